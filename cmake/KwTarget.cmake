@@ -1,0 +1,59 @@
+# Compile settings shared by every target of the project's own code.
+
+set(KW_SANITIZER_FLAGS "")
+if(KW_SANITIZE)
+  set(KW_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+endif()
+
+function(kw_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -ffp-contract=off)
+  if(KW_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(KW_SANITIZE)
+    target_compile_options(${target} PRIVATE ${KW_SANITIZER_FLAGS})
+    target_link_options(${target} PUBLIC ${KW_SANITIZER_FLAGS})
+  endif()
+endfunction()
+
+# A subsystem library: every .cpp below its folder, headers reached as "subsystem/Header.h".
+function(kw_add_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    # A subsystem whose first sources have not arrived yet still has its place in the graph.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPENDS} ${ARG_LIBS})
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_LIBS})
+  kw_target_defaults(${name})
+endfunction()
+
+# A test executable per subsystem: every .cpp below the folder, each test registered with ctest.
+function(kw_add_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE KW_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+                                             KW_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  kw_target_defaults(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300)
+endfunction()
+
+# A benchmark executable per subsystem.
+function(kw_add_bench name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark)
+  kw_target_defaults(${name})
+endfunction()
