@@ -77,12 +77,6 @@ void ReleaseBlock(char16_t* chars) noexcept {
     if (CountOf(chars).fetch_sub(1, std::memory_order_acq_rel) == 1) std::free(HeaderOf(chars));
 }
 
-int32_t ReferenceCountOf(const char16_t* chars) noexcept {
-    return CountOf(chars).load(std::memory_order_acquire);
-}
-
-int32_t BlockSizeOf(const char16_t* chars) noexcept { return HeaderOf(chars)->blockSize; }
-
 int32_t LengthOf(const char16_t* text) {
     if (!text) return 0;
     int32_t length = 0;
@@ -145,14 +139,7 @@ void YTextStorage<InlineCapacity>::AssignUnits(const char16_t* chars, int32_t co
 }
 
 template <int32_t InlineCapacity>
-void YTextStorage<InlineCapacity>::MakeWritable() {
-    if (m_kind == kInline) return;
-    if (m_kind == kHeap && ytext::ReferenceCountOf(m_heap) < 2) return;
-    Unshare(m_length);
-}
-
-template <int32_t InlineCapacity>
-void YTextStorage<InlineCapacity>::Reserve(int32_t count) {
+void YTextStorage<InlineCapacity>::Grow(int32_t count) {
     if (count < m_length) count = m_length;
     if (m_kind == kInline) {
         if (count <= InlineCapacity) return;

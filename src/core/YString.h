@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,8 +22,15 @@ char16_t* AllocateBlock(int32_t length);
 char16_t* GrowBlock(char16_t* chars, int32_t length);
 void AddReference(char16_t* chars) noexcept;
 void ReleaseBlock(char16_t* chars) noexcept;
-int32_t ReferenceCountOf(const char16_t* chars) noexcept;
-int32_t BlockSizeOf(const char16_t* chars) noexcept;
+
+inline int32_t* HeaderFieldsOf(const char16_t* chars) noexcept {
+    // The 8-byte header {block size, reference count} sits right before the characters.
+    return reinterpret_cast<int32_t*>(const_cast<char16_t*>(chars)) - 2;
+}
+inline int32_t BlockSizeOf(const char16_t* chars) noexcept { return HeaderFieldsOf(chars)[0]; }
+inline int32_t ReferenceCountOf(const char16_t* chars) noexcept {
+    return std::atomic_ref<int32_t>(HeaderFieldsOf(chars)[1]).load(std::memory_order_acquire);
+}
 
 inline void Widen(char16_t* out, const char* text, int32_t count) {
     // Borrowed 8-bit texts are Latin-1: every byte is the character of the same code.
@@ -115,9 +123,14 @@ public:
     }
 
     // Makes the text the string's own and writable (copy on write, widening of 8-bit texts).
-    void MakeWritable();
+    void MakeWritable() {
+        if (m_kind == kInline || (m_kind == kHeap && ytext::ReferenceCountOf(m_heap) < 2)) return;
+        Unshare(m_length);
+    }
     // Makes the text writable with room for count characters; the length is kept.
-    void Reserve(int32_t count);
+    void Reserve(int32_t count) {
+        if (!IsWritableWithRoomFor(count)) Grow(count);
+    }
     // The writable characters; valid after MakeWritable or Reserve until the next change of storage.
     char16_t* GetWritableText() { return Units(); }
     // Sets the length of a writable text (within its capacity) and writes the terminator.
@@ -148,6 +161,12 @@ private:
         m_narrow = ytext::kEmptyText;
     }
     void TakeFrom(YTextStorage& other) noexcept;
+    bool IsWritableWithRoomFor(int32_t count) const {
+        if (m_kind == kInline) return count <= InlineCapacity;
+        return m_kind == kHeap && 2 * static_cast<int64_t>(count) + 10 <= ytext::BlockSizeOf(m_heap) &&
+               ytext::ReferenceCountOf(m_heap) < 2;
+    }
+    void Grow(int32_t count);
     // Moves the current characters into private storage with room for count characters.
     void Unshare(int32_t count);
 

@@ -22,8 +22,10 @@ void CopyText(char16_t* out, const YString& text, int32_t from, int32_t count) {
     });
 }
 
+[[noreturn, gnu::noinline]] void ThrowTooLong() { throw std::bad_alloc(); }
+
 int32_t CheckedSum(int32_t a, int32_t b) {
-    if (b > INT32_MAX - a) throw std::bad_alloc();
+    if (b > INT32_MAX - a) ThrowTooLong();
     return a + b;
 }
 
@@ -72,13 +74,18 @@ YString YString::Mid(int32_t start, int32_t count) const {
     return result;
 }
 
+// Appending a string to itself goes through a copy, since growing moves the characters. Kept out
+// of line so that the common path needs no stack frame for the copy.
+namespace {
+[[gnu::noinline]] void AppendCopyOf(YString& target, const YString& text) {
+    const YString copy(text);
+    target.Append(copy);
+}
+} // namespace
+
 void YString::Append(const YString& text) {
     if (text.IsEmpty()) return;
-    if (&text == this) {
-        const YString copy(text);
-        Append(copy);
-        return;
-    }
+    if (&text == this) return AppendCopyOf(*this, text);
     const int32_t length = GetLength();
     const int32_t total = CheckedSum(length, text.GetLength());
     Reserve(total);
