@@ -53,19 +53,19 @@ void BM_Copy_U16(benchmark::State& state) {
 }
 
 void BM_Append_YString(benchmark::State& state) {
-    const YString piece = MakeY(8);
+    const YString chunk = MakeY(8);
     for (auto _ : state) {
         YString text;
-        for (int64_t i = 0; i < state.range(0); ++i) text.Append(piece);
+        for (int64_t i = 0; i < state.range(0); ++i) text.Append(chunk);
         benchmark::DoNotOptimize(text);
     }
 }
 
 void BM_Append_U16(benchmark::State& state) {
-    const std::u16string piece = Chars(8);
+    const std::u16string chunk = Chars(8);
     for (auto _ : state) {
         std::u16string text;
-        for (int64_t i = 0; i < state.range(0); ++i) text += piece;
+        for (int64_t i = 0; i < state.range(0); ++i) text += chunk;
         benchmark::DoNotOptimize(text);
     }
 }
