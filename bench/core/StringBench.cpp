@@ -1,0 +1,133 @@
+// YString beside std::u16string doing the same work; the run ends with the time ratio of each pair.
+
+#include "core/YString.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <type_traits>
+
+namespace {
+
+std::u16string Chars(int32_t count) {
+    std::u16string chars;
+    for (int32_t i = 0; i < count; ++i) chars.push_back(static_cast<char16_t>(u'a' + i % 26));
+    return chars;
+}
+
+YString MakeY(int32_t count) {
+    const std::u16string chars = Chars(count);
+    return YString(chars.c_str(), count);
+}
+
+// Exact equality over the stored characters, whatever their width.
+bool SameText(const YString& a, const YString& b) {
+    if (a.GetLength() != b.GetLength()) return false;
+    return a.VisitText([&](const auto* x, int32_t length) {
+        return b.VisitText([&](const auto* y, int32_t) {
+            if constexpr (std::is_same_v<decltype(x), decltype(y)>)
+                return std::equal(x, x + length, y);
+            else
+                return std::equal(x, x + length, y, [](auto p, auto q) { return char16_t(p) == char16_t(q); });
+        });
+    });
+}
+
+void BM_Copy_YString(benchmark::State& state) {
+    const YString source = MakeY(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        YString copy = source;
+        benchmark::DoNotOptimize(copy);
+    }
+}
+
+void BM_Copy_U16(benchmark::State& state) {
+    const std::u16string source = Chars(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        std::u16string copy = source;
+        benchmark::DoNotOptimize(copy);
+    }
+}
+
+void BM_Append_YString(benchmark::State& state) {
+    const YString chunk = MakeY(8);
+    for (auto _ : state) {
+        YString text;
+        for (int64_t i = 0; i < state.range(0); ++i) text.Append(chunk);
+        benchmark::DoNotOptimize(text);
+    }
+}
+
+void BM_Append_U16(benchmark::State& state) {
+    const std::u16string chunk = Chars(8);
+    for (auto _ : state) {
+        std::u16string text;
+        for (int64_t i = 0; i < state.range(0); ++i) text += chunk;
+        benchmark::DoNotOptimize(text);
+    }
+}
+
+void BM_Compare_YString(benchmark::State& state) {
+    const YString a = MakeY(static_cast<int32_t>(state.range(0)));
+    YString b = MakeY(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(b);
+        benchmark::DoNotOptimize(SameText(a, b));
+    }
+}
+
+void BM_Compare_U16(benchmark::State& state) {
+    const std::u16string a = Chars(static_cast<int32_t>(state.range(0)));
+    std::u16string b = Chars(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(b);
+        benchmark::DoNotOptimize(a == b);
+    }
+}
+
+BENCHMARK(BM_Copy_YString)->Arg(20)->Arg(200);
+BENCHMARK(BM_Copy_U16)->Arg(20)->Arg(200);
+BENCHMARK(BM_Append_YString)->Arg(4)->Arg(1000);
+BENCHMARK(BM_Append_U16)->Arg(4)->Arg(1000);
+BENCHMARK(BM_Compare_YString)->Arg(20)->Arg(200);
+BENCHMARK(BM_Compare_U16)->Arg(20)->Arg(200);
+
+// Prints the usual table and remembers each run's time for the ratio summary.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+
+    void PrintRatios() const {
+        std::printf("\nYString time / std::u16string time (below 1: YString is faster)\n");
+        for (const auto& [name, time] : m_times) {
+            const std::string::size_type at = name.find("_YString");
+            if (at == std::string::npos) continue;
+            std::string other = name;
+            other.replace(at, 8, "_U16");
+            const auto found = m_times.find(other);
+            if (found == m_times.end() || found->second <= 0) continue;
+            std::printf("  %-28s %6.3f\n", name.c_str(), time / found->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// The core classes, for headers that only pass them by reference or pointer.
+
+#include <cstdint>
+
+template <int32_t InlineCapacity>
+class YTextStorage;
+class YString;
+class YShortString;
+class YHashedString;
+class YStringAppender;
+class YException;
+class YLock;
+class YCriticalSection;
+class YLockGuard;

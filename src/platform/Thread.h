@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Suspends the calling thread for at least the given time; 0 gives up the rest of its time slice.
+void SleepMilliseconds(uint32_t milliseconds);
+
+// Lets another ready thread run if there is one.
+void YieldThread();
+
+} // namespace platform
