@@ -16,7 +16,7 @@ namespace kernels_avx512 {}
 // shared with the baseline build through the linker, so no inline function of the C++ library is used.
 //
 // Each lane type offers Load, Store and Splat, the arithmetic the kernels need, and for interleaved
-// data LoadPairs / StorePairs (width pairs: evens and odds) or the 2D vector shuffles. Min and Max
+// data LoadPairs / StorePairs (width pairs: evens and odds) or the 2D vector quarter turn. Min and Max
 // answer their second operand when the comparison fails, as the vector instructions do, so every
 // width treats NaNs and signed zeros alike.
 
@@ -67,6 +67,14 @@ struct D64x1 {
     static D64x1 Load(const double* p) { return {*p}; }
     static D64x1 Splat(double x) { return {x}; }
     void Store(double* p) const { *p = v; }
+    static void LoadPairs(const double* p, D64x1& even, D64x1& odd) {
+        even.v = p[0];
+        odd.v = p[1];
+    }
+    static void StorePairs(double* p, D64x1 even, D64x1 odd) {
+        p[0] = even.v;
+        p[1] = odd.v;
+    }
 };
 inline D64x1 operator+(D64x1 a, D64x1 b) {
     return {a.v + b.v};
@@ -74,8 +82,17 @@ inline D64x1 operator+(D64x1 a, D64x1 b) {
 inline D64x1 operator*(D64x1 a, D64x1 b) {
     return {a.v * b.v};
 }
+inline D64x1 operator/(D64x1 a, D64x1 b) {
+    return {a.v / b.v};
+}
 inline D64x1 Fma(D64x1 a, D64x1 b, D64x1 c) {
     return {__builtin_fma(a.v, b.v, c.v)};
+}
+inline D64x1 Max(D64x1 a, D64x1 b) {
+    return {a.v > b.v ? a.v : b.v};
+}
+inline D64x1 Sqrt(D64x1 a) {
+    return {__builtin_sqrt(a.v)};
 }
 
 // ------------------------------------------------------------------------------------ 128-bit (SSE2)
@@ -116,13 +133,23 @@ inline F32x4 FlipSign(F32x4 a) {
     return {_mm_xor_ps(a.v, _mm_set1_ps(-0.0f))};
 }
 
-// One 2D vector or two doubles.
+// Two doubles, or one 2D vector.
 struct D64x2 {
     static constexpr int kWidth = 2;
     __m128d v;
     static D64x2 Load(const double* p) { return {_mm_loadu_pd(p)}; }
     static D64x2 Splat(double x) { return {_mm_set1_pd(x)}; }
     void Store(double* p) const { _mm_storeu_pd(p, v); }
+    static void LoadPairs(const double* p, D64x2& even, D64x2& odd) {
+        const __m128d a = _mm_loadu_pd(p);
+        const __m128d b = _mm_loadu_pd(p + 2);
+        even.v = _mm_unpacklo_pd(a, b);
+        odd.v = _mm_unpackhi_pd(a, b);
+    }
+    static void StorePairs(double* p, D64x2 even, D64x2 odd) {
+        _mm_storeu_pd(p, _mm_unpacklo_pd(even.v, odd.v));
+        _mm_storeu_pd(p + 2, _mm_unpackhi_pd(even.v, odd.v));
+    }
 };
 inline D64x2 operator+(D64x2 a, D64x2 b) {
     return {_mm_add_pd(a.v, b.v)};
@@ -138,12 +165,6 @@ inline D64x2 Max(D64x2 a, D64x2 b) {
 }
 inline D64x2 Sqrt(D64x2 a) {
     return {_mm_sqrt_pd(a.v)};
-}
-inline D64x2 DuplicateX(D64x2 a) {
-    return {_mm_unpacklo_pd(a.v, a.v)};
-}
-inline D64x2 DuplicateY(D64x2 a) {
-    return {_mm_unpackhi_pd(a.v, a.v)};
 }
 // (x, y) -> (-y, x) in every vector.
 inline D64x2 QuarterTurn(D64x2 a) {
@@ -215,6 +236,19 @@ struct D64x4 {
     static D64x4 Load(const double* p) { return {_mm256_loadu_pd(p)}; }
     static D64x4 Splat(double x) { return {_mm256_set1_pd(x)}; }
     void Store(double* p) const { _mm256_storeu_pd(p, v); }
+    static void LoadPairs(const double* p, D64x4& even, D64x4& odd) {
+        const __m256d a = _mm256_loadu_pd(p);
+        const __m256d b = _mm256_loadu_pd(p + 4);
+        // The in-lane unpack leaves the elements in the order 0, 2, 1, 3.
+        even.v = _mm256_permute4x64_pd(_mm256_unpacklo_pd(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+        odd.v = _mm256_permute4x64_pd(_mm256_unpackhi_pd(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+    }
+    static void StorePairs(double* p, D64x4 even, D64x4 odd) {
+        const __m256d low = _mm256_unpacklo_pd(even.v, odd.v);
+        const __m256d high = _mm256_unpackhi_pd(even.v, odd.v);
+        _mm256_storeu_pd(p, _mm256_permute2f128_pd(low, high, 0x20));
+        _mm256_storeu_pd(p + 4, _mm256_permute2f128_pd(low, high, 0x31));
+    }
 };
 inline D64x4 operator+(D64x4 a, D64x4 b) {
     return {_mm256_add_pd(a.v, b.v)};
@@ -234,12 +268,6 @@ inline D64x4 Max(D64x4 a, D64x4 b) {
 inline D64x4 Sqrt(D64x4 a) {
     return {_mm256_sqrt_pd(a.v)};
 }
-inline D64x4 DuplicateX(D64x4 a) {
-    return {_mm256_movedup_pd(a.v)};
-}
-inline D64x4 DuplicateY(D64x4 a) {
-    return {_mm256_permute_pd(a.v, 0xF)};
-}
 inline D64x4 QuarterTurn(D64x4 a) {
     return {_mm256_xor_pd(_mm256_permute_pd(a.v, 0x5), _mm256_set_pd(0.0, -0.0, 0.0, -0.0))};
 }
@@ -248,6 +276,11 @@ inline D64x4 QuarterTurn(D64x4 a) {
 // --------------------------------------------------------------------------------- 512-bit (AVX-512)
 
 #if defined(__AVX512F__)
+// Some operations use their masked form with every lane selected: the same result, but g++ 12 takes
+// the unmasked forms' undefined pass-through value for an uninitialised one in optimised builds.
+constexpr __mmask16 kAll16 = 0xFFFF;
+constexpr __mmask8 kAll8 = 0xFF;
+
 struct F32x16 {
     static constexpr int kWidth = 16;
     __m512 v;
@@ -285,10 +318,10 @@ inline F32x16 Fma(F32x16 a, F32x16 b, F32x16 c) {
     return {_mm512_fmadd_ps(a.v, b.v, c.v)};
 }
 inline F32x16 Min(F32x16 a, F32x16 b) {
-    return {_mm512_min_ps(a.v, b.v)};
+    return {_mm512_mask_min_ps(a.v, kAll16, a.v, b.v)};
 }
 inline F32x16 Max(F32x16 a, F32x16 b) {
-    return {_mm512_max_ps(a.v, b.v)};
+    return {_mm512_mask_max_ps(a.v, kAll16, a.v, b.v)};
 }
 inline F32x16 FlipSign(F32x16 a) {
     return {_mm512_xor_ps(a.v, _mm512_set1_ps(-0.0f))};
@@ -300,6 +333,18 @@ struct D64x8 {
     static D64x8 Load(const double* p) { return {_mm512_loadu_pd(p)}; }
     static D64x8 Splat(double x) { return {_mm512_set1_pd(x)}; }
     void Store(double* p) const { _mm512_storeu_pd(p, v); }
+    static void LoadPairs(const double* p, D64x8& even, D64x8& odd) {
+        const __m512d a = _mm512_loadu_pd(p);
+        const __m512d b = _mm512_loadu_pd(p + 8);
+        even.v = _mm512_permutex2var_pd(a, _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), b);
+        odd.v = _mm512_permutex2var_pd(a, _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15), b);
+    }
+    static void StorePairs(double* p, D64x8 even, D64x8 odd) {
+        _mm512_storeu_pd(p,
+                         _mm512_permutex2var_pd(even.v, _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11), odd.v));
+        _mm512_storeu_pd(
+            p + 8, _mm512_permutex2var_pd(even.v, _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15), odd.v));
+    }
 };
 inline D64x8 operator+(D64x8 a, D64x8 b) {
     return {_mm512_add_pd(a.v, b.v)};
@@ -314,19 +359,13 @@ inline D64x8 Fma(D64x8 a, D64x8 b, D64x8 c) {
     return {_mm512_fmadd_pd(a.v, b.v, c.v)};
 }
 inline D64x8 Max(D64x8 a, D64x8 b) {
-    return {_mm512_max_pd(a.v, b.v)};
+    return {_mm512_mask_max_pd(a.v, kAll8, a.v, b.v)};
 }
 inline D64x8 Sqrt(D64x8 a) {
-    return {_mm512_sqrt_pd(a.v)};
-}
-inline D64x8 DuplicateX(D64x8 a) {
-    return {_mm512_movedup_pd(a.v)};
-}
-inline D64x8 DuplicateY(D64x8 a) {
-    return {_mm512_permute_pd(a.v, 0xFF)};
+    return {_mm512_mask_sqrt_pd(a.v, kAll8, a.v)};
 }
 inline D64x8 QuarterTurn(D64x8 a) {
-    return {_mm512_xor_pd(_mm512_permute_pd(a.v, 0x55),
+    return {_mm512_xor_pd(_mm512_mask_permute_pd(a.v, kAll8, a.v, 0x55),
                           _mm512_set_pd(0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0))};
 }
 #endif

@@ -39,16 +39,16 @@ void this_isa::ScaleOffsetD(double* output, const double* input, int32_t count, 
 }
 
 // The squared length is floored at 1e-10 (a NaN counts as the floor) so that a zero vector stays zero
-// instead of dividing by zero; the reciprocal is a true division, not an estimate.
+// instead of dividing by zero; the reciprocal is a true division, not an estimate. The lanes hold the
+// x and the y of as many vectors, so that each vector costs one square root and one division.
 void this_isa::NormalizeVectors2D(double* output, const double* input, int32_t count) {
-    SweepVectors(count, [=](auto lane, int32_t i) {
+    SweepD(count, [=](auto lane, int32_t i) {
         using V = decltype(lane);
-        const V v = V::Load(input + 2 * int64_t{i});
-        const V x = DuplicateX(v);
-        const V y = DuplicateY(v);
+        V x, y;
+        V::LoadPairs(input + 2 * int64_t{i}, x, y);
         const V squared = MulAdd<kFuseD>(x, x, y * y);
         const V h = V::Splat(1.0) / Sqrt(Max(squared, V::Splat(1e-10)));
-        (v * h).Store(output + 2 * int64_t{i});
+        V::StorePairs(output + 2 * int64_t{i}, x * h, y * h);
     });
 }
 
