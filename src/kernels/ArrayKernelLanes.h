@@ -11,9 +11,9 @@ namespace kernels_avx512 {}
 
 // Lane types of the array, stereo and double-vector kernels. A unit that includes this header gets the
 // lanes its compile options allow; `ThisIsa` names the set its kernels run on and `this_isa` the
-// namespace its builds are defined in. Everything here lives
-// in an anonymous namespace and calls only compiler built-ins: a copy compiled for AVX must never be
-// shared with the baseline build through the linker, so no inline function of the C++ library is used.
+// namespace its builds are defined in. Everything here lives in an anonymous namespace and calls only
+// compiler built-ins: a copy compiled for AVX must never be shared with the baseline build through the
+// linker, so no inline function of the C++ library is used.
 //
 // Each lane type offers Load, Store and Splat, the arithmetic the kernels need, and for interleaved
 // data LoadPairs / StorePairs (width pairs: evens and odds) or the 2D vector quarter turn. Min and Max
