@@ -9,35 +9,21 @@ namespace {
 
 const YFormatPlaceholder kAbsentPlaceholder{};
 
-[[noreturn]] void ThrowUnterminatedPlaceholder() {
-    throw YException("Formatting string ends in an argument specification.", 0);
-}
-
-// An optional "-" and decimal digits within the next maxChars characters (no digits: 0). Argument
-// numbers take three characters and widths and precisions two, so the value stays small.
-template <class Unit>
-int32_t ReadSmallNumber(const Unit* chars, int32_t end, int32_t& at, int32_t maxChars) {
-    const int32_t limit = std::min(end, at + maxChars);
-    const bool negative = at < limit && chars[at] == '-';
-    if (negative) ++at;
-    int32_t value = 0;
-    for (; at < limit && chars[at] >= '0' && chars[at] <= '9'; ++at) value = value * 10 + (chars[at] - '0');
-    return negative ? -value : value;
-}
-
 // The text needs no parsing when nothing in it is special; then the result is the format itself.
 template <class Unit>
 bool IsPlainLiteral(const Unit* chars, int32_t length) {
     return std::none_of(chars, chars + length, [](Unit c) { return c == '{' || c == '}' || c == 0; });
 }
 
-template <class Unit>
-int32_t EndOfText(const Unit* chars, int32_t length) {
-    // Formats end at their first zero character, wherever the stored length says they end.
-    return static_cast<int32_t>(std::find(chars, chars + length, Unit(0)) - chars);
+} // namespace
+
+void yformat::ThrowUnterminatedPlaceholder() {
+    throw YException("Formatting string ends in an argument specification.", 0);
 }
 
-} // namespace
+using yformat::EndOfText;
+using yformat::ReadSmallNumber;
+using yformat::ThrowUnterminatedPlaceholder;
 
 YException::YException(const YString& firstText, const YFormatter& formatter, int32_t code)
     : m_firstText(firstText), m_message(formatter.GetResult()), m_code(code) {}

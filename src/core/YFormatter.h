@@ -2,7 +2,35 @@
 
 #include "core/YString.h"
 
+#include <algorithm>
 #include <cstdint>
+
+// Pieces of the placeholder syntax that the formatter and the format scanner share.
+namespace yformat {
+
+// Throws YException "Formatting string ends in an argument specification." (code 0).
+[[noreturn]] void ThrowUnterminatedPlaceholder();
+
+// An optional "-" and decimal digits within the next maxChars characters (no digits: 0). Argument
+// numbers take three characters and widths and precisions two, so the value stays small.
+template <class Unit>
+int32_t ReadSmallNumber(const Unit* chars, int32_t end, int32_t& at, int32_t maxChars) {
+    const int32_t limit = std::min(end, at + maxChars);
+    const bool negative = at < limit && chars[at] == '-';
+    if (negative) ++at;
+    int32_t value = 0;
+    for (; at < limit && chars[at] >= '0' && chars[at] <= '9'; ++at) value = value * 10 + (chars[at] - '0');
+    return negative ? -value : value;
+}
+
+// Formats and the texts read by them end at their first zero character, wherever the stored
+// length says they end.
+template <class Unit>
+int32_t EndOfText(const Unit* chars, int32_t length) {
+    return static_cast<int32_t>(std::find(chars, chars + length, Unit(0)) - chars);
+}
+
+} // namespace yformat
 
 // Where one numbered argument goes in a formatter's result and how it is rendered.
 struct YFormatPlaceholder {

@@ -12,6 +12,13 @@
 
 namespace {
 
+// A text for failure messages; characters above 127 show as "?".
+std::string Narrow(const YString& text) {
+    std::string narrow;
+    for (char16_t c : Text(text)) narrow.push_back(c < 128 ? static_cast<char>(c) : '?');
+    return narrow;
+}
+
 // One argument of a formatter case, added by the operation of its kind.
 struct Arg {
     enum Kind { kText, kInteger, kUnsigned, kDouble } kind;
@@ -130,7 +137,7 @@ TEST(YFormatter, UnterminatedPlaceholderThrows) {
                                   YString("{0:"), YString(u"wide {1x;0")}) {
         try {
             YFormatter formatter(format);
-            ADD_FAILURE() << "no exception for " << std::string(Text(format).begin(), Text(format).end());
+            ADD_FAILURE() << "no exception for " << Narrow(format);
         } catch (const YException& e) {
             EXPECT_EQ(Text(e.GetMessage()), u"Formatting string ends in an argument specification.");
             EXPECT_EQ(e.GetCode(), 0);
