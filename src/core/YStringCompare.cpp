@@ -27,14 +27,23 @@ constexpr char16_t Code(Unit unit) {
 
 constexpr char16_t FoldCase(char16_t c) { return (c >= u'A' && c <= u'Z') ? c + 32 : c; }
 
+// Kept out of line so that the comparison loops stay small for the common characters.
 template <bool IgnoreCase>
-int32_t FoldedDifference(char16_t a, char16_t b) {
+[[gnu::noinline]] int32_t AccentFoldedDifference(char16_t a, char16_t b) {
     a = FoldAccentedCharacter(a);
     b = FoldAccentedCharacter(b);
     if constexpr (IgnoreCase) {
         a = FoldCase(a);
         b = FoldCase(b);
     }
+    return int32_t{a} - int32_t{b};
+}
+
+template <bool IgnoreCase>
+int32_t FoldedDifference(char16_t a, char16_t b) {
+    // Below 192 there are no accents to fold: names and paths cost one test.
+    if ((a | b) >= 192) return AccentFoldedDifference<IgnoreCase>(a, b);
+    if constexpr (IgnoreCase) return int32_t{FoldCase(a)} - int32_t{FoldCase(b)};
     return int32_t{a} - int32_t{b};
 }
 
