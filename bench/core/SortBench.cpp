@@ -39,7 +39,8 @@ struct PairTimes {
 
 // File-list names: words, blanks and numbers of varying width, some with leading zeros.
 std::vector<std::u16string> FileNames(int32_t count) {
-    static const char16_t* const kWords[] = {u"track", u"Take", u"sample", u"Bass", u"kick", u"Snare", u"pad"};
+    static const char16_t* const kWords[] = {u"track", u"Take", u"sample", u"Bass",
+                                             u"kick",  u"Snare", u"pad"};
     std::mt19937 random(42);
     std::vector<std::u16string> names;
     for (int32_t i = 0; i < count; ++i) {
