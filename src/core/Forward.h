@@ -13,6 +13,8 @@ class YStringAppender;
 class YStringArray;
 class YPointerArray;
 class YException;
+class YFormatter;
+class YFormatScanner;
 class YLock;
 class YCriticalSection;
 class YLockGuard;

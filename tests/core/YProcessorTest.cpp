@@ -1,5 +1,11 @@
 #include "core/YProcessor.h"
 
+#include "TextTestSupport.h"
+#include "core/YException.h"
+#include "core/YString.h"
+#include "platform/LastError.h"
+#include "platform/VirtualMemory.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +14,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -147,6 +156,136 @@ TEST(InstructionLevel, CapLowersTheAnswerUntilRemoved) {
     EXPECT_EQ(GetCPUInstructionLevel(), host);
     SetCPUInstructionLevelCapForTesting(-5);
     EXPECT_EQ(GetCPUInstructionLevel(), host);
+}
+
+TEST(ArchitectureIndexFromName, MatchesTheEightNamesIgnoringCase) {
+    const struct {
+        YString name;
+        int index;
+    } cases[] = {
+        {"SSE2", 1}, {"sse3", 2}, {"SsSe3", 3}, {"SSE41", 4}, {"sse42", 5}, {"AVX", 6}, {"avx2", 7},
+        {"Avx512", 8}, {YString(u"aVX512"), 8}, {"SSE4.1", 0}, {"SSS3", 0}, {"AVX2 ", 0}, {"AVX51", 0},
+        {"AVX5120", 0}, {"", 0}, {YString(u"AVX\u00B2"), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ArchitectureIndexFromName(c.name), c.index) << ::testing::PrintToString(Text(c.name));
+}
+
+TEST(InstructionSetReport, LevelEightSaysYesUpToAvx2AndNoForAvx512) {
+    YString report;
+    GetInstructionSetReportForLevel(8, report);
+    EXPECT_EQ(Text(report),
+              u"Instruction set support:\n<p>"
+              u"SSE2: <cgreen>yes (not fully used)</cgreen>\n<p>"
+              u"SSE3: <cgreen>yes (not fully used)</cgreen>\n<p>"
+              u"SSS3: <cgreen>yes (not fully used)</cgreen>\n<p>"
+              u"SSE41: <cgreen>yes (not fully used)</cgreen>\n<p>"
+              u"SSE42: <cgreen>yes (not fully used)</cgreen>\n<p>"
+              u"AVX: <cgreen>yes (not fully used)</cgreen>\n<p>"
+              u"AVX2: <cgreen>yes (not fully used)</cgreen>\n<p>"
+              u"AVX512: <cred>no</cred>\n<p>");
+}
+
+TEST(InstructionSetReport, EachLineFollowsItsLevelAndTheHostReportUsesTheHostLevel) {
+    YString report;
+    GetInstructionSetReportForLevel(2, report);
+    const std::u16string text = Text(report);
+    EXPECT_NE(text.find(u"SSE2: <cgreen>"), std::u16string::npos);
+    EXPECT_NE(text.find(u"SSE3: <cred>no</cred>"), std::u16string::npos);
+
+    SetCPUInstructionLevelCapForTesting(-1);
+    YString host, expected;
+    GetInstructionSetReport(host);
+    GetInstructionSetReportForLevel(GetCPUInstructionLevel(), expected);
+    EXPECT_EQ(Text(host), Text(expected));
+}
+
+TEST(HardwareConcurrency, IsTheNumberOfOnlineProcessors) {
+    EXPECT_EQ(GetHardwareConcurrency(), static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+}
+
+// Whether a byte can be read, found without touching it: the kernel copies it into a pipe or fails.
+bool IsReadable(const void* address) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const bool readable = write(fds[1], address, 1) == 1;
+    close(fds[0]);
+    close(fds[1]);
+    return readable;
+}
+
+class VirtualMemoryRegion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_base = static_cast<unsigned char*>(ReserveVirtualMemory(3 * m_page));
+        ASSERT_NE(m_base, nullptr);
+    }
+    void TearDown() override { ReleaseVirtualMemory(m_base); }
+
+    const int64_t m_page = static_cast<int64_t>(platform::PageSize());
+    unsigned char* m_base = nullptr;
+};
+
+TEST_F(VirtualMemoryRegion, ReservedPagesAreNotCommitted) {
+    EXPECT_FALSE(IsReadable(m_base));
+    EXPECT_FALSE(IsReadable(m_base + 3 * m_page - 1));
+}
+
+TEST_F(VirtualMemoryRegion, GrowingWithinTheLastPageDoesNothing) {
+    ResizeVirtualMemory(m_base, 0, 1);
+    m_base[0] = 0x77;
+    m_base[m_page - 1] = 0x78;
+    ResizeVirtualMemory(m_base, 1, m_page);
+    EXPECT_EQ(m_base[0], 0x77);
+    EXPECT_FALSE(IsReadable(m_base + m_page));
+}
+
+TEST_F(VirtualMemoryRegion, OneByteMoreCommitsOnePage) {
+    ResizeVirtualMemory(m_base, 0, m_page);
+    ResizeVirtualMemory(m_base, m_page, m_page + 1);
+    m_base[2 * m_page - 1] = 0x42;
+    EXPECT_EQ(m_base[2 * m_page - 1], 0x42);
+    EXPECT_FALSE(IsReadable(m_base + 2 * m_page));
+}
+
+TEST_F(VirtualMemoryRegion, ShrinkingDecommitsTheTailAndKeepsTheRest) {
+    ResizeVirtualMemory(m_base, 0, 3 * m_page);
+    m_base[0] = 1;
+    m_base[2 * m_page] = 2;
+    ResizeVirtualMemory(m_base, 3 * m_page, m_page);
+    EXPECT_EQ(m_base[0], 1);
+    EXPECT_FALSE(IsReadable(m_base + m_page));
+    EXPECT_FALSE(IsReadable(m_base + 2 * m_page));
+    ResizeVirtualMemory(m_base, m_page, 3 * m_page);
+    EXPECT_EQ(m_base[2 * m_page], 0); // decommitted contents are gone
+}
+
+TEST(VirtualMemory, ReserveRefusesEmptySizes) {
+    EXPECT_EQ(ReserveVirtualMemory(0), nullptr);
+    EXPECT_EQ(ReserveVirtualMemory(-4096), nullptr);
+    ReleaseVirtualMemory(nullptr);
+}
+
+TEST(VirtualMemory, FailedCommitThrowsWithTheSystemsReason) {
+    // The first pages of the address space are never mapped, so committing there fails.
+    void* unmapped = reinterpret_cast<void*>(platform::PageSize());
+    try {
+        ResizeVirtualMemory(unmapped, 0, 1);
+        FAIL() << "no exception";
+    } catch (const YException& e) {
+        EXPECT_EQ(Text(e.GetMessage()), u"Error reallocating virtual memory: Cannot allocate memory");
+        EXPECT_EQ(e.GetCode(), 0);
+    }
+}
+
+TEST(LastErrorText, SystemTextOrFallback) {
+    YString text;
+    platform::SetLastError(ENOENT);
+    GetLastErrorText(text);
+    EXPECT_EQ(Text(text), u"No such file or directory");
+    platform::SetLastError(99999);
+    GetLastErrorText(text);
+    EXPECT_EQ(Text(text), u"No error description available.");
 }
 
 } // namespace
