@@ -1,6 +1,7 @@
 // Colours: hexadecimal texts, 8-bit HSV, recolouring towards a tint and the default palette.
 
 #include "core/YColor.h"
+#include "core/YFormatter.h"
 #include "core/YString.h"
 
 #include <algorithm>
@@ -43,6 +44,15 @@ int32_t AdjustedValue(int32_t value, int32_t saturation, int32_t tintValue, int3
 int32_t Blend(int32_t under, int32_t over, int32_t alpha) { return (under * (255 - alpha) + over * alpha) >> 8; }
 
 } // namespace
+
+void ColorToHexText(const YColor& color, YString& text) {
+    text = YFormatter("{0x;02}{1x;02}{2x;02}{3x;02}")
+               .AddUnsigned(color.red)
+               .AddUnsigned(color.green)
+               .AddUnsigned(color.blue)
+               .AddUnsigned(color.alpha)
+               .GetResult();
+}
 
 void HexTextToColor(YColor& color, const YString& text) {
     uint64_t value = 0;

@@ -32,6 +32,8 @@ struct YColor {
 };
 static_assert(sizeof(YColor) == 4);
 
+// Eight upper-case hexadecimal digits RRGGBBAA.
+void ColorToHexText(const YColor& color, YString& text);
 // Reads the hexadecimal digits at the start of the text: RRGGBBAA when the whole text has eight
 // characters, RRGGBB with alpha 255 otherwise. A text without leading digits gives opaque black.
 void HexTextToColor(YColor& color, const YString& text);

@@ -1,6 +1,8 @@
 #include "core/YColor.h"
 #include "core/YString.h"
 
+#include "TextTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -25,6 +27,19 @@ TEST(YColor, BytesInMemoryAreBlueGreenRedAlpha) {
     EXPECT_EQ(bytes[2], 0xFF);
     EXPECT_EQ(bytes[3], 0x80);
     EXPECT_EQ(color.ToArgb(), 0x80FF4010u);
+}
+
+TEST(YColor, HexTextIsRedGreenBlueAlphaAndReadsBack) {
+    const YColor colors[] = {Rgba(0x30, 0x20, 0x10, 0xFF), Rgba(0, 0, 0, 0), Rgba(0xAB, 0xCD, 0xEF, 0x0A)};
+    const char16_t* texts[] = {u"302010FF", u"00000000", u"ABCDEF0A"};
+    for (int i = 0; i < 3; ++i) {
+        YString text("stale");
+        ColorToHexText(colors[i], text);
+        EXPECT_EQ(Text(text), texts[i]);
+        YColor back;
+        HexTextToColor(back, text);
+        EXPECT_TRUE(SameColor(back, colors[i]));
+    }
 }
 
 TEST(YColor, HexTextLayoutDependsOnTheWholeLength) {
