@@ -1,6 +1,10 @@
 // Calendar time stamps: the system clock, day counts from the start of year 1 and their inverse.
 
 #include "core/YDateTime.h"
+#include "core/YException.h"
+#include "core/YFormatScanner.h"
+#include "core/YFormatter.h"
+#include "core/YString.h"
 
 #include "platform/SystemTime.h"
 
@@ -66,9 +70,27 @@ YDateTime FromSystemTime(const platform::SystemTime& now) {
 
 } // namespace
 
+YDateTime::YDateTime(const YString& text) {
+    YString trimmed = text;
+    trimmed.TrimLeft();
+    trimmed.TrimRight();
+    const int32_t blank = trimmed.Find(" ");
+    if (blank < 0) throw YException("Invalid datetime format.", 0);
+    date = DateFromText(trimmed.Mid(0, blank));
+    time = TimeFromText(trimmed.Mid(blank + 1, trimmed.GetLength() - blank - 1));
+}
+
 void YDateTime::SetToLocalTime() { *this = FromSystemTime(platform::LocalTime()); }
 
 void YDateTime::SetToSystemTime() { *this = FromSystemTime(platform::UtcTime()); }
+
+void YDateTime::ToText(YString& text) const {
+    YString timeText;
+    DateToText(date, text);
+    TimeToText(time, false, timeText);
+    text.Append(u' ');
+    text.Append(timeText);
+}
 
 int64_t YDateTime::ToMicroseconds() const {
     return DayCount(date) * kSecondsPerDay * kMicrosecondsPerSecond + SecondOfDay(time) * kMicrosecondsPerSecond +
@@ -91,4 +113,41 @@ void YDateTime::SetFromSeconds(int64_t seconds) {
 int32_t YDateTime::Compare(const YDateTime& other) const {
     const int64_t mine = ToMicroseconds(), theirs = other.ToMicroseconds();
     return mine < theirs ? -1 : (mine > theirs ? 1 : 0);
+}
+
+void DateToText(const YDate& date, YString& text) {
+    text = YFormatter("{0:04}-{1:02}-{2:02}").AddInteger(date.year).AddInteger(date.month).AddInteger(date.day).GetResult();
+}
+
+void TimeToText(const YTime& time, bool withMicroseconds, YString& text) {
+    if (!withMicroseconds) {
+        text = YFormatter("{0:02}:{1:02}:{2:02}")
+                   .AddInteger(time.hour)
+                   .AddInteger(time.minute)
+                   .AddInteger(time.second)
+                   .GetResult();
+        return;
+    }
+    text = YFormatter("{0:02}:{1:02}:{2:02}.{3}")
+               .AddInteger(time.hour)
+               .AddInteger(time.minute)
+               .AddInteger(time.second)
+               .AddInteger(time.microseconds)
+               .GetResult();
+}
+
+YDate DateFromText(const YString& text) {
+    YDate date;
+    YFormatScanner("{0:04}-{1:02}-{2:02}", text).ReadInt16(date.year).ReadInt8(date.month).ReadInt8(date.day);
+    return date;
+}
+
+YTime TimeFromText(const YString& text) {
+    YTime time;
+    YFormatScanner("{0:02}:{1:02}:{2:02}.{3}", text)
+        .ReadInt8(time.hour)
+        .ReadInt8(time.minute)
+        .ReadInt8(time.second)
+        .ReadInt32(time.microseconds);
+    return time;
 }

@@ -1,4 +1,8 @@
 #include "core/YDateTime.h"
+#include "core/YException.h"
+#include "core/YString.h"
+
+#include "TextTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +133,77 @@ TEST(YDateTime, ClockReadingsAreRealDatesToTheMillisecond) {
     }
     // Time zones lie within 14 hours of UTC.
     EXPECT_LE(std::abs(local.ToSeconds() - utc.ToSeconds()), 14 * 3600 + 60);
+}
+
+TEST(YDateTime, TextsOfStampsDatesAndTimes) {
+    YString text("stale");
+    YDateTime().ToText(text);
+    EXPECT_EQ(Text(text), u"1980-01-01 00:00:00");
+    Stamp(2024, 5, 9, 13, 5, 9, 999999).ToText(text);
+    EXPECT_EQ(Text(text), u"2024-05-09 13:05:09");
+    DateToText({5, 12, 31}, text);
+    EXPECT_EQ(Text(text), u"0005-12-31");
+
+    const struct {
+        int32_t microseconds;
+        bool withMicroseconds;
+        const char16_t* expected;
+    } times[] = {
+        {500000, true, u"01:02:03.500000"},
+        {40, true, u"01:02:03.40"},
+        {5, true, u"01:02:03.5"},
+        {0, true, u"01:02:03.0"},
+        {40, false, u"01:02:03"},
+    };
+    for (const auto& c : times) {
+        TimeToText({1, 2, 3, c.microseconds}, c.withMicroseconds, text);
+        EXPECT_EQ(Text(text), c.expected);
+    }
+}
+
+TEST(YDateTime, ReadFromTextKeepsDefaultsWhereTheTextStops) {
+    const struct {
+        YString text;
+        YDateTime expected;
+    } cases[] = {
+        {"2024-05-09 13:05:09", Stamp(2024, 5, 9, 13, 5, 9)},
+        {"  2024-05-09 13:05:09  ", Stamp(2024, 5, 9, 13, 5, 9)},
+        {"2024-05-09 13:05:09.25", Stamp(2024, 5, 9, 13, 5, 9, 25)},
+        {"2024-05-09 13", Stamp(2024, 5, 9, 13)},
+        {"2024-5-9 7:3:1", Stamp(2024, 5, 9, 7, 3, 1)},
+        {"2024 13:05:09", Stamp(2024, 1, 1, 13, 5, 9)},
+        {"x y", Stamp(0, 1, 1)},
+        // A field without digits becomes 0 and ends the reading of its part.
+        {"2024-xx-09 13:05:09", Stamp(2024, 0, 1, 13, 5, 9)},
+        // Out of range fields are kept as read.
+        {"2024-13-40 25:61:99", Stamp(2024, 13, 40, 25, 61, 99)},
+    };
+    for (const auto& c : cases) {
+        const YDateTime stamp(c.text);
+        EXPECT_TRUE(SameDate(stamp.date, c.expected.date)) << c.text.GetNarrowText();
+        EXPECT_EQ(stamp.ToMicroseconds(), c.expected.ToMicroseconds()) << c.text.GetNarrowText();
+        EXPECT_EQ(stamp.time.hour, c.expected.time.hour) << c.text.GetNarrowText();
+    }
+}
+
+TEST(YDateTime, TextWithoutBlankIsRejected) {
+    for (const YString& text : {YString("2024-05-09"), YString(""), YString("   "), YString("2024-05-09\t13:05:09")}) {
+        try {
+            YDateTime stamp(text);
+            ADD_FAILURE() << "accepted " << text.GetNarrowText();
+        } catch (const YException& e) {
+            EXPECT_EQ(Text(e.GetMessage()), u"Invalid datetime format.");
+            EXPECT_EQ(e.GetCode(), 0);
+        }
+    }
+}
+
+TEST(YDateTime, TextRoundTrip) {
+    for (const YDateTime& original : {Stamp(1, 1, 1), Stamp(1999, 12, 31, 23, 59, 59), Stamp(2024, 2, 29, 0, 0, 1)}) {
+        YString text;
+        original.ToText(text);
+        EXPECT_EQ(YDateTime(text).Compare(original), 0) << text.GetLength();
+    }
 }
 
 } // namespace
