@@ -18,8 +18,8 @@ struct YColor {
                 static_cast<uint8_t>(argb >> 24)};
     }
     constexpr uint32_t ToArgb() const {
-        return static_cast<uint32_t>(blue) | static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(red) << 16 |
-               static_cast<uint32_t>(alpha) << 24;
+        return static_cast<uint32_t>(blue) | static_cast<uint32_t>(green) << 8 |
+               static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(alpha) << 24;
     }
     friend constexpr bool operator==(const YColor&, const YColor&) = default;
 

@@ -20,18 +20,22 @@ constexpr int32_t kDaysBeforeMonth[2][12] = {
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kMicrosecondsPerSecond = 1000000;
 
-bool IsLeapYear(int64_t year) { return year > 0 && year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int64_t year) {
+    return year > 0 && year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 // Days since 0001-01-01. Months out of range count as the nearest real month; the day is taken as
 // it is, so a day 40 runs into the next month.
 int64_t DayCount(const YDate& date) {
     const int64_t y = date.year;
     const int32_t month = std::clamp<int32_t>(date.month, 1, 12);
-    return 365 * y + (y - 1) / 4 - (y - 1) / 100 + (y - 1) / 400 + kDaysBeforeMonth[IsLeapYear(y)][month - 1] +
-           date.day - 366;
+    return 365 * y + (y - 1) / 4 - (y - 1) / 100 + (y - 1) / 400 +
+           kDaysBeforeMonth[IsLeapYear(y)][month - 1] + date.day - 366;
 }
 
-int64_t SecondOfDay(const YTime& time) { return time.hour * 3600 + time.minute * 60 + time.second; }
+int64_t SecondOfDay(const YTime& time) {
+    return time.hour * 3600 + time.minute * 60 + time.second;
+}
 
 int64_t FloorDivide(int64_t value, int64_t divisor) {
     const int64_t quotient = value / divisor;
@@ -80,9 +84,13 @@ YDateTime::YDateTime(const YString& text) {
     time = TimeFromText(trimmed.Mid(blank + 1, trimmed.GetLength() - blank - 1));
 }
 
-void YDateTime::SetToLocalTime() { *this = FromSystemTime(platform::LocalTime()); }
+void YDateTime::SetToLocalTime() {
+    *this = FromSystemTime(platform::LocalTime());
+}
 
-void YDateTime::SetToSystemTime() { *this = FromSystemTime(platform::UtcTime()); }
+void YDateTime::SetToSystemTime() {
+    *this = FromSystemTime(platform::UtcTime());
+}
 
 void YDateTime::ToText(YString& text) const {
     YString timeText;
@@ -93,11 +101,13 @@ void YDateTime::ToText(YString& text) const {
 }
 
 int64_t YDateTime::ToMicroseconds() const {
-    return DayCount(date) * kSecondsPerDay * kMicrosecondsPerSecond + SecondOfDay(time) * kMicrosecondsPerSecond +
-           time.microseconds;
+    return DayCount(date) * kSecondsPerDay * kMicrosecondsPerSecond +
+           SecondOfDay(time) * kMicrosecondsPerSecond + time.microseconds;
 }
 
-int64_t YDateTime::ToSeconds() const { return DayCount(date) * kSecondsPerDay + SecondOfDay(time); }
+int64_t YDateTime::ToSeconds() const {
+    return DayCount(date) * kSecondsPerDay + SecondOfDay(time);
+}
 
 void YDateTime::SetFromSeconds(int64_t seconds) {
     // Floor division keeps the time of day in range even for a count before year 1.
@@ -116,7 +126,11 @@ int32_t YDateTime::Compare(const YDateTime& other) const {
 }
 
 void DateToText(const YDate& date, YString& text) {
-    text = YFormatter("{0:04}-{1:02}-{2:02}").AddInteger(date.year).AddInteger(date.month).AddInteger(date.day).GetResult();
+    text = YFormatter("{0:04}-{1:02}-{2:02}")
+               .AddInteger(date.year)
+               .AddInteger(date.month)
+               .AddInteger(date.day)
+               .GetResult();
 }
 
 void TimeToText(const YTime& time, bool withMicroseconds, YString& text) {

@@ -16,7 +16,8 @@ YColor Rgba(int red, int green, int blue, int alpha = 255) {
 
 ::testing::AssertionResult SameColor(const YColor& actual, const YColor& expected) {
     if (actual == expected) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "0x" << std::hex << actual.ToArgb() << " != 0x" << expected.ToArgb();
+    return ::testing::AssertionFailure()
+           << "0x" << std::hex << actual.ToArgb() << " != 0x" << expected.ToArgb();
 }
 
 TEST(YColor, BytesInMemoryAreBlueGreenRedAlpha) {
@@ -99,7 +100,8 @@ TEST(YColor, HsvToColorBySectorKeepsAlpha) {
     for (const auto& c : cases) {
         YColor color = Rgba(9, 9, 9, 7);
         HSVToColor(color, c.hue, c.saturation, c.value);
-        EXPECT_TRUE(SameColor(color, c.expected)) << int(c.hue) << " " << int(c.saturation) << " " << int(c.value);
+        EXPECT_TRUE(SameColor(color, c.expected))
+            << int(c.hue) << " " << int(c.saturation) << " " << int(c.value);
     }
 }
 
@@ -142,15 +144,15 @@ TEST(YColor, ColorizeBrightnessModes) {
         int mode;
         int expected;
     } cases[] = {
-        {64, true, 0, 101},  {192, true, 0, 228}, {192, true, 1, 255}, {0, true, 1, 72},
-        {255, true, 2, 255}, {0, true, 2, 137},   {128, true, 2, 200}, {0, true, 3, 200},
-        {0, false, 1, 200},
+        {64, true, 0, 101}, {192, true, 0, 228}, {192, true, 1, 255}, {0, true, 1, 72},   {255, true, 2, 255},
+        {0, true, 2, 137},  {128, true, 2, 200}, {0, true, 3, 200},   {0, false, 1, 200},
     };
     for (const auto& c : cases) {
         YColor color = Rgba(200, 100, 100);
         YColor tint = Rgba(c.tintValue, c.tintValue, c.tintValue);
         color.Colorize(tint, true, c.adjust, c.mode);
-        EXPECT_TRUE(SameColor(color, Rgba(c.expected, c.expected, c.expected))) << c.tintValue << " mode " << c.mode;
+        EXPECT_TRUE(SameColor(color, Rgba(c.expected, c.expected, c.expected)))
+            << c.tintValue << " mode " << c.mode;
     }
     // Mode 1 clamps from below as well: a dark colour and a black tint give black.
     YColor dark = Rgba(50, 50, 50);

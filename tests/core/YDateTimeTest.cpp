@@ -11,7 +11,8 @@
 
 namespace {
 
-YDateTime Stamp(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int microseconds = 0) {
+YDateTime Stamp(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                int microseconds = 0) {
     YDateTime stamp;
     stamp.date = {static_cast<int16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day)};
     stamp.time = {static_cast<uint8_t>(hour), static_cast<uint8_t>(minute), static_cast<uint8_t>(second),
@@ -19,7 +20,9 @@ YDateTime Stamp(int year, int month, int day, int hour = 0, int minute = 0, int 
     return stamp;
 }
 
-bool SameDate(const YDate& a, const YDate& b) { return a.year == b.year && a.month == b.month && a.day == b.day; }
+bool SameDate(const YDate& a, const YDate& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day;
+}
 
 TEST(YDateTime, DefaultIs1980) {
     const YDateTime stamp;
@@ -57,7 +60,8 @@ TEST(YDateTime, DayCountAgreesWithTheCLibraryCalendar) {
             tm.tm_hour = 23;
             tm.tm_min = 59;
             tm.tm_sec = 58;
-            EXPECT_EQ(Stamp(year, month, 28, 23, 59, 58).ToSeconds(), 62135596800 + timegm(&tm)) << year << "-" << month;
+            EXPECT_EQ(Stamp(year, month, 28, 23, 59, 58).ToSeconds(), 62135596800 + timegm(&tm))
+                << year << "-" << month;
         }
     }
 }
@@ -91,8 +95,8 @@ TEST(YDateTime, SetFromSecondsInvertsEveryDayOfYearsOneTo9999) {
             }
         }
     }
-    EXPECT_EQ(failures, 0) << "first at " << firstFailure.date.year << "-" << int(firstFailure.date.month) << "-"
-                           << int(firstFailure.date.day);
+    EXPECT_EQ(failures, 0) << "first at " << firstFailure.date.year << "-" << int(firstFailure.date.month)
+                           << "-" << int(firstFailure.date.day);
 }
 
 TEST(YDateTime, SetFromSecondsSplitsTheTimeOfDay) {
@@ -149,11 +153,8 @@ TEST(YDateTime, TextsOfStampsDatesAndTimes) {
         bool withMicroseconds;
         const char16_t* expected;
     } times[] = {
-        {500000, true, u"01:02:03.500000"},
-        {40, true, u"01:02:03.40"},
-        {5, true, u"01:02:03.5"},
-        {0, true, u"01:02:03.0"},
-        {40, false, u"01:02:03"},
+        {500000, true, u"01:02:03.500000"}, {40, true, u"01:02:03.40"}, {5, true, u"01:02:03.5"},
+        {0, true, u"01:02:03.0"},           {40, false, u"01:02:03"},
     };
     for (const auto& c : times) {
         TimeToText({1, 2, 3, c.microseconds}, c.withMicroseconds, text);
@@ -187,7 +188,8 @@ TEST(YDateTime, ReadFromTextKeepsDefaultsWhereTheTextStops) {
 }
 
 TEST(YDateTime, TextWithoutBlankIsRejected) {
-    for (const YString& text : {YString("2024-05-09"), YString(""), YString("   "), YString("2024-05-09\t13:05:09")}) {
+    for (const YString& text :
+         {YString("2024-05-09"), YString(""), YString("   "), YString("2024-05-09\t13:05:09")}) {
         try {
             YDateTime stamp(text);
             ADD_FAILURE() << "accepted " << text.GetNarrowText();
@@ -199,7 +201,8 @@ TEST(YDateTime, TextWithoutBlankIsRejected) {
 }
 
 TEST(YDateTime, TextRoundTrip) {
-    for (const YDateTime& original : {Stamp(1, 1, 1), Stamp(1999, 12, 31, 23, 59, 59), Stamp(2024, 2, 29, 0, 0, 1)}) {
+    for (const YDateTime& original :
+         {Stamp(1, 1, 1), Stamp(1999, 12, 31, 23, 59, 59), Stamp(2024, 2, 29, 0, 0, 1)}) {
         YString text;
         original.ToText(text);
         EXPECT_EQ(YDateTime(text).Compare(original), 0) << text.GetLength();
