@@ -9,6 +9,7 @@
 // then finds one of them. Callers that want one entry per key test first (or use Set).
 // None of the maps takes a lock; the owner guards them.
 
+#include "core/Forward.h"
 #include "core/YInlineArray.h"
 #include "core/YString.h"
 
@@ -44,22 +45,19 @@ struct YNumberKeyTraits {
     using Order = YNumericKeyOrder;
 };
 
-template <class Value>
-struct YTextKeyEntry {
+template <class Value> struct YTextKeyEntry {
     YString key;
     Value value;
 };
 
-template <class Value>
-struct YNumberKeyEntry {
+template <class Value> struct YNumberKeyEntry {
     int64_t key;
     Value value;
 };
 
 // The table shared by every map: buckets, bucket capacity, bucket count (0 before the first
 // insertion and after a clear), mask, entry count.
-template <class Entry, class Traits>
-class YHashTable {
+template <class Entry, class Traits> class YHashTable {
 public:
     using Key = typename Traits::Key;
     using Bucket = YSortedBucket<Entry, kBucketInlineEntries, typename Traits::Order>;
@@ -91,15 +89,16 @@ public:
     }
 
     // Buckets in index order, entries in bucket order.
-    template <class Visit>
-    void ForEach(Visit&& visit) const {
+    template <class Visit> void ForEach(Visit&& visit) const {
         for (int32_t b = 0; b < m_bucketCount; ++b)
-            for (Entry& entry : m_buckets[b]) visit(entry);
+            for (Entry& entry : m_buckets[b])
+                visit(entry);
     }
 
     // Destroys every entry and frees the buckets' own storage; with freeTable the bucket table too.
     void RemoveAll(bool freeTable) noexcept {
-        for (int32_t b = 0; b < m_bucketCapacity; ++b) m_buckets[b].Clear();
+        for (int32_t b = 0; b < m_bucketCapacity; ++b)
+            m_buckets[b].Clear();
         if (freeTable) {
             m_buckets.reset();
             m_bucketCapacity = 0;
@@ -136,8 +135,7 @@ private:
     int32_t m_entryCount = 0;
 };
 
-template <class Entry, class Traits>
-void YHashTable<Entry, Traits>::SetBucketCount(int32_t count) {
+template <class Entry, class Traits> void YHashTable<Entry, Traits>::SetBucketCount(int32_t count) {
     count = count > 2 ? static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(std::min(count, 1 << 30))))
                       : std::max(count, 1);
     if (count == m_bucketCount && count == m_bucketCapacity) return;
@@ -145,7 +143,9 @@ void YHashTable<Entry, Traits>::SetBucketCount(int32_t count) {
     // so a failed allocation leaves the map as it was.
     auto buckets = std::make_unique<Bucket[]>(count);
     const uint32_t mask = static_cast<uint32_t>(count - 1);
-    ForEach([&](const Entry& entry) { buckets[static_cast<int32_t>(Traits::Hash(entry.key) & mask)].Insert(entry); });
+    ForEach([&](const Entry& entry) {
+        buckets[static_cast<int32_t>(Traits::Hash(entry.key) & mask)].Insert(entry);
+    });
     m_buckets = std::move(buckets);
     m_bucketCapacity = count;
     m_bucketCount = count;
@@ -155,8 +155,7 @@ void YHashTable<Entry, Traits>::SetBucketCount(int32_t count) {
 } // namespace ymap
 
 // A text key to a plain value of up to 8 bytes (a flag, a count, a pointer it does not own).
-template <class Value>
-class YStringHashMap {
+template <class Value> class YStringHashMap {
     static_assert(sizeof(Value) <= 8 && std::is_trivially_copyable_v<Value>, "an 8-byte value slot");
 
 public:
@@ -180,12 +179,13 @@ public:
     int32_t GetCount() const { return m_table.GetCount(); }
 
     // visit(key, value slot) for every entry: buckets in order, each in key order.
-    template <class Visit>
-    void ForEach(Visit&& visit) const {
+    template <class Visit> void ForEach(Visit&& visit) const {
         m_table.ForEach([&](Entry& entry) { visit(static_cast<const YString&>(entry.key), entry.value); });
     }
 
-    const ymap::YHashTable<ymap::YTextKeyEntry<Value>, ymap::YTextKeyTraits>& GetTable() const { return m_table; }
+    const ymap::YHashTable<ymap::YTextKeyEntry<Value>, ymap::YTextKeyTraits>& GetTable() const {
+        return m_table;
+    }
 
 private:
     using Entry = ymap::YTextKeyEntry<Value>;
@@ -194,14 +194,10 @@ private:
     ymap::YHashTable<Entry, ymap::YTextKeyTraits> m_table;
 };
 
-// Whether a map of object pointers deletes its objects.
-enum class YMapOwnership { Owned, Borrowed };
-
 // A text key to an object pointer. An owning map deletes its objects through their virtual
 // destructor when it is cleared with Clear or destroyed; a borrowing one (the codec registry's
 // name table) only forgets them, and has no Clear.
-template <class Object, YMapOwnership Ownership = YMapOwnership::Owned>
-class YStringObjectMap : public YStringHashMap<Object*> {
+template <class Object, YMapOwnership Ownership> class YStringObjectMap : public YStringHashMap<Object*> {
     static_assert(Ownership == YMapOwnership::Borrowed || std::has_virtual_destructor_v<Object>,
                   "owned objects are deleted through their virtual destructor");
 
@@ -222,12 +218,12 @@ public:
     // Deletes every object (unless keepObjects: then the caller has taken them over), then
     // empties the map as RemoveAll does.
     void Clear(bool keepObjects = false, bool freeTable = false) noexcept
-        requires(Ownership == YMapOwnership::Owned)
-    {
-        if (!keepObjects) this->ForEach([](const YString&, Object*& object) {
-            delete object;
-            object = nullptr;
-        });
+        requires(Ownership == YMapOwnership::Owned) {
+        if (!keepObjects)
+            this->ForEach([](const YString&, Object*& object) {
+                delete object;
+                object = nullptr;
+            });
         this->RemoveAll(freeTable);
     }
 };
@@ -247,8 +243,7 @@ public:
     void RemoveAll(bool freeTable = false) noexcept { m_table.RemoveAll(freeTable); }
     int32_t GetCount() const { return m_table.GetCount(); }
 
-    template <class Visit>
-    void ForEach(Visit&& visit) const {
+    template <class Visit> void ForEach(Visit&& visit) const {
         m_table.ForEach([&](const Entry& entry) { visit(entry.key, entry.value); });
     }
 
@@ -258,9 +253,9 @@ private:
 };
 
 // A signed 64-bit key to an owned object (icon and drawing caches).
-template <class Object>
-class YPointerMap {
-    static_assert(std::has_virtual_destructor_v<Object>, "objects are deleted through their virtual destructor");
+template <class Object> class YPointerMap {
+    static_assert(std::has_virtual_destructor_v<Object>,
+                  "objects are deleted through their virtual destructor");
 
 public:
     YPointerMap() noexcept = default;
@@ -278,18 +273,18 @@ public:
     // Deletes every object (unless keepObjects) and empties the map; with freeTable the bucket
     // table is freed too.
     void Clear(bool keepObjects = false, bool freeTable = false) noexcept {
-        if (!keepObjects) m_table.ForEach([](Entry& entry) {
-            delete entry.value;
-            entry.value = nullptr;
-        });
+        if (!keepObjects)
+            m_table.ForEach([](Entry& entry) {
+                delete entry.value;
+                entry.value = nullptr;
+            });
         m_table.RemoveAll(freeTable);
     }
     // Sets the bucket count (above 2 rounded up to a power of two); every entry stays in the map.
     void SetBucketCount(int32_t count) { m_table.SetBucketCount(count); }
     int32_t GetCount() const { return m_table.GetCount(); }
 
-    template <class Visit>
-    void ForEach(Visit&& visit) const {
+    template <class Visit> void ForEach(Visit&& visit) const {
         m_table.ForEach([&](Entry& entry) { visit(entry.key, entry.value); });
     }
 

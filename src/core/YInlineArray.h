@@ -8,6 +8,8 @@
 // Items are relocated by plain byte copies (plain records, pointers, texts, which hold no pointer
 // into themselves); they are constructed and destroyed only when they enter and leave the array.
 
+#include "core/YMergeSort.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -23,8 +25,7 @@ namespace yarray {
 
 // Heap blocks of the inline arrays. Numeric data asks for 32-byte alignment so that vector code
 // may load it with aligned loads; the other arrays take whatever the C heap gives.
-template <std::size_t Alignment>
-struct YHeapBlock {
+template <std::size_t Alignment> struct YHeapBlock {
     static constexpr bool kOverAligned = Alignment > alignof(std::max_align_t);
 
     static void* Allocate(std::size_t bytes) {
@@ -55,8 +56,7 @@ private:
     static std::size_t RoundUp(std::size_t bytes) { return (bytes + Alignment - 1) / Alignment * Alignment; }
 };
 
-template <class T>
-void RelocateItems(T* to, const T* from, int32_t count) noexcept {
+template <class T> void RelocateItems(T* to, const T* from, int32_t count) noexcept {
     if (count > 0)
         std::memmove(static_cast<void*>(to), static_cast<const void*>(from),
                      static_cast<std::size_t>(count) * sizeof(T));
@@ -64,8 +64,7 @@ void RelocateItems(T* to, const T* from, int32_t count) noexcept {
 
 // The capacity for n items of an inline array with K items inside: n itself inside, otherwise
 // the next power of two at or above n, so that appending costs amortised constant time.
-template <int32_t K>
-int32_t FittingCapacity(int32_t n) {
+template <int32_t K> int32_t FittingCapacity(int32_t n) {
     if (n <= K) return std::max(n, 0);
     if (n > (1 << 30)) throw std::bad_alloc();
     return static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(n)));
@@ -73,8 +72,7 @@ int32_t FittingCapacity(int32_t n) {
 
 } // namespace yarray
 
-template <class T, int32_t K, std::size_t HeapAlignment = alignof(T)>
-class YInlineArray {
+template <class T, int32_t K, std::size_t HeapAlignment = alignof(T)> class YInlineArray {
     static_assert(K >= 1 && K <= 64, "inline arrays keep 1 to 64 items inside");
     using Heap = yarray::YHeapBlock<std::max(HeapAlignment, alignof(T))>;
 
@@ -179,7 +177,8 @@ private:
 
     void CopyFrom(const YInlineArray& other) {
         SetCapacity(other.m_count == 0 ? 0 : yarray::FittingCapacity<K>(other.m_count));
-        for (const T& item : other) ::new (static_cast<void*>(m_items + m_count++)) T(item);
+        for (const T& item : other)
+            ::new (static_cast<void*>(m_items + m_count++)) T(item);
     }
 
     void TakeFrom(YInlineArray& other) noexcept {
@@ -229,22 +228,27 @@ void YInlineArray<T, K, HeapAlignment>::SetCapacity(int32_t k) {
 
 // The inline arrays of plain records and numbers that the graph, envelope and analysis code keep.
 template <class Record>
-    requires(sizeof(Record) == 16)
-using YAlignedArray16x32 = YInlineArray<Record, 32, 32>;
+requires(sizeof(Record) == 16) using YAlignedArray16x32 = YInlineArray<Record, 32, 32>;
 template <class Record>
-    requires(sizeof(Record) == 120)
-using YAlignedArray120x8 = YInlineArray<Record, 8, 32>;
+requires(sizeof(Record) == 120) using YAlignedArray120x8 = YInlineArray<Record, 8, 32>;
 template <class Record>
-    requires(sizeof(Record) == 64)
-using YAlignedArray64x8 = YInlineArray<Record, 8, 32>;
+requires(sizeof(Record) == 64) using YAlignedArray64x8 = YInlineArray<Record, 8, 32>;
 template <class Record>
-    requires(sizeof(Record) == 72)
-using YAlignedArray72x8 = YInlineArray<Record, 8, 32>;
+requires(sizeof(Record) == 72) using YAlignedArray72x8 = YInlineArray<Record, 8, 32>;
+
+// Analysis values and graph positions: doubles in 32-byte aligned storage, 8 inside.
+class YDoubleArray : public YInlineArray<double, 8, 32> {
+public:
+    // Ascending, stably; values within 1e-10 of each other count as equal and keep their order.
+    void Sort() {
+        ysort::MergeSortRecords(GetItems(), GetCount(),
+                                [](double right, double left) noexcept { return right < left - 1e-10; });
+    }
+};
 
 // Orders keys by their natural order, as a signed three-way result.
 struct YNumericKeyOrder {
-    template <class Key>
-    int32_t operator()(const Key& a, const Key& b) const noexcept {
+    template <class Key> int32_t operator()(const Key& a, const Key& b) const noexcept {
         return a < b ? -1 : (b < a ? 1 : 0);
     }
 };
@@ -253,10 +257,25 @@ struct YNumericKeyOrder {
 // side by side): hash-map buckets, glyph maps, reverse code-page maps. Small buckets are scanned,
 // larger ones bisected.
 template <class Entry, int32_t K = 4, class Order = YNumericKeyOrder>
-class YSortedBucket : public YInlineArray<Entry, K> {
+class YSortedBucket : private YInlineArray<Entry, K> {
     using Base = YInlineArray<Entry, K>;
 
 public:
+    // Everything that cannot break the order.
+    using Base::begin;
+    using Base::Clear;
+    using Base::end;
+    using Base::GetCapacity;
+    using Base::GetCount;
+    using Base::GetItems;
+    using Base::IsEmpty;
+    using Base::IsInline;
+    using Base::operator[];
+    using Base::RemoveAt;
+    using Base::Reserve;
+    using Base::SetCapacity;
+    using Base::Truncate;
+
     using Key = std::remove_cvref_t<decltype(std::declval<Entry&>().key)>;
 
     // Where an entry with this key goes: before the first entry whose key is not less, scanning up
@@ -281,7 +300,8 @@ int32_t YSortedBucket<Entry, K, Order>::FindInsertPosition(const Key& key) const
     const int32_t count = this->GetCount();
     if (count < 8) {
         int32_t position = 0;
-        while (position < count && CompareAt(position, key) < 0) ++position;
+        while (position < count && CompareAt(position, key) < 0)
+            ++position;
         return position;
     }
     if (CompareAt(count - 1, key) <= 0) return count;

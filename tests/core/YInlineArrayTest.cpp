@@ -20,7 +20,8 @@ using Cells = YAlignedArray16x32<Cell>;
 
 Cells MakeCells(int32_t count) {
     Cells cells;
-    for (int32_t i = 0; i < count; ++i) cells.Add({i, -i, 2 * i, 7});
+    for (int32_t i = 0; i < count; ++i)
+        cells.Add({i, -i, 2 * i, 7});
     return cells;
 }
 
@@ -32,7 +33,9 @@ void ExpectCells(const Cells& cells, int32_t count) {
     }
 }
 
-bool Aligned32(const void* p) { return reinterpret_cast<uintptr_t>(p) % 32 == 0; }
+bool Aligned32(const void* p) {
+    return reinterpret_cast<uintptr_t>(p) % 32 == 0;
+}
 
 TEST(YInlineArray, SetCapacityMovesItemsToAnAlignedBlockAndBack) {
     Cells cells = MakeCells(5);
@@ -71,8 +74,8 @@ TEST(YInlineArray, ReserveRoundsAboveTheInlineRoomAndNeverShrinks) {
     struct Case {
         int32_t from, reserve, capacity;
     };
-    for (const Case& c : {Case{0, 20, 20}, Case{0, 32, 32}, Case{0, 33, 64}, Case{0, 40, 64}, Case{64, 20, 64},
-                          Case{10, 5, 10}, Case{64, 65, 128}}) {
+    for (const Case& c : {Case{0, 20, 20}, Case{0, 32, 32}, Case{0, 33, 64}, Case{0, 40, 64},
+                          Case{64, 20, 64}, Case{10, 5, 10}, Case{64, 65, 128}}) {
         Cells cells;
         cells.SetCapacity(c.from);
         cells.Reserve(c.reserve);
@@ -90,7 +93,9 @@ TEST(YInlineArray, TruncateLowersTheCountAndFitsTheCapacity) {
         cells.Truncate(c.truncate);
         ExpectCells(cells, c.newCount);
         EXPECT_EQ(cells.GetCapacity(), c.capacity) << c.count << " " << c.truncate;
-        if (c.capacity == 0) { EXPECT_EQ(cells.GetItems(), nullptr); }
+        if (c.capacity == 0) {
+            EXPECT_EQ(cells.GetItems(), nullptr);
+        }
     }
 }
 
@@ -101,10 +106,11 @@ TEST(YInlineArray, AddGrowsInsideThenByPowersOfTwo) {
         values.Add(i * 0.5);
         capacities.push_back(values.GetCapacity());
     }
-    EXPECT_EQ(capacities, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 16, 16, 16, 16, 16, 16, 16, 16, 32, 32,
-                                                32, 32}));
+    EXPECT_EQ(capacities,
+              (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 16, 16, 16, 16, 16, 16, 16, 16, 32, 32, 32, 32}));
     EXPECT_TRUE(Aligned32(values.GetItems()));
-    for (int32_t i = 0; i < 20; ++i) EXPECT_EQ(values[i], i * 0.5);
+    for (int32_t i = 0; i < 20; ++i)
+        EXPECT_EQ(values[i], i * 0.5);
 }
 
 TEST(YInlineArray, CopiesAndMovesPointAtTheirOwnStorage) {
@@ -112,13 +118,17 @@ TEST(YInlineArray, CopiesAndMovesPointAtTheirOwnStorage) {
         const Cells original = MakeCells(count);
         Cells copy(original);
         ExpectCells(copy, count);
-        if (count > 0) { EXPECT_NE(copy.GetItems(), original.GetItems()); }
+        if (count > 0) {
+            EXPECT_NE(copy.GetItems(), original.GetItems());
+        }
         EXPECT_EQ(copy.IsInline(), count > 0 && count <= 32);
 
         Cells moved(std::move(copy));
         ExpectCells(moved, count);
         EXPECT_EQ(copy.GetCount(), 0);
-        if (count > 0 && count <= 32) { EXPECT_TRUE(moved.IsInline()); }
+        if (count > 0 && count <= 32) {
+            EXPECT_TRUE(moved.IsInline());
+        }
 
         Cells assigned = MakeCells(50);
         assigned = moved;
@@ -133,7 +143,8 @@ TEST(YInlineArray, CopiesAndMovesPointAtTheirOwnStorage) {
 // the sanitizer build would report a leak or a double release.
 TEST(YInlineArray, TextItemsSurviveMovesBetweenInlineAndHeapStorage) {
     YInlineArray<YString, 4> texts;
-    for (int32_t i = 0; i < 12; ++i) texts.InsertAt(0, Letters(70 + i));
+    for (int32_t i = 0; i < 12; ++i)
+        texts.InsertAt(0, Letters(70 + i));
     texts.InsertAt(3, texts[0]); // an item of the array itself, while the array must grow
     texts.RemoveAt(5);
     ASSERT_EQ(texts.GetCount(), 12);
@@ -161,11 +172,16 @@ TEST(YSortedBucket, InsertKeepsKeysAscendingAndGrowsLikeTheMapBuckets) {
             const int32_t key = static_cast<int32_t>(random() % 30) - 15;
             const int32_t position = bucket.Insert({key, i});
             ASSERT_EQ(bucket[position].serial, i);
-            if (position > 0) { ASSERT_LE(bucket[position - 1].key, key); }
-            if (position + 1 < bucket.GetCount()) { ASSERT_GE(bucket[position + 1].key, key); }
+            if (position > 0) {
+                ASSERT_LE(bucket[position - 1].key, key);
+            }
+            if (position + 1 < bucket.GetCount()) {
+                ASSERT_GE(bucket[position + 1].key, key);
+            }
             capacities.push_back(bucket.GetCapacity());
         }
-        for (int32_t i = 1; i < bucket.GetCount(); ++i) ASSERT_LE(bucket[i - 1].key, bucket[i].key);
+        for (int32_t i = 1; i < bucket.GetCount(); ++i)
+            ASSERT_LE(bucket[i - 1].key, bucket[i].key);
         if (round == 0) {
             EXPECT_EQ(std::vector<int32_t>(capacities.begin(), capacities.begin() + 10),
                       (std::vector<int32_t>{1, 2, 3, 4, 8, 8, 8, 8, 16, 16}));
@@ -173,9 +189,12 @@ TEST(YSortedBucket, InsertKeepsKeysAscendingAndGrowsLikeTheMapBuckets) {
         }
         for (int32_t key = -16; key <= 15; ++key) {
             const int32_t found = bucket.Find(key);
-            const bool present = std::any_of(bucket.begin(), bucket.end(), [&](const KeyedEntry& e) { return e.key == key; });
+            const bool present =
+                std::any_of(bucket.begin(), bucket.end(), [&](const KeyedEntry& e) { return e.key == key; });
             ASSERT_EQ(found >= 0, present) << key;
-            if (found >= 0) { ASSERT_EQ(bucket[found].key, key); }
+            if (found >= 0) {
+                ASSERT_EQ(bucket[found].key, key);
+            }
         }
     }
 }
@@ -184,15 +203,17 @@ TEST(YSortedBucket, InsertPositionBeforeEqualKeysWhenSmallAtEndWhenLarge) {
     YSortedBucket<KeyedEntry, 4> bucket;
     EXPECT_EQ(bucket.Insert({5, 0}), 0);
     EXPECT_EQ(bucket.Insert({5, 1}), 0); // linear scan: before the first key that is not less
-    for (int32_t i = 0; i < 6; ++i) bucket.Insert({i * 2, 10 + i});
+    for (int32_t i = 0; i < 6; ++i)
+        bucket.Insert({i * 2, 10 + i});
     ASSERT_EQ(bucket.GetCount(), 8);
-    EXPECT_EQ(bucket.Insert({10, 20}), 8);  // at or above the last key: the end
-    EXPECT_EQ(bucket.Insert({-1, 21}), 0);  // below the first: 0
-    EXPECT_EQ(bucket.Insert({-1, 22}), 0);  // at the first: 0
+    EXPECT_EQ(bucket.Insert({10, 20}), 8);           // at or above the last key: the end
+    EXPECT_EQ(bucket.Insert({-1, 21}), 0);           // below the first: 0
+    EXPECT_EQ(bucket.Insert({-1, 22}), 0);           // at the first: 0
     const int32_t position = bucket.Insert({7, 23}); // by bisection
     EXPECT_EQ(position, bucket.Find(7));
     EXPECT_EQ(position, 8);
-    for (int32_t i = 1; i < bucket.GetCount(); ++i) EXPECT_LE(bucket[i - 1].key, bucket[i].key);
+    for (int32_t i = 1; i < bucket.GetCount(); ++i)
+        EXPECT_LE(bucket[i - 1].key, bucket[i].key);
 }
 
 } // namespace
