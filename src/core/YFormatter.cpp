@@ -73,12 +73,14 @@ int32_t YFormatter::ParsePlaceholder(const Unit* chars, int32_t end, int32_t at,
     // A number outside the records still has its options read, into a record nobody keeps.
     YFormatPlaceholder ignored;
     const bool kept = number >= 0 && number < kMaxArguments;
+    if (kept) {
+        for (; m_argumentCount <= number; ++m_argumentCount) m_placeholders[m_argumentCount] = YFormatPlaceholder{};
+    }
     YFormatPlaceholder& record = kept ? m_placeholders[number] : ignored;
     if (kept) {
         // A number used again is rendered only at its later placeholder, with that one's options.
         record = YFormatPlaceholder{};
         record.position = position;
-        m_argumentCount = std::max(m_argumentCount, number + 1);
         for (int32_t k = 0; k < m_argumentCount; ++k) {
             if (k != number && m_placeholders[k].position == position) ++record.order;
         }
@@ -110,7 +112,7 @@ int32_t YFormatter::ParsePlaceholder(const Unit* chars, int32_t end, int32_t at,
 }
 
 const YFormatPlaceholder& YFormatter::GetPlaceholder(int32_t number) const {
-    return number >= 0 && number < kMaxArguments ? m_placeholders[number] : kAbsentPlaceholder;
+    return number >= 0 && number < m_argumentCount ? m_placeholders[number] : kAbsentPlaceholder;
 }
 
 const YFormatPlaceholder* YFormatter::NextPlaceholder() const {

@@ -86,7 +86,12 @@ private:
         if (m_nextArgument < kMaxArguments) ++m_nextArgument;
     }
 
-    YFormatPlaceholder m_placeholders[kMaxArguments];
+    // Records are set to their defaults only up to the highest number the format uses, so a
+    // formatter costs nothing for the numbers it does not use; those at or above the argument
+    // count are never read.
+    union {
+        YFormatPlaceholder m_placeholders[kMaxArguments];
+    };
     YString m_result;
     int32_t m_argumentCount = 0;
     int32_t m_nextArgument = 0;
