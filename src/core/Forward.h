@@ -18,3 +18,8 @@ class YFormatScanner;
 class YLock;
 class YCriticalSection;
 class YLockGuard;
+class YTextFilter;
+class YTextSearchTerm;
+class YCharacterFilter;
+template <int32_t N>
+class YNameIndex;
