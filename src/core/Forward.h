@@ -14,3 +14,6 @@ class YException;
 class YLock;
 class YCriticalSection;
 class YLockGuard;
+class YBuffer;
+class YBufferRecordPool;
+class YVariant;
