@@ -1,4 +1,5 @@
-// YString beside std::u16string doing the same work; the run ends with the time ratio of each pair.
+// YString beside std::u16string doing the same work. This file holds the core benchmarks' main:
+// the run ends with the time ratio of each subject and its baseline.
 
 #include "core/YString.h"
 
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -104,15 +106,26 @@ public:
     }
 
     void PrintRatios() const {
-        std::printf("\nYString time / std::u16string time (below 1: YString is faster)\n");
-        for (const auto& [name, time] : m_times) {
-            const std::string::size_type at = name.find("_YString");
-            if (at == std::string::npos) continue;
-            std::string other = name;
-            other.replace(at, 8, "_U16");
-            const auto found = m_times.find(other);
-            if (found == m_times.end() || found->second <= 0) continue;
-            std::printf("  %-28s %6.3f\n", name.c_str(), time / found->second);
+        // Each subject beside its baseline: benchmarks whose names differ only in these suffixes.
+        static constexpr struct {
+            const char* subject;
+            const char* baseline;
+            const char* title;
+        } kPairs[] = {
+            {"_YString", "_U16", "YString time / std::u16string time (below 1: YString is faster)"},
+            {"_YFormatter", "_Snprintf", "YFormatter time / snprintf time (below 1: YFormatter is faster)"},
+        };
+        for (const auto& pair : kPairs) {
+            std::printf("\n%s\n", pair.title);
+            for (const auto& [name, time] : m_times) {
+                const std::string::size_type at = name.find(pair.subject);
+                if (at == std::string::npos) continue;
+                std::string other = name;
+                other.replace(at, std::strlen(pair.subject), pair.baseline);
+                const auto found = m_times.find(other);
+                if (found == m_times.end() || found->second <= 0) continue;
+                std::printf("  %-28s %6.3f\n", name.c_str(), time / found->second);
+            }
         }
     }
 

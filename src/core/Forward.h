@@ -11,6 +11,8 @@ class YShortString;
 class YHashedString;
 class YStringAppender;
 class YException;
+class YFormatter;
+class YFormatScanner;
 class YLock;
 class YCriticalSection;
 class YLockGuard;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Forward.h"
 #include "core/YString.h"
 
 #include <cstdint>
@@ -14,6 +15,9 @@ public:
         : m_firstText(firstText), m_message(message), m_code(code) {}
     // Every throw in the framework passes an empty first text.
     explicit YException(const YString& message, int32_t code = 0) : m_message(message), m_code(code) {}
+    // The message is the formatter's result, for messages with placeholders.
+    YException(const YString& firstText, const YFormatter& formatter, int32_t code);
+    explicit YException(const YFormatter& formatter, int32_t code = 0);
     YException(const YException&) = default;
     YException& operator=(const YException&) = default;
     virtual ~YException();

@@ -282,6 +282,12 @@ public:
     int32_t FindNoCase(const YString& needle, int32_t start = 0) const;
     int32_t FindLastNoCase(const YString& needle, int32_t start = INT32_MAX) const;
 
+    // Comparison ignoring the case of 'A' to 'Z' and accents (see YStringCompare.h) of up to
+    // maxCount characters from the two start positions: negative, 0 or positive. A maxCount of 0
+    // or less gives 0; start positions are clamped to the texts.
+    int32_t CompareNoCase(int32_t start, const YString& other, int32_t otherStart, int32_t maxCount) const;
+    int32_t CompareNoCase(const YString& other) const { return CompareNoCase(0, other, 0, INT32_MAX); }
+
     // Replacement: the number of replacements made. An empty needle replaces nothing.
     int32_t Replace(const YString& needle, const YString& replacement, bool caseSensitive);
     int32_t ReplaceCharacterWithText(char16_t character, const YString& replacement);
@@ -400,6 +406,9 @@ public:
     }
     constexpr uint32_t GetHash() const { return m_hash; }
     const YShortString& GetText() const { return m_text; }
+    // 0 when the keys are equal (same hash, texts equal ignoring case and accents), non-zero
+    // otherwise; the sign orders by hash first and means nothing more.
+    int32_t Compare(const YHashedString& other) const;
 
 private:
     uint32_t m_hash = 0;

@@ -19,11 +19,9 @@ using DeinterleavePairsFFn = void (*)(float* even, float* odd, const float* inpu
 // accumulator[i] += input[i] * gain
 using AddScaledFFn = void (*)(float* accumulator, const float* input, int32_t count, float gain);
 // output[i] = (input[i] + offset) * scale
-using OffsetScaleFFn = void (*)(float* output, const float* input, int32_t count, float offset,
-                                float scale);
+using OffsetScaleFFn = void (*)(float* output, const float* input, int32_t count, float offset, float scale);
 // output[i] = input[i] * scale + offset
-using ScaleOffsetFFn = void (*)(float* output, const float* input, int32_t count, float scale,
-                                float offset);
+using ScaleOffsetFFn = void (*)(float* output, const float* input, int32_t count, float scale, float offset);
 // a[i] = b[i] = input[i] * gain
 using ScaledCopyToTwoFFn = void (*)(float* a, float* b, const float* input, int32_t count, float gain);
 // p = input[i] * gain; a[i] += p; b[i] += p
@@ -33,8 +31,8 @@ using ProductToTwoFFn = void (*)(float* a, float* b, const float* x, const float
 // p = x[i] * y[i]; a[i] += p; b[i] += p
 using AddProductToTwoFFn = void (*)(float* a, float* b, const float* x, const float* y, int32_t count);
 // output[i] = x[i] * weightX + y[i] * weightY
-using WeightedSumFFn = void (*)(float* output, const float* x, const float* y, int32_t count,
-                                float weightX, float weightY);
+using WeightedSumFFn = void (*)(float* output, const float* x, const float* y, int32_t count, float weightX,
+                                float weightY);
 // output = a * conj(b) over interleaved (real, imaginary) pairs; count counts pairs.
 using ConjugateProductFFn = void (*)(float* output, const float* a, const float* b, int32_t count);
 // output[i] = ((x * x) * x) * x
@@ -68,8 +66,7 @@ void ScaledCopyToTwoF(float* a, float* b, const float* input, int32_t count, flo
 void AddScaledToTwoF(float* a, float* b, const float* input, int32_t count, float gain);
 void ProductToTwoF(float* a, float* b, const float* x, const float* y, int32_t count);
 void AddProductToTwoF(float* a, float* b, const float* x, const float* y, int32_t count);
-void WeightedSumF(float* output, const float* x, const float* y, int32_t count, float weightX,
-                  float weightY);
+void WeightedSumF(float* output, const float* x, const float* y, int32_t count, float weightX, float weightY);
 void ConjugateProductF(float* output, const float* a, const float* b, int32_t count);
 void FourthPowerF(float* output, const float* input, int32_t count);
 } // namespace kernels_sse2
@@ -86,8 +83,7 @@ void ScaledCopyToTwoF(float* a, float* b, const float* input, int32_t count, flo
 void AddScaledToTwoF(float* a, float* b, const float* input, int32_t count, float gain);
 void ProductToTwoF(float* a, float* b, const float* x, const float* y, int32_t count);
 void AddProductToTwoF(float* a, float* b, const float* x, const float* y, int32_t count);
-void WeightedSumF(float* output, const float* x, const float* y, int32_t count, float weightX,
-                  float weightY);
+void WeightedSumF(float* output, const float* x, const float* y, int32_t count, float weightX, float weightY);
 void ConjugateProductF(float* output, const float* a, const float* b, int32_t count);
 void FourthPowerF(float* output, const float* input, int32_t count);
 } // namespace kernels_avx2
@@ -104,8 +100,7 @@ void ScaledCopyToTwoF(float* a, float* b, const float* input, int32_t count, flo
 void AddScaledToTwoF(float* a, float* b, const float* input, int32_t count, float gain);
 void ProductToTwoF(float* a, float* b, const float* x, const float* y, int32_t count);
 void AddProductToTwoF(float* a, float* b, const float* x, const float* y, int32_t count);
-void WeightedSumF(float* output, const float* x, const float* y, int32_t count, float weightX,
-                  float weightY);
+void WeightedSumF(float* output, const float* x, const float* y, int32_t count, float weightX, float weightY);
 void ConjugateProductF(float* output, const float* a, const float* b, int32_t count);
 void FourthPowerF(float* output, const float* input, int32_t count);
 } // namespace kernels_avx512

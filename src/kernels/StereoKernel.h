@@ -18,18 +18,15 @@ extern YKernelPointer<StereoGainPanWidthFFn> StereoGainPanWidthF;
 // The builds, one per instruction set; callers go through the pointer above.
 namespace kernels_sse2 {
 void StereoGainPanWidthF(float* outLeft, float* outRight, const float* inLeft, const float* inRight,
-                         int32_t count, float gain, float pan, float width, uint8_t add,
-                         const float* gains);
+                         int32_t count, float gain, float pan, float width, uint8_t add, const float* gains);
 } // namespace kernels_sse2
 
 namespace kernels_avx2 {
 void StereoGainPanWidthF(float* outLeft, float* outRight, const float* inLeft, const float* inRight,
-                         int32_t count, float gain, float pan, float width, uint8_t add,
-                         const float* gains);
+                         int32_t count, float gain, float pan, float width, uint8_t add, const float* gains);
 } // namespace kernels_avx2
 
 namespace kernels_avx512 {
 void StereoGainPanWidthF(float* outLeft, float* outRight, const float* inLeft, const float* inRight,
-                         int32_t count, float gain, float pan, float width, uint8_t add,
-                         const float* gains);
+                         int32_t count, float gain, float pan, float width, uint8_t add, const float* gains);
 } // namespace kernels_avx512

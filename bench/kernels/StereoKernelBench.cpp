@@ -1,0 +1,32 @@
+// The stereo gain, pan and width kernel in each build beside its auto-vectorised loop and memcpy.
+
+#include "ArrayKernelBenchSupport.h"
+#include "ArrayKernelsAutovec.h"
+#include "kernels/StereoKernel.h"
+
+namespace {
+
+using array_bench::RegisterKernel;
+using array_bench::Shape;
+using Arrays = array_bench::BenchArrays<float>;
+
+bool RegisterStereoKernel() {
+    const YKernelVariants<StereoGainPanWidthFFn> builds{&kernels_sse2::StereoGainPanWidthF,
+                                                        &kernels_avx2::StereoGainPanWidthF,
+                                                        &kernels_avx512::StereoGainPanWidthF};
+    array_bench::RegisterCopies(sizeof(float));
+    // Store form without gains, and the heaviest form: gain array and adding.
+    RegisterKernel<float>("StereoGainPanWidthF", builds, &autovec::StereoGainPanWidthF, Shape{4, 4},
+                          [](StereoGainPanWidthFFn f, Arrays& a, int32_t n) {
+                              f(a[0], a[1], a[2], a[3], n, 0.8f, -0.25f, 0.6f, 0, nullptr);
+                          });
+    RegisterKernel<float>("StereoGainPanWidthF+gains+add", builds, &autovec::StereoGainPanWidthF, Shape{5, 7},
+                          [](StereoGainPanWidthFFn f, Arrays& a, int32_t n) {
+                              f(a[0], a[1], a[2], a[3], n, 1.0f, 0.25f, 0.6f, 1, a[4]);
+                          });
+    return true;
+}
+
+const bool g_registered = RegisterStereoKernel();
+
+} // namespace

@@ -1,0 +1,108 @@
+// Value texts of the displays: durations, sizes, times, levels, frequencies, notes, pan and phase.
+
+#include "core/YValueText.h"
+#include "core/YNumberText.h"
+#include "core/YString.h"
+
+#include <cmath>
+
+namespace {
+
+void SetNumberWithUnit(YString& text, YString number, const YString& unit) {
+    number.Append(unit);
+    text = number;
+}
+
+} // namespace
+
+void ByteSizeToText(YString& text, int64_t bytes) {
+    // Negative counts fall into the first row, as a signed comparison puts them.
+    if (bytes <= 2047)
+        SetNumberWithUnit(text, YString::FromInteger(bytes), " B");
+    else if (bytes <= 0x1FFFFF)
+        SetNumberWithUnit(text, YString::FromInteger(bytes >> 10), " kB");
+    else if (bytes <= 0x7FFFFFFF)
+        SetNumberWithUnit(text, YString::FromInteger(bytes >> 20), " MB");
+    else
+        SetNumberWithUnit(text, YString::FromInteger(bytes >> 30), " GB");
+}
+
+void SecondsToMillisecondsText(YString& text, double seconds) {
+    const double magnitude = std::fabs(seconds);
+    const double milliseconds = seconds * 1000.0;
+    if (magnitude < 1e-10)
+        text = YString("0 ms");
+    else if (magnitude < 0.0001)
+        SetNumberWithUnit(text, YString::FromDouble(milliseconds, 3), " ms");
+    else if (magnitude < 0.001)
+        SetNumberWithUnit(text, YString::FromDouble(milliseconds, 2), " ms");
+    else if (magnitude < 0.01)
+        SetNumberWithUnit(text, YString::FromDouble(milliseconds, 1), " ms");
+    else
+        SetNumberWithUnit(text, YString::FromInteger(RoundToInt32(milliseconds)), " ms");
+}
+
+void MillisecondsToSecondsText(YString& text, int32_t milliseconds, bool millisecondsForm) {
+    if (milliseconds == 0) {
+        text = YString("0 s");
+        return;
+    }
+    // The magnitude in 64 bits, so that a negative count (and the most negative one) gets digits
+    // after the comma and keeps its sign even below one second.
+    const int64_t magnitude = milliseconds < 0 ? -static_cast<int64_t>(milliseconds) : milliseconds;
+    const int32_t rest = static_cast<int32_t>(magnitude % 1000);
+    if (rest == 0) {
+        SetNumberWithUnit(text, YString::FromInteger(milliseconds / 1000), " s");
+        return;
+    }
+    if (millisecondsForm) {
+        SetNumberWithUnit(text, YString::FromInteger(milliseconds), "ms");
+        return;
+    }
+    // The lines between whole seconds show only the number, without trailing zeros.
+    YString label = milliseconds < 0 ? YString("-") : YString();
+    label.Append(YString::FromInteger(magnitude / 1000));
+    label.Append(u',');
+    label.Append(static_cast<char16_t>(u'0' + rest / 100));
+    if (rest % 100 != 0) label.Append(static_cast<char16_t>(u'0' + rest / 10 % 10));
+    if (rest % 10 != 0) label.Append(static_cast<char16_t>(u'0' + rest % 10));
+    text = label;
+}
+
+void GainToDecibelText(YString& text, double gain) {
+    if (gain < 1e-10) {
+        text = YString("silence");
+        return;
+    }
+    const double decibels = std::log(gain) * 8.685889638065037; // 20 / ln 10
+    SetNumberWithUnit(text, YString::FromDouble(decibels, std::fabs(decibels) < 10.0 ? 2 : 1), " dB");
+}
+
+void FrequencyToText(YString& text, double hertz) {
+    const double magnitude = std::fabs(hertz);
+    // Each threshold lies just below the power of ten, so that a value that rounds up to it keeps
+    // the decimals of the range below: 999.99 gives "1000.0 Hz".
+    if (magnitude < 9.9999e-06)
+        text = YString("0 Hz");
+    else if (magnitude < 0.9999999999)
+        SetNumberWithUnit(text, YString::FromDouble(hertz, 4), " Hz");
+    else if (magnitude < 9.9999999999)
+        SetNumberWithUnit(text, YString::FromDouble(hertz, 3), " Hz");
+    else if (magnitude < 99.9999999999)
+        SetNumberWithUnit(text, YString::FromDouble(hertz, 2), " Hz");
+    else if (magnitude < 999.9999999999)
+        SetNumberWithUnit(text, YString::FromDouble(hertz, 1), " Hz");
+    else if (magnitude < 9999.9999999999)
+        SetNumberWithUnit(text, YString::FromInteger(RoundToInt32(hertz)), " Hz");
+    else
+        SetNumberWithUnit(text, YString::FromDouble(hertz * 0.001, 1), " kHz");
+}
+
+void PanToText(YString& text, double pan) {
+    if (std::fabs(pan) < 1e-10)
+        text = YString("center");
+    else if (pan < 0.0)
+        SetNumberWithUnit(text, YString::FromInteger(RoundToInt32(-pan * 100.0)), "% left");
+    else
+        SetNumberWithUnit(text, YString::FromInteger(RoundToInt32(pan * 100.0)), "% right");
+}

@@ -1,0 +1,134 @@
+#include "core/YDateTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+YDateTime Stamp(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int microseconds = 0) {
+    YDateTime stamp;
+    stamp.date = {static_cast<int16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day)};
+    stamp.time = {static_cast<uint8_t>(hour), static_cast<uint8_t>(minute), static_cast<uint8_t>(second),
+                  microseconds};
+    return stamp;
+}
+
+bool SameDate(const YDate& a, const YDate& b) { return a.year == b.year && a.month == b.month && a.day == b.day; }
+
+TEST(YDateTime, DefaultIs1980) {
+    const YDateTime stamp;
+    EXPECT_TRUE(SameDate(stamp.date, {1980, 1, 1}));
+    EXPECT_EQ(stamp.time.hour + stamp.time.minute + stamp.time.second + stamp.time.microseconds, 0);
+    EXPECT_EQ(stamp.ToSeconds(), 722814LL * 86400);
+}
+
+TEST(YDateTime, SecondsAndMicrosecondsSinceYearOne) {
+    const struct {
+        YDateTime stamp;
+        int64_t seconds;
+    } cases[] = {
+        {Stamp(1, 1, 1), 0},
+        {Stamp(1970, 1, 1), 62135596800},
+        {Stamp(2000, 1, 1), 730119LL * 86400},
+        {Stamp(2000, 2, 29, 12), 63087422400},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.stamp.ToSeconds(), c.seconds) << c.stamp.date.year;
+        EXPECT_EQ(c.stamp.ToMicroseconds(), c.seconds * 1000000) << c.stamp.date.year;
+    }
+    const YDateTime stamp = Stamp(2024, 5, 9, 13, 5, 9, 250);
+    EXPECT_EQ(stamp.ToMicroseconds(), stamp.ToSeconds() * 1000000 + 250);
+}
+
+TEST(YDateTime, DayCountAgreesWithTheCLibraryCalendar) {
+    // timegm counts from 1970 in the same proleptic Gregorian calendar.
+    for (int year : {1970, 1999, 2000, 2023, 2024, 2100, 2400}) {
+        for (int month = 1; month <= 12; ++month) {
+            std::tm tm{};
+            tm.tm_year = year - 1900;
+            tm.tm_mon = month - 1;
+            tm.tm_mday = 28;
+            tm.tm_hour = 23;
+            tm.tm_min = 59;
+            tm.tm_sec = 58;
+            EXPECT_EQ(Stamp(year, month, 28, 23, 59, 58).ToSeconds(), 62135596800 + timegm(&tm)) << year << "-" << month;
+        }
+    }
+}
+
+TEST(YDateTime, OutOfRangeFieldsAreCountedAsTheyStand) {
+    // Months clamp to 1..12; the day is taken as it is; year 0 and before count as common years.
+    EXPECT_EQ(Stamp(2001, 13, 1).ToSeconds(), Stamp(2001, 12, 1).ToSeconds());
+    EXPECT_EQ(Stamp(2001, 0, 1).ToSeconds(), Stamp(2001, 1, 1).ToSeconds());
+    EXPECT_EQ(Stamp(2001, 1, 40).ToSeconds(), Stamp(2001, 2, 9).ToSeconds());
+    EXPECT_EQ(Stamp(0, 1, 1).ToSeconds(), -365 * 86400);
+    EXPECT_EQ(Stamp(0, 3, 1).ToSeconds(), (-365 + 59) * 86400);
+}
+
+TEST(YDateTime, SetFromSecondsInvertsEveryDayOfYearsOneTo9999) {
+    // Every date in turn is one day after the one before, and comes back from its count.
+    int64_t expected = Stamp(1, 1, 1, 13, 5, 9).ToSeconds();
+    int failures = 0;
+    YDateTime firstFailure;
+    for (int year = 1; year <= 9999; ++year) {
+        const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+        const int lengths[12] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        for (int month = 1; month <= 12; ++month) {
+            for (int day = 1; day <= lengths[month - 1]; ++day, expected += 86400) {
+                const YDateTime original = Stamp(year, month, day, 13, 5, 9);
+                YDateTime back;
+                back.time.microseconds = 77;
+                back.SetFromSeconds(expected);
+                if (original.ToSeconds() != expected || back.Compare(original) != 0) {
+                    if (failures++ == 0) firstFailure = original;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0) << "first at " << firstFailure.date.year << "-" << int(firstFailure.date.month) << "-"
+                           << int(firstFailure.date.day);
+}
+
+TEST(YDateTime, SetFromSecondsSplitsTheTimeOfDay) {
+    YDateTime stamp;
+    stamp.SetFromSeconds(Stamp(3016, 1, 1, 23, 59, 59).ToSeconds());
+    EXPECT_TRUE(SameDate(stamp.date, {3016, 1, 1}));
+    EXPECT_EQ(stamp.time.hour, 23);
+    EXPECT_EQ(stamp.time.minute, 59);
+    EXPECT_EQ(stamp.time.second, 59);
+    stamp.SetFromSeconds(Stamp(4, 12, 31).ToSeconds());
+    EXPECT_TRUE(SameDate(stamp.date, {4, 12, 31}));
+    // A count before year 1 still gives a time of day in range.
+    stamp.SetFromSeconds(-1);
+    EXPECT_EQ(stamp.time.hour, 23);
+    EXPECT_EQ(stamp.time.second, 59);
+}
+
+TEST(YDateTime, CompareSeesMicroseconds) {
+    const YDateTime early = Stamp(2024, 5, 9, 13, 5, 9, 1);
+    const YDateTime late = Stamp(2024, 5, 9, 13, 5, 9, 2);
+    EXPECT_EQ(early.Compare(late), -1);
+    EXPECT_EQ(late.Compare(early), 1);
+    EXPECT_EQ(late.Compare(late), 0);
+    EXPECT_EQ(early.ToSeconds(), late.ToSeconds());
+    EXPECT_EQ(Stamp(0, 1, 1).Compare(Stamp(1, 1, 1)), -1);
+}
+
+TEST(YDateTime, ClockReadingsAreRealDatesToTheMillisecond) {
+    YDateTime local, utc;
+    local.SetToLocalTime();
+    utc.SetToSystemTime();
+    for (const YDateTime* stamp : {&local, &utc}) {
+        EXPECT_GE(stamp->date.year, 2020);
+        EXPECT_GE(stamp->date.month, 1);
+        EXPECT_LE(stamp->date.month, 12);
+        EXPECT_LE(stamp->time.hour, 23);
+        EXPECT_EQ(stamp->time.microseconds % 1000, 0);
+    }
+    // Time zones lie within 14 hours of UTC.
+    EXPECT_LE(std::abs(local.ToSeconds() - utc.ToSeconds()), 14 * 3600 + 60);
+}
+
+} // namespace
