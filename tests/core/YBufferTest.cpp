@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -113,6 +115,35 @@ TEST(YBufferRecordPool, ProgramWidePoolRecordsComeBack) {
     YBufferRecordPtr again(TakeBufferRecord());
     EXPECT_EQ(again.get(), address);
     EXPECT_EQ(again->GetSize(), 0);
+}
+
+// Records are taken and returned from every thread that loads documents; no record may be handed
+// to two owners at once.
+TEST(YBufferRecordPool, ThreadsNeverShareARecord) {
+    YBufferRecordPool pool;
+    std::vector<std::thread> threads;
+    std::vector<int> failures(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&pool, &failures, t] {
+            for (int round = 0; round < 200; ++round) {
+                std::vector<YBuffer*> held;
+                for (int i = 0; i < 50; ++i) {
+                    YBuffer* record = pool.Take();
+                    const int64_t mark = t * 1000000 + round * 100 + i;
+                    record->AssignCopy(&mark, sizeof(mark));
+                    held.push_back(record);
+                }
+                for (int i = 0; i < 50; ++i) {
+                    int64_t mark;
+                    std::memcpy(&mark, held[static_cast<std::size_t>(i)]->GetData(), sizeof(mark));
+                    if (mark != t * 1000000 + round * 100 + i) ++failures[static_cast<std::size_t>(t)];
+                    pool.Free(held[static_cast<std::size_t>(i)]);
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
 } // namespace
