@@ -10,6 +10,8 @@ class YString;
 class YShortString;
 class YHashedString;
 class YStringAppender;
+class YStringArray;
+class YPointerArray;
 class YException;
 class YFormatter;
 class YFormatScanner;

@@ -244,12 +244,14 @@ template <typename Step, typename Op, typename In, typename Out>
 int32_t RunMapStep(const Op& op, Out* output, const In* input, int32_t i, int32_t count) {
     using V = typename Step::Lane;
     constexpr int32_t kGroup = V::kWidth * Step::kUnrollCount;
+    // A local copy of the coefficients: no store can alias it, so they stay in registers.
+    const Op local = op;
     for (; count - i >= kGroup; i += kGroup) {
         V x[Step::kUnrollCount];
         for (int u = 0; u < Step::kUnrollCount; ++u)
             x[u] = V::Load(input + i + u * V::kWidth);
         for (int u = 0; u < Step::kUnrollCount; ++u)
-            op(x[u]).Store(output + i + u * V::kWidth);
+            local(x[u]).Store(output + i + u * V::kWidth);
     }
     return i;
 }
@@ -264,8 +266,9 @@ void RunMap(const Op& op, Out* output, const In* input, int32_t count) {
 // converted to the arithmetic lane type S (rounded to single precision for ScalarF), evaluated
 // and stored. Sequential by nature; kUnroll elements per loop pass.
 template <typename S, int kUnroll, typename Op, typename Out>
-void RunFill(const Op& op, Out* output, double x, double step, int32_t count) {
+void RunFill(const Op& coefficients, Out* output, double x, double step, int32_t count) {
     using Element = typename S::Element;
+    const Op op = coefficients; // a local copy, as in RunMapStep
     int32_t i = 0;
     for (; count - i >= kUnroll; i += kUnroll) {
         for (int u = 0; u < kUnroll; ++u) {

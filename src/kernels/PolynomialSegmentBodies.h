@@ -177,7 +177,7 @@ template <typename Plan, typename T>
 void FillQuarticSegmentBody(const double* block, T* output, double start, double step, int32_t count) {
     // The offset is added once at the start; the shifted position then advances by step.
     const QuarticOp<Plan::kFused> quartic(block);
-    const auto shifted = [&quartic](ScalarD u) { return quartic.Shifted(u); };
+    const auto shifted = [quartic](ScalarD u) { return quartic.Shifted(u); };
     RunFill<ScalarD, Plan::kQuarticUnroll>(shifted, output, start + quartic.offset, step, count);
 }
 

@@ -35,16 +35,36 @@ namespace kernels_sse2 {
 
 int64_t FixedPointRampToLimit(int64_t* positions, int32_t count, int64_t start, int64_t step, int64_t limit,
                               int32_t* usedCount) {
+    if (count <= 0) {
+        *usedCount = count;
+        return start;
+    }
+    if (step > 0) {
+        // Rising positions stop at the first i with start + (i + 1)·step > limit, taken exactly (also
+        // beyond the 64-bit range); that index follows from one division, and the positions can then
+        // be written without a test per element.
+        const uint64_t room = limit < start ? 0 : static_cast<uint64_t>(limit) - static_cast<uint64_t>(start);
+        const uint64_t stop = limit < start ? 0 : room / static_cast<uint64_t>(step);
+        const int32_t used = stop < static_cast<uint64_t>(count) ? static_cast<int32_t>(stop) : count;
+        const int32_t written = used < count ? used + 1 : count;
+        uint64_t position = static_cast<uint64_t>(start);
+        for (int32_t i = 0; i < written; ++i) {
+            positions[i] = static_cast<int64_t>(position);
+            position += static_cast<uint64_t>(step);
+        }
+        *usedCount = used;
+        return static_cast<int64_t>(position);
+    }
     int64_t position = start;
     int32_t used = count;
     for (int32_t i = 0; i < count; ++i) {
         positions[i] = position;
-        // The comparison is that of the exact sum: a sum beyond the 64-bit range passes any limit
-        // when the step is positive and none when it is negative. The wrapped sum is what follows.
+        // The comparison is that of the exact sum: a sum below the 64-bit range passes no limit.
+        // The wrapped sum is what follows.
         int64_t next = 0;
         const bool overflowed = __builtin_add_overflow(position, step, &next);
         position = next;
-        if (overflowed ? step > 0 : position > limit) {
+        if (!overflowed && position > limit) {
             used = i;
             break;
         }

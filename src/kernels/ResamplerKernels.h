@@ -8,8 +8,9 @@
 // 32 bits (signed) are the sample index and whose low 32 bits (unsigned) are the fraction.
 
 // FixedPointRampToLimit(positions, count, start, step, limit, usedCount) writes start, start + step,
-// ... into positions and stops after the first position whose successor passes limit (signed
-// comparison); that position is written but not counted. Stores the number of counted positions
+// ... into positions and stops after the first position whose successor passes limit (a signed
+// comparison of the exact sum, so a sum beyond the 64-bit range passes any limit); that position is
+// written but not counted. Stores the number of counted positions
 // (count itself for a count of 0 or less) and returns the position after the last one written.
 using FixedPointRampToLimitFn = int64_t (*)(int64_t* positions, int32_t count, int64_t start, int64_t step,
                                             int64_t limit, int32_t* usedCount);

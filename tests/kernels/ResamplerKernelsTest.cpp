@@ -72,6 +72,49 @@ TEST(FixedPointRampToLimit, ASumBeyondTheIntegerRangeComparesAsTheExactSum) {
     EXPECT_EQ(down.used, 1);
 }
 
+// One addition per position, the limit compared with the exact sum; the position that follows a sum
+// outside the 64-bit range is the wrapped sum.
+RampResult ReferenceRamp(int32_t count, int64_t start, int64_t step, int64_t limit) {
+    RampResult r{std::vector<int64_t>(static_cast<size_t>(std::max(count, 0)), kSentinel), count, start};
+    for (int32_t i = 0; i < count; ++i) {
+        r.positions[static_cast<size_t>(i)] = r.next;
+        const __int128 exact = static_cast<__int128>(r.next) + step;
+        r.next = static_cast<int64_t>(static_cast<uint64_t>(r.next) + static_cast<uint64_t>(step));
+        if (exact > limit) {
+            r.used = i;
+            break;
+        }
+    }
+    return r;
+}
+
+TEST(FixedPointRampToLimit, MatchesOneAdditionPerPositionForRisingAndFallingRamps) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<int64_t> small(-1000, 1000);
+    struct Case {
+        int64_t start, step, limit;
+    };
+    std::vector<Case> cases = {{0, 0, 5},    {9, 0, 5}, {5, 1, 5}, {-10, 3, -1}, {kMax - 40, 7, kMax},
+                               {100, -9, 50}};
+    for (int k = 0; k < 300; ++k)
+        cases.push_back({small(random) * kOne / 7, small(random) * kOne / 13, small(random) * kOne});
+    for (const Case& c : cases) {
+        for (const int32_t count : {1, 2, 7, 40}) {
+            SCOPED_TRACE(::testing::Message() << "start " << c.start << ", step " << c.step << ", limit "
+                                              << c.limit << ", count " << count);
+            const RampResult expected = ReferenceRamp(count, c.start, c.step, c.limit);
+            std::vector<int64_t> positions(static_cast<size_t>(count), kSentinel);
+            int32_t used = -99;
+            const int64_t next =
+                FixedPointRampToLimit(positions.data(), count, c.start, c.step, c.limit, &used);
+            EXPECT_EQ(positions, expected.positions);
+            EXPECT_EQ(used, expected.used);
+            EXPECT_EQ(next, expected.next);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // CubicResample
 

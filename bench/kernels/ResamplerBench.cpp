@@ -1,0 +1,40 @@
+// The cubic resampler at the source's own rate (contiguous loads) and at an uneven rate (loads lane
+// by lane).
+
+#include "PolyAutovec.h"
+#include "PolyBenchSupport.h"
+#include "kernels/ResamplerKernels.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const CubicResampleFn kCubicResample[3] = {&kernels_sse2::CubicResample, &kernels_avx2::CubicResample,
+                                           &kernels_avx512::CubicResample};
+
+void RegisterResample(const std::string& name, double step) {
+    poly_bench::RegisterKernel(name, [step](int32_t count) {
+        // Enough source for every position, with the leading and trailing elements sample buffers keep.
+        const int32_t length = static_cast<int32_t>(count * step) + 8;
+        const auto source = std::make_shared<std::vector<float>>(static_cast<size_t>(length) + 4);
+        for (size_t i = 0; i < source->size(); ++i)
+            (*source)[i] = static_cast<float>(i % 17) * 0.1f - 0.8f;
+        const auto out = std::make_shared<std::vector<float>>(static_cast<size_t>(count));
+        const auto call = [=](CubicResampleFn routine) {
+            return [=] { routine(out->data(), count, source->data() + 1, length - 2, 0.25, step); };
+        };
+        return poly_bench::BenchCase{
+            {call(kCubicResample[0]), call(kCubicResample[1]), call(kCubicResample[2])},
+            call(&AutovecCubicResample)};
+    });
+}
+
+const bool kRegistered = [] {
+    RegisterResample("CubicResampleStep1", 1.0);
+    RegisterResample("CubicResampleStep1.37", 1.37);
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,27 @@
+// The byte scrambler. The key chain makes every build sequential; the builds differ only in unrolling,
+// and the AVX-512 level runs the SSE2 routine.
+
+#include "PolyAutovec.h"
+#include "PolyBenchSupport.h"
+#include "kernels/ScramblerKernel.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const bool kRegistered = [] {
+    poly_bench::RegisterKernel("ScrambleBytes", [](int32_t count) {
+        const auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(count), uint8_t{0x5A});
+        const auto key = std::make_shared<uint8_t>(0x21);
+        const auto call = [=](ScrambleBytesFn routine) {
+            return [=] { routine(bytes->data(), count, key.get()); };
+        };
+        return poly_bench::BenchCase{{call(&kernels_sse2::ScrambleBytes), call(&kernels_avx2::ScrambleBytes),
+                                      call(&kernels_sse2::ScrambleBytes)},
+                                     call(&AutovecScrambleBytes)};
+    });
+    return true;
+}();
+
+} // namespace
