@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int32_t kBase64Piece = 192; // a multiple of 3: 256 characters, no padding
-constexpr int64_t kCopyPiece = 65536;
+constexpr int32_t kBase64Chunk = 192; // a multiple of 3: 256 characters, no padding
+constexpr int64_t kCopyChunk = 65536;
 
 // The 6-bit value of a base-64 character, -1 for one outside the alphabet.
 int32_t Base64Value(uint32_t c) {
@@ -72,20 +72,20 @@ void StreamToBase64Text(YStream& stream, YString& out, bool rewind, bool dollar)
     out = dollar ? YString("$") : YString();
     if (rewind) stream.Seek(0, YStream::kFromStart);
     // Only whole groups of 3 bytes are encoded before the end, so that a stream that delivers a
-    // short piece in the middle does not put "=" inside the text, where a reader would stop.
-    uint8_t piece[kBase64Piece];
-    char16_t text[kBase64Piece / 3 * 4];
+    // short chunk in the middle does not put "=" inside the text, where a reader would stop.
+    uint8_t chunk[kBase64Chunk];
+    char16_t text[kBase64Chunk / 3 * 4];
     int32_t held = 0;
     while (true) {
-        const int64_t read = stream.Read(piece + held, kBase64Piece - held);
+        const int64_t read = stream.Read(chunk + held, kBase64Chunk - held);
         if (read <= 0) break;
         held += static_cast<int32_t>(read);
         const int32_t whole = held - held % 3;
-        out.Append(text, EncodeBase64(piece, whole, text));
-        std::memmove(piece, piece + whole, static_cast<std::size_t>(held - whole));
+        out.Append(text, EncodeBase64(chunk, whole, text));
+        std::memmove(chunk, chunk + whole, static_cast<std::size_t>(held - whole));
         held -= whole;
     }
-    out.Append(text, EncodeBase64(piece, held, text));
+    out.Append(text, EncodeBase64(chunk, held, text));
 }
 
 int64_t DecodeTextToStream(YStream& target, const YString& text, bool dollar) {
@@ -105,18 +105,18 @@ int32_t HexDigitValue(char16_t character) {
 }
 
 int64_t CopyStream(YStream& source, YStream& target, int64_t count) {
-    static_assert(kCopyPiece <= 65536);
-    uint8_t piece[kCopyPiece];
+    static_assert(kCopyChunk <= 65536);
+    uint8_t chunk[kCopyChunk];
     int64_t total = 0;
     while (count > 0) {
-        const int64_t asked = std::min(count, kCopyPiece);
-        const int64_t read = source.Read(piece, asked);
+        const int64_t asked = std::min(count, kCopyChunk);
+        const int64_t read = source.Read(chunk, asked);
         if (read > 0) {
-            target.Write(piece, read);
+            target.Write(chunk, read);
             total += read;
             count -= read;
         }
-        if (read < kCopyPiece) break;
+        if (read < kCopyChunk) break;
     }
     return total;
 }

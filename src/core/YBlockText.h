@@ -22,6 +22,6 @@ int64_t DecodeTextToStream(YStream& target, const YString& text, bool dollar);
 // number." for anything else.
 int32_t HexDigitValue(char16_t character);
 
-// Copies up to count bytes in 64 KiB pieces, stopping at the first short read; returns the number
+// Copies up to count bytes in 64 KiB chunks, stopping at the first short read; returns the number
 // copied.
 int64_t CopyStream(YStream& source, YStream& target, int64_t count);

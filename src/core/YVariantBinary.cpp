@@ -65,12 +65,12 @@ void WriteText(YStreamWriteBuffer& out, const YTextStorage<InlineCapacity>& text
     if (FitsLatin1(text)) {
         out.AppendByte(kLetterLatin1);
         text.VisitText([&](const auto* chars, int32_t length) {
-            uint8_t piece[256];
+            uint8_t chunk[256];
             for (int32_t done = 0; done < length;) {
                 int32_t count = 0;
                 for (; count < 256 && done + count < length; ++count)
-                    piece[count] = static_cast<uint8_t>(chars[done + count]);
-                out.Append(piece, count);
+                    chunk[count] = static_cast<uint8_t>(chars[done + count]);
+                out.Append(chunk, count);
                 done += count;
             }
         });

@@ -12,24 +12,24 @@
 
 namespace {
 
-constexpr int64_t kPieceSize = 65536;
+constexpr int64_t kChunkSize = 65536;
 constexpr int32_t kBestQuality = 100; // zlib level 9
 
-// Inflates up to maxCount bytes from the source into the target in pieces, stopping at an empty or
+// Inflates up to maxCount bytes from the source into the target in chunks, stopping at an empty or
 // short read; returns the number written.
 int64_t InflateInto(YStream& source, YStream& target, int64_t maxCount) {
     YZLIBStream inflater;
     inflater.Init(&source, false, kBestQuality);
-    uint8_t piece[kPieceSize];
+    uint8_t chunk[kChunkSize];
     int64_t total = 0;
     while (total < maxCount) {
-        const int64_t asked = std::min(kPieceSize, maxCount - total);
-        const int64_t read = inflater.Read(piece, asked);
+        const int64_t asked = std::min(kChunkSize, maxCount - total);
+        const int64_t read = inflater.Read(chunk, asked);
         if (read > 0) {
-            target.Write(piece, read);
+            target.Write(chunk, read);
             total += read;
         }
-        if (read < kPieceSize) break;
+        if (read < kChunkSize) break;
     }
     inflater.End();
     return total;

@@ -40,9 +40,9 @@ void YStream::Seek(int64_t offset, int32_t origin) {
     if (distance < 0) ThrowNotImplemented("Service \"backward seek in a stream\" is not implemented.");
     char scratch[1024];
     while (distance > 0) {
-        const int64_t piece = std::min<int64_t>(distance, sizeof(scratch));
-        const int64_t read = Read(scratch, piece);
-        if (read < piece) break; // the stream ended before the distance was covered
+        const int64_t chunk = std::min<int64_t>(distance, sizeof(scratch));
+        const int64_t read = Read(scratch, chunk);
+        if (read < chunk) break; // the stream ended before the distance was covered
         distance -= read;
     }
 }

@@ -15,8 +15,8 @@ namespace {
 
 int32_t LevelForQuality(int32_t quality) { return std::clamp((quality - 1) / 10, 0, 9); }
 
-// zlib counts in 32-bit units; longer calls are fed in pieces of this size.
-constexpr int64_t kLargestZlibPiece = INT_MAX;
+// zlib counts in 32-bit units; longer calls are fed in chunks of this size.
+constexpr int64_t kLargestZlibChunk = INT_MAX;
 
 [[noreturn]] void ThrowInvalidContent(int32_t code) {
     throw YException("Source compressed stream has invalid content.", code);
@@ -74,17 +74,17 @@ void YZLIBStream::Write(const void* data, int64_t count) {
     z_stream& stream = State();
     const auto* bytes = static_cast<const uint8_t*>(data);
     for (int64_t done = 0; done < count;) {
-        const int64_t piece = std::min(count - done, kLargestZlibPiece);
+        const int64_t chunk = std::min(count - done, kLargestZlibChunk);
         stream.next_in = const_cast<Bytef*>(bytes + done);
-        stream.avail_in = static_cast<uInt>(piece);
+        stream.avail_in = static_cast<uInt>(chunk);
         do {
             stream.next_out = m_output;
-            stream.avail_out = kPieceSize;
+            stream.avail_out = kChunkSize;
             deflate(&stream, Z_NO_FLUSH);
-            const int64_t produced = kPieceSize - static_cast<int64_t>(stream.avail_out);
+            const int64_t produced = kChunkSize - static_cast<int64_t>(stream.avail_out);
             if (produced > 0) m_target->Write(m_output, produced);
         } while (stream.avail_out == 0);
-        done += piece;
+        done += chunk;
     }
     m_total += count;
 }
@@ -96,9 +96,9 @@ void YZLIBStream::FinishDeflate() {
     stream.avail_in = 0;
     do {
         stream.next_out = m_output;
-        stream.avail_out = kPieceSize;
+        stream.avail_out = kChunkSize;
         deflate(&stream, Z_FINISH);
-        const int64_t produced = kPieceSize - static_cast<int64_t>(stream.avail_out);
+        const int64_t produced = kChunkSize - static_cast<int64_t>(stream.avail_out);
         if (produced > 0) m_target->Write(m_output, produced);
     } while (stream.avail_out == 0);
     ReleaseState();
@@ -111,11 +111,11 @@ int64_t YZLIBStream::Read(void* buffer, int64_t count) {
     auto* out = static_cast<uint8_t*>(buffer);
     int64_t delivered = 0;
     while (true) {
-        const int64_t room = std::min(count - delivered, kLargestZlibPiece);
+        const int64_t room = std::min(count - delivered, kLargestZlibChunk);
         stream.next_out = out + delivered;
         stream.avail_out = static_cast<uInt>(room);
         if (stream.avail_in == 0) {
-            const int64_t read = m_target->Read(m_input, kPieceSize);
+            const int64_t read = m_target->Read(m_input, kChunkSize);
             // The source ended before the compressed data did.
             if (read <= 0) ThrowInvalidContent(0);
             stream.next_in = m_input;

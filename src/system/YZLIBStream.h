@@ -36,7 +36,7 @@ public:
     bool IsEnd() override { return m_ended; }
 
 private:
-    static constexpr int32_t kPieceSize = 4096;
+    static constexpr int32_t kChunkSize = 4096;
 
     struct ZlibState;
     void ReleaseState() noexcept;
@@ -47,6 +47,6 @@ private:
     std::unique_ptr<ZlibState> m_state;
     int64_t m_total = 0;
     bool m_ended = false;
-    uint8_t m_input[kPieceSize];
-    uint8_t m_output[kPieceSize];
+    uint8_t m_input[kChunkSize];
+    uint8_t m_output[kChunkSize];
 };

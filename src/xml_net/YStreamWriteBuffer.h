@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // Gathers small writes to a stream in a buffer: the YBX writer's output. Bytes reach the target
-// exactly in the order they were appended; a piece too large for the buffer goes to the target
+// exactly in the order they were appended; a chunk too large for the buffer goes to the target
 // directly, after the bytes waiting before it.
 class YStreamWriteBuffer {
 public:

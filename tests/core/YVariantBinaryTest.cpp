@@ -121,7 +121,7 @@ TEST(YVariantBinary, TextsAsLatin1OrUTF8) {
         EXPECT_EQ(back.GetKind(), YVariant::kText);
         EXPECT_EQ(Text(back.ToText()), Text(c.text));
     }
-    // Long texts go through the buffer in pieces and straight to the stream.
+    // Long texts go through the buffer in chunks and straight to the stream.
     const YString longText = Letters(5000);
     const Bytes encoded = Encode(Textual(longText), 64);
     ASSERT_EQ(encoded.size(), 5002u);

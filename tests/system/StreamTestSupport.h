@@ -28,9 +28,9 @@ inline std::vector<uint8_t> NoisyBytes(std::size_t count, uint32_t seed = 1) {
 // may, so that callers that assume full reads show it.
 class YTrickleStream : public YStream {
 public:
-    YTrickleStream(std::vector<uint8_t> bytes, int64_t piece) : m_bytes(std::move(bytes)), m_piece(piece) {}
+    YTrickleStream(std::vector<uint8_t> bytes, int64_t chunk) : m_bytes(std::move(bytes)), m_chunk(chunk) {}
     int64_t Read(void* buffer, int64_t count) override {
-        const int64_t n = std::min({count, m_piece, static_cast<int64_t>(m_bytes.size()) - m_position});
+        const int64_t n = std::min({count, m_chunk, static_cast<int64_t>(m_bytes.size()) - m_position});
         if (n <= 0) return 0;
         std::copy_n(m_bytes.begin() + m_position, n, static_cast<uint8_t*>(buffer));
         m_position += n;
@@ -40,6 +40,6 @@ public:
 
 private:
     std::vector<uint8_t> m_bytes;
-    int64_t m_piece;
+    int64_t m_chunk;
     int64_t m_position = 0;
 };

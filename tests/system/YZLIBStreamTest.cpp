@@ -11,11 +11,11 @@ std::vector<uint8_t> Deflate(const std::vector<uint8_t>& bytes, int32_t quality)
     YMemoryStream packed;
     YZLIBStream deflater;
     deflater.Init(&packed, true, quality);
-    // Written in uneven pieces, as callers do.
+    // Written in uneven chunks, as callers do.
     for (std::size_t done = 0; done < bytes.size();) {
-        const std::size_t piece = std::min<std::size_t>(bytes.size() - done, 777 + done % 5000);
-        deflater.Write(bytes.data() + done, static_cast<int64_t>(piece));
-        done += piece;
+        const std::size_t chunk = std::min<std::size_t>(bytes.size() - done, 777 + done % 5000);
+        deflater.Write(bytes.data() + done, static_cast<int64_t>(chunk));
+        done += chunk;
     }
     deflater.FinishDeflate();
     deflater.End();
@@ -25,11 +25,11 @@ std::vector<uint8_t> Deflate(const std::vector<uint8_t>& bytes, int32_t quality)
 
 std::vector<uint8_t> InflateAll(YZLIBStream& inflater) {
     std::vector<uint8_t> out;
-    uint8_t piece[10000];
+    uint8_t chunk[10000];
     while (true) {
-        const int64_t read = inflater.Read(piece, sizeof(piece));
-        out.insert(out.end(), piece, piece + read);
-        if (read < static_cast<int64_t>(sizeof(piece))) break;
+        const int64_t read = inflater.Read(chunk, sizeof(chunk));
+        out.insert(out.end(), chunk, chunk + read);
+        if (read < static_cast<int64_t>(sizeof(chunk))) break;
     }
     return out;
 }
@@ -121,8 +121,8 @@ TEST(YZLIBStream, SeekToTheStartRestartsTheDecompressor) {
     source.AttachBuffer(packed.data(), static_cast<int64_t>(packed.size()));
     YZLIBStream inflater;
     inflater.Init(&source, false, 100);
-    uint8_t piece[100];
-    ASSERT_EQ(inflater.Read(piece, 100), 100);
+    uint8_t chunk[100];
+    ASSERT_EQ(inflater.Read(chunk, 100), 100);
     inflater.Seek(0, YStream::kFromStart);
     EXPECT_EQ(inflater.GetPosition(), 0);
     EXPECT_EQ(InflateAll(inflater), bytes);

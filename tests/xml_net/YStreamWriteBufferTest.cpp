@@ -20,7 +20,7 @@ public:
     std::vector<int64_t> writes;
 };
 
-TEST(YStreamWriteBuffer, SendsTheBufferBeforeItFillsAndLargePiecesDirectly) {
+TEST(YStreamWriteBuffer, SendsTheBufferBeforeItFillsAndLargeChunksDirectly) {
     YCountingStream target;
     const std::vector<uint8_t> bytes = NoisyBytes(40);
     {
