@@ -23,3 +23,6 @@ class YTextSearchTerm;
 class YCharacterFilter;
 template <int32_t N>
 class YNameIndex;
+class YBuffer;
+class YBufferRecordPool;
+class YVariant;
