@@ -1,11 +1,13 @@
-// SSE2 build of the periodic and bell segment kernels, and their kernel pointers. Every element is
-// evaluated by itself, each operation rounded on its own, with the C library's floorf, sinf and exp
-// (floor, sin) once per element.
+// SSE2 build of the periodic and bell segment kernels, and their kernel pointers. Each operation rounds
+// on its own; the C library's floorf, sinf and exp (floor, sin) are called once per element. The stairs
+// go four floats (two doubles) per step, the other figures one element at a time.
 
 #include "kernels/PeriodicSegmentKernels.h"
 
 #include "kernels/SegmentFormulas.h"
 #include "kernels/SegmentPositions.h"
+
+#include <emmintrin.h>
 
 namespace {
 
@@ -14,9 +16,37 @@ template <class T, class Value> void MapEach(T* output, const T* input, int32_t 
         output[i] = value(input[i]);
 }
 
+// Four floats (two doubles) per step with the processor's truncating conversions, which give the same
+// results as the element-by-element code; the rest one at a time.
+int32_t MapStairsLanes(const StairsCoefficients<float>& c, float* output, const float* input, int32_t count) {
+    const __m128 start = _mm_set1_ps(c.start), rate = _mm_set1_ps(c.rate);
+    const __m128 height = _mm_set1_ps(c.height), startValue = _mm_set1_ps(c.startValue);
+    int32_t i = 0;
+    for (; count - i >= 4; i += 4) {
+        const __m128 n =
+            _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(input + i), start), rate)));
+        _mm_storeu_ps(output + i, _mm_add_ps(_mm_mul_ps(n, height), startValue));
+    }
+    return i;
+}
+
+int32_t MapStairsLanes(const StairsCoefficients<double>& c, double* output, const double* input,
+                       int32_t count) {
+    const __m128d start = _mm_set1_pd(c.start), rate = _mm_set1_pd(c.rate);
+    const __m128d height = _mm_set1_pd(c.height), startValue = _mm_set1_pd(c.startValue);
+    int32_t i = 0;
+    for (; count - i >= 2; i += 2) {
+        const __m128d n =
+            _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(input + i), start), rate)));
+        _mm_storeu_pd(output + i, _mm_add_pd(_mm_mul_pd(n, height), startValue));
+    }
+    return i;
+}
+
 template <class T> void MapStairs(const double* block, T* output, const T* input, int32_t count) {
     const StairsCoefficients<T> c = StairsBlock<T>(block);
-    MapEach(output, input, count, [&](T x) { return StairsValue<false>(c, x); });
+    for (int32_t i = MapStairsLanes(c, output, input, count); i < count; ++i)
+        output[i] = StairsValue<false>(c, input[i]);
 }
 
 template <class T> void MapPulses(const double* block, T* output, const T* input, int32_t count) {

@@ -9,7 +9,7 @@
 // keeps its own copy, compiled with its own instructions. The C library is called by its C names (powf,
 // sin, ...); the C++ overloads of <cmath> are inline functions that a wide build must not instantiate.
 
-#include <immintrin.h>
+#include <emmintrin.h>
 #include <math.h>
 
 #include <cstdint>

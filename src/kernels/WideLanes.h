@@ -12,7 +12,13 @@
 #error "WideLanes.h is for the AVX2 and AVX-512 builds only"
 #endif
 
+// GCC 12's AVX-512 intrinsics start from a self-initialised "undefined" register and then warn, once
+// inlined, that it may be used uninitialised; the warning lies in the compiler's own header.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 
 #include <cstdint>
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,7 @@ const std::vector<double> kStairs = {2.25, 0.25, -1, 0.4, 2.5, 0.8};
 const std::vector<double> kPulses = {2.25, 0.25, -1, 3, 0.25, 4};
 const std::vector<double> kSaw = {2.25, 0.25, -1, 4, 1.5};
 const std::vector<double> kTriangles = {2.25, 0.25, -1, 4, 0, 1.25};
-const std::vector<double> kSines = {2.25, 0.25, 1, 2, 0, (2 * M_PI * 4 - M_PI) / 2};
+const std::vector<double> kSines = {2.25, 0.25, 1, 2, 0, (2 * std::numbers::pi * 4 - std::numbers::pi) / 2};
 const std::vector<double> kBell = {0, -1.1, 3, 0.7};
 // Counts so large that they leave the 32-bit range for positions a few units away.
 const std::vector<double> kHugeStairs = {2.25, 0.25, -1, 1e-9, 1e9, 0.5};
