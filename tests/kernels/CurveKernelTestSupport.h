@@ -33,6 +33,19 @@ inline bool HostRuns(Build b) {
     return HostInstructionLevel() >= kBuildLevel[b];
 }
 
+// Tests that run once per build, skipped where the processor lacks it.
+class CurveKernelBuild : public ::testing::TestWithParam<Build> {
+protected:
+    void SetUp() override {
+        if (!HostRuns(GetParam())) GTEST_SKIP() << "the processor lacks " << BuildName(GetParam());
+    }
+};
+
+inline std::string BuildParamName(const ::testing::TestParamInfo<Build>& info) {
+    static const char* const names[] = {"Sse2", "Avx2", "Avx512"};
+    return names[info.param];
+}
+
 // Reach every vector width of every build (16, 8, 4 floats; 8, 4, 2 doubles), its neighbours and the
 // element-by-element rest; -1 and 0 must write nothing.
 constexpr int32_t kCounts[] = {-1, 0, 1, 2, 3, 5, 7, 9, 11, 15, 17, 19, 35, 1000};
@@ -110,31 +123,30 @@ template <class T> std::vector<T> SpreadPositions(double low, double high) {
     return x;
 }
 
-template <class T> void CheckMapCase(const MapCase<T>& c) {
+// A build without a routine of its own (the level runs another build's) has nothing to check.
+template <class T> void CheckMapCase(const MapCase<T>& c, Build build) {
+    if (!c.builds[build]) return;
     const std::vector<T> positions = SpreadPositions<T>(c.low, c.high);
     const T sentinel = static_cast<T>(-777.0);
-    for (Build build : kBuilds) {
-        if (!c.builds[build] || !HostRuns(build)) continue;
-        for (int32_t count : kCounts) {
-            for (bool inPlace : {false, true}) {
-                SCOPED_TRACE(std::string(c.name) + " " + BuildName(build) + " count " +
-                             std::to_string(count) + (inPlace ? " in place" : " separate"));
-                const int32_t n = count > 0 ? count : 0;
-                std::vector<T> input(positions.begin(), positions.begin() + n);
-                std::vector<T> output(n + kGuard, sentinel);
-                for (int32_t i = 0; i < n; ++i)
-                    output[i] = inPlace ? input[i] : Before<T>(i);
-                const std::vector<T> before = output;
-                c.builds[build](c.block.data(), output.data(), inPlace ? output.data() : input.data(), count);
-                for (int32_t i = 0; i < n; ++i) {
-                    const Expected<T> want = c.reference(c.block.data(), input[i], before[i]);
-                    ASSERT_TRUE(Matches(output[i], want, build))
-                        << "element " << i << " at " << input[i] << ": " << output[i] << " instead of "
-                        << want.value << " (tolerance " << want.tolerance << ")";
-                }
-                for (int32_t i = n; i < n + kGuard; ++i)
-                    ASSERT_EQ(output[i], sentinel) << "past the count";
+    for (int32_t count : kCounts) {
+        for (bool inPlace : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + " count " + std::to_string(count) +
+                         (inPlace ? " in place" : " separate"));
+            const int32_t n = count > 0 ? count : 0;
+            std::vector<T> input(positions.begin(), positions.begin() + n);
+            std::vector<T> output(n + kGuard, sentinel);
+            for (int32_t i = 0; i < n; ++i)
+                output[i] = inPlace ? input[i] : Before<T>(i);
+            const std::vector<T> before = output;
+            c.builds[build](c.block.data(), output.data(), inPlace ? output.data() : input.data(), count);
+            for (int32_t i = 0; i < n; ++i) {
+                const Expected<T> want = c.reference(c.block.data(), input[i], before[i]);
+                ASSERT_TRUE(Matches(output[i], want, build))
+                    << "element " << i << " at " << input[i] << ": " << output[i] << " instead of "
+                    << want.value << " (tolerance " << want.tolerance << ")";
             }
+            for (int32_t i = n; i < n + kGuard; ++i)
+                ASSERT_EQ(output[i], sentinel) << "past the count";
         }
     }
 }
@@ -145,32 +157,30 @@ template <class T> double FillPosition(Positions rule, double start, double step
     return static_cast<T>(carried);
 }
 
-template <class T> void CheckFillCase(const FillCase<T>& c) {
+template <class T> void CheckFillCase(const FillCase<T>& c, Build build) {
+    if (!c.builds[build]) return;
     const T sentinel = static_cast<T>(-777.0);
     for (double step : c.steps) {
-        for (Build build : kBuilds) {
-            if (!c.builds[build] || !HostRuns(build)) continue;
-            for (int32_t count : kCounts) {
-                SCOPED_TRACE(std::string(c.name) + " " + BuildName(build) + " count " +
-                             std::to_string(count) + " step " + std::to_string(step));
-                const int32_t n = count > 0 ? count : 0;
-                std::vector<T> output(n + kGuard, sentinel);
-                for (int32_t i = 0; i < n; ++i)
-                    output[i] = Before<T>(i);
-                const std::vector<T> before = output;
-                c.builds[build](c.block.data(), output.data(), c.start, step, count);
-                double carried = c.start;
-                for (int32_t i = 0; i < n; ++i) {
-                    const double x = FillPosition<T>(c.positions, c.start, step, carried);
-                    const Expected<T> want = c.reference(c.block.data(), x, before[i]);
-                    ASSERT_TRUE(Matches(output[i], want, build))
-                        << "element " << i << " at " << x << ": " << output[i] << " instead of " << want.value
-                        << " (tolerance " << want.tolerance << ")";
-                    carried += step;
-                }
-                for (int32_t i = n; i < n + kGuard; ++i)
-                    ASSERT_EQ(output[i], sentinel) << "past the count";
+        for (int32_t count : kCounts) {
+            SCOPED_TRACE(std::string(c.name) + " count " + std::to_string(count) + " step " +
+                         std::to_string(step));
+            const int32_t n = count > 0 ? count : 0;
+            std::vector<T> output(n + kGuard, sentinel);
+            for (int32_t i = 0; i < n; ++i)
+                output[i] = Before<T>(i);
+            const std::vector<T> before = output;
+            c.builds[build](c.block.data(), output.data(), c.start, step, count);
+            double carried = c.start;
+            for (int32_t i = 0; i < n; ++i) {
+                const double x = FillPosition<T>(c.positions, c.start, step, carried);
+                const Expected<T> want = c.reference(c.block.data(), x, before[i]);
+                ASSERT_TRUE(Matches(output[i], want, build))
+                    << "element " << i << " at " << x << ": " << output[i] << " instead of " << want.value
+                    << " (tolerance " << want.tolerance << ")";
+                carried += step;
             }
+            for (int32_t i = n; i < n + kGuard; ++i)
+                ASSERT_EQ(output[i], sentinel) << "past the count";
         }
     }
 }

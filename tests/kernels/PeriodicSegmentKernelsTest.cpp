@@ -108,9 +108,10 @@ const Routines<float> kTrianglesF = {{kernels_sse2::FillTrianglesSegmentF,
 const Routines<float> kSinesF = {
     {kernels_sse2::FillSinesSegmentF, kernels_avx2::FillSinesSegmentF, kernels_avx512::FillSinesSegmentF},
     {kernels_sse2::MapSinesSegmentF, kernels_avx2::MapSinesSegmentF, kernels_avx512::MapSinesSegmentF}};
+// The AVX2 bell kernels serve the AVX-512 level.
 const Routines<float> kBellF = {
-    {kernels_sse2::FillAddBellSegmentF, kernels_avx2::FillAddBellSegmentF, nullptr},
-    {kernels_sse2::MapAddBellSegmentF, kernels_avx2::MapAddBellSegmentF, nullptr}};
+    {kernels_sse2::FillAddBellSegmentF, kernels_avx2::FillAddBellSegmentF, kernels_avx2::FillAddBellSegmentF},
+    {kernels_sse2::MapAddBellSegmentF, kernels_avx2::MapAddBellSegmentF, kernels_avx2::MapAddBellSegmentF}};
 
 const Routines<double> kStairsD = {
     {kernels_sse2::FillStairsSegmentD, kernels_avx2::FillStairsSegmentD, kernels_avx512::FillStairsSegmentD},
@@ -130,8 +131,8 @@ const Routines<double> kSinesD = {
     {kernels_sse2::FillSinesSegmentD, kernels_avx2::FillSinesSegmentD, kernels_avx512::FillSinesSegmentD},
     {kernels_sse2::MapSinesSegmentD, kernels_avx2::MapSinesSegmentD, kernels_avx512::MapSinesSegmentD}};
 const Routines<double> kBellD = {
-    {kernels_sse2::FillAddBellSegmentD, kernels_avx2::FillAddBellSegmentD, nullptr},
-    {kernels_sse2::MapAddBellSegmentD, kernels_avx2::MapAddBellSegmentD, nullptr}};
+    {kernels_sse2::FillAddBellSegmentD, kernels_avx2::FillAddBellSegmentD, kernels_avx2::FillAddBellSegmentD},
+    {kernels_sse2::MapAddBellSegmentD, kernels_avx2::MapAddBellSegmentD, kernels_avx2::MapAddBellSegmentD}};
 
 template <class T>
 MapCase<T> Map(const char* name, const Routines<T>& r, const std::vector<double>& block,
@@ -147,7 +148,9 @@ FillCase<T> Fill(const char* name, const Routines<T>& r, const std::vector<doubl
             -0.5, {0.0035, 0, 5e-11, 1e-10, -0.0025}};
 }
 
-TEST(PeriodicSegmentKernels, EveryBuildMapsLikeTheReference) {
+class PeriodicSegmentKernels : public CurveKernelBuild {};
+
+TEST_P(PeriodicSegmentKernels, MapsLikeTheReference) {
     const MapCase<float> floatCases[] = {
         Map("MapStairsSegmentF", kStairsF, kStairs, StairsReference<float>),
         Map("MapStairsSegmentF beyond 32 bits", kStairsF, kHugeStairs, StairsReference<float>, -10, 10),
@@ -159,7 +162,7 @@ TEST(PeriodicSegmentKernels, EveryBuildMapsLikeTheReference) {
         Map("MapAddBellSegmentF", kBellF, kBell, BellReference<float>, -1, 3),
     };
     for (const auto& c : floatCases)
-        CheckMapCase(c);
+        CheckMapCase(c, GetParam());
 
     const MapCase<double> doubleCases[] = {
         Map("MapStairsSegmentD", kStairsD, kStairs, StairsReference<double>),
@@ -172,10 +175,10 @@ TEST(PeriodicSegmentKernels, EveryBuildMapsLikeTheReference) {
         Map("MapAddBellSegmentD", kBellD, kBell, BellReference<double>, -1, 3),
     };
     for (const auto& c : doubleCases)
-        CheckMapCase(c);
+        CheckMapCase(c, GetParam());
 }
 
-TEST(PeriodicSegmentKernels, EveryBuildFillsLikeTheReference) {
+TEST_P(PeriodicSegmentKernels, FillsLikeTheReference) {
     const FillCase<float> floatCases[] = {
         Fill("FillStairsSegmentF", kStairsF, kStairs, StairsReference<float>, Positions::kRampFirst),
         Fill("FillPulsesSegmentF", kPulsesF, kPulses, PulsesReference<float>, Positions::kCarried),
@@ -186,7 +189,7 @@ TEST(PeriodicSegmentKernels, EveryBuildFillsLikeTheReference) {
         Fill("FillAddBellSegmentF", kBellF, kBell, BellReference<float>, Positions::kCarriedDouble),
     };
     for (const auto& c : floatCases)
-        CheckFillCase(c);
+        CheckFillCase(c, GetParam());
 
     const FillCase<double> doubleCases[] = {
         Fill("FillStairsSegmentD", kStairsD, kStairs, StairsReference<double>, Positions::kRampFirst),
@@ -198,7 +201,7 @@ TEST(PeriodicSegmentKernels, EveryBuildFillsLikeTheReference) {
         Fill("FillAddBellSegmentD", kBellD, kBell, BellReference<double>, Positions::kCarriedDouble),
     };
     for (const auto& c : doubleCases)
-        CheckFillCase(c);
+        CheckFillCase(c, GetParam());
 }
 
 // Known values of each figure, in both precisions and every build; `tolerance` is 0 where every build
@@ -213,7 +216,8 @@ struct KnownValues {
     double tolerance;
 };
 
-TEST(PeriodicSegmentKernels, KnownValuesOfEachFigure) {
+TEST_P(PeriodicSegmentKernels, KnownValuesOfEachFigure) {
+    const Build build = GetParam();
     const KnownValues cases[] = {
         // From (0, 0) to (1, 1) in four stairs; truncation toward zero keeps -0.1 on the first stair.
         {"stairs",
@@ -239,63 +243,55 @@ TEST(PeriodicSegmentKernels, KnownValuesOfEachFigure) {
         {"sines", &kSinesF, &kSinesD, {1, 0.25, 0, 1, 0, 3}, {0.25}, {-1}, 1e-6},
     };
     for (const KnownValues& c : cases) {
-        for (Build build : kBuilds) {
-            if (!HostRuns(build)) continue;
-            SCOPED_TRACE(std::string(c.name) + " " + BuildName(build));
-            // Repeated to fill whole vectors as well as the element-by-element rest.
-            std::vector<double> xd;
-            for (int k = 0; k < 7; ++k)
-                xd.insert(xd.end(), c.x.begin(), c.x.end());
-            const std::vector<float> xf(xd.begin(), xd.end());
-            std::vector<double> yd(xd.size());
-            std::vector<float> yf(xf.size());
-            const int32_t count = static_cast<int32_t>(xd.size());
-            c.d->map[build](c.block.data(), yd.data(), xd.data(), count);
-            c.f->map[build](c.block.data(), yf.data(), xf.data(), count);
-            for (size_t i = 0; i < xd.size(); ++i) {
-                const double want = c.y[i % c.y.size()];
-                EXPECT_NEAR(yd[i], want, c.tolerance) << "at " << xd[i];
-                EXPECT_NEAR(yf[i], want, c.tolerance) << "at " << xf[i];
-            }
+        SCOPED_TRACE(c.name);
+        // Repeated to fill whole vectors as well as the element-by-element rest.
+        std::vector<double> xd;
+        for (int k = 0; k < 7; ++k)
+            xd.insert(xd.end(), c.x.begin(), c.x.end());
+        const std::vector<float> xf(xd.begin(), xd.end());
+        std::vector<double> yd(xd.size());
+        std::vector<float> yf(xf.size());
+        const int32_t count = static_cast<int32_t>(xd.size());
+        c.d->map[build](c.block.data(), yd.data(), xd.data(), count);
+        c.f->map[build](c.block.data(), yf.data(), xf.data(), count);
+        for (size_t i = 0; i < xd.size(); ++i) {
+            const double want = c.y[i % c.y.size()];
+            EXPECT_NEAR(yd[i], want, c.tolerance) << "at " << xd[i];
+            EXPECT_NEAR(yf[i], want, c.tolerance) << "at " << xf[i];
         }
     }
 }
 
 // A standing stairs fill evaluates every element at the start.
-TEST(PeriodicSegmentKernels, StandingStairsFillRepeatsTheStartValue) {
-    for (Build build : kBuilds) {
-        if (!HostRuns(build)) continue;
-        SCOPED_TRACE(BuildName(build));
-        std::vector<double> y(21, -5);
-        kStairsD.fill[build](kStairs.data(), y.data(), 1.3, 0, 21);
-        EXPECT_EQ(y, std::vector<double>(21, -1 + 0.8 * 2)); // (1.3 - 0.25) * 2.5 = 2.625 stairs
-    }
+TEST_P(PeriodicSegmentKernels, StandingStairsFillRepeatsTheStartValue) {
+    std::vector<double> y(21, -5);
+    kStairsD.fill[GetParam()](kStairs.data(), y.data(), 1.3, 0, 21);
+    EXPECT_EQ(y, std::vector<double>(21, -1 + 0.8 * 2)); // (1.3 - 0.25) * 2.5 = 2.625 stairs
 }
 
 // The bell kernels add: onto the straight line, onto zeros (the bell alone), and twice.
-TEST(PeriodicSegmentKernels, BellsAddToWhatIsThere) {
-    for (Build build : {kSse2, kAvx2}) {
-        if (!HostRuns(build)) continue;
-        SCOPED_TRACE(BuildName(build));
-        const int32_t n = 41;
-        std::vector<float> line(n), zeros(n, 0.0f), twice(n, 0.0f);
-        for (int32_t i = 0; i < n; ++i)
-            line[i] = static_cast<float>(-1 + 0.1 * i);
-        std::vector<float> onLine = line;
-        kBellF.fill[build](kBell.data(), onLine.data(), -1, 0.1, n);
-        kBellF.fill[build](kBell.data(), zeros.data(), -1, 0.1, n);
-        kBellF.fill[build](kBell.data(), twice.data(), -1, 0.1, n);
-        kBellF.fill[build](kBell.data(), twice.data(), -1, 0.1, n);
-        double x = -1;
-        for (int32_t i = 0; i < n; ++i, x += 0.1) {
-            const float bell = static_cast<float>(0.7 * std::exp(-std::pow((x - 1.1) * 3, 2)));
-            EXPECT_NEAR(zeros[i], bell, 1e-7) << i;
-            EXPECT_EQ(onLine[i], line[i] + zeros[i]) << i;
-            EXPECT_EQ(twice[i], zeros[i] + zeros[i]) << i;
-        }
-        EXPECT_GT(zeros[21], 0.69f); // the peak, at x = 1.1
+TEST_P(PeriodicSegmentKernels, BellsAddToWhatIsThere) {
+    const FillFn<float> fill = kBellF.fill[GetParam()];
+    const int32_t n = 41;
+    std::vector<float> line(n), zeros(n, 0.0f), twice(n, 0.0f);
+    for (int32_t i = 0; i < n; ++i)
+        line[i] = static_cast<float>(-1 + 0.1 * i);
+    std::vector<float> onLine = line;
+    fill(kBell.data(), onLine.data(), -1, 0.1, n);
+    fill(kBell.data(), zeros.data(), -1, 0.1, n);
+    fill(kBell.data(), twice.data(), -1, 0.1, n);
+    fill(kBell.data(), twice.data(), -1, 0.1, n);
+    double x = -1;
+    for (int32_t i = 0; i < n; ++i, x += 0.1) {
+        const float bell = static_cast<float>(0.7 * std::exp(-std::pow((x - 1.1) * 3, 2)));
+        EXPECT_NEAR(zeros[i], bell, 1e-7) << i;
+        EXPECT_EQ(onLine[i], line[i] + zeros[i]) << i;
+        EXPECT_EQ(twice[i], zeros[i] + zeros[i]) << i;
     }
+    EXPECT_GT(zeros[21], 0.69f); // the peak, at x = 1.1
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, PeriodicSegmentKernels, ::testing::ValuesIn(kBuilds), BuildParamName);
 
 template <class T, class Fn> std::vector<double> CallMap(Fn routine, const std::vector<double>& block) {
     std::vector<T> x(37), y(37);
@@ -385,11 +381,11 @@ std::vector<DispatchRow> PeriodicDispatchRows() {
     };
 }
 
-TEST(PeriodicSegmentKernels, PointersHoldTheRoutineOfTheLevel) {
+TEST(PeriodicSegmentDispatch, PointersHoldTheRoutineOfTheLevel) {
     CheckDispatch(PeriodicDispatchRows());
 }
 
-TEST(PeriodicSegmentKernels, ConcurrentFirstCallsAllGetTheRightValues) {
+TEST(PeriodicSegmentDispatch, ConcurrentFirstCallsAllGetTheRightValues) {
     CheckConcurrentFirstCalls(PeriodicDispatchRows());
 }
 

@@ -92,7 +92,9 @@ std::vector<double> TwoPieceSegment() {
 const double kSteep = std::exp(3 * 0.6);
 const double kFlat = std::exp(-3 * 0.7);
 
-TEST(PowerSegmentKernels, EveryBuildMapsLikeTheReference) {
+class PowerSegmentKernels : public CurveKernelBuild {};
+
+TEST_P(PowerSegmentKernels, MapsLikeTheReference) {
     const MapCase<float> floatCases[] = {
         {"MapPowerSegmentF steep",
          {kernels_sse2::MapPowerSegmentF, kernels_avx2::MapPowerSegmentF, kernels_avx512::MapPowerSegmentF},
@@ -120,7 +122,7 @@ TEST(PowerSegmentKernels, EveryBuildMapsLikeTheReference) {
          2.25},
     };
     for (const auto& c : floatCases)
-        CheckMapCase(c);
+        CheckMapCase(c, GetParam());
 
     const MapCase<double> doubleCases[] = {
         {"MapPowerSegmentD steep",
@@ -143,10 +145,10 @@ TEST(PowerSegmentKernels, EveryBuildMapsLikeTheReference) {
          2.25},
     };
     for (const auto& c : doubleCases)
-        CheckMapCase(c);
+        CheckMapCase(c, GetParam());
 }
 
-TEST(PowerSegmentKernels, EveryBuildFillsLikeTheReference) {
+TEST_P(PowerSegmentKernels, FillsLikeTheReference) {
     // Forward from the start, standing (0 and just below 1e-10), just at 1e-10, and backward from past
     // the end; never before the start, where the curve has no defined value.
     const std::vector<double> forward = {0.0025, 0, 5e-11, 1e-10};
@@ -169,7 +171,7 @@ TEST(PowerSegmentKernels, EveryBuildFillsLikeTheReference) {
          {-0.0025}},
     };
     for (const auto& c : floatCases)
-        CheckFillCase(c);
+        CheckFillCase(c, GetParam());
 
     const FillCase<double> doubleCases[] = {
         {"FillPowerSegmentD steep",
@@ -190,131 +192,113 @@ TEST(PowerSegmentKernels, EveryBuildFillsLikeTheReference) {
          {-0.0025}},
     };
     for (const auto& c : doubleCases)
-        CheckFillCase(c);
+        CheckFillCase(c, GetParam());
 }
 
-struct PowerBuild {
-    Build build;
+struct PowerRoutines {
     MapPowerSegmentFFn mapF;
     FillPowerSegmentFFn fillF;
     MapPowerSegmentDFn mapD;
+    MapTwoPiecePowerSegmentFFn twoPieceF;
+    MapTwoPiecePowerSegmentDFn twoPieceD;
 };
-const PowerBuild kPowerBuilds[] = {
-    {kSse2, kernels_sse2::MapPowerSegmentF, kernels_sse2::FillPowerSegmentF, kernels_sse2::MapPowerSegmentD},
-    {kAvx2, kernels_avx2::MapPowerSegmentF, kernels_avx2::FillPowerSegmentF, kernels_avx2::MapPowerSegmentD},
-    {kAvx512, kernels_avx512::MapPowerSegmentF, kernels_avx512::FillPowerSegmentF,
-     kernels_avx512::MapPowerSegmentD},
+// By build; the AVX2 two-piece kernels serve the AVX-512 level.
+const PowerRoutines kPowerRoutines[] = {
+    {kernels_sse2::MapPowerSegmentF, kernels_sse2::FillPowerSegmentF, kernels_sse2::MapPowerSegmentD,
+     kernels_sse2::MapTwoPiecePowerSegmentF, kernels_sse2::MapTwoPiecePowerSegmentD},
+    {kernels_avx2::MapPowerSegmentF, kernels_avx2::FillPowerSegmentF, kernels_avx2::MapPowerSegmentD,
+     kernels_avx2::MapTwoPiecePowerSegmentF, kernels_avx2::MapTwoPiecePowerSegmentD},
+    {kernels_avx512::MapPowerSegmentF, kernels_avx512::FillPowerSegmentF, kernels_avx512::MapPowerSegmentD,
+     kernels_avx2::MapTwoPiecePowerSegmentF, kernels_avx2::MapTwoPiecePowerSegmentD},
 };
 
 // The segment from (0, 0) to (1, 1) with e = 2: 1 - (1 - 0.25)^0.5 at the middle. Each position stands
 // once in a vector group (the first four elements) and once in the element-by-element rest.
-TEST(PowerSegmentKernels, KnownValuesOfTheSquareCurve) {
+TEST_P(PowerSegmentKernels, KnownValuesOfTheSquareCurve) {
+    const PowerRoutines& r = kPowerRoutines[GetParam()];
     const std::vector<double> block = PowerSegment(0, 0, 1, 1, 2);
     const double x[] = {0, 0.5, 1, 2, 0, 0.5, 1, 2};
     const double want[] = {0, 0.1339745962155614, 1, 1, 0, 0.1339745962155614, 1, 1};
-    for (const PowerBuild& b : kPowerBuilds) {
-        if (!HostRuns(b.build)) continue;
-        SCOPED_TRACE(BuildName(b.build));
-        // Eight doubles fill one AVX-512 vector; five leave one element to the library's pow.
-        for (int32_t count : {5, 8}) {
-            double y[8] = {};
-            b.mapD(block.data(), y, x, count);
-            for (int32_t i = 0; i < count; ++i) {
-                if (b.build == kSse2 || (count == 5 && i == 4)) {
-                    EXPECT_EQ(y[i], want[i]) << "at " << x[i];
-                } else {
-                    EXPECT_NEAR(y[i], want[i], 4 * UlpOf(want[i])) << "at " << x[i];
-                }
+    // Eight doubles fill one AVX-512 vector; five leave one element to the library's pow.
+    for (int32_t count : {5, 8}) {
+        double y[8] = {};
+        r.mapD(block.data(), y, x, count);
+        for (int32_t i = 0; i < count; ++i) {
+            if (GetParam() == kSse2 || (count == 5 && i == 4)) {
+                EXPECT_EQ(y[i], want[i]) << "at " << x[i];
+            } else {
+                EXPECT_NEAR(y[i], want[i], 4 * UlpOf(want[i])) << "at " << x[i];
             }
         }
     }
 }
 
 // t = 0 gives the start value and t = 1 the end value exactly, on the vector path and on the library's.
-TEST(PowerSegmentKernels, EndsAreExactInEveryBuild) {
+TEST_P(PowerSegmentKernels, EndsAreExact) {
+    const PowerRoutines& r = kPowerRoutines[GetParam()];
+    std::vector<float> xf(19);
+    std::vector<double> xd(19);
+    for (size_t i = 0; i < xf.size(); ++i)
+        xf[i] = static_cast<float>(xd[i] = i % 2 ? 2.25 : 0.25);
     for (double e : {kSteep, kFlat, 1.0}) {
+        SCOPED_TRACE("e " + std::to_string(e));
         const std::vector<double> block = PowerSegment(e);
-        std::vector<float> xf(19);
-        std::vector<double> xd(19);
-        for (size_t i = 0; i < xf.size(); ++i)
-            xf[i] = static_cast<float>(xd[i] = i % 2 ? 2.25 : 0.25);
-        for (const PowerBuild& b : kPowerBuilds) {
-            if (!HostRuns(b.build)) continue;
-            SCOPED_TRACE(std::string(BuildName(b.build)) + " e " + std::to_string(e));
-            std::vector<float> yf(xf.size());
-            std::vector<double> yd(xd.size());
-            b.mapF(block.data(), yf.data(), xf.data(), static_cast<int32_t>(xf.size()));
-            b.mapD(block.data(), yd.data(), xd.data(), static_cast<int32_t>(xd.size()));
-            for (size_t i = 0; i < xf.size(); ++i) {
-                EXPECT_EQ(yf[i], i % 2 ? 3.0f : -1.0f) << i;
-                EXPECT_EQ(yd[i], i % 2 ? 3.0 : -1.0) << i;
-            }
+        std::vector<float> yf(xf.size());
+        std::vector<double> yd(xd.size());
+        r.mapF(block.data(), yf.data(), xf.data(), static_cast<int32_t>(xf.size()));
+        r.mapD(block.data(), yd.data(), xd.data(), static_cast<int32_t>(xd.size()));
+        for (size_t i = 0; i < xf.size(); ++i) {
+            EXPECT_EQ(yf[i], i % 2 ? 3.0f : -1.0f) << i;
+            EXPECT_EQ(yd[i], i % 2 ? 3.0 : -1.0) << i;
         }
     }
 }
 
 // An exponent of 1 draws the straight line from the start to the end value.
-TEST(PowerSegmentKernels, ExponentOneIsTheStraightLine) {
+TEST_P(PowerSegmentKernels, ExponentOneIsTheStraightLine) {
     const std::vector<double> block = PowerSegment(1.0);
     std::vector<double> x(37), y(37);
     for (size_t i = 0; i < x.size(); ++i)
         x[i] = 0.25 + 2.0 * i / (x.size() - 1);
-    for (const PowerBuild& b : kPowerBuilds) {
-        if (!HostRuns(b.build)) continue;
-        SCOPED_TRACE(BuildName(b.build));
-        b.mapD(block.data(), y.data(), x.data(), static_cast<int32_t>(x.size()));
-        for (size_t i = 0; i < x.size(); ++i)
-            EXPECT_NEAR(y[i], -1 + 4 * (x[i] - 0.25) / 2, 1e-14) << x[i];
-    }
+    kPowerRoutines[GetParam()].mapD(block.data(), y.data(), x.data(), static_cast<int32_t>(x.size()));
+    for (size_t i = 0; i < x.size(); ++i)
+        EXPECT_NEAR(y[i], -1 + 4 * (x[i] - 0.25) / 2, 1e-14) << x[i];
 }
 
 // The fill hands its positions to the same evaluation as the map: the same positions at the same
 // indexes give the same values.
-TEST(PowerSegmentKernels, FillAndMapAgreeOnTheSamePositions) {
+TEST_P(PowerSegmentKernels, FillAndMapAgreeOnTheSamePositions) {
+    const PowerRoutines& r = kPowerRoutines[GetParam()];
     const std::vector<double> block = PowerSegment(kSteep);
-    for (const PowerBuild& b : kPowerBuilds) {
-        if (!HostRuns(b.build)) continue;
-        SCOPED_TRACE(BuildName(b.build));
-        std::vector<float> filled(43), positions(43), mapped(43);
-        b.fillF(block.data(), filled.data(), 0.25, 0.05, 43);
-        double x = 0.25;
-        for (float& p : positions) {
-            p = static_cast<float>(x);
-            x += 0.05;
-        }
-        b.mapF(block.data(), mapped.data(), positions.data(), 43);
-        EXPECT_EQ(filled, mapped);
+    std::vector<float> filled(43), positions(43), mapped(43);
+    r.fillF(block.data(), filled.data(), 0.25, 0.05, 43);
+    double x = 0.25;
+    for (float& p : positions) {
+        p = static_cast<float>(x);
+        x += 0.05;
     }
+    r.mapF(block.data(), mapped.data(), positions.data(), 43);
+    EXPECT_EQ(filled, mapped);
 }
 
 // Exactly at the split the second half's block applies; just below it, the first half's.
-TEST(PowerSegmentKernels, TwoPieceSplitBelongsToTheSecondHalf) {
+TEST_P(PowerSegmentKernels, TwoPieceSplitBelongsToTheSecondHalf) {
+    const PowerRoutines& r = kPowerRoutines[GetParam()];
     // The first half would give 101 at the split, the second half 0.5.
-    std::vector<double> block = {0, 2, 100, 1, 2, 0.5, -0.5, 2, 0.5, 0.5, 2, 0.5, 0.5};
+    const std::vector<double> block = {0, 2, 100, 1, 2, 0.5, -0.5, 2, 0.5, 0.5, 2, 0.5, 0.5};
     const double x[] = {0.5, std::nextafter(0.5, 0.0)};
     const float xf[] = {0.5f, std::nextafter(0.5f, 0.0f)};
-    struct TwoPieceBuild {
-        Build build;
-        MapTwoPiecePowerSegmentDFn mapD;
-        MapTwoPiecePowerSegmentFFn mapF;
-    };
-    const TwoPieceBuild builds[] = {
-        {kSse2, kernels_sse2::MapTwoPiecePowerSegmentD, kernels_sse2::MapTwoPiecePowerSegmentF},
-        {kAvx2, kernels_avx2::MapTwoPiecePowerSegmentD, kernels_avx2::MapTwoPiecePowerSegmentF},
-    };
-    for (const auto& [build, mapD, mapF] : builds) {
-        if (!HostRuns(build)) continue;
-        SCOPED_TRACE(BuildName(build));
-        double y[2];
-        float yf[2];
-        mapD(block.data(), y, x, 2);
-        mapF(block.data(), yf, xf, 2);
-        EXPECT_EQ(y[0], 0.5);
-        EXPECT_GT(y[1], 100);
-        EXPECT_EQ(yf[0], 0.5f);
-        EXPECT_GT(yf[1], 100);
-    }
+    double y[2];
+    float yf[2];
+    r.twoPieceD(block.data(), y, x, 2);
+    r.twoPieceF(block.data(), yf, xf, 2);
+    EXPECT_EQ(y[0], 0.5);
+    EXPECT_GT(y[1], 100);
+    EXPECT_EQ(yf[0], 0.5f);
+    EXPECT_GT(yf[1], 100);
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, PowerSegmentKernels, ::testing::ValuesIn(kBuilds), BuildParamName);
 
 // Calls a routine of one of the kernels on a fixed fixture and returns what it wrote.
 template <class T, class Fn> std::vector<double> CallMap(Fn routine, const std::vector<double>& block) {
@@ -367,11 +351,11 @@ std::vector<DispatchRow> PowerDispatchRows() {
     };
 }
 
-TEST(PowerSegmentKernels, PointersHoldTheRoutineOfTheLevel) {
+TEST(PowerSegmentDispatch, PointersHoldTheRoutineOfTheLevel) {
     CheckDispatch(PowerDispatchRows());
 }
 
-TEST(PowerSegmentKernels, ConcurrentFirstCallsAllGetTheRightValues) {
+TEST(PowerSegmentDispatch, ConcurrentFirstCallsAllGetTheRightValues) {
     CheckConcurrentFirstCalls(PowerDispatchRows());
 }
 

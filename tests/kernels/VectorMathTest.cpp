@@ -51,7 +51,9 @@ protected:
     }
 };
 
-void PrintTo(const MathBuild& build, std::ostream* os) { *os << build.name; }
+void PrintTo(const MathBuild& build, std::ostream* os) {
+    *os << build.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(Builds, VectorMath, ::testing::ValuesIn(kMathBuilds),
                          [](const auto& info) { return std::string(info.param.name); });
