@@ -30,3 +30,11 @@ class YFormatScanner;
 class YLock;
 class YCriticalSection;
 class YLockGuard;
+class YTextFilter;
+class YTextSearchTerm;
+class YCharacterFilter;
+template <int32_t N>
+class YNameIndex;
+class YBuffer;
+class YBufferRecordPool;
+class YVariant;

@@ -9,6 +9,7 @@
 #include <utility>
 
 class YShortString;
+class YVariant;
 
 namespace ytext {
 
@@ -260,6 +261,8 @@ public:
     YString(const char16_t* text);
     // A copy of count UTF-16 units.
     YString(const char16_t* chars, int32_t count);
+    // The text form of a variant (YVariant::ToText).
+    YString& operator=(const YVariant& value);
 
     // Refers to a constant 8-bit text (not copied; it must outlive every copy of the string).
     static constexpr YString FromLiteral(const char* constant) noexcept {

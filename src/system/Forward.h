@@ -1,0 +1,7 @@
+#pragma once
+
+// The system classes, for headers that only pass them by reference or pointer.
+
+class YStream;
+class YMemoryStream;
+class YZLIBStream;
