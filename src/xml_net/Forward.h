@@ -3,3 +3,8 @@
 // The XML classes, for headers that only pass them by reference or pointer.
 
 class YStreamWriteBuffer;
+class YTextStreamReader;
+class YTextStreamWriter;
+class YXMLEntityTable;
+class YXMLTokenizer;
+class YXMLParserCallbacks;
