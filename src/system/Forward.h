@@ -5,3 +5,6 @@
 class YStream;
 class YMemoryStream;
 class YZLIBStream;
+class YBZIP2Stream;
+class YHashStream;
+class YMD5Stream;
