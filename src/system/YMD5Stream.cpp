@@ -32,13 +32,15 @@ constexpr int WordIndex(int step) {
     }
 }
 
-// The round functions F, G, H and I, in forms with fewer operations than their definitions.
+// a + f(b, c, d) for the round functions F, G, H and I, in forms with fewer operations than their
+// definitions. b is the word the step before produced; G adds its two disjoint halves separately
+// so that the half without b need not wait for it.
 template <int Round>
-inline uint32_t Mix(uint32_t b, uint32_t c, uint32_t d) {
-    if constexpr (Round == 0) return d ^ (b & (c ^ d));
-    if constexpr (Round == 1) return c ^ (d & (b ^ c));
-    if constexpr (Round == 2) return b ^ c ^ d;
-    if constexpr (Round == 3) return c ^ (b | ~d);
+inline uint32_t AddMix(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    if constexpr (Round == 0) return a + (d ^ (b & (c ^ d)));
+    if constexpr (Round == 1) return (a + (c & ~d)) + (b & d);
+    if constexpr (Round == 2) return a + (b ^ c ^ d);
+    if constexpr (Round == 3) return a + (c ^ (b | ~d));
 }
 
 // One step. The roles of the four words turn by one place per step, so the words never move.
@@ -48,7 +50,7 @@ inline void MD5Step(uint32_t (&v)[4], const uint32_t (&x)[16]) {
     constexpr int b = (a + 1) % 4;
     constexpr int c = (a + 2) % 4;
     constexpr int d = (a + 3) % 4;
-    const uint32_t sum = v[a] + Mix<Step / 16>(v[b], v[c], v[d]) + x[WordIndex(Step)] + kSineTable[Step];
+    const uint32_t sum = AddMix<Step / 16>(v[a] + x[WordIndex(Step)] + kSineTable[Step], v[b], v[c], v[d]);
     v[a] = v[b] + std::rotl(sum, kRotations[Step / 16][Step % 4]);
 }
 
