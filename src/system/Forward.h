@@ -3,5 +3,6 @@
 // The system classes, for headers that only pass them by reference or pointer.
 
 class YStream;
+class YProgressSink;
 class YMemoryStream;
 class YZLIBStream;
