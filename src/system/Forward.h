@@ -5,4 +5,5 @@
 class YStream;
 class YProgressSink;
 class YMemoryStream;
+class YSizeStream;
 class YZLIBStream;
