@@ -6,4 +6,5 @@ class YStream;
 class YProgressSink;
 class YMemoryStream;
 class YSizeStream;
+class YHexStream;
 class YZLIBStream;
