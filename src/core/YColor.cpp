@@ -1,6 +1,7 @@
 // Colours: hexadecimal texts, 8-bit HSV, recolouring towards a tint and the default palette.
 
 #include "core/YColor.h"
+#include "core/YFormatter.h"
 #include "core/YString.h"
 
 #include <algorithm>
@@ -14,10 +15,14 @@ int32_t HexDigitValue(char16_t c) {
     return -1;
 }
 
-int32_t LargestChannel(const YColor& color) { return std::max({color.red, color.green, color.blue}); }
+int32_t LargestChannel(const YColor& color) {
+    return std::max({color.red, color.green, color.blue});
+}
 
 // Saturation 0 to 255 from the largest channel and the spread of the channels.
-int32_t SaturationOf(int32_t largest, int32_t spread) { return largest == 0 ? 0 : spread * 255 / largest; }
+int32_t SaturationOf(int32_t largest, int32_t spread) {
+    return largest == 0 ? 0 : spread * 255 / largest;
+}
 
 void SetChannels(YColor& color, int32_t red, int32_t green, int32_t blue) {
     color.red = static_cast<uint8_t>(red);
@@ -40,9 +45,20 @@ int32_t AdjustedValue(int32_t value, int32_t saturation, int32_t tintValue, int3
     }
 }
 
-int32_t Blend(int32_t under, int32_t over, int32_t alpha) { return (under * (255 - alpha) + over * alpha) >> 8; }
+int32_t Blend(int32_t under, int32_t over, int32_t alpha) {
+    return (under * (255 - alpha) + over * alpha) >> 8;
+}
 
 } // namespace
+
+void ColorToHexText(const YColor& color, YString& text) {
+    text = YFormatter("{0x;02}{1x;02}{2x;02}{3x;02}")
+               .AddUnsigned(color.red)
+               .AddUnsigned(color.green)
+               .AddUnsigned(color.blue)
+               .AddUnsigned(color.alpha)
+               .GetResult();
+}
 
 void HexTextToColor(YColor& color, const YString& text) {
     uint64_t value = 0;
@@ -53,7 +69,8 @@ void HexTextToColor(YColor& color, const YString& text) {
     }
     // The length of the whole text decides the layout, not the number of digits read.
     if (text.GetLength() == 8) {
-        color = YColor::FromArgb(static_cast<uint32_t>(value >> 8 & 0xFFFFFF) | static_cast<uint32_t>(value & 0xFF) << 24);
+        color = YColor::FromArgb(static_cast<uint32_t>(value >> 8 & 0xFFFFFF) |
+                                 static_cast<uint32_t>(value & 0xFF) << 24);
     } else {
         color = YColor::FromArgb(static_cast<uint32_t>(value & 0xFFFFFF) | 0xFF000000u);
     }
@@ -119,7 +136,8 @@ void YColor::Colorize(YColor& tint, bool keepSaturation, bool adjustBrightness, 
 
     int32_t newValue = ownValue;
     if (adjustBrightness) newValue = AdjustedValue(ownValue, ownSaturation, tintValue, brightnessMode);
-    const int32_t newSaturation = keepSaturation ? tintSaturation : ((ownSaturation + 1) * tintSaturation) >> 8;
+    const int32_t newSaturation =
+        keepSaturation ? tintSaturation : ((ownSaturation + 1) * tintSaturation) >> 8;
     HSVToColor(tint, tintHue, static_cast<uint8_t>(newSaturation), static_cast<uint8_t>(newValue));
 
     const int32_t a = tint.alpha;

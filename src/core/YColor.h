@@ -18,8 +18,8 @@ struct YColor {
                 static_cast<uint8_t>(argb >> 24)};
     }
     constexpr uint32_t ToArgb() const {
-        return static_cast<uint32_t>(blue) | static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(red) << 16 |
-               static_cast<uint32_t>(alpha) << 24;
+        return static_cast<uint32_t>(blue) | static_cast<uint32_t>(green) << 8 |
+               static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(alpha) << 24;
     }
     friend constexpr bool operator==(const YColor&, const YColor&) = default;
 
@@ -32,6 +32,8 @@ struct YColor {
 };
 static_assert(sizeof(YColor) == 4);
 
+// Eight upper-case hexadecimal digits RRGGBBAA.
+void ColorToHexText(const YColor& color, YString& text);
 // Reads the hexadecimal digits at the start of the text: RRGGBBAA when the whole text has eight
 // characters, RRGGBB with alpha 255 otherwise. A text without leading digits gives opaque black.
 void HexTextToColor(YColor& color, const YString& text);

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-double CubicFromEndSlopes(YCubic& cubic, const YDoublePoint& start, double startSlope, const YDoublePoint& end,
-                          double endSlope) {
+double CubicFromEndSlopes(YCubic& cubic, const YDoublePoint& start, double startSlope,
+                          const YDoublePoint& end, double endSlope) {
     const double x0 = start.x, y0 = start.y, m0 = startSlope;
     const double h = end.x - x0;
     const double rise = end.y - y0;
@@ -21,8 +21,8 @@ double CubicFromEndSlopes(YCubic& cubic, const YDoublePoint& start, double start
     return x0;
 }
 
-void QuadraticSegmentFromPoints(YQuadraticSegment& segment, const YDoublePoint& start, const YDoublePoint& control,
-                                const YDoublePoint& end) {
+void QuadraticSegmentFromPoints(YQuadraticSegment& segment, const YDoublePoint& start,
+                                const YDoublePoint& control, const YDoublePoint& end) {
     const double x0 = start.x, x1 = control.x, x2 = end.x;
     segment.p2 = start.y - 2.0 * control.y + end.y;
     segment.p1 = 2.0 * (control.y - start.y);

@@ -18,6 +18,7 @@ struct YCubic {
     double c = 0.0;
     double d = 0.0;
 };
+static_assert(sizeof(YCubic) == 4 * sizeof(double));
 
 // A quadratic Bezier segment as a function of x. Mode 1: y = p2 x^2 + p1 x + p0 directly in x.
 // Mode 0: y = p2 t^2 + p1 t + p0 with t = t0 + sqrt(disc + g x) / g (inverseG = 1 / g).
@@ -32,7 +33,8 @@ struct YQuadraticSegment {
     double g = 0.0;
     double inverseG = 0.0;
 };
-static_assert(offsetof(YQuadraticSegment, t0) == 5 * sizeof(double) && sizeof(YQuadraticSegment) == 9 * sizeof(double));
+static_assert(offsetof(YQuadraticSegment, t0) == 5 * sizeof(double) &&
+              sizeof(YQuadraticSegment) == 9 * sizeof(double));
 
 // y = c4 u^4 + c3 u^3 + c2 u^2 + c1 u + c0 with u = x + xOffset.
 struct YPolynomialSegment {
@@ -43,17 +45,18 @@ struct YPolynomialSegment {
     double c1 = 0.0;
     double c0 = 0.0;
 };
+static_assert(sizeof(YPolynomialSegment) == 6 * sizeof(double));
 
 // The cubic through start and end with the given slopes there; returns the start x. The two x
 // must differ.
-double CubicFromEndSlopes(YCubic& cubic, const YDoublePoint& start, double startSlope, const YDoublePoint& end,
-                          double endSlope);
+double CubicFromEndSlopes(YCubic& cubic, const YDoublePoint& start, double startSlope,
+                          const YDoublePoint& end, double endSlope);
 
 // The quadratic Bezier segment from start over control to end, as a function of x. Where x is
 // linear in the curve parameter the segment becomes a plain quadratic in x (mode 1), which needs
 // start and end x to differ.
-void QuadraticSegmentFromPoints(YQuadraticSegment& segment, const YDoublePoint& start, const YDoublePoint& control,
-                                const YDoublePoint& end);
+void QuadraticSegmentFromPoints(YQuadraticSegment& segment, const YDoublePoint& start,
+                                const YDoublePoint& control, const YDoublePoint& end);
 
 // Maps a shape given on the unit square (from (0, 0) to (1, 1)) onto the segment from start to
 // end. The segment's x then counts from the start: the start's x becomes 0 and the end's x the

@@ -1,6 +1,10 @@
 // Calendar time stamps: the system clock, day counts from the start of year 1 and their inverse.
 
 #include "core/YDateTime.h"
+#include "core/YException.h"
+#include "core/YFormatScanner.h"
+#include "core/YFormatter.h"
+#include "core/YString.h"
 
 #include "platform/SystemTime.h"
 
@@ -16,18 +20,22 @@ constexpr int32_t kDaysBeforeMonth[2][12] = {
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kMicrosecondsPerSecond = 1000000;
 
-bool IsLeapYear(int64_t year) { return year > 0 && year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int64_t year) {
+    return year > 0 && year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 // Days since 0001-01-01. Months out of range count as the nearest real month; the day is taken as
 // it is, so a day 40 runs into the next month.
 int64_t DayCount(const YDate& date) {
     const int64_t y = date.year;
     const int32_t month = std::clamp<int32_t>(date.month, 1, 12);
-    return 365 * y + (y - 1) / 4 - (y - 1) / 100 + (y - 1) / 400 + kDaysBeforeMonth[IsLeapYear(y)][month - 1] +
-           date.day - 366;
+    return 365 * y + (y - 1) / 4 - (y - 1) / 100 + (y - 1) / 400 +
+           kDaysBeforeMonth[IsLeapYear(y)][month - 1] + date.day - 366;
 }
 
-int64_t SecondOfDay(const YTime& time) { return time.hour * 3600 + time.minute * 60 + time.second; }
+int64_t SecondOfDay(const YTime& time) {
+    return time.hour * 3600 + time.minute * 60 + time.second;
+}
 
 int64_t FloorDivide(int64_t value, int64_t divisor) {
     const int64_t quotient = value / divisor;
@@ -66,16 +74,40 @@ YDateTime FromSystemTime(const platform::SystemTime& now) {
 
 } // namespace
 
-void YDateTime::SetToLocalTime() { *this = FromSystemTime(platform::LocalTime()); }
-
-void YDateTime::SetToSystemTime() { *this = FromSystemTime(platform::UtcTime()); }
-
-int64_t YDateTime::ToMicroseconds() const {
-    return DayCount(date) * kSecondsPerDay * kMicrosecondsPerSecond + SecondOfDay(time) * kMicrosecondsPerSecond +
-           time.microseconds;
+YDateTime::YDateTime(const YString& text) {
+    YString trimmed = text;
+    trimmed.TrimLeft();
+    trimmed.TrimRight();
+    const int32_t blank = trimmed.Find(" ");
+    if (blank < 0) throw YException("Invalid datetime format.", 0);
+    date = DateFromText(trimmed.Mid(0, blank));
+    time = TimeFromText(trimmed.Mid(blank + 1, trimmed.GetLength() - blank - 1));
 }
 
-int64_t YDateTime::ToSeconds() const { return DayCount(date) * kSecondsPerDay + SecondOfDay(time); }
+void YDateTime::SetToLocalTime() {
+    *this = FromSystemTime(platform::LocalTime());
+}
+
+void YDateTime::SetToSystemTime() {
+    *this = FromSystemTime(platform::UtcTime());
+}
+
+void YDateTime::ToText(YString& text) const {
+    YString timeText;
+    DateToText(date, text);
+    TimeToText(time, false, timeText);
+    text.Append(u' ');
+    text.Append(timeText);
+}
+
+int64_t YDateTime::ToMicroseconds() const {
+    return DayCount(date) * kSecondsPerDay * kMicrosecondsPerSecond +
+           SecondOfDay(time) * kMicrosecondsPerSecond + time.microseconds;
+}
+
+int64_t YDateTime::ToSeconds() const {
+    return DayCount(date) * kSecondsPerDay + SecondOfDay(time);
+}
 
 void YDateTime::SetFromSeconds(int64_t seconds) {
     // Floor division keeps the time of day in range even for a count before year 1.
@@ -91,4 +123,45 @@ void YDateTime::SetFromSeconds(int64_t seconds) {
 int32_t YDateTime::Compare(const YDateTime& other) const {
     const int64_t mine = ToMicroseconds(), theirs = other.ToMicroseconds();
     return mine < theirs ? -1 : (mine > theirs ? 1 : 0);
+}
+
+void DateToText(const YDate& date, YString& text) {
+    text = YFormatter("{0:04}-{1:02}-{2:02}")
+               .AddInteger(date.year)
+               .AddInteger(date.month)
+               .AddInteger(date.day)
+               .GetResult();
+}
+
+void TimeToText(const YTime& time, bool withMicroseconds, YString& text) {
+    if (!withMicroseconds) {
+        text = YFormatter("{0:02}:{1:02}:{2:02}")
+                   .AddInteger(time.hour)
+                   .AddInteger(time.minute)
+                   .AddInteger(time.second)
+                   .GetResult();
+        return;
+    }
+    text = YFormatter("{0:02}:{1:02}:{2:02}.{3}")
+               .AddInteger(time.hour)
+               .AddInteger(time.minute)
+               .AddInteger(time.second)
+               .AddInteger(time.microseconds)
+               .GetResult();
+}
+
+YDate DateFromText(const YString& text) {
+    YDate date;
+    YFormatScanner("{0:04}-{1:02}-{2:02}", text).ReadInt16(date.year).ReadInt8(date.month).ReadInt8(date.day);
+    return date;
+}
+
+YTime TimeFromText(const YString& text) {
+    YTime time;
+    YFormatScanner("{0:02}:{1:02}:{2:02}.{3}", text)
+        .ReadInt8(time.hour)
+        .ReadInt8(time.minute)
+        .ReadInt8(time.second)
+        .ReadInt32(time.microseconds);
+    return time;
 }

@@ -28,9 +28,16 @@ struct YDateTime {
     YDate date;
 
     YDateTime() = default;
+    // A date, a blank and a time ('2024-05-09 13:05:09', white space around it ignored). Fields
+    // the text does not reach keep their defaults and a field without digits becomes 0. Throws
+    // YException "Invalid datetime format." (code 0) when the text holds no blank.
+    explicit YDateTime(const YString& text);
 
     void SetToLocalTime();
     void SetToSystemTime(); // UTC
+
+    // '2024-05-09 13:05:09', without microseconds.
+    void ToText(YString& text) const;
 
     int64_t ToMicroseconds() const;
     int64_t ToSeconds() const; // microseconds ignored
@@ -39,3 +46,12 @@ struct YDateTime {
     // -1 when this stamp is earlier than the other, 1 when later, 0 when equal (to the microsecond).
     int32_t Compare(const YDateTime& other) const;
 };
+
+// '2024-05-09'.
+void DateToText(const YDate& date, YString& text);
+// '13:05:09'; with the microseconds '13:05:09.5' for 5 microseconds (a plain count, not a fraction).
+void TimeToText(const YTime& time, bool withMicroseconds, YString& text);
+// Read from 1980-01-01 on: year, month and day as far as the text reaches.
+YDate DateFromText(const YString& text);
+// Read from 00:00:00.000000 on: hour, minute, second and microseconds as far as the text reaches.
+YTime TimeFromText(const YString& text);

@@ -9,6 +9,7 @@
 #include <utility>
 
 class YShortString;
+class YVariant;
 
 namespace ytext {
 
@@ -220,6 +221,7 @@ extern template class YTextStorage<59>;
 
 class YString;
 class YStringAppender;
+class YStringArray;
 
 // A text value with 23 characters inside the object, used where space counts (variants, keys).
 class YShortString : public YTextStorage<23> {
@@ -259,6 +261,8 @@ public:
     YString(const char16_t* text);
     // A copy of count UTF-16 units.
     YString(const char16_t* chars, int32_t count);
+    // The text form of a variant (YVariant::ToText).
+    YString& operator=(const YVariant& value);
 
     // Refers to a constant 8-bit text (not copied; it must outlive every copy of the string).
     static constexpr YString FromLiteral(const char* constant) noexcept {
@@ -285,8 +289,19 @@ public:
     // Comparison ignoring the case of 'A' to 'Z' and accents (see YStringCompare.h) of up to
     // maxCount characters from the two start positions: negative, 0 or positive. A maxCount of 0
     // or less gives 0; start positions are clamped to the texts.
-    int32_t CompareNoCase(int32_t start, const YString& other, int32_t otherStart, int32_t maxCount) const;
-    int32_t CompareNoCase(const YString& other) const { return CompareNoCase(0, other, 0, INT32_MAX); }
+    int32_t CompareNoCase(int32_t start, const YString& other, int32_t otherStart,
+                          int32_t maxCount) const noexcept;
+    int32_t CompareNoCase(const YString& other) const noexcept {
+        return CompareNoCase(0, other, 0, INT32_MAX);
+    }
+
+    // Appends to pieces the parts of the text between occurrences of separator (found ignoring
+    // ASCII case), empty parts included, except an empty last part. An empty text gives no
+    // pieces; an empty separator cuts nothing, so the whole text is the one piece.
+    void Split(const YString& separator, YStringArray& pieces) const;
+    // The same with a one-character separator compared exactly; each empty part but the last is
+    // appended as filler.
+    void SplitKeepEmpty(char16_t separator, YStringArray& pieces, const YString& filler) const;
 
     // Replacement: the number of replacements made. An empty needle replaces nothing.
     int32_t Replace(const YString& needle, const YString& replacement, bool caseSensitive);
@@ -408,7 +423,7 @@ public:
     const YShortString& GetText() const { return m_text; }
     // 0 when the keys are equal (same hash, texts equal ignoring case and accents), non-zero
     // otherwise; the sign orders by hash first and means nothing more.
-    int32_t Compare(const YHashedString& other) const;
+    int32_t Compare(const YHashedString& other) const noexcept;
 
 private:
     uint32_t m_hash = 0;

@@ -7,7 +7,7 @@
 
 namespace ytext {
 
-char16_t FoldAccentedFromTable(char16_t character) {
+char16_t FoldAccentedFromTable(char16_t character) noexcept {
     const YAccentFoldPair* end = kAccentFoldTable + kAccentFoldCount;
     const YAccentFoldPair* found = std::lower_bound(
         kAccentFoldTable, end, character,
@@ -27,14 +27,23 @@ constexpr char16_t Code(Unit unit) {
 
 constexpr char16_t FoldCase(char16_t c) { return (c >= u'A' && c <= u'Z') ? c + 32 : c; }
 
+// Kept out of line so that the comparison loops stay small for the common characters.
 template <bool IgnoreCase>
-int32_t FoldedDifference(char16_t a, char16_t b) {
+[[gnu::noinline]] int32_t AccentFoldedDifference(char16_t a, char16_t b) {
     a = FoldAccentedCharacter(a);
     b = FoldAccentedCharacter(b);
     if constexpr (IgnoreCase) {
         a = FoldCase(a);
         b = FoldCase(b);
     }
+    return int32_t{a} - int32_t{b};
+}
+
+template <bool IgnoreCase>
+int32_t FoldedDifference(char16_t a, char16_t b) {
+    // Below 192 there are no accents to fold: names and paths cost one test.
+    if ((a | b) >= 192) return AccentFoldedDifference<IgnoreCase>(a, b);
+    if constexpr (IgnoreCase) return int32_t{FoldCase(a)} - int32_t{FoldCase(b)};
     return int32_t{a} - int32_t{b};
 }
 
@@ -161,46 +170,46 @@ const unsigned char* Bytes(const char* text) { return reinterpret_cast<const uns
 
 } // namespace
 
-int32_t CompareTextNoCase(const char* first, const char* second, int32_t maxCount) {
+int32_t CompareTextNoCase(const char* first, const char* second, int32_t maxCount) noexcept {
     return CompareFolded<true>(Bytes(first), Bytes(second), maxCount);
 }
-int32_t CompareTextNoCase(const char* first, const char16_t* second, int32_t maxCount) {
+int32_t CompareTextNoCase(const char* first, const char16_t* second, int32_t maxCount) noexcept {
     return CompareFolded<true>(Bytes(first), second, maxCount);
 }
-int32_t CompareTextNoCase(const char16_t* first, const char* second, int32_t maxCount) {
+int32_t CompareTextNoCase(const char16_t* first, const char* second, int32_t maxCount) noexcept {
     return CompareFolded<true>(first, Bytes(second), maxCount);
 }
-int32_t CompareTextNoCase(const char16_t* first, const char16_t* second, int32_t maxCount) {
+int32_t CompareTextNoCase(const char16_t* first, const char16_t* second, int32_t maxCount) noexcept {
     return CompareFolded<true>(first, second, maxCount);
 }
 
-int32_t CompareTextAccent(const char* first, const char* second, int32_t maxCount) {
+int32_t CompareTextAccent(const char* first, const char* second, int32_t maxCount) noexcept {
     return CompareFolded<false>(Bytes(first), Bytes(second), maxCount);
 }
-int32_t CompareTextAccent(const char* first, const char16_t* second, int32_t maxCount) {
+int32_t CompareTextAccent(const char* first, const char16_t* second, int32_t maxCount) noexcept {
     return CompareFolded<false>(Bytes(first), second, maxCount);
 }
-int32_t CompareTextAccent(const char16_t* first, const char* second, int32_t maxCount) {
+int32_t CompareTextAccent(const char16_t* first, const char* second, int32_t maxCount) noexcept {
     return CompareFolded<false>(first, Bytes(second), maxCount);
 }
-int32_t CompareTextAccent(const char16_t* first, const char16_t* second, int32_t maxCount) {
+int32_t CompareTextAccent(const char16_t* first, const char16_t* second, int32_t maxCount) noexcept {
     return CompareFolded<false>(first, second, maxCount);
 }
 
-int32_t CompareTextNatural(const char* first, const char* second, int32_t maxCount) {
+int32_t CompareTextNatural(const char* first, const char* second, int32_t maxCount) noexcept {
     return CompareNaturalTexts(Bytes(first), Bytes(second), maxCount);
 }
-int32_t CompareTextNatural(const char* first, const char16_t* second, int32_t maxCount) {
+int32_t CompareTextNatural(const char* first, const char16_t* second, int32_t maxCount) noexcept {
     return CompareNaturalTexts(Bytes(first), second, maxCount);
 }
-int32_t CompareTextNatural(const char16_t* first, const char* second, int32_t maxCount) {
+int32_t CompareTextNatural(const char16_t* first, const char* second, int32_t maxCount) noexcept {
     return CompareNaturalTexts(first, Bytes(second), maxCount);
 }
-int32_t CompareTextNatural(const char16_t* first, const char16_t* second, int32_t maxCount) {
+int32_t CompareTextNatural(const char16_t* first, const char16_t* second, int32_t maxCount) noexcept {
     return CompareNaturalTexts(first, second, maxCount);
 }
 
-int32_t CompareNatural(const YString& first, const YString& second) {
+int32_t CompareNatural(const YString& first, const YString& second) noexcept {
     return first.VisitText([&](const auto* a, int32_t) {
         return second.VisitText(
             [&](const auto* b, int32_t) { return CompareNaturalTexts(a, b, INT32_MAX); });
@@ -208,7 +217,7 @@ int32_t CompareNatural(const YString& first, const YString& second) {
 }
 
 int32_t YString::CompareNoCase(int32_t start, const YString& other, int32_t otherStart,
-                               int32_t maxCount) const {
+                               int32_t maxCount) const noexcept {
     if (maxCount <= 0) return 0;
     start = std::clamp(start, 0, GetLength());
     otherStart = std::clamp(otherStart, 0, other.GetLength());
@@ -218,7 +227,7 @@ int32_t YString::CompareNoCase(int32_t start, const YString& other, int32_t othe
     });
 }
 
-int32_t YHashedString::Compare(const YHashedString& other) const {
+int32_t YHashedString::Compare(const YHashedString& other) const noexcept {
     // Wrapping difference: users test only for 0, and differing hashes never give 0.
     if (m_hash != other.m_hash) return static_cast<int32_t>(m_hash - other.m_hash);
     return m_text.VisitText([&](const auto* a, int32_t) {

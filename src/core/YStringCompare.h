@@ -24,37 +24,37 @@ struct YAccentFoldPair {
 inline constexpr int32_t kAccentFoldCount = 988;
 extern const YAccentFoldPair kAccentFoldTable[kAccentFoldCount];
 
-char16_t FoldAccentedFromTable(char16_t character);
+char16_t FoldAccentedFromTable(char16_t character) noexcept;
 
 } // namespace ytext
 
 // A character with diacritics becomes its base character ('é' gives 'e', 'Ǻ' gives 'A', 'й'
 // gives 'и'); letters without a canonical decomposition ('Æ', 'ß') and all characters below 192
 // stay as they are. Case is not changed.
-inline char16_t FoldAccentedCharacter(char16_t character) {
+inline char16_t FoldAccentedCharacter(char16_t character) noexcept {
     // Names and paths are mostly below 192, which needs no table look-up.
     return character < 192 ? character : ytext::FoldAccentedFromTable(character);
 }
 
 // Accents and the case of 'A' to 'Z' ignored: 'Résumé' equals 'resume'; 'ß' and 'ss' differ.
-int32_t CompareTextNoCase(const char* first, const char* second, int32_t maxCount);
-int32_t CompareTextNoCase(const char* first, const char16_t* second, int32_t maxCount);
-int32_t CompareTextNoCase(const char16_t* first, const char* second, int32_t maxCount);
-int32_t CompareTextNoCase(const char16_t* first, const char16_t* second, int32_t maxCount);
+int32_t CompareTextNoCase(const char* first, const char* second, int32_t maxCount) noexcept;
+int32_t CompareTextNoCase(const char* first, const char16_t* second, int32_t maxCount) noexcept;
+int32_t CompareTextNoCase(const char16_t* first, const char* second, int32_t maxCount) noexcept;
+int32_t CompareTextNoCase(const char16_t* first, const char16_t* second, int32_t maxCount) noexcept;
 
 // Accents ignored, case kept: 'é' equals 'e' but 'É' does not.
-int32_t CompareTextAccent(const char* first, const char* second, int32_t maxCount);
-int32_t CompareTextAccent(const char* first, const char16_t* second, int32_t maxCount);
-int32_t CompareTextAccent(const char16_t* first, const char* second, int32_t maxCount);
-int32_t CompareTextAccent(const char16_t* first, const char16_t* second, int32_t maxCount);
+int32_t CompareTextAccent(const char* first, const char* second, int32_t maxCount) noexcept;
+int32_t CompareTextAccent(const char* first, const char16_t* second, int32_t maxCount) noexcept;
+int32_t CompareTextAccent(const char16_t* first, const char* second, int32_t maxCount) noexcept;
+int32_t CompareTextAccent(const char16_t* first, const char16_t* second, int32_t maxCount) noexcept;
 
 // Natural order: a run of digits ('+' and '-' included) at the start of a text, after a blank or
 // after another run is compared by its value, so 'file 9' orders before 'file 10'; elsewhere the
 // texts compare as in CompareTextNoCase ('file10' before 'file9').
-int32_t CompareTextNatural(const char* first, const char* second, int32_t maxCount);
-int32_t CompareTextNatural(const char* first, const char16_t* second, int32_t maxCount);
-int32_t CompareTextNatural(const char16_t* first, const char* second, int32_t maxCount);
-int32_t CompareTextNatural(const char16_t* first, const char16_t* second, int32_t maxCount);
+int32_t CompareTextNatural(const char* first, const char* second, int32_t maxCount) noexcept;
+int32_t CompareTextNatural(const char* first, const char16_t* second, int32_t maxCount) noexcept;
+int32_t CompareTextNatural(const char16_t* first, const char* second, int32_t maxCount) noexcept;
+int32_t CompareTextNatural(const char16_t* first, const char16_t* second, int32_t maxCount) noexcept;
 
 // CompareTextNatural over two whole texts, whatever their storage.
-int32_t CompareNatural(const YString& first, const YString& second);
+int32_t CompareNatural(const YString& first, const YString& second) noexcept;

@@ -1,6 +1,8 @@
 // Value texts of the displays: durations, sizes, times, levels, frequencies, notes, pan and phase.
 
 #include "core/YValueText.h"
+#include "core/YFormatScanner.h"
+#include "core/YFormatter.h"
 #include "core/YNumberText.h"
 #include "core/YString.h"
 
@@ -13,7 +15,30 @@ void SetNumberWithUnit(YString& text, YString number, const YString& unit) {
     text = number;
 }
 
+// The degree sign (character 176), Latin-1 like every 8-bit text.
+constexpr char kDegreeSign[] = "\xB0";
+
+constexpr const char* kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+
 } // namespace
+
+void DurationToText(YString& text, int64_t seconds) {
+    const int64_t days = seconds / 86400;
+    const int64_t ofDay = seconds % 86400;
+    // The singular forms are never used: '1 days, 0 hours'.
+    if (seconds >= 86400)
+        text = YFormatter("{0} days, {1} hours").AddInteger(days).AddInteger(ofDay / 3600).GetResult();
+    else if (ofDay >= 3600)
+        text = YFormatter("{0} hours, {1} min")
+                   .AddInteger(ofDay / 3600)
+                   .AddInteger(ofDay % 3600 / 60)
+                   .GetResult();
+    else
+        text = YFormatter("{0} min, {1} sec")
+                   .AddInteger(ofDay % 3600 / 60)
+                   .AddInteger(ofDay % 3600 % 60)
+                   .GetResult();
+}
 
 void ByteSizeToText(YString& text, int64_t bytes) {
     // Negative counts fall into the first row, as a signed comparison puts them.
@@ -105,4 +130,41 @@ void PanToText(YString& text, double pan) {
         SetNumberWithUnit(text, YString::FromInteger(RoundToInt32(-pan * 100.0)), "% left");
     else
         SetNumberWithUnit(text, YString::FromInteger(RoundToInt32(pan * 100.0)), "% right");
+}
+
+void PercentToText(YString& text, double ratio) {
+    text = YFormatter(std::fabs(ratio) < 0.01 ? "{0.2}%" : "{0.1}%").AddDouble(ratio * 100.0).GetResult();
+}
+
+double TextToFrequency(const YString& text) {
+    const double value = TextToDouble(text);
+    return text.FindNoCase("kHz") >= 0 ? value * 1000.0 : value;
+}
+
+void FrequencyToNoteText(YString& text, double hertz) {
+    // The MIDI note number, raised by 1200 so that every audible note is positive. A frequency of
+    // 0 or below makes it infinite or not a number, which rounds to 0: 'C-101 (0 cents)'.
+    const double note = std::log(hertz / 440.0) * 1.4426950408889634 * 12.0 + 69.0 + 1200.0;
+    const int32_t nearest = RoundToInt32(note);
+    if (nearest < 0) {
+        text = YString();
+        return;
+    }
+    text = YFormatter("{0}{1} ({2+} cents)")
+               .AddText(YString::FromLiteral(kNoteNames[nearest % 12]))
+               .AddInteger(nearest / 12 - 101)
+               .AddInteger(RoundToInt32((note - nearest) * 100.0))
+               .GetResult();
+}
+
+void PhaseToText(YString& text, double cycles) {
+    if (std::fabs(cycles) < 1e-10) {
+        text = YFormatter("0{0} (0%)").AddText(kDegreeSign).GetResult();
+        return;
+    }
+    text = YFormatter("{0}{1} ({2.1}%)")
+               .AddInteger(RoundToInt32(360.0 * cycles))
+               .AddText(kDegreeSign)
+               .AddDouble(cycles * 100.0)
+               .GetResult();
 }

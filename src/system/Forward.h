@@ -14,3 +14,6 @@ class YTask;
 class YTaskQueue;
 class YWorkerThread;
 class YThreadPool;
+class YStream;
+class YMemoryStream;
+class YZLIBStream;

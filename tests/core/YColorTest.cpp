@@ -1,6 +1,8 @@
 #include "core/YColor.h"
 #include "core/YString.h"
 
+#include "TextTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,7 +16,8 @@ YColor Rgba(int red, int green, int blue, int alpha = 255) {
 
 ::testing::AssertionResult SameColor(const YColor& actual, const YColor& expected) {
     if (actual == expected) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "0x" << std::hex << actual.ToArgb() << " != 0x" << expected.ToArgb();
+    return ::testing::AssertionFailure()
+           << "0x" << std::hex << actual.ToArgb() << " != 0x" << expected.ToArgb();
 }
 
 TEST(YColor, BytesInMemoryAreBlueGreenRedAlpha) {
@@ -25,6 +28,19 @@ TEST(YColor, BytesInMemoryAreBlueGreenRedAlpha) {
     EXPECT_EQ(bytes[2], 0xFF);
     EXPECT_EQ(bytes[3], 0x80);
     EXPECT_EQ(color.ToArgb(), 0x80FF4010u);
+}
+
+TEST(YColor, HexTextIsRedGreenBlueAlphaAndReadsBack) {
+    const YColor colors[] = {Rgba(0x30, 0x20, 0x10, 0xFF), Rgba(0, 0, 0, 0), Rgba(0xAB, 0xCD, 0xEF, 0x0A)};
+    const char16_t* texts[] = {u"302010FF", u"00000000", u"ABCDEF0A"};
+    for (int i = 0; i < 3; ++i) {
+        YString text("stale");
+        ColorToHexText(colors[i], text);
+        EXPECT_EQ(Text(text), texts[i]);
+        YColor back;
+        HexTextToColor(back, text);
+        EXPECT_TRUE(SameColor(back, colors[i]));
+    }
 }
 
 TEST(YColor, HexTextLayoutDependsOnTheWholeLength) {
@@ -84,7 +100,8 @@ TEST(YColor, HsvToColorBySectorKeepsAlpha) {
     for (const auto& c : cases) {
         YColor color = Rgba(9, 9, 9, 7);
         HSVToColor(color, c.hue, c.saturation, c.value);
-        EXPECT_TRUE(SameColor(color, c.expected)) << int(c.hue) << " " << int(c.saturation) << " " << int(c.value);
+        EXPECT_TRUE(SameColor(color, c.expected))
+            << int(c.hue) << " " << int(c.saturation) << " " << int(c.value);
     }
 }
 
@@ -127,15 +144,15 @@ TEST(YColor, ColorizeBrightnessModes) {
         int mode;
         int expected;
     } cases[] = {
-        {64, true, 0, 101},  {192, true, 0, 228}, {192, true, 1, 255}, {0, true, 1, 72},
-        {255, true, 2, 255}, {0, true, 2, 137},   {128, true, 2, 200}, {0, true, 3, 200},
-        {0, false, 1, 200},
+        {64, true, 0, 101}, {192, true, 0, 228}, {192, true, 1, 255}, {0, true, 1, 72},   {255, true, 2, 255},
+        {0, true, 2, 137},  {128, true, 2, 200}, {0, true, 3, 200},   {0, false, 1, 200},
     };
     for (const auto& c : cases) {
         YColor color = Rgba(200, 100, 100);
         YColor tint = Rgba(c.tintValue, c.tintValue, c.tintValue);
         color.Colorize(tint, true, c.adjust, c.mode);
-        EXPECT_TRUE(SameColor(color, Rgba(c.expected, c.expected, c.expected))) << c.tintValue << " mode " << c.mode;
+        EXPECT_TRUE(SameColor(color, Rgba(c.expected, c.expected, c.expected)))
+            << c.tintValue << " mode " << c.mode;
     }
     // Mode 1 clamps from below as well: a dark colour and a black tint give black.
     YColor dark = Rgba(50, 50, 50);

@@ -1,4 +1,8 @@
 #include "core/YDateTime.h"
+#include "core/YException.h"
+#include "core/YString.h"
+
+#include "TextTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +11,8 @@
 
 namespace {
 
-YDateTime Stamp(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int microseconds = 0) {
+YDateTime Stamp(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                int microseconds = 0) {
     YDateTime stamp;
     stamp.date = {static_cast<int16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day)};
     stamp.time = {static_cast<uint8_t>(hour), static_cast<uint8_t>(minute), static_cast<uint8_t>(second),
@@ -15,7 +20,9 @@ YDateTime Stamp(int year, int month, int day, int hour = 0, int minute = 0, int 
     return stamp;
 }
 
-bool SameDate(const YDate& a, const YDate& b) { return a.year == b.year && a.month == b.month && a.day == b.day; }
+bool SameDate(const YDate& a, const YDate& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day;
+}
 
 TEST(YDateTime, DefaultIs1980) {
     const YDateTime stamp;
@@ -53,7 +60,8 @@ TEST(YDateTime, DayCountAgreesWithTheCLibraryCalendar) {
             tm.tm_hour = 23;
             tm.tm_min = 59;
             tm.tm_sec = 58;
-            EXPECT_EQ(Stamp(year, month, 28, 23, 59, 58).ToSeconds(), 62135596800 + timegm(&tm)) << year << "-" << month;
+            EXPECT_EQ(Stamp(year, month, 28, 23, 59, 58).ToSeconds(), 62135596800 + timegm(&tm))
+                << year << "-" << month;
         }
     }
 }
@@ -87,8 +95,8 @@ TEST(YDateTime, SetFromSecondsInvertsEveryDayOfYearsOneTo9999) {
             }
         }
     }
-    EXPECT_EQ(failures, 0) << "first at " << firstFailure.date.year << "-" << int(firstFailure.date.month) << "-"
-                           << int(firstFailure.date.day);
+    EXPECT_EQ(failures, 0) << "first at " << firstFailure.date.year << "-" << int(firstFailure.date.month)
+                           << "-" << int(firstFailure.date.day);
 }
 
 TEST(YDateTime, SetFromSecondsSplitsTheTimeOfDay) {
@@ -129,6 +137,76 @@ TEST(YDateTime, ClockReadingsAreRealDatesToTheMillisecond) {
     }
     // Time zones lie within 14 hours of UTC.
     EXPECT_LE(std::abs(local.ToSeconds() - utc.ToSeconds()), 14 * 3600 + 60);
+}
+
+TEST(YDateTime, TextsOfStampsDatesAndTimes) {
+    YString text("stale");
+    YDateTime().ToText(text);
+    EXPECT_EQ(Text(text), u"1980-01-01 00:00:00");
+    Stamp(2024, 5, 9, 13, 5, 9, 999999).ToText(text);
+    EXPECT_EQ(Text(text), u"2024-05-09 13:05:09");
+    DateToText({5, 12, 31}, text);
+    EXPECT_EQ(Text(text), u"0005-12-31");
+
+    const struct {
+        int32_t microseconds;
+        bool withMicroseconds;
+        const char16_t* expected;
+    } times[] = {
+        {500000, true, u"01:02:03.500000"}, {40, true, u"01:02:03.40"}, {5, true, u"01:02:03.5"},
+        {0, true, u"01:02:03.0"},           {40, false, u"01:02:03"},
+    };
+    for (const auto& c : times) {
+        TimeToText({1, 2, 3, c.microseconds}, c.withMicroseconds, text);
+        EXPECT_EQ(Text(text), c.expected);
+    }
+}
+
+TEST(YDateTime, ReadFromTextKeepsDefaultsWhereTheTextStops) {
+    const struct {
+        YString text;
+        YDateTime expected;
+    } cases[] = {
+        {"2024-05-09 13:05:09", Stamp(2024, 5, 9, 13, 5, 9)},
+        {"  2024-05-09 13:05:09  ", Stamp(2024, 5, 9, 13, 5, 9)},
+        {"2024-05-09 13:05:09.25", Stamp(2024, 5, 9, 13, 5, 9, 25)},
+        {"2024-05-09 13", Stamp(2024, 5, 9, 13)},
+        {"2024-5-9 7:3:1", Stamp(2024, 5, 9, 7, 3, 1)},
+        {"2024 13:05:09", Stamp(2024, 1, 1, 13, 5, 9)},
+        {"x y", Stamp(0, 1, 1)},
+        // A field without digits becomes 0 and ends the reading of its part.
+        {"2024-xx-09 13:05:09", Stamp(2024, 0, 1, 13, 5, 9)},
+        // Out of range fields are kept as read.
+        {"2024-13-40 25:61:99", Stamp(2024, 13, 40, 25, 61, 99)},
+    };
+    for (const auto& c : cases) {
+        const YDateTime stamp(c.text);
+        EXPECT_TRUE(SameDate(stamp.date, c.expected.date)) << c.text.GetNarrowText();
+        EXPECT_EQ(stamp.ToMicroseconds(), c.expected.ToMicroseconds()) << c.text.GetNarrowText();
+        EXPECT_EQ(stamp.time.hour, c.expected.time.hour) << c.text.GetNarrowText();
+    }
+}
+
+TEST(YDateTime, TextWithoutBlankIsRejected) {
+    for (const YString& text :
+         {YString("2024-05-09"), YString(""), YString("   "), YString("2024-05-09\t13:05:09")}) {
+        try {
+            YDateTime stamp(text);
+            ADD_FAILURE() << "accepted " << text.GetNarrowText();
+        } catch (const YException& e) {
+            EXPECT_EQ(Text(e.GetMessage()), u"Invalid datetime format.");
+            EXPECT_EQ(e.GetCode(), 0);
+        }
+    }
+}
+
+TEST(YDateTime, TextRoundTrip) {
+    for (const YDateTime& original :
+         {Stamp(1, 1, 1), Stamp(1999, 12, 31, 23, 59, 59), Stamp(2024, 2, 29, 0, 0, 1)}) {
+        YString text;
+        original.ToText(text);
+        EXPECT_EQ(YDateTime(text).Compare(original), 0) << text.GetLength();
+    }
 }
 
 } // namespace

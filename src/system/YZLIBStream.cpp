@@ -1,0 +1,153 @@
+#include "system/YZLIBStream.h"
+
+#include "core/YException.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+
+struct YZLIBStream::ZlibState {
+    z_stream stream{};
+};
+
+namespace {
+
+int32_t LevelForQuality(int32_t quality) { return std::clamp((quality - 1) / 10, 0, 9); }
+
+// zlib counts in 32-bit units; longer calls are fed in chunks of this size.
+constexpr int64_t kLargestZlibChunk = INT_MAX;
+
+[[noreturn]] void ThrowInvalidContent(int32_t code) {
+    throw YException("Source compressed stream has invalid content.", code);
+}
+
+} // namespace
+
+YZLIBStream::YZLIBStream() = default;
+
+YZLIBStream::~YZLIBStream() { ReleaseState(); }
+
+void YZLIBStream::ReleaseState() noexcept {
+    if (!m_state) return;
+    if (m_deflate)
+        deflateEnd(&m_state->stream);
+    else
+        inflateEnd(&m_state->stream);
+    m_state.reset();
+}
+
+z_stream_s& YZLIBStream::State() {
+    if (!m_state) throw YException("ZLIB stream has not been initialized.", 258);
+    return m_state->stream;
+}
+
+void YZLIBStream::Init(YStream* target, bool deflate, int32_t quality) {
+    End();
+    ReleaseState();
+    m_deflate = deflate;
+    m_target = target;
+    m_total = 0;
+    m_ended = false;
+    if (!target) return;
+
+    auto state = std::make_unique<ZlibState>();
+    if (deflate) {
+        if (deflateInit(&state->stream, LevelForQuality(quality)) != Z_OK)
+            throw YException("Could not initialize deflating.", 257);
+    } else if (inflateInit(&state->stream) != Z_OK) {
+        throw YException("Could not initialize inflating.", 257);
+    }
+    m_state = std::move(state);
+}
+
+void YZLIBStream::End() {
+    if (!m_target) return;
+    if (m_deflate && m_state) throw YException("ZLIB stream has not been terminated.", 256);
+    ReleaseState();
+    m_target = nullptr;
+}
+
+void YZLIBStream::Write(const void* data, int64_t count) {
+    if (!m_deflate) return YStream::Write(data, count);
+    if (count <= 0) return;
+    z_stream& stream = State();
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (int64_t done = 0; done < count;) {
+        const int64_t chunk = std::min(count - done, kLargestZlibChunk);
+        stream.next_in = const_cast<Bytef*>(bytes + done);
+        stream.avail_in = static_cast<uInt>(chunk);
+        do {
+            stream.next_out = m_output;
+            stream.avail_out = kChunkSize;
+            deflate(&stream, Z_NO_FLUSH);
+            const int64_t produced = kChunkSize - static_cast<int64_t>(stream.avail_out);
+            if (produced > 0) m_target->Write(m_output, produced);
+        } while (stream.avail_out == 0);
+        done += chunk;
+    }
+    m_total += count;
+}
+
+void YZLIBStream::FinishDeflate() {
+    if (!m_deflate) return;
+    z_stream& stream = State();
+    stream.next_in = nullptr;
+    stream.avail_in = 0;
+    do {
+        stream.next_out = m_output;
+        stream.avail_out = kChunkSize;
+        deflate(&stream, Z_FINISH);
+        const int64_t produced = kChunkSize - static_cast<int64_t>(stream.avail_out);
+        if (produced > 0) m_target->Write(m_output, produced);
+    } while (stream.avail_out == 0);
+    ReleaseState();
+}
+
+int64_t YZLIBStream::Read(void* buffer, int64_t count) {
+    if (m_deflate) return YStream::Read(buffer, count);
+    if (count <= 0 || m_ended) return 0;
+    z_stream& stream = State();
+    auto* out = static_cast<uint8_t*>(buffer);
+    int64_t delivered = 0;
+    while (true) {
+        const int64_t room = std::min(count - delivered, kLargestZlibChunk);
+        stream.next_out = out + delivered;
+        stream.avail_out = static_cast<uInt>(room);
+        if (stream.avail_in == 0) {
+            const int64_t read = m_target->Read(m_input, kChunkSize);
+            // The source ended before the compressed data did.
+            if (read <= 0) ThrowInvalidContent(0);
+            stream.next_in = m_input;
+            stream.avail_in = static_cast<uInt>(read);
+        }
+        const int result = inflate(&stream, Z_SYNC_FLUSH);
+        delivered += room - static_cast<int64_t>(stream.avail_out);
+        if (result == Z_STREAM_END) {
+            m_total += delivered;
+            m_ended = true;
+            return delivered;
+        }
+        if (result == Z_NEED_DICT || result == Z_DATA_ERROR || result == Z_MEM_ERROR || result == Z_STREAM_ERROR)
+            ThrowInvalidContent(256);
+        if (delivered == count) {
+            m_total += count;
+            return count;
+        }
+    }
+}
+
+void YZLIBStream::Seek(int64_t offset, int32_t origin) {
+    if (!m_deflate && offset == 0 && origin == kFromStart && m_target) {
+        YStream* source = m_target;
+        source->Seek(0, kFromStart);
+        Init(source, false, 100);
+        return;
+    }
+    YStream::Seek(offset, origin);
+}
+
+void YZLIBStream::Flush() {
+    if (!m_target) return;
+    m_target->Flush();
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// The XML classes, for headers that only pass them by reference or pointer.
+
+class YStreamWriteBuffer;
