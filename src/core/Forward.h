@@ -12,6 +12,18 @@ class YHashedString;
 class YStringAppender;
 class YStringArray;
 class YPointerArray;
+template <class Object>
+class YOwnedArray;
+class YDoubleArray;
+template <class Value>
+class YStringHashMap;
+// Whether a map of object pointers deletes its objects.
+enum class YMapOwnership { Owned, Borrowed };
+template <class Object, YMapOwnership Ownership = YMapOwnership::Owned>
+class YStringObjectMap;
+class YStringTextMap;
+template <class Object>
+class YPointerMap;
 class YException;
 class YFormatter;
 class YFormatScanner;

@@ -1,8 +1,9 @@
 #include "core/YPointerArray.h"
 
 #include "core/YArrayCapacity.h"
-#include "core/YMergeSort.h"
+#include "core/YException.h"
 
+#include <cstdlib>
 #include <cstring>
 
 YPointerArray::~YPointerArray() {
@@ -16,6 +17,32 @@ void YPointerArray::Add(void* pointer) {
         m_capacity = capacity;
     }
     m_items[m_count++] = pointer;
+}
+
+void YPointerArray::RemoveAt(int32_t index, bool shrink) {
+    if (index < 0 || index >= m_count) throw YException("Index out of range.", 0);
+    std::memmove(m_items + index, m_items + index + 1,
+                 static_cast<std::size_t>(m_count - index - 1) * sizeof(void*));
+    --m_count;
+    if (!shrink) return;
+    const int32_t capacity = yarray::ShrunkCapacity(m_count);
+    if (capacity == m_capacity) return;
+    if (capacity == 0) {
+        Clear();
+        return;
+    }
+    // A failed shrink only leaves more room than needed.
+    if (void* smaller = std::realloc(m_items, static_cast<std::size_t>(capacity) * sizeof(void*))) {
+        m_items = static_cast<void**>(smaller);
+        m_capacity = capacity;
+    }
+}
+
+void YPointerArray::Clear() noexcept {
+    std::free(m_items);
+    m_items = nullptr;
+    m_capacity = 0;
+    m_count = 0;
 }
 
 namespace {

@@ -75,10 +75,11 @@ public:
     // The compact binary form inside YBX documents: a kind letter, then the payload.
     void WriteBinary(YStreamWriteBuffer& out) const;
     // Decodes the value whose letter stands at the position; returns the position after it.
-    // Every read is checked against the bytes present.
+    // Every read is checked against the bytes present; a short or corrupt document throws code 256.
     int64_t ReadBinary(const YBuffer& data, int64_t position);
 
 private:
+    int64_t ReadBinaryValue(const YBuffer& data, int64_t position);
     template <class T>
     T Get() const {
         T value;

@@ -1,0 +1,109 @@
+// Power, periodic and bell segment kernels: the maps of every figure in one precision or the other, and
+// a few fills. Powers and sines show the vector approximations against one library call per element.
+
+#include "CurveAutovec.h"
+#include "PolyBenchSupport.h"
+#include "kernels/PeriodicSegmentKernels.h"
+#include "kernels/PowerSegmentKernels.h"
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+// Segments from (0, -1) to (1, 3).
+const double kPower[] = {0, 1, -1, 4, 6.0496474644129465, 1 / 6.0496474644129465};
+const double kTwoPiecePower[] = {0,    2, -1, 2, 4.4816890703380645,  1 / 4.4816890703380645,
+                                 -0.5, 2, 1,  2, 0.22313016014842982, 1 / 0.22313016014842982,
+                                 0.5};
+const double kStairs[] = {1, 0, -1, 0.125, 8, 0.5};
+const double kPulses[] = {1, 0, -1, 3, 0.0625, 16};
+const double kSaw[] = {1, 0, -1, 4, 8};
+const double kTriangles[] = {1, 0, -1, 4, 0, 7.5};
+const double kSines[] = {1, 0, 1, 2, 0, 2 * std::numbers::pi * 8 - std::numbers::pi};
+const double kBell[] = {0, -0.5, 6, 0.7};
+
+template <typename T> using MapFn = void (*)(const double*, T*, const T*, int32_t);
+template <typename T> using FillFn = void (*)(const double*, T*, double, double, int32_t);
+
+// Positions spread over the segment, [0, 1).
+template <typename T> std::shared_ptr<std::vector<T>> Positions(int32_t count) {
+    auto xs = std::make_shared<std::vector<T>>(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        (*xs)[static_cast<size_t>(i)] = static_cast<T>(static_cast<double>(i) / count);
+    return xs;
+}
+
+template <typename T>
+void RegisterMap(const char* name, const MapFn<T> (&builds)[3], const double* block, MapFn<T> autovec) {
+    poly_bench::RegisterKernel(name, [&builds, block, autovec](int32_t count) {
+        const auto xs = Positions<T>(count);
+        const auto out = std::make_shared<std::vector<T>>(static_cast<size_t>(count));
+        const auto call = [=](MapFn<T> routine) {
+            return [=] { routine(block, out->data(), xs->data(), count); };
+        };
+        return poly_bench::BenchCase{{call(builds[0]), call(builds[1]), call(builds[2])}, call(autovec)};
+    });
+}
+
+template <typename T>
+void RegisterFill(const char* name, const FillFn<T> (&builds)[3], const double* block, FillFn<T> autovec) {
+    poly_bench::RegisterKernel(name, [&builds, block, autovec](int32_t count) {
+        const auto out = std::make_shared<std::vector<T>>(static_cast<size_t>(count));
+        const double step = 1.0 / count;
+        const auto call = [=](FillFn<T> routine) {
+            return [=] { routine(block, out->data(), 0.0, step, count); };
+        };
+        return poly_bench::BenchCase{{call(builds[0]), call(builds[1]), call(builds[2])}, call(autovec)};
+    });
+}
+
+const MapFn<float> kMapPowerF[3] = {&kernels_sse2::MapPowerSegmentF, &kernels_avx2::MapPowerSegmentF,
+                                    &kernels_avx512::MapPowerSegmentF};
+const MapFn<double> kMapPowerD[3] = {&kernels_sse2::MapPowerSegmentD, &kernels_avx2::MapPowerSegmentD,
+                                     &kernels_avx512::MapPowerSegmentD};
+const FillFn<float> kFillPowerF[3] = {&kernels_sse2::FillPowerSegmentF, &kernels_avx2::FillPowerSegmentF,
+                                      &kernels_avx512::FillPowerSegmentF};
+// The AVX2 build serves the AVX-512 level.
+const MapFn<double> kMapTwoPiecePowerD[3] = {&kernels_sse2::MapTwoPiecePowerSegmentD,
+                                             &kernels_avx2::MapTwoPiecePowerSegmentD,
+                                             &kernels_avx2::MapTwoPiecePowerSegmentD};
+const MapFn<float> kMapStairsF[3] = {&kernels_sse2::MapStairsSegmentF, &kernels_avx2::MapStairsSegmentF,
+                                     &kernels_avx512::MapStairsSegmentF};
+const MapFn<float> kMapPulsesF[3] = {&kernels_sse2::MapPulsesSegmentF, &kernels_avx2::MapPulsesSegmentF,
+                                     &kernels_avx512::MapPulsesSegmentF};
+const MapFn<float> kMapSawF[3] = {&kernels_sse2::MapSawSegmentF, &kernels_avx2::MapSawSegmentF,
+                                  &kernels_avx512::MapSawSegmentF};
+const FillFn<float> kFillSawF[3] = {&kernels_sse2::FillSawSegmentF, &kernels_avx2::FillSawSegmentF,
+                                    &kernels_avx512::FillSawSegmentF};
+const MapFn<double> kMapTrianglesD[3] = {&kernels_sse2::MapTrianglesSegmentD,
+                                         &kernels_avx2::MapTrianglesSegmentD,
+                                         &kernels_avx512::MapTrianglesSegmentD};
+const MapFn<float> kMapSinesF[3] = {&kernels_sse2::MapSinesSegmentF, &kernels_avx2::MapSinesSegmentF,
+                                    &kernels_avx512::MapSinesSegmentF};
+const MapFn<double> kMapSinesD[3] = {&kernels_sse2::MapSinesSegmentD, &kernels_avx2::MapSinesSegmentD,
+                                     &kernels_avx512::MapSinesSegmentD};
+const FillFn<double> kFillAddBellD[3] = {&kernels_sse2::FillAddBellSegmentD,
+                                         &kernels_avx2::FillAddBellSegmentD,
+                                         &kernels_avx2::FillAddBellSegmentD};
+
+const bool kRegistered = [] {
+    RegisterMap<float>("MapPowerSegmentF", kMapPowerF, kPower, &AutovecMapPowerF);
+    RegisterMap<double>("MapPowerSegmentD", kMapPowerD, kPower, &AutovecMapPowerD);
+    RegisterFill<float>("FillPowerSegmentF", kFillPowerF, kPower, &AutovecFillPowerF);
+    RegisterMap<double>("MapTwoPiecePowerSegmentD", kMapTwoPiecePowerD, kTwoPiecePower,
+                        &AutovecMapTwoPiecePowerD);
+    RegisterMap<float>("MapStairsSegmentF", kMapStairsF, kStairs, &AutovecMapStairsF);
+    RegisterMap<float>("MapPulsesSegmentF", kMapPulsesF, kPulses, &AutovecMapPulsesF);
+    RegisterMap<float>("MapSawSegmentF", kMapSawF, kSaw, &AutovecMapSawF);
+    RegisterFill<float>("FillSawSegmentF", kFillSawF, kSaw, &AutovecFillSawF);
+    RegisterMap<double>("MapTrianglesSegmentD", kMapTrianglesD, kTriangles, &AutovecMapTrianglesD);
+    RegisterMap<float>("MapSinesSegmentF", kMapSinesF, kSines, &AutovecMapSinesF);
+    RegisterMap<double>("MapSinesSegmentD", kMapSinesD, kSines, &AutovecMapSinesD);
+    RegisterFill<double>("FillAddBellSegmentD", kFillAddBellD, kBell, &AutovecFillAddBellD);
+    return true;
+}();
+
+} // namespace
