@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/YString.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 // A flag that one thread raises and others wait for, with a generous limit so that a fault shows
@@ -40,4 +43,11 @@ template <class Condition>
         std::this_thread::yield();
     }
     return true;
+}
+
+// The characters of a text, for comparing in tests.
+inline std::u16string TextOf(const YString& text) {
+    std::u16string result;
+    for (int32_t i = 0; i < text.GetLength(); ++i) result.push_back(text.GetAt(i));
+    return result;
 }
