@@ -11,6 +11,17 @@
 
 namespace platform {
 
+namespace {
+
+int32_t NiceValueOf(pid_t threadId) {
+    // getpriority may legitimately return -1, so errors are told apart through errno.
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(threadId));
+    return errno == 0 ? nice : 0;
+}
+
+} // namespace
+
 std::unique_ptr<SystemThread> SystemThread::CreateSuspended(Entry entry, void* parameter) {
     std::unique_ptr<SystemThread> thread(new SystemThread(entry, parameter));
     const int error = pthread_create(&thread->m_thread, nullptr, &SystemThread::Main, thread.get());
@@ -90,15 +101,17 @@ bool SystemThread::HasEnded() const {
 }
 
 int32_t SystemThread::GetNiceValue() const {
-    // getpriority may legitimately return -1, so errors are told apart through errno.
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(m_threadId));
-    return errno == 0 ? nice : 0;
+    std::lock_guard lock(m_mutex);
+    return NiceValueOf(m_threadId);
 }
 
 bool SystemThread::SetNiceValue(int32_t nice) {
     nice = std::clamp(nice, -20, 19);
-    const int32_t before = GetNiceValue();
+    // The identifier is valid only while the thread lives; once it has ended the system may have
+    // given it to another thread. It cannot end while the lock is held and m_ended is clear.
+    std::lock_guard lock(m_mutex);
+    if (m_ended) return true;
+    const int32_t before = NiceValueOf(m_threadId);
     if (setpriority(PRIO_PROCESS, static_cast<id_t>(m_threadId), nice) == 0) return true;
     const int error = errno;
     if ((error == EACCES || error == EPERM) && nice < before) return true;

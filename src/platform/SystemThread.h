@@ -38,8 +38,8 @@ public:
 
     // Gives the thread a nice value (-20 highest to 19 lowest). A raise that the system refuses
     // for lack of rights leaves the value as it was and still counts as done, so that programs
-    // run by ordinary users carry on at the priority they have; other refusals give false with
-    // the last error set.
+    // run by ordinary users carry on at the priority they have; so does a thread that has ended.
+    // Other refusals give false with the last error set.
     bool SetNiceValue(int32_t nice);
     int32_t GetNiceValue() const;
 

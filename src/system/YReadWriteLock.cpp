@@ -18,12 +18,15 @@ void YReadWriteLock::Unlock(int32_t exclusive) {
     }
     const int32_t index = FindReader(thread);
     if (index < 0) return;
-    if (--m_readers[index].count <= 0) m_readers.erase(m_readers.begin() + index);
+    if (--m_readers[index].count > 0) return;
+    m_readers.RemoveAt(index);
+    // Up to 32 readers the entries stay inside the lock; a list that grew beyond shrinks to fit.
+    if (m_readers.GetCount() > 32) m_readers.Truncate(m_readers.GetCount());
 }
 
 int32_t YReadWriteLock::GetReaderCount() const {
     std::lock_guard guard(m_guard);
-    return static_cast<int32_t>(m_readers.size());
+    return m_readers.GetCount();
 }
 
 int32_t YReadWriteLock::GetReadCountOfCurrentThread() const {
@@ -62,7 +65,7 @@ bool YReadWriteLock::TryExclusive(uint64_t thread) {
     if (m_owner.load(std::memory_order_acquire) != 0) return false;
     std::lock_guard guard(m_guard);
     if (m_owner.load(std::memory_order_relaxed) != 0) return false;
-    const bool free = m_readers.empty() || (m_readers.size() == 1 && m_readers[0].thread == thread);
+    const bool free = m_readers.IsEmpty() || (m_readers.GetCount() == 1 && m_readers[0].thread == thread);
     if (!free) return false;
     m_waitingWriters.fetch_sub(1, std::memory_order_acq_rel);
     m_writeCount.store(1, std::memory_order_relaxed);
@@ -86,11 +89,11 @@ void YReadWriteLock::AddRead(uint64_t thread) {
     if (index >= 0)
         ++m_readers[index].count;
     else
-        m_readers.push_back({thread, 1});
+        m_readers.Add({thread, 1});
 }
 
 int32_t YReadWriteLock::FindReader(uint64_t thread) const {
-    for (size_t i = 0; i < m_readers.size(); ++i)
-        if (m_readers[i].thread == thread) return static_cast<int32_t>(i);
+    for (int32_t i = 0; i < m_readers.GetCount(); ++i)
+        if (m_readers[i].thread == thread) return i;
     return -1;
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/YInlineArray.h"
 #include "core/YLockGuard.h"
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <vector>
 
 // A re-entrant reader-writer lock with the lock interface: mode 0 reads (shared), any other mode
 // writes (exclusive). A thread may take it several times in the same mode, the writer may also
@@ -45,7 +45,7 @@ private:
     int32_t FindReader(uint64_t thread) const;
 
     mutable std::mutex m_guard; // held only for the checks and changes of the fields below
-    std::vector<Reader> m_readers;
+    YAlignedArray16x32<Reader> m_readers; // one entry per reading thread
     std::atomic<int32_t> m_writeCount{0};
     std::atomic<int32_t> m_waitingWriters{0};
     int32_t m_readersFirst = 0;
