@@ -14,6 +14,7 @@ class YTask;
 class YTaskQueue;
 class YWorkerThread;
 class YThreadPool;
+class YParaObject;
 class YStream;
 class YMemoryStream;
 class YZLIBStream;
