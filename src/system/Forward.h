@@ -2,6 +2,19 @@
 
 // The system classes, for headers that only pass them by reference or pointer.
 
+class YLightSemaphore;
+class YSemaphore;
+class YReadWriteLock;
+class YEventTarget;
+class YEventBase;
+class YPendingEventOwner;
+class YKeyEvent;
+class YThread;
+class YTask;
+class YTaskQueue;
+class YWorkerThread;
+class YThreadPool;
+class YParaObject;
 class YStream;
 class YProgressSink;
 class YMemoryStream;
