@@ -5,3 +5,6 @@
 class YStream;
 class YMemoryStream;
 class YZLIBStream;
+class YFileStream;
+class YStdioStream;
+class YMappedFileStream;
