@@ -21,3 +21,6 @@ class YMemoryStream;
 class YSizeStream;
 class YHexStream;
 class YZLIBStream;
+class YFileStream;
+class YStdioStream;
+class YMappedFileStream;
