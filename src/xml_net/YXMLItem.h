@@ -238,14 +238,15 @@ public:
     // --- Whole-tree operations ---
 
     // Appends every item of the name below the item, in document order.
-    void FindAllByName(const YString& name, YPointerArray& out) const;
+    void FindAllByName(const YString& name, YPointerArray& out);
     // The number of items of the name below the item whose search text (the texts of the two
     // attributes joined by one blank) the filter accepts.
     uint32_t CountSubItemsMatching(const YString& name, const YString& firstAttribute,
                                    const YString& secondAttribute, const YTextFilter& filter) const;
     void SortSubItemsByAttribute(const YString& attributeName);
     // Mixes the source into the item at random, drawing from the program-wide random state;
-    // consumes the source's sub-items that it pairs with the item's.
+    // consumes the source's sub-items that it pairs with the item's. Trees that overlap are
+    // merged from a copy of the source, which then keeps all it had.
     void RandomMerge(YXMLItem& source, bool recursive);
 
 private:

@@ -74,6 +74,32 @@ TEST(YXMLItem, SetAttributeReplacesInPlaceAndAppendsNewNames) {
     EXPECT_EQ(Describe(item), "r[a=3:5,b=1:2,c=1:3]");
 }
 
+TEST(YXMLAttributeList, CopiesAreDeepAndDetachedNodesMoveToAnotherItem) {
+    YXMLItem item("r");
+    item.SetAttribute("a", Int32Value(1));
+    item.SetAttribute("b", Int32Value(2));
+    YXMLAttributeList copy(item.GetAttributes());
+    ASSERT_EQ(copy.GetCount(), 2);
+    copy.GetFirst()->GetValue().SetInt32(10);
+    EXPECT_EQ(Describe(item), "r[a=1:1,b=1:2]");
+    EXPECT_EQ(copy.GetFirst()->GetKey().GetHash(), item.GetAttributes().GetFirst()->GetKey().GetHash());
+
+    YXMLAttributeNode* first = copy.GetFirst();
+    YXMLAttributeNode* second = first->GetNext();
+    copy.Clear(true);
+    EXPECT_EQ(copy.GetCount(), 0);
+    EXPECT_EQ(copy.GetFirst(), nullptr);
+    EXPECT_EQ(first->GetNext(), nullptr);
+    YXMLItem other("o");
+    other.AppendAttributeNode(second);
+    other.AppendAttributeNode(first);
+    YXMLAttributeList moved(item.GetAttributes());
+    other.TakeAttributes(moved);
+    EXPECT_EQ(moved.GetCount(), 0);
+    EXPECT_EQ(Describe(other), "o[b=1:2,a=1:10,a=1:1,b=1:2]");
+    EXPECT_EQ(other.GetAttributes().GetLast()->GetPrevious()->GetPrevious(), first);
+}
+
 TEST(YXMLItem, RequiredLookUpsNameWhatIsMissing) {
     YXMLItem item("r");
     item.AppendSubItem("present").SetAttribute("k", Int32Value(1));
