@@ -31,6 +31,7 @@ public:
             {"_YFormatter", "_Snprintf", "YFormatter time / snprintf time (below 1: YFormatter is faster)"},
             {"_YMap", "_StdMap",
              "Framework map time / std::unordered_map time (below 1: the framework map is faster)"},
+            {"_YCodec", "_Iconv", "UTF-8 codec time / iconv time (below 1: the codec is faster)"},
         };
         for (const auto& pair : kPairs) {
             std::printf("\n%s\n", pair.title);

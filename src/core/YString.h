@@ -10,6 +10,8 @@
 
 class YShortString;
 class YVariant;
+class YBuffer;
+struct YTextStreamBuffer;
 
 namespace ytext {
 
@@ -325,6 +327,13 @@ public:
                                char16_t fill = u' ');
     static YString FromDouble(double value, int32_t digits);
     int64_t ToInteger(int32_t radix = 10, int32_t* count = nullptr) const;
+
+    // Byte forms (see YCodec.h). To8Bit: one byte per character in an owned block, a character
+    // above 255 giving the base letter of an accented one, else its low 8 bits; a zero byte follows
+    // with the terminator. WriteUTF8: appends the UTF-8 bytes to a buffered stream, copying them
+    // into the buffer when they fit and writing them straight to the stream otherwise.
+    YBuffer To8Bit(bool terminator) const;
+    void WriteUTF8(YTextStreamBuffer& buffer, bool terminator) const;
 
 private:
     struct BorrowTag {};

@@ -1,8 +1,60 @@
 #include "core/YUTF8.h"
 
+#include "core/YUTF8Decoder.h"
+
+#include <cstring>
 #include <new>
 
 namespace {
+
+// Copies the leading bytes 1 to 7F, 8 at a time, and returns how many; the rest (from the first
+// block of 8 with a zero or a byte of 80 or more) is left to the decoder.
+int64_t CopyASCIIRun(const uint8_t* bytes, int64_t size, char16_t* out) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHighBits = 0x8080808080808080u;
+    int64_t copied = 0;
+    for (; copied + 8 <= size; copied += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + copied, 8);
+        // Without high bits, a byte of the difference has its high bit only where a zero byte lies
+        // at or below it.
+        if ((word & kHighBits) || ((word - kOnes) & kHighBits)) break;
+        for (int32_t k = 0; k < 8; ++k) out[copied + k] = bytes[copied + k];
+    }
+    return copied;
+}
+
+bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// Decodes one complete well-formed sequence of two to four bytes at bytes (left bytes remain)
+// into out and returns its length; 0 for anything else, which the byte-wise decoder then handles
+// with the same result.
+int32_t DecodeWellFormed(const uint8_t* bytes, int64_t left, char16_t* out, int32_t& length) {
+    const uint32_t lead = bytes[0];
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        if (left < 2 || !IsContinuation(bytes[1])) return 0;
+        out[length++] = static_cast<char16_t>(((lead & 0x1F) << 6) | (bytes[1] & 0x3F));
+        return 2;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        if (left < 3 || !IsContinuation(bytes[1]) || !IsContinuation(bytes[2])) return 0;
+        const uint32_t value = ((lead & 0x0F) << 12) | ((bytes[1] & 0x3Fu) << 6) | (bytes[2] & 0x3F);
+        if (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+        if (value != 0xFEFF) out[length++] = static_cast<char16_t>(value);
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        if (left < 4 || !IsContinuation(bytes[1]) || !IsContinuation(bytes[2]) || !IsContinuation(bytes[3]))
+            return 0;
+        const uint32_t value = ((lead & 0x07) << 18) | ((bytes[1] & 0x3Fu) << 12) | ((bytes[2] & 0x3Fu) << 6) |
+                               (bytes[3] & 0x3F);
+        if (value < 0x10000 || value > 0x10FFFF) return 0;
+        out[length++] = static_cast<char16_t>(0xD7C0 + (value >> 10));
+        out[length++] = static_cast<char16_t>(0xDC00 | (value & 0x3FF));
+        return 4;
+    }
+    return 0;
+}
 
 uint8_t* PutValue(uint32_t value, uint8_t* out) {
     if (value < 0x800) {
@@ -87,40 +139,35 @@ YString DecodeUTF8(const uint8_t* bytes, int64_t size) {
     text.Reserve(static_cast<int32_t>(size));
     char16_t* out = text.GetWritableText();
     int32_t length = 0;
-    int32_t expected = 0;
-    uint32_t value = 0;
-    for (int64_t i = 0; i < size; ++i) {
-        const uint32_t b = bytes[i];
-        if (expected == 0) {
-            if (b == 0) break;
-            if (b < 0x80) {
-                out[length++] = static_cast<char16_t>(b);
-            } else if (b >= 0xC0 && b <= 0xDF) {
-                expected = 1;
-                value = b & 0x1F;
-            } else if (b >= 0xE0 && b <= 0xEF) {
-                expected = 2;
-                value = b & 0x0F;
-            } else if (b >= 0xF0 && b <= 0xF7) {
-                expected = 3;
-                value = b & 0x07;
+    bool ended = false;
+    auto emit = [&](char16_t c) {
+        if (c == 0)
+            ended = true;
+        else
+            out[length++] = c;
+    };
+    YUTF8Decoder decoder;
+    int64_t i = 0;
+    while (i < size && !ended) {
+        if (decoder.IsIdle()) {
+            // Well-formed input never reaches the byte-wise decoder.
+            const int64_t run = CopyASCIIRun(bytes + i, size - i, out + length);
+            i += run;
+            length += static_cast<int32_t>(run);
+            if (i == size) break;
+            const uint8_t byte = bytes[i];
+            if (byte != 0 && byte < 0x80) {
+                out[length++] = byte;
+                ++i;
+                continue;
             }
-            continue;
+            const int32_t decoded = DecodeWellFormed(bytes + i, size - i, out, length);
+            if (decoded > 0) {
+                i += decoded;
+                continue;
+            }
         }
-        if (b < 0x80 || b > 0xBF) {
-            // The broken sequence leaves a mark; the byte that broke it is consumed with it.
-            out[length++] = u'\x01';
-            expected = 0;
-            continue;
-        }
-        value = value * 64 + (b & 0x3F);
-        if (--expected > 0) continue;
-        if (value >= 0x10000) {
-            out[length++] = static_cast<char16_t>(0xD7C0 + (value >> 10));
-            out[length++] = static_cast<char16_t>(0xDC00 | (value & 0x3FF));
-        } else if (value != 0xFEFF) {
-            out[length++] = static_cast<char16_t>(value);
-        }
+        decoder.Feed(bytes[i++], emit);
     }
     text.SetLength(length);
     return text;

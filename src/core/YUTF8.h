@@ -18,8 +18,9 @@ int64_t EncodeUTF8(const char16_t* chars, int32_t count, uint8_t* out);
 template <int32_t InlineCapacity>
 YBuffer EncodeUTF8(const YTextStorage<InlineCapacity>& text, bool terminator);
 
-// The text of size UTF-8 bytes. A zero byte ends it, a byte-order mark is dropped wherever it
-// stands, a broken sequence becomes U+0001 and an unfinished one at the end adds nothing.
+// The text of size UTF-8 bytes (see YUTF8Decoder). A zero byte ends it, a byte-order mark is
+// dropped wherever it stands, a broken sequence becomes U+0001, an unfinished one at the end adds
+// nothing, and overlong forms, encoded surrogates and values above U+10FFFF become U+FFFD.
 YString DecodeUTF8(const uint8_t* bytes, int64_t size);
 
 extern template YBuffer EncodeUTF8(const YTextStorage<23>&, bool);
