@@ -6,8 +6,7 @@
 
 namespace {
 
-template <class Build>
-YXMLAttributeNode* BuildInPoolRecord(Build build) {
+template <class Build> YXMLAttributeNode* BuildInPoolRecord(Build build) {
     void* record = NewAttributeNode();
     try {
         return build(record);
@@ -53,7 +52,9 @@ YXMLAttributeList& YXMLAttributeList::operator=(const YXMLAttributeList& source)
     return *this;
 }
 
-YXMLAttributeList::~YXMLAttributeList() { Clear(false); }
+YXMLAttributeList::~YXMLAttributeList() {
+    Clear(false);
+}
 
 void YXMLAttributeList::AppendCopiesOf(const YXMLAttributeList& source) {
     for (const YXMLAttributeNode* node = source.m_first; node; node = node->m_next)

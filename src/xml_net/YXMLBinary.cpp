@@ -39,7 +39,9 @@ std::atomic<bool> g_ybxDisabled{false};
 std::atomic<int64_t> g_maxInflatedBytes{YXMLDocumentLimits().maxInflatedBytes};
 std::atomic<int64_t> g_maxElements{YXMLDocumentLimits().maxElements};
 
-[[noreturn]] void ThrowContentError(const YString& message) { throw YException(message, 256); }
+[[noreturn]] void ThrowContentError(const YString& message) {
+    throw YException(message, 256);
+}
 
 // --- Names ---
 // Names are written as UTF-8 and read as UTF-8 when their bytes are well-formed UTF-8, else one
@@ -84,7 +86,8 @@ bool IsWellFormedUTF8(const uint8_t* bytes, int64_t length) {
 
 YString DecodeName(const uint8_t* bytes, int64_t length) {
     bool ascii = true;
-    for (int64_t i = 0; i < length && ascii; ++i) ascii = bytes[i] < 0x80;
+    for (int64_t i = 0; i < length && ascii; ++i)
+        ascii = bytes[i] < 0x80;
     if (!ascii && IsWellFormedUTF8(bytes, length)) return DecodeUTF8(bytes, length);
     YString name;
     if (length <= 0) return name;
@@ -116,7 +119,8 @@ template <int32_t InlineCapacity>
 void WriteName(YStreamWriteBuffer& out, const YTextStorage<InlineCapacity>& name) {
     name.VisitText([&out](const auto* chars, int32_t length) {
         int32_t count = 0;
-        while (count < length && chars[count] != 0) ++count;
+        while (count < length && chars[count] != 0)
+            ++count;
         std::vector<uint8_t> bytes(static_cast<std::size_t>(count) * 3 + 1);
         int64_t size = 0;
         if constexpr (sizeof(*chars) == 1) {
@@ -161,18 +165,6 @@ int64_t PositionOf(YStream& stream) {
     }
 }
 
-// Reads until count bytes are there or the stream ends; sources may hand out less than asked.
-int64_t ReadFully(YStream& stream, void* buffer, int64_t count) {
-    auto* bytes = static_cast<uint8_t*>(buffer);
-    int64_t done = 0;
-    while (done < count) {
-        const int64_t read = stream.Read(bytes + done, count - done);
-        if (read <= 0) break;
-        done += read;
-    }
-    return done;
-}
-
 // The rest of the stream in memory. Only a read that gives nothing ends it: a short read may
 // come from any stream that hands out what it has at the moment.
 YBuffer ReadRest(YStream& stream, int64_t limit) {
@@ -207,7 +199,8 @@ YString ReadTextLine(YStream& stream, int64_t maxLength) {
         const int64_t used = feed ? static_cast<const uint8_t*>(feed) - chunk : read;
         if (used > maxLength - static_cast<int64_t>(line.size()))
             throw YXMLLimitException(
-                YFormatter("Invalid file contents. The text line is longer than {0} characters.").AddInteger(maxLength),
+                YFormatter("Invalid file contents. The text line is longer than {0} characters.")
+                    .AddInteger(maxLength),
                 256);
         line.insert(line.end(), chunk, chunk + used);
         if (feed) break;
@@ -215,7 +208,8 @@ YString ReadTextLine(YStream& stream, int64_t maxLength) {
     if (!any) throw YException("Could not load a line from stream.", 256);
     YString text;
     text.Reserve(static_cast<int32_t>(line.size()));
-    ytext::Widen(text.GetWritableText(), reinterpret_cast<const char*>(line.data()), static_cast<int32_t>(line.size()));
+    ytext::Widen(text.GetWritableText(), reinterpret_cast<const char*>(line.data()),
+                 static_cast<int32_t>(line.size()));
     text.SetLength(static_cast<int32_t>(line.size()));
     return text;
 }
@@ -223,7 +217,8 @@ YString ReadTextLine(YStream& stream, int64_t maxLength) {
 void ReadBinaryLimited(YXMLItem& item, YStream& stream, int64_t limit) {
     item.Clear();
     uint8_t magic[sizeof(kMagic)];
-    if (ReadFully(stream, magic, sizeof(magic)) != sizeof(magic) || std::memcmp(magic, kMagic, sizeof(kMagic)) != 0)
+    if (ReadFully(stream, magic, sizeof(magic)) != sizeof(magic) ||
+        std::memcmp(magic, kMagic, sizeof(kMagic)) != 0)
         throw YException("Not an YBX file.", 0);
     const YBuffer data = ReadRest(stream, limit);
     ReadYBX(item, data, 0);
@@ -233,9 +228,13 @@ void ReadBinaryLimited(YXMLItem& item, YStream& stream, int64_t limit) {
 
 YXMLLimitException::~YXMLLimitException() = default;
 
-void SetYBXDisabled(bool disabled) { g_ybxDisabled.store(disabled, std::memory_order_relaxed); }
+void SetYBXDisabled(bool disabled) {
+    g_ybxDisabled.store(disabled, std::memory_order_relaxed);
+}
 
-bool IsYBXDisabled() { return g_ybxDisabled.load(std::memory_order_relaxed); }
+bool IsYBXDisabled() {
+    return g_ybxDisabled.load(std::memory_order_relaxed);
+}
 
 YXMLDocumentLimits GetXMLDocumentLimits() {
     YXMLDocumentLimits limits;
@@ -257,7 +256,8 @@ int64_t ReadYBX(YXMLItem& target, const YBuffer& data, int64_t position) {
     auto countElement = [&] {
         if (++elements > maxElements)
             throw YXMLLimitException(
-                YFormatter("Invalid file contents. The document has more than {0} elements.").AddInteger(maxElements),
+                YFormatter("Invalid file contents. The document has more than {0} elements.")
+                    .AddInteger(maxElements),
                 256);
     };
     const uint8_t* bytes = data.GetData();
@@ -312,7 +312,9 @@ int64_t ReadYBX(YXMLItem& target, const YBuffer& data, int64_t position) {
     }
 }
 
-void YXMLItem::ReadBinary(YStream& stream) { ReadBinaryLimited(*this, stream, INT64_MAX); }
+void YXMLItem::ReadBinary(YStream& stream) {
+    ReadBinaryLimited(*this, stream, INT64_MAX);
+}
 
 void YXMLItem::LoadBinary(YStream& stream) {
     const int64_t position = PositionOf(stream);
@@ -355,7 +357,7 @@ void YXMLItem::LoadFromStream(YStream& stream) {
         }
         source->Seek(position, YStream::kFromStart);
         uint8_t first;
-        if (source->Read(&first, 1) < 1) throw YException("Could not read the required data from stream.", 256);
+        if (source->Read(&first, 1) < 1) ThrowStreamReadError();
         if (first != '$') return;
         // Base 64 gives three bytes for four characters.
         const int64_t maxLine = GetXMLDocumentLimits().maxInflatedBytes / 3 * 4 + 4;

@@ -14,7 +14,9 @@
 
 namespace {
 
-bool SameName(const YString& name, const YString& other) { return name.CompareNoCase(other) == 0; }
+bool SameName(const YString& name, const YString& other) {
+    return name.CompareNoCase(other) == 0;
+}
 
 // Whether the item lies in the subtree of top (top included when inclusive).
 bool IsInSubtree(const YXMLItem* item, const YXMLItem* top, bool inclusive) {
@@ -104,11 +106,17 @@ YXMLItemBase::~YXMLItemBase() {
 
 // --- YXMLItem: making and destroying ---
 
-void* YXMLItem::New() { return GetXMLItemPool().Allocate(); }
+void* YXMLItem::New() {
+    return GetXMLItemPool().Allocate();
+}
 
-void YXMLItem::Delete(void* record) noexcept { GetXMLItemPool().Free(record); }
+void YXMLItem::Delete(void* record) noexcept {
+    GetXMLItemPool().Free(record);
+}
 
-YXMLItem::~YXMLItem() { ReleaseOwnParts(); }
+YXMLItem::~YXMLItem() {
+    ReleaseOwnParts();
+}
 
 void YXMLItem::ReleaseOwnParts() noexcept {
     m_itemObject.Release();
@@ -264,19 +272,21 @@ bool YXMLItem::HasAttribute(const YHashedString& key) {
 
 YVariant& YXMLItem::GetCachedAttribute() const {
     if (!m_attributeCache)
-        throw YException("There is no attribute in the cache. Previous call to HasAttribute probably did not succeed.",
-                         0);
+        throw YException(
+            "There is no attribute in the cache. Previous call to HasAttribute probably did not succeed.", 0);
     return m_attributeCache->GetValue();
 }
 
 YVariant& YXMLItem::GetRequiredAttribute(const YHashedString& key) const {
     YXMLAttributeNode* node = m_attributes.Find(key);
     if (!node)
-        throw YException(YFormatter("Could not find required attribute ({0}).").AddText(YString(key.GetText())), 0);
+        throw YException(
+            YFormatter("Could not find required attribute ({0}).").AddText(YString(key.GetText())), 0);
     return node->GetValue();
 }
 
-YString& YXMLItem::GetAttributeText(YString& out, const YHashedString& key, const YString& defaultText) const {
+YString& YXMLItem::GetAttributeText(YString& out, const YHashedString& key,
+                                    const YString& defaultText) const {
     if (const YXMLAttributeNode* node = m_attributes.Find(key))
         out = node->GetValue().ToText();
     else
@@ -293,7 +303,9 @@ void YXMLItem::RemoveAttribute(const YHashedString& key) {
 
 // --- The value as bytes ---
 
-void YXMLItem::SetValueData(const void* data, int64_t size, bool deflate) { m_value.SetData(data, size, deflate); }
+void YXMLItem::SetValueData(const void* data, int64_t size, bool deflate) {
+    m_value.SetData(data, size, deflate);
+}
 
 void YXMLItem::WriteValueToStream(YStream& stream, bool inflate) const {
     if (m_value.IsEmpty()) return;
@@ -358,7 +370,8 @@ bool YXMLItem::HasSubItemRecursive(const YString& name) {
 
 YXMLItem& YXMLItem::GetCachedSubItem() const {
     if (!m_subItemCache)
-        throw YException("There is no subitem in the cache. Previous call to HasSubItem probably did not succeed.", 0);
+        throw YException(
+            "There is no subitem in the cache. Previous call to HasSubItem probably did not succeed.", 0);
     return *m_subItemCache;
 }
 
@@ -425,4 +438,6 @@ void YXMLItem::RemoveSubItem(YXMLItem* subItem, bool keep) {
     Delete(subItem);
 }
 
-void YXMLItem::RemoveAllSubItems() { m_subItems.DeleteAll(false); }
+void YXMLItem::RemoveAllSubItems() {
+    m_subItems.DeleteAll(false);
+}

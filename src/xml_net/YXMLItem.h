@@ -193,7 +193,8 @@ public:
     // The first direct sub-item of the name whose attribute compares equal to the value (a number
     // against a text through their text forms). Each same-named sub-item examined has its
     // attribute cache set to that attribute or emptied.
-    YXMLItem* FindSubItemWithAttribute(const YString& name, const YString& attributeName, const YVariant& value);
+    YXMLItem* FindSubItemWithAttribute(const YString& name, const YString& attributeName,
+                                       const YVariant& value);
     // The same; when there is none, appends a new sub-item with that attribute.
     YXMLItem& GetOrAddSubItemWithAttribute(const YString& name, const YString& attributeName,
                                            const YVariant& value);

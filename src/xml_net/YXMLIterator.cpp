@@ -2,7 +2,9 @@
 
 #include "xml_net/YXMLItem.h"
 
-YXMLSubItemIterator::YXMLSubItemIterator(YXMLItem& item, const YString& name) : m_filter(name) { Rewind(item, true); }
+YXMLSubItemIterator::YXMLSubItemIterator(YXMLItem& item, const YString& name) : m_filter(name) {
+    Rewind(item, true);
+}
 
 void YXMLSubItemIterator::Rewind(YXMLItem& item, bool beforeFirst) {
     m_list = &item.GetSubItems();
@@ -10,8 +12,7 @@ void YXMLSubItemIterator::Rewind(YXMLItem& item, bool beforeFirst) {
     m_beforeFirst = beforeFirst;
 }
 
-template <class Matches>
-bool YXMLSubItemIterator::Advance(Matches matches) {
+template <class Matches> bool YXMLSubItemIterator::Advance(Matches matches) {
     if (m_beforeFirst)
         m_beforeFirst = false;
     else if (m_current)
@@ -32,7 +33,9 @@ bool YXMLSubItemIterator::NextWithPrefix() {
     });
 }
 
-void YXMLTreeIterator::Push(YXMLItem& item) { m_cursors.push_back(Cursor{item.GetFirstSubItem(), true}); }
+void YXMLTreeIterator::Push(YXMLItem& item) {
+    m_cursors.push_back(Cursor{item.GetFirstSubItem(), true});
+}
 
 void YXMLTreeIterator::Start(YXMLItem& item) {
     m_cursors.clear();

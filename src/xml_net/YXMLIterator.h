@@ -26,8 +26,7 @@ public:
     YXMLItem* GetCurrent() const { return m_current; }
 
 private:
-    template <class Matches>
-    bool Advance(Matches matches);
+    template <class Matches> bool Advance(Matches matches);
 
     const YXMLItemList* m_list = nullptr;
     YXMLItem* m_current = nullptr;

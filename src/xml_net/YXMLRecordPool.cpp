@@ -8,21 +8,31 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
-#define KW_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
-#define KW_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
-#else
-#define KW_POISON(address, size) ((void)(address), (void)(size))
-#define KW_UNPOISON(address, size) ((void)(address), (void)(size))
 #endif
 
-// Under the address sanitizer a record that lies in the pool (all but its free-list word) and
-// the uncut rest of a block are poisoned, so a use of a destroyed item or node is reported as
-// the heap would report it.
+namespace {
+
+// Under the address sanitizer a record that lies in the pool (all but its free-list word) and the
+// uncut rest of a block are poisoned, so a use of a destroyed item or node is reported as the
+// heap would report it.
+void Poison([[maybe_unused]] const void* address, [[maybe_unused]] std::size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_poison_memory_region(address, size);
+#endif
+}
+
+void Unpoison([[maybe_unused]] const void* address, [[maybe_unused]] std::size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_unpoison_memory_region(address, size);
+#endif
+}
+
+} // namespace
 
 YXMLRecordPool::~YXMLRecordPool() {
     while (m_blocks) {
         Block* previous = m_blocks->previous;
-        KW_UNPOISON(m_blocks, kBlockSize);
+        Unpoison(m_blocks, kBlockSize);
         std::free(m_blocks);
         m_blocks = previous;
     }
@@ -33,7 +43,7 @@ void* YXMLRecordPool::Allocate() {
     unsigned char* record;
     if (m_free) {
         record = reinterpret_cast<unsigned char*>(m_free);
-        KW_UNPOISON(record, m_recordSize);
+        Unpoison(record, m_recordSize);
         m_free = m_free->next;
     } else {
         if (!m_blocks || m_carve >= m_carveLimit) {
@@ -44,11 +54,11 @@ void* YXMLRecordPool::Allocate() {
             m_blocks = block;
             m_carve = static_cast<unsigned char*>(memory) + 8 * m_recordSize;
             m_carveLimit = static_cast<unsigned char*>(memory) + kBlockSize - m_recordSize + 1;
-            KW_POISON(m_carve, kBlockSize - 8 * m_recordSize);
+            Poison(m_carve, kBlockSize - 8 * m_recordSize);
         }
         record = m_carve;
         m_carve += m_recordSize;
-        KW_UNPOISON(record, m_recordSize);
+        Unpoison(record, m_recordSize);
     }
     return record;
 }
@@ -57,13 +67,14 @@ void YXMLRecordPool::Free(void* record) noexcept {
     if (!record) return;
     YLockGuard guard(&m_lock);
     m_free = new (record) FreeRecord{m_free};
-    KW_POISON(static_cast<unsigned char*>(record) + sizeof(FreeRecord), m_recordSize - sizeof(FreeRecord));
+    Poison(static_cast<unsigned char*>(record) + sizeof(FreeRecord), m_recordSize - sizeof(FreeRecord));
 }
 
 int32_t YXMLRecordPool::GetBlockCount() const {
     YLockGuard guard(&m_lock);
     int32_t count = 0;
-    for (const Block* block = m_blocks; block; block = block->previous) ++count;
+    for (const Block* block = m_blocks; block; block = block->previous)
+        ++count;
     return count;
 }
 
@@ -83,10 +94,18 @@ constinit PoolHolder g_nodePool(sizeof(YXMLAttributeNode));
 
 } // namespace
 
-YXMLItemPool& GetXMLItemPool() { return g_itemPool.pool; }
+YXMLItemPool& GetXMLItemPool() {
+    return g_itemPool.pool;
+}
 
-YAttributeNodePool& GetAttributeNodePool() { return g_nodePool.pool; }
+YAttributeNodePool& GetAttributeNodePool() {
+    return g_nodePool.pool;
+}
 
-void* NewAttributeNode() { return g_nodePool.pool.Allocate(); }
+void* NewAttributeNode() {
+    return g_nodePool.pool.Allocate();
+}
 
-void FreeAttributeNode(void* node) noexcept { g_nodePool.pool.Free(node); }
+void FreeAttributeNode(void* node) noexcept {
+    g_nodePool.pool.Free(node);
+}

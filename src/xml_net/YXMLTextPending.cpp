@@ -7,7 +7,9 @@
 #include "system/YStream.h"
 #include "xml_net/YXMLItem.h"
 
-void YXMLItem::LoadXMLText(YStream& /*stream*/) { throw YException("XML text documents cannot be read yet.", 0); }
+void YXMLItem::LoadXMLText(YStream& /*stream*/) {
+    throw YException("XML text documents cannot be read yet.", 0);
+}
 
 void YXMLItem::WriteXML(YStream& /*stream*/, bool /*compress*/, bool /*compact*/) const {
     throw YException("XML text documents cannot be written yet.", 0);

@@ -12,7 +12,9 @@
 
 namespace {
 
-bool SameName(const YString& name, const YString& other) { return name.CompareNoCase(other) == 0; }
+bool SameName(const YString& name, const YString& other) {
+    return name.CompareNoCase(other) == 0;
+}
 
 bool Overlap(const YXMLItem& first, const YXMLItem& second) {
     for (const YXMLItem* item = &first; item; item = item->GetParent()) {
@@ -33,7 +35,9 @@ struct MergeFrame {
     YXMLItem* pairedSource;
 };
 
-bool IsOdd(uint32_t draw) { return (draw & 1u) != 0; }
+bool IsOdd(uint32_t draw) {
+    return (draw & 1u) != 0;
+}
 
 } // namespace
 
@@ -48,8 +52,9 @@ int32_t CompareItemsByAttribute(const YXMLItem& first, const YXMLItem& second, c
 void YXMLItemList::SortByAttribute(const YString& attributeName) {
     const YHashedString key(attributeName);
     SortLinkedList<&YXMLItemBase::m_previous, &YXMLItemBase::m_next>(
-        m_first, m_last, m_count,
-        [&key](const YXMLItem& first, const YXMLItem& second) { return CompareItemsByAttribute(first, second, key); });
+        m_first, m_last, m_count, [&key](const YXMLItem& first, const YXMLItem& second) {
+            return CompareItemsByAttribute(first, second, key);
+        });
 }
 
 void YXMLItem::FindAllByName(const YString& name, YPointerArray& out) {
@@ -75,7 +80,9 @@ uint32_t YXMLItem::CountSubItemsMatching(const YString& name, const YString& fir
     return count;
 }
 
-void YXMLItem::SortSubItemsByAttribute(const YString& attributeName) { m_subItems.SortByAttribute(attributeName); }
+void YXMLItem::SortSubItemsByAttribute(const YString& attributeName) {
+    m_subItems.SortByAttribute(attributeName);
+}
 
 void YXMLItem::RandomMerge(YXMLItem& source, bool recursive) {
     if (Overlap(*this, source)) {
@@ -109,7 +116,8 @@ void YXMLItem::RandomMerge(YXMLItem& source, bool recursive) {
             for (YXMLItem* left = frame.source->m_subItems.m_first; left; left = left->m_next) {
                 if (IsOdd(random.Draw())) frame.item->AppendShallowCopy(*left);
             }
-            for (const YXMLAttributeNode* node = frame.source->m_attributes.GetFirst(); node; node = node->GetNext()) {
+            for (const YXMLAttributeNode* node = frame.source->m_attributes.GetFirst(); node;
+                 node = node->GetNext()) {
                 if (random.Draw() % 3 == 0) frame.item->SetAttribute(node->GetKey(), node->GetValue());
             }
             frames.pop_back();

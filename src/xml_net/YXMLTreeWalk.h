@@ -10,8 +10,7 @@
 
 // The item after the given one in document order within the subtree of top (top itself
 // excluded), or null at the end. Start with top's first sub-item.
-template <class Item>
-Item* NextInSubtree(Item* item, const YXMLItem& top) {
+template <class Item> Item* NextInSubtree(Item* item, const YXMLItem& top) {
     if (item->GetFirstSubItem()) return item->GetFirstSubItem();
     while (item != &top) {
         if (item->GetNext()) return item->GetNext();
@@ -21,8 +20,7 @@ Item* NextInSubtree(Item* item, const YXMLItem& top) {
 }
 
 // Calls visit(item) for every item below top, in document order.
-template <class Item, class Visit>
-void ForEachBelow(Item& top, Visit visit) {
+template <class Item, class Visit> void ForEachBelow(Item& top, Visit visit) {
     for (Item* item = top.GetFirstSubItem(); item; item = NextInSubtree(item, top))
         visit(*item);
 }
@@ -30,8 +28,7 @@ void ForEachBelow(Item& top, Visit visit) {
 // Calls enter(item, depth) for top and every item below it in document order, and leave(item,
 // depth) once all of an item's sub-items have been left; top has depth 0. The XML and YBX writers
 // are driven by it.
-template <class Item, class Enter, class Leave>
-void WalkTree(Item& top, Enter enter, Leave leave) {
+template <class Item, class Enter, class Leave> void WalkTree(Item& top, Enter enter, Leave leave) {
     Item* item = &top;
     int32_t depth = 0;
     for (;;) {

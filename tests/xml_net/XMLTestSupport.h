@@ -10,10 +10,10 @@
 #include <string>
 
 // A text as UTF-8, for messages and tree descriptions.
-template <int32_t InlineCapacity>
-std::string Utf8(const YTextStorage<InlineCapacity>& text) {
+template <int32_t InlineCapacity> std::string Utf8(const YTextStorage<InlineCapacity>& text) {
     const YBuffer bytes = EncodeUTF8(text, false);
-    return std::string(reinterpret_cast<const char*>(bytes.GetData()), static_cast<std::size_t>(bytes.GetSize()));
+    return std::string(reinterpret_cast<const char*>(bytes.GetData()),
+                       static_cast<std::size_t>(bytes.GetSize()));
 }
 
 // A UTF-8 text as a framework text.
@@ -26,7 +26,8 @@ inline std::string DescribeValue(const YVariant& value) {
     if (value.GetKind() == YVariant::kBlock) {
         const YBuffer* block = value.GetBlock();
         const uint8_t* data = block ? block->GetData() : nullptr;
-        std::string bytes(reinterpret_cast<const char*>(data), data ? static_cast<std::size_t>(block->GetSize()) : 0);
+        std::string bytes(reinterpret_cast<const char*>(data),
+                          data ? static_cast<std::size_t>(block->GetSize()) : 0);
         return std::string("7") + (value.IsPacked() ? "z:" : ":") + std::to_string(bytes.size()) + ":" +
                std::to_string(std::hash<std::string>()(bytes));
     }
@@ -80,8 +81,7 @@ inline YVariant Int32Value(int32_t number) {
 }
 
 // Runs the call and gives the message and code of the YException it throws ("" and -1 if none).
-template <class Call>
-std::pair<std::string, int32_t> ThrownBy(Call call) {
+template <class Call> std::pair<std::string, int32_t> ThrownBy(Call call) {
     try {
         call();
     } catch (const YException& e) {

@@ -36,7 +36,9 @@ Bytes Concat(Bytes a, const Bytes& b) {
     return a;
 }
 
-Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes AsBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 // "$" and the base 64 of the bytes.
 Bytes DollarLine(const Bytes& document) {
@@ -130,7 +132,8 @@ TEST(YXMLBinary, BytesOfTheRecordsAndValues) {
     tree.SetAttribute("k", Int32Value(1));
     tree.AppendSubItem("s").AppendSubItem("t");
     tree.AppendSubItem("u");
-    EXPECT_EQ(Saved(tree), Magic({'X', 'r', 0, 'A', 'k', 0, '1', 1, 'X', 's', 0, 'X', 't', 0, '/', '/', 'X', 'u', 0, '/', '~'}));
+    EXPECT_EQ(Saved(tree), Magic({'X', 'r', 0, 'A', 'k', 0,   '1', 1, 'X', 's', 0,
+                                  'X', 't', 0, '/', '/', 'X', 'u', 0, '/', '~'}));
 }
 
 TEST(YXMLBinary, ReaderKeepsWhatTheRecordsSay) {
@@ -167,7 +170,8 @@ TEST(YXMLBinary, CorruptOrTruncatedDocumentsFailWithTheContentCode) {
     for (std::size_t size = 0; size < records.size(); ++size) {
         SCOPED_TRACE(size);
         YXMLItem item;
-        EXPECT_EQ(ThrownBy([&] { Decode(item, Bytes(records.begin(), records.begin() + size)); }).second, 256);
+        EXPECT_EQ(ThrownBy([&] { Decode(item, Bytes(records.begin(), records.begin() + size)); }).second,
+                  256);
     }
 
     struct Case {
@@ -187,10 +191,15 @@ TEST(YXMLBinary, CorruptOrTruncatedDocumentsFailWithTheContentCode) {
         {"64-bit count near the largest number",
          {'X', 'r', 0, 'V', 'B', 0xF8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, '~'},
          "Data range not available."},
-        {"negative 64-bit count", {'X', 'r', 0, 'V', 'Z', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, '~'},
+        {"negative 64-bit count",
+         {'X', 'r', 0, 'V', 'Z', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, '~'},
          "Data range not available."},
-        {"negative 32-bit count", {'X', 'r', 0, 'V', 'b', 0xFF, 0xFF, 0xFF, 0xFF, '~'}, "Data range not available."},
-        {"text count past the end", {'X', 'r', 0, 'V', 'u', 0x10, 0, 0, 0, 'a', '~'}, "Data range not available."},
+        {"negative 32-bit count",
+         {'X', 'r', 0, 'V', 'b', 0xFF, 0xFF, 0xFF, 0xFF, '~'},
+         "Data range not available."},
+        {"text count past the end",
+         {'X', 'r', 0, 'V', 'u', 0x10, 0, 0, 0, 'a', '~'},
+         "Data range not available."},
         {"name without its zero byte", {'X', 'r'}, "Not a terminated string for GetStringLength."},
     };
     for (const Case& c : cases) {
@@ -233,7 +242,8 @@ TEST(YXMLBinary, PackedBlocksComeBackPackedWithTheSameBytes) {
 
 TEST(YXMLBinary, ShortReadsOfTheSourceStillGiveTheWholeDocument) {
     YXMLItem item("r");
-    for (int i = 0; i < 2000; ++i) item.AppendSubItem("item").SetAttribute("i", Int32Value(100000 + i));
+    for (int i = 0; i < 2000; ++i)
+        item.AppendSubItem("item").SetAttribute("i", Int32Value(100000 + i));
     YTrickleStream source(Saved(item), 7);
     YXMLItem back;
     back.ReadBinary(source);
@@ -258,11 +268,13 @@ public:
     void Fill(YXMLItem& item, int32_t depth) {
         item.SetName(Name());
         const int32_t attributes = Below(4);
-        for (int32_t i = 0; i < attributes; ++i) item.SetAttribute(YHashedString(Name()), Value());
+        for (int32_t i = 0; i < attributes; ++i)
+            item.SetAttribute(YHashedString(Name()), Value());
         if (Below(3) > 0) item.GetValue() = Value();
         if (depth >= 4) return;
         const int32_t subItems = Below(4);
-        for (int32_t i = 0; i < subItems; ++i) Fill(item.AppendSubItem(""), depth + 1);
+        for (int32_t i = 0; i < subItems; ++i)
+            Fill(item.AppendSubItem(""), depth + 1);
     }
 
 private:
@@ -272,12 +284,14 @@ private:
         static const char16_t kCharacters[] = u"abcXYZ_-.09\u00E9\u00FF\u0100\u4E2D\U0001F600";
         std::u16string name;
         const int32_t length = Below(6);
-        for (int32_t i = 0; i < length; ++i) name.push_back(kCharacters[Below(sizeof(kCharacters) / 2 - 1)]);
+        for (int32_t i = 0; i < length; ++i)
+            name.push_back(kCharacters[Below(sizeof(kCharacters) / 2 - 1)]);
         // An unpaired surrogate half would not survive UTF-8; pair it.
         for (std::size_t i = 0; i < name.size(); ++i) {
             if (name[i] >= 0xD800 && name[i] <= 0xDBFF && (i + 1 == name.size() || name[i + 1] < 0xDC00))
                 name.insert(i + 1, 1, u'\xDE00');
-            else if (name[i] >= 0xDC00 && name[i] <= 0xDFFF && (i == 0 || name[i - 1] < 0xD800 || name[i - 1] > 0xDBFF))
+            else if (name[i] >= 0xDC00 && name[i] <= 0xDFFF &&
+                     (i == 0 || name[i - 1] < 0xD800 || name[i - 1] > 0xDBFF))
                 name[i] = u'z';
         }
         return YString(name.c_str(), static_cast<int32_t>(name.size()));
@@ -352,7 +366,8 @@ TEST(YXMLLoader, DeepDocumentsLoadAndSaveWithoutRecursion) {
     constexpr int32_t kDepth = 200000;
     YXMLItem root("r");
     YXMLItem* tip = &root;
-    for (int32_t i = 0; i < kDepth; ++i) tip = &tip->AppendSubItem("n");
+    for (int32_t i = 0; i < kDepth; ++i)
+        tip = &tip->AppendSubItem("n");
     tip->GetValue().SetInt32(7);
     for (bool compress : {false, true}) {
         YMemoryStream stream;
@@ -371,11 +386,13 @@ TEST(YXMLLoader, CompressedBombsAndHugeDocumentsAreRejected) {
     const Bytes bomb = Deflated(Concat(Magic({'X', 'r', 0, 'V', 'b', 0, 0, 0x20, 0}), Bytes(2 << 20, 'a')));
     ASSERT_LT(bomb.size(), 10000u);
     const auto bombError = ThrownBy([&] { LoadedFrom(bomb); });
-    EXPECT_EQ(bombError.first, "Invalid file contents. The document is larger than 1048576 bytes when decompressed.");
+    EXPECT_EQ(bombError.first,
+              "Invalid file contents. The document is larger than 1048576 bytes when decompressed.");
     EXPECT_EQ(bombError.second, 256);
 
     YXMLItem wide("r");
-    for (int i = 0; i < 1000; ++i) wide.AppendSubItem("i");
+    for (int i = 0; i < 1000; ++i)
+        wide.AppendSubItem("i");
     EXPECT_EQ(ThrownBy([&] { LoadedFrom(Saved(wide, true)); }).first,
               "Invalid file contents. The document has more than 1000 elements.");
     wide.GetFirstSubItem()->Destroy();

@@ -21,9 +21,9 @@ namespace fs = std::filesystem;
 class ScratchFolder {
 public:
     ScratchFolder() {
-        m_path = fs::temp_directory_path() /
-                 ("kw-xmlfile-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_path =
+            fs::temp_directory_path() / ("kw-xmlfile-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_path);
         fs::create_directories(m_path);
     }
@@ -32,7 +32,8 @@ public:
     YString PathOf(const std::string& name) const { return FromUtf8((m_path / name).string()); }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_path)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(m_path))
+            names.push_back(entry.path().filename().string());
         return names;
     }
     std::string Contents(const std::string& name) const {
@@ -85,13 +86,16 @@ TEST(YXMLDocumentFile, FilesThatCannotBeOpenedOrCreatedNameThemselves) {
     YXMLItem item("r");
     const YString missing = folder.PathOf("missing.ybx");
     const auto openError = ThrownBy([&] { item.LoadFromFile(missing); });
-    EXPECT_EQ(openError.first, "File \"" + Utf8(missing) + "\" could not be opened.\nError: \"No such file or directory\".");
+    EXPECT_EQ(openError.first,
+              "File \"" + Utf8(missing) +
+                  "\" could not be opened. Make sure that it exists.\nError: \"No such file or directory\".");
     EXPECT_EQ(openError.second, 257);
 
     const YString inMissingFolder = folder.PathOf("no/such/folder.ybx");
     EXPECT_EQ(ThrownBy([&] { item.SaveToFile(inMissingFolder, false); }).first,
               "File \"" + Utf8(inMissingFolder) +
-                  "\" could not be created. Make sure there is no write-protected file already existing.\nError: \"No "
+                  "\" could not be created. Make sure there is no write-protected file already "
+                  "existing.\nError: \"No "
                   "such file or directory\".");
 }
 
@@ -108,7 +112,8 @@ TEST(YXMLDocumentFile, AFullDiskLeavesTheOldDocumentWhole) {
     {
         ScopedFileSizeLimit limit(4096);
         const auto error = ThrownBy([&] { large.SaveToFile(path, false); });
-        EXPECT_EQ(error.first.rfind("Error writing to file \"" + Utf8(path) + "\", error \"", 0), 0u) << error.first;
+        EXPECT_EQ(error.first.rfind("Error writing to file \"" + Utf8(path) + "\", error \"", 0), 0u)
+            << error.first;
         EXPECT_EQ(error.second, 256);
     }
     EXPECT_EQ(folder.Contents("settings.ybx"), oldBytes);

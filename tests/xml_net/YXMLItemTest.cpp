@@ -35,7 +35,8 @@ TEST(YXMLRecordPool, ReusesTheLastFreedRecordAndTakesABlockOnlyWhenFull) {
     // Records start eight record sizes into the 1 MiB block and must end inside it.
     const int32_t perBlock = (YXMLRecordPool::kBlockSize - 8 * 64) / 64;
     std::vector<void*> records;
-    for (int32_t i = 0; i < perBlock; ++i) records.push_back(pool.Allocate());
+    for (int32_t i = 0; i < perBlock; ++i)
+        records.push_back(pool.Allocate());
     EXPECT_EQ(pool.GetBlockCount(), 1);
     EXPECT_EQ(static_cast<char*>(records[1]) - static_cast<char*>(records[0]), 64);
     pool.Free(records[10]);
@@ -54,9 +55,10 @@ TEST(YXMLItem, AttributeCacheFollowsTheLastSearch) {
     EXPECT_EQ(Utf8(item.GetCachedAttribute().ToText()), "first");
     EXPECT_FALSE(item.HasAttribute("missing"));
     EXPECT_EQ(ThrownBy([&] { item.GetCachedAttribute(); }),
-              std::make_pair(std::string("There is no attribute in the cache. Previous call to HasAttribute probably "
-                                         "did not succeed."),
-                             0));
+              std::make_pair(
+                  std::string("There is no attribute in the cache. Previous call to HasAttribute probably "
+                              "did not succeed."),
+                  0));
     // Removing the cached attribute empties the cache rather than leaving it on a freed node.
     ASSERT_TRUE(item.HasAttribute("name"));
     item.RemoveAttribute("NAME");
@@ -108,9 +110,10 @@ TEST(YXMLItem, RequiredLookUpsNameWhatIsMissing) {
     EXPECT_EQ(ThrownBy([&] { item.GetRequiredSubItem("files"); }),
               std::make_pair(std::string("Could not find required subitem (files)."), 0));
     EXPECT_EQ(ThrownBy([&] { item.GetCachedSubItem(); }),
-              std::make_pair(std::string("There is no subitem in the cache. Previous call to HasSubItem probably did "
-                                         "not succeed."),
-                             0));
+              std::make_pair(
+                  std::string("There is no subitem in the cache. Previous call to HasSubItem probably did "
+                              "not succeed."),
+                  0));
     EXPECT_EQ(item.GetRequiredSubItem("PRESENT").GetRequiredAttribute("K").ToInt32(), 1);
     YString text;
     EXPECT_EQ(Utf8(item.GetRequiredSubItem("present").GetAttributeText(text, "none", "dflt")), "dflt");
@@ -287,9 +290,11 @@ TEST(YXMLItem, ValueDataModes) {
 
 TEST(YXMLSubItemIterator, VisitsMatchingNamesAndStaysAtTheEnd) {
     YXMLItem root("r");
-    for (const char* name : {"file", "resources", "File", "dir", "resource", ""}) root.AppendSubItem(YString::FromCString(name));
+    for (const char* name : {"file", "resources", "File", "dir", "resource", ""})
+        root.AppendSubItem(YString::FromCString(name));
     std::string seen;
-    for (YXMLSubItemIterator it(root, "FILE"); it.Next();) seen += Utf8(it.GetCurrent()->GetName()) + ";";
+    for (YXMLSubItemIterator it(root, "FILE"); it.Next();)
+        seen += Utf8(it.GetCurrent()->GetName()) + ";";
     EXPECT_EQ(seen, "file;File;");
     YXMLSubItemIterator none(root, "nothing");
     EXPECT_FALSE(none.Next());
@@ -300,7 +305,8 @@ TEST(YXMLSubItemIterator, VisitsMatchingNamesAndStaysAtTheEnd) {
     EXPECT_EQ(empty.GetCurrent(), root.GetLastSubItem());
     seen.clear();
     YXMLSubItemIterator prefix(root, "resource");
-    while (prefix.NextWithPrefix()) seen += Utf8(prefix.GetCurrent()->GetName()) + ";";
+    while (prefix.NextWithPrefix())
+        seen += Utf8(prefix.GetCurrent()->GetName()) + ";";
     EXPECT_EQ(seen, "resources;resource;");
     prefix.Rewind(root, true);
     EXPECT_TRUE(prefix.Next());
@@ -319,7 +325,8 @@ TEST(YXMLTreeIterator, WalksInDocumentOrderStartingWithTheStartItem) {
     YXMLItem root("r");
     BuildCountingTree(root);
     std::string seen;
-    for (it.Start(root); it.Next();) seen += Utf8(it.GetCurrent()->GetName()) + " ";
+    for (it.Start(root); it.Next();)
+        seen += Utf8(it.GetCurrent()->GetName()) + " ";
     EXPECT_EQ(seen, "r a item x ITEM item item b ");
 }
 
@@ -328,7 +335,8 @@ TEST(YXMLItem, DeepTreesAreCopiedCountedAndDestroyedWithoutRecursion) {
     constexpr int32_t kDepth = 300000;
     YXMLItem root("r");
     YXMLItem* tip = &root;
-    for (int32_t i = 0; i < kDepth; ++i) tip = &tip->AppendSubItem("n");
+    for (int32_t i = 0; i < kDepth; ++i)
+        tip = &tip->AppendSubItem("n");
     tip->GetValue().SetInt32(42);
     EXPECT_EQ(root.CountSubItems("n"), kDepth);
     EXPECT_TRUE(root.HasSubItemRecursive("missing") == false);
@@ -337,7 +345,8 @@ TEST(YXMLItem, DeepTreesAreCopiedCountedAndDestroyedWithoutRecursion) {
     EXPECT_EQ(copy.CountSubItems("N"), kDepth);
     int32_t seen = 0;
     YXMLTreeIterator it;
-    for (it.Start(copy); it.Next();) ++seen;
+    for (it.Start(copy); it.Next();)
+        ++seen;
     EXPECT_EQ(seen, kDepth + 1);
     root.RemoveAllSubItems();
     EXPECT_EQ(root.GetSubItemCount(), 0);

@@ -45,8 +45,8 @@ TEST(YXMLTreeSearch, CountSubItemsMatchingSearchesNameAndInformation) {
         uint32_t count;
     };
     const Case cases[] = {
-        {"bass", 2},      {"s ", 1},        {"pad&warm", 1}, {"warm|bass", 2}, {"17", 1},
-        {"BASS&pad", 1}, {"bass&17", 0},  {" 17", 1},      {"Bass ", 1},
+        {"bass", 2},     {"s ", 1},      {"pad&warm", 1}, {"warm|bass", 2}, {"17", 1},
+        {"BASS&pad", 1}, {"bass&17", 0}, {" 17", 1},      {"Bass ", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
@@ -84,7 +84,8 @@ uint32_t ReferenceDraw(uint64_t& state) {
 void ReferenceMerge(YXMLItem& item, YXMLItem& source, bool recursive, uint64_t& state) {
     if (ReferenceDraw(state) & 1) item.GetValue() = source.GetValue();
     for (YXMLItem* sub = item.GetFirstSubItem(); sub;) {
-        const bool sameNamedNext = sub->GetNext() && sub->GetNext()->GetName().CompareNoCase(sub->GetName()) == 0;
+        const bool sameNamedNext =
+            sub->GetNext() && sub->GetNext()->GetName().CompareNoCase(sub->GetName()) == 0;
         YXMLItem* partner = source.FindSubItem(sub->GetName());
         if (!partner) {
             sub = sub->GetNext();
@@ -112,7 +113,8 @@ void ReferenceMerge(YXMLItem& item, YXMLItem& source, bool recursive, uint64_t& 
         if (ReferenceDraw(state) & 1) {
             YXMLItem& copy = item.AppendSubItem(left->GetName());
             copy.GetValue() = left->GetValue();
-            for (const YXMLAttributeNode* node = left->GetAttributes().GetFirst(); node; node = node->GetNext())
+            for (const YXMLAttributeNode* node = left->GetAttributes().GetFirst(); node;
+                 node = node->GetNext())
                 copy.SetAttribute(node->GetKey(), node->GetValue());
         }
     }
@@ -126,7 +128,8 @@ void FillForMerge(YXMLItem& item, std::mt19937& random, int32_t depth) {
     static const char* const kNames[] = {"a", "b", "A", "c"};
     if (random() % 2) item.GetValue().SetInt32(static_cast<int32_t>(random() % 1000));
     for (uint32_t i = random() % 3; i > 0; --i)
-        item.SetAttribute(YHashedString(YString::FromLiteral(kNames[random() % 4])), Int32Value(static_cast<int32_t>(random() % 100)));
+        item.SetAttribute(YHashedString(YString::FromLiteral(kNames[random() % 4])),
+                          Int32Value(static_cast<int32_t>(random() % 100)));
     if (depth >= 3) return;
     for (uint32_t i = random() % 5; i > 0; --i)
         FillForMerge(item.AppendSubItem(YString::FromLiteral(kNames[random() % 4])), random, depth + 1);

@@ -1,4 +1,4 @@
-#include "platform/DocumentFile.h"
+#include "platform/ReplaceFile.h"
 
 #include "platform/LastError.h"
 
@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -88,63 +87,6 @@ ReplaceFailure ReplaceFileContents(const std::string& path, const void* data, st
     }
     SyncFolder(folder);
     return ReplaceFailure::None;
-}
-
-bool ReadableFile::Open(const std::string& path) {
-    Close();
-    m_descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_descriptor < 0) {
-        SetLastErrorFromErrno();
-        return false;
-    }
-    struct stat status;
-    if (::fstat(m_descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
-        Close();
-        SetLastError(EISDIR);
-        return false;
-    }
-    return true;
-}
-
-void ReadableFile::Close() noexcept {
-    if (m_descriptor < 0) return;
-    ::close(m_descriptor);
-    m_descriptor = -1;
-}
-
-int64_t ReadableFile::Read(void* buffer, int64_t count) {
-    if (count <= 0) return 0;
-    const std::size_t asked = count < SSIZE_MAX ? static_cast<std::size_t>(count) : SSIZE_MAX;
-    for (;;) {
-        const ssize_t read = ::read(m_descriptor, buffer, asked);
-        if (read >= 0) return read;
-        if (errno == EINTR) continue;
-        SetLastErrorFromErrno();
-        return -1;
-    }
-}
-
-bool ReadableFile::Seek(int64_t position) {
-    if (::lseek(m_descriptor, position, SEEK_SET) < 0) {
-        SetLastErrorFromErrno();
-        return false;
-    }
-    return true;
-}
-
-int64_t ReadableFile::GetPosition() const {
-    const off_t position = ::lseek(m_descriptor, 0, SEEK_CUR);
-    if (position < 0) SetLastErrorFromErrno();
-    return position;
-}
-
-int64_t ReadableFile::GetSize() const {
-    struct stat status;
-    if (::fstat(m_descriptor, &status) != 0) {
-        SetLastErrorFromErrno();
-        return -1;
-    }
-    return status.st_size;
 }
 
 } // namespace platform
