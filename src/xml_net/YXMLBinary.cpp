@@ -121,7 +121,12 @@ void WriteName(YStreamWriteBuffer& out, const YTextStorage<InlineCapacity>& name
         int32_t count = 0;
         while (count < length && chars[count] != 0)
             ++count;
-        std::vector<uint8_t> bytes(static_cast<std::size_t>(count) * 3 + 1);
+        // Names are short: most fit the buffer on the stack.
+        uint8_t local[256];
+        std::vector<uint8_t> large;
+        const std::size_t needed = static_cast<std::size_t>(count) * 3 + 1;
+        if (needed > sizeof(local)) large.resize(needed);
+        uint8_t* bytes = large.empty() ? local : large.data();
         int64_t size = 0;
         if constexpr (sizeof(*chars) == 1) {
             for (int32_t i = 0; i < count; ++i) {
@@ -134,10 +139,10 @@ void WriteName(YStreamWriteBuffer& out, const YTextStorage<InlineCapacity>& name
                 }
             }
         } else {
-            size = EncodeUTF8(chars, count, bytes.data());
+            size = EncodeUTF8(chars, count, bytes);
         }
         bytes[size++] = 0;
-        out.Append(bytes.data(), size);
+        out.Append(bytes, size);
     });
 }
 

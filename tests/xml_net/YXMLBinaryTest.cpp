@@ -221,6 +221,16 @@ TEST(YXMLBinary, ZeroCharactersCannotBreakTheRecords) {
     EXPECT_EQ(Describe(back), "na[k=6:a]=6:v(child)");
 }
 
+TEST(YXMLBinary, LongNamesComeBackWhole) {
+    YXMLItem item(YString(std::u16string(200, u'\u4E2D').c_str()));
+    item.SetAttribute(YHashedString(YString(std::u16string(300, u'\u00E9').c_str())), Int32Value(100000));
+    item.AppendSubItem(YString(std::u16string(1000, u'n').c_str()));
+    YXMLItem back;
+    const Bytes bytes = Saved(item);
+    Decode(back, Bytes(bytes.begin() + 4, bytes.end()));
+    EXPECT_EQ(Describe(back), Describe(item));
+}
+
 TEST(YXMLBinary, PackedBlocksComeBackPackedWithTheSameBytes) {
     YXMLItem item("r");
     const Bytes noise = NoisyBytes(5000);
