@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <ctime>
 
+#include <immintrin.h>
 #include <sched.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -19,5 +21,12 @@ void SleepMilliseconds(uint32_t milliseconds) {
 }
 
 void YieldThread() { sched_yield(); }
+
+void PauseProcessor() { _mm_pause(); }
+
+uint64_t CurrentThreadId() {
+    thread_local const uint64_t t_id = static_cast<uint64_t>(gettid());
+    return t_id;
+}
 
 } // namespace platform

@@ -2,6 +2,28 @@
 
 // The system classes, for headers that only pass them by reference or pointer.
 
+class YLightSemaphore;
+class YSemaphore;
+class YReadWriteLock;
+class YEventTarget;
+class YEventBase;
+class YPendingEventOwner;
+class YKeyEvent;
+class YThread;
+class YTask;
+class YTaskQueue;
+class YWorkerThread;
+class YThreadPool;
+class YParaObject;
 class YStream;
+class YProgressSink;
 class YMemoryStream;
+class YSizeStream;
+class YHexStream;
 class YZLIBStream;
+class YBZIP2Stream;
+class YHashStream;
+class YMD5Stream;
+class YFileStream;
+class YStdioStream;
+class YMappedFileStream;

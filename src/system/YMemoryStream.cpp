@@ -7,7 +7,9 @@
 #include <cstring>
 #include <new>
 
-YMemoryStream::~YMemoryStream() { Clear(); }
+YMemoryStream::~YMemoryStream() {
+    Clear();
+}
 
 void YMemoryStream::Reserve(int64_t needed) {
     const int64_t capacity = m_block.GetSize();
@@ -38,6 +40,29 @@ int64_t YMemoryStream::Read(void* buffer, int64_t count) {
     if (copied > 0) std::memcpy(buffer, m_block.GetData() + m_position, static_cast<std::size_t>(copied));
     m_position += copied;
     return copied;
+}
+
+int32_t YMemoryStream::ReadRawLine(char* buffer, int64_t capacity) {
+    if (capacity < 0) throw YException("Trying to read a string of negative size.", 0);
+    if (capacity == 0) return kLineComplete;
+    if (m_position >= m_size) {
+        buffer[0] = 0;
+        return kLineAtEnd;
+    }
+    const uint8_t* data = m_block.GetData();
+    int64_t stored = 0;
+    int32_t status = kLineComplete;
+    // Room for the terminator alone: nothing can be stored, the line goes on.
+    if (capacity == 1) status = kLineContinues;
+    while (status == kLineComplete && m_position < m_size) {
+        const uint8_t byte = data[m_position++];
+        if (byte == '\r') continue;
+        if (byte == '\n') break;
+        buffer[stored++] = static_cast<char>(byte);
+        if (stored == capacity - 1) status = kLineContinues;
+    }
+    buffer[stored] = 0;
+    return status;
 }
 
 void YMemoryStream::Seek(int64_t offset, int32_t origin) {

@@ -6,7 +6,9 @@
 #include <cstdint>
 
 // A growable block of bytes in memory, or an outside block read without owning it. The block
-// record's size is the capacity; the stream's size counts the valid bytes.
+// record's size is the capacity; the stream's size counts the valid bytes. A write into a
+// borrowed block first copies it into an owned one: the outside bytes are never changed, moved
+// or freed.
 class YMemoryStream : public YStream {
 public:
     YMemoryStream() = default;
@@ -14,6 +16,8 @@ public:
 
     void Write(const void* data, int64_t count) override;
     int64_t Read(void* buffer, int64_t count) override;
+    // Takes the line straight from the block; a zero byte is stored like any other byte.
+    int32_t ReadRawLine(char* buffer, int64_t capacity) override;
     // The position becomes the target clamped to [0, size].
     void Seek(int64_t offset, int32_t origin) override;
     int64_t GetPosition() override { return m_position; }

@@ -3,8 +3,19 @@
 // The XML classes, for headers that only pass them by reference or pointer.
 
 class YStreamWriteBuffer;
+class YSlotObject;
+struct YTaggedSlot;
+class YXMLRecordPool;
+class YXMLAttributeNode;
+class YXMLAttributeList;
+class YXMLItemList;
+class YXMLItemBase;
+class YXMLItem;
+class YXMLSubItemIterator;
+class YXMLTreeIterator;
 class YTextStreamReader;
 class YTextStreamWriter;
 class YXMLEntityTable;
 class YXMLTokenizer;
 class YXMLParserCallbacks;
+class YXMLDocumentBuilder;

@@ -1,0 +1,168 @@
+#include "platform/File.h"
+
+#include "platform/LastError.h"
+
+#include <cerrno>
+#include <climits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// A path with a zero byte inside would name a shorter path than the caller asked for.
+bool IsUsablePath(const std::string& path) {
+    if (!path.empty() && path.find('\0') == std::string::npos) return true;
+    SetLastError(path.empty() ? ENOENT : EINVAL);
+    return false;
+}
+
+int OpenDescriptor(const std::string& path, FileMode mode) {
+    int flags = O_CLOEXEC | O_NOCTTY;
+    switch (mode) {
+    case FileMode::Read:
+        flags |= O_RDONLY;
+        break;
+    case FileMode::Update:
+        flags |= O_RDWR;
+        break;
+    case FileMode::Replace:
+        // A failure to delete shows up as the exclusive create failing.
+        unlink(path.c_str());
+        [[fallthrough]];
+    case FileMode::CreateNew:
+        flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+        break;
+    }
+    return open(path.c_str(), flags, 0666);
+}
+
+} // namespace
+
+File& File::StandardInput() {
+    static File input(stdin);
+    return input;
+}
+
+File& File::StandardOutput() {
+    static File output(stdout);
+    return output;
+}
+
+bool File::Open(const std::string& path, FileMode mode) {
+    Close();
+    if (!IsUsablePath(path)) return false;
+    const int fd = OpenDescriptor(path, mode);
+    if (fd < 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    struct stat info;
+    const bool statted = fstat(fd, &info) == 0;
+    if (!statted || S_ISDIR(info.st_mode)) {
+        SetLastError(statted ? EISDIR : errno);
+        close(fd);
+        return false;
+    }
+    m_file = fdopen(fd, mode == FileMode::Read ? "rb" : "r+b");
+    if (!m_file) {
+        SetLastErrorFromErrno();
+        close(fd);
+        return false;
+    }
+    m_owned = true;
+    m_readFailed = false;
+    m_direction = Direction::None;
+    return true;
+}
+
+bool File::Close() {
+    if (!m_file) return true;
+    std::FILE* file = m_file;
+    m_file = nullptr;
+    if (!m_owned) return true;
+    m_owned = false;
+    if (std::fclose(file) == 0) return true;
+    SetLastErrorFromErrno();
+    return false;
+}
+
+void File::Turn(Direction next) {
+    if (m_direction != Direction::None && m_direction != next) {
+        // A seek by 0 is the C library's way of turning an update stream around. It fails on
+        // pipes and terminals, which keep no shared buffer to turn.
+        fseeko(m_file, 0, SEEK_CUR);
+    }
+    m_direction = next;
+}
+
+size_t File::Read(void* buffer, size_t count) {
+    Turn(Direction::Reading);
+    std::clearerr(m_file);
+    const size_t read = std::fread(buffer, 1, count, m_file);
+    m_readFailed = read < count && std::ferror(m_file) && !std::feof(m_file);
+    if (m_readFailed) SetLastErrorFromErrno();
+    return read;
+}
+
+size_t File::Write(const void* data, size_t count) {
+    Turn(Direction::Writing);
+    const size_t written = std::fwrite(data, 1, count, m_file);
+    if (written < count) SetLastErrorFromErrno();
+    return written;
+}
+
+bool File::ReadLine(char* buffer, int capacity) {
+    if (capacity <= 0) return false;
+    Turn(Direction::Reading);
+    std::clearerr(m_file);
+    const bool read = std::fgets(buffer, capacity, m_file) != nullptr;
+    m_readFailed = std::ferror(m_file) && !std::feof(m_file);
+    if (m_readFailed) SetLastErrorFromErrno();
+    if (!read) buffer[0] = 0;
+    return read;
+}
+
+bool File::Seek(int64_t offset, int origin) {
+    static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    if (origin < 0 || origin > 2) {
+        SetLastError(EINVAL);
+        return false;
+    }
+    if (fseeko(m_file, static_cast<off_t>(offset), kWhence[origin]) != 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    m_direction = Direction::None;
+    return true;
+}
+
+int64_t File::Tell() {
+    const off_t position = ftello(m_file);
+    if (position < 0) SetLastErrorFromErrno();
+    return position;
+}
+
+bool File::Flush() {
+    if (std::fflush(m_file) != 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    return true;
+}
+
+bool File::Truncate(int64_t length) {
+    if (!Flush()) return false;
+    if (ftruncate(fileno(m_file), static_cast<off_t>(length)) != 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    return true;
+}
+
+bool IsMissingFileError(int code) { return code == ENOENT; }
+
+} // namespace platform

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+// How File::Open treats the path.
+enum class FileMode {
+    Read,      // "rb": an existing file, for reading
+    Update,    // "r+b": an existing file, for reading and writing
+    Replace,   // "w+b": whatever stands at the path is deleted, then a new empty file is created
+    CreateNew, // "w+bx": a new empty file; fails when anything stands at the path
+};
+
+// A buffered file of the C library with 64-bit positions, addressed by a UTF-8 path with "/"
+// separators. Every failing call answers false (or -1, or a short count) and sets the last error.
+//
+// New files are created exclusively and never through a symbolic link: a link planted at the path
+// makes the open fail rather than redirect the write to wherever it points.
+class File {
+public:
+    File() = default;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File() { Close(); }
+
+    // The process's standard input and output. They stay open for the life of the process.
+    static File& StandardInput();
+    static File& StandardOutput();
+
+    // Closes what is open, then opens the path. Directories are refused.
+    bool Open(const std::string& path, FileMode mode);
+    // Closes an owned file (false when its last buffered bytes could not be written); a borrowed
+    // one is only forgotten.
+    bool Close();
+    bool IsOpen() const { return m_file != nullptr; }
+
+    // Up to count bytes; fewer at the end of the file or on an error (ReadFailed tells which).
+    size_t Read(void* buffer, size_t count);
+    // Whether the last Read or ReadLine stopped early for an error rather than at the end of the file.
+    bool ReadFailed() const { return m_readFailed; }
+    // The number of bytes taken; fewer than count only on an error.
+    size_t Write(const void* data, size_t count);
+    // One line with its line feed, at most capacity - 1 bytes, always zero-terminated. False when
+    // the input had ended (or failed, as ReadFailed tells) before any byte was read.
+    bool ReadLine(char* buffer, int capacity);
+
+    // Origins 0 (start), 1 (current position) and 2 (end).
+    bool Seek(int64_t offset, int origin);
+    // The position, or -1.
+    int64_t Tell();
+    bool Flush();
+    // Writes what is buffered, then sets the file's length. The position does not move.
+    bool Truncate(int64_t length);
+
+private:
+    enum class Direction { None, Reading, Writing };
+
+    File(std::FILE* borrowed) : m_file(borrowed), m_owned(false) {}
+    // A file open for update must be positioned between reading and writing, or the C library
+    // may read stale buffered bytes or write at the wrong place.
+    void Turn(Direction next);
+
+    std::FILE* m_file = nullptr;
+    bool m_owned = false;
+    bool m_readFailed = false;
+    Direction m_direction = Direction::None;
+};
+
+// Whether an error code from opening says that nothing exists at the path.
+bool IsMissingFileError(int code);
+
+} // namespace platform

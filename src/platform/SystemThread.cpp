@@ -1,0 +1,143 @@
+#include "platform/SystemThread.h"
+
+#include "platform/LastError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+int32_t NiceValueOf(pid_t threadId) {
+    // getpriority may legitimately return -1, so errors are told apart through errno.
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(threadId));
+    return errno == 0 ? nice : 0;
+}
+
+} // namespace
+
+std::unique_ptr<SystemThread> SystemThread::CreateSuspended(Entry entry, void* parameter) {
+    std::unique_ptr<SystemThread> thread(new SystemThread(entry, parameter));
+    const int error = pthread_create(&thread->m_thread, nullptr, &SystemThread::Main, thread.get());
+    if (error != 0) {
+        // The destructor must not join a thread that does not exist.
+        thread->m_ended = true;
+        thread->m_threadId = -1;
+        SetLastError(error);
+        return nullptr;
+    }
+    // The thread's own identifier is what priorities are set on; it reports it before the gate.
+    std::unique_lock lock(thread->m_mutex);
+    thread->m_changed.wait(lock, [&] { return thread->m_threadId != 0; });
+    return thread;
+}
+
+SystemThread::~SystemThread() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_threadId == -1) return; // never created
+        if (m_gate == Gate::kClosed) m_gate = Gate::kCancelled;
+    }
+    m_changed.notify_all();
+    // A thread that ends its own object cannot wait for itself; it is left to finish alone.
+    if (pthread_equal(m_thread, pthread_self()))
+        pthread_detach(m_thread);
+    else
+        pthread_join(m_thread, nullptr);
+}
+
+void* SystemThread::Main(void* self) {
+    auto* thread = static_cast<SystemThread*>(self);
+    bool run;
+    {
+        std::unique_lock lock(thread->m_mutex);
+        thread->m_threadId = gettid();
+        thread->m_changed.notify_all();
+        thread->m_changed.wait(lock, [&] { return thread->m_gate != Gate::kClosed; });
+        run = thread->m_gate == Gate::kOpen;
+    }
+    if (run) thread->m_entry(thread->m_parameter);
+    {
+        std::lock_guard lock(thread->m_mutex);
+        thread->m_ended = true;
+    }
+    thread->m_changed.notify_all();
+    return nullptr;
+}
+
+void SystemThread::Resume() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_gate != Gate::kClosed) return;
+        m_gate = Gate::kOpen;
+    }
+    m_changed.notify_all();
+}
+
+bool SystemThread::IsResumed() const {
+    std::lock_guard lock(m_mutex);
+    return m_gate == Gate::kOpen;
+}
+
+bool SystemThread::WaitForEnd(uint32_t milliseconds) {
+    std::unique_lock lock(m_mutex);
+    auto ended = [this] { return m_ended && m_gate == Gate::kOpen; };
+    if (milliseconds == kWaitForever) {
+        m_changed.wait(lock, ended);
+        return true;
+    }
+    return m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), ended);
+}
+
+bool SystemThread::HasEnded() const {
+    std::lock_guard lock(m_mutex);
+    return m_ended;
+}
+
+int32_t SystemThread::GetNiceValue() const {
+    std::lock_guard lock(m_mutex);
+    return NiceValueOf(m_threadId);
+}
+
+bool SystemThread::SetNiceValue(int32_t nice) {
+    nice = std::clamp(nice, -20, 19);
+    // The identifier is valid only while the thread lives; once it has ended the system may have
+    // given it to another thread. It cannot end while the lock is held and m_ended is clear.
+    std::lock_guard lock(m_mutex);
+    if (m_ended) return true;
+    const int32_t before = NiceValueOf(m_threadId);
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(m_threadId), nice) == 0) return true;
+    const int error = errno;
+    if ((error == EACCES || error == EPERM) && nice < before) return true;
+    SetLastError(error);
+    return false;
+}
+
+bool SystemThread::BindToProcessors(const std::vector<int32_t>& processors) {
+    if (processors.empty()) return true;
+    const int32_t highest = *std::max_element(processors.begin(), processors.end());
+    if (highest < 0) return true;
+    // Sized to the highest processor named, so machines with more than the static set's 1024
+    // processors are served as well.
+    cpu_set_t* set = CPU_ALLOC(highest + 1);
+    if (!set) {
+        SetLastError(ENOMEM);
+        return false;
+    }
+    const size_t size = CPU_ALLOC_SIZE(highest + 1);
+    CPU_ZERO_S(size, set);
+    for (int32_t processor : processors)
+        if (processor >= 0) CPU_SET_S(static_cast<size_t>(processor), size, set);
+    const int error = pthread_setaffinity_np(m_thread, size, set);
+    CPU_FREE(set);
+    if (error != 0) SetLastError(error);
+    return error == 0;
+}
+
+} // namespace platform

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <pthread.h>
+#include <sys/types.h>
+
+namespace platform {
+
+// One system thread that is created suspended: it waits at a start gate until Resume lets it call
+// its entry function. A thread that is never resumed leaves without calling it when the object goes.
+class SystemThread {
+public:
+    using Entry = void (*)(void* parameter);
+    static constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
+
+    // Null, with the last error set, when the system refuses to create the thread.
+    static std::unique_ptr<SystemThread> CreateSuspended(Entry entry, void* parameter);
+
+    // Waits for the thread to leave (an unresumed one is let go first), so nothing the thread
+    // touches goes away under it.
+    ~SystemThread();
+    SystemThread(const SystemThread&) = delete;
+    SystemThread& operator=(const SystemThread&) = delete;
+
+    // Opens the start gate; later calls do nothing.
+    void Resume();
+    bool IsResumed() const;
+
+    // Waits up to the given time (kWaitForever: no limit) for the entry function to return;
+    // true when it has returned. Never true for a thread that was not resumed.
+    bool WaitForEnd(uint32_t milliseconds);
+    bool HasEnded() const;
+
+    // Gives the thread a nice value (-20 highest to 19 lowest). A raise that the system refuses
+    // for lack of rights leaves the value as it was and still counts as done, so that programs
+    // run by ordinary users carry on at the priority they have; so does a thread that has ended.
+    // Other refusals give false with the last error set.
+    bool SetNiceValue(int32_t nice);
+    int32_t GetNiceValue() const;
+
+    // Lets the thread run only on the given processors (numbers as the system counts them, any
+    // number of them). An empty list leaves the thread free. False, with the last error set,
+    // when the system refuses.
+    bool BindToProcessors(const std::vector<int32_t>& processors);
+
+private:
+    enum class Gate { kClosed, kOpen, kCancelled };
+
+    SystemThread(Entry entry, void* parameter) : m_entry(entry), m_parameter(parameter) {}
+    static void* Main(void* self);
+
+    const Entry m_entry;
+    void* const m_parameter;
+    pthread_t m_thread{};
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    pid_t m_threadId = 0;
+    Gate m_gate = Gate::kClosed;
+    bool m_ended = false;
+};
+
+} // namespace platform

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/YString.h"
+
+#include <string>
+
+// The UTF-8 form of a framework path for the platform's file functions; "/" separators pass as
+// they are, and an 8-bit text is read as Latin-1.
+std::string ToHostPath(const YString& path);

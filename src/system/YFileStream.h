@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/File.h"
+#include "system/YStream.h"
+
+#include <cstdint>
+
+// The C library's message for the current error number, each byte as one character.
+void GetErrnoText(YString& text);
+
+// A stream over a file of the file system, buffered, with 64-bit positions. The stream's name is
+// the path as the caller passed it; every failure names it.
+class YFileStream : public YStream {
+public:
+    // Open flags.
+    static constexpr int32_t kRead = 1;
+    static constexpr int32_t kWrite = 2;
+    static constexpr int32_t kCreate = 4; // with kWrite: a new, empty file in place of any old one
+
+    YFileStream() = default;
+    // Opens at once; when Open throws, nothing stays open.
+    YFileStream(const YString& path, int32_t flags);
+    ~YFileStream() override;
+
+    void Write(const void* data, int64_t count) override;
+    int64_t Read(void* buffer, int64_t count) override;
+    void Seek(int64_t offset, int32_t origin) override;
+    int64_t GetPosition() override;
+    void Flush() override;
+    // Compares with the size the file had when it was opened, not with its size now.
+    bool IsEnd() override;
+    void Truncate() override;
+    int64_t GetSize() override;
+    bool IsOpen() override { return m_read || m_write; }
+
+    // Closes what is open, then opens the path, or the current name again when the path is empty.
+    void Open(const YString& path, int32_t flags);
+    // Positions at the end of an existing file, or creates a new, empty one when none exists.
+    void OpenForAppend(const YString& path);
+    // Throws when the last buffered bytes cannot be written; the file is closed all the same.
+    void Close();
+    // Throws "File stream is not initialized." (258) when no file is open.
+    void CheckOpen() const;
+
+protected:
+    // Reads from one open file and writes to another; the stream owns neither.
+    void UseFiles(platform::File& input, platform::File& output);
+    platform::File& GetReadFile() const { return *m_read; }
+    // Throws the message with the name as {0} and the error text as {1}.
+    [[noreturn]] void ThrowFileError(const YString& format, int32_t code) const;
+
+private:
+    void OpenFile(platform::FileMode mode, bool creating);
+    void Release() noexcept;
+
+    platform::File m_file;
+    platform::File* m_read = nullptr;
+    platform::File* m_write = nullptr;
+    int64_t m_sizeAtOpen = 0;
+};
+
+// The stream over the process's standard input and output, which it never closes.
+class YStdioStream : public YFileStream {
+public:
+    YStdioStream();
+    // Over other files, which then stand for the standard ones.
+    YStdioStream(platform::File& input, platform::File& output);
+    ~YStdioStream() override;
+
+    // One line with the C library's line reader, without its line feed and a carriage return
+    // before it. A line longer than the buffer comes in several pieces, each complete.
+    int32_t ReadRawLine(char* buffer, int64_t capacity) override;
+    // Written as UTF-8, an 8-bit text as the UTF-8 of its Latin-1 characters.
+    void WriteText(const YString& text) override;
+    // Standard output always ends lines with a line feed alone.
+    void WriteLine(const YString& text, bool lineFeedOnly) override;
+};

@@ -1,0 +1,80 @@
+#include "platform/ProcessorTopology.h"
+
+#include "platform/LastError.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the system's processor folder layout in a temporary folder.
+class FakeProcessorFolder {
+public:
+    FakeProcessorFolder() : m_root(fs::temp_directory_path() / ("kw_cpu_" + std::to_string(::getpid()))) {
+        fs::remove_all(m_root);
+        fs::create_directories(m_root);
+    }
+    ~FakeProcessorFolder() { fs::remove_all(m_root); }
+
+    void AddProcessor(int number, const char* file, const char* siblings) {
+        const fs::path topology = m_root / ("cpu" + std::to_string(number)) / "topology";
+        fs::create_directories(topology);
+        std::ofstream(topology / file) << siblings << "\n";
+    }
+    void AddEntry(const char* name) { fs::create_directories(m_root / name); }
+    std::string Path() const { return m_root.string(); }
+
+private:
+    fs::path m_root;
+};
+
+TEST(ProcessorTopology, FindsTheProcessorsOfTwoThreadCores) {
+    FakeProcessorFolder folder;
+    // Two performance cores with two threads each, spread like the system numbers them, and two
+    // single-thread efficiency cores, one described only in the older file name.
+    folder.AddProcessor(0, "core_cpus_list", "0,2");
+    folder.AddProcessor(2, "core_cpus_list", "0,2");
+    folder.AddProcessor(1, "thread_siblings_list", "1,3");
+    folder.AddProcessor(3, "core_cpus_list", "1,3");
+    folder.AddProcessor(4, "core_cpus_list", "4");
+    folder.AddProcessor(12, "thread_siblings_list", "12");
+    folder.AddEntry("cpu5");    // offline: no topology
+    folder.AddEntry("cpufreq"); // not a processor
+    folder.AddEntry("cpuidle");
+    std::vector<int32_t> processors;
+    ASSERT_TRUE(platform::ReadMultiThreadCoreProcessors(folder.Path(), processors));
+    EXPECT_EQ(processors, (std::vector<int32_t>{0, 1, 2, 3}));
+}
+
+TEST(ProcessorTopology, NoTwoThreadCoreGivesAnEmptyListAndAMissingFolderAnError) {
+    FakeProcessorFolder folder;
+    folder.AddProcessor(0, "core_cpus_list", "0");
+    folder.AddProcessor(1, "core_cpus_list", "1");
+    std::vector<int32_t> processors{7};
+    ASSERT_TRUE(platform::ReadMultiThreadCoreProcessors(folder.Path(), processors));
+    EXPECT_TRUE(processors.empty());
+    EXPECT_FALSE(platform::ReadMultiThreadCoreProcessors(folder.Path() + "/missing", processors));
+    EXPECT_EQ(platform::LastError(), ENOENT);
+}
+
+TEST(ProcessorTopology, CountsProcessorLists) {
+    const struct {
+        const char* list;
+        int32_t count;
+    } cases[] = {{"0", 1}, {"0,4", 2}, {"0-3", 4}, {"0-3,8,10-11\n", 7}, {"", 0},
+                 {"3-1", -1}, {"0,", -1}, {"a", -1}, {"0;1", -1}, {"-1", -1}};
+    for (const auto& c : cases) EXPECT_EQ(platform::CountProcessorList(c.list), c.count) << c.list;
+}
+
+TEST(ProcessorTopology, TheSystemHasAtLeastOneProcessor) {
+    EXPECT_GE(platform::HardwareThreadCount(), 1);
+    std::vector<int32_t> processors;
+    EXPECT_TRUE(platform::ReadMultiThreadCoreProcessors(platform::kProcessorInfoFolder, processors));
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+#include "system/YThreadPool.h"
+
+#include "platform/ProcessorTopology.h"
+
+#include "SystemTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A task whose body is given by the test.
+class FunctionTask final : public YTask {
+public:
+    explicit FunctionTask(std::function<void(YThreadPool&)> body) : m_body(std::move(body)) {}
+    void Run(YThreadPool& pool, YWorkerThread&) override {
+        ++runs;
+        m_body(pool);
+    }
+    std::atomic<int> runs{0};
+
+private:
+    std::function<void(YThreadPool&)> m_body;
+};
+
+// The order in which task bodies ran.
+class RunOrder {
+public:
+    std::function<void(YThreadPool&)> Record(std::string name) {
+        return [this, name](YThreadPool&) {
+            std::lock_guard lock(m_mutex);
+            m_names.push_back(name);
+        };
+    }
+    std::vector<std::string> Names() {
+        std::lock_guard lock(m_mutex);
+        return m_names;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_names;
+};
+
+bool BecomesIdle(const YTask& task) {
+    return EventuallyTrue([&] { return task.GetState() == YTask::kIdle; });
+}
+
+// A pool of one worker held by a blocking task, so that tests can queue behind it.
+class BlockedPool : public ::testing::Test {
+protected:
+    BlockedPool()
+        : m_blocker([this](YThreadPool&) {
+              m_entered.Raise();
+              (void)m_release.Wait();
+          }) {
+        m_pool.Create(false, 1);
+        m_pool.AddTask(&m_blocker, 2);
+        EXPECT_TRUE(m_entered.Wait());
+    }
+    ~BlockedPool() override {
+        Unblock();
+        m_pool.Stop();
+    }
+    void Unblock() { m_release.Raise(); }
+
+    YThreadPool m_pool;
+    RunOrder m_order;
+
+private:
+    TestSignal m_entered;
+    TestSignal m_release;
+    FunctionTask m_blocker;
+};
+
+TEST_F(BlockedPool, AHighPriorityTaskRunsBeforeAnEarlierLowPriorityOne) {
+    FunctionTask low(m_order.Record("low"));
+    FunctionTask middle(m_order.Record("middle"));
+    FunctionTask high(m_order.Record("high"));
+    ASSERT_TRUE(m_pool.AddTask(&low, 0));
+    ASSERT_TRUE(m_pool.AddTask(&middle, 2));
+    ASSERT_TRUE(m_pool.AddTask(&high, 4));
+    EXPECT_FALSE(m_pool.AddTask(&low, 3)); // queued already: nothing changes
+    EXPECT_EQ(m_pool.GetQueuedCount(0), 1);
+    EXPECT_EQ(m_pool.GetQueuedCount(3), 0);
+    Unblock();
+    ASSERT_TRUE(BecomesIdle(low));
+    EXPECT_EQ(m_order.Names(), (std::vector<std::string>{"high", "middle", "low"}));
+}
+
+TEST_F(BlockedPool, ASkippedTaskDoesNotRunAndDropsItsFollowUp) {
+    FunctionTask followUp(m_order.Record("follow-up"));
+    FunctionTask skipped(m_order.Record("skipped"));
+    FunctionTask after(m_order.Record("after"));
+    skipped.SetNextTask(&followUp);
+    ASSERT_TRUE(m_pool.AddTask(&skipped, 1));
+    skipped.SetSkip(true);
+    ASSERT_TRUE(m_pool.AddTask(&after, 0));
+    Unblock();
+    ASSERT_TRUE(BecomesIdle(after));
+    EXPECT_EQ(m_order.Names(), (std::vector<std::string>{"after"}));
+    EXPECT_EQ(followUp.GetState(), YTask::kIdle);
+    EXPECT_EQ(skipped.GetNextTask(), nullptr);
+}
+
+TEST_F(BlockedPool, FollowUpsRunAfterTheirTaskAndOnlyOneMayBeNamed) {
+    FunctionTask first(m_order.Record("first"));
+    FunctionTask second(m_order.Record("second"));
+    FunctionTask other(m_order.Record("other"));
+    first.SetNextTask(&second);
+    first.SetNextTask(&second); // the same one again is fine
+    try {
+        first.SetNextTask(&other);
+        FAIL();
+    } catch (const YException& e) {
+        EXPECT_EQ(TextOf(e.GetMessage()), u"Next task already set.");
+    }
+    ASSERT_TRUE(m_pool.AddTask(&first, 0));
+    Unblock();
+    ASSERT_TRUE(EventuallyTrue([&] { return second.runs == 1; }));
+    ASSERT_TRUE(BecomesIdle(second));
+    EXPECT_EQ(m_order.Names(), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST(YThreadPool, BodyFailuresCollectTheirMessagesOnePerLine) {
+    YThreadPool pool;
+    pool.Create(false, 2);
+    int failures = 0;
+    FunctionTask task([&](YThreadPool&) { throw YException(++failures == 1 ? YString("first") : YString("second"), 0); });
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(pool.AddTask(&task, 2));
+        ASSERT_TRUE(BecomesIdle(task));
+    }
+    EXPECT_EQ(TextOf(task.GetErrorText()), u"first\nsecond");
+}
+
+TEST(YThreadPool, ARunningTaskQueuedAgainRunsOnceMore) {
+    YThreadPool pool;
+    pool.Create(false, 1);
+    FunctionTask* self = nullptr;
+    FunctionTask requeuing([&](YThreadPool& owner) {
+        if (self->runs != 1) return;
+        EXPECT_FALSE(owner.AddTask(self, 3, false));
+        EXPECT_TRUE(owner.AddTask(self, 3, true));
+    });
+    self = &requeuing;
+    ASSERT_TRUE(pool.AddTask(&requeuing, 1));
+    ASSERT_TRUE(EventuallyTrue([&] { return requeuing.runs == 2; }));
+    requeuing.WaitUntilIdle(false);
+    EXPECT_EQ(requeuing.runs, 2);
+}
+
+TEST(YThreadPool, CreateBuildsOneWorkerPerHardwareThreadAtLeastEightAndKeepsThemWhenTheCountIsTheSame) {
+    YThreadPool pool;
+    EXPECT_EQ(pool.GetPriorityLevel(), 3);
+    pool.Create(true, -1);
+    ASSERT_EQ(pool.GetWorkerCount(), std::max(platform::HardwareThreadCount(), 8));
+    YWorkerThread* first = pool.GetWorker(0);
+    EXPECT_EQ(first->GetPreferredList(), 4);
+    EXPECT_EQ(pool.GetWorker(3)->GetPreferredList(), 3);
+    pool.Create(true, -1);
+    EXPECT_EQ(pool.GetWorker(0), first);
+    pool.SetPriority(4);
+    EXPECT_EQ(pool.GetPriorityLevel(), 4);
+    pool.Create(false, 2);
+    EXPECT_EQ(pool.GetWorkerCount(), 2);
+    pool.Stop();
+    EXPECT_EQ(pool.GetWorkerCount(), 0);
+}
+
+TEST(YThreadPool, TasksLeftInAPoolWithoutWorkersGoBackToTheirCreators) {
+    FunctionTask task([](YThreadPool&) {});
+    {
+        YThreadPool pool;
+        ASSERT_TRUE(pool.AddTask(&task, 4));
+        EXPECT_EQ(task.GetState(), YTask::kQueued);
+        EXPECT_THROW(pool.AddTask(&task, 5), YException);
+    }
+    EXPECT_EQ(task.GetState(), YTask::kIdle);
+    EXPECT_EQ(task.runs, 0);
+}
+
+TEST(YTask, TextIsTheAddressInUpperCaseHexadecimal) {
+    FunctionTask task([](YThreadPool&) {});
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&task)));
+    const YString text = task.GetText();
+    std::u16string wide(expected, expected + std::strlen(expected));
+    EXPECT_EQ(TextOf(text), wide);
+}
+
+} // namespace
