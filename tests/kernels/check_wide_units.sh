@@ -9,7 +9,8 @@ for object in "$@"; do
 done
 status=0
 for object in "${objects[@]}"; do
-  weak=$(nm -C --defined-only "$object" | awk '$2 ~ /^[WVuw]$/' || true)
+  # The exception personality reference is data every unit carries, not code.
+  weak=$(nm -C --defined-only "$object" | awk '$2 ~ /^[WVuw]$/ && $3 !~ /^DW.ref./' || true)
   if [[ -n "$weak" ]]; then
     echo "weak symbols in $(basename "$object"):"
     echo "$weak" | head -20
