@@ -10,7 +10,9 @@ constexpr std::size_t kBlockAlignment = 32;
 
 } // namespace
 
-YNamedBlock::~YNamedBlock() { std::free(block); }
+YNamedBlock::~YNamedBlock() {
+    std::free(block);
+}
 
 YNamedBlock& YNamedBlockArray::Add(const YString& name, int64_t size, int32_t value) {
     auto record = std::make_unique<YNamedBlock>();
@@ -18,7 +20,8 @@ YNamedBlock& YNamedBlockArray::Add(const YString& name, int64_t size, int32_t va
     record->value = value;
     if (size > 0) {
         // aligned_alloc wants a multiple of the alignment.
-        const auto bytes = (static_cast<std::size_t>(size) + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment;
+        const auto bytes =
+            (static_cast<std::size_t>(size) + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment;
         record->block = static_cast<uint8_t*>(std::aligned_alloc(kBlockAlignment, bytes));
         if (!record->block) throw std::bad_alloc();
         std::memset(record->block, 0, bytes);

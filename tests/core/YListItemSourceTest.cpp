@@ -32,10 +32,8 @@ TEST(YListItemSource, MoveClampsBothIndicesAndShiftsTheItemsBetween) {
         std::vector<int> order;
     };
     const Case cases[] = {
-        {5, 1, 1, {0, 2, 1}},  // from clamped to the last item
-        {0, 2, 2, {1, 2, 0}},
-        {2, 0, 0, {2, 0, 1}},
-        {-3, 9, 2, {1, 2, 0}}, // both clamped
+        {5, 1, 1, {0, 2, 1}},                                              // from clamped to the last item
+        {0, 2, 2, {1, 2, 0}}, {2, 0, 0, {2, 0, 1}}, {-3, 9, 2, {1, 2, 0}}, // both clamped
         {1, 1, 1, {0, 1, 2}},
     };
     for (const Case& c : cases) {
@@ -76,7 +74,8 @@ TEST(YListItemSource, OnlyAnOwningSourceDeletesItsItems) {
     std::array<CountedItem, 2> kept{CountedItem(&deletions), CountedItem(&deletions)};
     {
         YListItemSource borrowing(false);
-        for (CountedItem& item : kept) borrowing.Add(&item);
+        for (CountedItem& item : kept)
+            borrowing.Add(&item);
     }
     EXPECT_EQ(deletions, 0);
     {
