@@ -24,16 +24,24 @@ constexpr int32_t kSliceUnits = 256;
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
-// The slices of a text's characters as UTF-16: a slice never ends between the two halves of a
-// pair, and 8-bit texts are widened as Latin-1.
+// The slices of a text's characters as UTF-16, and 8-bit texts are widened as Latin-1. A slice
+// that does not reach the end of the text stops before its trailing run of high surrogates: a
+// high surrogate pairs with what follows it, and two in a row drop each other, so how a run pairs
+// depends on where it starts. Only a slice of nothing but high surrogates stays whole, and with
+// its even length it leaves nothing pending, as the whole text would.
 template <class Visit>
 void ForEachSlice(const YString& text, Visit&& visit) {
+    static_assert(kSliceUnits % 2 == 0);
     text.VisitText([&](const auto* chars, int32_t length) {
         char16_t slice[kSliceUnits];
         for (int32_t start = 0; start < length;) {
             int32_t count = std::min(kSliceUnits, length - start);
             for (int32_t i = 0; i < count; ++i) slice[i] = chars[start + i];
-            if (count == kSliceUnits && start + count < length && IsHighSurrogate(slice[count - 1])) --count;
+            if (start + count < length) {
+                int32_t kept = count;
+                while (kept > 0 && IsHighSurrogate(slice[kept - 1])) --kept;
+                if (kept > 0) count = kept;
+            }
             visit(static_cast<const char16_t*>(slice), count);
             start += count;
         }

@@ -47,16 +47,19 @@ void WriteInteger(YStreamWriteBuffer& out, int64_t value) {
         AppendValue(out, kLetterInt64, value);
 }
 
+// Whether the text can take the zero-terminated one-byte form. A zero character would end that
+// form early and leave the rest of the text to be read as document commands, so such a text takes
+// the counted form.
 template <int32_t InlineCapacity>
 bool FitsLatin1(const YTextStorage<InlineCapacity>& text) {
     return text.VisitText([](const auto* chars, int32_t length) {
-        if constexpr (sizeof(*chars) == 1) {
-            return true;
-        } else {
-            for (int32_t i = 0; i < length; ++i)
+        for (int32_t i = 0; i < length; ++i) {
+            if (chars[i] == 0) return false;
+            if constexpr (sizeof(*chars) > 1) {
                 if (chars[i] >= 256) return false;
-            return true;
+            }
         }
+        return true;
     });
 }
 

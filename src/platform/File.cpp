@@ -119,10 +119,11 @@ bool File::ReadLine(char* buffer, int capacity) {
     if (capacity <= 0) return false;
     Turn(Direction::Reading);
     std::clearerr(m_file);
-    if (std::fgets(buffer, capacity, m_file)) return true;
-    buffer[0] = 0;
-    if (std::ferror(m_file)) SetLastErrorFromErrno();
-    return false;
+    const bool read = std::fgets(buffer, capacity, m_file) != nullptr;
+    m_readFailed = std::ferror(m_file) && !std::feof(m_file);
+    if (m_readFailed) SetLastErrorFromErrno();
+    if (!read) buffer[0] = 0;
+    return read;
 }
 
 bool File::Seek(int64_t offset, int origin) {

@@ -40,12 +40,12 @@ public:
 
     // Up to count bytes; fewer at the end of the file or on an error (ReadFailed tells which).
     size_t Read(void* buffer, size_t count);
-    // Whether the last Read stopped early for an error rather than at the end of the file.
+    // Whether the last Read or ReadLine stopped early for an error rather than at the end of the file.
     bool ReadFailed() const { return m_readFailed; }
     // The number of bytes taken; fewer than count only on an error.
     size_t Write(const void* data, size_t count);
     // One line with its line feed, at most capacity - 1 bytes, always zero-terminated. False when
-    // the input had ended (or failed) before any byte was read.
+    // the input had ended (or failed, as ReadFailed tells) before any byte was read.
     bool ReadLine(char* buffer, int capacity);
 
     // Origins 0 (start), 1 (current position) and 2 (end).

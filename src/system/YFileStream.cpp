@@ -3,7 +3,11 @@
 #include "core/YException.h"
 #include "core/YFormatter.h"
 #include "platform/LastError.h"
+#include "core/YUTF8.h"
 #include "system/HostPath.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include <system_error>
 
@@ -172,3 +176,27 @@ YStdioStream::YStdioStream() { UseFiles(platform::File::StandardInput(), platfor
 YStdioStream::YStdioStream(platform::File& input, platform::File& output) { UseFiles(input, output); }
 
 YStdioStream::~YStdioStream() = default;
+
+int32_t YStdioStream::ReadRawLine(char* buffer, int64_t capacity) {
+    CheckOpen();
+    if (capacity <= 0) return kLineComplete;
+    platform::File& input = GetReadFile();
+    if (!input.ReadLine(buffer, static_cast<int>(std::min<int64_t>(capacity, INT32_MAX)))) {
+        if (input.ReadFailed()) ThrowFileError(kReadFailure, kReadWriteError);
+        return kLineAtEnd;
+    }
+    size_t length = std::strlen(buffer);
+    if (length > 0 && buffer[length - 1] == '\n') buffer[--length] = 0;
+    if (length > 0 && buffer[length - 1] == '\r') buffer[--length] = 0;
+    return kLineComplete;
+}
+
+void YStdioStream::WriteText(const YString& text) {
+    const YBuffer utf8 = EncodeUTF8(text, false);
+    Write(utf8.GetData(), utf8.GetSize());
+}
+
+void YStdioStream::WriteLine(const YString& text, bool /*lineFeedOnly*/) {
+    WriteText(text);
+    Write("\n", 1);
+}

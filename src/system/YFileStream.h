@@ -46,11 +46,11 @@ protected:
     // Reads from one open file and writes to another; the stream owns neither.
     void UseFiles(platform::File& input, platform::File& output);
     platform::File& GetReadFile() const { return *m_read; }
+    // Throws the message with the name as {0} and the error text as {1}.
+    [[noreturn]] void ThrowFileError(const YString& format, int32_t code) const;
 
 private:
     void OpenFile(platform::FileMode mode, bool creating);
-    // Throws the message with the name as {0} and the error text as {1}.
-    [[noreturn]] void ThrowFileError(const YString& format, int32_t code) const;
     void Release() noexcept;
 
     platform::File m_file;
@@ -66,4 +66,12 @@ public:
     // Over other files, which then stand for the standard ones.
     YStdioStream(platform::File& input, platform::File& output);
     ~YStdioStream() override;
+
+    // One line with the C library's line reader, without its line feed and a carriage return
+    // before it. A line longer than the buffer comes in several pieces, each complete.
+    int32_t ReadRawLine(char* buffer, int64_t capacity) override;
+    // Written as UTF-8, an 8-bit text as the UTF-8 of its Latin-1 characters.
+    void WriteText(const YString& text) override;
+    // Standard output always ends lines with a line feed alone.
+    void WriteLine(const YString& text, bool lineFeedOnly) override;
 };

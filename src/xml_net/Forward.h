@@ -3,3 +3,13 @@
 // The XML classes, for headers that only pass them by reference or pointer.
 
 class YStreamWriteBuffer;
+class YSlotObject;
+struct YTaggedSlot;
+class YXMLRecordPool;
+class YXMLAttributeNode;
+class YXMLAttributeList;
+class YXMLItemList;
+class YXMLItemBase;
+class YXMLItem;
+class YXMLSubItemIterator;
+class YXMLTreeIterator;

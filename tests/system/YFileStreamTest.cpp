@@ -231,4 +231,35 @@ TEST(YFileStream, PathsAreUTF8) {
     EXPECT_TRUE(fs::exists(folder / "caf\xC3\xA9"));
 }
 
+TEST(YStdioStream, LinesComeWithoutTheirEndsAndTextGoesOutAsUTF8) {
+    YTempFolder folder;
+    WriteFileBytes(folder / "in", "ab\r\ncdefgh\nxy");
+    platform::File input;
+    platform::File output;
+    ASSERT_TRUE(input.Open(folder / "in", platform::FileMode::Read));
+    ASSERT_TRUE(output.Open(folder / "out", platform::FileMode::Replace));
+    {
+        YStdioStream stream(input, output);
+        char line[5];
+        const std::pair<int32_t, std::string> expected[] = {
+            {YStream::kLineComplete, "ab"},   {YStream::kLineComplete, "cdef"}, // the buffer's worth
+            {YStream::kLineComplete, "gh"},   {YStream::kLineComplete, "xy"},
+            {YStream::kLineAtEnd, ""},
+        };
+        for (const auto& [status, text] : expected) {
+            EXPECT_EQ(stream.ReadRawLine(line, sizeof(line)), status);
+            EXPECT_EQ(std::string(line), text);
+        }
+        stream.WriteText(YString(u"\u00E9"));
+        stream.WriteText(YString("\xE9")); // an 8-bit constant is widened, not written as its byte
+        stream.WriteLine(YString("x"), false);
+        stream.Flush();
+    }
+    // The stream never closes the files it stands on.
+    EXPECT_TRUE(input.IsOpen());
+    EXPECT_TRUE(output.IsOpen());
+    output.Close();
+    EXPECT_EQ(ReadFileBytes(folder / "out"), "\xC3\xA9\xC3\xA9x\n");
+}
+
 } // namespace

@@ -90,6 +90,14 @@ TEST(YMD5Stream, ResetStartsAnotherMessage) {
     md5.Write("abc", 3);
     md5.Finish();
     EXPECT_EQ(DigestOf(md5), "900150983CD24FB0D6963F7D28E17F72");
+    // As callers show digests: written into a memory stream and read back as hexadecimal text.
+    YMemoryStream digest;
+    md5.WriteDigest(digest);
+    YString hex;
+    digest.ReadAllAsHex(hex, true);
+    std::string text;
+    for (int32_t i = 0; i < hex.GetLength(); ++i) text.push_back(static_cast<char>(hex.GetAt(i)));
+    EXPECT_EQ(text, "900150983CD24FB0D6963F7D28E17F72");
     // The state words are the digest, read as little-endian.
     EXPECT_EQ(md5.GetState()[0], 0x98500190u);
     EXPECT_EQ(md5.GetDigestSize(), 16);

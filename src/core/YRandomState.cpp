@@ -1,0 +1,11 @@
+#include "core/YRandomState.h"
+
+namespace {
+
+constinit YRandomState g_randomState;
+
+} // namespace
+
+YRandomState& GetRandomState() {
+    return g_randomState;
+}

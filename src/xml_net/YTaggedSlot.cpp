@@ -1,0 +1,3 @@
+#include "xml_net/YTaggedSlot.h"
+
+YSlotObject::~YSlotObject() = default;

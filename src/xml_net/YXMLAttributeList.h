@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/YString.h"
+#include "core/YVariant.h"
+#include "xml_net/YTaggedSlot.h"
+
+#include <cstdint>
+
+// One named, typed value of an item: a record of the program-wide attribute-node pool, linked into
+// its item's attribute list. Names are keys with their case-insensitive hash, so most mismatches
+// cost one comparison of hashes.
+class YXMLAttributeNode {
+public:
+    // A pool node holding a copy of the key's text, with the hash worked out from that text
+    // again, and a copy of the value. Not linked into any list.
+    static YXMLAttributeNode* Create(const YHashedString& key, const YVariant& value);
+    // A pool node with the same key (hash copied) and a copy of the value.
+    static YXMLAttributeNode* CreateCopy(const YXMLAttributeNode& source);
+    // Destroys an unlinked node and returns it to the pool. Null does nothing.
+    static void Destroy(YXMLAttributeNode* node) noexcept;
+
+    YXMLAttributeNode(const YXMLAttributeNode&) = delete;
+    YXMLAttributeNode& operator=(const YXMLAttributeNode&) = delete;
+
+    YXMLAttributeNode* GetPrevious() const { return m_previous; }
+    YXMLAttributeNode* GetNext() const { return m_next; }
+    const YHashedString& GetKey() const { return m_key; }
+    const YShortString& GetName() const { return m_key.GetText(); }
+    YVariant& GetValue() { return m_value; }
+    const YVariant& GetValue() const { return m_value; }
+
+private:
+    friend class YXMLAttributeList;
+
+    YXMLAttributeNode(const YHashedString& key, const YVariant& value) : m_key(key), m_value(value) {}
+    ~YXMLAttributeNode() = default;
+
+    YXMLAttributeNode* m_previous = nullptr;
+    YXMLAttributeNode* m_next = nullptr;
+    YHashedString m_key;
+    YVariant m_value;
+};
+
+// An item's attributes in the order they were appended. The list does not keep names unique:
+// YXMLItem::SetAttribute does, while readers append what they read. It owns its nodes.
+class YXMLAttributeList {
+public:
+    YXMLAttributeList() = default;
+    // Copies of the source's nodes (hashes copied) in their order; the slot stays empty.
+    YXMLAttributeList(const YXMLAttributeList& source);
+    // Destroys the list's nodes, then appends copies of the source's.
+    YXMLAttributeList& operator=(const YXMLAttributeList& source);
+    // Destroys every node, then releases the slot.
+    ~YXMLAttributeList();
+
+    YXMLAttributeNode* GetFirst() const { return m_first; }
+    YXMLAttributeNode* GetLast() const { return m_last; }
+    int32_t GetCount() const { return m_count; }
+    YTaggedSlot& GetSlot() { return m_slot; }
+
+    // The first node whose key equals the given one (hash first, then the text ignoring case and
+    // accents), or null.
+    YXMLAttributeNode* Find(const YHashedString& key) const;
+    // Links an unlinked node at the end; the list owns it from then on.
+    void Append(YXMLAttributeNode* node) noexcept;
+    // Unlinks a node of this list and clears its links; unless kept it is destroyed, else the
+    // caller owns it.
+    void Remove(YXMLAttributeNode* node, bool keep) noexcept;
+    // Moves every node of the other list, in order, to the end of this one.
+    void TakeAll(YXMLAttributeList& other) noexcept;
+    // Empties the list. With detach the nodes only lose their links and belong to whoever took
+    // them over; otherwise each is destroyed and returned to the pool. The slot stays.
+    void Clear(bool detach) noexcept;
+
+private:
+    void AppendCopiesOf(const YXMLAttributeList& source);
+
+    YXMLAttributeNode* m_first = nullptr;
+    YXMLAttributeNode* m_last = nullptr;
+    int32_t m_count = 0;
+    YTaggedSlot m_slot;
+};
