@@ -8,17 +8,15 @@
 #include "core/YStringCompare.h"
 #include "core/YUTF8.h"
 #include "core/YUTF8Decoder.h"
+#include "system/YFrameworkGlobals.h"
 #include "system/YStream.h"
+#include "system/YSystem.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
 namespace {
-
-constinit const YASCIICodec g_asciiCodec;
-constinit const YUTF8Codec g_utf8Codec;
-constinit const YUTF16Codec g_utf16Codec;
 
 // Characters are encoded in slices of this many units, so writing needs no block of the whole
 // text's size.
@@ -85,9 +83,10 @@ void YCodec::WriteLine(YTextStreamBuffer& buffer, const YString& text) const {
 }
 
 const YCodec& YCodec::FindByName(const YString& name) {
-    if (name.IsEmpty()) return g_asciiCodec;
-    if (name.CompareNoCase("utf8") == 0 || name.CompareNoCase("utf-8") == 0) return g_utf8Codec;
-    if (name.CompareNoCase("utf16") == 0 || name.CompareNoCase("utf-16") == 0) return g_utf16Codec;
+    const YSystem& system = GetSystem();
+    if (name.IsEmpty()) return system.GetDefaultCodec();
+    if (name.CompareNoCase("utf8") == 0 || name.CompareNoCase("utf-8") == 0) return system.GetUTF8Codec();
+    if (name.CompareNoCase("utf16") == 0 || name.CompareNoCase("utf-16") == 0) return system.GetUTF16Codec();
     if (const YCodePageCodec* codec = ycodec::FindCodePageCodec(name)) return *codec;
     throw YException(YFormatter("No codec found for encoding {0}.").AddText(name), 0);
 }
