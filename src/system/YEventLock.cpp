@@ -17,11 +17,11 @@ constinit std::atomic<bool> g_threadsActive{false};
 
 YCriticalSection& GetGlobalEventLock() { return g_eventLock; }
 
-void EnterGlobalEventLock() {
+void EnterEventLock() {
     if (g_threadsActive.load(std::memory_order_relaxed)) g_eventLock.Lock(true, 0, 0);
 }
 
-void LeaveGlobalEventLock() noexcept {
+void LeaveEventLock() noexcept {
     if (g_threadsActive.load(std::memory_order_relaxed)) g_eventLock.Unlock(0);
 }
 
