@@ -190,27 +190,33 @@ YBuffer ReadRest(YStream& stream, int64_t limit) {
     return data;
 }
 
-// Reads one line (up to a line feed, which is dropped) as text. The stream may be read beyond the
-// line; the caller uses nothing after it.
+// Reads one line as the stream's own line reader does: it ends at a line feed or a zero byte,
+// neither of which is kept, and carriage returns are dropped wherever they stand, so that a line
+// pasted with CR LF ends decode the same as one with bare line feeds. The stream may be read beyond
+// the line; the caller uses nothing after it.
 YString ReadTextLine(YStream& stream, int64_t maxLength) {
     std::vector<uint8_t> line;
     uint8_t chunk[4096];
-    bool any = false;
-    for (;;) {
+    bool ended = false;
+    while (!ended) {
         const int64_t read = stream.Read(chunk, sizeof(chunk));
         if (read <= 0) break;
-        any = true;
-        const void* feed = std::memchr(chunk, '\n', static_cast<std::size_t>(read));
-        const int64_t used = feed ? static_cast<const uint8_t*>(feed) - chunk : read;
-        if (used > maxLength - static_cast<int64_t>(line.size()))
-            throw YXMLLimitException(
-                YFormatter("Invalid file contents. The text line is longer than {0} characters.")
-                    .AddInteger(maxLength),
-                256);
-        line.insert(line.end(), chunk, chunk + used);
-        if (feed) break;
+        for (int64_t i = 0; i < read; ++i) {
+            const uint8_t byte = chunk[i];
+            if (byte == '\n' || byte == 0) {
+                ended = true;
+                break;
+            }
+            if (byte == '\r') continue;
+            if (static_cast<int64_t>(line.size()) >= maxLength)
+                throw YXMLLimitException(
+                    YFormatter("Invalid file contents. The text line is longer than {0} characters.")
+                        .AddInteger(maxLength),
+                    256);
+            line.push_back(byte);
+        }
     }
-    if (!any) throw YException("Could not load a line from stream.", 256);
+    if (!ended && line.empty()) throw YException("Could not load a line from stream.", 256);
     YString text;
     text.Reserve(static_cast<int32_t>(line.size()));
     ytext::Widen(text.GetWritableText(), reinterpret_cast<const char*>(line.data()),

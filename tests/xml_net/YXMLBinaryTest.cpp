@@ -270,6 +270,30 @@ TEST(YXMLLoader, EmptyOrUnknownStreams) {
               std::make_pair(std::string("Could not load a line from stream."), 256));
 }
 
+TEST(YXMLLoader, DollarLinesEndAsTheStreamsLinesDo) {
+    // Base 64 from elsewhere may lack its "=" completion; its last group then only survives when
+    // the line reader has already dropped the carriage return of a CR LF ending.
+    int32_t unpadded = 0;
+    for (int32_t length = 1; length <= 6; ++length) {
+        SCOPED_TRACE(length);
+        YXMLItem item("r");
+        item.GetValue().SetText(YString::FromCString(std::string(static_cast<std::size_t>(length), 'v').c_str()));
+        const Bytes compressed = Saved(item, true);
+        if (compressed.size() % 3 == 0) continue;
+        ++unpadded;
+        Bytes line = DollarLine(compressed);
+        while (line.back() == '=')
+            line.pop_back();
+        line.insert(line.begin() + 5, '\r');
+        const Bytes endings[] = {AsBytes("\r\n"), AsBytes(std::string("\0more", 5)), AsBytes("\r")};
+        for (const Bytes& ending : endings)
+            EXPECT_EQ(LoadedFrom(Concat(line, ending)), Describe(item));
+    }
+    EXPECT_GT(unpadded, 0);
+    EXPECT_EQ(ThrownBy([] { LoadedFrom(AsBytes("$\r")); }),
+              std::make_pair(std::string("Could not load a line from stream."), 256));
+}
+
 // A tree of every value kind, with names and texts beyond ASCII.
 class RandomTree {
 public:
