@@ -3,6 +3,7 @@
 #include "core/YCodePage.h"
 #include "core/YFileTypeList.h"
 #include "core/YHashMap.h"
+#include "core/YRandomState.h"
 #include "core/YScratchBufferList.h"
 #include "platform/SystemTime.h"
 #include "system/YEvent.h"
@@ -10,8 +11,6 @@
 #include "system/YSystem.h"
 
 namespace {
-
-constinit std::atomic<uint64_t> g_randomState{0};
 
 // The code pages' tables and codecs are constant data; what the registry builds while the program
 // runs (the name table and the reverse maps) is freed at this object's place in the exit order.
@@ -38,7 +37,9 @@ struct YFileTypeLists {
 
 // The members are built in the order they are declared and destroyed in the reverse order.
 struct YFrameworkGlobals {
-    YFrameworkGlobals() { g_randomState.store(platform::MonotonicMilliseconds(), std::memory_order_relaxed); }
+    // The generator the signal code and the documents draw from; a static initialiser that draws
+    // before this runs finds it unseeded.
+    YFrameworkGlobals() { GetRandomState().SetState(platform::MonotonicMilliseconds()); }
 
     YSystem system;
     YStringObjectMap<YModule> modules;
@@ -93,9 +94,4 @@ YScratchBufferPool& GetScratchBufferPool() {
 }
 YScratchBufferList& GetLargeScratchBufferList() {
     return Globals().largeScratchBuffers;
-}
-
-std::atomic<uint64_t>& GetRandomState() {
-    InitFrameworkGlobals();
-    return g_randomState;
 }

@@ -9,7 +9,6 @@
 #include "core/Forward.h"
 #include "system/Forward.h"
 
-#include <atomic>
 #include <cstdint>
 
 // Builds the process-wide objects once; later calls do nothing.
@@ -31,6 +30,5 @@ const YFileTypeList& GetNeuralAmpFileTypes();
 YScratchBufferPool& GetScratchBufferPool();
 YScratchBufferList& GetLargeScratchBufferList();
 
-// The state of the program-wide random generator, seeded from the millisecond clock before the
-// entry function. The signal code draws from it.
-std::atomic<uint64_t>& GetRandomState();
+// The program-wide random generator (GetRandomState, core/YRandomState.h) is seeded from the
+// millisecond clock when these objects are built.

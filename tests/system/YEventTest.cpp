@@ -224,6 +224,8 @@ TEST_F(EventTest, EachPendingExecutionRunsTheOldestCallAndRemovalDropsThemAll) {
     YPendingEventOwner owner;
     event.ExecutePendingEvent(); // empty queue: nothing
     event.Connect<&Receiver::OnEvent>(&receiver);
+    event.ExecutePendingEvent(); // still nothing queued: the handler is not called
+    EXPECT_TRUE(g_log.empty());
     event.AddPendingEvent(&owner, Args(1));
     event.AddPendingEvent(&owner, Args(2));
     event.ExecutePendingEvent();

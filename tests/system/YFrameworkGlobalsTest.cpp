@@ -4,6 +4,7 @@
 #include "core/YCodePage.h"
 #include "core/YFileTypeList.h"
 #include "core/YHashMap.h"
+#include "core/YRandomState.h"
 #include "core/YScratchBufferList.h"
 #include "platform/SystemTime.h"
 #include "system/YEvent.h"
@@ -52,7 +53,7 @@ StartState TakeStartState() {
     state.pendingCalls = GetGlobalPendingEventOwner().GetCount();
     state.noModules = GetModuleRegistry().GetCount() == 0;
     state.systemStarted = GetSystem().IsStarted();
-    state.randomState = GetRandomState().load();
+    state.randomState = GetRandomState().GetState();
     state.clock = platform::MonotonicMilliseconds(); // after the globals, which this unit may have built
     return state;
 }
@@ -92,7 +93,9 @@ TEST(YFrameworkGlobals, EachFileTypeListHoldsOneEntry) {
 }
 
 TEST(YFrameworkGlobals, RandomStateIsSeededFromTheMillisecondClock) {
-    // The seed was read before the snapshot's last reading of the same clock, and not long before.
+    // The generator that the program draws from carries the seed (one state, not a copy beside
+    // it). The seed was read before the snapshot's last reading of the same clock, and not long
+    // before.
     const uint32_t age = g_start.clock - static_cast<uint32_t>(g_start.randomState);
     EXPECT_LT(g_start.randomState, uint64_t{1} << 32);
     EXPECT_LT(age, 60000u);
