@@ -32,6 +32,8 @@ public:
             {"_YMap", "_StdMap",
              "Framework map time / std::unordered_map time (below 1: the framework map is faster)"},
             {"_YCodec", "_Iconv", "UTF-8 codec time / iconv time (below 1: the codec is faster)"},
+            {"_YVariant", "_Snprintf",
+             "Variant conversion time / C library time (below 1: the variant is faster)"},
         };
         for (const auto& pair : kPairs) {
             std::printf("\n%s\n", pair.title);

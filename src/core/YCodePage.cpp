@@ -2,6 +2,7 @@
 
 #include "core/YBuffer.h"
 #include "core/YCodecLoops.h"
+#include "core/YUndestroyed.h"
 
 #include <array>
 #include <mutex>
@@ -11,18 +12,22 @@ namespace {
 
 // Building a reverse map is rare (once per page), so one lock serves every page.
 constinit std::mutex g_reverseMapLock;
-constinit YCodePageReverseMap g_reverseMaps[ycodec::kCodePageCount];
+
+// The reverse maps and the name table are freed by ReleaseCodecRegistry at the registry's fixed
+// place in the framework's exit order, and stay valid (empty) for whatever runs after it.
+constinit YUndestroyed<YCodePageReverseMap[ycodec::kCodePageCount]> g_reverseMaps;
 
 template <std::size_t... Index>
 constexpr std::array<YCodePageCodec, sizeof...(Index)> MakeCodecs(std::index_sequence<Index...>) {
-    return {YCodePageCodec(ycodec::kCodePages[Index], g_reverseMaps[Index])...};
+    return {YCodePageCodec(ycodec::kCodePages[Index], g_reverseMaps.value[Index])...};
 }
 
 constinit const std::array<YCodePageCodec, ycodec::kCodePageCount> g_codecs =
     MakeCodecs(std::make_index_sequence<ycodec::kCodePageCount>());
 
 // Every name and alias of every page to its codec. The codecs are not the table's to delete.
-constinit YStringObjectMap<const YCodePageCodec, YMapOwnership::Borrowed> g_nameTable;
+constinit YUndestroyed<YStringObjectMap<const YCodePageCodec, YMapOwnership::Borrowed>> g_nameTableStorage;
+auto& g_nameTable = g_nameTableStorage.value;
 std::once_flag g_nameTableFilled;
 
 void FillNameTable() {

@@ -8,7 +8,9 @@
 #include "core/YStringCompare.h"
 #include "core/YUTF8.h"
 #include "core/YUTF8Decoder.h"
+#include "system/YFrameworkGlobals.h"
 #include "system/YStream.h"
+#include "system/YSystem.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,26 +18,30 @@
 
 namespace {
 
-constinit const YASCIICodec g_asciiCodec;
-constinit const YUTF8Codec g_utf8Codec;
-constinit const YUTF16Codec g_utf16Codec;
-
 // Characters are encoded in slices of this many units, so writing needs no block of the whole
 // text's size.
 constexpr int32_t kSliceUnits = 256;
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
-// The slices of a text's characters as UTF-16: a slice never ends between the two halves of a
-// pair, and 8-bit texts are widened as Latin-1.
+// The slices of a text's characters as UTF-16, and 8-bit texts are widened as Latin-1. A slice
+// that does not reach the end of the text stops before its trailing run of high surrogates: a
+// high surrogate pairs with what follows it, and two in a row drop each other, so how a run pairs
+// depends on where it starts. Only a slice of nothing but high surrogates stays whole, and with
+// its even length it leaves nothing pending, as the whole text would.
 template <class Visit>
 void ForEachSlice(const YString& text, Visit&& visit) {
+    static_assert(kSliceUnits % 2 == 0);
     text.VisitText([&](const auto* chars, int32_t length) {
         char16_t slice[kSliceUnits];
         for (int32_t start = 0; start < length;) {
             int32_t count = std::min(kSliceUnits, length - start);
             for (int32_t i = 0; i < count; ++i) slice[i] = chars[start + i];
-            if (count == kSliceUnits && start + count < length && IsHighSurrogate(slice[count - 1])) --count;
+            if (start + count < length) {
+                int32_t kept = count;
+                while (kept > 0 && IsHighSurrogate(slice[kept - 1])) --kept;
+                if (kept > 0) count = kept;
+            }
             visit(static_cast<const char16_t*>(slice), count);
             start += count;
         }
@@ -77,9 +83,10 @@ void YCodec::WriteLine(YTextStreamBuffer& buffer, const YString& text) const {
 }
 
 const YCodec& YCodec::FindByName(const YString& name) {
-    if (name.IsEmpty()) return g_asciiCodec;
-    if (name.CompareNoCase("utf8") == 0 || name.CompareNoCase("utf-8") == 0) return g_utf8Codec;
-    if (name.CompareNoCase("utf16") == 0 || name.CompareNoCase("utf-16") == 0) return g_utf16Codec;
+    const YSystem& system = GetSystem();
+    if (name.IsEmpty()) return system.GetDefaultCodec();
+    if (name.CompareNoCase("utf8") == 0 || name.CompareNoCase("utf-8") == 0) return system.GetUTF8Codec();
+    if (name.CompareNoCase("utf16") == 0 || name.CompareNoCase("utf-16") == 0) return system.GetUTF16Codec();
     if (const YCodePageCodec* codec = ycodec::FindCodePageCodec(name)) return *codec;
     throw YException(YFormatter("No codec found for encoding {0}.").AddText(name), 0);
 }

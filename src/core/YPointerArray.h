@@ -18,6 +18,7 @@ public:
     // Unchecked element access; the index must lie in [0, count).
     void* operator[](int32_t index) const { return m_items[index]; }
     void* const* GetItems() const { return m_items; }
+    void** GetItems() { return m_items; }
 
     // Appends a pointer; the capacity grows to the next power of two above the count when full.
     void Add(void* pointer);

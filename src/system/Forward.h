@@ -27,3 +27,5 @@ class YMD5Stream;
 class YFileStream;
 class YStdioStream;
 class YMappedFileStream;
+class YSystem;
+class YModule;

@@ -125,7 +125,3 @@ int32_t YPendingEventOwner::GetCount() const {
     return m_events.GetCount();
 }
 
-YPendingEventOwner& GetGlobalPendingEventOwner() {
-    static YPendingEventOwner owner;
-    return owner;
-}

@@ -167,7 +167,8 @@ private:
     YEventArray<YEventBase*, 32> m_events;
 };
 
-// The program-wide owner that the GUI thread drains.
+// The program-wide owner that the GUI thread drains; one of the framework's globals
+// (YFrameworkGlobals.h), built before the entry function.
 YPendingEventOwner& GetGlobalPendingEventOwner();
 
 namespace yevent {

@@ -1,10 +1,15 @@
 #include "system/YEventLock.h"
 
+#include "core/YUndestroyed.h"
+
 #include <atomic>
 
 namespace {
 
-constinit YCriticalSection g_eventLock;
+// Never destroyed: event targets and pending-event owners that go at exit, after any unit's
+// globals, may still take it.
+constinit YUndestroyed<YCriticalSection> g_eventLockStorage;
+YCriticalSection& g_eventLock = g_eventLockStorage.value;
 // Set and cleared only while one thread runs; atomic so that threads started later read it cleanly.
 constinit std::atomic<bool> g_threadsActive{false};
 
@@ -12,11 +17,11 @@ constinit std::atomic<bool> g_threadsActive{false};
 
 YCriticalSection& GetGlobalEventLock() { return g_eventLock; }
 
-void EnterGlobalEventLock() {
+void EnterEventLock() {
     if (g_threadsActive.load(std::memory_order_relaxed)) g_eventLock.Lock(true, 0, 0);
 }
 
-void LeaveGlobalEventLock() noexcept {
+void LeaveEventLock() noexcept {
     if (g_threadsActive.load(std::memory_order_relaxed)) g_eventLock.Unlock(0);
 }
 

@@ -13,8 +13,8 @@ YCriticalSection& GetGlobalEventLock();
 
 // Takes and releases the global event lock; each does nothing while the threads-active flag is
 // clear (the flag is read at each call). Leaving never throws.
-void EnterGlobalEventLock();
-void LeaveGlobalEventLock() noexcept;
+void EnterEventLock();
+void LeaveEventLock() noexcept;
 
 // The threads-active flag: set while the system is started.
 void SetThreadsActive(bool active);

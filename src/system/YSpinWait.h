@@ -2,6 +2,7 @@
 
 #include "platform/Thread.h"
 
+#include <atomic>
 #include <cstdint>
 
 // The framework's wait for a condition that another thread makes true soon: tries back to back,
@@ -37,3 +38,13 @@ void SpinUntil(Try&& try_, bool spin) {
         }
     }
 }
+
+// Waits while the watched value equals the compared one, as SpinUntil does, and returns when
+// they differ or when the tries of one round are used up: with keepSpinning clear after giving
+// the processor away once, with it set after 256 further tries at long pauses. Callers that must
+// see a change call it in a loop.
+void SpinWaitWhileEqual(const std::atomic<int32_t>& watched, const std::atomic<int32_t>& compared,
+                        bool keepSpinning);
+
+// Suspends the calling thread for at least the given time; 0 gives up the rest of its time slice.
+void SleepMilliseconds(uint32_t milliseconds);

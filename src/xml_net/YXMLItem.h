@@ -11,6 +11,8 @@
 class YPointerArray;
 class YTextFilter;
 class YStreamWriteBuffer;
+class YTextStreamWriter;
+class YXMLEntityTable;
 class YXMLItem;
 
 // An item's sub-items in order: {first, last, count}, linked through the items' own previous and
@@ -221,8 +223,15 @@ public:
     void LoadBinary(YStream& stream);
     // Plain YBX from the stream's position; "Not an YBX file." without the magic.
     void ReadBinary(YStream& stream);
-    // zlib-compressed XML text, else plain XML text.
+    // zlib-compressed XML text, else plain XML text from the same position.
     void LoadXMLText(YStream& stream);
+    // One XML text document from the stream's position (UTF-8 unless its declaration names
+    // another encoding). The stream is read in blocks, so bytes after the root element's end may
+    // be consumed. Value and attributes are read as texts, element text with its white space
+    // collapsed. Throws "Error parsing a XML file." for input without any markup, "The XML does
+    // not contain any elements." when no element opens, and "Invalid file contents. ..."
+    // (code 256) for malformed markup.
+    void LoadFromText(YStream& stream);
 
     // YBX (compressed as a whole with zlib when asked), or XML text while YBX output is disabled.
     void SaveToStream(YStream& stream, bool compress) const;
@@ -233,8 +242,15 @@ public:
     YString& SaveToText(YString& out) const;
     // The YBX records of the item and its subtree; depth 0 marks the top item.
     void WriteBinary(YStreamWriteBuffer& out, int32_t depth) const;
-    // A complete XML text document (compressed with zlib when asked; compact or indented).
+    // A complete XML text document in UTF-8: the declaration line, then the item in the indented
+    // form, or in the compact form (always when compressed with zlib).
     void WriteXML(YStream& stream, bool compress, bool compact) const;
+    // The item and its subtree indented by depth tabs (at most 32 for the sub-items), one element
+    // per line, long values wrapped at spaces.
+    void WriteXMLIndented(YTextStreamWriter& writer, const YXMLEntityTable& entities, int32_t depth) const;
+    // The item and its subtree without indentation; the elements of depths 0 and 1 end their
+    // lines. Throws "XML entity cannot have empty name." for an item without a name.
+    void WriteXMLCompact(YTextStreamWriter& writer, const YXMLEntityTable& entities, int32_t depth) const;
 
     // --- Whole-tree operations ---
 

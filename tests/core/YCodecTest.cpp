@@ -217,15 +217,29 @@ TEST(YCodecWriting, WrittenUTF8EqualsTheEncodedBlock) {
     std::u16string text;
     for (int i = 0; i < 600; ++i) text += (i % 85 == 0) ? u"\xD83D\xDE00" : u"\u00e9";
     text += u"\xD83D"; // an unpaired high surrogate at the very end is dropped
-    const YString source = TextOf(text);
-    for (int32_t capacity : {2, 100, 4096}) {
-        ScriptedStream stream;
-        BufferedStream buffered(stream, capacity);
-        Utf8().WriteText(buffered.buffer, source);
-        Bytes all = stream.Written();
-        const Bytes pending = buffered.Pending();
-        all.insert(all.end(), pending.begin(), pending.end());
-        EXPECT_EQ(all, BytesOf(Utf8().EncodeBuffer(source, false))) << capacity;
+    // A high surrogate followed by another one drops both, so a low one after them is dropped
+    // too; runs of high surrogates around the 256th unit must not pair differently in slices.
+    const std::u16string highs = u"\xD83D\xD83E";
+    const std::u16string texts[] = {
+        text,
+        std::u16string(254, u'a') + highs + u"\xDE00" + u"b",
+        std::u16string(253, u'a') + highs + u"\xD83F\xDE00" + u"b",
+        std::u16string(255, u'a') + highs + u"\xDE00" + u"b",
+        std::u16string(300, u'\xD83D') + u"\xDE00" + u"b",
+        std::u16string(301, u'\xD83D') + u"\xDE00" + u"b",
+        u"a" + std::u16string(511, u'\xD83D') + u"\xDE00" + u"b",
+    };
+    for (const std::u16string& each : texts) {
+        const YString source = TextOf(each);
+        for (int32_t capacity : {2, 100, 4096}) {
+            ScriptedStream stream;
+            BufferedStream buffered(stream, capacity);
+            Utf8().WriteText(buffered.buffer, source);
+            Bytes all = stream.Written();
+            const Bytes pending = buffered.Pending();
+            all.insert(all.end(), pending.begin(), pending.end());
+            EXPECT_EQ(all, BytesOf(Utf8().EncodeBuffer(source, false))) << capacity << " " << each.size();
+        }
     }
 }
 

@@ -24,6 +24,10 @@ TEST(YTextFilter, QueriesMatchWhenOneAlternativeHasAllItsWords) {
         {"piano|grand", "grandfather", true},
         {"piano|grand", "organ", false},
         {"|organ", "Organ", true},
+        // An empty alternative adds no group, so it does not make every text match.
+        {"|organ", "Piano", false},
+        {"lead|", "bass", false},
+        {"lead||pad", "bass", false},
         {"piano &grand", "Grand Piano", false}, // the blank belongs to "piano "
         {"piano &grand", "piano grand", true},
         {"a&&b", "ab", true}, // the empty word is in every text

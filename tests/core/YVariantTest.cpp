@@ -7,6 +7,8 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -235,18 +237,50 @@ TEST(YVariant, CompareAcrossKinds) {
     EXPECT_EQ(Block("abc").Compare(Textual("$YWJj")), 0);
 }
 
+// Switches the process to a locale whose decimal point is a comma: an installed one, or else one
+// that localedef builds into a temporary folder (a bare system has only "C"). False when neither
+// is possible.
+class DecimalCommaLocale {
+public:
+    DecimalCommaLocale() {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"})
+            if (std::setlocale(LC_ALL, name)) return;
+        char folder[] = "/tmp/kw-locale-XXXXXX";
+        if (!mkdtemp(folder)) return;
+        m_folder = folder;
+        const std::string command = "localedef -i de_DE -f UTF-8 " + m_folder + "/de_DE.UTF-8 >/dev/null 2>&1";
+        if (std::system(command.c_str()) == -1) return;
+        setenv("LOCPATH", m_folder.c_str(), 1);
+        std::setlocale(LC_ALL, "de_DE.UTF-8");
+    }
+    ~DecimalCommaLocale() {
+        std::setlocale(LC_ALL, "C");
+        if (m_folder.empty()) return;
+        unsetenv("LOCPATH");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+    // The C library itself now writes a comma.
+    bool IsActive() const {
+        char text[16];
+        std::snprintf(text, sizeof(text), "%.1f", 1.5);
+        return std::string(text) == "1,5";
+    }
+
+private:
+    std::string m_folder;
+};
+
 TEST(YVariant, TextsDoNotFollowTheProcessLocale) {
-    const char* found = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"})
-        if (std::setlocale(LC_ALL, name)) {
-            found = name;
-            break;
-        }
-    if (!found) GTEST_SKIP() << "no locale with a decimal comma installed";
-    const std::u16string floatText = Text(Float(1.5f).ToText());
-    const std::u16string doubleText = Text(Double(0.25).ToText());
-    const double parsed = Textual("1.5").ToDouble();
-    std::setlocale(LC_ALL, "C");
+    std::u16string floatText, doubleText;
+    double parsed = 0;
+    {
+        const DecimalCommaLocale locale;
+        if (!locale.IsActive()) GTEST_SKIP() << "no locale with a decimal comma";
+        floatText = Text(Float(1.5f).ToText());
+        doubleText = Text(Double(0.25).ToText());
+        parsed = Textual("1.5").ToDouble();
+    }
     EXPECT_EQ(floatText, u"1.500000");
     EXPECT_EQ(doubleText, u"0.25");
     EXPECT_EQ(parsed, 1.5);

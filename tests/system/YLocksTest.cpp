@@ -57,20 +57,20 @@ TEST(YSemaphore, CountsLikeTheLockInterfaceAsks) {
 
 TEST(GlobalEventLock, IsTakenOnlyWhileThreadsAreActive) {
     ASSERT_TRUE(AreThreadsActive());
-    EnterGlobalEventLock();
+    EnterEventLock();
     EXPECT_FALSE(TakenByAnotherThread(GetGlobalEventLock(), 0));
-    EnterGlobalEventLock(); // re-entry by the owner
-    LeaveGlobalEventLock();
-    LeaveGlobalEventLock();
+    EnterEventLock(); // re-entry by the owner
+    LeaveEventLock();
+    LeaveEventLock();
     EXPECT_TRUE(TakenByAnotherThread(GetGlobalEventLock(), 0));
 
     SetThreadsActive(false);
-    EnterGlobalEventLock();
+    EnterEventLock();
     {
         YEventLockScope scope;
         EXPECT_TRUE(TakenByAnotherThread(GetGlobalEventLock(), 0));
     }
-    LeaveGlobalEventLock();
+    LeaveEventLock();
     SetThreadsActive(true);
     {
         YEventLockScope scope;

@@ -1,12 +1,15 @@
 #include "system/YMemoryStream.h"
 
 #include "StreamTestSupport.h"
+#include "SystemTestSupport.h"
 #include "core/YException.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -54,8 +57,19 @@ TEST(YMemoryStream, SeekClampsAndReadStopsAtTheEnd) {
 TEST(YMemoryStream, NegativeCountsAndBadOriginThrow) {
     YMemoryStream stream;
     uint8_t byte = 0;
-    EXPECT_THROW(stream.Read(&byte, -1), YException);
-    EXPECT_THROW(stream.Write(&byte, -1), YException);
+    const std::pair<std::function<void()>, std::u16string> negative[] = {
+        {[&] { stream.Read(&byte, -1); }, u"Trying to read a block of negative size."},
+        {[&] { stream.Write(&byte, -1); }, u"Trying to write a block of negative size."},
+    };
+    for (const auto& [call, message] : negative) {
+        try {
+            call();
+            ADD_FAILURE();
+        } catch (const YException& e) {
+            EXPECT_EQ(e.GetCode(), 0);
+            EXPECT_EQ(TextOf(e.GetMessage()), message);
+        }
+    }
     try {
         stream.Seek(0, 3);
         ADD_FAILURE();

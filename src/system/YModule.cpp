@@ -1,0 +1,7 @@
+#include "system/YModule.h"
+
+#include "core/YCodePage.h"
+
+YModule::~YModule() {
+    ycodec::ReleaseCodecRegistry();
+}
