@@ -1,0 +1,63 @@
+// The XML benchmarks' entry point, shared by every benchmark file of the folder: the usual table,
+// then the summaries that the files register (XMLBenchSupport.h).
+
+#include "XMLBenchSupport.h"
+
+#include <vector>
+
+namespace xml_bench {
+namespace {
+
+std::vector<std::function<void(const Runs&)>>& Summaries() {
+    static std::vector<std::function<void(const Runs&)>> summaries;
+    return summaries;
+}
+
+// Prints the usual table and keeps every run for the summaries.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) m_runs[run.benchmark_name()] = run;
+    }
+    const Runs& GetRuns() const { return m_runs; }
+
+private:
+    Runs m_runs;
+};
+
+} // namespace
+
+bool AddSummary(std::function<void(const Runs&)> printer) {
+    Summaries().push_back(std::move(printer));
+    return true;
+}
+
+const benchmark::BenchmarkReporter::Run* FindRun(const Runs& runs, const std::string& benchmark) {
+    for (const auto& [name, run] : runs)
+        if ((name == benchmark || name.rfind(benchmark + "/", 0) == 0) && !run.error_occurred) return &run;
+    return nullptr;
+}
+
+double CounterOf(const benchmark::BenchmarkReporter::Run* run, const std::string& counter) {
+    if (!run) return 0;
+    const auto value = run->counters.find(counter);
+    return value == run->counters.end() ? 0 : static_cast<double>(value->second);
+}
+
+double SecondsOf(const benchmark::BenchmarkReporter::Run* run) {
+    if (!run || run->iterations == 0) return 0;
+    return run->real_accumulated_time / static_cast<double>(run->iterations);
+}
+
+} // namespace xml_bench
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    xml_bench::RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const auto& summary : xml_bench::Summaries()) summary(reporter.GetRuns());
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,280 @@
+// Loading and saving a 20 MiB product database as XML text and as YBX, beside pugixml and expat
+// parsing the same XML text, with the speeds and the ratios printed at the end.
+//
+// Every load builds a fresh tree and the tree is destroyed outside the timing, for our items and
+// for pugixml's document alike; expat builds no tree at all, so its figure is the bare cost of
+// reading the markup.
+
+#include "DatabaseDocument.h"
+#include "XMLBenchSupport.h"
+
+#include "core/YException.h"
+#include "core/YUTF8.h"
+#include "core/YVariant.h"
+#include "system/YMemoryStream.h"
+
+#include <expat.h>
+#include <pugixml.hpp>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using namespace xml_bench;
+
+constexpr int64_t kDocumentSize = int64_t{20} << 20;
+constexpr int kIterations = 5;
+
+const DatabaseDocument& Document() {
+    static const DatabaseDocument document = MakeDatabaseDocument(kDocumentSize);
+    return document;
+}
+
+int64_t TextSize() { return static_cast<int64_t>(Document().text.size()); }
+
+template <int32_t N>
+std::string Utf8(const YTextStorage<N>& text) {
+    const YBuffer bytes = EncodeUTF8(text, false);
+    return std::string(reinterpret_cast<const char*>(bytes.GetData()), static_cast<std::size_t>(bytes.GetSize()));
+}
+
+// Counts what is written and keeps none of it, so a save measures the writer alone.
+class CountingSink : public YStream {
+public:
+    void Write(const void*, int64_t count) override { m_count += count; }
+    void Flush() override {}
+    int64_t GetPosition() override { return m_count; }
+    int64_t GetCount() const { return m_count; }
+
+private:
+    int64_t m_count = 0;
+};
+
+std::vector<uint8_t> Saved(bool asText) {
+    YMemoryStream stream;
+    if (asText)
+        Document().tree->WriteXML(stream, false, false);
+    else
+        Document().tree->SaveToStream(stream, false);
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetSize());
+}
+
+const std::vector<uint8_t>& YBXBytes() {
+    static const std::vector<uint8_t> bytes = Saved(false);
+    return bytes;
+}
+
+// Whether the two trees hold the same names, attributes and values (all compared as text), in the
+// same order.
+bool SameTree(const YXMLItem& first, const YXMLItem& second) {
+    if (Utf8(first.GetName()) != Utf8(second.GetName())) return false;
+    if (Utf8(first.GetValue().ToText()) != Utf8(second.GetValue().ToText())) return false;
+    if (first.GetAttributes().GetCount() != second.GetAttributes().GetCount()) return false;
+    for (const YXMLAttributeNode *a = first.GetAttributes().GetFirst(), *b = second.GetAttributes().GetFirst(); a;
+         a = a->GetNext(), b = b->GetNext())
+        if (Utf8(a->GetName()) != Utf8(b->GetName()) || Utf8(a->GetValue().ToText()) != Utf8(b->GetValue().ToText()))
+            return false;
+    if (first.GetSubItemCount() != second.GetSubItemCount()) return false;
+    for (const YXMLItem *a = first.GetFirstSubItem(), *b = second.GetFirstSubItem(); a; a = a->GetNext(), b = b->GetNext())
+        if (!SameTree(*a, *b)) return false;
+    return true;
+}
+
+// Loads the bytes into a fresh item each iteration and checks the last tree against the
+// generated one.
+void LoadBench(benchmark::State& state, const void* bytes, int64_t size, const char* form) {
+    std::unique_ptr<YXMLItem> item;
+    for (auto _ : state) {
+        state.PauseTiming();
+        item = std::make_unique<YXMLItem>(); // the previous tree goes here, untimed
+        state.ResumeTiming();
+        YMemoryStream stream;
+        stream.AttachBuffer(bytes, size);
+        try {
+            item->LoadFromStream(stream);
+        } catch (const YException& error) {
+            state.SkipWithError((std::string(form) + " load failed: " + Utf8(error.GetMessage())).c_str());
+            return;
+        }
+    }
+    if (!SameTree(*item, *Document().tree))
+        state.SkipWithError((std::string(form) + " load did not give the generated tree").c_str());
+    state.SetBytesProcessed(state.iterations() * size);
+    state.counters["items"] = benchmark::Counter(static_cast<double>(state.iterations() * Document().items),
+                                                 benchmark::Counter::kIsRate);
+}
+
+template <typename Save>
+void SaveBench(benchmark::State& state, Save save, const char* form) {
+    int64_t size = 0;
+    for (auto _ : state) {
+        CountingSink sink;
+        try {
+            save(sink);
+        } catch (const YException& error) {
+            state.SkipWithError((std::string(form) + " save failed: " + Utf8(error.GetMessage())).c_str());
+            return;
+        }
+        size = sink.GetCount();
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+    state.counters["size"] = static_cast<double>(size);
+}
+
+void BM_LoadXMLText_YXMLItem(benchmark::State& state) {
+    LoadBench(state, Document().text.data(), TextSize(), "XML text");
+}
+
+void BM_LoadYBX_YXMLItem(benchmark::State& state) {
+    LoadBench(state, YBXBytes().data(), static_cast<int64_t>(YBXBytes().size()), "YBX");
+}
+
+void BM_SaveXMLText_YXMLItem(benchmark::State& state) {
+    SaveBench(state, [](YStream& sink) { Document().tree->WriteXML(sink, false, false); }, "XML text");
+}
+
+void BM_SaveYBX_YXMLItem(benchmark::State& state) {
+    SaveBench(state, [](YStream& sink) { Document().tree->SaveToStream(sink, false); }, "YBX");
+}
+
+void CountPugiNodes(const pugi::xml_node& node, int64_t& items, int64_t& attributes) {
+    for (const pugi::xml_node& child : node.children()) {
+        if (child.type() != pugi::node_element) continue;
+        ++items;
+        for (const pugi::xml_attribute& attribute : child.attributes()) {
+            static_cast<void>(attribute);
+            ++attributes;
+        }
+        CountPugiNodes(child, items, attributes);
+    }
+}
+
+void BM_Parse_pugixml(benchmark::State& state) {
+    const std::string& text = Document().text;
+    std::unique_ptr<pugi::xml_document> document;
+    for (auto _ : state) {
+        state.PauseTiming();
+        document = std::make_unique<pugi::xml_document>(); // the previous one goes here, untimed
+        state.ResumeTiming();
+        const pugi::xml_parse_result result = document->load_buffer(text.data(), text.size());
+        if (!result) {
+            state.SkipWithError((std::string("pugixml: ") + result.description()).c_str());
+            return;
+        }
+    }
+    int64_t items = 0, attributes = 0;
+    CountPugiNodes(*document, items, attributes);
+    if (items != Document().items || attributes != Document().attributes)
+        state.SkipWithError("pugixml did not see every element and attribute");
+    state.SetBytesProcessed(state.iterations() * TextSize());
+    state.counters["items"] = benchmark::Counter(static_cast<double>(state.iterations() * items),
+                                                 benchmark::Counter::kIsRate);
+}
+
+struct ExpatCounts {
+    int64_t items = 0;
+    int64_t attributes = 0;
+    int64_t textBytes = 0;
+};
+
+void XMLCALL OnExpatStart(void* data, const XML_Char*, const XML_Char** attributes) {
+    auto* counts = static_cast<ExpatCounts*>(data);
+    ++counts->items;
+    for (; *attributes; attributes += 2) ++counts->attributes;
+}
+
+void XMLCALL OnExpatEnd(void*, const XML_Char*) {}
+
+void XMLCALL OnExpatText(void* data, const XML_Char*, int length) {
+    static_cast<ExpatCounts*>(data)->textBytes += length;
+}
+
+void BM_Parse_expat(benchmark::State& state) {
+    const std::string& text = Document().text;
+    ExpatCounts counts;
+    for (auto _ : state) {
+        counts = ExpatCounts();
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetUserData(parser, &counts);
+        XML_SetElementHandler(parser, OnExpatStart, OnExpatEnd);
+        XML_SetCharacterDataHandler(parser, OnExpatText);
+        const bool ok = XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
+        const std::string message = ok ? "" : XML_ErrorString(XML_GetErrorCode(parser));
+        XML_ParserFree(parser);
+        if (!ok) {
+            state.SkipWithError(("expat: " + message).c_str());
+            return;
+        }
+    }
+    if (counts.items != Document().items || counts.attributes != Document().attributes)
+        state.SkipWithError("expat did not see every element and attribute");
+    state.SetBytesProcessed(state.iterations() * TextSize());
+    state.counters["items"] = benchmark::Counter(static_cast<double>(state.iterations() * counts.items),
+                                                 benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_LoadXMLText_YXMLItem)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kIterations);
+BENCHMARK(BM_Parse_pugixml)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kIterations);
+BENCHMARK(BM_Parse_expat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kIterations);
+BENCHMARK(BM_LoadYBX_YXMLItem)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kIterations);
+BENCHMARK(BM_SaveXMLText_YXMLItem)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kIterations);
+BENCHMARK(BM_SaveYBX_YXMLItem)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kIterations);
+
+double Ratio(double numerator, double denominator) { return denominator > 0 ? numerator / denominator : 0; }
+
+const bool kSummary = AddSummary([](const Runs& runs) {
+    const DatabaseDocument& document = Document();
+    std::printf("\nXML documents: a product database of %.1f MiB as XML text (%lld products, %lld items, "
+                "%lld attributes), %.1f MiB as YBX\n",
+                static_cast<double>(TextSize()) / (1 << 20), static_cast<long long>(document.products),
+                static_cast<long long>(document.items), static_cast<long long>(document.attributes),
+                static_cast<double>(YBXBytes().size()) / (1 << 20));
+    static constexpr struct {
+        const char* title;
+        const char* benchmark;
+    } kRows[] = {
+        {"load XML text, YXMLItem", "BM_LoadXMLText_YXMLItem"},
+        {"parse XML text, pugixml", "BM_Parse_pugixml"},
+        {"parse XML text, expat (no tree)", "BM_Parse_expat"},
+        {"load YBX, YXMLItem", "BM_LoadYBX_YXMLItem"},
+        {"save XML text, YXMLItem", "BM_SaveXMLText_YXMLItem"},
+        {"save YBX, YXMLItem", "BM_SaveYBX_YXMLItem"},
+    };
+    std::printf("%-34s %10s %14s\n", "", "MB/s", "ms/document");
+    for (const auto& row : kRows) {
+        const auto* run = FindRun(runs, row.benchmark);
+        if (run)
+            std::printf("%-34s %10.1f %14.1f\n", row.title, CounterOf(run, "bytes_per_second") / 1e6,
+                        SecondsOf(run) * 1e3);
+        else
+            std::printf("%-34s %10s %14s\n", row.title, "-", "-");
+    }
+    std::printf("(MB/s of the form's own bytes, 10^6 bytes; a save counts the bytes it writes)\n");
+    if (FindRun(runs, "BM_SaveXMLText_YXMLItem")) {
+        // The generated text is meant to be exactly what the writer makes of the tree, so that
+        // every parser reads the form our documents are stored in.
+        const std::vector<uint8_t> written = Saved(true);
+        const bool same = std::string(written.begin(), written.end()) == document.text;
+        std::printf("The saved XML text %s the generated text.\n", same ? "equals" : "DIFFERS FROM");
+    }
+
+    const double ours = SecondsOf(FindRun(runs, "BM_LoadXMLText_YXMLItem"));
+    const double pugixml = SecondsOf(FindRun(runs, "BM_Parse_pugixml"));
+    const double expat = SecondsOf(FindRun(runs, "BM_Parse_expat"));
+    const double ybx = SecondsOf(FindRun(runs, "BM_LoadYBX_YXMLItem"));
+    std::printf("\nSpeed ratios on the same document (above 1: the first is faster)\n");
+    if (ours > 0) {
+        std::printf("  XML-text load / pugixml parse     %6.2f\n", Ratio(pugixml, ours));
+        std::printf("  XML-text load / expat parse       %6.2f\n", Ratio(expat, ours));
+        std::printf("  YBX load / XML-text load          %6.2f\n", Ratio(ours, ybx));
+    } else {
+        std::printf("  (no XML-text load figure: the load failed or was filtered out)\n");
+    }
+    if (ybx > 0) {
+        std::printf("  YBX load / pugixml parse          %6.2f\n", Ratio(pugixml, ybx));
+        std::printf("  YBX load / expat parse            %6.2f\n", Ratio(expat, ybx));
+    }
+});
+
+} // namespace
