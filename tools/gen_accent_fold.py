@@ -67,6 +67,7 @@ def write(pairs, path):
         f"{unicodedata.unidata_version} character database; do not edit.",
         "// Pairs (character, first character of its full canonical decomposition), sorted by",
         "// character for bisection.",
+        "// clang-format off",
         "",
         '#include "core/YStringCompare.h"',
         "",

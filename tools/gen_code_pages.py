@@ -126,6 +126,7 @@ def write_table(tables, path):
         f"{sys.version.split()[0]}); do not edit.",
         "// Each page: its names (the page's own name first), then the characters of bytes 80 to FF,",
         "// U+FFFD where the page leaves a byte undefined.",
+        "// clang-format off",
         "",
         '#include "core/YCodePage.h"',
         "",

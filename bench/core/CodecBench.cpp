@@ -21,8 +21,10 @@ namespace {
 std::u16string SampleText(int64_t kind) {
     static const char16_t* const kWords[][6] = {
         {u"Volume ", u"envelope ", u"filter ", u"release ", u"cutoff ", u"preset\n"},
-        {u"Lautst\u00e4rke ", u"r\u00e9sonance ", u"\u00fcber ", u"\u0433\u0440\u043e\u043c\u043a\u043e ", u"fa\u00e7ade ", u"Kl\u00e4nge\n"},
-        {u"\u97f3\u91cf ", u"\u30d5\u30a3\u30eb\u30bf ", u"\u5305\u7edc ", u"\u91ca\u653e ", u"\u9884\u8bbe ", u"\u58f0\u97f3\n"},
+        {u"Lautst\u00e4rke ", u"r\u00e9sonance ", u"\u00fcber ", u"\u0433\u0440\u043e\u043c\u043a\u043e ",
+         u"fa\u00e7ade ", u"Kl\u00e4nge\n"},
+        {u"\u97f3\u91cf ", u"\u30d5\u30a3\u30eb\u30bf ", u"\u5305\u7edc ", u"\u91ca\u653e ", u"\u9884\u8bbe ",
+         u"\u58f0\u97f3\n"},
     };
     std::u16string text;
     for (int32_t i = 0; text.size() < 32768; ++i) text += kWords[kind][(i * 7) % 6];
@@ -47,7 +49,8 @@ public:
         char* target = out.data();
         std::size_t targetLeft = out.size();
         iconv(m_descriptor, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(m_descriptor, &source, &inBytes, &target, &targetLeft) == static_cast<std::size_t>(-1)) std::abort();
+        if (iconv(m_descriptor, &source, &inBytes, &target, &targetLeft) == static_cast<std::size_t>(-1))
+            std::abort();
         return out.size() - targetLeft;
     }
 
@@ -62,7 +65,9 @@ struct Sample {
           utf8(YCodec::FindByName("utf-8").EncodeBuffer(text, false)) {
         state.SetLabel(kKindNames[state.range(0)]);
     }
-    void Count(benchmark::State& state) const { state.SetBytesProcessed(state.iterations() * utf8.GetSize()); }
+    void Count(benchmark::State& state) const {
+        state.SetBytesProcessed(state.iterations() * utf8.GetSize());
+    }
 
     std::u16string chars;
     YString text;
@@ -83,16 +88,19 @@ void BM_UTF8Encode_Iconv(benchmark::State& state) {
     const Sample sample(state);
     Iconv iconv("UTF-8", "UTF-16LE");
     std::vector<char> out(sample.chars.size() * 3 + 1);
-    if (static_cast<int64_t>(iconv.Convert(sample.chars.data(), sample.chars.size() * 2, out)) != sample.utf8.GetSize())
+    if (static_cast<int64_t>(iconv.Convert(sample.chars.data(), sample.chars.size() * 2, out)) !=
+        sample.utf8.GetSize())
         std::abort(); // both sides must do the same work
-    for (auto _ : state) benchmark::DoNotOptimize(iconv.Convert(sample.chars.data(), sample.chars.size() * 2, out));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(iconv.Convert(sample.chars.data(), sample.chars.size() * 2, out));
     sample.Count(state);
 }
 
 void BM_UTF8Decode_YCodec(benchmark::State& state) {
     const Sample sample(state);
     const YCodec& codec = YCodec::FindByName("utf-8");
-    if (codec.DecodeBuffer(sample.utf8).GetLength() != static_cast<int32_t>(sample.chars.size())) std::abort();
+    if (codec.DecodeBuffer(sample.utf8).GetLength() != static_cast<int32_t>(sample.chars.size()))
+        std::abort();
     for (auto _ : state) {
         YString text = codec.DecodeBuffer(sample.utf8);
         benchmark::DoNotOptimize(text.GetWideText());

@@ -19,8 +19,8 @@ bool SameMessages() {
         YFormatter formatter("Loaded {0}: {1} items in {2} ms");
         formatter.AddText(YString::FromLiteral(kNames[i])).AddInteger(kCounts[i]).AddDouble(kTimes[i]);
         char buffer[128];
-        const int length = std::snprintf(buffer, sizeof(buffer), "Loaded %s: %lld items in %.4f ms", kNames[i],
-                                         static_cast<long long>(kCounts[i]), kTimes[i]);
+        const int length = std::snprintf(buffer, sizeof(buffer), "Loaded %s: %lld items in %.4f ms",
+                                         kNames[i], static_cast<long long>(kCounts[i]), kTimes[i]);
         const YString& result = formatter.GetResult();
         if (result.GetLength() != length) return false;
         for (int k = 0; k < length; ++k) {

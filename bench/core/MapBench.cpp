@@ -42,8 +42,7 @@ std::vector<YString> UpperCase(const std::vector<YString>& keys) {
 std::vector<int64_t> NumberKeys(int64_t count) {
     std::vector<int64_t> keys;
     std::mt19937_64 random(2);
-    for (int64_t i = 0; i < count; ++i)
-        keys.push_back(static_cast<int64_t>(random()));
+    for (int64_t i = 0; i < count; ++i) keys.push_back(static_cast<int64_t>(random()));
     return keys;
 }
 
@@ -64,8 +63,7 @@ void BM_TextInsert_YMap(benchmark::State& state) {
     const std::vector<YString> keys = TextKeys(state.range(0));
     for (auto _ : state) {
         YStringHashMap<int32_t> map;
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            map.Add(keys[i], static_cast<int32_t>(i));
+        for (std::size_t i = 0; i < keys.size(); ++i) map.Add(keys[i], static_cast<int32_t>(i));
         benchmark::DoNotOptimize(map.GetCount());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -75,8 +73,7 @@ void BM_TextInsert_StdMap(benchmark::State& state) {
     const std::vector<YString> keys = TextKeys(state.range(0));
     for (auto _ : state) {
         StdTextMap map;
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            map.emplace(keys[i], static_cast<int32_t>(i));
+        for (std::size_t i = 0; i < keys.size(); ++i) map.emplace(keys[i], static_cast<int32_t>(i));
         benchmark::DoNotOptimize(map.size());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -86,12 +83,10 @@ void BM_TextLookup_YMap(benchmark::State& state) {
     const std::vector<YString> keys = TextKeys(state.range(0));
     const std::vector<YString> probes = UpperCase(keys);
     YStringHashMap<int32_t> map;
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        map.Add(keys[i], static_cast<int32_t>(i));
+    for (std::size_t i = 0; i < keys.size(); ++i) map.Add(keys[i], static_cast<int32_t>(i));
     for (auto _ : state) {
         int64_t sum = 0;
-        for (const YString& probe : probes)
-            sum += *map.Lookup(probe);
+        for (const YString& probe : probes) sum += *map.Lookup(probe);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -101,12 +96,10 @@ void BM_TextLookup_StdMap(benchmark::State& state) {
     const std::vector<YString> keys = TextKeys(state.range(0));
     const std::vector<YString> probes = UpperCase(keys);
     StdTextMap map;
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        map.emplace(keys[i], static_cast<int32_t>(i));
+    for (std::size_t i = 0; i < keys.size(); ++i) map.emplace(keys[i], static_cast<int32_t>(i));
     for (auto _ : state) {
         int64_t sum = 0;
-        for (const YString& probe : probes)
-            sum += map.find(probe)->second;
+        for (const YString& probe : probes) sum += map.find(probe)->second;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -117,8 +110,7 @@ void BM_NumberInsert_YMap(benchmark::State& state) {
     std::vector<Cached> objects(keys.size());
     for (auto _ : state) {
         YPointerMap<Cached> map;
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            map.Insert(keys[i], &objects[i]);
+        for (std::size_t i = 0; i < keys.size(); ++i) map.Insert(keys[i], &objects[i]);
         benchmark::DoNotOptimize(map.GetCount());
         map.Clear(true); // the objects are the benchmark's
     }
@@ -130,8 +122,7 @@ void BM_NumberInsert_StdMap(benchmark::State& state) {
     std::vector<Cached> objects(keys.size());
     for (auto _ : state) {
         std::unordered_map<int64_t, Cached*> map;
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            map.emplace(keys[i], &objects[i]);
+        for (std::size_t i = 0; i < keys.size(); ++i) map.emplace(keys[i], &objects[i]);
         benchmark::DoNotOptimize(map.size());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -141,12 +132,10 @@ void BM_NumberLookup_YMap(benchmark::State& state) {
     const std::vector<int64_t> keys = NumberKeys(state.range(0));
     std::vector<Cached> objects(keys.size());
     YPointerMap<Cached> map;
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        map.Insert(keys[i], &objects[i]);
+    for (std::size_t i = 0; i < keys.size(); ++i) map.Insert(keys[i], &objects[i]);
     for (auto _ : state) {
         const Cached* last = nullptr;
-        for (int64_t key : keys)
-            last = map.Find(key);
+        for (int64_t key : keys) last = map.Find(key);
         benchmark::DoNotOptimize(last);
     }
     map.Clear(true);
@@ -157,12 +146,10 @@ void BM_NumberLookup_StdMap(benchmark::State& state) {
     const std::vector<int64_t> keys = NumberKeys(state.range(0));
     std::vector<Cached> objects(keys.size());
     std::unordered_map<int64_t, Cached*> map;
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        map.emplace(keys[i], &objects[i]);
+    for (std::size_t i = 0; i < keys.size(); ++i) map.emplace(keys[i], &objects[i]);
     for (auto _ : state) {
         const Cached* last = nullptr;
-        for (int64_t key : keys)
-            last = map.find(key)->second;
+        for (int64_t key : keys) last = map.find(key)->second;
         benchmark::DoNotOptimize(last);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -170,8 +157,7 @@ void BM_NumberLookup_StdMap(benchmark::State& state) {
 
 // The maps hold a few options up to thousands of cached images.
 void MapSizes(benchmark::internal::Benchmark* benchmark) {
-    for (int64_t count : {16, 128, 1024, 8192})
-        benchmark->Arg(count);
+    for (int64_t count : {16, 128, 1024, 8192}) benchmark->Arg(count);
 }
 
 BENCHMARK(BM_TextInsert_YMap)->Apply(MapSizes);

@@ -19,8 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template <class Work>
-double SecondsFor(Work&& work) {
+template <class Work> double SecondsFor(Work&& work) {
     const Clock::time_point start = Clock::now();
     work();
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -39,7 +38,7 @@ struct PairTimes {
 
 // File-list names: words, blanks and numbers of varying width, some with leading zeros.
 std::vector<std::u16string> FileNames(int32_t count) {
-    static const char16_t* const kWords[] = {u"track", u"Take", u"sample", u"Bass",
+    static const char16_t* const kWords[] = {u"track", u"Take",  u"sample", u"Bass",
                                              u"kick",  u"Snare", u"pad"};
     std::mt19937 random(42);
     std::vector<std::u16string> names;

@@ -30,7 +30,8 @@ bool SameText(const YString& a, const YString& b) {
             if constexpr (std::is_same_v<decltype(x), decltype(y)>)
                 return std::equal(x, x + length, y);
             else
-                return std::equal(x, x + length, y, [](auto p, auto q) { return char16_t(p) == char16_t(q); });
+                return std::equal(x, x + length, y,
+                                  [](auto p, auto q) { return char16_t(p) == char16_t(q); });
         });
     });
 }

@@ -26,7 +26,8 @@ void AppendFiles(std::vector<uint8_t>& bytes, const char* folder, int64_t partSi
     const std::size_t end = bytes.size() + static_cast<std::size_t>(partSize);
     std::vector<fs::path> paths;
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, error);
+    for (auto it =
+             fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, error);
          it != fs::recursive_directory_iterator(); it.increment(error)) {
         if (error) break;
         if (it->is_regular_file(error) && !it->is_symlink(error)) paths.push_back(it->path());
@@ -38,7 +39,8 @@ void AppendFiles(std::vector<uint8_t>& bytes, const char* folder, int64_t partSi
         bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     // Whatever the folders lack is made up with a repeating text.
-    for (std::size_t i = 0; bytes.size() < end; ++i) bytes.push_back(static_cast<uint8_t>("filler text "[i % 12]));
+    for (std::size_t i = 0; bytes.size() < end; ++i)
+        bytes.push_back(static_cast<uint8_t>("filler text "[i % 12]));
     bytes.resize(end);
 }
 
@@ -70,28 +72,26 @@ private:
     int64_t m_count = 0;
 };
 
-template <typename Compressor>
-void Finish(Compressor& stream) {
+template <typename Compressor> void Finish(Compressor& stream) {
     if constexpr (std::is_same_v<Compressor, YZLIBStream>)
         stream.FinishDeflate();
     else
         stream.Finish();
 }
 
-template <typename Compressor>
-int64_t CompressInto(YStream& target, int32_t quality) {
+template <typename Compressor> int64_t CompressInto(YStream& target, int32_t quality) {
     const std::vector<uint8_t>& bytes = Sample();
     Compressor compressor;
     compressor.Init(&target, true, quality);
     for (std::size_t done = 0; done < bytes.size(); done += kStep)
-        compressor.Write(bytes.data() + done, std::min<int64_t>(kStep, static_cast<int64_t>(bytes.size() - done)));
+        compressor.Write(bytes.data() + done,
+                         std::min<int64_t>(kStep, static_cast<int64_t>(bytes.size() - done)));
     Finish(compressor);
     compressor.End();
     return compressor.GetPosition();
 }
 
-template <typename Compressor>
-const std::vector<uint8_t>& Compressed() {
+template <typename Compressor> const std::vector<uint8_t>& Compressed() {
     static const std::vector<uint8_t> bytes = [] {
         YMemoryStream packed;
         CompressInto<Compressor>(packed, 100);
@@ -100,8 +100,7 @@ const std::vector<uint8_t>& Compressed() {
     return bytes;
 }
 
-template <typename Compressor>
-void CompressBench(benchmark::State& state) {
+template <typename Compressor> void CompressBench(benchmark::State& state) {
     const auto quality = static_cast<int32_t>(state.range(0));
     int64_t size = 0;
     for (auto _ : state) {
@@ -113,8 +112,7 @@ void CompressBench(benchmark::State& state) {
     state.counters["ratio"] = static_cast<double>(size) / static_cast<double>(SampleSize());
 }
 
-template <typename Compressor>
-void DecompressBench(benchmark::State& state) {
+template <typename Compressor> void DecompressBench(benchmark::State& state) {
     const std::vector<uint8_t>& packed = Compressed<Compressor>();
     std::vector<uint8_t> step(kStep);
     for (auto _ : state) {
@@ -166,11 +164,23 @@ void BM_Decompress_Zlib9_gzip(benchmark::State& state) { ToolDecompressBench(sta
 void BM_Decompress_Bzip2_bzip2(benchmark::State& state) { ToolDecompressBench(state, "bzip2"); }
 
 // Quality 100 is zlib level 9 and bzip2 blocks of 900 kB; quality 20 is zlib level 1.
-BENCHMARK(BM_Compress_Zlib9_YZLIBStream)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Compress_Zlib9_YZLIBStream)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 BENCHMARK(BM_Compress_Zlib9_gzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
-BENCHMARK(BM_Compress_Zlib1_YZLIBStream)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Compress_Zlib1_YZLIBStream)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 BENCHMARK(BM_Compress_Zlib1_gzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
-BENCHMARK(BM_Compress_Bzip2_YBZIP2Stream)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Compress_Bzip2_YBZIP2Stream)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 BENCHMARK(BM_Compress_Bzip2_bzip2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_Decompress_Zlib9_YZLIBStream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_Decompress_Zlib9_gzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
@@ -195,9 +205,10 @@ const bool kSummary = AddSummary([](const Runs& runs) {
         const auto* tool = FindRun(runs, pair.tool);
         if (!ours) continue;
         if (!header) {
-            std::printf("\nStreams beside the tools on %lld MiB of headers and programs, MB/s of uncompressed "
-                        "bytes\n(speed ratio above 1: ours is faster; size: compressed / original)\n",
-                        static_cast<long long>(SampleSize() >> 20));
+            std::printf(
+                "\nStreams beside the tools on %lld MiB of headers and programs, MB/s of uncompressed "
+                "bytes\n(speed ratio above 1: ours is faster; size: compressed / original)\n",
+                static_cast<long long>(SampleSize() >> 20));
             std::printf("  %-34s %8s %8s %7s %8s %8s\n", "", "ours", "tool", "speed", "size", "size");
             std::printf("  %-34s %8s %8s %7s %8s %8s\n", "", "", "", "ratio", "ours", "tool");
             header = true;
@@ -209,7 +220,8 @@ const bool kSummary = AddSummary([](const Runs& runs) {
             std::printf(" %8.1f %7.2f", toolSpeed, ourSpeed / toolSpeed);
         else
             std::printf(" %8s %7s", "skipped", "");
-        if (CounterOf(ours, "ratio") > 0) std::printf(" %8.4f %8.4f", CounterOf(ours, "ratio"), CounterOf(tool, "ratio"));
+        if (CounterOf(ours, "ratio") > 0)
+            std::printf(" %8.4f %8.4f", CounterOf(ours, "ratio"), CounterOf(tool, "ratio"));
         std::printf("\n");
     }
 });

@@ -79,7 +79,8 @@ const bool kSummary = AddSummary([](const Runs& runs) {
     if (ours <= 0) return;
     std::printf("\nMD5 of a 256 MiB file, MB/s (ratio: YMD5Stream / tool, above 1: ours is faster)\n");
     std::printf("  %-22s %8.0f\n", "YMD5Stream (file)", ours);
-    std::printf("  %-22s %8.0f\n", "YMD5Stream (memory)", MegabytesPerSecond(FindRun(runs, "BM_MD5_YMD5Stream_Memory")));
+    std::printf("  %-22s %8.0f\n", "YMD5Stream (memory)",
+                MegabytesPerSecond(FindRun(runs, "BM_MD5_YMD5Stream_Memory")));
     for (const char* tool : {"md5sum", "openssl"}) {
         const double theirs = MegabytesPerSecond(FindRun(runs, std::string("BM_MD5_") + tool));
         if (theirs > 0)

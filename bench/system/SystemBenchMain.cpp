@@ -73,7 +73,8 @@ ToolRun RunTool(const std::string& command) {
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     static char chunk[1 << 20];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0;) run.outputSize += static_cast<int64_t>(n);
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0;)
+        run.outputSize += static_cast<int64_t>(n);
     run.ok = pclose(pipe) == 0;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return run;

@@ -25,9 +25,7 @@ public:
     void Run(YThreadPool&, YWorkerThread&) override {}
 };
 
-int32_t WorkerCount() {
-    return static_cast<int32_t>(std::max(2u, std::thread::hardware_concurrency()));
-}
+int32_t WorkerCount() { return static_cast<int32_t>(std::max(2u, std::thread::hardware_concurrency())); }
 
 void BM_EmptyTasks_YThreadPool(benchmark::State& state) {
     // As in the program, the system is started before a pool gets its workers.
@@ -36,10 +34,8 @@ void BM_EmptyTasks_YThreadPool(benchmark::State& state) {
     pool.Create(false, WorkerCount());
     const auto tasks = std::make_unique<EmptyTask[]>(kBatch);
     for (auto _ : state) {
-        for (int32_t i = 0; i < kBatch; ++i)
-            pool.AddTask(&tasks[i], 2);
-        for (int32_t i = 0; i < kBatch; ++i)
-            tasks[i].WaitUntilIdle(false);
+        for (int32_t i = 0; i < kBatch; ++i) pool.AddTask(&tasks[i], 2);
+        for (int32_t i = 0; i < kBatch; ++i) tasks[i].WaitUntilIdle(false);
     }
     pool.Stop();
     state.SetItemsProcessed(state.iterations() * kBatch);
@@ -51,10 +47,8 @@ void BM_EmptyTasks_StdAsync(benchmark::State& state) {
     std::vector<std::future<void>> done;
     done.reserve(kBatch);
     for (auto _ : state) {
-        for (int32_t i = 0; i < kBatch; ++i)
-            done.push_back(std::async(std::launch::async, [] {}));
-        for (std::future<void>& future : done)
-            future.get();
+        for (int32_t i = 0; i < kBatch; ++i) done.push_back(std::async(std::launch::async, [] {}));
+        for (std::future<void>& future : done) future.get();
         done.clear();
     }
     state.SetItemsProcessed(state.iterations() * kBatch);

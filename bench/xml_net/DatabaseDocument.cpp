@@ -21,8 +21,7 @@ public:
         return m_state * 0x2545F4914F6CDD1DULL;
     }
     uint32_t Below(uint32_t bound) { return static_cast<uint32_t>((Next() >> 32) % bound); }
-    template <std::size_t N>
-    const char* Pick(const std::array<const char*, N>& words) {
+    template <std::size_t N> const char* Pick(const std::array<const char*, N>& words) {
         return words[Below(static_cast<uint32_t>(N))];
     }
 
@@ -32,22 +31,22 @@ private:
 
 // Vendor names carry every character the writer must escape, and text outside ASCII.
 constexpr std::array<const char*, 12> kVendors = {
-    "Northwind Audio", "Smith & Sons Sound", "O'Hara Instruments", "M\xC3\xBCller Klangwerk",
-    "Blue <Line> Labs", "Studio \"Quiet\" Room", "Arcadia DSP", "Sonic Foundry Works",
-    "Lumen Acoustics", "\xC3\x85kerlund Elektronik", "Kestrel Modular", "Riverbank Tools"};
-constexpr std::array<const char*, 10> kCategories = {
-    "Reverb", "Delay", "Compressor", "Equalizer", "Synthesizer",
-    "Sampler", "Saturation", "Modulation", "Metering", "Utility"};
+    "Northwind Audio",  "Smith & Sons Sound",         "O'Hara Instruments", "M\xC3\xBCller Klangwerk",
+    "Blue <Line> Labs", "Studio \"Quiet\" Room",      "Arcadia DSP",        "Sonic Foundry Works",
+    "Lumen Acoustics",  "\xC3\x85kerlund Elektronik", "Kestrel Modular",    "Riverbank Tools"};
+constexpr std::array<const char*, 10> kCategories = {"Reverb",      "Delay",   "Compressor", "Equalizer",
+                                                     "Synthesizer", "Sampler", "Saturation", "Modulation",
+                                                     "Metering",    "Utility"};
 constexpr std::array<const char*, 16> kAdjectives = {
-    "Vintage", "Crystal", "Analog", "Deep", "Bright", "Warm", "Glass", "Iron",
-    "Velvet", "Hollow", "Solar", "Lunar", "Golden", "Silent", "Wide", "Dusty"};
-constexpr std::array<const char*, 16> kNouns = {
-    "Tape", "Plate", "Spring", "Chamber", "Tube", "Bus", "Console", "Drum",
-    "String", "Organ", "Choir", "Pad", "Echo", "Room", "Valve", "Bell"};
+    "Vintage", "Crystal", "Analog", "Deep",  "Bright", "Warm",   "Glass", "Iron",
+    "Velvet",  "Hollow",  "Solar",  "Lunar", "Golden", "Silent", "Wide",  "Dusty"};
+constexpr std::array<const char*, 16> kNouns = {"Tape",    "Plate", "Spring", "Chamber", "Tube",  "Bus",
+                                                "Console", "Drum",  "String", "Organ",   "Choir", "Pad",
+                                                "Echo",    "Room",  "Valve",  "Bell"};
 constexpr std::array<const char*, 24> kWords = {
-    "the", "signal", "gently", "rich", "stereo", "image", "with", "low", "latency", "and",
-    "smooth", "transients", "for", "mixing", "mastering", "sessions", "modelled", "on",
-    "classic", "hardware", "every", "parameter", "automates", "cleanly"};
+    "the",      "signal", "gently",  "rich",       "stereo", "image",     "with",      "low",
+    "latency",  "and",    "smooth",  "transients", "for",    "mixing",    "mastering", "sessions",
+    "modelled", "on",     "classic", "hardware",   "every",  "parameter", "automates", "cleanly"};
 constexpr std::array<const char*, 4> kFormats = {"VST3", "CLAP", "LV2", "Standalone"};
 
 // The writer's escaping: the six entity characters become their references.
@@ -94,7 +93,8 @@ public:
         AppendEscaped(m_document.text, value);
         m_document.text += '"';
         YVariant variant;
-        variant.SetText(DecodeUTF8(reinterpret_cast<const uint8_t*>(value.data()), static_cast<int64_t>(value.size())));
+        variant.SetText(
+            DecodeUTF8(reinterpret_cast<const uint8_t*>(value.data()), static_cast<int64_t>(value.size())));
         m_item->SetAttribute(YHashedString(name), variant);
         ++m_document.attributes;
     }
@@ -115,13 +115,15 @@ public:
         AppendEscaped(escaped, value);
         for (std::size_t start = 0; start < escaped.size();) {
             m_document.text.append(static_cast<std::size_t>(depth + 1), '\t');
-            const std::size_t space = escaped.size() - start <= 60 ? std::string::npos : escaped.find(' ', start + 60);
+            const std::size_t space =
+                escaped.size() - start <= 60 ? std::string::npos : escaped.find(' ', start + 60);
             const std::size_t end = space == std::string::npos ? escaped.size() : space;
             m_document.text.append(escaped, start, end - start);
             m_document.text += '\n';
             start = end + 1;
         }
-        m_item->GetValue().SetText(DecodeUTF8(reinterpret_cast<const uint8_t*>(value.data()), static_cast<int64_t>(value.size())));
+        m_item->GetValue().SetText(
+            DecodeUTF8(reinterpret_cast<const uint8_t*>(value.data()), static_cast<int64_t>(value.size())));
     }
 
 private:
@@ -132,16 +134,18 @@ private:
 void AddProduct(DocumentBuilder& builder, YXMLItem& product, Dice& dice, int64_t index) {
     char id[16];
     std::snprintf(id, sizeof(id), "P%06lld", static_cast<long long>(index));
-    const std::string name = std::string(dice.Pick(kAdjectives)) + " " + dice.Pick(kNouns) + " " +
-                             Number(1 + dice.Below(9));
+    const std::string name =
+        std::string(dice.Pick(kAdjectives)) + " " + dice.Pick(kNouns) + " " + Number(1 + dice.Below(9));
     builder.Open(product, 1, "Product");
     builder.Attribute("ID", id);
     builder.Attribute("Name", name);
     builder.Attribute("Vendor", dice.Pick(kVendors));
     builder.Attribute("Category", dice.Pick(kCategories));
-    builder.Attribute("Version", Number(1 + dice.Below(9)) + "." + Number(dice.Below(20)) + "." + Number(dice.Below(200)));
+    builder.Attribute("Version", Number(1 + dice.Below(9)) + "." + Number(dice.Below(20)) + "." +
+                                     Number(dice.Below(200)));
     char date[16];
-    std::snprintf(date, sizeof(date), "%04u-%02u-%02u", 2005 + dice.Below(20), 1 + dice.Below(12), 1 + dice.Below(28));
+    std::snprintf(date, sizeof(date), "%04u-%02u-%02u", 2005 + dice.Below(20), 1 + dice.Below(12),
+                  1 + dice.Below(28));
     builder.Attribute("Released", date);
     builder.Attribute("Size", Number(100000 + dice.Below(900000000)));
     builder.Attribute("Price", Number(dice.Below(400)) + "." + Number(10 + dice.Below(90)));
@@ -155,7 +159,8 @@ void AddProduct(DocumentBuilder& builder, YXMLItem& product, Dice& dice, int64_t
         builder.Open(description, 2, "Description");
         builder.EndStart();
         std::string text = name;
-        for (uint32_t words = 12 + dice.Below(40); words > 0; --words) text += std::string(" ") + dice.Pick(kWords);
+        for (uint32_t words = 12 + dice.Below(40); words > 0; --words)
+            text += std::string(" ") + dice.Pick(kWords);
         builder.Value(2, text);
         builder.Close(2, "Description");
     }

@@ -33,10 +33,10 @@ const DatabaseDocument& Document() {
 
 int64_t TextSize() { return static_cast<int64_t>(Document().text.size()); }
 
-template <int32_t N>
-std::string Utf8(const YTextStorage<N>& text) {
+template <int32_t N> std::string Utf8(const YTextStorage<N>& text) {
     const YBuffer bytes = EncodeUTF8(text, false);
-    return std::string(reinterpret_cast<const char*>(bytes.GetData()), static_cast<std::size_t>(bytes.GetSize()));
+    return std::string(reinterpret_cast<const char*>(bytes.GetData()),
+                       static_cast<std::size_t>(bytes.GetSize()));
 }
 
 // Counts what is written and keeps none of it, so a save measures the writer alone.
@@ -71,12 +71,15 @@ bool SameTree(const YXMLItem& first, const YXMLItem& second) {
     if (Utf8(first.GetName()) != Utf8(second.GetName())) return false;
     if (Utf8(first.GetValue().ToText()) != Utf8(second.GetValue().ToText())) return false;
     if (first.GetAttributes().GetCount() != second.GetAttributes().GetCount()) return false;
-    for (const YXMLAttributeNode *a = first.GetAttributes().GetFirst(), *b = second.GetAttributes().GetFirst(); a;
-         a = a->GetNext(), b = b->GetNext())
-        if (Utf8(a->GetName()) != Utf8(b->GetName()) || Utf8(a->GetValue().ToText()) != Utf8(b->GetValue().ToText()))
+    for (const YXMLAttributeNode *a = first.GetAttributes().GetFirst(),
+                                 *b = second.GetAttributes().GetFirst();
+         a; a = a->GetNext(), b = b->GetNext())
+        if (Utf8(a->GetName()) != Utf8(b->GetName()) ||
+            Utf8(a->GetValue().ToText()) != Utf8(b->GetValue().ToText()))
             return false;
     if (first.GetSubItemCount() != second.GetSubItemCount()) return false;
-    for (const YXMLItem *a = first.GetFirstSubItem(), *b = second.GetFirstSubItem(); a; a = a->GetNext(), b = b->GetNext())
+    for (const YXMLItem *a = first.GetFirstSubItem(), *b = second.GetFirstSubItem(); a;
+         a = a->GetNext(), b = b->GetNext())
         if (!SameTree(*a, *b)) return false;
     return true;
 }
@@ -105,8 +108,7 @@ void LoadBench(benchmark::State& state, const void* bytes, int64_t size, const c
                                                  benchmark::Counter::kIsRate);
 }
 
-template <typename Save>
-void SaveBench(benchmark::State& state, Save save, const char* form) {
+template <typename Save> void SaveBench(benchmark::State& state, Save save, const char* form) {
     int64_t size = 0;
     for (auto _ : state) {
         CountingSink sink;
@@ -131,11 +133,13 @@ void BM_LoadYBX_YXMLItem(benchmark::State& state) {
 }
 
 void BM_SaveXMLText_YXMLItem(benchmark::State& state) {
-    SaveBench(state, [](YStream& sink) { Document().tree->WriteXML(sink, false, false); }, "XML text");
+    SaveBench(
+        state, [](YStream& sink) { Document().tree->WriteXML(sink, false, false); }, "XML text");
 }
 
 void BM_SaveYBX_YXMLItem(benchmark::State& state) {
-    SaveBench(state, [](YStream& sink) { Document().tree->SaveToStream(sink, false); }, "YBX");
+    SaveBench(
+        state, [](YStream& sink) { Document().tree->SaveToStream(sink, false); }, "YBX");
 }
 
 void CountPugiNodes(const pugi::xml_node& node, int64_t& items, int64_t& attributes) {
@@ -168,8 +172,8 @@ void BM_Parse_pugixml(benchmark::State& state) {
     if (items != Document().items || attributes != Document().attributes)
         state.SkipWithError("pugixml did not see every element and attribute");
     state.SetBytesProcessed(state.iterations() * TextSize());
-    state.counters["items"] = benchmark::Counter(static_cast<double>(state.iterations() * items),
-                                                 benchmark::Counter::kIsRate);
+    state.counters["items"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * items), benchmark::Counter::kIsRate);
 }
 
 struct ExpatCounts {

@@ -4,26 +4,21 @@
 
 #include <cstdint>
 
-template <int32_t InlineCapacity>
-class YTextStorage;
+template <int32_t InlineCapacity> class YTextStorage;
 class YString;
 class YShortString;
 class YHashedString;
 class YStringAppender;
 class YStringArray;
 class YPointerArray;
-template <class Object>
-class YOwnedArray;
+template <class Object> class YOwnedArray;
 class YDoubleArray;
-template <class Value>
-class YStringHashMap;
+template <class Value> class YStringHashMap;
 // Whether a map of object pointers deletes its objects.
 enum class YMapOwnership { Owned, Borrowed };
-template <class Object, YMapOwnership Ownership = YMapOwnership::Owned>
-class YStringObjectMap;
+template <class Object, YMapOwnership Ownership = YMapOwnership::Owned> class YStringObjectMap;
 class YStringTextMap;
-template <class Object>
-class YPointerMap;
+template <class Object> class YPointerMap;
 class YException;
 class YFormatter;
 class YFormatScanner;
@@ -33,8 +28,7 @@ class YLockGuard;
 class YTextFilter;
 class YTextSearchTerm;
 class YCharacterFilter;
-template <int32_t N>
-class YNameIndex;
+template <int32_t N> class YNameIndex;
 class YBuffer;
 class YBufferRecordPool;
 class YVariant;

@@ -12,8 +12,7 @@
 #include <new>
 #include <type_traits>
 
-template <class T>
-class YAlignedBuffer {
+template <class T> class YAlignedBuffer {
     static_assert(std::is_trivially_copyable_v<T>, "aligned buffers move their records by bytes");
     using Heap = yarray::YHeapBlock<32>;
 
@@ -68,7 +67,8 @@ private:
     void SetCapacity(int32_t capacity) {
         if (capacity == 0) return Free();
         const std::size_t kept = static_cast<std::size_t>(m_count) * sizeof(T);
-        m_items = static_cast<T*>(Heap::Resize(m_items, kept, static_cast<std::size_t>(capacity) * sizeof(T)));
+        m_items =
+            static_cast<T*>(Heap::Resize(m_items, kept, static_cast<std::size_t>(capacity) * sizeof(T)));
         m_capacity = capacity;
     }
 

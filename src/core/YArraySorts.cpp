@@ -5,12 +5,8 @@
 namespace {
 
 // The comparison functions take 8-bit texts as char.
-const char* AsText(const unsigned char* text) {
-    return reinterpret_cast<const char*>(text);
-}
-const char16_t* AsText(const char16_t* text) {
-    return text;
-}
+const char* AsText(const unsigned char* text) { return reinterpret_cast<const char*>(text); }
+const char16_t* AsText(const char16_t* text) { return text; }
 
 } // namespace
 

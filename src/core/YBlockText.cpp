@@ -23,8 +23,7 @@ int32_t Base64Value(uint32_t c) {
     return -1;
 }
 
-template <class Unit>
-int64_t DecodeHex(YStream& target, const Unit* chars, int32_t length) {
+template <class Unit> int64_t DecodeHex(YStream& target, const Unit* chars, int32_t length) {
     for (int32_t i = 0; i + 1 < length; i += 2) {
         const uint8_t byte = static_cast<uint8_t>(HexDigitValue(chars[i]) * 16 + HexDigitValue(chars[i + 1]));
         target.Write(&byte, 1);

@@ -29,8 +29,7 @@ bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 // high surrogate pairs with what follows it, and two in a row drop each other, so how a run pairs
 // depends on where it starts. Only a slice of nothing but high surrogates stays whole, and with
 // its even length it leaves nothing pending, as the whole text would.
-template <class Visit>
-void ForEachSlice(const YString& text, Visit&& visit) {
+template <class Visit> void ForEachSlice(const YString& text, Visit&& visit) {
     static_assert(kSliceUnits % 2 == 0);
     text.VisitText([&](const auto* chars, int32_t length) {
         char16_t slice[kSliceUnits];
@@ -113,7 +112,8 @@ void YString::WriteUTF8(YTextStreamBuffer& buffer, bool terminator) const {
     const YBuffer bytes = EncodeUTF8(*this, terminator);
     const int64_t size = bytes.GetSize();
     if (buffer.count + size < buffer.capacity) {
-        if (size > 0) std::memcpy(buffer.data + buffer.count, bytes.GetData(), static_cast<std::size_t>(size));
+        if (size > 0)
+            std::memcpy(buffer.data + buffer.count, bytes.GetData(), static_cast<std::size_t>(size));
         buffer.count += static_cast<int32_t>(size);
         return;
     }
@@ -127,7 +127,9 @@ YString YASCIICodec::DecodeBuffer(const YBuffer& block) const {
     return ycodec::DecodeBlock(block.GetData(), block.GetSize(), ycodec::YLatin1Step());
 }
 
-YBuffer YASCIICodec::EncodeBuffer(const YString& text, bool terminator) const { return text.To8Bit(terminator); }
+YBuffer YASCIICodec::EncodeBuffer(const YString& text, bool terminator) const {
+    return text.To8Bit(terminator);
+}
 
 void YASCIICodec::ReadHeader(YStream&) const {}
 
@@ -147,9 +149,13 @@ void YASCIICodec::WriteText(YTextStreamBuffer& buffer, const YString& text) cons
 
 YString YUTF8Codec::GetName() const { return "utf8"; }
 
-YString YUTF8Codec::DecodeBuffer(const YBuffer& block) const { return DecodeUTF8(block.GetData(), block.GetSize()); }
+YString YUTF8Codec::DecodeBuffer(const YBuffer& block) const {
+    return DecodeUTF8(block.GetData(), block.GetSize());
+}
 
-YBuffer YUTF8Codec::EncodeBuffer(const YString& text, bool terminator) const { return EncodeUTF8(text, terminator); }
+YBuffer YUTF8Codec::EncodeBuffer(const YString& text, bool terminator) const {
+    return EncodeUTF8(text, terminator);
+}
 
 void YUTF8Codec::ReadHeader(YStream&) const {}
 
@@ -208,7 +214,8 @@ YBuffer YUTF16Codec::EncodeBuffer(const YString& text, bool terminator) const {
 void YUTF16Codec::ReadHeader(YStream& stream) const {
     uint8_t mark[2];
     for (uint8_t& byte : mark) {
-        if (stream.Read(&byte, 1) != 1) throw YException("Could not read the required data from stream.", 256);
+        if (stream.Read(&byte, 1) != 1)
+            throw YException("Could not read the required data from stream.", 256);
     }
     if (mark[0] != 0xFF || mark[1] != 0xFE) throw YException("Invalid UTF8 header.", 0);
 }

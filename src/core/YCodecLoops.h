@@ -16,18 +16,14 @@ namespace ycodec {
 
 // Bytes as Latin-1 characters.
 struct YLatin1Step {
-    template <class Emit>
-    void Feed(uint8_t byte, Emit&& emit) const {
-        emit(static_cast<char16_t>(byte));
-    }
+    template <class Emit> void Feed(uint8_t byte, Emit&& emit) const { emit(static_cast<char16_t>(byte)); }
 };
 
 // Bytes through a code page's table; bytes below 128 are ASCII.
 struct YTableStep {
     const char16_t* characters; // of bytes 128 to 255
 
-    template <class Emit>
-    void Feed(uint8_t byte, Emit&& emit) const {
+    template <class Emit> void Feed(uint8_t byte, Emit&& emit) const {
         emit(byte < 0x80 ? static_cast<char16_t>(byte) : characters[byte - 0x80]);
     }
 };
@@ -35,8 +31,7 @@ struct YTableStep {
 // Little-endian 16-bit units; a unit may be split over two refills of the buffer.
 class YUTF16Step {
 public:
-    template <class Emit>
-    void Feed(uint8_t byte, Emit&& emit) {
+    template <class Emit> void Feed(uint8_t byte, Emit&& emit) {
         if (!m_hasLow) {
             m_low = byte;
             m_hasLow = true;
@@ -60,8 +55,7 @@ void WriteDirectly(YTextStreamBuffer& buffer, const uint8_t* bytes, int32_t coun
 
 // Reads one line with the step (see YCodec::ReadText). Characters are gathered 64 at a time, so a
 // long line grows the text in blocks rather than one character at a time.
-template <class Step>
-bool ReadLine(YTextStreamBuffer& buffer, YString& text, Step step) {
+template <class Step> bool ReadLine(YTextStreamBuffer& buffer, YString& text, Step step) {
     text.Clear();
     char16_t pending[64];
     int32_t pendingCount = 0;
@@ -90,8 +84,7 @@ bool ReadLine(YTextStreamBuffer& buffer, YString& text, Step step) {
 
 // Stores one unit of Width bytes. The waiting bytes go to the stream first when the buffer
 // already holds capacity - Width of them; a buffer too small for one unit passes it straight on.
-template <int32_t Width>
-void PutUnit(YTextStreamBuffer& buffer, const uint8_t* unit) {
+template <int32_t Width> void PutUnit(YTextStreamBuffer& buffer, const uint8_t* unit) {
     if (buffer.count > 0 && buffer.count >= buffer.capacity - Width) FlushBuffer(buffer);
     if (buffer.capacity < Width) {
         WriteDirectly(buffer, unit, Width);
@@ -110,8 +103,7 @@ inline void PutUnit16(YTextStreamBuffer& buffer, char16_t unit) {
 
 // The text of size bytes decoded by the step, ended by the first zero character. Every byte gives
 // at most one unit, except that four bytes may give two.
-template <class Step>
-YString DecodeBlock(const uint8_t* bytes, int64_t size, Step step) {
+template <class Step> YString DecodeBlock(const uint8_t* bytes, int64_t size, Step step) {
     YString text;
     if (size <= 0) return text;
     // Room for one unit per byte, plus the second unit of a pair at the end.

@@ -15,14 +15,10 @@ int32_t HexDigitValue(char16_t c) {
     return -1;
 }
 
-int32_t LargestChannel(const YColor& color) {
-    return std::max({color.red, color.green, color.blue});
-}
+int32_t LargestChannel(const YColor& color) { return std::max({color.red, color.green, color.blue}); }
 
 // Saturation 0 to 255 from the largest channel and the spread of the channels.
-int32_t SaturationOf(int32_t largest, int32_t spread) {
-    return largest == 0 ? 0 : spread * 255 / largest;
-}
+int32_t SaturationOf(int32_t largest, int32_t spread) { return largest == 0 ? 0 : spread * 255 / largest; }
 
 void SetChannels(YColor& color, int32_t red, int32_t green, int32_t blue) {
     color.red = static_cast<uint8_t>(red);
@@ -40,8 +36,7 @@ int32_t AdjustedValue(int32_t value, int32_t saturation, int32_t tintValue, int3
         return std::min(std::max(value + tintValue, 128), 383) - 128;
     case 2: // contrast that only strongly saturated colours feel
         return std::clamp(value + saturation * saturation * (tintValue - 128) / 32768, 0, 255);
-    default:
-        return value;
+    default: return value;
     }
 }
 

@@ -20,9 +20,7 @@ constexpr int32_t kDaysBeforeMonth[2][12] = {
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kMicrosecondsPerSecond = 1000000;
 
-bool IsLeapYear(int64_t year) {
-    return year > 0 && year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
+bool IsLeapYear(int64_t year) { return year > 0 && year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 // Days since 0001-01-01. Months out of range count as the nearest real month; the day is taken as
 // it is, so a day 40 runs into the next month.
@@ -33,9 +31,7 @@ int64_t DayCount(const YDate& date) {
            kDaysBeforeMonth[IsLeapYear(y)][month - 1] + date.day - 366;
 }
 
-int64_t SecondOfDay(const YTime& time) {
-    return time.hour * 3600 + time.minute * 60 + time.second;
-}
+int64_t SecondOfDay(const YTime& time) { return time.hour * 3600 + time.minute * 60 + time.second; }
 
 int64_t FloorDivide(int64_t value, int64_t divisor) {
     const int64_t quotient = value / divisor;
@@ -84,13 +80,9 @@ YDateTime::YDateTime(const YString& text) {
     time = TimeFromText(trimmed.Mid(blank + 1, trimmed.GetLength() - blank - 1));
 }
 
-void YDateTime::SetToLocalTime() {
-    *this = FromSystemTime(platform::LocalTime());
-}
+void YDateTime::SetToLocalTime() { *this = FromSystemTime(platform::LocalTime()); }
 
-void YDateTime::SetToSystemTime() {
-    *this = FromSystemTime(platform::UtcTime());
-}
+void YDateTime::SetToSystemTime() { *this = FromSystemTime(platform::UtcTime()); }
 
 void YDateTime::ToText(YString& text) const {
     YString timeText;
@@ -105,9 +97,7 @@ int64_t YDateTime::ToMicroseconds() const {
            SecondOfDay(time) * kMicrosecondsPerSecond + time.microseconds;
 }
 
-int64_t YDateTime::ToSeconds() const {
-    return DayCount(date) * kSecondsPerDay + SecondOfDay(time);
-}
+int64_t YDateTime::ToSeconds() const { return DayCount(date) * kSecondsPerDay + SecondOfDay(time); }
 
 void YDateTime::SetFromSeconds(int64_t seconds) {
     // Floor division keeps the time of day in range even for a count before year 1.

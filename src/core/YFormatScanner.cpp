@@ -15,8 +15,7 @@ using yformat::ReadSmallNumber;
 
 const YString kNoText;
 
-template <class Unit>
-YString CopyOf(const Unit* chars, int32_t count) {
+template <class Unit> YString CopyOf(const Unit* chars, int32_t count) {
     if constexpr (std::is_same_v<Unit, char16_t>) {
         return YString(chars, count);
     } else {
@@ -49,7 +48,8 @@ bool ReadInteger(const Unit* chars, int32_t length, bool hexadecimal, Int& out) 
             digit = c - u'a' + 10;
         else
             break;
-        value = hexadecimal ? static_cast<Bits>((value << 4) | digit) : static_cast<Bits>(value * 10u + digit);
+        value =
+            hexadecimal ? static_cast<Bits>((value << 4) | digit) : static_cast<Bits>(value * 10u + digit);
     }
     out = static_cast<Int>(negative ? static_cast<Bits>(0u - value) : value);
     return at > 0;
@@ -89,14 +89,14 @@ double OutOfRangeValue(const char* first, const char* last) {
         ++at;
         const bool negative = at < last && *at == '-';
         if (at < last && (*at == '-' || *at == '+')) ++at;
-        for (; at < last && *at >= '0' && *at <= '9'; ++at) exponent = std::min<int64_t>(exponent * 10 + (*at - '0'), 1 << 30);
+        for (; at < last && *at >= '0' && *at <= '9'; ++at)
+            exponent = std::min<int64_t>(exponent * 10 + (*at - '0'), 1 << 30);
         if (negative) exponent = -exponent;
     }
     return magnitude + exponent > 0 ? HUGE_VAL : 0.0;
 }
 
-template <class Unit>
-double ParseDecimal(const Unit* chars, int32_t length) {
+template <class Unit> double ParseDecimal(const Unit* chars, int32_t length) {
     int32_t at = 0;
     while (at < length && IsCSpace(chars[at])) ++at;
     bool negative = false;
@@ -130,13 +130,15 @@ double TextToDouble(const YString& text) {
 YFormatScanner::YFormatScanner(YString format, const YString& text) {
     format.VisitText([&](const auto* formatChars, int32_t formatLength) {
         text.VisitText([&](const auto* textChars, int32_t textLength) {
-            Split(formatChars, EndOfText(formatChars, formatLength), textChars, EndOfText(textChars, textLength));
+            Split(formatChars, EndOfText(formatChars, formatLength), textChars,
+                  EndOfText(textChars, textLength));
         });
     });
 }
 
 template <class FormatUnit, class TextUnit>
-void YFormatScanner::Split(const FormatUnit* format, int32_t formatEnd, const TextUnit* text, int32_t textEnd) {
+void YFormatScanner::Split(const FormatUnit* format, int32_t formatEnd, const TextUnit* text,
+                           int32_t textEnd) {
     int32_t f = 0;
     int32_t t = 0;
     while (f < formatEnd && t < textEnd) {
@@ -173,23 +175,16 @@ int32_t YFormatScanner::ScanPlaceholder(const FormatUnit* format, int32_t format
     for (bool open = true; open;) {
         if (at >= formatEnd) yformat::ThrowUnterminatedPlaceholder();
         switch (format[at++]) {
-        case '}':
-            open = false;
-            break;
+        case '}': open = false; break;
         case ' ':
         case '0':
         case '.':
             // Widths and precisions only shape output; they are skipped here.
             ReadSmallNumber(format, formatEnd, at, 2);
             break;
-        case '+':
-            flags |= kAlwaysSigned;
-            break;
-        case 'x':
-            flags |= kHexadecimal;
-            break;
-        default:
-            break;
+        case '+': flags |= kAlwaysSigned; break;
+        case 'x': flags |= kHexadecimal; break;
+        default: break;
         }
     }
     // The argument runs up to the character that follows the placeholder in the format, or up to
@@ -235,8 +230,7 @@ YFormatScanner& YFormatScanner::ReadInt64(int64_t& value) {
     return *this;
 }
 
-template <class Int>
-YFormatScanner& YFormatScanner::ReadNarrow(Int& value) {
+template <class Int> YFormatScanner& YFormatScanner::ReadNarrow(Int& value) {
     const Argument* argument = NextArgument();
     if (!argument) return *this;
     const bool consumed = argument->text.VisitText([&](const auto* chars, int32_t length) {

@@ -55,8 +55,7 @@ private:
                             int32_t textEnd, int32_t& textAt);
     // The argument that the next Read converts, or null when none is left.
     const Argument* NextArgument() const;
-    template <class Int>
-    YFormatScanner& ReadNarrow(Int& value);
+    template <class Int> YFormatScanner& ReadNarrow(Int& value);
 
     Argument m_arguments[kMaxArguments];
     int32_t m_placeholderCount = 0;

@@ -10,8 +10,7 @@ namespace {
 const YFormatPlaceholder kAbsentPlaceholder{};
 
 // The text needs no parsing when nothing in it is special; then the result is the format itself.
-template <class Unit>
-bool IsPlainLiteral(const Unit* chars, int32_t length) {
+template <class Unit> bool IsPlainLiteral(const Unit* chars, int32_t length) {
     return std::none_of(chars, chars + length, [](Unit c) { return c == '{' || c == '}' || c == 0; });
 }
 
@@ -32,7 +31,8 @@ YException::YException(const YFormatter& formatter, int32_t code)
     : m_message(formatter.GetResult()), m_code(code) {}
 
 YFormatter::YFormatter(YString format) {
-    const bool plain = format.VisitText([](const auto* chars, int32_t length) { return IsPlainLiteral(chars, length); });
+    const bool plain =
+        format.VisitText([](const auto* chars, int32_t length) { return IsPlainLiteral(chars, length); });
     if (plain) {
         m_result = std::move(format);
         return;
@@ -40,8 +40,7 @@ YFormatter::YFormatter(YString format) {
     format.VisitText([this](const auto* chars, int32_t length) { Parse(chars, EndOfText(chars, length)); });
 }
 
-template <class Unit>
-void YFormatter::Parse(const Unit* chars, int32_t end) {
+template <class Unit> void YFormatter::Parse(const Unit* chars, int32_t end) {
     // The literal text is never longer than the format, so it is written straight into the result.
     m_result.Reserve(end);
     char16_t* out = m_result.GetWritableText();
@@ -74,7 +73,8 @@ int32_t YFormatter::ParsePlaceholder(const Unit* chars, int32_t end, int32_t at,
     YFormatPlaceholder ignored;
     const bool kept = number >= 0 && number < kMaxArguments;
     if (kept) {
-        for (; m_argumentCount <= number; ++m_argumentCount) m_placeholders[m_argumentCount] = YFormatPlaceholder{};
+        for (; m_argumentCount <= number; ++m_argumentCount)
+            m_placeholders[m_argumentCount] = YFormatPlaceholder{};
     }
     YFormatPlaceholder& record = kept ? m_placeholders[number] : ignored;
     if (kept) {
@@ -88,22 +88,15 @@ int32_t YFormatter::ParsePlaceholder(const Unit* chars, int32_t end, int32_t at,
     for (;;) {
         if (at >= end) ThrowUnterminatedPlaceholder();
         switch (chars[at++]) {
-        case '}':
-            return at;
+        case '}': return at;
         case ' ':
         case '0':
             record.pad = static_cast<char>(chars[at - 1]);
             record.width = static_cast<int8_t>(ReadSmallNumber(chars, end, at, 2));
             break;
-        case '.':
-            record.precision = static_cast<int8_t>(ReadSmallNumber(chars, end, at, 2));
-            break;
-        case '+':
-            record.flags |= YFormatPlaceholder::kAlwaysSigned;
-            break;
-        case 'x':
-            record.flags |= YFormatPlaceholder::kHexadecimal;
-            break;
+        case '.': record.precision = static_cast<int8_t>(ReadSmallNumber(chars, end, at, 2)); break;
+        case '+': record.flags |= YFormatPlaceholder::kAlwaysSigned; break;
+        case 'x': record.flags |= YFormatPlaceholder::kHexadecimal; break;
         default:
             // ":" and ";" are separators; anything else unknown is skipped the same way.
             break;
@@ -148,7 +141,8 @@ YFormatter& YFormatter::AddInteger(int64_t value) {
         return *this;
     }
     const int32_t radix = (record->flags & YFormatPlaceholder::kHexadecimal) ? 16 : 10;
-    YString digits = YString::FromInteger(value, radix, record->width, static_cast<unsigned char>(record->pad));
+    YString digits =
+        YString::FromInteger(value, radix, record->width, static_cast<unsigned char>(record->pad));
     if (value > 0 && (record->flags & YFormatPlaceholder::kAlwaysSigned)) digits.Insert(0, "+");
     return AddText(digits);
 }

@@ -13,8 +13,7 @@ namespace yformat {
 
 // An optional "-" and decimal digits within the next maxChars characters (no digits: 0). Argument
 // numbers take three characters and widths and precisions two, so the value stays small.
-template <class Unit>
-int32_t ReadSmallNumber(const Unit* chars, int32_t end, int32_t& at, int32_t maxChars) {
+template <class Unit> int32_t ReadSmallNumber(const Unit* chars, int32_t end, int32_t& at, int32_t maxChars) {
     const int32_t limit = std::min(end, at + maxChars);
     const bool negative = at < limit && chars[at] == '-';
     if (negative) ++at;
@@ -25,8 +24,7 @@ int32_t ReadSmallNumber(const Unit* chars, int32_t end, int32_t& at, int32_t max
 
 // Formats and the texts read by them end at their first zero character, wherever the stored
 // length says they end.
-template <class Unit>
-int32_t EndOfText(const Unit* chars, int32_t length) {
+template <class Unit> int32_t EndOfText(const Unit* chars, int32_t length) {
     return static_cast<int32_t>(std::find(chars, chars + length, Unit(0)) - chars);
 }
 
@@ -39,10 +37,10 @@ struct YFormatPlaceholder {
 
     int32_t position = -1; // character index into the result; -1: the format has no such placeholder
     uint8_t flags = 0;
-    int8_t width = 0;      // minimum number of digits of an integer
-    char pad = ' ';        // ' ' or '0'
-    int8_t precision = 4;  // digits of a double
-    uint8_t order = 0;     // placeholders the format put at the same position before this one
+    int8_t width = 0;     // minimum number of digits of an integer
+    char pad = ' ';       // ' ' or '0'
+    int8_t precision = 4; // digits of a double
+    uint8_t order = 0;    // placeholders the format put at the same position before this one
 };
 
 // Builds a text from a format with numbered placeholders ("{0}", "{1:02}", "{0x;02}", "{2.1}") and
@@ -75,8 +73,7 @@ public:
     const YFormatPlaceholder& GetPlaceholder(int32_t number) const;
 
 private:
-    template <class Unit>
-    void Parse(const Unit* chars, int32_t end);
+    template <class Unit> void Parse(const Unit* chars, int32_t end);
     template <class Unit>
     int32_t ParsePlaceholder(const Unit* chars, int32_t end, int32_t at, int32_t position);
     // The record of the next argument, or null when it has no placeholder.

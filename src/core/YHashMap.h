@@ -91,14 +91,12 @@ public:
     // Buckets in index order, entries in bucket order.
     template <class Visit> void ForEach(Visit&& visit) const {
         for (int32_t b = 0; b < m_bucketCount; ++b)
-            for (Entry& entry : m_buckets[b])
-                visit(entry);
+            for (Entry& entry : m_buckets[b]) visit(entry);
     }
 
     // Destroys every entry and frees the buckets' own storage; with freeTable the bucket table too.
     void RemoveAll(bool freeTable) noexcept {
-        for (int32_t b = 0; b < m_bucketCapacity; ++b)
-            m_buckets[b].Clear();
+        for (int32_t b = 0; b < m_bucketCapacity; ++b) m_buckets[b].Clear();
         if (freeTable) {
             m_buckets.reset();
             m_bucketCapacity = 0;

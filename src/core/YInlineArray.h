@@ -177,8 +177,7 @@ private:
 
     void CopyFrom(const YInlineArray& other) {
         SetCapacity(other.m_count == 0 ? 0 : yarray::FittingCapacity<K>(other.m_count));
-        for (const T& item : other)
-            ::new (static_cast<void*>(m_items + m_count++)) T(item);
+        for (const T& item : other) ::new (static_cast<void*>(m_items + m_count++)) T(item);
     }
 
     void TakeFrom(YInlineArray& other) noexcept {
@@ -300,8 +299,7 @@ int32_t YSortedBucket<Entry, K, Order>::FindInsertPosition(const Key& key) const
     const int32_t count = this->GetCount();
     if (count < 8) {
         int32_t position = 0;
-        while (position < count && CompareAt(position, key) < 0)
-            ++position;
+        while (position < count && CompareAt(position, key) < 0) ++position;
         return position;
     }
     if (CompareAt(count - 1, key) <= 0) return count;

@@ -4,8 +4,7 @@
 
 YListItemSource::~YListItemSource() {
     if (!m_owned) return;
-    for (int32_t i = 0; i < m_items.GetCount(); ++i)
-        delete static_cast<YListItem*>(m_items[i]);
+    for (int32_t i = 0; i < m_items.GetCount(); ++i) delete static_cast<YListItem*>(m_items[i]);
 }
 
 YListItem* YListItemSource::GetItem(int32_t index) const {

@@ -78,8 +78,7 @@ void ReportUnexpectedException(const YString& context) noexcept;
 
 // Runs the block of an entry point that must not fail: a YException is swallowed, any other
 // exception is reported with the context text, and the caller goes on either way.
-template <class Block>
-void RunGuarded(const YString& context, Block&& block) noexcept {
+template <class Block> void RunGuarded(const YString& context, Block&& block) noexcept {
     try {
         block();
     } catch (const YException&) {

@@ -18,15 +18,13 @@ namespace ysort {
 // 25,599 pointers still sort without a heap allocation.
 inline constexpr std::size_t kStackScratchLimit = 204800;
 
-template <class T>
-constexpr bool UsesHeapScratch(int32_t count) {
+template <class T> constexpr bool UsesHeapScratch(int32_t count) {
     return static_cast<uint64_t>(count) * sizeof(T) >= kStackScratchLimit;
 }
 
 namespace detail {
 
-template <class T>
-void MoveRecords(T* to, const T* from, int64_t count) {
+template <class T> void MoveRecords(T* to, const T* from, int64_t count) {
     if (count > 0)
         std::memcpy(static_cast<void*>(to), static_cast<const void*>(from),
                     static_cast<std::size_t>(count) * sizeof(T));
@@ -49,8 +47,7 @@ void MergeRuns(const T* from, T* to, int64_t left, int64_t middle, int64_t right
     MoveRecords(to + k + (middle - i), from + j, right - j);
 }
 
-template <class T, class Before>
-void MergePasses(T* items, T* scratch, int32_t count, Before& before) {
+template <class T, class Before> void MergePasses(T* items, T* scratch, int32_t count, Before& before) {
     T* from = items;
     T* to = scratch;
     for (int64_t width = 1; width < count; width *= 2) {
@@ -80,8 +77,7 @@ template <class T, class Before>
 
 // Sorts count records stably; before(a, b) answers whether a must come before b. It must not
 // throw: halfway through a pass some records exist only in the scratch area.
-template <class T, class Before>
-void MergeSortRecords(T* items, int32_t count, Before before) {
+template <class T, class Before> void MergeSortRecords(T* items, int32_t count, Before before) {
     static_assert(noexcept(before(*items, *items)), "a merge sort comparison must not throw");
     if (count < 2) return;
     if (!UsesHeapScratch<T>(count)) return detail::SortWithStackScratch(items, count, before);

@@ -105,8 +105,8 @@ int32_t BuildNameIndex(const char* const* names, int32_t count, int32_t* slots, 
     return prefixLength;
 }
 
-int32_t FindInNameIndex(const YString& text, const char* const* names, int32_t count,
-                        const int32_t* slots, const int32_t* next, int32_t prefixLength) {
+int32_t FindInNameIndex(const YString& text, const char* const* names, int32_t count, const int32_t* slots,
+                        const int32_t* next, int32_t prefixLength) {
     return text.VisitText([&](const auto* chars, int32_t length) {
         for (int32_t slot = HomeSlot(chars, length, prefixLength, count); slot != count; slot = next[slot]) {
             const char* name = names[slots[slot]];

@@ -18,8 +18,8 @@ int32_t NameHomeSlot(const char16_t* chars, int32_t length, int32_t prefixLength
 int32_t BuildNameIndex(const char* const* names, int32_t count, int32_t* slots, int32_t* next);
 
 // The index of the name equal to the text (case and accents ignored), or -1.
-int32_t FindInNameIndex(const YString& text, const char* const* names, int32_t count,
-                        const int32_t* slots, const int32_t* next, int32_t prefixLength);
+int32_t FindInNameIndex(const YString& text, const char* const* names, int32_t count, const int32_t* slots,
+                        const int32_t* next, int32_t prefixLength);
 
 } // namespace ytext
 
@@ -29,8 +29,7 @@ int32_t FindInNameIndex(const YString& text, const char* const* names, int32_t c
 // characters and usually compares one name. The object is meant to be a function-local constant:
 // it is constant-initialised, and its first look-up fills the table without a lock, so the first
 // look-up of a list must not race with another (the keyword readers run on one thread).
-template <int32_t N>
-class YNameIndex {
+template <int32_t N> class YNameIndex {
     static_assert(N >= 1);
 
 public:
@@ -77,8 +76,8 @@ using YNameIndex13 = YNameIndex<13>;
 
 // The point types of envelope points, in the order of their type codes.
 inline constexpr const char* kEnvelopePointTypeNames[13] = {
-    "Mode 1",   "Mode 2",   "Mode 3", "Free 1", "Double 1",  "Double 2", "Smooth 1",
-    "Smooth 2", "Stairs",   "Pulses", "Saw",    "Triangles", "Sines"};
+    "Mode 1",   "Mode 2", "Mode 3", "Free 1", "Double 1",  "Double 2", "Smooth 1",
+    "Smooth 2", "Stairs", "Pulses", "Saw",    "Triangles", "Sines"};
 
 // The table over kEnvelopePointTypeNames.
 const YNameIndex13& GetEnvelopePointTypeIndex();

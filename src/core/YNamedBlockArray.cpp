@@ -10,9 +10,7 @@ constexpr std::size_t kBlockAlignment = 32;
 
 } // namespace
 
-YNamedBlock::~YNamedBlock() {
-    std::free(block);
-}
+YNamedBlock::~YNamedBlock() { std::free(block); }
 
 YNamedBlock& YNamedBlockArray::Add(const YString& name, int64_t size, int32_t value) {
     auto record = std::make_unique<YNamedBlock>();

@@ -6,9 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-YPointerArray::~YPointerArray() {
-    std::free(m_items);
-}
+YPointerArray::~YPointerArray() { std::free(m_items); }
 
 void YPointerArray::Add(void* pointer) {
     if (m_count == m_capacity) {

@@ -73,8 +73,7 @@ public:
     }
     // Deletes every element and frees the storage; capacity and count become 0.
     void DeleteAll() noexcept {
-        for (int32_t i = 0; i < GetCount(); ++i)
-            delete (*this)[i];
+        for (int32_t i = 0; i < GetCount(); ++i) delete (*this)[i];
         m_pointers.Clear();
     }
     // Sorts stably: before(a, b) answers whether *a must come before *b.

@@ -105,8 +105,8 @@ struct InstructionSet {
 
 // The report's third label is the system's own spelling and stays as it is.
 constexpr InstructionSet kInstructionSets[] = {
-    {"SSE2", "SSE2", 2}, {"SSE3", "SSE3", 3}, {"SSSE3", "SSS3", 4}, {"SSE41", "SSE41", 5},
-    {"SSE42", "SSE42", 6}, {"AVX", "AVX", 7}, {"AVX2", "AVX2", 8}, {"AVX512", "AVX512", 9},
+    {"SSE2", "SSE2", 2},   {"SSE3", "SSE3", 3}, {"SSSE3", "SSS3", 4}, {"SSE41", "SSE41", 5},
+    {"SSE42", "SSE42", 6}, {"AVX", "AVX", 7},   {"AVX2", "AVX2", 8},  {"AVX512", "AVX512", 9},
 };
 
 char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
@@ -147,7 +147,9 @@ void GetInstructionSetReportForLevel(int level, YString& report) {
     }
 }
 
-void GetInstructionSetReport(YString& report) { GetInstructionSetReportForLevel(GetCPUInstructionLevel(), report); }
+void GetInstructionSetReport(YString& report) {
+    GetInstructionSetReportForLevel(GetCPUInstructionLevel(), report);
+}
 
 int GetHardwareConcurrency() { return static_cast<int>(std::thread::hardware_concurrency()); }
 
@@ -164,8 +166,8 @@ void ResizeVirtualMemory(void* base, int64_t oldSize, int64_t newSize) {
     const int64_t firstPage = std::min(oldPages, newPages);
     void* start = static_cast<std::byte*>(base) + firstPage * page;
     const size_t length = static_cast<size_t>((std::max(oldPages, newPages) - firstPage) * page);
-    const bool done = newPages > oldPages ? platform::CommitMemory(start, length)
-                                          : platform::DecommitMemory(start, length);
+    const bool done =
+        newPages > oldPages ? platform::CommitMemory(start, length) : platform::DecommitMemory(start, length);
     if (!done) {
         YString message("Error reallocating virtual memory: ");
         YString reason;

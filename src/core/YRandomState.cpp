@@ -6,6 +6,4 @@ constinit YRandomState g_randomState;
 
 } // namespace
 
-YRandomState& GetRandomState() {
-    return g_randomState;
-}
+YRandomState& GetRandomState() { return g_randomState; }

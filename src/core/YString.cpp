@@ -18,8 +18,8 @@ static_assert(sizeof(BlockHeader) == 8);
 constexpr uint32_t kLargestBlock = 1u << 30;
 
 BlockHeader* HeaderOf(const char16_t* chars) {
-    return reinterpret_cast<BlockHeader*>(
-        const_cast<char*>(reinterpret_cast<const char*>(chars)) - sizeof(BlockHeader));
+    return reinterpret_cast<BlockHeader*>(const_cast<char*>(reinterpret_cast<const char*>(chars)) -
+                                          sizeof(BlockHeader));
 }
 
 char16_t* CharsOf(void* block) {
@@ -69,9 +69,7 @@ char16_t* GrowBlock(char16_t* chars, int32_t length) {
     return CharsOf(block);
 }
 
-void AddReference(char16_t* chars) noexcept {
-    CountOf(chars).fetch_add(1, std::memory_order_relaxed);
-}
+void AddReference(char16_t* chars) noexcept { CountOf(chars).fetch_add(1, std::memory_order_relaxed); }
 
 void ReleaseBlock(char16_t* chars) noexcept {
     if (CountOf(chars).fetch_sub(1, std::memory_order_acq_rel) == 1) std::free(HeaderOf(chars));
@@ -86,23 +84,20 @@ int32_t LengthOf(const char16_t* text) {
 
 } // namespace ytext
 
-template <int32_t InlineCapacity>
-int32_t YTextStorage<InlineCapacity>::GetCapacity() const {
+template <int32_t InlineCapacity> int32_t YTextStorage<InlineCapacity>::GetCapacity() const {
     if (m_kind == kInline) return InlineCapacity;
     if (m_kind == kHeap) return (ytext::BlockSizeOf(m_heap) - 10) / 2;
     return 0;
 }
 
-template <int32_t InlineCapacity>
-void YTextStorage<InlineCapacity>::AssignLiteral(const char* constant) {
+template <int32_t InlineCapacity> void YTextStorage<InlineCapacity>::AssignLiteral(const char* constant) {
     Release();
     m_kind = kBorrowed;
     m_narrow = constant ? constant : ytext::kEmptyText;
     m_length = ytext::LengthOf(m_narrow);
 }
 
-template <int32_t InlineCapacity>
-void YTextStorage<InlineCapacity>::InitFromCString(const char* text) {
+template <int32_t InlineCapacity> void YTextStorage<InlineCapacity>::InitFromCString(const char* text) {
     const int32_t length = ytext::LengthOf(text);
     if (length <= InlineCapacity) {
         Release();
@@ -138,8 +133,7 @@ void YTextStorage<InlineCapacity>::AssignUnits(const char16_t* chars, int32_t co
     SetLength(count);
 }
 
-template <int32_t InlineCapacity>
-void YTextStorage<InlineCapacity>::Grow(int32_t count) {
+template <int32_t InlineCapacity> void YTextStorage<InlineCapacity>::Grow(int32_t count) {
     if (count < m_length) count = m_length;
     if (m_kind == kInline) {
         if (count <= InlineCapacity) return;
@@ -156,8 +150,7 @@ void YTextStorage<InlineCapacity>::Grow(int32_t count) {
     Unshare(count);
 }
 
-template <int32_t InlineCapacity>
-void YTextStorage<InlineCapacity>::Unshare(int32_t count) {
+template <int32_t InlineCapacity> void YTextStorage<InlineCapacity>::Unshare(int32_t count) {
     // A borrowed 8-bit text or a shared block: copy first, then give up the old storage.
     const int32_t length = m_length;
     if (m_kind == kBorrowed) {

@@ -55,8 +55,7 @@ int32_t LengthOf(const char16_t* text);
 // Storage shared by YString (59 inline characters) and YShortString (23): a borrowed 8-bit text
 // (kind 0), characters inside the object (kind 1) or a reference-counted heap block (kind 2).
 // The object holds no pointer into itself, so containers may move it by a plain byte copy.
-template <int32_t InlineCapacity>
-class YTextStorage {
+template <int32_t InlineCapacity> class YTextStorage {
 public:
     static constexpr int32_t kBorrowed = 0;
     static constexpr int32_t kInline = 1;
@@ -65,8 +64,7 @@ public:
 
     constexpr YTextStorage() noexcept : m_narrow(ytext::kEmptyText) {}
     YTextStorage(const YTextStorage& other) { CopyFrom(other); }
-    template <int32_t OtherCapacity>
-    explicit YTextStorage(const YTextStorage<OtherCapacity>& other) {
+    template <int32_t OtherCapacity> explicit YTextStorage(const YTextStorage<OtherCapacity>& other) {
         CopyFrom(other);
     }
     YTextStorage(YTextStorage&& other) noexcept { TakeFrom(other); }
@@ -106,10 +104,8 @@ public:
 
     // Calls visitor(chars, length) with the stored characters, as const unsigned char* for a borrowed
     // 8-bit text and as const char16_t* otherwise, so loops over the text are chosen once.
-    template <class Visitor>
-    decltype(auto) VisitText(Visitor&& visitor) const {
-        if (m_kind == kBorrowed)
-            return visitor(reinterpret_cast<const unsigned char*>(m_narrow), m_length);
+    template <class Visitor> decltype(auto) VisitText(Visitor&& visitor) const {
+        if (m_kind == kBorrowed) return visitor(reinterpret_cast<const unsigned char*>(m_narrow), m_length);
         return visitor(Units(), m_length);
     }
 
@@ -146,12 +142,10 @@ protected:
     constexpr YTextStorage(const char* constant, int32_t length) noexcept
         : m_length(length), m_narrow(constant) {}
 
-    template <int32_t OtherCapacity>
-    void CopyFrom(const YTextStorage<OtherCapacity>& source);
+    template <int32_t OtherCapacity> void CopyFrom(const YTextStorage<OtherCapacity>& source);
 
 private:
-    template <int32_t>
-    friend class YTextStorage;
+    template <int32_t> friend class YTextStorage;
 
     const char16_t* Units() const { return m_kind == kHeap ? m_heap : m_inline; }
     char16_t* Units() { return m_kind == kHeap ? m_heap : m_inline; }
@@ -205,8 +199,7 @@ void YTextStorage<InlineCapacity>::CopyFrom(const YTextStorage<OtherCapacity>& s
     }
 }
 
-template <int32_t InlineCapacity>
-void YTextStorage<InlineCapacity>::TakeFrom(YTextStorage& other) noexcept {
+template <int32_t InlineCapacity> void YTextStorage<InlineCapacity>::TakeFrom(YTextStorage& other) noexcept {
     m_length = other.m_length;
     m_kind = other.m_kind;
     if (m_kind == kBorrowed)
@@ -254,8 +247,7 @@ public:
     constexpr YString() noexcept = default;
     // A string literal or another constant array is borrowed, never copied.
     template <std::size_t N>
-    constexpr YString(const char (&literal)[N]) noexcept
-        : YTextStorage(literal, ytext::LengthOf(literal)) {}
+    constexpr YString(const char (&literal)[N]) noexcept : YTextStorage(literal, ytext::LengthOf(literal)) {}
     template <std::size_t N>
     YString(char (&)[N]) = delete; // a writable buffer is not a constant; use FromCString
     YString(const YShortString& text) : YTextStorage(text) {}
@@ -318,8 +310,7 @@ public:
     void KeepAlphanumeric();
     // Keeps the characters that filter.IsAccepted answers true for; the filter may take the
     // character or a pointer to it.
-    template <class Filter>
-    void KeepAccepted(const Filter& filter);
+    template <class Filter> void KeepAccepted(const Filter& filter);
     void MakeLowerCase();
 
     // Number texts, independent of the process locale.
@@ -340,16 +331,13 @@ private:
     constexpr YString(BorrowTag, const char* constant) noexcept
         : YTextStorage(constant, ytext::LengthOf(constant)) {}
 
-    template <class Keep>
-    void KeepIf(Keep keep);
-    template <class Predicate>
-    void RemoveIf(Predicate remove) {
+    template <class Keep> void KeepIf(Keep keep);
+    template <class Predicate> void RemoveIf(Predicate remove) {
         KeepIf([&](char16_t c) { return !remove(c); });
     }
 };
 
-template <class Keep>
-void YString::KeepIf(Keep keep) {
+template <class Keep> void YString::KeepIf(Keep keep) {
     MakeWritable();
     char16_t* text = GetWritableText();
     int32_t kept = 0;
@@ -359,8 +347,7 @@ void YString::KeepIf(Keep keep) {
     SetLength(kept);
 }
 
-template <class Filter>
-void YString::KeepAccepted(const Filter& filter) {
+template <class Filter> void YString::KeepAccepted(const Filter& filter) {
     KeepIf([&filter](char16_t c) {
         if constexpr (requires { filter.IsAccepted(static_cast<const char16_t*>(nullptr)); })
             return static_cast<bool>(filter.IsAccepted(&c));
@@ -393,8 +380,7 @@ private:
 
 // The case-insensitive hash of names: one-at-a-time over UTF-16 units (8-bit texts as Latin-1),
 // with only 'A' to 'Z' folded, so a name hashes alike in either width and either case.
-template <class Unit>
-constexpr uint32_t HashTextNoCase(const Unit* chars, int32_t length) {
+template <class Unit> constexpr uint32_t HashTextNoCase(const Unit* chars, int32_t length) {
     uint32_t hash = 0;
     for (int32_t i = 0; i < length; ++i) {
         uint32_t c = static_cast<std::make_unsigned_t<Unit>>(chars[i]);
@@ -409,8 +395,7 @@ constexpr uint32_t HashTextNoCase(const Unit* chars, int32_t length) {
     return hash;
 }
 
-template <int32_t InlineCapacity>
-uint32_t HashTextNoCase(const YTextStorage<InlineCapacity>& text) {
+template <int32_t InlineCapacity> uint32_t HashTextNoCase(const YTextStorage<InlineCapacity>& text) {
     return text.VisitText([](const auto* chars, int32_t length) { return HashTextNoCase(chars, length); });
 }
 

@@ -28,8 +28,7 @@ YStringArray::YStringArray(const YStringArray& other) {
     const int32_t capacity = yarray::ShrunkCapacity(other.m_count);
     m_items = Resize(nullptr, capacity);
     m_capacity = capacity;
-    for (const YString& text : other)
-        new (m_items + m_count++) YString(text);
+    for (const YString& text : other) new (m_items + m_count++) YString(text);
 }
 
 YStringArray::YStringArray(YStringArray&& other) noexcept
@@ -46,13 +45,10 @@ YStringArray& YStringArray::operator=(YStringArray&& other) noexcept {
     return *this;
 }
 
-YStringArray::~YStringArray() {
-    Release();
-}
+YStringArray::~YStringArray() { Release(); }
 
 void YStringArray::Release() noexcept {
-    for (YString& text : *this)
-        text.~YString();
+    for (YString& text : *this) text.~YString();
     std::free(m_items);
     m_items = nullptr;
     m_capacity = 0;
@@ -114,24 +110,21 @@ void YStringArray::RemoveAt(int32_t index, bool keep, bool shrink) {
 
 void YStringArray::Assign(const YStringArray& other) {
     if (this == &other) return;
-    for (YString& text : *this)
-        text.~YString();
+    for (YString& text : *this) text.~YString();
     m_count = 0;
     const int32_t capacity = yarray::ShrunkCapacity(other.m_count);
     if (capacity != m_capacity) {
         m_items = Resize(m_items, capacity);
         m_capacity = capacity;
     }
-    for (const YString& text : other)
-        new (m_items + m_count++) YString(text);
+    for (const YString& text : other) new (m_items + m_count++) YString(text);
 }
 
 YString YStringArray::Join(const YString& separator) const {
     YString result;
     if (m_count == 0) return result;
     int64_t total = static_cast<int64_t>(separator.GetLength()) * (m_count - 1);
-    for (const YString& text : *this)
-        total += text.GetLength();
+    for (const YString& text : *this) total += text.GetLength();
     // One growth step; a total beyond the largest text throws std::bad_alloc as Append would.
     result.Reserve(static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX)));
     result.Append(m_items[0]);
@@ -191,8 +184,7 @@ int32_t FindCharacter(const YString& text, char16_t character, int32_t start) {
 
 // Cuts text into pieces; find(position) gives the next separator at or after position and its
 // length, piece(from, to) appends one piece.
-template <class Find, class AppendPiece>
-void Cut(const YString& text, Find find, AppendPiece piece) {
+template <class Find, class AppendPiece> void Cut(const YString& text, Find find, AppendPiece piece) {
     const int32_t length = text.GetLength();
     int32_t position = 0;
     while (position < length) {

@@ -9,9 +9,9 @@ namespace ytext {
 
 char16_t FoldAccentedFromTable(char16_t character) noexcept {
     const YAccentFoldPair* end = kAccentFoldTable + kAccentFoldCount;
-    const YAccentFoldPair* found = std::lower_bound(
-        kAccentFoldTable, end, character,
-        [](const YAccentFoldPair& pair, char16_t c) { return pair.character < c; });
+    const YAccentFoldPair* found =
+        std::lower_bound(kAccentFoldTable, end, character,
+                         [](const YAccentFoldPair& pair, char16_t c) { return pair.character < c; });
     return (found != end && found->character == character) ? found->replacement : character;
 }
 
@@ -20,16 +20,14 @@ char16_t FoldAccentedFromTable(char16_t character) noexcept {
 namespace {
 
 // 8-bit texts are Latin-1: each byte is the character of the same code.
-template <class Unit>
-constexpr char16_t Code(Unit unit) {
+template <class Unit> constexpr char16_t Code(Unit unit) {
     return static_cast<char16_t>(static_cast<std::make_unsigned_t<Unit>>(unit));
 }
 
 constexpr char16_t FoldCase(char16_t c) { return (c >= u'A' && c <= u'Z') ? c + 32 : c; }
 
 // Kept out of line so that the comparison loops stay small for the common characters.
-template <bool IgnoreCase>
-[[gnu::noinline]] int32_t AccentFoldedDifference(char16_t a, char16_t b) {
+template <bool IgnoreCase> [[gnu::noinline]] int32_t AccentFoldedDifference(char16_t a, char16_t b) {
     a = FoldAccentedCharacter(a);
     b = FoldAccentedCharacter(b);
     if constexpr (IgnoreCase) {
@@ -39,8 +37,7 @@ template <bool IgnoreCase>
     return int32_t{a} - int32_t{b};
 }
 
-template <bool IgnoreCase>
-int32_t FoldedDifference(char16_t a, char16_t b) {
+template <bool IgnoreCase> int32_t FoldedDifference(char16_t a, char16_t b) {
     // Below 192 there are no accents to fold: names and paths cost one test.
     if ((a | b) >= 192) return AccentFoldedDifference<IgnoreCase>(a, b);
     if constexpr (IgnoreCase) return int32_t{FoldCase(a)} - int32_t{FoldCase(b)};
@@ -68,15 +65,13 @@ constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 constexpr bool IsRunCharacter(char16_t c) { return IsDigit(c) || c == u'+' || c == u'-'; }
 constexpr bool IsBlank(char16_t c) { return c <= 32; }
 
-template <class Unit>
-int32_t RunLength(const Unit* text, int32_t limit) {
+template <class Unit> int32_t RunLength(const Unit* text, int32_t limit) {
     int32_t length = 0;
     while (length < limit && IsRunCharacter(Code(text[length]))) ++length;
     return length;
 }
 
-template <class Unit>
-int32_t DigitGroupEnd(const Unit* text, int32_t position, int32_t end) {
+template <class Unit> int32_t DigitGroupEnd(const Unit* text, int32_t position, int32_t end) {
     while (position < end && IsDigit(Code(text[position]))) ++position;
     return position;
 }
@@ -98,8 +93,7 @@ int32_t CompareDigitGroups(const A* a, int32_t aLength, const B* b, int32_t bLen
 // A number run is a sequence of digit groups and '+' / '-' signs ("2024-03-10", "-5", "1+1").
 // Runs compare item by item: digit groups by value, signs by their codes, a sign before a digit
 // group; when one run is the start of the other, the shorter orders first.
-template <class A, class B>
-int32_t CompareRuns(const A* a, int32_t aLength, const B* b, int32_t bLength) {
+template <class A, class B> int32_t CompareRuns(const A* a, int32_t aLength, const B* b, int32_t bLength) {
     int32_t i = 0;
     int32_t j = 0;
     while (i < aLength && j < bLength) {
@@ -127,8 +121,7 @@ int32_t CompareRuns(const A* a, int32_t aLength, const B* b, int32_t bLength) {
     return 0;
 }
 
-template <class A, class B>
-int32_t CompareNaturalTexts(const A* first, const B* second, int32_t remaining) {
+template <class A, class B> int32_t CompareNaturalTexts(const A* first, const B* second, int32_t remaining) {
     while (remaining > 0) {
         if (IsRunCharacter(Code(*first)) && IsRunCharacter(Code(*second))) {
             int32_t aLength = RunLength(first, remaining);
@@ -211,8 +204,7 @@ int32_t CompareTextNatural(const char16_t* first, const char16_t* second, int32_
 
 int32_t CompareNatural(const YString& first, const YString& second) noexcept {
     return first.VisitText([&](const auto* a, int32_t) {
-        return second.VisitText(
-            [&](const auto* b, int32_t) { return CompareNaturalTexts(a, b, INT32_MAX); });
+        return second.VisitText([&](const auto* b, int32_t) { return CompareNaturalTexts(a, b, INT32_MAX); });
     });
 }
 

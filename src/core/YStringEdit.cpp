@@ -44,8 +44,7 @@ bool MatchesAt(const Unit* text, const NeedleUnit* needle, int32_t needleLength)
 }
 
 // An empty needle is never found: callers loop over occurrences and would never advance.
-template <bool IgnoreCase>
-int32_t FindForward(const YString& text, const YString& needle, int32_t start) {
+template <bool IgnoreCase> int32_t FindForward(const YString& text, const YString& needle, int32_t start) {
     const int32_t last = text.GetLength() - needle.GetLength();
     if (needle.IsEmpty() || start > text.GetLength()) return -1;
     start = std::max(start, 0);
@@ -226,9 +225,7 @@ void YString::TrimRight() {
     SetLength(length);
 }
 
-void YString::RemoveWhitespace() {
-    RemoveIf(IsBlank);
-}
+void YString::RemoveWhitespace() { RemoveIf(IsBlank); }
 
 void YString::RemoveControlCharacters() {
     // Tab and line feed are kept: they are the layout of multi-line texts.

@@ -7,8 +7,7 @@
 
 namespace {
 
-template <bool CaseSensitive>
-char16_t FoldForSearch(char16_t c) {
+template <bool CaseSensitive> char16_t FoldForSearch(char16_t c) {
     c = FoldAccentedCharacter(c);
     if constexpr (!CaseSensitive) {
         if (c >= u'A' && c <= u'Z') c += 32;

@@ -46,8 +46,8 @@ int32_t DecodeWellFormed(const uint8_t* bytes, int64_t left, char16_t* out, int3
     if (lead >= 0xF0 && lead <= 0xF4) {
         if (left < 4 || !IsContinuation(bytes[1]) || !IsContinuation(bytes[2]) || !IsContinuation(bytes[3]))
             return 0;
-        const uint32_t value = ((lead & 0x07) << 18) | ((bytes[1] & 0x3Fu) << 12) | ((bytes[2] & 0x3Fu) << 6) |
-                               (bytes[3] & 0x3F);
+        const uint32_t value = ((lead & 0x07) << 18) | ((bytes[1] & 0x3Fu) << 12) |
+                               ((bytes[2] & 0x3Fu) << 6) | (bytes[3] & 0x3F);
         if (value < 0x10000 || value > 0x10FFFF) return 0;
         out[length++] = static_cast<char16_t>(0xD7C0 + (value >> 10));
         out[length++] = static_cast<char16_t>(0xDC00 | (value & 0x3FF));
@@ -98,7 +98,8 @@ int64_t EncodeUTF8(const char16_t* chars, int32_t count, uint8_t* out) {
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t c = chars[i];
         if (pendingHigh) {
-            if (IsLowSurrogate(c)) out = PutValue((pendingHigh - 0xD800) * 0x400 + (c - 0xDC00) + 0x10000, out);
+            if (IsLowSurrogate(c))
+                out = PutValue((pendingHigh - 0xD800) * 0x400 + (c - 0xDC00) + 0x10000, out);
             pendingHigh = 0;
         } else if (IsHighSurrogate(c)) {
             pendingHigh = c;

@@ -15,8 +15,7 @@ class YUTF8Decoder {
 public:
     // Feeds one byte; emit(char16_t) is called for each unit it completes (none, one or two).
     // A zero byte outside a sequence gives the unit 0; callers end their text there.
-    template <class Emit>
-    void Feed(uint8_t byte, Emit&& emit) {
+    template <class Emit> void Feed(uint8_t byte, Emit&& emit) {
         if (m_expected == 0) {
             if (byte < 0x80) {
                 emit(static_cast<char16_t>(byte));
@@ -48,8 +47,7 @@ private:
         m_minimum = minimum;
     }
 
-    template <class Emit>
-    void Finish(Emit&& emit) {
+    template <class Emit> void Finish(Emit&& emit) {
         const uint32_t value = m_value;
         if (value < m_minimum || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
             emit(u'\xFFFD');

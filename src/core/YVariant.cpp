@@ -41,8 +41,7 @@ int32_t CompareTexts(const YTextStorage<A>& first, const YTextStorage<B>& second
     });
 }
 
-template <class T>
-int32_t CompareWithTolerance(T first, T second) {
+template <class T> int32_t CompareWithTolerance(T first, T second) {
     const T difference = first - second;
     if (difference < static_cast<T>(-1e-10)) return -1;
     if (difference > static_cast<T>(1e-10)) return 1;
@@ -110,16 +109,11 @@ void YVariant::AdoptBlock(YBufferRecordPtr record, bool packed) {
 
 int64_t YVariant::GetInteger() const {
     switch (m_kind) {
-    case kInt64:
-        return Get<int64_t>();
-    case kInt32:
-        return Get<int32_t>();
-    case kInt16:
-        return Get<int16_t>();
-    case kInt8:
-        return Get<int8_t>();
-    default:
-        return 0;
+    case kInt64: return Get<int64_t>();
+    case kInt32: return Get<int32_t>();
+    case kInt16: return Get<int16_t>();
+    case kInt8: return Get<int8_t>();
+    default: return 0;
     }
 }
 
@@ -128,17 +122,13 @@ bool YVariant::ToBool() const {
     case kInt64:
     case kInt32:
     case kInt16:
-    case kInt8:
-        return GetInteger() != 0;
-    case kFloat:
-        return !(std::fabs(static_cast<double>(Get<float>())) < 1e-10);
-    case kDouble:
-        return !(std::fabs(Get<double>()) < 1e-10);
+    case kInt8: return GetInteger() != 0;
+    case kFloat: return !(std::fabs(static_cast<double>(Get<float>())) < 1e-10);
+    case kDouble: return !(std::fabs(Get<double>()) < 1e-10);
     case kText:
         // Read in 8 bits, so "256" is false.
         return static_cast<uint8_t>(ReadDigitRun(m_text)) != 0;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -147,17 +137,13 @@ int64_t YVariant::ToInt64() const {
     case kInt64:
     case kInt32:
     case kInt16:
-    case kInt8:
-        return GetInteger();
-    case kFloat:
-        return RoundToInt32(Get<float>());
+    case kInt8: return GetInteger();
+    case kFloat: return RoundToInt32(Get<float>());
     case kDouble:
         // The same 32-bit rounding as the narrower conversions: 1e10 gives 0.
         return RoundToInt32(Get<double>());
-    case kText:
-        return static_cast<int64_t>(ReadDigitRun(m_text));
-    default:
-        return 0;
+    case kText: return static_cast<int64_t>(ReadDigitRun(m_text));
+    default: return 0;
     }
 }
 
@@ -170,16 +156,11 @@ double YVariant::ToDouble() const {
     case kInt64:
     case kInt32:
     case kInt16:
-    case kInt8:
-        return static_cast<double>(GetInteger());
-    case kFloat:
-        return Get<float>();
-    case kDouble:
-        return Get<double>();
-    case kText:
-        return ParseDoubleText(m_text);
-    default:
-        return 0.0;
+    case kInt8: return static_cast<double>(GetInteger());
+    case kFloat: return Get<float>();
+    case kDouble: return Get<double>();
+    case kText: return ParseDoubleText(m_text);
+    default: return 0.0;
     }
 }
 
@@ -188,12 +169,9 @@ float YVariant::ToFloat() const {
     case kInt64:
     case kInt32:
     case kInt16:
-    case kInt8:
-        return static_cast<float>(GetInteger());
-    case kFloat:
-        return Get<float>();
-    default:
-        return static_cast<float>(ToDouble());
+    case kInt8: return static_cast<float>(GetInteger());
+    case kFloat: return Get<float>();
+    default: return static_cast<float>(ToDouble());
     }
 }
 
@@ -202,14 +180,10 @@ YString YVariant::ToText() const {
     case kInt64:
     case kInt32:
     case kInt16:
-    case kInt8:
-        return YString::FromInteger(GetInteger());
-    case kFloat:
-        return YString::FromDouble(Get<float>(), 6);
-    case kDouble:
-        return YString::FromDouble(Get<double>(), 12);
-    case kText:
-        return YString(m_text);
+    case kInt8: return YString::FromInteger(GetInteger());
+    case kFloat: return YString::FromDouble(Get<float>(), 6);
+    case kDouble: return YString::FromDouble(Get<double>(), 12);
+    case kText: return YString(m_text);
     case kBlock: {
         YMemoryStream bytes;
         if (m_block) bytes.AttachBuffer(m_block->GetData(), m_block->GetSize());
@@ -217,8 +191,7 @@ YString YVariant::ToText() const {
         StreamToBase64Text(bytes, text, true, true);
         return text;
     }
-    default:
-        return YString();
+    default: return YString();
     }
 }
 
@@ -240,12 +213,9 @@ int32_t YVariant::Compare(const YVariant& other) const {
             if (difference < INT32_MIN) return -1;
             return static_cast<int32_t>(difference);
         }
-        case kFloat:
-            return CompareWithTolerance(Get<float>(), other.Get<float>());
-        case kDouble:
-            return CompareWithTolerance(Get<double>(), other.Get<double>());
-        case kText:
-            return CompareTexts(m_text, other.m_text);
+        case kFloat: return CompareWithTolerance(Get<float>(), other.Get<float>());
+        case kDouble: return CompareWithTolerance(Get<double>(), other.Get<double>());
+        case kText: return CompareTexts(m_text, other.m_text);
         case kBlock: {
             const int64_t size = m_block ? m_block->GetSize() : 0;
             const int64_t otherSize = other.m_block ? other.m_block->GetSize() : 0;
@@ -253,8 +223,7 @@ int32_t YVariant::Compare(const YVariant& other) const {
             if (size == 0) return 0;
             return std::memcmp(m_block->GetData(), other.m_block->GetData(), static_cast<std::size_t>(size));
         }
-        default:
-            return 0;
+        default: return 0;
         }
     }
     if (m_kind > kDouble || other.m_kind > kDouble || m_kind < 0 || other.m_kind < 0)

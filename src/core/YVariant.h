@@ -80,18 +80,13 @@ public:
 
 private:
     int64_t ReadBinaryValue(const YBuffer& data, int64_t position);
-    template <class T>
-    T Get() const {
+    template <class T> T Get() const {
         T value;
         std::memcpy(&value, m_value, sizeof(T));
         return value;
     }
-    template <class T>
-    void Put(T value) {
-        std::memcpy(m_value, &value, sizeof(T));
-    }
-    template <class T>
-    void SetNumber(int32_t kind, T value) {
+    template <class T> void Put(T value) { std::memcpy(m_value, &value, sizeof(T)); }
+    template <class T> void SetNumber(int32_t kind, T value) {
         Clear();
         m_kind = kind;
         Put(value);

@@ -28,8 +28,7 @@ constexpr uint8_t kLetterLargeBlock = 'B';
 constexpr uint8_t kLetterLargePackedBlock = 'Z';
 constexpr uint8_t kLetterUnknown = '!';
 
-template <class T>
-void AppendValue(YStreamWriteBuffer& out, uint8_t letter, T value) {
+template <class T> void AppendValue(YStreamWriteBuffer& out, uint8_t letter, T value) {
     uint8_t bytes[1 + sizeof(T)];
     bytes[0] = letter;
     std::memcpy(bytes + 1, &value, sizeof(T));
@@ -50,8 +49,7 @@ void WriteInteger(YStreamWriteBuffer& out, int64_t value) {
 // Whether the text can take the zero-terminated one-byte form. A zero character would end that
 // form early and leave the rest of the text to be read as document commands, so such a text takes
 // the counted form.
-template <int32_t InlineCapacity>
-bool FitsLatin1(const YTextStorage<InlineCapacity>& text) {
+template <int32_t InlineCapacity> bool FitsLatin1(const YTextStorage<InlineCapacity>& text) {
     return text.VisitText([](const auto* chars, int32_t length) {
         for (int32_t i = 0; i < length; ++i) {
             if (chars[i] == 0) return false;
@@ -95,8 +93,7 @@ void WriteBlock(YStreamWriteBuffer& out, const YBuffer* block, bool packed) {
     if (size > 0) out.Append(block->GetData(), size);
 }
 
-template <class T>
-T ReadValue(const YBuffer& data, int64_t position) {
+template <class T> T ReadValue(const YBuffer& data, int64_t position) {
     data.CheckRange(position, sizeof(T));
     T value;
     std::memcpy(&value, data.GetData() + position, sizeof(T));
@@ -108,7 +105,9 @@ T ReadValue(const YBuffer& data, int64_t position) {
 int64_t LengthOfTerminatedText(const YBuffer& data, int64_t position) {
     data.CheckRange(position, 0);
     const int64_t available = data.GetSize() - position;
-    const void* zero = available > 0 ? std::memchr(data.GetData() + position, 0, static_cast<std::size_t>(available)) : nullptr;
+    const void* zero = available > 0
+                           ? std::memchr(data.GetData() + position, 0, static_cast<std::size_t>(available))
+                           : nullptr;
     if (!zero) throw YException("Data range not available.", 0);
     return static_cast<const uint8_t*>(zero) - (data.GetData() + position);
 }
@@ -134,24 +133,12 @@ void YVariant::WriteBinary(YStreamWriteBuffer& out) const {
     case kInt64:
     case kInt32:
     case kInt16:
-    case kInt8:
-        WriteInteger(out, GetInteger());
-        break;
-    case kFloat:
-        AppendValue(out, kLetterFloat, Get<float>());
-        break;
-    case kDouble:
-        AppendValue(out, kLetterDouble, Get<double>());
-        break;
-    case kText:
-        WriteText(out, m_text);
-        break;
-    case kBlock:
-        WriteBlock(out, m_block.get(), IsPacked());
-        break;
-    default:
-        out.AppendByte(kLetterUnknown);
-        break;
+    case kInt8: WriteInteger(out, GetInteger()); break;
+    case kFloat: AppendValue(out, kLetterFloat, Get<float>()); break;
+    case kDouble: AppendValue(out, kLetterDouble, Get<double>()); break;
+    case kText: WriteText(out, m_text); break;
+    case kBlock: WriteBlock(out, m_block.get(), IsPacked()); break;
+    default: out.AppendByte(kLetterUnknown); break;
     }
 }
 
@@ -176,18 +163,12 @@ int64_t YVariant::ReadBinaryValue(const YBuffer& data, int64_t position) {
         return payload + static_cast<int64_t>(sizeof(value));
     };
     switch (letter) {
-    case kLetterInt8:
-        return readNumber(kInt8, ReadValue<int8_t>(data, payload));
-    case kLetterInt16:
-        return readNumber(kInt16, ReadValue<int16_t>(data, payload));
-    case kLetterInt32:
-        return readNumber(kInt32, ReadValue<int32_t>(data, payload));
-    case kLetterInt64:
-        return readNumber(kInt64, ReadValue<int64_t>(data, payload));
-    case kLetterFloat:
-        return readNumber(kFloat, ReadValue<float>(data, payload));
-    case kLetterDouble:
-        return readNumber(kDouble, ReadValue<double>(data, payload));
+    case kLetterInt8: return readNumber(kInt8, ReadValue<int8_t>(data, payload));
+    case kLetterInt16: return readNumber(kInt16, ReadValue<int16_t>(data, payload));
+    case kLetterInt32: return readNumber(kInt32, ReadValue<int32_t>(data, payload));
+    case kLetterInt64: return readNumber(kInt64, ReadValue<int64_t>(data, payload));
+    case kLetterFloat: return readNumber(kFloat, ReadValue<float>(data, payload));
+    case kLetterDouble: return readNumber(kDouble, ReadValue<double>(data, payload));
     case kLetterLatin1: {
         const int64_t length = LengthOfTerminatedText(data, payload);
         SetText(WidenLatin1(data.GetData() + payload, length));
@@ -214,7 +195,6 @@ int64_t YVariant::ReadBinaryValue(const YBuffer& data, int64_t position) {
         AdoptBlock(std::move(record), letter == kLetterPackedBlock || letter == kLetterLargePackedBlock);
         return bytes + count;
     }
-    default:
-        throw YException("Unknown variant type.", 0);
+    default: throw YException("Unknown variant type.", 0);
     }
 }

@@ -23,19 +23,13 @@ bool IsUsablePath(const std::string& path) {
 int OpenDescriptor(const std::string& path, FileMode mode) {
     int flags = O_CLOEXEC | O_NOCTTY;
     switch (mode) {
-    case FileMode::Read:
-        flags |= O_RDONLY;
-        break;
-    case FileMode::Update:
-        flags |= O_RDWR;
-        break;
+    case FileMode::Read: flags |= O_RDONLY; break;
+    case FileMode::Update: flags |= O_RDWR; break;
     case FileMode::Replace:
         // A failure to delete shows up as the exclusive create failing.
         unlink(path.c_str());
         [[fallthrough]];
-    case FileMode::CreateNew:
-        flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
-        break;
+    case FileMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
     }
     return open(path.c_str(), flags, 0666);
 }

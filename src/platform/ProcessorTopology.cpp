@@ -35,7 +35,8 @@ bool ReadFirstLine(const std::string& path, std::string& line) {
 int32_t ThreadsOfCore(const std::string& folder, int32_t processor) {
     const std::string topology = folder + "/cpu" + std::to_string(processor) + "/topology/";
     std::string list;
-    if (!ReadFirstLine(topology + "core_cpus_list", list) && !ReadFirstLine(topology + "thread_siblings_list", list))
+    if (!ReadFirstLine(topology + "core_cpus_list", list) &&
+        !ReadFirstLine(topology + "thread_siblings_list", list))
         return 0;
     return std::max(CountProcessorList(list), 0);
 }

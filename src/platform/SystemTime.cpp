@@ -43,7 +43,8 @@ SystemTime UtcTime() {
 
 uint32_t MonotonicMilliseconds() {
     const timespec now = Now(CLOCK_MONOTONIC);
-    const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    const uint64_t ms =
+        static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
 }
 

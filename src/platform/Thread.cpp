@@ -14,7 +14,8 @@ void SleepMilliseconds(uint32_t milliseconds) {
         YieldThread();
         return;
     }
-    timespec left{static_cast<time_t>(milliseconds / 1000u), static_cast<long>(milliseconds % 1000u) * 1000000L};
+    timespec left{static_cast<time_t>(milliseconds / 1000u),
+                  static_cast<long>(milliseconds % 1000u) * 1000000L};
     // A signal handler interrupts the sleep; the rest is slept so the caller gets the full time.
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }

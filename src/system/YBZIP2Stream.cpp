@@ -22,7 +22,9 @@ constexpr int kWorkFactor = 30;
     throw YException("Source compressed stream has invalid content.", code);
 }
 
-[[noreturn]] void ThrowCompressionFailed(int32_t code) { throw YException("Data could not be compressed.", code); }
+[[noreturn]] void ThrowCompressionFailed(int32_t code) {
+    throw YException("Data could not be compressed.", code);
+}
 
 } // namespace
 

@@ -17,7 +17,8 @@ void YEventTarget::AddEventReference(YEventBase* event) {
 void YEventTarget::RemoveEventReference(YEventBase* event) {
     YEventLockScope lock;
     const auto found = std::find(m_events.begin(), m_events.end(), event);
-    if (found != m_events.end()) m_events.RemoveAt(static_cast<int32_t>(found - m_events.begin()), false, true);
+    if (found != m_events.end())
+        m_events.RemoveAt(static_cast<int32_t>(found - m_events.begin()), false, true);
 }
 
 void YEventTarget::DisconnectAllEvents() {
@@ -124,4 +125,3 @@ int32_t YPendingEventOwner::GetCount() const {
     YEventLockScope lock;
     return m_events.GetCount();
 }
-

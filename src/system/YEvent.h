@@ -24,8 +24,7 @@ class YThread;
 
 // The event code's arrays: inline-capacity arrays whose removal checks the index ("Index out of
 // range.") and, when asked, shrinks the storage to fit the remaining items.
-template <class T, int32_t K>
-class YEventArray : public YInlineArray<T, K> {
+template <class T, int32_t K> class YEventArray : public YInlineArray<T, K> {
     using Base = YInlineArray<T, K>;
 
 public:
@@ -55,8 +54,7 @@ struct YEventHandler {
 };
 
 using YEventHandlerArray = YEventArray<YEventHandler, 2>;
-template <class Args>
-using YEventArgArray = YEventArray<Args, 1>;
+template <class Args> using YEventArgArray = YEventArray<Args, 1>;
 
 // The base of every object that handlers point to. It remembers the events that hold handlers
 // pointing to it, each once, so that destroying either side disconnects them.
@@ -120,8 +118,7 @@ protected:
     template <class Array, class TargetOf, class Release>
     void RemoveHandlersOf(Array& handlers, YEventTarget* target, TargetOf targetOf, Release release);
     // Under the lock: takes the event off its owner and off each handler's target.
-    template <class Array, class TargetOf>
-    void Unregister(Array& handlers, TargetOf targetOf);
+    template <class Array, class TargetOf> void Unregister(Array& handlers, TargetOf targetOf);
     // Under the lock: queues the event once more on the owner.
     void QueueOn(YPendingEventOwner* owner);
     // Under the lock: takes every queued call of the event off its owner.
@@ -173,17 +170,13 @@ YPendingEventOwner& GetGlobalPendingEventOwner();
 
 namespace yevent {
 
-template <class Method>
-struct MethodTraits;
-template <class C, class R, class A>
-struct MethodTraits<R (C::*)(A)> {
+template <class Method> struct MethodTraits;
+template <class C, class R, class A> struct MethodTraits<R (C::*)(A)> {
     using Class = C;
     using Argument = A;
 };
-template <class C, class R, class A>
-struct MethodTraits<R (C::*)(A) noexcept> : MethodTraits<R (C::*)(A)> {};
-template <class C, class R, class A>
-struct MethodTraits<R (C::*)(A) const> {
+template <class C, class R, class A> struct MethodTraits<R (C::*)(A) noexcept> : MethodTraits<R (C::*)(A)> {};
+template <class C, class R, class A> struct MethodTraits<R (C::*)(A) const> {
     using Class = const C;
     using Argument = A;
 };
@@ -191,8 +184,7 @@ template <class C, class R, class A>
 struct MethodTraits<R (C::*)(A) const noexcept> : MethodTraits<R (C::*)(A) const> {};
 
 // The function through which handler entries call Method; its address identifies the method.
-template <auto Method>
-int32_t InvokeMethod(void* object, void* argument) {
+template <auto Method> int32_t InvokeMethod(void* object, void* argument) {
     using Traits = MethodTraits<decltype(Method)>;
     using Argument = std::remove_reference_t<typename Traits::Argument>;
     auto* self = static_cast<typename Traits::Class*>(object);
@@ -207,8 +199,7 @@ int32_t InvokeMethod(void* object, void* argument) {
 
 // Method bound to object: the target is the object's event-target part, and the adjustment leads
 // from there to the part that Method belongs to.
-template <auto Method, class T>
-YMemberFunction BindMethod(T* object) {
+template <auto Method, class T> YMemberFunction BindMethod(T* object) {
     using Class = typename MethodTraits<decltype(Method)>::Class;
     static_assert(std::is_base_of_v<YEventTarget, T>, "handlers belong to event targets");
     static_assert(std::is_base_of_v<std::remove_const_t<Class>, T>, "the method must belong to the object");
@@ -222,8 +213,7 @@ YMemberFunction BindMethod(T* object) {
 // An event over its argument record. The record begins with the owner word: the pending-event
 // owner in a queued copy, null in a record built for an immediate call. With CopyPerHandler each
 // handler of an immediate call receives its own copy of the argument.
-template <class Args, bool CopyPerHandler = false>
-class YEvent : public YEventBase {
+template <class Args, bool CopyPerHandler = false> class YEvent : public YEventBase {
     static_assert(std::is_trivially_copyable_v<Args> && std::is_standard_layout_v<Args>);
     static_assert(offsetof(Args, owner) == 0, "the owner word leads the argument record");
 
@@ -234,8 +224,7 @@ public:
     ~YEvent() override;
 
     // Appends a handler that calls Method on object; no duplicate test.
-    template <auto Method, class T>
-    void Connect(T* object) {
+    template <auto Method, class T> void Connect(T* object) {
         CheckHandler<Method, T>();
         AddHandler(m_handlers, {object, yevent::BindMethod<Method>(object), &CallMemberFunction}, false);
     }
@@ -249,8 +238,7 @@ public:
         AddHandler(m_handlers, {target, method, &CallMemberFunction}, false);
     }
     // Like Connect, but nothing happens when the same target and member function are connected.
-    template <auto Method, class T>
-    void ConnectUnique(T* object) {
+    template <auto Method, class T> void ConnectUnique(T* object) {
         CheckHandler<Method, T>();
         AddHandler(m_handlers, {object, yevent::BindMethod<Method>(object), &CallMemberFunction}, true);
     }
@@ -283,8 +271,7 @@ public:
     const YEventArgArray<Args>& GetPendingArguments() const { return m_pending; }
 
 private:
-    template <auto Method, class T>
-    static void CheckHandler() {
+    template <auto Method, class T> static void CheckHandler() {
         using Argument = typename yevent::MethodTraits<decltype(Method)>::Argument;
         static_assert(std::is_lvalue_reference_v<Argument> &&
                           std::is_base_of_v<std::remove_cvref_t<Argument>, Args>,
@@ -349,8 +336,7 @@ static_assert(sizeof(YEventHandler) == 32);
 
 // ---------------------------------------------------------------------------------------------
 
-template <class T, int32_t K>
-void YEventArray<T, K>::RemoveAt(int32_t index, bool /*keep*/, bool shrink) {
+template <class T, int32_t K> void YEventArray<T, K>::RemoveAt(int32_t index, bool /*keep*/, bool shrink) {
     if (index < 0 || index >= this->GetCount()) throw YException("Index out of range.", 0);
     Base::RemoveAt(index);
     if (shrink) this->Truncate(this->GetCount()); // fits the capacity to the count
@@ -373,8 +359,7 @@ void YEventBase::RemoveHandlersOf(Array& handlers, YEventTarget* target, TargetO
     if (removed > 0 && target) target->RemoveEventReference(this);
 }
 
-template <class Array, class TargetOf>
-void YEventBase::Unregister(Array& handlers, TargetOf targetOf) {
+template <class Array, class TargetOf> void YEventBase::Unregister(Array& handlers, TargetOf targetOf) {
     if (m_entries == 0 && handlers.IsEmpty()) return;
     YEventLockScope lock;
     DequeueAll();
@@ -382,8 +367,7 @@ void YEventBase::Unregister(Array& handlers, TargetOf targetOf) {
         if (YEventTarget* target = targetOf(handler)) target->RemoveEventReference(this);
 }
 
-template <class Args, bool CopyPerHandler>
-YEvent<Args, CopyPerHandler>::~YEvent() {
+template <class Args, bool CopyPerHandler> YEvent<Args, CopyPerHandler>::~YEvent() {
     Unregister(m_handlers, [](const YEventHandler& handler) { return handler.target; });
 }
 
@@ -399,15 +383,13 @@ bool YEvent<Args, CopyPerHandler>::AddPendingEvent(YPendingEventOwner* owner, co
     return true;
 }
 
-template <class Args, bool CopyPerHandler>
-bool YEvent<Args, CopyPerHandler>::ForwardToEvent(Args& argument) {
+template <class Args, bool CopyPerHandler> bool YEvent<Args, CopyPerHandler>::ForwardToEvent(Args& argument) {
     if (argument.owner) return AddPendingEvent(argument.owner, argument);
     Args copy = argument;
     return ExecuteImmediately(copy);
 }
 
-template <class Args, bool CopyPerHandler>
-void YEvent<Args, CopyPerHandler>::ExecutePendingEvent() {
+template <class Args, bool CopyPerHandler> void YEvent<Args, CopyPerHandler>::ExecutePendingEvent() {
     Args argument;
     {
         YEventLockScope lock;
@@ -418,8 +400,7 @@ void YEvent<Args, CopyPerHandler>::ExecutePendingEvent() {
     CallHandlers(argument, "YEvent::ExecutePendingEvent");
 }
 
-template <class Args, bool CopyPerHandler>
-void YEvent<Args, CopyPerHandler>::RemovePendingCall() {
+template <class Args, bool CopyPerHandler> void YEvent<Args, CopyPerHandler>::RemovePendingCall() {
     YEventLockScope lock;
     if (m_pending.IsEmpty()) return;
     DequeueAll();
@@ -429,17 +410,16 @@ void YEvent<Args, CopyPerHandler>::RemovePendingCall() {
 template <class Args, bool CopyPerHandler>
 void YEvent<Args, CopyPerHandler>::DisconnectTarget(YEventTarget* target) {
     RemoveHandlersOf(
-        m_handlers, target, [](const YEventHandler& handler) { return handler.target; }, [](YEventHandler&) {});
+        m_handlers, target, [](const YEventHandler& handler) { return handler.target; },
+        [](YEventHandler&) {});
 }
 
-template <class Args, bool CopyPerHandler>
-int32_t YEvent<Args, CopyPerHandler>::GetHandlerCount() const {
+template <class Args, bool CopyPerHandler> int32_t YEvent<Args, CopyPerHandler>::GetHandlerCount() const {
     YEventLockScope lock;
     return m_handlers.GetCount();
 }
 
-template <class Args, bool CopyPerHandler>
-int32_t YEvent<Args, CopyPerHandler>::GetPendingCount() const {
+template <class Args, bool CopyPerHandler> int32_t YEvent<Args, CopyPerHandler>::GetPendingCount() const {
     YEventLockScope lock;
     return m_pending.GetCount();
 }
@@ -453,7 +433,8 @@ uint32_t YEventBase::CopyHandlers(const Array& handlers, YInlineArray<Entry, K>&
 }
 
 template <class Array, class Entry, class Same>
-bool YEventBase::IsStillConnected(const Array& handlers, const Entry& entry, uint32_t changes, Same same) const {
+bool YEventBase::IsStillConnected(const Array& handlers, const Entry& entry, uint32_t changes,
+                                  Same same) const {
     YEventLockScope lock;
     if (changes == m_handlerChanges) return true;
     for (const Entry& connected : handlers)

@@ -16,7 +16,8 @@ namespace {
 constexpr YString kCreateFailure(
     "File \"{0}\" could not be created. Make sure there is no write-protected file already existing.\n"
     "Error: \"{1}\".");
-constexpr YString kOpenFailure("File \"{0}\" could not be opened. Make sure that it exists.\nError: \"{1}\".");
+constexpr YString
+    kOpenFailure("File \"{0}\" could not be opened. Make sure that it exists.\nError: \"{1}\".");
 constexpr YString kWriteFailure("Error writing to file \"{0}\", error \"{1}\".");
 constexpr YString kReadFailure("Error reading from file \"{0}\", error \"{1}\".");
 constexpr YString kSeekFailure("Error performing seek \"{0}\", error \"{1}\".");
@@ -77,7 +78,8 @@ void YFileStream::UseFiles(platform::File& input, platform::File& output) {
 void YFileStream::Open(const YString& path, int32_t flags) {
     Close();
     if (!path.IsEmpty()) SetName(path);
-    if (GetName().IsEmpty()) throw YException("Empty filename cannot be created. This is an internal error.", 0);
+    if (GetName().IsEmpty())
+        throw YException("Empty filename cannot be created. This is an internal error.", 0);
     if (flags & kWrite) {
         const bool creating = (flags & kCreate) != 0;
         OpenFile(creating ? platform::FileMode::Replace : platform::FileMode::Update, creating);
@@ -91,7 +93,8 @@ void YFileStream::Open(const YString& path, int32_t flags) {
 }
 
 void YFileStream::OpenFile(platform::FileMode mode, bool creating) {
-    if (!m_file.Open(ToHostPath(GetName()), mode)) ThrowFileError(creating ? kCreateFailure : kOpenFailure, kOpenError);
+    if (!m_file.Open(ToHostPath(GetName()), mode))
+        ThrowFileError(creating ? kCreateFailure : kOpenFailure, kOpenError);
     m_read = &m_file;
     m_write = &m_file;
     try {
@@ -111,7 +114,8 @@ void YFileStream::OpenForAppend(const YString& path) {
         // Only a file that is not there is created. One that exists but cannot be opened for
         // writing (write-protected, locked, a device) keeps its contents: replacing it would
         // delete the very data that was to be appended to.
-        const bool missing = !IsOpen() && !GetName().IsEmpty() && platform::IsMissingFileError(platform::LastError());
+        const bool missing =
+            !IsOpen() && !GetName().IsEmpty() && platform::IsMissingFileError(platform::LastError());
         Release();
         if (!missing) throw;
     }

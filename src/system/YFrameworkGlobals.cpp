@@ -60,38 +60,18 @@ YFrameworkGlobals& Globals() {
 
 } // namespace
 
-void InitFrameworkGlobals() {
-    Globals();
-}
+void InitFrameworkGlobals() { Globals(); }
 
-YSystem& GetSystem() {
-    return Globals().system;
-}
+YSystem& GetSystem() { return Globals().system; }
 
-YStringObjectMap<YModule>& GetModuleRegistry() {
-    return Globals().modules;
-}
+YStringObjectMap<YModule>& GetModuleRegistry() { return Globals().modules; }
 
-YPendingEventOwner& GetGlobalPendingEventOwner() {
-    return Globals().pendingEventOwner;
-}
+YPendingEventOwner& GetGlobalPendingEventOwner() { return Globals().pendingEventOwner; }
 
-const YFileTypeList& GetAudioFileTypes() {
-    return Globals().fileTypes.audio;
-}
-const YFileTypeList& GetImageFileTypes() {
-    return Globals().fileTypes.image;
-}
-const YFileTypeList& GetTextFileTypes() {
-    return Globals().fileTypes.text;
-}
-const YFileTypeList& GetNeuralAmpFileTypes() {
-    return Globals().fileTypes.neuralAmp;
-}
+const YFileTypeList& GetAudioFileTypes() { return Globals().fileTypes.audio; }
+const YFileTypeList& GetImageFileTypes() { return Globals().fileTypes.image; }
+const YFileTypeList& GetTextFileTypes() { return Globals().fileTypes.text; }
+const YFileTypeList& GetNeuralAmpFileTypes() { return Globals().fileTypes.neuralAmp; }
 
-YScratchBufferPool& GetScratchBufferPool() {
-    return Globals().scratchBuffers;
-}
-YScratchBufferList& GetLargeScratchBufferList() {
-    return Globals().largeScratchBuffers;
-}
+YScratchBufferPool& GetScratchBufferPool() { return Globals().scratchBuffers; }
+YScratchBufferList& GetLargeScratchBufferList() { return Globals().largeScratchBuffers; }

@@ -62,9 +62,7 @@ void YHexStream::Seek(int64_t offset, int32_t origin) {
     if (!m_inner) return YStream::Seek(offset, origin);
     switch (origin) {
     case kFromStart:
-    case kFromCurrent:
-        m_inner->Seek(CharactersFor(offset), origin);
-        break;
+    case kFromCurrent: m_inner->Seek(CharactersFor(offset), origin); break;
     case kFromEnd: {
         // Counted from the last whole byte, so that an odd last digit cannot shift every pair.
         const int64_t size = GetSize();
@@ -72,8 +70,7 @@ void YHexStream::Seek(int64_t offset, int32_t origin) {
         m_inner->Seek(CharactersFor(target), kFromStart);
         break;
     }
-    default:
-        throw YException("Invalid seek origin.", 2);
+    default: throw YException("Invalid seek origin.", 2);
     }
 }
 

@@ -45,7 +45,8 @@ void YKeyEvent::AddConnection(const YKeyHandler& handler) {
 bool YKeyEvent::Matches(const YKeyHandler& handler, const YKeyCall& call) {
     const uint8_t modifiers = call.modifiers & ~kIgnoredModifiers;
     if (handler.kind != call.kind || handler.keyCode != call.keyCode) return false;
-    return handler.subset ? (modifiers & handler.modifiers) == handler.modifiers : modifiers == handler.modifiers;
+    return handler.subset ? (modifiers & handler.modifiers) == handler.modifiers
+                          : modifiers == handler.modifiers;
 }
 
 bool YKeyEvent::QueuePending(YPendingEventOwner* owner, YKeyCall& call) {
@@ -80,7 +81,8 @@ void YKeyEvent::ExecutePendingEvent() {
     YInlineArray<YKeyHandler, 8> handlers;
     const uint32_t changes = CopyHandlers(m_handlers, handlers);
     for (const YKeyHandler& handler : handlers) {
-        if (!Matches(handler, call) || !IsStillConnected(m_handlers, handler, changes, &SameKeyHandler)) continue;
+        if (!Matches(handler, call) || !IsStillConnected(m_handlers, handler, changes, &SameKeyHandler))
+            continue;
         // Each handler sees its own shortcut's data; the shortcut keeps it.
         call.data = handler.data;
         call.data.owned = false;

@@ -56,11 +56,16 @@ public:
 
     // Adds a shortcut that calls Method on object; data owned by the slot goes to the shortcut.
     template <auto Method, class T>
-    void Connect(T* object, int32_t keyCode, uint8_t modifiers, bool subset, uint8_t kind, YEventDataSlot data = {}) {
+    void Connect(T* object, int32_t keyCode, uint8_t modifiers, bool subset, uint8_t kind,
+                 YEventDataSlot data = {}) {
         using Argument = typename yevent::MethodTraits<decltype(Method)>::Argument;
         static_assert(std::is_lvalue_reference_v<Argument> &&
                       std::is_same_v<std::remove_cvref_t<Argument>, YKeyCall>);
-        AddConnection({keyCode, modifiers, subset, kind, data,
+        AddConnection({keyCode,
+                       modifiers,
+                       subset,
+                       kind,
+                       data,
                        {object, yevent::BindMethod<Method>(object), &CallMemberFunction}});
     }
     // Adds a ready-made shortcut entry; the event takes over the data it owns.

@@ -35,8 +35,7 @@ constexpr int WordIndex(int step) {
 // a + f(b, c, d) for the round functions F, G, H and I, in forms with fewer operations than their
 // definitions. b is the word the step before produced; G adds its two disjoint halves separately
 // so that the half without b need not wait for it.
-template <int Round>
-inline uint32_t AddMix(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+template <int Round> inline uint32_t AddMix(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     if constexpr (Round == 0) return a + (d ^ (b & (c ^ d)));
     if constexpr (Round == 1) return (a + (c & ~d)) + (b & d);
     if constexpr (Round == 2) return a + (b ^ c ^ d);
@@ -44,8 +43,7 @@ inline uint32_t AddMix(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 }
 
 // One step. The roles of the four words turn by one place per step, so the words never move.
-template <int Step>
-inline void MD5Step(uint32_t (&v)[4], const uint32_t (&x)[16]) {
+template <int Step> inline void MD5Step(uint32_t (&v)[4], const uint32_t (&x)[16]) {
     constexpr int a = (4 - Step % 4) % 4;
     constexpr int b = (a + 1) % 4;
     constexpr int c = (a + 2) % 4;

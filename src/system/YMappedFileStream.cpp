@@ -14,14 +14,10 @@ using Failure = platform::MappedFile::Failure;
 
 YString FailureFormat(Failure failure) {
     switch (failure) {
-    case Failure::Open:
-        return "Could not open file {0} for mapping. Error: {1}";
-    case Failure::Size:
-        return "Could not retrieve size of file {0} for mapping. Error: {1}";
-    case Failure::Mapping:
-        return "Could not create file mapping for {0}. Error: {1}";
-    default:
-        return "Could not map file {0} to memory. Error: {1}";
+    case Failure::Open: return "Could not open file {0} for mapping. Error: {1}";
+    case Failure::Size: return "Could not retrieve size of file {0} for mapping. Error: {1}";
+    case Failure::Mapping: return "Could not create file mapping for {0}. Error: {1}";
+    default: return "Could not map file {0} to memory. Error: {1}";
     }
 }
 
@@ -60,17 +56,10 @@ int64_t YMappedFileStream::Read(void* buffer, int64_t count) {
 void YMappedFileStream::Seek(int64_t offset, int32_t origin) {
     int64_t base;
     switch (origin) {
-    case kFromStart:
-        base = 0;
-        break;
-    case kFromCurrent:
-        base = m_position;
-        break;
-    case kFromEnd:
-        base = GetSize();
-        break;
-    default:
-        throw YException("Invalid seek origin.", 2);
+    case kFromStart: base = 0; break;
+    case kFromCurrent: base = m_position; break;
+    case kFromEnd: base = GetSize(); break;
+    default: throw YException("Invalid seek origin.", 2);
     }
     // Clamped before adding, so that no offset can overflow the sum.
     m_position = base + std::clamp(offset, -base, GetSize() - base);

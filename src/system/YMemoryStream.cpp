@@ -7,9 +7,7 @@
 #include <cstring>
 #include <new>
 
-YMemoryStream::~YMemoryStream() {
-    Clear();
-}
+YMemoryStream::~YMemoryStream() { Clear(); }
 
 void YMemoryStream::Reserve(int64_t needed) {
     const int64_t capacity = m_block.GetSize();
@@ -68,17 +66,10 @@ int32_t YMemoryStream::ReadRawLine(char* buffer, int64_t capacity) {
 void YMemoryStream::Seek(int64_t offset, int32_t origin) {
     int64_t base;
     switch (origin) {
-    case kFromStart:
-        base = 0;
-        break;
-    case kFromCurrent:
-        base = m_position;
-        break;
-    case kFromEnd:
-        base = m_size;
-        break;
-    default:
-        throw YException("Invalid seek origin.", 2);
+    case kFromStart: base = 0; break;
+    case kFromCurrent: base = m_position; break;
+    case kFromEnd: base = m_size; break;
+    default: throw YException("Invalid seek origin.", 2);
     }
     // Clamped before adding, so that no offset can overflow the sum.
     m_position = base + std::clamp(offset, -base, m_size - base);

@@ -2,6 +2,4 @@
 
 #include "core/YCodePage.h"
 
-YModule::~YModule() {
-    ycodec::ReleaseCodecRegistry();
-}
+YModule::~YModule() { ycodec::ReleaseCodecRegistry(); }

@@ -13,7 +13,8 @@ void YReadWriteLock::Unlock(int32_t exclusive) {
     std::lock_guard guard(m_guard);
     if (exclusive) {
         if (m_owner.load(std::memory_order_relaxed) != thread) return;
-        if (m_writeCount.fetch_sub(1, std::memory_order_acq_rel) <= 1) m_owner.store(0, std::memory_order_release);
+        if (m_writeCount.fetch_sub(1, std::memory_order_acq_rel) <= 1)
+            m_owner.store(0, std::memory_order_release);
         return;
     }
     const int32_t index = FindReader(thread);

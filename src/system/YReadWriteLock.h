@@ -44,7 +44,7 @@ private:
     void AddRead(uint64_t thread);
     int32_t FindReader(uint64_t thread) const;
 
-    mutable std::mutex m_guard; // held only for the checks and changes of the fields below
+    mutable std::mutex m_guard;           // held only for the checks and changes of the fields below
     YAlignedArray16x32<Reader> m_readers; // one entry per reading thread
     std::atomic<int32_t> m_writeCount{0};
     std::atomic<int32_t> m_waitingWriters{0};

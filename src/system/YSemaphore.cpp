@@ -13,7 +13,8 @@ bool YLightSemaphore::Wait(bool wait) {
         if (m_system.TryWait()) return true;
         int32_t counter = m_counter.load(std::memory_order_relaxed);
         while (counter < 0) {
-            if (m_counter.compare_exchange_weak(counter, counter + 1, std::memory_order_relaxed)) return false;
+            if (m_counter.compare_exchange_weak(counter, counter + 1, std::memory_order_relaxed))
+                return false;
         }
     }
 }

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 
-YSizeStream::~YSizeStream() {
-    Close();
-}
+YSizeStream::~YSizeStream() { Close(); }
 
 void YSizeStream::Open(YStream& parent, int64_t limit, bool seekable) {
     Close();
@@ -56,17 +54,10 @@ int64_t YSizeStream::Read(void* buffer, int64_t count) {
 void YSizeStream::Seek(int64_t offset, int32_t origin) {
     int64_t base;
     switch (origin) {
-    case kFromStart:
-        base = 0;
-        break;
-    case kFromCurrent:
-        base = m_position;
-        break;
-    case kFromEnd:
-        base = m_limit;
-        break;
-    default:
-        throw YException("Invalid seek origin.", 2);
+    case kFromStart: base = 0; break;
+    case kFromCurrent: base = m_position; break;
+    case kFromEnd: base = m_limit; break;
+    default: throw YException("Invalid seek origin.", 2);
     }
     // Offsets are compared and clamped before they are added, so that no offset overflows.
     if (!m_seekable) {

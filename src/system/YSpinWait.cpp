@@ -21,6 +21,4 @@ void SpinWaitWhileEqual(const std::atomic<int32_t>& watched, const std::atomic<i
         keepSpinning);
 }
 
-void SleepMilliseconds(uint32_t milliseconds) {
-    platform::SleepMilliseconds(milliseconds);
-}
+void SleepMilliseconds(uint32_t milliseconds) { platform::SleepMilliseconds(milliseconds); }

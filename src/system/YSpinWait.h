@@ -11,8 +11,7 @@
 // held for a few hundred cycles costs none.
 //
 // try_ is called with the number of the try, counted from 0, and returns true to end the wait.
-template <class Try>
-void SpinUntil(Try&& try_, bool spin) {
+template <class Try> void SpinUntil(Try&& try_, bool spin) {
     auto pause = [](int32_t count) {
         for (int32_t i = 0; i < count; ++i) platform::PauseProcessor();
     };

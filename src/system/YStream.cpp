@@ -21,13 +21,9 @@ constexpr int32_t kEncodeChunk = 1024;
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-[[noreturn]] void ThrowNotImplemented(const YString& message) {
-    throw YException(message, 1);
-}
+[[noreturn]] void ThrowNotImplemented(const YString& message) { throw YException(message, 1); }
 
-bool IsHighSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 // Appends the bytes to the text, each as the character of the same code.
 void AppendLatin1(YString& text, const uint8_t* bytes, int64_t count) {
@@ -46,9 +42,7 @@ void AppendLatin1(YString& text, const uint8_t* bytes, int64_t count) {
 
 YStream::~YStream() = default;
 
-YStream* YStream::GetSubstream() {
-    ThrowNotImplemented("Service \"return substream\" is not implemented.");
-}
+YStream* YStream::GetSubstream() { ThrowNotImplemented("Service \"return substream\" is not implemented."); }
 
 void YStream::Write(const void* /*data*/, int64_t /*count*/) {
     ThrowNotImplemented("Service \"write to stream\" is not implemented.");
@@ -120,17 +114,10 @@ void YStream::WriteLine(const YString& text, bool lineFeedOnly) {
 void YStream::Seek(int64_t offset, int32_t origin) {
     int64_t distance;
     switch (origin) {
-    case kFromStart:
-        distance = offset - GetPosition();
-        break;
-    case kFromCurrent:
-        distance = offset;
-        break;
-    case kFromEnd:
-        distance = offset + GetSize() - GetPosition();
-        break;
-    default:
-        throw YException("Invalid seek origin.", 2);
+    case kFromStart: distance = offset - GetPosition(); break;
+    case kFromCurrent: distance = offset; break;
+    case kFromEnd: distance = offset + GetSize() - GetPosition(); break;
+    default: throw YException("Invalid seek origin.", 2);
     }
     if (distance < 0) ThrowNotImplemented("Service \"backward seek in a stream\" is not implemented.");
     char scratch[kSkipChunk];
@@ -142,29 +129,17 @@ void YStream::Seek(int64_t offset, int32_t origin) {
     }
 }
 
-int64_t YStream::GetPosition() {
-    ThrowNotImplemented("Service \"get stream position\" is not implemented.");
-}
+int64_t YStream::GetPosition() { ThrowNotImplemented("Service \"get stream position\" is not implemented."); }
 
-void YStream::Flush() {
-    ThrowNotImplemented("Service \"flush stream\" is not implemented.");
-}
+void YStream::Flush() { ThrowNotImplemented("Service \"flush stream\" is not implemented."); }
 
-bool YStream::IsEnd() {
-    ThrowNotImplemented("Service \"end of stream test\" is not implemented.");
-}
+bool YStream::IsEnd() { ThrowNotImplemented("Service \"end of stream test\" is not implemented."); }
 
-void YStream::Truncate() {
-    ThrowNotImplemented("Service \"truncate stream\" is not implemented.");
-}
+void YStream::Truncate() { ThrowNotImplemented("Service \"truncate stream\" is not implemented."); }
 
-int64_t YStream::GetSize() {
-    ThrowNotImplemented("Service \"stream size detection\" is not implemented.");
-}
+int64_t YStream::GetSize() { ThrowNotImplemented("Service \"stream size detection\" is not implemented."); }
 
-bool YStream::IsOpen() {
-    return true;
-}
+bool YStream::IsOpen() { return true; }
 
 bool YStream::TryReadLine(YString& line) {
     line.Clear();
@@ -269,9 +244,7 @@ int32_t YStream::Compare(YStream& other) {
     return result;
 }
 
-void ThrowStreamReadError() {
-    throw YException("Could not read the required data from stream.", 256);
-}
+void ThrowStreamReadError() { throw YException("Could not read the required data from stream.", 256); }
 
 int64_t ReadFully(YStream& stream, void* buffer, int64_t count) {
     auto* bytes = static_cast<uint8_t*>(buffer);

@@ -18,9 +18,7 @@ void AttachBlock(YMemoryStream& stream, const YBuiltInBlock& block) {
 
 } // namespace
 
-YSystem::~YSystem() {
-    Shutdown();
-}
+YSystem::~YSystem() { Shutdown(); }
 
 void YSystem::Start() {
     if (m_started) return;
@@ -42,14 +40,10 @@ void YSystem::SetBuiltInResourceBlock(const void* data, uint32_t size) {
     g_builtInResourceBlock = {static_cast<const uint8_t*>(data), size};
 }
 
-YBuiltInBlock YSystem::GetBuiltInResourceBlock() {
-    return g_builtInResourceBlock;
-}
+YBuiltInBlock YSystem::GetBuiltInResourceBlock() { return g_builtInResourceBlock; }
 
 void YSystem::SetSecondBuiltInBlock(const void* data, uint32_t size) {
     g_secondBuiltInBlock = {static_cast<const uint8_t*>(data), size};
 }
 
-YBuiltInBlock YSystem::GetSecondBuiltInBlock() {
-    return g_secondBuiltInBlock;
-}
+YBuiltInBlock YSystem::GetSecondBuiltInBlock() { return g_secondBuiltInBlock; }

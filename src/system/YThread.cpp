@@ -34,7 +34,8 @@ void ThreadEntry(void* thread) { YThreadProc(static_cast<YThread*>(thread)); }
 std::vector<int32_t> ReadPerformanceProcessors(const std::string& folder) {
     std::vector<int32_t> processors;
     if (!platform::ReadMultiThreadCoreProcessors(folder, processors))
-        throw YException(YFormatter("Failed to get processor information: {0}").AddInteger(platform::LastError()));
+        throw YException(
+            YFormatter("Failed to get processor information: {0}").AddInteger(platform::LastError()));
     return processors;
 }
 
@@ -119,7 +120,8 @@ void YThread::SetPriority(int32_t level) {
         YLockGuard guard(&m_lock);
         handle = m_handle;
     }
-    if (!handle || !handle->SetNiceValue(kNiceValues[level])) throw YException("Could not set thread priority.", 0);
+    if (!handle || !handle->SetNiceValue(kNiceValues[level]))
+        throw YException("Could not set thread priority.", 0);
 }
 
 int32_t YThread::Run() { return m_task ? m_task(*this) : -1; }
@@ -148,6 +150,7 @@ int32_t YThreadProc(YThread* thread) {
     // Only a run that the object still counts as running leaves its exit code: after a given-up
     // wait or a termination the object stays not running.
     uint32_t running = YThread::kRunning;
-    thread->m_state.compare_exchange_strong(running, static_cast<uint32_t>(result), std::memory_order_acq_rel);
+    thread->m_state.compare_exchange_strong(running, static_cast<uint32_t>(result),
+                                            std::memory_order_acq_rel);
     return result;
 }

@@ -52,9 +52,7 @@ YXMLAttributeList& YXMLAttributeList::operator=(const YXMLAttributeList& source)
     return *this;
 }
 
-YXMLAttributeList::~YXMLAttributeList() {
-    Clear(false);
-}
+YXMLAttributeList::~YXMLAttributeList() { Clear(false); }
 
 void YXMLAttributeList::AppendCopiesOf(const YXMLAttributeList& source) {
     for (const YXMLAttributeNode* node = source.m_first; node; node = node->m_next)

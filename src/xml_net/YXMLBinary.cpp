@@ -39,9 +39,7 @@ std::atomic<bool> g_ybxDisabled{false};
 std::atomic<int64_t> g_maxInflatedBytes{YXMLDocumentLimits().maxInflatedBytes};
 std::atomic<int64_t> g_maxElements{YXMLDocumentLimits().maxElements};
 
-[[noreturn]] void ThrowContentError(const YString& message) {
-    throw YException(message, 256);
-}
+[[noreturn]] void ThrowContentError(const YString& message) { throw YException(message, 256); }
 
 // --- Names ---
 // Names are written as UTF-8 and read as UTF-8 when their bytes are well-formed UTF-8, else one
@@ -86,8 +84,7 @@ bool IsWellFormedUTF8(const uint8_t* bytes, int64_t length) {
 
 YString DecodeName(const uint8_t* bytes, int64_t length) {
     bool ascii = true;
-    for (int64_t i = 0; i < length && ascii; ++i)
-        ascii = bytes[i] < 0x80;
+    for (int64_t i = 0; i < length && ascii; ++i) ascii = bytes[i] < 0x80;
     if (!ascii && IsWellFormedUTF8(bytes, length)) return DecodeUTF8(bytes, length);
     YString name;
     if (length <= 0) return name;
@@ -119,8 +116,7 @@ template <int32_t InlineCapacity>
 void WriteName(YStreamWriteBuffer& out, const YTextStorage<InlineCapacity>& name) {
     name.VisitText([&out](const auto* chars, int32_t length) {
         int32_t count = 0;
-        while (count < length && chars[count] != 0)
-            ++count;
+        while (count < length && chars[count] != 0) ++count;
         // Names are short: most fit the buffer on the stack.
         uint8_t local[256];
         std::vector<uint8_t> large;
@@ -239,13 +235,9 @@ void ReadBinaryLimited(YXMLItem& item, YStream& stream, int64_t limit) {
 
 YXMLLimitException::~YXMLLimitException() = default;
 
-void SetYBXDisabled(bool disabled) {
-    g_ybxDisabled.store(disabled, std::memory_order_relaxed);
-}
+void SetYBXDisabled(bool disabled) { g_ybxDisabled.store(disabled, std::memory_order_relaxed); }
 
-bool IsYBXDisabled() {
-    return g_ybxDisabled.load(std::memory_order_relaxed);
-}
+bool IsYBXDisabled() { return g_ybxDisabled.load(std::memory_order_relaxed); }
 
 YXMLDocumentLimits GetXMLDocumentLimits() {
     YXMLDocumentLimits limits;
@@ -317,15 +309,12 @@ int64_t ReadYBX(YXMLItem& target, const YBuffer& data, int64_t position) {
         case kCommandDocumentEnd:
             if (!current || current != &target) ThrowContentError("Unexpected YBX end.");
             return position;
-        default:
-            ThrowContentError("Incorrect YBX command identifier.");
+        default: ThrowContentError("Incorrect YBX command identifier.");
         }
     }
 }
 
-void YXMLItem::ReadBinary(YStream& stream) {
-    ReadBinaryLimited(*this, stream, INT64_MAX);
-}
+void YXMLItem::ReadBinary(YStream& stream) { ReadBinaryLimited(*this, stream, INT64_MAX); }
 
 void YXMLItem::LoadBinary(YStream& stream) {
     const int64_t position = PositionOf(stream);

@@ -22,8 +22,7 @@ public:
         if (m_count == kCapacity) Flush();
         m_chunk[m_count++] = character;
     }
-    template <class Unit>
-    void Add(const Unit* chars, int32_t count) {
+    template <class Unit> void Add(const Unit* chars, int32_t count) {
         for (int32_t i = 0; i < count; ++i) Add(static_cast<char16_t>(chars[i]));
     }
     void Add(const YString& text) {
@@ -50,8 +49,7 @@ YString ReferenceOf(const YXMLEntity& entity) {
 
 // Whether the characters at chars (available more) spell the name followed by ';'. Letters match
 // without regard to ASCII case and accents, as names are compared everywhere in documents.
-template <class Unit>
-bool IsReferenceTo(const Unit* chars, int32_t available, const char* name) {
+template <class Unit> bool IsReferenceTo(const Unit* chars, int32_t available, const char* name) {
     const int32_t length = NameLength(name);
     if (available < length + 1 || chars[length] != u';') return false;
     for (int32_t i = 0; i < length; ++i) {
@@ -91,7 +89,8 @@ void YXMLEntityTable::Escape(YString& out, const YString& text) const {
         return;
     }
     YString result(text);
-    for (int32_t i = 0; i < m_count; ++i) result.ReplaceCharacterWithText(m_entries[i].character, ReferenceOf(m_entries[i]));
+    for (int32_t i = 0; i < m_count; ++i)
+        result.ReplaceCharacterWithText(m_entries[i].character, ReferenceOf(m_entries[i]));
     out = std::move(result);
 }
 
@@ -124,7 +123,8 @@ void YXMLEntityTable::Unescape(YString& out, const YString& text) const {
             const YXMLEntity* found = nullptr;
             if (chars[i] == u'&') {
                 for (int32_t e = 0; e < m_count && !found; ++e) {
-                    if (IsReferenceTo(chars + i + 1, length - i - 1, m_entries[e].name)) found = m_entries + e;
+                    if (IsReferenceTo(chars + i + 1, length - i - 1, m_entries[e].name))
+                        found = m_entries + e;
                 }
             }
             if (!found) {

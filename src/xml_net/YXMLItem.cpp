@@ -14,9 +14,7 @@
 
 namespace {
 
-bool SameName(const YString& name, const YString& other) {
-    return name.CompareNoCase(other) == 0;
-}
+bool SameName(const YString& name, const YString& other) { return name.CompareNoCase(other) == 0; }
 
 // Whether the item lies in the subtree of top (top included when inclusive).
 bool IsInSubtree(const YXMLItem* item, const YXMLItem* top, bool inclusive) {
@@ -106,17 +104,11 @@ YXMLItemBase::~YXMLItemBase() {
 
 // --- YXMLItem: making and destroying ---
 
-void* YXMLItem::New() {
-    return GetXMLItemPool().Allocate();
-}
+void* YXMLItem::New() { return GetXMLItemPool().Allocate(); }
 
-void YXMLItem::Delete(void* record) noexcept {
-    GetXMLItemPool().Free(record);
-}
+void YXMLItem::Delete(void* record) noexcept { GetXMLItemPool().Free(record); }
 
-YXMLItem::~YXMLItem() {
-    ReleaseOwnParts();
-}
+YXMLItem::~YXMLItem() { ReleaseOwnParts(); }
 
 void YXMLItem::ReleaseOwnParts() noexcept {
     m_itemObject.Release();
@@ -438,6 +430,4 @@ void YXMLItem::RemoveSubItem(YXMLItem* subItem, bool keep) {
     Delete(subItem);
 }
 
-void YXMLItem::RemoveAllSubItems() {
-    m_subItems.DeleteAll(false);
-}
+void YXMLItem::RemoveAllSubItems() { m_subItems.DeleteAll(false); }

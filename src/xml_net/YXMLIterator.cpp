@@ -17,8 +17,7 @@ template <class Matches> bool YXMLSubItemIterator::Advance(Matches matches) {
         m_beforeFirst = false;
     else if (m_current)
         m_current = m_current->GetNext();
-    while (m_current && !matches(m_current->GetName()))
-        m_current = m_current->GetNext();
+    while (m_current && !matches(m_current->GetName())) m_current = m_current->GetNext();
     return m_current != nullptr;
 }
 
@@ -33,9 +32,7 @@ bool YXMLSubItemIterator::NextWithPrefix() {
     });
 }
 
-void YXMLTreeIterator::Push(YXMLItem& item) {
-    m_cursors.push_back(Cursor{item.GetFirstSubItem(), true});
-}
+void YXMLTreeIterator::Push(YXMLItem& item) { m_cursors.push_back(Cursor{item.GetFirstSubItem(), true}); }
 
 void YXMLTreeIterator::Start(YXMLItem& item) {
     m_cursors.clear();

@@ -21,7 +21,8 @@ YString Shown(char16_t special) { return special ? OneCharacter(special) : YStri
 class YXMLParser {
 public:
     YXMLParser(YXMLParserCallbacks& callbacks, YXMLTokenizer& tokenizer)
-        : m_callbacks(callbacks), m_tokenizer(tokenizer), m_maxAttributes(GetXMLDocumentLimits().maxElements) {}
+        : m_callbacks(callbacks), m_tokenizer(tokenizer),
+          m_maxAttributes(GetXMLDocumentLimits().maxElements) {}
 
     bool Run();
 
@@ -51,9 +52,7 @@ bool YXMLParser::Run() {
         case u'/':
             if (ReadClosingTag()) return true;
             break;
-        case u'!':
-            ReadDeclaration();
-            break;
+        case u'!': ReadDeclaration(); break;
         case 0: // a word or the end of the input
             if (ReadStartTag()) return true;
             break;
@@ -69,7 +68,8 @@ bool YXMLParser::Run() {
 bool YXMLParser::ReadClosingTag() {
     YString name;
     m_tokenizer.ReadToken(name);
-    if (m_tokenizer.ReadSpecial() != u'>') ThrowXMLContentError("Invalid closing element syntax. '{0}'", name);
+    if (m_tokenizer.ReadSpecial() != u'>')
+        ThrowXMLContentError("Invalid closing element syntax. '{0}'", name);
     YXMLAttributeList none;
     return m_callbacks.OnElement(name, none, true);
 }
@@ -109,7 +109,8 @@ bool YXMLParser::ReadStartTag() {
         // bounded as a document's elements are.
         if (attributes.GetCount() >= m_maxAttributes)
             throw YXMLLimitException(
-                YFormatter("Invalid file contents. The document has more than {0} elements.").AddInteger(m_maxAttributes),
+                YFormatter("Invalid file contents. The document has more than {0} elements.")
+                    .AddInteger(m_maxAttributes),
                 256);
         ReadAttribute(attributes, attributeName);
     }

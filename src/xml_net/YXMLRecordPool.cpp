@@ -73,8 +73,7 @@ void YXMLRecordPool::Free(void* record) noexcept {
 int32_t YXMLRecordPool::GetBlockCount() const {
     YLockGuard guard(&m_lock);
     int32_t count = 0;
-    for (const Block* block = m_blocks; block; block = block->previous)
-        ++count;
+    for (const Block* block = m_blocks; block; block = block->previous) ++count;
     return count;
 }
 
@@ -94,18 +93,10 @@ constinit PoolHolder g_nodePool(sizeof(YXMLAttributeNode));
 
 } // namespace
 
-YXMLItemPool& GetXMLItemPool() {
-    return g_itemPool.pool;
-}
+YXMLItemPool& GetXMLItemPool() { return g_itemPool.pool; }
 
-YAttributeNodePool& GetAttributeNodePool() {
-    return g_nodePool.pool;
-}
+YAttributeNodePool& GetAttributeNodePool() { return g_nodePool.pool; }
 
-void* NewAttributeNode() {
-    return g_nodePool.pool.Allocate();
-}
+void* NewAttributeNode() { return g_nodePool.pool.Allocate(); }
 
-void FreeAttributeNode(void* node) noexcept {
-    g_nodePool.pool.Free(node);
-}
+void FreeAttributeNode(void* node) noexcept { g_nodePool.pool.Free(node); }

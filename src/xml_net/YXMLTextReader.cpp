@@ -43,9 +43,9 @@ YXMLDocumentBuilder::YXMLDocumentBuilder(YXMLItem& target)
 void YXMLDocumentBuilder::CountElements(int64_t count) {
     m_elements += count;
     if (m_elements > m_maxElements)
-        throw YXMLLimitException(
-            YFormatter("Invalid file contents. The document has more than {0} elements.").AddInteger(m_maxElements),
-            256);
+        throw YXMLLimitException(YFormatter("Invalid file contents. The document has more than {0} elements.")
+                                     .AddInteger(m_maxElements),
+                                 256);
 }
 
 bool YXMLDocumentBuilder::OnElement(const YString& name, YXMLAttributeList& attributes, bool closing) {

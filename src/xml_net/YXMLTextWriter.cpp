@@ -60,7 +60,8 @@ void WriteWrappedValue(YTextStreamWriter& writer, const YString& escaped, const 
     int32_t start = 0;
     while (start < length) {
         writer.WriteText(indent);
-        const int32_t space = length - start <= kWrapLength ? -1 : escaped.Find(YString(u" "), start + kWrapLength);
+        const int32_t space =
+            length - start <= kWrapLength ? -1 : escaped.Find(YString(u" "), start + kWrapLength);
         if (space < 0) {
             writer.WriteLine(escaped.Mid(start, length - start));
             return;
@@ -103,7 +104,8 @@ void YXMLItem::WriteXML(YStream& stream, bool compress, bool compact) const {
     writer.Flush();
 }
 
-void YXMLItem::WriteXMLIndented(YTextStreamWriter& writer, const YXMLEntityTable& entities, int32_t depth) const {
+void YXMLItem::WriteXMLIndented(YTextStreamWriter& writer, const YXMLEntityTable& entities,
+                                int32_t depth) const {
     const auto indentOf = [depth](int32_t level) {
         return level == 0 ? int64_t{depth} : std::min<int64_t>(int64_t{depth} + level, kMaxIndentDepth);
     };
@@ -124,7 +126,8 @@ void YXMLItem::WriteXMLIndented(YTextStreamWriter& writer, const YXMLEntityTable
         });
 }
 
-void YXMLItem::WriteXMLCompact(YTextStreamWriter& writer, const YXMLEntityTable& entities, int32_t depth) const {
+void YXMLItem::WriteXMLCompact(YTextStreamWriter& writer, const YXMLEntityTable& entities,
+                               int32_t depth) const {
     // The root and its children end their lines, so the text has a line per child of the root.
     const auto endsLine = [depth](int32_t level) { return int64_t{depth} + level <= 1; };
     WalkTree(

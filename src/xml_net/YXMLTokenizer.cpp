@@ -142,7 +142,9 @@ void YXMLTokenizer::ReadCollapsed(YString& out, char16_t terminator, bool requir
     if (requireTerminator && !terminated) ThrowXMLContentError("No ending delimiter found.");
 }
 
-void YXMLTokenizer::ReadTextUntil(YString& out, char16_t terminator) { ReadCollapsed(out, terminator, false); }
+void YXMLTokenizer::ReadTextUntil(YString& out, char16_t terminator) {
+    ReadCollapsed(out, terminator, false);
+}
 
 void YXMLTokenizer::ReadUntilCharacter(YString& out, char16_t delimiter, bool collapse) {
     if (m_end) {

@@ -12,9 +12,7 @@
 
 namespace {
 
-bool SameName(const YString& name, const YString& other) {
-    return name.CompareNoCase(other) == 0;
-}
+bool SameName(const YString& name, const YString& other) { return name.CompareNoCase(other) == 0; }
 
 bool Overlap(const YXMLItem& first, const YXMLItem& second) {
     for (const YXMLItem* item = &first; item; item = item->GetParent()) {
@@ -35,9 +33,7 @@ struct MergeFrame {
     YXMLItem* pairedSource;
 };
 
-bool IsOdd(uint32_t draw) {
-    return (draw & 1u) != 0;
-}
+bool IsOdd(uint32_t draw) { return (draw & 1u) != 0; }
 
 } // namespace
 
@@ -131,8 +127,7 @@ void YXMLItem::RandomMerge(YXMLItem& source, bool recursive) {
         }
         YXMLItem* next = walked->m_next;
         switch (random.Draw() % 8) {
-        case 0:
-            break;
+        case 0: break;
         case 1:
             walked->Assign(*partner);
             next = walked->m_next;

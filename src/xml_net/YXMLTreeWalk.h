@@ -21,8 +21,7 @@ template <class Item> Item* NextInSubtree(Item* item, const YXMLItem& top) {
 
 // Calls visit(item) for every item below top, in document order.
 template <class Item, class Visit> void ForEachBelow(Item& top, Visit visit) {
-    for (Item* item = top.GetFirstSubItem(); item; item = NextInSubtree(item, top))
-        visit(*item);
+    for (Item* item = top.GetFirstSubItem(); item; item = NextInSubtree(item, top)) visit(*item);
 }
 
 // Calls enter(item, depth) for top and every item below it in document order, and leave(item,

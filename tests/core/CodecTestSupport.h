@@ -26,12 +26,15 @@ inline Bytes BytesOf(const YBuffer& block) {
     return block.GetSize() > 0 ? Bytes(block.GetData(), block.GetData() + block.GetSize()) : Bytes();
 }
 
-inline YString TextOf(const std::u16string& chars) { return YString(chars.data(), static_cast<int32_t>(chars.size())); }
+inline YString TextOf(const std::u16string& chars) {
+    return YString(chars.data(), static_cast<int32_t>(chars.size()));
+}
 
 // Hands out its input at most piece bytes per read and records every write.
 class ScriptedStream : public YStream {
 public:
-    explicit ScriptedStream(Bytes input = {}, int64_t piece = INT64_MAX) : m_input(std::move(input)), m_piece(piece) {}
+    explicit ScriptedStream(Bytes input = {}, int64_t piece = INT64_MAX)
+        : m_input(std::move(input)), m_piece(piece) {}
 
     int64_t Read(void* buffer, int64_t count) override {
         const int64_t left = static_cast<int64_t>(m_input.size()) - m_position;
@@ -63,7 +66,8 @@ private:
 
 // A buffered view of a stream over storage of the given capacity.
 struct BufferedStream {
-    BufferedStream(YStream& stream, int32_t capacity) : storage(static_cast<std::size_t>(std::max(capacity, 0))) {
+    BufferedStream(YStream& stream, int32_t capacity)
+        : storage(static_cast<std::size_t>(std::max(capacity, 0))) {
         buffer.stream = &stream;
         buffer.data = storage.empty() ? nullptr : storage.data();
         buffer.capacity = capacity;

@@ -5,8 +5,7 @@
 #include <string>
 
 // The characters of a text, whatever its storage, for comparing and printing in tests.
-template <int32_t InlineCapacity>
-std::u16string Text(const YTextStorage<InlineCapacity>& text) {
+template <int32_t InlineCapacity> std::u16string Text(const YTextStorage<InlineCapacity>& text) {
     std::u16string result;
     for (int32_t i = 0; i < text.GetLength(); ++i) result.push_back(text.GetAt(i));
     return result;

@@ -16,13 +16,9 @@ struct HeaderField {
     int32_t line;
 };
 
-const YHashedString& NameOf(const HeaderField* field) {
-    return field->name;
-}
+const YHashedString& NameOf(const HeaderField* field) { return field->name; }
 
-YString Ascii(const std::string& text) {
-    return YString::FromCString(text.c_str());
-}
+YString Ascii(const std::string& text) { return YString::FromCString(text.c_str()); }
 
 // Header lists of many names, whose hashes lie all over the 32-bit range: after the sort every
 // name is found again in any letter case, and a name that is not there is not.
@@ -35,8 +31,7 @@ TEST(HeaderOrder, EveryFieldIsFoundAfterSorting) {
         fields.push_back({YHashedString(YString("Location")), count});
         fields.push_back({YHashedString(YString("Content-Type")), count + 1});
         std::vector<HeaderField*> list;
-        for (HeaderField& field : fields)
-            list.push_back(&field);
+        for (HeaderField& field : fields) list.push_back(&field);
         SortByHashedName(list.data(), static_cast<int32_t>(list.size()), NameOf);
 
         const int32_t last = static_cast<int32_t>(list.size()) - 1;
@@ -62,8 +57,7 @@ TEST(HeaderOrder, EveryFieldIsFoundAfterSorting) {
 // which the wrapped difference of two hashes is not.
 TEST(HeaderOrder, IsAConsistentOrder) {
     std::vector<YHashedString> keys;
-    for (int32_t i = 0; i < 60; ++i)
-        keys.emplace_back(Ascii("Header" + std::to_string(i * 7919)));
+    for (int32_t i = 0; i < 60; ++i) keys.emplace_back(Ascii("Header" + std::to_string(i * 7919)));
     keys.emplace_back(YString("location"));
     keys.emplace_back(YString("LOCATION"));
     for (const YHashedString& a : keys) {
@@ -97,8 +91,7 @@ TEST(EnvelopePointOrder, EqualXPutsPointsWithBothTypeBitsFirst) {
     SortEnvelopePoints(records.data(), static_cast<int32_t>(records.size()));
     std::vector<Point> copies = points;
     std::vector<Point*> pointers;
-    for (Point& p : copies)
-        pointers.push_back(&p);
+    for (Point& p : copies) pointers.push_back(&p);
     SortPointsByX(pointers.data(), static_cast<int32_t>(pointers.size()));
     for (std::size_t i = 0; i < points.size(); ++i) {
         EXPECT_EQ(records[i].y, expectedOrder[i]) << i;
@@ -143,8 +136,7 @@ TEST(SortLinkedList, SortsStablyByRelinking) {
                 list.Append(&items[i]);
             }
             std::vector<Item*> expected;
-            for (Item& item : items)
-                expected.push_back(&item);
+            for (Item& item : items) expected.push_back(&item);
             std::stable_sort(expected.begin(), expected.end(),
                              [](Item* a, Item* b) { return a->value < b->value; });
 

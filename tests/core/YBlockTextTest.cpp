@@ -103,7 +103,7 @@ TEST(YBlockText, DecodesBase64AndHexForms) {
         {"YW*Jj", false, {}}, // a foreign character drops the unfinished group
         {"YWI=", false, Bytes("ab")},
         {"YWI=YWJj", false, Bytes("ab")}, // "=" ends the text
-        {"YWI", false, Bytes("ab")}, // the end finishes a pending group
+        {"YWI", false, Bytes("ab")},      // the end finishes a pending group
         {"Y", false, {}},
         {"$", true, {}},
         {"", true, {}},
@@ -112,7 +112,8 @@ TEST(YBlockText, DecodesBase64AndHexForms) {
         {YString(u"YWJj\u00e9YWJj"), false, Bytes("abc")},
         {YString(u"YW\u0141Jj"), false, {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Decode(c.text, c.dollar), c.bytes) << std::string(Text(c.text).begin(), Text(c.text).end());
+    for (const auto& c : cases)
+        EXPECT_EQ(Decode(c.text, c.dollar), c.bytes) << std::string(Text(c.text).begin(), Text(c.text).end());
 }
 
 TEST(YBlockText, HexDigitsOutsideTheAlphabetThrow) {

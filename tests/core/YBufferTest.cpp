@@ -14,12 +14,12 @@ namespace {
 
 std::string MessageOf(const YException& e) {
     std::string text;
-    for (int32_t i = 0; i < e.GetMessage().GetLength(); ++i) text.push_back(static_cast<char>(e.GetMessage().GetAt(i)));
+    for (int32_t i = 0; i < e.GetMessage().GetLength(); ++i)
+        text.push_back(static_cast<char>(e.GetMessage().GetAt(i)));
     return text;
 }
 
-template <class Call>
-std::string ThrownMessage(Call call) {
+template <class Call> std::string ThrownMessage(Call call) {
     try {
         call();
     } catch (const YException& e) {
@@ -41,16 +41,26 @@ TEST(YBuffer, CheckRangeRejectsRangesOutsideWithoutOverflow) {
         int64_t offset, size;
         bool inside;
     } cases[] = {
-        {0, 10, true}, {10, 0, true}, {3, 7, true}, {0, 0, true},
-        {3, 8, false}, {11, 0, false}, {-1, 1, false}, {0, -1, false},
+        {0, 10, true},
+        {10, 0, true},
+        {3, 7, true},
+        {0, 0, true},
+        {3, 8, false},
+        {11, 0, false},
+        {-1, 1, false},
+        {0, -1, false},
         // offset + size wraps around to a small number; the check must still fail.
-        {5, INT64_MAX, false}, {INT64_MAX, 1, false}, {INT64_MAX, INT64_MAX, false}, {1, INT64_MAX, false},
+        {5, INT64_MAX, false},
+        {INT64_MAX, 1, false},
+        {INT64_MAX, INT64_MAX, false},
+        {1, INT64_MAX, false},
     };
     for (const auto& c : cases) {
         if (c.inside)
             EXPECT_NO_THROW(buffer.CheckRange(c.offset, c.size)) << c.offset << " " << c.size;
         else
-            EXPECT_EQ(ThrownMessage([&] { buffer.CheckRange(c.offset, c.size); }), "Data range not available.")
+            EXPECT_EQ(ThrownMessage([&] { buffer.CheckRange(c.offset, c.size); }),
+                      "Data range not available.")
                 << c.offset << " " << c.size;
     }
 }
@@ -62,7 +72,8 @@ TEST(YBuffer, GetStringLengthStopsAtTheEndOfTheBytes) {
     EXPECT_EQ(ThrownMessage([&] { terminated.GetStringLength(3); }), "Invalid buffer GetStringLength call.");
     EXPECT_EQ(ThrownMessage([&] { terminated.GetStringLength(-1); }), "Invalid buffer GetStringLength call.");
     const YBuffer open = Bytes("ab");
-    EXPECT_EQ(ThrownMessage([&] { open.GetStringLength(0); }), "Not a terminated string for GetStringLength.");
+    EXPECT_EQ(ThrownMessage([&] { open.GetStringLength(0); }),
+              "Not a terminated string for GetStringLength.");
 }
 
 TEST(YBuffer, CopiesOwnTheirBytesAndBorrowedBytesAreNeverFreed) {

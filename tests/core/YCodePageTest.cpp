@@ -61,7 +61,9 @@ char16_t ExpectedCharacter(const PythonPage& page, int byte) {
     return page.characters[byte - 0x80].value_or(u'\uFFFD');
 }
 
-Bytes Encode(const YCodec& codec, const std::u16string& text) { return BytesOf(codec.EncodeBuffer(TextOf(text), false)); }
+Bytes Encode(const YCodec& codec, const std::u16string& text) {
+    return BytesOf(codec.EncodeBuffer(TextOf(text), false));
+}
 
 TEST(YCodePageCodec, EveryPageDecodesAsPythonDoes) {
     const std::vector<PythonPage> pages = LoadPythonPages();
@@ -87,7 +89,8 @@ TEST(YCodePageCodec, EveryCharacterOfEveryPageEncodesToItsByte) {
         std::u16string text;
         Bytes bytes;
         for (int byte = 1; byte < 0x100; ++byte) {
-            const char16_t character = byte < 0x80 ? static_cast<char16_t>(byte) : ExpectedCharacter(page, byte);
+            const char16_t character =
+                byte < 0x80 ? static_cast<char16_t>(byte) : ExpectedCharacter(page, byte);
             if (character == u'\uFFFD') continue;
             text.push_back(character);
             bytes.push_back(static_cast<uint8_t>(byte));
@@ -107,13 +110,17 @@ TEST(YCodePageCodec, EveryCharacterOfEveryPageEncodesToItsByte) {
 
 TEST(YCodePageCodec, UndefinedBytesAndMissingCharacters) {
     const YCodec& western = YCodec::FindByName("windows-1252");
-    EXPECT_EQ(Text(western.DecodeBuffer(BlockOf({0x80, 0x41}))), u"\u20ac" u"A");
+    EXPECT_EQ(Text(western.DecodeBuffer(BlockOf({0x80, 0x41}))), u"\u20ac"
+                                                                 u"A");
     EXPECT_EQ(Text(western.DecodeBuffer(BlockOf({0x81}))), u"\uFFFD");
     EXPECT_EQ(Text(western.DecodeBuffer(BlockOf({0x41, 0x00, 0x42}))), u"A");
     EXPECT_EQ(Encode(western, u"\u20ac"), Bytes{0x80});
     EXPECT_EQ(Encode(western, u"\u4e2d"), Bytes{});
-    EXPECT_EQ(Encode(western, u"A\u4e2d" u"B"), (Bytes{0x41, 0x42}));
-    EXPECT_EQ(BytesOf(western.EncodeBuffer(YString("\xe9"), true)), (Bytes{0xE9, 0x00})); // 8-bit texts are Latin-1
+    EXPECT_EQ(Encode(western, u"A\u4e2d"
+                              u"B"),
+              (Bytes{0x41, 0x42}));
+    EXPECT_EQ(BytesOf(western.EncodeBuffer(YString("\xe9"), true)),
+              (Bytes{0xE9, 0x00})); // 8-bit texts are Latin-1
 
     // U+FFFD stands for every undefined byte and encodes to one of them.
     const Bytes replacement = Encode(western, u"\uFFFD");
@@ -171,12 +178,14 @@ TEST(YCodePageCodec, ThreadsFindingAndEncodingFirstAgree) {
     EXPECT_EXIT(
         {
             // Maps built before the fork are released so the threads race to build them.
-            for (int32_t i = 0; i < ycodec::kCodePageCount; ++i) ycodec::GetCodePageCodec(i).ReleaseReverseMap();
+            for (int32_t i = 0; i < ycodec::kCodePageCount; ++i)
+                ycodec::GetCodePageCodec(i).ReleaseReverseMap();
             std::vector<std::thread> threads;
             std::vector<int> results(8, 0);
             for (int t = 0; t < 8; ++t) {
                 threads.emplace_back([t, &results] {
-                    const YCodec& codec = YCodec::FindByName(t % 2 ? YString("cp1251") : YString("windows-1251"));
+                    const YCodec& codec =
+                        YCodec::FindByName(t % 2 ? YString("cp1251") : YString("windows-1251"));
                     results[static_cast<std::size_t>(t)] =
                         BytesOf(codec.EncodeBuffer(TextOf(u"\u0416\u0436"), false)) == Bytes{0xC6, 0xE6};
                 });

@@ -12,13 +12,16 @@ const YCodec& Ascii() { return YCodec::FindByName(""); }
 const YCodec& Utf8() { return YCodec::FindByName("utf-8"); }
 const YCodec& Utf16() { return YCodec::FindByName("utf-16"); }
 
-std::u16string Decode(const YCodec& codec, const Bytes& bytes) { return Text(codec.DecodeBuffer(BlockOf(bytes))); }
+std::u16string Decode(const YCodec& codec, const Bytes& bytes) {
+    return Text(codec.DecodeBuffer(BlockOf(bytes)));
+}
 
 TEST(YUTF8Codec, LinesDecodeAsBlocksDo) {
     // Line reading feeds the decoder byte by byte, across refills of a small buffer.
-    const Bytes bytes = {0xC0, 0x80, 0x62, 0xED, 0xA0, 0x80, 0xF4, 0x90, 0x80, 0x80, 0xF0, 0x9F, 0x98, 0x80,
-                         0xEF, 0xBB, 0xBF, 0xC3, 0xA9, 0xC3, 0x41, 0x0A, 0xE2, 0x82};
-    const std::u16string first = u"\uFFFD" u"b\uFFFD\uFFFD\xD83D\xDE00\u00e9\x01";
+    const Bytes bytes = {0xC0, 0x80, 0x62, 0xED, 0xA0, 0x80, 0xF4, 0x90, 0x80, 0x80, 0xF0, 0x9F,
+                         0x98, 0x80, 0xEF, 0xBB, 0xBF, 0xC3, 0xA9, 0xC3, 0x41, 0x0A, 0xE2, 0x82};
+    const std::u16string first = u"\uFFFD"
+                                 u"b\uFFFD\uFFFD\xD83D\xDE00\u00e9\x01";
     EXPECT_EQ(Decode(Utf8(), bytes), first + u"\n");
     EXPECT_EQ(ReadLines(Utf8(), bytes, 3, 2), std::vector<std::u16string>{first});
 }
@@ -43,7 +46,8 @@ TEST(YASCIICodec, EightBitConversions) {
         uint8_t byte;
     } cases[] = {{u'\u00e9', 0xE9}, {u'\u0106', 0x43}, {u'\u4e2d', 0x2D}, {u'\u0439', 0x38}};
     for (const auto& c : cases) {
-        EXPECT_EQ(BytesOf(Ascii().EncodeBuffer(TextOf(std::u16string(1, c.character)), false)), Bytes{c.byte});
+        EXPECT_EQ(BytesOf(Ascii().EncodeBuffer(TextOf(std::u16string(1, c.character)), false)),
+                  Bytes{c.byte});
     }
     EXPECT_EQ(BytesOf(YString("ab").To8Bit(true)), (Bytes{0x61, 0x62, 0x00}));
     EXPECT_EQ(BytesOf(YString().To8Bit(false)), Bytes{});
@@ -59,10 +63,12 @@ TEST(YASCIICodec, EightBitConversions) {
 }
 
 TEST(YUTF16Codec, UnitsWithoutMarksInBlocks) {
-    EXPECT_EQ(Decode(Utf16(), {0x61, 0x00, 0x3D, 0xD8, 0x00, 0xDE, 0x62}), u"a\xD83D\xDE00"); // odd byte ignored
+    EXPECT_EQ(Decode(Utf16(), {0x61, 0x00, 0x3D, 0xD8, 0x00, 0xDE, 0x62}),
+              u"a\xD83D\xDE00"); // odd byte ignored
     EXPECT_EQ(Decode(Utf16(), {0x61, 0x00, 0x00, 0x00, 0x62, 0x00}), u"a");
     EXPECT_EQ(Decode(Utf16(), {0x61}), u"");
-    EXPECT_EQ(BytesOf(Utf16().EncodeBuffer(TextOf(u"a\u20ac"), true)), (Bytes{0x61, 0x00, 0xAC, 0x20, 0x00, 0x00}));
+    EXPECT_EQ(BytesOf(Utf16().EncodeBuffer(TextOf(u"a\u20ac"), true)),
+              (Bytes{0x61, 0x00, 0xAC, 0x20, 0x00, 0x00}));
     EXPECT_EQ(BytesOf(Utf16().EncodeBuffer(YString("\xe9"), false)), (Bytes{0xE9, 0x00}));
 }
 
@@ -131,8 +137,13 @@ TEST(YCodecLines, CharactersOfEveryCodecSpanRefills) {
         Bytes bytes;
         std::vector<std::u16string> lines;
     } cases[] = {
-        {&Utf8(), {0xC3, 0xA9, 0x0A, 0xF0, 0x9F, 0x98, 0x80, 0x0D, 0x0A, 0xEF, 0xBB, 0xBF, 0x7A}, {u"\u00e9", u"\xD83D\xDE00", u"z"}},
-        {&Utf8(), {0xC3, 0x0A, 0x61, 0x0A}, {u"\x01" u"a"}}, // a broken sequence consumes the byte that broke it
+        {&Utf8(),
+         {0xC3, 0xA9, 0x0A, 0xF0, 0x9F, 0x98, 0x80, 0x0D, 0x0A, 0xEF, 0xBB, 0xBF, 0x7A},
+         {u"\u00e9", u"\xD83D\xDE00", u"z"}},
+        {&Utf8(),
+         {0xC3, 0x0A, 0x61, 0x0A},
+         {u"\x01"
+          u"a"}}, // a broken sequence consumes the byte that broke it
         {&Utf16(), {0x61, 0x00, 0x0D, 0x00, 0x0A, 0x00, 0x3D, 0xD8, 0x00, 0xDE}, {u"a", u"\xD83D\xDE00"}},
         {&Utf16(), {0x0A, 0x00, 0x62, 0x00, 0x00, 0x00, 0x63}, {u"", u"b"}}, // an odd last byte is no unit
         {&Ascii(), {0xE9, 0x0A}, {u"\u00e9"}},
@@ -265,18 +276,21 @@ TEST(YCodecRegistry, FixedNamesAndCodePageNames) {
         const char* name;
         const char16_t* codec;
     } pages[] = {
-        {"iso-8859-1", u"windows-1252"}, {"CP1251", u"windows-1251"},   {"KOI8-RU", u"KOI8-U"},
-        {"koi8-r", u"KOI8-R"},          {"ISO 8859-8-I", u"ISO-8859-8"}, {"apple roman", u"Apple Roman"},
-        {"HP-ROMAN8", u"roman8"},       {"Iso-8859-10:1992", u"ISO-8859-10"},
+        {"iso-8859-1", u"windows-1252"}, {"CP1251", u"windows-1251"},
+        {"KOI8-RU", u"KOI8-U"},          {"koi8-r", u"KOI8-R"},
+        {"ISO 8859-8-I", u"ISO-8859-8"}, {"apple roman", u"Apple Roman"},
+        {"HP-ROMAN8", u"roman8"},        {"Iso-8859-10:1992", u"ISO-8859-10"},
     };
-    for (const auto& p : pages) EXPECT_EQ(Text(YCodec::FindByName(YString::FromLiteral(p.name)).GetName()), p.codec);
+    for (const auto& p : pages)
+        EXPECT_EQ(Text(YCodec::FindByName(YString::FromLiteral(p.name)).GetName()), p.codec);
 
     for (const char* name : {"latin1", "ascii", "koi8", "utf-32", "windows-1252 "}) {
         try {
             YCodec::FindByName(YString::FromLiteral(name));
             ADD_FAILURE() << name;
         } catch (const YException& e) {
-            EXPECT_EQ(Text(e.GetMessage()), u"No codec found for encoding " + Text(YString::FromLiteral(name)) + u".");
+            EXPECT_EQ(Text(e.GetMessage()),
+                      u"No codec found for encoding " + Text(YString::FromLiteral(name)) + u".");
             EXPECT_EQ(e.GetCode(), 0);
         }
     }

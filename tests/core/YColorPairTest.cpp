@@ -6,9 +6,7 @@
 
 namespace {
 
-YColor WithAlpha(uint8_t alpha) {
-    return {10, 20, 30, alpha};
-}
+YColor WithAlpha(uint8_t alpha) { return {10, 20, 30, alpha}; }
 
 TEST(YColorPair, ScaleAlphaLimitsAndCutsBothAlphas) {
     struct Case {

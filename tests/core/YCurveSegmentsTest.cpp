@@ -7,12 +7,8 @@
 
 namespace {
 
-double CubicAt(const YCubic& c, double x) {
-    return ((c.a * x + c.b) * x + c.c) * x + c.d;
-}
-double CubicSlopeAt(const YCubic& c, double x) {
-    return (3.0 * c.a * x + 2.0 * c.b) * x + c.c;
-}
+double CubicAt(const YCubic& c, double x) { return ((c.a * x + c.b) * x + c.c) * x + c.d; }
+double CubicSlopeAt(const YCubic& c, double x) { return (3.0 * c.a * x + 2.0 * c.b) * x + c.c; }
 
 // The segment's value at x, evaluated the way the segment kernels read the record.
 double QuadraticAt(const YQuadraticSegment& s, double x) {

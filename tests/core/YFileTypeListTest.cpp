@@ -11,8 +11,7 @@ namespace {
 
 std::vector<std::u16string> Extensions(const YFileType& type) {
     std::vector<std::u16string> result;
-    for (const YString& extension : type.GetExtensions())
-        result.push_back(Text(extension));
+    for (const YString& extension : type.GetExtensions()) result.push_back(Text(extension));
     return result;
 }
 

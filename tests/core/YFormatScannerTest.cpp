@@ -100,7 +100,8 @@ TEST(YFormatScanner, SplitsAndReadsByTable) {
         YFormatScanner scanner(YString::FromLiteral(c.format), c.text);
         EXPECT_EQ(scanner.GetPlaceholderCount(), static_cast<int32_t>(c.arguments.size())) << where;
         for (size_t k = 0; k < c.arguments.size(); ++k)
-            EXPECT_EQ(Text(scanner.GetArgumentText(static_cast<int32_t>(k))), c.arguments[k]) << where << " #" << k;
+            EXPECT_EQ(Text(scanner.GetArgumentText(static_cast<int32_t>(k))), c.arguments[k])
+                << where << " #" << k;
         for (size_t k = 0; k < c.reads.size(); ++k)
             EXPECT_EQ(Apply(scanner, c.reads[k].kind), c.reads[k].expected) << where << " read " << k;
     }
@@ -172,12 +173,42 @@ TEST(TextToDouble, ReadsByTable) {
         YString text;
         double expected;
     } cases[] = {
-        {"0,25", 0.25}, {"0.25", 0.25}, {" 7", 7}, {"1e-3", 0.001}, {"x", 0},
-        {"1,000.5", 1}, {"-1,5", -1.5}, {"+2", 2}, {"--2", 0}, {"+-2", 0}, {"-", 0}, {"", 0},
-        {".5", 0.5}, {"5.", 5}, {",5", 0.5}, {"1e", 1}, {"1e+", 1}, {"2E2x", 200}, {"\t\n\v\f\r 3", 3},
-        {"12abc", 12}, {"1e400", inf}, {"-1e400", -inf}, {"1e-400", 0}, {"0.0000001e-320", 0},
-        {"100000e-999999999999", 0}, {"0.001e309", 1e306}, {"0.001e312", inf}, {"inf", inf}, {"-Infinity", -inf},
-        {YString(u"\u0663"), 0}, {YString(u" \u00a0 1"), 0}, {YString(u"4\u20ac"), 4}, {YString(u"6,\0" u"5", 3), 6},
+        {"0,25", 0.25},
+        {"0.25", 0.25},
+        {" 7", 7},
+        {"1e-3", 0.001},
+        {"x", 0},
+        {"1,000.5", 1},
+        {"-1,5", -1.5},
+        {"+2", 2},
+        {"--2", 0},
+        {"+-2", 0},
+        {"-", 0},
+        {"", 0},
+        {".5", 0.5},
+        {"5.", 5},
+        {",5", 0.5},
+        {"1e", 1},
+        {"1e+", 1},
+        {"2E2x", 200},
+        {"\t\n\v\f\r 3", 3},
+        {"12abc", 12},
+        {"1e400", inf},
+        {"-1e400", -inf},
+        {"1e-400", 0},
+        {"0.0000001e-320", 0},
+        {"100000e-999999999999", 0},
+        {"0.001e309", 1e306},
+        {"0.001e312", inf},
+        {"inf", inf},
+        {"-Infinity", -inf},
+        {YString(u"\u0663"), 0},
+        {YString(u" \u00a0 1"), 0},
+        {YString(u"4\u20ac"), 4},
+        {YString(u"6,\0"
+                 u"5",
+                 3),
+         6},
         {"\xb2", 0},
     };
     for (const auto& c : cases) {
@@ -189,13 +220,15 @@ TEST(TextToDouble, ReadsByTable) {
 
 TEST(TextToDouble, AgreesWithTheCLibraryInTheCLocale) {
     std::setlocale(LC_ALL, "C");
-    for (const char* text : {"3.14159265358979323846", "-0.1", "1e22", "1.7976931348623157e308", "1.8e308",
-                             "2.2250738585072014e-308", "4.9e-324", "1e-310", "2e-324", "123456789012345678901234567890",
-                             "0.000000000000000000000000000001", "  -42.5e-1xyz", "9007199254740993", ".e1", "1.2.3",
-                             "5e-", "1e+5", "0", "00012.50"}) {
+    for (const char* text :
+         {"3.14159265358979323846", "-0.1", "1e22", "1.7976931348623157e308", "1.8e308",
+          "2.2250738585072014e-308", "4.9e-324", "1e-310", "2e-324", "123456789012345678901234567890",
+          "0.000000000000000000000000000001", "  -42.5e-1xyz", "9007199254740993", ".e1", "1.2.3", "5e-",
+          "1e+5", "0", "00012.50"}) {
         const double expected = std::strtod(text, nullptr);
         const double read = TextToDouble(YString::FromLiteral(text));
-        EXPECT_EQ(std::memcmp(&read, &expected, sizeof(double)), 0) << text << ": " << read << " vs " << expected;
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof(double)), 0)
+            << text << ": " << read << " vs " << expected;
         // The same text with a decimal comma, read from UTF-16.
         std::u16string wide(text, text + std::strlen(text));
         for (char16_t& c : wide) c = c == u'.' ? u',' : c;

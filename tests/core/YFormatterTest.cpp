@@ -107,12 +107,14 @@ TEST(YFormatter, FormatsByTable) {
         // Latin-1 literals read as their characters.
         {"\xe9{0}\xff", {T(u"\u20ac")}, u"\u00e9\u20ac\u00ff"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Format(YString::FromLiteral(c.format), c.args), c.expected) << c.format;
+    for (const auto& c : cases)
+        EXPECT_EQ(Format(YString::FromLiteral(c.format), c.args), c.expected) << c.format;
 }
 
 TEST(YFormatter, WidestPaddingFits) {
     EXPECT_EQ(Format("{0 99}", {U(1)}), std::u16string(98, u' ') + u"1");
-    EXPECT_EQ(Format("{0+x099}", {U(UINT64_MAX)}), u"+" + std::u16string(83, u'0') + std::u16string(16, u'F'));
+    EXPECT_EQ(Format("{0+x099}", {U(UINT64_MAX)}),
+              u"+" + std::u16string(83, u'0') + std::u16string(16, u'F'));
 }
 
 TEST(YFormatter, WideFormatsAndLongTexts) {
@@ -184,11 +186,13 @@ TEST(YFormatter, PlaceholderRecordsHoldTheOptions) {
 }
 
 TEST(YFormatter, AddOperationsChainAndTheExceptionTakesTheResult) {
-    const YException e(YFormatter("Error reading from file \"{0}\", error \"{1}\".").AddText("a.txt").AddInteger(5), 256);
+    const YException e(
+        YFormatter("Error reading from file \"{0}\", error \"{1}\".").AddText("a.txt").AddInteger(5), 256);
     EXPECT_EQ(Text(e.GetMessage()), u"Error reading from file \"a.txt\", error \"5\".");
     EXPECT_EQ(e.GetCode(), 256);
     EXPECT_TRUE(e.GetFirstText().IsEmpty());
-    const YException named("first", YFormatter("SYSTEM EXCEPTION! {0}").AddText("YEvent::ExecutePendingEvent"), 0);
+    const YException named("first",
+                           YFormatter("SYSTEM EXCEPTION! {0}").AddText("YEvent::ExecutePendingEvent"), 0);
     EXPECT_EQ(Text(named.GetFirstText()), u"first");
     EXPECT_EQ(Text(named.GetMessage()), u"SYSTEM EXCEPTION! YEvent::ExecutePendingEvent");
 }
@@ -199,33 +203,42 @@ TEST(YFormatter, InsertingTheResultIntoItself) {
     EXPECT_EQ(Text(formatter.GetResult()), u"ababcdcd");
 }
 
-std::u16string Widen(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
+std::u16string Widen(const char* text) {
+    return std::u16string(text, text + std::char_traits<char>::length(text));
+}
 YString Owned(const std::u16string& text) { return YString(text.c_str(), static_cast<int32_t>(text.size())); }
 
 TEST(YFormatter, NumbersMatchPrintfInTheCLocale) {
     std::setlocale(LC_ALL, "C");
     char expected[512];
-    for (int64_t value : {int64_t{0}, int64_t{7}, int64_t{42}, int64_t{65535}, int64_t{1234567890123}, INT64_MAX}) {
+    for (int64_t value :
+         {int64_t{0}, int64_t{7}, int64_t{42}, int64_t{65535}, int64_t{1234567890123}, INT64_MAX}) {
         for (int width : {0, 1, 3, 12, 25}) {
             const std::u16string w = Widen(std::to_string(width).c_str());
             std::snprintf(expected, sizeof(expected), "%0*lld", width, static_cast<long long>(value));
             EXPECT_EQ(Format(Owned(u"{0:0" + w + u"}"), {I(value)}), Widen(expected));
             std::snprintf(expected, sizeof(expected), "%*lld", width, static_cast<long long>(value));
             EXPECT_EQ(Format(Owned(u"{0 " + w + u"}"), {I(value)}), Widen(expected));
-            std::snprintf(expected, sizeof(expected), "%0*llX", width, static_cast<unsigned long long>(value));
+            std::snprintf(expected, sizeof(expected), "%0*llX", width,
+                          static_cast<unsigned long long>(value));
             EXPECT_EQ(Format(Owned(u"{0x0" + w + u"}"), {U(static_cast<uint64_t>(value))}), Widen(expected));
         }
         std::snprintf(expected, sizeof(expected), "%+lld", static_cast<long long>(value));
-        if (value > 0) { EXPECT_EQ(Format("{0+}", {I(value)}), Widen(expected)); }
+        if (value > 0) {
+            EXPECT_EQ(Format("{0+}", {I(value)}), Widen(expected));
+        }
     }
     for (double value : {0.5, 1.25, -2.675, 3.14159265358979, 1e-5, -123456.789, 1e15, 6.02e23, 0.1}) {
         for (int precision = 1; precision <= 20; ++precision) {
             const std::u16string p = Widen(std::to_string(precision).c_str());
             std::snprintf(expected, sizeof(expected), precision <= 9 ? "%.*f" : "%.*g", precision, value);
-            EXPECT_EQ(Format(Owned(u"{0." + p + u"}"), {D(value)}), Widen(expected)) << value << " " << precision;
+            EXPECT_EQ(Format(Owned(u"{0." + p + u"}"), {D(value)}), Widen(expected))
+                << value << " " << precision;
         }
         std::snprintf(expected, sizeof(expected), "%.0f", value);
-        if (value < 1e9) { EXPECT_EQ(Format("{0.0}", {D(value)}), Widen(expected)) << value; }
+        if (value < 1e9) {
+            EXPECT_EQ(Format("{0.0}", {D(value)}), Widen(expected)) << value;
+        }
     }
 }
 

@@ -24,9 +24,7 @@ private:
     int32_t m_id;
 };
 
-YString Name(const std::string& ascii) {
-    return YString::FromCString(ascii.c_str());
-}
+YString Name(const std::string& ascii) { return YString::FromCString(ascii.c_str()); }
 
 // Texts whose bucket in a 32-bucket map is the given one.
 std::vector<YString> KeysOfBucket(uint32_t bucket, int32_t count) {
@@ -77,18 +75,15 @@ TEST(YStringHashMap, AddingAKeyTwiceStoresTwoEntriesSetReplaces) {
 TEST(YStringHashMap, FifthEntryOfABucketMovesToAHeapBlockOfEight) {
     YStringHashMap<int32_t> map;
     const std::vector<YString> keys = KeysOfBucket(9, 9);
-    for (int32_t i = 0; i < 4; ++i)
-        map.Add(keys[i], i);
+    for (int32_t i = 0; i < 4; ++i) map.Add(keys[i], i);
     EXPECT_EQ(map.GetTable().GetBucket(9).GetCapacity(), 4);
     EXPECT_TRUE(map.GetTable().GetBucket(9).IsInline());
     map.Add(keys[4], 4);
     EXPECT_EQ(map.GetTable().GetBucket(9).GetCapacity(), 8);
     EXPECT_FALSE(map.GetTable().GetBucket(9).IsInline());
-    for (int32_t i = 5; i < 9; ++i)
-        map.Add(keys[i], i);
+    for (int32_t i = 5; i < 9; ++i) map.Add(keys[i], i);
     EXPECT_EQ(map.GetTable().GetBucket(9).GetCapacity(), 16);
-    for (int32_t i = 0; i < 9; ++i)
-        EXPECT_EQ(*map.Lookup(keys[i]), i);
+    for (int32_t i = 0; i < 9; ++i) EXPECT_EQ(*map.Lookup(keys[i]), i);
 
     map.RemoveAll();
     EXPECT_EQ(map.GetTable().GetBucketCount(), 0);
@@ -115,8 +110,7 @@ TEST(YStringHashMap, ManyKeysAreFoundAndIteratedBucketByBucket) {
     for (int32_t i = 0; i < 3000; ++i) {
         std::string key = "Param" + std::to_string(random() % 5000);
         std::string lower = key;
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (random() % 2) key = lower;
         if (expected.count(lower)) continue;
         expected[lower] = i;
@@ -125,8 +119,7 @@ TEST(YStringHashMap, ManyKeysAreFoundAndIteratedBucketByBucket) {
     EXPECT_EQ(map.GetCount(), static_cast<int32_t>(expected.size()));
     for (const auto& [key, value] : expected) {
         std::string upper = key;
-        for (char& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const int32_t* slot = map.Lookup(Name(upper));
         ASSERT_NE(slot, nullptr) << key;
         EXPECT_EQ(*slot, value);
@@ -163,8 +156,7 @@ TEST(YStringObjectMap, ClearDeletesEachObjectOnceRemoveAllNone) {
         map.Clear(true); // keep: the objects are the caller's now
         EXPECT_EQ(deletions, 0);
         EXPECT_EQ(map.Find("module42"), nullptr);
-        for (Counted* object : taken)
-            delete object;
+        for (Counted* object : taken) delete object;
         deletions = 0;
 
         for (int32_t i = 0; i < 10; ++i)
@@ -210,8 +202,7 @@ TEST(YPointerMap, KeysAreFoundAgainAndShareBucketsByTheirLowWord) {
     EXPECT_EQ(map.Find(1), nullptr);
     const int64_t keys[] = {
         1, 129, -1, 0, INT64_MIN, INT64_MAX, 5 + (int64_t{1} << 32), 5 - (int64_t{3} << 40), 5};
-    for (int64_t key : keys)
-        map.Insert(key, new Counted(&deletions, static_cast<int32_t>(key >> 32)));
+    for (int64_t key : keys) map.Insert(key, new Counted(&deletions, static_cast<int32_t>(key >> 32)));
     for (int64_t key : keys) {
         ASSERT_NE(map.Find(key), nullptr) << key;
         EXPECT_EQ(map.Find(key)->GetId(), static_cast<int32_t>(key >> 32));
@@ -235,10 +226,8 @@ TEST(YPointerMap, SetBucketCountKeepsEveryEntry) {
         YPointerMap<Counted> map;
         std::mt19937_64 random(17);
         std::set<int64_t> keys;
-        while (keys.size() < 500)
-            keys.insert(static_cast<int64_t>(random()));
-        for (int64_t key : keys)
-            map.Insert(key, new Counted(&deletions, static_cast<int32_t>(key)));
+        while (keys.size() < 500) keys.insert(static_cast<int64_t>(random()));
+        for (int64_t key : keys) map.Insert(key, new Counted(&deletions, static_cast<int32_t>(key)));
 
         for (int32_t count : {64, 8, 1, 100, 3, 32}) {
             map.SetBucketCount(count);

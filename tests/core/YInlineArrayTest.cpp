@@ -20,8 +20,7 @@ using Cells = YAlignedArray16x32<Cell>;
 
 Cells MakeCells(int32_t count) {
     Cells cells;
-    for (int32_t i = 0; i < count; ++i)
-        cells.Add({i, -i, 2 * i, 7});
+    for (int32_t i = 0; i < count; ++i) cells.Add({i, -i, 2 * i, 7});
     return cells;
 }
 
@@ -33,9 +32,7 @@ void ExpectCells(const Cells& cells, int32_t count) {
     }
 }
 
-bool Aligned32(const void* p) {
-    return reinterpret_cast<uintptr_t>(p) % 32 == 0;
-}
+bool Aligned32(const void* p) { return reinterpret_cast<uintptr_t>(p) % 32 == 0; }
 
 TEST(YInlineArray, SetCapacityMovesItemsToAnAlignedBlockAndBack) {
     Cells cells = MakeCells(5);
@@ -109,8 +106,7 @@ TEST(YInlineArray, AddGrowsInsideThenByPowersOfTwo) {
     EXPECT_EQ(capacities,
               (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 16, 16, 16, 16, 16, 16, 16, 16, 32, 32, 32, 32}));
     EXPECT_TRUE(Aligned32(values.GetItems()));
-    for (int32_t i = 0; i < 20; ++i)
-        EXPECT_EQ(values[i], i * 0.5);
+    for (int32_t i = 0; i < 20; ++i) EXPECT_EQ(values[i], i * 0.5);
 }
 
 TEST(YInlineArray, CopiesAndMovesPointAtTheirOwnStorage) {
@@ -143,8 +139,7 @@ TEST(YInlineArray, CopiesAndMovesPointAtTheirOwnStorage) {
 // the sanitizer build would report a leak or a double release.
 TEST(YInlineArray, TextItemsSurviveMovesBetweenInlineAndHeapStorage) {
     YInlineArray<YString, 4> texts;
-    for (int32_t i = 0; i < 12; ++i)
-        texts.InsertAt(0, Letters(70 + i));
+    for (int32_t i = 0; i < 12; ++i) texts.InsertAt(0, Letters(70 + i));
     texts.InsertAt(3, texts[0]); // an item of the array itself, while the array must grow
     texts.RemoveAt(5);
     ASSERT_EQ(texts.GetCount(), 12);
@@ -180,8 +175,7 @@ TEST(YSortedBucket, InsertKeepsKeysAscendingAndGrowsLikeTheMapBuckets) {
             }
             capacities.push_back(bucket.GetCapacity());
         }
-        for (int32_t i = 1; i < bucket.GetCount(); ++i)
-            ASSERT_LE(bucket[i - 1].key, bucket[i].key);
+        for (int32_t i = 1; i < bucket.GetCount(); ++i) ASSERT_LE(bucket[i - 1].key, bucket[i].key);
         if (round == 0) {
             EXPECT_EQ(std::vector<int32_t>(capacities.begin(), capacities.begin() + 10),
                       (std::vector<int32_t>{1, 2, 3, 4, 8, 8, 8, 8, 16, 16}));
@@ -203,8 +197,7 @@ TEST(YSortedBucket, InsertPositionBeforeEqualKeysWhenSmallAtEndWhenLarge) {
     YSortedBucket<KeyedEntry, 4> bucket;
     EXPECT_EQ(bucket.Insert({5, 0}), 0);
     EXPECT_EQ(bucket.Insert({5, 1}), 0); // linear scan: before the first key that is not less
-    for (int32_t i = 0; i < 6; ++i)
-        bucket.Insert({i * 2, 10 + i});
+    for (int32_t i = 0; i < 6; ++i) bucket.Insert({i * 2, 10 + i});
     ASSERT_EQ(bucket.GetCount(), 8);
     EXPECT_EQ(bucket.Insert({10, 20}), 8);           // at or above the last key: the end
     EXPECT_EQ(bucket.Insert({-1, 21}), 0);           // below the first: 0
@@ -212,8 +205,7 @@ TEST(YSortedBucket, InsertPositionBeforeEqualKeysWhenSmallAtEndWhenLarge) {
     const int32_t position = bucket.Insert({7, 23}); // by bisection
     EXPECT_EQ(position, bucket.Find(7));
     EXPECT_EQ(position, 8);
-    for (int32_t i = 1; i < bucket.GetCount(); ++i)
-        EXPECT_LE(bucket[i - 1].key, bucket[i].key);
+    for (int32_t i = 1; i < bucket.GetCount(); ++i) EXPECT_LE(bucket[i - 1].key, bucket[i].key);
 }
 
 } // namespace

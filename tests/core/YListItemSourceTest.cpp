@@ -74,8 +74,7 @@ TEST(YListItemSource, OnlyAnOwningSourceDeletesItsItems) {
     std::array<CountedItem, 2> kept{CountedItem(&deletions), CountedItem(&deletions)};
     {
         YListItemSource borrowing(false);
-        for (CountedItem& item : kept)
-            borrowing.Add(&item);
+        for (CountedItem& item : kept) borrowing.Add(&item);
     }
     EXPECT_EQ(deletions, 0);
     {

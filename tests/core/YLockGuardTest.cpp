@@ -39,9 +39,7 @@ TEST(YLockGuard, TakesAndReleasesWithTheSameMode) {
         YLockGuard guard(&lock, false, 3);
         EXPECT_EQ(lock.calls, std::vector<std::string>{"Lock 0 3 0"});
     }
-    {
-        YLockGuard guard = YLockGuard::LockOrThrow(lock, true, 5);
-    }
+    { YLockGuard guard = YLockGuard::LockOrThrow(lock, true, 5); }
     EXPECT_EQ(lock.calls, (std::vector<std::string>{"Lock 0 3 0", "Unlock 3", "Lock 1 5 0", "Unlock 5"}));
 }
 
@@ -99,7 +97,8 @@ class ReportCapture {
 public:
     ReportCapture() {
         g_reports.clear();
-        SetSystemExceptionObserverForTesting([](const YString& report) { g_reports.push_back(Text(report)); });
+        SetSystemExceptionObserverForTesting(
+            [](const YString& report) { g_reports.push_back(Text(report)); });
     }
     ~ReportCapture() { SetSystemExceptionObserverForTesting(nullptr); }
 };

@@ -34,8 +34,7 @@ TEST(YLogFrequencyScale, OneValueIsTheLowBoundWithoutDividingByZero) {
 
     // Equal bounds span no decade: every value is the bound and the density stays finite.
     scale.Set(4, 100.0, 100.0);
-    for (double value : scale.GetValues())
-        EXPECT_DOUBLE_EQ(value, 100.0);
+    for (double value : scale.GetValues()) EXPECT_DOUBLE_EQ(value, 100.0);
     EXPECT_DOUBLE_EQ(scale.GetValuesPerDecade(), 0.0);
 }
 

@@ -6,15 +6,13 @@
 
 namespace {
 
-template <int32_t N>
-std::vector<int32_t> SlotNames(const YNameIndex<N>& index) {
+template <int32_t N> std::vector<int32_t> SlotNames(const YNameIndex<N>& index) {
     std::vector<int32_t> names;
     for (int32_t slot = 0; slot < N; ++slot) names.push_back(index.GetSlotName(slot));
     return names;
 }
 
-template <int32_t N>
-std::vector<int32_t> NextSlots(const YNameIndex<N>& index) {
+template <int32_t N> std::vector<int32_t> NextSlots(const YNameIndex<N>& index) {
     std::vector<int32_t> next;
     for (int32_t slot = 0; slot < N; ++slot) next.push_back(index.GetNextSlot(slot));
     return next;
@@ -25,7 +23,8 @@ TEST(YNameIndex, EnvelopePointTypesBuildWithAnEightCharacterPrefix) {
     EXPECT_EQ(index.GetPrefixLength(), 8);
     const int32_t homes[13] = {3, 12, 2, 2, 3, 9, 0, 7, 4, 5, 6, 9, 11};
     for (int32_t i = 0; i < 13; ++i)
-        EXPECT_EQ(index.GetHomeSlot(YString::FromLiteral(kEnvelopePointTypeNames[i])), homes[i]) << kEnvelopePointTypeNames[i];
+        EXPECT_EQ(index.GetHomeSlot(YString::FromLiteral(kEnvelopePointTypeNames[i])), homes[i])
+            << kEnvelopePointTypeNames[i];
     EXPECT_EQ(SlotNames(index), (std::vector<int32_t>{6, 3, 2, 0, 8, 9, 10, 7, 4, 5, 11, 12, 1}));
     // The chains 2 -> 1, 3 -> 8 and 9 -> 10; every other slot ends its chain.
     EXPECT_EQ(NextSlots(index), (std::vector<int32_t>{13, 13, 1, 8, 13, 13, 13, 13, 13, 10, 13, 13, 13}));
@@ -41,9 +40,9 @@ TEST(YNameIndex, FindIgnoresCaseAndAccentsButNeedsTheWholeName) {
         YString text;
         int32_t expected;
     } cases[] = {
-        {"stairs", 8},        {"SMOOTH 2", 7},      {YString(u"Tr\u00EFangles"), 11},
-        {"Sine", -1},         {"", -1},             {"Sines ", -1},
-        {"Mode 4", -1},       {"Smooth 1x", -1},    {YString(u"Saw\u0000x", 5), -1},
+        {"stairs", 8},  {"SMOOTH 2", 7},   {YString(u"Tr\u00EFangles"), 11},
+        {"Sine", -1},   {"", -1},          {"Sines ", -1},
+        {"Mode 4", -1}, {"Smooth 1x", -1}, {YString(u"Saw\u0000x", 5), -1},
         {"S\xE2w", 10}, // an 8-bit accented letter folds like its UTF-16 twin
     };
     for (const auto& c : cases) EXPECT_EQ(index.Find(c.text), c.expected) << c.expected;

@@ -27,8 +27,7 @@ TEST(YNamedBlockArray, RecordsGetAlignedZeroFilledBlocks) {
 // The leak checker of the test build reports any record or block that Clear fails to free.
 TEST(YNamedBlockArray, ClearFreesTheRecordsAndFreesTheStorageOnlyWhenAsked) {
     YNamedBlockArray table;
-    for (int i = 0; i < 5; ++i)
-        table.Add("block", 64 * (i + 1), i);
+    for (int i = 0; i < 5; ++i) table.Add("block", 64 * (i + 1), i);
     table.Clear(false);
     EXPECT_EQ(table.GetCount(), 0);
     EXPECT_GE(table.GetCapacity(), 5u);

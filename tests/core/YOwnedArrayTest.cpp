@@ -34,8 +34,7 @@ template <class Array> void ExpectOutOfRange(Array& array, int32_t index) {
 TEST(YPointerArray, RemoveAtWithShrinkFollowsTheCountDown) {
     int32_t values[5] = {};
     YPointerArray array;
-    for (int32_t& value : values)
-        array.Add(&value);
+    for (int32_t& value : values) array.Add(&value);
     ASSERT_EQ(array.GetCapacity(), 8);
 
     struct Step {
@@ -56,8 +55,7 @@ TEST(YPointerArray, RemoveAtWithShrinkFollowsTheCountDown) {
 TEST(YPointerArray, RemoveAtOutsideTheArrayThrowsAndChangesNothing) {
     int32_t values[3] = {};
     YPointerArray array;
-    for (int32_t& value : values)
-        array.Add(&value);
+    for (int32_t& value : values) array.Add(&value);
     ExpectOutOfRange(array, -1);
     ExpectOutOfRange(array, 3);
     ASSERT_EQ(array.GetCount(), 3);
@@ -72,8 +70,7 @@ TEST(YOwnedArray, RemoveAtDeletesUnlessKeptAndChecksTheIndex) {
     Counted* kept = nullptr;
     {
         YOwnedArray<Counted> array;
-        for (int32_t i = 0; i < 4; ++i)
-            array.Add(new Counted(&deletions));
+        for (int32_t i = 0; i < 4; ++i) array.Add(new Counted(&deletions));
         kept = array[1];
         array.RemoveAt(1, true);
         EXPECT_EQ(deletions, 0);
@@ -94,8 +91,7 @@ TEST(YOwnedArray, RemoveAtDeletesUnlessKeptAndChecksTheIndex) {
 TEST(YOwnedArray, DeleteAllDeletesEachOnceAndFreesTheStorage) {
     int32_t deletions = 0;
     YOwnedArray<Counted> array;
-    for (int32_t i = 0; i < 9; ++i)
-        array.Add(new Counted(&deletions));
+    for (int32_t i = 0; i < 9; ++i) array.Add(new Counted(&deletions));
     array.DeleteAll();
     EXPECT_EQ(deletions, 9);
     EXPECT_EQ(array.GetCount(), 0);
@@ -104,8 +100,7 @@ TEST(YOwnedArray, DeleteAllDeletesEachOnceAndFreesTheStorage) {
 
 TEST(YDoubleArray, SortKeepsValuesWithin1eMinus10InTheirOrder) {
     YDoubleArray values;
-    for (double v : {1.0, 0.5, 1.00000000001})
-        values.Add(v);
+    for (double v : {1.0, 0.5, 1.00000000001}) values.Add(v);
     values.Sort();
     ASSERT_EQ(values.GetCount(), 3);
     EXPECT_EQ(values[0], 0.5);
@@ -113,8 +108,7 @@ TEST(YDoubleArray, SortKeepsValuesWithin1eMinus10InTheirOrder) {
     EXPECT_EQ(values[2], 1.00000000001);
 
     YDoubleArray reversed;
-    for (double v : {1.00000000001, 1.0, 0.5})
-        reversed.Add(v);
+    for (double v : {1.00000000001, 1.0, 0.5}) reversed.Add(v);
     reversed.Sort();
     EXPECT_EQ(reversed[0], 0.5);
     EXPECT_EQ(reversed[1], 1.00000000001);

@@ -163,9 +163,22 @@ TEST(ArchitectureIndexFromName, MatchesTheEightNamesIgnoringCase) {
         YString name;
         int index;
     } cases[] = {
-        {"SSE2", 1}, {"sse3", 2}, {"SsSe3", 3}, {"SSE41", 4}, {"sse42", 5}, {"AVX", 6}, {"avx2", 7},
-        {"Avx512", 8}, {YString(u"aVX512"), 8}, {"SSE4.1", 0}, {"SSS3", 0}, {"AVX2 ", 0}, {"AVX51", 0},
-        {"AVX5120", 0}, {"", 0}, {YString(u"AVX\u00B2"), 0},
+        {"SSE2", 1},
+        {"sse3", 2},
+        {"SsSe3", 3},
+        {"SSE41", 4},
+        {"sse42", 5},
+        {"AVX", 6},
+        {"avx2", 7},
+        {"Avx512", 8},
+        {YString(u"aVX512"), 8},
+        {"SSE4.1", 0},
+        {"SSS3", 0},
+        {"AVX2 ", 0},
+        {"AVX51", 0},
+        {"AVX5120", 0},
+        {"", 0},
+        {YString(u"AVX\u00B2"), 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ArchitectureIndexFromName(c.name), c.index) << ::testing::PrintToString(Text(c.name));
@@ -174,16 +187,15 @@ TEST(ArchitectureIndexFromName, MatchesTheEightNamesIgnoringCase) {
 TEST(InstructionSetReport, LevelEightSaysYesUpToAvx2AndNoForAvx512) {
     YString report;
     GetInstructionSetReportForLevel(8, report);
-    EXPECT_EQ(Text(report),
-              u"Instruction set support:\n<p>"
-              u"SSE2: <cgreen>yes (not fully used)</cgreen>\n<p>"
-              u"SSE3: <cgreen>yes (not fully used)</cgreen>\n<p>"
-              u"SSS3: <cgreen>yes (not fully used)</cgreen>\n<p>"
-              u"SSE41: <cgreen>yes (not fully used)</cgreen>\n<p>"
-              u"SSE42: <cgreen>yes (not fully used)</cgreen>\n<p>"
-              u"AVX: <cgreen>yes (not fully used)</cgreen>\n<p>"
-              u"AVX2: <cgreen>yes (not fully used)</cgreen>\n<p>"
-              u"AVX512: <cred>no</cred>\n<p>");
+    EXPECT_EQ(Text(report), u"Instruction set support:\n<p>"
+                            u"SSE2: <cgreen>yes (not fully used)</cgreen>\n<p>"
+                            u"SSE3: <cgreen>yes (not fully used)</cgreen>\n<p>"
+                            u"SSS3: <cgreen>yes (not fully used)</cgreen>\n<p>"
+                            u"SSE41: <cgreen>yes (not fully used)</cgreen>\n<p>"
+                            u"SSE42: <cgreen>yes (not fully used)</cgreen>\n<p>"
+                            u"AVX: <cgreen>yes (not fully used)</cgreen>\n<p>"
+                            u"AVX2: <cgreen>yes (not fully used)</cgreen>\n<p>"
+                            u"AVX512: <cred>no</cred>\n<p>");
 }
 
 TEST(InstructionSetReport, EachLineFollowsItsLevelAndTheHostReportUsesTheHostLevel) {

@@ -29,8 +29,7 @@ TEST(YScratchBufferList, AppendedBlocksAreLinkedInOrderAndAligned) {
 // The leak checker of the test build reports any block or node these lists fail to free.
 TEST(YScratchBufferList, DestroyingAListFreesBlocksOfEverySize) {
     YScratchBufferList list;
-    for (int32_t size : {256, 1024, 65536, 1 << 20})
-        list.Append(YScratchBufferNode::Create(-1, size));
+    for (int32_t size : {256, 1024, 65536, 1 << 20}) list.Append(YScratchBufferNode::Create(-1, size));
     EXPECT_EQ(list.GetFreeCount(), 4);
 }
 

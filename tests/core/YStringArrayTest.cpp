@@ -308,8 +308,12 @@ TEST(YStringSplit, KeepEmptyFillsEmptyPieces) {
         Texts16 pieces;
     };
     const std::vector<Case> cases = {
-        {"a,,b", {u"a", u"-", u"b"}}, {"a,,", {u"a", u"-"}}, {",a", {u"-", u"a"}},
-        {"", {}},                     {"abc", {u"abc"}},     {"A,a", {u"A", u"a"}},
+        {"a,,b", {u"a", u"-", u"b"}},
+        {"a,,", {u"a", u"-"}},
+        {",a", {u"-", u"a"}},
+        {"", {}},
+        {"abc", {u"abc"}},
+        {"A,a", {u"A", u"a"}},
     };
     for (const Case& c : cases) {
         YStringArray pieces;

@@ -60,8 +60,7 @@ TEST(AccentFold, TableIsSortedAndEachReplacementIsFinal) {
 TEST(AccentFold, FoldsAccentedLettersToTheirBase) {
     const std::u16string accented = u"ÀÁÂÃÄÅǺÇéñǖÿ≠йǕ";
     const std::u16string base = u"AAAAAAACenuy=иU";
-    for (size_t i = 0; i < accented.size(); ++i)
-        EXPECT_EQ(FoldAccentedCharacter(accented[i]), base[i]) << i;
+    for (size_t i = 0; i < accented.size(); ++i) EXPECT_EQ(FoldAccentedCharacter(accented[i]), base[i]) << i;
     for (char16_t kept : std::u16string(u"ÆØß×÷abcZ_0\u00BF\uAC00\u1B06\u0344\uFFFF"))
         EXPECT_EQ(FoldAccentedCharacter(kept), kept) << int(kept);
 }
@@ -72,15 +71,12 @@ TEST(CompareText, NoCaseFoldsAsciiCaseAndAccents) {
         int sign;
     };
     const std::vector<Case> cases = {
-        {"abc", "ABC", 0},
-        {"R\xE9sum\xE9", "resume", 0},     // 'Résumé'
-        {"\xC9T\xC9", "ete", 0},           // 'ÉTÉ'
-        {"\xDF", "ss", 1},                 // 'ß' has no decomposition
-        {"abc", "abcd", -1},
-        {"abcd", "abc", 1},
-        {"", "a", -1},
-        {"", "", 0},
-        {"_", "A", -1},                    // letters compare as lower case, after '_'
+        {"abc", "ABC", 0},       {"R\xE9sum\xE9", "resume", 0}, // 'Résumé'
+        {"\xC9T\xC9", "ete", 0},                                // 'ÉTÉ'
+        {"\xDF", "ss", 1},                                      // 'ß' has no decomposition
+        {"abc", "abcd", -1},     {"abcd", "abc", 1},
+        {"", "a", -1},           {"", "", 0},
+        {"_", "A", -1}, // letters compare as lower case, after '_'
         {"_", "a", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(Sign(NoCase(c.a, c.b)), c.sign) << c.a << " / " << c.b;
@@ -146,11 +142,11 @@ TEST(CompareNaturalOrder, NumbersAfterBlanksCompareByValue) {
         {"10 apples", "9 apples", 1},
         {"007", "7", 0},
         {"x 2", "x 2b", -1},
-        {"file9", "file10", 1},          // no blank before the number: character order
+        {"file9", "file10", 1}, // no blank before the number: character order
         {"File 2", "file 2", 0},
         {"r\xE9sum\xE9 3", "resume 12", -1},
-        {"2 b", "2b", 0},                // a blank right after a number goes with it
-        {"a 1 2", "a 1 10", -1},         // a number after another number
+        {"2 b", "2b", 0},        // a blank right after a number goes with it
+        {"a 1 2", "a 1 10", -1}, // a number after another number
         {"", "1", -1},
         {"1", "", 1},
         {"abc", "abd", -1},
@@ -181,13 +177,13 @@ TEST(CompareNaturalOrder, SignsBelongToTheRun) {
         int sign;
     };
     const std::vector<Case> cases = {
-        {"2024-3-9", "2024-03-10", -1},  // digit groups compare one by one
+        {"2024-3-9", "2024-03-10", -1}, // digit groups compare one by one
         {"2024-10-1", "2024-9-30", 1},
         {"1-2", "1-2", 0},
-        {"1+2", "1-2", -1},              // '+' before '-'
-        {"-5", "5", -1},                 // a sign before a digit group
-        {"5", "5-1", -1},                // a run that starts the other orders first
-        {"a - b", "a - c", -1},          // a lone dash between blanks is a run too
+        {"1+2", "1-2", -1},     // '+' before '-'
+        {"-5", "5", -1},        // a sign before a digit group
+        {"5", "5-1", -1},       // a run that starts the other orders first
+        {"a - b", "a - c", -1}, // a lone dash between blanks is a run too
         {"a - b", "a 1", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(Sign(Natural(c.a, c.b)), c.sign) << c.a << " / " << c.b;

@@ -13,7 +13,7 @@ TEST(YStringEdit, MidClampsItsRange) {
     const struct {
         int32_t start, count;
         const char16_t* expected;
-    } cases[] = {{-3, 100, u"abcdef"}, {6, 1, u""}, {2, 2, u"cd"}, {4, 100, u"ef"},
+    } cases[] = {{-3, 100, u"abcdef"}, {6, 1, u""},  {2, 2, u"cd"}, {4, 100, u"ef"},
                  {1, 0, u""},          {1, -4, u""}, {100, 1, u""}};
     for (const auto& c : cases) EXPECT_EQ(Text(text.Mid(c.start, c.count)), c.expected) << c.start;
 
@@ -84,7 +84,8 @@ TEST(YStringEdit, InsertAndDeleteClamp) {
     const struct {
         int32_t start, count;
         const char16_t* expected;
-    } deletes[] = {{3, 0, u"abcdef"}, {-1, 5, u"abcdef"}, {3, 1000, u"abc"}, {1, 2, u"adef"}, {6, 1, u"abcdef"}};
+    } deletes[] = {
+        {3, 0, u"abcdef"}, {-1, 5, u"abcdef"}, {3, 1000, u"abc"}, {1, 2, u"adef"}, {6, 1, u"abcdef"}};
     for (const auto& c : deletes) {
         YString text = "abcdef";
         text.Delete(c.start, c.count);
@@ -175,7 +176,9 @@ TEST(YStringEdit, ReplaceCharacters) {
 
 // A filter in the shape of the edit fields' character filters.
 struct DigitFilter {
-    virtual bool IsAccepted(const char16_t* character) const { return *character >= u'0' && *character <= u'9'; }
+    virtual bool IsAccepted(const char16_t* character) const {
+        return *character >= u'0' && *character <= u'9';
+    }
     virtual ~DigitFilter() = default;
 };
 
@@ -219,7 +222,7 @@ TEST(YStringAppender, BuffersAndFlushesInSteps) {
     YStringAppender appender(target);
     for (int32_t i = 0; i < 254; ++i) appender.Add(u'a');
     EXPECT_EQ(target.GetLength(), 6); // still buffered
-    appender.Add(u'b');                // the 255th character flushes
+    appender.Add(u'b');               // the 255th character flushes
     EXPECT_EQ(target.GetLength(), 6 + 255);
     appender.Add(u'c');
     appender.Flush();

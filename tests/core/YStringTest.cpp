@@ -66,8 +66,8 @@ TEST(YStringStorage, BlockSizeIsThePowerOfTwoAtOrAbove2nPlus10) {
     const struct {
         int32_t length;
         int32_t size;
-    } cases[] = {{0, 16}, {3, 16}, {4, 32}, {11, 32}, {59, 128}, {60, 256},
-                 {123, 256}, {124, 512}, {251, 512}, {252, 1024}};
+    } cases[] = {{0, 16},   {3, 16},    {4, 32},    {11, 32},   {59, 128},
+                 {60, 256}, {123, 256}, {124, 512}, {251, 512}, {252, 1024}};
     for (const auto& c : cases) EXPECT_EQ(ytext::BlockSizeFor(c.length), c.size) << c.length;
     EXPECT_EQ(Letters(200).GetBlockSize(), 512);
     EXPECT_THROW(ytext::BlockSizeFor(INT32_MAX), std::bad_alloc);

@@ -88,9 +88,14 @@ TEST(YTextSearchTerm, CharactersAbove255MatchOnlyThemselves) {
         const char16_t* text;
         int32_t found;
     } cases[] = {
-        {u"\u0167", u"g", -1},          {u"\u0167", u"xg\u0167", 2}, {u"g", u"\u0167\u4E67", -1},
-        {u"\u0439", u"8", -1},          {u"\u0439", u"\u0438", 0},   {u"\u0439", u"\u0419", -1},
-        {u"\u65E5\u672C", u"\u65E5\u672C\u8A9E", 0},                 {u"a\u4E67", u"aga\u4E67", 2},
+        {u"\u0167", u"g", -1},
+        {u"\u0167", u"xg\u0167", 2},
+        {u"g", u"\u0167\u4E67", -1},
+        {u"\u0439", u"8", -1},
+        {u"\u0439", u"\u0438", 0},
+        {u"\u0439", u"\u0419", -1},
+        {u"\u65E5\u672C", u"\u65E5\u672C\u8A9E", 0},
+        {u"a\u4E67", u"aga\u4E67", 2},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(YTextSearchTerm(YString(c.word), false).Find(YString(c.text), 0), c.found)

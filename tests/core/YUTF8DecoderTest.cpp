@@ -41,7 +41,9 @@ TEST(YUTF8Decoder, ForbiddenFormsBecomeReplacementCharacters) {
         Bytes bytes;
         std::u16string text;
     } cases[] = {
-        {{0xC0, 0x80, 0x62}, u"\uFFFD" u"b"}, // an overlong zero must not cut the text
+        {{0xC0, 0x80, 0x62},
+         u"\uFFFD"
+         u"b"}, // an overlong zero must not cut the text
         {{0xC1, 0xBF}, u"\uFFFD"},
         {{0xE0, 0x80, 0xAF}, u"\uFFFD"},       // overlong "/"
         {{0xE0, 0x9F, 0xBF}, u"\uFFFD"},       // overlong U+07FF
@@ -57,7 +59,9 @@ TEST(YUTF8Decoder, ForbiddenFormsBecomeReplacementCharacters) {
         {{0xF0, 0x90, 0x80, 0x80}, u"\xD800\xDC00"},
         {{0xEE, 0x80, 0x80, 0xEF, 0xBB, 0xBF, 0x7A}, u"\uE000z"}, // a mark inside the text is dropped too
         {{0xF8, 0x88, 0x80, 0x80, 0x80, 0x61}, u"a"},             // lead bytes above F7 are skipped
-        {{0xE2, 0x82, 0x41, 0x42}, u"\x01" u"B"},                 // a broken sequence takes its breaker
+        {{0xE2, 0x82, 0x41, 0x42},
+         u"\x01"
+         u"B"}, // a broken sequence takes its breaker
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DecodeBlock(c.bytes), c.text);
@@ -81,8 +85,9 @@ TEST(YUTF8Decoder, SequencesCutOffAtTheEndAddNothing) {
 TEST(YUTF8Decoder, BlockDecodingAgreesWithTheByteWiseDecoder) {
     // Block decoding takes ASCII runs and well-formed sequences without the byte-wise decoder;
     // on any mixture of bytes both must give the same text.
-    static constexpr uint8_t kAlphabet[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x9F, 0xA0, 0xBB, 0xBF, 0xC0, 0xC1, 0xC2,
-                                            0xC3, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xF7, 0xF8, 0xFF};
+    static constexpr uint8_t kAlphabet[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x9F, 0xA0, 0xBB,
+                                            0xBF, 0xC0, 0xC1, 0xC2, 0xC3, 0xDF, 0xE0, 0xED,
+                                            0xEF, 0xF0, 0xF4, 0xF5, 0xF7, 0xF8, 0xFF};
     std::mt19937 random(7);
     for (int round = 0; round < 5000; ++round) {
         Bytes bytes(random() % 40);

@@ -24,8 +24,12 @@ TEST(YUTF8, EncodesPairsAndDropsUnpairedSurrogates) {
     } cases[] = {
         {u"\u00e9", {0xC3, 0xA9}},
         {u"\u20ac", {0xE2, 0x82, 0xAC}},
-        {u"\xD83D\xDE00" u"a", {0xF0, 0x9F, 0x98, 0x80, 0x61}},
-        {u"\xD83D" u"a", {}},
+        {u"\xD83D\xDE00"
+         u"a",
+         {0xF0, 0x9F, 0x98, 0x80, 0x61}},
+        {u"\xD83D"
+         u"a",
+         {}},
         {u"\xDC00", {}},
         {u"\xDBFF\xDE41", {0x41}}, // a raw byte carried in a private-use character
         {u"", {}},

@@ -43,8 +43,7 @@ YVariant Decode(const Bytes& bytes) {
     return variant;
 }
 
-template <class Set, class T>
-YVariant Make(Set set, T value) {
+template <class Set, class T> YVariant Make(Set set, T value) {
     YVariant variant;
     (variant.*set)(value);
     return variant;

@@ -72,7 +72,8 @@ TEST(YVariantData, PackedBlocksRoundTripThroughZlib) {
     YZLIBStream inflater;
     inflater.Init(&stored, false, 100);
     std::vector<uint8_t> inflated(bytes.size() + 1);
-    EXPECT_EQ(inflater.Read(inflated.data(), static_cast<int64_t>(inflated.size())), static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(inflater.Read(inflated.data(), static_cast<int64_t>(inflated.size())),
+              static_cast<int64_t>(bytes.size()));
     inflated.pop_back();
     EXPECT_EQ(inflated, bytes);
 

@@ -75,10 +75,13 @@ TEST(YVariant, IntegerConversionsReadDigitRuns) {
         YString text;
         int32_t value;
     } cases[] = {
-        {"42", 42}, {"-42", -42}, {"042", 42}, {" 42", 0}, {"+42", 0}, {"4x2", 4}, {"", 0}, {"-", 0},
-        {YString(u"42"), 42}, {"2147483648", INT32_MIN}, {"4294967297", 1},
+        {"42", 42},        {"-42", -42}, {"042", 42}, {" 42", 0},           {"+42", 0},
+        {"4x2", 4},        {"", 0},      {"-", 0},    {YString(u"42"), 42}, {"2147483648", INT32_MIN},
+        {"4294967297", 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(Textual(c.text).ToInt32(), c.value) << std::string(Text(c.text).begin(), Text(c.text).end());
+    for (const auto& c : cases)
+        EXPECT_EQ(Textual(c.text).ToInt32(), c.value)
+            << std::string(Text(c.text).begin(), Text(c.text).end());
     EXPECT_EQ(Textual("70000").ToInt16(), 4464);
     EXPECT_EQ(Textual("-9223372036854775808").ToInt64(), INT64_MIN);
     EXPECT_EQ(Textual("18446744073709551617").ToInt64(), 1); // wraps
@@ -126,8 +129,17 @@ TEST(YVariant, TextsReadAsNumbersWithEitherDecimalPoint) {
         YString text;
         double value;
     } cases[] = {
-        {"2,25", 2.25}, {"1e3", 1000}, {"abc", 0}, {"1,000.5", 1}, {" -1.5x", -1.5}, {"+.5", 0.5},
-        {YString(u"2,25"), 2.25}, {YString(u"3.5\u00e9"), 3.5}, {"--1", 0}, {"1e999", HUGE_VAL}, {"1e-999", 0},
+        {"2,25", 2.25},
+        {"1e3", 1000},
+        {"abc", 0},
+        {"1,000.5", 1},
+        {" -1.5x", -1.5},
+        {"+.5", 0.5},
+        {YString(u"2,25"), 2.25},
+        {YString(u"3.5\u00e9"), 3.5},
+        {"--1", 0},
+        {"1e999", HUGE_VAL},
+        {"1e-999", 0},
     };
     for (const auto& c : cases) {
         const YVariant variant = Textual(c.text);
@@ -248,7 +260,8 @@ public:
         char folder[] = "/tmp/kw-locale-XXXXXX";
         if (!mkdtemp(folder)) return;
         m_folder = folder;
-        const std::string command = "localedef -i de_DE -f UTF-8 " + m_folder + "/de_DE.UTF-8 >/dev/null 2>&1";
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 " + m_folder + "/de_DE.UTF-8 >/dev/null 2>&1";
         if (std::system(command.c_str()) == -1) return;
         setenv("LOCPATH", m_folder.c_str(), 1);
         std::setlocale(LC_ALL, "de_DE.UTF-8");

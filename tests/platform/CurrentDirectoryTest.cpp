@@ -12,7 +12,9 @@ namespace fs = std::filesystem;
 // Moves into a directory for the test's lifetime.
 class ScopedCurrentDirectory {
 public:
-    explicit ScopedCurrentDirectory(const fs::path& path) : m_old(fs::current_path()) { fs::current_path(path); }
+    explicit ScopedCurrentDirectory(const fs::path& path) : m_old(fs::current_path()) {
+        fs::current_path(path);
+    }
     ~ScopedCurrentDirectory() { fs::current_path(m_old); }
 
 private:

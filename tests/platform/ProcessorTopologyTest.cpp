@@ -66,8 +66,8 @@ TEST(ProcessorTopology, CountsProcessorLists) {
     const struct {
         const char* list;
         int32_t count;
-    } cases[] = {{"0", 1}, {"0,4", 2}, {"0-3", 4}, {"0-3,8,10-11\n", 7}, {"", 0},
-                 {"3-1", -1}, {"0,", -1}, {"a", -1}, {"0;1", -1}, {"-1", -1}};
+    } cases[] = {{"0", 1},    {"0,4", 2}, {"0-3", 4}, {"0-3,8,10-11\n", 7}, {"", 0},
+                 {"3-1", -1}, {"0,", -1}, {"a", -1},  {"0;1", -1},          {"-1", -1}};
     for (const auto& c : cases) EXPECT_EQ(platform::CountProcessorList(c.list), c.count) << c.list;
 }
 

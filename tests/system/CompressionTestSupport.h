@@ -54,8 +54,8 @@ public:
 
     const std::string& Path() const { return m_path; }
     void Write(const std::vector<uint8_t>& bytes) const {
-        std::ofstream(m_path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(m_path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     std::vector<uint8_t> Read() const {
         std::ifstream in(m_path, std::ios::binary);
@@ -73,13 +73,15 @@ inline std::optional<std::vector<uint8_t>> RunTool(const std::string& command) {
     if (!pipe) return std::nullopt;
     std::vector<uint8_t> out;
     uint8_t chunk[65536];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0;) out.insert(out.end(), chunk, chunk + n);
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0;)
+        out.insert(out.end(), chunk, chunk + n);
     if (pclose(pipe) != 0) return std::nullopt;
     return out;
 }
 
 // Runs a tool on the bytes (written to a file, named by {} in the command) and gives its output.
-inline std::optional<std::vector<uint8_t>> RunToolOn(const std::string& command, const std::vector<uint8_t>& input) {
+inline std::optional<std::vector<uint8_t>> RunToolOn(const std::string& command,
+                                                     const std::vector<uint8_t>& input) {
     ScopedTempFile file(input);
     std::string line = command;
     line.replace(line.find("{}"), 2, file.Path());

@@ -51,7 +51,8 @@ int __real_BZ2_bzDecompress(bz_stream*);
 int __real_BZ2_bzDecompressEnd(bz_stream*);
 
 int __wrap_deflateInit_(z_streamp s, int level, const char* version, int size) {
-    return Dispatch(LibraryCall::DeflateInit, s, [&] { return __real_deflateInit_(s, level, version, size); });
+    return Dispatch(LibraryCall::DeflateInit, s,
+                    [&] { return __real_deflateInit_(s, level, version, size); });
 }
 int __wrap_inflateInit_(z_streamp s, const char* version, int size) {
     return Dispatch(LibraryCall::InflateInit, s, [&] { return __real_inflateInit_(s, version, size); });

@@ -36,7 +36,8 @@ private:
 
 // Polls a condition that another thread makes true, up to a generous limit.
 template <class Condition>
-[[nodiscard]] bool EventuallyTrue(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+[[nodiscard]] bool EventuallyTrue(Condition condition,
+                                  std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;

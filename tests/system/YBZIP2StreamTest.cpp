@@ -118,7 +118,8 @@ TEST(YBZIP2Stream, UnfinishedCompressorThrowsOnEndButNotOnDestruction) {
         compressor.Init(&target, true, 100);
         compressor.Write("x", 1);
         ExpectYException([&] { compressor.End(); }, u"BZIP2 stream has not been terminated.", 256);
-        ExpectYException([&] { compressor.Init(&target, true, 100); }, u"BZIP2 stream has not been terminated.", 256);
+        ExpectYException([&] { compressor.Init(&target, true, 100); },
+                         u"BZIP2 stream has not been terminated.", 256);
     }
     YBZIP2Stream finished;
     finished.Init(&target, true, 100);
@@ -150,7 +151,8 @@ TEST(YBZIP2Stream, LibraryFailuresAreReported) {
     {
         ScopedLibraryHook hook(LibraryCall::BzDecompressInit, FailAfter(0, BZ_MEM_ERROR));
         YBZIP2Stream decompressor;
-        ExpectYException([&] { decompressor.Init(&target, false, 100); }, u"Could not initialize inflating.", 257);
+        ExpectYException([&] { decompressor.Init(&target, false, 100); }, u"Could not initialize inflating.",
+                         257);
     }
     {
         ScopedLibraryHook hook(LibraryCall::BzCompress, FailAfter(0, BZ_SEQUENCE_ERROR));

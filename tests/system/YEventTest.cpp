@@ -61,7 +61,8 @@ protected:
     EventTest() {
         g_log.clear();
         g_reports.clear();
-        SetSystemExceptionObserverForTesting([](const YString& report) { g_reports.push_back(TextOf(report)); });
+        SetSystemExceptionObserverForTesting(
+            [](const YString& report) { g_reports.push_back(TextOf(report)); });
     }
     ~EventTest() override { SetSystemExceptionObserverForTesting(nullptr); }
 

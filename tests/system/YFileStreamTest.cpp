@@ -14,7 +14,8 @@ std::string OpenFailure(const std::string& path, const char* error) {
 
 std::string CreateFailure(const std::string& path, const char* error) {
     return "File \"" + path +
-           "\" could not be created. Make sure there is no write-protected file already existing.\nError: \"" +
+           "\" could not be created. Make sure there is no write-protected file already existing.\nError: "
+           "\"" +
            error + "\".";
 }
 
@@ -166,7 +167,8 @@ TEST(YFileStream, NewFilesAreNeverWrittenThroughAPlantedLink) {
 
     // Appending to a missing file creates it; a link to nowhere is not followed to create its target.
     YFileStream stream;
-    ExpectFailure([&] { stream.OpenForAppend(PathText(dangling)); }, CreateFailure(dangling, "File exists"), 257);
+    ExpectFailure([&] { stream.OpenForAppend(PathText(dangling)); }, CreateFailure(dangling, "File exists"),
+                  257);
     EXPECT_FALSE(fs::exists(target));
 
     // Replacing deletes the link itself, never what it points to.
@@ -182,10 +184,14 @@ TEST(YFileStream, ClosedStreamRefusesEveryOperation) {
     YFileStream stream;
     char byte = 0;
     const std::function<void()> operations[] = {
-        [&] { stream.Write(&byte, 1); },           [&] { stream.Read(&byte, 1); },
-        [&] { stream.Seek(0, YStream::kFromStart); }, [&] { stream.GetPosition(); },
-        [&] { stream.Flush(); },                   [&] { stream.IsEnd(); },
-        [&] { stream.Truncate(); },                [&] { stream.GetSize(); },
+        [&] { stream.Write(&byte, 1); },
+        [&] { stream.Read(&byte, 1); },
+        [&] { stream.Seek(0, YStream::kFromStart); },
+        [&] { stream.GetPosition(); },
+        [&] { stream.Flush(); },
+        [&] { stream.IsEnd(); },
+        [&] { stream.Truncate(); },
+        [&] { stream.GetSize(); },
     };
     for (const auto& operation : operations) ExpectFailure(operation, "File stream is not initialized.", 258);
     EXPECT_FALSE(stream.IsOpen());
@@ -199,8 +205,8 @@ TEST(YFileStream, SeekAndWriteFailuresNameTheFile) {
     YFileStream stream(PathText(path), YFileStream::kRead);
     ExpectFailure([&] { stream.Seek(-5, YStream::kFromStart); },
                   "Error performing seek \"" + path + "\", error \"Invalid argument\".", 256);
-    ExpectFailure([&] { stream.Write("x", 1); }, "Error writing to file \"" + path + "\", error \"Bad file descriptor\".",
-                  256);
+    ExpectFailure([&] { stream.Write("x", 1); },
+                  "Error writing to file \"" + path + "\", error \"Bad file descriptor\".", 256);
     stream.Close();
 
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
@@ -242,9 +248,8 @@ TEST(YStdioStream, LinesComeWithoutTheirEndsAndTextGoesOutAsUTF8) {
         YStdioStream stream(input, output);
         char line[5];
         const std::pair<int32_t, std::string> expected[] = {
-            {YStream::kLineComplete, "ab"},   {YStream::kLineComplete, "cdef"}, // the buffer's worth
-            {YStream::kLineComplete, "gh"},   {YStream::kLineComplete, "xy"},
-            {YStream::kLineAtEnd, ""},
+            {YStream::kLineComplete, "ab"}, {YStream::kLineComplete, "cdef"}, // the buffer's worth
+            {YStream::kLineComplete, "gh"}, {YStream::kLineComplete, "xy"},   {YStream::kLineAtEnd, ""},
         };
         for (const auto& [status, text] : expected) {
             EXPECT_EQ(stream.ReadRawLine(line, sizeof(line)), status);

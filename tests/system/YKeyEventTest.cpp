@@ -45,12 +45,9 @@ TEST(YKeyEvent, ModifiersMatchExactlyOrAsASubsetAndTheLowBitsNeverCount) {
         uint8_t call;
         bool matches;
     } cases[] = {
-        {kControl, false, kControl, true},
-        {kControl, false, kControl | kShift, false},
-        {kControl, true, kControl | kShift, true},
-        {kControl | kShift, true, kControl, false},
-        {kControl, false, kControl | 0x07, true},
-        {0, false, 0x05, true},
+        {kControl, false, kControl, true},         {kControl, false, kControl | kShift, false},
+        {kControl, true, kControl | kShift, true}, {kControl | kShift, true, kControl, false},
+        {kControl, false, kControl | 0x07, true},  {0, false, 0x05, true},
     };
     for (const auto& c : cases) {
         YKeyHandler handler;
@@ -58,7 +55,8 @@ TEST(YKeyEvent, ModifiersMatchExactlyOrAsASubsetAndTheLowBitsNeverCount) {
         handler.modifiers = c.handler;
         handler.subset = c.subset;
         handler.kind = kPressed;
-        EXPECT_EQ(YKeyEvent::Matches(handler, Key('S', c.call)), c.matches) << int(c.handler) << " " << int(c.call);
+        EXPECT_EQ(YKeyEvent::Matches(handler, Key('S', c.call)), c.matches)
+            << int(c.handler) << " " << int(c.call);
     }
     YKeyHandler other;
     other.keyCode = 'S';

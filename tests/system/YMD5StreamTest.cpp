@@ -39,7 +39,9 @@ std::string DigestInPieces(const std::vector<uint8_t>& bytes, const std::vector<
     return DigestOf(md5);
 }
 
-std::vector<uint8_t> BytesOfText(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> BytesOfText(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
 
 TEST(YMD5Stream, DigestsTheReferenceMessages) {
     static const struct {
@@ -51,7 +53,8 @@ TEST(YMD5Stream, DigestsTheReferenceMessages) {
         {"abc", "900150983CD24FB0D6963F7D28E17F72"},
         {"message digest", "F96B697D7CB7938D525A2F31AAF161D0"},
         {"abcdefghijklmnopqrstuvwxyz", "C3FCD3D76192E4007DFB496CCA67E13B"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "D174AB98D277D9F5A5611C2C9F419D9F"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         "D174AB98D277D9F5A5611C2C9F419D9F"},
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57EDF4A22BE3C955AC49DA2E2107B67A"},
     };
@@ -114,7 +117,9 @@ TEST(YMD5Stream, CannotBeReadOrSought) {
 class BlockSumStream : public YHashStream {
 public:
     explicit BlockSumStream(int64_t blockSize) { SetBlockSize(blockSize); }
-    void WriteDigest(YStream& target) override { target.Write(m_blocks.data(), static_cast<int64_t>(m_blocks.size())); }
+    void WriteDigest(YStream& target) override {
+        target.Write(m_blocks.data(), static_cast<int64_t>(m_blocks.size()));
+    }
     int32_t GetDigestSize() const override { return static_cast<int32_t>(m_blocks.size()); }
     std::vector<uint8_t> m_blocks;
 
@@ -140,7 +145,8 @@ TEST(YHashStream, BuffersBlocksAndZeroFillsTheLast) {
     EXPECT_EQ(sums.m_blocks.size(), 3u);
 
     BlockSumStream unset(0);
-    ExpectYException([&] { unset.Write(bytes, 1); }, u"Cryptographic hash stream has not been initialized.", 0);
+    ExpectYException([&] { unset.Write(bytes, 1); }, u"Cryptographic hash stream has not been initialized.",
+                     0);
 }
 
 } // namespace

@@ -12,8 +12,7 @@ namespace {
 TEST(SpinWaitWhileEqual, ReturnsAtOnceWhenTheValuesDiffer) {
     const std::atomic<int32_t> watched{1};
     const std::atomic<int32_t> compared{0};
-    for (bool keepSpinning : {false, true})
-        SpinWaitWhileEqual(watched, compared, keepSpinning);
+    for (bool keepSpinning : {false, true}) SpinWaitWhileEqual(watched, compared, keepSpinning);
 }
 
 TEST(SpinWaitWhileEqual, GivesUpAfterOneRoundWhileTheValuesStayEqual) {
@@ -21,8 +20,7 @@ TEST(SpinWaitWhileEqual, GivesUpAfterOneRoundWhileTheValuesStayEqual) {
     const std::atomic<int32_t> compared{5};
     // Each call returns by itself; a wait without end would hang the test.
     for (bool keepSpinning : {false, true})
-        for (int i = 0; i < 100; ++i)
-            SpinWaitWhileEqual(watched, compared, keepSpinning);
+        for (int i = 0; i < 100; ++i) SpinWaitWhileEqual(watched, compared, keepSpinning);
 }
 
 TEST(SpinWaitWhileEqual, CalledInALoopSeesAnotherThreadsChange) {
@@ -34,8 +32,7 @@ TEST(SpinWaitWhileEqual, CalledInALoopSeesAnotherThreadsChange) {
             busy.fetch_sub(1);
         }
     });
-    while (busy.load() != 0)
-        SpinWaitWhileEqual(busy, busy, false); // as the pool waits for its busy count
+    while (busy.load() != 0) SpinWaitWhileEqual(busy, busy, false); // as the pool waits for its busy count
     worker.join();
     EXPECT_EQ(busy.load(), idle.load());
 }

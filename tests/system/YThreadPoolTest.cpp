@@ -134,7 +134,8 @@ TEST(YThreadPool, BodyFailuresCollectTheirMessagesOnePerLine) {
     YThreadPool pool;
     pool.Create(false, 2);
     int failures = 0;
-    FunctionTask task([&](YThreadPool&) { throw YException(++failures == 1 ? YString("first") : YString("second"), 0); });
+    FunctionTask task(
+        [&](YThreadPool&) { throw YException(++failures == 1 ? YString("first") : YString("second"), 0); });
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(pool.AddTask(&task, 2));
         ASSERT_TRUE(BecomesIdle(task));
@@ -191,7 +192,8 @@ TEST(YThreadPool, TasksLeftInAPoolWithoutWorkersGoBackToTheirCreators) {
 TEST(YTask, TextIsTheAddressInUpperCaseHexadecimal) {
     FunctionTask task([](YThreadPool&) {});
     char expected[32];
-    std::snprintf(expected, sizeof expected, "%llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&task)));
+    std::snprintf(expected, sizeof expected, "%llX",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(&task)));
     const YString text = task.GetText();
     std::u16string wide(expected, expected + std::strlen(expected));
     EXPECT_EQ(TextOf(text), wide);

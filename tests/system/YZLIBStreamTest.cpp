@@ -143,9 +143,9 @@ TEST(YZLIBStream, QualityMapsToTheLevelInTheHeader) {
         int32_t quality;
         int32_t level;
         uint8_t flags;
-    } kCases[] = {{INT_MIN, 0, 0x01}, {-5, 0, 0x01}, {0, 0, 0x01},  {10, 0, 0x01},   {11, 1, 0x01},
-                  {21, 2, 0x5E},      {60, 5, 0x5E}, {61, 6, 0x9C}, {71, 7, 0xDA},   {100, 9, 0xDA},
-                  {101, 9, 0xDA},     {INT_MAX, 9, 0xDA}};
+    } kCases[] = {{INT_MIN, 0, 0x01}, {-5, 0, 0x01},  {0, 0, 0x01},   {10, 0, 0x01},
+                  {11, 1, 0x01},      {21, 2, 0x5E},  {60, 5, 0x5E},  {61, 6, 0x9C},
+                  {71, 7, 0xDA},      {100, 9, 0xDA}, {101, 9, 0xDA}, {INT_MAX, 9, 0xDA}};
     const std::vector<uint8_t> bytes = MixedBytes();
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.quality);
@@ -181,17 +181,21 @@ TEST(YZLIBStream, ReadsSourcesThatDeliverFewBytesAtATime) {
 }
 
 TEST(YZLIBStream, InteroperatesWithPythonsZlib) {
-    if (!HasTool("python3") || !RunTool("python3 -c 'import zlib'")) GTEST_SKIP() << "python3 with zlib is absent";
+    if (!HasTool("python3") || !RunTool("python3 -c 'import zlib'"))
+        GTEST_SKIP() << "python3 with zlib is absent";
     const std::vector<uint8_t> bytes = MixedBytes();
-    const auto ours = RunToolOn(
-        "python3 -c 'import sys, zlib; sys.stdout.buffer.write(zlib.decompress(open(sys.argv[1], \"rb\").read()))' {}",
-        Deflate(bytes, 100));
+    const auto ours =
+        RunToolOn("python3 -c 'import sys, zlib; sys.stdout.buffer.write(zlib.decompress(open(sys.argv[1], "
+                  "\"rb\").read()))' {}",
+                  Deflate(bytes, 100));
     ASSERT_TRUE(ours);
     EXPECT_EQ(*ours, bytes);
     for (int level : {1, 6, 9}) {
-        const auto theirs = RunToolOn("python3 -c 'import sys, zlib; sys.stdout.buffer.write(zlib.compress(open(sys.argv[1], "
-                                      "\"rb\").read(), " + std::to_string(level) + "))' {}",
-                                      bytes);
+        const auto theirs =
+            RunToolOn("python3 -c 'import sys, zlib; sys.stdout.buffer.write(zlib.compress(open(sys.argv[1], "
+                      "\"rb\").read(), " +
+                          std::to_string(level) + "))' {}",
+                      bytes);
         ASSERT_TRUE(theirs);
         EXPECT_EQ(Inflate(*theirs), bytes) << level;
     }
@@ -203,7 +207,8 @@ std::vector<uint8_t> KeySequence(std::size_t count) {
     uint8_t key = YZLIBStream::kInitialScrambleKey;
     for (uint8_t& k : keys) {
         k = key;
-        key = static_cast<uint8_t>(static_cast<uint8_t>(key + YScrambleKeySchedule::kAddend) ^ YScrambleKeySchedule::kMask);
+        key = static_cast<uint8_t>(static_cast<uint8_t>(key + YScrambleKeySchedule::kAddend) ^
+                                   YScrambleKeySchedule::kMask);
     }
     return keys;
 }
@@ -215,8 +220,7 @@ TEST(YZLIBStream, ScrambledDataRoundTripsAndReadsOnlyWithTheFlag) {
     ASSERT_EQ(scrambled.size(), plain.size());
     // One key sequence runs through all pieces: every byte is the plain byte XOR its key.
     const std::vector<uint8_t> keys = KeySequence(plain.size());
-    for (std::size_t i = 0; i < plain.size(); ++i)
-        ASSERT_EQ(scrambled[i], plain[i] ^ keys[i]) << i;
+    for (std::size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(scrambled[i], plain[i] ^ keys[i]) << i;
     EXPECT_EQ(Inflate(scrambled, true), bytes);
     ExpectYException([&] { Inflate(scrambled); }, u"Source compressed stream has invalid content.", 256);
     EXPECT_NE(InflateErrorCode(plain, true), -1);
@@ -242,8 +246,11 @@ TEST(YZLIBStream, InvalidSourcesThrowWithTheirCodes) {
     std::vector<uint8_t> cut(packed.begin(), packed.end() - 1); // only the checksum's last byte missing
     ExpectYException([&] { Inflate(cut); }, u"Source compressed stream has invalid content.", 0);
     // A header that asks for a preset dictionary.
-    ExpectYException([&] { Inflate({0x78, 0xBB, 0, 0, 0, 1, 0x03, 0x00}); },
-                     u"Source compressed stream has invalid content.", 256);
+    ExpectYException(
+        [&] {
+            Inflate({0x78, 0xBB, 0, 0, 0, 1, 0x03, 0x00});
+        },
+        u"Source compressed stream has invalid content.", 256);
 }
 
 TEST(YZLIBStream, UninitialisedOrFinishedStreamsRefuseData) {
@@ -258,7 +265,8 @@ TEST(YZLIBStream, UninitialisedOrFinishedStreamsRefuseData) {
     finished.Init(&target, true, 100);
     finished.FinishDeflate();
     ExpectYException([&] { finished.Write(&byte, 1); }, u"ZLIB stream has not been initialized.", 258);
-    ExpectYException([&] { finished.Read(&byte, 1); }, u"Service \"read from stream\" is not implemented.", 1);
+    ExpectYException([&] { finished.Read(&byte, 1); }, u"Service \"read from stream\" is not implemented.",
+                     1);
 }
 
 TEST(YZLIBStream, LibraryFailuresAreReported) {
@@ -273,7 +281,8 @@ TEST(YZLIBStream, LibraryFailuresAreReported) {
     {
         ScopedLibraryHook hook(LibraryCall::InflateInit, FailAfter(0, Z_MEM_ERROR));
         YZLIBStream inflater;
-        ExpectYException([&] { inflater.Init(&target, false, 100); }, u"Could not initialize inflating.", 257);
+        ExpectYException([&] { inflater.Init(&target, false, 100); }, u"Could not initialize inflating.",
+                         257);
     }
     {
         ScopedLibraryHook hook(LibraryCall::Deflate, FailAfter(0, Z_STREAM_ERROR));

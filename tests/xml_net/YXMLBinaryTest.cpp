@@ -36,9 +36,7 @@ Bytes Concat(Bytes a, const Bytes& b) {
     return a;
 }
 
-Bytes AsBytes(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
+Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // "$" and the base 64 of the bytes.
 Bytes DollarLine(const Bytes& document) {
@@ -252,8 +250,7 @@ TEST(YXMLBinary, PackedBlocksComeBackPackedWithTheSameBytes) {
 
 TEST(YXMLBinary, ShortReadsOfTheSourceStillGiveTheWholeDocument) {
     YXMLItem item("r");
-    for (int i = 0; i < 2000; ++i)
-        item.AppendSubItem("item").SetAttribute("i", Int32Value(100000 + i));
+    for (int i = 0; i < 2000; ++i) item.AppendSubItem("item").SetAttribute("i", Int32Value(100000 + i));
     YTrickleStream source(Saved(item), 7);
     YXMLItem back;
     back.ReadBinary(source);
@@ -277,17 +274,16 @@ TEST(YXMLLoader, DollarLinesEndAsTheStreamsLinesDo) {
     for (int32_t length = 1; length <= 6; ++length) {
         SCOPED_TRACE(length);
         YXMLItem item("r");
-        item.GetValue().SetText(YString::FromCString(std::string(static_cast<std::size_t>(length), 'v').c_str()));
+        item.GetValue().SetText(
+            YString::FromCString(std::string(static_cast<std::size_t>(length), 'v').c_str()));
         const Bytes compressed = Saved(item, true);
         if (compressed.size() % 3 == 0) continue;
         ++unpadded;
         Bytes line = DollarLine(compressed);
-        while (line.back() == '=')
-            line.pop_back();
+        while (line.back() == '=') line.pop_back();
         line.insert(line.begin() + 5, '\r');
         const Bytes endings[] = {AsBytes("\r\n"), AsBytes(std::string("\0more", 5)), AsBytes("\r")};
-        for (const Bytes& ending : endings)
-            EXPECT_EQ(LoadedFrom(Concat(line, ending)), Describe(item));
+        for (const Bytes& ending : endings) EXPECT_EQ(LoadedFrom(Concat(line, ending)), Describe(item));
     }
     EXPECT_GT(unpadded, 0);
     EXPECT_EQ(ThrownBy([] { LoadedFrom(AsBytes("$\r")); }),
@@ -302,13 +298,11 @@ public:
     void Fill(YXMLItem& item, int32_t depth) {
         item.SetName(Name());
         const int32_t attributes = Below(4);
-        for (int32_t i = 0; i < attributes; ++i)
-            item.SetAttribute(YHashedString(Name()), Value());
+        for (int32_t i = 0; i < attributes; ++i) item.SetAttribute(YHashedString(Name()), Value());
         if (Below(3) > 0) item.GetValue() = Value();
         if (depth >= 4) return;
         const int32_t subItems = Below(4);
-        for (int32_t i = 0; i < subItems; ++i)
-            Fill(item.AppendSubItem(""), depth + 1);
+        for (int32_t i = 0; i < subItems; ++i) Fill(item.AppendSubItem(""), depth + 1);
     }
 
 private:
@@ -318,8 +312,7 @@ private:
         static const char16_t kCharacters[] = u"abcXYZ_-.09\u00E9\u00FF\u0100\u4E2D\U0001F600";
         std::u16string name;
         const int32_t length = Below(6);
-        for (int32_t i = 0; i < length; ++i)
-            name.push_back(kCharacters[Below(sizeof(kCharacters) / 2 - 1)]);
+        for (int32_t i = 0; i < length; ++i) name.push_back(kCharacters[Below(sizeof(kCharacters) / 2 - 1)]);
         // An unpaired surrogate half would not survive UTF-8; pair it.
         for (std::size_t i = 0; i < name.size(); ++i) {
             if (name[i] >= 0xD800 && name[i] <= 0xDBFF && (i + 1 == name.size() || name[i + 1] < 0xDC00))
@@ -344,19 +337,11 @@ private:
             else
                 value.SetInt32(static_cast<int32_t>(number));
             break;
-        case 1:
-            value.SetInt64(static_cast<int64_t>((static_cast<uint64_t>(m_random()) | 1) << 32));
-            break;
-        case 2:
-            value.SetFloat(static_cast<float>(number) / 7.0f);
-            break;
-        case 3:
-            value.SetDouble(static_cast<double>(number) / 3.0);
-            break;
+        case 1: value.SetInt64(static_cast<int64_t>((static_cast<uint64_t>(m_random()) | 1) << 32)); break;
+        case 2: value.SetFloat(static_cast<float>(number) / 7.0f); break;
+        case 3: value.SetDouble(static_cast<double>(number) / 3.0); break;
         case 4:
-        case 5:
-            value.SetText(Name());
-            break;
+        case 5: value.SetText(Name()); break;
         default: {
             const Bytes bytes = NoisyBytes(static_cast<std::size_t>(Below(300)), m_random());
             value.SetData(bytes.data(), static_cast<int64_t>(bytes.size()), Below(2) == 0);
@@ -400,8 +385,7 @@ TEST(YXMLLoader, DeepDocumentsLoadAndSaveWithoutRecursion) {
     constexpr int32_t kDepth = 200000;
     YXMLItem root("r");
     YXMLItem* tip = &root;
-    for (int32_t i = 0; i < kDepth; ++i)
-        tip = &tip->AppendSubItem("n");
+    for (int32_t i = 0; i < kDepth; ++i) tip = &tip->AppendSubItem("n");
     tip->GetValue().SetInt32(7);
     for (bool compress : {false, true}) {
         YMemoryStream stream;
@@ -425,8 +409,7 @@ TEST(YXMLLoader, CompressedBombsAndHugeDocumentsAreRejected) {
     EXPECT_EQ(bombError.second, 256);
 
     YXMLItem wide("r");
-    for (int i = 0; i < 1000; ++i)
-        wide.AppendSubItem("i");
+    for (int i = 0; i < 1000; ++i) wide.AppendSubItem("i");
     EXPECT_EQ(ThrownBy([&] { LoadedFrom(Saved(wide, true)); }).first,
               "Invalid file contents. The document has more than 1000 elements.");
     wide.GetFirstSubItem()->Destroy();

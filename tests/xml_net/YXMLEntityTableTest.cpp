@@ -64,7 +64,8 @@ TEST(YXMLEntityTable, UnescapesOnlyTheSixReferencesInAnyCase) {
         {u"a&&lt;;", u"a&<;"},
         {u"no references", u"no references"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Unescaped(Wide(c.text)), c.plain) << std::string(c.text.begin(), c.text.end());
+    for (const auto& c : cases)
+        EXPECT_EQ(Unescaped(Wide(c.text)), c.plain) << std::string(c.text.begin(), c.text.end());
     EXPECT_EQ(Unescaped("1 &gt; 0"), u"1 > 0");
 }
 

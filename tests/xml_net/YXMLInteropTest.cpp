@@ -55,7 +55,8 @@ std::string Canonical(const YXMLItem& root) {
         root,
         [&](const YXMLItem& item, int32_t depth) {
             std::string attributes;
-            for (const YXMLAttributeNode* node = item.GetAttributes().GetFirst(); node; node = node->GetNext()) {
+            for (const YXMLAttributeNode* node = item.GetAttributes().GetFirst(); node;
+                 node = node->GetNext()) {
                 if (!attributes.empty()) attributes += ',';
                 attributes += Hex(Utf8(node->GetName())) + "=" + Hex(Utf8(node->GetValue().ToText()));
             }
@@ -132,19 +133,34 @@ public:
     }
 
 private:
-    std::size_t Pick(std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(m_random); }
+    std::size_t Pick(std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(m_random);
+    }
 
     YString Name() {
-        static const char* const names[] = {"a", "item", "Data-1", "x.y", "ns:n", "_u", "caf\xc3\xa9", "\xe4\xb8\xad\xe6\x96\x87"};
+        static const char* const names[] = {"a",    "item", "Data-1",      "x.y",
+                                            "ns:n", "_u",   "caf\xc3\xa9", "\xe4\xb8\xad\xe6\x96\x87"};
         return FromUtf8(names[Pick(std::size(names))]);
     }
 
     YString Text(std::size_t maxWords) {
-        static const char* const words[] = {"word", "a&b", "<tag>", "\"quoted\"", "it's", "line\nfeed", "\xc3\xa9t\xc3\xa9",
-                                            "\xf0\x9f\x98\x80", "]]>", "&amp;", "  ", "x", "longerwordwithoutspaces"};
+        static const char* const words[] = {"word",
+                                            "a&b",
+                                            "<tag>",
+                                            "\"quoted\"",
+                                            "it's",
+                                            "line\nfeed",
+                                            "\xc3\xa9t\xc3\xa9",
+                                            "\xf0\x9f\x98\x80",
+                                            "]]>",
+                                            "&amp;",
+                                            "  ",
+                                            "x",
+                                            "longerwordwithoutspaces"};
         std::string text;
         const std::size_t count = Pick(maxWords + 1);
-        for (std::size_t i = 0; i < count; ++i) text += (i ? " " : "") + std::string(words[Pick(std::size(words))]);
+        for (std::size_t i = 0; i < count; ++i)
+            text += (i ? " " : "") + std::string(words[Pick(std::size(words))]);
         return FromUtf8(text);
     }
 
@@ -176,8 +192,10 @@ TEST(YXMLInterop, WrittenDocumentsReadTheSameInExpatAndHere) {
         for (int form = 0; form < 3; ++form) {
             YMemoryStream stream;
             root.WriteXML(stream, form == 2, form == 1);
-            written.emplace_back(reinterpret_cast<const char*>(stream.GetData()), static_cast<std::size_t>(stream.GetSize()));
-            paths.push_back((folder / ("doc" + std::to_string(seed) + "_" + std::to_string(form) + ".xml")).string());
+            written.emplace_back(reinterpret_cast<const char*>(stream.GetData()),
+                                 static_cast<std::size_t>(stream.GetSize()));
+            paths.push_back(
+                (folder / ("doc" + std::to_string(seed) + "_" + std::to_string(form) + ".xml")).string());
             std::ofstream(paths.back(), std::ios::binary) << written.back();
             canonical.push_back(Canonical(root));
         }

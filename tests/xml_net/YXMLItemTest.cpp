@@ -35,8 +35,7 @@ TEST(YXMLRecordPool, ReusesTheLastFreedRecordAndTakesABlockOnlyWhenFull) {
     // Records start eight record sizes into the 1 MiB block and must end inside it.
     const int32_t perBlock = (YXMLRecordPool::kBlockSize - 8 * 64) / 64;
     std::vector<void*> records;
-    for (int32_t i = 0; i < perBlock; ++i)
-        records.push_back(pool.Allocate());
+    for (int32_t i = 0; i < perBlock; ++i) records.push_back(pool.Allocate());
     EXPECT_EQ(pool.GetBlockCount(), 1);
     EXPECT_EQ(static_cast<char*>(records[1]) - static_cast<char*>(records[0]), 64);
     pool.Free(records[10]);
@@ -293,8 +292,7 @@ TEST(YXMLSubItemIterator, VisitsMatchingNamesAndStaysAtTheEnd) {
     for (const char* name : {"file", "resources", "File", "dir", "resource", ""})
         root.AppendSubItem(YString::FromCString(name));
     std::string seen;
-    for (YXMLSubItemIterator it(root, "FILE"); it.Next();)
-        seen += Utf8(it.GetCurrent()->GetName()) + ";";
+    for (YXMLSubItemIterator it(root, "FILE"); it.Next();) seen += Utf8(it.GetCurrent()->GetName()) + ";";
     EXPECT_EQ(seen, "file;File;");
     YXMLSubItemIterator none(root, "nothing");
     EXPECT_FALSE(none.Next());
@@ -305,8 +303,7 @@ TEST(YXMLSubItemIterator, VisitsMatchingNamesAndStaysAtTheEnd) {
     EXPECT_EQ(empty.GetCurrent(), root.GetLastSubItem());
     seen.clear();
     YXMLSubItemIterator prefix(root, "resource");
-    while (prefix.NextWithPrefix())
-        seen += Utf8(prefix.GetCurrent()->GetName()) + ";";
+    while (prefix.NextWithPrefix()) seen += Utf8(prefix.GetCurrent()->GetName()) + ";";
     EXPECT_EQ(seen, "resources;resource;");
     prefix.Rewind(root, true);
     EXPECT_TRUE(prefix.Next());
@@ -325,8 +322,7 @@ TEST(YXMLTreeIterator, WalksInDocumentOrderStartingWithTheStartItem) {
     YXMLItem root("r");
     BuildCountingTree(root);
     std::string seen;
-    for (it.Start(root); it.Next();)
-        seen += Utf8(it.GetCurrent()->GetName()) + " ";
+    for (it.Start(root); it.Next();) seen += Utf8(it.GetCurrent()->GetName()) + " ";
     EXPECT_EQ(seen, "r a item x ITEM item item b ");
 }
 
@@ -335,8 +331,7 @@ TEST(YXMLItem, DeepTreesAreCopiedCountedAndDestroyedWithoutRecursion) {
     constexpr int32_t kDepth = 300000;
     YXMLItem root("r");
     YXMLItem* tip = &root;
-    for (int32_t i = 0; i < kDepth; ++i)
-        tip = &tip->AppendSubItem("n");
+    for (int32_t i = 0; i < kDepth; ++i) tip = &tip->AppendSubItem("n");
     tip->GetValue().SetInt32(42);
     EXPECT_EQ(root.CountSubItems("n"), kDepth);
     EXPECT_TRUE(root.HasSubItemRecursive("missing") == false);
@@ -345,8 +340,7 @@ TEST(YXMLItem, DeepTreesAreCopiedCountedAndDestroyedWithoutRecursion) {
     EXPECT_EQ(copy.CountSubItems("N"), kDepth);
     int32_t seen = 0;
     YXMLTreeIterator it;
-    for (it.Start(copy); it.Next();)
-        ++seen;
+    for (it.Start(copy); it.Next();) ++seen;
     EXPECT_EQ(seen, kDepth + 1);
     root.RemoveAllSubItems();
     EXPECT_EQ(root.GetSubItemCount(), 0);

@@ -49,7 +49,8 @@ TEST(YXMLTextReader, BadDocumentsFailWithTheirMessages) {
         {"<r a=\"open\n", "Invalid file contents. No ending delimiter found.", 256},
         {"  " + thirtyFive + " <r/>", "Text outside of any element. '" + thirtyFive.substr(0, 32) + "'", 0},
         {" \r\n\t ", "Error parsing a XML file.", 0},
-        {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- nothing -->\n", "The XML does not contain any elements.", 0},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- nothing -->\n",
+         "The XML does not contain any elements.", 0},
         {"<?xml encoding=\"klingon\"?><r/>", "No codec found for encoding klingon.", 0},
     };
     for (const auto& c : cases) {
@@ -129,7 +130,8 @@ TEST(YXMLTextReader, CompressedOrPlainTextFromTheStreamsPosition) {
     }
     YMemoryStream empty;
     YXMLItem item;
-    EXPECT_EQ(ThrownBy([&] { item.LoadXMLText(empty); }), std::make_pair(std::string("Error parsing a XML file."), 0));
+    EXPECT_EQ(ThrownBy([&] { item.LoadXMLText(empty); }),
+              std::make_pair(std::string("Error parsing a XML file."), 0));
 }
 
 class ScopedLimits {

@@ -18,7 +18,8 @@ const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 
 std::string StreamText(YMemoryStream& stream) {
     const uint8_t* data = stream.GetData();
-    return data ? std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(stream.GetSize())) : "";
+    return data ? std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(stream.GetSize()))
+                : "";
 }
 
 std::string Written(const YXMLItem& item, bool compact) {
@@ -44,15 +45,14 @@ TEST(YXMLTextWriter, IndentedFormHasOneElementPerLine) {
     EXPECT_EQ(Written(empty, false), kDeclaration + "<r/>\n");
     YXMLItem root;
     BuildSample(root);
-    EXPECT_EQ(Written(root, false), kDeclaration +
-                                        "<r a=\"x&lt;y\">\n"
-                                        "\t0\n"
-                                        "\t<s q=\"&quot;&apos;&amp;&gt;&#10;\">\n"
-                                        "\t\ttext\n"
-                                        "\t\t<t/>\n"
-                                        "\t</s>\n"
-                                        "\t<u/>\n"
-                                        "</r>\n");
+    EXPECT_EQ(Written(root, false), kDeclaration + "<r a=\"x&lt;y\">\n"
+                                                   "\t0\n"
+                                                   "\t<s q=\"&quot;&apos;&amp;&gt;&#10;\">\n"
+                                                   "\t\ttext\n"
+                                                   "\t\t<t/>\n"
+                                                   "\t</s>\n"
+                                                   "\t<u/>\n"
+                                                   "</r>\n");
 }
 
 TEST(YXMLTextWriter, CompactFormHasALinePerChildOfTheRoot) {
