@@ -28,25 +28,13 @@ extern YKernelPointer<FourthPowerDFn> FourthPowerD;
 
 // The builds, one per instruction set; callers go through the pointers above.
 namespace kernels_sse2 {
-double LinearRampD(double* output, int32_t count, double start, double step);
-void ScaleOffsetD(double* output, const double* input, int32_t count, double scale, double offset);
-void NormalizeVectors2D(double* output, const double* input, int32_t count);
-void PerpendicularVectors2D(double* output, const double* input, int32_t count);
-void FourthPowerD(double* output, const double* input, int32_t count);
+#include "kernels/DoubleVectorKernelsDeclarations.h"
 } // namespace kernels_sse2
 
 namespace kernels_avx2 {
-double LinearRampD(double* output, int32_t count, double start, double step);
-void ScaleOffsetD(double* output, const double* input, int32_t count, double scale, double offset);
-void NormalizeVectors2D(double* output, const double* input, int32_t count);
-void PerpendicularVectors2D(double* output, const double* input, int32_t count);
-void FourthPowerD(double* output, const double* input, int32_t count);
+#include "kernels/DoubleVectorKernelsDeclarations.h"
 } // namespace kernels_avx2
 
 namespace kernels_avx512 {
-double LinearRampD(double* output, int32_t count, double start, double step);
-void ScaleOffsetD(double* output, const double* input, int32_t count, double scale, double offset);
-void NormalizeVectors2D(double* output, const double* input, int32_t count);
-void PerpendicularVectors2D(double* output, const double* input, int32_t count);
-void FourthPowerD(double* output, const double* input, int32_t count);
+#include "kernels/DoubleVectorKernelsDeclarations.h"
 } // namespace kernels_avx512

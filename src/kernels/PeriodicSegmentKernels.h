@@ -104,78 +104,21 @@ extern YKernelPointer<MapAddBellSegmentDFn> MapAddBellSegmentD;
 // The builds, one per instruction set; callers go through the pointers above. The bell kernels have no
 // AVX-512 build: their AVX2 build serves that level.
 namespace kernels_sse2 {
-void FillStairsSegmentF(const double* block, float* output, double start, double step, int32_t count);
-void MapStairsSegmentF(const double* block, float* output, const float* input, int32_t count);
-void FillPulsesSegmentF(const double* block, float* output, double start, double step, int32_t count);
-void MapPulsesSegmentF(const double* block, float* output, const float* input, int32_t count);
-void FillSawSegmentF(const double* block, float* output, double start, double step, int32_t count);
-void MapSawSegmentF(const double* block, float* output, const float* input, int32_t count);
-void FillTrianglesSegmentF(const double* block, float* output, double start, double step, int32_t count);
-void MapTrianglesSegmentF(const double* block, float* output, const float* input, int32_t count);
-void FillSinesSegmentF(const double* block, float* output, double start, double step, int32_t count);
-void MapSinesSegmentF(const double* block, float* output, const float* input, int32_t count);
+#include "kernels/PeriodicSegmentKernelsDeclarations.h"
 void FillAddBellSegmentF(const double* block, float* output, double start, double step, int32_t count);
 void MapAddBellSegmentF(const double* block, float* output, const float* input, int32_t count);
-void FillStairsSegmentD(const double* block, double* output, double start, double step, int32_t count);
-void MapStairsSegmentD(const double* block, double* output, const double* input, int32_t count);
-void FillPulsesSegmentD(const double* block, double* output, double start, double step, int32_t count);
-void MapPulsesSegmentD(const double* block, double* output, const double* input, int32_t count);
-void FillSawSegmentD(const double* block, double* output, double start, double step, int32_t count);
-void MapSawSegmentD(const double* block, double* output, const double* input, int32_t count);
-void FillTrianglesSegmentD(const double* block, double* output, double start, double step, int32_t count);
-void MapTrianglesSegmentD(const double* block, double* output, const double* input, int32_t count);
-void FillSinesSegmentD(const double* block, double* output, double start, double step, int32_t count);
-void MapSinesSegmentD(const double* block, double* output, const double* input, int32_t count);
 void FillAddBellSegmentD(const double* block, double* output, double start, double step, int32_t count);
 void MapAddBellSegmentD(const double* block, double* output, const double* input, int32_t count);
 } // namespace kernels_sse2
 
 namespace kernels_avx2 {
-void FillStairsSegmentF(const double* block, float* output, double start, double step, int32_t count);
-void MapStairsSegmentF(const double* block, float* output, const float* input, int32_t count);
-void FillPulsesSegmentF(const double* block, float* output, double start, double step, int32_t count);
-void MapPulsesSegmentF(const double* block, float* output, const float* input, int32_t count);
-void FillSawSegmentF(const double* block, float* output, double start, double step, int32_t count);
-void MapSawSegmentF(const double* block, float* output, const float* input, int32_t count);
-void FillTrianglesSegmentF(const double* block, float* output, double start, double step, int32_t count);
-void MapTrianglesSegmentF(const double* block, float* output, const float* input, int32_t count);
-void FillSinesSegmentF(const double* block, float* output, double start, double step, int32_t count);
-void MapSinesSegmentF(const double* block, float* output, const float* input, int32_t count);
+#include "kernels/PeriodicSegmentKernelsDeclarations.h"
 void FillAddBellSegmentF(const double* block, float* output, double start, double step, int32_t count);
 void MapAddBellSegmentF(const double* block, float* output, const float* input, int32_t count);
-void FillStairsSegmentD(const double* block, double* output, double start, double step, int32_t count);
-void MapStairsSegmentD(const double* block, double* output, const double* input, int32_t count);
-void FillPulsesSegmentD(const double* block, double* output, double start, double step, int32_t count);
-void MapPulsesSegmentD(const double* block, double* output, const double* input, int32_t count);
-void FillSawSegmentD(const double* block, double* output, double start, double step, int32_t count);
-void MapSawSegmentD(const double* block, double* output, const double* input, int32_t count);
-void FillTrianglesSegmentD(const double* block, double* output, double start, double step, int32_t count);
-void MapTrianglesSegmentD(const double* block, double* output, const double* input, int32_t count);
-void FillSinesSegmentD(const double* block, double* output, double start, double step, int32_t count);
-void MapSinesSegmentD(const double* block, double* output, const double* input, int32_t count);
 void FillAddBellSegmentD(const double* block, double* output, double start, double step, int32_t count);
 void MapAddBellSegmentD(const double* block, double* output, const double* input, int32_t count);
 } // namespace kernels_avx2
 
 namespace kernels_avx512 {
-void FillStairsSegmentF(const double* block, float* output, double start, double step, int32_t count);
-void MapStairsSegmentF(const double* block, float* output, const float* input, int32_t count);
-void FillPulsesSegmentF(const double* block, float* output, double start, double step, int32_t count);
-void MapPulsesSegmentF(const double* block, float* output, const float* input, int32_t count);
-void FillSawSegmentF(const double* block, float* output, double start, double step, int32_t count);
-void MapSawSegmentF(const double* block, float* output, const float* input, int32_t count);
-void FillTrianglesSegmentF(const double* block, float* output, double start, double step, int32_t count);
-void MapTrianglesSegmentF(const double* block, float* output, const float* input, int32_t count);
-void FillSinesSegmentF(const double* block, float* output, double start, double step, int32_t count);
-void MapSinesSegmentF(const double* block, float* output, const float* input, int32_t count);
-void FillStairsSegmentD(const double* block, double* output, double start, double step, int32_t count);
-void MapStairsSegmentD(const double* block, double* output, const double* input, int32_t count);
-void FillPulsesSegmentD(const double* block, double* output, double start, double step, int32_t count);
-void MapPulsesSegmentD(const double* block, double* output, const double* input, int32_t count);
-void FillSawSegmentD(const double* block, double* output, double start, double step, int32_t count);
-void MapSawSegmentD(const double* block, double* output, const double* input, int32_t count);
-void FillTrianglesSegmentD(const double* block, double* output, double start, double step, int32_t count);
-void MapTrianglesSegmentD(const double* block, double* output, const double* input, int32_t count);
-void FillSinesSegmentD(const double* block, double* output, double start, double step, int32_t count);
-void MapSinesSegmentD(const double* block, double* output, const double* input, int32_t count);
+#include "kernels/PeriodicSegmentKernelsDeclarations.h"
 } // namespace kernels_avx512

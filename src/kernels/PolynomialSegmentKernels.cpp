@@ -4,6 +4,8 @@
 #include "kernels/DoubleVectorKernels.h"
 #include "kernels/PolynomialSegmentBodies.h"
 
+namespace this_isa = kernels_sse2;
+
 namespace {
 
 // Four floats or two doubles per vector; the single-precision quadratic map takes two vectors per
@@ -24,89 +26,7 @@ struct Plan {
 
 } // namespace
 
-namespace kernels_sse2 {
-
-void FillLinearSegmentF(const double* block, float* output, double start, double step, int32_t count) {
-    FillLinearSegmentBody<Plan>(block, output, start, step, count);
-}
-
-void FillQuadraticSegmentF(const double* block, float* output, double start, double step, int32_t count) {
-    FillQuadraticSegmentBody<Plan>(block, output, start, step, count);
-}
-
-void MapQuadraticSegmentF(const double* block, float* output, const float* input, int32_t count) {
-    MapQuadraticSegmentBody<Plan>(block, output, input, count);
-}
-
-void FillBezierSegmentF(const double* block, float* output, double start, double step, int32_t count) {
-    FillBezierSegmentBody<Plan>(block, output, start, step, count);
-}
-
-void MapBezierSegmentF(const double* block, float* output, const float* input, int32_t count) {
-    MapBezierSegmentBody<Plan>(block, output, input, count);
-}
-
-void FillCubicSegmentF(const double* block, float* output, double start, double step, int32_t count) {
-    FillCubicSegmentBody<Plan>(block, output, start, step, count);
-}
-
-void MapCubicSegmentF(const double* block, float* output, const float* input, int32_t count) {
-    MapCubicSegmentBody<Plan>(block, output, input, count);
-}
-
-void FillQuarticSegmentF(const double* block, float* output, double start, double step, int32_t count) {
-    FillQuarticSegmentBody<Plan>(block, output, start, step, count);
-}
-
-void MapQuarticSegmentF(const double* block, float* output, const float* input, int32_t count) {
-    MapQuarticSegmentBody<Plan>(block, output, input, count);
-}
-
-void MapTwoPieceQuarticSegmentF(const double* block, float* output, const float* input, int32_t count) {
-    MapTwoPieceQuarticSegmentBody<Plan>(block, output, input, count);
-}
-
-void FillLinearSegmentD(const double* block, double* output, double start, double step, int32_t count) {
-    FillLinearSegmentBody<Plan>(block, output, start, step, count);
-}
-
-void FillQuadraticSegmentD(const double* block, double* output, double start, double step, int32_t count) {
-    FillQuadraticSegmentBody<Plan>(block, output, start, step, count);
-}
-
-void MapQuadraticSegmentD(const double* block, double* output, const double* input, int32_t count) {
-    MapQuadraticSegmentBody<Plan>(block, output, input, count);
-}
-
-void FillBezierSegmentD(const double* block, double* output, double start, double step, int32_t count) {
-    FillBezierSegmentBody<Plan>(block, output, start, step, count);
-}
-
-void MapBezierSegmentD(const double* block, double* output, const double* input, int32_t count) {
-    MapBezierSegmentBody<Plan>(block, output, input, count);
-}
-
-void FillCubicSegmentD(const double* block, double* output, double start, double step, int32_t count) {
-    FillCubicSegmentBody<Plan>(block, output, start, step, count);
-}
-
-void MapCubicSegmentD(const double* block, double* output, const double* input, int32_t count) {
-    MapCubicSegmentBody<Plan>(block, output, input, count);
-}
-
-void FillQuarticSegmentD(const double* block, double* output, double start, double step, int32_t count) {
-    FillQuarticSegmentBody<Plan>(block, output, start, step, count);
-}
-
-void MapQuarticSegmentD(const double* block, double* output, const double* input, int32_t count) {
-    MapQuarticSegmentBody<Plan>(block, output, input, count);
-}
-
-void MapTwoPieceQuarticSegmentD(const double* block, double* output, const double* input, int32_t count) {
-    MapTwoPieceQuarticSegmentBody<Plan>(block, output, input, count);
-}
-
-} // namespace kernels_sse2
+#include "kernels/PolynomialSegmentKernelsBody.h"
 
 // The straight maps hand their work to the scale-and-offset kernels, whose own pointers choose their
 // build. Their AVX2 variants (also taken at the AVX-512 level) need no wide code of their own and

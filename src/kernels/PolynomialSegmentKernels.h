@@ -57,74 +57,17 @@ extern YKernelPointer<SegmentMapDFn> MapTwoPieceQuarticSegmentD;
 // The variants, one namespace per instruction set. The linear maps have no AVX-512 variant of their
 // own: at that level their pointers take the AVX2 one.
 namespace kernels_sse2 {
-void FillLinearSegmentF(const double*, float*, double, double, int32_t);
+#include "kernels/PolynomialSegmentKernelsDeclarations.h"
 void MapLinearSegmentF(const double*, float*, const float*, int32_t);
-void FillQuadraticSegmentF(const double*, float*, double, double, int32_t);
-void MapQuadraticSegmentF(const double*, float*, const float*, int32_t);
-void FillBezierSegmentF(const double*, float*, double, double, int32_t);
-void MapBezierSegmentF(const double*, float*, const float*, int32_t);
-void FillCubicSegmentF(const double*, float*, double, double, int32_t);
-void MapCubicSegmentF(const double*, float*, const float*, int32_t);
-void FillQuarticSegmentF(const double*, float*, double, double, int32_t);
-void MapQuarticSegmentF(const double*, float*, const float*, int32_t);
-void MapTwoPieceQuarticSegmentF(const double*, float*, const float*, int32_t);
-void FillLinearSegmentD(const double*, double*, double, double, int32_t);
 void MapLinearSegmentD(const double*, double*, const double*, int32_t);
-void FillQuadraticSegmentD(const double*, double*, double, double, int32_t);
-void MapQuadraticSegmentD(const double*, double*, const double*, int32_t);
-void FillBezierSegmentD(const double*, double*, double, double, int32_t);
-void MapBezierSegmentD(const double*, double*, const double*, int32_t);
-void FillCubicSegmentD(const double*, double*, double, double, int32_t);
-void MapCubicSegmentD(const double*, double*, const double*, int32_t);
-void FillQuarticSegmentD(const double*, double*, double, double, int32_t);
-void MapQuarticSegmentD(const double*, double*, const double*, int32_t);
-void MapTwoPieceQuarticSegmentD(const double*, double*, const double*, int32_t);
 } // namespace kernels_sse2
 
 namespace kernels_avx2 {
-void FillLinearSegmentF(const double*, float*, double, double, int32_t);
+#include "kernels/PolynomialSegmentKernelsDeclarations.h"
 void MapLinearSegmentF(const double*, float*, const float*, int32_t);
-void FillQuadraticSegmentF(const double*, float*, double, double, int32_t);
-void MapQuadraticSegmentF(const double*, float*, const float*, int32_t);
-void FillBezierSegmentF(const double*, float*, double, double, int32_t);
-void MapBezierSegmentF(const double*, float*, const float*, int32_t);
-void FillCubicSegmentF(const double*, float*, double, double, int32_t);
-void MapCubicSegmentF(const double*, float*, const float*, int32_t);
-void FillQuarticSegmentF(const double*, float*, double, double, int32_t);
-void MapQuarticSegmentF(const double*, float*, const float*, int32_t);
-void MapTwoPieceQuarticSegmentF(const double*, float*, const float*, int32_t);
-void FillLinearSegmentD(const double*, double*, double, double, int32_t);
 void MapLinearSegmentD(const double*, double*, const double*, int32_t);
-void FillQuadraticSegmentD(const double*, double*, double, double, int32_t);
-void MapQuadraticSegmentD(const double*, double*, const double*, int32_t);
-void FillBezierSegmentD(const double*, double*, double, double, int32_t);
-void MapBezierSegmentD(const double*, double*, const double*, int32_t);
-void FillCubicSegmentD(const double*, double*, double, double, int32_t);
-void MapCubicSegmentD(const double*, double*, const double*, int32_t);
-void FillQuarticSegmentD(const double*, double*, double, double, int32_t);
-void MapQuarticSegmentD(const double*, double*, const double*, int32_t);
-void MapTwoPieceQuarticSegmentD(const double*, double*, const double*, int32_t);
 } // namespace kernels_avx2
 
 namespace kernels_avx512 {
-void FillLinearSegmentF(const double*, float*, double, double, int32_t);
-void FillQuadraticSegmentF(const double*, float*, double, double, int32_t);
-void MapQuadraticSegmentF(const double*, float*, const float*, int32_t);
-void FillBezierSegmentF(const double*, float*, double, double, int32_t);
-void MapBezierSegmentF(const double*, float*, const float*, int32_t);
-void FillCubicSegmentF(const double*, float*, double, double, int32_t);
-void MapCubicSegmentF(const double*, float*, const float*, int32_t);
-void FillQuarticSegmentF(const double*, float*, double, double, int32_t);
-void MapQuarticSegmentF(const double*, float*, const float*, int32_t);
-void MapTwoPieceQuarticSegmentF(const double*, float*, const float*, int32_t);
-void FillLinearSegmentD(const double*, double*, double, double, int32_t);
-void FillQuadraticSegmentD(const double*, double*, double, double, int32_t);
-void MapQuadraticSegmentD(const double*, double*, const double*, int32_t);
-void FillBezierSegmentD(const double*, double*, double, double, int32_t);
-void MapBezierSegmentD(const double*, double*, const double*, int32_t);
-void FillCubicSegmentD(const double*, double*, double, double, int32_t);
-void MapCubicSegmentD(const double*, double*, const double*, int32_t);
-void FillQuarticSegmentD(const double*, double*, double, double, int32_t);
-void MapQuarticSegmentD(const double*, double*, const double*, int32_t);
-void MapTwoPieceQuarticSegmentD(const double*, double*, const double*, int32_t);
+#include "kernels/PolynomialSegmentKernelsDeclarations.h"
 } // namespace kernels_avx512

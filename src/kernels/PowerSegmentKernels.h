@@ -45,26 +45,17 @@ extern YKernelPointer<MapTwoPiecePowerSegmentDFn> MapTwoPiecePowerSegmentD;
 // The builds, one per instruction set; callers go through the pointers above. The two-piece kernels
 // have no AVX-512 build: their AVX2 build serves that level.
 namespace kernels_sse2 {
-void FillPowerSegmentF(const double* block, float* output, double start, double step, int32_t count);
-void MapPowerSegmentF(const double* block, float* output, const float* input, int32_t count);
+#include "kernels/PowerSegmentKernelsDeclarations.h"
 void MapTwoPiecePowerSegmentF(const double* block, float* output, const float* input, int32_t count);
-void FillPowerSegmentD(const double* block, double* output, double start, double step, int32_t count);
-void MapPowerSegmentD(const double* block, double* output, const double* input, int32_t count);
 void MapTwoPiecePowerSegmentD(const double* block, double* output, const double* input, int32_t count);
 } // namespace kernels_sse2
 
 namespace kernels_avx2 {
-void FillPowerSegmentF(const double* block, float* output, double start, double step, int32_t count);
-void MapPowerSegmentF(const double* block, float* output, const float* input, int32_t count);
+#include "kernels/PowerSegmentKernelsDeclarations.h"
 void MapTwoPiecePowerSegmentF(const double* block, float* output, const float* input, int32_t count);
-void FillPowerSegmentD(const double* block, double* output, double start, double step, int32_t count);
-void MapPowerSegmentD(const double* block, double* output, const double* input, int32_t count);
 void MapTwoPiecePowerSegmentD(const double* block, double* output, const double* input, int32_t count);
 } // namespace kernels_avx2
 
 namespace kernels_avx512 {
-void FillPowerSegmentF(const double* block, float* output, double start, double step, int32_t count);
-void MapPowerSegmentF(const double* block, float* output, const float* input, int32_t count);
-void FillPowerSegmentD(const double* block, double* output, double start, double step, int32_t count);
-void MapPowerSegmentD(const double* block, double* output, const double* input, int32_t count);
+#include "kernels/PowerSegmentKernelsDeclarations.h"
 } // namespace kernels_avx512

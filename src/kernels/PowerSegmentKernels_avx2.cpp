@@ -6,6 +6,8 @@
 
 #include "kernels/PowerSegmentWide.h"
 
+namespace this_isa = kernels_avx2;
+
 namespace {
 
 constexpr LaneList<F32x8, F32x4> kFloatLanes;
@@ -23,26 +25,13 @@ template <class T> void MapTwoPiecePower(const double* block, T* output, const T
 
 } // namespace
 
+#include "kernels/PowerSegmentKernelsWideBody.h"
+
+// The two-piece kernels' AVX2 build, which also serves the AVX-512 level.
 namespace kernels_avx2 {
-
-void FillPowerSegmentF(const double* block, float* output, double start, double step, int32_t count) {
-    FillPowerF(kFloatLanes, block, output, start, step, count);
-}
-
-void MapPowerSegmentF(const double* block, float* output, const float* input, int32_t count) {
-    EvalPowerCurve(kFloatLanes, block, output, input, count);
-}
 
 void MapTwoPiecePowerSegmentF(const double* block, float* output, const float* input, int32_t count) {
     MapTwoPiecePower(block, output, input, count);
-}
-
-void FillPowerSegmentD(const double* block, double* output, double start, double step, int32_t count) {
-    FillPowerD(kDoubleLanes, block, output, start, step, count);
-}
-
-void MapPowerSegmentD(const double* block, double* output, const double* input, int32_t count) {
-    EvalPowerCurve(kDoubleLanes, block, output, input, count);
 }
 
 void MapTwoPiecePowerSegmentD(const double* block, double* output, const double* input, int32_t count) {

@@ -16,19 +16,9 @@
 // the kernels evaluate the same templates inline and never call them.
 
 namespace kernels_avx2 {
-void ApplyVectorExp(float* output, const float* input, int32_t count);
-void ApplyVectorLog(float* output, const float* input, int32_t count);
-void ApplyVectorSin(float* output, const float* input, int32_t count);
-void ApplyVectorExpF64(double* output, const double* input, int32_t count);
-void ApplyVectorLogF64(double* output, const double* input, int32_t count);
-void ApplyVectorSinF64(double* output, const double* input, int32_t count);
+#include "kernels/VectorMathDeclarations.h"
 } // namespace kernels_avx2
 
 namespace kernels_avx512 {
-void ApplyVectorExp(float* output, const float* input, int32_t count);
-void ApplyVectorLog(float* output, const float* input, int32_t count);
-void ApplyVectorSin(float* output, const float* input, int32_t count);
-void ApplyVectorExpF64(double* output, const double* input, int32_t count);
-void ApplyVectorLogF64(double* output, const double* input, int32_t count);
-void ApplyVectorSinF64(double* output, const double* input, int32_t count);
+#include "kernels/VectorMathDeclarations.h"
 } // namespace kernels_avx512

@@ -4,6 +4,8 @@
 
 #include "kernels/VectorMathArrays.h"
 
+namespace this_isa = kernels_avx512;
+
 namespace {
 
 constexpr LaneList<F32x16, F32x8, F32x4> kFloatLanes;
@@ -11,30 +13,4 @@ constexpr LaneList<F64x8, F64x4, F64x2> kDoubleLanes;
 
 } // namespace
 
-namespace kernels_avx512 {
-
-void ApplyVectorExp(float* output, const float* input, int32_t count) {
-    ApplyInLanes<F32x4>(kFloatLanes, output, input, count, [](auto x) { return VectorExp(x); });
-}
-
-void ApplyVectorLog(float* output, const float* input, int32_t count) {
-    ApplyInLanes<F32x4>(kFloatLanes, output, input, count, [](auto x) { return VectorLog(x); });
-}
-
-void ApplyVectorSin(float* output, const float* input, int32_t count) {
-    ApplyInLanes<F32x4>(kFloatLanes, output, input, count, [](auto x) { return VectorSin(x); });
-}
-
-void ApplyVectorExpF64(double* output, const double* input, int32_t count) {
-    ApplyInLanes<F64x2>(kDoubleLanes, output, input, count, [](auto x) { return VectorExpF64(x); });
-}
-
-void ApplyVectorLogF64(double* output, const double* input, int32_t count) {
-    ApplyInLanes<F64x2>(kDoubleLanes, output, input, count, [](auto x) { return VectorLogF64(x); });
-}
-
-void ApplyVectorSinF64(double* output, const double* input, int32_t count) {
-    ApplyInLanes<F64x2>(kDoubleLanes, output, input, count, [](auto x) { return VectorSinF64(x); });
-}
-
-} // namespace kernels_avx512
+#include "kernels/VectorMathBody.h"
