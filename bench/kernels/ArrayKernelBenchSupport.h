@@ -27,8 +27,7 @@ public:
         std::uniform_real_distribution<T> value(T(-1), T(1));
         for (int k = 0; k < arrays; ++k) {
             std::vector<T> array(static_cast<size_t>(count) * static_cast<size_t>(perElement));
-            for (T& x : array)
-                x = value(random);
+            for (T& x : array) x = value(random);
             m_arrays.push_back(std::move(array));
         }
     }

@@ -7,8 +7,7 @@
 namespace autovec {
 
 void NegateF(float* array, int32_t count) {
-    for (int32_t i = 0; i < count; ++i)
-        array[i] = -array[i];
+    for (int32_t i = 0; i < count; ++i) array[i] = -array[i];
 }
 
 double LinearRampF(float* output, int32_t count, double start, double step) {
@@ -35,23 +34,19 @@ void DeinterleavePairsF(float* even, float* odd, const float* input, int32_t cou
 }
 
 void AddScaledF(float* accumulator, const float* input, int32_t count, float gain) {
-    for (int32_t i = 0; i < count; ++i)
-        accumulator[i] += input[i] * gain;
+    for (int32_t i = 0; i < count; ++i) accumulator[i] += input[i] * gain;
 }
 
 void OffsetScaleF(float* output, const float* input, int32_t count, float offset, float scale) {
-    for (int32_t i = 0; i < count; ++i)
-        output[i] = (input[i] + offset) * scale;
+    for (int32_t i = 0; i < count; ++i) output[i] = (input[i] + offset) * scale;
 }
 
 void ScaleOffsetF(float* output, const float* input, int32_t count, float scale, float offset) {
-    for (int32_t i = 0; i < count; ++i)
-        output[i] = input[i] * scale + offset;
+    for (int32_t i = 0; i < count; ++i) output[i] = input[i] * scale + offset;
 }
 
 void ScaledCopyToTwoF(float* a, float* b, const float* input, int32_t count, float gain) {
-    for (int32_t i = 0; i < count; ++i)
-        a[i] = b[i] = input[i] * gain;
+    for (int32_t i = 0; i < count; ++i) a[i] = b[i] = input[i] * gain;
 }
 
 void AddScaledToTwoF(float* a, float* b, const float* input, int32_t count, float gain) {
@@ -63,8 +58,7 @@ void AddScaledToTwoF(float* a, float* b, const float* input, int32_t count, floa
 }
 
 void ProductToTwoF(float* a, float* b, const float* x, const float* y, int32_t count) {
-    for (int32_t i = 0; i < count; ++i)
-        a[i] = b[i] = x[i] * y[i];
+    for (int32_t i = 0; i < count; ++i) a[i] = b[i] = x[i] * y[i];
 }
 
 void AddProductToTwoF(float* a, float* b, const float* x, const float* y, int32_t count) {
@@ -77,8 +71,7 @@ void AddProductToTwoF(float* a, float* b, const float* x, const float* y, int32_
 
 void WeightedSumF(float* output, const float* x, const float* y, int32_t count, float weightX,
                   float weightY) {
-    for (int32_t i = 0; i < count; ++i)
-        output[i] = x[i] * weightX + y[i] * weightY;
+    for (int32_t i = 0; i < count; ++i) output[i] = x[i] * weightX + y[i] * weightY;
 }
 
 void ConjugateProductF(float* output, const float* a, const float* b, int32_t count) {
@@ -122,8 +115,7 @@ double LinearRampD(double* output, int32_t count, double start, double step) {
 }
 
 void ScaleOffsetD(double* output, const double* input, int32_t count, double scale, double offset) {
-    for (int32_t i = 0; i < count; ++i)
-        output[i] = input[i] * scale + offset;
+    for (int32_t i = 0; i < count; ++i) output[i] = input[i] * scale + offset;
 }
 
 void NormalizeVectors2D(double* output, const double* input, int32_t count) {

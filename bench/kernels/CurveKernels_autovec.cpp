@@ -12,8 +12,7 @@ template <typename T> T PowerCurve(const T* c, T x) {
 }
 
 template <typename T> void Round(const double* block, T* c, int n) {
-    for (int i = 0; i < n; ++i)
-        c[i] = static_cast<T>(block[i]);
+    for (int i = 0; i < n; ++i) c[i] = static_cast<T>(block[i]);
 }
 
 } // namespace
@@ -21,21 +20,18 @@ template <typename T> void Round(const double* block, T* c, int n) {
 void AutovecMapPowerF(const double* block, float* output, const float* input, int32_t count) {
     float c[6];
     Round(block, c, 6);
-    for (int32_t i = 0; i < count; ++i)
-        output[i] = PowerCurve(c, input[i]);
+    for (int32_t i = 0; i < count; ++i) output[i] = PowerCurve(c, input[i]);
 }
 
 void AutovecMapPowerD(const double* block, double* output, const double* input, int32_t count) {
-    for (int32_t i = 0; i < count; ++i)
-        output[i] = PowerCurve(block, input[i]);
+    for (int32_t i = 0; i < count; ++i) output[i] = PowerCurve(block, input[i]);
 }
 
 void AutovecFillPowerF(const double* block, float* output, double start, double step, int32_t count) {
     float c[6];
     Round(block, c, 6);
     double x = start;
-    for (int32_t i = 0; i < count; ++i, x += step)
-        output[i] = PowerCurve(c, static_cast<float>(x));
+    for (int32_t i = 0; i < count; ++i, x += step) output[i] = PowerCurve(c, static_cast<float>(x));
 }
 
 void AutovecMapTwoPiecePowerD(const double* block, double* output, const double* input, int32_t count) {

@@ -35,8 +35,7 @@ void AutovecMapTwoPieceQuarticF(const double* block, float* output, const float*
 void AutovecFillLinearF(const double* block, float* output, double start, double step, int32_t count) {
     double y = start * block[2] + block[1];
     const double increment = step * block[2];
-    for (int32_t i = 0; i < count; ++i, y += increment)
-        output[i] = static_cast<float>(y);
+    for (int32_t i = 0; i < count; ++i, y += increment) output[i] = static_cast<float>(y);
 }
 
 void AutovecFillQuarticD(const double* block, double* output, double start, double step, int32_t count) {
@@ -63,8 +62,7 @@ void AutovecCubicResample(float* output, int32_t count, const float* source, int
         const float c3 = (((s1 - s2) * 3.0f - s0) + s3) * 0.5f;
         output[i] = ((((f * f) * c3) * f + (f * f) * c2) + c1 * f) + s1;
     }
-    for (; i < count; ++i)
-        output[i] = 0.0f;
+    for (; i < count; ++i) output[i] = 0.0f;
 }
 
 void AutovecScrambleBytes(uint8_t* buffer, int32_t length, uint8_t* key) {

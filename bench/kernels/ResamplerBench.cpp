@@ -19,8 +19,7 @@ void RegisterResample(const std::string& name, double step) {
         // Enough source for every position, with the leading and trailing elements sample buffers keep.
         const int32_t length = static_cast<int32_t>(count * step) + 8;
         const auto source = std::make_shared<std::vector<float>>(static_cast<size_t>(length) + 4);
-        for (size_t i = 0; i < source->size(); ++i)
-            (*source)[i] = static_cast<float>(i % 17) * 0.1f - 0.8f;
+        for (size_t i = 0; i < source->size(); ++i) (*source)[i] = static_cast<float>(i % 17) * 0.1f - 0.8f;
         const auto out = std::make_shared<std::vector<float>>(static_cast<size_t>(count));
         const auto call = [=](CubicResampleFn routine) {
             return [=] { routine(out->data(), count, source->data() + 1, length - 2, 0.25, step); };

@@ -39,24 +39,12 @@ struct F32x1 {
         p[1] = odd.v;
     }
 };
-inline F32x1 operator+(F32x1 a, F32x1 b) {
-    return {a.v + b.v};
-}
-inline F32x1 operator-(F32x1 a, F32x1 b) {
-    return {a.v - b.v};
-}
-inline F32x1 operator*(F32x1 a, F32x1 b) {
-    return {a.v * b.v};
-}
-inline F32x1 Fma(F32x1 a, F32x1 b, F32x1 c) {
-    return {__builtin_fmaf(a.v, b.v, c.v)};
-}
-inline F32x1 Min(F32x1 a, F32x1 b) {
-    return {a.v < b.v ? a.v : b.v};
-}
-inline F32x1 Max(F32x1 a, F32x1 b) {
-    return {a.v > b.v ? a.v : b.v};
-}
+inline F32x1 operator+(F32x1 a, F32x1 b) { return {a.v + b.v}; }
+inline F32x1 operator-(F32x1 a, F32x1 b) { return {a.v - b.v}; }
+inline F32x1 operator*(F32x1 a, F32x1 b) { return {a.v * b.v}; }
+inline F32x1 Fma(F32x1 a, F32x1 b, F32x1 c) { return {__builtin_fmaf(a.v, b.v, c.v)}; }
+inline F32x1 Min(F32x1 a, F32x1 b) { return {a.v < b.v ? a.v : b.v}; }
+inline F32x1 Max(F32x1 a, F32x1 b) { return {a.v > b.v ? a.v : b.v}; }
 inline F32x1 FlipSign(F32x1 a) {
     return {__builtin_bit_cast(float, __builtin_bit_cast(uint32_t, a.v) ^ 0x80000000u)};
 }
@@ -76,24 +64,12 @@ struct D64x1 {
         p[1] = odd.v;
     }
 };
-inline D64x1 operator+(D64x1 a, D64x1 b) {
-    return {a.v + b.v};
-}
-inline D64x1 operator*(D64x1 a, D64x1 b) {
-    return {a.v * b.v};
-}
-inline D64x1 operator/(D64x1 a, D64x1 b) {
-    return {a.v / b.v};
-}
-inline D64x1 Fma(D64x1 a, D64x1 b, D64x1 c) {
-    return {__builtin_fma(a.v, b.v, c.v)};
-}
-inline D64x1 Max(D64x1 a, D64x1 b) {
-    return {a.v > b.v ? a.v : b.v};
-}
-inline D64x1 Sqrt(D64x1 a) {
-    return {__builtin_sqrt(a.v)};
-}
+inline D64x1 operator+(D64x1 a, D64x1 b) { return {a.v + b.v}; }
+inline D64x1 operator*(D64x1 a, D64x1 b) { return {a.v * b.v}; }
+inline D64x1 operator/(D64x1 a, D64x1 b) { return {a.v / b.v}; }
+inline D64x1 Fma(D64x1 a, D64x1 b, D64x1 c) { return {__builtin_fma(a.v, b.v, c.v)}; }
+inline D64x1 Max(D64x1 a, D64x1 b) { return {a.v > b.v ? a.v : b.v}; }
+inline D64x1 Sqrt(D64x1 a) { return {__builtin_sqrt(a.v)}; }
 
 // ------------------------------------------------------------------------------------ 128-bit (SSE2)
 
@@ -114,24 +90,12 @@ struct F32x4 {
         _mm_storeu_ps(p + 4, _mm_unpackhi_ps(even.v, odd.v));
     }
 };
-inline F32x4 operator+(F32x4 a, F32x4 b) {
-    return {_mm_add_ps(a.v, b.v)};
-}
-inline F32x4 operator-(F32x4 a, F32x4 b) {
-    return {_mm_sub_ps(a.v, b.v)};
-}
-inline F32x4 operator*(F32x4 a, F32x4 b) {
-    return {_mm_mul_ps(a.v, b.v)};
-}
-inline F32x4 Min(F32x4 a, F32x4 b) {
-    return {_mm_min_ps(a.v, b.v)};
-}
-inline F32x4 Max(F32x4 a, F32x4 b) {
-    return {_mm_max_ps(a.v, b.v)};
-}
-inline F32x4 FlipSign(F32x4 a) {
-    return {_mm_xor_ps(a.v, _mm_set1_ps(-0.0f))};
-}
+inline F32x4 operator+(F32x4 a, F32x4 b) { return {_mm_add_ps(a.v, b.v)}; }
+inline F32x4 operator-(F32x4 a, F32x4 b) { return {_mm_sub_ps(a.v, b.v)}; }
+inline F32x4 operator*(F32x4 a, F32x4 b) { return {_mm_mul_ps(a.v, b.v)}; }
+inline F32x4 Min(F32x4 a, F32x4 b) { return {_mm_min_ps(a.v, b.v)}; }
+inline F32x4 Max(F32x4 a, F32x4 b) { return {_mm_max_ps(a.v, b.v)}; }
+inline F32x4 FlipSign(F32x4 a) { return {_mm_xor_ps(a.v, _mm_set1_ps(-0.0f))}; }
 
 // Two doubles, or one 2D vector.
 struct D64x2 {
@@ -151,33 +115,17 @@ struct D64x2 {
         _mm_storeu_pd(p + 2, _mm_unpackhi_pd(even.v, odd.v));
     }
 };
-inline D64x2 operator+(D64x2 a, D64x2 b) {
-    return {_mm_add_pd(a.v, b.v)};
-}
-inline D64x2 operator*(D64x2 a, D64x2 b) {
-    return {_mm_mul_pd(a.v, b.v)};
-}
-inline D64x2 operator/(D64x2 a, D64x2 b) {
-    return {_mm_div_pd(a.v, b.v)};
-}
-inline D64x2 Max(D64x2 a, D64x2 b) {
-    return {_mm_max_pd(a.v, b.v)};
-}
-inline D64x2 Sqrt(D64x2 a) {
-    return {_mm_sqrt_pd(a.v)};
-}
+inline D64x2 operator+(D64x2 a, D64x2 b) { return {_mm_add_pd(a.v, b.v)}; }
+inline D64x2 operator*(D64x2 a, D64x2 b) { return {_mm_mul_pd(a.v, b.v)}; }
+inline D64x2 operator/(D64x2 a, D64x2 b) { return {_mm_div_pd(a.v, b.v)}; }
+inline D64x2 Max(D64x2 a, D64x2 b) { return {_mm_max_pd(a.v, b.v)}; }
+inline D64x2 Sqrt(D64x2 a) { return {_mm_sqrt_pd(a.v)}; }
 // (x, y) -> (-y, x) in every vector.
-inline D64x2 QuarterTurn(D64x2 a) {
-    return {_mm_xor_pd(_mm_shuffle_pd(a.v, a.v, 1), _mm_set_pd(0.0, -0.0))};
-}
+inline D64x2 QuarterTurn(D64x2 a) { return {_mm_xor_pd(_mm_shuffle_pd(a.v, a.v, 1), _mm_set_pd(0.0, -0.0))}; }
 
 #if defined(__FMA__)
-inline F32x4 Fma(F32x4 a, F32x4 b, F32x4 c) {
-    return {_mm_fmadd_ps(a.v, b.v, c.v)};
-}
-inline D64x2 Fma(D64x2 a, D64x2 b, D64x2 c) {
-    return {_mm_fmadd_pd(a.v, b.v, c.v)};
-}
+inline F32x4 Fma(F32x4 a, F32x4 b, F32x4 c) { return {_mm_fmadd_ps(a.v, b.v, c.v)}; }
+inline D64x2 Fma(D64x2 a, D64x2 b, D64x2 c) { return {_mm_fmadd_pd(a.v, b.v, c.v)}; }
 #endif
 
 // ------------------------------------------------------------------------------------ 256-bit (AVX2)
@@ -208,27 +156,13 @@ private:
         return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(a), _MM_SHUFFLE(3, 1, 2, 0)));
     }
 };
-inline F32x8 operator+(F32x8 a, F32x8 b) {
-    return {_mm256_add_ps(a.v, b.v)};
-}
-inline F32x8 operator-(F32x8 a, F32x8 b) {
-    return {_mm256_sub_ps(a.v, b.v)};
-}
-inline F32x8 operator*(F32x8 a, F32x8 b) {
-    return {_mm256_mul_ps(a.v, b.v)};
-}
-inline F32x8 Fma(F32x8 a, F32x8 b, F32x8 c) {
-    return {_mm256_fmadd_ps(a.v, b.v, c.v)};
-}
-inline F32x8 Min(F32x8 a, F32x8 b) {
-    return {_mm256_min_ps(a.v, b.v)};
-}
-inline F32x8 Max(F32x8 a, F32x8 b) {
-    return {_mm256_max_ps(a.v, b.v)};
-}
-inline F32x8 FlipSign(F32x8 a) {
-    return {_mm256_xor_ps(a.v, _mm256_set1_ps(-0.0f))};
-}
+inline F32x8 operator+(F32x8 a, F32x8 b) { return {_mm256_add_ps(a.v, b.v)}; }
+inline F32x8 operator-(F32x8 a, F32x8 b) { return {_mm256_sub_ps(a.v, b.v)}; }
+inline F32x8 operator*(F32x8 a, F32x8 b) { return {_mm256_mul_ps(a.v, b.v)}; }
+inline F32x8 Fma(F32x8 a, F32x8 b, F32x8 c) { return {_mm256_fmadd_ps(a.v, b.v, c.v)}; }
+inline F32x8 Min(F32x8 a, F32x8 b) { return {_mm256_min_ps(a.v, b.v)}; }
+inline F32x8 Max(F32x8 a, F32x8 b) { return {_mm256_max_ps(a.v, b.v)}; }
+inline F32x8 FlipSign(F32x8 a) { return {_mm256_xor_ps(a.v, _mm256_set1_ps(-0.0f))}; }
 
 struct D64x4 {
     static constexpr int kWidth = 4;
@@ -250,24 +184,12 @@ struct D64x4 {
         _mm256_storeu_pd(p + 4, _mm256_permute2f128_pd(low, high, 0x31));
     }
 };
-inline D64x4 operator+(D64x4 a, D64x4 b) {
-    return {_mm256_add_pd(a.v, b.v)};
-}
-inline D64x4 operator*(D64x4 a, D64x4 b) {
-    return {_mm256_mul_pd(a.v, b.v)};
-}
-inline D64x4 operator/(D64x4 a, D64x4 b) {
-    return {_mm256_div_pd(a.v, b.v)};
-}
-inline D64x4 Fma(D64x4 a, D64x4 b, D64x4 c) {
-    return {_mm256_fmadd_pd(a.v, b.v, c.v)};
-}
-inline D64x4 Max(D64x4 a, D64x4 b) {
-    return {_mm256_max_pd(a.v, b.v)};
-}
-inline D64x4 Sqrt(D64x4 a) {
-    return {_mm256_sqrt_pd(a.v)};
-}
+inline D64x4 operator+(D64x4 a, D64x4 b) { return {_mm256_add_pd(a.v, b.v)}; }
+inline D64x4 operator*(D64x4 a, D64x4 b) { return {_mm256_mul_pd(a.v, b.v)}; }
+inline D64x4 operator/(D64x4 a, D64x4 b) { return {_mm256_div_pd(a.v, b.v)}; }
+inline D64x4 Fma(D64x4 a, D64x4 b, D64x4 c) { return {_mm256_fmadd_pd(a.v, b.v, c.v)}; }
+inline D64x4 Max(D64x4 a, D64x4 b) { return {_mm256_max_pd(a.v, b.v)}; }
+inline D64x4 Sqrt(D64x4 a) { return {_mm256_sqrt_pd(a.v)}; }
 inline D64x4 QuarterTurn(D64x4 a) {
     return {_mm256_xor_pd(_mm256_permute_pd(a.v, 0x5), _mm256_set_pd(0.0, -0.0, 0.0, -0.0))};
 }
@@ -305,27 +227,13 @@ struct F32x16 {
                                                         odd.v));
     }
 };
-inline F32x16 operator+(F32x16 a, F32x16 b) {
-    return {_mm512_add_ps(a.v, b.v)};
-}
-inline F32x16 operator-(F32x16 a, F32x16 b) {
-    return {_mm512_sub_ps(a.v, b.v)};
-}
-inline F32x16 operator*(F32x16 a, F32x16 b) {
-    return {_mm512_mul_ps(a.v, b.v)};
-}
-inline F32x16 Fma(F32x16 a, F32x16 b, F32x16 c) {
-    return {_mm512_fmadd_ps(a.v, b.v, c.v)};
-}
-inline F32x16 Min(F32x16 a, F32x16 b) {
-    return {_mm512_mask_min_ps(a.v, kAll16, a.v, b.v)};
-}
-inline F32x16 Max(F32x16 a, F32x16 b) {
-    return {_mm512_mask_max_ps(a.v, kAll16, a.v, b.v)};
-}
-inline F32x16 FlipSign(F32x16 a) {
-    return {_mm512_xor_ps(a.v, _mm512_set1_ps(-0.0f))};
-}
+inline F32x16 operator+(F32x16 a, F32x16 b) { return {_mm512_add_ps(a.v, b.v)}; }
+inline F32x16 operator-(F32x16 a, F32x16 b) { return {_mm512_sub_ps(a.v, b.v)}; }
+inline F32x16 operator*(F32x16 a, F32x16 b) { return {_mm512_mul_ps(a.v, b.v)}; }
+inline F32x16 Fma(F32x16 a, F32x16 b, F32x16 c) { return {_mm512_fmadd_ps(a.v, b.v, c.v)}; }
+inline F32x16 Min(F32x16 a, F32x16 b) { return {_mm512_mask_min_ps(a.v, kAll16, a.v, b.v)}; }
+inline F32x16 Max(F32x16 a, F32x16 b) { return {_mm512_mask_max_ps(a.v, kAll16, a.v, b.v)}; }
+inline F32x16 FlipSign(F32x16 a) { return {_mm512_xor_ps(a.v, _mm512_set1_ps(-0.0f))}; }
 
 struct D64x8 {
     static constexpr int kWidth = 8;
@@ -346,24 +254,12 @@ struct D64x8 {
             p + 8, _mm512_permutex2var_pd(even.v, _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15), odd.v));
     }
 };
-inline D64x8 operator+(D64x8 a, D64x8 b) {
-    return {_mm512_add_pd(a.v, b.v)};
-}
-inline D64x8 operator*(D64x8 a, D64x8 b) {
-    return {_mm512_mul_pd(a.v, b.v)};
-}
-inline D64x8 operator/(D64x8 a, D64x8 b) {
-    return {_mm512_div_pd(a.v, b.v)};
-}
-inline D64x8 Fma(D64x8 a, D64x8 b, D64x8 c) {
-    return {_mm512_fmadd_pd(a.v, b.v, c.v)};
-}
-inline D64x8 Max(D64x8 a, D64x8 b) {
-    return {_mm512_mask_max_pd(a.v, kAll8, a.v, b.v)};
-}
-inline D64x8 Sqrt(D64x8 a) {
-    return {_mm512_mask_sqrt_pd(a.v, kAll8, a.v)};
-}
+inline D64x8 operator+(D64x8 a, D64x8 b) { return {_mm512_add_pd(a.v, b.v)}; }
+inline D64x8 operator*(D64x8 a, D64x8 b) { return {_mm512_mul_pd(a.v, b.v)}; }
+inline D64x8 operator/(D64x8 a, D64x8 b) { return {_mm512_div_pd(a.v, b.v)}; }
+inline D64x8 Fma(D64x8 a, D64x8 b, D64x8 c) { return {_mm512_fmadd_pd(a.v, b.v, c.v)}; }
+inline D64x8 Max(D64x8 a, D64x8 b) { return {_mm512_mask_max_pd(a.v, kAll8, a.v, b.v)}; }
+inline D64x8 Sqrt(D64x8 a) { return {_mm512_mask_sqrt_pd(a.v, kAll8, a.v)}; }
 inline D64x8 QuarterTurn(D64x8 a) {
     return {_mm512_xor_pd(_mm512_mask_permute_pd(a.v, kAll8, a.v, 0x55),
                           _mm512_set_pd(0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0))};
@@ -426,13 +322,10 @@ inline void Sweep(int32_t count, Body&& body) {
     constexpr int32_t kTailItems = Tail::kWidth / kPerItem;
     int32_t i = 0;
     for (; count - i >= kWideItems * kUnroll; i += kWideItems * kUnroll) {
-        for (int32_t u = 0; u < kUnroll; ++u)
-            body(Wide{}, i + u * kWideItems);
+        for (int32_t u = 0; u < kUnroll; ++u) body(Wide{}, i + u * kWideItems);
     }
-    for (; count - i >= kNarrowItems; i += kNarrowItems)
-        body(Narrow{}, i);
-    for (; i < count; i += kTailItems)
-        body(Tail{}, i);
+    for (; count - i >= kNarrowItems; i += kNarrowItems) body(Narrow{}, i);
+    for (; i < count; i += kTailItems) body(Tail{}, i);
 }
 
 } // namespace

@@ -12,8 +12,7 @@
 namespace {
 
 template <class T, class Value> void MapEach(T* output, const T* input, int32_t count, Value&& value) {
-    for (int32_t i = 0; i < count; ++i)
-        output[i] = value(input[i]);
+    for (int32_t i = 0; i < count; ++i) output[i] = value(input[i]);
 }
 
 // Four floats (two doubles) per step with the processor's truncating conversions, which give the same

@@ -73,9 +73,7 @@ struct VecF4 {
     friend VecF4 operator*(VecF4 a, VecF4 b) { return {_mm_mul_ps(a.v, b.v)}; }
     friend VecF4 operator-(VecF4 a) { return {_mm_xor_ps(a.v, _mm_set1_ps(-0.0f))}; }
 #if defined(__FMA__)
-    friend VecF4 Fma(VecF4 a, VecF4 b, VecF4 c) {
-        return {_mm_fmadd_ps(a.v, b.v, c.v)};
-    }
+    friend VecF4 Fma(VecF4 a, VecF4 b, VecF4 c) { return {_mm_fmadd_ps(a.v, b.v, c.v)}; }
 #endif
 
     // Splits four 32.32 fixed-point positions: stores their integer parts into indexes and returns
@@ -109,17 +107,11 @@ struct VecD2 {
     friend VecD2 operator-(VecD2 a, VecD2 b) { return {_mm_sub_pd(a.v, b.v)}; }
     friend VecD2 operator*(VecD2 a, VecD2 b) { return {_mm_mul_pd(a.v, b.v)}; }
 #if defined(__FMA__)
-    friend VecD2 Fma(VecD2 a, VecD2 b, VecD2 c) {
-        return {_mm_fmadd_pd(a.v, b.v, c.v)};
-    }
+    friend VecD2 Fma(VecD2 a, VecD2 b, VecD2 c) { return {_mm_fmadd_pd(a.v, b.v, c.v)}; }
 #endif
     // maxpd answers its second operand when the first is NaN, so NaN becomes 0.
-    friend VecD2 MaxWithZero(VecD2 a) {
-        return {_mm_max_pd(a.v, _mm_setzero_pd())};
-    }
-    friend VecD2 Sqrt(VecD2 a) {
-        return {_mm_sqrt_pd(a.v)};
-    }
+    friend VecD2 MaxWithZero(VecD2 a) { return {_mm_max_pd(a.v, _mm_setzero_pd())}; }
+    friend VecD2 Sqrt(VecD2 a) { return {_mm_sqrt_pd(a.v)}; }
     friend VecD2 SelectLess(VecD2 a, VecD2 b, VecD2 ifLess, VecD2 otherwise) {
         const __m128d less = _mm_cmplt_pd(a.v, b.v);
         return {_mm_or_pd(_mm_and_pd(less, ifLess.v), _mm_andnot_pd(less, otherwise.v))};
@@ -248,10 +240,8 @@ int32_t RunMapStep(const Op& op, Out* output, const In* input, int32_t i, int32_
     const Op local = op;
     for (; count - i >= kGroup; i += kGroup) {
         V x[Step::kUnrollCount];
-        for (int u = 0; u < Step::kUnrollCount; ++u)
-            x[u] = V::Load(input + i + u * V::kWidth);
-        for (int u = 0; u < Step::kUnrollCount; ++u)
-            local(x[u]).Store(output + i + u * V::kWidth);
+        for (int u = 0; u < Step::kUnrollCount; ++u) x[u] = V::Load(input + i + u * V::kWidth);
+        for (int u = 0; u < Step::kUnrollCount; ++u) local(x[u]).Store(output + i + u * V::kWidth);
     }
     return i;
 }

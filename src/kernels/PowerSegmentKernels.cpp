@@ -10,8 +10,7 @@ namespace {
 
 template <class T> void MapPower(const double* block, T* output, const T* input, int32_t count) {
     const PowerCoefficients<T> c = PowerBlock<T>(block);
-    for (int32_t i = 0; i < count; ++i)
-        output[i] = PowerValue<false>(c, input[i]);
+    for (int32_t i = 0; i < count; ++i) output[i] = PowerValue<false>(c, input[i]);
 }
 
 // Both halves in double precision, whatever the precision of the arrays.

@@ -24,8 +24,7 @@ int64_t ToFixedPoint(double x) {
 // interpolation read before the channel's leading element or past its end.
 int32_t CountPositionsWithin(const int64_t* positions, int32_t used, int64_t limit) {
     int32_t i = 0;
-    while (i < used && positions[i] >= 0 && positions[i] <= limit)
-        ++i;
+    while (i < used && positions[i] >= 0 && positions[i] <= limit) ++i;
     return i;
 }
 

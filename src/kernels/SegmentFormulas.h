@@ -16,46 +16,22 @@
 
 namespace {
 
-inline float LibPow(float base, float exponent) {
-    return powf(base, exponent);
-}
-inline double LibPow(double base, double exponent) {
-    return pow(base, exponent);
-}
-inline float LibSin(float x) {
-    return sinf(x);
-}
-inline double LibSin(double x) {
-    return sin(x);
-}
-inline float LibFloor(float x) {
-    return floorf(x);
-}
-inline double LibFloor(double x) {
-    return floor(x);
-}
-inline float LibAbs(float x) {
-    return fabsf(x);
-}
-inline double LibAbs(double x) {
-    return fabs(x);
-}
-inline float LibFma(float a, float b, float c) {
-    return fmaf(a, b, c);
-}
-inline double LibFma(double a, double b, double c) {
-    return fma(a, b, c);
-}
+inline float LibPow(float base, float exponent) { return powf(base, exponent); }
+inline double LibPow(double base, double exponent) { return pow(base, exponent); }
+inline float LibSin(float x) { return sinf(x); }
+inline double LibSin(double x) { return sin(x); }
+inline float LibFloor(float x) { return floorf(x); }
+inline double LibFloor(double x) { return floor(x); }
+inline float LibAbs(float x) { return fabsf(x); }
+inline double LibAbs(double x) { return fabs(x); }
+inline float LibFma(float a, float b, float c) { return fmaf(a, b, c); }
+inline double LibFma(double a, double b, double c) { return fma(a, b, c); }
 
 // Truncation toward zero to a 32-bit signed integer as the processor converts: a value outside the
 // range, and a NaN, give -2147483648 in every build, scalar and vector alike, and never undefined
 // behaviour.
-inline int32_t TruncToInt32(float x) {
-    return _mm_cvttss_si32(_mm_set_ss(x));
-}
-inline int32_t TruncToInt32(double x) {
-    return _mm_cvttsd_si32(_mm_set_sd(x));
-}
+inline int32_t TruncToInt32(float x) { return _mm_cvttss_si32(_mm_set_ss(x)); }
+inline int32_t TruncToInt32(double x) { return _mm_cvttsd_si32(_mm_set_sd(x)); }
 
 // a * b + c, in one rounding where the build fuses, in two where it does not.
 template <bool Fused, class T> T MulAdd(T a, T b, T c) {
@@ -174,9 +150,7 @@ struct BellCoefficients {
     double negCentre, width, height;
 };
 
-inline BellCoefficients BellBlock(const double* block) {
-    return {block[1], block[2], block[3]};
-}
+inline BellCoefficients BellBlock(const double* block) { return {block[1], block[2], block[3]}; }
 
 template <bool Fused, class T> T AddBell(const BellCoefficients& c, double x, T value) {
     const double u = (x + c.negCentre) * c.width;

@@ -20,11 +20,9 @@ void ApplyInLanes(Lanes lanes, T* output, const T* input, int32_t count, Functio
         [](int32_t) {});
     if (rest == 0) return;
     T padded[Narrowest::kLanes];
-    for (int32_t k = 0; k < Narrowest::kLanes; ++k)
-        padded[k] = k < rest ? input[whole + k] : T(1);
+    for (int32_t k = 0; k < Narrowest::kLanes; ++k) padded[k] = k < rest ? input[whole + k] : T(1);
     function(Narrowest::Load(padded)).Store(padded);
-    for (int32_t k = 0; k < rest; ++k)
-        output[whole + k] = padded[k];
+    for (int32_t k = 0; k < rest; ++k) output[whole + k] = padded[k];
 }
 
 } // namespace

@@ -16,12 +16,8 @@
 
 namespace {
 
-constexpr float FloatFromBits(uint32_t bits) {
-    return __builtin_bit_cast(float, bits);
-}
-constexpr double DoubleFromBits(uint64_t bits) {
-    return __builtin_bit_cast(double, bits);
-}
+constexpr float FloatFromBits(uint32_t bits) { return __builtin_bit_cast(float, bits); }
+constexpr double DoubleFromBits(uint64_t bits) { return __builtin_bit_cast(double, bits); }
 
 constexpr float kInfF = __builtin_huge_valf();
 constexpr double kInfD = __builtin_huge_val();

@@ -27,40 +27,29 @@ enum class Build { Sse2, Avx2, Avx512 };
 
 inline int LevelOf(Build build) {
     switch (build) {
-    case Build::Sse2:
-        return 2;
-    case Build::Avx2:
-        return 8;
-    case Build::Avx512:
-        return 9;
+    case Build::Sse2: return 2;
+    case Build::Avx2: return 8;
+    case Build::Avx512: return 9;
     }
     return 0;
 }
 
 inline std::string BuildName(const testing::TestParamInfo<Build>& info) {
     switch (info.param) {
-    case Build::Sse2:
-        return "Sse2";
-    case Build::Avx2:
-        return "Avx2";
-    case Build::Avx512:
-        return "Avx512";
+    case Build::Sse2: return "Sse2";
+    case Build::Avx2: return "Avx2";
+    case Build::Avx512: return "Avx512";
     }
     return "Unknown";
 }
 
-inline bool HostRuns(Build build) {
-    return HostInstructionLevel() >= LevelOf(build);
-}
+inline bool HostRuns(Build build) { return HostInstructionLevel() >= LevelOf(build); }
 
 template <typename Fn> Fn Pick(Build build, const YKernelVariants<Fn>& routines) {
     switch (build) {
-    case Build::Sse2:
-        return routines.sse2;
-    case Build::Avx2:
-        return routines.avx2;
-    case Build::Avx512:
-        return routines.avx512;
+    case Build::Sse2: return routines.sse2;
+    case Build::Avx2: return routines.avx2;
+    case Build::Avx512: return routines.avx512;
     }
     return nullptr;
 }
@@ -140,8 +129,7 @@ public:
     // Pointers to each array; an aliased array points into the buffer of the array it stands for.
     std::vector<T*> Arrays(std::pair<int, int> alias) {
         std::vector<T*> arrays;
-        for (auto& buffer : m_buffers)
-            arrays.push_back(buffer.data() + m_guard);
+        for (auto& buffer : m_buffers) arrays.push_back(buffer.data() + m_guard);
         if (alias.first >= 0)
             arrays[static_cast<size_t>(alias.first)] = arrays[static_cast<size_t>(alias.second)];
         return arrays;
@@ -227,8 +215,7 @@ void ExpectDispatch(const char* name, YKernelPointer<Fn>& pointer, const YKernel
             correct[static_cast<size_t>(t)] = call(pointer) == wanted ? 1 : 0;
         });
     }
-    for (auto& thread : threads)
-        thread.join();
+    for (auto& thread : threads) thread.join();
     EXPECT_EQ(std::vector<int>(kThreads, 1), correct);
     const Fn held = pointer.Get();
     EXPECT_TRUE(held == routines.sse2 || held == routines.avx2 || held == routines.avx512);

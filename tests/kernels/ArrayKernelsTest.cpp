@@ -56,9 +56,7 @@ float Clamped(float x, float low, float high) {
 }
 
 // a * b + c, rounded once where the build fuses.
-float MulAdd(bool fused, float a, float b, float c) {
-    return fused ? std::fma(a, b, c) : a * b + c;
-}
+float MulAdd(bool fused, float a, float b, float c) { return fused ? std::fma(a, b, c) : a * b + c; }
 
 constexpr float kGain = 0.3f;
 constexpr float kOffset = 0.75f;
@@ -77,8 +75,7 @@ std::vector<KernelCase<float>> ArrayCases() {
          .run = [](Build b, float* const* a, int32_t n) { Pick(b, kNegateF)(a[0], n); },
          .reference =
              [](bool, float* const* a, int32_t n) {
-                 for (int32_t i = 0; i < n; ++i)
-                     a[0][i] = FlippedSign(a[0][i]);
+                 for (int32_t i = 0; i < n; ++i) a[0][i] = FlippedSign(a[0][i]);
              }},
         {.name = "ClampF",
          .sizes = two,
@@ -86,8 +83,7 @@ std::vector<KernelCase<float>> ArrayCases() {
          .run = [](Build b, float* const* a, int32_t n) { Pick(b, kClampF)(a[0], a[1], n, -1.5f, 2.25f); },
          .reference =
              [](bool, float* const* a, int32_t n) {
-                 for (int32_t i = 0; i < n; ++i)
-                     a[0][i] = Clamped(a[1][i], -1.5f, 2.25f);
+                 for (int32_t i = 0; i < n; ++i) a[0][i] = Clamped(a[1][i], -1.5f, 2.25f);
              }},
         {.name = "ClampF low above high",
          .sizes = two,
@@ -95,8 +91,7 @@ std::vector<KernelCase<float>> ArrayCases() {
          .run = [](Build b, float* const* a, int32_t n) { Pick(b, kClampF)(a[0], a[1], n, 1.0f, -1.0f); },
          .reference =
              [](bool, float* const* a, int32_t n) {
-                 for (int32_t i = 0; i < n; ++i)
-                     a[0][i] = Clamped(a[1][i], 1.0f, -1.0f);
+                 for (int32_t i = 0; i < n; ++i) a[0][i] = Clamped(a[1][i], 1.0f, -1.0f);
              }},
         {.name = "DeinterleavePairsF",
          .sizes =
@@ -121,8 +116,7 @@ std::vector<KernelCase<float>> ArrayCases() {
          .run = [](Build b, float* const* a, int32_t n) { Pick(b, kAddScaledF)(a[0], a[1], n, kGain); },
          .reference =
              [](bool fused, float* const* a, int32_t n) {
-                 for (int32_t i = 0; i < n; ++i)
-                     a[0][i] = MulAdd(fused, a[1][i], kGain, a[0][i]);
+                 for (int32_t i = 0; i < n; ++i) a[0][i] = MulAdd(fused, a[1][i], kGain, a[0][i]);
              },
          .termScale = 8},
         {.name = "OffsetScaleF",
@@ -132,8 +126,7 @@ std::vector<KernelCase<float>> ArrayCases() {
                    int32_t n) { Pick(b, kOffsetScaleF)(a[0], a[1], n, kOffset, kScale); },
          .reference =
              [](bool, float* const* a, int32_t n) {
-                 for (int32_t i = 0; i < n; ++i)
-                     a[0][i] = (a[1][i] + kOffset) * kScale;
+                 for (int32_t i = 0; i < n; ++i) a[0][i] = (a[1][i] + kOffset) * kScale;
              }},
         {.name = "ScaleOffsetF",
          .sizes = two,
@@ -142,8 +135,7 @@ std::vector<KernelCase<float>> ArrayCases() {
                    int32_t n) { Pick(b, kScaleOffsetF)(a[0], a[1], n, kScale, kOffset); },
          .reference =
              [](bool fused, float* const* a, int32_t n) {
-                 for (int32_t i = 0; i < n; ++i)
-                     a[0][i] = MulAdd(fused, a[1][i], kScale, kOffset);
+                 for (int32_t i = 0; i < n; ++i) a[0][i] = MulAdd(fused, a[1][i], kScale, kOffset);
              },
          .termScale = 8},
         {.name = "ScaledCopyToTwoF",
@@ -246,8 +238,7 @@ protected:
 };
 
 TEST_P(ArrayKernelBuild, EveryKernelAgreesWithItsReference) {
-    for (const KernelCase<float>& c : ArrayCases())
-        ExpectAgreement(c, GetParam());
+    for (const KernelCase<float>& c : ArrayCases()) ExpectAgreement(c, GetParam());
 }
 
 TEST_P(ArrayKernelBuild, LinearRampAccumulatesInDoubleAndReturnsTheNextValue) {
@@ -342,8 +333,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, ArrayKernelBuild, testing::Values(Build::Sse2, 
 template <typename Fn, typename Run> auto UnaryCall(Run run) {
     return [run](YKernelPointer<Fn>& pointer) {
         std::vector<float> in(37), out(37 * 2, 0.0f), second(37, 0.0f);
-        for (size_t i = 0; i < in.size(); ++i)
-            in[i] = 0.37f * static_cast<float>(i) - 5.0f;
+        for (size_t i = 0; i < in.size(); ++i) in[i] = 0.37f * static_cast<float>(i) - 5.0f;
         run(pointer, out.data(), second.data(), in.data(), 37);
         out.insert(out.end(), second.begin(), second.end());
         return out;

@@ -29,9 +29,7 @@ inline const char* BuildName(Build b) {
     static const char* const names[] = {"SSE2", "AVX2", "AVX-512"};
     return names[b];
 }
-inline bool HostRuns(Build b) {
-    return HostInstructionLevel() >= kBuildLevel[b];
-}
+inline bool HostRuns(Build b) { return HostInstructionLevel() >= kBuildLevel[b]; }
 
 // Tests that run once per build, skipped where the processor lacks it.
 class CurveKernelBuild : public ::testing::TestWithParam<Build> {
@@ -109,9 +107,7 @@ template <class T> bool Matches(T got, const Expected<T>& want, Build build) {
 }
 
 // Values that an adding kernel finds in its output before the call; a sentinel otherwise.
-template <class T> T Before(int32_t i) {
-    return static_cast<T>(0.25 * std::sin(0.7 * i) - 0.125);
-}
+template <class T> T Before(int32_t i) { return static_cast<T>(0.25 * std::sin(0.7 * i) - 0.125); }
 
 template <class T> std::vector<T> SpreadPositions(double low, double high) {
     std::vector<T> x(1000);
@@ -135,8 +131,7 @@ template <class T> void CheckMapCase(const MapCase<T>& c, Build build) {
             const int32_t n = count > 0 ? count : 0;
             std::vector<T> input(positions.begin(), positions.begin() + n);
             std::vector<T> output(n + kGuard, sentinel);
-            for (int32_t i = 0; i < n; ++i)
-                output[i] = inPlace ? input[i] : Before<T>(i);
+            for (int32_t i = 0; i < n; ++i) output[i] = inPlace ? input[i] : Before<T>(i);
             const std::vector<T> before = output;
             c.builds[build](c.block.data(), output.data(), inPlace ? output.data() : input.data(), count);
             for (int32_t i = 0; i < n; ++i) {
@@ -145,8 +140,7 @@ template <class T> void CheckMapCase(const MapCase<T>& c, Build build) {
                     << "element " << i << " at " << input[i] << ": " << output[i] << " instead of "
                     << want.value << " (tolerance " << want.tolerance << ")";
             }
-            for (int32_t i = n; i < n + kGuard; ++i)
-                ASSERT_EQ(output[i], sentinel) << "past the count";
+            for (int32_t i = n; i < n + kGuard; ++i) ASSERT_EQ(output[i], sentinel) << "past the count";
         }
     }
 }
@@ -166,8 +160,7 @@ template <class T> void CheckFillCase(const FillCase<T>& c, Build build) {
                          std::to_string(step));
             const int32_t n = count > 0 ? count : 0;
             std::vector<T> output(n + kGuard, sentinel);
-            for (int32_t i = 0; i < n; ++i)
-                output[i] = Before<T>(i);
+            for (int32_t i = 0; i < n; ++i) output[i] = Before<T>(i);
             const std::vector<T> before = output;
             c.builds[build](c.block.data(), output.data(), c.start, step, count);
             double carried = c.start;
@@ -179,8 +172,7 @@ template <class T> void CheckFillCase(const FillCase<T>& c, Build build) {
                     << " (tolerance " << want.tolerance << ")";
                 carried += step;
             }
-            for (int32_t i = n; i < n + kGuard; ++i)
-                ASSERT_EQ(output[i], sentinel) << "past the count";
+            for (int32_t i = n; i < n + kGuard; ++i) ASSERT_EQ(output[i], sentinel) << "past the count";
         }
     }
 }
@@ -249,10 +241,8 @@ inline void CheckConcurrentFirstCalls(const std::vector<DispatchRow>& rows) {
                 got[t] = row.callThroughPointer();
             });
         }
-        for (std::thread& thread : threads)
-            thread.join();
-        for (const std::vector<double>& g : got)
-            EXPECT_TRUE(SameBits(g, want));
+        for (std::thread& thread : threads) thread.join();
+        for (const std::vector<double>& g : got) EXPECT_TRUE(SameBits(g, want));
         EXPECT_TRUE(row.holdsRoutineFor(level));
     }
 }

@@ -93,8 +93,7 @@ protected:
 };
 
 TEST_P(DoubleVectorKernelBuild, EveryKernelAgreesWithItsReference) {
-    for (const KernelCase<double>& c : DoubleCases())
-        ExpectAgreement(c, GetParam());
+    for (const KernelCase<double>& c : DoubleCases()) ExpectAgreement(c, GetParam());
 }
 
 TEST_P(DoubleVectorKernelBuild, LinearRampAddsTheStepOncePerElement) {
@@ -144,12 +143,10 @@ TEST_P(DoubleVectorKernelBuild, KnownValues) {
     FillRandom(data.data(), 2 * 21, 9u, true);
     Pick(b, kPerpendicular)(turned.data(), data.data(), 21);
     Pick(b, kPerpendicular)(turned.data(), turned.data(), 21);
-    for (size_t i = 0; i < data.size(); ++i)
-        EXPECT_EQ(BitsOf(-data[i]), BitsOf(turned[i]));
+    for (size_t i = 0; i < data.size(); ++i) EXPECT_EQ(BitsOf(-data[i]), BitsOf(turned[i]));
     Pick(b, kPerpendicular)(turned.data(), turned.data(), 21);
     Pick(b, kPerpendicular)(turned.data(), turned.data(), 21);
-    for (size_t i = 0; i < data.size(); ++i)
-        EXPECT_EQ(BitsOf(data[i]), BitsOf(turned[i]));
+    for (size_t i = 0; i < data.size(); ++i) EXPECT_EQ(BitsOf(data[i]), BitsOf(turned[i]));
 
     const double minusTwo = -2.0;
     double power = 0;
@@ -163,8 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, DoubleVectorKernelBuild,
 template <typename Fn, typename Run> auto DoubleCall(Run run) {
     return [run](YKernelPointer<Fn>& pointer) {
         std::vector<double> in(2 * 37), out(2 * 37 + 1, 0.0);
-        for (size_t i = 0; i < in.size(); ++i)
-            in[i] = 0.37 * static_cast<double>(i) - 5.0;
+        for (size_t i = 0; i < in.size(); ++i) in[i] = 0.37 * static_cast<double>(i) - 5.0;
         run(pointer, out.data(), in.data(), 37);
         return out;
     };

@@ -17,12 +17,8 @@ using namespace curve_test;
 // segments produce (VectorMathTest holds the bound).
 template <class T> constexpr double kSineError = sizeof(T) == sizeof(float) ? 0x1p-23 : 0x1p-52;
 
-float SinT(float x) {
-    return sinf(x);
-}
-double SinT(double x) {
-    return std::sin(x);
-}
+float SinT(float x) { return sinf(x); }
+double SinT(double x) { return std::sin(x); }
 
 // The references follow the definitions, in the kernel's precision with the block rounded to it, each
 // operation rounded on its own. Where the wide builds fuse the final multiply-add, the tolerance allows
@@ -161,8 +157,7 @@ TEST_P(PeriodicSegmentKernels, MapsLikeTheReference) {
         Map("MapSinesSegmentF", kSinesF, kSines, SinesReference<float>),
         Map("MapAddBellSegmentF", kBellF, kBell, BellReference<float>, -1, 3),
     };
-    for (const auto& c : floatCases)
-        CheckMapCase(c, GetParam());
+    for (const auto& c : floatCases) CheckMapCase(c, GetParam());
 
     const MapCase<double> doubleCases[] = {
         Map("MapStairsSegmentD", kStairsD, kStairs, StairsReference<double>),
@@ -174,8 +169,7 @@ TEST_P(PeriodicSegmentKernels, MapsLikeTheReference) {
         Map("MapSinesSegmentD", kSinesD, kSines, SinesReference<double>),
         Map("MapAddBellSegmentD", kBellD, kBell, BellReference<double>, -1, 3),
     };
-    for (const auto& c : doubleCases)
-        CheckMapCase(c, GetParam());
+    for (const auto& c : doubleCases) CheckMapCase(c, GetParam());
 }
 
 TEST_P(PeriodicSegmentKernels, FillsLikeTheReference) {
@@ -188,8 +182,7 @@ TEST_P(PeriodicSegmentKernels, FillsLikeTheReference) {
         Fill("FillSinesSegmentF", kSinesF, kSines, SinesReference<float>, Positions::kRampFirst),
         Fill("FillAddBellSegmentF", kBellF, kBell, BellReference<float>, Positions::kCarriedDouble),
     };
-    for (const auto& c : floatCases)
-        CheckFillCase(c, GetParam());
+    for (const auto& c : floatCases) CheckFillCase(c, GetParam());
 
     const FillCase<double> doubleCases[] = {
         Fill("FillStairsSegmentD", kStairsD, kStairs, StairsReference<double>, Positions::kRampFirst),
@@ -200,8 +193,7 @@ TEST_P(PeriodicSegmentKernels, FillsLikeTheReference) {
         Fill("FillSinesSegmentD", kSinesD, kSines, SinesReference<double>, Positions::kRampFirst),
         Fill("FillAddBellSegmentD", kBellD, kBell, BellReference<double>, Positions::kCarriedDouble),
     };
-    for (const auto& c : doubleCases)
-        CheckFillCase(c, GetParam());
+    for (const auto& c : doubleCases) CheckFillCase(c, GetParam());
 }
 
 // Known values of each figure, in both precisions and every build; `tolerance` is 0 where every build
@@ -246,8 +238,7 @@ TEST_P(PeriodicSegmentKernels, KnownValuesOfEachFigure) {
         SCOPED_TRACE(c.name);
         // Repeated to fill whole vectors as well as the element-by-element rest.
         std::vector<double> xd;
-        for (int k = 0; k < 7; ++k)
-            xd.insert(xd.end(), c.x.begin(), c.x.end());
+        for (int k = 0; k < 7; ++k) xd.insert(xd.end(), c.x.begin(), c.x.end());
         const std::vector<float> xf(xd.begin(), xd.end());
         std::vector<double> yd(xd.size());
         std::vector<float> yf(xf.size());
@@ -274,8 +265,7 @@ TEST_P(PeriodicSegmentKernels, BellsAddToWhatIsThere) {
     const FillFn<float> fill = kBellF.fill[GetParam()];
     const int32_t n = 41;
     std::vector<float> line(n), zeros(n, 0.0f), twice(n, 0.0f);
-    for (int32_t i = 0; i < n; ++i)
-        line[i] = static_cast<float>(-1 + 0.1 * i);
+    for (int32_t i = 0; i < n; ++i) line[i] = static_cast<float>(-1 + 0.1 * i);
     std::vector<float> onLine = line;
     fill(kBell.data(), onLine.data(), -1, 0.1, n);
     fill(kBell.data(), zeros.data(), -1, 0.1, n);
@@ -381,9 +371,7 @@ std::vector<DispatchRow> PeriodicDispatchRows() {
     };
 }
 
-TEST(PeriodicSegmentDispatch, PointersHoldTheRoutineOfTheLevel) {
-    CheckDispatch(PeriodicDispatchRows());
-}
+TEST(PeriodicSegmentDispatch, PointersHoldTheRoutineOfTheLevel) { CheckDispatch(PeriodicDispatchRows()); }
 
 TEST(PeriodicSegmentDispatch, ConcurrentFirstCallsAllGetTheRightValues) {
     CheckConcurrentFirstCalls(PeriodicDispatchRows());

@@ -61,8 +61,7 @@ inline void CheckDispatchAtEachLevel(const std::vector<DispatchCase>& cases) {
             EXPECT_TRUE(SameResults(first, c.call()));
         }
     }
-    for (const DispatchCase& c : cases)
-        c.reset();
+    for (const DispatchCase& c : cases) c.reset();
 }
 
 // Several threads make the first call of each kernel at once; each gets the result a resolved
@@ -81,8 +80,7 @@ inline void CheckConcurrentFirstCalls(const std::vector<DispatchCase>& cases) {
             for (int t = 0; t < kThreads; ++t)
                 threads.emplace_back([&results, &c, t] { results[t] = c.call(); });
         }
-        for (const std::vector<double>& r : results)
-            EXPECT_TRUE(SameResults(r, expected));
+        for (const std::vector<double>& r : results) EXPECT_TRUE(SameResults(r, expected));
         EXPECT_TRUE(c.holdsRoutineOfLevel(host));
         c.reset();
     }

@@ -48,9 +48,7 @@ double QuarticAtShifted(const double* b, double u, bool fused) {
                  : (a1 * u + ((a2 * u) * u + ((((a4 * u) * u) * u) * u + ((a3 * u) * u) * u))) + a0;
 }
 
-double QuarticValue(const double* b, double x, bool fused) {
-    return QuarticAtShifted(b, x + b[0], fused);
-}
+double QuarticValue(const double* b, double x, bool fused) { return QuarticAtShifted(b, x + b[0], fused); }
 
 double SplitPieceValue(const double* b, double x, bool fused) {
     const double a4 = b[1], a3 = b[2], a2 = b[3], a1 = b[4], a0 = b[5];
@@ -65,12 +63,8 @@ double TwoPieceQuarticValue(const double* b, double x, bool fused) {
 }
 
 // The F kernels: single-precision quadratics compute in single precision, the rest in double.
-float QuadraticF(const double* b, float x, bool fused) {
-    return QuadraticValue<float>(b, x, fused);
-}
-double QuadraticD(const double* b, double x, bool fused) {
-    return QuadraticValue<double>(b, x, fused);
-}
+float QuadraticF(const double* b, float x, bool fused) { return QuadraticValue<float>(b, x, fused); }
+double QuadraticD(const double* b, double x, bool fused) { return QuadraticValue<double>(b, x, fused); }
 template <double (*kValue)(const double*, double, bool)>
 float InDoubleF(const double* b, float x, bool fused) {
     return static_cast<float>(kValue(b, static_cast<double>(x), fused));
@@ -85,8 +79,7 @@ template <typename T, T (*kValue)(const double*, T, bool)>
 std::vector<T> FillAtPositions(const double* b, double start, double step, int32_t count, bool fused) {
     std::vector<T> out;
     double x = start;
-    for (int32_t i = 0; i < count; ++i, x += step)
-        out.push_back(kValue(b, static_cast<T>(x), fused));
+    for (int32_t i = 0; i < count; ++i, x += step) out.push_back(kValue(b, static_cast<T>(x), fused));
     return out;
 }
 
@@ -94,8 +87,7 @@ template <typename T, double (*kValue)(const double*, double, bool)>
 std::vector<T> FillInDouble(const double* b, double start, double step, int32_t count, bool fused) {
     std::vector<T> out;
     double x = start;
-    for (int32_t i = 0; i < count; ++i, x += step)
-        out.push_back(static_cast<T>(kValue(b, x, fused)));
+    for (int32_t i = 0; i < count; ++i, x += step) out.push_back(static_cast<T>(kValue(b, x, fused)));
     return out;
 }
 
@@ -105,8 +97,7 @@ std::vector<T> FillStraight(const double* b, double start, double step, int32_t 
     std::vector<T> out;
     double y = StraightValue(b, start, fused);
     const double increment = step * b[2];
-    for (int32_t i = 0; i < count; ++i, y += increment)
-        out.push_back(static_cast<T>(y));
+    for (int32_t i = 0; i < count; ++i, y += increment) out.push_back(static_cast<T>(y));
     return out;
 }
 
@@ -146,17 +137,14 @@ template <typename T> std::vector<T> Positions(size_t n) {
     std::mt19937 random(42);
     std::uniform_real_distribution<double> value(-2.0, 2.0);
     std::vector<T> xs(n);
-    for (T& x : xs)
-        x = static_cast<T>(value(random));
+    for (T& x : xs) x = static_cast<T>(value(random));
     xs[2] = static_cast<T>(kTwoPieceQuartic[12]);
     xs[4] = 0;
     xs[6] = std::numeric_limits<T>::quiet_NaN();
     return xs;
 }
 
-template <typename T> bool Same(T a, T b) {
-    return a == b || (std::isnan(a) && std::isnan(b));
-}
+template <typename T> bool Same(T a, T b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 // ---------------------------------------------------------------------------------------------
 // Builds
@@ -414,14 +402,10 @@ TEST_P(PolynomialSegmentTest, NoCountLeavesTheOutputUntouched) {
     for (const int32_t count : {0, -1}) {
         std::vector<float> f(4, 5.0f);
         std::vector<double> d(4, 5.0);
-        for (const MapCase<float>& c : kMapCasesF)
-            c.variants[index](c.block, f.data(), f.data(), count);
-        for (const MapCase<double>& c : kMapCasesD)
-            c.variants[index](c.block, d.data(), d.data(), count);
-        for (const FillCase<float>& c : kFillCasesF)
-            c.variants[index](c.block, f.data(), 1.0, 1.0, count);
-        for (const FillCase<double>& c : kFillCasesD)
-            c.variants[index](c.block, d.data(), 1.0, 1.0, count);
+        for (const MapCase<float>& c : kMapCasesF) c.variants[index](c.block, f.data(), f.data(), count);
+        for (const MapCase<double>& c : kMapCasesD) c.variants[index](c.block, d.data(), d.data(), count);
+        for (const FillCase<float>& c : kFillCasesF) c.variants[index](c.block, f.data(), 1.0, 1.0, count);
+        for (const FillCase<double>& c : kFillCasesD) c.variants[index](c.block, d.data(), 1.0, 1.0, count);
         EXPECT_EQ(f, std::vector<float>(4, 5.0f));
         EXPECT_EQ(d, std::vector<double>(4, 5.0));
     }
@@ -452,8 +436,7 @@ TEST_P(PolynomialSegmentTest, QuadraticFillAndMapAgreeOnExactPositions) {
     const int index = GetParam().index;
     std::vector<float> filled(40), xs(40), mapped(40);
     kFillCasesF[1].variants[index](kQuadratic, filled.data(), -2.5, 0.125, 40);
-    for (int i = 0; i < 40; ++i)
-        xs[i] = -2.5f + 0.125f * static_cast<float>(i);
+    for (int i = 0; i < 40; ++i) xs[i] = -2.5f + 0.125f * static_cast<float>(i);
     kMapCasesF[1].variants[index](kQuadratic, mapped.data(), xs.data(), 40);
     EXPECT_EQ(filled, mapped);
 }
@@ -476,8 +459,7 @@ TEST_P(PolynomialSegmentTest, BezierOutsideTheCurvesReachEvaluatesAtTheTurningPa
     const double xs[] = {-1.0, -30.0, std::numeric_limits<double>::quiet_NaN()};
     double ys[3];
     kMapCasesD[2].variants[GetParam().index](kBezier, ys, xs, 3);
-    for (const double y : ys)
-        EXPECT_NEAR(y, expected, 1e-15);
+    for (const double y : ys) EXPECT_NEAR(y, expected, 1e-15);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, PolynomialSegmentTest, ::testing::ValuesIn(kSegmentBuilds),

@@ -27,12 +27,8 @@ template <class T> double PowerError(T base, T exponent, T power) {
     return (kPowerUlps + kPowerUlpsPerLog * y) * UlpOf(power);
 }
 
-float PowT(float b, float e) {
-    return powf(b, e);
-}
-double PowT(double b, double e) {
-    return std::pow(b, e);
-}
+float PowT(float b, float e) { return powf(b, e); }
+double PowT(double b, double e) { return std::pow(b, e); }
 
 // The power curve as its definition reads, each operation rounded on its own: t = (x + [0]) * [1],
 // v = max(1 - t^[4], 0) (a NaN counting as 0), y = [2] + [3] * (1 - v^[5]). The tolerance carries
@@ -73,9 +69,7 @@ template <class T> Expected<T> TwoPieceReference(const double* b, double x, T) {
 }
 
 // A segment from (0.25, -1) to (2.25, 3) with exponent e.
-std::vector<double> PowerSegment(double e) {
-    return {-0.25, 1 / 2.0, -1, 4, e, 1 / e};
-}
+std::vector<double> PowerSegment(double e) { return {-0.25, 1 / 2.0, -1, 4, e, 1 / e}; }
 std::vector<double> PowerSegment(double x0, double y0, double x1, double y1, double e) {
     return {-x0, 1 / (x1 - x0), y0, y1 - y0, e, 1 / e};
 }
@@ -121,8 +115,7 @@ TEST_P(PowerSegmentKernels, MapsLikeTheReference) {
          0.25,
          2.25},
     };
-    for (const auto& c : floatCases)
-        CheckMapCase(c, GetParam());
+    for (const auto& c : floatCases) CheckMapCase(c, GetParam());
 
     const MapCase<double> doubleCases[] = {
         {"MapPowerSegmentD steep",
@@ -144,8 +137,7 @@ TEST_P(PowerSegmentKernels, MapsLikeTheReference) {
          0.25,
          2.25},
     };
-    for (const auto& c : doubleCases)
-        CheckMapCase(c, GetParam());
+    for (const auto& c : doubleCases) CheckMapCase(c, GetParam());
 }
 
 TEST_P(PowerSegmentKernels, FillsLikeTheReference) {
@@ -170,8 +162,7 @@ TEST_P(PowerSegmentKernels, FillsLikeTheReference) {
          2.75,
          {-0.0025}},
     };
-    for (const auto& c : floatCases)
-        CheckFillCase(c, GetParam());
+    for (const auto& c : floatCases) CheckFillCase(c, GetParam());
 
     const FillCase<double> doubleCases[] = {
         {"FillPowerSegmentD steep",
@@ -191,8 +182,7 @@ TEST_P(PowerSegmentKernels, FillsLikeTheReference) {
          2.75,
          {-0.0025}},
     };
-    for (const auto& c : doubleCases)
-        CheckFillCase(c, GetParam());
+    for (const auto& c : doubleCases) CheckFillCase(c, GetParam());
 }
 
 struct PowerRoutines {
@@ -238,8 +228,7 @@ TEST_P(PowerSegmentKernels, EndsAreExact) {
     const PowerRoutines& r = kPowerRoutines[GetParam()];
     std::vector<float> xf(19);
     std::vector<double> xd(19);
-    for (size_t i = 0; i < xf.size(); ++i)
-        xf[i] = static_cast<float>(xd[i] = i % 2 ? 2.25 : 0.25);
+    for (size_t i = 0; i < xf.size(); ++i) xf[i] = static_cast<float>(xd[i] = i % 2 ? 2.25 : 0.25);
     for (double e : {kSteep, kFlat, 1.0}) {
         SCOPED_TRACE("e " + std::to_string(e));
         const std::vector<double> block = PowerSegment(e);
@@ -258,11 +247,9 @@ TEST_P(PowerSegmentKernels, EndsAreExact) {
 TEST_P(PowerSegmentKernels, ExponentOneIsTheStraightLine) {
     const std::vector<double> block = PowerSegment(1.0);
     std::vector<double> x(37), y(37);
-    for (size_t i = 0; i < x.size(); ++i)
-        x[i] = 0.25 + 2.0 * i / (x.size() - 1);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = 0.25 + 2.0 * i / (x.size() - 1);
     kPowerRoutines[GetParam()].mapD(block.data(), y.data(), x.data(), static_cast<int32_t>(x.size()));
-    for (size_t i = 0; i < x.size(); ++i)
-        EXPECT_NEAR(y[i], -1 + 4 * (x[i] - 0.25) / 2, 1e-14) << x[i];
+    for (size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(y[i], -1 + 4 * (x[i] - 0.25) / 2, 1e-14) << x[i];
 }
 
 // The fill hands its positions to the same evaluation as the map: the same positions at the same
@@ -303,8 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, PowerSegmentKernels, ::testing::ValuesIn(kBuild
 // Calls a routine of one of the kernels on a fixed fixture and returns what it wrote.
 template <class T, class Fn> std::vector<double> CallMap(Fn routine, const std::vector<double>& block) {
     std::vector<T> x(37), y(37);
-    for (size_t i = 0; i < x.size(); ++i)
-        x[i] = static_cast<T>(0.25 + 0.06 * i);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<T>(0.25 + 0.06 * i);
     routine(block.data(), y.data(), x.data(), 37);
     return {y.begin(), y.end()};
 }
@@ -351,9 +337,7 @@ std::vector<DispatchRow> PowerDispatchRows() {
     };
 }
 
-TEST(PowerSegmentDispatch, PointersHoldTheRoutineOfTheLevel) {
-    CheckDispatch(PowerDispatchRows());
-}
+TEST(PowerSegmentDispatch, PointersHoldTheRoutineOfTheLevel) { CheckDispatch(PowerDispatchRows()); }
 
 TEST(PowerSegmentDispatch, ConcurrentFirstCallsAllGetTheRightValues) {
     CheckConcurrentFirstCalls(PowerDispatchRows());

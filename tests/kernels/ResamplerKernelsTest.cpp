@@ -141,8 +141,7 @@ public:
     explicit Channel(int32_t length, uint32_t seed = 1) : m_storage(static_cast<size_t>(length) + 4, 0.0f) {
         std::mt19937 random(seed);
         std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-        for (int32_t i = 0; i < length; ++i)
-            m_storage[static_cast<size_t>(i) + 1] = value(random);
+        for (int32_t i = 0; i < length; ++i) m_storage[static_cast<size_t>(i) + 1] = value(random);
     }
     const float* Samples() const { return m_storage.data() + 1; }
     float* Samples() { return m_storage.data() + 1; }
@@ -167,9 +166,7 @@ float CatmullRomFused(float s0, float s1, float s2, float s3, float f) {
     return s1 + std::fma(f, c1, std::fma(f, (f * f) * c3, (f * f) * c2));
 }
 
-float FractionOneRounding(uint32_t low) {
-    return static_cast<float>(low) * 0x1p-32f;
-}
+float FractionOneRounding(uint32_t low) { return static_cast<float>(low) * 0x1p-32f; }
 
 float FractionTwoRoundings(uint32_t low) {
     const float top = (low & 0x80000000u) != 0 ? 0x1p31f : 0.0f;
@@ -255,8 +252,7 @@ TEST_P(CubicResampleTest, StepOneReturnsTheSourceExactly) {
 
 TEST_P(CubicResampleTest, HalfStepsGiveSamplesAndMidpointsOfAStraightLine) {
     Channel channel(64);
-    for (int32_t i = -1; i < 67; ++i)
-        channel.Samples()[i] = 0.25f * static_cast<float>(i) - 3.0f;
+    for (int32_t i = -1; i < 67; ++i) channel.Samples()[i] = 0.25f * static_cast<float>(i) - 3.0f;
     const std::vector<float> output = Resample(channel, 100, 0.5, 0.5);
     for (int32_t i = 0; i < 100; ++i) {
         const float expected = 0.25f * (0.5f + 0.5f * static_cast<float>(i)) - 3.0f;
@@ -271,10 +267,8 @@ TEST_P(CubicResampleTest, HalfStepsGiveSamplesAndMidpointsOfAStraightLine) {
 TEST_P(CubicResampleTest, StopsBeforeTheEndOfAShortChannel) {
     const Channel channel(6);
     const std::vector<float> output = Resample(channel, 8, 0.0, 1.0);
-    for (int32_t i = 0; i < 4; ++i)
-        EXPECT_EQ(output[i], channel.Samples()[i]) << i;
-    for (int32_t i = 4; i < 8; ++i)
-        EXPECT_EQ(output[i], 0.0f) << i;
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(output[i], channel.Samples()[i]) << i;
+    for (int32_t i = 4; i < 8; ++i) EXPECT_EQ(output[i], 0.0f) << i;
 }
 
 TEST_P(CubicResampleTest, OneLongBlockEqualsTwoShortOnes) {
@@ -309,8 +303,7 @@ TEST_P(CubicResampleTest, PositionsOutsideTheChannelEndTheBlockWithZeros) {
         for (int32_t i = 0; i < c.interpolated; ++i) {
             EXPECT_EQ(output[i], channel.Samples()[static_cast<int32_t>(c.start + i * c.step)]) << i;
         }
-        for (int32_t i = c.interpolated; i < 12; ++i)
-            EXPECT_EQ(output[i], 0.0f) << i;
+        for (int32_t i = c.interpolated; i < 12; ++i) EXPECT_EQ(output[i], 0.0f) << i;
     }
     // A NaN start converts to position 0.
     EXPECT_EQ(Resample(channel, 12, nan, 1.0), Resample(channel, 12, 0.0, 1.0));

@@ -48,8 +48,7 @@ std::vector<uint8_t> ReferenceScramble(std::vector<uint8_t> bytes, uint8_t& key)
 std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
     std::mt19937 random(seed);
     std::vector<uint8_t> bytes(n);
-    for (uint8_t& b : bytes)
-        b = static_cast<uint8_t>(random());
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
     return bytes;
 }
 

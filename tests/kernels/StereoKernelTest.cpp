@@ -21,9 +21,7 @@ struct Mix {
     bool gains;
 };
 
-float MulAdd(bool fused, float a, float b, float c) {
-    return fused ? std::fma(a, b, c) : a * b + c;
-}
+float MulAdd(bool fused, float a, float b, float c) { return fused ? std::fma(a, b, c) : a * b + c; }
 
 // The mixer written out: width matrix, pan matrix with the gain, their product, then per sample.
 // The fusing builds fuse exactly the products named here.

@@ -51,9 +51,7 @@ protected:
     }
 };
 
-void PrintTo(const MathBuild& build, std::ostream* os) {
-    *os << build.name;
-}
+void PrintTo(const MathBuild& build, std::ostream* os) { *os << build.name; }
 
 INSTANTIATE_TEST_SUITE_P(Builds, VectorMath, ::testing::ValuesIn(kMathBuilds),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -70,12 +68,8 @@ template <class T, class Fn> std::vector<T> Apply(Fn fn, const std::vector<T>& x
     return y;
 }
 
-uint32_t Bits(float x) {
-    return std::bit_cast<uint32_t>(x);
-}
-uint64_t Bits(double x) {
-    return std::bit_cast<uint64_t>(x);
-}
+uint32_t Bits(float x) { return std::bit_cast<uint32_t>(x); }
+uint64_t Bits(double x) { return std::bit_cast<uint64_t>(x); }
 
 template <class T> double Ulp(T x) {
     x = std::fabs(x);
@@ -165,15 +159,12 @@ TEST_P(VectorMath, EveryWidthGivesTheSameResults) {
     const MathBuild& b = GetParam();
     std::vector<float> xf(31);
     std::vector<double> xd(31);
-    for (size_t i = 0; i < xf.size(); ++i)
-        xf[i] = static_cast<float>(xd[i] = 0.37 * (i + 1) - 3.1);
+    for (size_t i = 0; i < xf.size(); ++i) xf[i] = static_cast<float>(xd[i] = 0.37 * (i + 1) - 3.1);
     std::vector<float> positive(xf);
-    for (float& v : positive)
-        v = std::fabs(v) + 0.01f;
+    for (float& v : positive) v = std::fabs(v) + 0.01f;
     const auto same = [](auto fn, const auto& x) {
         const auto all = Apply(fn, x);
-        for (size_t i = 0; i < x.size(); ++i)
-            EXPECT_EQ(Bits(all[i]), Bits(One(fn, x[i]))) << i;
+        for (size_t i = 0; i < x.size(); ++i) EXPECT_EQ(Bits(all[i]), Bits(One(fn, x[i]))) << i;
     };
     same(b.exp, xf);
     same(b.log, positive);
@@ -187,8 +178,7 @@ TEST_P(VectorMath, EveryWidthGivesTheSameResults) {
 template <class T> std::vector<T> Uniform(std::mt19937& rng, double low, double high, size_t n = 100000) {
     std::uniform_real_distribution<double> d(low, high);
     std::vector<T> x(n);
-    for (T& v : x)
-        v = static_cast<T>(d(rng));
+    for (T& v : x) v = static_cast<T>(d(rng));
     return x;
 }
 
@@ -201,15 +191,9 @@ template <class T> double MaxUlps(const std::vector<T>& got, const std::vector<T
     return worst;
 }
 
-float ExpF(float x) {
-    return expf(x);
-}
-float LogF(float x) {
-    return logf(x);
-}
-double LogD(double x) {
-    return std::log(x);
-}
+float ExpF(float x) { return expf(x); }
+float LogF(float x) { return logf(x); }
+double LogD(double x) { return std::log(x); }
 
 TEST_P(VectorMath, ExpAndLogStayWithinOneUnitOfTheLibrary) {
     const MathBuild& b = GetParam();
@@ -217,8 +201,7 @@ TEST_P(VectorMath, ExpAndLogStayWithinOneUnitOfTheLibrary) {
     const std::vector<float> ef = Uniform<float>(rng, -87.29, 87.29);
     EXPECT_LE(MaxUlps(Apply(b.exp, ef), ef, ExpF), 1.0);
     std::vector<float> lf = Uniform<float>(rng, -87, 88);
-    for (float& v : lf)
-        v = expf(v);
+    for (float& v : lf) v = expf(v);
     EXPECT_LE(MaxUlps(Apply(b.log, lf), lf, LogF), 1.0);
 
     const std::vector<double> ed = Uniform<double>(rng, -708.3, 708.3);
@@ -231,8 +214,7 @@ TEST_P(VectorMath, ExpAndLogStayWithinOneUnitOfTheLibrary) {
     }
     EXPECT_LE(worst, 1.0);
     std::vector<double> ld = Uniform<double>(rng, -700, 700);
-    for (double& v : ld)
-        v = std::exp(v);
+    for (double& v : ld) v = std::exp(v);
     EXPECT_LE(MaxUlps(Apply(b.logD, ld), ld, LogD), 1.0);
 }
 
@@ -242,15 +224,13 @@ TEST_P(VectorMath, SinesStayWithinTheirBoundOfTheLibrary) {
     const std::vector<float> xf = Uniform<float>(rng, -8192, 8192);
     const std::vector<float> sf = Apply(b.sin, xf);
     double worst = 0;
-    for (size_t i = 0; i < xf.size(); ++i)
-        worst = std::fmax(worst, std::fabs(double(sf[i]) - sinf(xf[i])));
+    for (size_t i = 0; i < xf.size(); ++i) worst = std::fmax(worst, std::fabs(double(sf[i]) - sinf(xf[i])));
     EXPECT_LE(worst, 0x1p-23);
 
     const std::vector<double> xd = Uniform<double>(rng, -1e5, 1e5);
     const std::vector<double> sd = Apply(b.sinD, xd);
     worst = 0;
-    for (size_t i = 0; i < xd.size(); ++i)
-        worst = std::fmax(worst, std::fabs(sd[i] - std::sin(xd[i])));
+    for (size_t i = 0; i < xd.size(); ++i) worst = std::fmax(worst, std::fabs(sd[i] - std::sin(xd[i])));
     EXPECT_LE(worst, 0x1p-52);
 }
 
@@ -266,8 +246,7 @@ double WorstPowerExcess(Log log, Exp exp, T (*pow)(T, T), T smallest) {
         exponent[i] = static_cast<T>(std::exp(3 * curvature(rng)));
     }
     std::vector<T> product = Apply(log, base);
-    for (size_t i = 0; i < n; ++i)
-        product[i] = exponent[i] * product[i];
+    for (size_t i = 0; i < n; ++i) product[i] = exponent[i] * product[i];
     const std::vector<T> power = Apply(exp, product);
     double worst = 0; // how far beyond its bound the worst element lies, in units of the bound
     for (size_t i = 0; i < n; ++i) {
@@ -279,12 +258,8 @@ double WorstPowerExcess(Log log, Exp exp, T (*pow)(T, T), T smallest) {
     return worst;
 }
 
-float PowF(float b, float e) {
-    return powf(b, e);
-}
-double PowD(double b, double e) {
-    return std::pow(b, e);
-}
+float PowF(float b, float e) { return powf(b, e); }
+double PowD(double b, double e) { return std::pow(b, e); }
 
 TEST_P(VectorMath, PowersStayWithinTheirBoundOfTheLibrary) {
     const MathBuild& b = GetParam();
