@@ -49,7 +49,7 @@ function(kw_add_tests name)
                        PROPERTIES TIMEOUT 300)
 endfunction()
 
-# A benchmark executable per subsystem.
+# A benchmark executable per subsystem, its entry point and summaries from kw_bench_support.
 function(kw_add_bench name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -57,6 +57,6 @@ function(kw_add_bench name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} kw_bench_support benchmark::benchmark)
   kw_target_defaults(${name})
 endfunction()

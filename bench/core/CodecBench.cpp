@@ -1,6 +1,6 @@
 // The UTF-8 codec's block conversions beside glibc's iconv doing the same conversion, in MB/s of
 // UTF-8 bytes either way; the time ratio of each pair is printed at the end of the core benchmark
-// run (CoreBenchMain.cpp). The argument picks the text: 0 English words (ASCII), 1 German, French
+// run (CoreRatioSummary.cpp). The argument picks the text: 0 English words (ASCII), 1 German, French
 // and Russian words (two-byte characters among ASCII), 2 Chinese and Japanese words (three-byte
 // characters). The codec returns a new text or block each time, as its callers get them; iconv
 // writes into a buffer made once outside the loop.

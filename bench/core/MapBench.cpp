@@ -1,6 +1,6 @@
 // The framework's hash maps beside std::unordered_map, filled with the same keys and searched for
 // the same keys; the ratio of each pair is printed at the end of the core benchmark run
-// (CoreBenchMain.cpp). Text keys go into both maps with the same case-insensitive hash and
+// (CoreRatioSummary.cpp). Text keys go into both maps with the same case-insensitive hash and
 // comparison, so the two differ only in how they store and search their entries.
 
 #include "core/YHashMap.h"

@@ -1,5 +1,5 @@
 // YString beside std::u16string doing the same work; the ratio of each pair is printed at the end of
-// the core benchmark run (CoreBenchMain.cpp).
+// the core benchmark run (CoreRatioSummary.cpp).
 
 #include "core/YString.h"
 

@@ -1,30 +1,21 @@
 #pragma once
 
-// Shared by the benchmark files of the system folder: summaries printed after the table, files in
-// /tmp that go away at the end of the run, and timing of command-line tools beside our streams.
+// Shared by the benchmark files of the system folder: files in /tmp that go away at the end of the
+// run, and timing of command-line tools beside our streams.
 
-#include <benchmark/benchmark.h>
+#include "support/BenchSupport.h"
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace system_bench {
 
-// Every run of the table by its name.
-using Runs = std::map<std::string, benchmark::BenchmarkReporter::Run>;
+using bench::AddSummary;
+using bench::CounterOf;
+using bench::FindRun;
+using bench::Runs;
 
-// Adds a printer that runs after the table (SystemBenchMain.cpp); a benchmark file registers its
-// own from a static initialiser. Returns true so that it can initialise a constant.
-bool AddSummary(std::function<void(const Runs&)> printer);
-
-// The completed run of the benchmark (its name up to the first "/"), or null when it was skipped
-// or filtered out.
-const benchmark::BenchmarkReporter::Run* FindRun(const Runs& runs, const std::string& benchmark);
-// A counter of the run, 0 when there is no run or no such counter.
-double CounterOf(const benchmark::BenchmarkReporter::Run* run, const std::string& counter);
 // The run's throughput in MB/s (10^6 bytes).
 inline double MegabytesPerSecond(const benchmark::BenchmarkReporter::Run* run) {
     return CounterOf(run, "bytes_per_second") / 1e6;

@@ -6,7 +6,7 @@
 // reading the markup.
 
 #include "DatabaseDocument.h"
-#include "XMLBenchSupport.h"
+#include "support/BenchSupport.h"
 
 #include "core/YException.h"
 #include "core/YUTF8.h"
@@ -21,6 +21,7 @@
 
 namespace {
 
+using namespace bench;
 using namespace xml_bench;
 
 constexpr int64_t kDocumentSize = int64_t{20} << 20;

@@ -1,5 +1,4 @@
-// The system benchmarks' entry point, shared by every benchmark file of the folder: the usual
-// table, then the summaries that the files register (SystemBenchSupport.h).
+// Temporary files and command-line tool timing for the system benchmarks.
 
 #include "SystemBenchSupport.h"
 
@@ -9,44 +8,6 @@
 #include <unistd.h>
 
 namespace system_bench {
-namespace {
-
-std::vector<std::function<void(const Runs&)>>& Summaries() {
-    static std::vector<std::function<void(const Runs&)>> summaries;
-    return summaries;
-}
-
-// Prints the usual table and keeps every run for the summaries.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) m_runs[run.benchmark_name()] = run;
-    }
-    const Runs& GetRuns() const { return m_runs; }
-
-private:
-    Runs m_runs;
-};
-
-} // namespace
-
-bool AddSummary(std::function<void(const Runs&)> printer) {
-    Summaries().push_back(std::move(printer));
-    return true;
-}
-
-const benchmark::BenchmarkReporter::Run* FindRun(const Runs& runs, const std::string& benchmark) {
-    for (const auto& [name, run] : runs)
-        if ((name == benchmark || name.rfind(benchmark + "/", 0) == 0) && !run.error_occurred) return &run;
-    return nullptr;
-}
-
-double CounterOf(const benchmark::BenchmarkReporter::Run* run, const std::string& counter) {
-    if (!run) return 0;
-    const auto value = run->counters.find(counter);
-    return value == run->counters.end() ? 0 : static_cast<double>(value->second);
-}
 
 BenchFile::BenchFile(const std::vector<uint8_t>& bytes) {
     char path[] = "/tmp/kw_system_bench_XXXXXX";
@@ -99,13 +60,3 @@ int64_t TimeTool(benchmark::State& state, const std::string& tool, const std::st
 }
 
 } // namespace system_bench
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    system_bench::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto& summary : system_bench::Summaries()) summary(reporter.GetRuns());
-    benchmark::Shutdown();
-    return 0;
-}

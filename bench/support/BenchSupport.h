@@ -1,6 +1,7 @@
 #pragma once
 
-// Shared by the benchmark files of the XML folder: summaries printed after the table.
+// Shared by every benchmark program: the one entry point prints the usual table, then the
+// summaries that the benchmark files register, in the order they registered.
 
 #include <benchmark/benchmark.h>
 
@@ -8,20 +9,21 @@
 #include <map>
 #include <string>
 
-namespace xml_bench {
+namespace bench {
 
 // Every run of the table by its name.
 using Runs = std::map<std::string, benchmark::BenchmarkReporter::Run>;
 
-// Adds a printer that runs after the table (XMLBenchMain.cpp); a benchmark file registers its own
-// from a static initialiser. Returns true so that it can initialise a constant.
+// Adds a printer that runs after the table; a benchmark file registers its own from a static
+// initialiser. Returns true so that it can initialise a constant.
 bool AddSummary(std::function<void(const Runs&)> printer);
 
-// The completed run of the benchmark, or null when it was skipped or filtered out.
+// The completed run of the benchmark (its name up to the first "/"), or null when it was skipped
+// or filtered out.
 const benchmark::BenchmarkReporter::Run* FindRun(const Runs& runs, const std::string& benchmark);
 // A counter of the run, 0 when there is no run or no such counter.
 double CounterOf(const benchmark::BenchmarkReporter::Run* run, const std::string& counter);
 // The wall-clock seconds of one iteration, 0 when there is no run.
 double SecondsOf(const benchmark::BenchmarkReporter::Run* run);
 
-} // namespace xml_bench
+} // namespace bench

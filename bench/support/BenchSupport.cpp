@@ -1,11 +1,11 @@
-// The XML benchmarks' entry point, shared by every benchmark file of the folder: the usual table,
-// then the summaries that the files register (XMLBenchSupport.h).
+// The entry point of every benchmark program: the usual table, then the summaries that the
+// program's benchmark files register (BenchSupport.h).
 
-#include "XMLBenchSupport.h"
+#include "BenchSupport.h"
 
 #include <vector>
 
-namespace xml_bench {
+namespace bench {
 namespace {
 
 std::vector<std::function<void(const Runs&)>>& Summaries() {
@@ -50,14 +50,14 @@ double SecondsOf(const benchmark::BenchmarkReporter::Run* run) {
     return run->real_accumulated_time / static_cast<double>(run->iterations);
 }
 
-} // namespace xml_bench
+} // namespace bench
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    xml_bench::RecordingReporter reporter;
+    bench::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto& summary : xml_bench::Summaries()) summary(reporter.GetRuns());
+    for (const auto& summary : bench::Summaries()) summary(reporter.GetRuns());
     benchmark::Shutdown();
     return 0;
 }
