@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/core/YAccentFoldTable.cpp, the table behind FoldAccentedCharacter.
+"""Writes src/core/text/YAccentFoldTable.cpp, the table behind FoldAccentedCharacter.
 
 A character of the Basic Multilingual Plane from U+00C0 up whose canonical decomposition has two or
 more characters folds to the first character of its full (repeated) canonical decomposition, so
@@ -69,7 +69,7 @@ def write(pairs, path):
         "// character for bisection.",
         "// clang-format off",
         "",
-        '#include "core/YStringCompare.h"',
+        '#include "core/text/YStringCompare.h"',
         "",
         "namespace ytext {",
         "",
@@ -85,7 +85,7 @@ def write(pairs, path):
 
 
 def main():
-    path = sys.argv[1] if len(sys.argv) > 1 else "src/core/YAccentFoldTable.cpp"
+    path = sys.argv[1] if len(sys.argv) > 1 else "src/core/text/YAccentFoldTable.cpp"
     pairs = fold_pairs()
     check(pairs)
     write(pairs, path)

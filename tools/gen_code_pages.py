@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/core/YCodePageTables.cpp (the 28 single-byte code pages the codec registry knows) and
+"""Writes src/core/codecs/YCodePageTables.cpp (the 28 single-byte code pages the codec registry knows) and
 tests/core/data/code_page_vectors.txt (Python's own decoding of the same pages, for the tests).
 
 The characters of bytes 80 to FF come from Python's codecs module, with U+FFFD wherever the codec
@@ -22,7 +22,7 @@ Usage: tools/gen_code_pages.py   (run from the repository root)
 import codecs
 import sys
 
-TABLE_PATH = "src/core/YCodePageTables.cpp"
+TABLE_PATH = "src/core/codecs/YCodePageTables.cpp"
 VECTOR_PATH = "tests/core/data/code_page_vectors.txt"
 UNDEFINED = 0xFFFD
 MAX_NAMES = 6
@@ -128,7 +128,7 @@ def write_table(tables, path):
         "// U+FFFD where the page leaves a byte undefined.",
         "// clang-format off",
         "",
-        '#include "core/YCodePage.h"',
+        '#include "core/codecs/YCodePage.h"',
         "",
         "namespace ycodec {",
         "",

@@ -5,8 +5,8 @@
 // characters). The codec returns a new text or block each time, as its callers get them; iconv
 // writes into a buffer made once outside the loop.
 
-#include "core/YBuffer.h"
-#include "core/YCodec.h"
+#include "core/values/YBuffer.h"
+#include "core/codecs/YCodec.h"
 
 #include <benchmark/benchmark.h>
 

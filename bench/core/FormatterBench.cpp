@@ -1,7 +1,7 @@
 // YFormatter beside snprintf building the same typical message: a text, an integer and a double
 // with four decimals. The ratio of the pair is printed at the end of the core benchmark run.
 
-#include "core/YFormatter.h"
+#include "core/format/YFormatter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // (CoreRatioSummary.cpp). Text keys go into both maps with the same case-insensitive hash and
 // comparison, so the two differ only in how they store and search their entries.
 
-#include "core/YHashMap.h"
+#include "core/containers/YHashMap.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,9 +3,9 @@
 // reported time is ours, the counter "reference" is the other side's time per iteration in
 // seconds, and "ratio" is ours / reference (below 1: ours is faster).
 
-#include "core/YMergeSort.h"
-#include "core/YStringArray.h"
-#include "core/YStringCompare.h"
+#include "core/containers/YMergeSort.h"
+#include "core/text/YStringArray.h"
+#include "core/text/YStringCompare.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // YString beside std::u16string doing the same work; the ratio of each pair is printed at the end of
 // the core benchmark run (CoreRatioSummary.cpp).
 
-#include "core/YString.h"
+#include "core/text/YString.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Variant text conversions per second, beside the C library doing the same work: a double written with
 // 12 significant digits, and a decimal text read back as a double and as an integer.
 
-#include "core/YString.h"
-#include "core/YVariant.h"
+#include "core/text/YString.h"
+#include "core/values/YVariant.h"
 
 #include <benchmark/benchmark.h>
 

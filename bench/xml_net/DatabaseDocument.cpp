@@ -1,7 +1,7 @@
 #include "DatabaseDocument.h"
 
-#include "core/YUTF8.h"
-#include "core/YVariant.h"
+#include "core/codecs/YUTF8.h"
+#include "core/values/YVariant.h"
 
 #include <array>
 #include <cstdio>

@@ -9,8 +9,8 @@
 #include "support/BenchSupport.h"
 
 #include "core/YException.h"
-#include "core/YUTF8.h"
-#include "core/YVariant.h"
+#include "core/codecs/YUTF8.h"
+#include "core/values/YVariant.h"
 #include "system/YMemoryStream.h"
 
 #include <expat.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Forward.h"
-#include "core/YString.h"
+#include "core/text/YString.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/YException.h"
-#include "core/YString.h"
+#include "core/text/YString.h"
 #include "platform/RecursiveLock.h"
 
 #include <cstdint>

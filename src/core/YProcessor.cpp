@@ -1,7 +1,7 @@
 #include "core/YProcessor.h"
 
 #include "core/YException.h"
-#include "core/YString.h"
+#include "core/text/YString.h"
 #include "platform/LastError.h"
 #include "platform/VirtualMemory.h"
 

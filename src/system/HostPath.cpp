@@ -1,6 +1,6 @@
 #include "system/HostPath.h"
 
-#include "core/YUTF8.h"
+#include "core/codecs/YUTF8.h"
 
 std::string ToHostPath(const YString& path) {
     const YBuffer utf8 = EncodeUTF8(path, false);

@@ -1,6 +1,6 @@
 #include "system/YEvent.h"
 
-#include "core/YString.h"
+#include "core/text/YString.h"
 
 #include <algorithm>
 

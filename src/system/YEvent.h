@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YInlineArray.h"
+#include "core/containers/YInlineArray.h"
 #include "core/YLockGuard.h"
 #include "system/YEventLock.h"
 

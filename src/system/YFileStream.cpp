@@ -1,9 +1,9 @@
 #include "system/YFileStream.h"
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/format/YFormatter.h"
 #include "platform/LastError.h"
-#include "core/YUTF8.h"
+#include "core/codecs/YUTF8.h"
 #include "system/HostPath.h"
 
 #include <algorithm>

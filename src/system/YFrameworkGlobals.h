@@ -30,5 +30,5 @@ const YFileTypeList& GetNeuralAmpFileTypes();
 YScratchBufferPool& GetScratchBufferPool();
 YScratchBufferList& GetLargeScratchBufferList();
 
-// The program-wide random generator (GetRandomState, core/YRandomState.h) is seeded from the
+// The program-wide random generator (GetRandomState, core/values/YRandomState.h) is seeded from the
 // millisecond clock when these objects are built.

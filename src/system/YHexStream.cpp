@@ -1,6 +1,6 @@
 #include "system/YHexStream.h"
 
-#include "core/YBlockText.h"
+#include "core/values/YBlockText.h"
 #include "core/YException.h"
 
 #include <algorithm>

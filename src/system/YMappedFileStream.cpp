@@ -1,7 +1,7 @@
 #include "system/YMappedFileStream.h"
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/format/YFormatter.h"
 #include "core/YProcessor.h"
 #include "system/HostPath.h"
 

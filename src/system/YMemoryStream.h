@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YBuffer.h"
+#include "core/values/YBuffer.h"
 #include "system/YStream.h"
 
 #include <cstdint>

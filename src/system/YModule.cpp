@@ -1,5 +1,5 @@
 #include "system/YModule.h"
 
-#include "core/YCodePage.h"
+#include "core/codecs/YCodePage.h"
 
 YModule::~YModule() { ycodec::ReleaseCodecRegistry(); }

@@ -1,8 +1,8 @@
 #include "system/YStream.h"
 
-#include "core/YBlockText.h"
+#include "core/values/YBlockText.h"
 #include "core/YException.h"
-#include "core/YUTF8.h"
+#include "core/codecs/YUTF8.h"
 
 #include <algorithm>
 #include <cstring>

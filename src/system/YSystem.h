@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YCodec.h"
+#include "core/codecs/YCodec.h"
 #include "system/YMemoryStream.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "system/YThread.h"
 
-#include "core/YFormatter.h"
+#include "core/format/YFormatter.h"
 #include "platform/LastError.h"
 #include "platform/ProcessorTopology.h"
 #include "platform/SystemThread.h"

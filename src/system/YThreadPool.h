@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/YLockGuard.h"
-#include "core/YPointerArray.h"
-#include "core/YString.h"
+#include "core/containers/YPointerArray.h"
+#include "core/text/YString.h"
 #include "system/YSemaphore.h"
 #include "system/YThread.h"
 

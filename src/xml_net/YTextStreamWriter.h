@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YCodec.h"
-#include "core/YString.h"
+#include "core/codecs/YCodec.h"
+#include "core/text/YString.h"
 #include "system/Forward.h"
 
 #include <cstdint>

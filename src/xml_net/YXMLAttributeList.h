@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YString.h"
-#include "core/YVariant.h"
+#include "core/text/YString.h"
+#include "core/values/YVariant.h"
 #include "xml_net/YTaggedSlot.h"
 
 #include <cstdint>

@@ -6,10 +6,10 @@
 // The loaders here take any stored form of a document from a stream: YBX, zlib-compressed YBX,
 // XML text, zlib-compressed XML text, or a line of "$" and base 64 of any of these.
 
-#include "core/YBlockText.h"
+#include "core/values/YBlockText.h"
 #include "core/YException.h"
-#include "core/YFormatter.h"
-#include "core/YUTF8.h"
+#include "core/format/YFormatter.h"
+#include "core/codecs/YUTF8.h"
 #include "system/YMemoryStream.h"
 #include "system/YStream.h"
 #include "system/YZLIBStream.h"

@@ -3,9 +3,9 @@
 // Stored documents: the YBX binary form, the loaders that take any stored form, and the switch
 // that makes the savers write XML text instead of YBX.
 
-#include "core/YBuffer.h"
+#include "core/values/YBuffer.h"
 #include "core/YException.h"
-#include "core/YString.h"
+#include "core/text/YString.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // where the old one was.
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/format/YFormatter.h"
 #include "platform/ReplaceFile.h"
 #include "system/HostPath.h"
 #include "system/YFileStream.h"

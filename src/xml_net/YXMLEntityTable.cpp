@@ -1,6 +1,6 @@
 #include "xml_net/YXMLEntityTable.h"
 
-#include "core/YStringCompare.h"
+#include "core/text/YStringCompare.h"
 
 #include <algorithm>
 #include <array>

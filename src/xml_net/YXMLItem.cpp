@@ -1,7 +1,7 @@
 #include "xml_net/YXMLItem.h"
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/format/YFormatter.h"
 #include "system/YMemoryStream.h"
 #include "system/YStream.h"
 #include "xml_net/YXMLRecordPool.h"

@@ -1,8 +1,8 @@
 #include "xml_net/YXMLParser.h"
 
-#include "core/YCodec.h"
+#include "core/codecs/YCodec.h"
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/format/YFormatter.h"
 #include "xml_net/YTextStreamReader.h"
 #include "xml_net/YXMLAttributeList.h"
 #include "xml_net/YXMLDocument.h"

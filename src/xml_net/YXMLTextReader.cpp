@@ -1,8 +1,8 @@
 // Reading XML text into items.
 
-#include "core/YCodec.h"
+#include "core/codecs/YCodec.h"
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/format/YFormatter.h"
 #include "system/YZLIBStream.h"
 #include "xml_net/YTextStreamReader.h"
 #include "xml_net/YXMLDocument.h"

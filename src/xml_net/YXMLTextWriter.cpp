@@ -1,7 +1,7 @@
 // Writing items as XML text: the indented form of stored documents and the compact form inside
 // compressed text.
 
-#include "core/YCodec.h"
+#include "core/codecs/YCodec.h"
 #include "core/YException.h"
 #include "system/YZLIBStream.h"
 #include "xml_net/YTextStreamWriter.h"

@@ -1,7 +1,7 @@
 #include "xml_net/YXMLTokenizer.h"
 
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/format/YFormatter.h"
 #include "xml_net/YTextStreamReader.h"
 
 namespace {

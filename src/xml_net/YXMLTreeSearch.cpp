@@ -1,10 +1,10 @@
 // Operations over whole item trees: gathering and counting the items of a name, sorting sub-items
 // by an attribute, and the random merge that makes new presets from stored ones.
 
-#include "core/YArraySorts.h"
-#include "core/YPointerArray.h"
-#include "core/YRandomState.h"
-#include "core/YTextFilter.h"
+#include "core/containers/YArraySorts.h"
+#include "core/containers/YPointerArray.h"
+#include "core/values/YRandomState.h"
+#include "core/text/YTextFilter.h"
 #include "xml_net/YXMLItem.h"
 #include "xml_net/YXMLTreeWalk.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/YBuffer.h"
-#include "core/YCodec.h"
+#include "core/values/YBuffer.h"
+#include "core/codecs/YCodec.h"
 #include "system/YStream.h"
 
 #include "TextTestSupport.h"

@@ -1,4 +1,4 @@
-#include "core/YAlignedBuffer.h"
+#include "core/containers/YAlignedBuffer.h"
 
 #include "TextTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/YArraySorts.h"
+#include "core/containers/YArraySorts.h"
 
 #include "TextTestSupport.h"
 

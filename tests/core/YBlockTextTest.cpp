@@ -1,4 +1,4 @@
-#include "core/YBlockText.h"
+#include "core/values/YBlockText.h"
 
 #include "core/YException.h"
 #include "system/YMemoryStream.h"

@@ -1,4 +1,4 @@
-#include "core/YBuffer.h"
+#include "core/values/YBuffer.h"
 
 #include "core/YException.h"
 

@@ -1,6 +1,6 @@
-#include "core/YCharacterFilter.h"
+#include "core/text/YCharacterFilter.h"
 
-#include "core/YString.h"
+#include "core/text/YString.h"
 
 #include "TextTestSupport.h"
 

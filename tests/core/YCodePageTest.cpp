@@ -1,4 +1,4 @@
-#include "core/YCodePage.h"
+#include "core/codecs/YCodePage.h"
 
 #include "core/YException.h"
 

@@ -1,4 +1,4 @@
-#include "core/YCodec.h"
+#include "core/codecs/YCodec.h"
 
 #include "core/YException.h"
 

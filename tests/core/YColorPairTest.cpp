@@ -1,4 +1,4 @@
-#include "core/YColorPair.h"
+#include "core/values/YColorPair.h"
 
 #include <gtest/gtest.h>
 

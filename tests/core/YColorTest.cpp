@@ -1,5 +1,5 @@
-#include "core/YColor.h"
-#include "core/YString.h"
+#include "core/values/YColor.h"
+#include "core/text/YString.h"
 
 #include "TextTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/YCurveSegments.h"
+#include "core/values/YCurveSegments.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/YDateTime.h"
+#include "core/values/YDateTime.h"
 #include "core/YException.h"
-#include "core/YString.h"
+#include "core/text/YString.h"
 
 #include "TextTestSupport.h"
 

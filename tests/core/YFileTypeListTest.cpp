@@ -1,4 +1,4 @@
-#include "core/YFileTypeList.h"
+#include "core/containers/YFileTypeList.h"
 
 #include "TextTestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "core/YException.h"
-#include "core/YFormatScanner.h"
+#include "core/format/YFormatScanner.h"
 
 #include "TextTestSupport.h"
 

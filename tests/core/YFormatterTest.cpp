@@ -1,5 +1,5 @@
 #include "core/YException.h"
-#include "core/YFormatter.h"
+#include "core/format/YFormatter.h"
 
 #include "TextTestSupport.h"
 

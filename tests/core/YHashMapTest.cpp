@@ -1,4 +1,4 @@
-#include "core/YHashMap.h"
+#include "core/containers/YHashMap.h"
 
 #include "TextTestSupport.h"
 

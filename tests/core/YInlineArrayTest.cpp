@@ -1,4 +1,4 @@
-#include "core/YInlineArray.h"
+#include "core/containers/YInlineArray.h"
 
 #include "TextTestSupport.h"
 

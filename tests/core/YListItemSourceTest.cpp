@@ -1,4 +1,4 @@
-#include "core/YListItemSource.h"
+#include "core/containers/YListItemSource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/YLogFrequencyScale.h"
+#include "core/values/YLogFrequencyScale.h"
 
 #include <gtest/gtest.h>
 

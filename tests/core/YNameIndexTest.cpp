@@ -1,4 +1,4 @@
-#include "core/YNameIndex.h"
+#include "core/text/YNameIndex.h"
 
 #include <gtest/gtest.h>
 

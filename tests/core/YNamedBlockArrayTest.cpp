@@ -1,4 +1,4 @@
-#include "core/YNamedBlockArray.h"
+#include "core/containers/YNamedBlockArray.h"
 
 #include "TextTestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "core/YNumberText.h"
-#include "core/YString.h"
+#include "core/text/YNumberText.h"
+#include "core/text/YString.h"
 
 #include "TextTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "core/YException.h"
-#include "core/YInlineArray.h"
-#include "core/YPointerArray.h"
+#include "core/containers/YInlineArray.h"
+#include "core/containers/YPointerArray.h"
 
 #include "TextTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/YPathText.h"
+#include "core/text/YPathText.h"
 
 #include "TextTestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "core/YPointerArray.h"
+#include "core/containers/YPointerArray.h"
 
-#include "core/YMergeSort.h"
+#include "core/containers/YMergeSort.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "TextTestSupport.h"
 #include "core/YException.h"
-#include "core/YString.h"
+#include "core/text/YString.h"
 #include "platform/LastError.h"
 #include "platform/VirtualMemory.h"
 

@@ -1,4 +1,4 @@
-#include "core/YScratchBufferList.h"
+#include "core/containers/YScratchBufferList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "core/YStringArray.h"
+#include "core/text/YStringArray.h"
 
 #include "core/YException.h"
-#include "core/YMergeSort.h"
-#include "core/YStringCompare.h"
+#include "core/containers/YMergeSort.h"
+#include "core/text/YStringCompare.h"
 
 #include "TextTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/YStringCompare.h"
+#include "core/text/YStringCompare.h"
 
 #include "TextTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/YString.h"
+#include "core/text/YString.h"
 
 #include "TextTestSupport.h"
 

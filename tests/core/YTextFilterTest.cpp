@@ -1,6 +1,6 @@
-#include "core/YTextFilter.h"
+#include "core/text/YTextFilter.h"
 
-#include "core/YStringCompare.h"
+#include "core/text/YStringCompare.h"
 
 #include <gtest/gtest.h>
 

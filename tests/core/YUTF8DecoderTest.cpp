@@ -1,5 +1,5 @@
-#include "core/YUTF8.h"
-#include "core/YUTF8Decoder.h"
+#include "core/codecs/YUTF8.h"
+#include "core/codecs/YUTF8Decoder.h"
 
 #include "TextTestSupport.h"
 

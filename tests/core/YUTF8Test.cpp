@@ -1,4 +1,4 @@
-#include "core/YUTF8.h"
+#include "core/codecs/YUTF8.h"
 
 #include "TextTestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "core/YValueText.h"
-#include "core/YString.h"
+#include "core/format/YValueText.h"
+#include "core/text/YString.h"
 
 #include "TextTestSupport.h"
 

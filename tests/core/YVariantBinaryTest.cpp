@@ -1,4 +1,4 @@
-#include "core/YVariant.h"
+#include "core/values/YVariant.h"
 
 #include "core/YException.h"
 #include "system/YMemoryStream.h"

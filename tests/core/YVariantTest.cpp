@@ -1,4 +1,4 @@
-#include "core/YVariant.h"
+#include "core/values/YVariant.h"
 
 #include "TextTestSupport.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/YException.h"
-#include "core/YUTF8.h"
+#include "core/codecs/YUTF8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "system/YModule.h"
 
-#include "core/YBuffer.h"
-#include "core/YCodePage.h"
+#include "core/values/YBuffer.h"
+#include "core/codecs/YCodePage.h"
 #include "core/YException.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/YException.h"
-#include "core/YUTF8.h"
-#include "core/YVariant.h"
+#include "core/codecs/YUTF8.h"
+#include "core/values/YVariant.h"
 #include "xml_net/YXMLItem.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "xml_net/YXMLDocument.h"
 #include "xml_net/YXMLItem.h"
 
-#include "core/YBlockText.h"
+#include "core/values/YBlockText.h"
 #include "system/YMemoryStream.h"
 #include "system/YZLIBStream.h"
 #include "xml_net/YStreamWriteBuffer.h"

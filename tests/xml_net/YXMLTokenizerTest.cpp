@@ -1,6 +1,6 @@
 #include "xml_net/YXMLTokenizer.h"
 
-#include "core/YCodec.h"
+#include "core/codecs/YCodec.h"
 #include "core/YException.h"
 #include "system/YMemoryStream.h"
 #include "xml_net/YTextStreamReader.h"

@@ -1,8 +1,8 @@
 #include "xml_net/YXMLItem.h"
 
-#include "core/YPointerArray.h"
-#include "core/YRandomState.h"
-#include "core/YTextFilter.h"
+#include "core/containers/YPointerArray.h"
+#include "core/values/YRandomState.h"
+#include "core/text/YTextFilter.h"
 
 #include "XMLTestSupport.h"
 

@@ -1,9 +1,0 @@
-#include "core/YRandomState.h"
-
-namespace {
-
-constinit YRandomState g_randomState;
-
-} // namespace
-
-YRandomState& GetRandomState() { return g_randomState; }

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "core/YString.h"
-
-// Two texts kept together, such as a name and a path.
-struct YStringPair {
-    YString first;
-    YString second;
-};
