@@ -25,39 +25,20 @@ const double kTriangles[] = {1, 0, -1, 4, 0, 7.5};
 const double kSines[] = {1, 0, 1, 2, 0, 2 * std::numbers::pi * 8 - std::numbers::pi};
 const double kBell[] = {0, -0.5, 6, 0.7};
 
-template <typename T> using MapFn = void (*)(const double*, T*, const T*, int32_t);
-template <typename T> using FillFn = void (*)(const double*, T*, double, double, int32_t);
+using poly_bench::FillFn;
+using poly_bench::MapFn;
 
 // Positions spread over the segment, [0, 1).
-template <typename T> std::shared_ptr<std::vector<T>> Positions(int32_t count) {
-    auto xs = std::make_shared<std::vector<T>>(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i)
-        (*xs)[static_cast<size_t>(i)] = static_cast<T>(static_cast<double>(i) / count);
-    return xs;
-}
+constexpr poly_bench::PositionRange kRange{0.0, 1.0};
 
 template <typename T>
 void RegisterMap(const char* name, const MapFn<T> (&builds)[3], const double* block, MapFn<T> autovec) {
-    poly_bench::RegisterKernel(name, [&builds, block, autovec](int32_t count) {
-        const auto xs = Positions<T>(count);
-        const auto out = std::make_shared<std::vector<T>>(static_cast<size_t>(count));
-        const auto call = [=](MapFn<T> routine) {
-            return [=] { routine(block, out->data(), xs->data(), count); };
-        };
-        return poly_bench::BenchCase{{call(builds[0]), call(builds[1]), call(builds[2])}, call(autovec)};
-    });
+    poly_bench::RegisterMap(name, builds, block, autovec, kRange);
 }
 
 template <typename T>
 void RegisterFill(const char* name, const FillFn<T> (&builds)[3], const double* block, FillFn<T> autovec) {
-    poly_bench::RegisterKernel(name, [&builds, block, autovec](int32_t count) {
-        const auto out = std::make_shared<std::vector<T>>(static_cast<size_t>(count));
-        const double step = 1.0 / count;
-        const auto call = [=](FillFn<T> routine) {
-            return [=] { routine(block, out->data(), 0.0, step, count); };
-        };
-        return poly_bench::BenchCase{{call(builds[0]), call(builds[1]), call(builds[2])}, call(autovec)};
-    });
+    poly_bench::RegisterFill(name, builds, block, autovec, kRange);
 }
 
 const MapFn<float> kMapPowerF[3] = {&kernels_sse2::MapPowerSegmentF, &kernels_avx2::MapPowerSegmentF,

@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace poly_bench {
 
@@ -47,6 +49,49 @@ inline void RegisterKernel(const std::string& name, std::function<BenchCase(int3
             })->MinTime(0.05);
         }
     }
+}
+
+// The envelope segment kernels: a map reads positions, a fill ramps them itself.
+template <typename T> using MapFn = void (*)(const double*, T*, const T*, int32_t);
+template <typename T> using FillFn = void (*)(const double*, T*, double, double, int32_t);
+
+// The stretch of positions a segment benchmark sweeps: [start, start + span).
+struct PositionRange {
+    double start;
+    double span;
+};
+
+template <typename T> std::shared_ptr<std::vector<T>> Positions(PositionRange range, int32_t count) {
+    auto xs = std::make_shared<std::vector<T>>(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        (*xs)[static_cast<size_t>(i)] = static_cast<T>(range.start + range.span * i / count);
+    return xs;
+}
+
+template <typename T>
+void RegisterMap(const char* name, const MapFn<T> (&builds)[3], const double* block, MapFn<T> autovec,
+                 PositionRange range) {
+    RegisterKernel(name, [&builds, block, autovec, range](int32_t count) {
+        const auto xs = Positions<T>(range, count);
+        const auto out = std::make_shared<std::vector<T>>(static_cast<size_t>(count));
+        const auto call = [=](MapFn<T> routine) {
+            return [=] { routine(block, out->data(), xs->data(), count); };
+        };
+        return BenchCase{{call(builds[0]), call(builds[1]), call(builds[2])}, call(autovec)};
+    });
+}
+
+template <typename T>
+void RegisterFill(const char* name, const FillFn<T> (&builds)[3], const double* block, FillFn<T> autovec,
+                  PositionRange range) {
+    RegisterKernel(name, [&builds, block, autovec, range](int32_t count) {
+        const auto out = std::make_shared<std::vector<T>>(static_cast<size_t>(count));
+        const double step = range.span / count;
+        const auto call = [=](FillFn<T> routine) {
+            return [=] { routine(block, out->data(), range.start, step, count); };
+        };
+        return BenchCase{{call(builds[0]), call(builds[1]), call(builds[2])}, call(autovec)};
+    });
 }
 
 } // namespace poly_bench
