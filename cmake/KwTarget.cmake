@@ -45,6 +45,13 @@ function(kw_add_tests name)
   target_compile_definitions(${name} PRIVATE KW_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
                                              KW_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   kw_target_defaults(${name})
+  # g++ 12 at -O2 and above reports a false -Wrestrict overlap inside std::basic_string's inlined
+  # concatenation (a literal plus a string), which the tests use everywhere; the warning is wrong there
+  # and -Werror would stop every optimised test build, so it is switched off for test executables only.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${name} PRIVATE -Wno-restrict)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
 endfunction()
