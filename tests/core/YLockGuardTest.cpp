@@ -29,8 +29,13 @@ private:
 };
 
 TEST(YLockGuard, NullLockHoldsNothing) {
-    YLockGuard guard(nullptr, false, 7); // must neither throw nor touch anything
-    SUCCEED();
+    RecordingLock outer(true);
+    {
+        YLockGuard held(&outer, true, 1);
+        EXPECT_NO_THROW({ YLockGuard none(nullptr, false, 7); });
+    }
+    // The null guard neither took nor released anything of the lock held around it.
+    EXPECT_EQ(outer.calls, (std::vector<std::string>{"Lock 1 1 0", "Unlock 1"}));
 }
 
 TEST(YLockGuard, TakesAndReleasesWithTheSameMode) {

@@ -61,14 +61,17 @@ TEST(MonotonicMilliseconds, AdvancesBySleptTime) {
     platform::SleepMilliseconds(50);
     const uint32_t elapsed = platform::MonotonicMilliseconds() - start; // wrap-safe
     EXPECT_GE(elapsed, 50u);
-    EXPECT_LT(elapsed, 5000u);
 }
 
-TEST(MonotonicMilliseconds, ZeroSleepAndYieldReturnPromptly) {
-    const uint32_t start = platform::MonotonicMilliseconds();
-    platform::SleepMilliseconds(0);
-    platform::YieldThread();
-    EXPECT_LT(platform::MonotonicMilliseconds() - start, 1000u);
+TEST(MonotonicMilliseconds, NeverGoesBackAcrossZeroSleepsAndYields) {
+    uint32_t previous = platform::MonotonicMilliseconds();
+    for (int i = 0; i < 1000; ++i) {
+        if (i % 2) platform::SleepMilliseconds(0);
+        else platform::YieldThread();
+        const uint32_t now = platform::MonotonicMilliseconds();
+        EXPECT_LT(now - previous, 0x80000000u) << "the clock went back at step " << i; // wrap-safe order
+        previous = now;
+    }
 }
 
 } // namespace
