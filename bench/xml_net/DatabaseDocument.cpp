@@ -32,7 +32,7 @@ private:
 // Vendor names carry every character the writer must escape, and text outside ASCII.
 constexpr std::array<const char*, 12> kVendors = {
     "Northwind Audio",  "Smith & Sons Sound",         "O'Hara Instruments", "M\xC3\xBCller Klangwerk",
-    "Blue <Line> Labs", "Studio \"Quiet\" Room",      "Arcadia DSP",        "Sonic Foundry Works",
+    "Blue <Line> Labs", "Studio \"Quiet\" Room",      "Arcadia DSP",        "Fernhollow Sound Works",
     "Lumen Acoustics",  "\xC3\x85kerlund Elektronik", "Kestrel Modular",    "Riverbank Tools"};
 constexpr std::array<const char*, 10> kCategories = {"Reverb",      "Delay",   "Compressor", "Equalizer",
                                                      "Synthesizer", "Sampler", "Saturation", "Modulation",
