@@ -134,6 +134,16 @@ TEST(YCodePageCodec, UndefinedBytesAndMissingCharacters) {
     EXPECT_EQ(Encode(YCodec::FindByName("ISO-8859-8"), u"\u203e\u00af"), Bytes{0xAF});
 }
 
+TEST(YCodePageCodec, ControlCharactersOfTheC1RangeAreMissingWhereThePageLacksThem) {
+    // These pages put printable characters on the bytes 0x80 to 0x9F, so U+0080 to U+009F have no
+    // byte there: encoding drops them like any other missing character and never passes the low
+    // byte through (U+0085 must not become the ellipsis 0x85 of windows-1252).
+    for (const YCodec* codec : {&YCodec::FindByName("windows-1252"), &YCodec::FindByName("KOI8-R")}) {
+        for (char16_t c = 0x80; c <= 0x9F; ++c)
+            EXPECT_EQ(Encode(*codec, std::u16string(u"A") + c + u"B"), (Bytes{0x41, 0x42})) << int(c);
+    }
+}
+
 TEST(YCodePageCodec, ReverseMapSpreadsOverBucketsInCharacterOrder) {
     const YCodePageCodec& page = ycodec::GetCodePageCodec(19); // windows-1252
     const YCharByteMap& map = page.GetReverseMap();

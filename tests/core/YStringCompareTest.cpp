@@ -132,6 +132,40 @@ TEST(YHashedStringCompare, EqualKeysInEitherWidthAndCase) {
     EXPECT_NE(constant.Compare(YHashedString("N\xE1me")), 0); // the hash folds ASCII case only
 }
 
+TEST(HashTextNoCase, FoldsExactlyTheLettersAToZ) {
+    for (char upper = 'A'; upper <= 'Z'; ++upper) {
+        const char lower = static_cast<char>(upper + 32);
+        const char16_t wide[] = {u'x', static_cast<char16_t>(upper)};
+        const char narrow[] = {'x', lower};
+        EXPECT_EQ(HashTextNoCase(wide, 2), HashTextNoCase(narrow, 2)) << upper;
+    }
+    // The neighbours of the range are not letters: '@' and '[' keep their codes, so they differ from
+    // '`' and '{' (their codes plus 32).
+    for (const auto& [below, above] : {std::pair{'@', '`'}, std::pair{'[', '{'}})
+        EXPECT_NE(HashTextNoCase(&below, 1), HashTextNoCase(&above, 1)) << below;
+}
+
+TEST(CompareText, AccentFoldingStartsAtTheFirstAccentedLetter) {
+    struct Case {
+        std::u16string a, b;
+        int sign;
+    };
+    const std::vector<Case> cases = {
+        {u"\u00C0", u"a", 0},      // 'À', the first folded character
+        {u"\u00C1", u"A", 0},      // 'Á'
+        {u"\u00BF", u"\u00BF", 0}, // '¿' stays itself...
+        {u"\u00BF", u"?", 1},      // ...and is no question mark
+        {u"\u00BF", u"\u00C0", 1}, // '¿' (191) orders after 'À' folded to 'a' (97)
+        {u"\u00BE", u"\u00BF", -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Sign(CompareTextNoCase(c.a.c_str(), c.b.c_str(), INT32_MAX)), c.sign) << int(c.a[0]);
+        EXPECT_EQ(Sign(CompareTextAccent(c.a.c_str(), c.b.c_str(), INT32_MAX)),
+                  c.b == u"a" ? -1 : c.sign) // with case kept, 'À' folds to 'A', before 'a'
+            << int(c.a[0]);
+    }
+}
+
 TEST(CompareNaturalOrder, NumbersAfterBlanksCompareByValue) {
     struct Case {
         std::string a, b;

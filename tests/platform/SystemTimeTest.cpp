@@ -66,8 +66,10 @@ TEST(MonotonicMilliseconds, AdvancesBySleptTime) {
 TEST(MonotonicMilliseconds, NeverGoesBackAcrossZeroSleepsAndYields) {
     uint32_t previous = platform::MonotonicMilliseconds();
     for (int i = 0; i < 1000; ++i) {
-        if (i % 2) platform::SleepMilliseconds(0);
-        else platform::YieldThread();
+        if (i % 2)
+            platform::SleepMilliseconds(0);
+        else
+            platform::YieldThread();
         const uint32_t now = platform::MonotonicMilliseconds();
         EXPECT_LT(now - previous, 0x80000000u) << "the clock went back at step " << i; // wrap-safe order
         previous = now;

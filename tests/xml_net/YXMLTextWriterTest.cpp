@@ -118,6 +118,30 @@ TEST(YXMLTextWriter, LongValuesWrapAtSpacesAndReadBackUnchanged) {
     EXPECT_EQ(Utf8(loaded.GetLastSubItem()->GetValue().ToText()), unbroken);
 }
 
+TEST(YXMLTextWriter, WrapBreaksOnlyAtASpaceAtLeastSixtyCharactersIntoTheLine) {
+    const std::string a60(60, 'a');
+    struct Case {
+        std::string value;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {std::string(30, 'a') + " " + std::string(29, 'a'),
+         {std::string(30, 'a') + " " + std::string(29, 'a')}},
+        {a60 + " b", {a60, "b"}},                                       // the space right at the width breaks
+        {std::string(59, 'a') + " bb", {std::string(59, 'a') + " bb"}}, // one before it does not
+        {a60 + "a b", {a60 + "a", "b"}},                                // the first space after the width
+        {a60 + " " + a60 + " c", {a60, a60, "c"}},
+    };
+    for (const Case& c : cases) {
+        YXMLItem root("r");
+        root.AppendSubItem("c").GetValue().SetText(FromUtf8(c.value));
+        std::string expected = kDeclaration + "<r>\n\t<c>\n";
+        for (const std::string& line : c.lines) expected += "\t\t" + line + "\n";
+        expected += "\t</c>\n</r>\n";
+        EXPECT_EQ(Written(root, false), expected) << c.value;
+    }
+}
+
 TEST(YXMLTextWriter, IndentStopsGrowingAtThirtyTwoTabs) {
     YXMLItem root("r");
     YXMLItem* item = &root;
