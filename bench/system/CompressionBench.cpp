@@ -4,8 +4,8 @@
 
 #include "SystemBenchSupport.h"
 #include "system/YBZIP2Stream.h"
-#include "system/YMemoryStream.h"
-#include "system/YZLIBStream.h"
+#include "core/streams/YMemoryStream.h"
+#include "core/streams/YZLIBStream.h"
 
 #include <algorithm>
 #include <cstdio>

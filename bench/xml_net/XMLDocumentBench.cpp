@@ -11,7 +11,7 @@
 #include "core/YException.h"
 #include "core/codecs/YUTF8.h"
 #include "core/values/YVariant.h"
-#include "system/YMemoryStream.h"
+#include "core/streams/YMemoryStream.h"
 
 #include <expat.h>
 #include <pugixml.hpp>

@@ -4,7 +4,7 @@
 // Built by scripts/fuzz only.
 
 #include "core/YException.h"
-#include "system/YMemoryStream.h"
+#include "core/streams/YMemoryStream.h"
 #include "xml_net/YXMLItem.h"
 
 #include <cstddef>

@@ -51,3 +51,9 @@ class YNamedBlockArray;
 struct YStringPair;
 class YColorPair;
 class YLogFrequencyScale;
+// The stream base and the streams that values and codecs read and write through.
+class YStream;
+class YProgressSink;
+class YMemoryStream;
+class YZLIBStream;
+class YStreamWriteBuffer;

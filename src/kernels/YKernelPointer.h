@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YProcessor.h"
+#include "platform/InstructionLevel.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 #include "system/YBZIP2Stream.h"
 
 #include "core/YException.h"
-#include "system/YZLIBStream.h"
+#include "core/streams/YZLIBStream.h"
 
 #include <bzlib.h>
 

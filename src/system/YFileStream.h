@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/File.h"
-#include "system/YStream.h"
+#include "core/streams/YStream.h"
 
 #include <cstdint>
 

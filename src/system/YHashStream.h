@@ -1,6 +1,6 @@
 #pragma once
 
-#include "system/YStream.h"
+#include "core/streams/YStream.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,10 @@
 #include "system/YSystem.h"
 
+#include "core/YException.h"
+#include "core/codecs/YCodePage.h"
+#include "core/format/YFormatter.h"
 #include "system/YEventLock.h"
+#include "system/YFrameworkGlobals.h"
 
 namespace {
 
@@ -47,3 +51,13 @@ void YSystem::SetSecondBuiltInBlock(const void* data, uint32_t size) {
 }
 
 YBuiltInBlock YSystem::GetSecondBuiltInBlock() { return g_secondBuiltInBlock; }
+
+// The codec registry: the three built-in codecs are the system object's, the code pages core's.
+const YCodec& YCodec::FindByName(const YString& name) {
+    const YSystem& system = GetSystem();
+    if (name.IsEmpty()) return system.GetDefaultCodec();
+    if (name.CompareNoCase("utf8") == 0 || name.CompareNoCase("utf-8") == 0) return system.GetUTF8Codec();
+    if (name.CompareNoCase("utf16") == 0 || name.CompareNoCase("utf-16") == 0) return system.GetUTF16Codec();
+    if (const YCodePageCodec* codec = ycodec::FindCodePageCodec(name)) return *codec;
+    throw YException(YFormatter("No codec found for encoding {0}.").AddText(name), 0);
+}

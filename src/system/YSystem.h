@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/codecs/YCodec.h"
-#include "system/YMemoryStream.h"
+#include "core/streams/YMemoryStream.h"
 
 #include <cstdint>
 

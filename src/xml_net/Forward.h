@@ -2,7 +2,6 @@
 
 // The XML classes, for headers that only pass them by reference or pointer.
 
-class YStreamWriteBuffer;
 class YSlotObject;
 struct YTaggedSlot;
 class YXMLRecordPool;

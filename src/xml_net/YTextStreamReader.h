@@ -2,7 +2,7 @@
 
 #include "core/codecs/YCodec.h"
 #include "core/text/YString.h"
-#include "system/Forward.h"
+#include "core/Forward.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "xml_net/YTextStreamWriter.h"
 
 #include "core/YLockGuard.h"
-#include "system/YStream.h"
+#include "core/streams/YStream.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "platform/ReplaceFile.h"
 #include "system/HostPath.h"
 #include "system/YFileStream.h"
-#include "system/YMemoryStream.h"
+#include "core/streams/YMemoryStream.h"
 #include "xml_net/YXMLDocument.h"
 #include "xml_net/YXMLItem.h"
 

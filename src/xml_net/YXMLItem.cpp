@@ -2,8 +2,8 @@
 
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
-#include "system/YMemoryStream.h"
-#include "system/YStream.h"
+#include "core/streams/YMemoryStream.h"
+#include "core/streams/YStream.h"
 #include "xml_net/YXMLRecordPool.h"
 #include "xml_net/YXMLTreeWalk.h"
 

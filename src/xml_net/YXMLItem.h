@@ -2,7 +2,7 @@
 
 #include "core/text/YString.h"
 #include "core/values/YVariant.h"
-#include "system/Forward.h"
+#include "core/Forward.h"
 #include "xml_net/YTaggedSlot.h"
 #include "xml_net/YXMLAttributeList.h"
 

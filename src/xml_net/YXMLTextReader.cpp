@@ -3,7 +3,7 @@
 #include "core/codecs/YCodec.h"
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
-#include "system/YZLIBStream.h"
+#include "core/streams/YZLIBStream.h"
 #include "xml_net/YTextStreamReader.h"
 #include "xml_net/YXMLDocument.h"
 #include "xml_net/YXMLItem.h"

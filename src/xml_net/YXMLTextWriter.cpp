@@ -3,7 +3,7 @@
 
 #include "core/codecs/YCodec.h"
 #include "core/YException.h"
-#include "system/YZLIBStream.h"
+#include "core/streams/YZLIBStream.h"
 #include "xml_net/YTextStreamWriter.h"
 #include "xml_net/YXMLEntityTable.h"
 #include "xml_net/YXMLItem.h"

@@ -2,7 +2,7 @@
 
 #include "core/values/YBuffer.h"
 #include "core/codecs/YCodec.h"
-#include "system/YStream.h"
+#include "core/streams/YStream.h"
 
 #include "TextTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "core/values/YBlockText.h"
 
 #include "core/YException.h"
-#include "system/YMemoryStream.h"
+#include "core/streams/YMemoryStream.h"
 
 #include "TextTestSupport.h"
 #include "../system/StreamTestSupport.h"

@@ -1,8 +1,8 @@
 #include "core/values/YVariant.h"
 
 #include "core/YException.h"
-#include "system/YMemoryStream.h"
-#include "xml_net/YStreamWriteBuffer.h"
+#include "core/streams/YMemoryStream.h"
+#include "core/streams/YStreamWriteBuffer.h"
 
 #include "TextTestSupport.h"
 #include "../system/StreamTestSupport.h"

@@ -1,8 +1,8 @@
 #include "core/values/YVariant.h"
 
 #include "core/YException.h"
-#include "system/YMemoryStream.h"
-#include "system/YZLIBStream.h"
+#include "core/streams/YMemoryStream.h"
+#include "core/streams/YZLIBStream.h"
 
 #include "TextTestSupport.h"
 #include "../system/StreamTestSupport.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "system/YMemoryStream.h"
+#include "core/streams/YMemoryStream.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "system/YBase64.h"
+#include "core/streams/YBase64.h"
 
 #include <gtest/gtest.h>
 

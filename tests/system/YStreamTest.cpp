@@ -1,4 +1,4 @@
-#include "system/YStream.h"
+#include "core/streams/YStream.h"
 
 #include "StreamTestSupport.h"
 #include "core/YException.h"

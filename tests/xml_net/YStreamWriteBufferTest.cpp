@@ -1,6 +1,6 @@
-#include "xml_net/YStreamWriteBuffer.h"
+#include "core/streams/YStreamWriteBuffer.h"
 
-#include "system/YMemoryStream.h"
+#include "core/streams/YMemoryStream.h"
 
 #include "../system/StreamTestSupport.h"
 

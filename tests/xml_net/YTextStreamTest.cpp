@@ -2,7 +2,7 @@
 #include "xml_net/YTextStreamWriter.h"
 
 #include "core/YException.h"
-#include "system/YMemoryStream.h"
+#include "core/streams/YMemoryStream.h"
 
 #include "../core/TextTestSupport.h"
 #include "../system/StreamTestSupport.h"

@@ -2,9 +2,9 @@
 #include "xml_net/YXMLItem.h"
 
 #include "core/values/YBlockText.h"
-#include "system/YMemoryStream.h"
-#include "system/YZLIBStream.h"
-#include "xml_net/YStreamWriteBuffer.h"
+#include "core/streams/YMemoryStream.h"
+#include "core/streams/YZLIBStream.h"
+#include "core/streams/YStreamWriteBuffer.h"
 
 #include "../system/StreamTestSupport.h"
 #include "XMLTestSupport.h"

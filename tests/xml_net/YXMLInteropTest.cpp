@@ -5,7 +5,7 @@
 #include "xml_net/YXMLItem.h"
 #include "xml_net/YXMLTreeWalk.h"
 
-#include "system/YMemoryStream.h"
+#include "core/streams/YMemoryStream.h"
 
 #include "XMLTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "xml_net/YXMLItem.h"
 
-#include "system/YMemoryStream.h"
+#include "core/streams/YMemoryStream.h"
 
 #include "XMLTestSupport.h"
 

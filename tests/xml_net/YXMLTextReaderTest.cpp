@@ -2,9 +2,9 @@
 #include "xml_net/YXMLParser.h"
 #include "xml_net/YXMLTokenizer.h"
 
-#include "system/YMemoryStream.h"
+#include "core/streams/YMemoryStream.h"
 #include "xml_net/YXMLDocument.h"
-#include "system/YZLIBStream.h"
+#include "core/streams/YZLIBStream.h"
 
 #include "XMLTestSupport.h"
 

@@ -1,8 +1,8 @@
 #include "xml_net/YXMLItem.h"
 
 #include "core/YException.h"
-#include "system/YMemoryStream.h"
-#include "system/YZLIBStream.h"
+#include "core/streams/YMemoryStream.h"
+#include "core/streams/YZLIBStream.h"
 #include "xml_net/YXMLDocument.h"
 
 #include "XMLTestSupport.h"

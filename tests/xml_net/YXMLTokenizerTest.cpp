@@ -2,7 +2,7 @@
 
 #include "core/codecs/YCodec.h"
 #include "core/YException.h"
-#include "system/YMemoryStream.h"
+#include "core/streams/YMemoryStream.h"
 #include "xml_net/YTextStreamReader.h"
 
 #include "../core/TextTestSupport.h"

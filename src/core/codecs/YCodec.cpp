@@ -8,9 +8,7 @@
 #include "core/text/YStringCompare.h"
 #include "core/codecs/YUTF8.h"
 #include "core/codecs/YUTF8Decoder.h"
-#include "system/YFrameworkGlobals.h"
-#include "system/YStream.h"
-#include "system/YSystem.h"
+#include "core/streams/YStream.h"
 
 #include <algorithm>
 #include <climits>
@@ -79,15 +77,6 @@ void YCodec::WriteLine(YTextStreamBuffer& buffer, const YString& text) const {
     YString line(text);
     line.Append(u'\n');
     WriteText(buffer, line);
-}
-
-const YCodec& YCodec::FindByName(const YString& name) {
-    const YSystem& system = GetSystem();
-    if (name.IsEmpty()) return system.GetDefaultCodec();
-    if (name.CompareNoCase("utf8") == 0 || name.CompareNoCase("utf-8") == 0) return system.GetUTF8Codec();
-    if (name.CompareNoCase("utf16") == 0 || name.CompareNoCase("utf-16") == 0) return system.GetUTF16Codec();
-    if (const YCodePageCodec* codec = ycodec::FindCodePageCodec(name)) return *codec;
-    throw YException(YFormatter("No codec found for encoding {0}.").AddText(name), 0);
 }
 
 // 8-bit texts -----------------------------------------------------------------------------------

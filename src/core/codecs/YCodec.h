@@ -2,7 +2,6 @@
 
 #include "core/Forward.h"
 #include "core/text/YString.h"
-#include "system/Forward.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "core/values/YBlockText.h"
 
 #include "core/YException.h"
-#include "system/YBase64.h"
-#include "system/YStream.h"
+#include "core/streams/YBase64.h"
+#include "core/streams/YStream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // alphabet, "+" and "-" for 62 and 63), or, when reading, two hexadecimal digits per byte.
 
 #include "core/text/YString.h"
-#include "system/Forward.h"
+#include "core/Forward.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 #include "core/format/YFormatScanner.h"
 #include "core/text/YNumberText.h"
 #include "core/text/YStringCompare.h"
-#include "system/YMemoryStream.h"
+#include "core/streams/YMemoryStream.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "core/values/YBuffer.h"
 #include "core/text/YString.h"
-#include "system/Forward.h"
+#include "core/Forward.h"
 
 #include <cstdint>
 #include <cstring>

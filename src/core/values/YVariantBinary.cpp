@@ -5,7 +5,7 @@
 
 #include "core/YException.h"
 #include "core/codecs/YUTF8.h"
-#include "xml_net/YStreamWriteBuffer.h"
+#include "core/streams/YStreamWriteBuffer.h"
 
 #include <bit>
 #include <cstring>

@@ -5,8 +5,8 @@
 
 #include "core/values/YBlockText.h"
 #include "core/YException.h"
-#include "system/YMemoryStream.h"
-#include "system/YZLIBStream.h"
+#include "core/streams/YMemoryStream.h"
+#include "core/streams/YZLIBStream.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "system/YBase64.h"
+#include "core/streams/YBase64.h"
 
 int32_t EncodeBase64(const uint8_t* bytes, int32_t length, char16_t* out) {
     int32_t written = 0;

@@ -1,4 +1,4 @@
-#include "system/YZLIBStream.h"
+#include "core/streams/YZLIBStream.h"
 
 #include "core/YException.h"
 #include "kernels/ScramblerKernel.h"

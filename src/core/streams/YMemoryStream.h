@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/values/YBuffer.h"
-#include "system/YStream.h"
+#include "core/streams/YStream.h"
 
 #include <cstdint>
 

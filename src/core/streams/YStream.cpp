@@ -1,4 +1,4 @@
-#include "system/YStream.h"
+#include "core/streams/YStream.h"
 
 #include "core/values/YBlockText.h"
 #include "core/YException.h"

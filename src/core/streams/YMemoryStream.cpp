@@ -1,4 +1,4 @@
-#include "system/YMemoryStream.h"
+#include "core/streams/YMemoryStream.h"
 
 #include "core/YException.h"
 

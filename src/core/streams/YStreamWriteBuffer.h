@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/values/YBuffer.h"
-#include "system/Forward.h"
+#include "core/Forward.h"
 
 #include <cstdint>
 
