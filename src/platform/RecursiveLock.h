@@ -1,6 +1,7 @@
 #pragma once
 
-#include <pthread.h>
+#include <atomic>
+#include <cstddef>
 
 namespace platform {
 
@@ -18,7 +19,15 @@ public:
     void Unlock();
 
 private:
-    pthread_mutex_t m_mutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+    // The system's mutex is built in this storage on first use, so that the header needs no system
+    // header and the object stays constant-initialised: zeroed bytes and a state word.
+    static constexpr std::size_t kStorageSize = 40;
+    enum : int { kUnmade = 0, kMaking = 1, kReady = 2 };
+
+    void* Mutex();
+
+    alignas(8) unsigned char m_storage[kStorageSize]{};
+    std::atomic<int> m_state{kUnmade};
 };
 
 } // namespace platform

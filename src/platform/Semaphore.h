@@ -1,6 +1,6 @@
 #pragma once
 
-#include <semaphore.h>
+#include <cstddef>
 
 namespace platform {
 
@@ -20,7 +20,9 @@ public:
     void Post();
 
 private:
-    sem_t m_semaphore;
+    // The system's semaphore lives in this storage, so the header needs no system header.
+    static constexpr std::size_t kStorageSize = 32;
+    alignas(8) unsigned char m_storage[kStorageSize];
 };
 
 } // namespace platform

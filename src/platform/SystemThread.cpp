@@ -5,11 +5,29 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace platform {
+
+struct SystemThread::State {
+    enum class Gate { kClosed, kOpen, kCancelled };
+
+    pthread_t thread{};
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    pid_t threadId = 0;
+    Gate gate = Gate::kClosed;
+    bool ended = false;
+};
+
+SystemThread::SystemThread(Entry entry, void* parameter)
+    : m_entry(entry), m_parameter(parameter), m_state(std::make_unique<State>()) {}
 
 namespace {
 
@@ -24,95 +42,95 @@ int32_t NiceValueOf(pid_t threadId) {
 
 std::unique_ptr<SystemThread> SystemThread::CreateSuspended(Entry entry, void* parameter) {
     std::unique_ptr<SystemThread> thread(new SystemThread(entry, parameter));
-    const int error = pthread_create(&thread->m_thread, nullptr, &SystemThread::Main, thread.get());
+    const int error = pthread_create(&thread->m_state->thread, nullptr, &SystemThread::Main, thread.get());
     if (error != 0) {
         // The destructor must not join a thread that does not exist.
-        thread->m_ended = true;
-        thread->m_threadId = -1;
+        thread->m_state->ended = true;
+        thread->m_state->threadId = -1;
         SetLastError(error);
         return nullptr;
     }
     // The thread's own identifier is what priorities are set on; it reports it before the gate.
-    std::unique_lock lock(thread->m_mutex);
-    thread->m_changed.wait(lock, [&] { return thread->m_threadId != 0; });
+    std::unique_lock lock(thread->m_state->mutex);
+    thread->m_state->changed.wait(lock, [&] { return thread->m_state->threadId != 0; });
     return thread;
 }
 
 SystemThread::~SystemThread() {
     {
-        std::lock_guard lock(m_mutex);
-        if (m_threadId == -1) return; // never created
-        if (m_gate == Gate::kClosed) m_gate = Gate::kCancelled;
+        std::lock_guard lock(m_state->mutex);
+        if (m_state->threadId == -1) return; // never created
+        if (m_state->gate == State::Gate::kClosed) m_state->gate = State::Gate::kCancelled;
     }
-    m_changed.notify_all();
+    m_state->changed.notify_all();
     // A thread that ends its own object cannot wait for itself; it is left to finish alone.
-    if (pthread_equal(m_thread, pthread_self()))
-        pthread_detach(m_thread);
+    if (pthread_equal(m_state->thread, pthread_self()))
+        pthread_detach(m_state->thread);
     else
-        pthread_join(m_thread, nullptr);
+        pthread_join(m_state->thread, nullptr);
 }
 
 void* SystemThread::Main(void* self) {
     auto* thread = static_cast<SystemThread*>(self);
     bool run;
     {
-        std::unique_lock lock(thread->m_mutex);
-        thread->m_threadId = gettid();
-        thread->m_changed.notify_all();
-        thread->m_changed.wait(lock, [&] { return thread->m_gate != Gate::kClosed; });
-        run = thread->m_gate == Gate::kOpen;
+        std::unique_lock lock(thread->m_state->mutex);
+        thread->m_state->threadId = gettid();
+        thread->m_state->changed.notify_all();
+        thread->m_state->changed.wait(lock, [&] { return thread->m_state->gate != State::Gate::kClosed; });
+        run = thread->m_state->gate == State::Gate::kOpen;
     }
     if (run) thread->m_entry(thread->m_parameter);
     {
-        std::lock_guard lock(thread->m_mutex);
-        thread->m_ended = true;
+        std::lock_guard lock(thread->m_state->mutex);
+        thread->m_state->ended = true;
     }
-    thread->m_changed.notify_all();
+    thread->m_state->changed.notify_all();
     return nullptr;
 }
 
 void SystemThread::Resume() {
     {
-        std::lock_guard lock(m_mutex);
-        if (m_gate != Gate::kClosed) return;
-        m_gate = Gate::kOpen;
+        std::lock_guard lock(m_state->mutex);
+        if (m_state->gate != State::Gate::kClosed) return;
+        m_state->gate = State::Gate::kOpen;
     }
-    m_changed.notify_all();
+    m_state->changed.notify_all();
 }
 
 bool SystemThread::IsResumed() const {
-    std::lock_guard lock(m_mutex);
-    return m_gate == Gate::kOpen;
+    std::lock_guard lock(m_state->mutex);
+    return m_state->gate == State::Gate::kOpen;
 }
 
 bool SystemThread::WaitForEnd(uint32_t milliseconds) {
-    std::unique_lock lock(m_mutex);
-    auto ended = [this] { return m_ended && m_gate == Gate::kOpen; };
+    std::unique_lock lock(m_state->mutex);
+    auto ended = [this] { return m_state->ended && m_state->gate == State::Gate::kOpen; };
     if (milliseconds == kWaitForever) {
-        m_changed.wait(lock, ended);
+        m_state->changed.wait(lock, ended);
         return true;
     }
-    return m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), ended);
+    return m_state->changed.wait_for(lock, std::chrono::milliseconds(milliseconds), ended);
 }
 
 bool SystemThread::HasEnded() const {
-    std::lock_guard lock(m_mutex);
-    return m_ended;
+    std::lock_guard lock(m_state->mutex);
+    return m_state->ended;
 }
 
 int32_t SystemThread::GetNiceValue() const {
-    std::lock_guard lock(m_mutex);
-    return NiceValueOf(m_threadId);
+    std::lock_guard lock(m_state->mutex);
+    return NiceValueOf(m_state->threadId);
 }
 
 bool SystemThread::SetNiceValue(int32_t nice) {
     nice = std::clamp(nice, -20, 19);
     // The identifier is valid only while the thread lives; once it has ended the system may have
-    // given it to another thread. It cannot end while the lock is held and m_ended is clear.
-    std::lock_guard lock(m_mutex);
-    if (m_ended) return true;
-    const int32_t before = NiceValueOf(m_threadId);
-    if (setpriority(PRIO_PROCESS, static_cast<id_t>(m_threadId), nice) == 0) return true;
+    // given it to another thread. It cannot end while the lock is held and m_state->ended is clear.
+    std::lock_guard lock(m_state->mutex);
+    if (m_state->ended) return true;
+    const int32_t before = NiceValueOf(m_state->threadId);
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(m_state->threadId), nice) == 0) return true;
     const int error = errno;
     if ((error == EACCES || error == EPERM) && nice < before) return true;
     SetLastError(error);
@@ -134,7 +152,7 @@ bool SystemThread::BindToProcessors(const std::vector<int32_t>& processors) {
     CPU_ZERO_S(size, set);
     for (int32_t processor : processors)
         if (processor >= 0) CPU_SET_S(static_cast<size_t>(processor), size, set);
-    const int error = pthread_setaffinity_np(m_thread, size, set);
+    const int error = pthread_setaffinity_np(m_state->thread, size, set);
     CPU_FREE(set);
     if (error != 0) SetLastError(error);
     return error == 0;

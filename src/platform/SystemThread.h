@@ -1,13 +1,8 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
-
-#include <pthread.h>
-#include <sys/types.h>
 
 namespace platform {
 
@@ -49,19 +44,15 @@ public:
     bool BindToProcessors(const std::vector<int32_t>& processors);
 
 private:
-    enum class Gate { kClosed, kOpen, kCancelled };
+    // The system's handles, the start gate and the end mark, kept out of the header.
+    struct State;
 
-    SystemThread(Entry entry, void* parameter) : m_entry(entry), m_parameter(parameter) {}
+    SystemThread(Entry entry, void* parameter);
     static void* Main(void* self);
 
     const Entry m_entry;
     void* const m_parameter;
-    pthread_t m_thread{};
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    pid_t m_threadId = 0;
-    Gate m_gate = Gate::kClosed;
-    bool m_ended = false;
+    const std::unique_ptr<State> m_state;
 };
 
 } // namespace platform
