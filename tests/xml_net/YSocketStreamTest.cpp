@@ -93,10 +93,16 @@ TEST(YSocketStream, ReconnectingKeepsThePortAndOneSocket) {
         connection.Send("connection " + std::to_string(index));
     });
     TestClient stream;
-    stream.ConnectTo(server.Port());
+    // Counted before any connection, as the server thread opens and closes its own sockets.
+    stream.Create();
     const int32_t descriptors = OpenDescriptorCount();
     stream.Create();
     EXPECT_EQ(OpenDescriptorCount(), descriptors);
+    stream.Close();
+    EXPECT_EQ(OpenDescriptorCount(), descriptors - 1);
+
+    stream.ConnectTo(server.Port());
+    stream.Create();
     stream.Connect(0);
     EXPECT_EQ(stream.GetServerAddress().port, server.Port());
     stream.Write("\n\n", 2);
