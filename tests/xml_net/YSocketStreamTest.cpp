@@ -4,7 +4,13 @@
 #include "xml_net/YNetAddress.h"
 #include "xml_net/YSocketStream.h"
 
+#include <arpa/inet.h>
 #include <filesystem>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -120,6 +126,54 @@ TEST(YSocketStream, ASilentPeerTimesOutInsteadOfHanging) {
     char byte = 0;
     int32_t code = 0;
     EXPECT_EQ(ThrownMessage([&] { stream.Read(&byte, 1); }, &code), "The server did not answer within the time limit.");
+    EXPECT_EQ(code, 512);
+}
+
+} // namespace
+
+namespace {
+
+// A listener that never accepts: once its queue is full, the system drops further connection
+// requests, so a connect neither succeeds nor fails.
+class FullListener {
+public:
+    FullListener() {
+        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(address);
+        bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        listen(m_listener, 0);
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+    }
+    ~FullListener() { close(m_listener); }
+    uint16_t Port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    uint16_t m_port = 0;
+};
+
+TEST(YSocketStream, AConnectThatGetsNoAnswerTimesOut) {
+    const NetworkTimeoutScope timeout(300);
+    FullListener listener;
+    std::vector<std::unique_ptr<TestClient>> queued;
+    std::string message;
+    int32_t code = 0;
+    // The queue's length is the system's choice; connections that find room succeed at once.
+    for (int i = 0; i < 8 && message.empty(); ++i) {
+        queued.push_back(std::make_unique<TestClient>());
+        try {
+            queued.back()->ConnectTo(listener.Port());
+        } catch (const YException& failure) {
+            message = Utf8(failure.GetMessage());
+            code = failure.GetCode();
+        }
+    }
+    EXPECT_EQ(message, "Could not connect to a TCP server within the time limit (host 127.0.0.1, port " +
+                           std::to_string(listener.Port()) + ").");
     EXPECT_EQ(code, 512);
 }
 
