@@ -195,13 +195,18 @@ TEST_F(HTTPStreamTest, ASilentServerTimesOutWithANetworkError) {
 }
 
 TEST_F(HTTPStreamTest, AStreamWhoseRequestFailedIsDestroyedQuietly) {
+    // The server hangs up after the head, long before an 8 MiB form (more than the system
+    // buffers take in) has gone out.
+    HTTPFaultServer server([](Connection&, int32_t) {});
+    YHTTPHeaderList fields;
+    fields.Add("data", YString::FromCString(std::string(8 << 20, 'a').c_str()));
     auto http = std::make_unique<YHTTPStream>();
-    {
-        HTTPFaultServer server([](Connection&, int32_t) {});
-        http->Open(FromUtf8(server.Url("/")));
-        http->SetRequestHeader("Range", "bytes=1-");
-        EXPECT_EQ(ThrownMessage([&] { http->SendRequest(5); }), "Invalid HTTP reply header.");
-    }
+    http->PostForm("127.0.0.1", "/upload", &fields, server.Port());
+    http->SetRequestHeader("X-Part", "1");
+    const std::string message = ThrownMessage([&] { http->SendRequest(5); });
+    EXPECT_TRUE(message == "Not all data have been sent." ||
+                message == "All data were not sent before target disconnected.")
+        << message;
     http.reset();
 }
 
