@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/text/YString.h"
+
+#include <cstdint>
+
+// Splits an address into host, path (from the first "/" after the host on, query included; "/"
+// when there is none) and port (the number after ":" in the host, modulo 65536; 80 when missing
+// or 0). Any scheme is cut off; secure, when given, tells whether it was "https", whose port
+// then defaults to 443.
+void SplitURL(const YString& url, YString& host, YString& path, uint16_t& port, bool* secure = nullptr);
+// The folder of the base path joined with a relative reference, its leading "../" steps resolved.
+YString CombineURL(const YString& basePath, const YString& reference);
+// A path for the request line: characters 0 to 32 and 128 to 255 become "%" and two upper-case
+// hexadecimal digits; characters above 255 become their UTF-8 bytes so escaped.
+YString PercentEncodePath(const YString& text);
+// A form value: every character but A-Z, a-z and 0-9 is escaped, a character up to 255 as its own
+// code (a blank gives "%20", "é" gives "%E9"), one above 255 as its UTF-8 bytes.
+YString PercentEncodeFormValue(const YString& text);
+// True when the text holds a character that may not stand in a request head: codes 0 to 31 and
+// 127, which could end a header line early or hide one inside it.
+bool HasControlCharacter(const YString& text);
