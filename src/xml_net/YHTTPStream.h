@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/text/YString.h"
-#include "system/YMemoryStream.h"
+#include "core/streams/YMemoryStream.h"
 #include "xml_net/YHTTPHeaderList.h"
 #include "xml_net/YSocketStream.h"
 

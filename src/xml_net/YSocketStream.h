@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Socket.h"
-#include "system/YStream.h"
+#include "core/streams/YStream.h"
 #include "xml_net/YNetAddress.h"
 
 #include <cstdint>

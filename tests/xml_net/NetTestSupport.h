@@ -3,7 +3,7 @@
 #include "XMLTestSupport.h"
 #include "core/YException.h"
 #include "xml_net/YNetworkSettings.h"
-#include "system/YStream.h"
+#include "core/streams/YStream.h"
 
 #include <gtest/gtest.h>
 
