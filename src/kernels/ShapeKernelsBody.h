@@ -58,8 +58,8 @@ template <class L> L LinearAt(const float* t, L y) {
     const L s = y * L::Splat(8192.0f);
     const I n = TruncToInt(s);
     const L f = s - ToFloat(n);
-    const L a = Gather(t, n & I::Splat(kTableMask));
-    const L b = Gather(t, (n + I::Splat(1)) & I::Splat(kTableMask));
+    L a, b;
+    GatherPairs(t, n & I::Splat(kTableMask), a, b); // entry 8191 pairs with the guard copy of entry 0
     return a + f * (b - a);
 }
 
@@ -105,11 +105,9 @@ template <class L> L CubicAt(const float* t, L y) {
     const L s = y * L::Splat(8192.0f);
     const I n = TruncToInt(s);
     const L f = s - ToFloat(n);
-    const I mask = I::Splat(kTableMask);
-    const L y0 = Gather(t, (n + I::Splat(-1)) & mask);
-    const L y1 = Gather(t, n & mask);
-    const L y2 = Gather(t, (n + I::Splat(1)) & mask);
-    const L y3 = Gather(t, (n + I::Splat(2)) & mask);
+    L y0, y1, y2, y3;
+    // Entries 0, 8190 and 8191 take their outer neighbours from the guards, which repeat the other end.
+    GatherQuads(t - 1, n & I::Splat(kTableMask), y0, y1, y2, y3);
     return CubicPolynomial(y0, y1, y2, y3, f);
 }
 
