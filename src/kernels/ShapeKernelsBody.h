@@ -119,24 +119,26 @@ inline float CubicAtOne(const float* t, float y) {
     return CubicPolynomialOne(t[j - 1], t[j], t[j + 1], t[j + 2], f);
 }
 
+// The passes capture their pointers by value: through references the compiler reloads them after every
+// store, since it cannot rule out that the store hit them.
 void LinearLookup(const float* t, float* out, const float* pos, int32_t count) {
     RunInGroups(
         typename ShapeIsa::Lanes{}, count,
-        [&](auto group, int32_t i) {
+        [=](auto group, int32_t i) {
             using L = decltype(group);
             LinearAt(t, L::Load(pos + i)).Store(out + i);
         },
-        [&](int32_t i) { out[i] = LinearAtOne(t, pos[i]); });
+        [=](int32_t i) { out[i] = LinearAtOne(t, pos[i]); });
 }
 
 void CubicLookup(const float* t, float* out, const float* pos, int32_t count) {
     RunInGroups(
         typename ShapeIsa::Lanes{}, count,
-        [&](auto group, int32_t i) {
+        [=](auto group, int32_t i) {
             using L = decltype(group);
             CubicAt(t, L::Load(pos + i)).Store(out + i);
         },
-        [&](int32_t i) { out[i] = CubicAtOne(t, pos[i]); });
+        [=](int32_t i) { out[i] = CubicAtOne(t, pos[i]); });
 }
 
 // The lookup the flag selects; the cubic one is this build's own cubic lookup kernel.
@@ -172,7 +174,7 @@ void SamplePassWith(float* out, const float* in, const float* param, int32_t fir
                     const Op& op) {
     RunInGroups(
         typename ShapeIsa::Lanes{}, count,
-        [&](auto group, int32_t i) {
+        [=](auto group, int32_t i) {
             using L = decltype(group);
             L v = L::Splat(0.0f), p = L::Splat(0.0f), c = L::Splat(0.0f);
             if constexpr (Op::kReadsOutput) v = L::Load(out + i);
@@ -180,7 +182,7 @@ void SamplePassWith(float* out, const float* in, const float* param, int32_t fir
             if constexpr (Op::kReadsParam) c = ParamsAt<L, kShifted>(param, first + i, shift);
             op.Lanes(v, p, c).Store(out + i);
         },
-        [&](int32_t i) {
+        [=](int32_t i) {
             float v = 0.0f, p = 0.0f, c = 0.0f;
             if constexpr (Op::kReadsOutput) v = out[i];
             if constexpr (Op::kReadsInput) p = in[i];
