@@ -27,7 +27,9 @@ void Loop(const float* t, float* out, const float* phase, const float* param, in
 }
 
 float Render(int position, const float* t, float p, float c) {
-    const auto skew = [](float x, float k) { return x <= k ? 0.5f * x / k : 0.5f * (x - k) / (1.0f - k) + 0.5f; };
+    const auto skew = [](float x, float k) {
+        return x <= k ? 0.5f * x / k : 0.5f * (x - k) / (1.0f - k) + 0.5f;
+    };
     switch (position) {
     case 5: return T(t, skew(p, 0.98f * c + 0.01f));
     case 6: {
@@ -47,7 +49,8 @@ float Render(int position, const float* t, float p, float c) {
     case 14: return T(t, p + 15.0f * c * p * p) * Hann(p);
     case 15: {
         const float e = std::exp(8.0f * c - 4.0f);
-        return T(t, p <= 0.5f ? 0.5f * std::pow(2.0f * p, e) : std::fmin(1.0f, 1.0f - 0.5f * std::pow(2.0f - 2.0f * p, e)));
+        return T(t, p <= 0.5f ? 0.5f * std::pow(2.0f * p, e)
+                              : std::fmin(1.0f, 1.0f - 0.5f * std::pow(2.0f - 2.0f * p, e)));
     }
     case 16: return T(t, p + c);
     case 17: {
@@ -58,7 +61,8 @@ float Render(int position, const float* t, float p, float c) {
     case 19: {
         const float x = std::fabs(2.0f * p - 1.0f);
         const float e = PowerExponent(c);
-        return T(t, c >= 0.5f ? std::fmin(1.0f, std::pow(x, e)) : std::fmax(0.0f, 1.0f - std::pow(1.0f - x, e)));
+        return T(t,
+                 c >= 0.5f ? std::fmin(1.0f, std::pow(x, e)) : std::fmax(0.0f, 1.0f - std::pow(1.0f - x, e)));
     }
     case 20: return T(t, c <= p ? std::fmax(0.0f, 1.0f - p) : p);
     case 21: {
@@ -105,20 +109,24 @@ float Render(int position, const float* t, float p, float c) {
     return 0.0f;
 }
 
-template <int P> void LoopOf(const float* t, float* out, const float* phase, const float* param, int32_t count) {
-    Loop(t, out, phase, param, count, [](const float* table, float p, float c) { return Render(P, table, p, c); });
+template <int P>
+void LoopOf(const float* t, float* out, const float* phase, const float* param, int32_t count) {
+    Loop(t, out, phase, param, count,
+         [](const float* table, float p, float c) { return Render(P, table, p, c); });
 }
 
 using LoopFn = void (*)(const float*, float*, const float*, const float*, int32_t);
 template <int... P> constexpr LoopFn kLoops[] = {&LoopOf<P>...};
 
 // One loop per renderer, the switch outside it.
-template <int... P> constexpr const LoopFn* MakeLoops(std::integer_sequence<int, P...>) { return kLoops<(P + 5)...>; }
+template <int... P> constexpr const LoopFn* MakeLoops(std::integer_sequence<int, P...>) {
+    return kLoops<(P + 5)...>;
+}
 
 } // namespace
 
-void AutovecShapeRender(int position, const float* table, float* output, const float* phase, const float* param,
-                        int32_t count) {
+void AutovecShapeRender(int position, const float* table, float* output, const float* phase,
+                        const float* param, int32_t count) {
     constexpr const LoopFn* loops = MakeLoops(std::make_integer_sequence<int, 29>{});
     loops[position - 5](table, output, phase, param, count);
 }

@@ -26,22 +26,39 @@ struct Renderer {
     ShapeRendererFn builds[3];
 };
 
-#define KW_RENDERER(name, position) {#name, position, {&kernels_sse2::name, &kernels_avx2::name, &kernels_avx512::name}}
+#define KW_RENDERER(name, position)                                                                          \
+    {                                                                                                        \
+#name, position, { &kernels_sse2::name, &kernels_avx2::name, &kernels_avx512::name }                 \
+    }
 const Renderer kRenderers[] = {
-    KW_RENDERER(ShapeSkewPhase, 5),           KW_RENDERER(ShapePowerPhase, 6),
-    KW_RENDERER(ShapeSqueezePhase, 7),        KW_RENDERER(ShapeSyncPhase, 8),
-    KW_RENDERER(ShapeSyncFadeEdges, 9),       KW_RENDERER(ShapeSyncHann, 10),
-    KW_RENDERER(ShapeSineRing, 11),           KW_RENDERER(ShapeChirpPhase, 12),
-    KW_RENDERER(ShapeChirpFadeEdges, 13),     KW_RENDERER(ShapeChirpHann, 14),
-    KW_RENDERER(ShapeSCurvePhase, 15),        KW_RENDERER(ShapeOffsetPhase, 16),
-    KW_RENDERER(ShapeTwoCyclePhase, 17),      KW_RENDERER(ShapeSkewMirroredPhase, 18),
-    KW_RENDERER(ShapePowerMirroredPhase, 19), KW_RENDERER(ShapeReversePhaseAbove, 20),
-    KW_RENDERER(ShapeMirrorBlend, 21),        KW_RENDERER(ShapeInvertAbovePhase, 22),
-    KW_RENDERER(ShapeFoldAboveLevel, 23),     KW_RENDERER(ShapeFloorAtLevel, 24),
-    KW_RENDERER(ShapeGateBelowLevel, 25),     KW_RENDERER(ShapeSignedPower, 26),
-    KW_RENDERER(ShapeStairsPhase, 27),        KW_RENDERER(ShapeShiftedProduct, 28),
-    KW_RENDERER(ShapeMirrorProductBlend, 29), KW_RENDERER(ShapeSelfLookupBlend, 30),
-    KW_RENDERER(ShapeSelfLookupBlendTwice, 31), KW_RENDERER(ShapeScaledSelfLookup, 32),
+    KW_RENDERER(ShapeSkewPhase, 5),
+    KW_RENDERER(ShapePowerPhase, 6),
+    KW_RENDERER(ShapeSqueezePhase, 7),
+    KW_RENDERER(ShapeSyncPhase, 8),
+    KW_RENDERER(ShapeSyncFadeEdges, 9),
+    KW_RENDERER(ShapeSyncHann, 10),
+    KW_RENDERER(ShapeSineRing, 11),
+    KW_RENDERER(ShapeChirpPhase, 12),
+    KW_RENDERER(ShapeChirpFadeEdges, 13),
+    KW_RENDERER(ShapeChirpHann, 14),
+    KW_RENDERER(ShapeSCurvePhase, 15),
+    KW_RENDERER(ShapeOffsetPhase, 16),
+    KW_RENDERER(ShapeTwoCyclePhase, 17),
+    KW_RENDERER(ShapeSkewMirroredPhase, 18),
+    KW_RENDERER(ShapePowerMirroredPhase, 19),
+    KW_RENDERER(ShapeReversePhaseAbove, 20),
+    KW_RENDERER(ShapeMirrorBlend, 21),
+    KW_RENDERER(ShapeInvertAbovePhase, 22),
+    KW_RENDERER(ShapeFoldAboveLevel, 23),
+    KW_RENDERER(ShapeFloorAtLevel, 24),
+    KW_RENDERER(ShapeGateBelowLevel, 25),
+    KW_RENDERER(ShapeSignedPower, 26),
+    KW_RENDERER(ShapeStairsPhase, 27),
+    KW_RENDERER(ShapeShiftedProduct, 28),
+    KW_RENDERER(ShapeMirrorProductBlend, 29),
+    KW_RENDERER(ShapeSelfLookupBlend, 30),
+    KW_RENDERER(ShapeSelfLookupBlendTwice, 31),
+    KW_RENDERER(ShapeScaledSelfLookup, 32),
     KW_RENDERER(ShapeScaledSelfLookupTwice, 33),
 };
 #undef KW_RENDERER
@@ -79,9 +96,11 @@ bool RegisterRenderers() {
                 Fixture f;
                 for (auto _ : state) {
                     if (build == 3) {
-                        AutovecShapeRender(r.position, f.table, f.out.data(), f.phase.data(), f.param.data(), kSamples);
+                        AutovecShapeRender(r.position, f.table, f.out.data(), f.phase.data(), f.param.data(),
+                                           kSamples);
                     } else {
-                        r.builds[build](&f.table, f.out.data(), f.phase.data(), f.param.data(), 0, kSamples, 0);
+                        r.builds[build](&f.table, f.out.data(), f.phase.data(), f.param.data(), 0, kSamples,
+                                        0);
                     }
                     benchmark::ClobberMemory();
                 }
@@ -105,9 +124,10 @@ double NanosecondsPerSample(const bench::Runs& runs, const std::string& name) {
 }
 
 const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
-    std::printf("\nShape renderers, ns per sample at %d samples (linear lookup, one parameter per sample)\n", kSamples);
-    std::printf("%-28s %8s %8s %8s %8s %10s %12s\n", "renderer", "sse2", "avx2", "avx512", "autovec", "avx2/sse2",
-                "avx2/autovec");
+    std::printf("\nShape renderers, ns per sample at %d samples (linear lookup, one parameter per sample)\n",
+                kSamples);
+    std::printf("%-28s %8s %8s %8s %8s %10s %12s\n", "renderer", "sse2", "avx2", "avx512", "autovec",
+                "avx2/sse2", "avx2/autovec");
     int missed = 0;
     for (const Renderer& r : kRenderers) {
         double ns[4] = {0, 0, 0, 0};
@@ -117,11 +137,12 @@ const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
         const double overLoop = ns[3] / ns[1];
         const bool met = overSse2 >= 3.0 && overLoop >= 1.5;
         missed += met ? 0 : 1;
-        std::printf("%-28s %8.3f %8.3f %8.3f %8.3f %10.2f %12.2f%s\n", r.name, ns[0], ns[1], ns[2], ns[3], overSse2,
-                    overLoop, met ? "" : "  (goal missed)");
+        std::printf("%-28s %8.3f %8.3f %8.3f %8.3f %10.2f %12.2f%s\n", r.name, ns[0], ns[1], ns[2], ns[3],
+                    overSse2, overLoop, met ? "" : "  (goal missed)");
     }
-    std::printf("Goals: AVX2 at least 3 times its SSE2 build and 1.5 times the plain loop; %d renderers miss one.\n",
-                missed);
+    std::printf(
+        "Goals: AVX2 at least 3 times its SSE2 build and 1.5 times the plain loop; %d renderers miss one.\n",
+        missed);
 });
 
 } // namespace

@@ -29,15 +29,15 @@ template <class Fn> constexpr YKernelVariants<Fn> EachOwnBuild(Fn sse2, Fn avx2,
     return {sse2, avx2, avx512};
 }
 
-#define KW_SHAPE_KERNEL(name, Routine, builds) \
-    constexpr YKernelVariants<Routine*> k##name##Builds = \
+#define KW_SHAPE_KERNEL(name, Routine, builds)                                                               \
+    constexpr YKernelVariants<Routine*> k##name##Builds =                                                    \
         builds<Routine*>(&kernels_sse2::name, &kernels_avx2::name, &kernels_avx512::name);
 #include "kernels/ShapeKernelList.h"
 #undef KW_SHAPE_KERNEL
 
 } // namespace
 
-#define KW_SHAPE_KERNEL(name, Routine, builds) \
+#define KW_SHAPE_KERNEL(name, Routine, builds)                                                               \
     constinit YKernelPointer<Routine*> name{KernelWrapper<name, k##name##Builds>()};
 #include "kernels/ShapeKernelList.h"
 #undef KW_SHAPE_KERNEL

@@ -170,8 +170,8 @@ template <class L, bool kShifted> L ParamsAt(const float* param, int32_t i, int3
 }
 
 template <bool kShifted, class Op>
-void SamplePassWith(float* out, const float* in, const float* param, int32_t first, int32_t shift, int32_t count,
-                    const Op& op) {
+void SamplePassWith(float* out, const float* in, const float* param, int32_t first, int32_t shift,
+                    int32_t count, const Op& op) {
     RunInGroups(
         typename ShapeIsa::Lanes{}, count,
         [=](auto group, int32_t i) {
@@ -238,7 +238,9 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr float kFourPi = 12.566371f;
 
 // The knee 0.01 + factor * c of the skews and the squeeze, fused in the wide builds.
-template <class L> L KneeLanes(L c, float factor) { return MulAddLanes(c, L::Splat(factor), L::Splat(0.01f)); }
+template <class L> L KneeLanes(L c, float factor) {
+    return MulAddLanes(c, L::Splat(factor), L::Splat(0.01f));
+}
 inline float KneeOne(float c, float factor) { return MulAddOne(c, factor, 0.01f); }
 
 // --------------------------------------------------------------------------------------------- bends
@@ -545,7 +547,8 @@ template <class BendOp> void BendThenLookup(const RendererCall& r, const BendOp&
 }
 
 // Bend, look up, then shape the value by the unbent phase.
-template <class BendOp, class Post> void BendLookupShape(const RendererCall& r, const BendOp& bend, const Post& post) {
+template <class BendOp, class Post>
+void BendLookupShape(const RendererCall& r, const BendOp& bend, const Post& post) {
     if (r.count <= 0) return;
     BendThenLookup(r, bend);
     SamplePass(r.out, r.phase, r.param, 0, r.shift, r.count, post);
@@ -627,14 +630,15 @@ double Oscillate(ShapeTableHolder holder, float* out, double start, double step,
             using L = decltype(group);
             using I = typename L::Int;
             alignas(64) int32_t words[16];
-            for (int k = 0; k < L::kLanes; ++k) words[k] = static_cast<int32_t>(c + static_cast<uint32_t>(k) * d);
+            for (int k = 0; k < L::kLanes; ++k)
+                words[k] = static_cast<int32_t>(c + static_cast<uint32_t>(k) * d);
             const I w = LoadInt(I{}, words);
             const I n = ShiftRightLogical<19>(w);
             const L f = ToFloat(w & I::Splat(kFractionMask)) * L::Splat(kFractionScale);
             const I mask = I::Splat(kTableMask);
             if constexpr (kCubic) {
-                CubicPolynomial(Gather(t, (n + I::Splat(-1)) & mask), Gather(t, n), Gather(t, (n + I::Splat(1)) & mask),
-                                Gather(t, (n + I::Splat(2)) & mask), f)
+                CubicPolynomial(Gather(t, (n + I::Splat(-1)) & mask), Gather(t, n),
+                                Gather(t, (n + I::Splat(1)) & mask), Gather(t, (n + I::Splat(2)) & mask), f)
                     .Store(out + i);
             } else {
                 const L a = Gather(t, n);
@@ -660,11 +664,13 @@ double Oscillate(ShapeTableHolder holder, float* out, double start, double step,
 
 // ------------------------------------------------------------------------------------------ kernels
 
-void this_isa::ShapeTableLinearLookup(ShapeTableHolder holder, float* output, const float* phase, int32_t count) {
+void this_isa::ShapeTableLinearLookup(ShapeTableHolder holder, float* output, const float* phase,
+                                      int32_t count) {
     if (count > 0) LinearLookup(*holder, output, phase, count);
 }
 
-void this_isa::ShapeTableCubicLookup(ShapeTableHolder holder, float* output, const float* phase, int32_t count) {
+void this_isa::ShapeTableCubicLookup(ShapeTableHolder holder, float* output, const float* phase,
+                                     int32_t count) {
     if (count > 0) CubicLookup(*holder, output, phase, count);
 }
 
@@ -690,10 +696,11 @@ double this_isa::ShapeTableOscillatorCubic(ShapeTableHolder holder, float* outpu
     return Oscillate<true>(holder, output, start, step, count);
 }
 
-#define KW_SHAPE_RENDERER(name) \
-    void this_isa::name(ShapeTableHolder holder, float* output, const float* phase, const float* param, \
+#define KW_SHAPE_RENDERER(name)                                                                              \
+    void this_isa::name(ShapeTableHolder holder, float* output, const float* phase, const float* param,      \
                         int32_t shift, int32_t count, int32_t flag)
-#define KW_SHAPE_CALL RendererCall{holder, output, phase, param, shift, count, flag}
+#define KW_SHAPE_CALL                                                                                        \
+    RendererCall { holder, output, phase, param, shift, count, flag }
 
 KW_SHAPE_RENDERER(ShapeSkewPhase) { BendThenLookup(KW_SHAPE_CALL, SkewBend{}); }
 KW_SHAPE_RENDERER(ShapePowerPhase) { BendThenLookup(KW_SHAPE_CALL, PowerBend<false>{}); }
@@ -711,7 +718,9 @@ KW_SHAPE_RENDERER(ShapeTwoCyclePhase) { BendThenLookup(KW_SHAPE_CALL, TwoCycleBe
 KW_SHAPE_RENDERER(ShapeSkewMirroredPhase) { BendThenLookup(KW_SHAPE_CALL, SkewMirroredBend{}); }
 KW_SHAPE_RENDERER(ShapePowerMirroredPhase) { BendThenLookup(KW_SHAPE_CALL, PowerBend<true>{}); }
 KW_SHAPE_RENDERER(ShapeReversePhaseAbove) { BendThenLookup(KW_SHAPE_CALL, ReverseBend{}); }
-KW_SHAPE_RENDERER(ShapeMirrorBlend) { TwoReadingBlocks(KW_SHAPE_CALL, MirrorPosition{}, BlendToward<false>{}); }
+KW_SHAPE_RENDERER(ShapeMirrorBlend) {
+    TwoReadingBlocks(KW_SHAPE_CALL, MirrorPosition{}, BlendToward<false>{});
+}
 KW_SHAPE_RENDERER(ShapeInvertAbovePhase) { LookupThenShape(KW_SHAPE_CALL, InvertAbovePhase{}); }
 KW_SHAPE_RENDERER(ShapeFoldAboveLevel) { LookupThenShape(KW_SHAPE_CALL, FoldAboveLevel{}); }
 KW_SHAPE_RENDERER(ShapeFloorAtLevel) { LookupThenShape(KW_SHAPE_CALL, FloorAtLevel{}); }

@@ -37,7 +37,9 @@ struct I32x4 {
     __m128i v;
     static I32x4 Splat(int32_t x) { return {_mm_set1_epi32(x)}; }
 };
-inline I32x4 LoadInt(I32x4, const int32_t* p) { return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))}; }
+inline I32x4 LoadInt(I32x4, const int32_t* p) {
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))};
+}
 inline I32x4 operator+(I32x4 a, I32x4 b) { return {_mm_add_epi32(a.v, b.v)}; }
 inline I32x4 operator&(I32x4 a, I32x4 b) { return {_mm_and_si128(a.v, b.v)}; }
 template <int N> I32x4 ShiftRightLogical(I32x4 a) { return {_mm_srli_epi32(a.v, N)}; }

@@ -21,7 +21,9 @@ inline M32x8 operator>=(F32x8 a, F32x8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP
 inline F32x4 Gather(const float* base, I32x4 index) { return {_mm_i32gather_ps(base, index.v, 4)}; }
 inline F32x8 Gather(const float* base, I32x8 index) { return {_mm256_i32gather_ps(base, index.v, 4)}; }
 
-inline I32x4 LoadInt(I32x4, const int32_t* p) { return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))}; }
+inline I32x4 LoadInt(I32x4, const int32_t* p) {
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))};
+}
 inline I32x8 LoadInt(I32x8, const int32_t* p) {
     return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
 }
@@ -39,9 +41,7 @@ inline M32x16 operator>=(F32x16 a, F32x16 b) { return {_mm512_cmp_ps_mask(a.v, b
 inline F32x16 Gather(const float* base, I32x16 index) { return {_mm512_i32gather_ps(index.v, base, 4)}; }
 inline I32x16 LoadInt(I32x16, const int32_t* p) { return {_mm512_loadu_si512(p)}; }
 template <int N> I32x16 ShiftRightLogical(I32x16 a) { return {_mm512_srli_epi32(a.v, N)}; }
-inline I32x16 ShiftRightLogical(I32x16 a, int32_t n) {
-    return {_mm512_srl_epi32(a.v, _mm_cvtsi32_si128(n))};
-}
+inline I32x16 ShiftRightLogical(I32x16 a, int32_t n) { return {_mm512_srl_epi32(a.v, _mm_cvtsi32_si128(n))}; }
 inline I32x16 ShiftLeft29(I32x16 a) { return {_mm512_slli_epi32(a.v, 29)}; }
 #endif
 
@@ -87,8 +87,10 @@ inline __m128 LoadPair2(const float* p0, const float* p1) {
     return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(p1));
 }
 inline void PairsOf8(const float* base, const int32_t* k, __m256& first, __m256& second) {
-    const __m256 low = _mm256_set_m128(LoadPair2(base + k[4], base + k[5]), LoadPair2(base + k[0], base + k[1]));
-    const __m256 high = _mm256_set_m128(LoadPair2(base + k[6], base + k[7]), LoadPair2(base + k[2], base + k[3]));
+    const __m256 low =
+        _mm256_set_m128(LoadPair2(base + k[4], base + k[5]), LoadPair2(base + k[0], base + k[1]));
+    const __m256 high =
+        _mm256_set_m128(LoadPair2(base + k[6], base + k[7]), LoadPair2(base + k[2], base + k[3]));
     first = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
     second = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
 }
@@ -143,7 +145,9 @@ inline void GatherQuads(const float* base, I32x8 index, F32x8& y0, F32x8& y1, F3
 }
 
 #if defined(__AVX512F__)
-inline __m512 Join(__m256 low, __m256 high) { return _mm512_insertf32x8(_mm512_castps256_ps512(low), high, 1); }
+inline __m512 Join(__m256 low, __m256 high) {
+    return _mm512_insertf32x8(_mm512_castps256_ps512(low), high, 1);
+}
 inline void GatherPairs(const float* base, I32x16 index, F32x16& first, F32x16& second) {
     alignas(64) int32_t k[16];
     _mm512_store_si512(k, index.v);

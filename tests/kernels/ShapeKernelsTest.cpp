@@ -103,7 +103,9 @@ float Hann(float p, bool alone) {
     return (1.0f - cosf(p * 6.2831855f)) * 0.5f;
 }
 float Sync(float p, float c) { return (c * 15.0f + 1.0f) * p; }
-float Chirp(float p, float c, bool alone) { return alone ? ((p * p) * 15.0f) * c + p : ((p * 15.0f) * c) * p + p; }
+float Chirp(float p, float c, bool alone) {
+    return alone ? ((p * p) * 15.0f) * c + p : ((p * 15.0f) * c) * p + p;
+}
 
 // Sample i of renderer `position` as the renderer's definition reads; `alone` says that the sample
 // falls into the element-by-element rest of its pass, where the windows and the ring take their
@@ -194,11 +196,12 @@ struct Renderer {
     const char* name;
     int position;
     ShapeRendererFn builds[3];
-    bool inPlace;     // the output may be the phase array
-    bool exactLanes;  // no lane operation fuses or approximates: whole groups equal the SSE2 build's bits
+    bool inPlace;    // the output may be the phase array
+    bool exactLanes; // no lane operation fuses or approximates: whole groups equal the SSE2 build's bits
 };
 
-#define KW_BUILDS(name) {&kernels_sse2::name, &kernels_avx2::name, &kernels_avx512::name}
+#define KW_BUILDS(name)                                                                                      \
+    { &kernels_sse2::name, &kernels_avx2::name, &kernels_avx512::name }
 template <class Fn> Fn Pick(Build b, Fn sse2, Fn avx2, Fn avx512) {
     const Fn all[] = {sse2, avx2, avx512};
     return all[b];
@@ -238,7 +241,8 @@ const Renderer kAllRenderers[kRenderers] = {
 
 // Positions in [0, 1): a spread, and the points where branches and the period turn.
 std::vector<float> Phases(int32_t n, uint32_t seed) {
-    static const float kSpecial[] = {0.0f, 0.25f, 0.5f, 0.75f, 0.125f, 0.875f, 0.3f, 0.7f, 0.01f, 0.99999994f};
+    static const float kSpecial[] = {0.0f,   0.25f, 0.5f, 0.75f, 0.125f,
+                                     0.875f, 0.3f,  0.7f, 0.01f, 0.99999994f};
     std::vector<float> p(n > 0 ? n : 0);
     for (size_t i = 0; i < p.size(); ++i) {
         seed = seed * 1664525u + 1013904223u;
@@ -283,19 +287,22 @@ TEST_P(ShapeRenderers, EveryBuildMatchesTheReference) {
                                  std::to_string(flag) + " shift " + std::to_string(shift));
                     const int32_t n = count > 0 ? count : 0;
                     const std::vector<float> phase = Phases(n, 7u + count);
-                    const std::vector<float> param = shift == 0 ? Params(n, 99u + count) : std::vector<float>{0.37f};
+                    const std::vector<float> param =
+                        shift == 0 ? Params(n, 99u + count) : std::vector<float>{0.37f};
                     const float sentinel = -777.0f;
                     std::vector<float> out(n + kGuard, sentinel);
-                    k.builds[build](table.Holder(), out.data(), phase.data(), param.data(), shift, count, flag);
+                    k.builds[build](table.Holder(), out.data(), phase.data(), param.data(), shift, count,
+                                    flag);
                     for (int32_t i = 0; i < n; ++i) {
                         const float c = param[shift == 0 ? i : 0];
                         const float want = RefRender(k.position, ref, phase[i], c, Alone(i, count));
                         if (build == kSse2) {
                             ASSERT_TRUE(SameFloat(out[i], want))
-                                << "sample " << i << " p " << phase[i] << " c " << c << ": " << out[i] << " instead of "
-                                << want;
+                                << "sample " << i << " p " << phase[i] << " c " << c << ": " << out[i]
+                                << " instead of " << want;
                         } else {
-                            ASSERT_NEAR(out[i], want, kWideTolerance) << "sample " << i << " p " << phase[i] << " c " << c;
+                            ASSERT_NEAR(out[i], want, kWideTolerance)
+                                << "sample " << i << " p " << phase[i] << " c " << c;
                         }
                     }
                     for (int32_t i = n; i < n + kGuard; ++i) ASSERT_EQ(out[i], sentinel) << "past the count";
@@ -313,7 +320,8 @@ TEST_P(ShapeRenderers, LanesWithoutFusingGiveTheSse2Bits) {
         if (!k.exactLanes) continue;
         for (int32_t flag : {0, 1}) {
             for (int32_t count : {4, 12, 28, 256, 600}) {
-                SCOPED_TRACE(std::string(k.name) + " count " + std::to_string(count) + " flag " + std::to_string(flag));
+                SCOPED_TRACE(std::string(k.name) + " count " + std::to_string(count) + " flag " +
+                             std::to_string(flag));
                 const std::vector<float> phase = Phases(count, 3u);
                 const std::vector<float> param = Params(count, 5u);
                 std::vector<float> want(count), got(count);
@@ -350,7 +358,8 @@ TEST_P(ShapeRenderers, ParameterShiftBlocksAndInPlaceOutput) {
             if (!k.inPlace) continue;
             std::vector<float> inPlace = phase;
             f(table.Holder(), inPlace.data(), inPlace.data(), repeated.data(), 0, kCount, flag);
-            for (int32_t i = 0; i < kCount; ++i) ASSERT_TRUE(SameFloat(inPlace[i], perSample[i])) << "in place " << i;
+            for (int32_t i = 0; i < kCount; ++i)
+                ASSERT_TRUE(SameFloat(inPlace[i], perSample[i])) << "in place " << i;
         }
     }
 }
@@ -395,19 +404,51 @@ struct KnownBend {
     float p, c, y;
 };
 const KnownBend kKnownBends[] = {
-    {5, 0.5f, 0.5f, 0.5f},      {5, 0.005f, 0.0f, 0.25f},  {5, 0.01f, 0.0f, 0.5f},      {5, 0.505f, 0.0f, 0.75f},
-    {6, 0.5f, 1.0f, 0.00390625f}, {6, 0.5f, 0.0f, 0.99609375f}, {6, 0.0f, 0.3f, 0.0f}, {7, 0.005f, 0.0f, 0.5f},
-    {7, 0.02f, 0.0f, 0.0f},     {7, 0.4f, 1.0f, 0.4f},     {8, 0.5f, 1.0f, 0.0f},       {8, 0.375f, 0.2f, 0.5f},
-    {12, 0.5f, 1.0f, 0.25f},    {12, 0.3f, 0.0f, 0.3f},    {16, 0.75f, 0.5f, 0.25f},    {17, 0.005f, 0.0f, 0.5f},
-    {17, 0.01f, 0.0f, 0.0f},    {17, 0.25f, 0.5f, 0.5f},   {18, 0.0f, 0.5f, 0.0f},      {18, 0.5f, 0.5f, 0.0f},
-    {18, 0.125f, 0.5f, 0.75f},  {19, 0.25f, 1.0f, 0.00390625f}, {19, 0.25f, 0.0f, 0.99609375f}, {19, 0.5f, 0.3f, 0.0f},
-    {20, 0.2f, 0.3f, 0.2f},     {20, 0.3f, 0.3f, 0.7f},    {20, 0.9f, 0.3f, 0.1f},      {20, 0.4f, 0.0f, 0.6f},
-    {27, 0.3f, 0.0f, 0.0f},     {27, 0.74f, 0.0f, 0.5f},   {27, 0.5f, 0.5f, 13.0f / 27.0f},
-    {15, 0.25f, 0.5f, 0.25f},   {15, 0.5f, 0.9f, 0.5f},    {15, 0.0f, 0.2f, 0.0f},
+    {5, 0.5f, 0.5f, 0.5f},
+    {5, 0.005f, 0.0f, 0.25f},
+    {5, 0.01f, 0.0f, 0.5f},
+    {5, 0.505f, 0.0f, 0.75f},
+    {6, 0.5f, 1.0f, 0.00390625f},
+    {6, 0.5f, 0.0f, 0.99609375f},
+    {6, 0.0f, 0.3f, 0.0f},
+    {7, 0.005f, 0.0f, 0.5f},
+    {7, 0.02f, 0.0f, 0.0f},
+    {7, 0.4f, 1.0f, 0.4f},
+    {8, 0.5f, 1.0f, 0.0f},
+    {8, 0.375f, 0.2f, 0.5f},
+    {12, 0.5f, 1.0f, 0.25f},
+    {12, 0.3f, 0.0f, 0.3f},
+    {16, 0.75f, 0.5f, 0.25f},
+    {17, 0.005f, 0.0f, 0.5f},
+    {17, 0.01f, 0.0f, 0.0f},
+    {17, 0.25f, 0.5f, 0.5f},
+    {18, 0.0f, 0.5f, 0.0f},
+    {18, 0.5f, 0.5f, 0.0f},
+    {18, 0.125f, 0.5f, 0.75f},
+    {19, 0.25f, 1.0f, 0.00390625f},
+    {19, 0.25f, 0.0f, 0.99609375f},
+    {19, 0.5f, 0.3f, 0.0f},
+    {20, 0.2f, 0.3f, 0.2f},
+    {20, 0.3f, 0.3f, 0.7f},
+    {20, 0.9f, 0.3f, 0.1f},
+    {20, 0.4f, 0.0f, 0.6f},
+    {27, 0.3f, 0.0f, 0.0f},
+    {27, 0.74f, 0.0f, 0.5f},
+    {27, 0.5f, 0.5f, 13.0f / 27.0f},
+    {15, 0.25f, 0.5f, 0.25f},
+    {15, 0.5f, 0.9f, 0.5f},
+    {15, 0.0f, 0.2f, 0.0f},
     // Values shaped after the lookup of v = p.
-    {22, 0.5f, 0.5f, 0.5f},     {22, 0.6f, 0.5f, -0.6f},   {23, 0.3f, 0.5f, 0.7f},      {23, 0.2f, 0.8f, 0.2f},
-    {24, 0.2f, 0.5f, 0.2f},     {24, 0.2f, 0.75f, 0.5f},   {25, 0.1f, 0.2f, 0.0f},      {25, 0.2f, 0.2f, 0.2f},
-    {26, 0.5f, 0.5f, 0.5f},     {26, 0.5f, 1.0f, 9.5367432e-7f},
+    {22, 0.5f, 0.5f, 0.5f},
+    {22, 0.6f, 0.5f, -0.6f},
+    {23, 0.3f, 0.5f, 0.7f},
+    {23, 0.2f, 0.8f, 0.2f},
+    {24, 0.2f, 0.5f, 0.2f},
+    {24, 0.2f, 0.75f, 0.5f},
+    {25, 0.1f, 0.2f, 0.0f},
+    {25, 0.2f, 0.2f, 0.2f},
+    {26, 0.5f, 0.5f, 0.5f},
+    {26, 0.5f, 1.0f, 9.5367432e-7f},
 };
 
 TEST_P(ShapeRenderers, KnownPositionsOfTheBends) {
@@ -437,15 +478,17 @@ TEST_P(ShapeRenderers, WindowsAndRingFactors) {
         int position;
         float p, factor;
     };
-    const Case cases[] = {{9, 0.0f, 0.0f},  {9, 0.125f, 0.5f}, {9, 0.25f, 1.0f},  {9, 0.75f, 1.0f}, {9, 0.875f, 0.5f},
-                          {10, 0.0f, 0.0f}, {10, 0.25f, 0.5f}, {10, 0.5f, 1.0f},  {13, 0.0f, 0.0f}, {14, 0.5f, 1.0f},
-                          {11, 0.0f, 0.0f}, {11, 0.25f, 1.0f}, {11, 0.75f, -1.0f}};
+    const Case cases[] = {{9, 0.0f, 0.0f},   {9, 0.125f, 0.5f}, {9, 0.25f, 1.0f},  {9, 0.75f, 1.0f},
+                          {9, 0.875f, 0.5f}, {10, 0.0f, 0.0f},  {10, 0.25f, 0.5f}, {10, 0.5f, 1.0f},
+                          {13, 0.0f, 0.0f},  {14, 0.5f, 1.0f},  {11, 0.0f, 0.0f},  {11, 0.25f, 1.0f},
+                          {11, 0.75f, -1.0f}};
     const float zero = 0.0f;
     for (const Case& w : cases) {
         for (int32_t flag : {0, 1}) {
             for (int32_t count : {8, 1}) {
                 const Renderer& k = kAllRenderers[w.position - kFirstRenderer];
-                SCOPED_TRACE(std::string(k.name) + " p " + std::to_string(w.p) + " count " + std::to_string(count));
+                SCOPED_TRACE(std::string(k.name) + " p " + std::to_string(w.p) + " count " +
+                             std::to_string(count));
                 const std::vector<float> phase(count, w.p);
                 std::vector<float> out(count);
                 k.builds[GetParam()](ones.Holder(), out.data(), phase.data(), &zero, 30, count, flag);
@@ -465,7 +508,8 @@ TEST_P(ShapeRenderers, KneeRoundsOnceWhereTheBuildFuses) {
     const float knee = GetParam() == kSse2 ? separate : fused;
     const std::vector<float> phase(8, p);
     std::vector<float> out(8);
-    kAllRenderers[17 - kFirstRenderer].builds[GetParam()](ramp.Holder(), out.data(), phase.data(), &w, 30, 8, 0);
+    kAllRenderers[17 - kFirstRenderer].builds[GetParam()](ramp.Holder(), out.data(), phase.data(), &w, 30, 8,
+                                                          0);
     EXPECT_EQ(Bits(out[0]), Bits(p / knee));
     EXPECT_NE(Bits(p / fused), Bits(p / separate));
 }
@@ -477,7 +521,8 @@ TEST_P(ShapeRenderers, PowerOneInTheLanesIsExpOfLog) {
     const float w = 0.5f;
     const std::vector<float> phase(17, 0.51f);
     std::vector<float> out(17);
-    kAllRenderers[19 - kFirstRenderer].builds[GetParam()](ramp.Holder(), out.data(), phase.data(), &w, 30, 17, 0);
+    kAllRenderers[19 - kFirstRenderer].builds[GetParam()](ramp.Holder(), out.data(), phase.data(), &w, 30, 17,
+                                                          0);
     const uint32_t c = Bits(std::fabs(2.0f * 0.51f - 1.0f));
     EXPECT_EQ(Bits(out[0]), GetParam() == kSse2 ? c : 0x3CA3D6FFu);
     EXPECT_EQ(Bits(out[16]), c);
@@ -588,7 +633,9 @@ TEST_P(ShapeLookups, PhaseRampKnownValues) {
 }
 
 // The fixed-point phase of x: its fraction times 2^32 - 1, truncated, wrapping below 0.
-uint32_t Word(double x) { return static_cast<uint32_t>(static_cast<int64_t>((x - std::trunc(x)) * 4294967295.0)); }
+uint32_t Word(double x) {
+    return static_cast<uint32_t>(static_cast<int64_t>((x - std::trunc(x)) * 4294967295.0));
+}
 
 TEST_P(ShapeLookups, OscillatorsMatchTheReference) {
     const ShapeTable table = Wave();
@@ -597,7 +644,8 @@ TEST_P(ShapeLookups, OscillatorsMatchTheReference) {
     for (double step : {0.0123, 0.37, -0.05, 1.0 / 8192}) {
         for (int32_t count : kRenderCounts) {
             for (bool isCubic : {false, true}) {
-                SCOPED_TRACE(std::to_string(step) + " count " + std::to_string(count) + (isCubic ? " cubic" : ""));
+                SCOPED_TRACE(std::to_string(step) + " count " + std::to_string(count) +
+                             (isCubic ? " cubic" : ""));
                 const int32_t n = count > 0 ? count : 0;
                 std::vector<float> out(n + kGuard, -777.0f);
                 const double next = (isCubic ? cubic : linear)(table.Holder(), out.data(), 0.8, step, count);
@@ -605,8 +653,8 @@ TEST_P(ShapeLookups, OscillatorsMatchTheReference) {
                 for (int32_t i = 0; i < n; ++i, c += Word(step)) {
                     const int32_t e = static_cast<int32_t>(c >> 19);
                     const float f = static_cast<float>(c & 0x7FFFF) * 0x1p-19f;
-                    const float want = isCubic ? RefCubicAt(table, e, f)
-                                               : table[e] + (table[e + 1] - table[e]) * f;
+                    const float want =
+                        isCubic ? RefCubicAt(table, e, f) : table[e] + (table[e + 1] - table[e]) * f;
                     if (GetParam() == kSse2) {
                         ASSERT_TRUE(SameFloat(out[i], want)) << "sample " << i;
                     } else {
@@ -669,11 +717,13 @@ TEST(ShapeModes, ModesReachTheirKernelsAndOthersRenderNothing) {
     for (int32_t flag : {0, 1}) {
         std::vector<float> got(40), want(40);
         RenderShapeMode(0, table.Holder(), got.data(), phase.data(), &c, 30, 40, flag);
-        (flag ? ShapeTableCubicLookup : ShapeTableLinearLookup)(table.Holder(), want.data(), phase.data(), 40);
+        (flag ? ShapeTableCubicLookup : ShapeTableLinearLookup)(table.Holder(), want.data(), phase.data(),
+                                                                40);
         EXPECT_EQ(got, want);
         for (int32_t mode = 1; mode <= kLastShapeMode; ++mode) {
             RenderShapeMode(mode, table.Holder(), got.data(), phase.data(), &c, 30, 40, flag);
-            kAllRenderers[mode - 1].builds[kSse2](table.Holder(), want.data(), phase.data(), &c, 30, 40, flag);
+            kAllRenderers[mode - 1].builds[kSse2](table.Holder(), want.data(), phase.data(), &c, 30, 40,
+                                                  flag);
             for (int32_t i = 0; i < 40; ++i) ASSERT_NEAR(got[i], want[i], kWideTolerance) << "mode " << mode;
         }
     }
@@ -722,8 +772,8 @@ template <> struct Fixture<ShapeOscillatorRoutine> {
 
 std::vector<DispatchRow> ShapeDispatchRows() {
     return {
-#define KW_SHAPE_KERNEL(name, Routine, builds) \
-    MakeDispatchRow(#name, name, YKernelVariants<Routine*> KW_BUILDS(name), \
+#define KW_SHAPE_KERNEL(name, Routine, builds)                                                               \
+    MakeDispatchRow(#name, name, YKernelVariants<Routine*> KW_BUILDS(name),                                  \
                     [](auto routine) { return Fixture<Routine>::Run(routine); }),
 #include "kernels/ShapeKernelList.h"
 #undef KW_SHAPE_KERNEL
@@ -736,6 +786,8 @@ TEST(ShapeDispatch, PointersHoldTheRoutineOfTheLevel) {
     CheckDispatch(rows);
 }
 
-TEST(ShapeDispatch, ConcurrentFirstCallsAllGetTheRightValues) { CheckConcurrentFirstCalls(ShapeDispatchRows()); }
+TEST(ShapeDispatch, ConcurrentFirstCallsAllGetTheRightValues) {
+    CheckConcurrentFirstCalls(ShapeDispatchRows());
+}
 
 } // namespace
