@@ -121,7 +121,7 @@ inline float CubicAtOne(const float* t, float y) {
 
 // The passes capture their pointers by value: through references the compiler reloads them after every
 // store, since it cannot rule out that the store hit them.
-void LinearLookup(const float* t, float* out, const float* pos, int32_t count) {
+[[gnu::flatten]] void LinearLookup(const float* t, float* out, const float* pos, int32_t count) {
     RunInGroups(
         typename ShapeIsa::Lanes{}, count,
         [=](auto group, int32_t i) {
@@ -131,7 +131,7 @@ void LinearLookup(const float* t, float* out, const float* pos, int32_t count) {
         [=](int32_t i) { out[i] = LinearAtOne(t, pos[i]); });
 }
 
-void CubicLookup(const float* t, float* out, const float* pos, int32_t count) {
+[[gnu::flatten]] void CubicLookup(const float* t, float* out, const float* pos, int32_t count) {
     RunInGroups(
         typename ShapeIsa::Lanes{}, count,
         [=](auto group, int32_t i) {
@@ -169,8 +169,10 @@ template <class L, bool kShifted> L ParamsAt(const float* param, int32_t i, int3
     }
 }
 
+// Flattened: the vector functions and the lane operations inline into the loop, so nothing is spilled
+// across a call per group.
 template <bool kShifted, class Op>
-void SamplePassWith(float* out, const float* in, const float* param, int32_t first, int32_t shift,
+[[gnu::flatten]] void SamplePassWith(float* out, const float* in, const float* param, int32_t first, int32_t shift,
                     int32_t count, const Op& op) {
     RunInGroups(
         typename ShapeIsa::Lanes{}, count,
