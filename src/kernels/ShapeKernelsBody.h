@@ -10,10 +10,11 @@
 //             SSE2 build calls the C library for every lane.
 //
 // Every step of a renderer is a pass of its own over its samples: lanes while a whole group remains, then
-// one element at a time. The lanes form positions in single precision and wrap the table index with a
-// mask; the element-by-element code forms the position in double precision and also masks the index,
-// then reads the neighbours from the guard entries. Both read the same entries for every position, and
-// neither can leave the table and its guards, whatever the position (negative, huge, infinite or NaN).
+// one element at a time. The lanes form positions in single precision, the element-by-element code in
+// double precision; both mask the table index into the period and read an entry's neighbours from one
+// place in the table, those beyond either end from the guard entries. They read the same entries for
+// every position, and neither can leave the table and its guards, whatever the position (negative, huge,
+// infinite or NaN).
 
 #include "kernels/ShapeKernels.h"
 
