@@ -25,7 +25,8 @@ private:
 };
 
 void Queue(YNotifyEvent& event, YPendingEventOwner& owner, int64_t count) {
-    for (int64_t i = 0; i < count; ++i) event.AddPendingEvent(&owner, {nullptr, nullptr, static_cast<intptr_t>(i)});
+    for (int64_t i = 0; i < count; ++i)
+        event.AddPendingEvent(&owner, {nullptr, nullptr, static_cast<intptr_t>(i)});
 }
 
 void BM_DrainQueuedCalls(benchmark::State& state) {
@@ -44,10 +45,16 @@ void BM_DrainQueuedCalls(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(counter.GetSum());
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["ns_per_call"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_call"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * count),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DrainQueuedCalls)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrainQueuedCalls)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_QueueCalls(benchmark::State& state) {
     GetSystem().Start();
@@ -73,11 +80,13 @@ const bool kSummary = AddSummary([](const Runs& runs) {
     for (const char* size : sizes) {
         const std::string name = std::string("BM_DrainQueuedCalls/") + size;
         const double drain = CounterOf(FindRun(runs, name), "items_per_second");
-        const double queue = CounterOf(FindRun(runs, std::string("BM_QueueCalls/") + size), "items_per_second");
+        const double queue =
+            CounterOf(FindRun(runs, std::string("BM_QueueCalls/") + size), "items_per_second");
         if (drain <= 0) continue;
         if (!header) {
-            std::printf("\nQueued calls, ns per call (flat as the queue grows: the ratio to the 10 k queue stays "
-                        "near 1)\n");
+            std::printf(
+                "\nQueued calls, ns per call (flat as the queue grows: the ratio to the 10 k queue stays "
+                "near 1)\n");
             std::printf("  %-10s %12s %12s %10s\n", "queue", "drain", "queue", "drain/10k");
             header = true;
         }

@@ -143,8 +143,8 @@ protected:
     // Whether an entry of a copy is still connected; when it is, its call is listed as under way in
     // the same hold of the lock, so that no disconnection can come in between.
     template <class Array, class Entry, class Same>
-    bool BeginCall(const Array& handlers, const Entry& entry, uint32_t changes, Same same, YEventTarget* target,
-                   YCallUnderWay& call) const;
+    bool BeginCall(const Array& handlers, const Entry& entry, uint32_t changes, Same same,
+                   YEventTarget* target, YCallUnderWay& call) const;
     // Returns when no handler of the target is being called on another thread. A thread that holds
     // the global event lock does not wait (the call under way may need the lock to end); the event
     // code calls it only after releasing the lock.

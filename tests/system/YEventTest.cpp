@@ -423,7 +423,8 @@ TEST(YEventQueue, KeepsFirstInFirstOutOrderAcrossWrapsGrowthAndRemoval) {
     };
     // Rounds of {added, taken}: the ring wraps inside the inline room, grows while wrapped,
     // empties and starts again.
-    const std::pair<int, int> rounds[] = {{3, 2}, {3, 3}, {5, 1}, {9, 4}, {2, 9}, {40, 20}, {0, 21}, {6, 0}, {30, 3}};
+    const std::pair<int, int> rounds[] = {{3, 2},   {3, 3},  {5, 1}, {9, 4}, {2, 9},
+                                          {40, 20}, {0, 21}, {6, 0}, {30, 3}};
     for (const auto& [added, taken] : rounds) {
         for (int i = 0; i < added; ++i) {
             queue.Add(next);

@@ -161,7 +161,8 @@ TEST(YThreadPool, ARunningTaskQueuedAgainRunsOnceMore) {
 
 TEST(YThreadPool, ARequeueAndAFollowUpNamedByTheBodyBothHappenInEitherOrder) {
     for (const bool requeueFirst : {true, false}) {
-        SCOPED_TRACE(requeueFirst ? "queued again before the body names its follow-up" : "queued again after");
+        SCOPED_TRACE(requeueFirst ? "queued again before the body names its follow-up"
+                                  : "queued again after");
         YThreadPool pool;
         pool.Create(false, 1);
         TestSignal entered;
