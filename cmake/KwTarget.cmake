@@ -1,8 +1,12 @@
 # Compile settings shared by every target of the project's own code.
 
 set(KW_SANITIZER_FLAGS "")
-if(KW_SANITIZE)
+if(KW_SANITIZE AND KW_TSAN)
+  message(FATAL_ERROR "ThreadSanitizer cannot share a build with the other sanitizers: set KW_SANITIZE=OFF with KW_TSAN=ON")
+elseif(KW_SANITIZE)
   set(KW_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+elseif(KW_TSAN)
+  set(KW_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 endif()
 
 function(kw_target_defaults target)
@@ -10,7 +14,7 @@ function(kw_target_defaults target)
   if(KW_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  if(KW_SANITIZE)
+  if(KW_SANITIZE OR KW_TSAN)
     target_compile_options(${target} PRIVATE ${KW_SANITIZER_FLAGS})
     target_link_options(${target} PUBLIC ${KW_SANITIZER_FLAGS})
   endif()

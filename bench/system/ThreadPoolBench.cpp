@@ -1,16 +1,24 @@
-// Throughput of empty tasks: the worker pool running a batch of tasks that do nothing, beside
-// std::async starting the same batch, each waiting until the whole batch has run. What is left
-// is the cost of handing a task to another thread and learning that it has finished.
+// Throughput of the worker pool beside a plain fixed worker queue (one mutex, one condition
+// variable, the same number of threads), in the same run:
+// - empty tasks: a batch of tasks that do nothing, waiting until the whole batch has run;
+// - follow-up chains: batches of chains in which each task's follow-up is the next one, so every
+//   hand-over goes through the end of a task.
+// Both sides wait for a task the same way (spin, then yield), so what is left is the cost of
+// handing a task to another thread and learning that it has finished.
 
 #include "SystemBenchSupport.h"
 #include "system/YFrameworkGlobals.h"
+#include "system/YSpinWait.h"
 #include "system/YSystem.h"
 #include "system/YThreadPool.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
-#include <future>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -19,51 +27,186 @@ namespace {
 using namespace system_bench;
 
 constexpr int32_t kBatch = 1024;
+constexpr int32_t kChains = 64;
+constexpr int32_t kChainLength = 16;
+
+int32_t WorkerCount() { return static_cast<int32_t>(std::max(2u, std::thread::hardware_concurrency())); }
+
+// --- The plain fixed worker queue -----------------------------------------------------------
+
+class FixedWorkerQueue;
+
+// A job of the fixed queue: queued once, run once, then marked done; it may name the job that
+// is queued when it has run.
+struct Job {
+    Job* followUp = nullptr;
+    std::atomic<bool> done{true};
+};
+
+class FixedWorkerQueue {
+public:
+    explicit FixedWorkerQueue(int32_t threads) {
+        for (int32_t i = 0; i < threads; ++i) m_threads.emplace_back([this] { Work(); });
+    }
+    ~FixedWorkerQueue() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& thread : m_threads) thread.join();
+    }
+    FixedWorkerQueue(const FixedWorkerQueue&) = delete;
+    FixedWorkerQueue& operator=(const FixedWorkerQueue&) = delete;
+
+    void Push(Job* job) {
+        job->done.store(false, std::memory_order_relaxed);
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(job);
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void Work() {
+        for (;;) {
+            Job* job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+                if (m_jobs.empty()) return;
+                job = m_jobs.front();
+                m_jobs.pop_front();
+            }
+            // The body is empty; the follow-up is queued before the job counts as done, as the
+            // pool queues a follow-up before its task becomes idle.
+            Job* next = job->followUp;
+            job->followUp = nullptr;
+            if (next) Push(next);
+            job->done.store(true, std::memory_order_release);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job*> m_jobs;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
+void WaitUntilDone(const Job& job) {
+    SpinUntil([&](uint32_t) { return job.done.load(std::memory_order_acquire); }, false);
+}
+
+// --- The pool ---------------------------------------------------------------------------------
 
 class EmptyTask final : public YTask {
 public:
     void Run(YThreadPool&, YWorkerThread&) override {}
 };
 
-int32_t WorkerCount() { return static_cast<int32_t>(std::max(2u, std::thread::hardware_concurrency())); }
+// As in the program, the system is started before a pool gets its workers.
+class StartedPool {
+public:
+    StartedPool() {
+        GetSystem().Start();
+        m_pool.Create(false, WorkerCount());
+    }
+    ~StartedPool() { m_pool.Stop(); }
+    YThreadPool& Get() { return m_pool; }
+
+private:
+    YThreadPool m_pool;
+};
 
 void BM_EmptyTasks_YThreadPool(benchmark::State& state) {
-    // As in the program, the system is started before a pool gets its workers.
-    GetSystem().Start();
-    YThreadPool pool;
-    pool.Create(false, WorkerCount());
+    StartedPool pool;
     const auto tasks = std::make_unique<EmptyTask[]>(kBatch);
     for (auto _ : state) {
-        for (int32_t i = 0; i < kBatch; ++i) pool.AddTask(&tasks[i], 2);
+        for (int32_t i = 0; i < kBatch; ++i) pool.Get().AddTask(&tasks[i], 2);
         for (int32_t i = 0; i < kBatch; ++i) tasks[i].WaitUntilIdle(false);
     }
-    pool.Stop();
     state.SetItemsProcessed(state.iterations() * kBatch);
     state.counters["workers"] = WorkerCount();
 }
 BENCHMARK(BM_EmptyTasks_YThreadPool)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_EmptyTasks_StdAsync(benchmark::State& state) {
-    std::vector<std::future<void>> done;
-    done.reserve(kBatch);
+void BM_EmptyTasks_FixedQueue(benchmark::State& state) {
+    FixedWorkerQueue queue(WorkerCount());
+    const auto jobs = std::make_unique<Job[]>(kBatch);
     for (auto _ : state) {
-        for (int32_t i = 0; i < kBatch; ++i) done.push_back(std::async(std::launch::async, [] {}));
-        for (std::future<void>& future : done) future.get();
-        done.clear();
+        for (int32_t i = 0; i < kBatch; ++i) queue.Push(&jobs[i]);
+        for (int32_t i = 0; i < kBatch; ++i) WaitUntilDone(jobs[i]);
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
+    state.counters["workers"] = WorkerCount();
 }
-BENCHMARK(BM_EmptyTasks_StdAsync)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EmptyTasks_FixedQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A task of a chain; the last one of each chain counts the chains that have run through.
+class ChainTask final : public YTask {
+public:
+    void Run(YThreadPool&, YWorkerThread&) override {
+        if (finished) finished->fetch_add(1, std::memory_order_release);
+    }
+    std::atomic<int32_t>* finished = nullptr;
+};
+
+void BM_FollowUpChains_YThreadPool(benchmark::State& state) {
+    StartedPool pool;
+    const auto tasks = std::make_unique<ChainTask[]>(kChains * kChainLength);
+    std::atomic<int32_t> finished{0};
+    for (int32_t c = 0; c < kChains; ++c) tasks[c * kChainLength + kChainLength - 1].finished = &finished;
+    for (auto _ : state) {
+        finished.store(0, std::memory_order_relaxed);
+        for (int32_t c = 0; c < kChains; ++c) {
+            ChainTask* chain = &tasks[c * kChainLength];
+            for (int32_t i = 0; i + 1 < kChainLength; ++i) chain[i].SetNextTask(&chain[i + 1]);
+            pool.Get().AddTask(chain, 2);
+        }
+        SpinUntil([&](uint32_t) { return finished.load(std::memory_order_acquire) == kChains; }, false);
+        for (int32_t i = 0; i < kChains * kChainLength; ++i) tasks[i].WaitUntilIdle(false);
+    }
+    state.SetItemsProcessed(state.iterations() * kChains * kChainLength);
+    state.counters["workers"] = WorkerCount();
+}
+BENCHMARK(BM_FollowUpChains_YThreadPool)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FollowUpChains_FixedQueue(benchmark::State& state) {
+    FixedWorkerQueue queue(WorkerCount());
+    const auto jobs = std::make_unique<Job[]>(kChains * kChainLength);
+    for (auto _ : state) {
+        for (int32_t c = 0; c < kChains; ++c) {
+            Job* chain = &jobs[c * kChainLength];
+            for (int32_t i = 0; i < kChainLength; ++i) {
+                chain[i].done.store(false, std::memory_order_relaxed);
+                chain[i].followUp = i + 1 < kChainLength ? &chain[i + 1] : nullptr;
+            }
+            queue.Push(chain);
+        }
+        for (int32_t i = kChains * kChainLength - 1; i >= 0; --i) WaitUntilDone(jobs[i]);
+    }
+    state.SetItemsProcessed(state.iterations() * kChains * kChainLength);
+    state.counters["workers"] = WorkerCount();
+}
+BENCHMARK(BM_FollowUpChains_FixedQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void PrintPair(const Runs& runs, const char* title, const char* ours, const char* plain) {
+    const double pool = CounterOf(FindRun(runs, ours), "items_per_second");
+    const double fixed = CounterOf(FindRun(runs, plain), "items_per_second");
+    if (pool <= 0 || fixed <= 0) return;
+    std::printf("\n%s, tasks/s (ratio: YThreadPool / fixed worker queue, above 1: ours is faster)\n", title);
+    std::printf("  %-22s %12.0f\n", "YThreadPool", pool);
+    std::printf("  %-22s %12.0f   ratio %6.2f\n", "fixed worker queue", fixed, pool / fixed);
+}
 
 const bool kSummary = AddSummary([](const Runs& runs) {
-    const double pool = CounterOf(FindRun(runs, "BM_EmptyTasks_YThreadPool"), "items_per_second");
-    const double async = CounterOf(FindRun(runs, "BM_EmptyTasks_StdAsync"), "items_per_second");
-    if (pool <= 0 || async <= 0) return;
-    std::printf("\nEmpty tasks in batches of %d, tasks/s (ratio: YThreadPool / std::async, above 1: ours is "
-                "faster)\n",
-                kBatch);
-    std::printf("  %-22s %12.0f\n", "YThreadPool", pool);
-    std::printf("  %-22s %12.0f   ratio %6.2f\n", "std::async", async, pool / async);
+    char title[96];
+    std::snprintf(title, sizeof title, "Empty tasks in batches of %d", kBatch);
+    PrintPair(runs, title, "BM_EmptyTasks_YThreadPool", "BM_EmptyTasks_FixedQueue");
+    std::snprintf(title, sizeof title, "Follow-up chains, %d chains of %d tasks", kChains, kChainLength);
+    PrintPair(runs, title, "BM_FollowUpChains_YThreadPool", "BM_FollowUpChains_FixedQueue");
 });
 
 } // namespace

@@ -1,8 +1,51 @@
 #include "system/YEvent.h"
 
 #include "core/text/YString.h"
+#include "system/YSpinWait.h"
 
 #include <algorithm>
+#include <atomic>
+
+namespace {
+
+// The handler calls under way on every thread, guarded by the event lock, and their number (also
+// changed only under the lock; read outside it by waits that have held the lock since).
+YCallUnderWay* g_callsUnderWay = nullptr;
+std::atomic<int32_t> g_callsUnderWayCount{0};
+
+// Its address tells the threads apart.
+thread_local char t_threadMark;
+
+} // namespace
+
+// --- YCallUnderWay --------------------------------------------------------------------------
+
+YCallUnderWay::~YCallUnderWay() {
+    if (!m_listed) return;
+    YEventLockScope lock;
+    (m_previous ? m_previous->m_next : g_callsUnderWay) = m_next;
+    if (m_next) m_next->m_previous = m_previous;
+    g_callsUnderWayCount.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void YCallUnderWay::Begin(YEventTarget* target) {
+    YEventLockScope lock;
+    m_target = target;
+    m_thread = &t_threadMark;
+    m_previous = nullptr;
+    m_next = g_callsUnderWay;
+    if (m_next) m_next->m_previous = this;
+    g_callsUnderWay = this;
+    m_listed = true;
+    g_callsUnderWayCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool YCallUnderWay::IsAnyOnOtherThread(const YEventTarget* target) {
+    YEventLockScope lock;
+    for (const YCallUnderWay* call = g_callsUnderWay; call; call = call->m_next)
+        if (call->m_target == target && call->m_thread != &t_threadMark) return true;
+    return false;
+}
 
 // --- YEventTarget ---------------------------------------------------------------------------
 
@@ -22,10 +65,13 @@ void YEventTarget::RemoveEventReference(YEventBase* event) {
 }
 
 void YEventTarget::DisconnectAllEvents() {
-    YEventLockScope lock;
-    // Each call takes the event off this list: an event is listed exactly while it holds a
-    // handler pointing here.
-    while (!m_events.IsEmpty()) m_events[0]->DisconnectTarget(this);
+    {
+        YEventLockScope lock;
+        // Each call takes the event off this list: an event is listed exactly while it holds a
+        // handler pointing here. Under the lock the calls do not wait; the wait comes once, below.
+        while (!m_events.IsEmpty()) m_events[0]->DisconnectTarget(this);
+    }
+    YEventBase::WaitForCallsOf(this);
 }
 
 // --- YEventBase -----------------------------------------------------------------------------
@@ -33,6 +79,20 @@ void YEventTarget::DisconnectAllEvents() {
 int32_t YEventBase::CallMemberFunction(YEventTarget* target, const YMemberFunction& method, void* argument) {
     if (!method.function) return 0;
     return method.function(reinterpret_cast<char*>(target) + method.adjustment, argument);
+}
+
+void YEventBase::WaitForCallsOf(const YEventTarget* target) {
+    if (!target || HoldsEventLock()) return;
+    // The handlers are gone from the lists, so no new call of them can begin; the count was last
+    // changed under the lock that the caller has held since, so 0 here means none is under way.
+    if (g_callsUnderWayCount.load(std::memory_order_acquire) == 0) return;
+    for (uint32_t round = 0; YCallUnderWay::IsAnyOnOtherThread(target); ++round) {
+        // Most handlers end within a time slice; a long one is waited for in short sleeps.
+        if (round < 64)
+            platform::YieldThread();
+        else
+            SleepMilliseconds(1);
+    }
 }
 
 bool YEventBase::CallHandler(const YEventHandler& handler, void* argument, const char* context) noexcept {
@@ -84,7 +144,7 @@ void YEventBase::DequeueAll() {
 YPendingEventOwner::~YPendingEventOwner() {
     YEventLockScope lock;
     while (!m_events.IsEmpty()) {
-        YEventBase* event = m_events[0];
+        YEventBase* event = m_events[0]; // the oldest
         if (event->m_owner == this) event->RemovePendingCall();
         RemoveAllEventReferences(event);
     }
@@ -98,11 +158,7 @@ void YPendingEventOwner::AppendEventReference(YEventBase* event) {
 
 void YPendingEventOwner::RemoveAllEventReferences(YEventBase* event) {
     YEventLockScope lock;
-    int32_t kept = 0;
-    for (int32_t i = 0; i < m_events.GetCount(); ++i)
-        if (m_events[i] != event) m_events[kept++] = m_events[i];
-    const int32_t removed = m_events.GetCount() - kept;
-    while (m_events.GetCount() > kept) m_events.RemoveAt(m_events.GetCount() - 1, false, false);
+    const int32_t removed = m_events.RemoveIf([event](YEventBase* entry) { return entry == event; });
     if (event->m_owner == this) event->m_entries = std::max(event->m_entries - removed, 0);
 }
 
@@ -113,8 +169,7 @@ void YPendingEventOwner::ExecutePendingEvents() {
         {
             YEventLockScope lock;
             if (m_events.IsEmpty()) return;
-            event = m_events[0];
-            m_events.RemoveAt(0, false, false);
+            event = m_events.TakeFirst();
             if (event->m_owner == this) --event->m_entries;
         }
         event->ExecutePendingEvent();

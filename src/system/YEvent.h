@@ -3,6 +3,7 @@
 #include "core/containers/YInlineArray.h"
 #include "core/YLockGuard.h"
 #include "system/YEventLock.h"
+#include "system/YEventQueue.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,12 @@
 //
 // Every list here changes only under the global event lock, and no handler runs under it: a
 // handler may connect, disconnect and queue, on its own event as on any other.
+//
+// Disconnecting a target waits for the calls of its handlers already under way on other threads,
+// so that once a target is disconnected no handler of it runs anywhere. A target whose handlers
+// may run on another thread therefore disconnects at the start of its own destructor
+// (DisconnectAllEvents), while its members still live; the base destructor does it once more,
+// which then finds nothing to do.
 
 class YEventBase;
 class YEventTarget;
@@ -56,6 +63,29 @@ struct YEventHandler {
 using YEventHandlerArray = YEventArray<YEventHandler, 2>;
 template <class Args> using YEventArgArray = YEventArray<Args, 1>;
 
+// A handler call under way. While it runs it is listed, under the global event lock, with its
+// target and its thread, so that disconnecting the target can wait for it.
+class YCallUnderWay {
+public:
+    YCallUnderWay() = default;
+    YCallUnderWay(const YCallUnderWay&) = delete;
+    YCallUnderWay& operator=(const YCallUnderWay&) = delete;
+    // Takes the call off the list.
+    ~YCallUnderWay();
+
+    // Under the lock: lists the call of a handler of the target.
+    void Begin(YEventTarget* target);
+    // Whether a call of a handler of the target is under way on a thread other than the calling one.
+    static bool IsAnyOnOtherThread(const YEventTarget* target);
+
+private:
+    YEventTarget* m_target = nullptr;
+    const void* m_thread = nullptr;
+    YCallUnderWay* m_previous = nullptr;
+    YCallUnderWay* m_next = nullptr;
+    bool m_listed = false;
+};
+
 // The base of every object that handlers point to. It remembers the events that hold handlers
 // pointing to it, each once, so that destroying either side disconnects them.
 class YEventTarget {
@@ -70,7 +100,9 @@ public:
     void AddEventReference(YEventBase* event);
     // Removes the first occurrence of the event, shrinking the list.
     void RemoveEventReference(YEventBase* event);
-    // Disconnects this object from every event on its list.
+    // Disconnects this object from every event on its list, then waits until no handler of it
+    // runs on another thread (a call on the calling thread, such as the handler that disconnects
+    // its own target, is not waited for).
     void DisconnectAllEvents();
 
     // The events that point here; read it under the global event lock.
@@ -87,7 +119,7 @@ public:
     virtual void ExecutePendingEvent() = 0;
     // Drops every queued call.
     virtual void RemovePendingCall() = 0;
-    // Removes every handler that points to the target.
+    // Removes every handler that points to the target and waits as DisconnectAllEvents does.
     virtual void DisconnectTarget(YEventTarget* target) = 0;
 
     // The caller of every connection made from a member function: calls the function on the
@@ -108,6 +140,15 @@ protected:
     // is searched only when it has changed since the copy).
     template <class Array, class Entry, class Same>
     bool IsStillConnected(const Array& handlers, const Entry& entry, uint32_t changes, Same same) const;
+    // Whether an entry of a copy is still connected; when it is, its call is listed as under way in
+    // the same hold of the lock, so that no disconnection can come in between.
+    template <class Array, class Entry, class Same>
+    bool BeginCall(const Array& handlers, const Entry& entry, uint32_t changes, Same same,
+                   YEventTarget* target, YCallUnderWay& call) const;
+    // Returns when no handler of the target is being called on another thread. A thread that holds
+    // the global event lock does not wait (the call under way may need the lock to end); the event
+    // code calls it only after releasing the lock.
+    static void WaitForCallsOf(const YEventTarget* target);
     // Makes one handler's call. A YException is swallowed, anything else reported with the context;
     // true when the handler returned.
     static bool CallHandler(const YEventHandler& handler, void* argument, const char* context) noexcept;
@@ -128,6 +169,7 @@ protected:
 
 private:
     friend class YPendingEventOwner;
+    friend class YEventTarget;
 
     // The owner to which the event's calls were last queued, and the number of entries the event
     // has there. The owner is looked at only while entries remain, so an owner that has drained
@@ -147,7 +189,7 @@ public:
     ~YPendingEventOwner();
 
     // Runs the calls queued so far, oldest first, each without the lock; calls queued meanwhile
-    // wait for the next drain.
+    // wait for the next drain. Taking an entry costs the same however many wait behind it.
     void ExecutePendingEvents();
 
     // The number of calls waiting.
@@ -161,7 +203,7 @@ private:
     // Removes every entry of the event (the storage stays).
     void RemoveAllEventReferences(YEventBase* event);
 
-    YEventArray<YEventBase*, 32> m_events;
+    YEventQueue<YEventBase*, 32> m_events;
 };
 
 // The program-wide owner that the GUI thread drains; one of the framework's globals
@@ -268,7 +310,7 @@ public:
     int32_t GetPendingCount() const;
     // The lists themselves; read them under the global event lock.
     const YEventHandlerArray& GetHandlers() const { return m_handlers; }
-    const YEventArgArray<Args>& GetPendingArguments() const { return m_pending; }
+    const YEventQueue<Args, 1>& GetPendingArguments() const { return m_pending; }
 
 private:
     template <auto Method, class T> static void CheckHandler() {
@@ -280,7 +322,7 @@ private:
     bool CallHandlers(Args& argument, const char* context);
 
     YEventHandlerArray m_handlers;
-    YEventArgArray<Args> m_pending;
+    YEventQueue<Args, 1> m_pending;
 };
 
 // The argument records of the event instances. Each begins with the owner word.
@@ -344,19 +386,22 @@ template <class T, int32_t K> void YEventArray<T, K>::RemoveAt(int32_t index, bo
 
 template <class Array, class TargetOf, class Release>
 void YEventBase::RemoveHandlersOf(Array& handlers, YEventTarget* target, TargetOf targetOf, Release release) {
-    YEventLockScope lock;
-    int32_t removed = 0;
-    for (int32_t i = 0; i < handlers.GetCount();) {
-        if (targetOf(handlers[i]) != target) {
-            ++i;
-            continue;
+    {
+        YEventLockScope lock;
+        int32_t removed = 0;
+        for (int32_t i = 0; i < handlers.GetCount();) {
+            if (targetOf(handlers[i]) != target) {
+                ++i;
+                continue;
+            }
+            release(handlers[i]);
+            handlers.RemoveAt(i, false, true);
+            ++removed;
         }
-        release(handlers[i]);
-        handlers.RemoveAt(i, false, true);
-        ++removed;
+        if (removed > 0) HandlersChanged();
+        if (removed > 0 && target) target->RemoveEventReference(this);
     }
-    if (removed > 0) HandlersChanged();
-    if (removed > 0 && target) target->RemoveEventReference(this);
+    WaitForCallsOf(target);
 }
 
 template <class Array, class TargetOf> void YEventBase::Unregister(Array& handlers, TargetOf targetOf) {
@@ -368,6 +413,8 @@ template <class Array, class TargetOf> void YEventBase::Unregister(Array& handle
 }
 
 template <class Args, bool CopyPerHandler> YEvent<Args, CopyPerHandler>::~YEvent() {
+    // As a target (of a forwarding handler) first, while the event is whole.
+    DisconnectAllEvents();
     Unregister(m_handlers, [](const YEventHandler& handler) { return handler.target; });
 }
 
@@ -394,8 +441,7 @@ template <class Args, bool CopyPerHandler> void YEvent<Args, CopyPerHandler>::Ex
     {
         YEventLockScope lock;
         if (m_pending.IsEmpty()) return;
-        argument = m_pending[0];
-        m_pending.RemoveAt(0, false, false);
+        argument = m_pending.TakeFirst();
     }
     CallHandlers(argument, "YEvent::ExecutePendingEvent");
 }
@@ -442,6 +488,15 @@ bool YEventBase::IsStillConnected(const Array& handlers, const Entry& entry, uin
     return false;
 }
 
+template <class Array, class Entry, class Same>
+bool YEventBase::BeginCall(const Array& handlers, const Entry& entry, uint32_t changes, Same same,
+                           YEventTarget* target, YCallUnderWay& call) const {
+    YEventLockScope lock;
+    if (!IsStillConnected(handlers, entry, changes, same)) return false;
+    call.Begin(target);
+    return true;
+}
+
 template <class Args, bool CopyPerHandler>
 bool YEvent<Args, CopyPerHandler>::CallHandlers(Args& argument, const char* context) {
     // The handlers are called from a copy of the list, so a handler may connect and disconnect
@@ -451,7 +506,8 @@ bool YEvent<Args, CopyPerHandler>::CallHandlers(Args& argument, const char* cont
     const uint32_t changes = CopyHandlers(m_handlers, handlers);
     bool returned = false;
     for (const YEventHandler& handler : handlers) {
-        if (!IsStillConnected(m_handlers, handler, changes, &SameHandler)) continue;
+        YCallUnderWay call;
+        if (!BeginCall(m_handlers, handler, changes, &SameHandler, handler.target, call)) continue;
         if constexpr (CopyPerHandler) {
             Args own = argument;
             returned |= CallHandler(handler, &own, context);

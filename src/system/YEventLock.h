@@ -16,6 +16,10 @@ YCriticalSection& GetGlobalEventLock();
 void EnterEventLock();
 void LeaveEventLock() noexcept;
 
+// Whether the calling thread holds the global event lock, taken through EnterEventLock or
+// YEventLockScope (always false while the threads-active flag is clear).
+bool HoldsEventLock();
+
 // The threads-active flag: set while the system is started.
 void SetThreadsActive(bool active);
 bool AreThreadsActive();

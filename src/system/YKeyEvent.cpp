@@ -30,8 +30,9 @@ bool SameKeyHandler(const YKeyHandler& a, const YKeyHandler& b) {
 } // namespace
 
 YKeyEvent::~YKeyEvent() {
+    DisconnectAllEvents();
     Unregister(m_handlers, [](const YKeyHandler& handler) { return handler.connection.target; });
-    for (YKeyCall& call : m_pending) ReleaseData(call.data);
+    m_pending.ForEach([](YKeyCall& call) { ReleaseData(call.data); });
     for (YKeyHandler& handler : m_handlers) ReleaseData(handler.data);
 }
 
@@ -74,14 +75,15 @@ void YKeyEvent::ExecutePendingEvent() {
     {
         YEventLockScope lock;
         if (m_pending.IsEmpty()) return;
-        call = m_pending[0];
-        m_pending.RemoveAt(0, false, false);
+        call = m_pending.TakeFirst();
     }
     const OwnedDataRelease release(call.data);
     YInlineArray<YKeyHandler, 8> handlers;
     const uint32_t changes = CopyHandlers(m_handlers, handlers);
     for (const YKeyHandler& handler : handlers) {
-        if (!Matches(handler, call) || !IsStillConnected(m_handlers, handler, changes, &SameKeyHandler))
+        YCallUnderWay under;
+        if (!Matches(handler, call) ||
+            !BeginCall(m_handlers, handler, changes, &SameKeyHandler, handler.connection.target, under))
             continue;
         // Each handler sees its own shortcut's data; the shortcut keeps it.
         call.data = handler.data;
@@ -94,7 +96,7 @@ void YKeyEvent::RemovePendingCall() {
     YEventLockScope lock;
     if (m_pending.IsEmpty()) return;
     DequeueAll();
-    for (YKeyCall& call : m_pending) ReleaseData(call.data);
+    m_pending.ForEach([](YKeyCall& call) { ReleaseData(call.data); });
     m_pending.Clear();
 }
 

@@ -87,5 +87,5 @@ public:
 
 private:
     YEventArray<YKeyHandler, 2> m_handlers;
-    YEventArray<YKeyCall, 1> m_pending;
+    YEventQueue<YKeyCall, 1> m_pending;
 };

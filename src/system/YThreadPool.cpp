@@ -23,37 +23,85 @@ YString YTask::GetText() const {
     return YString::FromInteger(static_cast<int64_t>(reinterpret_cast<uintptr_t>(this)), 16);
 }
 
+namespace {
+
+// Brings a finishing task back to idle however the end of Execute is left: a task left running
+// would hold every thread that waits for it for ever.
+class IdleOnExit {
+public:
+    explicit IdleOnExit(std::atomic<int32_t>& state) : m_state(state) {}
+    IdleOnExit(const IdleOnExit&) = delete;
+    IdleOnExit& operator=(const IdleOnExit&) = delete;
+    ~IdleOnExit() {
+        if (m_armed) m_state.store(YTask::kIdle, std::memory_order_release);
+    }
+
+    // The normal end: the task becomes idle; returns the state it had.
+    int32_t Leave() {
+        m_armed = false;
+        return m_state.exchange(YTask::kIdle, std::memory_order_acq_rel);
+    }
+    // The task went back into a list and keeps the state it has there.
+    void Keep() { m_armed = false; }
+
+private:
+    std::atomic<int32_t>& m_state;
+    bool m_armed = true;
+};
+
+} // namespace
+
 int32_t YTask::Execute(YThreadPool& pool, YWorkerThread& worker) {
     if (IsSkipped()) {
-        m_followUp = nullptr;
+        m_followUp.store(nullptr, std::memory_order_release);
     } else {
         try {
             Run(pool, worker);
         } catch (const YException& e) {
-            if (!m_errorText.IsEmpty()) m_errorText.Append(u'\n');
-            m_errorText.Append(e.GetMessage());
+            AppendError(e.GetMessage());
         }
     }
+    return Finish(pool, worker);
+}
+
+int32_t YTask::Finish(YThreadPool& pool, YWorkerThread& worker) {
     YLockGuard guard(&pool.m_queueLock);
-    worker.m_current = nullptr;
-    YTask* next = m_followUp;
-    m_followUp = nullptr;
+    IdleOnExit idle(m_state);
+    worker.m_current.store(nullptr, std::memory_order_release);
+    YTask* next = m_followUp.exchange(nullptr, std::memory_order_acq_rel);
+    int32_t requeueList = m_requeueList.exchange(-1, std::memory_order_acq_rel);
     if (next == this) {
+        // A task that names itself goes round once more, as one queued again while it ran.
+        next = nullptr;
+        if (requeueList < 0) requeueList = kFollowUpList;
+    }
+    if (next) {
+        try {
+            pool.AddTask(next, kFollowUpList, true);
+        } catch (const YException& e) {
+            AppendError(e.GetMessage());
+        }
+    }
+    if (requeueList >= 0) {
         // Queued again while it ran: it goes straight from running to queued, so no waiter sees
         // it idle in between.
         m_skip = 0;
-        pool.Append(this, m_followUpPriority);
+        pool.Append(this, requeueList);
+        idle.Keep();
         return kRunning;
     }
-    if (next) pool.AddTask(next, m_followUpPriority, true);
-    return m_state.exchange(kIdle, std::memory_order_acq_rel);
+    return idle.Leave();
+}
+
+void YTask::AppendError(const YString& message) {
+    if (!m_errorText.IsEmpty()) m_errorText.Append(u'\n');
+    m_errorText.Append(message);
 }
 
 void YTask::SetNextTask(YTask* task) {
-    if (m_followUp == task) return;
-    if (m_followUp) throw YException("Next task already set.", 0);
-    m_followUp = task;
-    m_followUpPriority = 2;
+    YTask* named = nullptr;
+    if (m_followUp.compare_exchange_strong(named, task, std::memory_order_acq_rel) || named == task) return;
+    throw YException("Next task already set.", 0);
 }
 
 void YTask::WaitUntilIdle(bool spin) const {
@@ -72,8 +120,8 @@ bool YTaskQueue::AddTask(YTask* task, int32_t index, bool requeue) {
         if (state == YTask::kQueued) return false;
         if (state == YTask::kRunning) {
             if (!requeue) return false;
-            task->SetNextTask(task);
-            task->m_followUpPriority = index;
+            // Read by the worker that finishes the task, under this lock.
+            task->m_requeueList.store(index, std::memory_order_release);
             return true;
         }
         task->m_skip = 0;
@@ -111,7 +159,7 @@ YTask* YTaskQueue::TakeTask(YWorkerThread& worker) {
             lookedAt = true;
             if (!task->IsReady()) continue;
             Unlink(task, list);
-            worker.m_current = task;
+            worker.m_current.store(task, std::memory_order_release);
             task->m_state = YTask::kRunning;
             return task;
         }

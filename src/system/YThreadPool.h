@@ -32,11 +32,16 @@ public:
     // A text for the task: its address in upper-case hexadecimal digits.
     virtual YString GetText() const;
 
+    // The list into which a follow-up named by SetNextTask goes.
+    static constexpr int32_t kFollowUpList = 2;
+
     // Runs the body unless the skip flag is set (then the follow-up is dropped), queues the
-    // follow-up, and returns the state the task had before it became idle again.
+    // follow-up and, when the task was queued again while it ran, the task itself; returns the
+    // state the task had before it became idle again (running, when it went straight back into a
+    // list).
     int32_t Execute(YThreadPool& pool, YWorkerThread& worker);
     // Names the follow-up (queued into list 2). Throws "Next task already set." when another one
-    // is named already.
+    // is named already. Any thread may call it, the task's own body included.
     void SetNextTask(YTask* task);
     // Returns when the task is idle: spins, then yields (or, with spin set, keeps to long pauses).
     void WaitUntilIdle(bool spin) const;
@@ -45,19 +50,28 @@ public:
     // A set skip flag makes a worker drop the task without running it; queueing clears it.
     void SetSkip(bool skip) { m_skip.store(skip ? 1 : 0, std::memory_order_release); }
     bool IsSkipped() const { return m_skip.load(std::memory_order_acquire) != 0; }
-    YTask* GetNextTask() const { return m_followUp; }
+    YTask* GetNextTask() const { return m_followUp.load(std::memory_order_acquire); }
     // The messages of the YExceptions the body threw, one per line.
     const YString& GetErrorText() const { return m_errorText; }
 
 private:
     friend class YTaskQueue;
 
+    // The end of Execute, under the queue lock.
+    int32_t Finish(YThreadPool& pool, YWorkerThread& worker);
+    void AppendError(const YString& message);
+
     YTask* m_previous = nullptr;
     YTask* m_next = nullptr;
     std::atomic<int32_t> m_skip{0};
     std::atomic<int32_t> m_state{kIdle};
-    YTask* m_followUp = nullptr;
-    int32_t m_followUpPriority = 0;
+    // Named by SetNextTask from any thread and taken by the worker that finishes the task: every
+    // change is one atomic exchange, so neither side can overwrite or lose the other's.
+    std::atomic<YTask*> m_followUp{nullptr};
+    // The list the task goes back to when it finishes, set by AddTask while the task runs; -1:
+    // none. It is kept apart from the follow-up, so that a queued-again task and a follow-up
+    // named by its body both happen, whichever comes first.
+    std::atomic<int32_t> m_requeueList{-1};
     YString m_errorText;
 };
 
@@ -74,8 +88,9 @@ public:
     ~YTaskQueue();
 
     // Queues the task at the end of list index (0 to 4; others throw "Index out of range.").
-    // A task that is queued already is left alone (false). A running task is queued again when it
-    // finishes if requeue is set (true), and left alone otherwise (false).
+    // A task that is queued already is left alone (false). A running task is queued again into
+    // list index when it finishes if requeue is set (true), and left alone otherwise (false);
+    // that holds whatever follow-up the task names.
     bool AddTask(YTask* task, int32_t index, bool requeue = false);
     // The first ready task, from list 4 down to 0, now running on the worker; null when none.
     YTask* TakeTask(YWorkerThread& worker);
@@ -113,7 +128,7 @@ public:
 
     YThreadPool& GetPool() const { return m_pool; }
     int32_t GetPreferredList() const { return m_preferredList; }
-    YTask* GetCurrentTask() const { return m_current; }
+    YTask* GetCurrentTask() const { return m_current.load(std::memory_order_acquire); }
 
 protected:
     int32_t Run() override;
@@ -124,7 +139,7 @@ private:
 
     YThreadPool& m_pool;
     int32_t m_preferredList;
-    YTask* m_current = nullptr;
+    std::atomic<YTask*> m_current{nullptr}; // changed under the queue lock, read from anywhere
 };
 
 // A task queue with its own workers.

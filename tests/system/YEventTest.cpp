@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -327,6 +330,123 @@ TEST_F(EventTest, TargetListGrowsInsideUpToFiveAndToEightOnTheSixth) {
     }
     events[0]->DisconnectTarget(&target);
     EXPECT_EQ(target.GetEventReferences().GetCapacity(), 5); // back inside
+}
+
+// A call of HeldReceiver::OnEvent, which waits inside the handler until the test releases it.
+// The argument carries its address, so the handler finds it without touching its target.
+struct HeldCall {
+    TestSignal entered;
+    TestSignal release;
+    std::atomic<bool> destroyed{false};
+    std::atomic<bool> destroyedDuringCall{false};
+};
+
+// A target whose handlers run on other threads: it disconnects first thing in its destructor.
+class HeldReceiver : public YEventTarget {
+public:
+    ~HeldReceiver() override { DisconnectAllEvents(); }
+
+    int32_t OnEvent(YEventArgs& args) {
+        auto* held = reinterpret_cast<HeldCall*>(args.data[0]);
+        held->entered.Raise();
+        (void)held->release.Wait();
+        held->destroyedDuringCall = held->destroyed.load();
+        if (!held->destroyedDuringCall) m_name += "!"; // the object is used after the wait
+        return 1;
+    }
+
+private:
+    std::string m_name = "held";
+};
+
+TEST_F(EventTest, DestroyingATargetWaitsForItsHandlerUnderWayOnAnotherThread) {
+    for (const bool queued : {true, false}) {
+        SCOPED_TRACE(queued ? "queued call" : "immediate call");
+        YControlEvent event;
+        YPendingEventOwner owner;
+        HeldCall held;
+        auto* target = new HeldReceiver;
+        event.Connect<&HeldReceiver::OnEvent>(target);
+        const YEventArgs args = Args(reinterpret_cast<intptr_t>(&held));
+        if (queued) {
+            ASSERT_TRUE(event.AddPendingEvent(&owner, args));
+        }
+        std::thread caller([&] {
+            if (queued) {
+                owner.ExecutePendingEvents();
+            } else {
+                YEventArgs copy = args;
+                event.ExecuteImmediately(copy);
+            }
+        });
+        ASSERT_TRUE(held.entered.Wait());
+        std::thread destroyer([&] {
+            delete target;
+            held.destroyed = true;
+        });
+        // A destruction that does not wait is over long before this look ends.
+        const bool destroyedMeanwhile =
+            EventuallyTrue([&] { return held.destroyed.load(); }, std::chrono::milliseconds(100));
+        held.release.Raise();
+        caller.join();
+        destroyer.join();
+        EXPECT_FALSE(destroyedMeanwhile);
+        EXPECT_FALSE(held.destroyedDuringCall);
+        EXPECT_EQ(event.GetHandlerCount(), 0);
+    }
+}
+
+TEST_F(EventTest, AHandlerMayDestroyItsOwnTarget) {
+    YControlEvent event;
+    YPendingEventOwner owner;
+    auto* doomed = new Receiver("doomed");
+    Receiver after("after");
+    doomed->action = [&](YEventArgs&) { delete doomed; }; // nothing of it is used after this
+    event.Connect<&Receiver::OnEvent>(doomed);
+    event.Connect<&Receiver::OnEvent>(&after);
+    ASSERT_TRUE(event.AddPendingEvent(&owner, Args(1)));
+    std::thread drainer([&] { owner.ExecutePendingEvents(); });
+    drainer.join();
+    EXPECT_EQ(g_log, (Log{"doomed:1 queued", "after:1 queued"}));
+    EXPECT_EQ(event.GetHandlerCount(), 1);
+}
+
+TEST(YEventQueue, KeepsFirstInFirstOutOrderAcrossWrapsGrowthAndRemoval) {
+    YEventQueue<int32_t, 4> queue;
+    std::deque<int32_t> model;
+    int32_t next = 0;
+    const auto same = [&] {
+        if (queue.GetCount() != static_cast<int32_t>(model.size())) return false;
+        for (int32_t i = 0; i < queue.GetCount(); ++i)
+            if (queue[i] != model[static_cast<size_t>(i)]) return false;
+        return true;
+    };
+    // Rounds of {added, taken}: the ring wraps inside the inline room, grows while wrapped,
+    // empties and starts again.
+    const std::pair<int, int> rounds[] = {{3, 2},   {3, 3},  {5, 1}, {9, 4}, {2, 9},
+                                          {40, 20}, {0, 21}, {6, 0}, {30, 3}};
+    for (const auto& [added, taken] : rounds) {
+        for (int i = 0; i < added; ++i) {
+            queue.Add(next);
+            model.push_back(next++);
+        }
+        for (int i = 0; i < taken; ++i) {
+            ASSERT_EQ(queue.TakeFirst(), model.front());
+            model.pop_front();
+        }
+        ASSERT_TRUE(same()) << added << " added, " << taken << " taken";
+    }
+    EXPECT_EQ(queue.GetCapacity(), 64);
+    const auto odd = [](int32_t value) { return value % 2 != 0; };
+    EXPECT_EQ(queue.RemoveIf(odd), static_cast<int32_t>(std::erase_if(model, odd)));
+    EXPECT_TRUE(same());
+    EXPECT_EQ(queue.GetCapacity(), 64); // the storage stays
+    queue.Add(-1);
+    model.push_back(-1);
+    EXPECT_TRUE(same());
+    queue.Clear();
+    EXPECT_EQ(queue.GetCount(), 0);
+    EXPECT_EQ(queue.GetCapacity(), 0);
 }
 
 TEST(YEventArray, RemovalChecksTheIndexAndShrinksWhenAsked) {

@@ -159,6 +159,68 @@ TEST(YThreadPool, ARunningTaskQueuedAgainRunsOnceMore) {
     EXPECT_EQ(requeuing.runs, 2);
 }
 
+TEST(YThreadPool, ARequeueAndAFollowUpNamedByTheBodyBothHappenInEitherOrder) {
+    for (const bool requeueFirst : {true, false}) {
+        SCOPED_TRACE(requeueFirst ? "queued again before the body names its follow-up"
+                                  : "queued again after");
+        YThreadPool pool;
+        pool.Create(false, 1);
+        TestSignal entered;
+        TestSignal release;
+        FunctionTask followUp([](YThreadPool&) {});
+        FunctionTask* self = nullptr;
+        FunctionTask task([&](YThreadPool&) {
+            if (self->runs != 1) return;
+            if (!requeueFirst) self->SetNextTask(&followUp);
+            entered.Raise();
+            (void)release.Wait();
+            if (requeueFirst) self->SetNextTask(&followUp);
+        });
+        self = &task;
+        ASSERT_TRUE(pool.AddTask(&task, 1));
+        ASSERT_TRUE(entered.Wait());
+        bool accepted = false;
+        EXPECT_NO_THROW(accepted = pool.AddTask(&task, 3, true));
+        release.Raise();
+        EXPECT_TRUE(accepted);
+        ASSERT_TRUE(EventuallyTrue([&] { return task.runs == 2 && followUp.runs == 1; }));
+        ASSERT_TRUE(BecomesIdle(task));
+        ASSERT_TRUE(BecomesIdle(followUp));
+        EXPECT_EQ(TextOf(task.GetErrorText()), u"");
+        EXPECT_EQ(task.GetNextTask(), nullptr);
+    }
+}
+
+TEST(YThreadPool, ATaskWhoseFollowUpIsRunningWithAFollowUpOfItsOwnStillBecomesIdle) {
+    YThreadPool pool;
+    pool.Create(false, 2);
+    TestSignal entered;
+    TestSignal release;
+    FunctionTask last([](YThreadPool&) {});
+    FunctionTask* busySelf = nullptr;
+    FunctionTask busy([&](YThreadPool&) {
+        if (busySelf->runs != 1) return;
+        busySelf->SetNextTask(&last);
+        entered.Raise();
+        (void)release.Wait();
+    });
+    busySelf = &busy;
+    FunctionTask first([](YThreadPool&) {});
+    ASSERT_TRUE(pool.AddTask(&busy, 2));
+    ASSERT_TRUE(entered.Wait());
+    first.SetNextTask(&busy);
+    ASSERT_TRUE(pool.AddTask(&first, 2));
+    const bool firstBecameIdle = BecomesIdle(first);
+    release.Raise();
+    ASSERT_TRUE(firstBecameIdle);
+    EXPECT_EQ(TextOf(first.GetErrorText()), u"");
+    // The busy task goes round once more as first's follow-up, and its own follow-up runs too.
+    ASSERT_TRUE(EventuallyTrue([&] { return busy.runs == 2 && last.runs == 1; }));
+    ASSERT_TRUE(BecomesIdle(busy));
+    ASSERT_TRUE(BecomesIdle(last));
+    EXPECT_EQ(TextOf(busy.GetErrorText()), u"");
+}
+
 TEST(YThreadPool, CreateBuildsOneWorkerPerHardwareThreadAtLeastEightAndKeepsThemWhenTheCountIsTheSame) {
     YThreadPool pool;
     EXPECT_EQ(pool.GetPriorityLevel(), 3);
