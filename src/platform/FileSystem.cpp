@@ -136,7 +136,8 @@ bool DirectoryReader::Next(std::string& name, bool& isDirectory) {
             isDirectory = entry->d_type == DT_DIR;
         } else {
             struct stat info {};
-            const std::string full = m_path.empty() || m_path.back() == '/' ? m_path + name : m_path + "/" + name;
+            const std::string full =
+                m_path.empty() || m_path.back() == '/' ? m_path + name : m_path + "/" + name;
             isDirectory = lstat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
         }
         return true;

@@ -90,7 +90,8 @@ void UnpackDefinition(YMemoryStream& stored, YMemoryStream& out, int32_t flags) 
 
 void Digest(const uint8_t* bytes, int64_t size, uint8_t digest[16]) {
     YMD5Stream md5;
-    for (int64_t done = 0; done < size; done += kPiece) md5.Write(bytes + done, std::min(kPiece, size - done));
+    for (int64_t done = 0; done < size; done += kPiece)
+        md5.Write(bytes + done, std::min(kPiece, size - done));
     md5.Finish();
     YMemoryStream out;
     md5.WriteDigest(out);
@@ -226,7 +227,8 @@ void YLargeResourceLibrary::ReadDefinition(YStream& stream) {
     YBuffer storedBytes;
     storedBytes.Resize(static_cast<int64_t>(storedSize));
     stream.Seek(m_packedEnd, YStream::kFromStart);
-    if (ReadFully(stream, storedBytes.GetData(), storedBytes.GetSize()) != storedBytes.GetSize()) ThrowCorrupt();
+    if (ReadFully(stream, storedBytes.GetData(), storedBytes.GetSize()) != storedBytes.GetSize())
+        ThrowCorrupt();
     YMemoryStream stored;
     stored.AttachBuffer(storedBytes.GetData(), storedBytes.GetSize());
     YMemoryStream inflated;
@@ -249,7 +251,8 @@ std::unique_ptr<YLargeResourceEntry> YLargeResourceLibrary::OpenEntry(YXMLItem& 
     const bool compressed = (m_flags & kCompressFiles) != 0;
     // Raw bytes must lie among the packed files; compressed ones must at least start there, and
     // their decompressor cannot read past the end of the file.
-    if (start < 0 || size < 0 || start > m_packedEnd || (!compressed && size > m_packedEnd - start)) ThrowCorrupt();
+    if (start < 0 || size < 0 || start > m_packedEnd || (!compressed && size > m_packedEnd - start))
+        ThrowCorrupt();
     const uint8_t* bytes = nullptr;
     if (m_stream == &m_file)
         bytes = m_file.GetData();

@@ -80,8 +80,8 @@ public:
 
     // Packs every item's source into the target (positioned at the start of the file) and
     // appends definition and trailer.
-    static void Write(const YString& baseFolder, YXMLItem& definition, YStream& target, YPackFileOpener& opener,
-                      int32_t flags);
+    static void Write(const YString& baseFolder, YXMLItem& definition, YStream& target,
+                      YPackFileOpener& opener, int32_t flags);
     static void WriteDefinition(const YXMLItem& definition, YStream& target, int32_t flags);
     // Appends an item "dir" for an existing folder, "file" otherwise, with "path".
     static void AddPathItem(const YString& path, YXMLItem& parent);

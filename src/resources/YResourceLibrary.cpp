@@ -49,7 +49,8 @@ int64_t Remaining(YStream& stream) {
 
 void CheckSizes(YStream& stream, const Header& header) {
     const int64_t remaining = Remaining(stream);
-    if (remaining >= 0 && static_cast<int64_t>(header.definitionSize) + header.dataSize > remaining) ThrowCorrupt();
+    if (remaining >= 0 && static_cast<int64_t>(header.definitionSize) + header.dataSize > remaining)
+        ThrowCorrupt();
 }
 
 } // namespace
@@ -95,7 +96,8 @@ void YResourceLibrary::Load(YStream& stream) {
     CheckSizes(stream, header);
     YBuffer definitionBytes;
     definitionBytes.Resize(header.definitionSize);
-    if (ReadFully(stream, definitionBytes.GetData(), header.definitionSize) != header.definitionSize) ThrowCorrupt();
+    if (ReadFully(stream, definitionBytes.GetData(), header.definitionSize) != header.definitionSize)
+        ThrowCorrupt();
     YMemoryStream definition;
     definition.AttachBuffer(definitionBytes.GetData(), header.definitionSize);
     m_definition.LoadFromStream(definition);
@@ -141,7 +143,8 @@ void YResourceLibrary::ReadDefinition() {
         const int64_t size = item.GetRequiredAttribute("size").ToInt32();
         const bool compressed = item.HasAttribute("compressed") && item.GetCachedAttribute().ToInt32() != 0;
         if (offset < 0 || size < 0 || offset + size > m_data.GetSize()) ThrowCorrupt();
-        m_resources.push_back(std::make_unique<YResource>(name, m_data.GetData() + offset, size, compressed, &item));
+        m_resources.push_back(
+            std::make_unique<YResource>(name, m_data.GetData() + offset, size, compressed, &item));
     }
 }
 

@@ -33,11 +33,11 @@ constexpr KindRow kKinds[] = {
     {HostFolder::CommonProgramFiles, Shape::Itself},
     {HostFolder::CommonStartMenu, Shape::Itself},
     {HostFolder::StartMenu, Shape::Itself},
-    {HostFolder::CommonStartMenu, Shape::Itself},  // 9: common programs
-    {HostFolder::StartMenu, Shape::Itself},        // 10: programs
+    {HostFolder::CommonStartMenu, Shape::Itself}, // 9: common programs
+    {HostFolder::StartMenu, Shape::Itself},       // 10: programs
     {HostFolder::CommonDesktop, Shape::Itself},
     {HostFolder::Desktop, Shape::Itself},
-    {HostFolder::SystemRoot, Shape::Itself},       // 13
+    {HostFolder::SystemRoot, Shape::Itself},          // 13
     {HostFolder::CommonAppData, Shape::MakerLibrary}, // 14
     {HostFolder::Fonts, Shape::Itself},
     {HostFolder::Documents, Shape::ParentDownloads}, // 16
@@ -68,7 +68,9 @@ struct SpecialFolderCache {
                 entries[kind] = CombinePaths(CombinePaths(folder, YModule::kMakerFolder), "LIB");
                 break;
             case Shape::Parent: entries[kind] = ExtractFilePath(folder); break;
-            case Shape::ParentDownloads: entries[kind] = CombinePaths(ExtractFilePath(folder), "Downloads"); break;
+            case Shape::ParentDownloads:
+                entries[kind] = CombinePaths(ExtractFilePath(folder), "Downloads");
+                break;
             }
         }
         if (entries[YModule::kCommonDocuments].IsEmpty())
@@ -139,7 +141,8 @@ YString YModule::GetDataPath_File_Global(const YString& fileName) {
 
 YString YModule::GetModuleDataPath_File_User(const YModule& module, const YString& fileName, bool copy) {
     const YString folder = GetDataPath_User(module.GetDataFolderName(), false);
-    return UserFile(folder, fileName, copy, copy ? GetModuleDataPath_File_Global(module, fileName) : YString());
+    return UserFile(folder, fileName, copy,
+                    copy ? GetModuleDataPath_File_Global(module, fileName) : YString());
 }
 
 YString YModule::GetModuleDataPath_File_Global(const YModule& module, const YString& fileName) {

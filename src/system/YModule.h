@@ -47,9 +47,9 @@ public:
 
     // Special-folder kinds.
     enum SpecialFolder : int32_t {
-        kCommonData = 0,        // the all-users data folder of the maker
-        kUserData = 1,          // the user's data folder of the maker
-        kDocumentsParent = 2,   // the folder that holds the user's documents folder
+        kCommonData = 0,      // the all-users data folder of the maker
+        kUserData = 1,        // the user's data folder of the maker
+        kDocumentsParent = 2, // the folder that holds the user's documents folder
         kCommonDocuments = 3,
         kDocuments = 4,
         kProgramFiles = 5,
@@ -61,14 +61,14 @@ public:
         kCommonDesktop = 11,
         kDesktop = 12,
         kSystemFolder = 13,
-        kCommonLibrary = 14,    // "LIB" in the all-users data folder
+        kCommonLibrary = 14, // "LIB" in the all-users data folder
         kFonts = 15,
         kDownloads = 16,
         kMusic = 17,
         kVideos = 18,
         kPictures = 19,
         kTemporary = 20,
-        kWorkFolder = 21,       // "!temp" in the user's data folder, created at every request
+        kWorkFolder = 21, // "!temp" in the user's data folder, created at every request
         kSpecialFolderCount = 22,
     };
     // The folder of a kind, "/" separators, no trailing "/"; resolved once per process. Kinds

@@ -30,7 +30,8 @@ void YSystem::Start() {
     AttachBlock(m_builtInResources, g_builtInResourceBlock);
     AttachBlock(m_secondBlock, g_secondBuiltInBlock);
     for (const YBuiltInNamedText* entry = g_builtInNamedTexts; entry && entry->name; ++entry)
-        m_namedTexts.Insert(YString::FromCString(entry->name), YString::FromCString(entry->text ? entry->text : ""));
+        m_namedTexts.Insert(YString::FromCString(entry->name),
+                            YString::FromCString(entry->text ? entry->text : ""));
     m_generalPool.SetPriority(4);
     m_secondPool.SetPriority(5);
     m_thirdPool.SetPriority(4);

@@ -98,7 +98,9 @@ public:
 
     // What the drawing, control and OpenGL layers keep here; deleted at shutdown.
     YOwnedArray<YSystemObject>& GetFontFaces() { return m_fontFaces; }
-    void SetGUITypeRegistry(std::unique_ptr<YSystemObject> registry) { m_guiTypeRegistry = std::move(registry); }
+    void SetGUITypeRegistry(std::unique_ptr<YSystemObject> registry) {
+        m_guiTypeRegistry = std::move(registry);
+    }
     YSystemObject* GetGUITypeRegistry() const { return m_guiTypeRegistry.get(); }
     std::vector<uint8_t>& GetDrawingBuffer() { return m_drawingBuffer; }
     YOwnedArray<YSystemObject>& GetDrawingObjects() { return m_drawingObjects; }

@@ -58,15 +58,19 @@ class PackFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        m_root = fs::path(testing::TempDir()) / (std::string("kw-lib-") + test->name() + std::to_string(getpid()));
+        m_root =
+            fs::path(testing::TempDir()) / (std::string("kw-lib-") + test->name() + std::to_string(getpid()));
         fs::remove_all(m_root);
         fs::create_directories(m_root / "src/sub");
         std::mt19937 random(7);
         std::string noise(200000, '\0');
         for (char& c : noise) c = static_cast<char>(random());
-        m_files = {{"a.txt", std::string(5000, 'a') + "end"}, {"noise.bin", noise}, {"empty", ""},
+        m_files = {{"a.txt", std::string(5000, 'a') + "end"},
+                   {"noise.bin", noise},
+                   {"empty", ""},
                    {"sub/b.txt", "bee"}};
-        for (const auto& [name, bytes] : m_files) std::ofstream(m_root / "src" / name, std::ios::binary) << bytes;
+        for (const auto& [name, bytes] : m_files)
+            std::ofstream(m_root / "src" / name, std::ios::binary) << bytes;
     }
     void TearDown() override { fs::remove_all(m_root); }
 
@@ -238,7 +242,9 @@ TEST_F(PackFixture, ADefinitionTheReaderWouldRefuseIsNotWritten) {
         YLargeResourceLibrary::WriteDefinition(definition, target, 0);
         ADD_FAILURE();
     } catch (const YException& e) {
-        EXPECT_EQ(Utf8(e.GetMessage()).rfind("Invalid large resource library format (incorrect definition size ", 0), 0u);
+        EXPECT_EQ(Utf8(e.GetMessage())
+                      .rfind("Invalid large resource library format (incorrect definition size ", 0),
+                  0u);
     }
     EXPECT_EQ(target.GetSize(), 0);
 }
@@ -248,12 +254,15 @@ TEST(YLargeResourceLibraryPaths, NamesNeverLeadOutsideTheTargetFolder) {
         const char* name;
         const char* expected; // null: refused
     } cases[] = {
-        {"a/b.txt", "/t/a/b.txt"}, {"sub\\c.txt", "/t/sub/c.txt"}, {"../x", nullptr},  {"a/../../x", nullptr},
-        {"/etc/passwd", nullptr},  {"C:/x", nullptr},              {"..\\x", nullptr}, {"", nullptr},
+        {"a/b.txt", "/t/a/b.txt"}, {"sub\\c.txt", "/t/sub/c.txt"},
+        {"../x", nullptr},         {"a/../../x", nullptr},
+        {"/etc/passwd", nullptr},  {"C:/x", nullptr},
+        {"..\\x", nullptr},        {"", nullptr},
     };
     for (const auto& c : cases) {
         YString out;
-        const bool inside = YLargeResourceLibrary::ResolveInsideFolder("/t", YString::FromCString(c.name), out);
+        const bool inside =
+            YLargeResourceLibrary::ResolveInsideFolder("/t", YString::FromCString(c.name), out);
         EXPECT_EQ(inside, c.expected != nullptr) << c.name;
         if (inside && c.expected) {
             EXPECT_EQ(Utf8(out), c.expected);

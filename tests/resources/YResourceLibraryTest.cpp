@@ -27,7 +27,8 @@ std::string Utf8(const YString& text) {
 std::string ReadAll(YStream& stream) {
     std::string out;
     char piece[100];
-    for (int64_t read; (read = stream.Read(piece, sizeof piece)) > 0;) out.append(piece, static_cast<size_t>(read));
+    for (int64_t read; (read = stream.Read(piece, sizeof piece)) > 0;)
+        out.append(piece, static_cast<size_t>(read));
     return out;
 }
 
@@ -123,7 +124,8 @@ TEST(YResourceLibrary, TheBuiltInLibraryComesFromTheProgramsBlock) {
 
     // Without a block, the file the module found beside the program.
     const std::string file = testing::TempDir() + "kw-builtin-" + std::to_string(getpid()) + ".yrf";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(saved.GetData()), saved.GetSize());
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(saved.GetData()), saved.GetSize());
     GetSystem().SetBuiltInResourceFile(YString::FromCString(file.c_str()));
     GetSystem().Start();
     EXPECT_TRUE(GetBuiltInResources().HasResource("ystyle"));

@@ -26,10 +26,11 @@ TEST(YFileExecute, ArgumentsReachTheProgramVerbatimAndItsExitCodeComesBack) {
     const std::string before = platform::CurrentDirectory();
     // No shell reads the arguments: the ";" and the blanks arrive as they are, in the child's own
     // working folder.
-    const YStringArray arguments =
-        Arguments({"-c", "printf '%s|' \"$@\" > out.txt; pwd >> out.txt; exit 7", "sh", "a b", "; touch hacked"});
+    const YStringArray arguments = Arguments(
+        {"-c", "printf '%s|' \"$@\" > out.txt; pwd >> out.txt; exit 7", "sh", "a b", "; touch hacked"});
     EXPECT_EQ(YFile::Execute("/bin/sh", &arguments, PathText(temp / ""), true), 7);
-    EXPECT_EQ(ReadFileBytes(temp / "out.txt"), "a b|; touch hacked|" + fs::canonical(temp / "").string() + "\n");
+    EXPECT_EQ(ReadFileBytes(temp / "out.txt"),
+              "a b|; touch hacked|" + fs::canonical(temp / "").string() + "\n");
     EXPECT_FALSE(fs::exists(temp / "hacked"));
     EXPECT_EQ(platform::CurrentDirectory(), before);
 
@@ -91,8 +92,9 @@ TEST(YFileExecute, InstallationsAreFoundThroughTheUninstallEntriesOrTheProgramFo
     WriteFileBytes(store, "; written by the installers\n"
                           "stray=outside any entry\n"
                           "[Tovarine Foo]\n"
-                          "UninstallString = " + temp / "installed/Foo/uninstall\n"
-                          "no equals sign here\n");
+                          "UninstallString = " +
+                              temp / "installed/Foo/uninstall\n"
+                                     "no equals sign here\n");
     g_reports.clear();
     SetSystemExceptionObserverForTesting([](const YString& report) { g_reports.push_back(Utf8(report)); });
     YString found;

@@ -44,7 +44,7 @@ TEST(YFileTests, RelativePaths) {
         const char* base;
         const char* expected;
     } cases[] = {
-        {"C:/a/x", "C:/a/b/c", "../../x"}, {"/a/x", "/a/b/c", "../../x"}, {"C:/a", "c:/A", ""},
+        {"C:/a/x", "C:/a/b/c", "../../x"}, {"/a/x", "/a/b/c", "../../x"},       {"C:/a", "c:/A", ""},
         {"C:/a", "D:/q", "C:/a"},          {"C:/x/y/z.txt", "C:/x", "y/z.txt"}, {"/a", "", "/a"},
     };
     for (const auto& c : cases) {
@@ -160,7 +160,8 @@ TEST(YFileTests, ListingsAreRelativeAndNaturallySorted) {
     for (const char* name : {"a 10", "a 2", "B1"}) WriteFileBytes(temp / (std::string("x/y/") + name), "");
     WriteFileBytes(temp / "x/y/sub/f.txt", "");
     YStringArray list;
-    YFile::GetFileList(true, true, PathText(temp / "x"), PathText(temp / "x/y"), true, list, nullptr, nullptr);
+    YFile::GetFileList(true, true, PathText(temp / "x"), PathText(temp / "x/y"), true, list, nullptr,
+                       nullptr);
     EXPECT_EQ(Texts(list), (std::vector<std::string>{"y/a 2", "y/a 10", "y/B1", "y/sub", "y/sub/f.txt"}));
 
     YStringArray files;
@@ -174,8 +175,9 @@ TEST(YFileTests, ListingsAreRelativeAndNaturallySorted) {
     int specialFolders = 0;
     while (roots.FindNext(entry)) specialFolders += entry.isSpecialFolder && entry.isFullPath ? 1 : 0;
     EXPECT_EQ(specialFolders, 4);
-    ExpectFailure([&] { YFileFinder missing(PathText(temp / "none"), true, true, nullptr); },
-                  "Could not access path \"" + temp / "none" + "\" to get file list. No such file or directory", 0);
+    ExpectFailure(
+        [&] { YFileFinder missing(PathText(temp / "none"), true, true, nullptr); },
+        "Could not access path \"" + temp / "none" + "\" to get file list. No such file or directory", 0);
 }
 
 TEST(YFileTests, SortIsStable) {

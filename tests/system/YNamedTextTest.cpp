@@ -29,7 +29,8 @@ TEST(YSystemNamedText, ReferencesExpandRecursivelyAndUnknownOnesVanish) {
         {"Missing", ""},
     };
     for (const NamedTextCase& c : cases)
-        EXPECT_EQ(TextOf(system.GetNamedText(YString::FromCString(c.name))), TextOf(YString::FromCString(c.expected)))
+        EXPECT_EQ(TextOf(system.GetNamedText(YString::FromCString(c.name))),
+                  TextOf(YString::FromCString(c.expected)))
             << c.name;
 
     // Texts that refer to themselves end: the nesting stops at the depth limit, and a text that

@@ -33,7 +33,8 @@ YString WithErrorText(const YFormatter& formatter) {
 }
 
 [[noreturn]] void Fail(const char* format, const YString& first, const YString& second) {
-    throw YException(WithErrorText(YFormatter(YString::FromCString(format)).AddText(first).AddText(second)), 0);
+    throw YException(WithErrorText(YFormatter(YString::FromCString(format)).AddText(first).AddText(second)),
+                     0);
 }
 
 bool SameText(const YString& first, const YString& second) {
@@ -93,7 +94,8 @@ bool YFile::DirectoryExists(const YString& path) {
 bool YFile::IsFile(const YString& path) {
     if (path.IsEmpty() || IsBareDrive(path)) return false;
     const platform::EntryKind kind = KindOf(path);
-    return kind != platform::EntryKind::Missing && platform::GetTargetKind(ToHostPath(path)) != platform::EntryKind::Directory;
+    return kind != platform::EntryKind::Missing &&
+           platform::GetTargetKind(ToHostPath(path)) != platform::EntryKind::Directory;
 }
 
 bool YFile::IsVolumeReady(const YString& path) {
@@ -127,7 +129,8 @@ void YFile::SetCurrentDirectory(const YString& path) { platform::ChangeCurrentDi
 
 // Times ---------------------------------------------------------------------------------------------
 
-void YFile::GetFileTimes(const YString& path, YDateTime* creation, YDateTime* lastWrite, YDateTime* lastAccess) {
+void YFile::GetFileTimes(const YString& path, YDateTime* creation, YDateTime* lastWrite,
+                         YDateTime* lastAccess) {
     if (KindOf(path) == platform::EntryKind::Missing) Fail("Cannot retrieve file time of  \"{0}\".", path);
     platform::FileTimes times;
     if (!platform::ReadFileTimes(ToHostPath(path), times)) Fail("Could not set system times to {0}.", path);
@@ -144,7 +147,8 @@ void YFile::SetFileTimes(const YString& path, const YDateTime*, const YDateTime*
     const bool hasWrite = lastWrite && DateTimeToFileTime(*lastWrite, write);
     const bool hasAccess = lastAccess && DateTimeToFileTime(*lastAccess, access);
     if ((lastWrite && !hasWrite) || (lastAccess && !hasAccess) ||
-        !platform::WriteFileTimes(ToHostPath(path), hasWrite ? &write : nullptr, hasAccess ? &access : nullptr))
+        !platform::WriteFileTimes(ToHostPath(path), hasWrite ? &write : nullptr,
+                                  hasAccess ? &access : nullptr))
         Fail("Could not set system times to {0}.", path);
 }
 

@@ -58,7 +58,8 @@ public:
 
     // Each output may be null. The creation time is the file system's birth time where it has
     // one, else the last-write time.
-    static void GetFileTimes(const YString& path, YDateTime* creation, YDateTime* lastWrite, YDateTime* lastAccess);
+    static void GetFileTimes(const YString& path, YDateTime* creation, YDateTime* lastWrite,
+                             YDateTime* lastAccess);
     // Null times stay unchanged; so does the creation time, which Linux file systems do not let
     // anyone set.
     static void SetFileTimes(const YString& path, const YDateTime* creation, const YDateTime* lastWrite,

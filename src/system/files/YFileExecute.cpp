@@ -32,7 +32,8 @@ bool StartsWithNoCase(const YString& text, const char* prefix) {
 
 } // namespace
 
-int32_t YFile::Execute(const YString& path, const YStringArray* arguments, const YString& workingFolder, bool wait) {
+int32_t YFile::Execute(const YString& path, const YStringArray* arguments, const YString& workingFolder,
+                       bool wait) {
     std::vector<std::string> hostArguments;
     if (arguments)
         for (const YString& argument : *arguments) hostArguments.push_back(ToHostPath(argument));
@@ -81,8 +82,9 @@ void YFile::GetSoftwareInstallationPath(YString& out, const YString& productEntr
         out = candidate;
         return;
     }
-    candidate = CombinePaths(CombinePaths(YModule::GetSpecialFolder(YModule::kProgramFiles), YModule::kMakerFolder),
-                             productEntryName);
+    candidate =
+        CombinePaths(CombinePaths(YModule::GetSpecialFolder(YModule::kProgramFiles), YModule::kMakerFolder),
+                     productEntryName);
     if (HasSetupState(candidate)) {
         out = candidate;
         return;

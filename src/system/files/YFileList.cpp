@@ -34,7 +34,8 @@ YFileFinder::YFileFinder(const YString& folder, bool foldersWanted, bool filesWa
         return;
     }
     if (!YFile::IsVolumeReady(folder)) {
-        YString message = YFormatter("Could not access path \"{0}\" to get file list.").AddText(folder).GetResult();
+        YString message =
+            YFormatter("Could not access path \"{0}\" to get file list.").AddText(folder).GetResult();
         YString reason;
         GetLastErrorText(reason);
         message.Append(" ");
@@ -76,8 +77,9 @@ bool YFileFinder::FindNext(YFileEntry& entry) {
 }
 
 void SortStrings(YStringArray& array, int32_t (*compare)(const YString&, const YString&) noexcept) {
-    ysort::MergeSortRecords(array.begin(), array.GetCount(),
-                            [compare](const YString& a, const YString& b) noexcept { return compare(a, b) < 0; });
+    ysort::MergeSortRecords(
+        array.begin(), array.GetCount(),
+        [compare](const YString& a, const YString& b) noexcept { return compare(a, b) < 0; });
 }
 
 int32_t FindSortedInRange(int32_t first, int32_t last, const YStringArray& array, const YString& text) {
@@ -95,9 +97,9 @@ int32_t FindSortedInRange(int32_t first, int32_t last, const YStringArray& array
     return -1;
 }
 
-void YFile::GetFileListRecursed(bool foldersWanted, bool filesWanted, const YString& folder, const YString& prefix,
-                                bool recurse, YStringArray& list, YFileNameFilter* filter,
-                                YFileListProgress* progress) {
+void YFile::GetFileListRecursed(bool foldersWanted, bool filesWanted, const YString& folder,
+                                const YString& prefix, bool recurse, YStringArray& list,
+                                YFileNameFilter* filter, YFileListProgress* progress) {
     if (progress && !progress->ContinueWith(folder)) return;
     RunGuarded("YFile::GetFileListRecursed", [&] {
         YFileFinder finder(folder, foldersWanted || recurse, filesWanted, filter);
@@ -110,14 +112,15 @@ void YFile::GetFileListRecursed(bool foldersWanted, bool filesWanted, const YStr
             }
             if (foldersWanted) list.Add(relative);
             if (recurse)
-                GetFileListRecursed(foldersWanted, filesWanted, CombinePaths(folder, entry.name), relative, true,
-                                    list, filter, progress);
+                GetFileListRecursed(foldersWanted, filesWanted, CombinePaths(folder, entry.name), relative,
+                                    true, list, filter, progress);
         }
     });
 }
 
 void YFile::GetFileList(bool foldersWanted, bool filesWanted, const YString& base, const YString& path,
-                        bool recurse, YStringArray& list, YFileNameFilter* filter, YFileListProgress* progress) {
+                        bool recurse, YStringArray& list, YFileNameFilter* filter,
+                        YFileListProgress* progress) {
     const YString folder = NormalizePath(path);
     YString prefix = folder;
     if (!base.IsEmpty()) GetRelativePath(prefix, folder, NormalizePath(base));

@@ -13,7 +13,8 @@ YString Trimmed(const YString& text) {
     int32_t start = 0;
     int32_t end = text.GetLength();
     while (start < end && (text.GetAt(start) == u' ' || text.GetAt(start) == u'\t')) ++start;
-    while (end > start && (text.GetAt(end - 1) == u' ' || text.GetAt(end - 1) == u'\t' || text.GetAt(end - 1) == u'\r'))
+    while (end > start &&
+           (text.GetAt(end - 1) == u' ' || text.GetAt(end - 1) == u'\t' || text.GetAt(end - 1) == u'\r'))
         --end;
     return text.Mid(start, end - start);
 }
