@@ -37,6 +37,24 @@ private:
     int32_t m_nextRoot = -1; // -1: not listing the roots; 0: the root next; 1 to 4: the special folders
 };
 
+// A row of the file windows' lists: the entry's path, the name shown (a full path shows its last
+// part), the entry's flags and an empty icon slot that the list fills when it draws the row.
+struct YFileListItem {
+    explicit YFileListItem(const YFileEntry& entry);
+
+    YString path;
+    YString displayName;
+    bool isFolder;
+    bool isFullPath;
+    bool isSpecialFolder;
+    int32_t iconKind = 0;
+    void* icon = nullptr;
+    bool ownsIcon = false;
+};
+
+// Appends the roots of the file system; on Linux the one root "/".
+void AddLogicalDrives(YStringArray& array);
+
 // Sorts stably with the compare function (negative: the first goes first).
 void SortStrings(YStringArray& array, int32_t (*compare)(const YString&, const YString&) noexcept);
 // Binary search for the text in the sorted range [first, last], letter case and accents ignored;

@@ -76,6 +76,15 @@ bool YFileFinder::FindNext(YFileEntry& entry) {
     return false;
 }
 
+YFileListItem::YFileListItem(const YFileEntry& entry)
+    : path(entry.name),
+      displayName(entry.isFullPath ? ExtractFileName(entry.name) : entry.name),
+      isFolder(entry.isFolder),
+      isFullPath(entry.isFullPath),
+      isSpecialFolder(entry.isSpecialFolder) {}
+
+void AddLogicalDrives(YStringArray& array) { array.Add("/"); }
+
 void SortStrings(YStringArray& array, int32_t (*compare)(const YString&, const YString&) noexcept) {
     ysort::MergeSortRecords(
         array.begin(), array.GetCount(),
