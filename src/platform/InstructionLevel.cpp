@@ -4,6 +4,8 @@
 #include <atomic>
 #include <iterator>
 
+#include <xmmintrin.h>
+
 namespace {
 
 constexpr uint32_t Bit(int n) { return 1u << n; }
@@ -84,3 +86,13 @@ int GetCPUInstructionLevel() {
 void SetCPUInstructionLevelCapForTesting(int cap) {
     g_instructionLevelCap.store(cap < 0 ? -1 : cap, std::memory_order_relaxed);
 }
+
+namespace platform {
+
+void SetDenormalsToZeroForThread() {
+    constexpr unsigned kFlushToZero = 0x8000;
+    constexpr unsigned kDenormalsAreZero = 0x0040;
+    _mm_setcsr(_mm_getcsr() | kFlushToZero | kDenormalsAreZero);
+}
+
+} // namespace platform

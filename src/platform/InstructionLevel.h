@@ -17,3 +17,10 @@ void SetCPUInstructionLevelCapForTesting(int cap);
 // 6 SSE4.2 with POPCNT, 7 AVX with the YMM state saved, 8 AVX2 with FMA, 9 AVX-512 F/BW/DQ/VL with the
 // opmask and ZMM state saved. Each level needs every test of the levels below it.
 int InstructionLevelFromCpuid(const platform::CpuidSnapshot& cpu);
+
+namespace platform {
+
+// Sets flush-to-zero and denormals-are-zero for the calling thread's SSE arithmetic.
+void SetDenormalsToZeroForThread();
+
+} // namespace platform

@@ -1,0 +1,345 @@
+#include "resources/YLargeResourceLibrary.h"
+
+#include "core/YException.h"
+#include "core/YLockGuard.h"
+#include "core/format/YFormatter.h"
+#include "core/text/YPathText.h"
+#include "core/text/YStringArray.h"
+#include "system/YFileStream.h"
+#include "system/YFrameworkGlobals.h"
+#include "system/YMD5Stream.h"
+#include "system/YSystem.h"
+#include "system/YThreadPool.h"
+#include "system/files/YFile.h"
+#include "xml_net/YXMLIterator.h"
+
+#include <cstring>
+#include <deque>
+
+namespace {
+
+constexpr int64_t kPiece = 65536;
+constexpr int32_t kPackPriority = 2;
+
+[[noreturn]] void ThrowCorrupt() { throw YException("Resource library file is corrupt.", 0); }
+
+[[noreturn]] void ThrowDefinitionSize(uint64_t size) {
+    throw YException(YFormatter("Invalid large resource library format (incorrect definition size {0}).")
+                         .AddInteger(static_cast<int64_t>(size)),
+                     0);
+}
+
+// Copies the source through the target in 64 KiB pieces until a short read; the number copied.
+int64_t CopyPieces(YStream& source, YStream& target) {
+    std::unique_ptr<uint8_t[]> piece(new uint8_t[kPiece]);
+    int64_t total = 0;
+    for (;;) {
+        const int64_t read = source.Read(piece.get(), kPiece);
+        if (read > 0) {
+            target.Write(piece.get(), read);
+            total += read;
+        }
+        if (read < kPiece) return total;
+    }
+}
+
+// Stores the source's bytes in the target as the flags say (raw, zlib or bzip2, at quality 100);
+// the number of bytes before compression.
+int64_t PackBytes(YStream& source, YStream& target, bool compress, int32_t flags) {
+    if (!compress) return CopyPieces(source, target);
+    if (flags & YLargeResourceLibrary::kBZip2) {
+        YBZIP2Stream compressor;
+        compressor.Init(&target, true, 100);
+        const int64_t total = CopyPieces(source, compressor);
+        compressor.Finish();
+        compressor.End();
+        return total;
+    }
+    YZLIBStream compressor;
+    compressor.SetScrambled((flags & YLargeResourceLibrary::kScramble) != 0);
+    compressor.Init(&target, true, 100);
+    const int64_t total = CopyPieces(source, compressor);
+    compressor.FinishDeflate();
+    compressor.End();
+    return total;
+}
+
+// Inflates a stored definition block, refusing to grow it beyond the bound.
+void UnpackDefinition(YMemoryStream& stored, YMemoryStream& out, int32_t flags) {
+    YBZIP2Stream bzip2;
+    YZLIBStream zlib;
+    YStream* decompressor = nullptr;
+    if (flags & YLargeResourceLibrary::kBZip2) {
+        bzip2.Init(&stored, false, 100);
+        decompressor = &bzip2;
+    } else {
+        zlib.SetScrambled((flags & YLargeResourceLibrary::kScramble) != 0);
+        zlib.Init(&stored, false, 100);
+        decompressor = &zlib;
+    }
+    std::unique_ptr<uint8_t[]> piece(new uint8_t[kPiece]);
+    for (;;) {
+        const int64_t read = decompressor->Read(piece.get(), kPiece);
+        if (read <= 0) break;
+        if (out.GetSize() + read > YLargeResourceLibrary::kMaxInflatedDefinition) ThrowCorrupt();
+        out.Write(piece.get(), read);
+        if (read < kPiece) break;
+    }
+    out.Seek(0, YStream::kFromStart);
+}
+
+void Digest(const uint8_t* bytes, int64_t size, uint8_t digest[16]) {
+    YMD5Stream md5;
+    for (int64_t done = 0; done < size; done += kPiece)
+        md5.Write(bytes + done, std::min(kPiece, size - done));
+    md5.Finish();
+    YMemoryStream out;
+    md5.WriteDigest(out);
+    std::memcpy(digest, out.GetData(), 16);
+}
+
+void SetPosition(YXMLItem& item, int64_t start, int64_t size) {
+    YVariant value;
+    value.SetInt64(start);
+    item.SetAttribute("filestart", value);
+    value.SetInt64(size);
+    item.SetAttribute("filesize", value);
+}
+
+// Compresses one source on a worker of the pool into its own memory; the writer appends the
+// result in the order of the definition, so parallel packing gives the bytes of serial packing.
+class YPackTask final : public YTask {
+public:
+    YPackTask(YXMLItem& item, std::unique_ptr<YStream> source, int32_t flags)
+        : m_item(item), m_source(std::move(source)), m_flags(flags) {}
+
+    void Run(YThreadPool&, YWorkerThread&) override {
+        try {
+            m_size = PackBytes(*m_source, m_packed, true, m_flags);
+        } catch (const YException& exception) {
+            m_error = exception.GetMessage();
+            m_failed = true;
+        } catch (...) {
+            m_error = "Could not pack a file of the resource library.";
+            m_failed = true;
+        }
+        m_source.reset();
+    }
+
+    YXMLItem& m_item;
+    std::unique_ptr<YStream> m_source;
+    int32_t m_flags;
+    YMemoryStream m_packed;
+    int64_t m_size = 0;
+    bool m_failed = false;
+    YString m_error;
+};
+
+// The tasks that are queued or running, oldest first. Whatever way Write leaves, none is deleted
+// while a worker may still run it.
+class YPackWindow {
+public:
+    YPackWindow(YStream& target, int64_t start) : m_target(target), m_start(start) {}
+    ~YPackWindow() {
+        for (auto& task : m_tasks) task->WaitUntilIdle(false);
+    }
+
+    void Add(std::unique_ptr<YPackTask> task, YThreadPool& pool) {
+        pool.AddTask(task.get(), kPackPriority);
+        m_tasks.push_back(std::move(task));
+        if (static_cast<int32_t>(m_tasks.size()) >= YLargeResourceLibrary::kTaskWindow) FinishOldest();
+    }
+    void FinishAll() {
+        while (!m_tasks.empty()) FinishOldest();
+    }
+
+private:
+    void FinishOldest() {
+        std::unique_ptr<YPackTask> task = std::move(m_tasks.front());
+        m_tasks.pop_front();
+        task->WaitUntilIdle(false);
+        // A failed task fails the whole library: its item would have no bytes to read.
+        if (task->m_failed) throw YException(task->m_error, 0);
+        const int64_t position = m_target.GetPosition();
+        const int64_t size = task->m_packed.GetSize();
+        for (int64_t done = 0; done < size; done += kPiece)
+            m_target.Write(task->m_packed.GetData() + done, std::min(kPiece, size - done));
+        SetPosition(task->m_item, position - m_start, task->m_size);
+    }
+
+    YStream& m_target;
+    int64_t m_start;
+    std::deque<std::unique_ptr<YPackTask>> m_tasks;
+};
+
+void WriteInteger(YStream& target, uint64_t value, int32_t bytes) {
+    uint8_t out[8];
+    for (int32_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+    target.Write(out, bytes);
+}
+
+uint64_t ReadInteger(const uint8_t* bytes, int32_t count) {
+    uint64_t value = 0;
+    for (int32_t i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
+    return value;
+}
+
+} // namespace
+
+void YLargeResourceEntry::Close() {
+    m_window.Close();
+    try {
+        m_zlib.End();
+    } catch (const YException&) {
+    }
+    try {
+        m_bzip2.End();
+    } catch (const YException&) {
+    }
+    m_memory.Clear();
+}
+
+std::unique_ptr<YStream> YPackFileOpener::OpenSource(const YString& baseFolder, YXMLItem& item) {
+    if (!item.GetParent() || item.GetName().CompareNoCase("file") != 0) return nullptr;
+    const YString path = item.HasAttribute("srcpath") ? item.GetCachedAttribute().ToText()
+                                                      : item.GetRequiredAttribute("path").ToText();
+    return std::make_unique<YFileStream>(CombinePaths(baseFolder, path), YFileStream::kRead);
+}
+
+void YLargeResourceLibrary::OpenFile(const YString& path) {
+    m_file.Open(path);
+    ReadDefinition(m_file);
+}
+
+void YLargeResourceLibrary::ReadDefinition(YStream& stream) {
+    m_stream = &stream;
+    const int64_t fileSize = stream.GetSize();
+    if (fileSize < kTrailerSize) ThrowStreamReadError();
+    stream.Seek(-kTrailerSize, YStream::kFromEnd);
+    uint8_t trailer[kTrailerSize];
+    if (ReadFully(stream, trailer, kTrailerSize) != kTrailerSize) ThrowStreamReadError();
+    const uint64_t storedSize = ReadInteger(trailer + 16, 8);
+    m_flags = static_cast<int32_t>(ReadInteger(trailer + 24, 4));
+    if (storedSize > static_cast<uint64_t>(kMaxDefinitionSize)) ThrowDefinitionSize(storedSize);
+    if (static_cast<int64_t>(storedSize) > fileSize - kTrailerSize) ThrowCorrupt();
+    m_packedEnd = fileSize - kTrailerSize - static_cast<int64_t>(storedSize);
+
+    YBuffer storedBytes;
+    storedBytes.Resize(static_cast<int64_t>(storedSize));
+    stream.Seek(m_packedEnd, YStream::kFromStart);
+    if (ReadFully(stream, storedBytes.GetData(), storedBytes.GetSize()) != storedBytes.GetSize())
+        ThrowCorrupt();
+    YMemoryStream stored;
+    stored.AttachBuffer(storedBytes.GetData(), storedBytes.GetSize());
+    YMemoryStream inflated;
+    YMemoryStream* definition = &stored;
+    if (m_flags & kCompressDefinition) {
+        UnpackDefinition(stored, inflated, m_flags);
+        definition = &inflated;
+    }
+    uint8_t digest[16];
+    Digest(definition->GetData(), definition->GetSize(), digest);
+    if (std::memcmp(digest, trailer, 16) != 0) ThrowCorrupt();
+    definition->Seek(0, YStream::kFromStart);
+    m_definition.Clear();
+    m_definition.LoadFromStream(*definition);
+}
+
+std::unique_ptr<YLargeResourceEntry> YLargeResourceLibrary::OpenEntry(YXMLItem& fileItem) {
+    const int64_t start = fileItem.GetRequiredAttribute("filestart").ToInt64();
+    const int64_t size = fileItem.GetRequiredAttribute("filesize").ToInt64();
+    const bool compressed = (m_flags & kCompressFiles) != 0;
+    // Raw bytes must lie among the packed files; compressed ones must at least start there, and
+    // their decompressor cannot read past the end of the file.
+    if (start < 0 || size < 0 || start > m_packedEnd || (!compressed && size > m_packedEnd - start))
+        ThrowCorrupt();
+    const uint8_t* bytes = nullptr;
+    if (m_stream == &m_file)
+        bytes = m_file.GetData();
+    else if (auto* memory = dynamic_cast<YMemoryStream*>(m_stream))
+        bytes = memory->GetData();
+    if (!bytes) ThrowCorrupt();
+
+    auto entry = std::make_unique<YLargeResourceEntry>();
+    entry->m_memory.AttachBuffer(bytes + start, m_stream->GetSize() - start);
+    if (!compressed) {
+        entry->m_window.Open(entry->m_memory, size, true);
+    } else if (m_flags & kBZip2) {
+        entry->m_bzip2.Init(&entry->m_memory, false, 100);
+        entry->m_window.Open(entry->m_bzip2, size, false);
+    } else {
+        entry->m_zlib.SetScrambled((m_flags & kScramble) != 0);
+        entry->m_zlib.Init(&entry->m_memory, false, 100);
+        entry->m_window.Open(entry->m_zlib, size, false);
+    }
+    return entry;
+}
+
+void YLargeResourceLibrary::Write(const YString& baseFolder, YXMLItem& definition, YStream& target,
+                                  YPackFileOpener& opener, int32_t flags) {
+    const int64_t start = target.GetPosition();
+    const bool parallel = (flags & kCompressFiles) && !(flags & kSerial);
+    YThreadPool& pool = GetSystem().GetGeneralPool();
+    if (parallel && pool.GetWorkerCount() == 0) pool.Create(false, -1);
+    YPackWindow window(target, start);
+    YXMLTreeIterator walk;
+    walk.Start(definition);
+    while (walk.Next()) {
+        YXMLItem& item = *walk.GetCurrent();
+        std::unique_ptr<YStream> source = opener.OpenSource(baseFolder, item);
+        if (!source) continue;
+        if (parallel) {
+            window.Add(std::make_unique<YPackTask>(item, std::move(source), flags), pool);
+            continue;
+        }
+        const int64_t position = target.GetPosition();
+        const int64_t size = PackBytes(*source, target, (flags & kCompressFiles) != 0, flags);
+        SetPosition(item, position - start, size);
+    }
+    window.FinishAll();
+    WriteDefinition(definition, target, flags);
+}
+
+void YLargeResourceLibrary::WriteDefinition(const YXMLItem& definition, YStream& target, int32_t flags) {
+    YMemoryStream saved;
+    definition.SaveToStream(saved, true);
+    saved.Seek(0, YStream::kFromStart);
+    YMemoryStream packed;
+    YMemoryStream* stored = &saved;
+    if (flags & kCompressDefinition) {
+        PackBytes(saved, packed, true, flags);
+        stored = &packed;
+    }
+    // A library whose definition its reader would refuse is not written at all.
+    if (stored->GetSize() > kMaxDefinitionSize) ThrowDefinitionSize(static_cast<uint64_t>(stored->GetSize()));
+    if (saved.GetSize() > kMaxInflatedDefinition) ThrowCorrupt();
+    target.Write(stored->GetData(), stored->GetSize());
+    uint8_t digest[16];
+    Digest(saved.GetData(), saved.GetSize(), digest);
+    target.Write(digest, 16);
+    WriteInteger(target, static_cast<uint64_t>(stored->GetSize()), 8);
+    WriteInteger(target, static_cast<uint32_t>(flags), 4);
+}
+
+void YLargeResourceLibrary::AddPathItem(const YString& path, YXMLItem& parent) {
+    YXMLItem& item = parent.AppendSubItem(YFile::DirectoryExists(path) ? YString("dir") : YString("file"));
+    YVariant value;
+    value.SetText(path);
+    item.SetAttribute("path", value);
+}
+
+void YLargeResourceLibrary::AddPathItems(const YStringArray& paths, YXMLItem& parent) {
+    for (const YString& path : paths) AddPathItem(path, parent);
+}
+
+bool YLargeResourceLibrary::ResolveInsideFolder(const YString& folder, const YString& path, YString& out) {
+    YString relative(path);
+    relative.ReplaceCharacter(u'\\', u'/');
+    if (relative.IsEmpty() || relative.GetAt(0) == u'/' || relative.Find(":") >= 0) return false;
+    YStringArray pieces;
+    relative.SplitKeepEmpty(u'/', pieces, "");
+    for (const YString& piece : pieces)
+        if (piece.CompareNoCase("..") == 0) return false;
+    out = CombinePaths(folder, relative);
+    return true;
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "core/streams/YMemoryStream.h"
+#include "core/streams/YZLIBStream.h"
+#include "core/text/YString.h"
+#include "system/YBZIP2Stream.h"
+#include "system/YMappedFileStream.h"
+#include "system/YSizeStream.h"
+#include "xml_net/YXMLItem.h"
+
+#include <cstdint>
+#include <memory>
+
+// One packed file of a large library being read: a window of exactly the file's size over the
+// mapped bytes, raw (and then seekable) or through a decompressor.
+class YLargeResourceEntry {
+public:
+    YLargeResourceEntry() = default;
+    YLargeResourceEntry(const YLargeResourceEntry&) = delete;
+    YLargeResourceEntry& operator=(const YLargeResourceEntry&) = delete;
+    ~YLargeResourceEntry() { Close(); }
+
+    // The file's bytes: GetSize is the file's size, reads end there.
+    YSizeStream& GetStream() { return m_window; }
+    void Close();
+
+private:
+    friend class YLargeResourceLibrary;
+
+    YMemoryStream m_memory;
+    YBZIP2Stream m_bzip2;
+    YZLIBStream m_zlib;
+    YSizeStream m_window;
+};
+
+// Where the writer reads each packed file from.
+class YPackFileOpener {
+public:
+    virtual ~YPackFileOpener() = default;
+    // A readable stream for an item that is a packed file, null for any other item. The default
+    // opens "srcpath", else the required "path", under the base folder for sub-items named "file".
+    virtual std::unique_ptr<YStream> OpenSource(const YString& baseFolder, YXMLItem& item);
+};
+
+// A large resource library: packed files one after another, then the definition block and a
+// 28-byte trailer (MD5 of the definition as saved, the stored definition size, the flags).
+//
+// Reading checks the trailer, every offset and size against the file and the digest before
+// anything is handed out, and decompresses a definition only up to a bound. Writing refuses what
+// reading would refuse, fails when any packing task failed, and packs in parallel with the same
+// bytes as on one thread.
+class YLargeResourceLibrary {
+public:
+    // Flags.
+    static constexpr int32_t kCompressFiles = 1;
+    static constexpr int32_t kCompressDefinition = 2;
+    static constexpr int32_t kBZip2 = 4;
+    static constexpr int32_t kSerial = 8;
+    static constexpr int32_t kScramble = 16;
+
+    static constexpr int64_t kTrailerSize = 28;
+    static constexpr int64_t kMaxDefinitionSize = 0x200000;
+    // A definition that inflates beyond this is taken for a damaged or hostile file.
+    static constexpr int64_t kMaxInflatedDefinition = 256 << 20;
+    // The most packing tasks (and their compressed bytes) outstanding at once.
+    static constexpr int32_t kTaskWindow = 65;
+
+    YLargeResourceLibrary() = default;
+    YLargeResourceLibrary(const YLargeResourceLibrary&) = delete;
+    YLargeResourceLibrary& operator=(const YLargeResourceLibrary&) = delete;
+
+    YXMLItem& GetDefinition() { return m_definition; }
+    int32_t GetFlags() const { return m_flags; }
+
+    void OpenFile(const YString& path);
+    void ReadDefinition(YStream& stream);
+    // A new entry for a "file" item; the caller deletes it before the library. Throws "Resource
+    // library file is corrupt." for a position outside the packed files.
+    std::unique_ptr<YLargeResourceEntry> OpenEntry(YXMLItem& fileItem);
+
+    // Packs every item's source into the target (positioned at the start of the file) and
+    // appends definition and trailer.
+    static void Write(const YString& baseFolder, YXMLItem& definition, YStream& target,
+                      YPackFileOpener& opener, int32_t flags);
+    static void WriteDefinition(const YXMLItem& definition, YStream& target, int32_t flags);
+    // Appends an item "dir" for an existing folder, "file" otherwise, with "path".
+    static void AddPathItem(const YString& path, YXMLItem& parent);
+    static void AddPathItems(const YStringArray& paths, YXMLItem& parent);
+
+    // The target of a packed file's path under the folder it is unpacked into; false for a path
+    // that would lead outside it (absolute, a drive, a ".." step, an empty name).
+    static bool ResolveInsideFolder(const YString& folder, const YString& path, YString& out);
+
+private:
+    YXMLItem m_definition;
+    YMappedFileStream m_file;
+    YStream* m_stream = nullptr;
+    int32_t m_flags = 0;
+    int64_t m_packedEnd = 0; // where the definition block begins
+};

@@ -1,0 +1,273 @@
+#include "resources/YLargeResourceLibrary.h"
+
+#include "core/YException.h"
+#include "core/codecs/YUTF8.h"
+#include "core/text/YStringArray.h"
+#include "system/YFileStream.h"
+#include "xml_net/YXMLIterator.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Utf8(const YString& text) {
+    const YBuffer bytes = EncodeUTF8(text, false);
+    return bytes.GetData() ? std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize())
+                           : std::string();
+}
+
+YString Text(const std::string& utf8) {
+    return DecodeUTF8(reinterpret_cast<const uint8_t*>(utf8.data()), static_cast<int64_t>(utf8.size()));
+}
+
+std::string ReadAll(YStream& stream) {
+    std::string out;
+    std::vector<char> piece(70000);
+    for (int64_t read; (read = stream.Read(piece.data(), static_cast<int64_t>(piece.size()))) > 0;)
+        out.append(piece.data(), static_cast<size_t>(read));
+    return out;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void ExpectMessage(const std::function<void()>& call, const std::string& message) {
+    try {
+        call();
+        ADD_FAILURE() << "no exception, expected: " << message;
+    } catch (const YException& e) {
+        EXPECT_EQ(Utf8(e.GetMessage()), message);
+    }
+}
+
+// A folder of mixed files: text, random bytes (more than one copy piece), an empty file, a file
+// in a subfolder, and a definition listing them with a folder item and an instruction item.
+class PackFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        m_root =
+            fs::path(testing::TempDir()) / (std::string("kw-lib-") + test->name() + std::to_string(getpid()));
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "src/sub");
+        std::mt19937 random(7);
+        std::string noise(200000, '\0');
+        for (char& c : noise) c = static_cast<char>(random());
+        m_files = {{"a.txt", std::string(5000, 'a') + "end"},
+                   {"noise.bin", noise},
+                   {"empty", ""},
+                   {"sub/b.txt", "bee"}};
+        for (const auto& [name, bytes] : m_files)
+            std::ofstream(m_root / "src" / name, std::ios::binary) << bytes;
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    void BuildDefinition(YXMLItem& definition) {
+        definition.SetName("package");
+        definition.AppendSubItem("InstallerComponents");
+        YStringArray paths;
+        for (const auto& [name, bytes] : m_files) paths.Add(Text(name));
+        YLargeResourceLibrary::AddPathItems(paths, definition);
+        YLargeResourceLibrary::AddPathItem(Text((m_root / "src/sub").string()), definition);
+    }
+
+    // Writes a library with the flags and returns its bytes.
+    std::string Pack(int32_t flags, const std::string& name = "out.ylib") {
+        YXMLItem definition;
+        BuildDefinition(definition);
+        YPackFileOpener opener;
+        {
+            YFileStream target(Text(Path(name)), YFileStream::kWrite | YFileStream::kCreate);
+            YLargeResourceLibrary::Write(Text((m_root / "src").string()), definition, target, opener, flags);
+        }
+        return FileBytes(Path(name));
+    }
+
+    std::string Path(const std::string& name) const { return (m_root / name).string(); }
+
+    void WriteBytes(const std::string& name, const std::string& bytes) {
+        std::ofstream(m_root / name, std::ios::binary) << bytes;
+    }
+
+    fs::path m_root;
+    std::vector<std::pair<std::string, std::string>> m_files;
+};
+
+std::vector<YXMLItem*> FileItems(YXMLItem& definition) {
+    std::vector<YXMLItem*> items;
+    for (YXMLSubItemIterator it(definition, "file"); it.Next();) items.push_back(it.GetCurrent());
+    return items;
+}
+
+TEST_F(PackFixture, EveryFlagCombinationRoundTripsEachFile) {
+    for (int32_t flags : {0, 1, 3, 5, 7, 19, 9}) {
+        const std::string bytes = Pack(flags);
+        EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string({static_cast<char>(flags), 0, 0, 0}));
+        YLargeResourceLibrary library;
+        library.OpenFile(Text(Path("out.ylib")));
+        std::vector<YXMLItem*> items = FileItems(library.GetDefinition());
+        ASSERT_EQ(items.size(), m_files.size()) << flags;
+        EXPECT_TRUE(library.GetDefinition().FindSubItem("InstallerComponents"));
+        for (size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(Utf8(items[i]->GetRequiredAttribute("path").ToText()), m_files[i].first);
+            auto entry = library.OpenEntry(*items[i]);
+            EXPECT_EQ(entry->GetStream().GetSize(), static_cast<int64_t>(m_files[i].second.size()));
+            EXPECT_EQ(ReadAll(entry->GetStream()), m_files[i].second) << flags << " " << m_files[i].first;
+            char extra;
+            EXPECT_EQ(entry->GetStream().Read(&extra, 1), 0);
+        }
+        // A folder item has no bytes of its own.
+        YXMLItem* folder = library.GetDefinition().FindSubItem("dir");
+        ASSERT_NE(folder, nullptr);
+        EXPECT_FALSE(folder->HasAttribute("filestart"));
+    }
+}
+
+TEST_F(PackFixture, RawFilesLieConsecutivelyFromTheStartAndCanBeSought) {
+    const std::string bytes = Pack(0);
+    YLargeResourceLibrary library;
+    library.OpenFile(Text(Path("out.ylib")));
+    int64_t expectedStart = 0;
+    for (YXMLItem* item : FileItems(library.GetDefinition())) {
+        EXPECT_EQ(item->GetRequiredAttribute("filestart").ToInt64(), expectedStart);
+        expectedStart += item->GetRequiredAttribute("filesize").ToInt64();
+    }
+    auto entry = library.OpenEntry(*FileItems(library.GetDefinition())[0]);
+    entry->GetStream().Seek(5000, YStream::kFromStart);
+    EXPECT_EQ(ReadAll(entry->GetStream()), "end");
+
+    YLargeResourceLibrary packed;
+    Pack(1, "packed.ylib");
+    packed.OpenFile(Text(Path("packed.ylib")));
+    auto compressed = packed.OpenEntry(*FileItems(packed.GetDefinition())[0]);
+    ExpectMessage([&] { compressed->GetStream().Seek(10, YStream::kFromStart); },
+                  "Seeking operation is forbidden for the size-stream.");
+}
+
+TEST_F(PackFixture, ParallelPackingGivesTheBytesOfSerialPacking) {
+    // Only the trailer's flags tell them apart.
+    for (int32_t flags : {1, 3, 5, 17}) {
+        std::string parallel = Pack(flags, "parallel");
+        std::string serial = Pack(flags | 8, "serial");
+        ASSERT_EQ(parallel.size(), serial.size()) << flags;
+        serial[serial.size() - 4] = static_cast<char>(flags);
+        EXPECT_TRUE(parallel == serial) << flags;
+    }
+}
+
+TEST_F(PackFixture, DamagedLibrariesAreRejected) {
+    const std::string good = Pack(1);
+    const size_t definitionEnd = good.size() - 28;
+    const auto openWith = [this](const std::string& bytes) {
+        return [this, bytes] {
+            WriteBytes("damaged.ylib", bytes);
+            YLargeResourceLibrary library;
+            library.OpenFile(Text(Path("damaged.ylib")));
+        };
+    };
+    std::string changed = good;
+    changed[definitionEnd - 3] ^= 0x01;
+    ExpectMessage(openWith(changed), "Resource library file is corrupt.");
+
+    std::string oversized = good;
+    const std::string size = {'\x01', '\x00', '\x20', 0, 0, 0, 0, 0};
+    oversized.replace(good.size() - 12, 8, size);
+    ExpectMessage(openWith(oversized),
+                  "Invalid large resource library format (incorrect definition size 2097153).");
+
+    std::string beyond = good;
+    beyond.replace(good.size() - 12, 8, std::string({'\x00', '\x00', '\x10', 0, 0, 0, 0, 0}));
+    ExpectMessage(openWith(beyond.substr(beyond.size() - 100)), "Resource library file is corrupt.");
+    ExpectMessage(openWith(good.substr(0, 20)), "Could not read the required data from stream.");
+
+    // A file item that points past the packed files.
+    YLargeResourceLibrary raw;
+    Pack(0, "raw.ylib");
+    raw.OpenFile(Text(Path("raw.ylib")));
+    YXMLItem& item = *FileItems(raw.GetDefinition())[1];
+    YVariant start;
+    start.SetInt64(1 << 30);
+    item.SetAttribute("filestart", start);
+    ExpectMessage([&] { raw.OpenEntry(item); }, "Resource library file is corrupt.");
+}
+
+// A source that fails halfway through.
+class FailingStream final : public YStream {
+public:
+    int64_t Read(void*, int64_t) override { throw YException("Disk read failed.", 256); }
+    int64_t GetSize() override { return 10; }
+};
+
+class FailingOpener final : public YPackFileOpener {
+public:
+    std::unique_ptr<YStream> OpenSource(const YString&, YXMLItem& item) override {
+        if (item.GetName().CompareNoCase("file") != 0) return nullptr;
+        return std::make_unique<FailingStream>();
+    }
+};
+
+TEST_F(PackFixture, AFailedPackingTaskFailsTheWrite) {
+    for (int32_t flags : {1, 9}) {
+        YXMLItem definition;
+        for (int i = 0; i < 100; ++i) definition.AppendSubItem("file");
+        FailingOpener opener;
+        YMemoryStream target;
+        ExpectMessage([&] { YLargeResourceLibrary::Write("", definition, target, opener, flags); },
+                      "Disk read failed.");
+    }
+}
+
+TEST_F(PackFixture, ADefinitionTheReaderWouldRefuseIsNotWritten) {
+    YXMLItem definition;
+    std::mt19937 random(3);
+    std::string noise(3 << 20, '\0');
+    for (char& c : noise) c = static_cast<char>('!' + random() % 90);
+    YVariant value;
+    value.SetText(Text(noise));
+    definition.SetAttribute("notes", value);
+    YMemoryStream target;
+    try {
+        YLargeResourceLibrary::WriteDefinition(definition, target, 0);
+        ADD_FAILURE();
+    } catch (const YException& e) {
+        EXPECT_EQ(Utf8(e.GetMessage())
+                      .rfind("Invalid large resource library format (incorrect definition size ", 0),
+                  0u);
+    }
+    EXPECT_EQ(target.GetSize(), 0);
+}
+
+TEST(YLargeResourceLibraryPaths, NamesNeverLeadOutsideTheTargetFolder) {
+    const struct {
+        const char* name;
+        const char* expected; // null: refused
+    } cases[] = {
+        {"a/b.txt", "/t/a/b.txt"}, {"sub\\c.txt", "/t/sub/c.txt"},
+        {"../x", nullptr},         {"a/../../x", nullptr},
+        {"/etc/passwd", nullptr},  {"C:/x", nullptr},
+        {"..\\x", nullptr},        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        YString out;
+        const bool inside =
+            YLargeResourceLibrary::ResolveInsideFolder("/t", YString::FromCString(c.name), out);
+        EXPECT_EQ(inside, c.expected != nullptr) << c.name;
+        if (inside && c.expected) {
+            EXPECT_EQ(Utf8(out), c.expected);
+        }
+    }
+}
+
+} // namespace
