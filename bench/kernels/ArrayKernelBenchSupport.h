@@ -6,6 +6,7 @@
 // memcpy and a plain AVX2 copy loop.
 
 #include "ArrayKernelsAutovec.h"
+#include "KernelDuel.h"
 #include "core/YProcessor.h"
 #include "kernels/YKernelPointer.h"
 
@@ -51,11 +52,13 @@ template <typename Fn> YKernelVariants<Fn> Variants(Fn sse2, Fn avx2, Fn avx512)
     return {sse2, avx2, avx512};
 }
 
-// One routine to time under "<name>/<label>/<count>", run when the processor reaches level.
+// One routine to time under "<name>/<label>/<count>", run when the processor reaches level; where it
+// has a yardstick, the two also meet in a duel (KernelDuel.h), reported as the counter "plain_x".
 template <typename Fn> struct Entry {
     const char* label;
     Fn routine;
     int level;
+    Fn yardstick = nullptr;
 };
 
 template <typename T, typename Fn, typename Invoke, size_t N>
@@ -71,6 +74,17 @@ void RegisterEntries(const std::string& name, const Entry<Fn> (&entries)[N], Sha
                     invoke(e.routine, arrays, count);
                     benchmark::ClobberMemory();
                 }
+                if (e.yardstick) {
+                    state.counters["plain_x"] = kernel_bench::DuelRatio(
+                        [&] {
+                            invoke(e.routine, arrays, count);
+                            benchmark::ClobberMemory();
+                        },
+                        [&] {
+                            invoke(e.yardstick, arrays, count);
+                            benchmark::ClobberMemory();
+                        });
+                }
                 const int64_t bytes = int64_t{count} * shape.perElement * int64_t{sizeof(T)};
                 state.SetBytesProcessed(state.iterations() * bytes * shape.moved);
                 state.counters["copy_bytes"] = static_cast<double>(bytes);
@@ -85,9 +99,12 @@ void RegisterEntries(const std::string& name, const Entry<Fn> (&entries)[N], Sha
 template <typename T, typename Fn, typename Invoke>
 void RegisterKernel(const std::string& name, const YKernelVariants<Fn>& builds,
                     const YKernelVariants<Fn>& plain, Shape shape, Invoke invoke) {
-    const Entry<Fn> entries[] = {{"sse2", builds.sse2, 2},      {"avx2", builds.avx2, 8},
-                                 {"avx512", builds.avx512, 9},  {"plain_sse2", plain.sse2, 2},
-                                 {"plain_avx2", plain.avx2, 8}, {"plain_avx512", plain.avx512, 9}};
+    const Entry<Fn> entries[] = {{"sse2", builds.sse2, 2, plain.sse2},
+                                 {"avx2", builds.avx2, 8, plain.avx2},
+                                 {"avx512", builds.avx512, 9, plain.avx512},
+                                 {"plain_sse2", plain.sse2, 2},
+                                 {"plain_avx2", plain.avx2, 8},
+                                 {"plain_avx512", plain.avx512, 9}};
     RegisterEntries<T>(name, entries, shape, invoke);
 }
 

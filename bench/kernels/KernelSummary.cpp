@@ -4,7 +4,9 @@
 // the build (or beside "<kernel>/autovec/<count>", the baseline's plain loop, where a kernel has no
 // other). A run that reports the counter "ulps" shows its largest error; one that reports bytes and the
 // counter "copy_bytes" also stands beside "memcpy/<copy_bytes>" and "copy_avx2/<copy_bytes>". With
-// repetitions, every figure is the median.
+// repetitions, every figure is the median. Times are the thread's processor time, not the wall clock:
+// on a shared machine a kernel loses the processor to other programs for stretches that say nothing
+// about it.
 
 #include "support/BenchSupport.h"
 
@@ -22,6 +24,7 @@ struct Result {
     double bytesPerSecond = 0;
     double copyBytes = 0;
     double ulps = -1;
+    double duel = 0;
     bool median = false;
 };
 
@@ -59,10 +62,11 @@ std::map<std::string, Result> Results(const bench::Runs& runs) {
         Result& r = results[JoinName(SplitName(run.run_name.str()))];
         if (r.median && !aggregate) continue;
         r.median = aggregate;
-        r.nanoseconds = run.GetAdjustedRealTime();
+        r.nanoseconds = run.GetAdjustedCPUTime();
         r.bytesPerSecond = Counter(run, "bytes_per_second", 0);
         r.copyBytes = Counter(run, "copy_bytes", 0);
         r.ulps = Counter(run, "ulps", -1);
+        r.duel = Counter(run, "plain_x", 0);
     }
     return results;
 }
@@ -82,8 +86,8 @@ std::string Rate(double bytesPerSecond) {
 
 const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
     const std::map<std::string, Result> results = Results(runs);
-    std::printf("\n%-30s %-7s %6s %9s %8s %7s %8s %8s %8s\n", "kernel", "build", "count", "ns/elem",
-                "plain/x", "ulps", "GB/s", "memcpy", "avx2cpy");
+    std::printf("\n%-30s %-7s %6s %9s %7s %8s %7s %8s %8s %8s\n", "kernel", "build", "count", "ns/elem",
+                "plain/x", "runs/x", "ulps", "GB/s", "memcpy", "avx2cpy");
     bool baselineOnly = false;
     for (const auto& [name, result] : results) {
         const std::vector<std::string> parts = SplitName(name);
@@ -110,12 +114,16 @@ const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
             copyRate = RateOf(results, "memcpy/" + bytes);
             wideCopyRate = RateOf(results, "copy_avx2/" + bytes);
         }
-        std::printf("%-30s %-7s %6s %9.3f %7.2f%s %7s %8s %8s %8s\n", parts[0].c_str(), build.c_str(),
-                    parts[2].c_str(), result.nanoseconds / count, ratio, mark, ulps,
+        char duel[16] = "";
+        if (result.duel > 0) std::snprintf(duel, sizeof duel, "%.2f", result.duel);
+        std::printf("%-30s %-7s %6s %9.3f %7s %7.2f%s %7s %8s %8s %8s\n", parts[0].c_str(), build.c_str(),
+                    parts[2].c_str(), result.nanoseconds / count, duel, ratio, mark, ulps,
                     Rate(result.bytesPerSecond).c_str(), Rate(copyRate).c_str(), Rate(wideCopyRate).c_str());
     }
-    std::printf("plain/x: time of the plain loop compiled with the build's flags divided by the build's time"
-                " (above 1: the build is faster).\n");
+    std::printf("ns/elem: processor time of the thread per element.\n");
+    std::printf("plain/x: time of the plain loop compiled with the build's flags divided by the build's time,"
+                " timed in alternating batches (above 1: the build is faster).\n");
+    std::printf("runs/x: the same ratio from the two benchmarks' own runs, one after the other.\n");
     if (baselineOnly)
         std::printf("*: no plain loop for this build; the ratio is to the baseline's plain loop.\n");
     std::printf(

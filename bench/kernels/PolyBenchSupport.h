@@ -5,8 +5,10 @@
 // "<kernel>/plain_<build>/<count>", the same computation as a plain loop compiled with that build's
 // flags (the *_autovec*.cpp sources); the entry point sums them up side by side. The segment kernels
 // also carry the counter "ulps": the largest distance of the build's results from the baseline's plain
-// loop, one library call per element, in units in the last place of the kernel's precision.
+// loop, one library call per element, in units in the last place of the kernel's precision, and the
+// counter "plain_x": the build against its plain loop in alternating batches (KernelDuel.h).
 
+#include "KernelDuel.h"
 #include "core/YProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -67,7 +69,10 @@ inline void RegisterKernel(const std::string& name, std::function<BenchCase(int3
                     call();
                     benchmark::ClobberMemory();
                 }
-                if (e.source == Source::kBuild && c.ulps[e.build]) state.counters["ulps"] = c.ulps[e.build]();
+                if (e.source != Source::kBuild) return;
+                if (c.ulps[e.build]) state.counters["ulps"] = c.ulps[e.build]();
+                if (c.plain[e.build])
+                    state.counters["plain_x"] = kernel_bench::DuelRatio(call, c.plain[e.build]);
             })->MinTime(0.05);
         }
     }
