@@ -24,6 +24,7 @@ struct Result {
     double bytesPerSecond = 0;
     double copyBytes = 0;
     double ulps = -1;
+    double rangeUlps = -1;
     double duel = 0;
     bool median = false;
 };
@@ -66,6 +67,7 @@ std::map<std::string, Result> Results(const bench::Runs& runs) {
         r.bytesPerSecond = Counter(run, "bytes_per_second", 0);
         r.copyBytes = Counter(run, "copy_bytes", 0);
         r.ulps = Counter(run, "ulps", -1);
+        r.rangeUlps = Counter(run, "range_ulps", -1);
         r.duel = Counter(run, "plain_x", 0);
     }
     return results;
@@ -74,6 +76,14 @@ std::map<std::string, Result> Results(const bench::Runs& runs) {
 double RateOf(const std::map<std::string, Result>& results, const std::string& name) {
     const auto found = results.find(name);
     return found == results.end() ? 0 : found->second.bytesPerSecond;
+}
+
+// Units in the last place, or nothing where the run reports none.
+std::string Ulps(double ulps) {
+    if (ulps < 0) return "";
+    char text[32];
+    std::snprintf(text, sizeof text, ulps < 1e6 ? "%.0f" : "%.1e", ulps);
+    return text;
 }
 
 // GB/s with two decimals, or nothing where the run reports no bytes.
@@ -86,8 +96,8 @@ std::string Rate(double bytesPerSecond) {
 
 const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
     const std::map<std::string, Result> results = Results(runs);
-    std::printf("\n%-30s %-7s %6s %9s %7s %8s %7s %8s %8s %8s\n", "kernel", "build", "count", "ns/elem",
-                "plain/x", "runs/x", "ulps", "GB/s", "memcpy", "avx2cpy");
+    std::printf("\n%-30s %-7s %6s %9s %7s %8s %7s %8s %8s %8s %8s\n", "kernel", "build", "count", "ns/elem",
+                "plain/x", "runs/x", "ulps", "rng ulps", "GB/s", "memcpy", "avx2cpy");
     bool baselineOnly = false;
     for (const auto& [name, result] : results) {
         const std::vector<std::string> parts = SplitName(name);
@@ -105,9 +115,7 @@ const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
         const double ratio = plain != results.end() && result.nanoseconds > 0
                                  ? plain->second.nanoseconds / result.nanoseconds
                                  : 0;
-        char ulps[16] = "";
-        if (result.ulps >= 0)
-            std::snprintf(ulps, sizeof ulps, result.ulps < 1e6 ? "%.0f" : "%.1e", result.ulps);
+        const std::string ulps = Ulps(result.ulps), rangeUlps = Ulps(result.rangeUlps);
         double copyRate = 0, wideCopyRate = 0;
         if (result.copyBytes > 0) {
             const std::string bytes = std::to_string(static_cast<long>(result.copyBytes));
@@ -116,9 +124,10 @@ const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
         }
         char duel[16] = "";
         if (result.duel > 0) std::snprintf(duel, sizeof duel, "%.2f", result.duel);
-        std::printf("%-30s %-7s %6s %9.3f %7s %7.2f%s %7s %8s %8s %8s\n", parts[0].c_str(), build.c_str(),
-                    parts[2].c_str(), result.nanoseconds / count, duel, ratio, mark, ulps,
-                    Rate(result.bytesPerSecond).c_str(), Rate(copyRate).c_str(), Rate(wideCopyRate).c_str());
+        std::printf("%-30s %-7s %6s %9.3f %7s %7.2f%s %7s %8s %8s %8s %8s\n", parts[0].c_str(), build.c_str(),
+                    parts[2].c_str(), result.nanoseconds / count, duel, ratio, mark, ulps.c_str(),
+                    rangeUlps.c_str(), Rate(result.bytesPerSecond).c_str(), Rate(copyRate).c_str(),
+                    Rate(wideCopyRate).c_str());
     }
     std::printf("ns/elem: processor time of the thread per element.\n");
     std::printf("plain/x: time of the plain loop compiled with the build's flags divided by the build's time,"
@@ -128,7 +137,7 @@ const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
         std::printf("*: no plain loop for this build; the ratio is to the baseline's plain loop.\n");
     std::printf(
         "ulps: largest distance from the baseline's plain loop (one library call per element) in units"
-        " in the last place.\n");
+        " in the last place; rng ulps: the same in units in the last place of the output's largest value.\n");
     std::printf(
         "memcpy, avx2cpy: GB/s of the C library's memcpy and of a plain AVX2 copy loop over the output"
         " array's size.\n");

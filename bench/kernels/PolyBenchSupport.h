@@ -4,8 +4,9 @@
 // "<kernel>/<build>/<count>" for every build the processor runs, each beside
 // "<kernel>/plain_<build>/<count>", the same computation as a plain loop compiled with that build's
 // flags (the *_autovec*.cpp sources); the entry point sums them up side by side. The segment kernels
-// also carry the counter "ulps": the largest distance of the build's results from the baseline's plain
-// loop, one library call per element, in units in the last place of the kernel's precision, and the
+// also carry the counters "ulps" and "range_ulps": the largest distance of the build's results from the
+// baseline's plain loop, one library call per element, in units in the last place of the kernel's
+// precision (see Errors), and the
 // counter "plain_x": the build against its plain loop in alternating batches (KernelDuel.h).
 
 #include "KernelDuel.h"
@@ -26,6 +27,14 @@ namespace poly_bench {
 
 inline constexpr int32_t kCounts[] = {64, 1024, 65536};
 
+// A build's largest distance from the reference in units in the last place: element by element, and
+// in units of the last place of the largest value of the whole output (the scale of the curve, which
+// keeps a value that crosses zero from counting a tiny absolute difference as a huge one).
+struct Errors {
+    double element;
+    double range;
+};
+
 // One size of one kernel: a call of each build (sse2, avx2, avx512 in this order) and of the plain
 // loops, all over the same data. Older registrations give one plain loop, for the baseline only, as
 // `autovec`; the summary marks ratios taken against it.
@@ -33,8 +42,8 @@ struct BenchCase {
     std::function<void()> builds[3];
     std::function<void()> autovec;
     std::function<void()> plain[3] = {};
-    // The largest error of each build in units in the last place; empty where it means nothing.
-    std::function<double()> ulps[3] = {};
+    // The largest errors of each build; empty where they mean nothing.
+    std::function<Errors()> errors[3] = {};
 };
 
 // make(count) builds the case; it is called once per registered benchmark.
@@ -70,7 +79,11 @@ inline void RegisterKernel(const std::string& name, std::function<BenchCase(int3
                     benchmark::ClobberMemory();
                 }
                 if (e.source != Source::kBuild) return;
-                if (c.ulps[e.build]) state.counters["ulps"] = c.ulps[e.build]();
+                if (c.errors[e.build]) {
+                    const Errors errors = c.errors[e.build]();
+                    state.counters["ulps"] = errors.element;
+                    state.counters["range_ulps"] = errors.range;
+                }
                 if (c.plain[e.build])
                     state.counters["plain_x"] = kernel_bench::DuelRatio(call, c.plain[e.build]);
             })->MinTime(0.05);
@@ -93,9 +106,18 @@ template <typename T> double UlpDistance(T a, T b) {
     return std::fabs(ordered(a) - ordered(b));
 }
 
-template <typename T> double MaxUlps(const std::vector<T>& got, const std::vector<T>& want) {
-    double worst = 0;
-    for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, UlpDistance(got[i], want[i]));
+template <typename T> Errors MaxErrors(const std::vector<T>& got, const std::vector<T>& want) {
+    Errors worst{0, 0};
+    T scale = 0;
+    for (const T y : want)
+        if (std::isfinite(y)) scale = std::max(scale, std::fabs(y));
+    const double scaleUlp =
+        static_cast<double>(std::nextafter(scale, std::numeric_limits<T>::infinity()) - scale);
+    for (size_t i = 0; i < got.size(); ++i) {
+        worst.element = std::max(worst.element, UlpDistance(got[i], want[i]));
+        const double difference = std::fabs(static_cast<double>(got[i]) - static_cast<double>(want[i]));
+        if (std::isfinite(difference)) worst.range = std::max(worst.range, difference / scaleUlp);
+    }
     return worst;
 }
 
@@ -129,14 +151,14 @@ BenchCase SegmentCase(const Fn (&builds)[3], const Fn* plain, Fn autovec, Fn ref
             std::vector<T> got(static_cast<size_t>(count)), want(static_cast<size_t>(count));
             run(routine, got.data());
             run(reference, want.data());
-            return MaxUlps(got, want);
+            return MaxErrors(got, want);
         };
     };
     BenchCase c{{timed(builds[0]), timed(builds[1]), timed(builds[2])}, nullptr};
     if (autovec) c.autovec = timed(autovec);
     for (int k = 0; k < 3; ++k) {
         if (plain) c.plain[k] = timed(plain[k]);
-        c.ulps[k] = error(builds[k]);
+        c.errors[k] = error(builds[k]);
     }
     return c;
 }
