@@ -1,9 +1,12 @@
 #pragma once
 
 // Registration of the array, stereo and double-vector kernel benchmarks: every build the processor
-// runs and the auto-vectorised loop, at 64, 1024 and 65536 elements, with bytes moved per second and a
-// memcpy of the output array's size beside them.
+// runs beside the plain loop compiled with that build's flags, at 64, 1024 and 65536 elements, with
+// bytes moved per second, and two copies of the output array's size beside them: the C library's
+// memcpy and a plain AVX2 copy loop.
 
+#include "ArrayKernelsAutovec.h"
+#include "KernelDuel.h"
 #include "core/YProcessor.h"
 #include "kernels/YKernelPointer.h"
 
@@ -45,23 +48,24 @@ struct Shape {
     int32_t perElement = 1;
 };
 
-// Registers "<name>/<build>/<count>" for the builds the processor runs and "<name>/autovec/<count>".
-// invoke(routine, arrays, count) makes one call.
-template <typename T, typename Fn, typename Invoke>
-void RegisterKernel(const std::string& name, const YKernelVariants<Fn>& builds, Fn autovec, Shape shape,
-                    Invoke invoke) {
-    struct Entry {
-        const char* label;
-        Fn routine;
-        int level;
-    };
-    const Entry entries[] = {{"sse2", builds.sse2, 2},
-                             {"avx2", builds.avx2, 8},
-                             {"avx512", builds.avx512, 9},
-                             {"autovec", autovec, 0}};
+template <typename Fn> YKernelVariants<Fn> Variants(Fn sse2, Fn avx2, Fn avx512) {
+    return {sse2, avx2, avx512};
+}
+
+// One routine to time under "<name>/<label>/<count>", run when the processor reaches level; where it
+// has a yardstick, the two also meet in a duel (KernelDuel.h), reported as the counter "plain_x".
+template <typename Fn> struct Entry {
+    const char* label;
+    Fn routine;
+    int level;
+    Fn yardstick = nullptr;
+};
+
+template <typename T, typename Fn, typename Invoke, size_t N>
+void RegisterEntries(const std::string& name, const Entry<Fn> (&entries)[N], Shape shape, Invoke invoke) {
     const int host = GetCPUInstructionLevel();
     for (int32_t count : kCounts) {
-        for (const Entry& e : entries) {
+        for (const Entry<Fn>& e : entries) {
             if (host < e.level) continue;
             const std::string full = name + "/" + e.label + "/" + std::to_string(count);
             benchmark::RegisterBenchmark(full.c_str(), [=](benchmark::State& state) {
@@ -69,6 +73,17 @@ void RegisterKernel(const std::string& name, const YKernelVariants<Fn>& builds, 
                 for (auto _ : state) {
                     invoke(e.routine, arrays, count);
                     benchmark::ClobberMemory();
+                }
+                if (e.yardstick) {
+                    state.counters["plain_x"] = kernel_bench::DuelRatio(
+                        [&] {
+                            invoke(e.routine, arrays, count);
+                            benchmark::ClobberMemory();
+                        },
+                        [&] {
+                            invoke(e.yardstick, arrays, count);
+                            benchmark::ClobberMemory();
+                        });
                 }
                 const int64_t bytes = int64_t{count} * shape.perElement * int64_t{sizeof(T)};
                 state.SetBytesProcessed(state.iterations() * bytes * shape.moved);
@@ -78,21 +93,63 @@ void RegisterKernel(const std::string& name, const YKernelVariants<Fn>& builds, 
     }
 }
 
-// "memcpy/<bytes>" for arrays of each count of elements of elementBytes, each size registered once.
+// Registers "<name>/<build>/<count>" for the builds the processor runs, each beside
+// "<name>/plain_<build>/<count>", the plain loop compiled with the same flags.
+// invoke(routine, arrays, count) makes one call.
+template <typename T, typename Fn, typename Invoke>
+void RegisterKernel(const std::string& name, const YKernelVariants<Fn>& builds,
+                    const YKernelVariants<Fn>& plain, Shape shape, Invoke invoke) {
+    const Entry<Fn> entries[] = {{"sse2", builds.sse2, 2, plain.sse2},
+                                 {"avx2", builds.avx2, 8, plain.avx2},
+                                 {"avx512", builds.avx512, 9, plain.avx512},
+                                 {"plain_sse2", plain.sse2, 2},
+                                 {"plain_avx2", plain.avx2, 8},
+                                 {"plain_avx512", plain.avx512, 9}};
+    RegisterEntries<T>(name, entries, shape, invoke);
+}
+
+// The same with one plain loop for the baseline only, "<name>/autovec/<count>": the summary marks the
+// wide builds' ratios to it as taken against the baseline.
+template <typename T, typename Fn, typename Invoke>
+void RegisterKernel(const std::string& name, const YKernelVariants<Fn>& builds, Fn autovec, Shape shape,
+                    Invoke invoke) {
+    const Entry<Fn> entries[] = {{"sse2", builds.sse2, 2},
+                                 {"avx2", builds.avx2, 8},
+                                 {"avx512", builds.avx512, 9},
+                                 {"autovec", autovec, 0}};
+    RegisterEntries<T>(name, entries, shape, invoke);
+}
+
+// "memcpy/<bytes>" and "copy_avx2/<bytes>" for arrays of each count of elements of elementBytes, each
+// size registered once.
 inline void RegisterCopies(int64_t elementBytes) {
     static std::set<int64_t> registered;
+    using Copy = void (*)(void*, const void*, int64_t);
+    struct Anchor {
+        const char* name;
+        Copy copy;
+        int level;
+    };
+    static constexpr Anchor kAnchors[] = {
+        {"memcpy",
+         [](void* to, const void* from, int64_t n) { std::memcpy(to, from, static_cast<size_t>(n)); }, 0},
+        {"copy_avx2", &autovec_avx2::CopyBytes, 8}};
+    const int host = GetCPUInstructionLevel();
     for (int32_t count : kCounts) {
         const int64_t bytes = int64_t{count} * elementBytes;
         if (!registered.insert(bytes).second) continue;
-        const std::string name = "memcpy/" + std::to_string(bytes);
-        benchmark::RegisterBenchmark(name.c_str(), [bytes](benchmark::State& state) {
-            std::vector<char> from(static_cast<size_t>(bytes), 1), to(static_cast<size_t>(bytes));
-            for (auto _ : state) {
-                std::memcpy(to.data(), from.data(), static_cast<size_t>(bytes));
-                benchmark::ClobberMemory();
-            }
-            state.SetBytesProcessed(state.iterations() * bytes * 2);
-        })->MinTime(0.05);
+        for (const Anchor& anchor : kAnchors) {
+            if (host < anchor.level) continue;
+            const std::string name = std::string(anchor.name) + "/" + std::to_string(bytes);
+            benchmark::RegisterBenchmark(name.c_str(), [bytes, copy = anchor.copy](benchmark::State& state) {
+                std::vector<char> from(static_cast<size_t>(bytes), 1), to(static_cast<size_t>(bytes));
+                for (auto _ : state) {
+                    copy(to.data(), from.data(), bytes);
+                    benchmark::ClobberMemory();
+                }
+                state.SetBytesProcessed(state.iterations() * bytes * 2);
+            })->MinTime(0.05);
+        }
     }
 }
 

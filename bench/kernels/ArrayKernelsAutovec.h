@@ -1,32 +1,25 @@
 #pragma once
 
-// The array, stereo and double-vector kernels as plain scalar loops, compiled at -O3 so that the
-// compiler vectorises them by itself: the yardstick of the kernel benchmarks.
+// The array, stereo and double-vector kernels as plain scalar loops: the yardsticks of the kernel
+// benchmarks. The loops are compiled once per build with that build's own flags (-O3, then -O3 with
+// AVX2 and FMA, then -O3 with the AVX-512 set), so that each build of a kernel stands beside what the
+// compiler makes of the same loop for the same instructions: `autovec` for the SSE2 baseline,
+// `autovec_avx2` and `autovec_avx512` for the wide builds.
 
 #include <cstdint>
 
 namespace autovec {
-void NegateF(float* array, int32_t count);
-double LinearRampF(float* output, int32_t count, double start, double step);
-void ClampF(float* output, const float* input, int32_t count, float low, float high);
-void DeinterleavePairsF(float* even, float* odd, const float* input, int32_t count);
-void AddScaledF(float* accumulator, const float* input, int32_t count, float gain);
-void OffsetScaleF(float* output, const float* input, int32_t count, float offset, float scale);
-void ScaleOffsetF(float* output, const float* input, int32_t count, float scale, float offset);
-void ScaledCopyToTwoF(float* a, float* b, const float* input, int32_t count, float gain);
-void AddScaledToTwoF(float* a, float* b, const float* input, int32_t count, float gain);
-void ProductToTwoF(float* a, float* b, const float* x, const float* y, int32_t count);
-void AddProductToTwoF(float* a, float* b, const float* x, const float* y, int32_t count);
-void WeightedSumF(float* output, const float* x, const float* y, int32_t count, float weightX, float weightY);
-void ConjugateProductF(float* output, const float* a, const float* b, int32_t count);
-void FourthPowerF(float* output, const float* input, int32_t count);
-
-void StereoGainPanWidthF(float* outLeft, float* outRight, const float* inLeft, const float* inRight,
-                         int32_t count, float gain, float pan, float width, uint8_t add, const float* gains);
-
-double LinearRampD(double* output, int32_t count, double start, double step);
-void ScaleOffsetD(double* output, const double* input, int32_t count, double scale, double offset);
-void NormalizeVectors2D(double* output, const double* input, int32_t count);
-void PerpendicularVectors2D(double* output, const double* input, int32_t count);
-void FourthPowerD(double* output, const double* input, int32_t count);
+#include "ArrayKernelsAutovecDeclarations.h"
 } // namespace autovec
+
+namespace autovec_avx2 {
+#include "ArrayKernelsAutovecDeclarations.h"
+// The bandwidth anchor: 32-byte loads and stores, four per round, the rest byte by byte. The C
+// library's memcpy takes a string-move path on some virtual machines that runs far below the cache's
+// speed for mid-sized blocks, so the kernels are also set beside this loop.
+void CopyBytes(void* to, const void* from, int64_t bytes);
+} // namespace autovec_avx2
+
+namespace autovec_avx512 {
+#include "ArrayKernelsAutovecDeclarations.h"
+} // namespace autovec_avx512

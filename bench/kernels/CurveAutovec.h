@@ -1,20 +1,20 @@
 #pragma once
 
 // The computations of the power, periodic and bell segment kernels as plain loops with the C library's
-// functions, compiled at -O3 so that the compiler vectorises what it can; the benchmarks set them beside
-// the kernels.
+// functions, compiled once per build with that build's own flags (see ArrayKernelsAutovec.h) so that
+// the compiler vectorises what it can; the benchmarks set them beside the kernels, and the baseline's
+// loops, one library call per element, are the reference of the kernels' errors.
 
 #include <cstdint>
 
-void AutovecMapPowerF(const double* block, float* output, const float* input, int32_t count);
-void AutovecMapPowerD(const double* block, double* output, const double* input, int32_t count);
-void AutovecFillPowerF(const double* block, float* output, double start, double step, int32_t count);
-void AutovecMapTwoPiecePowerD(const double* block, double* output, const double* input, int32_t count);
-void AutovecMapStairsF(const double* block, float* output, const float* input, int32_t count);
-void AutovecMapPulsesF(const double* block, float* output, const float* input, int32_t count);
-void AutovecMapSawF(const double* block, float* output, const float* input, int32_t count);
-void AutovecFillSawF(const double* block, float* output, double start, double step, int32_t count);
-void AutovecMapTrianglesD(const double* block, double* output, const double* input, int32_t count);
-void AutovecMapSinesF(const double* block, float* output, const float* input, int32_t count);
-void AutovecMapSinesD(const double* block, double* output, const double* input, int32_t count);
-void AutovecFillAddBellD(const double* block, double* output, double start, double step, int32_t count);
+namespace autovec {
+#include "CurveAutovecDeclarations.h"
+} // namespace autovec
+
+namespace autovec_avx2 {
+#include "CurveAutovecDeclarations.h"
+} // namespace autovec_avx2
+
+namespace autovec_avx512 {
+#include "CurveAutovecDeclarations.h"
+} // namespace autovec_avx512

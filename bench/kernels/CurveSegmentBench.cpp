@@ -32,13 +32,15 @@ using poly_bench::MapFn;
 constexpr poly_bench::PositionRange kRange{0.0, 1.0};
 
 template <typename T>
-void RegisterMap(const char* name, const MapFn<T> (&builds)[3], const double* block, MapFn<T> autovec) {
-    poly_bench::RegisterMap(name, builds, block, autovec, kRange);
+void RegisterMap(const char* name, const MapFn<T> (&builds)[3], const double* block,
+                 const MapFn<T> (&plain)[3]) {
+    poly_bench::RegisterMap(name, builds, block, plain, kRange);
 }
 
 template <typename T>
-void RegisterFill(const char* name, const FillFn<T> (&builds)[3], const double* block, FillFn<T> autovec) {
-    poly_bench::RegisterFill(name, builds, block, autovec, kRange);
+void RegisterFill(const char* name, const FillFn<T> (&builds)[3], const double* block,
+                  const FillFn<T> (&plain)[3]) {
+    poly_bench::RegisterFill(name, builds, block, plain, kRange);
 }
 
 const MapFn<float> kMapPowerF[3] = {&kernels_sse2::MapPowerSegmentF, &kernels_avx2::MapPowerSegmentF,
@@ -70,20 +72,44 @@ const FillFn<double> kFillAddBellD[3] = {&kernels_sse2::FillAddBellSegmentD,
                                          &kernels_avx2::FillAddBellSegmentD,
                                          &kernels_avx2::FillAddBellSegmentD};
 
+const MapFn<float> kPlainMapPowerF[3] = {&autovec::MapPowerF, &autovec_avx2::MapPowerF,
+                                         &autovec_avx512::MapPowerF};
+const MapFn<double> kPlainMapPowerD[3] = {&autovec::MapPowerD, &autovec_avx2::MapPowerD,
+                                          &autovec_avx512::MapPowerD};
+const FillFn<float> kPlainFillPowerF[3] = {&autovec::FillPowerF, &autovec_avx2::FillPowerF,
+                                           &autovec_avx512::FillPowerF};
+const MapFn<double> kPlainMapTwoPiecePowerD[3] = {
+    &autovec::MapTwoPiecePowerD, &autovec_avx2::MapTwoPiecePowerD, &autovec_avx512::MapTwoPiecePowerD};
+const MapFn<float> kPlainMapStairsF[3] = {&autovec::MapStairsF, &autovec_avx2::MapStairsF,
+                                          &autovec_avx512::MapStairsF};
+const MapFn<float> kPlainMapPulsesF[3] = {&autovec::MapPulsesF, &autovec_avx2::MapPulsesF,
+                                          &autovec_avx512::MapPulsesF};
+const MapFn<float> kPlainMapSawF[3] = {&autovec::MapSawF, &autovec_avx2::MapSawF, &autovec_avx512::MapSawF};
+const FillFn<float> kPlainFillSawF[3] = {&autovec::FillSawF, &autovec_avx2::FillSawF,
+                                         &autovec_avx512::FillSawF};
+const MapFn<double> kPlainMapTrianglesD[3] = {&autovec::MapTrianglesD, &autovec_avx2::MapTrianglesD,
+                                              &autovec_avx512::MapTrianglesD};
+const MapFn<float> kPlainMapSinesF[3] = {&autovec::MapSinesF, &autovec_avx2::MapSinesF,
+                                         &autovec_avx512::MapSinesF};
+const MapFn<double> kPlainMapSinesD[3] = {&autovec::MapSinesD, &autovec_avx2::MapSinesD,
+                                          &autovec_avx512::MapSinesD};
+const FillFn<double> kPlainFillAddBellD[3] = {&autovec::FillAddBellD, &autovec_avx2::FillAddBellD,
+                                              &autovec_avx512::FillAddBellD};
+
 const bool kRegistered = [] {
-    RegisterMap<float>("MapPowerSegmentF", kMapPowerF, kPower, &AutovecMapPowerF);
-    RegisterMap<double>("MapPowerSegmentD", kMapPowerD, kPower, &AutovecMapPowerD);
-    RegisterFill<float>("FillPowerSegmentF", kFillPowerF, kPower, &AutovecFillPowerF);
+    RegisterMap<float>("MapPowerSegmentF", kMapPowerF, kPower, kPlainMapPowerF);
+    RegisterMap<double>("MapPowerSegmentD", kMapPowerD, kPower, kPlainMapPowerD);
+    RegisterFill<float>("FillPowerSegmentF", kFillPowerF, kPower, kPlainFillPowerF);
     RegisterMap<double>("MapTwoPiecePowerSegmentD", kMapTwoPiecePowerD, kTwoPiecePower,
-                        &AutovecMapTwoPiecePowerD);
-    RegisterMap<float>("MapStairsSegmentF", kMapStairsF, kStairs, &AutovecMapStairsF);
-    RegisterMap<float>("MapPulsesSegmentF", kMapPulsesF, kPulses, &AutovecMapPulsesF);
-    RegisterMap<float>("MapSawSegmentF", kMapSawF, kSaw, &AutovecMapSawF);
-    RegisterFill<float>("FillSawSegmentF", kFillSawF, kSaw, &AutovecFillSawF);
-    RegisterMap<double>("MapTrianglesSegmentD", kMapTrianglesD, kTriangles, &AutovecMapTrianglesD);
-    RegisterMap<float>("MapSinesSegmentF", kMapSinesF, kSines, &AutovecMapSinesF);
-    RegisterMap<double>("MapSinesSegmentD", kMapSinesD, kSines, &AutovecMapSinesD);
-    RegisterFill<double>("FillAddBellSegmentD", kFillAddBellD, kBell, &AutovecFillAddBellD);
+                        kPlainMapTwoPiecePowerD);
+    RegisterMap<float>("MapStairsSegmentF", kMapStairsF, kStairs, kPlainMapStairsF);
+    RegisterMap<float>("MapPulsesSegmentF", kMapPulsesF, kPulses, kPlainMapPulsesF);
+    RegisterMap<float>("MapSawSegmentF", kMapSawF, kSaw, kPlainMapSawF);
+    RegisterFill<float>("FillSawSegmentF", kFillSawF, kSaw, kPlainFillSawF);
+    RegisterMap<double>("MapTrianglesSegmentD", kMapTrianglesD, kTriangles, kPlainMapTrianglesD);
+    RegisterMap<float>("MapSinesSegmentF", kMapSinesF, kSines, kPlainMapSinesF);
+    RegisterMap<double>("MapSinesSegmentD", kMapSinesD, kSines, kPlainMapSinesD);
+    RegisterFill<double>("FillAddBellSegmentD", kFillAddBellD, kBell, kPlainFillAddBellD);
     return true;
 }();
 

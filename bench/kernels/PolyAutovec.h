@@ -1,16 +1,19 @@
 #pragma once
 
 // The computations of the polynomial segment, resampler and scrambler kernels as plain loops,
-// compiled at -O3 so that the compiler vectorises what it can; the benchmarks set them beside the
-// kernels.
+// compiled once per build with that build's own flags (see ArrayKernelsAutovec.h) so that the
+// compiler vectorises what it can; the benchmarks set them beside the kernels.
 
 #include <cstdint>
 
-void AutovecMapQuadraticF(const double* block, float* output, const float* input, int32_t count);
-void AutovecMapCubicD(const double* block, double* output, const double* input, int32_t count);
-void AutovecMapTwoPieceQuarticF(const double* block, float* output, const float* input, int32_t count);
-void AutovecFillLinearF(const double* block, float* output, double start, double step, int32_t count);
-void AutovecFillQuarticD(const double* block, double* output, double start, double step, int32_t count);
-void AutovecCubicResample(float* output, int32_t count, const float* source, int32_t limitIndex, double start,
-                          double step);
-void AutovecScrambleBytes(uint8_t* buffer, int32_t length, uint8_t* key);
+namespace autovec {
+#include "PolyAutovecDeclarations.h"
+} // namespace autovec
+
+namespace autovec_avx2 {
+#include "PolyAutovecDeclarations.h"
+} // namespace autovec_avx2
+
+namespace autovec_avx512 {
+#include "PolyAutovecDeclarations.h"
+} // namespace autovec_avx512

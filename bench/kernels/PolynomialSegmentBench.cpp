@@ -23,13 +23,15 @@ using poly_bench::MapFn;
 constexpr poly_bench::PositionRange kRange{-1.0, 2.0};
 
 template <typename T>
-void RegisterMap(const char* name, const MapFn<T> (&builds)[3], const double* block, MapFn<T> autovec) {
-    poly_bench::RegisterMap(name, builds, block, autovec, kRange);
+void RegisterMap(const char* name, const MapFn<T> (&builds)[3], const double* block,
+                 const MapFn<T> (&plain)[3]) {
+    poly_bench::RegisterMap(name, builds, block, plain, kRange);
 }
 
 template <typename T>
-void RegisterFill(const char* name, const FillFn<T> (&builds)[3], const double* block, FillFn<T> autovec) {
-    poly_bench::RegisterFill(name, builds, block, autovec, kRange);
+void RegisterFill(const char* name, const FillFn<T> (&builds)[3], const double* block,
+                  const FillFn<T> (&plain)[3]) {
+    poly_bench::RegisterFill(name, builds, block, plain, kRange);
 }
 
 const MapFn<float> kMapQuadraticF[3] = {&kernels_sse2::MapQuadraticSegmentF,
@@ -46,13 +48,24 @@ const FillFn<double> kFillQuarticD[3] = {&kernels_sse2::FillQuarticSegmentD,
                                          &kernels_avx2::FillQuarticSegmentD,
                                          &kernels_avx512::FillQuarticSegmentD};
 
+const MapFn<float> kPlainMapQuadraticF[3] = {&autovec::MapQuadraticF, &autovec_avx2::MapQuadraticF,
+                                             &autovec_avx512::MapQuadraticF};
+const MapFn<double> kPlainMapCubicD[3] = {&autovec::MapCubicD, &autovec_avx2::MapCubicD,
+                                          &autovec_avx512::MapCubicD};
+const MapFn<float> kPlainMapTwoPieceQuarticF[3] = {
+    &autovec::MapTwoPieceQuarticF, &autovec_avx2::MapTwoPieceQuarticF, &autovec_avx512::MapTwoPieceQuarticF};
+const FillFn<float> kPlainFillLinearF[3] = {&autovec::FillLinearF, &autovec_avx2::FillLinearF,
+                                            &autovec_avx512::FillLinearF};
+const FillFn<double> kPlainFillQuarticD[3] = {&autovec::FillQuarticD, &autovec_avx2::FillQuarticD,
+                                              &autovec_avx512::FillQuarticD};
+
 const bool kRegistered = [] {
-    RegisterMap<float>("MapQuadraticSegmentF", kMapQuadraticF, kQuadratic, &AutovecMapQuadraticF);
-    RegisterMap<double>("MapCubicSegmentD", kMapCubicD, kCubic, &AutovecMapCubicD);
+    RegisterMap<float>("MapQuadraticSegmentF", kMapQuadraticF, kQuadratic, kPlainMapQuadraticF);
+    RegisterMap<double>("MapCubicSegmentD", kMapCubicD, kCubic, kPlainMapCubicD);
     RegisterMap<float>("MapTwoPieceQuarticSegmentF", kMapTwoPieceQuarticF, kTwoPieceQuartic,
-                       &AutovecMapTwoPieceQuarticF);
-    RegisterFill<float>("FillLinearSegmentF", kFillLinearF, kStraight, &AutovecFillLinearF);
-    RegisterFill<double>("FillQuarticSegmentD", kFillQuarticD, kQuartic, &AutovecFillQuarticD);
+                       kPlainMapTwoPieceQuarticF);
+    RegisterFill<float>("FillLinearSegmentF", kFillLinearF, kStraight, kPlainFillLinearF);
+    RegisterFill<double>("FillQuarticSegmentD", kFillQuarticD, kQuartic, kPlainFillQuarticD);
     return true;
 }();
 

@@ -26,7 +26,9 @@ void RegisterResample(const std::string& name, double step) {
         };
         return poly_bench::BenchCase{
             {call(kCubicResample[0]), call(kCubicResample[1]), call(kCubicResample[2])},
-            call(&AutovecCubicResample)};
+            nullptr,
+            {call(&autovec::CubicResample), call(&autovec_avx2::CubicResample),
+             call(&autovec_avx512::CubicResample)}};
     });
 }
 

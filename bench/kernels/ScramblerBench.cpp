@@ -19,7 +19,9 @@ const bool kRegistered = [] {
         };
         return poly_bench::BenchCase{{call(&kernels_sse2::ScrambleBytes), call(&kernels_avx2::ScrambleBytes),
                                       call(&kernels_sse2::ScrambleBytes)},
-                                     call(&AutovecScrambleBytes)};
+                                     nullptr,
+                                     {call(&autovec::ScrambleBytes), call(&autovec_avx2::ScrambleBytes),
+                                      call(&autovec_avx512::ScrambleBytes)}};
     });
     return true;
 }();

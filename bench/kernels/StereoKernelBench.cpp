@@ -1,4 +1,4 @@
-// The stereo gain, pan and width kernel in each build beside its auto-vectorised loop and memcpy.
+// The stereo gain, pan and width kernel in each build beside its plain loops and the copies.
 
 #include "ArrayKernelBenchSupport.h"
 #include "ArrayKernelsAutovec.h"
@@ -16,12 +16,18 @@ bool RegisterStereoKernel() {
                                                         &kernels_avx512::StereoGainPanWidthF};
     array_bench::RegisterCopies(sizeof(float));
     // Store form without gains, and the heaviest form: gain array and adding.
-    RegisterKernel<float>("StereoGainPanWidthF", builds, &autovec::StereoGainPanWidthF, Shape{4, 4},
-                          [](StereoGainPanWidthFFn f, Arrays& a, int32_t n) {
+    RegisterKernel<float>("StereoGainPanWidthF", builds,
+                          array_bench::Variants(&autovec::StereoGainPanWidthF,
+                                                &autovec_avx2::StereoGainPanWidthF,
+                                                &autovec_avx512::StereoGainPanWidthF),
+                          Shape{4, 4}, [](StereoGainPanWidthFFn f, Arrays& a, int32_t n) {
                               f(a[0], a[1], a[2], a[3], n, 0.8f, -0.25f, 0.6f, 0, nullptr);
                           });
-    RegisterKernel<float>("StereoGainPanWidthF+gains+add", builds, &autovec::StereoGainPanWidthF, Shape{5, 7},
-                          [](StereoGainPanWidthFFn f, Arrays& a, int32_t n) {
+    RegisterKernel<float>("StereoGainPanWidthF+gains+add", builds,
+                          array_bench::Variants(&autovec::StereoGainPanWidthF,
+                                                &autovec_avx2::StereoGainPanWidthF,
+                                                &autovec_avx512::StereoGainPanWidthF),
+                          Shape{5, 7}, [](StereoGainPanWidthFFn f, Arrays& a, int32_t n) {
                               f(a[0], a[1], a[2], a[3], n, 1.0f, 0.25f, 0.6f, 1, a[4]);
                           });
     return true;

@@ -163,6 +163,13 @@ inline F32x8 Fma(F32x8 a, F32x8 b, F32x8 c) { return {_mm256_fmadd_ps(a.v, b.v, 
 inline F32x8 Min(F32x8 a, F32x8 b) { return {_mm256_min_ps(a.v, b.v)}; }
 inline F32x8 Max(F32x8 a, F32x8 b) { return {_mm256_max_ps(a.v, b.v)}; }
 inline F32x8 FlipSign(F32x8 a) { return {_mm256_xor_ps(a.v, _mm256_set1_ps(-0.0f))}; }
+// Interleaved pairs (re, im) in place: (re, re), (im, im), (im, re), and (re, -im).
+inline F32x8 DupEven(F32x8 a) { return {_mm256_moveldup_ps(a.v)}; }
+inline F32x8 DupOdd(F32x8 a) { return {_mm256_movehdup_ps(a.v)}; }
+inline F32x8 SwapPairs(F32x8 a) { return {_mm256_permute_ps(a.v, _MM_SHUFFLE(2, 3, 0, 1))}; }
+inline F32x8 FlipOddSigns(F32x8 a) {
+    return {_mm256_xor_ps(a.v, _mm256_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f))};
+}
 
 struct D64x4 {
     static constexpr int kWidth = 4;
@@ -234,6 +241,15 @@ inline F32x16 Fma(F32x16 a, F32x16 b, F32x16 c) { return {_mm512_fmadd_ps(a.v, b
 inline F32x16 Min(F32x16 a, F32x16 b) { return {_mm512_mask_min_ps(a.v, kAll16, a.v, b.v)}; }
 inline F32x16 Max(F32x16 a, F32x16 b) { return {_mm512_mask_max_ps(a.v, kAll16, a.v, b.v)}; }
 inline F32x16 FlipSign(F32x16 a) { return {_mm512_xor_ps(a.v, _mm512_set1_ps(-0.0f))}; }
+inline F32x16 DupEven(F32x16 a) { return {_mm512_mask_moveldup_ps(a.v, kAll16, a.v)}; }
+inline F32x16 DupOdd(F32x16 a) { return {_mm512_mask_movehdup_ps(a.v, kAll16, a.v)}; }
+inline F32x16 SwapPairs(F32x16 a) {
+    return {_mm512_mask_permute_ps(a.v, kAll16, a.v, _MM_SHUFFLE(2, 3, 0, 1))};
+}
+inline F32x16 FlipOddSigns(F32x16 a) {
+    return {_mm512_xor_ps(a.v, _mm512_setr_ps(0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f,
+                                              0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f))};
+}
 
 struct D64x8 {
     static constexpr int kWidth = 8;

@@ -128,17 +128,28 @@ void this_isa::WeightedSumF(float* output, const float* x, const float* y, int32
 void this_isa::ConjugateProductF(float* output, const float* a, const float* b, int32_t count) {
     SweepF(count, [=](auto lane, int32_t j) {
         using V = decltype(lane);
-        V ar, ai, br, bi;
-        V::LoadPairs(a + 2 * int64_t{j}, ar, ai);
-        V::LoadPairs(b + 2 * int64_t{j}, br, bi);
-        const V re = MulAdd<kFuseF>(ar, br, ai * bi);
-        V im;
-        if constexpr (kFuseF) {
-            im = Fma(FlipSign(ar), bi, ai * br);
+        if constexpr (kFuseF && V::kWidth > 1) {
+            // The fused builds work on the pairs as they lie: a step of kWidth pairs is two vectors, each
+            // (ai bi, ai br) rounded, then (ar br + that, ar (-bi) + that) in one fused step. Splitting
+            // and re-interleaving the pairs would cost twice the shuffles for the same result.
+            for (int32_t half = 0; half < 2; ++half) {
+                const int64_t k = 2 * int64_t{j} + half * V::kWidth;
+                const V x = V::Load(a + k), y = V::Load(b + k);
+                Fma(DupEven(x), FlipOddSigns(y), DupOdd(x) * SwapPairs(y)).Store(output + k);
+            }
         } else {
-            im = ai * br - ar * bi;
+            V ar, ai, br, bi;
+            V::LoadPairs(a + 2 * int64_t{j}, ar, ai);
+            V::LoadPairs(b + 2 * int64_t{j}, br, bi);
+            const V re = MulAdd<kFuseF>(ar, br, ai * bi);
+            V im;
+            if constexpr (kFuseF) {
+                im = Fma(FlipSign(ar), bi, ai * br);
+            } else {
+                im = ai * br - ar * bi;
+            }
+            V::StorePairs(output + 2 * int64_t{j}, re, im);
         }
-        V::StorePairs(output + 2 * int64_t{j}, re, im);
     });
 }
 

@@ -1,6 +1,7 @@
 // SSE2 build of the periodic and bell segment kernels, and their kernel pointers. Each operation rounds
 // on its own; the C library's floorf, sinf and exp (floor, sin) are called once per element. The stairs
-// go four floats (two doubles) per step, the other figures one element at a time.
+// go four floats (two doubles) per step and the single-precision pulses map eight floats per step, the
+// other figures one element at a time.
 
 #include "kernels/PeriodicSegmentKernels.h"
 
@@ -48,9 +49,36 @@ template <class T> void MapStairs(const double* block, T* output, const T* input
         output[i] = StairsValue<false>(c, input[i]);
 }
 
+// Eight floats per step in two vectors, then four. The processor's truncating conversion gives the same
+// counts as the element-by-element code (-2147483648 outside the range, an even count), and the lowest
+// bit of each count, spread over its lane, picks the second level by flipping the bits in which the two
+// levels differ: the levels come out exactly as stored.
+int32_t MapPulsesLanes(const PulsesCoefficients<float>& c, float* output, const float* input, int32_t count) {
+    const __m128 start = _mm_set1_ps(c.start), rate = _mm_set1_ps(c.rate);
+    const __m128 first = _mm_set1_ps(c.first), difference = _mm_xor_ps(first, _mm_set1_ps(c.second));
+    const auto level = [&](__m128 x) {
+        const __m128i n = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(x, start), rate));
+        const __m128 odd = _mm_castsi128_ps(_mm_srai_epi32(_mm_slli_epi32(n, 31), 31));
+        return _mm_xor_ps(first, _mm_and_ps(odd, difference));
+    };
+    int32_t i = 0;
+    for (; count - i >= 8; i += 8) {
+        const __m128 low = level(_mm_loadu_ps(input + i));
+        const __m128 high = level(_mm_loadu_ps(input + i + 4));
+        _mm_storeu_ps(output + i, low);
+        _mm_storeu_ps(output + i + 4, high);
+    }
+    for (; count - i >= 4; i += 4) _mm_storeu_ps(output + i, level(_mm_loadu_ps(input + i)));
+    return i;
+}
+
+// The double-precision pulses go one element at a time.
+int32_t MapPulsesLanes(const PulsesCoefficients<double>&, double*, const double*, int32_t) { return 0; }
+
 template <class T> void MapPulses(const double* block, T* output, const T* input, int32_t count) {
     const PulsesCoefficients<T> c = PulsesBlock<T>(block);
-    MapEach(output, input, count, [&](T x) { return PulsesValue(c, x); });
+    for (int32_t i = MapPulsesLanes(c, output, input, count); i < count; ++i)
+        output[i] = PulsesValue(c, input[i]);
 }
 
 template <class T> void MapSaw(const double* block, T* output, const T* input, int32_t count) {

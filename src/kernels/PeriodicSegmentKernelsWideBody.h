@@ -1,18 +1,18 @@
 #pragma once
 
 // The periodic segment kernels that the AVX2 and AVX-512 builds both define, written once: each of
-// those units names its namespace `this_isa` and its lanes `kFloatLanes` and `kDoubleLanes`, then
-// includes this body.
+// those units names its namespace `this_isa`, its lanes `kFloatLanes` and `kDoubleLanes` and whether its
+// stairs groups fuse, `kFusedStairsGroups`, then includes this body.
 
 #include "kernels/PeriodicSegmentKernels.h"
 #include "kernels/PeriodicSegmentWide.h"
 
 void this_isa::FillStairsSegmentF(const double* block, float* output, double start, double step,
                                   int32_t count) {
-    FillStairs(kFloatLanes, block, output, start, step, count);
+    FillStairs<kFusedStairsGroups>(kFloatLanes, block, output, start, step, count);
 }
 void this_isa::MapStairsSegmentF(const double* block, float* output, const float* input, int32_t count) {
-    MapStairs(kFloatLanes, block, output, input, count);
+    MapStairs<kFusedStairsGroups>(kFloatLanes, block, output, input, count);
 }
 void this_isa::FillPulsesSegmentF(const double* block, float* output, double start, double step,
                                   int32_t count) {
@@ -44,10 +44,10 @@ void this_isa::MapSinesSegmentF(const double* block, float* output, const float*
 
 void this_isa::FillStairsSegmentD(const double* block, double* output, double start, double step,
                                   int32_t count) {
-    FillStairs(kDoubleLanes, block, output, start, step, count);
+    FillStairs<kFusedStairsGroups>(kDoubleLanes, block, output, start, step, count);
 }
 void this_isa::MapStairsSegmentD(const double* block, double* output, const double* input, int32_t count) {
-    MapStairs(kDoubleLanes, block, output, input, count);
+    MapStairs<kFusedStairsGroups>(kDoubleLanes, block, output, input, count);
 }
 void this_isa::FillPulsesSegmentD(const double* block, double* output, double start, double step,
                                   int32_t count) {

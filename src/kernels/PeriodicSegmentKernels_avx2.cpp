@@ -12,6 +12,8 @@ namespace {
 
 constexpr LaneList<F32x8, F32x4> kFloatLanes;
 constexpr LaneList<F64x4, F64x2> kDoubleLanes;
+// The stairs fuse their final multiply-add in the groups as in the last elements.
+constexpr bool kFusedStairsGroups = true;
 
 } // namespace
 

@@ -11,6 +11,8 @@ namespace {
 
 constexpr LaneList<F32x16, F32x8, F32x4> kFloatLanes;
 constexpr LaneList<F64x8, F64x4, F64x2> kDoubleLanes;
+// The stairs groups round the product and the sum on their own; only the last elements fuse.
+constexpr bool kFusedStairsGroups = false;
 
 } // namespace
 

@@ -27,8 +27,9 @@ void MapInGroups(Lanes lanes, T* output, const T* input, int32_t count, Vector&&
         [&](int32_t i) { output[i] = scalar(input[i]); });
 }
 
-// The vector groups round the product and the sum on their own; the last elements fuse them.
-template <class Lanes, class T>
+// The AVX2 groups fuse the final multiply-add as the last elements do; the AVX-512 groups round the
+// product and the sum on their own (FusedGroups false).
+template <bool FusedGroups, class Lanes, class T>
 void MapStairs(Lanes lanes, const double* block, T* output, const T* input, int32_t count) {
     const StairsCoefficients<T> c = StairsBlock<T>(block);
     MapInGroups(
@@ -36,15 +37,19 @@ void MapStairs(Lanes lanes, const double* block, T* output, const T* input, int3
         [&](auto x) {
             using L = decltype(x);
             const L n = ToFloat(TruncToInt((x - L::Splat(c.start)) * L::Splat(c.rate)));
-            return n * L::Splat(c.height) + L::Splat(c.startValue);
+            if constexpr (FusedGroups) {
+                return Fma(n, L::Splat(c.height), L::Splat(c.startValue));
+            } else {
+                return n * L::Splat(c.height) + L::Splat(c.startValue);
+            }
         },
         [&](T x) { return StairsValue<true>(c, x); });
 }
 
-template <class Lanes, class T>
+template <bool FusedGroups, class Lanes, class T>
 void FillStairs(Lanes lanes, const double* block, T* output, double start, double step, int32_t count) {
     WritePositions(output, start, step, count);
-    MapStairs(lanes, block, output, output, count);
+    MapStairs<FusedGroups>(lanes, block, output, output, count);
 }
 
 // The level is chosen by the lowest bit of the count, so no lane can reach past the two levels.

@@ -1,0 +1,26 @@
+// The plain loops of ArrayKernelsAutovec.h; that header includes this list inside each build's
+// namespace, so the list has no include guard and includes nothing.
+
+void NegateF(float* array, int32_t count);
+double LinearRampF(float* output, int32_t count, double start, double step);
+void ClampF(float* output, const float* input, int32_t count, float low, float high);
+void DeinterleavePairsF(float* even, float* odd, const float* input, int32_t count);
+void AddScaledF(float* accumulator, const float* input, int32_t count, float gain);
+void OffsetScaleF(float* output, const float* input, int32_t count, float offset, float scale);
+void ScaleOffsetF(float* output, const float* input, int32_t count, float scale, float offset);
+void ScaledCopyToTwoF(float* a, float* b, const float* input, int32_t count, float gain);
+void AddScaledToTwoF(float* a, float* b, const float* input, int32_t count, float gain);
+void ProductToTwoF(float* a, float* b, const float* x, const float* y, int32_t count);
+void AddProductToTwoF(float* a, float* b, const float* x, const float* y, int32_t count);
+void WeightedSumF(float* output, const float* x, const float* y, int32_t count, float weightX, float weightY);
+void ConjugateProductF(float* output, const float* a, const float* b, int32_t count);
+void FourthPowerF(float* output, const float* input, int32_t count);
+
+void StereoGainPanWidthF(float* outLeft, float* outRight, const float* inLeft, const float* inRight,
+                         int32_t count, float gain, float pan, float width, uint8_t add, const float* gains);
+
+double LinearRampD(double* output, int32_t count, double start, double step);
+void ScaleOffsetD(double* output, const double* input, int32_t count, double scale, double offset);
+void NormalizeVectors2D(double* output, const double* input, int32_t count);
+void PerpendicularVectors2D(double* output, const double* input, int32_t count);
+void FourthPowerD(double* output, const double* input, int32_t count);
