@@ -8,12 +8,14 @@
 #include "system/YFileStream.h"
 #include "system/YFrameworkGlobals.h"
 #include "system/YMD5Stream.h"
+#include "system/YSemaphore.h"
 #include "system/YSystem.h"
 #include "system/YThreadPool.h"
 #include "system/files/YFile.h"
 #include "xml_net/YXMLIterator.h"
 
 #include <cstring>
+#include <atomic>
 #include <deque>
 
 namespace {
@@ -110,8 +112,8 @@ void SetPosition(YXMLItem& item, int64_t start, int64_t size) {
 // result in the order of the definition, so parallel packing gives the bytes of serial packing.
 class YPackTask final : public YTask {
 public:
-    YPackTask(YXMLItem& item, std::unique_ptr<YStream> source, int32_t flags)
-        : m_item(item), m_source(std::move(source)), m_flags(flags) {}
+    YPackTask(YXMLItem& item, std::unique_ptr<YStream> source, int32_t flags, YSemaphore& done)
+        : m_item(item), m_source(std::move(source)), m_flags(flags), m_done(done) {}
 
     void Run(YThreadPool&, YWorkerThread&) override {
         try {
@@ -124,12 +126,16 @@ public:
             m_failed = true;
         }
         m_source.reset();
+        m_finished.store(true, std::memory_order_release);
+        m_done.Release();
     }
 
     YXMLItem& m_item;
     std::unique_ptr<YStream> m_source;
     int32_t m_flags;
     YMemoryStream m_packed;
+    YSemaphore& m_done;
+    std::atomic<bool> m_finished{false};
     int64_t m_size = 0;
     bool m_failed = false;
     YString m_error;
@@ -144,6 +150,9 @@ public:
         for (auto& task : m_tasks) task->WaitUntilIdle(false);
     }
 
+    // Every task releases it once when its work is done.
+    YSemaphore& GetDoneSignal() { return m_done; }
+
     void Add(std::unique_ptr<YPackTask> task, YThreadPool& pool) {
         pool.AddTask(task.get(), kPackPriority);
         m_tasks.push_back(std::move(task));
@@ -157,6 +166,10 @@ private:
     void FinishOldest() {
         std::unique_ptr<YPackTask> task = std::move(m_tasks.front());
         m_tasks.pop_front();
+        // Sleep rather than spin while the oldest task works: spinning and yielding on a busy
+        // machine would cost the writer more time than the compression. Releases of other tasks
+        // only send the loop round once more.
+        while (!task->m_finished.load(std::memory_order_acquire)) m_done.Wait(true);
         task->WaitUntilIdle(false);
         // A failed task fails the whole library: its item would have no bytes to read.
         if (task->m_failed) throw YException(task->m_error, 0);
@@ -169,6 +182,7 @@ private:
 
     YStream& m_target;
     int64_t m_start;
+    YSemaphore m_done;
     std::deque<std::unique_ptr<YPackTask>> m_tasks;
 };
 
@@ -275,6 +289,17 @@ std::unique_ptr<YLargeResourceEntry> YLargeResourceLibrary::OpenEntry(YXMLItem& 
     return entry;
 }
 
+YString YLargeResourceLibrary::ExtractFile(YXMLItem& fileItem, const YString& folder) {
+    YString target;
+    if (!ResolveInsideFolder(folder, fileItem.GetRequiredAttribute("path").ToText(), target)) ThrowCorrupt();
+    std::unique_ptr<YLargeResourceEntry> entry = OpenEntry(fileItem);
+    YFile::CreatePath(ExtractFilePath(target));
+    YFileStream output(target, YFileStream::kWrite | YFileStream::kCreate);
+    CopyPieces(entry->GetStream(), output);
+    output.Close();
+    return target;
+}
+
 void YLargeResourceLibrary::Write(const YString& baseFolder, YXMLItem& definition, YStream& target,
                                   YPackFileOpener& opener, int32_t flags) {
     const int64_t start = target.GetPosition();
@@ -289,7 +314,8 @@ void YLargeResourceLibrary::Write(const YString& baseFolder, YXMLItem& definitio
         std::unique_ptr<YStream> source = opener.OpenSource(baseFolder, item);
         if (!source) continue;
         if (parallel) {
-            window.Add(std::make_unique<YPackTask>(item, std::move(source), flags), pool);
+            window.Add(std::make_unique<YPackTask>(item, std::move(source), flags, window.GetDoneSignal()),
+                       pool);
             continue;
         }
         const int64_t position = target.GetPosition();

@@ -78,6 +78,11 @@ public:
     // library file is corrupt." for a position outside the packed files.
     std::unique_ptr<YLargeResourceEntry> OpenEntry(YXMLItem& fileItem);
 
+    // Writes the packed file of a "file" item to its "path" under the folder, creating the folders
+    // on the way; returns the written path. A path that would lead outside the folder throws
+    // "Resource library file is corrupt." and writes nothing.
+    YString ExtractFile(YXMLItem& fileItem, const YString& folder);
+
     // Packs every item's source into the target (positioned at the start of the file) and
     // appends definition and trailer.
     static void Write(const YString& baseFolder, YXMLItem& definition, YStream& target,
