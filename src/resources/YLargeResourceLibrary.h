@@ -62,7 +62,7 @@ public:
     static constexpr int64_t kMaxDefinitionSize = 0x200000;
     // A definition that inflates beyond this is taken for a damaged or hostile file.
     static constexpr int64_t kMaxInflatedDefinition = 256 << 20;
-    // The most packing tasks (and their compressed bytes) outstanding at once.
+    // The most packing tasks queued or running at once.
     static constexpr int32_t kTaskWindow = 65;
 
     YLargeResourceLibrary() = default;
