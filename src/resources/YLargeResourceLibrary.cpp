@@ -8,12 +8,14 @@
 #include "system/YFileStream.h"
 #include "system/YFrameworkGlobals.h"
 #include "system/YMD5Stream.h"
+#include "system/YSemaphore.h"
 #include "system/YSystem.h"
 #include "system/YThreadPool.h"
 #include "system/files/YFile.h"
 #include "xml_net/YXMLIterator.h"
 
 #include <cstring>
+#include <atomic>
 #include <deque>
 
 namespace {
@@ -110,8 +112,9 @@ void SetPosition(YXMLItem& item, int64_t start, int64_t size) {
 // result in the order of the definition, so parallel packing gives the bytes of serial packing.
 class YPackTask final : public YTask {
 public:
-    YPackTask(YXMLItem& item, std::unique_ptr<YStream> source, int32_t flags)
-        : m_item(item), m_source(std::move(source)), m_flags(flags) {}
+    YPackTask(YXMLItem& item, std::unique_ptr<YStream> source, int32_t flags, YSemaphore& done,
+              std::atomic<int64_t>& buffered)
+        : m_item(item), m_source(std::move(source)), m_flags(flags), m_done(done), m_buffered(buffered) {}
 
     void Run(YThreadPool&, YWorkerThread&) override {
         try {
@@ -124,19 +127,27 @@ public:
             m_failed = true;
         }
         m_source.reset();
+        m_buffered.fetch_add(m_packed.GetSize(), std::memory_order_acq_rel);
+        m_finished.store(true, std::memory_order_release);
+        m_done.Release();
     }
 
     YXMLItem& m_item;
     std::unique_ptr<YStream> m_source;
     int32_t m_flags;
     YMemoryStream m_packed;
+    YSemaphore& m_done;
+    std::atomic<int64_t>& m_buffered;
+    std::atomic<bool> m_finished{false};
     int64_t m_size = 0;
     bool m_failed = false;
     YString m_error;
 };
 
-// The tasks that are queued or running, oldest first. Whatever way Write leaves, none is deleted
-// while a worker may still run it.
+// The packing tasks in the order of the definition. At most kTaskWindow of them work at once;
+// finished ones wait for the older ones to be appended, holding at most kBufferedBytes of
+// compressed data between them, so a large file at the head does not leave the workers idle.
+// Whatever way Write leaves, no task is deleted while a worker may still run it.
 class YPackWindow {
 public:
     YPackWindow(YStream& target, int64_t start) : m_target(target), m_start(start) {}
@@ -144,31 +155,67 @@ public:
         for (auto& task : m_tasks) task->WaitUntilIdle(false);
     }
 
+    // Every task releases it once when its work is done.
+    YSemaphore& GetDoneSignal() { return m_done; }
+    std::atomic<int64_t>& GetBufferedBytes() { return m_buffered; }
+
     void Add(std::unique_ptr<YPackTask> task, YThreadPool& pool) {
         pool.AddTask(task.get(), kPackPriority);
         m_tasks.push_back(std::move(task));
-        if (static_cast<int32_t>(m_tasks.size()) >= YLargeResourceLibrary::kTaskWindow) FinishOldest();
+        ++m_working;
+        AppendFinished();
+        if (m_working < YLargeResourceLibrary::kTaskWindow &&
+            m_buffered.load(std::memory_order_acquire) <= kBufferedBytes)
+            return;
+        // A full window is drained to half before the walk goes on, so that the writer wakes once
+        // per batch rather than once per file.
+        while (m_working > YLargeResourceLibrary::kTaskWindow / 2 ||
+               (m_buffered.load(std::memory_order_acquire) > kBufferedBytes && !m_tasks.empty())) {
+            if (m_working > 0) WaitForOne();
+            AppendFinished();
+        }
     }
     void FinishAll() {
-        while (!m_tasks.empty()) FinishOldest();
+        AppendFinished();
+        while (!m_tasks.empty()) {
+            if (m_working > 0) WaitForOne();
+            AppendFinished();
+        }
     }
 
 private:
-    void FinishOldest() {
-        std::unique_ptr<YPackTask> task = std::move(m_tasks.front());
-        m_tasks.pop_front();
-        task->WaitUntilIdle(false);
-        // A failed task fails the whole library: its item would have no bytes to read.
-        if (task->m_failed) throw YException(task->m_error, 0);
-        const int64_t position = m_target.GetPosition();
-        const int64_t size = task->m_packed.GetSize();
-        for (int64_t done = 0; done < size; done += kPiece)
-            m_target.Write(task->m_packed.GetData() + done, std::min(kPiece, size - done));
-        SetPosition(task->m_item, position - m_start, task->m_size);
+    static constexpr int64_t kBufferedBytes = int64_t{64} << 20;
+
+    // Sleeps until a task reports its end; spinning and yielding on a busy machine would cost the
+    // writer more than the compression.
+    void WaitForOne() {
+        m_done.Wait(true);
+        --m_working;
+    }
+
+    // Appends every finished task at the head, in order.
+    void AppendFinished() {
+        while (m_done.Wait(false)) --m_working;
+        while (!m_tasks.empty() && m_tasks.front()->m_finished.load(std::memory_order_acquire)) {
+            std::unique_ptr<YPackTask> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            task->WaitUntilIdle(false);
+            // A failed task fails the whole library: its item would have no bytes to read.
+            if (task->m_failed) throw YException(task->m_error, 0);
+            const int64_t position = m_target.GetPosition();
+            const int64_t size = task->m_packed.GetSize();
+            for (int64_t done = 0; done < size; done += kPiece)
+                m_target.Write(task->m_packed.GetData() + done, std::min(kPiece, size - done));
+            m_buffered.fetch_sub(size, std::memory_order_acq_rel);
+            SetPosition(task->m_item, position - m_start, task->m_size);
+        }
     }
 
     YStream& m_target;
     int64_t m_start;
+    YSemaphore m_done;
+    std::atomic<int64_t> m_buffered{0};
+    int32_t m_working = 0; // tasks queued or running, as far as their ends have been counted
     std::deque<std::unique_ptr<YPackTask>> m_tasks;
 };
 
@@ -275,6 +322,17 @@ std::unique_ptr<YLargeResourceEntry> YLargeResourceLibrary::OpenEntry(YXMLItem& 
     return entry;
 }
 
+YString YLargeResourceLibrary::ExtractFile(YXMLItem& fileItem, const YString& folder) {
+    YString target;
+    if (!ResolveInsideFolder(folder, fileItem.GetRequiredAttribute("path").ToText(), target)) ThrowCorrupt();
+    std::unique_ptr<YLargeResourceEntry> entry = OpenEntry(fileItem);
+    YFile::CreatePath(ExtractFilePath(target));
+    YFileStream output(target, YFileStream::kWrite | YFileStream::kCreate);
+    CopyPieces(entry->GetStream(), output);
+    output.Close();
+    return target;
+}
+
 void YLargeResourceLibrary::Write(const YString& baseFolder, YXMLItem& definition, YStream& target,
                                   YPackFileOpener& opener, int32_t flags) {
     const int64_t start = target.GetPosition();
@@ -289,7 +347,9 @@ void YLargeResourceLibrary::Write(const YString& baseFolder, YXMLItem& definitio
         std::unique_ptr<YStream> source = opener.OpenSource(baseFolder, item);
         if (!source) continue;
         if (parallel) {
-            window.Add(std::make_unique<YPackTask>(item, std::move(source), flags), pool);
+            window.Add(std::make_unique<YPackTask>(item, std::move(source), flags, window.GetDoneSignal(),
+                                                   window.GetBufferedBytes()),
+                       pool);
             continue;
         }
         const int64_t position = target.GetPosition();

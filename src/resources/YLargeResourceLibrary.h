@@ -62,7 +62,7 @@ public:
     static constexpr int64_t kMaxDefinitionSize = 0x200000;
     // A definition that inflates beyond this is taken for a damaged or hostile file.
     static constexpr int64_t kMaxInflatedDefinition = 256 << 20;
-    // The most packing tasks (and their compressed bytes) outstanding at once.
+    // The most packing tasks queued or running at once.
     static constexpr int32_t kTaskWindow = 65;
 
     YLargeResourceLibrary() = default;
@@ -77,6 +77,11 @@ public:
     // A new entry for a "file" item; the caller deletes it before the library. Throws "Resource
     // library file is corrupt." for a position outside the packed files.
     std::unique_ptr<YLargeResourceEntry> OpenEntry(YXMLItem& fileItem);
+
+    // Writes the packed file of a "file" item to its "path" under the folder, creating the folders
+    // on the way; returns the written path. A path that would lead outside the folder throws
+    // "Resource library file is corrupt." and writes nothing.
+    YString ExtractFile(YXMLItem& fileItem, const YString& folder);
 
     // Packs every item's source into the target (positioned at the start of the file) and
     // appends definition and trailer.

@@ -3,7 +3,7 @@
 #include "core/codecs/YUTF8.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
-#include "platform/SpecialFolders.h"
+#include "platform/HostFolders.h"
 #include "system/YModule.h"
 #include "system/files/YFile.h"
 

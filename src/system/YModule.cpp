@@ -8,7 +8,7 @@
 #include "core/text/YPathText.h"
 #include "platform/InstructionLevel.h"
 #include "platform/Process.h"
-#include "platform/SpecialFolders.h"
+#include "platform/HostFolders.h"
 #include "platform/Thread.h"
 #include "system/YFrameworkGlobals.h"
 #include "system/YSystem.h"

@@ -249,6 +249,22 @@ TEST_F(PackFixture, ADefinitionTheReaderWouldRefuseIsNotWritten) {
     EXPECT_EQ(target.GetSize(), 0);
 }
 
+TEST_F(PackFixture, ExtractionStaysInsideItsFolder) {
+    Pack(3);
+    YLargeResourceLibrary library;
+    library.OpenFile(Text(Path("out.ylib")));
+    std::vector<YXMLItem*> items = FileItems(library.GetDefinition());
+    const YString folder = Text(Path("unpacked"));
+    EXPECT_EQ(Utf8(library.ExtractFile(*items[3], folder)), Path("unpacked/sub/b.txt"));
+    EXPECT_EQ(FileBytes(Path("unpacked/sub/b.txt")), "bee");
+    // The same bytes under a name that climbs out of the folder are refused.
+    YVariant evil;
+    evil.SetText("../escaped.txt");
+    items[3]->SetAttribute("path", evil);
+    ExpectMessage([&] { library.ExtractFile(*items[3], folder); }, "Resource library file is corrupt.");
+    EXPECT_FALSE(fs::exists(m_root / "escaped.txt"));
+}
+
 TEST(YLargeResourceLibraryPaths, NamesNeverLeadOutsideTheTargetFolder) {
     const struct {
         const char* name;

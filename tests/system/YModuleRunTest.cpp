@@ -4,7 +4,7 @@
 #include "SystemTestSupport.h"
 #include "core/YException.h"
 #include "core/text/YPathText.h"
-#include "platform/SpecialFolders.h"
+#include "platform/HostFolders.h"
 #include "system/YEventLock.h"
 #include "system/YFrameworkGlobals.h"
 #include "system/YSystem.h"

@@ -5,7 +5,7 @@
 namespace platform {
 
 // The host folders that stand for the system folders the framework asks for. Each has one row in
-// the table of SpecialFolders.cpp, with the environment variable that redirects it (so that tests
+// the table of HostFolders.cpp, with the environment variable that redirects it (so that tests
 // never touch the real home) and its Linux default.
 enum class HostFolder {
     CommonAppData,      // KW_COMMON_DATA_DIR, default /var/lib
