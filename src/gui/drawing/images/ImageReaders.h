@@ -18,6 +18,9 @@ void ReadJPEGImage(YBitmap& bitmap, YStream& stream);
 void ReadTGAImage(YBitmap& bitmap, YStream& stream);
 void ReadTIFFImage(YBitmap& bitmap, YStream& stream);
 void ReadGIFImage(YBitmap& bitmap, YStream& stream);
+// Any of the formats above or YIMG, recognised by its first bytes (TGA, which has no signature,
+// when nothing else matches). The stream must be able to go back to its start.
+void ReadAnyImage(YBitmap& bitmap, YStream& stream);
 // JPEG bytes in memory; false when they do not decode (the bitmap is then unchanged).
 bool DecodeJPEGMemory(YBitmap& bitmap, const void* data, int64_t size);
 

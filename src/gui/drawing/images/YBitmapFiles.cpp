@@ -66,6 +66,16 @@ void ReadByFormat(YBitmap& bitmap, YStream& stream, ImageFormat format) {
 
 } // namespace
 
+void images::ReadAnyImage(YBitmap& bitmap, YStream& stream) {
+    ImageFormat format = ImageFormat::Unknown;
+    try {
+        format = FormatOfSignature(stream);
+    } catch (const YException&) {
+        ThrowLoadError(stream);
+    }
+    ReadByFormat(bitmap, stream, format);
+}
+
 void YBitmap::LoadFromFile(const YString& path) {
     ImageFormat format = FormatOfExtension(path);
     YFileStream stream;

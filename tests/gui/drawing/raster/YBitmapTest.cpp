@@ -324,3 +324,30 @@ TEST(YRaster, TaggedCacheProbesFromTheTagSlotAndDeletesOwnedObjects) {
     }
     EXPECT_EQ(deaths, 3);
 }
+
+TEST(YBitmap, CopyRotatedTurnsAboutTheSourceCentreAndStaysInsideTheDestination) {
+    const auto sourceOwner = Ramp(3, 3, 255);
+    const YBitmap& source = *sourceOwner;
+    YBitmap straight(5, 5), turned(5, 5);
+    YRect a{1, 1, 3, 3};
+    straight.CopyRotated(a, source, 0, 0, 2, 2, 0.0f, YColor{0, 0, 0, 128});
+    YRect b{1, 1, 3, 3};
+    turned.CopyRotated(b, source, 0, 0, 2, 2, static_cast<float>(M_PI / 2), YColor{0, 0, 0, 255});
+    int32_t drawn = 0;
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 3; ++x) {
+            YColor expected = source.PixelAt(x, y);
+            expected.alpha = 128; // ((255 + 1) * 128) >> 8
+            EXPECT_EQ(straight.PixelAt(x + 1, y + 1), expected);
+            // A quarter turn shows the source's lower edge at the right: (x, y) samples (2 - y, x).
+            // Points that single-precision sine and cosine put a hair outside the source stay as
+            // they were.
+            const YColor& pixel = turned.PixelAt(x + 1, y + 1);
+            if (pixel == YColor{255, 255, 255, 255}) continue;
+            EXPECT_EQ(pixel, source.PixelAt(2 - y, x)) << x << "," << y;
+            ++drawn;
+        }
+    EXPECT_GE(drawn, 7);
+    EXPECT_EQ(straight.PixelAt(0, 0), (YColor{255, 255, 255, 255}));
+    EXPECT_EQ(straight.PixelAt(4, 2), (YColor{255, 255, 255, 255}));
+}
