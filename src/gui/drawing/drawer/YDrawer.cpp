@@ -301,3 +301,120 @@ void YDrawerClipSaver::Restore() {
     if (m_active) m_drawer->SetClipRectangle(m_saved);
     m_active = false;
 }
+
+namespace {
+
+// How far the shape's edge lies inside the rectangle at distance d (0 at the corner row) from a
+// rounded or cut corner of size r.
+int32_t CornerInset(int32_t cornerType, int32_t r, int32_t d) {
+    if (r <= 0 || d >= r) return 0;
+    switch (cornerType) {
+    case YFramedElement::kNormal:
+        return 0;
+    case YFramedElement::kTriangle:
+    case YFramedElement::kTriangleExterior:
+        return r - d;
+    case YFramedElement::kRoundExterior: {
+        // The corner is bitten out by a circle around the corner point itself.
+        const double dy = d + 0.5;
+        return static_cast<int32_t>(std::lround(std::sqrt(std::max(0.0, double(r) * r - dy * dy))));
+    }
+    default: {
+        const double dy = r - d - 0.5;
+        return static_cast<int32_t>(std::lround(r - std::sqrt(std::max(0.0, double(r) * r - dy * dy))));
+    }
+    }
+}
+
+// The outline's corner points around a corner at (x, y) whose neighbours lie in directions dx, dy.
+void AddCorner(YPointArray& points, int32_t cornerType, int32_t r, int32_t x, int32_t y, int32_t dx, int32_t dy,
+               bool clockwiseFromVertical) {
+    const bool exterior = cornerType == YFramedElement::kRoundExterior || cornerType == YFramedElement::kTriangleExterior;
+    if (r <= 0 || cornerType == YFramedElement::kNormal) {
+        points.Add(YPoint{x, y});
+        return;
+    }
+    const bool cut = cornerType == YFramedElement::kTriangle || cornerType == YFramedElement::kTriangleExterior;
+    // Exterior corners are cut by a circle around the corner point itself.
+    const double cx = exterior ? x : x + dx * r;
+    const double cy = exterior ? y : y + dy * r;
+    const int32_t steps = cut ? 1 : std::clamp(r / 2, 2, 8);
+    for (int32_t i = 0; i <= steps; ++i) {
+        const double t = (clockwiseFromVertical ? i : steps - i) * (M_PI / 2) / steps;
+        // From the vertical edge (t = 0) to the horizontal one (t = pi / 2).
+        const double ex = exterior ? dx * r * std::sin(t) : -dx * r * std::cos(t);
+        const double ey = exterior ? dy * r * std::cos(t) : -dy * r * std::sin(t);
+        points.Add(YPoint{static_cast<int32_t>(std::lround(cx + ex)), static_cast<int32_t>(std::lround(cy + ey))});
+    }
+}
+
+} // namespace
+
+void YDrawer::PaintFramedElement(const YFramedElement& element) {
+    const YRect& rect = element.rect;
+    if (rect.IsEmpty()) return;
+    const int32_t r = std::clamp(element.cornerSize, 0, std::min(rect.GetWidth(), rect.GetHeight()) / 2);
+    const int32_t type = element.cornerType;
+    // The fill, one stripe per row or column, each cut to the shape at the corners.
+    if (element.fillColor.alpha != 0 || element.gradientColor.alpha != 0) {
+        const bool gradient = !(element.fillColor == element.gradientColor);
+        const bool across = gradient && element.gradientType >= 4;
+        const int32_t kind = element.gradientType & 3;
+        const int32_t first = across ? rect.left : rect.top;
+        const int32_t last = across ? rect.right : rect.bottom;
+        const int64_t span = int64_t{last} - first;
+        const int32_t middle = static_cast<int32_t>((int64_t{first} + last) / 2);
+        YRect clip;
+        GetClipRectangle(clip);
+        for (int32_t p = std::max(first, across ? clip.left : clip.top), end = std::min(last, across ? clip.right : clip.bottom);
+             p <= end; ++p) {
+            YColor color = element.fillColor;
+            if (gradient) {
+                int64_t weight;
+                if (kind >= 2) {
+                    const int64_t half = std::max<int64_t>(1, p <= middle ? middle - first : last - middle - 1);
+                    weight = p <= middle ? (int64_t{p} - first) * 255 / half : (int64_t{last} - p) * 255 / half;
+                } else {
+                    weight = (int64_t{p} - first) * 255 / std::max<int64_t>(1, span);
+                }
+                weight = std::clamp<int64_t>(weight, 0, 255);
+                if (kind == 1 || kind == 3) weight = 255 - weight;
+                color = GradientColor(element.fillColor, element.gradientColor, static_cast<int32_t>(weight));
+            }
+            if (color.alpha == 0) continue;
+            const int32_t distance = static_cast<int32_t>(std::min<int64_t>(int64_t{p} - first, int64_t{last} - p));
+            const int32_t inset = CornerInset(type, r, distance);
+            YRect stripe = across ? YRect{p, rect.top + inset, p, rect.bottom - inset}
+                                  : YRect{rect.left + inset, p, rect.right - inset, p};
+            if (!stripe.IsEmpty()) FillRectangle(stripe, color, element.fillMode);
+        }
+    }
+    if (element.outlineColor.alpha == 0 || element.outlineWidth <= 0) return;
+    const YLineStyle pen{element.outlineColor, element.outlineWidth, element.outlineMode};
+    const YPoint zero;
+    // The line variants draw only their named edges, each an open line with rounded ends.
+    const auto edge = [&](YPoint a, YPoint b) {
+        YPointArray points;
+        points.Add(a);
+        points.Add(b);
+        PolyLine(points, pen, zero);
+    };
+    const bool left = type == YFramedElement::kRoundLeftLine || type == YFramedElement::kRoundLeftRightLine;
+    const bool right = type == YFramedElement::kRoundRightLine || type == YFramedElement::kRoundLeftRightLine;
+    const bool top = type == YFramedElement::kRoundTopLine || type == YFramedElement::kRoundTopBottomLine;
+    const bool bottom = type == YFramedElement::kRoundBottomLine || type == YFramedElement::kRoundTopBottomLine;
+    if (left || right || top || bottom) {
+        if (left) edge(YPoint{rect.left, rect.top + r}, YPoint{rect.left, rect.bottom - r});
+        if (right) edge(YPoint{rect.right, rect.top + r}, YPoint{rect.right, rect.bottom - r});
+        if (top) edge(YPoint{rect.left + r, rect.top}, YPoint{rect.right - r, rect.top});
+        if (bottom) edge(YPoint{rect.left + r, rect.bottom}, YPoint{rect.right - r, rect.bottom});
+        return;
+    }
+    YPointArray points;
+    AddCorner(points, type, r, rect.left, rect.top, 1, 1, true);
+    AddCorner(points, type, r, rect.right, rect.top, -1, 1, false);
+    AddCorner(points, type, r, rect.right, rect.bottom, -1, -1, true);
+    AddCorner(points, type, r, rect.left, rect.bottom, 1, -1, false);
+    points.Add(points[0]);
+    PolyLine(points, pen, zero);
+}

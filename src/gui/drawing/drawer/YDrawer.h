@@ -50,6 +50,29 @@ protected:
     ~YDrawerStyle() = default;
 };
 
+// A framed element of the style: a filled shape with an outline.
+struct YFramedElement {
+    // Corner types ("Normal", "Round", "Round exterior", "Round left line", "Round right line", "Round
+    // left & right line", "Round top line", "Round bottom line", "Round top & bottom line",
+    // "Triangle", "Triangle exterior").
+    enum CornerType : int32_t {
+        kNormal, kRound, kRoundExterior, kRoundLeftLine, kRoundRightLine, kRoundLeftRightLine, kRoundTopLine,
+        kRoundBottomLine, kRoundTopBottomLine, kTriangle, kTriangleExterior
+    };
+    YRect rect;
+    int32_t outlineMode = 1;
+    int32_t fillMode = 1;
+    int32_t outlineWidth = 1;
+    int32_t cornerSize = 0;
+    YColor outlineColor;
+    YColor fillColor;
+    YColor gradientColor;
+    // 0/1 vertical with the fill colour at the top / bottom, 2/3 the same mirrored about the middle,
+    // 4 to 7 the same across.
+    int32_t gradientType = 0;
+    int32_t cornerType = kNormal;
+};
+
 // The abstract drawing interface. Painting code draws through it in the target's coordinates; the
 // base record holds the inner drawer (a window drawer's style delegate, or the drawer an offset
 // drawer wraps), the origin offset, the offset drawer's size and the text-shadow alpha.
@@ -173,6 +196,9 @@ public:
     // The same fitting for a bitmap or an alpha mask; a mask is drawn in the colour.
     void DrawBitmapKeepAspect(YRect& drawn, const YRaster& raster, const YRect& target, const YRect& sourceRect,
                               uint8_t flags, const YColor& color, uint8_t alpha, int32_t sourceSize);
+    // Fills the element's shape (a gradient between fill and gradient colour when they differ) and
+    // draws its outline as a closed integer PolyLine; transparent colours are not drawn.
+    void PaintFramedElement(const YFramedElement& element);
     // Draws the source into the target with fixed corners (cornerSize scaled by scale, reduced to
     // (size - 1) / 2) and the edges and centre by their bitmap layouts.
     void StretchNineSlice(const YRect& target, const YBitmap& bitmap, const YRect& sourceRect, const YSize& cornerSize,

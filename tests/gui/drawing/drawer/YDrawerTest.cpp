@@ -267,3 +267,35 @@ TEST(YDrawer, NineSliceKeepsCornersAndLaysOutEdgesAndCentre) {
                            "StretchBlt (27,17,29,19) 10x10 (7,7,9,9) a255 m1",
                        }));
 }
+
+TEST(YDrawer, FramedElementFillsItsShapeAndClosesItsOutline) {
+    YRecordingDrawer d;
+    YFramedElement element;
+    element.rect = YRect{0, 0, 9, 3};
+    element.fillColor = YColor{0, 0, 0, 255};
+    element.gradientColor = YColor{255, 255, 255, 255};
+    element.outlineColor = YColor{1, 2, 3, 255};
+    element.outlineWidth = 1;
+    element.gradientType = 0;
+    d.PaintFramedElement(element);
+    // Four rows from the fill colour to the gradient colour (blended like the gradient stripes, so
+    // two opaque colours mix to alpha 254), then the closed outline.
+    EXPECT_EQ(d.calls, (Calls{"FillRectangle (0,0,9,0) FF000000 m1", "FillRectangle (0,1,9,1) FE545454 m1",
+                              "FillRectangle (0,2,9,2) FEA9A9A9 m1", "FillRectangle (0,3,9,3) FFFFFFFF m1",
+                              "PolyLine [(0,0) (9,0) (9,3) (0,3) (0,0)] pen FF030201 w1 m1 (0,0)"}));
+    d.calls.clear();
+    element.cornerType = YFramedElement::kTriangle;
+    element.cornerSize = 2;
+    element.gradientColor = element.fillColor;
+    element.outlineColor.alpha = 0;
+    d.PaintFramedElement(element);
+    EXPECT_EQ(d.calls, (Calls{"FillRectangle (2,0,7,0) FF000000 m1", "FillRectangle (1,1,8,1) FF000000 m1",
+                              "FillRectangle (1,2,8,2) FF000000 m1", "FillRectangle (2,3,7,3) FF000000 m1"}));
+    d.calls.clear();
+    element.cornerType = YFramedElement::kRound;
+    element.fillColor.alpha = element.gradientColor.alpha = 0;
+    element.outlineColor.alpha = 255;
+    d.PaintFramedElement(element);
+    ASSERT_EQ(d.calls.size(), 1u);
+    EXPECT_EQ(d.calls[0].rfind("PolyLine [(0,2) ", 0), 0u) << d.calls[0];
+}
