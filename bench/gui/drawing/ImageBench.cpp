@@ -3,7 +3,7 @@
 // with the ratios printed at the end; and the bitmap samplers per million pixels. Speeds count
 // megabytes of 32-bit pixels. The machine is shared, so single numbers are noisy.
 
-#include "BenchSupport.h"
+#include "support/BenchSupport.h"
 #include "gui/drawing/images/ImageReaders.h"
 #include "gui/drawing/images/ImageSupport.h"
 #include "gui/drawing/raster/YBitmap.h"
