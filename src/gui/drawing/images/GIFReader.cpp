@@ -9,6 +9,7 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,9 @@ bool DecodeGIF(GifFileType* gif, int64_t fileSize, images::YPixelBlock& block, i
     static const int kStart[4] = {0, 4, 2, 1};
     static const int kStep[4] = {8, 8, 4, 2};
     const int passes = desc.Interlace ? 4 : 1;
+    // The picture's columns that lie on the screen.
+    const int firstColumn = static_cast<int>(std::max<int64_t>(0, -int64_t{desc.Left}));
+    const int endColumn = static_cast<int>(std::min<int64_t>(desc.Width, int64_t{width} - desc.Left));
     for (int pass = 0; pass < passes; ++pass) {
         const int start = desc.Interlace ? kStart[pass] : 0;
         const int step = desc.Interlace ? kStep[pass] : 1;
@@ -79,10 +83,8 @@ bool DecodeGIF(GifFileType* gif, int64_t fileSize, images::YPixelBlock& block, i
             if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) return false;
             const int64_t y = int64_t{desc.Top} + row;
             if (y < 0 || y >= height) continue;
-            for (int x = 0; x < desc.Width; ++x) {
-                const int64_t px = int64_t{desc.Left} + x;
-                if (px >= 0 && px < width) pixels[y * width + px] = palette[line[static_cast<size_t>(x)]];
-            }
+            YColor* out = pixels + y * width + desc.Left;
+            for (int x = firstColumn; x < endColumn; ++x) out[x] = palette[line[static_cast<size_t>(x)]];
         }
     }
     return true;

@@ -35,6 +35,19 @@ public:
         if (m_position == m_size) Refill();
         return m_buffer[m_position++];
     }
+    // The next count bytes (at most kMaxTake) in one piece: straight from the buffer when they are
+    // there, else gathered into a scratch block.
+    const uint8_t* Take(int64_t count) {
+        if (m_size - m_position >= count) {
+            const uint8_t* bytes = m_buffer + m_position;
+            m_position += count;
+            return bytes;
+        }
+        Read(m_scratch, count);
+        return m_scratch;
+    }
+    [[noreturn]] void Fail() { images::ThrowLoadError(m_stream); }
+    static constexpr int64_t kMaxTake = 4096 * 4;
 
 private:
     void Refill() {
@@ -45,6 +58,7 @@ private:
 
     YStream& m_stream;
     uint8_t m_buffer[65536];
+    uint8_t m_scratch[kMaxTake];
     int64_t m_position = 0;
     int64_t m_size = 0;
 };
@@ -67,6 +81,65 @@ YColor ColorOf(const uint8_t* p, int32_t bytesPerPixel, bool grey) {
         return YColor{p[0], p[1], p[2], 255};
     default:
         return YColor{p[0], p[1], p[2], p[3]};
+    }
+}
+
+// The pixel forms: each reads its bytes and gives the colour.
+struct GreyPixel {
+    static constexpr int32_t kBytes = 1;
+    YColor operator()(const uint8_t* p) const { return YColor{p[0], p[0], p[0], 255}; }
+};
+struct GreyAlphaPixel {
+    static constexpr int32_t kBytes = 2;
+    YColor operator()(const uint8_t* p) const { return YColor{p[0], p[0], p[0], p[1]}; }
+};
+struct Pixel15 {
+    static constexpr int32_t kBytes = 2;
+    YColor operator()(const uint8_t* p) const { return ColorOf(p, 2, false); }
+};
+struct Pixel24 {
+    static constexpr int32_t kBytes = 3;
+    YColor operator()(const uint8_t* p) const { return YColor{p[0], p[1], p[2], 255}; }
+};
+struct Pixel32 {
+    static constexpr int32_t kBytes = 4;
+    YColor operator()(const uint8_t* p) const { return YColor{p[0], p[1], p[2], p[3]}; }
+};
+template <int32_t Bytes> struct MappedPixel {
+    static constexpr int32_t kBytes = Bytes;
+    const YColor* palette;
+    size_t size;
+    YColor operator()(const uint8_t* p) const {
+        const uint32_t index = Bytes == 1 ? p[0] : Word(p);
+        return index < size ? palette[index] : YColor{0, 0, 0, 255};
+    }
+};
+
+// Reads count pixels, plain or in run-length packets (which may run across rows; a packet running
+// past the picture is a broken file).
+template <class Form> void DecodePixels(TGAInput& input, YColor* pixels, int64_t count, bool rle, Form form) {
+    constexpr int32_t kBytes = Form::kBytes;
+    if (!rle) {
+        for (int64_t done = 0; done < count;) {
+            const int64_t step = std::min<int64_t>(count - done, 4096);
+            const uint8_t* in = input.Take(step * kBytes);
+            for (int64_t i = 0; i < step; ++i) pixels[done + i] = form(in + i * kBytes);
+            done += step;
+        }
+        return;
+    }
+    for (int64_t done = 0; done < count;) {
+        const uint8_t packet = input.Byte();
+        const int64_t length = (packet & 0x7F) + 1;
+        if (done + length > count) input.Fail();
+        if (packet & 0x80) {
+            const YColor color = form(input.Take(kBytes));
+            std::fill_n(pixels + done, length, color);
+        } else {
+            const uint8_t* in = input.Take(length * kBytes);
+            for (int64_t i = 0; i < length; ++i) pixels[done + i] = form(in + i * kBytes);
+        }
+        done += length;
     }
 }
 
@@ -112,42 +185,27 @@ static void ReadTGA(YBitmap& bitmap, YStream& stream) {
     }
 
     const int32_t bytesPerPixel = (depth + 7) / 8;
-    const auto convert = [&](const uint8_t* p) {
-        if (!mapped) return ColorOf(p, bytesPerPixel, grey);
-        const uint32_t index = bytesPerPixel == 1 ? p[0] : Word(p);
-        return index < palette.size() ? palette[index] : YColor{0, 0, 0, 255};
-    };
-
     const int64_t count = int64_t{width} * height;
     YPixelBlock block(std::malloc(static_cast<size_t>(count) * 4));
     if (!block.Get()) ThrowLoadError(stream);
     auto* pixels = static_cast<YColor*>(block.Get());
-    uint8_t pixel[4];
-    if (!rle) {
-        std::vector<uint8_t> row(static_cast<size_t>(width) * bytesPerPixel);
-        for (int32_t y = 0; y < height; ++y) {
-            input.Read(row.data(), static_cast<int64_t>(row.size()));
-            for (int32_t x = 0; x < width; ++x)
-                pixels[int64_t{y} * width + x] = convert(&row[static_cast<size_t>(x) * bytesPerPixel]);
-        }
+    // The pixel form is chosen once; the loops run specialised for it.
+    if (mapped) {
+        if (bytesPerPixel == 1)
+            DecodePixels(input, pixels, count, rle, MappedPixel<1>{palette.data(), palette.size()});
+        else
+            DecodePixels(input, pixels, count, rle, MappedPixel<2>{palette.data(), palette.size()});
+    } else if (grey) {
+        if (bytesPerPixel == 1)
+            DecodePixels(input, pixels, count, rle, GreyPixel{});
+        else
+            DecodePixels(input, pixels, count, rle, GreyAlphaPixel{});
+    } else if (bytesPerPixel == 2) {
+        DecodePixels(input, pixels, count, rle, Pixel15{});
+    } else if (bytesPerPixel == 3) {
+        DecodePixels(input, pixels, count, rle, Pixel24{});
     } else {
-        // Packets may run across rows; a packet running past the picture is a broken file.
-        for (int64_t done = 0; done < count;) {
-            const uint8_t packet = input.Byte();
-            const int64_t length = (packet & 0x7F) + 1;
-            if (done + length > count) ThrowLoadError(stream);
-            if (packet & 0x80) {
-                input.Read(pixel, bytesPerPixel);
-                const YColor color = convert(pixel);
-                for (int64_t i = 0; i < length; ++i) pixels[done + i] = color;
-            } else {
-                for (int64_t i = 0; i < length; ++i) {
-                    input.Read(pixel, bytesPerPixel);
-                    pixels[done + i] = convert(pixel);
-                }
-            }
-            done += length;
-        }
+        DecodePixels(input, pixels, count, rle, Pixel32{});
     }
     // Rows are stored from the bottom up unless the descriptor says the origin is at the top.
     if (!(descriptor & 0x20))
