@@ -84,27 +84,43 @@ bool DecodeTIFF(TIFF* tiff, int64_t fileSize, images::YPixelBlock& block, uint32
     auto* pixels = static_cast<uint8_t*>(block.Get());
     std::vector<uint8_t> line(static_cast<size_t>(lineSize));
     // Alpha is opaque unless a fourth sample brings it.
-    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) pixels[i * 4 + 3] = 255;
+    if (samples != 4)
+        for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) pixels[i * 4 + 3] = 255;
+    // The line form is chosen once; each row loop is specialised for it.
+    using RowCopy = void (*)(const uint8_t* in, uint8_t* out, uint32_t width, int32_t plane);
+    RowCopy copy = nullptr;
+    if (grey)
+        copy = [](const uint8_t* in, uint8_t* out, uint32_t w, int32_t) {
+            for (uint32_t x = 0; x < w; ++x) out[x * 4] = out[x * 4 + 1] = out[x * 4 + 2] = in[x];
+        };
+    else if (separate)
+        copy = [](const uint8_t* in, uint8_t* out, uint32_t w, int32_t plane) {
+            // Planes come red, green, blue, alpha; the pixel is blue, green, red, alpha.
+            const int32_t at = plane == 3 ? 3 : 2 - plane;
+            for (uint32_t x = 0; x < w; ++x) out[x * 4 + at] = in[x];
+        };
+    else if (samples == 3)
+        copy = [](const uint8_t* in, uint8_t* out, uint32_t w, int32_t) {
+            for (uint32_t x = 0; x < w; ++x, in += 3, out += 4) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+            }
+        };
+    else
+        copy = [](const uint8_t* in, uint8_t* out, uint32_t w, int32_t) {
+            for (uint32_t x = 0; x < w; ++x, in += 4, out += 4) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                out[3] = in[3];
+            }
+        };
     const int32_t planes = separate ? samples : 1;
     for (int32_t plane = 0; plane < planes; ++plane) {
         for (uint32_t y = 0; y < height; ++y) {
             if (TIFFReadScanline(tiff, line.data(), y, static_cast<uint16_t>(plane)) < 0) return false;
-            uint8_t* row = pixels + static_cast<size_t>(y) * width * 4;
-            for (uint32_t x = 0; x < width; ++x) {
-                uint8_t* out = row + static_cast<size_t>(x) * 4;
-                if (grey) {
-                    out[0] = out[1] = out[2] = line[x];
-                } else if (separate) {
-                    // Planes come red, green, blue, alpha; the pixel is blue, green, red, alpha.
-                    out[plane == 3 ? 3 : 2 - plane] = line[x];
-                } else {
-                    const uint8_t* in = &line[static_cast<size_t>(x) * samples];
-                    out[0] = in[2];
-                    out[1] = in[1];
-                    out[2] = in[0];
-                    if (samples == 4) out[3] = in[3];
-                }
-            }
+            copy(line.data(), pixels + static_cast<size_t>(y) * width * 4, width, plane);
         }
     }
     return true;
