@@ -1,0 +1,48 @@
+#include "gui/drawing/drawer/YStandardImages.h"
+
+#include "core/text/YString.h"
+
+namespace {
+
+constexpr const char* kStdBitmapNames[kStdBitmapCount] = {"yes", "no", "notice", "question", "exclamation"};
+
+// The names the pictures are known by; the help texts' icon names sit in slots of their own, and the
+// rest carry "std" and their index so that no word of a text can match them by accident.
+constexpr const char* kStdIconNames[kStdIconCount] = {
+    "left", "right", "up", "down", "leftthin", "std5", "std6", "std7", "righttriangle", "lefttriangle",
+    "std10", "downtriangle", "add", "delete", "collapseh", "downthick", "analyse", "export", "import",
+    "network", "replace", "rotate", "enable", "std23", "std24", "std25", "close", "std27", "std28",
+    "minimize", "help", "collapse", "std32", "fullscreen", "std34", "std35", "save", "std37", "std38",
+    "std39", "std40", "std41", "std42", "std43", "drive", "ok", "cancel", "std47", "pencil", "selector",
+    "eraser", "std51", "std52", "std53", "std54", "std55", "std56", "std57", "std58", "std59", "std60",
+    "lock", "std62", "clipboardcopy", "clipboardpaste", "std65", "std66", "std67", "std68", "std69", "std70",
+    "std71", "std72", "std73", "std74", "std75", "std76", "std77", "std78", "std79", "std80", "std81",
+    "zoomin", "zoomout", "zoomdefault", "std85", "std86", "std87", "std88", "std89", "std90", "std91",
+    "std92", "std93", "std94", "www", "std96", "std97", "std98", "std99", "std100", "std101", "std102",
+    "std103", "std104", "std105", "std106", "std107", "std108", "heartfull", "std110", "presets", "randomize",
+    "process", "std114", "std115", "reset", "std117", "std118", "std119", "std120", "search", "std122",
+    "std123", "std124", "std125", "graph", "std127", "std128", "std129", "std130", "std131", "std132",
+    "std133", "signal", "pin", "bell", "stepsequencer",
+};
+
+constexpr const char* kCursorNames[14] = {"arrow", "wait", "cross", "ibeam", "link", "no",
+                                          "pen", "eraser", "selection", "move", "size", "arrowud", "arrowlr", "hollow"};
+
+template <int32_t N> int32_t FindIn(const char* const (&names)[N], const YString& name) {
+    for (int32_t i = 0; i < N; ++i)
+        if (name.CompareNoCase(YString::FromCString(names[i])) == 0) return i;
+    return -1;
+}
+
+} // namespace
+
+const char* GetStdBitmapName(int32_t index) {
+    return index >= 0 && index < kStdBitmapCount ? kStdBitmapNames[index] : nullptr;
+}
+int32_t FindStdBitmap(const YString& name) { return FindIn(kStdBitmapNames, name); }
+
+const char* GetStdIconName(int32_t index) { return index >= 0 && index < kStdIconCount ? kStdIconNames[index] : nullptr; }
+int32_t FindStdIcon(const YString& name) { return FindIn(kStdIconNames, name); }
+
+const char* GetCursorName(int32_t kind) { return kind >= 0 && kind < 14 ? kCursorNames[kind] : nullptr; }
+int32_t FindCursor(const YString& name) { return FindIn(kCursorNames, name); }

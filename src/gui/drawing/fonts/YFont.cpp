@@ -1,0 +1,4 @@
+#include "gui/drawing/fonts/YFont.h"
+
+YFontFace::~YFontFace() = default;
+YFont::~YFont() = default;

@@ -1,0 +1,152 @@
+// TIFF through libtiff's client interface over the file's bytes in memory, line by line: 8 bits a
+// sample, 1 (grey), 3 (RGB) or 4 (RGB and alpha) samples, interleaved or in separate planes.
+// libtiff reports errors through return values; its messages go to a handler of this reader alone.
+
+#include "core/YException.h"
+#include "gui/drawing/images/ImageReaders.h"
+#include "gui/drawing/images/ImageSupport.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "core/streams/YStream.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Deflate at its best, one grey sample widened to four bytes.
+constexpr int64_t kTIFFBytesPerInputByte = 1100 * 4;
+// Files above this are not read into memory.
+constexpr int64_t kMaxTIFFFileBytes = int64_t{1} << 30;
+
+struct TIFFMemory {
+    const uint8_t* data;
+    int64_t size;
+    int64_t position;
+};
+
+tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t count) {
+    auto* memory = static_cast<TIFFMemory*>(handle);
+    const int64_t step = std::max<int64_t>(0, std::min<int64_t>(count, memory->size - memory->position));
+    if (step > 0) std::memcpy(buffer, memory->data + memory->position, static_cast<size_t>(step));
+    memory->position += step;
+    return static_cast<tmsize_t>(step);
+}
+
+tmsize_t WriteProc(thandle_t, void*, tmsize_t) { return 0; }
+
+toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
+    auto* memory = static_cast<TIFFMemory*>(handle);
+    int64_t base = 0;
+    if (whence == SEEK_CUR) base = memory->position;
+    if (whence == SEEK_END) base = memory->size;
+    const auto target = static_cast<int64_t>(static_cast<uint64_t>(base) + offset);
+    if (target < 0) return static_cast<toff_t>(-1);
+    memory->position = target;
+    return static_cast<toff_t>(target);
+}
+
+int CloseProc(thandle_t) { return 0; }
+toff_t SizeProc(thandle_t handle) { return static_cast<toff_t>(static_cast<TIFFMemory*>(handle)->size); }
+int MapProc(thandle_t, void**, toff_t*) { return 0; }
+void UnmapProc(thandle_t, void*, toff_t) {}
+int QuietHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TIFFCloser {
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+struct OptionsFree {
+    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+
+bool DecodeTIFF(TIFF* tiff, int64_t fileSize, images::YPixelBlock& block, uint32_t& width, uint32_t& height) {
+    uint16_t bits = 0, samples = 0, planar = PLANARCONFIG_CONTIG, photometric = 0;
+    if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
+        return false;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    const bool grey = samples == 1 && photometric == PHOTOMETRIC_MINISBLACK;
+    const bool colour = (samples == 3 || samples == 4) && photometric == PHOTOMETRIC_RGB;
+    if (bits != 8 || !(grey || colour) || TIFFIsTiled(tiff) ||
+        !images::IsPlausibleSize(width, height, fileSize, kTIFFBytesPerInputByte))
+        return false;
+    const tmsize_t lineSize = TIFFScanlineSize(tiff);
+    const bool separate = planar == PLANARCONFIG_SEPARATE && samples > 1;
+    const int64_t expected = separate ? int64_t{width} : int64_t{width} * samples;
+    if (lineSize != expected) return false;
+    block.Reset(std::malloc(static_cast<size_t>(width) * height * 4));
+    if (!block.Get()) return false;
+    auto* pixels = static_cast<uint8_t*>(block.Get());
+    std::vector<uint8_t> line(static_cast<size_t>(lineSize));
+    // Alpha is opaque unless a fourth sample brings it.
+    if (samples != 4)
+        for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) pixels[i * 4 + 3] = 255;
+    // The line form is chosen once; each row loop is specialised for it.
+    using RowCopy = void (*)(const uint8_t* in, uint8_t* out, uint32_t width, int32_t plane);
+    RowCopy copy = nullptr;
+    if (grey)
+        copy = [](const uint8_t* in, uint8_t* out, uint32_t w, int32_t) {
+            for (uint32_t x = 0; x < w; ++x) out[x * 4] = out[x * 4 + 1] = out[x * 4 + 2] = in[x];
+        };
+    else if (separate)
+        copy = [](const uint8_t* in, uint8_t* out, uint32_t w, int32_t plane) {
+            // Planes come red, green, blue, alpha; the pixel is blue, green, red, alpha.
+            const int32_t at = plane == 3 ? 3 : 2 - plane;
+            for (uint32_t x = 0; x < w; ++x) out[x * 4 + at] = in[x];
+        };
+    else if (samples == 3)
+        copy = [](const uint8_t* in, uint8_t* out, uint32_t w, int32_t) {
+            for (uint32_t x = 0; x < w; ++x, in += 3, out += 4) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+            }
+        };
+    else
+        copy = [](const uint8_t* in, uint8_t* out, uint32_t w, int32_t) {
+            for (uint32_t x = 0; x < w; ++x, in += 4, out += 4) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                out[3] = in[3];
+            }
+        };
+    const int32_t planes = separate ? samples : 1;
+    for (int32_t plane = 0; plane < planes; ++plane) {
+        for (uint32_t y = 0; y < height; ++y) {
+            if (TIFFReadScanline(tiff, line.data(), y, static_cast<uint16_t>(plane)) < 0) return false;
+            copy(line.data(), pixels + static_cast<size_t>(y) * width * 4, width, plane);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+namespace images {
+
+void ReadTIFFImage(YBitmap& bitmap, YStream& stream) {
+    YPixelBlock file;
+    int64_t size = 0;
+    if (!ReadWholeStream(stream, file, size, kMaxTIFFFileBytes)) ThrowLoadError(stream);
+    TIFFMemory memory{static_cast<const uint8_t*>(file.Get()), size, 0};
+    std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
+    if (!options) ThrowLoadError(stream);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), QuietHandler, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), QuietHandler, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), 256 << 20);
+    std::unique_ptr<TIFF, TIFFCloser> tiff(TIFFClientOpenExt("image", "rm", &memory, ReadProc, WriteProc, SeekProc,
+                                                             CloseProc, SizeProc, MapProc, UnmapProc, options.get()));
+    if (!tiff) ThrowLoadError(stream);
+    YPixelBlock pixels;
+    uint32_t width = 0, height = 0;
+    if (!DecodeTIFF(tiff.get(), size, pixels, width, height)) ThrowLoadError(stream);
+    bitmap.AdoptPixels(pixels.Release(), static_cast<int32_t>(width), static_cast<int32_t>(height));
+}
+
+} // namespace images

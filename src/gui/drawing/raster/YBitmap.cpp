@@ -1,0 +1,299 @@
+#include "gui/drawing/raster/YBitmap.h"
+
+#include "core/YException.h"
+#include "core/streams/YStream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace {
+
+YColor* AllocatePixels(int64_t count) {
+    auto* pixels = static_cast<YColor*>(std::malloc(static_cast<std::size_t>(std::max<int64_t>(count, 1)) * 4));
+    if (!pixels) throw std::bad_alloc();
+    return pixels;
+}
+
+// The "Overlay" rule of a line pixel: a transparent pixel takes the colour, any other keeps its
+// colour blended towards the colour's and gains the colour's alpha.
+inline void OverlayPixel(YColor& d, const YColor& s, uint32_t a) {
+    if (d.alpha == 0) {
+        d.blue = s.blue;
+        d.green = s.green;
+        d.red = s.red;
+        d.alpha = static_cast<uint8_t>(a);
+        return;
+    }
+    d.alpha = static_cast<uint8_t>(std::min<uint32_t>(255, a + d.alpha));
+    if (a == 0) return;
+    if (a == 255) {
+        d.blue = s.blue;
+        d.green = s.green;
+        d.red = s.red;
+        return;
+    }
+    const uint32_t keep = a ^ 255;
+    d.blue = static_cast<uint8_t>((d.blue * keep + s.blue * a) >> 8);
+    d.green = static_cast<uint8_t>((d.green * keep + s.green * a) >> 8);
+    d.red = static_cast<uint8_t>((d.red * keep + s.red * a) >> 8);
+}
+
+inline uint32_t OverlayAlpha(const YColor& color) { return (uint32_t{color.alpha} * 255 + 255) >> 8; }
+
+} // namespace
+
+YBitmap::YBitmap() = default;
+
+YBitmap::YBitmap(int32_t width, int32_t height) { SetSize(YSize{width, height}); }
+
+YBitmap::~YBitmap() {
+    // The system bitmap views the pixels, so it goes first.
+    DropSystemBitmaps();
+    m_pixels.reset();
+}
+
+bool YBitmap::IsAcceptableSize(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+           width * height * 4 <= kMaxPixelBytes;
+}
+
+void YBitmap::DropSystemBitmaps() {
+    m_systemBitmap.reset();
+    m_alphaSystemBitmap.reset();
+}
+
+void YBitmap::SetSize(const YSize& size) {
+    if (size.width == GetWidth() && size.height == GetHeight() && (m_pixels || size.width <= 0)) return;
+    Clear();
+    if (size.width <= 0 || size.height <= 0) return;
+    const int64_t count = int64_t{size.width} * size.height;
+    YColor* pixels = AllocatePixels(count);
+    std::memset(static_cast<void*>(pixels), 0xFF, static_cast<std::size_t>(count) * 4);
+    m_pixels.reset(pixels);
+    SetGeometry(size.width, size.height);
+}
+
+void YBitmap::SetSizeWithSystemBitmap(const YSize& size) {
+    if (size.width == GetWidth() && size.height == GetHeight() && m_systemBitmap) return;
+    Clear();
+    if (size.width < 1 || size.height < 1) return;
+    const int64_t count = int64_t{size.width} * size.height;
+    auto* pixels = static_cast<YColor*>(std::calloc(static_cast<std::size_t>(count), 4));
+    if (!pixels) throw YException("Could not create system bitmap with direct access.", 768);
+    m_pixels.reset(pixels);
+    SetGeometry(size.width, size.height);
+    m_systemBitmap = std::make_unique<YSystemBitmap>(pixels, size.width, size.height);
+}
+
+void YBitmap::Clear() {
+    DropSystemBitmaps();
+    m_pixels.reset();
+    DropAttachedObject();
+    GetCache().Clear();
+    ResetGeometry();
+}
+
+void YBitmap::Assign(const YBitmap& other) {
+    if (&other == this) return;
+    Clear();
+    m_mode = other.m_mode;
+    if (!other.m_pixels) return;
+    const int64_t count = int64_t{other.GetWidth()} * other.GetHeight();
+    YColor* pixels = AllocatePixels(count);
+    std::memcpy(static_cast<void*>(pixels), other.m_pixels.get(), static_cast<std::size_t>(count) * 4);
+    m_pixels.reset(pixels);
+    SetGeometry(other.GetWidth(), other.GetHeight());
+    MarkModified();
+}
+
+void YBitmap::AdoptPixels(YColor* pixels, int32_t width, int32_t height) {
+    Clear();
+    m_pixels.reset(pixels);
+    if (pixels) SetGeometry(width, height);
+    MarkModified();
+}
+
+void YBitmap::SetClipRectangle(const YRect& rect) {
+    SetClip(YRect{std::max(0, rect.left), std::max(0, rect.top), std::min(GetWidth() - 1, rect.right),
+                  std::min(GetHeight() - 1, rect.bottom)});
+    if (m_systemBitmap) m_systemBitmap->SetClip(rect);
+}
+
+void YBitmap::ResetClipRectangle() {
+    const YRect whole{0, 0, GetWidth() - 1, GetHeight() - 1};
+    SetClip(whole);
+    if (m_systemBitmap) m_systemBitmap->SetClip(whole);
+}
+
+void YBitmap::Fill(const YColor& color) {
+    const int64_t count = int64_t{GetWidth()} * GetHeight();
+    std::fill_n(m_pixels.get(), count, color);
+    MarkModified();
+}
+
+void YBitmap::SetAlpha(uint8_t alpha) {
+    const int64_t count = int64_t{GetWidth()} * GetHeight();
+    for (int64_t i = 0; i < count; ++i) m_pixels[i].alpha = alpha;
+    MarkModified();
+}
+
+void YBitmap::FlipVertical() {
+    const int32_t width = GetWidth();
+    for (int32_t top = 0, bottom = GetHeight() - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(&PixelAt(0, top), &PixelAt(0, top) + width, &PixelAt(0, bottom));
+    MarkModified();
+}
+
+void YBitmap::Rotate90() {
+    const int32_t oldWidth = GetWidth();
+    const int32_t oldHeight = GetHeight();
+    if (!m_pixels) return;
+    YColor* rotated = AllocatePixels(int64_t{oldWidth} * oldHeight);
+    // New (x, y) = old (y, oldHeight - 1 - x); the new width is the old height.
+    for (int32_t y = 0; y < oldWidth; ++y)
+        for (int32_t x = 0; x < oldHeight; ++x)
+            rotated[int64_t{y} * oldHeight + x] = PixelAt(y, oldHeight - 1 - x);
+    const int32_t mode = m_mode;
+    AdoptPixels(rotated, oldHeight, oldWidth);
+    m_mode = mode;
+}
+
+void YBitmap::InvertColors() {
+    const int64_t count = int64_t{GetWidth()} * GetHeight();
+    for (int64_t i = 0; i < count; ++i) {
+        YColor& c = m_pixels[i];
+        c.blue = static_cast<uint8_t>(255 - c.blue);
+        c.green = static_cast<uint8_t>(255 - c.green);
+        c.red = static_cast<uint8_t>(255 - c.red);
+    }
+    MarkModified();
+}
+
+void YBitmap::InvertBrightness() {
+    const int64_t count = int64_t{GetWidth()} * GetHeight();
+    for (int64_t i = 0; i < count; ++i) {
+        YColor& c = m_pixels[i];
+        const uint32_t v = std::max({c.red, c.green, c.blue});
+        if (v == 0) {
+            c.blue = c.green = c.red = 255;
+            continue;
+        }
+        c.blue = static_cast<uint8_t>(c.blue * (255 - v) / v);
+        c.green = static_cast<uint8_t>(c.green * (255 - v) / v);
+        c.red = static_cast<uint8_t>(c.red * (255 - v) / v);
+    }
+    MarkModified();
+}
+
+void YBitmap::ChangeSaturation(int32_t addend, float factor) {
+    const int64_t count = int64_t{GetWidth()} * GetHeight();
+    for (int64_t i = 0; i < count; ++i) {
+        uint8_t hue = 0, saturation = 0, value = 0;
+        ColorToHSV(m_pixels[i], hue, saturation, value);
+        const float scaled = static_cast<float>(saturation) * factor;
+        // Saturated before the truncation so that no factor can overflow the conversion.
+        const int64_t product = static_cast<int64_t>(std::clamp(scaled, -1.0e6f, 1.0e6f));
+        const int64_t changed = std::clamp<int64_t>(int64_t{addend} + product, 0, 255);
+        HSVToColor(m_pixels[i], hue, static_cast<uint8_t>(changed), value);
+    }
+    MarkModified();
+}
+
+void YBitmap::TransformColors(const YColorTransform& transform) {
+    if (transform.kind == YColorTransform::kIdentity) return;
+    const int64_t count = int64_t{GetWidth()} * GetHeight();
+    for (int64_t i = 0; i < count; ++i) {
+        YColor tint = transform.color;
+        m_pixels[i].Colorize(tint, transform.keepSaturation, transform.adjustBrightness, transform.brightnessMode);
+    }
+    MarkModified();
+}
+
+void YBitmap::DecodeFrameDeltas(int32_t frameHeight) {
+    if (frameHeight <= 0 || frameHeight >= GetHeight()) return;
+    auto* bytes = reinterpret_cast<uint8_t*>(m_pixels.get());
+    const int64_t distance = int64_t{frameHeight} * GetWidth() * 4;
+    const int64_t total = int64_t{GetHeight()} * GetWidth() * 4;
+    // In memory order, so that each frame builds on the one above it already decoded.
+    for (int64_t i = distance; i < total; ++i)
+        bytes[i] = static_cast<uint8_t>((bytes[i - distance] + bytes[i]) ^ 0x80);
+    MarkModified();
+}
+
+void YBitmap::ReadAlphaFrames(int32_t frameHeight, YStream& stream) {
+    const int64_t count = int64_t{GetWidth()} * GetHeight();
+    uint8_t piece[4096];
+    for (int64_t done = 0; done < count;) {
+        const int64_t want = std::min<int64_t>(count - done, sizeof(piece));
+        if (ReadFully(stream, piece, want) != want) ThrowStreamReadError();
+        for (int64_t i = 0; i < want; ++i) m_pixels[done + i].alpha = piece[i];
+        done += want;
+    }
+    if (frameHeight > 0) {
+        const int64_t frame = int64_t{frameHeight} * GetWidth();
+        for (int64_t i = frame; i < count; ++i)
+            m_pixels[i].alpha = static_cast<uint8_t>(m_pixels[i].alpha + m_pixels[i % frame].alpha + 128);
+    }
+    MarkModified();
+}
+
+void YBitmap::CreateAlphaSystemBitmap() {
+    m_alphaSystemBitmap.reset();
+    auto surface = std::make_unique<YSystemBitmap>(GetWidth(), GetHeight());
+    const int64_t count = int64_t{GetWidth()} * GetHeight();
+    YColor* out = surface->GetPixels();
+    for (int64_t i = 0; i < count; ++i) {
+        const YColor& c = m_pixels[i];
+        out[i] = YColor{static_cast<uint8_t>(c.blue * c.alpha >> 8), static_cast<uint8_t>(c.green * c.alpha >> 8),
+                        static_cast<uint8_t>(c.red * c.alpha >> 8), c.alpha};
+    }
+    m_alphaSystemBitmap = std::move(surface);
+}
+
+void YBitmap::CopyRectangle(const YRect& dest, const YBitmap& source, YPoint sourcePoint) {
+    YRect rect = dest;
+    if (ClipBlit(rect, source, sourcePoint)) return;
+    const std::size_t rowBytes = static_cast<std::size_t>(rect.GetWidth()) * 4;
+    for (int32_t y = rect.top; y <= rect.bottom; ++y)
+        std::memmove(static_cast<void*>(&PixelAt(rect.left, y)), &source.PixelAt(sourcePoint.x, sourcePoint.y + y - rect.top), rowBytes);
+    MarkModified();
+}
+
+void YBitmap::FillRectangle(YRect& rect, const YColor& color) {
+    if (ClipRectangle(rect)) return;
+    for (int32_t y = rect.top; y <= rect.bottom; ++y) std::fill_n(&PixelAt(rect.left, y), rect.GetWidth(), color);
+    MarkModified();
+}
+
+void YBitmap::BlendVerticalLine(int32_t x, int32_t y1, int32_t y2, const YColor& color) {
+    const YRect& clip = GetClip();
+    if (x < clip.left || x > clip.right) return;
+    const int32_t top = std::max(std::min(y1, y2), clip.top);
+    const int32_t bottom = std::min(std::max(y1, y2), clip.bottom);
+    const uint32_t a = OverlayAlpha(color);
+    for (int32_t y = top; y <= bottom; ++y) OverlayPixel(PixelAt(x, y), color, a);
+    if (top <= bottom) MarkModified();
+}
+
+void YBitmap::BlendHorizontalLine(int32_t x1, int32_t x2, int32_t y, const YColor& color) {
+    const YRect& clip = GetClip();
+    if (y < clip.top || y > clip.bottom) return;
+    const int32_t left = std::max(std::min(x1, x2), clip.left);
+    const int32_t right = std::min(std::max(x1, x2), clip.right);
+    const uint32_t a = OverlayAlpha(color);
+    for (int32_t x = left; x <= right; ++x) OverlayPixel(PixelAt(x, y), color, a);
+    if (left <= right) MarkModified();
+}
+
+void YBitmap::DrawFrame(const YRect& rect, const YColor& color) {
+    if (rect.IsEmpty()) return;
+    BlendHorizontalLine(rect.left, rect.right, rect.top, color);
+    if (rect.bottom != rect.top) BlendHorizontalLine(rect.left, rect.right, rect.bottom, color);
+    // The side columns between the two rows, so that no corner is blended twice.
+    if (rect.bottom - rect.top >= 2) {
+        BlendVerticalLine(rect.left, rect.top + 1, rect.bottom - 1, color);
+        if (rect.right != rect.left) BlendVerticalLine(rect.right, rect.top + 1, rect.bottom - 1, color);
+    }
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "core/values/YColor.h"
+#include "core/values/YRect.h"
+#include "gui/drawing/raster/YRaster.h"
+#include "gui/drawing/raster/YSystemBitmap.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+class YStream;
+class YString;
+
+// A colour transform for YBitmap::TransformColors: the identity, or the style's colourising towards
+// a colour (as YColor::Colorize).
+struct YColorTransform {
+    static constexpr int32_t kIdentity = 0;
+    static constexpr int32_t kColorize = 1;
+
+    int32_t kind = kIdentity;
+    YColor color;
+    bool keepSaturation = false;
+    bool adjustBrightness = false;
+    int32_t brightnessMode = 0;
+};
+
+// A 32-bit image: width x height BGRA pixels in top-down rows whose stride is the width, so that
+// pixel (x, y) is element y * width + x. A new bitmap of a size is opaque white. The bitmap's own
+// pixel-changing operations set the modified mark; the drawers writing into it do not.
+class YBitmap : public YRaster {
+public:
+    // Resampling filters.
+    static constexpr int32_t kNearest = 0;
+    static constexpr int32_t kBilinear = 1;
+    static constexpr int32_t kBicubic = 2;
+    static constexpr int32_t kDefaultFilter = kBilinear;
+
+    // Refused sizes: a side above this or more than kMaxPixelBytes of pixels.
+    static constexpr int32_t kMaxSide = 32768;
+    static constexpr int64_t kMaxPixelBytes = int64_t{1} << 30;
+
+    YBitmap();
+    YBitmap(int32_t width, int32_t height);
+    ~YBitmap() override;
+
+    YColor* GetPixels() { return m_pixels.get(); }
+    const YColor* GetPixels() const { return m_pixels.get(); }
+    YColor& PixelAt(int32_t x, int32_t y) { return m_pixels[static_cast<int64_t>(y) * GetWidth() + x]; }
+    const YColor& PixelAt(int32_t x, int32_t y) const {
+        return m_pixels[static_cast<int64_t>(y) * GetWidth() + x];
+    }
+
+    int32_t GetMode() const { return m_mode; }
+    int32_t GetSizeDivisor() const { return m_sizeDivisor; }
+    void SetSizeDivisor(int32_t divisor) { m_sizeDivisor = divisor; }
+    uint8_t GetDrawingMark() const { return m_drawingMark; }
+    void SetDrawingMark(uint8_t mark) { m_drawingMark = mark; }
+    // The current points of the software drawer's line strips.
+    YPoint& CurrentPoint() { return m_currentPoint; }
+    YPointF& CurrentPointF() { return m_currentPointF; }
+
+    YSystemBitmap* GetSystemBitmap() const { return m_systemBitmap.get(); }
+    YSystemBitmap* GetAlphaSystemBitmap() const { return m_alphaSystemBitmap.get(); }
+
+    // Storage.
+    void SetSize(const YSize& size);
+    void SetSize(int32_t width, int32_t height) { SetSize(YSize{width, height}); }
+    // Pixels shared with a system bitmap; a side below 1 leaves an empty bitmap.
+    void SetSizeWithSystemBitmap(const YSize& size);
+    void Clear();
+    void Assign(const YBitmap& other);
+    // Takes over a block from malloc holding width x height pixels.
+    void AdoptPixels(YColor* pixels, int32_t width, int32_t height);
+    // Checks a size an image file declares: a side above kMaxSide or more than kMaxPixelBytes of
+    // pixels is refused.
+    static bool IsAcceptableSize(int64_t width, int64_t height);
+
+    // Clipping.
+    void SetClipRectangle(const YRect& rect);
+    void ResetClipRectangle();
+
+    // Whole-bitmap operations.
+    void Fill(const YColor& color);
+    void SetAlpha(uint8_t alpha);
+    void FlipVertical();
+    void Rotate90();
+    void InvertColors();
+    void InvertBrightness();
+    void ChangeSaturation(int32_t addend, float factor);
+    void TransformColors(const YColorTransform& transform);
+    void DecodeFrameDeltas(int32_t frameHeight);
+    void ReadAlphaFrames(int32_t frameHeight, YStream& stream);
+    void CreateAlphaSystemBitmap();
+
+    // Rectangles and lines.
+    void CopyRectangle(const YRect& dest, const YBitmap& source, YPoint sourcePoint);
+    void FillRectangle(YRect& rect, const YColor& color);
+    void BlendVerticalLine(int32_t x, int32_t y1, int32_t y2, const YColor& color);
+    void BlendHorizontalLine(int32_t x1, int32_t x2, int32_t y, const YColor& color);
+    void DrawFrame(const YRect& rect, const YColor& color);
+
+    // Sampling and scaling.
+    YColor GetPixelBilinear(float x, float y) const;
+    YColor GetPixelBicubic(float x, float y) const;
+    void StretchFrom(YRect& dest, const YBitmap& source, float x0, float y0, float x1, float y1,
+                     const YColor& color, int32_t sampling);
+    void CopyRotated(YRect& dest, const YBitmap& source, float sourceLeft, float sourceTop, float sourceRight,
+                     float sourceBottom, float angle, const YColor& color);
+    void ResampleFrom(const YBitmap& source, const YSize& size, int32_t filter);
+    void Resize(const YSize& size, int32_t filter = kDefaultFilter);
+
+    // Image files (see images/YImageFiles.h for the readers).
+    void LoadFromFile(const YString& path);
+    static void LoadTGA(YBitmap& bitmap, const YString& path, bool flag);
+    static void LoadYIMG(YBitmap& bitmap, YStream& stream);
+    static void LoadYIMGData(YBitmap& bitmap, const void* data, int32_t size);
+    static void LoadYIMGFromMemory(YBitmap& bitmap, const void* data, int64_t size);
+    static void SaveToPNGFile(const YBitmap& bitmap, const YString& path);
+
+private:
+    struct FreeDeleter {
+        void operator()(YColor* pixels) const { std::free(pixels); }
+    };
+    // The bitmap reduced to half its size, each pixel the rounded mean of a 2 x 2 block.
+    void HalveFrom(const YBitmap& source);
+    void DropSystemBitmaps();
+
+    std::unique_ptr<YColor[], FreeDeleter> m_pixels;
+    int32_t m_mode = 0;
+    int32_t m_sizeDivisor = 1;
+    uint8_t m_drawingMark = 1;
+    YPoint m_currentPoint;
+    YPointF m_currentPointF;
+    std::unique_ptr<YSystemBitmap> m_systemBitmap;
+    std::unique_ptr<YSystemBitmap> m_alphaSystemBitmap;
+};

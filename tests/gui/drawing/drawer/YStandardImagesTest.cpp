@@ -1,0 +1,33 @@
+#include "core/text/YString.h"
+#include "gui/drawing/drawer/YStandardImages.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+TEST(YStandardImages, NamesAndIndexesFindEachOther) {
+    struct Case {
+        int32_t index;
+        const char* name;
+    };
+    const Case icons[] = {{0, "left"}, {4, "leftthin"}, {30, "help"}, {44, "drive"}, {84, "zoomdefault"},
+                          {113, "process"}, {137, "stepsequencer"}, {57, "std57"}};
+    for (const Case& c : icons) {
+        EXPECT_STREQ(GetStdIconName(c.index), c.name);
+        EXPECT_EQ(FindStdIcon(YString::FromCString(c.name)), c.index);
+    }
+    std::set<std::string> names;
+    for (int32_t i = 0; i < kStdIconCount; ++i) names.insert(GetStdIconName(i));
+    EXPECT_EQ(names.size(), size_t(kStdIconCount)); // every name unique
+    for (const char* help : {"collapseh", "downthick", "analyse", "export", "import", "network", "replace", "rotate", "enable"})
+        EXPECT_GE(FindStdIcon(YString::FromCString(help)), 0) << help;
+    EXPECT_EQ(FindStdIcon("HELP"), 30);
+    EXPECT_EQ(FindStdIcon("nosuchicon"), -1);
+    EXPECT_EQ(GetStdIconName(138), nullptr);
+    EXPECT_EQ(FindStdBitmap("exclamation"), 4);
+    EXPECT_STREQ(GetStdBitmapName(0), "yes");
+    EXPECT_EQ(FindCursor("hollow"), 13);
+    EXPECT_STREQ(GetCursorName(3), "ibeam");
+    EXPECT_EQ(GetCursorName(14), nullptr);
+}

@@ -1,0 +1,221 @@
+#include "core/YException.h"
+#include "gui/drawing/images/ImageReaders.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/drawing/images/ImageTestSupport.h"
+#include "system/YFileStream.h"
+#include "core/streams/YMemoryStream.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace imagetest;
+
+namespace {
+
+// The corpus is made once for the suite by the Python imaging library, with its own decoding of
+// every file beside it.
+class ImageReaders : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_folder = std::make_unique<TempFolder>("corpus");
+        ASSERT_EQ(RunTool("corpus " + (*s_folder / "")), 0);
+        s_entries = ReadManifest(*s_folder / "manifest.txt");
+        ASSERT_GE(s_entries.size(), 30u);
+    }
+    static void TearDownTestSuite() { s_folder.reset(); }
+
+    static std::string PathOf(const std::string& name) { return *s_folder / name; }
+
+    // The message of loading the file, or "" when it loads.
+    static std::string LoadError(YBitmap& bitmap, const std::string& path) {
+        try {
+            bitmap.LoadFromFile(Text(path));
+        } catch (const YException& e) {
+            return Utf8(e.GetMessage());
+        }
+        return "";
+    }
+
+    static std::unique_ptr<TempFolder> s_folder;
+    static std::vector<CorpusEntry> s_entries;
+};
+
+std::unique_ptr<TempFolder> ImageReaders::s_folder;
+std::vector<CorpusEntry> ImageReaders::s_entries;
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string ExpectedError(const std::string& path) {
+    return EndsWith(path, ".yimg") ? "YIMG file is corrupt." : "Could not load image \"" + path + "\".";
+}
+
+} // namespace
+
+TEST_F(ImageReaders, DecodedPixelsEqualTheReferenceDecoder) {
+    for (const CorpusEntry& entry : s_entries) {
+        SCOPED_TRACE(entry.file);
+        YBitmap bitmap;
+        ASSERT_EQ(LoadError(bitmap, PathOf(entry.file)), "");
+        ASSERT_EQ(bitmap.GetWidth(), entry.width);
+        ASSERT_EQ(bitmap.GetHeight(), entry.height);
+        const std::string rgba = ReadBytes(PathOf(entry.reference));
+        ASSERT_EQ(rgba.size(), size_t(entry.width) * entry.height * 4);
+        int mismatches = 0;
+        for (int i = 0; i < entry.width * entry.height && mismatches < 5; ++i) {
+            const YColor& p = bitmap.GetPixels()[i];
+            const auto* r = reinterpret_cast<const uint8_t*>(rgba.data()) + i * 4;
+            if (p.red != r[0] || p.green != r[1] || p.blue != r[2] || p.alpha != r[3]) {
+                ++mismatches;
+                ADD_FAILURE() << "pixel " << i << ": BGRA " << int(p.blue) << "," << int(p.green) << "," << int(p.red)
+                              << "," << int(p.alpha) << " against RGBA " << int(r[0]) << "," << int(r[1]) << ","
+                              << int(r[2]) << "," << int(r[3]);
+            }
+        }
+    }
+}
+
+TEST_F(ImageReaders, CutAndDamagedFilesGiveTheLoadErrorAndLeaveTheBitmapAlone) {
+    TempFolder scratch("damaged");
+    std::mt19937 random(7);
+    for (const CorpusEntry& entry : s_entries) {
+        SCOPED_TRACE(entry.file);
+        const std::string bytes = ReadBytes(PathOf(entry.file));
+        for (size_t keep : {size_t(0), size_t(12), bytes.size() / 2, bytes.size() - 30}) {
+            const std::string path = scratch / ("cut_" + std::to_string(keep) + "_" + entry.file);
+            WriteBytes(path, bytes.substr(0, keep));
+            YBitmap bitmap(1, 1);
+            bitmap.Fill(YColor{1, 2, 3, 4});
+            EXPECT_EQ(LoadError(bitmap, path), ExpectedError(path)) << keep;
+            EXPECT_EQ(bitmap.GetSize(), (YSize{1, 1}));
+            EXPECT_EQ(bitmap.PixelAt(0, 0), (YColor{1, 2, 3, 4}));
+        }
+        // Damage inside the data either still decodes or gives the load error; it never does more.
+        for (int round = 0; round < 8; ++round) {
+            std::string damaged = bytes;
+            for (int i = 0; i < 4; ++i) damaged[random() % damaged.size()] ^= static_cast<char>(1 + random() % 255);
+            const std::string path = scratch / ("damaged_" + entry.file);
+            WriteBytes(path, damaged);
+            YBitmap bitmap;
+            const std::string error = LoadError(bitmap, path);
+            if (!error.empty() && error != "Unknown YIMG file type. Please update the software.") {
+                EXPECT_EQ(error, ExpectedError(path));
+            }
+        }
+    }
+    YBitmap bitmap;
+    EXPECT_EQ(LoadError(bitmap, scratch / "missing.png"), ExpectedError(scratch / "missing.png"));
+    EXPECT_EQ(LoadError(bitmap, scratch / "missing.yimg"), "Could not load image \"" + (scratch / "missing.yimg") + "\".");
+}
+
+TEST_F(ImageReaders, AbsurdDeclaredSizesAreRefusedBeforeAnyPixelMemory) {
+    TempFolder scratch("absurd");
+    // PNG: a valid header of 30000 x 30000 (under libpng's own limits) with nothing after it.
+    std::string png = ReadBytes(PathOf("rgb.png"));
+    std::string big = png.substr(0, 16) + std::string("\x00\x00\x75\x30\x00\x00\x75\x30", 8) + png.substr(24, 9);
+    WriteBytes(scratch / "big.png", big);
+    // TGA: 65535 x 65535 true colour.
+    std::string tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = tga[13] = tga[14] = tga[15] = '\xFF';
+    tga[16] = 32;
+    WriteBytes(scratch / "big.tga", tga + std::string(64, 'x'));
+    // YIMG: 40000 x 2 is above the side limit.
+    std::string yimg = "YIMG" + std::string("\0\0\0\0", 4) + std::string("\x40\x9c\0\0\x02\0\0\0", 8);
+    WriteBytes(scratch / "big.yimg", yimg);
+    for (const char* name : {"big.png", "big.tga", "big.yimg"}) {
+        YBitmap bitmap;
+        EXPECT_EQ(LoadError(bitmap, scratch / name), ExpectedError(scratch / name)) << name;
+    }
+    std::string unknown = yimg;
+    unknown[4] = 7;
+    WriteBytes(scratch / "kind.yimg", unknown);
+    YBitmap bitmap;
+    EXPECT_EQ(LoadError(bitmap, scratch / "kind.yimg"), "Unknown YIMG file type. Please update the software.");
+}
+
+TEST_F(ImageReaders, StreamReadersAndSignaturesServeCallersWithoutFileNames) {
+    TempFolder scratch("streams");
+    // An unknown extension: the reader is chosen by the first bytes.
+    WriteBytes(scratch / "picture.directoryicon", ReadBytes(PathOf("rgba.png")));
+    WriteBytes(scratch / "plain.dat", ReadBytes(PathOf("rgb.tga")));
+    YBitmap png, tga;
+    EXPECT_EQ(LoadError(png, scratch / "picture.directoryicon"), "");
+    EXPECT_EQ(png.GetSize(), (YSize{37, 23}));
+    EXPECT_EQ(LoadError(tga, scratch / "plain.dat"), "");
+    EXPECT_EQ(tga.GetSize(), (YSize{37, 23}));
+
+    const std::string jpeg = ReadBytes(PathOf("baseline.jpg"));
+    YMemoryStream stream;
+    stream.AttachBuffer(jpeg.data(), static_cast<int64_t>(jpeg.size()));
+    YBitmap fromStream, fromFile;
+    ReadJPEGImage(fromStream, stream);
+    fromFile.LoadFromFile(Text(PathOf("baseline.jpg")));
+    ASSERT_EQ(fromStream.GetSize(), fromFile.GetSize());
+    EXPECT_EQ(std::memcmp(fromStream.GetPixels(), fromFile.GetPixels(), 37 * 23 * 4), 0);
+    YMemoryStream notTga;
+    notTga.AttachBuffer(jpeg.data(), 30);
+    EXPECT_THROW(ReadTGAImage(fromStream, notTga), YException);
+
+    const std::string yimg = ReadBytes(PathOf("picture0.yimg"));
+    YBitmap fromMemory;
+    YBitmap::LoadYIMGFromMemory(fromMemory, yimg.data(), static_cast<int64_t>(yimg.size()));
+    EXPECT_EQ(fromMemory.GetSize(), (YSize{37, 23}));
+    EXPECT_THROW(YBitmap::LoadYIMGData(fromMemory, yimg.data(), 20), YException);
+
+    YBitmap viaTGA;
+    YBitmap::LoadTGA(viaTGA, Text(PathOf("rgba_rle.tga")), true);
+    EXPECT_EQ(viaTGA.GetSize(), (YSize{37, 23}));
+    EXPECT_THROW(YBitmap::LoadTGA(viaTGA, Text(scratch / "none.tga"), false), YException);
+}
+
+TEST_F(ImageReaders, SavedPNGReadsBackEqualInTheReferenceDecoder) {
+    TempFolder scratch("save");
+    YBitmap bitmap(29, 17);
+    for (int i = 0; i < 29 * 17; ++i)
+        bitmap.GetPixels()[i] = YColor{static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7), static_cast<uint8_t>(255 - i),
+                                       static_cast<uint8_t>(i * 13)};
+    const std::string path = scratch / "saved.png";
+    YBitmap::SaveToPNGFile(bitmap, Text(path));
+    ASSERT_EQ(RunTool("dump " + path + " " + (scratch / "saved.rgba") + " > /dev/null"), 0);
+    const std::string rgba = ReadBytes(scratch / "saved.rgba");
+    ASSERT_EQ(rgba.size(), size_t(29 * 17 * 4));
+    for (int i = 0; i < 29 * 17; ++i) {
+        const YColor& p = bitmap.GetPixels()[i];
+        const auto* r = reinterpret_cast<const uint8_t*>(rgba.data()) + i * 4;
+        ASSERT_TRUE(p.red == r[0] && p.green == r[1] && p.blue == r[2] && p.alpha == r[3]) << i;
+    }
+    YBitmap back;
+    back.LoadFromFile(Text(path));
+    EXPECT_EQ(std::memcmp(back.GetPixels(), bitmap.GetPixels(), 29 * 17 * 4), 0);
+    YBitmap empty;
+    EXPECT_THROW(YBitmap::SaveToPNGFile(empty, Text(scratch / "empty.png")), YException);
+    EXPECT_THROW(YBitmap::SaveToPNGFile(bitmap, Text(scratch / "no/such/folder.png")), YException);
+}
+
+TEST(YBitmapSampling, BicubicSampleEqualsTheSinglePrecisionReference) {
+    TempFolder scratch("bicubic");
+    ASSERT_EQ(RunTool("bicubic " + (scratch / "bicubic.txt")), 0);
+    std::ifstream in(scratch / "bicubic.txt");
+    YBitmap bitmap(5, 4);
+    auto* bytes = reinterpret_cast<uint8_t*>(bitmap.GetPixels());
+    // The reference lists the channels in the order of the pixel bytes.
+    for (int i = 0; i < 5 * 4 * 4; ++i) {
+        int v = 0;
+        in >> v;
+        bytes[i] = static_cast<uint8_t>(v);
+    }
+    int samples = 0;
+    float x = 0, y = 0;
+    while (in >> x >> y) {
+        int c[4];
+        in >> c[0] >> c[1] >> c[2] >> c[3];
+        const YColor s = bitmap.GetPixelBicubic(x, y);
+        EXPECT_EQ((std::vector<int>{s.blue, s.green, s.red, s.alpha}), (std::vector<int>{c[0], c[1], c[2], c[3]}))
+            << x << "," << y;
+        ++samples;
+    }
+    EXPECT_EQ(samples, 7);
+}
