@@ -129,11 +129,14 @@ protected:
         windows->GetSettings() = settings;
         windows->SetErrorMessageObserverForTesting(&RecordErrorMessage);
         ErrorMessages().clear();
+        BeforeBackEnd();
         windows->SetBackEnd();
         backEnd = windows->GetBackEnd();
         services.backEnd = backEnd;
         GetMessagePumpCounter() = 1;
     }
+    // The layer's set-up that the back end reads when it starts (monitors, DPI functions).
+    virtual void BeforeBackEnd() {}
     void TearDown() override {
         for (auto& window : controls) backEnd->DestroyNativeWindow(window.get());
         windows.reset();
