@@ -8,18 +8,20 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 
 namespace kwtest {
 
 XvfbServer::~XvfbServer() { Stop(); }
 
-bool XvfbServer::Start(int width, int height, int timeoutMilliseconds) {
+bool XvfbServer::Start(int width, int height, int dpi, int timeoutMilliseconds) {
     Stop();
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         m_error = "pipe failed";
         return false;
     }
+    const std::string dots = std::to_string(dpi);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const pid_t pid = fork();
     if (pid < 0) {
@@ -37,7 +39,7 @@ bool XvfbServer::Start(int width, int height, int timeoutMilliseconds) {
             dup2(null, 1);
             dup2(null, 2);
         }
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-dpi", dots.c_str(), "-nolisten", "tcp",
                "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -92,6 +94,22 @@ int XvfbServer::Run(const std::string& command) const {
     const std::string line = "DISPLAY=" + m_display + " " + command;
     const int status = std::system(line.c_str());
     return status == -1 ? -1 : WEXITSTATUS(status);
+}
+
+} // namespace kwtest
+
+namespace kwtest {
+
+std::string XvfbServer::Capture(const std::string& command) const {
+    std::string output;
+    if (m_display.empty()) return output;
+    const std::string line = "DISPLAY=" + m_display + " " + command;
+    FILE* pipe = popen(line.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[256];
+    while (size_t n = fread(buffer, 1, sizeof(buffer), pipe)) output.append(buffer, n);
+    pclose(pipe);
+    return output;
 }
 
 } // namespace kwtest

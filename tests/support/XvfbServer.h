@@ -15,7 +15,7 @@ public:
 
     // Starts the server with one screen of the given size; false (with the reason in GetError)
     // when Xvfb is missing or does not come up within the time limit.
-    bool Start(int width = 1280, int height = 1024, int timeoutMilliseconds = 10000);
+    bool Start(int width = 1280, int height = 1024, int dpi = 96, int timeoutMilliseconds = 10000);
     void Stop();
 
     // The display name, for example ":42"; empty while the server is not running.
@@ -24,6 +24,8 @@ public:
 
     // Runs a command line with DISPLAY set to this server; its exit code (-1 when it could not run).
     int Run(const std::string& command) const;
+    // The same, giving the command's standard output.
+    std::string Capture(const std::string& command) const;
 
 private:
     int m_pid = -1;

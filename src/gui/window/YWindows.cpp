@@ -4,6 +4,7 @@
 #include "core/values/YBuffer.h"
 #include "gui/window/YControlServices.h"
 #include "gui/window/YWin32WindowSystem.h"
+#include "platform/x11/X11Driver.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -57,6 +58,8 @@ std::atomic<int32_t>& GetMessagePumpCounter() {
     static std::atomic<int32_t> counter{1};
     return counter;
 }
+
+bool ConnectDisplay() { return platform::x11::ConnectDisplay(); }
 
 void SetControlServices(YControlServices* services) { g_controlServices = services; }
 YControlServices* GetControlServices() { return g_controlServices; }

@@ -72,5 +72,9 @@ YWindows* GetWindows();
 // system for each tick.
 YCriticalSection& GetGlobalGUILock();
 
+// Connects the window system to the display named by DISPLAY; false when there is none, and the
+// windows then live without a screen (silent runs, tests).
+bool ConnectDisplay();
+
 // The message-pump counter: 1 normally, 0 while styles are re-applied (no message is touched then).
 std::atomic<int32_t>& GetMessagePumpCounter();

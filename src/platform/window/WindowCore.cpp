@@ -108,6 +108,9 @@ struct Core {
     bool manualClock = false;
     uint32_t manualTime = 0;
     std::shared_ptr<DisplayDriver> driver;
+    // A driver whose display went away. Kept until another driver comes or tests reset the layer:
+    // the report of the loss may come from the driver's own thread, which cannot end the driver.
+    std::shared_ptr<DisplayDriver> lostDriver;
 
     Core() { Defaults(); }
 
@@ -1347,7 +1350,11 @@ void AdvanceManualClock(uint32_t milliseconds) {
 void InstallDriver(std::shared_ptr<DisplayDriver> driver) {
     Core& core = TheCore();
     std::vector<Monitor> monitors = driver ? driver->QueryMonitors() : std::vector<Monitor>();
+    std::shared_ptr<DisplayDriver> old;
+    std::shared_ptr<DisplayDriver> lost;
     std::lock_guard lock(core.mutex);
+    old.swap(core.driver);
+    lost.swap(core.lostDriver);
     core.driver = std::move(driver);
     if (!monitors.empty()) core.monitors = monitors;
 }
@@ -1444,10 +1451,9 @@ void DriverFocusChanged(uint64_t nativeId, bool gained) {
 
 void DriverDisplayLost() {
     Core& core = TheCore();
-    std::shared_ptr<DisplayDriver> driver;
     {
         std::lock_guard lock(core.mutex);
-        driver.swap(core.driver);
+        if (core.driver) core.lostDriver = std::move(core.driver);
         for (auto& [handle, record] : core.windows) record.nativeId = 0;
         // Every loop ends: a loop that waits for its windows would otherwise wait for ever.
         for (auto& [thread, queue] : core.queues) {
@@ -1462,7 +1468,9 @@ void DriverDisplayLost() {
 void ResetForTesting() {
     Core& core = TheCore();
     std::shared_ptr<DisplayDriver> driver;
+    std::shared_ptr<DisplayDriver> lost;
     std::lock_guard lock(core.mutex);
+    lost.swap(core.lostDriver);
     core.windows.clear();
     core.zOrder.clear();
     core.timers.clear();
