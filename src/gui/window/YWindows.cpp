@@ -59,6 +59,8 @@ std::atomic<int32_t>& GetMessagePumpCounter() {
     return counter;
 }
 
+int32_t TickIntervalOfFrameRate(int32_t framesPerSecond) { return 1000 / std::max(framesPerSecond, 1); }
+
 bool ConnectDisplay() { return platform::x11::ConnectDisplay(); }
 
 void SetControlServices(YControlServices* services) { g_controlServices = services; }

@@ -72,6 +72,10 @@ YWindows* GetWindows();
 // system for each tick.
 YCriticalSection& GetGlobalGUILock();
 
+// The interval of the window system's tick for a frame rate: 1000 / FPS ms in integer division. A
+// rate below 1 (a damaged setting) counts as 1, so that it cannot divide by zero.
+int32_t TickIntervalOfFrameRate(int32_t framesPerSecond);
+
 // Connects the window system to the display named by DISPLAY; false when there is none, and the
 // windows then live without a screen (silent runs, tests).
 bool ConnectDisplay();

@@ -116,6 +116,14 @@ TEST_F(TimerTest, TimersEmbeddedInOneObjectTickIndependently) {
     EXPECT_EQ(owner.repeat.ticks, 1);
 }
 
+TEST(FrameRate, GivesTheTickIntervalAndSurvivesRatesBelowOne) {
+    const struct {
+        int32_t fps;
+        int32_t interval;
+    } cases[] = {{40, 25}, {60, 16}, {1, 1000}, {0, 1000}, {-5, 1000}, {2000, 0}};
+    for (const auto& c : cases) EXPECT_EQ(TickIntervalOfFrameRate(c.fps), c.interval) << c.fps;
+}
+
 TEST(TimerClock, TicksOnTheMonotonicClockThroughAWaitingLoop) {
     pw::ResetForTesting();
     struct StopAfterThree final : YTimer {
