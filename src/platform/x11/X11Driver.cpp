@@ -100,6 +100,23 @@ struct X11Driver::State {
     Atom netWmName = 0;
     Atom utf8String = 0;
     Atom motifHints = 0;
+    // The drop protocol: files dragged from other programs arrive as a list of file addresses.
+    Atom xdndAware = 0;
+    Atom xdndEnter = 0;
+    Atom xdndPosition = 0;
+    Atom xdndStatus = 0;
+    Atom xdndLeave = 0;
+    Atom xdndDrop = 0;
+    Atom xdndFinished = 0;
+    Atom xdndSelection = 0;
+    Atom xdndTypeList = 0;
+    Atom xdndActionCopy = 0;
+    Atom uriList = 0;
+    Atom dropProperty = 0;
+    Window dragSource = 0;
+    Window dragTarget = 0;
+    bool dragOffersFiles = false;
+    bool dragAccepted = false;
     std::set<Window> windows;
     std::mutex windowsMutex;
     Cursor cursor = 0;
@@ -132,6 +149,130 @@ struct X11Driver::State {
 
 namespace {
 
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::vector<std::string> PathsOfUriList(const std::string& list) {
+    std::vector<std::string> paths;
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find('\n', start);
+        if (end == std::string::npos) end = list.size();
+        std::string line = list.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#' || line.compare(0, 7, "file://") != 0) continue;
+        // "file:///path" is a local file; "file://host/path" a file on another machine, which keeps
+        // its leading double slash as a network path.
+        std::string rest = line.substr(7);
+        std::string path;
+        if (rest.compare(0, 1, "/") == 0)
+            path = rest;
+        else if (rest.compare(0, 10, "localhost/") == 0)
+            path = rest.substr(9);
+        else
+            path = "//" + rest;
+        std::string decoded;
+        for (size_t i = 0; i < path.size(); ++i) {
+            if (path[i] == '%' && i + 2 < path.size() && HexValue(path[i + 1]) >= 0 && HexValue(path[i + 2]) >= 0) {
+                decoded.push_back(static_cast<char>(HexValue(path[i + 1]) * 16 + HexValue(path[i + 2])));
+                i += 2;
+            } else {
+                decoded.push_back(path[i]);
+            }
+        }
+        paths.push_back(decoded);
+    }
+    return paths;
+}
+
+namespace {
+
+void SendDropReply(X11Driver::State& state, Window to, Atom type, long l1, long l2) {
+    XEvent reply{};
+    reply.xclient.type = ClientMessage;
+    reply.xclient.display = state.display;
+    reply.xclient.window = to;
+    reply.xclient.message_type = type;
+    reply.xclient.format = 32;
+    reply.xclient.data.l[0] = static_cast<long>(state.dragTarget);
+    reply.xclient.data.l[1] = l1;
+    reply.xclient.data.l[4] = l2;
+    if (type == state.xdndFinished) reply.xclient.data.l[2] = l2;
+    XSendEvent(state.display, to, False, NoEventMask, &reply);
+    XFlush(state.display);
+}
+
+void OnDropMessage(X11Driver::State& state, const XClientMessageEvent& message) {
+    const Atom type = message.message_type;
+    const auto source = static_cast<Window>(message.data.l[0]);
+    if (type == state.xdndEnter) {
+        state.dragSource = source;
+        state.dragTarget = message.window;
+        state.dragOffersFiles = false;
+        state.dragAccepted = false;
+        if (message.data.l[1] & 1) {
+            // More than three types: the source lists them in a property.
+            Atom actual = 0;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(state.display, source, state.xdndTypeList, 0, 64, False, XA_ATOM, &actual,
+                                   &format, &count, &after, &data) == Success && data) {
+                const auto* atoms = reinterpret_cast<const Atom*>(data);
+                for (unsigned long i = 0; i < count; ++i) state.dragOffersFiles |= atoms[i] == state.uriList;
+                XFree(data);
+            }
+        } else {
+            for (int i = 2; i <= 4; ++i) state.dragOffersFiles |= static_cast<Atom>(message.data.l[i]) == state.uriList;
+        }
+    } else if (type == state.xdndPosition && source == state.dragSource) {
+        const pw::Handle window = pw::FindByNativeId(state.dragTarget);
+        state.dragAccepted = state.dragOffersFiles && window && pw::AcceptsDroppedFiles(window);
+        SendDropReply(state, source, state.xdndStatus, state.dragAccepted ? 1 : 0,
+                      state.dragAccepted ? static_cast<long>(state.xdndActionCopy) : 0);
+    } else if (type == state.xdndLeave && source == state.dragSource) {
+        state.dragSource = 0;
+    } else if (type == state.xdndDrop && source == state.dragSource) {
+        if (state.dragAccepted) {
+            XConvertSelection(state.display, state.xdndSelection, state.uriList, state.dropProperty, state.dragTarget,
+                              static_cast<Time>(message.data.l[2]));
+            XFlush(state.display);
+        } else {
+            SendDropReply(state, source, state.xdndFinished, 0, 0);
+            state.dragSource = 0;
+        }
+    }
+}
+
+void OnDropData(X11Driver::State& state, const XSelectionEvent& event) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string list;
+    if (XGetWindowProperty(state.display, event.requestor, state.dropProperty, 0, 1 << 20, True, AnyPropertyType,
+                           &actual, &format, &count, &after, &data) == Success && data) {
+        list.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    const std::vector<std::string> paths = PathsOfUriList(list);
+    const pw::Handle window = pw::FindByNativeId(event.requestor);
+    if (window && !paths.empty()) pw::InjectDropFiles(window, paths);
+    if (state.dragSource)
+        SendDropReply(state, state.dragSource, state.xdndFinished, paths.empty() ? 0 : 1,
+                      static_cast<long>(state.xdndActionCopy));
+    state.dragSource = 0;
+}
 
 void TranslateEvent(X11Driver::State& state, XEvent& event) {
     const uint64_t id = event.xany.window;
@@ -193,6 +334,11 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
         if (event.xclient.message_type == state.protocols &&
             static_cast<Atom>(event.xclient.data.l[0]) == state.deleteWindow)
             pw::DriverCloseRequested(id);
+        else
+            OnDropMessage(state, event.xclient);
+        break;
+    case SelectionNotify:
+        if (event.xselection.property == state.dropProperty) OnDropData(state, event.xselection);
         break;
     default:
         break;
@@ -245,6 +391,18 @@ std::shared_ptr<X11Driver> X11Driver::Open(const char* displayName) {
     s.netWmName = XInternAtom(display, "_NET_WM_NAME", False);
     s.utf8String = XInternAtom(display, "UTF8_STRING", False);
     s.motifHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    s.xdndAware = XInternAtom(display, "XdndAware", False);
+    s.xdndEnter = XInternAtom(display, "XdndEnter", False);
+    s.xdndPosition = XInternAtom(display, "XdndPosition", False);
+    s.xdndStatus = XInternAtom(display, "XdndStatus", False);
+    s.xdndLeave = XInternAtom(display, "XdndLeave", False);
+    s.xdndDrop = XInternAtom(display, "XdndDrop", False);
+    s.xdndFinished = XInternAtom(display, "XdndFinished", False);
+    s.xdndSelection = XInternAtom(display, "XdndSelection", False);
+    s.xdndTypeList = XInternAtom(display, "XdndTypeList", False);
+    s.xdndActionCopy = XInternAtom(display, "XdndActionCopy", False);
+    s.uriList = XInternAtom(display, "text/uri-list", False);
+    s.dropProperty = XInternAtom(display, "KW_DROPPED_FILES", False);
     XSetErrorHandler(&OnProtocolError);
     XSetIOErrorHandler(&OnConnectionBroken);
     XSetIOErrorExitHandler(display, &ExitHandler, &s);
@@ -297,6 +455,9 @@ uint64_t X11Driver::CreateNativeWindow(const window::WindowDescription& descript
                                    CopyFromParent, CWEventMask | CWBackPixel | CWOverrideRedirect, &attributes);
     if (!w) return 0;
     XSetWMProtocols(s.display, w, &s.deleteWindow, 1);
+    const Atom xdndVersion = 5;
+    XChangeProperty(s.display, w, s.xdndAware, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&xdndVersion), 1);
     // No decorations: the toolkit draws its own caption.
     const long hints[5] = {2, 0, 0, 0, 0};
     XChangeProperty(s.display, w, s.motifHints, s.motifHints, 32, PropModeReplace,

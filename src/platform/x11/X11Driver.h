@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -52,6 +53,10 @@ private:
     X11Driver();
     std::unique_ptr<State> m_state;
 };
+
+// The file paths of a dropped "text/uri-list": local files as paths, files on other machines
+// ("file://host/...") as network paths with their leading double slash, escapes decoded.
+std::vector<std::string> PathsOfUriList(const std::string& list);
 
 // Connects the window layer to the X display named by DISPLAY; false (the layer stays headless)
 // when there is none.

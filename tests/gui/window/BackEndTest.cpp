@@ -120,6 +120,10 @@ struct DpiCase {
     double scale;
 };
 
+void PrintTo(const DpiCase& c, std::ostream* os) {
+    *os << (c.hdpi ? "HDPI " : "no HDPI ") << c.primaryDpi << " DPI";
+}
+
 class InitialisationTest : public WindowTest, public ::testing::WithParamInterface<DpiCase> {
 protected:
     void SetUp() override {

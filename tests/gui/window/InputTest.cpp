@@ -118,6 +118,8 @@ struct TouchCase {
     std::vector<int32_t> fingers;
 };
 
+void PrintTo(const TouchCase& c, std::ostream* os) { *os << c.name; }
+
 class TouchTest : public InputTest, public ::testing::WithParamInterface<TouchCase> {};
 
 TEST_P(TouchTest, ScriptGivesTheControlMessages) {
