@@ -35,7 +35,9 @@ namespace {
 
 class EmptyControls final : public YControlServices {
 public:
-    int32_t DispatchMessage(YControl* window, YControlMessage&) override { return static_cast<int32_t>(++window->handled & 1) | 1; }
+    int32_t DispatchMessage(YControl* window, YControlMessage&) override {
+        return static_cast<int32_t>(++window->handled & 1) | 1;
+    }
     int32_t SendMessage(YControl*, YControlMessage&, bool) override { return 1; }
     YControl* FindDeepestChildAt(YControl* window, YWindowPoint, bool) override { return window; }
     void UpdateCursor(YControl*) override {}
@@ -92,7 +94,8 @@ void BM_Messages_WindowProcedure(benchmark::State& state) {
         backEnd->CreateNativeWindow(&window, YString("bench"), true, {0, 0}, {100, 100}, false);
         const pw::Handle native = backEnd->GetNativeHandle(&window);
         for (auto _ : state) {
-            for (int32_t i = 0; i < kBatch; ++i) pw::PostMessage(native, pw::msg::kMouseMove, 0, pw::PackPoint(i & 63, 5));
+            for (int32_t i = 0; i < kBatch; ++i)
+                pw::PostMessage(native, pw::msg::kMouseMove, 0, pw::PackPoint(i & 63, 5));
             while (backEnd->ProcessMessages() > 0) {
             }
         }
@@ -125,8 +128,8 @@ private:
             close(fds[0]);
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -173,20 +176,30 @@ template <bool Shared> void BM_PutBackBuffer(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * 1920 * 1080 * 4);
 }
-BENCHMARK_TEMPLATE(BM_PutBackBuffer, true)->Name("BM_PutBackBuffer_XShm")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_PutBackBuffer, false)->Name("BM_PutBackBuffer_XPutImage")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_PutBackBuffer, true)
+    ->Name("BM_PutBackBuffer_XShm")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_TEMPLATE(BM_PutBackBuffer, false)
+    ->Name("BM_PutBackBuffer_XPutImage")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
-    const double layer = bench::CounterOf(bench::FindRun(runs, "BM_Messages_LayerProcedure"), "items_per_second");
-    const double framework = bench::CounterOf(bench::FindRun(runs, "BM_Messages_WindowProcedure"), "items_per_second");
+    const double layer =
+        bench::CounterOf(bench::FindRun(runs, "BM_Messages_LayerProcedure"), "items_per_second");
+    const double framework =
+        bench::CounterOf(bench::FindRun(runs, "BM_Messages_WindowProcedure"), "items_per_second");
     if (layer > 0 && framework > 0)
-        std::printf("Messages per second: %.0f through the window procedure (%.2f of the bare layer's %.0f)\n",
-                    framework, framework / layer, layer);
+        std::printf(
+            "Messages per second: %.0f through the window procedure (%.2f of the bare layer's %.0f)\n",
+            framework, framework / layer, layer);
     const double shm = bench::SecondsOf(bench::FindRun(runs, "BM_PutBackBuffer_XShm"));
     const double plain = bench::SecondsOf(bench::FindRun(runs, "BM_PutBackBuffer_XPutImage"));
     if (shm > 0 && plain > 0)
-        std::printf("1920x1080 back buffer: XShm %.2f ms, XPutImage %.2f ms, XShm takes %.2f of the plain time\n",
-                    shm * 1e3, plain * 1e3, shm / plain);
+        std::printf(
+            "1920x1080 back buffer: XShm %.2f ms, XPutImage %.2f ms, XShm takes %.2f of the plain time\n",
+            shm * 1e3, plain * 1e3, shm / plain);
 });
 
 } // namespace

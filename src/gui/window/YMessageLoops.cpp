@@ -55,7 +55,8 @@ void YWin32WindowSystem::WakeMessageLoop(YControl* window, int32_t result) {
     services->SetModalResult(window, result);
     YWin32WindowData* data = FindWindowData(window);
     if (data && data->nativeWindow)
-        pw::PostMessage(data->nativeWindow, pw::msg::kUser, 0, static_cast<int64_t>(reinterpret_cast<uintptr_t>(window)));
+        pw::PostMessage(data->nativeWindow, pw::msg::kUser, 0,
+                        static_cast<int64_t>(reinterpret_cast<uintptr_t>(window)));
 }
 
 void YWin32WindowSystem::RunModalLoop() {

@@ -49,8 +49,8 @@ int32_t YWin32WindowData::FindContactSlot(int64_t pointerId, bool assign) {
 }
 
 int32_t YWin32WindowData::CountContacts() const {
-    return static_cast<int32_t>(std::count_if(std::begin(contactIds), std::end(contactIds),
-                                              [](int64_t id) { return id != -1; }));
+    return static_cast<int32_t>(
+        std::count_if(std::begin(contactIds), std::end(contactIds), [](int64_t id) { return id != -1; }));
 }
 
 YWin32WindowData* FindWindowData(YControl* window) {
@@ -74,24 +74,27 @@ void YWin32WindowSystem::CreateNativeWindow(YControl* window, const YString& tit
     const uint32_t exStyle = pw::kExStyleAcceptFiles | (taskbar ? 0 : pw::kExStyleToolWindow);
     const int32_t x = embedded ? 0 : position.x;
     const int32_t y = embedded ? 0 : position.y;
-    const pw::Handle native =
-        pw::CreateNativeWindow(exStyle, ToUTF8(m_className), ToUTF8(title), kTopLevelStyle, x, y, size.x, size.y, 0);
+    const pw::Handle native = pw::CreateNativeWindow(exStyle, ToUTF8(m_className), ToUTF8(title),
+                                                     kTopLevelStyle, x, y, size.x, size.y, 0);
     if (!native && m_windows)
-        m_windows->ShowErrorMessageBox(YString("Sorry, your system is out of resources.\n\nInformation: Could not "
-                                               "create a window."));
+        m_windows->ShowErrorMessageBox(
+            YString("Sorry, your system is out of resources.\n\nInformation: Could not "
+                    "create a window."));
     data->nativeWindow = native;
     pw::SetUserData(native, static_cast<int64_t>(reinterpret_cast<uintptr_t>(window)));
     // An embedded window gets no DPI-change message of its own; its timer re-checks the scale.
     if (native && embedded && m_dpiAwareness == 2) pw::SetTimer(native, 0, 200, nullptr);
-    if (!native || !m_windows || m_windows->GetSettings().enable == 0 || !m_windows->GetOpenGLContextMaker()) return;
+    if (!native || !m_windows || m_windows->GetSettings().enable == 0 || !m_windows->GetOpenGLContextMaker())
+        return;
     try {
         YString error;
         if (!m_windows->GetOpenGLContextMaker()(native, error)) throw YException(error, 0);
     } catch (const YException& failure) {
         m_windows->GetSettings().enable = 0;
-        YString text("Sorry, your system is out of GPU resources. The software will switch to CPU emulated mode. "
-                     "Please consider buying a modern graphics card. If this occurs commonly, use software "
-                     "settings to disable GPU acceleration permanently.\n\nInformation: ");
+        YString text(
+            "Sorry, your system is out of GPU resources. The software will switch to CPU emulated mode. "
+            "Please consider buying a modern graphics card. If this occurs commonly, use software "
+            "settings to disable GPU acceleration permanently.\n\nInformation: ");
         text.Append(failure.GetMessage());
         m_windows->ShowErrorMessageBox(text);
     }
@@ -129,7 +132,9 @@ void YWin32WindowSystem::SetParentHandle(YControl* window, NativeHandle parent) 
     UpdateWindowScale(window, false);
 }
 
-YWin32WindowSystem::NativeHandle YWin32WindowSystem::GetNativeHandle(YControl* window) { return NativeOf(window); }
+YWin32WindowSystem::NativeHandle YWin32WindowSystem::GetNativeHandle(YControl* window) {
+    return NativeOf(window);
+}
 
 bool YWin32WindowSystem::IsNativeWindowVisible(YControl* window) {
     YMessageLoopGuard guard(this, YMessageLoopGuard::kOperation);
@@ -209,7 +214,8 @@ void YWin32WindowSystem::RestoreWindow(YControl* window) {
     data->maximized = 0;
     const YWindowRect& r = data->restoreRect;
     if (r.right >= r.left && r.bottom >= r.top)
-        pw::MoveNativeWindow(data->nativeWindow, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, true);
+        pw::MoveNativeWindow(data->nativeWindow, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1,
+                             true);
 }
 
 void YWin32WindowSystem::MinimizeWindow(YControl* window) {
@@ -258,7 +264,8 @@ void YWin32WindowSystem::ActivateNativeWindow(YControl* window) {
     pw::ReleaseCapture();
     pw::SetForegroundWindow(data->parentHandle ? data->parentHandle : data->nativeWindow);
     const bool pluginKeys = m_windows && m_windows->GetSettings().enablePluginKeyboardInput;
-    if (pluginKeys || !GetControlServices()->GetWindowState(window).embedded) pw::SetFocus(data->nativeWindow);
+    if (pluginKeys || !GetControlServices()->GetWindowState(window).embedded)
+        pw::SetFocus(data->nativeWindow);
 }
 
 YControl* YWin32WindowSystem::GetForegroundWindowObject() {

@@ -29,13 +29,15 @@ YWin32WindowSystem::~YWin32WindowSystem() {
 YString YWin32WindowSystem::MakeWindowClassName(uint64_t address) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     YString name("YWindow");
-    for (int shift = 60; shift >= 0; shift -= 4) name.Append(static_cast<char16_t>(kDigits[(address >> shift) & 0xF]));
+    for (int shift = 60; shift >= 0; shift -= 4)
+        name.Append(static_cast<char16_t>(kDigits[(address >> shift) & 0xF]));
     return name;
 }
 
 // ---- the thread guard ----
 
-YMessageLoopGuard::YMessageLoopGuard(YWin32WindowSystem* backEnd, uint8_t mode) : m_backEnd(backEnd), m_mode(mode) {
+YMessageLoopGuard::YMessageLoopGuard(YWin32WindowSystem* backEnd, uint8_t mode)
+    : m_backEnd(backEnd), m_mode(mode) {
     const uint64_t thread = pw::CurrentThreadId();
     YLockGuard lock(&m_backEnd->m_guardLock);
     if (m_mode == kOperation) {

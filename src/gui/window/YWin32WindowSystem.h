@@ -29,58 +29,58 @@ public:
     YWin32WindowSystem(const YWin32WindowSystem&) = delete;
     YWin32WindowSystem& operator=(const YWin32WindowSystem&) = delete;
 
-    virtual void GetCapabilities(uint32_t& capabilities);                         // 1
-    virtual void GetDescription(YComponentDescription& description);              // 2
-    virtual void Initialize(YWindows* windows);                                   // 3
-    virtual void GetWindowWorkArea(YWindowRect& area, YControl* window);          // 4
-    virtual void GetWorkArea(YWindowRect& area, const YWindowPoint* point);       // 5
-    virtual void SetInputEnabled(bool mouse, bool keyboard);                      // 6
-    virtual void CreateNativeWindow(YControl* window, const YString& title, bool taskbar, YWindowPoint position,
-                                    YWindowPoint size, bool embedded);            // 7
-    virtual void DestroyNativeWindow(YControl* window);                           // 8
-    virtual void RefreshWindowScale(YControl* window);                            // 9
-    virtual double GetWindowScale(YControl* window);                              // 10
-    virtual double GetDefaultScale();                                             // 11
-    virtual void UpdateWindowScale(YControl* window, bool force);                 // 12
-    virtual void OnPopupClosed(YControl* control);                                // 13
-    virtual void SetOwnerWindow(YControl* window, YControl* owner, bool embed);   // 14
-    virtual void SetParentHandle(YControl* window, NativeHandle parent);          // 15
-    virtual NativeHandle GetNativeHandle(YControl* window);                       // 16
-    virtual int32_t ReservedQuery();                                              // 17
-    virtual bool IsNativeWindowVisible(YControl* window);                         // 18
-    virtual void SetWindowTitle(YControl* window);                                // 19
-    virtual void SetWindowPosition(YControl* window, YWindowPoint position);      // 20
-    virtual void SetWindowRectangle(YControl* window, const YWindowRect& rect);   // 21
-    virtual void GetWindowRectangle(YWindowRect& rect, YControl* window);         // 22
-    virtual bool HandlesWindowDrag(YControl* window);                             // 23
-    virtual void MaximizeWindow(YControl* window);                                // 24
-    virtual void RestoreWindow(YControl* window);                                 // 25
-    virtual void MinimizeWindow(YControl* window);                                // 26
-    virtual bool IsWindowMaximized(YControl* window);                             // 27
-    virtual bool IsWindowMinimized(YControl* window);                             // 28
-    virtual void ShowNativeWindow(YControl* window);                              // 29
-    virtual void HideNativeWindow(YControl* window);                              // 30
-    virtual void ActivateNativeWindow(YControl* window);                          // 31
-    virtual YControl* GetForegroundWindowObject();                                // 32
-    virtual int32_t ProcessMessages();                                            // 33
-    virtual int32_t RunMessageLoop(YControl* window);                             // 34
-    virtual void WakeMessageLoop(YControl* window, int32_t result);               // 35
-    virtual void RunModalLoop();                                                  // 36
-    virtual void PostQuit();                                                      // 37
+    virtual void GetCapabilities(uint32_t& capabilities);                   // 1
+    virtual void GetDescription(YComponentDescription& description);        // 2
+    virtual void Initialize(YWindows* windows);                             // 3
+    virtual void GetWindowWorkArea(YWindowRect& area, YControl* window);    // 4
+    virtual void GetWorkArea(YWindowRect& area, const YWindowPoint* point); // 5
+    virtual void SetInputEnabled(bool mouse, bool keyboard);                // 6
+    virtual void CreateNativeWindow(YControl* window, const YString& title, bool taskbar,
+                                    YWindowPoint position, YWindowPoint size, bool embedded); // 7
+    virtual void DestroyNativeWindow(YControl* window);                                       // 8
+    virtual void RefreshWindowScale(YControl* window);                                        // 9
+    virtual double GetWindowScale(YControl* window);                                          // 10
+    virtual double GetDefaultScale();                                                         // 11
+    virtual void UpdateWindowScale(YControl* window, bool force);                             // 12
+    virtual void OnPopupClosed(YControl* control);                                            // 13
+    virtual void SetOwnerWindow(YControl* window, YControl* owner, bool embed);               // 14
+    virtual void SetParentHandle(YControl* window, NativeHandle parent);                      // 15
+    virtual NativeHandle GetNativeHandle(YControl* window);                                   // 16
+    virtual int32_t ReservedQuery();                                                          // 17
+    virtual bool IsNativeWindowVisible(YControl* window);                                     // 18
+    virtual void SetWindowTitle(YControl* window);                                            // 19
+    virtual void SetWindowPosition(YControl* window, YWindowPoint position);                  // 20
+    virtual void SetWindowRectangle(YControl* window, const YWindowRect& rect);               // 21
+    virtual void GetWindowRectangle(YWindowRect& rect, YControl* window);                     // 22
+    virtual bool HandlesWindowDrag(YControl* window);                                         // 23
+    virtual void MaximizeWindow(YControl* window);                                            // 24
+    virtual void RestoreWindow(YControl* window);                                             // 25
+    virtual void MinimizeWindow(YControl* window);                                            // 26
+    virtual bool IsWindowMaximized(YControl* window);                                         // 27
+    virtual bool IsWindowMinimized(YControl* window);                                         // 28
+    virtual void ShowNativeWindow(YControl* window);                                          // 29
+    virtual void HideNativeWindow(YControl* window);                                          // 30
+    virtual void ActivateNativeWindow(YControl* window);                                      // 31
+    virtual YControl* GetForegroundWindowObject();                                            // 32
+    virtual int32_t ProcessMessages();                                                        // 33
+    virtual int32_t RunMessageLoop(YControl* window);                                         // 34
+    virtual void WakeMessageLoop(YControl* window, int32_t result);                           // 35
+    virtual void RunModalLoop();                                                              // 36
+    virtual void PostQuit();                                                                  // 37
     virtual void DrawDragFrame(YControl* window, int32_t x, int32_t y, int32_t width, int32_t height,
-                               bool flag);                                        // 38
-    virtual void InvalidateWindowRect(YControl* control, const YWindowRect& rect); // 39
-    virtual void UpdateNativeWindow(YControl* control);                           // 40
-    virtual YDrawer* GetWindowDrawer(YControl* window);                           // 41
-    virtual bool TakeScreenshot(YControl* window, YBitmap* bitmap);               // 42
-    virtual void SetMouseCapture(YControl* window, bool capture);                 // 43
+                               bool flag);                                              // 38
+    virtual void InvalidateWindowRect(YControl* control, const YWindowRect& rect);      // 39
+    virtual void UpdateNativeWindow(YControl* control);                                 // 40
+    virtual YDrawer* GetWindowDrawer(YControl* window);                                 // 41
+    virtual bool TakeScreenshot(YControl* window, YBitmap* bitmap);                     // 42
+    virtual void SetMouseCapture(YControl* window, bool capture);                       // 43
     virtual void SetMouseCursor(YControl* window, YCursorImage* picture, int32_t kind); // 44
-    virtual void ClearBorderCursor(YControl* window);                             // 45
-    virtual void GetCursorScreenPosition(YWindowPoint& point);                    // 46
-    virtual void GetMousePosition(YWindowPoint& point, YControl* window);         // 47
-    virtual bool SetMousePosition(YControl* window, YWindowPoint point);          // 48
-    virtual void TrackMouseLeave(YControl* window, bool track);                   // 49
-    virtual void GetInputState(uint8_t& state);                                   // 50
+    virtual void ClearBorderCursor(YControl* window);                                   // 45
+    virtual void GetCursorScreenPosition(YWindowPoint& point);                          // 46
+    virtual void GetMousePosition(YWindowPoint& point, YControl* window);               // 47
+    virtual bool SetMousePosition(YControl* window, YWindowPoint point);                // 48
+    virtual void TrackMouseLeave(YControl* window, bool track);                         // 49
+    virtual void GetInputState(uint8_t& state);                                         // 50
 
     // The paint of a window (the window procedure calls it for a paint request under the paint lock).
     void PaintWindow(YControl* window);
@@ -147,8 +147,8 @@ private:
 int64_t YWindowProc(platform::window::Handle window, uint32_t message, uint64_t wParam, int64_t lParam);
 
 // The input handlers of the window procedure.
-int32_t WndProcMouse(YWin32WindowSystem* backEnd, uint64_t wParam, int64_t lParam, YControl* window, int32_t type,
-                     int32_t wheelDelta, bool useCurrentState, bool activate);
+int32_t WndProcMouse(YWin32WindowSystem* backEnd, uint64_t wParam, int64_t lParam, YControl* window,
+                     int32_t type, int32_t wheelDelta, bool useCurrentState, bool activate);
 int32_t WndProcTouch(YWin32WindowSystem* backEnd, uint32_t message, uint64_t wParam, int64_t lParam,
                      YControl* window);
 

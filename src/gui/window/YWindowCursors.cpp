@@ -20,11 +20,14 @@ YWindowRect Inclusive(const pw::Rect& rect) { return {rect.left, rect.top, rect.
 } // namespace
 
 pw::CursorHandle SystemCursorOfKind(int32_t kind) {
-    static constexpr uint32_t kCursors[16] = {
-        pw::cursor::kArrow,    pw::cursor::kWait,  pw::cursor::kCross,  pw::cursor::kIBeam,
-        pw::cursor::kHand,     pw::cursor::kNo,    pw::cursor::kArrow,  pw::cursor::kArrow,
-        pw::cursor::kArrow,    pw::cursor::kSizeAll, pw::cursor::kSizeNWSE, pw::cursor::kSizeNS,
-        pw::cursor::kSizeWE,   0,                  pw::cursor::kPin,    pw::cursor::kHand};
+    static constexpr uint32_t kCursors[16] = {pw::cursor::kArrow,    pw::cursor::kWait,
+                                              pw::cursor::kCross,    pw::cursor::kIBeam,
+                                              pw::cursor::kHand,     pw::cursor::kNo,
+                                              pw::cursor::kArrow,    pw::cursor::kArrow,
+                                              pw::cursor::kArrow,    pw::cursor::kSizeAll,
+                                              pw::cursor::kSizeNWSE, pw::cursor::kSizeNS,
+                                              pw::cursor::kSizeWE,   0,
+                                              pw::cursor::kPin,      pw::cursor::kHand};
     if (kind < 0 || kind > 15) return pw::cursor::kArrow;
     return kCursors[kind] ? pw::LoadSystemCursor(kCursors[kind]) : 0;
 }

@@ -53,7 +53,9 @@ int32_t ButtonIndexOf(uint64_t wParam) {
 // Clears the back end's cursor-moves flag for one touch message and sets it again on every exit.
 class CursorMoveBlock {
 public:
-    explicit CursorMoveBlock(YWin32WindowSystem* backEnd) : m_backEnd(backEnd) { backEnd->SetCursorMovesAllowed(false); }
+    explicit CursorMoveBlock(YWin32WindowSystem* backEnd) : m_backEnd(backEnd) {
+        backEnd->SetCursorMovesAllowed(false);
+    }
     ~CursorMoveBlock() { m_backEnd->SetCursorMovesAllowed(true); }
     CursorMoveBlock(const CursorMoveBlock&) = delete;
     CursorMoveBlock& operator=(const CursorMoveBlock&) = delete;
@@ -73,8 +75,8 @@ template <class Send> int32_t GuardedTouch(const char* context, Send&& send) {
     return 0;
 }
 
-int32_t TouchDown(YWin32WindowData& data, int32_t slot, YControl* window,
-                  YControlMessage& record, int32_t button) {
+int32_t TouchDown(YWin32WindowData& data, int32_t slot, YControl* window, YControlMessage& record,
+                  int32_t button) {
     YControlServices& services = *GetControlServices();
     YControl* hit = services.FindDeepestChildAt(window, record.position, true);
     data.contactControls[slot] = hit;
@@ -123,8 +125,8 @@ int32_t TouchDown(YWin32WindowData& data, int32_t slot, YControl* window,
 
 } // namespace
 
-int32_t WndProcMouse(YWin32WindowSystem* backEnd, uint64_t wParam, int64_t lParam, YControl* window, int32_t type,
-                     int32_t wheelDelta, bool useCurrentState, bool activate) {
+int32_t WndProcMouse(YWin32WindowSystem* backEnd, uint64_t wParam, int64_t lParam, YControl* window,
+                     int32_t type, int32_t wheelDelta, bool useCurrentState, bool activate) {
     YControlServices* services = GetControlServices();
     try {
         if (!backEnd->IsMouseInputEnabled() || !services->IsInModalScope(window)) {
@@ -174,7 +176,8 @@ int32_t WndProcTouch(YWin32WindowSystem* backEnd, uint32_t message, uint64_t wPa
     YWin32WindowData* data = FindWindowData(window);
     YControlServices* services = GetControlServices();
     if (!data || !services) return 0;
-    const pw::Point client = pw::ScreenToClient(data->nativeWindow, {pw::LowSigned(lParam), pw::HighSigned(lParam)});
+    const pw::Point client =
+        pw::ScreenToClient(data->nativeWindow, {pw::LowSigned(lParam), pw::HighSigned(lParam)});
     const int64_t pointerId = pw::LowWord(wParam);
     const int32_t slot = data->FindContactSlot(pointerId, true);
     const bool single = data->CountContacts() < 2;
@@ -198,7 +201,8 @@ int32_t WndProcTouch(YWin32WindowSystem* backEnd, uint32_t message, uint64_t wPa
     YControl* control = data->contactControls[slot];
     if (!control) return 0;
     record.type = data->twoFingerTap ? YControlMessage::kRightUp : YControlMessage::kLeftUp + button;
-    const int32_t answer = GuardedTouch("Touch up", [&] { return services->SendMessage(control, record, single); });
+    const int32_t answer =
+        GuardedTouch("Touch up", [&] { return services->SendMessage(control, record, single); });
     data->contactControls[slot] = nullptr;
     return answer;
 }

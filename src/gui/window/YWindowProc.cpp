@@ -42,14 +42,15 @@ void MoveOntoWorkArea(YWindowContext& context) {
     else
         context.backEnd->GetWorkArea(area, nullptr);
     pw::ShowNativeWindow(context.native, pw::kShowNormal);
-    pw::MoveNativeWindow(context.native, area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1,
-                         true);
+    pw::MoveNativeWindow(context.native, area.left, area.top, area.right - area.left + 1,
+                         area.bottom - area.top + 1, true);
 }
 
 void OnKillFocus(YWindowContext& context) {
     YControl* gaining = nullptr;
     if (context.wParam && pw::IsWindow(context.wParam)) {
-        auto* candidate = reinterpret_cast<YControl*>(static_cast<uintptr_t>(pw::GetUserData(context.wParam)));
+        auto* candidate =
+            reinterpret_cast<YControl*>(static_cast<uintptr_t>(pw::GetUserData(context.wParam)));
         YWindows* windows = context.backEnd->GetWindowSystem();
         if (candidate && windows && windows->ContainsWindow(candidate)) gaining = candidate;
     }
@@ -107,12 +108,12 @@ int64_t DefaultOf(const YWindowContext& context) {
 
 int32_t MouseMessage(YWindowContext& context, int32_t type, int32_t downType, bool activate, bool wheel) {
     const int32_t delta = wheel ? pw::HighSigned(static_cast<int64_t>(context.wParam)) : 0;
-    int32_t result = WndProcMouse(context.backEnd, context.wParam, context.lParam, context.window, type, delta, wheel,
-                                  activate);
+    int32_t result = WndProcMouse(context.backEnd, context.wParam, context.lParam, context.window, type,
+                                  delta, wheel, activate);
     // A double click that no control takes arrives as a second button-down.
     if (result == 0 && downType >= 0)
-        result = WndProcMouse(context.backEnd, context.wParam, context.lParam, context.window, downType, 0, true,
-                              activate);
+        result = WndProcMouse(context.backEnd, context.wParam, context.lParam, context.window, downType, 0,
+                              true, activate);
     return result;
 }
 
@@ -123,19 +124,17 @@ int64_t HandleMessage(YWindowContext& context) {
     YWin32WindowSystem& backEnd = *context.backEnd;
     YControl* window = context.window;
     switch (context.message) {
-    case pw::msg::kCreate:
-        return 0;
-    case pw::msg::kDestroy:
-        context.result = 1;
-        return 1;
+    case pw::msg::kCreate: return 0;
+    case pw::msg::kDestroy: context.result = 1; return 1;
     case pw::msg::kMove:
         services.SetScreenPosition(window, {pw::LowSigned(context.lParam), pw::HighSigned(context.lParam)});
         backEnd.UpdateWindowScale(window, false);
         return DefaultOf(context);
     case pw::msg::kSize:
         if (context.wParam == kSizeRestored)
-            services.OnWindowResized(window, static_cast<int32_t>(pw::LowWord(static_cast<uint64_t>(context.lParam))),
-                                     static_cast<int32_t>(pw::HighWord(static_cast<uint64_t>(context.lParam))));
+            services.OnWindowResized(
+                window, static_cast<int32_t>(pw::LowWord(static_cast<uint64_t>(context.lParam))),
+                static_cast<int32_t>(pw::HighWord(static_cast<uint64_t>(context.lParam))));
         else if (context.wParam == kSizeMaximized)
             MoveOntoWorkArea(context);
         backEnd.UpdateWindowScale(window, false);
@@ -150,9 +149,7 @@ int64_t HandleMessage(YWindowContext& context) {
             services.DispatchMessage(window, message);
         }
         return 0;
-    case pw::msg::kKillFocus:
-        OnKillFocus(context);
-        return 0;
+    case pw::msg::kKillFocus: OnKillFocus(context); return 0;
     case pw::msg::kPaint:
         if (pw::GetUpdateRect(context.native, nullptr)) {
             YLockGuard paint(&backEnd.GetPaintLock());
@@ -162,26 +159,25 @@ int64_t HandleMessage(YWindowContext& context) {
     case pw::msg::kClose:
         // The native window is never destroyed here: the control base decides what closing means.
         if (services.GetWindowState(window).open)
-            pw::PostMessage(context.native, pw::msg::kUser, 0, static_cast<int64_t>(reinterpret_cast<uintptr_t>(window)));
+            pw::PostMessage(context.native, pw::msg::kUser, 0,
+                            static_cast<int64_t>(reinterpret_cast<uintptr_t>(window)));
         else
             services.RequestClose(window);
         return 0;
     case pw::msg::kEraseBackground:
     case pw::msg::kSetCursor:
-    case pw::msg::kHitTest:
-        context.result = 1;
-        return 1;
+    case pw::msg::kHitTest: context.result = 1; return 1;
     case pw::msg::kShowWindow:
-    case pw::msg::kHelp:
-        return 0;
+    case pw::msg::kHelp: return 0;
     case pw::msg::kKeyDown:
     case pw::msg::kSysKeyDown:
-        return WndProcKeyboard(context, "KeyDown", YControlMessage::kKeyDown, static_cast<uint32_t>(context.wParam));
+        return WndProcKeyboard(context, "KeyDown", YControlMessage::kKeyDown,
+                               static_cast<uint32_t>(context.wParam));
     case pw::msg::kKeyUp:
     case pw::msg::kSysKeyUp:
-        return WndProcKeyboard(context, "KeyUp", YControlMessage::kKeyUp, static_cast<uint32_t>(context.wParam));
-    case pw::msg::kChar:
-        return WndProcChar(context, "Char", static_cast<char16_t>(context.wParam & 0xFFFF));
+        return WndProcKeyboard(context, "KeyUp", YControlMessage::kKeyUp,
+                               static_cast<uint32_t>(context.wParam));
+    case pw::msg::kChar: return WndProcChar(context, "Char", static_cast<char16_t>(context.wParam & 0xFFFF));
     case pw::msg::kTimer:
         // The 200 ms timer of an embedded window; no window of the layer is ever in a move or size
         // loop, so the scale is always re-checked.
@@ -194,15 +190,15 @@ int64_t HandleMessage(YWindowContext& context) {
     case pw::msg::kLeftButtonUp:
         return context.result = MouseMessage(context, YControlMessage::kLeftUp, -1, false, false);
     case pw::msg::kLeftButtonDoubleClick:
-        return context.result = MouseMessage(context, YControlMessage::kLeftDoubleClick, YControlMessage::kLeftDown,
-                                             true, false);
+        return context.result = MouseMessage(context, YControlMessage::kLeftDoubleClick,
+                                             YControlMessage::kLeftDown, true, false);
     case pw::msg::kRightButtonDown:
         return context.result = MouseMessage(context, YControlMessage::kRightDown, -1, true, false);
     case pw::msg::kRightButtonUp:
         return context.result = MouseMessage(context, YControlMessage::kRightUp, -1, false, false);
     case pw::msg::kRightButtonDoubleClick:
-        return context.result = MouseMessage(context, YControlMessage::kRightDoubleClick, YControlMessage::kRightDown,
-                                             true, false);
+        return context.result = MouseMessage(context, YControlMessage::kRightDoubleClick,
+                                             YControlMessage::kRightDown, true, false);
     case pw::msg::kMiddleButtonDown:
         return context.result = MouseMessage(context, YControlMessage::kMiddleDown, -1, true, false);
     case pw::msg::kMiddleButtonUp:
@@ -212,12 +208,8 @@ int64_t HandleMessage(YWindowContext& context) {
                                              YControlMessage::kMiddleDown, true, false);
     case pw::msg::kMouseWheel:
         return context.result = MouseMessage(context, YControlMessage::kWheel, -1, false, true);
-    case pw::msg::kSizing:
-        OnSizing(context);
-        return 0;
-    case pw::msg::kCaptureChanged:
-        services.OnCaptureLost(window);
-        return 0;
+    case pw::msg::kSizing: OnSizing(context); return 0;
+    case pw::msg::kCaptureChanged: services.OnCaptureLost(window); return 0;
     case pw::msg::kDropFiles:
         if (OnDropFiles(context)) return 0;
         return DefaultOf(context);
@@ -230,17 +222,10 @@ int64_t HandleMessage(YWindowContext& context) {
     case pw::msg::kMouseLeave:
         if (backEnd.IsMouseInputEnabled()) services.OnMouseLeave(window);
         return 0;
-    case pw::msg::kDpiChanged:
-        backEnd.UpdateWindowScale(window, false);
-        return 0;
-    case pw::msg::kUser + 2:
-        pw::ShowNativeWindow(context.native, pw::kShowNormal);
-        return 0;
-    case pw::msg::kUser + 3:
-        pw::ShowNativeWindow(context.native, pw::kShowHide);
-        return 0;
-    default:
-        return DefaultOf(context);
+    case pw::msg::kDpiChanged: backEnd.UpdateWindowScale(window, false); return 0;
+    case pw::msg::kUser + 2: pw::ShowNativeWindow(context.native, pw::kShowNormal); return 0;
+    case pw::msg::kUser + 3: pw::ShowNativeWindow(context.native, pw::kShowHide); return 0;
+    default: return DefaultOf(context);
     }
 }
 

@@ -31,7 +31,8 @@ public:
     // Grabs the pointer for the window; id 0 releases it.
     virtual void GrabPointer(uint64_t id) = 0;
     // Puts 32-bit BGRA pixels (rows of stride bytes) at the window's top left corner.
-    virtual bool PutPixels(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride) = 0;
+    virtual bool PutPixels(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
+                           int32_t stride) = 0;
     // The monitors of the display, the primary one marked.
     virtual std::vector<Monitor> QueryMonitors() = 0;
 };

@@ -177,7 +177,8 @@ Handle WindowAtLocked(Core& core, Point screen) {
     return 0;
 }
 
-void PostLocked(Core& core, Handle window, uint64_t thread, uint32_t message, uint64_t wParam, int64_t lParam) {
+void PostLocked(Core& core, Handle window, uint64_t thread, uint32_t message, uint64_t wParam,
+                int64_t lParam) {
     auto queue = QueueOf(core, thread);
     queue->posted.push_back({window, message, wParam, lParam, NowLocked(core)});
     queue->wake.notify_all();
@@ -225,7 +226,8 @@ bool Retrieve(Core& core, uint64_t thread, ThreadQueue& queue, Message& out, uin
         return true;
     }
     if (queue.quit && InRange(msg::kQuit, first, last)) {
-        out = {0, msg::kQuit, static_cast<uint64_t>(static_cast<int64_t>(queue.quitCode)), 0, NowLocked(core)};
+        out = {0, msg::kQuit, static_cast<uint64_t>(static_cast<int64_t>(queue.quitCode)), 0,
+               NowLocked(core)};
         if (remove) queue.quit = false;
         return true;
     }
@@ -380,8 +382,9 @@ uint64_t CurrentThreadId() {
     return id;
 }
 
-Handle CreateNativeWindow(uint32_t exStyle, const std::string& className, const std::string& title, uint32_t style,
-                          int32_t x, int32_t y, int32_t width, int32_t height, Handle parent) {
+Handle CreateNativeWindow(uint32_t exStyle, const std::string& className, const std::string& title,
+                          uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
+                          Handle parent) {
     Core& core = TheCore();
     Handle handle = 0;
     Procedure procedure = nullptr;
@@ -406,7 +409,11 @@ Handle CreateNativeWindow(uint32_t exStyle, const std::string& className, const 
         QueueOf(core, record.thread);
         core.zOrder.push_back(handle);
         driver = DriverLocked(core);
-        description = {handle, title, style, exStyle, ScreenRectLocked(core, handle),
+        description = {handle,
+                       title,
+                       style,
+                       exStyle,
+                       ScreenRectLocked(core, handle),
                        parent ? Find(core, parent)->nativeId : 0};
     }
     if (driver) {
@@ -544,9 +551,7 @@ bool ShowNativeWindow(Handle window, int32_t command) {
         wasVisible = record->visible;
         procedure = record->procedure;
         switch (command) {
-        case kShowHide:
-            record->visible = false;
-            break;
+        case kShowHide: record->visible = false; break;
         case kShowMinimize:
             record->visible = true;
             record->minimized = true;
@@ -576,8 +581,7 @@ bool ShowNativeWindow(Handle window, int32_t command) {
         id = record->nativeId;
     }
     if (visibilityChanged) procedure(window, msg::kShowWindow, command != kShowHide, 0);
-    if (sizeMessage)
-        procedure(window, msg::kSize, sizeKind, PackPoint(rect.Width(), rect.Height()));
+    if (sizeMessage) procedure(window, msg::kSize, sizeKind, PackPoint(rect.Width(), rect.Height()));
     if (driver && id) driver->ShowNativeWindow(id, command != kShowHide && command != kShowMinimize);
     if (command != kShowHide) {
         std::lock_guard lock(core.mutex);
@@ -822,18 +826,11 @@ int64_t DefaultWindowProcedure(Handle window, uint32_t message, uint64_t wParam,
     if (DefaultProcedureObserver observer = g_defaultObserver.load(std::memory_order_acquire))
         observer(window, message, wParam, lParam);
     switch (message) {
-    case msg::kClose:
-        DestroyNativeWindow(window);
-        return 0;
-    case msg::kPaint:
-        ValidateWindow(window);
-        return 0;
-    case msg::kHitTest:
-        return 1;
-    case msg::kEraseBackground:
-        return 1;
-    default:
-        return 0;
+    case msg::kClose: DestroyNativeWindow(window); return 0;
+    case msg::kPaint: ValidateWindow(window); return 0;
+    case msg::kHitTest: return 1;
+    case msg::kEraseBackground: return 1;
+    default: return 0;
     }
 }
 
@@ -910,8 +907,8 @@ bool KillTimer(Handle window, uint64_t id) {
 size_t CountTimers(Handle window) {
     Core& core = TheCore();
     std::lock_guard lock(core.mutex);
-    return static_cast<size_t>(
-        std::count_if(core.timers.begin(), core.timers.end(), [&](const Timer& t) { return t.window == window; }));
+    return static_cast<size_t>(std::count_if(core.timers.begin(), core.timers.end(),
+                                             [&](const Timer& t) { return t.window == window; }));
 }
 
 uint32_t GetTimerInterval(Handle window, uint64_t id) {
@@ -1250,12 +1247,14 @@ void InjectMouseMove(Point screen) {
         queue->posted.back().wParam = MouseFlagsLocked(core);
         return;
     }
-    PostLocked(core, target, record->thread, msg::kMouseMove, MouseFlagsLocked(core), PackPoint(client.x, client.y));
+    PostLocked(core, target, record->thread, msg::kMouseMove, MouseFlagsLocked(core),
+               PackPoint(client.x, client.y));
 }
 
 void InjectMouseButton(int32_t button, bool down) {
     static constexpr uint32_t kKeys[3] = {kKeyLeftButton, kKeyRightButton, kKeyMiddleButton};
-    static constexpr uint32_t kDown[3] = {msg::kLeftButtonDown, msg::kRightButtonDown, msg::kMiddleButtonDown};
+    static constexpr uint32_t kDown[3] = {msg::kLeftButtonDown, msg::kRightButtonDown,
+                                          msg::kMiddleButtonDown};
     if (button < 0 || button > 2) return;
     Core& core = TheCore();
     std::lock_guard lock(core.mutex);
@@ -1269,7 +1268,8 @@ void InjectMouseButton(int32_t button, bool down) {
         const uint32_t now = NowLocked(core);
         const LastClick& last = core.lastClick;
         if ((record->classStyle & kClassDoubleClicks) && last.window == target && last.button == button &&
-            now - last.time <= kDoubleClickTime && std::abs(last.point.x - core.cursor.x) <= kDoubleClickDistance &&
+            now - last.time <= kDoubleClickTime &&
+            std::abs(last.point.x - core.cursor.x) <= kDoubleClickDistance &&
             std::abs(last.point.y - core.cursor.y) <= kDoubleClickDistance) {
             message = kDown[button] + 2;
             core.lastClick = {};
@@ -1286,8 +1286,10 @@ void InjectWheel(int32_t delta) {
     Handle target = core.focus ? core.focus : WindowAtLocked(core, core.cursor);
     WindowRecord* record = Find(core, target);
     if (!record) return;
-    const uint64_t wParam = (static_cast<uint64_t>(static_cast<uint16_t>(delta)) << 16) | MouseFlagsLocked(core);
-    PostLocked(core, target, record->thread, msg::kMouseWheel, wParam, PackPoint(core.cursor.x, core.cursor.y));
+    const uint64_t wParam =
+        (static_cast<uint64_t>(static_cast<uint16_t>(delta)) << 16) | MouseFlagsLocked(core);
+    PostLocked(core, target, record->thread, msg::kMouseWheel, wParam,
+               PackPoint(core.cursor.x, core.cursor.y));
 }
 
 void InjectKey(uint32_t virtualKey, bool down, char16_t character) {
@@ -1298,7 +1300,8 @@ void InjectKey(uint32_t virtualKey, bool down, char16_t character) {
     WindowRecord* record = Find(core, target);
     if (!record) return;
     const bool alt = core.keys[kKeyAlt] && virtualKey != kKeyAlt;
-    const uint32_t message = down ? (alt ? msg::kSysKeyDown : msg::kKeyDown) : (alt ? msg::kSysKeyUp : msg::kKeyUp);
+    const uint32_t message =
+        down ? (alt ? msg::kSysKeyDown : msg::kKeyDown) : (alt ? msg::kSysKeyUp : msg::kKeyUp);
     PostLocked(core, target, record->thread, message, virtualKey, 1);
     if (down && character) PostLocked(core, target, record->thread, msg::kChar, character, 1);
 }

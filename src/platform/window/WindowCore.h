@@ -24,8 +24,8 @@ bool IsWindowClassRegistered(const std::string& name);
 
 // Windows. Coordinates of a child window are relative to its parent; everything else is in screen
 // coordinates. The whole window is client area: client coordinates start at its top left corner.
-Handle CreateNativeWindow(uint32_t exStyle, const std::string& className, const std::string& title, uint32_t style,
-                          int32_t x, int32_t y, int32_t width, int32_t height, Handle parent);
+Handle CreateNativeWindow(uint32_t exStyle, const std::string& className, const std::string& title,
+                          uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height, Handle parent);
 bool DestroyNativeWindow(Handle window);
 bool IsWindow(Handle window);
 std::string GetClassName(Handle window);

@@ -51,10 +51,14 @@ uint32_t VirtualKeyOf(KeySym keysym) {
     switch (keysym) {
     case XK_BackSpace: return 0x08;
     case XK_Tab: return 0x09;
-    case XK_Return: case XK_KP_Enter: return 0x0D;
-    case XK_Shift_L: case XK_Shift_R: return 0x10;
-    case XK_Control_L: case XK_Control_R: return 0x11;
-    case XK_Alt_L: case XK_Alt_R: return 0x12;
+    case XK_Return:
+    case XK_KP_Enter: return 0x0D;
+    case XK_Shift_L:
+    case XK_Shift_R: return 0x10;
+    case XK_Control_L:
+    case XK_Control_R: return 0x11;
+    case XK_Alt_L:
+    case XK_Alt_R: return 0x12;
     case XK_Escape: return 0x1B;
     case XK_space: return 0x20;
     case XK_Prior: return 0x21;
@@ -149,7 +153,6 @@ struct X11Driver::State {
 
 namespace {
 
-
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -181,7 +184,8 @@ std::vector<std::string> PathsOfUriList(const std::string& list) {
             path = "//" + rest;
         std::string decoded;
         for (size_t i = 0; i < path.size(); ++i) {
-            if (path[i] == '%' && i + 2 < path.size() && HexValue(path[i + 1]) >= 0 && HexValue(path[i + 2]) >= 0) {
+            if (path[i] == '%' && i + 2 < path.size() && HexValue(path[i + 1]) >= 0 &&
+                HexValue(path[i + 2]) >= 0) {
                 decoded.push_back(static_cast<char>(HexValue(path[i + 1]) * 16 + HexValue(path[i + 2])));
                 i += 2;
             } else {
@@ -226,13 +230,15 @@ void OnDropMessage(X11Driver::State& state, const XClientMessageEvent& message) 
             unsigned long after = 0;
             unsigned char* data = nullptr;
             if (XGetWindowProperty(state.display, source, state.xdndTypeList, 0, 64, False, XA_ATOM, &actual,
-                                   &format, &count, &after, &data) == Success && data) {
+                                   &format, &count, &after, &data) == Success &&
+                data) {
                 const auto* atoms = reinterpret_cast<const Atom*>(data);
                 for (unsigned long i = 0; i < count; ++i) state.dragOffersFiles |= atoms[i] == state.uriList;
                 XFree(data);
             }
         } else {
-            for (int i = 2; i <= 4; ++i) state.dragOffersFiles |= static_cast<Atom>(message.data.l[i]) == state.uriList;
+            for (int i = 2; i <= 4; ++i)
+                state.dragOffersFiles |= static_cast<Atom>(message.data.l[i]) == state.uriList;
         }
     } else if (type == state.xdndPosition && source == state.dragSource) {
         const pw::Handle window = pw::FindByNativeId(state.dragTarget);
@@ -243,8 +249,8 @@ void OnDropMessage(X11Driver::State& state, const XClientMessageEvent& message) 
         state.dragSource = 0;
     } else if (type == state.xdndDrop && source == state.dragSource) {
         if (state.dragAccepted) {
-            XConvertSelection(state.display, state.xdndSelection, state.uriList, state.dropProperty, state.dragTarget,
-                              static_cast<Time>(message.data.l[2]));
+            XConvertSelection(state.display, state.xdndSelection, state.uriList, state.dropProperty,
+                              state.dragTarget, static_cast<Time>(message.data.l[2]));
             XFlush(state.display);
         } else {
             SendDropReply(state, source, state.xdndFinished, 0, 0);
@@ -260,8 +266,9 @@ void OnDropData(X11Driver::State& state, const XSelectionEvent& event) {
     unsigned long after = 0;
     unsigned char* data = nullptr;
     std::string list;
-    if (XGetWindowProperty(state.display, event.requestor, state.dropProperty, 0, 1 << 20, True, AnyPropertyType,
-                           &actual, &format, &count, &after, &data) == Success && data) {
+    if (XGetWindowProperty(state.display, event.requestor, state.dropProperty, 0, 1 << 20, True,
+                           AnyPropertyType, &actual, &format, &count, &after, &data) == Success &&
+        data) {
         list.assign(reinterpret_cast<const char*>(data), count);
         XFree(data);
     }
@@ -309,8 +316,12 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
         case Button1: pw::InjectMouseButton(0, down); break;
         case Button2: pw::InjectMouseButton(2, down); break;
         case Button3: pw::InjectMouseButton(1, down); break;
-        case Button4: if (down) pw::InjectWheel(pw::kWheelDelta); break;
-        case Button5: if (down) pw::InjectWheel(-pw::kWheelDelta); break;
+        case Button4:
+            if (down) pw::InjectWheel(pw::kWheelDelta);
+            break;
+        case Button5:
+            if (down) pw::InjectWheel(-pw::kWheelDelta);
+            break;
         default: break;
         }
         break;
@@ -320,8 +331,9 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
         char text[8] = {};
         KeySym keysym = 0;
         const int length = XLookupString(&event.xkey, text, sizeof(text), &keysym, nullptr);
-        const char16_t character =
-            event.type == KeyPress && length > 0 ? static_cast<char16_t>(static_cast<unsigned char>(text[0])) : 0;
+        const char16_t character = event.type == KeyPress && length > 0
+                                       ? static_cast<char16_t>(static_cast<unsigned char>(text[0]))
+                                       : 0;
         pw::InjectKey(VirtualKeyOf(keysym), event.type == KeyPress, character);
         break;
     }
@@ -340,8 +352,7 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
     case SelectionNotify:
         if (event.xselection.property == state.dropProperty) OnDropData(state, event.xselection);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -442,7 +453,8 @@ uint64_t X11Driver::CreateNativeWindow(const window::WindowDescription& descript
     if (!s.Usable()) return 0;
     XSetWindowAttributes attributes{};
     attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | LeaveWindowMask;
+                            PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
+                            LeaveWindowMask;
     attributes.background_pixel = BlackPixel(s.display, s.screen);
     // Windows outside the taskbar (pop-ups, menus, tool windows) are placed exactly and never
     // managed; the others are plain windows that only lose their frame.
@@ -450,9 +462,10 @@ uint64_t X11Driver::CreateNativeWindow(const window::WindowDescription& descript
     attributes.override_redirect = popup ? True : False;
     const Window parent = description.parentNative ? static_cast<Window>(description.parentNative) : s.root;
     const pw::Rect& r = description.rect;
-    const Window w = XCreateWindow(s.display, parent, r.left, r.top, static_cast<unsigned>(std::max(1, r.Width())),
-                                   static_cast<unsigned>(std::max(1, r.Height())), 0, CopyFromParent, InputOutput,
-                                   CopyFromParent, CWEventMask | CWBackPixel | CWOverrideRedirect, &attributes);
+    const Window w =
+        XCreateWindow(s.display, parent, r.left, r.top, static_cast<unsigned>(std::max(1, r.Width())),
+                      static_cast<unsigned>(std::max(1, r.Height())), 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWEventMask | CWBackPixel | CWOverrideRedirect, &attributes);
     if (!w) return 0;
     XSetWMProtocols(s.display, w, &s.deleteWindow, 1);
     const Atom xdndVersion = 5;
@@ -535,8 +548,8 @@ void X11Driver::RaiseAndFocus(uint64_t id) {
     XFlush(s.display);
 }
 
-void X11Driver::ShowCursor(uint32_t systemId, const uint32_t* argbPixels, int32_t width, int32_t height, int32_t hotX,
-                           int32_t hotY, bool hidden) {
+void X11Driver::ShowCursor(uint32_t systemId, const uint32_t* argbPixels, int32_t width, int32_t height,
+                           int32_t hotX, int32_t hotY, bool hidden) {
     State& s = *m_state;
     if (!s.Usable()) return;
     Cursor cursor = 0;
@@ -576,8 +589,8 @@ void X11Driver::GrabPointer(uint64_t id) {
     State& s = *m_state;
     if (!s.Usable()) return;
     if (id)
-        XGrabPointer(s.display, id, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                     GrabModeAsync, None, None, CurrentTime);
+        XGrabPointer(s.display, id, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
     else
         XUngrabPointer(s.display, CurrentTime);
     XFlush(s.display);
@@ -590,7 +603,8 @@ bool X11Driver::PutPixels(uint64_t id, const uint32_t* bgra, int32_t width, int3
 
 bool X11Driver::HasSharedMemory() const { return m_state->shmAvailable; }
 
-bool X11Driver::PutPixelsShared(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride) {
+bool X11Driver::PutPixelsShared(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
+                                int32_t stride) {
     State& s = *m_state;
     if (!s.Usable() || !s.shmAvailable || width <= 0 || height <= 0) return false;
     std::lock_guard lock(s.shmMutex);
@@ -599,15 +613,16 @@ bool X11Driver::PutPixelsShared(uint64_t id, const uint32_t* bgra, int32_t width
         XImage* image = XShmCreateImage(s.display, s.visual, 24, ZPixmap, nullptr, &s.shmInfo,
                                         static_cast<unsigned>(width), static_cast<unsigned>(height));
         if (!image) return false;
-        s.shmInfo.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * image->height,
-                                 IPC_CREAT | 0600);
+        s.shmInfo.shmid =
+            shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
         if (s.shmInfo.shmid < 0) {
             XDestroyImage(image);
             return false;
         }
         s.shmInfo.shmaddr = image->data = static_cast<char*>(shmat(s.shmInfo.shmid, nullptr, 0));
         s.shmInfo.readOnly = False;
-        const bool attached = s.shmInfo.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(s.display, &s.shmInfo);
+        const bool attached =
+            s.shmInfo.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(s.display, &s.shmInfo);
         XSync(s.display, False);
         // Marked for removal at once: the segment goes when both sides let go, even after a crash.
         shmctl(s.shmInfo.shmid, IPC_RMID, nullptr);
@@ -625,9 +640,10 @@ bool X11Driver::PutPixelsShared(uint64_t id, const uint32_t* bgra, int32_t width
     // The back buffer's 32-bit BGRA rows are the server's own pixel layout: rows are copied as they are.
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     for (int32_t y = 0; y < height; ++y)
-        std::memcpy(s.shmImage->data + static_cast<size_t>(y) * static_cast<size_t>(s.shmImage->bytes_per_line),
-                    reinterpret_cast<const char*>(bgra) + static_cast<size_t>(y) * static_cast<size_t>(stride),
-                    rowBytes);
+        std::memcpy(
+            s.shmImage->data + static_cast<size_t>(y) * static_cast<size_t>(s.shmImage->bytes_per_line),
+            reinterpret_cast<const char*>(bgra) + static_cast<size_t>(y) * static_cast<size_t>(stride),
+            rowBytes);
     GC gc = DefaultGC(s.display, s.screen);
     XShmPutImage(s.display, id, gc, s.shmImage, 0, 0, 0, 0, static_cast<unsigned>(width),
                  static_cast<unsigned>(height), False);
@@ -636,15 +652,17 @@ bool X11Driver::PutPixelsShared(uint64_t id, const uint32_t* bgra, int32_t width
     return true;
 }
 
-bool X11Driver::PutPixelsPlain(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride) {
+bool X11Driver::PutPixelsPlain(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
+                               int32_t stride) {
     State& s = *m_state;
     if (!s.Usable() || width <= 0 || height <= 0) return false;
     XImage* image = XCreateImage(s.display, s.visual, static_cast<unsigned>(s.depth), ZPixmap, 0,
-                                 const_cast<char*>(reinterpret_cast<const char*>(bgra)), static_cast<unsigned>(width),
-                                 static_cast<unsigned>(height), 32, stride);
+                                 const_cast<char*>(reinterpret_cast<const char*>(bgra)),
+                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32, stride);
     if (!image) return false;
     GC gc = DefaultGC(s.display, s.screen);
-    XPutImage(s.display, id, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XPutImage(s.display, id, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
+              static_cast<unsigned>(height));
     image->data = nullptr; // the pixels belong to the caller
     XDestroyImage(image);
     XFlush(s.display);
@@ -660,12 +678,13 @@ std::vector<uint32_t> X11Driver::ReadPixels(uint64_t id, int32_t width, int32_t 
     State& s = *m_state;
     std::vector<uint32_t> pixels;
     if (!s.Usable()) return pixels;
-    XImage* image = XGetImage(s.display, id, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
+    XImage* image = XGetImage(s.display, id, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) return pixels;
     pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+        for (int32_t x = 0; x < width; ++x)
+            pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
     XDestroyImage(image);
     return pixels;
 }

@@ -26,8 +26,8 @@ public:
     void SetNativeTitle(uint64_t id, const std::string& title) override;
     void SetNativeParent(uint64_t id, uint64_t parentId, const window::Rect& rect) override;
     void RaiseAndFocus(uint64_t id) override;
-    void ShowCursor(uint32_t systemId, const uint32_t* argbPixels, int32_t width, int32_t height, int32_t hotX,
-                    int32_t hotY, bool hidden) override;
+    void ShowCursor(uint32_t systemId, const uint32_t* argbPixels, int32_t width, int32_t height,
+                    int32_t hotX, int32_t hotY, bool hidden) override;
     void WarpPointer(window::Point screen) override;
     void GrabPointer(uint64_t id) override;
     bool PutPixels(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride) override;

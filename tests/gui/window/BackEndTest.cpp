@@ -26,13 +26,15 @@ class BackEndTest : public WindowTest {};
 
 TEST_F(BackEndTest, RegistersItsClassAndAnswersItsFixedQueries) {
     const uint64_t address = reinterpret_cast<uintptr_t>(backEnd);
-    EXPECT_EQ(backEnd->GetWindowClassName().CompareNoCase(YWin32WindowSystem::MakeWindowClassName(address)), 0);
+    EXPECT_EQ(backEnd->GetWindowClassName().CompareNoCase(YWin32WindowSystem::MakeWindowClassName(address)),
+              0);
     YControl* window = MakeWindow();
-    EXPECT_EQ(pw::GetClassName(Native(window)), "YWindow" + [&] {
-        char digits[17];
-        std::snprintf(digits, sizeof digits, "%016llX", static_cast<unsigned long long>(address));
-        return std::string(digits);
-    }());
+    EXPECT_EQ(
+        pw::GetClassName(Native(window)), "YWindow" + [&] {
+            char digits[17];
+            std::snprintf(digits, sizeof digits, "%016llX", static_cast<unsigned long long>(address));
+            return std::string(digits);
+        }());
     uint32_t capabilities = 0;
     backEnd->GetCapabilities(capabilities);
     EXPECT_EQ(capabilities, 3u);
@@ -72,8 +74,9 @@ TEST_F(BackEndTest, GuardCountsNestedOperationsAndChecksOtherThreads) {
             try {
                 YMessageLoopGuard check(backEnd, YMessageLoopGuard::kCheck);
             } catch (const YException& e) {
-                refused = e.GetMessage().CompareNoCase(YString("MessageLoopCounter not available.")) == 0 ? "yes"
-                                                                                                             : "other";
+                refused = e.GetMessage().CompareNoCase(YString("MessageLoopCounter not available.")) == 0
+                              ? "yes"
+                              : "other";
             }
         });
         other.join();
@@ -158,7 +161,8 @@ TEST_F(NativeWindowTest, TaskbarFlagDecidesTheToolWindowStyle) {
     YControl taskbar;
     backEnd->CreateNativeWindow(&plain, YString("a"), false, {0, 0}, {10, 10}, false);
     backEnd->CreateNativeWindow(&taskbar, YString("b"), true, {0, 0}, {10, 10}, false);
-    EXPECT_EQ(pw::GetWindowExStyle(backEnd->GetNativeHandle(&plain)), pw::kExStyleAcceptFiles | pw::kExStyleToolWindow);
+    EXPECT_EQ(pw::GetWindowExStyle(backEnd->GetNativeHandle(&plain)),
+              pw::kExStyleAcceptFiles | pw::kExStyleToolWindow);
     EXPECT_EQ(pw::GetWindowExStyle(backEnd->GetNativeHandle(&taskbar)), pw::kExStyleAcceptFiles);
     EXPECT_EQ(pw::GetWindowStyle(backEnd->GetNativeHandle(&taskbar)), 0x840B0000u);
     EXPECT_EQ(pw::GetWindowTitle(backEnd->GetNativeHandle(&taskbar)), "b");

@@ -23,11 +23,11 @@ TEST_F(CursorTest, KindsShowTheirSystemCursorsAndPicturesFromSixteenOn) {
     const struct {
         int32_t kind;
         pw::CursorHandle cursor;
-    } cases[] = {{0, pw::cursor::kArrow}, {1, pw::cursor::kWait},   {3, pw::cursor::kIBeam},
-                 {4, pw::cursor::kHand},  {6, pw::cursor::kArrow},  {7, pw::cursor::kArrow},
-                 {8, pw::cursor::kArrow}, {9, pw::cursor::kSizeAll}, {10, pw::cursor::kSizeNWSE},
+    } cases[] = {{0, pw::cursor::kArrow},   {1, pw::cursor::kWait},    {3, pw::cursor::kIBeam},
+                 {4, pw::cursor::kHand},    {6, pw::cursor::kArrow},   {7, pw::cursor::kArrow},
+                 {8, pw::cursor::kArrow},   {9, pw::cursor::kSizeAll}, {10, pw::cursor::kSizeNWSE},
                  {11, pw::cursor::kSizeNS}, {12, pw::cursor::kSizeWE}, {13, 0},
-                 {14, pw::cursor::kPin},  {15, pw::cursor::kHand}};
+                 {14, pw::cursor::kPin},    {15, pw::cursor::kHand}};
     for (const auto& c : cases) {
         backEnd->SetMouseCursor(window, &picture, c.kind);
         EXPECT_EQ(pw::GetCurrentCursor(), c.cursor) << c.kind;

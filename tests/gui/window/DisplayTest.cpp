@@ -51,7 +51,8 @@ protected:
         return false;
     }
     std::string Geometry(YControl* window) {
-        return server->Capture("xdotool getwindowgeometry " + std::to_string(pw::GetNativeId(Native(window))));
+        return server->Capture("xdotool getwindowgeometry " +
+                               std::to_string(pw::GetNativeId(Native(window))));
     }
 
     static kwtest::XvfbServer* server;
@@ -84,7 +85,8 @@ TEST_F(DisplayTest, FramelessWindowOpensAtTheAskedRectangleAndShowsItsPicture) {
     EXPECT_NE(geometry.find("Geometry: 200x100"), std::string::npos) << geometry;
 
     std::vector<uint32_t> pixels(200 * 100);
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
     const uint64_t id = pw::GetNativeId(Native(window));
     for (bool shared : {true, false}) {
         std::vector<uint32_t> shown = pixels;
@@ -107,7 +109,8 @@ TEST_F(DisplayTest, ClickAndKeyArriveAsControlMessages) {
     driver->Sync();
     window->received.clear();
     ASSERT_EQ(server->Run("xdotool mousemove 130 140 click 1 key a"), 0);
-    ASSERT_TRUE(PumpUntil([&] { return Has(window, YControlMessage::kCharacter) && Has(window, YControlMessage::kLeftUp); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Has(window, YControlMessage::kCharacter) && Has(window, YControlMessage::kLeftUp); }));
     const YControlMessage* down = nullptr;
     const YControlMessage* key = nullptr;
     const YControlMessage* character = nullptr;

@@ -37,8 +37,8 @@ public:
         const Atom selection = XInternAtom(d, "XdndSelection", False);
         XSetSelectionOwner(d, selection, source, CurrentTime);
         Send(target, "XdndEnter", static_cast<long>(source), 5L << 24, static_cast<long>(uriList));
-        Send(target, "XdndPosition", static_cast<long>(source), 0, (static_cast<long>(x) << 16) | y, CurrentTime,
-             static_cast<long>(XInternAtom(d, "XdndActionCopy", False)));
+        Send(target, "XdndPosition", static_cast<long>(source), 0, (static_cast<long>(x) << 16) | y,
+             CurrentTime, static_cast<long>(XInternAtom(d, "XdndActionCopy", False)));
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         bool dropped = false;
         while (std::chrono::steady_clock::now() < end) {
@@ -48,14 +48,16 @@ public:
             }
             XEvent event;
             XNextEvent(d, &event);
-            if (event.type == ClientMessage && event.xclient.message_type == XInternAtom(d, "XdndStatus", False)) {
+            if (event.type == ClientMessage &&
+                event.xclient.message_type == XInternAtom(d, "XdndStatus", False)) {
                 if (!(event.xclient.data.l[1] & 1) || dropped) return false;
                 dropped = true;
                 Send(target, "XdndDrop", static_cast<long>(source), 0, CurrentTime);
             } else if (event.type == SelectionRequest) {
                 const XSelectionRequestEvent& request = event.xselectionrequest;
                 XChangeProperty(d, request.requestor, request.property, uriList, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
+                                reinterpret_cast<const unsigned char*>(list.data()),
+                                static_cast<int>(list.size()));
                 XEvent notify{};
                 notify.xselection.type = SelectionNotify;
                 notify.xselection.requestor = request.requestor;

@@ -146,7 +146,8 @@ std::vector<TouchStep> SixteenContacts() {
 INSTANTIATE_TEST_SUITE_P(
     Scripts, TouchTest,
     ::testing::Values(
-        TouchCase{"Tap", 1, {{0, kDown, 1, kContact, {50, 50}}, {10, kUp, 1, kLifted, {50, 50}}}, {0, 3}, {1, 1}},
+        TouchCase{
+            "Tap", 1, {{0, kDown, 1, kContact, {50, 50}}, {10, kUp, 1, kLifted, {50, 50}}}, {0, 3}, {1, 1}},
         TouchCase{"DoubleTap",
                   1,
                   {{0, kDown, 1, kContact, {50, 50}},
@@ -181,10 +182,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {1, 2, 2, 1}},
         TouchCase{"MoveWithoutContact",
                   1,
-                  {{0, kDown, 1, kContact, {50, 50}}, {10, kUpdate, 1, kLifted, {60, 50}}, {10, kUpdate, 1, kContact, {61, 50}}},
+                  {{0, kDown, 1, kContact, {50, 50}},
+                   {10, kUpdate, 1, kLifted, {60, 50}},
+                   {10, kUpdate, 1, kContact, {61, 50}}},
                   {0, 9},
                   {1, 1}},
-        TouchCase{"SixteenContacts", 1, SixteenContacts(),
+        TouchCase{"SixteenContacts",
+                  1,
+                  SixteenContacts(),
                   std::vector<int32_t>(16, 0),
                   {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 1}}),
     [](const ::testing::TestParamInfo<TouchCase>& info) { return std::string(info.param.name); });

@@ -10,7 +10,8 @@ class MessageLoopTest : public WindowTest {};
 
 TEST_F(MessageLoopTest, PumpDispatchesAtMost1024Messages) {
     YControl* window = MakeWindow();
-    for (int i = 0; i < 2000; ++i) pw::PostMessage(Native(window), pw::msg::kMouseMove, 0, pw::PackPoint(1, 1));
+    for (int i = 0; i < 2000; ++i)
+        pw::PostMessage(Native(window), pw::msg::kMouseMove, 0, pw::PackPoint(1, 1));
     EXPECT_EQ(backEnd->ProcessMessages(), 1024);
     EXPECT_EQ(pw::CountQueuedMessages(), 976u);
     EXPECT_EQ(window->received.size(), 1024u);
@@ -54,7 +55,8 @@ TEST_F(MessageLoopTest, ModalLoopEndsOnItsOwnEndRequestOnly) {
     DefaultCalls calls;
     // Another window's end request is dispatched (and handled by default); the close of the open
     // window posts its end request behind the keys, and that request ends the loop with result 0.
-    pw::PostMessage(Native(window), pw::msg::kUser, 0, static_cast<int64_t>(reinterpret_cast<uintptr_t>(other)));
+    pw::PostMessage(Native(window), pw::msg::kUser, 0,
+                    static_cast<int64_t>(reinterpret_cast<uintptr_t>(other)));
     pw::PostMessage(Native(window), pw::msg::kKeyDown, 'K', 0);
     pw::PostMessage(Native(window), pw::msg::kClose, 0, 0);
     pw::PostMessage(Native(window), pw::msg::kKeyDown, 'L', 0);

@@ -16,12 +16,12 @@ TEST_F(WindowProcTest, MessageTableResultsAndDefaultHandling) {
         int64_t result;
         bool toDefault;
     } cases[] = {
-        {pw::msg::kCreate, 0, false},         {pw::msg::kDestroy, 1, false},
+        {pw::msg::kCreate, 0, false},          {pw::msg::kDestroy, 1, false},
         {pw::msg::kEraseBackground, 1, false}, {pw::msg::kShowWindow, 0, false},
-        {pw::msg::kSetCursor, 1, false},      {pw::msg::kHelp, 0, false},
-        {pw::msg::kHitTest, 1, false},        {pw::msg::kStyleChanged, 0, true},
-        {pw::msg::kSysCommand, 0, true},      {pw::msg::kPointerDown, 0, false},
-        {pw::msg::kDpiChanged, 0, false},     {0x0401, 0, true},
+        {pw::msg::kSetCursor, 1, false},       {pw::msg::kHelp, 0, false},
+        {pw::msg::kHitTest, 1, false},         {pw::msg::kStyleChanged, 0, true},
+        {pw::msg::kSysCommand, 0, true},       {pw::msg::kPointerDown, 0, false},
+        {pw::msg::kDpiChanged, 0, false},      {0x0401, 0, true},
     };
     for (const auto& c : cases) {
         DefaultCalls calls;
@@ -35,7 +35,8 @@ TEST_F(WindowProcTest, WindowWithoutControlOrOutsideTheExclusiveWindowGetsDefaul
     YControl* other = MakeWindow({400, 400});
     {
         DefaultCalls calls;
-        const pw::Handle bare = pw::CreateNativeWindow(0, ToUTF8(backEnd->GetWindowClassName()), "", 0, 0, 0, 5, 5, 0);
+        const pw::Handle bare =
+            pw::CreateNativeWindow(0, ToUTF8(backEnd->GetWindowClassName()), "", 0, 0, 0, 5, 5, 0);
         EXPECT_EQ(pw::SendMessage(bare, pw::msg::kHitTest, 0, 0), 1);
         EXPECT_TRUE(calls.Saw(pw::msg::kHitTest));
     }
@@ -114,12 +115,12 @@ TEST_F(WindowProcTest, SizingKeepsTheSidesWithinTheirLimits) {
         bool sizeable;
         int32_t proposed, expected;
     } cases[] = {
-        {99, 500, false, 300, 100},        // not sizeable: the minimum is also the maximum
-        {99, 500, true, 300, 300},         // within the limits
-        {99, 500, true, 900, 501},         // lowered to the maximum
-        {99, 500, true, 20, 100},          // raised to the minimum
+        {99, 500, false, 300, 100},         // not sizeable: the minimum is also the maximum
+        {99, 500, true, 300, 300},          // within the limits
+        {99, 500, true, 900, 501},          // lowered to the maximum
+        {99, 500, true, 20, 100},           // raised to the minimum
         {99, 2147483647, true, 5000, 5000}, // no maximum
-        {300, 200, true, 250, 301},        // crossing limits: the minimum wins
+        {300, 200, true, 250, 301},         // crossing limits: the minimum wins
     };
     for (const auto& c : cases) {
         window->state.minWidth = c.minWidth;
@@ -176,7 +177,10 @@ TEST_F(WindowProcTest, ForeignExceptionIsReportedAndTheLockReleased) {
     EXPECT_EQ(reports.size(), 1u);
     SetSystemExceptionObserverForTesting(nullptr);
     bool taken = false;
-    std::thread other([&] { taken = GetGlobalGUILock().Lock(false, 0, 0); if (taken) GetGlobalGUILock().Unlock(0); });
+    std::thread other([&] {
+        taken = GetGlobalGUILock().Lock(false, 0, 0);
+        if (taken) GetGlobalGUILock().Unlock(0);
+    });
     other.join();
     EXPECT_TRUE(taken);
 }

@@ -114,9 +114,13 @@ public:
     YTaggedEntryTable<16>& GetTaggedEntries(YControl* control) override { return control->entries; }
     YWindowControlState GetWindowState(YControl* window) override { return window->state; }
     void SetModalResult(YControl* window, int32_t result) override { window->state.modalResult = result; }
-    void SetScreenPosition(YControl* window, YWindowPoint position) override { window->screenPosition = position; }
+    void SetScreenPosition(YControl* window, YWindowPoint position) override {
+        window->screenPosition = position;
+    }
     YControl* GetTopLevelWindow(YControl* control) override { return control->window; }
-    void PaintWindow(YControl* window, const YWindowRect& update) override { window->paints.push_back(update); }
+    void PaintWindow(YControl* window, const YWindowRect& update) override {
+        window->paints.push_back(update);
+    }
 };
 
 class WindowTest : public ::testing::Test {
@@ -146,7 +150,8 @@ protected:
     }
 
     // A shown, active window control with a native window at the rectangle.
-    YControl* MakeWindow(YWindowPoint position = {100, 100}, YWindowPoint size = {200, 150}, bool embedded = false) {
+    YControl* MakeWindow(YWindowPoint position = {100, 100}, YWindowPoint size = {200, 150},
+                         bool embedded = false) {
         controls.push_back(std::make_unique<YControl>());
         YControl* window = controls.back().get();
         window->hit = window;

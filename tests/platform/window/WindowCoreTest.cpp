@@ -21,7 +21,9 @@ int64_t RecordingProcedure(pw::Handle window, uint32_t message, uint64_t wParam,
     return pw::DefaultWindowProcedure(window, message, wParam, lParam);
 }
 
-void CountingTimer(pw::Handle, uint32_t, uint64_t id, uint32_t) { Seen().push_back(static_cast<uint32_t>(id)); }
+void CountingTimer(pw::Handle, uint32_t, uint64_t id, uint32_t) {
+    Seen().push_back(static_cast<uint32_t>(id));
+}
 
 class WindowCoreTest : public ::testing::Test {
 protected:
@@ -120,9 +122,9 @@ TEST_F(WindowCoreTest, InputGoesToTheWindowUnderThePointerWithClientCoordinates)
         order.push_back(message.message);
         points.push_back(message.lParam);
     }
-    EXPECT_EQ(order, (std::vector<uint32_t>{pw::msg::kMouseMove, pw::msg::kLeftButtonDown, pw::msg::kLeftButtonUp,
-                                            pw::msg::kLeftButtonDoubleClick, pw::msg::kLeftButtonUp,
-                                            pw::msg::kLeftButtonDown}));
+    EXPECT_EQ(order, (std::vector<uint32_t>{pw::msg::kMouseMove, pw::msg::kLeftButtonDown,
+                                            pw::msg::kLeftButtonUp, pw::msg::kLeftButtonDoubleClick,
+                                            pw::msg::kLeftButtonUp, pw::msg::kLeftButtonDown}));
     EXPECT_EQ(points[0], pw::PackPoint(5, 5));
     // Nothing under the pointer: nothing is posted.
     pw::InjectMouseMove({500, 500});
