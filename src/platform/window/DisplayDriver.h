@@ -33,6 +33,10 @@ public:
     // Puts 32-bit BGRA pixels (rows of stride bytes) at the window's top left corner.
     virtual bool PutPixels(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
                            int32_t stride) = 0;
+    // Offers the text to other programs as the clipboard's content while no other program takes it.
+    virtual void OfferClipboardText(const std::string& text) = 0;
+    // Reads the clipboard's text from the program that owns it; false when no other program does.
+    virtual bool ReadClipboardText(std::string& text) = 0;
     // The monitors of the display, the primary one marked.
     virtual std::vector<Monitor> QueryMonitors() = 0;
 };

@@ -104,6 +104,7 @@ struct Core {
     bool dpiAwarenessFunction = true;
     int32_t dpiAwareness = 0;
     std::map<uint64_t, std::vector<std::string>> drops;
+    std::string clipboard;
     uint64_t nextDrop = 1;
     bool manualClock = false;
     uint32_t manualTime = 0;
@@ -1223,6 +1224,33 @@ bool AcceptsDroppedFiles(Handle window) {
     return record && (record->acceptsFiles || (record->exStyle & kExStyleAcceptFiles));
 }
 
+// ---- clipboard ----
+
+void SetClipboardText(const std::string& text) {
+    Core& core = TheCore();
+    std::shared_ptr<DisplayDriver> driver;
+    {
+        std::lock_guard lock(core.mutex);
+        core.clipboard = text;
+        driver = DriverLocked(core);
+    }
+    if (driver) driver->OfferClipboardText(text);
+}
+
+std::string GetClipboardText() {
+    Core& core = TheCore();
+    std::shared_ptr<DisplayDriver> driver;
+    {
+        std::lock_guard lock(core.mutex);
+        driver = DriverLocked(core);
+        if (!driver) return core.clipboard;
+    }
+    std::string text;
+    if (driver->ReadClipboardText(text)) return text;
+    std::lock_guard lock(core.mutex);
+    return core.clipboard;
+}
+
 // ---- input ----
 
 void InjectMouseMove(Point screen) {
@@ -1490,6 +1518,7 @@ void ResetForTesting() {
     core.pictureSizes.clear();
     core.pictureHotSpots.clear();
     core.drops.clear();
+    core.clipboard.clear();
     driver.swap(core.driver);
     core.Defaults();
 }

@@ -137,6 +137,11 @@ void FinishDrop(uint64_t drop);
 void AcceptDroppedFiles(Handle window, bool accept);
 bool AcceptsDroppedFiles(Handle window);
 
+// The clipboard's text (UTF-8). With a display it is offered to other programs, and a text that
+// another program put there is read from it.
+void SetClipboardText(const std::string& text);
+std::string GetClipboardText();
+
 // Input. Tests script it; a display driver feeds the screen's input through the same calls. The
 // messages go to the queue of the window's thread.
 void InjectMouseMove(Point screen);

@@ -18,8 +18,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -117,6 +119,17 @@ struct X11Driver::State {
     Atom xdndActionCopy = 0;
     Atom uriList = 0;
     Atom dropProperty = 0;
+    // The clipboard: served from a hidden window while this program owns the selection.
+    Window clipboardWindow = 0;
+    Atom clipboard = 0;
+    Atom targets = 0;
+    Atom textAtom = 0;
+    Atom clipboardProperty = 0;
+    std::mutex clipboardMutex;
+    std::condition_variable clipboardReply;
+    std::string clipboardText;
+    std::string clipboardReceived;
+    bool clipboardAnswered = false;
     Window dragSource = 0;
     Window dragTarget = 0;
     bool dragOffersFiles = false;
@@ -281,6 +294,60 @@ void OnDropData(X11Driver::State& state, const XSelectionEvent& event) {
     state.dragSource = 0;
 }
 
+void ServeClipboard(X11Driver::State& state, const XSelectionRequestEvent& request) {
+    XEvent notify{};
+    notify.xselection.type = SelectionNotify;
+    notify.xselection.requestor = request.requestor;
+    notify.xselection.selection = request.selection;
+    notify.xselection.target = request.target;
+    notify.xselection.time = request.time;
+    notify.xselection.property = None; // refused unless answered below
+    const Atom property = request.property != None ? request.property : request.target;
+    if (request.selection == state.clipboard && request.owner == state.clipboardWindow) {
+        std::string text;
+        {
+            std::lock_guard lock(state.clipboardMutex);
+            text = state.clipboardText;
+        }
+        if (request.target == state.targets) {
+            const Atom offered[] = {state.targets, state.utf8String, XA_STRING, state.textAtom};
+            XChangeProperty(state.display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(offered), 4);
+            notify.xselection.property = property;
+        } else if (request.target == state.utf8String || request.target == XA_STRING ||
+                   request.target == state.textAtom) {
+            const Atom type = request.target == XA_STRING ? XA_STRING : state.utf8String;
+            XChangeProperty(state.display, request.requestor, property, type, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(text.data()),
+                            static_cast<int>(text.size()));
+            notify.xselection.property = property;
+        }
+    }
+    XSendEvent(state.display, request.requestor, False, NoEventMask, &notify);
+    XFlush(state.display);
+}
+
+void OnClipboardData(X11Driver::State& state, const XSelectionEvent& event) {
+    std::string text;
+    if (event.property != None) {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(state.display, state.clipboardWindow, event.property, 0, 1 << 22, True,
+                               AnyPropertyType, &actual, &format, &count, &after, &data) == Success &&
+            data) {
+            if (format == 8) text.assign(reinterpret_cast<const char*>(data), count);
+            XFree(data);
+        }
+    }
+    std::lock_guard lock(state.clipboardMutex);
+    state.clipboardReceived = text;
+    state.clipboardAnswered = true;
+    state.clipboardReply.notify_all();
+}
+
 void TranslateEvent(X11Driver::State& state, XEvent& event) {
     const uint64_t id = event.xany.window;
     switch (event.type) {
@@ -350,8 +417,12 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
             OnDropMessage(state, event.xclient);
         break;
     case SelectionNotify:
-        if (event.xselection.property == state.dropProperty) OnDropData(state, event.xselection);
+        if (event.xselection.property == state.dropProperty)
+            OnDropData(state, event.xselection);
+        else if (event.xselection.requestor == state.clipboardWindow)
+            OnClipboardData(state, event.xselection);
         break;
+    case SelectionRequest: ServeClipboard(state, event.xselectionrequest); break;
     default: break;
     }
 }
@@ -414,6 +485,11 @@ std::shared_ptr<X11Driver> X11Driver::Open(const char* displayName) {
     s.xdndActionCopy = XInternAtom(display, "XdndActionCopy", False);
     s.uriList = XInternAtom(display, "text/uri-list", False);
     s.dropProperty = XInternAtom(display, "KW_DROPPED_FILES", False);
+    s.clipboard = XInternAtom(display, "CLIPBOARD", False);
+    s.targets = XInternAtom(display, "TARGETS", False);
+    s.textAtom = XInternAtom(display, "TEXT", False);
+    s.clipboardProperty = XInternAtom(display, "KW_CLIPBOARD", False);
+    s.clipboardWindow = XCreateSimpleWindow(display, s.root, -10, -10, 1, 1, 0, 0, 0);
     XSetErrorHandler(&OnProtocolError);
     XSetIOErrorHandler(&OnConnectionBroken);
     XSetIOErrorExitHandler(display, &ExitHandler, &s);
@@ -702,6 +778,34 @@ bool X11Driver::ReadCursor(int32_t& width, int32_t& height, std::vector<uint32_t
     argb.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     for (size_t i = 0; i < argb.size(); ++i) argb[i] = static_cast<uint32_t>(image->pixels[i]);
     XFree(image);
+    return true;
+}
+
+void X11Driver::OfferClipboardText(const std::string& text) {
+    State& s = *m_state;
+    if (!s.Usable()) return;
+    {
+        std::lock_guard lock(s.clipboardMutex);
+        s.clipboardText = text;
+    }
+    XSetSelectionOwner(s.display, s.clipboard, s.clipboardWindow, CurrentTime);
+    XFlush(s.display);
+}
+
+bool X11Driver::ReadClipboardText(std::string& text) {
+    State& s = *m_state;
+    if (!s.Usable()) return false;
+    const Window owner = XGetSelectionOwner(s.display, s.clipboard);
+    if (owner == None || owner == s.clipboardWindow) return false;
+    std::unique_lock lock(s.clipboardMutex);
+    s.clipboardAnswered = false;
+    XConvertSelection(s.display, s.clipboard, s.utf8String, s.clipboardProperty, s.clipboardWindow,
+                      CurrentTime);
+    XFlush(s.display);
+    // The answer arrives on the event thread; an owner that never answers costs one second.
+    if (!s.clipboardReply.wait_for(lock, std::chrono::seconds(1), [&] { return s.clipboardAnswered; }))
+        return false;
+    text = s.clipboardReceived;
     return true;
 }
 

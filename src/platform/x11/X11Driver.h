@@ -31,6 +31,8 @@ public:
     void WarpPointer(window::Point screen) override;
     void GrabPointer(uint64_t id) override;
     bool PutPixels(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride) override;
+    void OfferClipboardText(const std::string& text) override;
+    bool ReadClipboardText(std::string& text) override;
     std::vector<window::Monitor> QueryMonitors() override;
 
     // The two ways of putting a picture, for measuring them side by side.

@@ -135,3 +135,22 @@ TEST_F(DropTest, DroppedFilesReachTheControlBaseAsFrameworkPaths) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DropTest, ClipboardTextIsServedToAndReadFromOtherPrograms) {
+    auto other = platform::x11::X11Driver::Open(server.GetDisplayName().c_str());
+    ASSERT_NE(other, nullptr);
+    pw::SetClipboardText("Gr\xC3\xBC\xC3\x9F"
+                         "e from Kestrawin");
+    std::string text;
+    ASSERT_TRUE(other->ReadClipboardText(text));
+    EXPECT_EQ(text, "Gr\xC3\xBC\xC3\x9F"
+                    "e from Kestrawin");
+    // Another program takes the clipboard over; its text is read back.
+    other->OfferClipboardText("from elsewhere");
+    driver->Sync();
+    EXPECT_EQ(pw::GetClipboardText(), "from elsewhere");
+}
+
+} // namespace
