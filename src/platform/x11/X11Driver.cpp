@@ -789,7 +789,8 @@ void X11Driver::OfferClipboardText(const std::string& text) {
         s.clipboardText = text;
     }
     XSetSelectionOwner(s.display, s.clipboard, s.clipboardWindow, CurrentTime);
-    XFlush(s.display);
+    // Synchronous, so that a program asked right after finds this one as the owner.
+    XSync(s.display, False);
 }
 
 bool X11Driver::ReadClipboardText(std::string& text) {

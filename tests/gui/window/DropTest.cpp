@@ -149,7 +149,7 @@ TEST_F(DropTest, ClipboardTextIsServedToAndReadFromOtherPrograms) {
                     "e from Kestrawin");
     // Another program takes the clipboard over; its text is read back.
     other->OfferClipboardText("from elsewhere");
-    driver->Sync();
+
     EXPECT_EQ(pw::GetClipboardText(), "from elsewhere");
 }
 
