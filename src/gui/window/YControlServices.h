@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/text/YString.h"
+#include "gui/window/Forward.h"
+#include "gui/window/YTaggedEntryTable.h"
+#include "gui/window/YWindowGeometry.h"
+
+#include <cstdint>
+
+class YStringArray;
+
+// The window flags of a top-level window control that the back end reads.
+struct YWindowControlState {
+    bool active = false;           // the window is the active one
+    bool embedded = false;         // it lives inside a foreign host window
+    bool activateOnHover = false;  // a mouse move over it activates it
+    bool open = false;             // shown by a modal run or as a modeless window
+    bool closeOnFocusLoss = false; // a pop-up that closes when it loses the focus
+    bool horizontallySizeable = false;
+    bool verticallySizeable = false;
+    int32_t minWidth = 0;
+    int32_t minHeight = 0;
+    int32_t maxWidth = 2147483647; // 2147483647: no maximum
+    int32_t maxHeight = 2147483647;
+    int32_t modalResult = 0; // 0 while the window's modal loop runs
+};
+
+// What the window system asks of the control base: routing, hit tests, activation, cursors and the
+// window's own state. The control base installs its implementation (SetControlServices); every call
+// runs on the GUI thread.
+class YControlServices {
+public:
+    virtual ~YControlServices() = default;
+
+    virtual int32_t DispatchMessage(YControl* window, YControlMessage& message) = 0;
+    virtual int32_t SendMessage(YControl* control, YControlMessage& message, bool bubble) = 0;
+    virtual YControl* FindDeepestChildAt(YControl* window, YWindowPoint point, bool visibleOnly) = 0;
+    virtual void UpdateCursor(YControl* window) = 0;
+    virtual bool IsInModalScope(YControl* window) = 0;
+    virtual void ActivateWindow(YControl* window) = 0;
+    virtual YWindowPoint GetWindowMousePosition(YControl* window) = 0;
+    virtual uint8_t GetInputState(YControl* window) = 0;
+    virtual void SetMousePosition(YControl* window, YWindowPoint point) = 0;
+    // The window style's metric: the value scaled to the window's DPI.
+    virtual int32_t ScaleMetric(YControl* window, int32_t value) = 0;
+    virtual bool HasOpenPopup(YControl* control) = 0;
+    virtual void RequestClose(YControl* window) = 0;
+    virtual void OnWindowResized(YControl* window, int32_t width, int32_t height) = 0;
+    virtual void OnCaptureLost(YControl* window) = 0;
+    virtual void OnMouseLeave(YControl* window) = 0;
+    virtual bool DropFiles(YControl* window, const YStringArray& paths) = 0;
+    virtual void ApplyWindowScale(YControl* window, double oldScale, double newScale) = 0;
+    virtual YString GetCaption(YControl* window) = 0;
+    virtual YTaggedEntryTable<16>& GetTaggedEntries(YControl* control) = 0;
+    virtual YWindowControlState GetWindowState(YControl* window) = 0;
+    virtual void SetModalResult(YControl* window, int32_t result) = 0;
+    virtual void SetScreenPosition(YControl* window, YWindowPoint position) = 0;
+    // The control's top-level window control, or null.
+    virtual YControl* GetTopLevelWindow(YControl* control) = 0;
+    // The paint request of a window: the update rectangle in client coordinates. The window
+    // painting fills it from the window's back buffer.
+    virtual void PaintWindow(YControl* window, const YWindowRect& update) = 0;
+};
+
+// The control base's implementation; null until it is installed.
+void SetControlServices(YControlServices* services);
+YControlServices* GetControlServices();

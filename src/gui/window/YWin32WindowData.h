@@ -1,0 +1,41 @@
+#pragma once
+
+#include "gui/window/Forward.h"
+#include "gui/window/YTaggedEntryTable.h"
+#include "gui/window/YWindowGeometry.h"
+#include "platform/window/WindowTypes.h"
+
+#include <cstdint>
+
+// The back end's record of one native window, hung on its window control under "W3WD". The
+// window's drawers and back buffer join it with the window painting.
+class YWin32WindowData final : public YTaggedObject {
+public:
+    static constexpr int32_t kTag = MakeTag("W3WD");
+    static constexpr int32_t kContactCount = 15;
+
+    YWin32WindowData();
+    ~YWin32WindowData() override = default;
+
+    // The slot of a pointer id, 0 to 14, or -1. With assign, a new id takes the first free slot;
+    // when none is free every slot is freed and slot 0 takes it.
+    int32_t FindContactSlot(int64_t pointerId, bool assign);
+    // How many slots hold an id.
+    int32_t CountContacts() const;
+
+    platform::window::Handle nativeWindow = 0;
+    platform::window::Handle parentHandle = 0;
+    double scale = 1.0;
+    YWindowRect restoreRect;
+    uint8_t maximized = 0;
+    uint8_t embedded = 0;
+    int64_t contactIds[kContactCount];
+    YControl* contactControls[kContactCount];
+    YWindowPoint lastTapPosition;
+    int64_t lastTapTime = 0;
+    int64_t lastTapId = -1;
+    uint8_t twoFingerTap = 0;
+};
+
+// The record of a window control, or null when it has no native window.
+YWin32WindowData* FindWindowData(YControl* window);

@@ -1,0 +1,67 @@
+#include "gui/window/YWindows.h"
+
+#include "core/codecs/YUTF8.h"
+#include "core/values/YBuffer.h"
+#include "gui/window/YControlServices.h"
+#include "gui/window/YWin32WindowSystem.h"
+#include "platform/x11/X11Driver.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+YWindows* g_windows = nullptr;
+YControlServices* g_controlServices = nullptr;
+} // namespace
+
+YWindows::YWindows() { g_windows = this; }
+
+YWindows::~YWindows() {
+    m_backEnd.reset();
+    if (g_windows == this) g_windows = nullptr;
+}
+
+void YWindows::SetBackEnd() {
+    auto backEnd = std::make_unique<YWin32WindowSystem>();
+    backEnd->Initialize(this);
+    m_backEnd = std::move(backEnd);
+}
+
+void YWindows::AddWindow(YControl* window) {
+    if (!ContainsWindow(window)) m_windows.push_back(window);
+}
+
+void YWindows::RemoveWindow(YControl* window) { std::erase(m_windows, window); }
+
+bool YWindows::ContainsWindow(YControl* window) const {
+    return std::find(m_windows.begin(), m_windows.end(), window) != m_windows.end();
+}
+
+void YWindows::ShowErrorMessageBox(const YString& text) {
+    if (m_errorObserver) {
+        m_errorObserver(text);
+        return;
+    }
+    // No message box exists without a display; the text goes to the error output instead.
+    YBuffer utf8 = EncodeUTF8(text, true);
+    std::fprintf(stderr, "%s\n", reinterpret_cast<const char*>(utf8.GetData()));
+}
+
+YWindows* GetWindows() { return g_windows; }
+
+YCriticalSection& GetGlobalGUILock() {
+    static YCriticalSection lock;
+    return lock;
+}
+
+std::atomic<int32_t>& GetMessagePumpCounter() {
+    static std::atomic<int32_t> counter{1};
+    return counter;
+}
+
+int32_t TickIntervalOfFrameRate(int32_t framesPerSecond) { return 1000 / std::max(framesPerSecond, 1); }
+
+bool ConnectDisplay() { return platform::x11::ConnectDisplay(); }
+
+void SetControlServices(YControlServices* services) { g_controlServices = services; }
+YControlServices* GetControlServices() { return g_controlServices; }

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/YLockGuard.h"
+#include "core/text/YString.h"
+#include "gui/window/Forward.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The global GUI settings that the back end reads.
+struct YGUISettings {
+    bool hdpi = false;                      // "HDPI": windows follow the DPI of their monitor
+    bool enablePluginKeyboardInput = false; // "EnablePluginKeyboardInput"
+    int32_t enable = 0;                     // "Enable": GPU drawing
+};
+
+// The window-system object: owner of the back end, the list of the framework's windows, the input
+// block after a hide and the exclusive window. One exists while the GUI runs (GetWindows).
+class YWindows {
+public:
+    YWindows();
+    // Deletes the back end.
+    ~YWindows();
+    YWindows(const YWindows&) = delete;
+    YWindows& operator=(const YWindows&) = delete;
+
+    // Creates the back end and initialises it; a back end whose initialisation throws is deleted
+    // and the exception passed on.
+    void SetBackEnd();
+    YWin32WindowSystem* GetBackEnd() const { return m_backEnd.get(); }
+
+    YGUISettings& GetSettings() { return m_settings; }
+
+    // The framework's windows.
+    void AddWindow(YControl* window);
+    void RemoveWindow(YControl* window);
+    bool ContainsWindow(YControl* window) const;
+    const std::vector<YControl*>& GetWindowList() const { return m_windows; }
+
+    // The input block after a hide: start and end in milliseconds, end 0 = no block.
+    int64_t inputBlockStart = 0;
+    int64_t inputBlockEnd = 0;
+
+    // While set, only this window handles messages.
+    YControl* exclusiveWindow = nullptr;
+
+    // Shows a text in the plain system message box. Tests replace the box by an observer.
+    void ShowErrorMessageBox(const YString& text);
+    using ErrorMessageObserver = void (*)(const YString& text);
+    void SetErrorMessageObserverForTesting(ErrorMessageObserver observer) { m_errorObserver = observer; }
+
+    // The OpenGL drawer's context creation for a native window (false with the reason); while none
+    // is installed, every window draws in software.
+    using OpenGLContextMaker = bool (*)(uint64_t nativeWindow, YString& error);
+    void SetOpenGLContextMaker(OpenGLContextMaker maker) { m_openGLContextMaker = maker; }
+    OpenGLContextMaker GetOpenGLContextMaker() const { return m_openGLContextMaker; }
+
+private:
+    std::unique_ptr<YWin32WindowSystem> m_backEnd;
+    YGUISettings m_settings;
+    std::vector<YControl*> m_windows;
+    ErrorMessageObserver m_errorObserver = nullptr;
+    OpenGLContextMaker m_openGLContextMaker = nullptr;
+};
+
+// The window-system object while one exists, else null.
+YWindows* GetWindows();
+
+// The global GUI lock: held by the window procedure for each message and by the tick of the window
+// system for each tick.
+YCriticalSection& GetGlobalGUILock();
+
+// The interval of the window system's tick for a frame rate: 1000 / FPS ms in integer division. A
+// rate below 1 (a damaged setting) counts as 1, so that it cannot divide by zero.
+int32_t TickIntervalOfFrameRate(int32_t framesPerSecond);
+
+// Connects the window system to the display named by DISPLAY; false when there is none, and the
+// windows then live without a screen (silent runs, tests).
+bool ConnectDisplay();
+
+// The message-pump counter: 1 normally, 0 while styles are re-applied (no message is touched then).
+std::atomic<int32_t>& GetMessagePumpCounter();

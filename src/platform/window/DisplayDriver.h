@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/window/WindowTypes.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace platform::window {
+
+// A display that shows the windows of the layer. The headless core keeps every window's state
+// itself; a driver only mirrors it onto a screen and feeds the screen's input back into the core
+// (the Inject and Driver functions of WindowCore.h). Every call comes with the core's lock released.
+class DisplayDriver {
+public:
+    virtual ~DisplayDriver() = default;
+
+    // Gives the driver's id of a new window; 0 when the display refused it.
+    virtual uint64_t CreateNativeWindow(const WindowDescription& description) = 0;
+    virtual void DestroyNativeWindow(uint64_t id) = 0;
+    virtual void ShowNativeWindow(uint64_t id, bool visible) = 0;
+    // The rectangle is in screen coordinates, or relative to the parent for a child window.
+    virtual void PlaceNativeWindow(uint64_t id, const Rect& rect) = 0;
+    virtual void SetNativeTitle(uint64_t id, const std::string& title) = 0;
+    virtual void SetNativeParent(uint64_t id, uint64_t parentId, const Rect& rect) = 0;
+    virtual void RaiseAndFocus(uint64_t id) = 0;
+    // The cursor shown over every window; pixels are null for a system cursor (id given) and
+    // hidden is set for no pointer at all.
+    virtual void ShowCursor(uint32_t systemId, const uint32_t* argbPixels, int32_t width, int32_t height,
+                            int32_t hotX, int32_t hotY, bool hidden) = 0;
+    virtual void WarpPointer(Point screen) = 0;
+    // Grabs the pointer for the window; id 0 releases it.
+    virtual void GrabPointer(uint64_t id) = 0;
+    // Puts 32-bit BGRA pixels (rows of stride bytes) at the window's top left corner.
+    virtual bool PutPixels(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
+                           int32_t stride) = 0;
+    // Offers the text to other programs as the clipboard's content while no other program takes it.
+    virtual void OfferClipboardText(const std::string& text) = 0;
+    // Reads the clipboard's text from the program that owns it; false when no other program does.
+    virtual bool ReadClipboardText(std::string& text) = 0;
+    // The monitors of the display, the primary one marked.
+    virtual std::vector<Monitor> QueryMonitors() = 0;
+};
+
+} // namespace platform::window

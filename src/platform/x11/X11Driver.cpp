@@ -1,0 +1,860 @@
+#include "platform/x11/X11Driver.h"
+
+#include "platform/window/WindowCore.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xcursor/Xcursor.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace platform::x11 {
+
+namespace pw = platform::window;
+
+namespace {
+
+std::atomic<int32_t> g_errors{0};
+
+int OnConnectionBroken(Display*) {
+    // Nothing to print and no reason to end the program: the exit handler takes it from here.
+    return 0;
+}
+
+int OnProtocolError(Display*, XErrorEvent*) {
+    // A window that vanished or a request that came too early: counted and survived.
+    g_errors.fetch_add(1);
+    return 0;
+}
+
+uint32_t VirtualKeyOf(KeySym keysym) {
+    if (keysym >= XK_a && keysym <= XK_z) return static_cast<uint32_t>('A' + (keysym - XK_a));
+    if (keysym >= XK_A && keysym <= XK_Z) return static_cast<uint32_t>('A' + (keysym - XK_A));
+    if (keysym >= XK_0 && keysym <= XK_9) return static_cast<uint32_t>('0' + (keysym - XK_0));
+    if (keysym >= XK_F1 && keysym <= XK_F12) return static_cast<uint32_t>(0x70 + (keysym - XK_F1));
+    switch (keysym) {
+    case XK_BackSpace: return 0x08;
+    case XK_Tab: return 0x09;
+    case XK_Return:
+    case XK_KP_Enter: return 0x0D;
+    case XK_Shift_L:
+    case XK_Shift_R: return 0x10;
+    case XK_Control_L:
+    case XK_Control_R: return 0x11;
+    case XK_Alt_L:
+    case XK_Alt_R: return 0x12;
+    case XK_Escape: return 0x1B;
+    case XK_space: return 0x20;
+    case XK_Prior: return 0x21;
+    case XK_Next: return 0x22;
+    case XK_End: return 0x23;
+    case XK_Home: return 0x24;
+    case XK_Left: return 0x25;
+    case XK_Up: return 0x26;
+    case XK_Right: return 0x27;
+    case XK_Down: return 0x28;
+    case XK_Insert: return 0x2D;
+    case XK_Delete: return 0x2E;
+    default: return static_cast<uint32_t>(keysym & 0xFF);
+    }
+}
+
+unsigned int FontShapeOf(uint32_t systemId) {
+    switch (systemId) {
+    case pw::cursor::kIBeam: return XC_xterm;
+    case pw::cursor::kWait: return XC_watch;
+    case pw::cursor::kCross: return XC_crosshair;
+    case pw::cursor::kSizeNWSE: return XC_bottom_right_corner;
+    case pw::cursor::kSizeWE: return XC_sb_h_double_arrow;
+    case pw::cursor::kSizeNS: return XC_sb_v_double_arrow;
+    case pw::cursor::kSizeAll: return XC_fleur;
+    case pw::cursor::kNo: return XC_X_cursor;
+    case pw::cursor::kHand: return XC_hand2;
+    case pw::cursor::kPin: return XC_center_ptr;
+    default: return XC_left_ptr;
+    }
+}
+
+} // namespace
+
+struct X11Driver::State {
+    Display* display = nullptr;
+    int screen = 0;
+    Window root = 0;
+    Visual* visual = nullptr;
+    int depth = 24;
+    Atom deleteWindow = 0;
+    Atom protocols = 0;
+    Atom netWmName = 0;
+    Atom utf8String = 0;
+    Atom motifHints = 0;
+    // The drop protocol: files dragged from other programs arrive as a list of file addresses.
+    Atom xdndAware = 0;
+    Atom xdndEnter = 0;
+    Atom xdndPosition = 0;
+    Atom xdndStatus = 0;
+    Atom xdndLeave = 0;
+    Atom xdndDrop = 0;
+    Atom xdndFinished = 0;
+    Atom xdndSelection = 0;
+    Atom xdndTypeList = 0;
+    Atom xdndActionCopy = 0;
+    Atom uriList = 0;
+    Atom dropProperty = 0;
+    // The clipboard: served from a hidden window while this program owns the selection.
+    Window clipboardWindow = 0;
+    Atom clipboard = 0;
+    Atom targets = 0;
+    Atom textAtom = 0;
+    Atom clipboardProperty = 0;
+    std::mutex clipboardMutex;
+    std::condition_variable clipboardReply;
+    std::string clipboardText;
+    std::string clipboardReceived;
+    bool clipboardAnswered = false;
+    Window dragSource = 0;
+    Window dragTarget = 0;
+    bool dragOffersFiles = false;
+    bool dragAccepted = false;
+    std::set<Window> windows;
+    std::mutex windowsMutex;
+    Cursor cursor = 0;
+    bool shmAvailable = false;
+    // The shared-memory picture, kept while the size stays.
+    XImage* shmImage = nullptr;
+    XShmSegmentInfo shmInfo{};
+    int32_t shmWidth = 0;
+    int32_t shmHeight = 0;
+    std::mutex shmMutex;
+    int wakePipe[2] = {-1, -1};
+    std::thread reader;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> lost{false};
+    pw::Point lastPointer{-1, -1};
+
+    bool Usable() const { return display && !lost.load(); }
+
+    void ReleaseShm() {
+        if (!shmImage) return;
+        XShmDetach(display, &shmInfo);
+        XSync(display, False);
+        shmImage->data = nullptr;
+        XDestroyImage(shmImage);
+        shmdt(shmInfo.shmaddr);
+        shmImage = nullptr;
+        shmWidth = shmHeight = 0;
+    }
+};
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::vector<std::string> PathsOfUriList(const std::string& list) {
+    std::vector<std::string> paths;
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find('\n', start);
+        if (end == std::string::npos) end = list.size();
+        std::string line = list.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#' || line.compare(0, 7, "file://") != 0) continue;
+        // "file:///path" is a local file; "file://host/path" a file on another machine, which keeps
+        // its leading double slash as a network path.
+        std::string rest = line.substr(7);
+        std::string path;
+        if (rest.compare(0, 1, "/") == 0)
+            path = rest;
+        else if (rest.compare(0, 10, "localhost/") == 0)
+            path = rest.substr(9);
+        else
+            path = "//" + rest;
+        std::string decoded;
+        for (size_t i = 0; i < path.size(); ++i) {
+            if (path[i] == '%' && i + 2 < path.size() && HexValue(path[i + 1]) >= 0 &&
+                HexValue(path[i + 2]) >= 0) {
+                decoded.push_back(static_cast<char>(HexValue(path[i + 1]) * 16 + HexValue(path[i + 2])));
+                i += 2;
+            } else {
+                decoded.push_back(path[i]);
+            }
+        }
+        paths.push_back(decoded);
+    }
+    return paths;
+}
+
+namespace {
+
+void SendDropReply(X11Driver::State& state, Window to, Atom type, long l1, long l2) {
+    XEvent reply{};
+    reply.xclient.type = ClientMessage;
+    reply.xclient.display = state.display;
+    reply.xclient.window = to;
+    reply.xclient.message_type = type;
+    reply.xclient.format = 32;
+    reply.xclient.data.l[0] = static_cast<long>(state.dragTarget);
+    reply.xclient.data.l[1] = l1;
+    reply.xclient.data.l[4] = l2;
+    if (type == state.xdndFinished) reply.xclient.data.l[2] = l2;
+    XSendEvent(state.display, to, False, NoEventMask, &reply);
+    XFlush(state.display);
+}
+
+void OnDropMessage(X11Driver::State& state, const XClientMessageEvent& message) {
+    const Atom type = message.message_type;
+    const auto source = static_cast<Window>(message.data.l[0]);
+    if (type == state.xdndEnter) {
+        state.dragSource = source;
+        state.dragTarget = message.window;
+        state.dragOffersFiles = false;
+        state.dragAccepted = false;
+        if (message.data.l[1] & 1) {
+            // More than three types: the source lists them in a property.
+            Atom actual = 0;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(state.display, source, state.xdndTypeList, 0, 64, False, XA_ATOM, &actual,
+                                   &format, &count, &after, &data) == Success &&
+                data) {
+                const auto* atoms = reinterpret_cast<const Atom*>(data);
+                for (unsigned long i = 0; i < count; ++i) state.dragOffersFiles |= atoms[i] == state.uriList;
+                XFree(data);
+            }
+        } else {
+            for (int i = 2; i <= 4; ++i)
+                state.dragOffersFiles |= static_cast<Atom>(message.data.l[i]) == state.uriList;
+        }
+    } else if (type == state.xdndPosition && source == state.dragSource) {
+        const pw::Handle window = pw::FindByNativeId(state.dragTarget);
+        state.dragAccepted = state.dragOffersFiles && window && pw::AcceptsDroppedFiles(window);
+        SendDropReply(state, source, state.xdndStatus, state.dragAccepted ? 1 : 0,
+                      state.dragAccepted ? static_cast<long>(state.xdndActionCopy) : 0);
+    } else if (type == state.xdndLeave && source == state.dragSource) {
+        state.dragSource = 0;
+    } else if (type == state.xdndDrop && source == state.dragSource) {
+        if (state.dragAccepted) {
+            XConvertSelection(state.display, state.xdndSelection, state.uriList, state.dropProperty,
+                              state.dragTarget, static_cast<Time>(message.data.l[2]));
+            XFlush(state.display);
+        } else {
+            SendDropReply(state, source, state.xdndFinished, 0, 0);
+            state.dragSource = 0;
+        }
+    }
+}
+
+void OnDropData(X11Driver::State& state, const XSelectionEvent& event) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string list;
+    if (XGetWindowProperty(state.display, event.requestor, state.dropProperty, 0, 1 << 20, True,
+                           AnyPropertyType, &actual, &format, &count, &after, &data) == Success &&
+        data) {
+        list.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    const std::vector<std::string> paths = PathsOfUriList(list);
+    const pw::Handle window = pw::FindByNativeId(event.requestor);
+    if (window && !paths.empty()) pw::InjectDropFiles(window, paths);
+    if (state.dragSource)
+        SendDropReply(state, state.dragSource, state.xdndFinished, paths.empty() ? 0 : 1,
+                      static_cast<long>(state.xdndActionCopy));
+    state.dragSource = 0;
+}
+
+void ServeClipboard(X11Driver::State& state, const XSelectionRequestEvent& request) {
+    XEvent notify{};
+    notify.xselection.type = SelectionNotify;
+    notify.xselection.requestor = request.requestor;
+    notify.xselection.selection = request.selection;
+    notify.xselection.target = request.target;
+    notify.xselection.time = request.time;
+    notify.xselection.property = None; // refused unless answered below
+    const Atom property = request.property != None ? request.property : request.target;
+    if (request.selection == state.clipboard && request.owner == state.clipboardWindow) {
+        std::string text;
+        {
+            std::lock_guard lock(state.clipboardMutex);
+            text = state.clipboardText;
+        }
+        if (request.target == state.targets) {
+            const Atom offered[] = {state.targets, state.utf8String, XA_STRING, state.textAtom};
+            XChangeProperty(state.display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(offered), 4);
+            notify.xselection.property = property;
+        } else if (request.target == state.utf8String || request.target == XA_STRING ||
+                   request.target == state.textAtom) {
+            const Atom type = request.target == XA_STRING ? XA_STRING : state.utf8String;
+            XChangeProperty(state.display, request.requestor, property, type, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(text.data()),
+                            static_cast<int>(text.size()));
+            notify.xselection.property = property;
+        }
+    }
+    XSendEvent(state.display, request.requestor, False, NoEventMask, &notify);
+    XFlush(state.display);
+}
+
+void OnClipboardData(X11Driver::State& state, const XSelectionEvent& event) {
+    std::string text;
+    if (event.property != None) {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(state.display, state.clipboardWindow, event.property, 0, 1 << 22, True,
+                               AnyPropertyType, &actual, &format, &count, &after, &data) == Success &&
+            data) {
+            if (format == 8) text.assign(reinterpret_cast<const char*>(data), count);
+            XFree(data);
+        }
+    }
+    std::lock_guard lock(state.clipboardMutex);
+    state.clipboardReceived = text;
+    state.clipboardAnswered = true;
+    state.clipboardReply.notify_all();
+}
+
+void TranslateEvent(X11Driver::State& state, XEvent& event) {
+    const uint64_t id = event.xany.window;
+    switch (event.type) {
+    case Expose:
+        pw::DriverWindowExposed(id, {event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                                     event.xexpose.y + event.xexpose.height});
+        break;
+    case ConfigureNotify: {
+        int x = event.xconfigure.x;
+        int y = event.xconfigure.y;
+        if (!event.xconfigure.send_event) {
+            Window child = 0;
+            XTranslateCoordinates(state.display, event.xconfigure.window, state.root, 0, 0, &x, &y, &child);
+        }
+        pw::DriverWindowPlaced(event.xconfigure.window,
+                               {x, y, x + event.xconfigure.width, y + event.xconfigure.height});
+        break;
+    }
+    case MotionNotify:
+        state.lastPointer = {event.xmotion.x_root, event.xmotion.y_root};
+        pw::InjectMouseMove(state.lastPointer);
+        break;
+    case LeaveNotify:
+        state.lastPointer = {event.xcrossing.x_root, event.xcrossing.y_root};
+        pw::InjectMouseMove(state.lastPointer);
+        break;
+    case ButtonPress:
+    case ButtonRelease: {
+        const pw::Point at{event.xbutton.x_root, event.xbutton.y_root};
+        if (!(at == pw::GetCursorPos())) pw::InjectMouseMove(at);
+        const bool down = event.type == ButtonPress;
+        switch (event.xbutton.button) {
+        case Button1: pw::InjectMouseButton(0, down); break;
+        case Button2: pw::InjectMouseButton(2, down); break;
+        case Button3: pw::InjectMouseButton(1, down); break;
+        case Button4:
+            if (down) pw::InjectWheel(pw::kWheelDelta);
+            break;
+        case Button5:
+            if (down) pw::InjectWheel(-pw::kWheelDelta);
+            break;
+        default: break;
+        }
+        break;
+    }
+    case KeyPress:
+    case KeyRelease: {
+        char text[8] = {};
+        KeySym keysym = 0;
+        const int length = XLookupString(&event.xkey, text, sizeof(text), &keysym, nullptr);
+        const char16_t character = event.type == KeyPress && length > 0
+                                       ? static_cast<char16_t>(static_cast<unsigned char>(text[0]))
+                                       : 0;
+        pw::InjectKey(VirtualKeyOf(keysym), event.type == KeyPress, character);
+        break;
+    }
+    case FocusIn:
+    case FocusOut:
+        if (event.xfocus.mode == NotifyNormal || event.xfocus.mode == NotifyWhileGrabbed)
+            pw::DriverFocusChanged(id, event.type == FocusIn);
+        break;
+    case ClientMessage:
+        if (event.xclient.message_type == state.protocols &&
+            static_cast<Atom>(event.xclient.data.l[0]) == state.deleteWindow)
+            pw::DriverCloseRequested(id);
+        else
+            OnDropMessage(state, event.xclient);
+        break;
+    case SelectionNotify:
+        if (event.xselection.property == state.dropProperty)
+            OnDropData(state, event.xselection);
+        else if (event.xselection.requestor == state.clipboardWindow)
+            OnClipboardData(state, event.xselection);
+        break;
+    case SelectionRequest: ServeClipboard(state, event.xselectionrequest); break;
+    default: break;
+    }
+}
+
+void ReadEvents(X11Driver::State* state) {
+    const int fd = ConnectionNumber(state->display);
+    while (!state->stop.load() && !state->lost.load()) {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {state->wakePipe[0], POLLIN, 0}};
+        if (poll(fds, 2, 100) < 0) continue;
+        if (state->stop.load()) break;
+        XLockDisplay(state->display);
+        // XPending reads what arrived; a broken connection calls the exit handler from in here.
+        while (!state->lost.load() && XPending(state->display) > 0) {
+            XEvent event;
+            XNextEvent(state->display, &event);
+            TranslateEvent(*state, event);
+        }
+        XUnlockDisplay(state->display);
+    }
+}
+
+void ExitHandler(Display* display, void* user) {
+    auto* state = static_cast<X11Driver::State*>(user);
+    // Called instead of ending the program: the layer goes on headless and every loop ends.
+    (void)display;
+    state->lost.store(true);
+    pw::DriverDisplayLost();
+}
+
+} // namespace
+
+X11Driver::X11Driver() : m_state(std::make_unique<State>()) {}
+
+std::shared_ptr<X11Driver> X11Driver::Open(const char* displayName) {
+    static std::once_flag threads;
+    std::call_once(threads, [] { XInitThreads(); });
+    Display* display = XOpenDisplay(displayName);
+    if (!display) return nullptr;
+    std::shared_ptr<X11Driver> driver(new X11Driver);
+    State& s = *driver->m_state;
+    s.display = display;
+    s.screen = DefaultScreen(display);
+    s.root = RootWindow(display, s.screen);
+    s.visual = DefaultVisual(display, s.screen);
+    s.depth = DefaultDepth(display, s.screen);
+    s.deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    s.protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    s.netWmName = XInternAtom(display, "_NET_WM_NAME", False);
+    s.utf8String = XInternAtom(display, "UTF8_STRING", False);
+    s.motifHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    s.xdndAware = XInternAtom(display, "XdndAware", False);
+    s.xdndEnter = XInternAtom(display, "XdndEnter", False);
+    s.xdndPosition = XInternAtom(display, "XdndPosition", False);
+    s.xdndStatus = XInternAtom(display, "XdndStatus", False);
+    s.xdndLeave = XInternAtom(display, "XdndLeave", False);
+    s.xdndDrop = XInternAtom(display, "XdndDrop", False);
+    s.xdndFinished = XInternAtom(display, "XdndFinished", False);
+    s.xdndSelection = XInternAtom(display, "XdndSelection", False);
+    s.xdndTypeList = XInternAtom(display, "XdndTypeList", False);
+    s.xdndActionCopy = XInternAtom(display, "XdndActionCopy", False);
+    s.uriList = XInternAtom(display, "text/uri-list", False);
+    s.dropProperty = XInternAtom(display, "KW_DROPPED_FILES", False);
+    s.clipboard = XInternAtom(display, "CLIPBOARD", False);
+    s.targets = XInternAtom(display, "TARGETS", False);
+    s.textAtom = XInternAtom(display, "TEXT", False);
+    s.clipboardProperty = XInternAtom(display, "KW_CLIPBOARD", False);
+    s.clipboardWindow = XCreateSimpleWindow(display, s.root, -10, -10, 1, 1, 0, 0, 0);
+    XSetErrorHandler(&OnProtocolError);
+    XSetIOErrorHandler(&OnConnectionBroken);
+    XSetIOErrorExitHandler(display, &ExitHandler, &s);
+    int major = 0;
+    int minor = 0;
+    Bool pixmaps = False;
+    // Shared memory only works on the same machine; a remote display falls back to plain pictures.
+    s.shmAvailable = XShmQueryVersion(display, &major, &minor, &pixmaps) && s.depth == 24;
+    if (pipe(s.wakePipe) != 0) s.wakePipe[0] = s.wakePipe[1] = -1;
+    s.reader = std::thread(&ReadEvents, &s);
+    return driver;
+}
+
+X11Driver::~X11Driver() {
+    State& s = *m_state;
+    s.stop.store(true);
+    if (s.wakePipe[1] >= 0) {
+        const char byte = 1;
+        (void)!write(s.wakePipe[1], &byte, 1);
+    }
+    if (s.reader.joinable()) s.reader.join();
+    if (!s.lost.load()) {
+        std::lock_guard lock(s.shmMutex);
+        s.ReleaseShm();
+        if (s.cursor) XFreeCursor(s.display, s.cursor);
+        for (Window w : s.windows) XDestroyWindow(s.display, w);
+        XCloseDisplay(s.display);
+    }
+    // A lost connection is left as it is: Xlib's state after the failure may still hold its own
+    // lock, and closing it could wait for ever. The few bytes it holds are the price.
+    if (s.wakePipe[0] >= 0) close(s.wakePipe[0]);
+    if (s.wakePipe[1] >= 0) close(s.wakePipe[1]);
+}
+
+uint64_t X11Driver::CreateNativeWindow(const window::WindowDescription& description) {
+    State& s = *m_state;
+    if (!s.Usable()) return 0;
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
+                            LeaveWindowMask;
+    attributes.background_pixel = BlackPixel(s.display, s.screen);
+    // Windows outside the taskbar (pop-ups, menus, tool windows) are placed exactly and never
+    // managed; the others are plain windows that only lose their frame.
+    const bool popup = (description.exStyle & pw::kExStyleToolWindow) != 0 && !description.parentNative;
+    attributes.override_redirect = popup ? True : False;
+    const Window parent = description.parentNative ? static_cast<Window>(description.parentNative) : s.root;
+    const pw::Rect& r = description.rect;
+    const Window w =
+        XCreateWindow(s.display, parent, r.left, r.top, static_cast<unsigned>(std::max(1, r.Width())),
+                      static_cast<unsigned>(std::max(1, r.Height())), 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWEventMask | CWBackPixel | CWOverrideRedirect, &attributes);
+    if (!w) return 0;
+    XSetWMProtocols(s.display, w, &s.deleteWindow, 1);
+    const Atom xdndVersion = 5;
+    XChangeProperty(s.display, w, s.xdndAware, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&xdndVersion), 1);
+    // No decorations: the toolkit draws its own caption.
+    const long hints[5] = {2, 0, 0, 0, 0};
+    XChangeProperty(s.display, w, s.motifHints, s.motifHints, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(hints), 5);
+    XSizeHints size{};
+    size.flags = USPosition | USSize;
+    size.x = r.left;
+    size.y = r.top;
+    size.width = r.Width();
+    size.height = r.Height();
+    XSetWMNormalHints(s.display, w, &size);
+    if (s.cursor) XDefineCursor(s.display, w, s.cursor);
+    {
+        std::lock_guard lock(s.windowsMutex);
+        s.windows.insert(w);
+    }
+    XFlush(s.display);
+    SetNativeTitle(w, description.title);
+    return w;
+}
+
+void X11Driver::DestroyNativeWindow(uint64_t id) {
+    State& s = *m_state;
+    {
+        std::lock_guard lock(s.windowsMutex);
+        s.windows.erase(id);
+    }
+    if (!s.Usable()) return;
+    XDestroyWindow(s.display, id);
+    XFlush(s.display);
+}
+
+void X11Driver::ShowNativeWindow(uint64_t id, bool visible) {
+    State& s = *m_state;
+    if (!s.Usable()) return;
+    if (visible)
+        XMapRaised(s.display, id);
+    else
+        XUnmapWindow(s.display, id);
+    XFlush(s.display);
+}
+
+void X11Driver::PlaceNativeWindow(uint64_t id, const window::Rect& rect) {
+    State& s = *m_state;
+    if (!s.Usable()) return;
+    XMoveResizeWindow(s.display, id, rect.left, rect.top, static_cast<unsigned>(std::max(1, rect.Width())),
+                      static_cast<unsigned>(std::max(1, rect.Height())));
+    XFlush(s.display);
+}
+
+void X11Driver::SetNativeTitle(uint64_t id, const std::string& title) {
+    State& s = *m_state;
+    if (!s.Usable()) return;
+    XStoreName(s.display, id, title.c_str());
+    XChangeProperty(s.display, id, s.netWmName, s.utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    XFlush(s.display);
+}
+
+void X11Driver::SetNativeParent(uint64_t id, uint64_t parentId, const window::Rect& rect) {
+    State& s = *m_state;
+    if (!s.Usable()) return;
+    XReparentWindow(s.display, id, parentId ? static_cast<Window>(parentId) : s.root, rect.left, rect.top);
+    XFlush(s.display);
+}
+
+void X11Driver::RaiseAndFocus(uint64_t id) {
+    State& s = *m_state;
+    if (!s.Usable()) return;
+    XRaiseWindow(s.display, id);
+    XWindowAttributes attributes{};
+    // The focus can only go to a window that is on the screen.
+    if (XGetWindowAttributes(s.display, id, &attributes) && attributes.map_state == IsViewable)
+        XSetInputFocus(s.display, id, RevertToParent, CurrentTime);
+    XFlush(s.display);
+}
+
+void X11Driver::ShowCursor(uint32_t systemId, const uint32_t* argbPixels, int32_t width, int32_t height,
+                           int32_t hotX, int32_t hotY, bool hidden) {
+    State& s = *m_state;
+    if (!s.Usable()) return;
+    Cursor cursor = 0;
+    if (hidden) {
+        XcursorImage* image = XcursorImageCreate(1, 1);
+        image->pixels[0] = 0;
+        cursor = XcursorImageLoadCursor(s.display, image);
+        XcursorImageDestroy(image);
+    } else if (argbPixels && width > 0 && height > 0) {
+        XcursorImage* image = XcursorImageCreate(width, height);
+        image->xhot = static_cast<XcursorDim>(std::clamp(hotX, 0, width - 1));
+        image->yhot = static_cast<XcursorDim>(std::clamp(hotY, 0, height - 1));
+        // Xcursor wants premultiplied alpha; the pixels are either opaque or fully transparent.
+        std::memcpy(image->pixels, argbPixels, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        cursor = XcursorImageLoadCursor(s.display, image);
+        XcursorImageDestroy(image);
+    } else {
+        cursor = XCreateFontCursor(s.display, FontShapeOf(systemId));
+    }
+    {
+        std::lock_guard lock(s.windowsMutex);
+        for (Window w : s.windows) XDefineCursor(s.display, w, cursor);
+    }
+    if (s.cursor) XFreeCursor(s.display, s.cursor);
+    s.cursor = cursor;
+    XFlush(s.display);
+}
+
+void X11Driver::WarpPointer(window::Point screen) {
+    State& s = *m_state;
+    if (!s.Usable()) return;
+    XWarpPointer(s.display, None, s.root, 0, 0, 0, 0, screen.x, screen.y);
+    XFlush(s.display);
+}
+
+void X11Driver::GrabPointer(uint64_t id) {
+    State& s = *m_state;
+    if (!s.Usable()) return;
+    if (id)
+        XGrabPointer(s.display, id, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    else
+        XUngrabPointer(s.display, CurrentTime);
+    XFlush(s.display);
+}
+
+bool X11Driver::PutPixels(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride) {
+    if (m_state->shmAvailable && PutPixelsShared(id, bgra, width, height, stride)) return true;
+    return PutPixelsPlain(id, bgra, width, height, stride);
+}
+
+bool X11Driver::HasSharedMemory() const { return m_state->shmAvailable; }
+
+bool X11Driver::PutPixelsShared(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
+                                int32_t stride) {
+    State& s = *m_state;
+    if (!s.Usable() || !s.shmAvailable || width <= 0 || height <= 0) return false;
+    std::lock_guard lock(s.shmMutex);
+    if (s.shmWidth != width || s.shmHeight != height) {
+        s.ReleaseShm();
+        XImage* image = XShmCreateImage(s.display, s.visual, 24, ZPixmap, nullptr, &s.shmInfo,
+                                        static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (!image) return false;
+        s.shmInfo.shmid =
+            shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
+        if (s.shmInfo.shmid < 0) {
+            XDestroyImage(image);
+            return false;
+        }
+        s.shmInfo.shmaddr = image->data = static_cast<char*>(shmat(s.shmInfo.shmid, nullptr, 0));
+        s.shmInfo.readOnly = False;
+        const bool attached =
+            s.shmInfo.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(s.display, &s.shmInfo);
+        XSync(s.display, False);
+        // Marked for removal at once: the segment goes when both sides let go, even after a crash.
+        shmctl(s.shmInfo.shmid, IPC_RMID, nullptr);
+        if (!attached) {
+            if (s.shmInfo.shmaddr != reinterpret_cast<char*>(-1)) shmdt(s.shmInfo.shmaddr);
+            image->data = nullptr;
+            XDestroyImage(image);
+            s.shmAvailable = false;
+            return false;
+        }
+        s.shmImage = image;
+        s.shmWidth = width;
+        s.shmHeight = height;
+    }
+    // The back buffer's 32-bit BGRA rows are the server's own pixel layout: rows are copied as they are.
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(
+            s.shmImage->data + static_cast<size_t>(y) * static_cast<size_t>(s.shmImage->bytes_per_line),
+            reinterpret_cast<const char*>(bgra) + static_cast<size_t>(y) * static_cast<size_t>(stride),
+            rowBytes);
+    GC gc = DefaultGC(s.display, s.screen);
+    XShmPutImage(s.display, id, gc, s.shmImage, 0, 0, 0, 0, static_cast<unsigned>(width),
+                 static_cast<unsigned>(height), False);
+    // The segment is reused for the next picture, so the server must be done with it.
+    XSync(s.display, False);
+    return true;
+}
+
+bool X11Driver::PutPixelsPlain(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
+                               int32_t stride) {
+    State& s = *m_state;
+    if (!s.Usable() || width <= 0 || height <= 0) return false;
+    XImage* image = XCreateImage(s.display, s.visual, static_cast<unsigned>(s.depth), ZPixmap, 0,
+                                 const_cast<char*>(reinterpret_cast<const char*>(bgra)),
+                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32, stride);
+    if (!image) return false;
+    GC gc = DefaultGC(s.display, s.screen);
+    XPutImage(s.display, id, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
+              static_cast<unsigned>(height));
+    image->data = nullptr; // the pixels belong to the caller
+    XDestroyImage(image);
+    XFlush(s.display);
+    return true;
+}
+
+void X11Driver::Sync() {
+    State& s = *m_state;
+    if (s.Usable()) XSync(s.display, False);
+}
+
+std::vector<uint32_t> X11Driver::ReadPixels(uint64_t id, int32_t width, int32_t height) {
+    State& s = *m_state;
+    std::vector<uint32_t> pixels;
+    if (!s.Usable()) return pixels;
+    XImage* image = XGetImage(s.display, id, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixels;
+}
+
+bool X11Driver::ReadCursor(int32_t& width, int32_t& height, std::vector<uint32_t>& argb) {
+    State& s = *m_state;
+    if (!s.Usable()) return false;
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XFixesQueryExtension(s.display, &eventBase, &errorBase)) return false;
+    XFixesCursorImage* image = XFixesGetCursorImage(s.display);
+    if (!image) return false;
+    width = image->width;
+    height = image->height;
+    argb.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    for (size_t i = 0; i < argb.size(); ++i) argb[i] = static_cast<uint32_t>(image->pixels[i]);
+    XFree(image);
+    return true;
+}
+
+void X11Driver::OfferClipboardText(const std::string& text) {
+    State& s = *m_state;
+    if (!s.Usable()) return;
+    {
+        std::lock_guard lock(s.clipboardMutex);
+        s.clipboardText = text;
+    }
+    XSetSelectionOwner(s.display, s.clipboard, s.clipboardWindow, CurrentTime);
+    // Synchronous, so that a program asked right after finds this one as the owner.
+    XSync(s.display, False);
+}
+
+bool X11Driver::ReadClipboardText(std::string& text) {
+    State& s = *m_state;
+    if (!s.Usable()) return false;
+    const Window owner = XGetSelectionOwner(s.display, s.clipboard);
+    if (owner == None || owner == s.clipboardWindow) return false;
+    std::unique_lock lock(s.clipboardMutex);
+    s.clipboardAnswered = false;
+    XConvertSelection(s.display, s.clipboard, s.utf8String, s.clipboardProperty, s.clipboardWindow,
+                      CurrentTime);
+    XFlush(s.display);
+    // The answer arrives on the event thread; an owner that never answers costs one second.
+    if (!s.clipboardReply.wait_for(lock, std::chrono::seconds(1), [&] { return s.clipboardAnswered; }))
+        return false;
+    text = s.clipboardReceived;
+    return true;
+}
+
+std::vector<window::Monitor> X11Driver::QueryMonitors() {
+    State& s = *m_state;
+    std::vector<window::Monitor> monitors;
+    if (!s.Usable()) return monitors;
+    int count = 0;
+    XRRMonitorInfo* info = XRRGetMonitors(s.display, s.root, True, &count);
+    for (int i = 0; info && i < count; ++i) {
+        window::Monitor monitor;
+        monitor.bounds = {info[i].x, info[i].y, info[i].x + info[i].width, info[i].y + info[i].height};
+        monitor.workArea = monitor.bounds;
+        // The effective DPI from the physical width; a monitor that reports no size counts as 96.
+        monitor.dpi = info[i].mwidth > 0
+                          ? static_cast<uint32_t>(std::lround(info[i].width * 25.4 / info[i].mwidth))
+                          : 96;
+        monitor.primary = info[i].primary != 0;
+        monitors.push_back(monitor);
+    }
+    if (info) XRRFreeMonitors(info);
+    const int w = DisplayWidth(s.display, s.screen);
+    const int h = DisplayHeight(s.display, s.screen);
+    const int mm = DisplayWidthMM(s.display, s.screen);
+    const uint32_t screenDpi = mm > 0 ? static_cast<uint32_t>(std::lround(w * 25.4 / mm)) : 96;
+    if (monitors.empty()) {
+        window::Monitor monitor;
+        monitor.bounds = monitor.workArea = {0, 0, w, h};
+        monitors.push_back(monitor);
+    }
+    // With one monitor the screen's resolution is the one the user set (it may differ from the size
+    // the monitor reports of itself); with several, each monitor's own size decides.
+    if (monitors.size() == 1) monitors[0].dpi = screenDpi;
+    bool primary = false;
+    for (const window::Monitor& monitor : monitors) primary |= monitor.primary;
+    if (!primary) monitors[0].primary = true;
+    return monitors;
+}
+
+int32_t X11Driver::CountErrors() const { return g_errors.load(); }
+
+bool X11Driver::IsLost() const { return m_state->lost.load(); }
+
+bool ConnectDisplay() {
+    std::shared_ptr<X11Driver> driver = X11Driver::Open(nullptr);
+    if (!driver) return false;
+    pw::InstallDriver(driver);
+    return true;
+}
+
+} // namespace platform::x11

@@ -1,0 +1,152 @@
+#include "platform/window/WindowCore.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace pw = platform::window;
+
+namespace {
+
+std::vector<uint32_t>& Seen() {
+    static std::vector<uint32_t> seen;
+    return seen;
+}
+
+int64_t RecordingProcedure(pw::Handle window, uint32_t message, uint64_t wParam, int64_t lParam) {
+    Seen().push_back(message);
+    if (message == 0x0401) return static_cast<int64_t>(wParam) * 2;
+    return pw::DefaultWindowProcedure(window, message, wParam, lParam);
+}
+
+void CountingTimer(pw::Handle, uint32_t, uint64_t id, uint32_t) {
+    Seen().push_back(static_cast<uint32_t>(id));
+}
+
+class WindowCoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pw::ResetForTesting();
+        pw::UseManualClock(true, 5000);
+        Seen().clear();
+        ASSERT_TRUE(pw::RegisterWindowClass("Recording", pw::kClassDoubleClicks, &RecordingProcedure));
+        window = pw::CreateNativeWindow(0, "Recording", "w", pw::kStylePopup, 10, 20, 100, 50, 0);
+        ASSERT_NE(window, 0u);
+    }
+    void TearDown() override { pw::ResetForTesting(); }
+
+    std::vector<uint32_t> Drain() {
+        std::vector<uint32_t> order;
+        pw::Message message;
+        while (pw::PeekMessage(message, 0, 0, true)) {
+            order.push_back(message.message);
+            pw::DispatchMessage(message);
+            if (message.message == pw::msg::kQuit) break;
+        }
+        return order;
+    }
+
+    pw::Handle window = 0;
+};
+
+TEST_F(WindowCoreTest, MessagesComeInTheOrderPostedQuitPaintTimer) {
+    EXPECT_EQ(Seen(), (std::vector<uint32_t>{pw::msg::kCreate}));
+    pw::ShowNativeWindow(window, pw::kShowNormal); // a shown window needs painting
+    pw::SetTimer(window, 7, 100, nullptr);
+    pw::AdvanceManualClock(100);
+    pw::PostQuitMessage(3);
+    pw::PostMessage(window, pw::msg::kKeyDown, 'A', 0);
+    pw::PostMessage(window, pw::msg::kKeyUp, 'A', 0);
+    EXPECT_EQ(Drain(), (std::vector<uint32_t>{pw::msg::kKeyDown, pw::msg::kKeyUp, pw::msg::kQuit}));
+    // The default procedure validates the window; the timer keeps one message at a time.
+    EXPECT_EQ(Drain(), (std::vector<uint32_t>{pw::msg::kPaint, pw::msg::kTimer}));
+    EXPECT_EQ(Drain(), std::vector<uint32_t>{});
+    pw::AdvanceManualClock(350);
+    EXPECT_EQ(Drain(), (std::vector<uint32_t>{pw::msg::kTimer}));
+    // A filter takes only what it names and leaves the rest.
+    pw::PostMessage(window, pw::msg::kKeyDown, 'B', 0);
+    pw::PostMessage(window, pw::msg::kMouseMove, 0, 0);
+    pw::Message message;
+    EXPECT_TRUE(pw::PeekMessage(message, pw::msg::kMouseMove, pw::msg::kMouseMove, true));
+    EXPECT_EQ(pw::CountQueuedMessages(), 1u);
+}
+
+TEST_F(WindowCoreTest, TimerProceduresRunOnlyForLiveTimers) {
+    pw::SetTimer(window, 1, 10, &CountingTimer);
+    pw::SetTimer(window, 2, 10, &CountingTimer);
+    pw::AdvanceManualClock(10);
+    pw::Message first;
+    ASSERT_TRUE(pw::PeekMessage(first, 0, 0, true));
+    pw::KillTimer(window, first.wParam);
+    Seen().clear();
+    pw::DispatchMessage(first); // killed after it was taken: nothing runs
+    EXPECT_TRUE(Seen().empty());
+    Drain();
+    EXPECT_EQ(Seen().size(), 1u);
+    pw::DestroyNativeWindow(window);
+    EXPECT_EQ(pw::CountTimers(window), 0u);
+    EXPECT_FALSE(pw::SetTimer(window, 3, 10, &CountingTimer));
+}
+
+TEST_F(WindowCoreTest, SentMessageFromAnotherThreadRunsOnTheWindowsThread) {
+    std::atomic<int64_t> answer{0};
+    std::atomic<uint64_t> ranOn{0};
+    std::thread sender([&] { answer = pw::SendMessage(window, 0x0401, 21, 0); });
+    while (answer == 0) {
+        pw::Message message;
+        pw::PeekMessage(message, 0xFFFF, 0xFFFF, false);
+        ranOn = pw::CurrentThreadId();
+    }
+    sender.join();
+    EXPECT_EQ(answer, 42);
+    EXPECT_EQ(pw::GetWindowThread(window), ranOn.load());
+}
+
+TEST_F(WindowCoreTest, InputGoesToTheWindowUnderThePointerWithClientCoordinates) {
+    pw::ShowNativeWindow(window, pw::kShowNormal);
+    Drain();
+    pw::InjectMouseMove({15, 25});
+    pw::InjectMouseButton(0, true);
+    pw::InjectMouseButton(0, false);
+    pw::AdvanceManualClock(100);
+    pw::InjectMouseButton(0, true);
+    pw::AdvanceManualClock(600);
+    pw::InjectMouseButton(0, false);
+    pw::InjectMouseButton(0, true); // too late for a double click
+    std::vector<uint32_t> order;
+    std::vector<int64_t> points;
+    pw::Message message;
+    while (pw::PeekMessage(message, 0, 0, true)) {
+        order.push_back(message.message);
+        points.push_back(message.lParam);
+    }
+    EXPECT_EQ(order, (std::vector<uint32_t>{pw::msg::kMouseMove, pw::msg::kLeftButtonDown,
+                                            pw::msg::kLeftButtonUp, pw::msg::kLeftButtonDoubleClick,
+                                            pw::msg::kLeftButtonUp, pw::msg::kLeftButtonDown}));
+    EXPECT_EQ(points[0], pw::PackPoint(5, 5));
+    // Nothing under the pointer: nothing is posted.
+    pw::InjectMouseMove({500, 500});
+    EXPECT_EQ(pw::CountQueuedMessages(), 0u);
+}
+
+TEST_F(WindowCoreTest, LostDisplayEndsTheLoopsOfEveryThread) {
+    std::atomic<bool> ended{false};
+    std::thread loop([&] {
+        pw::Message message;
+        while (pw::GetMessage(message)) {
+        }
+        ended = true;
+    });
+    while (!ended) {
+        pw::DriverDisplayLost();
+        std::this_thread::yield();
+    }
+    loop.join();
+    pw::Message message;
+    EXPECT_FALSE(pw::GetMessage(message));
+    EXPECT_FALSE(pw::HasDriver());
+}
+
+} // namespace
