@@ -45,6 +45,10 @@ void* YXMLRecordPool::Allocate() {
         record = reinterpret_cast<unsigned char*>(m_free);
         Unpoison(record, m_recordSize);
         m_free = m_free->next;
+        // The list runs through the records themselves, so the next allocation would have to wait
+        // for the next record's first word to come from memory: documents hand out records one
+        // after the other, and fetching it now hides that wait behind the caller's work.
+        if (m_free) __builtin_prefetch(m_free, 1);
     } else {
         if (!m_blocks || m_carve >= m_carveLimit) {
             void* memory = std::malloc(kBlockSize);
