@@ -17,9 +17,9 @@ void YHashStream::SetBlockSize(int64_t size) {
 
 namespace {
 
-// Small enough to stay in the second-level cache while it is read and digested, large enough that
-// the calls into the kernel cost nothing beside the copying; 1 MiB pieces measurably lose.
-constexpr int64_t kReadPiece = 1024 * 1024;
+// The kernel's read-ahead window, and small enough to stay in the second-level cache between the
+// copy out of the page cache and the digest; a piece of 1 MiB leaves the cache before it is read.
+constexpr int64_t kReadPiece = 128 * 1024;
 
 } // namespace
 
