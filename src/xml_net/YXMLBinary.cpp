@@ -16,6 +16,7 @@
 #include "xml_net/YStreamWriteBuffer.h"
 #include "xml_net/YXMLDocument.h"
 #include "xml_net/YXMLItem.h"
+#include "xml_net/YXMLNameCache.h"
 #include "xml_net/YXMLTreeWalk.h"
 
 #include <algorithm>
@@ -108,6 +109,31 @@ YString ReadName(const YBuffer& data, int64_t& position) {
     YString name = DecodeName(data.GetData() + position, length);
     position += length + 1;
     return name;
+}
+
+// The name at the position, as ReadName reads it (attribute names without white space), from the
+// cache when its bytes were met before; the position moves past its zero byte.
+const YXMLNameCache::Entry& CachedName(const YBuffer& data, int64_t& position, YXMLNameCache& cache,
+                                       YXMLNameCache::Entry& spare, bool attribute) {
+    const uint8_t* start = data.GetData() + position;
+    const auto* end = static_cast<const uint8_t*>(
+        std::memchr(start, 0, static_cast<std::size_t>(data.GetSize() - position)));
+    if (end) {
+        const auto size = static_cast<std::size_t>(end - start);
+        if (const YXMLNameCache::Entry* entry = cache.Find(start, size)) {
+            position += static_cast<int64_t>(size) + 1;
+            return *entry;
+        }
+    }
+    const int64_t first = position;
+    YString name = ReadName(data, position);
+    if (attribute && name.Find(" ") >= 0) name.RemoveWhitespace();
+    const auto size = static_cast<std::size_t>(position - first - 1);
+    if (const YXMLNameCache::Entry* entry = cache.Add(start, size, name)) return *entry;
+    // A name the cache does not keep lives in the reader's spare entry until the next one.
+    spare.name = name;
+    spare.key = YHashedString(name);
+    return spare;
 }
 
 // A name ends at its zero byte in the document, so a zero character inside a name would end it
@@ -264,6 +290,9 @@ int64_t ReadYBX(YXMLItem& target, const YBuffer& data, int64_t position) {
                 256);
     };
     const uint8_t* bytes = data.GetData();
+    YXMLNameCache itemNames;
+    YXMLNameCache attributeNames;
+    YXMLNameCache::Entry spareName;
     // The item whose record is open; none before the first "X". The records are read in one flat
     // pass, so nesting depth costs no stack.
     YXMLItem* current = nullptr;
@@ -273,7 +302,7 @@ int64_t ReadYBX(YXMLItem& target, const YBuffer& data, int64_t position) {
         switch (command) {
         case kCommandItem: {
             countElement();
-            YString name = ReadName(data, position);
+            const YString& name = CachedName(data, position, itemNames, spareName, false).name;
             if (!current) {
                 target.SetName(name);
                 current = &target;
@@ -285,9 +314,8 @@ int64_t ReadYBX(YXMLItem& target, const YBuffer& data, int64_t position) {
         case kCommandAttribute: {
             if (!current) ThrowContentError("Incorrect YBX command identifier.");
             countElement();
-            YString name = ReadName(data, position);
-            if (name.Find(" ") >= 0) name.RemoveWhitespace();
-            YXMLAttributeNode* node = YXMLAttributeNode::Create(YHashedString(name), YVariant());
+            const YHashedString& key = CachedName(data, position, attributeNames, spareName, true).key;
+            YXMLAttributeNode* node = YXMLAttributeNode::CreateEmpty(key);
             try {
                 position = node->GetValue().ReadBinary(data, position);
             } catch (...) {

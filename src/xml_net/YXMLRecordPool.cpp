@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -29,6 +30,14 @@ void Unpoison([[maybe_unused]] const void* address, [[maybe_unused]] std::size_t
 
 } // namespace
 
+YXMLRecordPool::SpinGuard::SpinGuard(std::atomic<bool>& busy) : m_busy(busy) {
+    for (int32_t spins = 0; m_busy.exchange(true, std::memory_order_acquire);) {
+        // Wait on plain reads, which keep the line shared, until the holder lets go.
+        while (m_busy.load(std::memory_order_relaxed))
+            if (++spins > 64) std::this_thread::yield();
+    }
+}
+
 YXMLRecordPool::~YXMLRecordPool() {
     while (m_blocks) {
         Block* previous = m_blocks->previous;
@@ -39,7 +48,7 @@ YXMLRecordPool::~YXMLRecordPool() {
 }
 
 void* YXMLRecordPool::Allocate() {
-    YLockGuard guard(&m_lock);
+    SpinGuard guard(m_busy);
     unsigned char* record;
     if (m_free) {
         record = reinterpret_cast<unsigned char*>(m_free);
@@ -69,13 +78,13 @@ void* YXMLRecordPool::Allocate() {
 
 void YXMLRecordPool::Free(void* record) noexcept {
     if (!record) return;
-    YLockGuard guard(&m_lock);
+    SpinGuard guard(m_busy);
     m_free = new (record) FreeRecord{m_free};
     Poison(static_cast<unsigned char*>(record) + sizeof(FreeRecord), m_recordSize - sizeof(FreeRecord));
 }
 
 int32_t YXMLRecordPool::GetBlockCount() const {
-    YLockGuard guard(&m_lock);
+    SpinGuard guard(m_busy);
     int32_t count = 0;
     for (const Block* block = m_blocks; block; block = block->previous) ++count;
     return count;

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/YLockGuard.h"
-
+#include <atomic>
 #include <cstdint>
 
 // The source of fixed-size records for document elements. Documents hold thousands of items and
@@ -40,13 +39,26 @@ private:
         Block* previous;
     };
 
+    // Held for a handful of instructions at a time, so a waiting thread spins (yielding after a
+    // while) instead of sleeping; a whole document costs a million of these.
+    class SpinGuard {
+    public:
+        explicit SpinGuard(std::atomic<bool>& busy);
+        ~SpinGuard() { m_busy.store(false, std::memory_order_release); }
+        SpinGuard(const SpinGuard&) = delete;
+        SpinGuard& operator=(const SpinGuard&) = delete;
+
+    private:
+        std::atomic<bool>& m_busy;
+    };
+
     int32_t m_recordSize;
     Block* m_blocks = nullptr;
     unsigned char* m_carve = nullptr;
     // Block start + block size - record size + 1: a record is cut only while it fits wholly.
     unsigned char* m_carveLimit = nullptr;
     FreeRecord* m_free = nullptr;
-    mutable YCriticalSection m_lock;
+    mutable std::atomic<bool> m_busy{false};
 };
 
 // Both program-wide pools have the same form.
