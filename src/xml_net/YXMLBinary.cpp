@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -192,6 +193,13 @@ int64_t PositionOf(YStream& stream) {
     }
 }
 
+[[noreturn]] void ThrowLimit(int64_t limit) {
+    throw YXMLLimitException(
+        YFormatter("Invalid file contents. The document is larger than {0} bytes when decompressed.")
+            .AddInteger(limit),
+        256);
+}
+
 // The rest of the stream in memory. Only a read that gives nothing ends it: a short read may
 // come from any stream that hands out what it has at the moment.
 YBuffer ReadRest(YStream& stream, int64_t limit) {
@@ -200,11 +208,7 @@ YBuffer ReadRest(YStream& stream, int64_t limit) {
     for (;;) {
         const int64_t read = stream.Read(chunk.get(), kReadChunk);
         if (read <= 0) break;
-        if (read > limit - gathered.GetSize())
-            throw YXMLLimitException(
-                YFormatter("Invalid file contents. The document is larger than {0} bytes when decompressed.")
-                    .AddInteger(limit),
-                256);
+        if (read > limit - gathered.GetSize()) ThrowLimit(limit);
         gathered.Write(chunk.get(), read);
     }
     YBuffer data;
@@ -253,6 +257,19 @@ void ReadBinaryLimited(YXMLItem& item, YStream& stream, int64_t limit) {
     if (ReadFully(stream, magic, sizeof(magic)) != sizeof(magic) ||
         std::memcmp(magic, kMagic, sizeof(kMagic)) != 0)
         throw YException("Not an YBX file.", 0);
+    // Bytes already in memory (a plain memory stream, not one that reads its own way) are read
+    // where they are, as if gathered to the end.
+    if (typeid(stream) == typeid(YMemoryStream)) {
+        auto* memory = static_cast<YMemoryStream*>(&stream);
+        const int64_t position = memory->GetPosition();
+        const int64_t rest = memory->GetSize() - position;
+        if (rest > limit) ThrowLimit(limit);
+        YBuffer data;
+        data.AttachBorrowed(memory->GetData() + position, rest);
+        memory->Seek(0, YStream::kFromEnd);
+        ReadYBX(item, data, 0);
+        return;
+    }
     const YBuffer data = ReadRest(stream, limit);
     ReadYBX(item, data, 0);
 }

@@ -262,6 +262,22 @@ TEST(YXMLBinary, ZeroCharactersCannotBreakTheRecords) {
     EXPECT_EQ(Describe(back), "na[k=6:a]=6:v(child)");
 }
 
+// YBX in a memory stream is read where it lies: from the stream's position, to the end of the
+// stream (which is consumed as a gathering read would consume it).
+TEST(YXMLBinary, DocumentsInAMemoryStreamReadInPlaceFromThePosition) {
+    YXMLItem item("top");
+    item.SetAttribute("a", TextValue("five"));
+    item.AppendSubItem("child").GetValue().SetText("text");
+    const Bytes all = Concat(AsBytes("prefix"), Concat(Saved(item), AsBytes("after")));
+    YMemoryStream stream;
+    stream.AttachBuffer(all.data(), static_cast<int64_t>(all.size()));
+    stream.Seek(6, YStream::kFromStart);
+    YXMLItem back;
+    back.ReadBinary(stream);
+    EXPECT_EQ(Describe(back), Describe(item));
+    EXPECT_EQ(stream.GetPosition(), static_cast<int64_t>(all.size()));
+}
+
 TEST(YXMLBinary, LongNamesComeBackWhole) {
     YXMLItem item(YString(std::u16string(200, u'\u4E2D').c_str()));
     item.SetAttribute(YHashedString(YString(std::u16string(300, u'\u00E9').c_str())), Int32Value(100000));
