@@ -1,5 +1,6 @@
 #include "xml_net/YXMLRecordPool.h"
 
+#include "platform/PopulatedMemory.h"
 #include "xml_net/YXMLAttributeList.h"
 #include "xml_net/YXMLItem.h"
 
@@ -38,11 +39,26 @@ YXMLRecordPool::SpinGuard::SpinGuard(std::atomic<bool>& busy) : m_busy(busy) {
     }
 }
 
+void* YXMLRecordPool::TakeBlockMemory() {
+    // Blocks come two at a time from one huge page that is backed at once: a block is filled
+    // record by record right away, and a large document takes hundreds of them.
+    static_assert(platform::kPopulatedRegionSize == 2 * kBlockSize);
+    if (void* spare = m_spareBlock) {
+        m_spareBlock = nullptr;
+        return spare;
+    }
+    auto* region = static_cast<unsigned char*>(platform::AllocatePopulatedMemory());
+    if (!region) throw std::bad_alloc();
+    m_spareBlock = region + kBlockSize;
+    return region;
+}
+
 YXMLRecordPool::~YXMLRecordPool() {
+    platform::FreePopulatedMemory(m_spareBlock, kBlockSize);
     while (m_blocks) {
         Block* previous = m_blocks->previous;
         Unpoison(m_blocks, kBlockSize);
-        std::free(m_blocks);
+        platform::FreePopulatedMemory(m_blocks, kBlockSize);
         m_blocks = previous;
     }
 }
@@ -60,8 +76,7 @@ void* YXMLRecordPool::Allocate() {
         if (m_free) __builtin_prefetch(m_free, 1);
     } else {
         if (!m_blocks || m_carve >= m_carveLimit) {
-            void* memory = std::malloc(kBlockSize);
-            if (!memory) throw std::bad_alloc();
+            void* memory = TakeBlockMemory();
             auto* block = static_cast<Block*>(memory);
             block->previous = m_blocks;
             m_blocks = block;

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 // The source of fixed-size records for document elements. Documents hold thousands of items and
-// attributes, so records are carved from 1 MiB blocks that are never given back, and a freed
-// record goes on a free list (linked through its first word) to be reused last in, first out:
-// one short locked list operation instead of a heap call per element.
+// attributes, so records are carved from 1 MiB blocks (two to a huge page) that are never given
+// back, and a freed record goes on a free list (linked through its first word) to be reused last
+// in, first out: one short locked list operation instead of a heap call per element.
 //
 // A record is raw storage: the caller builds the object in it after Allocate and destroys the
 // object before Free.
@@ -52,8 +52,12 @@ private:
         std::atomic<bool>& m_busy;
     };
 
+    // Memory for the next block: the spare half of the last huge page, else a new huge page.
+    void* TakeBlockMemory();
+
     int32_t m_recordSize;
     Block* m_blocks = nullptr;
+    void* m_spareBlock = nullptr; // the unused half of the last huge page taken
     unsigned char* m_carve = nullptr;
     // Block start + block size - record size + 1: a record is cut only while it fits wholly.
     unsigned char* m_carveLimit = nullptr;
