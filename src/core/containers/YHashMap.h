@@ -3,8 +3,9 @@
 // The framework's hash maps: a table of (normally) 32 buckets made on the first insertion, each
 // bucket a small key-sorted array with room for four entries inside it, so a map of about a
 // hundred entries lives in the one allocation of its bucket table. A map that takes more entries
-// splits its buckets for storage (see YHashTable) and still iterates as 32 buckets. Text keys match ignoring
-// case (the bucket hash folds 'A' to 'Z', the order inside a bucket also folds accents).
+// splits its buckets for storage (see YHashTable) and still iterates as 32 buckets. Text keys
+// match ignoring case (the bucket hash folds 'A' to 'Z', the order inside a bucket also folds
+// accents).
 //
 // Insertion never looks for an equal key: adding a key twice stores two entries, and a look-up
 // then finds one of them. Callers that want one entry per key test first (or use Set).
