@@ -155,9 +155,10 @@ void BM_NumberLookup_StdMap(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The maps hold a few options up to thousands of cached images.
+// The maps hold a few options up to thousands of cached images; the larger sizes show how a map
+// keeps up as it grows.
 void MapSizes(benchmark::internal::Benchmark* benchmark) {
-    for (int64_t count : {16, 128, 1024, 8192}) benchmark->Arg(count);
+    for (int64_t count : {16, 128, 1024, 8192, 65536, 1048576}) benchmark->Arg(count);
 }
 
 BENCHMARK(BM_TextInsert_YMap)->Apply(MapSizes);

@@ -36,7 +36,10 @@ bool SameText(const YString& a, const YString& b) {
     });
 }
 
-void BM_Copy_YString(benchmark::State& state) {
+// A YString copy shares the source's block (one reference count more), while a std::u16string
+// copy always copies the characters: the pair below is a shared copy beside a deep one, and the
+// pair after it compares deep copies on both sides.
+void BM_CopySharedVsDeep_YString(benchmark::State& state) {
     const YString source = MakeY(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
         YString copy = source;
@@ -44,7 +47,24 @@ void BM_Copy_YString(benchmark::State& state) {
     }
 }
 
-void BM_Copy_U16(benchmark::State& state) {
+void BM_CopySharedVsDeep_U16(benchmark::State& state) {
+    const std::u16string source = Chars(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        std::u16string copy = source;
+        benchmark::DoNotOptimize(copy);
+    }
+}
+
+// A YString of its own: a new block holding the characters.
+void BM_CopyDeep_YString(benchmark::State& state) {
+    const YString source = MakeY(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        YString copy(source.GetWideText(), source.GetLength());
+        benchmark::DoNotOptimize(copy);
+    }
+}
+
+void BM_CopyDeep_U16(benchmark::State& state) {
     const std::u16string source = Chars(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
         std::u16string copy = source;
@@ -88,8 +108,10 @@ void BM_Compare_U16(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Copy_YString)->Arg(20)->Arg(200);
-BENCHMARK(BM_Copy_U16)->Arg(20)->Arg(200);
+BENCHMARK(BM_CopySharedVsDeep_YString)->Arg(20)->Arg(200);
+BENCHMARK(BM_CopySharedVsDeep_U16)->Arg(20)->Arg(200);
+BENCHMARK(BM_CopyDeep_YString)->Arg(20)->Arg(200);
+BENCHMARK(BM_CopyDeep_U16)->Arg(20)->Arg(200);
 BENCHMARK(BM_Append_YString)->Arg(4)->Arg(1000);
 BENCHMARK(BM_Append_U16)->Arg(4)->Arg(1000);
 BENCHMARK(BM_Compare_YString)->Arg(20)->Arg(200);

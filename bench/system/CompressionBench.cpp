@@ -1,11 +1,18 @@
 // The zlib and bzip2 streams beside gzip and bzip2 on the same 32 MiB of data (16 MiB of C headers
 // and 16 MiB of programs from the system, read in a fixed order), compressing and decompressing,
 // with the speeds and compressed sizes printed side by side at the end.
+//
+// Decompression is compared like with like twice: our streams from memory beside the same library
+// driven directly from memory (what the stream adds), and this program run as a whole process over
+// a file (StreamToolMode.cpp) beside the tool over its own file, both writing through a pipe.
 
 #include "SystemBenchSupport.h"
 #include "system/YBZIP2Stream.h"
 #include "core/streams/YMemoryStream.h"
 #include "core/streams/YZLIBStream.h"
+
+#include <bzlib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -127,6 +134,66 @@ template <typename Compressor> void DecompressBench(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * SampleSize());
 }
 
+// zlib's inflate over the same compressed bytes, in the same steps into the same discard buffer.
+void BM_Decompress_Zlib9_zlib(benchmark::State& state) {
+    const std::vector<uint8_t>& packed = Compressed<YZLIBStream>();
+    std::vector<uint8_t> step(kStep);
+    for (auto _ : state) {
+        z_stream stream{};
+        if (inflateInit(&stream) != Z_OK) {
+            state.SkipWithError("inflateInit failed");
+            return;
+        }
+        stream.next_in = const_cast<Bytef*>(packed.data());
+        stream.avail_in = static_cast<uInt>(packed.size());
+        int result = Z_OK;
+        while (result == Z_OK) {
+            stream.next_out = step.data();
+            stream.avail_out = static_cast<uInt>(kStep);
+            result = inflate(&stream, Z_NO_FLUSH);
+        }
+        const bool whole = result == Z_STREAM_END && static_cast<int64_t>(stream.total_out) == SampleSize();
+        inflateEnd(&stream);
+        if (!whole) state.SkipWithError("the data did not come back");
+    }
+    state.SetBytesProcessed(state.iterations() * SampleSize());
+}
+
+// libbz2's decompressor over the same compressed bytes, the same way.
+void BM_Decompress_Bzip2_libbz2(benchmark::State& state) {
+    const std::vector<uint8_t>& packed = Compressed<YBZIP2Stream>();
+    std::vector<uint8_t> step(kStep);
+    for (auto _ : state) {
+        bz_stream stream{};
+        if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK) {
+            state.SkipWithError("BZ2_bzDecompressInit failed");
+            return;
+        }
+        stream.next_in = reinterpret_cast<char*>(const_cast<uint8_t*>(packed.data()));
+        stream.avail_in = static_cast<unsigned>(packed.size());
+        int64_t total = 0;
+        int result = BZ_OK;
+        while (result == BZ_OK) {
+            stream.next_out = reinterpret_cast<char*>(step.data());
+            stream.avail_out = static_cast<unsigned>(kStep);
+            result = BZ2_bzDecompress(&stream);
+            total += kStep - stream.avail_out;
+        }
+        BZ2_bzDecompressEnd(&stream);
+        if (result != BZ_STREAM_END || total != SampleSize())
+            state.SkipWithError("the data did not come back");
+    }
+    state.SetBytesProcessed(state.iterations() * SampleSize());
+}
+
+// This program as a tool, decompressing our own compressed file of the sample to a pipe.
+template <typename Compressor> void OwnToolDecompressBench(benchmark::State& state, const char* mode) {
+    const BenchFile packedFile(Compressed<Compressor>());
+    const int64_t size = TimeTool(state, "sh", OwnToolCommand(mode, packedFile.Path()));
+    if (size != SampleSize() && !state.error_occurred()) state.SkipWithError("the data did not come back");
+    state.SetBytesProcessed(state.iterations() * SampleSize());
+}
+
 void ToolCompressBench(benchmark::State& state, const std::string& tool, const std::string& options) {
     const int64_t size = TimeTool(state, tool, tool + " -c " + options + " " + SampleFile().Path());
     state.SetBytesProcessed(state.iterations() * SampleSize());
@@ -161,6 +228,12 @@ void BM_Compress_Bzip2_bzip2(benchmark::State& state) { ToolCompressBench(state,
 void BM_Decompress_Zlib9_YZLIBStream(benchmark::State& state) { DecompressBench<YZLIBStream>(state); }
 void BM_Decompress_Bzip2_YBZIP2Stream(benchmark::State& state) { DecompressBench<YBZIP2Stream>(state); }
 void BM_Decompress_Zlib9_gzip(benchmark::State& state) { ToolDecompressBench(state, "gzip"); }
+void BM_DecompressProcess_Zlib9_YZLIBStream(benchmark::State& state) {
+    OwnToolDecompressBench<YZLIBStream>(state, "inflate");
+}
+void BM_DecompressProcess_Bzip2_YBZIP2Stream(benchmark::State& state) {
+    OwnToolDecompressBench<YBZIP2Stream>(state, "bunzip2");
+}
 void BM_Decompress_Bzip2_bzip2(benchmark::State& state) { ToolDecompressBench(state, "bzip2"); }
 
 // Quality 100 is zlib level 9 and bzip2 blocks of 900 kB; quality 20 is zlib level 1.
@@ -183,8 +256,18 @@ BENCHMARK(BM_Compress_Bzip2_YBZIP2Stream)
     ->Iterations(2);
 BENCHMARK(BM_Compress_Bzip2_bzip2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_Decompress_Zlib9_YZLIBStream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Decompress_Zlib9_zlib)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_DecompressProcess_Zlib9_YZLIBStream)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2);
 BENCHMARK(BM_Decompress_Zlib9_gzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_Decompress_Bzip2_YBZIP2Stream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Decompress_Bzip2_libbz2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_DecompressProcess_Bzip2_YBZIP2Stream)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2);
 BENCHMARK(BM_Decompress_Bzip2_bzip2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 const bool kSummary = AddSummary([](const Runs& runs) {
@@ -196,8 +279,14 @@ const bool kSummary = AddSummary([](const Runs& runs) {
         {"compress, zlib level 9 / gzip -9", "BM_Compress_Zlib9_YZLIBStream", "BM_Compress_Zlib9_gzip"},
         {"compress, zlib level 1 / gzip -1", "BM_Compress_Zlib1_YZLIBStream", "BM_Compress_Zlib1_gzip"},
         {"compress, bzip2 / bzip2 -9", "BM_Compress_Bzip2_YBZIP2Stream", "BM_Compress_Bzip2_bzip2"},
-        {"decompress, zlib / gzip -d", "BM_Decompress_Zlib9_YZLIBStream", "BM_Decompress_Zlib9_gzip"},
-        {"decompress, bzip2 / bzip2 -d", "BM_Decompress_Bzip2_YBZIP2Stream", "BM_Decompress_Bzip2_bzip2"},
+        {"decompress in memory, zlib / inflate", "BM_Decompress_Zlib9_YZLIBStream",
+         "BM_Decompress_Zlib9_zlib"},
+        {"decompress in memory, bzip2 / libbz2", "BM_Decompress_Bzip2_YBZIP2Stream",
+         "BM_Decompress_Bzip2_libbz2"},
+        {"decompress process, zlib / gzip -dc", "BM_DecompressProcess_Zlib9_YZLIBStream",
+         "BM_Decompress_Zlib9_gzip"},
+        {"decompress process, bzip2 / bzip2 -dc", "BM_DecompressProcess_Bzip2_YBZIP2Stream",
+         "BM_Decompress_Bzip2_bzip2"},
     };
     bool header = false;
     for (const auto& pair : kPairs) {
@@ -207,15 +296,17 @@ const bool kSummary = AddSummary([](const Runs& runs) {
         if (!header) {
             std::printf(
                 "\nStreams beside the tools on %lld MiB of headers and programs, MB/s of uncompressed "
-                "bytes\n(speed ratio above 1: ours is faster; size: compressed / original)\n",
+                "bytes\n(speed ratio above 1: ours is faster; size: compressed / original; \"in memory\": "
+                "our stream beside\nthe library it drives; \"process\": this program as a tool beside "
+                "the tool, each over a file, through a pipe)\n",
                 static_cast<long long>(SampleSize() >> 20));
-            std::printf("  %-34s %8s %8s %7s %8s %8s\n", "", "ours", "tool", "speed", "size", "size");
-            std::printf("  %-34s %8s %8s %7s %8s %8s\n", "", "", "", "ratio", "ours", "tool");
+            std::printf("  %-38s %8s %8s %7s %8s %8s\n", "", "ours", "tool", "speed", "size", "size");
+            std::printf("  %-38s %8s %8s %7s %8s %8s\n", "", "", "", "ratio", "ours", "tool");
             header = true;
         }
         const double ourSpeed = MegabytesPerSecond(ours);
         const double toolSpeed = MegabytesPerSecond(tool);
-        std::printf("  %-34s %8.1f", pair.title, ourSpeed);
+        std::printf("  %-38s %8.1f", pair.title, ourSpeed);
         if (toolSpeed > 0)
             std::printf(" %8.1f %7.2f", toolSpeed, ourSpeed / toolSpeed);
         else

@@ -1,7 +1,10 @@
-// MD5 of one 256 MiB file: the digest stream reading it as the downloader does, beside md5sum and
-// openssl on the same file; and the digest stream over bytes already in memory.
+// MD5 of one 256 MiB file: this program run as a whole process that digests the file
+// (StreamToolMode.cpp) beside md5sum and openssl on the same file, the ratio that counts; the
+// digest stream reading the file inside the benchmark; and the digest stream over bytes already in
+// memory.
 
 #include "SystemBenchSupport.h"
+#include "system/YFileStream.h"
 #include "system/YMD5Stream.h"
 
 #include <cstdio>
@@ -34,15 +37,18 @@ const BenchFile& DigestFile() {
     return file;
 }
 
+void BM_MD5_YMD5Stream_Process(benchmark::State& state) {
+    TimeTool(state, "sh", OwnToolCommand("md5", DigestFile().Path()));
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+BENCHMARK(BM_MD5_YMD5Stream_Process)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 void BM_MD5_YMD5Stream_File(benchmark::State& state) {
-    const std::string& path = DigestFile().Path();
-    auto buffer = std::make_unique<uint8_t[]>(1 << 20);
+    const YString path = YString::FromCString(DigestFile().Path().c_str());
     for (auto _ : state) {
         YMD5Stream md5;
-        FILE* file = std::fopen(path.c_str(), "rb");
-        for (std::size_t n; (n = std::fread(buffer.get(), 1, 1 << 20, file)) > 0;)
-            md5.Write(buffer.get(), static_cast<int64_t>(n));
-        std::fclose(file);
+        YFileStream file(path, YFileStream::kRead);
+        if (md5.WriteFromStream(file) != kFileSize) state.SkipWithError("the file was not read whole");
         md5.Finish();
         benchmark::DoNotOptimize(md5.GetState());
     }
@@ -75,10 +81,13 @@ void BM_MD5_openssl(benchmark::State& state) {
 BENCHMARK(BM_MD5_openssl)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 const bool kSummary = AddSummary([](const Runs& runs) {
-    const double ours = MegabytesPerSecond(FindRun(runs, "BM_MD5_YMD5Stream_File"));
+    const double ours = MegabytesPerSecond(FindRun(runs, "BM_MD5_YMD5Stream_Process"));
     if (ours <= 0) return;
-    std::printf("\nMD5 of a 256 MiB file, MB/s (ratio: YMD5Stream / tool, above 1: ours is faster)\n");
-    std::printf("  %-22s %8.0f\n", "YMD5Stream (file)", ours);
+    std::printf("\nMD5 of a 256 MiB file, MB/s, each a whole process over the file\n"
+                "(ratio: YMD5Stream / tool, above 1: ours is faster)\n");
+    std::printf("  %-22s %8.0f\n", "YMD5Stream (process)", ours);
+    std::printf("  %-22s %8.0f\n", "YMD5Stream (file)",
+                MegabytesPerSecond(FindRun(runs, "BM_MD5_YMD5Stream_File")));
     std::printf("  %-22s %8.0f\n", "YMD5Stream (memory)",
                 MegabytesPerSecond(FindRun(runs, "BM_MD5_YMD5Stream_Memory")));
     for (const char* tool : {"md5sum", "openssl"}) {

@@ -49,4 +49,8 @@ ToolRun RunTool(const std::string& command);
 // failing command skips the run. Returns the output size of the last run.
 int64_t TimeTool(benchmark::State& state, const std::string& tool, const std::string& command);
 
+// The shell command that runs this very program as a small tool over the file (StreamToolMode.cpp):
+// mode "md5", "inflate" or "bunzip2".
+std::string OwnToolCommand(const std::string& mode, const std::string& path);
+
 } // namespace system_bench

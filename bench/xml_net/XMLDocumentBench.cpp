@@ -1,9 +1,12 @@
 // Loading and saving a 20 MiB product database as XML text and as YBX, beside pugixml and expat
 // parsing the same XML text, with the speeds and the ratios printed at the end.
 //
-// Every load builds a fresh tree and the tree is destroyed outside the timing, for our items and
-// for pugixml's document alike; expat builds no tree at all, so its figure is the bare cost of
-// reading the markup.
+// Every load builds a fresh tree and destroys it inside the timing, for our items and for
+// pugixml's document alike: a program that loads a document also gives it back. Expat builds no
+// tree at all, so its figure is the bare cost of reading the markup. Each load's peak memory is
+// taken once in a fresh process of this program (so no pool or heap left over from another run
+// serves it): the highest resident size during the load and the destruction, less the resident
+// size with the input bytes already in memory.
 
 #include "DatabaseDocument.h"
 #include "support/BenchSupport.h"
@@ -17,6 +20,12 @@
 #include <pugixml.hpp>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -85,14 +94,12 @@ bool SameTree(const YXMLItem& first, const YXMLItem& second) {
     return true;
 }
 
-// Loads the bytes into a fresh item each iteration and checks the last tree against the
-// generated one.
+// Loads the bytes into a fresh item and destroys it again, each iteration; the first tree is
+// checked against the generated one outside the timing.
 void LoadBench(benchmark::State& state, const void* bytes, int64_t size, const char* form) {
-    std::unique_ptr<YXMLItem> item;
+    bool checked = false;
     for (auto _ : state) {
-        state.PauseTiming();
-        item = std::make_unique<YXMLItem>(); // the previous tree goes here, untimed
-        state.ResumeTiming();
+        auto item = std::make_unique<YXMLItem>();
         YMemoryStream stream;
         stream.AttachBuffer(bytes, size);
         try {
@@ -101,9 +108,18 @@ void LoadBench(benchmark::State& state, const void* bytes, int64_t size, const c
             state.SkipWithError((std::string(form) + " load failed: " + Utf8(error.GetMessage())).c_str());
             return;
         }
+        if (!checked) {
+            state.PauseTiming();
+            checked = true;
+            const bool same = SameTree(*item, *Document().tree);
+            state.ResumeTiming();
+            if (!same) {
+                state.SkipWithError((std::string(form) + " load did not give the generated tree").c_str());
+                return;
+            }
+        }
+        item.reset();
     }
-    if (!SameTree(*item, *Document().tree))
-        state.SkipWithError((std::string(form) + " load did not give the generated tree").c_str());
     state.SetBytesProcessed(state.iterations() * size);
     state.counters["items"] = benchmark::Counter(static_cast<double>(state.iterations() * Document().items),
                                                  benchmark::Counter::kIsRate);
@@ -157,19 +173,21 @@ void CountPugiNodes(const pugi::xml_node& node, int64_t& items, int64_t& attribu
 
 void BM_Parse_pugixml(benchmark::State& state) {
     const std::string& text = Document().text;
-    std::unique_ptr<pugi::xml_document> document;
+    int64_t items = 0, attributes = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        document = std::make_unique<pugi::xml_document>(); // the previous one goes here, untimed
-        state.ResumeTiming();
+        auto document = std::make_unique<pugi::xml_document>();
         const pugi::xml_parse_result result = document->load_buffer(text.data(), text.size());
         if (!result) {
             state.SkipWithError((std::string("pugixml: ") + result.description()).c_str());
             return;
         }
+        if (items == 0) {
+            state.PauseTiming();
+            CountPugiNodes(*document, items, attributes);
+            state.ResumeTiming();
+        }
+        document.reset();
     }
-    int64_t items = 0, attributes = 0;
-    CountPugiNodes(*document, items, attributes);
     if (items != Document().items || attributes != Document().attributes)
         state.SkipWithError("pugixml did not see every element and attribute");
     state.SetBytesProcessed(state.iterations() * TextSize());
@@ -219,6 +237,109 @@ void BM_Parse_expat(benchmark::State& state) {
                                                  benchmark::Counter::kIsRate);
 }
 
+// --- Peak memory, measured in a child process ---
+
+constexpr const char* kProbeVariable = "KW_XML_PEAK_PROBE";
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"), 0 when it cannot be read.
+int64_t StatusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    const std::string prefix = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, prefix.size(), prefix) == 0) return std::atoll(line.c_str() + prefix.size());
+    return 0;
+}
+
+// The probe's whole run: read the input file, then load and destroy it as the form says, and
+// print how far the resident size rose above where it stood before the load.
+int64_t ProbeLoad(const char* form, const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int64_t before = StatusKiB("VmRSS");
+    // Resets the resident high-water mark to the present size, so the input's reading is left out.
+    if (std::FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", clear);
+        std::fclose(clear);
+    }
+    if (std::strcmp(form, "pugixml") == 0) {
+        auto document = std::make_unique<pugi::xml_document>();
+        if (!document->load_buffer(bytes.data(), bytes.size())) return -1;
+        document.reset();
+    } else if (std::strcmp(form, "expat") == 0) {
+        ExpatCounts counts;
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetUserData(parser, &counts);
+        XML_SetElementHandler(parser, OnExpatStart, OnExpatEnd);
+        XML_SetCharacterDataHandler(parser, OnExpatText);
+        const bool ok = XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), 1) == XML_STATUS_OK;
+        XML_ParserFree(parser);
+        if (!ok) return -1;
+    } else {
+        auto item = std::make_unique<YXMLItem>();
+        YMemoryStream stream;
+        stream.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+        try {
+            item->LoadFromStream(stream);
+        } catch (const YException&) {
+            return -1;
+        }
+        item.reset();
+    }
+    return StatusKiB("VmHWM") - before;
+}
+
+// In a process started as a probe, the probe runs before the benchmarks would and ends it.
+const bool kProbe = [] {
+    const char* form = std::getenv(kProbeVariable);
+    if (!form) return false;
+    const char* path = std::getenv("KW_XML_PEAK_INPUT");
+    std::printf("%lld\n", static_cast<long long>(path ? ProbeLoad(form, path) : -1));
+    std::fflush(stdout);
+    std::_Exit(0);
+}();
+
+// The input in a temporary file, for the probes.
+class ProbeInput {
+public:
+    ProbeInput(const void* bytes, std::size_t size) {
+        char path[] = "/tmp/kw_xml_bench_XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd < 0) return;
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t written = write(fd, static_cast<const char*>(bytes) + done, size - done);
+            if (written <= 0) break;
+            done += static_cast<std::size_t>(written);
+        }
+        close(fd);
+        m_path = path;
+    }
+    ~ProbeInput() {
+        if (!m_path.empty()) std::remove(m_path.c_str());
+    }
+    ProbeInput(const ProbeInput&) = delete;
+    ProbeInput& operator=(const ProbeInput&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// Peak memory of one load in MiB, or a negative number when the probe failed.
+double PeakMiB(const char* form, const ProbeInput& input) {
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0 || input.Path().empty()) return -1;
+    self[length] = 0;
+    const std::string command =
+        std::string(kProbeVariable) + "=" + form + " KW_XML_PEAK_INPUT=" + input.Path() + " '" + self + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    long long kib = -1;
+    if (std::fscanf(pipe, "%lld", &kib) != 1) kib = -1;
+    pclose(pipe);
+    return kib < 0 ? -1 : static_cast<double>(kib) / 1024;
+}
+
 BENCHMARK(BM_LoadXMLText_YXMLItem)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kIterations);
 BENCHMARK(BM_Parse_pugixml)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kIterations);
 BENCHMARK(BM_Parse_expat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kIterations);
@@ -235,27 +356,39 @@ const bool kSummary = AddSummary([](const Runs& runs) {
                 static_cast<double>(TextSize()) / (1 << 20), static_cast<long long>(document.products),
                 static_cast<long long>(document.items), static_cast<long long>(document.attributes),
                 static_cast<double>(YBXBytes().size()) / (1 << 20));
+    const ProbeInput textInput(document.text.data(), document.text.size());
+    const ProbeInput ybxInput(YBXBytes().data(), YBXBytes().size());
     static constexpr struct {
         const char* title;
         const char* benchmark;
+        const char* probe; // the peak-memory probe's form, null for a save
+        bool ybx;
     } kRows[] = {
-        {"load XML text, YXMLItem", "BM_LoadXMLText_YXMLItem"},
-        {"parse XML text, pugixml", "BM_Parse_pugixml"},
-        {"parse XML text, expat (no tree)", "BM_Parse_expat"},
-        {"load YBX, YXMLItem", "BM_LoadYBX_YXMLItem"},
-        {"save XML text, YXMLItem", "BM_SaveXMLText_YXMLItem"},
-        {"save YBX, YXMLItem", "BM_SaveYBX_YXMLItem"},
+        {"load XML text, YXMLItem", "BM_LoadXMLText_YXMLItem", "text", false},
+        {"parse XML text, pugixml", "BM_Parse_pugixml", "pugixml", false},
+        {"parse XML text, expat (no tree)", "BM_Parse_expat", "expat", false},
+        {"load YBX, YXMLItem", "BM_LoadYBX_YXMLItem", "ybx", true},
+        {"save XML text, YXMLItem", "BM_SaveXMLText_YXMLItem", nullptr, false},
+        {"save YBX, YXMLItem", "BM_SaveYBX_YXMLItem", nullptr, false},
     };
-    std::printf("%-34s %10s %14s\n", "", "MB/s", "ms/document");
+    std::printf("%-34s %10s %14s %14s\n", "", "MB/s", "ms/document", "peak MiB");
     for (const auto& row : kRows) {
         const auto* run = FindRun(runs, row.benchmark);
-        if (run)
-            std::printf("%-34s %10.1f %14.1f\n", row.title, CounterOf(run, "bytes_per_second") / 1e6,
-                        SecondsOf(run) * 1e3);
+        if (!run) {
+            std::printf("%-34s %10s %14s %14s\n", row.title, "-", "-", "-");
+            continue;
+        }
+        std::printf("%-34s %10.1f %14.1f", row.title, CounterOf(run, "bytes_per_second") / 1e6,
+                    SecondsOf(run) * 1e3);
+        const double peak = row.probe ? PeakMiB(row.probe, row.ybx ? ybxInput : textInput) : -1;
+        if (peak >= 0)
+            std::printf(" %14.1f\n", peak);
         else
-            std::printf("%-34s %10s %14s\n", row.title, "-", "-");
+            std::printf(" %14s\n", "-");
     }
-    std::printf("(MB/s of the form's own bytes, 10^6 bytes; a save counts the bytes it writes)\n");
+    std::printf("(MB/s of the form's own bytes, 10^6 bytes; a save counts the bytes it writes; a load's\n"
+                "time includes destroying the tree; peak: the most memory a load and its destruction\n"
+                "took above the input bytes, in a fresh process)\n");
     if (FindRun(runs, "BM_SaveXMLText_YXMLItem")) {
         // The generated text is meant to be exactly what the writer makes of the tree, so that
         // every parser reads the form our documents are stored in.

@@ -15,6 +15,26 @@ void YHashStream::SetBlockSize(int64_t size) {
     m_buffered = 0;
 }
 
+namespace {
+
+// The kernel's read-ahead window, and small enough to stay in the second-level cache between the
+// copy out of the page cache and the digest; a piece of 1 MiB leaves the cache before it is read.
+constexpr int64_t kReadPiece = 128 * 1024;
+
+} // namespace
+
+int64_t YHashStream::WriteFromStream(YStream& source) {
+    const auto piece = std::make_unique<uint8_t[]>(static_cast<std::size_t>(kReadPiece));
+    int64_t total = 0;
+    for (;;) {
+        const int64_t read = source.Read(piece.get(), kReadPiece);
+        if (read <= 0) break;
+        Write(piece.get(), read);
+        total += read;
+    }
+    return total;
+}
+
 void YHashStream::Write(const void* data, int64_t count) {
     if (m_blockSize <= 0) throw YException("Cryptographic hash stream has not been initialized.", 0);
     if (count <= 0) return;

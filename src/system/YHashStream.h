@@ -28,6 +28,11 @@ public:
     virtual void WriteDigest(YStream& target) = 0;
     virtual int32_t GetDigestSize() const = 0;
 
+    // Digests everything the source gives from its position on (a file, a download kept on disk)
+    // and returns the number of bytes. The source is read in pieces that stay in the processor's
+    // cache between the read and the digest, which is what reading a file costs least in.
+    int64_t WriteFromStream(YStream& source);
+
 protected:
     // Turns the block buffering on with blocks of the given size.
     void SetBlockSize(int64_t size);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // Reads a stream line by line through a codec: the owner of a buffered stream view in its reading
 // role. The codec may change between lines, as an encoding declaration asks; bytes already in
@@ -20,13 +21,23 @@ public:
 
     // The next line without its line end. False once the stream has nothing more.
     bool ReadLine(YString& line) { return m_codec->ReadText(m_buffer, line); }
+    // The same line as ReadLine gives, as characters that stay valid until the next read: the
+    // document reader scans lines in place and copies out only what it keeps. UTF-8, the form of
+    // nearly every document, is decoded here straight into the reader's own line, runs of ASCII
+    // a block at a time.
+    bool ReadLineUnits(const char16_t*& chars, int32_t& length);
 
     const YCodec& GetCodec() const { return *m_codec; }
-    void SetCodec(const YCodec& codec) { m_codec = &codec; }
+    void SetCodec(const YCodec& codec);
     YStream* GetSource() const { return m_buffer.stream; }
 
 private:
+    bool ReadUTF8Line();
+
     std::unique_ptr<uint8_t[]> m_bytes;
     YTextStreamBuffer m_buffer;
     const YCodec* m_codec;
+    bool m_utf8 = false;
+    std::u16string m_units; // the last line of ReadLineUnits
+    YString m_line;         // the same for the other codecs
 };

@@ -30,6 +30,10 @@ YXMLAttributeNode* YXMLAttributeNode::CreateCopy(const YXMLAttributeNode& source
         [&](void* record) { return new (record) YXMLAttributeNode(source.m_key, source.m_value); });
 }
 
+YXMLAttributeNode* YXMLAttributeNode::CreateEmpty(const YHashedString& key) {
+    return BuildInPoolRecord([&](void* record) { return new (record) YXMLAttributeNode(key); });
+}
+
 void YXMLAttributeNode::Destroy(YXMLAttributeNode* node) noexcept {
     if (!node) return;
     node->~YXMLAttributeNode();

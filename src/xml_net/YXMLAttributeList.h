@@ -16,6 +16,10 @@ public:
     static YXMLAttributeNode* Create(const YHashedString& key, const YVariant& value);
     // A pool node with the same key (hash copied) and a copy of the value.
     static YXMLAttributeNode* CreateCopy(const YXMLAttributeNode& source);
+    // A pool node with a copy of the key, its hash taken along, and the empty text for a value: for
+    // the document readers, whose keys are made from their own texts and so carry the right hash.
+    // Not linked into any list.
+    static YXMLAttributeNode* CreateEmpty(const YHashedString& key);
     // Destroys an unlinked node and returns it to the pool. Null does nothing.
     static void Destroy(YXMLAttributeNode* node) noexcept;
 
@@ -33,6 +37,7 @@ private:
     friend class YXMLAttributeList;
 
     YXMLAttributeNode(const YHashedString& key, const YVariant& value) : m_key(key), m_value(value) {}
+    explicit YXMLAttributeNode(const YHashedString& key) : m_key(key) {}
     ~YXMLAttributeNode() = default;
 
     YXMLAttributeNode* m_previous = nullptr;

@@ -16,12 +16,14 @@
 #include "core/streams/YStreamWriteBuffer.h"
 #include "xml_net/YXMLDocument.h"
 #include "xml_net/YXMLItem.h"
+#include "xml_net/YXMLNameCache.h"
 #include "xml_net/YXMLTreeWalk.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -110,6 +112,31 @@ YString ReadName(const YBuffer& data, int64_t& position) {
     return name;
 }
 
+// The name at the position, as ReadName reads it (attribute names without white space), from the
+// cache when its bytes were met before; the position moves past its zero byte.
+const YXMLNameCache::Entry& CachedName(const YBuffer& data, int64_t& position, YXMLNameCache& cache,
+                                       YXMLNameCache::Entry& spare, bool attribute) {
+    const uint8_t* start = data.GetData() + position;
+    const auto* end = static_cast<const uint8_t*>(
+        std::memchr(start, 0, static_cast<std::size_t>(data.GetSize() - position)));
+    if (end) {
+        const auto size = static_cast<std::size_t>(end - start);
+        if (const YXMLNameCache::Entry* entry = cache.Find(start, size)) {
+            position += static_cast<int64_t>(size) + 1;
+            return *entry;
+        }
+    }
+    const int64_t first = position;
+    YString name = ReadName(data, position);
+    if (attribute && name.Find(" ") >= 0) name.RemoveWhitespace();
+    const auto size = static_cast<std::size_t>(position - first - 1);
+    if (const YXMLNameCache::Entry* entry = cache.Add(start, size, name)) return *entry;
+    // A name the cache does not keep lives in the reader's spare entry until the next one.
+    spare.name = name;
+    spare.key = YHashedString(name);
+    return spare;
+}
+
 // A name ends at its zero byte in the document, so a zero character inside a name would end it
 // early and hand the rest of the name to the reader as commands: the name is cut there instead.
 template <int32_t InlineCapacity>
@@ -166,6 +193,13 @@ int64_t PositionOf(YStream& stream) {
     }
 }
 
+[[noreturn]] void ThrowLimit(int64_t limit) {
+    throw YXMLLimitException(
+        YFormatter("Invalid file contents. The document is larger than {0} bytes when decompressed.")
+            .AddInteger(limit),
+        256);
+}
+
 // The rest of the stream in memory. Only a read that gives nothing ends it: a short read may
 // come from any stream that hands out what it has at the moment.
 YBuffer ReadRest(YStream& stream, int64_t limit) {
@@ -174,11 +208,7 @@ YBuffer ReadRest(YStream& stream, int64_t limit) {
     for (;;) {
         const int64_t read = stream.Read(chunk.get(), kReadChunk);
         if (read <= 0) break;
-        if (read > limit - gathered.GetSize())
-            throw YXMLLimitException(
-                YFormatter("Invalid file contents. The document is larger than {0} bytes when decompressed.")
-                    .AddInteger(limit),
-                256);
+        if (read > limit - gathered.GetSize()) ThrowLimit(limit);
         gathered.Write(chunk.get(), read);
     }
     YBuffer data;
@@ -227,6 +257,19 @@ void ReadBinaryLimited(YXMLItem& item, YStream& stream, int64_t limit) {
     if (ReadFully(stream, magic, sizeof(magic)) != sizeof(magic) ||
         std::memcmp(magic, kMagic, sizeof(kMagic)) != 0)
         throw YException("Not an YBX file.", 0);
+    // Bytes already in memory (a plain memory stream, not one that reads its own way) are read
+    // where they are, as if gathered to the end.
+    if (typeid(stream) == typeid(YMemoryStream)) {
+        auto* memory = static_cast<YMemoryStream*>(&stream);
+        const int64_t position = memory->GetPosition();
+        const int64_t rest = memory->GetSize() - position;
+        if (rest > limit) ThrowLimit(limit);
+        YBuffer data;
+        data.AttachBorrowed(memory->GetData() + position, rest);
+        memory->Seek(0, YStream::kFromEnd);
+        ReadYBX(item, data, 0);
+        return;
+    }
     const YBuffer data = ReadRest(stream, limit);
     ReadYBX(item, data, 0);
 }
@@ -264,6 +307,9 @@ int64_t ReadYBX(YXMLItem& target, const YBuffer& data, int64_t position) {
                 256);
     };
     const uint8_t* bytes = data.GetData();
+    YXMLNameCache itemNames;
+    YXMLNameCache attributeNames;
+    YXMLNameCache::Entry spareName;
     // The item whose record is open; none before the first "X". The records are read in one flat
     // pass, so nesting depth costs no stack.
     YXMLItem* current = nullptr;
@@ -273,7 +319,7 @@ int64_t ReadYBX(YXMLItem& target, const YBuffer& data, int64_t position) {
         switch (command) {
         case kCommandItem: {
             countElement();
-            YString name = ReadName(data, position);
+            const YString& name = CachedName(data, position, itemNames, spareName, false).name;
             if (!current) {
                 target.SetName(name);
                 current = &target;
@@ -285,9 +331,8 @@ int64_t ReadYBX(YXMLItem& target, const YBuffer& data, int64_t position) {
         case kCommandAttribute: {
             if (!current) ThrowContentError("Incorrect YBX command identifier.");
             countElement();
-            YString name = ReadName(data, position);
-            if (name.Find(" ") >= 0) name.RemoveWhitespace();
-            YXMLAttributeNode* node = YXMLAttributeNode::Create(YHashedString(name), YVariant());
+            const YHashedString& key = CachedName(data, position, attributeNames, spareName, true).key;
+            YXMLAttributeNode* node = YXMLAttributeNode::CreateEmpty(key);
             try {
                 position = node->GetValue().ReadBinary(data, position);
             } catch (...) {

@@ -7,7 +7,10 @@
 #include "xml_net/YXMLAttributeList.h"
 #include "xml_net/YXMLDocument.h"
 #include "xml_net/YXMLEntityTable.h"
+#include "xml_net/YXMLNameCache.h"
 #include "xml_net/YXMLTokenizer.h"
+
+#include <algorithm>
 
 YXMLParserCallbacks::~YXMLParserCallbacks() = default;
 
@@ -30,7 +33,12 @@ private:
     // Each returns true when a callback ended the parse.
     bool ReadClosingTag();
     bool ReadStartTag();
-    void ReadAttribute(YXMLAttributeList& attributes, const YString& name);
+    void ReadAttribute(YXMLAttributeList& attributes, const YHashedString& key);
+    // The next token as a name: a text made once per spelling and kept in the cache (the spare
+    // entry holds one the cache does not keep, until the next read with the same spare).
+    const YXMLNameCache::Entry& ReadName(YXMLNameCache& cache, YXMLNameCache::Entry& spare);
+    // Decodes the references of a text that holds any.
+    void Unescape(YString& text) const;
     void ReadDeclaration();
     void ApplyEncoding(const YXMLAttributeList& attributes);
 
@@ -39,13 +47,17 @@ private:
     YXMLEntityTable m_entities;
     YString m_text;
     int64_t m_maxAttributes;
+    YXMLNameCache m_elementNames;
+    YXMLNameCache m_attributeNames;
+    YXMLNameCache::Entry m_spareElementName;
+    YXMLNameCache::Entry m_spareAttributeName;
 };
 
 bool YXMLParser::Run() {
     int64_t completed = 0;
     for (;;) {
         m_tokenizer.ReadTextUntil(m_text, u'<');
-        m_entities.Unescape(m_text, m_text);
+        Unescape(m_text);
         if (!m_text.IsEmpty() && m_callbacks.OnText(m_text)) break;
         if (m_tokenizer.IsAtEnd()) break;
         switch (m_tokenizer.ReadSpecial()) {
@@ -65,9 +77,30 @@ bool YXMLParser::Run() {
     return completed > 0;
 }
 
+const YXMLNameCache::Entry& YXMLParser::ReadName(YXMLNameCache& cache, YXMLNameCache::Entry& spare) {
+    const char16_t* chars;
+    int32_t length;
+    m_tokenizer.ReadTokenUnits(chars, length);
+    static constexpr char16_t kNoCharacters[1] = {0};
+    if (!chars) chars = kNoCharacters; // the end of the input: the empty name
+    const std::size_t size = static_cast<std::size_t>(length) * sizeof(char16_t);
+    if (const YXMLNameCache::Entry* entry = cache.Find(chars, size)) return *entry;
+    const YString name(chars, length);
+    if (const YXMLNameCache::Entry* entry = cache.Add(chars, size, name)) return *entry;
+    spare.name = name;
+    spare.key = YHashedString(name);
+    return spare;
+}
+
+void YXMLParser::Unescape(YString& text) const {
+    const bool references = text.VisitText([](const auto* chars, int32_t length) {
+        return std::find(chars, chars + length, '&') != chars + length;
+    });
+    if (references) m_entities.Unescape(text, text);
+}
+
 bool YXMLParser::ReadClosingTag() {
-    YString name;
-    m_tokenizer.ReadToken(name);
+    const YString& name = ReadName(m_elementNames, m_spareElementName).name;
     if (m_tokenizer.ReadSpecial() != u'>')
         ThrowXMLContentError("Invalid closing element syntax. '{0}'", name);
     YXMLAttributeList none;
@@ -75,8 +108,7 @@ bool YXMLParser::ReadClosingTag() {
 }
 
 bool YXMLParser::ReadStartTag() {
-    YString name;
-    m_tokenizer.ReadToken(name);
+    const YString& name = ReadName(m_elementNames, m_spareElementName).name;
     if (name.IsEmpty()) ThrowXMLContentError("No element name found. '{0}'", " ");
     YXMLAttributeList attributes;
     bool closing = false;
@@ -97,9 +129,8 @@ bool YXMLParser::ReadStartTag() {
         if (YXMLTokenizer::IsSpecial(c))
             ThrowXMLContentError("Special character found where attribute was expected. '{0}'",
                                  OneCharacter(static_cast<char16_t>(c)));
-        YString attributeName;
-        m_tokenizer.ReadToken(attributeName);
-        if (attributeName.GetLength() == 1 && attributeName.GetAt(0) == u'?') {
+        const YXMLNameCache::Entry& attributeName = ReadName(m_attributeNames, m_spareAttributeName);
+        if (attributeName.name.GetLength() == 1 && attributeName.name.GetAt(0) == u'?') {
             const char16_t next = m_tokenizer.ReadSpecial();
             if (next != u'>') ThrowXMLContentError("Invalid special element sequence. '{0}'", Shown(next));
             closing = true;
@@ -112,7 +143,7 @@ bool YXMLParser::ReadStartTag() {
                 YFormatter("Invalid file contents. The document has more than {0} elements.")
                     .AddInteger(m_maxAttributes),
                 256);
-        ReadAttribute(attributes, attributeName);
+        ReadAttribute(attributes, attributeName.key);
     }
     if (name.GetAt(0) == u'?') {
         // A declaration sends no event; only its encoding counts.
@@ -122,7 +153,7 @@ bool YXMLParser::ReadStartTag() {
     return m_callbacks.OnElement(name, attributes, closing);
 }
 
-void YXMLParser::ReadAttribute(YXMLAttributeList& attributes, const YString& name) {
+void YXMLParser::ReadAttribute(YXMLAttributeList& attributes, const YHashedString& key) {
     const int32_t equals = m_tokenizer.PeekNonBlank();
     if (equals != u'=') {
         const char16_t shown = YXMLTokenizer::IsSpecial(equals) ? static_cast<char16_t>(equals) : 0;
@@ -139,10 +170,15 @@ void YXMLParser::ReadAttribute(YXMLAttributeList& attributes, const YString& nam
         if (YXMLTokenizer::IsSpecial(c)) m_tokenizer.SkipCharacter();
         m_tokenizer.ReadToken(value);
     }
-    m_entities.Unescape(value, value);
-    YVariant text;
-    text.SetText(value);
-    attributes.Append(YXMLAttributeNode::Create(YHashedString(name), text));
+    Unescape(value);
+    YXMLAttributeNode* node = YXMLAttributeNode::CreateEmpty(key);
+    try {
+        node->GetValue().SetText(value);
+    } catch (...) {
+        YXMLAttributeNode::Destroy(node);
+        throw;
+    }
+    attributes.Append(node);
 }
 
 void YXMLParser::ApplyEncoding(const YXMLAttributeList& attributes) {

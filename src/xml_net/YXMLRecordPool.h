@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/YLockGuard.h"
-
+#include <atomic>
 #include <cstdint>
 
 // The source of fixed-size records for document elements. Documents hold thousands of items and
-// attributes, so records are carved from 1 MiB blocks that are never given back, and a freed
-// record goes on a free list (linked through its first word) to be reused last in, first out:
-// one short locked list operation instead of a heap call per element.
+// attributes, so records are carved from 1 MiB blocks (two to a huge page) that are never given
+// back, and a freed record goes on a free list (linked through its first word) to be reused last
+// in, first out: one short locked list operation instead of a heap call per element.
 //
 // A record is raw storage: the caller builds the object in it after Allocate and destroys the
 // object before Free.
@@ -40,13 +39,30 @@ private:
         Block* previous;
     };
 
+    // Held for a handful of instructions at a time, so a waiting thread spins (yielding after a
+    // while) instead of sleeping; a whole document costs a million of these.
+    class SpinGuard {
+    public:
+        explicit SpinGuard(std::atomic<bool>& busy);
+        ~SpinGuard() { m_busy.store(false, std::memory_order_release); }
+        SpinGuard(const SpinGuard&) = delete;
+        SpinGuard& operator=(const SpinGuard&) = delete;
+
+    private:
+        std::atomic<bool>& m_busy;
+    };
+
+    // Memory for the next block: the spare half of the last huge page, else a new huge page.
+    void* TakeBlockMemory();
+
     int32_t m_recordSize;
     Block* m_blocks = nullptr;
+    void* m_spareBlock = nullptr; // the unused half of the last huge page taken
     unsigned char* m_carve = nullptr;
     // Block start + block size - record size + 1: a record is cut only while it fits wholly.
     unsigned char* m_carveLimit = nullptr;
     FreeRecord* m_free = nullptr;
-    mutable YCriticalSection m_lock;
+    mutable std::atomic<bool> m_busy{false};
 };
 
 // Both program-wide pools have the same form.

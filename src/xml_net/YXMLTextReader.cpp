@@ -69,6 +69,8 @@ bool YXMLDocumentBuilder::OnElement(const YString& name, YXMLAttributeList& attr
 }
 
 bool YXMLDocumentBuilder::OnText(const YString& text) {
+    // The white space between the tags of an indented document comes as one blank.
+    if (text.GetLength() == 1 && text.GetAt(0) == u' ') return false;
     YString trimmed(text);
     trimmed.TrimLeft();
     trimmed.TrimRight();

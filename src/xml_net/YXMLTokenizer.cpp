@@ -4,27 +4,9 @@
 #include "core/format/YFormatter.h"
 #include "xml_net/YTextStreamReader.h"
 
+#include <algorithm>
+
 namespace {
-
-// Adds characters to a text in chunks, as the tokenizer's texts grow one character at a time.
-class YCharacterSink {
-public:
-    explicit YCharacterSink(YString& target) : m_target(target) {}
-    void Add(char16_t c) {
-        if (m_count == kCapacity) Flush();
-        m_chunk[m_count++] = c;
-    }
-    void Flush() {
-        m_target.Append(m_chunk, m_count);
-        m_count = 0;
-    }
-
-private:
-    static constexpr int32_t kCapacity = 256;
-    YString& m_target;
-    char16_t m_chunk[kCapacity];
-    int32_t m_count = 0;
-};
 
 constexpr const char* kContentErrorPrefix = "Invalid file contents. ";
 
@@ -56,8 +38,9 @@ void YXMLTokenizer::TakeLine() {
 }
 
 bool YXMLTokenizer::LoadNextLine() {
-    if (!m_source || !m_source->ReadLine(m_line)) return false;
-    TakeLine();
+    if (!m_source || !m_source->ReadLineUnits(m_chars, m_length)) return false;
+    m_position = 0;
+    m_needLine = false;
     return true;
 }
 
@@ -89,22 +72,32 @@ void YXMLTokenizer::SkipCharacter() {
 }
 
 void YXMLTokenizer::ReadToken(YString& out) {
+    const char16_t* chars;
+    int32_t length;
+    ReadTokenUnits(chars, length);
+    out = YString(chars, length);
+}
+
+void YXMLTokenizer::ReadTokenUnits(const char16_t*& chars, int32_t& length) {
     const int32_t c = SkipBlanks();
     if (c == kEndOfInput) {
-        out = YString();
+        chars = nullptr;
+        length = 0;
         return;
     }
-    if (IsSpecial(c)) {
-        const char16_t special = static_cast<char16_t>(c);
-        out = YString(&special, 1);
-        return;
-    }
+    // Not at a line end here: that reads as white space and was skipped.
     const int32_t start = m_position;
+    chars = m_chars + start;
+    if (IsSpecial(c)) {
+        length = 1;
+        return;
+    }
     int32_t end = start;
     while (end < m_length && !IsBlank(m_chars[end]) && !IsSpecial(m_chars[end])) ++end;
-    out = YString(m_chars + start, end - start);
+    length = end - start;
     m_position = end;
-    // A white-space end is part of the token, a special one starts the next.
+    // A white-space end is part of the token, a special one starts the next. Neither step reads
+    // another line, so the characters stay where they are.
     if (!IsSpecial(Peek())) Consume();
 }
 
@@ -116,29 +109,38 @@ char16_t YXMLTokenizer::ReadSpecial() {
 }
 
 void YXMLTokenizer::ReadCollapsed(YString& out, char16_t terminator, bool requireTerminator) {
-    YString result;
-    YCharacterSink sink(result);
+    // Each line is scanned in place; the end of a line reads as white space (a 0, which no caller
+    // uses as a terminator).
+    m_scratch.clear();
     bool blank = false;
     bool terminated = false;
-    for (;;) {
-        const int32_t c = Peek();
-        if (c == kEndOfInput) break;
-        Consume();
-        if (c == terminator) {
+    while (!terminated && Peek() != kEndOfInput) {
+        int32_t i = m_position;
+        while (i < m_length) {
+            const char16_t c = m_chars[i++];
+            if (c == terminator) {
+                terminated = true;
+                break;
+            }
+            if (IsBlank(c)) {
+                blank = true;
+                continue;
+            }
+            if (blank) m_scratch.push_back(u' ');
+            blank = false;
+            m_scratch.push_back(c);
+        }
+        m_position = i;
+        if (terminated) break;
+        if (terminator == 0) {
             terminated = true;
-            break;
-        }
-        if (IsBlank(c)) {
+        } else {
             blank = true;
-            continue;
         }
-        if (blank) sink.Add(u' ');
-        blank = false;
-        sink.Add(static_cast<char16_t>(c));
+        m_needLine = true; // the line end is consumed
     }
-    if (blank) sink.Add(u' ');
-    sink.Flush();
-    out = std::move(result);
+    if (blank) m_scratch.push_back(u' ');
+    out = YString(m_scratch.data(), static_cast<int32_t>(m_scratch.size()));
     if (requireTerminator && !terminated) ThrowXMLContentError("No ending delimiter found.");
 }
 
@@ -155,23 +157,25 @@ void YXMLTokenizer::ReadUntilCharacter(YString& out, char16_t delimiter, bool co
         ReadCollapsed(out, delimiter, true);
         return;
     }
-    YString result;
-    YCharacterSink sink(result);
+    // Raw: the line ends vanish, each line's part is taken in one piece.
+    m_scratch.clear();
     for (;;) {
-        const int32_t c = Peek();
-        if (c == kEndOfInput) {
-            sink.Flush();
-            out = std::move(result);
+        if (Peek() == kEndOfInput) {
+            out = YString(m_scratch.data(), static_cast<int32_t>(m_scratch.size()));
             ThrowXMLContentError("No ending delimiter found.");
         }
-        const bool lineEnd = AtLineEnd();
-        Consume();
-        if (lineEnd) continue;
-        if (c == delimiter) break;
-        sink.Add(static_cast<char16_t>(c));
+        const char16_t* start = m_chars + m_position;
+        const char16_t* end = m_chars + m_length;
+        const char16_t* found = std::find(start, end, delimiter);
+        m_scratch.append(start, found);
+        if (found != end) {
+            m_position = static_cast<int32_t>(found - m_chars) + 1;
+            break;
+        }
+        m_position = m_length;
+        m_needLine = true;
     }
-    sink.Flush();
-    out = std::move(result);
+    out = YString(m_scratch.data(), static_cast<int32_t>(m_scratch.size()));
 }
 
 void YXMLTokenizer::ReadUntilSequence(YString& out, const YString& delimiter) {

@@ -4,6 +4,7 @@
 #include "xml_net/Forward.h"
 
 #include <cstdint>
+#include <string>
 
 // Throws the YException (code 256) of malformed XML text: "Invalid file contents. " and the
 // message, whose "{0}" is filled with the detail when one is given.
@@ -42,6 +43,9 @@ public:
     // input; otherwise the run of word characters, of which a white-space end is consumed and a
     // special end left. Empty at the end of the input.
     void ReadToken(YString& out);
+    // The same token as characters in place, valid until the next operation (none at the end of
+    // the input: null and 0).
+    void ReadTokenUnits(const char16_t*& chars, int32_t& length);
     // Skips white space; consumes and returns a special character. Anything else (also the end of
     // the input) gives 0 and is left.
     char16_t ReadSpecial();
@@ -83,4 +87,5 @@ private:
     int32_t m_position = 0;
     bool m_needLine = true; // the current line, its end included, has been consumed
     bool m_end = false;
+    std::u16string m_scratch; // the text being gathered, kept for its room
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -140,6 +141,71 @@ TEST(YStringHashMap, ManyKeysAreFoundAndIteratedBucketByBucket) {
         ++visited;
     });
     EXPECT_EQ(visited, map.GetCount());
+}
+
+// Entries of one key keep their order while the map splits its buckets under them, and a key
+// added again after the split is found beside them.
+TEST(YStringHashMap, GrowingKeepsTheOrderOfEqualKeys) {
+    YStringHashMap<int32_t> map;
+    for (int32_t value : {1, 2, 3}) map.Add("Same", value);
+    auto sameValues = [&map] {
+        std::vector<int32_t> values;
+        map.ForEach([&](const YString& key, int32_t& value) {
+            if (key.CompareNoCase("same") == 0) values.push_back(value);
+        });
+        return values;
+    };
+    const std::vector<int32_t> before = sameValues();
+    for (int32_t i = 0; i < 1000; ++i) map.Add(Name("Other" + std::to_string(i)), i);
+    EXPECT_GT(map.GetTable().GetStorageBucketCount(), 32);
+    EXPECT_EQ(map.GetTable().GetBucketCount(), 32);
+    EXPECT_EQ(sameValues(), before);
+    map.Add("SAME", 4);
+    std::vector<int32_t> after = sameValues();
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_NE(map.Lookup("same"), nullptr);
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, (std::vector<int32_t>{1, 2, 3, 4}));
+}
+
+// A large cache keeps finding every object as it grows, and owns each exactly once.
+TEST(YPointerMap, ManyEntriesAreFoundAsTheMapGrows) {
+    int32_t deletions = 0;
+    {
+        YPointerMap<Counted> map;
+        std::mt19937_64 random(23);
+        std::vector<int64_t> keys;
+        for (int32_t i = 0; i < 20000; ++i) {
+            // Addresses and packed identifiers: multiples of a power of two, and random words.
+            const int64_t key = i % 2 ? static_cast<int64_t>(random()) : int64_t{i} * 64;
+            keys.push_back(key);
+            map.Insert(key, new Counted(&deletions, i));
+            if (i % 997 == 0) {
+                for (int32_t k = 0; k <= i; k += 101) ASSERT_EQ(map.Find(keys[k])->GetId(), k) << i;
+            }
+        }
+        EXPECT_GE(map.GetTable().GetStorageBucketCount() * 2, map.GetCount());
+        for (int32_t k = 0; k < 20000; ++k) ASSERT_EQ(map.Find(keys[k])->GetId(), k);
+        EXPECT_EQ(map.Find(1), nullptr);
+        int32_t visited = 0;
+        int64_t lastBucket = -1;
+        int64_t lastKey = 0;
+        map.ForEach([&](int64_t key, Counted*) {
+            // Iteration stays as 32 buckets, each in signed key order.
+            const uint32_t w = static_cast<uint32_t>(key);
+            const int64_t bucket = (w ^ (w >> 7)) & 31u;
+            ASSERT_GE(bucket, lastBucket);
+            if (bucket == lastBucket) {
+                ASSERT_LE(lastKey, key);
+            }
+            lastBucket = bucket;
+            lastKey = key;
+            ++visited;
+        });
+        EXPECT_EQ(visited, 20000);
+        EXPECT_EQ(deletions, 0);
+    }
+    EXPECT_EQ(deletions, 20000);
 }
 
 TEST(YStringObjectMap, ClearDeletesEachObjectOnceRemoveAllNone) {

@@ -1,6 +1,7 @@
 #include "system/YMD5Stream.h"
 
 #include "core/YException.h"
+#include "system/YFileStream.h"
 #include "CompressionTestSupport.h"
 #include "StreamTestSupport.h"
 
@@ -83,6 +84,32 @@ TEST(YMD5Stream, AgreesWithMd5sumForAnyPieceSizes) {
         EXPECT_EQ(DigestInPieces(bytes, pieces), expected);
         EXPECT_EQ(DigestInPieces(bytes, {size}), expected);
     }
+}
+
+// A file is digested from the stream's position on, across several read pieces and a last short
+// one, and a source that hands out a few bytes at a time gives the same digest.
+TEST(YMD5Stream, WriteFromStreamDigestsTheRestOfTheSource) {
+    if (!HasTool("md5sum")) GTEST_SKIP() << "md5sum is absent";
+    const std::vector<uint8_t> bytes = NoisyBytes(3 * 131072 + 4099, 7);
+    const ScopedTempFile file(bytes);
+    const std::vector<uint8_t> rest(bytes.begin() + 10, bytes.end());
+    const auto line = RunToolOn("md5sum {}", rest);
+    ASSERT_TRUE(line && line->size() >= 32);
+    std::string expected(line->begin(), line->begin() + 32);
+    for (char& ch : expected) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+
+    YFileStream stream(YString::FromCString(file.Path().c_str()), YFileStream::kRead);
+    stream.Seek(10, YStream::kFromStart);
+    YMD5Stream md5;
+    EXPECT_EQ(md5.WriteFromStream(stream), static_cast<int64_t>(rest.size()));
+    md5.Finish();
+    EXPECT_EQ(DigestOf(md5), expected);
+
+    YTrickleStream trickle(rest, 1000);
+    YMD5Stream again;
+    EXPECT_EQ(again.WriteFromStream(trickle), static_cast<int64_t>(rest.size()));
+    again.Finish();
+    EXPECT_EQ(DigestOf(again), expected);
 }
 
 TEST(YMD5Stream, ResetStartsAnotherMessage) {

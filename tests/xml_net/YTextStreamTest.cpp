@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,62 @@ TEST(YTextStreamReader, AnotherCodecDecodesTheBytesAfterTheCurrentLine) {
     reader.SetCodec(YCodec::FindByName("windows-1252"));
     ASSERT_TRUE(reader.ReadLine(line));
     EXPECT_EQ(Text(line), u"\u00e9"); // already in the buffer, decoded by the new codec
+}
+
+// The document reader takes its lines in place; they must be the lines that ReadLine gives, for
+// any bytes (line ends, carriage returns, zero bytes, broken, overlong and four-byte sequences,
+// sequences cut by a line end or by the end) wherever the buffer's refills cut them, and across a
+// change of codec.
+TEST(YTextStreamReader, LinesInPlaceAreTheLinesOfReadLine) {
+    static const char* const kPieces[] = {"plain ascii text ",
+                                          "\n",
+                                          "\r\n",
+                                          "\r",
+                                          "" /* a zero byte */,
+                                          "\xc3\xa9",
+                                          "\xe4\xb8\xad",
+                                          "\xf0\x9f\x8e\xb5",
+                                          "\xef\xbb\xbf",
+                                          "\xc3",
+                                          "\xe4\xb8",
+                                          "\x80",
+                                          "\xc0\x80",
+                                          "\xed\xa0\x80",
+                                          "\xf8",
+                                          "\t\t<tag a=\"1\"/>",
+                                          "0123456789abcdef0123456789abcdef"};
+    std::mt19937 random(99);
+    for (int32_t round = 0; round < 40; ++round) {
+        std::string text;
+        for (int32_t i = 0; i < 60; ++i) {
+            const char* piece = kPieces[random() % std::size(kPieces)];
+            text += piece[0] ? std::string(piece) : std::string(1, '\0');
+        }
+        const std::vector<uint8_t> bytes = Bytes(text);
+        const int32_t switchAt = round % 4 == 0 ? 3 : -1; // some rounds change to a code page there
+        for (int32_t capacity : {1, 2, 3, 5, 8, 13, 1024}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", capacity " << capacity);
+            // Short pieces from the source, and whole buffers.
+            const int64_t piece = capacity < 13 ? 7 : 4096;
+            YTrickleStream first(bytes, piece);
+            YTrickleStream second(bytes, piece);
+            YTextStreamReader lines(&first, YCodec::FindByName("utf-8"), capacity);
+            YTextStreamReader inPlace(&second, YCodec::FindByName("utf-8"), capacity);
+            YString line;
+            for (int32_t index = 0;; ++index) {
+                if (index == switchAt) {
+                    lines.SetCodec(YCodec::FindByName("windows-1252"));
+                    inPlace.SetCodec(YCodec::FindByName("windows-1252"));
+                }
+                const bool more = lines.ReadLine(line);
+                const char16_t* chars = nullptr;
+                int32_t length = -1;
+                ASSERT_EQ(inPlace.ReadLineUnits(chars, length), more) << index;
+                if (!more) break;
+                ASSERT_EQ(std::u16string(chars, static_cast<std::size_t>(length)), Text(line)) << index;
+            }
+        }
+    }
 }
 
 TEST(YTextStreamWriter, SendsFullBuffersAndTheRestWhenFlushedOrEnded) {

@@ -156,6 +156,49 @@ TEST(YXMLBinary, ReaderKeepsWhatTheRecordsSay) {
     EXPECT_EQ(Utf8(item.GetAttributes().GetFirst()->GetName()), "\xC3\xA9t\xC3\xA9");
 }
 
+// Names repeat in real documents and the reader keeps the ones it has met: every repetition must
+// still read as its own bytes say, with more distinct names than are kept, names alike in length
+// and ends, the same bytes as an item name (blanks kept) and as an attribute name (blanks go),
+// and names one byte per character.
+TEST(YXMLBinary, RepeatedNamesReadAsTheirOwnBytes) {
+    Bytes records;
+    std::string expected;
+    auto name = [&](char command, const std::string& text) {
+        records.push_back(static_cast<uint8_t>(command));
+        records.insert(records.end(), text.begin(), text.end());
+        records.push_back(0);
+    };
+    name('X', "Root");
+    expected = "Root(";
+    const std::string alike[] = {"ab_x_yz", "ab_q_yz", "ab_xyz", "a b",
+                                 "a\xE9"
+                                 "b"};
+    const std::string alikeRead[] = {"ab_x_yz", "ab_q_yz", "ab_xyz", "ab",
+                                     "a\xC3\xA9"
+                                     "b"};
+    for (int32_t round = 0; round < 3; ++round) {
+        for (int32_t i = 0; i < 40; ++i) {
+            const std::string item = i % 7 == 0 ? "a b" : "N" + std::to_string((i * 7 + round) % 40);
+            name('X', item);
+            expected += item + "[";
+            for (int32_t a = 0; a < 5; ++a) {
+                const int32_t which = (a + i + round) % 5;
+                name('A', alike[which]);
+                records.push_back('1');
+                records.push_back(static_cast<uint8_t>(which));
+                expected += alikeRead[which] + "=3:" + std::to_string(which) + (a < 4 ? "," : "]");
+            }
+            records.push_back('/');
+            expected += ",";
+        }
+    }
+    expected.back() = ')';
+    records.push_back('~');
+    YXMLItem item;
+    Decode(item, records);
+    EXPECT_EQ(Describe(item), expected);
+}
+
 TEST(YXMLBinary, CorruptOrTruncatedDocumentsFailWithTheContentCode) {
     YXMLItem rich("root");
     rich.SetAttribute("text", TextValue(u"\u0100bc"));
@@ -217,6 +260,22 @@ TEST(YXMLBinary, ZeroCharactersCannotBreakTheRecords) {
     const Bytes bytes = Saved(item);
     Decode(back, Bytes(bytes.begin() + 4, bytes.end()));
     EXPECT_EQ(Describe(back), "na[k=6:a]=6:v(child)");
+}
+
+// YBX in a memory stream is read where it lies: from the stream's position, to the end of the
+// stream (which is consumed as a gathering read would consume it).
+TEST(YXMLBinary, DocumentsInAMemoryStreamReadInPlaceFromThePosition) {
+    YXMLItem item("top");
+    item.SetAttribute("a", TextValue("five"));
+    item.AppendSubItem("child").GetValue().SetText("text");
+    const Bytes all = Concat(AsBytes("prefix"), Concat(Saved(item), AsBytes("after")));
+    YMemoryStream stream;
+    stream.AttachBuffer(all.data(), static_cast<int64_t>(all.size()));
+    stream.Seek(6, YStream::kFromStart);
+    YXMLItem back;
+    back.ReadBinary(stream);
+    EXPECT_EQ(Describe(back), Describe(item));
+    EXPECT_EQ(stream.GetPosition(), static_cast<int64_t>(all.size()));
 }
 
 TEST(YXMLBinary, LongNamesComeBackWhole) {

@@ -86,6 +86,32 @@ TEST(YXMLTextReader, LenientDocumentsLoadAsTheReaderReadsThem) {
     for (const auto& c : cases) EXPECT_EQ(Loaded(c.document), c.tree) << c.document;
 }
 
+// The reader keeps the names it has met; each repetition must still read as spelled: more
+// distinct names than are kept, names alike at both ends, a name used for elements and for
+// attributes, names outside ASCII, a closing tag that must match its own start tag's name.
+TEST(YXMLTextReader, RepeatedNamesReadAsSpelled) {
+    const std::string alike[] = {"ab_x_yz", "ab_q_yz", "ab_xyz", "N3", "\xc3\xa9t\xc3\xa9"};
+    std::string text = "<Root>";
+    std::string expected = "Root(";
+    for (int32_t round = 0; round < 3; ++round) {
+        for (int32_t i = 0; i < 40; ++i) {
+            const std::string name = i % 9 == 0 ? alike[i % 5] : "N" + std::to_string((i * 7 + round) % 40);
+            text += "<" + name;
+            expected += name + "[";
+            for (int32_t a = 0; a < 5; ++a) {
+                const int32_t which = (a + i + round) % 5;
+                text += " " + alike[which] + "=\"" + std::to_string(which) + "\"";
+                expected += alike[which] + "=6:" + std::to_string(which) + (a < 4 ? "," : "]");
+            }
+            text += i % 2 ? "/>" : "></" + name + ">";
+            expected += ",";
+        }
+    }
+    expected.back() = ')';
+    EXPECT_EQ(Loaded(text + "</Root>"), expected);
+    EXPECT_THROW(Loaded(text + "<ab_x_yz></ab_q_yz></Root>"), YException);
+}
+
 TEST(YXMLTextReader, LoadingReplacesTheItemsContentAndName) {
     YXMLItem item("old");
     item.SetAttribute(YHashedString("gone"), TextValue("1"));

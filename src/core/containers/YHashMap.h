@@ -2,8 +2,10 @@
 
 // The framework's hash maps: a table of (normally) 32 buckets made on the first insertion, each
 // bucket a small key-sorted array with room for four entries inside it, so a map of about a
-// hundred entries lives in the one allocation of its bucket table. Text keys match ignoring case
-// (the bucket hash folds 'A' to 'Z', the order inside a bucket also folds accents).
+// hundred entries lives in the one allocation of its bucket table. A map that takes more entries
+// splits its buckets for storage (see YHashTable) and still iterates as 32 buckets. Text keys
+// match ignoring case (the bucket hash folds 'A' to 'Z', the order inside a bucket also folds
+// accents).
 //
 // Insertion never looks for an equal key: adding a key twice stores two entries, and a look-up
 // then finds one of them. Callers that want one entry per key test first (or use Set).
@@ -19,6 +21,7 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace ymap {
 
@@ -57,7 +60,16 @@ template <class Value> struct YNumberKeyEntry {
 
 // The table shared by every map: buckets, bucket capacity, bucket count (0 before the first
 // insertion and after a clear), mask, entry count.
-template <class Entry, class Traits> class YHashTable {
+//
+// The bucket count is the map's outward shape: iteration walks that many buckets in index order,
+// each in key order. So that look-ups stay short however many entries a map takes, every one of
+// those buckets is split into 2^growth buckets of storage once the entries outnumber twice the
+// buckets: a key's storage bucket is its bucket (hash AND mask) followed by the next growth bits
+// of its hash. Iteration merges the pieces of a bucket back into key order, so a map that grew
+// walks its entries exactly as one that kept its buckets whole. A table made without Grows keeps
+// its buckets whole (a fixed set of entries laid out for its buckets, as the code pages' reverse
+// maps are).
+template <class Entry, class Traits, bool Grows = false> class YHashTable {
 public:
     using Key = typename Traits::Key;
     using Bucket = YSortedBucket<Entry, kBucketInlineEntries, typename Traits::Order>;
@@ -68,29 +80,59 @@ public:
 
     int32_t GetCount() const { return m_entryCount; }
     int32_t GetBucketCount() const { return m_bucketCount; }
+    // Buckets of storage: the bucket count times 2^growth.
+    int32_t GetStorageBucketCount() const { return m_bucketCount << m_growth; }
+    int32_t GetGrowth() const { return m_growth; }
     int32_t GetBucketCapacity() const { return m_bucketCapacity; }
+    // A bucket of storage by its index (the bucket itself while the map has not grown).
     const Bucket& GetBucket(int32_t index) const { return m_buckets[index]; }
 
     // An entry with an equal key, or null; a table without buckets allocates nothing here.
     Entry* Find(const Key& key) const {
         if (m_bucketCount <= 0) return nullptr;
-        Bucket& bucket = BucketOf(key);
+        Bucket& bucket = BucketOf(Traits::Hash(key));
         const int32_t index = bucket.Find(key);
         return index < 0 ? nullptr : &bucket[index];
     }
 
-    // Inserts in key order without looking for an equal key; makes the buckets when there are none.
+    // Inserts in key order without looking for an equal key; makes the buckets when there are none
+    // and splits them when the entries outnumber them twice.
     Entry& Insert(Entry entry) {
         if (m_bucketCount <= 0) MakeDefaultBuckets();
-        Bucket& bucket = BucketOf(entry.key);
+        if (Grows && m_entryCount >= 2 * GetStorageBucketCount() &&
+            GetStorageBucketCount() < kMaxStorageBuckets)
+            Grow();
+        Bucket& bucket = BucketOf(Traits::Hash(entry.key));
         const int32_t position = bucket.Insert(std::move(entry));
         ++m_entryCount;
         return bucket[position];
     }
 
-    // Buckets in index order, entries in bucket order.
+    // Buckets in index order, entries in bucket order (key order). A bucket split by growth is
+    // merged back into key order on the way, which takes a little memory; ForEachStored does not.
     template <class Visit> void ForEach(Visit&& visit) const {
-        for (int32_t b = 0; b < m_bucketCount; ++b)
+        if (m_growth == 0) {
+            ForEachStored(visit);
+            return;
+        }
+        const int32_t pieces = 1 << m_growth;
+        std::vector<Entry*> merged;
+        for (int32_t b = 0; b < m_bucketCount; ++b) {
+            merged.clear();
+            for (int32_t piece = 0; piece < pieces; ++piece)
+                for (Entry& entry : m_buckets[(b << m_growth) | piece]) merged.push_back(&entry);
+            std::stable_sort(merged.begin(), merged.end(), [](const Entry* first, const Entry* second) {
+                return typename Traits::Order()(first->key, second->key) < 0;
+            });
+            for (Entry* entry : merged) visit(*entry);
+        }
+    }
+
+    // Every entry in the order of storage: the same as ForEach until the map grows. Allocates
+    // nothing, so it serves where order does not matter and nothing may fail.
+    template <class Visit> void ForEachStored(Visit&& visit) const {
+        const int32_t count = GetStorageBucketCount();
+        for (int32_t b = 0; b < count; ++b)
             for (Entry& entry : m_buckets[b]) visit(entry);
     }
 
@@ -102,6 +144,8 @@ public:
             m_bucketCapacity = 0;
         }
         m_bucketCount = 0;
+        m_bucketBits = 0;
+        m_growth = 0;
         m_mask = 0;
         m_entryCount = 0;
     }
@@ -111,9 +155,15 @@ public:
     void SetBucketCount(int32_t count);
 
 private:
-    Bucket& BucketOf(const Key& key) const {
-        return m_buckets[static_cast<int32_t>(Traits::Hash(key) & static_cast<uint32_t>(m_mask))];
+    // 2^26 buckets of storage: far beyond any map of the program, and the hash keeps enough bits.
+    static constexpr int32_t kMaxStorageBuckets = 1 << 26;
+
+    int32_t StorageIndex(uint32_t hash) const {
+        const uint32_t bucket = hash & static_cast<uint32_t>(m_mask);
+        const uint32_t piece = (hash >> m_bucketBits) & ((1u << m_growth) - 1u);
+        return static_cast<int32_t>((bucket << m_growth) | piece);
     }
+    Bucket& BucketOf(uint32_t hash) const { return m_buckets[StorageIndex(hash)]; }
 
     void MakeDefaultBuckets() {
         // Every bucket is already empty: clearing empties them, and a table is never left with
@@ -123,30 +173,67 @@ private:
             m_bucketCapacity = kDefaultBucketCount;
         }
         m_bucketCount = kDefaultBucketCount;
+        m_bucketBits = std::countr_zero(static_cast<uint32_t>(kDefaultBucketCount));
+        m_growth = 0;
         m_mask = kDefaultBucketCount - 1;
     }
+
+    // Splits every bucket of storage in two. Everything that can fail (the new table, the room in
+    // each new bucket) is done before the first entry moves, so a failure leaves the map as it was.
+    void Grow();
 
     std::unique_ptr<Bucket[]> m_buckets;
     int32_t m_bucketCapacity = 0;
     int32_t m_bucketCount = 0;
     int32_t m_mask = 0;
     int32_t m_entryCount = 0;
+    int32_t m_bucketBits = 0; // log2 of the bucket count
+    int32_t m_growth = 0;     // each bucket is stored as 2^growth buckets
 };
 
-template <class Entry, class Traits> void YHashTable<Entry, Traits>::SetBucketCount(int32_t count) {
+template <class Entry, class Traits, bool Grows> void YHashTable<Entry, Traits, Grows>::Grow() {
+    const int32_t oldCount = GetStorageBucketCount();
+    const int32_t newCount = oldCount * 2;
+    const int32_t newGrowth = m_growth + 1;
+    auto buckets = std::make_unique<Bucket[]>(newCount);
+    auto indexIn = [&](const Entry& entry) {
+        const uint32_t hash = Traits::Hash(entry.key);
+        const uint32_t bucket = hash & static_cast<uint32_t>(m_mask);
+        const uint32_t piece = (hash >> m_bucketBits) & ((1u << newGrowth) - 1u);
+        return static_cast<int32_t>((bucket << newGrowth) | piece);
+    };
+    {
+        std::vector<int32_t> counts(static_cast<std::size_t>(newCount), 0);
+        ForEachStored([&](const Entry& entry) { ++counts[static_cast<std::size_t>(indexIn(entry))]; });
+        for (int32_t b = 0; b < newCount; ++b) buckets[b].Reserve(counts[static_cast<std::size_t>(b)]);
+    }
+    // Each new bucket is filled from one old bucket, in that bucket's order.
+    for (int32_t b = 0; b < oldCount; ++b) {
+        for (Entry& entry : m_buckets[b]) buckets[indexIn(entry)].AppendInOrder(std::move(entry));
+        m_buckets[b].Clear();
+    }
+    m_buckets = std::move(buckets);
+    m_bucketCapacity = newCount;
+    m_growth = newGrowth;
+}
+
+template <class Entry, class Traits, bool Grows>
+void YHashTable<Entry, Traits, Grows>::SetBucketCount(int32_t count) {
     count = count > 2 ? static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(std::min(count, 1 << 30))))
                       : std::max(count, 1);
-    if (count == m_bucketCount && count == m_bucketCapacity) return;
+    if (count == m_bucketCount && m_growth == 0 && count == m_bucketCapacity) return;
     // The entries are copied into the new table and the old one dropped only once all are in,
     // so a failed allocation leaves the map as it was.
     auto buckets = std::make_unique<Bucket[]>(count);
     const uint32_t mask = static_cast<uint32_t>(count - 1);
-    ForEach([&](const Entry& entry) {
+    ForEachStored([&](const Entry& entry) {
         buckets[static_cast<int32_t>(Traits::Hash(entry.key) & mask)].Insert(entry);
     });
     m_buckets = std::move(buckets);
     m_bucketCapacity = count;
     m_bucketCount = count;
+    m_bucketBits = std::countr_zero(static_cast<uint32_t>(count));
+    m_growth = 0;
     m_mask = count - 1;
 }
 
@@ -180,8 +267,13 @@ public:
     template <class Visit> void ForEach(Visit&& visit) const {
         m_table.ForEach([&](Entry& entry) { visit(static_cast<const YString&>(entry.key), entry.value); });
     }
+    // The same in the order of storage, allocating nothing (see YHashTable::ForEachStored).
+    template <class Visit> void ForEachStored(Visit&& visit) const {
+        m_table.ForEachStored(
+            [&](Entry& entry) { visit(static_cast<const YString&>(entry.key), entry.value); });
+    }
 
-    const ymap::YHashTable<ymap::YTextKeyEntry<Value>, ymap::YTextKeyTraits>& GetTable() const {
+    const ymap::YHashTable<ymap::YTextKeyEntry<Value>, ymap::YTextKeyTraits, true>& GetTable() const {
         return m_table;
     }
 
@@ -189,7 +281,7 @@ private:
     using Entry = ymap::YTextKeyEntry<Value>;
     static Value* ValueOf(Entry* entry) { return entry ? &entry->value : nullptr; }
 
-    ymap::YHashTable<Entry, ymap::YTextKeyTraits> m_table;
+    ymap::YHashTable<Entry, ymap::YTextKeyTraits, true> m_table;
 };
 
 // A text key to an object pointer. An owning map deletes its objects through their virtual
@@ -218,7 +310,7 @@ public:
     void Clear(bool keepObjects = false, bool freeTable = false) noexcept
         requires(Ownership == YMapOwnership::Owned) {
         if (!keepObjects)
-            this->ForEach([](const YString&, Object*& object) {
+            this->ForEachStored([](const YString&, Object*& object) {
                 delete object;
                 object = nullptr;
             });
@@ -247,7 +339,7 @@ public:
 
 private:
     using Entry = ymap::YTextKeyEntry<YString>;
-    ymap::YHashTable<Entry, ymap::YTextKeyTraits> m_table;
+    ymap::YHashTable<Entry, ymap::YTextKeyTraits, true> m_table;
 };
 
 // A signed 64-bit key to an owned object (icon and drawing caches).
@@ -272,7 +364,7 @@ public:
     // table is freed too.
     void Clear(bool keepObjects = false, bool freeTable = false) noexcept {
         if (!keepObjects)
-            m_table.ForEach([](Entry& entry) {
+            m_table.ForEachStored([](Entry& entry) {
                 delete entry.value;
                 entry.value = nullptr;
             });
@@ -286,11 +378,11 @@ public:
         m_table.ForEach([&](Entry& entry) { visit(entry.key, entry.value); });
     }
 
-    const ymap::YHashTable<ymap::YNumberKeyEntry<Object*>, ymap::YNumberKeyTraits>& GetTable() const {
+    const ymap::YHashTable<ymap::YNumberKeyEntry<Object*>, ymap::YNumberKeyTraits, true>& GetTable() const {
         return m_table;
     }
 
 private:
     using Entry = ymap::YNumberKeyEntry<Object*>;
-    ymap::YHashTable<Entry, ymap::YNumberKeyTraits> m_table;
+    ymap::YHashTable<Entry, ymap::YNumberKeyTraits, true> m_table;
 };

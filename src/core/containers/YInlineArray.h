@@ -287,6 +287,11 @@ public:
         ::new (static_cast<void*>(this->OpenSlot(position))) Entry(std::move(entry));
         return position;
     }
+    // Appends an entry whose key is not below any key in the bucket, as a bucket being refilled
+    // from one already in order is; entries of equal keys keep the order they are appended in.
+    void AppendInOrder(Entry&& entry) {
+        ::new (static_cast<void*>(this->OpenSlot(this->GetCount()))) Entry(std::move(entry));
+    }
     // The index of an entry with this key (any one of equal entries), or -1.
     int32_t Find(const Key& key) const;
 

@@ -112,18 +112,18 @@ int64_t LengthOfTerminatedText(const YBuffer& data, int64_t position) {
     return static_cast<const uint8_t*>(zero) - (data.GetData() + position);
 }
 
-YString WidenLatin1(const uint8_t* bytes, int64_t length) {
-    YString text;
+// The text of Latin-1 bytes, one character per byte, built in the text type that keeps it (a
+// stored value goes straight into the variant's own text, without a text in between).
+template <class Text> void WidenLatin1Into(Text& text, const uint8_t* bytes, int64_t length) {
     if (length <= 0) {
         // Texts read back are always UTF-16, also the empty one.
         text.Reserve(0);
-        return text;
+        return;
     }
     if (length >= INT32_MAX) throw YException("Data range not available.", 0);
     text.Reserve(static_cast<int32_t>(length));
     ytext::Widen(text.GetWritableText(), reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length));
     text.SetLength(static_cast<int32_t>(length));
-    return text;
 }
 
 } // namespace
@@ -171,7 +171,10 @@ int64_t YVariant::ReadBinaryValue(const YBuffer& data, int64_t position) {
     case kLetterDouble: return readNumber(kDouble, ReadValue<double>(data, payload));
     case kLetterLatin1: {
         const int64_t length = LengthOfTerminatedText(data, payload);
-        SetText(WidenLatin1(data.GetData() + payload, length));
+        YShortString text;
+        WidenLatin1Into(text, data.GetData() + payload, length);
+        Clear();
+        m_text = std::move(text);
         return payload + length + 1;
     }
     case kLetterUTF8: {
