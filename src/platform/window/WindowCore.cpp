@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <type_traits>
 
 namespace platform::window {
 
@@ -146,6 +147,21 @@ std::shared_ptr<ThreadQueue> QueueOf(Core& core, uint64_t thread) {
 WindowRecord* Find(Core& core, Handle window) {
     auto it = core.windows.find(window);
     return it == core.windows.end() ? nullptr : &it->second;
+}
+
+// One field of a window's record under the table lock; the fallback stands for a window that is gone.
+template <class Field>
+Field ReadField(Handle window, Field WindowRecord::*field, std::type_identity_t<Field> fallback) {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    const WindowRecord* record = Find(core, window);
+    return record ? record->*field : fallback;
+}
+
+template <class Field, class Value> void WriteField(Handle window, Field WindowRecord::*field, Value value) {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    if (WindowRecord* record = Find(core, window)) record->*field = value;
 }
 
 Rect ScreenRectLocked(Core& core, Handle window) {
@@ -466,59 +482,21 @@ bool IsWindow(Handle window) {
     return Find(core, window) != nullptr;
 }
 
-std::string GetClassName(Handle window) {
-    Core& core = TheCore();
-    std::lock_guard lock(core.mutex);
-    const WindowRecord* record = Find(core, window);
-    return record ? record->className : std::string();
-}
+std::string GetClassName(Handle window) { return ReadField(window, &WindowRecord::className, std::string()); }
 
-int64_t GetUserData(Handle window) {
-    Core& core = TheCore();
-    std::lock_guard lock(core.mutex);
-    const WindowRecord* record = Find(core, window);
-    return record ? record->userData : 0;
-}
+int64_t GetUserData(Handle window) { return ReadField(window, &WindowRecord::userData, 0); }
 
-void SetUserData(Handle window, int64_t value) {
-    Core& core = TheCore();
-    std::lock_guard lock(core.mutex);
-    if (WindowRecord* record = Find(core, window)) record->userData = value;
-}
+void SetUserData(Handle window, int64_t value) { WriteField(window, &WindowRecord::userData, value); }
 
-Procedure GetWindowProcedure(Handle window) {
-    Core& core = TheCore();
-    std::lock_guard lock(core.mutex);
-    const WindowRecord* record = Find(core, window);
-    return record ? record->procedure : nullptr;
-}
+Procedure GetWindowProcedure(Handle window) { return ReadField(window, &WindowRecord::procedure, nullptr); }
 
-uint32_t GetWindowStyle(Handle window) {
-    Core& core = TheCore();
-    std::lock_guard lock(core.mutex);
-    const WindowRecord* record = Find(core, window);
-    return record ? record->style : 0;
-}
+uint32_t GetWindowStyle(Handle window) { return ReadField(window, &WindowRecord::style, 0); }
 
-void SetWindowStyle(Handle window, uint32_t style) {
-    Core& core = TheCore();
-    std::lock_guard lock(core.mutex);
-    if (WindowRecord* record = Find(core, window)) record->style = style;
-}
+void SetWindowStyle(Handle window, uint32_t style) { WriteField(window, &WindowRecord::style, style); }
 
-uint32_t GetWindowExStyle(Handle window) {
-    Core& core = TheCore();
-    std::lock_guard lock(core.mutex);
-    const WindowRecord* record = Find(core, window);
-    return record ? record->exStyle : 0;
-}
+uint32_t GetWindowExStyle(Handle window) { return ReadField(window, &WindowRecord::exStyle, 0); }
 
-std::string GetWindowTitle(Handle window) {
-    Core& core = TheCore();
-    std::lock_guard lock(core.mutex);
-    const WindowRecord* record = Find(core, window);
-    return record ? record->title : std::string();
-}
+std::string GetWindowTitle(Handle window) { return ReadField(window, &WindowRecord::title, std::string()); }
 
 void SetWindowTitle(Handle window, const std::string& title) {
     Core& core = TheCore();
@@ -690,12 +668,7 @@ Handle SetParent(Handle window, Handle parent, bool* failed) {
     return previous;
 }
 
-Handle GetParent(Handle window) {
-    Core& core = TheCore();
-    std::lock_guard lock(core.mutex);
-    const WindowRecord* record = Find(core, window);
-    return record ? record->parent : 0;
-}
+Handle GetParent(Handle window) { return ReadField(window, &WindowRecord::parent, 0); }
 
 Point ScreenToClient(Handle window, Point screen) {
     Core& core = TheCore();
@@ -716,12 +689,7 @@ Handle WindowFromPoint(Point screen) {
     return WindowAtLocked(core, screen);
 }
 
-uint64_t GetWindowThread(Handle window) {
-    Core& core = TheCore();
-    std::lock_guard lock(core.mutex);
-    const WindowRecord* record = Find(core, window);
-    return record ? record->thread : 0;
-}
+uint64_t GetWindowThread(Handle window) { return ReadField(window, &WindowRecord::thread, 0); }
 
 // ---- messages ----
 
@@ -1212,9 +1180,7 @@ void FinishDrop(uint64_t drop) {
 }
 
 void AcceptDroppedFiles(Handle window, bool accept) {
-    Core& core = TheCore();
-    std::lock_guard lock(core.mutex);
-    if (WindowRecord* record = Find(core, window)) record->acceptsFiles = accept;
+    WriteField(window, &WindowRecord::acceptsFiles, accept);
 }
 
 bool AcceptsDroppedFiles(Handle window) {
@@ -1407,12 +1373,7 @@ bool HasDriver() {
     return core.driver != nullptr;
 }
 
-uint64_t GetNativeId(Handle window) {
-    Core& core = TheCore();
-    std::lock_guard lock(core.mutex);
-    const WindowRecord* record = Find(core, window);
-    return record ? record->nativeId : 0;
-}
+uint64_t GetNativeId(Handle window) { return ReadField(window, &WindowRecord::nativeId, 0); }
 
 bool PutPixels(Handle window, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride) {
     Core& core = TheCore();
