@@ -96,7 +96,12 @@ void YTextLineIterator::MeasureLine(int32_t start, Line& line) {
         YFontFace* face = font ? font->GetFace() : nullptr;
         if (!IsSkipped(code) && face) advance = AdvanceOf(*font, face->GetGlyph(DisplayedCode(*font, code)));
         if (!single && line.elements > 0 && line.width + advance > m_width) {
-            if (breakAt >= 0) {
+            if (IsBreak(code)) {
+                // The blank that passes the width ends the line itself and is consumed.
+                line.drawEnd = position;
+                line.next = position + 1;
+                ++line.elements;
+            } else if (breakAt >= 0) {
                 const int32_t elements = atBreak.elements + 1;
                 line.width = atBreak.width;
                 line.spaces = atBreak.spaces;
