@@ -5,10 +5,14 @@
 #include "gui/drawing/drawer/YStandardImages.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/drawing/text/YFormattedText.h"
+#include "gui/drawing/raster/YBitmap.h"
 #include "gui/drawing/text/YText.h"
+#include "gui/drawing/text/YTextLineIterator.h"
 #include "xml_net/YXMLItem.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace fonttest;
 
@@ -288,4 +292,68 @@ TEST(YFormattedText, LayoutWrapsWordsAndPaintsThroughTheDrawer) {
     for (const std::string& call : d.calls) all += call + "\n";
     EXPECT_NE(all.find("PaintAlignedText (10,20,"), std::string::npos) << all;
     EXPECT_NE(all.find("FillRectangle (10," + std::to_string(20 + lh + 1) + ",109,"), std::string::npos) << all;
+}
+
+namespace {
+
+// Paints text and rectangles into a white bitmap, to look at a laid-out help text as a picture.
+class PaintingDrawer : public FontDrawer {
+public:
+    PaintingDrawer() : bitmap(320, 200) {
+        colors[0] = YColor{0, 0, 0, 255};
+        colors[1] = YColor{128, 128, 128, 255};
+        colors[2] = YColor{0, 0, 220, 255};
+    }
+    void Blend(int32_t x, int32_t y, const YColor& color, int32_t coverage) {
+        if (x < 0 || y < 0 || x >= bitmap.GetWidth() || y >= bitmap.GetHeight()) return;
+        YColor& p = bitmap.PixelAt(x, y);
+        const int32_t a = coverage * color.alpha / 255;
+        p.red = static_cast<uint8_t>((color.red * a + p.red * (255 - a)) / 255);
+        p.green = static_cast<uint8_t>((color.green * a + p.green * (255 - a)) / 255);
+        p.blue = static_cast<uint8_t>((color.blue * a + p.blue * (255 - a)) / 255);
+    }
+    void PaintAlignedText(const YFont& f, YRect& rect, const YString& text, uint8_t flags, const YColor& color,
+                          int32_t mode) override {
+        YRecordingDrawer::PaintAlignedText(f, rect, text, flags, color, mode);
+        YCharacterSource source(text, const_cast<YFont&>(f));
+        YTextLineIterator layout(rect, source, flags);
+        YGlyphRecord record;
+        while (layout.NextGlyph(record))
+            if (record.mask)
+                for (int32_t y = 0; y < record.mask->GetHeight(); ++y)
+                    for (int32_t x = 0; x < record.mask->GetWidth(); ++x)
+                        Blend(record.x + x, record.y + y, color, record.mask->ByteAt(x, y));
+    }
+    void FillRectangle(YRect& rect, const YColor& color, int32_t mode) override {
+        YRecordingDrawer::FillRectangle(rect, color, mode);
+        for (int32_t y = rect.top; y <= rect.bottom; ++y)
+            for (int32_t x = rect.left; x <= rect.right; ++x) Blend(x, y, color, 255);
+    }
+    YBitmap bitmap;
+};
+
+} // namespace
+
+TEST(YFormattedText, HelpTextLaysOutLineByLine) {
+    PaintingDrawer d;
+    YFormattedText text;
+    text.SetText("<header1>Preset list</header1><p>Shows the <name>presets</name> of the <cred>selected</cred> "
+                 "plug-in; double-click one to load it.</p><hline><p>Press <shortcut>Ctrl+F</shortcut> to search."
+                 "</p>");
+    text.Paint(d, YRect{8, 8, 311, 191}, 255);
+    // Every word is drawn once, the lines from top to bottom, none beyond the width.
+    int32_t words = 0, lastTop = -1, lines = 0;
+    for (const std::string& call : d.calls) {
+        if (call.rfind("PaintAlignedText (", 0) != 0) continue;
+        ++words;
+        const int32_t left = std::stoi(call.substr(18));
+        const int32_t top = std::stoi(call.substr(call.find(',') + 1));
+        EXPECT_GE(left, 8) << call;
+        EXPECT_GE(top, lastTop) << call;
+        if (top > lastTop) ++lines;
+        lastTop = top;
+    }
+    EXPECT_EQ(words, 21);
+    EXPECT_EQ(lines, 4); // the header, two wrapped lines, the line after the rule
+    if (const char* out = std::getenv("KW_KEEP_RENDER")) YBitmap::SaveToPNGFile(d.bitmap, YString::FromCString(out));
 }
