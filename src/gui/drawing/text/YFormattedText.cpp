@@ -1,0 +1,660 @@
+#include "gui/drawing/text/YFormattedText.h"
+
+#include "gui/drawing/drawer/YDrawer.h"
+#include "gui/drawing/drawer/YStandardImages.h"
+#include "gui/drawing/fonts/YFont.h"
+#include "gui/drawing/raster/YAlphaMask.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/drawing/text/YTextLineIterator.h"
+
+#include <algorithm>
+
+// --- Elements ---
+
+std::unique_ptr<YFormattedTextElement> YFormattedTextRun::Clone() const {
+    return std::make_unique<YFormattedTextRun>(*this);
+}
+
+std::unique_ptr<YFormattedTextElement> YFormattedTextObject::Clone() const {
+    return std::make_unique<YFormattedTextObject>(*this);
+}
+
+YFormattedTextContainer::YFormattedTextContainer(const YFormattedTextContainer& other) : YFormattedTextElement(other) {
+    m_children.reserve(other.m_children.size());
+    for (const auto& child : other.m_children) m_children.push_back(child->Clone());
+}
+
+std::unique_ptr<YFormattedTextElement> YFormattedTextContainer::Clone() const {
+    return std::make_unique<YFormattedTextContainer>(*this);
+}
+
+bool YFormattedTextContainer::HasContent() const {
+    for (const auto& child : m_children)
+        if (child->HasContent()) return true;
+    return false;
+}
+
+YFormattedText::YFormattedText(const YFormattedText& other) : YFormattedTextContainer(other) {
+    std::copy(std::begin(other.m_pictures), std::end(other.m_pictures), m_pictures);
+}
+
+std::unique_ptr<YFormattedTextElement> YFormattedText::Clone() const {
+    return std::make_unique<YFormattedTextContainer>(*this);
+}
+
+void YFormattedText::SetPicture(int32_t number, const YBitmap* bitmap) {
+    if (number >= 0 && number < kMaxPictures) m_pictures[number] = bitmap;
+}
+
+// --- Reading the markup ---
+
+namespace {
+
+using Kind = YFormattedTextElement::Kind;
+
+// Style colours: "text" 0, "shape" 1, "red" 2, "green" 3, "blue" 4.
+constexpr int32_t kShapeColor = 1;
+constexpr int32_t kMaxIconSizeMetric = 18;
+
+struct Style {
+    int32_t font = 0;
+    int32_t color = 0;
+    uint8_t alpha = 255;
+    uint8_t alignment = 0;
+};
+
+struct Attribute {
+    YString name;
+    YString value;
+};
+
+struct Tag {
+    YString name;
+    bool closing = false;
+    bool selfClosing = false;
+    std::vector<Attribute> attributes;
+
+    const YString* Find(const char* key) const {
+        for (const Attribute& a : attributes)
+            if (a.name.CompareNoCase(YString::FromCString(key)) == 0) return &a.value;
+        return nullptr;
+    }
+    bool Is(const char* key) const { return name.CompareNoCase(YString::FromCString(key)) == 0; }
+};
+
+bool IsNameChar(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+           c == u'-' || c == u'%' || c == u'.' || c == u':';
+}
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// Reads a tag starting at '<'; false (nothing consumed) when it is not a well-formed tag.
+bool ReadTag(const YString& text, int32_t& position, Tag& tag) {
+    int32_t i = position + 1;
+    const int32_t n = text.GetLength();
+    if (i < n && text.GetAt(i) == u'/') {
+        tag.closing = true;
+        ++i;
+    }
+    const int32_t nameStart = i;
+    while (i < n && IsNameChar(text.GetAt(i))) ++i;
+    if (i == nameStart) return false;
+    tag.name = text.Mid(nameStart, i - nameStart);
+    for (;;) {
+        while (i < n && IsBlank(text.GetAt(i))) ++i;
+        if (i >= n) return false;
+        const char16_t c = text.GetAt(i);
+        if (c == u'>') break;
+        if (c == u'/' && i + 1 < n && text.GetAt(i + 1) == u'>') {
+            tag.selfClosing = true;
+            ++i;
+            break;
+        }
+        const int32_t attributeStart = i;
+        while (i < n && IsNameChar(text.GetAt(i))) ++i;
+        if (i == attributeStart) return false;
+        Attribute attribute{text.Mid(attributeStart, i - attributeStart), YString()};
+        while (i < n && IsBlank(text.GetAt(i))) ++i;
+        if (i < n && text.GetAt(i) == u'=') {
+            ++i;
+            while (i < n && IsBlank(text.GetAt(i))) ++i;
+            if (i < n && (text.GetAt(i) == u'"' || text.GetAt(i) == u'\'')) {
+                const char16_t quote = text.GetAt(i++);
+                const int32_t valueStart = i;
+                while (i < n && text.GetAt(i) != quote) ++i;
+                if (i >= n) return false;
+                attribute.value = text.Mid(valueStart, i - valueStart);
+                ++i;
+            } else {
+                const int32_t valueStart = i;
+                while (i < n && !IsBlank(text.GetAt(i)) && text.GetAt(i) != u'>' &&
+                       !(text.GetAt(i) == u'/' && i + 1 < n && text.GetAt(i + 1) == u'>'))
+                    ++i;
+                attribute.value = text.Mid(valueStart, i - valueStart);
+            }
+        }
+        if (tag.attributes.size() < 32) tag.attributes.push_back(attribute);
+    }
+    position = i + 1;
+    return true;
+}
+
+// Decodes an entity at '&'; false when it is none (the '&' is then plain text).
+bool ReadEntity(const YString& text, int32_t& position, char16_t& out) {
+    const int32_t semicolon = text.Find(YString(";"), position);
+    if (semicolon < 0 || semicolon - position > 10) return false;
+    const YString name = text.Mid(position + 1, semicolon - position - 1);
+    static const struct {
+        const char* name;
+        char16_t character;
+    } kNamed[] = {{"amp", u'&'}, {"lt", u'<'}, {"gt", u'>'}, {"quot", u'"'}, {"apos", u'\''}, {"nbsp", 0xA0}};
+    for (const auto& entity : kNamed)
+        if (name.CompareNoCase(YString::FromCString(entity.name)) == 0) {
+            out = entity.character;
+            position = semicolon + 1;
+            return true;
+        }
+    if (name.GetLength() >= 2 && name.GetAt(0) == u'#') {
+        const bool hex = name.GetAt(1) == u'x' || name.GetAt(1) == u'X';
+        int32_t count = 0;
+        const YString digits = name.Mid(hex ? 2 : 1, name.GetLength());
+        const int64_t value = digits.ToInteger(hex ? 16 : 10, &count);
+        if (count != digits.GetLength() || value <= 0 || value > 0xFFFF) return false;
+        out = static_cast<char16_t>(value);
+        position = semicolon + 1;
+        return true;
+    }
+    return false;
+}
+
+int32_t ToNumber(const YString* value, int32_t fallback) {
+    if (!value || value->IsEmpty()) return fallback;
+    int32_t count = 0;
+    const int64_t number = value->ToInteger(10, &count);
+    if (count == 0) return fallback;
+    return static_cast<int32_t>(std::clamp<int64_t>(number, -100000, 100000));
+}
+
+class MarkupReader {
+public:
+    explicit MarkupReader(YFormattedText& root) : m_root(root) { m_styles.push_back(Style{}); }
+
+    void Read(const YString& markup) {
+        const int32_t n = std::min(markup.GetLength(), YFormattedText::kMaxLength);
+        int32_t i = 0;
+        while (i < n) {
+            const char16_t c = markup.GetAt(i);
+            if (c == u'<') {
+                Tag tag;
+                int32_t next = i;
+                if (ReadTag(markup, next, tag)) {
+                    Flush();
+                    Apply(tag);
+                    i = next;
+                    continue;
+                }
+            } else if (c == u'&') {
+                char16_t decoded = 0;
+                if (ReadEntity(markup, i, decoded)) {
+                    m_pending.Append(decoded);
+                    continue;
+                }
+            }
+            m_pending.Append(c == u'\r' || c == u'\n' || c == u'\t' ? u' ' : c);
+            ++i;
+        }
+        Flush();
+    }
+
+private:
+    YFormattedTextContainer& Current() { return m_containers.empty() ? m_root : *m_containers.back(); }
+
+    template <class Element> Element& Add(std::unique_ptr<Element> element) {
+        const Style& style = m_styles.back();
+        element->fontIndex = style.font;
+        element->colorIndex = style.color;
+        element->alpha = style.alpha;
+        if (element->GetKind() != Kind::kCell) element->alignment = style.alignment;
+        Element& added = *element;
+        Current().Children().push_back(std::move(element));
+        return added;
+    }
+
+    void Flush() {
+        if (m_pending.IsEmpty()) return;
+        auto run = std::make_unique<YFormattedTextRun>();
+        run->text = m_pending;
+        m_pending.Clear();
+        Add(std::move(run));
+    }
+
+    void PushStyle(const Tag& tag) {
+        if (m_styles.size() >= static_cast<size_t>(YFormattedText::kMaxDepth)) return;
+        Style style = m_styles.back();
+        if (tag.Is("b") || tag.Is("name") || tag.Is("control") || tag.Is("shortcut") || tag.Is("shortcutnop") ||
+            tag.Is("value") || tag.Is("range") || tag.Is("reference") || tag.Is("symbol") || tag.Is("example") ||
+            tag.Is("module"))
+            style.font = 1;
+        else if (tag.Is("i"))
+            style.font = 2;
+        else if (tag.Is("header1"))
+            style.font = 4;
+        else if (tag.Is("header2"))
+            style.font = 5;
+        else if (tag.name.GetLength() == 2 && (tag.name.GetAt(0) == u'l' || tag.name.GetAt(0) == u'L') &&
+                 tag.name.GetAt(1) >= u'1' && tag.name.GetAt(1) <= u'4')
+            style.font = 3 + (tag.name.GetAt(1) - u'0');
+        else if (tag.Is("cred"))
+            style.color = 2;
+        else if (tag.Is("cgreen"))
+            style.color = 3;
+        else if (tag.Is("cblue"))
+            style.color = 4;
+        else if (tag.Is("alpha"))
+            style.alpha = static_cast<uint8_t>(std::clamp(ToNumber(tag.Find("value"), 255), 0, 255) *
+                                               (style.alpha + 1) >> 8);
+        else if (tag.Is("center"))
+            style.alignment = 1;
+        else if (tag.Is("left"))
+            style.alignment = 0;
+        else
+            return;
+        m_styles.push_back(style);
+        m_styleNames.push_back(tag.name);
+    }
+
+    void PopStyle(const Tag& tag) {
+        for (size_t i = m_styleNames.size(); i-- > 0;)
+            if (m_styleNames[i].CompareNoCase(tag.name) == 0) {
+                m_styleNames.resize(i);
+                m_styles.resize(i + 1);
+                return;
+            }
+    }
+
+    // Closes the open containers down to (and including) the innermost of the kind.
+    bool CloseUpTo(Kind kind) {
+        for (size_t i = m_containers.size(); i-- > 0;)
+            if (m_containers[i]->GetKind() == kind) {
+                m_containers.resize(i);
+                return true;
+            }
+        return false;
+    }
+
+    void Open(std::unique_ptr<YFormattedTextContainer> container) {
+        YFormattedTextContainer& opened = Add(std::move(container));
+        if (m_containers.size() < static_cast<size_t>(YFormattedText::kMaxDepth)) m_containers.push_back(&opened);
+    }
+
+    void Apply(const Tag& tag) {
+        if (tag.closing) {
+            if (tag.Is("p"))
+                CloseUpTo(Kind::kParagraph);
+            else if (tag.Is("td"))
+                CloseUpTo(Kind::kCell);
+            else if (tag.Is("tr"))
+                CloseUpTo(Kind::kRow);
+            else
+                PopStyle(tag);
+            return;
+        }
+        if (tag.Is("p")) {
+            CloseUpTo(Kind::kParagraph);
+            auto paragraph = std::make_unique<YFormattedTextContainer>(Kind::kParagraph);
+            if (ToNumber(tag.Find("singleline"), 0) != 0) paragraph->flags |= YFormattedTextElement::kSingleLine;
+            Open(std::move(paragraph));
+            if (tag.selfClosing) CloseUpTo(Kind::kParagraph);
+        } else if (tag.Is("tr")) {
+            CloseUpTo(Kind::kRow);
+            auto row = std::make_unique<YFormattedTextContainer>(Kind::kRow);
+            row->padding = ToNumber(tag.Find("padding"), 0);
+            row->spacing = ToNumber(tag.Find("cellspaces"), 0);
+            if (const YString* height = tag.Find("height"); height && height->Find(YString("%")) >= 0)
+                row->flags |= YFormattedTextElement::kFullHeight;
+            Open(std::move(row));
+        } else if (tag.Is("td")) {
+            CloseUpTo(Kind::kCell);
+            if (!CurrentIsRow()) Open(std::make_unique<YFormattedTextContainer>(Kind::kRow));
+            auto cell = std::make_unique<YFormattedTextContainer>(Kind::kCell);
+            if (const YString* width = tag.Find("width")) {
+                if (width->CompareNoCase(YString("MaxStdIconSizeX")) == 0) {
+                    cell->value = kMaxIconSizeMetric;
+                    cell->flags |= YFormattedTextElement::kMetricWidth;
+                } else {
+                    cell->value = ToNumber(width, 0);
+                }
+            }
+            if (tag.Find("autosize") || !tag.Find("width")) cell->flags |= YFormattedTextElement::kAutoSize;
+            if (const YString* valign = tag.Find("valign"))
+                cell->alignment = valign->CompareNoCase(YString("fill")) == 0 ? 2 : 1;
+            cell->padding = ToNumber(tag.Find("padding"), 0);
+            cell->fillAlpha = std::clamp(ToNumber(tag.Find("fillalpha"), 0), 0, 100);
+            Open(std::move(cell));
+        } else if (tag.Is("br")) {
+            Add(std::make_unique<YFormattedTextObject>(Kind::kBreak));
+        } else if (tag.Is("hline")) {
+            Add(std::make_unique<YFormattedTextObject>(Kind::kLine));
+        } else if (tag.Is("spacer")) {
+            auto spacer = std::make_unique<YFormattedTextObject>(Kind::kSpacer);
+            spacer->value = ToNumber(tag.Find("size"), ToNumber(tag.Find("width"), 8));
+            Add(std::move(spacer));
+        } else if (tag.Is("img")) {
+            std::unique_ptr<YFormattedTextObject> image;
+            if (const YString* icon = tag.Find("icon")) {
+                image = std::make_unique<YFormattedTextObject>(Kind::kIcon);
+                image->value = FindStdIcon(*icon);
+            } else {
+                image = std::make_unique<YFormattedTextObject>(Kind::kPicture);
+                image->value = ToNumber(tag.Find("number"), -1);
+            }
+            YFormattedTextObject& added = Add(std::move(image));
+            if (const YString* valign = tag.Find("valign"))
+                added.alignment = valign->CompareNoCase(YString("center")) == 0 ? 1 : 0;
+        } else if (tag.Is("rectangle") || tag.Is("indicator")) {
+            auto shape = std::make_unique<YFormattedTextObject>(tag.Is("rectangle") ? Kind::kRectangle : Kind::kIndicator);
+            shape->value = ToNumber(tag.Find("value"), 0);
+            Add(std::move(shape));
+        } else {
+            PushStyle(tag);
+            if (tag.selfClosing) PopStyle(tag);
+        }
+    }
+
+    bool CurrentIsRow() const { return !m_containers.empty() && m_containers.back()->GetKind() == Kind::kRow; }
+
+    YFormattedText& m_root;
+    std::vector<YFormattedTextContainer*> m_containers;
+    std::vector<Style> m_styles;
+    std::vector<YString> m_styleNames;
+    YString m_pending;
+};
+
+} // namespace
+
+void YFormattedText::SetText(const YString& markup) {
+    Children().clear();
+    MarkupReader(*this).Read(markup);
+}
+
+// --- Layout and painting ---
+
+namespace {
+
+struct Box {
+    const YFormattedTextElement* element = nullptr;
+    YString word; // for text: one word with its trailing blank
+    YRect rect;
+};
+
+class FlowLayout {
+public:
+    FlowLayout(YDrawer& drawer, const YBitmap* const* pictures) : m_drawer(drawer), m_pictures(pictures) {}
+
+    // Lays the container out at (x, y) within the width; gives the size; paints when asked.
+    YSize Run(const YFormattedTextContainer& container, int32_t x, int32_t y, int32_t width, int32_t height,
+              bool paint, uint8_t alpha, bool singleLine) {
+        m_lines.clear();
+        m_line.clear();
+        m_x = 0;
+        m_y = 0;
+        m_lineHeight = 0;
+        m_width = width;
+        m_widest = 0;
+        m_singleLine = singleLine;
+        m_paint = paint;
+        m_alpha = alpha;
+        m_originX = x;
+        m_originY = y;
+        m_availableHeight = height;
+        Walk(container);
+        EndLine();
+        return {m_widest, m_y};
+    }
+
+private:
+    YFont* FontOf(const YFormattedTextElement& element) { return m_drawer.GetFont(element.fontIndex); }
+
+    void Walk(const YFormattedTextContainer& container) {
+        for (const auto& child : container.Children()) {
+            switch (child->GetKind()) {
+            case Kind::kText:
+                AddText(static_cast<const YFormattedTextRun&>(*child));
+                break;
+            case Kind::kBreak:
+                EndLine(true);
+                break;
+            case Kind::kParagraph: {
+                EndLine();
+                const bool single = m_singleLine;
+                m_singleLine = single || (child->flags & YFormattedTextElement::kSingleLine);
+                Walk(static_cast<const YFormattedTextContainer&>(*child));
+                EndLine();
+                m_singleLine = single;
+                break;
+            }
+            case Kind::kRow:
+                EndLine();
+                AddRow(static_cast<const YFormattedTextContainer&>(*child));
+                break;
+            case Kind::kContainer:
+            case Kind::kCell:
+                Walk(static_cast<const YFormattedTextContainer&>(*child));
+                break;
+            default:
+                AddObject(*child);
+                break;
+            }
+        }
+    }
+
+    void AddText(const YFormattedTextRun& run) {
+        YFont* font = FontOf(run);
+        if (!font || !font->GetFace()) return;
+        YFontFace& face = *font->GetFace();
+        int32_t start = 0;
+        const int32_t n = run.text.GetLength();
+        while (start < n) {
+            int32_t end = start;
+            while (end < n && run.text.GetAt(end) != u' ') ++end;
+            while (end < n && run.text.GetAt(end) == u' ') ++end;
+            const YString word = run.text.Mid(start, end - start);
+            YString trimmed = word;
+            trimmed.TrimRight();
+            const int32_t full = face.GetTextWidth(word, font->upperCase != 0);
+            const int32_t visible = face.GetTextWidth(trimmed, font->upperCase != 0);
+            if (!m_singleLine && !m_line.empty() && m_x + visible > m_width) EndLine();
+            Place(Box{&run, word, {}}, full, face.GetLineHeight());
+            start = end;
+        }
+    }
+
+    void AddObject(const YFormattedTextElement& element) {
+        YSize size;
+        switch (element.GetKind()) {
+        case Kind::kIcon:
+            if (const YAlphaMask* mask = m_drawer.GetIcon(element.value)) size = {mask->GetWidth(), mask->GetHeight()};
+            break;
+        case Kind::kPicture:
+            if (element.value >= 0 && element.value < YFormattedText::kMaxPictures && m_pictures[element.value])
+                size = {m_pictures[element.value]->GetWidth(), m_pictures[element.value]->GetHeight()};
+            break;
+        case Kind::kSpacer:
+            size = {element.value, 1};
+            break;
+        case Kind::kLine:
+            EndLine();
+            size = {std::max(1, m_width), 3};
+            break;
+        default:
+            return;
+        }
+        if (!m_singleLine && !m_line.empty() && m_x + size.width > m_width) EndLine();
+        Place(Box{&element, YString(), {}}, size.width, size.height);
+        if (element.GetKind() == Kind::kLine) EndLine();
+    }
+
+    void Place(Box box, int32_t width, int32_t height) {
+        box.rect = YRect{m_x, 0, m_x + width - 1, height - 1};
+        m_x += width;
+        m_lineHeight = std::max(m_lineHeight, height);
+        m_line.push_back(box);
+    }
+
+    void EndLine(bool force = false) {
+        if (m_line.empty()) {
+            if (force) {
+                YFont* font = m_drawer.GetFont(0);
+                m_y += font && font->GetFace() ? font->GetFace()->GetLineHeight() : 0;
+            }
+            return;
+        }
+        const int32_t lineWidth = m_x;
+        m_widest = std::max(m_widest, lineWidth);
+        const int32_t shift = m_line.front().element->alignment == 1 ? std::max(0, (m_width - lineWidth) / 2) : 0;
+        if (m_paint)
+            for (Box& box : m_line) {
+                const int32_t top = m_originY + m_y + (m_lineHeight - box.rect.GetHeight()) / 2;
+                box.rect = YRect{m_originX + shift + box.rect.left, top, m_originX + shift + box.rect.right,
+                                 top + box.rect.GetHeight() - 1};
+                PaintBox(box);
+            }
+        m_y += m_lineHeight;
+        m_line.clear();
+        m_x = 0;
+        m_lineHeight = 0;
+    }
+
+    YColor ColorOf(int32_t index, uint8_t alpha) {
+        YColor color;
+        m_drawer.GetColor(color, index);
+        color.alpha = static_cast<uint8_t>(((color.alpha + 1) * (((alpha + 1) * m_alpha) >> 8)) >> 8);
+        return color;
+    }
+
+    void PaintBox(Box& box) {
+        const YFormattedTextElement& element = *box.element;
+        switch (element.GetKind()) {
+        case Kind::kText: {
+            YFont* font = FontOf(element);
+            if (font)
+                m_drawer.AlignedTextOut(*font, box.rect, box.word, YTextLineIterator::kSingleLine,
+                                        ColorOf(element.colorIndex, element.alpha), kModeAlphaBlend);
+            break;
+        }
+        case Kind::kIcon:
+            if (const YAlphaMask* mask = m_drawer.GetIcon(element.value)) {
+                YRect drawn;
+                m_drawer.DrawBitmapKeepAspect(drawn, *mask, box.rect, YRect{0, 0, mask->GetWidth() - 1, mask->GetHeight() - 1},
+                                              0, ColorOf(kShapeColor, element.alpha), 255, -1);
+            }
+            break;
+        case Kind::kPicture:
+            if (const YBitmap* bitmap = m_pictures[element.value]) {
+                YRect drawn;
+                m_drawer.DrawBitmapKeepAspect(drawn, *bitmap, box.rect,
+                                              YRect{0, 0, bitmap->GetWidth() - 1, bitmap->GetHeight() - 1}, 0,
+                                              YColor{255, 255, 255, 255}, static_cast<uint8_t>(((element.alpha + 1) * m_alpha) >> 8), -1);
+            }
+            break;
+        case Kind::kLine: {
+            YRect line{box.rect.left, box.rect.top + 1, box.rect.right, box.rect.top + 1};
+            m_drawer.FillRectangle(line, ColorOf(kShapeColor, element.alpha), kModeAlphaBlend);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void AddRow(const YFormattedTextContainer& row) {
+        const auto& cells = row.Children();
+        const int32_t count = static_cast<int32_t>(cells.size());
+        if (count == 0) return;
+        const int32_t spacing = row.spacing;
+        std::vector<int32_t> widths(static_cast<size_t>(count), 0);
+        int32_t fixed = spacing * (count - 1);
+        int32_t autos = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            const YFormattedTextElement& cell = *cells[static_cast<size_t>(i)];
+            if (cell.flags & YFormattedTextElement::kAutoSize) {
+                ++autos;
+                continue;
+            }
+            const int32_t w = (cell.flags & YFormattedTextElement::kMetricWidth) ? m_drawer.GetMetric(cell.value)
+                                                                                 : m_drawer.ScaleX(cell.value);
+            widths[static_cast<size_t>(i)] = std::max(0, w);
+            fixed += widths[static_cast<size_t>(i)];
+        }
+        const int32_t rest = std::max(0, m_width - fixed);
+        for (int32_t i = 0, given = 0; i < count; ++i)
+            if (cells[static_cast<size_t>(i)]->flags & YFormattedTextElement::kAutoSize) {
+                widths[static_cast<size_t>(i)] = --autos == 0 ? rest - given : rest / std::max(1, autos + 1);
+                given += widths[static_cast<size_t>(i)];
+            }
+        // Cells are laid out by nested layouts; the row is as high as its highest cell.
+        std::vector<YSize> sizes(static_cast<size_t>(count));
+        int32_t rowHeight = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            const auto* cell = dynamic_cast<const YFormattedTextContainer*>(cells[static_cast<size_t>(i)].get());
+            if (!cell) continue;
+            FlowLayout nested(m_drawer, m_pictures);
+            const int32_t pad = cell->padding + row.padding;
+            sizes[static_cast<size_t>(i)] =
+                nested.Run(*cell, 0, 0, std::max(1, widths[static_cast<size_t>(i)] - 2 * pad), 0, false, m_alpha, false);
+            rowHeight = std::max(rowHeight, sizes[static_cast<size_t>(i)].height + 2 * pad);
+        }
+        if ((row.flags & YFormattedTextElement::kFullHeight) && m_availableHeight > m_y)
+            rowHeight = std::max(rowHeight, m_availableHeight - m_y);
+        if (m_paint) {
+            int32_t x = m_originX;
+            for (int32_t i = 0; i < count; ++i) {
+                const auto* cell = dynamic_cast<const YFormattedTextContainer*>(cells[static_cast<size_t>(i)].get());
+                const int32_t w = widths[static_cast<size_t>(i)];
+                if (cell) {
+                    YRect area{x, m_originY + m_y, x + w - 1, m_originY + m_y + rowHeight - 1};
+                    if (cell->fillAlpha > 0) {
+                        YColor fill = ColorOf(kShapeColor, static_cast<uint8_t>(cell->fillAlpha * 255 / 100));
+                        m_drawer.FillRectangle(area, fill, kModeAlphaBlend);
+                    }
+                    const int32_t pad = cell->padding + row.padding;
+                    const int32_t contentHeight = sizes[static_cast<size_t>(i)].height;
+                    const int32_t top = cell->alignment == 1 ? area.top + (rowHeight - contentHeight) / 2 : area.top + pad;
+                    FlowLayout nested(m_drawer, m_pictures);
+                    nested.Run(*cell, x + pad, top, std::max(1, w - 2 * pad), rowHeight - 2 * pad, true, m_alpha, false);
+                }
+                x += w + spacing;
+            }
+        }
+        int32_t total = spacing * (count - 1);
+        for (int32_t w : widths) total += w;
+        m_widest = std::max(m_widest, total);
+        m_y += rowHeight;
+    }
+
+    YDrawer& m_drawer;
+    const YBitmap* const* m_pictures;
+    std::vector<std::vector<Box>> m_lines;
+    std::vector<Box> m_line;
+    int32_t m_x = 0;
+    int32_t m_y = 0;
+    int32_t m_lineHeight = 0;
+    int32_t m_width = 0;
+    int32_t m_widest = 0;
+    bool m_singleLine = false;
+    bool m_paint = false;
+    uint8_t m_alpha = 255;
+    int32_t m_originX = 0;
+    int32_t m_originY = 0;
+    int32_t m_availableHeight = 0;
+};
+
+} // namespace
+
+YSize YFormattedText::GetSize(YDrawer& drawer, int32_t width) {
+    return FlowLayout(drawer, m_pictures).Run(*this, 0, 0, width, 0, false, 255, false);
+}
+
+void YFormattedText::Paint(YDrawer& drawer, const YRect& rect, uint8_t alpha) {
+    FlowLayout(drawer, m_pictures).Run(*this, rect.left, rect.top, rect.GetWidth(), rect.GetHeight(), true, alpha, false);
+}

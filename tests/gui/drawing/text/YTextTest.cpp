@@ -1,0 +1,359 @@
+#include "../fonts/FontTestSupport.h"
+#include "gui/drawing/support/YRecordingDrawer.h"
+
+#include "core/values/YVariant.h"
+#include "gui/drawing/drawer/YStandardImages.h"
+#include "gui/drawing/fonts/YFont.h"
+#include "gui/drawing/text/YFormattedText.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/drawing/text/YText.h"
+#include "gui/drawing/text/YTextLineIterator.h"
+#include "xml_net/YXMLItem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace fonttest;
+
+namespace {
+
+// A recording drawer whose style gives one real font and fixed borders.
+class FontDrawer : public YRecordingDrawer {
+public:
+    FontDrawer() : face(YSystemFontDescriptor{"", 0, 0, fonttest::Text(kRoboto), 0}, 16, 0) {
+        font.SetFace(&face);
+        metrics[2] = 2;
+        metrics[3] = 3;
+        metrics[18] = 24;
+    }
+    YFont* GetFont(int32_t) override { return &font; }
+    YAlphaMask* GetIcon(int32_t index) override { return index >= 0 ? &icon : nullptr; }
+
+    YFontFace face;
+    YFont font;
+    YAlphaMask icon;
+};
+
+} // namespace
+
+TEST(YSharedText, CopiesShareTheTextUntilOneChangesIt) {
+    YSharedText a("first", 24);
+    EXPECT_EQ(a.GetReferenceCount(), 1);
+    EXPECT_EQ(a.Get()->alignmentFlags, 24);
+    {
+        YSharedText b = a;
+        EXPECT_EQ(a.GetReferenceCount(), 2);
+        EXPECT_EQ(b.Get(), a.Get());
+        b.Edit().SetText("second");
+        EXPECT_NE(b.Get(), a.Get());
+        EXPECT_EQ(a.GetReferenceCount(), 1);
+        EXPECT_EQ(b.GetReferenceCount(), 1);
+        YString text;
+        a.GetText(text);
+        EXPECT_EQ(text.CompareNoCase("first"), 0);
+        b.GetText(text);
+        EXPECT_EQ(text.CompareNoCase("second"), 0);
+        EXPECT_EQ(b.Get()->alignmentFlags, 24); // the copy keeps every setting
+        b = b;                                  // self-assignment keeps the block
+        EXPECT_EQ(b.GetReferenceCount(), 1);
+    }
+    // An empty handle makes a cleared text when it is changed.
+    YSharedText empty;
+    EXPECT_TRUE(empty.IsEmpty());
+    YString text = "x";
+    empty.GetText(text);
+    EXPECT_TRUE(text.IsEmpty());
+    YText& made = empty.Edit();
+    EXPECT_EQ(made.alignmentFlags, 8);
+    EXPECT_EQ(made.fontIndex, -1);
+    EXPECT_EQ(made.iconColorIndex, 1);
+    EXPECT_EQ(empty.GetReferenceCount(), 1);
+
+    // The provider's text wins over the plain one.
+    made.textProvider = [](void*) { return YString("provided"); };
+    empty.GetText(text);
+    EXPECT_EQ(text.CompareNoCase("provided"), 0);
+}
+
+TEST(YSharedText, HelpersSetPictureKindsAndMarkup) {
+    YAlphaMask mask;
+    YBitmap bitmap(4, 4);
+    YSharedText t;
+    MakeSharedIconText(t, 7, 0);
+    EXPECT_EQ(t.Get()->iconKind, YText::kIconStyle);
+    EXPECT_EQ(t.Get()->iconIndex, 7);
+    YSharedText::CreateWithBitmap(t, "pic", &bitmap, 3);
+    EXPECT_EQ(t.Get()->iconKind, YText::kIconBitmap);
+    EXPECT_EQ(t.Get()->icon, &bitmap);
+    EXPECT_EQ(t.Get()->iconAlignment, 3);
+    EXPECT_EQ(t.Get()->attachment, nullptr); // referred to, not owned
+    YSharedText masked(&mask, 4, 2);
+    EXPECT_EQ(masked.Get()->iconKind, YText::kIconMask);
+    EXPECT_TRUE(masked.Get()->hasIcon);
+    EXPECT_EQ(masked.Get()->iconColorIndex, 4);
+    YSharedText::CreateFromXMLValue(t, "<b>bold</b>", 24);
+    EXPECT_TRUE(t.Get()->markup);
+    ASSERT_NE(t.Get()->formatted, nullptr);
+    EXPECT_TRUE(t.Get()->formatted->HasContent());
+
+    YSharedTextArray array;
+    array.Add(t);
+    array.Add(t);
+    EXPECT_EQ(t.GetReferenceCount(), 3);
+    array.Clear(false, true);
+    EXPECT_EQ(array.GetCount(), 0);
+    EXPECT_EQ(t.GetReferenceCount(), 1);
+}
+
+TEST(YText, ClearAndDescriptionReader) {
+    YText text;
+    text.alignmentFlags = 1;
+    text.textAlpha = 3;
+    text.colorIndex = 5;
+    text.Clear();
+    EXPECT_EQ(text.alignmentFlags, 8);
+    EXPECT_EQ(text.textAlpha, 255);
+    EXPECT_EQ(text.colorIndex, 0);
+    EXPECT_EQ(text.fontIndex, -1);
+    EXPECT_EQ(text.iconKind, 0);
+
+    YXMLItem item("static");
+    const char* attributes[][2] = {{"text", "Hello"},    {"icon", GetStdIconName(5)}, {"font", "large2"},
+                                   {"alignment", "right,bottom"}, {"borderx", "7"},  {"bordery", "9"},
+                                   {"spacebetweentextandbitmap", "11"}};
+    for (const auto& pair : attributes) {
+        YVariant value;
+        value.SetText(YString::FromCString(pair[1]));
+        item.SetAttribute(YHashedString(YString::FromCString(pair[0])), value);
+    }
+    text.LoadDescription(item);
+    EXPECT_EQ(text.text.CompareNoCase("Hello"), 0);
+    EXPECT_EQ(text.iconKind, YText::kIconStyle);
+    EXPECT_EQ(text.iconIndex, 5);
+    EXPECT_EQ(text.fontIndex, 5);
+    EXPECT_EQ(text.alignment, 10);
+    EXPECT_EQ(text.borderX, 7);
+    EXPECT_EQ(text.borderY, 9);
+    EXPECT_EQ(text.spaceBetweenTextAndBitmap, 11);
+    EXPECT_EQ(YText::FindAlignment("yyy"), 3);
+    EXPECT_EQ(YText::FindAlignment("middle"), -1);
+}
+
+TEST(YText, SizesAndPaintPlaceTheContentBox) {
+    FontDrawer d;
+    d.colors[0] = YColor{0, 0, 0, 255};
+    YText text;
+    text.SetText("Hi");
+    const int32_t w = d.face.GetTextWidth("Hi");
+    const int32_t lh = d.face.GetLineHeight();
+    int32_t width = 0, height = 0;
+    text.GetSize(nullptr, d, width, height);
+    EXPECT_EQ(width, w + 4);
+    EXPECT_EQ(height, lh + 6);
+    EXPECT_EQ(text.GetOneLineHeight(nullptr, d), lh + 6);
+
+    // A picture left of the text, with the gap between them.
+    d.icon.SetSize(YSize{10, 40});
+    text.SetIcon(1);
+    text.GetSize(nullptr, d, width, height);
+    EXPECT_EQ(width, w + 10 + 4 + 4);
+    EXPECT_EQ(height, 40 + 6);
+    text.hasIcon = false;
+
+    // Alignment index 5 (left, top) and the override 10 (right, bottom).
+    d.calls.clear();
+    text.Paint(nullptr, d, YRect{0, 0, 99, 49}, -1, 255);
+    ASSERT_FALSE(d.calls.empty());
+    EXPECT_NE(d.calls.back().find("(2,3," + std::to_string(2 + w - 1) + "," + std::to_string(3 + lh - 1) + ")"),
+              std::string::npos)
+        << d.calls.back();
+    d.calls.clear();
+    text.Paint(nullptr, d, YRect{0, 0, 99, 49}, 10, 255);
+    EXPECT_NE(d.calls.back().find("(" + std::to_string(97 - w + 1) + "," + std::to_string(46 - lh + 1) + ",97,46)"),
+              std::string::npos)
+        << d.calls.back();
+
+    // Wrapping: a width that holds one word gives two lines.
+    text.SetText("aaa aaa");
+    int32_t used = 0;
+    EXPECT_EQ(text.GetHeightForWidth(nullptr, d, d.face.GetTextWidth("aaa") + 4 + 2, used), 2 * lh + 6);
+    EXPECT_EQ(used, d.face.GetTextWidth("aaa") + 4);
+}
+
+namespace {
+
+// The element tree as a compact text: kinds, settings that differ from the defaults, children.
+std::string Describe(const YFormattedTextElement& e) {
+    static const char* kNames[] = {"C", "P", "R", "D", "T", "I", "G", "N", "S", "X", "_", "L", "B", "Q"};
+    std::string out = kNames[e.GetKind()];
+    if (e.GetKind() == YFormattedTextElement::kText) {
+        out += "'";
+        const YString& t = static_cast<const YFormattedTextRun&>(e).text;
+        for (int32_t i = 0; i < t.GetLength(); ++i) out += static_cast<char>(t.GetAt(i));
+        out += "'";
+    }
+    if (e.fontIndex) out += "f" + std::to_string(e.fontIndex);
+    if (e.colorIndex) out += "c" + std::to_string(e.colorIndex);
+    if (e.alpha != 255) out += "a" + std::to_string(e.alpha);
+    if (e.alignment) out += "v" + std::to_string(e.alignment);
+    if (e.value) out += "=" + std::to_string(e.value);
+    if (e.flags) out += "#" + std::to_string(e.flags);
+    if (const auto* c = dynamic_cast<const YFormattedTextContainer*>(&e)) {
+        out += "[";
+        for (size_t i = 0; i < c->Children().size(); ++i) out += (i ? " " : "") + Describe(*c->Children()[i]);
+        out += "]";
+    }
+    return out;
+}
+
+std::string Parse(const char* markup) {
+    YFormattedText text;
+    text.SetText(YString::FromCString(markup));
+    const std::string all = Describe(text);
+    return all.substr(2, all.size() - 3); // without the root's own brackets
+}
+
+} // namespace
+
+TEST(YFormattedText, MarkupBuildsTheElementTree) {
+    const std::string presets = std::to_string(FindStdIcon("presets"));
+    struct Case {
+        const char* markup;
+        std::string tree;
+    };
+    const Case cases[] = {
+        {"plain", "T'plain'"},
+        {"<b>bold</b> <i>it</i>", "T'bold'f1 T' ' T'it'f2"},
+        {"<l2><cred>big red</cred></l2>", "T'big red'f5c2"},
+        {"<alpha value=128>half</alpha>", "T'half'a128"},
+        {"<p singleline=1>a<br/>b</p><p>c", "P#1[T'a' B T'b'] P[T'c']"},
+        {"<center>x<br>y</center><left>z", "T'x'v1 Bv1 T'y'v1 T'z'"},
+        {"<hline><spacer><img icon=presets />", "L _=8 I=" + presets},
+        {"<tr height=100%><td valign=center width=24><img number=0><td valign=fill>text",
+         "R#4[Dv1=24[G] Dv2#2[T'text']]"},
+        {"<tr padding=2 cellspaces=3><td width=MaxStdIconSizeX autosize>a</td></tr>", "R[D=18#10[T'a']]"},
+        {"a &lt;b&gt; &amp; &#65;&#x42; &bogus; &", "T'a <b> & AB &bogus; &'"},
+        {"<name>n</name><header1>h</header1>", "T'n'f1 T'h'f4"},
+        {"<b unclosed", "T'<b unclosed'"},
+        {"<unknown>x</unknown> 1 < 2", "T'x' T' 1 < 2'"},
+        {"<rectangle><indicator value=3>", "Q X=3"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Parse(c.markup), c.tree) << c.markup;
+}
+
+TEST(YFormattedText, HostileMarkupStaysBounded) {
+    std::string deep;
+    for (int i = 0; i < 5000; ++i) deep += "<td><p><b>";
+    deep += "x";
+    YFormattedText text;
+    text.SetText(YString::FromCString(deep.c_str()));
+    EXPECT_TRUE(text.HasContent());
+    std::string broken = "<tr";
+    for (int i = 0; i < 2000; ++i) broken += " a=\"";
+    text.SetText(YString::FromCString(broken.c_str()));
+    EXPECT_TRUE(text.HasContent()); // shown as text
+}
+
+TEST(YFormattedText, CopiesAreDeepAndCloneGivesAContainer) {
+    YFormattedText text;
+    text.SetText("<tr><td>a<td><b>b</b>");
+    YFormattedText copy(text);
+    EXPECT_EQ(Describe(copy), Describe(text));
+    EXPECT_NE(copy.Children()[0].get(), text.Children()[0].get());
+    text.SetText("");
+    EXPECT_FALSE(text.HasContent());
+    EXPECT_TRUE(copy.HasContent());
+    const auto clone = copy.Clone();
+    EXPECT_EQ(clone->GetKind(), YFormattedTextElement::kContainer);
+    EXPECT_EQ(Describe(*clone), Describe(copy));
+    YFormattedText onlyBreaks;
+    onlyBreaks.SetText("<br><br>");
+    EXPECT_FALSE(onlyBreaks.HasContent());
+}
+
+TEST(YFormattedText, LayoutWrapsWordsAndPaintsThroughTheDrawer) {
+    FontDrawer d;
+    const int32_t lh = d.face.GetLineHeight();
+    YFormattedText text;
+    text.SetText("aa bb");
+    EXPECT_EQ(text.GetSize(d, 1000), (YSize{d.face.GetTextWidth("aa bb"), lh}));
+    EXPECT_EQ(text.GetSize(d, d.face.GetTextWidth("aa b")).height, 2 * lh);
+    text.SetText("<p singleline=1>aa bb</p>");
+    EXPECT_EQ(text.GetSize(d, 5).height, lh);
+    text.SetText("<tr><td width=30>x<td>y");
+    EXPECT_EQ(text.GetSize(d, 100), (YSize{100, lh}));
+
+    text.SetText("<cred>a</cred><hline>");
+    d.colors[2] = YColor{0, 0, 255, 255};
+    d.calls.clear();
+    text.Paint(d, YRect{10, 20, 109, 99}, 255);
+    std::string all;
+    for (const std::string& call : d.calls) all += call + "\n";
+    EXPECT_NE(all.find("PaintAlignedText (10,20,"), std::string::npos) << all;
+    EXPECT_NE(all.find("FillRectangle (10," + std::to_string(20 + lh + 1) + ",109,"), std::string::npos) << all;
+}
+
+namespace {
+
+// Paints text and rectangles into a white bitmap, to look at a laid-out help text as a picture.
+class PaintingDrawer : public FontDrawer {
+public:
+    PaintingDrawer() : bitmap(320, 200) {
+        colors[0] = YColor{0, 0, 0, 255};
+        colors[1] = YColor{128, 128, 128, 255};
+        colors[2] = YColor{0, 0, 220, 255};
+    }
+    void Blend(int32_t x, int32_t y, const YColor& color, int32_t coverage) {
+        if (x < 0 || y < 0 || x >= bitmap.GetWidth() || y >= bitmap.GetHeight()) return;
+        YColor& p = bitmap.PixelAt(x, y);
+        const int32_t a = coverage * color.alpha / 255;
+        p.red = static_cast<uint8_t>((color.red * a + p.red * (255 - a)) / 255);
+        p.green = static_cast<uint8_t>((color.green * a + p.green * (255 - a)) / 255);
+        p.blue = static_cast<uint8_t>((color.blue * a + p.blue * (255 - a)) / 255);
+    }
+    void PaintAlignedText(const YFont& f, YRect& rect, const YString& text, uint8_t flags, const YColor& color,
+                          int32_t mode) override {
+        YRecordingDrawer::PaintAlignedText(f, rect, text, flags, color, mode);
+        YCharacterSource source(text, const_cast<YFont&>(f));
+        YTextLineIterator layout(rect, source, flags);
+        YGlyphRecord record;
+        while (layout.NextGlyph(record))
+            if (record.mask)
+                for (int32_t y = 0; y < record.mask->GetHeight(); ++y)
+                    for (int32_t x = 0; x < record.mask->GetWidth(); ++x)
+                        Blend(record.x + x, record.y + y, color, record.mask->ByteAt(x, y));
+    }
+    void FillRectangle(YRect& rect, const YColor& color, int32_t mode) override {
+        YRecordingDrawer::FillRectangle(rect, color, mode);
+        for (int32_t y = rect.top; y <= rect.bottom; ++y)
+            for (int32_t x = rect.left; x <= rect.right; ++x) Blend(x, y, color, 255);
+    }
+    YBitmap bitmap;
+};
+
+} // namespace
+
+TEST(YFormattedText, HelpTextLaysOutLineByLine) {
+    PaintingDrawer d;
+    YFormattedText text;
+    text.SetText("<header1>Preset list</header1><p>Shows the <name>presets</name> of the <cred>selected</cred> "
+                 "plug-in; double-click one to load it.</p><hline><p>Press <shortcut>Ctrl+F</shortcut> to search."
+                 "</p>");
+    text.Paint(d, YRect{8, 8, 311, 191}, 255);
+    // Every word is drawn once, the lines from top to bottom, none beyond the width.
+    int32_t words = 0, lastTop = -1, lines = 0;
+    for (const std::string& call : d.calls) {
+        if (call.rfind("PaintAlignedText (", 0) != 0) continue;
+        ++words;
+        const int32_t left = std::stoi(call.substr(18));
+        const int32_t top = std::stoi(call.substr(call.find(',') + 1));
+        EXPECT_GE(left, 8) << call;
+        EXPECT_GE(top, lastTop) << call;
+        if (top > lastTop) ++lines;
+        lastTop = top;
+    }
+    EXPECT_EQ(words, 21);
+    EXPECT_EQ(lines, 4); // the header, two wrapped lines, the line after the rule
+    if (const char* out = std::getenv("KW_KEEP_RENDER")) YBitmap::SaveToPNGFile(d.bitmap, YString::FromCString(out));
+}
