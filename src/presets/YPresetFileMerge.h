@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class YControl;
-class YDateTime;
+struct YDateTime;
 class YStream;
 
 // Results besides a count of presets added or replaced.
