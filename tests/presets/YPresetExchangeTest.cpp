@@ -122,6 +122,14 @@ TEST_F(ExchangeTest, SubmissionPostsTheFormAndReceivedPresetsLandInTheExchangeFo
     EXPECT_NE(Narrow(m_script.GetRequests().back().message).find("No new presets"), std::string::npos);
 }
 
+TEST_F(ExchangeTest, LongRepliesArriveWhole) {
+    std::string reply = "OK\n";
+    const std::string line = ReceivedPreset("Many", "2020-01-01 00:00:00");
+    for (int i = 0; i < 600; ++i) reply += line + "\n";
+    m_server.SetReply(reply);
+    EXPECT_EQ(m_manager.OnlinePresetExchange(nullptr, nullptr), 600);
+}
+
 TEST_F(ExchangeTest, RefusedAndFailedSubmissionsLeaveThePresetUnmarked) {
     YXMLItem& exchanged = AddPreset(m_manager.GetDocument(), "From server", "1");
     exchanged.SetAttribute("ExchangeIndex", Int32Value(0));
