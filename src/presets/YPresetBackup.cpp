@@ -63,11 +63,21 @@ int32_t BackupAllPresets(const YString& backupPath, YString& names) {
     names = files.Join(YString(", "));
     YXMLItem definition("PresetBackup");
     for (const YString& path : files) definition.AppendSubItem("file").SetAttribute("path", TextValue(path));
-    YFileStream target(backupPath, YFileStream::kWrite | YFileStream::kCreate);
-    YPackFileOpener opener;
-    YLargeResourceLibrary::Write(folder, definition, target,
-                                 opener, YLargeResourceLibrary::kCompressFiles | YLargeResourceLibrary::kCompressDefinition);
-    target.Close();
+    // Written beside the target and renamed over it, so an older backup survives a failed one.
+    YString partial = backupPath;
+    partial.Append(YString(".partial"));
+    try {
+        YFileStream target(partial, YFileStream::kWrite | YFileStream::kCreate);
+        YPackFileOpener opener;
+        YLargeResourceLibrary::Write(folder, definition, target, opener,
+                                     YLargeResourceLibrary::kCompressFiles | YLargeResourceLibrary::kCompressDefinition);
+        target.Flush();
+        target.Close();
+        YFile::Rename(partial, backupPath);
+    } catch (const YException&) {
+        if (YFile::Exists(partial)) YFile::Delete(partial);
+        throw;
+    }
     return files.GetCount();
 }
 
