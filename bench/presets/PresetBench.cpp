@@ -34,7 +34,8 @@ std::string Numbered(const char* prefix, int number) {
 
 const std::filesystem::path& Root() {
     static const std::filesystem::path root = [] {
-        auto path = std::filesystem::temp_directory_path() / Numbered("kw_presets_bench_", static_cast<int>(::getpid()));
+        auto path = std::filesystem::temp_directory_path() /
+                    Numbered("kw_presets_bench_", static_cast<int>(::getpid()));
         std::filesystem::create_directories(path / "user");
         std::filesystem::create_directories(path / "common");
         ::setenv("KW_USER_DATA_DIR", (path / "user").c_str(), 1);
@@ -64,8 +65,9 @@ void MakeDocument(YXMLItem& document, int first, int count) {
         YXMLItem& preset = folders[static_cast<size_t>(i % 20)]->AppendSubItem("preset");
         preset.SetAttribute("name", TextValue(YString::FromCString(Numbered("Preset ", first + i).c_str())));
         YXMLItem& state = preset.AppendSubItem("state");
-        for (int k = 0; k < 8; ++k) state.SetAttribute(YHashedString(YString::FromCString(Numbered("p", k).c_str())),
-                                                       Int32Value(i * 8 + k));
+        for (int k = 0; k < 8; ++k)
+            state.SetAttribute(YHashedString(YString::FromCString(Numbered("p", k).c_str())),
+                               Int32Value(i * 8 + k));
     }
     CompressPresets(document);
 }
@@ -135,11 +137,11 @@ BENCHMARK(BM_BackupAndRestorePresetFiles)->Unit(benchmark::kMillisecond)->UseRea
 
 const bool g_summary = bench::AddSummary([](const bench::Runs& runs) {
     if (const auto* merge = bench::FindRun(runs, "BM_MergeShippedPresets"))
-        std::printf("Merging %d shipped presets into %d: %.2f us per shipped preset\n", kMergePresets, kMergePresets,
-                    bench::SecondsOf(merge) * 1e6 / kMergePresets);
+        std::printf("Merging %d shipped presets into %d: %.2f us per shipped preset\n", kMergePresets,
+                    kMergePresets, bench::SecondsOf(merge) * 1e6 / kMergePresets);
     if (const auto* backup = bench::FindRun(runs, "BM_BackupAndRestorePresetFiles"))
-        std::printf("Backup and restore of %d presets files: %.2f us per file (20 presets each)\n", kBackupFiles,
-                    bench::SecondsOf(backup) * 1e6 / kBackupFiles);
+        std::printf("Backup and restore of %d presets files: %.2f us per file (20 presets each)\n",
+                    kBackupFiles, bench::SecondsOf(backup) * 1e6 / kBackupFiles);
 });
 
 } // namespace

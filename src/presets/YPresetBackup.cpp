@@ -70,7 +70,8 @@ int32_t BackupAllPresets(const YString& backupPath, YString& names) {
         YFileStream target(partial, YFileStream::kWrite | YFileStream::kCreate);
         YPackFileOpener opener;
         YLargeResourceLibrary::Write(folder, definition, target, opener,
-                                     YLargeResourceLibrary::kCompressFiles | YLargeResourceLibrary::kCompressDefinition);
+                                     YLargeResourceLibrary::kCompressFiles |
+                                         YLargeResourceLibrary::kCompressDefinition);
         target.Flush();
         target.Close();
         YFile::Rename(partial, backupPath);
@@ -97,10 +98,11 @@ YPresetRestoreReport RestoreAllPresets(const YString& backupPath) {
         }
         YString target;
         if (!IsSafeRestorePath(path, folder, target)) {
-            report.errors.Append(YFormatter("Refused to restore \"{0}\": only presets files inside the data folder "
-                                            "are restored.\n")
-                                     .AddText(path)
-                                     .GetResult());
+            report.errors.Append(
+                YFormatter("Refused to restore \"{0}\": only presets files inside the data folder "
+                           "are restored.\n")
+                    .AddText(path)
+                    .GetResult());
             continue;
         }
         std::unique_ptr<YLargeResourceEntry> entry = library.OpenEntry(entryItem);
@@ -118,7 +120,8 @@ YPresetRestoreReport RestoreAllPresets(const YString& backupPath) {
             YFile::CreatePath(ParentFolder(safety));
             YFile::CopyTree(target, safety);
             try {
-                if (MergePresetTrees(existing, backup, 0, PresetMergeMode::ReplaceExisting, false, false) > 0) {
+                if (MergePresetTrees(existing, backup, 0, PresetMergeMode::ReplaceExisting, false, false) >
+                    0) {
                     SaveXMLTextFile(existing, target, false);
                     ++report.processed;
                 }
@@ -157,10 +160,11 @@ void RunPresetBackup(const YString& backupPath, YControl* parentWindow) {
 }
 
 void RunPresetRestore(YPresetManager& manager, const YString& backupPath, YControl* parentWindow) {
-    if (!ShowQuestion(parentWindow,
-                      "Are you sure you want to replace all preset files for every Tovarine software with the "
-                      "contents of the backup?",
-                      true, YString()))
+    if (!ShowQuestion(
+            parentWindow,
+            "Are you sure you want to replace all preset files for every Tovarine software with the "
+            "contents of the backup?",
+            true, YString()))
         return;
     try {
         const YPresetRestoreReport report = RestoreAllPresets(backupPath);

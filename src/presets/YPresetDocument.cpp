@@ -99,7 +99,8 @@ bool GetPresetSecretFeatures() { return g_secretFeatures; }
 
 int32_t CompressPresets(YXMLItem& document) {
     int32_t changes = 0;
-    if (YXMLItem* exchange = FindFolder(document, kOnlineExchange)) DissolveExchangeFolders(*exchange, changes);
+    if (YXMLItem* exchange = FindFolder(document, kOnlineExchange))
+        DissolveExchangeFolders(*exchange, changes);
     std::vector<YXMLItem*> presets;
     GatherPresets(document, presets);
     for (YXMLItem* preset : presets) {
@@ -190,7 +191,8 @@ YString GetPresetPath(const YXMLItem& preset, const YPresetList& list) {
         return path;
     }
     preset.GetAttributeText(path, kName, YString());
-    for (const YXMLItem* parent = preset.GetParent(); parent && parent->GetParent(); parent = parent->GetParent()) {
+    for (const YXMLItem* parent = preset.GetParent(); parent && parent->GetParent();
+         parent = parent->GetParent()) {
         YString name;
         parent->GetAttributeText(name, kFolderName, YString());
         name.Append(u'~');

@@ -26,25 +26,33 @@ namespace {
 
 constexpr int64_t kMaxPresetText = 8388608;
 
-constexpr YString kAlreadySubmitted(
-    "<l1>You need to select your own new preset to submit via the online preset exchange!</l1><p><p>The selected "
-    "preset has already been submitted or hasn't been created by yourself. You cannot submit the same preset more "
-    "than once. The success of the online preset exchange program depends on the community being able and willing "
-    "to create and share good presets.");
+constexpr YString kAlreadySubmitted("<l1>You need to select your own new preset to submit via the online "
+                                    "preset exchange!</l1><p><p>The selected "
+                                    "preset has already been submitted or hasn't been created by yourself. "
+                                    "You cannot submit the same preset more "
+                                    "than once. The success of the online preset exchange program depends on "
+                                    "the community being able and willing "
+                                    "to create and share good presets.");
 constexpr YString kSubmitQuestion(
-    "<l2>You are going to submit the selected preset {0} via the online preset exchange system. Please make sure "
-    "the preset follows the rules:</l2><p><p>- The preset needs to be created by yourself. You must not use a "
-    "commercial preset you have obtained from some 3rd party for example.<p><p>- The preset must not be a complete "
-    "garbage. Please do not submit some random nonsense just to test the feature for example.<p><p>- Please name "
-    "your preset well. There may be a pretty large number of presets for some plugins. It is therefore necessary to "
-    "name them well enough. The names don't need to make sense for creative causes for example, but names such as "
+    "<l2>You are going to submit the selected preset {0} via the online preset exchange system. Please make "
+    "sure "
+    "the preset follows the rules:</l2><p><p>- The preset needs to be created by yourself. You must not use "
+    "a "
+    "commercial preset you have obtained from some 3rd party for example.<p><p>- The preset must not be a "
+    "complete "
+    "garbage. Please do not submit some random nonsense just to test the feature for example.<p><p>- Please "
+    "name "
+    "your preset well. There may be a pretty large number of presets for some plugins. It is therefore "
+    "necessary to "
+    "name them well enough. The names don't need to make sense for creative causes for example, but names "
+    "such as "
     "'my preset' or '123' are generally just wrong.<p><p><l2>Are you sure you want to proceed?");
-constexpr YString kAdded(
-    "<l1>Preset download has successfully been finished.</l1><p><p>{0} new presets have been added to the folder "
-    "ONLINE EXCHANGE. {1} presets have already been downloaded previously.");
-constexpr YString kNothingNew(
-    "<l1>Preset download has successfully been finished.</l1><p><p>No new presets are currently available in the "
-    "online preset exchange database.");
+constexpr YString kAdded("<l1>Preset download has successfully been finished.</l1><p><p>{0} new presets have "
+                         "been added to the folder "
+                         "ONLINE EXCHANGE. {1} presets have already been downloaded previously.");
+constexpr YString kNothingNew("<l1>Preset download has successfully been finished.</l1><p><p>No new presets "
+                              "are currently available in the "
+                              "online preset exchange database.");
 
 void MarkSubmitted(YXMLItem& preset, const YString& time, const YString& eMail, const YString& typeName) {
     preset.SetAttribute(kExchangeIndex, TextValue(time));
@@ -56,8 +64,9 @@ void MarkSubmitted(YXMLItem& preset, const YString& time, const YString& eMail, 
 std::unique_ptr<YFileStream> OpenDebugLog() {
     try {
         if (!YFile::Exists(YModule::GetDataPath_File_User("DEBUG.xml", false))) return nullptr;
-        return std::make_unique<YFileStream>(YModule::GetDataPath_File_User("OnlinePresetExchangeLog.txt", false),
-                                             YFileStream::kWrite | YFileStream::kCreate);
+        return std::make_unique<YFileStream>(
+            YModule::GetDataPath_File_User("OnlinePresetExchangeLog.txt", false),
+            YFileStream::kWrite | YFileStream::kCreate);
     } catch (const YException&) {
     } catch (...) {
         ReportUnexpectedException("OnlinePresetExchange log open");
@@ -91,8 +100,8 @@ int32_t YPresetManager::OnlinePresetExchange(YXMLItem* preset, YControl* parentW
         }
         YString name;
         preset->GetAttributeText(name, kName, YString());
-        if (!ShowQuestion(parentWindow, YFormatter(kSubmitQuestion).AddText(EscapeMarkup(name)).GetResult(), true,
-                          YString()))
+        if (!ShowQuestion(parentWindow, YFormatter(kSubmitQuestion).AddText(EscapeMarkup(name)).GetResult(),
+                          true, YString()))
             return 0;
     }
 
@@ -114,8 +123,9 @@ int32_t YPresetManager::OnlinePresetExchange(YXMLItem* preset, YControl* parentW
             YMemoryStream compressed;
             sent.WriteXML(compressed, true, true);
             if (compressed.GetSize() * 2 > kMaxPresetText)
-                throw YException("Sorry, your presets exceed the maximum size. Please do not include any audio or "
-                                 "other huge data in your settings.");
+                throw YException(
+                    "Sorry, your presets exceed the maximum size. Please do not include any audio or "
+                    "other huge data in your settings.");
             compressed.Seek(0, YStream::kFromStart);
             compressed.ReadAllAsHex(presetText, true);
         }
@@ -152,7 +162,8 @@ int32_t YPresetManager::OnlinePresetExchange(YXMLItem* preset, YControl* parentW
         CopyStream(*connection, buffer, INT64_MAX);
         connection.reset();
 
-        YXMLItem& folder = m_document.GetOrAddSubItemWithAttribute(kDirectory, kFolderName, TextValue(kOnlineExchange));
+        YXMLItem& folder =
+            m_document.GetOrAddSubItemWithAttribute(kDirectory, kFolderName, TextValue(kOnlineExchange));
         YDateTime reference;
         reference.date.year = 0;
         if (const YXMLAttributeNode* stamp = folder.FindAttribute("Timestamp"))

@@ -18,7 +18,8 @@
 namespace {
 
 constexpr YString kCorruptQuestion(
-    "<b>Preset file seems to be corrupt<b><p><p>{0}<p><p>Do you want to rewrite it? That will destroy any presets "
+    "<b>Preset file seems to be corrupt<b><p><p>{0}<p><p>Do you want to rewrite it? That will destroy any "
+    "presets "
     "that you have created. <p>If you select <cred>No</cred>, the installation will abort. <p>If you select "
     "<cred>Ignore</cred>, the installation will continue without creating the file.</b><p><p>Error: {1}");
 
@@ -89,9 +90,7 @@ int32_t MergePresetFile(YControl* parent, const YString& destinationPath, YStrea
             message.Append(e.GetMessage());
             throw YException(message);
         }
-        default:
-            AppendMergeLogLine(log, "Couldn't load existing presets. Ignoring.");
-            return 0;
+        default: AppendMergeLogLine(log, "Couldn't load existing presets. Ignoring."); return 0;
         }
     }
 

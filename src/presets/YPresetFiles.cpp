@@ -14,7 +14,8 @@ void LoadPresetDocument(YXMLItem& document, YStream& stream) {
     document.SetName(YString());
     document.LoadFromStream(stream);
     // Every stored form gives the root a name; an unnamed, empty root means no form fitted.
-    if (document.GetName().IsEmpty() && document.GetSubItemCount() == 0 && document.GetAttributes().GetCount() == 0)
+    if (document.GetName().IsEmpty() && document.GetSubItemCount() == 0 &&
+        document.GetAttributes().GetCount() == 0)
         throw YException("The presets could not be read.");
 }
 
@@ -31,10 +32,11 @@ void WriteStreamToFileSafely(YStream& source, const YString& path) {
     if (failure == platform::ReplaceFailure::None) return;
     YString errorText;
     GetErrnoText(errorText);
-    throw YException(YFormatter("File \"{0}\" could not be created. Make sure there is no write-protected file "
-                                "already existing.\nError: \"{1}\".")
-                         .AddText(path)
-                         .AddText(errorText));
+    throw YException(
+        YFormatter("File \"{0}\" could not be created. Make sure there is no write-protected file "
+                   "already existing.\nError: \"{1}\".")
+            .AddText(path)
+            .AddText(errorText));
 }
 
 YString KeepFileAside(const YString& path) {

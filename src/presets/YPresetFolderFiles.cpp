@@ -57,7 +57,8 @@ void Recover(YPresetManager& manager, const YException& e, YControl* parentWindo
 
 void ExportPresetFolder(const YXMLItem& folder, const YString& path) { folder.SaveToFile(path, true); }
 
-int32_t ImportPresetFolder(YXMLItem& folder, const YString& path, YPresetImportMode mode, const YString& infoPrefix) {
+int32_t ImportPresetFolder(YXMLItem& folder, const YString& path, YPresetImportMode mode,
+                           const YString& infoPrefix) {
     YXMLItem imported;
     LoadFolderFile(imported, path);
     if (!infoPrefix.IsEmpty()) PrefixInfo(imported, infoPrefix);
@@ -69,19 +70,19 @@ int32_t ImportPresetFolder(YXMLItem& folder, const YString& path, YPresetImportM
     return MergePresetTrees(folder, imported, -1, PresetMergeMode::AddAll, false, false);
 }
 
-int32_t RunPresetImport(YPresetManager& manager, YXMLItem& folder, const YString& path, const YString& infoPrefix,
-                        YControl* parentWindow) {
+int32_t RunPresetImport(YPresetManager& manager, YXMLItem& folder, const YString& path,
+                        const YString& infoPrefix, YControl* parentWindow) {
     try {
         {
             // Read first, so that an unreadable file is reported before anything is asked.
             YXMLItem probe;
             LoadFolderFile(probe, path);
         }
-        const int32_t answer = ShowQuestionWithButtons(
-            parentWindow,
-            "Do you want to replace the contents of the selected folder or add the imported presets next to existing "
-            "presets?",
-            "Add", "Replace", "Cancel", 2, YString());
+        const int32_t answer = ShowQuestionWithButtons(parentWindow,
+                                                       "Do you want to replace the contents of the selected "
+                                                       "folder or add the imported presets next to existing "
+                                                       "presets?",
+                                                       "Add", "Replace", "Cancel", 2, YString());
         if (answer != 1 && answer != 2) return 0;
         const auto mode = static_cast<YPresetImportMode>(answer);
         const int32_t count = ImportPresetFolder(folder, path, mode, infoPrefix);
@@ -116,7 +117,8 @@ int32_t RunPresetImportAll(YPresetManager& manager, YXMLItem& folder, const YStr
                 ShowErrorMessage(parentWindow, e.GetMessage(), YString());
             }
         }
-        ShowInformation(parentWindow, YFormatter("{0} new presets have been added.").AddInteger(total).GetResult(),
+        ShowInformation(parentWindow,
+                        YFormatter("{0} new presets have been added.").AddInteger(total).GetResult(),
                         YString());
         manager.SavePresets();
         return total;

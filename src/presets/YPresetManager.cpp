@@ -187,13 +187,14 @@ void YPresetManager::SavePresets() {
         YFile::Exists(m_loadedPath)) {
         const YString aside = KeepFileAside(m_loadedPath);
         m_unreadablePath = YString();
-        ShowInformation(m_ownerControl,
-                        YFormatter("The presets file \"{0}\" could not be read. It has been kept as \"{1}\", and "
-                                   "a new presets file has been written.")
-                            .AddText(m_loadedPath)
-                            .AddText(aside)
-                            .GetResult(),
-                        YString());
+        ShowInformation(
+            m_ownerControl,
+            YFormatter("The presets file \"{0}\" could not be read. It has been kept as \"{1}\", and "
+                       "a new presets file has been written.")
+                .AddText(m_loadedPath)
+                .AddText(aside)
+                .GetResult(),
+            YString());
     }
     m_document.SaveToFile(m_loadedPath, false);
     UpdateFileCache();

@@ -48,18 +48,18 @@ struct CategoryRule {
 };
 
 constexpr CategoryRule kCategories[] = {
-    {"drum", "Drums"},   {"arp", "Arp"},       {"bass", "Bass"},         {"fx", "FX"},
-    {"effect", "FX"},    {"pad", "Pad"},       {"lead", "Lead"},         {"key", "Keyboards"},
-    {"organ", "Organ"},  {"bell", "Bells"},    {"perc", "Percussive"},   {"pluck", "Pluck"},
-    {"syn", "Synth"},    {"brass", "Brass"},   {"gato", "Gator"},        {"seq", "Sequences"},
-    {"dron", "Drones"},  {"string", "Strings"},
+    {"drum", "Drums"},      {"arp", "Arp"},     {"bass", "Bass"},      {"fx", "FX"},       {"effect", "FX"},
+    {"pad", "Pad"},         {"lead", "Lead"},   {"key", "Keyboards"},  {"organ", "Organ"}, {"bell", "Bells"},
+    {"perc", "Percussive"}, {"pluck", "Pluck"}, {"syn", "Synth"},      {"brass", "Brass"}, {"gato", "Gator"},
+    {"seq", "Sequences"},   {"dron", "Drones"}, {"string", "Strings"},
 };
 
 } // namespace
 
 YString GetPresetCategory(const YString& name) {
     for (const CategoryRule& rule : kCategories) {
-        if (name.FindNoCase(YString::FromCString(rule.keyword)) >= 0) return YString::FromCString(rule.category);
+        if (name.FindNoCase(YString::FromCString(rule.keyword)) >= 0)
+            return YString::FromCString(rule.category);
     }
     return name;
 }
@@ -151,7 +151,8 @@ int32_t MergePresetTrees(YXMLItem& destination, YXMLItem& source, int32_t exchan
     }
     std::unordered_map<std::u16string, YXMLItem*> folders;
     for (YXMLItem* sub = destination.GetFirstSubItem(); sub; sub = sub->GetNext()) {
-        if (IsFolderItem(*sub)) folders.emplace(FoldKey(sub->GetRequiredAttribute(kFolderName).ToText()), sub);
+        if (IsFolderItem(*sub))
+            folders.emplace(FoldKey(sub->GetRequiredAttribute(kFolderName).ToText()), sub);
     }
     for (YXMLItem* incoming = source.GetFirstSubItem(); incoming; incoming = incoming->GetNext()) {
         if (!IsFolderItem(*incoming)) continue;

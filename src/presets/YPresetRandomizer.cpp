@@ -46,7 +46,8 @@ int32_t MixCount(YXMLItem& source, int32_t poolSize, bool multi) {
 
 int32_t YPresetManager::RunRandomizer() {
     LoadPresets();
-    YXMLItem* randomizer = m_document.FindSubItemWithAttribute(kDirectory, kFolderName, TextValue(kRandomizer));
+    YXMLItem* randomizer =
+        m_document.FindSubItemWithAttribute(kDirectory, kFolderName, TextValue(kRandomizer));
     bool multi = false;
     if (!randomizer || (GetRandomState().Draw() & 1u) != 0) {
         if (YXMLItem* multiFolder =

@@ -27,8 +27,8 @@ bool YPresetTarget::SavePreset(YXMLItem& preset, int32_t index, YControl* parent
     YString info;
     preset.GetAttributeText(info, kInfo, YString());
     do {
-        if (!ShowEditDialogWithInfo(parentWindow, "Enter the name of the new preset", proposal, "Information", info,
-                                    true))
+        if (!ShowEditDialogWithInfo(parentWindow, "Enter the name of the new preset", proposal, "Information",
+                                    info, true))
             return false;
     } while (proposal.IsEmpty());
     preset.SetAttribute(kName, TextValue(proposal));

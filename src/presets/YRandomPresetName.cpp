@@ -8,8 +8,8 @@
 #include "system/YModule.h"
 
 YString RandomWord(int32_t listNumber) {
-    const YString path =
-        YModule::GetDataPath_File_User(YFormatter("WORDLIST{0}.txt").AddInteger(listNumber).GetResult(), false);
+    const YString path = YModule::GetDataPath_File_User(
+        YFormatter("WORDLIST{0}.txt").AddInteger(listNumber).GetResult(), false);
     YFileStream file(path, YFileStream::kRead);
     const int64_t size = file.GetSize();
     if (size <= 0) throw YException("The word list is empty.");

@@ -106,8 +106,9 @@ void ExchangeTestServer::Serve() {
                 if (end == std::string::npos) end = body.size();
                 const std::string pair = body.substr(start, end - start);
                 const size_t equals = pair.find('=');
-                request.fields.emplace_back(PercentDecode(pair.substr(0, equals)),
-                                            equals == std::string::npos ? "" : PercentDecode(pair.substr(equals + 1)));
+                request.fields.emplace_back(
+                    PercentDecode(pair.substr(0, equals)),
+                    equals == std::string::npos ? "" : PercentDecode(pair.substr(equals + 1)));
                 start = end + 1;
             }
         }
@@ -115,8 +116,8 @@ void ExchangeTestServer::Serve() {
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_requests.push_back(request);
-            reply = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(m_reply.size()) +
-                    "\r\n\r\n" + m_reply;
+            reply = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                    std::to_string(m_reply.size()) + "\r\n\r\n" + m_reply;
         }
         size_t sent = 0;
         while (sent < reply.size()) {

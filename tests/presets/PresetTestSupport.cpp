@@ -16,8 +16,8 @@ namespace {
 // the folders are first resolved.
 std::filesystem::path& Root() {
     static std::filesystem::path root = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("kw_presets_" + std::to_string(::getpid()));
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("kw_presets_" + std::to_string(::getpid()));
         std::filesystem::create_directories(path / "user");
         std::filesystem::create_directories(path / "common");
         std::filesystem::create_directories(path / "home");

@@ -70,14 +70,15 @@ TEST(PresetBackup, RestoreWritesOnlyPresetsFilesInsideTheDataFolder) {
     ClearUserFolder();
     TempFolder folder;
     // A hand-made backup whose entries try to leave the data folder or write other files.
-    const char* paths[] = {"../escape.presets", "/tmp/abs.presets", "C:/drive.presets", "run.sh",
+    const char* paths[] = {"../escape.presets",   "/tmp/abs.presets",  "C:/drive.presets", "run.sh",
                            "sub/../../x.presets", "Legacypresets.xml", "Good.presets"};
     YXMLItem document("x");
     AddPreset(document, "P", "1");
     std::filesystem::create_directories(folder.Path() / "src");
     document.SaveToFile(Wide((folder.Path() / "src" / "one").string()), false);
     YXMLItem definition("PresetBackup");
-    for (const char* path : paths) definition.AppendSubItem("file").SetAttribute("path", TextValue(Wide(path)));
+    for (const char* path : paths)
+        definition.AppendSubItem("file").SetAttribute("path", TextValue(Wide(path)));
     // Every entry packs the same small document under its hostile path.
     class Opener : public YPackFileOpener {
     public:
@@ -107,7 +108,8 @@ TEST(PresetBackup, RestoreWritesOnlyPresetsFilesInsideTheDataFolder) {
     EXPECT_NE(errors.find("\"../escape.presets\""), std::string::npos);
     EXPECT_NE(errors.find("\"run.sh\""), std::string::npos);
     EXPECT_NE(errors.find("\"sub/../../x.presets\""), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Narrow(UserFolder())).parent_path() / "escape.presets"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Narrow(UserFolder())).parent_path() /
+                                         "escape.presets"));
     EXPECT_FALSE(YFile::Exists(UserPath("run.sh")));
 }
 

@@ -75,8 +75,14 @@ TEST(PresetDocument, FlatListAndPresetPaths) {
     const struct {
         const char* path;
         int32_t index;
-    } cases[] = {{"Bass~Soft~Warm", 4}, {"bass~Soft~Warm", -1}, {"Root", 0}, {"~3", 3},
-                 {"~7", -1},            {"~-2", -1},           {"", -1},    {"Bass~Warm", -1}};
+    } cases[] = {{"Bass~Soft~Warm", 4},
+                 {"bass~Soft~Warm", -1},
+                 {"Root", 0},
+                 {"~3", 3},
+                 {"~7", -1},
+                 {"~-2", -1},
+                 {"", -1},
+                 {"Bass~Warm", -1}};
     for (const auto& c : cases) EXPECT_EQ(FindPresetIndex(document, list, Wide(c.path)), c.index) << c.path;
     YXMLItem& unnamed = document.AppendSubItem("preset");
     EXPECT_EQ(Narrow(GetPresetPath(unnamed, list)), "~-1");

@@ -93,7 +93,8 @@ TEST_F(ExchangeTest, SubmissionPostsTheFormAndReceivedPresetsLandInTheExchangeFo
     const std::string errors = Narrow(m_script.GetRequests()[1].message);
     EXPECT_NE(errors.find("Invalid character to be converted to a number."), std::string::npos);
     EXPECT_NE(errors.find("Invalid datetime format."), std::string::npos);
-    EXPECT_NE(Narrow(m_script.GetRequests()[2].message).find("1 new presets have been added"), std::string::npos);
+    EXPECT_NE(Narrow(m_script.GetRequests()[2].message).find("1 new presets have been added"),
+              std::string::npos);
 
     // Marked as submitted (the save compressed it: the mark's text is inside, 0 outside).
     EXPECT_EQ(Attribute(mine, "ExchangeIndex"), "0");

@@ -70,8 +70,9 @@ TEST(PresetFileMerge, FirstInstallationAndOlderNamedFile) {
     const std::string shippedBytes(reinterpret_cast<const char*>(shipped.GetData()),
                                    static_cast<size_t>(shipped.GetSize()));
     YString log;
-    EXPECT_EQ(MergePresetFile(nullptr, folder.File("Synth.presets"), shipped, Stamp("2024-01-01 00:00:00"), log),
-              kPresetFileWritten);
+    EXPECT_EQ(
+        MergePresetFile(nullptr, folder.File("Synth.presets"), shipped, Stamp("2024-01-01 00:00:00"), log),
+        kPresetFileWritten);
     EXPECT_EQ(LogLines(log).rfind("COMPARISON ERROR: ", 0), 0u);
     EXPECT_EQ(LogLines(log).find('\n'), std::string::npos);
     EXPECT_EQ(ReadBytes(folder.File("Synth.presets")), shippedBytes);
@@ -82,7 +83,9 @@ TEST(PresetFileMerge, FirstInstallationAndOlderNamedFile) {
     SaveDocument(user, folder.File("Bellpresets.xml"));
     shipped.Seek(0, YStream::kFromStart);
     YString log2;
-    EXPECT_EQ(MergePresetFile(nullptr, folder.File("Bell.presets"), shipped, Stamp("2024-01-01 00:00:00"), log2), 3);
+    EXPECT_EQ(
+        MergePresetFile(nullptr, folder.File("Bell.presets"), shipped, Stamp("2024-01-01 00:00:00"), log2),
+        3);
     YXMLItem merged;
     merged.LoadFromFile(folder.File("Bell.presets"));
     EXPECT_EQ(Listing(merged), "Own,A,New,[Extra]");
@@ -159,7 +162,8 @@ TEST(PresetFileMerge, StyleSettingsMergeInvertedAndFailuresLeaveTheFile) {
     const std::string before = ReadBytes(path);
     shipped.Seek(0, YStream::kFromStart);
     YString log2;
-    EXPECT_EQ(MergePresetFile(nullptr, path, shipped, Stamp("2024-01-01 00:00:00"), log2), kPresetMergeFailed);
+    EXPECT_EQ(MergePresetFile(nullptr, path, shipped, Stamp("2024-01-01 00:00:00"), log2),
+              kPresetMergeFailed);
     EXPECT_NE(LogLines(log2).find("Cannot merge: Cannot merge presets without names."), std::string::npos);
     EXPECT_EQ(ReadBytes(path), before);
 }

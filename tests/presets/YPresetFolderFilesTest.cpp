@@ -40,7 +40,8 @@ TEST(PresetFolderFiles, ExportThenImportAddsOrReplaces) {
 
     // A plain XML text file imports too.
     WriteBytes(folder.File("plain.ypresets"), "<Directory Name=\"X\"><preset name=\"T\"/></Directory>");
-    EXPECT_EQ(ImportPresetFolder(target, folder.File("plain.ypresets"), YPresetImportMode::Add, YString()), 1);
+    EXPECT_EQ(ImportPresetFolder(target, folder.File("plain.ypresets"), YPresetImportMode::Add, YString()),
+              1);
 }
 
 TEST(PresetFolderFiles, ImportCommandsAskReportSaveAndRecover) {
@@ -62,7 +63,9 @@ TEST(PresetFolderFiles, ImportCommandsAskReportSaveAndRecover) {
 
     YScriptedDialogPresenter script;
     YDialogPresenterScope scope(script);
-    EXPECT_EQ(RunPresetImportAll(manager, manager.GetDocument(), Wide((folder.Path() / "in").string()), nullptr), 4);
+    EXPECT_EQ(
+        RunPresetImportAll(manager, manager.GetDocument(), Wide((folder.Path() / "in").string()), nullptr),
+        4);
     EXPECT_EQ(Listing(manager.GetDocument()), "Kept,[Pad],[Bass]");
     ASSERT_EQ(script.GetRequests().size(), 2u); // the empty file's error, then the count
     EXPECT_EQ(script.GetRequests()[0].kind, YDialogKind::Error);
@@ -74,11 +77,13 @@ TEST(PresetFolderFiles, ImportCommandsAskReportSaveAndRecover) {
     // Cancel changes nothing; a failing import reloads the document from the file.
     script.ClearRequests();
     script.Add(3);
-    EXPECT_EQ(RunPresetImport(manager, manager.GetDocument(), Wide((folder.Path() / "in" / "a.ypresets").string()),
-                              YString(), nullptr),
+    EXPECT_EQ(RunPresetImport(manager, manager.GetDocument(),
+                              Wide((folder.Path() / "in" / "a.ypresets").string()), YString(), nullptr),
               0);
     AddPreset(manager.GetDocument(), "Unsaved", "1");
-    EXPECT_EQ(RunPresetImport(manager, manager.GetDocument(), folder.File("missing.ypresets"), YString(), nullptr), 0);
+    EXPECT_EQ(
+        RunPresetImport(manager, manager.GetDocument(), folder.File("missing.ypresets"), YString(), nullptr),
+        0);
     EXPECT_EQ(script.GetRequests().back().kind, YDialogKind::Error);
     EXPECT_EQ(manager.GetDocument().GetSubItemCount(), 3);
 }

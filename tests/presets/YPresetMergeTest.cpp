@@ -49,7 +49,8 @@ TEST(PresetMerge, FoldersMergeByNameAndNewOnesAreCopiedAndStamped) {
     EXPECT_EQ(Listing(pads), "Warm,[Pad]");
     EXPECT_EQ(Attribute(*pads.GetFirstSubItem(), "value"), "2");
     EXPECT_EQ(pads.GetFirstSubItem()->FindAttribute("ExchangeIndex")->GetValue().GetKind(), 1); // 32-bit
-    EXPECT_EQ(pads.GetLastSubItem()->GetFirstSubItem()->FindAttribute("ExchangeIndex")->GetValue().GetKind(), 6);
+    EXPECT_EQ(pads.GetLastSubItem()->GetFirstSubItem()->FindAttribute("ExchangeIndex")->GetValue().GetKind(),
+              6);
 }
 
 TEST(PresetMerge, CompressedSourceReplacesContentButKeepsTheDestinationsAttributes) {
@@ -91,7 +92,8 @@ TEST(PresetMerge, ContentKeysAndTheirFailures) {
     }
     YXMLItem destination("d"), source("s");
     source.AppendSubItem("Directory");
-    EXPECT_THROW(MergePresetTrees(destination, source, -1, PresetMergeMode::AddAll, false, false), YException);
+    EXPECT_THROW(MergePresetTrees(destination, source, -1, PresetMergeMode::AddAll, false, false),
+                 YException);
 }
 
 TEST(PresetMerge, NamesAndCategories) {

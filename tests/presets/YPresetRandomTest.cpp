@@ -59,8 +59,10 @@ TEST_F(RandomizerTest, SameSeedGivesTheSameSettings) {
     GetRandomState().SetState(12345);
     m_manager.RunRandomizer();
     EXPECT_EQ(Listing(first), Listing(m_target.loaded));
-    EXPECT_EQ(Attribute(*first.FindSubItem("state"), "v"), Attribute(*m_target.loaded.FindSubItem("state"), "v"));
-    EXPECT_EQ(Attribute(*first.FindSubItem("extra"), "w"), Attribute(*m_target.loaded.FindSubItem("extra"), "w"));
+    EXPECT_EQ(Attribute(*first.FindSubItem("state"), "v"),
+              Attribute(*m_target.loaded.FindSubItem("state"), "v"));
+    EXPECT_EQ(Attribute(*first.FindSubItem("extra"), "w"),
+              Attribute(*m_target.loaded.FindSubItem("extra"), "w"));
     EXPECT_EQ(Attribute(*m_target.loaded.FindSubItem("ActivePreset"), "Edit"), "1");
     EXPECT_EQ(m_target.randomized, 2);
 }

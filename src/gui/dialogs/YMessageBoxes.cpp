@@ -94,7 +94,8 @@ int32_t ShowQuestionWithButtons(YControl* parent, const YString& message, const 
 
 int32_t ShowQuestionYesNoIgnore(YControl* parent, const YString& message, bool yesIsDefault,
                                 const YString& caption) {
-    YDialogRequest request = MakeRequest(YDialogKind::QuestionYesNoIgnore, parent, message, caption, "Question");
+    YDialogRequest request =
+        MakeRequest(YDialogKind::QuestionYesNoIgnore, parent, message, caption, "Question");
     request.buttons = {YString("Yes"), YString("No"), YString("Ignore")};
     request.focusedButton = yesIsDefault ? 0 : 1;
     switch (Present(request).button) {

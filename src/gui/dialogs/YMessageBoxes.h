@@ -17,16 +17,16 @@ class YControl;
 
 // What a dialog asks.
 enum class YDialogKind : int32_t {
-    Error,              // error image, "Close"
-    Information,        // information image, "Close"
-    InformationOk,      // information image, "Ok"
-    Question,           // "Yes", "No"
-    QuestionButtons,    // three caller-named buttons
+    Error,               // error image, "Close"
+    Information,         // information image, "Close"
+    InformationOk,       // information image, "Ok"
+    Question,            // "Yes", "No"
+    QuestionButtons,     // three caller-named buttons
     QuestionYesNoIgnore, // "Yes", "No", "Ignore"
-    Edit,               // one-line edit
-    EditWithInfo,       // one-line edit and an information field
-    MultiLineEdit,      // multi-line edit
-    MultiLineView,      // multi-line text shown read-only
+    Edit,                // one-line edit
+    EditWithInfo,        // one-line edit and an information field
+    MultiLineEdit,       // multi-line edit
+    MultiLineView,       // multi-line text shown read-only
 };
 
 struct YDialogRequest {
@@ -96,7 +96,8 @@ YDialogPresenter& GetDialogPresenter();
 // Installs presenter for one scope and puts the previous one back.
 class YDialogPresenterScope {
 public:
-    explicit YDialogPresenterScope(YDialogPresenter& presenter) : m_previous(SetDialogPresenter(&presenter)) {}
+    explicit YDialogPresenterScope(YDialogPresenter& presenter)
+        : m_previous(SetDialogPresenter(&presenter)) {}
     ~YDialogPresenterScope() { SetDialogPresenter(m_previous); }
     YDialogPresenterScope(const YDialogPresenterScope&) = delete;
     YDialogPresenterScope& operator=(const YDialogPresenterScope&) = delete;
@@ -124,8 +125,8 @@ int32_t ShowQuestionYesNoIgnore(YControl* parent, const YString& message, bool y
 // A one-line edit; true on OK, when text holds the edited text.
 bool ShowEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel);
 // A one-line edit and an information field; true on OK, when both texts hold the edits.
-bool ShowEditDialogWithInfo(YControl* parent, const YString& title, YString& text,
-                            const YString& infoCaption, YString& info, bool withCancel);
+bool ShowEditDialogWithInfo(YControl* parent, const YString& title, YString& text, const YString& infoCaption,
+                            YString& info, bool withCancel);
 // A multi-line edit; true on OK.
 bool ShowMultiLineEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel);
 // The text shown read-only until the user closes the dialog.

@@ -72,7 +72,8 @@ TEST(MessageBoxes, PathWithoutExtension) {
         {"x.tar.gz", "x.tar"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(Narrow(GetPathWithoutExtension(YString::FromCString(c.path))), c.expected) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(Narrow(GetPathWithoutExtension(YString::FromCString(c.path))), c.expected) << c.path;
 }
 
 } // namespace
