@@ -93,6 +93,26 @@ TEST(PresetManager, PlainFileIsCompressedOnFirstLoadAndCacheAvoidsRereads) {
     EXPECT_EQ(manager.GetDocument().GetSubItemCount(), 0);
 }
 
+TEST(PresetManager, AFileTimeMovedByOneSecondIsReadAgain) {
+    const std::string type = UniqueType();
+    const YString path = UserFile(type + ".presets");
+    SavePlain("1", path);
+    ValueTarget target;
+    YPresetManager manager;
+    manager.SetTarget(&target, Wide(type), nullptr, YString());
+    manager.LoadPresets();
+    // An unsaved change shows whether the next load read the file.
+    AddPreset(manager.GetDocument(), "Unsaved", "2");
+    manager.LoadPresets();
+    EXPECT_EQ(manager.GetDocument().GetSubItemCount(), 2);
+    YDateTime time;
+    YFile::GetFileTimes(path, nullptr, &time, nullptr);
+    time.SetFromSeconds(time.ToSeconds() + 1);
+    YFile::SetFileTimes(path, nullptr, &time, nullptr);
+    manager.LoadPresets();
+    EXPECT_EQ(manager.GetDocument().GetSubItemCount(), 1);
+}
+
 TEST(PresetManager, FallsBackToLegacyThenFactoryFiles) {
     const std::string type = UniqueType();
     ValueTarget target;
