@@ -2,7 +2,9 @@
 
 #include "core/YException.h"
 #include "core/codecs/YUTF8.h"
+#include "core/YProcessor.h"
 #include "core/format/YFormatter.h"
+#include "gui/dialogs/YMessageBoxes.h"
 #include "core/text/YPathText.h"
 #include "core/values/YDateTime.h"
 #include "installer/InstallerText.h"
@@ -21,8 +23,18 @@ struct YKestrawinEngine::Log {
     YFileStream file;
 };
 
+const char YKestrawinEngine::kRetryQuestion[] =
+    "<b>Could not rewrite file</b><p><p singleline=1>{0}<p><p>Make sure all applications have been closed. Try "
+    "switching off your DAW or restarting your computer and trying again.<p><p>Click <cred>Try again</cred> to "
+    "retry installing the file.<p>Click <cred>Ignore</cred> to continue without installing the file.<p>Click "
+    "<cred>Cancel</cred> to abort the installation.<p><p>Consider cancelling the installation and running the "
+    "installer and installation again. You can also try to use the repair installaton function. If it won't "
+    "help, please contact our support.<p><p><i>Error: {1}";
+
 YKestrawinEngine::YKestrawinEngine()
     : m_kernelVersion("17.00.00"),
+      m_architectureIndex(std::clamp(GetArchitectureIndex(), 0, 8)),
+      m_retryQuestion(YString::FromCString(kRetryQuestion)),
       m_componentInstaller(std::make_unique<YComponentInstaller>(this)) {}
 
 YKestrawinEngine::~YKestrawinEngine() { DeletePackageItems(); }
@@ -45,24 +57,44 @@ void YKestrawinEngine::SetStatusInfo(const YString& text, float) {
     WriteLogLine(Cat("  info : ", text));
 }
 
-bool YKestrawinEngine::ShowQuestion(const YString& message, bool, const YString&, bool safeAnswer) {
-    WriteLogLine(Cat("Question: ", message, safeAnswer ? YString(" -> Yes") : YString(" -> No")));
+bool YKestrawinEngine::ShowQuestion(const YString& message, bool yesIsDefault, const YString& caption,
+                                    bool safeAnswer) {
+    if (m_silent) {
+        WriteLogLine(Cat("Question (silent run, answered ", safeAnswer ? "Yes" : "No", "): ", message));
+        return safeAnswer;
+    }
+    return ::ShowQuestion(nullptr, message, yesIsDefault, caption);
+}
+
+int32_t YKestrawinEngine::ShowQuestionWithButtons(const YString& message, const YString& first,
+                                                  const YString& second, const YString& third, int32_t defaultButton,
+                                                  const YString& caption, int32_t safeAnswer) {
+    if (!m_silent) {
+        const int32_t answer = ::ShowQuestionWithButtons(nullptr, message, first, second, third, defaultButton, caption);
+        if (answer >= 1 && answer <= 3) return answer;
+    }
+    const YString& chosen = safeAnswer == 1 ? first : safeAnswer == 2 ? second : third;
+    WriteLogLine(Cat("Question not answered, taking \"", chosen, "\": ", message));
     return safeAnswer;
 }
 
-int32_t YKestrawinEngine::ShowQuestionWithButtons(const YString& message, const YString&, const YString&,
-                                                  const YString&, int32_t, const YString&, int32_t safeAnswer) {
-    WriteLogLine(YFormatter("Question: {0} -> {1}").AddText(message).AddInteger(safeAnswer).GetResult());
-    return safeAnswer;
+void YKestrawinEngine::ShowErrorMessage(const YString& message, const YString& caption) {
+    if (m_silent) {
+        WriteLogLine(Cat("Error: ", message));
+        return;
+    }
+    ::ShowErrorMessage(nullptr, message, caption);
 }
 
-void YKestrawinEngine::ShowErrorMessage(const YString& message, const YString&) {
-    WriteLogLine(Cat("Error: ", message));
+void YKestrawinEngine::ShowInformation(const YString& message, const YString& caption) {
+    if (m_silent) {
+        WriteLogLine(Cat("Information: ", message));
+        return;
+    }
+    ::ShowInformation(nullptr, message, caption);
 }
 
-void YKestrawinEngine::ShowInformation(const YString& message, const YString&) {
-    WriteLogLine(Cat("Information: ", message));
-}
+void YKestrawinEngine::SetInstallProgress(const YString&, float) {}
 
 void YKestrawinEngine::SetProgressText(const YString&, bool) {}
 

@@ -41,7 +41,8 @@ public:
     // The status text and, when progress is not negative, the progress value (0 to 1). Logged as
     // "  info : " followed by the text.
     virtual void SetStatusInfo(const YString& text, float progress);
-    // A yes/no question. A silent run never waits: it logs the question and takes the safe answer.
+    // The message boxes go to the dialog presenter. A silent run never waits: it logs the
+    // question and takes the safe answer; so does a box closed without an answer.
     virtual bool ShowQuestion(const YString& message, bool yesIsDefault, const YString& caption,
                               bool safeAnswer);
     // A question with three buttons answered 1, 2 or 3; a silent run logs it and answers safeAnswer.
@@ -51,6 +52,8 @@ public:
                                             int32_t safeAnswer);
     virtual void ShowErrorMessage(const YString& message, const YString& caption);
     virtual void ShowInformation(const YString& message, const YString& caption);
+    // The file items' progress: the text and the package's share of the bar (0 to 1).
+    virtual void SetInstallProgress(const YString& text, float position);
     // The file-item progress texts of an installation (none in a silent run).
     virtual void SetProgressText(const YString& text, bool force);
     virtual void SetProgressStatus(const YString& text, int32_t minimum, int32_t maximum,
@@ -73,9 +76,16 @@ public:
     // --- Start-up pieces ---
 
     void CreatePathMacros();
-    // Builds one package item per package of the definition that the database holds.
+    void DefinePathMacro(const YString& name, const YString& value);
+    // Builds one package item per "files" item of the installer definition, joined with its entry
+    // in the package database and its state entry in the package settings.
     void BuildPackageItems();
     void DeletePackageItems();
+    // Writes "archenabled" on a processor-specific variant and counts it when it is chosen.
+    void SelectArchitectureFiles(YXMLItem& files, int32_t& matches);
+    void ReportArchitectureMismatch(int32_t matches);
+    // The maker's support address named in the architecture messages (a setting).
+    void SetSupportAddress(const YString& address) { m_supportAddress = address; }
 
     // --- Package installation ---
 
@@ -164,8 +174,9 @@ public:
 
     YComponentInstaller& GetComponentInstaller() { return *m_componentInstaller; }
 
-    // The retry question of the file items.
+    // The retry question of the file items: {0} the file, {1} the failure.
     const YString& GetRetryQuestion() const { return m_retryQuestion; }
+    static const char kRetryQuestion[];
 
 protected:
     friend class YInstallItem;
@@ -221,6 +232,7 @@ protected:
     bool m_restricted = false;
     YStringArray m_silentPluginNames;
     YString m_retryQuestion;
+    YString m_supportAddress;
 
     std::unique_ptr<YComponentInstaller> m_componentInstaller;
 
