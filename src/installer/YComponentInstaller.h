@@ -2,6 +2,7 @@
 
 #include "core/text/YString.h"
 #include "core/text/YStringArray.h"
+#include "core/streams/YStream.h"
 #include "core/values/YBuffer.h"
 #include "core/values/YDateTime.h"
 #include "installer/Forward.h"
@@ -11,7 +12,6 @@
 
 class YXMLItem;
 class YLargeResourceLibrary;
-class YStream;
 
 // The options of one file-item run, built from the component's attributes.
 struct YFileItemOptions {
