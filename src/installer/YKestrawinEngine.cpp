@@ -5,6 +5,7 @@
 #include "core/YProcessor.h"
 #include "core/format/YFormatter.h"
 #include "gui/dialogs/YMessageBoxes.h"
+#include "presets/YPresetFileMerge.h"
 #include "core/text/YPathText.h"
 #include "core/values/YDateTime.h"
 #include "installer/InstallerText.h"
@@ -102,8 +103,10 @@ void YKestrawinEngine::SetProgressStatus(const YString&, int32_t, int32_t, int32
 
 void YKestrawinEngine::OnVersionLabelChanged(const YString&) {}
 
-void YKestrawinEngine::MergePresetFile(const YString&, YStream&, const YDateTime&, YString& report) {
+void YKestrawinEngine::MergePresetFile(const YString& path, YStream& shipped, const YDateTime& shippedTime,
+                                       YString& report) {
     report = YString();
+    ::MergePresetFile(nullptr, path, shipped, shippedTime, report);
 }
 
 // --- The log ---

@@ -60,9 +60,8 @@ public:
                                    int32_t position, bool force);
     // The version label's caption changed ("Plugin v" and the version).
     virtual void OnVersionLabelChanged(const YString& caption);
-    // Merges shipped presets into the user's preset file; see YComponentInstaller. The headless
-    // form leaves an existing file unchanged when its time matches and otherwise writes the shipped
-    // file in its place.
+    // Merges shipped presets into the user's preset file at the path, leaving its report lines
+    // (separated by line feeds) in report; a failure throws.
     virtual void MergePresetFile(const YString& path, YStream& shipped, const YDateTime& shippedTime,
                                  YString& report);
 

@@ -41,6 +41,10 @@ protected:
         fs::remove_all(m_work);
         fs::remove(fs::path(HostFolder("home/.local/share/Tovarine")) / "InstallerComponents.xml");
         m_engine = std::make_unique<TestEngine>();
+        SetUpEngineFolders();
+    }
+
+    void SetUpEngineFolders() {
         m_engine->SetDownloaderFolder(FromUtf8((m_work / "Downloader").string()));
         m_engine->CreatePathMacros();
         m_engine->SetJobFormats(true, true, true);
@@ -290,6 +294,49 @@ TEST_F(PackageInstall, DeepNestingAndMissingStateAreReportedErrors) {
     const std::string message = ExpectFailure(never, true);
     EXPECT_NE(message.find("NeverInstalled.state"), std::string::npos) << message;
     EXPECT_FALSE(never.IsInstalled());
+}
+
+} // namespace
+
+namespace {
+
+// An engine whose preset merge fails a given number of times.
+struct FailingMergeEngine : TestEngine {
+    int failures = 0;
+    void MergePresetFile(const YString& path, YStream& shipped, const YDateTime& time, YString& report) override {
+        if (failures > 0) {
+            --failures;
+            throw YException("Merge failed.");
+        }
+        TestEngine::MergePresetFile(path, shipped, time, report);
+    }
+};
+
+TEST_F(PackageInstall, ShippedPresetsAreMergedAndAFailedMergeAsks) {
+    const std::string xml = R"X(<component name="Presets" destination="{userdata}/Presets">
+      <file name="Foo.presets" op="create" time="2024-01-01 00:00:00" content="&lt;Foopresets/&gt;"/>
+      <file name="Next.txt" op="create" content="next"/>
+    </component>)X";
+    YPackageItem& item = MakePackage("Presets", xml);
+    m_engine->InstallPackage(&item, false, false, 0);
+    const fs::path folder = fs::path(HostFolder("home/.local/share/Tovarine")) / "Presets";
+    EXPECT_TRUE(m_engine->Logged("    File exists=0 rewritable=1 mergepresets=1"));
+    EXPECT_TRUE(fs::exists(folder / "Foo.presets"));
+    EXPECT_FALSE(m_engine->Logged("    Rewriting file " + (folder / "Foo.presets").string()));
+
+    auto engine = std::make_unique<FailingMergeEngine>();
+    engine->failures = 1;
+    engine->answers = {2};
+    m_engine = std::move(engine);
+    SetUpEngineFolders();
+    fs::remove_all(folder);
+    m_items.clear();
+    YPackageItem& again = MakePackage("Presets", xml);
+    m_engine->InstallPackage(&again, false, false, 0);
+    EXPECT_TRUE(m_engine->Logged("ERROR: Merge failed."));
+    EXPECT_EQ(m_engine->questions.size(), 1u);
+    EXPECT_TRUE(m_engine->Logged("    File could NOT been created. Ignoring."));
+    EXPECT_EQ(ReadFile(folder / "Next.txt"), "next");
 }
 
 } // namespace

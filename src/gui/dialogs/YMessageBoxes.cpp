@@ -161,3 +161,19 @@ YString GetPathWithoutExtension(const YString& path) {
     }
     return path;
 }
+
+YString EscapeMarkup(const YString& text) {
+    YString out;
+    for (int32_t i = 0; i < text.GetLength(); ++i) {
+        const char16_t c = text.GetAt(i);
+        if (c == u'&')
+            out.Append(YString("&amp;"));
+        else if (c == u'<')
+            out.Append(YString("&lt;"));
+        else if (c == u'>')
+            out.Append(YString("&gt;"));
+        else
+            out.Append(c);
+    }
+    return out;
+}

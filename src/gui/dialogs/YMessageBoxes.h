@@ -134,3 +134,7 @@ void ShowMultiLineEditDialog(YControl* parent, const YString& title, const YStri
 // The path without the last "." of its file name and what follows; the whole path when the file
 // name has none.
 YString GetPathWithoutExtension(const YString& path);
+
+// The text with the markup's special characters written as entities ("&amp;", "&lt;", "&gt;"), so
+// that a name from a file or a server is shown as it is and never read as tags.
+YString EscapeMarkup(const YString& text);

@@ -1,0 +1,60 @@
+#include "presets/YPresetServices.h"
+
+#include "core/codecs/YUTF8.h"
+#include "core/streams/YMemoryStream.h"
+#include "xml_net/YXMLItem.h"
+
+#include <atomic>
+
+namespace {
+
+YMemoryClipboard& ProgramClipboard() {
+    static YMemoryClipboard clipboard;
+    return clipboard;
+}
+
+std::atomic<YClipboardText*> g_clipboard{nullptr};
+std::atomic<YPresetControlServices*> g_services{nullptr};
+
+} // namespace
+
+YClipboardText* SetClipboardText(YClipboardText* clipboard) {
+    YClipboardText* previous = g_clipboard.exchange(clipboard);
+    return previous ? previous : &ProgramClipboard();
+}
+
+YClipboardText& GetClipboardText() {
+    YClipboardText* clipboard = g_clipboard.load();
+    return clipboard ? *clipboard : ProgramClipboard();
+}
+
+void CopyItemToClipboard(const YXMLItem& item, bool compact) {
+    YString text;
+    if (compact) {
+        item.SaveToText(text);
+    } else {
+        YMemoryStream stream;
+        item.WriteXML(stream, false, false);
+        text = DecodeUTF8(stream.GetData(), stream.GetSize());
+    }
+    GetClipboardText().SetText(text);
+}
+
+void PasteItemFromClipboard(YXMLItem& item) {
+    const YString text = GetClipboardText().GetText();
+    if (text.IsEmpty()) {
+        item.Clear();
+        return;
+    }
+    const YBuffer bytes = EncodeUTF8(text, false);
+    YMemoryStream stream;
+    stream.Write(bytes.GetData(), bytes.GetSize());
+    stream.Seek(0, YStream::kFromStart);
+    item.LoadFromStream(stream);
+}
+
+YPresetControlServices* SetPresetControlServices(YPresetControlServices* services) {
+    return g_services.exchange(services);
+}
+
+YPresetControlServices* GetPresetControlServices() { return g_services.load(); }
