@@ -285,8 +285,8 @@ TEST_F(PackageInstall, NamesAndProgramsStayInsideTheComponent) {
 
 TEST_F(PackageInstall, DeepNestingAndMissingStateAreReportedErrors) {
     std::string xml = R"X(<component name="Deep" destination="{userdata}/Deep">)X";
-    for (int i = 0; i < 300; ++i) xml += R"X(<dir name="d" op="leave">)X";
-    for (int i = 0; i < 300; ++i) xml += "</dir>";
+    for (int i = 0; i < 20000; ++i) xml += R"X(<dir name="d" op="leave">)X";
+    for (int i = 0; i < 20000; ++i) xml += "</dir>";
     YPackageItem& deep = MakePackage("Deep", xml + "</component>");
     EXPECT_EQ(ExpectFailure(deep, false), "Package folder tree is nested too deeply.");
 

@@ -31,20 +31,28 @@ public:
         return nullptr;
     }
 
-    void Collect(YXMLItem& item) {
-        for (YXMLItem* sub = item.GetFirstSubItem(); sub; sub = sub->GetNext()) {
-            if (sub->GetName().CompareNoCase("file") == 0) {
-                if (sub->HasAttribute("content")) {
-                    m_contents[sub] = ToUtf8(sub->GetCachedAttribute().ToText());
-                    sub->RemoveAttribute("content");
-                } else if (sub->HasAttribute("srcpath")) {
-                    m_sources[sub] = ToUtf8(sub->GetCachedAttribute().ToText());
-                    sub->RemoveAttribute("srcpath");
-                } else {
-                    m_contents[sub] = std::string();
-                }
+    // Walks the whole tree without recursion, so that deep fixtures build too.
+    void Collect(YXMLItem& root) {
+        for (YXMLItem* sub = root.GetFirstSubItem(); sub;) {
+            if (sub->GetName().CompareNoCase("file") == 0) Take(*sub);
+            if (sub->GetFirstSubItem()) {
+                sub = sub->GetFirstSubItem();
+                continue;
             }
-            Collect(*sub);
+            while (sub != &root && !sub->GetNext()) sub = sub->GetParent();
+            sub = sub == &root ? nullptr : sub->GetNext();
+        }
+    }
+
+    void Take(YXMLItem& file) {
+        if (file.HasAttribute("content")) {
+            m_contents[&file] = ToUtf8(file.GetCachedAttribute().ToText());
+            file.RemoveAttribute("content");
+        } else if (file.HasAttribute("srcpath")) {
+            m_sources[&file] = ToUtf8(file.GetCachedAttribute().ToText());
+            file.RemoveAttribute("srcpath");
+        } else {
+            m_contents[&file] = std::string();
         }
     }
 
