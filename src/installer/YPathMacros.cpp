@@ -43,6 +43,7 @@ int32_t ReplaceMacros(YString& text, const YStringArray& names, const YStringArr
         for (int32_t i = 0; i < entries; ++i) {
             int32_t start = 0;
             for (int32_t at; (at = FindAsciiNoCase(text, names[i], start)) >= 0;) {
+                if (text.GetLength() > kMaxExpandedLength) return total + count;
                 text.Delete(at, names[i].GetLength());
                 text.Insert(at, values[i]);
                 ++count;

@@ -75,7 +75,7 @@ TEST(PathMacros, SelfReferringMacrosStop) {
     YString text("{a}");
     const int32_t count = ReplaceMacros(text, names, values);
     EXPECT_GT(count, 0);
-    EXPECT_LE(text.GetLength(), 1 << 20);
+    EXPECT_LE(text.GetLength(), kMaxExpandedLength * 3);
 }
 
 TEST(PathMacros, ReplaceFirst) {
