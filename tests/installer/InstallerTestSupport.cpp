@@ -1,0 +1,148 @@
+#include "InstallerTestSupport.h"
+
+#include "core/YException.h"
+#include "core/values/YDateTime.h"
+#include "system/files/YFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace insttest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Points every host folder at a fresh folder of this process before any test runs.
+struct HostFolders {
+    fs::path root;
+    HostFolders() {
+        root = fs::temp_directory_path() / ("kw-installer-" + std::to_string(getpid()));
+        fs::remove_all(root);
+        const std::pair<const char*, const char*> folders[] = {
+            {"KW_HOME_DIR", "home"},
+            {"KW_USER_DATA_DIR", "home/.local/share"},
+            {"KW_COMMON_DATA_DIR", "var/lib"},
+            {"KW_DOCUMENTS_DIR", "home/Documents"},
+            {"KW_COMMON_DOCUMENTS_DIR", "common/Documents"},
+            {"KW_PROGRAM_FILES_DIR", "opt"},
+            {"KW_COMMON_PROGRAM_FILES_DIR", "usr/local/lib"},
+            {"KW_COMMON_MENU_DIR", "usr/share/applications"},
+            {"KW_USER_MENU_DIR", "home/.local/share/applications"},
+            {"KW_DESKTOP_DIR", "home/Desktop"},
+            {"KW_COMMON_DESKTOP_DIR", "common/Desktop"},
+            {"KW_SYSTEM_DIR", "usr"},
+            {"KW_FONTS_DIR", "usr/share/fonts"},
+            {"KW_MUSIC_DIR", "home/Music"},
+            {"KW_VIDEOS_DIR", "home/Videos"},
+            {"KW_PICTURES_DIR", "home/Pictures"},
+        };
+        for (const auto& [variable, folder] : folders) {
+            fs::create_directories(root / folder);
+            setenv(variable, (root / folder).c_str(), 1);
+        }
+    }
+    ~HostFolders() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
+HostFolders& Folders() {
+    static HostFolders folders;
+    return folders;
+}
+
+// Resolved before main, so that nothing resolves a special folder from the real environment.
+const bool g_foldersReady = !Folders().root.empty();
+
+std::string LastName(const YString& path) {
+    const std::string text = ToUtf8(path);
+    return text.substr(text.find_last_of('/') + 1);
+}
+
+} // namespace
+
+const fs::path& TestRoot() { return Folders().root; }
+
+std::string HostFolder(const char* relative) { return (TestRoot() / relative).string(); }
+
+TestEngine::TestEngine() { GetComponentInstaller().SetRetryWait(0); }
+
+void TestEngine::WriteLogLine(const YString& text) {
+    log.push_back(ToUtf8(text));
+    YKestrawinEngine::WriteLogLine(text);
+}
+
+int32_t TestEngine::ShowQuestionWithButtons(const YString& message, const YString& first, const YString& second,
+                                            const YString& third, int32_t defaultButton, const YString& caption,
+                                            int32_t safeAnswer) {
+    questions.push_back(ToUtf8(message));
+    if (answers.empty())
+        return YKestrawinEngine::ShowQuestionWithButtons(message, first, second, third, defaultButton, caption,
+                                                         safeAnswer);
+    const int32_t answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+bool TestEngine::Logged(const std::string& line) const { return IndexOf(line) >= 0; }
+
+int TestEngine::IndexOf(const std::string& line, int from) const {
+    for (int i = std::max(from, 0); i < static_cast<int>(log.size()); ++i)
+        if (log[i] == line) return i;
+    return -1;
+}
+
+void FailingFileOps::CreatePath(const YString& path) {
+    if (failCreatePath.count(LastName(path))) {
+        ++createPathAttempts;
+        throw YException("Could not create path.");
+    }
+    YInstallerFileOps::CreatePath(path);
+}
+
+void FailingFileOps::Delete(const YString& path) {
+    if (failDelete.count(LastName(path))) {
+        ++deleteAttempts;
+        throw YException("Could not delete.");
+    }
+    YInstallerFileOps::Delete(path);
+}
+
+std::unique_ptr<YStream> FailingFileOps::CreateFile(const YString& path) {
+    if (failCreate.count(LastName(path)) && createFailuresLeft > 0) {
+        --createFailuresLeft;
+        throw YException("Could not create the file: injected failure.");
+    }
+    return YInstallerFileOps::CreateFile(path);
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string LastWriteUtc(const fs::path& path) {
+    YDateTime time;
+    YFile::GetFileTimes(FromUtf8(path.string()), nullptr, &time, nullptr);
+    YString text;
+    time.ToText(text);
+    return ToUtf8(text);
+}
+
+void SetLastWriteUtc(const fs::path& path, const std::string& time) {
+    const YDateTime stamp(FromUtf8(time));
+    YFile::SetFileTimes(FromUtf8(path.string()), nullptr, &stamp, nullptr);
+}
+
+} // namespace insttest

@@ -1,0 +1,342 @@
+#include "InstallerTestSupport.h"
+
+#include "core/YException.h"
+#include "core/values/YVariant.h"
+#include "installer/YPackageItem.h"
+#include "system/YModule.h"
+#include "xml_net/YXMLItem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+using namespace insttest;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kTime[] = "2024-03-01 12:34:56";
+
+// The plug-in package: its binary for VST, a VST3 copy (dll becomes vst3) and an AAX copy (dll
+// becomes an aaxplugin bundle), a sub-folder and a file without a time.
+std::string PluginPackageXml(const std::string& extraFiles = "") {
+    const std::string time = std::string("time=\"") + kTime + "\"";
+    return "<component name=\"Plugins\">\n"
+           "  <copy name=\"Synth (VST3)\" destination=\"{userdata}/unused\"><extension src=\"dll\" dst=\"vst3\"/></copy>\n"
+           "  <copy name=\"Synth (AAX)\" destination=\"{programfiles}/AAX\"><extension src=\"DLL\" dst=\"aaxplugin\"/></copy>\n"
+           "  <file name=\"Foo.dll\" op=\"create\" " + time + " content=\"FOO-BINARY\"/>\n"
+           "  <dir name=\"Sub\" op=\"create\"><file name=\"Bar.txt\" op=\"update\" " + time + " content=\"BAR\"/></dir>\n"
+           "  <file name=\"NoTime.txt\" op=\"create\" content=\"N\"/>\n" +
+           extraFiles + "</component>";
+}
+
+class PackageInstall : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        m_work = TestRoot() / "work" / test->name();
+        for (const char* folder : {"home/.vst", "home/.vst3", "opt/AAX", "home/Documents/Tovarine"})
+            fs::remove_all(TestRoot() / folder);
+        fs::remove_all(m_work);
+        fs::remove(fs::path(HostFolder("home/.local/share/Tovarine")) / "InstallerComponents.xml");
+        m_engine = std::make_unique<TestEngine>();
+        SetUpEngineFolders();
+    }
+
+    void SetUpEngineFolders() {
+        m_engine->SetDownloaderFolder(FromUtf8((m_work / "Downloader").string()));
+        m_engine->CreatePathMacros();
+        m_engine->SetJobFormats(true, true, true);
+        m_engine->SetVSTFolder(YKestrawinEngine::GetUserVSTFolder());
+        m_engine->SetVST3CustomFolder(YKestrawinEngine::GetUserVST3Folder());
+        m_engine->GetComponentInstaller().SetFileOps(&m_ops);
+    }
+
+    // A package item of the given name whose file holds the components document.
+    YPackageItem& MakePackage(const std::string& name, const std::string& xml, const char* nodeName = "Kernel") {
+        const fs::path file = m_work / (name + "_17.03.01.pkgm");
+        kwtest::WritePackage(file.string(), xml, 1);
+        auto& files = m_definition.AppendSubItem("files");
+        YVariant value;
+        value.SetText(FromUtf8(nodeName));
+        files.SetAttribute("name", value);
+        auto& state = m_settings.AppendSubItem("item");
+        value.SetText(FromUtf8("17.03.01"));
+        state.SetAttribute("Version", value);
+        m_items.push_back(std::make_unique<YPackageItem>(m_engine.get(), &files, &state, nullptr, FromUtf8(name),
+                                                         FromUtf8(name), YString()));
+        m_items.back()->SetLocalFilePath(FromUtf8(file.string()));
+        return *m_items.back();
+    }
+
+    std::string ExpectFailure(YPackageItem& item, bool uninstall) {
+        try {
+            m_engine->InstallPackage(&item, uninstall, false, 0);
+        } catch (const YException& e) {
+            EXPECT_FALSE(m_engine->IsInstallRunning());
+            EXPECT_EQ(m_engine->GetItemBeingInstalled(), nullptr);
+            EXPECT_TRUE(m_engine->Logged("  Exception " + ToUtf8(e.GetMessage())));
+            return ToUtf8(e.GetMessage());
+        }
+        ADD_FAILURE() << "no exception";
+        return std::string();
+    }
+
+    fs::path Vst(const char* name) const { return TestRoot() / "home/.vst" / name; }
+
+    fs::path m_work;
+    std::unique_ptr<TestEngine> m_engine;
+    FailingFileOps m_ops;
+    YXMLItem m_definition, m_settings;
+    std::vector<std::unique_ptr<YPackageItem>> m_items;
+};
+
+TEST_F(PackageInstall, InstallsIntoEveryFormatKeepsTimesAndRemovesByItsState) {
+    YPackageItem& item = MakePackage("VIDErazave_binx64", PluginPackageXml());
+    m_engine->InstallPackage(&item, false, false, 0.25f);
+
+    EXPECT_EQ(ReadFile(Vst("Foo.dll")), "FOO-BINARY");
+    EXPECT_EQ(LastWriteUtc(Vst("Foo.dll")), kTime);
+    EXPECT_EQ(ReadFile(Vst("Sub/Bar.txt")), "BAR");
+    EXPECT_EQ(LastWriteUtc(Vst("NoTime.txt")), "1980-01-01 00:00:00");
+    EXPECT_EQ(ReadFile(TestRoot() / "home/.vst3/Foo.vst3"), "FOO-BINARY");
+    EXPECT_EQ(ReadFile(TestRoot() / "opt/AAX/Foo.aaxplugin/Contents/x64/Foo.aaxplugin"), "FOO-BINARY");
+    EXPECT_TRUE(item.IsInstalled());
+    EXPECT_EQ(ToUtf8(m_engine->GetInstalledPluginVersion()), "17.03");
+    EXPECT_EQ(m_engine->versionLabel, "Plugin v17.03");
+    EXPECT_FALSE(m_engine->IsInstallRunning());
+
+    const std::string local = ToUtf8(item.GetLocalFilePath());
+    for (const std::string& line :
+         {"\nINSTALLING package" + local, "  info : Installing package " + local + "...",
+          std::string("  info : Package VIDErazave_binx64 installed sucessfully."), std::string("  success"),
+          "FILE \"" + Vst("Foo.dll").string() + "\" operation create",
+          "    File " + Vst("NoTime.txt").string() + " does NOT include time!",
+          std::string("Checking file item Plugins done, size 14 (14 B), files 3")})
+        EXPECT_TRUE(m_engine->Logged(line)) << line;
+
+    // The state document holds the document with the folders chosen.
+    YXMLItem state;
+    state.LoadFromFile(FromUtf8((m_work / "Downloader/Uninstall/VIDErazave_binx64.state").string()));
+    EXPECT_EQ(ToUtf8(state.GetRequiredAttribute("currentpath").ToText()), (TestRoot() / "home/.vst").string());
+
+    // Unchanged files (same second and size) are skipped: a same-size edit survives.
+    WriteFile(Vst("Foo.dll"), "EDITED-BIN");
+    SetLastWriteUtc(Vst("Foo.dll"), kTime);
+    m_engine->log.clear();
+    m_engine->InstallPackage(&item, false, false, 0);
+    EXPECT_EQ(ReadFile(Vst("Foo.dll")), "EDITED-BIN");
+    EXPECT_TRUE(m_engine->Logged("    File " + Vst("Foo.dll").string() + " has identical timestamp (" + kTime +
+                                 "). Ignoring."));
+    // A different size is rewritten after the note.
+    WriteFile(Vst("Foo.dll"), "SHORT");
+    SetLastWriteUtc(Vst("Foo.dll"), kTime);
+    m_engine->InstallPackage(&item, false, false, 0);
+    EXPECT_EQ(ReadFile(Vst("Foo.dll")), "FOO-BINARY");
+    EXPECT_TRUE(m_engine->Logged("        Note: file size is not matching, installed 10, current 5. Proceeding with "
+                                 "installation."));
+
+    // Removal reads the state document (the package file is gone) with this job's formats: the
+    // VST3 copy is switched off and stays.
+    fs::remove(local);
+    m_engine->SetJobFormats(true, false, true);
+    m_engine->InstallPackage(&item, true, false, 0);
+    EXPECT_FALSE(fs::exists(Vst("Foo.dll")));
+    EXPECT_FALSE(fs::exists(Vst("Sub")));
+    EXPECT_FALSE(fs::exists(TestRoot() / "opt/AAX/Foo.aaxplugin"));
+    EXPECT_TRUE(fs::exists(TestRoot() / "home/.vst3/Foo.vst3"));
+    EXPECT_FALSE(item.IsInstalled());
+    EXPECT_TRUE(m_engine->Logged("  info : Unistallation of " + local + " package finished successfully."));
+}
+
+TEST_F(PackageInstall, PresetPackageFlattensDetectsItemsAndRecordsOnce) {
+    YPackageItem& item = MakePackage("USER_PRESETS_BYPLUGIN", R"X(<component name="My-Comp 2"
+        destination="{userdocuments}/Tovarine/Presets" ignoresubdirs="1" onlyonce="1" detectitemspostfix="">
+      <dir name="BassMB" op="create"><file name="BassMB.xml" op="create" content="b"/></dir>
+      <dir name="Drums" op="create"><file name="Drums.xml" op="create" content="d"/></dir>
+      <dir name="Foo.vst3" op="create"><dir name="Inner" op="create"><file name="Bass.bin" op="create" content="i"/></dir></dir>
+    </component>)X",
+                                    "Presets");
+    item.GetComponents().Add("BassMB");
+    m_engine->InstallPackage(&item, false, false, 0);
+    const fs::path presets = TestRoot() / "home/Documents/Tovarine/Presets";
+    EXPECT_EQ(ReadFile(presets / "BassMB.xml"), "b"); // flattened, enabled through "Bass"
+    EXPECT_FALSE(fs::exists(presets / "BassMB"));
+    EXPECT_FALSE(fs::exists(presets / "Drums.xml")); // disabled: no component name in its path
+    EXPECT_EQ(ReadFile(presets / "Foo.vst3/Inner/Bass.bin"), "i"); // a dotted folder is kept, inside it too
+    EXPECT_TRUE(m_engine->Logged("    IgnoreSubDirs active"));
+
+    YXMLItem state;
+    state.LoadFromFile(FromUtf8((m_work / "Downloader/Uninstall/USER_PRESETS_BYPLUGIN.state").string()));
+    EXPECT_EQ(state.GetRequiredAttribute("detectitems").ToInt32(), 1);
+    EXPECT_EQ(state.GetRequiredAttribute("detectitemsnoMBpostfix").ToInt32(), 1);
+
+    const fs::path recordPath = fs::path(HostFolder("home/.local/share/Tovarine")) / "InstallerComponents.xml";
+    YXMLItem record;
+    record.LoadFromFile(FromUtf8(recordPath.string()));
+    EXPECT_EQ(ToUtf8(record.GetName()), "InstalledComponents");
+    EXPECT_EQ(record.GetRequiredAttribute("MyComp2").ToInt32(), 1);
+
+    // Recorded: a second run leaves the component out right after "Performing installation".
+    fs::remove(presets / "BassMB.xml");
+    m_engine->log.clear();
+    m_engine->InstallPackage(&item, false, false, 0);
+    EXPECT_FALSE(fs::exists(presets / "BassMB.xml"));
+    EXPECT_TRUE(m_engine->Logged("Performing installation"));
+    for (const std::string& line : m_engine->log) EXPECT_EQ(line.find("INITIATING INSTALL TO"), std::string::npos);
+}
+
+TEST_F(PackageInstall, RetryIgnoreAndCancel) {
+    const std::string files = R"X(<file name="After.txt" op="create" content="after"/>)X";
+    struct Case {
+        std::vector<int32_t> answers;
+        bool silent, cancelled;
+        const char* foo; // Foo.dll afterwards
+    } cases[] = {
+        {{1}, false, false, "FOO-BINARY"},      // try again once, then it works
+        {{2}, false, false, "OLD"},             // ignore: the old file stays
+        {{3}, false, true, "OLD"},              // cancel
+        {{}, true, true, "OLD"},                // silent: never waits, cancels
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        YPackageItem& item = MakePackage("Synth", PluginPackageXml(files));
+        WriteFile(Vst("Foo.dll"), "OLD");
+        // A file held open elsewhere: neither deleted nor created.
+        m_ops.failCreate = {"Foo.dll"};
+        m_ops.failDelete = {"Foo.dll"};
+        m_ops.createFailuresLeft = c.answers.size() == 1 && c.answers[0] == 1 ? 1 : 1 << 30;
+        m_engine->answers.assign(c.answers.begin(), c.answers.end());
+        m_engine->SetSilent(c.silent);
+        m_engine->SetJobFormats(true, false, false);
+        if (c.cancelled) {
+            EXPECT_EQ(ExpectFailure(item, false), "Installation has been cancelled");
+            EXPECT_TRUE(m_engine->Logged("    File could NOT been created. Terminating."));
+            EXPECT_FALSE(fs::exists(Vst("After.txt"))); // nothing after the failed item
+            EXPECT_FALSE(item.IsInstalled());
+            // The state document was written before any file was touched.
+            EXPECT_TRUE(fs::exists(m_work / "Downloader/Uninstall/Synth.state"));
+        } else {
+            m_engine->InstallPackage(&item, false, false, 0);
+            EXPECT_EQ(ReadFile(Vst("After.txt")), "after");
+        }
+        EXPECT_EQ(ReadFile(Vst("Foo.dll")), c.foo);
+        ASSERT_EQ(m_engine->questions.size(), 1u);
+        EXPECT_NE(m_engine->questions[0].find(Vst("Foo.dll").string()), std::string::npos);
+        EXPECT_NE(m_engine->questions[0].find("<i>Error: Could not create the file: injected failure."),
+                  std::string::npos);
+        if (c.answers == std::vector<int32_t>{2}) {
+            const int ignoring = m_engine->IndexOf("    File could NOT been created. Ignoring.");
+            EXPECT_GE(ignoring, 0);
+            EXPECT_EQ(m_engine->IndexOf("ERROR: File not open!", ignoring), ignoring + 1);
+        }
+        if (c.answers == std::vector<int32_t>{1}) {
+            EXPECT_TRUE(m_engine->Logged("    File successfully created"));
+        }
+        if (c.silent) {
+            EXPECT_TRUE(m_engine->Logged("Question not answered, taking \"Cancel\": " + m_engine->questions[0]));
+        }
+    }
+}
+
+TEST_F(PackageInstall, FontsInUseAndFailedDeletionsDoNotAsk) {
+    YPackageItem& item = MakePackage("Fonts", R"X(<component name="Fonts" destination="{userdata}/Fonts">
+      <file name="Face.ttf" op="create" time="2024-01-01 00:00:00" content="NEWFONT"/>
+      <file name="Data.bin" op="create" time="2024-01-01 00:00:00" content="NEWDATA"/>
+    </component>)X");
+    const fs::path folder = fs::path(HostFolder("home/.local/share/Tovarine")) / "Fonts";
+    WriteFile(folder / "Face.ttf", "OLDFONT");
+    WriteFile(folder / "Data.bin", "OLD");
+    m_ops.failCreate = {"Face.ttf"};
+    m_ops.failDelete = {"Face.ttf", "Data.bin"};
+    m_engine->InstallPackage(&item, false, false, 0);
+    EXPECT_TRUE(m_engine->questions.empty());
+    EXPECT_EQ(ReadFile(folder / "Face.ttf"), "OLDFONT");
+    EXPECT_TRUE(m_engine->Logged("ERROR: File not open!"));
+    // Each pre-deletion is tried ten times, then the file is opened (and replaced) anyway.
+    EXPECT_EQ(m_ops.deleteAttempts, 20);
+    EXPECT_EQ(ReadFile(folder / "Data.bin"), "NEWDATA");
+}
+
+TEST_F(PackageInstall, NamesAndProgramsStayInsideTheComponent) {
+    struct Case {
+        const char* body;
+        const char* message;
+    } cases[] = {
+        {R"X(<file name="../escape.txt" op="create" content="x"/>)X", "Invalid file name \"../escape.txt\" in package."},
+        {R"X(<file name="/etc/escape" op="create" content="x"/>)X", "Invalid file name \"/etc/escape\" in package."},
+        {R"X(<dir name=".." op="create"><file name="e" op="create" content="x"/></dir>)X",
+         "Invalid file name \"..\" in package."},
+        {R"X(<file name="C:escape" op="create" content="x"/>)X", "Invalid file name \"C:escape\" in package."},
+        {R"X(<file name="ok.txt" op="create" content="x"/><execute params="-c x">../../../bin/sh</execute>)X",
+         "Program \"../../../bin/sh\" lies outside the installed component."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        YPackageItem& item =
+            MakePackage("Unsafe", std::string(R"X(<component name="Data" destination="{userdata}/Safe/Inner">)X") +
+                                      c.body + "</component>");
+        EXPECT_EQ(ExpectFailure(item, false), c.message);
+        EXPECT_FALSE(fs::exists(fs::path(HostFolder("home/.local/share/Tovarine")) / "Safe/escape.txt"));
+        EXPECT_FALSE(fs::exists(fs::path(HostFolder("home/.local/share/Tovarine")) / "Safe/e"));
+    }
+}
+
+TEST_F(PackageInstall, DeepNestingAndMissingStateAreReportedErrors) {
+    std::string xml = R"X(<component name="Deep" destination="{userdata}/Deep">)X";
+    for (int i = 0; i < 20000; ++i) xml += R"X(<dir name="d" op="leave">)X";
+    for (int i = 0; i < 20000; ++i) xml += "</dir>";
+    YPackageItem& deep = MakePackage("Deep", xml + "</component>");
+    EXPECT_EQ(ExpectFailure(deep, false), "Package folder tree is nested too deeply.");
+
+    YPackageItem& never = MakePackage("NeverInstalled", PluginPackageXml());
+    const std::string message = ExpectFailure(never, true);
+    EXPECT_NE(message.find("NeverInstalled.state"), std::string::npos) << message;
+    EXPECT_FALSE(never.IsInstalled());
+}
+
+} // namespace
+
+namespace {
+
+// An engine whose preset merge fails a given number of times.
+struct FailingMergeEngine : TestEngine {
+    int failures = 0;
+    void MergePresetFile(const YString& path, YStream& shipped, const YDateTime& time, YString& report) override {
+        if (failures > 0) {
+            --failures;
+            throw YException("Merge failed.");
+        }
+        TestEngine::MergePresetFile(path, shipped, time, report);
+    }
+};
+
+TEST_F(PackageInstall, ShippedPresetsAreMergedAndAFailedMergeAsks) {
+    const std::string xml = R"X(<component name="Presets" destination="{userdata}/Presets">
+      <file name="Foo.presets" op="create" time="2024-01-01 00:00:00" content="&lt;Foopresets/&gt;"/>
+      <file name="Next.txt" op="create" content="next"/>
+    </component>)X";
+    YPackageItem& item = MakePackage("Presets", xml);
+    m_engine->InstallPackage(&item, false, false, 0);
+    const fs::path folder = fs::path(HostFolder("home/.local/share/Tovarine")) / "Presets";
+    EXPECT_TRUE(m_engine->Logged("    File exists=0 rewritable=1 mergepresets=1"));
+    EXPECT_TRUE(fs::exists(folder / "Foo.presets"));
+    EXPECT_FALSE(m_engine->Logged("    Rewriting file " + (folder / "Foo.presets").string()));
+
+    auto engine = std::make_unique<FailingMergeEngine>();
+    engine->failures = 1;
+    engine->answers = {2};
+    m_engine = std::move(engine);
+    SetUpEngineFolders();
+    fs::remove_all(folder);
+    m_items.clear();
+    YPackageItem& again = MakePackage("Presets", xml);
+    m_engine->InstallPackage(&again, false, false, 0);
+    EXPECT_TRUE(m_engine->Logged("ERROR: Merge failed."));
+    EXPECT_EQ(m_engine->questions.size(), 1u);
+    EXPECT_TRUE(m_engine->Logged("    File could NOT been created. Ignoring."));
+    EXPECT_EQ(ReadFile(folder / "Next.txt"), "next");
+}
+
+} // namespace

@@ -1,0 +1,317 @@
+#include "InstallerTestSupport.h"
+
+#include "core/YException.h"
+#include "installer/YPackageItem.h"
+#include "installer/YPluginEntry.h"
+#include "installer/YVersionText.h"
+#include "xml_net/YXMLItem.h"
+
+#include <gtest/gtest.h>
+
+using namespace insttest;
+
+namespace {
+
+std::string Attr(YXMLItem& item, const char* name) {
+    if (!item.HasAttribute(YHashedString(name))) return "<none>";
+    return ToUtf8(item.GetCachedAttribute().ToText());
+}
+
+// An engine with the example definition and database loaded and the package items built for
+// one architecture index.
+struct ExampleEngine : TestEngine {
+    explicit ExampleEngine(int32_t index, const std::string& definition = kwtest::ExampleInstallerDefinitionXml()) {
+        kwtest::ParseXML(definition, GetInstallerDefinition());
+        kwtest::ParseXML(kwtest::ExampleDatabaseXml(), GetPackageDatabase());
+        SetArchitectureIndex(index);
+        BuildPackageItems();
+    }
+};
+
+TEST(PackageDatabase, ExamplePackagesGetTheirNamesAndAddresses) {
+    ExampleEngine engine(7);
+    const auto& items = engine.GetInstallItems();
+    ASSERT_EQ(items.size(), 4u);
+    const char* names[] = {"VIDErazave_binx64", "VIDErazave_binx64avx2", "Presets_Bass Synth", "x_VIDERAZAVE_y"};
+    const char* paths[] = {"PKG/VIDErazave/binx64", "PKG/VIDErazave/binx64avx2", "Presets/Bass Synth",
+                           "PKG/x/VIDERAZAVE/y"};
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(ToUtf8(items[i]->GetName()), names[i]);
+        EXPECT_EQ(ToUtf8(items[i]->GetPath()), paths[i]);
+        EXPECT_NE(items[i]->GetDatabaseNode(), nullptr) << names[i];
+    }
+    // The current version comes from the package settings, empty before anything is installed.
+    items[0]->SetCurrentVersion(FromUtf8("17.03.01"));
+    YString url, md5;
+    items[0]->GetURL(url);
+    items[0]->GetSecurityInfoURL(md5);
+    EXPECT_EQ(ToUtf8(url), "/download/PKG/VIDErazave/binx64/VIDErazave_binx64_17.03.01.pkgm");
+    EXPECT_EQ(ToUtf8(md5), "/download/PKG/VIDErazave/binx64/VIDErazave_binx64_17.03.01.pkgm.md5");
+    EXPECT_TRUE(items[0]->IsKernel());
+    EXPECT_FALSE(items[1]->IsKernel()); // only begins with the kernel's name
+
+    // Building again reuses the state entries added the first time.
+    YXMLItem* state = items[2]->GetStateNode();
+    engine.BuildPackageItems();
+    EXPECT_EQ(engine.GetInstallItems()[2]->GetStateNode(), state);
+    EXPECT_EQ(engine.GetPackageSettings().GetSubItemCount(), 4);
+}
+
+TEST(PackageDatabase, ArchitectureChoiceByProcessorLevel) {
+    // level -> index, and which of the two kernel variants (up to AVX2, from AVX2 on) is enabled.
+    struct Case {
+        int level, index;
+        const char* below;
+        const char* from;
+    } cases[] = {{0, 0, "1", "0"}, {1, 0, "1", "0"}, {2, 1, "1", "0"}, {5, 4, "1", "0"}, {7, 6, "1", "0"},
+                 {8, 7, "0", "1"}, {9, 8, "0", "1"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(YKestrawinEngine::ArchitectureIndexForLevel(c.level), c.index) << c.level;
+        ExampleEngine engine(YKestrawinEngine::ArchitectureIndexForLevel(c.level));
+        EXPECT_EQ(Attr(*engine.GetInstallItems()[0]->GetItemNode(), "archenabled"), c.below) << c.level;
+        EXPECT_EQ(Attr(*engine.GetInstallItems()[1]->GetItemNode(), "archenabled"), c.from) << c.level;
+        EXPECT_EQ(Attr(*engine.GetInstallItems()[2]->GetItemNode(), "archenabled"), "<none>");
+        EXPECT_TRUE(engine.Logged("Using kernel type: " + std::string(c.level >= 8 ? "archmin=avx2" : "archmax=avx2")));
+        for (const std::string& line : engine.log)
+            EXPECT_EQ(line.find("Trying to use most suitable executables"), std::string::npos) << c.level;
+    }
+}
+
+TEST(PackageDatabase, BoundsMacAndMismatchFallback) {
+    const std::string definition = R"(<installer>
+      <files path="a" archmin="sse41" archmax="AVX512"/>
+      <files path="b" archmin="nonsense"/>
+      <files path="c" archmax="nonsense"/>
+      <files path="d" mac="1" archmin="SSE2"/>
+      <files path="e" mac="1"/>
+      <files path="VIDErazave/k1" name="Kernel" archmax="avx2" archmin="SSE2"/>
+      <files path="VIDErazave/k2" name="kernel" archmin="avx2" archmax="sse2"/>
+    </installer>)";
+    ExampleEngine engine(8, definition); // AVX-512: "a" no, "b" yes, k1 no, k2 no (max below min)
+    const auto& items = engine.GetInstallItems();
+    EXPECT_EQ(Attr(*items[0]->GetItemNode(), "archenabled"), "0");
+    EXPECT_EQ(Attr(*items[1]->GetItemNode(), "archenabled"), "1");
+    EXPECT_EQ(Attr(*items[2]->GetItemNode(), "archenabled"), "0");
+    EXPECT_EQ(Attr(*items[3]->GetItemNode(), "archenabled"), "0");
+    EXPECT_EQ(Attr(*items[4]->GetItemNode(), "archenabled"), "<none>");
+    // One match ("b") would be enough; here index 5 adds "a" and k1: several match.
+    ExampleEngine several(5, definition);
+    bool reported = false;
+    for (const std::string& line : several.log)
+        reported |= line.rfind("Internal installer error - more than one executable matches", 0) == 0;
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(Attr(*several.GetInstallItems()[5]->GetItemNode(), "archenabled"), "1");
+    EXPECT_EQ(Attr(*several.GetInstallItems()[6]->GetItemNode(), "archenabled"), "0");
+    EXPECT_EQ(ToUtf8(several.GetInstallItems()[5]->GetName()), "VIDErazave_k1");
+}
+
+TEST(PackageDatabase, PathsThatLeaveTheDownloadTreeAreRefused) {
+    for (const char* path : {"../x", "a/../../b", "/etc/x", "C:/x", "a\\b", "a//b", "."}) {
+        ExampleEngine engine(7);
+        kwtest::ParseXML(std::string("<installer><files path=\"") + path + "\"/></installer>",
+                         engine.GetInstallerDefinition());
+        try {
+            engine.BuildPackageItems();
+            ADD_FAILURE() << path;
+        } catch (const YException& e) {
+            EXPECT_EQ(ToUtf8(e.GetMessage()), std::string("Invalid package path \"") + path + "\".");
+        }
+    }
+}
+
+TEST(PackageVersions, ComparisonAndUpdates) {
+    struct Case {
+        const char *a, *b;
+        int result;
+    } parts[] = {{"17", "17", 0}, {"00", "00b", -1}, {"00b", "00", 1}, {"00b", "00c", -1},
+                 {"9", "00", 0},  {"-1", "00", -1}, {"02", "01", 1}};
+    for (const Case& c : parts) EXPECT_EQ(CompareVersionPart(FromUtf8(c.a), FromUtf8(c.b)), c.result) << c.a << c.b;
+
+    TestEngine engine;
+    YXMLItem files, state, database;
+    kwtest::ParseXML(R"(<p><v version="17.00.00" time="2024-01-01 10:00:00" size="5"/>
+                         <v version="17.01.00" beta="1" time="2024-02-01 10:00:00" size="7"/></p>)",
+                     database);
+    files.SetName("files");
+    YPackageItem item(&engine, &files, &state, &database, "Synth", "Synth", YString());
+    item.ReadUpdateVersion(false);
+    EXPECT_EQ(ToUtf8(item.GetUpdateVersion()), "17.00.00");
+    EXPECT_TRUE(item.IsBetaNewer());
+    EXPECT_FLOAT_EQ(item.GetSize(), 7);
+    item.ReadUpdateVersion(true);
+    EXPECT_EQ(ToUtf8(item.GetUpdateVersion()), "17.01.00");
+    EXPECT_TRUE(engine.Logged(" Package Synth, UpdateVersion: 17.01.00 "));
+
+    struct Update {
+        const char *current, *stable, *beta;
+        bool betaAllowed, result;
+    } updates[] = {{"17.00.00", "17.01.00", "16.09.00", true, false}, {"17.00.00", "17.00.01", "", false, true},
+                   {"17.00b", "17.00", "", false, false},           {"17.00", "17.00b", "", false, true},
+                   {"", "17.00", "", false, false},                 {"17.00.00", "17.00.00", "", false, false}};
+    for (const Update& u : updates) {
+        YXMLItem db;
+        std::string xml = std::string("<p><v version=\"") + u.stable + "\" time=\"2024-01-01 10:00:00\"/>";
+        if (*u.beta) xml += std::string("<v version=\"") + u.beta + "\" beta=\"1\" time=\"2024-02-01 10:00:00\"/>";
+        kwtest::ParseXML(xml + "</p>", db);
+        YPackageItem p(&engine, &files, &state, &db, "P", "P", YString());
+        p.SetCurrentVersion(FromUtf8(u.current));
+        p.ReadUpdateVersion(u.betaAllowed);
+        EXPECT_EQ(p.HasUpdate(u.betaAllowed), u.result) << u.current << " " << u.stable;
+    }
+
+    // A version entry without "time" names the attribute.
+    YXMLItem bad;
+    kwtest::ParseXML(R"(<p><v version="1"/></p>)", bad);
+    YPackageItem broken(&engine, &files, &state, &bad, "P", "P", YString());
+    EXPECT_THROW(broken.ReadUpdateVersion(false), YException);
+}
+
+TEST(PackageVersions, ApplyingQueuesChangedAndKernelPackages) {
+    TestEngine engine;
+    YXMLItem files, database;
+    kwtest::ParseXML(R"(<p><v version="17.00.00" time="2024-01-01 10:00:00"/></p>)", database);
+    struct Case {
+        const char* name;
+        const char* current;
+        bool installed, apply, queued, deferred;
+        const char* after;
+    } cases[] = {
+        {"Other", "16.00.00", true, true, true, false, "17.00.00"},
+        {"Other", "17.00.00", true, true, false, false, "17.00.00"},
+        {"VIDErazave_binx64", "17.00.00", true, true, true, true, "17.00.00"},
+        {"Other", "16.00.00", true, false, false, false, "16.00.00"},
+        {"Other", "16.00.00", false, false, false, false, "17.00.00"},
+    };
+    for (const Case& c : cases) {
+        YXMLItem state;
+        YPackageItem p(&engine, &files, &state, &database, FromUtf8(c.name), "P", YString());
+        p.SetCurrentVersion(FromUtf8(c.current));
+        p.SetInstalled(c.installed);
+        p.ReadUpdateVersion(false);
+        p.UpdateCurrentPackageVersion(c.apply);
+        EXPECT_EQ(p.IsQueued(), c.queued) << c.name << c.current;
+        EXPECT_EQ(p.IsDeferredKernel(), c.deferred) << c.name;
+        EXPECT_EQ(ToUtf8(p.GetCurrentVersion()), c.after);
+        EXPECT_EQ(Attr(state, "Version"), c.after);
+    }
+}
+
+TEST(PackageItems, ProgressStateAndDownloadCheck) {
+    TestEngine engine;
+    YXMLItem files, state;
+    kwtest::ParseXML(R"(<item Download="1" Installed="1" Version="17.01.00"/>)", state);
+    YPackageItem item(&engine, &files, &state, nullptr, "Synth", "Presets/Synth", YString());
+    EXPECT_TRUE(item.IsQueued());
+    EXPECT_TRUE(item.IsInstalled());
+    EXPECT_EQ(ToUtf8(item.GetCurrentVersion()), "17.01.00");
+
+    item.SetProgressRange(0.2f, 0.5f);
+    EXPECT_FLOAT_EQ(item.GetProgressPosition(1, 2), 0.35f);
+    EXPECT_FLOAT_EQ(item.GetProgressPosition(3, 2), 0.5f);
+    EXPECT_FLOAT_EQ(item.GetProgressPosition(0, 0), 0.5f); // a zero total divides nothing
+    item.SetProgressRange(0.8f, 1.4f);
+    EXPECT_LE(item.GetProgressPosition(2, 2), 1.0f);
+
+    item.SetMarkedForUninstall(false);
+    EXPECT_FALSE(item.IsInstalled());
+    EXPECT_EQ(Attr(state, "Installed"), "0");
+    EXPECT_EQ(Attr(state, "Uninstall"), "0");
+
+    const std::filesystem::path downloads = TestRoot() / "downloads-check";
+    engine.SetDownloadFolder(FromUtf8(downloads.string()));
+    const std::filesystem::path file = downloads / "Presets/Synth/Synth_17.01.00.pkgm";
+    WriteFile(file, "x");
+    EXPECT_FALSE(item.IsDownloaded()); // no security info beside it
+    WriteFile(file.string() + ".md5", "x");
+    EXPECT_TRUE(item.IsDownloaded());
+    EXPECT_TRUE(engine.Logged("File: " + file.string() + " | downloaded: 1"));
+}
+
+TEST(InstallItems, AddonVersionsAndStatus) {
+    TestEngine engine;
+    YXMLItem node, state;
+    kwtest::ParseXML(R"(<addon name="Pack" url="/a/pack.zip"><update version="2" url="/a/2.zip"/>
+                        <update version="3" url="/a/3.zip"/><update version="5" url="/a/5.zip"/></addon>)",
+                     node);
+    kwtest::ParseXML(R"(<item Installed="1" Version="2"/>)", state);
+    YInstallItem item(&engine, &node, &state);
+    EXPECT_EQ(item.GetLatestVersion(), 5);
+    EXPECT_TRUE(item.IsDownloadPending());
+    item.BeginDownload();
+    YString url;
+    item.GetURL(url);
+    EXPECT_EQ(ToUtf8(url), "/a/3.zip");
+    EXPECT_EQ(ToUtf8(item.GetStatusText()), "Downloading update...");
+    item.MarkInstalled();
+    EXPECT_EQ(item.GetInstalledVersion(), 3);
+    item.BeginDownload();
+    item.GetURL(url);
+    EXPECT_EQ(ToUtf8(url), "/a/5.zip");
+    item.MarkInstalled();
+    item.SetDownloading(false);
+    item.UpdateStateTexts();
+    EXPECT_EQ(ToUtf8(item.GetStatusText()), "Installed version 5");
+    EXPECT_EQ(Attr(state, "Version"), "5");
+    // Current: nothing more to fetch, and a download request changes nothing.
+    EXPECT_FALSE(item.IsDownloadPending());
+    item.SetDownloading(false);
+    item.BeginDownload();
+    EXPECT_FALSE(item.IsDownloading());
+}
+
+TEST(PluginEntries, KernelCompatibilityAndPackageRules) {
+    TestEngine engine;
+    YXMLItem definition;
+    kwtest::ParseXML(R"(<plugin name="Drum Kit" flags="Drum Kit" minkernel="17.02.00"/>)", definition);
+    YPluginEntry plugin(&engine, &definition, "Drum Kit");
+    plugin.SetHasPicture(true);
+    struct Kernel {
+        const char* version;
+        bool compatible, selectable;
+    } kernels[] = {{"17.01.05", false, false}, {"17.03.00", true, true}, {"17.02.00", true, true}};
+    for (const Kernel& k : kernels) {
+        engine.GetKernelVersion() = FromUtf8(k.version);
+        EXPECT_EQ(plugin.IsKernelCompatible(), k.compatible) << k.version;
+        EXPECT_EQ(plugin.IsSelectable(), k.selectable) << k.version;
+    }
+    plugin.SetSelectable(false);
+    engine.GetKernelVersion() = FromUtf8("17.02.00");
+    EXPECT_TRUE(plugin.IsKernelCompatible());
+    EXPECT_FALSE(plugin.IsSelectable()); // equal versions leave the picture alone
+    engine.GetKernelVersion() = YString();
+    EXPECT_FALSE(plugin.IsKernelCompatible());
+    EXPECT_EQ(ToUtf8(engine.GetKernelVersion()), "17.00.00");
+
+    // package name, kind, extra node attributes, installed, all, restricted -> applies, components added
+    struct Rule {
+        const char *name, *kind, *attributes;
+        bool installed, all, restricted, applies;
+        int components;
+    } rules[] = {
+        {"VIDErazave_binx64", "global", "archenabled=\"0\"", false, false, false, false, 0},
+        {"VIDErazave_binx64", "global", "", true, false, false, true, 1},
+        {"Data_REDIST", "global", "", true, false, false, false, 0},
+        {"Data_REDIST", "global", "", false, false, false, true, 0},
+        {"Data_REDIST", "uglobal", "", false, false, true, false, 0},
+        {"Shared", "global", "name=\"Global data\"", true, false, false, false, 0},
+        {"ByPlugin", "gbypluginname", "", true, false, false, true, 1},
+        {"ByPlugin", "ubypluginname", "", false, true, false, true, 0},
+        {"Extra", "fnroptional", "", false, false, false, false, 0}, // option off: falls through to the name
+        {"Extra", "Drum Kit", "", false, false, false, true, 0},
+        {"Extra", "Drum Kit", "", true, false, false, false, 0},
+        {"Extra", "other", "", false, true, false, true, 0},
+        {"Presets_drum kit_more", "other", "", true, false, false, true, 0},
+    };
+    for (const Rule& r : rules) {
+        YXMLItem files, state;
+        kwtest::ParseXML(std::string("<files ") + r.attributes + "/>", files);
+        YPackageItem p(&engine, &files, &state, nullptr, FromUtf8(r.name), "x", FromUtf8(r.kind));
+        p.SetInstalled(r.installed);
+        engine.SetRestricted(r.restricted);
+        EXPECT_EQ(plugin.AppliesToItem(p, r.all, false), r.applies) << r.name << " " << r.kind;
+        EXPECT_EQ(p.GetComponents().GetCount(), r.components) << r.name << " " << r.kind;
+    }
+    engine.SetRestricted(false);
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+#include "InstallerTestSupport.h"
+
+#include "gui/dialogs/YMessageBoxes.h"
+#include "installer/YPathMacros.h"
+#include "system/YModule.h"
+#include "xml_net/YXMLItem.h"
+
+#include <gtest/gtest.h>
+
+using namespace insttest;
+
+namespace {
+
+std::string Expand(const YKestrawinEngine& engine, const std::string& text, int* count = nullptr) {
+    YString value = FromUtf8(text);
+    const int32_t replaced = ReplaceMacros(value, engine.GetMacroNames(), engine.GetMacroValues());
+    if (count) *count = replaced;
+    return ToUtf8(value);
+}
+
+TEST(PathMacros, SetOrderAndExpansion) {
+    TestEngine engine;
+    kwtest::ParseXML(R"(<installer>
+        <directory id="presets" default="{userdocuments}/Tovarine/Presets" defaultprefix="{userdocuments}"/>
+        <directory id="presets" default="/elsewhere" defaultprefix=""/>
+        <directory id="late" default="{presets}/Late" defaultprefix="{nomatch}"/>
+        <directory id="winonly" default="x" defaultprefix="" windows="0"/>
+        <directory id="DESTINATION" default="/somewhere/else" defaultprefix=""/>
+        <directory id="broken" default="x"/>
+      </installer>)",
+                     engine.GetInstallerDefinition());
+    YScriptedDialogPresenter presenter;
+    {
+        YDialogPresenterScope scope(presenter);
+        engine.CreatePathMacros();
+    }
+    const YStringArray& names = engine.GetMacroNames();
+    ASSERT_EQ(names.GetCount(), 63 + 1 + 4);
+    const char* first[] = {"{data32}", "{data}", "{data64}", "{userdata32}"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(ToUtf8(names[i]), first[i]);
+    EXPECT_EQ(ToUtf8(names[62]), "{temp64}");
+    EXPECT_EQ(ToUtf8(names[63]), "{.exe}");
+    EXPECT_EQ(ToUtf8(names[64]), "{presets}");
+    EXPECT_EQ(ToUtf8(names[67]), "{DESTINATION}");
+    // The entry that does not apply here is marked and defines nothing; the broken one is reported.
+    YXMLItem* winonly = engine.GetInstallerDefinition().GetFirstSubItem()->GetNext()->GetNext()->GetNext();
+    EXPECT_EQ(winonly->GetRequiredAttribute("Available").ToInt32(), 0);
+    ASSERT_EQ(presenter.GetRequests().size(), 1u);
+    EXPECT_EQ(presenter.GetRequests()[0].kind, YDialogKind::Error);
+    EXPECT_EQ(ToUtf8(presenter.GetRequests()[0].message), "Could not find required attribute (defaultprefix).");
+
+    const std::string documents = HostFolder("home/Documents");
+    const std::string userData = ToUtf8(YModule::GetSpecialFolder(YModule::kUserData));
+    int count = 0;
+    EXPECT_EQ(Expand(engine, "{userdata}/{temp}", &count), userData + "/" + ToUtf8(YModule::GetSpecialFolder(20)));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(Expand(engine, "{PROGRAMFILES}/a{ProgramFiles64}", &count),
+              HostFolder("opt") + "/a" + HostFolder("opt"));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(Expand(engine, "plain/{unknown}", &count), "plain/{unknown}");
+    EXPECT_EQ(count, 0);
+    // The first definition of a name wins; a value holding a macro expands in a second pass.
+    EXPECT_EQ(Expand(engine, "{presets}", &count), documents + "/Tovarine/Presets");
+    EXPECT_EQ(Expand(engine, "{late}", &count), documents + "/Tovarine/Presets/Late");
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(Expand(engine, "{destination}"), HostFolder("opt") + "/Tovarine");
+}
+
+TEST(PathMacros, SelfReferringMacrosStop) {
+    YStringArray names, values;
+    names.Add("{a}");
+    values.Add("x{b}");
+    names.Add("{b}");
+    values.Add("{a}{a}");
+    YString text("{a}");
+    const int32_t count = ReplaceMacros(text, names, values);
+    EXPECT_GT(count, 0);
+    EXPECT_LE(text.GetLength(), kMaxExpandedLength * 3);
+}
+
+TEST(PathMacros, ReplaceFirst) {
+    YString text("One {Two} two");
+    EXPECT_TRUE(ReplaceFirst(text, "{two}", "2", false));
+    EXPECT_EQ(ToUtf8(text), "One 2 two");
+    EXPECT_FALSE(ReplaceFirst(text, "TWO", "x", true));
+    EXPECT_EQ(ToUtf8(text), "One 2 two");
+}
+
+} // namespace
