@@ -158,13 +158,18 @@ bool YDelivery::IsNewerVersion(const YString& candidate, const YString& current)
     current.Split(YString("."), b);
     const int32_t count = a.GetCount() > b.GetCount() ? a.GetCount() : b.GetCount();
     for (int32_t i = 0; i < count; ++i) {
-        const int64_t x = i < a.GetCount() ? a[i].ToInteger() : 0;
-        const int64_t y = i < b.GetCount() ? b[i].ToInteger() : 0;
+        int32_t digitsA = 0;
+        int32_t digitsB = 0;
+        const int64_t x = i < a.GetCount() ? a[i].ToInteger(10, &digitsA) : 0;
+        const int64_t y = i < b.GetCount() ? b[i].ToInteger(10, &digitsB) : 0;
         if (x != y) return x > y;
+        // A letter after the number marks a later release of it ("17.00b" follows "17.00").
+        const YString restA = i < a.GetCount() ? a[i].Mid(digitsA, INT32_MAX) : YString();
+        const YString restB = i < b.GetCount() ? b[i].Mid(digitsB, INT32_MAX) : YString();
+        const int32_t order = restA.CompareNoCase(restB);
+        if (order != 0) return order > 0;
     }
-    // Equal numbers with different letters ("17.00b") still count as newer, as the version text
-    // of a re-release does.
-    return candidate.CompareNoCase(current) > 0;
+    return false;
 }
 
 // --- Server access ---
