@@ -1,0 +1,129 @@
+#include "installer/YInstallItem.h"
+
+#include "core/format/YFormatter.h"
+#include "core/values/YVariant.h"
+#include "installer/InstallerText.h"
+#include "installer/YKestrawinEngine.h"
+#include "system/YModule.h"
+#include "xml_net/YXMLIterator.h"
+
+namespace {
+
+int32_t VersionOf(const YXMLItem& node) {
+    YXMLItem& item = const_cast<YXMLItem&>(node);
+    return item.HasAttribute("version") ? item.GetCachedAttribute().ToInt32() : 1;
+}
+
+int32_t StateInt(YXMLItem* state, const char* name, int32_t fallback) {
+    if (!state || !state->HasAttribute(YHashedString(name))) return fallback;
+    return state->GetCachedAttribute().ToInt32();
+}
+
+} // namespace
+
+YInstallItem::YInstallItem(YKestrawinEngine* owner, YXMLItem* itemNode, YXMLItem* stateNode)
+    : m_owner(owner), m_itemNode(itemNode), m_stateNode(stateNode) {
+    m_queued = StateInt(stateNode, "Download", 0) != 0;
+    m_installed = StateInt(stateNode, "Installed", 0) != 0;
+    m_installedVersion = StateInt(stateNode, "Version", 1);
+    if (!itemNode) return;
+    for (YXMLItem* sub = itemNode->GetFirstSubItem(); sub; sub = sub->GetNext()) {
+        if (!EqualsNoCase(sub->GetName(), "update")) continue;
+        m_versionNodes.push_back(sub);
+        m_latestVersion = std::max(m_latestVersion, VersionOf(*sub));
+    }
+}
+
+YInstallItem::~YInstallItem() = default;
+
+void YInstallItem::GetName(YString& out) const { out = m_itemNode->GetRequiredAttribute("name").ToText(); }
+
+YXMLItem* YInstallItem::FindNextVersionNode() const {
+    for (YXMLItem* node : m_versionNodes)
+        if (VersionOf(*node) > m_installedVersion) return node;
+    return nullptr;
+}
+
+bool YInstallItem::IsDownloadPending() {
+    if (!m_install) return true;
+    if (m_installed && m_installedVersion < m_latestVersion) return true;
+    if (!m_queued) return false;
+    return !m_installed && !m_owner->IsInstallRunning();
+}
+
+void YInstallItem::BeginDownload() {
+    m_fetchedVersion = nullptr;
+    if (m_installed && m_install) {
+        m_fetchedVersion = FindNextVersionNode();
+        if (!m_fetchedVersion) return;
+    }
+    m_downloading = 1;
+    UpdateStateTexts();
+}
+
+void YInstallItem::GetURL(YString& out) const {
+    const YXMLItem* node = m_offlineVersion ? m_offlineVersion : m_fetchedVersion ? m_fetchedVersion : m_itemNode;
+    out = node->GetRequiredAttribute("url").ToText();
+}
+
+void YInstallItem::GetLocalFolder(YString& out, bool withMakerFolder) const {
+    out = withMakerFolder ? YString(YModule::kMakerFolder) : YString();
+}
+
+void YInstallItem::GetSecurityInfoURL(YString& out) const {
+    YString url;
+    GetURL(url);
+    const YXMLItem* node = m_fetchedVersion ? m_fetchedVersion : m_itemNode;
+    node->GetAttributeText(out, "md5", Cat(url, ".md5"));
+}
+
+void YInstallItem::ClearRequest() {
+    m_queued = 0;
+    m_install = 0;
+    UpdateStateTexts();
+}
+
+void YInstallItem::MarkUninstalled() {
+    m_installed = 0;
+    m_installedVersion = 1;
+    UpdateStateTexts();
+}
+
+void YInstallItem::MarkInstalled() {
+    m_installed = 1;
+    m_installedVersion = m_fetchedVersion ? VersionOf(*m_fetchedVersion) : 1;
+    m_queued = 0;
+    m_freshDownload = 0;
+}
+
+void YInstallItem::UpdateStateTexts() {
+    if (m_stateNode) {
+        YVariant value;
+        value.SetInt8(static_cast<int8_t>(m_queued));
+        m_stateNode->SetAttribute("Download", value);
+        value.SetInt8(static_cast<int8_t>(m_installed));
+        m_stateNode->SetAttribute("Installed", value);
+        value.SetInt32(m_installedVersion);
+        m_stateNode->SetAttribute("Version", value);
+    }
+    const bool beingInstalled = m_owner && m_owner->GetItemBeingInstalled() == this;
+    if (!m_install)
+        m_statusText = m_downloading ? YString("Downloading ...") : YString("Queued");
+    else if (m_installed) {
+        if (beingInstalled)
+            m_statusText = "Installing update...";
+        else if (m_downloading)
+            m_statusText = "Downloading update...";
+        else if (!m_queued || m_installedVersion >= m_latestVersion)
+            m_statusText = YFormatter("Installed version {0}").AddInteger(m_installedVersion).GetResult();
+        else
+            m_statusText = "Update queued";
+    } else if (beingInstalled)
+        m_statusText = "Installing...";
+    else if (m_downloading)
+        m_statusText = "Downloading...";
+    else if (m_queued)
+        m_statusText = "Queued";
+    else
+        m_statusText = YString();
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/text/YString.h"
+#include "core/text/YStringArray.h"
+#include "installer/Forward.h"
+
+#include <cstdint>
+#include <vector>
+
+class YXMLItem;
+
+// One unit the application queues, downloads, installs, updates and removes. In its own form an
+// addon of the addon list (a base file and a chain of numbered updates); the base of the package
+// items. Every change of its flags is saved into its entry of a settings document.
+class YInstallItem {
+public:
+    YInstallItem(YKestrawinEngine* owner, YXMLItem* itemNode, YXMLItem* stateNode);
+    YInstallItem(const YInstallItem&) = delete;
+    YInstallItem& operator=(const YInstallItem&) = delete;
+    virtual ~YInstallItem();
+
+    virtual void GetName(YString& out) const;
+    virtual bool IsKernel() const { return false; }
+    virtual bool IsPackage() const { return false; }
+    virtual bool IsInstallAtOnce() const { return false; }
+    virtual void IgnoreText(const YString&) {}
+    virtual bool IsDownloadPending();
+    virtual void BeginDownload();
+    virtual bool IsDownloaded() { return m_downloaded != 0; }
+    virtual void GetURL(YString& out) const;
+    virtual void GetLocalFolder(YString& out, bool withMakerFolder) const;
+    virtual void GetSecurityInfoURL(YString& out) const;
+    virtual void ClearRequest();
+    virtual void MarkUninstalled();
+    virtual void MarkInstalled();
+    virtual void SetMarkedForUninstall(bool) {}
+    virtual bool IsMarkedForUninstall() const { return false; }
+    virtual void UpdateStateTexts();
+    virtual float GetProgressPosition(float, float) const { return 0; }
+    virtual float GetProgressEnd() const { return 1; }
+
+    YString GetName() const {
+        YString name;
+        GetName(name);
+        return name;
+    }
+    YXMLItem* FindNextVersionNode() const;
+
+    YKestrawinEngine* GetOwner() const { return m_owner; }
+    YXMLItem* GetItemNode() const { return m_itemNode; }
+    YXMLItem* GetStateNode() const { return m_stateNode; }
+    YStringArray& GetComponents() { return m_components; }
+
+    bool IsQueued() const { return m_queued != 0; }
+    void SetQueued(bool value) { m_queued = value ? 1 : 0; }
+    bool IsDownloading() const { return m_downloading != 0; }
+    void SetDownloading(bool value) { m_downloading = value ? 1 : 0; }
+    bool IsInstalled() const { return m_installed != 0; }
+    void SetInstalled(bool value) { m_installed = value ? 1 : 0; }
+    bool IsInstall() const { return m_install != 0; }
+    void SetInstall(bool value) { m_install = value ? 1 : 0; }
+    void SetDownloaded(bool value) { m_downloaded = value ? 1 : 0; }
+    bool HasFreshDownloadMark() const { return m_freshDownload != 0; }
+    void SetFreshDownloadMark(bool value) { m_freshDownload = value ? 1 : 0; }
+    bool IsHeldQueue() const { return m_heldQueue != 0; }
+    void SetHeldQueue(bool value) { m_heldQueue = value ? 1 : 0; }
+
+    int32_t GetInstalledVersion() const { return m_installedVersion; }
+    int32_t GetLatestVersion() const { return m_latestVersion; }
+    YXMLItem* GetFetchedVersionNode() const { return m_fetchedVersion; }
+    YXMLItem* GetOfflineVersionNode() const { return m_offlineVersion; }
+    void SetOfflineVersionNode(YXMLItem* node) { m_offlineVersion = node; }
+
+    const YString& GetLocalFilePath() const { return m_localFilePath; }
+    void SetLocalFilePath(const YString& path) { m_localFilePath = path; }
+    const YString& GetLocalSecurityInfoPath() const { return m_localSecurityInfoPath; }
+    void SetLocalSecurityInfoPath(const YString& path) { m_localSecurityInfoPath = path; }
+
+    // The status text of the addon's row as last chosen (empty when none is shown).
+    const YString& GetStatusText() const { return m_statusText; }
+
+protected:
+    YKestrawinEngine* m_owner;
+    YXMLItem* m_itemNode;
+    YXMLItem* m_stateNode;
+    YStringArray m_components;
+    uint8_t m_queued = 0;
+    uint8_t m_downloading = 0;
+    uint8_t m_installed = 0;
+    uint8_t m_install = 1;
+    uint8_t m_downloaded = 0;
+    uint8_t m_freshDownload = 0;
+    uint8_t m_heldQueue = 0;
+    int32_t m_installedVersion = 1;
+    int32_t m_latestVersion = 1;
+    YString m_localFilePath;
+    YString m_localSecurityInfoPath;
+    std::vector<YXMLItem*> m_versionNodes;
+    YXMLItem* m_fetchedVersion = nullptr;
+    YXMLItem* m_offlineVersion = nullptr;
+    YString m_statusText;
+};

@@ -1,0 +1,219 @@
+#include "installer/YPackageItem.h"
+
+#include "core/format/YFormatter.h"
+#include "core/text/YPathText.h"
+#include "core/values/YDateTime.h"
+#include "core/values/YVariant.h"
+#include "installer/InstallerText.h"
+#include "installer/YKestrawinEngine.h"
+#include "installer/YVersionText.h"
+#include "system/YModule.h"
+#include "system/files/YFile.h"
+
+#include <algorithm>
+
+namespace {
+
+bool StateFlag(YXMLItem* state, const char* name) {
+    return state && state->HasAttribute(YHashedString(name)) && state->GetCachedAttribute().ToInt32() != 0;
+}
+
+// -1, 0 or 1 for the first part of current that differs from the other version, 0 when all the
+// current parts are equal. A missing part of the other version counts as "00" (older than any).
+int32_t CompareParts(const YStringArray& current, const YStringArray& other) {
+    for (int32_t i = 0; i < current.GetCount(); ++i) {
+        const int32_t result = CompareVersionPart(current[i], i < other.GetCount() ? other[i] : YString());
+        if (result != 0) return result;
+    }
+    return 0;
+}
+
+} // namespace
+
+YPackageItem::YPackageItem(YKestrawinEngine* owner, YXMLItem* itemNode, YXMLItem* stateNode,
+                           YXMLItem* databaseNode, const YString& name, const YString& path, const YString& flags)
+    : YInstallItem(owner, itemNode, stateNode), m_databaseNode(databaseNode), m_name(name), m_path(path),
+      m_flags(flags) {
+    m_queued = StateFlag(stateNode, "Download");
+    m_downloaded = StateFlag(stateNode, "Downloaded");
+    m_install = StateFlag(stateNode, "Install");
+    m_installed = StateFlag(stateNode, "Installed");
+    m_markedForUninstall = StateFlag(stateNode, "Uninstall");
+    if (stateNode) stateNode->GetAttributeText(m_currentVersion, "Version", YString());
+}
+
+YPackageItem::~YPackageItem() = default;
+
+bool YPackageItem::IsKernel() const {
+    return EqualsNoCase(m_name, kKernelName) || EqualsNoCase(m_name, kMacKernelName);
+}
+
+bool YPackageItem::IsDownloadPending() { return m_queued && !m_owner->IsInstallRunning(); }
+
+void YPackageItem::BeginDownload() {
+    m_downloading = 1;
+    UpdateStateTexts();
+}
+
+bool YPackageItem::IsDownloaded() {
+    if (m_owner->IsSilent()) return m_downloaded != 0;
+    YString folder, url;
+    GetLocalFolder(folder, false);
+    GetURL(url);
+    const YString path = CombinePaths(CombinePaths(m_owner->GetDownloadFolder(), folder), ExtractFileName(url));
+    m_downloaded = YFile::Exists(path) && YFile::Exists(Cat(path, ".md5"));
+    m_owner->WriteLogLine(Cat("File: ", path, " | downloaded: ", m_downloaded ? "1" : "0"));
+    return m_downloaded != 0;
+}
+
+void YPackageItem::GetURL(YString& out) const {
+    out = Cat("/download/", m_path, "/", m_name, "_", m_currentVersion, ".pkgm");
+}
+
+void YPackageItem::GetLocalFolder(YString& out, bool withMakerFolder) const {
+    out = withMakerFolder ? CombinePaths(YModule::kMakerFolder, m_path) : m_path;
+}
+
+void YPackageItem::GetSecurityInfoURL(YString& out) const {
+    GetURL(out);
+    out.Append(YString(".md5"));
+}
+
+void YPackageItem::ClearRequest() {
+    m_queued = 0;
+    m_install = 0;
+    m_markedForUninstall = 0;
+    UpdateStateTexts();
+}
+
+void YPackageItem::MarkUninstalled() {
+    m_installed = 0;
+    m_install = 0;
+    m_queued = 0;
+    m_markedForUninstall = 0;
+    UpdateStateTexts();
+}
+
+void YPackageItem::MarkInstalled() {
+    m_installed = 1;
+    m_install = 0;
+    m_queued = 0;
+    m_markedForUninstall = 0;
+    UpdateStateTexts();
+}
+
+void YPackageItem::SetMarkedForUninstall(bool flag) {
+    m_markedForUninstall = flag ? 1 : 0;
+    if (!flag) MarkUninstalled();
+    UpdateStateTexts();
+}
+
+void YPackageItem::UpdateStateTexts() {
+    if (!m_stateNode) return;
+    YVariant value;
+    const auto setFlag = [&](const char* name, uint8_t flag) {
+        value.SetInt8(static_cast<int8_t>(flag));
+        m_stateNode->SetAttribute(YHashedString(name), value);
+    };
+    setFlag("Download", m_queued);
+    setFlag("Downloaded", m_downloaded);
+    setFlag("Install", m_install);
+    setFlag("Installed", m_installed);
+    setFlag("Uninstall", m_markedForUninstall);
+    value.SetText(m_currentVersion);
+    m_stateNode->SetAttribute("Version", value);
+}
+
+float YPackageItem::GetProgressPosition(float done, float total) const {
+    // A zero total counts as complete rather than dividing by zero.
+    const float fraction = total > 0 ? done / total : 1.0f;
+    float value = m_progressStart + (m_progressEnd - m_progressStart) * fraction;
+    value = std::clamp(value, std::min(m_progressStart, m_progressEnd), std::max(m_progressStart, m_progressEnd));
+    return std::min(value, 1.0f);
+}
+
+void YPackageItem::SelectVersion(bool beta) {
+    const YString& wanted = beta && m_betaNewer ? m_betaVersion : m_stableVersion;
+    const bool changed = !EqualsNoCase(m_currentVersion, wanted);
+    m_currentVersion = wanted;
+    PublishKernelVersion();
+    if (changed && m_installed) {
+        m_queued = 1;
+        m_install = 1;
+        UpdateStateTexts();
+    } else if (m_installed && IsKernel()) {
+        m_queued = 1;
+        m_install = 1;
+        UpdateStateTexts();
+        m_deferredKernel = 1;
+    }
+}
+
+void YPackageItem::PublishKernelVersion() {
+    if (!m_itemNode) return;
+    if (m_itemNode->HasAttribute("mac") && m_itemNode->GetCachedAttribute().ToInt32() != 0) return;
+    YString name;
+    m_itemNode->GetAttributeText(name, "name", YString());
+    if (EqualsNoCase(name, "Kernel")) m_owner->GetKernelVersion() = m_currentVersion;
+}
+
+void YPackageItem::ReadUpdateVersion(bool betaAllowed) {
+    YDateTime stableTime, betaTime;
+    if (m_databaseNode) {
+        for (YXMLItem* entry = m_databaseNode->GetFirstSubItem(); entry; entry = entry->GetNext()) {
+            YString version;
+            entry->GetAttributeText(version, "version", YString());
+            m_size = entry->HasAttribute("size") ? static_cast<float>(entry->GetCachedAttribute().ToInt32()) : 0.0f;
+            const bool isBeta = entry->HasAttribute("beta") && entry->GetCachedAttribute().ToInt32() != 0;
+            YString timeText = entry->GetRequiredAttribute("time").ToText();
+            const YDateTime time(timeText);
+            if (isBeta) {
+                betaTime = time;
+                m_betaVersion = version;
+            } else {
+                stableTime = time;
+                m_stableVersion = version;
+            }
+        }
+    }
+    m_updateVersion = m_stableVersion.IsEmpty() ? m_betaVersion : m_stableVersion;
+    const bool betaLater = stableTime.ToMicroseconds() < betaTime.ToMicroseconds();
+    if (betaAllowed && !m_betaVersion.IsEmpty() && betaLater) m_updateVersion = m_betaVersion;
+    if (m_betaVersion.IsEmpty())
+        m_betaNewer = 0;
+    else if (betaLater)
+        m_betaNewer = 1;
+    m_owner->WriteLogLine(
+        YFormatter(" Package {0}, UpdateVersion: {1} ").AddText(m_name).AddText(m_updateVersion).GetResult());
+}
+
+bool YPackageItem::HasUpdate(bool betaAllowed) const {
+    YStringArray current, stable, beta;
+    m_currentVersion.Split(".", current);
+    m_stableVersion.Split(".", stable);
+    m_betaVersion.Split(".", beta);
+    if (betaAllowed && !m_betaVersion.IsEmpty()) {
+        const int32_t result = CompareParts(current, beta);
+        if (result != 0) return result < 0;
+    }
+    if (stable.GetCount() > 0) return CompareParts(current, stable) < 0;
+    return false;
+}
+
+void YPackageItem::UpdateCurrentPackageVersion(bool apply) {
+    if (apply) {
+        const bool changed = m_currentVersion.CompareNoCase(m_updateVersion) != 0;
+        m_currentVersion = m_updateVersion;
+        if (m_installed && (changed || IsKernel())) {
+            m_queued = 1;
+            m_install = 1;
+            UpdateStateTexts();
+            if (!changed) m_deferredKernel = 1;
+        }
+    } else if (!m_installed) {
+        m_currentVersion = m_updateVersion;
+    }
+    PublishKernelVersion();
+    m_owner->WriteLogLine(Cat("  Package ", m_name, " CurrentPackageVersion set to: ", m_currentVersion));
+    UpdateStateTexts();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "installer/YInstallItem.h"
+
+// One package of the installer definition: a large resource library on the server carrying
+// plug-in binaries, shared data or presets, with its versions and its share of the progress bar.
+class YPackageItem : public YInstallItem {
+public:
+    static constexpr char kKernelName[] = "VIDErazave_binx64";
+    static constexpr char kMacKernelName[] = "VIDErazaveMac_bin";
+
+    YPackageItem(YKestrawinEngine* owner, YXMLItem* itemNode, YXMLItem* stateNode, YXMLItem* databaseNode,
+                 const YString& name, const YString& path, const YString& flags);
+    ~YPackageItem() override;
+
+    using YInstallItem::GetName;
+    void GetName(YString& out) const override { out = m_name; }
+    bool IsKernel() const override;
+    bool IsPackage() const override { return true; }
+    bool IsDownloadPending() override;
+    void BeginDownload() override;
+    bool IsDownloaded() override;
+    void GetURL(YString& out) const override;
+    void GetLocalFolder(YString& out, bool withMakerFolder) const override;
+    void GetSecurityInfoURL(YString& out) const override;
+    void ClearRequest() override;
+    void MarkUninstalled() override;
+    void MarkInstalled() override;
+    void SetMarkedForUninstall(bool flag) override;
+    bool IsMarkedForUninstall() const override { return m_markedForUninstall != 0; }
+    void UpdateStateTexts() override;
+    float GetProgressPosition(float done, float total) const override;
+    float GetProgressEnd() const override { return m_progressEnd; }
+
+    void SelectVersion(bool beta);
+    void PublishKernelVersion();
+
+    // Versions offered by the package database.
+    void ReadUpdateVersion(bool betaAllowed);
+    bool HasUpdate(bool betaAllowed) const;
+    void UpdateCurrentPackageVersion(bool apply);
+
+    const YString& GetPath() const { return m_path; }
+    const YString& GetFlags() const { return m_flags; }
+    YXMLItem* GetDatabaseNode() const { return m_databaseNode; }
+    const YString& GetCurrentVersion() const { return m_currentVersion; }
+    void SetCurrentVersion(const YString& version) { m_currentVersion = version; }
+    const YString& GetStableVersion() const { return m_stableVersion; }
+    const YString& GetBetaVersion() const { return m_betaVersion; }
+    const YString& GetUpdateVersion() const { return m_updateVersion; }
+    bool IsBetaNewer() const { return m_betaNewer != 0; }
+    float GetSize() const { return m_size; }
+    void SetProgressRange(float start, float end) {
+        m_progressStart = start;
+        m_progressEnd = end;
+    }
+    float GetProgressStart() const { return m_progressStart; }
+    bool IsDeferredKernel() const { return m_deferredKernel != 0; }
+
+private:
+    YString m_currentVersion;
+    YString m_stableVersion;
+    YString m_betaVersion;
+    YString m_updateVersion;
+    uint8_t m_betaNewer = 0;
+    YXMLItem* m_databaseNode;
+    YString m_name;
+    YString m_path;
+    YString m_flags;
+    float m_progressStart = 0;
+    float m_progressEnd = 1;
+    float m_size = 0;
+    uint8_t m_markedForUninstall = 0;
+    uint8_t m_deferredKernel = 0;
+};
