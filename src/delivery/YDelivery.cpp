@@ -9,6 +9,7 @@
 #include "core/values/YBlockText.h"
 #include "platform/SystemTime.h"
 #include "platform/Thread.h"
+#include "system/YFileStream.h"
 #include "system/files/YFile.h"
 #include "xml_net/YHTTPStream.h"
 #include "xml_net/YNetAddress.h"
@@ -66,32 +67,6 @@ void YDelivery::SetServerHost(const YString& host) {
     m_secondServerBase = host;
 }
 
-// --- Log ---
-
-void YDelivery::OpenLog(const YString& path) {
-    YLockGuard guard(&m_logLock);
-    m_log.Open(path, YFileStream::kWrite | YFileStream::kCreate);
-}
-
-void YDelivery::CloseLog() {
-    YLockGuard guard(&m_logLock);
-    try {
-        if (m_log.IsOpen()) m_log.Close();
-    } catch (const YException&) {
-    }
-}
-
-void YDelivery::WriteLogLine(const YString& line) {
-    try {
-        YLockGuard guard(&m_logLock);
-        if (!m_log.IsOpen()) return;
-        m_log.WriteLine(line, true);
-        m_log.Flush();
-    } catch (const YException&) {
-        // A log line never changes what the program does.
-    }
-}
-
 // --- Status channel ---
 
 void YDelivery::SetStatusInfo(YString text, bool setProgress, double progress) {
@@ -108,13 +83,6 @@ void YDelivery::GetStatusInfo(YString& text, double& progress) {
 }
 
 // --- Hooks ---
-
-void YDelivery::ShowErrorMessage(const YString& text) { WriteLogLine(text); }
-
-bool YDelivery::ShowQuestion(const YString& text, bool) {
-    WriteLogLine(Cat({text, " (no one to ask: answered No)"}));
-    return false;
-}
 
 void YDelivery::InstallDownloadedPackages(YDeliveryItem&) {}
 void YDelivery::InstallAddon(YDeliveryItem&, const YString&) {}

@@ -4,7 +4,7 @@
 #include "core/text/YString.h"
 #include "delivery/YDeliveryItem.h"
 #include "delivery/YSecurityInfo.h"
-#include "system/YFileStream.h"
+#include "installer/YKestrawinEngine.h"
 #include "xml_net/YXMLItem.h"
 
 #include <atomic>
@@ -17,7 +17,7 @@ class YProgressSink;
 // downloads, the status channel that the worker reports through, and the program's own updates.
 // Everything that touches a window is a hook with a headless form, so the whole layer runs in a
 // test; the application derives from it and puts rows, boxes and bars behind the hooks.
-class YDelivery {
+class YDelivery : public YKestrawinEngine {
 public:
     static constexpr int64_t kBlockSize = YSecurityInfo::kBlockSize;
     // The running program's version, in the form of the version list.
@@ -28,7 +28,7 @@ public:
     static constexpr int32_t kMaxRetryDelayMs = 30000;
 
     YDelivery();
-    virtual ~YDelivery();
+    ~YDelivery() override;
     YDelivery(const YDelivery&) = delete;
     YDelivery& operator=(const YDelivery&) = delete;
 
@@ -58,37 +58,32 @@ public:
 
     void DownloadItem(YDeliveryItem& item);
 
-    // Where items are stored: packages below the application data folder, addons in the
-    // download folder.
-    void SetApplicationDataFolder(const YString& folder) { m_applicationDataFolder = folder; }
-    void SetDownloadFolder(const YString& folder) { m_downloadFolder = folder; }
-    const YString& GetDownloadFolder() const { return m_downloadFolder; }
+    // Items are stored below the engine's folders: packages in the "Downloader" folder, addons
+    // in the download folder.
 
-    // Job state shared with the GUI thread (guarded by the item-list lock for addons).
-    YCriticalSection& GetItemListLock() { return m_itemListLock; }
-    std::atomic<int32_t> operationCode{0};
+    // Job state shared with the GUI thread (guarded by the item-list lock for addons, with the
+    // engine's operation code).
     std::atomic<int32_t> offlineJobKind{0};
     std::atomic<uint8_t> offlineCancel{0};
     std::atomic<uint8_t> removeAddonsRequest{0};
     std::atomic<uint8_t> packagesInstalling{0};
     std::atomic<int32_t> workerStopCounter{0};
-    std::atomic<int32_t> workerJobIntervalMs{500};
+    // The worker's pause before its next job step.
+    int32_t GetWorkerJobInterval() const { return m_workerJobInterval.load(); }
+    void SetWorkerJobInterval(int32_t milliseconds) {
+        m_workerJobInterval.store(milliseconds);
+        m_jobInterval = milliseconds;
+    }
     YDeliveryItem* GetCurrentItem() const { return m_currentItem.load(); }
 
     // --- Status channel ---
 
     // Logs "  info : " and the text, then replaces the status text and, with the flag, the progress.
     void SetStatusInfo(YString text, bool setProgress, double progress);
+    // The engine's form: a negative progress leaves the progress as it is.
+    void SetStatusInfo(const YString& text, float progress) override { SetStatusInfo(text, progress >= 0, progress); }
     // The latest text and progress, read together under the status lock.
     void GetStatusInfo(YString& text, double& progress);
-
-    // --- Log ---
-
-    // Opens "log.txt" anew at the path; lines go nowhere until it is open.
-    void OpenLog(const YString& path);
-    void CloseLog();
-    // One line; a line that cannot be written is dropped.
-    virtual void WriteLogLine(const YString& line);
 
     // --- Self-update and setups ---
 
@@ -109,7 +104,6 @@ public:
     void SetCheckAutoSelfUpdate(int32_t value) { m_checkAutoSelfUpdate = value; }
     void SetDownloadsFolder(const YString& folder) { m_downloadsFolder = folder; }
     void SetProfileFolder(const YString& folder) { m_profileFolder = folder; }
-    void SetOfflineFolderPath(const YString& folder) { m_offlineFolderPath = folder; }
     void SetWebSiteAddress(const YString& address) { m_webSiteAddress = address; }
 
     // Whether a version text is newer than another: dot-separated numbers compared part by part.
@@ -123,10 +117,6 @@ public:
 protected:
     // --- Hooks (headless forms: log, take the safe answer, do nothing) ---
 
-    // Error box with an empty caption.
-    virtual void ShowErrorMessage(const YString& text);
-    // Yes/no question; the headless form logs it and answers no.
-    virtual bool ShowQuestion(const YString& text, bool yesIsDefault);
     // The main window's progress bar is enabled at the start of an item's download.
     virtual void EnableProgressBar() {}
     // What follows a completed download.
@@ -162,10 +152,7 @@ private:
     YString m_firstServerBase;
     YString m_secondServerBase;
     YString m_localSourceFolder;
-    YString m_applicationDataFolder;
-    YString m_downloadFolder;
-
-    YCriticalSection m_itemListLock;
+    std::atomic<int32_t> m_workerJobInterval{500};
     std::atomic<YDeliveryItem*> m_currentItem{nullptr};
     int32_t m_retryDelayMs = 0;
     // One block, 32-byte aligned, allocated once and reused by every download.
@@ -174,12 +161,8 @@ private:
     };
     std::unique_ptr<uint8_t, AlignedFree> m_receiveBuffer;
 
-    YCriticalSection m_statusLock;
     YString m_statusText;
     double m_statusProgress = 0;
-
-    YCriticalSection m_logLock;
-    YFileStream m_log;
 
     YXMLItem m_versionList;
     YString m_newestVersion;
@@ -188,7 +171,6 @@ private:
     int32_t m_checkAutoSelfUpdate = 1;
     YString m_downloadsFolder;
     YString m_profileFolder;
-    YString m_offlineFolderPath;
     YString m_webSiteAddress = "https://www.tovarine.com";
 
     static std::atomic<bool> s_offline;

@@ -5,6 +5,7 @@
 #include "core/format/YValueText.h"
 #include "core/text/YPathText.h"
 #include "platform/SystemTime.h"
+#include "system/YFileStream.h"
 #include "system/files/YFile.h"
 #include "xml_net/YHTTPStream.h"
 #include "xml_net/YXMLItem.h"
@@ -49,7 +50,7 @@ struct YDelivery::ItemPlan {
 
 void YDelivery::NoteFailure() {
     m_retryDelayMs = m_retryDelayMs == 0 ? kFirstRetryDelayMs : std::min(m_retryDelayMs * 2, kMaxRetryDelayMs);
-    workerJobIntervalMs.store(m_retryDelayMs);
+    SetWorkerJobInterval(m_retryDelayMs);
 }
 
 void YDelivery::NoteSuccess() { m_retryDelayMs = 0; }
@@ -67,12 +68,12 @@ void YDelivery::EndCompleted(YDeliveryItem& item) {
 void YDelivery::DownloadItem(YDeliveryItem& item) {
     ItemPlan plan;
     plan.package = item.IsPackage();
-    workerJobIntervalMs.store(plan.package ? 1 : 500);
+    SetWorkerJobInterval(plan.package ? 1 : 500);
     item.BeginDownload();
     m_currentItem.store(&item);
     EnableProgressBar();
     item.GetName(plan.displayName);
-    YXMLItem* version = item.currentVersion.load();
+    YXMLItem* version = item.GetCurrentVersionNode();
     if (!plan.package && version) {
         const int32_t number = version->GetRequiredAttribute("version").ToInt32();
         plan.displayName.Append(YString("_Update"));
@@ -88,8 +89,8 @@ void YDelivery::DownloadItem(YDeliveryItem& item) {
         WriteLogLine(Cat({"  Exception ", failure.GetMessage(), " "}));
         packagesInstalling.exchange(0);
         SetStatusInfo(failure.GetMessage(), true, 0);
-        item.downloading.store(false);
-        item.downloaded.store(false);
+        item.SetDownloading(false);
+        item.SetDownloaded(false);
         NoteFailure();
         EndCompleted(item);
     }
@@ -110,19 +111,18 @@ void YDelivery::FormItemPlan(YDeliveryItem& item, ItemPlan& plan) {
     if (!IsConfinedRelativePath(relative)) {
         throw YException(Format1("Invalid item folder {0}.", relative), 0);
     }
-    const YString folder = CombinePaths(plan.package ? m_applicationDataFolder : m_downloadFolder, relative);
+    const YString folder = CombinePaths(plan.package ? m_downloaderFolder : m_downloadFolder, relative);
     YFile::CreatePath(folder);
     plan.localFile = CombinePaths(folder, plan.fileName);
     plan.securityInfoPath = Cat({plan.localFile, ".md5"});
-    item.localFilePath = plan.localFile;
-    item.localFileName = plan.fileName;
+    item.SetLocalFile(plan.localFile, plan.fileName);
     WriteLogLine(Cat({"  url ", plan.address}));
     WriteLogLine(Cat({"  md5 path ", plan.securityInfoPath}));
 }
 
 bool YDelivery::PrepareSecurityInfo(YDeliveryItem& item, ItemPlan& plan) {
     const bool stored = YFile::Exists(plan.securityInfoPath);
-    if (item.freshDownload.load() || !stored) {
+    if (item.IsFreshDownload() || !stored) {
         if (IsOffline() && !plan.package && !stored) {
             RefuseOffline(item, true);
             return false;
@@ -144,8 +144,8 @@ bool YDelivery::PrepareSecurityInfo(YDeliveryItem& item, ItemPlan& plan) {
                 YFile::Delete(plan.securityInfoPath);
             } catch (const YException&) {
             }
-            item.downloading.store(false);
-            item.downloaded.store(false);
+            item.SetDownloading(false);
+            item.SetDownloaded(false);
             item.UpdateStateTexts();
             const YString text =
                 YFormatter("Cannot download security info for {0} ({1})").AddText(plan.displayName).AddText(error).GetResult();
@@ -173,7 +173,7 @@ bool YDelivery::PrepareSecurityInfo(YDeliveryItem& item, ItemPlan& plan) {
 
 void YDelivery::RefuseOffline(YDeliveryItem& item, bool firstText) {
     m_currentItem.store(nullptr);
-    item.installAfterDownload.store(true);
+    item.SetInstallAfterDownload(true);
     item.UpdateStateTexts();
     YString name;
     item.GetName(name);
@@ -181,13 +181,13 @@ void YDelivery::RefuseOffline(YDeliveryItem& item, bool firstText) {
 }
 
 void YDelivery::CompleteItem(YDeliveryItem& item, ItemPlan& plan) {
-    item.queued.store(false);
-    item.downloading.store(false);
-    item.downloaded.store(true);
-    item.freshDownload.store(false);
+    item.SetQueued(false);
+    item.SetDownloading(false);
+    item.SetDownloaded(true);
+    item.SetFreshDownload(false);
     item.UpdateStateTexts();
     NoteSuccess();
-    if (item.installAfterDownload.load()) {
+    if (item.IsInstallAfterDownload()) {
         if (plan.package) {
             InstallDownloadedPackages(item);
         } else {
@@ -240,7 +240,7 @@ void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
 
     YFileStream local;
     int64_t stored = 0;
-    if (!item.freshDownload.load() && YFile::Exists(plan.localFile)) {
+    if (!item.IsFreshDownload() && YFile::Exists(plan.localFile)) {
         local.OpenForAppend(plan.localFile);
         stored = local.GetSize();
         WriteLogLine(YFormatter("  already exists, {0} bytes").AddInteger(stored).GetResult());
@@ -327,7 +327,7 @@ void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
     for (;;) {
         if (position >= expected) break;
         if (workerStopCounter.load() > 0) throw YException("Download manager is being closed.", 0);
-        if (!item.currentVersion.load() && !item.pendingVersion.load() && !item.queued.load()) {
+        if (!item.GetCurrentVersionNode() && !item.GetPendingVersionNode() && !item.IsQueued()) {
             throw YException("Download has been stopped.", 0);
         }
         // The last block is asked for by its own length, so a server that sends more than the
@@ -377,7 +377,7 @@ void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
         } else {
             YLockGuard guard(&m_itemListLock);
             const uint8_t cancel = offlineCancel.load() & 1;
-            if (operationCode.load() != 0 || offlineJobKind.load() != 0 || cancel || (removeAddonsRequest.load() & 1)) {
+            if (GetOperation() != 0 || offlineJobKind.load() != 0 || cancel || (removeAddonsRequest.load() & 1)) {
                 local.Close();
                 if (cancel) offlineJobKind.store(2);
                 return;

@@ -7,6 +7,7 @@
 #include "core/text/YStringArray.h"
 #include "core/values/YBlockText.h"
 #include "system/files/YFile.h"
+#include "system/YFileStream.h"
 #include "xml_net/YXMLIterator.h"
 
 #include <initializer_list>
@@ -101,7 +102,7 @@ void YDelivery::CheckForSelfUpdate() {
         DownloadFile(YString("/download/YKESTRAWINDATABASE.xml"), memory, false, nullptr, -1, -1);
     YString setupName;
     if (!error.IsEmpty()) {
-        ShowErrorMessage(Cat({kListFailed, error}));
+        ShowErrorMessage(Cat({kListFailed, error}), YString());
         WriteLogLine(YString(kListFailed));
     } else {
         try {
@@ -122,7 +123,7 @@ void YDelivery::CheckForSelfUpdate() {
             }
         } catch (const YException& failure) {
             WriteLogLine(Cat({kCorruptLog, failure.GetMessage()}));
-            ShowErrorMessage(Cat({kCorruptBox, failure.GetMessage()}));
+            ShowErrorMessage(Cat({kCorruptBox, failure.GetMessage()}), YString());
             m_runNormally = 1;
         }
     }
@@ -135,7 +136,7 @@ void YDelivery::CheckForSelfUpdate() {
         const YString question =
             YFormatter("A new version {0} of YKestrawin is available.Would you like to update now ? ")
                 .AddText(m_newestVersion).GetResult();
-        if (!ShowQuestion(question, true)) {
+        if (!ShowQuestion(question, true, YString(), false)) {
             m_runNormally = 1;
             return;
         }
@@ -193,7 +194,7 @@ void YDelivery::CheckForSelfUpdate() {
             WriteLogLine(Cat({"Kestrawin  installer sucesfully copied to: ", m_newSetupPath}));
         } catch (const YException& second) {
             m_runNormally = 1;
-            ShowErrorMessage(Cat({"Cannot perform Kestrawin self update, error: ", second.GetMessage(), manual}));
+            ShowErrorMessage(Cat({"Cannot perform Kestrawin self update, error: ", second.GetMessage(), manual}), YString());
         }
     }
 }
@@ -216,7 +217,7 @@ void YDelivery::DownloadSetup(const YString& setupName) {
         WriteLogLine(Cat({"Download error: invalid setup name \nsetup file: ", setupName}));
         return;
     }
-    const YString target = CombinePaths(m_offlineFolderPath, setupName);
+    const YString target = CombinePaths(m_offlineFolder, setupName);
     if (YFile::Exists(target)) return;
     YMemoryStream content;
     YMemoryStream securityInfo;
@@ -231,6 +232,6 @@ void YDelivery::DownloadSetup(const YString& setupName) {
         WriteFile(Cat({target, ".md5"}), securityInfo);
         WriteLogLine(Cat({"Kestrawin  installer sucesfully copied to: ", target}));
     } catch (const YException& failure) {
-        ShowErrorMessage(Cat({"Cannot save setup: ", target, failure.GetMessage()}));
+        ShowErrorMessage(Cat({"Cannot save setup: ", target, failure.GetMessage()}), YString());
     }
 }

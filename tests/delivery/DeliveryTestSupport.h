@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -71,18 +72,35 @@ private:
 class TestItem : public YDeliveryItem {
 public:
     TestItem(std::string name, std::string url, bool package, std::string folder = {})
-        : m_name(std::move(name)), m_url(std::move(url)), m_package(package), m_folder(std::move(folder)) {
-        queued.store(true);
-    }
+        : m_name(std::move(name)), m_url(std::move(url)), m_package(package), m_folder(std::move(folder)) {}
     void GetName(YString& out) const override { out = FromUtf8(m_name); }
     bool IsPackage() const override { return m_package; }
-    void BeginDownload() override { downloading.store(true); }
+    void BeginDownload() override { downloading = true; }
     void GetURL(YString& out) const override { out = FromUtf8(m_url); }
     void GetRelativeFolder(YString& out, bool) const override { out = FromUtf8(m_folder); }
     void GetSecurityInfoURL(YString& out) const override { out = FromUtf8(m_url + ".md5"); }
     void UpdateStateTexts() override { ++updates; }
     float GetProgressShare(float done, float total) const override { return total > 0 ? done / total : 0; }
+    bool IsQueued() const override { return queued; }
+    void SetQueued(bool value) override { queued = value; }
+    void SetDownloading(bool value) override { downloading = value; }
+    bool IsDownloaded() const override { return downloaded; }
+    void SetDownloaded(bool value) override { downloaded = value; }
+    bool IsInstallAfterDownload() const override { return installAfterDownload; }
+    void SetInstallAfterDownload(bool value) override { installAfterDownload = value; }
+    bool IsFreshDownload() const override { return freshDownload; }
+    void SetFreshDownload(bool value) override { freshDownload = value; }
+    YXMLItem* GetCurrentVersionNode() const override { return nullptr; }
+    YXMLItem* GetPendingVersionNode() const override { return nullptr; }
+    void SetLocalFile(const YString& path, const YString&) override { localFilePath = Utf8(path); }
+
     int updates = 0;
+    std::atomic<bool> queued{true};
+    std::atomic<bool> downloading{false};
+    std::atomic<bool> downloaded{false};
+    std::atomic<bool> installAfterDownload{true};
+    std::atomic<bool> freshDownload{false};
+    std::string localFilePath;
 
 private:
     std::string m_name;
@@ -125,13 +143,13 @@ public:
     int pauses = 0;
 
 protected:
-    void ShowErrorMessage(const YString& text) override { errors.push_back(Utf8(text)); }
-    bool ShowQuestion(const YString&, bool) override {
+    void ShowErrorMessage(const YString& text, const YString&) override { errors.push_back(Utf8(text)); }
+    bool ShowQuestion(const YString&, bool, const YString&, bool) override {
         ++questions;
         return answer;
     }
     void InstallAddon(YDeliveryItem&, const YString& file) override { installed.push_back(Utf8(file)); }
-    void InstallDownloadedPackages(YDeliveryItem& item) override { installed.push_back(Utf8(item.localFilePath)); }
+    void InstallDownloadedPackages(YDeliveryItem& item) override { installed.push_back(static_cast<TestItem&>(item).localFilePath); }
     void Pause(int32_t) override { ++pauses; }
 
 private:

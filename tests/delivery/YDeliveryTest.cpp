@@ -51,7 +51,7 @@ class DeliveryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         YDelivery::SetOffline(false);
-        delivery.SetApplicationDataFolder(FromUtf8(temp / "Downloader"));
+        delivery.SetDownloaderFolder(FromUtf8(temp / "Downloader"));
         delivery.SetDownloadFolder(FromUtf8(temp / "Downloads"));
         static const std::string shared = SecurityInfoFor(kItemBytes, temp.Path());
         info = shared;
@@ -240,7 +240,7 @@ TEST_F(DeliveryTest, SecurityInfoFaultsAreReportedAndRetriedWithBackOff) {
     std::vector<int32_t> intervals;
     for (int i = 0; i < 3; ++i) {
         delivery.DownloadItem(item);
-        intervals.push_back(delivery.workerJobIntervalMs.load());
+        intervals.push_back(delivery.GetWorkerJobInterval());
     }
     EXPECT_EQ(intervals, (std::vector<int32_t>{500, 1000, 2000}));
     // A 404 leaves the security info file empty, and an empty one is reported as such.
@@ -268,7 +268,7 @@ TEST_F(DeliveryTest, SecurityInfoFaultsAreReportedAndRetriedWithBackOff) {
         EXPECT_FALSE(fs::exists(AddonFile() + ".md5"));
         EXPECT_FALSE(fs::exists(AddonFile()) && fs::file_size(AddonFile()) > 0);
     }
-    EXPECT_GT(delivery.workerJobIntervalMs.load(), 2000);
+    EXPECT_GT(delivery.GetWorkerJobInterval(), 2000);
 }
 
 TEST_F(DeliveryTest, OverrideFolderFilesAreVerifiedAndTheSourceIsNeverWritten) {

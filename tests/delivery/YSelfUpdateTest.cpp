@@ -141,7 +141,7 @@ TEST_F(SelfUpdateTest, FailedOrUnverifiedSetupLeavesTheProgramRunning) {
 
 TEST_F(SelfUpdateTest, SetupForTheOfflineDataIsFetchedOnceAndVerified) {
     ServeGood(VersionList(""));
-    delivery.SetOfflineFolderPath(FromUtf8(temp / "Offline"));
+    delivery.SetOfflineFolder(FromUtf8(temp / "Offline"));
     fs::create_directories(temp / "Offline/Taken.sh");
     delivery.DownloadSetup("Taken.sh");
     EXPECT_FALSE(delivery.HasLine("\nDownloading file " + nginx.Url("/download/ykestrawin/Taken.sh")));
