@@ -1,6 +1,8 @@
 #include "DeliveryTestSupport.h"
 
 #include "core/streams/YMemoryStream.h"
+#include "core/values/YVariant.h"
+#include "installer/YInstallItem.h"
 #include "support/NginxServer.h"
 #include "xml_net/HTTPFaultServer.h"
 
@@ -346,4 +348,25 @@ TEST_F(DeliveryTest, StopRequestsEndAfterAVerifiedBlock) {
     delivery.DownloadItem(item);
     EXPECT_EQ(delivery.Status(), "Download has been stopped.");
     EXPECT_EQ(fs::file_size(AddonFile()), uint64_t(kMiB));
+}
+
+TEST_F(DeliveryTest, EngineAddonItemIsFetchedThroughItsAdapter) {
+    kwtest::NginxServer nginx;
+    nginx.WriteFile("download/addons/Item.bin", kItemBytes);
+    nginx.WriteFile("download/addons/Item.bin.sum", info);
+    delivery.SetServerHost(FromUtf8(nginx.Url("")));
+    YXMLItem element("addon");
+    element.SetAttribute("name", TextValue(YString("Item")));
+    element.SetAttribute("url", TextValue(YString("/download/addons/Item.bin")));
+    element.SetAttribute("md5", TextValue(YString("/download/addons/Item.bin.sum")));
+    YXMLItem state("Item");
+    YInstallItem addon(&delivery, &element, &state);
+    addon.SetQueued(true);
+    YDeliveryInstallItem item(addon);
+    delivery.DownloadItem(item);
+    EXPECT_EQ(ReadFileBytes(AddonFile()), kItemBytes);
+    EXPECT_EQ(Utf8(addon.GetLocalFilePath()), AddonFile());
+    EXPECT_TRUE(addon.IsDownloaded());
+    EXPECT_FALSE(addon.IsQueued());
+    EXPECT_EQ(delivery.installed.size(), 1u);
 }
