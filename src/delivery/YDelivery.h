@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/YLockGuard.h"
+#include "core/containers/YHashMap.h"
 #include "core/text/YString.h"
 #include "delivery/YDeliveryItem.h"
 #include "delivery/YSecurityInfo.h"
@@ -85,6 +86,18 @@ public:
     // The latest text and progress, read together under the status lock.
     void GetStatusInfo(YString& text, double& progress);
 
+    // --- Addon list ---
+
+    // Loads "PRODUCTSX.xml": from the server's second base, or offline from the "Downloader"
+    // folder. Its root's "server" becomes the first server base, and every addon's type enters
+    // the filter checked. False when the online download failed (no addons this run); an
+    // unreadable list throws.
+    bool LoadAddonList();
+    YXMLItem& GetAddonList() { return m_addonList; }
+    // Product name to its checked flag.
+    YStringHashMap<uint8_t>& GetAddonFilter() { return m_addonFilter; }
+    bool IsAddonOffered(YXMLItem& element) const;
+
     // --- Self-update and setups ---
 
     void CheckForSelfUpdate();
@@ -163,6 +176,9 @@ private:
 
     YString m_statusText;
     double m_statusProgress = 0;
+
+    YXMLItem m_addonList;
+    YStringHashMap<uint8_t> m_addonFilter;
 
     YXMLItem m_versionList;
     YString m_newestVersion;
