@@ -102,8 +102,10 @@ void Download(benchmark::State& state, bool half) {
         BenchItem item;
         const auto start = std::chrono::steady_clock::now();
         delivery.DownloadItem(item);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (!item.IsDownloaded() || fs::file_size(file) != uint64_t(kSize)) state.SkipWithError("download failed");
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!item.IsDownloaded() || fs::file_size(file) != uint64_t(kSize))
+            state.SkipWithError("download failed");
     }
     state.SetBytesProcessed(state.iterations() * (half ? kSize / 2 : kSize));
 }
@@ -117,8 +119,8 @@ BENCHMARK(BM_VerifiedResumeFromHalf)->Unit(benchmark::kMillisecond)->UseManualTi
 void BM_CurlThenMd5sum(benchmark::State& state) {
     Fixture& fixture = Shared();
     const std::string file = fixture.folder + "/curl.bin";
-    const std::string command =
-        "curl -s -o " + file + " " + fixture.nginx.Url("/download/bench.bin") + " && md5sum " + file + " >/dev/null";
+    const std::string command = "curl -s -o " + file + " " + fixture.nginx.Url("/download/bench.bin") +
+                                " && md5sum " + file + " >/dev/null";
     for (auto _ : state) {
         fs::remove(file);
         const double seconds = Run(command);
@@ -132,14 +134,16 @@ BENCHMARK(BM_CurlThenMd5sum)->Unit(benchmark::kMillisecond)->UseManualTime()->It
 void BM_BlockMD5(benchmark::State& state) {
     const std::string& bytes = Shared().bytes;
     for (auto _ : state) {
-        for (int64_t at = 0; at < kSize; at += kMiB) benchmark::DoNotOptimize(YSecurityInfo::DigestText(bytes.data() + at, kMiB));
+        for (int64_t at = 0; at < kSize; at += kMiB)
+            benchmark::DoNotOptimize(YSecurityInfo::DigestText(bytes.data() + at, kMiB));
     }
     state.SetBytesProcessed(state.iterations() * kSize);
 }
 BENCHMARK(BM_BlockMD5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_OpensslMd5(benchmark::State& state) {
-    const std::string command = "openssl dgst -md5 " + Shared().nginx.Root() + "/download/bench.bin >/dev/null";
+    const std::string command =
+        "openssl dgst -md5 " + Shared().nginx.Root() + "/download/bench.bin >/dev/null";
     for (auto _ : state) {
         const double seconds = Run(command);
         if (seconds < 0) state.SkipWithError("openssl failed");
@@ -157,8 +161,8 @@ const bool kSummary = AddSummary([](const Runs& runs) {
     const double openssl = SecondsOf(FindRun(runs, "BM_OpensslMd5"));
     std::printf("\nVerified download of 256 MiB from nginx on loopback (ratio above 1: ours is faster)\n");
     if (download > 0 && pair > 0)
-        std::printf("  DownloadItem %.3f s, curl && md5sum %.3f s, ratio %.2f (goal: above 1)\n", download, pair,
-                    pair / download);
+        std::printf("  DownloadItem %.3f s, curl && md5sum %.3f s, ratio %.2f (goal: above 1)\n", download,
+                    pair, pair / download);
     if (resume > 0) std::printf("  resume from 50 %%: %.3f s for the second 128 MiB\n", resume);
     if (blocks > 0 && openssl > 0)
         std::printf("  MD5 per 1 MiB block %.3f s, openssl dgst -md5 %.3f s, ratio %.2f\n", blocks, openssl,

@@ -64,4 +64,6 @@ bool YAddonEntry::IsVersionSufficient(const YString& installedKernelVersion) con
 
 YString YAddonEntry::GetWebPage() const { return m_element.GetRequiredAttribute("www").ToText(); }
 
-bool YAddonEntry::HasFlagAttribute(const YString& name) const { return LowByteFlag(m_element, YHashedString(name)); }
+bool YAddonEntry::HasFlagAttribute(const YString& name) const {
+    return LowByteFlag(m_element, YHashedString(name));
+}

@@ -34,7 +34,6 @@ YString Format1(const YString& format, const YString& first) {
     return YFormatter(format).AddText(first).GetResult();
 }
 
-
 constexpr char kDownloadPrefix[] = "/download/";
 constexpr int32_t kDownloadPrefixLength = 10;
 
@@ -55,7 +54,9 @@ private:
 
 } // namespace
 
-void YDelivery::AlignedFree::operator()(uint8_t* block) const { ::operator delete[](block, std::align_val_t(32)); }
+void YDelivery::AlignedFree::operator()(uint8_t* block) const {
+    ::operator delete[](block, std::align_val_t(32));
+}
 
 YDelivery::YDelivery()
     : m_receiveBuffer(static_cast<uint8_t*>(::operator new[](kBlockSize, std::align_val_t(32)))) {}
@@ -88,7 +89,9 @@ void YDelivery::InstallDownloadedPackages(YDeliveryItem&) {}
 void YDelivery::InstallAddon(YDeliveryItem&, const YString&) {}
 void YDelivery::OnItemVersionDownloaded(YDeliveryItem&) {}
 void YDelivery::SaveSettingsDocuments(bool) {}
-void YDelivery::Pause(int32_t milliseconds) { platform::SleepMilliseconds(static_cast<uint32_t>(milliseconds)); }
+void YDelivery::Pause(int32_t milliseconds) {
+    platform::SleepMilliseconds(static_cast<uint32_t>(milliseconds));
+}
 
 void YDelivery::StartProgram(const YString& path, const YStringArray& arguments) {
     YFile::Execute(path, &arguments, YString(), false);
@@ -97,7 +100,8 @@ void YDelivery::StartProgram(const YString& path, const YStringArray& arguments)
 // --- Names ---
 
 bool YDelivery::IsPlainFileName(const YString& name) {
-    if (name.IsEmpty() || name.CompareNoCase(YString("..")) == 0 || name.CompareNoCase(YString(".")) == 0) return false;
+    if (name.IsEmpty() || name.CompareNoCase(YString("..")) == 0 || name.CompareNoCase(YString(".")) == 0)
+        return false;
     for (int32_t i = 0; i < name.GetLength(); ++i) {
         const char16_t c = name.GetAt(i);
         if (c == u'/' || c == u'\\' || c == u':' || c < 32) return false;
@@ -166,10 +170,15 @@ YString YDelivery::DownloadFile(YString path, YStream& target, bool firstBase, Y
     try {
         http.Open(address);
         if (rangeStart >= 0) {
-            WriteLogLine(YFormatter("  range {0} to {1}").AddInteger(rangeStart).AddInteger(rangeEnd < 0 ? -1 : rangeEnd).GetResult());
-            http.SetRequestHeader(YString("Range"),
-                                  rangeEnd < 0 ? YFormatter("bytes={0}-").AddInteger(rangeStart).GetResult()
-                                               : YFormatter("bytes={0}-{1}").AddInteger(rangeStart).AddInteger(rangeEnd).GetResult());
+            WriteLogLine(YFormatter("  range {0} to {1}")
+                             .AddInteger(rangeStart)
+                             .AddInteger(rangeEnd < 0 ? -1 : rangeEnd)
+                             .GetResult());
+            http.SetRequestHeader(
+                YString("Range"),
+                rangeEnd < 0
+                    ? YFormatter("bytes={0}-").AddInteger(rangeStart).GetResult()
+                    : YFormatter("bytes={0}-{1}").AddInteger(rangeStart).AddInteger(rangeEnd).GetResult());
         }
     } catch (const YException& failure) {
         const YString error = Cat({"Cannot contact the server. ", failure.GetMessage()});
@@ -213,7 +222,8 @@ bool YDelivery::TestServerConnection() {
         YNetAddress address;
         address.Resolve(host);
         YMemoryStream received;
-        const YString error = DownloadFile(YString("/download/ConnectionTest.pkgm"), received, true, nullptr, -1, -1);
+        const YString error =
+            DownloadFile(YString("/download/ConnectionTest.pkgm"), received, true, nullptr, -1, -1);
         offline = !error.IsEmpty() || received.GetSize() == 0;
     } catch (const YException&) {
         offline = true;

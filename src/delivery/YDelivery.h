@@ -82,7 +82,9 @@ public:
     // Logs "  info : " and the text, then replaces the status text and, with the flag, the progress.
     void SetStatusInfo(YString text, bool setProgress, double progress);
     // The engine's form: a negative progress leaves the progress as it is.
-    void SetStatusInfo(const YString& text, float progress) override { SetStatusInfo(text, progress >= 0, progress); }
+    void SetStatusInfo(const YString& text, float progress) override {
+        SetStatusInfo(text, progress >= 0, progress);
+    }
     // The latest text and progress, read together under the status lock.
     void GetStatusInfo(YString& text, double& progress);
 

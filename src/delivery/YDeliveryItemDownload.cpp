@@ -25,13 +25,14 @@ YString Format1(const YString& format, const YString& first) {
     return YFormatter(format).AddText(first).GetResult();
 }
 
-constexpr char kFirstRefusal[] =
-    " addon in offline mode. Addon is not present in offline installation data. You have to i.e. install this "
-    "addon manually by clicking button 'Install manually/3rd party addons', or include it in offline installation "
-    "data.";
-constexpr char kSecondRefusal[] =
-    " addon in offline mode. You have to install this addon manually by clicking button 'Install manually/3rd "
-    "party addons'.";
+constexpr char kFirstRefusal[] = " addon in offline mode. Addon is not present in offline installation data. "
+                                 "You have to i.e. install this "
+                                 "addon manually by clicking button 'Install manually/3rd party addons', or "
+                                 "include it in offline installation "
+                                 "data.";
+constexpr char kSecondRefusal[] = " addon in offline mode. You have to install this addon manually by "
+                                  "clicking button 'Install manually/3rd "
+                                  "party addons'.";
 constexpr char kInvalidData[] = "Invalid data has been intercepted, download will resume.";
 constexpr int32_t kSpeedRing = 32;
 
@@ -49,7 +50,8 @@ struct YDelivery::ItemPlan {
 };
 
 void YDelivery::NoteFailure() {
-    m_retryDelayMs = m_retryDelayMs == 0 ? kFirstRetryDelayMs : std::min(m_retryDelayMs * 2, kMaxRetryDelayMs);
+    m_retryDelayMs =
+        m_retryDelayMs == 0 ? kFirstRetryDelayMs : std::min(m_retryDelayMs * 2, kMaxRetryDelayMs);
     SetWorkerJobInterval(m_retryDelayMs);
 }
 
@@ -147,8 +149,10 @@ bool YDelivery::PrepareSecurityInfo(YDeliveryItem& item, ItemPlan& plan) {
             item.SetDownloading(false);
             item.SetDownloaded(false);
             item.UpdateStateTexts();
-            const YString text =
-                YFormatter("Cannot download security info for {0} ({1})").AddText(plan.displayName).AddText(error).GetResult();
+            const YString text = YFormatter("Cannot download security info for {0} ({1})")
+                                     .AddText(plan.displayName)
+                                     .AddText(error)
+                                     .GetResult();
             StatusForItem(item, text);
             WriteLogLine(Cat({"   ", text}));
             NoteFailure();
@@ -161,9 +165,10 @@ bool YDelivery::PrepareSecurityInfo(YDeliveryItem& item, ItemPlan& plan) {
         YFile::Delete(plan.securityInfoPath);
     } catch (const YException&) {
     }
-    const YString text = state == YSecurityInfo::kZeroSize
-                             ? Format1("Corrupt security info for {0}.", plan.displayName)
-                             : Format1("Corrupt security info for {0}, trying to re-download!", plan.displayName);
+    const YString text =
+        state == YSecurityInfo::kZeroSize
+            ? Format1("Corrupt security info for {0}.", plan.displayName)
+            : Format1("Corrupt security info for {0}, trying to re-download!", plan.displayName);
     StatusForItem(item, text);
     WriteLogLine(Cat({"   ", text}));
     if (state == YSecurityInfo::kUnreadable) Pause(500);
@@ -177,7 +182,9 @@ void YDelivery::RefuseOffline(YDeliveryItem& item, bool firstText) {
     item.UpdateStateTexts();
     YString name;
     item.GetName(name);
-    SetStatusInfo(Cat({"Cannot download ", name, firstText ? YString(kFirstRefusal) : YString(kSecondRefusal)}), false, 0);
+    SetStatusInfo(
+        Cat({"Cannot download ", name, firstText ? YString(kFirstRefusal) : YString(kSecondRefusal)}), false,
+        0);
 }
 
 void YDelivery::CompleteItem(YDeliveryItem& item, ItemPlan& plan) {
@@ -251,7 +258,8 @@ void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
         if (stored == expected) {
             const int64_t verified = VerifiedPrefix(local, plan.info, m_receiveBuffer.get());
             if (verified != expected) {
-                WriteLogLine(YFormatter("  failed its check after {0} bytes").AddInteger(verified).GetResult());
+                WriteLogLine(
+                    YFormatter("  failed its check after {0} bytes").AddInteger(verified).GetResult());
                 stored = verified / kBlockSize * kBlockSize;
                 local.Seek(stored, YStream::kFromStart);
                 local.Truncate();
@@ -353,7 +361,10 @@ void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
         YString text;
         if (pass < kSpeedRing) {
             text = YFormatter("Downloading {0}{1} ... downloaded {2} MB")
-                       .AddText(prefix).AddText(plan.displayName).AddInteger(mebibytes).GetResult();
+                       .AddText(prefix)
+                       .AddText(plan.displayName)
+                       .AddInteger(mebibytes)
+                       .GetResult();
         } else {
             const uint32_t elapsed = std::max<uint32_t>(now - ring[ringIndex], 1u);
             const double speed = 32000.0 / double(elapsed);
@@ -361,8 +372,12 @@ void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
             YString remaining;
             DurationToText(remaining, static_cast<int64_t>(std::llround(remainingMiB / speed)));
             text = YFormatter("Downloading {0}{1} ... {2.2} MB/s, downloaded {3} MB, remaining {4}")
-                       .AddText(prefix).AddText(plan.displayName).AddDouble(speed).AddInteger(mebibytes)
-                       .AddText(remaining).GetResult();
+                       .AddText(prefix)
+                       .AddText(plan.displayName)
+                       .AddDouble(speed)
+                       .AddInteger(mebibytes)
+                       .AddText(remaining)
+                       .GetResult();
         }
         SetStatusInfo(text, true,
                       plan.package ? double(item.GetProgressShare(float(position), float(expected)))
@@ -377,7 +392,8 @@ void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
         } else {
             YLockGuard guard(&m_itemListLock);
             const uint8_t cancel = offlineCancel.load() & 1;
-            if (GetOperation() != 0 || offlineJobKind.load() != 0 || cancel || (removeAddonsRequest.load() & 1)) {
+            if (GetOperation() != 0 || offlineJobKind.load() != 0 || cancel ||
+                (removeAddonsRequest.load() & 1)) {
                 local.Close();
                 if (cancel) offlineJobKind.store(2);
                 return;
@@ -387,7 +403,9 @@ void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
 
     local.Close();
     SetStatusInfo(YFormatter("Downloading {0}{1} ... downloading finished sucessfully.")
-                      .AddText(prefix).AddText(plan.displayName).GetResult(),
+                      .AddText(prefix)
+                      .AddText(plan.displayName)
+                      .GetResult(),
                   true, plan.package ? double(item.GetProgressShare(float(position), float(expected))) : 1.0);
     CompleteItem(item, plan);
     m_currentItem.store(nullptr);

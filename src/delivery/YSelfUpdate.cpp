@@ -21,14 +21,15 @@ YString Cat(std::initializer_list<YString> parts) {
 }
 
 constexpr char kSetupFolder[] = "/download/ykestrawin/";
-constexpr char kListFailed[] =
-    "Could not download Kestrawin version list - KESTRAWINDATABASE.xml.\nPlease check your internet connection.\n\n";
+constexpr char kListFailed[] = "Could not download Kestrawin version list - KESTRAWINDATABASE.xml.\nPlease "
+                               "check your internet connection.\n\n";
 constexpr char kCorruptLog[] =
     "Downloaded list of available Kestrawin versions is corrupt, self update will not work. Error: ";
-constexpr char kCorruptBox[] =
-    "Downloaded list of available Kestrawin versions is corrupt, self update will not work. It is recommended to "
-    "reinstall this app and send this message to our support. Error: ";
-constexpr char kNoVersion[] = "No corresponding Kestrawin version found in KESTRAWINDATABASE! XML is corrupted.";
+constexpr char kCorruptBox[] = "Downloaded list of available Kestrawin versions is corrupt, self update will "
+                               "not work. It is recommended to "
+                               "reinstall this app and send this message to our support. Error: ";
+constexpr char kNoVersion[] =
+    "No corresponding Kestrawin version found in KESTRAWINDATABASE! XML is corrupted.";
 
 void WriteFile(const YString& path, YMemoryStream& content) {
     YFileStream file(path, YFileStream::kWrite | YFileStream::kCreate);
@@ -39,13 +40,16 @@ void WriteFile(const YString& path, YMemoryStream& content) {
 
 } // namespace
 
-bool YDelivery::FetchVerified(const YString& path, bool firstBase, YProgressSink* progress, YMemoryStream& content,
-                              YMemoryStream& securityInfo, YString& error) {
+bool YDelivery::FetchVerified(const YString& path, bool firstBase, YProgressSink* progress,
+                              YMemoryStream& content, YMemoryStream& securityInfo, YString& error) {
     const YString name = ExtractFileName(path);
     securityInfo.Clear();
     error = DownloadFile(Cat({path, ".md5"}), securityInfo, firstBase, nullptr, -1, -1);
     if (!error.IsEmpty()) {
-        error = YFormatter("Cannot download security info for {0} ({1})").AddText(name).AddText(error).GetResult();
+        error = YFormatter("Cannot download security info for {0} ({1})")
+                    .AddText(name)
+                    .AddText(error)
+                    .GetResult();
         return false;
     }
     YSecurityInfo info;
@@ -59,7 +63,8 @@ bool YDelivery::FetchVerified(const YString& path, bool firstBase, YProgressSink
     if (!error.IsEmpty()) return false;
     content.Seek(0, YStream::kFromStart);
     if (!info.VerifyStream(content, m_receiveBuffer.get())) {
-        error = YFormatter("The downloaded file {0} does not match its security info.").AddText(name).GetResult();
+        error =
+            YFormatter("The downloaded file {0} does not match its security info.").AddText(name).GetResult();
         return false;
     }
     return true;
@@ -76,7 +81,8 @@ void YDelivery::ReadVersionDatabase(YString& version, YString& setupName) {
     YXMLSubItemIterator groups(m_versionList, YString("ykestrawin_installers"));
     while (groups.Next()) {
         YXMLItem* group = groups.GetCurrent();
-        if (YString(group->GetRequiredAttribute("name").ToText()).CompareNoCase(YString("AVAILABLE_VERSIONS_PC")) != 0) {
+        if (YString(group->GetRequiredAttribute("name").ToText())
+                .CompareNoCase(YString("AVAILABLE_VERSIONS_PC")) != 0) {
             continue;
         }
         YXMLItem* last = group->GetLastSubItem();
@@ -127,7 +133,8 @@ void YDelivery::CheckForSelfUpdate() {
             m_runNormally = 1;
         }
     }
-    WriteLogLine(Cat({"\nKestrawin update check, is this version up to date? : ", YString::FromInteger(m_runNormally)}));
+    WriteLogLine(Cat(
+        {"\nKestrawin update check, is this version up to date? : ", YString::FromInteger(m_runNormally)}));
     WriteLogLine(Cat({"\nKestrawin currently installed version: ", kBuiltInVersion,
                       " Kestrawin newest available version: ", m_newestVersion}));
     if (m_runNormally) return;
@@ -135,7 +142,8 @@ void YDelivery::CheckForSelfUpdate() {
     if (m_checkAutoSelfUpdate == 0) {
         const YString question =
             YFormatter("A new version {0} of YKestrawin is available.Would you like to update now ? ")
-                .AddText(m_newestVersion).GetResult();
+                .AddText(m_newestVersion)
+                .GetResult();
         if (!ShowQuestion(question, true, YString(), false)) {
             m_runNormally = 1;
             return;
@@ -150,9 +158,11 @@ void YDelivery::CheckForSelfUpdate() {
     YMemoryStream securityInfo;
     const YString setupPath = Cat({kSetupFolder, setupName});
     if (YFile::Exists(m_newSetupPath)) {
-        WriteLogLine(YFormatter("\nSetup: {0} for self update already exists! User probably downloaded the latest "
-                                "setup manually before and did not run it yet.")
-                         .AddText(setupName).GetResult());
+        WriteLogLine(
+            YFormatter("\nSetup: {0} for self update already exists! User probably downloaded the latest "
+                       "setup manually before and did not run it yet.")
+                .AddText(setupName)
+                .GetResult());
         YString fetchError;
         securityInfo.Clear();
         fetchError = DownloadFile(Cat({setupPath, ".md5"}), securityInfo, true, nullptr, -1, -1);
@@ -162,7 +172,8 @@ void YDelivery::CheckForSelfUpdate() {
                 if (FileMatchesSecurityInfo(m_newSetupPath)) return;
             } catch (const YException&) {
             }
-            WriteLogLine(YString("The setup in the Downloads folder does not match its security info; it is fetched anew."));
+            WriteLogLine(YString(
+                "The setup in the Downloads folder does not match its security info; it is fetched anew."));
         } else {
             WriteLogLine(Cat({"Download error: ", fetchError}));
             m_runNormally = 1;
@@ -194,7 +205,9 @@ void YDelivery::CheckForSelfUpdate() {
             WriteLogLine(Cat({"Kestrawin  installer sucesfully copied to: ", m_newSetupPath}));
         } catch (const YException& second) {
             m_runNormally = 1;
-            ShowErrorMessage(Cat({"Cannot perform Kestrawin self update, error: ", second.GetMessage(), manual}), YString());
+            ShowErrorMessage(
+                Cat({"Cannot perform Kestrawin self update, error: ", second.GetMessage(), manual}),
+                YString());
         }
     }
 }
@@ -203,7 +216,9 @@ void YDelivery::LaunchNewSetupForUpdate(const YString& setupPath) {
     WriteLogLine(YString("Launching new Kestrawin setup for update."));
     if (!FileMatchesSecurityInfo(setupPath)) {
         throw YException(YFormatter("Setup \"{0}\" does not match its security info and was not started.")
-                             .AddText(setupPath).GetResult(), 0);
+                             .AddText(setupPath)
+                             .GetResult(),
+                         0);
     }
     YStringArray arguments;
     arguments.Add(YString("/silent"));

@@ -39,7 +39,8 @@ inline std::string SecurityInfoFor(const std::string& bytes, const std::string& 
     const std::string command =
         "python3 -c \"import hashlib,sys;d=open(sys.argv[1],'rb').read();"
         "print(hashlib.md5(d).hexdigest());print(len(d));print('blocks');"
-        "[print(hashlib.md5(d[i:i+1048576]).hexdigest().upper()) for i in range(0,len(d),1048576)]\" " + data;
+        "[print(hashlib.md5(d[i:i+1048576]).hexdigest().upper()) for i in range(0,len(d),1048576)]\" " +
+        data;
     std::string text;
     FILE* pipe = popen(command.c_str(), "r");
     char piece[4096];
@@ -149,7 +150,9 @@ protected:
         return answer;
     }
     void InstallAddon(YDeliveryItem&, const YString& file) override { installed.push_back(Utf8(file)); }
-    void InstallDownloadedPackages(YDeliveryItem& item) override { installed.push_back(static_cast<TestItem&>(item).localFilePath); }
+    void InstallDownloadedPackages(YDeliveryItem& item) override {
+        installed.push_back(static_cast<TestItem&>(item).localFilePath);
+    }
     void Pause(int32_t) override { ++pauses; }
 
 private:

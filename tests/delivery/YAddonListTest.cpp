@@ -53,8 +53,9 @@ TEST(YAddonEntryTest, AccessorsGiveTheListsDefaultsAndRules) {
         const char* kernel;
         bool sufficient;
     } cases[] = {
-        {&strings, "17.05.02", true}, {&kit, "17.05.02", false}, {&kit, "", false}, {&strings, "", true},
-        {&both, "99.99", false},      {&strings, "17b2", false},  {&strings, " 1 7 . 0 5", true},
+        {&strings, "17.05.02", true},   {&kit, "17.05.02", false}, {&kit, "", false},
+        {&strings, "", true},           {&both, "99.99", false},   {&strings, "17b2", false},
+        {&strings, " 1 7 . 0 5", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.entry->IsVersionSufficient(FromUtf8(c.kernel)), c.sufficient) << c.kernel;
@@ -87,7 +88,8 @@ TEST(YAddonListTest, ListReplacesTheFirstBaseAndFiltersByProduct) {
               "Downloaded list of available addons - PRODUCTSX.xml is corrupt.");
     fs::remove(nginx.Root() + "/download/PRODUCTSX.xml");
     EXPECT_FALSE(corrupt.LoadAddonList());
-    EXPECT_TRUE(corrupt.HasLine("Could not download the list of available addons.\nPlease check your internet connection.\n\n"));
+    EXPECT_TRUE(corrupt.HasLine(
+        "Could not download the list of available addons.\nPlease check your internet connection.\n\n"));
 }
 
 TEST(YAddonListTest, OfflineListComesFromTheDataFolder) {

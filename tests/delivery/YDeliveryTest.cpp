@@ -24,13 +24,15 @@ struct ItemServer {
         : server([=, this](HTTPFaultServer::Connection& connection, int32_t) {
               const std::string& head = connection.GetHead();
               if (head.find(".md5 ") != std::string::npos) {
-                  connection.Send("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(info.size()) + "\r\n\r\n" + info);
+                  connection.Send("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(info.size()) +
+                                  "\r\n\r\n" + info);
                   return;
               }
               const int64_t from = std::max<int64_t>(RangeStart(head), 0);
               std::string body = bytes.substr(static_cast<size_t>(from));
               const bool cut = dataRequests++ == 0 && cutAfter >= 0;
-              connection.Send("HTTP/1.0 206 Partial Content\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n");
+              connection.Send("HTTP/1.0 206 Partial Content\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\n\r\n");
               if (cut) {
                   connection.Send(body.substr(0, static_cast<size_t>(cutAfter)));
                   if (stall) connection.WaitForClose(server.Stopping());
@@ -76,12 +78,13 @@ TEST(YSecurityInfoTest, ReadsSizeAndDigestsAsTheFormatGivesThem) {
         int32_t blocks;
     } cases[] = {
         {"x\n5\nc\n" + digest + "\n", YSecurityInfo::kValid, 5, 1},
-        {"x\r\n5\r\nc\r\n  " + digest + " \r\n", YSecurityInfo::kValid, 5, 1},               // blanks and CR
+        {"x\r\n5\r\nc\r\n  " + digest + " \r\n", YSecurityInfo::kValid, 5, 1}, // blanks and CR
         {"x\n1048577\nc\n" + digest + "\n" + digest + "\n\nignored\n", YSecurityInfo::kValid, 1048577, 2},
-        {"x\n1048577\nc\n" + digest + "\n\n" + digest + "\n", YSecurityInfo::kUnreadable, 1048577, 1}, // list shorter than the file
-        {"x\n\nc\n" + digest + "\n", YSecurityInfo::kZeroSize, 0, 0},                        // empty size line
-        {"x\n 5\nc\n" + digest + "\n", YSecurityInfo::kZeroSize, 0, 0},                      // a blank before the size
-        {"x\n5\n", YSecurityInfo::kUnreadable, 5, 0},                                        // fewer than three lines
+        {"x\n1048577\nc\n" + digest + "\n\n" + digest + "\n", YSecurityInfo::kUnreadable, 1048577,
+         1},                                                            // list shorter than the file
+        {"x\n\nc\n" + digest + "\n", YSecurityInfo::kZeroSize, 0, 0},   // empty size line
+        {"x\n 5\nc\n" + digest + "\n", YSecurityInfo::kZeroSize, 0, 0}, // a blank before the size
+        {"x\n5\n", YSecurityInfo::kUnreadable, 5, 0},                   // fewer than three lines
         {"x\n-5\nc\n", YSecurityInfo::kUnreadable, -5, 0},
         {"", YSecurityInfo::kUnreadable, 0, 0},
     };
@@ -178,16 +181,18 @@ TEST_F(DeliveryTest, StoredPartIsCutToWholeBlocksBeforeTheRequest) {
     for (const Case& c : cases) {
         TestDelivery local;
         local.SetDownloadFolder(FromUtf8(temp / "Downloads"));
-        WriteFileBytes(AddonFile(), c.stored <= int64_t(kItemBytes.size())
-                                        ? kItemBytes.substr(0, size_t(c.stored))
-                                        : kItemBytes + std::string(size_t(c.stored) - kItemBytes.size(), 'x'));
+        WriteFileBytes(AddonFile(),
+                       c.stored <= int64_t(kItemBytes.size())
+                           ? kItemBytes.substr(0, size_t(c.stored))
+                           : kItemBytes + std::string(size_t(c.stored) - kItemBytes.size(), 'x'));
         ItemServer whole(kItemBytes, info, -1, false);
         local.SetServerHost(FromUtf8(whole.Base()));
         TestItem item("Item", "/download/Item.bin", false);
         local.DownloadItem(item);
         EXPECT_EQ(whole.DataRanges(), std::vector<std::string>{c.range}) << c.stored;
         EXPECT_EQ(local.HasLine("  fixing to " + c.range + " bytes"), c.fixed) << c.stored;
-        EXPECT_EQ(local.HasLine("  too big or incorrect size, " + std::to_string(c.stored) + " bytes"), c.fixed);
+        EXPECT_EQ(local.HasLine("  too big or incorrect size, " + std::to_string(c.stored) + " bytes"),
+                  c.fixed);
         EXPECT_EQ(ReadFileBytes(AddonFile()), kItemBytes);
         fs::remove(AddonFile());
     }
@@ -259,7 +264,8 @@ TEST_F(DeliveryTest, SecurityInfoFaultsAreReportedAndRetriedWithBackOff) {
     } cases[] = {
         {"x\n\nc\n", "Corrupt security info for Item.", 0},
         {"x\n11010048\n", "Corrupt security info for Item, trying to re-download!", 1},
-        {info.substr(0, info.rfind('\n', info.size() - 2) + 1), "Corrupt security info for Item, trying to re-download!", 1},
+        {info.substr(0, info.rfind('\n', info.size() - 2) + 1),
+         "Corrupt security info for Item, trying to re-download!", 1},
     };
     for (const Case& c : cases) {
         nginx.WriteFile("download/Item.bin.md5", c.text);
@@ -318,12 +324,14 @@ TEST_F(DeliveryTest, OfflineAddonsAreRefusedWithTheirTexts) {
     delivery.SetServerHost("http://127.0.0.1:1");
     TestItem item("Item", "/download/Item.bin", false);
     delivery.DownloadItem(item);
-    EXPECT_EQ(delivery.Status().rfind("Cannot download Item addon in offline mode. Addon is not present", 0), 0u);
+    EXPECT_EQ(delivery.Status().rfind("Cannot download Item addon in offline mode. Addon is not present", 0),
+              0u);
     WriteFileBytes(AddonFile() + ".md5", info);
     WriteFileBytes(AddonFile(), kItemBytes.substr(0, kMiB));
     delivery.DownloadItem(item);
-    EXPECT_EQ(delivery.Status(), "Cannot download Item addon in offline mode. You have to install this addon manually "
-                                 "by clicking button 'Install manually/3rd party addons'.");
+    EXPECT_EQ(delivery.Status(),
+              "Cannot download Item addon in offline mode. You have to install this addon manually "
+              "by clicking button 'Install manually/3rd party addons'.");
     EXPECT_TRUE(item.installAfterDownload.load());
     YDelivery::SetOffline(false);
 }

@@ -12,14 +12,12 @@ namespace {
 std::string VersionList(const std::string& lastEntry) {
     return "<root><ykestrawin_installers name=\"OTHER\"><ykestrawin version=\"09.99\" setupname=\"x.exe\"/>"
            "</ykestrawin_installers><ykestrawin_installers name=\"available_versions_pc\">"
-           "<ykestrawin version=\"01.30\" setupname=\"old.exe\"/>" + lastEntry +
-           "</ykestrawin_installers></root>";
+           "<ykestrawin version=\"01.30\" setupname=\"old.exe\"/>" +
+           lastEntry + "</ykestrawin_installers></root>";
 }
 
 // A script that stands in for the setup: it records its arguments beside itself.
-std::string SetupScript(const std::string& record) {
-    return "#!/bin/sh\necho \"$@\" > " + record + "\n";
-}
+std::string SetupScript(const std::string& record) { return "#!/bin/sh\necho \"$@\" > " + record + "\n"; }
 
 class SelfUpdateTest : public ::testing::Test {
 protected:
@@ -60,8 +58,10 @@ TEST_F(SelfUpdateTest, NewerVersionFetchesTheVerifiedSetupWhichStartsWithItsArgu
 
     chmod(Downloaded().c_str(), 0755);
     delivery.LaunchNewSetupForUpdate(delivery.GetNewSetupPath());
-    for (int i = 0; i < 500 && !fs::exists(temp / "args.txt"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    for (int i = 0; i < 100 && ReadFileBytes(temp / "args.txt").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !fs::exists(temp / "args.txt"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 100 && ReadFileBytes(temp / "args.txt").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ReadFileBytes(temp / "args.txt"), "/silent /run\n");
     EXPECT_TRUE(delivery.HasLine("Launched new Kestrawin setup for update."));
 
@@ -77,10 +77,10 @@ TEST_F(SelfUpdateTest, OnlyTheLastEntryCountsAndAnOlderOneIsNoDowngrade) {
         bool runNormally;
     } cases[] = {
         {"<ykestrawin version=\"01.19\" setupname=\"Setup_0120.sh\"/>", true},
-        {"<ykestrawin version=\"01.18\" setupname=\"Setup_0120.sh\"/>", true},   // never downgraded
+        {"<ykestrawin version=\"01.18\" setupname=\"Setup_0120.sh\"/>", true}, // never downgraded
         {"<ykestrawin version=\"1.19\" setupname=\"Setup_0120.sh\"/>", true},
         {"<ykestrawin version=\"01.20\" setupname=\"../../Setup_0120.sh\"/>", true}, // name confined
-        {"<note/>", true},                                                          // corrupt list
+        {"<note/>", true},                                                           // corrupt list
     };
     for (const Case& c : cases) {
         TestDelivery check;
@@ -97,7 +97,8 @@ TEST_F(SelfUpdateTest, OnlyTheLastEntryCountsAndAnOlderOneIsNoDowngrade) {
     corrupt.CheckForSelfUpdate();
     ASSERT_EQ(corrupt.errors.size(), 1u);
     EXPECT_EQ(corrupt.errors[0].rfind("Downloaded list of available Kestrawin versions is corrupt", 0), 0u);
-    EXPECT_TRUE(corrupt.HasLine("No corresponding Kestrawin version found in KESTRAWINDATABASE! XML is corrupted. "));
+    EXPECT_TRUE(
+        corrupt.HasLine("No corresponding Kestrawin version found in KESTRAWINDATABASE! XML is corrupted. "));
 }
 
 TEST_F(SelfUpdateTest, FailedOrUnverifiedSetupLeavesTheProgramRunning) {
@@ -152,6 +153,7 @@ TEST_F(SelfUpdateTest, SetupForTheOfflineDataIsFetchedOnceAndVerified) {
 
     nginx.WriteFile("download/ykestrawin/Missing.sh.md5", info);
     delivery.DownloadSetup("Missing.sh");
-    EXPECT_TRUE(delivery.HasLine("Download error: Cannot download the file. HTTP/1.1 404 Not Found \nsetup file: Missing.sh"));
+    EXPECT_TRUE(delivery.HasLine(
+        "Download error: Cannot download the file. HTTP/1.1 404 Not Found \nsetup file: Missing.sh"));
     EXPECT_FALSE(fs::exists(temp / "Offline/Missing.sh"));
 }

@@ -48,7 +48,8 @@ TEST_F(ServerAccessTest, DownloadFileReportsFailuresAsTextsWithTheirPrefixes) {
     EXPECT_TRUE(delivery.HasLine("  range 1 to 4"));
 
     delivery.SetServerHost("http://no-such-host.invalid");
-    const std::string error = Utf8(delivery.DownloadFile("/download/list.xml", target, true, nullptr, -1, -1));
+    const std::string error =
+        Utf8(delivery.DownloadFile("/download/list.xml", target, true, nullptr, -1, -1));
     EXPECT_EQ(error.rfind("Cannot contact the server. Could not resolve network name", 0), 0u) << error;
     EXPECT_TRUE(delivery.TestServerConnection());
     EXPECT_TRUE(YDelivery::IsOffline());
@@ -61,7 +62,8 @@ TEST_F(ServerAccessTest, LocalSourceFolderServesDownloadPathsWithoutTheNetwork) 
     YMemoryStream target;
     EXPECT_EQ(Utf8(delivery.DownloadFile("/DOWNLOAD/PRODUCTSX.xml", target, false, nullptr, -1, -1)), "");
     EXPECT_EQ(MemoryText(target), "<products/>");
-    const std::string missing = Utf8(delivery.DownloadFile("/download/none.xml", target, false, nullptr, -1, -1));
+    const std::string missing =
+        Utf8(delivery.DownloadFile("/download/none.xml", target, false, nullptr, -1, -1));
     EXPECT_NE(missing.find("could not be opened"), std::string::npos) << missing;
     EXPECT_EQ(missing.find("Cannot"), std::string::npos);
     EXPECT_NE(Utf8(delivery.DownloadFile("/download/../outside.xml", target, false, nullptr, -1, -1)), "");
