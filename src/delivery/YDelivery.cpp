@@ -10,6 +10,7 @@
 #include "platform/SystemTime.h"
 #include "platform/Thread.h"
 #include "system/YFileStream.h"
+#include "system/YModule.h"
 #include "system/files/YFile.h"
 #include "xml_net/YHTTPStream.h"
 #include "xml_net/YNetAddress.h"
@@ -59,7 +60,15 @@ void YDelivery::AlignedFree::operator()(uint8_t* block) const {
 }
 
 YDelivery::YDelivery()
-    : m_receiveBuffer(static_cast<uint8_t*>(::operator new[](kBlockSize, std::align_val_t(32)))) {}
+    : m_receiveBuffer(static_cast<uint8_t*>(::operator new[](kBlockSize, std::align_val_t(32)))) {
+    // The user's own folders, also in the elevated program; tests and the offline start-up
+    // point them elsewhere.
+    try {
+        m_downloadsFolder = YModule::GetSpecialFolder(YModule::kDownloads);
+        m_profileFolder = YModule::GetSpecialFolder(YModule::kDocumentsParent);
+    } catch (const YException&) {
+    }
+}
 
 YDelivery::~YDelivery() = default;
 
