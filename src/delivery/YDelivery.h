@@ -1,0 +1,195 @@
+#pragma once
+
+#include "core/YLockGuard.h"
+#include "core/containers/YHashMap.h"
+#include "core/text/YString.h"
+#include "delivery/YDeliveryItem.h"
+#include "delivery/YSecurityInfo.h"
+#include "installer/YKestrawinEngine.h"
+#include "xml_net/YXMLItem.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class YProgressSink;
+
+// The download half of the application object: server access, whole-file and verified block
+// downloads, the status channel that the worker reports through, and the program's own updates.
+// Everything that touches a window is a hook with a headless form, so the whole layer runs in a
+// test; the application derives from it and puts rows, boxes and bars behind the hooks.
+class YDelivery : public YKestrawinEngine {
+public:
+    static constexpr int64_t kBlockSize = YSecurityInfo::kBlockSize;
+    // The running program's version, in the form of the version list.
+    static constexpr char kBuiltInVersion[] = "01.19";
+    // Failed item downloads wait this long before the next attempt, doubling up to the cap, so a
+    // broken server or security info is never hammered every millisecond.
+    static constexpr int32_t kFirstRetryDelayMs = 500;
+    static constexpr int32_t kMaxRetryDelayMs = 30000;
+
+    YDelivery();
+    ~YDelivery() override;
+    YDelivery(const YDelivery&) = delete;
+    YDelivery& operator=(const YDelivery&) = delete;
+
+    // --- Server access ---
+
+    // Fetches the server path (beginning with "/") into the target at its position, from the
+    // first or the second server base, or from the local source folder for "/download/" paths.
+    // Returns the error text, empty on success; transfer failures never throw.
+    YString DownloadFile(YString path, YStream& target, bool firstBase, YProgressSink* progress,
+                         int64_t rangeStart, int64_t rangeEnd);
+    // Decides between online and offline mode once during start-up; true = offline.
+    bool TestServerConnection();
+
+    // The program-wide offline flag.
+    static bool IsOffline() { return s_offline.load(); }
+    static void SetOffline(bool offline) { s_offline.store(offline); }
+
+    // Sets both server bases to the configured host (the second one keeps it for the run).
+    void SetServerHost(const YString& host);
+    void SetFirstServerBase(const YString& base) { m_firstServerBase = base; }
+    const YString& GetFirstServerBase() const { return m_firstServerBase; }
+    const YString& GetSecondServerBase() const { return m_secondServerBase; }
+    void SetLocalSourceFolder(const YString& folder) { m_localSourceFolder = folder; }
+    const YString& GetLocalSourceFolder() const { return m_localSourceFolder; }
+
+    // --- Verified item download (worker thread) ---
+
+    void DownloadItem(YDeliveryItem& item);
+
+    // Items are stored below the engine's folders: packages in the "Downloader" folder, addons
+    // in the download folder.
+
+    // Job state shared with the GUI thread (guarded by the item-list lock for addons, with the
+    // engine's operation code).
+    std::atomic<int32_t> offlineJobKind{0};
+    std::atomic<uint8_t> offlineCancel{0};
+    std::atomic<uint8_t> removeAddonsRequest{0};
+    std::atomic<uint8_t> packagesInstalling{0};
+    std::atomic<int32_t> workerStopCounter{0};
+    // The worker's pause before its next job step.
+    int32_t GetWorkerJobInterval() const { return m_workerJobInterval.load(); }
+    void SetWorkerJobInterval(int32_t milliseconds) {
+        m_workerJobInterval.store(milliseconds);
+        m_jobInterval = milliseconds;
+    }
+    YDeliveryItem* GetCurrentItem() const { return m_currentItem.load(); }
+
+    // --- Status channel ---
+
+    // Logs "  info : " and the text, then replaces the status text and, with the flag, the progress.
+    void SetStatusInfo(YString text, bool setProgress, double progress);
+    // The engine's form: a negative progress leaves the progress as it is.
+    void SetStatusInfo(const YString& text, float progress) override {
+        SetStatusInfo(text, progress >= 0, progress);
+    }
+    // The latest text and progress, read together under the status lock.
+    void GetStatusInfo(YString& text, double& progress);
+
+    // --- Addon list ---
+
+    // Loads "PRODUCTSX.xml": from the server's second base, or offline from the "Downloader"
+    // folder. Its root's "server" becomes the first server base, and every addon's type enters
+    // the filter checked. False when the online download failed (no addons this run); an
+    // unreadable list throws.
+    bool LoadAddonList();
+    YXMLItem& GetAddonList() { return m_addonList; }
+    // Product name to its checked flag.
+    YStringHashMap<uint8_t>& GetAddonFilter() { return m_addonFilter; }
+    bool IsAddonOffered(YXMLItem& element) const;
+
+    // --- Self-update and setups ---
+
+    void CheckForSelfUpdate();
+    void ReadVersionDatabase(YString& version, YString& setupName);
+    // Starts the setup with "/silent" "/run" once it has passed the check against the security
+    // info beside it ("<setup>.md5"); a setup that fails it is never started.
+    void LaunchNewSetupForUpdate(const YString& setupPath);
+    // Fetches a setup into the offline data target folder unless it is there already.
+    void DownloadSetup(const YString& setupName);
+
+    bool GetRunNormally() const { return m_runNormally != 0; }
+    void SetRunNormally(bool runNormally) { m_runNormally = runNormally ? 1 : 0; }
+    const YString& GetNewSetupPath() const { return m_newSetupPath; }
+    const YString& GetNewestVersion() const { return m_newestVersion; }
+    YXMLItem& GetVersionList() { return m_versionList; }
+    // The packages settings attribute "CheckAutoSelfUpdate" (missing counts as 1).
+    void SetCheckAutoSelfUpdate(int32_t value) { m_checkAutoSelfUpdate = value; }
+    void SetDownloadsFolder(const YString& folder) { m_downloadsFolder = folder; }
+    void SetProfileFolder(const YString& folder) { m_profileFolder = folder; }
+    void SetWebSiteAddress(const YString& address) { m_webSiteAddress = address; }
+
+    // Whether a version text is newer than another: dot-separated numbers compared part by part.
+    static bool IsNewerVersion(const YString& candidate, const YString& current);
+    // A plain file name from the server: no separators, no "..", not empty.
+    static bool IsPlainFileName(const YString& name);
+    // A relative folder from the server that stays below its root: no absolute or drive path,
+    // no "..", no "\".
+    static bool IsConfinedRelativePath(const YString& path);
+
+protected:
+    // --- Hooks (headless forms: log, take the safe answer, do nothing) ---
+
+    // The main window's progress bar is enabled at the start of an item's download.
+    virtual void EnableProgressBar() {}
+    // What follows a completed download.
+    virtual void InstallDownloadedPackages(YDeliveryItem& item);
+    virtual void InstallAddon(YDeliveryItem& item, const YString& localFile);
+    virtual void OnItemVersionDownloaded(YDeliveryItem& item);
+    // Saves "Settings.xml", and with all also "SettingsPackage.xml" and "SettingsPlugins.xml";
+    // failures are ignored by the caller.
+    virtual void SaveSettingsDocuments(bool all);
+    // A pause of the worker (the 500 ms after an unreadable security info).
+    virtual void Pause(int32_t milliseconds);
+    // Starts a program without waiting (the program starter; never a shell).
+    virtual void StartProgram(const YString& path, const YStringArray& arguments);
+
+private:
+    struct ItemPlan;
+    void FormItemPlan(YDeliveryItem& item, ItemPlan& plan);
+    // Returns false when the download ended early (refused, corrupt or missing security info).
+    bool PrepareSecurityInfo(YDeliveryItem& item, ItemPlan& plan);
+    void RunTransfer(YDeliveryItem& item, ItemPlan& plan);
+    void RefuseOffline(YDeliveryItem& item, bool firstText);
+    void CompleteItem(YDeliveryItem& item, ItemPlan& plan);
+    void EndCompleted(YDeliveryItem& item);
+    void StatusForItem(YDeliveryItem& item, const YString& text);
+    void NoteFailure();
+    void NoteSuccess();
+    // Fetches the server file into memory and checks it against "<path>.md5" from the server;
+    // on success the security info text is left in securityInfo.
+    bool FetchVerified(const YString& path, bool firstBase, YProgressSink* progress, YMemoryStream& content,
+                       YMemoryStream& securityInfo, YString& error);
+    bool FileMatchesSecurityInfo(const YString& path);
+
+    YString m_firstServerBase;
+    YString m_secondServerBase;
+    YString m_localSourceFolder;
+    std::atomic<int32_t> m_workerJobInterval{500};
+    std::atomic<YDeliveryItem*> m_currentItem{nullptr};
+    int32_t m_retryDelayMs = 0;
+    // One block, 32-byte aligned, allocated once and reused by every download.
+    struct AlignedFree {
+        void operator()(uint8_t* block) const;
+    };
+    std::unique_ptr<uint8_t, AlignedFree> m_receiveBuffer;
+
+    YString m_statusText;
+    double m_statusProgress = 0;
+
+    YXMLItem m_addonList;
+    YStringHashMap<uint8_t> m_addonFilter;
+
+    YXMLItem m_versionList;
+    YString m_newestVersion;
+    uint8_t m_runNormally = 1;
+    YString m_newSetupPath;
+    int32_t m_checkAutoSelfUpdate = 1;
+    YString m_downloadsFolder;
+    YString m_profileFolder;
+    YString m_webSiteAddress = "https://www.tovarine.com";
+
+    static std::atomic<bool> s_offline;
+};

@@ -1,0 +1,418 @@
+#include "delivery/YDelivery.h"
+
+#include "core/YException.h"
+#include "core/format/YFormatter.h"
+#include "core/format/YValueText.h"
+#include "core/text/YPathText.h"
+#include "platform/SystemTime.h"
+#include "system/YFileStream.h"
+#include "system/files/YFile.h"
+#include "xml_net/YHTTPStream.h"
+#include "xml_net/YXMLItem.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+YString Cat(std::initializer_list<YString> parts) {
+    YString text;
+    for (const YString& part : parts) text.Append(part);
+    return text;
+}
+
+YString Format1(const YString& format, const YString& first) {
+    return YFormatter(format).AddText(first).GetResult();
+}
+
+constexpr char kFirstRefusal[] = " addon in offline mode. Addon is not present in offline installation data. "
+                                 "You have to i.e. install this "
+                                 "addon manually by clicking button 'Install manually/3rd party addons', or "
+                                 "include it in offline installation "
+                                 "data.";
+constexpr char kSecondRefusal[] = " addon in offline mode. You have to install this addon manually by "
+                                  "clicking button 'Install manually/3rd "
+                                  "party addons'.";
+constexpr char kInvalidData[] = "Invalid data has been intercepted, download will resume.";
+constexpr int32_t kSpeedRing = 32;
+
+} // namespace
+
+struct YDelivery::ItemPlan {
+    bool package = false;
+    YString displayName;
+    YString address;
+    YString fileName;
+    YString localFile;
+    YString securityInfoPath;
+    YString sourceFile; // an addon taken from the local source folder
+    YSecurityInfo info;
+};
+
+void YDelivery::NoteFailure() {
+    m_retryDelayMs =
+        m_retryDelayMs == 0 ? kFirstRetryDelayMs : std::min(m_retryDelayMs * 2, kMaxRetryDelayMs);
+    SetWorkerJobInterval(m_retryDelayMs);
+}
+
+void YDelivery::NoteSuccess() { m_retryDelayMs = 0; }
+
+void YDelivery::StatusForItem(YDeliveryItem& item, const YString& text) {
+    // Addons move the bar back to 0 with their messages; a package leaves the overall bar alone.
+    SetStatusInfo(text, !item.IsPackage(), 0);
+}
+
+void YDelivery::EndCompleted(YDeliveryItem& item) {
+    m_currentItem.store(nullptr);
+    item.UpdateStateTexts();
+}
+
+void YDelivery::DownloadItem(YDeliveryItem& item) {
+    ItemPlan plan;
+    plan.package = item.IsPackage();
+    SetWorkerJobInterval(plan.package ? 1 : 500);
+    item.BeginDownload();
+    m_currentItem.store(&item);
+    EnableProgressBar();
+    item.GetName(plan.displayName);
+    YXMLItem* version = item.GetCurrentVersionNode();
+    if (!plan.package && version) {
+        const int32_t number = version->GetRequiredAttribute("version").ToInt32();
+        plan.displayName.Append(YString("_Update"));
+        plan.displayName.Append(YString::FromInteger(int64_t(number) - 1));
+    }
+    WriteLogLine(Cat({"\nSTARTING DOWNLOAD FOR ITEM ", plan.displayName}));
+
+    try {
+        FormItemPlan(item, plan);
+        if (!PrepareSecurityInfo(item, plan)) return;
+        RunTransfer(item, plan);
+    } catch (const YException& failure) {
+        WriteLogLine(Cat({"  Exception ", failure.GetMessage(), " "}));
+        packagesInstalling.exchange(0);
+        SetStatusInfo(failure.GetMessage(), true, 0);
+        item.SetDownloading(false);
+        item.SetDownloaded(false);
+        NoteFailure();
+        EndCompleted(item);
+    }
+}
+
+void YDelivery::FormItemPlan(YDeliveryItem& item, ItemPlan& plan) {
+    YString url;
+    item.GetURL(url);
+    plan.address = Cat({m_firstServerBase, url});
+    plan.fileName = ExtractFileName(plan.address);
+    // The name and the folder come from the server's lists: neither may lead out of the storage
+    // folder.
+    if (!IsPlainFileName(plan.fileName)) {
+        throw YException(Format1("Invalid file name in the address {0}.", plan.address), 0);
+    }
+    YString relative;
+    if (plan.package) item.GetRelativeFolder(relative, false);
+    if (!IsConfinedRelativePath(relative)) {
+        throw YException(Format1("Invalid item folder {0}.", relative), 0);
+    }
+    const YString folder = CombinePaths(plan.package ? m_downloaderFolder : m_downloadFolder, relative);
+    YFile::CreatePath(folder);
+    plan.localFile = CombinePaths(folder, plan.fileName);
+    plan.securityInfoPath = Cat({plan.localFile, ".md5"});
+    item.SetLocalFile(plan.localFile, plan.fileName);
+    WriteLogLine(Cat({"  url ", plan.address}));
+    WriteLogLine(Cat({"  md5 path ", plan.securityInfoPath}));
+}
+
+bool YDelivery::PrepareSecurityInfo(YDeliveryItem& item, ItemPlan& plan) {
+    const bool stored = YFile::Exists(plan.securityInfoPath);
+    if (item.IsFreshDownload() || !stored) {
+        if (IsOffline() && !plan.package && !stored) {
+            RefuseOffline(item, true);
+            return false;
+        }
+        StatusForItem(item, Format1("Downloading security info for {0}...", plan.displayName));
+        YString error;
+        int64_t received = 0;
+        {
+            YFileStream file(plan.securityInfoPath, YFileStream::kWrite | YFileStream::kCreate);
+            YString url;
+            item.GetSecurityInfoURL(url);
+            error = DownloadFile(url, file, true, nullptr, -1, -1);
+            received = file.GetSize();
+            file.Close();
+        }
+        if (received == 0) error = YString("Security info is empty.");
+        if (!error.IsEmpty()) {
+            try {
+                YFile::Delete(plan.securityInfoPath);
+            } catch (const YException&) {
+            }
+            item.SetDownloading(false);
+            item.SetDownloaded(false);
+            item.UpdateStateTexts();
+            const YString text = YFormatter("Cannot download security info for {0} ({1})")
+                                     .AddText(plan.displayName)
+                                     .AddText(error)
+                                     .GetResult();
+            StatusForItem(item, text);
+            WriteLogLine(Cat({"   ", text}));
+            NoteFailure();
+            return false;
+        }
+    }
+    const int32_t state = plan.info.ReadFile(plan.securityInfoPath);
+    if (state == YSecurityInfo::kValid) return true;
+    try {
+        YFile::Delete(plan.securityInfoPath);
+    } catch (const YException&) {
+    }
+    const YString text =
+        state == YSecurityInfo::kZeroSize
+            ? Format1("Corrupt security info for {0}.", plan.displayName)
+            : Format1("Corrupt security info for {0}, trying to re-download!", plan.displayName);
+    StatusForItem(item, text);
+    WriteLogLine(Cat({"   ", text}));
+    if (state == YSecurityInfo::kUnreadable) Pause(500);
+    NoteFailure();
+    return false;
+}
+
+void YDelivery::RefuseOffline(YDeliveryItem& item, bool firstText) {
+    m_currentItem.store(nullptr);
+    item.SetInstallAfterDownload(true);
+    item.UpdateStateTexts();
+    YString name;
+    item.GetName(name);
+    SetStatusInfo(
+        Cat({"Cannot download ", name, firstText ? YString(kFirstRefusal) : YString(kSecondRefusal)}), false,
+        0);
+}
+
+void YDelivery::CompleteItem(YDeliveryItem& item, ItemPlan& plan) {
+    item.SetQueued(false);
+    item.SetDownloading(false);
+    item.SetDownloaded(true);
+    item.SetFreshDownload(false);
+    item.UpdateStateTexts();
+    NoteSuccess();
+    if (item.IsInstallAfterDownload()) {
+        if (plan.package) {
+            InstallDownloadedPackages(item);
+        } else {
+            InstallAddon(item, plan.localFile);
+        }
+    } else if (!plan.package) {
+        OnItemVersionDownloaded(item);
+        SetStatusInfo(Format1("Download of {0} finished succesfully", plan.displayName), true, 0);
+    }
+}
+
+namespace {
+
+// The length of the stored part whose blocks all match; a stored file may have come from
+// elsewhere (another copy, an older run), and a size that matches proves nothing.
+int64_t VerifiedPrefix(YFileStream& file, const YSecurityInfo& info, uint8_t* buffer) {
+    file.Seek(0, YStream::kFromStart);
+    int64_t verified = 0;
+    for (int64_t index = 0; verified < info.GetSize(); ++index) {
+        const int64_t want = std::min<int64_t>(YSecurityInfo::kBlockSize, info.GetSize() - verified);
+        const int64_t read = ReadFully(file, buffer, want);
+        if (read != want || !info.VerifyBlock(index, buffer, read)) break;
+        verified += read;
+    }
+    return verified;
+}
+
+} // namespace
+
+void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
+    const int64_t expected = plan.info.GetSize();
+    const bool offlineAddon = IsOffline() && !plan.package;
+
+    if (!m_localSourceFolder.IsEmpty() && !plan.package) {
+        const int32_t at = plan.address.FindNoCase(YString("/download/"));
+        const YString rest = at < 0 ? YString() : plan.address.Mid(at + 10, INT32_MAX);
+        if (at < 0 || !IsConfinedRelativePath(rest)) {
+            throw YException(Format1("Weird non-local url {0}!", plan.address), 0);
+        }
+        plan.sourceFile = CombinePaths(m_localSourceFolder, rest);
+        if (!YFile::IsFile(plan.sourceFile)) {
+            throw YException(Format1("Local file {0} does not exist!", plan.sourceFile), 0);
+        }
+        if (offlineAddon && YFile::GetFileSize(plan.sourceFile) != expected) {
+            RefuseOffline(item, false);
+            return;
+        }
+    }
+    const bool fromSource = !plan.sourceFile.IsEmpty();
+
+    YFileStream local;
+    int64_t stored = 0;
+    if (!item.IsFreshDownload() && YFile::Exists(plan.localFile)) {
+        local.OpenForAppend(plan.localFile);
+        stored = local.GetSize();
+        WriteLogLine(YFormatter("  already exists, {0} bytes").AddInteger(stored).GetResult());
+        if (offlineAddon && !fromSource && stored != expected) {
+            RefuseOffline(item, false);
+            return;
+        }
+        if (stored == expected) {
+            const int64_t verified = VerifiedPrefix(local, plan.info, m_receiveBuffer.get());
+            if (verified != expected) {
+                WriteLogLine(
+                    YFormatter("  failed its check after {0} bytes").AddInteger(verified).GetResult());
+                stored = verified / kBlockSize * kBlockSize;
+                local.Seek(stored, YStream::kFromStart);
+                local.Truncate();
+            } else {
+                local.Seek(0, YStream::kFromEnd);
+            }
+        } else if (stored > expected || stored % kBlockSize != 0) {
+            WriteLogLine(YFormatter("  too big or incorrect size, {0} bytes").AddInteger(stored).GetResult());
+            stored = std::min(stored, expected) / kBlockSize * kBlockSize;
+            WriteLogLine(YFormatter("  fixing to {0} bytes").AddInteger(stored).GetResult());
+            local.Seek(stored, YStream::kFromStart);
+            local.Truncate();
+        }
+    } else {
+        if (offlineAddon && !fromSource) {
+            RefuseOffline(item, false);
+            return;
+        }
+        local.Open(plan.localFile, YFileStream::kWrite | YFileStream::kCreate);
+    }
+
+    const YString prefix = plan.package ? YString("package ") : YString();
+    if (stored == expected) {
+        SetStatusInfo(Format1("Download of {0} finished succesfully", plan.displayName), true,
+                      plan.package ? item.GetProgressShare(float(expected), float(expected)) : 1.0);
+        WriteLogLine(YString("  finished!"));
+        local.Close();
+        CompleteItem(item, plan);
+        m_currentItem.store(nullptr);
+        item.UpdateStateTexts();
+        try {
+            SaveSettingsDocuments(true);
+        } catch (const YException&) {
+        }
+        EndCompleted(item);
+        return;
+    }
+
+    // The data: the server from the stored length on, or the local source file read from there
+    // (verified the same way, and only ever read).
+    YHTTPStream http;
+    YFileStream source;
+    YStream* connection = &http;
+    if (fromSource) {
+        source.Open(plan.sourceFile, YFileStream::kRead);
+        source.Seek(stored, YStream::kFromStart);
+        connection = &source;
+    } else {
+        WriteLogLine(Cat({"\nDownloading file ", plan.address}));
+        http.Open(plan.address);
+        http.SetRequestHeader(YString("Range"), YFormatter("bytes={0}-").AddInteger(stored).GetResult());
+        if (!http.SendRequest(5)) {
+            YString status = http.GetStatusLine();
+            status.TrimLeft();
+            status.TrimRight();
+            throw YException(status, 0);
+        }
+    }
+    if (plan.package) {
+        SetStatusInfo(Format1("Downloading package {0}...", plan.displayName), true,
+                      item.GetProgressShare(float(stored), float(expected)));
+    } else {
+        SetStatusInfo(Format1("Downloading {0}...", plan.displayName), true, 0);
+    }
+
+    uint32_t ring[kSpeedRing];
+    const uint32_t start = platform::MonotonicMilliseconds();
+    for (uint32_t& stamp : ring) stamp = start;
+    int32_t ringIndex = 0;
+    int64_t position = stored;
+    int64_t pass = 0;
+    uint8_t* buffer = m_receiveBuffer.get();
+    for (;;) {
+        if (position >= expected) break;
+        if (workerStopCounter.load() > 0) throw YException("Download manager is being closed.", 0);
+        if (!item.GetCurrentVersionNode() && !item.GetPendingVersionNode() && !item.IsQueued()) {
+            throw YException("Download has been stopped.", 0);
+        }
+        // The last block is asked for by its own length, so a server that sends more than the
+        // file cannot spoil a good last block.
+        const int64_t want = std::min<int64_t>(kBlockSize, expected - position);
+        const int64_t read = ReadFully(*connection, buffer, want);
+        if (read <= 0) throw YException("Server has disconnected.", 0);
+        if (!plan.info.VerifyBlock(position / kBlockSize, buffer, read)) {
+            WriteLogLine(YString(kInvalidData));
+            StatusForItem(item, YString(kInvalidData));
+            throw YException(kInvalidData, 0);
+        }
+        local.Write(buffer, read);
+        local.Flush();
+        // Progress was made: a failure after this starts its back-off from the beginning.
+        m_retryDelayMs = 0;
+        const uint32_t now = platform::MonotonicMilliseconds();
+        position += read;
+        ringIndex = (ringIndex + 1) % kSpeedRing;
+        ++pass;
+
+        const int64_t mebibytes = position / kBlockSize;
+        YString text;
+        if (pass < kSpeedRing) {
+            text = YFormatter("Downloading {0}{1} ... downloaded {2} MB")
+                       .AddText(prefix)
+                       .AddText(plan.displayName)
+                       .AddInteger(mebibytes)
+                       .GetResult();
+        } else {
+            const uint32_t elapsed = std::max<uint32_t>(now - ring[ringIndex], 1u);
+            const double speed = 32000.0 / double(elapsed);
+            const double remainingMiB = double((expected - position) / kBlockSize);
+            YString remaining;
+            DurationToText(remaining, static_cast<int64_t>(std::llround(remainingMiB / speed)));
+            text = YFormatter("Downloading {0}{1} ... {2.2} MB/s, downloaded {3} MB, remaining {4}")
+                       .AddText(prefix)
+                       .AddText(plan.displayName)
+                       .AddDouble(speed)
+                       .AddInteger(mebibytes)
+                       .AddText(remaining)
+                       .GetResult();
+        }
+        SetStatusInfo(text, true,
+                      plan.package ? double(item.GetProgressShare(float(position), float(expected)))
+                                   : double(position) / double(expected));
+        ring[ringIndex] = now;
+
+        if (plan.package) {
+            if (offlineCancel.load() & 1) {
+                local.Close();
+                return;
+            }
+        } else {
+            YLockGuard guard(&m_itemListLock);
+            const uint8_t cancel = offlineCancel.load() & 1;
+            if (GetOperation() != 0 || offlineJobKind.load() != 0 || cancel ||
+                (removeAddonsRequest.load() & 1)) {
+                local.Close();
+                if (cancel) offlineJobKind.store(2);
+                return;
+            }
+        }
+    }
+
+    local.Close();
+    SetStatusInfo(YFormatter("Downloading {0}{1} ... downloading finished sucessfully.")
+                      .AddText(prefix)
+                      .AddText(plan.displayName)
+                      .GetResult(),
+                  true, plan.package ? double(item.GetProgressShare(float(position), float(expected))) : 1.0);
+    CompleteItem(item, plan);
+    m_currentItem.store(nullptr);
+    item.UpdateStateTexts();
+    try {
+        SaveSettingsDocuments(false);
+    } catch (const YException&) {
+    }
+    EndCompleted(item);
+}

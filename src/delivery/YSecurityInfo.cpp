@@ -1,0 +1,100 @@
+#include "delivery/YSecurityInfo.h"
+
+#include "core/YException.h"
+#include "core/streams/YStream.h"
+#include "system/YFileStream.h"
+#include "system/YMD5Stream.h"
+#include "core/streams/YMemoryStream.h"
+
+#include <memory>
+
+int64_t YSecurityInfo::ReadSizeLine(const YString& line) {
+    const int32_t length = line.GetLength();
+    int32_t at = 0;
+    const bool negative = length > 0 && line.GetAt(0) == u'-';
+    if (negative) ++at;
+    // Sizes beyond 63 bits are nonsense from a broken file; the value simply wraps like the
+    // unsigned arithmetic below, and the block count check rejects it.
+    uint64_t value = 0;
+    for (; at < length && line.GetAt(at) >= u'0' && line.GetAt(at) <= u'9'; ++at) {
+        value = value * 10u + uint64_t(line.GetAt(at) - u'0');
+    }
+    const int64_t result = static_cast<int64_t>(value);
+    return negative ? -result : result;
+}
+
+int32_t YSecurityInfo::Read(YStream& stream) {
+    m_fileDigest = YString();
+    m_size = 0;
+    m_blockDigests = YStringArray();
+    try {
+        YString line;
+        stream.ReadLine(m_fileDigest);
+        m_fileDigest.TrimLeft();
+        m_fileDigest.TrimRight();
+        stream.ReadLine(line);
+        m_size = ReadSizeLine(line);
+        if (m_size == 0) return kZeroSize;
+        stream.ReadLine(line);
+        while (stream.TryReadLine(line)) {
+            line.TrimLeft();
+            line.TrimRight();
+            if (line.GetLength() == 0) break;
+            m_blockDigests.Add(line);
+        }
+    } catch (const YException&) {
+        return kUnreadable;
+    }
+    // A negative size or a digest list that ends before the file does cannot vouch for every
+    // block; such a file is as good as unreadable and is fetched again.
+    if (m_size < 0 || BlockCountFor(m_size) > m_blockDigests.GetCount()) return kUnreadable;
+    return kValid;
+}
+
+int32_t YSecurityInfo::ReadFile(const YString& path) {
+    try {
+        YFileStream file(path, YFileStream::kRead);
+        return Read(file);
+    } catch (const YException&) {
+        return kUnreadable;
+    }
+}
+
+YString YSecurityInfo::DigestText(const void* data, int64_t count) {
+    YMD5Stream md5;
+    md5.Write(data, count);
+    md5.Finish();
+    YMemoryStream digest;
+    md5.WriteDigest(digest);
+    YString text;
+    digest.ReadAllAsHex(text, true);
+    return text;
+}
+
+bool YSecurityInfo::VerifyBlock(int64_t index, const void* data, int64_t count) const {
+    if (index < 0 || index >= m_blockDigests.GetCount()) return false;
+    return DigestText(data, count).CompareNoCase(m_blockDigests[static_cast<int32_t>(index)]) == 0;
+}
+
+bool YSecurityInfo::VerifyStream(YStream& stream, void* buffer) const {
+    int64_t position = 0;
+    for (int64_t index = 0;; ++index) {
+        const int64_t read = ReadFully(stream, buffer, kBlockSize);
+        if (read <= 0) break;
+        if (!VerifyBlock(index, buffer, read)) return false;
+        position += read;
+        if (read < kBlockSize) break;
+    }
+    return m_size > 0 && position == m_size;
+}
+
+bool YSecurityInfo::VerifyFile(const YString& path) const {
+    try {
+        YFileStream file(path, YFileStream::kRead);
+        if (file.GetSize() != m_size) return false;
+        std::unique_ptr<uint8_t[]> buffer(new uint8_t[kBlockSize]);
+        return VerifyStream(file, buffer.get());
+    } catch (const YException&) {
+        return false;
+    }
+}
