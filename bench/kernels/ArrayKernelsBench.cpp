@@ -2,7 +2,7 @@
 
 #include "ArrayKernelBenchSupport.h"
 #include "ArrayKernelsAutovec.h"
-#include "kernels/ArrayKernels.h"
+#include "kernels/arrays/ArrayKernels.h"
 
 namespace {
 

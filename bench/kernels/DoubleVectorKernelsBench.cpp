@@ -3,7 +3,7 @@
 
 #include "ArrayKernelBenchSupport.h"
 #include "ArrayKernelsAutovec.h"
-#include "kernels/DoubleVectorKernels.h"
+#include "kernels/arrays/DoubleVectorKernels.h"
 
 namespace {
 

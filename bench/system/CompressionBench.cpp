@@ -3,7 +3,7 @@
 // with the speeds and compressed sizes printed side by side at the end.
 
 #include "SystemBenchSupport.h"
-#include "system/YBZIP2Stream.h"
+#include "system/streams/YBZIP2Stream.h"
 #include "core/streams/YMemoryStream.h"
 #include "core/streams/YZLIBStream.h"
 

@@ -2,7 +2,7 @@
 // openssl on the same file; and the digest stream over bytes already in memory.
 
 #include "SystemBenchSupport.h"
-#include "system/YMD5Stream.h"
+#include "system/streams/YMD5Stream.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "kernels/ArrayKernels.h"
+#include "kernels/arrays/ArrayKernels.h"
 #include "ArrayKernelTestSupport.h"
 
 #include <gtest/gtest.h>

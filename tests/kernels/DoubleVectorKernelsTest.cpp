@@ -1,4 +1,4 @@
-#include "kernels/DoubleVectorKernels.h"
+#include "kernels/arrays/DoubleVectorKernels.h"
 #include "ArrayKernelTestSupport.h"
 
 #include <gtest/gtest.h>

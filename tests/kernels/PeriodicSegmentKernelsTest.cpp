@@ -1,4 +1,4 @@
-#include "kernels/PeriodicSegmentKernels.h"
+#include "kernels/segments/PeriodicSegmentKernels.h"
 
 #include "CurveKernelTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "kernels/PowerSegmentKernels.h"
+#include "kernels/segments/PowerSegmentKernels.h"
 
 #include "CurveKernelTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "system/YMD5Stream.h"
+#include "system/streams/YMD5Stream.h"
 
 #include "core/YException.h"
 #include "CompressionTestSupport.h"

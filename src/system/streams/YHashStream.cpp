@@ -1,0 +1,43 @@
+#include "system/streams/YHashStream.h"
+
+#include "core/YException.h"
+
+#include <algorithm>
+#include <cstring>
+
+YHashStream::YHashStream() = default;
+
+YHashStream::~YHashStream() = default;
+
+void YHashStream::SetBlockSize(int64_t size) {
+    m_block = size > 0 ? std::make_unique<uint8_t[]>(static_cast<std::size_t>(size)) : nullptr;
+    m_blockSize = size > 0 ? size : 0;
+    m_buffered = 0;
+}
+
+void YHashStream::Write(const void* data, int64_t count) {
+    if (m_blockSize <= 0) throw YException("Cryptographic hash stream has not been initialized.", 0);
+    if (count <= 0) return;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (m_buffered + count >= m_blockSize) {
+        const int64_t take = m_blockSize - m_buffered;
+        std::memcpy(m_block.get() + m_buffered, bytes, static_cast<std::size_t>(take));
+        ProcessBlock(m_block.get());
+        m_buffered = 0;
+        bytes += take;
+        count -= take;
+    }
+    std::memcpy(m_block.get() + m_buffered, bytes, static_cast<std::size_t>(count));
+    m_buffered += count;
+}
+
+void YHashStream::Reset() { m_buffered = 0; }
+
+void YHashStream::Finish() {
+    if (m_buffered <= 0) return;
+    std::fill(m_block.get() + m_buffered, m_block.get() + m_blockSize, uint8_t{0});
+    ProcessBlock(m_block.get());
+    m_buffered = 0;
+}
+
+void YHashStream::ProcessBlock(const uint8_t* /*block*/) {}
