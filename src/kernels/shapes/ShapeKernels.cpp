@@ -24,14 +24,8 @@ struct ShapeIsa {
 
 namespace {
 
-// Each build at its own level: SSE2 below 8, AVX2 at 8, AVX-512 at 9.
-template <class Fn> constexpr YKernelVariants<Fn> EachOwnBuild(Fn sse2, Fn avx2, Fn avx512) {
-    return {sse2, avx2, avx512};
-}
-
 #define KW_SHAPE_KERNEL(name, Routine, builds)                                                               \
-    constexpr YKernelVariants<Routine*> k##name##Builds =                                                    \
-        builds<Routine*>(&kernels_sse2::name, &kernels_avx2::name, &kernels_avx512::name);
+    constexpr YKernelVariants<Routine*> k##name##Builds KW_RULE_##builds(name);
 #include "kernels/shapes/ShapeKernelList.h"
 #undef KW_SHAPE_KERNEL
 
