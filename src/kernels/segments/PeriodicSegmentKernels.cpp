@@ -181,111 +181,11 @@ void MapAddBellSegmentD(const double* block, double* output, const double* input
 } // namespace kernels_sse2
 
 namespace {
-
-constexpr YKernelVariants<FillStairsSegmentFFn> kFillStairsSegmentF{&kernels_sse2::FillStairsSegmentF,
-                                                                    &kernels_avx2::FillStairsSegmentF,
-                                                                    &kernels_avx512::FillStairsSegmentF};
-constexpr YKernelVariants<MapStairsSegmentFFn> kMapStairsSegmentF{
-    &kernels_sse2::MapStairsSegmentF, &kernels_avx2::MapStairsSegmentF, &kernels_avx512::MapStairsSegmentF};
-constexpr YKernelVariants<FillPulsesSegmentFFn> kFillPulsesSegmentF{&kernels_sse2::FillPulsesSegmentF,
-                                                                    &kernels_avx2::FillPulsesSegmentF,
-                                                                    &kernels_avx512::FillPulsesSegmentF};
-constexpr YKernelVariants<MapPulsesSegmentFFn> kMapPulsesSegmentF{
-    &kernels_sse2::MapPulsesSegmentF, &kernels_avx2::MapPulsesSegmentF, &kernels_avx512::MapPulsesSegmentF};
-constexpr YKernelVariants<FillSawSegmentFFn> kFillSawSegmentF{
-    &kernels_sse2::FillSawSegmentF, &kernels_avx2::FillSawSegmentF, &kernels_avx512::FillSawSegmentF};
-constexpr YKernelVariants<MapSawSegmentFFn> kMapSawSegmentF{
-    &kernels_sse2::MapSawSegmentF, &kernels_avx2::MapSawSegmentF, &kernels_avx512::MapSawSegmentF};
-constexpr YKernelVariants<FillTrianglesSegmentFFn> kFillTrianglesSegmentF{
-    &kernels_sse2::FillTrianglesSegmentF, &kernels_avx2::FillTrianglesSegmentF,
-    &kernels_avx512::FillTrianglesSegmentF};
-constexpr YKernelVariants<MapTrianglesSegmentFFn> kMapTrianglesSegmentF{
-    &kernels_sse2::MapTrianglesSegmentF, &kernels_avx2::MapTrianglesSegmentF,
-    &kernels_avx512::MapTrianglesSegmentF};
-constexpr YKernelVariants<FillSinesSegmentFFn> kFillSinesSegmentF{
-    &kernels_sse2::FillSinesSegmentF, &kernels_avx2::FillSinesSegmentF, &kernels_avx512::FillSinesSegmentF};
-constexpr YKernelVariants<MapSinesSegmentFFn> kMapSinesSegmentF{
-    &kernels_sse2::MapSinesSegmentF, &kernels_avx2::MapSinesSegmentF, &kernels_avx512::MapSinesSegmentF};
-constexpr YKernelVariants<FillAddBellSegmentFFn> kFillAddBellSegmentF{&kernels_sse2::FillAddBellSegmentF,
-                                                                      &kernels_avx2::FillAddBellSegmentF,
-                                                                      &kernels_avx2::FillAddBellSegmentF};
-constexpr YKernelVariants<MapAddBellSegmentFFn> kMapAddBellSegmentF{
-    &kernels_sse2::MapAddBellSegmentF, &kernels_avx2::MapAddBellSegmentF, &kernels_avx2::MapAddBellSegmentF};
-constexpr YKernelVariants<FillStairsSegmentDFn> kFillStairsSegmentD{&kernels_sse2::FillStairsSegmentD,
-                                                                    &kernels_avx2::FillStairsSegmentD,
-                                                                    &kernels_avx512::FillStairsSegmentD};
-constexpr YKernelVariants<MapStairsSegmentDFn> kMapStairsSegmentD{
-    &kernels_sse2::MapStairsSegmentD, &kernels_avx2::MapStairsSegmentD, &kernels_avx512::MapStairsSegmentD};
-constexpr YKernelVariants<FillPulsesSegmentDFn> kFillPulsesSegmentD{&kernels_sse2::FillPulsesSegmentD,
-                                                                    &kernels_avx2::FillPulsesSegmentD,
-                                                                    &kernels_avx512::FillPulsesSegmentD};
-constexpr YKernelVariants<MapPulsesSegmentDFn> kMapPulsesSegmentD{
-    &kernels_sse2::MapPulsesSegmentD, &kernels_avx2::MapPulsesSegmentD, &kernels_avx512::MapPulsesSegmentD};
-constexpr YKernelVariants<FillSawSegmentDFn> kFillSawSegmentD{
-    &kernels_sse2::FillSawSegmentD, &kernels_avx2::FillSawSegmentD, &kernels_avx512::FillSawSegmentD};
-constexpr YKernelVariants<MapSawSegmentDFn> kMapSawSegmentD{
-    &kernels_sse2::MapSawSegmentD, &kernels_avx2::MapSawSegmentD, &kernels_avx512::MapSawSegmentD};
-constexpr YKernelVariants<FillTrianglesSegmentDFn> kFillTrianglesSegmentD{
-    &kernels_sse2::FillTrianglesSegmentD, &kernels_avx2::FillTrianglesSegmentD,
-    &kernels_avx512::FillTrianglesSegmentD};
-constexpr YKernelVariants<MapTrianglesSegmentDFn> kMapTrianglesSegmentD{
-    &kernels_sse2::MapTrianglesSegmentD, &kernels_avx2::MapTrianglesSegmentD,
-    &kernels_avx512::MapTrianglesSegmentD};
-constexpr YKernelVariants<FillSinesSegmentDFn> kFillSinesSegmentD{
-    &kernels_sse2::FillSinesSegmentD, &kernels_avx2::FillSinesSegmentD, &kernels_avx512::FillSinesSegmentD};
-constexpr YKernelVariants<MapSinesSegmentDFn> kMapSinesSegmentD{
-    &kernels_sse2::MapSinesSegmentD, &kernels_avx2::MapSinesSegmentD, &kernels_avx512::MapSinesSegmentD};
-constexpr YKernelVariants<FillAddBellSegmentDFn> kFillAddBellSegmentD{&kernels_sse2::FillAddBellSegmentD,
-                                                                      &kernels_avx2::FillAddBellSegmentD,
-                                                                      &kernels_avx2::FillAddBellSegmentD};
-constexpr YKernelVariants<MapAddBellSegmentDFn> kMapAddBellSegmentD{
-    &kernels_sse2::MapAddBellSegmentD, &kernels_avx2::MapAddBellSegmentD, &kernels_avx2::MapAddBellSegmentD};
-
+#define KW_KERNEL KW_KERNEL_VARIANTS
+#include "kernels/segments/PeriodicSegmentKernelList.h"
+#undef KW_KERNEL
 } // namespace
 
-constinit YKernelPointer<FillStairsSegmentFFn> FillStairsSegmentF{
-    KernelWrapper<FillStairsSegmentF, kFillStairsSegmentF>()};
-constinit YKernelPointer<MapStairsSegmentFFn> MapStairsSegmentF{
-    KernelWrapper<MapStairsSegmentF, kMapStairsSegmentF>()};
-constinit YKernelPointer<FillPulsesSegmentFFn> FillPulsesSegmentF{
-    KernelWrapper<FillPulsesSegmentF, kFillPulsesSegmentF>()};
-constinit YKernelPointer<MapPulsesSegmentFFn> MapPulsesSegmentF{
-    KernelWrapper<MapPulsesSegmentF, kMapPulsesSegmentF>()};
-constinit YKernelPointer<FillSawSegmentFFn> FillSawSegmentF{
-    KernelWrapper<FillSawSegmentF, kFillSawSegmentF>()};
-constinit YKernelPointer<MapSawSegmentFFn> MapSawSegmentF{KernelWrapper<MapSawSegmentF, kMapSawSegmentF>()};
-constinit YKernelPointer<FillTrianglesSegmentFFn> FillTrianglesSegmentF{
-    KernelWrapper<FillTrianglesSegmentF, kFillTrianglesSegmentF>()};
-constinit YKernelPointer<MapTrianglesSegmentFFn> MapTrianglesSegmentF{
-    KernelWrapper<MapTrianglesSegmentF, kMapTrianglesSegmentF>()};
-constinit YKernelPointer<FillSinesSegmentFFn> FillSinesSegmentF{
-    KernelWrapper<FillSinesSegmentF, kFillSinesSegmentF>()};
-constinit YKernelPointer<MapSinesSegmentFFn> MapSinesSegmentF{
-    KernelWrapper<MapSinesSegmentF, kMapSinesSegmentF>()};
-constinit YKernelPointer<FillAddBellSegmentFFn> FillAddBellSegmentF{
-    KernelWrapper<FillAddBellSegmentF, kFillAddBellSegmentF>()};
-constinit YKernelPointer<MapAddBellSegmentFFn> MapAddBellSegmentF{
-    KernelWrapper<MapAddBellSegmentF, kMapAddBellSegmentF>()};
-constinit YKernelPointer<FillStairsSegmentDFn> FillStairsSegmentD{
-    KernelWrapper<FillStairsSegmentD, kFillStairsSegmentD>()};
-constinit YKernelPointer<MapStairsSegmentDFn> MapStairsSegmentD{
-    KernelWrapper<MapStairsSegmentD, kMapStairsSegmentD>()};
-constinit YKernelPointer<FillPulsesSegmentDFn> FillPulsesSegmentD{
-    KernelWrapper<FillPulsesSegmentD, kFillPulsesSegmentD>()};
-constinit YKernelPointer<MapPulsesSegmentDFn> MapPulsesSegmentD{
-    KernelWrapper<MapPulsesSegmentD, kMapPulsesSegmentD>()};
-constinit YKernelPointer<FillSawSegmentDFn> FillSawSegmentD{
-    KernelWrapper<FillSawSegmentD, kFillSawSegmentD>()};
-constinit YKernelPointer<MapSawSegmentDFn> MapSawSegmentD{KernelWrapper<MapSawSegmentD, kMapSawSegmentD>()};
-constinit YKernelPointer<FillTrianglesSegmentDFn> FillTrianglesSegmentD{
-    KernelWrapper<FillTrianglesSegmentD, kFillTrianglesSegmentD>()};
-constinit YKernelPointer<MapTrianglesSegmentDFn> MapTrianglesSegmentD{
-    KernelWrapper<MapTrianglesSegmentD, kMapTrianglesSegmentD>()};
-constinit YKernelPointer<FillSinesSegmentDFn> FillSinesSegmentD{
-    KernelWrapper<FillSinesSegmentD, kFillSinesSegmentD>()};
-constinit YKernelPointer<MapSinesSegmentDFn> MapSinesSegmentD{
-    KernelWrapper<MapSinesSegmentD, kMapSinesSegmentD>()};
-constinit YKernelPointer<FillAddBellSegmentDFn> FillAddBellSegmentD{
-    KernelWrapper<FillAddBellSegmentD, kFillAddBellSegmentD>()};
-constinit YKernelPointer<MapAddBellSegmentDFn> MapAddBellSegmentD{
-    KernelWrapper<MapAddBellSegmentD, kMapAddBellSegmentD>()};
+#define KW_KERNEL KW_KERNEL_POINTER_DEFINITION
+#include "kernels/segments/PeriodicSegmentKernelList.h"
+#undef KW_KERNEL

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernels/YKernelPointer.h"
+#include "kernels/YKernelList.h"
 
 #include <cstdint>
 
@@ -36,89 +36,20 @@
 // with the SSE2 build within the last bits. A truncated count outside the 32-bit range becomes
 // -2147483648 in every build.
 
-using FillStairsSegmentFFn = void (*)(const double* block, float* output, double start, double step,
-                                      int32_t count);
-using MapStairsSegmentFFn = void (*)(const double* block, float* output, const float* input, int32_t count);
-using FillPulsesSegmentFFn = void (*)(const double* block, float* output, double start, double step,
-                                      int32_t count);
-using MapPulsesSegmentFFn = void (*)(const double* block, float* output, const float* input, int32_t count);
-using FillSawSegmentFFn = void (*)(const double* block, float* output, double start, double step,
-                                   int32_t count);
-using MapSawSegmentFFn = void (*)(const double* block, float* output, const float* input, int32_t count);
-using FillTrianglesSegmentFFn = void (*)(const double* block, float* output, double start, double step,
-                                         int32_t count);
-using MapTrianglesSegmentFFn = void (*)(const double* block, float* output, const float* input,
-                                        int32_t count);
-using FillSinesSegmentFFn = void (*)(const double* block, float* output, double start, double step,
-                                     int32_t count);
-using MapSinesSegmentFFn = void (*)(const double* block, float* output, const float* input, int32_t count);
-using FillAddBellSegmentFFn = void (*)(const double* block, float* output, double start, double step,
-                                       int32_t count);
-using MapAddBellSegmentFFn = void (*)(const double* block, float* output, const float* input, int32_t count);
-using FillStairsSegmentDFn = void (*)(const double* block, double* output, double start, double step,
-                                      int32_t count);
-using MapStairsSegmentDFn = void (*)(const double* block, double* output, const double* input, int32_t count);
-using FillPulsesSegmentDFn = void (*)(const double* block, double* output, double start, double step,
-                                      int32_t count);
-using MapPulsesSegmentDFn = void (*)(const double* block, double* output, const double* input, int32_t count);
-using FillSawSegmentDFn = void (*)(const double* block, double* output, double start, double step,
-                                   int32_t count);
-using MapSawSegmentDFn = void (*)(const double* block, double* output, const double* input, int32_t count);
-using FillTrianglesSegmentDFn = void (*)(const double* block, double* output, double start, double step,
-                                         int32_t count);
-using MapTrianglesSegmentDFn = void (*)(const double* block, double* output, const double* input,
-                                        int32_t count);
-using FillSinesSegmentDFn = void (*)(const double* block, double* output, double start, double step,
-                                     int32_t count);
-using MapSinesSegmentDFn = void (*)(const double* block, double* output, const double* input, int32_t count);
-using FillAddBellSegmentDFn = void (*)(const double* block, double* output, double start, double step,
-                                       int32_t count);
-using MapAddBellSegmentDFn = void (*)(const double* block, double* output, const double* input,
-                                      int32_t count);
+// The pointer types and the kernel pointers.
+#define KW_KERNEL KW_KERNEL_POINTER_DECLARATION
+#include "kernels/segments/PeriodicSegmentKernelList.h"
+#undef KW_KERNEL
 
-extern YKernelPointer<FillStairsSegmentFFn> FillStairsSegmentF;
-extern YKernelPointer<MapStairsSegmentFFn> MapStairsSegmentF;
-extern YKernelPointer<FillPulsesSegmentFFn> FillPulsesSegmentF;
-extern YKernelPointer<MapPulsesSegmentFFn> MapPulsesSegmentF;
-extern YKernelPointer<FillSawSegmentFFn> FillSawSegmentF;
-extern YKernelPointer<MapSawSegmentFFn> MapSawSegmentF;
-extern YKernelPointer<FillTrianglesSegmentFFn> FillTrianglesSegmentF;
-extern YKernelPointer<MapTrianglesSegmentFFn> MapTrianglesSegmentF;
-extern YKernelPointer<FillSinesSegmentFFn> FillSinesSegmentF;
-extern YKernelPointer<MapSinesSegmentFFn> MapSinesSegmentF;
-extern YKernelPointer<FillAddBellSegmentFFn> FillAddBellSegmentF;
-extern YKernelPointer<MapAddBellSegmentFFn> MapAddBellSegmentF;
-extern YKernelPointer<FillStairsSegmentDFn> FillStairsSegmentD;
-extern YKernelPointer<MapStairsSegmentDFn> MapStairsSegmentD;
-extern YKernelPointer<FillPulsesSegmentDFn> FillPulsesSegmentD;
-extern YKernelPointer<MapPulsesSegmentDFn> MapPulsesSegmentD;
-extern YKernelPointer<FillSawSegmentDFn> FillSawSegmentD;
-extern YKernelPointer<MapSawSegmentDFn> MapSawSegmentD;
-extern YKernelPointer<FillTrianglesSegmentDFn> FillTrianglesSegmentD;
-extern YKernelPointer<MapTrianglesSegmentDFn> MapTrianglesSegmentD;
-extern YKernelPointer<FillSinesSegmentDFn> FillSinesSegmentD;
-extern YKernelPointer<MapSinesSegmentDFn> MapSinesSegmentD;
-extern YKernelPointer<FillAddBellSegmentDFn> FillAddBellSegmentD;
-extern YKernelPointer<MapAddBellSegmentDFn> MapAddBellSegmentD;
-
-// The builds, one per instruction set; callers go through the pointers above. The bell kernels have no
-// AVX-512 build: their AVX2 build serves that level.
+// The builds, one per instruction set; callers go through the pointers above.
+#define KW_KERNEL KW_KERNEL_BUILD_DECLARATION
 namespace kernels_sse2 {
-#include "kernels/segments/PeriodicSegmentKernelsDeclarations.h"
-void FillAddBellSegmentF(const double* block, float* output, double start, double step, int32_t count);
-void MapAddBellSegmentF(const double* block, float* output, const float* input, int32_t count);
-void FillAddBellSegmentD(const double* block, double* output, double start, double step, int32_t count);
-void MapAddBellSegmentD(const double* block, double* output, const double* input, int32_t count);
+#include "kernels/segments/PeriodicSegmentKernelList.h"
 } // namespace kernels_sse2
-
 namespace kernels_avx2 {
-#include "kernels/segments/PeriodicSegmentKernelsDeclarations.h"
-void FillAddBellSegmentF(const double* block, float* output, double start, double step, int32_t count);
-void MapAddBellSegmentF(const double* block, float* output, const float* input, int32_t count);
-void FillAddBellSegmentD(const double* block, double* output, double start, double step, int32_t count);
-void MapAddBellSegmentD(const double* block, double* output, const double* input, int32_t count);
+#include "kernels/segments/PeriodicSegmentKernelList.h"
 } // namespace kernels_avx2
-
 namespace kernels_avx512 {
-#include "kernels/segments/PeriodicSegmentKernelsDeclarations.h"
+#include "kernels/segments/PeriodicSegmentKernelList.h"
 } // namespace kernels_avx512
+#undef KW_KERNEL
