@@ -68,109 +68,11 @@ void MapLinearSegmentD(const double* block, double* output, const double* input,
 } // namespace kernels_avx2
 
 namespace {
-
-constexpr YKernelVariants<SegmentFillFFn> kFillLinearSegmentF{&kernels_sse2::FillLinearSegmentF,
-                                                              &kernels_avx2::FillLinearSegmentF,
-                                                              &kernels_avx512::FillLinearSegmentF};
-constexpr YKernelVariants<SegmentMapFFn> kMapLinearSegmentF{
-    &kernels_sse2::MapLinearSegmentF, &kernels_avx2::MapLinearSegmentF, &kernels_avx2::MapLinearSegmentF};
-constexpr YKernelVariants<SegmentFillFFn> kFillQuadraticSegmentF{&kernels_sse2::FillQuadraticSegmentF,
-                                                                 &kernels_avx2::FillQuadraticSegmentF,
-                                                                 &kernels_avx512::FillQuadraticSegmentF};
-constexpr YKernelVariants<SegmentMapFFn> kMapQuadraticSegmentF{&kernels_sse2::MapQuadraticSegmentF,
-                                                               &kernels_avx2::MapQuadraticSegmentF,
-                                                               &kernels_avx512::MapQuadraticSegmentF};
-constexpr YKernelVariants<SegmentFillFFn> kFillBezierSegmentF{&kernels_sse2::FillBezierSegmentF,
-                                                              &kernels_avx2::FillBezierSegmentF,
-                                                              &kernels_avx512::FillBezierSegmentF};
-constexpr YKernelVariants<SegmentMapFFn> kMapBezierSegmentF{
-    &kernels_sse2::MapBezierSegmentF, &kernels_avx2::MapBezierSegmentF, &kernels_avx512::MapBezierSegmentF};
-constexpr YKernelVariants<SegmentFillFFn> kFillCubicSegmentF{
-    &kernels_sse2::FillCubicSegmentF, &kernels_avx2::FillCubicSegmentF, &kernels_avx512::FillCubicSegmentF};
-constexpr YKernelVariants<SegmentMapFFn> kMapCubicSegmentF{
-    &kernels_sse2::MapCubicSegmentF, &kernels_avx2::MapCubicSegmentF, &kernels_avx512::MapCubicSegmentF};
-constexpr YKernelVariants<SegmentFillFFn> kFillQuarticSegmentF{&kernels_sse2::FillQuarticSegmentF,
-                                                               &kernels_avx2::FillQuarticSegmentF,
-                                                               &kernels_avx512::FillQuarticSegmentF};
-constexpr YKernelVariants<SegmentMapFFn> kMapQuarticSegmentF{&kernels_sse2::MapQuarticSegmentF,
-                                                             &kernels_avx2::MapQuarticSegmentF,
-                                                             &kernels_avx512::MapQuarticSegmentF};
-constexpr YKernelVariants<SegmentMapFFn> kMapTwoPieceQuarticSegmentF{
-    &kernels_sse2::MapTwoPieceQuarticSegmentF, &kernels_avx2::MapTwoPieceQuarticSegmentF,
-    &kernels_avx512::MapTwoPieceQuarticSegmentF};
-constexpr YKernelVariants<SegmentFillDFn> kFillLinearSegmentD{&kernels_sse2::FillLinearSegmentD,
-                                                              &kernels_avx2::FillLinearSegmentD,
-                                                              &kernels_avx512::FillLinearSegmentD};
-constexpr YKernelVariants<SegmentMapDFn> kMapLinearSegmentD{
-    &kernels_sse2::MapLinearSegmentD, &kernels_avx2::MapLinearSegmentD, &kernels_avx2::MapLinearSegmentD};
-constexpr YKernelVariants<SegmentFillDFn> kFillQuadraticSegmentD{&kernels_sse2::FillQuadraticSegmentD,
-                                                                 &kernels_avx2::FillQuadraticSegmentD,
-                                                                 &kernels_avx512::FillQuadraticSegmentD};
-constexpr YKernelVariants<SegmentMapDFn> kMapQuadraticSegmentD{&kernels_sse2::MapQuadraticSegmentD,
-                                                               &kernels_avx2::MapQuadraticSegmentD,
-                                                               &kernels_avx512::MapQuadraticSegmentD};
-constexpr YKernelVariants<SegmentFillDFn> kFillBezierSegmentD{&kernels_sse2::FillBezierSegmentD,
-                                                              &kernels_avx2::FillBezierSegmentD,
-                                                              &kernels_avx512::FillBezierSegmentD};
-constexpr YKernelVariants<SegmentMapDFn> kMapBezierSegmentD{
-    &kernels_sse2::MapBezierSegmentD, &kernels_avx2::MapBezierSegmentD, &kernels_avx512::MapBezierSegmentD};
-constexpr YKernelVariants<SegmentFillDFn> kFillCubicSegmentD{
-    &kernels_sse2::FillCubicSegmentD, &kernels_avx2::FillCubicSegmentD, &kernels_avx512::FillCubicSegmentD};
-constexpr YKernelVariants<SegmentMapDFn> kMapCubicSegmentD{
-    &kernels_sse2::MapCubicSegmentD, &kernels_avx2::MapCubicSegmentD, &kernels_avx512::MapCubicSegmentD};
-constexpr YKernelVariants<SegmentFillDFn> kFillQuarticSegmentD{&kernels_sse2::FillQuarticSegmentD,
-                                                               &kernels_avx2::FillQuarticSegmentD,
-                                                               &kernels_avx512::FillQuarticSegmentD};
-constexpr YKernelVariants<SegmentMapDFn> kMapQuarticSegmentD{&kernels_sse2::MapQuarticSegmentD,
-                                                             &kernels_avx2::MapQuarticSegmentD,
-                                                             &kernels_avx512::MapQuarticSegmentD};
-constexpr YKernelVariants<SegmentMapDFn> kMapTwoPieceQuarticSegmentD{
-    &kernels_sse2::MapTwoPieceQuarticSegmentD, &kernels_avx2::MapTwoPieceQuarticSegmentD,
-    &kernels_avx512::MapTwoPieceQuarticSegmentD};
-
+#define KW_KERNEL KW_KERNEL_VARIANTS
+#include "kernels/segments/PolynomialSegmentKernelList.h"
+#undef KW_KERNEL
 } // namespace
 
-constinit YKernelPointer<SegmentFillFFn> FillLinearSegmentF{
-    KernelWrapper<FillLinearSegmentF, kFillLinearSegmentF>()};
-constinit YKernelPointer<SegmentMapFFn> MapLinearSegmentF{
-    KernelWrapper<MapLinearSegmentF, kMapLinearSegmentF>()};
-constinit YKernelPointer<SegmentFillFFn> FillQuadraticSegmentF{
-    KernelWrapper<FillQuadraticSegmentF, kFillQuadraticSegmentF>()};
-constinit YKernelPointer<SegmentMapFFn> MapQuadraticSegmentF{
-    KernelWrapper<MapQuadraticSegmentF, kMapQuadraticSegmentF>()};
-constinit YKernelPointer<SegmentFillFFn> FillBezierSegmentF{
-    KernelWrapper<FillBezierSegmentF, kFillBezierSegmentF>()};
-constinit YKernelPointer<SegmentMapFFn> MapBezierSegmentF{
-    KernelWrapper<MapBezierSegmentF, kMapBezierSegmentF>()};
-constinit YKernelPointer<SegmentFillFFn> FillCubicSegmentF{
-    KernelWrapper<FillCubicSegmentF, kFillCubicSegmentF>()};
-constinit YKernelPointer<SegmentMapFFn> MapCubicSegmentF{
-    KernelWrapper<MapCubicSegmentF, kMapCubicSegmentF>()};
-constinit YKernelPointer<SegmentFillFFn> FillQuarticSegmentF{
-    KernelWrapper<FillQuarticSegmentF, kFillQuarticSegmentF>()};
-constinit YKernelPointer<SegmentMapFFn> MapQuarticSegmentF{
-    KernelWrapper<MapQuarticSegmentF, kMapQuarticSegmentF>()};
-constinit YKernelPointer<SegmentMapFFn> MapTwoPieceQuarticSegmentF{
-    KernelWrapper<MapTwoPieceQuarticSegmentF, kMapTwoPieceQuarticSegmentF>()};
-constinit YKernelPointer<SegmentFillDFn> FillLinearSegmentD{
-    KernelWrapper<FillLinearSegmentD, kFillLinearSegmentD>()};
-constinit YKernelPointer<SegmentMapDFn> MapLinearSegmentD{
-    KernelWrapper<MapLinearSegmentD, kMapLinearSegmentD>()};
-constinit YKernelPointer<SegmentFillDFn> FillQuadraticSegmentD{
-    KernelWrapper<FillQuadraticSegmentD, kFillQuadraticSegmentD>()};
-constinit YKernelPointer<SegmentMapDFn> MapQuadraticSegmentD{
-    KernelWrapper<MapQuadraticSegmentD, kMapQuadraticSegmentD>()};
-constinit YKernelPointer<SegmentFillDFn> FillBezierSegmentD{
-    KernelWrapper<FillBezierSegmentD, kFillBezierSegmentD>()};
-constinit YKernelPointer<SegmentMapDFn> MapBezierSegmentD{
-    KernelWrapper<MapBezierSegmentD, kMapBezierSegmentD>()};
-constinit YKernelPointer<SegmentFillDFn> FillCubicSegmentD{
-    KernelWrapper<FillCubicSegmentD, kFillCubicSegmentD>()};
-constinit YKernelPointer<SegmentMapDFn> MapCubicSegmentD{
-    KernelWrapper<MapCubicSegmentD, kMapCubicSegmentD>()};
-constinit YKernelPointer<SegmentFillDFn> FillQuarticSegmentD{
-    KernelWrapper<FillQuarticSegmentD, kFillQuarticSegmentD>()};
-constinit YKernelPointer<SegmentMapDFn> MapQuarticSegmentD{
-    KernelWrapper<MapQuarticSegmentD, kMapQuarticSegmentD>()};
-constinit YKernelPointer<SegmentMapDFn> MapTwoPieceQuarticSegmentD{
-    KernelWrapper<MapTwoPieceQuarticSegmentD, kMapTwoPieceQuarticSegmentD>()};
+#define KW_KERNEL KW_KERNEL_POINTER_DEFINITION
+#include "kernels/segments/PolynomialSegmentKernelList.h"
+#undef KW_KERNEL

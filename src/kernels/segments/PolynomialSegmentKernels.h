@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernels/YKernelPointer.h"
+#include "kernels/YKernelList.h"
 
 #include <cstdint>
 
@@ -24,50 +24,31 @@
 // the coefficients (and each fill position) rounded to single precision. The AVX2 and AVX-512
 // variants fuse multiply-adds, so they may differ from the SSE2 variants in the last bits.
 
-using SegmentFillFFn = void (*)(const double* block, float* output, double start, double step, int32_t count);
-using SegmentMapFFn = void (*)(const double* block, float* output, const float* input, int32_t count);
-using SegmentFillDFn = void (*)(const double* block, double* output, double start, double step,
-                                int32_t count);
-using SegmentMapDFn = void (*)(const double* block, double* output, const double* input, int32_t count);
+using SegmentFillFRoutine = void(const double* block, float* output, double start, double step,
+                                 int32_t count);
+using SegmentMapFRoutine = void(const double* block, float* output, const float* input, int32_t count);
+using SegmentFillDRoutine = void(const double* block, double* output, double start, double step,
+                                 int32_t count);
+using SegmentMapDRoutine = void(const double* block, double* output, const double* input, int32_t count);
+using SegmentFillFFn = SegmentFillFRoutine*;
+using SegmentMapFFn = SegmentMapFRoutine*;
+using SegmentFillDFn = SegmentFillDRoutine*;
+using SegmentMapDFn = SegmentMapDRoutine*;
 
-extern YKernelPointer<SegmentFillFFn> FillLinearSegmentF;
-extern YKernelPointer<SegmentMapFFn> MapLinearSegmentF;
-extern YKernelPointer<SegmentFillFFn> FillQuadraticSegmentF;
-extern YKernelPointer<SegmentMapFFn> MapQuadraticSegmentF;
-extern YKernelPointer<SegmentFillFFn> FillBezierSegmentF;
-extern YKernelPointer<SegmentMapFFn> MapBezierSegmentF;
-extern YKernelPointer<SegmentFillFFn> FillCubicSegmentF;
-extern YKernelPointer<SegmentMapFFn> MapCubicSegmentF;
-extern YKernelPointer<SegmentFillFFn> FillQuarticSegmentF;
-extern YKernelPointer<SegmentMapFFn> MapQuarticSegmentF;
-extern YKernelPointer<SegmentMapFFn> MapTwoPieceQuarticSegmentF;
+// The pointer types and the kernel pointers.
+#define KW_KERNEL KW_KERNEL_POINTER_DECLARATION
+#include "kernels/segments/PolynomialSegmentKernelList.h"
+#undef KW_KERNEL
 
-extern YKernelPointer<SegmentFillDFn> FillLinearSegmentD;
-extern YKernelPointer<SegmentMapDFn> MapLinearSegmentD;
-extern YKernelPointer<SegmentFillDFn> FillQuadraticSegmentD;
-extern YKernelPointer<SegmentMapDFn> MapQuadraticSegmentD;
-extern YKernelPointer<SegmentFillDFn> FillBezierSegmentD;
-extern YKernelPointer<SegmentMapDFn> MapBezierSegmentD;
-extern YKernelPointer<SegmentFillDFn> FillCubicSegmentD;
-extern YKernelPointer<SegmentMapDFn> MapCubicSegmentD;
-extern YKernelPointer<SegmentFillDFn> FillQuarticSegmentD;
-extern YKernelPointer<SegmentMapDFn> MapQuarticSegmentD;
-extern YKernelPointer<SegmentMapDFn> MapTwoPieceQuarticSegmentD;
-
-// The variants, one namespace per instruction set. The linear maps have no AVX-512 variant of their
-// own: at that level their pointers take the AVX2 one.
+// The builds, one per instruction set; callers go through the pointers above.
+#define KW_KERNEL KW_KERNEL_BUILD_DECLARATION
 namespace kernels_sse2 {
-#include "kernels/segments/PolynomialSegmentKernelsDeclarations.h"
-void MapLinearSegmentF(const double*, float*, const float*, int32_t);
-void MapLinearSegmentD(const double*, double*, const double*, int32_t);
+#include "kernels/segments/PolynomialSegmentKernelList.h"
 } // namespace kernels_sse2
-
 namespace kernels_avx2 {
-#include "kernels/segments/PolynomialSegmentKernelsDeclarations.h"
-void MapLinearSegmentF(const double*, float*, const float*, int32_t);
-void MapLinearSegmentD(const double*, double*, const double*, int32_t);
+#include "kernels/segments/PolynomialSegmentKernelList.h"
 } // namespace kernels_avx2
-
 namespace kernels_avx512 {
-#include "kernels/segments/PolynomialSegmentKernelsDeclarations.h"
+#include "kernels/segments/PolynomialSegmentKernelList.h"
 } // namespace kernels_avx512
+#undef KW_KERNEL

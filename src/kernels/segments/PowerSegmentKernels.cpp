@@ -57,33 +57,11 @@ void MapTwoPiecePowerSegmentD(const double* block, double* output, const double*
 } // namespace kernels_sse2
 
 namespace {
-
-constexpr YKernelVariants<FillPowerSegmentFFn> kFillPowerSegmentF{
-    &kernels_sse2::FillPowerSegmentF, &kernels_avx2::FillPowerSegmentF, &kernels_avx512::FillPowerSegmentF};
-constexpr YKernelVariants<MapPowerSegmentFFn> kMapPowerSegmentF{
-    &kernels_sse2::MapPowerSegmentF, &kernels_avx2::MapPowerSegmentF, &kernels_avx512::MapPowerSegmentF};
-constexpr YKernelVariants<MapTwoPiecePowerSegmentFFn> kMapTwoPiecePowerSegmentF{
-    &kernels_sse2::MapTwoPiecePowerSegmentF, &kernels_avx2::MapTwoPiecePowerSegmentF,
-    &kernels_avx2::MapTwoPiecePowerSegmentF};
-constexpr YKernelVariants<FillPowerSegmentDFn> kFillPowerSegmentD{
-    &kernels_sse2::FillPowerSegmentD, &kernels_avx2::FillPowerSegmentD, &kernels_avx512::FillPowerSegmentD};
-constexpr YKernelVariants<MapPowerSegmentDFn> kMapPowerSegmentD{
-    &kernels_sse2::MapPowerSegmentD, &kernels_avx2::MapPowerSegmentD, &kernels_avx512::MapPowerSegmentD};
-constexpr YKernelVariants<MapTwoPiecePowerSegmentDFn> kMapTwoPiecePowerSegmentD{
-    &kernels_sse2::MapTwoPiecePowerSegmentD, &kernels_avx2::MapTwoPiecePowerSegmentD,
-    &kernels_avx2::MapTwoPiecePowerSegmentD};
-
+#define KW_KERNEL KW_KERNEL_VARIANTS
+#include "kernels/segments/PowerSegmentKernelList.h"
+#undef KW_KERNEL
 } // namespace
 
-constinit YKernelPointer<FillPowerSegmentFFn> FillPowerSegmentF{
-    KernelWrapper<FillPowerSegmentF, kFillPowerSegmentF>()};
-constinit YKernelPointer<MapPowerSegmentFFn> MapPowerSegmentF{
-    KernelWrapper<MapPowerSegmentF, kMapPowerSegmentF>()};
-constinit YKernelPointer<MapTwoPiecePowerSegmentFFn> MapTwoPiecePowerSegmentF{
-    KernelWrapper<MapTwoPiecePowerSegmentF, kMapTwoPiecePowerSegmentF>()};
-constinit YKernelPointer<FillPowerSegmentDFn> FillPowerSegmentD{
-    KernelWrapper<FillPowerSegmentD, kFillPowerSegmentD>()};
-constinit YKernelPointer<MapPowerSegmentDFn> MapPowerSegmentD{
-    KernelWrapper<MapPowerSegmentD, kMapPowerSegmentD>()};
-constinit YKernelPointer<MapTwoPiecePowerSegmentDFn> MapTwoPiecePowerSegmentD{
-    KernelWrapper<MapTwoPiecePowerSegmentD, kMapTwoPiecePowerSegmentD>()};
+#define KW_KERNEL KW_KERNEL_POINTER_DEFINITION
+#include "kernels/segments/PowerSegmentKernelList.h"
+#undef KW_KERNEL

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernels/YKernelPointer.h"
+#include "kernels/YKernelList.h"
 
 #include <cstdint>
 
@@ -24,38 +24,20 @@
 // and fuse the last multiply-add; they agree with the SSE2 build within the approximation's few units
 // in the last place. Positions before the segment's start (t < 0) give no defined value.
 
-using FillPowerSegmentFFn = void (*)(const double* block, float* output, double start, double step,
-                                     int32_t count);
-using MapPowerSegmentFFn = void (*)(const double* block, float* output, const float* input, int32_t count);
-using MapTwoPiecePowerSegmentFFn = void (*)(const double* block, float* output, const float* input,
-                                            int32_t count);
-using FillPowerSegmentDFn = void (*)(const double* block, double* output, double start, double step,
-                                     int32_t count);
-using MapPowerSegmentDFn = void (*)(const double* block, double* output, const double* input, int32_t count);
-using MapTwoPiecePowerSegmentDFn = void (*)(const double* block, double* output, const double* input,
-                                            int32_t count);
+// The pointer types and the kernel pointers.
+#define KW_KERNEL KW_KERNEL_POINTER_DECLARATION
+#include "kernels/segments/PowerSegmentKernelList.h"
+#undef KW_KERNEL
 
-extern YKernelPointer<FillPowerSegmentFFn> FillPowerSegmentF;
-extern YKernelPointer<MapPowerSegmentFFn> MapPowerSegmentF;
-extern YKernelPointer<MapTwoPiecePowerSegmentFFn> MapTwoPiecePowerSegmentF;
-extern YKernelPointer<FillPowerSegmentDFn> FillPowerSegmentD;
-extern YKernelPointer<MapPowerSegmentDFn> MapPowerSegmentD;
-extern YKernelPointer<MapTwoPiecePowerSegmentDFn> MapTwoPiecePowerSegmentD;
-
-// The builds, one per instruction set; callers go through the pointers above. The two-piece kernels
-// have no AVX-512 build: their AVX2 build serves that level.
+// The builds, one per instruction set; callers go through the pointers above.
+#define KW_KERNEL KW_KERNEL_BUILD_DECLARATION
 namespace kernels_sse2 {
-#include "kernels/segments/PowerSegmentKernelsDeclarations.h"
-void MapTwoPiecePowerSegmentF(const double* block, float* output, const float* input, int32_t count);
-void MapTwoPiecePowerSegmentD(const double* block, double* output, const double* input, int32_t count);
+#include "kernels/segments/PowerSegmentKernelList.h"
 } // namespace kernels_sse2
-
 namespace kernels_avx2 {
-#include "kernels/segments/PowerSegmentKernelsDeclarations.h"
-void MapTwoPiecePowerSegmentF(const double* block, float* output, const float* input, int32_t count);
-void MapTwoPiecePowerSegmentD(const double* block, double* output, const double* input, int32_t count);
+#include "kernels/segments/PowerSegmentKernelList.h"
 } // namespace kernels_avx2
-
 namespace kernels_avx512 {
-#include "kernels/segments/PowerSegmentKernelsDeclarations.h"
+#include "kernels/segments/PowerSegmentKernelList.h"
 } // namespace kernels_avx512
+#undef KW_KERNEL
