@@ -4,9 +4,10 @@
 
 // A family's kernels are listed once, one row each: KW_KERNEL(name, Routine, builds) with the routine's
 // function type and the rule that says which build each processor level runs. The family's header and
-// source define KW_KERNEL as one of the row forms below and include the list (which has no include
-// guard and includes nothing) to declare the builds, the pointers and the variants tables; tests and
-// benchmarks include the same list for their dispatch checks and registrations.
+// source include YKernelListDeclarations.h and YKernelListDefinitions.h with KW_KERNEL_LIST set to the
+// list's path; these define KW_KERNEL as one of the row forms below and include the list (which has no
+// include guard and includes nothing) to declare the builds, the pointers and the variants tables.
+// Tests and benchmarks include the same list for their dispatch checks and registrations.
 
 // Names a function type in a declaration: KernelRoutine<void(float*, int32_t)> NegateF; declares the
 // routine NegateF.

@@ -8,20 +8,6 @@
 // output may be the very same array as an input, never a partly overlapping one; nothing needs to be
 // aligned. The two outputs of the *ToTwoF kernels must be different arrays.
 
-// The pointer types and the kernel pointers.
-#define KW_KERNEL KW_KERNEL_POINTER_DECLARATION
-#include "kernels/arrays/ArrayKernelList.h"
-#undef KW_KERNEL
-
-// The builds, one per instruction set; callers go through the pointers above.
-#define KW_KERNEL KW_KERNEL_BUILD_DECLARATION
-namespace kernels_sse2 {
-#include "kernels/arrays/ArrayKernelList.h"
-} // namespace kernels_sse2
-namespace kernels_avx2 {
-#include "kernels/arrays/ArrayKernelList.h"
-} // namespace kernels_avx2
-namespace kernels_avx512 {
-#include "kernels/arrays/ArrayKernelList.h"
-} // namespace kernels_avx512
-#undef KW_KERNEL
+// The pointer types, the kernel pointers and each build's routines.
+#define KW_KERNEL_LIST "kernels/arrays/ArrayKernelList.h"
+#include "kernels/YKernelListDeclarations.h"

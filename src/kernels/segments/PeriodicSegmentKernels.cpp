@@ -180,12 +180,6 @@ void MapAddBellSegmentD(const double* block, double* output, const double* input
 
 } // namespace kernels_sse2
 
-namespace {
-#define KW_KERNEL KW_KERNEL_VARIANTS
-#include "kernels/segments/PeriodicSegmentKernelList.h"
-#undef KW_KERNEL
-} // namespace
-
-#define KW_KERNEL KW_KERNEL_POINTER_DEFINITION
-#include "kernels/segments/PeriodicSegmentKernelList.h"
-#undef KW_KERNEL
+// The variants tables and the kernel pointers.
+#define KW_KERNEL_LIST "kernels/segments/PeriodicSegmentKernelList.h"
+#include "kernels/YKernelListDefinitions.h"

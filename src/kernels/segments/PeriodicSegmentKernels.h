@@ -36,20 +36,6 @@
 // with the SSE2 build within the last bits. A truncated count outside the 32-bit range becomes
 // -2147483648 in every build.
 
-// The pointer types and the kernel pointers.
-#define KW_KERNEL KW_KERNEL_POINTER_DECLARATION
-#include "kernels/segments/PeriodicSegmentKernelList.h"
-#undef KW_KERNEL
-
-// The builds, one per instruction set; callers go through the pointers above.
-#define KW_KERNEL KW_KERNEL_BUILD_DECLARATION
-namespace kernels_sse2 {
-#include "kernels/segments/PeriodicSegmentKernelList.h"
-} // namespace kernels_sse2
-namespace kernels_avx2 {
-#include "kernels/segments/PeriodicSegmentKernelList.h"
-} // namespace kernels_avx2
-namespace kernels_avx512 {
-#include "kernels/segments/PeriodicSegmentKernelList.h"
-} // namespace kernels_avx512
-#undef KW_KERNEL
+// The pointer types, the kernel pointers and each build's routines.
+#define KW_KERNEL_LIST "kernels/segments/PeriodicSegmentKernelList.h"
+#include "kernels/YKernelListDeclarations.h"

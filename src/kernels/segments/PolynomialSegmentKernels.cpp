@@ -67,12 +67,6 @@ void MapLinearSegmentD(const double* block, double* output, const double* input,
 
 } // namespace kernels_avx2
 
-namespace {
-#define KW_KERNEL KW_KERNEL_VARIANTS
-#include "kernels/segments/PolynomialSegmentKernelList.h"
-#undef KW_KERNEL
-} // namespace
-
-#define KW_KERNEL KW_KERNEL_POINTER_DEFINITION
-#include "kernels/segments/PolynomialSegmentKernelList.h"
-#undef KW_KERNEL
+// The variants tables and the kernel pointers.
+#define KW_KERNEL_LIST "kernels/segments/PolynomialSegmentKernelList.h"
+#include "kernels/YKernelListDefinitions.h"

@@ -35,20 +35,6 @@ using SegmentMapFFn = SegmentMapFRoutine*;
 using SegmentFillDFn = SegmentFillDRoutine*;
 using SegmentMapDFn = SegmentMapDRoutine*;
 
-// The pointer types and the kernel pointers.
-#define KW_KERNEL KW_KERNEL_POINTER_DECLARATION
-#include "kernels/segments/PolynomialSegmentKernelList.h"
-#undef KW_KERNEL
-
-// The builds, one per instruction set; callers go through the pointers above.
-#define KW_KERNEL KW_KERNEL_BUILD_DECLARATION
-namespace kernels_sse2 {
-#include "kernels/segments/PolynomialSegmentKernelList.h"
-} // namespace kernels_sse2
-namespace kernels_avx2 {
-#include "kernels/segments/PolynomialSegmentKernelList.h"
-} // namespace kernels_avx2
-namespace kernels_avx512 {
-#include "kernels/segments/PolynomialSegmentKernelList.h"
-} // namespace kernels_avx512
-#undef KW_KERNEL
+// The pointer types, the kernel pointers and each build's routines.
+#define KW_KERNEL_LIST "kernels/segments/PolynomialSegmentKernelList.h"
+#include "kernels/YKernelListDeclarations.h"

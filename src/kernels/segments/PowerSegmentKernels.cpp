@@ -56,12 +56,6 @@ void MapTwoPiecePowerSegmentD(const double* block, double* output, const double*
 
 } // namespace kernels_sse2
 
-namespace {
-#define KW_KERNEL KW_KERNEL_VARIANTS
-#include "kernels/segments/PowerSegmentKernelList.h"
-#undef KW_KERNEL
-} // namespace
-
-#define KW_KERNEL KW_KERNEL_POINTER_DEFINITION
-#include "kernels/segments/PowerSegmentKernelList.h"
-#undef KW_KERNEL
+// The variants tables and the kernel pointers.
+#define KW_KERNEL_LIST "kernels/segments/PowerSegmentKernelList.h"
+#include "kernels/YKernelListDefinitions.h"

@@ -24,20 +24,6 @@
 // and fuse the last multiply-add; they agree with the SSE2 build within the approximation's few units
 // in the last place. Positions before the segment's start (t < 0) give no defined value.
 
-// The pointer types and the kernel pointers.
-#define KW_KERNEL KW_KERNEL_POINTER_DECLARATION
-#include "kernels/segments/PowerSegmentKernelList.h"
-#undef KW_KERNEL
-
-// The builds, one per instruction set; callers go through the pointers above.
-#define KW_KERNEL KW_KERNEL_BUILD_DECLARATION
-namespace kernels_sse2 {
-#include "kernels/segments/PowerSegmentKernelList.h"
-} // namespace kernels_sse2
-namespace kernels_avx2 {
-#include "kernels/segments/PowerSegmentKernelList.h"
-} // namespace kernels_avx2
-namespace kernels_avx512 {
-#include "kernels/segments/PowerSegmentKernelList.h"
-} // namespace kernels_avx512
-#undef KW_KERNEL
+// The pointer types, the kernel pointers and each build's routines.
+#define KW_KERNEL_LIST "kernels/segments/PowerSegmentKernelList.h"
+#include "kernels/YKernelListDeclarations.h"
