@@ -11,7 +11,7 @@
 #include "installer/YKestrawinEngine.h"
 #include "installer/YPackageItem.h"
 #include "resources/YLargeResourceLibrary.h"
-#include "system/YFileStream.h"
+#include "system/streams/YFileStream.h"
 #include "xml_net/YXMLItem.h"
 
 #include <benchmark/benchmark.h>

@@ -52,6 +52,12 @@ template <typename Fn> YKernelVariants<Fn> Variants(Fn sse2, Fn avx2, Fn avx512)
     return {sse2, avx2, avx512};
 }
 
+// A listed kernel's shape and call: invoke(routine, arrays, count).
+template <typename Invoke> struct Case {
+    Shape shape;
+    Invoke invoke;
+};
+
 // One routine to time under "<name>/<label>/<count>", run when the processor reaches level; where it
 // has a yardstick, the two also meet in a duel (KernelDuel.h), reported as the counter "plain_x".
 template <typename Fn> struct Entry {
@@ -154,3 +160,11 @@ inline void RegisterCopies(int64_t elementBytes) {
 }
 
 } // namespace array_bench
+
+// Registers the kernel of a list row beside its plain loops: the builds as the row's rule gives them
+// to levels 2, 8 and 9, with the shape and call of bench_case::name.
+#define KW_ARRAY_KERNEL_BENCH(Element, name, builds)                                                         \
+    array_bench::RegisterKernel<Element>(                                                                    \
+        #name, YKernelVariants<name##Fn> KW_RULE_##builds(name),                                             \
+        array_bench::Variants(&autovec::name, &autovec_avx2::name, &autovec_avx512::name),                   \
+        bench_case::name.shape, bench_case::name.invoke);

@@ -3,8 +3,8 @@
 
 #include "CurveAutovec.h"
 #include "PolyBenchSupport.h"
-#include "kernels/PeriodicSegmentKernels.h"
-#include "kernels/PowerSegmentKernels.h"
+#include "kernels/segments/PeriodicSegmentKernels.h"
+#include "kernels/segments/PowerSegmentKernels.h"
 
 #include <cmath>
 #include <memory>

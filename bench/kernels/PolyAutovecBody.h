@@ -5,7 +5,7 @@
 
 #include "PolyAutovec.h"
 
-#include "kernels/ScramblerKernel.h"
+#include "kernels/signal/ScramblerKernel.h"
 
 void autovec_isa::MapQuadraticF(const double* block, float* output, const float* input, int32_t count) {
     const float a = static_cast<float>(block[0]), b = static_cast<float>(block[1]),

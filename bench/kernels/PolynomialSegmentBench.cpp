@@ -3,7 +3,7 @@
 
 #include "PolyAutovec.h"
 #include "PolyBenchSupport.h"
-#include "kernels/PolynomialSegmentKernels.h"
+#include "kernels/segments/PolynomialSegmentKernels.h"
 
 #include <memory>
 #include <vector>

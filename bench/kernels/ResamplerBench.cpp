@@ -3,7 +3,7 @@
 
 #include "PolyAutovec.h"
 #include "PolyBenchSupport.h"
-#include "kernels/ResamplerKernels.h"
+#include "kernels/signal/ResamplerKernels.h"
 
 #include <memory>
 #include <string>

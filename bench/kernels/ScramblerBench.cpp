@@ -3,7 +3,7 @@
 
 #include "PolyAutovec.h"
 #include "PolyBenchSupport.h"
-#include "kernels/ScramblerKernel.h"
+#include "kernels/signal/ScramblerKernel.h"
 
 #include <memory>
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include "ShapeAutovec.h"
 #include "core/YProcessor.h"
-#include "kernels/ShapeKernels.h"
+#include "kernels/shapes/ShapeKernels.h"
 #include "support/BenchSupport.h"
 
 #include <benchmark/benchmark.h>

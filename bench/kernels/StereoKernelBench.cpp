@@ -2,7 +2,7 @@
 
 #include "ArrayKernelBenchSupport.h"
 #include "ArrayKernelsAutovec.h"
-#include "kernels/StereoKernel.h"
+#include "kernels/signal/StereoKernel.h"
 
 namespace {
 

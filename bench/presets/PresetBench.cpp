@@ -8,7 +8,7 @@
 #include "presets/YPresetBackup.h"
 #include "presets/YPresetDocument.h"
 #include "presets/YPresetFileMerge.h"
-#include "system/YModule.h"
+#include "system/module/YModule.h"
 #include "xml_net/YXMLItem.h"
 
 #include <benchmark/benchmark.h>

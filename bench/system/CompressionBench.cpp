@@ -7,7 +7,7 @@
 // a file (StreamToolMode.cpp) beside the tool over its own file, both writing through a pipe.
 
 #include "SystemBenchSupport.h"
-#include "system/YBZIP2Stream.h"
+#include "system/streams/YBZIP2Stream.h"
 #include "core/streams/YMemoryStream.h"
 #include "core/streams/YZLIBStream.h"
 

@@ -4,8 +4,8 @@
 // memory.
 
 #include "SystemBenchSupport.h"
-#include "system/YFileStream.h"
-#include "system/YMD5Stream.h"
+#include "system/streams/YFileStream.h"
+#include "system/streams/YMD5Stream.h"
 
 #include <cstdio>
 #include <memory>

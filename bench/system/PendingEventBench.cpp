@@ -4,9 +4,9 @@
 // per call should stay flat as the queue grows.
 
 #include "SystemBenchSupport.h"
-#include "system/YEvent.h"
-#include "system/YFrameworkGlobals.h"
-#include "system/YSystem.h"
+#include "system/events/YEvent.h"
+#include "system/module/YFrameworkGlobals.h"
+#include "system/module/YSystem.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include "core/text/YStringArray.h"
 #include "core/codecs/YUTF8.h"
 #include "resources/YLargeResourceLibrary.h"
-#include "system/YFileStream.h"
+#include "system/streams/YFileStream.h"
 #include "xml_net/YXMLIterator.h"
 
 #include <algorithm>

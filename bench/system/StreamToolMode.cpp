@@ -9,9 +9,9 @@
 #include "SystemBenchSupport.h"
 
 #include "core/YException.h"
-#include "system/YBZIP2Stream.h"
-#include "system/YFileStream.h"
-#include "system/YMD5Stream.h"
+#include "system/streams/YBZIP2Stream.h"
+#include "system/streams/YFileStream.h"
+#include "system/streams/YMD5Stream.h"
 #include "core/streams/YZLIBStream.h"
 
 #include <cstdio>

@@ -7,10 +7,10 @@
 // handing a task to another thread and learning that it has finished.
 
 #include "SystemBenchSupport.h"
-#include "system/YFrameworkGlobals.h"
-#include "system/YSpinWait.h"
-#include "system/YSystem.h"
-#include "system/YThreadPool.h"
+#include "system/module/YFrameworkGlobals.h"
+#include "system/threads/YSpinWait.h"
+#include "system/module/YSystem.h"
+#include "system/threads/YThreadPool.h"
 
 #include <algorithm>
 #include <atomic>

@@ -5,7 +5,7 @@
 #include "core/text/YPathText.h"
 #include "core/values/YVariant.h"
 #include "delivery/YAddonEntry.h"
-#include "system/YFileStream.h"
+#include "system/streams/YFileStream.h"
 #include "xml_net/YXMLIterator.h"
 
 namespace {

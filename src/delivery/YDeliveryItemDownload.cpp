@@ -5,7 +5,7 @@
 #include "core/format/YValueText.h"
 #include "core/text/YPathText.h"
 #include "platform/SystemTime.h"
-#include "system/YFileStream.h"
+#include "system/streams/YFileStream.h"
 #include "system/files/YFile.h"
 #include "xml_net/YHTTPStream.h"
 #include "xml_net/YXMLItem.h"

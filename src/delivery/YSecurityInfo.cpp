@@ -2,8 +2,8 @@
 
 #include "core/YException.h"
 #include "core/streams/YStream.h"
-#include "system/YFileStream.h"
-#include "system/YMD5Stream.h"
+#include "system/streams/YFileStream.h"
+#include "system/streams/YMD5Stream.h"
 #include "core/streams/YMemoryStream.h"
 
 #include <memory>

@@ -7,7 +7,7 @@
 #include "core/text/YStringArray.h"
 #include "core/values/YBlockText.h"
 #include "system/files/YFile.h"
-#include "system/YFileStream.h"
+#include "system/streams/YFileStream.h"
 #include "xml_net/YXMLIterator.h"
 
 #include <initializer_list>

@@ -12,9 +12,9 @@
 #include "installer/YKestrawinEngine.h"
 #include "installer/YPathMacros.h"
 #include "resources/YLargeResourceLibrary.h"
-#include "system/YFileStream.h"
-#include "system/YModule.h"
-#include "system/YSpinWait.h"
+#include "system/streams/YFileStream.h"
+#include "system/module/YModule.h"
+#include "system/threads/YSpinWait.h"
 #include "system/files/YFile.h"
 #include "xml_net/YXMLDocument.h"
 

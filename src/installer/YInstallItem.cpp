@@ -4,7 +4,7 @@
 #include "core/values/YVariant.h"
 #include "installer/InstallerText.h"
 #include "installer/YKestrawinEngine.h"
-#include "system/YModule.h"
+#include "system/module/YModule.h"
 #include "xml_net/YXMLIterator.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "installer/YComponentInstaller.h"
 #include "installer/YPackageItem.h"
 #include "platform/HostFolders.h"
-#include "system/YFileStream.h"
-#include "system/YModule.h"
+#include "system/streams/YFileStream.h"
+#include "system/module/YModule.h"
 #include "system/files/YFile.h"
 #include "xml_net/YXMLDocument.h"
 

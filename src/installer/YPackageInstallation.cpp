@@ -8,7 +8,7 @@
 #include "installer/YPackageItem.h"
 #include "installer/YPathMacros.h"
 #include "resources/YLargeResourceLibrary.h"
-#include "system/YFileStream.h"
+#include "system/streams/YFileStream.h"
 #include "xml_net/YXMLDocument.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "installer/InstallerText.h"
 #include "installer/YKestrawinEngine.h"
 #include "installer/YVersionText.h"
-#include "system/YModule.h"
+#include "system/module/YModule.h"
 #include "system/files/YFile.h"
 
 #include <algorithm>

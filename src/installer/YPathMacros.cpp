@@ -5,7 +5,7 @@
 #include "core/text/YPathText.h"
 #include "installer/InstallerText.h"
 #include "installer/YKestrawinEngine.h"
-#include "system/YModule.h"
+#include "system/module/YModule.h"
 #include "xml_net/YXMLIterator.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "gui/dialogs/YMessageBoxes.h"
 #include "presets/YPresetFiles.h"
 #include "presets/YPresetMerge.h"
-#include "system/YFileStream.h"
+#include "system/streams/YFileStream.h"
 #include "system/files/YFile.h"
 #include "xml_net/YXMLItem.h"
 

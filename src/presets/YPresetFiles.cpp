@@ -5,8 +5,8 @@
 #include "core/streams/YMemoryStream.h"
 #include "core/values/YBlockText.h"
 #include "platform/ReplaceFile.h"
-#include "system/HostPath.h"
-#include "system/YFileStream.h"
+#include "system/files/HostPath.h"
+#include "system/streams/YFileStream.h"
 #include "system/files/YFile.h"
 #include "xml_net/YXMLItem.h"
 

@@ -6,7 +6,7 @@
 #include "gui/dialogs/YMessageBoxes.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetMerge.h"
-#include "system/YFileStream.h"
+#include "system/streams/YFileStream.h"
 #include "system/files/YFile.h"
 #include "xml_net/YXMLItem.h"
 

@@ -7,7 +7,7 @@
 #include "presets/YPresetFiles.h"
 #include "presets/YPresetServices.h"
 #include "presets/YPresetTarget.h"
-#include "system/YModule.h"
+#include "system/module/YModule.h"
 #include "system/files/YFile.h"
 
 #include <mutex>

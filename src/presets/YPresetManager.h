@@ -8,7 +8,7 @@
 #include "core/text/YStringPair.h"
 #include "core/values/YDateTime.h"
 #include "presets/YPresetDocument.h"
-#include "system/YEvent.h"
+#include "system/events/YEvent.h"
 #include "xml_net/YXMLItem.h"
 
 #include <cstdint>

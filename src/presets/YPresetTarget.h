@@ -3,7 +3,7 @@
 // The interface through which a preset manager reaches the object whose settings it stores.
 
 #include "core/text/YString.h"
-#include "system/YEvent.h"
+#include "system/events/YEvent.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 #include "core/format/YFormatter.h"
 #include "core/values/YDateTime.h"
 #include "core/values/YRandomState.h"
-#include "system/YFileStream.h"
-#include "system/YModule.h"
+#include "system/streams/YFileStream.h"
+#include "system/module/YModule.h"
 
 YString RandomWord(int32_t listNumber) {
     const YString path = YModule::GetDataPath_File_User(

@@ -3,9 +3,9 @@
 #include "core/streams/YMemoryStream.h"
 #include "core/streams/YZLIBStream.h"
 #include "core/text/YString.h"
-#include "system/YBZIP2Stream.h"
-#include "system/YMappedFileStream.h"
-#include "system/YSizeStream.h"
+#include "system/streams/YBZIP2Stream.h"
+#include "system/streams/YMappedFileStream.h"
+#include "system/streams/YSizeStream.h"
 #include "xml_net/YXMLItem.h"
 
 #include <cstdint>

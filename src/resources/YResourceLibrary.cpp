@@ -3,9 +3,9 @@
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YStringCompare.h"
-#include "system/YFileStream.h"
-#include "system/YSystem.h"
-#include "system/YFrameworkGlobals.h"
+#include "system/streams/YFileStream.h"
+#include "system/module/YSystem.h"
+#include "system/module/YFrameworkGlobals.h"
 #include "xml_net/YXMLIterator.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "core/YException.h"
 #include "core/values/YVariant.h"
 #include "installer/YPackageItem.h"
-#include "system/YModule.h"
+#include "system/module/YModule.h"
 #include "xml_net/YXMLItem.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "gui/dialogs/YMessageBoxes.h"
 #include "installer/YPathMacros.h"
-#include "system/YModule.h"
+#include "system/module/YModule.h"
 #include "xml_net/YXMLItem.h"
 
 #include <gtest/gtest.h>

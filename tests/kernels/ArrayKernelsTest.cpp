@@ -1,4 +1,4 @@
-#include "kernels/ArrayKernels.h"
+#include "kernels/arrays/ArrayKernels.h"
 #include "ArrayKernelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,37 +9,23 @@
 
 using namespace kernel_test;
 
+// One routine per build, told apart by what they return, for the rule test below.
+namespace kernels_sse2 {
+int RuleProbe() { return 2; }
+} // namespace kernels_sse2
+namespace kernels_avx2 {
+int RuleProbe() { return 8; }
+} // namespace kernels_avx2
+namespace kernels_avx512 {
+int RuleProbe() { return 9; }
+} // namespace kernels_avx512
+
 namespace {
 
-const YKernelVariants<NegateFFn> kNegateF{&kernels_sse2::NegateF, &kernels_avx2::NegateF,
-                                          &kernels_avx512::NegateF};
-const YKernelVariants<LinearRampFFn> kLinearRampF{&kernels_sse2::LinearRampF, &kernels_avx2::LinearRampF,
-                                                  &kernels_avx512::LinearRampF};
-const YKernelVariants<ClampFFn> kClampF{&kernels_sse2::ClampF, &kernels_avx2::ClampF,
-                                        &kernels_avx512::ClampF};
-const YKernelVariants<DeinterleavePairsFFn> kDeinterleavePairsF{&kernels_sse2::DeinterleavePairsF,
-                                                                &kernels_avx2::DeinterleavePairsF,
-                                                                &kernels_avx512::DeinterleavePairsF};
-const YKernelVariants<AddScaledFFn> kAddScaledF{&kernels_sse2::AddScaledF, &kernels_avx2::AddScaledF,
-                                                &kernels_avx512::AddScaledF};
-const YKernelVariants<OffsetScaleFFn> kOffsetScaleF{&kernels_sse2::OffsetScaleF, &kernels_avx2::OffsetScaleF,
-                                                    &kernels_avx512::OffsetScaleF};
-const YKernelVariants<ScaleOffsetFFn> kScaleOffsetF{&kernels_sse2::ScaleOffsetF, &kernels_avx2::ScaleOffsetF,
-                                                    &kernels_avx512::ScaleOffsetF};
-const YKernelVariants<ScaledCopyToTwoFFn> kScaledCopyToTwoF{
-    &kernels_sse2::ScaledCopyToTwoF, &kernels_avx2::ScaledCopyToTwoF, &kernels_avx512::ScaledCopyToTwoF};
-const YKernelVariants<AddScaledToTwoFFn> kAddScaledToTwoF{
-    &kernels_sse2::AddScaledToTwoF, &kernels_avx2::AddScaledToTwoF, &kernels_avx512::AddScaledToTwoF};
-const YKernelVariants<ProductToTwoFFn> kProductToTwoF{
-    &kernels_sse2::ProductToTwoF, &kernels_avx2::ProductToTwoF, &kernels_avx512::ProductToTwoF};
-const YKernelVariants<AddProductToTwoFFn> kAddProductToTwoF{
-    &kernels_sse2::AddProductToTwoF, &kernels_avx2::AddProductToTwoF, &kernels_avx512::AddProductToTwoF};
-const YKernelVariants<WeightedSumFFn> kWeightedSumF{&kernels_sse2::WeightedSumF, &kernels_avx2::WeightedSumF,
-                                                    &kernels_avx512::WeightedSumF};
-const YKernelVariants<ConjugateProductFFn> kConjugateProductF{
-    &kernels_sse2::ConjugateProductF, &kernels_avx2::ConjugateProductF, &kernels_avx512::ConjugateProductF};
-const YKernelVariants<FourthPowerFFn> kFourthPowerF{&kernels_sse2::FourthPowerF, &kernels_avx2::FourthPowerF,
-                                                    &kernels_avx512::FourthPowerF};
+// The routines each kernel's pointer must hold, by the rule of its row.
+#define KW_KERNEL KW_KERNEL_EXPECTED_BUILDS
+#include "kernels/arrays/ArrayKernelList.h"
+#undef KW_KERNEL
 
 // ------------------------------------------------------------------------------- scalar references
 
@@ -330,6 +316,39 @@ INSTANTIATE_TEST_SUITE_P(Builds, ArrayKernelBuild, testing::Values(Build::Sse2, 
 
 // ------------------------------------------------------------------------------------------ dispatch
 
+// The build rules of the kernel lists, level by level: which build's routine each level must run.
+TEST(KernelBuildRules, EachLevelRunsTheBuildItsRuleNames) {
+    using Fn = int (*)();
+    const Fn sse2 = &kernels_sse2::RuleProbe;
+    const Fn avx2 = &kernels_avx2::RuleProbe;
+    const Fn avx512 = &kernels_avx512::RuleProbe;
+    struct Row {
+        const char* rule;
+        YKernelVariants<Fn> variants;
+        Fn byLevel[10];
+    };
+    const Row rows[] = {
+        {"EachOwnBuild",
+         KW_RULE_EachOwnBuild(RuleProbe),
+         {sse2, sse2, sse2, sse2, sse2, sse2, sse2, sse2, avx2, avx512}},
+        {"Avx2AtLevelNine",
+         KW_RULE_Avx2AtLevelNine(RuleProbe),
+         {sse2, sse2, sse2, sse2, sse2, sse2, sse2, sse2, avx2, avx2}},
+        {"Avx2AtLevelEightOnly",
+         KW_RULE_Avx2AtLevelEightOnly(RuleProbe),
+         {sse2, sse2, sse2, sse2, sse2, sse2, sse2, sse2, avx2, sse2}},
+        {"Sse2Everywhere",
+         KW_RULE_Sse2Everywhere(RuleProbe),
+         {sse2, sse2, sse2, sse2, sse2, sse2, sse2, sse2, sse2, sse2}},
+    };
+    for (const Row& row : rows) {
+        for (int level = 0; level < 10; ++level) {
+            EXPECT_EQ(ChooseKernelVariant(level, row.variants), row.byLevel[level])
+                << row.rule << " at level " << level;
+        }
+    }
+}
+
 template <typename Fn, typename Run> auto UnaryCall(Run run) {
     return [run](YKernelPointer<Fn>& pointer) {
         std::vector<float> in(37), out(37 * 2, 0.0f), second(37, 0.0f);
@@ -340,65 +359,59 @@ template <typename Fn, typename Run> auto UnaryCall(Run run) {
     };
 }
 
+// Each kernel run through its pointer on the fixed inputs of UnaryCall.
+namespace dispatch_call {
+constexpr auto NegateF = [](auto& p, float* o, float*, const float* in, int32_t n) {
+    std::copy(in, in + n, o);
+    p(o, n);
+};
+constexpr auto LinearRampF = [](auto& p, float* o, float*, const float*, int32_t n) {
+    o[n] = static_cast<float>(p(o, n, 0.25, 1.0 / 3.0));
+};
+constexpr auto ClampF = [](auto& p, float* o, float*, const float* in, int32_t n) {
+    p(o, in, n, -1.0f, 2.0f);
+};
+constexpr auto DeinterleavePairsF = [](auto& p, float* o, float* s, const float* in, int32_t n) {
+    p(o, s, in, n);
+};
+constexpr auto AddScaledF = [](auto& p, float* o, float*, const float* in, int32_t n) {
+    std::copy(in, in + n, o);
+    p(o, in, n, kGain);
+};
+constexpr auto OffsetScaleF = [](auto& p, float* o, float*, const float* in, int32_t n) {
+    p(o, in, n, kOffset, kScale);
+};
+constexpr auto ScaleOffsetF = [](auto& p, float* o, float*, const float* in, int32_t n) {
+    p(o, in, n, kScale, kOffset);
+};
+constexpr auto ScaledCopyToTwoF = [](auto& p, float* o, float* s, const float* in, int32_t n) {
+    p(o, s, in, n, kGain);
+};
+constexpr auto AddScaledToTwoF = [](auto& p, float* o, float* s, const float* in, int32_t n) {
+    std::fill(s, s + n, 1.5f);
+    p(o, s, in, n, kGain);
+};
+constexpr auto ProductToTwoF = [](auto& p, float* o, float* s, const float* in, int32_t n) {
+    p(o, s, in, in + 1, n - 1);
+};
+constexpr auto AddProductToTwoF = [](auto& p, float* o, float* s, const float* in, int32_t n) {
+    std::fill(s, s + n, 1.5f);
+    p(o, s, in, in + 1, n - 1);
+};
+constexpr auto WeightedSumF = [](auto& p, float* o, float*, const float* in, int32_t n) {
+    p(o, in, in + 1, n - 1, kWeightX, kWeightY);
+};
+constexpr auto ConjugateProductF = [](auto& p, float* o, float*, const float* in, int32_t n) {
+    p(o, in, in + 1, (n - 1) / 2);
+};
+constexpr auto FourthPowerF = [](auto& p, float* o, float*, const float* in, int32_t n) { p(o, in, n); };
+} // namespace dispatch_call
+
 TEST(ArrayKernelDispatch, EachPointerResolvesToTheRoutineOfItsLevel) {
-    ExpectDispatch("NegateF", NegateF, kNegateF,
-                   UnaryCall<NegateFFn>([](auto& p, float* o, float*, const float* in, int32_t n) {
-                       std::copy(in, in + n, o);
-                       p(o, n);
-                   }));
-    ExpectDispatch("LinearRampF", LinearRampF, kLinearRampF,
-                   UnaryCall<LinearRampFFn>([](auto& p, float* o, float*, const float*, int32_t n) {
-                       o[n] = static_cast<float>(p(o, n, 0.25, 1.0 / 3.0));
-                   }));
-    ExpectDispatch("ClampF", ClampF, kClampF,
-                   UnaryCall<ClampFFn>([](auto& p, float* o, float*, const float* in, int32_t n) {
-                       p(o, in, n, -1.0f, 2.0f);
-                   }));
-    ExpectDispatch("DeinterleavePairsF", DeinterleavePairsF, kDeinterleavePairsF,
-                   UnaryCall<DeinterleavePairsFFn>(
-                       [](auto& p, float* o, float* s, const float* in, int32_t n) { p(o, s, in, n); }));
-    ExpectDispatch("AddScaledF", AddScaledF, kAddScaledF,
-                   UnaryCall<AddScaledFFn>([](auto& p, float* o, float*, const float* in, int32_t n) {
-                       std::copy(in, in + n, o);
-                       p(o, in, n, kGain);
-                   }));
-    ExpectDispatch("OffsetScaleF", OffsetScaleF, kOffsetScaleF,
-                   UnaryCall<OffsetScaleFFn>([](auto& p, float* o, float*, const float* in, int32_t n) {
-                       p(o, in, n, kOffset, kScale);
-                   }));
-    ExpectDispatch("ScaleOffsetF", ScaleOffsetF, kScaleOffsetF,
-                   UnaryCall<ScaleOffsetFFn>([](auto& p, float* o, float*, const float* in, int32_t n) {
-                       p(o, in, n, kScale, kOffset);
-                   }));
-    ExpectDispatch("ScaledCopyToTwoF", ScaledCopyToTwoF, kScaledCopyToTwoF,
-                   UnaryCall<ScaledCopyToTwoFFn>([](auto& p, float* o, float* s, const float* in, int32_t n) {
-                       p(o, s, in, n, kGain);
-                   }));
-    ExpectDispatch("AddScaledToTwoF", AddScaledToTwoF, kAddScaledToTwoF,
-                   UnaryCall<AddScaledToTwoFFn>([](auto& p, float* o, float* s, const float* in, int32_t n) {
-                       std::fill(s, s + n, 1.5f);
-                       p(o, s, in, n, kGain);
-                   }));
-    ExpectDispatch("ProductToTwoF", ProductToTwoF, kProductToTwoF,
-                   UnaryCall<ProductToTwoFFn>([](auto& p, float* o, float* s, const float* in, int32_t n) {
-                       p(o, s, in, in + 1, n - 1);
-                   }));
-    ExpectDispatch("AddProductToTwoF", AddProductToTwoF, kAddProductToTwoF,
-                   UnaryCall<AddProductToTwoFFn>([](auto& p, float* o, float* s, const float* in, int32_t n) {
-                       std::fill(s, s + n, 1.5f);
-                       p(o, s, in, in + 1, n - 1);
-                   }));
-    ExpectDispatch("WeightedSumF", WeightedSumF, kWeightedSumF,
-                   UnaryCall<WeightedSumFFn>([](auto& p, float* o, float*, const float* in, int32_t n) {
-                       p(o, in, in + 1, n - 1, kWeightX, kWeightY);
-                   }));
-    ExpectDispatch("ConjugateProductF", ConjugateProductF, kConjugateProductF,
-                   UnaryCall<ConjugateProductFFn>([](auto& p, float* o, float*, const float* in, int32_t n) {
-                       p(o, in, in + 1, (n - 1) / 2);
-                   }));
-    ExpectDispatch("FourthPowerF", FourthPowerF, kFourthPowerF,
-                   UnaryCall<FourthPowerFFn>(
-                       [](auto& p, float* o, float*, const float* in, int32_t n) { p(o, in, n); }));
+#define KW_KERNEL(name, Routine, builds)                                                                     \
+    ExpectDispatch(#name, name, k##name, UnaryCall<name##Fn>(dispatch_call::name));
+#include "kernels/arrays/ArrayKernelList.h"
+#undef KW_KERNEL
 }
 
 } // namespace

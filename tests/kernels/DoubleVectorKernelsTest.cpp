@@ -1,4 +1,4 @@
-#include "kernels/DoubleVectorKernels.h"
+#include "kernels/arrays/DoubleVectorKernels.h"
 #include "ArrayKernelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,18 +11,10 @@ using namespace kernel_test;
 
 namespace {
 
-const YKernelVariants<LinearRampDFn> kLinearRampD{&kernels_sse2::LinearRampD, &kernels_avx2::LinearRampD,
-                                                  &kernels_avx512::LinearRampD};
-const YKernelVariants<ScaleOffsetDFn> kScaleOffsetD{&kernels_sse2::ScaleOffsetD, &kernels_avx2::ScaleOffsetD,
-                                                    &kernels_avx512::ScaleOffsetD};
-const YKernelVariants<NormalizeVectors2DFn> kNormalize{&kernels_sse2::NormalizeVectors2D,
-                                                       &kernels_avx2::NormalizeVectors2D,
-                                                       &kernels_avx512::NormalizeVectors2D};
-const YKernelVariants<PerpendicularVectors2DFn> kPerpendicular{&kernels_sse2::PerpendicularVectors2D,
-                                                               &kernels_avx2::PerpendicularVectors2D,
-                                                               &kernels_avx512::PerpendicularVectors2D};
-const YKernelVariants<FourthPowerDFn> kFourthPowerD{&kernels_sse2::FourthPowerD, &kernels_avx2::FourthPowerD,
-                                                    &kernels_avx512::FourthPowerD};
+// The routines each kernel's pointer must hold, by the rule of its row.
+#define KW_KERNEL KW_KERNEL_EXPECTED_BUILDS
+#include "kernels/arrays/DoubleVectorKernelList.h"
+#undef KW_KERNEL
 
 constexpr double kScale = -1.3;
 constexpr double kOffset = 0.75;
@@ -46,7 +38,7 @@ std::vector<KernelCase<double>> DoubleCases() {
         {.name = "NormalizeVectors2D",
          .sizes = twoVectors,
          .aliases = {{0, 1}},
-         .run = [](Build b, double* const* a, int32_t n) { Pick(b, kNormalize)(a[0], a[1], n); },
+         .run = [](Build b, double* const* a, int32_t n) { Pick(b, kNormalizeVectors2D)(a[0], a[1], n); },
          .reference =
              [](bool fused, double* const* a, int32_t n) {
                  for (int32_t i = 0; i < n; ++i) {
@@ -62,7 +54,7 @@ std::vector<KernelCase<double>> DoubleCases() {
         {.name = "PerpendicularVectors2D",
          .sizes = twoVectors,
          .aliases = {{0, 1}},
-         .run = [](Build b, double* const* a, int32_t n) { Pick(b, kPerpendicular)(a[0], a[1], n); },
+         .run = [](Build b, double* const* a, int32_t n) { Pick(b, kPerpendicularVectors2D)(a[0], a[1], n); },
          .reference =
              [](bool, double* const* a, int32_t n) {
                  for (int32_t i = 0; i < n; ++i) {
@@ -123,7 +115,7 @@ TEST_P(DoubleVectorKernelBuild, KnownValues) {
     EXPECT_EQ(1.0, Pick(b, kLinearRampD)(ramp, 0, 1.0, 0.5));
 
     double vectors[6] = {3, 4, 0, 0, 0.000001, 0};
-    Pick(b, kNormalize)(vectors, vectors, 3);
+    Pick(b, kNormalizeVectors2D)(vectors, vectors, 3);
     EXPECT_DOUBLE_EQ(0.6, vectors[0]);
     EXPECT_DOUBLE_EQ(0.8, vectors[1]);
     EXPECT_EQ(0.0, vectors[2]);
@@ -132,7 +124,7 @@ TEST_P(DoubleVectorKernelBuild, KnownValues) {
     EXPECT_EQ(0.0, vectors[5]);
 
     double turn[4] = {1, 0, 0, 1};
-    Pick(b, kPerpendicular)(turn, turn, 2);
+    Pick(b, kPerpendicularVectors2D)(turn, turn, 2);
     EXPECT_EQ(0x8000000000000000u, BitsOf(turn[0]));
     EXPECT_EQ(1.0, turn[1]);
     EXPECT_EQ(-1.0, turn[2]);
@@ -141,11 +133,11 @@ TEST_P(DoubleVectorKernelBuild, KnownValues) {
     // Two quarter turns negate a vector, four restore it bit for bit.
     std::vector<double> data(2 * 21), turned(2 * 21);
     FillRandom(data.data(), 2 * 21, 9u, true);
-    Pick(b, kPerpendicular)(turned.data(), data.data(), 21);
-    Pick(b, kPerpendicular)(turned.data(), turned.data(), 21);
+    Pick(b, kPerpendicularVectors2D)(turned.data(), data.data(), 21);
+    Pick(b, kPerpendicularVectors2D)(turned.data(), turned.data(), 21);
     for (size_t i = 0; i < data.size(); ++i) EXPECT_EQ(BitsOf(-data[i]), BitsOf(turned[i]));
-    Pick(b, kPerpendicular)(turned.data(), turned.data(), 21);
-    Pick(b, kPerpendicular)(turned.data(), turned.data(), 21);
+    Pick(b, kPerpendicularVectors2D)(turned.data(), turned.data(), 21);
+    Pick(b, kPerpendicularVectors2D)(turned.data(), turned.data(), 21);
     for (size_t i = 0; i < data.size(); ++i) EXPECT_EQ(BitsOf(data[i]), BitsOf(turned[i]));
 
     const double minusTwo = -2.0;
@@ -166,24 +158,24 @@ template <typename Fn, typename Run> auto DoubleCall(Run run) {
     };
 }
 
+// Each kernel run through its pointer on the fixed inputs of DoubleCall.
+namespace dispatch_call {
+constexpr auto LinearRampD = [](auto& p, double* o, const double*, int32_t n) {
+    o[n] = p(o, n, 0.25, 1.0 / 3.0);
+};
+constexpr auto ScaleOffsetD = [](auto& p, double* o, const double* in, int32_t n) {
+    p(o, in, n, kScale, kOffset);
+};
+constexpr auto NormalizeVectors2D = [](auto& p, double* o, const double* in, int32_t n) { p(o, in, n); };
+constexpr auto PerpendicularVectors2D = [](auto& p, double* o, const double* in, int32_t n) { p(o, in, n); };
+constexpr auto FourthPowerD = [](auto& p, double* o, const double* in, int32_t n) { p(o, in, n); };
+} // namespace dispatch_call
+
 TEST(DoubleVectorKernelDispatch, EachPointerResolvesToTheRoutineOfItsLevel) {
-    ExpectDispatch("LinearRampD", LinearRampD, kLinearRampD,
-                   DoubleCall<LinearRampDFn>([](auto& p, double* o, const double*, int32_t n) {
-                       o[n] = p(o, n, 0.25, 1.0 / 3.0);
-                   }));
-    ExpectDispatch("ScaleOffsetD", ScaleOffsetD, kScaleOffsetD,
-                   DoubleCall<ScaleOffsetDFn>([](auto& p, double* o, const double* in, int32_t n) {
-                       p(o, in, n, kScale, kOffset);
-                   }));
-    ExpectDispatch("NormalizeVectors2D", NormalizeVectors2D, kNormalize,
-                   DoubleCall<NormalizeVectors2DFn>(
-                       [](auto& p, double* o, const double* in, int32_t n) { p(o, in, n); }));
-    ExpectDispatch("PerpendicularVectors2D", PerpendicularVectors2D, kPerpendicular,
-                   DoubleCall<PerpendicularVectors2DFn>(
-                       [](auto& p, double* o, const double* in, int32_t n) { p(o, in, n); }));
-    ExpectDispatch(
-        "FourthPowerD", FourthPowerD, kFourthPowerD,
-        DoubleCall<FourthPowerDFn>([](auto& p, double* o, const double* in, int32_t n) { p(o, in, n); }));
+#define KW_KERNEL(name, Routine, builds)                                                                     \
+    ExpectDispatch(#name, name, k##name, DoubleCall<name##Fn>(dispatch_call::name));
+#include "kernels/arrays/DoubleVectorKernelList.h"
+#undef KW_KERNEL
 }
 
 } // namespace

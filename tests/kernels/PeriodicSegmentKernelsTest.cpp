@@ -1,4 +1,4 @@
-#include "kernels/PeriodicSegmentKernels.h"
+#include "kernels/segments/PeriodicSegmentKernels.h"
 
 #include "CurveKernelTestSupport.h"
 
@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -87,48 +89,29 @@ template <class T> struct Routines {
     MapFn<T> map[3];
 };
 
-const Routines<float> kStairsF = {
-    {kernels_sse2::FillStairsSegmentF, kernels_avx2::FillStairsSegmentF, kernels_avx512::FillStairsSegmentF},
-    {kernels_sse2::MapStairsSegmentF, kernels_avx2::MapStairsSegmentF, kernels_avx512::MapStairsSegmentF}};
-const Routines<float> kPulsesF = {
-    {kernels_sse2::FillPulsesSegmentF, kernels_avx2::FillPulsesSegmentF, kernels_avx512::FillPulsesSegmentF},
-    {kernels_sse2::MapPulsesSegmentF, kernels_avx2::MapPulsesSegmentF, kernels_avx512::MapPulsesSegmentF}};
-const Routines<float> kSawF = {
-    {kernels_sse2::FillSawSegmentF, kernels_avx2::FillSawSegmentF, kernels_avx512::FillSawSegmentF},
-    {kernels_sse2::MapSawSegmentF, kernels_avx2::MapSawSegmentF, kernels_avx512::MapSawSegmentF}};
-const Routines<float> kTrianglesF = {{kernels_sse2::FillTrianglesSegmentF,
-                                      kernels_avx2::FillTrianglesSegmentF,
-                                      kernels_avx512::FillTrianglesSegmentF},
-                                     {kernels_sse2::MapTrianglesSegmentF, kernels_avx2::MapTrianglesSegmentF,
-                                      kernels_avx512::MapTrianglesSegmentF}};
-const Routines<float> kSinesF = {
-    {kernels_sse2::FillSinesSegmentF, kernels_avx2::FillSinesSegmentF, kernels_avx512::FillSinesSegmentF},
-    {kernels_sse2::MapSinesSegmentF, kernels_avx2::MapSinesSegmentF, kernels_avx512::MapSinesSegmentF}};
-// The AVX2 bell kernels serve the AVX-512 level.
-const Routines<float> kBellF = {
-    {kernels_sse2::FillAddBellSegmentF, kernels_avx2::FillAddBellSegmentF, kernels_avx2::FillAddBellSegmentF},
-    {kernels_sse2::MapAddBellSegmentF, kernels_avx2::MapAddBellSegmentF, kernels_avx2::MapAddBellSegmentF}};
+// The routines each kernel's pointer must hold, by the rule of its row.
+#define KW_KERNEL KW_KERNEL_EXPECTED_BUILDS
+#include "kernels/segments/PeriodicSegmentKernelList.h"
+#undef KW_KERNEL
 
-const Routines<double> kStairsD = {
-    {kernels_sse2::FillStairsSegmentD, kernels_avx2::FillStairsSegmentD, kernels_avx512::FillStairsSegmentD},
-    {kernels_sse2::MapStairsSegmentD, kernels_avx2::MapStairsSegmentD, kernels_avx512::MapStairsSegmentD}};
-const Routines<double> kPulsesD = {
-    {kernels_sse2::FillPulsesSegmentD, kernels_avx2::FillPulsesSegmentD, kernels_avx512::FillPulsesSegmentD},
-    {kernels_sse2::MapPulsesSegmentD, kernels_avx2::MapPulsesSegmentD, kernels_avx512::MapPulsesSegmentD}};
-const Routines<double> kSawD = {
-    {kernels_sse2::FillSawSegmentD, kernels_avx2::FillSawSegmentD, kernels_avx512::FillSawSegmentD},
-    {kernels_sse2::MapSawSegmentD, kernels_avx2::MapSawSegmentD, kernels_avx512::MapSawSegmentD}};
-const Routines<double> kTrianglesD = {{kernels_sse2::FillTrianglesSegmentD,
-                                       kernels_avx2::FillTrianglesSegmentD,
-                                       kernels_avx512::FillTrianglesSegmentD},
-                                      {kernels_sse2::MapTrianglesSegmentD, kernels_avx2::MapTrianglesSegmentD,
-                                       kernels_avx512::MapTrianglesSegmentD}};
-const Routines<double> kSinesD = {
-    {kernels_sse2::FillSinesSegmentD, kernels_avx2::FillSinesSegmentD, kernels_avx512::FillSinesSegmentD},
-    {kernels_sse2::MapSinesSegmentD, kernels_avx2::MapSinesSegmentD, kernels_avx512::MapSinesSegmentD}};
-const Routines<double> kBellD = {
-    {kernels_sse2::FillAddBellSegmentD, kernels_avx2::FillAddBellSegmentD, kernels_avx2::FillAddBellSegmentD},
-    {kernels_sse2::MapAddBellSegmentD, kernels_avx2::MapAddBellSegmentD, kernels_avx2::MapAddBellSegmentD}};
+template <class T>
+Routines<T> Pair(const YKernelVariants<FillFn<T>>& fill, const YKernelVariants<MapFn<T>>& map) {
+    return {{fill.sse2, fill.avx2, fill.avx512}, {map.sse2, map.avx2, map.avx512}};
+}
+
+const Routines<float> kStairsF = Pair(kFillStairsSegmentF, kMapStairsSegmentF);
+const Routines<float> kPulsesF = Pair(kFillPulsesSegmentF, kMapPulsesSegmentF);
+const Routines<float> kSawF = Pair(kFillSawSegmentF, kMapSawSegmentF);
+const Routines<float> kTrianglesF = Pair(kFillTrianglesSegmentF, kMapTrianglesSegmentF);
+const Routines<float> kSinesF = Pair(kFillSinesSegmentF, kMapSinesSegmentF);
+const Routines<float> kBellF = Pair(kFillAddBellSegmentF, kMapAddBellSegmentF);
+
+const Routines<double> kStairsD = Pair(kFillStairsSegmentD, kMapStairsSegmentD);
+const Routines<double> kPulsesD = Pair(kFillPulsesSegmentD, kMapPulsesSegmentD);
+const Routines<double> kSawD = Pair(kFillSawSegmentD, kMapSawSegmentD);
+const Routines<double> kTrianglesD = Pair(kFillTrianglesSegmentD, kMapTrianglesSegmentD);
+const Routines<double> kSinesD = Pair(kFillSinesSegmentD, kMapSinesSegmentD);
+const Routines<double> kBellD = Pair(kFillAddBellSegmentD, kMapAddBellSegmentD);
 
 template <class T>
 MapCase<T> Map(const char* name, const Routines<T>& r, const std::vector<double>& block,
@@ -311,63 +294,30 @@ DispatchRow MapRow(const char* name, YKernelPointer<Fn>& pointer, YKernelVariant
                            [&block](auto routine) { return CallMap<T>(routine, block); });
 }
 
+// The fixture block of a kernel, by the figure in its name.
+const std::vector<double>& BlockOf(std::string_view name) {
+    if (name.find("Stairs") != std::string_view::npos) return kStairs;
+    if (name.find("Pulses") != std::string_view::npos) return kPulses;
+    if (name.find("Saw") != std::string_view::npos) return kSaw;
+    if (name.find("Triangles") != std::string_view::npos) return kTriangles;
+    if (name.find("Sines") != std::string_view::npos) return kSines;
+    return kBell;
+}
+
+template <class Fn>
+DispatchRow ListedRow(const char* name, YKernelPointer<Fn>& pointer, const YKernelVariants<Fn>& variants) {
+    const std::vector<double>& block = BlockOf(name);
+    if constexpr (std::is_same_v<Fn, FillFn<float>>) return FillRow<float>(name, pointer, variants, block);
+    if constexpr (std::is_same_v<Fn, FillFn<double>>) return FillRow<double>(name, pointer, variants, block);
+    if constexpr (std::is_same_v<Fn, MapFn<float>>) return MapRow<float>(name, pointer, variants, block);
+    if constexpr (std::is_same_v<Fn, MapFn<double>>) return MapRow<double>(name, pointer, variants, block);
+}
+
 std::vector<DispatchRow> PeriodicDispatchRows() {
-    namespace s2 = kernels_sse2;
-    namespace a2 = kernels_avx2;
-    namespace a5 = kernels_avx512;
     return {
-        FillRow<float>("FillStairsSegmentF", ::FillStairsSegmentF,
-                       {s2::FillStairsSegmentF, a2::FillStairsSegmentF, a5::FillStairsSegmentF}, kStairs),
-        MapRow<float>("MapStairsSegmentF", ::MapStairsSegmentF,
-                      {s2::MapStairsSegmentF, a2::MapStairsSegmentF, a5::MapStairsSegmentF}, kStairs),
-        FillRow<float>("FillPulsesSegmentF", ::FillPulsesSegmentF,
-                       {s2::FillPulsesSegmentF, a2::FillPulsesSegmentF, a5::FillPulsesSegmentF}, kPulses),
-        MapRow<float>("MapPulsesSegmentF", ::MapPulsesSegmentF,
-                      {s2::MapPulsesSegmentF, a2::MapPulsesSegmentF, a5::MapPulsesSegmentF}, kPulses),
-        FillRow<float>("FillSawSegmentF", ::FillSawSegmentF,
-                       {s2::FillSawSegmentF, a2::FillSawSegmentF, a5::FillSawSegmentF}, kSaw),
-        MapRow<float>("MapSawSegmentF", ::MapSawSegmentF,
-                      {s2::MapSawSegmentF, a2::MapSawSegmentF, a5::MapSawSegmentF}, kSaw),
-        FillRow<float>("FillTrianglesSegmentF", ::FillTrianglesSegmentF,
-                       {s2::FillTrianglesSegmentF, a2::FillTrianglesSegmentF, a5::FillTrianglesSegmentF},
-                       kTriangles),
-        MapRow<float>("MapTrianglesSegmentF", ::MapTrianglesSegmentF,
-                      {s2::MapTrianglesSegmentF, a2::MapTrianglesSegmentF, a5::MapTrianglesSegmentF},
-                      kTriangles),
-        FillRow<float>("FillSinesSegmentF", ::FillSinesSegmentF,
-                       {s2::FillSinesSegmentF, a2::FillSinesSegmentF, a5::FillSinesSegmentF}, kSines),
-        MapRow<float>("MapSinesSegmentF", ::MapSinesSegmentF,
-                      {s2::MapSinesSegmentF, a2::MapSinesSegmentF, a5::MapSinesSegmentF}, kSines),
-        FillRow<float>("FillAddBellSegmentF", ::FillAddBellSegmentF,
-                       {s2::FillAddBellSegmentF, a2::FillAddBellSegmentF, a2::FillAddBellSegmentF}, kBell),
-        MapRow<float>("MapAddBellSegmentF", ::MapAddBellSegmentF,
-                      {s2::MapAddBellSegmentF, a2::MapAddBellSegmentF, a2::MapAddBellSegmentF}, kBell),
-        FillRow<double>("FillStairsSegmentD", ::FillStairsSegmentD,
-                        {s2::FillStairsSegmentD, a2::FillStairsSegmentD, a5::FillStairsSegmentD}, kStairs),
-        MapRow<double>("MapStairsSegmentD", ::MapStairsSegmentD,
-                       {s2::MapStairsSegmentD, a2::MapStairsSegmentD, a5::MapStairsSegmentD}, kStairs),
-        FillRow<double>("FillPulsesSegmentD", ::FillPulsesSegmentD,
-                        {s2::FillPulsesSegmentD, a2::FillPulsesSegmentD, a5::FillPulsesSegmentD}, kPulses),
-        MapRow<double>("MapPulsesSegmentD", ::MapPulsesSegmentD,
-                       {s2::MapPulsesSegmentD, a2::MapPulsesSegmentD, a5::MapPulsesSegmentD}, kPulses),
-        FillRow<double>("FillSawSegmentD", ::FillSawSegmentD,
-                        {s2::FillSawSegmentD, a2::FillSawSegmentD, a5::FillSawSegmentD}, kSaw),
-        MapRow<double>("MapSawSegmentD", ::MapSawSegmentD,
-                       {s2::MapSawSegmentD, a2::MapSawSegmentD, a5::MapSawSegmentD}, kSaw),
-        FillRow<double>("FillTrianglesSegmentD", ::FillTrianglesSegmentD,
-                        {s2::FillTrianglesSegmentD, a2::FillTrianglesSegmentD, a5::FillTrianglesSegmentD},
-                        kTriangles),
-        MapRow<double>("MapTrianglesSegmentD", ::MapTrianglesSegmentD,
-                       {s2::MapTrianglesSegmentD, a2::MapTrianglesSegmentD, a5::MapTrianglesSegmentD},
-                       kTriangles),
-        FillRow<double>("FillSinesSegmentD", ::FillSinesSegmentD,
-                        {s2::FillSinesSegmentD, a2::FillSinesSegmentD, a5::FillSinesSegmentD}, kSines),
-        MapRow<double>("MapSinesSegmentD", ::MapSinesSegmentD,
-                       {s2::MapSinesSegmentD, a2::MapSinesSegmentD, a5::MapSinesSegmentD}, kSines),
-        FillRow<double>("FillAddBellSegmentD", ::FillAddBellSegmentD,
-                        {s2::FillAddBellSegmentD, a2::FillAddBellSegmentD, a2::FillAddBellSegmentD}, kBell),
-        MapRow<double>("MapAddBellSegmentD", ::MapAddBellSegmentD,
-                       {s2::MapAddBellSegmentD, a2::MapAddBellSegmentD, a2::MapAddBellSegmentD}, kBell),
+#define KW_KERNEL(name, Routine, builds) ListedRow(#name, ::name, k##name),
+#include "kernels/segments/PeriodicSegmentKernelList.h"
+#undef KW_KERNEL
     };
 }
 

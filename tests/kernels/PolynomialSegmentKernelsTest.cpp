@@ -1,4 +1,4 @@
-#include "kernels/PolynomialSegmentKernels.h"
+#include "kernels/segments/PolynomialSegmentKernels.h"
 
 #include "PolyKernelTestSupport.h"
 

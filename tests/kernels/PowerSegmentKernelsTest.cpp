@@ -1,4 +1,4 @@
-#include "kernels/PowerSegmentKernels.h"
+#include "kernels/segments/PowerSegmentKernels.h"
 
 #include "CurveKernelTestSupport.h"
 
@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -300,40 +302,37 @@ template <class T, class Fn> std::vector<double> CallFill(Fn routine, const std:
     return {y.begin(), y.end()};
 }
 
-std::vector<DispatchRow> PowerDispatchRows() {
+// The routines each kernel's pointer must hold, by the rule of its row.
+#define KW_KERNEL KW_KERNEL_EXPECTED_BUILDS
+#include "kernels/segments/PowerSegmentKernelList.h"
+#undef KW_KERNEL
+
+template <class Fn>
+DispatchRow ListedRow(const char* name, YKernelPointer<Fn>& pointer, const YKernelVariants<Fn>& variants) {
     static const std::vector<double> block = PowerSegment(kSteep);
     static const std::vector<double> twoPiece = TwoPieceSegment();
-    const auto map = [](const std::vector<double>& b, auto tag) {
-        return [&b](auto routine) { return CallMap<decltype(tag)>(routine, b); };
-    };
-    const auto fill = [](const std::vector<double>& b, auto tag) {
-        return [&b](auto routine) { return CallFill<decltype(tag)>(routine, b); };
-    };
+    const std::vector<double>& b =
+        std::string_view(name).find("TwoPiece") != std::string_view::npos ? twoPiece : block;
+    if constexpr (std::is_same_v<Fn, FillFn<float>>) {
+        return MakeDispatchRow(name, pointer, variants,
+                               [&b](auto routine) { return CallFill<float>(routine, b); });
+    } else if constexpr (std::is_same_v<Fn, FillFn<double>>) {
+        return MakeDispatchRow(name, pointer, variants,
+                               [&b](auto routine) { return CallFill<double>(routine, b); });
+    } else if constexpr (std::is_same_v<Fn, MapFn<float>>) {
+        return MakeDispatchRow(name, pointer, variants,
+                               [&b](auto routine) { return CallMap<float>(routine, b); });
+    } else {
+        return MakeDispatchRow(name, pointer, variants,
+                               [&b](auto routine) { return CallMap<double>(routine, b); });
+    }
+}
+
+std::vector<DispatchRow> PowerDispatchRows() {
     return {
-        MakeDispatchRow("FillPowerSegmentF", FillPowerSegmentF,
-                        {kernels_sse2::FillPowerSegmentF, kernels_avx2::FillPowerSegmentF,
-                         kernels_avx512::FillPowerSegmentF},
-                        fill(block, float{})),
-        MakeDispatchRow("MapPowerSegmentF", MapPowerSegmentF,
-                        {kernels_sse2::MapPowerSegmentF, kernels_avx2::MapPowerSegmentF,
-                         kernels_avx512::MapPowerSegmentF},
-                        map(block, float{})),
-        MakeDispatchRow("MapTwoPiecePowerSegmentF", MapTwoPiecePowerSegmentF,
-                        {kernels_sse2::MapTwoPiecePowerSegmentF, kernels_avx2::MapTwoPiecePowerSegmentF,
-                         kernels_avx2::MapTwoPiecePowerSegmentF},
-                        map(twoPiece, float{})),
-        MakeDispatchRow("FillPowerSegmentD", FillPowerSegmentD,
-                        {kernels_sse2::FillPowerSegmentD, kernels_avx2::FillPowerSegmentD,
-                         kernels_avx512::FillPowerSegmentD},
-                        fill(block, double{})),
-        MakeDispatchRow("MapPowerSegmentD", MapPowerSegmentD,
-                        {kernels_sse2::MapPowerSegmentD, kernels_avx2::MapPowerSegmentD,
-                         kernels_avx512::MapPowerSegmentD},
-                        map(block, double{})),
-        MakeDispatchRow("MapTwoPiecePowerSegmentD", MapTwoPiecePowerSegmentD,
-                        {kernels_sse2::MapTwoPiecePowerSegmentD, kernels_avx2::MapTwoPiecePowerSegmentD,
-                         kernels_avx2::MapTwoPiecePowerSegmentD},
-                        map(twoPiece, double{})),
+#define KW_KERNEL(name, Routine, builds) ListedRow(#name, ::name, k##name),
+#include "kernels/segments/PowerSegmentKernelList.h"
+#undef KW_KERNEL
     };
 }
 

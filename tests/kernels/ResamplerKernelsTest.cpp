@@ -1,4 +1,4 @@
-#include "kernels/ResamplerKernels.h"
+#include "kernels/signal/ResamplerKernels.h"
 
 #include "PolyKernelTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "kernels/ScramblerKernel.h"
+#include "kernels/signal/ScramblerKernel.h"
 
 #include "PolyKernelTestSupport.h"
 

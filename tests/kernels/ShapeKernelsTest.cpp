@@ -1,4 +1,4 @@
-#include "kernels/ShapeKernels.h"
+#include "kernels/shapes/ShapeKernels.h"
 
 #include "CurveKernelTestSupport.h"
 
@@ -775,7 +775,7 @@ std::vector<DispatchRow> ShapeDispatchRows() {
 #define KW_SHAPE_KERNEL(name, Routine, builds)                                                               \
     MakeDispatchRow(#name, name, YKernelVariants<Routine*> KW_BUILDS(name),                                  \
                     [](auto routine) { return Fixture<Routine>::Run(routine); }),
-#include "kernels/ShapeKernelList.h"
+#include "kernels/shapes/ShapeKernelList.h"
 #undef KW_SHAPE_KERNEL
     };
 }

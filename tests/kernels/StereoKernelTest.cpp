@@ -1,4 +1,4 @@
-#include "kernels/StereoKernel.h"
+#include "kernels/signal/StereoKernel.h"
 #include "ArrayKernelTestSupport.h"
 
 #include <gtest/gtest.h>

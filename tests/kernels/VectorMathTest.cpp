@@ -1,4 +1,4 @@
-#include "kernels/VectorMath.h"
+#include "kernels/math/VectorMath.h"
 
 #include "KernelTestSupport.h"
 

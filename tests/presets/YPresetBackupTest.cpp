@@ -5,8 +5,8 @@
 #include "gui/dialogs/YMessageBoxes.h"
 #include "presets/YPresetBackup.h"
 #include "resources/YLargeResourceLibrary.h"
-#include "system/YFileStream.h"
-#include "system/YModule.h"
+#include "system/streams/YFileStream.h"
+#include "system/module/YModule.h"
 #include "system/files/YFile.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "gui/dialogs/YMessageBoxes.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
-#include "system/YModule.h"
+#include "system/module/YModule.h"
 #include "system/files/YFile.h"
 
 #include <gtest/gtest.h>

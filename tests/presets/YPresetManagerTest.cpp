@@ -5,7 +5,7 @@
 #include "presets/YPresetManager.h"
 #include "presets/YPresetServices.h"
 #include "presets/YPresetTarget.h"
-#include "system/YModule.h"
+#include "system/module/YModule.h"
 #include "system/files/YFile.h"
 
 #include <gtest/gtest.h>

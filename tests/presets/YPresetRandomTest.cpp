@@ -4,7 +4,7 @@
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
 #include "presets/YRandomPresetName.h"
-#include "system/YModule.h"
+#include "system/module/YModule.h"
 #include "system/files/YFile.h"
 
 #include <gtest/gtest.h>

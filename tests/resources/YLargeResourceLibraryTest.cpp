@@ -3,7 +3,7 @@
 #include "core/YException.h"
 #include "core/codecs/YUTF8.h"
 #include "core/text/YStringArray.h"
-#include "system/YFileStream.h"
+#include "system/streams/YFileStream.h"
 #include "xml_net/YXMLIterator.h"
 
 #include <gtest/gtest.h>

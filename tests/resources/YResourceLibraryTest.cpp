@@ -2,9 +2,9 @@
 
 #include "core/YException.h"
 #include "core/codecs/YUTF8.h"
-#include "system/YEventLock.h"
-#include "system/YFrameworkGlobals.h"
-#include "system/YSystem.h"
+#include "system/events/YEventLock.h"
+#include "system/module/YFrameworkGlobals.h"
+#include "system/module/YSystem.h"
 
 #include <gtest/gtest.h>
 

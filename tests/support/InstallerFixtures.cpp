@@ -4,7 +4,7 @@
 #include "core/streams/YMemoryStream.h"
 #include "core/text/YString.h"
 #include "resources/YLargeResourceLibrary.h"
-#include "system/YFileStream.h"
+#include "system/streams/YFileStream.h"
 #include "xml_net/YXMLDocument.h"
 #include "xml_net/YXMLItem.h"
 

@@ -5,8 +5,8 @@
 
 #if defined(KW_STRESS_TESTS)
 
-#include "system/YEvent.h"
-#include "system/YThreadPool.h"
+#include "system/events/YEvent.h"
+#include "system/threads/YThreadPool.h"
 
 #include "SystemTestSupport.h"
 

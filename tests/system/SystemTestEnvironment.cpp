@@ -1,4 +1,4 @@
-#include "system/YEventLock.h"
+#include "system/events/YEventLock.h"
 
 #include <gtest/gtest.h>
 

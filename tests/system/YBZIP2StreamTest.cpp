@@ -1,4 +1,4 @@
-#include "system/YBZIP2Stream.h"
+#include "system/streams/YBZIP2Stream.h"
 
 #include "core/YException.h"
 #include "CompressionTestSupport.h"

@@ -1,4 +1,4 @@
-#include "system/YModule.h"
+#include "system/module/YModule.h"
 
 #include "FileTestSupport.h"
 #include "SystemTestSupport.h"

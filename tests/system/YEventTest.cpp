@@ -1,4 +1,4 @@
-#include "system/YEvent.h"
+#include "system/events/YEvent.h"
 
 #include "SystemTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "core/YLockGuard.h"
 #include "core/text/YStringArray.h"
 #include "platform/CurrentDirectory.h"
-#include "system/YModule.h"
+#include "system/module/YModule.h"
 #include "system/files/YUninstallEntries.h"
 
 #include <gtest/gtest.h>

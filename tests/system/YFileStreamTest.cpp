@@ -1,4 +1,4 @@
-#include "system/YFileStream.h"
+#include "system/streams/YFileStream.h"
 
 #include "FileTestSupport.h"
 

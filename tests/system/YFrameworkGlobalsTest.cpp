@@ -1,4 +1,4 @@
-#include "system/YFrameworkGlobals.h"
+#include "system/module/YFrameworkGlobals.h"
 
 #include "core/values/YBuffer.h"
 #include "core/codecs/YCodePage.h"
@@ -7,9 +7,9 @@
 #include "core/values/YRandomState.h"
 #include "core/containers/YScratchBufferList.h"
 #include "platform/SystemTime.h"
-#include "system/YEvent.h"
-#include "system/YModule.h"
-#include "system/YSystem.h"
+#include "system/events/YEvent.h"
+#include "system/module/YModule.h"
+#include "system/module/YSystem.h"
 
 #include "SystemTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "system/YHexStream.h"
+#include "system/streams/YHexStream.h"
 
 #include "StreamTestSupport.h"
 #include "core/YException.h"

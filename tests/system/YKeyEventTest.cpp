@@ -1,4 +1,4 @@
-#include "system/YKeyEvent.h"
+#include "system/events/YKeyEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "system/YEventLock.h"
-#include "system/YReadWriteLock.h"
-#include "system/YSemaphore.h"
+#include "system/events/YEventLock.h"
+#include "system/threads/YReadWriteLock.h"
+#include "system/threads/YSemaphore.h"
 
 #include "SystemTestSupport.h"
 

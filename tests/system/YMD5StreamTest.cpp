@@ -1,7 +1,7 @@
-#include "system/YMD5Stream.h"
+#include "system/streams/YMD5Stream.h"
 
 #include "core/YException.h"
-#include "system/YFileStream.h"
+#include "system/streams/YFileStream.h"
 #include "CompressionTestSupport.h"
 #include "StreamTestSupport.h"
 

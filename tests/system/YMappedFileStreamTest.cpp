@@ -1,4 +1,4 @@
-#include "system/YMappedFileStream.h"
+#include "system/streams/YMappedFileStream.h"
 
 #include "FileTestSupport.h"
 

@@ -1,13 +1,13 @@
-#include "system/YModule.h"
+#include "system/module/YModule.h"
 
 #include "FileTestSupport.h"
 #include "SystemTestSupport.h"
 #include "core/YException.h"
 #include "core/text/YPathText.h"
 #include "platform/HostFolders.h"
-#include "system/YEventLock.h"
-#include "system/YFrameworkGlobals.h"
-#include "system/YSystem.h"
+#include "system/events/YEventLock.h"
+#include "system/module/YFrameworkGlobals.h"
+#include "system/module/YSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "system/YModule.h"
+#include "system/module/YModule.h"
 
 #include "core/values/YBuffer.h"
 #include "core/codecs/YCodePage.h"

@@ -1,7 +1,7 @@
-#include "system/YSystem.h"
+#include "system/module/YSystem.h"
 
 #include "SystemTestSupport.h"
-#include "system/YEventLock.h"
+#include "system/events/YEventLock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/YException.h"
 #include "platform/Socket.h"
-#include "system/YNetworkServices.h"
+#include "system/module/YNetworkServices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "system/YParaObject.h"
+#include "system/events/YParaObject.h"
 
 #include <gtest/gtest.h>
 

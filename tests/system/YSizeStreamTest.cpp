@@ -1,4 +1,4 @@
-#include "system/YSizeStream.h"
+#include "system/streams/YSizeStream.h"
 
 #include "StreamTestSupport.h"
 #include "core/YException.h"

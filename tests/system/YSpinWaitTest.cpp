@@ -1,4 +1,4 @@
-#include "system/YSpinWait.h"
+#include "system/threads/YSpinWait.h"
 
 #include "platform/SystemTime.h"
 

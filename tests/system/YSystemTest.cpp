@@ -1,6 +1,6 @@
-#include "system/YSystem.h"
+#include "system/module/YSystem.h"
 
-#include "system/YEventLock.h"
+#include "system/events/YEventLock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "system/YThreadPool.h"
+#include "system/threads/YThreadPool.h"
 
 #include "platform/ProcessorTopology.h"
 
@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -94,6 +95,19 @@ TEST_F(BlockedPool, AHighPriorityTaskRunsBeforeAnEarlierLowPriorityOne) {
     Unblock();
     ASSERT_TRUE(BecomesIdle(low));
     EXPECT_EQ(m_order.Names(), (std::vector<std::string>{"high", "middle", "low"}));
+}
+
+TEST_F(BlockedPool, WaitingForAQueuedTaskThatHasNotStartedReturnsOnlyAfterItRan) {
+    FunctionTask queued(m_order.Record("queued"));
+    ASSERT_TRUE(m_pool.AddTask(&queued, 2));
+    ASSERT_EQ(queued.GetState(), YTask::kQueued);
+    // The worker is held until the other thread lets it go, so the wait starts on a queued task.
+    std::thread releaser([this] { Unblock(); });
+    queued.WaitUntilIdle(false);
+    const int runsAtReturn = queued.runs.load();
+    releaser.join();
+    EXPECT_EQ(runsAtReturn, 1);
+    EXPECT_EQ(queued.GetState(), YTask::kIdle);
 }
 
 TEST_F(BlockedPool, ASkippedTaskDoesNotRunAndDropsItsFollowUp) {

@@ -1,4 +1,4 @@
-#include "system/YThread.h"
+#include "system/threads/YThread.h"
 
 #include "platform/Thread.h"
 

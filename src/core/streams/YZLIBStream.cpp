@@ -1,7 +1,7 @@
 #include "core/streams/YZLIBStream.h"
 
 #include "core/YException.h"
-#include "kernels/ScramblerKernel.h"
+#include "kernels/signal/ScramblerKernel.h"
 
 #include <zlib.h>
 

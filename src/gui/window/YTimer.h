@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/window/WindowTypes.h"
-#include "system/YEvent.h"
+#include "system/events/YEvent.h"
 
 #include <cstdint>
 #include <memory>

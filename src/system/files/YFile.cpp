@@ -7,8 +7,8 @@
 #include "core/text/YPathText.h"
 #include "core/text/YStringArray.h"
 #include "platform/FileSystem.h"
-#include "system/HostPath.h"
-#include "system/YFileStream.h"
+#include "system/files/HostPath.h"
+#include "system/streams/YFileStream.h"
 
 #include <memory>
 

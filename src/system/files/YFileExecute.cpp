@@ -8,9 +8,9 @@
 #include "core/text/YStringArray.h"
 #include "platform/LastError.h"
 #include "platform/Process.h"
-#include "system/HostPath.h"
-#include "system/YFileStream.h"
-#include "system/YModule.h"
+#include "system/files/HostPath.h"
+#include "system/streams/YFileStream.h"
+#include "system/module/YModule.h"
 #include "system/files/YUninstallEntries.h"
 
 #include <string>

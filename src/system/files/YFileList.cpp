@@ -9,8 +9,8 @@
 #include "core/text/YPathText.h"
 #include "core/text/YStringArray.h"
 #include "core/text/YStringCompare.h"
-#include "system/HostPath.h"
-#include "system/YModule.h"
+#include "system/files/HostPath.h"
+#include "system/module/YModule.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "core/YLockGuard.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
-#include "system/YFileStream.h"
-#include "system/YModule.h"
+#include "system/streams/YFileStream.h"
+#include "system/module/YModule.h"
 #include "system/files/YFile.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "core/streams/YStream.h"
 #include "gui/drawing/fonts/YFontList.h"
 #include "gui/drawing/fonts/YFreeType.h"
-#include "system/YFileStream.h"
+#include "system/streams/YFileStream.h"
 
 #include <algorithm>
 

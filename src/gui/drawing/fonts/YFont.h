@@ -2,7 +2,7 @@
 
 #include "core/text/YString.h"
 #include "gui/drawing/raster/YAlphaMask.h"
-#include "system/YSystem.h"
+#include "system/module/YSystem.h"
 
 #include <cstdint>
 #include <memory>

@@ -8,9 +8,9 @@
 #include "core/text/YStringArray.h"
 #include "core/values/YDateTime.h"
 #include "gui/drawing/fonts/YFreeType.h"
-#include "system/YFileStream.h"
-#include "system/YFrameworkGlobals.h"
-#include "system/YModule.h"
+#include "system/streams/YFileStream.h"
+#include "system/module/YFrameworkGlobals.h"
+#include "system/module/YModule.h"
 #include "system/files/YFile.h"
 
 #include <algorithm>

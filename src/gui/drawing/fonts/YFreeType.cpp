@@ -1,7 +1,7 @@
 #include "gui/drawing/fonts/YFreeType.h"
 
 #include "core/YException.h"
-#include "system/YSystem.h"
+#include "system/module/YSystem.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -4,7 +4,7 @@
 #include "gui/drawing/images/ImageReaders.h"
 #include "gui/drawing/images/ImageSupport.h"
 #include "gui/drawing/raster/YBitmap.h"
-#include "system/YFileStream.h"
+#include "system/streams/YFileStream.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/drawing/fonts/YFontList.h"
 #include "gui/drawing/fonts/YFreeType.h"
-#include "system/YFileStream.h"
+#include "system/streams/YFileStream.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "gui/drawing/images/ImageReaders.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/drawing/images/ImageTestSupport.h"
-#include "system/YFileStream.h"
+#include "system/streams/YFileStream.h"
 #include "core/streams/YMemoryStream.h"
 
 #include <gtest/gtest.h>

@@ -1,2 +1,0 @@
-// The AVX-512 build: the shared body with this unit's lanes and fused multiply-adds.
-#include "kernels/StereoKernelBody.h"

@@ -1,0 +1,2 @@
+// The AVX2 build: the shared body with this unit's lanes and fused multiply-adds.
+#include "kernels/arrays/ArrayKernelsBody.h"

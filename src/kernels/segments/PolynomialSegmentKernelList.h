@@ -1,0 +1,26 @@
+// The polynomial segment kernels, one row each: name, routine type and the rule that picks each
+// level's build (see YKernelList.h). The straight maps have no AVX-512 build: their AVX2 build serves
+// that level. No include guard, includes nothing.
+
+KW_KERNEL(FillLinearSegmentF, SegmentFillFRoutine, EachOwnBuild)
+KW_KERNEL(MapLinearSegmentF, SegmentMapFRoutine, Avx2AtLevelNine)
+KW_KERNEL(FillQuadraticSegmentF, SegmentFillFRoutine, EachOwnBuild)
+KW_KERNEL(MapQuadraticSegmentF, SegmentMapFRoutine, EachOwnBuild)
+KW_KERNEL(FillBezierSegmentF, SegmentFillFRoutine, EachOwnBuild)
+KW_KERNEL(MapBezierSegmentF, SegmentMapFRoutine, EachOwnBuild)
+KW_KERNEL(FillCubicSegmentF, SegmentFillFRoutine, EachOwnBuild)
+KW_KERNEL(MapCubicSegmentF, SegmentMapFRoutine, EachOwnBuild)
+KW_KERNEL(FillQuarticSegmentF, SegmentFillFRoutine, EachOwnBuild)
+KW_KERNEL(MapQuarticSegmentF, SegmentMapFRoutine, EachOwnBuild)
+KW_KERNEL(MapTwoPieceQuarticSegmentF, SegmentMapFRoutine, EachOwnBuild)
+KW_KERNEL(FillLinearSegmentD, SegmentFillDRoutine, EachOwnBuild)
+KW_KERNEL(MapLinearSegmentD, SegmentMapDRoutine, Avx2AtLevelNine)
+KW_KERNEL(FillQuadraticSegmentD, SegmentFillDRoutine, EachOwnBuild)
+KW_KERNEL(MapQuadraticSegmentD, SegmentMapDRoutine, EachOwnBuild)
+KW_KERNEL(FillBezierSegmentD, SegmentFillDRoutine, EachOwnBuild)
+KW_KERNEL(MapBezierSegmentD, SegmentMapDRoutine, EachOwnBuild)
+KW_KERNEL(FillCubicSegmentD, SegmentFillDRoutine, EachOwnBuild)
+KW_KERNEL(MapCubicSegmentD, SegmentMapDRoutine, EachOwnBuild)
+KW_KERNEL(FillQuarticSegmentD, SegmentFillDRoutine, EachOwnBuild)
+KW_KERNEL(MapQuarticSegmentD, SegmentMapDRoutine, EachOwnBuild)
+KW_KERNEL(MapTwoPieceQuarticSegmentD, SegmentMapDRoutine, EachOwnBuild)

@@ -1,0 +1,173 @@
+#pragma once
+
+// What the shape kernels need of the wide lanes beyond WideLanes.h and WideVectorMath.h: minimum,
+// the two inclusive comparisons, gathers of table entries and parameters, logical shifts of the 32-bit
+// phase words, and the vector cosine. Anonymous namespace, compiler built-ins only (see WideLanes.h).
+// Min and Max answer their second operand when either is a NaN, as the instructions do.
+
+#include "kernels/math/WideVectorMath.h"
+
+#include <cstdint>
+
+namespace {
+
+inline F32x4 Min(F32x4 a, F32x4 b) { return {_mm_min_ps(a.v, b.v)}; }
+inline F32x8 Min(F32x8 a, F32x8 b) { return {_mm256_min_ps(a.v, b.v)}; }
+inline M32x4 operator<=(F32x4 a, F32x4 b) { return {_mm_cmp_ps(a.v, b.v, _CMP_LE_OQ)}; }
+inline M32x8 operator<=(F32x8 a, F32x8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_LE_OQ)}; }
+inline M32x4 operator>=(F32x4 a, F32x4 b) { return {_mm_cmp_ps(a.v, b.v, _CMP_GE_OQ)}; }
+inline M32x8 operator>=(F32x8 a, F32x8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_GE_OQ)}; }
+
+inline F32x4 Gather(const float* base, I32x4 index) { return {_mm_i32gather_ps(base, index.v, 4)}; }
+inline F32x8 Gather(const float* base, I32x8 index) { return {_mm256_i32gather_ps(base, index.v, 4)}; }
+
+inline I32x4 LoadInt(I32x4, const int32_t* p) {
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))};
+}
+inline I32x8 LoadInt(I32x8, const int32_t* p) {
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
+}
+template <int N> I32x4 ShiftRightLogical(I32x4 a) { return {_mm_srli_epi32(a.v, N)}; }
+template <int N> I32x8 ShiftRightLogical(I32x8 a) { return {_mm256_srli_epi32(a.v, N)}; }
+inline I32x4 ShiftRightLogical(I32x4 a, int32_t n) { return {_mm_srl_epi32(a.v, _mm_cvtsi32_si128(n))}; }
+inline I32x8 ShiftRightLogical(I32x8 a, int32_t n) { return {_mm256_srl_epi32(a.v, _mm_cvtsi32_si128(n))}; }
+inline I32x4 ShiftLeft29(I32x4 a) { return {_mm_slli_epi32(a.v, 29)}; }
+inline I32x8 ShiftLeft29(I32x8 a) { return {_mm256_slli_epi32(a.v, 29)}; }
+
+#if defined(__AVX512F__)
+inline F32x16 Min(F32x16 a, F32x16 b) { return {_mm512_min_ps(a.v, b.v)}; }
+inline M32x16 operator<=(F32x16 a, F32x16 b) { return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_LE_OQ)}; }
+inline M32x16 operator>=(F32x16 a, F32x16 b) { return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_GE_OQ)}; }
+inline F32x16 Gather(const float* base, I32x16 index) { return {_mm512_i32gather_ps(index.v, base, 4)}; }
+inline I32x16 LoadInt(I32x16, const int32_t* p) { return {_mm512_loadu_si512(p)}; }
+template <int N> I32x16 ShiftRightLogical(I32x16 a) { return {_mm512_srli_epi32(a.v, N)}; }
+inline I32x16 ShiftRightLogical(I32x16 a, int32_t n) { return {_mm512_srl_epi32(a.v, _mm_cvtsi32_si128(n))}; }
+inline I32x16 ShiftLeft29(I32x16 a) { return {_mm512_slli_epi32(a.v, 29)}; }
+#endif
+
+// The cosine by the method of VectorSin: the same reduction and polynomials, the other one chosen by
+// bit 1 of the octant, and the sign flipped in octants 2 and 4 (bit 31 of (j << 29) + 2^30).
+template <class L> L VectorCos(L x) {
+    using Int = typename L::Int;
+    const L a = Abs(x);
+    Int j = TruncToInt(a * Splat<L>(1.2732395f));
+    j = (j + Int::Splat(1)) & Int::Splat(-2);
+    const L y = ToFloat(j);
+    L r = Fma(y, Splat<L>(-0.78515625f), a);
+    r = Fma(y, Splat<L>(-0.00024187565f), r);
+    r = Fma(y, Splat<L>(-3.774895e-08f), r);
+    const L z = r * r;
+    const L z2 = z * z;
+    L p = Fma(z, Splat<L>(0.008332161f), Splat<L>(-0.16666655f));
+    p = Fma(z2, Splat<L>(-0.00019515296f), p);
+    L s = r + (r * z) * p;
+    const L c0 = Fma(Splat<L>(-0.5f), z, Splat<L>(1.0f));
+    L q = Fma(z, Splat<L>(-0.0013887316f), Splat<L>(0.041666646f));
+    q = Fma(z2, Splat<L>(2.4433157e-05f), q);
+    L c = c0 + z2 * q;
+
+    const auto overflow = IsNegative(j) & IsFinite(x);
+    if (Any(overflow)) {
+        s = Select(overflow, Splat<L>(0.0f), s);
+        c = Select(overflow, Splat<L>(1.0f), c);
+    }
+    const L v = Select(TestBit<1>(j), s, c);
+    return Select(IsNegative(ShiftLeft29(j) + Int::Splat(0x40000000)), -v, v);
+}
+
+} // namespace
+
+namespace {
+
+// Neighbouring table entries of every lane: entries k and k + 1 (pairs) or k to k + 3 (quads) from one
+// load per lane and a few shuffles, where a hardware gather fetches each entry on its own and is the
+// slower way on many processors.
+inline __m128 LoadPair2(const float* p0, const float* p1) {
+    const __m128 low = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)));
+    return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(p1));
+}
+inline void PairsOf8(const float* base, const int32_t* k, __m256& first, __m256& second) {
+    const __m256 low =
+        _mm256_set_m128(LoadPair2(base + k[4], base + k[5]), LoadPair2(base + k[0], base + k[1]));
+    const __m256 high =
+        _mm256_set_m128(LoadPair2(base + k[6], base + k[7]), LoadPair2(base + k[2], base + k[3]));
+    first = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+    second = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+}
+inline void QuadsOf8(const float* base, const int32_t* k, __m256* y) {
+    __m256 r[4];
+    for (int j = 0; j < 4; ++j) {
+        r[j] = _mm256_set_m128(_mm_loadu_ps(base + k[4 + j]), _mm_loadu_ps(base + k[j]));
+    }
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]);
+    const __m256 t1 = _mm256_unpackhi_ps(r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]);
+    const __m256 t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    y[0] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    y[1] = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    y[2] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    y[3] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
+inline void GatherPairs(const float* base, I32x4 index, F32x4& first, F32x4& second) {
+    alignas(16) int32_t k[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(k), index.v);
+    const __m128 p01 = LoadPair2(base + k[0], base + k[1]);
+    const __m128 p23 = LoadPair2(base + k[2], base + k[3]);
+    first.v = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0));
+    second.v = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1));
+}
+inline void GatherPairs(const float* base, I32x8 index, F32x8& first, F32x8& second) {
+    alignas(32) int32_t k[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(k), index.v);
+    PairsOf8(base, k, first.v, second.v);
+}
+inline void GatherQuads(const float* base, I32x4 index, F32x4& y0, F32x4& y1, F32x4& y2, F32x4& y3) {
+    alignas(16) int32_t k[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(k), index.v);
+    __m128 r0 = _mm_loadu_ps(base + k[0]), r1 = _mm_loadu_ps(base + k[1]);
+    __m128 r2 = _mm_loadu_ps(base + k[2]), r3 = _mm_loadu_ps(base + k[3]);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    y0.v = r0;
+    y1.v = r1;
+    y2.v = r2;
+    y3.v = r3;
+}
+inline void GatherQuads(const float* base, I32x8 index, F32x8& y0, F32x8& y1, F32x8& y2, F32x8& y3) {
+    alignas(32) int32_t k[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(k), index.v);
+    __m256 y[4];
+    QuadsOf8(base, k, y);
+    y0.v = y[0];
+    y1.v = y[1];
+    y2.v = y[2];
+    y3.v = y[3];
+}
+
+#if defined(__AVX512F__)
+inline __m512 Join(__m256 low, __m256 high) {
+    return _mm512_insertf32x8(_mm512_castps256_ps512(low), high, 1);
+}
+inline void GatherPairs(const float* base, I32x16 index, F32x16& first, F32x16& second) {
+    alignas(64) int32_t k[16];
+    _mm512_store_si512(k, index.v);
+    __m256 a0, b0, a1, b1;
+    PairsOf8(base, k, a0, b0);
+    PairsOf8(base, k + 8, a1, b1);
+    first.v = Join(a0, a1);
+    second.v = Join(b0, b1);
+}
+inline void GatherQuads(const float* base, I32x16 index, F32x16& y0, F32x16& y1, F32x16& y2, F32x16& y3) {
+    alignas(64) int32_t k[16];
+    _mm512_store_si512(k, index.v);
+    __m256 low[4], high[4];
+    QuadsOf8(base, k, low);
+    QuadsOf8(base, k + 8, high);
+    y0.v = Join(low[0], high[0]);
+    y1.v = Join(low[1], high[1]);
+    y2.v = Join(low[2], high[2]);
+    y3.v = Join(low[3], high[3]);
+}
+#endif
+
+} // namespace

@@ -1,0 +1,14 @@
+#include "kernels/signal/ResamplerKernels.h"
+
+#include "kernels/signal/ResamplerBody.h"
+
+namespace kernels_avx2 {
+
+// Eight positions per group, then four, then one at a time; the cubic fuses its multiply-adds.
+void CubicResample(float* output, int32_t count, const float* source, int32_t limitIndex, double start,
+                   double step) {
+    kernels_sse2::ResampleWithInterpolator(output, count, source, limitIndex, start, step,
+                                           &ResamplerPlan<true, true, VecF8, VecF4>::Interpolate);
+}
+
+} // namespace kernels_avx2

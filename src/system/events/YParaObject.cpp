@@ -1,0 +1,25 @@
+#include "system/events/YParaObject.h"
+
+void YParaObject::NotifyChange(bool immediate, bool force, bool queued) {
+    const bool direct = (m_state & kStateDirect) && !(m_state & kStateComputed);
+    if (force || !direct)
+        ApplyValue(ComputeValue());
+    else
+        m_directChange.ExecuteImmediately({nullptr, this, 0});
+    if (immediate) m_change.ExecuteImmediately({nullptr, this, 0});
+    if (queued) {
+        // At most one notification waits at a time: the listener reads the newest value anyway.
+        YEventLockScope lock;
+        if (m_queuedChange.GetHandlerCount() > 0 && m_queuedChange.GetPendingCount() == 0)
+            m_queuedChange.AddPendingEvent(&GetGlobalPendingEventOwner(), {nullptr, this, 0});
+    }
+}
+
+void YParaObject::OnControlChange(YNotifyEventArgs& /*args*/) { NotifyChange(true, false, true); }
+
+void YParaObject::OnControlRequest(YEventArgs& args) {
+    YEventArgs request;
+    request.sender = this;
+    request.data[1] = args.data[1];
+    m_request.ExecuteImmediately(request);
+}

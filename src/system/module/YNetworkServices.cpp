@@ -1,0 +1,10 @@
+#include "system/module/YNetworkServices.h"
+
+#include "core/YException.h"
+#include "platform/Socket.h"
+
+void StartNetworkServices() {
+    if (!platform::StartNetworking()) throw YException("WinSock could not be initialized.", 512);
+}
+
+void StopNetworkServices() noexcept { platform::StopNetworking(); }
