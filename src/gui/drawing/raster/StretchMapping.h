@@ -9,6 +9,7 @@
 #include "gui/drawing/raster/YBitmap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace raster {
@@ -72,6 +73,44 @@ void StretchWithSampling(YBitmap& target, const YRect& rect, const YBitmap& sour
         StretchRows(target, rect, BilinearSampler{source}, m, put);
     else if (sampling == YBitmap::kBicubic)
         StretchRows(target, rect, BicubicSampler{source}, m, put);
+}
+
+// The turned copy: the destination is mapped corner pixel onto corner pixel onto the source
+// rectangle and turned by the angle about the source rectangle's centre; every destination pixel
+// whose mapped point lies in the closed source rectangle gets put(pixel, bilinear sample). Clipping
+// never moves the picture; non-finite input draws nothing, and the samples are held inside the
+// source whatever rectangle the caller gives.
+template <class Put>
+void RotateRows(YBitmap& target, YRect& dest, const YBitmap& source, float sourceLeft, float sourceTop,
+                float sourceRight, float sourceBottom, float angle, Put&& put) {
+    if (source.GetWidth() <= 0 || source.GetHeight() <= 0 || !target.GetPixels()) return;
+    if (!std::isfinite(sourceLeft) || !std::isfinite(sourceTop) || !std::isfinite(sourceRight) ||
+        !std::isfinite(sourceBottom) || !std::isfinite(angle))
+        return;
+    const YRect unclipped = dest;
+    // A zero-sized destination gives infinite or undefined scales, and then no point passes the
+    // range tests below.
+    const float w = static_cast<float>(int64_t{unclipped.right} - unclipped.left);
+    const float h = static_cast<float>(int64_t{unclipped.bottom} - unclipped.top);
+    const float s = std::sin(angle);
+    const float c = std::cos(angle);
+    if (target.ClipRectangle(dest)) return;
+    const float cx = (sourceLeft + sourceRight) * 0.5f;
+    const float cy = (sourceTop + sourceBottom) * 0.5f;
+    const float kx = (sourceRight - sourceLeft) / w;
+    const float ky = (sourceBottom - sourceTop) / h;
+    for (int32_t y = dest.top; y <= dest.bottom; ++y) {
+        const float v = static_cast<float>(int64_t{y} - unclipped.top) * ky + (sourceTop - cy);
+        YColor* out = &target.PixelAt(dest.left, y);
+        for (int32_t x = dest.left; x <= dest.right; ++x, ++out) {
+            const float u = static_cast<float>(int64_t{x} - unclipped.left) * kx + (sourceLeft - cx);
+            const float px = (c * u + cx) + (-s) * v;
+            if (!(px >= sourceLeft && px <= sourceRight)) continue;
+            const float py = (s * u + cy) + c * v;
+            if (!(py >= sourceTop && py <= sourceBottom)) continue;
+            put(*out, source.GetPixelBilinear(px, py));
+        }
+    }
 }
 
 } // namespace raster

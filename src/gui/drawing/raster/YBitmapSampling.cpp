@@ -216,31 +216,10 @@ void YBitmap::Resize(const YSize& size, int32_t filter) {
 
 void YBitmap::CopyRotated(YRect& dest, const YBitmap& source, float sourceLeft, float sourceTop, float sourceRight,
                           float sourceBottom, float angle, const YColor& color) {
-    if (source.GetWidth() <= 0 || source.GetHeight() <= 0 || !GetPixels()) return;
-    const YRect unclipped = dest;
-    // A zero-sized destination gives infinite or undefined scales, and then no point passes the
-    // range tests below.
-    const float w = static_cast<float>(int64_t{unclipped.right} - unclipped.left);
-    const float h = static_cast<float>(int64_t{unclipped.bottom} - unclipped.top);
-    const float s = std::sin(angle);
-    const float c = std::cos(angle);
-    if (ClipRectangle(dest)) return;
-    const float cx = (sourceLeft + sourceRight) * 0.5f;
-    const float cy = (sourceTop + sourceBottom) * 0.5f;
-    const float kx = (sourceRight - sourceLeft) / w;
-    const float ky = (sourceBottom - sourceTop) / h;
     const uint32_t alpha = color.alpha;
-    for (int32_t y = dest.top; y <= dest.bottom; ++y) {
-        const float v = static_cast<float>(y - unclipped.top) * ky + (sourceTop - cy);
-        for (int32_t x = dest.left; x <= dest.right; ++x) {
-            const float u = static_cast<float>(x - unclipped.left) * kx + (sourceLeft - cx);
-            const float px = (c * u + cx) + (-s) * v;
-            if (!(px >= sourceLeft && px <= sourceRight)) continue;
-            const float py = (s * u + cy) + c * v;
-            if (!(py >= sourceTop && py <= sourceBottom)) continue;
-            YColor sample = source.GetPixelBilinear(px, py);
-            sample.alpha = static_cast<uint8_t>(((sample.alpha + 1u) * alpha) >> 8);
-            PixelAt(x, y) = sample;
-        }
-    }
+    raster::RotateRows(*this, dest, source, sourceLeft, sourceTop, sourceRight, sourceBottom, angle,
+                       [alpha](YColor& out, YColor sample) {
+                           sample.alpha = static_cast<uint8_t>(((sample.alpha + 1u) * alpha) >> 8);
+                           out = sample;
+                       });
 }

@@ -9,6 +9,8 @@
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/blits/PixelOperators.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace softdraw {
@@ -83,6 +85,111 @@ void StretchKernel(YBitmap& target, YRect& dest, const YBitmap& source, float x0
         sample.alpha = static_cast<uint8_t>(a);
         Op::Apply(out, sample, a);
     });
+}
+
+// The one-axis stretches: one axis stretched corner pixel onto corner pixel as in StretchKernel,
+// the other repeating the source rectangle's rows (kStretchX) or columns anchored at the unclipped
+// destination edge. Sampling is bilinear along the stretched axis only, nearest for a source
+// narrower or lower than two pixels.
+template <class Op, bool kStretchX>
+void StretchOneAxisKernel(YBitmap& target, YRect& dest, const YBitmap& source, const YRect& sourceRect,
+                          uint32_t alpha) {
+    const int32_t width = source.GetWidth();
+    const int32_t height = source.GetHeight();
+    if (!target.GetPixels() || width <= 0 || height <= 0) return;
+    // The repeated axis is cut to the source: F or R is its first line, n the number of lines.
+    const int64_t first = kStretchX ? std::max(sourceRect.top, 0) : std::max(sourceRect.left, 0);
+    const int64_t last = kStretchX ? std::min(sourceRect.bottom, height - 1) : std::min(sourceRect.right, width - 1);
+    const int64_t n = last - first + 1;
+    if (n < 1) return;
+    const int32_t anchor = kStretchX ? dest.top : dest.left;
+    // The stretched axis goes through the common mapping; the repeated axis gets a zero step and a
+    // source extent that never cuts it.
+    raster::YStretchMapping m;
+    const float a0 = static_cast<float>(kStretchX ? sourceRect.left : sourceRect.top);
+    const float a1 = static_cast<float>(kStretchX ? sourceRect.right : sourceRect.bottom);
+    const bool inside = kStretchX
+        ? raster::ClipStretch(dest, target.GetClip(), width, INT32_MAX, a0, 0.0f, a1, 0.0f, m)
+        : raster::ClipStretch(dest, target.GetClip(), INT32_MAX, height, 0.0f, a0, 0.0f, a1, m);
+    if (!inside) return;
+    const bool nearest = width < 2 || height < 2;
+    const auto put = [alpha](YColor& out, YColor sample) {
+        const uint32_t a = EffectiveAlpha(sample.alpha, alpha);
+        sample.alpha = static_cast<uint8_t>(a);
+        Op::Apply(out, sample, a);
+    };
+    const auto line = [&](int32_t at) { return static_cast<int32_t>(first + (int64_t{at} - anchor) % n); };
+    for (int32_t y = dest.top; y <= dest.bottom; ++y) {
+        YColor* out = &target.PixelAt(dest.left, y);
+        if constexpr (kStretchX) {
+            const int32_t row = line(y);
+            for (int32_t c = dest.left; c <= dest.right; ++c) {
+                const float u = static_cast<float>(c - dest.left) * m.sx + m.x0;
+                put(*out++, nearest ? source.PixelAt(std::clamp(raster::RoundEvenSaturated(u), 0, width - 1), row)
+                                    : source.GetPixelBilinear(u, static_cast<float>(row)));
+            }
+        } else {
+            const float v = static_cast<float>(y - dest.top) * m.sy + m.y0;
+            const int32_t row = std::clamp(raster::RoundEvenSaturated(v), 0, height - 1);
+            for (int32_t c = dest.left; c <= dest.right; ++c) {
+                const int32_t column = line(c);
+                put(*out++, nearest ? source.PixelAt(column, row) : source.GetPixelBilinear(static_cast<float>(column), v));
+            }
+        }
+    }
+}
+
+// The turned blit (RotateRows) with the mode's operator; with the Copy operator it is exactly
+// YBitmap::CopyRotated.
+template <class Op>
+void RotatedKernel(YBitmap& target, YRect& dest, const YBitmap& source, float sourceLeft, float sourceTop,
+                   float sourceRight, float sourceBottom, float angle, uint32_t alpha) {
+    raster::RotateRows(target, dest, source, sourceLeft, sourceTop, sourceRight, sourceBottom, angle,
+                       [alpha](YColor& out, YColor sample) {
+                           const uint32_t a = EffectiveAlpha(sample.alpha, alpha);
+                           sample.alpha = static_cast<uint8_t>(a);
+                           Op::Apply(out, sample, a);
+                       });
+}
+
+// The stretched picture drawn only inside the sector of directions lo..hi seen from the centre of
+// the unclipped destination (0 = straight up, growing clockwise on the screen, 2 pi = straight
+// down again). The source pixel is the mapped coordinate truncated, held inside the source.
+template <class Op>
+void StretchArcKernel(YBitmap& target, YRect& dest, const YBitmap& source, float sourceLeft, float sourceTop,
+                      float sourceRight, float sourceBottom, double firstAngle, double secondAngle, uint32_t alpha) {
+    if (!std::isfinite(firstAngle) || !std::isfinite(secondAngle)) return;
+    const double lo = std::min(firstAngle, secondAngle);
+    const double hi = std::max(firstAngle, secondAngle);
+    const double cx = (static_cast<double>(dest.left) + dest.right) * 0.5;
+    const double cy = (static_cast<double>(dest.top) + dest.bottom) * 0.5;
+    raster::YStretchMapping m;
+    if (!target.GetPixels() || !raster::ClipStretch(dest, target.GetClip(), source.GetWidth(), source.GetHeight(),
+                                                    sourceLeft, sourceTop, sourceRight, sourceBottom, m))
+        return;
+    constexpr double kThreeHalvesPi = 3.0 * 3.14159265358979323846 / 2.0;
+    constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
+    const int32_t width = source.GetWidth();
+    const int32_t height = source.GetHeight();
+    for (int32_t y = dest.top; y <= dest.bottom; ++y) {
+        const double dy = y - cy;
+        const int32_t row = std::clamp(raster::TruncSaturated(static_cast<float>(y - dest.top) * m.sy + m.y0), 0,
+                                       height - 1);
+        YColor* out = &target.PixelAt(dest.left, y);
+        for (int32_t x = dest.left; x <= dest.right; ++x, ++out) {
+            const double dx = x - cx;
+            double t = std::fabs(dx) < 1e-10 && std::fabs(dy) < 1e-10 ? 0.0 : std::atan2(dy, dx);
+            t += kThreeHalvesPi;
+            if (t > kTwoPi) t -= kTwoPi;
+            if (!(t >= lo && t <= hi)) continue;
+            const int32_t column = std::clamp(
+                raster::TruncSaturated(static_cast<float>(x - dest.left) * m.sx + m.x0), 0, width - 1);
+            YColor sample = source.PixelAt(column, row);
+            const uint32_t a = EffectiveAlpha(sample.alpha, alpha);
+            sample.alpha = static_cast<uint8_t>(a);
+            Op::Apply(*out, sample, a);
+        }
+    }
 }
 
 } // namespace softdraw

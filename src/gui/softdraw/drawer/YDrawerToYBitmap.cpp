@@ -99,10 +99,55 @@ void YDrawerToYBitmap::StretchBlt(YRect& dest, const YBitmap& source, const YRec
     });
 }
 
-void YDrawerToYBitmap::StretchBltH(YRect&, const YBitmap&, const YRect&, uint8_t, int32_t) {}
-void YDrawerToYBitmap::StretchBltV(YRect&, const YBitmap&, const YRect&, uint8_t, int32_t) {}
-void YDrawerToYBitmap::RotatedBlt(YRect&, const YBitmap&, const YRect&, float, uint8_t, int32_t) {}
-void YDrawerToYBitmap::StretchBltArc(YRect&, const YBitmap&, const YRect&, double, double, uint8_t, int32_t) {}
+void YDrawerToYBitmap::StretchBltH(YRect& dest, const YBitmap& source, const YRect& sourceRect, uint8_t alpha,
+                                   int32_t mode) {
+    RunGuarded("YDrawerToYBitmap::StretchBltH", [&] {
+        if (!PrepareBitmap(source) || !HasPixels(m_target)) return;
+        YRect rect = dest;
+        WithModeOperator(mode, [&]<class Op>() {
+            StretchOneAxisKernel<Op, true>(*m_target, rect, source, sourceRect, alpha);
+        });
+    });
+}
+
+void YDrawerToYBitmap::StretchBltV(YRect& dest, const YBitmap& source, const YRect& sourceRect, uint8_t alpha,
+                                   int32_t mode) {
+    RunGuarded("YDrawerToYBitmap::StretchBltV", [&] {
+        if (!PrepareBitmap(source) || !HasPixels(m_target)) return;
+        YRect rect = dest;
+        WithModeOperator(mode, [&]<class Op>() {
+            StretchOneAxisKernel<Op, false>(*m_target, rect, source, sourceRect, alpha);
+        });
+    });
+}
+void YDrawerToYBitmap::RotatedBlt(YRect& dest, const YBitmap& source, const YRect& sourceRect, float angle,
+                                  uint8_t alpha, int32_t mode) {
+    RunGuarded("YDrawerToYBitmap::RotatedBlt", [&] {
+        if (!PrepareBitmap(source) || !HasPixels(m_target)) return;
+        YBitmap& target = *m_target;
+        YRect rect = dest;
+        const float sl = static_cast<float>(sourceRect.left), st = static_cast<float>(sourceRect.top);
+        const float sr = static_cast<float>(sourceRect.right), sb = static_cast<float>(sourceRect.bottom);
+        if (mode == kModeCopy) {
+            target.CopyRotated(rect, source, sl, st, sr, sb, angle, Modulation(alpha));
+            return;
+        }
+        WithModeOperator(mode, [&]<class Op>() { RotatedKernel<Op>(target, rect, source, sl, st, sr, sb, angle, alpha); });
+    });
+}
+
+void YDrawerToYBitmap::StretchBltArc(YRect& dest, const YBitmap& source, const YRect& sourceRect, double startAngle,
+                                     double endAngle, uint8_t alpha, int32_t mode) {
+    RunGuarded("YDrawerToYBitmap::StretchBltArc", [&] {
+        if (!PrepareBitmap(source) || !HasPixels(m_target)) return;
+        YRect rect = dest;
+        const float sl = static_cast<float>(sourceRect.left), st = static_cast<float>(sourceRect.top);
+        const float sr = static_cast<float>(sourceRect.right), sb = static_cast<float>(sourceRect.bottom);
+        WithModeOperator(mode, [&]<class Op>() {
+            StretchArcKernel<Op>(*m_target, rect, source, sl, st, sr, sb, startAngle, endAngle, alpha);
+        });
+    });
+}
 void YDrawerToYBitmap::PaintAlignedText(const YFont&, YRect&, const YString&, uint8_t, const YColor&, int32_t) {}
 
 void YDrawerToYBitmap::LineTo(const YPoint&, const YLineStyle&) {}
