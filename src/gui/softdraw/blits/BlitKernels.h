@@ -153,8 +153,9 @@ void RotatedKernel(YBitmap& target, YRect& dest, const YBitmap& source, float so
 }
 
 // The stretched picture drawn only inside the sector of directions lo..hi seen from the centre of
-// the unclipped destination (0 = straight up, growing clockwise on the screen, 2 pi = straight
-// down again). The source pixel is the mapped coordinate truncated, held inside the source.
+// the unclipped destination: directions run clockwise on the screen from just past straight down
+// (0) over left (pi / 2), up (pi) and right (3 pi / 2) to straight down (2 pi); the sector never
+// wraps through straight down. The source pixel is the mapped coordinate truncated, held inside the source.
 template <class Op>
 void StretchArcKernel(YBitmap& target, YRect& dest, const YBitmap& source, float sourceLeft, float sourceTop,
                       float sourceRight, float sourceBottom, double firstAngle, double secondAngle, uint32_t alpha) {
