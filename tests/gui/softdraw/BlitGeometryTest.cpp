@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <functional>
 #include <limits>
 #include <random>
@@ -208,19 +210,27 @@ TEST(Clipping, EveryOperationDrawsInsideTheClipWhatTheWholeCallDraws) {
     YBitmap source(17, 13);
     noise(source);
     YAlphaMask mask;
-    mask.SetSize(YSize{11, 9});
-    for (int32_t i = 0; i < 11 * 9; ++i) mask.GetBytes()[i] = static_cast<uint8_t>(random());
+    mask.SetSize(YSize{17, 13});
+    for (int32_t i = 0; i < 17 * 13; ++i) mask.GetBytes()[i] = static_cast<uint8_t>(random());
 
-    const auto edge = [&]() -> int32_t {
-        switch (pick(0, 5)) {
-        case 0: return std::numeric_limits<int32_t>::min() + pick(0, 3);
-        case 1: return -1000000;
-        case 2: return 999900;
-        default: return pick(-40, 60);
+    // One axis of a destination: mostly small and near the bitmap, sometimes starting a million
+    // pixels or the whole int32 range away and reaching back in, or reaching far beyond.
+    const auto axis = [&](int32_t extent) -> std::pair<int32_t, int32_t> {
+        switch (pick(0, 9)) {
+        case 0: {
+            const int32_t low = pick(-40, 40) - (1 << 20);
+            return {low, low + (1 << 20)};
         }
-    };
-    const auto span = [&](int32_t start, int32_t extent) {
-        return static_cast<int32_t>(std::min<int64_t>(int64_t{start} + extent, std::numeric_limits<int32_t>::max()));
+        case 1: return {std::numeric_limits<int32_t>::min(), 0};
+        case 2: {
+            const int32_t low = pick(-10, 10);
+            return {low, low + (1 << 30)};
+        }
+        default: {
+            const int32_t low = pick(-12, extent);
+            return {low, low + (1 << pick(0, 6))};
+        }
+        }
     };
     using Draw = std::function<void(YDrawerToYBitmap&, YRect&, const YRect&, YPoint, int32_t)>;
     const std::vector<std::pair<const char*, Draw>> operations = {
@@ -235,15 +245,17 @@ TEST(Clipping, EveryOperationDrawsInsideTheClipWhatTheWholeCallDraws) {
     };
     YBitmap paper(40, 30);
     noise(paper);
+    std::map<std::string, int> perOp;
     for (int32_t round = 0; round < 300; ++round) {
-        const int32_t left = edge(), top = edge();
-        const YRect dest{left, top, span(left, (1 << pick(0, 6)) * (pick(0, 9) == 0 ? 1 << 14 : 1) - pick(0, 1) * 0),
-                         span(top, 1 << pick(0, 6))};
+        const auto [left, right] = axis(40);
+        const auto [top, bottom] = axis(30);
+        const YRect dest{left, top, right, bottom};
         const int32_t sl = pick(-6, 14), st = pick(-6, 10);
         const YRect sourceRect{sl, st, sl + (1 << pick(0, 4)), st + (1 << pick(0, 4))};
         const YRect tile{pick(0, 8), pick(0, 6), pick(8, 16), pick(6, 12)};
-        const YPoint point{pick(0, 6) == 0 ? std::numeric_limits<int32_t>::min() : pick(-20, 20), pick(-20, 20)};
-        const YRect clip{pick(-10, 30), pick(-10, 20), pick(-5, 50), pick(-5, 40)};
+        const YPoint point{pick(0, 9) == 0 ? std::numeric_limits<int32_t>::min() : pick(-8, 8), pick(-8, 8)};
+        const int32_t clipLeft = pick(-10, 30), clipTop = pick(-10, 25);
+        const YRect clip{clipLeft, clipTop, clipLeft + pick(-2, 40), clipTop + pick(-2, 30)};
         for (const auto& [name, draw] : operations) {
             for (int32_t mode : {kModeAlphaBlend, kModeCopy, kModeOverlay, kModeLighten}) {
                 const bool tiled = std::string(name) == "PatBlt";
@@ -258,6 +270,7 @@ TEST(Clipping, EveryOperationDrawsInsideTheClipWhatTheWholeCallDraws) {
                 draw(clippedDrawer, b, tiled ? tile : sourceRect, point, mode);
                 ASSERT_EQ(a, dest);
                 ASSERT_EQ(b, dest);
+                if (std::memcmp(clipped.GetPixels(), paper.GetPixels(), 40 * 30 * 4) != 0) ++perOp[name];
                 for (int32_t y = 0; y < 30; ++y)
                     for (int32_t x = 0; x < 40; ++x) {
                         const bool inside = x >= limit.left && x <= limit.right && y >= limit.top && y <= limit.bottom;
@@ -267,6 +280,9 @@ TEST(Clipping, EveryOperationDrawsInsideTheClipWhatTheWholeCallDraws) {
             }
         }
     }
+    // Enough calls of each operation must have drawn inside their clip, or the comparison proves
+    // nothing about it.
+    for (const auto& [name, draw] : operations) EXPECT_GT(perOp[name], 40) << name;
 }
 
 TEST(HostileInput, EmptyNonFiniteAndUnknownDrawNothing) {
