@@ -34,10 +34,13 @@ YModule::YModule() {
     GetSystem().Start();
     m_guiThread = platform::CurrentThreadId();
     platform::SetDenormalsToZeroForThread();
-    // The font library of the drawing layer starts here once that layer exists.
+    YSystem::StartFontLibrary();
 }
 
-YModule::~YModule() { ycodec::ReleaseCodecRegistry(); }
+YModule::~YModule() {
+    ycodec::ReleaseCodecRegistry();
+    YSystem::EndFontLibrary();
+}
 
 void YModule::SetName(const YString& name) { m_name = name; }
 

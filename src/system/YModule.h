@@ -13,7 +13,7 @@
 //
 // Constructing a module starts the library: the system object (once), the calling thread as the
 // GUI thread, flush-to-zero and denormals-are-zero on that thread, and the font library of the
-// drawing layer (a hook until that layer exists). Destroying it releases what it started.
+// drawing layer (through the system object's hook). Destroying it releases what it started.
 class YModule : public YEventTarget {
 public:
     YModule();

@@ -61,6 +61,24 @@ void YSystem::Shutdown() noexcept {
     m_namedTexts.RemoveAll(true);
 }
 
+namespace {
+YSystem::FontLibraryHook g_fontLibraryStart = nullptr;
+YSystem::FontLibraryHook g_fontLibraryEnd = nullptr;
+} // namespace
+
+void YSystem::SetFontLibraryHooks(FontLibraryHook start, FontLibraryHook end) {
+    g_fontLibraryStart = start;
+    g_fontLibraryEnd = end;
+}
+
+void YSystem::StartFontLibrary() {
+    if (g_fontLibraryStart) g_fontLibraryStart();
+}
+
+void YSystem::EndFontLibrary() {
+    if (g_fontLibraryEnd) g_fontLibraryEnd();
+}
+
 void YSystem::AddShutdownStep(ShutdownStep step) {
     for (ShutdownStep known : m_shutdownSteps)
         if (known == step) return;

@@ -115,6 +115,13 @@ public:
     using ShutdownStep = void (*)();
     void AddShutdownStep(ShutdownStep step);
 
+    // The font library of the drawing layer: its start and end, installed by that layer when the
+    // program links it; a module starts it when constructed and ends it when destroyed.
+    using FontLibraryHook = void (*)();
+    static void SetFontLibraryHooks(FontLibraryHook start, FontLibraryHook end);
+    static void StartFontLibrary();
+    static void EndFontLibrary();
+
 private:
     void ExpandNamedText(const YString& name, YString& out, int32_t depth, int32_t& budget) const;
 

@@ -10,6 +10,7 @@
 
 class YStream;
 class YBitmap;
+class YTextLineIterator;
 
 // A run of covered pixels of a glyph mask: one row, first and last column inclusive.
 struct YMaskSpan {
@@ -69,6 +70,8 @@ public:
     void AddMask(YRect& dest, const YAlphaMask& source, YPoint sourcePoint, uint8_t level, bool invert);
     // Scales the source region (pixel centres at whole coordinates, corner to corner) into the
     // rectangle, replacing its pixels with (level * (sample + 1)) >> 8.
+    // Adds every glyph of the laid-out text into the mask, each scaled by level + 1.
+    void DrawGlyphs(YTextLineIterator& iterator, uint8_t level);
     void StretchFrom(YRect& dest, const YAlphaMask& source, float sourceLeft, float sourceTop, float sourceRight,
                      float sourceBottom, uint8_t level, int32_t sampling);
 
