@@ -4,6 +4,9 @@
 #include "core/YLockGuard.h"
 #include "gui/drawing/raster/YAlphaMask.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "gui/drawing/fonts/YFont.h"
+#include "gui/drawing/text/YTextLineIterator.h"
+#include "core/text/YString.h"
 #include "gui/softdraw/blits/BlitKernels.h"
 
 using namespace softdraw;
@@ -148,7 +151,29 @@ void YDrawerToYBitmap::StretchBltArc(YRect& dest, const YBitmap& source, const Y
         });
     });
 }
-void YDrawerToYBitmap::PaintAlignedText(const YFont&, YRect&, const YString&, uint8_t, const YColor&, int32_t) {}
+void YDrawerToYBitmap::PaintAlignedText(const YFont& font, YRect& rect, const YString& text, uint8_t flags,
+                                        const YColor& color, int32_t mode) {
+    RunGuarded("YDrawerToYBitmap::AlignedTextOut", [&] {
+        if (!font.GetFace() || !HasPixels(m_target) || text.GetLength() == 0) return;
+        YBitmap& target = *m_target;
+        const YRect layout = rect;
+        const YColor colour = color;
+        WithModeOperator(mode, [&]<class Op>() {
+            // The character source only reads the font; it takes it by reference for the glyph
+            // records it hands out.
+            YCharacterSource source(text, const_cast<YFont&>(font));
+            YTextLineIterator iterator(layout, source, flags);
+            YGlyphRecord record;
+            while (iterator.NextGlyph(record)) {
+                if (!record.mask) continue;
+                const YRect glyph{record.x, record.y,
+                                  static_cast<int32_t>(int64_t{record.x} + record.mask->GetWidth() - 1),
+                                  static_cast<int32_t>(int64_t{record.y} + record.mask->GetHeight() - 1)};
+                AlphaMaskKernel<Op>(target, glyph, *record.mask, YPoint{0, 0}, colour);
+            }
+        });
+    });
+}
 
 void YDrawerToYBitmap::LineTo(const YPoint&, const YLineStyle&) {}
 void YDrawerToYBitmap::Line(const YPoint&, const YPoint&, const YLineStyle&) {}
