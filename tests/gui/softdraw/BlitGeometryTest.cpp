@@ -322,6 +322,12 @@ TEST(HostileInput, EmptyNonFiniteAndUnknownDrawNothing) {
     for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < 8; ++x) ASSERT_EQ(target.PixelAt(x, y), kPaper) << x << "," << y;
 
+    // A turned source rectangle reaching past a one-pixel-high bitmap samples its only row.
+    const Numbered flat(3, 1);
+    drawer.RotatedBlt(dest, flat, YRect{0, 0, 2, 6}, 0.0f, 255, kModeCopy);
+    EXPECT_EQ(target.PixelAt(7, 7).green, 0);
+    target.Fill(kPaper);
+
     // A not-a-number floating destination becomes 0 and still draws (one pixel at the corner).
     drawer.StretchBltF(std::nan(""), 0, 0, 0, source, whole, 255, kModeCopy);
     EXPECT_NE(target.PixelAt(0, 0), kPaper);

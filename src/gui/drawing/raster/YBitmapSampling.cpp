@@ -23,7 +23,9 @@ inline YColor Blend(const YColor& first, const YColor& second, uint32_t weight) 
 inline int32_t CellOf(float position, int32_t size) {
     int32_t cell = TruncSaturated(position);
     if (cell < 0) cell = 0;
-    if (size >= 2 && cell >= size - 1) cell = size - 2;
+    // The cell and its right (lower) neighbour stay inside; a one-pixel side has only cell 0.
+    const int32_t last = size >= 2 ? size - 2 : 0;
+    if (cell > last) cell = last;
     return cell;
 }
 
