@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,50 @@ TEST(PixelModes, EveryBlitOfEveryModeMatchesTheFormulas) {
             blitDrawer.BitBlt(one, source, YPoint{0, 0}, static_cast<uint8_t>(c.alpha), mode);
             EXPECT_EQ(Text(blitted.PixelAt(0, 0)), Text(mode == 12 ? c.s : expected)) << "BitBlt " << what;
             if (HasFailure()) return;
+        }
+    }
+}
+
+// Whole rows, where the AlphaBlend rows take four pixels at a time: every pixel must still be the
+// formula's, the row ends and the alpha extremes included.
+TEST(PixelModes, WideRowsMatchTheFormulas) {
+    std::mt19937 random(5);
+    const auto fill = [&](YBitmap& bitmap) {
+        for (int32_t i = 0; i < bitmap.GetWidth() * bitmap.GetHeight(); ++i) {
+            YColor c = YColor::FromArgb(random());
+            const uint32_t kind = random() % 4;
+            if (kind == 0) c.alpha = 0;
+            if (kind == 1) c.alpha = 255;
+            bitmap.GetPixels()[i] = c;
+        }
+    };
+    YBitmap source(37, 3), paper(37, 3);
+    fill(source);
+    fill(paper);
+    YAlphaMask mask;
+    mask.SetSize(YSize{37, 3});
+    for (int32_t i = 0; i < 37 * 3; ++i) mask.GetBytes()[i] = static_cast<uint8_t>(i % 5 == 0 ? 0 : i % 7 == 0 ? 255 : random());
+    const YColor colour{30, 140, 250, 180};
+    for (int32_t mode = 1; mode <= 26; ++mode) {
+        for (int alpha : {0, 1, 128, 200, 255}) {
+            YBitmap blitted, masked;
+            blitted.Assign(paper);
+            masked.Assign(paper);
+            YDrawerToYBitmap blitter(&blitted), masker(&masked);
+            const YRect row{0, 0, 36, 2};
+            blitter.BitBlt(row, source, YPoint{0, 0}, static_cast<uint8_t>(alpha), mode);
+            YColor maskColour = colour;
+            maskColour.alpha = static_cast<uint8_t>(alpha);
+            masker.AlphaMask(row, mask, YPoint{0, 0}, maskColour, mode);
+            for (int32_t y = 0; y < 3; ++y)
+                for (int32_t x = 0; x < 37; ++x) {
+                    const YColor d = paper.PixelAt(x, y);
+                    const YColor s = source.PixelAt(x, y);
+                    ASSERT_EQ(Text(blitted.PixelAt(x, y)), Text(mode == 12 ? s : Oracle(mode, d, s, alpha)))
+                        << "BitBlt mode " << mode << " alpha " << alpha << " at " << x << "," << y;
+                    ASSERT_EQ(Text(masked.PixelAt(x, y)), Text(Oracle(mode, d, maskColour, mask.ByteAt(x, y))))
+                        << "AlphaMask mode " << mode << " alpha " << alpha << " at " << x << "," << y;
+                }
         }
     }
 }

@@ -7,11 +7,13 @@
 #include "gui/drawing/raster/StretchMapping.h"
 #include "gui/drawing/raster/YAlphaMask.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "gui/softdraw/blits/AlphaBlendRows.h"
 #include "gui/softdraw/blits/PixelOperators.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 namespace softdraw {
 
@@ -52,8 +54,12 @@ void BitBltKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sou
     for (int32_t y = dest.top; y <= dest.bottom; ++y) {
         const YColor* in = &source.PixelAt(sourcePoint.x, sourcePoint.y + (y - dest.top));
         YColor* out = &target.PixelAt(dest.left, y);
-        for (int32_t x = dest.left; x <= dest.right; ++x, ++in, ++out)
-            Op::Apply(*out, *in, EffectiveAlpha(in->alpha, alpha));
+        int32_t x = dest.left;
+        if constexpr (std::is_same_v<Op, OpAlphaBlend>) {
+            const int32_t done = BlendSourceRow(out, in, dest.right - dest.left + 1, alpha);
+            x += done, in += done, out += done;
+        }
+        for (; x <= dest.right; ++x, ++in, ++out) Op::Apply(*out, *in, EffectiveAlpha(in->alpha, alpha));
     }
 }
 
@@ -65,8 +71,12 @@ void AlphaMaskKernel(YBitmap& target, YRect dest, const YAlphaMask& mask, YPoint
     for (int32_t y = dest.top; y <= dest.bottom; ++y) {
         const uint8_t* in = mask.GetBytes() + (int64_t{maskPoint.y} + (y - dest.top)) * mask.GetWidth() + maskPoint.x;
         YColor* out = &target.PixelAt(dest.left, y);
-        for (int32_t x = dest.left; x <= dest.right; ++x)
-            Op::Apply(*out++, color, EffectiveAlpha(colorAlpha, *in++));
+        int32_t x = dest.left;
+        if constexpr (std::is_same_v<Op, OpAlphaBlend>) {
+            const int32_t done = BlendCoverageRow(out, in, dest.right - dest.left + 1, color);
+            x += done, in += done, out += done;
+        }
+        for (; x <= dest.right; ++x) Op::Apply(*out++, color, EffectiveAlpha(colorAlpha, *in++));
     }
 }
 
