@@ -170,7 +170,7 @@ TEST(PixelModes, EveryBlitOfEveryModeMatchesTheFormulas) {
     }
 }
 
-// Whole rows, where the AlphaBlend rows take four pixels at a time: every pixel must still be the
+// Whole rows and tiled runs, where the AlphaBlend rows take four pixels at a time: every pixel must still be the
 // formula's, the row ends and the alpha extremes included.
 TEST(PixelModes, WideRowsMatchTheFormulas) {
     std::mt19937 random(5);
@@ -192,12 +192,15 @@ TEST(PixelModes, WideRowsMatchTheFormulas) {
     const YColor colour{30, 140, 250, 180};
     for (int32_t mode = 1; mode <= 26; ++mode) {
         for (int alpha : {0, 1, 128, 200, 255}) {
-            YBitmap blitted, masked;
+            YBitmap blitted, masked, tiled;
             blitted.Assign(paper);
             masked.Assign(paper);
-            YDrawerToYBitmap blitter(&blitted), masker(&masked);
+            tiled.Assign(paper);
+            YDrawerToYBitmap blitter(&blitted), masker(&masked), tiler(&tiled);
             const YRect row{0, 0, 36, 2};
             blitter.BitBlt(row, source, YPoint{0, 0}, static_cast<uint8_t>(alpha), mode);
+            YRect tileDest = row, tile{3, 0, 9, 1};
+            tiler.PatBlt(tileDest, source, tile, static_cast<uint8_t>(alpha), mode);
             YColor maskColour = colour;
             maskColour.alpha = static_cast<uint8_t>(alpha);
             masker.AlphaMask(row, mask, YPoint{0, 0}, maskColour, mode);
@@ -207,6 +210,8 @@ TEST(PixelModes, WideRowsMatchTheFormulas) {
                     const YColor s = source.PixelAt(x, y);
                     ASSERT_EQ(Text(blitted.PixelAt(x, y)), Text(mode == 12 ? s : Oracle(mode, d, s, alpha)))
                         << "BitBlt mode " << mode << " alpha " << alpha << " at " << x << "," << y;
+                    ASSERT_EQ(Text(tiled.PixelAt(x, y)), Text(Oracle(mode, d, source.PixelAt(3 + x % 7, y % 2), alpha)))
+                        << "PatBlt mode " << mode << " alpha " << alpha << " at " << x << "," << y;
                     ASSERT_EQ(Text(masked.PixelAt(x, y)), Text(Oracle(mode, d, maskColour, mask.ByteAt(x, y))))
                         << "AlphaMask mode " << mode << " alpha " << alpha << " at " << x << "," << y;
                 }

@@ -17,6 +17,14 @@
 
 namespace softdraw {
 
+// A run of source pixels through the operator, each with a' = ((its alpha + 1) x alpha) >> 8;
+// AlphaBlend takes four pixels at a time.
+template <class Op> inline void ApplyRow(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+    int32_t done = 0;
+    if constexpr (std::is_same_v<Op, OpAlphaBlend>) done = BlendSourceRow(out, in, count, alpha);
+    for (int32_t i = done; i < count; ++i) Op::Apply(out[i], in[i], EffectiveAlpha(in[i].alpha, alpha));
+}
+
 // Fills the destination with the tile of the pattern repeated in both directions, anchored at the
 // tiling origin (the unclipped destination corner), so clipping never shifts the pattern. A tile
 // that is empty or does not lie inside the pattern draws nothing.
@@ -37,11 +45,15 @@ void PatBltKernel(YBitmap& target, YRect dest, const YBitmap& pattern, const YRe
     for (int32_t y = dest.top; y <= dest.bottom; ++y) {
         const YColor* row = &pattern.PixelAt(0, v);
         YColor* out = &target.PixelAt(dest.left, y);
+        // Runs of the tile row, each as long as the tile or the rest of the destination row allows.
+        int64_t remaining = int64_t{dest.right} - dest.left + 1;
         int32_t u = u0;
-        for (int32_t x = dest.left; x <= dest.right; ++x) {
-            const YColor& color = row[u];
-            Op::Apply(*out++, color, EffectiveAlpha(color.alpha, alpha));
-            u = u == tile.right ? tile.left : u + 1;
+        while (remaining > 0) {
+            const int32_t run = static_cast<int32_t>(std::min<int64_t>(remaining, int64_t{tile.right} - u + 1));
+            ApplyRow<Op>(out, row + u, run, alpha);
+            out += run;
+            remaining -= run;
+            u = tile.left;
         }
         v = v == tile.bottom ? tile.top : v + 1;
     }
@@ -54,12 +66,7 @@ void BitBltKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sou
     for (int32_t y = dest.top; y <= dest.bottom; ++y) {
         const YColor* in = &source.PixelAt(sourcePoint.x, sourcePoint.y + (y - dest.top));
         YColor* out = &target.PixelAt(dest.left, y);
-        int32_t x = dest.left;
-        if constexpr (std::is_same_v<Op, OpAlphaBlend>) {
-            const int32_t done = BlendSourceRow(out, in, dest.right - dest.left + 1, alpha);
-            x += done, in += done, out += done;
-        }
-        for (; x <= dest.right; ++x, ++in, ++out) Op::Apply(*out, *in, EffectiveAlpha(in->alpha, alpha));
+        ApplyRow<Op>(out, in, dest.right - dest.left + 1, alpha);
     }
 }
 
