@@ -199,7 +199,7 @@ TEST(PixelModes, WideRowsMatchTheFormulas) {
             YDrawerToYBitmap blitter(&blitted), masker(&masked), tiler(&tiled);
             const YRect row{0, 0, 36, 2};
             blitter.BitBlt(row, source, YPoint{0, 0}, static_cast<uint8_t>(alpha), mode);
-            YRect tileDest = row, tile{3, 0, 9, 1};
+            YRect tileDest = row, tile{3, 0, 12, 1};
             tiler.PatBlt(tileDest, source, tile, static_cast<uint8_t>(alpha), mode);
             YColor maskColour = colour;
             maskColour.alpha = static_cast<uint8_t>(alpha);
@@ -210,7 +210,7 @@ TEST(PixelModes, WideRowsMatchTheFormulas) {
                     const YColor s = source.PixelAt(x, y);
                     ASSERT_EQ(Text(blitted.PixelAt(x, y)), Text(mode == 12 ? s : Oracle(mode, d, s, alpha)))
                         << "BitBlt mode " << mode << " alpha " << alpha << " at " << x << "," << y;
-                    ASSERT_EQ(Text(tiled.PixelAt(x, y)), Text(Oracle(mode, d, source.PixelAt(3 + x % 7, y % 2), alpha)))
+                    ASSERT_EQ(Text(tiled.PixelAt(x, y)), Text(Oracle(mode, d, source.PixelAt(3 + x % 10, y % 2), alpha)))
                         << "PatBlt mode " << mode << " alpha " << alpha << " at " << x << "," << y;
                     ASSERT_EQ(Text(masked.PixelAt(x, y)), Text(Oracle(mode, d, maskColour, mask.ByteAt(x, y))))
                         << "AlphaMask mode " << mode << " alpha " << alpha << " at " << x << "," << y;

@@ -35,6 +35,8 @@ void PatBltKernel(YBitmap& target, YRect dest, const YBitmap& pattern, const YRe
         tile.bottom >= pattern.GetHeight())
         return;
     if (target.ClipRectangle(dest)) return;
+    // Below this tile width the runs are too short to pay for a row call.
+    constexpr int64_t kMinimumRun = 8;
     const int64_t w = int64_t{tile.right} - tile.left + 1;
     const int64_t h = int64_t{tile.bottom} - tile.top + 1;
     // The start column and row are taken once; both differences are non-negative after clipping
@@ -45,6 +47,17 @@ void PatBltKernel(YBitmap& target, YRect dest, const YBitmap& pattern, const YRe
     for (int32_t y = dest.top; y <= dest.bottom; ++y) {
         const YColor* row = &pattern.PixelAt(0, v);
         YColor* out = &target.PixelAt(dest.left, y);
+        if (w < kMinimumRun) {
+            // Narrow tiles: pixel by pixel, the column wrapping at the tile's right edge.
+            int32_t u = u0;
+            for (int32_t x = dest.left; x <= dest.right; ++x) {
+                const YColor& color = row[u];
+                Op::Apply(*out++, color, EffectiveAlpha(color.alpha, alpha));
+                u = u == tile.right ? tile.left : u + 1;
+            }
+            v = v == tile.bottom ? tile.top : v + 1;
+            continue;
+        }
         // Runs of the tile row, each as long as the tile or the rest of the destination row allows.
         int64_t remaining = int64_t{dest.right} - dest.left + 1;
         int32_t u = u0;
