@@ -1,4 +1,5 @@
 #include "gui/drawing/raster/RasterMath.h"
+#include "gui/drawing/raster/StretchMapping.h"
 #include "gui/drawing/raster/YBitmap.h"
 
 #include <algorithm>
@@ -22,7 +23,9 @@ inline YColor Blend(const YColor& first, const YColor& second, uint32_t weight) 
 inline int32_t CellOf(float position, int32_t size) {
     int32_t cell = TruncSaturated(position);
     if (cell < 0) cell = 0;
-    if (size >= 2 && cell >= size - 1) cell = size - 2;
+    // The cell and its right (lower) neighbour stay inside; a one-pixel side has only cell 0.
+    const int32_t last = size >= 2 ? size - 2 : 0;
+    if (cell > last) cell = last;
     return cell;
 }
 
@@ -45,39 +48,6 @@ inline YColor CatmullRom(const YColor (&p)[4], float t) {
         o[channel] = CatmullRom(at(0), at(1), at(2), at(3), t);
     }
     return out;
-}
-
-// The samplers of the stretch loop, each reading only inside the source.
-struct NearestSampler {
-    const YBitmap& source;
-    YColor operator()(float u, float v) const {
-        const int32_t x = std::clamp(RoundEvenSaturated(u), 0, source.GetWidth() - 1);
-        const int32_t y = std::clamp(RoundEvenSaturated(v), 0, source.GetHeight() - 1);
-        return source.PixelAt(x, y);
-    }
-};
-struct BilinearSampler {
-    const YBitmap& source;
-    YColor operator()(float u, float v) const { return source.GetPixelBilinear(u, v); }
-};
-struct BicubicSampler {
-    const YBitmap& source;
-    YColor operator()(float u, float v) const { return source.GetPixelBicubic(u, v); }
-};
-
-template <class Sampler>
-void StretchRows(YBitmap& target, const YRect& rect, Sampler sample, float x0, float y0, float sx, float sy,
-                 uint32_t globalAlpha) {
-    for (int32_t r = rect.top; r <= rect.bottom; ++r) {
-        const float v = static_cast<float>(r - rect.top) * sy + y0;
-        YColor* out = &target.PixelAt(rect.left, r);
-        for (int32_t c = rect.left; c <= rect.right; ++c) {
-            const float u = static_cast<float>(c - rect.left) * sx + x0;
-            YColor pixel = sample(u, v);
-            pixel.alpha = static_cast<uint8_t>(((pixel.alpha + 1u) * globalAlpha) >> 8);
-            *out++ = pixel;
-        }
-    }
 }
 
 } // namespace
@@ -122,17 +92,17 @@ YColor YBitmap::GetPixelBicubic(float x, float y) const {
     return CatmullRom(rows, ty);
 }
 
-void YBitmap::StretchFrom(YRect& dest, const YBitmap& source, float x0, float y0, float x1, float y1,
-                          const YColor& color, int32_t sampling) {
-    if (dest.IsEmpty() || !(x0 <= x1) || !(y0 <= y1)) return;
-    const int32_t sourceWidth = source.GetWidth();
-    const int32_t sourceHeight = source.GetHeight();
-    if (sourceWidth <= 0 || sourceHeight <= 0 || !GetPixels()) return;
+bool raster::ClipStretch(YRect& dest, const YRect& clip, int32_t sourceWidth, int32_t sourceHeight, float x0, float y0,
+                         float x1, float y1, YStretchMapping& mapping) {
+    // Non-finite coordinates are refused before anything is converted to an integer.
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return false;
+    if (dest.IsEmpty() || !(x0 <= x1) || !(y0 <= y1)) return false;
+    if (sourceWidth <= 0 || sourceHeight <= 0) return false;
+    // Widths in 64 bits: right - left of a hostile rectangle does not fit 32.
     const float sx = dest.right == dest.left ? 0.0f : (x1 - x0) / static_cast<float>(int64_t{dest.right} - dest.left);
     const float sy = dest.bottom == dest.top ? 0.0f : (y1 - y0) / static_cast<float>(int64_t{dest.bottom} - dest.top);
     const float ix = sx == 0.0f ? 0.0f : 1.0f / sx;
     const float iy = sy == 0.0f ? 0.0f : 1.0f / sy;
-    const YRect& clip = GetClip();
     if (dest.left < clip.left) {
         x0 += static_cast<float>(int64_t{clip.left} - dest.left) * sx;
         dest.left = clip.left;
@@ -142,11 +112,11 @@ void YBitmap::StretchFrom(YRect& dest, const YBitmap& source, float x0, float y0
         dest.top = clip.top;
     }
     if (x0 < 0.0f) {
-        dest.left = static_cast<int32_t>(raster::ClampedAdd(dest.left, -int64_t{TruncSaturated(x0 * ix)}));
+        dest.left = static_cast<int32_t>(ClampedAdd(dest.left, -int64_t{TruncSaturated(x0 * ix)}));
         x0 = 0.0f;
     }
     if (y0 < 0.0f) {
-        dest.top = static_cast<int32_t>(raster::ClampedAdd(dest.top, -int64_t{TruncSaturated(y0 * iy)}));
+        dest.top = static_cast<int32_t>(ClampedAdd(dest.top, -int64_t{TruncSaturated(y0 * iy)}));
         y0 = 0.0f;
     }
     if (dest.right > clip.right) {
@@ -157,23 +127,30 @@ void YBitmap::StretchFrom(YRect& dest, const YBitmap& source, float x0, float y0
         y1 -= static_cast<float>(int64_t{dest.bottom} - clip.bottom) * sy;
         dest.bottom = clip.bottom;
     }
-    // The cut at the source's far edges never lets the rectangle grow back past the clip.
+    // The cut at the source's far edges never lets the rectangle grow back past the clip; columns
+    // that the truncation leaves past the edge are held there by the samplers.
     if (x1 >= static_cast<float>(sourceWidth))
-        dest.right = std::min<int32_t>(dest.right, static_cast<int32_t>(raster::ClampedAdd(
-                                                       dest.left, TruncSaturated((sourceWidth - 1 - x0) * ix))));
+        dest.right = std::min<int32_t>(
+            dest.right, static_cast<int32_t>(ClampedAdd(dest.left, TruncSaturated((sourceWidth - 1 - x0) * ix))));
     if (y1 >= static_cast<float>(sourceHeight))
-        dest.bottom = std::min<int32_t>(dest.bottom, static_cast<int32_t>(raster::ClampedAdd(
-                                                         dest.top, TruncSaturated((sourceHeight - 1 - y0) * iy))));
-    if (dest.IsEmpty()) return;
+        dest.bottom = std::min<int32_t>(
+            dest.bottom, static_cast<int32_t>(ClampedAdd(dest.top, TruncSaturated((sourceHeight - 1 - y0) * iy))));
+    if (dest.IsEmpty()) return false;
+    mapping = YStretchMapping{x0, y0, sx, sy};
+    return true;
+}
 
+void YBitmap::StretchFrom(YRect& dest, const YBitmap& source, float x0, float y0, float x1, float y1,
+                          const YColor& color, int32_t sampling) {
+    raster::YStretchMapping mapping;
+    if (!GetPixels() || !raster::ClipStretch(dest, GetClip(), source.GetWidth(), source.GetHeight(), x0, y0, x1, y1,
+                                             mapping))
+        return;
     const uint32_t globalAlpha = color.alpha;
-    const bool small = sourceWidth < 2 || sourceHeight < 2;
-    if (small || sampling == kNearest)
-        StretchRows(*this, dest, NearestSampler{source}, x0, y0, sx, sy, globalAlpha);
-    else if (sampling == kBilinear)
-        StretchRows(*this, dest, BilinearSampler{source}, x0, y0, sx, sy, globalAlpha);
-    else if (sampling == kBicubic)
-        StretchRows(*this, dest, BicubicSampler{source}, x0, y0, sx, sy, globalAlpha);
+    raster::StretchWithSampling(*this, dest, source, sampling, mapping, [globalAlpha](YColor& out, YColor pixel) {
+        pixel.alpha = static_cast<uint8_t>(((pixel.alpha + 1u) * globalAlpha) >> 8);
+        out = pixel;
+    });
 }
 
 void YBitmap::HalveFrom(const YBitmap& source) {
@@ -241,31 +218,10 @@ void YBitmap::Resize(const YSize& size, int32_t filter) {
 
 void YBitmap::CopyRotated(YRect& dest, const YBitmap& source, float sourceLeft, float sourceTop, float sourceRight,
                           float sourceBottom, float angle, const YColor& color) {
-    if (source.GetWidth() <= 0 || source.GetHeight() <= 0 || !GetPixels()) return;
-    const YRect unclipped = dest;
-    // A zero-sized destination gives infinite or undefined scales, and then no point passes the
-    // range tests below.
-    const float w = static_cast<float>(int64_t{unclipped.right} - unclipped.left);
-    const float h = static_cast<float>(int64_t{unclipped.bottom} - unclipped.top);
-    const float s = std::sin(angle);
-    const float c = std::cos(angle);
-    if (ClipRectangle(dest)) return;
-    const float cx = (sourceLeft + sourceRight) * 0.5f;
-    const float cy = (sourceTop + sourceBottom) * 0.5f;
-    const float kx = (sourceRight - sourceLeft) / w;
-    const float ky = (sourceBottom - sourceTop) / h;
     const uint32_t alpha = color.alpha;
-    for (int32_t y = dest.top; y <= dest.bottom; ++y) {
-        const float v = static_cast<float>(y - unclipped.top) * ky + (sourceTop - cy);
-        for (int32_t x = dest.left; x <= dest.right; ++x) {
-            const float u = static_cast<float>(x - unclipped.left) * kx + (sourceLeft - cx);
-            const float px = (c * u + cx) + (-s) * v;
-            if (!(px >= sourceLeft && px <= sourceRight)) continue;
-            const float py = (s * u + cy) + c * v;
-            if (!(py >= sourceTop && py <= sourceBottom)) continue;
-            YColor sample = source.GetPixelBilinear(px, py);
-            sample.alpha = static_cast<uint8_t>(((sample.alpha + 1u) * alpha) >> 8);
-            PixelAt(x, y) = sample;
-        }
-    }
+    raster::RotateRows(*this, dest, source, sourceLeft, sourceTop, sourceRight, sourceBottom, angle,
+                       [alpha](YColor& out, YColor sample) {
+                           sample.alpha = static_cast<uint8_t>(((sample.alpha + 1u) * alpha) >> 8);
+                           out = sample;
+                       });
 }

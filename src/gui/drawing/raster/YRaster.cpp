@@ -16,11 +16,11 @@ bool YRaster::ClipBlit(YRect& dest, const YRaster& source, YPoint& sourcePoint) 
     if (dest.IsEmpty()) return true;
     // Widened arithmetic: hostile rectangles near the int32 limits must not wrap.
     if (dest.left < m_clip.left) {
-        sourcePoint.x = static_cast<int32_t>(int64_t{sourcePoint.x} + m_clip.left - dest.left);
+        sourcePoint.x = static_cast<int32_t>(std::min<int64_t>(int64_t{sourcePoint.x} + m_clip.left - dest.left, INT32_MAX));
         dest.left = m_clip.left;
     }
     if (dest.top < m_clip.top) {
-        sourcePoint.y = static_cast<int32_t>(int64_t{sourcePoint.y} + m_clip.top - dest.top);
+        sourcePoint.y = static_cast<int32_t>(std::min<int64_t>(int64_t{sourcePoint.y} + m_clip.top - dest.top, INT32_MAX));
         dest.top = m_clip.top;
     }
     if (sourcePoint.x < 0) {

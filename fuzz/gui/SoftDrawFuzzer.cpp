@@ -1,0 +1,109 @@
+// libFuzzer target for the software drawer's blits: every operation with rectangles, source
+// points, angles, modes, alphas and bitmap sizes taken from the input, extremes and non-finite
+// values included. A blit may only write inside its target's clip rectangle and read inside its
+// source; AddressSanitizer checks both, and the pixels outside the clip are compared afterwards.
+// Built by scripts/fuzz only.
+
+#include "gui/drawing/raster/YAlphaMask.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class Input {
+public:
+    Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
+    uint32_t Word() {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) value = value << 8 | Byte();
+        return value;
+    }
+    // Mostly small coordinates, sometimes any 32-bit value.
+    int32_t Coordinate() {
+        const uint8_t kind = Byte();
+        if (kind < 200) return static_cast<int8_t>(Byte());
+        return static_cast<int32_t>(Word());
+    }
+    YRect Rect() {
+        const int32_t left = Coordinate(), top = Coordinate();
+        const uint8_t kind = Byte();
+        if (kind < 220) return YRect{left, top, left + static_cast<int8_t>(Byte()), top + static_cast<int8_t>(Byte())};
+        return YRect{left, top, Coordinate(), Coordinate()};
+    }
+    double Angle() {
+        const uint8_t kind = Byte();
+        if (kind < 240) return (static_cast<int8_t>(Byte())) / 16.0;
+        uint64_t bits = uint64_t{Word()} << 32 | Word();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_at = 0;
+};
+
+void Noise(YBitmap& bitmap, Input& input) {
+    const int64_t count = int64_t{bitmap.GetWidth()} * bitmap.GetHeight();
+    for (int64_t i = 0; i < count; ++i) bitmap.GetPixels()[i] = YColor::FromArgb(input.Word() ^ 0x5A5A5A5Au * static_cast<uint32_t>(i));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Input input(data, size);
+    const int32_t targetWidth = input.Byte() % 48, targetHeight = input.Byte() % 48;
+    const int32_t sourceWidth = input.Byte() % 24, sourceHeight = input.Byte() % 24;
+    YBitmap target, source;
+    if (targetWidth > 0 && targetHeight > 0) target.SetSize(targetWidth, targetHeight);
+    if (sourceWidth > 0 && sourceHeight > 0) {
+        source.SetSize(sourceWidth, sourceHeight);
+        Noise(source, input);
+    }
+    YAlphaMask mask;
+    if (sourceWidth > 0 && sourceHeight > 0) {
+        mask.SetSize(YSize{sourceWidth, sourceHeight});
+        for (int64_t i = 0; i < int64_t{sourceWidth} * sourceHeight; ++i) mask.GetBytes()[i] = input.Byte();
+    }
+    YDrawerToYBitmap drawer(&target);
+    drawer.SetClipRectangle(input.Rect());
+    YBitmap original;
+    original.Assign(target);
+    const YRect clip = target.GetClip();
+
+    for (int32_t call = 0; call < 8; ++call) {
+        const uint8_t operation = input.Byte() % 9;
+        const int32_t mode = static_cast<int32_t>(input.Byte() % 30) - 1;
+        const uint8_t alpha = input.Byte();
+        YRect dest = input.Rect();
+        YRect sourceRect = input.Rect();
+        const YPoint point{input.Coordinate(), input.Coordinate()};
+        switch (operation) {
+        case 0: drawer.PatBlt(dest, source, sourceRect, alpha, mode); break;
+        case 1: drawer.BitBlt(dest, source, point, alpha, mode); break;
+        case 2: drawer.AlphaMask(dest, mask, point, YColor::FromArgb(input.Word()), mode); break;
+        case 3: drawer.StretchBlt(dest, source, sourceRect, alpha, mode); break;
+        case 4: drawer.StretchBltH(dest, source, sourceRect, alpha, mode); break;
+        case 5: drawer.StretchBltV(dest, source, sourceRect, alpha, mode); break;
+        case 6: drawer.RotatedBlt(dest, source, sourceRect, static_cast<float>(input.Angle()), alpha, mode); break;
+        case 7: drawer.StretchBltArc(dest, source, sourceRect, input.Angle(), input.Angle(), alpha, mode); break;
+        case 8: drawer.StretchBltF(input.Angle(), input.Angle(), input.Angle(), input.Angle(), source, sourceRect, alpha, mode); break;
+        }
+    }
+    // Nothing outside the clip rectangle may change.
+    for (int32_t y = 0; y < target.GetHeight(); ++y)
+        for (int32_t x = 0; x < target.GetWidth(); ++x) {
+            const bool inside = x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
+            if (!inside && !(target.PixelAt(x, y) == original.PixelAt(x, y))) std::abort();
+        }
+    return 0;
+}

@@ -1,0 +1,226 @@
+#pragma once
+
+// The blit routines, each a template over the operator of a drawing mode (PixelOperators.h): they
+// clip once on the rectangle and then walk rows with no per-pixel bounds test and no mode test.
+
+#include "core/values/YRect.h"
+#include "gui/drawing/raster/StretchMapping.h"
+#include "gui/drawing/raster/YAlphaMask.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/softdraw/blits/AlphaBlendRows.h"
+#include "gui/softdraw/blits/PixelOperators.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+namespace softdraw {
+
+// A run of source pixels through the operator, each with a' = ((its alpha + 1) x alpha) >> 8;
+// AlphaBlend takes four pixels at a time.
+template <class Op> inline void ApplyRow(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+    int32_t done = 0;
+    if constexpr (std::is_same_v<Op, OpAlphaBlend>) done = BlendSourceRow(out, in, count, alpha);
+    for (int32_t i = done; i < count; ++i) Op::Apply(out[i], in[i], EffectiveAlpha(in[i].alpha, alpha));
+}
+
+// Fills the destination with the tile of the pattern repeated in both directions, anchored at the
+// tiling origin (the unclipped destination corner), so clipping never shifts the pattern. A tile
+// that is empty or does not lie inside the pattern draws nothing.
+template <class Op>
+void PatBltKernel(YBitmap& target, YRect dest, const YBitmap& pattern, const YRect& tile, uint32_t alpha,
+                  int32_t originX, int32_t originY) {
+    if (tile.IsEmpty() || tile.left < 0 || tile.top < 0 || tile.right >= pattern.GetWidth() ||
+        tile.bottom >= pattern.GetHeight())
+        return;
+    if (target.ClipRectangle(dest)) return;
+    // Below this tile width the runs are too short to pay for a row call.
+    constexpr int64_t kMinimumRun = 8;
+    const int64_t w = int64_t{tile.right} - tile.left + 1;
+    const int64_t h = int64_t{tile.bottom} - tile.top + 1;
+    // The start column and row are taken once; both differences are non-negative after clipping
+    // but are kept in 64 bits and reduced modulo the tile either way.
+    const auto wrap = [](int64_t value, int64_t size) { return ((value % size) + size) % size; };
+    const int32_t u0 = tile.left + static_cast<int32_t>(wrap(int64_t{dest.left} - originX, w));
+    int32_t v = tile.top + static_cast<int32_t>(wrap(int64_t{dest.top} - originY, h));
+    for (int32_t y = dest.top; y <= dest.bottom; ++y) {
+        const YColor* row = &pattern.PixelAt(0, v);
+        YColor* out = &target.PixelAt(dest.left, y);
+        if (w < kMinimumRun) {
+            // Narrow tiles: pixel by pixel, the column wrapping at the tile's right edge.
+            int32_t u = u0;
+            for (int32_t x = dest.left; x <= dest.right; ++x) {
+                const YColor& color = row[u];
+                Op::Apply(*out++, color, EffectiveAlpha(color.alpha, alpha));
+                u = u == tile.right ? tile.left : u + 1;
+            }
+            v = v == tile.bottom ? tile.top : v + 1;
+            continue;
+        }
+        // Runs of the tile row, each as long as the tile or the rest of the destination row allows.
+        int64_t remaining = int64_t{dest.right} - dest.left + 1;
+        int32_t u = u0;
+        while (remaining > 0) {
+            const int32_t run = static_cast<int32_t>(std::min<int64_t>(remaining, int64_t{tile.right} - u + 1));
+            ApplyRow<Op>(out, row + u, run, alpha);
+            out += run;
+            remaining -= run;
+            u = tile.left;
+        }
+        v = v == tile.bottom ? tile.top : v + 1;
+    }
+}
+
+// Draws the source one to one; source pixel (u, v) lands on (left - x + u, top - y + v).
+template <class Op>
+void BitBltKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sourcePoint, uint32_t alpha) {
+    if (target.ClipBlit(dest, source, sourcePoint)) return;
+    for (int32_t y = dest.top; y <= dest.bottom; ++y) {
+        const YColor* in = &source.PixelAt(sourcePoint.x, sourcePoint.y + (y - dest.top));
+        YColor* out = &target.PixelAt(dest.left, y);
+        ApplyRow<Op>(out, in, dest.right - dest.left + 1, alpha);
+    }
+}
+
+// Paints the colour through the mask: every coverage byte takes the place of the operator's alpha.
+template <class Op>
+void AlphaMaskKernel(YBitmap& target, YRect dest, const YAlphaMask& mask, YPoint maskPoint, const YColor& color) {
+    if (target.ClipBlit(dest, mask, maskPoint)) return;
+    const uint32_t colorAlpha = color.alpha;
+    for (int32_t y = dest.top; y <= dest.bottom; ++y) {
+        const uint8_t* in = mask.GetBytes() + (int64_t{maskPoint.y} + (y - dest.top)) * mask.GetWidth() + maskPoint.x;
+        YColor* out = &target.PixelAt(dest.left, y);
+        int32_t x = dest.left;
+        if constexpr (std::is_same_v<Op, OpAlphaBlend>) {
+            const int32_t done = BlendCoverageRow(out, in, dest.right - dest.left + 1, color);
+            x += done, in += done, out += done;
+        }
+        for (; x <= dest.right; ++x) Op::Apply(*out++, color, EffectiveAlpha(colorAlpha, *in++));
+    }
+}
+
+// Stretches the source coordinates (x0, y0)..(x1, y1) over the destination, corner pixel onto
+// corner pixel, and puts each sample through the operator with a' = ((sample alpha + 1) x alpha)
+// >> 8. With the Copy operator this is exactly YBitmap::StretchFrom.
+template <class Op>
+void StretchKernel(YBitmap& target, YRect& dest, const YBitmap& source, float x0, float y0, float x1, float y1,
+                   uint32_t alpha, int32_t sampling) {
+    raster::YStretchMapping mapping;
+    if (!target.GetPixels() ||
+        !raster::ClipStretch(dest, target.GetClip(), source.GetWidth(), source.GetHeight(), x0, y0, x1, y1, mapping))
+        return;
+    raster::StretchWithSampling(target, dest, source, sampling, mapping, [alpha](YColor& out, YColor sample) {
+        const uint32_t a = EffectiveAlpha(sample.alpha, alpha);
+        sample.alpha = static_cast<uint8_t>(a);
+        Op::Apply(out, sample, a);
+    });
+}
+
+// The one-axis stretches: one axis stretched corner pixel onto corner pixel as in StretchKernel,
+// the other repeating the source rectangle's rows (kStretchX) or columns anchored at the unclipped
+// destination edge. Sampling is bilinear along the stretched axis only, nearest for a source
+// narrower or lower than two pixels.
+template <class Op, bool kStretchX>
+void StretchOneAxisKernel(YBitmap& target, YRect& dest, const YBitmap& source, const YRect& sourceRect,
+                          uint32_t alpha) {
+    const int32_t width = source.GetWidth();
+    const int32_t height = source.GetHeight();
+    if (!target.GetPixels() || width <= 0 || height <= 0) return;
+    // The repeated axis is cut to the source: F or R is its first line, n the number of lines.
+    const int64_t first = kStretchX ? std::max(sourceRect.top, 0) : std::max(sourceRect.left, 0);
+    const int64_t last = kStretchX ? std::min(sourceRect.bottom, height - 1) : std::min(sourceRect.right, width - 1);
+    const int64_t n = last - first + 1;
+    if (n < 1) return;
+    const int32_t anchor = kStretchX ? dest.top : dest.left;
+    // The stretched axis goes through the common mapping; the repeated axis gets a zero step and a
+    // source extent that never cuts it.
+    raster::YStretchMapping m;
+    const float a0 = static_cast<float>(kStretchX ? sourceRect.left : sourceRect.top);
+    const float a1 = static_cast<float>(kStretchX ? sourceRect.right : sourceRect.bottom);
+    const bool inside = kStretchX
+        ? raster::ClipStretch(dest, target.GetClip(), width, INT32_MAX, a0, 0.0f, a1, 0.0f, m)
+        : raster::ClipStretch(dest, target.GetClip(), INT32_MAX, height, 0.0f, a0, 0.0f, a1, m);
+    if (!inside) return;
+    const bool nearest = width < 2 || height < 2;
+    const auto put = [alpha](YColor& out, YColor sample) {
+        const uint32_t a = EffectiveAlpha(sample.alpha, alpha);
+        sample.alpha = static_cast<uint8_t>(a);
+        Op::Apply(out, sample, a);
+    };
+    const auto line = [&](int32_t at) { return static_cast<int32_t>(first + (int64_t{at} - anchor) % n); };
+    for (int32_t y = dest.top; y <= dest.bottom; ++y) {
+        YColor* out = &target.PixelAt(dest.left, y);
+        if constexpr (kStretchX) {
+            const int32_t row = line(y);
+            for (int32_t c = dest.left; c <= dest.right; ++c) {
+                const float u = static_cast<float>(c - dest.left) * m.sx + m.x0;
+                put(*out++, nearest ? source.PixelAt(std::clamp(raster::RoundEvenSaturated(u), 0, width - 1), row)
+                                    : source.GetPixelBilinear(u, static_cast<float>(row)));
+            }
+        } else {
+            const float v = static_cast<float>(y - dest.top) * m.sy + m.y0;
+            const int32_t row = std::clamp(raster::RoundEvenSaturated(v), 0, height - 1);
+            for (int32_t c = dest.left; c <= dest.right; ++c) {
+                const int32_t column = line(c);
+                put(*out++, nearest ? source.PixelAt(column, row) : source.GetPixelBilinear(static_cast<float>(column), v));
+            }
+        }
+    }
+}
+
+// The turned blit (RotateRows) with the mode's operator; with the Copy operator it is exactly
+// YBitmap::CopyRotated.
+template <class Op>
+void RotatedKernel(YBitmap& target, YRect& dest, const YBitmap& source, float sourceLeft, float sourceTop,
+                   float sourceRight, float sourceBottom, float angle, uint32_t alpha) {
+    raster::RotateRows(target, dest, source, sourceLeft, sourceTop, sourceRight, sourceBottom, angle,
+                       [alpha](YColor& out, YColor sample) {
+                           const uint32_t a = EffectiveAlpha(sample.alpha, alpha);
+                           sample.alpha = static_cast<uint8_t>(a);
+                           Op::Apply(out, sample, a);
+                       });
+}
+
+// The stretched picture drawn only inside the sector of directions lo..hi seen from the centre of
+// the unclipped destination: directions run clockwise on the screen from just past straight down
+// (0) over left (pi / 2), up (pi) and right (3 pi / 2) to straight down (2 pi); the sector never
+// wraps through straight down. The source pixel is the mapped coordinate truncated, held inside the source.
+template <class Op>
+void StretchArcKernel(YBitmap& target, YRect& dest, const YBitmap& source, float sourceLeft, float sourceTop,
+                      float sourceRight, float sourceBottom, double firstAngle, double secondAngle, uint32_t alpha) {
+    if (!std::isfinite(firstAngle) || !std::isfinite(secondAngle)) return;
+    const double lo = std::min(firstAngle, secondAngle);
+    const double hi = std::max(firstAngle, secondAngle);
+    const double cx = (static_cast<double>(dest.left) + dest.right) * 0.5;
+    const double cy = (static_cast<double>(dest.top) + dest.bottom) * 0.5;
+    raster::YStretchMapping m;
+    if (!target.GetPixels() || !raster::ClipStretch(dest, target.GetClip(), source.GetWidth(), source.GetHeight(),
+                                                    sourceLeft, sourceTop, sourceRight, sourceBottom, m))
+        return;
+    constexpr double kThreeHalvesPi = 3.0 * 3.14159265358979323846 / 2.0;
+    constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
+    const int32_t width = source.GetWidth();
+    const int32_t height = source.GetHeight();
+    for (int32_t y = dest.top; y <= dest.bottom; ++y) {
+        const double dy = y - cy;
+        const int32_t row = std::clamp(raster::TruncSaturated(static_cast<float>(y - dest.top) * m.sy + m.y0), 0,
+                                       height - 1);
+        YColor* out = &target.PixelAt(dest.left, y);
+        for (int32_t x = dest.left; x <= dest.right; ++x, ++out) {
+            const double dx = x - cx;
+            double t = std::fabs(dx) < 1e-10 && std::fabs(dy) < 1e-10 ? 0.0 : std::atan2(dy, dx);
+            t += kThreeHalvesPi;
+            if (t > kTwoPi) t -= kTwoPi;
+            if (!(t >= lo && t <= hi)) continue;
+            const int32_t column = std::clamp(
+                raster::TruncSaturated(static_cast<float>(x - dest.left) * m.sx + m.x0), 0, width - 1);
+            YColor sample = source.PixelAt(column, row);
+            const uint32_t a = EffectiveAlpha(sample.alpha, alpha);
+            sample.alpha = static_cast<uint8_t>(a);
+            Op::Apply(*out, sample, a);
+        }
+    }
+}
+
+} // namespace softdraw

@@ -1,0 +1,227 @@
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
+
+#include "core/YException.h"
+#include "core/YLockGuard.h"
+#include "gui/drawing/raster/YAlphaMask.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/drawing/fonts/YFont.h"
+#include "gui/drawing/text/YTextLineIterator.h"
+#include "core/text/YString.h"
+#include "gui/softdraw/blits/BlitKernels.h"
+
+using namespace softdraw;
+
+namespace {
+
+// The blits take their global alpha as the modulation colour: white with that alpha.
+inline YColor Modulation(uint8_t alpha) { return YColor{255, 255, 255, alpha}; }
+
+inline bool HasPixels(const YBitmap* target) { return target && target->GetPixels(); }
+
+} // namespace
+
+YDrawerToYBitmap::YDrawerToYBitmap(YBitmap* target, bool mayUseGDI)
+    : m_target(target), m_mayUseGDI(mayUseGDI ? 1 : 0) {}
+
+bool YDrawerToYBitmap::PrepareBitmap(const YBitmap& source) {
+    if (source.GetWidth() <= 0 || source.GetHeight() <= 0) return false;
+    // The premultiplied copy is derived data of the source, kept current here on behalf of every
+    // drawer that reads it; the pixels themselves are not touched.
+    YBitmap& bitmap = const_cast<YBitmap&>(source);
+    if (!bitmap.IsModified() && bitmap.GetAlphaSystemBitmap()) return true;
+    bool prepared = false;
+    RunGuarded("YDrawerToYBitmap::PrepareBitmap", [&] {
+        bitmap.ClearModified();
+        bitmap.CreateAlphaSystemBitmap();
+        prepared = true;
+    });
+    return prepared;
+}
+
+int32_t YDrawerToYBitmap::GetWidth() { return m_target ? m_target->GetWidth() : 0; }
+int32_t YDrawerToYBitmap::GetHeight() { return m_target ? m_target->GetHeight() : 0; }
+
+void YDrawerToYBitmap::GetClipRectangle(YRect& rect) { rect = m_target ? m_target->GetClip() : YRect{}; }
+
+void YDrawerToYBitmap::SetClipRectangle(const YRect& rect) {
+    if (m_target) m_target->SetClipRectangle(rect);
+}
+
+void YDrawerToYBitmap::PatBlt(YRect& dest, const YBitmap& pattern, YRect& source, uint8_t alpha, int32_t mode) {
+    RunGuarded("YDrawerToYBitmap::PatBlt", [&] {
+        if (!PrepareBitmap(pattern) || !HasPixels(m_target)) return;
+        YBitmap& target = *m_target;
+        const YRect rect = dest;
+        const YRect tile = source;
+        WithModeOperator(mode, [&]<class Op>() {
+            PatBltKernel<Op>(target, rect, pattern, tile, alpha, rect.left, rect.top);
+        });
+    });
+}
+
+void YDrawerToYBitmap::BitBlt(const YRect& dest, const YBitmap& source, const YPoint& sourcePoint, uint8_t alpha,
+                              int32_t mode) {
+    RunGuarded("YDrawerToYBitmap::BitBlt", [&] {
+        if (!HasPixels(m_target)) return;
+        YBitmap& target = *m_target;
+        if (mode == kModeCopy) {
+            // Whole source pixels, alpha included; the bitmap's own copy marks the target modified.
+            target.CopyRectangle(dest, source, sourcePoint);
+            return;
+        }
+        if (!PrepareBitmap(source)) return;
+        WithModeOperator(mode, [&]<class Op>() { BitBltKernel<Op>(target, dest, source, sourcePoint, alpha); });
+    });
+}
+
+void YDrawerToYBitmap::AlphaMask(const YRect& dest, const YAlphaMask& mask, const YPoint& maskPoint,
+                                 const YColor& color, int32_t mode) {
+    RunGuarded("YDrawerToYBitmap::AlphaMask", [&] {
+        if (!HasPixels(m_target) || !mask.GetBytes()) return;
+        YBitmap& target = *m_target;
+        const YColor colour = color;
+        WithModeOperator(mode, [&]<class Op>() { AlphaMaskKernel<Op>(target, dest, mask, maskPoint, colour); });
+    });
+}
+
+void YDrawerToYBitmap::StretchBlt(YRect& dest, const YBitmap& source, const YRect& sourceRect, uint8_t alpha,
+                                  int32_t mode) {
+    RunGuarded("YDrawerToYBitmap::StretchBlt", [&] {
+        if (!PrepareBitmap(source) || !HasPixels(m_target)) return;
+        YBitmap& target = *m_target;
+        YRect rect = dest;
+        const float x0 = static_cast<float>(sourceRect.left), y0 = static_cast<float>(sourceRect.top);
+        const float x1 = static_cast<float>(sourceRect.right), y1 = static_cast<float>(sourceRect.bottom);
+        if (mode == kModeCopy) {
+            target.StretchFrom(rect, source, x0, y0, x1, y1, Modulation(alpha), YBitmap::kBilinear);
+            return;
+        }
+        WithModeOperator(mode, [&]<class Op>() {
+            StretchKernel<Op>(target, rect, source, x0, y0, x1, y1, alpha, YBitmap::kBilinear);
+        });
+    });
+}
+
+void YDrawerToYBitmap::StretchBltH(YRect& dest, const YBitmap& source, const YRect& sourceRect, uint8_t alpha,
+                                   int32_t mode) {
+    RunGuarded("YDrawerToYBitmap::StretchBltH", [&] {
+        if (!PrepareBitmap(source) || !HasPixels(m_target)) return;
+        YRect rect = dest;
+        WithModeOperator(mode, [&]<class Op>() {
+            StretchOneAxisKernel<Op, true>(*m_target, rect, source, sourceRect, alpha);
+        });
+    });
+}
+
+void YDrawerToYBitmap::StretchBltV(YRect& dest, const YBitmap& source, const YRect& sourceRect, uint8_t alpha,
+                                   int32_t mode) {
+    RunGuarded("YDrawerToYBitmap::StretchBltV", [&] {
+        if (!PrepareBitmap(source) || !HasPixels(m_target)) return;
+        YRect rect = dest;
+        WithModeOperator(mode, [&]<class Op>() {
+            StretchOneAxisKernel<Op, false>(*m_target, rect, source, sourceRect, alpha);
+        });
+    });
+}
+void YDrawerToYBitmap::RotatedBlt(YRect& dest, const YBitmap& source, const YRect& sourceRect, float angle,
+                                  uint8_t alpha, int32_t mode) {
+    RunGuarded("YDrawerToYBitmap::RotatedBlt", [&] {
+        if (!PrepareBitmap(source) || !HasPixels(m_target)) return;
+        YBitmap& target = *m_target;
+        YRect rect = dest;
+        const float sl = static_cast<float>(sourceRect.left), st = static_cast<float>(sourceRect.top);
+        const float sr = static_cast<float>(sourceRect.right), sb = static_cast<float>(sourceRect.bottom);
+        if (mode == kModeCopy) {
+            target.CopyRotated(rect, source, sl, st, sr, sb, angle, Modulation(alpha));
+            return;
+        }
+        WithModeOperator(mode, [&]<class Op>() { RotatedKernel<Op>(target, rect, source, sl, st, sr, sb, angle, alpha); });
+    });
+}
+
+void YDrawerToYBitmap::StretchBltArc(YRect& dest, const YBitmap& source, const YRect& sourceRect, double startAngle,
+                                     double endAngle, uint8_t alpha, int32_t mode) {
+    RunGuarded("YDrawerToYBitmap::StretchBltArc", [&] {
+        if (!PrepareBitmap(source) || !HasPixels(m_target)) return;
+        YRect rect = dest;
+        const float sl = static_cast<float>(sourceRect.left), st = static_cast<float>(sourceRect.top);
+        const float sr = static_cast<float>(sourceRect.right), sb = static_cast<float>(sourceRect.bottom);
+        WithModeOperator(mode, [&]<class Op>() {
+            StretchArcKernel<Op>(*m_target, rect, source, sl, st, sr, sb, startAngle, endAngle, alpha);
+        });
+    });
+}
+void YDrawerToYBitmap::PaintAlignedText(const YFont& font, YRect& rect, const YString& text, uint8_t flags,
+                                        const YColor& color, int32_t mode) {
+    RunGuarded("YDrawerToYBitmap::AlignedTextOut", [&] {
+        if (!font.GetFace() || !HasPixels(m_target) || text.GetLength() == 0) return;
+        YBitmap& target = *m_target;
+        const YRect layout = rect;
+        const YColor colour = color;
+        WithModeOperator(mode, [&]<class Op>() {
+            // The character source only reads the font; it takes it by reference for the glyph
+            // records it hands out.
+            YCharacterSource source(text, const_cast<YFont&>(font));
+            YTextLineIterator iterator(layout, source, flags);
+            YGlyphRecord record;
+            while (iterator.NextGlyph(record)) {
+                if (!record.mask) continue;
+                const YRect glyph{record.x, record.y,
+                                  static_cast<int32_t>(int64_t{record.x} + record.mask->GetWidth() - 1),
+                                  static_cast<int32_t>(int64_t{record.y} + record.mask->GetHeight() - 1)};
+                AlphaMaskKernel<Op>(target, glyph, *record.mask, YPoint{0, 0}, colour);
+            }
+        });
+    });
+}
+
+void YDrawerToYBitmap::LineTo(const YPoint&, const YLineStyle&) {}
+void YDrawerToYBitmap::Line(const YPoint&, const YPoint&, const YLineStyle&) {}
+void YDrawerToYBitmap::LineToF(const YPointF&, const YLineStyle&) {}
+void YDrawerToYBitmap::LineF(const YPointF&, const YPointF&, const YLineStyle&) {}
+void YDrawerToYBitmap::EndLineToF() { m_lineStripCounter = 0; }
+void YDrawerToYBitmap::Rectangle(YRect&, const YColor&, int32_t) {}
+void YDrawerToYBitmap::FillRectangle(YRect&, const YColor&, int32_t) {}
+void YDrawerToYBitmap::FillRectangleGradient(YRect&, const YColor&, const YColor&, int32_t, int32_t) {}
+void YDrawerToYBitmap::RoundRectangle(YRect&, int32_t, const YColor&, int32_t) {}
+void YDrawerToYBitmap::FillRoundRectangle(YRect&, int32_t, const YColor&, int32_t) {}
+void YDrawerToYBitmap::Circle(YPoint, int32_t, const YColor&, int32_t) {}
+void YDrawerToYBitmap::FillCircle(YPoint, int32_t, const YColor&, int32_t) {}
+void YDrawerToYBitmap::FillTriangle(YPoint, YPoint, YPoint, const YColor*, int32_t) {}
+void YDrawerToYBitmap::PolyLine(const YPointArray&, const YLineStyle&, const YPoint&) {}
+void YDrawerToYBitmap::PolyLineF(const YPointArrayF&, const YLineStyle&, const YPoint&) {}
+void YDrawerToYBitmap::FillPolygon(const YPointArray&, const YColor&, int32_t, const YPoint&) {}
+void YDrawerToYBitmap::FillPolygonF(const YPointArrayF&, const YColor&, int32_t, const YPoint&) {}
+void YDrawerToYBitmap::PaintHorizontalPolyLine(const YPointArrayF&, const YLineStyle&, const YPoint&) {}
+void YDrawerToYBitmap::PaintHorizontalGraph(YPointArrayF&, int32_t, YColorPair&, int32_t, const YPoint&) {}
+void YDrawerToYBitmap::PaintHorizontalIntervalGraph(YPointArrayF&, const YPointArrayF&, const YColor&, int32_t,
+                                                    const YPoint&) {}
+void YDrawerToYBitmap::SetPixel(const YPoint&, const YColor&) {}
+
+YControlDrawerToYBitmap::YControlDrawerToYBitmap(YBitmap* target, YControl* control, uint8_t paintState,
+                                                 YDrawerStyle* style, bool mayUseGDI, uint8_t textShadowAlpha)
+    : YDrawerToYBitmap(target, mayUseGDI), m_control(control), m_paintState(paintState), m_style(style) {
+    m_textShadowAlpha = textShadowAlpha;
+}
+
+YAlphaMask* YControlDrawerToYBitmap::GetIcon(int32_t index) {
+    return m_style ? m_style->GetIcon(m_control, m_paintState, index) : nullptr;
+}
+YBitmap* YControlDrawerToYBitmap::GetStdBitmap(int32_t index) {
+    return m_style ? m_style->GetStdBitmap(m_control, m_paintState, index) : nullptr;
+}
+// Index -1 (the control's own font) is resolved by the style, which knows the control.
+YFont* YControlDrawerToYBitmap::GetFont(int32_t index) {
+    return m_style ? m_style->GetFont(m_control, m_paintState, index) : nullptr;
+}
+void YControlDrawerToYBitmap::GetColor(YColor& color, int32_t index) {
+    if (m_style) m_style->GetColor(m_control, m_paintState, color, index);
+}
+void YControlDrawerToYBitmap::AdjustColor(YColor& color, YColor source) {
+    if (m_style) m_style->AdjustColor(m_control, m_paintState, color, source);
+}
+int32_t YControlDrawerToYBitmap::GetMetric(int32_t index) {
+    return m_style ? m_style->GetMetric(m_control, m_paintState, index) : 0;
+}
+int32_t YControlDrawerToYBitmap::ScaleX(int32_t value) { return m_style ? m_style->ScaleX(value) : value; }
+int32_t YControlDrawerToYBitmap::ScaleY(int32_t value) { return m_style ? m_style->ScaleY(value) : value; }

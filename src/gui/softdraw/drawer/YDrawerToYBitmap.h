@@ -1,0 +1,100 @@
+#pragma once
+
+#include "gui/drawing/drawer/YDrawer.h"
+
+#include <cstdint>
+
+// The software drawer: the drawing interface painted pixel by pixel into a target bitmap, normally
+// a window's back buffer. Every drawing operation runs guarded (a YException ends it silently,
+// anything else is reported with the operation's name), chooses the routine of its drawing mode
+// once and lets that routine clip and walk the pixels. The clip rectangle is the target's.
+class YDrawerToYBitmap : public YDrawer {
+public:
+    explicit YDrawerToYBitmap(YBitmap* target = nullptr, bool mayUseGDI = true);
+
+    YBitmap* GetTarget() const { return m_target; }
+    void SetTarget(YBitmap* target) { m_target = target; }
+    bool MayUseGDI() const { return m_mayUseGDI != 0; }
+    int32_t& LineStripCounter() { return m_lineStripCounter; }
+
+    // Brings the source's premultiplied copy up to date when the source was changed by its own
+    // operations or lacks one; false (draw nothing) for an empty source or a failed rebuild.
+    static bool PrepareBitmap(const YBitmap& source);
+
+    int32_t GetWidth() override;
+    int32_t GetHeight() override;
+    void GetClipRectangle(YRect& rect) override;
+    void SetClipRectangle(const YRect& rect) override;
+
+    void PatBlt(YRect& dest, const YBitmap& pattern, YRect& source, uint8_t alpha, int32_t mode) override;
+    void BitBlt(const YRect& dest, const YBitmap& source, const YPoint& sourcePoint, uint8_t alpha,
+                int32_t mode) override;
+    void AlphaMask(const YRect& dest, const YAlphaMask& mask, const YPoint& maskPoint, const YColor& color,
+                   int32_t mode) override;
+    void StretchBlt(YRect& dest, const YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) override;
+    void StretchBltH(YRect& dest, const YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) override;
+    void StretchBltV(YRect& dest, const YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) override;
+    void RotatedBlt(YRect& dest, const YBitmap& source, const YRect& sourceRect, float angle, uint8_t alpha,
+                    int32_t mode) override;
+    void StretchBltArc(YRect& dest, const YBitmap& source, const YRect& sourceRect, double startAngle,
+                       double endAngle, uint8_t alpha, int32_t mode) override;
+    void PaintAlignedText(const YFont& font, YRect& rect, const YString& text, uint8_t flags, const YColor& color,
+                          int32_t mode) override;
+
+    // Lines and shapes are painted by the line and shape routines that come with them; until then
+    // these draw nothing.
+    void LineTo(const YPoint& point, const YLineStyle& pen) override;
+    void Line(const YPoint& from, const YPoint& to, const YLineStyle& pen) override;
+    void LineToF(const YPointF& point, const YLineStyle& pen) override;
+    void LineF(const YPointF& from, const YPointF& to, const YLineStyle& pen) override;
+    void EndLineToF() override;
+    void Rectangle(YRect& rect, const YColor& color, int32_t mode) override;
+    void FillRectangle(YRect& rect, const YColor& color, int32_t mode) override;
+    void FillRectangleGradient(YRect& rect, const YColor& first, const YColor& second, int32_t direction,
+                               int32_t mode) override;
+    void RoundRectangle(YRect& rect, int32_t radius, const YColor& color, int32_t mode) override;
+    void FillRoundRectangle(YRect& rect, int32_t radius, const YColor& color, int32_t mode) override;
+    void Circle(YPoint centre, int32_t radius, const YColor& color, int32_t mode) override;
+    void FillCircle(YPoint centre, int32_t radius, const YColor& color, int32_t mode) override;
+    void FillTriangle(YPoint a, YPoint b, YPoint c, const YColor* color, int32_t mode) override;
+    void PolyLine(const YPointArray& points, const YLineStyle& pen, const YPoint& offset) override;
+    void PolyLineF(const YPointArrayF& points, const YLineStyle& pen, const YPoint& offset) override;
+    void FillPolygon(const YPointArray& points, const YColor& color, int32_t mode, const YPoint& offset) override;
+    void FillPolygonF(const YPointArrayF& points, const YColor& color, int32_t mode, const YPoint& offset) override;
+    void PaintHorizontalPolyLine(const YPointArrayF& points, const YLineStyle& pen, const YPoint& offset) override;
+    void PaintHorizontalGraph(YPointArrayF& points, int32_t baseline, YColorPair& colors, int32_t mode,
+                              const YPoint& offset) override;
+    void PaintHorizontalIntervalGraph(YPointArrayF& upper, const YPointArrayF& lower, const YColor& color,
+                                      int32_t mode, const YPoint& offset) override;
+    void SetPixel(const YPoint& point, const YColor& color) override;
+
+protected:
+    YBitmap* m_target;
+    uint8_t m_mayUseGDI;
+    int32_t m_lineStripCounter = 0;
+};
+
+// The drawer a control paints (or measures) through: the software drawer over the control's back
+// buffer, whose style queries are answered by the control's style with the control and the paint
+// state.
+class YControlDrawerToYBitmap : public YDrawerToYBitmap {
+public:
+    YControlDrawerToYBitmap(YBitmap* target, YControl* control, uint8_t paintState, YDrawerStyle* style,
+                            bool mayUseGDI, uint8_t textShadowAlpha);
+
+    YAlphaMask* GetIcon(int32_t index) override;
+    YBitmap* GetStdBitmap(int32_t index) override;
+    YFont* GetFont(int32_t index) override;
+    void GetColor(YColor& color, int32_t index) override;
+    void AdjustColor(YColor& color, YColor source) override;
+    int32_t GetMetric(int32_t index) override;
+    int32_t ScaleX(int32_t value) override;
+    int32_t ScaleY(int32_t value) override;
+    uint8_t GetPaintState() override { return m_paintState; }
+    void SetPaintState(uint8_t state) override { m_paintState = state; }
+
+private:
+    YControl* m_control;
+    uint8_t m_paintState;
+    YDrawerStyle* m_style;
+};

@@ -1,0 +1,110 @@
+// Text output: every glyph's coverage painted as the mask blit paints it, at the place the line
+// layout gives, clipped only by the target's clip rectangle.
+
+#include "core/text/YString.h"
+#include "gui/drawing/fonts/YFont.h"
+#include "gui/drawing/raster/YAlphaMask.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/drawing/text/YTextLineIterator.h"
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+const std::string kRoboto = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
+constexpr YColor kPaper{200, 200, 200, 255};
+
+class TextOutput : public testing::Test {
+protected:
+    TextOutput() : m_face(YSystemFontDescriptor{"", 0, 0, YString::FromCString(kRoboto.c_str()), 0}, 16, 0) {
+        font.SetFace(&m_face);
+        target.Fill(kPaper);
+    }
+
+    // The expected picture: each glyph's coverage c blends the colour in with a' = ((alpha + 1) x c)
+    // >> 8, worked out here from the layout's records.
+    std::unique_ptr<YBitmap> Expected(const char* text, const YRect& rect, uint8_t flags, const YColor& color, const YRect& clip) {
+        auto picture = std::make_unique<YBitmap>(64, 32);
+        YBitmap& expected = *picture;
+        expected.Fill(kPaper);
+        YCharacterSource source(YString::FromCString(text), font);
+        YTextLineIterator iterator(rect, source, flags);
+        YGlyphRecord record;
+        while (iterator.NextGlyph(record)) {
+            if (!record.mask) continue;
+            for (int32_t v = 0; v < record.mask->GetHeight(); ++v)
+                for (int32_t u = 0; u < record.mask->GetWidth(); ++u) {
+                    const int32_t x = record.x + u, y = record.y + v;
+                    if (x < clip.left || x > clip.right || y < clip.top || y > clip.bottom) continue;
+                    const int a = (color.alpha + 1) * record.mask->ByteAt(u, v) / 256;
+                    YColor& p = expected.PixelAt(x, y);
+                    if (a == 0) continue;
+                    const auto mix = [a](int d, int s) { return static_cast<uint8_t>(a == 255 ? s : (d * (255 - a) + s * a) / 256); };
+                    p = YColor{mix(p.blue, color.blue), mix(p.green, color.green), mix(p.red, color.red), p.alpha};
+                }
+        }
+        return picture;
+    }
+
+    void ExpectSame(const std::unique_ptr<YBitmap>& picture) {
+        const YBitmap& expected = *picture;
+        int32_t painted = 0;
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t x = 0; x < 64; ++x) {
+                ASSERT_EQ(target.PixelAt(x, y), expected.PixelAt(x, y)) << x << "," << y;
+                painted += !(target.PixelAt(x, y) == kPaper);
+            }
+        EXPECT_GT(painted, 10);
+    }
+
+    YFontFace m_face;
+    YFont font;
+    YBitmap target{64, 32};
+    YDrawerToYBitmap drawer{&target};
+};
+
+TEST_F(TextOutput, GlyphCoverageIsTheAlphaOfEachPixel) {
+    const YRect whole{0, 0, 63, 31};
+    for (const YColor& color : {YColor{10, 20, 240, 255}, YColor{10, 20, 240, 127}}) {
+        target.Fill(kPaper);
+        YRect rect{2, 1, 60, 30};
+        drawer.PaintAlignedText(font, rect, YString::FromCString("Wg!"), 0x01, color, kModeAlphaBlend);
+        EXPECT_EQ(rect, (YRect{2, 1, 60, 30}));
+        ExpectSame(Expected("Wg!", YRect{2, 1, 60, 30}, 0x01, color, whole));
+    }
+}
+
+TEST_F(TextOutput, GlyphsAreCutByTheClipNotByTheLayoutRectangle) {
+    const YRect clip{0, 0, 20, 12};
+    drawer.SetClipRectangle(clip);
+    YRect narrow{4, 2, 10, 6};
+    drawer.PaintAlignedText(font, narrow, YString::FromCString("MM"), 0x10, YColor{0, 0, 0, 255}, kModeAlphaBlend);
+    ExpectSame(Expected("MM", YRect{4, 2, 10, 6}, 0x10, YColor{0, 0, 0, 255}, clip));
+}
+
+TEST_F(TextOutput, CopyReplacesWholeMaskRectanglesAndNothingDrawsForSpacesNoFaceOrNoMode) {
+    YRect rect{0, 0, 63, 31};
+    drawer.PaintAlignedText(font, rect, YString::FromCString("   "), 0, YColor{0, 0, 0, 255}, kModeCopy);
+    drawer.PaintAlignedText(font, rect, YString::FromCString("A"), 0, YColor{0, 0, 0, 255}, kModeNone);
+    YFont faceless;
+    drawer.PaintAlignedText(faceless, rect, YString::FromCString("A"), 0, YColor{0, 0, 0, 255}, kModeCopy);
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 64; ++x) ASSERT_EQ(target.PixelAt(x, y), kPaper);
+
+    drawer.PaintAlignedText(font, rect, YString::FromCString("o"), 0, YColor{9, 9, 9, 255}, kModeCopy);
+    YCharacterSource source(YString::FromCString("o"), font);
+    YTextLineIterator iterator(rect, source, 0);
+    YGlyphRecord record;
+    ASSERT_TRUE(iterator.NextGlyph(record));
+    ASSERT_NE(record.mask, nullptr);
+    // The letter's hole and the corners of its box are background, yet written: alpha a' = coverage.
+    for (int32_t v = 0; v < record.mask->GetHeight(); ++v)
+        for (int32_t u = 0; u < record.mask->GetWidth(); ++u)
+            ASSERT_EQ(target.PixelAt(record.x + u, record.y + v), (YColor{9, 9, 9, record.mask->ByteAt(u, v)}));
+}
+
+} // namespace
