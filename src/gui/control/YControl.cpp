@@ -8,6 +8,8 @@
 #include "core/text/YStringArray.h"
 #include "gui/control/YLayout.h"
 #include "gui/control/YStyle.h"
+#include "gui/window/YControlServices.h"
+#include "gui/window/YTaggedEntryTable.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
 
@@ -61,14 +63,16 @@ YControl& YControl::GetRoot() {
     return root;
 }
 
-YControl::YControl(RootTag) : m_isRoot(true) {}
+YControl::YControl(RootTag) : m_isRoot(true) { m_tagged = std::make_unique<YTaggedEntryTable<16>>(); }
 
-YControl::YControl(YControl* parent, const YString& name) : m_name(name) {
+YControl::YControl(YControl* parent, const YString& name)
+    : m_name(name), m_tagged(std::make_unique<YTaggedEntryTable<16>>()) {
     InstallControlServices();
     Attach(parent);
 }
 
-YControl::YControl(WindowTag, YControl* owner, const YString& name) : m_name(name) {
+YControl::YControl(WindowTag, YControl* owner, const YString& name)
+    : m_name(name), m_tagged(std::make_unique<YTaggedEntryTable<16>>()) {
     InstallControlServices();
     Attach(&GetRoot());
     m_owner = owner;

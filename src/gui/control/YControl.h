@@ -4,8 +4,6 @@
 #include "core/values/YRect.h"
 #include "gui/control/Forward.h"
 #include "gui/window/YControlMessage.h"
-#include "gui/window/YControlServices.h"
-#include "gui/window/YTaggedEntryTable.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +13,10 @@
 class YDrawer;
 class YXMLItem;
 class YStringArray;
+struct YWindowControlState;
+// The window layer's tagged table; held by pointer so that this header does not fix which
+// definition a file sees.
+template <int N> class YTaggedEntryTable;
 
 // An event that controls raise: handlers run in the order they were added, with the sender.
 class YControlCallbacks {
@@ -275,7 +277,7 @@ public:
     int32_t GetBorderY() const;
 
     // --- Tagged attachments and the user value ---
-    YTaggedEntryTable<16>& GetTaggedEntries() { return m_tagged; }
+    YTaggedEntryTable<16>& GetTaggedEntries() { return *m_tagged; }
     int64_t userValue = 0;
 
     // --- Back-end state ---
@@ -327,7 +329,7 @@ private:
     YControlCallbacks m_clickEvents[kClickEventCount];
     YControlCallbacks m_notifyEvents[4];
     YKeyEvent m_keyEvent;
-    YTaggedEntryTable<16> m_tagged;
+    std::unique_ptr<YTaggedEntryTable<16>> m_tagged;
 
     // State of a top-level window control.
     YControl* m_focused = nullptr;

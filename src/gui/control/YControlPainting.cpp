@@ -8,6 +8,8 @@
 #include "core/values/YColor.h"
 #include "gui/control/YStyle.h"
 #include "gui/drawing/drawer/YOffsetDrawer.h"
+#include "gui/window/YControlServices.h"
+#include "gui/window/YTaggedEntryTable.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
 

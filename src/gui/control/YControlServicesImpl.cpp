@@ -5,6 +5,8 @@
 #include "gui/control/YControl.h"
 #include "gui/control/YStyle.h"
 #include "gui/drawing/drawer/YDrawer.h"
+#include "gui/window/YControlServices.h"
+#include "gui/window/YTaggedEntryTable.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
 
