@@ -211,6 +211,15 @@ public:
     virtual bool OnDragOver(YControl* source, const YString& text, YPoint point);
     virtual bool OnDrop(YControl* source, const YString& text, YPoint point);
     virtual void OnDragFinished(bool /*dropped*/) {}
+    // Window state: the window's position and size (sizes in the style's design units), the named
+    // children that keep their state as sub-items.
+    virtual void SaveWindowState(YXMLItem& item);
+    virtual void LoadWindowState(const YXMLItem& item);
+    virtual void ResetState();
+    YString GetWindowStatePath() const;
+    // False (defaults kept) when the file is missing or damaged.
+    bool LoadWindowStateFile();
+    void SaveWindowStateFile();
 
     // --- Routing (static: the window system's entry points) ---
     static int32_t DispatchMessage(YControl* window, YControlMessage& message);
