@@ -8,6 +8,7 @@
 #include "core/text/YStringArray.h"
 #include "gui/control/YStyle.h"
 #include "system/YModule.h"
+#include "system/files/YFile.h"
 #include "xml_net/YXMLAttributeList.h"
 #include "xml_net/YXMLItem.h"
 
@@ -111,6 +112,7 @@ bool YControl::LoadWindowStateFile() {
 void YControl::SaveWindowStateFile() {
     YXMLItem item(YString("WindowState"));
     SaveWindowState(item);
+    YFile::CreatePath(YModule::GetSpecialFolder(YModule::kUserData));
     // The file is replaced only once the whole document is written.
     item.SaveToFile(GetWindowStatePath(), false);
 }
