@@ -8,9 +8,10 @@
 
 void YClipboard::PutUnicodeText(const YString& text) {
     const YBuffer bytes = EncodeUTF8(text, false);
-    platform::window::SetClipboardText(
-        bytes.GetData() ? std::string(reinterpret_cast<const char*>(bytes.GetData()), static_cast<size_t>(bytes.GetSize()))
-                        : std::string());
+    platform::window::SetClipboardText(bytes.GetData()
+                                           ? std::string(reinterpret_cast<const char*>(bytes.GetData()),
+                                                         static_cast<size_t>(bytes.GetSize()))
+                                           : std::string());
 }
 
 void YClipboard::GetUnicodeText(YString& out) {

@@ -281,7 +281,8 @@ void YControl::ExecuteOnChange() {
     } catch (const std::exception& e) {
         // A fault of a handler outside the framework's own errors is reported, not passed on.
         if (GetWindows())
-            GetWindows()->ShowErrorMessageBox(JoinText({YString("ExecuteOnChange: "), YString::FromCString(e.what())}));
+            GetWindows()->ShowErrorMessageBox(
+                JoinText({YString("ExecuteOnChange: "), YString::FromCString(e.what())}));
     }
 }
 
@@ -298,7 +299,9 @@ uint8_t YControl::GetPaintState() const {
     return state;
 }
 
-bool YControl::PaintElement(YDrawer& drawer, uint8_t state) { return GetStyle().PaintElement(*this, drawer, state); }
+bool YControl::PaintElement(YDrawer& drawer, uint8_t state) {
+    return GetStyle().PaintElement(*this, drawer, state);
+}
 
 void YControl::PaintContent(YDrawer& /*drawer*/) {}
 

@@ -50,18 +50,44 @@ class YControl {
 public:
     // Style element codes ("controltype").
     enum ControlType : int32_t {
-        kEmpty = 0, kNoBackground = 1, kWindow = 2, kPanel = 3, kControl = 4, kDisplay = 5, kEditor = 6,
-        kStatic = 7, kButton = 8, kCaptionButton = 9, kCheckBox = 10, kTracker = 11, kVTracker = 12,
-        kRotator = 13, kKnob = 14, kHScrollBar = 15, kVScrollBar = 16, kEdit = 17, kSwitcher = 18,
-        kValue = 19, kSelector = 20, kProgressBar = 21, kTabSet = 22, kMenu = 23, kMenuBar = 24,
+        kEmpty = 0,
+        kNoBackground = 1,
+        kWindow = 2,
+        kPanel = 3,
+        kControl = 4,
+        kDisplay = 5,
+        kEditor = 6,
+        kStatic = 7,
+        kButton = 8,
+        kCaptionButton = 9,
+        kCheckBox = 10,
+        kTracker = 11,
+        kVTracker = 12,
+        kRotator = 13,
+        kKnob = 14,
+        kHScrollBar = 15,
+        kVScrollBar = 16,
+        kEdit = 17,
+        kSwitcher = 18,
+        kValue = 19,
+        kSelector = 20,
+        kProgressBar = 21,
+        kTabSet = 22,
+        kMenu = 23,
+        kMenuBar = 24,
     };
     // Modal values.
     enum ModalValue : int32_t { kModalNone = 0, kModalOk = 1, kModalCancel = 2, kModalYes = 3, kModalNo = 4 };
     // Click events: the click (left button released over the control), then right and middle
     // clicks and the three double clicks.
     enum ClickEvent : int32_t {
-        kClick = 0, kRightClick = 1, kMiddleClick = 2, kDoubleClick = 3, kRightDoubleClick = 4,
-        kMiddleDoubleClick = 5, kClickEventCount = 8,
+        kClick = 0,
+        kRightClick = 1,
+        kMiddleClick = 2,
+        kDoubleClick = 3,
+        kRightDoubleClick = 4,
+        kMiddleDoubleClick = 5,
+        kClickEventCount = 8,
     };
     // Notification events.
     enum NotifyEvent : int32_t { kOnChange = 0, kOnStateChange = 1, kOnClose = 2, kOnDestroy = 3 };

@@ -65,10 +65,14 @@ void YControl::PlaceInRectangle(const YRect& rect) {
     const int32_t height = layoutRatioY > 0 ? availableHeight : std::min(minimal.height, availableHeight);
     int32_t x = rect.left + borderX + (availableWidth - width) / 2;
     int32_t y = rect.top + borderY + (availableHeight - height) / 2;
-    if (layoutPlacement & 1) x = rect.left + borderX;
-    else if (layoutPlacement & 2) x = rect.left + borderX + availableWidth - width;
-    if (layoutPlacement & 4) y = rect.top + borderY;
-    else if (layoutPlacement & 8) y = rect.top + borderY + availableHeight - height;
+    if (layoutPlacement & 1)
+        x = rect.left + borderX;
+    else if (layoutPlacement & 2)
+        x = rect.left + borderX + availableWidth - width;
+    if (layoutPlacement & 4)
+        y = rect.top + borderY;
+    else if (layoutPlacement & 8)
+        y = rect.top + borderY + availableHeight - height;
     m_position = {x, y};
     m_size = {width, height};
 }

@@ -17,13 +17,15 @@
 
 namespace {
 YRect Intersect(const YRect& a, const YRect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
 }
 
 YRect Union(const YRect& a, const YRect& b) {
     if (a.IsEmpty()) return b;
     if (b.IsEmpty()) return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
 }
 
 YWin32WindowSystem* BackEnd() { return GetWindows() ? GetWindows()->GetBackEnd() : nullptr; }
@@ -82,7 +84,9 @@ void YControl::PerformPaintDispatch(YControl* window, YDrawer& drawer) {
     try {
         PaintTree(window, drawer, dirty, full);
     } catch (const YException& e) {
-        if (GetWindows()) GetWindows()->ShowErrorMessageBox(JoinText({YString("YControl::PerformPaintDispatch: "), e.GetMessage()}));
+        if (GetWindows())
+            GetWindows()->ShowErrorMessageBox(
+                JoinText({YString("YControl::PerformPaintDispatch: "), e.GetMessage()}));
     }
     drawer.SetClipRectangle(saved);
 }

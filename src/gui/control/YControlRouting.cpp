@@ -16,7 +16,9 @@ constexpr int32_t kKeyF1 = 112;
 
 YWin32WindowSystem* BackEnd() { return GetWindows() ? GetWindows()->GetBackEnd() : nullptr; }
 
-bool IsMouseType(int32_t type) { return type >= YControlMessage::kLeftDown && type <= YControlMessage::kMouseLeave; }
+bool IsMouseType(int32_t type) {
+    return type >= YControlMessage::kLeftDown && type <= YControlMessage::kMouseLeave;
+}
 
 YControlMessage LeaveMessage(YControl* control, YWindowPoint position, uint8_t inputState) {
     YControlMessage message;
@@ -107,7 +109,8 @@ int32_t YControl::RouteMouse(YControl* window, YControlMessage& message) {
             }
         }
     } else if (type >= YControlMessage::kLeftDoubleClick && type <= YControlMessage::kMiddleDoubleClick) {
-        YControlCallbacks& event = target->m_clickEvents[kDoubleClick + type - YControlMessage::kLeftDoubleClick];
+        YControlCallbacks& event =
+            target->m_clickEvents[kDoubleClick + type - YControlMessage::kLeftDoubleClick];
         if (!event.IsEmpty()) {
             handled = 1;
             event.Fire(*target);
@@ -148,7 +151,8 @@ int32_t YControl::OnWindowMessageHook(YControlMessage& /*message*/) { return 0; 
 
 int32_t YControl::OnMessage(YControlMessage& message) {
     if (message.type == YControlMessage::kKeyDown) {
-        if (message.key == kKeyF1 || (message.key == 'H' && (message.inputState & YControlMessage::kControl))) {
+        if (message.key == kKeyF1 ||
+            (message.key == 'H' && (message.inputState & YControlMessage::kControl))) {
             YControl* about = message.control ? message.control : this;
             const YHelpPresenter& presenter = GetHelpPresenter();
             if (!presenter) return 0;
@@ -236,7 +240,8 @@ void YControl::OnMouseLeave(YControl* window) {
 
 YControl* YControl::FindKeyboardEntryControl(YControl* control) {
     for (YControl* child : control->m_children) {
-        if (child->keyboardEntry && child->m_size.width > 0 && child->m_size.height > 0 && child->IsShownInTree())
+        if (child->keyboardEntry && child->m_size.width > 0 && child->m_size.height > 0 &&
+            child->IsShownInTree())
             return child;
         if (YControl* found = FindKeyboardEntryControl(child)) return found;
     }

@@ -85,7 +85,9 @@ public:
     }
     void ApplyWindowScale(YControl* window, double, double) override { window->Relayout(); }
     YString GetCaption(YControl* window) override { return window->GetCaption(); }
-    YTaggedEntryTable<16>& GetTaggedEntries(YControl* control) override { return control->GetTaggedEntries(); }
+    YTaggedEntryTable<16>& GetTaggedEntries(YControl* control) override {
+        return control->GetTaggedEntries();
+    }
     YWindowControlState GetWindowState(YControl* window) override {
         // A window destroyed by a handler during its own modal run ends the run as cancelled.
         if (!IsLive(window)) {
@@ -105,7 +107,8 @@ public:
     void PaintWindow(YControl* window, const YWindowRect& update) override {
         window->InvalidateRect({update.left, update.top, update.right, update.bottom});
         if (YWin32WindowSystem* backEnd = GetBackEnd())
-            if (YDrawer* drawer = backEnd->GetWindowDrawer(window)) YControl::PerformPaintDispatch(window, *drawer);
+            if (YDrawer* drawer = backEnd->GetWindowDrawer(window))
+                YControl::PerformPaintDispatch(window, *drawer);
     }
 
     static bool IsLive(YControl* window) {

@@ -48,7 +48,8 @@ void ReadBool(const YXMLItem& item, const char* name, bool& out) {
 }
 
 // A name of the list or a number.
-template <int32_t N> void ReadNamed(const YXMLItem& item, const char* name, const YNameIndex<N>& names, int32_t& out) {
+template <int32_t N>
+void ReadNamed(const YXMLItem& item, const char* name, const YNameIndex<N>& names, int32_t& out) {
     const YVariant* value = Attribute(item, name);
     if (!value) return;
     YString text;
@@ -98,8 +99,8 @@ void CreateChildren(YControl* parent, const YXMLItem& item) {
         if (!registry.FindElement(type)) {
             YString name = Text(*sub, "name");
             if (name.IsEmpty()) name = sub->GetName();
-            throw YException(JoinText({YString("Unknown GUI element type \""), type, YString("\" in element \""), name,
-                                       YString("\".")}));
+            throw YException(JoinText({YString("Unknown GUI element type \""), type,
+                                       YString("\" in element \""), name, YString("\".")}));
         }
         YGUITypeRegistry::CreateFromDescription(registry, parent, *sub, true);
     }
@@ -134,7 +135,8 @@ int32_t Spacing(const YXMLItem& item) {
 }
 
 template <int32_t Side> YControl* MakeSide(YControl* parent, const YXMLItem& item, bool) {
-    return MakeLayout(parent, item, [](YControl* p, const YXMLItem& i) { new YSideLayout(p, Side, Spacing(i)); });
+    return MakeLayout(parent, item,
+                      [](YControl* p, const YXMLItem& i) { new YSideLayout(p, Side, Spacing(i)); });
 }
 
 template <int32_t Orientation> YControl* MakeStack(YControl* parent, const YXMLItem& item, bool) {
@@ -216,8 +218,8 @@ YGUITypeRegistry::ValueFactory YGUITypeRegistry::FindValue(const YString& name) 
     return nullptr;
 }
 
-YControl* YGUITypeRegistry::CreateFromDescription(YGUITypeRegistry& registry, YControl* parent, const YXMLItem& item,
-                                                  bool add) {
+YControl* YGUITypeRegistry::CreateFromDescription(YGUITypeRegistry& registry, YControl* parent,
+                                                  const YXMLItem& item, bool add) {
     const ElementFactory factory = registry.FindElement(Text(item, "type"));
     if (!factory) return nullptr;
     DescriptionGuard guard;

@@ -207,8 +207,8 @@ std::vector<YGridLayout::Cell> YGridLayout::Cells(int32_t& rowCount) const {
     return cells;
 }
 
-void YGridLayout::Measure(std::vector<int32_t>& widths, std::vector<int32_t>& heights, std::vector<int32_t>& weightX,
-                          std::vector<int32_t>& weightY) const {
+void YGridLayout::Measure(std::vector<int32_t>& widths, std::vector<int32_t>& heights,
+                          std::vector<int32_t>& weightX, std::vector<int32_t>& weightY) const {
     int32_t rowCount = 0;
     const std::vector<Cell> cells = Cells(rowCount);
     widths.assign(m_columns, 0);
@@ -276,7 +276,8 @@ void YGridLayout::Arrange(YRect& area) {
 
 // --- YOverlayLayout ---
 
-YOverlayLayout::YOverlayLayout(YControl* control, bool measureHidden) : YLayout(control), m_measureHidden(measureHidden) {}
+YOverlayLayout::YOverlayLayout(YControl* control, bool measureHidden)
+    : YLayout(control), m_measureHidden(measureHidden) {}
 
 void YOverlayLayout::AddMinimalSize(YSize& need) {
     for (YControl* child : m_children) {
@@ -293,8 +294,8 @@ void YOverlayLayout::Arrange(YRect& area) {
 
 // --- YPlacementLayout ---
 
-YPlacementLayout::YPlacementLayout(YControl* control, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                                   int32_t kind)
+YPlacementLayout::YPlacementLayout(YControl* control, int32_t left, int32_t top, int32_t right,
+                                   int32_t bottom, int32_t kind)
     : YLayout(control), m_kind(kind) {
     const double scale = control->GetStyle().GetScaleFactor();
     auto scaled = [scale](int32_t v) { return static_cast<int32_t>(v * scale + 0.5); };

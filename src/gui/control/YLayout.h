@@ -111,7 +111,8 @@ private:
 // Keeps borders of the area free for the layouts after it.
 class YPlacementLayout : public YLayout {
 public:
-    YPlacementLayout(YControl* control, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t kind = 0);
+    YPlacementLayout(YControl* control, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                     int32_t kind = 0);
     void AddMinimalSize(YSize& need) override;
     void Arrange(YRect& area) override;
 

@@ -18,7 +18,9 @@ private:
 
 int32_t FindNameNoCase(const char* const* names, int32_t count, const YString& text);
 
-template <int32_t N> int32_t YNameIndex<N>::Find(const YString& text) const { return FindNameNoCase(m_names, N, text); }
+template <int32_t N> int32_t YNameIndex<N>::Find(const YString& text) const {
+    return FindNameNoCase(m_names, N, text);
+}
 
 // The control types ("controltype"), 0 "empty" to 24 "menubar".
 const YNameIndex<25>& YControlTypeNames();

@@ -32,7 +32,8 @@ bool ReadPair(const YXMLItem& item, const char* key, int32_t& a, int32_t& b) {
     int32_t countB = 0;
     const int64_t first = parts[0].ToInteger(10, &countA);
     const int64_t second = parts[1].ToInteger(10, &countB);
-    if (countA != parts[0].GetLength() || countB != parts[1].GetLength() || countA == 0 || countB == 0) return false;
+    if (countA != parts[0].GetLength() || countB != parts[1].GetLength() || countA == 0 || countB == 0)
+        return false;
     if (first < -1000000 || first > 1000000 || second < -1000000 || second > 1000000) return false;
     a = static_cast<int32_t>(first);
     b = static_cast<int32_t>(second);
@@ -51,16 +52,20 @@ int32_t Scale(int32_t value, double factor) { return static_cast<int32_t>(std::l
 void YControl::SaveWindowState(YXMLItem& item) {
     if (IsTopLevel()) {
         const double scale = GetStyle().GetScaleFactor();
-        item.SetAttribute(YHashedString(YString("WindowPos")), TextValue(PairText(m_screenPosition.x, m_screenPosition.y)));
+        item.SetAttribute(YHashedString(YString("WindowPos")),
+                          TextValue(PairText(m_screenPosition.x, m_screenPosition.y)));
         if (saveWindowSize)
-            item.SetAttribute(YHashedString(YString("WindowSize")),
-                              TextValue(PairText(Scale(m_size.width, 1.0 / scale), Scale(m_size.height, 1.0 / scale))));
+            item.SetAttribute(
+                YHashedString(YString("WindowSize")),
+                TextValue(PairText(Scale(m_size.width, 1.0 / scale), Scale(m_size.height, 1.0 / scale))));
     }
     if (!IsTopLevel() && !saveSubControlState && !(m_window && m_window->saveSubControlState)) return;
     for (YControl* child : m_children) {
         if (child->m_name.IsEmpty()) continue;
-        if (child->enableSaveState) child->SaveWindowState(item.GetOrAddSubItem(child->m_name));
-        else child->SaveWindowState(item);
+        if (child->enableSaveState)
+            child->SaveWindowState(item.GetOrAddSubItem(child->m_name));
+        else
+            child->SaveWindowState(item);
     }
 }
 
@@ -93,7 +98,8 @@ void YControl::ResetState() {
 }
 
 YString YControl::GetWindowStatePath() const {
-    return JoinText({YModule::GetSpecialFolder(YModule::kUserData), YString("/Window_"), m_name, YString(".winstate")});
+    return JoinText(
+        {YModule::GetSpecialFolder(YModule::kUserData), YString("/Window_"), m_name, YString(".winstate")});
 }
 
 bool YControl::LoadWindowStateFile() {

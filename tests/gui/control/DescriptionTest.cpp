@@ -55,8 +55,8 @@ TEST(Description, BuildsTheTreeAndLaysItOutByTheLayoutsInOrder) {
         const char* name;
         YRect rect; // in window coordinates
     } cases[] = {
-        {"header", {5, 5, 194, 24}}, {"h1", {5, 12, 14, 16}},   {"h2", {17, 5, 194, 24}},
-        {"side", {5, 25, 34, 94}},   {"g1", {35, 25, 44, 34}},  {"g2", {45, 25, 194, 34}},
+        {"header", {5, 5, 194, 24}}, {"h1", {5, 12, 14, 16}},     {"h2", {17, 5, 194, 24}},
+        {"side", {5, 25, 34, 94}},   {"g1", {35, 25, 44, 34}},    {"g2", {45, 25, 194, 34}},
         {"g3", {35, 35, 194, 94}},   {"over", {35, 35, 194, 94}},
     };
     for (const Case& c : cases) {

@@ -38,7 +38,8 @@ protected:
     void QueueClick() {
         window->ShowWindow();
         windows->GetBackEnd()->ProcessMessages();
-        const pw::Point screen = pw::ClientToScreen(windows->GetBackEnd()->GetNativeHandle(window.get()), {15, 15});
+        const pw::Point screen =
+            pw::ClientToScreen(windows->GetBackEnd()->GetNativeHandle(window.get()), {15, 15});
         pw::InjectMouseMove(screen);
         pw::InjectMouseButton(0, true);
         pw::InjectMouseButton(0, false);

@@ -72,8 +72,9 @@ TEST_F(Painting, AnInvalidatedControlRepaintsOnlyWhatItCovers) {
     std::vector<std::string> clips;
     for (const std::string& call : drawer.calls)
         if (call.rfind("SetClipRectangle", 0) == 0) clips.push_back(call);
-    EXPECT_EQ(clips, (std::vector<std::string>{"SetClipRectangle (15,15,24,24)", "SetClipRectangle (15,15,24,24)",
-                                               "SetClipRectangle (15,15,24,24)", "SetClipRectangle (0,0,99,99)"}));
+    EXPECT_EQ(clips,
+              (std::vector<std::string>{"SetClipRectangle (15,15,24,24)", "SetClipRectangle (15,15,24,24)",
+                                        "SetClipRectangle (15,15,24,24)", "SetClipRectangle (0,0,99,99)"}));
     // Hidden controls and invalidations outside the client area paint nothing.
     b->Show(false);
     Dispatch();

@@ -29,7 +29,8 @@ public:
         item.SetAttribute(YHashedString(YString("value")), number);
     }
     void LoadWindowState(const YXMLItem& item) override {
-        if (auto* node = item.FindAttribute(YHashedString(YString("value")))) value = node->GetValue().ToInt32();
+        if (auto* node = item.FindAttribute(YHashedString(YString("value"))))
+            value = node->GetValue().ToInt32();
     }
     void ResetState() override { value = -1; }
 };
@@ -37,7 +38,8 @@ public:
 // The user data folder is resolved once per process: one folder for the whole suite.
 std::filesystem::path DataFolder() {
     static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("kw_control_state_" + std::to_string(::getpid()));
+        auto path =
+            std::filesystem::temp_directory_path() / ("kw_control_state_" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
         setenv("KW_USER_DATA_DIR", path.c_str(), 1);
         return path;
@@ -50,8 +52,9 @@ class DataFolderCleanUp : public ::testing::Environment {
 public:
     void TearDown() override {
         std::error_code ignored;
-        std::filesystem::remove_all(
-            std::filesystem::temp_directory_path() / ("kw_control_state_" + std::to_string(::getpid())), ignored);
+        std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                        ("kw_control_state_" + std::to_string(::getpid())),
+                                    ignored);
     }
 };
 const auto* const kCleanUp = ::testing::AddGlobalTestEnvironment(new DataFolderCleanUp);
