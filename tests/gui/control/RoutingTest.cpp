@@ -1,5 +1,8 @@
 #include "ControlTestSupport.h"
 
+#include "core/text/YStringArray.h"
+#include "gui/window/YControlServices.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -120,4 +123,35 @@ TEST_F(Routing, AControlMayDestroyItselfFromItsOwnHandlers) {
     EXPECT_EQ(window->GetCaptureControl(), nullptr);
     Send(YControlMessage::kMove, 15, 15); // nothing left points at it
     EXPECT_EQ(window->GetHoveredControl(), window.get());
+}
+
+namespace {
+// A drop target that keeps the paths it is given.
+class DropTarget : public YControl {
+public:
+    using YControl::YControl;
+    std::vector<std::string> taken;
+    bool AcceptFiles(const YStringArray& paths) override {
+        for (int32_t i = 0; i < paths.GetCount(); ++i) taken.push_back(Narrow(paths[i]));
+        return true;
+    }
+};
+} // namespace
+
+TEST(DroppedFiles, GoToTheTargetUnderThePointerOrItsAncestors) {
+    auto window = std::make_unique<YControl>(&YControl::GetRoot(), YString("w"));
+    window->SetSize({50, 50});
+    auto* target = new DropTarget(window.get(), YString("target"));
+    target->SetRect({0, 0, 19, 19});
+    auto* inner = new YControl(target, YString("inner")); // the base hands drops to its parent
+    inner->SetRect({0, 0, 9, 9});
+    YStringArray paths;
+    paths.Add(YString("/tmp/a file; rm -rf x.wav"));
+    YControlServices* services = GetControlServices();
+    ASSERT_TRUE(services);
+    // Without a system window the pointer counts as (0, 0): over inner.
+    EXPECT_TRUE(services->DropFiles(window.get(), paths));
+    EXPECT_EQ(target->taken, (std::vector<std::string>{"/tmp/a file; rm -rf x.wav"}));
+    target->Enable(false);
+    EXPECT_FALSE(services->DropFiles(window.get(), paths));
 }
