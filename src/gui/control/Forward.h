@@ -1,0 +1,15 @@
+#pragma once
+
+// The control base's classes, for headers that only pass them by reference or pointer.
+
+class YControl;
+class YControlCallbacks;
+class YLayout;
+class YSideLayout;
+class YStackLayout;
+class YGridLayout;
+class YOverlayLayout;
+class YPlacementLayout;
+class YStyle;
+class YGUITypeRegistry;
+struct YControlMessage;

@@ -1,0 +1,520 @@
+// The control tree: construction and teardown, flags, geometry, captions and help, and the
+// window operations of top-level window controls (native window, show and hide, modal runs).
+
+#include "gui/control/YControl.h"
+#include "gui/control/ControlText.h"
+
+#include "core/YException.h"
+#include "core/text/YStringArray.h"
+#include "gui/control/YLayout.h"
+#include "gui/control/YStyle.h"
+#include "gui/window/YControlServices.h"
+#include "gui/window/YTaggedEntryTable.h"
+#include "gui/window/YWin32WindowSystem.h"
+#include "gui/window/YWindows.h"
+
+#include <algorithm>
+
+namespace {
+YHelpPresenter& HelpPresenter() {
+    static YHelpPresenter presenter;
+    return presenter;
+}
+
+template <class T> void EraseValue(std::vector<T*>& list, T* value) {
+    list.erase(std::remove(list.begin(), list.end(), value), list.end());
+}
+
+YWin32WindowSystem* BackEnd() { return GetWindows() ? GetWindows()->GetBackEnd() : nullptr; }
+} // namespace
+
+YStyle& GetDefaultStyle() {
+    static YStyle style;
+    return style;
+}
+
+void SetHelpPresenter(YHelpPresenter presenter) { HelpPresenter() = std::move(presenter); }
+const YHelpPresenter& GetHelpPresenter() { return HelpPresenter(); }
+
+void YControlCallbacks::Fire(YControl& sender) const {
+    // A handler may add handlers or destroy the sender: run over a copy and stop when it is gone.
+    const std::vector<Handler> handlers = m_handlers;
+    const std::weak_ptr<char> alive = sender.GetAliveToken();
+    for (const Handler& handler : handlers) {
+        if (alive.expired()) return;
+        handler(sender);
+    }
+}
+
+bool YKeyEvent::Fire(YControl& sender, int32_t key, uint8_t modifiers) const {
+    const std::vector<Handler> handlers = m_handlers;
+    const std::weak_ptr<char> alive = sender.GetAliveToken();
+    for (const Handler& handler : handlers) {
+        if (alive.expired()) return true;
+        if (handler(sender, key, modifiers)) return true;
+    }
+    return false;
+}
+
+// --- Construction and teardown ---
+
+YControl& YControl::GetRoot() {
+    static YControl root{RootTag{}};
+    return root;
+}
+
+YControl::YControl(RootTag) : m_isRoot(true) { m_tagged = std::make_unique<YTaggedEntryTable<16>>(); }
+
+YControl::YControl(YControl* parent, const YString& name)
+    : m_name(name), m_tagged(std::make_unique<YTaggedEntryTable<16>>()) {
+    InstallControlServices();
+    Attach(parent);
+}
+
+YControl::YControl(WindowTag, YControl* owner, const YString& name)
+    : m_name(name), m_tagged(std::make_unique<YTaggedEntryTable<16>>()) {
+    InstallControlServices();
+    Attach(&GetRoot());
+    m_owner = owner;
+    if (owner) owner->m_ownedWindows.push_back(this);
+}
+
+void YControl::Attach(YControl* parent) {
+    m_parent = parent;
+    if (!parent) return; // a plain control: the root of a tree of its own
+    parent->m_children.push_back(this);
+    if (parent->m_isRoot) {
+        m_window = this;
+        m_controlType = kWindow;
+    } else {
+        m_window = parent->m_window;
+        m_style = parent->m_style;
+    }
+}
+
+YControl::~YControl() {
+    // Nothing is saved while the tree comes down.
+    autoSaveState = false;
+    m_notifyEvents[kOnDestroy].Fire(*this);
+    if (m_modalRunning)
+        if (YWin32WindowSystem* backEnd = BackEnd()) backEnd->WakeMessageLoop(this, kModalCancel);
+    for (YControl* owned : m_ownedWindows) owned->m_owner = nullptr;
+    if (m_owner) EraseValue(m_owner->m_ownedWindows, this);
+    while (!m_children.empty()) delete m_children.back();
+    DeleteLayouts();
+    if (m_holdingLayout) m_holdingLayout->RemoveChild(this);
+    if (m_window && m_window != this) m_window->ForgetInWindow(this);
+    if (m_parent) {
+        EraseValue(m_parent->m_children, this);
+        if (m_parent->m_clientControl == this) m_parent->m_clientControl = nullptr;
+    }
+    if (m_hasNativeWindow) DestroySystemWindow();
+    m_alive.reset();
+}
+
+void YControl::ForgetInWindow(YControl* control) {
+    if (m_focused == control) m_focused = nullptr;
+    if (m_hovered == control) m_hovered = nullptr;
+    if (m_pressed == control) m_pressed = nullptr;
+    if (m_capture == control) {
+        m_capture = nullptr;
+        if (m_hasNativeWindow)
+            if (YWin32WindowSystem* backEnd = BackEnd()) backEnd->SetMouseCapture(this, false);
+    }
+    EraseValue(m_messageHooks, control);
+}
+
+YControl* YControl::FindChild(const YString& name) const {
+    for (YControl* child : m_children) {
+        if (child->m_name.CompareNoCase(name) == 0) return child;
+        if (YControl* found = child->FindChild(name)) return found;
+    }
+    return nullptr;
+}
+
+YString YControl::GetIdentifierPath(int32_t maxLength) const {
+    std::vector<const YControl*> chain;
+    for (const YControl* c = this; c && !c->m_isRoot; c = c->m_parent)
+        if (!c->m_name.IsEmpty()) chain.push_back(c);
+    YString path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!path.IsEmpty()) path.Append(YString("_"));
+        path.Append((*it)->m_name);
+    }
+    return path.GetLength() > maxLength ? path.Mid(0, maxLength) : path;
+}
+
+// --- Flags ---
+
+bool YControl::IsShownInTree() const {
+    for (const YControl* c = this; c && !c->m_isRoot; c = c->m_parent)
+        if (!c->m_visible) return false;
+    return true;
+}
+
+bool YControl::IsEnabledInTree() const {
+    for (const YControl* c = this; c && !c->m_isRoot; c = c->m_parent) {
+        if (!c->m_enabled) return false;
+        if (c->m_parent && !c->m_parent->enabledSubControls) return false;
+    }
+    return true;
+}
+
+namespace {
+// The next control after the one in tree order that can take the focus, or null.
+YControl* NextFocusable(YControl* window, YControl* after) {
+    std::vector<YControl*> order;
+    std::vector<YControl*> stack{window};
+    while (!stack.empty()) {
+        YControl* c = stack.back();
+        stack.pop_back();
+        order.push_back(c);
+        const auto& children = c->GetChildren();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    }
+    const auto start = std::find(order.begin(), order.end(), after);
+    for (auto it = start == order.end() ? order.begin() : start + 1; it != order.end(); ++it)
+        if ((*it)->tabStop && (*it)->IsShownInTree() && (*it)->IsEnabledInTree()) return *it;
+    return nullptr;
+}
+
+void MoveFocusOn(YControl* control) {
+    YControl* window = control->GetWindow();
+    if (!window || window->GetFocusedControl() != control) return;
+    if (YControl* next = NextFocusable(window, control))
+        next->SetFocus();
+    else
+        window->SetFocus();
+}
+} // namespace
+
+void YControl::Enable(bool enabled) {
+    if (m_enabled == enabled) return;
+    m_enabled = enabled;
+    Invalidate();
+    if (!enabled) MoveFocusOn(this);
+}
+
+bool YControl::Show(bool visible) {
+    if (m_visible == visible) return false;
+    if (!visible) Invalidate();
+    m_visible = visible;
+    if (!visible) MoveFocusOn(this);
+    Relayout();
+    if (visible) Invalidate();
+    return true;
+}
+
+bool YControl::HasFocus() const { return m_window && m_window->m_focused == this; }
+
+// --- Geometry ---
+
+void YControl::SetRect(const YRect& rect) {
+    m_position = {rect.left, rect.top};
+    m_size = {rect.GetWidth(), rect.GetHeight()};
+}
+
+YPoint YControl::GetOffsetInParent() const {
+    if (overlayControl || !m_parent) return m_position;
+    return {m_position.x + m_parent->m_contentOrigin.x, m_position.y + m_parent->m_contentOrigin.y};
+}
+
+YPoint YControl::GetPositionInWindow() const {
+    if (IsTopLevel() || !m_parent || m_parent->m_isRoot) return {0, 0};
+    const YPoint parent = m_parent->GetPositionInWindow();
+    const YPoint offset = GetOffsetInParent();
+    return {parent.x + offset.x, parent.y + offset.y};
+}
+
+YRect YControl::GetRectInWindow() const {
+    YRect rect = GetClientRect();
+    const YPoint origin = GetPositionInWindow();
+    rect.Offset(origin.x, origin.y);
+    return rect;
+}
+
+bool YControl::HitTest(YPoint point) const {
+    return point.x >= 0 && point.y >= 0 && point.x < m_size.width && point.y < m_size.height;
+}
+
+YPoint YControl::WindowToControl(YWindowPoint point) const {
+    const YPoint origin = GetPositionInWindow();
+    return {point.x - origin.x, point.y - origin.y};
+}
+
+// --- Caption and help ---
+
+void YControl::SetCaption(const YString& caption, int32_t captionType) {
+    m_caption = caption;
+    if (captionType >= 0) m_captionType = captionType;
+    if (IsTopLevel() && m_hasNativeWindow)
+        if (YWin32WindowSystem* backEnd = BackEnd()) backEnd->SetWindowTitle(this);
+    Relayout();
+}
+
+void YControl::SetCaptionType(int32_t type) {
+    m_captionType = type;
+    Relayout();
+}
+
+void YControl::SetHelpText(const YString& text) {
+    m_helpText = text;
+    if (!text.IsEmpty()) {
+        useParentHelp = false;
+        captionButtons |= 0x08;
+    }
+}
+
+YString YControl::GetContextHelpText() const {
+    for (const YControl* c = this; c && !c->m_isRoot; c = c->m_parent) {
+        if (c->useParentHelp) continue;
+        if (!c->m_helpText.IsEmpty()) return c->m_helpText;
+    }
+    return {};
+}
+
+void YControl::ExecuteOnChange() {
+    try {
+        m_notifyEvents[kOnChange].Fire(*this);
+    } catch (const YException&) {
+        throw;
+    } catch (const std::exception& e) {
+        // A fault of a handler outside the framework's own errors is reported, not passed on.
+        if (GetWindows())
+            GetWindows()->ShowErrorMessageBox(
+                JoinText({YString("ExecuteOnChange: "), YString::FromCString(e.what())}));
+    }
+}
+
+// --- Virtual operations with plain behaviour ---
+
+void YControl::GetContentSize(int32_t& width, int32_t& height) { width = height = 0; }
+
+uint8_t YControl::GetPaintState() const {
+    uint8_t state = 0;
+    if (IsEnabledInTree()) state |= kPaintEnabled;
+    if (HasFocus()) state |= kPaintFocused;
+    if (GetHoveredControl() == this) state |= kPaintHighlighted;
+    if (m_window && m_window->m_pressed == this) state |= kPaintClicked;
+    return state;
+}
+
+bool YControl::PaintElement(YDrawer& drawer, uint8_t state) {
+    return GetStyle().PaintElement(*this, drawer, state);
+}
+
+void YControl::PaintContent(YDrawer& /*drawer*/) {}
+
+void YControl::Invalidate() { InvalidateRect(GetClientRect()); }
+
+int32_t YControl::GetHitArea(YPoint point) {
+    if (linkCursor) return kHitLink;
+    if (IsTopLevel()) {
+        if (!resizableX && !resizableY) return kHitNone;
+        constexpr int32_t kBorder = 4;
+        const bool nearX = resizableX && (point.x < kBorder || point.x >= m_size.width - kBorder);
+        const bool nearY = resizableY && (point.y < kBorder || point.y >= m_size.height - kBorder);
+        if (nearX && nearY) return kHitCorner;
+        if (nearX) return kHitLeftRight;
+        if (nearY) return kHitTopBottom;
+        return kHitNone;
+    }
+    if (!m_parent || m_parent->m_isRoot) return kHitNone;
+    const YPoint offset = GetOffsetInParent();
+    const int32_t area = m_parent->GetHitArea({point.x + offset.x, point.y + offset.y});
+    return area < 0 ? kHitNone : area; // -1 is no opinion
+}
+
+bool YControl::AcceptFiles(const YStringArray& paths) {
+    return m_parent && !m_parent->m_isRoot ? m_parent->AcceptFiles(paths) : false;
+}
+
+bool YControl::OnDragOver(YControl* source, const YString& text, YPoint point) {
+    if (!m_parent || m_parent->m_isRoot) return false;
+    const YPoint offset = GetOffsetInParent();
+    return m_parent->OnDragOver(source, text, {point.x + offset.x, point.y + offset.y});
+}
+
+bool YControl::OnDrop(YControl* source, const YString& text, YPoint point) {
+    if (!m_parent || m_parent->m_isRoot) return false;
+    const YPoint offset = GetOffsetInParent();
+    return m_parent->OnDrop(source, text, {point.x + offset.x, point.y + offset.y});
+}
+
+// --- Windows ---
+
+void YControl::CreateWindow(const YString& title, YSize size, bool taskbar) {
+    if (!IsTopLevel()) throw YException(YString("Only a top-level control can have a window."));
+    YWin32WindowSystem* backEnd = BackEnd();
+    if (!backEnd) throw YException(YString("The window system is not running."));
+    if (m_hasNativeWindow) return;
+    if (m_captionType == 0) m_captionType = 3;
+    m_caption = title;
+    // A size of 0 x 0 leaves the size to the layouts.
+    if (size.width > 0 && size.height > 0) m_size = size;
+    LayoutWindow();
+    backEnd->CreateNativeWindow(this, title, taskbar, {m_screenPosition.x, m_screenPosition.y},
+                                {m_size.width, m_size.height}, false);
+    m_hasNativeWindow = true;
+    GetWindows()->AddWindow(this);
+    if (m_owner && m_owner->m_hasNativeWindow) backEnd->SetOwnerWindow(this, m_owner, false);
+}
+
+void YControl::DestroySystemWindow() {
+    if (!m_hasNativeWindow) return;
+    m_hasNativeWindow = false;
+    m_shown = false;
+    if (YWin32WindowSystem* backEnd = BackEnd()) backEnd->DestroyNativeWindow(this);
+    if (GetWindows()) GetWindows()->RemoveWindow(this);
+}
+
+void YControl::ShowWindow() {
+    m_visible = true;
+    m_shown = true;
+    if (!m_laidOut) LayoutWindow();
+    if (m_hasNativeWindow)
+        if (YWin32WindowSystem* backEnd = BackEnd()) backEnd->ShowNativeWindow(this);
+    SetFullRepaint();
+    Invalidate();
+}
+
+void YControl::HideWindow() {
+    for (YControl* owned : std::vector<YControl*>(m_ownedWindows))
+        if (owned->m_shown) owned->HideWindow();
+    if (m_hasNativeWindow)
+        if (YWin32WindowSystem* backEnd = BackEnd()) backEnd->HideNativeWindow(this);
+    m_shown = false;
+    m_visible = false;
+}
+
+namespace {
+std::vector<YControl*>& ModalStack() {
+    static std::vector<YControl*> stack;
+    return stack;
+}
+} // namespace
+
+YControl* CurrentModalWindow() { return ModalStack().empty() ? nullptr : ModalStack().back(); }
+
+int32_t YControl::ExecuteModal() {
+    if (!IsTopLevel()) return kModalCancel;
+    YWin32WindowSystem* backEnd = BackEnd();
+    if (!backEnd) return kModalCancel;
+    try {
+        CreateWindow(m_caption, m_size);
+    } catch (const YException&) {
+        return kModalCancel;
+    }
+    const std::weak_ptr<char> alive = m_alive;
+    m_modalResult = 0;
+    m_open = true;
+    m_modalRunning = true;
+    ModalStack().push_back(this);
+    ShowWindow();
+    ActivateWindow();
+    int32_t result = backEnd->RunMessageLoop(this);
+    EraseValue(ModalStack(), this);
+    // The window may have been destroyed by a handler during the run.
+    if (alive.expired()) return result;
+    m_modalRunning = false;
+    result = m_modalResult;
+    HideWindow();
+    m_open = false;
+    return result;
+}
+
+void YControl::ShowModeless() {
+    m_modalResult = 0;
+    m_open = true;
+    if (IsTopLevel() && BackEnd() && !m_hasNativeWindow) CreateWindow(m_caption, m_size);
+    ShowWindow();
+}
+
+void YControl::EndModal(int32_t result) {
+    YControl* window = m_window ? m_window : this;
+    if (window != this) return window->EndModal(result);
+    if (m_modalRunning) {
+        if (YWin32WindowSystem* backEnd = BackEnd()) backEnd->WakeMessageLoop(this, result);
+        return;
+    }
+    if (m_modalResult == 0) m_modalResult = result;
+    CloseWindow();
+}
+
+void YControl::RequestClose() {
+    for (YControl* owned : std::vector<YControl*>(m_ownedWindows)) owned->RequestClose();
+    if (m_modalRunning)
+        EndModal(kModalCancel);
+    else
+        CloseWindow();
+}
+
+void YControl::Close() {
+    if (m_window) m_window->RequestClose();
+}
+
+void YControl::CloseWindow() {
+    for (YControl* owned : std::vector<YControl*>(m_ownedWindows)) owned->CloseWindow();
+    const std::weak_ptr<char> alive = m_alive;
+    if (m_shown) HideWindow();
+    m_open = false;
+    if (m_owner) m_owner->ActivateWindow();
+    NotifyClosed();
+    (void)alive;
+}
+
+void YControl::NotifyClosed() { m_notifyEvents[kOnClose].Fire(*this); }
+
+void YControl::ActivateWindow() {
+    if (!IsTopLevel()) return;
+    if (m_owner) {
+        YControlMessage message;
+        message.type = YControlMessage::kFocus;
+        message.control = m_owner;
+        message.focus = 0;
+        message.otherWindow = this;
+        m_owner->m_active = false;
+        SendMessage(m_owner, message, false);
+    }
+    m_active = true;
+    if (m_hasNativeWindow)
+        if (YWin32WindowSystem* backEnd = BackEnd()) backEnd->ActivateNativeWindow(this);
+}
+
+void YControl::OnWindowResized(int32_t width, int32_t height) {
+    const YSize minimal = GetMinimalSize();
+    if (width < 1 || height < 1) {
+        width = minimal.width;
+        height = minimal.height;
+    }
+    if (width == m_size.width && height == m_size.height) return;
+    m_size = {std::max(width, minimal.width), std::max(height, minimal.height)};
+    LayoutChildren();
+    SetFullRepaint();
+    Invalidate();
+}
+
+YWindowControlState YControl::GetWindowControlState() const {
+    YWindowControlState state;
+    state.active = m_active;
+    state.open = m_open;
+    state.horizontallySizeable = resizableX;
+    state.verticallySizeable = resizableY;
+    state.minWidth = minWindowSize.width;
+    state.minHeight = minWindowSize.height;
+    state.maxWidth = maxWindowSize.width;
+    state.maxHeight = maxWindowSize.height;
+    state.modalResult = m_modalResult;
+    return state;
+}
+
+// --- Style ---
+
+YStyle& YControl::GetStyle() const {
+    const YControl* window = m_window ? m_window : this;
+    if (window->m_style) return *window->m_style;
+    return m_style ? *m_style : GetDefaultStyle();
+}
+
+int32_t YControl::GetBorderX() const { return std::max(layoutBorderX, GetStyle().GetDefLayoutBorder()); }
+int32_t YControl::GetBorderY() const { return std::max(layoutBorderY, GetStyle().GetDefLayoutBorder()); }

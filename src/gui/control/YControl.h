@@ -1,0 +1,396 @@
+#pragma once
+
+#include "core/text/YString.h"
+#include "core/values/YRect.h"
+#include "gui/control/Forward.h"
+#include "gui/window/YControlMessage.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class YDrawer;
+class YXMLItem;
+class YStringArray;
+struct YWindowControlState;
+// The window layer's tagged table; held by pointer so that this header does not fix which
+// definition a file sees.
+template <int N> class YTaggedEntryTable;
+
+// An event that controls raise: handlers run in the order they were added, with the sender.
+class YControlCallbacks {
+public:
+    using Handler = std::function<void(YControl& sender)>;
+    void Add(Handler handler) { m_handlers.push_back(std::move(handler)); }
+    void Clear() { m_handlers.clear(); }
+    bool IsEmpty() const { return m_handlers.empty(); }
+    void Fire(YControl& sender) const;
+
+private:
+    std::vector<Handler> m_handlers;
+};
+
+// A key press offered to a control's key event: key code, modifier bits of the input state,
+// message data; a handler that takes the key answers true.
+class YKeyEvent {
+public:
+    using Handler = std::function<bool(YControl& sender, int32_t key, uint8_t modifiers)>;
+    void Add(Handler handler) { m_handlers.push_back(std::move(handler)); }
+    bool Fire(YControl& sender, int32_t key, uint8_t modifiers) const;
+
+private:
+    std::vector<Handler> m_handlers;
+};
+
+// The control base: a node of the control tree. A control owns its children and its layouts; a
+// control whose parent is the root (or that is made as a window) is a top-level window control
+// and may own a native window of the window system.
+class YControl {
+public:
+    // Style element codes ("controltype").
+    enum ControlType : int32_t {
+        kEmpty = 0,
+        kNoBackground = 1,
+        kWindow = 2,
+        kPanel = 3,
+        kControl = 4,
+        kDisplay = 5,
+        kEditor = 6,
+        kStatic = 7,
+        kButton = 8,
+        kCaptionButton = 9,
+        kCheckBox = 10,
+        kTracker = 11,
+        kVTracker = 12,
+        kRotator = 13,
+        kKnob = 14,
+        kHScrollBar = 15,
+        kVScrollBar = 16,
+        kEdit = 17,
+        kSwitcher = 18,
+        kValue = 19,
+        kSelector = 20,
+        kProgressBar = 21,
+        kTabSet = 22,
+        kMenu = 23,
+        kMenuBar = 24,
+    };
+    // Modal values.
+    enum ModalValue : int32_t { kModalNone = 0, kModalOk = 1, kModalCancel = 2, kModalYes = 3, kModalNo = 4 };
+    // Click events: the click (left button released over the control), then right and middle
+    // clicks and the three double clicks.
+    enum ClickEvent : int32_t {
+        kClick = 0,
+        kRightClick = 1,
+        kMiddleClick = 2,
+        kDoubleClick = 3,
+        kRightDoubleClick = 4,
+        kMiddleDoubleClick = 5,
+        kClickEventCount = 8,
+    };
+    // Notification events.
+    enum NotifyEvent : int32_t { kOnChange = 0, kOnStateChange = 1, kOnClose = 2, kOnDestroy = 3 };
+    // Bits of the paint state.
+    static constexpr uint8_t kPaintEnabled = 0x01;
+    static constexpr uint8_t kPaintFocused = 0x02;
+    static constexpr uint8_t kPaintHighlighted = 0x04;
+    static constexpr uint8_t kPaintClicked = 0x08;
+    // Control-level focus messages (the window-level activation is YControlMessage::kFocus).
+    static constexpr int32_t kMessageFocusGained = 16;
+    static constexpr int32_t kMessageFocusLost = 17;
+    // Hit areas (cursor kinds).
+    static constexpr int32_t kHitNone = 0;
+    static constexpr int32_t kHitLink = 4;
+    static constexpr int32_t kHitCorner = 10;
+    static constexpr int32_t kHitTopBottom = 11;
+    static constexpr int32_t kHitLeftRight = 12;
+    static constexpr int32_t kUnlimited = 2147483647;
+
+    // The root of the control tree: top-level windows are its children. It has no window.
+    static YControl& GetRoot();
+
+    // Appended as the parent's last child; a child of the root is a top-level window control.
+    YControl(YControl* parent, const YString& name);
+    // A top-level window control owned by the owner window (or none).
+    struct WindowTag {};
+    YControl(WindowTag, YControl* owner, const YString& name);
+    virtual ~YControl();
+    YControl(const YControl&) = delete;
+    YControl& operator=(const YControl&) = delete;
+
+    // --- Tree ---
+    YControl* GetParent() const { return m_parent; }
+    YControl* GetWindow() const { return m_window; }
+    bool IsTopLevel() const { return m_window == this; }
+    bool IsRoot() const { return m_isRoot; }
+    const std::vector<YControl*>& GetChildren() const { return m_children; }
+    const YString& GetName() const { return m_name; }
+    void SetName(const YString& name) { m_name = name; }
+    // The first descendant (depth first) of the name, or null.
+    YControl* FindChild(const YString& name) const;
+    // The names of the control and its named ancestors, each cut to fit, joined with "_", the
+    // top-level window's first; at most maxLength characters.
+    YString GetIdentifierPath(int32_t maxLength = 56) const;
+    // Liveness token: expires when the control is destroyed.
+    std::weak_ptr<char> GetAliveToken() const { return m_alive; }
+
+    // --- Flags and settings ---
+    bool IsVisible() const { return m_visible; }
+    bool IsEnabled() const { return m_enabled; }
+    bool IsShownInTree() const;
+    bool IsEnabledInTree() const;
+    void Enable(bool enabled);
+    bool Show(bool visible);
+    bool HasFocus() const;
+    int32_t GetControlType() const { return m_controlType; }
+    void SetControlType(int32_t type) { m_controlType = type; }
+    int32_t GetFontIndex() const { return m_fontIndex; }
+    void SetFontIndex(int32_t index) { m_fontIndex = index; }
+    bool tabStop = false;
+    bool overlayControl = false;
+    bool useParentHelp = false;
+    bool enabledSubControls = true;
+    bool closeOnEscape = true;
+    bool acceptsDroppedFiles = false;
+    bool keyboardEntry = false;
+    bool linkCursor = false;
+    bool hitTestsToParent = false;
+    bool resizableX = false;
+    bool resizableY = false;
+    bool plastic = false;
+    bool collapsable = false;
+    bool enableSaveState = false;
+    bool saveSubControlState = false;
+    bool saveWindowSize = false;
+    bool autoSaveState = false;
+    bool moveToScreenCenter = false;
+    bool saveWindowPos = false;
+    bool enableUpperCase = true;
+    uint32_t colorize = 0;
+    int32_t styleVariant = 0;
+    uint8_t captionButtons = 31;
+
+    // --- Geometry (control coordinates: (0, 0) is the control's top-left) ---
+    YPoint GetPosition() const { return m_position; }
+    YSize GetSize() const { return m_size; }
+    void SetPosition(YPoint position) { m_position = position; }
+    void SetSize(YSize size) { m_size = size; }
+    void SetRect(const YRect& rect);
+    YRect GetClientRect() const { return {0, 0, m_size.width - 1, m_size.height - 1}; }
+    // The offset in the parent: overlay controls stand at their position; others are shifted by
+    // the parent's content origin.
+    YPoint GetOffsetInParent() const;
+    YPoint GetPositionInWindow() const;
+    YRect GetRectInWindow() const;
+    bool HitTest(YPoint point) const;
+    YPoint WindowToControl(YWindowPoint point) const;
+
+    // Layout settings.
+    YSize minClientSize{8, 8};
+    int32_t maxClientWidth = kUnlimited;
+    int32_t layoutRatioX = 100;
+    int32_t layoutRatioY = 100;
+    int32_t layoutPlacement = 0; // bits: 1 left, 2 right, 4 top, 8 bottom; none = centred
+    int32_t layoutBorderX = 0;
+    int32_t layoutBorderY = 0;
+    int32_t hSpan = 1;
+    int32_t vSpan = 1;
+    YSize minWindowSize{0, 0};
+    YSize maxWindowSize{kUnlimited, kUnlimited};
+
+    // --- Caption and help ---
+    const YString& GetCaption() const { return m_caption; }
+    void SetCaption(const YString& caption, int32_t captionType = -1);
+    int32_t GetCaptionType() const { return m_captionType; }
+    void SetCaptionType(int32_t type);
+    const YString& GetHelpText() const { return m_helpText; }
+    void SetHelpText(const YString& text);
+    // The text F1 shows: the control's own help, the parent's when it uses it, else the nearest
+    // ancestor's.
+    YString GetContextHelpText() const;
+
+    // --- Events ---
+    YControlCallbacks& GetClickEvent(int32_t index) { return m_clickEvents[index]; }
+    YControlCallbacks& GetNotifyEvent(int32_t index) { return m_notifyEvents[index]; }
+    YKeyEvent& GetKeyEvent() { return m_keyEvent; }
+    void ExecuteOnChange();
+
+    // --- Virtual operations ---
+    // Reads the common attributes and creates the children of the sub-items in order.
+    virtual void LoadDescription(const YXMLItem& item);
+    virtual void GetContentSize(int32_t& width, int32_t& height);
+    virtual uint8_t GetPaintState() const;
+    virtual bool PaintElement(YDrawer& drawer, uint8_t state);
+    virtual void PaintContent(YDrawer& drawer);
+    virtual void Invalidate();
+    virtual void Actualise() { Invalidate(); }
+    virtual bool HasBuiltInHelp() const { return false; }
+    virtual int32_t OnWindowMessageHook(YControlMessage& message);
+    virtual int32_t OnMessage(YControlMessage& message);
+    virtual bool CanClose() { return true; }
+    virtual int32_t GetHitArea(YPoint point);
+    virtual void Close();
+    virtual int32_t ExecuteModal();
+    virtual void ShowModeless();
+    virtual bool AcceptFiles(const YStringArray& paths);
+    virtual bool OnDragOver(YControl* source, const YString& text, YPoint point);
+    virtual bool OnDrop(YControl* source, const YString& text, YPoint point);
+    virtual void OnDragFinished(bool /*dropped*/) {}
+    // Window state: the window's position and size (sizes in the style's design units), the named
+    // children that keep their state as sub-items.
+    virtual void SaveWindowState(YXMLItem& item);
+    virtual void LoadWindowState(const YXMLItem& item);
+    virtual void ResetState();
+    YString GetWindowStatePath() const;
+    // False (defaults kept) when the file is missing or damaged.
+    bool LoadWindowStateFile();
+    void SaveWindowStateFile();
+
+    // --- Routing (static: the window system's entry points) ---
+    static int32_t DispatchMessage(YControl* window, YControlMessage& message);
+    static int32_t SendMessage(YControl* control, YControlMessage& message, bool bubble);
+    static YControl* FindDeepestChildAt(YControl* control, YPoint point, bool enabledOnly);
+    void SetFocus();
+    YControl* GetFocusedControl() const { return m_window ? m_window->m_focused : nullptr; }
+    YControl* GetHoveredControl() const { return m_window ? m_window->m_hovered : nullptr; }
+    YControl* GetCaptureControl() const { return m_window ? m_window->m_capture : nullptr; }
+    void SetCapture(bool capture);
+    static void OnCaptureLost(YControl* window);
+    static void OnMouseLeave(YControl* window);
+    void AddMessageHook(YControl* control) { m_messageHooks.push_back(control); }
+    static YControl* FindKeyboardEntryControl(YControl* control);
+
+    // --- Painting ---
+    void InvalidateRect(const YRect& rect);
+    bool HasPendingRepaint() const { return m_window && !m_window->m_dirty.IsEmpty(); }
+    const YRect& GetDirtyRect() const { return m_dirty; }
+    void SetFullRepaint() { m_fullRepaint = true; }
+    // Paints the window's dirty part (every visible control in full after SetFullRepaint) into
+    // the drawer of the window's client area.
+    static void PerformPaintDispatch(YControl* window, YDrawer& drawer);
+    void PaintNow();
+
+    // --- Windows ---
+    void CreateWindow(const YString& title, YSize size, bool taskbar = true);
+    void DestroySystemWindow();
+    bool HasSystemWindow() const { return m_hasNativeWindow; }
+    void ShowWindow();
+    void HideWindow();
+    YControl* GetOwner() const { return m_owner; }
+    void EndModal(int32_t result);
+    void RequestClose();
+    void CloseWindow();
+    bool IsRunningModal() const { return m_modalRunning; }
+    int32_t GetModalResult() const { return m_modalResult; }
+    bool IsOpen() const { return m_open; }
+    void ActivateWindow();
+    bool IsActive() const { return m_active; }
+    void OnWindowResized(int32_t width, int32_t height);
+    YControl* GetClientControl() const { return m_clientControl; }
+    void SetClientControl(YControl* control) { m_clientControl = control; }
+    // The modal value of a button-like control: not 0 ends its window's run after its click.
+    int32_t modalValue = 0;
+
+    // --- Layout ---
+    const std::vector<YLayout*>& GetLayouts() const { return m_layouts; }
+    YLayout* GetCurrentLayout() const { return m_layouts.empty() ? nullptr : m_layouts.back(); }
+    YLayout* GetHoldingLayout() const { return m_holdingLayout; }
+    void DeleteLayouts();
+    // The minimal size of the control (its layouts, content and settings), cached per pass.
+    YSize GetMinimalSize();
+    // Places the control inside a rectangle of its parent's content area, less the borders.
+    void PlaceInRectangle(const YRect& rect);
+    // Lays out the children in the control's client area (recursively).
+    void LayoutChildren();
+    // A top-level window: recomputes minimal sizes and lays out at the window's size.
+    void LayoutWindow();
+    void Relayout();
+    YStyle& GetStyle() const;
+    void SetStyle(YStyle* style) { m_style = style; }
+    int32_t GetBorderX() const;
+    int32_t GetBorderY() const;
+
+    // --- Tagged attachments and the user value ---
+    YTaggedEntryTable<16>& GetTaggedEntries() { return *m_tagged; }
+    int64_t userValue = 0;
+
+    // --- Back-end state ---
+    YWindowControlState GetWindowControlState() const;
+    void SetModalResultFromBackEnd(int32_t result) { m_modalResult = result; }
+    YPoint GetScreenPosition() const { return m_screenPosition; }
+    void SetScreenPosition(YPoint position) { m_screenPosition = position; }
+
+protected:
+    // For the root.
+    struct RootTag {};
+    explicit YControl(RootTag);
+
+private:
+    friend class YLayout;
+    friend class YControlServicesImpl;
+    void Attach(YControl* parent);
+    void ForgetInWindow(YControl* control);
+    static int32_t RouteMouse(YControl* window, YControlMessage& message);
+    static void PaintTree(YControl* control, YDrawer& drawer, const YRect& dirty, bool full);
+    void InvalidateMinimalSizes();
+    void NotifyClosed();
+
+    std::shared_ptr<char> m_alive = std::make_shared<char>(0);
+    YString m_name;
+    YControl* m_parent = nullptr;
+    YControl* m_window = nullptr;
+    YControl* m_owner = nullptr;
+    std::vector<YControl*> m_ownedWindows;
+    std::vector<YControl*> m_children;
+    std::vector<YLayout*> m_layouts;
+    YLayout* m_holdingLayout = nullptr;
+    YControl* m_clientControl = nullptr;
+    YStyle* m_style = nullptr;
+    bool m_isRoot = false;
+    bool m_visible = true;
+    bool m_enabled = true;
+    int32_t m_controlType = kEmpty;
+    int32_t m_fontIndex = 0;
+    YPoint m_position;
+    YSize m_size;
+    YPoint m_contentOrigin;
+    YPoint m_screenPosition;
+    YSize m_minimalSize;
+    bool m_minimalValid = false;
+    YString m_caption;
+    int32_t m_captionType = 0;
+    YString m_helpText;
+    YControlCallbacks m_clickEvents[kClickEventCount];
+    YControlCallbacks m_notifyEvents[4];
+    YKeyEvent m_keyEvent;
+    std::unique_ptr<YTaggedEntryTable<16>> m_tagged;
+
+    // State of a top-level window control.
+    YControl* m_focused = nullptr;
+    YControl* m_hovered = nullptr;
+    YControl* m_capture = nullptr;
+    YControl* m_pressed = nullptr;
+    std::vector<YControl*> m_messageHooks;
+    YRect m_dirty;
+    bool m_fullRepaint = false;
+    bool m_hasNativeWindow = false;
+    bool m_shown = false;
+    bool m_open = false;
+    bool m_active = false;
+    bool m_modalRunning = false;
+    bool m_laidOut = false;
+    int32_t m_modalResult = 0;
+};
+
+// The presenter of context help (F1): the window system's help window arrives with the dialogs;
+// until then a program (or a test) installs what shows the text.
+using YHelpPresenter = std::function<void(YControl& control, const YString& text)>;
+void SetHelpPresenter(YHelpPresenter presenter);
+const YHelpPresenter& GetHelpPresenter();
+
+// The window whose modal run is the innermost, or null.
+YControl* CurrentModalWindow();
+
+// Installs the control base as the window system's control services (idempotent).
+void InstallControlServices();

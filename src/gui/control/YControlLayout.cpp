@@ -1,0 +1,109 @@
+// Minimal sizes and the layout pass of a control: its layouts in creation order share the content
+// area, the client control takes what they leave.
+
+#include "gui/control/YControl.h"
+
+#include "gui/control/YLayout.h"
+#include "gui/control/YStyle.h"
+
+#include <algorithm>
+
+void YControl::DeleteLayouts() {
+    while (!m_layouts.empty()) delete m_layouts.back();
+    m_clientControl = nullptr;
+}
+
+void YControl::InvalidateMinimalSizes() {
+    m_minimalValid = false;
+    for (YControl* child : m_children) child->InvalidateMinimalSizes();
+}
+
+YSize YControl::GetMinimalSize() {
+    if (m_minimalValid) return m_minimalSize;
+    GetStyle().PrepareControl(*this);
+    YSize need = minClientSize;
+    int32_t contentWidth = 0;
+    int32_t contentHeight = 0;
+    GetContentSize(contentWidth, contentHeight);
+    need.width = std::max(need.width, contentWidth);
+    need.height = std::max(need.height, contentHeight);
+    if (m_clientControl && m_clientControl->m_visible) {
+        const YSize client = m_clientControl->GetMinimalSize();
+        need.width = std::max(need.width, client.width + 2 * m_clientControl->GetBorderX());
+        need.height = std::max(need.height, client.height + 2 * m_clientControl->GetBorderY());
+    }
+    for (auto it = m_layouts.rbegin(); it != m_layouts.rend(); ++it) (*it)->AddMinimalSize(need);
+    // Visible children outside the layouts keep room for themselves where they stand.
+    for (YControl* child : m_children) {
+        if (child->m_holdingLayout || child == m_clientControl || !child->m_visible) continue;
+        const YSize size = child->GetMinimalSize();
+        need.width = std::max(need.width, child->m_position.x + size.width);
+        need.height = std::max(need.height, child->m_position.y + size.height);
+    }
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
+    GetStyle().GetFrameExtra(*this, frameWidth, frameHeight);
+    need.width += frameWidth;
+    need.height += frameHeight;
+    if (IsTopLevel()) {
+        GetStyle().GetMinimalWindowSize(*this, need.width, need.height);
+        need.width = std::max(need.width, minWindowSize.width);
+        need.height = std::max(need.height, minWindowSize.height);
+    }
+    m_minimalSize = need;
+    m_minimalValid = true;
+    return need;
+}
+
+void YControl::PlaceInRectangle(const YRect& rect) {
+    const int32_t borderX = GetBorderX();
+    const int32_t borderY = GetBorderY();
+    const int32_t availableWidth = std::max(rect.GetWidth() - 2 * borderX, 0);
+    const int32_t availableHeight = std::max(rect.GetHeight() - 2 * borderY, 0);
+    const YSize minimal = GetMinimalSize();
+    const int32_t width = layoutRatioX > 0 ? availableWidth : std::min(minimal.width, availableWidth);
+    const int32_t height = layoutRatioY > 0 ? availableHeight : std::min(minimal.height, availableHeight);
+    int32_t x = rect.left + borderX + (availableWidth - width) / 2;
+    int32_t y = rect.top + borderY + (availableHeight - height) / 2;
+    if (layoutPlacement & 1)
+        x = rect.left + borderX;
+    else if (layoutPlacement & 2)
+        x = rect.left + borderX + availableWidth - width;
+    if (layoutPlacement & 4)
+        y = rect.top + borderY;
+    else if (layoutPlacement & 8)
+        y = rect.top + borderY + availableHeight - height;
+    m_position = {x, y};
+    m_size = {width, height};
+}
+
+void YControl::LayoutChildren() {
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
+    GetStyle().GetFrameExtra(*this, frameWidth, frameHeight);
+    m_contentOrigin = {frameWidth / 2, frameHeight / 2};
+    YRect area{0, 0, m_size.width - frameWidth - 1, m_size.height - frameHeight - 1};
+    for (YLayout* layout : m_layouts) layout->Arrange(area);
+    if (m_clientControl && m_clientControl->m_visible) m_clientControl->PlaceInRectangle(area);
+    for (YControl* child : m_children)
+        if (child->m_visible) child->LayoutChildren();
+}
+
+void YControl::LayoutWindow() {
+    InvalidateMinimalSizes();
+    const YSize minimal = GetMinimalSize();
+    m_size.width = std::max(m_size.width, minimal.width);
+    m_size.height = std::max(m_size.height, minimal.height);
+    LayoutChildren();
+    m_laidOut = true;
+    SetFullRepaint();
+    Invalidate();
+}
+
+void YControl::Relayout() {
+    YControl* window = m_window;
+    if (!window) return;
+    window->InvalidateMinimalSizes();
+    // Nothing is laid out before the window's first layout.
+    if (window->m_laidOut) window->LayoutWindow();
+}

@@ -1,0 +1,102 @@
+// The painting entry points: invalidation into the window's dirty rectangle and the paint dispatch
+// that paints the window's controls, parents before children, each clipped to its part of it.
+
+#include "gui/control/YControl.h"
+#include "gui/control/ControlText.h"
+
+#include "core/YException.h"
+#include "core/values/YColor.h"
+#include "gui/control/YStyle.h"
+#include "gui/drawing/drawer/YOffsetDrawer.h"
+#include "gui/window/YControlServices.h"
+#include "gui/window/YTaggedEntryTable.h"
+#include "gui/window/YWin32WindowSystem.h"
+#include "gui/window/YWindows.h"
+
+#include <algorithm>
+
+namespace {
+YRect Intersect(const YRect& a, const YRect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+YRect Union(const YRect& a, const YRect& b) {
+    if (a.IsEmpty()) return b;
+    if (b.IsEmpty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+YWin32WindowSystem* BackEnd() { return GetWindows() ? GetWindows()->GetBackEnd() : nullptr; }
+} // namespace
+
+void YControl::InvalidateRect(const YRect& rect) {
+    YControl* window = m_window;
+    if (!window || m_size.width <= 0 || m_size.height <= 0 || !IsShownInTree()) return;
+    YRect clipped = Intersect(rect, GetClientRect());
+    if (clipped.IsEmpty()) return;
+    const YPoint origin = GetPositionInWindow();
+    clipped.Offset(origin.x, origin.y);
+    window->m_dirty = Union(window->m_dirty, clipped);
+    if (window->m_hasNativeWindow && window->m_shown)
+        if (YWin32WindowSystem* backEnd = BackEnd())
+            backEnd->InvalidateWindowRect(window, {clipped.left, clipped.top, clipped.right, clipped.bottom});
+}
+
+void YControl::PaintTree(YControl* control, YDrawer& drawer, const YRect& dirty, bool full) {
+    if (!control->m_visible) return;
+    const YRect bounds = control->GetRectInWindow();
+    const YRect clip = Intersect(bounds, dirty);
+    if (clip.IsEmpty() && !full) return;
+    if (!clip.IsEmpty()) {
+        const YPoint origin{bounds.left, bounds.top};
+        const uint8_t state = control->GetPaintState();
+        YOffsetDrawer local(&drawer, origin, control->m_size, state, control, state, nullptr);
+        YRect localClip = clip;
+        localClip.Offset(-origin.x, -origin.y);
+        local.SetClipRectangle(localClip);
+        // A top-level window other than a framed window has no background of its own: start black.
+        if (control->IsTopLevel() && control->m_controlType != kWindow) {
+            YRect fill = localClip;
+            local.FillRectangle(fill, YColor::FromArgb(0xFF000000), 0);
+        }
+        bool goOn = true;
+        if (control->m_controlType != kEmpty) goOn = control->PaintElement(local, state);
+        control->GetStyle().UpdateControlInversion(*control, false);
+        if (goOn) control->PaintContent(local);
+    }
+    for (YControl* child : std::vector<YControl*>(control->m_children)) PaintTree(child, drawer, clip, full);
+}
+
+void YControl::PerformPaintDispatch(YControl* window, YDrawer& drawer) {
+    if (!window) return;
+    // Taken over before painting: what a control invalidates while it paints waits for the next
+    // cycle instead of being lost or painted half.
+    YRect dirty = window->m_dirty;
+    const bool full = window->m_fullRepaint;
+    window->m_dirty = {};
+    window->m_fullRepaint = false;
+    if (full) dirty = window->GetClientRect();
+    if (dirty.IsEmpty()) return;
+    YRect saved;
+    drawer.GetClipRectangle(saved);
+    try {
+        PaintTree(window, drawer, dirty, full);
+    } catch (const YException& e) {
+        if (GetWindows())
+            GetWindows()->ShowErrorMessageBox(
+                JoinText({YString("YControl::PerformPaintDispatch: "), e.GetMessage()}));
+    }
+    drawer.SetClipRectangle(saved);
+}
+
+void YControl::PaintNow() {
+    YControl* window = m_window ? m_window : this;
+    if (window->m_dirty.IsEmpty() || !window->m_hasNativeWindow) return;
+    if (YWin32WindowSystem* backEnd = BackEnd()) {
+        const YRect& d = window->m_dirty;
+        backEnd->InvalidateWindowRect(window, {d.left, d.top, d.right, d.bottom});
+        backEnd->UpdateNativeWindow(window);
+    }
+}

@@ -1,0 +1,123 @@
+// The control base behind the window system's seam: the back end hands its windows' messages,
+// paints, resizes and drops to the controls through these calls.
+
+#include "core/text/YStringArray.h"
+#include "gui/control/YControl.h"
+#include "gui/control/YStyle.h"
+#include "gui/drawing/drawer/YDrawer.h"
+#include "gui/window/YControlServices.h"
+#include "gui/window/YTaggedEntryTable.h"
+#include "gui/window/YWin32WindowSystem.h"
+#include "gui/window/YWindows.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+// Whether a window may take input while another runs modally: it is that window or one it owns.
+bool InModalScope(YControl* window) {
+    YControl* modal = CurrentModalWindow();
+    if (!modal) return true;
+    for (YControl* w = window; w; w = w->GetOwner())
+        if (w == modal) return true;
+    return false;
+}
+} // namespace
+
+class YControlServicesImpl final : public YControlServices {
+public:
+    int32_t DispatchMessage(YControl* window, YControlMessage& message) override {
+        return YControl::DispatchMessage(window, message);
+    }
+    int32_t SendMessage(YControl* control, YControlMessage& message, bool bubble) override {
+        return YControl::SendMessage(control, message, bubble);
+    }
+    YControl* FindDeepestChildAt(YControl* window, YWindowPoint point, bool visibleOnly) override {
+        return YControl::FindDeepestChildAt(window, {point.x, point.y}, visibleOnly);
+    }
+    void UpdateCursor(YControl* window) override {
+        YWin32WindowSystem* backEnd = GetBackEnd();
+        if (!backEnd || !window) return;
+        YControl* hovered = window->GetHoveredControl();
+        const YWindowPoint position = GetWindowMousePosition(window);
+        const int32_t kind = hovered ? hovered->GetHitArea(hovered->WindowToControl(position)) : 0;
+        if (kind == 0)
+            backEnd->ClearBorderCursor(window);
+        else
+            backEnd->SetMouseCursor(window, nullptr, kind);
+    }
+    bool IsInModalScope(YControl* window) override { return InModalScope(window); }
+    void ActivateWindow(YControl* window) override { window->ActivateWindow(); }
+    YWindowPoint GetWindowMousePosition(YControl* window) override {
+        YWindowPoint point;
+        if (YWin32WindowSystem* backEnd = GetBackEnd(); backEnd && window->HasSystemWindow())
+            backEnd->GetMousePosition(point, window);
+        return point;
+    }
+    uint8_t GetInputState(YControl* window) override {
+        uint8_t state = 0;
+        if (YWin32WindowSystem* backEnd = GetBackEnd(); backEnd && window->HasSystemWindow())
+            backEnd->GetInputState(state);
+        return state;
+    }
+    void SetMousePosition(YControl* window, YWindowPoint point) override {
+        if (YWin32WindowSystem* backEnd = GetBackEnd(); backEnd && window->HasSystemWindow())
+            backEnd->SetMousePosition(window, point);
+    }
+    int32_t ScaleMetric(YControl* window, int32_t value) override {
+        const double scaled = value * window->GetStyle().GetScaleFactor();
+        return static_cast<int32_t>(scaled + (scaled >= 0 ? 0.5 : -0.5));
+    }
+    bool HasOpenPopup(YControl*) override { return false; }
+    void RequestClose(YControl* window) override { window->RequestClose(); }
+    void OnWindowResized(YControl* window, int32_t width, int32_t height) override {
+        window->OnWindowResized(width, height);
+    }
+    void OnCaptureLost(YControl* window) override { YControl::OnCaptureLost(window); }
+    void OnMouseLeave(YControl* window) override { YControl::OnMouseLeave(window); }
+    bool DropFiles(YControl* window, const YStringArray& paths) override {
+        if (!InModalScope(window)) return false;
+        const YWindowPoint position = GetWindowMousePosition(window);
+        YControl* target = YControl::FindDeepestChildAt(window, {position.x, position.y}, true);
+        if (!target) target = window;
+        // The names are handed on as paths; nothing here opens or runs them.
+        return target->AcceptFiles(paths);
+    }
+    void ApplyWindowScale(YControl* window, double, double) override { window->Relayout(); }
+    YString GetCaption(YControl* window) override { return window->GetCaption(); }
+    YTaggedEntryTable<16>& GetTaggedEntries(YControl* control) override {
+        return control->GetTaggedEntries();
+    }
+    YWindowControlState GetWindowState(YControl* window) override {
+        // A window destroyed by a handler during its own modal run ends the run as cancelled.
+        if (!IsLive(window)) {
+            YWindowControlState state;
+            state.modalResult = YControl::kModalCancel;
+            return state;
+        }
+        return window->GetWindowControlState();
+    }
+    void SetModalResult(YControl* window, int32_t result) override {
+        if (IsLive(window)) window->SetModalResultFromBackEnd(result);
+    }
+    void SetScreenPosition(YControl* window, YWindowPoint position) override {
+        window->SetScreenPosition({position.x, position.y});
+    }
+    YControl* GetTopLevelWindow(YControl* control) override { return control->GetWindow(); }
+    void PaintWindow(YControl* window, const YWindowRect& update) override {
+        window->InvalidateRect({update.left, update.top, update.right, update.bottom});
+        if (YWin32WindowSystem* backEnd = GetBackEnd())
+            if (YDrawer* drawer = backEnd->GetWindowDrawer(window))
+                YControl::PerformPaintDispatch(window, *drawer);
+    }
+
+    static bool IsLive(YControl* window) {
+        const auto& roots = YControl::GetRoot().GetChildren();
+        return std::find(roots.begin(), roots.end(), window) != roots.end();
+    }
+};
+
+void InstallControlServices() {
+    static YControlServicesImpl services;
+    if (GetControlServices() != &services) SetControlServices(&services);
+}

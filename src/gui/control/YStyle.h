@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/values/YRect.h"
+#include "gui/control/Forward.h"
+
+#include <cstdint>
+
+class YDrawer;
+
+// The style slots that the control base calls. The base class answers as a plain style does: no
+// frames, no borders, nothing painted; a real style overrides what it draws.
+class YStyle {
+public:
+    virtual ~YStyle() = default;
+
+    // The factor between the style's design sizes and the window's pixels.
+    virtual double GetScaleFactor() { return 1.0; }
+    // The border kept free around every laid-out control.
+    virtual int32_t GetDefLayoutBorder() { return 0; }
+    // What the control's frame adds to its client size on each axis (both sides together).
+    virtual void GetFrameExtra(YControl& /*control*/, int32_t& width, int32_t& height) { width = height = 0; }
+    // The smallest size of a top-level window (in and out).
+    virtual void GetMinimalWindowSize(YControl& /*window*/, int32_t& /*width*/, int32_t& /*height*/) {}
+    // Prepares a control for this style (fonts, borders) before it is measured.
+    virtual void PrepareControl(YControl& /*control*/) {}
+    // Releases what the style keeps for the control.
+    virtual void ReleaseControl(YControl& /*control*/) {}
+    // Paints the control's style element into the drawer (control coordinates); true = go on with
+    // the content.
+    virtual bool PaintElement(YControl& /*control*/, YDrawer& /*drawer*/, uint8_t /*state*/) { return true; }
+    // Called before the content is painted; answers whether the control paints inverted.
+    virtual bool UpdateControlInversion(YControl& /*control*/, bool inverted) { return inverted; }
+    // Sees a message before the control: non-zero ends the control's own handling.
+    virtual int32_t PreviewMessage(YControl& /*control*/, YControlMessage& /*message*/) { return 0; }
+    // Whether a point (control coordinates) of a top-level window lies in its drag area.
+    virtual bool IsInCaption(YControl& /*window*/, YPoint /*point*/) { return false; }
+    // The cursor kind's picture index, or -1 for the system's default picture.
+    virtual int32_t GetCursor(YControl& /*control*/, int32_t /*kind*/) { return -1; }
+};
+
+// The style every window uses when it names none.
+YStyle& GetDefaultStyle();

@@ -1,0 +1,124 @@
+// Window state: position, size and maximised state of a window and the state of its named
+// children, kept per window in "Window_{name}.winstate" in the user's data folder.
+
+#include "gui/control/ControlText.h"
+#include "gui/control/YControl.h"
+
+#include "core/YException.h"
+#include "core/text/YStringArray.h"
+#include "gui/control/YStyle.h"
+#include "system/YModule.h"
+#include "system/files/YFile.h"
+#include "xml_net/YXMLAttributeList.h"
+#include "xml_net/YXMLItem.h"
+
+#include <cmath>
+
+namespace {
+YString PairText(int32_t a, int32_t b) {
+    return JoinText({YString::FromInteger(a), YString(","), YString::FromInteger(b)});
+}
+
+// "a,b" into the pair; false (pair untouched) for anything else.
+bool ReadPair(const YXMLItem& item, const char* key, int32_t& a, int32_t& b) {
+    const YXMLAttributeNode* node = item.FindAttribute(YHashedString(YString::FromCString(key)));
+    if (!node) return false;
+    YString text;
+    text = node->GetValue();
+    YStringArray parts;
+    text.Split(YString(","), parts);
+    if (parts.GetCount() != 2) return false;
+    int32_t countA = 0;
+    int32_t countB = 0;
+    const int64_t first = parts[0].ToInteger(10, &countA);
+    const int64_t second = parts[1].ToInteger(10, &countB);
+    if (countA != parts[0].GetLength() || countB != parts[1].GetLength() || countA == 0 || countB == 0)
+        return false;
+    if (first < -1000000 || first > 1000000 || second < -1000000 || second > 1000000) return false;
+    a = static_cast<int32_t>(first);
+    b = static_cast<int32_t>(second);
+    return true;
+}
+
+YVariant TextValue(const YString& text) {
+    YVariant value;
+    value.SetText(text);
+    return value;
+}
+
+int32_t Scale(int32_t value, double factor) { return static_cast<int32_t>(std::lround(value * factor)); }
+} // namespace
+
+void YControl::SaveWindowState(YXMLItem& item) {
+    if (IsTopLevel()) {
+        const double scale = GetStyle().GetScaleFactor();
+        item.SetAttribute(YHashedString(YString("WindowPos")),
+                          TextValue(PairText(m_screenPosition.x, m_screenPosition.y)));
+        if (saveWindowSize)
+            item.SetAttribute(
+                YHashedString(YString("WindowSize")),
+                TextValue(PairText(Scale(m_size.width, 1.0 / scale), Scale(m_size.height, 1.0 / scale))));
+    }
+    if (!IsTopLevel() && !saveSubControlState && !(m_window && m_window->saveSubControlState)) return;
+    for (YControl* child : m_children) {
+        if (child->m_name.IsEmpty()) continue;
+        if (child->enableSaveState)
+            child->SaveWindowState(item.GetOrAddSubItem(child->m_name));
+        else
+            child->SaveWindowState(item);
+    }
+}
+
+void YControl::LoadWindowState(const YXMLItem& item) {
+    if (IsTopLevel()) {
+        int32_t x = 0;
+        int32_t y = 0;
+        if (ReadPair(item, "WindowPos", x, y)) m_screenPosition = {x, y};
+        const double scale = GetStyle().GetScaleFactor();
+        if (saveWindowSize && ReadPair(item, "WindowSize", x, y) && x > 0 && y > 0)
+            m_size = {Scale(x, scale), Scale(y, scale)};
+    }
+    if (!IsTopLevel() && !(m_window && m_window->saveSubControlState)) return;
+    for (YControl* child : m_children) {
+        if (child->m_name.IsEmpty()) continue;
+        if (!child->enableSaveState) {
+            child->LoadWindowState(item);
+            continue;
+        }
+        if (const YXMLItem* sub = item.FindSubItem(child->m_name))
+            child->LoadWindowState(*sub);
+        else
+            child->ResetState();
+    }
+    if (IsTopLevel()) m_notifyEvents[kOnStateChange].Fire(*this);
+}
+
+void YControl::ResetState() {
+    for (YControl* child : m_children) child->ResetState();
+}
+
+YString YControl::GetWindowStatePath() const {
+    return JoinText(
+        {YModule::GetSpecialFolder(YModule::kUserData), YString("/Window_"), m_name, YString(".winstate")});
+}
+
+bool YControl::LoadWindowStateFile() {
+    YXMLItem item;
+    try {
+        item.LoadFromFile(GetWindowStatePath());
+    } catch (const YException&) {
+        // A missing or damaged file leaves the defaults; the next save replaces it.
+        return false;
+    }
+    if (item.GetName().CompareNoCase(YString("WindowState")) != 0) return false;
+    LoadWindowState(item);
+    return true;
+}
+
+void YControl::SaveWindowStateFile() {
+    YXMLItem item(YString("WindowState"));
+    SaveWindowState(item);
+    YFile::CreatePath(YModule::GetSpecialFolder(YModule::kUserData));
+    // The file is replaced only once the whole document is written.
+    item.SaveToFile(GetWindowStatePath(), false);
+}

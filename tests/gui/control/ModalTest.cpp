@@ -1,0 +1,95 @@
+#include "ControlTestSupport.h"
+
+#include "gui/window/YWin32WindowSystem.h"
+#include "gui/window/YWindows.h"
+#include "platform/window/WindowCore.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace pw = platform::window;
+
+namespace {
+// Modal runs on the headless window layer: a window with one button; the test clicks the button
+// through injected input while the run pumps messages.
+class Modal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pw::ResetForTesting();
+        pw::UseManualClock(true, 100000);
+        InstallControlServices();
+        windows = std::make_unique<YWindows>();
+        windows->SetBackEnd();
+        GetMessagePumpCounter() = 1;
+        window = std::make_unique<YControl>(&YControl::GetRoot(), YString("dialog"));
+        window->SetSize({100, 60});
+        button = new YControl(window.get(), YString("button"));
+        button->SetRect({10, 10, 39, 29});
+        window->CreateWindow(YString("Dialog"), window->GetSize());
+    }
+    void TearDown() override {
+        window.reset();
+        windows.reset();
+        pw::ResetForTesting();
+    }
+    // Queues a click on the button for the run to find.
+    void QueueClick() {
+        window->ShowWindow();
+        windows->GetBackEnd()->ProcessMessages();
+        const pw::Point screen =
+            pw::ClientToScreen(windows->GetBackEnd()->GetNativeHandle(window.get()), {15, 15});
+        pw::InjectMouseMove(screen);
+        pw::InjectMouseButton(0, true);
+        pw::InjectMouseButton(0, false);
+    }
+
+    std::unique_ptr<YWindows> windows;
+    std::unique_ptr<YControl> window;
+    YControl* button = nullptr;
+};
+} // namespace
+
+TEST_F(Modal, TheFirstResultEndsTheRun) {
+    button->GetClickEvent(YControl::kClick).Add([](YControl& sender) {
+        sender.EndModal(YControl::kModalCancel);
+        sender.EndModal(YControl::kModalOk);
+    });
+    QueueClick();
+    EXPECT_EQ(window->ExecuteModal(), YControl::kModalCancel);
+    EXPECT_FALSE(window->IsOpen());
+}
+
+TEST_F(Modal, AButtonWithAModalValueEndsTheRunWithIt) {
+    button->modalValue = YControl::kModalYes;
+    QueueClick();
+    EXPECT_EQ(window->ExecuteModal(), YControl::kModalYes);
+}
+
+TEST_F(Modal, EscapeCancels) {
+    window->ShowWindow();
+    window->ActivateWindow(); // keys go to the active window
+    windows->GetBackEnd()->ProcessMessages();
+    pw::InjectKey(27, true, 0);
+    EXPECT_EQ(window->ExecuteModal(), YControl::kModalCancel);
+}
+
+TEST_F(Modal, ACloseRequestCancels) {
+    button->GetClickEvent(YControl::kClick).Add([](YControl& sender) { sender.GetWindow()->RequestClose(); });
+    QueueClick();
+    EXPECT_EQ(window->ExecuteModal(), YControl::kModalCancel);
+}
+
+TEST_F(Modal, ARunEndedWithoutResultGivesZero) {
+    pw::PostQuitMessage(0);
+    EXPECT_EQ(window->ExecuteModal(), YControl::kModalNone);
+}
+
+TEST_F(Modal, AWindowDestroyedDuringItsRunEndsItCancelled) {
+    button->GetClickEvent(YControl::kClick).Add([this](YControl&) { window.reset(); });
+    QueueClick();
+    YControl* raw = window.get();
+    EXPECT_EQ(raw->ExecuteModal(), YControl::kModalCancel);
+    EXPECT_FALSE(window);
+}

@@ -1,0 +1,103 @@
+#include "ControlTestSupport.h"
+
+#include "gui/control/YStyle.h"
+#include "gui/drawing/support/YRecordingDrawer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+// A style that logs each element it paints.
+class LoggingStyle : public YStyle {
+public:
+    std::vector<std::string> painted;
+    bool PaintElement(YControl& control, YDrawer&, uint8_t) override {
+        painted.push_back(Narrow(control.GetName()));
+        return true;
+    }
+};
+
+class Painting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<YControl>(&YControl::GetRoot(), YString("w"));
+        window->SetStyle(&style);
+        window->SetSize({100, 80});
+        window->SetControlType(YControl::kPanel);
+        auto add = [&](YControl* parent, const char* name, YRect rect, int32_t type) {
+            auto* control = new YControl(parent, YString::FromCString(name));
+            control->SetRect(rect);
+            control->SetControlType(type);
+            return control;
+        };
+        a = add(window.get(), "a", {10, 10, 49, 49}, YControl::kPanel);
+        a1 = add(a, "a1", {5, 5, 14, 14}, YControl::kButton);
+        spacer = add(window.get(), "spacer", {60, 0, 69, 9}, YControl::kEmpty);
+        b = add(window.get(), "b", {60, 60, 79, 79}, YControl::kButton);
+        window->SetFullRepaint();
+    }
+    void Dispatch() {
+        drawer.calls.clear();
+        style.painted.clear();
+        YControl::PerformPaintDispatch(window.get(), drawer);
+    }
+
+    LoggingStyle style;
+    YRecordingDrawer drawer;
+    std::unique_ptr<YControl> window;
+    YControl *a = nullptr, *a1 = nullptr, *spacer = nullptr, *b = nullptr;
+};
+} // namespace
+
+TEST_F(Painting, AFullRepaintPaintsParentsBeforeChildrenAndSkipsEmptyControls) {
+    Dispatch();
+    EXPECT_EQ(style.painted, (std::vector<std::string>{"w", "a", "a1", "b"}));
+    // A top-level that is not a framed window starts from black, clipped to itself.
+    ASSERT_GE(drawer.calls.size(), 2u);
+    EXPECT_EQ(drawer.calls[0], "SetClipRectangle (0,0,99,79)");
+    EXPECT_EQ(drawer.calls[1], "FillRectangle (0,0,99,79) FF000000 m0");
+    // Nothing is pending afterwards.
+    Dispatch();
+    EXPECT_TRUE(style.painted.empty());
+}
+
+TEST_F(Painting, AnInvalidatedControlRepaintsOnlyWhatItCovers) {
+    Dispatch();
+    a1->Invalidate();
+    EXPECT_EQ(window->GetDirtyRect(), (YRect{15, 15, 24, 24}));
+    Dispatch();
+    EXPECT_EQ(style.painted, (std::vector<std::string>{"w", "a", "a1"}));
+    // Each control is clipped to its part of the dirty rectangle, in window coordinates.
+    std::vector<std::string> clips;
+    for (const std::string& call : drawer.calls)
+        if (call.rfind("SetClipRectangle", 0) == 0) clips.push_back(call);
+    EXPECT_EQ(clips,
+              (std::vector<std::string>{"SetClipRectangle (15,15,24,24)", "SetClipRectangle (15,15,24,24)",
+                                        "SetClipRectangle (15,15,24,24)", "SetClipRectangle (0,0,99,99)"}));
+    // Hidden controls and invalidations outside the client area paint nothing.
+    b->Show(false);
+    Dispatch();
+    b->Invalidate();
+    a->InvalidateRect({100, 100, 120, 120});
+    EXPECT_TRUE(window->GetDirtyRect().IsEmpty());
+}
+
+TEST_F(Painting, AControlThatInvalidatesItselfWhilePaintingWaitsForTheNextCycle) {
+    class Restless : public YControl {
+    public:
+        using YControl::YControl;
+        int paints = 0;
+        void PaintContent(YDrawer&) override {
+            ++paints;
+            Invalidate();
+        }
+    };
+    auto* restless = new Restless(window.get(), YString("r"));
+    restless->SetRect({0, 0, 4, 4});
+    Dispatch();
+    EXPECT_EQ(restless->paints, 1);
+    EXPECT_EQ(window->GetDirtyRect(), (YRect{0, 0, 4, 4}));
+    Dispatch();
+    EXPECT_EQ(restless->paints, 2);
+}

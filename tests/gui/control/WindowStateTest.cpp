@@ -1,0 +1,119 @@
+#include "ControlTestSupport.h"
+
+#include "core/YException.h"
+#include "gui/control/YStyle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+class DoubleScaleStyle : public YStyle {
+public:
+    double GetScaleFactor() override { return 2.0; }
+};
+
+// A child that keeps a number as its state.
+class Counter : public YControl {
+public:
+    using YControl::YControl;
+    int32_t value = 0;
+    void SaveWindowState(YXMLItem& item) override {
+        YVariant number;
+        number.SetText(YString::FromInteger(value));
+        item.SetAttribute(YHashedString(YString("value")), number);
+    }
+    void LoadWindowState(const YXMLItem& item) override {
+        if (auto* node = item.FindAttribute(YHashedString(YString("value"))))
+            value = node->GetValue().ToInt32();
+    }
+    void ResetState() override { value = -1; }
+};
+
+// The user data folder is resolved once per process: one folder for the whole suite.
+std::filesystem::path DataFolder() {
+    static const std::filesystem::path folder = [] {
+        auto path =
+            std::filesystem::temp_directory_path() / ("kw_control_state_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+        setenv("KW_USER_DATA_DIR", path.c_str(), 1);
+        return path;
+    }();
+    return folder;
+}
+
+// Removes the suite's data folder when the suite ends.
+class DataFolderCleanUp : public ::testing::Environment {
+public:
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                        ("kw_control_state_" + std::to_string(::getpid())),
+                                    ignored);
+    }
+};
+const auto* const kCleanUp = ::testing::AddGlobalTestEnvironment(new DataFolderCleanUp);
+
+struct StateWindow {
+    DoubleScaleStyle style;
+    std::unique_ptr<YControl> window;
+    Counter* counter;
+    explicit StateWindow(const char* name) {
+        window = std::make_unique<YControl>(&YControl::GetRoot(), YString::FromCString(name));
+        window->SetStyle(&style);
+        window->saveWindowSize = true;
+        window->saveSubControlState = true;
+        counter = new Counter(window.get(), YString("counter"));
+        counter->enableSaveState = true;
+    }
+};
+} // namespace
+
+TEST(WindowState, RoundTripsThroughTheWindowsFileInDesignUnits) {
+    const std::filesystem::path folder = DataFolder();
+    StateWindow saved("Mixer");
+    saved.window->SetScreenPosition({40, 30});
+    saved.window->SetSize({301, 200});
+    saved.counter->value = 7;
+    try {
+        saved.window->SaveWindowStateFile();
+    } catch (const YException& e) {
+        FAIL() << Narrow(e.GetMessage());
+    }
+    const std::string path = Narrow(saved.window->GetWindowStatePath());
+    ASSERT_GE(path.size(), 22u);
+    EXPECT_EQ(path.substr(path.size() - 22), "/Window_Mixer.winstate");
+    EXPECT_TRUE(std::filesystem::exists(path));
+    StateWindow loaded("Mixer");
+    int stateChanges = 0;
+    loaded.window->GetNotifyEvent(YControl::kOnStateChange).Add([&](YControl&) { ++stateChanges; });
+    ASSERT_TRUE(loaded.window->LoadWindowStateFile());
+    EXPECT_EQ(loaded.window->GetScreenPosition(), (YPoint{40, 30}));
+    // 301 / 2 is kept as 151 design units: the size comes back as 302.
+    EXPECT_EQ(loaded.window->GetSize(), (YSize{302, 200}));
+    EXPECT_EQ(loaded.counter->value, 7);
+    EXPECT_EQ(stateChanges, 1);
+    (void)folder;
+}
+
+TEST(WindowState, ADamagedFileLeavesTheDefaultsAndIsReplacedOnTheNextSave) {
+    DataFolder();
+    StateWindow window("Broken");
+    const std::string path = Narrow(window.window->GetWindowStatePath());
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << std::string("\x00\xff\x13garbage", 10);
+    window.window->SetSize({50, 50});
+    EXPECT_FALSE(window.window->LoadWindowStateFile());
+    EXPECT_EQ(window.window->GetSize(), (YSize{50, 50}));
+    window.window->SaveWindowStateFile();
+    StateWindow again("Broken");
+    EXPECT_TRUE(again.window->LoadWindowStateFile());
+    EXPECT_EQ(again.window->GetSize(), (YSize{50, 50}));
+    // The child's state came from the new file, not from a reset.
+    EXPECT_EQ(again.counter->value, 0);
+}
