@@ -8,7 +8,7 @@
 #include "gui/control/ControlText.h"
 #include "gui/control/YLayout.h"
 #include "gui/control/YNameIndex.h"
-#include "system/YFrameworkGlobals.h"
+#include "system/module/YFrameworkGlobals.h"
 #include "xml_net/YXMLAttributeList.h"
 #include "xml_net/YXMLItem.h"
 

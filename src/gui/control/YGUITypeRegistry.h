@@ -3,7 +3,7 @@
 #include "core/text/YString.h"
 #include "core/values/YVariant.h"
 #include "gui/control/Forward.h"
-#include "system/YSystem.h"
+#include "system/module/YSystem.h"
 
 #include <vector>
 

@@ -7,7 +7,7 @@
 #include "core/YException.h"
 #include "core/text/YStringArray.h"
 #include "gui/control/YStyle.h"
-#include "system/YModule.h"
+#include "system/module/YModule.h"
 #include "system/files/YFile.h"
 #include "xml_net/YXMLAttributeList.h"
 #include "xml_net/YXMLItem.h"
