@@ -1,18 +1,8 @@
 #pragma once
 
+#include "core/containers/YTaggedEntryTable.h"
+
 #include <cstdint>
-
-// The base of objects that a document's user hangs on an item or a list. Only its virtual
-// destructor matters: a slot deletes what it owns without knowing its type.
-class YSlotObject {
-public:
-    virtual ~YSlotObject();
-
-protected:
-    YSlotObject() = default;
-    YSlotObject(const YSlotObject&) = default;
-    YSlotObject& operator=(const YSlotObject&) = default;
-};
 
 // A place for one object of the user's: {kind, object, owned}. Kind 0 is empty and kind 2 holds
 // an object. The framework code never fills a slot; it only empties it when its holder goes.

@@ -16,7 +16,7 @@ class YStringArray;
 struct YWindowControlState;
 // The window layer's tagged table; held by pointer so that this header does not fix which
 // definition a file sees.
-template <int N> class YTaggedEntryTable;
+template <int32_t Count> class YTaggedEntryTable;
 
 // An event that controls raise: handlers run in the order they were added, with the sender.
 class YControlCallbacks {

@@ -9,7 +9,7 @@
 #include "gui/control/YStyle.h"
 #include "gui/drawing/drawer/YOffsetDrawer.h"
 #include "gui/window/YControlServices.h"
-#include "gui/window/YTaggedEntryTable.h"
+#include "core/containers/YTaggedEntryTable.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
 

@@ -6,7 +6,7 @@
 
 #include "gui/control/YStyle.h"
 #include "gui/window/YControlServices.h"
-#include "gui/window/YTaggedEntryTable.h"
+#include "core/containers/YTaggedEntryTable.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/text/YString.h"
 #include "gui/window/Forward.h"
-#include "gui/window/YTaggedEntryTable.h"
+#include "core/containers/YTaggedEntryTable.h"
 #include "gui/window/YWindowGeometry.h"
 
 #include <cstdint>

@@ -56,7 +56,7 @@ int32_t YWin32WindowData::CountContacts() const {
 YWin32WindowData* FindWindowData(YControl* window) {
     YControlServices* services = GetControlServices();
     if (!window || !services) return nullptr;
-    return static_cast<YWin32WindowData*>(services->GetTaggedEntries(window).Find(YWin32WindowData::kTag));
+    return static_cast<YWin32WindowData*>(services->GetTaggedEntries(window).FindObject(YWin32WindowData::kTag));
 }
 
 void YWin32WindowSystem::CreateNativeWindow(YControl* window, const YString& title, bool taskbar,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/window/Forward.h"
-#include "gui/window/YTaggedEntryTable.h"
+#include "core/containers/YTaggedEntryTable.h"
 #include "gui/window/YWindowGeometry.h"
 #include "platform/window/WindowTypes.h"
 
@@ -9,7 +9,7 @@
 
 // The back end's record of one native window, hung on its window control under "W3WD". The
 // window's drawers and back buffer join it with the window painting.
-class YWin32WindowData final : public YTaggedObject {
+class YWin32WindowData final : public YSlotObject {
 public:
     static constexpr int32_t kTag = MakeTag("W3WD");
     static constexpr int32_t kContactCount = 15;

@@ -66,7 +66,7 @@ void YWin32WindowSystem::SetMouseCursor(YControl* /*window*/, YCursorImage* pict
         return;
     }
     if (!picture) return;
-    auto* cursor = static_cast<YWin32CursorData*>(picture->entries.Find(YWin32CursorData::kTag));
+    auto* cursor = static_cast<YWin32CursorData*>(picture->entries.FindObject(YWin32CursorData::kTag));
     if (!cursor) {
         auto made = std::make_unique<YWin32CursorData>(*picture);
         if (!picture->entries.Set(YWin32CursorData::kTag, made.get(), true)) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/window/YTaggedEntryTable.h"
+#include "core/containers/YTaggedEntryTable.h"
 #include "platform/window/WindowTypes.h"
 
 #include <cstdint>
@@ -22,7 +22,7 @@ public:
 
 // The system cursor made from a cursor picture, hung on the picture under "W3CD" and destroyed
 // with it.
-class YWin32CursorData final : public YTaggedObject {
+class YWin32CursorData final : public YSlotObject {
 public:
     static constexpr int32_t kTag = MakeTag("W3CD");
 

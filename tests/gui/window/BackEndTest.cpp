@@ -313,7 +313,7 @@ TEST_F(NativeWindowTest, FailedOpenGLContextSwitchesTheRunToSoftwareOnce) {
 
 TEST_F(NativeWindowTest, FullTaggedTableLeavesTheWindowWithoutNativeWindow) {
     YControl window;
-    struct Filler : YTaggedObject {};
+    struct Filler : YSlotObject {};
     for (int32_t i = 0; i < 16; ++i) window.entries.Set(1000 + i, new Filler, true);
     backEnd->CreateNativeWindow(&window, YString("w"), true, {0, 0}, {10, 10}, false);
     EXPECT_EQ(backEnd->GetNativeHandle(&window), 0u);

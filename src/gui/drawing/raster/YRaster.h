@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/values/YRect.h"
-#include "gui/drawing/raster/YTaggedEntryTable.h"
+#include "core/containers/YTaggedEntryTable.h"
 
 #include <cstdint>
 #include <memory>

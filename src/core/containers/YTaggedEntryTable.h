@@ -1,9 +1,18 @@
 #pragma once
 
-#include "xml_net/YTaggedSlot.h"
-
 #include <cstdint>
-#include <cstring>
+
+// The base of objects that the framework hangs on an item, a control or a picture by a tag or in a
+// slot. Only its virtual destructor matters: a holder deletes what it owns without knowing its type.
+class YSlotObject {
+public:
+    virtual ~YSlotObject();
+
+protected:
+    YSlotObject() = default;
+    YSlotObject(const YSlotObject&) = default;
+    YSlotObject& operator=(const YSlotObject&) = default;
+};
 
 // One entry of a small tagged table: {tag (-1 free), kind (0 none, 1 plain value, 2 object),
 // pointer, owned}. Objects are YSlotObject so that an owned one can be deleted without its type.
@@ -100,6 +109,20 @@ public:
         return true;
     }
 
+    // The object under the tag, or null when the tag is absent or holds a plain value.
+    YSlotObject* FindObject(int32_t tag) {
+        YTaggedEntry* entry = Find(tag);
+        return entry && entry->kind == YTaggedEntry::kObject ? static_cast<YSlotObject*>(entry->pointer)
+                                                             : nullptr;
+    }
+
+    // Puts an object under the tag like StoreObject, but a full table leaves the object with the
+    // caller (false) instead of deleting it.
+    bool Set(int32_t tag, YSlotObject* object, bool owned) {
+        if (!Find(tag) && IsFull()) return false;
+        return StoreObject(tag, object, owned);
+    }
+
     // Frees the tag's entry, deleting an owned object.
     void Remove(int32_t tag) {
         if (YTaggedEntry* entry = Find(tag)) entry->Release();
@@ -112,5 +135,11 @@ public:
     const YTaggedEntry& GetEntry(int32_t index) const { return m_entries[index]; }
 
 private:
+    bool IsFull() const {
+        for (const YTaggedEntry& entry : m_entries)
+            if (entry.tag == YTaggedEntry::kFree) return false;
+        return true;
+    }
+
     YTaggedEntry m_entries[Count];
 };

@@ -1,0 +1,3 @@
+#include "core/containers/YTaggedEntryTable.h"
+
+YSlotObject::~YSlotObject() = default;

@@ -1,3 +1,0 @@
-#include "xml_net/YTaggedSlot.h"
-
-YSlotObject::~YSlotObject() = default;
