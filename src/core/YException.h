@@ -1,14 +1,13 @@
 #pragma once
 
 #include "core/Forward.h"
+#include "core/YErrorCode.h"
 #include "core/text/YString.h"
 
 #include <cstdint>
 
 // The framework's one exception type, thrown by value and caught by reference. The message names
-// the failure; the code classifies it (0 general, 1 service not provided, 2 invalid seek origin,
-// 256 reading/writing/decoding, 257 opening/initialising, 258 stream not initialised,
-// 512 network, 513 HTTP, 768 drawing objects).
+// the failure; the code (a YErrorCode, see there) classifies it.
 class YException {
 public:
     YException(const YString& firstText, const YString& message, int32_t code)
@@ -18,6 +17,11 @@ public:
     // The message is the formatter's result, for messages with placeholders.
     YException(const YString& firstText, const YFormatter& formatter, int32_t code);
     explicit YException(const YFormatter& formatter, int32_t code = 0);
+    YException(const YString& firstText, const YString& message, YErrorCode code)
+        : YException(firstText, message, static_cast<int32_t>(code)) {}
+    YException(const YString& message, YErrorCode code) : YException(message, static_cast<int32_t>(code)) {}
+    YException(const YFormatter& formatter, YErrorCode code)
+        : YException(formatter, static_cast<int32_t>(code)) {}
     YException(const YException&) = default;
     YException& operator=(const YException&) = default;
     virtual ~YException();
@@ -25,9 +29,14 @@ public:
     const YString& GetFirstText() const { return m_firstText; }
     const YString& GetMessage() const { return m_message; }
     int32_t GetCode() const { return m_code; }
+    bool HasCode(YErrorCode code) const { return m_code == static_cast<int32_t>(code); }
 
 private:
     YString m_firstText;
     YString m_message;
     int32_t m_code = 0;
 };
+
+// The messages thrown from many places, written once.
+[[noreturn]] void ThrowIndexOutOfRange();
+[[noreturn]] void ThrowInvalidSeekOrigin();

@@ -57,7 +57,7 @@ public:
 private:
     YLockGuard(YLock& lock, bool wait, int32_t mode) : m_mode(mode) { Take(lock, wait); }
     void Take(YLock& lock, bool wait) {
-        if (!lock.Lock(wait, m_mode, 0)) throw YException("Could not acquire lock.", 0);
+        if (!lock.Lock(wait, m_mode, 0)) throw YException("Could not acquire lock.", YErrorCode::General);
         m_lock = &lock;
     }
 

@@ -91,7 +91,7 @@ void ResizeVirtualMemory(void* base, int64_t oldSize, int64_t newSize) {
         YString reason;
         GetLastErrorText(reason);
         message.Append(reason);
-        throw YException(message, 0);
+        throw YException(message, YErrorCode::General);
     }
 }
 

@@ -22,7 +22,8 @@ bool YDelivery::LoadAddonList() {
             m_addonList.LoadFromText(file);
             m_firstServerBase = m_addonList.GetRequiredAttribute("server").ToText();
         } catch (const YException&) {
-            throw YException("List of available addons is corrupt, please reinstall YKestrawin.", 0);
+            throw YException("List of available addons is corrupt, please reinstall YKestrawin.",
+                             YErrorCode::General);
         }
         WriteLogLine("\nOFFLINE mode: PRODUCTSX.xml successfully loaded.");
     } else {
@@ -42,7 +43,8 @@ bool YDelivery::LoadAddonList() {
             m_addonList.LoadFromText(memory);
             m_firstServerBase = m_addonList.GetRequiredAttribute("server").ToText();
         } catch (const YException&) {
-            throw YException("Downloaded list of available addons - PRODUCTSX.xml is corrupt.", 0);
+            throw YException("Downloaded list of available addons - PRODUCTSX.xml is corrupt.",
+                             YErrorCode::General);
         }
     }
     YXMLSubItemIterator items(m_addonList, "item");

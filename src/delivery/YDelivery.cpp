@@ -163,7 +163,8 @@ YString YDelivery::DownloadFile(YString path, YStream& target, bool firstBase, Y
             // The rest comes from the program's own callers and lists; a ".." in it must still never
             // reach outside the source folder.
             if (!IsConfinedRelativePath(rest)) {
-                throw YException(Format1("File \"{0}\" lies outside the local source folder.", rest), 0);
+                throw YException(Format1("File \"{0}\" lies outside the local source folder.", rest),
+                                 YErrorCode::General);
             }
             YFileStream source(CombinePaths(m_localSourceFolder, rest), YFileStream::kRead);
             CopyStream(source, target, INT64_MAX);

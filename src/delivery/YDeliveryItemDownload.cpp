@@ -106,12 +106,12 @@ void YDelivery::FormItemPlan(YDeliveryItem& item, ItemPlan& plan) {
     // The name and the folder come from the server's lists: neither may lead out of the storage
     // folder.
     if (!IsPlainFileName(plan.fileName)) {
-        throw YException(Format1("Invalid file name in the address {0}.", plan.address), 0);
+        throw YException(Format1("Invalid file name in the address {0}.", plan.address), YErrorCode::General);
     }
     YString relative;
     if (plan.package) item.GetRelativeFolder(relative, false);
     if (!IsConfinedRelativePath(relative)) {
-        throw YException(Format1("Invalid item folder {0}.", relative), 0);
+        throw YException(Format1("Invalid item folder {0}.", relative), YErrorCode::General);
     }
     const YString folder = CombinePaths(plan.package ? m_downloaderFolder : m_downloadFolder, relative);
     YFile::CreatePath(folder);
@@ -232,11 +232,11 @@ void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
         const int32_t at = plan.address.FindNoCase(YString("/download/"));
         const YString rest = at < 0 ? YString() : plan.address.Mid(at + 10, INT32_MAX);
         if (at < 0 || !IsConfinedRelativePath(rest)) {
-            throw YException(Format1("Weird non-local url {0}!", plan.address), 0);
+            throw YException(Format1("Weird non-local url {0}!", plan.address), YErrorCode::General);
         }
         plan.sourceFile = CombinePaths(m_localSourceFolder, rest);
         if (!YFile::IsFile(plan.sourceFile)) {
-            throw YException(Format1("Local file {0} does not exist!", plan.sourceFile), 0);
+            throw YException(Format1("Local file {0} does not exist!", plan.sourceFile), YErrorCode::General);
         }
         if (offlineAddon && YFile::GetFileSize(plan.sourceFile) != expected) {
             RefuseOffline(item, false);
@@ -315,7 +315,7 @@ void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
             YString status = http.GetStatusLine();
             status.TrimLeft();
             status.TrimRight();
-            throw YException(status, 0);
+            throw YException(status, YErrorCode::General);
         }
     }
     if (plan.package) {
@@ -334,19 +334,20 @@ void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
     uint8_t* buffer = m_receiveBuffer.get();
     for (;;) {
         if (position >= expected) break;
-        if (workerStopCounter.load() > 0) throw YException("Download manager is being closed.", 0);
+        if (workerStopCounter.load() > 0)
+            throw YException("Download manager is being closed.", YErrorCode::General);
         if (!item.GetCurrentVersionNode() && !item.GetPendingVersionNode() && !item.IsQueued()) {
-            throw YException("Download has been stopped.", 0);
+            throw YException("Download has been stopped.", YErrorCode::General);
         }
         // The last block is asked for by its own length, so a server that sends more than the
         // file cannot spoil a good last block.
         const int64_t want = std::min<int64_t>(kBlockSize, expected - position);
         const int64_t read = ReadFully(*connection, buffer, want);
-        if (read <= 0) throw YException("Server has disconnected.", 0);
+        if (read <= 0) throw YException("Server has disconnected.", YErrorCode::General);
         if (!plan.info.VerifyBlock(position / kBlockSize, buffer, read)) {
             WriteLogLine(YString(kInvalidData));
             StatusForItem(item, YString(kInvalidData));
-            throw YException(kInvalidData, 0);
+            throw YException(kInvalidData, YErrorCode::General);
         }
         local.Write(buffer, read);
         local.Flush();

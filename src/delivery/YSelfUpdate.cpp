@@ -94,7 +94,7 @@ void YDelivery::ReadVersionDatabase(YString& version, YString& setupName) {
     }
     if (version.IsEmpty()) {
         WriteLogLine(Cat({kNoVersion, " "}));
-        throw YException(kNoVersion, 0);
+        throw YException(kNoVersion, YErrorCode::General);
     }
 }
 
@@ -119,7 +119,7 @@ void YDelivery::CheckForSelfUpdate() {
             m_newestVersion = version;
             // The setup name is placed in the Downloads folder: it must be a plain name.
             if (!IsPlainFileName(setupName)) {
-                throw YException(Cat({"Invalid setup name ", setupName}), 0);
+                throw YException(Cat({"Invalid setup name ", setupName}), YErrorCode::General);
             }
             // Only a newer version replaces this one: a list that names an older release (by
             // mistake or on purpose) cannot make the program install a downgrade of itself.
@@ -218,7 +218,7 @@ void YDelivery::LaunchNewSetupForUpdate(const YString& setupPath) {
         throw YException(YFormatter("Setup \"{0}\" does not match its security info and was not started.")
                              .AddText(setupPath)
                              .GetResult(),
-                         0);
+                         YErrorCode::General);
     }
     YStringArray arguments;
     arguments.Add(YString("/silent"));

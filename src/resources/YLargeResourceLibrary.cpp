@@ -23,12 +23,14 @@ namespace {
 constexpr int64_t kPiece = 65536;
 constexpr int32_t kPackPriority = 2;
 
-[[noreturn]] void ThrowCorrupt() { throw YException("Resource library file is corrupt.", 0); }
+[[noreturn]] void ThrowCorrupt() {
+    throw YException("Resource library file is corrupt.", YErrorCode::General);
+}
 
 [[noreturn]] void ThrowDefinitionSize(uint64_t size) {
     throw YException(YFormatter("Invalid large resource library format (incorrect definition size {0}).")
                          .AddInteger(static_cast<int64_t>(size)),
-                     0);
+                     YErrorCode::General);
 }
 
 // Copies the source through the target in 64 KiB pieces until a short read; the number copied.
@@ -201,7 +203,7 @@ private:
             m_tasks.pop_front();
             task->WaitUntilIdle(false);
             // A failed task fails the whole library: its item would have no bytes to read.
-            if (task->m_failed) throw YException(task->m_error, 0);
+            if (task->m_failed) throw YException(task->m_error, YErrorCode::General);
             const int64_t position = m_target.GetPosition();
             const int64_t size = task->m_packed.GetSize();
             for (int64_t done = 0; done < size; done += kPiece)

@@ -25,7 +25,9 @@ void WriteWord(YStream& stream, uint32_t value) {
     stream.Write(bytes, 4);
 }
 
-[[noreturn]] void ThrowCorrupt() { throw YException("Resource library file is corrupt.", 0); }
+[[noreturn]] void ThrowCorrupt() {
+    throw YException("Resource library file is corrupt.", YErrorCode::General);
+}
 
 struct Header {
     uint32_t definitionSize;
@@ -72,7 +74,8 @@ YStream& YResource::GetStream() {
 }
 
 YMemoryStream& YResource::GetMemoryStream() {
-    if (m_compressed) throw YException("Attempt to attach compressed resource using memory-stream.", 0);
+    if (m_compressed)
+        throw YException("Attempt to attach compressed resource using memory-stream.", YErrorCode::General);
     m_memory.Seek(0, YStream::kFromStart);
     return m_memory;
 }
@@ -161,7 +164,8 @@ void YResourceLibrary::AddResource(const YString& name, const void* data, int64_
     }
     const int64_t offset = m_data.GetSize();
     const int64_t stored = bytes.GetSize();
-    if (offset + stored > INT32_MAX) throw YException("Resource library file is corrupt.", 0);
+    if (offset + stored > INT32_MAX)
+        throw YException("Resource library file is corrupt.", YErrorCode::General);
     m_data.Resize(offset + stored);
     if (stored > 0) std::memcpy(m_data.GetData() + offset, bytes.GetData(), static_cast<size_t>(stored));
     YXMLItem& item = m_definition.GetOrAddSubItem("resources").AppendSubItem("resource");
@@ -188,7 +192,9 @@ YResource* YResourceLibrary::Find(const YString& name) const {
 
 YResource& YResourceLibrary::GetResource(const YString& name) {
     YResource* resource = Find(name);
-    if (!resource) throw YException(YFormatter("Cannot find requested resource ({0}).").AddText(name), 0);
+    if (!resource)
+        throw YException(YFormatter("Cannot find requested resource ({0}).").AddText(name),
+                         YErrorCode::General);
     resource->Rewind();
     return *resource;
 }

@@ -17,12 +17,15 @@ namespace {
 
 constexpr int32_t kRequestBufferBytes = 1024;
 
-[[noreturn]] void ThrowReplyError(const char* message) { throw YException(YString::FromLiteral(message), 513); }
+[[noreturn]] void ThrowReplyError(const char* message) {
+    throw YException(YString::FromLiteral(message), YErrorCode::HTTP);
+}
 
 void CheckRequestText(const YString& text) {
     // A line feed from a downloaded address would end the header line and let the address add
     // headers, or a whole request, of its own.
-    if (HasControlCharacter(text)) throw YException("The HTTP request contains a control character.", 512);
+    if (HasControlCharacter(text))
+        throw YException("The HTTP request contains a control character.", YErrorCode::Network);
 }
 
 // An optional "-" and decimal digits up to the first other character; 0 without digits. A value

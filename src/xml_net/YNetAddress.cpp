@@ -18,7 +18,8 @@ YString FromSystemText(const std::string& text) { return YString::FromCString(te
 
 void YNetAddress::SetLocalHostName() {
     std::string name;
-    if (!platform::GetLocalHostName(name)) throw YException("Could not resolve host network name.", 512);
+    if (!platform::GetLocalHostName(name))
+        throw YException("Could not resolve host network name.", YErrorCode::Network);
     hostName = FromSystemText(name);
 }
 
@@ -27,7 +28,8 @@ void YNetAddress::ResolveName(const YString& host) {
     uint32_t found = 0;
     std::string official;
     if (!platform::ResolveHostName(reinterpret_cast<const char*>(name.GetData()), found, official))
-        throw YException(YFormatter("Could not resolve network name \"{0}\".").AddText(host), 512);
+        throw YException(YFormatter("Could not resolve network name \"{0}\".").AddText(host),
+                         YErrorCode::Network);
     address = found;
     hostName = FromSystemText(official);
     resolved = 1;

@@ -10,7 +10,9 @@
 
 namespace {
 
-[[noreturn]] void ThrowTimedOut() { throw YException("The server did not answer within the time limit.", 512); }
+[[noreturn]] void ThrowTimedOut() {
+    throw YException("The server did not answer within the time limit.", YErrorCode::Network);
+}
 
 std::string ToUtf8(const YString& text) {
     const YBuffer bytes = EncodeUTF8(text, false);
@@ -26,16 +28,19 @@ YSocketStream::~YSocketStream() { Close(); }
 void YSocketStream::Create() {
     Close();
     int protocol = 0;
-    if (!platform::GetTcpProtocolNumber(protocol)) throw YException("Could not retrieve TCP protocol info.", 512);
+    if (!platform::GetTcpProtocolNumber(protocol))
+        throw YException("Could not retrieve TCP protocol info.", YErrorCode::Network);
     m_protocol = protocol;
     m_socket = platform::CreateTcpSocket(protocol);
-    if (m_socket == platform::kInvalidSocket) throw YException("Could not create TCP socket.", 512);
+    if (m_socket == platform::kInvalidSocket)
+        throw YException("Could not create TCP socket.", YErrorCode::Network);
     m_timeoutMs = YNetworkSettings::GetTimeoutMs();
     m_localAddress.SetLocalHostName();
 }
 
 void YSocketStream::CheckOpen() const {
-    if (!HasSocket()) throw YException("The network socket stream has not been initialized.", 512);
+    if (!HasSocket())
+        throw YException("The network socket stream has not been initialized.", YErrorCode::Network);
 }
 
 void YSocketStream::Close() noexcept {
@@ -56,7 +61,7 @@ void YSocketStream::StartTls(const YString& host) {
         throw YException(YFormatter("Could not establish a secure connection to \"{0}\" ({1}).")
                              .AddText(host)
                              .AddText(YString::FromCString(reason.c_str())),
-                         512);
+                         YErrorCode::Network);
     m_tls = std::move(session);
 }
 
@@ -69,7 +74,7 @@ int64_t YSocketStream::ReceiveSome(void* buffer, int64_t count) {
 }
 
 void YSocketStream::Write(const void* data, int64_t count) {
-    if (!HasSocket()) throw YException("Could not write to socket stream.", 512);
+    if (!HasSocket()) throw YException("Could not write to socket stream.", YErrorCode::Network);
     const auto* bytes = static_cast<const uint8_t*>(data);
     int64_t sent = 0;
     while (sent < count) {
@@ -79,8 +84,9 @@ void YSocketStream::Write(const void* data, int64_t count) {
             continue;
         }
         if (result == platform::kSocketTimedOut) ThrowTimedOut();
-        if (sent == 0) throw YException("All data were not sent before target disconnected.", 512);
-        throw YException("Not all data have been sent.", 512);
+        if (sent == 0)
+            throw YException("All data were not sent before target disconnected.", YErrorCode::Network);
+        throw YException("Not all data have been sent.", YErrorCode::Network);
     }
 }
 
@@ -109,14 +115,15 @@ void YTCPClientStream::Connect(uint16_t port) {
     const int result =
         platform::ConnectSocket(GetSocket(), m_serverAddress.address, m_serverAddress.port, GetTimeoutMs());
     if (result == platform::kSocketTimedOut)
-        throw YException(YFormatter("Could not connect to a TCP server within the time limit (host {0}, port {1}).")
-                             .AddText(FormatIPv4Address(m_serverAddress.address))
-                             .AddUnsigned(m_serverAddress.port),
-                         512);
+        throw YException(
+            YFormatter("Could not connect to a TCP server within the time limit (host {0}, port {1}).")
+                .AddText(FormatIPv4Address(m_serverAddress.address))
+                .AddUnsigned(m_serverAddress.port),
+            YErrorCode::Network);
     if (result != 0)
         throw YException(YFormatter("Could not connect to a TCP server (host {0}, port {1}, code {2}).")
                              .AddText(FormatIPv4Address(m_serverAddress.address))
                              .AddUnsigned(m_serverAddress.port)
                              .AddInteger(-1),
-                         512);
+                         YErrorCode::Network);
 }

@@ -76,7 +76,8 @@ bool YXMLDocumentBuilder::OnText(const YString& text) {
     trimmed.TrimRight();
     if (trimmed.IsEmpty()) return false;
     if (!m_current)
-        throw YException(YFormatter("Text outside of any element. '{0}'").AddText(trimmed.Mid(0, 32)), 0);
+        throw YException(YFormatter("Text outside of any element. '{0}'").AddText(trimmed.Mid(0, 32)),
+                         YErrorCode::General);
     YVariant& value = m_current->GetValue();
     if (value.IsEmpty()) {
         value.AppendText(trimmed);
@@ -96,8 +97,9 @@ void YXMLItem::LoadFromText(YStream& stream) {
     codec.ReadHeader(stream);
     YXMLTokenizer tokenizer(&reader);
     YXMLDocumentBuilder builder(*this);
-    if (!ParseXMLText(builder, tokenizer)) throw YException("Error parsing a XML file.", 0);
-    if (!builder.HasOpenedElement()) throw YException("The XML does not contain any elements.", 0);
+    if (!ParseXMLText(builder, tokenizer)) throw YException("Error parsing a XML file.", YErrorCode::General);
+    if (!builder.HasOpenedElement())
+        throw YException("The XML does not contain any elements.", YErrorCode::General);
 }
 
 void YXMLItem::LoadXMLText(YStream& stream) {

@@ -133,7 +133,8 @@ void YXMLItem::WriteXMLCompact(YTextStreamWriter& writer, const YXMLEntityTable&
     WalkTree(
         *this,
         [&](const YXMLItem& item, int32_t) {
-            if (item.GetName().IsEmpty()) throw YException("XML entity cannot have empty name.", 0);
+            if (item.GetName().IsEmpty())
+                throw YException("XML entity cannot have empty name.", YErrorCode::General);
             WriteStartTag(writer, entities, item, YString());
             if (!HasContent(item)) {
                 writer.WriteText("/>");

@@ -15,13 +15,13 @@ constexpr const char* kContentErrorPrefix = "Invalid file contents. ";
 void ThrowXMLContentError(const char* message) {
     YString text = YString::FromCString(kContentErrorPrefix);
     text.Append(YString::FromCString(message));
-    throw YException(text, 256);
+    throw YException(text, YErrorCode::ReadWrite);
 }
 
 void ThrowXMLContentError(const char* message, const YString& detail) {
     YString format = YString::FromCString(kContentErrorPrefix);
     format.Append(YString::FromCString(message));
-    throw YException(YFormatter(format).AddText(detail), 256);
+    throw YException(YFormatter(format).AddText(detail), YErrorCode::ReadWrite);
 }
 
 YXMLTokenizer::YXMLTokenizer(YTextStreamReader* source) : m_source(source) {}

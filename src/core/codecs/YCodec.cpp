@@ -204,9 +204,9 @@ void YUTF16Codec::ReadHeader(YStream& stream) const {
     uint8_t mark[2];
     for (uint8_t& byte : mark) {
         if (stream.Read(&byte, 1) != 1)
-            throw YException("Could not read the required data from stream.", 256);
+            throw YException("Could not read the required data from stream.", YErrorCode::ReadWrite);
     }
-    if (mark[0] != 0xFF || mark[1] != 0xFE) throw YException("Invalid UTF8 header.", 0);
+    if (mark[0] != 0xFF || mark[1] != 0xFE) throw YException("Invalid UTF8 header.", YErrorCode::General);
 }
 
 void YUTF16Codec::WriteHeader(YStream& stream) const {

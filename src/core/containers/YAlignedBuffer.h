@@ -44,7 +44,7 @@ public:
     // (exactly up to 2, else the next power of two; 0 frees the storage). "Index out of range."
     // outside [0, count), leaving the buffer unchanged.
     void RemoveAt(int32_t index) {
-        if (index < 0 || index >= m_count) throw YException("Index out of range.", 0);
+        if (index < 0 || index >= m_count) ThrowIndexOutOfRange();
         yarray::RelocateItems(m_items + index, m_items + index + 1, m_count - index - 1);
         --m_count;
         const int32_t capacity = yarray::ShrunkCapacity(m_count);

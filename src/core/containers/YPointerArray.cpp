@@ -18,7 +18,7 @@ void YPointerArray::Add(void* pointer) {
 }
 
 void YPointerArray::RemoveAt(int32_t index, bool shrink) {
-    if (index < 0 || index >= m_count) throw YException("Index out of range.", 0);
+    if (index < 0 || index >= m_count) ThrowIndexOutOfRange();
     std::memmove(m_items + index, m_items + index + 1,
                  static_cast<std::size_t>(m_count - index - 1) * sizeof(void*));
     --m_count;

@@ -17,7 +17,7 @@ template <class Unit> bool IsPlainLiteral(const Unit* chars, int32_t length) {
 } // namespace
 
 void yformat::ThrowUnterminatedPlaceholder() {
-    throw YException("Formatting string ends in an argument specification.", 0);
+    throw YException("Formatting string ends in an argument specification.", YErrorCode::General);
 }
 
 using yformat::EndOfText;

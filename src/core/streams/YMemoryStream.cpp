@@ -22,7 +22,7 @@ void YMemoryStream::Reserve(int64_t needed) {
 }
 
 void YMemoryStream::Write(const void* data, int64_t count) {
-    if (count < 0) throw YException("Trying to write a block of negative size.", 0);
+    if (count < 0) throw YException("Trying to write a block of negative size.", YErrorCode::General);
     if (count == 0) return;
     if (count > INT64_MAX - m_position) throw std::bad_alloc();
     Reserve(std::max(m_position + count, m_size));
@@ -32,7 +32,7 @@ void YMemoryStream::Write(const void* data, int64_t count) {
 }
 
 int64_t YMemoryStream::Read(void* buffer, int64_t count) {
-    if (count < 0) throw YException("Trying to read a block of negative size.", 0);
+    if (count < 0) throw YException("Trying to read a block of negative size.", YErrorCode::General);
     const int64_t available = m_position < m_size ? m_size - m_position : 0;
     const int64_t copied = std::min(count, available);
     if (copied > 0) std::memcpy(buffer, m_block.GetData() + m_position, static_cast<std::size_t>(copied));
@@ -41,7 +41,7 @@ int64_t YMemoryStream::Read(void* buffer, int64_t count) {
 }
 
 int32_t YMemoryStream::ReadRawLine(char* buffer, int64_t capacity) {
-    if (capacity < 0) throw YException("Trying to read a string of negative size.", 0);
+    if (capacity < 0) throw YException("Trying to read a string of negative size.", YErrorCode::General);
     if (capacity == 0) return kLineComplete;
     if (m_position >= m_size) {
         buffer[0] = 0;
@@ -69,7 +69,7 @@ void YMemoryStream::Seek(int64_t offset, int32_t origin) {
     case kFromStart: base = 0; break;
     case kFromCurrent: base = m_position; break;
     case kFromEnd: base = m_size; break;
-    default: throw YException("Invalid seek origin.", 2);
+    default: ThrowInvalidSeekOrigin();
     }
     // Clamped before adding, so that no offset can overflow the sum.
     m_position = base + std::clamp(offset, -base, m_size - base);

@@ -21,7 +21,9 @@ constexpr int32_t kEncodeChunk = 1024;
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-[[noreturn]] void ThrowNotImplemented(const YString& message) { throw YException(message, 1); }
+[[noreturn]] void ThrowNotImplemented(const YString& message) {
+    throw YException(message, YErrorCode::ServiceNotProvided);
+}
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
@@ -63,7 +65,7 @@ int64_t YStream::Read(void* /*buffer*/, int64_t /*count*/) {
 
 int32_t YStream::ReadRawLine(char* buffer, int64_t capacity) {
     // A capacity without room for the terminator would write outside the buffer.
-    if (capacity < 0) throw YException("Trying to read a string of negative size.", 0);
+    if (capacity < 0) throw YException("Trying to read a string of negative size.", YErrorCode::General);
     if (capacity == 0) return kLineComplete;
     int32_t status = kLineAtEnd;
     int64_t stored = 0;
@@ -117,7 +119,7 @@ void YStream::Seek(int64_t offset, int32_t origin) {
     case kFromStart: distance = offset - GetPosition(); break;
     case kFromCurrent: distance = offset; break;
     case kFromEnd: distance = offset + GetSize() - GetPosition(); break;
-    default: throw YException("Invalid seek origin.", 2);
+    default: ThrowInvalidSeekOrigin();
     }
     if (distance < 0) ThrowNotImplemented("Service \"backward seek in a stream\" is not implemented.");
     char scratch[kSkipChunk];
@@ -153,7 +155,7 @@ bool YStream::TryReadLine(YString& line) {
 }
 
 void YStream::ReadLine(YString& line) {
-    if (!TryReadLine(line)) throw YException("Could not load a line from stream.", 256);
+    if (!TryReadLine(line)) throw YException("Could not load a line from stream.", YErrorCode::ReadWrite);
 }
 
 void YStream::ReadLines(YString& text, int32_t count) {
@@ -244,7 +246,9 @@ int32_t YStream::Compare(YStream& other) {
     return result;
 }
 
-void ThrowStreamReadError() { throw YException("Could not read the required data from stream.", 256); }
+void ThrowStreamReadError() {
+    throw YException("Could not read the required data from stream.", YErrorCode::ReadWrite);
+}
 
 int64_t ReadFully(YStream& stream, void* buffer, int64_t count) {
     auto* bytes = static_cast<uint8_t*>(buffer);

@@ -17,11 +17,13 @@ namespace {
 // zlib counts in 32-bit units; longer calls are fed in chunks of this size.
 constexpr int64_t kLargestZlibChunk = INT_MAX;
 
-[[noreturn]] void ThrowInvalidContent(int32_t code) {
+[[noreturn]] void ThrowInvalidContent(YErrorCode code) {
     throw YException("Source compressed stream has invalid content.", code);
 }
 
-[[noreturn]] void ThrowCompressionFailed() { throw YException("Data could not be compressed.", 256); }
+[[noreturn]] void ThrowCompressionFailed() {
+    throw YException("Data could not be compressed.", YErrorCode::ReadWrite);
+}
 
 } // namespace
 
@@ -44,7 +46,7 @@ void YZLIBStream::ReleaseState() noexcept {
 }
 
 z_stream_s& YZLIBStream::State() {
-    if (!m_state) throw YException("ZLIB stream has not been initialized.", 258);
+    if (!m_state) throw YException("ZLIB stream has not been initialized.", YErrorCode::StreamNotInitialised);
     return m_state->stream;
 }
 
@@ -61,21 +63,21 @@ void YZLIBStream::Init(YStream* target, bool deflate, int32_t quality) {
     auto state = std::make_unique<ZlibState>();
     if (deflate) {
         if (deflateInit(&state->stream, CompressionLevelForQuality(quality)) != Z_OK)
-            throw YException("Could not initialize deflating.", 257);
+            throw YException("Could not initialize deflating.", YErrorCode::Open);
     } else if (inflateInit(&state->stream) != Z_OK) {
-        throw YException("Could not initialize inflating.", 257);
+        throw YException("Could not initialize inflating.", YErrorCode::Open);
     }
     m_state = std::move(state);
 }
 
 void YZLIBStream::End() {
     if (!m_target) return;
-    if (m_deflate && m_state) throw YException("ZLIB stream has not been terminated.", 256);
+    if (m_deflate && m_state) throw YException("ZLIB stream has not been terminated.", YErrorCode::ReadWrite);
     m_target = nullptr;
     if (!m_state) return;
     const int result = inflateEnd(&m_state->stream);
     m_state.reset();
-    if (result != Z_OK) ThrowInvalidContent(256);
+    if (result != Z_OK) ThrowInvalidContent(YErrorCode::ReadWrite);
 }
 
 void YZLIBStream::ScrambleInPlace(uint8_t* bytes, int64_t count) {
@@ -133,7 +135,7 @@ void YZLIBStream::FinishDeflate() {
 void YZLIBStream::FillInput(z_stream_s& stream) {
     const int64_t read = m_target->Read(m_input, kChunkSize);
     // The source ended before the compressed data did.
-    if (read <= 0) ThrowInvalidContent(0);
+    if (read <= 0) ThrowInvalidContent(YErrorCode::General);
     ScrambleInPlace(m_input, read);
     stream.next_in = m_input;
     stream.avail_in = static_cast<uInt>(read);
@@ -159,7 +161,7 @@ int64_t YZLIBStream::Read(void* buffer, int64_t count) {
         }
         // Besides damaged data, a preset dictionary and lack of memory, this catches a call that
         // made no progress with input and room at hand, which would otherwise repeat for ever.
-        if (result != Z_OK) ThrowInvalidContent(256);
+        if (result != Z_OK) ThrowInvalidContent(YErrorCode::ReadWrite);
         if (delivered == count) {
             m_total += count;
             return count;

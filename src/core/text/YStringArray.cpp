@@ -88,7 +88,7 @@ int32_t YStringArray::InsertAt(int32_t index, const YString& text) {
 }
 
 void YStringArray::RemoveAt(int32_t index, bool keep, bool shrink) {
-    if (index < 0 || index >= m_count) throw YException("Index out of range.", 0);
+    if (index < 0 || index >= m_count) ThrowIndexOutOfRange();
     if (!keep) m_items[index].~YString();
     MoveElements(m_items + index, m_items + index + 1, m_count - index - 1);
     --m_count;

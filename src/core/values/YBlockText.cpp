@@ -100,7 +100,7 @@ int32_t HexDigitValue(char16_t character) {
     if (character >= u'0' && character <= u'9') return character - u'0';
     if (character >= u'A' && character <= u'F') return character - u'A' + 10;
     if (character >= u'a' && character <= u'f') return character - u'a' + 10;
-    throw YException("Invalid character to be converted to a number.", 0);
+    throw YException("Invalid character to be converted to a number.", YErrorCode::General);
 }
 
 int64_t CopyStream(YStream& source, YStream& target, int64_t count) {

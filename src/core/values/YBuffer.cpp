@@ -76,16 +76,17 @@ void YBuffer::AssignCopy(const void* data, int64_t size) {
 }
 
 int64_t YBuffer::GetStringLength(int64_t position) const {
-    if (position < 0 || position >= m_size) throw YException("Invalid buffer GetStringLength call.", 0);
+    if (position < 0 || position >= m_size)
+        throw YException("Invalid buffer GetStringLength call.", YErrorCode::General);
     const void* zero = std::memchr(m_data + position, 0, static_cast<std::size_t>(m_size - position));
-    if (!zero) throw YException("Not a terminated string for GetStringLength.", 0);
+    if (!zero) throw YException("Not a terminated string for GetStringLength.", YErrorCode::General);
     return static_cast<const uint8_t*>(zero) - (m_data + position);
 }
 
 void YBuffer::CheckRange(int64_t offset, int64_t size) const {
     // Written as size > m_size - offset: offset + size could overflow for a corrupt count.
     if (offset < 0 || size < 0 || offset > m_size || size > m_size - offset)
-        throw YException("Data range not available.", 0);
+        throw YException("Data range not available.", YErrorCode::General);
 }
 
 YBufferRecordPool::~YBufferRecordPool() {

@@ -75,7 +75,7 @@ YDateTime::YDateTime(const YString& text) {
     trimmed.TrimLeft();
     trimmed.TrimRight();
     const int32_t blank = trimmed.Find(" ");
-    if (blank < 0) throw YException("Invalid datetime format.", 0);
+    if (blank < 0) throw YException("Invalid datetime format.", YErrorCode::General);
     date = DateFromText(trimmed.Mid(0, blank));
     time = TimeFromText(trimmed.Mid(blank + 1, trimmed.GetLength() - blank - 1));
 }

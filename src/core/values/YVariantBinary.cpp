@@ -108,7 +108,7 @@ int64_t LengthOfTerminatedText(const YBuffer& data, int64_t position) {
     const void* zero = available > 0
                            ? std::memchr(data.GetData() + position, 0, static_cast<std::size_t>(available))
                            : nullptr;
-    if (!zero) throw YException("Data range not available.", 0);
+    if (!zero) throw YException("Data range not available.", YErrorCode::General);
     return static_cast<const uint8_t*>(zero) - (data.GetData() + position);
 }
 
@@ -120,7 +120,7 @@ template <class Text> void WidenLatin1Into(Text& text, const uint8_t* bytes, int
         text.Reserve(0);
         return;
     }
-    if (length >= INT32_MAX) throw YException("Data range not available.", 0);
+    if (length >= INT32_MAX) throw YException("Data range not available.", YErrorCode::General);
     text.Reserve(static_cast<int32_t>(length));
     ytext::Widen(text.GetWritableText(), reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length));
     text.SetLength(static_cast<int32_t>(length));
@@ -148,8 +148,8 @@ int64_t YVariant::ReadBinary(const YBuffer& data, int64_t position) {
     } catch (const YException& e) {
         // Whatever stops the reading of a stored value, the document's content is at fault: a short
         // or corrupt document is a read error of its file, not a misuse of the buffer.
-        if (e.GetCode() != 0) throw;
-        throw YException(e.GetFirstText(), e.GetMessage(), 256);
+        if (!e.HasCode(YErrorCode::General)) throw;
+        throw YException(e.GetFirstText(), e.GetMessage(), YErrorCode::ReadWrite);
     }
 }
 
@@ -198,6 +198,6 @@ int64_t YVariant::ReadBinaryValue(const YBuffer& data, int64_t position) {
         AdoptBlock(std::move(record), letter == kLetterPackedBlock || letter == kLetterLargePackedBlock);
         return bytes + count;
     }
-    default: throw YException("Unknown variant type.", 0);
+    default: throw YException("Unknown variant type.", YErrorCode::General);
     }
 }

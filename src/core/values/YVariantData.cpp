@@ -68,7 +68,7 @@ int64_t YVariant::ReadData(YStream& target, bool inflate, bool dollar, int64_t m
         if (m_block) packedBytes.AttachBuffer(m_block->GetData(), size);
         return InflateInto(packedBytes, target, maxCount);
     }
-    if (m_kind != kText) throw YException("Not a buffer variant.", 0);
+    if (m_kind != kText) throw YException("Not a buffer variant.", YErrorCode::General);
 
     YMemoryStream decoded;
     DecodeTextToStream(decoded, YString(m_text), dollar);

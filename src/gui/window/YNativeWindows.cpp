@@ -88,7 +88,7 @@ void YWin32WindowSystem::CreateNativeWindow(YControl* window, const YString& tit
         return;
     try {
         YString error;
-        if (!m_windows->GetOpenGLContextMaker()(native, error)) throw YException(error, 0);
+        if (!m_windows->GetOpenGLContextMaker()(native, error)) throw YException(error, YErrorCode::General);
     } catch (const YException& failure) {
         m_windows->GetSettings().enable = 0;
         YString text(

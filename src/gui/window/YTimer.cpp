@@ -22,7 +22,7 @@ void TimerProcedure(pw::Handle /*window*/, uint32_t /*message*/, uint64_t id, ui
 
 pw::Handle CreateTemporaryBackgroundWindow() {
     const pw::Handle window = pw::CreateNativeWindow(pw::kExStyleToolWindow, "STATIC", "", 0, 0, 0, 1, 1, 0);
-    if (!window) throw YException("Could not create temporary background window.", 0);
+    if (!window) throw YException("Could not create temporary background window.", YErrorCode::General);
     return window;
 }
 

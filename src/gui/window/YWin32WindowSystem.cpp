@@ -44,7 +44,7 @@ YMessageLoopGuard::YMessageLoopGuard(YWin32WindowSystem* backEnd, uint8_t mode)
         ++m_backEnd->m_operationCounter;
         m_backEnd->m_operationThread = thread;
     } else if (thread != m_backEnd->m_operationThread && m_backEnd->m_operationCounter > 0) {
-        throw YException("MessageLoopCounter not available.", 0);
+        throw YException("MessageLoopCounter not available.", YErrorCode::General);
     }
 }
 

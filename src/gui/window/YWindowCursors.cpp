@@ -54,7 +54,7 @@ YWin32CursorData::YWin32CursorData(const YCursorImage& picture) {
         }
     }
     m_cursor = pw::CreatePictureCursor(width, height, mask, colours, picture.hotX, picture.hotY);
-    if (!m_cursor) throw YException("Could not create system cursor.", 0);
+    if (!m_cursor) throw YException("Could not create system cursor.", YErrorCode::General);
 }
 
 YWin32CursorData::~YWin32CursorData() { pw::DestroyCursor(m_cursor); }

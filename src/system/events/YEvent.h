@@ -379,7 +379,7 @@ static_assert(sizeof(YEventHandler) == 32);
 // ---------------------------------------------------------------------------------------------
 
 template <class T, int32_t K> void YEventArray<T, K>::RemoveAt(int32_t index, bool /*keep*/, bool shrink) {
-    if (index < 0 || index >= this->GetCount()) throw YException("Index out of range.", 0);
+    if (index < 0 || index >= this->GetCount()) ThrowIndexOutOfRange();
     Base::RemoveAt(index);
     if (shrink) this->Truncate(this->GetCount()); // fits the capacity to the count
 }

@@ -29,12 +29,13 @@ YString WithErrorText(const YFormatter& formatter) {
 }
 
 [[noreturn]] void Fail(const char* format, const YString& path) {
-    throw YException(WithErrorText(YFormatter(YString::FromCString(format)).AddText(path)), 0);
+    throw YException(WithErrorText(YFormatter(YString::FromCString(format)).AddText(path)),
+                     YErrorCode::General);
 }
 
 [[noreturn]] void Fail(const char* format, const YString& first, const YString& second) {
     throw YException(WithErrorText(YFormatter(YString::FromCString(format)).AddText(first).AddText(second)),
-                     0);
+                     YErrorCode::General);
 }
 
 bool SameText(const YString& first, const YString& second) {

@@ -53,7 +53,7 @@ int32_t YFile::Execute(const YString& path, const YStringArray* arguments, const
         GetLastErrorText(reason);
         message.Append(" ");
         message.Append(reason);
-        throw YException(message, 0);
+        throw YException(message, YErrorCode::General);
     }
     return Finish(processId, wait);
 }
@@ -94,5 +94,6 @@ void YFile::GetSoftwareInstallationPath(YString& out, const YString& productEntr
         out = candidate;
         return;
     }
-    throw YException("Software installation has not been found. Please use the newest installer.", 0);
+    throw YException("Software installation has not been found. Please use the newest installer.",
+                     YErrorCode::General);
 }

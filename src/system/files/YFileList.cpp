@@ -40,7 +40,7 @@ YFileFinder::YFileFinder(const YString& folder, bool foldersWanted, bool filesWa
         GetLastErrorText(reason);
         message.Append(" ");
         message.Append(reason);
-        throw YException(message, 0);
+        throw YException(message, YErrorCode::General);
     }
     m_reader.Open(ToHostPath(folder));
 }

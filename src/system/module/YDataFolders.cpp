@@ -93,7 +93,7 @@ SpecialFolderCache& Cache() {
 
 YString YModule::GetSpecialFolder(int32_t kind) {
     if (kind < 0 || kind >= kSpecialFolderCount)
-        throw YException(YFormatter("Unknown special folder ({0}).").AddInteger(kind), 0);
+        throw YException(YFormatter("Unknown special folder ({0}).").AddInteger(kind), YErrorCode::General);
     SpecialFolderCache& cache = Cache();
     YString result;
     {

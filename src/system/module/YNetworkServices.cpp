@@ -4,7 +4,8 @@
 #include "platform/Socket.h"
 
 void StartNetworkServices() {
-    if (!platform::StartNetworking()) throw YException("WinSock could not be initialized.", 512);
+    if (!platform::StartNetworking())
+        throw YException("WinSock could not be initialized.", YErrorCode::Network);
 }
 
 void StopNetworkServices() noexcept { platform::StopNetworking(); }

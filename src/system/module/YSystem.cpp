@@ -139,5 +139,5 @@ const YCodec& YCodec::FindByName(const YString& name) {
     if (name.CompareNoCase("utf8") == 0 || name.CompareNoCase("utf-8") == 0) return system.GetUTF8Codec();
     if (name.CompareNoCase("utf16") == 0 || name.CompareNoCase("utf-16") == 0) return system.GetUTF16Codec();
     if (const YCodePageCodec* codec = ycodec::FindCodePageCodec(name)) return *codec;
-    throw YException(YFormatter("No codec found for encoding {0}.").AddText(name), 0);
+    throw YException(YFormatter("No codec found for encoding {0}.").AddText(name), YErrorCode::General);
 }

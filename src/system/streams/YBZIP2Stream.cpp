@@ -18,11 +18,11 @@ namespace {
 constexpr int64_t kLargestBzipChunk = INT_MAX;
 constexpr int kWorkFactor = 30;
 
-[[noreturn]] void ThrowInvalidContent(int32_t code) {
+[[noreturn]] void ThrowInvalidContent(YErrorCode code) {
     throw YException("Source compressed stream has invalid content.", code);
 }
 
-[[noreturn]] void ThrowCompressionFailed(int32_t code) {
+[[noreturn]] void ThrowCompressionFailed(YErrorCode code) {
     throw YException("Data could not be compressed.", code);
 }
 
@@ -42,7 +42,8 @@ void YBZIP2Stream::ReleaseState() noexcept {
 }
 
 YBZIP2Stream::BzipState& YBZIP2Stream::State() {
-    if (!m_state) throw YException("BZIP2 stream has not been initialized.", 258);
+    if (!m_state)
+        throw YException("BZIP2 stream has not been initialized.", YErrorCode::StreamNotInitialised);
     return *m_state;
 }
 
@@ -58,21 +59,22 @@ void YBZIP2Stream::Init(YStream* target, bool compress, int32_t quality) {
     auto state = std::make_unique<BzipState>();
     if (compress) {
         if (BZ2_bzCompressInit(&state->stream, CompressionLevelForQuality(quality), 0, kWorkFactor) != BZ_OK)
-            throw YException("Could not initialize deflating.", 257);
+            throw YException("Could not initialize deflating.", YErrorCode::Open);
     } else if (BZ2_bzDecompressInit(&state->stream, 0, 0) != BZ_OK) {
-        throw YException("Could not initialize inflating.", 257);
+        throw YException("Could not initialize inflating.", YErrorCode::Open);
     }
     m_state = std::move(state);
 }
 
 void YBZIP2Stream::End() {
     if (!m_target) return;
-    if (m_compress && m_state) throw YException("BZIP2 stream has not been terminated.", 256);
+    if (m_compress && m_state)
+        throw YException("BZIP2 stream has not been terminated.", YErrorCode::ReadWrite);
     m_target = nullptr;
     if (!m_state) return;
     const int result = BZ2_bzDecompressEnd(&m_state->stream);
     m_state.reset();
-    if (result != BZ_OK) ThrowInvalidContent(256);
+    if (result != BZ_OK) ThrowInvalidContent(YErrorCode::ReadWrite);
 }
 
 void YBZIP2Stream::Write(const void* data, int64_t count) {
@@ -88,7 +90,7 @@ void YBZIP2Stream::Write(const void* data, int64_t count) {
             stream.next_out = reinterpret_cast<char*>(m_output);
             stream.avail_out = kOutputSize;
             // bzip2 reports a call without progress as an error, so this loop always ends.
-            if (BZ2_bzCompress(&stream, BZ_RUN) != BZ_RUN_OK) ThrowCompressionFailed(256);
+            if (BZ2_bzCompress(&stream, BZ_RUN) != BZ_RUN_OK) ThrowCompressionFailed(YErrorCode::ReadWrite);
             const int64_t produced = kOutputSize - static_cast<int64_t>(stream.avail_out);
             if (produced > 0) m_target->Write(m_output, produced);
         } while (stream.avail_in > 0);
@@ -109,19 +111,19 @@ void YBZIP2Stream::Finish() {
         stream.next_out = reinterpret_cast<char*>(m_output);
         stream.avail_out = kOutputSize;
         result = BZ2_bzCompress(&stream, BZ_FINISH);
-        if (result != BZ_FINISH_OK && result != BZ_STREAM_END) ThrowCompressionFailed(0);
+        if (result != BZ_FINISH_OK && result != BZ_STREAM_END) ThrowCompressionFailed(YErrorCode::General);
         const int64_t produced = kOutputSize - static_cast<int64_t>(stream.avail_out);
         if (produced > 0) m_target->Write(m_output, produced);
     } while (result != BZ_STREAM_END);
     result = BZ2_bzCompressEnd(&stream);
     m_state.reset();
-    if (result != BZ_OK) ThrowCompressionFailed(0);
+    if (result != BZ_OK) ThrowCompressionFailed(YErrorCode::General);
 }
 
 void YBZIP2Stream::FillInput(BzipState& state) {
     const int64_t read = m_target->Read(m_input, kInputSize);
     // The source ended before the compressed data did.
-    if (read <= 0) ThrowInvalidContent(0);
+    if (read <= 0) ThrowInvalidContent(YErrorCode::General);
     state.stream.next_in = reinterpret_cast<char*>(m_input);
     state.stream.avail_in = static_cast<unsigned int>(read);
 }
@@ -148,7 +150,8 @@ int64_t YBZIP2Stream::Read(void* buffer, int64_t count) {
             return delivered;
         }
         // A call that neither took input nor gave output would repeat for ever.
-        if (result != BZ_OK || (produced == 0 && stream.avail_in == pending)) ThrowInvalidContent(256);
+        if (result != BZ_OK || (produced == 0 && stream.avail_in == pending))
+            ThrowInvalidContent(YErrorCode::ReadWrite);
         if (delivered == count) {
             m_total += count;
             return count;

@@ -23,9 +23,6 @@ constexpr YString kReadFailure("Error reading from file \"{0}\", error \"{1}\"."
 constexpr YString kSeekFailure("Error performing seek \"{0}\", error \"{1}\".");
 constexpr YString kTruncateFailure("Error truncating file \"{0}\", error \"{1}\".");
 
-constexpr int32_t kReadWriteError = 256;
-constexpr int32_t kOpenError = 257;
-
 } // namespace
 
 void GetErrnoText(YString& text) {
@@ -40,10 +37,11 @@ YFileStream::YFileStream(const YString& path, int32_t flags) { Open(path, flags)
 YFileStream::~YFileStream() { Release(); }
 
 void YFileStream::CheckOpen() const {
-    if (!m_read && !m_write) throw YException("File stream is not initialized.", 258);
+    if (!m_read && !m_write)
+        throw YException("File stream is not initialized.", YErrorCode::StreamNotInitialised);
 }
 
-void YFileStream::ThrowFileError(const YString& format, int32_t code) const {
+void YFileStream::ThrowFileError(const YString& format, YErrorCode code) const {
     YString errorText;
     GetErrnoText(errorText);
     YFormatter message(format);
@@ -66,7 +64,7 @@ void YFileStream::Close() {
     m_write = nullptr;
     m_sizeAtOpen = 0;
     written = m_file.Close() && written;
-    if (!written) ThrowFileError(kWriteFailure, kReadWriteError);
+    if (!written) ThrowFileError(kWriteFailure, YErrorCode::ReadWrite);
 }
 
 void YFileStream::UseFiles(platform::File& input, platform::File& output) {
@@ -79,7 +77,7 @@ void YFileStream::Open(const YString& path, int32_t flags) {
     Close();
     if (!path.IsEmpty()) SetName(path);
     if (GetName().IsEmpty())
-        throw YException("Empty filename cannot be created. This is an internal error.", 0);
+        throw YException("Empty filename cannot be created. This is an internal error.", YErrorCode::General);
     if (flags & kWrite) {
         const bool creating = (flags & kCreate) != 0;
         OpenFile(creating ? platform::FileMode::Replace : platform::FileMode::Update, creating);
@@ -88,13 +86,13 @@ void YFileStream::Open(const YString& path, int32_t flags) {
     } else {
         // Neither reading nor writing is no way to open a file.
         platform::SetLastError(static_cast<int>(std::errc::invalid_argument));
-        ThrowFileError(kOpenFailure, kOpenError);
+        ThrowFileError(kOpenFailure, YErrorCode::Open);
     }
 }
 
 void YFileStream::OpenFile(platform::FileMode mode, bool creating) {
     if (!m_file.Open(ToHostPath(GetName()), mode))
-        ThrowFileError(creating ? kCreateFailure : kOpenFailure, kOpenError);
+        ThrowFileError(creating ? kCreateFailure : kOpenFailure, YErrorCode::Open);
     m_read = &m_file;
     m_write = &m_file;
     try {
@@ -128,32 +126,32 @@ void YFileStream::Write(const void* data, int64_t count) {
     // The C library takes fewer bytes than offered only when writing failed; the bytes it did
     // take may be lost with the buffer, so a short write is a failure, not a reason to go on.
     if (m_write->Write(data, static_cast<size_t>(count)) < static_cast<size_t>(count))
-        ThrowFileError(kWriteFailure, kReadWriteError);
+        ThrowFileError(kWriteFailure, YErrorCode::ReadWrite);
 }
 
 int64_t YFileStream::Read(void* buffer, int64_t count) {
     CheckOpen();
     if (count <= 0) return 0;
     const size_t read = m_read->Read(buffer, static_cast<size_t>(count));
-    if (m_read->ReadFailed()) ThrowFileError(kReadFailure, kReadWriteError);
+    if (m_read->ReadFailed()) ThrowFileError(kReadFailure, YErrorCode::ReadWrite);
     return static_cast<int64_t>(read);
 }
 
 void YFileStream::Seek(int64_t offset, int32_t origin) {
     CheckOpen();
-    if (!m_read->Seek(offset, origin)) ThrowFileError(kSeekFailure, kReadWriteError);
+    if (!m_read->Seek(offset, origin)) ThrowFileError(kSeekFailure, YErrorCode::ReadWrite);
 }
 
 int64_t YFileStream::GetPosition() {
     CheckOpen();
     const int64_t position = m_read->Tell();
-    if (position < 0) ThrowFileError(kSeekFailure, kReadWriteError);
+    if (position < 0) ThrowFileError(kSeekFailure, YErrorCode::ReadWrite);
     return position;
 }
 
 void YFileStream::Flush() {
     CheckOpen();
-    if (!m_write->Flush()) ThrowFileError(kWriteFailure, kReadWriteError);
+    if (!m_write->Flush()) ThrowFileError(kWriteFailure, YErrorCode::ReadWrite);
 }
 
 bool YFileStream::IsEnd() {
@@ -163,7 +161,7 @@ bool YFileStream::IsEnd() {
 
 void YFileStream::Truncate() {
     CheckOpen();
-    if (!m_write->Truncate(GetPosition())) ThrowFileError(kTruncateFailure, kReadWriteError);
+    if (!m_write->Truncate(GetPosition())) ThrowFileError(kTruncateFailure, YErrorCode::ReadWrite);
 }
 
 int64_t YFileStream::GetSize() {
@@ -186,7 +184,7 @@ int32_t YStdioStream::ReadRawLine(char* buffer, int64_t capacity) {
     if (capacity <= 0) return kLineComplete;
     platform::File& input = GetReadFile();
     if (!input.ReadLine(buffer, static_cast<int>(std::min<int64_t>(capacity, INT32_MAX)))) {
-        if (input.ReadFailed()) ThrowFileError(kReadFailure, kReadWriteError);
+        if (input.ReadFailed()) ThrowFileError(kReadFailure, YErrorCode::ReadWrite);
         return kLineAtEnd;
     }
     size_t length = std::strlen(buffer);

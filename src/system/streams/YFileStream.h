@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/File.h"
+#include "core/YErrorCode.h"
 #include "core/streams/YStream.h"
 
 #include <cstdint>
@@ -47,7 +48,7 @@ protected:
     void UseFiles(platform::File& input, platform::File& output);
     platform::File& GetReadFile() const { return *m_read; }
     // Throws the message with the name as {0} and the error text as {1}.
-    [[noreturn]] void ThrowFileError(const YString& format, int32_t code) const;
+    [[noreturn]] void ThrowFileError(const YString& format, YErrorCode code) const;
 
 private:
     void OpenFile(platform::FileMode mode, bool creating);

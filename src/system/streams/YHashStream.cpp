@@ -36,7 +36,8 @@ int64_t YHashStream::WriteFromStream(YStream& source) {
 }
 
 void YHashStream::Write(const void* data, int64_t count) {
-    if (m_blockSize <= 0) throw YException("Cryptographic hash stream has not been initialized.", 0);
+    if (m_blockSize <= 0)
+        throw YException("Cryptographic hash stream has not been initialized.", YErrorCode::General);
     if (count <= 0) return;
     const auto* bytes = static_cast<const uint8_t*>(data);
     while (m_buffered + count >= m_blockSize) {

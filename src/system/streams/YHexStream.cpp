@@ -70,7 +70,7 @@ void YHexStream::Seek(int64_t offset, int32_t origin) {
         m_inner->Seek(CharactersFor(target), kFromStart);
         break;
     }
-    default: throw YException("Invalid seek origin.", 2);
+    default: ThrowInvalidSeekOrigin();
     }
 }
 

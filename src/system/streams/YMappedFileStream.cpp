@@ -34,7 +34,7 @@ void YMappedFileStream::Open(const YString& path) {
     GetLastErrorText(errorText);
     YFormatter message(FailureFormat(failure));
     message.AddText(path).AddText(errorText);
-    throw YException(message, 0);
+    throw YException(message, YErrorCode::General);
 }
 
 void YMappedFileStream::Close() {
@@ -45,7 +45,7 @@ void YMappedFileStream::Close() {
 }
 
 int64_t YMappedFileStream::Read(void* buffer, int64_t count) {
-    if (count < 0) throw YException("Trying to read a block of negative size.", 0);
+    if (count < 0) throw YException("Trying to read a block of negative size.", YErrorCode::General);
     const int64_t copied = std::min(count, GetSize() - m_position);
     if (copied <= 0) return 0;
     std::memcpy(buffer, GetData() + m_position, static_cast<size_t>(copied));
@@ -59,7 +59,7 @@ void YMappedFileStream::Seek(int64_t offset, int32_t origin) {
     case kFromStart: base = 0; break;
     case kFromCurrent: base = m_position; break;
     case kFromEnd: base = GetSize(); break;
-    default: throw YException("Invalid seek origin.", 2);
+    default: ThrowInvalidSeekOrigin();
     }
     // Clamped before adding, so that no offset can overflow the sum.
     m_position = base + std::clamp(offset, -base, GetSize() - base);

@@ -39,7 +39,8 @@ void YSizeStream::Write(const void* data, int64_t count) {
         m_position += part;
     }
     if (count > room)
-        throw YException("The stream cannot be written, because its size is out of range.", 256);
+        throw YException("The stream cannot be written, because its size is out of range.",
+                         YErrorCode::ReadWrite);
 }
 
 int64_t YSizeStream::Read(void* buffer, int64_t count) {
@@ -57,14 +58,14 @@ void YSizeStream::Seek(int64_t offset, int32_t origin) {
     case kFromStart: base = 0; break;
     case kFromCurrent: base = m_position; break;
     case kFromEnd: base = m_limit; break;
-    default: throw YException("Invalid seek origin.", 2);
+    default: ThrowInvalidSeekOrigin();
     }
     // Offsets are compared and clamped before they are added, so that no offset overflows.
     if (!m_seekable) {
         // The target is worked out from the origin, so that staying put is accepted from every
         // origin and no other target is mistaken for it.
         if (offset != m_position - base)
-            throw YException("Seeking operation is forbidden for the size-stream.", 256);
+            throw YException("Seeking operation is forbidden for the size-stream.", YErrorCode::ReadWrite);
         return;
     }
     m_position = base + std::clamp(offset, -base, m_limit - base);

@@ -55,7 +55,7 @@ void YThread::Create() {
     if (m_handle) return;
     const std::vector<int32_t>& performance = PerformanceProcessors();
     Handle handle = platform::SystemThread::CreateSuspended(&ThreadEntry, this);
-    if (!handle) throw YException("Could not create system thread.", 0);
+    if (!handle) throw YException("Could not create system thread.", YErrorCode::General);
     if (m_performance) handle->BindToProcessors(performance);
     m_handle = std::move(handle);
 }
@@ -113,7 +113,7 @@ void YThread::Terminate() {
 }
 
 void YThread::SetPriority(int32_t level) {
-    if (level < 0 || level > 6) throw YException("Could not set thread priority.", 0);
+    if (level < 0 || level > 6) throw YException("Could not set thread priority.", YErrorCode::General);
     Create();
     Handle handle;
     {
@@ -121,7 +121,7 @@ void YThread::SetPriority(int32_t level) {
         handle = m_handle;
     }
     if (!handle || !handle->SetNiceValue(kNiceValues[level]))
-        throw YException("Could not set thread priority.", 0);
+        throw YException("Could not set thread priority.", YErrorCode::General);
 }
 
 int32_t YThread::Run() { return m_task ? m_task(*this) : -1; }

@@ -156,8 +156,7 @@ void YDrawer::BitmapLayoutBlt(const YRect& dest, const YBitmap& source, const YR
     case kLayoutPattern:
         PatBlt(target, source, from, alpha, mode);
         break;
-    default:
-        throw YException("Invalid bitmap layout flags specified for processing.", 0);
+    default: throw YException("Invalid bitmap layout flags specified for processing.", YErrorCode::General);
     }
 }
 

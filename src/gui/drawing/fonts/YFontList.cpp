@@ -126,7 +126,8 @@ YFontFace* YFontList::GetSystemFontFace(const YFontDescription& description) {
     YSystemFontDescriptor descriptor;
     bool shear = false;
     if (!GetSystem().Find(description.faceName, description.bold != 0, description.italic != 0, descriptor, shear))
-        throw YException(YFormatter("Could not find font \"{0}\".").AddText(description.faceName), 0);
+        throw YException(YFormatter("Could not find font \"{0}\".").AddText(description.faceName),
+                         YErrorCode::General);
     YSystem& system = ::GetSystem();
     YLockGuard guard(&system.GetFontFaceLock(), true, 0);
     YOwnedArray<YSystemObject>& faces = system.GetFontFaces();
@@ -141,7 +142,8 @@ YFontFace* YFontList::GetSystemFontFace(const YFontDescription& description) {
     try {
         face = std::make_unique<YFontFace>(descriptor, description.height, description.width, shear);
     } catch (const YException&) {
-        throw YException(YFormatter("Could not load font \"{0}\".").AddText(description.faceName), 0);
+        throw YException(YFormatter("Could not load font \"{0}\".").AddText(description.faceName),
+                         YErrorCode::General);
     }
     YFontFace* result = face.get();
     faces.Add(face.release());
@@ -183,7 +185,7 @@ int32_t YFontList::GetCount() {
 YSystemFontDescriptor YFontList::Get(int32_t index) {
     Load();
     std::lock_guard lock(m_lock);
-    if (index < 0 || index >= static_cast<int32_t>(m_faces.size())) throw YException("Index out of range.");
+    if (index < 0 || index >= static_cast<int32_t>(m_faces.size())) ThrowIndexOutOfRange();
     return m_faces[static_cast<size_t>(index)];
 }
 

@@ -10,7 +10,7 @@
 namespace images {
 
 void ThrowLoadError(const YString& name) {
-    throw YException(YFormatter("Could not load image \"{0}\".").AddText(name), 256);
+    throw YException(YFormatter("Could not load image \"{0}\".").AddText(name), YErrorCode::ReadWrite);
 }
 
 void ThrowLoadError(YStream& stream) { ThrowLoadError(stream.GetName()); }

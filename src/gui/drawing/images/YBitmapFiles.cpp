@@ -107,7 +107,7 @@ void YBitmap::SaveToPNGFile(const YBitmap& bitmap, const YString& path) {
     images::YPixelBlock encoded;
     int64_t size = 0;
     if (!images::EncodePNGImage(bitmap, encoded, size))
-        throw YException(YFormatter("Could not save image \"{0}\".").AddText(path), 256);
+        throw YException(YFormatter("Could not save image \"{0}\".").AddText(path), YErrorCode::ReadWrite);
     YFileStream stream(path, YFileStream::kWrite | YFileStream::kCreate);
     stream.Write(encoded.Get(), size);
     stream.Close();

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int64_t kZlibBytesPerInputByte = 1100;
 
-[[noreturn]] void ThrowCorrupt() { throw YException("YIMG file is corrupt.", 256); }
+[[noreturn]] void ThrowCorrupt() { throw YException("YIMG file is corrupt.", YErrorCode::ReadWrite); }
 
 uint32_t ReadUInt32LE(const uint8_t* bytes) {
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
@@ -50,7 +50,8 @@ void LoadYIMGStream(YBitmap& bitmap, YStream& stream) {
     const uint32_t type = ReadUInt32LE(header + 4);
     const auto width = static_cast<int32_t>(ReadUInt32LE(header + 8));
     const auto height = static_cast<int32_t>(ReadUInt32LE(header + 12));
-    if (type > 1) throw YException("Unknown YIMG file type. Please update the software.", 256);
+    if (type > 1)
+        throw YException("Unknown YIMG file type. Please update the software.", YErrorCode::ReadWrite);
     if (!images::IsPlausibleSize(width, height, images::StreamSizeOrUnknown(stream), kZlibBytesPerInputByte))
         ThrowCorrupt();
     const int64_t count = int64_t{width} * height;

@@ -67,7 +67,7 @@ void YAlphaMask::LoadFromStream(YStream& stream) {
     const int32_t height = ReadInt32LE(header + 8);
     if (std::memcmp(header, "MASK", 4) != 0 || width < 0 || height < 0 ||
         (width > 0 && height > 0 && !YBitmap::IsAcceptableSize(width, height)))
-        throw YException("Invalid alpha mask stream.", 256);
+        throw YException("Invalid alpha mask stream.", YErrorCode::ReadWrite);
     const int64_t count = int64_t{width} * height;
     // The bytes are gathered as they arrive, so a header that claims more than the stream holds
     // costs no more memory than the stream's own bytes.

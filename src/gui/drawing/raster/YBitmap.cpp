@@ -81,7 +81,7 @@ void YBitmap::SetSizeWithSystemBitmap(const YSize& size) {
     if (size.width < 1 || size.height < 1) return;
     const int64_t count = int64_t{size.width} * size.height;
     auto* pixels = static_cast<YColor*>(std::calloc(static_cast<std::size_t>(count), 4));
-    if (!pixels) throw YException("Could not create system bitmap with direct access.", 768);
+    if (!pixels) throw YException("Could not create system bitmap with direct access.", YErrorCode::Drawing);
     m_pixels.reset(pixels);
     SetGeometry(size.width, size.height);
     m_systemBitmap = std::make_unique<YSystemBitmap>(pixels, size.width, size.height);
