@@ -260,7 +260,8 @@ public:
         for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"})
             if (std::setlocale(LC_ALL, name)) return;
         m_folder.emplace("kw-locale");
-        const std::string command = "localedef -i de_DE -f UTF-8 " + (*m_folder / "de_DE.UTF-8") + " >/dev/null 2>&1";
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 " + (*m_folder / "de_DE.UTF-8") + " >/dev/null 2>&1";
         if (std::system(command.c_str()) == -1) return;
         setenv("LOCPATH", m_folder->Path().c_str(), 1);
         std::setlocale(LC_ALL, "de_DE.UTF-8");
