@@ -4,7 +4,7 @@
 #include "core/codecs/YCodec.h"
 #include "core/streams/YStream.h"
 
-#include "TextTestSupport.h"
+#include "support/TextTestSupport.h"
 
 #include <algorithm>
 #include <cstdint>

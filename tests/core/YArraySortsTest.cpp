@@ -1,6 +1,6 @@
 #include "core/containers/YArraySorts.h"
 
-#include "TextTestSupport.h"
+#include "support/TextTestSupport.h"
 
 #include <gtest/gtest.h>
 

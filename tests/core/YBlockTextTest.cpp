@@ -3,8 +3,8 @@
 #include "core/YException.h"
 #include "core/streams/YMemoryStream.h"
 
-#include "TextTestSupport.h"
-#include "../system/StreamTestSupport.h"
+#include "support/TextTestSupport.h"
+#include "support/StreamTestSupport.h"
 
 #include <gtest/gtest.h>
 

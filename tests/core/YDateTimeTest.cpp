@@ -2,7 +2,7 @@
 #include "core/YException.h"
 #include "core/text/YString.h"
 
-#include "TextTestSupport.h"
+#include "support/TextTestSupport.h"
 
 #include <gtest/gtest.h>
 

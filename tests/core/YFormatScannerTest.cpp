@@ -1,7 +1,7 @@
 #include "core/YException.h"
 #include "core/format/YFormatScanner.h"
 
-#include "TextTestSupport.h"
+#include "support/TextTestSupport.h"
 
 #include <gtest/gtest.h>
 

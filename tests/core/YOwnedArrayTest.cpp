@@ -2,7 +2,7 @@
 #include "core/containers/YInlineArray.h"
 #include "core/containers/YPointerArray.h"
 
-#include "TextTestSupport.h"
+#include "support/TextTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "core/text/YPathText.h"
 
-#include "TextTestSupport.h"
+#include "support/CurrentDirectory.h"
+#include "support/TextTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -100,18 +101,6 @@ TEST(YPathText, NormalizePathKeepsAbsolutePathsAndFixesSeparators) {
     };
     for (const auto& c : cases) EXPECT_EQ(Text(NormalizePath(YString(c.path))), c.expected);
 }
-
-// Moves into a directory for the test's lifetime.
-class ScopedCurrentDirectory {
-public:
-    explicit ScopedCurrentDirectory(const fs::path& path) : m_old(fs::current_path()) {
-        fs::current_path(path);
-    }
-    ~ScopedCurrentDirectory() { fs::current_path(m_old); }
-
-private:
-    fs::path m_old;
-};
 
 TEST(YPathText, RelativePathsGoUnderTheCurrentDirectoryDecodedFromUtf8) {
     // é (two bytes), U+1D11E (four bytes, a surrogate pair), then bytes that are no UTF-8: a lone

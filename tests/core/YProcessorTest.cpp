@@ -1,6 +1,6 @@
 #include "core/YProcessor.h"
 
-#include "TextTestSupport.h"
+#include "support/TextTestSupport.h"
 #include "core/YException.h"
 #include "core/text/YString.h"
 #include "platform/LastError.h"

@@ -4,7 +4,7 @@
 #include "core/containers/YMergeSort.h"
 #include "core/text/YStringCompare.h"
 
-#include "TextTestSupport.h"
+#include "support/TextTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/text/YString.h"
 
-#include "TextTestSupport.h"
+#include "support/TextTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/codecs/YUTF8.h"
 #include "core/codecs/YUTF8Decoder.h"
 
-#include "TextTestSupport.h"
+#include "support/TextTestSupport.h"
 
 #include <gtest/gtest.h>
 

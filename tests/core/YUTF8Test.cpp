@@ -1,6 +1,6 @@
 #include "core/codecs/YUTF8.h"
 
-#include "TextTestSupport.h"
+#include "support/TextTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/format/YValueText.h"
 #include "core/text/YString.h"
 
-#include "TextTestSupport.h"
+#include "support/TextTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "core/streams/YMemoryStream.h"
 #include "core/streams/YZLIBStream.h"
 
-#include "TextTestSupport.h"
-#include "../system/StreamTestSupport.h"
+#include "support/TextTestSupport.h"
+#include "support/StreamTestSupport.h"
 
 #include <gtest/gtest.h>
 

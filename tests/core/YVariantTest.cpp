@@ -1,6 +1,7 @@
 #include "core/values/YVariant.h"
 
-#include "TextTestSupport.h"
+#include "support/TempFiles.h"
+#include "support/TextTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -257,21 +259,16 @@ public:
     DecimalCommaLocale() {
         for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"})
             if (std::setlocale(LC_ALL, name)) return;
-        char folder[] = "/tmp/kw-locale-XXXXXX";
-        if (!mkdtemp(folder)) return;
-        m_folder = folder;
+        m_folder.emplace("kw-locale");
         const std::string command =
-            "localedef -i de_DE -f UTF-8 " + m_folder + "/de_DE.UTF-8 >/dev/null 2>&1";
+            "localedef -i de_DE -f UTF-8 " + (*m_folder / "de_DE.UTF-8") + " >/dev/null 2>&1";
         if (std::system(command.c_str()) == -1) return;
-        setenv("LOCPATH", m_folder.c_str(), 1);
+        setenv("LOCPATH", m_folder->Path().c_str(), 1);
         std::setlocale(LC_ALL, "de_DE.UTF-8");
     }
     ~DecimalCommaLocale() {
         std::setlocale(LC_ALL, "C");
-        if (m_folder.empty()) return;
-        unsetenv("LOCPATH");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
+        if (m_folder) unsetenv("LOCPATH");
     }
     // The C library itself now writes a comma.
     bool IsActive() const {
@@ -281,7 +278,7 @@ public:
     }
 
 private:
-    std::string m_folder;
+    std::optional<YTempFolder> m_folder;
 };
 
 TEST(YVariant, TextsDoNotFollowTheProcessLocale) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "delivery/YDelivery.h"
+#include "support/TempFiles.h"
 #include "xml_net/NetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -50,24 +51,6 @@ inline std::string SecurityInfoFor(const std::string& bytes, const std::string& 
     fs::remove(data);
     return text;
 }
-
-// A temporary folder of the test's own.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kwdeliv.XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 // An item with fixed answers, counting what the download does to it.
 class TestItem : public YDeliveryItem {

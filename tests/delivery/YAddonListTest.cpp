@@ -93,7 +93,7 @@ TEST(YAddonListTest, ListReplacesTheFirstBaseAndFiltersByProduct) {
 }
 
 TEST(YAddonListTest, OfflineListComesFromTheDataFolder) {
-    TempFolder temp;
+    YTempFolder temp;
     TestDelivery delivery;
     delivery.SetDownloaderFolder(FromUtf8(temp / "Downloader"));
     YDelivery::SetOffline(true);

@@ -4,7 +4,7 @@
 #include "core/values/YVariant.h"
 #include "installer/YInstallItem.h"
 #include "support/NginxServer.h"
-#include "xml_net/HTTPFaultServer.h"
+#include "support/HTTPFaultServer.h"
 
 #include <atomic>
 
@@ -62,7 +62,7 @@ protected:
     }
     std::string AddonFile() const { return temp / "Downloads/Item.bin"; }
 
-    TempFolder temp;
+    YTempFolder temp;
     TestDelivery delivery;
     std::string info;
 };

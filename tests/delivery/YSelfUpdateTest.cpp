@@ -39,7 +39,7 @@ protected:
     std::string Downloaded() const { return temp / "Downloads/Setup_0120.sh"; }
 
     kwtest::NginxServer nginx;
-    TempFolder temp;
+    YTempFolder temp;
     TestDelivery delivery;
     std::string setup;
     std::string info;

@@ -2,7 +2,7 @@
 
 #include "core/streams/YMemoryStream.h"
 #include "support/NginxServer.h"
-#include "xml_net/HTTPFaultServer.h"
+#include "support/HTTPFaultServer.h"
 
 #include <thread>
 
@@ -15,7 +15,7 @@ std::string MemoryText(YMemoryStream& stream) {
 class ServerAccessTest : public ::testing::Test {
 protected:
     void SetUp() override { YDelivery::SetOffline(false); }
-    TempFolder temp;
+    YTempFolder temp;
     TestDelivery delivery;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/CurrentDirectory.h"
 
+#include "support/CurrentDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,18 +10,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Moves into a directory for the test's lifetime.
-class ScopedCurrentDirectory {
-public:
-    explicit ScopedCurrentDirectory(const fs::path& path) : m_old(fs::current_path()) {
-        fs::current_path(path);
-    }
-    ~ScopedCurrentDirectory() { fs::current_path(m_old); }
-
-private:
-    fs::path m_old;
-};
 
 TEST(CurrentDirectory, LongUtf8PathComesBackWhole) {
     // Longer than the first buffer, and not ASCII, so both the retry and the byte-exact copy are shown.

@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "core/codecs/YUTF8.h"
+#include "support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,31 +15,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-
-// A folder of the test's own under the test temporary directory, removed with its contents.
-class YTempFolder {
-public:
-    YTempFolder() {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        const std::string name = std::string("kw-") + test->test_suite_name() + "-" + test->name() + "-" +
-                                 std::to_string(std::random_device()());
-        m_path = fs::path(testing::TempDir()) / name;
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~YTempFolder() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    YTempFolder(const YTempFolder&) = delete;
-    YTempFolder& operator=(const YTempFolder&) = delete;
-
-    // The host path of an entry of the folder.
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
-};
 
 // The framework text of a UTF-8 host path.
 inline YString PathText(const std::string& path) {

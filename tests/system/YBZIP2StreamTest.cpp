@@ -1,9 +1,9 @@
 #include "system/streams/YBZIP2Stream.h"
 
 #include "core/YException.h"
-#include "CompressionTestSupport.h"
+#include "support/CompressionTestSupport.h"
 #include "LibraryHooks.h"
-#include "StreamTestSupport.h"
+#include "support/StreamTestSupport.h"
 
 #include <bzlib.h>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "core/YException.h"
 #include "system/streams/YFileStream.h"
-#include "CompressionTestSupport.h"
-#include "StreamTestSupport.h"
+#include "support/CompressionTestSupport.h"
+#include "support/StreamTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +91,7 @@ TEST(YMD5Stream, AgreesWithMd5sumForAnyPieceSizes) {
 TEST(YMD5Stream, WriteFromStreamDigestsTheRestOfTheSource) {
     if (!HasTool("md5sum")) GTEST_SKIP() << "md5sum is absent";
     const std::vector<uint8_t> bytes = NoisyBytes(3 * 131072 + 4099, 7);
-    const ScopedTempFile file(bytes);
+    const YTempFile file(bytes);
     const std::vector<uint8_t> rest(bytes.begin() + 10, bytes.end());
     const auto line = RunToolOn("md5sum {}", rest);
     ASSERT_TRUE(line && line->size() >= 32);

@@ -1,6 +1,6 @@
 #include "core/streams/YMemoryStream.h"
 
-#include "StreamTestSupport.h"
+#include "support/StreamTestSupport.h"
 #include "SystemTestSupport.h"
 #include "core/YException.h"
 

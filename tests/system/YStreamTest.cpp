@@ -1,6 +1,6 @@
 #include "core/streams/YStream.h"
 
-#include "StreamTestSupport.h"
+#include "support/StreamTestSupport.h"
 #include "core/YException.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "core/YException.h"
 #include "kernels/signal/ScramblerKernel.h"
-#include "CompressionTestSupport.h"
+#include "support/CompressionTestSupport.h"
 #include "LibraryHooks.h"
-#include "StreamTestSupport.h"
+#include "support/StreamTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,4 +1,4 @@
-#include "HTTPFaultServer.h"
+#include "support/HTTPFaultServer.h"
 #include "NetTestSupport.h"
 #include "xml_net/YHTTPHeaderList.h"
 #include "xml_net/YHTTPStream.h"

@@ -1,4 +1,4 @@
-#include "HTTPFaultServer.h"
+#include "support/HTTPFaultServer.h"
 #include "NetTestSupport.h"
 #include "support/NginxServer.h"
 #include "xml_net/YNetAddress.h"

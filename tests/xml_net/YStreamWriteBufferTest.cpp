@@ -2,7 +2,7 @@
 
 #include "core/streams/YMemoryStream.h"
 
-#include "../system/StreamTestSupport.h"
+#include "support/StreamTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "core/streams/YZLIBStream.h"
 #include "core/streams/YStreamWriteBuffer.h"
 
-#include "../system/StreamTestSupport.h"
+#include "support/StreamTestSupport.h"
 #include "XMLTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "xml_net/YXMLDocument.h"
 #include "xml_net/YXMLItem.h"
 
-#include "../system/StreamTestSupport.h"
+#include "support/StreamTestSupport.h"
 #include "XMLTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "xml_net/YXMLEntityTable.h"
 
-#include "../core/TextTestSupport.h"
+#include "support/TextTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "core/streams/YMemoryStream.h"
 #include "xml_net/YTextStreamReader.h"
 
-#include "../core/TextTestSupport.h"
+#include "support/TextTestSupport.h"
 
 #include <gtest/gtest.h>
 

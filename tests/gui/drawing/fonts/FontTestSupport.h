@@ -2,11 +2,12 @@
 
 #include "core/text/YString.h"
 
+#include "support/TempFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 
 namespace fonttest {
@@ -30,23 +31,5 @@ inline std::string Capture(const std::string& command) {
     pclose(pipe);
     return out;
 }
-
-// A folder of its own under the test temporary directory, removed afterwards.
-class TempFolder {
-public:
-    explicit TempFolder(const std::string& name) {
-        m_path = fs::path(testing::TempDir()) / ("kw-fonts-" + name + "-" + std::to_string(std::random_device()()));
-        fs::create_directories(m_path);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    const fs::path& Path() const { return m_path; }
-    std::string Sub(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
-};
 
 } // namespace fonttest

@@ -153,23 +153,23 @@ TEST(YFont, LoadsFromAStreamAndReleasesTheFace) {
 
 namespace {
 
-void CopyFont(const std::string& from, const TempFolder& folder, const std::string& name) {
-    fs::create_directories(fs::path(folder.Sub(name)).parent_path());
-    fs::copy_file(from, folder.Sub(name), fs::copy_options::overwrite_existing);
+void CopyFont(const std::string& from, const YTempFolder& folder, const std::string& name) {
+    fs::create_directories(fs::path(folder / name).parent_path());
+    fs::copy_file(from, folder / name, fs::copy_options::overwrite_existing);
 }
 
 } // namespace
 
 TEST(YFontList, ScansSortsCachesAndRescansWhenAFileChanges) {
-    TempFolder fonts("scan"), cache("cache");
+    YTempFolder fonts("kw-fonts-scan"), cache("kw-fonts-cache");
     CopyFont(kRobotoFolder + "Roboto-Bold.ttf", fonts, "r/Roboto-Bold.ttf");
     CopyFont(kRobotoFolder + "Roboto-Italic.ttf", fonts, "r/Roboto-Italic.ttf");
     CopyFont(kRoboto, fonts, "r/Roboto-Regular.ttf");
     CopyFont(kDejaVu, fonts, "DejaVuSans.ttf");
-    std::ofstream(fonts.Sub("Broken.ttf")) << "not a font at all";
-    std::ofstream(fonts.Sub("readme.txt")) << "ignored";
+    std::ofstream(fonts / "Broken.ttf") << "not a font at all";
+    std::ofstream(fonts / "readme.txt") << "ignored";
     {
-        YFontList list(Text(fonts.Path().string()), Text(cache.Path().string()));
+        YFontList list(Text(fonts.Path()), Text(cache.Path()));
         ASSERT_EQ(list.GetCount(), 4);
         EXPECT_FALSE(list.WasReadFromCache());
         EXPECT_EQ(list.GetSkippedFileCount(), 1); // the corrupt file is skipped, nothing more
@@ -181,20 +181,20 @@ TEST(YFontList, ScansSortsCachesAndRescansWhenAFileChanges) {
             EXPECT_EQ(d.bold, order[i][1][0] - '0') << i;
             EXPECT_EQ(d.italic, order[i][2][0] - '0') << i;
         }
-        EXPECT_TRUE(fs::exists(cache.Sub("SystemFonts11.cache")));
-        EXPECT_TRUE(fs::exists(cache.Sub("SystemFonts11all.cache")));
+        EXPECT_TRUE(fs::exists(cache / "SystemFonts11.cache"));
+        EXPECT_TRUE(fs::exists(cache / "SystemFonts11all.cache"));
     }
     {
         // A second start takes the cache; a font file made unreadable proves nothing is opened.
-        fs::permissions(fonts.Sub("DejaVuSans.ttf"), fs::perms::none);
-        YFontList list(Text(fonts.Path().string()), Text(cache.Path().string()));
+        fs::permissions(fonts / "DejaVuSans.ttf", fs::perms::none);
+        YFontList list(Text(fonts.Path()), Text(cache.Path()));
         EXPECT_EQ(list.GetCount(), 4);
         EXPECT_TRUE(list.WasReadFromCache());
-        fs::permissions(fonts.Sub("DejaVuSans.ttf"), fs::perms::owner_read | fs::perms::owner_write);
+        fs::permissions(fonts / "DejaVuSans.ttf", fs::perms::owner_read | fs::perms::owner_write);
     }
-    fs::remove(fonts.Sub("r/Roboto-Italic.ttf"));
+    fs::remove(fonts / "r/Roboto-Italic.ttf");
     {
-        YFontList list(Text(fonts.Path().string()), Text(cache.Path().string()));
+        YFontList list(Text(fonts.Path()), Text(cache.Path()));
         EXPECT_EQ(list.GetCount(), 3);
         EXPECT_FALSE(list.WasReadFromCache());
         YSystemFontDescriptor found;
@@ -215,7 +215,7 @@ TEST(YFontList, ScansSortsCachesAndRescansWhenAFileChanges) {
 }
 
 TEST(YFont, SetDescriptionSharesSystemFacesAndThrowsForUnknownFaces) {
-    TempFolder fonts("system"), data("data");
+    YTempFolder fonts("kw-fonts-system"), data("kw-fonts-data");
     CopyFont(kRoboto, fonts, "Roboto-Regular.ttf");
     CopyFont(kRobotoFolder + "Roboto-Bold.ttf", fonts, "Roboto-Bold.ttf");
     setenv("KW_FONTS_DIR", fonts.Path().c_str(), 1);

@@ -18,7 +18,7 @@ namespace {
 class ImageReaders : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_folder = std::make_unique<TempFolder>("corpus");
+        s_folder = std::make_unique<YTempFolder>("kw-drawing-corpus");
         ASSERT_EQ(RunTool("corpus " + (*s_folder / "")), 0);
         s_entries = ReadManifest(*s_folder / "manifest.txt");
         ASSERT_GE(s_entries.size(), 30u);
@@ -37,11 +37,11 @@ protected:
         return "";
     }
 
-    static std::unique_ptr<TempFolder> s_folder;
+    static std::unique_ptr<YTempFolder> s_folder;
     static std::vector<CorpusEntry> s_entries;
 };
 
-std::unique_ptr<TempFolder> ImageReaders::s_folder;
+std::unique_ptr<YTempFolder> ImageReaders::s_folder;
 std::vector<CorpusEntry> ImageReaders::s_entries;
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -78,7 +78,7 @@ TEST_F(ImageReaders, DecodedPixelsEqualTheReferenceDecoder) {
 }
 
 TEST_F(ImageReaders, CutAndDamagedFilesGiveTheLoadErrorAndLeaveTheBitmapAlone) {
-    TempFolder scratch("damaged");
+    YTempFolder scratch("kw-drawing-damaged");
     std::mt19937 random(7);
     for (const CorpusEntry& entry : s_entries) {
         SCOPED_TRACE(entry.file);
@@ -111,7 +111,7 @@ TEST_F(ImageReaders, CutAndDamagedFilesGiveTheLoadErrorAndLeaveTheBitmapAlone) {
 }
 
 TEST_F(ImageReaders, AbsurdDeclaredSizesAreRefusedBeforeAnyPixelMemory) {
-    TempFolder scratch("absurd");
+    YTempFolder scratch("kw-drawing-absurd");
     // PNG: a valid header of 30000 x 30000 (under libpng's own limits) with nothing after it.
     std::string png = ReadBytes(PathOf("rgb.png"));
     std::string big = png.substr(0, 16) + std::string("\x00\x00\x75\x30\x00\x00\x75\x30", 8) + png.substr(24, 9);
@@ -137,7 +137,7 @@ TEST_F(ImageReaders, AbsurdDeclaredSizesAreRefusedBeforeAnyPixelMemory) {
 }
 
 TEST_F(ImageReaders, StreamReadersAndSignaturesServeCallersWithoutFileNames) {
-    TempFolder scratch("streams");
+    YTempFolder scratch("kw-drawing-streams");
     // An unknown extension: the reader is chosen by the first bytes.
     WriteBytes(scratch / "picture.directoryicon", ReadBytes(PathOf("rgba.png")));
     WriteBytes(scratch / "plain.dat", ReadBytes(PathOf("rgb.tga")));
@@ -172,7 +172,7 @@ TEST_F(ImageReaders, StreamReadersAndSignaturesServeCallersWithoutFileNames) {
 }
 
 TEST_F(ImageReaders, SavedPNGReadsBackEqualInTheReferenceDecoder) {
-    TempFolder scratch("save");
+    YTempFolder scratch("kw-drawing-save");
     YBitmap bitmap(29, 17);
     for (int i = 0; i < 29 * 17; ++i)
         bitmap.GetPixels()[i] = YColor{static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7), static_cast<uint8_t>(255 - i),
@@ -196,7 +196,7 @@ TEST_F(ImageReaders, SavedPNGReadsBackEqualInTheReferenceDecoder) {
 }
 
 TEST(YBitmapSampling, BicubicSampleEqualsTheSinglePrecisionReference) {
-    TempFolder scratch("bicubic");
+    YTempFolder scratch("kw-drawing-bicubic");
     ASSERT_EQ(RunTool("bicubic " + (scratch / "bicubic.txt")), 0);
     std::ifstream in(scratch / "bicubic.txt");
     YBitmap bitmap(5, 4);

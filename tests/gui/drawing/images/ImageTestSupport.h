@@ -3,6 +3,8 @@
 #include "core/codecs/YUTF8.h"
 #include "core/text/YString.h"
 
+#include "support/TempFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -41,23 +42,6 @@ inline int RunTool(const std::string& arguments) {
     const std::string command = std::string(KW_PYTHON) + " " + KW_SOURCE_DIR + "/tools/gen_image_corpus.py " + arguments;
     return std::system(command.c_str());
 }
-
-// A folder of its own under the test temporary directory, removed afterwards.
-class TempFolder {
-public:
-    explicit TempFolder(const std::string& name) {
-        m_path = fs::path(testing::TempDir()) / ("kw-drawing-" + name + "-" + std::to_string(std::random_device()()));
-        fs::create_directories(m_path);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
-};
 
 struct CorpusEntry {
     std::string file;

@@ -1,4 +1,4 @@
-#include "../fonts/FontTestSupport.h"
+#include "gui/drawing/fonts/FontTestSupport.h"
 
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/drawing/raster/YAlphaMask.h"

@@ -1,4 +1,4 @@
-#include "../fonts/FontTestSupport.h"
+#include "gui/drawing/fonts/FontTestSupport.h"
 #include "gui/drawing/support/YRecordingDrawer.h"
 
 #include "core/values/YVariant.h"

@@ -1,4 +1,4 @@
-#include "HTTPFaultServer.h"
+#include "support/HTTPFaultServer.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

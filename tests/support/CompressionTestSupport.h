@@ -4,18 +4,16 @@
 // check our results a second way.
 
 #include "core/YException.h"
+#include "support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 inline std::u16string MessageText(const YException& e) {
@@ -38,36 +36,8 @@ inline bool HasTool(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// A file in /tmp that is deleted with the object.
-class ScopedTempFile {
-public:
-    ScopedTempFile() {
-        char path[] = "/tmp/kw_system_test_XXXXXX";
-        const int fd = mkstemp(path);
-        if (fd >= 0) close(fd);
-        m_path = path;
-    }
-    explicit ScopedTempFile(const std::vector<uint8_t>& bytes) : ScopedTempFile() { Write(bytes); }
-    ~ScopedTempFile() { std::remove(m_path.c_str()); }
-    ScopedTempFile(const ScopedTempFile&) = delete;
-    ScopedTempFile& operator=(const ScopedTempFile&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    void Write(const std::vector<uint8_t>& bytes) const {
-        std::ofstream(m_path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::vector<uint8_t> Read() const {
-        std::ifstream in(m_path, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-private:
-    std::string m_path;
-};
-
 // The standard output of a shell command, or nothing when it failed. The commands are the tests'
-// own, over file names made by mkstemp.
+// own, over temporary file names of their own.
 inline std::optional<std::vector<uint8_t>> RunTool(const std::string& command) {
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return std::nullopt;
@@ -82,7 +52,7 @@ inline std::optional<std::vector<uint8_t>> RunTool(const std::string& command) {
 // Runs a tool on the bytes (written to a file, named by {} in the command) and gives its output.
 inline std::optional<std::vector<uint8_t>> RunToolOn(const std::string& command,
                                                      const std::vector<uint8_t>& input) {
-    ScopedTempFile file(input);
+    YTempFile file(input);
     std::string line = command;
     line.replace(line.find("{}"), 2, file.Path());
     return RunTool(line);
