@@ -2,51 +2,29 @@
 
 #include "xml_net/YXMLRecordPool.h"
 
-#include <new>
-
-namespace {
-
-template <class Build> YXMLAttributeNode* BuildInPoolRecord(Build build) {
-    void* record = NewAttributeNode();
-    try {
-        return build(record);
-    } catch (...) {
-        FreeAttributeNode(record);
-        throw;
-    }
-}
-
-} // namespace
-
 YXMLAttributeNode* YXMLAttributeNode::Create(const YHashedString& key, const YVariant& value) {
     // The hash is worked out from the copied text, so a key whose hash was given in advance cannot
     // bring a wrong one into a document.
     const YHashedString ownKey{YString(key.GetText())};
-    return BuildInPoolRecord([&](void* record) { return new (record) YXMLAttributeNode(ownKey, value); });
+    return GetAttributeNodePool().New(ownKey, value);
 }
 
 YXMLAttributeNode* YXMLAttributeNode::CreateCopy(const YXMLAttributeNode& source) {
-    return BuildInPoolRecord(
-        [&](void* record) { return new (record) YXMLAttributeNode(source.m_key, source.m_value); });
+    return GetAttributeNodePool().New(source.m_key, source.m_value);
 }
 
 YXMLAttributeNode* YXMLAttributeNode::CreateEmpty(const YHashedString& key) {
-    return BuildInPoolRecord([&](void* record) { return new (record) YXMLAttributeNode(key); });
+    return GetAttributeNodePool().New(key);
 }
 
 void YXMLAttributeNode::Destroy(YXMLAttributeNode* node) noexcept {
-    if (!node) return;
-    node->~YXMLAttributeNode();
-    FreeAttributeNode(node);
+    GetAttributeNodePool().Delete(node);
 }
 
-YXMLAttributeList::YXMLAttributeList(const YXMLAttributeList& source) {
-    try {
-        AppendCopiesOf(source);
-    } catch (...) {
-        Clear(false);
-        throw;
-    }
+// Delegating makes the list whole before copying, so the destructor frees what a failed copy
+// appended.
+YXMLAttributeList::YXMLAttributeList(const YXMLAttributeList& source) : YXMLAttributeList() {
+    AppendCopiesOf(source);
 }
 
 YXMLAttributeList& YXMLAttributeList::operator=(const YXMLAttributeList& source) {

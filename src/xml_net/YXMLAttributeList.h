@@ -2,6 +2,7 @@
 
 #include "core/text/YString.h"
 #include "core/values/YVariant.h"
+#include "xml_net/Forward.h"
 #include "xml_net/YTaggedSlot.h"
 
 #include <cstdint>
@@ -35,6 +36,7 @@ public:
 
 private:
     friend class YXMLAttributeList;
+    friend class YRecordPool<YXMLAttributeNode>;
 
     YXMLAttributeNode(const YHashedString& key, const YVariant& value) : m_key(key), m_value(value) {}
     explicit YXMLAttributeNode(const YHashedString& key) : m_key(key) {}
