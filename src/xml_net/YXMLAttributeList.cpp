@@ -37,67 +37,28 @@ YXMLAttributeList& YXMLAttributeList::operator=(const YXMLAttributeList& source)
 YXMLAttributeList::~YXMLAttributeList() { Clear(false); }
 
 void YXMLAttributeList::AppendCopiesOf(const YXMLAttributeList& source) {
-    for (const YXMLAttributeNode* node = source.m_first; node; node = node->m_next)
-        Append(YXMLAttributeNode::CreateCopy(*node));
+    for (const YXMLAttributeNode& node : source.m_nodes) Append(YXMLAttributeNode::CreateCopy(node));
 }
 
 YXMLAttributeNode* YXMLAttributeList::Find(const YHashedString& key) const {
-    for (YXMLAttributeNode* node = m_first; node; node = node->m_next) {
-        if (node->m_key.Compare(key) == 0) return node;
+    for (YXMLAttributeNode& node : m_nodes) {
+        if (node.m_key.Compare(key) == 0) return &node;
     }
     return nullptr;
 }
 
-void YXMLAttributeList::Append(YXMLAttributeNode* node) noexcept {
-    node->m_next = nullptr;
-    node->m_previous = m_last;
-    if (m_last)
-        m_last->m_next = node;
-    else
-        m_first = node;
-    m_last = node;
-    ++m_count;
-}
+void YXMLAttributeList::Append(YXMLAttributeNode* node) noexcept { m_nodes.Append(node); }
 
 void YXMLAttributeList::Remove(YXMLAttributeNode* node, bool keep) noexcept {
-    if (node->m_previous)
-        node->m_previous->m_next = node->m_next;
-    else
-        m_first = node->m_next;
-    if (node->m_next)
-        node->m_next->m_previous = node->m_previous;
-    else
-        m_last = node->m_previous;
-    --m_count;
-    node->m_previous = nullptr;
-    node->m_next = nullptr;
+    m_nodes.Unlink(node);
     if (!keep) YXMLAttributeNode::Destroy(node);
 }
 
-void YXMLAttributeList::TakeAll(YXMLAttributeList& other) noexcept {
-    if (!other.m_first) return;
-    other.m_first->m_previous = m_last;
-    if (m_last)
-        m_last->m_next = other.m_first;
-    else
-        m_first = other.m_first;
-    m_last = other.m_last;
-    m_count += other.m_count;
-    other.m_first = nullptr;
-    other.m_last = nullptr;
-    other.m_count = 0;
-}
+void YXMLAttributeList::TakeAll(YXMLAttributeList& other) noexcept { m_nodes.TakeAll(other.m_nodes); }
 
 void YXMLAttributeList::Clear(bool detach) noexcept {
-    YXMLAttributeNode* node = m_first;
-    m_first = nullptr;
-    m_last = nullptr;
-    m_count = 0;
-    while (node) {
-        YXMLAttributeNode* next = node->m_next;
-        node->m_previous = nullptr;
-        node->m_next = nullptr;
-        if (!detach) YXMLAttributeNode::Destroy(node);
-        node = next;
-    }
+    if (detach)
+        m_nodes.DetachAll([](YXMLAttributeNode*) {});
+    else
+        m_nodes.DetachAll(YXMLAttributeNode::Destroy);
 }
