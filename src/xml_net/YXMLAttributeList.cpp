@@ -17,9 +17,7 @@ YXMLAttributeNode* YXMLAttributeNode::CreateEmpty(const YHashedString& key) {
     return GetAttributeNodePool().New(key);
 }
 
-void YXMLAttributeNode::Destroy(YXMLAttributeNode* node) noexcept {
-    GetAttributeNodePool().Delete(node);
-}
+void YXMLAttributeNode::Destroy(YXMLAttributeNode* node) noexcept { GetAttributeNodePool().Delete(node); }
 
 // Delegating makes the list whole before copying, so the destructor frees what a failed copy
 // appended.

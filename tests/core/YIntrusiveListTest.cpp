@@ -24,7 +24,8 @@ template <class List> std::vector<int> Forward(const List& list) {
 
 template <class List> std::vector<int> Backward(const List& list) {
     std::vector<int> values;
-    for (const Item* item = list.GetLast(); item; item = List::PreviousOf(*item)) values.push_back(item->value);
+    for (const Item* item = list.GetLast(); item; item = List::PreviousOf(*item))
+        values.push_back(item->value);
     return values;
 }
 

@@ -24,7 +24,8 @@ enum class YRecordBlocks : uint8_t {
 class YRecordStore {
 public:
     // Records of the given size (a multiple of 8).
-    constexpr YRecordStore(int32_t recordSize, YRecordBlocks blocks) : m_recordSize(recordSize), m_blocks(blocks) {}
+    constexpr YRecordStore(int32_t recordSize, YRecordBlocks blocks)
+        : m_recordSize(recordSize), m_blocks(blocks) {}
     YRecordStore(const YRecordStore&) = delete;
     YRecordStore& operator=(const YRecordStore&) = delete;
     // Gives the blocks back; a program-wide pool is never destroyed.
