@@ -4,7 +4,7 @@
 
 class YSlotObject;
 struct YTaggedSlot;
-class YXMLRecordPool;
+template <class T> class YRecordPool;
 class YXMLAttributeNode;
 class YXMLAttributeList;
 class YXMLItemList;

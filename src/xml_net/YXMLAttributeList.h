@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/containers/YIntrusiveList.h"
 #include "core/text/YString.h"
 #include "core/values/YVariant.h"
+#include "xml_net/Forward.h"
 #include "xml_net/YTaggedSlot.h"
 
 #include <cstdint>
@@ -26,8 +28,8 @@ public:
     YXMLAttributeNode(const YXMLAttributeNode&) = delete;
     YXMLAttributeNode& operator=(const YXMLAttributeNode&) = delete;
 
-    YXMLAttributeNode* GetPrevious() const { return m_previous; }
-    YXMLAttributeNode* GetNext() const { return m_next; }
+    YXMLAttributeNode* GetPrevious() const { return m_link.previous; }
+    YXMLAttributeNode* GetNext() const { return m_link.next; }
     const YHashedString& GetKey() const { return m_key; }
     const YShortString& GetName() const { return m_key.GetText(); }
     YVariant& GetValue() { return m_value; }
@@ -35,13 +37,13 @@ public:
 
 private:
     friend class YXMLAttributeList;
+    friend class YRecordPool<YXMLAttributeNode>;
 
     YXMLAttributeNode(const YHashedString& key, const YVariant& value) : m_key(key), m_value(value) {}
     explicit YXMLAttributeNode(const YHashedString& key) : m_key(key) {}
     ~YXMLAttributeNode() = default;
 
-    YXMLAttributeNode* m_previous = nullptr;
-    YXMLAttributeNode* m_next = nullptr;
+    YIntrusiveListNode<YXMLAttributeNode> m_link;
     YHashedString m_key;
     YVariant m_value;
 };
@@ -58,9 +60,9 @@ public:
     // Destroys every node, then releases the slot.
     ~YXMLAttributeList();
 
-    YXMLAttributeNode* GetFirst() const { return m_first; }
-    YXMLAttributeNode* GetLast() const { return m_last; }
-    int32_t GetCount() const { return m_count; }
+    YXMLAttributeNode* GetFirst() const { return m_nodes.GetFirst(); }
+    YXMLAttributeNode* GetLast() const { return m_nodes.GetLast(); }
+    int32_t GetCount() const { return m_nodes.GetCount(); }
     YTaggedSlot& GetSlot() { return m_slot; }
 
     // The first node whose key equals the given one (hash first, then the text ignoring case and
@@ -80,8 +82,6 @@ public:
 private:
     void AppendCopiesOf(const YXMLAttributeList& source);
 
-    YXMLAttributeNode* m_first = nullptr;
-    YXMLAttributeNode* m_last = nullptr;
-    int32_t m_count = 0;
+    YIntrusiveList<YXMLAttributeNode, &YXMLAttributeNode::m_link> m_nodes;
     YTaggedSlot m_slot;
 };

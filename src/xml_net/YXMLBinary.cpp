@@ -17,6 +17,7 @@
 #include "xml_net/YXMLDocument.h"
 #include "xml_net/YXMLItem.h"
 #include "xml_net/YXMLNameCache.h"
+#include "xml_net/YXMLRecordPool.h"
 #include "xml_net/YXMLTreeWalk.h"
 
 #include <algorithm>
@@ -332,14 +333,9 @@ int64_t ReadYBX(YXMLItem& target, const YBuffer& data, int64_t position) {
             if (!current) ThrowContentError("Incorrect YBX command identifier.");
             countElement();
             const YHashedString& key = CachedName(data, position, attributeNames, spareName, true).key;
-            YXMLAttributeNode* node = YXMLAttributeNode::CreateEmpty(key);
-            try {
-                position = node->GetValue().ReadBinary(data, position);
-            } catch (...) {
-                YXMLAttributeNode::Destroy(node);
-                throw;
-            }
-            current->AppendAttributeNode(node);
+            YAttributeNodePool::Owned node(YXMLAttributeNode::CreateEmpty(key), {&GetAttributeNodePool()});
+            position = node->GetValue().ReadBinary(data, position);
+            current->AppendAttributeNode(node.release());
             break;
         }
         case kCommandValue:

@@ -89,8 +89,7 @@ void YXMLItemList::DeleteAll(bool detach) {
             children.m_count = 0;
         }
         YXMLItem* next = item->m_next;
-        item->~YXMLItem();
-        YXMLItem::Delete(item);
+        GetXMLItemPool().Delete(item);
         item = next;
     }
 }
@@ -104,10 +103,6 @@ YXMLItemBase::~YXMLItemBase() {
 
 // --- YXMLItem: making and destroying ---
 
-void* YXMLItem::New() { return GetXMLItemPool().Allocate(); }
-
-void YXMLItem::Delete(void* record) noexcept { GetXMLItemPool().Free(record); }
-
 YXMLItem::~YXMLItem() { ReleaseOwnParts(); }
 
 void YXMLItem::ReleaseOwnParts() noexcept {
@@ -120,14 +115,7 @@ void YXMLItem::ReleaseOwnParts() noexcept {
 }
 
 YXMLItem& YXMLItem::AppendSubItem(const YString& name) {
-    void* record = New();
-    YXMLItem* item;
-    try {
-        item = new (record) YXMLItem(name);
-    } catch (...) {
-        Delete(record);
-        throw;
-    }
+    YXMLItem* item = GetXMLItemPool().New(name);
     item->m_parent = this;
     m_subItems.Append(item);
     return *item;
@@ -143,8 +131,7 @@ void YXMLItem::Destroy() {
         parent->ForgetCachedItems(this, nullptr);
         parent->m_subItems.Unlink(this);
     }
-    this->~YXMLItem();
-    Delete(this);
+    GetXMLItemPool().Delete(this);
 }
 
 void YXMLItem::ForgetCachedItems(const YXMLItem* removed, const YXMLItem* below) noexcept {
@@ -426,8 +413,7 @@ void YXMLItem::RemoveSubItem(YXMLItem* subItem, bool keep) {
     ForgetCachedItems(subItem, nullptr);
     m_subItems.Unlink(subItem);
     if (keep) return;
-    subItem->~YXMLItem();
-    Delete(subItem);
+    GetXMLItemPool().Delete(subItem);
 }
 
 void YXMLItem::RemoveAllSubItems() { m_subItems.DeleteAll(false); }

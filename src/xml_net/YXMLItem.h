@@ -101,10 +101,6 @@ public:
     // Releases the item's slot, its attributes, its value and name, then its whole subtree.
     ~YXMLItem();
 
-    // A raw record of the program-wide item pool, and its return (destroy the item first).
-    static void* New();
-    static void Delete(void* record) noexcept;
-
     // Direct reads and writes.
     const YString& GetName() const { return m_name; }
     void SetName(const YString& name) { m_name = name; }

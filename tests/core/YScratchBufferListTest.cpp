@@ -16,8 +16,8 @@ TEST(YScratchBufferList, AppendedBlocksAreLinkedInOrderAndAligned) {
     EXPECT_EQ(list.GetFreeCount(), 2);
     EXPECT_EQ(list.GetHead(), first);
     EXPECT_EQ(list.GetTail(), second);
-    EXPECT_EQ(first->next, second);
-    EXPECT_EQ(second->previous, first);
+    EXPECT_EQ(first->link.next, second);
+    EXPECT_EQ(second->link.previous, first);
     EXPECT_EQ(second->sizeClass, -1);
     EXPECT_EQ(second->capacity, 100000);
     for (const YScratchBufferNode* node : {first, second}) {

@@ -30,10 +30,10 @@ private:
     int* m_deleted;
 };
 
-TEST(YXMLRecordPool, ReusesTheLastFreedRecordAndTakesABlockOnlyWhenFull) {
-    YXMLRecordPool pool(64);
+TEST(YRecordStore, LargeBlocksReuseTheLastFreedRecordAndAreTakenOnlyWhenFull) {
+    YRecordStore pool(64, YRecordBlocks::kLarge);
     // Records start eight record sizes into the 1 MiB block and must end inside it.
-    const int32_t perBlock = (YXMLRecordPool::kBlockSize - 8 * 64) / 64;
+    const int32_t perBlock = (pool.GetBlockSize() - 8 * 64) / 64;
     std::vector<void*> records;
     for (int32_t i = 0; i < perBlock; ++i) records.push_back(pool.Allocate());
     EXPECT_EQ(pool.GetBlockCount(), 1);

@@ -22,24 +22,6 @@ void YScratchBufferNode::Destroy(YScratchBufferNode* node) noexcept {
     delete node;
 }
 
-void YScratchBufferList::FreeAll() noexcept {
-    for (YScratchBufferNode* node = m_head; node;) {
-        YScratchBufferNode* next = node->next;
-        YScratchBufferNode::Destroy(node);
-        node = next;
-    }
-    m_head = nullptr;
-    m_tail = nullptr;
-    m_freeCount = 0;
-}
+void YScratchBufferList::FreeAll() noexcept { m_nodes.DetachAll(YScratchBufferNode::Destroy); }
 
-void YScratchBufferList::Append(YScratchBufferNode* node) noexcept {
-    node->previous = m_tail;
-    node->next = nullptr;
-    if (m_tail)
-        m_tail->next = node;
-    else
-        m_head = node;
-    m_tail = node;
-    ++m_freeCount;
-}
+void YScratchBufferList::Append(YScratchBufferNode* node) noexcept { m_nodes.Append(node); }

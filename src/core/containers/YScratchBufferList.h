@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/YLockGuard.h"
+#include "core/containers/YIntrusiveList.h"
 
 #include <cstdint>
 
 // A block of the signal code's scratch-buffer pool, linked into its list while it is free.
 struct YScratchBufferNode {
-    YScratchBufferNode* previous = nullptr;
-    YScratchBufferNode* next = nullptr;
+    YIntrusiveListNode<YScratchBufferNode> link;
     uint8_t* block = nullptr; // 32-byte aligned, so vector code may use aligned loads
     int32_t sizeClass = 0;    // -1 for a block of the large-block list
     int32_t capacity = 0;     // bytes
@@ -34,15 +34,13 @@ public:
     // Links a free block in at the end. The caller holds the lock.
     void Append(YScratchBufferNode* node) noexcept;
 
-    YScratchBufferNode* GetHead() const { return m_head; }
-    YScratchBufferNode* GetTail() const { return m_tail; }
-    int32_t GetFreeCount() const { return m_freeCount; }
+    YScratchBufferNode* GetHead() const { return m_nodes.GetFirst(); }
+    YScratchBufferNode* GetTail() const { return m_nodes.GetLast(); }
+    int32_t GetFreeCount() const { return m_nodes.GetCount(); }
     YCriticalSection& GetLock() { return m_lock; }
 
 private:
-    YScratchBufferNode* m_head = nullptr;
-    YScratchBufferNode* m_tail = nullptr;
-    int32_t m_freeCount = 0;
+    YIntrusiveList<YScratchBufferNode, &YScratchBufferNode::link> m_nodes;
     YCriticalSection m_lock;
 };
 

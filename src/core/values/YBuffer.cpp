@@ -89,50 +89,6 @@ void YBuffer::CheckRange(int64_t offset, int64_t size) const {
         throw YException("Data range not available.", YErrorCode::General);
 }
 
-YBufferRecordPool::~YBufferRecordPool() {
-    while (m_blocks) {
-        Block* previous = m_blocks->previous;
-        std::free(m_blocks);
-        m_blocks = previous;
-    }
-}
-
-YBuffer* YBufferRecordPool::Take() {
-    YLockGuard guard(&m_lock);
-    void* record;
-    if (m_free) {
-        record = m_free;
-        m_free = m_free->next;
-    } else {
-        if (!m_blocks || m_next >= m_end) {
-            void* memory = std::malloc(kBlockSize);
-            if (!memory) throw std::bad_alloc();
-            auto* block = static_cast<Block*>(memory);
-            block->previous = m_blocks;
-            m_blocks = block;
-            m_next = static_cast<unsigned char*>(memory) + kFirstRecord;
-            m_end = static_cast<unsigned char*>(memory) + kBlockEnd;
-        }
-        record = m_next;
-        m_next += kRecordSize;
-    }
-    return new (record) YBuffer();
-}
-
-void YBufferRecordPool::Free(YBuffer* record) noexcept {
-    if (!record) return;
-    record->~YBuffer();
-    YLockGuard guard(&m_lock);
-    m_free = new (static_cast<void*>(record)) FreeRecord{m_free};
-}
-
-int32_t YBufferRecordPool::GetBlockCount() const {
-    YLockGuard guard(&m_lock);
-    int32_t count = 0;
-    for (const Block* block = m_blocks; block; block = block->previous) ++count;
-    return count;
-}
-
 namespace {
 
 // A pool that is constant-initialised and whose destructor never runs.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/YLockGuard.h"
+#include "core/containers/YRecordPool.h"
 
 #include <cstdint>
 #include <memory>
@@ -54,42 +54,18 @@ private:
 };
 
 // The program-wide source of YBuffer records. Documents make and drop them by the thousand, so
-// they are carved from 4 KiB blocks that are never given back, and returned records are reused
-// last in, first out. Every thread that loads or saves documents uses it, always under its lock.
-class YBufferRecordPool {
+// they are carved from 4 KiB blocks (162 records each) that are never given back, and returned
+// records are reused last in, first out. Every thread that loads or saves documents uses it.
+class YBufferRecordPool : public YRecordPool<YBuffer> {
 public:
-    static constexpr int32_t kBlockSize = 4096;
-    static constexpr int32_t kFirstRecord = 192;
     static constexpr int32_t kRecordSize = 24;
-    // A block is used up once the next record would start here: 162 records per block.
-    static constexpr int32_t kBlockEnd = 4073;
 
-    constexpr YBufferRecordPool() = default;
-    YBufferRecordPool(const YBufferRecordPool&) = delete;
-    YBufferRecordPool& operator=(const YBufferRecordPool&) = delete;
-    // Gives the blocks back; only a pool that is not the program-wide one is ever destroyed.
-    ~YBufferRecordPool();
+    constexpr YBufferRecordPool() : YRecordPool<YBuffer>(YRecordBlocks::kSmall) {}
 
     // An empty record: a returned one if any, else the next one of the current block.
-    YBuffer* Take();
+    YBuffer* Take() { return New(); }
     // Destroys the record (its owned bytes are freed) and puts it on the free list.
-    void Free(YBuffer* record) noexcept;
-
-    int32_t GetBlockCount() const;
-
-private:
-    struct FreeRecord {
-        FreeRecord* next;
-    };
-    struct Block {
-        Block* previous;
-    };
-
-    Block* m_blocks = nullptr;
-    unsigned char* m_next = nullptr;
-    unsigned char* m_end = nullptr;
-    FreeRecord* m_free = nullptr;
-    mutable YCriticalSection m_lock;
+    void Free(YBuffer* record) noexcept { Delete(record); }
 };
 
 static_assert(sizeof(YBuffer) == YBufferRecordPool::kRecordSize);

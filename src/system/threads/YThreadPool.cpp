@@ -132,22 +132,10 @@ bool YTaskQueue::AddTask(YTask* task, int32_t index, bool requeue) {
 }
 
 void YTaskQueue::Append(YTask* task, int32_t index) {
-    List& list = m_lists[index];
     task->m_state = YTask::kQueued;
-    task->m_previous = list.last;
-    task->m_next = nullptr;
-    (list.last ? list.last->m_next : list.first) = task;
-    list.last = task;
-    ++list.count;
+    m_lists[index].Append(task);
     // One wake-up per queued task; releasing under the lock does no harm and keeps the count exact.
     m_wakeUp.Release();
-}
-
-void YTaskQueue::Unlink(YTask* task, List& list) {
-    (task->m_previous ? task->m_previous->m_next : list.first) = task->m_next;
-    (task->m_next ? task->m_next->m_previous : list.last) = task->m_previous;
-    task->m_previous = task->m_next = nullptr;
-    --list.count;
 }
 
 YTask* YTaskQueue::TakeTask(YWorkerThread& worker) {
@@ -155,10 +143,10 @@ YTask* YTaskQueue::TakeTask(YWorkerThread& worker) {
     bool lookedAt = false;
     for (int32_t index = kListCount - 1; index >= 0; --index) {
         List& list = m_lists[index];
-        for (YTask* task = list.first; task; task = task->m_next) {
+        for (YTask* task = list.GetFirst(); task; task = List::NextOf(*task)) {
             lookedAt = true;
             if (!task->IsReady()) continue;
-            Unlink(task, list);
+            list.Unlink(task);
             worker.m_current.store(task, std::memory_order_release);
             task->m_state = YTask::kRunning;
             return task;
@@ -172,16 +160,13 @@ YTask* YTaskQueue::TakeTask(YWorkerThread& worker) {
 int32_t YTaskQueue::GetQueuedCount(int32_t index) const {
     if (index < 0 || index >= kListCount) throw YException("Index out of range.", 0);
     YLockGuard guard(&m_queueLock);
-    return m_lists[index].count;
+    return m_lists[index].GetCount();
 }
 
 void YTaskQueue::UnlinkAll() {
     YLockGuard guard(&m_queueLock);
     for (List& list : m_lists) {
-        while (YTask* task = list.first) {
-            Unlink(task, list);
-            task->m_state = YTask::kIdle;
-        }
+        while (YTask* task = list.TakeFirst()) task->m_state = YTask::kIdle;
     }
 }
 

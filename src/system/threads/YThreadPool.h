@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/YLockGuard.h"
+#include "core/containers/YIntrusiveList.h"
 #include "core/containers/YPointerArray.h"
 #include "core/text/YString.h"
 #include "system/threads/YSemaphore.h"
@@ -61,8 +62,7 @@ private:
     int32_t Finish(YThreadPool& pool, YWorkerThread& worker);
     void AppendError(const YString& message);
 
-    YTask* m_previous = nullptr;
-    YTask* m_next = nullptr;
+    YIntrusiveListNode<YTask> m_link;
     std::atomic<int32_t> m_skip{0};
     std::atomic<int32_t> m_state{kIdle};
     // Named by SetNextTask from any thread and taken by the worker that finishes the task: every
@@ -108,14 +108,9 @@ private:
     friend class YTask;
     friend class YWorkerThread;
 
-    struct List {
-        YTask* first = nullptr;
-        YTask* last = nullptr;
-        int32_t count = 0;
-    };
+    using List = YIntrusiveList<YTask, &YTask::m_link>;
 
     void Append(YTask* task, int32_t index);
-    void Unlink(YTask* task, List& list);
 
     List m_lists[kListCount];
 };
