@@ -49,6 +49,10 @@ function(kw_add_tests name)
   target_compile_definitions(${name} PRIVATE KW_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
                                              KW_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   kw_target_defaults(${name})
+  # GoogleTest and the standard headers most tests use, parsed once per test executable instead of once
+  # per source file: with sanitizers on, that parse is the larger part of a test file's compile time.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <algorithm> <functional> <memory> <string>
+                            <vector>)
   # g++ 12 at -O2 and above reports a false -Wrestrict overlap inside std::basic_string's inlined
   # concatenation (a literal plus a string), which the tests use everywhere; the warning is wrong there
   # and -Werror would stop every optimised test build, so it is switched off for test executables only.
