@@ -321,6 +321,25 @@ public:
     YPoint GetScreenPosition() const { return m_screenPosition; }
     void SetScreenPosition(YPoint position) { m_screenPosition = position; }
 
+    // --- Data side: drag and drop, dropped files, collapsing, documentation, preset slots ---
+    // Starts a drag of the text from this control; the window's capture is released.
+    void StartDragDrop(const YString& text);
+    // Offers the drag to the control under the point (window coordinates); true when it accepts.
+    static bool DragOver(YControl* window, YPoint point);
+    // Drops on the control under the point unless cancelled, tells the source, ends the drag;
+    // true when the target took it.
+    static bool FinishDragDrop(YControl* window, YPoint point, bool cancelled);
+    static bool IsDragging();
+    static YControl* GetDragSource();
+    static const YString& GetDragText();
+    // Mouse moves, the left release and Escape of a window while a drag runs; 0 when no drag.
+    static int32_t RouteDragDrop(YControl* window, YControlMessage& message);
+    // Files dropped on a window: refused while another window runs modally; otherwise the
+    // absolute paths among the names go to the drop target under the pointer.
+    static bool DropFiles(YControl* window, const YStringArray& paths);
+    static constexpr int32_t kCursorDragAccepted = 14;
+    static constexpr int32_t kCursorDragRefused = 15;
+
 protected:
     // For the root.
     struct RootTag {};
