@@ -43,7 +43,7 @@ TEST(YFileTypeList, AcceptsFilesByTheirLastExtensionWithoutCase) {
         {"/a/Song.WAV", true},    {"take.2.flac", true},  {"notes.Txt", true},  {"song.wav.bak", false},
         {"/x.wav/readme", false}, {"wav", false},         {"song.", false},     {"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(list.Accepts(YString(c.name)), c.accepted) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(list.Accepts(YString::FromCString(c.name)), c.accepted) << c.name;
     list.Clear();
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_FALSE(list.Accepts(YString("a.wav")));

@@ -48,6 +48,22 @@ constexpr const char* kThreadPriorities[7] = {"Idle", "Lowest", "Low", "Normal",
 constexpr const char* kHorizontalObjectLayouts[3] = {"Left", "Center", "Right"};
 constexpr const char* kVerticalObjectLayouts[3] = {"Top", "Center", "Bottom"};
 constexpr const char* kCheckBoxStates[3] = {"off", "on", "grayed"};
+constexpr const char* kBrightnessModes[3] = {"Full brightness", "Linear brightness", "Brightness only saturated"};
+constexpr const char* kInversionKinds[4] = {"Not inverted", "Inverted", "By the parent", "Automatic"};
+constexpr const char* kImageModes[5] = {"Stretch", "HPattern", "VPattern", "Pattern", "Disabled"};
+constexpr const char* kGradientTypes[8] = {"Vertical",   "Vertical inverted",   "Vertical double",
+                                           "Vertical double inverted", "Horizontal", "Horizontal inverted",
+                                           "Horizontal double",        "Horizontal double inverted"};
+constexpr const char* kCornerTypes[11] = {"Normal",           "Round",          "Round exterior",
+                                          "Round left line",  "Round right line", "Round left & right line",
+                                          "Round top line",   "Round bottom line", "Round top & bottom line",
+                                          "Triangle",         "Triangle exterior"};
+constexpr const char* kDrawingModes[27] = {
+    "None",     "AlphaBlend", "Combine",    "Modulate",  "Screen",      "ModulateScreen", "ScreenModulate",
+    "Color",    "ColorWithSaturation",      "ColorMulSaturation",       "CopyS",          "CopyV",
+    "Copy",     "Overlay",    "Invert",     "Add",       "Subtract",    "Average",        "Min",
+    "Max",      "Lighten",    "Darken",     "Difference", "IncContrast", "DecContrast",   "LightenByContrast",
+    "DarkenByContrast"};
 
 } // namespace
 
@@ -93,5 +109,29 @@ const YNameTable<3>& VerticalObjectLayoutNameTable() {
 }
 const YNameTable<3>& CheckBoxStateNameTable() {
     static const YNameTable<3> table(kCheckBoxStates);
+    return table;
+}
+const YNameTable<3>& BrightnessModeNameTable() {
+    static const YNameTable<3> table(kBrightnessModes);
+    return table;
+}
+const YNameTable<4>& InversionKindNameTable() {
+    static const YNameTable<4> table(kInversionKinds);
+    return table;
+}
+const YNameTable<5>& ImageModeNameTable() {
+    static const YNameTable<5> table(kImageModes);
+    return table;
+}
+const YNameTable<8>& GradientTypeNameTable() {
+    static const YNameTable<8> table(kGradientTypes);
+    return table;
+}
+const YNameTable<11>& CornerTypeNameTable() {
+    static const YNameTable<11> table(kCornerTypes);
+    return table;
+}
+const YNameTable<27>& DrawingModeNameTable() {
+    static const YNameTable<27> table(kDrawingModes);
     return table;
 }

@@ -24,6 +24,12 @@ const YNameTable<7>& ThreadPriorityNameTable();
 const YNameTable<3>& HorizontalObjectLayoutNameTable();
 const YNameTable<3>& VerticalObjectLayoutNameTable();
 const YNameTable<3>& CheckBoxStateNameTable();
+const YNameTable<3>& BrightnessModeNameTable();
+const YNameTable<4>& InversionKindNameTable();
+const YNameTable<5>& ImageModeNameTable();
+const YNameTable<8>& GradientTypeNameTable();
+const YNameTable<11>& CornerTypeNameTable();
+const YNameTable<27>& DrawingModeNameTable();
 
 // "language": "Default", "C", the languages from "Abkhazian" to "Zulu", then "Nynorsk".
 using YLanguageNames = YNameList<142, &LanguageNameTable>;
@@ -46,3 +52,12 @@ using YThreadPriorityNames = YNameList<7, &ThreadPriorityNameTable>;
 using YHorizontalObjectLayoutNames = YNameList<3, &HorizontalObjectLayoutNameTable>;
 using YVerticalObjectLayoutNames = YNameList<3, &VerticalObjectLayoutNameTable>;
 using YCheckBoxStateNames = YNameList<3, &CheckBoxStateNameTable>;
+
+// The style's enumerations: brightness modes of colourising, inversion kinds, image modes of
+// sliced pictures, gradient types, corner types of framed elements and the drawer's modes.
+using YBrightnessModeNames = YNameList<3, &BrightnessModeNameTable>;
+using YInversionKindNames = YNameList<4, &InversionKindNameTable>;
+using YImageModeNames = YNameList<5, &ImageModeNameTable>;
+using YGradientTypeNames = YNameList<8, &GradientTypeNameTable>;
+using YCornerTypeNames = YNameList<11, &CornerTypeNameTable>;
+using YDrawingModeNames = YNameList<27, &DrawingModeNameTable>;

@@ -133,6 +133,8 @@ struct X11Driver::State {
     bool clipboardAnswered = false;
     bool clipboardFailed = false;
     SelectionReceiver clipboardReceiver;
+    // Large texts handed to other programs in pieces (event thread only).
+    SelectionSender clipboardSender;
     Window dragSource = 0;
     Window dragTarget = 0;
     bool dragOffersFiles = false;
@@ -320,9 +322,7 @@ void ServeClipboard(X11Driver::State& state, const XSelectionRequestEvent& reque
         } else if (request.target == state.utf8String || request.target == XA_STRING ||
                    request.target == state.textAtom) {
             const Atom type = request.target == XA_STRING ? XA_STRING : state.utf8String;
-            XChangeProperty(state.display, request.requestor, property, type, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(text.data()),
-                            static_cast<int>(text.size()));
+            state.clipboardSender.Send(state.display, request.requestor, property, type, text);
             notify.xselection.property = property;
         }
     }
@@ -430,7 +430,10 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
         break;
     case SelectionRequest: ServeClipboard(state, event.xselectionrequest); break;
     case PropertyNotify:
-        if (event.xproperty.window == state.clipboardWindow) OnClipboardPiece(state, event.xproperty);
+        if (event.xproperty.window == state.clipboardWindow)
+            OnClipboardPiece(state, event.xproperty);
+        else if (event.xproperty.state == PropertyDelete)
+            state.clipboardSender.OnPropertyDelete(state.display, event.xproperty.window, event.xproperty.atom);
         break;
     default: break;
     }

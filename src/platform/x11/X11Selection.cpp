@@ -2,6 +2,8 @@
 
 #include <X11/Xatom.h>
 
+#include <algorithm>
+
 namespace platform::x11 {
 
 void SelectionReceiver::Reset() {
@@ -66,6 +68,43 @@ SelectionReceiver::Step SelectionReceiver::OnPropertyNewValue(Display* display, 
     }
     m_text += bytes;
     return Step::kMore;
+}
+
+void SelectionSender::Send(Display* display, Window requestor, Atom property, Atom type, const std::string& text) {
+    if (text.size() <= kPieceSize) {
+        XChangeProperty(display, requestor, property, type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+        return;
+    }
+    // A new request on the same property replaces a transfer that was left unfinished.
+    for (auto it = m_transfers.begin(); it != m_transfers.end(); ++it)
+        if (it->requestor == requestor && it->property == property) {
+            m_transfers.erase(it);
+            break;
+        }
+    XSelectInput(display, requestor, PropertyChangeMask);
+    const long size = static_cast<long>(text.size());
+    XChangeProperty(display, requestor, property, XInternAtom(display, "INCR", False), 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&size), 1);
+    m_transfers.push_back({requestor, property, type, text, 0});
+}
+
+bool SelectionSender::OnPropertyDelete(Display* display, Window window, Atom property) {
+    for (auto it = m_transfers.begin(); it != m_transfers.end(); ++it) {
+        if (it->requestor != window || it->property != property) continue;
+        const size_t piece = std::min(kPieceSize, it->text.size() - it->sent);
+        XChangeProperty(display, window, property, it->type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(it->text.data() + it->sent), static_cast<int>(piece));
+        it->sent += piece;
+        // The empty piece just sent ends the transfer.
+        if (piece == 0) {
+            XSelectInput(display, window, NoEventMask);
+            m_transfers.erase(it);
+        }
+        XFlush(display);
+        return true;
+    }
+    return false;
 }
 
 } // namespace platform::x11

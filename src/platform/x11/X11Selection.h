@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -36,6 +37,31 @@ private:
     std::string m_text;
     bool m_incremental = false;
     uint64_t m_progress = 0;
+};
+
+// The owner's side of handing a large text over in pieces: the property first holds INCR and
+// the size; each time the requestor deletes it, the next piece follows, and an empty piece ends.
+class SelectionSender {
+public:
+    // Texts larger than this go in pieces of this size.
+    static constexpr size_t kPieceSize = size_t{256} << 10;
+
+    // Answers the request with the whole text or starts a transfer in pieces.
+    void Send(Display* display, Window requestor, Atom property, Atom type, const std::string& text);
+    // A property deleted on a requestor's window: the next piece of its transfer; false when no
+    // transfer waits for it.
+    bool OnPropertyDelete(Display* display, Window window, Atom property);
+    int32_t CountTransfers() const { return static_cast<int32_t>(m_transfers.size()); }
+
+private:
+    struct Transfer {
+        Window requestor;
+        Atom property;
+        Atom type;
+        std::string text;
+        size_t sent;
+    };
+    std::vector<Transfer> m_transfers;
 };
 
 } // namespace platform::x11

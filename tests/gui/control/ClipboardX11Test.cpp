@@ -90,13 +90,19 @@ TEST_F(X11Clipboard, UnicodeTextGoesBothWays) {
     EXPECT_EQ(text.GetAt(6), u'\u20ac');
 }
 
-TEST_F(X11Clipboard, ALargeTextArrivesInPieces) {
+TEST_F(X11Clipboard, ALargeTextTravelsInPiecesBothWays) {
     std::string large;
     for (int i = 0; large.size() < 3u * 1024 * 1024; ++i) large += "line " + std::to_string(i) + "\n";
     Put(WriteFile("large", large));
     const std::string back = pw::GetClipboardText();
     EXPECT_EQ(back.size(), large.size());
     EXPECT_TRUE(back == large);
+    // And the other way: another program reads ours in pieces.
+    large += "end";
+    pw::SetClipboardText(large);
+    const std::string read = Read();
+    EXPECT_EQ(read.size(), large.size());
+    EXPECT_TRUE(read == large);
 }
 
 TEST_F(X11Clipboard, NoOwnerMeansNoDataEvenAfterOurOwnText) {

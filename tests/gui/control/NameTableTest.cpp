@@ -38,6 +38,12 @@ TEST(NameTables, EveryListRoundTripsNameToIndex) {
     ExpectRoundTrip<YHorizontalObjectLayoutNames>("horizontal");
     ExpectRoundTrip<YVerticalObjectLayoutNames>("vertical");
     ExpectRoundTrip<YCheckBoxStateNames>("checkboxstate");
+    ExpectRoundTrip<YBrightnessModeNames>("brightness");
+    ExpectRoundTrip<YInversionKindNames>("inversion");
+    ExpectRoundTrip<YImageModeNames>("image mode");
+    ExpectRoundTrip<YGradientTypeNames>("gradient");
+    ExpectRoundTrip<YCornerTypeNames>("corner");
+    ExpectRoundTrip<YDrawingModeNames>("drawing mode");
 }
 
 TEST(NameTables, FixedEntriesStandWhereTheProgramExpectsThem) {
@@ -63,6 +69,8 @@ TEST(NameTables, FixedEntriesStandWhereTheProgramExpectsThem) {
         {&YStyleMetricNames::Find, u"labelspace", 7},  {&YStyleMetricNames::Find, u"UnitColorizeTracker", 49},
         {&YStdCursorNames::Find, u"hollow", 13},       {&YStdBitmapNames::Find, u"exclamation", 4},
         {&YThreadPriorityNames::Find, u"normal", 3},   {&YCheckBoxStateNames::Find, u"Grayed", 2},
+        {&YDrawingModeNames::Find, u"alphablend", 1},  {&YDrawingModeNames::Find, u"DarkenByContrast", 26},
+        {&YCornerTypeNames::Find, u"round left & right line", 5}, {&YGradientTypeNames::Find, u"vertical double", 2},
     };
     for (const Case& c : cases) EXPECT_EQ(c.find(YString(c.name)), c.index) << Narrow(YString(c.name));
     // Accents are ignored as well as case.
