@@ -19,14 +19,15 @@ void YXMLItem::CopyToClipboard(bool compact) const {
     } else {
         WriteXML(document, false, false);
     }
-    platform::window::SetClipboardText(
-        std::string(reinterpret_cast<const char*>(document.GetData()), static_cast<size_t>(document.GetSize())));
+    platform::window::SetClipboardText(std::string(reinterpret_cast<const char*>(document.GetData()),
+                                                   static_cast<size_t>(document.GetSize())));
 }
 
 void YXMLItem::PasteFromClipboard() {
     std::string text;
     // A clipboard that cannot be read leaves the item as it was.
-    if (!platform::window::ReadClipboardText(text)) throw YException(YString("Error accessing system clipboard. "));
+    if (!platform::window::ReadClipboardText(text))
+        throw YException(YString("Error accessing system clipboard. "));
     if (text.empty()) {
         Clear();
         return;

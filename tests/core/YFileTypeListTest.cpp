@@ -40,8 +40,8 @@ TEST(YFileTypeList, AcceptsFilesByTheirLastExtensionWithoutCase) {
         const char* name;
         bool accepted;
     } cases[] = {
-        {"/a/Song.WAV", true},    {"take.2.flac", true},  {"notes.Txt", true},  {"song.wav.bak", false},
-        {"/x.wav/readme", false}, {"wav", false},         {"song.", false},     {"", false},
+        {"/a/Song.WAV", true},    {"take.2.flac", true}, {"notes.Txt", true}, {"song.wav.bak", false},
+        {"/x.wav/readme", false}, {"wav", false},        {"song.", false},    {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(list.Accepts(YString::FromCString(c.name)), c.accepted) << c.name;
     list.Clear();

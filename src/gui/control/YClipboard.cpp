@@ -32,7 +32,8 @@ void YClipboard::PutUnicodeText(const YString& text) {
 
 void YClipboard::GetUnicodeText(YString& out) {
     std::string text;
-    if (!platform::window::ReadClipboardText(text)) throw YException(YString("Error accessing system clipboard. "));
+    if (!platform::window::ReadClipboardText(text))
+        throw YException(YString("Error accessing system clipboard. "));
     if (text.empty()) throw YException(YString("No data present in clipboard. "));
     out = DecodeUTF8(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()));
 }

@@ -372,7 +372,8 @@ public:
     // preset's sub-item "state".
     virtual bool CaptionNeedsContent();
     virtual bool GetPresetCaption(YXMLItem& preset, YString& caption, YControl* parentWindow);
-    virtual bool SavePreset(YXMLItem& preset, int32_t index, YControl* parentWindow, bool quiet, const YString& name);
+    virtual bool SavePreset(YXMLItem& preset, int32_t index, YControl* parentWindow, bool quiet,
+                            const YString& name);
     virtual bool LoadPreset(YXMLItem& preset, YControl* parentWindow);
     virtual void RandomizePreset();
 

@@ -131,7 +131,8 @@ bool YControl::DropFiles(YControl* window, const YStringArray& paths) {
     if (accepted.GetCount() == 0) return false;
     YWindowPoint position;
     if (window->HasSystemWindow() && GetWindows())
-        if (YWin32WindowSystem* backEnd = GetWindows()->GetBackEnd()) backEnd->GetMousePosition(position, window);
+        if (YWin32WindowSystem* backEnd = GetWindows()->GetBackEnd())
+            backEnd->GetMousePosition(position, window);
     YControl* target = TargetAt(window, {position.x, position.y});
     return target->AcceptFiles(accepted);
 }

@@ -6,6 +6,7 @@
 extern const char* const kLanguageNameList[142];
 extern const char* const kCountryNameList[241];
 
+// clang-format off
 namespace {
 // Icon numbers without a name of their own are empty: the empty text finds nothing.
 constexpr const char* kStdIcons[138] = {
@@ -66,6 +67,7 @@ constexpr const char* kDrawingModes[27] = {
     "DarkenByContrast"};
 
 } // namespace
+// clang-format on
 
 const YNameTable<142>& LanguageNameTable() {
     static const YNameTable<142> table(kLanguageNameList);

@@ -26,9 +26,11 @@ template <int32_t N> int32_t IndexOf(const YNameTable<N>& table, const YString& 
 
 // A fixed-list value starts at index 0; "default" sets the start and the default, "value" the
 // start alone.
-template <int32_t N, const YNameTable<N>& (*Table)(), int32_t Fallback> YVariant MakeFixedList(const YXMLItem& item) {
+template <int32_t N, const YNameTable<N>& (*Table)(), int32_t Fallback>
+YVariant MakeFixedList(const YXMLItem& item) {
     int32_t index = 0;
-    if (const YVariant* value = Attribute(item, "default")) index = IndexOf(Table(), value->ToText(), Fallback);
+    if (const YVariant* value = Attribute(item, "default"))
+        index = IndexOf(Table(), value->ToText(), Fallback);
     if (const YVariant* value = Attribute(item, "value")) index = IndexOf(Table(), value->ToText(), Fallback);
     YVariant result;
     result.SetInt32(index);

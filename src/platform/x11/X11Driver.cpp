@@ -343,15 +343,16 @@ void FinishClipboardRead(X11Driver::State& state, SelectionReceiver::Step step) 
 
 void OnClipboardData(X11Driver::State& state, const XSelectionEvent& event) {
     std::lock_guard lock(state.clipboardMutex);
-    FinishClipboardRead(state, state.clipboardReceiver.OnNotify(state.display, state.clipboardWindow, event.property));
+    FinishClipboardRead(
+        state, state.clipboardReceiver.OnNotify(state.display, state.clipboardWindow, event.property));
 }
 
 void OnClipboardPiece(X11Driver::State& state, const XPropertyEvent& event) {
     if (event.atom != state.clipboardProperty || event.state != PropertyNewValue) return;
     std::lock_guard lock(state.clipboardMutex);
     if (!state.clipboardReceiver.IsIncremental() || state.clipboardAnswered) return;
-    FinishClipboardRead(state,
-                        state.clipboardReceiver.OnPropertyNewValue(state.display, state.clipboardWindow, event.atom));
+    FinishClipboardRead(
+        state, state.clipboardReceiver.OnPropertyNewValue(state.display, state.clipboardWindow, event.atom));
 }
 
 void TranslateEvent(X11Driver::State& state, XEvent& event) {
@@ -433,7 +434,8 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
         if (event.xproperty.window == state.clipboardWindow)
             OnClipboardPiece(state, event.xproperty);
         else if (event.xproperty.state == PropertyDelete)
-            state.clipboardSender.OnPropertyDelete(state.display, event.xproperty.window, event.xproperty.atom);
+            state.clipboardSender.OnPropertyDelete(state.display, event.xproperty.window,
+                                                   event.xproperty.atom);
         break;
     default: break;
     }

@@ -21,8 +21,8 @@ bool SelectionReceiver::Take(Display* display, Window window, Atom property, Ato
         unsigned long count = 0;
         unsigned long after = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, window, property, offset, 1L << 18, False, AnyPropertyType, &type, &format,
-                               &count, &after, &data) != Success)
+        if (XGetWindowProperty(display, window, property, offset, 1L << 18, False, AnyPropertyType, &type,
+                               &format, &count, &after, &data) != Success)
             return false;
         if (data) {
             if (format == 8) bytes.append(reinterpret_cast<const char*>(data), count);
@@ -51,7 +51,8 @@ SelectionReceiver::Step SelectionReceiver::OnNotify(Display* display, Window win
     return Step::kDone;
 }
 
-SelectionReceiver::Step SelectionReceiver::OnPropertyNewValue(Display* display, Window window, Atom property) {
+SelectionReceiver::Step SelectionReceiver::OnPropertyNewValue(Display* display, Window window,
+                                                              Atom property) {
     if (!m_incremental) return Step::kMore;
     Atom type = None;
     std::string bytes;
@@ -70,7 +71,8 @@ SelectionReceiver::Step SelectionReceiver::OnPropertyNewValue(Display* display, 
     return Step::kMore;
 }
 
-void SelectionSender::Send(Display* display, Window requestor, Atom property, Atom type, const std::string& text) {
+void SelectionSender::Send(Display* display, Window requestor, Atom property, Atom type,
+                           const std::string& text) {
     if (text.size() <= kPieceSize) {
         XChangeProperty(display, requestor, property, type, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
@@ -94,7 +96,8 @@ bool SelectionSender::OnPropertyDelete(Display* display, Window window, Atom pro
         if (it->requestor != window || it->property != property) continue;
         const size_t piece = std::min(kPieceSize, it->text.size() - it->sent);
         XChangeProperty(display, window, property, it->type, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(it->text.data() + it->sent), static_cast<int>(piece));
+                        reinterpret_cast<const unsigned char*>(it->text.data() + it->sent),
+                        static_cast<int>(piece));
         it->sent += piece;
         // The empty piece just sent ends the transfer.
         if (piece == 0) {

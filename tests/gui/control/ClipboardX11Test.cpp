@@ -40,12 +40,13 @@ protected:
     // Another program takes the clipboard; with loops it leaves after serving that many requests.
     void Put(const std::string& file, int loops = 0) const {
         const std::string command = "timeout 20 xclip -i -selection clipboard " +
-                                    (loops ? "-loops " + std::to_string(loops) + " " : std::string()) +
-                                    file + " >/dev/null 2>&1";
+                                    (loops ? "-loops " + std::to_string(loops) + " " : std::string()) + file +
+                                    " >/dev/null 2>&1";
         const Window before = Owner();
         ASSERT_EQ(server.Run(command), 0);
         // xclip takes the clipboard from its background half: wait until it holds it.
-        for (int i = 0; i < 200 && Owner() == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 200 && Owner() == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_NE(Owner(), before);
     }
     std::string WriteFile(const std::string& name, const std::string& text) const {
@@ -79,7 +80,8 @@ std::string ErrorOf(void (*read)()) {
 } // namespace
 
 TEST_F(X11Clipboard, UnicodeTextGoesBothWays) {
-    const std::string utf8 = "Gr\xc3\xbc\xc3\x9f" "e \xe6\x97\xa5\xe6\x9c\xac";
+    const std::string utf8 = "Gr\xc3\xbc\xc3\x9f"
+                             "e \xe6\x97\xa5\xe6\x9c\xac";
     CopyTextToClipboard(YString(u"Grüße \u65e5\u672c"));
     EXPECT_EQ(Read(), utf8);
     Put(WriteFile("in", "H\xc3\xabllo \xe2\x82\xac"));
@@ -115,7 +117,8 @@ TEST_F(X11Clipboard, NoOwnerMeansNoDataEvenAfterOurOwnText) {
     // Another program takes the clipboard, serves one request and leaves.
     Put(WriteFile("once", "theirs"), 1);
     EXPECT_EQ(pw::GetClipboardText(), "theirs");
-    for (int i = 0; i < 100 && Owner() != None; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 100 && Owner() != None; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(Owner(), static_cast<Window>(None));
     EXPECT_EQ(ErrorOf([] {
                   YString text;
@@ -133,9 +136,9 @@ TEST_F(X11Clipboard, XMLItemsTravelAsCompactOrIndentedText) {
         ASSERT_FALSE(text.empty());
         if (compact) {
             EXPECT_EQ(text[0], '$');
-            EXPECT_EQ(text.find_first_not_of(
-                          "$ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-="),
-                      std::string::npos);
+            EXPECT_EQ(
+                text.find_first_not_of("$ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-="),
+                std::string::npos);
         } else {
             EXPECT_NE(text.find("<band"), std::string::npos);
         }

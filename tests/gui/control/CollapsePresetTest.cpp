@@ -20,7 +20,8 @@ std::unique_ptr<YControl> Load(const std::string& xml) {
 }
 
 // A window of two panels stacked: the upper one collapsable, with a collapsable child.
-const char* kWindow = R"(<w type="container" name="win" sizex="100" sizey="100" minclientsizex="0" minclientsizey="0">
+const char* kWindow =
+    R"(<w type="container" name="win" sizex="100" sizey="100" minclientsizex="0" minclientsizey="0">
   <v type="vertical">
     <c type="container" name="upper" collapsable="1" enablesavestate="1" minclientsizex="10" minclientsizey="10">
       <o type="overlay"><c type="container" name="inner" collapsable="1" minclientsizex="5" minclientsizey="5"/></o>
@@ -126,8 +127,8 @@ TEST(Presets, TheStateTravelsInTheStateSubItem) {
 TEST(Documentation, ASubWindowIsShownWhileTheGeneratorDocumentsIt) {
     auto window = Load(kWindow);
     std::string seen;
-    SetSubWindowDocumenter([&](YDocumentationContext&, YControl& documented, const YString& title, int32_t placement,
-                               bool includePlain) {
+    SetSubWindowDocumenter([&](YDocumentationContext&, YControl& documented, const YString& title,
+                               int32_t placement, bool includePlain) {
         seen = Narrow(documented.GetName()) + " " + Narrow(title) + " " + std::to_string(placement) +
                (includePlain ? " plain" : " controls") + (documented.IsVisible() ? " shown" : " hidden");
     });

@@ -80,13 +80,17 @@ TEST(DragDrop, TheTargetIsAskedAndTheSourceTold) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"ok", false,
+        {"ok",
+         false,
          {"target over source ok 5,5", "target over source ok 15,15", "target drop source ok 15,15",
           "source finished dropped"}},
-        {"no", false,
+        {"no",
+         false,
          {"target over source no 5,5", "target over source no 15,15", "target drop source no 15,15",
           "source finished not dropped"}},
-        {"ok", true, {"target over source ok 5,5", "target over source ok 15,15", "source finished not dropped"}},
+        {"ok",
+         true,
+         {"target over source ok 5,5", "target over source ok 15,15", "source finished not dropped"}},
     };
     for (const Case& c : cases) {
         DragWindow w;
@@ -134,10 +138,14 @@ TEST(DroppedFiles, OnlyAbsolutePathsReachTheTarget) {
         bool kept;
     };
     const Case cases[] = {
-        {"/tmp/a file; rm -rf ~.wav", true}, {"//server/share/$(reboot).wav", true},
-        {"-rf", false},                      {"relative/name.wav", false},
-        {"http://host/x.wav", false},        {"file:///tmp/x.wav", false},
-        {"", false},                         {"/", false},
+        {"/tmp/a file; rm -rf ~.wav", true},
+        {"//server/share/$(reboot).wav", true},
+        {"-rf", false},
+        {"relative/name.wav", false},
+        {"http://host/x.wav", false},
+        {"file:///tmp/x.wav", false},
+        {"", false},
+        {"/", false},
     };
     YStringArray paths;
     std::vector<std::string> expected;
@@ -183,7 +191,8 @@ TEST(DroppedFiles, OnlyTheModalWindowAndItsOwnedWindowsTakeThemDuringARun) {
         // A click on the button, found by the run.
         dialog->ShowWindow();
         windows->GetBackEnd()->ProcessMessages();
-        pw::InjectMouseMove(pw::ClientToScreen(windows->GetBackEnd()->GetNativeHandle(dialog.get()), {15, 15}));
+        pw::InjectMouseMove(
+            pw::ClientToScreen(windows->GetBackEnd()->GetNativeHandle(dialog.get()), {15, 15}));
         pw::InjectMouseButton(0, true);
         pw::InjectMouseButton(0, false);
         EXPECT_EQ(dialog->ExecuteModal(), YControl::kModalOk);
