@@ -238,6 +238,11 @@ public:
     YString& SaveToText(YString& out) const;
     // The YBX records of the item and its subtree; depth 0 marks the top item.
     void WriteBinary(YStreamWriteBuffer& out, int32_t depth) const;
+    // The item as text on the system clipboard: compact is "$" and the base 64 of the compressed
+    // YBX on one line, otherwise indented XML text.
+    void CopyToClipboard(bool compact) const;
+    // The item read from the clipboard's text in any stored form; an empty clipboard clears it.
+    void PasteFromClipboard();
     // A complete XML text document in UTF-8: the declaration line, then the item in the indented
     // form, or in the compact form (always when compressed with zlib).
     void WriteXML(YStream& stream, bool compress, bool compact) const;

@@ -32,4 +32,21 @@ TEST(YFileTypeList, AnEmptyExtensionListGivesNoExtensions) {
     EXPECT_TRUE(list[0].GetExtensions().IsEmpty());
 }
 
+TEST(YFileTypeList, AcceptsFilesByTheirLastExtensionWithoutCase) {
+    YFileTypeList list;
+    list.Add("Audio files", "wav;rf64;yaf;aif;aiff;mp3;flac");
+    list.Add("Text files", "txt");
+    const struct {
+        const char* name;
+        bool accepted;
+    } cases[] = {
+        {"/a/Song.WAV", true},    {"take.2.flac", true}, {"notes.Txt", true}, {"song.wav.bak", false},
+        {"/x.wav/readme", false}, {"wav", false},        {"song.", false},    {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(list.Accepts(YString::FromCString(c.name)), c.accepted) << c.name;
+    list.Clear();
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_FALSE(list.Accepts(YString("a.wav")));
+}
+
 } // namespace

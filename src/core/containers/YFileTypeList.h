@@ -16,6 +16,9 @@ public:
 
     const YString& GetDescription() const { return m_description; }
     const YStringArray& GetExtensions() const { return m_extensions; }
+    // Whether the file's extension (after the last "." of its name) is one of the type's,
+    // compared without case.
+    bool Accepts(const YString& fileName) const;
 
 private:
     YString m_description;
@@ -31,6 +34,11 @@ public:
 
     // Appends a new entry made from the description and the ";"-separated extensions.
     YFileType& Add(const YString& description, const YString& extensions);
+
+    // Deletes every entry.
+    void Clear() noexcept { m_types.DeleteAll(); }
+    // Whether one of the entries accepts the file: the list as the filter of a file search.
+    bool Accepts(const YString& fileName) const;
 
     int32_t GetCount() const { return m_types.GetCount(); }
     // Unchecked access; the index must lie in [0, count).

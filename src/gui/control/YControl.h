@@ -321,6 +321,66 @@ public:
     YPoint GetScreenPosition() const { return m_screenPosition; }
     void SetScreenPosition(YPoint position) { m_screenPosition = position; }
 
+    // --- Data side: drag and drop, dropped files, collapsing, documentation, preset slots ---
+    // Starts a drag of the text from this control; the window's capture is released.
+    void StartDragDrop(const YString& text);
+    // Offers the drag to the control under the point (window coordinates); true when it accepts.
+    static bool DragOver(YControl* window, YPoint point);
+    // Drops on the control under the point unless cancelled, tells the source, ends the drag;
+    // true when the target took it.
+    static bool FinishDragDrop(YControl* window, YPoint point, bool cancelled);
+    static bool IsDragging();
+    static YControl* GetDragSource();
+    static const YString& GetDragText();
+    // Mouse moves, the left release and Escape of a window while a drag runs; 0 when no drag.
+    static int32_t RouteDragDrop(YControl* window, YControlMessage& message);
+    // Files dropped on a window: refused while another window runs modally; otherwise the
+    // absolute paths among the names go to the drop target under the pointer.
+    static bool DropFiles(YControl* window, const YStringArray& paths);
+    static constexpr int32_t kCursorDragAccepted = 14;
+    static constexpr int32_t kCursorDragRefused = 15;
+
+    // Collapsing: a collapsable control keeps only its caption bar, with its own setting or one
+    // inherited from an ancestor, which it passes on to the controls that inherit it.
+    struct CollapsedSetting {
+        bool value = false;
+        const YControl* source = nullptr;
+        bool own = false;
+    };
+    void SetCollapsed(const CollapsedSetting& setting);
+    bool IsCollapsed() const { return m_collapsed.value; }
+    const CollapsedSetting& GetCollapsedSetting() const { return m_collapsed; }
+    // The size while collapsed: at least as wide as the collapsed width, as high as the collapsed
+    // height (the frame of the caption bar when none is set).
+    YSize collapsedSize{0, 0};
+    // The vertical stretch weight: none while collapsed.
+    int32_t GetStretchRatioY() const { return m_collapsed.value ? 0 : layoutRatioY; }
+    virtual void OnCollapsedChanged();
+    virtual void OnParentStateChanged();
+    void ResetForDocumentation();
+    // Queues the change notification with the control as sender; ExecutePendingChanges runs the
+    // queued ones of controls still alive, oldest first.
+    void PostChange();
+    static int32_t ExecutePendingChanges();
+
+    // Documentation: the hook of the documentation generator (nothing by default), and a window
+    // documented as a sub-window of another: shown, handed to the generator, closed again.
+    virtual void AddDocumentation(class YDocumentationContext& context);
+    void DocumentAsSubWindow(class YDocumentationContext& context, const YString& title, int32_t placement);
+
+    // Preset slots: the control as the target of a preset manager; its state travels in the
+    // preset's sub-item "state".
+    virtual bool CaptionNeedsContent();
+    virtual bool GetPresetCaption(YXMLItem& preset, YString& caption, YControl* parentWindow);
+    virtual bool SavePreset(YXMLItem& preset, int32_t index, YControl* parentWindow, bool quiet,
+                            const YString& name);
+    virtual bool LoadPreset(YXMLItem& preset, YControl* parentWindow);
+    virtual void RandomizePreset();
+
+private:
+    CollapsedSetting m_collapsed;
+
+public:
 protected:
     // For the root.
     struct RootTag {};

@@ -50,6 +50,10 @@ YSize YControl::GetMinimalSize() {
         need.width = std::max(need.width, minWindowSize.width);
         need.height = std::max(need.height, minWindowSize.height);
     }
+    // A collapsed control keeps its caption bar only.
+    if (m_collapsed.value)
+        need = {std::max(need.width, collapsedSize.width),
+                collapsedSize.height > 0 ? collapsedSize.height : frameHeight};
     m_minimalSize = need;
     m_minimalValid = true;
     return need;
@@ -62,7 +66,8 @@ void YControl::PlaceInRectangle(const YRect& rect) {
     const int32_t availableHeight = std::max(rect.GetHeight() - 2 * borderY, 0);
     const YSize minimal = GetMinimalSize();
     const int32_t width = layoutRatioX > 0 ? availableWidth : std::min(minimal.width, availableWidth);
-    const int32_t height = layoutRatioY > 0 ? availableHeight : std::min(minimal.height, availableHeight);
+    const int32_t height =
+        GetStretchRatioY() > 0 ? availableHeight : std::min(minimal.height, availableHeight);
     int32_t x = rect.left + borderX + (availableWidth - width) / 2;
     int32_t y = rect.top + borderY + (availableHeight - height) / 2;
     if (layoutPlacement & 1)

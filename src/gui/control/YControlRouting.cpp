@@ -121,6 +121,7 @@ int32_t YControl::RouteMouse(YControl* window, YControlMessage& message) {
 
 int32_t YControl::DispatchMessage(YControl* window, YControlMessage& message) {
     if (!window) return 0;
+    if (const int32_t dragged = RouteDragDrop(window, message)) return dragged;
     const std::weak_ptr<char> alive = window->m_alive;
     int32_t handled = 0;
     if (IsMouseType(message.type)) {

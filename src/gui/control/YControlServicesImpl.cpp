@@ -76,12 +76,7 @@ public:
     void OnCaptureLost(YControl* window) override { YControl::OnCaptureLost(window); }
     void OnMouseLeave(YControl* window) override { YControl::OnMouseLeave(window); }
     bool DropFiles(YControl* window, const YStringArray& paths) override {
-        if (!InModalScope(window)) return false;
-        const YWindowPoint position = GetWindowMousePosition(window);
-        YControl* target = YControl::FindDeepestChildAt(window, {position.x, position.y}, true);
-        if (!target) target = window;
-        // The names are handed on as paths; nothing here opens or runs them.
-        return target->AcceptFiles(paths);
+        return YControl::DropFiles(window, paths);
     }
     void ApplyWindowScale(YControl* window, double, double) override { window->Relayout(); }
     YString GetCaption(YControl* window) override { return window->GetCaption(); }

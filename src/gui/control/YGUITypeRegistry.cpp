@@ -8,6 +8,7 @@
 #include "gui/control/ControlText.h"
 #include "gui/control/YLayout.h"
 #include "gui/control/YNameIndex.h"
+#include "gui/control/YValueTypes.h"
 #include "system/module/YFrameworkGlobals.h"
 #include "xml_net/YXMLAttributeList.h"
 #include "xml_net/YXMLItem.h"
@@ -49,7 +50,7 @@ void ReadBool(const YXMLItem& item, const char* name, bool& out) {
 
 // A name of the list or a number.
 template <int32_t N>
-void ReadNamed(const YXMLItem& item, const char* name, const YNameIndex<N>& names, int32_t& out) {
+void ReadNamed(const YXMLItem& item, const char* name, const YNameTable<N>& names, int32_t& out) {
     const YVariant* value = Attribute(item, name);
     if (!value) return;
     YString text;
@@ -240,6 +241,7 @@ YGUITypeRegistry& EnsureTypeRegistry() {
     registry->RegisterElement(YString("grid"), &MakeGrid);
     registry->RegisterElement(YString("overlay"), &MakeOverlay);
     registry->RegisterElement(YString("occupyborder"), &MakeOccupyBorder);
+    RegisterValueTypes(*registry);
     YGUITypeRegistry& result = *registry;
     system.SetGUITypeRegistry(std::move(registry));
     return result;

@@ -100,7 +100,7 @@ void YStackLayout::PlaceRow(const YRect& area) {
     for (YControl* child : placed) {
         const YSize cell = CellMinimum(child);
         cells.push_back(horizontal ? cell.width : cell.height);
-        weights.push_back(horizontal ? child->layoutRatioX : child->layoutRatioY);
+        weights.push_back(horizontal ? child->layoutRatioX : child->GetStretchRatioY());
         used += cells.back();
     }
     if (placed.size() > 1) used += m_spacing * static_cast<int32_t>(placed.size() - 1);
@@ -123,7 +123,7 @@ int32_t YStackLayout::GetStretchDirections() const {
     int32_t directions = 0;
     for (YControl* child : Placed()) {
         if (child->layoutRatioX > 0) directions |= 1;
-        if (child->layoutRatioY > 0) directions |= 2;
+        if (child->GetStretchRatioY() > 0) directions |= 2;
     }
     return directions;
 }
@@ -223,7 +223,7 @@ void YGridLayout::Measure(std::vector<int32_t>& widths, std::vector<int32_t>& he
         }
         if (cell.rows == 1) {
             heights[cell.row] = std::max(heights[cell.row], need.height);
-            weightY[cell.row] = std::max(weightY[cell.row], cell.control->layoutRatioY);
+            weightY[cell.row] = std::max(weightY[cell.row], cell.control->GetStretchRatioY());
         }
     }
     // A spanning cell that needs more than its columns (rows) give widens the last of them.

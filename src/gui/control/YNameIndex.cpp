@@ -31,19 +31,19 @@ constexpr const char* kModalValues[5] = {"none", "ok", "cancel", "yes", "no"};
 constexpr const char* kCaptionTypes[4] = {"none", "small", "normal", "large"};
 } // namespace
 
-const YNameIndex<25>& YControlTypeNames() {
-    static const YNameIndex<25> index(kControlTypes);
+const YNameTable<25>& YControlTypeNames() {
+    static const YNameTable<25> index(kControlTypes);
     return index;
 }
-const YNameIndex<8>& YStdFontNames() {
-    static const YNameIndex<8> index(kFonts);
+const YNameTable<8>& YStdFontNames() {
+    static const YNameTable<8> index(kFonts);
     return index;
 }
-const YNameIndex<5>& YModalValueNames() {
-    static const YNameIndex<5> index(kModalValues);
+const YNameTable<5>& YModalValueNames() {
+    static const YNameTable<5> index(kModalValues);
     return index;
 }
-const YNameIndex<4>& YCaptionTypeNames() {
-    static const YNameIndex<4> index(kCaptionTypes);
+const YNameTable<4>& YCaptionTypeNames() {
+    static const YNameTable<4> index(kCaptionTypes);
     return index;
 }

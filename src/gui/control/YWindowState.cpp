@@ -59,6 +59,12 @@ void YControl::SaveWindowState(YXMLItem& item) {
                 YHashedString(YString("WindowSize")),
                 TextValue(PairText(Scale(m_size.width, 1.0 / scale), Scale(m_size.height, 1.0 / scale))));
     }
+    // A control with an item of its own keeps its collapsed state there.
+    if (collapsable && (IsTopLevel() || enableSaveState)) {
+        YVariant collapsed;
+        collapsed.SetInt32(m_collapsed.value ? 1 : 0);
+        item.SetAttribute(YHashedString(YString("collapsed")), collapsed);
+    }
     if (!IsTopLevel() && !saveSubControlState && !(m_window && m_window->saveSubControlState)) return;
     for (YControl* child : m_children) {
         if (child->m_name.IsEmpty()) continue;
@@ -78,6 +84,9 @@ void YControl::LoadWindowState(const YXMLItem& item) {
         if (saveWindowSize && ReadPair(item, "WindowSize", x, y) && x > 0 && y > 0)
             m_size = {Scale(x, scale), Scale(y, scale)};
     }
+    if (collapsable && (IsTopLevel() || enableSaveState))
+        if (const YXMLAttributeNode* collapsed = item.FindAttribute(YHashedString(YString("collapsed"))))
+            SetCollapsed({collapsed->GetValue().ToInt32() != 0, nullptr, true});
     if (!IsTopLevel() && !(m_window && m_window->saveSubControlState)) return;
     for (YControl* child : m_children) {
         if (child->m_name.IsEmpty()) continue;

@@ -1204,17 +1204,27 @@ void SetClipboardText(const std::string& text) {
 }
 
 std::string GetClipboardText() {
+    std::string text;
+    ReadClipboardText(text);
+    return text;
+}
+
+bool ReadClipboardText(std::string& text) {
     Core& core = TheCore();
     std::shared_ptr<DisplayDriver> driver;
     {
         std::lock_guard lock(core.mutex);
         driver = DriverLocked(core);
-        if (!driver) return core.clipboard;
+        if (!driver) {
+            text = core.clipboard;
+            return true;
+        }
     }
-    std::string text;
-    if (driver->ReadClipboardText(text)) return text;
-    std::lock_guard lock(core.mutex);
-    return core.clipboard;
+    // With a display the clipboard is the display's: what this program put there earlier may
+    // have been replaced by another program since, so it is no answer when the read fails.
+    if (driver->ReadClipboardText(text)) return true;
+    text.clear();
+    return false;
 }
 
 // ---- input ----

@@ -141,6 +141,9 @@ bool AcceptsDroppedFiles(Handle window);
 // another program put there is read from it.
 void SetClipboardText(const std::string& text);
 std::string GetClipboardText();
+// The same as GetClipboardText, false (and no text) when the program that holds the clipboard did
+// not hand its text over.
+bool ReadClipboardText(std::string& text);
 
 // Input. Tests script it; a display driver feeds the screen's input through the same calls. The
 // messages go to the queue of the window's thread.

@@ -1,6 +1,7 @@
 #include "platform/x11/X11Driver.h"
 
 #include "platform/window/WindowCore.h"
+#include "platform/x11/X11Selection.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
@@ -130,6 +131,10 @@ struct X11Driver::State {
     std::string clipboardText;
     std::string clipboardReceived;
     bool clipboardAnswered = false;
+    bool clipboardFailed = false;
+    SelectionReceiver clipboardReceiver;
+    // Large texts handed to other programs in pieces (event thread only).
+    SelectionSender clipboardSender;
     Window dragSource = 0;
     Window dragTarget = 0;
     bool dragOffersFiles = false;
@@ -317,9 +322,7 @@ void ServeClipboard(X11Driver::State& state, const XSelectionRequestEvent& reque
         } else if (request.target == state.utf8String || request.target == XA_STRING ||
                    request.target == state.textAtom) {
             const Atom type = request.target == XA_STRING ? XA_STRING : state.utf8String;
-            XChangeProperty(state.display, request.requestor, property, type, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(text.data()),
-                            static_cast<int>(text.size()));
+            state.clipboardSender.Send(state.display, request.requestor, property, type, text);
             notify.xselection.property = property;
         }
     }
@@ -327,25 +330,29 @@ void ServeClipboard(X11Driver::State& state, const XSelectionRequestEvent& reque
     XFlush(state.display);
 }
 
-void OnClipboardData(X11Driver::State& state, const XSelectionEvent& event) {
-    std::string text;
-    if (event.property != None) {
-        Atom actual = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(state.display, state.clipboardWindow, event.property, 0, 1 << 22, True,
-                               AnyPropertyType, &actual, &format, &count, &after, &data) == Success &&
-            data) {
-            if (format == 8) text.assign(reinterpret_cast<const char*>(data), count);
-            XFree(data);
-        }
+// Called with the clipboard lock held: the reader waits on it for the answer or the next piece.
+void FinishClipboardRead(X11Driver::State& state, SelectionReceiver::Step step) {
+    if (step != SelectionReceiver::Step::kMore) {
+        state.clipboardReceived =
+            step == SelectionReceiver::Step::kDone ? state.clipboardReceiver.GetText() : std::string();
+        state.clipboardFailed = step == SelectionReceiver::Step::kFailed;
+        state.clipboardAnswered = true;
     }
-    std::lock_guard lock(state.clipboardMutex);
-    state.clipboardReceived = text;
-    state.clipboardAnswered = true;
     state.clipboardReply.notify_all();
+}
+
+void OnClipboardData(X11Driver::State& state, const XSelectionEvent& event) {
+    std::lock_guard lock(state.clipboardMutex);
+    FinishClipboardRead(
+        state, state.clipboardReceiver.OnNotify(state.display, state.clipboardWindow, event.property));
+}
+
+void OnClipboardPiece(X11Driver::State& state, const XPropertyEvent& event) {
+    if (event.atom != state.clipboardProperty || event.state != PropertyNewValue) return;
+    std::lock_guard lock(state.clipboardMutex);
+    if (!state.clipboardReceiver.IsIncremental() || state.clipboardAnswered) return;
+    FinishClipboardRead(
+        state, state.clipboardReceiver.OnPropertyNewValue(state.display, state.clipboardWindow, event.atom));
 }
 
 void TranslateEvent(X11Driver::State& state, XEvent& event) {
@@ -423,6 +430,13 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
             OnClipboardData(state, event.xselection);
         break;
     case SelectionRequest: ServeClipboard(state, event.xselectionrequest); break;
+    case PropertyNotify:
+        if (event.xproperty.window == state.clipboardWindow)
+            OnClipboardPiece(state, event.xproperty);
+        else if (event.xproperty.state == PropertyDelete)
+            state.clipboardSender.OnPropertyDelete(state.display, event.xproperty.window,
+                                                   event.xproperty.atom);
+        break;
     default: break;
     }
 }
@@ -490,6 +504,8 @@ std::shared_ptr<X11Driver> X11Driver::Open(const char* displayName) {
     s.textAtom = XInternAtom(display, "TEXT", False);
     s.clipboardProperty = XInternAtom(display, "KW_CLIPBOARD", False);
     s.clipboardWindow = XCreateSimpleWindow(display, s.root, -10, -10, 1, 1, 0, 0, 0);
+    // Large clipboard texts arrive in pieces, each announced by a change of our property.
+    XSelectInput(display, s.clipboardWindow, PropertyChangeMask);
     XSetErrorHandler(&OnProtocolError);
     XSetIOErrorHandler(&OnConnectionBroken);
     XSetIOErrorExitHandler(display, &ExitHandler, &s);
@@ -797,15 +813,39 @@ bool X11Driver::ReadClipboardText(std::string& text) {
     State& s = *m_state;
     if (!s.Usable()) return false;
     const Window owner = XGetSelectionOwner(s.display, s.clipboard);
-    if (owner == None || owner == s.clipboardWindow) return false;
+    if (owner == s.clipboardWindow) {
+        std::lock_guard lock(s.clipboardMutex);
+        text = s.clipboardText;
+        return true;
+    }
+    // Nobody holds the clipboard: it is empty, whatever this program put there before.
+    if (owner == None) {
+        text.clear();
+        return true;
+    }
     std::unique_lock lock(s.clipboardMutex);
     s.clipboardAnswered = false;
+    s.clipboardFailed = false;
+    s.clipboardReceiver.Reset();
+    // The event thread takes the clipboard lock while it holds the display: ask without it.
+    lock.unlock();
     XConvertSelection(s.display, s.clipboard, s.utf8String, s.clipboardProperty, s.clipboardWindow,
                       CurrentTime);
     XFlush(s.display);
-    // The answer arrives on the event thread; an owner that never answers costs one second.
-    if (!s.clipboardReply.wait_for(lock, std::chrono::seconds(1), [&] { return s.clipboardAnswered; }))
+    lock.lock();
+    // The answer arrives on the event thread. An owner that stays silent for a second is given up;
+    // a large text that keeps arriving in pieces is waited for.
+    for (;;) {
+        const uint64_t progress = s.clipboardReceiver.GetProgress();
+        if (s.clipboardReply.wait_for(lock, std::chrono::seconds(1), [&] {
+                return s.clipboardAnswered || s.clipboardReceiver.GetProgress() != progress;
+            })) {
+            if (s.clipboardAnswered) break;
+            continue;
+        }
         return false;
+    }
+    if (s.clipboardFailed) return false;
     text = s.clipboardReceived;
     return true;
 }

@@ -22,3 +22,19 @@ TEST(Clipboard, UnicodeTextRoundTripsAndAnEmptyClipboardIsAnError) {
         EXPECT_EQ(Narrow(e.GetMessage()), "No data present in clipboard. ");
     }
 }
+
+TEST(Clipboard, UnicodeDataEndsAtItsZeroUnitAndOtherFormatsAreRefused) {
+    platform::window::ResetForTesting();
+    const char16_t units[] = u"ab\u00e9\0tail";
+    YClipboard::PutData(YClipboard::kFormatUnicodeText, units, sizeof(units));
+    YString back;
+    YClipboard::GetUnicodeText(back);
+    EXPECT_EQ(back.GetLength(), 3);
+    EXPECT_EQ(back.GetAt(2), u'\u00e9');
+    try {
+        YClipboard::PutData(1, "text", 4);
+        FAIL() << "no error";
+    } catch (const YException& e) {
+        EXPECT_EQ(Narrow(e.GetMessage()), "Error accessing system clipboard. ");
+    }
+}

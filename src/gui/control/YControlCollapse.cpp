@@ -1,0 +1,81 @@
+// Collapsing of controls, the reset before documentation, and change notifications queued for
+// later.
+
+#include "gui/control/YControl.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+// Change notifications waiting to run, each with the liveness token of its control.
+std::vector<std::pair<YControl*, std::weak_ptr<char>>>& PendingChanges() {
+    static std::vector<std::pair<YControl*, std::weak_ptr<char>>> pending;
+    return pending;
+}
+
+bool SameSetting(const YControl::CollapsedSetting& a, const YControl::CollapsedSetting& b) {
+    return a.value == b.value && a.source == b.source && a.own == b.own;
+}
+} // namespace
+
+void YControl::SetCollapsed(const CollapsedSetting& setting) {
+    const std::weak_ptr<char> alive = m_alive;
+    // An inherited setting does not override a control's own one.
+    if (collapsable && !(m_collapsed.own && !setting.own)) {
+        const bool changed = m_collapsed.value != setting.value;
+        if (!SameSetting(m_collapsed, setting)) {
+            m_collapsed = setting;
+            if (!m_collapsed.own && !m_collapsed.source) m_collapsed.source = this;
+        }
+        if (changed) {
+            InvalidateMinimalSizes();
+            Relayout();
+            OnCollapsedChanged();
+            if (alive.expired()) return;
+        }
+    }
+    // The controls below inherit the setting, from this control when it is its own.
+    const CollapsedSetting inherited{setting.value, setting.own ? this : setting.source, false};
+    for (YControl* child : std::vector<YControl*>(m_children)) child->SetCollapsed(inherited);
+}
+
+void YControl::OnCollapsedChanged() { PostChange(); }
+
+void YControl::OnParentStateChanged() {
+    if (m_collapsed.own) {
+        m_collapsed.own = false;
+        if (m_collapsed.value) {
+            m_collapsed.value = false;
+            InvalidateMinimalSizes();
+        }
+    }
+    Enable(true);
+    for (YControl* child : std::vector<YControl*>(m_children)) child->OnParentStateChanged();
+}
+
+void YControl::ResetForDocumentation() {
+    const bool wasCollapsed = m_collapsed.value;
+    m_collapsed = CollapsedSetting();
+    if (wasCollapsed) {
+        InvalidateMinimalSizes();
+        Relayout();
+    }
+    Enable(true);
+    for (YControl* child : std::vector<YControl*>(m_children)) child->ResetForDocumentation();
+}
+
+void YControl::PostChange() { PendingChanges().emplace_back(this, m_alive); }
+
+int32_t YControl::ExecutePendingChanges() {
+    // Notifications queued while these run wait for the next call.
+    auto pending = std::move(PendingChanges());
+    PendingChanges().clear();
+    int32_t count = 0;
+    for (auto& [control, alive] : pending) {
+        if (alive.expired()) continue;
+        control->ExecuteOnChange();
+        ++count;
+    }
+    return count;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/text/YString.h"
+#include "core/values/YVariant.h"
+
+#include <cstdint>
+
+class YGUITypeRegistry;
+class YXMLItem;
+
+// The value types that GUI descriptions name in a "type" attribute. Until the value controls
+// arrive, a value made from a description is its starting value: the item index of a fixed-list
+// type, the number of a numeric type.
+void RegisterValueTypes(YGUITypeRegistry& registry);
+
+// Reads the item's "type" and makes the value through the registry; false for an unknown type.
+bool CreateValueFromDescription(const YXMLItem& item, YVariant& value);
