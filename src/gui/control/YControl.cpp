@@ -192,6 +192,7 @@ void YControl::Enable(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
     Invalidate();
+    if (YControl* label = GetLinkedLabel()) label->Enable(enabled);
     if (!enabled) MoveFocusOn(this);
 }
 
@@ -199,6 +200,7 @@ bool YControl::Show(bool visible) {
     if (m_visible == visible) return false;
     if (!visible) Invalidate();
     m_visible = visible;
+    if (YControl* label = GetLinkedLabel()) label->m_visible = visible;
     if (!visible) MoveFocusOn(this);
     Relayout();
     if (visible) Invalidate();
@@ -461,6 +463,9 @@ void YControl::CloseWindow() {
     if (m_owner) m_owner->ActivateWindow();
     NotifyClosed();
     (void)alive;
+    // The close handlers may have destroyed this window: only the window system is asked here.
+    if (YWindows* windows = GetWindows(); windows && windows->quitWhenNoWindowVisible && !windows->IsAnyWindowVisible())
+        if (YWin32WindowSystem* backEnd = windows->GetBackEnd()) backEnd->PostQuit();
 }
 
 void YControl::NotifyClosed() { m_notifyEvents[kOnClose].Fire(*this); }
