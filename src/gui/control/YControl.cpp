@@ -414,6 +414,11 @@ int32_t YControl::ExecuteModal() {
     ModalStack().push_back(this);
     ShowWindow();
     ActivateWindow();
+    if (alive.expired()) {
+        // Destroyed by a handler before the loop started: the run ends cancelled.
+        EraseValue(ModalStack(), this);
+        return kModalCancel;
+    }
     int32_t result = backEnd->RunMessageLoop(this);
     EraseValue(ModalStack(), this);
     // The window may have been destroyed by a handler during the run.
@@ -479,7 +484,9 @@ void YControl::ActivateWindow() {
         message.focus = 0;
         message.otherWindow = this;
         m_owner->m_active = false;
+        const std::weak_ptr<char> alive = m_alive;
         SendMessage(m_owner, message, false);
+        if (alive.expired()) return; // the owner's handler destroyed this window
     }
     m_active = true;
     if (m_hasNativeWindow)

@@ -207,3 +207,24 @@ TEST_F(Popups, ARightClickOpensTheHelpMenuOfAControlWithHelp) {
     SetContextMenuPresenter(nullptr);
     SetHelpPresenter(nullptr);
 }
+
+TEST_F(Popups, APopupDestroyedDuringItsRunEndsItCancelled) {
+    class Owner : public YControl {
+    public:
+        using YControl::YControl;
+        int32_t OnMessage(YControlMessage& message) override {
+            if (message.type == YControlMessage::kFocus && message.focus == 0 && GetOpenPopup()) {
+                delete GetOpenPopup();
+                return 1;
+            }
+            return YControl::OnMessage(message);
+        }
+    };
+    owned.push_back(std::make_unique<Owner>(YControl::WindowTag{}, nullptr, YString("main")));
+    YControl* main = owned.back().get();
+    auto* menu = new YControl(YControl::WindowTag{}, main, YString("menu"));
+    menu->SetSize({80, 60});
+    EXPECT_EQ(menu->PopupAtCursor(), YControl::kModalCancel);
+    EXPECT_EQ(main->GetOpenPopup(), nullptr);
+    EXPECT_TRUE(windows->GetWindowList().empty());
+}
