@@ -59,7 +59,8 @@ public:
         return static_cast<int32_t>(scaled + (scaled >= 0 ? 0.5 : -0.5));
     }
     bool HasOpenPopup(YControl* control) override {
-        return control && control->GetWindow() && control->GetWindow()->GetOpenPopup();
+        YControl* popup = control && control->GetWindow() ? control->GetWindow()->GetOpenPopup() : nullptr;
+        return popup && popup->IsOpen();
     }
     void RequestClose(YControl* window) override { window->RequestClose(); }
     void OnWindowResized(YControl* window, int32_t width, int32_t height) override {

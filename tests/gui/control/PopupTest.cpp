@@ -60,7 +60,7 @@ TEST_F(Popups, APopupStandsAtThePointerOrBelowItsOwnerControl) {
     EXPECT_FALSE(popup->moveToScreenCenter);
     EXPECT_FALSE(popup->saveWindowPos);
     EXPECT_EQ(main->GetOpenPopup(), popup);
-    EXPECT_TRUE(GetControlServices()->HasOpenPopup(field));
+    EXPECT_FALSE(GetControlServices()->HasOpenPopup(field)); // placed, not shown yet
 
     pw::InjectMouseMove({1900, 700});
     popup->PopupAtMouse(field, 0);
@@ -68,9 +68,11 @@ TEST_F(Popups, APopupStandsAtThePointerOrBelowItsOwnerControl) {
     EXPECT_EQ(popup->GetScreenPosition().y, 700);
 
     popup->ShowModeless();
+    EXPECT_TRUE(GetControlServices()->HasOpenPopup(field));
     main->ClosePopup();
     EXPECT_FALSE(popup->IsOpen());
     EXPECT_EQ(main->GetOpenPopup(), nullptr);
+    EXPECT_FALSE(GetControlServices()->HasOpenPopup(field));
 }
 
 TEST_F(Popups, APopupAtTheCursorRunsModallyAndClosePopupEndsIt) {
