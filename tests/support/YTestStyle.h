@@ -34,7 +34,8 @@ public:
     double GetScaleFactor() override { return scaleFactor; }
     int32_t GetDefLayoutBorder() override { return layoutBorder; }
     void GetFrameExtra(YControl& control, int32_t& width, int32_t& height) override {
-        const bool framed = control.GetControlType() == YControl::kPanel || control.GetControlType() == YControl::kWindow;
+        const bool framed =
+            control.GetControlType() == YControl::kPanel || control.GetControlType() == YControl::kWindow;
         width = framed ? 2 * frame : 0;
         height = framed ? 2 * frame : 0;
         if (control.GetCaptionType() > 0) height += captionHeight;

@@ -22,7 +22,8 @@ namespace {
 // A window with a ten-column grid of 100 framed panels, each holding 19 containers in a column:
 // 2,001 controls.
 std::string WideDescription() {
-    std::string xml = R"(<window type="container" name="main" controltype="window"><g type="grid" columns="10">)";
+    std::string xml =
+        R"(<window type="container" name="main" controltype="window"><g type="grid" columns="10">)";
     for (int panel = 0; panel < 100; ++panel) {
         xml += R"(<p type="container" controltype="panel" name="panel)" + std::to_string(panel) +
                R"("><v type="vertical" spacing="1">)";
@@ -43,10 +44,12 @@ std::string DeepDescription() {
         xml += std::string(R"(<c type="container" controltype=")") + type + R"(" name="level)" +
                std::to_string(level) + R"("><h type="horizontal" spacing="1">)";
         for (int sibling = 0; sibling < 3; ++sibling)
-            xml += R"(<s type="container" controltype="button" minclientsizex="4" minclientsizey="4" layoutratiox="0"/>)";
+            xml +=
+                R"(<s type="container" controltype="button" minclientsizex="4" minclientsizey="4" layoutratiox="0"/>)";
         tail = "</h></c>" + tail;
     }
-    return xml + R"(<leaf type="container" controltype="button" minclientsizex="8" minclientsizey="8"/>)" + tail;
+    return xml + R"(<leaf type="container" controltype="button" minclientsizex="8" minclientsizey="8"/>)" +
+           tail;
 }
 
 void Read(YXMLItem& item, const std::string& xml) {
@@ -72,7 +75,8 @@ std::unique_ptr<PlainNode> PlainFromItem(const YXMLItem& item) {
 std::unique_ptr<PlainNode> PlainFromControl(const YControl& control) {
     auto node = std::make_unique<PlainNode>();
     const YPoint offset = control.GetOffsetInParent();
-    node->rect = {offset.x, offset.y, offset.x + control.GetSize().width - 1, offset.y + control.GetSize().height - 1};
+    node->rect = {offset.x, offset.y, offset.x + control.GetSize().width - 1,
+                  offset.y + control.GetSize().height - 1};
     for (const YControl* child : control.GetChildren()) node->children.push_back(PlainFromControl(*child));
     return node;
 }
@@ -176,9 +180,10 @@ const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
     const double window = bench::SecondsOf(bench::FindRun(runs, "BM_Window2000_Control"));
     const double plainWindow = bench::SecondsOf(bench::FindRun(runs, "BM_Window2000_PlainNodes"));
     if (window > 0 && plainWindow > 0)
-        std::printf("2,000 controls built, laid out and painted: %.2f ms; empty nodes from the same XML: %.3f ms; "
-                    "ratio %.1f\n",
-                    window * 1e3, plainWindow * 1e3, window / plainWindow);
+        std::printf(
+            "2,000 controls built, laid out and painted: %.2f ms; empty nodes from the same XML: %.3f ms; "
+            "ratio %.1f\n",
+            window * 1e3, plainWindow * 1e3, window / plainWindow);
     const double moves = bench::SecondsOf(bench::FindRun(runs, "BM_MouseMoves10Levels_Control"));
     const double plainMoves = bench::SecondsOf(bench::FindRun(runs, "BM_MouseMoves10Levels_PlainNodes"));
     if (moves > 0 && plainMoves > 0)

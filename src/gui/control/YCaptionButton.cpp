@@ -72,7 +72,8 @@ bool LinkCaptionButtonRecord(YControl& button, YCaptionButton& record) {
 
 YCaptionButton* FindCaptionButtonRecord(YControl& button) {
     YTaggedEntry* entry = button.GetTaggedEntries().Find(kCaptionButtonRecordTag);
-    return entry && entry->kind == YTaggedEntry::kValue ? static_cast<YCaptionButton*>(entry->pointer) : nullptr;
+    return entry && entry->kind == YTaggedEntry::kValue ? static_cast<YCaptionButton*>(entry->pointer)
+                                                        : nullptr;
 }
 
 void YControl::AddCaptionButton(YCaptionButton* button) {
@@ -105,7 +106,8 @@ uint8_t YControl::GetInputState() const {
 
 void YControl::OnHelpButton() {
     const DocumentationSetting& documentation = Documentation();
-    if (documentation.mode != 0 && documentation.runner && (GetInputState() & kCtrlAltShift) == kCtrlAltShift) {
+    if (documentation.mode != 0 && documentation.runner &&
+        (GetInputState() & kCtrlAltShift) == kCtrlAltShift) {
         documentation.runner(m_window ? *m_window : *this);
         return;
     }
@@ -122,9 +124,7 @@ void YControl::OnCaptionRightClick() {
 void YControl::OnCaptionAction(int32_t action) {
     YControl* window = m_window ? m_window : this;
     switch (action) {
-    case kCaptionHelp:
-        OnHelpButton();
-        break;
+    case kCaptionHelp: OnHelpButton(); break;
     case kCaptionCollapse:
         if (collapsable)
             if (const YCollapseToggler& toggler = CollapseToggler()) toggler(*this);
@@ -144,8 +144,7 @@ void YControl::OnCaptionAction(int32_t action) {
         // The window may refuse; a window that closes may be destroyed by its close handlers.
         if (window->CanClose()) window->RequestClose();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

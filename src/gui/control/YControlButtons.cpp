@@ -88,7 +88,8 @@ YControl* YControl::AddDialogButtons(int32_t flags, YControl** firstButton, cons
     YControl* ok = MakeButton(this, YString("Ok"), ButtonCaption(firstCaption, "Ok", kStdIconOk));
     ok->modalValue = kModalOk;
     row->AddChild(ok);
-    YControl* cancel = MakeButton(this, YString("Cancel"), ButtonCaption(secondCaption, "Cancel", kStdIconCancel));
+    YControl* cancel =
+        MakeButton(this, YString("Cancel"), ButtonCaption(secondCaption, "Cancel", kStdIconCancel));
     cancel->modalValue = kModalCancel;
     row->AddChild(cancel);
     SetDefaultButton(flags == 1 ? cancel : ok);

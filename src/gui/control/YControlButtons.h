@@ -8,7 +8,8 @@
 // The makers of the buttons and labels that the control base puts into windows (dialog rows,
 // labels of controls); the button and label classes install theirs. Without one the base makes a
 // plain control of style element "button" or "static" that shows the caption's text.
-using YButtonMaker = std::function<YControl*(YControl* parent, const YString& name, const YSharedText& caption)>;
+using YButtonMaker =
+    std::function<YControl*(YControl* parent, const YString& name, const YSharedText& caption)>;
 using YLabelMaker = YButtonMaker;
 void SetButtonMaker(YButtonMaker maker);
 void SetLabelMaker(YLabelMaker maker);

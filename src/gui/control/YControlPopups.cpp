@@ -73,7 +73,8 @@ YPoint YControl::GetMouseScreenPosition() const {
 YPoint YControl::SetMousePosition(YPoint point, YPoint fallback, bool noMove) {
     YControl* window = m_window ? m_window : this;
     YWin32WindowSystem* backEnd = BackEnd();
-    if (noMove || !backEnd || !window->m_hasNativeWindow || !backEnd->AreCursorMovesAllowed()) return fallback;
+    if (noMove || !backEnd || !window->m_hasNativeWindow || !backEnd->AreCursorMovesAllowed())
+        return fallback;
     const YPoint origin = GetPositionInWindow();
     if (!backEnd->SetMousePosition(window, {origin.x + point.x, origin.y + point.y})) return fallback;
     return point;
@@ -178,7 +179,8 @@ void YControl::UpdateCursor(YControl* window) {
     int32_t kind = GetWindows()->GetForcedCursor();
     if (kind == -1) {
         YWindowPoint position;
-        if (YControlServices* services = GetControlServices()) position = services->GetWindowMousePosition(window);
+        if (YControlServices* services = GetControlServices())
+            position = services->GetWindowMousePosition(window);
         kind = hovered->GetHitArea(hovered->WindowToControl(position));
     }
     if (kind <= kHitNone) {

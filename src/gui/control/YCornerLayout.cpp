@@ -31,7 +31,8 @@ void PlaceRun(const std::vector<YControl*>& controls, const YRect& rect, bool ve
         int32_t given = 0;
         size_t last = 0;
         for (size_t i = 0; i < controls.size(); ++i) {
-            const int32_t weight = std::max(vertical ? controls[i]->layoutRatioY : controls[i]->layoutRatioX, 0);
+            const int32_t weight =
+                std::max(vertical ? controls[i]->layoutRatioY : controls[i]->layoutRatioX, 0);
             if (weight == 0) continue;
             const auto share = static_cast<int32_t>(static_cast<int64_t>(free) * weight / totalWeight);
             sizes[i] += share;
@@ -98,8 +99,10 @@ YCornerLayout::Extent YCornerLayout::Measure() const {
         if (controls.size() > 1) extent.length[side] += spacing * static_cast<int32_t>(controls.size() - 1);
     }
     // Each corner widens the two sides it joins: {corner, its column side, its row side}.
-    static constexpr int32_t kJoins[4][3] = {
-        {kCorner0, kLeft, kTop}, {kCorner1, kRight, kTop}, {kCorner2, kRight, kBottom}, {kCorner3, kLeft, kBottom}};
+    static constexpr int32_t kJoins[4][3] = {{kCorner0, kLeft, kTop},
+                                             {kCorner1, kRight, kTop},
+                                             {kCorner2, kRight, kBottom},
+                                             {kCorner3, kLeft, kBottom}};
     for (const auto& join : kJoins) {
         for (YControl* control : PlacedAt(join[0])) {
             const YSize cell = CellMinimum(control);
@@ -126,12 +129,13 @@ void YCornerLayout::Arrange(YRect& area) {
     const int32_t top = e.thickness[kTop];
     const int32_t right = e.thickness[kRight];
     const int32_t bottom = e.thickness[kBottom];
-    const YRect inner{area.left + left + Gap(left), area.top + top + Gap(top), area.right - right - Gap(right),
-                      area.bottom - bottom - Gap(bottom)};
+    const YRect inner{area.left + left + Gap(left), area.top + top + Gap(top),
+                      area.right - right - Gap(right), area.bottom - bottom - Gap(bottom)};
     PlaceRun(PlacedAt(kLeft), {area.left, inner.top, area.left + left - 1, inner.bottom}, true, spacing);
     PlaceRun(PlacedAt(kRight), {area.right - right + 1, inner.top, area.right, inner.bottom}, true, spacing);
     PlaceRun(PlacedAt(kTop), {inner.left, area.top, inner.right, area.top + top - 1}, false, spacing);
-    PlaceRun(PlacedAt(kBottom), {inner.left, area.bottom - bottom + 1, inner.right, area.bottom}, false, spacing);
+    PlaceRun(PlacedAt(kBottom), {inner.left, area.bottom - bottom + 1, inner.right, area.bottom}, false,
+             spacing);
     const YRect corners[4] = {{area.left, area.top, area.left + left - 1, area.top + top - 1},
                               {area.right - right + 1, area.top, area.right, area.top + top - 1},
                               {area.right - right + 1, area.bottom - bottom + 1, area.right, area.bottom},

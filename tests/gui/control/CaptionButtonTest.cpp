@@ -77,7 +77,9 @@ TEST_F(CaptionButtons, AClickStoresTheButtonsSwitchedStateAndRunsTheRecordsEvent
         switched = true;
         return true;
     });
-    button->GetClickEvent(YControl::kClick).Add([](YControl& sender) { YControl::OnCaptionButtonClick(sender); });
+    button->GetClickEvent(YControl::kClick).Add([](YControl& sender) {
+        YControl::OnCaptionButtonClick(sender);
+    });
     button->SetRect({0, 0, 9, 9});
     YControlMessage down;
     down.type = YControlMessage::kLeftDown;
@@ -103,7 +105,9 @@ TEST_F(CaptionButtons, ARecordHandlerThatDestroysTheWindowIsSafe) {
     int later = 0;
     record->events[0].Add([](YControl& sender) { delete sender.GetWindow(); });
     record->events[0].Add([&](YControl&) { ++later; });
-    button->GetClickEvent(YControl::kClick).Add([](YControl& sender) { YControl::OnCaptionButtonClick(sender); });
+    button->GetClickEvent(YControl::kClick).Add([](YControl& sender) {
+        YControl::OnCaptionButtonClick(sender);
+    });
     window->ShowWindow();
     window->ActivateWindow();
     Pump();
@@ -166,9 +170,13 @@ TEST_F(CaptionButtons, HelpCollapseAndCaptionToolsFollowTheModifierKeys) {
     auto* child = new YControl(window, YString("child"));
     child->SetHelpText(YString("Child help"));
     std::vector<std::string> log;
-    SetHelpPresenter([&](YControl& control, const YString& text) { log.push_back("help " + Narrow(control.GetName()) + " " + Narrow(text)); });
+    SetHelpPresenter([&](YControl& control, const YString& text) {
+        log.push_back("help " + Narrow(control.GetName()) + " " + Narrow(text));
+    });
     SetHelpButtonDocumentation(1, [&](YControl& w) { log.push_back("document " + Narrow(w.GetName())); });
-    SetCaptionToolRunner([&](YControl& w, bool dump) { log.push_back((dump ? "dump " : "screenshot ") + Narrow(w.GetName())); });
+    SetCaptionToolRunner([&](YControl& w, bool dump) {
+        log.push_back((dump ? "dump " : "screenshot ") + Narrow(w.GetName()));
+    });
     SetCollapseToggler([&](YControl& control) { log.push_back("collapse " + Narrow(control.GetName())); });
 
     struct Case {

@@ -48,12 +48,11 @@ TEST(CornerLayout, SidesAndCornersFrameTheRemainingArea) {
         YRect rect;
     };
     const Row rows[] = {
-        {vbar, {110, 9, 119, 89}},     // between the top and bottom strips
-        {hbar, {0, 92, 107, 99}},      // left of the right strip's gap
-        {corner, {112, 93, 117, 98}},  // centred in the bottom-right corner cell
-        {top1, {0, 1, 75, 5}},         // takes the free length of the top row, centred across
-        {top2, {78, 0, 107, 6}},
-        {content, {0, 9, 107, 89}},
+        {vbar, {110, 9, 119, 89}},    // between the top and bottom strips
+        {hbar, {0, 92, 107, 99}},     // left of the right strip's gap
+        {corner, {112, 93, 117, 98}}, // centred in the bottom-right corner cell
+        {top1, {0, 1, 75, 5}},        // takes the free length of the top row, centred across
+        {top2, {78, 0, 107, 6}},      {content, {0, 9, 107, 89}},
     };
     for (const Row& row : rows) {
         const YRect r = row.control->GetRectInWindow();

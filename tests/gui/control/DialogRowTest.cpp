@@ -71,7 +71,8 @@ TEST_F(DialogRows, DialogButtonsTakeTheBottomStripBeforeTheOtherLayouts) {
         int32_t icon;
         int32_t modal;
     };
-    for (const Row& row : {Row{ok, "Ok", kStdIconOk, YControl::kModalOk}, Row{cancel, "Cancel", kStdIconCancel, YControl::kModalCancel}}) {
+    for (const Row& row : {Row{ok, "Ok", kStdIconOk, YControl::kModalOk},
+                           Row{cancel, "Cancel", kStdIconCancel, YControl::kModalCancel}}) {
         EXPECT_EQ(TextOf(row.button), row.text);
         EXPECT_EQ(IconOf(row.button), row.icon);
         EXPECT_EQ(row.button->modalValue, row.modal);

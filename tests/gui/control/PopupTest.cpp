@@ -22,8 +22,8 @@ TEST_F(Popups, MovingAWindowKeepsItInsideTheWorkArea) {
         YPoint placed;
     };
     const Case cases[] = {
-        {{100, 100}, {100, 100}},   {{1800, 50}, {1720, 50}}, {{50, 1000}, {50, 940}},
-        {{-30, -5}, {0, 0}},        {{5000, 5000}, {1720, 940}},
+        {{100, 100}, {100, 100}}, {{1800, 50}, {1720, 50}},    {{50, 1000}, {50, 940}},
+        {{-30, -5}, {0, 0}},      {{5000, 5000}, {1720, 940}},
     };
     for (const Case& c : cases) {
         window->MoveWindowOnScreen(c.asked);
@@ -158,9 +158,12 @@ TEST_F(Popups, TheCursorIsTheForcedOneThenTheBorderThenTheControls) {
         int32_t kind; // 0: the border cursor is cleared and the style is not asked
     };
     const Case cases[] = {
-        {{1, 1}, -1, YControl::kHitCorner}, {{1, 50}, -1, YControl::kHitLeftRight},
-        {{50, 98}, -1, YControl::kHitTopBottom}, {{45, 45}, -1, YControl::kHitLink},
-        {{20, 50}, -1, 0}, {{45, 45}, 1, 1},
+        {{1, 1}, -1, YControl::kHitCorner},
+        {{1, 50}, -1, YControl::kHitLeftRight},
+        {{50, 98}, -1, YControl::kHitTopBottom},
+        {{45, 45}, -1, YControl::kHitLink},
+        {{20, 50}, -1, 0},
+        {{45, 45}, 1, 1},
     };
     for (const Case& c : cases) {
         windows->forcedCursor = c.forced;
@@ -185,10 +188,13 @@ TEST_F(Popups, ARightClickOpensTheHelpMenuOfAControlWithHelp) {
     bare->SetRect({50, 0, 99, 99});
     std::vector<std::string> log;
     SetContextMenuPresenter([&](YControl& control, const YStringArray& items) {
-        log.push_back("menu " + Narrow(control.GetName()) + " " + Narrow(items[0]) + " " + std::to_string(items.GetCount()));
+        log.push_back("menu " + Narrow(control.GetName()) + " " + Narrow(items[0]) + " " +
+                      std::to_string(items.GetCount()));
         return 0;
     });
-    SetHelpPresenter([&](YControl& control, const YString& text) { log.push_back("help " + Narrow(control.GetName()) + " " + Narrow(text)); });
+    SetHelpPresenter([&](YControl& control, const YString& text) {
+        log.push_back("help " + Narrow(control.GetName()) + " " + Narrow(text));
+    });
     auto click = [&](int32_t x) {
         for (int32_t type : {YControlMessage::kRightDown, YControlMessage::kRightUp}) {
             YControlMessage message;
