@@ -13,3 +13,7 @@ class YPlacementLayout;
 class YStyle;
 class YGUITypeRegistry;
 struct YControlMessage;
+class YCaptionButton;
+class YCornerLayout;
+class YControlReparent;
+class YSharedText;

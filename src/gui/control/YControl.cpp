@@ -192,6 +192,7 @@ void YControl::Enable(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
     Invalidate();
+    if (YControl* label = GetLinkedLabel()) label->Enable(enabled);
     if (!enabled) MoveFocusOn(this);
 }
 
@@ -199,6 +200,7 @@ bool YControl::Show(bool visible) {
     if (m_visible == visible) return false;
     if (!visible) Invalidate();
     m_visible = visible;
+    if (YControl* label = GetLinkedLabel()) label->m_visible = visible;
     if (!visible) MoveFocusOn(this);
     Relayout();
     if (visible) Invalidate();
@@ -412,6 +414,11 @@ int32_t YControl::ExecuteModal() {
     ModalStack().push_back(this);
     ShowWindow();
     ActivateWindow();
+    if (alive.expired()) {
+        // Destroyed by a handler before the loop started: the run ends cancelled.
+        EraseValue(ModalStack(), this);
+        return kModalCancel;
+    }
     int32_t result = backEnd->RunMessageLoop(this);
     EraseValue(ModalStack(), this);
     // The window may have been destroyed by a handler during the run.
@@ -461,6 +468,9 @@ void YControl::CloseWindow() {
     if (m_owner) m_owner->ActivateWindow();
     NotifyClosed();
     (void)alive;
+    // The close handlers may have destroyed this window: only the window system is asked here.
+    if (YWindows* windows = GetWindows(); windows && windows->quitWhenNoWindowVisible && !windows->IsAnyWindowVisible())
+        if (YWin32WindowSystem* backEnd = windows->GetBackEnd()) backEnd->PostQuit();
 }
 
 void YControl::NotifyClosed() { m_notifyEvents[kOnClose].Fire(*this); }
@@ -474,7 +484,9 @@ void YControl::ActivateWindow() {
         message.focus = 0;
         message.otherWindow = this;
         m_owner->m_active = false;
+        const std::weak_ptr<char> alive = m_alive;
         SendMessage(m_owner, message, false);
+        if (alive.expired()) return; // the owner's handler destroyed this window
     }
     m_active = true;
     if (m_hasNativeWindow)

@@ -292,6 +292,82 @@ public:
     // The modal value of a button-like control: not 0 ends its window's run after its click.
     int32_t modalValue = 0;
 
+    // --- Caption buttons, dialog rows, pop-ups, window commands, cursors, style re-application ---
+    // Takes the record: appended to the caption buttons, this control its owner, and the control's
+    // colour given to it unless it has its own.
+    void AddCaptionButton(YCaptionButton* button);
+    const std::vector<std::shared_ptr<YCaptionButton>>& GetCaptionButtonList() const { return m_captionButtonList; }
+    enum CaptionAction : int32_t {
+        kCaptionHelp = 0,
+        kCaptionCollapse = 1,
+        kCaptionMinimize = 2,
+        kCaptionMaximize = 3,
+        kCaptionClose = 4,
+    };
+    // What the standard caption buttons do, with this control as the target.
+    void OnCaptionAction(int32_t action);
+    void OnHelpButton();
+    // The click handler of a caption-bar button made for a caption-button record.
+    static void OnCaptionButtonClick(YControl& button);
+    // The right-button release on a caption bar: caption tools with Ctrl and Shift held.
+    void OnCaptionRightClick();
+    bool minimizeAllowed = true;
+    bool CanMinimize() const;
+    bool IsWindowMaximized() const;
+    void MaximizeWindow();
+    void RestoreWindow();
+    // The mouse-button and modifier bits from the back end; 0 without a system window.
+    uint8_t GetInputState() const;
+    // A bottom row, first in the layout list, with a "Close" button (modal value 1); answers it.
+    YControl* AddCloseButton(const YSharedText& caption);
+    // A bottom row, first in the layout list, with "Ok" (1) and "Cancel" (2); answers "Cancel" and
+    // gives "Ok" through firstButton. Flags 1 makes "Cancel" the default button.
+    YControl* AddDialogButtons(int32_t flags, YControl** firstButton, const YSharedText& firstCaption,
+                               const YSharedText& secondCaption);
+    // A label "<name>Label" linked to the control, then the control, into the current layout (a new
+    // two-column grid when there is none); answers the label.
+    YControl* AddLabelToLayout(const YSharedText& caption, YControl* control);
+    YControl* GetLinkedLabel() const { return m_linkedLabelAlive.expired() ? nullptr : m_linkedLabel; }
+    YControl* GetDefaultButton() const { return m_defaultButtonAlive.expired() ? nullptr : m_defaultButton; }
+    void SetDefaultButton(YControl* button);
+    void MoveLayoutToFront(YLayout* layout);
+    // Pop-ups: placed at the mouse (option 1: below the owner control), kept inside the work area.
+    void PopupAtMouse(YControl* owner, int32_t option);
+    // Laid out, shown at the pointer and run modally: the modal value.
+    int32_t PopupAtCursor();
+    // Ends the window's open pop-up, if any.
+    void ClosePopup();
+    YControl* GetOpenPopup() const { return m_openPopupAlive.expired() ? nullptr : m_openPopup; }
+    // Moves the window to a screen position, kept inside the work area there.
+    void MoveWindowOnScreen(YPoint position);
+    // The work area of the window's monitor in the window's own units.
+    void GetWorkAreaSize(int32_t& width, int32_t& height) const;
+    YPoint ClientToScreen(YPoint point) const;
+    // The pointer in control coordinates, and on screen ((0, 0) without a system window).
+    YPoint GetMousePosition() const;
+    YPoint GetMouseScreenPosition() const;
+    // Moves the pointer to a point of the control unless noMove is set, moves are switched off or
+    // there is no system window; answers the point used (the fallback when it did not move).
+    YPoint SetMousePosition(YPoint point, YPoint fallback, bool noMove);
+    // Shows the cursor for the control under the pointer of the window: the forced cursor, a resize
+    // border or the control's own.
+    static void UpdateCursor(YControl* window);
+    // Re-reads the style for the window's controls and lays the window out again.
+    void ReapplyStyle();
+
+private:
+    friend class YControlReparent;
+    void MoveToParent(YControl* parent);
+    std::vector<std::shared_ptr<YCaptionButton>> m_captionButtonList;
+    YControl* m_linkedLabel = nullptr;
+    std::weak_ptr<char> m_linkedLabelAlive;
+    YControl* m_defaultButton = nullptr;
+    std::weak_ptr<char> m_defaultButtonAlive;
+    YControl* m_openPopup = nullptr;
+    std::weak_ptr<char> m_openPopupAlive;
+
+public:
+
     // --- Layout ---
     const std::vector<YLayout*>& GetLayouts() const { return m_layouts; }
     YLayout* GetCurrentLayout() const { return m_layouts.empty() ? nullptr : m_layouts.back(); }

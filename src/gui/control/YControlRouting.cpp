@@ -3,6 +3,7 @@
 // focus, capture and hover, and the default handling of a control.
 
 #include "gui/control/YControl.h"
+#include "gui/control/YContextMenu.h"
 
 #include "gui/control/YStyle.h"
 #include "gui/window/YControlServices.h"
@@ -165,6 +166,8 @@ int32_t YControl::OnMessage(YControlMessage& message) {
             return 1;
         }
     }
+    if (message.type == YControlMessage::kRightUp && OpenContextMenu(message.control ? *message.control : *this))
+        return 1;
     if (message.type == kMessageFocusGained || message.type == kMessageFocusLost) Invalidate();
     return 0;
 }

@@ -35,17 +35,7 @@ public:
     YControl* FindDeepestChildAt(YControl* window, YWindowPoint point, bool visibleOnly) override {
         return YControl::FindDeepestChildAt(window, {point.x, point.y}, visibleOnly);
     }
-    void UpdateCursor(YControl* window) override {
-        YWin32WindowSystem* backEnd = GetBackEnd();
-        if (!backEnd || !window) return;
-        YControl* hovered = window->GetHoveredControl();
-        const YWindowPoint position = GetWindowMousePosition(window);
-        const int32_t kind = hovered ? hovered->GetHitArea(hovered->WindowToControl(position)) : 0;
-        if (kind == 0)
-            backEnd->ClearBorderCursor(window);
-        else
-            backEnd->SetMouseCursor(window, nullptr, kind);
-    }
+    void UpdateCursor(YControl* window) override { YControl::UpdateCursor(window); }
     bool IsInModalScope(YControl* window) override { return InModalScope(window); }
     void ActivateWindow(YControl* window) override { window->ActivateWindow(); }
     YWindowPoint GetWindowMousePosition(YControl* window) override {
@@ -68,7 +58,10 @@ public:
         const double scaled = value * window->GetStyle().GetScaleFactor();
         return static_cast<int32_t>(scaled + (scaled >= 0 ? 0.5 : -0.5));
     }
-    bool HasOpenPopup(YControl*) override { return false; }
+    bool HasOpenPopup(YControl* control) override {
+        YControl* popup = control && control->GetWindow() ? control->GetWindow()->GetOpenPopup() : nullptr;
+        return popup && popup->IsOpen();
+    }
     void RequestClose(YControl* window) override { window->RequestClose(); }
     void OnWindowResized(YControl* window, int32_t width, int32_t height) override {
         window->OnWindowResized(width, height);
@@ -99,6 +92,12 @@ public:
         window->SetScreenPosition({position.x, position.y});
     }
     YControl* GetTopLevelWindow(YControl* control) override { return control->GetWindow(); }
+    void ApplyStyle(YControl* window, YStyle* style) override {
+        if (&window->GetStyle() == style)
+            window->ReapplyStyle();
+        else
+            window->Relayout();
+    }
     void PaintWindow(YControl* window, const YWindowRect& update) override {
         window->InvalidateRect({update.left, update.top, update.right, update.bottom});
         if (YWin32WindowSystem* backEnd = GetBackEnd())

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class YStringArray;
+class YStyle;
 
 // The window flags of a top-level window control that the back end reads.
 struct YWindowControlState {
@@ -60,6 +61,9 @@ public:
     // The paint request of a window: the update rectangle in client coordinates. The window
     // painting fills it from the window's back buffer.
     virtual void PaintWindow(YControl* window, const YWindowRect& update) = 0;
+    // A style update for one window: a window using the style re-reads it, any other is laid out
+    // again.
+    virtual void ApplyStyle(YControl* /*window*/, YStyle* /*style*/) {}
 };
 
 // The control base's implementation; null until it is installed.

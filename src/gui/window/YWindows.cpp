@@ -37,6 +37,23 @@ bool YWindows::ContainsWindow(YControl* window) const {
     return std::find(m_windows.begin(), m_windows.end(), window) != m_windows.end();
 }
 
+bool YWindows::IsAnyWindowVisible() const {
+    if (!m_backEnd) return false;
+    for (YControl* window : m_windows)
+        if (m_backEnd->IsNativeWindowVisible(window)) return true;
+    return false;
+}
+
+void YWindows::UpdateStyle(YStyle* style) {
+    --GetMessagePumpCounter();
+    // A failing window ends the pass; the windows after it keep their state.
+    RunGuarded(YString("YWindows::UpdateStyle"), [&] {
+        YControlServices* services = GetControlServices();
+        for (size_t i = 0; services && i < m_windows.size(); ++i) services->ApplyStyle(m_windows[i], style);
+    });
+    ++GetMessagePumpCounter();
+}
+
 void YWindows::ShowErrorMessageBox(const YString& text) {
     if (m_errorObserver) {
         m_errorObserver(text);

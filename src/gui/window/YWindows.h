@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class YStyle;
+
 // The global GUI settings that the back end reads.
 struct YGUISettings {
     bool hdpi = false;                      // "HDPI": windows follow the DPI of their monitor
@@ -45,6 +47,17 @@ public:
 
     // While set, only this window handles messages.
     YControl* exclusiveWindow = nullptr;
+
+    // The cursor kind every control shows while set: -1 none, 1 busy.
+    int32_t forcedCursor = -1;
+    int32_t GetForcedCursor() const { return forcedCursor; }
+    // When set, closing a window ends the message loop once no window is visible.
+    uint8_t quitWhenNoWindowVisible = 0;
+    // Whether a window of the list has a native window that the back end reports visible.
+    bool IsAnyWindowVisible() const;
+    // Re-applies a style: the windows using it re-read it (YControl::ReapplyStyle), the others are
+    // laid out again. The message pump stays idle meanwhile.
+    void UpdateStyle(YStyle* style);
 
     // Shows a text in the plain system message box. Tests replace the box by an observer.
     void ShowErrorMessageBox(const YString& text);

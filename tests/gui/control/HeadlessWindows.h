@@ -1,0 +1,64 @@
+#pragma once
+
+// A fixture for control tests that need native windows: the window system on the headless window
+// layer, with a manual clock and scripted input. Windows made through MakeWindow are destroyed
+// before the window system.
+
+#include "ControlTestSupport.h"
+
+#include "gui/window/YWin32WindowSystem.h"
+#include "gui/window/YWindows.h"
+#include "platform/window/WindowCore.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+class HeadlessWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::window::ResetForTesting();
+        platform::window::UseManualClock(true, 100000);
+        InstallControlServices();
+        windows = std::make_unique<YWindows>();
+        windows->SetBackEnd();
+        GetMessagePumpCounter() = 1;
+    }
+    void TearDown() override {
+        owned.clear();
+        windows.reset();
+        platform::window::ResetForTesting();
+    }
+
+    YWin32WindowSystem* BackEnd() const { return windows->GetBackEnd(); }
+    void Pump() { BackEnd()->ProcessMessages(); }
+
+    // A top-level window control of the size, owned by the fixture; with native set it has its
+    // native window (not shown).
+    YControl* MakeWindow(const char* name, YSize size, bool native = true, YControl* owner = nullptr) {
+        owned.push_back(std::make_unique<YControl>(YControl::WindowTag{}, owner, YString::FromCString(name)));
+        YControl* window = owned.back().get();
+        window->SetSize(size);
+        if (native) window->CreateWindow(window->GetName(), size);
+        return window;
+    }
+    // Gives up the fixture's ownership of a window that a test destroys itself.
+    void Release(YControl* window) {
+        for (auto& w : owned)
+            if (w.get() == window) (void)w.release();
+    }
+    // The pointer moved to a point of the window's client area.
+    void MoveTo(YControl* window, YPoint client) {
+        platform::window::InjectMouseMove(
+            platform::window::ClientToScreen(BackEnd()->GetNativeHandle(window), {client.x, client.y}));
+    }
+    void Click(YControl* window, YPoint client, int32_t button = 0) {
+        MoveTo(window, client);
+        platform::window::InjectMouseButton(button, true);
+        platform::window::InjectMouseButton(button, false);
+    }
+
+    std::unique_ptr<YWindows> windows;
+    std::vector<std::unique_ptr<YControl>> owned;
+};
