@@ -31,11 +31,6 @@ DocumentationSetting& Documentation() {
     return setting;
 }
 
-YCollapseToggler& CollapseToggler() {
-    static YCollapseToggler toggler;
-    return toggler;
-}
-
 constexpr uint8_t kCtrlAltShift = YControlMessage::kControl | YControlMessage::kAlt | YControlMessage::kShift;
 constexpr uint8_t kCtrlShift = YControlMessage::kControl | YControlMessage::kShift;
 } // namespace
@@ -46,7 +41,6 @@ void SetHelpButtonDocumentation(int32_t mode, YDocumentationRunner runner) {
     Documentation().mode = mode;
     Documentation().runner = std::move(runner);
 }
-void SetCollapseToggler(YCollapseToggler toggler) { CollapseToggler() = std::move(toggler); }
 
 // --- The record ---
 
@@ -126,8 +120,7 @@ void YControl::OnCaptionAction(int32_t action) {
     switch (action) {
     case kCaptionHelp: OnHelpButton(); break;
     case kCaptionCollapse:
-        if (collapsable)
-            if (const YCollapseToggler& toggler = CollapseToggler()) toggler(*this);
+        if (collapsable) SetCollapsed({!IsCollapsed(), this, true});
         break;
     case kCaptionMinimize:
         if (YWin32WindowSystem* backEnd = BackEnd())

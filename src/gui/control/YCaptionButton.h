@@ -105,5 +105,3 @@ using YDocumentationRunner = std::function<void(YControl& window)>;
 void SetHelpButtonDocumentation(int32_t mode, YDocumentationRunner runner);
 
 // What the collapse button of a caption does: toggles the control's collapsed state.
-using YCollapseToggler = std::function<void(YControl& control)>;
-void SetCollapseToggler(YCollapseToggler toggler);

@@ -14,7 +14,6 @@ protected:
         SetSwitchedStateReader(nullptr);
         SetCaptionToolRunner(nullptr);
         SetHelpButtonDocumentation(0, nullptr);
-        SetCollapseToggler(nullptr);
         SetHelpPresenter(nullptr);
         for (uint32_t key : {pw::kKeyControl, pw::kKeyAlt, pw::kKeyShift}) pw::InjectKey(key, false, 0);
         HeadlessWindows::TearDown();
@@ -177,7 +176,6 @@ TEST_F(CaptionButtons, HelpCollapseAndCaptionToolsFollowTheModifierKeys) {
     SetCaptionToolRunner([&](YControl& w, bool dump) {
         log.push_back((dump ? "dump " : "screenshot ") + Narrow(w.GetName()));
     });
-    SetCollapseToggler([&](YControl& control) { log.push_back("collapse " + Narrow(control.GetName())); });
 
     struct Case {
         std::initializer_list<uint32_t> keys;
@@ -203,9 +201,11 @@ TEST_F(CaptionButtons, HelpCollapseAndCaptionToolsFollowTheModifierKeys) {
         EXPECT_EQ(log.empty() ? std::string() : log.front(), c.expected) << c.action;
     }
     child->collapsable = true;
-    log.clear();
     child->OnCaptionAction(YControl::kCaptionCollapse);
-    EXPECT_EQ(log, (std::vector<std::string>{"collapse child"}));
+    EXPECT_TRUE(child->IsCollapsed());
+    EXPECT_TRUE(child->GetCollapsedSetting().own);
+    child->OnCaptionAction(YControl::kCaptionCollapse);
+    EXPECT_FALSE(child->IsCollapsed());
     // With the documentation mode off the help button shows help whatever is held.
     SetHelpButtonDocumentation(0, [&](YControl&) { log.push_back("document"); });
     Hold({pw::kKeyControl, pw::kKeyAlt, pw::kKeyShift});
