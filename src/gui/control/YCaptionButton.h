@@ -104,4 +104,3 @@ void SetCaptionToolRunner(YCaptionToolRunner runner);
 using YDocumentationRunner = std::function<void(YControl& window)>;
 void SetHelpButtonDocumentation(int32_t mode, YDocumentationRunner runner);
 
-// What the collapse button of a caption does: toggles the control's collapsed state.
