@@ -43,73 +43,29 @@ void RegisterFill(const char* name, const FillFn<T> (&builds)[3], const double* 
     poly_bench::RegisterFill(name, builds, block, plain, kRange);
 }
 
-const MapFn<float> kMapPowerF[3] = {&kernels_sse2::MapPowerSegmentF, &kernels_avx2::MapPowerSegmentF,
-                                    &kernels_avx512::MapPowerSegmentF};
-const MapFn<double> kMapPowerD[3] = {&kernels_sse2::MapPowerSegmentD, &kernels_avx2::MapPowerSegmentD,
-                                     &kernels_avx512::MapPowerSegmentD};
-const FillFn<float> kFillPowerF[3] = {&kernels_sse2::FillPowerSegmentF, &kernels_avx2::FillPowerSegmentF,
-                                      &kernels_avx512::FillPowerSegmentF};
-// The AVX2 build serves the AVX-512 level.
-const MapFn<double> kMapTwoPiecePowerD[3] = {&kernels_sse2::MapTwoPiecePowerSegmentD,
-                                             &kernels_avx2::MapTwoPiecePowerSegmentD,
-                                             &kernels_avx2::MapTwoPiecePowerSegmentD};
-const MapFn<float> kMapStairsF[3] = {&kernels_sse2::MapStairsSegmentF, &kernels_avx2::MapStairsSegmentF,
-                                     &kernels_avx512::MapStairsSegmentF};
-const MapFn<float> kMapPulsesF[3] = {&kernels_sse2::MapPulsesSegmentF, &kernels_avx2::MapPulsesSegmentF,
-                                     &kernels_avx512::MapPulsesSegmentF};
-const MapFn<float> kMapSawF[3] = {&kernels_sse2::MapSawSegmentF, &kernels_avx2::MapSawSegmentF,
-                                  &kernels_avx512::MapSawSegmentF};
-const FillFn<float> kFillSawF[3] = {&kernels_sse2::FillSawSegmentF, &kernels_avx2::FillSawSegmentF,
-                                    &kernels_avx512::FillSawSegmentF};
-const MapFn<double> kMapTrianglesD[3] = {&kernels_sse2::MapTrianglesSegmentD,
-                                         &kernels_avx2::MapTrianglesSegmentD,
-                                         &kernels_avx512::MapTrianglesSegmentD};
-const MapFn<float> kMapSinesF[3] = {&kernels_sse2::MapSinesSegmentF, &kernels_avx2::MapSinesSegmentF,
-                                    &kernels_avx512::MapSinesSegmentF};
-const MapFn<double> kMapSinesD[3] = {&kernels_sse2::MapSinesSegmentD, &kernels_avx2::MapSinesSegmentD,
-                                     &kernels_avx512::MapSinesSegmentD};
-const FillFn<double> kFillAddBellD[3] = {&kernels_sse2::FillAddBellSegmentD,
-                                         &kernels_avx2::FillAddBellSegmentD,
-                                         &kernels_avx2::FillAddBellSegmentD};
-
-const MapFn<float> kPlainMapPowerF[3] = {&autovec::MapPowerF, &autovec_avx2::MapPowerF,
-                                         &autovec_avx512::MapPowerF};
-const MapFn<double> kPlainMapPowerD[3] = {&autovec::MapPowerD, &autovec_avx2::MapPowerD,
-                                          &autovec_avx512::MapPowerD};
-const FillFn<float> kPlainFillPowerF[3] = {&autovec::FillPowerF, &autovec_avx2::FillPowerF,
-                                           &autovec_avx512::FillPowerF};
-const MapFn<double> kPlainMapTwoPiecePowerD[3] = {
-    &autovec::MapTwoPiecePowerD, &autovec_avx2::MapTwoPiecePowerD, &autovec_avx512::MapTwoPiecePowerD};
-const MapFn<float> kPlainMapStairsF[3] = {&autovec::MapStairsF, &autovec_avx2::MapStairsF,
-                                          &autovec_avx512::MapStairsF};
-const MapFn<float> kPlainMapPulsesF[3] = {&autovec::MapPulsesF, &autovec_avx2::MapPulsesF,
-                                          &autovec_avx512::MapPulsesF};
-const MapFn<float> kPlainMapSawF[3] = {&autovec::MapSawF, &autovec_avx2::MapSawF, &autovec_avx512::MapSawF};
-const FillFn<float> kPlainFillSawF[3] = {&autovec::FillSawF, &autovec_avx2::FillSawF,
-                                         &autovec_avx512::FillSawF};
-const MapFn<double> kPlainMapTrianglesD[3] = {&autovec::MapTrianglesD, &autovec_avx2::MapTrianglesD,
-                                              &autovec_avx512::MapTrianglesD};
-const MapFn<float> kPlainMapSinesF[3] = {&autovec::MapSinesF, &autovec_avx2::MapSinesF,
-                                         &autovec_avx512::MapSinesF};
-const MapFn<double> kPlainMapSinesD[3] = {&autovec::MapSinesD, &autovec_avx2::MapSinesD,
-                                          &autovec_avx512::MapSinesD};
-const FillFn<double> kPlainFillAddBellD[3] = {&autovec::FillAddBellD, &autovec_avx2::FillAddBellD,
-                                              &autovec_avx512::FillAddBellD};
+// Each kernel's builds, by the rule of its row.
+#define KW_KERNEL KW_KERNEL_BENCH_BUILDS
+#include "kernels/segments/PowerSegmentKernelList.h"
+#undef KW_KERNEL
+#define KW_KERNEL KW_KERNEL_BENCH_BUILDS
+#include "kernels/segments/PeriodicSegmentKernelList.h"
+#undef KW_KERNEL
 
 const bool kRegistered = [] {
-    RegisterMap<float>("MapPowerSegmentF", kMapPowerF, kPower, kPlainMapPowerF);
-    RegisterMap<double>("MapPowerSegmentD", kMapPowerD, kPower, kPlainMapPowerD);
-    RegisterFill<float>("FillPowerSegmentF", kFillPowerF, kPower, kPlainFillPowerF);
-    RegisterMap<double>("MapTwoPiecePowerSegmentD", kMapTwoPiecePowerD, kTwoPiecePower,
-                        kPlainMapTwoPiecePowerD);
-    RegisterMap<float>("MapStairsSegmentF", kMapStairsF, kStairs, kPlainMapStairsF);
-    RegisterMap<float>("MapPulsesSegmentF", kMapPulsesF, kPulses, kPlainMapPulsesF);
-    RegisterMap<float>("MapSawSegmentF", kMapSawF, kSaw, kPlainMapSawF);
-    RegisterFill<float>("FillSawSegmentF", kFillSawF, kSaw, kPlainFillSawF);
-    RegisterMap<double>("MapTrianglesSegmentD", kMapTrianglesD, kTriangles, kPlainMapTrianglesD);
-    RegisterMap<float>("MapSinesSegmentF", kMapSinesF, kSines, kPlainMapSinesF);
-    RegisterMap<double>("MapSinesSegmentD", kMapSinesD, kSines, kPlainMapSinesD);
-    RegisterFill<double>("FillAddBellSegmentD", kFillAddBellD, kBell, kPlainFillAddBellD);
+    RegisterMap<float>(KW_BENCH_NAME_AND_BUILDS(MapPowerSegmentF), kPower, KW_PLAIN_BUILDS(MapPowerF));
+    RegisterMap<double>(KW_BENCH_NAME_AND_BUILDS(MapPowerSegmentD), kPower, KW_PLAIN_BUILDS(MapPowerD));
+    RegisterFill<float>(KW_BENCH_NAME_AND_BUILDS(FillPowerSegmentF), kPower, KW_PLAIN_BUILDS(FillPowerF));
+    RegisterMap<double>(KW_BENCH_NAME_AND_BUILDS(MapTwoPiecePowerSegmentD), kTwoPiecePower,
+                        KW_PLAIN_BUILDS(MapTwoPiecePowerD));
+    RegisterMap<float>(KW_BENCH_NAME_AND_BUILDS(MapStairsSegmentF), kStairs, KW_PLAIN_BUILDS(MapStairsF));
+    RegisterMap<float>(KW_BENCH_NAME_AND_BUILDS(MapPulsesSegmentF), kPulses, KW_PLAIN_BUILDS(MapPulsesF));
+    RegisterMap<float>(KW_BENCH_NAME_AND_BUILDS(MapSawSegmentF), kSaw, KW_PLAIN_BUILDS(MapSawF));
+    RegisterFill<float>(KW_BENCH_NAME_AND_BUILDS(FillSawSegmentF), kSaw, KW_PLAIN_BUILDS(FillSawF));
+    RegisterMap<double>(KW_BENCH_NAME_AND_BUILDS(MapTrianglesSegmentD), kTriangles,
+                        KW_PLAIN_BUILDS(MapTrianglesD));
+    RegisterMap<float>(KW_BENCH_NAME_AND_BUILDS(MapSinesSegmentF), kSines, KW_PLAIN_BUILDS(MapSinesF));
+    RegisterMap<double>(KW_BENCH_NAME_AND_BUILDS(MapSinesSegmentD), kSines, KW_PLAIN_BUILDS(MapSinesD));
+    RegisterFill<double>(KW_BENCH_NAME_AND_BUILDS(FillAddBellSegmentD), kBell, KW_PLAIN_BUILDS(FillAddBellD));
     return true;
 }();
 

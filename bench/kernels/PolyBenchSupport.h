@@ -11,6 +11,7 @@
 
 #include "KernelDuel.h"
 #include "core/YProcessor.h"
+#include "kernels/YKernelList.h"
 
 #include <benchmark/benchmark.h>
 
@@ -121,9 +122,25 @@ template <typename T> Errors MaxErrors(const std::vector<T>& got, const std::vec
     return worst;
 }
 
+// A kernel list row's three builds by the rule of the row, as the table the registrations take:
+// k<name>Builds. Include a list with KW_KERNEL defined as this.
+#define KW_KERNEL_BENCH_BUILDS(name, Routine, builds)                                                        \
+    [[maybe_unused]] const name##Fn k##name##Builds[3] KW_RULE_##builds(name);
+// The name of a listed kernel and its builds' table, as the registrations take them.
+#define KW_BENCH_NAME_AND_BUILDS(name) #name, k##name##Builds
+// The plain loops of one computation, one per build's flags, as a table that lives as long as the
+// program (the registrations keep references to their tables).
+#define KW_PLAIN_BUILDS(name)                                                                                \
+    poly_bench::StaticTable<&autovec::name, &autovec_avx2::name, &autovec_avx512::name>()
+
 // The envelope segment kernels: a map reads positions, a fill ramps them itself.
 template <typename T> using MapFn = void (*)(const double*, T*, const T*, int32_t);
 template <typename T> using FillFn = void (*)(const double*, T*, double, double, int32_t);
+
+template <auto First, auto Second, auto Third> const auto& StaticTable() {
+    static const decltype(First) table[3] = {First, Second, Third};
+    return table;
+}
 
 // The stretch of positions a segment benchmark sweeps: [start, start + span).
 struct PositionRange {

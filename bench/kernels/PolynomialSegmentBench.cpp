@@ -34,38 +34,21 @@ void RegisterFill(const char* name, const FillFn<T> (&builds)[3], const double* 
     poly_bench::RegisterFill(name, builds, block, plain, kRange);
 }
 
-const MapFn<float> kMapQuadraticF[3] = {&kernels_sse2::MapQuadraticSegmentF,
-                                        &kernels_avx2::MapQuadraticSegmentF,
-                                        &kernels_avx512::MapQuadraticSegmentF};
-const MapFn<double> kMapCubicD[3] = {&kernels_sse2::MapCubicSegmentD, &kernels_avx2::MapCubicSegmentD,
-                                     &kernels_avx512::MapCubicSegmentD};
-const MapFn<float> kMapTwoPieceQuarticF[3] = {&kernels_sse2::MapTwoPieceQuarticSegmentF,
-                                              &kernels_avx2::MapTwoPieceQuarticSegmentF,
-                                              &kernels_avx512::MapTwoPieceQuarticSegmentF};
-const FillFn<float> kFillLinearF[3] = {&kernels_sse2::FillLinearSegmentF, &kernels_avx2::FillLinearSegmentF,
-                                       &kernels_avx512::FillLinearSegmentF};
-const FillFn<double> kFillQuarticD[3] = {&kernels_sse2::FillQuarticSegmentD,
-                                         &kernels_avx2::FillQuarticSegmentD,
-                                         &kernels_avx512::FillQuarticSegmentD};
-
-const MapFn<float> kPlainMapQuadraticF[3] = {&autovec::MapQuadraticF, &autovec_avx2::MapQuadraticF,
-                                             &autovec_avx512::MapQuadraticF};
-const MapFn<double> kPlainMapCubicD[3] = {&autovec::MapCubicD, &autovec_avx2::MapCubicD,
-                                          &autovec_avx512::MapCubicD};
-const MapFn<float> kPlainMapTwoPieceQuarticF[3] = {
-    &autovec::MapTwoPieceQuarticF, &autovec_avx2::MapTwoPieceQuarticF, &autovec_avx512::MapTwoPieceQuarticF};
-const FillFn<float> kPlainFillLinearF[3] = {&autovec::FillLinearF, &autovec_avx2::FillLinearF,
-                                            &autovec_avx512::FillLinearF};
-const FillFn<double> kPlainFillQuarticD[3] = {&autovec::FillQuarticD, &autovec_avx2::FillQuarticD,
-                                              &autovec_avx512::FillQuarticD};
+// Each kernel's builds, by the rule of its row.
+#define KW_KERNEL KW_KERNEL_BENCH_BUILDS
+#include "kernels/segments/PolynomialSegmentKernelList.h"
+#undef KW_KERNEL
 
 const bool kRegistered = [] {
-    RegisterMap<float>("MapQuadraticSegmentF", kMapQuadraticF, kQuadratic, kPlainMapQuadraticF);
-    RegisterMap<double>("MapCubicSegmentD", kMapCubicD, kCubic, kPlainMapCubicD);
-    RegisterMap<float>("MapTwoPieceQuarticSegmentF", kMapTwoPieceQuarticF, kTwoPieceQuartic,
-                       kPlainMapTwoPieceQuarticF);
-    RegisterFill<float>("FillLinearSegmentF", kFillLinearF, kStraight, kPlainFillLinearF);
-    RegisterFill<double>("FillQuarticSegmentD", kFillQuarticD, kQuartic, kPlainFillQuarticD);
+    RegisterMap<float>(KW_BENCH_NAME_AND_BUILDS(MapQuadraticSegmentF), kQuadratic,
+                       KW_PLAIN_BUILDS(MapQuadraticF));
+    RegisterMap<double>(KW_BENCH_NAME_AND_BUILDS(MapCubicSegmentD), kCubic, KW_PLAIN_BUILDS(MapCubicD));
+    RegisterMap<float>(KW_BENCH_NAME_AND_BUILDS(MapTwoPieceQuarticSegmentF), kTwoPieceQuartic,
+                       KW_PLAIN_BUILDS(MapTwoPieceQuarticF));
+    RegisterFill<float>(KW_BENCH_NAME_AND_BUILDS(FillLinearSegmentF), kStraight,
+                        KW_PLAIN_BUILDS(FillLinearF));
+    RegisterFill<double>(KW_BENCH_NAME_AND_BUILDS(FillQuarticSegmentD), kQuartic,
+                         KW_PLAIN_BUILDS(FillQuarticD));
     return true;
 }();
 

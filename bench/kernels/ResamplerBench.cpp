@@ -11,8 +11,9 @@
 
 namespace {
 
-const CubicResampleFn kCubicResample[3] = {&kernels_sse2::CubicResample, &kernels_avx2::CubicResample,
-                                           &kernels_avx512::CubicResample};
+#define KW_KERNEL KW_KERNEL_BENCH_BUILDS
+#include "kernels/signal/ResamplerKernelList.h"
+#undef KW_KERNEL
 
 void RegisterResample(const std::string& name, double step) {
     poly_bench::RegisterKernel(name, [step](int32_t count) {
@@ -25,7 +26,7 @@ void RegisterResample(const std::string& name, double step) {
             return [=] { routine(out->data(), count, source->data() + 1, length - 2, 0.25, step); };
         };
         return poly_bench::BenchCase{
-            {call(kCubicResample[0]), call(kCubicResample[1]), call(kCubicResample[2])},
+            {call(kCubicResampleBuilds[0]), call(kCubicResampleBuilds[1]), call(kCubicResampleBuilds[2])},
             nullptr,
             {call(&autovec::CubicResample), call(&autovec_avx2::CubicResample),
              call(&autovec_avx512::CubicResample)}};

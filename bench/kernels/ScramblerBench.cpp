@@ -10,6 +10,10 @@
 
 namespace {
 
+#define KW_KERNEL KW_KERNEL_BENCH_BUILDS
+#include "kernels/signal/ScramblerKernelList.h"
+#undef KW_KERNEL
+
 const bool kRegistered = [] {
     poly_bench::RegisterKernel("ScrambleBytes", [](int32_t count) {
         const auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(count), uint8_t{0x5A});
@@ -17,11 +21,11 @@ const bool kRegistered = [] {
         const auto call = [=](ScrambleBytesFn routine) {
             return [=] { routine(bytes->data(), count, key.get()); };
         };
-        return poly_bench::BenchCase{{call(&kernels_sse2::ScrambleBytes), call(&kernels_avx2::ScrambleBytes),
-                                      call(&kernels_sse2::ScrambleBytes)},
-                                     nullptr,
-                                     {call(&autovec::ScrambleBytes), call(&autovec_avx2::ScrambleBytes),
-                                      call(&autovec_avx512::ScrambleBytes)}};
+        return poly_bench::BenchCase{
+            {call(kScrambleBytesBuilds[0]), call(kScrambleBytesBuilds[1]), call(kScrambleBytesBuilds[2])},
+            nullptr,
+            {call(&autovec::ScrambleBytes), call(&autovec_avx2::ScrambleBytes),
+             call(&autovec_avx512::ScrambleBytes)}};
     });
     return true;
 }();

@@ -10,10 +10,14 @@ using array_bench::RegisterKernel;
 using array_bench::Shape;
 using Arrays = array_bench::BenchArrays<float>;
 
+// The kernel's builds, by the rule of its row.
+#define KW_KERNEL(name, Routine, builds)                                                                     \
+    const YKernelVariants<name##Fn> k##name##Builds KW_RULE_##builds(name);
+#include "kernels/signal/StereoKernelList.h"
+#undef KW_KERNEL
+
 bool RegisterStereoKernel() {
-    const YKernelVariants<StereoGainPanWidthFFn> builds{&kernels_sse2::StereoGainPanWidthF,
-                                                        &kernels_avx2::StereoGainPanWidthF,
-                                                        &kernels_avx512::StereoGainPanWidthF};
+    const YKernelVariants<StereoGainPanWidthFFn>& builds = kStereoGainPanWidthFBuilds;
     array_bench::RegisterCopies(sizeof(float));
     // Store form without gains, and the heaviest form: gain array and adding.
     RegisterKernel<float>("StereoGainPanWidthF", builds,

@@ -404,7 +404,7 @@ void YXMLItem::LoadFromStream(YStream& stream) {
         const int64_t maxLine = GetXMLDocumentLimits().maxInflatedBytes / 3 * 4 + 4;
         const YString line = ReadTextLine(*source, std::min<int64_t>(maxLine, INT32_MAX / 2));
         auto next = std::make_unique<YMemoryStream>();
-        DecodeTextToStream(*next, line, false);
+        DecodeTextToStream(*next, line, YBlockTextMark::Plain);
         next->Seek(0, YStream::kFromStart);
         decoded = std::move(next);
         source = decoded.get();
@@ -443,6 +443,6 @@ void YXMLItem::SaveToStream(YStream& stream, bool compress) const {
 YString& YXMLItem::SaveToText(YString& out) const {
     YMemoryStream document;
     SaveToStream(document, true);
-    StreamToBase64Text(document, out, true, true);
+    StreamToBase64Text(document, out, YStreamFrom::Start, YBlockTextMark::Dollar);
     return out;
 }

@@ -29,68 +29,28 @@ bool IsInSubtree(const YXMLItem* item, const YXMLItem* top, bool inclusive) {
 
 // --- YXMLItemList ---
 
-void YXMLItemList::Append(YXMLItem* item) noexcept {
-    item->m_previous = m_last;
-    item->m_next = nullptr;
-    if (m_last)
-        m_last->m_next = item;
-    else
-        m_first = item;
-    m_last = item;
-    ++m_count;
-}
-
-void YXMLItemList::Unlink(YXMLItem* item) noexcept {
-    if (item->m_previous)
-        item->m_previous->m_next = item->m_next;
-    else
-        m_first = item->m_next;
-    if (item->m_next)
-        item->m_next->m_previous = item->m_previous;
-    else
-        m_last = item->m_previous;
-    --m_count;
-    item->m_previous = nullptr;
-    item->m_next = nullptr;
-}
-
 bool YXMLItemList::Holds(const YXMLItem* item) const noexcept {
     // An item taken out of the list has no sibling links and is not the first.
-    return item->m_previous || item->m_next || m_first == item;
+    return item->m_link.previous || item->m_link.next || m_items.GetFirst() == item;
 }
 
 void YXMLItemList::DeleteAll(bool detach) {
-    YXMLItem* item = m_first;
-    if (!item) return;
+    YXMLItem* first = m_items.GetFirst();
+    if (!first) return;
     // The items' parent is the list's owner, whose caches (and its ancestors') must not keep
     // pointing at items that leave the tree.
-    if (item->m_parent) item->m_parent->ForgetCachedItems(nullptr, item->m_parent);
-    m_first = nullptr;
-    m_last = nullptr;
-    m_count = 0;
+    if (first->m_parent) first->m_parent->ForgetCachedItems(nullptr, first->m_parent);
     if (detach) {
-        while (item) {
-            YXMLItem* next = item->m_next;
-            item->m_previous = nullptr;
-            item->m_next = nullptr;
-            item = next;
-        }
+        m_items.DetachAll([](YXMLItem*) noexcept {});
         return;
     }
-    while (item) {
-        // The item's own sub-items are spliced in behind it, so the whole subtree is freed in one
-        // flat walk, however deep it is.
-        YXMLItemList& children = item->m_subItems;
-        if (children.m_first) {
-            children.m_last->m_next = item->m_next;
-            item->m_next = children.m_first;
-            children.m_first = nullptr;
-            children.m_last = nullptr;
-            children.m_count = 0;
-        }
-        YXMLItem* next = item->m_next;
+    // Each item's own sub-items are moved in front of the rest before it goes, so the whole
+    // subtree is freed in one flat walk, however deep it is.
+    Items doomed;
+    doomed.TakeAll(m_items);
+    while (YXMLItem* item = doomed.TakeFirst()) {
+        doomed.TakeAllAtFront(item->m_subItems.m_items);
         GetXMLItemPool().Delete(item);
-        item = next;
     }
 }
 
@@ -192,13 +152,8 @@ void YXMLItem::CopySubItems(const YXMLItem& source, YXMLItem* parent) {
         YXMLItem scratch;
         scratch.AppendDeepCopiesOf(source);
         m_parent = parent;
-        for (YXMLItem* item = scratch.m_subItems.m_first; item;) {
-            YXMLItem* next = item->m_next;
-            scratch.m_subItems.Unlink(item);
-            item->m_parent = this;
-            m_subItems.Append(item);
-            item = next;
-        }
+        for (YXMLItem& item : scratch.m_subItems.m_items) item.m_parent = this;
+        m_subItems.m_items.TakeAll(scratch.m_subItems.m_items);
         return;
     }
     m_parent = parent;
@@ -214,21 +169,21 @@ YXMLItem& YXMLItem::AppendShallowCopy(const YXMLItem& source) {
 
 void YXMLItem::AppendDeepCopiesOf(const YXMLItem& source) {
     // A walk over the source's subtree with a cursor in the copy that follows it up and down.
-    const YXMLItem* item = source.m_subItems.m_first;
+    const YXMLItem* item = source.GetFirstSubItem();
     YXMLItem* copyParent = this;
     while (item) {
         YXMLItem& copy = copyParent->AppendShallowCopy(*item);
-        if (item->m_subItems.m_first) {
+        if (item->GetFirstSubItem()) {
             copyParent = &copy;
-            item = item->m_subItems.m_first;
+            item = item->GetFirstSubItem();
             continue;
         }
-        while (!item->m_next) {
+        while (!item->GetNext()) {
             item = item->m_parent;
             if (item == &source) return;
             copyParent = copyParent->m_parent;
         }
-        item = item->m_next;
+        item = item->GetNext();
     }
 }
 
@@ -333,7 +288,7 @@ bool YXMLItem::HasSubItem(const YString& name) {
 bool YXMLItem::HasSubItemRecursive(const YString& name) {
     // Document order, as a search that asks each sub-item in turn to search its own subtree:
     // every item passed over has searched in vain, and the find is cached on the way down to it.
-    for (YXMLItem* item = m_subItems.m_first; item; item = NextInSubtree(item, *this)) {
+    for (YXMLItem* item = GetFirstSubItem(); item; item = NextInSubtree(item, *this)) {
         if (SameName(item->m_name, name)) {
             for (YXMLItem* holder = item->m_parent;; holder = holder->m_parent) {
                 holder->m_subItemCache = item;
@@ -355,7 +310,7 @@ YXMLItem& YXMLItem::GetCachedSubItem() const {
 }
 
 YXMLItem* YXMLItem::FindSubItem(const YString& name) const {
-    for (YXMLItem* item = m_subItems.m_first; item; item = item->m_next) {
+    for (YXMLItem* item = GetFirstSubItem(); item; item = item->GetNext()) {
         if (SameName(item->m_name, name)) return item;
     }
     return nullptr;
@@ -375,7 +330,7 @@ YXMLItem& YXMLItem::GetOrAddSubItem(const YString& name) {
 YXMLItem* YXMLItem::FindSubItemWithAttribute(const YString& name, const YString& attributeName,
                                              const YVariant& value) {
     const YHashedString key(attributeName);
-    for (YXMLItem* item = m_subItems.m_first; item; item = item->m_next) {
+    for (YXMLItem* item = GetFirstSubItem(); item; item = item->GetNext()) {
         if (!SameName(item->m_name, name)) continue;
         if (item->HasAttribute(key) && item->GetCachedAttribute().Compare(value) == 0) return item;
     }
@@ -393,7 +348,7 @@ YXMLItem& YXMLItem::GetOrAddSubItemWithAttribute(const YString& name, const YStr
 YXMLItem* YXMLItem::FindSubItemWithValue(const YString& name, const YString& text) const {
     YVariant wanted;
     wanted.SetText(text);
-    for (YXMLItem* item = m_subItems.m_first; item; item = item->m_next) {
+    for (YXMLItem* item = GetFirstSubItem(); item; item = item->GetNext()) {
         if (SameName(item->m_name, name) && item->m_value.Compare(wanted) == 0) return item;
     }
     return nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/containers/YIntrusiveList.h"
 #include "core/text/YString.h"
 #include "core/values/YVariant.h"
 #include "core/Forward.h"
@@ -15,17 +16,25 @@ class YTextStreamWriter;
 class YXMLEntityTable;
 class YXMLItem;
 
-// An item's sub-items in order: {first, last, count}, linked through the items' own previous and
-// next words. The list owns the items.
+// The links that put an item into its parent's sub-item list.
+class YXMLItemLinks {
+private:
+    friend class YXMLItemBase;
+    friend class YXMLItemList;
+
+    YIntrusiveListNode<YXMLItem> m_link;
+};
+
+// An item's sub-items in order, linked through the items' own links. The list owns the items.
 class YXMLItemList {
 public:
     YXMLItemList() = default;
     YXMLItemList(const YXMLItemList&) = delete;
     YXMLItemList& operator=(const YXMLItemList&) = delete;
 
-    YXMLItem* GetFirst() const { return m_first; }
-    YXMLItem* GetLast() const { return m_last; }
-    int32_t GetCount() const { return m_count; }
+    YXMLItem* GetFirst() const { return m_items.GetFirst(); }
+    YXMLItem* GetLast() const { return m_items.GetLast(); }
+    int32_t GetCount() const { return m_items.GetCount(); }
 
     // Empties the list. With detach the items only lose their sibling links and stay alive (their
     // new owner must have taken them); otherwise every item and its whole subtree is destroyed
@@ -39,31 +48,30 @@ public:
 private:
     friend class YXMLItem;
     friend class YXMLItemBase;
+    using Items = YIntrusiveList<YXMLItem, &YXMLItemLinks::m_link>;
 
-    void Append(YXMLItem* item) noexcept;
-    void Unlink(YXMLItem* item) noexcept;
+    void Append(YXMLItem* item) noexcept { m_items.Append(item); }
+    void Unlink(YXMLItem* item) noexcept { m_items.Unlink(item); }
     bool Holds(const YXMLItem* item) const noexcept;
 
-    YXMLItem* m_first = nullptr;
-    YXMLItem* m_last = nullptr;
-    int32_t m_count = 0;
+    Items m_items;
 };
 
 // The leading part of every item: its links and its sub-items.
-class YXMLItemBase {
+class YXMLItemBase : public YXMLItemLinks {
 public:
     YXMLItemBase(const YXMLItemBase&) = delete;
     YXMLItemBase& operator=(const YXMLItemBase&) = delete;
 
-    YXMLItem* GetPrevious() const { return m_previous; }
-    YXMLItem* GetNext() const { return m_next; }
+    YXMLItem* GetPrevious() const { return m_link.previous; }
+    YXMLItem* GetNext() const { return m_link.next; }
     // Null for a root.
     YXMLItem* GetParent() const { return m_parent; }
     YXMLItemList& GetSubItems() { return m_subItems; }
     const YXMLItemList& GetSubItems() const { return m_subItems; }
-    YXMLItem* GetFirstSubItem() const { return m_subItems.m_first; }
-    YXMLItem* GetLastSubItem() const { return m_subItems.m_last; }
-    int32_t GetSubItemCount() const { return m_subItems.m_count; }
+    YXMLItem* GetFirstSubItem() const { return m_subItems.GetFirst(); }
+    YXMLItem* GetLastSubItem() const { return m_subItems.GetLast(); }
+    int32_t GetSubItemCount() const { return m_subItems.GetCount(); }
     YTaggedSlot& GetListObject() { return m_listObject; }
 
 protected:
@@ -75,8 +83,6 @@ private:
     friend class YXMLItem;
     friend class YXMLItemList;
 
-    YXMLItem* m_previous = nullptr;
-    YXMLItem* m_next = nullptr;
     YXMLItem* m_parent = nullptr;
     YXMLItemList m_subItems;
     YTaggedSlot m_listObject;

@@ -47,10 +47,9 @@ int32_t CompareItemsByAttribute(const YXMLItem& first, const YXMLItem& second, c
 
 void YXMLItemList::SortByAttribute(const YString& attributeName) {
     const YHashedString key(attributeName);
-    SortLinkedList<&YXMLItemBase::m_previous, &YXMLItemBase::m_next>(
-        m_first, m_last, m_count, [&key](const YXMLItem& first, const YXMLItem& second) {
-            return CompareItemsByAttribute(first, second, key);
-        });
+    m_items.SortStably([&key](const YXMLItem& first, const YXMLItem& second) {
+        return CompareItemsByAttribute(first, second, key);
+    });
 }
 
 void YXMLItem::FindAllByName(const YString& name, YPointerArray& out) {
@@ -93,7 +92,7 @@ void YXMLItem::RandomMerge(YXMLItem& source, bool recursive) {
     std::vector<MergeFrame> frames;
     auto beginPair = [&](YXMLItem& item, YXMLItem& from) {
         if (IsOdd(random.Draw())) item.m_value = from.m_value;
-        frames.push_back(MergeFrame{&item, &from, item.m_subItems.m_first, nullptr});
+        frames.push_back(MergeFrame{&item, &from, item.GetFirstSubItem(), nullptr});
     };
     beginPair(*this, source);
     while (!frames.empty()) {
@@ -102,14 +101,14 @@ void YXMLItem::RandomMerge(YXMLItem& source, bool recursive) {
             // The pair's own merge is done: its source item is used up.
             frame.source->RemoveSubItem(frame.pairedSource, false);
             frame.pairedSource = nullptr;
-            frame.walk = frame.walk->m_next;
+            frame.walk = frame.walk->GetNext();
             continue;
         }
         YXMLItem* const walked = frame.walk;
         if (!walked) {
             // Source items without a partner may come over without their sub-items; the source's
             // attributes may come over too.
-            for (YXMLItem* left = frame.source->m_subItems.m_first; left; left = left->m_next) {
+            for (YXMLItem* left = frame.source->GetFirstSubItem(); left; left = left->GetNext()) {
                 if (IsOdd(random.Draw())) frame.item->AppendShallowCopy(*left);
             }
             for (const YXMLAttributeNode* node = frame.source->m_attributes.GetFirst(); node;
@@ -119,18 +118,18 @@ void YXMLItem::RandomMerge(YXMLItem& source, bool recursive) {
             frames.pop_back();
             continue;
         }
-        const bool sameNamedNext = walked->m_next && SameName(walked->m_next->m_name, walked->m_name);
+        const bool sameNamedNext = walked->GetNext() && SameName(walked->GetNext()->m_name, walked->m_name);
         YXMLItem* partner = frame.source->FindSubItem(walked->m_name);
         if (!partner) {
-            frame.walk = walked->m_next;
+            frame.walk = walked->GetNext();
             continue;
         }
-        YXMLItem* next = walked->m_next;
+        YXMLItem* next = walked->GetNext();
         switch (random.Draw() % 8) {
         case 0: break;
         case 1:
             walked->Assign(*partner);
-            next = walked->m_next;
+            next = walked->GetNext();
             break;
         case 2:
             if (sameNamedNext) {
@@ -138,7 +137,7 @@ void YXMLItem::RandomMerge(YXMLItem& source, bool recursive) {
                     frame.item->RemoveSubItem(walked, false);
                 } else {
                     frame.item->AppendSubItem(partner->m_name).Assign(*partner);
-                    next = walked->m_next;
+                    next = walked->GetNext();
                 }
                 break;
             }

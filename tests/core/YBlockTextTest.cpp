@@ -28,13 +28,14 @@ std::u16string BlockText(const std::vector<uint8_t>& bytes) {
     YMemoryStream stream;
     stream.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     YString text;
-    StreamToBase64Text(stream, text, true, true);
+    StreamToBase64Text(stream, text, YStreamFrom::Start, YBlockTextMark::Dollar);
     return Text(text);
 }
 
 std::vector<uint8_t> Decode(const YString& text, bool dollar) {
     YMemoryStream target;
-    const int64_t written = DecodeTextToStream(target, text, dollar);
+    const int64_t written =
+        DecodeTextToStream(target, text, dollar ? YBlockTextMark::Dollar : YBlockTextMark::Plain);
     EXPECT_EQ(written, target.GetSize());
     return BytesOf(target);
 }
@@ -84,7 +85,7 @@ TEST(YBlockText, ShortReadsInTheMiddlePutNoPaddingInside) {
     const std::vector<uint8_t> bytes = NoisyBytes(500);
     YTrickleStream trickle(bytes, 100);
     YString text;
-    StreamToBase64Text(trickle, text, false, true);
+    StreamToBase64Text(trickle, text, YStreamFrom::Position, YBlockTextMark::Dollar);
     EXPECT_EQ(Text(text), BlockText(bytes));
     EXPECT_EQ(Decode(text, true), bytes);
 }
@@ -122,7 +123,7 @@ TEST(YBlockText, HexDigitsOutsideTheAlphabetThrow) {
     EXPECT_EQ(HexDigitValue(u'A'), 10);
     for (char16_t c : {u'g', u'G', u' ', u'\u0660'}) EXPECT_THROW(HexDigitValue(c), YException);
     YMemoryStream target;
-    EXPECT_THROW(DecodeTextToStream(target, "61zz", true), YException);
+    EXPECT_THROW(DecodeTextToStream(target, "61zz", YBlockTextMark::Dollar), YException);
     EXPECT_EQ(BytesOf(target), Bytes("a")); // written byte by byte up to the bad pair
 }
 

@@ -295,9 +295,10 @@ TEST(YPointerMap, SetBucketCountKeepsEveryEntry) {
         while (keys.size() < 500) keys.insert(static_cast<int64_t>(random()));
         for (int64_t key : keys) map.Insert(key, new Counted(&deletions, static_cast<int32_t>(key)));
 
-        for (int32_t count : {64, 8, 1, 100, 3, 32}) {
+        // A count of 0 or less gives one bucket.
+        for (int32_t count : {64, 8, 1, 100, 3, 0, 32, -5, 16}) {
             map.SetBucketCount(count);
-            const int32_t expectedBuckets = count == 100 ? 128 : (count == 3 ? 4 : count);
+            const int32_t expectedBuckets = count == 100 ? 128 : (count == 3 ? 4 : std::max(count, 1));
             EXPECT_EQ(map.GetTable().GetBucketCount(), expectedBuckets);
             EXPECT_EQ(map.GetTable().GetBucketCapacity(), expectedBuckets);
             EXPECT_EQ(map.GetCount(), 500);
@@ -312,6 +313,37 @@ TEST(YPointerMap, SetBucketCountKeepsEveryEntry) {
         EXPECT_NE(map.Find(42), nullptr);
     }
     EXPECT_EQ(deletions, 501);
+}
+
+// Setting the count in use keeps the table as it is, unless growth split its buckets; a clear that
+// keeps the table leaves no bucket in use, so setting the count the table still has takes them up again.
+TEST(YPointerMap, ReSettingTheBucketCount) {
+    int32_t deletions = 0;
+    YPointerMap<Counted> map;
+    map.SetBucketCount(64);
+    map.Insert(63, new Counted(&deletions));
+    const auto* buckets = &map.GetTable().GetBucket(0);
+    map.SetBucketCount(64);
+    EXPECT_EQ(&map.GetTable().GetBucket(0), buckets);
+    EXPECT_EQ(map.GetTable().GetBucket(63).GetCount(), 1);
+
+    map.Clear(false, false);
+    EXPECT_EQ(deletions, 1);
+    EXPECT_EQ(map.GetTable().GetBucketCount(), 0);
+    EXPECT_EQ(map.GetTable().GetBucketCapacity(), 64);
+    map.SetBucketCount(64);
+    EXPECT_EQ(map.GetTable().GetBucketCount(), 64);
+    map.Insert(63, new Counted(&deletions));
+    EXPECT_EQ(map.GetTable().GetBucket(63).GetCount(), 1); // not bucket 31 of a default table
+
+    map.SetBucketCount(2);
+    for (int64_t key = 0; key < 40; ++key) map.Insert(1000 + key, new Counted(&deletions));
+    ASSERT_GT(map.GetTable().GetGrowth(), 0);
+    map.SetBucketCount(2);
+    EXPECT_EQ(map.GetTable().GetGrowth(), 0);
+    EXPECT_EQ(map.GetTable().GetBucketCapacity(), 2);
+    for (int64_t key = 0; key < 40; ++key) EXPECT_NE(map.Find(1000 + key), nullptr) << key;
+    EXPECT_NE(map.Find(63), nullptr);
 }
 
 TEST(YPointerMap, BucketCountSetOnAnEmptyMapStays) {

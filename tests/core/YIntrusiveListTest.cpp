@@ -84,6 +84,21 @@ TEST(YIntrusiveList, TakeAllSplicesInOrderAndDetachAllEmptiesFirst) {
     EXPECT_EQ(Backward(second), (std::vector<int>{3, 2, 1}));
     EXPECT_EQ(second.GetCount(), 3);
 
+    // At the front: into an empty list, before a linked run, and from an empty list.
+    Item d(4), e(5), f(6);
+    AgeList front, empty;
+    front.Append(&e);
+    front.Append(&f);
+    empty.TakeAllAtFront(front);
+    front.Append(&d);
+    empty.TakeAllAtFront(front);
+    empty.TakeAllAtFront(front);
+    EXPECT_EQ(Forward(empty), (std::vector<int>{4, 5, 6}));
+    EXPECT_EQ(Backward(empty), (std::vector<int>{6, 5, 4}));
+    EXPECT_EQ(empty.GetCount(), 3);
+    EXPECT_TRUE(front.IsEmpty());
+    empty.DetachAll([](Item*) {});
+
     std::vector<int> released;
     second.DetachAll([&](Item* item) {
         EXPECT_TRUE(second.IsEmpty());

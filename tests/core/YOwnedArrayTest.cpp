@@ -41,7 +41,7 @@ TEST(YPointerArray, RemoveAtWithShrinkFollowsTheCountDown) {
         int32_t index, count, capacity;
     };
     for (const Step& step : {Step{3, 4, 4}, Step{0, 3, 4}, Step{2, 2, 2}, Step{0, 1, 1}, Step{0, 0, 0}}) {
-        array.RemoveAt(step.index, true);
+        array.RemoveAt(step.index, YCapacityAfterRemoval::Shrink);
         EXPECT_EQ(array.GetCount(), step.count);
         EXPECT_EQ(array.GetCapacity(), step.capacity);
         if (step.count == 2) {
@@ -72,7 +72,7 @@ TEST(YOwnedArray, RemoveAtDeletesUnlessKeptAndChecksTheIndex) {
         YOwnedArray<Counted> array;
         for (int32_t i = 0; i < 4; ++i) array.Add(new Counted(&deletions));
         kept = array[1];
-        array.RemoveAt(1, true);
+        array.RemoveAt(1, YRemovedElement::Keep);
         EXPECT_EQ(deletions, 0);
         array.RemoveAt(0);
         EXPECT_EQ(deletions, 1);
@@ -81,7 +81,7 @@ TEST(YOwnedArray, RemoveAtDeletesUnlessKeptAndChecksTheIndex) {
         EXPECT_EQ(deletions, 1);
         EXPECT_EQ(array.GetCount(), 2);
         array.Add(nullptr); // a null element is skipped when deleting
-        array.RemoveAt(2, false, true);
+        array.RemoveAt(2, YRemovedElement::Destroy, YCapacityAfterRemoval::Shrink);
         EXPECT_EQ(array.GetCapacity(), 2);
     }
     EXPECT_EQ(deletions, 3); // the two left were deleted with the array

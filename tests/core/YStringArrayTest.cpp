@@ -70,13 +70,13 @@ TEST(YStringArray, RemoveAtChecksTheIndexAndShrinksOnRequest) {
     array.RemoveAt(1);
     EXPECT_EQ(Texts(array), (Texts16{u"a", u"c", u"d", u"e"}));
     EXPECT_EQ(array.GetCapacity(), 8); // without the shrink flag
-    array.RemoveAt(3, false, true);
+    array.RemoveAt(3, YRemovedElement::Destroy, YCapacityAfterRemoval::Shrink);
     EXPECT_EQ(array.GetCapacity(), 4);
-    array.RemoveAt(0, false, true);
+    array.RemoveAt(0, YRemovedElement::Destroy, YCapacityAfterRemoval::Shrink);
     EXPECT_EQ(Texts(array), (Texts16{u"c", u"d"}));
     EXPECT_EQ(array.GetCapacity(), 2);
-    array.RemoveAt(0, false, true);
-    array.RemoveAt(0, false, true);
+    array.RemoveAt(0, YRemovedElement::Destroy, YCapacityAfterRemoval::Shrink);
+    array.RemoveAt(0, YRemovedElement::Destroy, YCapacityAfterRemoval::Shrink);
     EXPECT_EQ(array.GetCapacity(), 0);
     EXPECT_EQ(array.begin(), nullptr);
 }
@@ -94,7 +94,7 @@ TEST(YStringArray, RemoveAtReleasesTheElementUnlessKept) {
     // Taking the record over: the caller copies its bytes before removing it with the keep flag.
     alignas(YString) unsigned char taken[sizeof(YString)];
     std::memcpy(taken, static_cast<const void*>(&array[1]), sizeof(YString));
-    array.RemoveAt(1, true, false);
+    array.RemoveAt(1, YRemovedElement::Keep, YCapacityAfterRemoval::Keep);
     EXPECT_EQ(array.GetCount(), 1);
     EXPECT_EQ(shared.GetReferenceCount(), 2);
     YString* owned = std::launder(reinterpret_cast<YString*>(taken));

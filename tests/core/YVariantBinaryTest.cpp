@@ -65,7 +65,7 @@ TEST(YVariantBinary, IntegersTakeTheSmallestWidth) {
     const struct {
         YVariant variant;
         Bytes bytes;
-        int32_t kindBack;
+        YVariantKind kindBack;
     } cases[] = {
         {Make(&YVariant::SetInt32, 0), {0x31, 0x00}, YVariant::kInt8},
         {Make(&YVariant::SetInt16, int16_t{-1}), {0x31, 0xFF}, YVariant::kInt8},

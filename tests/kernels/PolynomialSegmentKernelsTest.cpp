@@ -9,6 +9,9 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -179,153 +182,98 @@ template <typename T> struct FillCase {
     std::vector<T> (*reference)(const double*, double, double, int32_t, bool);
 };
 
-const MapCase<float> kMapCasesF[] = {
-    {"MapLinearSegmentF",
-     &MapLinearSegmentF,
-     {&kernels_sse2::MapLinearSegmentF, &kernels_avx2::MapLinearSegmentF, &kernels_avx2::MapLinearSegmentF},
-     kStraight,
-     &StraightF,
-     true},
-    {"MapQuadraticSegmentF",
-     &MapQuadraticSegmentF,
-     {&kernels_sse2::MapQuadraticSegmentF, &kernels_avx2::MapQuadraticSegmentF,
-      &kernels_avx512::MapQuadraticSegmentF},
-     kQuadratic,
-     &QuadraticF,
-     false},
-    {"MapBezierSegmentF",
-     &MapBezierSegmentF,
-     {&kernels_sse2::MapBezierSegmentF, &kernels_avx2::MapBezierSegmentF, &kernels_avx512::MapBezierSegmentF},
-     kBezier,
-     &InDoubleF<BezierValue>,
-     false},
-    {"MapCubicSegmentF",
-     &MapCubicSegmentF,
-     {&kernels_sse2::MapCubicSegmentF, &kernels_avx2::MapCubicSegmentF, &kernels_avx512::MapCubicSegmentF},
-     kCubic,
-     &InDoubleF<CubicValue>,
-     false},
-    {"MapQuarticSegmentF",
-     &MapQuarticSegmentF,
-     {&kernels_sse2::MapQuarticSegmentF, &kernels_avx2::MapQuarticSegmentF,
-      &kernels_avx512::MapQuarticSegmentF},
-     kQuartic,
-     &InDoubleF<QuarticValue>,
-     false},
-    {"MapTwoPieceQuarticSegmentF",
-     &MapTwoPieceQuarticSegmentF,
-     {&kernels_sse2::MapTwoPieceQuarticSegmentF, &kernels_avx2::MapTwoPieceQuarticSegmentF,
-      &kernels_avx512::MapTwoPieceQuarticSegmentF},
-     kTwoPieceQuartic,
-     &InDoubleF<TwoPieceQuarticValue>,
-     false},
+// The figure a kernel computes, told by its name, and the block and references the tests use for it.
+enum class Figure { Straight, Quadratic, Bezier, Cubic, Quartic, TwoPieceQuartic };
+
+Figure FigureOf(std::string_view name) {
+    // The two-piece quartic's name holds the quartic's, so it is looked for first.
+    const std::pair<std::string_view, Figure> words[] = {{"TwoPiece", Figure::TwoPieceQuartic},
+                                                         {"Quartic", Figure::Quartic},
+                                                         {"Cubic", Figure::Cubic},
+                                                         {"Bezier", Figure::Bezier},
+                                                         {"Quadratic", Figure::Quadratic},
+                                                         {"Linear", Figure::Straight}};
+    for (const auto& [word, figure] : words)
+        if (name.find(word) != std::string_view::npos) return figure;
+    ADD_FAILURE() << "no figure for the listed kernel " << name;
+    return Figure::Straight;
+}
+
+const double* const kBlocks[] = {kStraight, kQuadratic, kBezier, kCubic, kQuartic, kTwoPieceQuartic};
+
+// Each figure's references, in the order of Figure; the fills have no two-piece quartic.
+template <typename T> struct References;
+template <> struct References<float> {
+    static constexpr float (*kMaps[])(const double*, float, bool) = {&StraightF,
+                                                                     &QuadraticF,
+                                                                     &InDoubleF<BezierValue>,
+                                                                     &InDoubleF<CubicValue>,
+                                                                     &InDoubleF<QuarticValue>,
+                                                                     &InDoubleF<TwoPieceQuarticValue>};
+    static constexpr std::vector<float> (*kFills[])(const double*, double, double, int32_t, bool) = {
+        &FillStraight<float>, &FillAtPositions<float, QuadraticF>, &FillInDouble<float, BezierValue>,
+        &FillInDouble<float, CubicValue>, &FillQuartic<float>};
+};
+template <> struct References<double> {
+    static constexpr double (*kMaps[])(const double*, double, bool) = {
+        &StraightValue, &QuadraticD, &BezierValue, &CubicValue, &QuarticValue, &TwoPieceQuarticValue};
+    static constexpr std::vector<double> (*kFills[])(const double*, double, double, int32_t, bool) = {
+        &FillStraight<double>, &FillAtPositions<double, QuadraticD>, &FillInDouble<double, BezierValue>,
+        &FillInDouble<double, CubicValue>, &FillQuartic<double>};
 };
 
-const MapCase<double> kMapCasesD[] = {
-    {"MapLinearSegmentD",
-     &MapLinearSegmentD,
-     {&kernels_sse2::MapLinearSegmentD, &kernels_avx2::MapLinearSegmentD, &kernels_avx2::MapLinearSegmentD},
-     kStraight,
-     &StraightValue,
-     true},
-    {"MapQuadraticSegmentD",
-     &MapQuadraticSegmentD,
-     {&kernels_sse2::MapQuadraticSegmentD, &kernels_avx2::MapQuadraticSegmentD,
-      &kernels_avx512::MapQuadraticSegmentD},
-     kQuadratic,
-     &QuadraticD,
-     false},
-    {"MapBezierSegmentD",
-     &MapBezierSegmentD,
-     {&kernels_sse2::MapBezierSegmentD, &kernels_avx2::MapBezierSegmentD, &kernels_avx512::MapBezierSegmentD},
-     kBezier,
-     &BezierValue,
-     false},
-    {"MapCubicSegmentD",
-     &MapCubicSegmentD,
-     {&kernels_sse2::MapCubicSegmentD, &kernels_avx2::MapCubicSegmentD, &kernels_avx512::MapCubicSegmentD},
-     kCubic,
-     &CubicValue,
-     false},
-    {"MapQuarticSegmentD",
-     &MapQuarticSegmentD,
-     {&kernels_sse2::MapQuarticSegmentD, &kernels_avx2::MapQuarticSegmentD,
-      &kernels_avx512::MapQuarticSegmentD},
-     kQuartic,
-     &QuarticValue,
-     false},
-    {"MapTwoPieceQuarticSegmentD",
-     &MapTwoPieceQuarticSegmentD,
-     {&kernels_sse2::MapTwoPieceQuarticSegmentD, &kernels_avx2::MapTwoPieceQuarticSegmentD,
-      &kernels_avx512::MapTwoPieceQuarticSegmentD},
-     kTwoPieceQuartic,
-     &TwoPieceQuarticValue,
-     false},
+// The cases of every listed kernel, in the order of the list.
+struct CaseTables {
+    std::vector<MapCase<float>> mapsF;
+    std::vector<MapCase<double>> mapsD;
+    std::vector<FillCase<float>> fillsF;
+    std::vector<FillCase<double>> fillsD;
+
+    template <typename T>
+    void Add(const char* name, YKernelPointer<MapFn<T>>& pointer, YKernelVariants<MapFn<T>> builds) {
+        const auto figure = static_cast<size_t>(FigureOf(name));
+        MapCase<T> c{name,
+                     &pointer,
+                     {builds.sse2, builds.avx2, builds.avx512},
+                     kBlocks[figure],
+                     References<T>::kMaps[figure],
+                     figure == static_cast<size_t>(Figure::Straight)};
+        if constexpr (std::is_same_v<T, float>)
+            mapsF.push_back(c);
+        else
+            mapsD.push_back(c);
+    }
+    template <typename T>
+    void Add(const char* name, YKernelPointer<FillFn<T>>& pointer, YKernelVariants<FillFn<T>> builds) {
+        const auto figure = static_cast<size_t>(FigureOf(name));
+        FillCase<T> c{name,
+                      &pointer,
+                      {builds.sse2, builds.avx2, builds.avx512},
+                      kBlocks[figure],
+                      References<T>::kFills[figure]};
+        if constexpr (std::is_same_v<T, float>)
+            fillsF.push_back(c);
+        else
+            fillsD.push_back(c);
+    }
 };
 
-const FillCase<float> kFillCasesF[] = {
-    {"FillLinearSegmentF",
-     &FillLinearSegmentF,
-     {&kernels_sse2::FillLinearSegmentF, &kernels_avx2::FillLinearSegmentF,
-      &kernels_avx512::FillLinearSegmentF},
-     kStraight,
-     &FillStraight<float>},
-    {"FillQuadraticSegmentF",
-     &FillQuadraticSegmentF,
-     {&kernels_sse2::FillQuadraticSegmentF, &kernels_avx2::FillQuadraticSegmentF,
-      &kernels_avx512::FillQuadraticSegmentF},
-     kQuadratic,
-     &FillAtPositions<float, QuadraticF>},
-    {"FillBezierSegmentF",
-     &FillBezierSegmentF,
-     {&kernels_sse2::FillBezierSegmentF, &kernels_avx2::FillBezierSegmentF,
-      &kernels_avx512::FillBezierSegmentF},
-     kBezier,
-     &FillInDouble<float, BezierValue>},
-    {"FillCubicSegmentF",
-     &FillCubicSegmentF,
-     {&kernels_sse2::FillCubicSegmentF, &kernels_avx2::FillCubicSegmentF, &kernels_avx512::FillCubicSegmentF},
-     kCubic,
-     &FillInDouble<float, CubicValue>},
-    {"FillQuarticSegmentF",
-     &FillQuarticSegmentF,
-     {&kernels_sse2::FillQuarticSegmentF, &kernels_avx2::FillQuarticSegmentF,
-      &kernels_avx512::FillQuarticSegmentF},
-     kQuartic,
-     &FillQuartic<float>},
-};
+const CaseTables& ListedCases() {
+    static const CaseTables tables = [] {
+        CaseTables t;
+#define KW_KERNEL(name, Routine, builds)                                                                     \
+    t.Add(#name, ::name, YKernelVariants<name##Fn> KW_RULE_##builds(name));
+#include "kernels/segments/PolynomialSegmentKernelList.h"
+#undef KW_KERNEL
+        return t;
+    }();
+    return tables;
+}
 
-const FillCase<double> kFillCasesD[] = {
-    {"FillLinearSegmentD",
-     &FillLinearSegmentD,
-     {&kernels_sse2::FillLinearSegmentD, &kernels_avx2::FillLinearSegmentD,
-      &kernels_avx512::FillLinearSegmentD},
-     kStraight,
-     &FillStraight<double>},
-    {"FillQuadraticSegmentD",
-     &FillQuadraticSegmentD,
-     {&kernels_sse2::FillQuadraticSegmentD, &kernels_avx2::FillQuadraticSegmentD,
-      &kernels_avx512::FillQuadraticSegmentD},
-     kQuadratic,
-     &FillAtPositions<double, QuadraticD>},
-    {"FillBezierSegmentD",
-     &FillBezierSegmentD,
-     {&kernels_sse2::FillBezierSegmentD, &kernels_avx2::FillBezierSegmentD,
-      &kernels_avx512::FillBezierSegmentD},
-     kBezier,
-     &FillInDouble<double, BezierValue>},
-    {"FillCubicSegmentD",
-     &FillCubicSegmentD,
-     {&kernels_sse2::FillCubicSegmentD, &kernels_avx2::FillCubicSegmentD, &kernels_avx512::FillCubicSegmentD},
-     kCubic,
-     &FillInDouble<double, CubicValue>},
-    {"FillQuarticSegmentD",
-     &FillQuarticSegmentD,
-     {&kernels_sse2::FillQuarticSegmentD, &kernels_avx2::FillQuarticSegmentD,
-      &kernels_avx512::FillQuarticSegmentD},
-     kQuartic,
-     &FillQuartic<double>},
-};
+const std::vector<MapCase<float>>& kMapCasesF = ListedCases().mapsF;
+const std::vector<MapCase<double>>& kMapCasesD = ListedCases().mapsD;
+const std::vector<FillCase<float>>& kFillCasesF = ListedCases().fillsF;
+const std::vector<FillCase<double>>& kFillCasesD = ListedCases().fillsD;
 
 class PolynomialSegmentTest : public ::testing::TestWithParam<SegmentBuild> {
 protected:
@@ -385,16 +333,16 @@ protected:
 };
 
 TEST_P(PolynomialSegmentTest, SinglePrecisionMapsMatchTheReference) {
-    CheckMaps(kMapCasesF, std::size(kMapCasesF));
+    CheckMaps(kMapCasesF.data(), kMapCasesF.size());
 }
 TEST_P(PolynomialSegmentTest, DoublePrecisionMapsMatchTheReference) {
-    CheckMaps(kMapCasesD, std::size(kMapCasesD));
+    CheckMaps(kMapCasesD.data(), kMapCasesD.size());
 }
 TEST_P(PolynomialSegmentTest, SinglePrecisionFillsMatchTheReference) {
-    CheckFills(kFillCasesF, std::size(kFillCasesF));
+    CheckFills(kFillCasesF.data(), kFillCasesF.size());
 }
 TEST_P(PolynomialSegmentTest, DoublePrecisionFillsMatchTheReference) {
-    CheckFills(kFillCasesD, std::size(kFillCasesD));
+    CheckFills(kFillCasesD.data(), kFillCasesD.size());
 }
 
 TEST_P(PolynomialSegmentTest, NoCountLeavesTheOutputUntouched) {
@@ -510,8 +458,8 @@ void AddDispatchCases(std::vector<DispatchCase>& cases, const MapCase<T>* maps, 
 
 TEST(PolynomialSegmentDispatch, PointersHoldTheRoutineOfEachLevel) {
     std::vector<DispatchCase> cases;
-    AddDispatchCases(cases, kMapCasesF, std::size(kMapCasesF), kFillCasesF, std::size(kFillCasesF));
-    AddDispatchCases(cases, kMapCasesD, std::size(kMapCasesD), kFillCasesD, std::size(kFillCasesD));
+    AddDispatchCases(cases, kMapCasesF.data(), kMapCasesF.size(), kFillCasesF.data(), kFillCasesF.size());
+    AddDispatchCases(cases, kMapCasesD.data(), kMapCasesD.size(), kFillCasesD.data(), kFillCasesD.size());
     ASSERT_EQ(cases.size(), 22u);
     CheckDispatchAtEachLevel(cases);
     CheckConcurrentFirstCalls(cases);

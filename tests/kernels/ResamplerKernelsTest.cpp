@@ -12,6 +12,11 @@
 
 namespace {
 
+// The routines each kernel's pointer must hold, by the rule of its row.
+#define KW_KERNEL KW_KERNEL_EXPECTED_BUILDS
+#include "kernels/signal/ResamplerKernelList.h"
+#undef KW_KERNEL
+
 constexpr int64_t kOne = int64_t{1} << 32;
 
 // ---------------------------------------------------------------------------------------------
@@ -330,14 +335,8 @@ TEST(ResamplerDispatch, PointersHoldTheRoutineOfEachLevel) {
     };
     const std::vector<DispatchCase> cases = {
         MakeDispatchCase<FixedPointRampToLimitFn>("FixedPointRampToLimit", FixedPointRampToLimit,
-                                                  {&kernels_sse2::FixedPointRampToLimit,
-                                                   &kernels_sse2::FixedPointRampToLimit,
-                                                   &kernels_sse2::FixedPointRampToLimit},
-                                                  ramp),
-        MakeDispatchCase<CubicResampleFn>(
-            "CubicResample", CubicResample,
-            {&kernels_sse2::CubicResample, &kernels_avx2::CubicResample, &kernels_avx512::CubicResample},
-            resample),
+                                                  kFixedPointRampToLimit, ramp),
+        MakeDispatchCase<CubicResampleFn>("CubicResample", CubicResample, kCubicResample, resample),
     };
     CheckDispatchAtEachLevel(cases);
     CheckConcurrentFirstCalls(cases);

@@ -10,6 +10,11 @@
 
 namespace {
 
+// The routines each kernel's pointer must hold, by the rule of its row.
+#define KW_KERNEL KW_KERNEL_EXPECTED_BUILDS
+#include "kernels/signal/ScramblerKernelList.h"
+#undef KW_KERNEL
+
 struct ScrambleBuild {
     const char* name;
     int level;
@@ -144,9 +149,7 @@ TEST(ScrambleBytesDispatch, PointerHoldsTheRoutineOfEachLevel) {
         return result;
     };
     const std::vector<DispatchCase> cases = {
-        MakeDispatchCase<ScrambleBytesFn>(
-            "ScrambleBytes", ScrambleBytes,
-            {&kernels_sse2::ScrambleBytes, &kernels_avx2::ScrambleBytes, &kernels_sse2::ScrambleBytes}, call),
+        MakeDispatchCase<ScrambleBytesFn>("ScrambleBytes", ScrambleBytes, kScrambleBytes, call),
     };
     CheckDispatchAtEachLevel(cases);
     CheckConcurrentFirstCalls(cases);

@@ -11,9 +11,10 @@ using namespace kernel_test;
 
 namespace {
 
-const YKernelVariants<StereoGainPanWidthFFn> kStereo{&kernels_sse2::StereoGainPanWidthF,
-                                                     &kernels_avx2::StereoGainPanWidthF,
-                                                     &kernels_avx512::StereoGainPanWidthF};
+// The routines each kernel's pointer must hold, by the rule of its row.
+#define KW_KERNEL KW_KERNEL_EXPECTED_BUILDS
+#include "kernels/signal/StereoKernelList.h"
+#undef KW_KERNEL
 
 struct Mix {
     float gain, pan, width;
@@ -76,8 +77,8 @@ TEST_P(StereoKernelBuild, EveryFormAgreesWithTheReference) {
             .aliases = {{0, 2}, {1, 3}, {3, 2}},
             .run =
                 [m](Build b, float* const* a, int32_t n) {
-                    Pick(b, kStereo)(a[0], a[1], a[2], a[3], n, m.gain, m.pan, m.width, m.add,
-                                     m.gains ? a[4] : nullptr);
+                    Pick(b, kStereoGainPanWidthF)(a[0], a[1], a[2], a[3], n, m.gain, m.pan, m.width, m.add,
+                                                  m.gains ? a[4] : nullptr);
                 },
             .reference = [m](bool fused, float* const* a, int32_t n) { ReferenceMix(fused, m, a, n); },
             .termScale = 128};
@@ -91,7 +92,7 @@ TEST_P(StereoKernelBuild, EveryFormAgreesWithTheReference) {
 std::vector<float> Matrix(Build b, float gain, float pan, float width) {
     const float left[2] = {1, 0}, right[2] = {0, 1};
     float outLeft[2], outRight[2];
-    Pick(b, kStereo)(outLeft, outRight, left, right, 2, gain, pan, width, 0, nullptr);
+    Pick(b, kStereoGainPanWidthF)(outLeft, outRight, left, right, 2, gain, pan, width, 0, nullptr);
     return {outLeft[0], outLeft[1], outRight[0], outRight[1]};
 }
 
@@ -122,7 +123,7 @@ TEST_P(StereoKernelBuild, MatrixOfGainPanAndWidth) {
 }
 
 TEST_P(StereoKernelBuild, AddingAndGainArrays) {
-    const auto mix = Pick(GetParam(), kStereo);
+    const auto mix = Pick(GetParam(), kStereoGainPanWidthF);
     constexpr int32_t n = 41;
     std::vector<float> left(n), right(n), zeros(n, 0.0f);
     FillRandom(left.data(), n, 1u, false);
@@ -157,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, StereoKernelBuild, testing::Values(Build::Sse2,
 
 // Ten arguments: the gain array reaches the routine on the stack, the three controls in registers.
 TEST(StereoKernelDispatch, PointerResolvesToTheRoutineOfItsLevel) {
-    ExpectDispatch("StereoGainPanWidthF", StereoGainPanWidthF, kStereo, [](auto& pointer) {
+    ExpectDispatch("StereoGainPanWidthF", StereoGainPanWidthF, kStereoGainPanWidthF, [](auto& pointer) {
         constexpr int32_t n = 37;
         std::vector<float> left(n), right(n), gains(n), out(2 * n, 0.25f);
         FillRandom(left.data(), n, 3u, false);

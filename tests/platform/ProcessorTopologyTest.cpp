@@ -1,6 +1,7 @@
 #include "platform/ProcessorTopology.h"
 
 #include "platform/LastError.h"
+#include "support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,7 @@ namespace fs = std::filesystem;
 // A copy of the system's processor folder layout in a temporary folder.
 class FakeProcessorFolder {
 public:
-    FakeProcessorFolder() : m_root(fs::temp_directory_path() / ("kw_cpu_" + std::to_string(::getpid()))) {
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
-    }
-    ~FakeProcessorFolder() { fs::remove_all(m_root); }
+    FakeProcessorFolder() : m_root(m_folder.Path()) {}
 
     void AddProcessor(int number, const char* file, const char* siblings) {
         const fs::path topology = m_root / ("cpu" + std::to_string(number)) / "topology";
@@ -30,6 +27,7 @@ public:
     std::string Path() const { return m_root.string(); }
 
 private:
+    YTempFolder m_folder{"kw-cpu"};
     fs::path m_root;
 };
 

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace presettest {
 
@@ -14,10 +12,10 @@ namespace {
 
 // Every data folder of the program points into one private folder per test process, set before
 // the folders are first resolved.
-std::filesystem::path& Root() {
-    static std::filesystem::path root = [] {
-        std::filesystem::path path =
-            std::filesystem::temp_directory_path() / ("kw_presets_" + std::to_string(::getpid()));
+const std::filesystem::path& Root() {
+    static const YTempFolder folder("kw-presets");
+    static const std::filesystem::path root = [] {
+        std::filesystem::path path = folder.Path();
         std::filesystem::create_directories(path / "user");
         std::filesystem::create_directories(path / "common");
         std::filesystem::create_directories(path / "home");
@@ -32,27 +30,12 @@ std::filesystem::path& Root() {
 class RootEnvironment : public ::testing::Environment {
 public:
     void SetUp() override { Root(); }
-    void TearDown() override {
-        std::error_code error;
-        std::filesystem::remove_all(Root(), error);
-    }
 };
 
 [[maybe_unused]] ::testing::Environment* const g_environment =
     ::testing::AddGlobalTestEnvironment(new RootEnvironment);
 
-std::atomic<int> g_counter{0};
-
 } // namespace
-
-TempFolder::TempFolder() : m_path(Root() / ("t" + std::to_string(g_counter++))) {
-    std::filesystem::create_directories(m_path);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(m_path, error);
-}
 
 std::string ReadBytes(const YString& path) {
     std::ifstream in(Narrow(path), std::ios::binary);

@@ -2,6 +2,7 @@
 
 #include "core/text/YString.h"
 #include "presets/YPresetDocument.h"
+#include "support/TempFiles.h"
 #include "xml_net/YXMLItem.h"
 
 #include <filesystem>
@@ -59,16 +60,15 @@ inline std::string Listing(const YXMLItem& folder) {
     return out;
 }
 
-// A fresh folder below the test's temporary root, removed with the object.
+// A fresh folder of the test's own, removed with the object.
 class TempFolder {
 public:
-    TempFolder();
-    ~TempFolder();
     const std::filesystem::path& Path() const { return m_path; }
     YString File(const std::string& name) const { return Wide((m_path / name).string()); }
 
 private:
-    std::filesystem::path m_path;
+    YTempFolder m_folder{"kw-preset"};
+    std::filesystem::path m_path{m_folder.Path()};
 };
 
 std::string ReadBytes(const YString& path);

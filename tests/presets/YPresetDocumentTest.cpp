@@ -21,7 +21,7 @@ TEST(PresetDocument, CompressionKeepsOuterAttributesAndRoundTrips) {
     EXPECT_EQ(preset.GetSubItemCount(), 0);
     EXPECT_EQ(Attribute(preset, "compressed"), "1");
     EXPECT_EQ(Attribute(preset, "Favourite"), "1");
-    EXPECT_EQ(preset.FindAttribute("ExchangeIndex")->GetValue().GetKind(), 1);
+    EXPECT_EQ(preset.FindAttribute("ExchangeIndex")->GetValue().GetKind(), YVariant::kInt32);
     EXPECT_EQ(Attribute(preset, "ExchangeIndex"), "0");
     EXPECT_EQ(Attribute(preset, "value"), "<none>");
 

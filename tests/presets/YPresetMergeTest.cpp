@@ -48,9 +48,9 @@ TEST(PresetMerge, FoldersMergeByNameAndNewOnesAreCopiedAndStamped) {
     // The matched folder's sub-folder is renamed too and arrives whole; its preset holds the text "0".
     EXPECT_EQ(Listing(pads), "Warm,[Pad]");
     EXPECT_EQ(Attribute(*pads.GetFirstSubItem(), "value"), "2");
-    EXPECT_EQ(pads.GetFirstSubItem()->FindAttribute("ExchangeIndex")->GetValue().GetKind(), 1); // 32-bit
+    EXPECT_EQ(pads.GetFirstSubItem()->FindAttribute("ExchangeIndex")->GetValue().GetKind(), YVariant::kInt32);
     EXPECT_EQ(pads.GetLastSubItem()->GetFirstSubItem()->FindAttribute("ExchangeIndex")->GetValue().GetKind(),
-              6);
+              YVariant::kText);
 }
 
 TEST(PresetMerge, CompressedSourceReplacesContentButKeepsTheDestinationsAttributes) {

@@ -6,6 +6,8 @@
 #include "system/streams/YFileStream.h"
 #include "xml_net/YXMLIterator.h"
 
+#include "support/TempFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +15,6 @@
 #include <random>
 #include <string>
 
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -57,10 +58,6 @@ void ExpectMessage(const std::function<void()>& call, const std::string& message
 class PackFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        m_root =
-            fs::path(testing::TempDir()) / (std::string("kw-lib-") + test->name() + std::to_string(getpid()));
-        fs::remove_all(m_root);
         fs::create_directories(m_root / "src/sub");
         std::mt19937 random(7);
         std::string noise(200000, '\0');
@@ -72,7 +69,6 @@ protected:
         for (const auto& [name, bytes] : m_files)
             std::ofstream(m_root / "src" / name, std::ios::binary) << bytes;
     }
-    void TearDown() override { fs::remove_all(m_root); }
 
     void BuildDefinition(YXMLItem& definition) {
         definition.SetName("package");
@@ -101,7 +97,8 @@ protected:
         std::ofstream(m_root / name, std::ios::binary) << bytes;
     }
 
-    fs::path m_root;
+    YTempFolder m_folder{"kw-lib"};
+    fs::path m_root{m_folder.Path()};
     std::vector<std::pair<std::string, std::string>> m_files;
 };
 

@@ -6,6 +6,8 @@
 #include "system/module/YFrameworkGlobals.h"
 #include "system/module/YSystem.h"
 
+#include "support/TempFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,7 +15,6 @@
 #include <fstream>
 #include <functional>
 
-#include <unistd.h>
 #include <string>
 
 namespace {
@@ -123,7 +124,8 @@ TEST(YResourceLibrary, TheBuiltInLibraryComesFromTheProgramsBlock) {
     YSystem::SetBuiltInResourceBlock(nullptr, 0);
 
     // Without a block, the file the module found beside the program.
-    const std::string file = testing::TempDir() + "kw-builtin-" + std::to_string(getpid()) + ".yrf";
+    const YTempFolder folder("kw-builtin");
+    const std::string file = folder / "builtin.yrf";
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(saved.GetData()), saved.GetSize());
     GetSystem().SetBuiltInResourceFile(YString::FromCString(file.c_str()));
@@ -131,7 +133,6 @@ TEST(YResourceLibrary, TheBuiltInLibraryComesFromTheProgramsBlock) {
     EXPECT_TRUE(GetBuiltInResources().HasResource("ystyle"));
     GetSystem().Shutdown();
     GetSystem().SetBuiltInResourceFile(YString());
-    std::remove(file.c_str());
     SetThreadsActive(false);
 }
 

@@ -452,20 +452,20 @@ TEST(YEventQueue, KeepsFirstInFirstOutOrderAcrossWrapsGrowthAndRemoval) {
 TEST(YEventArray, RemovalChecksTheIndexAndShrinksWhenAsked) {
     YEventArgArray<YEventArgs40> one;
     one.Add({});
-    one.RemoveAt(0, false, true);
+    one.RemoveAt(0, YRemovedElement::Destroy, YCapacityAfterRemoval::Shrink);
     EXPECT_EQ(one.GetCapacity(), 0);
     EXPECT_EQ(one.GetItems(), nullptr);
 
     YEventArgArray<YEventArgs40> three;
     for (intptr_t i = 0; i < 3; ++i) three.Add({nullptr, nullptr, {i, 0, 0}});
-    three.RemoveAt(1, false, true);
+    three.RemoveAt(1, YRemovedElement::Destroy, YCapacityAfterRemoval::Shrink);
     EXPECT_EQ(three.GetCapacity(), 2);
     EXPECT_FALSE(three.IsInline());
     EXPECT_EQ(three[0].data[0], 0);
     EXPECT_EQ(three[1].data[0], 2);
     for (int32_t bad : {-1, 2}) {
         try {
-            three.RemoveAt(bad, false, false);
+            three.RemoveAt(bad, YRemovedElement::Destroy, YCapacityAfterRemoval::Keep);
             FAIL() << bad;
         } catch (const YException& e) {
             EXPECT_EQ(TextOf(e.GetMessage()), u"Index out of range.");

@@ -94,7 +94,7 @@ TEST(YHexStream, SeekCountsTwoCharactersPerByte) {
     struct Case {
         int64_t first;
         int64_t offset;
-        int32_t origin;
+        YSeekOrigin origin;
         int64_t position;
         int64_t character;
     } cases[] = {

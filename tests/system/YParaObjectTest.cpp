@@ -38,7 +38,7 @@ TEST(YParaObject, ComputesOrPassesTheChangeOnDirectlyAsTheStateSays) {
         Parameter parameter;
         parameter.GetDirectChangeEvent().Connect<&Parameter::OnDirect>(&parameter);
         parameter.SetState(c.state);
-        parameter.NotifyChange(false, c.force, false);
+        parameter.NotifyChange(c.force ? YChangeNotice::Force : YChangeNotice::None);
         EXPECT_EQ(parameter.log, std::vector<std::string>{c.expected}) << int(c.state) << " " << c.force;
     }
 }

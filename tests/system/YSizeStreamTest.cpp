@@ -80,7 +80,7 @@ TEST(YSizeStream, SeekableWindowClampsAndMovesItsParent) {
     window.Open(parent, 50, true);
     struct Case {
         int64_t offset;
-        int32_t origin;
+        YSeekOrigin origin;
         int64_t position;
     } cases[] = {
         {10, YStream::kFromStart, 10},

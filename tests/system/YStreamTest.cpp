@@ -49,7 +49,8 @@ public:
     int64_t Read(void* buffer, int64_t count) override {
         return m_bytes.Read(buffer, std::min(count, m_chunk));
     }
-    void Seek(int64_t offset, int32_t origin) override { m_bytes.Seek(offset, origin); }
+    using YStream::Seek;
+    void Seek(int64_t offset, YSeekOrigin origin) override { m_bytes.Seek(offset, origin); }
     int64_t GetPosition() override { return m_bytes.GetPosition(); }
     int64_t GetSize() override { return m_bytes.GetSize(); }
 

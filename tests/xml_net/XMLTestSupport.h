@@ -31,7 +31,7 @@ inline std::string DescribeValue(const YVariant& value) {
         return std::string("7") + (value.IsPacked() ? "z:" : ":") + std::to_string(bytes.size()) + ":" +
                std::to_string(std::hash<std::string>()(bytes));
     }
-    return std::to_string(value.GetKind()) + ":" + Utf8(value.ToText());
+    return std::to_string(static_cast<int32_t>(value.GetKind())) + ":" + Utf8(value.ToText());
 }
 
 // The whole tree in one line: name, [attributes], =value when not empty, (sub-items). Test trees

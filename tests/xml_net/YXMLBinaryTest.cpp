@@ -43,7 +43,7 @@ Bytes DollarLine(const Bytes& document) {
     YMemoryStream stream;
     stream.Write(document.data(), static_cast<int64_t>(document.size()));
     YString text;
-    StreamToBase64Text(stream, text, true, true);
+    StreamToBase64Text(stream, text, YStreamFrom::Start, YBlockTextMark::Dollar);
     return AsBytes(Utf8(text));
 }
 
@@ -96,7 +96,7 @@ TEST(YXMLBinary, BytesOfTheRecordsAndValues) {
         const char* what;
         YVariant value;
         Bytes bytes;
-        int32_t kindReadBack;
+        YVariantKind kindReadBack;
     };
     YVariant v300, vMinus129, v127, vLatin, vWide, vEmpty, vZero;
     v300.SetInt64(300);

@@ -2,6 +2,7 @@
 #include "xml_net/YXMLItem.h"
 
 #include "support/StreamTestSupport.h"
+#include "support/TempFiles.h"
 #include "XMLTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -20,14 +20,7 @@ namespace fs = std::filesystem;
 // A fresh folder for one test, removed afterwards.
 class ScratchFolder {
 public:
-    ScratchFolder() {
-        m_path =
-            fs::temp_directory_path() / ("kw-xmlfile-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~ScratchFolder() { fs::remove_all(m_path); }
+    ScratchFolder() : m_path(m_folder.Path()) {}
 
     YString PathOf(const std::string& name) const { return FromUtf8((m_path / name).string()); }
     std::vector<std::string> Names() const {
@@ -42,6 +35,7 @@ public:
     }
 
 private:
+    YTempFolder m_folder{"kw-xmlfile"};
     fs::path m_path;
 };
 

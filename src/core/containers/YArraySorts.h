@@ -4,6 +4,7 @@
 // header fields by hashed name, envelope points by x, linked item lists by a caller's comparison.
 // The array sorts all run the stable merge sort of YMergeSort.h.
 
+#include "core/containers/YIntrusiveList.h"
 #include "core/containers/YMergeSort.h"
 #include "core/text/YString.h"
 
@@ -62,55 +63,11 @@ template <class Point> void SortEnvelopePoints(Point* points, int32_t count) {
         points, count, [](const Point& a, const Point& b) noexcept { return EnvelopePointBefore(a, b); });
 }
 
-// Sorts a doubly linked list {first, last, count} in place by swapping neighbours: a forward
-// pass carries items for which compare(predecessor, item) is positive towards the end, then, when
-// it swapped anything, a backward pass carries items the other way, and so on while both passes
-// swap. Only strictly greater neighbours move, so equal items keep their order; only the links
-// change. Previous and Next are the items' link members.
+// Sorts a doubly linked list {first, last, count} in place, stably, by relinking (see SortLinks).
+// Previous and Next are the items' link members.
 template <auto Previous, auto Next, class Item, class Compare>
 void SortLinkedList(Item*& first, Item*& last, int32_t count, Compare compare) {
-    if (count < 2 || !first) return;
-    // Puts b before its predecessor a, keeping the list's ends in step.
-    auto swapWithPredecessor = [&](Item* a, Item* b) {
-        Item* before = a->*Previous;
-        Item* after = b->*Next;
-        if (before)
-            before->*Next = b;
-        else
-            first = b;
-        if (after)
-            after->*Previous = a;
-        else
-            last = a;
-        b->*Previous = before;
-        b->*Next = a;
-        a->*Previous = b;
-        a->*Next = after;
-    };
-    for (;;) {
-        bool forwardSwapped = false;
-        for (Item* item = first->*Next; item;) {
-            Item* predecessor = item->*Previous;
-            if (compare(*predecessor, *item) > 0) {
-                swapWithPredecessor(predecessor, item);
-                forwardSwapped = true;
-                item = predecessor->*Next; // the greater item moves on
-            } else {
-                item = item->*Next;
-            }
-        }
-        if (!forwardSwapped) return;
-        bool backwardSwapped = false;
-        for (Item* item = last->*Previous; item;) {
-            Item* successor = item->*Next;
-            if (compare(*item, *successor) > 0) {
-                swapWithPredecessor(item, successor);
-                backwardSwapped = true;
-                item = successor->*Previous; // the smaller item moves on
-            } else {
-                item = item->*Previous;
-            }
-        }
-        if (!backwardSwapped) return;
-    }
+    SortLinks(
+        first, last, count, [](Item* item) -> Item*& { return item->*Previous; },
+        [](Item* item) -> Item*& { return item->*Next; }, compare);
 }

@@ -17,12 +17,12 @@ void YPointerArray::Add(void* pointer) {
     m_items[m_count++] = pointer;
 }
 
-void YPointerArray::RemoveAt(int32_t index, bool shrink) {
+void YPointerArray::RemoveAt(int32_t index, YCapacityAfterRemoval capacityAfter) {
     if (index < 0 || index >= m_count) ThrowIndexOutOfRange();
     std::memmove(m_items + index, m_items + index + 1,
                  static_cast<std::size_t>(m_count - index - 1) * sizeof(void*));
     --m_count;
-    if (!shrink) return;
+    if (capacityAfter == YCapacityAfterRemoval::Keep) return;
     const int32_t capacity = yarray::ShrunkCapacity(m_count);
     if (capacity == m_capacity) return;
     if (capacity == 0) {

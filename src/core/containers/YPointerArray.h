@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/containers/YMergeSort.h"
+#include "core/containers/YRemoval.h"
 
 #include <cstdint>
 #include <type_traits>
@@ -25,7 +26,7 @@ public:
     // Removes the pointer at index and closes the gap; "Index out of range." outside [0, count),
     // leaving the array unchanged. With shrink the capacity follows the count down (exactly up to
     // 2, else the next power of two at or above it; 0 frees the storage).
-    void RemoveAt(int32_t index, bool shrink = false);
+    void RemoveAt(int32_t index, YCapacityAfterRemoval capacity = YCapacityAfterRemoval::Keep);
     // Forgets every pointer and frees the storage.
     void Clear() noexcept;
 
@@ -65,11 +66,12 @@ public:
     // Removes the element at index, deleting it unless keep is set (the caller then owns it);
     // "Index out of range." outside [0, count), leaving the array unchanged. Shrink as in
     // YPointerArray::RemoveAt.
-    void RemoveAt(int32_t index, bool keep = false, bool shrink = false) {
+    void RemoveAt(int32_t index, YRemovedElement removed = YRemovedElement::Destroy,
+                  YCapacityAfterRemoval capacity = YCapacityAfterRemoval::Keep) {
         Object* object = (index >= 0 && index < GetCount()) ? (*this)[index] : nullptr;
-        m_pointers.RemoveAt(index, shrink);
+        m_pointers.RemoveAt(index, capacity);
         // Deleted once out of the array, so a destructor that looks at the array finds it whole.
-        if (!keep) delete object;
+        if (removed == YRemovedElement::Destroy) delete object;
     }
     // Deletes every element and frees the storage; capacity and count become 0.
     void DeleteAll() noexcept {

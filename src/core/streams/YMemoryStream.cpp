@@ -63,14 +63,15 @@ int32_t YMemoryStream::ReadRawLine(char* buffer, int64_t capacity) {
     return status;
 }
 
-void YMemoryStream::Seek(int64_t offset, int32_t origin) {
-    int64_t base;
-    switch (origin) {
-    case kFromStart: base = 0; break;
-    case kFromCurrent: base = m_position; break;
-    case kFromEnd: base = m_size; break;
-    default: ThrowInvalidSeekOrigin();
-    }
+void YMemoryStream::Seek(int64_t offset, YSeekOrigin origin) {
+    const int64_t base = [&]() -> int64_t {
+        switch (origin) {
+        case kFromStart: return 0;
+        case kFromCurrent: return m_position;
+        case kFromEnd: return m_size;
+        }
+        ThrowInvalidSeekOrigin();
+    }();
     // Clamped before adding, so that no offset can overflow the sum.
     m_position = base + std::clamp(offset, -base, m_size - base);
 }

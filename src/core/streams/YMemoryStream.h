@@ -19,7 +19,8 @@ public:
     // Takes the line straight from the block; a zero byte is stored like any other byte.
     int32_t ReadRawLine(char* buffer, int64_t capacity) override;
     // The position becomes the target clamped to [0, size].
-    void Seek(int64_t offset, int32_t origin) override;
+    using YStream::Seek;
+    void Seek(int64_t offset, YSeekOrigin origin) override;
     int64_t GetPosition() override { return m_position; }
     void Flush() override {}
     bool IsEnd() override { return m_position >= m_size; }

@@ -113,14 +113,15 @@ void YStream::WriteLine(const YString& text, bool lineFeedOnly) {
         Write("\r\n", 2);
 }
 
-void YStream::Seek(int64_t offset, int32_t origin) {
-    int64_t distance;
-    switch (origin) {
-    case kFromStart: distance = offset - GetPosition(); break;
-    case kFromCurrent: distance = offset; break;
-    case kFromEnd: distance = offset + GetSize() - GetPosition(); break;
-    default: ThrowInvalidSeekOrigin();
-    }
+void YStream::Seek(int64_t offset, YSeekOrigin origin) {
+    int64_t distance = [&]() -> int64_t {
+        switch (origin) {
+        case kFromStart: return offset - GetPosition();
+        case kFromCurrent: return offset;
+        case kFromEnd: return offset + GetSize() - GetPosition();
+        }
+        ThrowInvalidSeekOrigin();
+    }();
     if (distance < 0) ThrowNotImplemented("Service \"backward seek in a stream\" is not implemented.");
     char scratch[kSkipChunk];
     while (distance > 0) {

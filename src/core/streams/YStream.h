@@ -16,6 +16,9 @@ protected:
     ~YProgressSink() = default;
 };
 
+// Where a seek counts its offset from. The numbers are those callers have always passed.
+enum class YSeekOrigin : int32_t { FromStart = 0, FromCurrent = 1, FromEnd = 2 };
+
 // The framework's abstract byte stream. Files, memory blocks, compressors and connections are all
 // read and written through these operations, so any stream can be stacked on any other. A
 // subclass replaces what it provides; the generic services (zeros, raw lines, text, forward
@@ -23,10 +26,10 @@ protected:
 // that names it.
 class YStream {
 public:
-    // Seek origins.
-    static constexpr int32_t kFromStart = 0;
-    static constexpr int32_t kFromCurrent = 1;
-    static constexpr int32_t kFromEnd = 2;
+    // Seek origins, by their short names.
+    static constexpr YSeekOrigin kFromStart = YSeekOrigin::FromStart;
+    static constexpr YSeekOrigin kFromCurrent = YSeekOrigin::FromCurrent;
+    static constexpr YSeekOrigin kFromEnd = YSeekOrigin::FromEnd;
 
     // Raw-line status: the line is complete (its line feed, if any, consumed); the buffer filled
     // first and the line goes on at the next call; nothing was read because the stream is at its end.
@@ -56,8 +59,11 @@ public:
     virtual void WriteText(const YString& text);
     // WriteText, then CR LF, or LF alone when lineFeedOnly is set.
     virtual void WriteLine(const YString& text, bool lineFeedOnly);
-    // The base moves forward by reading and discarding; it cannot move backward.
-    virtual void Seek(int64_t offset, int32_t origin);
+    // The base moves forward by reading and discarding; it cannot move backward. An origin cast
+    // from a number outside the three throws "Invalid seek origin." (code 2).
+    virtual void Seek(int64_t offset, YSeekOrigin origin);
+    // The origin by its number (0 start, 1 current, 2 end), for callers that keep it as one.
+    void Seek(int64_t offset, int32_t origin) { Seek(offset, static_cast<YSeekOrigin>(origin)); }
     virtual int64_t GetPosition();
     virtual void Flush();
     virtual bool IsEnd();

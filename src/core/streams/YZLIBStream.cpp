@@ -169,7 +169,7 @@ int64_t YZLIBStream::Read(void* buffer, int64_t count) {
     }
 }
 
-void YZLIBStream::Seek(int64_t offset, int32_t origin) {
+void YZLIBStream::Seek(int64_t offset, YSeekOrigin origin) {
     if (!m_deflate && offset == 0 && origin == kFromStart && m_target) {
         YStream* source = m_target;
         source->Seek(0, kFromStart);

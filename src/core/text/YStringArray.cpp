@@ -87,12 +87,12 @@ int32_t YStringArray::InsertAt(int32_t index, const YString& text) {
     return index;
 }
 
-void YStringArray::RemoveAt(int32_t index, bool keep, bool shrink) {
+void YStringArray::RemoveAt(int32_t index, YRemovedElement removed, YCapacityAfterRemoval capacityAfter) {
     if (index < 0 || index >= m_count) ThrowIndexOutOfRange();
-    if (!keep) m_items[index].~YString();
+    if (removed == YRemovedElement::Destroy) m_items[index].~YString();
     MoveElements(m_items + index, m_items + index + 1, m_count - index - 1);
     --m_count;
-    if (!shrink) return;
+    if (capacityAfter == YCapacityAfterRemoval::Keep) return;
     const int32_t capacity = yarray::ShrunkCapacity(m_count);
     if (capacity == m_capacity) return;
     if (capacity == 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/containers/YRemoval.h"
 #include "core/text/YString.h"
 
 #include <cstdint>
@@ -39,7 +40,8 @@ public:
     // Removes the element at index; "Index out of range." outside [0, count). With keep the
     // element is not released: the caller has taken its record over. With shrink the capacity
     // follows the count down (exactly up to 2, else the next power of two; 0 frees the storage).
-    void RemoveAt(int32_t index, bool keep = false, bool shrink = false);
+    void RemoveAt(int32_t index, YRemovedElement removed = YRemovedElement::Destroy,
+                  YCapacityAfterRemoval capacity = YCapacityAfterRemoval::Keep);
     // Becomes a copy of other, with a capacity that fits its count.
     void Assign(const YStringArray& other);
 

@@ -67,9 +67,9 @@ int64_t DecodeBase64(YStream& target, const Unit* chars, int32_t start, int32_t 
 
 } // namespace
 
-void StreamToBase64Text(YStream& stream, YString& out, bool rewind, bool dollar) {
-    out = dollar ? YString("$") : YString();
-    if (rewind) stream.Seek(0, YStream::kFromStart);
+void StreamToBase64Text(YStream& stream, YString& out, YStreamFrom from, YBlockTextMark mark) {
+    out = mark == YBlockTextMark::Dollar ? YString("$") : YString();
+    if (from == YStreamFrom::Start) stream.Seek(0, YStream::kFromStart);
     // Only whole groups of 3 bytes are encoded before the end, so that a stream that delivers a
     // short chunk in the middle does not put "=" inside the text, where a reader would stop.
     uint8_t chunk[kBase64Chunk];
@@ -87,8 +87,9 @@ void StreamToBase64Text(YStream& stream, YString& out, bool rewind, bool dollar)
     out.Append(text, EncodeBase64(chunk, held, text));
 }
 
-int64_t DecodeTextToStream(YStream& target, const YString& text, bool dollar) {
+int64_t DecodeTextToStream(YStream& target, const YString& text, YBlockTextMark mark) {
     if (text.IsEmpty()) return 0;
+    const bool dollar = mark == YBlockTextMark::Dollar;
     return text.VisitText([&](const auto* chars, int32_t length) -> int64_t {
         const bool hasDollar = chars[0] == '$';
         if (dollar && !hasDollar) return DecodeHex(target, chars, length);

@@ -8,15 +8,21 @@
 
 #include <cstdint>
 
-// The block text of the rest of the stream (from its start with rewind), with a leading "$" when
-// dollar is set.
-void StreamToBase64Text(YStream& stream, YString& out, bool rewind, bool dollar);
+// Where a stream's bytes are taken from: its current position, or its start (it is rewound first).
+enum class YStreamFrom : bool { Position, Start };
 
-// Decodes a block text into the target; returns the number of bytes written. With dollar, a text
-// that does not start with "$" is read as hexadecimal digits; otherwise, and after the "$",
+// The form of a block text: plain base 64, or marked with the leading "$" (when read, a text without
+// the "$" is then hexadecimal digits).
+enum class YBlockTextMark : bool { Plain, Dollar };
+
+// The block text of the rest of the stream (all of it from Start).
+void StreamToBase64Text(YStream& stream, YString& out, YStreamFrom from, YBlockTextMark mark);
+
+// Decodes a block text into the target; returns the number of bytes written. Marked with Dollar, a
+// text that does not start with "$" is read as hexadecimal digits; otherwise, and after the "$",
 // as base 64, where a line feed is skipped, "=" ends the text and any other character outside the
 // alphabet ends it at once, dropping an unfinished group.
-int64_t DecodeTextToStream(YStream& target, const YString& text, bool dollar);
+int64_t DecodeTextToStream(YStream& target, const YString& text, YBlockTextMark mark);
 
 // 0 to 15 for "0"-"9", "A"-"F" and "a"-"f"; throws "Invalid character to be converted to a
 // number." for anything else.

@@ -107,14 +107,24 @@ void YVariant::AdoptBlock(YBufferRecordPtr record, bool packed) {
     m_block = std::move(record);
 }
 
+namespace {
+
+bool IsNumberKind(YVariantKind kind) { return kind >= YVariant::kInt64 && kind <= YVariant::kDouble; }
+
+} // namespace
+
 int64_t YVariant::GetInteger() const {
     switch (m_kind) {
     case kInt64: return Get<int64_t>();
     case kInt32: return Get<int32_t>();
     case kInt16: return Get<int16_t>();
     case kInt8: return Get<int8_t>();
-    default: return 0;
+    case kFloat:
+    case kDouble:
+    case kText:
+    case kBlock: break;
     }
+    return 0;
 }
 
 bool YVariant::ToBool() const {
@@ -128,8 +138,9 @@ bool YVariant::ToBool() const {
     case kText:
         // Read in 8 bits, so "256" is false.
         return static_cast<uint8_t>(ReadDigitRun(m_text)) != 0;
-    default: return false;
+    case kBlock: break;
     }
+    return false;
 }
 
 int64_t YVariant::ToInt64() const {
@@ -143,8 +154,9 @@ int64_t YVariant::ToInt64() const {
         // The same 32-bit rounding as the narrower conversions: 1e10 gives 0.
         return RoundToInt32(Get<double>());
     case kText: return static_cast<int64_t>(ReadDigitRun(m_text));
-    default: return 0;
+    case kBlock: break;
     }
+    return 0;
 }
 
 int32_t YVariant::ToInt32() const { return static_cast<int32_t>(ToInt64()); }
@@ -160,8 +172,9 @@ double YVariant::ToDouble() const {
     case kFloat: return Get<float>();
     case kDouble: return Get<double>();
     case kText: return ParseDoubleText(m_text);
-    default: return 0.0;
+    case kBlock: break;
     }
+    return 0.0;
 }
 
 float YVariant::ToFloat() const {
@@ -171,8 +184,11 @@ float YVariant::ToFloat() const {
     case kInt16:
     case kInt8: return static_cast<float>(GetInteger());
     case kFloat: return Get<float>();
-    default: return static_cast<float>(ToDouble());
+    case kDouble:
+    case kText:
+    case kBlock: break;
     }
+    return static_cast<float>(ToDouble());
 }
 
 YString YVariant::ToText() const {
@@ -188,11 +204,11 @@ YString YVariant::ToText() const {
         YMemoryStream bytes;
         if (m_block) bytes.AttachBuffer(m_block->GetData(), m_block->GetSize());
         YString text;
-        StreamToBase64Text(bytes, text, true, true);
+        StreamToBase64Text(bytes, text, YStreamFrom::Start, YBlockTextMark::Dollar);
         return text;
     }
-    default: return YString();
     }
+    return YString();
 }
 
 int32_t YVariant::Compare(const YVariant& other) const {
@@ -223,11 +239,10 @@ int32_t YVariant::Compare(const YVariant& other) const {
             if (size == 0) return 0;
             return std::memcmp(m_block->GetData(), other.m_block->GetData(), static_cast<std::size_t>(size));
         }
-        default: return 0;
         }
+        return 0;
     }
-    if (m_kind > kDouble || other.m_kind > kDouble || m_kind < 0 || other.m_kind < 0)
-        return CompareTexts(ToText(), other.ToText());
+    if (!IsNumberKind(m_kind) || !IsNumberKind(other.m_kind)) return CompareTexts(ToText(), other.ToText());
     return CompareWithTolerance(ToDouble(), other.ToDouble());
 }
 

@@ -9,19 +9,24 @@
 
 class YStreamWriteBuffer;
 
+// The kinds of value a variant holds. The numbers are those the documents' readers and writers have
+// always used.
+enum class YVariantKind : int32_t { Int64 = 0, Int32, Int16, Int8, Float, Double, Text, Block };
+
 // The framework's one typed value: a number of one of six kinds, a text or a block of bytes. Every
 // XML item carries one as its value and one per attribute; readers ask for the form they need, so
 // every kind converts to every other. Only the field of the current kind is meaningful.
 class YVariant {
 public:
-    static constexpr int32_t kInt64 = 0;
-    static constexpr int32_t kInt32 = 1;
-    static constexpr int32_t kInt16 = 2;
-    static constexpr int32_t kInt8 = 3;
-    static constexpr int32_t kFloat = 4;
-    static constexpr int32_t kDouble = 5;
-    static constexpr int32_t kText = 6;
-    static constexpr int32_t kBlock = 7;
+    // The kinds by their short names.
+    static constexpr YVariantKind kInt64 = YVariantKind::Int64;
+    static constexpr YVariantKind kInt32 = YVariantKind::Int32;
+    static constexpr YVariantKind kInt16 = YVariantKind::Int16;
+    static constexpr YVariantKind kInt8 = YVariantKind::Int8;
+    static constexpr YVariantKind kFloat = YVariantKind::Float;
+    static constexpr YVariantKind kDouble = YVariantKind::Double;
+    static constexpr YVariantKind kText = YVariantKind::Text;
+    static constexpr YVariantKind kBlock = YVariantKind::Block;
 
     // The empty text.
     YVariant() noexcept = default;
@@ -30,7 +35,7 @@ public:
     YVariant& operator=(const YVariant& other);
     ~YVariant() = default;
 
-    int32_t GetKind() const { return m_kind; }
+    YVariantKind GetKind() const { return m_kind; }
 
     // Each setter first clears the variant, so no text or block of an earlier kind stays behind.
     void SetInt64(int64_t value) { SetNumber(kInt64, value); }
@@ -86,7 +91,7 @@ private:
         return value;
     }
     template <class T> void Put(T value) { std::memcpy(m_value, &value, sizeof(T)); }
-    template <class T> void SetNumber(int32_t kind, T value) {
+    template <class T> void SetNumber(YVariantKind kind, T value) {
         Clear();
         m_kind = kind;
         Put(value);
@@ -96,7 +101,7 @@ private:
     // Makes the variant a block of the given kind and packing that holds the record.
     void AdoptBlock(YBufferRecordPtr record, bool packed);
 
-    int32_t m_kind = kText;
+    YVariantKind m_kind = kText;
     alignas(8) unsigned char m_value[8] = {};
     YShortString m_text;
     YBufferRecordPtr m_block;

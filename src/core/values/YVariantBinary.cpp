@@ -133,13 +133,13 @@ void YVariant::WriteBinary(YStreamWriteBuffer& out) const {
     case kInt64:
     case kInt32:
     case kInt16:
-    case kInt8: WriteInteger(out, GetInteger()); break;
-    case kFloat: AppendValue(out, kLetterFloat, Get<float>()); break;
-    case kDouble: AppendValue(out, kLetterDouble, Get<double>()); break;
-    case kText: WriteText(out, m_text); break;
-    case kBlock: WriteBlock(out, m_block.get(), IsPacked()); break;
-    default: out.AppendByte(kLetterUnknown); break;
+    case kInt8: WriteInteger(out, GetInteger()); return;
+    case kFloat: AppendValue(out, kLetterFloat, Get<float>()); return;
+    case kDouble: AppendValue(out, kLetterDouble, Get<double>()); return;
+    case kText: WriteText(out, m_text); return;
+    case kBlock: WriteBlock(out, m_block.get(), IsPacked()); return;
     }
+    out.AppendByte(kLetterUnknown);
 }
 
 int64_t YVariant::ReadBinary(const YBuffer& data, int64_t position) {
@@ -157,7 +157,7 @@ int64_t YVariant::ReadBinaryValue(const YBuffer& data, int64_t position) {
     const uint8_t letter = ReadValue<uint8_t>(data, position);
     const int64_t payload = position + 1;
     // A number replaces the kind and the value; the text and block are left as they were.
-    auto readNumber = [&](int32_t kind, auto value) {
+    auto readNumber = [&](YVariantKind kind, auto value) {
         m_kind = kind;
         Put(value);
         return payload + static_cast<int64_t>(sizeof(value));

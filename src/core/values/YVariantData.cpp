@@ -71,7 +71,7 @@ int64_t YVariant::ReadData(YStream& target, bool inflate, bool dollar, int64_t m
     if (m_kind != kText) throw YException("Not a buffer variant.", YErrorCode::General);
 
     YMemoryStream decoded;
-    DecodeTextToStream(decoded, YString(m_text), dollar);
+    DecodeTextToStream(decoded, YString(m_text), dollar ? YBlockTextMark::Dollar : YBlockTextMark::Plain);
     decoded.Seek(0, YStream::kFromStart);
     if (!inflate) return CopyStream(decoded, target, maxCount);
     try {

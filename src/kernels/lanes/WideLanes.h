@@ -20,24 +20,11 @@
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 
+#include "kernels/lanes/LaneGroups.h"
+
 #include <cstdint>
 
 namespace {
-
-template <class... Lanes> struct LaneList {};
-
-// Runs body(L{}, i) on consecutive groups of every width in the order listed, as long as a whole group
-// of that width remains, then tail(i) on each element left over. A count of 0 or less runs nothing.
-template <class... Lanes, class Body, class Tail>
-void RunInGroups(LaneList<Lanes...>, int32_t count, Body&& body, Tail&& tail) {
-    int32_t i = 0;
-    (
-        [&] {
-            for (; count - i >= Lanes::kLanes; i += Lanes::kLanes) body(Lanes{}, i);
-        }(),
-        ...);
-    for (; i < count; ++i) tail(i);
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Masks of 128- and 256-bit lanes are full vectors of which only the sign bit of each lane counts

@@ -98,10 +98,17 @@ template <class L> L VectorLog(L a) {
     return result;
 }
 
-template <class L> L VectorSin(L x) {
+// The octant j of |x| (rounded up to even, so that the reduced argument r lands in [-pi/4, pi/4]) with
+// the sine s and cosine c of r: the sine and the cosine pick from them by the octant.
+template <class L> struct SinCosOfReduced {
+    typename L::Int j;
+    L s;
+    L c;
+};
+
+template <class L> SinCosOfReduced<L> ReduceForSinCos(L x) {
     using Int = typename L::Int;
     const L a = Abs(x);
-    // The octant, rounded up to even so that r lands in [-pi/4, pi/4].
     Int j = TruncToInt(a * Splat<L>(1.2732395f));
     j = (j + Int::Splat(1)) & Int::Splat(-2);
     const L y = ToFloat(j);
@@ -124,8 +131,13 @@ template <class L> L VectorSin(L x) {
         s = Select(overflow, Splat<L>(0.0f), s);
         c = Select(overflow, Splat<L>(1.0f), c);
     }
-    const L v = Select(TestBit<1>(j), c, s);
-    return Select(SignOf(x) ^ TestBit<2>(j), -v, v);
+    return {j, s, c};
+}
+
+template <class L> L VectorSin(L x) {
+    const SinCosOfReduced<L> reduced = ReduceForSinCos(x);
+    const L v = Select(TestBit<1>(reduced.j), reduced.c, reduced.s);
+    return Select(SignOf(x) ^ TestBit<2>(reduced.j), -v, v);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -5,26 +5,13 @@
 // builds. SSE2 has no gather: table entries and shifted parameters are fetched element by element.
 // Min and Max answer their second operand when either is a NaN, as the instructions do.
 
+#include "kernels/lanes/LaneGroups.h"
+
 #include <emmintrin.h>
 
 #include <cstdint>
 
 namespace {
-
-template <class... Lanes> struct LaneList {};
-
-// Runs body(L{}, i) on consecutive groups of every width in the order listed, as long as a whole group
-// of that width remains, then tail(i) on each element left over.
-template <class... Lanes, class Body, class Tail>
-void RunInGroups(LaneList<Lanes...>, int32_t count, Body&& body, Tail&& tail) {
-    int32_t i = 0;
-    (
-        [&] {
-            for (; count - i >= Lanes::kLanes; i += Lanes::kLanes) body(Lanes{}, i);
-        }(),
-        ...);
-    for (; i < count; ++i) tail(i);
-}
 
 struct M32x4 {
     __m128 m;
@@ -97,32 +84,4 @@ template <class Fn> F32x4 PerLane(F32x4 x, F32x4 y, Fn f) {
 
 } // namespace
 
-namespace {
-
-// Neighbouring table entries of every lane: entries k and k + 1 (pairs) or k to k + 3 (quads) from one
-// load per lane, where a gather would fetch each entry on its own.
-inline __m128 LoadPair2(const float* p0, const float* p1) {
-    const __m128 low = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)));
-    return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(p1));
-}
-inline void GatherPairs(const float* base, I32x4 index, F32x4& first, F32x4& second) {
-    alignas(16) int32_t k[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(k), index.v);
-    const __m128 p01 = LoadPair2(base + k[0], base + k[1]);
-    const __m128 p23 = LoadPair2(base + k[2], base + k[3]);
-    first.v = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0));
-    second.v = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1));
-}
-inline void GatherQuads(const float* base, I32x4 index, F32x4& y0, F32x4& y1, F32x4& y2, F32x4& y3) {
-    alignas(16) int32_t k[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(k), index.v);
-    __m128 r0 = _mm_loadu_ps(base + k[0]), r1 = _mm_loadu_ps(base + k[1]);
-    __m128 r2 = _mm_loadu_ps(base + k[2]), r3 = _mm_loadu_ps(base + k[3]);
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    y0.v = r0;
-    y1.v = r1;
-    y2.v = r2;
-    y3.v = r3;
-}
-
-} // namespace
+#include "kernels/shapes/ShapeGathers4.h"

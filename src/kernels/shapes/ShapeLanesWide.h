@@ -45,47 +45,23 @@ inline I32x16 ShiftRightLogical(I32x16 a, int32_t n) { return {_mm512_srl_epi32(
 inline I32x16 ShiftLeft29(I32x16 a) { return {_mm512_slli_epi32(a.v, 29)}; }
 #endif
 
-// The cosine by the method of VectorSin: the same reduction and polynomials, the other one chosen by
-// bit 1 of the octant, and the sign flipped in octants 2 and 4 (bit 31 of (j << 29) + 2^30).
+// The cosine from the reduction of VectorSin: the other polynomial chosen by bit 1 of the octant, and
+// the sign flipped in octants 2 and 4 (bit 31 of (j << 29) + 2^30).
 template <class L> L VectorCos(L x) {
     using Int = typename L::Int;
-    const L a = Abs(x);
-    Int j = TruncToInt(a * Splat<L>(1.2732395f));
-    j = (j + Int::Splat(1)) & Int::Splat(-2);
-    const L y = ToFloat(j);
-    L r = Fma(y, Splat<L>(-0.78515625f), a);
-    r = Fma(y, Splat<L>(-0.00024187565f), r);
-    r = Fma(y, Splat<L>(-3.774895e-08f), r);
-    const L z = r * r;
-    const L z2 = z * z;
-    L p = Fma(z, Splat<L>(0.008332161f), Splat<L>(-0.16666655f));
-    p = Fma(z2, Splat<L>(-0.00019515296f), p);
-    L s = r + (r * z) * p;
-    const L c0 = Fma(Splat<L>(-0.5f), z, Splat<L>(1.0f));
-    L q = Fma(z, Splat<L>(-0.0013887316f), Splat<L>(0.041666646f));
-    q = Fma(z2, Splat<L>(2.4433157e-05f), q);
-    L c = c0 + z2 * q;
-
-    const auto overflow = IsNegative(j) & IsFinite(x);
-    if (Any(overflow)) {
-        s = Select(overflow, Splat<L>(0.0f), s);
-        c = Select(overflow, Splat<L>(1.0f), c);
-    }
-    const L v = Select(TestBit<1>(j), s, c);
-    return Select(IsNegative(ShiftLeft29(j) + Int::Splat(0x40000000)), -v, v);
+    const SinCosOfReduced<L> reduced = ReduceForSinCos(x);
+    const L v = Select(TestBit<1>(reduced.j), reduced.s, reduced.c);
+    return Select(IsNegative(ShiftLeft29(reduced.j) + Int::Splat(0x40000000)), -v, v);
 }
 
 } // namespace
 
+#include "kernels/shapes/ShapeGathers4.h"
+
 namespace {
 
-// Neighbouring table entries of every lane: entries k and k + 1 (pairs) or k to k + 3 (quads) from one
-// load per lane and a few shuffles, where a hardware gather fetches each entry on its own and is the
-// slower way on many processors.
-inline __m128 LoadPair2(const float* p0, const float* p1) {
-    const __m128 low = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)));
-    return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(p1));
-}
+// The same for eight and sixteen lanes: one load per lane and a few shuffles, where a hardware gather
+// fetches each entry on its own and is the slower way on many processors.
 inline void PairsOf8(const float* base, const int32_t* k, __m256& first, __m256& second) {
     const __m256 low =
         _mm256_set_m128(LoadPair2(base + k[4], base + k[5]), LoadPair2(base + k[0], base + k[1]));
@@ -109,29 +85,10 @@ inline void QuadsOf8(const float* base, const int32_t* k, __m256* y) {
     y[3] = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
 }
 
-inline void GatherPairs(const float* base, I32x4 index, F32x4& first, F32x4& second) {
-    alignas(16) int32_t k[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(k), index.v);
-    const __m128 p01 = LoadPair2(base + k[0], base + k[1]);
-    const __m128 p23 = LoadPair2(base + k[2], base + k[3]);
-    first.v = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0));
-    second.v = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1));
-}
 inline void GatherPairs(const float* base, I32x8 index, F32x8& first, F32x8& second) {
     alignas(32) int32_t k[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(k), index.v);
     PairsOf8(base, k, first.v, second.v);
-}
-inline void GatherQuads(const float* base, I32x4 index, F32x4& y0, F32x4& y1, F32x4& y2, F32x4& y3) {
-    alignas(16) int32_t k[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(k), index.v);
-    __m128 r0 = _mm_loadu_ps(base + k[0]), r1 = _mm_loadu_ps(base + k[1]);
-    __m128 r2 = _mm_loadu_ps(base + k[2]), r3 = _mm_loadu_ps(base + k[3]);
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    y0.v = r0;
-    y1.v = r1;
-    y2.v = r2;
-    y3.v = r3;
 }
 inline void GatherQuads(const float* base, I32x8 index, F32x8& y0, F32x8& y1, F32x8& y2, F32x8& y3) {
     alignas(32) int32_t k[8];

@@ -104,14 +104,5 @@ void CubicResample(float* output, int32_t count, const float* source, int32_t li
 
 } // namespace kernels_sse2
 
-namespace {
-constexpr YKernelVariants<FixedPointRampToLimitFn> kFixedPointRampToLimit{
-    &kernels_sse2::FixedPointRampToLimit, &kernels_sse2::FixedPointRampToLimit,
-    &kernels_sse2::FixedPointRampToLimit};
-constexpr YKernelVariants<CubicResampleFn> kCubicResample{
-    &kernels_sse2::CubicResample, &kernels_avx2::CubicResample, &kernels_avx512::CubicResample};
-} // namespace
-
-constinit YKernelPointer<FixedPointRampToLimitFn> FixedPointRampToLimit{
-    KernelWrapper<FixedPointRampToLimit, kFixedPointRampToLimit>()};
-constinit YKernelPointer<CubicResampleFn> CubicResample{KernelWrapper<CubicResample, kCubicResample>()};
+#define KW_KERNEL_LIST "kernels/signal/ResamplerKernelList.h"
+#include "kernels/YKernelListDefinitions.h"

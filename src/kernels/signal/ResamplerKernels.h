@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernels/YKernelPointer.h"
+#include "kernels/YKernelList.h"
 
 #include <cstdint>
 
@@ -12,8 +12,8 @@
 // comparison of the exact sum, so a sum beyond the 64-bit range passes any limit); that position is
 // written but not counted. Stores the number of counted positions
 // (count itself for a count of 0 or less) and returns the position after the last one written.
-using FixedPointRampToLimitFn = int64_t (*)(int64_t* positions, int32_t count, int64_t start, int64_t step,
-                                            int64_t limit, int32_t* usedCount);
+using FixedPointRampToLimitRoutine = int64_t(int64_t* positions, int32_t count, int64_t start, int64_t step,
+                                             int64_t limit, int32_t* usedCount);
 
 // CubicResample(output, count, source, limitIndex, start, step) reads the source channel at start,
 // start + step, ... (in samples) with Catmull–Rom interpolation of source[k − 1] to source[k + 2],
@@ -21,24 +21,9 @@ using FixedPointRampToLimitFn = int64_t (*)(int64_t* positions, int32_t count, i
 // block. The channel must keep one readable element before its first sample and three after its
 // last. The AVX2 and AVX-512 variants fuse some multiply-adds and may round a fraction one unit
 // differently in their lanes, so they can differ from the SSE2 variant in the last bits.
-using CubicResampleFn = void (*)(float* output, int32_t count, const float* source, int32_t limitIndex,
-                                 double start, double step);
+using CubicResampleRoutine = void(float* output, int32_t count, const float* source, int32_t limitIndex,
+                                  double start, double step);
 
-extern YKernelPointer<FixedPointRampToLimitFn> FixedPointRampToLimit;
-extern YKernelPointer<CubicResampleFn> CubicResample;
-
-// FixedPointRampToLimit has one routine for every level.
-namespace kernels_sse2 {
-int64_t FixedPointRampToLimit(int64_t* positions, int32_t count, int64_t start, int64_t step, int64_t limit,
-                              int32_t* usedCount);
-void CubicResample(float* output, int32_t count, const float* source, int32_t limitIndex, double start,
-                   double step);
-} // namespace kernels_sse2
-namespace kernels_avx2 {
-void CubicResample(float* output, int32_t count, const float* source, int32_t limitIndex, double start,
-                   double step);
-}
-namespace kernels_avx512 {
-void CubicResample(float* output, int32_t count, const float* source, int32_t limitIndex, double start,
-                   double step);
-}
+// The pointers and each build's routines.
+#define KW_KERNEL_LIST "kernels/signal/ResamplerKernelList.h"
+#include "kernels/YKernelListDeclarations.h"

@@ -10,9 +10,5 @@ void ScrambleBytes(uint8_t* buffer, int32_t length, uint8_t* key) {
 
 } // namespace kernels_sse2
 
-namespace {
-constexpr YKernelVariants<ScrambleBytesFn> kScrambleBytes{
-    &kernels_sse2::ScrambleBytes, &kernels_avx2::ScrambleBytes, &kernels_sse2::ScrambleBytes};
-}
-
-constinit YKernelPointer<ScrambleBytesFn> ScrambleBytes{KernelWrapper<ScrambleBytes, kScrambleBytes>()};
+#define KW_KERNEL_LIST "kernels/signal/ScramblerKernelList.h"
+#include "kernels/YKernelListDefinitions.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernels/YKernelPointer.h"
+#include "kernels/YKernelList.h"
 
 #include <cstdint>
 
@@ -18,15 +18,9 @@ struct YScrambleKeySchedule {
     static constexpr uint8_t kMask = 0x5A;
 };
 
-using ScrambleBytesFn = void (*)(uint8_t* buffer, int32_t length, uint8_t* key);
+using ScrambleBytesRoutine = void(uint8_t* buffer, int32_t length, uint8_t* key);
 
-extern YKernelPointer<ScrambleBytesFn> ScrambleBytes;
-
-// Each step depends on the key of the step before, so the variants unroll instead of vectorising.
-// There is no AVX-512 variant: at that level the pointer takes the SSE2 one.
-namespace kernels_sse2 {
-void ScrambleBytes(uint8_t* buffer, int32_t length, uint8_t* key);
-}
-namespace kernels_avx2 {
-void ScrambleBytes(uint8_t* buffer, int32_t length, uint8_t* key);
-}
+// The pointer and each build's routine. Each step depends on the key of the step before, so the
+// builds unroll instead of vectorising.
+#define KW_KERNEL_LIST "kernels/signal/ScramblerKernelList.h"
+#include "kernels/YKernelListDeclarations.h"

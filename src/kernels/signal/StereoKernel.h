@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernels/YKernelPointer.h"
+#include "kernels/YKernelList.h"
 
 #include <cstdint>
 
@@ -9,24 +9,10 @@
 // With a per-sample gain array both input samples are multiplied by it first. A non-zero add flag adds
 // the result to the outputs instead of storing it. The two inputs may be one array (a mono source); an
 // output may be the very same array as an input. A count of 0 or less writes nothing.
-using StereoGainPanWidthFFn = void (*)(float* outLeft, float* outRight, const float* inLeft,
-                                       const float* inRight, int32_t count, float gain, float pan,
-                                       float width, uint8_t add, const float* gains);
+using StereoGainPanWidthFRoutine = void(float* outLeft, float* outRight, const float* inLeft,
+                                        const float* inRight, int32_t count, float gain, float pan,
+                                        float width, uint8_t add, const float* gains);
 
-extern YKernelPointer<StereoGainPanWidthFFn> StereoGainPanWidthF;
-
-// The builds, one per instruction set; callers go through the pointer above.
-namespace kernels_sse2 {
-void StereoGainPanWidthF(float* outLeft, float* outRight, const float* inLeft, const float* inRight,
-                         int32_t count, float gain, float pan, float width, uint8_t add, const float* gains);
-} // namespace kernels_sse2
-
-namespace kernels_avx2 {
-void StereoGainPanWidthF(float* outLeft, float* outRight, const float* inLeft, const float* inRight,
-                         int32_t count, float gain, float pan, float width, uint8_t add, const float* gains);
-} // namespace kernels_avx2
-
-namespace kernels_avx512 {
-void StereoGainPanWidthF(float* outLeft, float* outRight, const float* inLeft, const float* inRight,
-                         int32_t count, float gain, float pan, float width, uint8_t add, const float* gains);
-} // namespace kernels_avx512
+// The pointer and each build's routine.
+#define KW_KERNEL_LIST "kernels/signal/StereoKernelList.h"
+#include "kernels/YKernelListDeclarations.h"

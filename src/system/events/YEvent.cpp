@@ -61,7 +61,8 @@ void YEventTarget::RemoveEventReference(YEventBase* event) {
     YEventLockScope lock;
     const auto found = std::find(m_events.begin(), m_events.end(), event);
     if (found != m_events.end())
-        m_events.RemoveAt(static_cast<int32_t>(found - m_events.begin()), false, true);
+        m_events.RemoveAt(static_cast<int32_t>(found - m_events.begin()), YRemovedElement::Destroy,
+                          YCapacityAfterRemoval::Shrink);
 }
 
 void YEventTarget::DisconnectAllEvents() {

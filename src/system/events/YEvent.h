@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/containers/YInlineArray.h"
+#include "core/containers/YRemoval.h"
 #include "core/YLockGuard.h"
 #include "system/events/YEventLock.h"
 #include "system/events/YEventQueue.h"
@@ -36,8 +37,9 @@ template <class T, int32_t K> class YEventArray : public YInlineArray<T, K> {
 
 public:
     using Base::RemoveAt;
-    // keep has no effect on plain records; it is there for the shape every framework array shares.
-    void RemoveAt(int32_t index, bool keep, bool shrink);
+    // The removed element's choice has no effect on plain records; it is there for the shape every
+    // framework array shares.
+    void RemoveAt(int32_t index, YRemovedElement removed, YCapacityAfterRemoval capacity);
 };
 
 // A member function as the handler entries keep it: the function that calls it and the adjustment
@@ -378,10 +380,12 @@ static_assert(sizeof(YEventHandler) == 32);
 
 // ---------------------------------------------------------------------------------------------
 
-template <class T, int32_t K> void YEventArray<T, K>::RemoveAt(int32_t index, bool /*keep*/, bool shrink) {
+template <class T, int32_t K>
+void YEventArray<T, K>::RemoveAt(int32_t index, YRemovedElement /*removed*/, YCapacityAfterRemoval capacity) {
     if (index < 0 || index >= this->GetCount()) ThrowIndexOutOfRange();
     Base::RemoveAt(index);
-    if (shrink) this->Truncate(this->GetCount()); // fits the capacity to the count
+    if (capacity == YCapacityAfterRemoval::Shrink)
+        this->Truncate(this->GetCount()); // fits the capacity to the count
 }
 
 template <class Array, class TargetOf, class Release>
@@ -395,7 +399,7 @@ void YEventBase::RemoveHandlersOf(Array& handlers, YEventTarget* target, TargetO
                 continue;
             }
             release(handlers[i]);
-            handlers.RemoveAt(i, false, true);
+            handlers.RemoveAt(i, YRemovedElement::Destroy, YCapacityAfterRemoval::Shrink);
             ++removed;
         }
         if (removed > 0) HandlersChanged();

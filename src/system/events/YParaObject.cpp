@@ -1,13 +1,13 @@
 #include "system/events/YParaObject.h"
 
-void YParaObject::NotifyChange(bool immediate, bool force, bool queued) {
+void YParaObject::NotifyChange(YChangeNotice notice) {
     const bool direct = (m_state & kStateDirect) && !(m_state & kStateComputed);
-    if (force || !direct)
+    if (HasFlag(notice, YChangeNotice::Force) || !direct)
         ApplyValue(ComputeValue());
     else
         m_directChange.ExecuteImmediately({nullptr, this, 0});
-    if (immediate) m_change.ExecuteImmediately({nullptr, this, 0});
-    if (queued) {
+    if (HasFlag(notice, YChangeNotice::Immediate)) m_change.ExecuteImmediately({nullptr, this, 0});
+    if (HasFlag(notice, YChangeNotice::Queued)) {
         // At most one notification waits at a time: the listener reads the newest value anyway.
         YEventLockScope lock;
         if (m_queuedChange.GetHandlerCount() > 0 && m_queuedChange.GetPendingCount() == 0)
@@ -15,7 +15,9 @@ void YParaObject::NotifyChange(bool immediate, bool force, bool queued) {
     }
 }
 
-void YParaObject::OnControlChange(YNotifyEventArgs& /*args*/) { NotifyChange(true, false, true); }
+void YParaObject::OnControlChange(YNotifyEventArgs& /*args*/) {
+    NotifyChange(YChangeNotice::Immediate | YChangeNotice::Queued);
+}
 
 void YParaObject::OnControlRequest(YEventArgs& args) {
     YEventArgs request;

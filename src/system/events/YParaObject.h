@@ -4,6 +4,18 @@
 
 #include <cstdint>
 
+// How NotifyChange passes a change on; flags that combine with |. Immediate fires the change event at
+// once; Force applies the computed value even where the state asks for a direct change; Queued queues
+// one change notification on the global owner.
+enum class YChangeNotice : uint8_t { None = 0, Immediate = 1, Force = 2, Queued = 4 };
+
+constexpr YChangeNotice operator|(YChangeNotice a, YChangeNotice b) {
+    return static_cast<YChangeNotice>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
+}
+constexpr bool HasFlag(YChangeNotice notice, YChangeNotice flag) {
+    return (static_cast<uint8_t>(notice) & static_cast<uint8_t>(flag)) != 0;
+}
+
 // A parameter object that follows the control it is attached to: the control's change and click
 // events call it, and it tells its own listeners about the change, at once and queued for the
 // GUI thread.
@@ -20,11 +32,11 @@ public:
     YParaObject() = default;
     ~YParaObject() override = default;
 
-    // Passes a change on: computes and applies the value (always with force, otherwise unless the
+    // Passes a change on: computes and applies the value (always with Force, otherwise unless the
     // state asks for a direct change, which then fires instead); fires the immediate change event
-    // when immediate is set; when queued is set, queues one change notification on the global
-    // owner unless one waits already.
-    void NotifyChange(bool immediate, bool force, bool queued);
+    // with Immediate; with Queued, queues one change notification on the global owner unless one
+    // waits already.
+    void NotifyChange(YChangeNotice notice);
     // Handler of the control's change event.
     void OnControlChange(YNotifyEventArgs& args);
     // Handler of the control's click event: fires the request event with the click's fourth word.

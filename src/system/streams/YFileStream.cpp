@@ -137,9 +137,9 @@ int64_t YFileStream::Read(void* buffer, int64_t count) {
     return static_cast<int64_t>(read);
 }
 
-void YFileStream::Seek(int64_t offset, int32_t origin) {
+void YFileStream::Seek(int64_t offset, YSeekOrigin origin) {
     CheckOpen();
-    if (!m_read->Seek(offset, origin)) ThrowFileError(kSeekFailure, YErrorCode::ReadWrite);
+    if (!m_read->Seek(offset, static_cast<int>(origin))) ThrowFileError(kSeekFailure, YErrorCode::ReadWrite);
 }
 
 int64_t YFileStream::GetPosition() {

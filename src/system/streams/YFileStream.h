@@ -25,7 +25,8 @@ public:
 
     void Write(const void* data, int64_t count) override;
     int64_t Read(void* buffer, int64_t count) override;
-    void Seek(int64_t offset, int32_t origin) override;
+    using YStream::Seek;
+    void Seek(int64_t offset, YSeekOrigin origin) override;
     int64_t GetPosition() override;
     void Flush() override;
     // Compares with the size the file had when it was opened, not with its size now.

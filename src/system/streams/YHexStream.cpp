@@ -58,20 +58,20 @@ int64_t YHexStream::Read(void* buffer, int64_t count) {
     return total;
 }
 
-void YHexStream::Seek(int64_t offset, int32_t origin) {
+void YHexStream::Seek(int64_t offset, YSeekOrigin origin) {
     if (!m_inner) return YStream::Seek(offset, origin);
     switch (origin) {
     case kFromStart:
-    case kFromCurrent: m_inner->Seek(CharactersFor(offset), origin); break;
+    case kFromCurrent: m_inner->Seek(CharactersFor(offset), origin); return;
     case kFromEnd: {
         // Counted from the last whole byte, so that an odd last digit cannot shift every pair.
         const int64_t size = GetSize();
         const int64_t target = offset > INT64_MAX - size ? INT64_MAX : size + offset;
         m_inner->Seek(CharactersFor(target), kFromStart);
-        break;
+        return;
     }
-    default: ThrowInvalidSeekOrigin();
     }
+    ThrowInvalidSeekOrigin();
 }
 
 int64_t YHexStream::GetPosition() {

@@ -53,14 +53,15 @@ int64_t YMappedFileStream::Read(void* buffer, int64_t count) {
     return copied;
 }
 
-void YMappedFileStream::Seek(int64_t offset, int32_t origin) {
-    int64_t base;
-    switch (origin) {
-    case kFromStart: base = 0; break;
-    case kFromCurrent: base = m_position; break;
-    case kFromEnd: base = GetSize(); break;
-    default: ThrowInvalidSeekOrigin();
-    }
+void YMappedFileStream::Seek(int64_t offset, YSeekOrigin origin) {
+    const int64_t base = [&]() -> int64_t {
+        switch (origin) {
+        case kFromStart: return 0;
+        case kFromCurrent: return m_position;
+        case kFromEnd: return GetSize();
+        }
+        ThrowInvalidSeekOrigin();
+    }();
     // Clamped before adding, so that no offset can overflow the sum.
     m_position = base + std::clamp(offset, -base, GetSize() - base);
 }

@@ -15,7 +15,8 @@ public:
 
     int64_t Read(void* buffer, int64_t count) override;
     // The position becomes the target clamped to [0, size].
-    void Seek(int64_t offset, int32_t origin) override;
+    using YStream::Seek;
+    void Seek(int64_t offset, YSeekOrigin origin) override;
     int64_t GetPosition() override { return m_position; }
     bool IsEnd() override { return m_position >= GetSize(); }
     int64_t GetSize() override { return m_file.GetSize(); }

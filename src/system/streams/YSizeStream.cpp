@@ -52,14 +52,15 @@ int64_t YSizeStream::Read(void* buffer, int64_t count) {
     return read;
 }
 
-void YSizeStream::Seek(int64_t offset, int32_t origin) {
-    int64_t base;
-    switch (origin) {
-    case kFromStart: base = 0; break;
-    case kFromCurrent: base = m_position; break;
-    case kFromEnd: base = m_limit; break;
-    default: ThrowInvalidSeekOrigin();
-    }
+void YSizeStream::Seek(int64_t offset, YSeekOrigin origin) {
+    const int64_t base = [&]() -> int64_t {
+        switch (origin) {
+        case kFromStart: return 0;
+        case kFromCurrent: return m_position;
+        case kFromEnd: return m_limit;
+        }
+        ThrowInvalidSeekOrigin();
+    }();
     // Offsets are compared and clamped before they are added, so that no offset overflows.
     if (!m_seekable) {
         // The target is worked out from the origin, so that staying put is accepted from every

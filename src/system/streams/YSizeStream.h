@@ -26,7 +26,8 @@ public:
     int64_t Read(void* buffer, int64_t count) override;
     // A seekable window clamps the target to [0, limit] and moves its parent there. Any other
     // window accepts only a target equal to its position, and does nothing for it.
-    void Seek(int64_t offset, int32_t origin) override;
+    using YStream::Seek;
+    void Seek(int64_t offset, YSeekOrigin origin) override;
     // The bytes read or written through the window.
     int64_t GetPosition() override { return m_position; }
     void Flush() override;
