@@ -4,6 +4,7 @@
 #include "core/containers/YHashMap.h"
 #include "core/text/YString.h"
 #include "delivery/YDeliveryItem.h"
+#include "delivery/YProgressReporter.h"
 #include "delivery/YSecurityInfo.h"
 #include "installer/YKestrawinEngine.h"
 #include "xml_net/YXMLItem.h"
@@ -129,6 +130,22 @@ public:
     // no "..", no "\".
     static bool IsConfinedRelativePath(const YString& path);
 
+    // --- Addons, content packs and offline installation data ---
+
+    // Installs one addon file on the worker: the entry it belongs to (null: looked up by the file
+    // name among the addon items and their updates), then the content-pack installer that its
+    // extension names. Failures are logged and thrown after the state is cleared.
+    void InstallAddon(YInstallItem* entry, const YString& path);
+    // The reporter the content-pack installers get a copy of: the status line and progress bar.
+    YProgressReporter& GetProgressReporter() { return m_progressReporter; }
+
+    // Window hooks of the content packs (headless: no chooser, no progress window). The folder
+    // chooser returns true with the chosen folder after OK.
+    virtual bool ChooseFolder(const YString& name, const YString& title, YString& folder);
+    virtual std::unique_ptr<YProgressWindowView> CreateProgressWindow(const YString& title);
+    // Writes "GPU.xml"; the window system also restarts its tick.
+    virtual void SaveGPUSettings();
+
 protected:
     // --- Hooks (headless forms: log, take the safe answer, do nothing) ---
 
@@ -192,4 +209,6 @@ private:
     YString m_webSiteAddress = "https://www.tovarine.com";
 
     static std::atomic<bool> s_offline;
+
+    YProgressReporter m_progressReporter;
 };
