@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class YProgressSink;
 
@@ -145,6 +146,15 @@ public:
     virtual std::unique_ptr<YProgressWindowView> CreateProgressWindow(const YString& title);
     // Writes "GPU.xml"; the window system also restarts its tick.
     virtual void SaveGPUSettings();
+    // A modal read-only text window with one close button (headless: the log).
+    virtual void ShowTextViewer(const YString& title, const YString& text);
+    // The main window is laid out again after a removal.
+    virtual void OnAddonsRemoved() {}
+
+    // Removes every marked install description's files and empty folders, deletes the description
+    // files (named by fileNames, same order) and marks the entries of the removed addons not
+    // installed. Failures are shown, never thrown.
+    void UninstallAddons(std::vector<std::unique_ptr<YXMLItem>>& descriptions, const YStringArray& fileNames);
 
 protected:
     // --- Hooks (headless forms: log, take the safe answer, do nothing) ---
