@@ -27,6 +27,9 @@ YString GetInstallLogPath();
 void ExtractPack(YLargeResourceLibrary& library, const YString& destination, YProgressReporter reporter,
                  YXMLItem* definition, YXMLItem* description, bool merge);
 
+// Throws the refusal of a pack entry whose path leads outside its folder.
+[[noreturn]] void ThrowPackEntryOutside(const YString& relative);
+
 // Whether every "dir" and "file" path of the definition item stays below a destination folder;
 // the first path that does not is returned in refused.
 bool IsPackConfined(YXMLItem& definition, YString& refused);
