@@ -3,6 +3,7 @@
 #include "core/YLockGuard.h"
 #include "core/containers/YHashMap.h"
 #include "core/text/YString.h"
+#include "core/text/YStringArray.h"
 #include "delivery/YDeliveryItem.h"
 #include "delivery/YProgressReporter.h"
 #include "delivery/YSecurityInfo.h"
@@ -156,6 +157,31 @@ public:
     // installed. Failures are shown, never thrown.
     void UninstallAddons(std::vector<std::unique_ptr<YXMLItem>>& descriptions, const YStringArray& fileNames);
 
+    // The worker's job that writes the offline installation data into the target folder: the
+    // selected addons' files, the package tree with its ".md5" files, the database and the setups.
+    // False when cancelled or stopped by an error already shown. A target that overlaps the
+    // program's own package folder is refused before anything is touched.
+    bool CreateOfflineInstallData();
+    // Takes an offline installation data folder over (GUI thread): a newer setup first, else the
+    // database, the addon files and the package tree. Refuses the program's own data folder.
+    void OnLoadOfflineInstallData(YString folder);
+    // True when the target folder exists or could be created (normalised).
+    bool CheckOfflineTargetFolder();
+    bool OfflineFolderOverlapsPackages(const YString& folder) const;
+    // Whether a setup's version text ("01_20") is newer than the running program.
+    static bool IsSetupNewer(const YString& versionText);
+    static bool IsOfflineDataLoaded() { return s_offlineDataLoaded.load(); }
+    static void SetOfflineDataLoaded(bool loaded) { s_offlineDataLoaded.store(loaded); }
+    // The addons chosen for the offline data, in the order of the addon list.
+    YStringArray& GetSelectedAddonNames() { return m_selectedAddonNames; }
+    // The newest program version of the version list (set by the self-update check).
+    void SetNewestVersion(const YString& version) { m_newestVersion = version; }
+
+    // Window hooks of the offline data (headless: nothing to enable, close or check).
+    virtual void ApplyOfflineMode() {}
+    virtual void RequestMainWindowClose() {}
+    virtual void CheckForPackageUpdates(bool /*newData*/) {}
+
 protected:
     // --- Hooks (headless forms: log, take the safe answer, do nothing) ---
 
@@ -221,4 +247,11 @@ private:
     static std::atomic<bool> s_offline;
 
     YProgressReporter m_progressReporter;
+
+    bool CopyOfflineAddons(const YString& target);
+    void DeleteStaleSetups(const YString& target, const YString& version);
+    bool OfferNewerSetup(const YString& folder);
+    bool IsOfflineSetupChosen(const YString& key);
+    YStringArray m_selectedAddonNames;
+    static std::atomic<bool> s_offlineDataLoaded;
 };
