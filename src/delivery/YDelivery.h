@@ -32,6 +32,7 @@ public:
     static constexpr int32_t kMaxRetryDelayMs = 30000;
 
     YDelivery();
+    // Stops the worker before this part of the object is gone.
     ~YDelivery() override;
     YDelivery(const YDelivery&) = delete;
     YDelivery& operator=(const YDelivery&) = delete;
@@ -65,13 +66,8 @@ public:
     // Items are stored below the engine's folders: packages in the "Downloader" folder, addons
     // in the download folder.
 
-    // Job state shared with the GUI thread (guarded by the item-list lock for addons, with the
-    // engine's operation code).
-    std::atomic<int32_t> offlineJobKind{0};
-    std::atomic<uint8_t> offlineCancel{0};
-    std::atomic<uint8_t> removeAddonsRequest{0};
-    std::atomic<uint8_t> packagesInstalling{0};
-    std::atomic<int32_t> workerStopCounter{0};
+    // The worker's download job: the engine's item seen through its download view.
+    void DownloadItem(YInstallItem& item) override;
     // The worker's pause before its next job step.
     int32_t GetWorkerJobInterval() const { return m_workerJobInterval.load(); }
     void SetWorkerJobInterval(int32_t milliseconds) {
