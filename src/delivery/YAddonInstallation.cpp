@@ -91,3 +91,13 @@ void YDelivery::InstallAddon(YInstallItem* entry, const YString& path) {
     }
     if (entry) entry->UpdateStateTexts();
 }
+
+void YDelivery::InstallAddonFile(const YString& path) {
+    // A file the user handed over: its failure is logged by the installation and shown here, and
+    // the worker goes on with its next job.
+    try {
+        InstallAddon(nullptr, path);
+    } catch (const YException& failure) {
+        ShowErrorMessage(failure.GetMessage(), YString());
+    }
+}

@@ -165,5 +165,7 @@ void YDelivery::UninstallAddons(std::vector<std::unique_ptr<YXMLItem>>& descript
         SaveXMLTextFile(m_settings, m_settingsPath, false);
     } catch (const YException&) {
     }
-    OnAddonsRemoved();
+    RelayoutMainWindow();
 }
+
+void YDelivery::UninstallMarkedAddons() { UninstallAddons(GetInstalledAddonRecords(), GetInstalledAddonFileNames()); }

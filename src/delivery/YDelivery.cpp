@@ -98,7 +98,10 @@ void YDelivery::InstallDownloadedPackages(YDeliveryItem& item) {
     if (auto* view = dynamic_cast<YDeliveryInstallItem*>(&item))
         YKestrawinEngine::InstallDownloadedPackages(view->GetItem());
 }
-void YDelivery::InstallAddon(YDeliveryItem&, const YString&) {}
+void YDelivery::InstallAddon(YDeliveryItem& item, const YString& localFile) {
+    auto* view = dynamic_cast<YDeliveryInstallItem*>(&item);
+    InstallAddon(view ? &view->GetItem() : nullptr, localFile);
+}
 void YDelivery::OnItemVersionDownloaded(YDeliveryItem& item) {
     if (auto* view = dynamic_cast<YDeliveryInstallItem*>(&item)) YKestrawinEngine::OnItemVersionDownloaded(view->GetItem());
 }

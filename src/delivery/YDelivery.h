@@ -145,8 +145,6 @@ public:
     virtual void SaveGPUSettings();
     // A modal read-only text window with one close button (headless: the log).
     virtual void ShowTextViewer(const YString& title, const YString& text);
-    // The main window is laid out again after a removal.
-    virtual void OnAddonsRemoved() {}
 
     // Removes every marked install description's files and empty folders, deletes the description
     // files (named by fileNames, same order) and marks the entries of the removed addons not
@@ -157,7 +155,7 @@ public:
     // selected addons' files, the package tree with its ".md5" files, the database and the setups.
     // False when cancelled or stopped by an error already shown. A target that overlaps the
     // program's own package folder is refused before anything is touched.
-    bool CreateOfflineInstallData();
+    bool CreateOfflineInstallData() override;
     // Takes an offline installation data folder over (GUI thread): a newer setup first, else the
     // database, the addon files and the package tree. Refuses the program's own data folder.
     void OnLoadOfflineInstallData(YString folder);
@@ -169,7 +167,7 @@ public:
     static bool IsOfflineDataLoaded() { return s_offlineDataLoaded.load(); }
     static void SetOfflineDataLoaded(bool loaded) { s_offlineDataLoaded.store(loaded); }
     // The addons chosen for the offline data, in the order of the addon list.
-    YStringArray& GetSelectedAddonNames() { return m_selectedAddonNames; }
+    YStringArray& GetSelectedAddonNames() { return GetQueuedAddonNames(); }
     // The newest program version of the version list (set by the self-update check).
     void SetNewestVersion(const YString& version) { m_newestVersion = version; }
 
@@ -177,6 +175,23 @@ public:
     virtual void ApplyOfflineMode() {}
     virtual void RequestMainWindowClose() {}
     virtual void CheckForPackageUpdates(bool /*newData*/) {}
+    virtual void EnableOfflineAndAddonControls(bool /*enable*/) {}
+    // The preparation button's caption and the addon rows' buttons while a preparation runs.
+    virtual void SetOfflineButtonCaption(const YString& /*caption*/) {}
+    virtual void EnableAddonRowButtons(bool /*enable*/) {}
+    // The addon selection window: the names chosen among the offered ones (headless: none).
+    virtual void ChooseAddons(const YStringArray& /*names*/, YStringArray& /*chosen*/) {}
+
+    // The worker's jobs that the manual addon queue and the removal request start.
+    void InstallAddonFile(const YString& path) override;
+    void UninstallMarkedAddons() override;
+
+    // The offline panel's handlers (GUI thread): start or cancel the preparation, load a folder
+    // chosen by the user, choose the addons, and report a written folder.
+    void OnDownloadOfflineInstallData();
+    void OnLoadOfflineFolder();
+    void OnAddonsSelection();
+    void OnOfflineFolderCreated() override;
 
 protected:
     // --- Hooks (headless forms: log, take the safe answer, do nothing) ---
@@ -248,6 +263,5 @@ private:
     void DeleteStaleSetups(const YString& target, const YString& version);
     bool OfferNewerSetup(const YString& folder);
     bool IsOfflineSetupChosen(const YString& key);
-    YStringArray m_selectedAddonNames;
     static std::atomic<bool> s_offlineDataLoaded;
 };
