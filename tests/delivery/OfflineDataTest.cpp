@@ -2,6 +2,7 @@
 
 #include "core/text/YPathText.h"
 #include "core/values/YVariant.h"
+#include "installer/YInstallItem.h"
 #include "installer/YPackageItem.h"
 #include "support/InstallerFixtures.h"
 #include "support/NginxServer.h"
@@ -142,6 +143,71 @@ TEST_F(OfflineDataTest, AFolderMadeOnOneMachineLoadsIntoASecondHomeWithoutAServe
         ASSERT_EQ(info.ReadFile(FromUtf8(file + ".md5")), YSecurityInfo::kValid) << file;
         EXPECT_TRUE(info.VerifyFile(FromUtf8(file))) << file;
     }
+}
+
+// The whole preparation as the offline panel and the worker run it: the chosen addon is fetched,
+// then every package, then the folder is written and reported on the GUI thread's next poll.
+TEST_F(OfflineDataTest, ThePreparationFetchesTheChosenAddonThenThePackagesThenWritesTheFolder) {
+    const std::string kit = nginx.Root() + "/download/addons/Kit.ygullwickpack";
+    WriteFileBytes(kit, "kit bytes");
+    WriteFullSecurityInfo(kit);
+    YXMLItem list;
+    kwtest::ParseXML("<products><item name=\"Kit\" url=\"/download/addons/Kit.ygullwickpack\"/>"
+                     "<item name=\"Other\" url=\"/download/addons/Other.ygullwickpack\"/></products>",
+                     list);
+    YInstallItem kitItem(&online.app, list.GetFirstSubItem(), nullptr);
+    YInstallItem other(&online.app, list.GetLastSubItem(), nullptr);
+    online.app.GetAddonItems() = {&kitItem, &other};
+    other.SetQueued(true); // an ordinary download waiting: held during the preparation
+
+    online.app.GetSelectedAddonNames().Add("kit");
+    const std::string offline = temp / "prepared";
+    online.app.SetOfflineFolder(FromUtf8(offline));
+    online.app.answer = true;
+    online.app.OnDownloadOfflineInstallData();
+    EXPECT_EQ(online.app.offlineJobKind.load(), 1);
+    EXPECT_TRUE(kitItem.IsQueued());
+    EXPECT_FALSE(kitItem.IsInstall());
+    EXPECT_FALSE(other.IsQueued());
+    EXPECT_TRUE(other.IsHeldQueue());
+
+    for (int step = 0; step < 40 && online.app.offlineJobKind.load() != 0; ++step) online.app.RunNextJob();
+    EXPECT_EQ(online.app.offlineJobKind.load(), 0);
+    EXPECT_TRUE(other.IsQueued()); // given back
+    online.app.OnTimer();
+    EXPECT_EQ(online.app.Status(), "Folder '" + offline + "' containing offline installation data is successfully "
+                                                          "created!");
+    EXPECT_EQ(online.app.lines.back(), std::string(289, '='));
+    EXPECT_EQ(ReadFileBytes(offline + "/Kit.ygullwickpack"), "kit bytes");
+    EXPECT_TRUE(fs::exists(offline + "/Kit.ygullwickpack.md5"));
+    EXPECT_EQ(ListFiles(offline + "/PKG"), ListFiles(online.root + "/Downloader/PKG"));
+    EXPECT_TRUE(fs::exists(offline + "/YINSTALLERDATABASE.ybx"));
+    online.app.GetAddonItems().clear();
+}
+
+TEST_F(OfflineDataTest, TheStartRefusesAMissingOrOverlappingTargetAndACancelGivesEverythingBack) {
+    online.app.answer = true;
+    online.app.SetOfflineFolder(YString());
+    online.app.OnDownloadOfflineInstallData();
+    online.app.SetOfflineFolder(FromUtf8(online.root + "/Downloader"));
+    online.app.OnDownloadOfflineInstallData();
+    ASSERT_EQ(online.app.errors.size(), 2u);
+    EXPECT_EQ(online.app.errors[0], "No target folder for offline installation data is set. Please set correct folder "
+                                    "first!");
+    EXPECT_EQ(online.app.offlineJobKind.load(), 0);
+    for (YPackageItem* item : online.app.GetInstallItems()) EXPECT_FALSE(item->IsQueued());
+
+    // Without chosen addons every package is fetched at once; a cancel unqueues them again.
+    const std::string target = temp / "new/nested/target/";
+    online.app.SetOfflineFolder(FromUtf8(target));
+    online.app.OnDownloadOfflineInstallData();
+    EXPECT_EQ(Utf8(online.app.GetOfflineFolder()), temp / "new/nested/target");
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_EQ(online.app.offlineJobKind.load(), 2);
+    for (YPackageItem* item : online.app.GetInstallItems()) EXPECT_TRUE(item->IsQueued() && !item->IsInstall());
+    online.app.OnDownloadOfflineInstallData();
+    EXPECT_EQ(online.app.offlineCancel.load(), 1);
+    for (YPackageItem* item : online.app.GetInstallItems()) EXPECT_TRUE(!item->IsQueued() && item->IsInstall());
 }
 
 TEST_F(OfflineDataTest, ATargetOverlappingThePackageCacheIsRefusedAndLeftAlone) {
