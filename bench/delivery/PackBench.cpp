@@ -8,6 +8,7 @@
 
 #include "delivery/YContentPacks.h"
 #include "delivery/YDelivery.h"
+#include "core/streams/YMemoryStream.h"
 #include "installer/YPackageItem.h"
 #include "resources/YLargeResourceLibrary.h"
 #include "support/BenchSupport.h"
@@ -135,6 +136,72 @@ void BM_Unzip(benchmark::State& state) {
 }
 BENCHMARK(BM_Unzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// The program's package tree (32 packages with their security info) and a delivery object whose
+// package items point at them, as after the downloads of an offline preparation.
+struct OfflineFixture {
+    OfflineFixture() {
+        root = fs::temp_directory_path() / ("kw-offline-bench-" + std::to_string(getpid()));
+        fs::remove_all(root);
+        const int64_t each = TotalBytes() / kPackages;
+        std::string definition = "<installer>";
+        std::string database = "<database>";
+        for (int32_t i = 0; i < kPackages; ++i) {
+            const std::string path = "VIDErazave/p" + std::to_string(i);
+            definition += "<files path=\"" + path + "\" name=\"P" + std::to_string(i) + "\"/>";
+            database += "<packages name=\"VIDErazave_p" + std::to_string(i) +
+                        "\"><v version=\"1.0\" size=\"1\" time=\"2024-03-01 12:00:00\"/></packages>";
+        }
+        YMemoryStream text;
+        const std::string whole = definition + "</installer>";
+        text.Write(whole.data(), int64_t(whole.size()));
+        text.Seek(0, YStream::kFromStart);
+        delivery.GetInstallerDefinition().LoadXMLText(text);
+        YMemoryStream databaseText;
+        const std::string wholeDatabase = database + "</database>";
+        databaseText.Write(wholeDatabase.data(), int64_t(wholeDatabase.size()));
+        databaseText.Seek(0, YStream::kFromStart);
+        delivery.GetPackageDatabase().LoadXMLText(databaseText);
+        delivery.SetDownloaderFolder(Text((root / "Downloader").string()));
+        delivery.SetDownloadFolder(Text((root / "Downloads").string()));
+        delivery.BuildPackageItems();
+        int32_t i = 0;
+        for (YPackageItem* item : delivery.GetInstallItems()) {
+            const fs::path file = root / "Downloader" / "PKG" / "VIDErazave" / ("p" + std::to_string(i)) /
+                                  ("VIDErazave_p" + std::to_string(i) + "_1.0.pkgm");
+            WriteRandomFile(file, each, 0x51ED270B27A1F5E3u + uint64_t(i++));
+            std::ofstream(file.string() + ".md5") << "security info\n";
+            item->SetLocalFilePath(Text(file.string()));
+        }
+        delivery.SetOfflineFolder(Text((root / "offline").string()));
+    }
+    ~OfflineFixture() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    fs::path root;
+    YDelivery delivery;
+};
+
+OfflineFixture& Offline() {
+    static OfflineFixture fixture;
+    return fixture;
+}
+
+void BM_CreateOfflineInstallData(benchmark::State& state) {
+    OfflineFixture& fixture = Offline();
+    Timed(state, fixture.root / "offline", [&] { return fixture.delivery.CreateOfflineInstallData(); });
+}
+BENCHMARK(BM_CreateOfflineInstallData)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_CopyTreeWithCp(benchmark::State& state) {
+    OfflineFixture& fixture = Offline();
+    const fs::path out = fixture.root / "copy";
+    Timed(state, out, [&] {
+        return Run("cp -r " + (fixture.root / "Downloader" / "PKG").string() + " " + out.string() + "/PKG") >= 0;
+    });
+}
+BENCHMARK(BM_CopyTreeWithCp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 const bool kPackSummary = AddSummary([](const Runs& runs) {
     const double ours = SecondsOf(FindRun(runs, "BM_ExtractPack"));
     const double tar = SecondsOf(FindRun(runs, "BM_TarExtract"));
@@ -143,6 +210,12 @@ const bool kPackSummary = AddSummary([](const Runs& runs) {
                 static_cast<long long>(TotalBytes() >> 20), kFiles);
     if (ours > 0 && tar > 0) std::printf("  ExtractPack %.3f s, tar -x %.3f s, ratio %.2f\n", ours, tar, tar / ours);
     if (ours > 0 && unzip > 0) std::printf("  ExtractPack %.3f s, unzip %.3f s, ratio %.2f\n", ours, unzip, unzip / ours);
+    const double offline = SecondsOf(FindRun(runs, "BM_CreateOfflineInstallData"));
+    const double cp = SecondsOf(FindRun(runs, "BM_CopyTreeWithCp"));
+    std::printf("\nOffline installation data of %lld MiB in %d packages (ratio above 1: ours is faster)\n",
+                static_cast<long long>(TotalBytes() >> 20), kPackages);
+    if (offline > 0 && cp > 0)
+        std::printf("  CreateOfflineInstallData %.3f s, cp -r %.3f s, ratio %.2f\n", offline, cp, cp / offline);
 });
 
 } // namespace
