@@ -302,3 +302,35 @@ TEST_F(ContentPackTest, ProductIdsAndFoldersAreConfined) {
 }
 
 } // namespace
+
+namespace {
+
+// A user who picks a folder in the chooser.
+class ChoosingApp : public TestDelivery {
+public:
+    bool ChooseFolder(const YString& name, const YString& title, YString& folder) override {
+        asked = Utf8(name) + "|" + Utf8(title);
+        folder = FromUtf8(chosen);
+        return !chosen.empty();
+    }
+    std::string asked;
+    std::string chosen;
+};
+
+TEST_F(ContentPackTest, AMissingSampleRootIsAskedForAndStoredInTheGlobalSettings) {
+    ChoosingApp app;
+    EXPECT_EQ(Failure([&] { EnsureSampleRoot(app); }), "Sample root folder needs to be specified first.");
+    EXPECT_EQ(app.asked, "SampleRoot|Select sample root path");
+    app.chosen = temp / "Samples";
+    EnsureSampleRoot(app);
+    EXPECT_EQ(Utf8(GetGlobalSettings().sampleRoot), temp / "Samples");
+    YXMLItem gpu;
+    gpu.LoadFromFile(GetGPUSettingsPath());
+    EXPECT_EQ(Text(gpu, "SampleRoot"), temp / "Samples");
+    app.asked.clear();
+    EnsureSampleRoot(app); // set: nothing is asked
+    EXPECT_TRUE(app.asked.empty());
+    fs::remove(Utf8(GetGPUSettingsPath()));
+}
+
+} // namespace
