@@ -275,6 +275,21 @@ TEST_F(OfflineDataTest, LoadingChecksTheDatabaseFirstAndTheSetupVersion) {
     EXPECT_EQ(ListFiles(second.root + "/Downloads"), "Kit.MD5,Kit.ygullwickpack");
     EXPECT_TRUE(fs::exists(second.root + "/Downloader/YINSTALLERDATABASE.ybx"));
     EXPECT_FALSE(YDelivery::IsOfflineDataLoaded());
+
+    // An addon file that cannot be copied stops the others; the packages still come, and the
+    // result says that the data are loaded only in part.
+    WriteFileBytes(folder + "/PKG/a.pkgm", "p");
+    WriteFileBytes(folder + "/Later.yproduct", "l");
+    fs::remove(second.root + "/Downloads/Kit.MD5");
+    fs::create_directories(second.root + "/Downloads/Kit.MD5/blocked");
+    second.app.errors.clear();
+    second.app.OnLoadOfflineInstallData(FromUtf8(folder));
+    ASSERT_EQ(second.app.errors.size(), 1u);
+    EXPECT_EQ(second.app.errors[0].rfind("Cannot copy file: " + folder + "/Kit.MD5to :", 0), 0u);
+    EXPECT_FALSE(fs::exists(second.root + "/Downloads/Later.yproduct"));
+    EXPECT_EQ(ReadFileBytes(second.root + "/Downloader/PKG/a.pkgm"), "p");
+    EXPECT_TRUE(YDelivery::IsOfflineDataLoaded());
+    EXPECT_EQ(second.app.Status(), "Offline installation data has been loaded, but some addon files could not be copied.");
 }
 
 } // namespace
