@@ -9,6 +9,7 @@
 #include "core/text/YString.h"
 #include "core/values/YDateTime.h"
 #include "delivery/YContentPacks.h"
+#include "presets/YPresetFileMerge.h"
 #include "resources/YLargeResourceLibrary.h"
 #include "xml_net/YXMLItem.h"
 
