@@ -70,7 +70,7 @@ YDelivery::YDelivery()
     }
 }
 
-YDelivery::~YDelivery() = default;
+YDelivery::~YDelivery() { StopWorker(); }
 
 void YDelivery::SetServerHost(const YString& host) {
     m_firstServerBase = host;
@@ -94,9 +94,17 @@ void YDelivery::GetStatusInfo(YString& text, double& progress) {
 
 // --- Hooks ---
 
-void YDelivery::InstallDownloadedPackages(YDeliveryItem&) {}
-void YDelivery::InstallAddon(YDeliveryItem&, const YString&) {}
-void YDelivery::OnItemVersionDownloaded(YDeliveryItem&) {}
+void YDelivery::InstallDownloadedPackages(YDeliveryItem& item) {
+    if (auto* view = dynamic_cast<YDeliveryInstallItem*>(&item))
+        YKestrawinEngine::InstallDownloadedPackages(view->GetItem());
+}
+void YDelivery::InstallAddon(YDeliveryItem& item, const YString& localFile) {
+    auto* view = dynamic_cast<YDeliveryInstallItem*>(&item);
+    InstallAddon(view ? &view->GetItem() : nullptr, localFile);
+}
+void YDelivery::OnItemVersionDownloaded(YDeliveryItem& item) {
+    if (auto* view = dynamic_cast<YDeliveryInstallItem*>(&item)) YKestrawinEngine::OnItemVersionDownloaded(view->GetItem());
+}
 void YDelivery::SaveSettingsDocuments(bool) {}
 void YDelivery::Pause(int32_t milliseconds) {
     platform::SleepMilliseconds(static_cast<uint32_t>(milliseconds));

@@ -3,7 +3,9 @@
 #include "core/YLockGuard.h"
 #include "core/containers/YHashMap.h"
 #include "core/text/YString.h"
+#include "core/text/YStringArray.h"
 #include "delivery/YDeliveryItem.h"
+#include "delivery/YProgressReporter.h"
 #include "delivery/YSecurityInfo.h"
 #include "installer/YKestrawinEngine.h"
 #include "xml_net/YXMLItem.h"
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class YProgressSink;
 
@@ -29,6 +32,7 @@ public:
     static constexpr int32_t kMaxRetryDelayMs = 30000;
 
     YDelivery();
+    // Stops the worker before this part of the object is gone.
     ~YDelivery() override;
     YDelivery(const YDelivery&) = delete;
     YDelivery& operator=(const YDelivery&) = delete;
@@ -62,13 +66,8 @@ public:
     // Items are stored below the engine's folders: packages in the "Downloader" folder, addons
     // in the download folder.
 
-    // Job state shared with the GUI thread (guarded by the item-list lock for addons, with the
-    // engine's operation code).
-    std::atomic<int32_t> offlineJobKind{0};
-    std::atomic<uint8_t> offlineCancel{0};
-    std::atomic<uint8_t> removeAddonsRequest{0};
-    std::atomic<uint8_t> packagesInstalling{0};
-    std::atomic<int32_t> workerStopCounter{0};
+    // The worker's download job: the engine's item seen through its download view.
+    void DownloadItem(YInstallItem& item) override;
     // The worker's pause before its next job step.
     int32_t GetWorkerJobInterval() const { return m_workerJobInterval.load(); }
     void SetWorkerJobInterval(int32_t milliseconds) {
@@ -128,6 +127,71 @@ public:
     // A relative folder from the server that stays below its root: no absolute or drive path,
     // no "..", no "\".
     static bool IsConfinedRelativePath(const YString& path);
+
+    // --- Addons, content packs and offline installation data ---
+
+    // Installs one addon file on the worker: the entry it belongs to (null: looked up by the file
+    // name among the addon items and their updates), then the content-pack installer that its
+    // extension names. Failures are logged and thrown after the state is cleared.
+    void InstallAddon(YInstallItem* entry, const YString& path);
+    // The reporter the content-pack installers get a copy of: the status line and progress bar.
+    YProgressReporter& GetProgressReporter() { return m_progressReporter; }
+
+    // Window hooks of the content packs (headless: no chooser, no progress window). The folder
+    // chooser returns true with the chosen folder after OK.
+    virtual bool ChooseFolder(const YString& name, const YString& title, YString& folder);
+    virtual std::unique_ptr<YProgressWindowView> CreateProgressWindow(const YString& title);
+    // Writes "GPU.xml"; the window system also restarts its tick.
+    virtual void SaveGPUSettings();
+    // A modal read-only text window with one close button (headless: the log).
+    virtual void ShowTextViewer(const YString& title, const YString& text);
+
+    // Removes every marked install description's files and empty folders, deletes the description
+    // files (named by fileNames, same order) and marks the entries of the removed addons not
+    // installed. Failures are shown, never thrown.
+    void UninstallAddons(std::vector<std::unique_ptr<YXMLItem>>& descriptions, const YStringArray& fileNames);
+
+    // The worker's job that writes the offline installation data into the target folder: the
+    // selected addons' files, the package tree with its ".md5" files, the database and the setups.
+    // False when cancelled or stopped by an error already shown. A target that overlaps the
+    // program's own package folder is refused before anything is touched.
+    bool CreateOfflineInstallData() override;
+    // Takes an offline installation data folder over (GUI thread): a newer setup first, else the
+    // database, the addon files and the package tree. Refuses the program's own data folder.
+    void OnLoadOfflineInstallData(YString folder);
+    // True when the target folder exists or could be created (normalised).
+    bool CheckOfflineTargetFolder();
+    bool OfflineFolderOverlapsPackages(const YString& folder) const;
+    // Whether a setup's version text ("01_20") is newer than the running program.
+    static bool IsSetupNewer(const YString& versionText);
+    static bool IsOfflineDataLoaded() { return s_offlineDataLoaded.load(); }
+    static void SetOfflineDataLoaded(bool loaded) { s_offlineDataLoaded.store(loaded); }
+    // The addons chosen for the offline data, in the order of the addon list.
+    YStringArray& GetSelectedAddonNames() { return GetQueuedAddonNames(); }
+    // The newest program version of the version list (set by the self-update check).
+    void SetNewestVersion(const YString& version) { m_newestVersion = version; }
+
+    // Window hooks of the offline data (headless: nothing to enable, close or check).
+    virtual void ApplyOfflineMode() {}
+    virtual void RequestMainWindowClose() {}
+    virtual void CheckForPackageUpdates(bool /*newData*/) {}
+    virtual void EnableOfflineAndAddonControls(bool /*enable*/) {}
+    // The preparation button's caption and the addon rows' buttons while a preparation runs.
+    virtual void SetOfflineButtonCaption(const YString& /*caption*/) {}
+    virtual void EnableAddonRowButtons(bool /*enable*/) {}
+    // The addon selection window: the names chosen among the offered ones (headless: none).
+    virtual void ChooseAddons(const YStringArray& /*names*/, YStringArray& /*chosen*/) {}
+
+    // The worker's jobs that the manual addon queue and the removal request start.
+    void InstallAddonFile(const YString& path) override;
+    void UninstallMarkedAddons() override;
+
+    // The offline panel's handlers (GUI thread): start or cancel the preparation, load a folder
+    // chosen by the user, choose the addons, and report a written folder.
+    void OnDownloadOfflineInstallData();
+    void OnLoadOfflineFolder();
+    void OnAddonsSelection();
+    void OnOfflineFolderCreated() override;
 
 protected:
     // --- Hooks (headless forms: log, take the safe answer, do nothing) ---
@@ -192,4 +256,12 @@ private:
     YString m_webSiteAddress = "https://www.tovarine.com";
 
     static std::atomic<bool> s_offline;
+
+    YProgressReporter m_progressReporter;
+
+    bool CopyOfflineAddons(const YString& target);
+    void DeleteStaleSetups(const YString& target, const YString& version);
+    bool OfferNewerSetup(const YString& folder);
+    bool IsOfflineSetupChosen(const YString& key);
+    static std::atomic<bool> s_offlineDataLoaded;
 };

@@ -67,6 +67,11 @@ void YDelivery::EndCompleted(YDeliveryItem& item) {
     item.UpdateStateTexts();
 }
 
+void YDelivery::DownloadItem(YInstallItem& item) {
+    YDeliveryInstallItem view(item);
+    DownloadItem(view);
+}
+
 void YDelivery::DownloadItem(YDeliveryItem& item) {
     ItemPlan plan;
     plan.package = item.IsPackage();
@@ -89,7 +94,7 @@ void YDelivery::DownloadItem(YDeliveryItem& item) {
         RunTransfer(item, plan);
     } catch (const YException& failure) {
         WriteLogLine(Cat({"  Exception ", failure.GetMessage(), " "}));
-        packagesInstalling.exchange(0);
+        m_jobRunning.exchange(0);
         SetStatusInfo(failure.GetMessage(), true, 0);
         item.SetDownloading(false);
         item.SetDownloaded(false);

@@ -97,7 +97,8 @@ void YInstallItem::MarkInstalled() {
 }
 
 void YInstallItem::UpdateStateTexts() {
-    if (m_stateNode) {
+    if (m_stateNode && m_owner) {
+        YLockGuard guard(&m_owner->GetSettingsLock());
         YVariant value;
         value.SetInt8(static_cast<int8_t>(m_queued));
         m_stateNode->SetAttribute("Download", value);

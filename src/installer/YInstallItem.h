@@ -4,6 +4,7 @@
 #include "core/text/YStringArray.h"
 #include "installer/Forward.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -60,6 +61,9 @@ public:
     bool IsInstall() const { return m_install != 0; }
     void SetInstall(bool value) { m_install = value ? 1 : 0; }
     void SetDownloaded(bool value) { m_downloaded = value ? 1 : 0; }
+    // The downloaded flag itself (IsDownloaded may look at the files).
+    bool HasDownloadedFlag() const { return m_downloaded != 0; }
+    const std::vector<YXMLItem*>& GetVersionNodes() const { return m_versionNodes; }
     bool HasFreshDownloadMark() const { return m_freshDownload != 0; }
     void SetFreshDownloadMark(bool value) { m_freshDownload = value ? 1 : 0; }
     bool IsHeldQueue() const { return m_heldQueue != 0; }
@@ -80,17 +84,19 @@ public:
     const YString& GetStatusText() const { return m_statusText; }
 
 protected:
+    // The flags are read by the GUI thread and the worker at any time (rows, the job driver's
+    // search) and written by both, so each is a single atomic byte.
     YKestrawinEngine* m_owner;
     YXMLItem* m_itemNode;
     YXMLItem* m_stateNode;
     YStringArray m_components;
-    uint8_t m_queued = 0;
-    uint8_t m_downloading = 0;
-    uint8_t m_installed = 0;
-    uint8_t m_install = 1;
-    uint8_t m_downloaded = 0;
-    uint8_t m_freshDownload = 0;
-    uint8_t m_heldQueue = 0;
+    std::atomic<uint8_t> m_queued{0};
+    std::atomic<uint8_t> m_downloading{0};
+    std::atomic<uint8_t> m_installed{0};
+    std::atomic<uint8_t> m_install{1};
+    std::atomic<uint8_t> m_downloaded{0};
+    std::atomic<uint8_t> m_freshDownload{0};
+    std::atomic<uint8_t> m_heldQueue{0};
     int32_t m_installedVersion = 1;
     int32_t m_latestVersion = 1;
     YString m_localFilePath;

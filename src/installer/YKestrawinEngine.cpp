@@ -22,6 +22,8 @@
 struct YKestrawinEngine::Log {
     Log(const YString& path, int32_t flags) : file(path, flags) {}
     YFileStream file;
+    // The worker and the GUI thread both write the log.
+    YCriticalSection lock;
 };
 
 const char YKestrawinEngine::kRetryQuestion[] =
@@ -38,12 +40,16 @@ YKestrawinEngine::YKestrawinEngine()
       m_retryQuestion(YString::FromCString(kRetryQuestion)),
       m_componentInstaller(std::make_unique<YComponentInstaller>(this)) {}
 
-YKestrawinEngine::~YKestrawinEngine() { DeletePackageItems(); }
+YKestrawinEngine::~YKestrawinEngine() {
+    StopWorker();
+    DeletePackageItems();
+}
 
 // --- Hooks ---
 
 void YKestrawinEngine::WriteLogLine(const YString& text) {
     if (!m_log) return;
+    YLockGuard guard(&m_log->lock);
     try {
         YBuffer bytes = text.To8Bit(false);
         if (bytes.GetSize() > 0) m_log->file.Write(bytes.GetData(), bytes.GetSize());
@@ -136,6 +142,7 @@ void YKestrawinEngine::SetDownloaderFolder(const YString& folder) {
 
 void YKestrawinEngine::SavePackageSettings() {
     if (m_packageSettingsPath.IsEmpty()) return;
+    YLockGuard guard(&m_settingsLock);
     SaveXMLTextFile(m_packageSettings, m_packageSettingsPath, false);
 }
 

@@ -6,6 +6,7 @@
 #include "core/text/YStringArray.h"
 #include "core/values/YDateTime.h"
 #include "installer/Forward.h"
+#include "installer/YDownloadThread.h"
 #include "xml_net/YXMLItem.h"
 
 #include <atomic>
@@ -65,6 +66,113 @@ public:
     virtual void MergePresetFile(const YString& path, YStream& shipped, const YDateTime& shippedTime,
                                  YString& report);
 
+    // --- The worker, the job driver, completion and requests ---
+
+    // Hooks of the jobs and of the window (headless forms: nothing to show, nothing to click).
+    // Downloads one item and hands it on when complete; the download layer overrides it. The
+    // headless form cannot download: the item's request ends as failed.
+    virtual void DownloadItem(YInstallItem& item);
+    // Installs one addon file handed to the program by the user (the manual addon queue).
+    virtual void InstallAddonFile(const YString& path);
+    // Removes every installed addon whose record is marked "uninstallflag".
+    virtual void UninstallMarkedAddons();
+    // Copies the downloaded data into the offline folder; false when cancelled or failed.
+    virtual bool CreateOfflineInstallData();
+    virtual void SetProgressBarEnabled(bool enabled);
+    // The main window's action controls; the headless form only remembers the state.
+    virtual void EnableControls(bool enable);
+    // The offline-data button's caption and the addon rows' buttons after the offline job.
+    virtual void OnOfflineJobControlsReset();
+    // The GUI thread's report of a new offline folder.
+    virtual void OnOfflineFolderCreated();
+    // Refreshes a plug-in's row from its flags.
+    virtual void UpdatePluginRow(YPluginEntry& entry);
+    virtual void RelayoutMainWindow();
+    // The 64-bit VST folder check of a windowed request; false stops the request.
+    virtual bool CheckVST64Folder();
+    // The content paths the instrument packs need; false takes the addon out of the queue.
+    virtual bool CheckContentPaths(int32_t addonIndex);
+
+    // Starts the worker thread (stop counter reset); the job interval is read before every sleep.
+    void StartWorker();
+    // Raises the worker's stop counter; the job step in progress finishes first.
+    void RequestWorkerStop();
+    // Requests the stop and waits for the worker without a time limit. A class that overrides
+    // the hooks calls it in its own destructor, before its part is gone.
+    void StopWorker();
+    bool IsWorkerRunning() const;
+    bool IsWorkerStopRequested() const { return workerStopCounter.load() > 0; }
+    // One job step of the worker: the first job that applies, or nothing.
+    void RunNextJob();
+    int32_t GetJobInterval() const { return m_jobInterval.load(); }
+    void SetJobInterval(int32_t milliseconds) { m_jobInterval.store(milliseconds); }
+    // The GUI thread's 100 ms poll of the worker's flags.
+    void OnTimer();
+
+    // Progress shares of the packages of an operation.
+    void InitializePkgsProgress(bool offline, bool redownload);
+    // After a package's complete, verified download: installs the queued packages once the
+    // kernel package is in.
+    void InstallDownloadedPackages(YInstallItem& item);
+    // After a fetch-only addon's download for the offline data: the next version, or the end.
+    void OnItemVersionDownloaded(YInstallItem& item);
+    // Removes one install item marked for removal.
+    void UninstallItem(YInstallItem& item);
+    void OnInstallChangeFinished();
+    // Ends the running request after a failure: nothing stays queued or marked, the operation
+    // code and the job-running flag are cleared and the GUI thread re-enables the controls.
+    void AbandonRequest(const YString& reason);
+
+    // The requests (GUI thread).
+    void InstallOrChangeSelected(bool reinstall, bool redownload);
+    void UninstallAll();
+    bool RequestInstallChange(bool reinstall, bool redownload);
+    void PrepareUninstallAll();
+    void AskForRequiredPacks(YString pluginName);
+    // True when some install item is queued or marked for removal, or some addon is queued.
+    bool HasRequestedWork();
+    // Set when an "/uninstall" run finds nothing to remove: the run ends without a window.
+    bool IsExitRequested() const { return m_exitRequested; }
+    // Deletes every "md5" file directly in the "Downloader" folder.
+    void DeleteSecurityInfoFiles();
+
+    // An installation older than version 17 (GUI thread, item-list lock held).
+    bool RemovePreviousInstallation(bool& reinstall);
+    void RemoveOldSharedData();
+
+    // Saves the three settings documents, each failure swallowed.
+    void SaveSettingsFiles();
+    void SaveSettingsFile();
+    // Guards the settings documents that the worker's state updates write into.
+    YCriticalSection& GetSettingsLock() { return m_settingsLock; }
+
+    // Job state shared with the GUI thread and the download layer.
+    std::atomic<int32_t> offlineJobKind{0};
+    std::atomic<uint8_t> offlineCancel{0};
+    std::atomic<uint8_t> offlineFolderCreated{0};
+    std::atomic<uint8_t> removeAddonsRequest{0};
+    std::atomic<int32_t> workerStopCounter{0};
+
+    // Under the addon lock: the user's addon files, the installed addons' records and file names.
+    YStringArray& GetManualAddonFiles() { return m_manualAddonFiles; }
+    std::vector<std::unique_ptr<YXMLItem>>& GetInstalledAddonRecords() { return m_installedAddonRecords; }
+    YStringArray& GetInstalledAddonFileNames() { return m_installedAddonFileNames; }
+    YStringArray& GetQueuedAddonNames() { return m_queuedAddonNames; }
+
+    bool IsJobRunning() const { return m_jobRunning.load() != 0; }
+    bool IsInstallFinished() const { return (m_installFinished.load() & 1) != 0; }
+    bool AreControlsEnabled() const { return m_controlsEnabled.load(); }
+    float GetProgressShareCount() const { return m_progressShareCount.load(); }
+    float GetRemovalPosition() const { return m_removalPosition.load(); }
+    // The three format check boxes and the formats installed at the last finished change.
+    void SetFormatChecks(bool vst, bool vst3, bool aax) { m_formatChecks = {vst, vst3, aax}; }
+    void SetInstalledFormats(bool vst, bool vst3, bool aax) { m_installedFormats = {vst, vst3, aax}; }
+    void SetFennmoorInstruments(bool value) { m_fennmoorInstruments = value; }
+    // A download failing this many times in a row ends its request.
+    static constexpr int32_t kMaxDownloadAttempts = 5;
+    static constexpr int32_t kFirstRetryWaitMs = 500;
+    static constexpr int32_t kMaxRetryWaitMs = 30000;
+
     // --- The log ---
 
     // Opens (creating or appending to) the log file; lines before this are dropped.
@@ -102,8 +210,8 @@ public:
     std::vector<YPluginEntry*>& GetPluginEntries() { return m_pluginEntries; }
     YPackageItem* FindPackageItem(const YString& name) const;
 
-    YInstallItem* GetRunningJobItem() const { return m_runningJobItem; }
-    YInstallItem* GetItemBeingInstalled() const { return m_itemBeingInstalled; }
+    YInstallItem* GetRunningJobItem() const { return m_runningJobItem.load(); }
+    YInstallItem* GetItemBeingInstalled() const { return m_itemBeingInstalled.load(); }
     bool IsInstallRunning() const { return m_installRunning != 0; }
 
     YXMLItem& GetInstallerDefinition() { return m_installerDefinition; }
@@ -150,7 +258,7 @@ public:
     static YString GetCommonVST3Folder();
     static YString GetAAXFolder();
 
-    uint8_t GetOperation() const { return m_operation; }
+    uint8_t GetOperation() const { return m_operation.load(); }
     void SetOperation(uint8_t code) { m_operation = code; }
 
     // Process-wide run state of the command line.
@@ -189,15 +297,35 @@ protected:
     std::vector<YInstallItem*> m_addonItems;
     std::vector<YPluginEntry*> m_pluginEntries;
 
-    YInstallItem* m_runningJobItem = nullptr;
-    YInstallItem* m_itemBeingInstalled = nullptr;
+    std::atomic<YInstallItem*> m_runningJobItem{nullptr};
+    std::atomic<YInstallItem*> m_itemBeingInstalled{nullptr};
     std::atomic<uint8_t> m_installRunning{0};
     std::atomic<uint8_t> m_jobRunning{0};
     std::atomic<uint8_t> m_installFinished{0};
-    uint8_t m_operation = kOperationNone;
-    float m_progressShareCount = 0;
-    float m_removalPosition = 0;
-    int32_t m_jobInterval = 500;
+    std::atomic<uint8_t> m_operation{kOperationNone};
+    std::atomic<float> m_progressShareCount{0};
+    std::atomic<float> m_removalPosition{0};
+    std::atomic<int32_t> m_jobInterval{500};
+    std::atomic<uint8_t> m_requestFailed{0};
+    std::atomic<bool> m_controlsEnabled{true};
+    YCriticalSection m_settingsLock;
+    YStringArray m_manualAddonFiles;
+    std::vector<std::unique_ptr<YXMLItem>> m_installedAddonRecords;
+    YStringArray m_installedAddonFileNames;
+    YStringArray m_queuedAddonNames;
+    struct Formats {
+        bool vst = false, vst3 = false, aax = false;
+        bool operator==(const Formats&) const = default;
+    };
+    Formats m_formatChecks;
+    Formats m_installedFormats;
+    bool m_fennmoorInstruments = false;
+    bool m_exitRequested = false;
+    // Packages whose download completed and passed its check since the request began.
+    std::vector<YInstallItem*> m_verifiedPackages;
+    YInstallItem* m_failingItem = nullptr;
+    int32_t m_failedAttempts = 0;
+    YDownloadThread m_downloadThread;
 
     YXMLItem m_installerDefinition;
     YXMLItem m_packageDatabase;
@@ -236,6 +364,10 @@ protected:
     std::unique_ptr<YComponentInstaller> m_componentInstaller;
 
 private:
+    YInstallItem* PickInstallItem();
+    bool RunAddonStep();
+    void EndOfflineJob();
+    void NoteDownloadAttempt(YInstallItem& item);
     struct Log;
     std::unique_ptr<Log> m_log;
 };

@@ -110,6 +110,8 @@ void YPackageItem::SetMarkedForUninstall(bool flag) {
 
 void YPackageItem::UpdateStateTexts() {
     if (!m_stateNode) return;
+    // The state node lives in the package settings, which the other thread may be saving.
+    YLockGuard guard(&m_owner->GetSettingsLock());
     YVariant value;
     const auto setFlag = [&](const char* name, uint8_t flag) {
         value.SetInt8(static_cast<int8_t>(flag));

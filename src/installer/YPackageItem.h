@@ -56,6 +56,7 @@ public:
     }
     float GetProgressStart() const { return m_progressStart; }
     bool IsDeferredKernel() const { return m_deferredKernel != 0; }
+    void SetDeferredKernel(bool value) { m_deferredKernel = value ? 1 : 0; }
 
 private:
     YString m_currentVersion;
@@ -70,6 +71,6 @@ private:
     float m_progressStart = 0;
     float m_progressEnd = 1;
     float m_size = 0;
-    uint8_t m_markedForUninstall = 0;
-    uint8_t m_deferredKernel = 0;
+    std::atomic<uint8_t> m_markedForUninstall{0};
+    std::atomic<uint8_t> m_deferredKernel{0};
 };

@@ -4,6 +4,7 @@
 #include "core/text/YStringArray.h"
 #include "installer/Forward.h"
 
+#include <atomic>
 #include <cstdint>
 
 class YXMLItem;
@@ -33,6 +34,15 @@ public:
     void SetHasPicture(bool value) { m_hasPicture = value; }
     bool HasPicture() const { return m_hasPicture; }
     bool IsSelectable() const { return m_selectable; }
+    // The picture's selected state (the user's choice) and whether it is enabled in the window.
+    bool IsSelected() const { return m_selected; }
+    void SetSelected(bool value) { m_selected = value; }
+    bool IsPictureEnabled() const { return m_pictureEnabled; }
+    void SetPictureEnabled(bool value) { m_pictureEnabled = value; }
+    bool IsInstallRequested() const { return m_installRequested != 0; }
+    void SetInstallRequested(bool value) { m_installRequested = value ? 1 : 0; }
+    bool IsUninstallRequested() const { return m_uninstallRequested != 0; }
+    void SetUninstallRequested(bool value) { m_uninstallRequested = value ? 1 : 0; }
     void SetSelectable(bool value) { m_selectable = value; }
 
 private:
@@ -41,10 +51,13 @@ private:
     YString m_name;
     YStringArray m_components;
     YString m_flags;
-    uint8_t m_installed = 0;
-    uint8_t m_installRequested = 0;
-    uint8_t m_uninstallRequested = 0;
+    // Read and written by the GUI thread's requests and the worker's completion.
+    std::atomic<uint8_t> m_installed{0};
+    std::atomic<uint8_t> m_installRequested{0};
+    std::atomic<uint8_t> m_uninstallRequested{0};
     bool m_all = false;
     bool m_hasPicture = false;
     bool m_selectable = true;
+    bool m_selected = false;
+    bool m_pictureEnabled = true;
 };

@@ -74,7 +74,10 @@ std::string HostFolder(const char* relative) { return (TestRoot() / relative).st
 TestEngine::TestEngine() { GetComponentInstaller().SetRetryWait(0); }
 
 void TestEngine::WriteLogLine(const YString& text) {
-    log.push_back(ToUtf8(text));
+    {
+        std::lock_guard<std::mutex> guard(logLock);
+        log.push_back(ToUtf8(text));
+    }
     YKestrawinEngine::WriteLogLine(text);
 }
 

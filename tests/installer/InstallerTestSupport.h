@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ public:
     // The index of the first log line equal to line at or after from; -1 when missing.
     int IndexOf(const std::string& line, int from = 0) const;
 
+    // Guarded: the worker thread logs too.
+    std::mutex logLock;
     std::vector<std::string> log;
     std::deque<int32_t> answers; // empty: the engine's own behaviour
     std::vector<std::string> questions;

@@ -1,0 +1,184 @@
+#include "delivery/YContentPacks.h"
+
+#include "core/YException.h"
+#include "core/YLockGuard.h"
+#include "core/format/YFormatter.h"
+#include "core/streams/YMemoryStream.h"
+#include "core/text/YPathText.h"
+#include "core/values/YDateTime.h"
+#include "presets/YPresetFileMerge.h"
+#include "resources/YLargeResourceLibrary.h"
+#include "system/files/YFile.h"
+#include "system/module/YModule.h"
+#include "system/streams/YFileStream.h"
+#include "xml_net/YXMLItem.h"
+
+#include <new>
+
+void YProgressReporter::CheckProgressControl() const {
+    if (!window && !bar) throw YException("Error retrieving progress control.", YErrorCode::General);
+}
+
+namespace {
+
+constexpr int64_t kReadBufferSize = 1048576;
+
+struct AlignedBlock {
+    uint8_t* data = static_cast<uint8_t*>(::operator new[](kReadBufferSize, std::align_val_t(32)));
+    AlignedBlock() = default;
+    AlignedBlock(const AlignedBlock&) = delete;
+    AlignedBlock& operator=(const AlignedBlock&) = delete;
+    ~AlignedBlock() { ::operator delete[](data, std::align_val_t(32)); }
+};
+
+YString Format1(const YString& format, const YString& first) { return YFormatter(format).AddText(first).GetResult(); }
+
+void AppendEntry(YXMLItem& description, const YString& kind, const YString& relative) {
+    description.AppendSubItem(kind).GetValue().SetText(relative);
+}
+
+// The "dir" and "file" sub-items of a definition item, in document order.
+template <class Visit> void ForEachEntry(YXMLItem& item, const YString& kind, Visit&& visit) {
+    for (YXMLItem* sub = item.GetFirstSubItem(); sub; sub = sub->GetNext())
+        if (sub->GetName().CompareNoCase(kind) == 0) visit(*sub);
+}
+
+// A size text: an optional "-", then decimal digits up to the first other character.
+int64_t ReadSizeText(const YString& text) {
+    int32_t at = text.GetLength() > 0 && text.GetAt(0) == u'-' ? 1 : 0;
+    uint64_t value = 0;
+    for (; at < text.GetLength() && text.GetAt(at) >= u'0' && text.GetAt(at) <= u'9'; ++at)
+        value = value * 10u + uint64_t(text.GetAt(at) - u'0');
+    const auto result = static_cast<int64_t>(value);
+    return text.GetLength() > 0 && text.GetAt(0) == u'-' ? -result : result;
+}
+
+// Reads a packed file to its end: a decompressor may hand out short pieces before the end, so only
+// a read of 0 ends it. The bytes must be exactly the declared size.
+template <class Sink> int64_t ReadWholeEntry(YStream& entry, uint8_t* buffer, const YString& relative, Sink&& sink) {
+    const int64_t expected = entry.GetSize();
+    int64_t total = 0;
+    while (true) {
+        const int64_t read = entry.Read(buffer, kReadBufferSize);
+        if (read <= 0) break;
+        sink(read);
+        total += read;
+    }
+    if (total != expected) {
+        throw YException(YFormatter("Packed file \"{0}\" ended after {1} of {2} bytes.")
+                             .AddText(relative)
+                             .AddInteger(total)
+                             .AddInteger(expected),
+                         YErrorCode::General);
+    }
+    return total;
+}
+
+void AddTotals(YXMLItem* description, int64_t bytes, int32_t files) {
+    for (YXMLItem* item = description; item; item = item->GetParent()) {
+        YVariant size;
+        size.SetInt64((item->HasAttribute("size") ? item->GetCachedAttribute().ToInt64() : 0) + bytes);
+        item->SetAttribute("size", size);
+        YVariant count;
+        count.SetInt32((item->HasAttribute("count") ? item->GetCachedAttribute().ToInt32() : 0) + files);
+        item->SetAttribute("count", count);
+    }
+}
+
+} // namespace
+
+void ThrowPackEntryOutside(const YString& relative) {
+    throw YException(Format1("Pack entry \"{0}\" lies outside its folder and is refused.", relative),
+                     YErrorCode::General);
+}
+
+YString GetInstallLogPath() {
+    const YString folder = YModule::GetDataPath_User("InstalledProducts", false);
+    RunGuarded("Create install log path", [&] { YFile::CreatePath(folder); });
+    return folder;
+}
+
+bool IsPackConfined(YXMLItem& definition, YString& refused) {
+    bool confined = true;
+    const auto check = [&](YXMLItem& entry) {
+        if (!confined) return;
+        const YString relative = entry.GetRequiredAttribute("path").ToText();
+        YString ignored;
+        if (!YLargeResourceLibrary::ResolveInsideFolder("/", relative, ignored)) {
+            refused = relative;
+            confined = false;
+        }
+    };
+    ForEachEntry(definition, "dir", check);
+    ForEachEntry(definition, "file", check);
+    return confined;
+}
+
+void ExtractPack(YLargeResourceLibrary& library, const YString& destination, YProgressReporter reporter,
+                 YXMLItem* definition, YXMLItem* description, bool merge) {
+    YXMLItem& item = definition ? *definition : library.GetDefinition();
+    // A hostile pack is refused as a whole before the first folder is made.
+    YString refused;
+    if (!IsPackConfined(item, refused)) ThrowPackEntryOutside(refused);
+
+    if (reporter.HasAny()) {
+        int64_t total = 0;
+        ForEachEntry(item, "file", [&](YXMLItem& file) {
+            YString size;
+            file.GetAttributeText(size, "filesize", YString());
+            total += ReadSizeText(size);
+        });
+        const double maximum = total < 1 ? 1.0 : static_cast<double>(total);
+        reporter.SetText(YString(), true);
+        if (reporter.window) reporter.window->SetStatus(YString(), 0, maximum, 0, 0, true);
+        if (reporter.bar) reporter.bar->SetRange(0, maximum, 0, true);
+    }
+
+    ForEachEntry(item, "dir", [&](YXMLItem& dir) {
+        const YString relative = dir.GetRequiredAttribute("path").ToText();
+        YString target;
+        if (!YLargeResourceLibrary::ResolveInsideFolder(destination, relative, target)) ThrowPackEntryOutside(relative);
+        YFile::CreatePath(target);
+        if (description) AppendEntry(*description, "dir", relative);
+    });
+
+    AlignedBlock buffer;
+    int64_t bytes = 0;
+    int32_t files = 0;
+    ForEachEntry(item, "file", [&](YXMLItem& file) {
+        const YString relative = file.GetRequiredAttribute("path").ToText();
+        const YString text = Format1("Extracting {0}", relative);
+        reporter.SetText(text, false);
+        if (reporter.window) reporter.window->SetText(text, 0, false);
+        YString target;
+        if (!YLargeResourceLibrary::ResolveInsideFolder(destination, relative, target)) ThrowPackEntryOutside(relative);
+        const YString folder = ExtractFilePath(target);
+        if (description) {
+            AppendEntry(*description, "file", relative);
+            if (!YFile::DirectoryExists(folder)) AppendEntry(*description, "dir", ExtractFilePath(relative));
+        }
+        YFile::CreatePath(folder);
+        std::unique_ptr<YLargeResourceEntry> entry = library.OpenEntry(file);
+        YStream& packed = entry->GetStream();
+        if (merge && YFile::Exists(target) && ExtractFileExtension(target).CompareNoCase(YString("presets")) == 0) {
+            reporter.CheckProgressControl();
+            YMemoryStream shipped;
+            ReadWholeEntry(packed, buffer.data, relative, [&](int64_t read) { shipped.Write(buffer.data, read); });
+            shipped.Seek(0, YStream::kFromStart);
+            YDateTime now;
+            now.SetToLocalTime();
+            YString log;
+            MergePresetFile(nullptr, target, shipped, now, log);
+        } else {
+            YFileStream output(target, YFileStream::kWrite | YFileStream::kCreate);
+            bytes += ReadWholeEntry(packed, buffer.data, relative, [&](int64_t read) {
+                output.Write(buffer.data, read);
+                if (reporter.window) reporter.window->AddPosition(static_cast<double>(read), 0, false);
+                if (reporter.bar) reporter.bar->AddPosition(static_cast<double>(read), false);
+            });
+            output.Close();
+        }
+        ++files;
+    });
+    AddTotals(description, bytes, files);
+}

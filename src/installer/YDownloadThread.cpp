@@ -1,0 +1,28 @@
+#include "installer/YDownloadThread.h"
+
+#include "installer/YKestrawinEngine.h"
+#include "platform/Thread.h"
+
+YDownloadThread::~YDownloadThread() {
+    RequestStop();
+    WaitForEnd(kWaitForever);
+}
+
+namespace {
+constexpr int32_t kSlice = 20;
+}
+
+int32_t YDownloadThread::Run() {
+    // The stop is tested before the first sleep and after every step; a step in progress is never
+    // cut short here (long jobs test the stop themselves).
+    const auto stopped = [this] { return IsStopRequested() || m_owner->IsWorkerStopRequested(); };
+    while (!stopped()) {
+        // Slept in short slices, so a stop request during a long pause (idle polling, a failing
+        // download's back-off) ends the thread at once.
+        for (int32_t left = m_owner->GetJobInterval(); left > 0 && !stopped(); left -= kSlice)
+            platform::SleepMilliseconds(static_cast<uint32_t>(left < kSlice ? left : kSlice));
+        if (stopped()) break;
+        m_owner->RunNextJob();
+    }
+    return 0;
+}

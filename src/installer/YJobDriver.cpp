@@ -1,0 +1,236 @@
+#include "core/YException.h"
+#include "core/format/YFormatter.h"
+#include "installer/InstallerText.h"
+#include "installer/YKestrawinEngine.h"
+#include "installer/YPackageItem.h"
+#include "installer/YPluginEntry.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char kOfflineCancelled[] = "Download of offline installation data was cancelled.";
+
+} // namespace
+
+// --- Headless forms of the job and window hooks ---
+
+void YKestrawinEngine::DownloadItem(YInstallItem& item) {
+    // Nothing here can fetch a file: the attempt fails like a broken connection, and the driver's
+    // attempt count ends the request.
+    WriteLogLine(Cat("\nSTARTING DOWNLOAD FOR ITEM ", item.GetName()));
+    SetStatusInfo("No download service is available.", 0);
+}
+
+void YKestrawinEngine::InstallAddonFile(const YString&) {}
+void YKestrawinEngine::UninstallMarkedAddons() {}
+bool YKestrawinEngine::CreateOfflineInstallData() { return false; }
+void YKestrawinEngine::SetProgressBarEnabled(bool) {}
+void YKestrawinEngine::EnableControls(bool enable) { m_controlsEnabled.store(enable); }
+void YKestrawinEngine::OnOfflineJobControlsReset() {}
+void YKestrawinEngine::OnOfflineFolderCreated() { offlineFolderCreated.exchange(0); }
+void YKestrawinEngine::UpdatePluginRow(YPluginEntry&) {}
+void YKestrawinEngine::RelayoutMainWindow() {}
+bool YKestrawinEngine::CheckVST64Folder() { return true; }
+bool YKestrawinEngine::CheckContentPaths(int32_t) { return true; }
+
+// --- The worker ---
+
+void YKestrawinEngine::StartWorker() {
+    workerStopCounter.exchange(0);
+    m_downloadThread.SetOwner(this);
+    m_downloadThread.Start();
+}
+
+void YKestrawinEngine::RequestWorkerStop() {
+    workerStopCounter.fetch_add(1);
+    m_downloadThread.RequestStop();
+}
+
+void YKestrawinEngine::StopWorker() {
+    if (m_downloadThread.GetState() == YThread::kNotRunning) return;
+    RequestWorkerStop();
+    m_downloadThread.WaitForEnd(YThread::kWaitForever);
+}
+
+bool YKestrawinEngine::IsWorkerRunning() const { return m_downloadThread.GetState() == YThread::kRunning; }
+
+// --- The job driver ---
+
+void YKestrawinEngine::RunNextJob() {
+    if (RunAddonStep()) return;
+
+    if (YInstallItem* item = PickInstallItem()) {
+        // Asked again outside the lock: an item that is both queued and marked goes to removal.
+        if (item->IsMarkedForUninstall()) {
+            UninstallItem(*item);
+        } else {
+            DownloadItem(*item);
+            NoteDownloadAttempt(*item);
+        }
+        return;
+    }
+
+    if ((offlineCancel.load() & 1) || offlineJobKind.load() == 2) EndOfflineJob();
+
+    YInstallItem* addon = nullptr;
+    {
+        YLockGuard guard(&m_itemListLock);
+        for (YInstallItem* candidate : m_addonItems) {
+            if (candidate->IsDownloadPending()) {
+                addon = candidate;
+                break;
+            }
+        }
+    }
+    if (addon) {
+        DownloadItem(*addon);
+        NoteDownloadAttempt(*addon);
+        return;
+    }
+
+    SetProgressBarEnabled(false);
+    m_jobInterval.store(500);
+}
+
+bool YKestrawinEngine::RunAddonStep() {
+    YLockGuard guard(&m_addonLock);
+    if (m_manualAddonFiles.GetCount() > 0) {
+        SetProgressBarEnabled(true);
+        const YString path = m_manualAddonFiles[0];
+        m_manualAddonFiles.RemoveAt(0);
+        InstallAddonFile(path);
+        return true;
+    }
+    if ((removeAddonsRequest.load() & 1) && !m_installedAddonRecords.empty()) {
+        SetProgressBarEnabled(true);
+        UninstallMarkedAddons();
+        removeAddonsRequest.exchange(0);
+        m_installedAddonRecords.clear();
+        m_installedAddonFileNames = YStringArray();
+        return true;
+    }
+    return false;
+}
+
+YInstallItem* YKestrawinEngine::PickInstallItem() {
+    YLockGuard guard(&m_itemListLock);
+    // The kernel package's completed download starts the installation of every queued package,
+    // and its removal ends an uninstall-all, so it goes after all the others.
+    YInstallItem* kernel = nullptr;
+    for (YPackageItem* item : m_installItems) {
+        if (!item->IsMarkedForUninstall() && !item->IsDownloadPending()) continue;
+        if (!item->IsKernel()) return item;
+        if (!kernel) kernel = item;
+    }
+    return kernel;
+}
+
+void YKestrawinEngine::NoteDownloadAttempt(YInstallItem& item) {
+    if (IsWorkerStopRequested() || (offlineCancel.load() & 1)) return;
+    const bool failed = item.IsQueued() && !item.HasDownloadedFlag();
+    if (!failed) {
+        if (&item == m_failingItem) {
+            m_failingItem = nullptr;
+            m_failedAttempts = 0;
+        }
+        return;
+    }
+    if (&item != m_failingItem) {
+        m_failingItem = &item;
+        m_failedAttempts = 0;
+    }
+    ++m_failedAttempts;
+    if (m_failedAttempts < kMaxDownloadAttempts) {
+        // A growing wait before the next attempt, so a broken server or file is not asked again
+        // every millisecond.
+        const int64_t wait = int64_t(kFirstRetryWaitMs) << (m_failedAttempts - 1);
+        m_jobInterval.store(static_cast<int32_t>(std::min<int64_t>(wait, kMaxRetryWaitMs)));
+        return;
+    }
+    const YString reason = YFormatter("Download of {0} failed {1} times, the request has been stopped.")
+                               .AddText(item.GetName())
+                               .AddInteger(m_failedAttempts)
+                               .GetResult();
+    m_failingItem = nullptr;
+    m_failedAttempts = 0;
+    m_jobInterval.store(500);
+    if (item.IsPackage()) {
+        AbandonRequest(reason);
+    } else {
+        // An addon is a request of its own: only it leaves the queue.
+        {
+            YLockGuard guard(&m_itemListLock);
+            item.SetDownloading(false);
+            item.ClearRequest();
+        }
+        WriteLogLine(Cat("  ", reason));
+        SetStatusInfo(reason, 0);
+    }
+}
+
+void YKestrawinEngine::EndOfflineJob() {
+    if (offlineCancel.load() & 1) {
+        SetStatusInfo(kOfflineCancelled, 0);
+    } else if (CreateOfflineInstallData()) {
+        offlineFolderCreated.exchange(1);
+    } else {
+        SetStatusInfo(kOfflineCancelled, 0);
+    }
+    {
+        YLockGuard guard(&m_itemListLock);
+        for (YInstallItem* addon : m_addonItems) {
+            if (!addon->IsHeldQueue()) continue;
+            addon->SetQueued(true);
+            addon->SetInstall(true);
+            addon->UpdateStateTexts();
+            addon->SetHeldQueue(false);
+        }
+    }
+    OnOfflineJobControlsReset();
+    EnableControls(true);
+    offlineCancel.exchange(0);
+    offlineJobKind.store(0);
+    SaveSettingsFile();
+}
+
+// --- The GUI thread's poll ---
+
+void YKestrawinEngine::OnTimer() {
+    if (m_installFinished.load() & 1) OnInstallChangeFinished();
+    if (offlineFolderCreated.load() & 1) OnOfflineFolderCreated();
+    if (m_requestFailed.load() & 1) {
+        m_requestFailed.exchange(0);
+        YLockGuard guard(&m_itemListLock);
+        for (YPluginEntry* entry : m_pluginEntries) UpdatePluginRow(*entry);
+        m_operation.store(kOperationNone);
+        EnableControls(true);
+        SaveSettingsFiles();
+    }
+}
+
+void YKestrawinEngine::AbandonRequest(const YString& reason) {
+    WriteLogLine(Cat("  Request stopped: ", reason));
+    {
+        YLockGuard guard(&m_itemListLock);
+        for (YPackageItem* item : m_installItems) {
+            item->SetDownloading(false);
+            if (item->IsQueued() || item->IsMarkedForUninstall()) item->ClearRequest();
+        }
+        for (YPluginEntry* entry : m_pluginEntries) {
+            entry->SetInstallRequested(false);
+            entry->SetUninstallRequested(false);
+        }
+        m_verifiedPackages.clear();
+    }
+    SetStatusInfo(reason, 0);
+    m_jobRunning.exchange(0);
+    if (m_silent) {
+        // No timer runs in a silent run: the request ends here, and with it the run.
+        m_operation.store(kOperationNone);
+        SaveSettingsFiles();
+        RequestWorkerStop();
+        return;
+    }
+    m_requestFailed.exchange(1);
+}

@@ -1,0 +1,336 @@
+#include "ContentPackTestSupport.h"
+
+#include "core/values/YVariant.h"
+#include "delivery/YContentPacks.h"
+#include "gui/window/settings/YGlobalSettings.h"
+#include "resources/YLargeResourceLibrary.h"
+#include "xml_net/YXMLItem.h"
+
+using namespace packtest;
+
+namespace {
+
+std::string Text(YXMLItem& item, const char* name) {
+    return item.HasAttribute(name) ? Utf8(item.GetCachedAttribute().ToText()) : std::string("<none>");
+}
+
+// The "dir" and "file" entries of a description part, in order: "d:x" and "f:y".
+std::string Entries(YXMLItem& part) {
+    std::string listed;
+    for (YXMLItem* sub = part.GetFirstSubItem(); sub; sub = sub->GetNext())
+        listed += (listed.empty() ? "" : ",") + std::string(Utf8(sub->GetName()) == "dir" ? "d:" : "f:") +
+                  Utf8(sub->GetValue().ToText());
+    return listed;
+}
+
+std::string Failure(const std::function<void()>& block) {
+    try {
+        block();
+    } catch (const YException& failure) {
+        return Utf8(failure.GetMessage());
+    }
+    return "<no failure>";
+}
+
+// Remembers what a bar was told.
+struct RecordingBar : YProgressBarView {
+    double maximum = -1;
+    std::vector<double> steps;
+    void SetRange(double, double max, double, bool) override { maximum = max; }
+    void AddPosition(double delta, bool) override { steps.push_back(delta); }
+};
+
+const std::string kTwoMiB(static_cast<size_t>(2 * kMiB), 'x');
+
+class ContentPackTest : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::remove_all(UserData());
+        ResetGlobalSettingsForTesting();
+    }
+    void TearDown() override { ResetGlobalSettingsForTesting(); }
+    YTempFolder temp{"kw-packs"};
+};
+
+TEST_F(ContentPackTest, ExtractionWritesEveryEntryAndRecordsItWithTotalsUpTheChain) {
+    for (const int32_t flags : {0, 1}) {
+        const std::string pack = temp / ("p" + std::to_string(flags) + ".ygullwickpack");
+        WritePack(pack, "<pack><dir path=\"Kits/Empty\"/>"
+                        "<file path=\"Kits/A/one.txt\" content=\"first\"/>"
+                        "<file path=\"Kits\\A\\two.txt\" content=\"second!\"/>"
+                        "<file path=\"none.bin\" content=\"\"/></pack>",
+                  flags);
+        const std::string out = temp / ("out" + std::to_string(flags));
+        YLargeResourceLibrary library;
+        library.OpenFile(FromUtf8(pack));
+
+        YXMLItem description("Installation");
+        YXMLItem& first = description.AppendSubItem("Gullwick");
+        YXMLItem& second = description.AppendSubItem("Samples");
+        RecordingBar bar;
+        YProgressReporter reporter;
+        reporter.bar = &bar;
+        ExtractPack(library, FromUtf8(out), reporter, nullptr, &first, false);
+        ExtractPack(library, FromUtf8(out + "2"), YProgressReporter(), nullptr, &second, false);
+
+        EXPECT_EQ(ListFiles(out), "Kits/A/one.txt,Kits/A/two.txt,none.bin");
+        EXPECT_TRUE(fs::is_directory(out + "/Kits/Empty"));
+        EXPECT_EQ(ReadFileBytes(out + "/Kits/A/two.txt"), "second!");
+        EXPECT_EQ(fs::file_size(out + "/none.bin"), 0u);
+        // The new folder is recorded once, after its first file.
+        EXPECT_EQ(Entries(first), "d:Kits/Empty,f:Kits/A/one.txt,d:Kits/A,f:Kits\\A\\two.txt,f:none.bin");
+        EXPECT_EQ(Text(first, "size"), "12");
+        EXPECT_EQ(Text(first, "count"), "3");
+        EXPECT_EQ(Text(description, "size"), "24");
+        EXPECT_EQ(Text(description, "count"), "6");
+        EXPECT_EQ(bar.maximum, 12);
+        EXPECT_EQ(bar.steps, (std::vector<double>{5, 7}));
+    }
+}
+
+// A file whose size is a whole number of read blocks ends on the read of 0 bytes.
+TEST_F(ContentPackTest, AFileOfWholeBlocksIsComplete) {
+    const std::string pack = temp / "big.ygullwickpack";
+    WriteFileBytes(temp / "big.src", kTwoMiB);
+    WritePack(pack, "<pack><file path=\"big.bin\" srcpath=\"" + (temp / "big.src") + "\"/></pack>", 1);
+    YLargeResourceLibrary library;
+    library.OpenFile(FromUtf8(pack));
+    ExtractPack(library, FromUtf8(temp / "out"), YProgressReporter(), nullptr, nullptr, false);
+    EXPECT_EQ(ReadFileBytes(temp / "out/big.bin"), kTwoMiB);
+}
+
+TEST_F(ContentPackTest, PathsOutsideTheDestinationAreRefusedBeforeAnythingIsWritten) {
+    const char* hostile[] = {"../evil.txt", "/tmp/evil.txt", "C:/evil.txt", "Kits/../../evil.txt",
+                             "Kits\\..\\..\\evil.txt", ""};
+    for (const char* kind : {"file", "dir"}) {
+        for (const char* path : hostile) {
+            const std::string pack = temp / "hostile.ygullwickpack";
+            WritePack(pack, "<pack><dir path=\"Kits\"/><file path=\"Kits/ok.txt\" content=\"ok\"/>"
+                            "<file path=\"Kits/b.txt\" content=\"evil\"/></pack>");
+            RewritePackDefinition(pack, [&](YXMLItem& definition) {
+                YXMLItem& entry = std::string(kind) == "file" ? *definition.GetLastSubItem()
+                                                              : *definition.GetFirstSubItem();
+                YVariant value;
+                value.SetText(FromUtf8(path));
+                entry.SetAttribute("path", value);
+            });
+            const std::string out = temp / "nest/out";
+            YLargeResourceLibrary library;
+            library.OpenFile(FromUtf8(pack));
+            YXMLItem description("Gullwick");
+            const std::string message = Failure(
+                [&] { ExtractPack(library, FromUtf8(out), YProgressReporter(), nullptr, &description, false); });
+            EXPECT_NE(message.find("lies outside its folder and is refused"), std::string::npos) << path;
+            EXPECT_FALSE(fs::exists(out)) << path;
+            EXPECT_FALSE(fs::exists(temp / "evil.txt")) << path;
+            EXPECT_EQ(description.GetSubItemCount(), 0) << path;
+        }
+    }
+}
+
+TEST_F(ContentPackTest, APackedFileShorterThanItsDeclaredSizeFailsInsteadOfBeingCut) {
+    const std::string pack = temp / "short.ygullwickpack";
+    WritePack(pack, "<pack><file path=\"a.txt\" content=\"0123456789\"/></pack>", 1);
+    RewritePackDefinition(pack, [](YXMLItem& definition) {
+        YVariant size;
+        size.SetInt64(11);
+        definition.GetFirstSubItem()->SetAttribute("filesize", size);
+    });
+    YLargeResourceLibrary library;
+    library.OpenFile(FromUtf8(pack));
+    YXMLItem description("Gullwick");
+    EXPECT_EQ(Failure([&] {
+                  ExtractPack(library, FromUtf8(temp / "out"), YProgressReporter(), nullptr, &description, false);
+              }),
+              "Packed file \"a.txt\" ended after 10 of 11 bytes.");
+    // No totals are recorded for a failed extraction.
+    EXPECT_FALSE(description.HasAttribute("count"));
+}
+
+TEST_F(ContentPackTest, MergingKeepsTheUsersPresetsAndReplacesEverythingElse) {
+    const std::string pack = temp / "presets.yproduct";
+    WritePack(pack, "<pack><file path=\"Bass.PRESETS\" content=\"&lt;p&gt;&lt;preset name=&quot;Shipped&quot; "
+                    "value=&quot;1&quot;/&gt;&lt;/p&gt;\"/><file path=\"Bass.xml\" content=\"new\"/>"
+                    "<file path=\"Lead.presets\" content=\"fresh\"/></pack>");
+    const std::string out = temp / "out";
+    WriteFileBytes(out + "/Bass.PRESETS", "<p><preset name=\"Mine\" value=\"2\"/></p>");
+    WriteFileBytes(out + "/Bass.xml", "old");
+    YLargeResourceLibrary library;
+    library.OpenFile(FromUtf8(pack));
+    EXPECT_EQ(Failure([&] { ExtractPack(library, FromUtf8(out), YProgressReporter(), nullptr, nullptr, true); }),
+              "Error retrieving progress control.");
+
+    RecordingBar bar;
+    YProgressReporter reporter;
+    reporter.bar = &bar;
+    YXMLItem description("Fennmoor");
+    ExtractPack(library, FromUtf8(out), reporter, nullptr, &description, true);
+    YXMLItem merged;
+    merged.LoadFromFile(FromUtf8(out + "/Bass.PRESETS"));
+    std::string names;
+    for (YXMLItem* preset = merged.GetFirstSubItem(); preset; preset = preset->GetNext())
+        names += Text(*preset, "name") + ";";
+    EXPECT_EQ(names, "Mine;Shipped;");
+    EXPECT_EQ(ReadFileBytes(out + "/Bass.xml"), "new");
+    EXPECT_EQ(ReadFileBytes(out + "/Lead.presets"), "fresh");
+    // The merged file counts as handled, its bytes as not written.
+    EXPECT_EQ(Text(description, "count"), "3");
+    EXPECT_EQ(Text(description, "size"), "8");
+}
+
+TEST_F(ContentPackTest, TheFactoryFolderComesFromItsConfigFile) {
+    EXPECT_EQ(Utf8(GetGullwickFactoryPath()), (HostRoot() / "Gullwick").string());
+    WriteFileBytes(UserData("GullwickConfig.xml"), "<GullwickConfig Path=\"/Drums\\Kits\\\" Other=\"x\"/>");
+    EXPECT_EQ(Utf8(GetGullwickFactoryPath()), "/Drums/Kits");
+    SetGullwickFactoryPath(FromUtf8(temp / "Factory/"));
+    EXPECT_EQ(Utf8(GetGullwickFactoryPath()), temp / "Factory");
+    YXMLItem config;
+    config.LoadFromFile(FromUtf8(UserData("GullwickConfig.xml")));
+    EXPECT_EQ(Text(config, "Other"), "x");
+    EXPECT_EQ(Utf8(config.GetName()), "GullwickConfig");
+}
+
+class GullwickPackTest : public ContentPackTest {
+protected:
+    void SetUp() override {
+        ContentPackTest::SetUp();
+        SetGullwickFactoryPath(FromUtf8(temp / "Factory"));
+        WritePack(pack, "<pack><file path=\"Kick/k1.wav\" content=\"boom\"/><dir path=\"Snare\"/></pack>");
+    }
+    std::string Install() {
+        return Failure([&] { InstallGullwickPack(YProgressReporter(), FromUtf8(pack), "Pack One"); });
+    }
+    std::string pack = temp / "Pack.ygullwickpack";
+};
+
+TEST_F(GullwickPackTest, ATestedPackIsExtractedAndLeavesItsInstallDescription) {
+    WriteSecurityInfo(pack);
+    EXPECT_EQ(Install(), "<no failure>");
+    EXPECT_EQ(ListFiles(temp / "Factory"), "Kick/k1.wav");
+    YXMLItem description;
+    description.LoadFromFile(FromUtf8(UserData("InstalledProducts/Pack.ygullwickpack.xml")));
+    EXPECT_EQ(Utf8(description.GetName()), "Installation");
+    EXPECT_EQ(Text(description, "type"), "Gullwick");
+    EXPECT_EQ(Text(description, "name"), "Pack One");
+    EXPECT_EQ(Text(description, "count"), "1");
+    EXPECT_EQ(Entries(*description.FindSubItem("Gullwick")), "d:Snare,f:Kick/k1.wav,d:Kick");
+}
+
+TEST_F(GullwickPackTest, SecurityInfoDecidesWhetherThePackIsCorrupt) {
+    const std::string bytes = ReadFileBytes(pack);
+    const std::string size = std::to_string(bytes.size());
+    const std::string digest = Md5Hex(pack); // lower case, as md5sum writes it
+    std::string upper = digest;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string prefix = "Error installing pack '" + pack + "'.\n\n";
+    const struct {
+        std::string info;
+        std::string failure;
+    } cases[] = {
+        {digest + "\n" + size + "\n", "<no failure>"},
+        {upper + "\r\n" + size + "\r\n", "<no failure>"},
+        {digest + "\n" + std::to_string(bytes.size() + 1) + "\n",
+         prefix + "Gullwick pack is corrupt, size should be " + std::to_string(bytes.size() + 1) + " but is " +
+             size + "."},
+        {digest + "  \n" + size + "\n",
+         prefix + "Gullwick pack is corrupt, MD5 does not match, should be " + digest + "   but is " + upper + "."},
+        {digest + "\n", prefix + "Could not load a line from stream."},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(pack + ".md5", c.info);
+        EXPECT_EQ(Install(), c.failure) << c.info;
+    }
+    fs::remove(pack + ".md5");
+    EXPECT_EQ(Install(), "<no failure>"); // no security info: installed untested
+}
+
+TEST_F(ContentPackTest, AProductNeedsASampleRootAndInstallsEachPartUnderItsProduct) {
+    TestDelivery app;
+    const std::string product = temp / "Vizo Pack.yproduct";
+    WritePack(product, "<product PluginID=\"Vizorav\"><Presets><preset name=\"Shipped\" value=\"1\"/></Presets>"
+                       "<Devices><file path=\"Dev/a.dev\" content=\"dev\"/></Devices>"
+                       "<Samples><file path=\"Vizo/s.wav\" content=\"wave\"/></Samples></product>");
+    YProgressReporter reporter;
+    EXPECT_EQ(Failure([&] { InstallFennmoorProduct(app, nullptr, FromUtf8(product), reporter, "Vizo"); }),
+              "Sample root folder needs to be specified first.");
+    EXPECT_FALSE(fs::exists(UserData("VizoravDevices")));
+
+    GetGlobalSettings().sampleRoot = FromUtf8(temp / "Samples");
+    // The user's preset file must exist to be merged into.
+    EXPECT_NE(Failure([&] { InstallFennmoorProduct(app, nullptr, FromUtf8(product), reporter, "Vizo"); }),
+              "<no failure>");
+    WriteFileBytes(UserData("Vizoravpresets"), "<p><preset name=\"Mine\" value=\"2\"/></p>");
+    EXPECT_EQ(Failure([&] { InstallFennmoorProduct(app, nullptr, FromUtf8(product), reporter, "Vizo"); }),
+              "<no failure>");
+    EXPECT_EQ(ReadFileBytes(UserData("VizoravDevices/Dev/a.dev")), "dev");
+    EXPECT_EQ(ReadFileBytes(temp / "Samples/Vizo/s.wav"), "wave");
+    YXMLItem presets;
+    presets.LoadFromFile(FromUtf8(UserData("Vizoravpresets")));
+    EXPECT_EQ(presets.GetSubItemCount(), 2);
+
+    YXMLItem description;
+    description.LoadFromFile(FromUtf8(UserData("InstalledProducts/Vizo Pack.yproduct.xml")));
+    EXPECT_EQ(Text(description, "type"), "Vizorav");
+    // The devices are recorded under their own product, so the removal finds them there.
+    EXPECT_EQ(Text(description, "PluginID"), "Vizorav");
+    EXPECT_EQ(Entries(*description.FindSubItem("Fennmoor")), "f:Dev/a.dev,d:Dev");
+    EXPECT_EQ(Entries(*description.FindSubItem("Samples")), "f:Vizo/s.wav,d:Vizo");
+    EXPECT_EQ(Text(description, "count"), "2");
+}
+
+TEST_F(ContentPackTest, ProductIdsAndFoldersAreConfined) {
+    const struct {
+        const char* id;
+        std::string folder;
+    } cases[] = {
+        {"fennmoor", UserData("FennmoorInstruments")},
+        {"Quorrel", UserData("Tovarine Quorrel/ActivePresets")},
+        {"Vizorav", UserData("VizoravDevices")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8(GetFennmoorAddonFolder(FromUtf8(c.id), true)), c.folder);
+    for (const char* id : {"../x", "a/b", "C:x", ".."})
+        EXPECT_THROW(GetFennmoorAddonFolder(FromUtf8(id), true), YException) << id;
+
+    TestDelivery app;
+    GetGlobalSettings().sampleRoot = FromUtf8(temp / "Samples");
+    const std::string product = temp / "Only.yproduct";
+    WritePack(product, "<product PluginID=\"../../Evil\"><Samples><file path=\"s.wav\" content=\"w\"/></Samples>"
+                       "</product>");
+    YProgressReporter reporter;
+    EXPECT_THROW(InstallFennmoorProduct(app, nullptr, FromUtf8(product), reporter, "x"), YException);
+    EXPECT_FALSE(fs::exists(temp / "Samples/s.wav"));
+}
+
+} // namespace
+
+namespace {
+
+// A user who picks a folder in the chooser.
+class ChoosingApp : public TestDelivery {
+public:
+    bool ChooseFolder(const YString& name, const YString& title, YString& folder) override {
+        asked = Utf8(name) + "|" + Utf8(title);
+        folder = FromUtf8(chosen);
+        return !chosen.empty();
+    }
+    std::string asked;
+    std::string chosen;
+};
+
+TEST_F(ContentPackTest, AMissingSampleRootIsAskedForAndStoredInTheGlobalSettings) {
+    ChoosingApp app;
+    EXPECT_EQ(Failure([&] { EnsureSampleRoot(app); }), "Sample root folder needs to be specified first.");
+    EXPECT_EQ(app.asked, "SampleRoot|Select sample root path");
+    app.chosen = temp / "Samples";
+    EnsureSampleRoot(app);
+    EXPECT_EQ(Utf8(GetGlobalSettings().sampleRoot), temp / "Samples");
+    YXMLItem gpu;
+    gpu.LoadFromFile(GetGPUSettingsPath());
+    EXPECT_EQ(Text(gpu, "SampleRoot"), temp / "Samples");
+    app.asked.clear();
+    EnsureSampleRoot(app); // set: nothing is asked
+    EXPECT_TRUE(app.asked.empty());
+    fs::remove(Utf8(GetGPUSettingsPath()));
+}
+
+} // namespace

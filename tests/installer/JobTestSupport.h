@@ -1,0 +1,149 @@
+#pragma once
+
+#include "InstallerTestSupport.h"
+
+#include "core/values/YVariant.h"
+#include "installer/YPackageItem.h"
+#include "installer/YPluginEntry.h"
+#include "xml_net/YXMLItem.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace insttest {
+
+// An engine whose downloads, addon jobs and offline copy are scripted, and which records its
+// status reports. Packages and plug-ins are added directly; a package's file is a real package
+// installed by the engine's own installation.
+class JobEngine : public TestEngine {
+public:
+    explicit JobEngine(const std::filesystem::path& work) : m_work(work) {
+        std::filesystem::remove_all(work);
+        SetDownloaderFolder(FromUtf8((work / "Downloader").string()));
+        SetDownloadFolder(GetDownloaderFolder());
+        CreatePathMacros();
+        SetJobFormats(true, true, true);
+        m_packageSettings.SetName("KestrawinPackagesSettings");
+    }
+    ~JobEngine() override { StopWorker(); }
+
+    void SetStatusInfo(const YString& text, float progress) override {
+        {
+            std::lock_guard<std::mutex> guard(logLock);
+            statuses.emplace_back(ToUtf8(text), progress);
+        }
+        TestEngine::SetStatusInfo(text, progress);
+    }
+    // A complete, verified download unless failures are scripted.
+    void DownloadItem(YInstallItem& item) override {
+        ++downloadAttempts;
+        item.BeginDownload();
+        if (failDownloads > 0) {
+            --failDownloads;
+            item.SetDownloading(false);
+            return;
+        }
+        item.SetQueued(false);
+        item.SetDownloading(false);
+        item.SetDownloaded(true);
+        item.SetFreshDownloadMark(false);
+        item.UpdateStateTexts();
+        {
+            std::lock_guard<std::mutex> guard(logLock);
+            downloads.push_back(ToUtf8(item.GetName()));
+        }
+        if (item.IsInstall() && item.IsPackage()) InstallDownloadedPackages(item);
+    }
+    void InstallAddonFile(const YString& path) override { addonFiles.push_back(ToUtf8(path)); }
+    void UninstallMarkedAddons() override { ++addonRemovals; }
+    bool CreateOfflineInstallData() override {
+        ++offlineCopies;
+        return offlineResult;
+    }
+    void SetProgressBarEnabled(bool enabled) override { progressBar = enabled; }
+    void OnVersionLabelChanged(const YString& caption) override { versionLabel = ToUtf8(caption); }
+    void ShowInformation(const YString& message, const YString&) override { informations.push_back(ToUtf8(message)); }
+    void ShowErrorMessage(const YString& message, const YString&) override { errors.push_back(ToUtf8(message)); }
+    bool ShowQuestion(const YString& message, bool, const YString&, bool) override {
+        questions.push_back(ToUtf8(message));
+        if (yesNo.empty()) return false;
+        const bool answer = yesNo.front();
+        yesNo.pop_front();
+        return answer;
+    }
+
+    // A package whose file installs one data file "<name>.txt" into "{userdata}/Data", with its
+    // state entry in the package settings.
+    YPackageItem& AddPackage(const std::string& name, int size, const std::string& flags = "x") {
+        auto& node = m_installerDefinition.AppendSubItem("files");
+        node.SetAttribute("name", Text(name == YPackageItem::kKernelName ? "Kernel" : name));
+        auto& state = m_packageSettings.AppendSubItem("item");
+        state.SetAttribute("name", Text(name));
+        auto& database = m_packageDatabase.AppendSubItem("package");
+        auto& version = database.AppendSubItem("version");
+        version.SetAttribute("version", Text("17.03.01"));
+        version.SetAttribute("size", Int(size));
+        version.SetAttribute("time", Text("2024-03-01 12:00:00"));
+        auto* item = new YPackageItem(this, &node, &state, &database, FromUtf8(name), FromUtf8("PKG/" + name),
+                                      FromUtf8(flags));
+        item->ReadUpdateVersion(false);
+        item->UpdateCurrentPackageVersion(true);
+        const std::filesystem::path file = m_work / "files" / (name + ".pkgm");
+        kwtest::WritePackage(file.string(),
+                             "<component name=\"Data\" destination=\"{userdata}/Data\"><file name=\"" + name +
+                                 ".txt\" op=\"create\" content=\"" + name + "\"/></component>",
+                             1);
+        item->SetLocalFilePath(FromUtf8(file.string()));
+        m_installItems.push_back(item);
+        return *item;
+    }
+    // A plug-in with a picture; it applies to the packages whose names contain its name.
+    YPluginEntry& AddPlugin(const std::string& name, bool selected, bool installed = false) {
+        auto& node = m_installerDefinition.AppendSubItem("plugin");
+        node.SetAttribute("flags", Text("plugin"));
+        m_plugins.push_back(std::make_unique<YPluginEntry>(this, &node, FromUtf8(name)));
+        YPluginEntry& entry = *m_plugins.back();
+        entry.SetHasPicture(true);
+        entry.SetSelected(selected);
+        entry.SetInstalled(installed);
+        m_pluginEntries.push_back(&entry);
+        return entry;
+    }
+    void AddAddon(YInstallItem& addon) { m_addonItems.push_back(&addon); }
+
+    static YVariant Text(const std::string& text) {
+        YVariant value;
+        value.SetText(FromUtf8(text));
+        return value;
+    }
+    static YVariant Int(int number) {
+        YVariant value;
+        value.SetInt32(number);
+        return value;
+    }
+
+    std::vector<std::pair<std::string, float>> statuses;
+    std::vector<std::string> downloads, addonFiles, informations, errors, questions;
+    std::deque<bool> yesNo;
+    std::atomic<int> failDownloads{0};
+    int downloadAttempts = 0, addonRemovals = 0, offlineCopies = 0;
+    bool offlineResult = true;
+    bool progressBar = false;
+
+private:
+    std::filesystem::path m_work;
+    std::vector<std::unique_ptr<YPluginEntry>> m_plugins;
+};
+
+inline std::filesystem::path TestWork() {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    return TestRoot() / "jobs" / (std::string(test->test_suite_name()) + "." + test->name());
+}
+
+} // namespace insttest

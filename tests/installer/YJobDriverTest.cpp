@@ -1,0 +1,180 @@
+#include "JobTestSupport.h"
+
+#include "installer/YKestrawinEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace insttest;
+
+namespace {
+
+bool HasStatus(const JobEngine& engine, const std::string& text) {
+    for (const auto& [status, progress] : engine.statuses)
+        if (status == text) return true;
+    return false;
+}
+
+// Runs the worker until it stops by itself (bounded, so a hang fails instead of blocking).
+bool WaitForWorkerEnd(YKestrawinEngine& engine) {
+    for (int i = 0; i < 1000 && engine.IsWorkerRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !engine.IsWorkerRunning();
+}
+
+} // namespace
+
+TEST(JobDriver, AddonJobsComeFirstAndAnUnheldRemovalRequestStaysSet) {
+    JobEngine engine(TestWork());
+    engine.GetManualAddonFiles().Add(FromUtf8("/tmp/a.yproduct"));
+    engine.GetManualAddonFiles().Add(FromUtf8("/tmp/b.ygullwickpack"));
+    engine.removeAddonsRequest.exchange(1);
+    engine.GetInstalledAddonRecords().push_back(std::make_unique<YXMLItem>());
+    engine.GetInstalledAddonFileNames().Add(FromUtf8("a.xml"));
+
+    engine.RunNextJob();
+    engine.RunNextJob();
+    EXPECT_EQ(engine.addonFiles, (std::vector<std::string>{"/tmp/a.yproduct", "/tmp/b.ygullwickpack"}));
+    EXPECT_EQ(engine.addonRemovals, 0);
+    engine.RunNextJob();
+    EXPECT_EQ(engine.addonRemovals, 1);
+    EXPECT_EQ(engine.removeAddonsRequest.load(), 0);
+    EXPECT_TRUE(engine.GetInstalledAddonRecords().empty());
+    EXPECT_TRUE(engine.GetInstalledAddonFileNames().IsEmpty());
+
+    // A request with no record held does nothing and stays set; the package goes ahead.
+    engine.removeAddonsRequest.exchange(1);
+    YPackageItem& package = engine.AddPackage("Data_one", 1);
+    package.SetQueued(true);
+    package.SetInstall(false);
+    engine.RunNextJob();
+    EXPECT_EQ(engine.addonRemovals, 1);
+    EXPECT_EQ(engine.removeAddonsRequest.load(), 1);
+    EXPECT_EQ(engine.downloads, (std::vector<std::string>{"Data_one"}));
+}
+
+TEST(JobDriver, PicksRemovalsBeforeDownloadsItemByItemAndTheKernelLast) {
+    JobEngine engine(TestWork());
+    YPackageItem& kernel = engine.AddPackage(YPackageItem::kKernelName, 1, "global");
+    YPackageItem& data = engine.AddPackage("Data_one", 1);
+    YPackageItem& both = engine.AddPackage("Data_two", 1);
+    for (YPackageItem* item : {&kernel, &data, &both}) {
+        item->SetQueued(true);
+        item->SetInstall(false); // fetch only
+    }
+    // Queued and marked: removed, not downloaded (it has no state document, so the removal fails
+    // and ends the request; the worker goes on).
+    both.SetMarkedForUninstall(true);
+    both.SetQueued(true);
+
+    engine.RunNextJob();
+    EXPECT_EQ(engine.downloads, (std::vector<std::string>{"Data_one"}));
+    engine.RunNextJob();
+    EXPECT_TRUE(engine.Logged("\nSTARTING UNINSTALL FOR ITEM Data_two"));
+    EXPECT_EQ(engine.GetJobInterval(), 1);
+    EXPECT_FALSE(both.IsMarkedForUninstall());
+    EXPECT_FALSE(kernel.IsQueued()) << "the failed removal ends the whole request";
+    engine.RunNextJob();
+    EXPECT_EQ(engine.downloads.size(), 1u);
+    EXPECT_FALSE(engine.progressBar);
+    EXPECT_EQ(engine.GetJobInterval(), 500);
+}
+
+TEST(JobDriver, OfflineJobWaitsForPendingItemsThenRequeuesHeldAddons) {
+    for (const bool cancel : {false, true}) {
+        JobEngine engine(TestWork());
+        YPackageItem& package = engine.AddPackage("Data_one", 1);
+        package.SetQueued(true);
+        package.SetInstall(false);
+        YXMLItem addonNode;
+        addonNode.SetAttribute("name", JobEngine::Text("Pack"));
+        addonNode.SetAttribute("url", JobEngine::Text("/download/Pack.yproduct"));
+        YInstallItem addon(&engine, &addonNode, nullptr);
+        addon.SetHeldQueue(true);
+        engine.AddAddon(addon);
+        engine.offlineJobKind.store(2);
+        if (cancel) engine.offlineCancel.exchange(1);
+
+        engine.RunNextJob();
+        EXPECT_EQ(engine.offlineCopies, 0) << cancel;
+        EXPECT_EQ(engine.offlineJobKind.load(), 2) << cancel;
+
+        engine.RunNextJob();
+        EXPECT_EQ(engine.offlineCopies, cancel ? 0 : 1);
+        EXPECT_EQ(engine.offlineFolderCreated.load(), cancel ? 0 : 1);
+        EXPECT_EQ(HasStatus(engine, "Download of offline installation data was cancelled."), cancel);
+        EXPECT_EQ(engine.offlineJobKind.load(), 0);
+        EXPECT_EQ(engine.offlineCancel.load(), 0);
+        EXPECT_FALSE(addon.IsHeldQueue());
+        // The held addon was queued again and downloaded in the same step.
+        EXPECT_EQ(engine.downloads, (std::vector<std::string>{"Data_one", "Pack"})) << cancel;
+    }
+}
+
+TEST(JobDriver, FailingDownloadBacksOffThenEndsTheRequestAndTheNextOneRuns) {
+    JobEngine engine(TestWork());
+    YPackageItem& kernel = engine.AddPackage(YPackageItem::kKernelName, 1, "global");
+    YPackageItem& data = engine.AddPackage("Data_one", 1);
+    YPluginEntry& plugin = engine.AddPlugin("Data", true);
+    engine.InstallOrChangeSelected(false, false);
+    ASSERT_EQ(engine.GetOperation(), YKestrawinEngine::kOperationInstallOrChange);
+    ASSERT_TRUE(data.IsQueued() && kernel.IsQueued());
+    ASSERT_FALSE(engine.AreControlsEnabled());
+
+    engine.failDownloads = 100;
+    std::vector<int32_t> waits;
+    for (int i = 0; i < YKestrawinEngine::kMaxDownloadAttempts; ++i) {
+        engine.RunNextJob();
+        waits.push_back(engine.GetJobInterval());
+    }
+    EXPECT_EQ(waits, (std::vector<int32_t>{500, 1000, 2000, 4000, 500}));
+    EXPECT_EQ(engine.downloadAttempts, YKestrawinEngine::kMaxDownloadAttempts);
+    EXPECT_FALSE(data.IsQueued());
+    EXPECT_FALSE(kernel.IsQueued());
+    EXPECT_FALSE(plugin.IsInstallRequested());
+    EXPECT_TRUE(HasStatus(engine, "Download of Data_one failed 5 times, the request has been stopped."));
+
+    // The GUI thread's poll closes the request; nothing is left for the worker.
+    engine.OnTimer();
+    EXPECT_EQ(engine.GetOperation(), YKestrawinEngine::kOperationNone);
+    EXPECT_TRUE(engine.AreControlsEnabled());
+    EXPECT_FALSE(plugin.IsInstalled());
+    engine.RunNextJob();
+    EXPECT_EQ(engine.downloadAttempts, YKestrawinEngine::kMaxDownloadAttempts);
+
+    // The next request runs to its end.
+    engine.failDownloads = 0;
+    engine.InstallOrChangeSelected(false, false);
+    for (int i = 0; i < 3; ++i) engine.RunNextJob();
+    EXPECT_TRUE(engine.IsInstallFinished());
+    engine.OnTimer();
+    EXPECT_TRUE(plugin.IsInstalled());
+    EXPECT_TRUE(engine.AreControlsEnabled());
+}
+
+TEST(JobDriver, SilentRunStopsTheWorkerWhenTheWorkIsDone) {
+    JobEngine engine(TestWork());
+    engine.SetSilent(true);
+    engine.GetSilentPluginNames().Add(FromUtf8("Data"));
+    engine.AddPackage("Data_one", 1);
+    engine.AddPackage(YPackageItem::kKernelName, 1, "global");
+    YPluginEntry& plugin = engine.AddPlugin("Data", false);
+    engine.SetJobInterval(1);
+    engine.InstallOrChangeSelected(false, false);
+    engine.StartWorker();
+    ASSERT_TRUE(WaitForWorkerEnd(engine));
+    EXPECT_TRUE(plugin.IsInstalled());
+    EXPECT_EQ(engine.downloads, (std::vector<std::string>{"Data_one", YPackageItem::kKernelName}));
+    EXPECT_TRUE(std::filesystem::exists(TestWork() / "Downloader" / "SettingsPackage.xml"));
+}
+
+TEST(JobDriver, StopRequestEndsAnIdleWorkerWithoutWaitingForTheInterval) {
+    JobEngine engine(TestWork());
+    engine.SetJobInterval(60000);
+    engine.StartWorker();
+    engine.StopWorker();
+    EXPECT_FALSE(engine.IsWorkerRunning());
+    EXPECT_EQ(engine.downloadAttempts, 0);
+}
