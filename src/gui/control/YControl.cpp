@@ -8,6 +8,7 @@
 #include "core/text/YStringArray.h"
 #include "gui/control/YLayout.h"
 #include "gui/control/YStyle.h"
+#include "gui/control/YWindowPainter.h"
 #include "gui/window/YControlServices.h"
 #include "core/containers/YTaggedEntryTable.h"
 #include "gui/window/YWin32WindowSystem.h"
@@ -356,6 +357,7 @@ void YControl::CreateWindow(const YString& title, YSize size, bool taskbar) {
     backEnd->CreateNativeWindow(this, title, taskbar, {m_screenPosition.x, m_screenPosition.y},
                                 {m_size.width, m_size.height}, false);
     m_hasNativeWindow = true;
+    m_painter = std::make_unique<YBufferedWindowPainter>();
     GetWindows()->AddWindow(this);
     if (m_owner && m_owner->m_hasNativeWindow) backEnd->SetOwnerWindow(this, m_owner, false);
 }

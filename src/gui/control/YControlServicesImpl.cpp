@@ -104,12 +104,12 @@ public:
         window->SetScreenPosition({position.x, position.y});
     }
     YControl* GetTopLevelWindow(YControl* control) override { return control->GetWindow(); }
-    void PaintWindow(YControl* window, const YWindowRect& update) override {
-        window->InvalidateRect({update.left, update.top, update.right, update.bottom});
-        if (YWin32WindowSystem* backEnd = GetBackEnd())
-            if (YDrawer* drawer = backEnd->GetWindowDrawer(window))
-                YControl::PerformPaintDispatch(window, *drawer);
+    YWindowPoint GetClientSize(YControl* window) override {
+        const YSize size = window->GetSize();
+        return {size.width, size.height};
     }
+    void InvalidateWholeWindow(YControl* window) override { window->InvalidateWholeWindow(); }
+    void PerformPaintDispatch(YControl* window) override { YControl::PerformPaintDispatch(window); }
 
     static bool IsLive(YControl* window) {
         const auto& roots = YControl::GetRoot().GetChildren();

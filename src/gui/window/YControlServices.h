@@ -57,9 +57,12 @@ public:
     virtual void SetScreenPosition(YControl* window, YWindowPoint position) = 0;
     // The control's top-level window control, or null.
     virtual YControl* GetTopLevelWindow(YControl* control) = 0;
-    // The paint request of a window: the update rectangle in client coordinates. The window
-    // painting fills it from the window's back buffer.
-    virtual void PaintWindow(YControl* window, const YWindowRect& update) = 0;
+    // Window painting: the client size of a window (a collapsed window: the collapsed height and
+    // the larger of the two widths), marking the whole window dirty, and painting its dirty
+    // controls into the window's drawer.
+    virtual YWindowPoint GetClientSize(YControl* window) = 0;
+    virtual void InvalidateWholeWindow(YControl* window) = 0;
+    virtual void PerformPaintDispatch(YControl* window) = 0;
 };
 
 // The control base's implementation; null until it is installed.

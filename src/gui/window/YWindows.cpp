@@ -54,6 +54,11 @@ YCriticalSection& GetGlobalGUILock() {
     return lock;
 }
 
+YCriticalSection& GetGlobalPaintLock() {
+    static YCriticalSection lock;
+    return lock;
+}
+
 std::atomic<int32_t>& GetMessagePumpCounter() {
     static std::atomic<int32_t> counter{1};
     return counter;

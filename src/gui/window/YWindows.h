@@ -14,6 +14,7 @@ struct YGUISettings {
     bool hdpi = false;                      // "HDPI": windows follow the DPI of their monitor
     bool enablePluginKeyboardInput = false; // "EnablePluginKeyboardInput"
     int32_t enable = 0;                     // "Enable": GPU drawing
+    int32_t doc = 0;                        // "Doc": an empty paint rectangle repaints the whole window
 };
 
 // The window-system object: owner of the back end, the list of the framework's windows, the input
@@ -71,6 +72,10 @@ YWindows* GetWindows();
 // The global GUI lock: held by the window procedure for each message and by the tick of the window
 // system for each tick.
 YCriticalSection& GetGlobalGUILock();
+
+// The global paint lock: guards the recording of invalidated rectangles, the pending repaint regions
+// and their take-over by the paint dispatch.
+YCriticalSection& GetGlobalPaintLock();
 
 // The interval of the window system's tick for a frame rate: 1000 / FPS ms in integer division. A
 // rate below 1 (a damaged setting) counts as 1, so that it cannot divide by zero.

@@ -673,21 +673,39 @@ void X11Driver::GrabPointer(uint64_t id) {
 }
 
 bool X11Driver::PutPixels(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride) {
-    if (m_state->shmAvailable && PutPixelsShared(id, bgra, width, height, stride)) return true;
-    return PutPixelsPlain(id, bgra, width, height, stride);
+    return PutPixelsAt(id, bgra, width, height, stride, 0, 0);
+}
+
+bool X11Driver::PutPixelsAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride,
+                            int32_t x, int32_t y) {
+    if (m_state->shmAvailable && PutPixelsSharedAt(id, bgra, width, height, stride, x, y)) return true;
+    return PutPixelsPlainAt(id, bgra, width, height, stride, x, y);
 }
 
 bool X11Driver::HasSharedMemory() const { return m_state->shmAvailable; }
 
 bool X11Driver::PutPixelsShared(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
                                 int32_t stride) {
+    return PutPixelsSharedAt(id, bgra, width, height, stride, 0, 0);
+}
+
+bool X11Driver::PutPixelsPlain(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
+                               int32_t stride) {
+    return PutPixelsPlainAt(id, bgra, width, height, stride, 0, 0);
+}
+
+bool X11Driver::PutPixelsSharedAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
+                                  int32_t stride, int32_t x, int32_t y) {
     State& s = *m_state;
     if (!s.Usable() || !s.shmAvailable || width <= 0 || height <= 0) return false;
     std::lock_guard lock(s.shmMutex);
-    if (s.shmWidth != width || s.shmHeight != height) {
+    // The segment only grows, so that blocks of changing sizes reuse it.
+    if (s.shmWidth < width || s.shmHeight < height) {
+        const int32_t segmentWidth = std::max(width, s.shmWidth);
+        const int32_t segmentHeight = std::max(height, s.shmHeight);
         s.ReleaseShm();
         XImage* image = XShmCreateImage(s.display, s.visual, 24, ZPixmap, nullptr, &s.shmInfo,
-                                        static_cast<unsigned>(width), static_cast<unsigned>(height));
+                                        static_cast<unsigned>(segmentWidth), static_cast<unsigned>(segmentHeight));
         if (!image) return false;
         s.shmInfo.shmid =
             shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
@@ -710,26 +728,26 @@ bool X11Driver::PutPixelsShared(uint64_t id, const uint32_t* bgra, int32_t width
             return false;
         }
         s.shmImage = image;
-        s.shmWidth = width;
-        s.shmHeight = height;
+        s.shmWidth = segmentWidth;
+        s.shmHeight = segmentHeight;
     }
     // The back buffer's 32-bit BGRA rows are the server's own pixel layout: rows are copied as they are.
     const size_t rowBytes = static_cast<size_t>(width) * 4;
-    for (int32_t y = 0; y < height; ++y)
+    for (int32_t row = 0; row < height; ++row)
         std::memcpy(
-            s.shmImage->data + static_cast<size_t>(y) * static_cast<size_t>(s.shmImage->bytes_per_line),
-            reinterpret_cast<const char*>(bgra) + static_cast<size_t>(y) * static_cast<size_t>(stride),
+            s.shmImage->data + static_cast<size_t>(row) * static_cast<size_t>(s.shmImage->bytes_per_line),
+            reinterpret_cast<const char*>(bgra) + static_cast<size_t>(row) * static_cast<size_t>(stride),
             rowBytes);
     GC gc = DefaultGC(s.display, s.screen);
-    XShmPutImage(s.display, id, gc, s.shmImage, 0, 0, 0, 0, static_cast<unsigned>(width),
+    XShmPutImage(s.display, id, gc, s.shmImage, 0, 0, x, y, static_cast<unsigned>(width),
                  static_cast<unsigned>(height), False);
     // The segment is reused for the next picture, so the server must be done with it.
     XSync(s.display, False);
     return true;
 }
 
-bool X11Driver::PutPixelsPlain(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
-                               int32_t stride) {
+bool X11Driver::PutPixelsPlainAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
+                                 int32_t stride, int32_t x, int32_t y) {
     State& s = *m_state;
     if (!s.Usable() || width <= 0 || height <= 0) return false;
     XImage* image = XCreateImage(s.display, s.visual, static_cast<unsigned>(s.depth), ZPixmap, 0,
@@ -737,8 +755,7 @@ bool X11Driver::PutPixelsPlain(uint64_t id, const uint32_t* bgra, int32_t width,
                                  static_cast<unsigned>(width), static_cast<unsigned>(height), 32, stride);
     if (!image) return false;
     GC gc = DefaultGC(s.display, s.screen);
-    XPutImage(s.display, id, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
-              static_cast<unsigned>(height));
+    XPutImage(s.display, id, gc, image, 0, 0, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
     image->data = nullptr; // the pixels belong to the caller
     XDestroyImage(image);
     XFlush(s.display);

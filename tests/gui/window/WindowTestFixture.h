@@ -34,7 +34,10 @@ public:
     YString caption;
     std::vector<std::pair<double, double>> scales;
     std::vector<YWindowPoint> resizes;
-    std::vector<YWindowRect> paints;
+    YWindowPoint clientSize{200, 150};
+    int dispatches = 0;         // paint dispatches into the window's drawer
+    int wholeInvalidations = 0; // the whole window marked dirty by a paint
+    std::function<void(YDrawer&)> painter;
     std::vector<std::vector<YString>> drops;
     bool takesDrops = true;
     int activations = 0;
@@ -118,8 +121,12 @@ public:
         window->screenPosition = position;
     }
     YControl* GetTopLevelWindow(YControl* control) override { return control->window; }
-    void PaintWindow(YControl* window, const YWindowRect& update) override {
-        window->paints.push_back(update);
+    YWindowPoint GetClientSize(YControl* window) override { return window->clientSize; }
+    void InvalidateWholeWindow(YControl* window) override { ++window->wholeInvalidations; }
+    void PerformPaintDispatch(YControl* window) override {
+        ++window->dispatches;
+        if (window->painter)
+            if (YDrawer* drawer = backEnd->GetWindowDrawer(window)) window->painter(*drawer);
     }
 };
 
@@ -157,13 +164,15 @@ protected:
         window->hit = window;
         window->state.active = true;
         window->state.embedded = embedded;
+        window->clientSize = size;
         backEnd->CreateNativeWindow(window, YString("Test"), true, position, size, embedded);
         windows->AddWindow(window);
         backEnd->ShowNativeWindow(window);
         Pump();
         window->received.clear();
         window->bubbled.clear();
-        window->paints.clear();
+        window->dispatches = 0;
+        window->wholeInvalidations = 0;
         window->resizes.clear();
         return window;
     }

@@ -85,6 +85,10 @@ void YBitmap::SetSizeWithSystemBitmap(const YSize& size) {
     m_pixels.reset(pixels);
     SetGeometry(size.width, size.height);
     m_systemBitmap = std::make_unique<YSystemBitmap>(pixels, size.width, size.height);
+    if (!m_systemBitmap->GetHandle()) {
+        Clear();
+        throw YException("Could not create system bitmap with direct access.", YErrorCode::Drawing);
+    }
 }
 
 void YBitmap::Clear() {
@@ -118,7 +122,7 @@ void YBitmap::AdoptPixels(YColor* pixels, int32_t width, int32_t height) {
 void YBitmap::SetClipRectangle(const YRect& rect) {
     SetClip(YRect{std::max(0, rect.left), std::max(0, rect.top), std::min(GetWidth() - 1, rect.right),
                   std::min(GetHeight() - 1, rect.bottom)});
-    if (m_systemBitmap) m_systemBitmap->SetClip(rect);
+    if (m_systemBitmap) m_systemBitmap->SetClip(GetClip());
 }
 
 void YBitmap::ResetClipRectangle() {
