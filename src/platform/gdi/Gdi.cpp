@@ -4,6 +4,8 @@
 #include "platform/window/WindowCore.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -21,6 +23,12 @@ struct Box {
     int32_t bottom = 0;
     bool IsEmpty() const { return right <= left || bottom <= top; }
 };
+
+// The box of a rectangle given by its corner and size, kept inside the 32-bit range.
+Box Span(int64_t x, int64_t y, int64_t width, int64_t height) {
+    const auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return {clamp(x), clamp(y), clamp(x + width), clamp(y + height)};
+}
 
 Box Intersect(const Box& a, const Box& b) {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -470,7 +478,7 @@ bool BitBlt(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height, Ha
         return false;
     if (rop == kBlackness || rop == kWhiteness) {
         const uint32_t value = rop == kBlackness ? 0 : 0xFFFFFF;
-        return ForEachDest(t, dest, {x, y, x + width, y + height},
+        return ForEachDest(t, dest, Span(x, y, width, height),
                            [&](uint32_t& pixel, int32_t, int32_t) { pixel = WithRGB(pixel, value); });
     }
     if (rop == kPatCopy) {
@@ -478,17 +486,17 @@ bool BitBlt(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height, Ha
         const Brush* brush = dc ? Get<Brush>(t, dc->brush) : nullptr;
         if (!brush) return false;
         if (brush->hollow) return true;
-        return ForEachDest(t, dest, {x, y, x + width, y + height},
+        return ForEachDest(t, dest, Span(x, y, width, height),
                            [&](uint32_t& pixel, int32_t, int32_t) { pixel = WithRGB(pixel, brush->color); });
     }
     if (rop != kSrcCopy) return false;
     const Bitmap* src = SourceOf(t, source);
     if (!src) return false;
     // Only the part that lies inside the source is copied.
-    Box part = Intersect({sourceX, sourceY, sourceX + width, sourceY + height}, {0, 0, src->width, src->height});
+    Box part = Intersect(Span(sourceX, sourceY, width, height), {0, 0, src->width, src->height});
     if (part.IsEmpty()) return true;
-    const int32_t dx = x - sourceX;
-    const int32_t dy = y - sourceY;
+    const int64_t dx = int64_t{x} - sourceX;
+    const int64_t dy = int64_t{y} - sourceY;
     const DeviceContext* dc = Get<DeviceContext>(t, dest);
     if (dc && dc->window) {
         // A window's context shows the pixels on the window's screen picture (nothing without a
@@ -496,10 +504,12 @@ bool BitBlt(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height, Ha
         const uint32_t* first = src->pixels + static_cast<int64_t>(part.top) * src->width + part.left;
         if (dc->nativeWindow)
             platform::window::PutPixelsAt(dc->nativeWindow, first, part.right - part.left, part.bottom - part.top,
-                                          src->width * 4, part.left + dx, part.top + dy);
+                                          src->width * 4, static_cast<int32_t>(part.left + dx),
+                                          static_cast<int32_t>(part.top + dy));
         return true;
     }
-    return ForEachDest(t, dest, {part.left + dx, part.top + dy, part.right + dx, part.bottom + dy},
+    return ForEachDest(t, dest, Span(int64_t{part.left} + dx, int64_t{part.top} + dy, part.right - part.left,
+                                     part.bottom - part.top),
                        [&](uint32_t& pixel, int32_t px, int32_t py) {
                            pixel = src->pixels[static_cast<int64_t>(py - dy) * src->width + (px - dx)];
                        });
@@ -516,7 +526,7 @@ bool StretchBlt(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height
         return false;
     const Bitmap* src = SourceOf(t, source);
     if (!src) return false;
-    return ForEachDest(t, dest, {x, y, x + width, y + height}, [&](uint32_t& pixel, int32_t px, int32_t py) {
+    return ForEachDest(t, dest, Span(x, y, width, height), [&](uint32_t& pixel, int32_t px, int32_t py) {
         const int32_t sx = sourceX + static_cast<int32_t>(int64_t{px - x} * sourceWidth / width);
         const int32_t sy = sourceY + static_cast<int32_t>(int64_t{py - y} * sourceHeight / height);
         if (sx >= 0 && sy >= 0 && sx < src->width && sy < src->height)
@@ -538,7 +548,7 @@ bool AlphaBlend(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height
         int64_t{sourceY} + sourceHeight > src->height)
         return false;
     const bool perPixel = (blend.format & kSourceAlpha) != 0;
-    return ForEachDest(t, dest, {x, y, x + width, y + height}, [&](uint32_t& pixel, int32_t px, int32_t py) {
+    return ForEachDest(t, dest, Span(x, y, width, height), [&](uint32_t& pixel, int32_t px, int32_t py) {
         const int32_t sx = sourceX + static_cast<int32_t>(int64_t{px - x} * sourceWidth / width);
         const int32_t sy = sourceY + static_cast<int32_t>(int64_t{py - y} * sourceHeight / height);
         pixel = Blend(pixel, src->pixels[static_cast<int64_t>(sy) * src->width + sx], blend.constantAlpha, perPixel);
