@@ -148,6 +148,7 @@ struct X11Driver::State {
     std::thread reader;
     std::atomic<bool> stop{false};
     std::atomic<bool> lost{false};
+    std::atomic<bool> readerDone{false};
     pw::Point lastPointer{-1, -1};
 
     bool Usable() const { return display && !lost.load(); }
@@ -442,7 +443,20 @@ void ReadEvents(X11Driver::State* state) {
         }
         XUnlockDisplay(state->display);
     }
+    state->readerDone.store(true);
 }
+
+} // namespace
+
+// Keeps the reader out of Xlib while a picture is put: a connection that breaks then breaks inside
+// one thread only, which Xlib's error path needs.
+struct X11Driver::DisplayLock {
+    explicit DisplayLock(State& state) : display(state.display) { XLockDisplay(display); }
+    ~DisplayLock() { XUnlockDisplay(display); }
+    Display* display;
+};
+
+namespace {
 
 void ExitHandler(Display* display, void* user) {
     auto* state = static_cast<X11Driver::State*>(user);
@@ -510,7 +524,19 @@ X11Driver::~X11Driver() {
         const char byte = 1;
         (void)!write(s.wakePipe[1], &byte, 1);
     }
-    if (s.reader.joinable()) s.reader.join();
+    if (s.reader.joinable()) {
+        // A connection that broke inside another thread's request can leave Xlib's display lock
+        // taken for good, and the reader waiting for it. Such a reader is let go, with the state it
+        // reads kept alive, rather than waited for without end.
+        for (int waited = 0; s.lost.load() && !s.readerDone.load() && waited < 50; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (s.lost.load() && !s.readerDone.load()) {
+            s.reader.detach();
+            (void)m_state.release();
+            return;
+        }
+        s.reader.join();
+    }
     if (!s.lost.load()) {
         std::lock_guard lock(s.shmMutex);
         s.ReleaseShm();
@@ -519,7 +545,14 @@ X11Driver::~X11Driver() {
         XCloseDisplay(s.display);
     }
     // A lost connection is left as it is: Xlib's state after the failure may still hold its own
-    // lock, and closing it could wait for ever. The few bytes it holds are the price.
+    // lock, and closing it could wait for ever. The few bytes it holds are the price. The picture
+    // of the shared segment is plain client memory, freed without a word to the server.
+    if (s.lost.load() && s.shmImage) {
+        s.shmImage->data = nullptr;
+        XDestroyImage(s.shmImage);
+        shmdt(s.shmInfo.shmaddr);
+        s.shmImage = nullptr;
+    }
     if (s.wakePipe[0] >= 0) close(s.wakePipe[0]);
     if (s.wakePipe[1] >= 0) close(s.wakePipe[1]);
 }
@@ -699,6 +732,8 @@ bool X11Driver::PutPixelsSharedAt(uint64_t id, const uint32_t* bgra, int32_t wid
     State& s = *m_state;
     if (!s.Usable() || !s.shmAvailable || width <= 0 || height <= 0) return false;
     std::lock_guard lock(s.shmMutex);
+    DisplayLock display(s);
+    if (!s.Usable()) return false;
     // The segment only grows, so that blocks of changing sizes reuse it.
     if (s.shmWidth < width || s.shmHeight < height) {
         const int32_t segmentWidth = std::max(width, s.shmWidth);
@@ -750,6 +785,8 @@ bool X11Driver::PutPixelsPlainAt(uint64_t id, const uint32_t* bgra, int32_t widt
                                  int32_t stride, int32_t x, int32_t y) {
     State& s = *m_state;
     if (!s.Usable() || width <= 0 || height <= 0) return false;
+    DisplayLock display(s);
+    if (!s.Usable()) return false;
     XImage* image = XCreateImage(s.display, s.visual, static_cast<unsigned>(s.depth), ZPixmap, 0,
                                  const_cast<char*>(reinterpret_cast<const char*>(bgra)),
                                  static_cast<unsigned>(width), static_cast<unsigned>(height), 32, stride);

@@ -56,6 +56,7 @@ public:
     bool IsLost() const;
 
     struct State;
+    struct DisplayLock;
 
 private:
     X11Driver();

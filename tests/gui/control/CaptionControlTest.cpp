@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace pw = platform::window;
 
@@ -222,4 +223,38 @@ TEST_F(CaptionWindow, HeadlessTheSameWindowPaintsTheSamePixels) {
     YBitmap golden;
     golden.LoadFromFile(YString::FromCString(GoldenPath().c_str()));
     ExpectSamePixels(*Shot(), golden);
+}
+
+TEST_F(CaptionWindow, ADisplayLostWhilePaintingEndsTheLoopsAndTheWindowGoesOnHeadless) {
+    // A server of its own: this one goes away in the middle of the paints.
+    kwtest::XvfbServer own;
+    ASSERT_TRUE(own.Start(320, 240, 96)) << own.GetError();
+    kwtest::XvfbServer* shared = server;
+    server = &own;
+    Build(true);
+    server = shared;
+    ASSERT_FALSE(HasFailure());
+    std::thread killer([&own] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        own.Stop();
+    });
+    bool quit = false;
+    int32_t frames = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!quit && std::chrono::steady_clock::now() < end) {
+        window->Invalidate();
+        window->PaintNow();
+        ++frames;
+        pw::Message message;
+        while (pw::PeekMessage(message, 0, 0, true)) {
+            if (message.message == pw::msg::kQuit) quit = true;
+            else pw::DispatchMessage(message);
+        }
+    }
+    killer.join();
+    EXPECT_TRUE(quit);
+    EXPECT_GT(frames, 1);
+    EXPECT_TRUE(driver->IsLost());
+    EXPECT_FALSE(pw::HasDriver());
+    EXPECT_EQ(Shot()->GetSize(), (YSize{160, 64}));
 }
