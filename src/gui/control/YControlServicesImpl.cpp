@@ -110,6 +110,8 @@ public:
     }
     void InvalidateWholeWindow(YControl* window) override { window->InvalidateWholeWindow(); }
     void PerformPaintDispatch(YControl* window) override { YControl::PerformPaintDispatch(window); }
+    void Invalidate(YControl* control) override { control->Invalidate(); }
+    void PaintNow(YControl* window) override { window->PaintNow(); }
 
     static bool IsLive(YControl* window) {
         const auto& roots = YControl::GetRoot().GetChildren();

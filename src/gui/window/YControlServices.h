@@ -63,6 +63,10 @@ public:
     virtual YWindowPoint GetClientSize(YControl* window) = 0;
     virtual void InvalidateWholeWindow(YControl* window) = 0;
     virtual void PerformPaintDispatch(YControl* window) = 0;
+    // The tick's work on controls: invalidating a whole control, and painting a window at once when
+    // it has a pending repaint.
+    virtual void Invalidate(YControl* control) = 0;
+    virtual void PaintNow(YControl* window) = 0;
 };
 
 // The control base's implementation; null until it is installed.

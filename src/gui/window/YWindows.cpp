@@ -14,12 +14,7 @@ YWindows* g_windows = nullptr;
 YControlServices* g_controlServices = nullptr;
 } // namespace
 
-YWindows::YWindows() { g_windows = this; }
-
-YWindows::~YWindows() {
-    m_backEnd.reset();
-    if (g_windows == this) g_windows = nullptr;
-}
+void SetWindowsInstance(YWindows* windows) { g_windows = windows; }
 
 void YWindows::SetBackEnd() {
     auto backEnd = std::make_unique<YWin32WindowSystem>();

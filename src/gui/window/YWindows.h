@@ -9,12 +9,15 @@
 #include <memory>
 #include <vector>
 
+class YPendingEventOwner;
+
 // The global GUI settings that the back end reads.
 struct YGUISettings {
     bool hdpi = false;                      // "HDPI": windows follow the DPI of their monitor
     bool enablePluginKeyboardInput = false; // "EnablePluginKeyboardInput"
     int32_t enable = 0;                     // "Enable": GPU drawing
     int32_t doc = 0;                        // "Doc": an empty paint rectangle repaints the whole window
+    int32_t fps = 40;                       // "FPS": ticks of the window system per second
 };
 
 // The window-system object: owner of the back end, the list of the framework's windows, the input
@@ -58,7 +61,36 @@ public:
     void SetOpenGLContextMaker(OpenGLContextMaker maker) { m_openGLContextMaker = maker; }
     OpenGLContextMaker GetOpenGLContextMaker() const { return m_openGLContextMaker; }
 
+    // --- The tick: every 1000 / FPS ms it runs the pending events handed over by other threads,
+    // invalidates the queued controls and paints every window with a pending repaint ---
+    void StartTick();
+    void StopTick();
+    bool IsTickRunning() const;
+    void OnTimer();
+    // The owner whose pending events the tick runs (none: no pending events are run).
+    void SetPendingEventOwner(YPendingEventOwner* owner) { m_pendingEvents = owner; }
+    // Controls waiting to be invalidated on the GUI thread; any thread may queue one.
+    void QueueInvalidation(YControl* control);
+    void RemoveFromInvalidationQueue(YControl* control);
+    size_t CountQueuedInvalidations();
+    // While the plain system message box runs its own loop, ticks do nothing.
+    void SetPlainMessageBoxOpen(bool open) { m_plainMessageBoxOpen = open; }
+
+    // The cursor every control shows instead of its own: -1 none, 1 busy. Calls do not nest.
+    void BeginBusyCursor();
+    void EndBusyCursor();
+    int32_t GetForcedCursor() const { return m_forcedCursor; }
+    bool IsAnyWindowVisible() const;
+
 private:
+    class TickTimer;
+    std::unique_ptr<TickTimer> m_tick;
+    YPendingEventOwner* m_pendingEvents = nullptr;
+    YCriticalSection m_invalidationLock;
+    std::vector<YControl*> m_invalidationQueue;
+    bool m_plainMessageBoxOpen = false;
+    int32_t m_forcedCursor = -1;
+
     std::unique_ptr<YWin32WindowSystem> m_backEnd;
     YGUISettings m_settings;
     std::vector<YControl*> m_windows;

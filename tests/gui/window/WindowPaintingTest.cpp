@@ -3,6 +3,7 @@
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
+#include "gui/window/YTimer.h"
 #include "platform/gdi/Gdi.h"
 
 #include <string>
@@ -121,4 +122,45 @@ TEST_F(WindowPaintingTest, TheWindowDrawerAnswersDefaultsBeforeAnyStyleIsSet) {
     EXPECT_EQ(drawer->GetMetric(2), 0);
     EXPECT_EQ(drawer->ScaleX(7), 7);
     EXPECT_EQ(drawer->GetWidth(), 20);
+}
+
+TEST_F(WindowPaintingTest, TheTickInvalidatesTheQueuedControlsOnceAndPaintsEveryWindow) {
+    YControl* first = MakeWindow({0, 0}, {20, 10});
+    YControl* second = MakeWindow({30, 0}, {20, 10});
+    YControl queued;
+    YControl removed;
+    windows->QueueInvalidation(&queued);
+    windows->QueueInvalidation(&removed);
+    windows->RemoveFromInvalidationQueue(&removed);
+    windows->SetPlainMessageBoxOpen(true);
+    windows->OnTimer();
+    EXPECT_EQ(queued.invalidations, 0);
+    EXPECT_EQ(first->paintNows, 0);
+    windows->SetPlainMessageBoxOpen(false);
+    // A paint that closes a later window: the walk goes by index and stops at the current count.
+    first->onPaintNow = [&] { windows->RemoveWindow(second); };
+    windows->OnTimer();
+    EXPECT_EQ(queued.invalidations, 1);
+    EXPECT_EQ(removed.invalidations, 0);
+    EXPECT_EQ(windows->CountQueuedInvalidations(), 0u);
+    EXPECT_EQ(first->paintNows, 1);
+    EXPECT_EQ(second->paintNows, 0);
+    windows->OnTimer();
+    EXPECT_EQ(queued.invalidations, 1);
+}
+
+TEST_F(WindowPaintingTest, TheTickRunsOnOneTimerThatGoesWithIt) {
+    EXPECT_FALSE(windows->IsAnyWindowVisible());
+    windows->GetSettings().fps = 0; // a damaged rate still ticks, once a second
+    windows->StartTick();
+    ASSERT_TRUE(windows->IsTickRunning());
+    EXPECT_EQ(pw::CountTimers(YTimer::GetTimerWindow()), 1u);
+    windows->StopTick();
+    EXPECT_EQ(YTimer::GetTimerWindowUsers(), 0);
+    windows->BeginBusyCursor();
+    EXPECT_EQ(windows->GetForcedCursor(), 1);
+    windows->EndBusyCursor();
+    EXPECT_EQ(windows->GetForcedCursor(), -1);
+    MakeWindow({0, 0}, {20, 10});
+    EXPECT_TRUE(windows->IsAnyWindowVisible());
 }

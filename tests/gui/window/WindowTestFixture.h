@@ -37,6 +37,9 @@ public:
     YWindowPoint clientSize{200, 150};
     int dispatches = 0;         // paint dispatches into the window's drawer
     int wholeInvalidations = 0; // the whole window marked dirty by a paint
+    int invalidations = 0;      // whole-control invalidations by the tick
+    int paintNows = 0;          // immediate paints asked by the tick
+    std::function<void()> onPaintNow;
     std::function<void(YDrawer&)> painter;
     std::vector<std::vector<YString>> drops;
     bool takesDrops = true;
@@ -123,6 +126,11 @@ public:
     YControl* GetTopLevelWindow(YControl* control) override { return control->window; }
     YWindowPoint GetClientSize(YControl* window) override { return window->clientSize; }
     void InvalidateWholeWindow(YControl* window) override { ++window->wholeInvalidations; }
+    void Invalidate(YControl* control) override { ++control->invalidations; }
+    void PaintNow(YControl* window) override {
+        ++window->paintNows;
+        if (window->onPaintNow) window->onPaintNow();
+    }
     void PerformPaintDispatch(YControl* window) override {
         ++window->dispatches;
         if (window->painter)
