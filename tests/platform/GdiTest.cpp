@@ -11,7 +11,8 @@ namespace gdi = platform::gdi;
 namespace {
 // A 32-bit bitmap selected into a memory context, every pixel the fill value.
 struct Canvas {
-    Canvas(int32_t width, int32_t height, uint32_t fill) : pixels(size_t(width) * size_t(height), fill), w(width) {
+    Canvas(int32_t width, int32_t height, uint32_t fill)
+        : pixels(size_t(width) * size_t(height), fill), w(width) {
         dc = gdi::CreateCompatibleDC(0);
         bitmap = gdi::CreateDIBSection(width, height, pixels.data(), nullptr);
         previous = gdi::SelectObject(dc, bitmap);
@@ -45,11 +46,14 @@ TEST(Gdi, ShapesEndBeforeRightAndBottomAndKeepTheAlphaByte) {
         std::vector<std::string> rows;
     };
     const std::vector<Case> cases = {
-        {"rectangle", [](gdi::Handle dc) { return gdi::Rectangle(dc, 1, 1, 7, 6); },
+        {"rectangle",
+         [](gdi::Handle dc) { return gdi::Rectangle(dc, 1, 1, 7, 6); },
          {"........", ".######.", ".#oooo#.", ".#oooo#.", ".#oooo#.", ".######.", "........"}},
-        {"ellipse", [](gdi::Handle dc) { return gdi::Ellipse(dc, 0, 0, 8, 7); },
+        {"ellipse",
+         [](gdi::Handle dc) { return gdi::Ellipse(dc, 0, 0, 8, 7); },
          {"..####..", ".#oooo#.", "#oooooo#", "#oooooo#", "#oooooo#", ".#oooo#.", "..####.."}},
-        {"rounded", [](gdi::Handle dc) { return gdi::RoundRect(dc, 0, 0, 8, 7, 4, 4); },
+        {"rounded",
+         [](gdi::Handle dc) { return gdi::RoundRect(dc, 0, 0, 8, 7, 4, 4); },
          {".######.", "#oooooo#", "#oooooo#", "#oooooo#", "#oooooo#", "#oooooo#", ".######."}},
     };
     for (const Case& c : cases) {
@@ -145,18 +149,18 @@ TEST(Gdi, StockObjectsOutliveDeletionAndFailuresCanBeInjected) {
     EXPECT_TRUE(gdi::DeleteObject(hollow));
     EXPECT_EQ(gdi::GetStockObject(gdi::kHollowBrush), hollow);
     {
-    Canvas canvas(2, 2, 0);
-    EXPECT_EQ(gdi::SelectObject(canvas.dc, hollow), gdi::GetStockObject(gdi::kWhiteBrush));
+        Canvas canvas(2, 2, 0);
+        EXPECT_EQ(gdi::SelectObject(canvas.dc, hollow), gdi::GetStockObject(gdi::kWhiteBrush));
 
-    gdi::FailNextCalls("Ellipse", 1);
-    gdi::StartRecording();
-    EXPECT_FALSE(gdi::Ellipse(canvas.dc, 0, 0, 2, 2));
-    EXPECT_TRUE(gdi::Ellipse(canvas.dc, 0, 0, 2, 2));
-    const std::vector<gdi::Call> calls = gdi::StopRecording();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].name, "Ellipse");
-    EXPECT_EQ(calls[1].args, (std::vector<int64_t>{int64_t(canvas.dc), 0, 0, 2, 2}));
-    EXPECT_EQ(gdi::SelectObject(canvas.dc, 12345), 0u);
+        gdi::FailNextCalls("Ellipse", 1);
+        gdi::StartRecording();
+        EXPECT_FALSE(gdi::Ellipse(canvas.dc, 0, 0, 2, 2));
+        EXPECT_TRUE(gdi::Ellipse(canvas.dc, 0, 0, 2, 2));
+        const std::vector<gdi::Call> calls = gdi::StopRecording();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[1].name, "Ellipse");
+        EXPECT_EQ(calls[1].args, (std::vector<int64_t>{int64_t(canvas.dc), 0, 0, 2, 2}));
+        EXPECT_EQ(gdi::SelectObject(canvas.dc, 12345), 0u);
     }
     EXPECT_EQ(gdi::CountLiveHandles(), live);
 }

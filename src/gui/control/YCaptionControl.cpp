@@ -25,7 +25,7 @@ public:
             m_drawer = m_painter->CreateDrawer(control);
         } else {
             m_own = std::make_unique<YControlDrawerToYBitmap>(nullptr, &control, control.GetPaintState(),
-                                                               DrawerStyleFor(control), false, 0);
+                                                              DrawerStyleFor(control), false, 0);
             m_drawer = m_own.get();
         }
     }

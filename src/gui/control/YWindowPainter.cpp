@@ -31,8 +31,8 @@ void UniteInto(YRect& dirty, const YRect& rect) {
     if (dirty.IsEmpty()) {
         dirty = rect;
     } else if (!rect.IsEmpty()) {
-        dirty = {std::min(dirty.left, rect.left), std::min(dirty.top, rect.top), std::max(dirty.right, rect.right),
-                 std::max(dirty.bottom, rect.bottom)};
+        dirty = {std::min(dirty.left, rect.left), std::min(dirty.top, rect.top),
+                 std::max(dirty.right, rect.right), std::max(dirty.bottom, rect.bottom)};
     }
 }
 
@@ -100,7 +100,8 @@ bool YBufferedWindowPainter::InvalidateControlRect(YControl& control, const YRec
 }
 
 YBitmap* YBufferedWindowPainter::FindBackBuffer(YControl& control) {
-    auto* buffer = static_cast<YControlBackBuffer*>(control.GetTaggedEntries().FindObject(YControlBackBuffer::kTag));
+    auto* buffer =
+        static_cast<YControlBackBuffer*>(control.GetTaggedEntries().FindObject(YControlBackBuffer::kTag));
     return buffer ? &buffer->bitmap : nullptr;
 }
 
@@ -168,7 +169,8 @@ void YBufferedWindowPainter::PaintControl(YControl& control, const YRect& rect) 
 }
 
 YDrawer* YBufferedWindowPainter::CreateDrawer(YControl& control) {
-    return new YControlDrawerToYBitmap(nullptr, &control, control.GetPaintState(), DrawerStyleOf(control), false, 0);
+    return new YControlDrawerToYBitmap(nullptr, &control, control.GetPaintState(), DrawerStyleOf(control),
+                                       false, 0);
 }
 
 // ---- direct ----
@@ -199,5 +201,6 @@ void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect) {
 }
 
 YDrawer* YDirectWindowPainter::CreateDrawer(YControl& control) {
-    return new YOffsetDrawer(nullptr, {0, 0}, {0, 0}, 0, &control, control.GetPaintState(), DrawerStyleOf(control));
+    return new YOffsetDrawer(nullptr, {0, 0}, {0, 0}, 0, &control, control.GetPaintState(),
+                             DrawerStyleOf(control));
 }

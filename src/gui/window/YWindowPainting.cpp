@@ -107,8 +107,8 @@ void YWin32WindowSystem::PaintWindow(YControl* window, const YWindowRect& given,
     const int32_t right = rect.right + 1;
     const int32_t bottom = rect.bottom + 1;
     try {
-        windowDC.BitBlt(rect.left, rect.top, right - rect.left + 1, bottom - rect.top + 1, memoryDC, rect.left,
-                        rect.top, platform::gdi::kSrcCopy);
+        windowDC.BitBlt(rect.left, rect.top, right - rect.left + 1, bottom - rect.top + 1, memoryDC,
+                        rect.left, rect.top, platform::gdi::kSrcCopy);
     } catch (...) {
         memoryDC.RestoreObject(bitmap);
         throw;

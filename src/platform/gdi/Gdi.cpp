@@ -26,7 +26,9 @@ struct Box {
 
 // The box of a rectangle given by its corner and size, kept inside the 32-bit range.
 Box Span(int64_t x, int64_t y, int64_t width, int64_t height) {
-    const auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const auto clamp = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
     return {clamp(x), clamp(y), clamp(x + width), clamp(y + height)};
 }
 
@@ -283,7 +285,8 @@ Handle CreatePalettedDIBSection(int32_t width, int32_t height, uint8_t** bits, c
     Table& t = TheTable();
     std::lock_guard lock(t.mutex);
     if (bits) *bits = nullptr;
-    if (Enter(t, "CreatePalettedDIBSection", {width, height}) || width < 1 || height < 1 || !palette) return 0;
+    if (Enter(t, "CreatePalettedDIBSection", {width, height}) || width < 1 || height < 1 || !palette)
+        return 0;
     Bitmap bitmap;
     bitmap.width = width;
     bitmap.height = height;
@@ -309,7 +312,8 @@ Handle CreateCompatibleDC(Handle other) {
     std::lock_guard lock(t.mutex);
     if (Enter(t, "CreateCompatibleDC", {static_cast<int64_t>(other)})) return 0;
     if (other && !Get<DeviceContext>(t, other)) return 0;
-    return Add(t, DeviceContext{false, 0, t.stockBitmap, t.stock[kBlackPen], t.stock[kWhiteBrush], false, {}});
+    return Add(t,
+               DeviceContext{false, 0, t.stockBitmap, t.stock[kBlackPen], t.stock[kWhiteBrush], false, {}});
 }
 
 Handle GetDC(uint64_t window) {
@@ -375,7 +379,8 @@ int32_t SelectClipRgn(Handle dcHandle, Handle regionHandle) {
     Table& t = TheTable();
     std::lock_guard lock(t.mutex);
     DeviceContext* dc = Get<DeviceContext>(t, dcHandle);
-    if (Enter(t, "SelectClipRgn", {static_cast<int64_t>(dcHandle), static_cast<int64_t>(regionHandle)}) || !dc)
+    if (Enter(t, "SelectClipRgn", {static_cast<int64_t>(dcHandle), static_cast<int64_t>(regionHandle)}) ||
+        !dc)
         return kRegionError;
     if (regionHandle == 0) {
         dc->clipped = false;
@@ -445,7 +450,8 @@ bool RoundRect(Handle dc, int32_t left, int32_t top, int32_t right, int32_t bott
                int32_t cornerHeight) {
     Table& t = TheTable();
     std::lock_guard lock(t.mutex);
-    if (Enter(t, "RoundRect", {static_cast<int64_t>(dc), left, top, right, bottom, cornerWidth, cornerHeight}))
+    if (Enter(t, "RoundRect",
+              {static_cast<int64_t>(dc), left, top, right, bottom, cornerWidth, cornerHeight}))
         return false;
     return DrawShape(dc, {Shape::kRound, {left, top, right, bottom}, cornerWidth, cornerHeight});
 }
@@ -472,8 +478,8 @@ bool BitBlt(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height, Ha
     Table& t = TheTable();
     std::lock_guard lock(t.mutex);
     if (Enter(t, "BitBlt",
-              {static_cast<int64_t>(dest), x, y, width, height, static_cast<int64_t>(source), sourceX, sourceY,
-               rop}) ||
+              {static_cast<int64_t>(dest), x, y, width, height, static_cast<int64_t>(source), sourceX,
+               sourceY, rop}) ||
         width <= 0 || height <= 0)
         return false;
     if (rop == kBlackness || rop == kWhiteness) {
@@ -503,25 +509,26 @@ bool BitBlt(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height, Ha
         // screen, and nothing for the whole screen's context).
         const uint32_t* first = src->pixels + static_cast<int64_t>(part.top) * src->width + part.left;
         if (dc->nativeWindow)
-            platform::window::PutPixelsAt(dc->nativeWindow, first, part.right - part.left, part.bottom - part.top,
-                                          src->width * 4, static_cast<int32_t>(part.left + dx),
-                                          static_cast<int32_t>(part.top + dy));
+            platform::window::PutPixelsAt(
+                dc->nativeWindow, first, part.right - part.left, part.bottom - part.top, src->width * 4,
+                static_cast<int32_t>(part.left + dx), static_cast<int32_t>(part.top + dy));
         return true;
     }
-    return ForEachDest(t, dest, Span(int64_t{part.left} + dx, int64_t{part.top} + dy, part.right - part.left,
-                                     part.bottom - part.top),
-                       [&](uint32_t& pixel, int32_t px, int32_t py) {
-                           pixel = src->pixels[static_cast<int64_t>(py - dy) * src->width + (px - dx)];
-                       });
+    return ForEachDest(
+        t, dest,
+        Span(int64_t{part.left} + dx, int64_t{part.top} + dy, part.right - part.left, part.bottom - part.top),
+        [&](uint32_t& pixel, int32_t px, int32_t py) {
+            pixel = src->pixels[static_cast<int64_t>(py - dy) * src->width + (px - dx)];
+        });
 }
 
-bool StretchBlt(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height, Handle source, int32_t sourceX,
-                int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, uint32_t rop) {
+bool StretchBlt(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height, Handle source,
+                int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, uint32_t rop) {
     Table& t = TheTable();
     std::lock_guard lock(t.mutex);
     if (Enter(t, "StretchBlt",
-              {static_cast<int64_t>(dest), x, y, width, height, static_cast<int64_t>(source), sourceX, sourceY,
-               sourceWidth, sourceHeight, rop}) ||
+              {static_cast<int64_t>(dest), x, y, width, height, static_cast<int64_t>(source), sourceX,
+               sourceY, sourceWidth, sourceHeight, rop}) ||
         width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0 || rop != kSrcCopy)
         return false;
     const Bitmap* src = SourceOf(t, source);
@@ -534,13 +541,14 @@ bool StretchBlt(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height
     });
 }
 
-bool AlphaBlend(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height, Handle source, int32_t sourceX,
-                int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, BlendFunction blend) {
+bool AlphaBlend(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height, Handle source,
+                int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
+                BlendFunction blend) {
     Table& t = TheTable();
     std::lock_guard lock(t.mutex);
     if (Enter(t, "AlphaBlend",
-              {static_cast<int64_t>(dest), x, y, width, height, static_cast<int64_t>(source), sourceX, sourceY,
-               sourceWidth, sourceHeight, blend.constantAlpha, blend.format}) ||
+              {static_cast<int64_t>(dest), x, y, width, height, static_cast<int64_t>(source), sourceX,
+               sourceY, sourceWidth, sourceHeight, blend.constantAlpha, blend.format}) ||
         width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0 || blend.operation != kSourceOver)
         return false;
     const Bitmap* src = SourceOf(t, source);
@@ -551,7 +559,8 @@ bool AlphaBlend(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height
     return ForEachDest(t, dest, Span(x, y, width, height), [&](uint32_t& pixel, int32_t px, int32_t py) {
         const int32_t sx = sourceX + static_cast<int32_t>(int64_t{px - x} * sourceWidth / width);
         const int32_t sy = sourceY + static_cast<int32_t>(int64_t{py - y} * sourceHeight / height);
-        pixel = Blend(pixel, src->pixels[static_cast<int64_t>(sy) * src->width + sx], blend.constantAlpha, perPixel);
+        pixel = Blend(pixel, src->pixels[static_cast<int64_t>(sy) * src->width + sx], blend.constantAlpha,
+                      perPixel);
     });
 }
 

@@ -147,7 +147,8 @@ protected:
         window->SetStyle(&style);
         window->SetControlType(YControl::kWindow);
         auto add = [&](const char* name, const char* caption, YRect rect, int32_t type, int flags) {
-            auto* control = new YCaptionControl(window.get(), YString::FromCString(name), YSharedText(caption, flags));
+            auto* control =
+                new YCaptionControl(window.get(), YString::FromCString(name), YSharedText(caption, flags));
             control->SetRect(rect);
             control->SetControlType(type);
             return control;
@@ -172,7 +173,8 @@ protected:
         ASSERT_EQ(shot.GetSize(), golden.GetSize());
         int32_t different = 0;
         for (int32_t y = 0; y < shot.GetHeight(); ++y)
-            for (int32_t x = 0; x < shot.GetWidth(); ++x) different += !(shot.PixelAt(x, y) == golden.PixelAt(x, y));
+            for (int32_t x = 0; x < shot.GetWidth(); ++x)
+                different += !(shot.PixelAt(x, y) == golden.PixelAt(x, y));
         EXPECT_EQ(different, 0);
     }
 
@@ -247,8 +249,10 @@ TEST_F(CaptionWindow, ADisplayLostWhilePaintingEndsTheLoopsAndTheWindowGoesOnHea
         ++frames;
         pw::Message message;
         while (pw::PeekMessage(message, 0, 0, true)) {
-            if (message.message == pw::msg::kQuit) quit = true;
-            else pw::DispatchMessage(message);
+            if (message.message == pw::msg::kQuit)
+                quit = true;
+            else
+                pw::DispatchMessage(message);
         }
     }
     killer.join();

@@ -18,22 +18,23 @@
 class PaintStyle : public YStyle, public YDrawerStyle {
 public:
     PaintStyle()
-        : m_face(YSystemFontDescriptor{YString(""), 0, 0,
-                                       YString("/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf"),
-                                       0},
-                 14, 0) {
+        : m_face(
+              YSystemFontDescriptor{
+                  YString(""), 0, 0,
+                  YString("/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf"), 0},
+              14, 0) {
         m_font.SetFace(&m_face);
     }
 
     std::vector<std::string> painted;
-    std::map<int32_t, uint32_t> backgrounds{{YControl::kWindow, 0xFF2B3A4A},
-                                            {YControl::kPanel, 0xFF4A5D70},
-                                            {YControl::kButton, 0xFF6A8CAF}};
+    std::map<int32_t, uint32_t> backgrounds{
+        {YControl::kWindow, 0xFF2B3A4A}, {YControl::kPanel, 0xFF4A5D70}, {YControl::kButton, 0xFF6A8CAF}};
 
     bool PaintElement(YControl& control, YDrawer& drawer, uint8_t) override {
         painted.push_back(Narrow(control.GetName()));
         auto it = backgrounds.find(control.GetControlType());
-        if (it == backgrounds.end() || control.GetSize().width < 1 || control.GetSize().height < 1) return true;
+        if (it == backgrounds.end() || control.GetSize().width < 1 || control.GetSize().height < 1)
+            return true;
         YBitmap solid(control.GetSize().width, control.GetSize().height);
         solid.Fill(YColor::FromArgb(it->second));
         drawer.BitBlt({0, 0, solid.GetWidth() - 1, solid.GetHeight() - 1}, solid, {0, 0}, 255, kModeCopy);

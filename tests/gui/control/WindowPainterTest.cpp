@@ -117,5 +117,6 @@ TEST_F(WindowPainters, ReleasedBuffersComeBackFreshAndTheDirectPainterKeepsNone)
     // The direct painter carries every invalidation to the window, which paints first.
     EXPECT_EQ(Paint(), (std::vector<std::string>{"w", "b"}));
     EXPECT_EQ(WindowBuffer().PixelAt(70, 70).ToArgb(), 0xFF00FF00u);
-    for (YControl* c : {window.get(), a, a1, b}) EXPECT_EQ(YBufferedWindowPainter::FindBackBuffer(*c), nullptr);
+    for (YControl* c : {window.get(), a, a1, b})
+        EXPECT_EQ(YBufferedWindowPainter::FindBackBuffer(*c), nullptr);
 }

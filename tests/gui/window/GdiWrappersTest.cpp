@@ -65,7 +65,8 @@ TEST(GDIWrappers, TilesCutTheLastRowAndColumnAndStopOnEmptySizes) {
     c.dest.Get().AlphaBlendTileVertical(0, 10, 24, 9, c.source.Get(), 0, 0, 9, 9, 255, true);
     c.dest.Get().AlphaBlendTileVertical(0, 0, 24, 24, c.source.Get(), 0, 9, 9, 0, 255, true);
     c.dest.Get().AlphaBlendTileHorizontal(0, 0, 24, 24, c.source.Get(), 9, 0, 0, 9, 255, true);
-    c.dest.Get().AlphaBlendTile(INT_MAX - 3, INT_MAX - 3, INT_MAX, INT_MAX, c.source.Get(), 0, 0, 9, 9, 255, true);
+    c.dest.Get().AlphaBlendTile(INT_MAX - 3, INT_MAX - 3, INT_MAX, INT_MAX, c.source.Get(), 0, 0, 9, 9, 255,
+                                true);
     c.dest.Get().AlphaBlendTileVertical(0, INT_MAX - 3, 0, INT_MAX, c.source.Get(), 0, 0, 0, 9, 255, true);
     EXPECT_EQ(CallsNamed(gdi::StopRecording(), "AlphaBlend").size(), 2u);
 }
@@ -84,7 +85,8 @@ TEST(GDIWrappers, RefusedDrawingThrowsTheOperationErrorAndEmptyDestinationsMakeN
             EXPECT_EQ(e.GetCode(), 768);
         }
     };
-    expectOperationError([&] { c.dest.Get().AlphaBlend(0, 0, 9, 9, c.source.Get(), 5, 5, 14, 14, 255, true); });
+    expectOperationError(
+        [&] { c.dest.Get().AlphaBlend(0, 0, 9, 9, c.source.Get(), 5, 5, 14, 14, 255, true); });
     gdi::FailNextCalls("Ellipse", 1);
     expectOperationError([&] { c.dest.Get().Ellipse(0, 0, 9, 9); });
     YGDIObject empty;
@@ -117,7 +119,7 @@ TEST(GDIWrappers, ABitmapContextSelectsItsClipOnlyWhenItIsNotTheWholeBitmap) {
     EXPECT_EQ(CallsNamed(calls, "SelectClipRgn").size(), 1u);
     EXPECT_EQ(bitmap.PixelAt(1, 5).ToArgb(), 0xFF808080u);
     EXPECT_EQ(bitmap.PixelAt(19, 5).ToArgb(), 0xFF000000u); // the black pen, alpha kept
-    EXPECT_EQ(bitmap.PixelAt(5, 5).ToArgb(), 0xFFFFFFFFu); // the white brush
+    EXPECT_EQ(bitmap.PixelAt(5, 5).ToArgb(), 0xFFFFFFFFu);  // the white brush
 }
 
 TEST(GDIWrappers, HoldersShareRecordsAndOnlyOwnedHandlesAreReleased) {

@@ -23,7 +23,8 @@ protected:
         std::vector<std::vector<int64_t>> copies;
         for (const gdi::Call& call : gdi::StopRecording())
             if (call.name == "BitBlt")
-                copies.push_back({call.args[1], call.args[2], call.args[3], call.args[4], call.args[6], call.args[7]});
+                copies.push_back(
+                    {call.args[1], call.args[2], call.args[3], call.args[4], call.args[6], call.args[7]});
         return copies;
     }
     YBitmap* BackBuffer(YControl* window) { return FindWindowData(window)->backBuffer.get(); }

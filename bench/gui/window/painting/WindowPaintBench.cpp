@@ -39,7 +39,8 @@ public:
         YBitmap& tile = control.GetControlType() == YControl::kWindow ? m_background : m_tile;
         if (tile.GetWidth() != size.width || tile.GetHeight() != size.height) {
             tile.SetSize(size);
-            tile.Fill(YColor::FromArgb(control.GetControlType() == YControl::kWindow ? 0xFF202830 : 0xFF5080B0));
+            tile.Fill(
+                YColor::FromArgb(control.GetControlType() == YControl::kWindow ? 0xFF202830 : 0xFF5080B0));
         }
         m_flip ^= 1;
         drawer.BitBlt({0, 0, size.width - 1, size.height - 1}, tile, {0, 0}, 255, kModeCopy);
@@ -145,7 +146,8 @@ void BM_Repaint500DirtyRectangles(benchmark::State& state) {
         for (YControl* control : w.controls) control->Invalidate();
         w.PaintAndSync();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Repaint500DirtyRectangles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -194,7 +196,8 @@ BENCHMARK(BM_PlainXShmPutImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
     const double frame = bench::SecondsOf(bench::FindRun(runs, "BM_Repaint500DirtyRectangles"));
-    if (frame > 0) std::printf("1920x1080, 500 dirty rectangles per frame: %.1f frames per second\n", 1.0 / frame);
+    if (frame > 0)
+        std::printf("1920x1080, 500 dirty rectangles per frame: %.1f frames per second\n", 1.0 / frame);
     const double latency = bench::SecondsOf(bench::FindRun(runs, "BM_InvalidationToPixels"));
     if (latency > 0) std::printf("Invalidation to pixels on the server: %.3f ms\n", latency * 1e3);
     const double full = bench::SecondsOf(bench::FindRun(runs, "BM_FullWindowRepaint"));

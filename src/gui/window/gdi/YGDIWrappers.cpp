@@ -53,7 +53,8 @@ void YGDIObject::Release() {
     m_record = nullptr;
 }
 
-YGDIObject YGDIObject::CreateRegion(int32_t left, int32_t top, int32_t right, int32_t bottom, bool rectangular) {
+YGDIObject YGDIObject::CreateRegion(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                    bool rectangular) {
     const uint64_t handle = rectangular ? gdi::CreateRectRgn(left, top, right + 1, bottom + 1)
                                         : gdi::CreateEllipticRgn(left, top, right + 1, bottom + 1);
     if (!handle) ThrowCreation("Could not create rectangular region.");
@@ -157,7 +158,8 @@ void YDeviceContext::RestoreObject(YGDIObject& object) {
 }
 
 void YDeviceContext::SelectClipRegion(YGDIObject& region) {
-    if (!region.GetRecord() || !region.GetHandle()) ThrowCreation("Specified clipping region not initialized.");
+    if (!region.GetRecord() || !region.GetHandle())
+        ThrowCreation("Specified clipping region not initialized.");
     if (gdi::SelectClipRgn(GetHandle(), region.GetHandle()) == gdi::kRegionError) ThrowOperationError();
 }
 
@@ -183,56 +185,61 @@ void YDeviceContext::BitBlt(int32_t x, int32_t y, int32_t width, int32_t height,
     Check(gdi::BitBlt(GetHandle(), x, y, width, height, source.GetHandle(), sourceX, sourceY, rop));
 }
 
-void YDeviceContext::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height, const YDeviceContext& source,
-                                int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
-                                uint32_t rop) {
+void YDeviceContext::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height,
+                                const YDeviceContext& source, int32_t sourceX, int32_t sourceY,
+                                int32_t sourceWidth, int32_t sourceHeight, uint32_t rop) {
     Check(gdi::StretchBlt(GetHandle(), x, y, width, height, source.GetHandle(), sourceX, sourceY, sourceWidth,
                           sourceHeight, rop));
 }
 
 void YDeviceContext::AlphaBlend(int32_t left, int32_t top, int32_t right, int32_t bottom,
                                 const YDeviceContext& source, int32_t sourceLeft, int32_t sourceTop,
-                                int32_t sourceRight, int32_t sourceBottom, uint8_t alpha, bool perPixelAlpha) {
+                                int32_t sourceRight, int32_t sourceBottom, uint8_t alpha,
+                                bool perPixelAlpha) {
     if (right < left || bottom < top) return;
     gdi::BlendFunction blend;
     blend.constantAlpha = alpha;
     blend.format = perPixelAlpha ? gdi::kSourceAlpha : 0;
     Check(gdi::AlphaBlend(GetHandle(), left, top, right - left + 1, bottom - top + 1, source.GetHandle(),
-                          sourceLeft, sourceTop, sourceRight - sourceLeft + 1, sourceBottom - sourceTop + 1, blend));
+                          sourceLeft, sourceTop, sourceRight - sourceLeft + 1, sourceBottom - sourceTop + 1,
+                          blend));
 }
 
 // The tile loops step by the tile's size, which is at least 1 once the empty sources are out, so
 // they always advance; an empty destination stops them before the first step.
 
 void YDeviceContext::AlphaBlendTileVertical(int32_t left, int32_t top, int32_t right, int32_t bottom,
-                                            const YDeviceContext& source, int32_t sourceLeft, int32_t sourceTop,
-                                            int32_t sourceRight, int32_t sourceBottom, uint8_t alpha,
-                                            bool perPixelAlpha) {
+                                            const YDeviceContext& source, int32_t sourceLeft,
+                                            int32_t sourceTop, int32_t sourceRight, int32_t sourceBottom,
+                                            uint8_t alpha, bool perPixelAlpha) {
     const int64_t tileHeight = int64_t{sourceBottom} - sourceTop + 1;
     if (tileHeight < 1) return;
     for (int64_t y = top; y <= bottom; y += tileHeight) {
         const int64_t bandBottom = std::min<int64_t>(y + tileHeight - 1, bottom);
         AlphaBlend(left, static_cast<int32_t>(y), right, static_cast<int32_t>(bandBottom), source, sourceLeft,
-                   sourceTop, sourceRight, static_cast<int32_t>(sourceTop + bandBottom - y), alpha, perPixelAlpha);
+                   sourceTop, sourceRight, static_cast<int32_t>(sourceTop + bandBottom - y), alpha,
+                   perPixelAlpha);
     }
 }
 
 void YDeviceContext::AlphaBlendTileHorizontal(int32_t left, int32_t top, int32_t right, int32_t bottom,
-                                              const YDeviceContext& source, int32_t sourceLeft, int32_t sourceTop,
-                                              int32_t sourceRight, int32_t sourceBottom, uint8_t alpha,
-                                              bool perPixelAlpha) {
+                                              const YDeviceContext& source, int32_t sourceLeft,
+                                              int32_t sourceTop, int32_t sourceRight, int32_t sourceBottom,
+                                              uint8_t alpha, bool perPixelAlpha) {
     const int64_t tileWidth = int64_t{sourceRight} - sourceLeft + 1;
     if (tileWidth < 1) return;
     for (int64_t x = left; x <= right; x += tileWidth) {
         const int64_t bandRight = std::min<int64_t>(x + tileWidth - 1, right);
         AlphaBlend(static_cast<int32_t>(x), top, static_cast<int32_t>(bandRight), bottom, source, sourceLeft,
-                   sourceTop, static_cast<int32_t>(sourceLeft + bandRight - x), sourceBottom, alpha, perPixelAlpha);
+                   sourceTop, static_cast<int32_t>(sourceLeft + bandRight - x), sourceBottom, alpha,
+                   perPixelAlpha);
     }
 }
 
 void YDeviceContext::AlphaBlendTile(int32_t left, int32_t top, int32_t right, int32_t bottom,
                                     const YDeviceContext& source, int32_t sourceLeft, int32_t sourceTop,
-                                    int32_t sourceRight, int32_t sourceBottom, uint8_t alpha, bool perPixelAlpha) {
+                                    int32_t sourceRight, int32_t sourceBottom, uint8_t alpha,
+                                    bool perPixelAlpha) {
     const int64_t tileWidth = int64_t{sourceRight} - sourceLeft + 1;
     const int64_t tileHeight = int64_t{sourceBottom} - sourceTop + 1;
     if (bottom < top || right < left || tileWidth < 1 || tileHeight < 1) return;
@@ -243,8 +250,8 @@ void YDeviceContext::AlphaBlendTile(int32_t left, int32_t top, int32_t right, in
             gdi::BlendFunction blend;
             blend.constantAlpha = alpha;
             blend.format = perPixelAlpha ? gdi::kSourceAlpha : 0;
-            Check(gdi::AlphaBlend(GetHandle(), static_cast<int32_t>(x), static_cast<int32_t>(y), columns, rows,
-                                  source.GetHandle(), sourceLeft, sourceTop, columns, rows, blend));
+            Check(gdi::AlphaBlend(GetHandle(), static_cast<int32_t>(x), static_cast<int32_t>(y), columns,
+                                  rows, source.GetHandle(), sourceLeft, sourceTop, columns, rows, blend));
         }
     }
 }

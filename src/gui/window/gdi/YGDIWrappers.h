@@ -35,7 +35,8 @@ public:
 
     // A region over the inclusive rectangle; elliptic when not rectangular. Throws "Could not create
     // rectangular region." for either shape.
-    static YGDIObject CreateRegion(int32_t left, int32_t top, int32_t right, int32_t bottom, bool rectangular);
+    static YGDIObject CreateRegion(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                   bool rectangular);
     // An owned solid brush, pen, or a stock object (never deleted); creation failures throw code 0.
     static YGDIObject CreateSolidBrush(uint32_t colorRef);
     static YGDIObject CreatePen(int32_t style, int32_t width, uint32_t colorRef);
@@ -90,14 +91,15 @@ public:
     void RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t cornerWidth,
                    int32_t cornerHeight);
     void Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom);
-    void BitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const YDeviceContext& source, int32_t sourceX,
-                int32_t sourceY, uint32_t rop);
+    void BitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const YDeviceContext& source,
+                int32_t sourceX, int32_t sourceY, uint32_t rop);
     void StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height, const YDeviceContext& source,
-                    int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, uint32_t rop);
+                    int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
+                    uint32_t rop);
     // Nothing for an empty destination; the image is stretched when the sizes differ.
     void AlphaBlend(int32_t left, int32_t top, int32_t right, int32_t bottom, const YDeviceContext& source,
-                    int32_t sourceLeft, int32_t sourceTop, int32_t sourceRight, int32_t sourceBottom, uint8_t alpha,
-                    bool perPixelAlpha);
+                    int32_t sourceLeft, int32_t sourceTop, int32_t sourceRight, int32_t sourceBottom,
+                    uint8_t alpha, bool perPixelAlpha);
     // The source rectangle repeated downwards, to the right, or both (cut tiles show the source's
     // upper or left part). Sources without rows or columns draw nothing.
     void AlphaBlendTileVertical(int32_t left, int32_t top, int32_t right, int32_t bottom,
@@ -105,10 +107,11 @@ public:
                                 int32_t sourceRight, int32_t sourceBottom, uint8_t alpha, bool perPixelAlpha);
     void AlphaBlendTileHorizontal(int32_t left, int32_t top, int32_t right, int32_t bottom,
                                   const YDeviceContext& source, int32_t sourceLeft, int32_t sourceTop,
-                                  int32_t sourceRight, int32_t sourceBottom, uint8_t alpha, bool perPixelAlpha);
-    void AlphaBlendTile(int32_t left, int32_t top, int32_t right, int32_t bottom, const YDeviceContext& source,
-                        int32_t sourceLeft, int32_t sourceTop, int32_t sourceRight, int32_t sourceBottom,
-                        uint8_t alpha, bool perPixelAlpha);
+                                  int32_t sourceRight, int32_t sourceBottom, uint8_t alpha,
+                                  bool perPixelAlpha);
+    void AlphaBlendTile(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                        const YDeviceContext& source, int32_t sourceLeft, int32_t sourceTop,
+                        int32_t sourceRight, int32_t sourceBottom, uint8_t alpha, bool perPixelAlpha);
 
     Record* GetRecord() const { return m_record; }
     uint64_t GetHandle() const { return m_record ? m_record->handle : 0; }

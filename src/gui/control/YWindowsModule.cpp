@@ -1,0 +1,91 @@
+// The GUI module: the window-system object's life follows the modules alive, and a module's start
+// gives it its back end, root control and style.
+
+#include "gui/control/YWindowsModule.h"
+
+#include "core/YException.h"
+#include "gui/control/ControlText.h"
+#include "gui/control/YControl.h"
+#include "gui/control/YStyle.h"
+#include "gui/window/YWindows.h"
+
+#include <memory>
+
+namespace {
+YCriticalSection& WindowSystemLock() {
+    static YCriticalSection lock;
+    return lock;
+}
+int32_t g_usage = 0;
+std::unique_ptr<YWindows> g_ownedWindows;
+} // namespace
+
+YWindowsModule::YWindowsModule() {
+    YLockGuard lock(&WindowSystemLock());
+    if (++g_usage == 1 && !GetWindows()) {
+        g_ownedWindows = std::make_unique<YWindows>();
+        g_ownedWindows->StartTick();
+    }
+}
+
+YWindowsModule::~YWindowsModule() {
+    CloseYWindows();
+    YLockGuard lock(&WindowSystemLock());
+    if (--g_usage <= 0) {
+        g_usage = 0;
+        // The pointer is cleared before the object goes.
+        std::unique_ptr<YWindows> windows = std::move(g_ownedWindows);
+        windows.reset();
+    }
+}
+
+int32_t YWindowsModule::GetUsageCount() {
+    YLockGuard lock(&WindowSystemLock());
+    return g_usage;
+}
+
+void YWindowsModule::CreateStyle() {
+    // The style files and the textured style are read by the styles layer, which is not part of
+    // this program yet: no style can be made here.
+    if (!m_style)
+        throw YException(YString("No style couldn't be created. Ensure you have any fonts installed in your "
+                                 "operating system. Consider reinstalling the software and/or operating system."),
+                         YErrorCode::General);
+}
+
+void YWindowsModule::InitializeGUISubsystem(YStyle* style) {
+    YWindows* windows = GetWindows();
+    try {
+        if (!windows) throw YException(YString("The window system is not running."));
+        if (!windows->GetBackEnd()) windows->SetBackEnd();
+        InstallControlServices();
+        if (!m_rootControl) m_rootControl = new YControl(nullptr, YString("root"));
+        if (!m_style) {
+            if (style)
+                m_style = style;
+            else
+                CreateStyle();
+        }
+    } catch (const YException& e) {
+        if (windows)
+            windows->ShowErrorMessageBox(
+                JoinText({YString("Could not initialize the GUI subsystem.\n\nError: "), e.GetMessage()}));
+        delete m_rootControl;
+        m_rootControl = nullptr;
+        m_style = nullptr;
+        throw;
+    }
+}
+
+void YWindowsModule::CloseYWindows() {
+    try {
+        if (m_rootControl) {
+            YControl* root = m_rootControl;
+            m_rootControl = nullptr;
+            delete root;
+        }
+    } catch (...) {
+        return;
+    }
+    m_style = nullptr;
+}
