@@ -122,7 +122,7 @@ void YBitmap::AdoptPixels(YColor* pixels, int32_t width, int32_t height) {
 void YBitmap::SetClipRectangle(const YRect& rect) {
     SetClip(YRect{std::max(0, rect.left), std::max(0, rect.top), std::min(GetWidth() - 1, rect.right),
                   std::min(GetHeight() - 1, rect.bottom)});
-    if (m_systemBitmap) m_systemBitmap->SetClip(GetClip());
+    if (m_systemBitmap) m_systemBitmap->SetClip(rect);
 }
 
 void YBitmap::ResetClipRectangle() {

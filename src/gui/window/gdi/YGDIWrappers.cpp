@@ -264,7 +264,11 @@ YBitmapDeviceContext::YBitmapDeviceContext(const YSystemBitmap& bitmap)
     : m_bitmap(reinterpret_cast<uintptr_t>(bitmap.GetHandle()), false) {
     m_dc.CreateCompatibleWithDesktop();
     m_dc.SelectObject(m_bitmap);
-    const YRect& clip = bitmap.GetClip();
+    // The system bitmap keeps the clip as it was given; only its part inside the bitmap counts.
+    const YRect& given = bitmap.GetClip();
+    const YRect clip{std::max(given.left, 0), std::max(given.top, 0),
+                     std::min(given.right, bitmap.GetWidth() - 1),
+                     std::min(given.bottom, bitmap.GetHeight() - 1)};
     if (clip.left != 0 || clip.top != 0 || clip.right != bitmap.GetWidth() - 1 ||
         clip.bottom != bitmap.GetHeight() - 1) {
         YGDIObject region = YGDIObject::CreateRegion(clip.left, clip.top, clip.right, clip.bottom, true);
