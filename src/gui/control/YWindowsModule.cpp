@@ -7,7 +7,10 @@
 #include "gui/control/ControlText.h"
 #include "gui/control/YControl.h"
 #include "gui/control/YStyle.h"
+#include "core/text/YPathText.h"
 #include "gui/window/YWindows.h"
+#include "system/files/YFile.h"
+#include "xml_net/YXMLItem.h"
 
 #include <memory>
 
@@ -44,16 +47,56 @@ int32_t YWindowsModule::GetUsageCount() {
     return g_usage;
 }
 
-void YWindowsModule::CreateStyle() {
-    // The style files and the textured style are read by the styles layer, which is not part of
-    // this program yet: no style can be made here.
-    if (!m_style)
-        throw YException(YString("No style couldn't be created. Ensure you have any fonts installed in your "
-                                 "operating system. Consider reinstalling the software and/or operating system."),
-                         YErrorCode::General);
+static YWindowsModule::StyleMaker& TheStyleMaker() {
+    static YWindowsModule::StyleMaker maker = nullptr;
+    return maker;
 }
 
-void YWindowsModule::InitializeGUISubsystem(YStyle* style) {
+void YWindowsModule::SetStyleMaker(StyleMaker maker) { TheStyleMaker() = maker; }
+
+YString YWindowsModule::GetStyleConfigurationPath(bool perModule) {
+    return CombinePaths(GetDataPath_User(perModule ? GetDataFolderName() : YString(), false),
+                        YString("StyleSettingsV13.cfg"));
+}
+
+bool YWindowsModule::LoadStyleConfiguration(YXMLItem& item) {
+    if (perModuleStyleConfiguration) {
+        const YString own = GetStyleConfigurationPath(true);
+        if (YFile::Exists(own)) {
+            item.LoadFromFile(own);
+            m_styleSource = 1;
+            return false;
+        }
+    }
+    item.LoadFromFile(GetStyleConfigurationPath(false));
+    m_styleSource = 0;
+    return perModuleStyleConfiguration;
+}
+
+void YWindowsModule::CreateStyle(const YXMLItem* override) {
+    StyleMaker maker = TheStyleMaker();
+    YXMLItem item;
+    auto make = [&](const YXMLItem& configuration) {
+        if (!maker) return;
+        m_ownedStyle = maker(*this, configuration);
+        m_style = m_ownedStyle;
+    };
+    try {
+        const bool stoodIn = LoadStyleConfiguration(item);
+        if (override && stoodIn) item.Merge(*override);
+        make(item);
+    } catch (const YException&) {
+        m_styleSource = -1;
+        make(override ? *override : item);
+    }
+    if (!m_style)
+        throw YException(
+            YString("No style couldn't be created. Ensure you have any fonts installed in your "
+                    "operating system. Consider reinstalling the software and/or operating system."),
+            YErrorCode::General);
+}
+
+void YWindowsModule::InitializeGUISubsystem(YStyle* style, const YXMLItem* override) {
     YWindows* windows = GetWindows();
     try {
         if (!windows) throw YException(YString("The window system is not running."));
@@ -64,7 +107,7 @@ void YWindowsModule::InitializeGUISubsystem(YStyle* style) {
             if (style)
                 m_style = style;
             else
-                CreateStyle();
+                CreateStyle(override);
         }
     } catch (const YException& e) {
         if (windows)
@@ -73,6 +116,8 @@ void YWindowsModule::InitializeGUISubsystem(YStyle* style) {
         delete m_rootControl;
         m_rootControl = nullptr;
         m_style = nullptr;
+        delete m_ownedStyle;
+        m_ownedStyle = nullptr;
         throw;
     }
 }
@@ -88,4 +133,6 @@ void YWindowsModule::CloseYWindows() {
         return;
     }
     m_style = nullptr;
+    delete m_ownedStyle;
+    m_ownedStyle = nullptr;
 }
