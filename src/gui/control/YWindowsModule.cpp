@@ -21,12 +21,16 @@ YCriticalSection& WindowSystemLock() {
 }
 int32_t g_usage = 0;
 std::unique_ptr<YWindows> g_ownedWindows;
+YWindowsModule::SettingsReader g_settingsReader = nullptr;
 } // namespace
+
+void YWindowsModule::SetSettingsReader(SettingsReader reader) { g_settingsReader = reader; }
 
 YWindowsModule::YWindowsModule() {
     YLockGuard lock(&WindowSystemLock());
     if (++g_usage == 1 && !GetWindows()) {
         g_ownedWindows = std::make_unique<YWindows>();
+        if (g_settingsReader) g_settingsReader(g_ownedWindows->GetSettings());
         g_ownedWindows->StartTick();
     }
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct YGUISettings;
+
 class YXMLItem;
 
 // The module class of every GUI program: the first one alive creates the window-system object
@@ -46,6 +48,10 @@ public:
     YStyle* GetStyle() const { return m_style; }
     // Modules alive.
     static int32_t GetUsageCount();
+    // Reads the global GUI settings ("GPU.xml") into the window system's settings when the first
+    // module creates it, before its tick starts; none installed leaves the initial values.
+    using SettingsReader = void (*)(YGUISettings& settings);
+    static void SetSettingsReader(SettingsReader reader);
 
 private:
     YControl* m_rootControl = nullptr;

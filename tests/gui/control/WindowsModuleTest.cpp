@@ -56,9 +56,14 @@ TEST(WindowsModule, TheWindowSystemLivesWhileModulesDoAndTheGUIStartsOnce) {
     second.reset();
     EXPECT_EQ(GetWindows(), nullptr);
     EXPECT_EQ(YTimer::GetTimerWindowUsers(), 0);
+    // A new window system reads the settings again.
+    YWindowsModule::SetSettingsReader([](YGUISettings& settings) { settings.fps = 50; });
     auto third = std::make_unique<YWindowsModule>();
-    EXPECT_NE(GetWindows(), nullptr);
+    ASSERT_NE(GetWindows(), nullptr);
+    EXPECT_EQ(GetWindows()->GetSettings().fps, 50);
+    EXPECT_TRUE(GetWindows()->IsTickRunning());
     third.reset();
+    YWindowsModule::SetSettingsReader(nullptr);
     pw::ResetForTesting();
 }
 
