@@ -60,7 +60,11 @@ public:
     void SetModalResult(YControl* window, int32_t result) override { window->state.modalResult = result; }
     void SetScreenPosition(YControl*, YWindowPoint) override {}
     YControl* GetTopLevelWindow(YControl* control) override { return control; }
-    void PaintWindow(YControl*, const YWindowRect&) override {}
+    YWindowPoint GetClientSize(YControl*) override { return {}; }
+    void InvalidateWholeWindow(YControl*) override {}
+    void PerformPaintDispatch(YControl*) override {}
+    void Invalidate(YControl*) override {}
+    void PaintNow(YControl*) override {}
 };
 
 constexpr int32_t kBatch = 1000;

@@ -8,6 +8,7 @@
 #include "core/text/YStringArray.h"
 #include "gui/control/YLayout.h"
 #include "gui/control/YStyle.h"
+#include "gui/control/YWindowPainter.h"
 #include "gui/window/YControlServices.h"
 #include "core/containers/YTaggedEntryTable.h"
 #include "gui/window/YWin32WindowSystem.h"
@@ -93,13 +94,21 @@ void YControl::Attach(YControl* parent) {
 }
 
 YControl::~YControl() {
-    // Nothing is saved while the tree comes down.
+    // Nothing is saved or laid out while the tree comes down.
     autoSaveState = false;
+    YControl* window = m_isRoot ? nullptr : m_window;
+    const bool laidOut = window && window->m_laidOut;
+    if (window) window->m_laidOut = false;
     m_notifyEvents[kOnDestroy].Fire(*this);
+    if (GetWindows()) GetWindows()->RemoveFromInvalidationQueue(this);
     if (m_modalRunning)
         if (YWin32WindowSystem* backEnd = BackEnd()) backEnd->WakeMessageLoop(this, kModalCancel);
-    for (YControl* owned : m_ownedWindows) owned->m_owner = nullptr;
     if (m_owner) EraseValue(m_owner->m_ownedWindows, this);
+    // The painter and the style let go of what they keep for the control.
+    if (!m_isRoot) {
+        if (YWindowPainter* painter = GetWindowPainter()) painter->ReleaseControl(*this);
+        GetStyle().ReleaseControl(*this);
+    }
     while (!m_children.empty()) delete m_children.back();
     DeleteLayouts();
     if (m_holdingLayout) m_holdingLayout->RemoveChild(this);
@@ -108,7 +117,16 @@ YControl::~YControl() {
         EraseValue(m_parent->m_children, this);
         if (m_parent->m_clientControl == this) m_parent->m_clientControl = nullptr;
     }
+    // The native window goes before the owned windows are asked to close: a window in a modal run
+    // ends it as cancelled, the others close.
     if (m_hasNativeWindow) DestroySystemWindow();
+    for (YControl* owned : std::vector<YControl*>(m_ownedWindows)) {
+        owned->m_owner = nullptr;
+        owned->autoSaveState = false;
+        owned->RequestClose();
+    }
+    m_ownedWindows.clear();
+    if (window && window != this) window->m_laidOut = laidOut;
     m_alive.reset();
 }
 
@@ -358,6 +376,7 @@ void YControl::CreateWindow(const YString& title, YSize size, bool taskbar) {
     backEnd->CreateNativeWindow(this, title, taskbar, {m_screenPosition.x, m_screenPosition.y},
                                 {m_size.width, m_size.height}, false);
     m_hasNativeWindow = true;
+    m_painter = std::make_unique<YBufferedWindowPainter>();
     GetWindows()->AddWindow(this);
     if (m_owner && m_owner->m_hasNativeWindow) backEnd->SetOwnerWindow(this, m_owner, false);
 }

@@ -13,6 +13,7 @@
 class YDrawer;
 class YXMLItem;
 class YStringArray;
+class YWindowPainter;
 struct YWindowControlState;
 // The window layer's tagged table; held by pointer so that this header does not fix which
 // definition a file sees.
@@ -517,6 +518,27 @@ private:
     bool m_modalRunning = false;
     bool m_laidOut = false;
     int32_t m_modalResult = 0;
+
+    // --- Window painters: the window's paint back end and each control's own dirty rectangle ---
+public:
+    // The painter of the control's window, or null (no native window yet).
+    YWindowPainter* GetWindowPainter() const;
+    // Puts the direct painter in place of the buffered one (windows that render whole frames).
+    void UseDirectPainter();
+    // The dirty rectangle in the control's own coordinates and its flag, kept by the painter.
+    YRect& PaintDirtyRect() { return m_paintDirty; }
+    bool& PaintDirtyFlag() { return m_paintDirtyFlag; }
+    // Takes over the window's dirty rectangles and paints the dirty controls through the window's
+    // painter into the window system's drawer, parents before children.
+    static void PerformPaintDispatch(YControl* window);
+    // Adds the whole client area to the window's dirty region.
+    void InvalidateWholeWindow();
+
+private:
+    void DispatchToPainter(YWindowPainter& painter, const YRect& inherited);
+    std::unique_ptr<YWindowPainter> m_painter;
+    YRect m_paintDirty;
+    bool m_paintDirtyFlag = false;
 };
 
 // The presenter of context help (F1): the window system's help window arrives with the dialogs;

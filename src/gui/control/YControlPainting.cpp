@@ -3,6 +3,7 @@
 
 #include "gui/control/YControl.h"
 #include "gui/control/ControlText.h"
+#include "gui/control/YWindowPainter.h"
 
 #include "core/YException.h"
 #include "core/values/YColor.h"
@@ -14,6 +15,8 @@
 #include "gui/window/YWindows.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 YRect Intersect(const YRect& a, const YRect& b) {
@@ -36,6 +39,9 @@ void YControl::InvalidateRect(const YRect& rect) {
     if (!window || m_size.width <= 0 || m_size.height <= 0 || !IsShownInTree()) return;
     YRect clipped = Intersect(rect, GetClientRect());
     if (clipped.IsEmpty()) return;
+    YLockGuard lock(&GetGlobalPaintLock());
+    // The painter records the control's own dirty rectangle; nothing new to paint ends here.
+    if (window->m_painter && !window->m_painter->InvalidateControlRect(*this, clipped)) return;
     const YPoint origin = GetPositionInWindow();
     clipped.Offset(origin.x, origin.y);
     window->m_dirty = Union(window->m_dirty, clipped);
@@ -89,6 +95,71 @@ void YControl::PerformPaintDispatch(YControl* window, YDrawer& drawer) {
                 JoinText({YString("YControl::PerformPaintDispatch: "), e.GetMessage()}));
     }
     drawer.SetClipRectangle(saved);
+}
+
+YWindowPainter* YControl::GetWindowPainter() const {
+    const YControl* window = m_window ? m_window : this;
+    return window->m_painter.get();
+}
+
+void YControl::UseDirectPainter() {
+    if (!IsTopLevel()) return;
+    m_painter = std::make_unique<YDirectWindowPainter>();
+}
+
+void YControl::InvalidateWholeWindow() {
+    YControl* window = m_window ? m_window : this;
+    {
+        YLockGuard lock(&GetGlobalPaintLock());
+        window->m_fullRepaint = true;
+        window->m_dirty = window->GetClientRect();
+    }
+    if (window->m_hasNativeWindow && window->m_shown)
+        if (YWin32WindowSystem* backEnd = BackEnd()) {
+            const YRect& d = window->m_dirty;
+            backEnd->InvalidateWindowRect(window, {d.left, d.top, d.right, d.bottom});
+        }
+}
+
+void YControl::DispatchToPainter(YWindowPainter& painter, const YRect& inherited) {
+    if (!m_visible) return;
+    const YRect bounds = GetRectInWindow();
+    YRect paint = Intersect(inherited, bounds);
+    if (m_paintDirtyFlag) {
+        YRect own = m_paintDirty;
+        const YPoint origin{bounds.left, bounds.top};
+        own.Offset(origin.x, origin.y);
+        paint = Union(paint, Intersect(own, bounds));
+        m_paintDirty = {};
+        m_paintDirtyFlag = false;
+    }
+    if (!paint.IsEmpty()) {
+        YRect local = paint;
+        local.Offset(-bounds.left, -bounds.top);
+        painter.PaintControl(*this, local);
+    }
+    // What a parent painted over, its children paint again.
+    for (YControl* child : std::vector<YControl*>(m_children)) child->DispatchToPainter(painter, paint);
+}
+
+void YControl::PerformPaintDispatch(YControl* window) {
+    if (!window || !window->m_painter) return;
+    YRect whole;
+    {
+        // Taken over before painting: what a control invalidates while it paints waits for the
+        // next cycle.
+        YLockGuard lock(&GetGlobalPaintLock());
+        if (window->m_fullRepaint) whole = window->GetClientRect();
+        window->m_dirty = {};
+        window->m_fullRepaint = false;
+    }
+    try {
+        window->DispatchToPainter(*window->m_painter, whole);
+    } catch (const YException& e) {
+        if (GetWindows())
+            GetWindows()->ShowErrorMessageBox(
+                JoinText({YString("YControl::PerformPaintDispatch: "), e.GetMessage()}));
+    }
 }
 
 void YControl::PaintNow() {

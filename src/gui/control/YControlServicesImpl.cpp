@@ -98,12 +98,14 @@ public:
         else
             window->Relayout();
     }
-    void PaintWindow(YControl* window, const YWindowRect& update) override {
-        window->InvalidateRect({update.left, update.top, update.right, update.bottom});
-        if (YWin32WindowSystem* backEnd = GetBackEnd())
-            if (YDrawer* drawer = backEnd->GetWindowDrawer(window))
-                YControl::PerformPaintDispatch(window, *drawer);
+    YWindowPoint GetClientSize(YControl* window) override {
+        const YSize size = window->GetSize();
+        return {size.width, size.height};
     }
+    void InvalidateWholeWindow(YControl* window) override { window->InvalidateWholeWindow(); }
+    void PerformPaintDispatch(YControl* window) override { YControl::PerformPaintDispatch(window); }
+    void Invalidate(YControl* control) override { control->Invalidate(); }
+    void PaintNow(YControl* window) override { window->PaintNow(); }
 
     static bool IsLive(YControl* window) {
         const auto& roots = YControl::GetRoot().GetChildren();

@@ -58,9 +58,16 @@ public:
     virtual void SetScreenPosition(YControl* window, YWindowPoint position) = 0;
     // The control's top-level window control, or null.
     virtual YControl* GetTopLevelWindow(YControl* control) = 0;
-    // The paint request of a window: the update rectangle in client coordinates. The window
-    // painting fills it from the window's back buffer.
-    virtual void PaintWindow(YControl* window, const YWindowRect& update) = 0;
+    // Window painting: the client size of a window (a collapsed window: the collapsed height and
+    // the larger of the two widths), marking the whole window dirty, and painting its dirty
+    // controls into the window's drawer.
+    virtual YWindowPoint GetClientSize(YControl* window) = 0;
+    virtual void InvalidateWholeWindow(YControl* window) = 0;
+    virtual void PerformPaintDispatch(YControl* window) = 0;
+    // The tick's work on controls: invalidating a whole control, and painting a window at once when
+    // it has a pending repaint.
+    virtual void Invalidate(YControl* control) = 0;
+    virtual void PaintNow(YControl* window) = 0;
     // A style update for one window: a window using the style re-reads it, any other is laid out
     // again.
     virtual void ApplyStyle(YControl* /*window*/, YStyle* /*style*/) {}

@@ -5,6 +5,8 @@
 #include "core/YException.h"
 #include "gui/window/YControlServices.h"
 #include "gui/window/YWin32WindowData.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindowText.h"
 #include "gui/window/YWindows.h"

@@ -6,16 +6,20 @@
 #include "platform/window/WindowTypes.h"
 
 #include <cstdint>
+#include <memory>
 
-// The back end's record of one native window, hung on its window control under "W3WD". The
-// window's drawers and back buffer join it with the window painting.
+class YDrawerToYBitmap;
+class YDeviceContext;
+
+// The back end's record of one native window, hung on its window control under "W3WD", with the
+// window's software drawer and the back buffer it paints (pixels that are a DIB section).
 class YWin32WindowData final : public YSlotObject {
 public:
     static constexpr int32_t kTag = MakeTag("W3WD");
     static constexpr int32_t kContactCount = 15;
 
     YWin32WindowData();
-    ~YWin32WindowData() override = default;
+    ~YWin32WindowData() override;
 
     // The slot of a pointer id, 0 to 14, or -1. With assign, a new id takes the first free slot;
     // when none is free every slot is freed and slot 0 takes it.
@@ -35,6 +39,11 @@ public:
     int64_t lastTapTime = 0;
     int64_t lastTapId = -1;
     uint8_t twoFingerTap = 0;
+    // Painting: the software drawer (its target is the back buffer from the first paint on), the
+    // back buffer, and the memory context while the back buffer is being copied to the window.
+    std::unique_ptr<YDrawerToYBitmap> softwareDrawer;
+    std::unique_ptr<YBitmap> backBuffer;
+    YDeviceContext* paintDC = nullptr;
 };
 
 // The record of a window control, or null when it has no native window.

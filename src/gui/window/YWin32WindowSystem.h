@@ -82,8 +82,10 @@ public:
     virtual void TrackMouseLeave(YControl* window, bool track);                         // 49
     virtual void GetInputState(uint8_t& state);                                         // 50
 
-    // The paint of a window (the window procedure calls it for a paint request under the paint lock).
-    void PaintWindow(YControl* window);
+    // The paint of a window: the window procedure calls it for a paint request under the paint
+    // lock, with the paint rectangle as the system gives it (right and bottom taken as inclusive)
+    // and the window's device context.
+    void PaintWindow(YControl* window, const YWindowRect& rect, uint64_t dc);
 
     // State that the window procedure and the input handlers share.
     YWindows* GetWindowSystem() const { return m_windows; }

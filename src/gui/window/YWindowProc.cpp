@@ -12,6 +12,7 @@
 #include "gui/window/YWindowInput.h"
 #include "gui/window/YWindowText.h"
 #include "gui/window/YWindows.h"
+#include "platform/gdi/Gdi.h"
 
 #include <algorithm>
 #include <optional>
@@ -102,6 +103,21 @@ bool OnDropFiles(YWindowContext& context) {
     return context.services->DropFiles(context.window, paths);
 }
 
+// One paint request: the update region becomes the paint rectangle and is validated (as beginning a
+// paint does), the window's device context is lent to the paint, and given back afterwards. A failed
+// paint ends here: the window is painted again after its next invalidation.
+void PaintRequest(YWin32WindowSystem& backEnd, YControl* window, pw::Handle native) {
+    pw::Rect update;
+    pw::GetUpdateRect(native, &update);
+    pw::ValidateWindow(native);
+    const uint64_t dc = platform::gdi::GetDC(native);
+    try {
+        backEnd.PaintWindow(window, {update.left, update.top, update.right, update.bottom}, dc);
+    } catch (const YException&) {
+    }
+    if (dc) platform::gdi::ReleaseDC(native, dc);
+}
+
 int64_t DefaultOf(const YWindowContext& context) {
     return pw::DefaultWindowProcedure(context.native, context.message, context.wParam, context.lParam);
 }
@@ -153,7 +169,7 @@ int64_t HandleMessage(YWindowContext& context) {
     case pw::msg::kPaint:
         if (pw::GetUpdateRect(context.native, nullptr)) {
             YLockGuard paint(&backEnd.GetPaintLock());
-            backEnd.PaintWindow(window);
+            PaintRequest(backEnd, window, context.native);
         }
         return 0;
     case pw::msg::kClose:

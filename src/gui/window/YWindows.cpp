@@ -14,12 +14,7 @@ YWindows* g_windows = nullptr;
 YControlServices* g_controlServices = nullptr;
 } // namespace
 
-YWindows::YWindows() { g_windows = this; }
-
-YWindows::~YWindows() {
-    m_backEnd.reset();
-    if (g_windows == this) g_windows = nullptr;
-}
+void SetWindowsInstance(YWindows* windows) { g_windows = windows; }
 
 void YWindows::SetBackEnd() {
     auto backEnd = std::make_unique<YWin32WindowSystem>();
@@ -35,13 +30,6 @@ void YWindows::RemoveWindow(YControl* window) { std::erase(m_windows, window); }
 
 bool YWindows::ContainsWindow(YControl* window) const {
     return std::find(m_windows.begin(), m_windows.end(), window) != m_windows.end();
-}
-
-bool YWindows::IsAnyWindowVisible() const {
-    if (!m_backEnd) return false;
-    for (YControl* window : m_windows)
-        if (m_backEnd->IsNativeWindowVisible(window)) return true;
-    return false;
 }
 
 void YWindows::UpdateStyle(YStyle* style) {
@@ -67,6 +55,11 @@ void YWindows::ShowErrorMessageBox(const YString& text) {
 YWindows* GetWindows() { return g_windows; }
 
 YCriticalSection& GetGlobalGUILock() {
+    static YCriticalSection lock;
+    return lock;
+}
+
+YCriticalSection& GetGlobalPaintLock() {
     static YCriticalSection lock;
     return lock;
 }

@@ -10,12 +10,15 @@
 #include <vector>
 
 class YStyle;
+class YPendingEventOwner;
 
 // The global GUI settings that the back end reads.
 struct YGUISettings {
     bool hdpi = false;                      // "HDPI": windows follow the DPI of their monitor
     bool enablePluginKeyboardInput = false; // "EnablePluginKeyboardInput"
     int32_t enable = 0;                     // "Enable": GPU drawing
+    int32_t doc = 0;                        // "Doc": an empty paint rectangle repaints the whole window
+    int32_t fps = 40;                       // "FPS": ticks of the window system per second
 };
 
 // The window-system object: owner of the back end, the list of the framework's windows, the input
@@ -48,13 +51,8 @@ public:
     // While set, only this window handles messages.
     YControl* exclusiveWindow = nullptr;
 
-    // The cursor kind every control shows while set: -1 none, 1 busy.
-    int32_t forcedCursor = -1;
-    int32_t GetForcedCursor() const { return forcedCursor; }
     // When set, closing a window ends the message loop once no window is visible.
     uint8_t quitWhenNoWindowVisible = 0;
-    // Whether a window of the list has a native window that the back end reports visible.
-    bool IsAnyWindowVisible() const;
     // Re-applies a style: the windows using it re-read it (YControl::ReapplyStyle), the others are
     // laid out again. The message pump stays idle meanwhile.
     void UpdateStyle(YStyle* style);
@@ -70,7 +68,37 @@ public:
     void SetOpenGLContextMaker(OpenGLContextMaker maker) { m_openGLContextMaker = maker; }
     OpenGLContextMaker GetOpenGLContextMaker() const { return m_openGLContextMaker; }
 
+    // --- The tick: every 1000 / FPS ms it runs the pending events handed over by other threads,
+    // invalidates the queued controls and paints every window with a pending repaint ---
+    void StartTick();
+    void StopTick();
+    bool IsTickRunning() const;
+    void OnTimer();
+    // The owner whose pending events the tick runs (none: no pending events are run).
+    void SetPendingEventOwner(YPendingEventOwner* owner) { m_pendingEvents = owner; }
+    // Controls waiting to be invalidated on the GUI thread; any thread may queue one.
+    void QueueInvalidation(YControl* control);
+    void RemoveFromInvalidationQueue(YControl* control);
+    size_t CountQueuedInvalidations();
+    // While the plain system message box runs its own loop, ticks do nothing.
+    void SetPlainMessageBoxOpen(bool open) { m_plainMessageBoxOpen = open; }
+
+    // The cursor every control shows instead of its own: -1 none, 1 busy. Calls do not nest.
+    void BeginBusyCursor();
+    void EndBusyCursor();
+    int32_t GetForcedCursor() const { return m_forcedCursor; }
+    // Whether a window of the list has a native window that the back end reports visible.
+    bool IsAnyWindowVisible() const;
+
 private:
+    class TickTimer;
+    std::unique_ptr<TickTimer> m_tick;
+    YPendingEventOwner* m_pendingEvents = nullptr;
+    YCriticalSection m_invalidationLock;
+    std::vector<YControl*> m_invalidationQueue;
+    bool m_plainMessageBoxOpen = false;
+    int32_t m_forcedCursor = -1;
+
     std::unique_ptr<YWin32WindowSystem> m_backEnd;
     YGUISettings m_settings;
     std::vector<YControl*> m_windows;
@@ -84,6 +112,10 @@ YWindows* GetWindows();
 // The global GUI lock: held by the window procedure for each message and by the tick of the window
 // system for each tick.
 YCriticalSection& GetGlobalGUILock();
+
+// The global paint lock: guards the recording of invalidated rectangles, the pending repaint regions
+// and their take-over by the paint dispatch.
+YCriticalSection& GetGlobalPaintLock();
 
 // The interval of the window system's tick for a frame rate: 1000 / FPS ms in integer division. A
 // rate below 1 (a damaged setting) counts as 1, so that it cannot divide by zero.

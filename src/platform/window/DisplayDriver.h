@@ -33,6 +33,12 @@ public:
     // Puts 32-bit BGRA pixels (rows of stride bytes) at the window's top left corner.
     virtual bool PutPixels(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
                            int32_t stride) = 0;
+    // Puts a block of pixels with its top left corner at (x, y) of the window; a driver that cannot
+    // place blocks shows only blocks at the corner.
+    virtual bool PutPixelsAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride,
+                             int32_t x, int32_t y) {
+        return x == 0 && y == 0 && PutPixels(id, bgra, width, height, stride);
+    }
     // Offers the text to other programs as the clipboard's content while no other program takes it.
     virtual void OfferClipboardText(const std::string& text) = 0;
     // Reads the clipboard's text from the program that owns it; false when no other program does.

@@ -1399,6 +1399,21 @@ bool PutPixels(Handle window, const uint32_t* bgra, int32_t width, int32_t heigh
     return driver && id && driver->PutPixels(id, bgra, width, height, stride);
 }
 
+bool PutPixelsAt(Handle window, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride, int32_t x,
+                 int32_t y) {
+    Core& core = TheCore();
+    std::shared_ptr<DisplayDriver> driver;
+    uint64_t id = 0;
+    {
+        std::lock_guard lock(core.mutex);
+        const WindowRecord* record = Find(core, window);
+        if (!record) return false;
+        driver = DriverLocked(core);
+        id = record->nativeId;
+    }
+    return driver && id && driver->PutPixelsAt(id, bgra, width, height, stride, x, y);
+}
+
 Handle FindByNativeId(uint64_t nativeId) {
     Core& core = TheCore();
     std::lock_guard lock(core.mutex);

@@ -153,6 +153,7 @@ struct X11Driver::State {
     std::thread reader;
     std::atomic<bool> stop{false};
     std::atomic<bool> lost{false};
+    std::atomic<bool> readerDone{false};
     pw::Point lastPointer{-1, -1};
 
     bool Usable() const { return display && !lost.load(); }
@@ -456,7 +457,20 @@ void ReadEvents(X11Driver::State* state) {
         }
         XUnlockDisplay(state->display);
     }
+    state->readerDone.store(true);
 }
+
+} // namespace
+
+// Keeps the reader out of Xlib while a picture is put: a connection that breaks then breaks inside
+// one thread only, which Xlib's error path needs.
+struct X11Driver::DisplayLock {
+    explicit DisplayLock(State& state) : display(state.display) { XLockDisplay(display); }
+    ~DisplayLock() { XUnlockDisplay(display); }
+    Display* display;
+};
+
+namespace {
 
 void ExitHandler(Display* display, void* user) {
     auto* state = static_cast<X11Driver::State*>(user);
@@ -526,7 +540,19 @@ X11Driver::~X11Driver() {
         const char byte = 1;
         (void)!write(s.wakePipe[1], &byte, 1);
     }
-    if (s.reader.joinable()) s.reader.join();
+    if (s.reader.joinable()) {
+        // A connection that broke inside another thread's request can leave Xlib's display lock
+        // taken for good, and the reader waiting for it. Such a reader is let go, with the state it
+        // reads kept alive, rather than waited for without end.
+        for (int waited = 0; s.lost.load() && !s.readerDone.load() && waited < 50; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (s.lost.load() && !s.readerDone.load()) {
+            s.reader.detach();
+            (void)m_state.release();
+            return;
+        }
+        s.reader.join();
+    }
     if (!s.lost.load()) {
         std::lock_guard lock(s.shmMutex);
         s.ReleaseShm();
@@ -535,7 +561,14 @@ X11Driver::~X11Driver() {
         XCloseDisplay(s.display);
     }
     // A lost connection is left as it is: Xlib's state after the failure may still hold its own
-    // lock, and closing it could wait for ever. The few bytes it holds are the price.
+    // lock, and closing it could wait for ever. The few bytes it holds are the price. The picture
+    // of the shared segment is plain client memory, freed without a word to the server.
+    if (s.lost.load() && s.shmImage) {
+        s.shmImage->data = nullptr;
+        XDestroyImage(s.shmImage);
+        shmdt(s.shmInfo.shmaddr);
+        s.shmImage = nullptr;
+    }
     if (s.wakePipe[0] >= 0) close(s.wakePipe[0]);
     if (s.wakePipe[1] >= 0) close(s.wakePipe[1]);
 }
@@ -689,21 +722,41 @@ void X11Driver::GrabPointer(uint64_t id) {
 }
 
 bool X11Driver::PutPixels(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride) {
-    if (m_state->shmAvailable && PutPixelsShared(id, bgra, width, height, stride)) return true;
-    return PutPixelsPlain(id, bgra, width, height, stride);
+    return PutPixelsAt(id, bgra, width, height, stride, 0, 0);
+}
+
+bool X11Driver::PutPixelsAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride,
+                            int32_t x, int32_t y) {
+    if (m_state->shmAvailable && PutPixelsSharedAt(id, bgra, width, height, stride, x, y)) return true;
+    return PutPixelsPlainAt(id, bgra, width, height, stride, x, y);
 }
 
 bool X11Driver::HasSharedMemory() const { return m_state->shmAvailable; }
 
 bool X11Driver::PutPixelsShared(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
                                 int32_t stride) {
+    return PutPixelsSharedAt(id, bgra, width, height, stride, 0, 0);
+}
+
+bool X11Driver::PutPixelsPlain(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
+                               int32_t stride) {
+    return PutPixelsPlainAt(id, bgra, width, height, stride, 0, 0);
+}
+
+bool X11Driver::PutPixelsSharedAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
+                                  int32_t stride, int32_t x, int32_t y) {
     State& s = *m_state;
     if (!s.Usable() || !s.shmAvailable || width <= 0 || height <= 0) return false;
     std::lock_guard lock(s.shmMutex);
-    if (s.shmWidth != width || s.shmHeight != height) {
+    DisplayLock display(s);
+    if (!s.Usable()) return false;
+    // The segment only grows, so that blocks of changing sizes reuse it.
+    if (s.shmWidth < width || s.shmHeight < height) {
+        const int32_t segmentWidth = std::max(width, s.shmWidth);
+        const int32_t segmentHeight = std::max(height, s.shmHeight);
         s.ReleaseShm();
         XImage* image = XShmCreateImage(s.display, s.visual, 24, ZPixmap, nullptr, &s.shmInfo,
-                                        static_cast<unsigned>(width), static_cast<unsigned>(height));
+                                        static_cast<unsigned>(segmentWidth), static_cast<unsigned>(segmentHeight));
         if (!image) return false;
         s.shmInfo.shmid =
             shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
@@ -726,35 +779,36 @@ bool X11Driver::PutPixelsShared(uint64_t id, const uint32_t* bgra, int32_t width
             return false;
         }
         s.shmImage = image;
-        s.shmWidth = width;
-        s.shmHeight = height;
+        s.shmWidth = segmentWidth;
+        s.shmHeight = segmentHeight;
     }
     // The back buffer's 32-bit BGRA rows are the server's own pixel layout: rows are copied as they are.
     const size_t rowBytes = static_cast<size_t>(width) * 4;
-    for (int32_t y = 0; y < height; ++y)
+    for (int32_t row = 0; row < height; ++row)
         std::memcpy(
-            s.shmImage->data + static_cast<size_t>(y) * static_cast<size_t>(s.shmImage->bytes_per_line),
-            reinterpret_cast<const char*>(bgra) + static_cast<size_t>(y) * static_cast<size_t>(stride),
+            s.shmImage->data + static_cast<size_t>(row) * static_cast<size_t>(s.shmImage->bytes_per_line),
+            reinterpret_cast<const char*>(bgra) + static_cast<size_t>(row) * static_cast<size_t>(stride),
             rowBytes);
     GC gc = DefaultGC(s.display, s.screen);
-    XShmPutImage(s.display, id, gc, s.shmImage, 0, 0, 0, 0, static_cast<unsigned>(width),
+    XShmPutImage(s.display, id, gc, s.shmImage, 0, 0, x, y, static_cast<unsigned>(width),
                  static_cast<unsigned>(height), False);
     // The segment is reused for the next picture, so the server must be done with it.
     XSync(s.display, False);
     return true;
 }
 
-bool X11Driver::PutPixelsPlain(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
-                               int32_t stride) {
+bool X11Driver::PutPixelsPlainAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
+                                 int32_t stride, int32_t x, int32_t y) {
     State& s = *m_state;
     if (!s.Usable() || width <= 0 || height <= 0) return false;
+    DisplayLock display(s);
+    if (!s.Usable()) return false;
     XImage* image = XCreateImage(s.display, s.visual, static_cast<unsigned>(s.depth), ZPixmap, 0,
                                  const_cast<char*>(reinterpret_cast<const char*>(bgra)),
                                  static_cast<unsigned>(width), static_cast<unsigned>(height), 32, stride);
     if (!image) return false;
     GC gc = DefaultGC(s.display, s.screen);
-    XPutImage(s.display, id, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
-              static_cast<unsigned>(height));
+    XPutImage(s.display, id, gc, image, 0, 0, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
     image->data = nullptr; // the pixels belong to the caller
     XDestroyImage(image);
     XFlush(s.display);

@@ -31,6 +31,8 @@ public:
     void WarpPointer(window::Point screen) override;
     void GrabPointer(uint64_t id) override;
     bool PutPixels(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride) override;
+    bool PutPixelsAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride, int32_t x,
+                     int32_t y) override;
     void OfferClipboardText(const std::string& text) override;
     bool ReadClipboardText(std::string& text) override;
     std::vector<window::Monitor> QueryMonitors() override;
@@ -38,6 +40,10 @@ public:
     // The two ways of putting a picture, for measuring them side by side.
     bool PutPixelsShared(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride);
     bool PutPixelsPlain(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride);
+    bool PutPixelsSharedAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride,
+                           int32_t x, int32_t y);
+    bool PutPixelsPlainAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride,
+                          int32_t x, int32_t y);
     bool HasSharedMemory() const;
     // Waits until the server has handled every request so far.
     void Sync();
@@ -50,6 +56,7 @@ public:
     bool IsLost() const;
 
     struct State;
+    struct DisplayLock;
 
 private:
     X11Driver();

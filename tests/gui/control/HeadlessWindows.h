@@ -8,6 +8,7 @@
 
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
+#include "gui/control/YStyle.h"
 #include "platform/window/WindowCore.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ protected:
     }
     void TearDown() override {
         owned.clear();
+        styles.clear();
         windows.reset();
         platform::window::ResetForTesting();
     }
@@ -42,6 +44,12 @@ protected:
         window->SetSize(size);
         if (native) window->CreateWindow(window->GetName(), size);
         return window;
+    }
+    // A style owned by the fixture: it outlives the windows, whose teardown releases its resources.
+    template <class Style>
+    Style& MakeStyle() {
+        styles.push_back(std::make_unique<Style>());
+        return static_cast<Style&>(*styles.back());
     }
     // Gives up the fixture's ownership of a window that a test destroys itself.
     void Release(YControl* window) {
@@ -60,5 +68,6 @@ protected:
     }
 
     std::unique_ptr<YWindows> windows;
+    std::vector<std::unique_ptr<YStyle>> styles;
     std::vector<std::unique_ptr<YControl>> owned;
 };

@@ -141,7 +141,7 @@ TEST_F(Popups, ThePointerMovesOnlyWhenItMay) {
 }
 
 TEST_F(Popups, TheCursorIsTheForcedOneThenTheBorderThenTheControls) {
-    YTestStyle style;
+    YTestStyle& style = MakeStyle<YTestStyle>();
     YControl* window = MakeWindow("w", {100, 100});
     window->SetStyle(&style);
     window->resizableX = window->resizableY = true;
@@ -166,7 +166,10 @@ TEST_F(Popups, TheCursorIsTheForcedOneThenTheBorderThenTheControls) {
         {{45, 45}, 1, 1},
     };
     for (const Case& c : cases) {
-        windows->forcedCursor = c.forced;
+        if (c.forced == 1)
+            windows->BeginBusyCursor();
+        else
+            windows->EndBusyCursor();
         MoveTo(window, c.at);
         Pump();
         style.cursorKinds.clear();
@@ -176,7 +179,7 @@ TEST_F(Popups, TheCursorIsTheForcedOneThenTheBorderThenTheControls) {
         else
             EXPECT_EQ(style.cursorKinds, (std::vector<int32_t>{c.kind})) << c.at.x;
     }
-    windows->forcedCursor = -1;
+    windows->EndBusyCursor();
 }
 
 TEST_F(Popups, ARightClickOpensTheHelpMenuOfAControlWithHelp) {

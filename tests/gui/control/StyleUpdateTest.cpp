@@ -27,7 +27,7 @@ bool QuitPosted() {
 } // namespace
 
 TEST_F(StyleUpdates, ReapplyingReleasesEveryControlAndLaysTheWindowOutWithTheNewMetrics) {
-    YTestStyle style;
+    YTestStyle& style = MakeStyle<YTestStyle>();
     YControl* window = MakeWindow("w", {0, 0}, false);
     window->SetStyle(&style);
     window->minClientSize = {0, 0};
@@ -54,8 +54,8 @@ TEST_F(StyleUpdates, ReapplyingReleasesEveryControlAndLaysTheWindowOutWithTheNew
 }
 
 TEST_F(StyleUpdates, TheWindowSystemUpdatesWindowsOfTheStyleAndRelaysOutTheOthers) {
-    YTestStyle shared;
-    YTestStyle other;
+    YTestStyle& shared = MakeStyle<YTestStyle>();
+    YTestStyle& other = MakeStyle<YTestStyle>();
     YControl* first = MakeWindow("first", {50, 50});
     YControl* second = MakeWindow("second", {50, 50});
     YControl* third = MakeWindow("third", {50, 50});
@@ -75,6 +75,7 @@ TEST_F(StyleUpdates, TheWindowSystemUpdatesWindowsOfTheStyleAndRelaysOutTheOther
     windows->UpdateStyle(&shared);
     EXPECT_EQ(shared.released.count(third), 0u);
     EXPECT_EQ(GetMessagePumpCounter().load(), 1);
+    shared.failOnRelease = nullptr; // the windows' teardown releases through it too
 }
 
 TEST_F(StyleUpdates, ClosingTheLastVisibleWindowEndsTheLoopWhenAsked) {

@@ -113,7 +113,7 @@ TEST_F(BackEndTest, MessagesOfAWindowGoToTheDefaultProcedureWhileAnotherThreadOp
     EXPECT_TRUE(calls.Saw(pw::msg::kSetFocus));
     EXPECT_TRUE(calls.Saw(pw::msg::kPaint));
     EXPECT_EQ(window->activations, 0);
-    EXPECT_TRUE(window->paints.empty());
+    EXPECT_EQ(window->dispatches, 0);
 }
 
 struct DpiCase {

@@ -45,18 +45,17 @@ TEST_F(WindowProcTest, WindowWithoutControlOrOutsideTheExclusiveWindowGetsDefaul
     pw::InvalidateRect(Native(window), nullptr);
     Send(window, pw::msg::kPaint);
     EXPECT_TRUE(calls.Saw(pw::msg::kPaint));
-    EXPECT_TRUE(window->paints.empty());
+    EXPECT_EQ(window->dispatches, 0);
     EXPECT_FALSE(pw::GetUpdateRect(Native(window), nullptr));
     windows->exclusiveWindow = nullptr;
 }
 
-TEST_F(WindowProcTest, PaintReachesThePaintSeamWithTheInclusiveUpdateRectangle) {
+TEST_F(WindowProcTest, PaintDispatchesTheControlsAndValidatesTheWindow) {
     YControl* window = MakeWindow();
     const pw::Rect area{10, 20, 30, 40};
     pw::InvalidateRect(Native(window), &area);
     Pump();
-    ASSERT_EQ(window->paints.size(), 1u);
-    EXPECT_EQ(window->paints[0], (YWindowRect{10, 20, 29, 39}));
+    EXPECT_EQ(window->dispatches, 1);
     EXPECT_FALSE(pw::GetUpdateRect(Native(window), nullptr));
 }
 

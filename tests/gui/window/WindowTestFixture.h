@@ -34,7 +34,13 @@ public:
     YString caption;
     std::vector<std::pair<double, double>> scales;
     std::vector<YWindowPoint> resizes;
-    std::vector<YWindowRect> paints;
+    YWindowPoint clientSize{200, 150};
+    int dispatches = 0;         // paint dispatches into the window's drawer
+    int wholeInvalidations = 0; // the whole window marked dirty by a paint
+    int invalidations = 0;      // whole-control invalidations by the tick
+    int paintNows = 0;          // immediate paints asked by the tick
+    std::function<void()> onPaintNow;
+    std::function<void(YDrawer&)> painter;
     std::vector<std::vector<YString>> drops;
     bool takesDrops = true;
     int activations = 0;
@@ -118,8 +124,17 @@ public:
         window->screenPosition = position;
     }
     YControl* GetTopLevelWindow(YControl* control) override { return control->window; }
-    void PaintWindow(YControl* window, const YWindowRect& update) override {
-        window->paints.push_back(update);
+    YWindowPoint GetClientSize(YControl* window) override { return window->clientSize; }
+    void InvalidateWholeWindow(YControl* window) override { ++window->wholeInvalidations; }
+    void Invalidate(YControl* control) override { ++control->invalidations; }
+    void PaintNow(YControl* window) override {
+        ++window->paintNows;
+        if (window->onPaintNow) window->onPaintNow();
+    }
+    void PerformPaintDispatch(YControl* window) override {
+        ++window->dispatches;
+        if (window->painter)
+            if (YDrawer* drawer = backEnd->GetWindowDrawer(window)) window->painter(*drawer);
     }
 };
 
@@ -157,13 +172,15 @@ protected:
         window->hit = window;
         window->state.active = true;
         window->state.embedded = embedded;
+        window->clientSize = size;
         backEnd->CreateNativeWindow(window, YString("Test"), true, position, size, embedded);
         windows->AddWindow(window);
         backEnd->ShowNativeWindow(window);
         Pump();
         window->received.clear();
         window->bubbled.clear();
-        window->paints.clear();
+        window->dispatches = 0;
+        window->wholeInvalidations = 0;
         window->resizes.clear();
         return window;
     }

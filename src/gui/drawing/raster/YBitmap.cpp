@@ -85,6 +85,10 @@ void YBitmap::SetSizeWithSystemBitmap(const YSize& size) {
     m_pixels.reset(pixels);
     SetGeometry(size.width, size.height);
     m_systemBitmap = std::make_unique<YSystemBitmap>(pixels, size.width, size.height);
+    if (!m_systemBitmap->GetHandle()) {
+        Clear();
+        throw YException("Could not create system bitmap with direct access.", YErrorCode::Drawing);
+    }
 }
 
 void YBitmap::Clear() {

@@ -9,7 +9,8 @@
 // The surface through which the window back end reads and writes a bitmap's pixels: 32-bit
 // top-down rows of the given size, either the bitmap's own memory (a view) or a block of its own
 // (the premultiplied copy), with a clip rectangle of its own that the bitmap writes together with
-// its own. The back end may hang a handle of its platform surface on it.
+// its own. Its handle is the platform's DIB section over those pixels (null when the platform
+// refused one), which device contexts select to draw on the pixels or copy them.
 class YSystemBitmap {
 public:
     // A view over pixels it does not own.
@@ -31,6 +32,8 @@ public:
     void SetHandle(void* handle) { m_handle = handle; }
 
 private:
+    void AttachSection();
+
     void* m_handle = nullptr;
     int32_t m_width = 0;
     int32_t m_height = 0;

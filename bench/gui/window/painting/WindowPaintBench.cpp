@@ -1,0 +1,210 @@
+// Window painting on a private Xvfb: a 1920 x 1080 window of 500 painted controls, all invalidated
+// every frame (frames per second), the time from one control's invalidation to its pixels on the X
+// server, and a full-window repaint beside a plain XShmPutImage of a ready buffer (the floor).
+
+#include "../../../support/BenchSupport.h"
+#include "gui/control/YControl.h"
+#include "gui/control/YStyle.h"
+#include "gui/drawing/drawer/YDrawer.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/window/YWin32WindowSystem.h"
+#include "gui/window/YWindows.h"
+#include "platform/window/WindowCore.h"
+#include "platform/x11/X11Driver.h"
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace pw = platform::window;
+
+namespace {
+
+constexpr int32_t kWidth = 1920;
+constexpr int32_t kHeight = 1080;
+constexpr int32_t kControls = 500; // 25 columns x 20 rows
+
+// Every painted control copies one solid tile of its size: the paint itself costs one blit, so the
+// numbers show the painting machinery and the copy to the server.
+class TileStyle final : public YStyle {
+public:
+    bool PaintElement(YControl& control, YDrawer& drawer, uint8_t) override {
+        const YSize size = control.GetSize();
+        YBitmap& tile = control.GetControlType() == YControl::kWindow ? m_background : m_tile;
+        if (tile.GetWidth() != size.width || tile.GetHeight() != size.height) {
+            tile.SetSize(size);
+            tile.Fill(
+                YColor::FromArgb(control.GetControlType() == YControl::kWindow ? 0xFF202830 : 0xFF5080B0));
+        }
+        m_flip ^= 1;
+        drawer.BitBlt({0, 0, size.width - 1, size.height - 1}, tile, {0, 0}, 255, kModeCopy);
+        return true;
+    }
+
+private:
+    YBitmap m_tile;
+    YBitmap m_background;
+    int m_flip = 0;
+};
+
+pid_t StartXvfb(std::string& name) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const std::string fd = std::to_string(fds[1]);
+        close(fds[0]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+    close(fds[0]);
+    name = number.empty() ? std::string() : ":" + number;
+    return pid;
+}
+
+// The window of controls on the private display, built on first use.
+class PaintedWindow {
+public:
+    static PaintedWindow& Get() {
+        static PaintedWindow window;
+        return window;
+    }
+    bool Ready() const { return driver && window; }
+    // Paints what is pending and waits until the server has it.
+    void PaintAndSync() {
+        window->PaintNow();
+        driver->Sync();
+    }
+
+    std::shared_ptr<platform::x11::X11Driver> driver;
+    std::unique_ptr<YWindows> windows;
+    std::unique_ptr<YControl> window;
+    std::vector<YControl*> controls;
+    TileStyle style;
+
+private:
+    PaintedWindow() {
+        std::string name;
+        m_pid = StartXvfb(name);
+        if (name.empty()) return;
+        driver = platform::x11::X11Driver::Open(name.c_str());
+        if (!driver) return;
+        pw::InstallDriver(driver);
+        InstallControlServices();
+        windows = std::make_unique<YWindows>();
+        windows->SetBackEnd();
+        window = std::make_unique<YControl>(&YControl::GetRoot(), YString("bench"));
+        window->SetStyle(&style);
+        window->SetControlType(YControl::kWindow);
+        for (int32_t i = 0; i < kControls; ++i) {
+            auto* control = new YControl(window.get(), YString("c"));
+            const int32_t x = (i % 25) * 76 + 8;
+            const int32_t y = (i / 25) * 53 + 8;
+            control->SetRect({x, y, x + 63, y + 39});
+            control->SetControlType(YControl::kButton);
+            controls.push_back(control);
+        }
+        window->CreateWindow(YString("Bench"), {kWidth, kHeight});
+        window->ShowWindow();
+        for (int i = 0; i < 20; ++i) windows->GetBackEnd()->ProcessMessages();
+        PaintAndSync();
+    }
+    ~PaintedWindow() {
+        window.reset();
+        windows.reset();
+        pw::RemoveDriver();
+        driver.reset();
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    pid_t m_pid = -1;
+};
+
+void BM_Repaint500DirtyRectangles(benchmark::State& state) {
+    PaintedWindow& w = PaintedWindow::Get();
+    if (!w.Ready()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state) {
+        for (YControl* control : w.controls) control->Invalidate();
+        w.PaintAndSync();
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Repaint500DirtyRectangles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_InvalidationToPixels(benchmark::State& state) {
+    PaintedWindow& w = PaintedWindow::Get();
+    if (!w.Ready()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        w.controls[next++ % w.controls.size()]->Invalidate();
+        w.PaintAndSync();
+    }
+}
+BENCHMARK(BM_InvalidationToPixels)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_FullWindowRepaint(benchmark::State& state) {
+    PaintedWindow& w = PaintedWindow::Get();
+    if (!w.Ready()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state) {
+        w.window->InvalidateWholeWindow();
+        w.PaintAndSync();
+    }
+}
+BENCHMARK(BM_FullWindowRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PlainXShmPutImage(benchmark::State& state) {
+    PaintedWindow& w = PaintedWindow::Get();
+    if (!w.Ready() || !w.driver->HasSharedMemory()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    const uint64_t id = pw::GetNativeId(w.windows->GetBackEnd()->GetNativeHandle(w.window.get()));
+    std::vector<uint32_t> buffer(size_t(kWidth) * kHeight, 0xFF336699u);
+    for (auto _ : state) {
+        buffer[0] ^= 1;
+        w.driver->PutPixelsShared(id, buffer.data(), kWidth, kHeight, kWidth * 4);
+        w.driver->Sync();
+    }
+}
+BENCHMARK(BM_PlainXShmPutImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
+    const double frame = bench::SecondsOf(bench::FindRun(runs, "BM_Repaint500DirtyRectangles"));
+    if (frame > 0)
+        std::printf("1920x1080, 500 dirty rectangles per frame: %.1f frames per second\n", 1.0 / frame);
+    const double latency = bench::SecondsOf(bench::FindRun(runs, "BM_InvalidationToPixels"));
+    if (latency > 0) std::printf("Invalidation to pixels on the server: %.3f ms\n", latency * 1e3);
+    const double full = bench::SecondsOf(bench::FindRun(runs, "BM_FullWindowRepaint"));
+    const double floor = bench::SecondsOf(bench::FindRun(runs, "BM_PlainXShmPutImage"));
+    if (full > 0 && floor > 0)
+        std::printf("Full-window repaint %.2f ms beside a plain XShmPutImage %.2f ms: %.2f times the floor\n",
+                    full * 1e3, floor * 1e3, full / floor);
+});
+
+} // namespace

@@ -1,0 +1,189 @@
+// The caption control: measuring and painting one shared caption, and icons made from glyph strings.
+
+#include "gui/control/YCaptionControl.h"
+
+#include "gui/control/YStyle.h"
+#include "gui/control/YWindowPainter.h"
+#include "gui/drawing/drawer/YDrawer.h"
+#include "gui/drawing/fonts/YFont.h"
+#include "gui/drawing/text/YTextLineIterator.h"
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
+#include "xml_net/YXMLItem.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+YDrawerStyle* DrawerStyleFor(YControl& control) { return dynamic_cast<YDrawerStyle*>(&control.GetStyle()); }
+
+// The drawer a caption is measured with: the window painter's, or a software drawer without target
+// bound to the control; given back when the block ends, also when it ends by an exception.
+class MeasuringDrawer {
+public:
+    explicit MeasuringDrawer(YControl& control) : m_control(control), m_painter(control.GetWindowPainter()) {
+        if (m_painter) {
+            m_drawer = m_painter->CreateDrawer(control);
+        } else {
+            m_own = std::make_unique<YControlDrawerToYBitmap>(nullptr, &control, control.GetPaintState(),
+                                                              DrawerStyleFor(control), false, 0);
+            m_drawer = m_own.get();
+        }
+    }
+    ~MeasuringDrawer() {
+        if (m_painter) m_painter->DeleteDrawer(m_control, m_drawer);
+    }
+    MeasuringDrawer(const MeasuringDrawer&) = delete;
+    MeasuringDrawer& operator=(const MeasuringDrawer&) = delete;
+    YDrawer& Get() { return *m_drawer; }
+
+private:
+    YControl& m_control;
+    YWindowPainter* m_painter;
+    std::unique_ptr<YDrawer> m_own;
+    YDrawer* m_drawer = nullptr;
+};
+
+YRect Intersect(const YRect& a, const YRect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+} // namespace
+
+YCaptionControl::YCaptionControl(YControl* parent, const YString& name, const YSharedText& caption)
+    : YControl(parent, name), m_caption(caption) {}
+
+YCaptionControl::~YCaptionControl() = default;
+
+void YCaptionControl::LoadDescription(const YXMLItem& item) {
+    YControl::LoadDescription(item);
+    YLockGuard lock(&m_lock);
+    // The shared text reads through the item's attribute cache, which reading may fill.
+    m_caption.LoadDescription(const_cast<YXMLItem&>(item));
+}
+
+YSharedText& YCaptionControl::GetCaption(YSharedText& out, YDrawer* /*drawer*/, YSize /*sizeHint*/) {
+    YLockGuard lock(&m_lock);
+    out = m_caption;
+    return out;
+}
+
+void YCaptionControl::OnCaptionChanged(const YSharedText& /*caption*/) {}
+
+void YCaptionControl::SetCaption(const YSharedText& caption) {
+    {
+        YLockGuard lock(&m_lock);
+        // Assignment takes the new reference before it drops the old one, so the control's own
+        // caption handed back in stays alive.
+        m_caption = caption;
+        OnCaptionChanged(m_caption);
+    }
+    Invalidate();
+}
+
+void YCaptionControl::SetIconName(const YString& name, uint8_t trim) {
+    YLockGuard lock(&m_lock);
+    m_iconName = name;
+    m_iconMask.Clear();
+    m_iconTrim = trim;
+}
+
+void YCaptionControl::PrepareIcon() {
+    YLockGuard lock(&m_lock);
+    if (m_iconName.IsEmpty() || (m_iconMask.GetWidth() != 0 && m_iconMask.GetHeight() != 0)) return;
+    YDrawerStyle* style = DrawerStyleFor(*this);
+    YFont* font = style ? style->GetFont(this, GetPaintState(), GetFontIndex()) : nullptr;
+    if (!font || !font->GetFace()) return;
+    RenderTextToAlphaMask(*font->GetFace(), YString(m_iconName), m_iconMask, m_iconTrim != 0);
+    m_caption = YSharedText(&m_iconMask, 1, 0);
+    m_iconMask.SetFlag(YRaster::kDrawScaled, false);
+}
+
+void YCaptionControl::ReleaseStyleResources() {
+    if (YWindowPainter* painter = GetWindowPainter()) painter->ReleaseControl(*this);
+    GetStyle().ReleaseControl(*this);
+    for (YControl* child : std::vector<YControl*>(GetChildren()))
+        if (auto* caption = dynamic_cast<YCaptionControl*>(child)) caption->ReleaseStyleResources();
+    YLockGuard lock(&m_lock);
+    m_iconMask.Clear();
+}
+
+void YCaptionControl::SetRatioLayout() {
+    layoutRatioX = 100;
+    layoutPlacement = 0;
+    YLockGuard lock(&m_lock);
+    m_caption.Edit().alignmentFlags = 25;
+}
+
+void YCaptionControl::GetContentSize(int32_t& width, int32_t& height) {
+    if ((sizeFlags & (kAutoWidth | kAutoHeight)) == 0) return;
+    YLockGuard lock(&m_lock);
+    MeasuringDrawer drawer(*this);
+    PrepareIcon();
+    YSharedText caption;
+    GetCaption(caption, nullptr, {0, 0});
+    auto* text = const_cast<YText*>(caption.Get());
+    int32_t w = 0;
+    int32_t h = 0;
+    if (text) {
+        if (plastic) {
+            w = text->GetNaturalWidth(this, drawer.Get());
+            h = text->GetOneLineHeight(this, drawer.Get());
+        } else {
+            text->GetSize(this, drawer.Get(), w, h);
+        }
+    }
+    if (sizeFlags & kAutoWidth) width = w;
+    if (sizeFlags & kAutoHeight) height = h;
+}
+
+int32_t YCaptionControl::ComputePlasticSize(bool byHeight, int32_t size) {
+    YLockGuard lock(&m_lock);
+    MeasuringDrawer drawer(*this);
+    YSharedText caption;
+    GetCaption(caption, nullptr, {0, 0});
+    auto* text = const_cast<YText*>(caption.Get());
+    if (!text) return 0;
+    if (byHeight) return text->GetWidthForHeight(this, drawer.Get(), size);
+    int32_t usedWidth = 0;
+    return text->GetHeightForWidth(this, drawer.Get(), size, usedWidth);
+}
+
+YColor YCaptionControl::ContrastColor(YColor color) {
+    const int32_t peak = std::max({color.red, color.green, color.blue});
+    if (peak == 0) return {255, 255, 255, color.alpha};
+    if (peak >= 128) return {0, 0, 0, color.alpha};
+    const auto lift = [peak](uint8_t channel) { return static_cast<uint8_t>(channel * 255 / peak); };
+    return {lift(color.blue), lift(color.green), lift(color.red), color.alpha};
+}
+
+bool YCaptionControl::PaintElement(YDrawer& drawer, uint8_t state) {
+    if (GetControlType() >= kWindow) return GetStyle().PaintElement(*this, drawer, state);
+    if (!contrastFill) return true;
+    YColor shape;
+    drawer.GetColor(shape, 1);
+    YRect all{0, 0, GetSize().width - 1, GetSize().height - 1};
+    drawer.FillRectangle(all, ContrastColor(shape), kModeAlphaBlend);
+    return true;
+}
+
+YRect YCaptionControl::GetContentRect() const {
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
+    GetStyle().GetFrameExtra(const_cast<YCaptionControl&>(*this), frameWidth, frameHeight);
+    const YSize size = GetSize();
+    return {frameWidth / 2, frameHeight / 2, size.width - 1 - (frameWidth - frameWidth / 2),
+            size.height - 1 - (frameHeight - frameHeight / 2)};
+}
+
+void YCaptionControl::PaintContent(YDrawer& drawer) {
+    YDrawerClipSaver saver(drawer);
+    const YRect content = GetContentRect();
+    const YRect clip = Intersect(saver.GetSavedClip(), content);
+    if (clip.IsEmpty()) return;
+    drawer.SetClipRectangle(clip);
+    YLockGuard lock(&m_lock);
+    PrepareIcon();
+    YSharedText caption;
+    GetCaption(caption, &drawer, {content.GetWidth(), content.GetHeight()});
+    if (auto* text = const_cast<YText*>(caption.Get())) text->Paint(this, drawer, content, -1, alpha);
+}

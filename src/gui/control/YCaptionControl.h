@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/YLockGuard.h"
+#include "core/text/YString.h"
+#include "gui/control/YControl.h"
+#include "gui/drawing/raster/YAlphaMask.h"
+#include "gui/drawing/text/YText.h"
+
+#include <cstdint>
+
+// A control that shows one caption: a shared text with its colours, font, alignment and optional
+// picture. It measures the caption for layout and paints it clipped to its content rectangle, and it
+// can show an icon instead: a glyph string (the icon name) rendered with the control's font into an
+// alpha mask when it is first measured or painted. Static texts, labels, buttons, check boxes and
+// the value controls build on it.
+class YCaptionControl : public YControl {
+public:
+    // Size flags: which results of GetContentSize are written.
+    static constexpr uint8_t kAutoWidth = 1;
+    static constexpr uint8_t kAutoHeight = 2;
+
+    YCaptionControl(YControl* parent, const YString& name, const YSharedText& caption);
+    ~YCaptionControl() override;
+
+    void LoadDescription(const YXMLItem& item) override;
+    void GetContentSize(int32_t& width, int32_t& height) override;
+    bool PaintElement(YDrawer& drawer, uint8_t state) override;
+    void PaintContent(YDrawer& drawer) override;
+
+    // The other dimension for a plastic control: the width for a height (byHeight) or the height for
+    // a width.
+    virtual int32_t ComputePlasticSize(bool byHeight, int32_t size);
+    // Drops what the style prepared for the control; the icon is rendered again afterwards.
+    virtual void ReleaseStyleResources();
+    // Called with every new caption; nothing here.
+    virtual void OnCaptionChanged(const YSharedText& caption);
+    // A new reference to the caption; subclasses that compute their caption use the drawer and the
+    // size hint.
+    virtual YSharedText& GetCaption(YSharedText& out, YDrawer* drawer, YSize sizeHint);
+    using YControl::GetCaption;
+    YSharedText* GetCaptionHandle() { return &m_caption; }
+
+    void SetCaption(const YSharedText& caption);
+    void SetIconName(const YString& name, uint8_t trim);
+    // Renders the icon name into the mask when it is not yet rendered; the caption then shows the
+    // icon alone, in style colour 1.
+    void PrepareIcon();
+    void SetRatioLayout();
+
+    uint8_t sizeFlags = kAutoWidth | kAutoHeight;
+    uint8_t alpha = 255;
+    // Set by composite controls while one of their parts is painted: an "empty" or "nobackground"
+    // caption control then fills itself in a colour that stands out from style colour 1.
+    bool contrastFill = false;
+
+    const YAlphaMask& GetIconMask() const { return m_iconMask; }
+    // The content rectangle in control coordinates: the client area less the style's frame.
+    YRect GetContentRect() const;
+    // The colour that stands out from the given one: black when its brightest channel is 128 or
+    // more, white when it is black, else the colour brightened until that channel is 255.
+    static YColor ContrastColor(YColor color);
+
+private:
+    YSharedText m_caption;
+    YCriticalSection m_lock;
+    YString m_iconName;
+    YAlphaMask m_iconMask;
+    uint8_t m_iconTrim = 1;
+};

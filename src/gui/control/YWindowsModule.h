@@ -1,0 +1,61 @@
+#pragma once
+
+#include "gui/control/Forward.h"
+#include "core/text/YString.h"
+#include "system/module/YModule.h"
+
+#include <cstdint>
+
+struct YGUISettings;
+
+class YXMLItem;
+
+// The module class of every GUI program: the first one alive creates the window-system object
+// (which starts its tick), the last one deletes it. InitializeGUISubsystem gives the module its back
+// end, its root control and its style; the destructor closes them again.
+class YWindowsModule : public YModule {
+public:
+    YWindowsModule();
+    ~YWindowsModule() override;
+
+    // Starts the GUI: the window system's back end, a plain root control owned by the module, and
+    // the given style. A later call for a module that has all three changes nothing. A failure shows
+    // "Could not initialize the GUI subsystem.\n\nError: " with its message, removes what was made
+    // and is thrown on.
+    void InitializeGUISubsystem(YStyle* style, const YXMLItem* override = nullptr);
+    // Hides and deletes the root control, then lets go of the style; failures end it silently.
+    void CloseYWindows();
+    // Gives the module its style when none was handed in: from the style configuration file (the
+    // module's own, else the common one, into which an override item is merged), else from the
+    // override alone or an empty configuration. Throws when no style can be made.
+    void CreateStyle(const YXMLItem* override);
+
+    // --- Style configuration ("StyleSettingsV13.cfg") ---
+    // The style a configuration describes; the styles layer installs its maker. The module owns
+    // what it makes. Without a maker no style can be made from a configuration.
+    using StyleMaker = YStyle* (*)(YWindowsModule& module, const YXMLItem& configuration);
+    static void SetStyleMaker(StyleMaker maker);
+    // The file in the module's own data folder (created when missing) or in the maker's.
+    YString GetStyleConfigurationPath(bool perModule);
+    // Loads the configuration and records where from; true only when the common file stood in for
+    // a missing per-module file. Throws when the file to read cannot be opened or loaded.
+    bool LoadStyleConfiguration(YXMLItem& item);
+    // 1 the per-module file, 0 the common file (or nothing read yet), -1 reading failed.
+    int32_t GetStyleConfigurationSource() const { return m_styleSource; }
+    bool perModuleStyleConfiguration = true;
+
+    YControl* GetRootControl() const { return m_rootControl; }
+    YStyle* GetStyle() const { return m_style; }
+    // Modules alive.
+    static int32_t GetUsageCount();
+    // Reads the global GUI settings ("GPU.xml") into the window system's settings when the first
+    // module creates it, before its tick starts; none installed leaves the initial values.
+    using SettingsReader = void (*)(YGUISettings& settings);
+    static void SetSettingsReader(SettingsReader reader);
+
+private:
+    YControl* m_rootControl = nullptr;
+    YStyle* m_style = nullptr;
+    YStyle* m_ownedStyle = nullptr;
+    int32_t m_styleSource = 0;
+};

@@ -1,0 +1,117 @@
+// Window painting: the control tree paints its dirty controls into the window's back buffer through
+// the software drawer, and the painted rectangle is copied from the buffer to the window.
+
+#include "core/YException.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
+#include "gui/window/YControlServices.h"
+#include "gui/window/YWin32WindowData.h"
+#include "gui/window/YWin32WindowSystem.h"
+#include "gui/window/YWindows.h"
+#include "gui/window/gdi/YGDIWrappers.h"
+#include "platform/gdi/Gdi.h"
+
+namespace pw = platform::window;
+
+YWin32WindowData::~YWin32WindowData() = default;
+
+namespace {
+YControl* TopLevelOf(YControl* control) {
+    YControlServices* services = GetControlServices();
+    YControl* window = services && control ? services->GetTopLevelWindow(control) : nullptr;
+    return window ? window : control;
+}
+
+YDrawerToYBitmap& SoftwareDrawerOf(YWin32WindowData& data) {
+    if (!data.softwareDrawer) data.softwareDrawer = std::make_unique<YDrawerToYBitmap>(data.backBuffer.get());
+    return *data.softwareDrawer;
+}
+
+// Clears the record's paint context when the copy ends, however it ends.
+struct PaintContextScope {
+    YWin32WindowData& data;
+    ~PaintContextScope() { data.paintDC = nullptr; }
+};
+} // namespace
+
+void YWin32WindowSystem::InvalidateWindowRect(YControl* control, const YWindowRect& rect) {
+    YWin32WindowData* data = FindWindowData(TopLevelOf(control));
+    if (!data || !data->nativeWindow) return;
+    // The window layer's rectangles end before right and bottom; a one-pixel rectangle must not
+    // reach it as an empty one, which it would drop.
+    const pw::Rect area{rect.left, rect.top, rect.right + 1, rect.bottom + 1};
+    pw::InvalidateRect(data->nativeWindow, &area);
+}
+
+void YWin32WindowSystem::UpdateNativeWindow(YControl* control) {
+    YMessageLoopGuard guard(this, YMessageLoopGuard::kOperation);
+    YWin32WindowData* data = FindWindowData(TopLevelOf(control));
+    if (!data || !data->nativeWindow || !pw::GetUpdateRect(data->nativeWindow, nullptr)) return;
+    pw::SendMessage(data->nativeWindow, pw::msg::kPaint, 0, 0);
+}
+
+YDrawer* YWin32WindowSystem::GetWindowDrawer(YControl* window) {
+    YWin32WindowData* data = FindWindowData(window);
+    if (!data) return nullptr;
+    YDrawerToYBitmap& drawer = SoftwareDrawerOf(*data);
+    drawer.SetClipRectangle({0, 0, drawer.GetWidth() - 1, drawer.GetHeight() - 1});
+    return &drawer;
+}
+
+bool YWin32WindowSystem::TakeScreenshot(YControl* window, YBitmap* bitmap) {
+    // Twice: a paint may leave a repaint behind (a control that invalidated itself while painting).
+    for (int pass = 0; pass < 2; ++pass) UpdateNativeWindow(window);
+    YWin32WindowData* data = FindWindowData(window);
+    if (!bitmap) return true;
+    if (data && data->backBuffer)
+        bitmap->Assign(*data->backBuffer);
+    else
+        bitmap->Clear();
+    bitmap->SetAlpha(255);
+    return true;
+}
+
+void YWin32WindowSystem::PaintWindow(YControl* window, const YWindowRect& given, uint64_t dcHandle) {
+    YWin32WindowData* data = FindWindowData(window);
+    YControlServices* services = GetControlServices();
+    if (!data || !services) return;
+    YWindowRect rect = given;
+    const YWindowPoint size = services->GetClientSize(window);
+    if (rect.right <= rect.left && rect.bottom <= rect.top) {
+        if (!m_windows || m_windows->GetSettings().doc == 0) return;
+        rect = {0, 0, size.x - 1, size.y - 1};
+    }
+    if (size.x < 1 || size.y < 1) return;
+
+    YDeviceContext windowDC = YDeviceContext::Borrow(dcHandle);
+    if (!data->backBuffer) data->backBuffer = std::make_unique<YBitmap>();
+    YBitmap& buffer = *data->backBuffer;
+    YDrawerToYBitmap& drawer = SoftwareDrawerOf(*data);
+    if (buffer.GetWidth() != size.x || buffer.GetHeight() != size.y || !buffer.GetSystemBitmap()) {
+        buffer.SetSizeWithSystemBitmap({size.x, size.y});
+        drawer.SetTarget(&buffer);
+        services->InvalidateWholeWindow(window);
+        rect = {0, 0, size.x - 1, size.y - 1};
+    }
+    drawer.SetTarget(&buffer);
+    services->PerformPaintDispatch(window);
+
+    YDeviceContext memoryDC;
+    memoryDC.CreateCompatible(windowDC);
+    YGDIObject bitmap(reinterpret_cast<uintptr_t>(buffer.GetSystemBitmap()->GetHandle()), false);
+    memoryDC.SelectObject(bitmap);
+    data->paintDC = &memoryDC;
+    PaintContextScope scope{*data};
+    // Right and bottom count as inclusive: the copy takes one more column and row than the
+    // system's rectangle, so every pixel of it is covered.
+    const int32_t right = rect.right + 1;
+    const int32_t bottom = rect.bottom + 1;
+    try {
+        windowDC.BitBlt(rect.left, rect.top, right - rect.left + 1, bottom - rect.top + 1, memoryDC,
+                        rect.left, rect.top, platform::gdi::kSrcCopy);
+    } catch (...) {
+        memoryDC.RestoreObject(bitmap);
+        throw;
+    }
+    memoryDC.RestoreObject(bitmap);
+}

@@ -1,0 +1,264 @@
+// Caption controls: measuring, icons made from glyph strings, shared captions, clipping, and a window
+// of caption controls painted on an X server and headless, both equal to the kept picture.
+
+#include "PaintStyle.h"
+
+#include "gui/control/YCaptionControl.h"
+#include "gui/drawing/support/YRecordingDrawer.h"
+#include "gui/window/YWin32WindowSystem.h"
+#include "gui/window/YWindows.h"
+#include "platform/window/WindowCore.h"
+#include "platform/x11/X11Driver.h"
+#include "support/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <utility>
+
+namespace pw = platform::window;
+
+namespace {
+class CaptionControls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<YControl>(&YControl::GetRoot(), YString("w"));
+        window->SetStyle(&style);
+        window->SetSize({200, 100});
+    }
+    PaintStyle style;
+    std::unique_ptr<YControl> window;
+};
+} // namespace
+
+TEST_F(CaptionControls, MeasuringWritesOnlyTheAutomaticSides) {
+    auto* label = new YCaptionControl(window.get(), YString("label"), YSharedText("Kestrawin", 8));
+    int32_t width = -7;
+    int32_t height = -7;
+    label->GetContentSize(width, height);
+    EXPECT_GT(width, 20);
+    EXPECT_GT(height, 8);
+    const int32_t fullHeight = height;
+    label->sizeFlags = YCaptionControl::kAutoHeight;
+    width = -7;
+    height = -7;
+    label->GetContentSize(width, height);
+    EXPECT_EQ(width, -7);
+    EXPECT_EQ(height, fullHeight);
+    label->sizeFlags = 0;
+    label->GetContentSize(width, height);
+    EXPECT_EQ(height, fullHeight);
+}
+
+TEST_F(CaptionControls, AnIconNameReplacesTheCaptionOnceMeasuredAndANewNameRendersAgain) {
+    auto* button = new YCaptionControl(window.get(), YString("icon"), YSharedText("text", 8));
+    button->SetIconName(YString("+"), 1);
+    EXPECT_EQ(button->GetIconMask().GetWidth(), 0);
+    int32_t width = 0;
+    int32_t height = 0;
+    button->GetContentSize(width, height);
+    const YAlphaMask& mask = button->GetIconMask();
+    ASSERT_GT(mask.GetWidth(), 0);
+    EXPECT_EQ(mask.GetFlags() & YRaster::kDrawScaled, 0);
+    YSharedText caption;
+    button->GetCaption(caption, nullptr, {0, 0});
+    ASSERT_NE(caption.Get(), nullptr);
+    EXPECT_TRUE(caption.Get()->hasIcon);
+    EXPECT_EQ(caption.Get()->iconColorIndex, 1);
+    YString text;
+    caption.GetText(text);
+    EXPECT_TRUE(text.IsEmpty());
+    const int32_t plusWidth = mask.GetWidth();
+    button->SetIconName(YString("+++"), 1);
+    EXPECT_EQ(button->GetIconMask().GetWidth(), 0);
+    button->GetContentSize(width, height);
+    EXPECT_GT(button->GetIconMask().GetWidth(), plusWidth);
+}
+
+TEST_F(CaptionControls, SettingTheHeldCaptionKeepsItAndPaintingOutsideTheContentLeavesTheClip) {
+    YSharedText shared("shared", 8);
+    auto* label = new YCaptionControl(window.get(), YString("label"), shared);
+    label->SetRect({0, 0, 49, 19});
+    EXPECT_EQ(shared.GetReferenceCount(), 2);
+    label->SetCaption(*label->GetCaptionHandle());
+    EXPECT_EQ(shared.GetReferenceCount(), 2);
+    YString text;
+    label->GetCaptionHandle()->GetText(text);
+    EXPECT_EQ(Narrow(text), "shared");
+
+    YRecordingDrawer drawer;
+    drawer.SetClipRectangle({60, 0, 80, 10});
+    drawer.calls.clear();
+    label->PaintContent(drawer);
+    for (const std::string& call : drawer.calls) EXPECT_EQ(call, "SetClipRectangle (60,0,80,10)");
+    YRect clip;
+    drawer.GetClipRectangle(clip);
+    EXPECT_EQ(clip, (YRect{60, 0, 80, 10}));
+}
+
+TEST_F(CaptionControls, TheContrastFillStandsOutFromStyleColourOne) {
+    struct Case {
+        YColor shape, fill;
+    };
+    for (const Case& c : {Case{{10, 20, 40, 255}, {63, 127, 255, 255}}, Case{{10, 10, 200, 9}, {0, 0, 0, 9}},
+                          Case{{0, 0, 0, 255}, {255, 255, 255, 255}}}) {
+        const YColor fill = YCaptionControl::ContrastColor(c.shape);
+        EXPECT_EQ(fill, c.fill) << int(c.shape.red) << "," << int(c.shape.green) << "," << int(c.shape.blue);
+    }
+}
+
+namespace {
+// A window of caption controls on the window system, with or without an X server behind it.
+class CaptionWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = new kwtest::XvfbServer;
+        started = server->Start(640, 480, 96);
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void TearDown() override {
+        window.reset();
+        windows.reset();
+        if (driver) pw::RemoveDriver();
+        driver.reset();
+        pw::ResetForTesting();
+    }
+
+    void Build(bool onScreen) {
+        pw::ResetForTesting();
+        if (onScreen) {
+            driver = platform::x11::X11Driver::Open(server->GetDisplayName().c_str());
+            ASSERT_NE(driver, nullptr);
+            pw::InstallDriver(driver);
+        } else {
+            pw::UseManualClock(true, 100000);
+        }
+        InstallControlServices();
+        windows = std::make_unique<YWindows>();
+        windows->SetBackEnd();
+        GetMessagePumpCounter() = 1;
+        window = std::make_unique<YControl>(&YControl::GetRoot(), YString("w"));
+        window->SetStyle(&style);
+        window->SetControlType(YControl::kWindow);
+        auto add = [&](const char* name, const char* caption, YRect rect, int32_t type, int flags) {
+            auto* control =
+                new YCaptionControl(window.get(), YString::FromCString(name), YSharedText(caption, flags));
+            control->SetRect(rect);
+            control->SetControlType(type);
+            return control;
+        };
+        add("title", "Kestrawin installs", {8, 6, 151, 25}, YControl::kStatic, 8);
+        add("ok", "Ok", {8, 32, 67, 55}, YControl::kButton, 9);
+        auto* icon = add("icon", "", {76, 32, 99, 55}, YControl::kButton, 9);
+        icon->SetIconName(YString("+"), 1);
+        auto* panel = new YControl(window.get(), YString("panel"));
+        panel->SetRect({108, 32, 151, 55});
+        panel->SetControlType(YControl::kPanel);
+        window->CreateWindow(YString("Captions"), {160, 64});
+        window->ShowWindow();
+    }
+    std::unique_ptr<YBitmap> Shot() {
+        auto shot = std::make_unique<YBitmap>();
+        EXPECT_TRUE(windows->GetBackEnd()->TakeScreenshot(window.get(), shot.get()));
+        return shot;
+    }
+    static std::string GoldenPath() { return std::string(KW_TEST_DATA_DIR) + "/CaptionWindow.png"; }
+    static void ExpectSamePixels(const YBitmap& shot, const YBitmap& golden) {
+        ASSERT_EQ(shot.GetSize(), golden.GetSize());
+        int32_t different = 0;
+        for (int32_t y = 0; y < shot.GetHeight(); ++y)
+            for (int32_t x = 0; x < shot.GetWidth(); ++x)
+                different += !(shot.PixelAt(x, y) == golden.PixelAt(x, y));
+        EXPECT_EQ(different, 0);
+    }
+
+    static kwtest::XvfbServer* server;
+    static bool started;
+    std::shared_ptr<platform::x11::X11Driver> driver;
+    PaintStyle style;
+    std::unique_ptr<YWindows> windows;
+    std::unique_ptr<YControl> window;
+};
+kwtest::XvfbServer* CaptionWindow::server = nullptr;
+bool CaptionWindow::started = false;
+} // namespace
+
+TEST_F(CaptionWindow, OnTheServerTheScreenshotAndTheWindowsPixelsEqualTheKeptPicture) {
+    ASSERT_TRUE(started) << server->GetError();
+    Build(true);
+    const std::unique_ptr<YBitmap> picture = Shot();
+    const YBitmap& shot = *picture;
+    if (!std::filesystem::exists(GoldenPath())) {
+        YBitmap::SaveToPNGFile(shot, YString::FromCString(GoldenPath().c_str()));
+        FAIL() << "wrote the picture " << GoldenPath() << "; look at it and keep it";
+    }
+    YBitmap golden;
+    golden.LoadFromFile(YString::FromCString(GoldenPath().c_str()));
+    ExpectSamePixels(shot, golden);
+    // What the X server shows is the back buffer, put there through shared memory.
+    driver->Sync();
+    const uint64_t id = pw::GetNativeId(windows->GetBackEnd()->GetNativeHandle(window.get()));
+    std::vector<uint32_t> shown;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        shown = driver->ReadPixels(id, 160, 64);
+        if (!shown.empty() && shown[0] == (shot.PixelAt(0, 0).ToArgb() & 0xFFFFFF)) break;
+        windows->GetBackEnd()->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(shown.size(), 160u * 64u);
+    int32_t different = 0;
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 0; x < 160; ++x)
+            different += shown[size_t(y) * 160 + size_t(x)] != (shot.PixelAt(x, y).ToArgb() & 0xFFFFFF);
+    EXPECT_EQ(different, 0);
+}
+
+TEST_F(CaptionWindow, HeadlessTheSameWindowPaintsTheSamePixels) {
+    Build(false);
+    if (!std::filesystem::exists(GoldenPath())) GTEST_SKIP() << "the picture is written by the server test";
+    YBitmap golden;
+    golden.LoadFromFile(YString::FromCString(GoldenPath().c_str()));
+    ExpectSamePixels(*Shot(), golden);
+}
+
+TEST_F(CaptionWindow, ADisplayLostWhilePaintingEndsTheLoopsAndTheWindowGoesOnHeadless) {
+    // A server of its own: this one goes away in the middle of the paints.
+    kwtest::XvfbServer own;
+    ASSERT_TRUE(own.Start(320, 240, 96)) << own.GetError();
+    kwtest::XvfbServer* shared = server;
+    server = &own;
+    Build(true);
+    server = shared;
+    ASSERT_FALSE(HasFailure());
+    std::thread killer([&own] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        own.Stop();
+    });
+    bool quit = false;
+    int32_t frames = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!quit && std::chrono::steady_clock::now() < end) {
+        window->Invalidate();
+        window->PaintNow();
+        ++frames;
+        pw::Message message;
+        while (pw::PeekMessage(message, 0, 0, true)) {
+            if (message.message == pw::msg::kQuit)
+                quit = true;
+            else
+                pw::DispatchMessage(message);
+        }
+    }
+    killer.join();
+    EXPECT_TRUE(quit);
+    EXPECT_GT(frames, 1);
+    EXPECT_TRUE(driver->IsLost());
+    EXPECT_FALSE(pw::HasDriver());
+    EXPECT_EQ(Shot()->GetSize(), (YSize{160, 64}));
+}

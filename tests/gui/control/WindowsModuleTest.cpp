@@ -1,0 +1,156 @@
+// The GUI module: the window-system object lives while modules do, and a module's GUI starts once.
+
+#include "ControlTestSupport.h"
+
+#include "gui/control/YStyle.h"
+#include "gui/control/YWindowsModule.h"
+#include "gui/window/YTimer.h"
+#include "gui/window/YWindows.h"
+#include "platform/window/WindowCore.h"
+#include "xml_net/YXMLDocument.h"
+#include "xml_net/YXMLItem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+namespace pw = platform::window;
+
+namespace {
+std::vector<std::string>& Shown() {
+    static std::vector<std::string> shown;
+    return shown;
+}
+void RecordBox(const YString& text) { Shown().push_back(Narrow(text)); }
+} // namespace
+
+TEST(WindowsModule, TheWindowSystemLivesWhileModulesDoAndTheGUIStartsOnce) {
+    pw::ResetForTesting();
+    pw::UseManualClock(true, 100000);
+    ASSERT_EQ(GetWindows(), nullptr);
+    auto first = std::make_unique<YWindowsModule>();
+    YWindows* windows = GetWindows();
+    ASSERT_NE(windows, nullptr);
+    EXPECT_TRUE(windows->IsTickRunning());
+    auto second = std::make_unique<YWindowsModule>();
+    EXPECT_EQ(GetWindows(), windows);
+    EXPECT_EQ(YWindowsModule::GetUsageCount(), 2);
+
+    YStyle style;
+    first->InitializeGUISubsystem(&style);
+    YControl* root = first->GetRootControl();
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(windows->GetBackEnd(), nullptr);
+    EXPECT_EQ(first->GetStyle(), &style);
+    YStyle other;
+    first->InitializeGUISubsystem(&other);
+    EXPECT_EQ(first->GetRootControl(), root);
+    EXPECT_EQ(first->GetStyle(), &style);
+
+    first.reset();
+    EXPECT_EQ(GetWindows(), windows);
+    second.reset();
+    EXPECT_EQ(GetWindows(), nullptr);
+    EXPECT_EQ(YTimer::GetTimerWindowUsers(), 0);
+    // A new window system reads the settings again.
+    YWindowsModule::SetSettingsReader([](YGUISettings& settings) { settings.fps = 50; });
+    auto third = std::make_unique<YWindowsModule>();
+    ASSERT_NE(GetWindows(), nullptr);
+    EXPECT_EQ(GetWindows()->GetSettings().fps, 50);
+    EXPECT_TRUE(GetWindows()->IsTickRunning());
+    third.reset();
+    YWindowsModule::SetSettingsReader(nullptr);
+    pw::ResetForTesting();
+}
+
+TEST(WindowsModule, WithoutAStyleTheStartFailsWithItsMessageAndLeavesNothing) {
+    pw::ResetForTesting();
+    pw::UseManualClock(true, 100000);
+    YWindowsModule module;
+    GetWindows()->SetErrorMessageObserverForTesting(&RecordBox);
+    Shown().clear();
+    EXPECT_THROW(module.InitializeGUISubsystem(nullptr), YException);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0],
+              "Could not initialize the GUI subsystem.\n\nError: No style couldn't be created. Ensure you "
+              "have any fonts installed in your operating system. Consider reinstalling the software "
+              "and/or operating system.");
+    EXPECT_EQ(module.GetRootControl(), nullptr);
+    EXPECT_EQ(module.GetStyle(), nullptr);
+}
+
+namespace {
+// The configurations the styles were made from, by their "Style" and "MainColor" attributes.
+std::vector<std::string>& Made() {
+    static std::vector<std::string> made;
+    return made;
+}
+std::string AttributeOf(const YXMLItem& item, const char* name) {
+    const auto* node = item.FindAttribute(YHashedString(YString::FromCString(name)));
+    return node ? Narrow(node->GetValue().ToText()) : std::string("-");
+}
+YStyle* MakeStyle(YWindowsModule&, const YXMLItem& configuration) {
+    Made().push_back(AttributeOf(configuration, "Style") + " " + AttributeOf(configuration, "MainColor"));
+    return new YStyle;
+}
+YVariant Text(const char* text) {
+    YVariant value;
+    value.SetText(YString::FromCString(text));
+    return value;
+}
+void WriteConfiguration(const YString& path, const char* style) {
+    YXMLItem item(YString("StyleConfiguration"));
+    item.SetAttribute(YHashedString(YString("Style")), Text(style));
+    SaveXMLTextFile(item, path, false);
+}
+} // namespace
+
+TEST(WindowsModule, TheStyleComesFromTheModulesConfigurationTheCommonOneOrTheOverride) {
+    // The same data folder as the other suites of this program: it is resolved once per process.
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("kw_control_state_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    setenv("KW_USER_DATA_DIR", folder.c_str(), 1);
+    pw::ResetForTesting();
+    YWindowsModule::SetStyleMaker(&MakeStyle);
+    YXMLItem override(YString("StyleConfiguration"));
+    override.SetAttribute(YHashedString(YString("MainColor")), Text("FF8000"));
+    struct Case {
+        const char* name;
+        bool own, common, perModule, withOverride;
+        int32_t source;
+        std::string made;
+    };
+    const std::vector<Case> cases = {
+        {"own file", true, true, true, true, 1, "Own -"},
+        {"common stands in", false, true, true, true, 0, "Common FF8000"},
+        {"common only", true, true, false, true, 0, "Common -"},
+        {"none", false, false, true, false, -1, "- -"},
+        {"override alone", false, false, true, true, -1, "- FF8000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        YWindowsModule module;
+        module.SetDataFolderName(YString("YKestrawin"));
+        const YString own = module.GetStyleConfigurationPath(true);
+        const YString common = module.GetStyleConfigurationPath(false);
+        std::filesystem::remove(Narrow(own));
+        std::filesystem::remove(Narrow(common));
+        if (c.own) WriteConfiguration(own, "Own");
+        if (c.common) WriteConfiguration(common, "Common");
+        module.perModuleStyleConfiguration = c.perModule;
+        Made().clear();
+        module.InitializeGUISubsystem(nullptr, c.withOverride ? &override : nullptr);
+        EXPECT_NE(module.GetStyle(), nullptr);
+        EXPECT_EQ(module.GetStyleConfigurationSource(), c.source);
+        EXPECT_EQ(Made(), (std::vector<std::string>{c.made}));
+        std::filesystem::remove(Narrow(own));
+        std::filesystem::remove(Narrow(common));
+    }
+    YWindowsModule::SetStyleMaker(nullptr);
+    pw::ResetForTesting();
+}

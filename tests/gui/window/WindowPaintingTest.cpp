@@ -1,0 +1,167 @@
+#include "WindowTestFixture.h"
+
+#include "gui/drawing/drawer/YDrawer.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
+#include "gui/window/YTimer.h"
+#include "platform/gdi/Gdi.h"
+
+#include <string>
+#include <vector>
+
+namespace gdi = platform::gdi;
+
+namespace {
+class WindowPaintingTest : public WindowTest {
+protected:
+    // Paints the window for an update rectangle (system form) and answers the copies to the window:
+    // {x, y, width, height, source x, source y} of each BitBlt.
+    std::vector<std::vector<int64_t>> PaintFor(YControl* window, const pw::Rect* area) {
+        pw::InvalidateRect(Native(window), area);
+        gdi::StartRecording();
+        Pump();
+        std::vector<std::vector<int64_t>> copies;
+        for (const gdi::Call& call : gdi::StopRecording())
+            if (call.name == "BitBlt")
+                copies.push_back(
+                    {call.args[1], call.args[2], call.args[3], call.args[4], call.args[6], call.args[7]});
+        return copies;
+    }
+    YBitmap* BackBuffer(YControl* window) { return FindWindowData(window)->backBuffer.get(); }
+    // Forgets the paint that showing the window made, so that the next paint is the first.
+    void ForgetPaints(YControl* window) {
+        FindWindowData(window)->softwareDrawer.reset();
+        FindWindowData(window)->backBuffer.reset();
+    }
+};
+
+// Paints the whole drawer in one colour (a copy of a bitmap of that colour).
+void PaintAll(YDrawer& drawer, uint32_t argb) {
+    YBitmap colour(drawer.GetWidth(), drawer.GetHeight());
+    colour.Fill(YColor::FromArgb(argb));
+    drawer.BitBlt({0, 0, drawer.GetWidth() - 1, drawer.GetHeight() - 1}, colour, {0, 0}, 255, kModeCopy);
+}
+} // namespace
+
+TEST_F(WindowPaintingTest, TheFirstPaintSizesTheBackBufferAndLaterPaintsCopyOnlyTheirRectangle) {
+    YControl* window = MakeWindow({100, 100}, {300, 200});
+    ForgetPaints(window);
+    window->painter = [](YDrawer& drawer) { PaintAll(drawer, 0xFF336699); };
+    const pw::Rect whole{0, 0, 300, 200};
+    EXPECT_EQ(PaintFor(window, &whole), (std::vector<std::vector<int64_t>>{{0, 0, 301, 201, 0, 0}}));
+    ASSERT_NE(BackBuffer(window), nullptr);
+    EXPECT_EQ(BackBuffer(window)->GetSize(), (YSize{300, 200}));
+    EXPECT_EQ(BackBuffer(window)->PixelAt(299, 199).ToArgb() & 0xFFFFFF, 0x336699u);
+    EXPECT_EQ(window->wholeInvalidations, 1);
+    const YColor* pixels = BackBuffer(window)->GetPixels();
+
+    const pw::Rect part{10, 10, 20, 20};
+    EXPECT_EQ(PaintFor(window, &part), (std::vector<std::vector<int64_t>>{{10, 10, 12, 12, 10, 10}}));
+    EXPECT_EQ(window->wholeInvalidations, 1);
+    EXPECT_EQ(BackBuffer(window)->GetPixels(), pixels); // the same buffer, frame after frame
+    EXPECT_EQ(window->dispatches, 2);
+
+    // A new size makes a new buffer and repaints everything.
+    window->clientSize = {400, 200};
+    EXPECT_EQ(PaintFor(window, &part), (std::vector<std::vector<int64_t>>{{0, 0, 401, 201, 0, 0}}));
+    EXPECT_EQ(BackBuffer(window)->GetSize(), (YSize{400, 200}));
+    EXPECT_EQ(window->wholeInvalidations, 2);
+}
+
+TEST_F(WindowPaintingTest, AnEmptyRectanglePaintsOnlyInDocumentationMode) {
+    YControl* window = MakeWindow({0, 0}, {50, 40});
+    const pw::Rect whole{0, 0, 50, 40};
+    PaintFor(window, &whole);
+    const int dispatches = window->dispatches;
+    backEnd->PaintWindow(window, {5, 5, 5, 5}, 0);
+    EXPECT_EQ(window->dispatches, dispatches);
+    windows->GetSettings().doc = 1;
+    const uint64_t dc = gdi::GetDC(Native(window));
+    gdi::StartRecording();
+    backEnd->PaintWindow(window, {5, 5, 5, 5}, dc);
+    const std::vector<gdi::Call> calls = gdi::StopRecording();
+    gdi::ReleaseDC(Native(window), dc);
+    EXPECT_EQ(window->dispatches, dispatches + 1);
+    std::vector<std::vector<int64_t>> copies;
+    for (const gdi::Call& call : calls)
+        if (call.name == "BitBlt") copies.push_back({call.args[1], call.args[2], call.args[3], call.args[4]});
+    EXPECT_EQ(copies, (std::vector<std::vector<int64_t>>{{0, 0, 51, 41}}));
+    windows->GetSettings().doc = 0;
+}
+
+TEST_F(WindowPaintingTest, TheScreenshotIsTheBackBufferMadeOpaqueAndTheDrawerClipIsReset) {
+    YControl* window = MakeWindow({0, 0}, {20, 10});
+    ForgetPaints(window);
+    window->painter = [](YDrawer& drawer) {
+        YBitmap red(10, 10);
+        red.Fill(YColor::FromArgb(0x40FF0000));
+        drawer.BitBlt({0, 0, 9, 9}, red, {0, 0}, 255, kModeCopy);
+        // Someone narrows the clip; the next user of the window drawer still gets the whole area.
+        drawer.SetClipRectangle({2, 2, 3, 3});
+    };
+    window->state.active = true;
+    pw::InvalidateRect(Native(window), nullptr);
+    YBitmap shot;
+    ASSERT_TRUE(backEnd->TakeScreenshot(window, &shot));
+    ASSERT_EQ(shot.GetSize(), (YSize{20, 10}));
+    EXPECT_EQ(shot.PixelAt(0, 0).ToArgb(), 0xFFFF0000u);
+    EXPECT_EQ(shot.PixelAt(15, 5).ToArgb(), 0xFF000000u);
+    YRect clip;
+    backEnd->GetWindowDrawer(window)->GetClipRectangle(clip);
+    EXPECT_EQ(clip, (YRect{0, 0, 19, 9}));
+}
+
+TEST_F(WindowPaintingTest, TheWindowDrawerAnswersDefaultsBeforeAnyStyleIsSet) {
+    YControl* window = MakeWindow({0, 0}, {20, 10});
+    YDrawer* drawer = backEnd->GetWindowDrawer(window);
+    ASSERT_NE(drawer, nullptr);
+    YColor color = YColor::FromArgb(0x12345678);
+    drawer->GetColor(color, 1);
+    EXPECT_EQ(color.ToArgb(), 0x12345678u);
+    EXPECT_EQ(drawer->GetFont(-1), nullptr);
+    EXPECT_EQ(drawer->GetIcon(3), nullptr);
+    EXPECT_EQ(drawer->GetMetric(2), 0);
+    EXPECT_EQ(drawer->ScaleX(7), 7);
+    EXPECT_EQ(drawer->GetWidth(), 20);
+}
+
+TEST_F(WindowPaintingTest, TheTickInvalidatesTheQueuedControlsOnceAndPaintsEveryWindow) {
+    YControl* first = MakeWindow({0, 0}, {20, 10});
+    YControl* second = MakeWindow({30, 0}, {20, 10});
+    YControl queued;
+    YControl removed;
+    windows->QueueInvalidation(&queued);
+    windows->QueueInvalidation(&removed);
+    windows->RemoveFromInvalidationQueue(&removed);
+    windows->SetPlainMessageBoxOpen(true);
+    windows->OnTimer();
+    EXPECT_EQ(queued.invalidations, 0);
+    EXPECT_EQ(first->paintNows, 0);
+    windows->SetPlainMessageBoxOpen(false);
+    // A paint that closes a later window: the walk goes by index and stops at the current count.
+    first->onPaintNow = [&] { windows->RemoveWindow(second); };
+    windows->OnTimer();
+    EXPECT_EQ(queued.invalidations, 1);
+    EXPECT_EQ(removed.invalidations, 0);
+    EXPECT_EQ(windows->CountQueuedInvalidations(), 0u);
+    EXPECT_EQ(first->paintNows, 1);
+    EXPECT_EQ(second->paintNows, 0);
+    windows->OnTimer();
+    EXPECT_EQ(queued.invalidations, 1);
+}
+
+TEST_F(WindowPaintingTest, TheTickRunsOnOneTimerThatGoesWithIt) {
+    EXPECT_FALSE(windows->IsAnyWindowVisible());
+    windows->GetSettings().fps = 0; // a damaged rate still ticks, once a second
+    windows->StartTick();
+    ASSERT_TRUE(windows->IsTickRunning());
+    EXPECT_EQ(pw::CountTimers(YTimer::GetTimerWindow()), 1u);
+    windows->StopTick();
+    EXPECT_EQ(YTimer::GetTimerWindowUsers(), 0);
+    windows->BeginBusyCursor();
+    EXPECT_EQ(windows->GetForcedCursor(), 1);
+    windows->EndBusyCursor();
+    EXPECT_EQ(windows->GetForcedCursor(), -1);
+    MakeWindow({0, 0}, {20, 10});
+    EXPECT_TRUE(windows->IsAnyWindowVisible());
+}
