@@ -78,6 +78,8 @@ TEST(PolygonFill, SpansByTheNonZeroWindingRule) {
     EXPECT_EQ(Filled({{0, 0}, {2, 0}, {0, 4}}), Rows(0, 4, [&](int y) { return one(0, ends[y]); }));
     const int thin[] = {0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3};
     EXPECT_EQ(Filled({{0, 0}, {3, 10}}), Rows(0, 10, [&](int y) { return one(thin[y], thin[y]); }));
+    // A sliver narrower than a pixel keeps its pixel when the clip starts right there.
+    EXPECT_EQ(Filled({{0, 0}, {3, 10}}, YRect{1, 0, 99, 99}), Rows(1, 10, [&](int y) { return one(thin[y], thin[y]); }));
 
     const Spans notch = Filled({{0, 0}, {10, 0}, {10, 10}, {5, 5}, {0, 10}});
     for (int y = 0; y <= 5; ++y) EXPECT_EQ(notch.at(y), one(0, 10)) << y;
