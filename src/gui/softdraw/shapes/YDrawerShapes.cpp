@@ -161,7 +161,7 @@ void YDrawerToYBitmap::FillRectangle(YRect& rect, const YColor& color, int32_t m
         YRect shape = rect;
         if (mode == kModeCopy || (mode == kModeAlphaBlend && colour.alpha == 255)) {
             // The block fill, which also marks the bitmap modified.
-            m_target->FillRectangle(shape, colour);
+            FillBlock(*m_target, shape, colour);
             return;
         }
         WithModeOperator(mode, [&]<class Op>() { FillRectangleRoutine<Op>(*m_target, shape, colour); });
