@@ -252,12 +252,12 @@ template <class Spans> void YEdgeWalker::Fill(const YRect& clip, YPolygonEdgeLis
 
 template <class Spans>
 void YEdgeWalker::Row(const YRect& clip, const Active* active, int32_t count, int32_t y, Spans& spans) {
-    int64_t free = clip.left;
+    int64_t nextFree = clip.left;
     int32_t i = 0;
     while (i < count) {
         // The span opens at the first whole column at or right of its crossing.
         const int64_t first = (active[i].x + 65535) >> 16;
-        const int64_t start = std::max(first, free);
+        const int64_t start = std::max(first, nextFree);
         if (start > clip.right) return;
         int32_t sum = Weight(*active[i].edge, y);
         int32_t j = i + 1;
@@ -269,7 +269,7 @@ void YEdgeWalker::Row(const YRect& clip, const Active* active, int32_t count, in
         const int64_t last = std::min(std::max(active[j - 1].x >> 16, first), int64_t{clip.right});
         if (last >= start) {
             spans(y, static_cast<int32_t>(start), static_cast<int32_t>(last));
-            free = last + 1;
+            nextFree = last + 1;
         }
         i = j;
     }
