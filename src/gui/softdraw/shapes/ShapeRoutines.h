@@ -1,0 +1,220 @@
+#pragma once
+
+// The drawing routines of the lines and shapes, one per drawing mode: each is a template over the
+// mode's pixel operator, so the mode is chosen once per call and its rule runs inside the walk.
+// Coverage c reaches the rule as the effective alpha ((colour alpha + 1) x c) >> 8; the shapes
+// that cover whole pixels use c = 255, which gives the colour's own alpha.
+
+#include "gui/drawing/drawer/YPointArray.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/softdraw/blits/PixelOperators.h"
+#include "gui/softdraw/shapes/ShapeGeometry.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <type_traits>
+
+namespace softdraw {
+
+// The 32-bit value of a colour as it lies in the pixel array.
+inline uint32_t PixelValue(const YColor& color) {
+    uint32_t value;
+    std::memcpy(&value, &color, sizeof value);
+    return value;
+}
+
+// Four pixels at a time as bytes and as 16-bit lanes (GCC and Clang vector extensions, SSE2 on
+// the plainest x86-64).
+typedef uint8_t YPixelBytes4 __attribute__((vector_size(16)));
+typedef uint16_t YPixelLanes4 __attribute__((vector_size(32)));
+typedef uint32_t YPixelWords4 __attribute__((vector_size(16)));
+
+// n pixels set to the colour, all four bytes. Long runs go to the C library's 32-bit fill (wchar_t
+// is 32 bits here), which uses the widest stores the processor has.
+inline void FillPixels(YColor* pixels, int32_t n, const YColor& color) {
+    const uint32_t value = PixelValue(color);
+    static_assert(sizeof(wchar_t) == sizeof(uint32_t), "the 32-bit fill needs a 32-bit wchar_t");
+    if (n >= 32) {
+        std::wmemset(reinterpret_cast<wchar_t*>(pixels), static_cast<wchar_t>(value), static_cast<size_t>(n));
+        return;
+    }
+    const YPixelWords4 four = {value, value, value, value};
+    auto* bytes = reinterpret_cast<unsigned char*>(pixels);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) std::memcpy(bytes + 4 * static_cast<size_t>(i), &four, sizeof four);
+    for (; i < n; ++i) std::memcpy(bytes + 4 * static_cast<size_t>(i), &value, sizeof value);
+}
+
+// n pixels blended towards the colour by a (1 to 254), alpha bytes kept: each channel becomes
+// (d x (255 - a) + s x a) >> 8, which never exceeds 65025 and so fits a 16-bit lane; the alpha
+// lane is multiplied by 256 and shifted back, which keeps it.
+inline void BlendPixels(YColor* pixels, int32_t n, const YColor& color, uint32_t a) {
+    const auto keep = static_cast<uint16_t>(255u - a);
+    const auto sb = static_cast<uint16_t>(color.blue * a), sg = static_cast<uint16_t>(color.green * a),
+               sr = static_cast<uint16_t>(color.red * a);
+    const YPixelLanes4 weight = {keep, keep, keep, 256, keep, keep, keep, 256, keep, keep, keep, 256, keep, keep, keep, 256};
+    const YPixelLanes4 source = {sb, sg, sr, 0, sb, sg, sr, 0, sb, sg, sr, 0, sb, sg, sr, 0};
+    auto* bytes = reinterpret_cast<unsigned char*>(pixels);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        YPixelBytes4 four;
+        std::memcpy(&four, bytes + 4 * static_cast<size_t>(i), sizeof four);
+        YPixelLanes4 lanes = __builtin_convertvector(four, YPixelLanes4);
+        lanes = (lanes * weight + source) >> 8;
+        four = __builtin_convertvector(lanes, YPixelBytes4);
+        std::memcpy(bytes + 4 * static_cast<size_t>(i), &four, sizeof four);
+    }
+    for (; i < n; ++i) {
+        YColor& p = pixels[i];
+        p.blue = static_cast<uint8_t>((p.blue * keep + sb) >> 8);
+        p.green = static_cast<uint8_t>((p.green * keep + sg) >> 8);
+        p.red = static_cast<uint8_t>((p.red * keep + sr) >> 8);
+    }
+}
+
+// A run of n pixels of one row, all with the effective alpha a. Opaque copies are block stores.
+template <class Op> inline void ApplyRun(YColor* pixels, int32_t n, const YColor& color, uint32_t a) {
+    if constexpr (std::is_same_v<Op, OpCopy>) {
+        FillPixels(pixels, n, YColor{color.blue, color.green, color.red, static_cast<uint8_t>(a)});
+    } else if constexpr (std::is_same_v<Op, OpAlphaBlend>) {
+        if (a == 0) return;
+        if (a == 255) {
+            // Blue, green and red become the colour's; the alpha bytes stay.
+            const uint32_t value = PixelValue(color) & 0x00FFFFFFu;
+            auto* bytes = reinterpret_cast<unsigned char*>(pixels);
+            for (int32_t i = 0; i < n; ++i) {
+                uint32_t p;
+                std::memcpy(&p, bytes + 4 * static_cast<size_t>(i), sizeof p);
+                p = (p & 0xFF000000u) | value;
+                std::memcpy(bytes + 4 * static_cast<size_t>(i), &p, sizeof p);
+            }
+            return;
+        }
+        BlendPixels(pixels, n, color, a);
+    } else {
+        for (int32_t i = 0; i < n; ++i) Op::Apply(pixels[i], color, a);
+    }
+}
+
+// The block fill of opaque copies: the rectangle cut to the clip, every pixel the colour with all
+// four bytes, and the bitmap marked modified, as the bitmap's own fill does.
+inline void FillBlock(YBitmap& target, YRect rect, const YColor& color) {
+    YColor* pixels = target.GetPixels();
+    if (!pixels || target.ClipRectangle(rect)) return;
+    const int64_t width = target.GetWidth();
+    for (int32_t y = rect.top; y <= rect.bottom; ++y) FillPixels(pixels + y * width + rect.left, rect.GetWidth(), color);
+    target.MarkModified();
+}
+
+// Integer line, one pixel wide and antialiased, cut to the target's clip rectangle.
+template <class Op> void DrawLine(YBitmap& target, YPoint start, YPoint end, const YColor& color) {
+    YColor* pixels = target.GetPixels();
+    if (!pixels) return;
+    const int64_t width = target.GetWidth();
+    const uint32_t alpha = color.alpha;
+    WalkLine(target.GetClip(), start, end, [&](int32_t x, int32_t y, int32_t c) {
+        Op::Apply(pixels[y * width + x], color, EffectiveAlpha(alpha, static_cast<uint32_t>(c)));
+    });
+}
+
+// Floating-point line, sampled along its length.
+template <class Op> void DrawLineF(YBitmap& target, YPointF start, YPointF end, const YColor& color) {
+    YColor* pixels = target.GetPixels();
+    if (!pixels) return;
+    const int64_t width = target.GetWidth();
+    const uint32_t alpha = color.alpha;
+    WalkLineF(target.GetClip(), start, end, [&](int32_t x, int32_t y, int32_t c) {
+        Op::Apply(pixels[y * width + x], color, EffectiveAlpha(alpha, static_cast<uint32_t>(c)));
+    });
+}
+
+// The floating-point line of the "Add" mode: the colour added to the pixels it covers.
+inline void DrawSmoothLine(YBitmap& target, YPointF start, YPointF end, const YColor& color) {
+    DrawLineF<OpAdd>(target, start, end, color);
+}
+
+// A rectangle outline in the rule of a mode, each pixel at the colour's alpha.
+template <class Op> void RectangleOutline(YBitmap& target, const YRect& rect, const YColor& color) {
+    YColor* pixels = target.GetPixels();
+    if (!pixels) return;
+    const int64_t width = target.GetWidth();
+    const uint32_t a = color.alpha;
+    struct Sink {
+        YColor* pixels;
+        int64_t width;
+        const YColor& color;
+        uint32_t a;
+        void Row(int32_t y, int32_t x0, int32_t x1) {
+            if (x0 <= x1) ApplyRun<Op>(pixels + y * width + x0, x1 - x0 + 1, color, a);
+        }
+        void Column(int32_t x, int32_t y0, int32_t y1) {
+            for (int32_t y = y0; y <= y1; ++y) Op::Apply(pixels[y * width + x], color, a);
+        }
+    } sink{pixels, width, color, a};
+    WalkRectangleOutline(target.GetClip(), rect, sink);
+}
+
+// The outline stored as the whole colour, alpha included: frames drawn around a bitmap.
+inline void RectangleOutlineCopy(YBitmap& target, const YRect& rect, const YColor& color) {
+    RectangleOutline<OpCopy>(target, rect, color);
+}
+
+// The opaque outline of a system bitmap's surface: the colour's blue, green and red become the
+// border pixels, whose alpha bytes stay as they were.
+struct OpOpaqueSurface {
+    static void Apply(YColor& pixel, const YColor& color, uint32_t) {
+        pixel.blue = color.blue;
+        pixel.green = color.green;
+        pixel.red = color.red;
+    }
+};
+
+// A filled rectangle in the rule of a mode, row by row inside the clip.
+template <class Op> void FillRectangleRoutine(YBitmap& target, YRect rect, const YColor& color) {
+    YColor* pixels = target.GetPixels();
+    if (!pixels || target.ClipRectangle(rect)) return;
+    const int64_t width = target.GetWidth();
+    for (int32_t y = rect.top; y <= rect.bottom; ++y)
+        ApplyRun<Op>(pixels + y * width + rect.left, rect.right - rect.left + 1, color, color.alpha);
+}
+
+// The scan-line fill of an edge list in the rule of a mode; the list comes back sorted.
+template <class Op> void FillEdgeList(YBitmap& target, YPolygonEdgeList& edges, const YColor& color) {
+    YColor* pixels = target.GetPixels();
+    if (!pixels) return;
+    const int64_t width = target.GetWidth();
+    YEdgeWalker::Fill(target.GetClip(), edges, [&](int32_t y, int32_t x0, int32_t x1) {
+        ApplyRun<Op>(pixels + y * width + x0, x1 - x0 + 1, color, color.alpha);
+    });
+}
+
+// The edges of a closed outline through the vertices, each moved by the offset. False (draw
+// nothing) when a moved vertex leaves the 32-bit plane or is not a number.
+bool BuildEdgeList(YPolygonEdgeList& edges, const YPointArray& points, const YPoint& offset);
+bool BuildEdgeList(YPolygonEdgeList& edges, const YPointArrayF& points, const YPoint& offset);
+
+template <class Op>
+void FillVertexList(YBitmap& target, const YPointArray& points, const YPoint& offset, const YColor& color) {
+    YPolygonEdgeList edges;
+    if (BuildEdgeList(edges, points, offset)) FillEdgeList<Op>(target, edges, color);
+}
+
+template <class Op>
+void FillVertexListF(YBitmap& target, const YPointArrayF& points, const YPoint& offset, const YColor& color) {
+    YPolygonEdgeList edges;
+    if (BuildEdgeList(edges, points, offset)) FillEdgeList<Op>(target, edges, color);
+}
+
+template <class Op> void FillTriangleVertices(YBitmap& target, const YPoint* vertices, const YColor& color) {
+    YPolygonEdgeList edges;
+    YPoint previous = vertices[2];
+    for (int32_t i = 0; i < 3; ++i) {
+        AddPolygonEdge(edges, previous, vertices[i]);
+        previous = vertices[i];
+    }
+    FillEdgeList<Op>(target, edges, color);
+}
+
+} // namespace softdraw
