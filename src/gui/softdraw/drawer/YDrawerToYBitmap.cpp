@@ -183,10 +183,6 @@ void YDrawerToYBitmap::EndLineToF() { m_lineStripCounter = 0; }
 void YDrawerToYBitmap::Rectangle(YRect&, const YColor&, int32_t) {}
 void YDrawerToYBitmap::FillRectangle(YRect&, const YColor&, int32_t) {}
 void YDrawerToYBitmap::FillRectangleGradient(YRect&, const YColor&, const YColor&, int32_t, int32_t) {}
-void YDrawerToYBitmap::RoundRectangle(YRect&, int32_t, const YColor&, int32_t) {}
-void YDrawerToYBitmap::FillRoundRectangle(YRect&, int32_t, const YColor&, int32_t) {}
-void YDrawerToYBitmap::Circle(YPoint, int32_t, const YColor&, int32_t) {}
-void YDrawerToYBitmap::FillCircle(YPoint, int32_t, const YColor&, int32_t) {}
 void YDrawerToYBitmap::FillTriangle(YPoint, YPoint, YPoint, const YColor*, int32_t) {}
 void YDrawerToYBitmap::PolyLine(const YPointArray&, const YLineStyle&, const YPoint&) {}
 void YDrawerToYBitmap::PolyLineF(const YPointArrayF&, const YLineStyle&, const YPoint&) {}
