@@ -13,24 +13,37 @@
 namespace softdraw {
 namespace {
 
-// A run of pixels at one effective alpha. Copy stores one value; an opaque AlphaBlend writes
-// blue, green and red under the kept alpha byte, as whole 32-bit words the compiler can widen.
+inline uint32_t LoadWord(const YColor* pixel) {
+    uint32_t word;
+    std::memcpy(&word, static_cast<const void*>(pixel), 4);
+    return word;
+}
+inline void StoreWord(YColor* pixel, uint32_t word) { std::memcpy(static_cast<void*>(pixel), &word, 4); }
+
+// A run of pixels at one effective alpha. Copy stores one word; AlphaBlend works on whole 32-bit
+// words, blue and red side by side in two 16-bit lanes and green in a third, which gives each
+// channel's (d x (255 - a) + s x a) >> 8 exactly (no lane's sum exceeds 255 x 255) in a loop the
+// compiler can widen. Every other mode applies its operator pixel by pixel.
 template <class Op> inline void ApplyRun(YColor* pixels, int64_t count, const YColor& color, uint32_t alpha) {
     if constexpr (std::is_same_v<Op, OpCopy>) {
-        std::fill_n(pixels, count, YColor{color.blue, color.green, color.red, static_cast<uint8_t>(alpha)});
+        const uint32_t word = YColor{color.blue, color.green, color.red, static_cast<uint8_t>(alpha)}.ToArgb();
+        for (int64_t i = 0; i < count; ++i) StoreWord(pixels + i, word);
     } else if constexpr (std::is_same_v<Op, OpAlphaBlend>) {
         if (alpha == 0) return;
+        const uint32_t source = color.ToArgb();
         if (alpha == 255) {
-            const uint32_t rgb = color.ToArgb() & 0x00FFFFFFu;
-            for (int64_t i = 0; i < count; ++i) {
-                uint32_t word;
-                std::memcpy(&word, static_cast<const void*>(pixels + i), 4);
-                word = (word & 0xFF000000u) | rgb;
-                std::memcpy(static_cast<void*>(pixels + i), &word, 4);
-            }
+            const uint32_t rgb = source & 0x00FFFFFFu;
+            for (int64_t i = 0; i < count; ++i) StoreWord(pixels + i, (LoadWord(pixels + i) & 0xFF000000u) | rgb);
             return;
         }
-        for (int64_t i = 0; i < count; ++i) Op::Apply(pixels[i], color, alpha);
+        const uint32_t keep = 255u - alpha;
+        const uint32_t sourceRB = (source & 0x00FF00FFu) * alpha, sourceG = ((source >> 8) & 0xFFu) * alpha;
+        for (int64_t i = 0; i < count; ++i) {
+            const uint32_t word = LoadWord(pixels + i);
+            const uint32_t rb = (((word & 0x00FF00FFu) * keep + sourceRB) >> 8) & 0x00FF00FFu;
+            const uint32_t g = ((((word >> 8) & 0xFFu) * keep + sourceG) >> 8) & 0xFFu;
+            StoreWord(pixels + i, (word & 0xFF000000u) | rb | g << 8);
+        }
     } else {
         for (int64_t i = 0; i < count; ++i) Op::Apply(pixels[i], color, alpha);
     }
