@@ -175,24 +175,7 @@ void YDrawerToYBitmap::PaintAlignedText(const YFont& font, YRect& rect, const YS
     });
 }
 
-void YDrawerToYBitmap::LineTo(const YPoint&, const YLineStyle&) {}
-void YDrawerToYBitmap::Line(const YPoint&, const YPoint&, const YLineStyle&) {}
-void YDrawerToYBitmap::LineToF(const YPointF&, const YLineStyle&) {}
-void YDrawerToYBitmap::LineF(const YPointF&, const YPointF&, const YLineStyle&) {}
-void YDrawerToYBitmap::EndLineToF() { m_lineStripCounter = 0; }
-void YDrawerToYBitmap::Rectangle(YRect&, const YColor&, int32_t) {}
-void YDrawerToYBitmap::FillRectangle(YRect&, const YColor&, int32_t) {}
-void YDrawerToYBitmap::FillRectangleGradient(YRect&, const YColor&, const YColor&, int32_t, int32_t) {}
-void YDrawerToYBitmap::FillTriangle(YPoint, YPoint, YPoint, const YColor*, int32_t) {}
-void YDrawerToYBitmap::PolyLine(const YPointArray&, const YLineStyle&, const YPoint&) {}
-void YDrawerToYBitmap::PolyLineF(const YPointArrayF&, const YLineStyle&, const YPoint&) {}
-void YDrawerToYBitmap::FillPolygon(const YPointArray&, const YColor&, int32_t, const YPoint&) {}
-void YDrawerToYBitmap::FillPolygonF(const YPointArrayF&, const YColor&, int32_t, const YPoint&) {}
-void YDrawerToYBitmap::PaintHorizontalPolyLine(const YPointArrayF&, const YLineStyle&, const YPoint&) {}
-void YDrawerToYBitmap::PaintHorizontalGraph(YPointArrayF&, int32_t, YColorPair&, int32_t, const YPoint&) {}
-void YDrawerToYBitmap::PaintHorizontalIntervalGraph(YPointArrayF&, const YPointArrayF&, const YColor&, int32_t,
-                                                    const YPoint&) {}
-void YDrawerToYBitmap::SetPixel(const YPoint&, const YColor&) {}
+// The lines and shapes are in shapes/YDrawerShapes.cpp, the rounded shapes in round/.
 
 YControlDrawerToYBitmap::YControlDrawerToYBitmap(YBitmap* target, YControl* control, uint8_t paintState,
                                                  YDrawerStyle* style, bool mayUseGDI, uint8_t textShadowAlpha)

@@ -41,8 +41,9 @@ public:
     void PaintAlignedText(const YFont& font, YRect& rect, const YString& text, uint8_t flags, const YColor& color,
                           int32_t mode) override;
 
-    // Lines and shapes are painted by the line and shape routines that come with them; until then
-    // these draw nothing.
+    // Lines and shapes. Each operation orders a rectangle argument in the caller's storage, then
+    // runs guarded, picks the routine of its drawing mode once (modes outside 1..26 draw nothing)
+    // and hands it the target, the geometry and a copy of the colour.
     void LineTo(const YPoint& point, const YLineStyle& pen) override;
     void Line(const YPoint& from, const YPoint& to, const YLineStyle& pen) override;
     void LineToF(const YPointF& point, const YLineStyle& pen) override;

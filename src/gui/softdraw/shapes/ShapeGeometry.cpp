@@ -1,0 +1,153 @@
+#include "gui/softdraw/shapes/ShapeGeometry.h"
+
+#include <algorithm>
+
+namespace softdraw {
+
+namespace {
+
+enum : int32_t { kLeft = 1, kRight = 2, kAbove = 4, kBelow = 8 };
+
+template <class T> int32_t Outcode(T x, T y, T left, T top, T right, T bottom) {
+    return (x < left ? kLeft : 0) | (x > right ? kRight : 0) | (y < top ? kAbove : 0) | (y > bottom ? kBelow : 0);
+}
+
+// p + q * r / s with the product formed in 128 bits: coordinate differences of the 32-bit plane
+// reach 2^32, and their products do not fit 64 bits. The result lies between two coordinates of
+// the segment, so it fits 32 bits; the quotient alone need not.
+int32_t MulDivAdd(int32_t p, int64_t q, int64_t r, int64_t s) {
+    return static_cast<int32_t>(p + static_cast<__int128>(q) * r / s);
+}
+
+} // namespace
+
+bool ClipLine(const YRect& rect, YPoint& a, YPoint& z) {
+    const int32_t left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
+    if (right < left || bottom < top) return false;
+    if (a.x > z.x) std::swap(a, z);
+    int32_t ca = Outcode(a.x, a.y, left, top, right, bottom), cz = Outcode(z.x, z.y, left, top, right, bottom);
+    if (ca & cz) return false;
+    if ((ca | cz) & kLeft) {
+        a.y = MulDivAdd(a.y, int64_t{z.y} - a.y, int64_t{left} - a.x, int64_t{z.x} - a.x);
+        a.x = left;
+    }
+    if ((ca | cz) & kRight) {
+        z.y = MulDivAdd(z.y, -(int64_t{z.y} - a.y), int64_t{z.x} - right, int64_t{z.x} - a.x);
+        z.x = right;
+    }
+    ca = Outcode(a.x, a.y, left, top, right, bottom);
+    cz = Outcode(z.x, z.y, left, top, right, bottom);
+    if (ca & cz) return false;
+    if ((ca | cz) & kAbove) {
+        if (a.y < top) {
+            a.x = MulDivAdd(a.x, int64_t{top} - a.y, int64_t{z.x} - a.x, int64_t{z.y} - a.y);
+            a.y = top;
+        } else {
+            z.x = MulDivAdd(z.x, int64_t{z.x} - a.x, int64_t{top} - z.y, int64_t{z.y} - a.y);
+            z.y = top;
+        }
+    }
+    if ((ca | cz) & kBelow) {
+        if (a.y > bottom) {
+            a.x = MulDivAdd(a.x, -(int64_t{z.x} - a.x), int64_t{a.y} - bottom, int64_t{z.y} - a.y);
+            a.y = bottom;
+        } else {
+            z.x = MulDivAdd(z.x, -(int64_t{z.x} - a.x), int64_t{z.y} - bottom, int64_t{z.y} - a.y);
+            z.y = bottom;
+        }
+    }
+    // The walks index pixels by these points without further checks.
+    return Outcode(a.x, a.y, left, top, right, bottom) == 0 && Outcode(z.x, z.y, left, top, right, bottom) == 0;
+}
+
+bool YRectD::ClipLine(YPointF& p1, YPointF& p2) const {
+    if (IsEmpty()) return false;
+    // Not-a-number compares false with every edge and would pass as inside.
+    if (!std::isfinite(p1.x) || !std::isfinite(p1.y) || !std::isfinite(p2.x) || !std::isfinite(p2.y)) return false;
+    if (p1.x > p2.x) std::swap(p1, p2);
+    int32_t c1 = Outcode(p1.x, p1.y, left, top, right, bottom), c2 = Outcode(p2.x, p2.y, left, top, right, bottom);
+    if (c1 & c2) return false;
+    if ((c1 | c2) & kLeft) {
+        p1.y += (p2.y - p1.y) * (left - p1.x) / (p2.x - p1.x);
+        p1.x = left;
+    }
+    if ((c1 | c2) & kRight) {
+        p2.y -= (p2.y - p1.y) * (p2.x - right) / (p2.x - p1.x);
+        p2.x = right;
+    }
+    c1 = Outcode(p1.x, p1.y, left, top, right, bottom);
+    c2 = Outcode(p2.x, p2.y, left, top, right, bottom);
+    if (c1 & c2) return false;
+    if ((c1 | c2) & kAbove) {
+        if (p1.y < top) {
+            p1.x += (p2.x - p1.x) * (top - p1.y) / (p2.y - p1.y);
+            p1.y = top;
+        } else {
+            p2.x += (top - p2.y) * (p2.x - p1.x) / (p2.y - p1.y);
+            p2.y = top;
+        }
+    }
+    if ((c1 | c2) & kBelow) {
+        if (p1.y > bottom) {
+            p1.x -= (p2.x - p1.x) * (p1.y - bottom) / (p2.y - p1.y);
+            p1.y = bottom;
+        } else {
+            p2.x -= (p2.x - p1.x) * (p2.y - bottom) / (p2.y - p1.y);
+            p2.y = bottom;
+        }
+    }
+    // Far-away points can leave rounding (or an overflow to infinity) behind; the walk samples
+    // only points inside.
+    const auto inside = [&](const YPointF& p) { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; };
+    return inside(p1) && inside(p2);
+}
+
+void AddPolygonEdge(YPolygonEdgeList& edges, YPoint previous, YPoint current) {
+    if (previous.y == current.y) return;
+    const bool down = previous.y < current.y;
+    const YPoint& upper = down ? previous : current;
+    const YPoint& lower = down ? current : previous;
+    edges.Add(YPolygonEdge{static_cast<int32_t>(static_cast<uint32_t>(upper.x) << 16), upper.x, upper.y, lower.x,
+                           lower.y, down ? 1 : -1});
+}
+
+void SortEdgeList(YPolygonEdge* edges, int32_t count) {
+    std::stable_sort(edges, edges + count, [](const YPolygonEdge& a, const YPolygonEdge& b) {
+        if (a.topY != b.topY) return a.topY < b.topY;
+        if (a.x != b.x) return a.x < b.x;
+        if (a.bottomX != b.bottomX) return a.bottomX < b.bottomX;
+        return a.topX < b.topX;
+    });
+}
+
+void SortActiveEdges(YPolygonEdge* edges, int32_t count) {
+    std::stable_sort(edges, edges + count, [](const YPolygonEdge& a, const YPolygonEdge& b) { return a.x < b.x; });
+}
+
+int64_t YEdgeWalker::Crossing(const YPolygonEdge& edge, int32_t y) {
+    const int64_t dx = int64_t{edge.bottomX} - edge.topX, dy = int64_t{edge.bottomY} - edge.topY;
+    const int64_t t = int64_t{y} - edge.topY;
+    int64_t q;
+    if (dx > -(int64_t{1} << 20) && dx < (int64_t{1} << 20) && t < (int64_t{1} << 26))
+        q = dx * t * 65536 / dy;
+    else
+        q = static_cast<int64_t>(static_cast<__int128>(dx) * t * 65536 / dy);
+    return (int64_t{edge.topX} << 16) + q;
+}
+
+void YEdgeWalker::SortByCrossing(Active* active, int32_t count, int32_t y) {
+    // The order a row-by-row walk would have reached: by crossing, equal crossings by the crossing
+    // of the row before (edges that begin on this row after the others), then by list position.
+    std::sort(active, active + count, [y](const Active& a, const Active& b) {
+        if (a.x != b.x) return a.x < b.x;
+        const bool aNew = a.edge->topY == y, bNew = b.edge->topY == y;
+        if (aNew != bNew) return bNew;
+        if (!aNew) {
+            const int64_t pa = Crossing(*a.edge, y - 1), pb = Crossing(*b.edge, y - 1);
+            if (pa != pb) return pa < pb;
+        }
+        return a.order < b.order;
+    });
+}
+
+} // namespace softdraw
