@@ -10,6 +10,10 @@
 #include <limits>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace softdraw {
 namespace {
 
@@ -20,30 +24,80 @@ inline uint32_t LoadWord(const YColor* pixel) {
 }
 inline void StoreWord(YColor* pixel, uint32_t word) { std::memcpy(static_cast<void*>(pixel), &word, 4); }
 
-// A run of pixels at one effective alpha. Copy stores one word; AlphaBlend works on whole 32-bit
-// words, blue and red side by side in two 16-bit lanes and green in a third, which gives each
-// channel's (d x (255 - a) + s x a) >> 8 exactly (no lane's sum exceeds 255 x 255) in a loop the
-// compiler can widen. Every other mode applies its operator pixel by pixel.
+// Four pixels at a time with SSE2 (part of every x86-64 processor), exact with the scalar rules:
+// Copy stores the colour word; AlphaBlend keeps the alpha bytes and gives each channel
+// (d x (255 - a) + s x a) >> 8 in 16-bit lanes (the sum never exceeds 255 x 255). Each returns how
+// many leading pixels it did; the scalar loop finishes the rest.
+#if defined(__SSE2__)
+inline int64_t StoreRun4(YColor* pixels, int64_t count, uint32_t word) {
+    // Long runs go in aligned blocks of 64 bytes, which the store unit takes faster than single
+    // unaligned stores; the first pixels up to a 16-byte boundary are stored one by one.
+    const __m128i value = _mm_set1_epi32(static_cast<int32_t>(word));
+    int64_t done = 0;
+    for (; done < count && (reinterpret_cast<uintptr_t>(pixels + done) & 15u) != 0; ++done) StoreWord(pixels + done, word);
+    for (; done + 16 <= count; done += 16) {
+        __m128i* at = reinterpret_cast<__m128i*>(pixels + done);
+        _mm_store_si128(at, value);
+        _mm_store_si128(at + 1, value);
+        _mm_store_si128(at + 2, value);
+        _mm_store_si128(at + 3, value);
+    }
+    for (; done + 4 <= count; done += 4) _mm_store_si128(reinterpret_cast<__m128i*>(pixels + done), value);
+    return done;
+}
+// The opaque AlphaBlend: blue, green and red replaced, the alpha bytes kept.
+inline int64_t ReplaceColourRun4(YColor* pixels, int64_t count, uint32_t rgb) {
+    const __m128i colour = _mm_set1_epi32(static_cast<int32_t>(rgb & 0x00FFFFFFu));
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    int64_t done = 0;
+    for (; done + 8 <= count; done += 8) {
+        __m128i* at = reinterpret_cast<__m128i*>(pixels + done);
+        const __m128i a = _mm_loadu_si128(at), b = _mm_loadu_si128(at + 1);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(a, alphaBytes), colour));
+        _mm_storeu_si128(at + 1, _mm_or_si128(_mm_and_si128(b, alphaBytes), colour));
+    }
+    return done;
+}
+inline int64_t BlendRun4(YColor* pixels, int64_t count, uint32_t source, uint32_t alpha) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    const __m128i weighted =
+        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int32_t>(source)), zero),
+                        _mm_set1_epi16(static_cast<int16_t>(alpha)));
+    const __m128i keep = _mm_set1_epi16(static_cast<int16_t>(255u - alpha));
+    int64_t done = 0;
+    for (; done + 4 <= count; done += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(pixels + done);
+        const __m128i d = _mm_loadu_si128(at);
+        const __m128i low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep), weighted), 8);
+        const __m128i high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep), weighted), 8);
+        const __m128i blended = _mm_packus_epi16(low, high);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_andnot_si128(alphaBytes, blended), _mm_and_si128(alphaBytes, d)));
+    }
+    return done;
+}
+#else
+inline int64_t StoreRun4(YColor*, int64_t, uint32_t) { return 0; }
+inline int64_t ReplaceColourRun4(YColor*, int64_t, uint32_t) { return 0; }
+inline int64_t BlendRun4(YColor*, int64_t, uint32_t, uint32_t) { return 0; }
+#endif
+
+// A run of pixels at one effective alpha: Copy and AlphaBlend (the common shapes of controls) by
+// whole words, every other mode by its operator pixel by pixel.
 template <class Op> inline void ApplyRun(YColor* pixels, int64_t count, const YColor& color, uint32_t alpha) {
     if constexpr (std::is_same_v<Op, OpCopy>) {
         const uint32_t word = YColor{color.blue, color.green, color.red, static_cast<uint8_t>(alpha)}.ToArgb();
-        for (int64_t i = 0; i < count; ++i) StoreWord(pixels + i, word);
+        for (int64_t i = StoreRun4(pixels, count, word); i < count; ++i) StoreWord(pixels + i, word);
     } else if constexpr (std::is_same_v<Op, OpAlphaBlend>) {
         if (alpha == 0) return;
         const uint32_t source = color.ToArgb();
         if (alpha == 255) {
             const uint32_t rgb = source & 0x00FFFFFFu;
-            for (int64_t i = 0; i < count; ++i) StoreWord(pixels + i, (LoadWord(pixels + i) & 0xFF000000u) | rgb);
+            for (int64_t i = ReplaceColourRun4(pixels, count, rgb); i < count; ++i)
+                StoreWord(pixels + i, (LoadWord(pixels + i) & 0xFF000000u) | rgb);
             return;
         }
-        const uint32_t keep = 255u - alpha;
-        const uint32_t sourceRB = (source & 0x00FF00FFu) * alpha, sourceG = ((source >> 8) & 0xFFu) * alpha;
-        for (int64_t i = 0; i < count; ++i) {
-            const uint32_t word = LoadWord(pixels + i);
-            const uint32_t rb = (((word & 0x00FF00FFu) * keep + sourceRB) >> 8) & 0x00FF00FFu;
-            const uint32_t g = ((((word >> 8) & 0xFFu) * keep + sourceG) >> 8) & 0xFFu;
-            StoreWord(pixels + i, (word & 0xFF000000u) | rb | g << 8);
-        }
+        for (int64_t i = BlendRun4(pixels, count, source, alpha); i < count; ++i) Op::Apply(pixels[i], color, alpha);
     } else {
         for (int64_t i = 0; i < count; ++i) Op::Apply(pixels[i], color, alpha);
     }
