@@ -271,16 +271,16 @@ TEST(RoundRectFill, CornerCoveragesByRadius) {
 // Every shape in every mode gives what the per-pixel operators give for its recorded coverages.
 TEST(RoundShapes, EveryModeMatchesTheOperatorsOverTheRecordedCoverages) {
     std::mt19937 random(23);
-    YBitmap start(70, 30);
+    YBitmap start(70, 70);
     for (int trial = 0; trial < 32; ++trial) {
-        const ShapeCall call = RandomShape(random, 30, 30);
+        const ShapeCall call = RandomShape(random, 10, 30);
         YColor color = YColor::FromArgb(random());
         // Opaque and clear colours take the runs' own paths in Copy and AlphaBlend.
         if (trial % 4 == 1) color.alpha = 255;
         if (trial % 8 == 3) color.alpha = 0;
         FillRandom(start, random);
-        YRect clip{static_cast<int32_t>(random() % 10), static_cast<int32_t>(random() % 10), 69, 29};
-        if (trial % 3 == 0) clip = YRect{0, 0, 69, 29};
+        YRect clip{static_cast<int32_t>(random() % 10), static_cast<int32_t>(random() % 10), 69, 69};
+        if (trial % 3 == 0) clip = YRect{0, 0, 69, 69};
         start.SetClipRectangle(clip);
         const std::vector<Visit> visits = Record(call, start.GetClip());
         for (int32_t mode = 1; mode <= 26; ++mode) {
