@@ -45,17 +45,23 @@ inline int64_t StoreRun4(YColor* pixels, int64_t count, uint32_t word) {
     for (; done + 4 <= count; done += 4) _mm_store_si128(reinterpret_cast<__m128i*>(pixels + done), value);
     return done;
 }
-// The opaque AlphaBlend: blue, green and red replaced, the alpha bytes kept.
+// The opaque AlphaBlend: blue, green and red replaced, the alpha bytes kept; aligned blocks of 64
+// bytes after the first pixels up to a 16-byte boundary.
 inline int64_t ReplaceColourRun4(YColor* pixels, int64_t count, uint32_t rgb) {
     const __m128i colour = _mm_set1_epi32(static_cast<int32_t>(rgb & 0x00FFFFFFu));
     const __m128i alphaBytes = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    const auto replace = [&](__m128i* at) { _mm_store_si128(at, _mm_or_si128(_mm_and_si128(_mm_load_si128(at), alphaBytes), colour)); };
     int64_t done = 0;
-    for (; done + 8 <= count; done += 8) {
+    for (; done < count && (reinterpret_cast<uintptr_t>(pixels + done) & 15u) != 0; ++done)
+        StoreWord(pixels + done, (LoadWord(pixels + done) & 0xFF000000u) | rgb);
+    for (; done + 16 <= count; done += 16) {
         __m128i* at = reinterpret_cast<__m128i*>(pixels + done);
-        const __m128i a = _mm_loadu_si128(at), b = _mm_loadu_si128(at + 1);
-        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(a, alphaBytes), colour));
-        _mm_storeu_si128(at + 1, _mm_or_si128(_mm_and_si128(b, alphaBytes), colour));
+        replace(at);
+        replace(at + 1);
+        replace(at + 2);
+        replace(at + 3);
     }
+    for (; done + 4 <= count; done += 4) replace(reinterpret_cast<__m128i*>(pixels + done));
     return done;
 }
 inline int64_t BlendRun4(YColor* pixels, int64_t count, uint32_t source, uint32_t alpha) {
