@@ -99,7 +99,11 @@ bool YRectD::ClipLine(YPointF& p1, YPointF& p2) const {
     // Far-away points can leave rounding (or an overflow to infinity) behind; the walk samples
     // only points inside.
     const auto inside = [&](const YPointF& p) { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; };
-    return inside(p1) && inside(p2);
+    if (!inside(p1) || !inside(p2)) return false;
+    // A cut can leave the start a rounding step right of the end; the walk along x needs them in
+    // order, or it would never reach the end.
+    if (p1.x > p2.x) std::swap(p1, p2);
+    return true;
 }
 
 void AddPolygonEdge(YPolygonEdgeList& edges, YPoint previous, YPoint current) {

@@ -152,7 +152,10 @@ template <class Plot> void WalkLineF(const YRect& clip, YPointF p1, YPointF p2, 
         const int32_t py[4] = {yi + 1, yi, yi + 1, yi};
         for (int i = 0; i < 4; ++i) {
             const uint32_t c = weights[i] >> 8;
-            if (c == 0 || px[i] > clip.right || py[i] > clip.bottom) continue;
+            // The repeated additions can carry a sample a rounding step past the clipped ends
+            // (and a steep walk bounded in x one whole step beyond its last row): each candidate
+            // is tested against the whole clip.
+            if (c == 0 || px[i] < clip.left || px[i] > clip.right || py[i] < clip.top || py[i] > clip.bottom) continue;
             plot(px[i], py[i], static_cast<int32_t>(c));
         }
     };

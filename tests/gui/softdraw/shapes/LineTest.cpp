@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <random>
 #include <utility>
 
 using namespace shapetest;
@@ -148,7 +149,9 @@ TEST(FloatLine, RejectsPointsThatAreNotNumbersAndNarrowClips) {
     const std::pair<YPointF, YPointF> cases[] = {{{nan, 1.0}, {5.0, 5.0}},
                                                  {{1.0, 1.0}, {5.0, nan}},
                                                  {{-inf, 2.0}, {inf, 2.0}},
-                                                 {{-1e300, -1e300}, {1e300, 1e300}}};
+                                                 {{-1e300, -1e300}, {1e300, 1e300}},
+                                                 // The cut leaves the start a rounding step right of the end.
+                                                 {{0.5625, -13.828125}, {std::ldexp(1.0, -122), 0.0}}};
     for (const auto& [from, to] : cases) {
         auto b = Plain(8, 8);
         YDrawerToYBitmap drawer(b.get());
@@ -164,6 +167,25 @@ TEST(FloatLine, RejectsPointsThatAreNotNumbersAndNarrowClips) {
     YDrawerToYBitmap drawer(b.get());
     drawer.LineF({3.0, 0.0}, {3.0, 7.0}, YPen{kOpaque, 1, kModeCopy});
     EXPECT_TRUE(CoverageOf(*b).empty());
+}
+
+TEST(FloatLine, SamplesCarriedPastTheEndsStayInsideTheClip) {
+    // The sums of the unit steps can land a rounding error outside a clipped end, where the
+    // pixel across the clip's edge gets a coverage of 1.
+    std::mt19937 random(5);
+    for (int round = 0; round < 3000; ++round) {
+        auto b = Plain(12, 12, YColor{1, 1, 1, 1});
+        b->SetClipRectangle(YRect{2, 3, 8, 9});
+        YDrawerToYBitmap drawer(b.get());
+        const double x = 1.0 + (random() % 8000) / 1000.0, y = (random() % 12000) / 1000.0;
+        const double dx = ((random() % 2001) / 1000.0 - 1.0) * (round % 2 ? 0.02 : 2.0);
+        drawer.LineF({x, y}, {x + dx, y + ((random() % 2) ? 6.3 : -6.3)}, YPen{kOpaque, 1, kModeCopy});
+        for (int32_t py = 0; py < 12; ++py)
+            for (int32_t px = 0; px < 12; ++px)
+                if (px < 2 || px > 8 || py < 3 || py > 9) {
+                    ASSERT_EQ(Bits(b->PixelAt(px, py)), Bits(YColor{1, 1, 1, 1})) << round << " " << px << "," << py;
+                }
+    }
 }
 
 TEST(FloatLine, RunStateAndDirection) {
