@@ -1,0 +1,229 @@
+#include "gui/softdraw/round/RoundShapes.h"
+
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/softdraw/blits/PixelOperators.h"
+#include "gui/softdraw/round/RoundShapeGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace softdraw {
+namespace {
+
+inline uint32_t LoadWord(const YColor* pixel) {
+    uint32_t word;
+    std::memcpy(&word, static_cast<const void*>(pixel), 4);
+    return word;
+}
+inline void StoreWord(YColor* pixel, uint32_t word) { std::memcpy(static_cast<void*>(pixel), &word, 4); }
+
+// Four pixels at a time with SSE2 (part of every x86-64 processor), exact with the scalar rules:
+// Copy stores the colour word; AlphaBlend keeps the alpha bytes and gives each channel
+// (d x (255 - a) + s x a) >> 8 in 16-bit lanes (the sum never exceeds 255 x 255). Each returns how
+// many leading pixels it did; the scalar loop finishes the rest.
+#if defined(__SSE2__)
+inline int64_t StoreRun4(YColor* pixels, int64_t count, uint32_t word) {
+    // Long runs go in aligned blocks of 64 bytes, which the store unit takes faster than single
+    // unaligned stores; the first pixels up to a 16-byte boundary are stored one by one.
+    const __m128i value = _mm_set1_epi32(static_cast<int32_t>(word));
+    int64_t done = 0;
+    for (; done < count && (reinterpret_cast<uintptr_t>(pixels + done) & 15u) != 0; ++done) StoreWord(pixels + done, word);
+    for (; done + 16 <= count; done += 16) {
+        __m128i* at = reinterpret_cast<__m128i*>(pixels + done);
+        _mm_store_si128(at, value);
+        _mm_store_si128(at + 1, value);
+        _mm_store_si128(at + 2, value);
+        _mm_store_si128(at + 3, value);
+    }
+    for (; done + 4 <= count; done += 4) _mm_store_si128(reinterpret_cast<__m128i*>(pixels + done), value);
+    return done;
+}
+// The opaque AlphaBlend: blue, green and red replaced, the alpha bytes kept; aligned blocks of 64
+// bytes after the first pixels up to a 16-byte boundary.
+inline int64_t ReplaceColourRun4(YColor* pixels, int64_t count, uint32_t rgb) {
+    const __m128i colour = _mm_set1_epi32(static_cast<int32_t>(rgb & 0x00FFFFFFu));
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    const auto replace = [&](__m128i* at) { _mm_store_si128(at, _mm_or_si128(_mm_and_si128(_mm_load_si128(at), alphaBytes), colour)); };
+    int64_t done = 0;
+    for (; done < count && (reinterpret_cast<uintptr_t>(pixels + done) & 15u) != 0; ++done)
+        StoreWord(pixels + done, (LoadWord(pixels + done) & 0xFF000000u) | rgb);
+    for (; done + 16 <= count; done += 16) {
+        __m128i* at = reinterpret_cast<__m128i*>(pixels + done);
+        replace(at);
+        replace(at + 1);
+        replace(at + 2);
+        replace(at + 3);
+    }
+    for (; done + 4 <= count; done += 4) replace(reinterpret_cast<__m128i*>(pixels + done));
+    return done;
+}
+inline int64_t BlendRun4(YColor* pixels, int64_t count, uint32_t source, uint32_t alpha) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    const __m128i weighted =
+        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int32_t>(source)), zero),
+                        _mm_set1_epi16(static_cast<int16_t>(alpha)));
+    const __m128i keep = _mm_set1_epi16(static_cast<int16_t>(255u - alpha));
+    int64_t done = 0;
+    for (; done + 4 <= count; done += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(pixels + done);
+        const __m128i d = _mm_loadu_si128(at);
+        const __m128i low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep), weighted), 8);
+        const __m128i high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep), weighted), 8);
+        const __m128i blended = _mm_packus_epi16(low, high);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_andnot_si128(alphaBytes, blended), _mm_and_si128(alphaBytes, d)));
+    }
+    return done;
+}
+#else
+inline int64_t StoreRun4(YColor*, int64_t, uint32_t) { return 0; }
+inline int64_t ReplaceColourRun4(YColor*, int64_t, uint32_t) { return 0; }
+inline int64_t BlendRun4(YColor*, int64_t, uint32_t, uint32_t) { return 0; }
+#endif
+
+// A run of pixels at one effective alpha: Copy and AlphaBlend (the common shapes of controls) by
+// whole words, every other mode by its operator pixel by pixel.
+template <class Op> inline void ApplyRun(YColor* pixels, int64_t count, const YColor& color, uint32_t alpha) {
+    if constexpr (std::is_same_v<Op, OpCopy>) {
+        const uint32_t word = YColor{color.blue, color.green, color.red, static_cast<uint8_t>(alpha)}.ToArgb();
+        for (int64_t i = StoreRun4(pixels, count, word); i < count; ++i) StoreWord(pixels + i, word);
+    } else if constexpr (std::is_same_v<Op, OpAlphaBlend>) {
+        if (alpha == 0) return;
+        const uint32_t source = color.ToArgb();
+        if (alpha == 255) {
+            const uint32_t rgb = source & 0x00FFFFFFu;
+            for (int64_t i = ReplaceColourRun4(pixels, count, rgb); i < count; ++i)
+                StoreWord(pixels + i, (LoadWord(pixels + i) & 0xFF000000u) | rgb);
+            return;
+        }
+        for (int64_t i = BlendRun4(pixels, count, source, alpha); i < count; ++i) Op::Apply(pixels[i], color, alpha);
+    } else {
+        for (int64_t i = 0; i < count; ++i) Op::Apply(pixels[i], color, alpha);
+    }
+}
+
+// The stage that applies a drawing mode's operator to the target's pixels.
+template <class Op> class ModeStage {
+public:
+    ModeStage(YBitmap& target, const YColor& color)
+        : m_pixels(target.GetPixels()), m_stride(target.GetWidth()), m_color(color),
+          m_fullAlpha(EffectiveAlpha(color.alpha, 255)) {}
+
+    void Pixel(int32_t x, int32_t y, uint32_t coverage) {
+        Op::Apply(m_pixels[y * m_stride + x], m_color, EffectiveAlpha(m_color.alpha, coverage));
+    }
+    void Span(int32_t x0, int32_t x1, int32_t y) {
+        ApplyRun<Op>(m_pixels + y * m_stride + x0, int64_t{x1} - x0 + 1, m_color, m_fullAlpha);
+    }
+    void Column(int32_t x, int32_t y0, int32_t y1) {
+        for (int64_t y = y0; y <= y1; ++y) Op::Apply(m_pixels[y * m_stride + x], m_color, m_fullAlpha);
+    }
+
+private:
+    YColor* m_pixels;
+    int64_t m_stride;
+    const YColor m_color;
+    const uint32_t m_fullAlpha;
+};
+
+// A target without pixels has nothing to paint into; its width is checked here rather than left
+// to an empty clip rectangle.
+inline bool CanPaint(const YBitmap& target) {
+    return target.GetPixels() && target.GetWidth() > 0 && target.GetHeight() > 0 && !target.GetClip().IsEmpty();
+}
+
+template <class Walk> void PaintInMode(YBitmap& target, const YColor& color, int32_t mode, Walk&& walk) {
+    if (!CanPaint(target)) return;
+    WithModeOperator(mode, [&]<class Op>() {
+        ModeStage<Op> stage(target, color);
+        walk(stage);
+    });
+}
+
+// The opaque stand-ins. The shape is a box whose corners are quarter circles of radius k about
+// the corner centres (xl or xr, yt or yb); a row dy rows beyond its corner centre row reaches
+// ext(dy) columns beyond the corner centre column, the widest x with x^2 + dy^2 <= k^2 + k (the
+// circle through the pixel centres half a pixel outside radius k).
+class OpaqueBox {
+public:
+    OpaqueBox(int64_t left, int64_t top, int64_t right, int64_t bottom, int64_t k)
+        : m_top(top), m_bottom(bottom), m_xl(left + k), m_xr(right - k), m_yt(top + k), m_yb(bottom - k), m_k(k) {}
+
+    template <class Stage> void Walk(Stage& stage, const round::ClipBounds& clip, bool filled) const {
+        const int64_t from = std::max(m_top, clip.top), to = std::min(m_bottom, clip.bottom);
+        for (int64_t y = from; y <= to; ++y) {
+            const int64_t e = Extent(y);
+            const int64_t beside = std::min(Extent(y - 1), Extent(y + 1));
+            if (filled || beside == kNone) {
+                round::ClippedSpan(stage, clip, m_xl - e, m_xr + e, y);
+                continue;
+            }
+            // The outline keeps the pixels of the row that its neighbour rows do not cover.
+            const int64_t inner = std::min(e, beside + 1);
+            round::ClippedSpan(stage, clip, m_xl - e, m_xl - inner, y);
+            round::ClippedSpan(stage, clip, m_xr + inner, m_xr + e, y);
+        }
+    }
+
+private:
+    static constexpr int64_t kNone = std::numeric_limits<int64_t>::min();
+
+    int64_t Extent(int64_t y) const {
+        if (y < m_top || y > m_bottom) return kNone;
+        const int64_t dy = std::max({m_yt - y, y - m_yb, int64_t{0}});
+        const int64_t limit = m_k * m_k + m_k - dy * dy;
+        if (limit <= 0) return 0;
+        int64_t x = static_cast<int64_t>(std::sqrt(static_cast<double>(limit)));
+        while (x * x > limit) --x;
+        while ((x + 1) * (x + 1) <= limit) ++x;
+        return x;
+    }
+
+    int64_t m_top, m_bottom, m_xl, m_xr, m_yt, m_yb, m_k;
+};
+
+void PaintOpaqueBox(YBitmap& target, const OpaqueBox& box, const YColor& color, bool filled) {
+    if (!CanPaint(target)) return;
+    const round::ClipBounds clip(target.GetClip());
+    ModeStage<OpAlphaBlend> stage(target, YColor{color.blue, color.green, color.red, 255});
+    box.Walk(stage, clip, filled);
+}
+
+} // namespace
+
+void PaintRoundRectangle(YBitmap& target, const YRect& rect, int32_t radius, const YColor& color, int32_t mode) {
+    PaintInMode(target, color, mode, [&](auto& stage) { round::WalkRoundRectOutline(stage, target.GetClip(), rect, radius); });
+}
+
+void PaintFillRoundRectangle(YBitmap& target, const YRect& rect, int32_t radius, const YColor& color, int32_t mode) {
+    PaintInMode(target, color, mode, [&](auto& stage) { round::WalkFillRoundRect(stage, target.GetClip(), rect, radius); });
+}
+
+void PaintCircle(YBitmap& target, YPoint centre, int32_t radius, const YColor& color, int32_t mode) {
+    PaintInMode(target, color, mode, [&](auto& stage) { round::WalkCircleOutline(stage, target.GetClip(), centre, radius); });
+}
+
+void PaintFillCircle(YBitmap& target, YPoint centre, int32_t radius, const YColor& color, int32_t mode) {
+    PaintInMode(target, color, mode, [&](auto& stage) { round::WalkFillCircle(stage, target.GetClip(), centre, radius); });
+}
+
+void PaintOpaqueRoundRect(YBitmap& target, const YRect& rect, int32_t cornerSize, const YColor& color, bool filled) {
+    const int64_t width = int64_t{rect.right} - rect.left + 1, height = int64_t{rect.bottom} - rect.top + 1;
+    const int64_t k = std::max<int64_t>(0, std::min({int64_t{cornerSize}, width, height})) / 2;
+    PaintOpaqueBox(target, OpaqueBox(rect.left, rect.top, rect.right, rect.bottom, k), color, filled);
+}
+
+void PaintOpaqueCircle(YBitmap& target, YPoint centre, int32_t radius, const YColor& color, bool filled) {
+    if (radius < 0) return;
+    const int64_t r = radius;
+    PaintOpaqueBox(target, OpaqueBox(centre.x - r, centre.y - r, centre.x + r, centre.y + r, r), color, filled);
+}
+
+} // namespace softdraw
