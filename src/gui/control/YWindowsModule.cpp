@@ -9,6 +9,7 @@
 #include "gui/control/YStyle.h"
 #include "core/text/YPathText.h"
 #include "gui/window/YWindows.h"
+#include "gui/window/settings/YGlobalSettings.h"
 #include "system/files/YFile.h"
 #include "xml_net/YXMLItem.h"
 
@@ -21,8 +22,18 @@ YCriticalSection& WindowSystemLock() {
 }
 int32_t g_usage = 0;
 std::unique_ptr<YWindows> g_ownedWindows;
-YWindowsModule::SettingsReader g_settingsReader = nullptr;
+YWindowsModule::SettingsReader g_settingsReader = &YWindowsModule::ReadGlobalGUISettings;
 } // namespace
+
+void YWindowsModule::ReadGlobalGUISettings(YGUISettings& settings) {
+    ReadGPUSettings();
+    const YGlobalSettings& global = GetGlobalSettings();
+    settings.hdpi = global.hdpi != 0;
+    settings.enablePluginKeyboardInput = global.enablePluginKeyboardInput != 0;
+    settings.enable = global.enable;
+    settings.doc = global.doc;
+    settings.fps = global.fps;
+}
 
 void YWindowsModule::SetSettingsReader(SettingsReader reader) { g_settingsReader = reader; }
 

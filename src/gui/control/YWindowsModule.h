@@ -48,10 +48,13 @@ public:
     YStyle* GetStyle() const { return m_style; }
     // Modules alive.
     static int32_t GetUsageCount();
-    // Reads the global GUI settings ("GPU.xml") into the window system's settings when the first
-    // module creates it, before its tick starts; none installed leaves the initial values.
+    // Reads the global GUI settings into the window system's settings when the first module
+    // creates it, before its tick starts. The default reads "GPU.xml" (ReadGlobalGUISettings);
+    // null leaves the initial values.
     using SettingsReader = void (*)(YGUISettings& settings);
     static void SetSettingsReader(SettingsReader reader);
+    // Reads "GPU.xml" into the global settings and hands the window system its part of them.
+    static void ReadGlobalGUISettings(YGUISettings& settings);
 
 private:
     YControl* m_rootControl = nullptr;

@@ -6,6 +6,7 @@
 #include "gui/control/YWindowsModule.h"
 #include "gui/window/YTimer.h"
 #include "gui/window/YWindows.h"
+#include "gui/window/settings/YGlobalSettings.h"
 #include "platform/window/WindowCore.h"
 #include "xml_net/YXMLDocument.h"
 #include "xml_net/YXMLItem.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <unistd.h>
 #include <string>
@@ -26,6 +28,17 @@ std::vector<std::string>& Shown() {
     return shown;
 }
 void RecordBox(const YString& text) { Shown().push_back(Narrow(text)); }
+
+// The user data folder of this program's suites, set before anything resolves it (the module reads
+// "GPU.xml" from it); the window-state suite removes it at the end.
+std::filesystem::path UserDataFolder() {
+    return std::filesystem::temp_directory_path() / ("kw_control_state_" + std::to_string(::getpid()));
+}
+const bool kUserDataFolderSet = [] {
+    std::filesystem::create_directories(UserDataFolder());
+    setenv("KW_USER_DATA_DIR", UserDataFolder().c_str(), 1);
+    return true;
+}();
 } // namespace
 
 TEST(WindowsModule, TheWindowSystemLivesWhileModulesDoAndTheGUIStartsOnce) {
@@ -63,7 +76,30 @@ TEST(WindowsModule, TheWindowSystemLivesWhileModulesDoAndTheGUIStartsOnce) {
     EXPECT_EQ(GetWindows()->GetSettings().fps, 50);
     EXPECT_TRUE(GetWindows()->IsTickRunning());
     third.reset();
-    YWindowsModule::SetSettingsReader(nullptr);
+    YWindowsModule::SetSettingsReader(&YWindowsModule::ReadGlobalGUISettings);
+    pw::ResetForTesting();
+}
+
+TEST(WindowsModule, TheFirstModuleReadsGPUxmlIntoTheWindowSystem) {
+    const std::string path = Narrow(GetGPUSettingsPath());
+    ASSERT_EQ(path.rfind(UserDataFolder().string(), 0), 0u) << path;
+    {
+        std::ofstream file(path);
+        file << R"(<GPU Enable="0" FPS="25" HDPI="0" Doc="1"/>)";
+    }
+    pw::ResetForTesting();
+    pw::UseManualClock(true, 100000);
+    {
+        YWindowsModule module;
+        ASSERT_NE(GetWindows(), nullptr);
+        const YGUISettings& settings = GetWindows()->GetSettings();
+        EXPECT_EQ(settings.fps, 25);
+        EXPECT_EQ(settings.enable, 0);
+        EXPECT_FALSE(settings.hdpi);
+        EXPECT_EQ(settings.doc, 1);
+    }
+    std::filesystem::remove(path);
+    ResetGlobalSettingsForTesting();
     pw::ResetForTesting();
 }
 
