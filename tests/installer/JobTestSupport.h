@@ -43,6 +43,7 @@ public:
     // A complete, verified download unless failures are scripted.
     void DownloadItem(YInstallItem& item) override {
         ++downloadAttempts;
+        SetJobInterval(item.IsPackage() ? 1 : 500);
         item.BeginDownload();
         if (failDownloads > 0) {
             --failDownloads;

@@ -178,3 +178,33 @@ TEST(JobDriver, StopRequestEndsAnIdleWorkerWithoutWaitingForTheInterval) {
     EXPECT_FALSE(engine.IsWorkerRunning());
     EXPECT_EQ(engine.downloadAttempts, 0);
 }
+
+// The GUI thread requests, polls and saves while the worker downloads, installs and writes the
+// same items, plug-in entries and settings documents (run under ThreadSanitizer in CI).
+TEST(JobDriver, GuiThreadAndWorkerShareItemsSettingsAndQueues) {
+    JobEngine engine(TestWork());
+    engine.AddPackage("Data_one", 1);
+    engine.AddPackage("Data_two", 2);
+    engine.AddPackage(YPackageItem::kKernelName, 1, "global");
+    YPluginEntry& plugin = engine.AddPlugin("Data", true);
+    engine.SetJobInterval(1);
+    engine.StartWorker();
+    for (int round = 0; round < 3; ++round) {
+        plugin.SetSelected(round != 1); // install, remove, install again
+        engine.InstallOrChangeSelected(false, false);
+        {
+            YLockGuard guard(&engine.GetAddonLock());
+            engine.GetManualAddonFiles().Add(FromUtf8("/tmp/pack.yproduct"));
+        }
+        engine.SetJobInterval(1);
+        for (int i = 0; i < 2000 && engine.GetOperation() != YKestrawinEngine::kOperationNone; ++i) {
+            engine.OnTimer();
+            engine.SaveSettingsFiles();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(engine.GetOperation(), YKestrawinEngine::kOperationNone) << "round " << round;
+        EXPECT_EQ(plugin.IsInstalled(), round != 1) << "round " << round;
+    }
+    engine.StopWorker();
+    EXPECT_EQ(engine.addonFiles.size(), 3u);
+}
