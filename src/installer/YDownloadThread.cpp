@@ -1,5 +1,6 @@
 #include "installer/YDownloadThread.h"
 
+#include "core/YException.h"
 #include "installer/YKestrawinEngine.h"
 #include "platform/Thread.h"
 
@@ -28,7 +29,13 @@ int32_t YDownloadThread::Run() {
             slept += slice;
         }
         if (stopped()) break;
-        m_owner->RunNextJob();
+        try {
+            m_owner->RunNextJob();
+        } catch (const YException& failure) {
+            // A job that failed past its own handling ends its request, not the worker: the
+            // program can take the next one.
+            m_owner->OnJobFailed(failure);
+        }
     }
     return 0;
 }

@@ -170,6 +170,30 @@ TEST(JobDriver, SilentRunStopsTheWorkerWhenTheWorkIsDone) {
     EXPECT_TRUE(std::filesystem::exists(TestWork() / "Downloader" / "SettingsPackage.xml"));
 }
 
+TEST(JobDriver, AJobThatThrowsEndsItsRequestButNotTheWorker) {
+    JobEngine engine(TestWork());
+    engine.SetJobInterval(1);
+    {
+        YLockGuard guard(&engine.GetAddonLock());
+        engine.GetManualAddonFiles().Add(FromUtf8("broken"));
+        engine.GetManualAddonFiles().Add(FromUtf8("good"));
+    }
+    engine.StartWorker();
+    for (int i = 0; i < 1000 && engine.Logged("  Exception Broken addon file. ") == false; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 1000; ++i) {
+        {
+            std::lock_guard<std::mutex> guard(engine.logLock);
+            if (!engine.addonFiles.empty()) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(engine.IsWorkerRunning());
+    engine.StopWorker();
+    EXPECT_EQ(engine.addonFiles, (std::vector<std::string>{"good"}));
+    EXPECT_TRUE(HasStatus(engine, "Broken addon file."));
+}
+
 TEST(JobDriver, StopRequestEndsAnIdleWorkerWithoutWaitingForTheInterval) {
     JobEngine engine(TestWork());
     engine.SetJobInterval(60000);
