@@ -330,7 +330,7 @@ const bool g_summary = bench::AddSummary([](const bench::Runs& runs) {
     const double ours = bench::SecondsOf(bench::FindRun(runs, "BM_WorkerRequest256MiB"));
     if (anchor > 0 && ours > 0)
         std::printf("\nWhole request of the package set (download, verify, install) vs curl + md5sum + tar -xf: "
-                    "%.2fx the tools' speed (goal: >= 1.00)\n",
+                    "%.2fx the tools' speed\n",
                     anchor / ours);
     const double tiny = bench::SecondsOf(bench::FindRun(runs, "BM_WorkerPerJobTinyPackages"));
     const double driver = bench::SecondsOf(bench::FindRun(runs, "BM_DriverStepPerJob"));
