@@ -197,7 +197,7 @@ protected:
     // --- Hooks (headless forms: log, take the safe answer, do nothing) ---
 
     // The main window's progress bar is enabled at the start of an item's download.
-    virtual void EnableProgressBar() {}
+    virtual void EnableProgressBar() { SetProgressBarEnabled(true); }
     // What follows a completed download.
     virtual void InstallDownloadedPackages(YDeliveryItem& item);
     virtual void InstallAddon(YDeliveryItem& item, const YString& localFile);

@@ -1,5 +1,6 @@
 #include "installer/YDownloadThread.h"
 
+#include "core/YException.h"
 #include "installer/YKestrawinEngine.h"
 #include "platform/Thread.h"
 
@@ -18,11 +19,23 @@ int32_t YDownloadThread::Run() {
     const auto stopped = [this] { return IsStopRequested() || m_owner->IsWorkerStopRequested(); };
     while (!stopped()) {
         // Slept in short slices, so a stop request during a long pause (idle polling, a failing
-        // download's back-off) ends the thread at once.
-        for (int32_t left = m_owner->GetJobInterval(); left > 0 && !stopped(); left -= kSlice)
-            platform::SleepMilliseconds(static_cast<uint32_t>(left < kSlice ? left : kSlice));
+        // download's back-off) ends the thread at once, and a shorter interval set meanwhile (a
+        // new request) takes effect at once.
+        for (int32_t slept = 0; !stopped();) {
+            const int32_t left = m_owner->GetJobInterval() - slept;
+            if (left <= 0) break;
+            const int32_t slice = left < kSlice ? left : kSlice;
+            platform::SleepMilliseconds(static_cast<uint32_t>(slice));
+            slept += slice;
+        }
         if (stopped()) break;
-        m_owner->RunNextJob();
+        try {
+            m_owner->RunNextJob();
+        } catch (const YException& failure) {
+            // A job that failed past its own handling ends its request, not the worker: the
+            // program can take the next one.
+            m_owner->OnJobFailed(failure);
+        }
     }
     return 0;
 }

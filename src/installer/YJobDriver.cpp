@@ -209,6 +209,11 @@ void YKestrawinEngine::OnTimer() {
     }
 }
 
+void YKestrawinEngine::OnJobFailed(const YException& failure) {
+    WriteLogLine(Cat("  Exception ", failure.GetMessage(), " "));
+    AbandonRequest(failure.GetMessage());
+}
+
 void YKestrawinEngine::AbandonRequest(const YString& reason) {
     WriteLogLine(Cat("  Request stopped: ", reason));
     {

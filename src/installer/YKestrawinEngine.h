@@ -122,6 +122,8 @@ public:
     // Ends the running request after a failure: nothing stays queued or marked, the operation
     // code and the job-running flag are cleared and the GUI thread re-enables the controls.
     void AbandonRequest(const YString& reason);
+    // A failure that left a job step: logged and reported, and the running request ends.
+    void OnJobFailed(const YException& failure);
 
     // The requests (GUI thread).
     void InstallOrChangeSelected(bool reinstall, bool redownload);

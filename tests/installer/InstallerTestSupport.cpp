@@ -96,6 +96,7 @@ int32_t TestEngine::ShowQuestionWithButtons(const YString& message, const YStrin
 bool TestEngine::Logged(const std::string& line) const { return IndexOf(line) >= 0; }
 
 int TestEngine::IndexOf(const std::string& line, int from) const {
+    std::lock_guard<std::mutex> guard(logLock);
     for (int i = std::max(from, 0); i < static_cast<int>(log.size()); ++i)
         if (log[i] == line) return i;
     return -1;

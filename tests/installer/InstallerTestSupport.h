@@ -39,7 +39,7 @@ public:
     int IndexOf(const std::string& line, int from = 0) const;
 
     // Guarded: the worker thread logs too.
-    std::mutex logLock;
+    mutable std::mutex logLock;
     std::vector<std::string> log;
     std::deque<int32_t> answers; // empty: the engine's own behaviour
     std::vector<std::string> questions;

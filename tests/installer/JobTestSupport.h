@@ -2,6 +2,7 @@
 
 #include "InstallerTestSupport.h"
 
+#include "core/YException.h"
 #include "core/values/YVariant.h"
 #include "installer/YPackageItem.h"
 #include "installer/YPluginEntry.h"
@@ -43,6 +44,7 @@ public:
     // A complete, verified download unless failures are scripted.
     void DownloadItem(YInstallItem& item) override {
         ++downloadAttempts;
+        SetJobInterval(item.IsPackage() ? 1 : 500);
         item.BeginDownload();
         if (failDownloads > 0) {
             --failDownloads;
@@ -60,7 +62,11 @@ public:
         }
         if (item.IsInstall() && item.IsPackage()) InstallDownloadedPackages(item);
     }
-    void InstallAddonFile(const YString& path) override { addonFiles.push_back(ToUtf8(path)); }
+    void InstallAddonFile(const YString& path) override {
+        if (ToUtf8(path) == "broken") throw YException("Broken addon file.", YErrorCode::General);
+        std::lock_guard<std::mutex> guard(logLock);
+        addonFiles.push_back(ToUtf8(path));
+    }
     void UninstallMarkedAddons() override { ++addonRemovals; }
     bool CreateOfflineInstallData() override {
         ++offlineCopies;

@@ -170,6 +170,30 @@ TEST(JobDriver, SilentRunStopsTheWorkerWhenTheWorkIsDone) {
     EXPECT_TRUE(std::filesystem::exists(TestWork() / "Downloader" / "SettingsPackage.xml"));
 }
 
+TEST(JobDriver, AJobThatThrowsEndsItsRequestButNotTheWorker) {
+    JobEngine engine(TestWork());
+    engine.SetJobInterval(1);
+    {
+        YLockGuard guard(&engine.GetAddonLock());
+        engine.GetManualAddonFiles().Add(FromUtf8("broken"));
+        engine.GetManualAddonFiles().Add(FromUtf8("good"));
+    }
+    engine.StartWorker();
+    for (int i = 0; i < 1000 && engine.Logged("  Exception Broken addon file. ") == false; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 1000; ++i) {
+        {
+            std::lock_guard<std::mutex> guard(engine.logLock);
+            if (!engine.addonFiles.empty()) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(engine.IsWorkerRunning());
+    engine.StopWorker();
+    EXPECT_EQ(engine.addonFiles, (std::vector<std::string>{"good"}));
+    EXPECT_TRUE(HasStatus(engine, "Broken addon file."));
+}
+
 TEST(JobDriver, StopRequestEndsAnIdleWorkerWithoutWaitingForTheInterval) {
     JobEngine engine(TestWork());
     engine.SetJobInterval(60000);
@@ -177,4 +201,34 @@ TEST(JobDriver, StopRequestEndsAnIdleWorkerWithoutWaitingForTheInterval) {
     engine.StopWorker();
     EXPECT_FALSE(engine.IsWorkerRunning());
     EXPECT_EQ(engine.downloadAttempts, 0);
+}
+
+// The GUI thread requests, polls and saves while the worker downloads, installs and writes the
+// same items, plug-in entries and settings documents (run under ThreadSanitizer in CI).
+TEST(JobDriver, GuiThreadAndWorkerShareItemsSettingsAndQueues) {
+    JobEngine engine(TestWork());
+    engine.AddPackage("Data_one", 1);
+    engine.AddPackage("Data_two", 2);
+    engine.AddPackage(YPackageItem::kKernelName, 1, "global");
+    YPluginEntry& plugin = engine.AddPlugin("Data", true);
+    engine.SetJobInterval(1);
+    engine.StartWorker();
+    for (int round = 0; round < 3; ++round) {
+        plugin.SetSelected(round != 1); // install, remove, install again
+        engine.InstallOrChangeSelected(false, false);
+        {
+            YLockGuard guard(&engine.GetAddonLock());
+            engine.GetManualAddonFiles().Add(FromUtf8("/tmp/pack.yproduct"));
+        }
+        engine.SetJobInterval(1);
+        for (int i = 0; i < 2000 && engine.GetOperation() != YKestrawinEngine::kOperationNone; ++i) {
+            engine.OnTimer();
+            engine.SaveSettingsFiles();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(engine.GetOperation(), YKestrawinEngine::kOperationNone) << "round " << round;
+        EXPECT_EQ(plugin.IsInstalled(), round != 1) << "round " << round;
+    }
+    engine.StopWorker();
+    EXPECT_EQ(engine.addonFiles.size(), 3u);
 }
