@@ -60,7 +60,8 @@ bool YPackageItem::IsDownloaded() {
     YString folder, url;
     GetLocalFolder(folder, false);
     GetURL(url);
-    const YString path = CombinePaths(CombinePaths(m_owner->GetDownloadFolder(), folder), ExtractFileName(url));
+    // Where the download stores packages: below the "Downloader" folder.
+    const YString path = CombinePaths(CombinePaths(m_owner->GetDownloaderFolder(), folder), ExtractFileName(url));
     m_downloaded = YFile::Exists(path) && YFile::Exists(Cat(path, ".md5"));
     m_owner->WriteLogLine(Cat("File: ", path, " | downloaded: ", m_downloaded ? "1" : "0"));
     return m_downloaded != 0;

@@ -217,8 +217,11 @@ TEST(PackageItems, ProgressStateAndDownloadCheck) {
     EXPECT_EQ(Attr(state, "Installed"), "0");
     EXPECT_EQ(Attr(state, "Uninstall"), "0");
 
-    const std::filesystem::path downloads = TestRoot() / "downloads-check";
-    engine.SetDownloadFolder(FromUtf8(downloads.string()));
+    // A package counts as downloaded where the download stores it: below the "Downloader" folder,
+    // not the addons' download folder.
+    const std::filesystem::path downloads = TestRoot() / "downloader-check";
+    engine.SetDownloadFolder(FromUtf8((TestRoot() / "addon-downloads").string()));
+    engine.SetDownloaderFolder(FromUtf8(downloads.string()));
     const std::filesystem::path file = downloads / "Presets/Synth/Synth_17.01.00.pkgm";
     WriteFile(file, "x");
     EXPECT_FALSE(item.IsDownloaded()); // no security info beside it
