@@ -44,6 +44,7 @@ void YDelivery::InstallAddon(YInstallItem* entry, const YString& path) {
             for (YXMLItem* update = item->GetItemNode()->GetFirstSubItem(); update; update = update->GetNext()) {
                 if (update->GetName().CompareNoCase(YString("update")) != 0) continue;
                 if (SameFileName(fileName, update->GetRequiredAttribute("url").ToText())) {
+                    item->SetFetchedVersionNode(update);
                     entry = item;
                     break;
                 }

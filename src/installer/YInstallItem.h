@@ -72,6 +72,8 @@ public:
     int32_t GetInstalledVersion() const { return m_installedVersion; }
     int32_t GetLatestVersion() const { return m_latestVersion; }
     YXMLItem* GetFetchedVersionNode() const { return m_fetchedVersion; }
+    // A file the user chose that matches one of the addon's updates installs that version.
+    void SetFetchedVersionNode(YXMLItem* node) { m_fetchedVersion = node; }
     YXMLItem* GetOfflineVersionNode() const { return m_offlineVersion; }
     void SetOfflineVersionNode(YXMLItem* node) { m_offlineVersion = node; }
 

@@ -102,6 +102,13 @@ TEST_F(AddonTest, AChosenFileFindsItsEntryByTheNameOfItsAddress) {
     EXPECT_FALSE(items[0]->IsQueued());
     EXPECT_EQ(app.Status(), "Installation of Kit One addon finished successfully.");
     EXPECT_FALSE(items[1]->IsInstalled());
+    EXPECT_EQ(items[0]->GetInstalledVersion(), 1);
+
+    // The file of an update installs that update's version.
+    const std::string update = temp / "KitOne_v3.ygullwickpack";
+    WritePack(update, "<pack><file path=\"k.wav\" content=\"boom3\"/></pack>");
+    app.YDelivery::InstallAddon(nullptr, FromUtf8(update));
+    EXPECT_EQ(items[0]->GetInstalledVersion(), 3);
 }
 
 TEST_F(AddonTest, RemovalDeletesWhatWasInstalledAndClimbsUpTheEmptiedFolders) {
