@@ -435,8 +435,8 @@ public:
     virtual void OnCollapsedChanged();
     virtual void OnParentStateChanged();
     void ResetForDocumentation();
-    // Queues the change notification with the control as sender; ExecutePendingChanges runs the
-    // queued ones of controls still alive, oldest first.
+    // Queues the change notification with the control as sender; ExecutePendingChanges (the window
+    // system's tick calls it) runs the queued ones of controls still alive, oldest first.
     void PostChange();
     static int32_t ExecutePendingChanges();
 

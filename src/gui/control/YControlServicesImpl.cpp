@@ -106,6 +106,7 @@ public:
     void PerformPaintDispatch(YControl* window) override { YControl::PerformPaintDispatch(window); }
     void Invalidate(YControl* control) override { control->Invalidate(); }
     void PaintNow(YControl* window) override { window->PaintNow(); }
+    void ExecutePendingChanges() override { YControl::ExecutePendingChanges(); }
 
     static bool IsLive(YControl* window) {
         const auto& roots = YControl::GetRoot().GetChildren();

@@ -68,6 +68,8 @@ public:
     // it has a pending repaint.
     virtual void Invalidate(YControl* control) = 0;
     virtual void PaintNow(YControl* window) = 0;
+    // The tick's run of the change notifications that controls queued.
+    virtual void ExecutePendingChanges() {}
     // A style update for one window: a window using the style re-reads it, any other is laid out
     // again.
     virtual void ApplyStyle(YControl* /*window*/, YStyle* /*style*/) {}

@@ -75,6 +75,7 @@ void YWindows::OnTimer() {
     try {
         YControlServices* services = GetControlServices();
         if (!services) return;
+        services->ExecutePendingChanges();
         for (YControl* control : queued) services->Invalidate(control);
         // By index: a paint may add or remove windows.
         for (size_t i = 0; i < m_windows.size(); ++i) services->PaintNow(m_windows[i]);

@@ -94,3 +94,15 @@ TEST_F(StyleUpdates, ClosingTheLastVisibleWindowEndsTheLoopWhenAsked) {
     EXPECT_TRUE(QuitPosted());
     windows->quitWhenNoWindowVisible = 0;
 }
+
+TEST_F(StyleUpdates, TheTickRunsTheQueuedChangeNotifications) {
+    YControl* window = MakeWindow("w", {50, 50});
+    int changes = 0;
+    window->GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+    window->PostChange();
+    EXPECT_EQ(changes, 0);
+    windows->OnTimer();
+    EXPECT_EQ(changes, 1);
+    windows->OnTimer();
+    EXPECT_EQ(changes, 1);
+}
