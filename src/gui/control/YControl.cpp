@@ -266,10 +266,16 @@ YPoint YControl::WindowToControl(YWindowPoint point) const {
 
 void YControl::SetCaption(const YString& caption, int32_t captionType) {
     m_caption = caption;
+    m_captionText = YSharedText(caption, 0);
     if (captionType >= 0) m_captionType = captionType;
     if (IsTopLevel() && m_hasNativeWindow)
         if (YWin32WindowSystem* backEnd = BackEnd()) backEnd->SetWindowTitle(this);
     Relayout();
+}
+
+void YControl::SetCaptionText(const YSharedText& text) {
+    m_captionText = text;
+    Invalidate();
 }
 
 void YControl::SetCaptionType(int32_t type) {

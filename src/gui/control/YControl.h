@@ -3,6 +3,7 @@
 #include "core/text/YString.h"
 #include "core/values/YRect.h"
 #include "gui/control/Forward.h"
+#include "gui/drawing/text/YText.h"
 #include "gui/window/YControlMessage.h"
 
 #include <cstdint>
@@ -205,6 +206,10 @@ public:
     void SetCaption(const YString& caption, int32_t captionType = -1);
     int32_t GetCaptionType() const { return m_captionType; }
     void SetCaptionType(int32_t type);
+    // The caption the style draws: the caption text set by SetCaption, or a shared text (icon,
+    // picture, markup) of its own; setting one repaints the control.
+    void GetCaptionText(YSharedText& out) const { out = m_captionText; }
+    void SetCaptionText(const YSharedText& text);
     const YString& GetHelpText() const { return m_helpText; }
     void SetHelpText(const YString& text);
     // The text F1 shows: the control's own help, the parent's when it uses it, else the nearest
@@ -496,6 +501,7 @@ private:
     YSize m_minimalSize;
     bool m_minimalValid = false;
     YString m_caption;
+    YSharedText m_captionText;
     int32_t m_captionType = 0;
     YString m_helpText;
     YControlCallbacks m_clickEvents[kClickEventCount];

@@ -213,3 +213,21 @@ TEST_F(CaptionButtons, HelpCollapseAndCaptionToolsFollowTheModifierKeys) {
     child->OnHelpButton();
     EXPECT_EQ(log, (std::vector<std::string>{"help child Child help"}));
 }
+
+TEST(CaptionTexts, TheCaptionTextFollowsTheCaptionUntilOneOfItsOwnIsSet) {
+    YControl control(nullptr, YString("c"));
+    control.SetCaption(YString("Title"));
+    YSharedText text;
+    control.GetCaptionText(text);
+    YString shown;
+    text.GetText(shown);
+    EXPECT_EQ(Narrow(shown), "Title");
+
+    YSharedText own("Other", 0);
+    control.SetCaptionText(own);
+    control.GetCaptionText(text);
+    text.GetText(shown);
+    EXPECT_EQ(Narrow(shown), "Other");
+    EXPECT_EQ(own.GetReferenceCount(), 3); // shared, not copied
+    EXPECT_EQ(Narrow(control.GetCaption()), "Title");
+}
