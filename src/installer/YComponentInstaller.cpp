@@ -594,7 +594,7 @@ void YComponentInstaller::MergePresets(Item& item, YXMLItem& node, const YDateTi
                 size += read;
             }
         }
-        shipped.Seek(0, 0);
+        shipped.Seek(0, YSeekOrigin::FromStart);
         try {
             YString report;
             m_owner->MergePresetFile(target, shipped, time, report);

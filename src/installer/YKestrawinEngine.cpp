@@ -20,7 +20,7 @@
 #include <algorithm>
 
 struct YKestrawinEngine::Log {
-    Log(const YString& path, int32_t flags) : file(path, flags) {}
+    Log(const YString& path, YOpenMode mode) : file(path, mode) {}
     YFileStream file;
     // The worker and the GUI thread both write the log.
     YCriticalSection lock;
@@ -119,8 +119,8 @@ void YKestrawinEngine::MergePresetFile(const YString& path, YStream& shipped, co
 
 void YKestrawinEngine::OpenLog(const YString& path) {
     const bool exists = YFile::IsFile(path);
-    auto log = std::make_unique<Log>(path, YFileStream::kWrite | (exists ? 0 : YFileStream::kCreate));
-    log->file.Seek(0, 2);
+    auto log = std::make_unique<Log>(path, YFileStream::kWrite | (exists ? YOpenMode::kNone : YFileStream::kCreate));
+    log->file.Seek(0, YSeekOrigin::FromEnd);
     m_log = std::move(log);
 }
 

@@ -34,6 +34,6 @@ void YXMLItem::PasteFromClipboard() {
     }
     YMemoryStream stream;
     stream.Write(text.data(), static_cast<int64_t>(text.size()));
-    stream.Seek(0, 0);
+    stream.Seek(0, YSeekOrigin::FromStart);
     LoadFromStream(stream);
 }

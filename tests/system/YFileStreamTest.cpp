@@ -27,10 +27,10 @@ TEST(YFileStream, OpenFailuresNameThePathAndTheError) {
     WriteFileBytes(existing, kHundred);
     struct Case {
         std::string path;
-        int32_t flags;
+        YOpenMode flags;
         std::string message;
     } cases[] = {
-        {existing, 0, OpenFailure(existing, "Invalid argument")},
+        {existing, YOpenMode::kNone, OpenFailure(existing, "Invalid argument")},
         {missing, YFileStream::kRead, OpenFailure(missing, "No such file or directory")},
         {missing, YFileStream::kWrite, OpenFailure(missing, "No such file or directory")},
         {folder / "", YFileStream::kRead, OpenFailure(folder / "", "Is a directory")},

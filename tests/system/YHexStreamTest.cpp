@@ -120,7 +120,7 @@ TEST(YHexStream, SeekCountsTwoCharactersPerByte) {
     YHexStream hex(&inner);
     hex.Seek(-1, YStream::kFromEnd);
     EXPECT_EQ(ReadAll(hex, 1), std::vector<uint8_t>{0x10});
-    EXPECT_THROW(hex.Seek(0, 3), YException);
+    EXPECT_THROW(hex.Seek(0, static_cast<YSeekOrigin>(3)), YException);
 }
 
 TEST(YHexStream, WithoutAnInnerStreamNothingIsProvided) {

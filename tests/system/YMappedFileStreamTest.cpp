@@ -49,7 +49,7 @@ TEST(YMappedFileStream, ReadsAndSeeksStayInsideTheFile) {
     EXPECT_EQ(stream.Read(buffer, 100), 0);
     EXPECT_TRUE(stream.IsEnd());
 
-    ExpectFailure([&] { stream.Seek(0, 3); }, "Invalid seek origin.", 2);
+    ExpectFailure([&] { stream.Seek(0, static_cast<YSeekOrigin>(3)); }, "Invalid seek origin.", 2);
     ExpectFailure([&] { stream.Read(buffer, -1); }, "Trying to read a block of negative size.", 0);
     ExpectFailure([&] { stream.Write("x", 1); }, "Service \"write to stream\" is not implemented.", 1);
     ExpectFailure([&] { stream.Flush(); }, "Service \"flush stream\" is not implemented.", 1);

@@ -71,7 +71,7 @@ TEST(YMemoryStream, NegativeCountsAndBadOriginThrow) {
         }
     }
     try {
-        stream.Seek(0, 3);
+        stream.Seek(0, static_cast<YSeekOrigin>(3));
         ADD_FAILURE();
     } catch (const YException& e) {
         EXPECT_EQ(e.GetCode(), 2);

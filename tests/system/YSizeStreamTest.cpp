@@ -95,7 +95,7 @@ TEST(YSizeStream, SeekableWindowClampsAndMovesItsParent) {
         EXPECT_EQ(window.GetPosition(), c.position);
         EXPECT_EQ(parent.GetPosition(), 100 + c.position);
     }
-    EXPECT_EQ(CodeOf([&] { window.Seek(0, 3); }), 2);
+    EXPECT_EQ(CodeOf([&] { window.Seek(0, static_cast<YSeekOrigin>(3)); }), 2);
 }
 
 TEST(YSizeStream, OtherWindowsOnlyStayWhereTheyAre) {
@@ -114,7 +114,7 @@ TEST(YSizeStream, OtherWindowsOnlyStayWhereTheyAre) {
                           "Seeking operation is forbidden for the size-stream."));
     EXPECT_EQ(CodeOf([&] { window.Seek(5, YStream::kFromCurrent); }), 256);
     EXPECT_EQ(CodeOf([&] { window.Seek(INT64_MIN, YStream::kFromEnd); }), 256);
-    EXPECT_EQ(CodeOf([&] { window.Seek(5, 9); }), 2);
+    EXPECT_EQ(CodeOf([&] { window.Seek(5, static_cast<YSeekOrigin>(9)); }), 2);
 }
 
 TEST(YSizeStream, AnOwnedParentIsDeletedWithTheWindow) {

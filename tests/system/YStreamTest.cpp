@@ -49,7 +49,6 @@ public:
     int64_t Read(void* buffer, int64_t count) override {
         return m_bytes.Read(buffer, std::min(count, m_chunk));
     }
-    using YStream::Seek;
     void Seek(int64_t offset, YSeekOrigin origin) override { m_bytes.Seek(offset, origin); }
     int64_t GetPosition() override { return m_bytes.GetPosition(); }
     int64_t GetSize() override { return m_bytes.GetSize(); }
@@ -102,7 +101,7 @@ TEST(YStream, BaseSeekSkipsForwardByReading) {
     EXPECT_EQ(stream.GetPosition(), 3000);
     ExpectThrows([&] { stream.Seek(-1, YStream::kFromCurrent); },
                  u"Service \"backward seek in a stream\" is not implemented.", 1);
-    ExpectThrows([&] { stream.Seek(5, 7); }, u"Invalid seek origin.", 2);
+    ExpectThrows([&] { stream.Seek(5, static_cast<YSeekOrigin>(7)); }, u"Invalid seek origin.", 2);
 }
 
 TEST(YStream, BaseSeekSkipsPastShortReadsInTheMiddle) {

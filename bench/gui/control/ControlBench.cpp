@@ -55,7 +55,7 @@ std::string DeepDescription() {
 void Read(YXMLItem& item, const std::string& xml) {
     YMemoryStream stream;
     stream.Write(xml.data(), static_cast<int64_t>(xml.size()));
-    stream.Seek(0, 0);
+    stream.Seek(0, YSeekOrigin::FromStart);
     item.LoadFromText(stream);
 }
 

@@ -19,7 +19,6 @@ public:
     // Takes the line straight from the block; a zero byte is stored like any other byte.
     int32_t ReadRawLine(char* buffer, int64_t capacity) override;
     // The position becomes the target clamped to [0, size].
-    using YStream::Seek;
     void Seek(int64_t offset, YSeekOrigin origin) override;
     int64_t GetPosition() override { return m_position; }
     void Flush() override {}

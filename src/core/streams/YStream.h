@@ -62,8 +62,6 @@ public:
     // The base moves forward by reading and discarding; it cannot move backward. An origin cast
     // from a number outside the three throws "Invalid seek origin." (code 2).
     virtual void Seek(int64_t offset, YSeekOrigin origin);
-    // The origin by its number (0 start, 1 current, 2 end), for callers that keep it as one.
-    void Seek(int64_t offset, int32_t origin) { Seek(offset, static_cast<YSeekOrigin>(origin)); }
     virtual int64_t GetPosition();
     virtual void Flush();
     virtual bool IsEnd();

@@ -45,7 +45,6 @@ public:
     void Write(const void* data, int64_t count) override;
     int64_t Read(void* buffer, int64_t count) override;
     // Seek(0, kFromStart) restarts a decompressor from the start of its source; other seeks skip forward.
-    using YStream::Seek;
     void Seek(int64_t offset, YSeekOrigin origin) override;
     // The number of uncompressed bytes written or read so far.
     int64_t GetPosition() override { return m_total; }

@@ -32,7 +32,7 @@ void GetErrnoText(YString& text) {
     if (description.empty()) text.Append(YString::FromInteger(code));
 }
 
-YFileStream::YFileStream(const YString& path, int32_t flags) { Open(path, flags); }
+YFileStream::YFileStream(const YString& path, YOpenMode mode) { Open(path, mode); }
 
 YFileStream::~YFileStream() { Release(); }
 
@@ -73,15 +73,15 @@ void YFileStream::UseFiles(platform::File& input, platform::File& output) {
     m_write = &output;
 }
 
-void YFileStream::Open(const YString& path, int32_t flags) {
+void YFileStream::Open(const YString& path, YOpenMode mode) {
     Close();
     if (!path.IsEmpty()) SetName(path);
     if (GetName().IsEmpty())
         throw YException("Empty filename cannot be created. This is an internal error.", YErrorCode::General);
-    if (flags & kWrite) {
-        const bool creating = (flags & kCreate) != 0;
+    if (HasMode(mode, kWrite)) {
+        const bool creating = HasMode(mode, kCreate);
         OpenFile(creating ? platform::FileMode::Replace : platform::FileMode::Update, creating);
-    } else if (flags & kRead) {
+    } else if (HasMode(mode, kRead)) {
         OpenFile(platform::FileMode::Read, false);
     } else {
         // Neither reading nor writing is no way to open a file.

@@ -9,23 +9,31 @@
 // The C library's message for the current error number, each byte as one character.
 void GetErrnoText(YString& text);
 
+// How a file stream opens its file: for reading, for writing, and with kCreate a new, empty file in
+// place of any old one.
+enum class YOpenMode : uint8_t { kNone = 0, kRead = 1, kWrite = 2, kCreate = 4 };
+constexpr YOpenMode operator|(YOpenMode a, YOpenMode b) {
+    return static_cast<YOpenMode>(static_cast<uint8_t>(a) | static_cast<uint8_t>(b));
+}
+constexpr bool HasMode(YOpenMode modes, YOpenMode mode) {
+    return (static_cast<uint8_t>(modes) & static_cast<uint8_t>(mode)) != 0;
+}
+
 // A stream over a file of the file system, buffered, with 64-bit positions. The stream's name is
 // the path as the caller passed it; every failure names it.
 class YFileStream : public YStream {
 public:
-    // Open flags.
-    static constexpr int32_t kRead = 1;
-    static constexpr int32_t kWrite = 2;
-    static constexpr int32_t kCreate = 4; // with kWrite: a new, empty file in place of any old one
+    static constexpr YOpenMode kRead = YOpenMode::kRead;
+    static constexpr YOpenMode kWrite = YOpenMode::kWrite;
+    static constexpr YOpenMode kCreate = YOpenMode::kCreate; // with kWrite
 
     YFileStream() = default;
     // Opens at once; when Open throws, nothing stays open.
-    YFileStream(const YString& path, int32_t flags);
+    YFileStream(const YString& path, YOpenMode mode);
     ~YFileStream() override;
 
     void Write(const void* data, int64_t count) override;
     int64_t Read(void* buffer, int64_t count) override;
-    using YStream::Seek;
     void Seek(int64_t offset, YSeekOrigin origin) override;
     int64_t GetPosition() override;
     void Flush() override;
@@ -36,7 +44,7 @@ public:
     bool IsOpen() override { return m_read || m_write; }
 
     // Closes what is open, then opens the path, or the current name again when the path is empty.
-    void Open(const YString& path, int32_t flags);
+    void Open(const YString& path, YOpenMode mode);
     // Positions at the end of an existing file, or creates a new, empty one when none exists.
     void OpenForAppend(const YString& path);
     // Throws when the last buffered bytes cannot be written; the file is closed all the same.

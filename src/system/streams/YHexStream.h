@@ -15,7 +15,6 @@ public:
     // Fewer bytes than asked only at the end of the inner stream, where an odd last digit is
     // dropped. Any character that is not a hexadecimal digit throws.
     int64_t Read(void* buffer, int64_t count) override;
-    using YStream::Seek;
     void Seek(int64_t offset, YSeekOrigin origin) override;
     int64_t GetPosition() override;
     void Flush() override;

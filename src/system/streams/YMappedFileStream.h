@@ -15,7 +15,6 @@ public:
 
     int64_t Read(void* buffer, int64_t count) override;
     // The position becomes the target clamped to [0, size].
-    using YStream::Seek;
     void Seek(int64_t offset, YSeekOrigin origin) override;
     int64_t GetPosition() override { return m_position; }
     bool IsEnd() override { return m_position >= GetSize(); }

@@ -26,7 +26,6 @@ public:
     int64_t Read(void* buffer, int64_t count) override;
     // A seekable window clamps the target to [0, limit] and moves its parent there. Any other
     // window accepts only a target equal to its position, and does nothing for it.
-    using YStream::Seek;
     void Seek(int64_t offset, YSeekOrigin origin) override;
     // The bytes read or written through the window.
     int64_t GetPosition() override { return m_position; }

@@ -214,14 +214,14 @@ TEST(YBitmap, FrameDeltasAndAlphaFramesUndoTheirEncoding) {
     }
     YMemoryStream stream;
     stream.Write(alphas.data(), static_cast<int64_t>(alphas.size()));
-    stream.Seek(0, 0);
+    stream.Seek(0, YSeekOrigin::FromStart);
     encoded.SetAlpha(0);
     encoded.ReadAlphaFrames(frame, stream);
     for (int32_t i = 0; i < w * frame * 3; ++i) EXPECT_EQ(encoded.GetPixels()[i].alpha, original.GetPixels()[i].alpha);
 
     YMemoryStream shortStream;
     shortStream.Write(alphas.data(), 5);
-    shortStream.Seek(0, 0);
+    shortStream.Seek(0, YSeekOrigin::FromStart);
     try {
         encoded.ReadAlphaFrames(frame, shortStream);
         FAIL();
