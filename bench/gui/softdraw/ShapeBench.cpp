@@ -102,6 +102,16 @@ void CairoLines(Canvas& c, const std::vector<Point>& ends, const YColor& color) 
     }
 }
 
+// The rectangles filled whole, not antialiased.
+void CairoFillRects(Canvas& c, const YColor& color) {
+    cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_NONE);
+    CairoColor(c.cr, color);
+    for (const YRect& r : c.shapes.rects) {
+        cairo_rectangle(c.cr, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
+        cairo_fill(c.cr);
+    }
+}
+
 struct Operation {
     const char* name;
     std::function<void(Canvas&, YDrawerToYBitmap&)> ours;
@@ -139,26 +149,12 @@ const std::vector<Operation>& Operations() {
          [](Canvas& c, YDrawerToYBitmap& d) {
              for (YRect r : c.shapes.rects) d.FillRectangle(r, kBlend, kModeAlphaBlend);
          },
-         [](Canvas& c) {
-             cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_NONE);
-             CairoColor(c.cr, kBlend);
-             for (const YRect& r : c.shapes.rects) {
-                 cairo_rectangle(c.cr, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
-                 cairo_fill(c.cr);
-             }
-         }},
+         [](Canvas& c) { CairoFillRects(c, kBlend); }},
         {"FillRectangle (opaque)",
          [](Canvas& c, YDrawerToYBitmap& d) {
              for (YRect r : c.shapes.rects) d.FillRectangle(r, kOpaque, kModeAlphaBlend);
          },
-         [](Canvas& c) {
-             cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_NONE);
-             CairoColor(c.cr, kOpaque);
-             for (const YRect& r : c.shapes.rects) {
-                 cairo_rectangle(c.cr, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
-                 cairo_fill(c.cr);
-             }
-         }},
+         [](Canvas& c) { CairoFillRects(c, kOpaque); }},
         {"FillPolygon (blended)",
          [](Canvas& c, YDrawerToYBitmap& d) {
              for (const YPointArray& p : c.shapes.polygons) d.FillPolygon(p, kBlend, kModeAlphaBlend, YPoint{});
