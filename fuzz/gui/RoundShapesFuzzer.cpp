@@ -5,6 +5,7 @@
 // pixels outside the clip are compared afterwards), and a shape drawn through a clip rectangle
 // must equal the same shape drawn whole and cut to it. Built by scripts/fuzz only.
 
+#include "FuzzInput.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 
@@ -14,15 +15,9 @@
 
 namespace {
 
-class Input {
+class Input : public fuzzgui::InputBytes {
 public:
-    Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    uint32_t Word() {
-        uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) value = value << 8 | Byte();
-        return value;
-    }
+    using InputBytes::InputBytes;
     // Mostly small values, sometimes any 32-bit value.
     int32_t Number() {
         const uint8_t kind = Byte();
@@ -31,11 +26,6 @@ public:
         return static_cast<int32_t>(Word());
     }
     YRect Rect() { return YRect{Number(), Number(), Number(), Number()}; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
 };
 
 struct Call {

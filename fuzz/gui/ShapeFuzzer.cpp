@@ -4,6 +4,7 @@
 // shape may only write inside its target's clip rectangle; AddressSanitizer checks the accesses,
 // and the pixels outside the clip are compared afterwards. Built by scripts/fuzz only.
 
+#include "FuzzInput.h"
 #include "core/values/YColorPair.h"
 #include "gui/drawing/drawer/YPointArray.h"
 #include "gui/drawing/raster/YBitmap.h"
@@ -17,30 +18,16 @@
 
 namespace {
 
-class Input {
+class Input : public fuzzgui::InputBytes {
 public:
-    Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool More() const { return m_at < m_size; }
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    uint32_t Word() {
-        uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) value = value << 8 | Byte();
-        return value;
-    }
+    using InputBytes::InputBytes;
     // Mostly near the bitmap, sometimes any 32-bit value.
-    int32_t Coordinate() {
-        const uint8_t kind = Byte();
-        if (kind < 200) return static_cast<int8_t>(Byte());
-        return static_cast<int32_t>(Word());
-    }
+    int32_t Coordinate() { return SmallOrWord(); }
     double CoordinateF() {
         const uint8_t kind = Byte();
         if (kind < 200) return static_cast<int16_t>(Byte() << 8 | Byte()) / 256.0;
         if (kind < 230) return static_cast<double>(static_cast<int32_t>(Word())) * 1e3;
-        uint64_t bits = uint64_t{Word()} << 32 | Word();
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
+        return AnyDouble();
     }
     YPoint Point() { return YPoint{Coordinate(), Coordinate()}; }
     YPointF PointF() { return YPointF{CoordinateF(), CoordinateF()}; }
@@ -49,11 +36,6 @@ public:
         const uint8_t m = Byte();
         return m < 250 ? m % 27 : static_cast<int32_t>(Word());
     }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
 };
 
 void Draw(YDrawerToYBitmap& drawer, Input& input) {

@@ -4,6 +4,7 @@
 // source; AddressSanitizer checks both, and the pixels outside the clip are compared afterwards.
 // Built by scripts/fuzz only.
 
+#include "FuzzInput.h"
 #include "gui/drawing/raster/YAlphaMask.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
@@ -16,21 +17,11 @@
 
 namespace {
 
-class Input {
+class Input : public fuzzgui::InputBytes {
 public:
-    Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    uint32_t Word() {
-        uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) value = value << 8 | Byte();
-        return value;
-    }
+    using InputBytes::InputBytes;
     // Mostly small coordinates, sometimes any 32-bit value.
-    int32_t Coordinate() {
-        const uint8_t kind = Byte();
-        if (kind < 200) return static_cast<int8_t>(Byte());
-        return static_cast<int32_t>(Word());
-    }
+    int32_t Coordinate() { return SmallOrWord(); }
     YRect Rect() {
         const int32_t left = Coordinate(), top = Coordinate();
         const uint8_t kind = Byte();
@@ -40,16 +31,8 @@ public:
     double Angle() {
         const uint8_t kind = Byte();
         if (kind < 240) return (static_cast<int8_t>(Byte())) / 16.0;
-        uint64_t bits = uint64_t{Word()} << 32 | Word();
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
+        return AnyDouble();
     }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
 };
 
 void Noise(YBitmap& bitmap, Input& input) {

@@ -1,4 +1,5 @@
 #include "delivery/YContentPacks.h"
+#include "delivery/YPackReadBlock.h"
 
 #include "core/YException.h"
 #include "core/YLockGuard.h"
@@ -19,19 +20,11 @@
 #include "xml_net/YXMLDocument.h"
 #include "xml_net/YXMLItem.h"
 
-#include <new>
 
 namespace {
 
-constexpr int64_t kReadBufferSize = 1048576;
-
-struct AlignedBlock {
-    uint8_t* data = static_cast<uint8_t*>(::operator new[](kReadBufferSize, std::align_val_t(32)));
-    AlignedBlock() = default;
-    AlignedBlock(const AlignedBlock&) = delete;
-    AlignedBlock& operator=(const AlignedBlock&) = delete;
-    ~AlignedBlock() { ::operator delete[](data, std::align_val_t(32)); }
-};
+using packread::AlignedBlock;
+using packread::kReadBufferSize;
 
 YString Cat(const YString& first, const YString& second) {
     YString text(first);

@@ -1,4 +1,5 @@
 #include "delivery/YContentPacks.h"
+#include "delivery/YPackReadBlock.h"
 
 #include "core/YException.h"
 #include "core/YLockGuard.h"
@@ -13,7 +14,6 @@
 #include "system/streams/YFileStream.h"
 #include "xml_net/YXMLItem.h"
 
-#include <new>
 
 void YProgressReporter::CheckProgressControl() const {
     if (!window && !bar) throw YException("Error retrieving progress control.", YErrorCode::General);
@@ -21,15 +21,8 @@ void YProgressReporter::CheckProgressControl() const {
 
 namespace {
 
-constexpr int64_t kReadBufferSize = 1048576;
-
-struct AlignedBlock {
-    uint8_t* data = static_cast<uint8_t*>(::operator new[](kReadBufferSize, std::align_val_t(32)));
-    AlignedBlock() = default;
-    AlignedBlock(const AlignedBlock&) = delete;
-    AlignedBlock& operator=(const AlignedBlock&) = delete;
-    ~AlignedBlock() { ::operator delete[](data, std::align_val_t(32)); }
-};
+using packread::AlignedBlock;
+using packread::kReadBufferSize;
 
 YString Format1(const YString& format, const YString& first) { return YFormatter(format).AddText(first).GetResult(); }
 

@@ -136,12 +136,18 @@ YWindowPoint MoveAt(int32_t i, YSize size) {
     return {at * size.width / span, at * size.height / span};
 }
 
-void BM_MouseMoves10Levels_Control(benchmark::State& state) {
-    YXMLItem item;
+// The ten-level window, built from `item` (which the caller keeps) and laid out at 800 x 600.
+std::unique_ptr<YControl> DeepWindowLaidOut(YXMLItem& item) {
     Read(item, DeepDescription());
     std::unique_ptr<YControl> window = Build(item);
     window->SetSize({800, 600});
     window->LayoutWindow();
+    return window;
+}
+
+void BM_MouseMoves10Levels_Control(benchmark::State& state) {
+    YXMLItem item;
+    std::unique_ptr<YControl> window = DeepWindowLaidOut(item);
     const YSize size = window->GetSize();
     for (auto _ : state) {
         for (int32_t i = 0; i < kMoves; ++i) {
@@ -157,10 +163,7 @@ BENCHMARK(BM_MouseMoves10Levels_Control)->Unit(benchmark::kMillisecond);
 
 void BM_MouseMoves10Levels_PlainNodes(benchmark::State& state) {
     YXMLItem item;
-    Read(item, DeepDescription());
-    std::unique_ptr<YControl> window = Build(item);
-    window->SetSize({800, 600});
-    window->LayoutWindow();
+    std::unique_ptr<YControl> window = DeepWindowLaidOut(item);
     const YSize size = window->GetSize();
     const std::unique_ptr<PlainNode> root = PlainFromControl(*window);
     window.reset();

@@ -8,6 +8,7 @@
 // shared machine.
 
 #include "../../support/BenchSupport.h"
+#include "PairedTiming.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 
@@ -15,7 +16,6 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -146,21 +146,6 @@ void ShapesAndModes(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_RoundShapeMode)->Apply(ShapesAndModes)->MinTime(0.02);
 
-double SecondsPerShape(const std::function<void()>& routine, int rounds) {
-    using Clock = std::chrono::steady_clock;
-    routine();
-    int calls = 1;
-    const auto timed = [&](int n) {
-        const Clock::time_point start = Clock::now();
-        for (int i = 0; i < n; ++i) routine();
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    };
-    while (calls < (1 << 22) && timed(calls) < 20e-3) calls *= 2;
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) times.push_back(timed(calls) / calls);
-    std::nth_element(times.begin(), times.begin() + rounds / 2, times.end());
-    return times[static_cast<size_t>(rounds / 2)];
-}
 
 const bool kRoundSummary = bench::AddSummary([](const bench::Runs&) {
     std::printf("\nRounded shapes beside cairo (shapes/s; ratio = cairo time / our time, above 1 we are faster)\n");
@@ -171,19 +156,10 @@ const bool kRoundSummary = bench::AddSummary([](const bench::Runs&) {
             const YColor color{0x20, 0x80, 0xE0, pair.alpha};
             cairo_set_operator(c.cairo, pair.mode == kModeCopy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
             cairo_set_source_rgba(c.cairo, 0xE0 / 255.0, 0x80 / 255.0, 0x20 / 255.0, pair.alpha / 255.0);
-            const int rounds = 5;
-            std::vector<double> ratios;
-            double ours = 0, theirs = 0;
-            for (int round = 0; round < rounds; ++round) {
-                const double a = SecondsPerShape([&] { pair.ours(c, color, pair.mode); }, 3);
-                const double b = SecondsPerShape([&] { pair.cairoShape(c); }, 3);
-                ours += a / rounds;
-                theirs += b / rounds;
-                ratios.push_back(b / a);
-            }
-            std::nth_element(ratios.begin(), ratios.begin() + rounds / 2, ratios.end());
+            const softbench::PairedTimes t = softbench::TimePair([&] { pair.ours(c, color, pair.mode); },
+                                                                 [&] { pair.cairoShape(c); }, 1 << 22);
             std::printf("%-20s %-11s %5d %-8s %12.0f %12.0f %7.2f\n", pair.shape, GetDrawingModeName(pair.mode),
-                        pair.alpha, c.scene.name, 1.0 / ours, 1.0 / theirs, ratios[rounds / 2]);
+                        pair.alpha, c.scene.name, 1.0 / t.ours, 1.0 / t.theirs, t.ratio);
         }
     }
 });

@@ -8,6 +8,7 @@
 // ones, so the pairs do the same work, not the same arithmetic.
 
 #include "../../support/BenchSupport.h"
+#include "PairedTiming.h"
 #include "gui/drawing/drawer/YPointArray.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
@@ -16,7 +17,6 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -89,6 +89,29 @@ void CairoColor(cairo_t* cr, const YColor& c) {
     cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
 }
 
+// Antialiased one-pixel lines between the pairs of ends, through the pixel centres.
+template <typename Point>
+void CairoLines(Canvas& c, const std::vector<Point>& ends, const YColor& color) {
+    cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_line_width(c.cr, 1.0);
+    CairoColor(c.cr, color);
+    for (size_t i = 0; i < ends.size(); i += 2) {
+        cairo_move_to(c.cr, ends[i].x + 0.5, ends[i].y + 0.5);
+        cairo_line_to(c.cr, ends[i + 1].x + 0.5, ends[i + 1].y + 0.5);
+        cairo_stroke(c.cr);
+    }
+}
+
+// The rectangles filled whole, not antialiased.
+void CairoFillRects(Canvas& c, const YColor& color) {
+    cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_NONE);
+    CairoColor(c.cr, color);
+    for (const YRect& r : c.shapes.rects) {
+        cairo_rectangle(c.cr, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
+        cairo_fill(c.cr);
+    }
+}
+
 struct Operation {
     const char* name;
     std::function<void(Canvas&, YDrawerToYBitmap&)> ours;
@@ -102,31 +125,13 @@ const std::vector<Operation>& Operations() {
              const YPen pen{kOpaque, 1, kModeAlphaBlend};
              for (size_t i = 0; i < c.shapes.lineEnds.size(); i += 2) d.Line(c.shapes.lineEnds[i], c.shapes.lineEnds[i + 1], pen);
          },
-         [](Canvas& c) {
-             cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_DEFAULT);
-             cairo_set_line_width(c.cr, 1.0);
-             CairoColor(c.cr, kOpaque);
-             for (size_t i = 0; i < c.shapes.lineEnds.size(); i += 2) {
-                 cairo_move_to(c.cr, c.shapes.lineEnds[i].x + 0.5, c.shapes.lineEnds[i].y + 0.5);
-                 cairo_line_to(c.cr, c.shapes.lineEnds[i + 1].x + 0.5, c.shapes.lineEnds[i + 1].y + 0.5);
-                 cairo_stroke(c.cr);
-             }
-         }},
+         [](Canvas& c) { CairoLines(c, c.shapes.lineEnds, kOpaque); }},
         {"LineF (AA, blended)",
          [](Canvas& c, YDrawerToYBitmap& d) {
              const YPen pen{kBlend, 1, kModeAlphaBlend};
              for (size_t i = 0; i < c.shapes.lineEndsF.size(); i += 2) d.LineF(c.shapes.lineEndsF[i], c.shapes.lineEndsF[i + 1], pen);
          },
-         [](Canvas& c) {
-             cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_DEFAULT);
-             cairo_set_line_width(c.cr, 1.0);
-             CairoColor(c.cr, kBlend);
-             for (size_t i = 0; i < c.shapes.lineEndsF.size(); i += 2) {
-                 cairo_move_to(c.cr, c.shapes.lineEndsF[i].x + 0.5, c.shapes.lineEndsF[i].y + 0.5);
-                 cairo_line_to(c.cr, c.shapes.lineEndsF[i + 1].x + 0.5, c.shapes.lineEndsF[i + 1].y + 0.5);
-                 cairo_stroke(c.cr);
-             }
-         }},
+         [](Canvas& c) { CairoLines(c, c.shapes.lineEndsF, kBlend); }},
         {"Rectangle outline",
          [](Canvas& c, YDrawerToYBitmap& d) {
              for (YRect r : c.shapes.rects) d.Rectangle(r, kBlend, kModeAlphaBlend);
@@ -144,26 +149,12 @@ const std::vector<Operation>& Operations() {
          [](Canvas& c, YDrawerToYBitmap& d) {
              for (YRect r : c.shapes.rects) d.FillRectangle(r, kBlend, kModeAlphaBlend);
          },
-         [](Canvas& c) {
-             cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_NONE);
-             CairoColor(c.cr, kBlend);
-             for (const YRect& r : c.shapes.rects) {
-                 cairo_rectangle(c.cr, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
-                 cairo_fill(c.cr);
-             }
-         }},
+         [](Canvas& c) { CairoFillRects(c, kBlend); }},
         {"FillRectangle (opaque)",
          [](Canvas& c, YDrawerToYBitmap& d) {
              for (YRect r : c.shapes.rects) d.FillRectangle(r, kOpaque, kModeAlphaBlend);
          },
-         [](Canvas& c) {
-             cairo_set_antialias(c.cr, CAIRO_ANTIALIAS_NONE);
-             CairoColor(c.cr, kOpaque);
-             for (const YRect& r : c.shapes.rects) {
-                 cairo_rectangle(c.cr, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
-                 cairo_fill(c.cr);
-             }
-         }},
+         [](Canvas& c) { CairoFillRects(c, kOpaque); }},
         {"FillPolygon (blended)",
          [](Canvas& c, YDrawerToYBitmap& d) {
              for (const YPointArray& p : c.shapes.polygons) d.FillPolygon(p, kBlend, kModeAlphaBlend, YPoint{});
@@ -215,22 +206,6 @@ void AllShapes(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_Shapes)->Apply(AllShapes)->MinTime(0.05);
 
-// Seconds per call, the median of batches of about 20 ms.
-double SecondsPerCall(const std::function<void()>& routine, int rounds) {
-    using Clock = std::chrono::steady_clock;
-    routine();
-    int calls = 1;
-    const auto timed = [&](int n) {
-        const Clock::time_point start = Clock::now();
-        for (int i = 0; i < n; ++i) routine();
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    };
-    while (calls < (1 << 20) && timed(calls) < 20e-3) calls *= 2;
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) times.push_back(timed(calls) / calls);
-    std::nth_element(times.begin(), times.begin() + rounds / 2, times.end());
-    return times[static_cast<size_t>(rounds / 2)];
-}
 
 const bool kSummary = bench::AddSummary([](const bench::Runs&) {
     std::printf("\nLines and shapes beside cairo image surfaces (%d shapes per batch; ratio = cairo time / our time,"
@@ -242,22 +217,12 @@ const bool kSummary = bench::AddSummary([](const bench::Runs&) {
         char size[32];
         std::snprintf(size, sizeof size, "%dx%d", c.width, c.height);
         for (const Operation& op : Operations()) {
-            const int rounds = 5;
-            double ours = 0, theirs = 0;
-            std::vector<double> ratios;
-            for (int round = 0; round < rounds; ++round) {
-                const double a = SecondsPerCall([&] { op.ours(c, drawer); }, 3);
-                const double b = SecondsPerCall([&] {
-                    op.cairo(c);
-                    cairo_surface_flush(c.surface);
-                }, 3);
-                ours += a / rounds;
-                theirs += b / rounds;
-                ratios.push_back(b / a);
-            }
-            std::nth_element(ratios.begin(), ratios.begin() + rounds / 2, ratios.end());
-            std::printf("%-26s %-10s %14.0f %14.0f %7.2f\n", op.name, size, kBatch / ours, kBatch / theirs,
-                        ratios[rounds / 2]);
+            const softbench::PairedTimes t = softbench::TimePair([&] { op.ours(c, drawer); }, [&] {
+                op.cairo(c);
+                cairo_surface_flush(c.surface);
+            });
+            std::printf("%-26s %-10s %14.0f %14.0f %7.2f\n", op.name, size, kBatch / t.ours, kBatch / t.theirs,
+                        t.ratio);
         }
     }
 });

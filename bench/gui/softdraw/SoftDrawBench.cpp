@@ -7,6 +7,7 @@
 // alternating batches so that both meet the same load on a shared machine.
 
 #include "../../support/BenchSupport.h"
+#include "PairedTiming.h"
 #include "gui/drawing/raster/YAlphaMask.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/blits/BlitKernels.h"
@@ -16,7 +17,6 @@
 #include <pixman.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -189,22 +189,6 @@ void Modes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_BitBltMode)->Apply(Modes)->MinTime(0.05);
 BENCHMARK(BM_AlphaMaskMode)->Apply(Modes)->MinTime(0.05);
 
-// Seconds per call, the median of batches of about 20 ms.
-double SecondsPerCall(const std::function<void()>& routine, int rounds = 9) {
-    using Clock = std::chrono::steady_clock;
-    routine();
-    int calls = 1;
-    const auto timed = [&](int n) {
-        const Clock::time_point start = Clock::now();
-        for (int i = 0; i < n; ++i) routine();
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    };
-    while (calls < (1 << 20) && timed(calls) < 20e-3) calls *= 2;
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) times.push_back(timed(calls) / calls);
-    std::nth_element(times.begin(), times.begin() + rounds / 2, times.end());
-    return times[static_cast<size_t>(rounds / 2)];
-}
 
 // The pairs, timed in alternating rounds.
 const bool kSummary = bench::AddSummary([](const bench::Runs&) {
@@ -214,26 +198,18 @@ const bool kSummary = bench::AddSummary([](const bench::Runs&) {
         Scene& s = SceneOf(index);
         YDrawerToYBitmap drawer(&s.target);
         for (const Operation& op : Operations()) {
-            double ours = 0, theirs = 0;
-            const int rounds = 5;
-            std::vector<double> ratios;
-            for (int round = 0; round < rounds; ++round) {
-                const double a = SecondsPerCall([&] { op.ours(s, drawer); }, 3);
-                const double b = op.pixman ? SecondsPerCall([&] { op.pixman(s); }, 3) : 0.0;
-                ours += a / rounds;
-                theirs += b / rounds;
-                if (op.pixman) ratios.push_back(b / a);
-            }
+            std::function<void()> pixman;
+            if (op.pixman) pixman = [&] { op.pixman(s); };
+            const softbench::PairedTimes t = softbench::TimePair([&] { op.ours(s, drawer); }, pixman);
             const double mp = static_cast<double>(s.Pixels()) / 1e6;
             char size[32];
             std::snprintf(size, sizeof size, "%dx%d", s.size.width, s.size.height);
             if (op.pixman) {
-                std::nth_element(ratios.begin(), ratios.begin() + rounds / 2, ratios.end());
                 std::printf("%-26s %-10s %-10s %10.1f %10.1f %7.2f\n", op.name, GetDrawingModeName(op.mode), size,
-                            mp / ours, mp / theirs, ratios[rounds / 2]);
+                            mp / t.ours, mp / t.theirs, t.ratio);
             } else {
                 std::printf("%-26s %-10s %-10s %10.1f %10s %7s\n", op.name, GetDrawingModeName(op.mode), size,
-                            mp / ours, "-", "-");
+                            mp / t.ours, "-", "-");
             }
         }
     }

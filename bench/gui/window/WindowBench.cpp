@@ -3,6 +3,7 @@
 // put on an X window through shared memory beside a plain XPutImage, on a private Xvfb.
 
 #include "../../support/BenchSupport.h"
+#include "PrivateXvfb.h"
 #include "core/text/YStringArray.h"
 #include "gui/window/YControlMessage.h"
 #include "gui/window/YControlServices.h"
@@ -13,9 +14,7 @@
 
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <memory>
-#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,26 +123,10 @@ public:
 
 private:
     PrivateDisplay() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            const std::string fd = std::to_string(fds[1]);
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-        close(fds[0]);
-        if (number.empty()) return;
-        driver = platform::x11::X11Driver::Open((":" + number).c_str());
+        std::string name;
+        m_pid = benchx11::StartXvfb(name);
+        if (name.empty()) return;
+        driver = platform::x11::X11Driver::Open(name.c_str());
         if (!driver) return;
         pw::WindowDescription description;
         description.rect = {0, 0, 1920, 1080};

@@ -1,6 +1,7 @@
 // Caption controls: measuring, icons made from glyph strings, shared captions, clipping, and a window
 // of caption controls painted on an X server and headless, both equal to the kept picture.
 
+#include "HeadlessWindows.h"
 #include "PaintStyle.h"
 
 #include "gui/control/YCaptionControl.h"
@@ -139,10 +140,7 @@ protected:
         } else {
             pw::UseManualClock(true, 100000);
         }
-        InstallControlServices();
-        windows = std::make_unique<YWindows>();
-        windows->SetBackEnd();
-        GetMessagePumpCounter() = 1;
+        windows = StartWindowSystem();
         window = std::make_unique<YControl>(&YControl::GetRoot(), YString("w"));
         window->SetStyle(&style);
         window->SetControlType(YControl::kWindow);

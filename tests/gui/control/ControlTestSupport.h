@@ -23,6 +23,23 @@ inline std::string Narrow(const YString& text) {
     return out;
 }
 
+// A child control of the parent with its rectangle and type.
+inline YControl* AddChild(YControl* parent, const char* name, YRect rect, int32_t type) {
+    auto* control = new YControl(parent, YString::FromCString(name));
+    control->SetRect(rect);
+    control->SetControlType(type);
+    return control;
+}
+
+// The painting suites' tree under a 100 x 80 window: panel a with button a1 inside, an empty
+// spacer, and button b.
+inline void AddPaintChildren(YControl* window, YControl*& a, YControl*& a1, YControl*& spacer, YControl*& b) {
+    a = AddChild(window, "a", {10, 10, 49, 49}, YControl::kPanel);
+    a1 = AddChild(a, "a1", {5, 5, 14, 14}, YControl::kButton);
+    spacer = AddChild(window, "spacer", {60, 0, 69, 9}, YControl::kEmpty);
+    b = AddChild(window, "b", {60, 60, 79, 79}, YControl::kButton);
+}
+
 // A control that logs "<name> <type>" for every message and every hook call into a shared log.
 class ProbeControl : public YControl {
 public:

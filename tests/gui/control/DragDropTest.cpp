@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "HeadlessWindows.h"
 
 #include "core/text/YStringArray.h"
 #include "gui/window/YWin32WindowSystem.h"
@@ -165,12 +166,7 @@ TEST(DroppedFiles, OnlyAbsolutePathsReachTheTarget) {
 }
 
 TEST(DroppedFiles, OnlyTheModalWindowAndItsOwnedWindowsTakeThemDuringARun) {
-    pw::ResetForTesting();
-    pw::UseManualClock(true, 100000);
-    InstallControlServices();
-    auto windows = std::make_unique<YWindows>();
-    windows->SetBackEnd();
-    GetMessagePumpCounter() = 1;
+    auto windows = StartHeadlessWindows();
     {
         std::vector<std::string> log;
         auto other = std::make_unique<DragProbe>(&YControl::GetRoot(), "other", log);

@@ -16,16 +16,26 @@
 #include <memory>
 #include <vector>
 
+// The window system on the window layer as it stands: control services installed, the back end
+// set, messages pumped by the caller.
+inline std::unique_ptr<YWindows> StartWindowSystem() {
+    InstallControlServices();
+    auto windows = std::make_unique<YWindows>();
+    windows->SetBackEnd();
+    GetMessagePumpCounter() = 1;
+    return windows;
+}
+
+// The window system on a fresh headless window layer with a manual clock.
+inline std::unique_ptr<YWindows> StartHeadlessWindows() {
+    platform::window::ResetForTesting();
+    platform::window::UseManualClock(true, 100000);
+    return StartWindowSystem();
+}
+
 class HeadlessWindows : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::window::ResetForTesting();
-        platform::window::UseManualClock(true, 100000);
-        InstallControlServices();
-        windows = std::make_unique<YWindows>();
-        windows->SetBackEnd();
-        GetMessagePumpCounter() = 1;
-    }
+    void SetUp() override { windows = StartHeadlessWindows(); }
     void TearDown() override {
         owned.clear();
         styles.clear();

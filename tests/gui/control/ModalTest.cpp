@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "HeadlessWindows.h"
 
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
@@ -17,12 +18,7 @@ namespace {
 class Modal : public ::testing::Test {
 protected:
     void SetUp() override {
-        pw::ResetForTesting();
-        pw::UseManualClock(true, 100000);
-        InstallControlServices();
-        windows = std::make_unique<YWindows>();
-        windows->SetBackEnd();
-        GetMessagePumpCounter() = 1;
+        windows = StartHeadlessWindows();
         window = std::make_unique<YControl>(&YControl::GetRoot(), YString("dialog"));
         window->SetSize({100, 60});
         button = new YControl(window.get(), YString("button"));

@@ -25,16 +25,7 @@ protected:
         window->SetStyle(&style);
         window->SetSize({100, 80});
         window->SetControlType(YControl::kPanel);
-        auto add = [&](YControl* parent, const char* name, YRect rect, int32_t type) {
-            auto* control = new YControl(parent, YString::FromCString(name));
-            control->SetRect(rect);
-            control->SetControlType(type);
-            return control;
-        };
-        a = add(window.get(), "a", {10, 10, 49, 49}, YControl::kPanel);
-        a1 = add(a, "a1", {5, 5, 14, 14}, YControl::kButton);
-        spacer = add(window.get(), "spacer", {60, 0, 69, 9}, YControl::kEmpty);
-        b = add(window.get(), "b", {60, 60, 79, 79}, YControl::kButton);
+        AddPaintChildren(window.get(), a, a1, spacer, b);
         window->SetFullRepaint();
     }
     void Dispatch() {

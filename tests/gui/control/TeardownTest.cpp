@@ -1,6 +1,7 @@
 // Control teardown: a window deleted from inside a handler of the modal window it owns ends that
 // run as cancelled and leaves no native window, buffer or timer behind.
 
+#include "HeadlessWindows.h"
 #include "PaintStyle.h"
 
 #include "gui/control/YWindowPainter.h"
@@ -16,12 +17,7 @@
 namespace pw = platform::window;
 
 TEST(Teardown, AnOwnerDeletedInsideItsModalDialogsHandlerEndsTheRunAndLeavesNothingBehind) {
-    pw::ResetForTesting();
-    pw::UseManualClock(true, 100000);
-    InstallControlServices();
-    auto windows = std::make_unique<YWindows>();
-    windows->SetBackEnd();
-    GetMessagePumpCounter() = 1;
+    auto windows = StartHeadlessWindows();
     PaintStyle style;
     windows->StartTick();
 

@@ -1,6 +1,7 @@
 // The window painters on the headless window layer: dirty rectangles per control, back buffers per
 // painted control, parents painted before their children.
 
+#include "HeadlessWindows.h"
 #include "PaintStyle.h"
 
 #include "gui/control/YWindowPainter.h"
@@ -19,25 +20,11 @@ namespace {
 class WindowPainters : public ::testing::Test {
 protected:
     void SetUp() override {
-        pw::ResetForTesting();
-        pw::UseManualClock(true, 100000);
-        InstallControlServices();
-        windows = std::make_unique<YWindows>();
-        windows->SetBackEnd();
-        GetMessagePumpCounter() = 1;
+        windows = StartHeadlessWindows();
         window = std::make_unique<YControl>(&YControl::GetRoot(), YString("w"));
         window->SetStyle(&style);
         window->SetControlType(YControl::kWindow);
-        auto add = [&](YControl* parent, const char* name, YRect rect, int32_t type) {
-            auto* control = new YControl(parent, YString::FromCString(name));
-            control->SetRect(rect);
-            control->SetControlType(type);
-            return control;
-        };
-        a = add(window.get(), "a", {10, 10, 49, 49}, YControl::kPanel);
-        a1 = add(a, "a1", {5, 5, 14, 14}, YControl::kButton);
-        spacer = add(window.get(), "spacer", {60, 0, 69, 9}, YControl::kEmpty);
-        b = add(window.get(), "b", {60, 60, 79, 79}, YControl::kButton);
+        AddPaintChildren(window.get(), a, a1, spacer, b);
         window->CreateWindow(YString("Painted"), {100, 80});
         window->ShowWindow();
         Paint();

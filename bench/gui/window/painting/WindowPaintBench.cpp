@@ -3,6 +3,7 @@
 // server, and a full-window repaint beside a plain XShmPutImage of a ready buffer (the floor).
 
 #include "../../../support/BenchSupport.h"
+#include "../PrivateXvfb.h"
 #include "gui/control/YControl.h"
 #include "gui/control/YStyle.h"
 #include "gui/drawing/drawer/YDrawer.h"
@@ -14,9 +15,7 @@
 
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <memory>
-#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,28 +52,7 @@ private:
     int m_flip = 0;
 };
 
-pid_t StartXvfb(std::string& name) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const std::string fd = std::to_string(fds[1]);
-        close(fds[0]);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-    close(fds[0]);
-    name = number.empty() ? std::string() : ":" + number;
-    return pid;
-}
+using benchx11::StartXvfb;
 
 // The window of controls on the private display, built on first use.
 class PaintedWindow {

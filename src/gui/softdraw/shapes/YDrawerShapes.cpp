@@ -32,22 +32,66 @@ template <class Op> void DrawLineOfMode(YBitmap& target, const YPointF& start, c
         DrawLineF<Op>(target, start, end, color);
 }
 
-} // namespace
+// The integer and floating-point lines side by side: the target's current point of each, when two
+// points count as the same, and the line routine of an operator.
+inline YPoint& CurrentOf(YBitmap& target, const YPoint&) { return target.CurrentPoint(); }
+inline YPointF& CurrentOf(YBitmap& target, const YPointF&) { return target.CurrentPointF(); }
+inline bool Same(const YPoint& a, const YPoint& b) { return a == b; }
+inline bool Same(const YPointF& a, const YPointF& b) { return Near(a, b); }
+template <class Op> void DrawSegment(YBitmap& target, const YPoint& start, const YPoint& end, const YColor& color) {
+    DrawLine<Op>(target, start, end, color);
+}
+template <class Op> void DrawSegment(YBitmap& target, const YPointF& start, const YPointF& end, const YColor& color) {
+    DrawLineOfMode<Op>(target, start, end, color);
+}
 
-namespace softdraw {
+// One step of a line strip: its first point only becomes the current point, each later one is
+// drawn to from the current point and becomes it.
+template <class Point>
+void LineStripTo(YBitmap* target, int32_t& counter, const Point& point, const YLineStyle& pen) {
+    if (!target) return;
+    if (counter <= 0) {
+        CurrentOf(*target, point) = point;
+        ++counter;
+        return;
+    }
+    Point& current = CurrentOf(*target, point);
+    if (pen.mode >= kModeAlphaBlend && pen.mode <= kModeDarkenByContrast && !Same(point, current)) {
+        const YColor color = pen.color;
+        const Point start = current;
+        if (HasPixels(target))
+            WithModeOperator(pen.mode, [&]<class Op>() { DrawSegment<Op>(*target, start, point, color); });
+        current = point;
+    }
+    ++counter;
+}
 
-bool BuildEdgeList(YPolygonEdgeList& edges, const YPointArray& points, const YPoint& offset) {
-    const int32_t n = points.GetCount();
-    if (n <= 0) return true;
-    const auto moved = [&](int32_t i, YPoint& p) {
-        const int64_t x = int64_t{points[i].x} + offset.x, y = int64_t{points[i].y} + offset.y;
-        if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return false;
-        p = YPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
-        return true;
-    };
+// The lines between the `count` vertices that `vertexAt` gives, skipping repeated ones; each vertex
+// reached becomes the current point.
+template <class VertexAt>
+void PolyLineVertices(YBitmap* target, int32_t count, const YLineStyle& pen, VertexAt vertexAt) {
+    if (!target) return;
+    WithModeOperator(pen.mode, [&]<class Op>() {
+        if (count < 2) return;
+        auto previous = vertexAt(0);
+        CurrentOf(*target, previous) = previous;
+        for (int32_t i = 1; i < count; ++i) {
+            const auto vertex = vertexAt(i);
+            if (Same(vertex, previous)) continue;
+            const YColor color = pen.color;
+            DrawSegment<Op>(*target, previous, vertex, color);
+            CurrentOf(*target, vertex) = vertex;
+            previous = vertex;
+        }
+    });
+}
+
+// The closed edge list of `count` vertices; false when `moved` cannot place one of them.
+template <class Moved> bool AddClosedEdges(YPolygonEdgeList& edges, int32_t count, Moved moved) {
+    if (count <= 0) return true;
     YPoint previous;
-    if (!moved(n - 1, previous)) return false;
-    for (int32_t i = 0; i < n; ++i) {
+    if (!moved(count - 1, previous)) return false;
+    for (int32_t i = 0; i < count; ++i) {
         YPoint current;
         if (!moved(i, current)) return false;
         AddPolygonEdge(edges, previous, current);
@@ -56,9 +100,23 @@ bool BuildEdgeList(YPolygonEdgeList& edges, const YPointArray& points, const YPo
     return true;
 }
 
+} // namespace
+
+namespace softdraw {
+
+bool BuildEdgeList(YPolygonEdgeList& edges, const YPointArray& points, const YPoint& offset) {
+    const int32_t n = points.GetCount();
+    const auto moved = [&](int32_t i, YPoint& p) {
+        const int64_t x = int64_t{points[i].x} + offset.x, y = int64_t{points[i].y} + offset.y;
+        if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return false;
+        p = YPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+        return true;
+    };
+    return AddClosedEdges(edges, n, moved);
+}
+
 bool BuildEdgeList(YPolygonEdgeList& edges, const YPointArrayF& points, const YPoint& offset) {
     const int32_t n = points.GetCount();
-    if (n <= 0) return true;
     // Truncation toward zero; a sum that is not a number or leaves the 32-bit range cannot be
     // converted and rejects the polygon.
     const auto moved = [&](int32_t i, YPoint& p) {
@@ -68,37 +126,13 @@ bool BuildEdgeList(YPolygonEdgeList& edges, const YPointArrayF& points, const YP
         p = YPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
         return true;
     };
-    YPoint previous;
-    if (!moved(n - 1, previous)) return false;
-    for (int32_t i = 0; i < n; ++i) {
-        YPoint current;
-        if (!moved(i, current)) return false;
-        AddPolygonEdge(edges, previous, current);
-        previous = current;
-    }
-    return true;
+    return AddClosedEdges(edges, n, moved);
 }
 
 } // namespace softdraw
 
 void YDrawerToYBitmap::LineTo(const YPoint& point, const YLineStyle& pen) {
-    RunGuarded("YDrawerToYBitmap::LineTo", [&] {
-        if (!m_target) return;
-        if (m_lineStripCounter <= 0) {
-            m_target->CurrentPoint() = point;
-            ++m_lineStripCounter;
-            return;
-        }
-        YPoint& current = m_target->CurrentPoint();
-        if (pen.mode >= kModeAlphaBlend && pen.mode <= kModeDarkenByContrast && !(point == current)) {
-            const YColor color = pen.color;
-            const YPoint start = current;
-            if (HasPixels(m_target))
-                WithModeOperator(pen.mode, [&]<class Op>() { DrawLine<Op>(*m_target, start, point, color); });
-            current = point;
-        }
-        ++m_lineStripCounter;
-    });
+    RunGuarded("YDrawerToYBitmap::LineTo", [&] { LineStripTo(m_target, m_lineStripCounter, point, pen); });
 }
 
 void YDrawerToYBitmap::Line(const YPoint& from, const YPoint& to, const YLineStyle& pen) {
@@ -110,23 +144,7 @@ void YDrawerToYBitmap::Line(const YPoint& from, const YPoint& to, const YLineSty
 }
 
 void YDrawerToYBitmap::LineToF(const YPointF& point, const YLineStyle& pen) {
-    RunGuarded("YDrawerToYBitmap::LineToF", [&] {
-        if (!m_target) return;
-        if (m_lineStripCounter <= 0) {
-            m_target->CurrentPointF() = point;
-            ++m_lineStripCounter;
-            return;
-        }
-        YPointF& current = m_target->CurrentPointF();
-        if (pen.mode >= kModeAlphaBlend && pen.mode <= kModeDarkenByContrast && !Near(current, point)) {
-            const YColor color = pen.color;
-            const YPointF start = current;
-            if (HasPixels(m_target))
-                WithModeOperator(pen.mode, [&]<class Op>() { DrawLineOfMode<Op>(*m_target, start, point, color); });
-            current = point;
-        }
-        ++m_lineStripCounter;
-    });
+    RunGuarded("YDrawerToYBitmap::LineToF", [&] { LineStripTo(m_target, m_lineStripCounter, point, pen); });
 }
 
 void YDrawerToYBitmap::LineF(const YPointF& from, const YPointF& to, const YLineStyle& pen) {
@@ -189,42 +207,15 @@ void YDrawerToYBitmap::FillTriangle(YPoint a, YPoint b, YPoint c, const YColor* 
 
 void YDrawerToYBitmap::PolyLine(const YPointArray& points, const YLineStyle& pen, const YPoint& offset) {
     RunGuarded("YDrawerToYBitmap::PolyLine", [&] {
-        if (!m_target) return;
-        WithModeOperator(pen.mode, [&]<class Op>() {
-            const int32_t n = points.GetCount();
-            if (n < 2) return;
-            YPoint previous = Moved(points[0], offset);
-            m_target->CurrentPoint() = previous;
-            for (int32_t i = 1; i < n; ++i) {
-                const YPoint vertex = Moved(points[i], offset);
-                if (vertex == previous) continue;
-                const YColor color = pen.color;
-                DrawLine<Op>(*m_target, previous, vertex, color);
-                m_target->CurrentPoint() = vertex;
-                previous = vertex;
-            }
-        });
+        PolyLineVertices(m_target, points.GetCount(), pen, [&](int32_t i) { return Moved(points[i], offset); });
     });
 }
 
 void YDrawerToYBitmap::PolyLineF(const YPointArrayF& points, const YLineStyle& pen, const YPoint& offset) {
     RunGuarded("YDrawerToYBitmap::PolyLine", [&] {
-        if (!m_target) return;
-        WithModeOperator(pen.mode, [&]<class Op>() {
-            const int32_t n = points.GetCount();
-            if (n < 2) return;
-            const double ox = offset.x, oy = offset.y;
-            YPointF previous{ox + points[0].x, oy + points[0].y};
-            m_target->CurrentPointF() = previous;
-            for (int32_t i = 1; i < n; ++i) {
-                const YPointF vertex{ox + points[i].x, oy + points[i].y};
-                if (Near(previous, vertex)) continue;
-                const YColor color = pen.color;
-                DrawLineOfMode<Op>(*m_target, previous, vertex, color);
-                m_target->CurrentPointF() = vertex;
-                previous = vertex;
-            }
-        });
+        const double ox = offset.x, oy = offset.y;
+        PolyLineVertices(m_target, points.GetCount(), pen,
+                         [&](int32_t i) { return YPointF{ox + points[i].x, oy + points[i].y}; });
     });
 }
 

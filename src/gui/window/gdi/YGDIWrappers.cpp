@@ -18,21 +18,43 @@ namespace {
 void Check(bool ok) {
     if (!ok) ThrowOperationError();
 }
+
+gdi::BlendFunction BlendOf(uint8_t alpha, bool perPixelAlpha) {
+    gdi::BlendFunction blend;
+    blend.constantAlpha = alpha;
+    blend.format = perPixelAlpha ? gdi::kSourceAlpha : 0;
+    return blend;
+}
+
+// The shared records of the handle wrappers: a copy joins the record; the last holder to leave
+// releases an owned handle (through `releaseHandle`, while `record` still points at it) and frees
+// the record.
+template <class Record> void Join(Record*& record, Record* other) {
+    record = other;
+    if (record) ++record->count;
+}
+
+template <class Record, class ReleaseHandle> void Leave(Record*& record, ReleaseHandle releaseHandle) {
+    if (!record) return;
+    if (record->count-- <= 1) {
+        if (record->handle && record->owned) releaseHandle();
+        record->handle = 0;
+        delete record;
+    }
+    record = nullptr;
+}
 } // namespace
 
 // ---- drawing objects ----
 
 YGDIObject::YGDIObject(uint64_t handle, bool owned) : m_record(new Record{handle, 0, owned ? 1 : 0, 1}) {}
 
-YGDIObject::YGDIObject(const YGDIObject& other) : m_record(other.m_record) {
-    if (m_record) ++m_record->count;
-}
+YGDIObject::YGDIObject(const YGDIObject& other) { Join(m_record, other.m_record); }
 
 YGDIObject& YGDIObject::operator=(const YGDIObject& other) {
     if (other.m_record == m_record) return *this;
     Release();
-    m_record = other.m_record;
-    if (m_record) ++m_record->count;
+    Join(m_record, other.m_record);
     return *this;
 }
 
@@ -43,14 +65,8 @@ void YGDIObject::ReleaseHandle() {
 }
 
 void YGDIObject::Release() {
-    if (!m_record) return;
-    if (m_record->count-- <= 1) {
-        // Only the record's own owned flag decides: a stock object is never deleted.
-        if (m_record->handle && m_record->owned) ReleaseHandle();
-        m_record->handle = 0;
-        delete m_record;
-    }
-    m_record = nullptr;
+    // Only the record's own owned flag decides: a stock object is never deleted.
+    Leave(m_record, [this] { ReleaseHandle(); });
 }
 
 YGDIObject YGDIObject::CreateRegion(int32_t left, int32_t top, int32_t right, int32_t bottom,
@@ -79,15 +95,12 @@ YGDIObject YGDIObject::Stock(int32_t index) { return YGDIObject(gdi::GetStockObj
 
 YDeviceContext::YDeviceContext(uint64_t window) { CreateForWindow(window); }
 
-YDeviceContext::YDeviceContext(const YDeviceContext& other) : m_record(other.m_record) {
-    if (m_record) ++m_record->count;
-}
+YDeviceContext::YDeviceContext(const YDeviceContext& other) { Join(m_record, other.m_record); }
 
 YDeviceContext& YDeviceContext::operator=(const YDeviceContext& other) {
     if (other.m_record == m_record) return *this;
     Release();
-    m_record = other.m_record;
-    if (m_record) ++m_record->count;
+    Join(m_record, other.m_record);
     return *this;
 }
 
@@ -101,15 +114,7 @@ void YDeviceContext::ReleaseHandle() {
         gdi::DeleteDC(m_record->handle);
 }
 
-void YDeviceContext::Release() {
-    if (!m_record) return;
-    if (m_record->count-- <= 1) {
-        if (m_record->handle && m_record->owned) ReleaseHandle();
-        m_record->handle = 0;
-        delete m_record;
-    }
-    m_record = nullptr;
-}
+void YDeviceContext::Release() { Leave(m_record, [this] { ReleaseHandle(); }); }
 
 YDeviceContext YDeviceContext::Borrow(uint64_t handle) {
     YDeviceContext dc;
@@ -197,12 +202,9 @@ void YDeviceContext::AlphaBlend(int32_t left, int32_t top, int32_t right, int32_
                                 int32_t sourceRight, int32_t sourceBottom, uint8_t alpha,
                                 bool perPixelAlpha) {
     if (right < left || bottom < top) return;
-    gdi::BlendFunction blend;
-    blend.constantAlpha = alpha;
-    blend.format = perPixelAlpha ? gdi::kSourceAlpha : 0;
     Check(gdi::AlphaBlend(GetHandle(), left, top, right - left + 1, bottom - top + 1, source.GetHandle(),
                           sourceLeft, sourceTop, sourceRight - sourceLeft + 1, sourceBottom - sourceTop + 1,
-                          blend));
+                          BlendOf(alpha, perPixelAlpha)));
 }
 
 // The tile loops step by the tile's size, which is at least 1 once the empty sources are out, so
@@ -247,11 +249,9 @@ void YDeviceContext::AlphaBlendTile(int32_t left, int32_t top, int32_t right, in
         const int32_t rows = static_cast<int32_t>(std::min<int64_t>(tileHeight, bottom - y + 1));
         for (int64_t x = left; x <= right; x += tileWidth) {
             const int32_t columns = static_cast<int32_t>(std::min<int64_t>(tileWidth, right - x + 1));
-            gdi::BlendFunction blend;
-            blend.constantAlpha = alpha;
-            blend.format = perPixelAlpha ? gdi::kSourceAlpha : 0;
             Check(gdi::AlphaBlend(GetHandle(), static_cast<int32_t>(x), static_cast<int32_t>(y), columns,
-                                  rows, source.GetHandle(), sourceLeft, sourceTop, columns, rows, blend));
+                                  rows, source.GetHandle(), sourceLeft, sourceTop, columns, rows,
+                                  BlendOf(alpha, perPixelAlpha)));
         }
     }
 }
