@@ -7,13 +7,13 @@
 #include "core/YException.h"
 #include "core/values/YColor.h"
 #include "gui/control/YControl.h"
-#include "gui/control/YStyle.h"
+#include "gui/control/YStyleBase.h"
 #include "gui/drawing/drawer/YDrawer.h"
 
 #include <map>
 #include <vector>
 
-class YTestStyle : public YStyle {
+class YTestStyle : public YStyleBase {
 public:
     double scaleFactor = 1.0;
     int32_t layoutBorder = 0;

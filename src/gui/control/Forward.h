@@ -10,7 +10,7 @@ class YStackLayout;
 class YGridLayout;
 class YOverlayLayout;
 class YPlacementLayout;
-class YStyle;
+class YStyleBase;
 class YGUITypeRegistry;
 struct YControlMessage;
 class YCaptionButton;

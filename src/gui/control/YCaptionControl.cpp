@@ -2,7 +2,7 @@
 
 #include "gui/control/YCaptionControl.h"
 
-#include "gui/control/YStyle.h"
+#include "gui/control/YStyleBase.h"
 #include "gui/control/YWindowPainter.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/fonts/YFont.h"

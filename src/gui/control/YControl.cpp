@@ -7,7 +7,7 @@
 #include "core/YException.h"
 #include "core/text/YStringArray.h"
 #include "gui/control/YLayout.h"
-#include "gui/control/YStyle.h"
+#include "gui/control/YStyleBase.h"
 #include "gui/control/YWindowPainter.h"
 #include "gui/window/YControlServices.h"
 #include "core/containers/YTaggedEntryTable.h"
@@ -29,10 +29,18 @@ template <class T> void EraseValue(std::vector<T*>& list, T* value) {
 YWin32WindowSystem* BackEnd() { return GetWindows() ? GetWindows()->GetBackEnd() : nullptr; }
 } // namespace
 
-YStyle& GetDefaultStyle() {
-    static YStyle style;
+static YStyleBase*& InstalledDefaultStyle() {
+    static YStyleBase* style = nullptr;
     return style;
 }
+
+YStyleBase& GetDefaultStyle() {
+    static YStyleBase plain;
+    YStyleBase* installed = InstalledDefaultStyle();
+    return installed ? *installed : plain;
+}
+
+void SetDefaultStyle(YStyleBase* style) { InstalledDefaultStyle() = style; }
 
 void SetHelpPresenter(YHelpPresenter presenter) { HelpPresenter() = std::move(presenter); }
 const YHelpPresenter& GetHelpPresenter() { return HelpPresenter(); }
@@ -547,10 +555,15 @@ YWindowControlState YControl::GetWindowControlState() const {
 
 // --- Style ---
 
-YStyle& YControl::GetStyle() const {
+YStyleBase& YControl::GetWindowStyle() const {
     const YControl* window = m_window ? m_window : this;
     if (window->m_style) return *window->m_style;
     return m_style ? *m_style : GetDefaultStyle();
+}
+
+YStyleBase& YControl::GetStyle() const {
+    YControl* window = const_cast<YControl*>(m_window ? m_window : this);
+    return *GetWindowStyle().GetScaledStyle(*window);
 }
 
 int32_t YControl::GetBorderX() const { return std::max(layoutBorderX, GetStyle().GetDefLayoutBorder()); }

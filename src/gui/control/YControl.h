@@ -388,8 +388,11 @@ public:
     // A top-level window: recomputes minimal sizes and lays out at the window's size.
     void LayoutWindow();
     void Relayout();
-    YStyle& GetStyle() const;
-    void SetStyle(YStyle* style) { m_style = style; }
+    // The style that paints and measures the control: its window's style, scaled for the window.
+    YStyleBase& GetStyle() const;
+    // The window's style object itself (its own, or the default style).
+    YStyleBase& GetWindowStyle() const;
+    void SetStyle(YStyleBase* style) { m_style = style; }
     int32_t GetBorderX() const;
     int32_t GetBorderY() const;
 
@@ -488,7 +491,7 @@ private:
     std::vector<YLayout*> m_layouts;
     YLayout* m_holdingLayout = nullptr;
     YControl* m_clientControl = nullptr;
-    YStyle* m_style = nullptr;
+    YStyleBase* m_style = nullptr;
     bool m_isRoot = false;
     bool m_visible = true;
     bool m_enabled = true;

@@ -4,7 +4,7 @@
 #include "gui/control/YControl.h"
 
 #include "gui/control/YLayout.h"
-#include "gui/control/YStyle.h"
+#include "gui/control/YStyleBase.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 
 #include "core/YException.h"
 #include "core/values/YColor.h"
-#include "gui/control/YStyle.h"
+#include "gui/control/YStyleBase.h"
 #include "gui/drawing/drawer/YOffsetDrawer.h"
 #include "gui/window/YControlServices.h"
 #include "core/containers/YTaggedEntryTable.h"

@@ -5,7 +5,7 @@
 #include "gui/control/YControl.h"
 #include "gui/control/YContextMenu.h"
 
-#include "gui/control/YStyle.h"
+#include "gui/control/YStyleBase.h"
 #include "gui/window/YControlServices.h"
 #include "core/containers/YTaggedEntryTable.h"
 #include "gui/window/YWin32WindowSystem.h"

@@ -3,7 +3,7 @@
 
 #include "core/text/YStringArray.h"
 #include "gui/control/YControl.h"
-#include "gui/control/YStyle.h"
+#include "gui/control/YStyleBase.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/window/YControlServices.h"
 #include "core/containers/YTaggedEntryTable.h"
@@ -92,8 +92,8 @@ public:
         window->SetScreenPosition({position.x, position.y});
     }
     YControl* GetTopLevelWindow(YControl* control) override { return control->GetWindow(); }
-    void ApplyStyle(YControl* window, YStyle* style) override {
-        if (&window->GetStyle() == style)
+    void ApplyStyle(YControl* window, YStyleBase* style) override {
+        if (&window->GetWindowStyle() == style)
             window->ReapplyStyle();
         else
             window->Relayout();

@@ -3,11 +3,11 @@
 
 #include "gui/control/YCaptionButton.h"
 #include "gui/control/YControl.h"
-#include "gui/control/YStyle.h"
+#include "gui/control/YStyleBase.h"
 
 void YControl::ReapplyStyle() {
     YControl* window = m_window ? m_window : this;
-    YStyle& style = window->GetStyle();
+    YStyleBase& style = window->GetStyle();
     const std::weak_ptr<char> windowAlive = window->m_alive;
     // The style may delete controls it made (caption bars) while releasing: walk live controls only.
     std::vector<std::weak_ptr<char>> tokens;

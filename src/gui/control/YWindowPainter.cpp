@@ -6,7 +6,7 @@
 #include "core/YException.h"
 #include "core/values/YColor.h"
 #include "gui/control/YControl.h"
-#include "gui/control/YStyle.h"
+#include "gui/control/YStyleBase.h"
 #include "gui/drawing/drawer/YOffsetDrawer.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/window/YWin32WindowSystem.h"

@@ -6,7 +6,7 @@
 
 #include "core/YException.h"
 #include "core/text/YStringArray.h"
-#include "gui/control/YStyle.h"
+#include "gui/control/YStyleBase.h"
 #include "system/module/YModule.h"
 #include "system/files/YFile.h"
 #include "xml_net/YXMLAttributeList.h"

@@ -6,11 +6,12 @@
 #include "core/YException.h"
 #include "gui/control/ControlText.h"
 #include "gui/control/YControl.h"
-#include "gui/control/YStyle.h"
+#include "gui/control/YStyleBase.h"
 #include "core/text/YPathText.h"
 #include "gui/window/YWindows.h"
 #include "gui/window/settings/YGlobalSettings.h"
 #include "system/files/YFile.h"
+#include "xml_net/YXMLDocument.h"
 #include "xml_net/YXMLItem.h"
 
 #include <memory>
@@ -67,7 +68,21 @@ static YWindowsModule::StyleMaker& TheStyleMaker() {
     return maker;
 }
 
+static YWindowsModule::BuiltInStyleMaker& TheBuiltInStyleMaker() {
+    static YWindowsModule::BuiltInStyleMaker maker = nullptr;
+    return maker;
+}
+
 void YWindowsModule::SetStyleMaker(StyleMaker maker) { TheStyleMaker() = maker; }
+void YWindowsModule::SetBuiltInStyleMaker(BuiltInStyleMaker maker) { TheBuiltInStyleMaker() = maker; }
+
+namespace {
+// The window system's maker seam takes the styles layer's maker in the form it knows.
+YSharedStyle* MakeSharedStyle(YModule& module, YXMLItem& configuration) {
+    YWindowsModule::StyleMaker maker = TheStyleMaker();
+    return maker ? maker(static_cast<YWindowsModule&>(module), configuration) : nullptr;
+}
+} // namespace
 
 YString YWindowsModule::GetStyleConfigurationPath(bool perModule) {
     return CombinePaths(GetDataPath_User(perModule ? GetDataFolderName() : YString(), false),
@@ -88,21 +103,74 @@ bool YWindowsModule::LoadStyleConfiguration(YXMLItem& item) {
     return perModuleStyleConfiguration;
 }
 
-void YWindowsModule::CreateStyle(const YXMLItem* override) {
-    StyleMaker maker = TheStyleMaker();
+void YWindowsModule::WriteStyleConfiguration(YXMLItem& item) {
+    item.SetName(YString("StyleConfiguration"));
+    if (m_style) m_style->SaveConfiguration(item);
+}
+
+void YWindowsModule::SaveStyleConfiguration(int32_t target) {
     YXMLItem item;
-    auto make = [&](const YXMLItem& configuration) {
-        if (!maker) return;
-        m_ownedStyle = maker(*this, configuration);
-        m_style = m_ownedStyle;
-    };
+    WriteStyleConfiguration(item);
+    const bool perModule = target < 0 ? perModuleStyleConfiguration : target != 0;
+    SaveXMLTextFile(item, GetStyleConfigurationPath(perModule), false);
+}
+
+void YWindowsModule::SetModuleStyle(YStyleBase* style, bool registered) {
+    if (m_style && m_styleRegistered) {
+        if (GetWindows()) GetWindows()->ReleaseStyle(m_style);
+    }
+    if (m_style && &GetDefaultStyle() == m_style) SetDefaultStyle(nullptr);
+    m_style = style;
+    m_styleRegistered = registered && style;
+    if (m_style && m_styleRegistered) SetDefaultStyle(m_style);
+}
+
+void YWindowsModule::ConfigureStyle(YXMLItem& configuration) {
+    YWindows* windows = GetWindows();
+    if (m_style) {
+        m_style->SetOwnerModule(this);
+        m_style->LoadConfiguration(configuration);
+        m_style->Prepare(this);
+        return;
+    }
+    if (!windows) return;
+    auto* style = static_cast<YStyleBase*>(windows->FindOrCreateStyle(*this, configuration, &MakeSharedStyle));
+    if (style) SetModuleStyle(style, true);
+}
+
+void YWindowsModule::CreateStyle(const YXMLItem* override) {
+    YWindows* windows = GetWindows();
+    if (m_style && m_styleRegistered && windows) {
+        YStyleBase* unique = static_cast<YStyleBase*>(windows->MakeStyleUnique(m_style));
+        if (unique != m_style) {
+            // The shared style lost this holder's reference inside MakeStyleUnique already.
+            if (&GetDefaultStyle() == m_style) SetDefaultStyle(nullptr);
+            m_style = unique;
+            SetDefaultStyle(m_style);
+        }
+    } else if (!m_style && TheBuiltInStyleMaker() && windows) {
+        try {
+            if (YStyleBase* builtIn = TheBuiltInStyleMaker()(*this, override)) {
+                windows->RegisterStyle(builtIn);
+                builtIn->SetOwnerModule(this);
+                SetModuleStyle(builtIn, true);
+                builtIn->Prepare(this);
+                return;
+            }
+        } catch (const YException&) {
+            SetModuleStyle(nullptr, false);
+        }
+    }
+    YXMLItem item;
     try {
         const bool stoodIn = LoadStyleConfiguration(item);
         if (override && stoodIn) item.Merge(*override);
-        make(item);
+        ConfigureStyle(item);
     } catch (const YException&) {
         m_styleSource = -1;
-        make(override ? *override : item);
+        YXMLItem fallback;
+        fallback.Assign(override ? *override : item);
+        ConfigureStyle(fallback);
     }
     if (!m_style)
         throw YException(
@@ -111,7 +179,7 @@ void YWindowsModule::CreateStyle(const YXMLItem* override) {
             YErrorCode::General);
 }
 
-void YWindowsModule::InitializeGUISubsystem(YStyle* style, const YXMLItem* override) {
+void YWindowsModule::InitializeGUISubsystem(YStyleBase* style, const YXMLItem* override) {
     YWindows* windows = GetWindows();
     try {
         if (!windows) throw YException(YString("The window system is not running."));
@@ -120,7 +188,7 @@ void YWindowsModule::InitializeGUISubsystem(YStyle* style, const YXMLItem* overr
         if (!m_rootControl) m_rootControl = new YControl(nullptr, YString("root"));
         if (!m_style) {
             if (style)
-                m_style = style;
+                SetModuleStyle(style, false);
             else
                 CreateStyle(override);
         }
@@ -130,9 +198,7 @@ void YWindowsModule::InitializeGUISubsystem(YStyle* style, const YXMLItem* overr
                 JoinText({YString("Could not initialize the GUI subsystem.\n\nError: "), e.GetMessage()}));
         delete m_rootControl;
         m_rootControl = nullptr;
-        m_style = nullptr;
-        delete m_ownedStyle;
-        m_ownedStyle = nullptr;
+        SetModuleStyle(nullptr, false);
         throw;
     }
 }
@@ -147,7 +213,5 @@ void YWindowsModule::CloseYWindows() {
     } catch (...) {
         return;
     }
-    m_style = nullptr;
-    delete m_ownedStyle;
-    m_ownedStyle = nullptr;
+    SetModuleStyle(nullptr, false);
 }

@@ -22,7 +22,7 @@ public:
     // the given style. A later call for a module that has all three changes nothing. A failure shows
     // "Could not initialize the GUI subsystem.\n\nError: " with its message, removes what was made
     // and is thrown on.
-    void InitializeGUISubsystem(YStyle* style, const YXMLItem* override = nullptr);
+    void InitializeGUISubsystem(YStyleBase* style, const YXMLItem* override = nullptr);
     // Hides and deletes the root control, then lets go of the style; failures end it silently.
     void CloseYWindows();
     // Gives the module its style when none was handed in: from the style configuration file (the
@@ -31,10 +31,21 @@ public:
     void CreateStyle(const YXMLItem* override);
 
     // --- Style configuration ("StyleSettingsV13.cfg") ---
-    // The style a configuration describes; the styles layer installs its maker. The module owns
-    // what it makes. Without a maker no style can be made from a configuration.
-    using StyleMaker = YStyle* (*)(YWindowsModule& module, const YXMLItem& configuration);
+    // A new style loaded and prepared for a configuration; the styles layer installs its maker.
+    // Made styles are shared through the window system's style list (modules whose configurations
+    // match hold one) and released when the module closes. Without a maker no style can be made
+    // from a configuration.
+    using StyleMaker = YStyleBase* (*)(YWindowsModule& module, YXMLItem& configuration);
     static void SetStyleMaker(StyleMaker maker);
+    // A style from the program's built-in style resource with the override merged into its
+    // definition, or null when the program carries none; tried before any configuration file.
+    using BuiltInStyleMaker = YStyleBase* (*)(YWindowsModule& module, const YXMLItem* override);
+    static void SetBuiltInStyleMaker(BuiltInStyleMaker maker);
+    // Names the item "StyleConfiguration" and lets the style write its name and settings into it.
+    void WriteStyleConfiguration(YXMLItem& item);
+    // Writes the configuration file: a negative target the module's choice of file, 0 the common
+    // file, others the module's own. Failures pass on.
+    void SaveStyleConfiguration(int32_t target);
     // The file in the module's own data folder (created when missing) or in the maker's.
     YString GetStyleConfigurationPath(bool perModule);
     // Loads the configuration and records where from; true only when the common file stood in for
@@ -45,7 +56,7 @@ public:
     bool perModuleStyleConfiguration = true;
 
     YControl* GetRootControl() const { return m_rootControl; }
-    YStyle* GetStyle() const { return m_style; }
+    YStyleBase* GetStyle() const { return m_style; }
     // Modules alive.
     static int32_t GetUsageCount();
     // Reads the global GUI settings into the window system's settings when the first module
@@ -58,7 +69,12 @@ public:
 
 private:
     YControl* m_rootControl = nullptr;
-    YStyle* m_style = nullptr;
-    YStyle* m_ownedStyle = nullptr;
+    // Replaces the module's style, releasing a registered one it held.
+    void SetModuleStyle(YStyleBase* style, bool registered);
+    // Loads the configuration into the module's own style, or takes a shared one for it.
+    void ConfigureStyle(YXMLItem& configuration);
+
+    YStyleBase* m_style = nullptr;
+    bool m_styleRegistered = false;
     int32_t m_styleSource = 0;
 };

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class YStringArray;
-class YStyle;
+class YStyleBase;
 
 // The window flags of a top-level window control that the back end reads.
 struct YWindowControlState {
@@ -72,7 +72,7 @@ public:
     virtual void ExecutePendingChanges() {}
     // A style update for one window: a window using the style re-reads it, any other is laid out
     // again.
-    virtual void ApplyStyle(YControl* /*window*/, YStyle* /*style*/) {}
+    virtual void ApplyStyle(YControl* /*window*/, YStyleBase* /*style*/) {}
 };
 
 // The control base's implementation; null until it is installed.

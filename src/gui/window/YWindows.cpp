@@ -32,7 +32,7 @@ bool YWindows::ContainsWindow(YControl* window) const {
     return std::find(m_windows.begin(), m_windows.end(), window) != m_windows.end();
 }
 
-void YWindows::UpdateStyle(YStyle* style) {
+void YWindows::UpdateStyle(YStyleBase* style) {
     --GetMessagePumpCounter();
     // A failing window ends the pass; the windows after it keep their state.
     RunGuarded(YString("YWindows::UpdateStyle"), [&] {

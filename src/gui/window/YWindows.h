@@ -9,7 +9,10 @@
 #include <memory>
 #include <vector>
 
-class YStyle;
+class YStyleBase;
+class YSharedStyle;
+class YModule;
+class YXMLItem;
 class YPendingEventOwner;
 
 // The global GUI settings that the back end reads.
@@ -55,7 +58,23 @@ public:
     uint8_t quitWhenNoWindowVisible = 0;
     // Re-applies a style: the windows using it re-read it (YControl::ReapplyStyle), the others are
     // laid out again. The message pump stays idle meanwhile.
-    void UpdateStyle(YStyle* style);
+    void UpdateStyle(YStyleBase* style);
+
+    // --- Shared styles: a reference count per style, and the list of every registered one ---
+    // Adds one reference and appends the style to the list.
+    void RegisterStyle(YSharedStyle* style);
+    // Drops one reference; at none the style leaves the list and is deleted.
+    void ReleaseStyle(YSharedStyle* style);
+    // A new style loaded and prepared for a configuration, not yet registered (the styles layer).
+    using StyleMaker = YSharedStyle* (*)(YModule& module, YXMLItem& configuration);
+    // The first registered style that matches the configuration, with one reference more; else a
+    // new one from the maker, registered. A new style that fails is released and the failure
+    // passed on.
+    YSharedStyle* FindOrCreateStyle(YModule& module, YXMLItem& configuration, StyleMaker maker);
+    // The style a holder may change: the style itself when it holds the only reference, else a
+    // registered copy with the same settings (the shared one keeps its other holders).
+    YSharedStyle* MakeStyleUnique(YSharedStyle* style);
+    std::vector<YSharedStyle*> GetStyleList();
 
     // Shows a text in the plain system message box. Tests replace the box by an observer.
     void ShowErrorMessageBox(const YString& text);
@@ -102,6 +121,8 @@ private:
     std::unique_ptr<YWin32WindowSystem> m_backEnd;
     YGUISettings m_settings;
     std::vector<YControl*> m_windows;
+    YCriticalSection m_styleLock;
+    std::vector<YSharedStyle*> m_styles;
     ErrorMessageObserver m_errorObserver = nullptr;
     OpenGLContextMaker m_openGLContextMaker = nullptr;
 };

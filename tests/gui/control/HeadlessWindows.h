@@ -8,7 +8,7 @@
 
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
-#include "gui/control/YStyle.h"
+#include "gui/control/YStyleBase.h"
 #include "platform/window/WindowCore.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +78,6 @@ protected:
     }
 
     std::unique_ptr<YWindows> windows;
-    std::vector<std::unique_ptr<YStyle>> styles;
+    std::vector<std::unique_ptr<YStyleBase>> styles;
     std::vector<std::unique_ptr<YControl>> owned;
 };

@@ -6,7 +6,7 @@
 
 #include "ControlTestSupport.h"
 
-#include "gui/control/YStyle.h"
+#include "gui/control/YStyleBase.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/drawing/raster/YBitmap.h"
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-class PaintStyle : public YStyle, public YDrawerStyle {
+class PaintStyle : public YStyleBase, public YDrawerStyle {
 public:
     PaintStyle()
         : m_face(

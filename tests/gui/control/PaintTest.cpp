@@ -1,6 +1,6 @@
 #include "ControlTestSupport.h"
 
-#include "gui/control/YStyle.h"
+#include "gui/control/YStyleBase.h"
 #include "gui/drawing/support/YRecordingDrawer.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 
 namespace {
 // A style that logs each element it paints.
-class LoggingStyle : public YStyle {
+class LoggingStyle : public YStyleBase {
 public:
     std::vector<std::string> painted;
     bool PaintElement(YControl& control, YDrawer&, uint8_t) override {

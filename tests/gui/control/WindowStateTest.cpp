@@ -1,7 +1,7 @@
 #include "ControlTestSupport.h"
 
 #include "core/YException.h"
-#include "gui/control/YStyle.h"
+#include "gui/control/YStyleBase.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 namespace {
-class DoubleScaleStyle : public YStyle {
+class DoubleScaleStyle : public YStyleBase {
 public:
     double GetScaleFactor() override { return 2.0; }
 };

@@ -2,7 +2,7 @@
 
 #include "ControlTestSupport.h"
 
-#include "gui/control/YStyle.h"
+#include "gui/control/YStyleBase.h"
 #include "gui/control/YWindowsModule.h"
 #include "gui/window/YTimer.h"
 #include "gui/window/YWindows.h"
@@ -53,13 +53,13 @@ TEST(WindowsModule, TheWindowSystemLivesWhileModulesDoAndTheGUIStartsOnce) {
     EXPECT_EQ(GetWindows(), windows);
     EXPECT_EQ(YWindowsModule::GetUsageCount(), 2);
 
-    YStyle style;
+    YStyleBase style;
     first->InitializeGUISubsystem(&style);
     YControl* root = first->GetRootControl();
     ASSERT_NE(root, nullptr);
     EXPECT_NE(windows->GetBackEnd(), nullptr);
     EXPECT_EQ(first->GetStyle(), &style);
-    YStyle other;
+    YStyleBase other;
     first->InitializeGUISubsystem(&other);
     EXPECT_EQ(first->GetRootControl(), root);
     EXPECT_EQ(first->GetStyle(), &style);
@@ -129,9 +129,9 @@ std::string AttributeOf(const YXMLItem& item, const char* name) {
     const auto* node = item.FindAttribute(YHashedString(YString::FromCString(name)));
     return node ? Narrow(node->GetValue().ToText()) : std::string("-");
 }
-YStyle* MakeStyle(YWindowsModule&, const YXMLItem& configuration) {
+YStyleBase* MakeStyle(YWindowsModule&, YXMLItem& configuration) {
     Made().push_back(AttributeOf(configuration, "Style") + " " + AttributeOf(configuration, "MainColor"));
-    return new YStyle;
+    return new YStyleBase;
 }
 YVariant Text(const char* text) {
     YVariant value;

@@ -5,7 +5,7 @@
 #include "../../../support/BenchSupport.h"
 #include "../PrivateXvfb.h"
 #include "gui/control/YControl.h"
-#include "gui/control/YStyle.h"
+#include "gui/control/YStyleBase.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/window/YWin32WindowSystem.h"
@@ -31,7 +31,7 @@ constexpr int32_t kControls = 500; // 25 columns x 20 rows
 
 // Every painted control copies one solid tile of its size: the paint itself costs one blit, so the
 // numbers show the painting machinery and the copy to the server.
-class TileStyle final : public YStyle {
+class TileStyle final : public YStyleBase {
 public:
     bool PaintElement(YControl& control, YDrawer& drawer, uint8_t) override {
         const YSize size = control.GetSize();

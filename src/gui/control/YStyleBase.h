@@ -2,6 +2,7 @@
 
 #include "core/values/YRect.h"
 #include "gui/control/Forward.h"
+#include "gui/window/YSharedStyle.h"
 
 #include <cstdint>
 
@@ -9,9 +10,12 @@ class YDrawer;
 
 // The style slots that the control base calls. The base class answers as a plain style does: no
 // frames, no borders, nothing painted; a real style overrides what it draws.
-class YStyle {
+class YStyleBase : public YSharedStyle {
 public:
-    virtual ~YStyle() = default;
+    ~YStyleBase() override = default;
+
+    // The style that paints a window: this one, or a copy made for the window's DPI factor.
+    virtual YStyleBase* GetScaledStyle(YControl& /*window*/) { return this; }
 
     // The factor between the style's design sizes and the window's pixels.
     virtual double GetScaleFactor() { return 1.0; }
@@ -38,5 +42,7 @@ public:
     virtual int32_t GetCursor(YControl& /*control*/, int32_t /*kind*/) { return -1; }
 };
 
-// The style every window uses when it names none.
-YStyle& GetDefaultStyle();
+// The style every window uses when it names none: the one the GUI module made, else a plain one.
+YStyleBase& GetDefaultStyle();
+// Null gives the plain style back.
+void SetDefaultStyle(YStyleBase* style);
