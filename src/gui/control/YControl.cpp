@@ -566,5 +566,14 @@ YStyleBase& YControl::GetStyle() const {
     return *GetWindowStyle().GetScaledStyle(*window);
 }
 
-int32_t YControl::GetBorderX() const { return std::max(layoutBorderX, GetStyle().GetDefLayoutBorder()); }
-int32_t YControl::GetBorderY() const { return std::max(layoutBorderY, GetStyle().GetDefLayoutBorder()); }
+int32_t YControl::GetBorderX() const {
+    int32_t x = 0, y = 0;
+    GetStyle().GetDefLayoutBorderOf(const_cast<YControl&>(*this), x, y);
+    return std::max(layoutBorderX, x);
+}
+
+int32_t YControl::GetBorderY() const {
+    int32_t x = 0, y = 0;
+    GetStyle().GetDefLayoutBorderOf(const_cast<YControl&>(*this), x, y);
+    return std::max(layoutBorderY, y);
+}

@@ -169,7 +169,12 @@ public:
     bool moveToScreenCenter = false;
     bool saveWindowPos = false;
     bool enableUpperCase = true;
+    // The control's own colour (0xAARRGGBB); alpha 0 leaves the style's colours as they are.
     uint32_t colorize = 0;
+    // Content drawn inverted: set from the element the style painted (or the parent's), and the
+    // control's own inversion while an item is pressed or selected; the style answers their XOR.
+    bool invertedContent = false;
+    bool forcedInversion = false;
     int32_t styleVariant = 0;
     uint8_t captionButtons = 31;
 

@@ -21,6 +21,8 @@ public:
     virtual double GetScaleFactor() { return 1.0; }
     // The border kept free around every laid-out control.
     virtual int32_t GetDefLayoutBorder() { return 0; }
+    // The border kept free around a laid-out control of the control's element, on each axis.
+    virtual void GetDefLayoutBorderOf(YControl& /*control*/, int32_t& x, int32_t& y) { x = y = GetDefLayoutBorder(); }
     // What the control's frame adds to its client size on each axis (both sides together).
     virtual void GetFrameExtra(YControl& /*control*/, int32_t& width, int32_t& height) { width = height = 0; }
     // The smallest size of a top-level window (in and out).

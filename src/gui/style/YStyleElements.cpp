@@ -1,0 +1,142 @@
+#include "gui/style/YStyleElements.h"
+
+#include "gui/style/YStyle.h"
+#include "xml_net/YXMLItem.h"
+
+#include <algorithm>
+
+namespace {
+int32_t Int(YXMLItem& item, const char* key, int32_t fallback) {
+    return item.HasAttribute(YHashedString(key)) ? item.GetCachedAttribute().ToInt32() : fallback;
+}
+
+YXMLItem& Sub(YXMLItem& item, const char* name) { return item.GetOrAddSubItem(YString::FromCString(name)); }
+
+// The oversampling of the first variant of the normal image, 1 without one.
+int32_t FirstOversampling(const YStyleElementStates& states) {
+    const auto& variants = states.Normal().variants;
+    return variants.empty() ? 1 : std::max(1, variants.front()->placement.oversampling);
+}
+
+// An oversampled value button is at least 60 design pixels wide.
+void WidenValueButton(YStyleElementStates& states, YStyle& style) {
+    YStyleImage& normal = states.images[0];
+    if (normal.variants.empty()) return;
+    YStylePlacement& first = normal.variants.front()->placement;
+    first.minWidth = style.ScaleX(std::max(first.minWidth, 60));
+    normal.drawing.width = style.ScaleX(std::max(normal.drawing.width, 60));
+}
+} // namespace
+
+void YStyleCaption::Clear() {
+    states.Clear();
+    captionHeight = topBorder = 0;
+}
+
+void YStyleCaption::Read(YXMLItem& item, YStyle& style, int32_t a) {
+    states.Read(item, style, a >= 2 ? 1 : 0);
+    captionHeight = style.ScaleY(Int(item, "captionheight", 0));
+    topBorder = style.ScaleY(Int(item, "topborder", 0));
+}
+
+void YStyleBackgroundElement::Clear() {
+    states.Clear();
+    for (YStyleCaption& caption : captions) caption.Clear();
+}
+
+void YStyleBackgroundElement::Read(YXMLItem& item, YStyle& style) {
+    states.Read(Sub(item, "image"), style, 0);
+    const int32_t a = FirstOversampling(states);
+    const char* names[3] = {"smallcaption", "normalcaption", "largecaption"};
+    for (int32_t i = 0; i < 3; ++i) captions[i].Read(Sub(item, names[i]), style, a);
+}
+
+void YStyleButton::Read(YXMLItem& item, YStyle& style) {
+    states.Read(Sub(item, "image"), style, 0);
+    contentMoveX = Int(item, "contentmovex", 0);
+    contentMoveY = Int(item, "contentmovey", 0);
+}
+
+void YStyleCheck::Clear() {
+    for (YStyleElementStates* set : {&states, &on, &off, &grayed}) set->Clear();
+}
+
+void YStyleCheck::Read(YXMLItem& item, YStyle& style) {
+    states.Read(Sub(item, "image"), style, 0);
+    on.Read(Sub(item, "on"), style, 1);
+    off.Read(Sub(item, "off"), style, 1);
+    grayed.Read(Sub(item, "grayed"), style, 1);
+    contentSpace = Int(item, "contentspace", 2);
+}
+
+void YStyleTracker::Reset() {
+    for (YStyleElementStates* set : {&track, &selector, &valueButton, &pointer}) set->Clear();
+    vertical = false;
+    enableValueButton = enablePointer = 0;
+}
+
+void YStyleTracker::Read(YXMLItem& item, YStyle& style) {
+    track.Read(Sub(item, "image"), style, 0);
+    selector.Read(Sub(item, "selector"), style, 0);
+    enableValueButton = static_cast<uint8_t>(Int(item, "enablevaluebutton", 0));
+    if (enableValueButton) {
+        valueButton.Read(Sub(item, "valuebutton"), style, 0);
+        WidenValueButton(valueButton, style);
+    }
+    enablePointer = static_cast<uint8_t>(Int(item, "enablepointer", 0));
+    if (enablePointer) pointer.Read(Sub(item, "pointer"), style, 0);
+}
+
+void YStyleKnob::Clear() {
+    for (YStyleElementStates* set : {&image, &centre, &selector, &arc, &background, &valueButton}) set->Clear();
+    enabled = enableValueButton = rotator = 0;
+}
+
+void YStyleKnob::Read(YXMLItem& item, YStyle& style, bool asRotator) {
+    rotator = asRotator ? 1 : 0;
+    enabled = static_cast<uint8_t>(Int(item, "enabled", 0));
+    if (item.HasSubItem(YString("image"))) {
+        image.Read(item.GetCachedSubItem(), style, -1);
+        if (Int(item, "hascenterimage", 0) != 0)
+            if (YXMLItem* centreItem = item.FindSubItem(YString("imagecenter"))) centre.Read(*centreItem, style, -1);
+    }
+    if (YXMLItem* selectorItem = item.FindSubItem(YString("selector"))) selector.Read(*selectorItem, style, -1);
+    if (Int(item, "hasarc", 0) != 0) arc.Read(Sub(item, "imagearc"), style, 1);
+    if (Int(item, "hasbackground", 0) != 0) background.Read(Sub(item, "imagebackground"), style, 1);
+    enableValueButton = static_cast<uint8_t>(Int(item, "enablevaluebutton", 0));
+    if (enableValueButton) {
+        valueButton.Read(Sub(item, "valuebutton"), style, 0);
+        WidenValueButton(valueButton, style);
+    }
+}
+
+int32_t YStyleKnob::GetFrameSize() const {
+    const auto& variants = image.Normal().variants;
+    if (variants.empty()) return 0;
+    return variants.front()->bitmap.GetWidth() / std::max(1, variants.front()->placement.oversampling);
+}
+
+void YStyleScrollBar::Clear() {
+    for (YStyleElementStates* set : {&track, &locator, &trackDark, &locatorDark}) set->Clear();
+}
+
+void YStyleScrollBar::Read(YXMLItem& item, YStyle& style) {
+    track.Read(Sub(item, "image"), style, 0);
+    locator.Read(Sub(item, "locator"), style, 0);
+    // A missing dark variant is the plain one again.
+    trackDark.Read(item.FindSubItem(YString("imagedark")) ? Sub(item, "imagedark") : Sub(item, "image"), style, 0);
+    locatorDark.Read(item.FindSubItem(YString("locatordark")) ? Sub(item, "locatordark") : Sub(item, "locator"), style,
+                     0);
+    scrollBarSize = item.HasAttribute(YHashedString("scrollbarsize")) ? style.ScaleX(item.GetCachedAttribute().ToInt32())
+                                                                       : style.ScaleX(12);
+}
+
+void YStyleList::Clear() {
+    for (YStyleElementStates* set : {&background, &item, &selectedItem}) set->Clear();
+}
+
+void YStyleList::Read(YXMLItem& element, YStyle& style) {
+    background.Read(Sub(element, "image"), style, 0);
+    item.Read(Sub(element, "item"), style, 0);
+    selectedItem.Read(Sub(element, "selecteditem"), style, 0);
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+// The element records of a textured style: each holds the state sets its element paints from and
+// the few numbers its geometry needs.
+
+#include "gui/drawing/raster/YAlphaMask.h"
+#include "gui/style/YStyleImage.h"
+
+#include <array>
+#include <cstdint>
+
+class YStyle;
+class YXMLItem;
+
+struct YStyleCaption {
+    YStyleElementStates states;
+    int32_t captionHeight = 0;
+    int32_t topBorder = 0;
+
+    void Clear();
+    // a: the oversampling of the element's images; captions of oversampled elements are resampled.
+    void Read(YXMLItem& item, YStyle& style, int32_t a);
+};
+
+struct YStyleBackgroundElement {
+    YStyleElementStates states;
+    // Small, normal and large caption.
+    std::array<YStyleCaption, 3> captions;
+
+    void Clear();
+    void Read(YXMLItem& item, YStyle& style);
+};
+
+struct YStyleButton {
+    YStyleElementStates states;
+    int32_t contentMoveX = 0;
+    int32_t contentMoveY = 0;
+
+    void Read(YXMLItem& item, YStyle& style);
+};
+
+struct YStyleCheck {
+    YStyleElementStates states;
+    YStyleElementStates on;
+    YStyleElementStates off;
+    YStyleElementStates grayed;
+    int32_t contentSpace = 2;
+
+    void Clear();
+    void Read(YXMLItem& item, YStyle& style);
+};
+
+struct YStyleTracker {
+    bool vertical = false;
+    YStyleElementStates track;
+    YStyleElementStates selector;
+    YStyleElementStates valueButton;
+    YStyleElementStates pointer;
+    uint8_t enableValueButton = 0;
+    uint8_t enablePointer = 0;
+
+    void Reset();
+    void Read(YXMLItem& item, YStyle& style);
+    // The states that give the element table its row.
+    const YStyleElementStates& RowStates() const { return enableValueButton ? valueButton : track; }
+};
+
+struct YStyleKnob {
+    uint8_t enabled = 0;
+    YStyleElementStates image;
+    YStyleElementStates centre;
+    YStyleElementStates selector;
+    YStyleElementStates arc;
+    YStyleElementStates background;
+    YStyleElementStates valueButton;
+    uint8_t enableValueButton = 0;
+    uint8_t rotator = 0;
+
+    void Clear();
+    void Read(YXMLItem& item, YStyle& style, bool asRotator);
+    const YStyleElementStates& RowStates() const { return enableValueButton ? valueButton : image; }
+    // The knob's frame size: its first image variant's width over its oversampling, 0 without one.
+    int32_t GetFrameSize() const;
+};
+
+struct YStyleScrollBar {
+    YStyleElementStates track;
+    YStyleElementStates locator;
+    YStyleElementStates trackDark;
+    YStyleElementStates locatorDark;
+    int32_t scrollBarSize = 12;
+
+    void Clear();
+    void Read(YXMLItem& item, YStyle& style);
+};
+
+struct YStyleList {
+    YStyleElementStates background;
+    YStyleElementStates item;
+    YStyleElementStates selectedItem;
+
+    void Clear();
+    void Read(YXMLItem& element, YStyle& style);
+};
+
+struct YStyleCheckIcons {
+    YAlphaMask on;
+    YAlphaMask off;
+    YAlphaMask grayed;
+    uint8_t alpha = 255;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+// The colour schemes of a style: presets of its five main colours and its inversion and upper-case
+// switches, one presets file per style ("StyleSettings_" and the style's letters and digits).
+
+#include "presets/YPresetManager.h"
+#include "presets/YPresetTarget.h"
+
+#include <cstdint>
+
+class YBitmap;
+class YStyle;
+
+class YStyleSettingsPresets : public YPresetManager, public YPresetTarget {
+public:
+    YStyleSettingsPresets();
+    ~YStyleSettingsPresets() override;
+
+    // The type becomes "StyleSettings_" followed by the ASCII letters and digits of the name.
+    void SetStyleName(const YString& name);
+    // The index-th preset of the document (from 0, folders' presets included in document order),
+    // expanded when stored compressed; throws "Preset hasn't been found." when there are fewer.
+    void GetPresetByIndex(int32_t index, YXMLItem& out);
+    // The preview strip of a preset: its five main colours side by side.
+    void MakePreviewStrip(YXMLItem& preset, YBitmap& strip) const;
+
+    bool CaptionNeedsContent() override { return true; }
+    bool SavePreset(YXMLItem& preset, int32_t index, YControl* parentWindow, bool quiet,
+                    const YString& name) override;
+    bool LoadPreset(YXMLItem& preset, YControl* parentWindow) override;
+    void RandomizePreset() override {}
+
+    // The style whose settings the presets hold; not owned.
+    YStyle* style = nullptr;
+    int32_t previewWidth = 24;
+    int32_t previewHeight = 24;
+};

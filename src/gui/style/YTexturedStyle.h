@@ -1,0 +1,97 @@
+#pragma once
+
+// The style read from a style file: a resource library whose definition describes every element
+// and whose images the elements paint with, scaled per window DPI factor by copies of itself.
+
+#include "gui/style/YStyle.h"
+#include "gui/style/YStyleElements.h"
+#include "xml_net/YXMLItem.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class YTexturedStyle : public YStyle {
+public:
+    YTexturedStyle();
+    ~YTexturedStyle() override;
+
+    void GetClassInfo(YStyleClassInfo& info) override;
+    YStyle* Clone() override { return new YTexturedStyle; }
+    void ReadDefinition(YModule* owner) override;
+
+    // --- Style files and settings ---
+    void ApplySettings(YXMLItem& settings) override;
+    void SaveSettings(YXMLItem& settings) override;
+    bool SettingsMatch(YXMLItem& settings) override;
+    const YString& GetStyleName() const { return m_styleName; }
+    YXMLItem& GetSettings() { return m_settings; }
+    // Whether a style name is a plain file name (no separators, not "." or "..", no "..").
+    static bool IsPlainStyleName(const YString& name);
+    // The look that needs no file: plain rectangles in the default colours.
+    static std::shared_ptr<YResourceLibrary> MakeMinimalResources();
+
+    // --- The window system's shared-style operations ---
+    void LoadConfiguration(YXMLItem& item) override;
+    void SaveConfiguration(YXMLItem& item) override;
+    bool MatchesConfiguration(YXMLItem& item) override;
+    YSharedStyle* CloneStyle() override { return new YTexturedStyle; }
+    void Prepare(YModule* module) override;
+
+    // --- DPI copies ---
+    YStyleBase* GetScaledStyle(YControl& window) override;
+    YTexturedStyle* GetScaledStyleFor(double windowScale);
+    double GetDpiFactor() const { return m_dpiFactor; }
+    int32_t GetScaledCopyCount() const { return static_cast<int32_t>(m_scaledCopies.size()); }
+
+    // --- The element table and geometry ---
+    const YStyleElementEntry& GetElementEntry(int32_t code) const { return m_elementTable[static_cast<size_t>(code)]; }
+    int32_t GetCaptionHeight(int32_t elementCode, int32_t captionKind, bool withoutTopBorder) override;
+    const YStyleCaption* GetCaptionRecord(int32_t elementCode, int32_t captionKind) const;
+    void GetElementBorders(int32_t& x, int32_t& y, int32_t elementCode, int32_t variant) override;
+    bool IsInverted(YControl& control, uint8_t state) override;
+    void GetWindowRects(YControl& control, YRect& frame, YRect& client) override;
+    void GetMinimalSize(YSize& out, YControl& control, YSize content, int32_t variant) override;
+    bool PaintElement(YControl& control, YDrawer& drawer, uint8_t state) override;
+    bool UpdateControlInversion(YControl& control, bool inverted) override;
+
+    // --- Element records ---
+    YStyleBackgroundElement window, panel, control, menu, edit, display, editor;
+    YStyleElementStates valueStates, selectorStates;
+    const YStyleBackgroundElement* displayLook = nullptr;
+    const YStyleBackgroundElement* editorLook = nullptr;
+    const YStyleElementStates* valueLook = nullptr;
+    const YStyleElementStates* selectorLook = nullptr;
+    YStyleButton button, captionButton;
+    YStyleCheck checkBox, radioButton;
+    YStyleTracker tracker, vTracker, progressBar;
+    YStyleKnob rotator, knob;
+    std::array<YStyleKnob, 3> rotatorIn, knobIn; // on a control, display, editor background
+    std::array<const YStyleKnob*, 3> rotatorInLook{}, knobInLook{};
+    YStyleScrollBar hScrollBar, vScrollBar;
+    YStyleList tabSet, menuBar;
+    YStyleCheckIcons checkIcons;
+    YStyleElementStates listSelector, listSelectedItem, menuSelector, menuSelectedItem;
+    int32_t treeParentCrossOffset = 3;
+    uint8_t treeInvertLineColor = 0;
+    YStyleElementStates splitterVImage, splitterHImage;
+
+private:
+    void ReadElements(YXMLItem& root);
+    void BuildElementTable();
+    // Loads the named style file of the folder; false when it is missing or unreadable.
+    bool TryLoadStyleFile(const YString& folder, const YString& fileName);
+    // The states that fill the table's row of a code, null for codes without an element.
+    const YStyleElementStates* RowStates(int32_t code) const;
+
+    std::array<YStyleElementEntry, kElementCount> m_elementTable{};
+    YString m_styleName;
+    double m_dpiFactor = 1.0;
+    YXMLItem m_settings;
+    std::vector<std::unique_ptr<YTexturedStyle>> m_scaledCopies;
+};
+
+// Installs the makers through which the GUI module gets its styles: a textured style for a style
+// configuration (falling back to the minimal look, with one log line, when no style file can be
+// read) and the style built into the program when it carries one.
+void InstallTexturedStyleMakers();
