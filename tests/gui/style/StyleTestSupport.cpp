@@ -1,5 +1,8 @@
 #include "StyleTestSupport.h"
 
+#include "core/codecs/YUTF8.h"
+#include "core/values/YBuffer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -81,6 +84,11 @@ std::unique_ptr<YTexturedStyle> ReadStyle(std::shared_ptr<YResourceLibrary> libr
     style->SetResources(std::move(library));
     style->ReadDefinition(nullptr);
     return style;
+}
+
+std::string Utf8(const YString& text) {
+    const YBuffer bytes = EncodeUTF8(text, true);
+    return reinterpret_cast<const char*>(bytes.GetData());
 }
 
 std::string ShippedStylesFolder() { return std::string(KW_SOURCE_DIR) + "/data/styles"; }
