@@ -1,0 +1,231 @@
+// Element state sets and images: reading (defaults, oversampling, variants), the state rule, the
+// element table, painting through the software drawer, recoloured copies, and the safe reading of
+// damaged values.
+
+#include "StyleTestSupport.h"
+
+#include "gui/control/YControl.h"
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
+#include "xml_net/YXMLItem.h"
+
+#include <gtest/gtest.h>
+
+using namespace styletest;
+
+namespace {
+
+// Blending and resampling may move a channel by a few steps.
+::testing::AssertionResult Near(uint32_t actual, uint32_t expected) {
+    for (int shift : {0, 8, 16, 24}) {
+        const int a = static_cast<int>(actual >> shift & 255), e = static_cast<int>(expected >> shift & 255);
+        if (std::abs(a - e) > 6)
+            return ::testing::AssertionFailure() << std::hex << actual << " is not near " << expected;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+YXMLItem& Item(YResourceLibrary& library, const char* name) {
+    return library.GetDefinition().GetOrAddSubItem(YString::FromCString(name));
+}
+
+} // namespace
+
+TEST(StateRule, ImageAndAlphaFollowTheStateWithFallbacks) {
+    // focused and clickedhl images present, the others missing.
+    auto library = MakeLibrary(Definition(
+        "", "<value normalalpha=\"10\" Focusedalpha=\"20\" HLalpha=\"30\" FocusedHLalpha=\"40\" Clickedalpha=\"50\" "
+            "ClickedHLalpha=\"60\" Disabledalpha=\"70\"><normal color=\"000001\"/><focused color=\"000002\"/>"
+            "<clickedhl color=\"000006\"/></value>"));
+    auto style = ReadStyle(library);
+    const YStyleElementStates& states = style->valueStates;
+    struct Case {
+        uint8_t state;
+        uint8_t blue;
+        uint8_t alpha;
+    } cases[] = {
+        {0, 1, 70},           // disabled without its image: normal, disabled alpha
+        {1, 1, 10},           {1 | 2, 2, 20},     {1 | 4, 1, 30},     {1 | 2 | 4, 2, 40},
+        {1 | 8, 1, 50},       // clicked without clicked image: as not clicked, clicked alpha
+        {1 | 8 | 4, 6, 60},   {1 | 8 | 2, 2, 50}, {1 | 8 | 2 | 4, 6, 60},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(states.ChooseImage(c.state).drawing.color.blue, c.blue) << int(c.state);
+        EXPECT_EQ(states.ChooseAlpha(c.state), c.alpha) << int(c.state);
+    }
+}
+
+TEST(StateSets, ElementAttributesAreTheDefaultsOfEveryStateAndMissingNormalIsPresent) {
+    auto style = ReadStyle(MakeLibrary(Definition(
+        "", "<value color=\"102030\" cornertype=\"Triangle\" borderx=\"5\"><hl gradient=\"0\"/></value>")));
+    const YStyleElementStates& states = style->valueStates;
+    EXPECT_EQ(states.images[0].present, 1);
+    EXPECT_TRUE(states.images[0].variants.empty());
+    EXPECT_EQ(states.images[0].drawing.color.ToArgb(), 0xFF102030u);
+    EXPECT_EQ(states.images[2].drawing.cornerType, 9);
+    EXPECT_EQ(states.images[2].drawing.gradient, 0);
+    EXPECT_EQ(states.images[0].drawing.gradient, 16);
+    EXPECT_EQ(states.images[1].present, 0);
+    EXPECT_EQ(states.borderX, 5);
+    EXPECT_EQ(states.borderY, 2) << "the reader's default";
+}
+
+TEST(StateSets, OversampledImagesAreResampledAndTheirBordersDivided) {
+    const std::string item = "<value borderx=\"4\" contentoffsetx=\"6\"><normal><image id=\"img\" Oversampling=\"2\" "
+                             "hcorner=\"8\"/></normal></value>";
+    struct Case {
+        const char* resize;
+        int32_t width, height, borderX, offsetX, hCorner;
+    } cases[] = {{"1", 20, 10, 2, 3, 4}, {"1.5", 30, 15, 3, 4, 6}, {"2", 40, 20, 4, 6, 8}};
+    for (const Case& c : cases) {
+        auto style = ReadStyle(MakeLibrary(Definition(std::string("Resize=\"") + c.resize + "\"", item),
+                                           {{"img", MakeTGA(40, 20, 0xFF808080u)}}));
+        const YStyleElementStates& states = style->valueStates;
+        ASSERT_EQ(states.images[0].variants.size(), 1u);
+        const YStyleImageVariant& variant = *states.images[0].variants[0];
+        EXPECT_EQ(variant.bitmap.GetWidth(), c.width) << c.resize;
+        EXPECT_EQ(variant.bitmap.GetHeight(), c.height) << c.resize;
+        EXPECT_EQ(variant.placement.hCorner, c.hCorner) << c.resize;
+        EXPECT_EQ(states.borderX, c.borderX) << c.resize;
+        EXPECT_EQ(states.contentOffsetX, c.offsetX) << c.resize;
+    }
+}
+
+TEST(StateSets, DamagedOversamplingAndFrameStripsNeitherDivideByZeroNorLeaveTheBitmap) {
+    const double value = 0.8;
+    auto style = ReadStyle(MakeLibrary(
+        Definition("Resize=\"2\"", "<value><normal><image id=\"img\" Oversampling=\"0\"/></normal></value>"
+                                   "<selector><normal><image id=\"wide\" Oversampling=\"-3\"/></normal></selector>"),
+        {{"img", MakeTGA(8, 4, 0xFF00FF00u)}, {"wide", MakeTGA(16, 4, 0xFF0000FFu)}}));
+    const YStyleImageVariant& variant = *style->valueStates.images[0].variants[0];
+    EXPECT_EQ(variant.placement.oversampling, 1);
+    EXPECT_EQ(variant.bitmap.GetWidth(), 8) << "scale mode 0 leaves an image that is not oversampled";
+    // A strip wider than high painted as frames: one frame, drawn.
+    YStyleImage& wide = style->selectorStates.images[0];
+    wide.frameValue = &value;
+    YBitmap target(20, 20);
+    target.Fill(YColor::FromArgb(0xFF000000u));
+    YDrawerToYBitmap drawer(&target, false);
+    wide.Paint(nullptr, drawer, YRect{0, 0, 19, 19}, 255, true);
+    EXPECT_TRUE(Near(target.PixelAt(10, 10).ToArgb(), 0xFF0000FFu));
+}
+
+TEST(Variants, TheFirstVariantInFileOrderThatFitsIsUsed) {
+    const std::string variants = "<value><normal>"
+                                 "<image id=\"v80\" minw=\"80\"/><image id=\"v40\" minw=\"40\"/><image id=\"v0\"/>"
+                                 "</normal></value>";
+    auto style = ReadStyle(MakeLibrary(Definition("", variants), {{"v80", MakeTGA(4, 4, 0xFF800000u)},
+                                                                  {"v40", MakeTGA(4, 4, 0xFF008000u)},
+                                                                  {"v0", MakeTGA(4, 4, 0xFF000080u)}}));
+    struct Case {
+        int32_t width;
+        uint32_t color;
+    } cases[] = {{100, 0xFF800000u}, {50, 0xFF008000u}, {20, 0xFF000080u}};
+    for (const Case& c : cases) {
+        YBitmap target(c.width, 10);
+        target.Fill(YColor::FromArgb(0xFF000000u));
+        YDrawerToYBitmap drawer(&target, false);
+        style->valueStates.Paint(nullptr, drawer, YRect{0, 0, c.width - 1, 9}, 1, true);
+        EXPECT_TRUE(Near(target.PixelAt(c.width / 2, 5).ToArgb(), c.color)) << c.width;
+    }
+}
+
+TEST(Variants, RecolouredCopiesAreCachedPerControlColourUpToTheLimit) {
+    auto style = ReadStyle(MakeLibrary(
+        Definition("", "<value><normal changecolorbycolorize=\"255\"><image id=\"img\"/></normal></value>"),
+        {{"img", MakeTGA(4, 4, 0xFF808080u)}}));
+    YControl control(nullptr, YString("c"));
+    YBitmap target(4, 4);
+    YDrawerToYBitmap drawer(&target, false);
+    const YStyleImageVariant& variant = *style->valueStates.images[0].variants[0];
+    for (uint32_t i = 0; i < 40; ++i) {
+        control.colorize = 0xFF000000u | (i * 6) << 16 | 0x20;
+        style->valueStates.Paint(&control, drawer, YRect{0, 0, 3, 3}, 1, true);
+    }
+    EXPECT_EQ(variant.cache.size(), YStyleImageVariant::kCacheLimit + 1);
+    EXPECT_EQ(variant.cache.front().first, 0xFF000000u | (39u * 6) << 16 | 0x20);
+    control.colorize = 0;
+    style->valueStates.Paint(&control, drawer, YRect{0, 0, 3, 3}, 1, true);
+    EXPECT_TRUE(Near(target.PixelAt(1, 1).ToArgb(), 0xFF808080u)) << "without a control colour the bitmap is drawn as it is";
+}
+
+TEST(Readers, EnumerationsAndColourChangesTakeTheirFallbacks) {
+    auto library = MakeLibrary(Definition("", ""));
+    YXMLItem& item = Item(*library, "probe");
+    auto set = [&item](const char* key, const char* value) {
+        YVariant v;
+        v.SetText(YString::FromCString(value));
+        item.SetAttribute(YHashedString(key), v);
+    };
+    set("gradienttype", "sideways");
+    set("cornertype", "");
+    set("inversion", "NOT INVERTED");
+    set("colorizationalgorithm", "");
+    EXPECT_EQ(ReadGradientType(item, YString("gradienttype"), 0), 2);
+    EXPECT_EQ(ReadGradientType(item, YString("missing"), 5), 5);
+    EXPECT_EQ(ReadCornerType(item, YString("cornertype"), 4), 1);
+    EXPECT_EQ(ReadInversionKind(item, YString("inversion"), 3), 0);
+    EXPECT_EQ(ReadBrightnessMode(item, YString("colorizationalgorithm"), 2), 0);
+
+    YColorChange change;
+    YXMLItem& second = Item(*library, "second");
+    YVariant v;
+    v.SetInt32(200);
+    second.SetAttribute(YHashedString("changecolortomain2"), v);
+    YColorChange::Read(change, second, YColorChange{}, YString());
+    EXPECT_EQ(change.controlAmount, 200);
+    YXMLItem& fifth = Item(*library, "fifth");
+    fifth.SetAttribute(YHashedString("changecolortomain4"), v);
+    YColorChange::Read(change, fifth, YColorChange{}, YString());
+    EXPECT_EQ(change.controlAmount, 0) << "the fifth main colour does not raise the control amount";
+    YXMLItem& labelled = Item(*library, "labelled");
+    labelled.SetAttribute(YHashedString("labelchangecolortomain0"), v);
+    labelled.SetAttribute(YHashedString("changecolortomain1"), v);
+    YColorChange::Read(change, labelled, YColorChange{}, YString("label"));
+    EXPECT_EQ(change.mainAmount[0], 200);
+    EXPECT_EQ(change.mainAmount[1], 0);
+
+    YStyleDrawing drawing;
+    YXMLItem& colors = Item(*library, "colors8");
+    set("op", "alphablend");
+    YVariant text;
+    text.SetText(YString("11223380"));
+    colors.SetAttribute(YHashedString("color"), text);
+    text.SetText(YString("Nonsense"));
+    colors.SetAttribute(YHashedString("op"), text);
+    auto style = ReadStyle(library);
+    YStyleDrawing::Read(drawing, colors, *style, YStyleDrawing{});
+    EXPECT_EQ(drawing.color.ToArgb(), 0x80112233u);
+    EXPECT_EQ(drawing.mode, 1);
+}
+
+TEST(InvertedReading, ColoursAreBrightnessInvertedUnderInvertColors) {
+    auto style = ReadStyle(MakeLibrary(Definition(
+        "InvertColors=\"1\"", "<value><normal color=\"FF0000\" rectanglecolor=\"80400040\"/><hl color=\"000000\"/></value>")));
+    EXPECT_EQ(style->valueStates.images[0].drawing.color.ToArgb(), 0xFF000000u);
+    EXPECT_EQ(style->valueStates.images[0].drawing.rectangleColor.ToArgb(), 0x407F3F00u);
+    EXPECT_EQ(style->valueStates.images[2].drawing.color.ToArgb(), 0xFFFFFFFFu);
+}
+
+TEST(ElementTable, RowsComeFromTheirElementsAndLooksFallBack) {
+    auto style = ReadStyle(MakeLibrary(Definition(
+        "Resize=\"2\"", "<control><image borderx=\"3\" bordery=\"1\"/></control>"
+                        "<edit><image borderx=\"6\" invertclicked=\"1\"/></edit>"
+                        "<button><image borderx=\"1\" contentoffsetx=\"2\" deflayoutborderx=\"3\"/></button>")));
+    for (int32_t code : {0, 1, 7}) EXPECT_EQ(style->GetElementEntry(code).states, nullptr) << code;
+    // Backgrounds grow by ScaleX(8) - 8 at factor 2; display and editor show the control element.
+    EXPECT_EQ(style->GetElementEntry(4).borderX, 3 + 8);
+    EXPECT_EQ(style->GetElementEntry(5).borderX, 3 + 8);
+    EXPECT_EQ(style->GetElementEntry(6).states, &style->control.states);
+    // Value and selector fall back to the edit element.
+    EXPECT_EQ(style->GetElementEntry(19).states, &style->edit.states);
+    EXPECT_EQ(style->GetElementEntry(20).borderX, 6 + 8 * 0) << "the edit is no background";
+    EXPECT_EQ(style->GetElementEntry(8).contentOffsetX, 2);
+    YControl control(nullptr, YString("b"));
+    control.SetControlType(YControl::kButton);
+    int32_t x = 0, y = 0;
+    style->GetDefLayoutBorderOf(control, x, y);
+    EXPECT_EQ(x, 6);
+    control.SetControlType(YControl::kEdit);
+    EXPECT_FALSE(style->IsInverted(control, 1));
+    EXPECT_TRUE(style->IsInverted(control, 1 | 8)) << "invertclicked";
+}
