@@ -1,0 +1,157 @@
+// The project's own styles (tools/gen_styles.py): each loads, every element and state the controls
+// use resolves to a picture, and the shared icons, cursors and colour schemes are complete.
+
+#include "StyleTestSupport.h"
+
+#include "gui/control/YControl.h"
+#include "gui/control/YNameTables.h"
+#include "gui/style/YStyleSettingsPresets.h"
+#include "system/files/YFile.h"
+#include "system/module/YModule.h"
+#include "xml_net/YXMLItem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace styletest;
+
+namespace {
+
+std::unique_ptr<YTexturedStyle> LoadShipped(const char* name, const char* resize = "1") {
+    auto style = std::make_unique<YTexturedStyle>();
+    style->styleFolder = YString::FromCString(ShippedStylesFolder().c_str());
+    YXMLItem settings;
+    YVariant v;
+    v.SetText(YString::FromCString(name));
+    settings.SetAttribute(YHashedString("Style"), v);
+    v.SetText(YString::FromCString(resize));
+    settings.SetAttribute(YHashedString("Resize"), v);
+    style->ApplySettings(settings);
+    style->ReadDefinition(nullptr);
+    return style;
+}
+
+bool HasPicture(const YStyleElementStates& states) {
+    const YStyleImage& normal = states.Normal();
+    return normal.present && (!normal.variants.empty() || normal.drawing.color.alpha != 0);
+}
+
+} // namespace
+
+class ShippedStyle : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedStyle, LoadsAndEveryElementTheControlsUseHasAPicture) {
+    auto style = LoadShipped(GetParam());
+    EXPECT_EQ(Utf8(style->GetStyleName()), GetParam());
+    for (int32_t code = 2; code < YStyle::kElementCount; ++code) {
+        if (code == 7) continue;
+        const YStyleElementEntry& row = style->GetElementEntry(code);
+        ASSERT_NE(row.states, nullptr) << code;
+        EXPECT_TRUE(HasPicture(*row.states)) << "element " << code;
+    }
+    const std::pair<const char*, const YStyleElementStates*> parts[] = {
+        {"checkbox on", &style->checkBox.on},           {"radio on", &style->radioButton.on},
+        {"tracker selector", &style->tracker.selector}, {"progress selector", &style->progressBar.selector},
+        {"scroll locator", &style->vScrollBar.locator}, {"tab item", &style->tabSet.item},
+        {"menu bar item", &style->menuBar.item},         {"list selector", &style->listSelector},
+        {"list selected", &style->listSelectedItem},     {"splitter", &style->splitterVImage},
+        {"vertical tracker", &style->vTracker.track},    {"window caption", &style->window.captions[1].states},
+    };
+    for (const auto& [name, states] : parts) EXPECT_TRUE(HasPicture(*states)) << name;
+    // Buttons answer every state with an image of their own.
+    for (int32_t i = 0; i < YStyleElementStates::kStateCount; ++i)
+        EXPECT_EQ(style->button.states.images[i].present, 1) << "button state " << i;
+    EXPECT_GT(style->GetCaptionHeight(2, 2, false), 0);
+    EXPECT_GT(style->checkIcons.on.GetWidth(), 0);
+    for (int32_t i = 0; i < YStyle::kStdBitmapCount; ++i)
+        EXPECT_EQ(style->GetStdBitmap(i, nullptr, 0).GetWidth(), 48) << "bitmap " << i;
+    for (int32_t i = 0; i < YStyle::kFontCount; ++i)
+        EXPECT_NE(style->GetFont(i, nullptr, 0).GetFace(), nullptr) << "font " << i;
+}
+
+TEST_P(ShippedStyle, ScaledCopiesReadEveryImageAtTheirSize) {
+    auto style = LoadShipped(GetParam());
+    for (double factor : {1.5, 2.0}) {
+        YTexturedStyle* copy = style->GetScaledStyleFor(factor);
+        ASSERT_NE(copy, style.get()) << factor;
+        const YStyleImageVariant& button = *copy->button.states.Normal().variants.front();
+        EXPECT_EQ(button.bitmap.GetWidth(), static_cast<int32_t>(24 * factor)) << factor;
+        EXPECT_EQ(copy->GetElementEntry(8).borderX, copy->ScaleX(12) / 2) << factor;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, ShippedStyle, ::testing::Values("Charcoal", "Porcelain"));
+
+TEST(SharedPictures, EveryIconDecodesAtBothSetsAndEveryNamedIconHasAPicture) {
+    for (const char* resize : {"1", "2"}) {
+        auto style = LoadShipped("Charcoal", resize);
+        const int32_t size = style->ScaleY(13);
+        for (int32_t i = 0; i < YStyle::kIconCount; ++i) {
+            const YAlphaMask& icon = style->GetIcon(i, nullptr, 0);
+            ASSERT_EQ(icon.GetWidth(), size) << "icon " << i << " at " << resize;
+            int32_t covered = 0;
+            for (int32_t y = 0; y < icon.GetHeight(); ++y)
+                for (int32_t x = 0; x < icon.GetWidth(); ++x) covered += icon.ByteAt(x, y) > 128;
+            EXPECT_GT(covered, 3) << "icon " << i << " (" << (YStdIconNames::GetName(i)) << ") is empty";
+        }
+    }
+    for (const char* name : {"downtriangle", "delete", "help", "selector", "eraser", "lock", "clipboardcopy",
+                             "clipboardpaste", "zoomin", "zoomout", "zoomdefault", "reset"})
+        EXPECT_GE(YStdIconNames::Find(YString::FromCString(name)), 0) << name;
+}
+
+TEST(SharedPictures, CursorsAre64PixelPicturesAtTwiceTheResolutionWithTheirHotSpots) {
+    YTexturedStyle style;
+    const int16_t expected[16][2] = {{1, 1},   {14, 22}, {25, 22}, {13, 19}, {19, 1},  {25, 18}, {8, 0},  {14, 5},
+                                     {10, 0},  {35, 33}, {30, 18}, {30, 23}, {36, 16}, {10, 0},  {1, 1},  {1, 1}};
+    for (int32_t i = 0; i < YStyle::kCursorCount; ++i) {
+        YStyleCursor& cursor = style.GetCursorRecord(i, nullptr, 0);
+        ASSERT_NE(cursor.image, nullptr) << i;
+        EXPECT_EQ(cursor.image->GetWidth(), 64);
+        EXPECT_EQ(cursor.image->GetHeight(), 64);
+        EXPECT_EQ(cursor.image->GetOversampling(), 2);
+        EXPECT_EQ(cursor.hotSpotX, expected[i][0]) << i;
+        EXPECT_EQ(cursor.hotSpotY, expected[i][1]) << i;
+        EXPECT_EQ(cursor.alphaThreshold, 50);
+    }
+}
+
+TEST(ColourSchemes, TheEightSchemesLoadAndAChosenSchemeGivesItsColours) {
+    // The presets file lies where the installation puts it: the all-users data folder.
+    const std::string common = Utf8(YModule::GetDataPath_Global(YString()));
+    std::filesystem::copy_file(ShippedStylesFolder() + "/StyleSettings_Charcoal.presets",
+                               common + "/StyleSettings_Charcoal.presets",
+                               std::filesystem::copy_options::overwrite_existing);
+    YStyleSettingsPresets presets;
+    presets.SetStyleName(YString("Char-coal"));
+    EXPECT_EQ(Utf8(presets.GetTypeName()), "StyleSettings_Charcoal");
+    presets.LoadPresets();
+    YXMLItem preset;
+    presets.GetPresetByIndex(7, preset);
+    EXPECT_THROW(presets.GetPresetByIndex(8, preset), YException);
+
+    auto style = LoadShipped("Charcoal");
+    YXMLItem settings;
+    YVariant v;
+    v.SetInt32(1);
+    settings.SetAttribute(YHashedString("SetDefaultColors"), v);
+    v.SetInt32(2);
+    settings.SetAttribute(YHashedString("ColorScheme"), v);
+    style->ApplySettings(settings);
+    style->ReadDefinition(nullptr);
+    EXPECT_EQ(style->mainColors[3].ToArgb(), 0xFF8CC152u) << "the third scheme's highlight";
+    EXPECT_EQ(style->colorScheme, 2);
+
+    v.SetInt32(12);
+    settings.SetAttribute(YHashedString("ColorScheme"), v);
+    YXMLItem copy;
+    copy.Assign(settings);
+    style->ApplyDefaultColors(copy);
+    EXPECT_FALSE(copy.HasAttribute(YHashedString("MainColor3"))) << "an unknown scheme leaves the file's colours";
+
+    YBitmap strip;
+    presets.MakePreviewStrip(preset, strip);
+    EXPECT_EQ(strip.GetWidth(), 120);
+    EXPECT_EQ(strip.GetHeight(), 24);
+}
