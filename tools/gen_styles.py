@@ -469,6 +469,12 @@ class StyleBuilder:
         self.lib = Library()
         self.items = []
         self.count = 0
+        # Texts are light on this style's faces (not inverted) or dark (inverted); the accent
+        # colour's faces take the opposite of whatever suits the accent.
+        light = sum(self.t["background"]) > 3 * 128
+        self.inversion = "Inverted" if light else "Not inverted"
+        r, g, b = self.t["accent"]
+        self.accent_inversion = "Inverted" if (r * 19595 + g * 38469 + b * 7471) // 65536 >= 128 else "Not inverted"
 
     def image(self, img, prefix, jpeg=False):
         """Adds an image resource (TGA, or JPEG for opaque textures) and returns its id."""
@@ -477,10 +483,10 @@ class StyleBuilder:
         self.lib.add(rid, jpeg_bytes(img) if jpeg else tga_bytes(img), compress=not jpeg)
         return rid
 
-    def state_xml(self, state, rid, corner, extra=""):
+    def state_xml(self, state, rid, corner, extra="", inversion=None):
         c2 = corner * 2
-        return '<%s%s><image id="%s" Oversampling="2" hcorner="%d" vcorner="%d"/></%s>' % (
-            state, extra, rid, c2, c2, state)
+        return '<%s inversion="%s"%s><image id="%s" Oversampling="2" hcorner="%d" vcorner="%d"/></%s>' % (
+            state, inversion or self.inversion, extra, rid, c2, c2, state)
 
     def face_states(self, prefix, w, h, radius, tops, border=None, corner=None, inner=True, normal_extra=""):
         """State images of a raised face: normal, hl, clicked, clickedhl, focused, disabled."""
@@ -518,19 +524,21 @@ class StyleBuilder:
         t = self.t
         img = rounded_panel(16, height * 2, 0, lighten(t["window_top"], 0.06), t["window_top"], None)
         rid = self.image(img, "cap")
-        return ('<%s captionheight="%d" topborder="%d" inversion="Automatic"><normal><image id="%s" '
-                'Oversampling="2" hcorner="2" vcorner="2"/></normal></%s>') % (tag, height, 2, rid, tag)
+        return ('<%s captionheight="%d" topborder="%d" inversion="%s"><normal><image id="%s" '
+                'Oversampling="2" hcorner="2" vcorner="2"/></normal></%s>') % (tag, height, 2, self.inversion, rid, tag)
 
     def background(self, tag, fill_top, fill_bottom, texture):
         t = self.t
         if texture:
             img = noise_texture((128, 128), fill_top, 3, len(tag) * 7919)
             rid = self.image(img, "tex", jpeg=True)
-            normal = '<normal><image id="%s" Oversampling="2" fill="Pattern"/></normal>' % rid
+            normal = '<normal inversion="%s"><image id="%s" Oversampling="2" fill="Pattern"/></normal>' % (
+                self.inversion, rid)
         else:
             img = rounded_panel(32, 32, 4, fill_top, fill_bottom, t["border"], 2)
             rid = self.image(img, "bg")
-            normal = '<normal><image id="%s" Oversampling="2" hcorner="10" vcorner="10"/></normal>' % rid
+            normal = '<normal inversion="%s"><image id="%s" Oversampling="2" hcorner="10" vcorner="10"/></normal>' % (
+                self.inversion, rid)
         captions = "".join(self.caption(c, h, s) for c, h, s in (("smallcaption", 14, 3), ("normalcaption", 20, 2),
                                                                   ("largecaption", 26, 1)))
         return '<%s><image borderx="8" bordery="8">%s</image>%s</%s>' % (tag, normal, captions, tag)
@@ -578,7 +586,8 @@ class StyleBuilder:
         x.append(self.colors_and_rendering())
         x.append(self.fonts())
         self.std_bitmaps()
-        return "".join(x)
+        # Every state that does not say otherwise draws its texts the style's way.
+        return "".join(x).replace("<normal>", '<normal inversion="%s">' % self.inversion)
 
     def check_element(self, tag, round_box):
         t = self.t
@@ -589,7 +598,7 @@ class StyleBuilder:
             img = draw_shape((28, 28), lambda d, s, fill=fill: (
                 d.ellipse if round_box else lambda r, **k: d.rounded_rectangle(r, 5 * s, **k))(
                 [s, s, 27 * s - 1, 27 * s - 1], fill=fill + (255,), outline=t["border"] + (255,), width=2 * s))
-            box.append(self.state_xml(state, self.image(img, "chk"), 0))
+            box.append(self.state_xml(state, self.image(img, "chk"), 6))
 
         def mark(kind):
             def paint(d, s):
@@ -660,9 +669,9 @@ class StyleBuilder:
         item = self.face_states("lst", w, h, 3, ("normal", "hl", "disabled"), inner=False)
         selected = rounded_panel(w * 2, h * 2, 6, lighten(t["accent"], 0.1), t["accent"], t["border"], 2)
         return ('<%s><image><normal><image id="%s" Oversampling="2"/></normal></image><item>%s</item>'
-                '<selecteditem borderx="10" bordery="4"><normal><image id="%s" Oversampling="2" hcorner="8" '
-                'vcorner="8"/></normal></selecteditem></%s>') % (
-            tag, self.image(back, "lst"), item, self.image(selected, "lst"), tag)
+                '<selecteditem borderx="10" bordery="4"><normal inversion="%s"><image id="%s" Oversampling="2" '
+                'hcorner="8" vcorner="8"/></normal></selecteditem></%s>') % (
+            tag, self.image(back, "lst"), item, self.accent_inversion, self.image(selected, "lst"), tag)
 
     def splitter(self):
         t = self.t

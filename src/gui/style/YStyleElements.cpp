@@ -97,6 +97,8 @@ void YStyleKnob::Read(YXMLItem& item, YStyle& style, bool asRotator) {
     enabled = static_cast<uint8_t>(Int(item, "enabled", 0));
     if (item.HasSubItem(YString("image"))) {
         image.Read(item.GetCachedSubItem(), style, -1);
+        // A knob image is a strip of frames: it is always painted by a value.
+        for (YStyleImage& state : image.images) state.frameValue = &restValue;
         if (Int(item, "hascenterimage", 0) != 0)
             if (YXMLItem* centreItem = item.FindSubItem(YString("imagecenter"))) centre.Read(*centreItem, style, -1);
     }

@@ -75,6 +75,8 @@ struct YStyleKnob {
     YStyleElementStates valueButton;
     uint8_t enableValueButton = 0;
     uint8_t rotator = 0;
+    // The value the image's frame strip shows until the control drives it.
+    double restValue = 0.5;
 
     void Clear();
     void Read(YXMLItem& item, YStyle& style, bool asRotator);

@@ -1,0 +1,201 @@
+// The gallery: a window of every element in every state, painted by the software drawer through
+// the window system, at 1x and 2x. Its pictures are kept as goldens (written when missing, to be
+// looked at); on an X server the screenshot and the server's pixels must equal them as well.
+
+#include "StyleTestSupport.h"
+
+#include "gui/control/YControl.h"
+#include "gui/drawing/drawer/YDrawer.h"
+#include "gui/window/YWin32WindowSystem.h"
+#include "gui/window/YWindows.h"
+#include "platform/window/WindowCore.h"
+#include "platform/x11/X11Driver.h"
+#include "support/XvfbServer.h"
+#include "system/streams/YFileStream.h"
+#include "xml_net/YXMLItem.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <filesystem>
+#include <thread>
+
+using namespace styletest;
+namespace pw = platform::window;
+
+
+namespace {
+
+constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int32_t kCodes[] = {2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+constexpr const char* kNames[] = {"window", "panel", "control", "display", "editor", "button", "captionbutton",
+                                  "checkbox", "tracker", "vtracker", "rotator", "knob", "hscrollbar", "vscrollbar",
+                                  "edit", "switcher", "value", "selector", "progressbar", "tabset", "menu", "menubar"};
+// normal, focused, highlighted, clicked, disabled.
+constexpr uint8_t kStates[] = {1, 1 | 2, 1 | 4, 1 | 4 | 8, 0};
+constexpr int32_t kCount = static_cast<int32_t>(std::size(kCodes));
+
+// The element name in a font the tests ship, whatever the machine has installed.
+YFont& LabelFont(int32_t height) {
+    static std::map<int32_t, std::unique_ptr<YFont>> fonts;
+    auto& font = fonts[height];
+    if (!font) {
+        font = std::make_unique<YFont>();
+        YFileStream file(YString::FromCString(kDejaVu), YFileStream::kRead);
+        font->LoadFromStream(file, false, false, height, height);
+    }
+    return *font;
+}
+
+// One element in one state, its name written over it.
+class GalleryCell final : public YControl {
+public:
+    GalleryCell(YControl* parent, int32_t code, uint8_t state, const char* label, int32_t scale)
+        : YControl(parent, YString("cell")), m_state(state), m_label(YString::FromCString(label)), m_scale(scale) {
+        SetControlType(code);
+    }
+    uint8_t GetPaintState() const override { return m_state; }
+    void PaintContent(YDrawer& drawer) override {
+        YColor color;
+        drawer.GetColor(color, 0);
+        YRect rect = GetClientRect();
+        drawer.AlignedTextOut(LabelFont(9 * m_scale), rect, m_label, 1 | 8 | 0x10, color, 1);
+    }
+
+private:
+    uint8_t m_state;
+    YString m_label;
+    int32_t m_scale;
+};
+
+struct Gallery {
+    std::unique_ptr<YTexturedStyle> style;
+    std::unique_ptr<YControl> window;
+};
+
+Gallery BuildGallery(const char* styleName, int32_t scale) {
+    Gallery gallery;
+    gallery.style = std::make_unique<YTexturedStyle>();
+    gallery.style->styleFolder = YString::FromCString(ShippedStylesFolder().c_str());
+    YXMLItem settings;
+    YVariant v;
+    v.SetText(YString::FromCString(styleName));
+    settings.SetAttribute(YHashedString("Style"), v);
+    v.SetInt32(scale);
+    settings.SetAttribute(YHashedString("Resize"), v);
+    gallery.style->ApplySettings(settings);
+    gallery.style->ReadDefinition(nullptr);
+
+    const int32_t cellW = 92 * scale, cellH = 30 * scale, gap = 6 * scale;
+    const YSize size{5 * (cellW + gap) + gap, kCount * (cellH + gap) + gap};
+    gallery.window = std::make_unique<YControl>(&YControl::GetRoot(), YString("gallery"));
+    gallery.window->SetStyle(gallery.style.get());
+    gallery.window->SetControlType(YControl::kWindow);
+    for (int32_t row = 0; row < kCount; ++row)
+        for (int32_t column = 0; column < 5; ++column) {
+            auto* cell = new GalleryCell(gallery.window.get(), kCodes[row], kStates[column], kNames[row], scale);
+            const int32_t x = gap + column * (cellW + gap), y = gap + row * (cellH + gap);
+            cell->SetRect({x, y, x + cellW - 1, y + cellH - 1});
+        }
+    gallery.window->CreateWindow(YString("Gallery"), size);
+    gallery.window->ShowWindow();
+    return gallery;
+}
+
+std::string GoldenPath(const char* styleName, int32_t scale) {
+    return std::string(KW_SOURCE_DIR) + "/tests/gui/style/data/Gallery" + styleName + std::to_string(scale) + "x.png";
+}
+
+// Compares with the kept picture, or keeps it when there is none yet.
+void ExpectGolden(const YBitmap& shot, const std::string& path) {
+    if (!std::filesystem::exists(path)) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        YBitmap::SaveToPNGFile(shot, YString::FromCString(path.c_str()));
+        FAIL() << "wrote the picture " << path << "; look at it and keep it";
+    }
+    YBitmap golden;
+    golden.LoadFromFile(YString::FromCString(path.c_str()));
+    ASSERT_EQ(shot.GetSize(), golden.GetSize());
+    int32_t different = 0;
+    for (int32_t y = 0; y < shot.GetHeight(); ++y)
+        for (int32_t x = 0; x < shot.GetWidth(); ++x)
+            different += (shot.PixelAt(x, y).ToArgb() & 0xFFFFFF) != (golden.PixelAt(x, y).ToArgb() & 0xFFFFFF);
+    EXPECT_EQ(different, 0) << path;
+}
+
+class GalleryWindow : public ::testing::TestWithParam<std::pair<const char*, int32_t>> {
+protected:
+    void TearDown() override {
+        gallery.window.reset();
+        gallery.style.reset();
+        windows.reset();
+        if (driver) pw::RemoveDriver();
+        driver.reset();
+        pw::ResetForTesting();
+    }
+    void Start(const std::string& display) {
+        pw::ResetForTesting();
+        if (!display.empty()) {
+            driver = platform::x11::X11Driver::Open(display.c_str());
+            ASSERT_NE(driver, nullptr);
+            pw::InstallDriver(driver);
+        } else {
+            pw::UseManualClock(true, 100000);
+        }
+        InstallControlServices();
+        windows = std::make_unique<YWindows>();
+        windows->SetBackEnd();
+        GetMessagePumpCounter() = 1;
+    }
+    std::unique_ptr<YBitmap> Shot() {
+        auto shot = std::make_unique<YBitmap>();
+        EXPECT_TRUE(windows->GetBackEnd()->TakeScreenshot(gallery.window.get(), shot.get()));
+        return shot;
+    }
+
+    std::shared_ptr<platform::x11::X11Driver> driver;
+    std::unique_ptr<YWindows> windows;
+    Gallery gallery;
+};
+
+} // namespace
+
+TEST_P(GalleryWindow, HeadlessEveryElementAndStatePaintsAsKept) {
+    const auto [styleName, scale] = GetParam();
+    Start("");
+    gallery = BuildGallery(styleName, scale);
+    ExpectGolden(*Shot(), GoldenPath(styleName, scale));
+}
+
+TEST_P(GalleryWindow, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPicture) {
+    const auto [styleName, scale] = GetParam();
+    kwtest::XvfbServer server;
+    ASSERT_TRUE(server.Start(2200, 1900, 96)) << server.GetError();
+    Start(server.GetDisplayName());
+    gallery = BuildGallery(styleName, scale);
+    const std::unique_ptr<YBitmap> shot = Shot();
+    ExpectGolden(*shot, GoldenPath(styleName, scale));
+    driver->Sync();
+    const YSize size = shot->GetSize();
+    const uint64_t id = pw::GetNativeId(windows->GetBackEnd()->GetNativeHandle(gallery.window.get()));
+    std::vector<uint32_t> shown;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        shown = driver->ReadPixels(id, size.width, size.height);
+        if (!shown.empty() && shown[0] == (shot->PixelAt(0, 0).ToArgb() & 0xFFFFFF) &&
+            shown.back() == (shot->PixelAt(size.width - 1, size.height - 1).ToArgb() & 0xFFFFFF))
+            break;
+        windows->GetBackEnd()->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(shown.size(), static_cast<size_t>(size.width) * size.height);
+    int32_t different = 0;
+    for (int32_t y = 0; y < size.height; ++y)
+        for (int32_t x = 0; x < size.width; ++x)
+            different += shown[size_t(y) * size.width + size_t(x)] != (shot->PixelAt(x, y).ToArgb() & 0xFFFFFF);
+    EXPECT_EQ(different, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, GalleryWindow,
+                         ::testing::Values(std::pair{"Charcoal", 1}, std::pair{"Charcoal", 2},
+                                           std::pair{"Porcelain", 1}));
