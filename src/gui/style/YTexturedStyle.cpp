@@ -6,6 +6,7 @@
 #include "core/text/YStringArray.h"
 #include "gui/control/YControl.h"
 #include "gui/control/YWindowsModule.h"
+#include "gui/style/YStyleInstallation.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
 #include "resources/YResourceLibrary.h"
@@ -561,6 +562,7 @@ bool YTexturedStyle::UpdateControlInversion(YControl& target, bool inverted) {
 namespace {
 
 YStyleBase* MakeConfiguredStyle(YWindowsModule& module, YXMLItem& configuration) {
+    InstallShippedStylesOnFirstRun(&module);
     auto style = std::make_unique<YTexturedStyle>();
     style->SetOwnerModule(&module);
     try {

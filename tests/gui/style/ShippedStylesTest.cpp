@@ -5,6 +5,7 @@
 
 #include "gui/control/YControl.h"
 #include "gui/control/YNameTables.h"
+#include "gui/style/YStyleInstallation.h"
 #include "gui/style/YStyleSettingsPresets.h"
 #include "system/files/YFile.h"
 #include "system/module/YModule.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace styletest;
 
@@ -154,4 +156,26 @@ TEST(ColourSchemes, TheEightSchemesLoadAndAChosenSchemeGivesItsColours) {
     presets.MakePreviewStrip(preset, strip);
     EXPECT_EQ(strip.GetWidth(), 120);
     EXPECT_EQ(strip.GetHeight(), 24);
+}
+
+TEST(StyleInstallation, TheShippedFilesAreCopiedWhereMissingAndNeverOverwritten) {
+    YTempFolder target;
+    const std::string styles = target / "YTexturedStyles";
+    std::filesystem::create_directories(styles);
+    std::ofstream(styles + "/Porcelain.ystyle") << "the user's own";
+    const YString source = YString::FromCString(ShippedStylesFolder().c_str());
+    EXPECT_EQ(InstallShippedStyles(source, YString::FromCString(styles.c_str()),
+                                   YString::FromCString(target.Path().c_str())),
+              2);
+    EXPECT_TRUE(std::filesystem::exists(styles + "/Charcoal.ystyle"));
+    EXPECT_TRUE(std::filesystem::exists(target / "StyleSettings_Charcoal.presets"));
+    EXPECT_EQ(std::filesystem::file_size(styles + "/Porcelain.ystyle"), 14u);
+    EXPECT_EQ(InstallShippedStyles(source, YString::FromCString(styles.c_str()),
+                                   YString::FromCString(target.Path().c_str())),
+              0);
+    // The installed folder is the folder a style looks in.
+    YTexturedStyle style;
+    YString folder;
+    style.GetStyleFolder(folder);
+    EXPECT_EQ(Utf8(folder), DataRoot() + "/common/Tovarine/YTexturedStyles");
 }
