@@ -151,3 +151,30 @@ TEST(SharedStyles, AModuleStartsWithTheMinimalLookWhenItsStyleIsDamaged) {
     YWindowsModule::SetBuiltInStyleMaker(nullptr);
     pw::ResetForTesting();
 }
+
+TEST(SharedStyles, AForeignOrMissingConfigurationGivesTheDefaultStyleAndSettings) {
+    pw::ResetForTesting();
+    InstallTexturedStyleMakers();
+    const std::string folder = DefaultStyleFolder();
+    std::filesystem::create_directories(folder);
+    WriteStyleFile(folder, "Charcoal", *MakeLibrary(Definition("Resize=\"2\"", "")));
+    for (const char* content : {"", "this is no configuration", "<Other Style=\"../../etc/x\" Resize=\"abc\"/>"}) {
+        YWindowsModule module;
+        module.SetDataFolderName(YString("StyleForeign"));
+        const std::string path = Utf8(module.GetStyleConfigurationPath(true));
+        std::filesystem::remove(path);
+        if (*content) std::ofstream(path) << content;
+        module.InitializeGUISubsystem(nullptr);
+        auto* style = dynamic_cast<YTexturedStyle*>(module.GetStyle());
+        ASSERT_NE(style, nullptr) << content;
+        EXPECT_EQ(Utf8(style->GetStyleName()), "Charcoal") << content;
+        EXPECT_DOUBLE_EQ(style->resize, 1.0) << "the settings' Resize replaces the file's: " << content;
+        EXPECT_TRUE(style->enableUpperCase) << content;
+        module.CloseYWindows();
+        std::filesystem::remove(path);
+    }
+    std::filesystem::remove(folder + "/Charcoal.ystyle");
+    YWindowsModule::SetStyleMaker(nullptr);
+    YWindowsModule::SetBuiltInStyleMaker(nullptr);
+    pw::ResetForTesting();
+}
