@@ -6,8 +6,10 @@ Writes (output committed):
       libraries holding the definition (zlib-compressed XML text), TGA and JPEG element images drawn
       at twice their size ("Oversampling" 2), check masks, the standard bitmaps and a font file;
   data/styles/StyleSettings_Charcoal.presets                 the eight colour schemes;
+  data/styles/ico.tga                                        the program's caption picture;
   src/gui/style/YStyleAssets.cpp                             the 138 standard icons as alpha masks
-      at 26 and 13 pixels and the 16 cursors (64 x 64 TGA), zlib-compressed.
+      at 26 and 13 pixels and the 16 cursors (64 x 64 TGA), zlib-compressed, and the controls'
+      keyboard, Enter and Backspace masks.
 
 Run with Debian's Python and PIL:  /usr/bin/python3 tools/gen_styles.py
 Nothing here comes from anywhere else: every picture is drawn below; the font file is Debian's
@@ -760,6 +762,40 @@ def c_array(name, blobs):
     return "\n".join(lines), table
 
 
+def keyboard_masks():
+    """The controls' built-in masks: the edit's keyboard button (compressed), and the on-screen
+    keyboard's Enter (24 x 12) and Backspace (20 x 5) marks, stored plain."""
+    def keyboard(d, s):
+        d.rounded_rectangle([1 * s, 3 * s, 15 * s - 1, 12 * s - 1], 2 * s, outline=(255, 255, 255, 255), width=s)
+        for row in range(2):
+            for col in range(5):
+                x, y = (3 + 2 * col) * s, (5 + 2 * row) * s
+                d.rectangle([x, y, x + s - 1, y + s - 1], fill=(255, 255, 255, 255))
+        d.rectangle([5 * s, 9 * s, 11 * s - 1, 10 * s - 1], fill=(255, 255, 255, 255))
+    key = draw_shape((16, 14), keyboard).split()[3]
+    enter = Image.new("L", (24, 12), 0)
+    d = ImageDraw.Draw(enter)
+    d.line([(21, 1), (21, 6)], fill=255)
+    d.line([(2, 6), (21, 6)], fill=255)
+    d.polygon([(2, 6), (6, 4), (6, 8)], fill=255)
+    back = Image.new("L", (20, 5), 0)
+    d = ImageDraw.Draw(back)
+    d.line([(0, 2), (19, 2)], fill=255)
+    d.polygon([(0, 2), (8, 0), (8, 4)], fill=255)
+    return zlib.compress(mask_bytes(key), 9), mask_bytes(enter), mask_bytes(back)
+
+
+def program_icon():
+    """"ico.tga": the program's caption picture, 88 x 88 (shown at half its size)."""
+    def paint(d, s):
+        d.rounded_rectangle([2 * s, 2 * s, 86 * s - 1, 86 * s - 1], 18 * s, fill=(58, 61, 66, 255),
+                            outline=(23, 24, 26, 255), width=2 * s)
+        d.rounded_rectangle([14 * s, 56 * s, 74 * s, 74 * s], 5 * s, fill=(224, 138, 46, 255))
+        d.polygon([(30 * s, 20 * s), (58 * s, 20 * s), (58 * s, 36 * s), (68 * s, 36 * s), (44 * s, 56 * s),
+                   (20 * s, 36 * s), (30 * s, 36 * s)], fill=(230, 230, 230, 255))
+    return tga_bytes(draw_shape((88, 88), paint))
+
+
 def write_assets():
     names = icon_names()
     large = [zlib.compress(mask_bytes(icon_picture(n, 26)), 9) for n in names]
@@ -772,8 +808,14 @@ def write_assets():
         arrays, table = c_array(label, blobs)
         parts.append(arrays)
         tables[label] = table
+    keyboard, enter, backspace = keyboard_masks()
+    for label, blob in (("KeyboardMask", keyboard), ("EnterMask", enter), ("BackspaceMask", backspace)):
+        parts.append("const uint8_t k%sBytes[] = {%s};" % (label, ",".join(str(b) for b in blob)))
     parts.append("} // namespace")
     parts.append("")
+    parts.append("const YBuiltInBlob kKeyboardIconMask = {%d, kKeyboardMaskBytes};" % len(keyboard))
+    parts.append("const YBuiltInBlob kEnterIconMask = {%d, kEnterMaskBytes};" % len(enter))
+    parts.append("const YBuiltInBlob kBackspaceIconMask = {%d, kBackspaceMaskBytes};" % len(backspace))
     parts.append("const YBuiltInBlob kLargeIconMasks[138] = {\n    %s};" % tables["Large"])
     parts.append("const YBuiltInBlob kSmallIconMasks[138] = {\n    %s};" % tables["Small"])
     parts.append("const YBuiltInBlob kCursorImages[16] = {\n    %s};" % tables["Cursor"])
@@ -792,6 +834,8 @@ def main():
     for name, theme in THEMES.items():
         StyleBuilder(name, theme).save()
     write_presets()
+    with open(os.path.join(OUT, "ico.tga"), "wb") as f:
+        f.write(program_icon())
     sheet = write_assets()
     if os.environ.get("KW_ICON_SHEET"):
         sheet.save(os.environ["KW_ICON_SHEET"])

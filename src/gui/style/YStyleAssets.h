@@ -2,7 +2,8 @@
 
 // The pictures every style shares, built into the program by tools/gen_styles.py: the standard
 // icons as zlib-compressed "MASK" streams in a large (26 x 26) and a small (13 x 13) set, and the
-// standard cursors as zlib-compressed 64 x 64 TGA images drawn at twice the display resolution.
+// standard cursors as zlib-compressed 64 x 64 TGA images drawn at twice the display resolution,
+// and the few masks the standard controls carry.
 
 #include <cstdint>
 
@@ -14,6 +15,11 @@ struct YBuiltInBlob {
 extern const YBuiltInBlob kLargeIconMasks[138];
 extern const YBuiltInBlob kSmallIconMasks[138];
 extern const YBuiltInBlob kCursorImages[16];
+// The controls' masks: the edit's keyboard button (zlib-compressed "MASK"), the on-screen
+// keyboard's Enter (24 x 12) and Backspace (20 x 5) marks (plain "MASK" streams).
+extern const YBuiltInBlob kKeyboardIconMask;
+extern const YBuiltInBlob kEnterIconMask;
+extern const YBuiltInBlob kBackspaceIconMask;
 
 struct YCursorHotSpot {
     int16_t x;

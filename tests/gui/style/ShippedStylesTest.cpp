@@ -5,6 +5,7 @@
 
 #include "gui/control/YControl.h"
 #include "gui/control/YNameTables.h"
+#include "gui/style/YStyleAssets.h"
 #include "gui/style/YStyleInstallation.h"
 #include "gui/style/YStyleSettingsPresets.h"
 #include "system/files/YFile.h"
@@ -178,4 +179,29 @@ TEST(StyleInstallation, TheShippedFilesAreCopiedWhereMissingAndNeverOverwritten)
     YString folder;
     style.GetStyleFolder(folder);
     EXPECT_EQ(Utf8(folder), DataRoot() + "/common/Tovarine/YTexturedStyles");
+}
+
+TEST(SharedPictures, TheControlsMasksAndTheProgramPictureDecode) {
+    struct Case {
+        const YBuiltInBlob* blob;
+        bool compressed;
+        int32_t width, height;
+        uint32_t storedSize;
+    } cases[] = {{&kKeyboardIconMask, true, 16, 14, 0}, {&kEnterIconMask, false, 24, 12, 308},
+                 {&kBackspaceIconMask, false, 20, 5, 120}};
+    for (const Case& c : cases) {
+        if (c.storedSize) {
+            EXPECT_EQ(c.blob->size, c.storedSize);
+        }
+        YAlphaMask mask;
+        mask.LoadFromMemory(c.blob->data, c.blob->size, c.compressed);
+        EXPECT_EQ(mask.GetWidth(), c.width);
+        EXPECT_EQ(mask.GetHeight(), c.height);
+    }
+    YBitmap icon;
+    icon.LoadFromFile(YString::FromCString((ShippedStylesFolder() + "/ico.tga").c_str()));
+    EXPECT_EQ(icon.GetWidth(), 88);
+    EXPECT_EQ(icon.GetHeight(), 88);
+    EXPECT_EQ(icon.PixelAt(0, 0).alpha, 0) << "rounded corners are transparent";
+    EXPECT_EQ(icon.PixelAt(44, 44).alpha, 255);
 }
