@@ -98,6 +98,9 @@ public:
         else
             window->Relayout();
     }
+    void ClosePopupIfStyled(YControl* window, YSharedStyle* style) override {
+        if (static_cast<YSharedStyle*>(&window->GetWindowStyle()) == style) window->ClosePopup();
+    }
     YWindowPoint GetClientSize(YControl* window) override {
         const YSize size = window->GetSize();
         return {size.width, size.height};

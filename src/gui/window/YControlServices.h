@@ -9,6 +9,7 @@
 
 class YStringArray;
 class YStyleBase;
+class YSharedStyle;
 
 // The window flags of a top-level window control that the back end reads.
 struct YWindowControlState {
@@ -73,6 +74,9 @@ public:
     // A style update for one window: a window using the style re-reads it, any other is laid out
     // again.
     virtual void ApplyStyle(YControl* /*window*/, YStyleBase* /*style*/) {}
+    // Before a shared style is split for a holder that changes it: a window using the style
+    // closes its open pop-up.
+    virtual void ClosePopupIfStyled(YControl* /*window*/, YSharedStyle* /*style*/) {}
 };
 
 // The control base's implementation; null until it is installed.

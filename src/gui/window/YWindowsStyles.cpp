@@ -3,6 +3,7 @@
 
 #include "core/YException.h"
 #include "core/YLockGuard.h"
+#include "gui/window/YControlServices.h"
 #include "gui/window/YSharedStyle.h"
 #include "gui/window/YWindows.h"
 #include "xml_net/YXMLItem.h"
@@ -41,6 +42,8 @@ YSharedStyle* YWindows::FindOrCreateStyle(YModule& module, YXMLItem& configurati
 }
 
 YSharedStyle* YWindows::MakeStyleUnique(YSharedStyle* style) {
+    if (YControlServices* services = GetControlServices())
+        for (size_t i = 0; i < m_windows.size(); ++i) services->ClosePopupIfStyled(m_windows[i], style);
     YLockGuard lock(&m_styleLock);
     if (style->m_references.load() < 2) return style;
     YSharedStyle* copy = style->CloneStyle();
