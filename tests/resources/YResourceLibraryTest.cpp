@@ -61,7 +61,7 @@ TEST(YResourceLibrary, SavedResourcesLoadBackRawAndInflated) {
     library.Load(saved);
     ASSERT_EQ(library.GetResourceCount(), 2);
     EXPECT_EQ(ReadAll(library.GetResource("TEXT").GetStream()), "plain bytes");
-    YResource& style = library.GetResource("YStyleBase");
+    YResource& style = library.GetResource("YStyle");
     EXPECT_EQ(ReadAll(style.GetStream()), kStyle);
     EXPECT_EQ(ReadAll(style.GetStream()), kStyle); // each call starts over
     EXPECT_LT(style.GetItem()->GetRequiredAttribute("size").ToInt32(), 3000) << "stored deflated";
