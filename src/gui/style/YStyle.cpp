@@ -14,6 +14,7 @@
 #include "gui/control/YNameTables.h"
 #include "gui/drawing/images/ImageReaders.h"
 #include "gui/style/YStyleAssets.h"
+#include "gui/style/YStyleFolder.h"
 #include "gui/style/YStyleSettingsPresets.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
@@ -123,20 +124,6 @@ YColor WithValue(YColor c, uint8_t value) {
 
 YColor ControlColor(const YControl& control) { return YColor::FromArgb(control.colorize); }
 
-class ExtensionFilter final : public YFileNameFilter {
-public:
-    explicit ExtensionFilter(const char* extension) : m_extension(YString::FromCString(extension)) {}
-    bool Accepts(const YString& name) override {
-        YString wanted(".");
-        wanted.Append(m_extension);
-        return name.GetLength() > wanted.GetLength() &&
-               name.Mid(name.GetLength() - wanted.GetLength(), wanted.GetLength()).CompareNoCase(wanted) == 0;
-    }
-
-private:
-    YString m_extension;
-};
-
 } // namespace
 
 int32_t ScaleRounded(double factor, int32_t value) {
@@ -220,9 +207,7 @@ void YStyle::GetStyleFolder(YString& path) {
 void YStyle::ListStyles(YStringArray& names) {
     YString folder;
     GetStyleFolder(folder);
-    YStringArray files;
-    ExtensionFilter filter("ystyle");
-    YFile::GetFileList(false, true, YString(), folder, false, files, &filter, nullptr);
+    YStringArray files = ListFilesWithExtension(folder, YString("ystyle"));
     files.Sort();
     for (YString& file : files) names.Add(ExtractFileNameWithoutExtension(file));
 }

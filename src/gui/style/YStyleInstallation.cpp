@@ -3,30 +3,12 @@
 #include "core/YException.h"
 #include "core/text/YPathText.h"
 #include "core/text/YStringArray.h"
+#include "gui/style/YStyleFolder.h"
 #include "gui/style/YTexturedStyle.h"
 #include "system/files/YFile.h"
 #include "system/module/YModule.h"
 
 namespace {
-
-class SuffixFilter final : public YFileNameFilter {
-public:
-    explicit SuffixFilter(const YString& suffix) : m_suffix(suffix) {}
-    bool Accepts(const YString& name) override {
-        const int32_t n = m_suffix.GetLength();
-        return name.GetLength() > n && name.Mid(name.GetLength() - n, n).CompareNoCase(m_suffix) == 0;
-    }
-
-private:
-    YString m_suffix;
-};
-
-YStringArray FilesOf(const YString& folder, const YString& suffix) {
-    YStringArray files;
-    SuffixFilter filter(suffix);
-    if (YFile::DirectoryExists(folder)) YFile::GetFileList(false, true, YString(), folder, false, files, &filter, nullptr);
-    return files;
-}
 
 int32_t CopyMissing(const YStringArray& files, const YString& target) {
     int32_t copied = 0;
@@ -47,8 +29,8 @@ int32_t CopyMissing(const YStringArray& files, const YString& target) {
 } // namespace
 
 int32_t InstallShippedStyles(const YString& sourceFolder, const YString& styleFolder, const YString& presetsFolder) {
-    return CopyMissing(FilesOf(sourceFolder, YString(".ystyle")), styleFolder) +
-           CopyMissing(FilesOf(sourceFolder, YString(".presets")), presetsFolder);
+    return CopyMissing(ListFilesWithExtension(sourceFolder, YString("ystyle")), styleFolder) +
+           CopyMissing(ListFilesWithExtension(sourceFolder, YString("presets")), presetsFolder);
 }
 
 int32_t InstallShippedStylesOnFirstRun(YModule* module) {
@@ -56,7 +38,7 @@ int32_t InstallShippedStylesOnFirstRun(YModule* module) {
     probe.owner = module;
     YString styleFolder;
     probe.GetStyleFolder(styleFolder);
-    if (!FilesOf(styleFolder, YString(".ystyle")).IsEmpty()) return 0;
+    if (!ListFilesWithExtension(styleFolder, YString("ystyle")).IsEmpty()) return 0;
     if (!module || module->GetExecutablePath().IsEmpty()) return 0;
     const YString programFolder = ExtractFilePath(module->GetExecutablePath());
     const YString presetsFolder = YModule::GetDataPath_Global(YString());

@@ -6,6 +6,7 @@
 #include "core/text/YStringArray.h"
 #include "gui/control/YControl.h"
 #include "gui/control/YWindowsModule.h"
+#include "gui/style/YStyleFolder.h"
 #include "gui/style/YStyleInstallation.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
@@ -30,25 +31,6 @@ YString MakeStyleFileName(const YString& name, const char* extension) {
     file.Append(YString("."));
     file.Append(YString::FromCString(extension));
     return file;
-}
-
-class ExtensionFilter final : public YFileNameFilter {
-public:
-    explicit ExtensionFilter(const char* extension) : m_suffix(".") { m_suffix.Append(YString::FromCString(extension)); }
-    bool Accepts(const YString& name) override {
-        const int32_t n = m_suffix.GetLength();
-        return name.GetLength() > n && name.Mid(name.GetLength() - n, n).CompareNoCase(m_suffix) == 0;
-    }
-
-private:
-    YString m_suffix;
-};
-
-YStringArray ListFiles(const YString& folder, const char* extension) {
-    YStringArray files;
-    ExtensionFilter filter(extension);
-    YFile::GetFileList(false, true, YString(), folder, false, files, &filter, nullptr);
-    return files;
 }
 
 double WindowScale(YControl& window) {
@@ -282,9 +264,8 @@ bool YTexturedStyle::TryLoadStyleFile(const YString& folder, const YString& file
         LoadResources(file);
         return true;
     } catch (const YException&) {
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         ReportSystemException(YString("SYSTEM EXCEPTION! Load style"));
-        (void)e;
     }
     m_resources.reset();
     return false;
@@ -304,8 +285,8 @@ void YTexturedStyle::ApplySettings(YXMLItem& settings) {
     if (!loaded) {
         m_styleName = kDefaultStyleName;
         if (!TryLoadStyleFile(folder, MakeStyleFileName(kDefaultStyleName, "ystyle"))) {
-            YStringArray files = ListFiles(folder, "ystyle");
-            if (files.IsEmpty()) files = ListFiles(folder, "yrf");
+            YStringArray files = ListFilesWithExtension(folder, YString("ystyle"));
+            if (files.IsEmpty()) files = ListFilesWithExtension(folder, YString("yrf"));
             if (files.IsEmpty())
                 throw YException(YString("No styles are available. Please reinstall the software."),
                                  YErrorCode::General);
