@@ -229,3 +229,40 @@ TEST(ElementTable, RowsComeFromTheirElementsAndLooksFallBack) {
     EXPECT_FALSE(style->IsInverted(control, 1));
     EXPECT_TRUE(style->IsInverted(control, 1 | 8)) << "invertclicked";
 }
+
+TEST(Variants, ReadingAppliesCornersMinimumsAndPixelChanges) {
+    // Two frames of 2 x 2: the second stored as differences to the first, biased by 128.
+    std::vector<uint32_t> strip = {0x80102030u, 0x80102030u, 0x80102030u, 0x80102030u,
+                                   0x80808081u, 0x80808081u, 0x80808081u, 0x80808081u};
+    auto style = ReadStyle(MakeLibrary(
+        Definition("", "<value><normal>"
+                       "<image id=\"grey\" hcorner=\"10\" minw=\"5\" vcorner=\"2\" minh=\"25\"/>"
+                       "<image id=\"grey\" changebrightness=\"1\"/>"
+                       "<image id=\"grey\" changecontrast=\"1\" changebrightness=\"0\"/>"
+                       "<image id=\"strip\" knobcompression=\"1\"/>"
+                       "</normal></value>"),
+        {{"grey", MakeTGA(2, 2, 0xFF404040u)}, {"strip", MakeTGA(2, 4, strip)}}));
+    const auto& variants = style->valueStates.images[0].variants;
+    ASSERT_EQ(variants.size(), 4u);
+    EXPECT_EQ(variants[0]->placement.minWidth, 21);
+    EXPECT_EQ(variants[0]->placement.minHeight, 25);
+    EXPECT_EQ(variants[1]->bitmap.PixelAt(0, 0).ToArgb(), 0xFFFFFFFFu);
+    EXPECT_EQ(variants[2]->bitmap.PixelAt(0, 0).ToArgb(), 0xFF404040u);
+    // Second frame: byte above + byte - 128 (modulo 256).
+    EXPECT_EQ(variants[3]->bitmap.PixelAt(1, 3).ToArgb(), 0x80102031u);
+    // Without "Oversampling" a variant is not oversampled, whatever its state says.
+    EXPECT_EQ(variants[0]->placement.oversampling, 1);
+}
+
+TEST(Painting, AnImageWithoutVariantsStillPaintsItsRectangleWithItsStateAlpha) {
+    auto style = ReadStyle(MakeLibrary(Definition(
+        "", "<value Disabledalpha=\"128\"><normal color=\"FF0000\" gradient=\"0\" cornertype=\"Normal\"/></value>")));
+    YBitmap target(10, 10);
+    target.Fill(YColor::FromArgb(0xFF000000u));
+    YDrawerToYBitmap drawer(&target, false);
+    style->valueStates.Paint(nullptr, drawer, YRect{0, 0, 9, 9}, 1, true);
+    EXPECT_TRUE(Near(target.PixelAt(5, 5).ToArgb(), 0xFFFF0000u));
+    target.Fill(YColor::FromArgb(0xFF000000u));
+    style->valueStates.Paint(nullptr, drawer, YRect{0, 0, 9, 9}, 0, true);
+    EXPECT_TRUE(Near(target.PixelAt(5, 5).ToArgb(), 0xFF800000u)) << "disabled: half the alpha";
+}
