@@ -72,6 +72,7 @@ void YSampleBuffer::LoadAIFF(YStream& stream) {
         ThrowInvalidAudioFile("The stream is not an AIFF standard file.");
     bool swap = true;
     bool commonSeen = false;
+    bool isFloat = false;
     int32_t ssndLength = 0;
     for (;;) {
         uint8_t chunk[8];
@@ -90,6 +91,10 @@ void YSampleBuffer::LoadAIFF(YStream& stream) {
             m_bitsPerSample = ReadInt16BE(common + 6);
             m_sampleRate = ExtendedToSampleRate(common + 8);
             if (std::memcmp(common + 18, "sowt", 4) == 0) swap = false;
+            // Only the float compression types hold floats; 32-bit samples of any other file are
+            // integers and would read as noise through the float path.
+            isFloat = std::memcmp(common + 18, "fl32", 4) == 0 || std::memcmp(common + 18, "FL32", 4) == 0 ||
+                      std::memcmp(common + 18, "fl64", 4) == 0 || std::memcmp(common + 18, "FL64", 4) == 0;
             commonSeen = true;
             stream.Seek(static_cast<int64_t>(length) - 22, YStream::kFromCurrent);
         } else {
@@ -109,7 +114,7 @@ void YSampleBuffer::LoadAIFF(YStream& stream) {
     const int32_t channels = m_channelCount;
     const int32_t bits = m_bitsPerSample;
     if (dataLength == 0) {
-        ConvertPCM(nullptr, 0, bits, channels, true, 0, 0);
+        ConvertPCM(nullptr, 0, bits, channels, isFloat, 0, 0);
         return;
     }
     // The data must be in the file before memory is taken for it.
@@ -120,7 +125,7 @@ void YSampleBuffer::LoadAIFF(YStream& stream) {
     if (!block) throw YException("Out of memory.", YErrorCode::General);
     if (ReadFully(stream, block.get(), dataLength) < dataLength) ThrowInvalidAudioFile("Could not load AIFF samples.");
     if (swap) SwapToLittleEndian(block.get(), dataLength, bits / 8);
-    ConvertPCM(block.get(), dataLength, bits, channels, true, 0, 0);
+    ConvertPCM(block.get(), dataLength, bits, channels, isFloat, 0, 0);
 }
 
 void YSampleBuffer::LoadYAF(YStream& stream) {
