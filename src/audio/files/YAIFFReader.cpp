@@ -29,9 +29,13 @@ struct AlignedFree {
     void operator()(uint8_t* block) const noexcept { std::free(block); }
 };
 
-// Swaps the samples of each width to little-endian order in place; 1 and 8 bytes stay as they are.
+// Swaps the samples of each width to little-endian order in place; 8 bytes stay as they are. AIFF
+// keeps 8-bit samples signed where the conversion reads offset bytes as WAV stores them, so their
+// top bit is flipped: silence stays silence instead of becoming full scale.
 void SwapToLittleEndian(uint8_t* data, int64_t length, int32_t bytesPerSample) {
-    if (bytesPerSample == 2) {
+    if (bytesPerSample == 1) {
+        for (int64_t i = 0; i < length; ++i) data[i] ^= 0x80;
+    } else if (bytesPerSample == 2) {
         for (int64_t i = 0; i + 1 < length; i += 2) std::swap(data[i], data[i + 1]);
     } else if (bytesPerSample == 4) {
         for (int64_t i = 0; i + 3 < length; i += 4) {
@@ -124,7 +128,7 @@ void YSampleBuffer::LoadAIFF(YStream& stream) {
     std::unique_ptr<uint8_t, AlignedFree> block(static_cast<uint8_t*>(std::aligned_alloc(32, blockBytes)));
     if (!block) throw YException("Out of memory.", YErrorCode::General);
     if (ReadFully(stream, block.get(), dataLength) < dataLength) ThrowInvalidAudioFile("Could not load AIFF samples.");
-    if (swap) SwapToLittleEndian(block.get(), dataLength, bits / 8);
+    if (swap || bits / 8 == 1) SwapToLittleEndian(block.get(), dataLength, bits / 8);
     ConvertPCM(block.get(), dataLength, bits, channels, isFloat, 0, 0);
 }
 

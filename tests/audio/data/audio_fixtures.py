@@ -84,8 +84,10 @@ for channels in (1, 2, 3):
         write_wave("pcm%d_%dch.wav" % (bits, channels), channels, bits)
 
 floats = [math.sin(0.021 * i) * (0.9 if i % 7 else 1.0) for i in range(2400)]
-write_raw_wave("float32_mono.wav", 3, 1, 32, struct.pack("<%df" % len(floats), *floats), "float", 0)
-write_raw_wave("float32_stereo.wav", 3, 2, 32, struct.pack("<%df" % len(floats), *floats), "float", 0)
+# sox carries samples as 32-bit integers, so its float output may differ from the stored float by
+# one unit in the last place.
+write_raw_wave("float32_mono.wav", 3, 1, 32, struct.pack("<%df" % len(floats), *floats), "float", 1.2e-7)
+write_raw_wave("float32_stereo.wav", 3, 2, 32, struct.pack("<%df" % len(floats), *floats), "float", 1.2e-7)
 write_raw_wave("float64_stereo.wav", 3, 2, 64, struct.pack("<%dd" % len(floats), *floats), "float", 1e-6)
 # The extensible form with a 22-byte extension (a 40-byte "fmt " chunk), and chunks of odd length
 # around the format.
@@ -124,11 +126,11 @@ def extended(rate):
 codes = codes_for(700, 2, 16)
 comm = struct.pack(">hIh", 2, 700, 16) + extended(22050) + b"sowt" + b"\x00\x00"
 ssnd = struct.pack(">II", 8, 0) + b"\xEE" * 8 + b"".join(struct.pack("<h", c) for c in codes)
-body = b"AIFC" + b"COMM" + struct.pack(">I", len(comm)) + comm + b"\x00" + b"ANNO" + struct.pack(">I", 3) + \
+body = b"AIFC" + b"COMM" + struct.pack(">I", len(comm)) + comm + b"ANNO" + struct.pack(">I", 3) + \
     b"abc\x00" + b"SSND" + struct.pack(">I", len(ssnd)) + ssnd
 with open(path("sowt16.aifc"), "wb") as f:
     f.write(b"FORM" + struct.pack(">I", len(body)) + body)
-lines.append(("sowt16.aifc", "like", "pcm16_2ch.wav"))
+lines.append(("sowt16.aifc", "int", 16))
 
 # FLAC from WAV files by flac, and the widths flac needs raw input for.
 for bits, channels in ((16, 2), (24, 1), (8, 2)):
