@@ -83,7 +83,7 @@ inline std::vector<uint8_t> Riff(const std::vector<Chunk>& chunks) {
     PutLE(bytes, 0, 4);
     PutText(bytes, "WAVE");
     for (const Chunk& chunk : chunks) {
-        PutText(bytes, chunk.id.c_str());
+        bytes.insert(bytes.end(), chunk.id.begin(), chunk.id.end());
         PutLE(bytes, static_cast<uint32_t>(chunk.lengthOverride ? chunk.lengthOverride : static_cast<int32_t>(chunk.body.size())), 4);
         bytes.insert(bytes.end(), chunk.body.begin(), chunk.body.end());
         if (chunk.body.size() % 2) bytes.push_back(0);
