@@ -124,7 +124,7 @@ void YSampleBuffer::LoadAIFF(YStream& stream) {
     // The data must be in the file before memory is taken for it.
     const int64_t present = BytesLeftInStream(stream);
     if (present >= 0 && present < dataLength) ThrowInvalidAudioFile("Could not load AIFF samples.");
-    const std::size_t blockBytes = std::bit_ceil(static_cast<uint64_t>(dataLength));
+    const std::size_t blockBytes = std::max<uint64_t>(32, std::bit_ceil(static_cast<uint64_t>(dataLength)));
     std::unique_ptr<uint8_t, AlignedFree> block(static_cast<uint8_t*>(std::aligned_alloc(32, blockBytes)));
     if (!block) throw YException("Out of memory.", YErrorCode::General);
     if (ReadFully(stream, block.get(), dataLength) < dataLength) ThrowInvalidAudioFile("Could not load AIFF samples.");
@@ -146,7 +146,7 @@ void YSampleBuffer::LoadYAF(YStream& stream) {
         ThrowInvalidAudioFile("Invalid YAF header.");
     // The samples must be in the file before memory is taken for them.
     const int64_t present = BytesLeftInStream(stream);
-    if (present >= 0 && present < int64_t{4} * channels * length) ThrowInvalidAudioFile("Could not load samples.");
+    if (present >= 0 && present / 4 / channels < length) ThrowInvalidAudioFile("Could not load samples.");
     m_sampleRate = rate;
     m_bitsPerSample = 32;
     SetSize(channels, length);
