@@ -31,11 +31,51 @@ std::array<double, kSincTableSize> BuildSincTable() {
 
 constexpr int32_t kBlock = 1024;
 constexpr int32_t kBlockInput = 1043; // a block and the taps that reach past it
+constexpr int32_t kPhaseTaps = 20;    // 19 taps a side, and one more for the right side at f = 0
+
+// The table regrouped by phase: row p holds T[p + 128 k] and the step to the next entry for every k,
+// so the taps of one output position are read from two short rows instead of 37 places of the table.
+struct SincPhases {
+    double value[kSincStepsPerSample][kPhaseTaps];
+    double slope[kSincStepsPerSample][kPhaseTaps];
+};
+
+SincPhases BuildSincPhases() {
+    const double* table = GetSincTable();
+    auto at = [&](int32_t n) { return n < kSincTableSize ? table[n] : 0.0; };
+    SincPhases phases{};
+    for (int32_t p = 0; p < kSincStepsPerSample; ++p)
+        for (int32_t k = 0; k < kPhaseTaps; ++k) {
+            const int32_t n = p + kSincStepsPerSample * k;
+            phases.value[p][k] = at(n);
+            phases.slope[p][k] = at(n + 1) - at(n);
+        }
+    return phases;
+}
+
+const SincPhases& GetSincPhases() {
+    static const SincPhases phases = BuildSincPhases();
+    return phases;
+}
+
+// The sum of count taps h(u + 128 k) x samples[k * direction]: the table value at each tap's
+// position, interpolated linearly with the fraction the taps share. Four partial sums keep the
+// multiply-adds independent.
+inline double SumTaps(const double* value, const double* slope, double fraction, const float* samples,
+                      int32_t direction, int32_t count) {
+    double sums[4] = {0.0, 0.0, 0.0, 0.0};
+    int32_t k = 0;
+    for (; k + 4 <= count; k += 4)
+        for (int32_t j = 0; j < 4; ++j)
+            sums[j] += (value[k + j] + slope[k + j] * fraction) * samples[(k + j) * direction];
+    for (; k < count; ++k) sums[0] += (value[k] + slope[k] * fraction) * samples[k * direction];
+    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+}
 
 // One channel through the windowed-sinc interpolator, block by block over a window of 18 history
 // samples and 1043 input samples.
 void ResampleChannelSinc(float* out, int32_t newLength, const float* input, int32_t oldLength, double step) {
-    const double* table = GetSincTable();
+    const SincPhases& phases = GetSincPhases();
     float work[kSincSideTaps + kBlockInput] = {};
     float* block = work + kSincSideTaps;
     double p = 0.0;
@@ -49,15 +89,22 @@ void ResampleChannelSinc(float* out, int32_t newLength, const float* input, int3
             const double whole = std::floor(p);
             const double f = p - whole;
             const float* centre = block + (static_cast<int32_t>(whole) - j);
-            double left = 0.0;
-            double right = 0.0;
+            // Left taps k = 0..18 at u = 128 f + 128 k; right taps k = 1..18 at u = 128 - 128 f + 128 (k - 1).
             const double uLeft = kSincStepsPerSample * f;
-            const double uRight = kSincStepsPerSample - kSincStepsPerSample * f;
-            for (int32_t k = 0; k <= kSincSideTaps; ++k)
-                left += SincAt(table, uLeft + kSincStepsPerSample * k) * centre[-k];
-            for (int32_t k = 1; k <= kSincSideTaps; ++k)
-                right += SincAt(table, uRight + kSincStepsPerSample * (k - 1)) * centre[k];
-            out[i] = static_cast<float>(left + right);
+            const int32_t left = static_cast<int32_t>(uLeft);
+            double uRight = kSincStepsPerSample - uLeft;
+            int32_t right = static_cast<int32_t>(uRight);
+            int32_t rightStart = 0;
+            if (right >= kSincStepsPerSample) { // f = 0: the right taps sit on whole rows of the next phase 0
+                right = 0;
+                uRight = 0.0;
+                rightStart = 1;
+            }
+            const double leftSum = SumTaps(phases.value[left], phases.slope[left], uLeft - left, centre, -1,
+                                           kSincSideTaps + 1);
+            const double rightSum = SumTaps(phases.value[right] + rightStart, phases.slope[right] + rightStart,
+                                            uRight - right, centre + 1, 1, kSincSideTaps);
+            out[i] = static_cast<float>(leftSum + rightSum);
             p += step;
             ++i;
         }
