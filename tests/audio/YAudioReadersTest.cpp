@@ -315,3 +315,17 @@ TEST(YAFReader, BadHeadersAndShortFilesAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(WAVReader, AReloadWithoutWholeFramesKeepsTheBufferEmpty) {
+    YSampleBuffer buffer;
+    EXPECT_EQ(LoadWAVMessage(Riff({Format(1, 2, 8000, 16), Samples16(Ramp(8))}), buffer), "");
+    // The same shape again with less than one frame of data: nothing to read, nothing to crash on.
+    EXPECT_EQ(LoadWAVMessage(Riff({Format(1, 2, 8000, 16), Chunk{"data", {1, 2}}}), buffer), "");
+    EXPECT_EQ(buffer.GetLength(), 0);
+    EXPECT_EQ(LoadWAVMessage(Riff({Format(1, 2, 8000, 16), Chunk{"data", {1, 2}}}), buffer), "");
+    EXPECT_EQ(buffer.GetLength(), 0);
+}
+
+} // namespace

@@ -154,6 +154,8 @@ void YWAVReader::ReadSamples(YSampleBuffer& buffer) {
     if (!IsConvertibleSampleWidth(m_bitsPerSample)) throw YException("Invalid source bitrate.", YErrorCode::General);
     const int32_t frameSize = GetFrameSize();
     const int64_t bytes = std::min<int64_t>(static_cast<int64_t>(frameSize) * buffer.GetLength(), m_bytesRemaining);
+    // No whole frame to read: a buffer of that shape may hold no channel pointers at all.
+    if (bytes < frameSize) return;
     if (m_isFloat && m_bitsPerSample == 32 && buffer.GetChannelCount() == 2 && m_channels == 2) {
         ReadFloatStereo(buffer, bytes);
         return;
