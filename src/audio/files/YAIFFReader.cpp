@@ -1,6 +1,7 @@
 #include "audio/buffer/YSampleBuffer.h"
 
 #include "audio/files/AudioFileErrors.h"
+#include "audio/files/PCMFrames.h"
 #include "core/containers/YInlineArray.h"
 #include "core/streams/YStream.h"
 
@@ -13,6 +14,8 @@
 #include <memory>
 
 namespace {
+
+constexpr int64_t kPieceBytes = 1 << 20;
 
 uint32_t ReadUInt32BE(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
@@ -121,15 +124,35 @@ void YSampleBuffer::LoadAIFF(YStream& stream) {
         ConvertPCM(nullptr, 0, bits, channels, isFloat, 0, 0);
         return;
     }
+    if (!IsConvertibleSampleWidth(bits)) throw YException("Invalid source bitrate.", YErrorCode::General);
     // The data must be in the file before memory is taken for it.
     const int64_t present = BytesLeftInStream(stream);
     if (present >= 0 && present < dataLength) ThrowInvalidAudioFile("Could not load AIFF samples.");
-    const std::size_t blockBytes = std::max<uint64_t>(32, std::bit_ceil(static_cast<uint64_t>(dataLength)));
-    std::unique_ptr<uint8_t, AlignedFree> block(static_cast<uint8_t*>(std::aligned_alloc(32, blockBytes)));
+    const int32_t sampleBytes = bits / 8;
+    const int64_t frameBytes = int64_t{sampleBytes} * channels;
+    const int64_t frames = dataLength / frameBytes;
+    SetSize(channels, static_cast<int32_t>(frames));
+    // Read, swapped and converted in pieces of whole frames, so no copy of the whole data is held.
+    const int64_t pieceFrames = std::max<int64_t>(1, kPieceBytes / frameBytes);
+    const int64_t pieceBytes = std::max(pieceFrames * frameBytes, dataLength - frames * frameBytes);
+    std::unique_ptr<uint8_t, AlignedFree> block(
+        static_cast<uint8_t*>(std::aligned_alloc(32, static_cast<std::size_t>((pieceBytes + 31) / 32 * 32))));
     if (!block) throw YException("Out of memory.", YErrorCode::General);
-    if (ReadFully(stream, block.get(), dataLength) < dataLength) ThrowInvalidAudioFile("Could not load AIFF samples.");
-    if (swap || bits / 8 == 1) SwapToLittleEndian(block.get(), dataLength, bits / 8);
-    ConvertPCM(block.get(), dataLength, bits, channels, isFloat, 0, 0);
+    YChannelPointerArray targets;
+    targets.Reserve(channels);
+    for (int32_t c = 0; c < channels && frames > 0; ++c) targets.Add(m_samples[c]);
+    for (int64_t done = 0; done < frames;) {
+        const int64_t count = std::min(pieceFrames, frames - done);
+        const int64_t bytes = count * frameBytes;
+        if (ReadFully(stream, block.get(), bytes) < bytes) ThrowInvalidAudioFile("Could not load AIFF samples.");
+        if (swap || sampleBytes == 1) SwapToLittleEndian(block.get(), bytes, sampleBytes);
+        ConvertPCMFrames(targets.GetItems(), channels, block.get(), count, bits, isFloat, 0);
+        for (float*& target : targets) target += count;
+        done += count;
+    }
+    // The bytes of a last partial frame must be there too, though they make no sample.
+    const int64_t rest = dataLength - frames * frameBytes;
+    if (ReadFully(stream, block.get(), rest) < rest) ThrowInvalidAudioFile("Could not load AIFF samples.");
 }
 
 void YSampleBuffer::LoadYAF(YStream& stream) {
