@@ -105,6 +105,11 @@ void YSampleBuffer::SetView(const YSampleBuffer& source, int32_t length, int32_t
     }
 }
 
+void YSampleBuffer::AdoptChannels(float* const* blocks, int32_t channels, int32_t length) {
+    Attach(blocks, channels, length, 1);
+    m_borrowed = false;
+}
+
 void YSampleBuffer::Detach() noexcept {
     m_samples.Clear();
     m_blocks.Clear();

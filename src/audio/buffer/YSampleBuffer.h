@@ -49,6 +49,10 @@ public:
     void SetView(const YSampleBuffer& source, int32_t length, int32_t start);
     // Forgets the channel pointers without releasing sample memory.
     void Detach() noexcept;
+    // Takes over channel blocks that a decoder filled in the buffer's own layout (32-byte-aligned
+    // blocks of at least length x 4 + 16 bytes, sample 0 one float in, the four guards zero), after
+    // freeing what the buffer held; the buffer owns and frees them from then on.
+    void AdoptChannels(float* const* blocks, int32_t channels, int32_t length);
     // Shortens the buffer to the samples that were filled (a reader that met the end of its file
     // early); an owned buffer's guard samples after the new end are zeroed again.
     void TruncateLength(int32_t length) noexcept;

@@ -8,26 +8,78 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <vector>
+#include <new>
 
 namespace {
+
+// The decoded samples of one channel, kept in the layout of a sample buffer's channel (one guard
+// float before sample 0, room for three after the last) so that the buffer can take the block over
+// without a copy. Grows by doubling; a reservation from the first frame's bit rate usually makes
+// growing unnecessary.
+class YDecodedChannel {
+public:
+    YDecodedChannel() = default;
+    YDecodedChannel(const YDecodedChannel&) = delete;
+    YDecodedChannel& operator=(const YDecodedChannel&) = delete;
+    ~YDecodedChannel() { std::free(m_block); }
+
+    int32_t GetLength() const { return m_length; }
+    // Room for count samples and the three guards after them.
+    void Reserve(int64_t count) {
+        const int64_t needed = count + 4;
+        if (needed <= m_capacity) return;
+        const int64_t capacity = std::max(needed, m_capacity * 2);
+        const std::size_t bytes = static_cast<std::size_t>((capacity * 4 + 31) / 32 * 32);
+        auto* block = static_cast<float*>(std::aligned_alloc(32, bytes));
+        if (!block) throw std::bad_alloc();
+        block[0] = 0.0F;
+        if (m_block) std::memcpy(block + 1, m_block + 1, static_cast<std::size_t>(m_length) * sizeof(float));
+        std::free(m_block);
+        m_block = block;
+        m_capacity = capacity;
+    }
+    // Silence up to count samples.
+    void PadTo(int32_t count) {
+        if (count <= m_length) return;
+        Reserve(count);
+        std::fill(m_block + 1 + m_length, m_block + 1 + count, 0.0F);
+        m_length = count;
+    }
+    // Room for count more samples, which the caller writes before Commit.
+    float* Append(int32_t count) {
+        Reserve(int64_t{m_length} + count);
+        return m_block + 1 + m_length;
+    }
+    void Commit(int32_t count) { m_length += count; }
+    // The block with its guards written, handed over to the caller. The reservation made by
+    // Append and PadTo already holds length + 4 floats, so this allocates nothing.
+    float* Release(int32_t length) {
+        PadTo(length);
+        std::fill(m_block + 1 + length, m_block + 4 + length, 0.0F);
+        float* block = m_block;
+        m_block = nullptr;
+        m_capacity = 0;
+        m_length = 0;
+        return block;
+    }
+
+private:
+    float* m_block = nullptr;
+    int64_t m_capacity = 0;
+    int32_t m_length = 0;
+};
 
 struct YMP3DecodeContext {
     const uint8_t* input = nullptr;
     uint32_t inputSize = 0;
+    uint32_t inputBytes = 0; // the size handed over, for the first reservation
     int32_t sampleRate = 0;
     int32_t channels = 0;
-    std::vector<float> channel0;
-    std::vector<float> channel1;
+    YDecodedChannel channel[2];
 };
-
-// Grows the array to count floats, new ones zero (a second channel that starts after the first
-// two-channel frame is silent before it).
-void GrowTo(std::vector<float>& array, int32_t count) {
-    if (static_cast<int32_t>(array.size()) < count) array.resize(static_cast<size_t>(count), 0.0F);
-}
 
 mad_flow MP3InputCallback(void* data, mad_stream* stream) {
     auto& context = *static_cast<YMP3DecodeContext*>(data);
@@ -37,20 +89,37 @@ mad_flow MP3InputCallback(void* data, mad_stream* stream) {
     return MAD_FLOW_CONTINUE;
 }
 
+// The samples a stream of the first frame's bit rate holds, with a margin, bounded by a generous
+// number of samples per byte so that a forged rate cannot ask for much more than the file can give.
+int64_t EstimatedSamples(const YMP3DecodeContext& context, const mad_header& header) {
+    if (header.bitrate == 0) return 0;
+    const double seconds = context.inputBytes * 8.0 / header.bitrate;
+    const int64_t estimate = static_cast<int64_t>(seconds * header.samplerate * 1.02) + 4608;
+    return std::min<int64_t>(estimate, int64_t{context.inputBytes} * 16 + 4608);
+}
+
 mad_flow MP3OutputCallback(void* data, const mad_header* header, mad_pcm* pcm) {
     auto& context = *static_cast<YMP3DecodeContext*>(data);
-    context.channels = pcm->channels;
-    context.sampleRate = static_cast<int32_t>(header ? header->samplerate : pcm->samplerate);
-    const int32_t start = static_cast<int32_t>(context.channel0.size());
-    const int32_t length = pcm->length;
-    for (int32_t c = 0; c < std::min<int32_t>(pcm->channels, 2); ++c) {
-        std::vector<float>& array = c == 0 ? context.channel0 : context.channel1;
-        GrowTo(array, start);
-        array.resize(static_cast<size_t>(start + length));
-        float* out = array.data() + start;
-        const mad_fixed_t* samples = pcm->samples[c];
-        for (int32_t i = 0; i < length; ++i)
-            out[i] = std::clamp(static_cast<float>(static_cast<double>(samples[i]) * 0x1p-28), -1.0F, 1.0F);
+    try {
+        if (context.channel[0].GetLength() == 0 && header) {
+            const int64_t estimate = EstimatedSamples(context, *header);
+            for (int32_t c = 0; c < std::min<int32_t>(pcm->channels, 2); ++c) context.channel[c].Reserve(estimate);
+        }
+        context.channels = pcm->channels;
+        context.sampleRate = static_cast<int32_t>(pcm->samplerate);
+        const int32_t start = context.channel[0].GetLength();
+        const int32_t length = pcm->length;
+        for (int32_t c = 0; c < std::min<int32_t>(pcm->channels, 2); ++c) {
+            YDecodedChannel& channel = context.channel[c];
+            channel.PadTo(start);
+            float* out = channel.Append(length);
+            const mad_fixed_t* samples = pcm->samples[c];
+            for (int32_t i = 0; i < length; ++i)
+                out[i] = std::clamp(static_cast<float>(static_cast<double>(samples[i]) * 0x1p-28), -1.0F, 1.0F);
+            channel.Commit(length);
+        }
+    } catch (const std::bad_alloc&) {
+        return MAD_FLOW_BREAK;
     }
     return MAD_FLOW_CONTINUE;
 }
@@ -70,23 +139,24 @@ void YSampleBuffer::LoadMP3(YStream& stream) {
     YMP3DecodeContext context;
     context.input = whole.GetData();
     context.inputSize = static_cast<uint32_t>(std::min<int64_t>(whole.GetSize(), UINT32_MAX));
+    context.inputBytes = context.inputSize;
     mad_decoder decoder;
     mad_decoder_init(&decoder, &context, MP3InputCallback, nullptr, nullptr, MP3OutputCallback, MP3ErrorCallback,
                      nullptr);
     mad_decoder_run(&decoder, MAD_DECODER_MODE_SYNC);
     mad_decoder_finish(&decoder);
-    const int32_t length = static_cast<int32_t>(context.channel0.size());
+    whole.Clear();
+    const int32_t length = context.channel[0].GetLength();
     const int32_t channels = std::clamp(context.channels, 0, 2);
-    const double rate = context.sampleRate;
-    if (m_channelCount != channels || m_length != length || !(std::fabs(m_sampleRate - rate) < 1e-10)) {
-        Free();
-        m_sampleRate = rate;
-        SetSize(channels, length);
+    Free();
+    m_sampleRate = context.sampleRate;
+    if (channels == 0 || length == 0) {
+        SetSize(channels, 0);
+        return;
     }
-    for (int32_t c = 0; c < channels && length > 0; ++c) {
-        const std::vector<float>& array = c == 0 ? context.channel0 : context.channel1;
-        const int32_t copied = std::min(static_cast<int32_t>(array.size()), length);
-        if (copied > 0) std::memcpy(m_samples[c], array.data(), static_cast<size_t>(copied) * sizeof(float));
-        std::fill(m_samples[c] + copied, m_samples[c] + length, 0.0F);
-    }
+    // The second channel may still need room for its silent tail; the first is released only then.
+    if (channels == 2) context.channel[1].PadTo(length);
+    float* blocks[2] = {nullptr, nullptr};
+    for (int32_t c = 0; c < channels; ++c) blocks[c] = context.channel[c].Release(length);
+    AdoptChannels(blocks, channels, length);
 }
