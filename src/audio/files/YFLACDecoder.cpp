@@ -1,7 +1,8 @@
 #include "audio/buffer/YSampleBuffer.h"
 
 #include "audio/files/AudioFileErrors.h"
-#include "core/streams/YMemoryStream.h"
+#include "audio/files/YDecodedChannel.h"
+#include "core/streams/YStream.h"
 
 #include <FLAC/stream_decoder.h>
 
@@ -19,9 +20,12 @@ namespace {
 constexpr int64_t kExpansionLimit = 4096;
 constexpr int64_t kExpansionAllowance = int64_t{16} << 20;
 
+// The decoded channels are kept as floats right away, in blocks the buffer takes over: the same
+// values as 32-bit integers scaled to the full range and divided by 2^31 - 1 afterwards, without the
+// integer copy in between.
 struct YFLACDecodeContext {
     YStream* stream = nullptr;
-    std::vector<std::unique_ptr<YMemoryStream>> channelStreams;
+    std::vector<std::unique_ptr<YDecodedChannel>> channelStreams;
     int32_t totalSamples = 0;
     int32_t sampleRate = 0;
     int32_t channels = 0;
@@ -30,6 +34,7 @@ struct YFLACDecodeContext {
     int32_t maximumSamples = 0;
     int64_t decodedBytes = 0;
     int64_t decodedByteLimit = 0;
+    int64_t bytesPresent = -1;
     bool malformed = false;
 };
 
@@ -108,24 +113,28 @@ FLAC__StreamDecoderWriteStatus FLACWriteCallback(const FLAC__StreamDecoder*, con
         context.malformed = true;
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
-    std::vector<int32_t> scaled(blockSize);
+    constexpr double kScale = 1.0 / 2147483647.0;
     try {
         for (int32_t c = 0; c < context.channels; ++c) {
             const FLAC__int32* samples = buffer[c];
+            YDecodedChannel& channel = *context.channelStreams[static_cast<size_t>(c)];
+            float* out = channel.Append(static_cast<int32_t>(blockSize));
             if (context.scaleFactor == 1) {
-                context.channelStreams[c]->Write(samples, int64_t{4} * blockSize);
-                continue;
+                for (uint32_t i = 0; i < blockSize; ++i) out[i] = static_cast<float>(samples[i] * kScale);
+            } else {
+                const int64_t scale = context.scaleFactor;
+                for (uint32_t i = 0; i < blockSize; ++i) {
+                    const int64_t value = std::clamp<int64_t>(samples[i] * scale, INT32_MIN, INT32_MAX);
+                    out[i] = static_cast<float>(static_cast<double>(value) * kScale);
+                }
             }
-            for (uint32_t i = 0; i < blockSize; ++i) {
-                const int64_t value = int64_t{samples[i]} * context.scaleFactor;
-                scaled[i] = static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-            }
-            context.channelStreams[c]->Write(scaled.data(), int64_t{4} * blockSize);
+            channel.Commit(static_cast<int32_t>(blockSize));
         }
-    } catch (const YException&) {
+    } catch (const std::bad_alloc&) {
+        context.malformed = true;
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
-    return context.channelStreams[0]->GetSize() / 4 >= context.maximumSamples
+    return context.channelStreams[0]->GetLength() >= context.maximumSamples
                ? FLAC__STREAM_DECODER_WRITE_STATUS_ABORT
                : FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
@@ -138,9 +147,20 @@ void FLACMetadataCallback(const FLAC__StreamDecoder*, const FLAC__StreamMetadata
     if (info.sample_rate != 0) context.sampleRate = static_cast<int32_t>(info.sample_rate);
     if (info.channels != 0) context.channels = static_cast<int32_t>(info.channels);
     if (info.bits_per_sample != 0) context.bitsPerSample = static_cast<int32_t>(info.bits_per_sample);
+    if (context.channels < 0 || context.channels > 8) return; // refused after decoding
     context.channelStreams.resize(static_cast<size_t>(context.channels));
-    for (auto& stream : context.channelStreams)
-        if (!stream) stream = std::make_unique<YMemoryStream>();
+    // Room for the announced length, but never for more than two samples per byte of the stream: a
+    // header may claim far more than its frames hold.
+    int64_t reserve = std::min<int64_t>(info.total_samples, context.maximumSamples);
+    if (context.bytesPresent >= 0) reserve = std::min(reserve, context.bytesPresent * 2);
+    for (auto& stream : context.channelStreams) {
+        if (!stream) stream = std::make_unique<YDecodedChannel>();
+        try {
+            stream->Reserve(reserve);
+        } catch (const std::bad_alloc&) {
+            // Growing as the frames arrive still works with less.
+        }
+    }
     context.scaleFactor = ScaleFactorOf(context.bitsPerSample);
 }
 
@@ -157,6 +177,7 @@ void YSampleBuffer::LoadFLAC(YStream& stream, int32_t maximumSamples) {
     context.stream = &stream;
     context.maximumSamples = maximumSamples;
     const int64_t present = BytesLeftInStream(stream);
+    context.bytesPresent = present;
     context.decodedByteLimit =
         present >= 0 ? present * kExpansionLimit + kExpansionAllowance : std::numeric_limits<int64_t>::max();
     std::unique_ptr<FLAC__StreamDecoder, DecoderDelete> decoder(FLAC__stream_decoder_new());
@@ -177,25 +198,14 @@ void YSampleBuffer::LoadFLAC(YStream& stream, int32_t maximumSamples) {
         context.channels < 1 || context.channels > 8)
         throw YException("Could not load FLAC file.", YErrorCode::General);
     m_bitsPerSample = context.bitsPerSample;
-    const int32_t length = static_cast<int32_t>(context.channelStreams[0]->GetSize() / 4);
-    const double rate = context.sampleRate;
-    if (m_channelCount != context.channels || m_length != length || !(std::fabs(m_sampleRate - rate) < 1e-10)) {
-        Free();
-        m_sampleRate = rate;
-        SetSize(context.channels, length);
+    const int32_t length = context.channelStreams[0]->GetLength();
+    Free();
+    m_sampleRate = context.sampleRate;
+    if (length == 0) {
+        SetSize(context.channels, 0);
+        return;
     }
-    constexpr double kScale = 1.0 / 2147483647.0;
-    for (int32_t c = 0; c < context.channels; ++c) {
-        YMemoryStream& channelStream = *context.channelStreams[static_cast<size_t>(c)];
-        if (channelStream.GetSize() < 4) continue;
-        const int64_t count = std::min<int64_t>(channelStream.GetSize() / 4, length);
-        const uint8_t* bytes = channelStream.GetData();
-        float* out = m_samples[c];
-        for (int64_t i = 0; i < count; ++i) {
-            int32_t value;
-            std::memcpy(&value, bytes + 4 * i, 4);
-            out[i] = static_cast<float>(value * kScale);
-        }
-        channelStream.Clear();
-    }
+    float* blocks[8] = {};
+    for (int32_t c = 0; c < context.channels; ++c) blocks[c] = context.channelStreams[static_cast<size_t>(c)]->Release(length);
+    AdoptChannels(blocks, context.channels, length);
 }
