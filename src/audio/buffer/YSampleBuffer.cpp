@@ -2,6 +2,7 @@
 
 #include "audio/buffer/YCustomChunkList.h"
 #include "core/YException.h"
+#include "platform/LargeBlocks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,9 +61,11 @@ void YSampleBuffer::SetSize(int32_t channels, int32_t length) {
 }
 
 void YSampleBuffer::AllocateChannel(int32_t channel, int32_t length) {
-    float* block = static_cast<float*>(std::aligned_alloc(kChannelAlignment, ChannelBlockBytes(length)));
+    const std::size_t bytes = ChannelBlockBytes(length);
+    float* block = static_cast<float*>(std::aligned_alloc(kChannelAlignment, bytes));
     m_blocks[channel] = block;
     if (!block) throw YException("Out of memory.", YErrorCode::General);
+    platform::AdviseLargeBlock(block, bytes);
     float* samples = block + 1;
     m_samples[channel] = samples;
     samples[-1] = 0.0F;

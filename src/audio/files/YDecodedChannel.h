@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/LargeBlocks.h"
+
 // The decoded samples of one channel of a decoder, kept in the layout of a sample buffer's channel
 // (one guard float before sample 0, room for three after the last) so that the buffer can take the
 // block over without a copy. Grows by doubling; a reservation from what the stream announces usually makes
@@ -26,6 +28,7 @@ public:
         const std::size_t bytes = static_cast<std::size_t>((capacity * 4 + 31) / 32 * 32);
         auto* block = static_cast<float*>(std::aligned_alloc(32, bytes));
         if (!block) throw std::bad_alloc();
+        platform::AdviseLargeBlock(block, bytes);
         block[0] = 0.0F;
         if (m_block) std::memcpy(block + 1, m_block + 1, static_cast<std::size_t>(m_length) * sizeof(float));
         std::free(m_block);

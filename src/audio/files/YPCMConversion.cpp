@@ -5,6 +5,7 @@
 #include "kernels/arrays/ArrayKernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -15,10 +16,15 @@ struct Unsigned8 {
     static constexpr int kBytes = 1;
     static float Decode(const uint8_t* p) { return static_cast<float>(static_cast<int32_t>(p[0]) - 127) * (1.0F / 127.0F); }
 };
+// The stored samples are little-endian, as is every processor this code runs on, so whole values
+// are loaded at once, which lets the compiler turn the frame loops into vector code.
+static_assert(std::endian::native == std::endian::little);
+
 struct Signed16 {
     static constexpr int kBytes = 2;
     static float Decode(const uint8_t* p) {
-        const int16_t value = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+        int16_t value;
+        std::memcpy(&value, p, 2);
         return static_cast<float>(value) * (1.0F / 32767.0F);
     }
 };
