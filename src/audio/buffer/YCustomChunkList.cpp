@@ -1,6 +1,6 @@
 #include "audio/buffer/YCustomChunkList.h"
 
-#include "audio/files/AudioFileErrors.h"
+#include "audio/files/AudioFileSupport.h"
 #include "core/streams/YStream.h"
 
 #include <algorithm>

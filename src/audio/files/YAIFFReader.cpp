@@ -1,6 +1,6 @@
 #include "audio/buffer/YSampleBuffer.h"
 
-#include "audio/files/AudioFileErrors.h"
+#include "audio/files/AudioFileSupport.h"
 #include "audio/files/PCMFrames.h"
 #include "core/containers/YInlineArray.h"
 #include "core/streams/YStream.h"

@@ -1,7 +1,7 @@
 #include "audio/buffer/YSampleBuffer.h"
 
 #include "audio/buffer/YCustomChunkList.h"
-#include "audio/files/AudioFileErrors.h"
+#include "audio/files/AudioFileSupport.h"
 #include "audio/files/YWAVReader.h"
 #include "core/YLockGuard.h"
 #include "core/format/YFormatter.h"

@@ -1,7 +1,7 @@
 #include "audio/files/YWAVReader.h"
 
 #include "audio/buffer/YSampleBuffer.h"
-#include "audio/files/AudioFileErrors.h"
+#include "audio/files/AudioFileSupport.h"
 #include "audio/files/PCMFrames.h"
 #include "core/streams/YStream.h"
 #include "kernels/arrays/ArrayKernels.h"
@@ -27,31 +27,6 @@ int64_t EvenLength(int32_t length) { return (static_cast<int64_t>(length) + 1) &
 constexpr int64_t kConversionPiece = 1 << 20;
 
 } // namespace
-
-YString JoinTexts(const char* first, const char* second) {
-    YString text = YString::FromCString(first);
-    text.Append(YString::FromCString(second));
-    return text;
-}
-
-void ThrowInvalidAudioFile(const char* text) {
-    throw YException(JoinTexts("Invalid file contents. ", text), YErrorCode::ReadWrite);
-}
-
-int64_t BytesLeftInStream(YStream& stream) {
-    try {
-        return std::max<int64_t>(0, stream.GetSize() - stream.GetPosition());
-    } catch (const YException&) {
-        return -1;
-    }
-}
-
-void ReadRIFFHeader(YStream& stream) {
-    uint8_t header[12];
-    if (stream.Read(header, 12) < 12) ThrowInvalidAudioFile("No WAVe header found.");
-    if (!IsId(header, "RIFF")) ThrowInvalidAudioFile("The stream is not a RIFF standard file.");
-    if (!IsId(header + 8, "WAVE")) ThrowInvalidAudioFile("Note a WAVe file.");
-}
 
 void YWAVReader::ReadFormat(YStream& stream) {
     uint8_t format[20];
