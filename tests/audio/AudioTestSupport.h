@@ -22,8 +22,8 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path) {
 }
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The standard output of a shell command; the exit status goes to status when given.
@@ -49,7 +49,8 @@ inline YString HostPath(const std::string& path) { return YString::FromCString(p
 
 inline std::string Utf8(const YString& text) {
     const YBuffer bytes = EncodeUTF8(text, false);
-    return bytes.GetData() ? std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize()) : "";
+    return bytes.GetData() ? std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize())
+                           : "";
 }
 
 // The message of the YException the call throws, "" when it throws none.
@@ -69,7 +70,9 @@ inline void PutLE(std::vector<uint8_t>& bytes, uint64_t value, int size) {
 inline void PutBE(std::vector<uint8_t>& bytes, uint64_t value, int size) {
     for (int i = size - 1; i >= 0; --i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
-inline void PutText(std::vector<uint8_t>& bytes, const char* text) { bytes.insert(bytes.end(), text, text + std::strlen(text)); }
+inline void PutText(std::vector<uint8_t>& bytes, const char* text) {
+    bytes.insert(bytes.end(), text, text + std::strlen(text));
+}
 
 // A RIFF/WAVE file of 16-bit integer PCM from its chunks (each an identifier and a body).
 struct Chunk {
@@ -84,7 +87,10 @@ inline std::vector<uint8_t> Riff(const std::vector<Chunk>& chunks) {
     PutText(bytes, "WAVE");
     for (const Chunk& chunk : chunks) {
         bytes.insert(bytes.end(), chunk.id.begin(), chunk.id.end());
-        PutLE(bytes, static_cast<uint32_t>(chunk.lengthOverride ? chunk.lengthOverride : static_cast<int32_t>(chunk.body.size())), 4);
+        PutLE(bytes,
+              static_cast<uint32_t>(chunk.lengthOverride ? chunk.lengthOverride
+                                                         : static_cast<int32_t>(chunk.body.size())),
+              4);
         bytes.insert(bytes.end(), chunk.body.begin(), chunk.body.end());
         if (chunk.body.size() % 2) bytes.push_back(0);
     }

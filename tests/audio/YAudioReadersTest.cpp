@@ -46,8 +46,10 @@ TEST(WAVReader, MalformedHeadersAndChunksGiveTheirMessages) {
         {"not wave", notWave, kInvalid + "Note a WAVe file."},
         {"cut id", cut, kInvalid + "No chunk identifier found."},
         {"no data length", noLength, kInvalid + "No data chunk length found."},
-        {"format tag", Riff({badTag, Samples16(Ramp(4))}), kInvalid + "Invalid WAVe file format tag contents."},
-        {"data length 0", Riff({Format(1, 1, 8000, 16), Chunk{"data", {}}}), kInvalid + "Invalid data chunk length."},
+        {"format tag", Riff({badTag, Samples16(Ramp(4))}),
+         kInvalid + "Invalid WAVe file format tag contents."},
+        {"data length 0", Riff({Format(1, 1, 8000, 16), Chunk{"data", {}}}),
+         kInvalid + "Invalid data chunk length."},
         {"unknown -3", Riff({Format(1, 1, 8000, 16), Chunk{"junk", {}, -3}, Samples16(Ramp(4))}),
          kInvalid + "Invalid unknown chunk length."},
         // Refused for want of a frame size or a rate: data before the format, no channels, rate 0.
@@ -70,7 +72,8 @@ TEST(WAVReader, MalformedHeadersAndChunksGiveTheirMessages) {
 TEST(WAVReader, FormatChunksOfAnyLengthLeaveTheWalkOnTheNextChunk) {
     for (size_t extra : {size_t{2}, size_t{24}}) {
         YSampleBuffer buffer;
-        EXPECT_EQ(LoadWAVMessage(Riff({Format(1, 2, 8000, 16, extra), Samples16(Ramp(8))}), buffer), "") << extra;
+        EXPECT_EQ(LoadWAVMessage(Riff({Format(1, 2, 8000, 16, extra), Samples16(Ramp(8))}), buffer), "")
+            << extra;
         EXPECT_EQ(buffer.GetLength(), 4);
         EXPECT_EQ(buffer.GetChannel(1)[3], static_cast<float>(Ramp(8)[7]) * (1.0F / 32767.0F));
     }
@@ -79,7 +82,9 @@ TEST(WAVReader, FormatChunksOfAnyLengthLeaveTheWalkOnTheNextChunk) {
     Chunk shortFormat = Format(1, 1, 8000, 16);
     shortFormat.body.resize(14);
     YSampleBuffer buffer;
-    EXPECT_EQ(LoadWAVMessage(Riff({shortFormat, Chunk{std::string("\x10\0ab", 4), {1, 2}}, Samples16(Ramp(6))}), buffer), "");
+    EXPECT_EQ(LoadWAVMessage(
+                  Riff({shortFormat, Chunk{std::string("\x10\0ab", 4), {1, 2}}, Samples16(Ramp(6))}), buffer),
+              "");
     EXPECT_EQ(buffer.GetLength(), 6);
     EXPECT_EQ(buffer.GetBitsPerSample(), 16);
 }
@@ -87,10 +92,14 @@ TEST(WAVReader, FormatChunksOfAnyLengthLeaveTheWalkOnTheNextChunk) {
 TEST(WAVReader, ChunkLengthsThatWrapOrPointBackwardEndOrSkipNothing) {
     // -1 and -2 skip nothing: the walk goes on with the following bytes as the next chunk.
     YSampleBuffer buffer;
-    EXPECT_EQ(LoadWAVMessage(Riff({Format(1, 1, 8000, 16), Chunk{"junk", {}, -2}, Samples16(Ramp(6))}), buffer), "");
+    EXPECT_EQ(
+        LoadWAVMessage(Riff({Format(1, 1, 8000, 16), Chunk{"junk", {}, -2}, Samples16(Ramp(6))}), buffer),
+        "");
     EXPECT_EQ(buffer.GetLength(), 6);
     // The largest length, rounded up to even, does not wrap negative: the walk passes the end.
-    EXPECT_EQ(LoadWAVMessage(Riff({Format(1, 1, 8000, 16), Chunk{"junk", {}, 0x7FFFFFFF}, Samples16(Ramp(6))}), buffer), "");
+    EXPECT_EQ(LoadWAVMessage(
+                  Riff({Format(1, 1, 8000, 16), Chunk{"junk", {}, 0x7FFFFFFF}, Samples16(Ramp(6))}), buffer),
+              "");
     EXPECT_EQ(buffer.GetLength(), 0);
 }
 
@@ -110,14 +119,14 @@ TEST(WAVReader, DataClaimsBeyondTheFileLoadTheFramesPresentWithoutAllocatingForT
 
 TEST(WAVReader, CustomChunksAreKeptAroundTheData) {
     std::vector<uint8_t> smpl(60, 0);
-    smpl[28] = 1;    // one loop
+    smpl[28] = 1;     // one loop
     smpl[36 + 8] = 7; // its start
     std::vector<uint8_t> inst = {60, 0, 0, 0, 127, 1, 127};
     Chunk oddData = Samples16(Ramp(3));
     oddData.body.push_back(0x55); // an odd data length with its pad byte
     YTempFolder folder;
-    WriteBytes(folder / "c.wav", Riff({Format(1, 1, 8000, 16), Chunk{"LIST", {1, 2, 3}}, oddData, Chunk{"smpl", smpl},
-                                       Chunk{"inst", inst}}));
+    WriteBytes(folder / "c.wav", Riff({Format(1, 1, 8000, 16), Chunk{"LIST", {1, 2, 3}}, oddData,
+                                       Chunk{"smpl", smpl}, Chunk{"inst", inst}}));
     YSampleBuffer buffer;
     buffer.LoadFile(HostPath(folder / "c.wav"));
     EXPECT_EQ(buffer.GetLength(), 3);
@@ -164,8 +173,10 @@ TEST(WAVReader, AFileWithoutSamplesIsEmptyByNameAndAnErrorByGuess) {
               "Unknown audio format " + (folder / "noise.bin") + ".");
 }
 
-std::vector<uint8_t> Aiff(const std::vector<uint8_t>& comm, const std::vector<std::pair<std::string, std::vector<uint8_t>>>& chunks,
-                          int32_t ssndLength, const std::vector<uint8_t>& samples, const char* type = "AIFF") {
+std::vector<uint8_t> Aiff(const std::vector<uint8_t>& comm,
+                          const std::vector<std::pair<std::string, std::vector<uint8_t>>>& chunks,
+                          int32_t ssndLength, const std::vector<uint8_t>& samples,
+                          const char* type = "AIFF") {
     std::vector<uint8_t> bytes;
     PutText(bytes, "FORM");
     PutBE(bytes, 0, 4);
@@ -217,7 +228,9 @@ TEST(AIFFReader, ExtendedRatesRoundToTheNearestEvenInteger) {
                           Case{{0x40, 0x0D, 0xAC, 0x45, 0, 0, 0, 0, 0, 0}, 22050.0},
                           Case{{0x40, 0x0D, 0xAC, 0x47, 0, 0, 0, 0, 0, 0}, 22052.0}}) {
         YSampleBuffer buffer;
-        ASSERT_EQ(LoadAIFFMessage(Aiff(Common(1, 16, c.rate), {{"ANNO", {1, 2, 3}}}, 12, samples, "AIFC"), buffer), "");
+        ASSERT_EQ(
+            LoadAIFFMessage(Aiff(Common(1, 16, c.rate), {{"ANNO", {1, 2, 3}}}, 12, samples, "AIFC"), buffer),
+            "");
         EXPECT_EQ(buffer.GetSampleRate(), c.expected);
         ASSERT_EQ(buffer.GetLength(), 2);
         EXPECT_EQ(buffer.GetChannel(0)[0], 1.0F);
@@ -244,14 +257,21 @@ TEST(AIFFReader, MalformedFilesAreRefusedWithoutAllocatingForClaims) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"not form", {'F', 'O', 'R', 'X', 0, 0, 0, 0, 'A', 'I', 'F', 'F'}, kInvalid + "The stream is not an AIFF standard file."},
-        {"wrong type", {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, kInvalid + "The stream is not an AIFF standard file."},
+        {"not form",
+         {'F', 'O', 'R', 'X', 0, 0, 0, 0, 'A', 'I', 'F', 'F'},
+         kInvalid + "The stream is not an AIFF standard file."},
+        {"wrong type",
+         {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'W', 'A', 'V', 'E'},
+         kInvalid + "The stream is not an AIFF standard file."},
         {"comm last", commLast, "Could not read the required data from stream."},
-        {"sound first", Aiff({}, {}, 16, samples), kInvalid + "No usable common chunk before the sound data."},
+        {"sound first", Aiff({}, {}, 16, samples),
+         kInvalid + "No usable common chunk before the sound data."},
         {"negative chunk", negative, kInvalid + "Invalid chunk length."},
-        {"rate 0", Aiff(Common(1, 16, std::vector<uint8_t>(10, 0)), {}, 16, samples), kInvalid + "Invalid sample rate."},
+        {"rate 0", Aiff(Common(1, 16, std::vector<uint8_t>(10, 0)), {}, 16, samples),
+         kInvalid + "Invalid sample rate."},
         {"short sound", Aiff(Common(1, 16, rate), {}, 4, samples), kInvalid + "Could not load AIFF samples."},
-        {"claimed 2 GiB", Aiff(Common(2, 16, rate), {}, 0x7FFFFFF0, samples), kInvalid + "Could not load AIFF samples."},
+        {"claimed 2 GiB", Aiff(Common(2, 16, rate), {}, 0x7FFFFFF0, samples),
+         kInvalid + "Could not load AIFF samples."},
         {"width 12", Aiff(Common(1, 12, rate), {}, 16, samples), "Invalid source bitrate."},
     };
     for (const Case& c : cases) {
@@ -260,7 +280,8 @@ TEST(AIFFReader, MalformedFilesAreRefusedWithoutAllocatingForClaims) {
     }
 }
 
-std::vector<uint8_t> Yaf(int32_t rate, int32_t channels, int32_t length, float scale, const std::vector<int32_t>& samples) {
+std::vector<uint8_t> Yaf(int32_t rate, int32_t channels, int32_t length, float scale,
+                         const std::vector<int32_t>& samples) {
     std::vector<uint8_t> bytes;
     PutText(bytes, "YAF1");
     bytes.resize(36, 0);
@@ -304,7 +325,8 @@ TEST(YAFReader, BadHeadersAndShortFilesAreRefused) {
         {"rate 0", Yaf(0, 1, 1, 1.0F, {1}), kInvalid + "Invalid YAF header."},
         {"ends after one sample", Yaf(48000, 1, 2, 1.0F, {1}), kInvalid + "Could not load samples."},
         // Claims of 2^31 - 1 channels and samples in a small file: refused before any allocation.
-        {"huge claim", Yaf(48000, 2147483647, 2147483647, 1.0F, std::vector<int32_t>(240, 1)), kInvalid + "Could not load samples."},
+        {"huge claim", Yaf(48000, 2147483647, 2147483647, 1.0F, std::vector<int32_t>(240, 1)),
+         kInvalid + "Could not load samples."},
     };
     for (const Case& c : cases) {
         YMemoryStream stream;

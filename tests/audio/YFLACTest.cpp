@@ -48,7 +48,8 @@ TEST(FLACWriter, FloatBuffersBecomeVerified24BitStreamsThatReadBack) {
     ASSERT_EQ(codes.size(), 8192u);
     int mismatches = 0;
     for (int32_t i = 0; i < 8192; ++i)
-        mismatches += codes[i] != static_cast<int32_t>(std::trunc(static_cast<double>(samples[i]) * 8388605.0));
+        mismatches +=
+            codes[i] != static_cast<int32_t>(std::trunc(static_cast<double>(samples[i]) * 8388605.0));
     EXPECT_EQ(mismatches, 0);
 
     YSampleBuffer back;
@@ -100,7 +101,8 @@ class FLACDecoding : public testing::Test {
 protected:
     void SetUp() override {
         int status = 0;
-        RunCommand("sox -n -r 44100 -c 1 -b 16 '" + (m_folder / "mono.flac") + "' synth 0.2 sine 500 2>&1", &status);
+        RunCommand("sox -n -r 44100 -c 1 -b 16 '" + (m_folder / "mono.flac") + "' synth 0.2 sine 500 2>&1",
+                   &status);
         ASSERT_EQ(status, 0);
     }
     std::string Load(const std::vector<uint8_t>& bytes, int32_t maximum = 2147483647) {
@@ -123,7 +125,8 @@ TEST_F(FLACDecoding, StreamsOutsideTheAcceptedShapesAreRefused) {
     ASSERT_EQ(Load(good), "");
     EXPECT_EQ(m_buffer.GetLength(), 8820);
     int status = 0;
-    RunCommand("sox -n -r 8000 -c 1 -b 16 '" + (m_folder / "low.flac") + "' synth 0.1 sine 500 2>&1", &status);
+    RunCommand("sox -n -r 8000 -c 1 -b 16 '" + (m_folder / "low.flac") + "' synth 0.1 sine 500 2>&1",
+               &status);
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -147,8 +150,10 @@ TEST_F(FLACDecoding, DecodingStopsAtTheExpansionLimit) {
     // Ten minutes of stereo silence in blocks of 65535 frames: a few kilobytes that would decode to
     // 230 MB of samples.
     int status = 0;
-    RunCommand("head -c 115200000 /dev/zero | flac -s --lax -b 65535 --force-raw-format --endian=little --sign=signed "
-               "--channels=2 --bps=16 --sample-rate=48000 -o '" + (m_folder / "silence.flac") + "' - 2>&1",
+    RunCommand("head -c 115200000 /dev/zero | flac -s --lax -b 65535 --force-raw-format --endian=little "
+               "--sign=signed "
+               "--channels=2 --bps=16 --sample-rate=48000 -o '" +
+                   (m_folder / "silence.flac") + "' - 2>&1",
                &status);
     ASSERT_EQ(status, 0);
     const std::vector<uint8_t> bytes = ReadBytes(m_folder / "silence.flac");

@@ -33,7 +33,11 @@ TEST(ConvertPCM, EachWidthUsesItsFullScale) {
     const std::vector<Case> cases = {
         {"8-bit", Bytes({0, 127, 128, 255}), 8, false, {-1.0F, 0.0F, 0.0078740157F, 1.0078740F}},
         {"16-bit", BytesOf<int16_t>({-32768, 32767, 0}), 16, false, {-1.0000305F, 1.0F, 0.0F}},
-        {"24-bit", Bytes({0, 0, 0x80, 0xFF, 0xFF, 0x7F, 1, 0, 0}), 24, false, {-1.0000001F, 1.0F, 1.1920930e-07F}},
+        {"24-bit",
+         Bytes({0, 0, 0x80, 0xFF, 0xFF, 0x7F, 1, 0, 0}),
+         24,
+         false,
+         {-1.0000001F, 1.0F, 1.1920930e-07F}},
         {"32-bit", BytesOf<int32_t>({2147483647, -2147483647 - 1}), 32, false, {1.0F, -1.0F}},
         {"32-bit float", BytesOf<float>({250.0F, -0.5F}), 32, true, {250.0F, -0.5F}},
         {"64-bit", BytesOf<int64_t>({INT64_MIN, int64_t{1} << 62}), 64, false, {-1.0F, 0.5F}},
@@ -43,7 +47,8 @@ TEST(ConvertPCM, EachWidthUsesItsFullScale) {
         YSampleBuffer buffer;
         buffer.ConvertPCM(c.bytes.data(), static_cast<int64_t>(c.bytes.size()), c.bits, 1, c.isFloat, 0, 0);
         ASSERT_EQ(buffer.GetLength(), static_cast<int32_t>(c.expected.size())) << c.what;
-        for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_FLOAT_EQ(buffer.GetChannel(0)[i], c.expected[i]) << c.what << " " << i;
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_FLOAT_EQ(buffer.GetChannel(0)[i], c.expected[i]) << c.what << " " << i;
     }
 }
 
@@ -74,7 +79,8 @@ TEST(ConvertPCM, OtherWidthsAreRefusedBeforeAnythingChanges) {
     buffer.SetSize(1, 5);
     const std::vector<uint8_t> bytes(64, 0);
     for (int32_t bits : {12, 20, 40, 0}) {
-        EXPECT_EQ(MessageOf([&] { buffer.ConvertPCM(bytes.data(), 64, bits, 1, false, 0, 0); }), "Invalid source bitrate.");
+        EXPECT_EQ(MessageOf([&] { buffer.ConvertPCM(bytes.data(), 64, bits, 1, false, 0, 0); }),
+                  "Invalid source bitrate.");
         EXPECT_EQ(buffer.GetLength(), 5);
     }
     buffer.ConvertPCM(bytes.data(), 3, 16, 2, false, 0, 0);

@@ -18,10 +18,11 @@ void Fill(YSampleBuffer& buffer, int32_t channels, int32_t length, double (*valu
 TEST(SincKernel, TableHoldsTheFilterRowsAndItsTapsSumToOne) {
     const double* table = GetSincTable();
     const std::vector<std::pair<int, double>> rows = {
-        {0, 0.8314723729548406},         {128, 0.1586992324220288},      {256, -0.13174368939679199},
-        {384, 0.09437042038205042},      {512, -0.05514659544968109},    {1024, 0.014894145069194628},
-        {2048, -0.0002483677962776488},  {2304, 4.721331043794107e-06}, {2463, 0.0}};
-    for (const auto& [index, value] : rows) EXPECT_NEAR(table[index], value, std::fabs(value) * 3e-4) << index;
+        {0, 0.8314723729548406},        {128, 0.1586992324220288},     {256, -0.13174368939679199},
+        {384, 0.09437042038205042},     {512, -0.05514659544968109},   {1024, 0.014894145069194628},
+        {2048, -0.0002483677962776488}, {2304, 4.721331043794107e-06}, {2463, 0.0}};
+    for (const auto& [index, value] : rows)
+        EXPECT_NEAR(table[index], value, std::fabs(value) * 3e-4) << index;
     double worst = 0;
     for (int step = 0; step < 1000; ++step) {
         const double f = step / 1000.0;
@@ -39,8 +40,8 @@ TEST(Resample, AnImpulseDoubledInRateShowsTheFilterTaps) {
     buffer.Resample(2000, true, false);
     ASSERT_EQ(buffer.GetLength(), 2000);
     const std::vector<std::pair<int, double>> taps = {
-        {0, 0.8314723729548406},     {1, 0.1586992324220288},    {2, -0.13174368939679199},
-        {3, 0.09437042038205042},    {4, -0.05514659544968109},  {8, 0.014894145069194628},
+        {0, 0.8314723729548406},      {1, 0.1586992324220288},     {2, -0.13174368939679199},
+        {3, 0.09437042038205042},     {4, -0.05514659544968109},   {8, 0.014894145069194628},
         {16, -0.0002483677962776488}, {18, 4.721331043794107e-06}, {19, 0.0}};
     for (const auto& [k, value] : taps) {
         EXPECT_NEAR(buffer.GetChannel(0)[1000 + 2 * k], value, std::fabs(value) * 3e-4 + 1e-7) << k;
@@ -55,12 +56,15 @@ TEST(Resample, SinesKeepTheirShapeAtEveryRate) {
     };
     // 44.1 and 48 kHz both ways, doubling, halving and a third: a sine of 0.05 cycles per input
     // sample must come out as the same sine at the output's positions.
-    for (const Rate& rate : {Rate{4410, 4800, 3e-4F, 4e-3F}, Rate{4800, 4410, 3e-4F, 4e-3F}, Rate{2000, 4000, 3e-4F, 4e-3F},
-                             Rate{4000, 2000, 3e-4F, 4e-3F}, Rate{3000, 1000, 3e-4F, 4e-3F}}) {
+    for (const Rate& rate :
+         {Rate{4410, 4800, 3e-4F, 4e-3F}, Rate{4800, 4410, 3e-4F, 4e-3F}, Rate{2000, 4000, 3e-4F, 4e-3F},
+          Rate{4000, 2000, 3e-4F, 4e-3F}, Rate{3000, 1000, 3e-4F, 4e-3F}}) {
         for (bool highQuality : {true, false}) {
-            SCOPED_TRACE(std::to_string(rate.from) + " to " + std::to_string(rate.to) + (highQuality ? " sinc" : " cubic"));
+            SCOPED_TRACE(std::to_string(rate.from) + " to " + std::to_string(rate.to) +
+                         (highQuality ? " sinc" : " cubic"));
             YSampleBuffer buffer;
-            Fill(buffer, 2, rate.from, [](int32_t c, int32_t i) { return std::sin(2 * std::numbers::pi * 0.05 * i + c); });
+            Fill(buffer, 2, rate.from,
+                 [](int32_t c, int32_t i) { return std::sin(2 * std::numbers::pi * 0.05 * i + c); });
             buffer.Resample(rate.to, highQuality, false);
             ASSERT_EQ(buffer.GetLength(), rate.to);
             EXPECT_EQ(buffer.GetChannelCount(), 2);
@@ -70,8 +74,10 @@ TEST(Resample, SinesKeepTheirShapeAtEveryRate) {
             const int32_t margin = static_cast<int32_t>(40 / step) + 4;
             for (int32_t c = 0; c < 2; ++c)
                 for (int32_t i = margin; i < rate.to - margin; ++i)
-                    worst = std::max(worst, std::fabs(buffer.GetChannel(c)[i] -
-                                                      static_cast<float>(std::sin(2 * std::numbers::pi * 0.05 * i * step + c))));
+                    worst = std::max(
+                        worst,
+                        std::fabs(buffer.GetChannel(c)[i] -
+                                  static_cast<float>(std::sin(2 * std::numbers::pi * 0.05 * i * step + c))));
             EXPECT_LT(worst, highQuality ? rate.sincTolerance : rate.cubicTolerance);
         }
     }

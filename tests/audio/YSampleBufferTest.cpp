@@ -14,7 +14,8 @@ bool GuardsAreZero(const YSampleBuffer& buffer) {
     for (int32_t c = 0; c < buffer.GetChannelCount(); ++c) {
         const float* samples = buffer.GetChannel(c);
         const int32_t n = buffer.GetLength();
-        if (samples[-1] != 0.0F || samples[n] != 0.0F || samples[n + 1] != 0.0F || samples[n + 2] != 0.0F) return false;
+        if (samples[-1] != 0.0F || samples[n] != 0.0F || samples[n + 1] != 0.0F || samples[n + 2] != 0.0F)
+            return false;
     }
     return true;
 }
@@ -115,8 +116,9 @@ TEST(YScratchBlocks, RequestsMapToTheSmallestClassThatHoldsThem) {
         int32_t sizeClass;
         int32_t capacity;
     };
-    for (const Case& c : {Case{1, 0, 256}, Case{0, 0, 256}, Case{-5, 0, 256}, Case{256, 0, 256}, Case{257, 1, 1024},
-                          Case{4096, 2, 4096}, Case{4097, 3, 16384}, Case{65536, 4, 65536}, Case{65537, -1, 65537}}) {
+    for (const Case& c :
+         {Case{1, 0, 256}, Case{0, 0, 256}, Case{-5, 0, 256}, Case{256, 0, 256}, Case{257, 1, 1024},
+          Case{4096, 2, 4096}, Case{4097, 3, 16384}, Case{65536, 4, 65536}, Case{65537, -1, 65537}}) {
         YScratchBlock* block = AcquireScratchBuffer(c.bytes);
         EXPECT_EQ(block->sizeClass, c.sizeClass) << c.bytes;
         EXPECT_EQ(block->capacity, c.capacity) << c.bytes;
@@ -189,7 +191,8 @@ TEST(YScratchBlocks, ModuleShutDownEmptiesEveryFreeList) {
     EXPECT_GT(GetScratchBufferPool().GetList(0).GetFreeCount(), 0);
     EXPECT_GT(GetLargeScratchBufferList().GetFreeCount(), 0);
     { YModule module; }
-    for (int32_t c = 0; c < YScratchBufferPool::kClassCount; ++c) EXPECT_EQ(GetScratchBufferPool().GetList(c).GetFreeCount(), 0);
+    for (int32_t c = 0; c < YScratchBufferPool::kClassCount; ++c)
+        EXPECT_EQ(GetScratchBufferPool().GetList(c).GetFreeCount(), 0);
     EXPECT_EQ(GetLargeScratchBufferList().GetFreeCount(), 0);
     YScratchBlock* again = AcquireScratchBuffer(100);
     EXPECT_NE(again, nullptr);

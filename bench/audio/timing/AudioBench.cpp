@@ -53,7 +53,8 @@ int Run(const std::string& command) { return std::system(command.c_str()); }
 int16_t SampleAt(int64_t i, int channel) {
     const double t = static_cast<double>(i) / 44100.0;
     double x = 0.3 * std::sin(2 * std::numbers::pi * (220.0 + channel * 3) * t + 0.3 * std::sin(t)) +
-               0.2 * std::sin(2 * std::numbers::pi * 330.7 * t) + 0.1 * std::sin(2 * std::numbers::pi * 1234.5 * t);
+               0.2 * std::sin(2 * std::numbers::pi * 330.7 * t) +
+               0.1 * std::sin(2 * std::numbers::pi * 1234.5 * t);
     uint32_t h = static_cast<uint32_t>(i * 2654435761u + channel * 40503u);
     h ^= h >> 13;
     h *= 0x5bd1e995u;
@@ -123,12 +124,14 @@ std::string Prepared(const std::string& name, const std::function<void(const std
 
 std::string WavFile() {
     const int64_t bytes = Full() ? (int64_t{1} << 30) : (int64_t{128} << 20);
-    return Prepared(Full() ? "read_full.wav" : "read.wav", [&](const std::string& p) { WriteSignal(p, bytes, false); });
+    return Prepared(Full() ? "read_full.wav" : "read.wav",
+                    [&](const std::string& p) { WriteSignal(p, bytes, false); });
 }
 
 std::string AiffFile() {
     const int64_t bytes = Full() ? (int64_t{1} << 30) : (int64_t{128} << 20);
-    return Prepared(Full() ? "read_full.aiff" : "read.aiff", [&](const std::string& p) { WriteSignal(p, bytes, true); });
+    return Prepared(Full() ? "read_full.aiff" : "read.aiff",
+                    [&](const std::string& p) { WriteSignal(p, bytes, true); });
 }
 
 std::string FlacFile() {
@@ -152,7 +155,8 @@ std::string Mp3File() {
 }
 
 std::string EncodeInput() {
-    return Prepared("encode.wav", [&](const std::string& p) { WriteSignal(p, int64_t{44100} * 4 * 120, false); });
+    return Prepared("encode.wav",
+                    [&](const std::string& p) { WriteSignal(p, int64_t{44100} * 4 * 120, false); });
 }
 
 double Seconds(const std::function<void()>& work) {
@@ -186,8 +190,8 @@ PairResult TimePairs(const std::function<void()>& ours, const std::function<void
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    return {median(ourTimes), median(anchorTimes), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-            *std::max_element(ratios.begin(), ratios.end())};
+    return {median(ourTimes), median(anchorTimes), median(ratios),
+            *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end())};
 }
 
 void Report(benchmark::State& state, const PairResult& result) {
@@ -215,7 +219,8 @@ void ReadWithOurs(const std::string& path) {
 }
 
 void ReaderPair(benchmark::State& state, const std::string& path) {
-    for (auto _ : state) Report(state, TimePairs([&] { ReadWithOurs(path); }, [&] { ReadWithSndfile(path); }));
+    for (auto _ : state)
+        Report(state, TimePairs([&] { ReadWithOurs(path); }, [&] { ReadWithSndfile(path); }));
     state.counters["MiB"] = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
 }
 
@@ -248,7 +253,8 @@ double ToneLevel(const float* samples, int32_t count, double frequency, double r
     double re = 0, im = 0;
     for (int32_t i = 0; i < count; ++i) {
         const double x = 2 * std::numbers::pi * i / (count - 1);
-        const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+        const double w =
+            0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
         const double phase = 2 * std::numbers::pi * frequency * i / rate;
         re += samples[i] * w * std::cos(phase);
         im -= samples[i] * w * std::sin(phase);
@@ -262,11 +268,13 @@ template <class Resampler> double StopBandRejection(Resampler&& resample) {
     double weakest = 1000;
     for (double tone : {5000.0, 10000.0, 15000.0, 18000.0}) {
         std::vector<float> input(88200);
-        for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * tone * i / 44100));
+        for (size_t i = 0; i < input.size(); ++i)
+            input[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * tone * i / 44100));
         const std::vector<float> output = resample(input);
         const float* middle = output.data() + 24000;
         const double image = 48000 - (44100 - tone);
-        const double level = 20 * std::log10(ToneLevel(middle, 32768, image, 48000) / ToneLevel(middle, 32768, tone, 48000));
+        const double level =
+            20 * std::log10(ToneLevel(middle, 32768, image, 48000) / ToneLevel(middle, 32768, tone, 48000));
         weakest = std::min(weakest, -level);
     }
     return weakest;
@@ -285,8 +293,8 @@ std::vector<float> ResampleSoxr(const std::vector<float>& input) {
     size_t done = 0;
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
-    soxr_oneshot(44100, 48000, 1, input.data(), input.size(), nullptr, output.data(), output.size(), &done, nullptr,
-                 &quality, &runtime);
+    soxr_oneshot(44100, 48000, 1, input.data(), input.size(), nullptr, output.data(), output.size(), &done,
+                 nullptr, &quality, &runtime);
     output.resize(done);
     return output;
 }
@@ -317,8 +325,8 @@ void BM_ResampleTenMinutes(benchmark::State& state) {
                 const float* in[] = {source.GetChannel(0), source.GetChannel(1)};
                 float* out[] = {left.data(), right.data()};
                 size_t done = 0;
-                soxr_oneshot(44100, 48000, 2, in, static_cast<size_t>(length), nullptr, out, left.size(), &done, &io,
-                             &quality, &runtime);
+                soxr_oneshot(44100, 48000, 2, in, static_cast<size_t>(length), nullptr, out, left.size(),
+                             &done, &io, &quality, &runtime);
                 benchmark::DoNotOptimize(left.data());
             });
         Report(state, result);
@@ -342,8 +350,10 @@ struct Goal {
 
 const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
     std::printf("\nAudio: anchor time over ours, median of %d alternating pairs [lowest, highest]\n", kPairs);
-    for (const Goal& goal : {Goal{"BM_ReadWAV", "WAV reading / libsndfile", 1.0}, Goal{"BM_ReadAIFF", "AIFF reading / libsndfile", 1.0},
-                             Goal{"BM_ReadFLAC", "FLAC reading / libsndfile", 1.0}, Goal{"BM_DecodeMP3", "MP3 process / mpg123 -t", 0.9},
+    for (const Goal& goal : {Goal{"BM_ReadWAV", "WAV reading / libsndfile", 1.0},
+                             Goal{"BM_ReadAIFF", "AIFF reading / libsndfile", 1.0},
+                             Goal{"BM_ReadFLAC", "FLAC reading / libsndfile", 1.0},
+                             Goal{"BM_DecodeMP3", "MP3 process / mpg123 -t", 0.9},
                              Goal{"BM_WriteFLAC", "FLAC writer process / flac -8", 0.9},
                              Goal{"BM_ResampleTenMinutes", "44.1 to 48 kHz, 10 min stereo / soxr HQ", 0.0}}) {
         const auto* run = bench::FindRun(runs, goal.benchmark);
@@ -356,8 +366,9 @@ const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
         std::printf("\n");
     }
     if (const auto* run = bench::FindRun(runs, "BM_ResampleTenMinutes"))
-        std::printf("  stop-band rejection (weakest image of 5-18 kHz tones): ours %.1f dB, soxr HQ %.1f dB\n",
-                    bench::CounterOf(run, "ours_dB"), bench::CounterOf(run, "soxr_dB"));
+        std::printf(
+            "  stop-band rejection (weakest image of 5-18 kHz tones): ours %.1f dB, soxr HQ %.1f dB\n",
+            bench::CounterOf(run, "ours_dB"), bench::CounterOf(run, "soxr_dB"));
 });
 
 } // namespace

@@ -81,7 +81,8 @@ void YSampleBuffer::SetFormat(int32_t channels, double sampleRate, int32_t lengt
         SetSize(channels, length);
     }
     if (!clear) return;
-    for (float* samples : m_samples) std::memset(samples, 0, static_cast<std::size_t>(length) * sizeof(float));
+    for (float* samples : m_samples)
+        std::memset(samples, 0, static_cast<std::size_t>(length) * sizeof(float));
 }
 
 void YSampleBuffer::Attach(float* const* arrays, int32_t channels, int32_t length, int32_t start) {

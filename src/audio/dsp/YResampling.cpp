@@ -23,7 +23,8 @@ std::array<double, kSincTableSize> BuildSincTable() {
         const double t = static_cast<double>(n) / kSincStepsPerSample;
         const double x = 1.0 - (t / kKaiserHalfWidth) * (t / kKaiserHalfWidth);
         if (x <= 0.0) continue;
-        const double sinc = n == 0 ? kSincCutoff : std::sin(std::numbers::pi * kSincCutoff * t) / (std::numbers::pi * t);
+        const double sinc =
+            n == 0 ? kSincCutoff : std::sin(std::numbers::pi * kSincCutoff * t) / (std::numbers::pi * t);
         table[static_cast<size_t>(n)] = sinc * std::cyl_bessel_i(0.0, kKaiserBeta * std::sqrt(x)) / norm;
     }
     return table;
@@ -89,7 +90,8 @@ void ResampleChannelSinc(float* out, int32_t newLength, const float* input, int3
             const double whole = std::floor(p);
             const double f = p - whole;
             const float* centre = block + (static_cast<int32_t>(whole) - j);
-            // Left taps k = 0..18 at u = 128 f + 128 k; right taps k = 1..18 at u = 128 - 128 f + 128 (k - 1).
+            // Left taps k = 0..18 at u = 128 f + 128 k; right taps k = 1..18 at u = 128 - 128 f + 128 (k -
+            // 1).
             const double uLeft = kSincStepsPerSample * f;
             const int32_t left = static_cast<int32_t>(uLeft);
             double uRight = kSincStepsPerSample - uLeft;
@@ -100,10 +102,11 @@ void ResampleChannelSinc(float* out, int32_t newLength, const float* input, int3
                 uRight = 0.0;
                 rightStart = 1;
             }
-            const double leftSum = SumTaps(phases.value[left], phases.slope[left], uLeft - left, centre, -1,
-                                           kSincSideTaps + 1);
-            const double rightSum = SumTaps(phases.value[right] + rightStart, phases.slope[right] + rightStart,
-                                            uRight - right, centre + 1, 1, kSincSideTaps);
+            const double leftSum =
+                SumTaps(phases.value[left], phases.slope[left], uLeft - left, centre, -1, kSincSideTaps + 1);
+            const double rightSum =
+                SumTaps(phases.value[right] + rightStart, phases.slope[right] + rightStart, uRight - right,
+                        centre + 1, 1, kSincSideTaps);
             out[i] = static_cast<float>(leftSum + rightSum);
             p += step;
             ++i;
@@ -160,8 +163,9 @@ void YSampleBuffer::Resample(int32_t newLength, bool highQuality, bool scaleGain
     m_borrowed = false;
 }
 
-double YSampleBuffer::RenderResampled(int32_t start, int32_t count, const YSampleBuffer& source, double position,
-                                      double step, float gain, float pan, float width, bool add) {
+double YSampleBuffer::RenderResampled(int32_t start, int32_t count, const YSampleBuffer& source,
+                                      double position, double step, float gain, float pan, float width,
+                                      bool add) {
     while (count > kBlock) {
         position = RenderResampled(start, kBlock, source, position, step, gain, pan, width, add);
         start += kBlock;
@@ -177,25 +181,29 @@ double YSampleBuffer::RenderResampled(int32_t start, int32_t count, const YSampl
         position = std::max(position, 0.0);
     }
     const double room = (static_cast<double>(static_cast<float>(source.m_length)) - position - 1.0) / step;
-    const int32_t rendered = room < 1.0 || source.m_channelCount < 1 ? 0 : static_cast<int32_t>(std::min<double>(count, std::floor(room)));
+    const bool nothing = room < 1.0 || source.m_channelCount < 1 || m_channelCount < 1;
+    const int32_t rendered = nothing ? 0 : static_cast<int32_t>(std::min<double>(count, std::floor(room)));
     if (rendered <= 0 && add) return position;
     if (rendered > 0) {
         const int32_t destinationChannels = m_channelCount;
         const int32_t sourceChannels = source.m_channelCount;
-        const bool panMix = destinationChannels == 2 && (std::fabs(pan) >= 1e-10F || std::fabs(width - 1.0F) >= 1e-10F);
+        const bool panMix =
+            destinationChannels == 2 && (std::fabs(pan) >= 1e-10F || std::fabs(width - 1.0F) >= 1e-10F);
         alignas(32) float interpolated[2][kBlock];
         const int32_t needed = std::min(sourceChannels, destinationChannels >= 2 ? 2 : 1);
         for (int32_t c = 0; c < needed; ++c)
-            CubicResample(interpolated[c], rendered, source.m_samples[c], source.m_length - 2, position, step);
+            CubicResample(interpolated[c], rendered, source.m_samples[c], source.m_length - 2, position,
+                          step);
         float* left = m_samples[0] + start;
         if (panMix && sourceChannels == 1) {
-            StereoGainPanWidthF(left, m_samples[1] + start, interpolated[0], interpolated[0], rendered, gain, pan, 0.0F,
-                                add ? 1 : 0, nullptr);
+            StereoGainPanWidthF(left, m_samples[1] + start, interpolated[0], interpolated[0], rendered, gain,
+                                pan, 0.0F, add ? 1 : 0, nullptr);
         } else if (panMix) {
-            StereoGainPanWidthF(left, m_samples[1] + start, interpolated[0], interpolated[1], rendered, gain, pan,
-                                width, add ? 1 : 0, nullptr);
+            StereoGainPanWidthF(left, m_samples[1] + start, interpolated[0], interpolated[1], rendered, gain,
+                                pan, width, add ? 1 : 0, nullptr);
         } else if (destinationChannels == 2 && sourceChannels == 1) {
-            (add ? AddScaledToTwoF : ScaledCopyToTwoF)(left, m_samples[1] + start, interpolated[0], rendered, gain);
+            (add ? AddScaledToTwoF : ScaledCopyToTwoF)(left, m_samples[1] + start, interpolated[0], rendered,
+                                                       gain);
         } else if (destinationChannels <= 2) {
             for (int32_t c = 0; c < destinationChannels; ++c)
                 WriteScaled(m_samples[c] + start, interpolated[c], rendered, gain, add);
@@ -204,8 +212,10 @@ double YSampleBuffer::RenderResampled(int32_t start, int32_t count, const YSampl
             for (int32_t c = 0; c < destinationChannels; ++c) {
                 const int32_t from = c % sourceChannels;
                 if (from >= needed)
-                    CubicResample(interpolated[1], rendered, source.m_samples[from], source.m_length - 2, position, step);
-                WriteScaled(m_samples[c] + start, interpolated[from >= needed ? 1 : from], rendered, gain, add);
+                    CubicResample(interpolated[1], rendered, source.m_samples[from], source.m_length - 2,
+                                  position, step);
+                WriteScaled(m_samples[c] + start, interpolated[from >= needed ? 1 : from], rendered, gain,
+                            add);
             }
         }
     }

@@ -22,7 +22,9 @@ uint32_t ReadUInt32BE(const uint8_t* p) {
            static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
 }
 int32_t ReadInt32BE(const uint8_t* p) { return static_cast<int32_t>(ReadUInt32BE(p)); }
-int32_t ReadInt16BE(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] << 8 | p[1])); }
+int32_t ReadInt16BE(const uint8_t* p) {
+    return static_cast<int16_t>(static_cast<uint16_t>(p[0] << 8 | p[1]));
+}
 
 void ReadExactly(YStream& stream, void* buffer, int64_t count) {
     if (ReadFully(stream, buffer, count) < count) ThrowStreamReadError();
@@ -73,7 +75,8 @@ void YSampleBuffer::LoadAIFF(YStream& stream) {
     Free();
     uint8_t header[12];
     ReadExactly(stream, header, 4);
-    if (std::memcmp(header, "FORM", 4) != 0) ThrowInvalidAudioFile("The stream is not an AIFF standard file.");
+    if (std::memcmp(header, "FORM", 4) != 0)
+        ThrowInvalidAudioFile("The stream is not an AIFF standard file.");
     ReadExactly(stream, header + 4, 8);
     if (std::memcmp(header + 8, "AIFF", 4) != 0 && std::memcmp(header + 8, "AIFC", 4) != 0)
         ThrowInvalidAudioFile("The stream is not an AIFF standard file.");
@@ -144,7 +147,8 @@ void YSampleBuffer::LoadAIFF(YStream& stream) {
     for (int64_t done = 0; done < frames;) {
         const int64_t count = std::min(pieceFrames, frames - done);
         const int64_t bytes = count * frameBytes;
-        if (ReadFully(stream, block.get(), bytes) < bytes) ThrowInvalidAudioFile("Could not load AIFF samples.");
+        if (ReadFully(stream, block.get(), bytes) < bytes)
+            ThrowInvalidAudioFile("Could not load AIFF samples.");
         if (swap || sampleBytes == 1) SwapToLittleEndian(block.get(), bytes, sampleBytes);
         ConvertPCMFrames(targets.GetItems(), channels, block.get(), count, bits, isFloat, 0);
         for (float*& target : targets) target += count;

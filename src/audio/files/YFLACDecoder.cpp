@@ -58,7 +58,8 @@ FLAC__StreamDecoderReadStatus FLACReadCallback(const FLAC__StreamDecoder*, FLAC_
         *bytes = 0;
         return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
     }
-    return *bytes == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+    return *bytes == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM
+                       : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
 }
 
 FLAC__StreamDecoderSeekStatus FLACSeekCallback(const FLAC__StreamDecoder*, FLAC__uint64 offset, void* data) {
@@ -79,7 +80,8 @@ FLAC__StreamDecoderTellStatus FLACTellCallback(const FLAC__StreamDecoder*, FLAC_
     }
 }
 
-FLAC__StreamDecoderLengthStatus FLACLengthCallback(const FLAC__StreamDecoder*, FLAC__uint64* length, void* data) {
+FLAC__StreamDecoderLengthStatus FLACLengthCallback(const FLAC__StreamDecoder*, FLAC__uint64* length,
+                                                   void* data) {
     try {
         *length = static_cast<FLAC__uint64>(ContextOf(data).stream->GetSize());
         return FLAC__STREAM_DECODER_LENGTH_STATUS_OK;
@@ -206,6 +208,7 @@ void YSampleBuffer::LoadFLAC(YStream& stream, int32_t maximumSamples) {
         return;
     }
     float* blocks[8] = {};
-    for (int32_t c = 0; c < context.channels; ++c) blocks[c] = context.channelStreams[static_cast<size_t>(c)]->Release(length);
+    for (int32_t c = 0; c < context.channels; ++c)
+        blocks[c] = context.channelStreams[static_cast<size_t>(c)]->Release(length);
     AdoptChannels(blocks, context.channels, length);
 }

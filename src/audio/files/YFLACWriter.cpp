@@ -23,7 +23,8 @@ FLAC__StreamEncoderWriteStatus FLACEncoderWriteCallback(const FLAC__StreamEncode
     }
 }
 
-FLAC__StreamEncoderSeekStatus FLACEncoderSeekCallback(const FLAC__StreamEncoder*, FLAC__uint64 offset, void* data) {
+FLAC__StreamEncoderSeekStatus FLACEncoderSeekCallback(const FLAC__StreamEncoder*, FLAC__uint64 offset,
+                                                      void* data) {
     try {
         static_cast<YStream*>(data)->Seek(static_cast<int64_t>(offset), YStream::kFromStart);
         return FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
@@ -32,7 +33,8 @@ FLAC__StreamEncoderSeekStatus FLACEncoderSeekCallback(const FLAC__StreamEncoder*
     }
 }
 
-FLAC__StreamEncoderTellStatus FLACEncoderTellCallback(const FLAC__StreamEncoder*, FLAC__uint64* offset, void* data) {
+FLAC__StreamEncoderTellStatus FLACEncoderTellCallback(const FLAC__StreamEncoder*, FLAC__uint64* offset,
+                                                      void* data) {
     try {
         *offset = static_cast<FLAC__uint64>(static_cast<YStream*>(data)->GetPosition());
         return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
@@ -66,8 +68,7 @@ template <int kBits> int32_t ToCode(float sample) {
     return static_cast<int32_t>(value < kLowest ? kLowest : value > kHighest ? kHighest : value);
 }
 
-template <int kBits>
-void EncodeFrames(FLAC__StreamEncoder* encoder, const YSampleBuffer& buffer) {
+template <int kBits> void EncodeFrames(FLAC__StreamEncoder* encoder, const YSampleBuffer& buffer) {
     const int32_t channels = buffer.GetChannelCount();
     const int32_t framesPerBlock = kBlockValues / channels;
     FLAC__int32 block[kBlockValues];
@@ -92,16 +93,18 @@ void YSampleBuffer::SaveFLAC(YStream& stream) const {
     const uint32_t sampleRate = rate > 0.0 && rate < 4294967295.0 ? static_cast<uint32_t>(rate) : 0;
     FLAC__StreamEncoder* e = encoder.get();
     if (!FLAC__stream_encoder_set_verify(e, true) || !FLAC__stream_encoder_set_compression_level(e, 8) ||
-        !FLAC__stream_encoder_set_channels(e, channels) || !FLAC__stream_encoder_set_bits_per_sample(e, bits) ||
+        !FLAC__stream_encoder_set_channels(e, channels) ||
+        !FLAC__stream_encoder_set_bits_per_sample(e, bits) ||
         !FLAC__stream_encoder_set_sample_rate(e, sampleRate) ||
         !FLAC__stream_encoder_set_total_samples_estimate(e, static_cast<FLAC__uint64>(std::max(m_length, 0))))
         throw YException("Error initializing FLAC encoder.", YErrorCode::General);
     const FLAC__StreamEncoderInitStatus status =
-        FLAC__stream_encoder_init_stream(e, FLACEncoderWriteCallback, FLACEncoderSeekCallback, FLACEncoderTellCallback,
-                                         FLACEncoderMetadataCallback, &stream);
+        FLAC__stream_encoder_init_stream(e, FLACEncoderWriteCallback, FLACEncoderSeekCallback,
+                                         FLACEncoderTellCallback, FLACEncoderMetadataCallback, &stream);
     if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK)
-        throw YException(JoinTexts("Error initializing FLAC encoder.", FLAC__StreamEncoderInitStatusString[status]),
-                         YErrorCode::General);
+        throw YException(
+            JoinTexts("Error initializing FLAC encoder.", FLAC__StreamEncoderInitStatusString[status]),
+            YErrorCode::General);
     if (bits == 24) {
         EncodeFrames<24>(e, *this);
     } else {

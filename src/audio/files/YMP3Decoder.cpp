@@ -47,7 +47,8 @@ mad_flow MP3OutputCallback(void* data, const mad_header* header, mad_pcm* pcm) {
     try {
         if (context.channel[0].GetLength() == 0 && header) {
             const int64_t estimate = EstimatedSamples(context, *header);
-            for (int32_t c = 0; c < std::min<int32_t>(pcm->channels, 2); ++c) context.channel[c].Reserve(estimate);
+            for (int32_t c = 0; c < std::min<int32_t>(pcm->channels, 2); ++c)
+                context.channel[c].Reserve(estimate);
         }
         context.channels = pcm->channels;
         context.sampleRate = static_cast<int32_t>(pcm->samplerate);
@@ -59,7 +60,8 @@ mad_flow MP3OutputCallback(void* data, const mad_header* header, mad_pcm* pcm) {
             float* out = channel.Append(length);
             const mad_fixed_t* samples = pcm->samples[c];
             for (int32_t i = 0; i < length; ++i)
-                out[i] = std::clamp(static_cast<float>(static_cast<double>(samples[i]) * 0x1p-28), -1.0F, 1.0F);
+                out[i] =
+                    std::clamp(static_cast<float>(static_cast<double>(samples[i]) * 0x1p-28), -1.0F, 1.0F);
             channel.Commit(length);
         }
     } catch (const std::bad_alloc&) {
@@ -85,8 +87,8 @@ void YSampleBuffer::LoadMP3(YStream& stream) {
     context.inputSize = static_cast<uint32_t>(std::min<int64_t>(whole.GetSize(), UINT32_MAX));
     context.inputBytes = context.inputSize;
     mad_decoder decoder;
-    mad_decoder_init(&decoder, &context, MP3InputCallback, nullptr, nullptr, MP3OutputCallback, MP3ErrorCallback,
-                     nullptr);
+    mad_decoder_init(&decoder, &context, MP3InputCallback, nullptr, nullptr, MP3OutputCallback,
+                     MP3ErrorCallback, nullptr);
     mad_decoder_run(&decoder, MAD_DECODER_MODE_SYNC);
     mad_decoder_finish(&decoder);
     whole.Clear();

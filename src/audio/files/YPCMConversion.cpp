@@ -14,7 +14,9 @@ namespace {
 // system's full scale of each integer width: the largest positive code, and an 8-bit offset of 127.
 struct Unsigned8 {
     static constexpr int kBytes = 1;
-    static float Decode(const uint8_t* p) { return static_cast<float>(static_cast<int32_t>(p[0]) - 127) * (1.0F / 127.0F); }
+    static float Decode(const uint8_t* p) {
+        return static_cast<float>(static_cast<int32_t>(p[0]) - 127) * (1.0F / 127.0F);
+    }
 };
 // The stored samples are little-endian, as is every processor this code runs on, so whole values
 // are loaded at once, which lets the compiler turn the frame loops into vector code.
@@ -132,7 +134,8 @@ void ConvertPCMFrames(float* const* out, int32_t channels, const uint8_t* source
             break;
         }
         ConvertKind<Float64>(out, source, frames, channels, skippedChannels);
-        for (int32_t c = 0; c < channels; ++c) ClampF(out[c], out[c], static_cast<int32_t>(frames), -100.0F, 100.0F);
+        for (int32_t c = 0; c < channels; ++c)
+            ClampF(out[c], out[c], static_cast<int32_t>(frames), -100.0F, 100.0F);
         break;
     default: throw YException("Invalid source bitrate.", YErrorCode::General);
     }
@@ -146,7 +149,8 @@ bool IsConvertibleSampleWidth(int32_t bitsPerSample) {
 void YSampleBuffer::ConvertPCM(const uint8_t* source, int64_t byteCount, int32_t bitsPerSample,
                                int32_t channels, bool isFloat, int32_t skippedChannels,
                                int32_t destinationOffset) {
-    if (!IsConvertibleSampleWidth(bitsPerSample)) throw YException("Invalid source bitrate.", YErrorCode::General);
+    if (!IsConvertibleSampleWidth(bitsPerSample))
+        throw YException("Invalid source bitrate.", YErrorCode::General);
     const int64_t frameBytes = static_cast<int64_t>(bitsPerSample / 8) * (channels + skippedChannels);
     if (channels < 1 || skippedChannels < 0) return;
     const int64_t frames = byteCount / frameBytes;

@@ -89,7 +89,8 @@ void YSampleBuffer::LoadWAV(YStream& stream) {
     const int64_t present = BytesLeftInStream(stream);
     if (present >= 0 && frameSize > 0) frames = std::min(frames, present / frameSize);
     const double rate = reader.GetSampleRate();
-    if (m_channelCount != reader.GetChannels() || m_length != frames || !(std::fabs(m_sampleRate - rate) < 1e-10)) {
+    if (m_channelCount != reader.GetChannels() || m_length != frames ||
+        !(std::fabs(m_sampleRate - rate) < 1e-10)) {
         Free();
         m_sampleRate = rate;
         SetSize(reader.GetChannels(), static_cast<int32_t>(frames));

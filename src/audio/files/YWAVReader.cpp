@@ -18,7 +18,9 @@ int32_t ReadInt32LE(const uint8_t* p) {
                                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
-int32_t ReadInt16LE(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8)); }
+int32_t ReadInt16LE(const uint8_t* p) {
+    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
+}
 
 // A chunk length rounded up to even, in 64 bits so that the largest length does not wrap.
 int64_t EvenLength(int32_t length) { return (static_cast<int64_t>(length) + 1) & ~int64_t{1}; }
@@ -33,7 +35,8 @@ void YWAVReader::ReadFormat(YStream& stream) {
     if (stream.Read(format, 20) < 20) ThrowInvalidAudioFile("No format chunk found.");
     const int32_t length = ReadInt32LE(format);
     const uint32_t tag = static_cast<uint32_t>(format[4] | format[5] << 8);
-    if (tag != 1 && tag != 0xFFFE && tag != 3) ThrowInvalidAudioFile("Invalid WAVe file format tag contents.");
+    if (tag != 1 && tag != 0xFFFE && tag != 3)
+        ThrowInvalidAudioFile("Invalid WAVe file format tag contents.");
     // A negative length would step back before the chunk and read it again for ever.
     if (length < 0) ThrowInvalidAudioFile("Invalid format chunk length.");
     m_isFloat = tag == 3 ? 1 : 0;
@@ -57,7 +60,8 @@ void YWAVReader::ReadHeader(YStream& stream) {
             uint8_t lengthBytes[4];
             const bool isData = IsId(id, "data");
             if (stream.Read(lengthBytes, 4) < 4)
-                ThrowInvalidAudioFile(isData ? "No data chunk length found." : "No unknown chunk length found.");
+                ThrowInvalidAudioFile(isData ? "No data chunk length found."
+                                             : "No unknown chunk length found.");
             const int32_t length = ReadInt32LE(lengthBytes);
             if (isData) {
                 if (length <= 0) ThrowInvalidAudioFile("Invalid data chunk length.");
@@ -90,7 +94,8 @@ void YWAVReader::ReadFloatStereo(YSampleBuffer& buffer, int64_t bytes) {
         frame += got;
         if (got < want) break;
     }
-    m_bytesRemaining = static_cast<int32_t>(m_bytesRemaining - std::min<int64_t>(m_bytesRemaining, frame * 8));
+    m_bytesRemaining =
+        static_cast<int32_t>(m_bytesRemaining - std::min<int64_t>(m_bytesRemaining, frame * 8));
     if (frame < frames) {
         m_bytesRemaining = 0;
         buffer.TruncateLength(static_cast<int32_t>(frame));
@@ -126,9 +131,11 @@ void YWAVReader::ReadSamples(YSampleBuffer& buffer) {
         buffer.Free();
         return;
     }
-    if (!IsConvertibleSampleWidth(m_bitsPerSample)) throw YException("Invalid source bitrate.", YErrorCode::General);
+    if (!IsConvertibleSampleWidth(m_bitsPerSample))
+        throw YException("Invalid source bitrate.", YErrorCode::General);
     const int32_t frameSize = GetFrameSize();
-    const int64_t bytes = std::min<int64_t>(static_cast<int64_t>(frameSize) * buffer.GetLength(), m_bytesRemaining);
+    const int64_t bytes =
+        std::min<int64_t>(static_cast<int64_t>(frameSize) * buffer.GetLength(), m_bytesRemaining);
     // No whole frame to read: a buffer of that shape may hold no channel pointers at all.
     if (bytes < frameSize) return;
     if (m_isFloat && m_bitsPerSample == 32 && buffer.GetChannelCount() == 2 && m_channels == 2) {
