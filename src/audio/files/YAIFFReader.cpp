@@ -136,7 +136,7 @@ void YSampleBuffer::LoadAIFF(YStream& stream) {
     const int64_t frames = dataLength / frameBytes;
     SetSize(channels, static_cast<int32_t>(frames));
     // Read, swapped and converted in pieces of whole frames, so no copy of the whole data is held.
-    const int64_t pieceFrames = std::max<int64_t>(1, kPieceBytes / frameBytes);
+    const int64_t pieceFrames = std::max<int64_t>(1, std::min(frames, kPieceBytes / frameBytes));
     const int64_t pieceBytes = std::max(pieceFrames * frameBytes, dataLength - frames * frameBytes);
     std::unique_ptr<uint8_t, AlignedFree> block(
         static_cast<uint8_t*>(std::aligned_alloc(32, static_cast<std::size_t>((pieceBytes + 31) / 32 * 32))));
