@@ -351,3 +351,19 @@ TEST(WAVReader, AReloadWithoutWholeFramesKeepsTheBufferEmpty) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(WAVReader, ANegativeLengthEndsTheCustomChunkWalkAndKeepsWhatCameBefore) {
+    YTempFolder folder;
+    // -2 skips nothing for the audio reader, which then finds the data; the chunk pass stops there.
+    WriteBytes(folder / "n.wav", Riff({Format(1, 1, 8000, 16), Chunk{"LIST", {1, 2}}, Chunk{"junk", {}, -2},
+                                       Samples16(Ramp(6)), Chunk{"tail", {3, 4}}}));
+    YSampleBuffer buffer;
+    buffer.LoadFile(HostPath(folder / "n.wav"));
+    EXPECT_EQ(buffer.GetLength(), 6);
+    ASSERT_NE(buffer.GetCustomChunks(), nullptr);
+    EXPECT_EQ(buffer.GetCustomChunks()->GetCount(), 1);
+}
+
+} // namespace
