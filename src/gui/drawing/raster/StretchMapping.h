@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace raster {
 
@@ -29,6 +30,54 @@ struct YStretchMapping {
 bool ClipStretch(YRect& dest, const YRect& clip, int32_t sourceWidth, int32_t sourceHeight, float x0, float y0,
                  float x1, float y1, YStretchMapping& mapping);
 
+// Each byte of the two pixels mixed as (second x weight + first x (255 - weight)) >> 8, all four
+// at once: the bytes are spread to 16-bit slots of one 64-bit word, where no product or sum
+// reaches the next slot.
+inline YColor BlendPixels(const YColor& first, const YColor& second, uint32_t weight) {
+    const auto spread = [](const YColor& c) {
+        const uint32_t p = c.ToArgb();
+        return uint64_t{p & 0x00FF00FFu} | (uint64_t{p & 0xFF00FF00u} << 24);
+    };
+    const uint64_t mixed = ((spread(second) * weight + spread(first) * (255u - weight)) >> 8) & 0x00FF00FF00FF00FFull;
+    return YColor::FromArgb(static_cast<uint32_t>((mixed & 0x00FF00FFu) | ((mixed >> 24) & 0xFF00FF00u)));
+}
+
+// The cell of a bilinear sample: the coordinate truncated, held so that the cell and its right
+// (lower) neighbour stay inside; a one-pixel side has only cell 0.
+inline int32_t BilinearCell(float position, int32_t size) {
+    int32_t cell = TruncSaturated(position);
+    if (cell < 0) cell = 0;
+    const int32_t last = size >= 2 ? size - 2 : 0;
+    if (cell > last) cell = last;
+    return cell;
+}
+
+// The weight of the neighbour: the fraction in 255ths, rounded to even.
+inline uint32_t BilinearWeight(float fraction) {
+    return static_cast<uint32_t>(RoundEvenSaturated(255.0f * fraction)) & 255u;
+}
+
+// The bilinear sample at (x, y): the two pixels of each row mixed by the horizontal weight, the two
+// rows by the vertical one; a weight of 0 or 255 takes one side unmixed.
+inline YColor SampleBilinear(const YBitmap& source, float x, float y) {
+    const int32_t width = source.GetWidth();
+    const int32_t height = source.GetHeight();
+    const int32_t ix = BilinearCell(x, width);
+    const int32_t iy = BilinearCell(y, height);
+    const uint32_t wx = BilinearWeight(x - static_cast<float>(ix));
+    const uint32_t wy = BilinearWeight(y - static_cast<float>(iy));
+    const auto row = [&](int32_t rowIndex) {
+        const YColor& left = source.PixelAt(ix, rowIndex);
+        if (width < 2 || wx == 0) return left;
+        const YColor& right = source.PixelAt(ix + 1, rowIndex);
+        return wx == 255 ? right : BlendPixels(left, right, wx);
+    };
+    if (wy == 0) return row(iy);
+    const YColor lower = height >= 2 ? row(iy + 1) : source.PixelAt(ix, iy);
+    if (wy == 255) return lower;
+    return BlendPixels(row(iy), lower, wy);
+}
+
 // The samplers, each reading only inside the source whatever the coordinate.
 struct NearestSampler {
     const YBitmap& source;
@@ -40,7 +89,7 @@ struct NearestSampler {
 };
 struct BilinearSampler {
     const YBitmap& source;
-    YColor operator()(float u, float v) const { return source.GetPixelBilinear(u, v); }
+    YColor operator()(float u, float v) const { return SampleBilinear(source, u, v); }
 };
 struct BicubicSampler {
     const YBitmap& source;
@@ -61,18 +110,113 @@ void StretchRows(YBitmap& target, const YRect& rect, const Sampler& sample, cons
     }
 }
 
+// The nearest and bilinear rows sample through tables: a column's source cell and weight depend
+// only on the column and a row's only on the row, so each is computed once per call from the same
+// mapped coordinate as the per-pixel samplers, and the inner loops are integer only. A bilinear row
+// mixes two source rows, each first mixed across its columns; those column mixes are kept for the
+// next destination row, which mostly reads the same source rows.
+class YStretchRowSampler {
+public:
+    YStretchRowSampler(const YBitmap& source, const YRect& rect, const YStretchMapping& m, bool bilinear)
+        : m_source(source), m_count(rect.right - rect.left + 1), m_top(rect.top), m_mapping(m),
+          m_bilinear(bilinear), m_columns(static_cast<size_t>(m_count)), m_samples(static_cast<size_t>(m_count)) {
+        for (int32_t i = 0; i < m_count; ++i) {
+            const float u = static_cast<float>(i) * m.sx + m.x0;
+            if (bilinear) {
+                const int32_t cell = BilinearCell(u, source.GetWidth());
+                m_columns[static_cast<size_t>(i)] = Column{cell, BilinearWeight(u - static_cast<float>(cell))};
+            } else {
+                m_columns[static_cast<size_t>(i)] = Column{std::clamp(RoundEvenSaturated(u), 0, source.GetWidth() - 1), 0};
+            }
+        }
+        if (bilinear)
+            for (Mixed& mixed : m_mixed) mixed.pixels.resize(static_cast<size_t>(m_count));
+    }
+
+    // The samples of destination row r.
+    const YColor* Row(int32_t r) {
+        const float v = static_cast<float>(r - m_top) * m_mapping.sy + m_mapping.y0;
+        YColor* samples = m_samples.data();
+        if (!m_bilinear) {
+            const YColor* row = &m_source.PixelAt(0, std::clamp(RoundEvenSaturated(v), 0, m_source.GetHeight() - 1));
+            for (int32_t i = 0; i < m_count; ++i) samples[i] = row[m_columns[static_cast<size_t>(i)].x];
+            return samples;
+        }
+        const int32_t iy = BilinearCell(v, m_source.GetHeight());
+        const uint32_t wy = BilinearWeight(v - static_cast<float>(iy));
+        if (wy == 0) return MixedRow(iy, iy + 1);
+        const YColor* lower = MixedRow(iy + 1, iy);
+        if (wy == 255) return lower;
+        const YColor* upper = MixedRow(iy, iy + 1);
+        // Byte by byte: the compiler turns this loop into vector multiplies.
+        const auto* a = reinterpret_cast<const uint8_t*>(upper);
+        const auto* b = reinterpret_cast<const uint8_t*>(lower);
+        auto* o = reinterpret_cast<uint8_t*>(samples);
+        const uint32_t rest = 255u - wy;
+        for (int64_t i = 0; i < int64_t{m_count} * 4; ++i) o[i] = static_cast<uint8_t>((b[i] * wy + a[i] * rest) >> 8);
+        return samples;
+    }
+
+private:
+    struct Column {
+        int32_t x;
+        uint32_t weight;
+    };
+    struct Mixed {
+        int32_t row = -1;
+        std::vector<YColor> pixels;
+    };
+
+    // Source row `row` mixed across the columns, kept unless it is the row `keep`.
+    const YColor* MixedRow(int32_t row, int32_t keep) {
+        for (Mixed& mixed : m_mixed)
+            if (mixed.row == row) return mixed.pixels.data();
+        Mixed& slot = m_mixed[0].row == keep ? m_mixed[1] : m_mixed[0];
+        slot.row = row;
+        const YColor* in = &m_source.PixelAt(0, row);
+        YColor* out = slot.pixels.data();
+        for (int32_t i = 0; i < m_count; ++i) {
+            const Column& c = m_columns[static_cast<size_t>(i)];
+            out[i] = c.weight == 0 ? in[c.x] : c.weight == 255 ? in[c.x + 1] : BlendPixels(in[c.x], in[c.x + 1], c.weight);
+        }
+        return out;
+    }
+
+    const YBitmap& m_source;
+    int32_t m_count;
+    int32_t m_top;
+    YStretchMapping m_mapping;
+    bool m_bilinear;
+    std::vector<Column> m_columns;
+    std::vector<YColor> m_samples;
+    Mixed m_mixed[2];
+};
+
 // Runs the rows with the sampler the sampling argument chooses: 0 nearest, 1 bilinear, 2 bicubic;
 // a source narrower or lower than two pixels is always sampled by the nearest pixel, and any other
-// value draws nothing.
+// value draws nothing. Each destination row goes to putRow(first pixel, samples, count).
+template <class PutRow>
+void StretchSampledRows(YBitmap& target, const YRect& rect, const YBitmap& source, int32_t sampling,
+                        const YStretchMapping& m, PutRow&& putRow) {
+    const bool small = source.GetWidth() < 2 || source.GetHeight() < 2;
+    if (small || sampling == YBitmap::kNearest || sampling == YBitmap::kBilinear) {
+        YStretchRowSampler sampler(source, rect, m, !small && sampling == YBitmap::kBilinear);
+        for (int32_t r = rect.top; r <= rect.bottom; ++r)
+            putRow(&target.PixelAt(rect.left, r), sampler.Row(r), rect.right - rect.left + 1);
+    } else if (sampling == YBitmap::kBicubic) {
+        StretchRows(target, rect, BicubicSampler{source}, m, [&](YColor& out, YColor sample) {
+            putRow(&out, &sample, 1);
+        });
+    }
+}
+
+// As StretchSampledRows, with put(pixel, sample) for every pixel.
 template <class Put>
 void StretchWithSampling(YBitmap& target, const YRect& rect, const YBitmap& source, int32_t sampling,
                          const YStretchMapping& m, Put&& put) {
-    if (source.GetWidth() < 2 || source.GetHeight() < 2 || sampling == YBitmap::kNearest)
-        StretchRows(target, rect, NearestSampler{source}, m, put);
-    else if (sampling == YBitmap::kBilinear)
-        StretchRows(target, rect, BilinearSampler{source}, m, put);
-    else if (sampling == YBitmap::kBicubic)
-        StretchRows(target, rect, BicubicSampler{source}, m, put);
+    StretchSampledRows(target, rect, source, sampling, m, [&](YColor* out, const YColor* samples, int32_t count) {
+        for (int32_t i = 0; i < count; ++i) put(out[i], samples[i]);
+    });
 }
 
 // The turned copy: the destination is mapped corner pixel onto corner pixel onto the source
@@ -108,7 +252,7 @@ void RotateRows(YBitmap& target, YRect& dest, const YBitmap& source, float sourc
             if (!(px >= sourceLeft && px <= sourceRight)) continue;
             const float py = (s * u + cy) + c * v;
             if (!(py >= sourceTop && py <= sourceBottom)) continue;
-            put(*out, source.GetPixelBilinear(px, py));
+            put(*out, SampleBilinear(source, px, py));
         }
     }
 }
