@@ -129,6 +129,11 @@ TEST(FastRows, EveryRowSetMatchesTheOperators) {
         CheckRow<OpAlphaBlend>((prefix + "blendColor").c_str(), [&](YColor* out, int32_t n, uint32_t alpha) {
             return set->blendColor(out, n, colour, EffectiveAlpha(colour.alpha, alpha));
         }, oneColour);
+        CheckRow<OpCopy>((prefix + "fillColor").c_str(), [&](YColor* out, int32_t n, uint32_t alpha) {
+            YColor stored = colour;
+            OpCopy::Apply(stored, colour, EffectiveAlpha(colour.alpha, alpha));
+            return set->fillColor(out, n, stored);
+        }, oneColour);
     }
 }
 

@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace raster {
 
 // Where the clipped destination's left column and top row sample, and the steps per pixel.
@@ -41,6 +45,21 @@ inline YColor BlendPixels(const YColor& first, const YColor& second, uint32_t we
     const uint64_t mixed = ((spread(second) * weight + spread(first) * (255u - weight)) >> 8) & 0x00FF00FF00FF00FFull;
     return YColor::FromArgb(static_cast<uint32_t>((mixed & 0x00FF00FFu) | ((mixed >> 24) & 0xFF00FF00u)));
 }
+
+#if defined(__SSE2__)
+// BlendPixels for four pairs at once, one weight per 32-bit lane: the even bytes are worked on in
+// place and the odd ones shifted down, in 16-bit lanes where no product or sum overflows.
+inline __m128i BlendPixels4(__m128i first, __m128i second, __m128i weights) {
+    const __m128i even = _mm_set1_epi32(0x00FF00FF);
+    const __m128i w = _mm_or_si128(weights, _mm_slli_epi32(weights, 16));
+    const __m128i rest = _mm_sub_epi16(even, w);
+    const __m128i low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(first, even), rest),
+                                                     _mm_mullo_epi16(_mm_and_si128(second, even), w)), 8);
+    const __m128i high = _mm_andnot_si128(even, _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(first, 8), rest),
+                                                              _mm_mullo_epi16(_mm_srli_epi16(second, 8), w)));
+    return _mm_or_si128(low, high);
+}
+#endif
 
 // The cell of a bilinear sample: the coordinate truncated, held so that the cell and its right
 // (lower) neighbour stay inside; a one-pixel side has only cell 0.
@@ -133,27 +152,42 @@ public:
             for (Mixed& mixed : m_mixed) mixed.pixels.resize(static_cast<size_t>(m_count));
     }
 
-    // The samples of destination row r.
+    // The samples of destination row r; a row that samples the same source rows with the same
+    // weight as the row before gets the same samples back.
     const YColor* Row(int32_t r) {
         const float v = static_cast<float>(r - m_top) * m_mapping.sy + m_mapping.y0;
         YColor* samples = m_samples.data();
         if (!m_bilinear) {
-            const YColor* row = &m_source.PixelAt(0, std::clamp(RoundEvenSaturated(v), 0, m_source.GetHeight() - 1));
-            for (int32_t i = 0; i < m_count; ++i) samples[i] = row[m_columns[static_cast<size_t>(i)].x];
-            return samples;
+            const int32_t y = std::clamp(RoundEvenSaturated(v), 0, m_source.GetHeight() - 1);
+            if (m_last && m_lastRow == y) return m_last;
+            const YColor* row = &m_source.PixelAt(0, y);
+            const Column* columns = m_columns.data();
+            const int32_t count = m_count;
+            for (int32_t i = 0; i < count; ++i) samples[i] = row[columns[i].x];
+            m_lastRow = y;
+            return m_last = samples;
         }
         const int32_t iy = BilinearCell(v, m_source.GetHeight());
         const uint32_t wy = BilinearWeight(v - static_cast<float>(iy));
-        if (wy == 0) return MixedRow(iy, iy + 1);
+        if (m_last && m_lastRow == iy && m_lastWeight == wy) return m_last;
+        m_lastRow = iy;
+        m_lastWeight = wy;
+        if (wy == 0) return m_last = MixedRow(iy, iy + 1);
         const YColor* lower = MixedRow(iy + 1, iy);
-        if (wy == 255) return lower;
+        if (wy == 255) return m_last = lower;
         const YColor* upper = MixedRow(iy, iy + 1);
-        // Byte by byte: the compiler turns this loop into vector multiplies.
-        const auto* a = reinterpret_cast<const uint8_t*>(upper);
-        const auto* b = reinterpret_cast<const uint8_t*>(lower);
-        auto* o = reinterpret_cast<uint8_t*>(samples);
-        const uint32_t rest = 255u - wy;
-        for (int64_t i = 0; i < int64_t{m_count} * 4; ++i) o[i] = static_cast<uint8_t>((b[i] * wy + a[i] * rest) >> 8);
+        m_last = samples;
+        const int32_t count = m_count;
+        int32_t i = 0;
+#if defined(__SSE2__)
+        const __m128i weights = _mm_set1_epi32(static_cast<int32_t>(wy));
+        for (; i + 4 <= count; i += 4) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + i), BlendPixels4(a, b, weights));
+        }
+#endif
+        for (; i < count; ++i) samples[i] = BlendPixels(upper[i], lower[i], wy);
         return samples;
     }
 
@@ -167,7 +201,8 @@ private:
         std::vector<YColor> pixels;
     };
 
-    // Source row `row` mixed across the columns, kept unless it is the row `keep`.
+    // Source row `row` mixed across the columns, kept unless it is the row `keep`. A weight of 0 or
+    // 255 takes one pixel unmixed.
     const YColor* MixedRow(int32_t row, int32_t keep) {
         for (Mixed& mixed : m_mixed)
             if (mixed.row == row) return mixed.pixels.data();
@@ -175,8 +210,34 @@ private:
         slot.row = row;
         const YColor* in = &m_source.PixelAt(0, row);
         YColor* out = slot.pixels.data();
-        for (int32_t i = 0; i < m_count; ++i) {
-            const Column& c = m_columns[static_cast<size_t>(i)];
+        const Column* columns = m_columns.data();
+        const int32_t count = m_count;
+        int32_t i = 0;
+#if defined(__SSE2__)
+        // Four columns a step: each column's pixel pair is one 64-bit load, the pairs are sorted
+        // into the four first and the four second pixels.
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
+        for (; i + 4 <= count; i += 4) {
+            const auto pair = [&](int32_t k) {
+                return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + columns[i + k].x));
+            };
+            const __m128i p01 = _mm_unpacklo_epi32(pair(0), pair(1));
+            const __m128i p23 = _mm_unpacklo_epi32(pair(2), pair(3));
+            const __m128i first = _mm_unpacklo_epi64(p01, p23);
+            const __m128i second = _mm_unpackhi_epi64(p01, p23);
+            const __m128i weights = _mm_setr_epi32(static_cast<int32_t>(columns[i].weight),
+                                                   static_cast<int32_t>(columns[i + 1].weight),
+                                                   static_cast<int32_t>(columns[i + 2].weight),
+                                                   static_cast<int32_t>(columns[i + 3].weight));
+            __m128i mixed = BlendPixels4(first, second, weights);
+            const __m128i none = _mm_cmpeq_epi32(weights, zero), all = _mm_cmpeq_epi32(weights, full);
+            mixed = _mm_or_si128(_mm_and_si128(none, first), _mm_andnot_si128(none, mixed));
+            mixed = _mm_or_si128(_mm_and_si128(all, second), _mm_andnot_si128(all, mixed));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), mixed);
+        }
+#endif
+        for (; i < count; ++i) {
+            const Column& c = columns[i];
             out[i] = c.weight == 0 ? in[c.x] : c.weight == 255 ? in[c.x + 1] : BlendPixels(in[c.x], in[c.x + 1], c.weight);
         }
         return out;
@@ -190,6 +251,9 @@ private:
     std::vector<Column> m_columns;
     std::vector<YColor> m_samples;
     Mixed m_mixed[2];
+    const YColor* m_last = nullptr;
+    int32_t m_lastRow = 0;
+    uint32_t m_lastWeight = 0;
 };
 
 // Runs the rows with the sampler the sampling argument chooses: 0 nearest, 1 bilinear, 2 bicubic;

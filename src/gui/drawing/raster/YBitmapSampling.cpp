@@ -107,10 +107,19 @@ void YBitmap::StretchFrom(YRect& dest, const YBitmap& source, float x0, float y0
                                              mapping))
         return;
     const uint32_t globalAlpha = color.alpha;
-    raster::StretchWithSampling(*this, dest, source, sampling, mapping, [globalAlpha](YColor& out, YColor pixel) {
-        pixel.alpha = static_cast<uint8_t>(((pixel.alpha + 1u) * globalAlpha) >> 8);
-        out = pixel;
-    });
+    raster::StretchSampledRows(*this, dest, source, sampling, mapping,
+                               [globalAlpha](YColor* out, const YColor* samples, int32_t count) {
+                                   // ((alpha + 1) x 255) >> 8 is alpha itself: the samples go as they are.
+                                   if (globalAlpha == 255) {
+                                       std::copy_n(samples, count, out);
+                                       return;
+                                   }
+                                   for (int32_t i = 0; i < count; ++i) {
+                                       YColor pixel = samples[i];
+                                       pixel.alpha = static_cast<uint8_t>(((pixel.alpha + 1u) * globalAlpha) >> 8);
+                                       out[i] = pixel;
+                                   }
+                               });
 }
 
 void YBitmap::HalveFrom(const YBitmap& source) {

@@ -35,11 +35,8 @@ template <class Op> void FillKernel(YBitmap& target, const YRect& dest, const YC
     if constexpr (std::is_same_v<Op, OpCopy>) Op::Apply(stored, color, a);
     for (int32_t y = dest.top; y <= dest.bottom; ++y) {
         YColor* out = &target.PixelAt(dest.left, y);
-        if constexpr (std::is_same_v<Op, OpCopy>) {
-            std::fill_n(out, count, stored);
-            continue;
-        }
         int32_t done = 0;
+        if constexpr (std::is_same_v<Op, OpCopy>) done = BlitRows().fillColor(out, count, stored);
         if constexpr (std::is_same_v<Op, OpAlphaBlend>) done = BlitRows().blendColor(out, count, color, a);
         for (int32_t x = done; x < count; ++x) Op::Apply(out[x], color, a);
     }
@@ -138,6 +135,9 @@ void StretchKernel(YBitmap& target, YRect& dest, const YBitmap& source, float x0
     raster::StretchSampledRows(target, dest, source, sampling, mapping,
                                [alpha](YColor* out, const YColor* samples, int32_t count) {
                                    int32_t done = 0;
+                                   // Copy at full alpha stores each sample as it is (a' is its alpha).
+                                   if constexpr (std::is_same_v<Op, OpCopy>)
+                                       if ((alpha & 255u) == 255u) done = (std::copy_n(samples, count, out), count);
                                    if constexpr (std::is_same_v<Op, OpAlphaBlend>)
                                        done = BlitRows().blendSource(out, samples, count, alpha);
                                    if constexpr (std::is_same_v<Op, OpAdd>)

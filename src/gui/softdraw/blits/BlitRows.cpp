@@ -22,10 +22,14 @@ int32_t AddCoverageRow(YColor* out, const uint8_t* coverage, int32_t count, cons
 int32_t BlendColorRow(YColor* out, int32_t count, const YColor& color, uint32_t weight) {
     return BlendColorRowOf<Vec128>(out, count, color, weight);
 }
+int32_t FillColorRow(YColor* out, int32_t count, const YColor& color) {
+    return FillColorRowOf<Vec128>(out, count, color);
+}
 
 } // namespace
 
-const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow, BlendCoverageRow, AddCoverageRow, BlendColorRow};
+const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow, BlendCoverageRow, AddCoverageRow, BlendColorRow,
+                                FillColorRow};
 
 } // namespace sse2
 

@@ -22,6 +22,8 @@ struct YBlitRowSet {
     int32_t (*addCoverage)(YColor* out, const uint8_t* coverage, int32_t count, const YColor& color);
     // AlphaBlend of one colour with one weight.
     int32_t (*blendColor)(YColor* out, int32_t count, const YColor& color, uint32_t weight);
+    // The colour stored into every pixel.
+    int32_t (*fillColor)(YColor* out, int32_t count, const YColor& color);
 };
 
 namespace sse2 {

@@ -165,5 +165,18 @@ template <class V> int32_t BlendColorRowOf(YColor* out, int32_t count, const YCo
     return done;
 }
 
+template <class V> int32_t FillColorRowOf(YColor* out, int32_t count, const YColor& color) {
+    const typename V::T s = Broadcast<V>(color);
+    int32_t done = 0;
+    for (; done + 4 * V::kPixels <= count; done += 4 * V::kPixels) {
+        V::Store(out + done, s);
+        V::Store(out + done + V::kPixels, s);
+        V::Store(out + done + 2 * V::kPixels, s);
+        V::Store(out + done + 3 * V::kPixels, s);
+    }
+    for (; done + V::kPixels <= count; done += V::kPixels) V::Store(out + done, s);
+    return done;
+}
+
 } // namespace
 } // namespace softdraw

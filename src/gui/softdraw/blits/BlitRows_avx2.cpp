@@ -27,10 +27,15 @@ int32_t BlendColorRow(YColor* out, int32_t count, const YColor& color, uint32_t 
     const int32_t done = BlendColorRowOf<Vec256>(out, count, color, weight);
     return done + BlendColorRowOf<Vec128>(out + done, count - done, color, weight);
 }
+int32_t FillColorRow(YColor* out, int32_t count, const YColor& color) {
+    const int32_t done = FillColorRowOf<Vec256>(out, count, color);
+    return done + FillColorRowOf<Vec128>(out + done, count - done, color);
+}
 
 } // namespace
 
-const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow, BlendCoverageRow, AddCoverageRow, BlendColorRow};
+const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow, BlendCoverageRow, AddCoverageRow, BlendColorRow,
+                                FillColorRow};
 
 } // namespace avx2
 } // namespace softdraw
