@@ -145,7 +145,8 @@ TEST(FastRows, OnePixelPatternFillsAsTheOperatorPutsThePixel) {
     for (int32_t i = 0; i < 6; ++i) pattern.GetPixels()[i] = RandomPixel(random);
     pattern.PixelAt(1, 1).alpha = 77;
     for (int32_t mode = 1; mode <= 26; ++mode) {
-        for (int32_t width : {1, 2, 5, 16, 17, 23}) {
+        // The last run covers whole rows, which lie one after another in the bitmap.
+        for (const auto& [left, width] : {std::pair{3, 1}, {3, 2}, {3, 5}, {3, 16}, {3, 17}, {3, 23}, {0, 30}}) {
             YBitmap paper(30, 4);
             for (int32_t i = 0; i < 120; ++i) paper.GetPixels()[i] = RandomPixel(random);
             YBitmap expected, actual;
@@ -153,11 +154,11 @@ TEST(FastRows, OnePixelPatternFillsAsTheOperatorPutsThePixel) {
             actual.Assign(paper);
             actual.SetClipRectangle(YRect{0, 1, 29, 3});
             YDrawerToYBitmap drawer(&actual);
-            YRect dest{3, 0, 3 + width - 1, 2}, tile{1, 1, 1, 1};
+            YRect dest{left, 0, left + width - 1, 2}, tile{1, 1, 1, 1};
             drawer.PatBlt(dest, pattern, tile, 201, mode);
             WithModeOperator(mode, [&]<class Op>() {
                 for (int32_t y = 1; y <= 2; ++y)
-                    for (int32_t x = 3; x < 3 + width; ++x) PutPixel<Op>(pattern.PixelAt(1, 1), expected, x, y, 201);
+                    for (int32_t x = left; x < left + width; ++x) PutPixel<Op>(pattern.PixelAt(1, 1), expected, x, y, 201);
             });
             for (int32_t i = 0; i < 120; ++i)
                 ASSERT_EQ(Text(actual.GetPixels()[i]), Text(expected.GetPixels()[i]))
@@ -285,6 +286,8 @@ TEST(FastRows, TurnedBlitSamplesAsThePerPixelTurn) {
     for (int32_t i = 0; i < 13 * 9; ++i) source.GetPixels()[i] = RandomPixel(random);
     YBitmap paper(31, 23);
     for (int32_t i = 0; i < 31 * 23; ++i) paper.GetPixels()[i] = RandomPixel(random);
+    // The second source rectangle reaches past the source, where cells are held at its edges.
+    for (const YRect& sourceRect : {YRect{1, 0, 12, 8}, YRect{-5, -3, 17, 12}})
     for (float angle : {0.0f, 0.5f, 1.9f, -2.7f}) {
         for (int32_t mode : {kModeCopy, kModeAlphaBlend}) {
             YBitmap actual, expected;
@@ -293,8 +296,9 @@ TEST(FastRows, TurnedBlitSamplesAsThePerPixelTurn) {
             YDrawerToYBitmap drawer(&actual);
             const YRect unclipped{-2, 1, 29, 24};
             YRect dest = unclipped;
-            drawer.RotatedBlt(dest, source, YRect{1, 0, 12, 8}, angle, 190, mode);
-            const float sl = 1, st = 0, sr = 12, sb = 8;
+            drawer.RotatedBlt(dest, source, sourceRect, angle, 190, mode);
+            const float sl = static_cast<float>(sourceRect.left), st = static_cast<float>(sourceRect.top);
+            const float sr = static_cast<float>(sourceRect.right), sb = static_cast<float>(sourceRect.bottom);
             const float w = static_cast<float>(unclipped.right - unclipped.left);
             const float h = static_cast<float>(unclipped.bottom - unclipped.top);
             const float s = std::sin(angle), c = std::cos(angle);
@@ -317,7 +321,7 @@ TEST(FastRows, TurnedBlitSamplesAsThePerPixelTurn) {
             }
             for (int32_t i = 0; i < 31 * 23; ++i)
                 ASSERT_EQ(Text(actual.GetPixels()[i]), Text(expected.GetPixels()[i]))
-                    << "angle " << angle << " mode " << mode << " pixel " << i % 31 << "," << i / 31;
+                    << "rect left " << sourceRect.left << " angle " << angle << " mode " << mode << " pixel " << i % 31 << "," << i / 31;
         }
     }
 }

@@ -138,14 +138,16 @@ class YStretchRowSampler {
 public:
     YStretchRowSampler(const YBitmap& source, const YRect& rect, const YStretchMapping& m, bool bilinear)
         : m_source(source), m_count(rect.right - rect.left + 1), m_top(rect.top), m_mapping(m),
-          m_bilinear(bilinear), m_columns(static_cast<size_t>(m_count)), m_samples(static_cast<size_t>(m_count)) {
+          m_bilinear(bilinear), m_cells(static_cast<size_t>(m_count)), m_weights(static_cast<size_t>(m_count)),
+          m_samples(static_cast<size_t>(m_count)) {
         for (int32_t i = 0; i < m_count; ++i) {
             const float u = static_cast<float>(i) * m.sx + m.x0;
+            const size_t at = static_cast<size_t>(i);
             if (bilinear) {
-                const int32_t cell = BilinearCell(u, source.GetWidth());
-                m_columns[static_cast<size_t>(i)] = Column{cell, BilinearWeight(u - static_cast<float>(cell))};
+                m_cells[at] = BilinearCell(u, source.GetWidth());
+                m_weights[at] = BilinearWeight(u - static_cast<float>(m_cells[at]));
             } else {
-                m_columns[static_cast<size_t>(i)] = Column{std::clamp(RoundEvenSaturated(u), 0, source.GetWidth() - 1), 0};
+                m_cells[at] = std::clamp(RoundEvenSaturated(u), 0, source.GetWidth() - 1);
             }
         }
         if (bilinear)
@@ -161,9 +163,9 @@ public:
             const int32_t y = std::clamp(RoundEvenSaturated(v), 0, m_source.GetHeight() - 1);
             if (m_last && m_lastRow == y) return m_last;
             const YColor* row = &m_source.PixelAt(0, y);
-            const Column* columns = m_columns.data();
+            const int32_t* cells = m_cells.data();
             const int32_t count = m_count;
-            for (int32_t i = 0; i < count; ++i) samples[i] = row[columns[i].x];
+            for (int32_t i = 0; i < count; ++i) samples[i] = row[cells[i]];
             m_lastRow = y;
             return m_last = samples;
         }
@@ -192,10 +194,6 @@ public:
     }
 
 private:
-    struct Column {
-        int32_t x;
-        uint32_t weight;
-    };
     struct Mixed {
         int32_t row = -1;
         std::vector<YColor> pixels;
@@ -210,7 +208,8 @@ private:
         slot.row = row;
         const YColor* in = &m_source.PixelAt(0, row);
         YColor* out = slot.pixels.data();
-        const Column* columns = m_columns.data();
+        const int32_t* cells = m_cells.data();
+        const uint32_t* weights = m_weights.data();
         const int32_t count = m_count;
         int32_t i = 0;
 #if defined(__SSE2__)
@@ -219,26 +218,24 @@ private:
         const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
         for (; i + 4 <= count; i += 4) {
             const auto pair = [&](int32_t k) {
-                return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + columns[i + k].x));
+                return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + cells[i + k]));
             };
             const __m128i p01 = _mm_unpacklo_epi32(pair(0), pair(1));
             const __m128i p23 = _mm_unpacklo_epi32(pair(2), pair(3));
             const __m128i first = _mm_unpacklo_epi64(p01, p23);
             const __m128i second = _mm_unpackhi_epi64(p01, p23);
-            const __m128i weights = _mm_setr_epi32(static_cast<int32_t>(columns[i].weight),
-                                                   static_cast<int32_t>(columns[i + 1].weight),
-                                                   static_cast<int32_t>(columns[i + 2].weight),
-                                                   static_cast<int32_t>(columns[i + 3].weight));
-            __m128i mixed = BlendPixels4(first, second, weights);
-            const __m128i none = _mm_cmpeq_epi32(weights, zero), all = _mm_cmpeq_epi32(weights, full);
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i));
+            __m128i mixed = BlendPixels4(first, second, w);
+            const __m128i none = _mm_cmpeq_epi32(w, zero), all = _mm_cmpeq_epi32(w, full);
             mixed = _mm_or_si128(_mm_and_si128(none, first), _mm_andnot_si128(none, mixed));
             mixed = _mm_or_si128(_mm_and_si128(all, second), _mm_andnot_si128(all, mixed));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), mixed);
         }
 #endif
         for (; i < count; ++i) {
-            const Column& c = columns[i];
-            out[i] = c.weight == 0 ? in[c.x] : c.weight == 255 ? in[c.x + 1] : BlendPixels(in[c.x], in[c.x + 1], c.weight);
+            const int32_t x = cells[i];
+            const uint32_t w = weights[i];
+            out[i] = w == 0 ? in[x] : w == 255 ? in[x + 1] : BlendPixels(in[x], in[x + 1], w);
         }
         return out;
     }
@@ -248,7 +245,8 @@ private:
     int32_t m_top;
     YStretchMapping m_mapping;
     bool m_bilinear;
-    std::vector<Column> m_columns;
+    std::vector<int32_t> m_cells;
+    std::vector<uint32_t> m_weights;
     std::vector<YColor> m_samples;
     Mixed m_mixed[2];
     const YColor* m_last = nullptr;
@@ -283,6 +281,63 @@ void StretchWithSampling(YBitmap& target, const YRect& rect, const YBitmap& sour
     });
 }
 
+#if defined(__SSE2__)
+// SampleBilinear at four finite points at once, for sources of at least two pixels a side and
+// below 2^24 (where every cell is a float exactly). The cell is the coordinate held inside and
+// truncated, the weight the fraction in 255ths rounded to even in the processor's rounding mode as
+// RoundEvenSaturated does; fractions beyond an int32 saturate to weight 255 or 0, as there.
+class YTurnedSampler4 {
+public:
+    explicit YTurnedSampler4(const YBitmap& source)
+        : m_pixels(source.GetPixels()), m_width(source.GetWidth()), m_height(source.GetHeight()) {}
+
+    bool Usable() const { return m_width >= 2 && m_height >= 2 && m_width < (1 << 24) && m_height < (1 << 24); }
+
+    void Sample(__m128 x, __m128 y, YColor (&samples)[4]) const {
+        __m128i ix, iy, wx, wy;
+        CellAndWeight(x, m_width, ix, wx);
+        CellAndWeight(y, m_height, iy, wy);
+        alignas(16) int32_t cx[4], cy[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(cx), ix);
+        _mm_store_si128(reinterpret_cast<__m128i*>(cy), iy);
+        const auto pair = [&](int32_t k, int32_t below) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(
+                m_pixels + (int64_t{cy[k]} + below) * m_width + cx[k]));
+        };
+        const auto row = [&](int32_t below) {
+            const __m128i p01 = _mm_unpacklo_epi32(pair(0, below), pair(1, below));
+            const __m128i p23 = _mm_unpacklo_epi32(pair(2, below), pair(3, below));
+            return Mix(_mm_unpacklo_epi64(p01, p23), _mm_unpackhi_epi64(p01, p23), wx);
+        };
+        const __m128i mixed = Mix(row(0), row(1), wy);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(samples), mixed);
+    }
+
+private:
+    static void CellAndWeight(__m128 position, int32_t size, __m128i& cell, __m128i& weight) {
+        const __m128 held = _mm_min_ps(_mm_max_ps(position, _mm_setzero_ps()), _mm_set1_ps(static_cast<float>(size - 2)));
+        cell = _mm_cvttps_epi32(held);
+        const __m128 scaled = _mm_mul_ps(_mm_set1_ps(255.0f), _mm_sub_ps(position, _mm_cvtepi32_ps(cell)));
+        const __m128i big = _mm_castps_si128(_mm_cmpge_ps(scaled, _mm_set1_ps(2147483520.0f)));
+        const __m128i low = _mm_castps_si128(_mm_cmple_ps(scaled, _mm_set1_ps(-2147483520.0f)));
+        const __m128i byte = _mm_set1_epi32(255);
+        weight = _mm_or_si128(_mm_andnot_si128(low, _mm_and_si128(_mm_cvtps_epi32(scaled), byte)), _mm_and_si128(big, byte));
+    }
+    // first and second mixed by the weights; weight 0 takes first and 255 second unmixed.
+    static __m128i Mix(__m128i first, __m128i second, __m128i weights) {
+        __m128i mixed = BlendPixels4(first, second, weights);
+        const __m128i none = _mm_cmpeq_epi32(weights, _mm_setzero_si128());
+        const __m128i all = _mm_cmpeq_epi32(weights, _mm_set1_epi32(255));
+        mixed = _mm_or_si128(_mm_and_si128(none, first), _mm_andnot_si128(none, mixed));
+        return _mm_or_si128(_mm_and_si128(all, second), _mm_andnot_si128(all, mixed));
+    }
+
+    const YColor* m_pixels;
+    int32_t m_width;
+    int32_t m_height;
+};
+#endif
+
 // The turned copy: the destination is mapped corner pixel onto corner pixel onto the source
 // rectangle and turned by the angle about the source rectangle's centre; every destination pixel
 // whose mapped point lies in the closed source rectangle gets put(pixel, bilinear sample). Clipping
@@ -307,16 +362,47 @@ void RotateRows(YBitmap& target, YRect& dest, const YBitmap& source, float sourc
     const float cy = (sourceTop + sourceBottom) * 0.5f;
     const float kx = (sourceRight - sourceLeft) / w;
     const float ky = (sourceBottom - sourceTop) / h;
+    // A column's distance from the centre depends on the column alone.
+    std::vector<float> columnU(static_cast<size_t>(int64_t{dest.right} - dest.left + 1));
+    for (int32_t x = dest.left; x <= dest.right; ++x)
+        columnU[static_cast<size_t>(x - dest.left)] = static_cast<float>(int64_t{x} - unclipped.left) * kx + (sourceLeft - cx);
+#if defined(__SSE2__)
+    YTurnedSampler4 sampler4(source);
+#endif
     for (int32_t y = dest.top; y <= dest.bottom; ++y) {
         const float v = static_cast<float>(int64_t{y} - unclipped.top) * ky + (sourceTop - cy);
         YColor* out = &target.PixelAt(dest.left, y);
-        for (int32_t x = dest.left; x <= dest.right; ++x, ++out) {
-            const float u = static_cast<float>(int64_t{x} - unclipped.left) * kx + (sourceLeft - cx);
+        const int32_t count = dest.right - dest.left + 1;
+        int32_t i = 0;
+#if defined(__SSE2__)
+        if (sampler4.Usable()) {
+            // Four columns at a time, in the same single-precision steps as the pixel loop below.
+            const __m128 cv = _mm_set1_ps(c), sv = _mm_set1_ps(s), cxv = _mm_set1_ps(cx), cyv = _mm_set1_ps(cy);
+            const __m128 turnedX = _mm_set1_ps((-s) * v), turnedY = _mm_set1_ps(c * v);
+            const __m128 left = _mm_set1_ps(sourceLeft), right = _mm_set1_ps(sourceRight);
+            const __m128 top = _mm_set1_ps(sourceTop), bottom = _mm_set1_ps(sourceBottom);
+            for (; i + 4 <= count; i += 4) {
+                const __m128 u = _mm_loadu_ps(columnU.data() + i);
+                const __m128 px = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cv, u), cxv), turnedX);
+                const __m128 py = _mm_add_ps(_mm_add_ps(_mm_mul_ps(sv, u), cyv), turnedY);
+                const int inside = _mm_movemask_ps(_mm_and_ps(
+                    _mm_and_ps(_mm_cmpge_ps(px, left), _mm_cmple_ps(px, right)),
+                    _mm_and_ps(_mm_cmpge_ps(py, top), _mm_cmple_ps(py, bottom))));
+                if (inside == 0) continue;
+                YColor samples[4];
+                sampler4.Sample(px, py, samples);
+                for (int32_t k = 0; k < 4; ++k)
+                    if (inside & (1 << k)) put(out[i + k], samples[k]);
+            }
+        }
+#endif
+        for (; i < count; ++i) {
+            const float u = columnU[static_cast<size_t>(i)];
             const float px = (c * u + cx) + (-s) * v;
             if (!(px >= sourceLeft && px <= sourceRight)) continue;
             const float py = (s * u + cy) + c * v;
             if (!(py >= sourceTop && py <= sourceBottom)) continue;
-            put(*out, SampleBilinear(source, px, py));
+            put(out[i], SampleBilinear(source, px, py));
         }
     }
 }

@@ -30,10 +30,17 @@ template <class Op> inline void ApplyRow(YColor* out, const YColor* in, int32_t 
 // one-pixel pattern tile draws: Copy stores one value, AlphaBlend blends whole vectors at a time.
 template <class Op> void FillKernel(YBitmap& target, const YRect& dest, const YColor color, uint32_t alpha) {
     const uint32_t a = EffectiveAlpha(color.alpha, alpha);
-    const int32_t count = dest.right - dest.left + 1;
+    int32_t count = dest.right - dest.left + 1;
+    int32_t bottom = dest.bottom;
+    // Whole rows lie one after another: one run for all of them.
+    const int64_t whole = (int64_t{dest.bottom} - dest.top + 1) * count;
+    if (count == target.GetWidth() && whole <= INT32_MAX) {
+        count = static_cast<int32_t>(whole);
+        bottom = dest.top;
+    }
     YColor stored = color;
     if constexpr (std::is_same_v<Op, OpCopy>) Op::Apply(stored, color, a);
-    for (int32_t y = dest.top; y <= dest.bottom; ++y) {
+    for (int32_t y = dest.top; y <= bottom; ++y) {
         YColor* out = &target.PixelAt(dest.left, y);
         int32_t done = 0;
         if constexpr (std::is_same_v<Op, OpCopy>) done = BlitRows().fillColor(out, count, stored);
