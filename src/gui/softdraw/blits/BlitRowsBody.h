@@ -76,8 +76,10 @@ struct Vec256 {
 constexpr uint32_t kEvenBytes = 0x00FF00FFu;
 constexpr uint32_t kAlphaByte = 0xFF000000u;
 
-// Weights a' = ((source alpha + 1) x alpha) >> 8, one per 32-bit lane.
-template <class V> typename V::T SourceWeights(typename V::T s, typename V::T alpha) {
+// Weights a' = ((source alpha + 1) x alpha) >> 8, one per 32-bit lane. At alpha 255 that is the
+// source alpha itself: (a + 1) x 255 = 256 a + (255 - a).
+template <bool kFull, class V> typename V::T SourceWeights(typename V::T s, typename V::T alpha) {
+    if constexpr (kFull) return V::template Right32<24>(s);
     return V::template Right32<8>(V::Mul16(V::Add16(V::template Right32<24>(s), V::Set32(1)), alpha));
 }
 
@@ -97,39 +99,49 @@ template <class V> typename V::T Blend(typename V::T d, typename V::T s, typenam
     return V::Select(V::Set32(kAlphaByte), d, r);
 }
 
-// The Add rule: each colour byte min(255, d + ((a' x (s + 1)) >> 8)), the alpha byte kept.
+// The Add rule: each colour byte min(255, d + ((a' x (s + 1)) >> 8)), the alpha byte kept. The odd
+// bytes (green, alpha) are weighted by the weights as they stand, zero in the alpha's half, so the
+// alpha byte gains nothing.
 template <class V> typename V::T AddScaled(typename V::T d, typename V::T s, typename V::T weights) {
     using T = typename V::T;
     const T even = V::Set32(kEvenBytes);
     const T one = V::Set32(0x00010001u);
     const T w = V::Or(weights, V::template Left32<16>(weights));
     const T low = V::template Right16<8>(V::Mul16(V::Add16(V::And(s, even), one), w));
-    const T high = V::AndNot(even, V::Mul16(V::Add16(V::template Right16<8>(s), one), w));
-    return V::AddSaturated8(d, V::AndNot(V::Set32(kAlphaByte), V::Or(low, high)));
+    const T high = V::AndNot(even, V::Mul16(V::Add16(V::template Right16<8>(s), one), weights));
+    return V::AddSaturated8(d, V::Or(low, high));
 }
 
 template <class V> typename V::T Broadcast(const YColor& color) {
     return V::Set32(color.ToArgb());
 }
 
-template <class V> int32_t BlendSourceRowOf(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+template <class V, bool kFull> int32_t BlendSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
     const typename V::T global = V::Set32(alpha & 255u);
     int32_t done = 0;
     for (; done + V::kPixels <= count; done += V::kPixels) {
         const typename V::T s = V::Load(in + done);
-        V::Store(out + done, Blend<V>(V::Load(out + done), s, SourceWeights<V>(s, global)));
+        V::Store(out + done, Blend<V>(V::Load(out + done), s, SourceWeights<kFull, V>(s, global)));
     }
     return done;
 }
+template <class V> int32_t BlendSourceRowOf(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+    return (alpha & 255u) == 255u ? BlendSourceRun<V, true>(out, in, count, alpha)
+                                  : BlendSourceRun<V, false>(out, in, count, alpha);
+}
 
-template <class V> int32_t AddSourceRowOf(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+template <class V, bool kFull> int32_t AddSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
     const typename V::T global = V::Set32(alpha & 255u);
     int32_t done = 0;
     for (; done + V::kPixels <= count; done += V::kPixels) {
         const typename V::T s = V::Load(in + done);
-        V::Store(out + done, AddScaled<V>(V::Load(out + done), s, SourceWeights<V>(s, global)));
+        V::Store(out + done, AddScaled<V>(V::Load(out + done), s, SourceWeights<kFull, V>(s, global)));
     }
     return done;
+}
+template <class V> int32_t AddSourceRowOf(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+    return (alpha & 255u) == 255u ? AddSourceRun<V, true>(out, in, count, alpha)
+                                  : AddSourceRun<V, false>(out, in, count, alpha);
 }
 
 template <class V>
