@@ -216,7 +216,8 @@ BENCHMARK(BM_AlphaMaskMode)->Apply(Modes)->MinTime(0.05);
 // The pairs, timed in alternating rounds.
 const bool kSummary = bench::AddSummary([](const bench::Runs&) {
     std::printf("\nSoftware drawer beside pixman (Mpixels/s; ratio = pixman time / our time, above 1 we are faster)\n");
-    std::printf("%-26s %-10s %-10s %10s %10s %7s\n", "operation", "mode", "size", "ours", "pixman", "ratio");
+    std::printf("%-26s %-10s %-10s %10s %10s %7s %13s\n", "operation", "mode", "size", "ours", "pixman", "ratio",
+                "spread");
     for (int32_t index = 0; index < 2; ++index) {
         Scene& s = SceneOf(index);
         YDrawerToYBitmap drawer(&s.target);
@@ -228,8 +229,8 @@ const bool kSummary = bench::AddSummary([](const bench::Runs&) {
             char size[32];
             std::snprintf(size, sizeof size, "%dx%d", s.size.width, s.size.height);
             if (op.pixman) {
-                std::printf("%-26s %-10s %-10s %10.1f %10.1f %7.2f\n", op.name, GetDrawingModeName(op.mode), size,
-                            mp / t.ours, mp / t.theirs, t.ratio);
+                std::printf("%-26s %-10s %-10s %10.1f %10.1f %7.2f %6.2f-%-6.2f\n", op.name, GetDrawingModeName(op.mode),
+                            size, mp / t.ours, mp / t.theirs, t.ratio, t.lowest, t.highest);
             } else {
                 std::printf("%-26s %-10s %-10s %10.1f %10s %7s\n", op.name, GetDrawingModeName(op.mode), size,
                             mp / t.ours, "-", "-");
