@@ -58,8 +58,7 @@ std::vector<int32_t> Widths() {
 
 // A row function's leading part finished by the operator must equal the operator over the whole
 // row, and the pixels around the row stay untouched.
-template <class Op, class Row, class Colour>
-void CheckRow(const char* what, Row&& row, Colour&& colourAt) {
+template <class Op, class Row, class Colour> void CheckRow(const char* what, Row&& row, Colour&& colourAt) {
     std::mt19937 random(11);
     for (int32_t width : Widths()) {
         for (int32_t offset : {0, 1, 3}) {
@@ -72,7 +71,8 @@ void CheckRow(const char* what, Row&& row, Colour&& colourAt) {
                     Op::Apply(expected[static_cast<size_t>(offset + i)], colour, a);
                 }
                 const int32_t done = row(actual.data() + offset, width, alpha);
-                ASSERT_TRUE(done >= 0 && done <= width && done % 4 == 0) << what << " did " << done << " of " << width;
+                ASSERT_TRUE(done >= 0 && done <= width && done % 4 == 0)
+                    << what << " did " << done << " of " << width;
                 for (int32_t i = done; i < width; ++i) {
                     uint32_t a;
                     const YColor colour = colourAt(i, alpha, a);
@@ -80,7 +80,8 @@ void CheckRow(const char* what, Row&& row, Colour&& colourAt) {
                 }
                 for (size_t i = 0; i < paper.size(); ++i)
                     ASSERT_EQ(Text(actual[i]), Text(expected[i]))
-                        << what << " width " << width << " offset " << offset << " alpha " << alpha << " pixel " << i;
+                        << what << " width " << width << " offset " << offset << " alpha " << alpha
+                        << " pixel " << i;
             }
         }
     }
@@ -92,7 +93,8 @@ TEST(FastRows, EveryRowSetMatchesTheOperators) {
         // The sources start at an odd offset of their own.
         const std::vector<YColor> source = RandomPixels(random, 120);
         std::vector<uint8_t> coverage(120);
-        for (uint8_t& c : coverage) c = static_cast<uint8_t>(random() % 3 == 0 ? (random() % 2) * 255 : random());
+        for (uint8_t& c : coverage)
+            c = static_cast<uint8_t>(random() % 3 == 0 ? (random() % 2) * 255 : random());
         const YColor colour{30, 140, 250, 180};
         const auto fromSource = [&](int32_t i, uint32_t alpha, uint32_t& a) {
             const YColor s = source[static_cast<size_t>(5 + i)];
@@ -110,30 +112,43 @@ TEST(FastRows, EveryRowSetMatchesTheOperators) {
             return colour;
         };
         const std::string prefix = std::string(name) + " ";
-        CheckRow<OpAlphaBlend>((prefix + "blendSource").c_str(), [&](YColor* out, int32_t n, uint32_t alpha) {
-            return set->blendSource(out, source.data() + 5, n, alpha);
-        }, fromSource);
-        CheckRow<OpAdd>((prefix + "addSource").c_str(), [&](YColor* out, int32_t n, uint32_t alpha) {
-            return set->addSource(out, source.data() + 5, n, alpha);
-        }, fromSource);
-        CheckRow<OpAlphaBlend>((prefix + "blendCoverage").c_str(), [&](YColor* out, int32_t n, uint32_t alpha) {
-            YColor c = colour;
-            c.alpha = static_cast<uint8_t>(alpha);
-            return set->blendCoverage(out, coverage.data() + 7, n, c);
-        }, throughCoverage);
-        CheckRow<OpAdd>((prefix + "addCoverage").c_str(), [&](YColor* out, int32_t n, uint32_t alpha) {
-            YColor c = colour;
-            c.alpha = static_cast<uint8_t>(alpha);
-            return set->addCoverage(out, coverage.data() + 7, n, c);
-        }, throughCoverage);
-        CheckRow<OpAlphaBlend>((prefix + "blendColor").c_str(), [&](YColor* out, int32_t n, uint32_t alpha) {
-            return set->blendColor(out, n, colour, EffectiveAlpha(colour.alpha, alpha));
-        }, oneColour);
-        CheckRow<OpCopy>((prefix + "fillColor").c_str(), [&](YColor* out, int32_t n, uint32_t alpha) {
-            YColor stored = colour;
-            OpCopy::Apply(stored, colour, EffectiveAlpha(colour.alpha, alpha));
-            return set->fillColor(out, n, stored);
-        }, oneColour);
+        CheckRow<OpAlphaBlend>((prefix + "blendSource").c_str(),
+                               [&](YColor* out, int32_t n, uint32_t alpha) {
+                                   return set->blendSource(out, source.data() + 5, n, alpha);
+                               },
+                               fromSource);
+        CheckRow<OpAdd>((prefix + "addSource").c_str(),
+                        [&](YColor* out, int32_t n, uint32_t alpha) {
+                            return set->addSource(out, source.data() + 5, n, alpha);
+                        },
+                        fromSource);
+        CheckRow<OpAlphaBlend>((prefix + "blendCoverage").c_str(),
+                               [&](YColor* out, int32_t n, uint32_t alpha) {
+                                   YColor c = colour;
+                                   c.alpha = static_cast<uint8_t>(alpha);
+                                   return set->blendCoverage(out, coverage.data() + 7, n, c);
+                               },
+                               throughCoverage);
+        CheckRow<OpAdd>((prefix + "addCoverage").c_str(),
+                        [&](YColor* out, int32_t n, uint32_t alpha) {
+                            YColor c = colour;
+                            c.alpha = static_cast<uint8_t>(alpha);
+                            return set->addCoverage(out, coverage.data() + 7, n, c);
+                        },
+                        throughCoverage);
+        CheckRow<OpAlphaBlend>((prefix + "blendColor").c_str(),
+                               [&](YColor* out, int32_t n, uint32_t alpha) {
+                                   return set->blendColor(out, n, colour,
+                                                          EffectiveAlpha(colour.alpha, alpha));
+                               },
+                               oneColour);
+        CheckRow<OpCopy>((prefix + "fillColor").c_str(),
+                         [&](YColor* out, int32_t n, uint32_t alpha) {
+                             YColor stored = colour;
+                             OpCopy::Apply(stored, colour, EffectiveAlpha(colour.alpha, alpha));
+                             return set->fillColor(out, n, stored);
+                         },
+                         oneColour);
     }
 }
 
@@ -146,7 +161,8 @@ TEST(FastRows, OnePixelPatternFillsAsTheOperatorPutsThePixel) {
     pattern.PixelAt(1, 1).alpha = 77;
     for (int32_t mode = 1; mode <= 26; ++mode) {
         // The last run covers whole rows, which lie one after another in the bitmap.
-        for (const auto& [left, width] : {std::pair{3, 1}, {3, 2}, {3, 5}, {3, 16}, {3, 17}, {3, 23}, {0, 30}}) {
+        for (const auto& [left, width] :
+             {std::pair{3, 1}, {3, 2}, {3, 5}, {3, 16}, {3, 17}, {3, 23}, {0, 30}}) {
             YBitmap paper(30, 4);
             for (int32_t i = 0; i < 120; ++i) paper.GetPixels()[i] = RandomPixel(random);
             YBitmap expected, actual;
@@ -158,7 +174,8 @@ TEST(FastRows, OnePixelPatternFillsAsTheOperatorPutsThePixel) {
             drawer.PatBlt(dest, pattern, tile, 201, mode);
             WithModeOperator(mode, [&]<class Op>() {
                 for (int32_t y = 1; y <= 2; ++y)
-                    for (int32_t x = left; x < left + width; ++x) PutPixel<Op>(pattern.PixelAt(1, 1), expected, x, y, 201);
+                    for (int32_t x = left; x < left + width; ++x)
+                        PutPixel<Op>(pattern.PixelAt(1, 1), expected, x, y, 201);
             });
             for (int32_t i = 0; i < 120; ++i)
                 ASSERT_EQ(Text(actual.GetPixels()[i]), Text(expected.GetPixels()[i]))
@@ -180,17 +197,24 @@ TEST(FastRows, OnePixelPatternFillsAsTheOperatorPutsThePixel) {
 // The bilinear sample worked out pixel by pixel in floating point with the library's rounding.
 YColor BilinearOracle(const YBitmap& s, float x, float y) {
     const auto cell = [](float p, int32_t size) {
-        int32_t c = std::isnan(p) ? 0 : p >= 2147483520.0f ? INT32_MAX : p <= -2147483520.0f ? INT32_MIN : static_cast<int32_t>(p);
+        int32_t c = std::isnan(p)         ? 0
+                    : p >= 2147483520.0f  ? INT32_MAX
+                    : p <= -2147483520.0f ? INT32_MIN
+                                          : static_cast<int32_t>(p);
         return std::clamp(c, 0, size >= 2 ? size - 2 : 0);
     };
     const auto weight = [](float f) {
         const float v = 255.0f * f;
-        const int32_t r = std::isnan(v) ? 0 : v >= 2147483520.0f ? INT32_MAX : v <= -2147483520.0f ? INT32_MIN
-                                                                                                      : static_cast<int32_t>(std::nearbyint(v));
+        const int32_t r = std::isnan(v)         ? 0
+                          : v >= 2147483520.0f  ? INT32_MAX
+                          : v <= -2147483520.0f ? INT32_MIN
+                                                : static_cast<int32_t>(std::nearbyint(v));
         return static_cast<uint32_t>(r) & 255u;
     };
     const auto mix = [](YColor a, YColor b, uint32_t w) {
-        const auto m = [&](uint8_t p, uint8_t q) { return static_cast<uint8_t>((q * w + p * (255 - w)) / 256); };
+        const auto m = [&](uint8_t p, uint8_t q) {
+            return static_cast<uint8_t>((q * w + p * (255 - w)) / 256);
+        };
         return YColor{m(a.blue, b.blue), m(a.green, b.green), m(a.red, b.red), m(a.alpha, b.alpha)};
     };
     const int32_t ix = cell(x, s.GetWidth()), iy = cell(y, s.GetHeight());
@@ -204,7 +228,9 @@ YColor BilinearOracle(const YBitmap& s, float x, float y) {
     return wy == 0 ? upper : wy == 255 ? lower : mix(upper, lower, wy);
 }
 YColor NearestOracle(const YBitmap& s, float x, float y) {
-    const auto at = [](float p, int32_t size) { return std::clamp(static_cast<int32_t>(std::nearbyint(p)), 0, size - 1); };
+    const auto at = [](float p, int32_t size) {
+        return std::clamp(static_cast<int32_t>(std::nearbyint(p)), 0, size - 1);
+    };
     return s.PixelAt(at(x, s.GetWidth()), at(y, s.GetHeight()));
 }
 
@@ -226,7 +252,8 @@ TEST(FastRows, StretchesSampleEveryPixelAsThePerPixelMapping) {
     };
     for (const Case& c : cases) {
         YBitmap source(c.sourceWidth, c.sourceHeight);
-        for (int32_t i = 0; i < c.sourceWidth * c.sourceHeight; ++i) source.GetPixels()[i] = RandomPixel(random);
+        for (int32_t i = 0; i < c.sourceWidth * c.sourceHeight; ++i)
+            source.GetPixels()[i] = RandomPixel(random);
         YBitmap paper(40, 30);
         for (int32_t i = 0; i < 1200; ++i) paper.GetPixels()[i] = RandomPixel(random);
         for (int32_t sampling : {YBitmap::kNearest, YBitmap::kBilinear}) {
@@ -236,15 +263,18 @@ TEST(FastRows, StretchesSampleEveryPixelAsThePerPixelMapping) {
                     actual.Assign(paper);
                     expected.Assign(paper);
                     actual.SetClipRectangle(c.clip);
-                    const float x0 = static_cast<float>(c.sourceRect.left), y0 = static_cast<float>(c.sourceRect.top);
-                    const float x1 = static_cast<float>(c.sourceRect.right), y1 = static_cast<float>(c.sourceRect.bottom);
+                    const float x0 = static_cast<float>(c.sourceRect.left),
+                                y0 = static_cast<float>(c.sourceRect.top);
+                    const float x1 = static_cast<float>(c.sourceRect.right),
+                                y1 = static_cast<float>(c.sourceRect.bottom);
                     YRect drawn = c.dest;
                     WithModeOperator(mode, [&]<class Op>() {
                         StretchKernel<Op>(actual, drawn, source, x0, y0, x1, y1, alpha, sampling);
                     });
                     YRect rect = c.dest;
                     raster::YStretchMapping m;
-                    ASSERT_TRUE(raster::ClipStretch(rect, c.clip, c.sourceWidth, c.sourceHeight, x0, y0, x1, y1, m));
+                    ASSERT_TRUE(
+                        raster::ClipStretch(rect, c.clip, c.sourceWidth, c.sourceHeight, x0, y0, x1, y1, m));
                     EXPECT_EQ(drawn.left, rect.left);
                     EXPECT_EQ(drawn.bottom, rect.bottom);
                     const bool small = c.sourceWidth < 2 || c.sourceHeight < 2;
@@ -252,17 +282,19 @@ TEST(FastRows, StretchesSampleEveryPixelAsThePerPixelMapping) {
                         const float v = static_cast<float>(y - rect.top) * m.sy + m.y0;
                         for (int32_t x = rect.left; x <= rect.right; ++x) {
                             const float u = static_cast<float>(x - rect.left) * m.sx + m.x0;
-                            YColor sample = small || sampling == YBitmap::kNearest ? NearestOracle(source, u, v)
-                                                                                   : BilinearOracle(source, u, v);
+                            YColor sample = small || sampling == YBitmap::kNearest
+                                                ? NearestOracle(source, u, v)
+                                                : BilinearOracle(source, u, v);
                             WithModeOperator(mode, [&]<class Op>() {
-                                PutSample<Op>(YColor{255, 255, 255, static_cast<uint8_t>(alpha)}, expected, x, y, sample);
+                                PutSample<Op>(YColor{255, 255, 255, static_cast<uint8_t>(alpha)}, expected, x,
+                                              y, sample);
                             });
                         }
                     }
                     for (int32_t i = 0; i < 1200; ++i)
                         ASSERT_EQ(Text(actual.GetPixels()[i]), Text(expected.GetPixels()[i]))
-                            << "source " << c.sourceWidth << "x" << c.sourceHeight << " sampling " << sampling << " mode "
-                            << mode << " alpha " << alpha << " pixel " << i % 40 << "," << i / 40;
+                            << "source " << c.sourceWidth << "x" << c.sourceHeight << " sampling " << sampling
+                            << " mode " << mode << " alpha " << alpha << " pixel " << i % 40 << "," << i / 40;
                 }
             }
         }
@@ -275,7 +307,8 @@ TEST(FastRows, StretchesSampleEveryPixelAsThePerPixelMapping) {
         const float x1 = static_cast<float>(c.sourceRect.right), y1 = static_cast<float>(c.sourceRect.bottom);
         copied.StretchFrom(a, source, x0, y0, x1, y1, YColor{0, 0, 0, 180}, YBitmap::kBilinear);
         StretchKernel<OpCopy>(drawn, b, source, x0, y0, x1, y1, 180, YBitmap::kBilinear);
-        for (int32_t i = 0; i < 1200; ++i) ASSERT_EQ(Text(copied.GetPixels()[i]), Text(drawn.GetPixels()[i])) << i;
+        for (int32_t i = 0; i < 1200; ++i)
+            ASSERT_EQ(Text(copied.GetPixels()[i]), Text(drawn.GetPixels()[i])) << i;
     }
 }
 
@@ -288,42 +321,45 @@ TEST(FastRows, TurnedBlitSamplesAsThePerPixelTurn) {
     for (int32_t i = 0; i < 31 * 23; ++i) paper.GetPixels()[i] = RandomPixel(random);
     // The second source rectangle reaches past the source, where cells are held at its edges.
     for (const YRect& sourceRect : {YRect{1, 0, 12, 8}, YRect{-5, -3, 17, 12}})
-    for (float angle : {0.0f, 0.5f, 1.9f, -2.7f}) {
-        for (int32_t mode : {kModeCopy, kModeAlphaBlend}) {
-            YBitmap actual, expected;
-            actual.Assign(paper);
-            expected.Assign(paper);
-            YDrawerToYBitmap drawer(&actual);
-            const YRect unclipped{-2, 1, 29, 24};
-            YRect dest = unclipped;
-            drawer.RotatedBlt(dest, source, sourceRect, angle, 190, mode);
-            const float sl = static_cast<float>(sourceRect.left), st = static_cast<float>(sourceRect.top);
-            const float sr = static_cast<float>(sourceRect.right), sb = static_cast<float>(sourceRect.bottom);
-            const float w = static_cast<float>(unclipped.right - unclipped.left);
-            const float h = static_cast<float>(unclipped.bottom - unclipped.top);
-            const float s = std::sin(angle), c = std::cos(angle);
-            const float cx = (sl + sr) * 0.5f, cy = (st + sb) * 0.5f, kx = (sr - sl) / w, ky = (sb - st) / h;
-            for (int32_t y = 1; y < 23; ++y) {
-                const float v = static_cast<float>(y - unclipped.top) * ky + (st - cy);
-                for (int32_t x = 0; x <= unclipped.right; ++x) {
-                    const float u = static_cast<float>(x - unclipped.left) * kx + (sl - cx);
-                    const float px = (c * u + cx) + (-s) * v;
-                    const float py = (s * u + cy) + c * v;
-                    if (!(px >= sl && px <= sr) || !(py >= st && py <= sb)) continue;
-                    YColor sample = BilinearOracle(source, px, py);
-                    if (mode == kModeCopy) {
-                        sample.alpha = static_cast<uint8_t>(((sample.alpha + 1u) * 190u) >> 8);
-                        expected.PixelAt(x, y) = sample;
-                    } else {
-                        PutSample<OpAlphaBlend>(YColor{255, 255, 255, 190}, expected, x, y, sample);
+        for (float angle : {0.0f, 0.5f, 1.9f, -2.7f}) {
+            for (int32_t mode : {kModeCopy, kModeAlphaBlend}) {
+                YBitmap actual, expected;
+                actual.Assign(paper);
+                expected.Assign(paper);
+                YDrawerToYBitmap drawer(&actual);
+                const YRect unclipped{-2, 1, 29, 24};
+                YRect dest = unclipped;
+                drawer.RotatedBlt(dest, source, sourceRect, angle, 190, mode);
+                const float sl = static_cast<float>(sourceRect.left), st = static_cast<float>(sourceRect.top);
+                const float sr = static_cast<float>(sourceRect.right),
+                            sb = static_cast<float>(sourceRect.bottom);
+                const float w = static_cast<float>(unclipped.right - unclipped.left);
+                const float h = static_cast<float>(unclipped.bottom - unclipped.top);
+                const float s = std::sin(angle), c = std::cos(angle);
+                const float cx = (sl + sr) * 0.5f, cy = (st + sb) * 0.5f, kx = (sr - sl) / w,
+                            ky = (sb - st) / h;
+                for (int32_t y = 1; y < 23; ++y) {
+                    const float v = static_cast<float>(y - unclipped.top) * ky + (st - cy);
+                    for (int32_t x = 0; x <= unclipped.right; ++x) {
+                        const float u = static_cast<float>(x - unclipped.left) * kx + (sl - cx);
+                        const float px = (c * u + cx) + (-s) * v;
+                        const float py = (s * u + cy) + c * v;
+                        if (!(px >= sl && px <= sr) || !(py >= st && py <= sb)) continue;
+                        YColor sample = BilinearOracle(source, px, py);
+                        if (mode == kModeCopy) {
+                            sample.alpha = static_cast<uint8_t>(((sample.alpha + 1u) * 190u) >> 8);
+                            expected.PixelAt(x, y) = sample;
+                        } else {
+                            PutSample<OpAlphaBlend>(YColor{255, 255, 255, 190}, expected, x, y, sample);
+                        }
                     }
                 }
+                for (int32_t i = 0; i < 31 * 23; ++i)
+                    ASSERT_EQ(Text(actual.GetPixels()[i]), Text(expected.GetPixels()[i]))
+                        << "rect left " << sourceRect.left << " angle " << angle << " mode " << mode
+                        << " pixel " << i % 31 << "," << i / 31;
             }
-            for (int32_t i = 0; i < 31 * 23; ++i)
-                ASSERT_EQ(Text(actual.GetPixels()[i]), Text(expected.GetPixels()[i]))
-                    << "rect left " << sourceRect.left << " angle " << angle << " mode " << mode << " pixel " << i % 31 << "," << i / 31;
         }
-    }
 }
 
 } // namespace

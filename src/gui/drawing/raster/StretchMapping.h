@@ -42,7 +42,8 @@ inline YColor BlendPixels(const YColor& first, const YColor& second, uint32_t we
         const uint32_t p = c.ToArgb();
         return uint64_t{p & 0x00FF00FFu} | (uint64_t{p & 0xFF00FF00u} << 24);
     };
-    const uint64_t mixed = ((spread(second) * weight + spread(first) * (255u - weight)) >> 8) & 0x00FF00FF00FF00FFull;
+    const uint64_t mixed =
+        ((spread(second) * weight + spread(first) * (255u - weight)) >> 8) & 0x00FF00FF00FF00FFull;
     return YColor::FromArgb(static_cast<uint32_t>((mixed & 0x00FF00FFu) | ((mixed >> 24) & 0xFF00FF00u)));
 }
 
@@ -54,7 +55,8 @@ inline __m128i BlendPixels4(__m128i first, __m128i second, __m128i weights) {
     const __m128i w = _mm_or_si128(weights, _mm_slli_epi32(weights, 16));
     const __m128i rest = _mm_sub_epi16(even, w);
     const __m128i low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(first, even), rest),
-                                                     _mm_mullo_epi16(_mm_and_si128(second, even), w)), 8);
+                                                     _mm_mullo_epi16(_mm_and_si128(second, even), w)),
+                                       8);
     const __m128i high = _mm_andnot_si128(even, _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(first, 8), rest),
                                                               _mm_mullo_epi16(_mm_srli_epi16(second, 8), w)));
     return _mm_or_si128(low, high);
@@ -138,8 +140,8 @@ class YStretchRowSampler {
 public:
     YStretchRowSampler(const YBitmap& source, const YRect& rect, const YStretchMapping& m, bool bilinear)
         : m_source(source), m_count(rect.right - rect.left + 1), m_top(rect.top), m_mapping(m),
-          m_bilinear(bilinear), m_cells(static_cast<size_t>(m_count)), m_weights(static_cast<size_t>(m_count)),
-          m_samples(static_cast<size_t>(m_count)) {
+          m_bilinear(bilinear), m_cells(static_cast<size_t>(m_count)),
+          m_weights(static_cast<size_t>(m_count)), m_samples(static_cast<size_t>(m_count)) {
         for (int32_t i = 0; i < m_count; ++i) {
             const float u = static_cast<float>(i) * m.sx + m.x0;
             const size_t at = static_cast<size_t>(i);
@@ -266,9 +268,8 @@ void StretchSampledRows(YBitmap& target, const YRect& rect, const YBitmap& sourc
         for (int32_t r = rect.top; r <= rect.bottom; ++r)
             putRow(&target.PixelAt(rect.left, r), sampler.Row(r), rect.right - rect.left + 1);
     } else if (sampling == YBitmap::kBicubic) {
-        StretchRows(target, rect, BicubicSampler{source}, m, [&](YColor& out, YColor sample) {
-            putRow(&out, &sample, 1);
-        });
+        StretchRows(target, rect, BicubicSampler{source}, m,
+                    [&](YColor& out, YColor sample) { putRow(&out, &sample, 1); });
     }
 }
 
@@ -276,9 +277,10 @@ void StretchSampledRows(YBitmap& target, const YRect& rect, const YBitmap& sourc
 template <class Put>
 void StretchWithSampling(YBitmap& target, const YRect& rect, const YBitmap& source, int32_t sampling,
                          const YStretchMapping& m, Put&& put) {
-    StretchSampledRows(target, rect, source, sampling, m, [&](YColor* out, const YColor* samples, int32_t count) {
-        for (int32_t i = 0; i < count; ++i) put(out[i], samples[i]);
-    });
+    StretchSampledRows(target, rect, source, sampling, m,
+                       [&](YColor* out, const YColor* samples, int32_t count) {
+                           for (int32_t i = 0; i < count; ++i) put(out[i], samples[i]);
+                       });
 }
 
 #if defined(__SSE2__)
@@ -291,7 +293,9 @@ public:
     explicit YTurnedSampler4(const YBitmap& source)
         : m_pixels(source.GetPixels()), m_width(source.GetWidth()), m_height(source.GetHeight()) {}
 
-    bool Usable() const { return m_width >= 2 && m_height >= 2 && m_width < (1 << 24) && m_height < (1 << 24); }
+    bool Usable() const {
+        return m_width >= 2 && m_height >= 2 && m_width < (1 << 24) && m_height < (1 << 24);
+    }
 
     void Sample(__m128 x, __m128 y, YColor (&samples)[4]) const {
         __m128i ix, iy, wx, wy;
@@ -301,8 +305,8 @@ public:
         _mm_store_si128(reinterpret_cast<__m128i*>(cx), ix);
         _mm_store_si128(reinterpret_cast<__m128i*>(cy), iy);
         const auto pair = [&](int32_t k, int32_t below) {
-            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(
-                m_pixels + (int64_t{cy[k]} + below) * m_width + cx[k]));
+            return _mm_loadl_epi64(
+                reinterpret_cast<const __m128i*>(m_pixels + (int64_t{cy[k]} + below) * m_width + cx[k]));
         };
         const auto row = [&](int32_t below) {
             const __m128i p01 = _mm_unpacklo_epi32(pair(0, below), pair(1, below));
@@ -315,13 +319,15 @@ public:
 
 private:
     static void CellAndWeight(__m128 position, int32_t size, __m128i& cell, __m128i& weight) {
-        const __m128 held = _mm_min_ps(_mm_max_ps(position, _mm_setzero_ps()), _mm_set1_ps(static_cast<float>(size - 2)));
+        const __m128 held =
+            _mm_min_ps(_mm_max_ps(position, _mm_setzero_ps()), _mm_set1_ps(static_cast<float>(size - 2)));
         cell = _mm_cvttps_epi32(held);
         const __m128 scaled = _mm_mul_ps(_mm_set1_ps(255.0f), _mm_sub_ps(position, _mm_cvtepi32_ps(cell)));
         const __m128i big = _mm_castps_si128(_mm_cmpge_ps(scaled, _mm_set1_ps(2147483520.0f)));
         const __m128i low = _mm_castps_si128(_mm_cmple_ps(scaled, _mm_set1_ps(-2147483520.0f)));
         const __m128i byte = _mm_set1_epi32(255);
-        weight = _mm_or_si128(_mm_andnot_si128(low, _mm_and_si128(_mm_cvtps_epi32(scaled), byte)), _mm_and_si128(big, byte));
+        weight = _mm_or_si128(_mm_andnot_si128(low, _mm_and_si128(_mm_cvtps_epi32(scaled), byte)),
+                              _mm_and_si128(big, byte));
     }
     // first and second mixed by the weights; weight 0 takes first and 255 second unmixed.
     static __m128i Mix(__m128i first, __m128i second, __m128i weights) {
@@ -365,7 +371,8 @@ void RotateRows(YBitmap& target, YRect& dest, const YBitmap& source, float sourc
     // A column's distance from the centre depends on the column alone.
     std::vector<float> columnU(static_cast<size_t>(int64_t{dest.right} - dest.left + 1));
     for (int32_t x = dest.left; x <= dest.right; ++x)
-        columnU[static_cast<size_t>(x - dest.left)] = static_cast<float>(int64_t{x} - unclipped.left) * kx + (sourceLeft - cx);
+        columnU[static_cast<size_t>(x - dest.left)] =
+            static_cast<float>(int64_t{x} - unclipped.left) * kx + (sourceLeft - cx);
 #if defined(__SSE2__)
     YTurnedSampler4 sampler4(source);
 #endif
@@ -377,7 +384,8 @@ void RotateRows(YBitmap& target, YRect& dest, const YBitmap& source, float sourc
 #if defined(__SSE2__)
         if (sampler4.Usable()) {
             // Four columns at a time, in the same single-precision steps as the pixel loop below.
-            const __m128 cv = _mm_set1_ps(c), sv = _mm_set1_ps(s), cxv = _mm_set1_ps(cx), cyv = _mm_set1_ps(cy);
+            const __m128 cv = _mm_set1_ps(c), sv = _mm_set1_ps(s), cxv = _mm_set1_ps(cx),
+                         cyv = _mm_set1_ps(cy);
             const __m128 turnedX = _mm_set1_ps((-s) * v), turnedY = _mm_set1_ps(c * v);
             const __m128 left = _mm_set1_ps(sourceLeft), right = _mm_set1_ps(sourceRight);
             const __m128 top = _mm_set1_ps(sourceTop), bottom = _mm_set1_ps(sourceBottom);
@@ -385,9 +393,9 @@ void RotateRows(YBitmap& target, YRect& dest, const YBitmap& source, float sourc
                 const __m128 u = _mm_loadu_ps(columnU.data() + i);
                 const __m128 px = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cv, u), cxv), turnedX);
                 const __m128 py = _mm_add_ps(_mm_add_ps(_mm_mul_ps(sv, u), cyv), turnedY);
-                const int inside = _mm_movemask_ps(_mm_and_ps(
-                    _mm_and_ps(_mm_cmpge_ps(px, left), _mm_cmple_ps(px, right)),
-                    _mm_and_ps(_mm_cmpge_ps(py, top), _mm_cmple_ps(py, bottom))));
+                const int inside =
+                    _mm_movemask_ps(_mm_and_ps(_mm_and_ps(_mm_cmpge_ps(px, left), _mm_cmple_ps(px, right)),
+                                               _mm_and_ps(_mm_cmpge_ps(py, top), _mm_cmple_ps(py, bottom))));
                 if (inside == 0) continue;
                 YColor samples[4];
                 sampler4.Sample(px, py, samples);

@@ -116,7 +116,8 @@ void YBitmap::StretchFrom(YRect& dest, const YBitmap& source, float x0, float y0
                                    }
                                    for (int32_t i = 0; i < count; ++i) {
                                        YColor pixel = samples[i];
-                                       pixel.alpha = static_cast<uint8_t>(((pixel.alpha + 1u) * globalAlpha) >> 8);
+                                       pixel.alpha =
+                                           static_cast<uint8_t>(((pixel.alpha + 1u) * globalAlpha) >> 8);
                                        out[i] = pixel;
                                    }
                                });

@@ -122,8 +122,10 @@ void AlphaMaskKernel(YBitmap& target, YRect dest, const YAlphaMask& mask, YPoint
         YColor* out = &target.PixelAt(dest.left, y);
         int32_t x = dest.left;
         int32_t done = 0;
-        if constexpr (std::is_same_v<Op, OpAlphaBlend>) done = BlitRows().blendCoverage(out, in, dest.right - dest.left + 1, color);
-        if constexpr (std::is_same_v<Op, OpAdd>) done = BlitRows().addCoverage(out, in, dest.right - dest.left + 1, color);
+        if constexpr (std::is_same_v<Op, OpAlphaBlend>)
+            done = BlitRows().blendCoverage(out, in, dest.right - dest.left + 1, color);
+        if constexpr (std::is_same_v<Op, OpAdd>)
+            done = BlitRows().addCoverage(out, in, dest.right - dest.left + 1, color);
         x += done, in += done, out += done;
         for (; x <= dest.right; ++x) Op::Apply(*out++, color, EffectiveAlpha(colorAlpha, *in++));
     }
@@ -144,7 +146,8 @@ void StretchKernel(YBitmap& target, YRect& dest, const YBitmap& source, float x0
                                    int32_t done = 0;
                                    // Copy at full alpha stores each sample as it is (a' is its alpha).
                                    if constexpr (std::is_same_v<Op, OpCopy>)
-                                       if ((alpha & 255u) == 255u) done = (std::copy_n(samples, count, out), count);
+                                       if ((alpha & 255u) == 255u)
+                                           done = (std::copy_n(samples, count, out), count);
                                    if constexpr (std::is_same_v<Op, OpAlphaBlend>)
                                        done = BlitRows().blendSource(out, samples, count, alpha);
                                    if constexpr (std::is_same_v<Op, OpAdd>)

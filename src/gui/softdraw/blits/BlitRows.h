@@ -32,7 +32,7 @@ extern const YBlitRowSet kBlitRows;
 namespace avx2 {
 // Only for a processor at instruction level 8 or above.
 extern const YBlitRowSet kBlitRows;
-}
+} // namespace avx2
 
 // The set for this processor.
 const YBlitRowSet& BlitRows();

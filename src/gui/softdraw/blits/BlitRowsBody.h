@@ -37,7 +37,9 @@ struct Vec128 {
     template <int n> static T Right32(T v) { return _mm_srli_epi32(v, n); }
     template <int n> static T Left32(T v) { return _mm_slli_epi32(v, n); }
     // mask ? a : b, bit by bit.
-    static T Select(T mask, T a, T b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+    static T Select(T mask, T a, T b) {
+        return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+    }
     // kPixels coverage bytes, one per 32-bit lane.
     static T LoadBytes(const uint8_t* p) {
         int32_t bytes;
@@ -90,9 +92,10 @@ template <class V> typename V::T Blend(typename V::T d, typename V::T s, typenam
     const T even = V::Set32(kEvenBytes);
     const T w = V::Or(weights, V::template Left32<16>(weights));
     const T rest = V::Sub16(even, w);
-    const T low = V::template Right16<8>(V::Add16(V::Mul16(V::And(d, even), rest), V::Mul16(V::And(s, even), w)));
-    const T high = V::AndNot(even, V::Add16(V::Mul16(V::template Right16<8>(d), rest),
-                                            V::Mul16(V::template Right16<8>(s), w)));
+    const T low =
+        V::template Right16<8>(V::Add16(V::Mul16(V::And(d, even), rest), V::Mul16(V::And(s, even), w)));
+    const T high = V::AndNot(
+        even, V::Add16(V::Mul16(V::template Right16<8>(d), rest), V::Mul16(V::template Right16<8>(s), w)));
     T r = V::Or(low, high);
     r = V::Select(V::Equal32(weights, V::Set32(255)), s, r);
     r = V::Select(V::Equal32(weights, V::Zero()), d, r);
@@ -112,11 +115,10 @@ template <class V> typename V::T AddScaled(typename V::T d, typename V::T s, typ
     return V::AddSaturated8(d, V::Or(low, high));
 }
 
-template <class V> typename V::T Broadcast(const YColor& color) {
-    return V::Set32(color.ToArgb());
-}
+template <class V> typename V::T Broadcast(const YColor& color) { return V::Set32(color.ToArgb()); }
 
-template <class V, bool kFull> int32_t BlendSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+template <class V, bool kFull>
+int32_t BlendSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
     const typename V::T global = V::Set32(alpha & 255u);
     int32_t done = 0;
     for (; done + V::kPixels <= count; done += V::kPixels) {
@@ -130,7 +132,8 @@ template <class V> int32_t BlendSourceRowOf(YColor* out, const YColor* in, int32
                                   : BlendSourceRun<V, false>(out, in, count, alpha);
 }
 
-template <class V, bool kFull> int32_t AddSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+template <class V, bool kFull>
+int32_t AddSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
     const typename V::T global = V::Set32(alpha & 255u);
     int32_t done = 0;
     for (; done + V::kPixels <= count; done += V::kPixels) {
@@ -150,7 +153,8 @@ int32_t BlendCoverageRowOf(YColor* out, const uint8_t* coverage, int32_t count, 
     const typename V::T colorWeight = V::Set32(color.alpha + 1u);
     int32_t done = 0;
     for (; done + V::kPixels <= count; done += V::kPixels) {
-        const typename V::T weights = V::template Right32<8>(V::Mul16(V::LoadBytes(coverage + done), colorWeight));
+        const typename V::T weights =
+            V::template Right32<8>(V::Mul16(V::LoadBytes(coverage + done), colorWeight));
         V::Store(out + done, Blend<V>(V::Load(out + done), s, weights));
     }
     return done;
@@ -162,7 +166,8 @@ int32_t AddCoverageRowOf(YColor* out, const uint8_t* coverage, int32_t count, co
     const typename V::T colorWeight = V::Set32(color.alpha + 1u);
     int32_t done = 0;
     for (; done + V::kPixels <= count; done += V::kPixels) {
-        const typename V::T weights = V::template Right32<8>(V::Mul16(V::LoadBytes(coverage + done), colorWeight));
+        const typename V::T weights =
+            V::template Right32<8>(V::Mul16(V::LoadBytes(coverage + done), colorWeight));
         V::Store(out + done, AddScaled<V>(V::Load(out + done), s, weights));
     }
     return done;

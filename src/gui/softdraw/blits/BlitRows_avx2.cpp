@@ -34,8 +34,8 @@ int32_t FillColorRow(YColor* out, int32_t count, const YColor& color) {
 
 } // namespace
 
-const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow, BlendCoverageRow, AddCoverageRow, BlendColorRow,
-                                FillColorRow};
+const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow,  BlendCoverageRow,
+                            AddCoverageRow, BlendColorRow, FillColorRow};
 
 } // namespace avx2
 } // namespace softdraw
