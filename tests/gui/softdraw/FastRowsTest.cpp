@@ -71,7 +71,7 @@ template <class Op, class Row, class Colour> void CheckRow(const char* what, Row
                     Op::Apply(expected[static_cast<size_t>(offset + i)], colour, a);
                 }
                 const int32_t done = row(actual.data() + offset, width, alpha);
-                ASSERT_TRUE(done >= 0 && done <= width && done % 4 == 0)
+                ASSERT_TRUE(done >= 0 && done <= width && width - done < 8)
                     << what << " did " << done << " of " << width;
                 for (int32_t i = done; i < width; ++i) {
                     uint32_t a;

@@ -1,9 +1,9 @@
 #pragma once
 
 // Whole rows of the byte-arithmetic modes, several pixels per instruction, bit-exact with the
-// per-pixel operators of PixelOperators.h. Each row function does a leading part of the row (a
-// multiple of its vector width) and returns how many pixels it did; the caller finishes the rest
-// with the operator itself. The set is chosen once per run by the processor's instruction level:
+// per-pixel operators of PixelOperators.h. Each row function does a leading part of the row (all
+// but fewer pixels than a vector holds) and returns how many pixels it did; the caller finishes the
+// rest with the operator itself. The set is chosen once per run by the processor's instruction level:
 // AVX2 where the processor has it, SSE2 (part of every x86-64 processor) otherwise.
 
 #include "core/values/YColor.h"

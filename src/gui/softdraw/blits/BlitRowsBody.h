@@ -185,6 +185,15 @@ template <class V> int32_t BlendColorRowOf(YColor* out, int32_t count, const YCo
 template <class V> int32_t FillColorRowOf(YColor* out, int32_t count, const YColor& color) {
     const typename V::T s = Broadcast<V>(color);
     int32_t done = 0;
+    // Stores that straddle cache lines cost a long fill much of its speed: one unaligned vector
+    // covers the head, and the rest starts on a vector boundary (storing some pixels twice, with
+    // the same value). A row not on a pixel boundary stays as it is.
+    const auto address = reinterpret_cast<uintptr_t>(out);
+    constexpr uintptr_t kBytes = sizeof(typename V::T);
+    if (count >= 2 * V::kPixels && address % 4 == 0 && address % kBytes != 0) {
+        V::Store(out, s);
+        done = static_cast<int32_t>((kBytes - address % kBytes) / 4);
+    }
     for (; done + 4 * V::kPixels <= count; done += 4 * V::kPixels) {
         V::Store(out + done, s);
         V::Store(out + done + V::kPixels, s);
