@@ -31,6 +31,8 @@ struct PairedTimes {
     double ours = 0;   // mean seconds per call over the rounds
     double theirs = 0; // 0 when there is no routine to compare with
     double ratio = 0;  // median of theirs / ours, 0 when there is no routine to compare with
+    double lowest = 0; // the spread of the rounds' ratios
+    double highest = 0;
 };
 
 // Five alternating rounds of ours then theirs (theirs may be empty), three batches a side a round.
@@ -47,8 +49,10 @@ inline PairedTimes TimePair(const std::function<void()>& ours, const std::functi
         if (theirs) ratios.push_back(b / a);
     }
     if (!ratios.empty()) {
-        std::nth_element(ratios.begin(), ratios.begin() + rounds / 2, ratios.end());
+        std::sort(ratios.begin(), ratios.end());
         result.ratio = ratios[rounds / 2];
+        result.lowest = ratios.front();
+        result.highest = ratios.back();
     }
     return result;
 }

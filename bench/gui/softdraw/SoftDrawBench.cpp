@@ -1,10 +1,11 @@
 // The software drawer's blits in million pixels per second, per operation and drawing mode at 64 x 64
 // and 1920 x 1080, and beside pixman doing the same operation in the same run: OVER for AlphaBlend,
-// ADD for Add, SRC for Copy, a solid fill for a one-pixel pattern, OVER of a solid colour through an
-// a8 mask for the alpha-mask blit, nearest and bilinear scaling, and a bilinear turn. pixman works
-// on premultiplied pixels and AlphaBlend on straight ones, so the pairs do the same work, not the
-// same arithmetic. The ratios are pixman's time over ours (above 1, ours is faster), the median of
-// alternating batches so that both meet the same load on a shared machine.
+// ADD for Add, SRC for Copy, a solid fill for a one-pixel pattern (OVER of the pattern's own
+// translucent colour where it blends), OVER of a solid colour through an a8 mask for the alpha-mask
+// blit, nearest and bilinear scaling, and a bilinear turn. pixman works on premultiplied pixels and
+// AlphaBlend on straight ones, so the pairs do the same work, not the same arithmetic. The ratios are
+// pixman's time over ours (above 1, ours is faster), the median of alternating batches so that both
+// meet the same load on a shared machine.
 
 #include "../../support/BenchSupport.h"
 #include "PairedTiming.h"
@@ -66,9 +67,16 @@ struct Scene {
                                            reinterpret_cast<uint32_t*>(mask.GetBytes()), size.width);
         const pixman_color_t solid{0x2000, 0x8000, 0xE000, 0xFFFF};
         pixSolid = pixman_image_create_solid_fill(&solid);
+        // The one-pixel pattern's own colour, translucent as it is, for the blended fill: an opaque
+        // colour would let pixman store instead of blend.
+        const YColor& c = premultiplied[0];
+        const pixman_color_t pattern{static_cast<uint16_t>(c.red * 257), static_cast<uint16_t>(c.green * 257),
+                                     static_cast<uint16_t>(c.blue * 257), static_cast<uint16_t>(c.alpha * 257)};
+        pixPatternSolid = pixman_image_create_solid_fill(&pattern);
     }
     ~Scene() {
-        for (pixman_image_t* image : {pixTarget, pixSource, pixHalf, pixMask, pixSolid}) pixman_image_unref(image);
+        for (pixman_image_t* image : {pixTarget, pixSource, pixHalf, pixMask, pixSolid, pixPatternSolid})
+            pixman_image_unref(image);
     }
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -81,7 +89,7 @@ struct Scene {
     YBitmap target, source, half;
     YAlphaMask mask;
     std::vector<YColor> premultiplied, premultipliedHalf;
-    pixman_image_t *pixTarget, *pixSource, *pixHalf, *pixMask, *pixSolid;
+    pixman_image_t *pixTarget, *pixSource, *pixHalf, *pixMask, *pixSolid, *pixPatternSolid;
 };
 
 Scene& SceneOf(int32_t index) {
@@ -131,7 +139,7 @@ const std::vector<Operation>& Operations() {
          [](Scene& s) { pixman_image_composite32(PIXMAN_OP_SRC, s.pixSolid, nullptr, s.pixTarget, 0, 0, 0, 0, 0, 0, s.size.width, s.size.height); }},
         {"PatBlt 1x1 (solid fill)", kModeAlphaBlend,
          [](Scene& s, YDrawerToYBitmap& d) { YRect r = s.Whole(), t{0, 0, 0, 0}; d.PatBlt(r, s.source, t, 255, kModeAlphaBlend); },
-         [](Scene& s) { pixman_image_composite32(PIXMAN_OP_OVER, s.pixSolid, nullptr, s.pixTarget, 0, 0, 0, 0, 0, 0, s.size.width, s.size.height); }},
+         [](Scene& s) { pixman_image_composite32(PIXMAN_OP_OVER, s.pixPatternSolid, nullptr, s.pixTarget, 0, 0, 0, 0, 0, 0, s.size.width, s.size.height); }},
         {"AlphaMask (a8 mask)", kModeAlphaBlend,
          [](Scene& s, YDrawerToYBitmap& d) { d.AlphaMask(s.Whole(), s.mask, YPoint{0, 0}, YColor{0x20, 0x80, 0xE0, 255}, kModeAlphaBlend); },
          [](Scene& s) { pixman_image_composite32(PIXMAN_OP_OVER, s.pixSolid, s.pixMask, s.pixTarget, 0, 0, 0, 0, 0, 0, s.size.width, s.size.height); }},
@@ -186,6 +194,21 @@ void Modes(benchmark::internal::Benchmark* b) {
     for (int64_t size : {0, 1})
         for (int64_t mode = 1; mode <= 26; ++mode) b->Args({mode, size});
 }
+// Ours alone per operation of the table below, for profiling one of them.
+void BM_Operation(benchmark::State& state) {
+    const Operation& op = Operations()[static_cast<size_t>(state.range(0))];
+    Scene& s = SceneOf(static_cast<int32_t>(state.range(1)));
+    YDrawerToYBitmap drawer(&s.target);
+    for (auto _ : state) op.ours(s, drawer);
+    state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(s.Pixels()) * state.iterations() / 1e6,
+                                                  benchmark::Counter::kIsRate);
+    state.SetLabel(std::string(op.name) + " " + GetDrawingModeName(op.mode));
+}
+void EachOperation(benchmark::internal::Benchmark* b) {
+    for (int64_t size : {0, 1})
+        for (int64_t index = 0; index < static_cast<int64_t>(Operations().size()); ++index) b->Args({index, size});
+}
+BENCHMARK(BM_Operation)->Apply(EachOperation)->MinTime(0.05);
 BENCHMARK(BM_BitBltMode)->Apply(Modes)->MinTime(0.05);
 BENCHMARK(BM_AlphaMaskMode)->Apply(Modes)->MinTime(0.05);
 
@@ -193,7 +216,8 @@ BENCHMARK(BM_AlphaMaskMode)->Apply(Modes)->MinTime(0.05);
 // The pairs, timed in alternating rounds.
 const bool kSummary = bench::AddSummary([](const bench::Runs&) {
     std::printf("\nSoftware drawer beside pixman (Mpixels/s; ratio = pixman time / our time, above 1 we are faster)\n");
-    std::printf("%-26s %-10s %-10s %10s %10s %7s\n", "operation", "mode", "size", "ours", "pixman", "ratio");
+    std::printf("%-26s %-10s %-10s %10s %10s %7s %13s\n", "operation", "mode", "size", "ours", "pixman", "ratio",
+                "spread");
     for (int32_t index = 0; index < 2; ++index) {
         Scene& s = SceneOf(index);
         YDrawerToYBitmap drawer(&s.target);
@@ -205,8 +229,8 @@ const bool kSummary = bench::AddSummary([](const bench::Runs&) {
             char size[32];
             std::snprintf(size, sizeof size, "%dx%d", s.size.width, s.size.height);
             if (op.pixman) {
-                std::printf("%-26s %-10s %-10s %10.1f %10.1f %7.2f\n", op.name, GetDrawingModeName(op.mode), size,
-                            mp / t.ours, mp / t.theirs, t.ratio);
+                std::printf("%-26s %-10s %-10s %10.1f %10.1f %7.2f %6.2f-%-6.2f\n", op.name, GetDrawingModeName(op.mode),
+                            size, mp / t.ours, mp / t.theirs, t.ratio, t.lowest, t.highest);
             } else {
                 std::printf("%-26s %-10s %-10s %10.1f %10s %7s\n", op.name, GetDrawingModeName(op.mode), size,
                             mp / t.ours, "-", "-");

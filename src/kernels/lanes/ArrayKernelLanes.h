@@ -341,7 +341,14 @@ inline void Sweep(int32_t count, Body&& body) {
         for (int32_t u = 0; u < kUnroll; ++u) body(Wide{}, i + u * kWideItems);
     }
     for (; count - i >= kNarrowItems; i += kNarrowItems) body(Narrow{}, i);
-    for (; i < count; i += kTailItems) body(Tail{}, i);
+    // Fewer than a narrow step is left. A loop of that fixed bound with an early exit stays a few
+    // plain steps; an open loop here the compiler turns into one more vector loop with overlap checks
+    // and spills of its own, which costs a short array more than the few elements it is for.
+    const int32_t left = count - i;
+    for (int32_t k = 0; k < kNarrowItems; k += kTailItems) {
+        if (k >= left) break;
+        body(Tail{}, i + k);
+    }
 }
 
 } // namespace

@@ -11,6 +11,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace raster {
 
@@ -29,6 +34,71 @@ struct YStretchMapping {
 bool ClipStretch(YRect& dest, const YRect& clip, int32_t sourceWidth, int32_t sourceHeight, float x0, float y0,
                  float x1, float y1, YStretchMapping& mapping);
 
+// Each byte of the two pixels mixed as (second x weight + first x (255 - weight)) >> 8, all four
+// at once: the bytes are spread to 16-bit slots of one 64-bit word, where no product or sum
+// reaches the next slot.
+inline YColor BlendPixels(const YColor& first, const YColor& second, uint32_t weight) {
+    const auto spread = [](const YColor& c) {
+        const uint32_t p = c.ToArgb();
+        return uint64_t{p & 0x00FF00FFu} | (uint64_t{p & 0xFF00FF00u} << 24);
+    };
+    const uint64_t mixed =
+        ((spread(second) * weight + spread(first) * (255u - weight)) >> 8) & 0x00FF00FF00FF00FFull;
+    return YColor::FromArgb(static_cast<uint32_t>((mixed & 0x00FF00FFu) | ((mixed >> 24) & 0xFF00FF00u)));
+}
+
+#if defined(__SSE2__)
+// BlendPixels for four pairs at once, one weight per 32-bit lane: the even bytes are worked on in
+// place and the odd ones shifted down, in 16-bit lanes where no product or sum overflows.
+inline __m128i BlendPixels4(__m128i first, __m128i second, __m128i weights) {
+    const __m128i even = _mm_set1_epi32(0x00FF00FF);
+    const __m128i w = _mm_or_si128(weights, _mm_slli_epi32(weights, 16));
+    const __m128i rest = _mm_sub_epi16(even, w);
+    const __m128i low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(first, even), rest),
+                                                     _mm_mullo_epi16(_mm_and_si128(second, even), w)),
+                                       8);
+    const __m128i high = _mm_andnot_si128(even, _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(first, 8), rest),
+                                                              _mm_mullo_epi16(_mm_srli_epi16(second, 8), w)));
+    return _mm_or_si128(low, high);
+}
+#endif
+
+// The cell of a bilinear sample: the coordinate truncated, held so that the cell and its right
+// (lower) neighbour stay inside; a one-pixel side has only cell 0.
+inline int32_t BilinearCell(float position, int32_t size) {
+    int32_t cell = TruncSaturated(position);
+    if (cell < 0) cell = 0;
+    const int32_t last = size >= 2 ? size - 2 : 0;
+    if (cell > last) cell = last;
+    return cell;
+}
+
+// The weight of the neighbour: the fraction in 255ths, rounded to even.
+inline uint32_t BilinearWeight(float fraction) {
+    return static_cast<uint32_t>(RoundEvenSaturated(255.0f * fraction)) & 255u;
+}
+
+// The bilinear sample at (x, y): the two pixels of each row mixed by the horizontal weight, the two
+// rows by the vertical one; a weight of 0 or 255 takes one side unmixed.
+inline YColor SampleBilinear(const YBitmap& source, float x, float y) {
+    const int32_t width = source.GetWidth();
+    const int32_t height = source.GetHeight();
+    const int32_t ix = BilinearCell(x, width);
+    const int32_t iy = BilinearCell(y, height);
+    const uint32_t wx = BilinearWeight(x - static_cast<float>(ix));
+    const uint32_t wy = BilinearWeight(y - static_cast<float>(iy));
+    const auto row = [&](int32_t rowIndex) {
+        const YColor& left = source.PixelAt(ix, rowIndex);
+        if (width < 2 || wx == 0) return left;
+        const YColor& right = source.PixelAt(ix + 1, rowIndex);
+        return wx == 255 ? right : BlendPixels(left, right, wx);
+    };
+    if (wy == 0) return row(iy);
+    const YColor lower = height >= 2 ? row(iy + 1) : source.PixelAt(ix, iy);
+    if (wy == 255) return lower;
+    return BlendPixels(row(iy), lower, wy);
+}
+
 // The samplers, each reading only inside the source whatever the coordinate.
 struct NearestSampler {
     const YBitmap& source;
@@ -40,7 +110,7 @@ struct NearestSampler {
 };
 struct BilinearSampler {
     const YBitmap& source;
-    YColor operator()(float u, float v) const { return source.GetPixelBilinear(u, v); }
+    YColor operator()(float u, float v) const { return SampleBilinear(source, u, v); }
 };
 struct BicubicSampler {
     const YBitmap& source;
@@ -61,19 +131,218 @@ void StretchRows(YBitmap& target, const YRect& rect, const Sampler& sample, cons
     }
 }
 
+// The nearest and bilinear rows sample through tables: a column's source cell and weight depend
+// only on the column and a row's only on the row, so each is computed once per call from the same
+// mapped coordinate as the per-pixel samplers, and the inner loops are integer only. A bilinear row
+// mixes two source rows, each first mixed across its columns; those column mixes are kept for the
+// next destination row, which mostly reads the same source rows.
+class YStretchRowSampler {
+public:
+    YStretchRowSampler(const YBitmap& source, const YRect& rect, const YStretchMapping& m, bool bilinear)
+        : m_source(source), m_count(rect.right - rect.left + 1), m_top(rect.top), m_mapping(m),
+          m_bilinear(bilinear), m_cells(static_cast<size_t>(m_count)),
+          m_weights(static_cast<size_t>(m_count)), m_samples(static_cast<size_t>(m_count)) {
+        for (int32_t i = 0; i < m_count; ++i) {
+            const float u = static_cast<float>(i) * m.sx + m.x0;
+            const size_t at = static_cast<size_t>(i);
+            if (bilinear) {
+                m_cells[at] = BilinearCell(u, source.GetWidth());
+                m_weights[at] = BilinearWeight(u - static_cast<float>(m_cells[at]));
+            } else {
+                m_cells[at] = std::clamp(RoundEvenSaturated(u), 0, source.GetWidth() - 1);
+            }
+        }
+        if (bilinear)
+            for (Mixed& mixed : m_mixed) mixed.pixels.resize(static_cast<size_t>(m_count));
+    }
+
+    // The samples of destination row r; a row that samples the same source rows with the same
+    // weight as the row before gets the same samples back.
+    const YColor* Row(int32_t r) {
+        const float v = static_cast<float>(r - m_top) * m_mapping.sy + m_mapping.y0;
+        YColor* samples = m_samples.data();
+        if (!m_bilinear) {
+            const int32_t y = std::clamp(RoundEvenSaturated(v), 0, m_source.GetHeight() - 1);
+            if (m_last && m_lastRow == y) return m_last;
+            const YColor* row = &m_source.PixelAt(0, y);
+            const int32_t* cells = m_cells.data();
+            const int32_t count = m_count;
+            for (int32_t i = 0; i < count; ++i) samples[i] = row[cells[i]];
+            m_lastRow = y;
+            return m_last = samples;
+        }
+        const int32_t iy = BilinearCell(v, m_source.GetHeight());
+        const uint32_t wy = BilinearWeight(v - static_cast<float>(iy));
+        if (m_last && m_lastRow == iy && m_lastWeight == wy) return m_last;
+        m_lastRow = iy;
+        m_lastWeight = wy;
+        if (wy == 0) return m_last = MixedRow(iy, iy + 1);
+        const YColor* lower = MixedRow(iy + 1, iy);
+        if (wy == 255) return m_last = lower;
+        const YColor* upper = MixedRow(iy, iy + 1);
+        m_last = samples;
+        const int32_t count = m_count;
+        int32_t i = 0;
+#if defined(__SSE2__)
+        const __m128i weights = _mm_set1_epi32(static_cast<int32_t>(wy));
+        for (; i + 4 <= count; i += 4) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + i), BlendPixels4(a, b, weights));
+        }
+#endif
+        for (; i < count; ++i) samples[i] = BlendPixels(upper[i], lower[i], wy);
+        return samples;
+    }
+
+private:
+    struct Mixed {
+        int32_t row = -1;
+        std::vector<YColor> pixels;
+    };
+
+    // Source row `row` mixed across the columns, kept unless it is the row `keep`. A weight of 0 or
+    // 255 takes one pixel unmixed.
+    const YColor* MixedRow(int32_t row, int32_t keep) {
+        for (Mixed& mixed : m_mixed)
+            if (mixed.row == row) return mixed.pixels.data();
+        Mixed& slot = m_mixed[0].row == keep ? m_mixed[1] : m_mixed[0];
+        slot.row = row;
+        const YColor* in = &m_source.PixelAt(0, row);
+        YColor* out = slot.pixels.data();
+        const int32_t* cells = m_cells.data();
+        const uint32_t* weights = m_weights.data();
+        const int32_t count = m_count;
+        int32_t i = 0;
+#if defined(__SSE2__)
+        // Four columns a step: each column's pixel pair is one 64-bit load, the pairs are sorted
+        // into the four first and the four second pixels.
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
+        for (; i + 4 <= count; i += 4) {
+            const auto pair = [&](int32_t k) {
+                return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + cells[i + k]));
+            };
+            const __m128i p01 = _mm_unpacklo_epi32(pair(0), pair(1));
+            const __m128i p23 = _mm_unpacklo_epi32(pair(2), pair(3));
+            const __m128i first = _mm_unpacklo_epi64(p01, p23);
+            const __m128i second = _mm_unpackhi_epi64(p01, p23);
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i));
+            __m128i mixed = BlendPixels4(first, second, w);
+            const __m128i none = _mm_cmpeq_epi32(w, zero), all = _mm_cmpeq_epi32(w, full);
+            mixed = _mm_or_si128(_mm_and_si128(none, first), _mm_andnot_si128(none, mixed));
+            mixed = _mm_or_si128(_mm_and_si128(all, second), _mm_andnot_si128(all, mixed));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), mixed);
+        }
+#endif
+        for (; i < count; ++i) {
+            const int32_t x = cells[i];
+            const uint32_t w = weights[i];
+            out[i] = w == 0 ? in[x] : w == 255 ? in[x + 1] : BlendPixels(in[x], in[x + 1], w);
+        }
+        return out;
+    }
+
+    const YBitmap& m_source;
+    int32_t m_count;
+    int32_t m_top;
+    YStretchMapping m_mapping;
+    bool m_bilinear;
+    std::vector<int32_t> m_cells;
+    std::vector<uint32_t> m_weights;
+    std::vector<YColor> m_samples;
+    Mixed m_mixed[2];
+    const YColor* m_last = nullptr;
+    int32_t m_lastRow = 0;
+    uint32_t m_lastWeight = 0;
+};
+
 // Runs the rows with the sampler the sampling argument chooses: 0 nearest, 1 bilinear, 2 bicubic;
 // a source narrower or lower than two pixels is always sampled by the nearest pixel, and any other
-// value draws nothing.
+// value draws nothing. Each destination row goes to putRow(first pixel, samples, count).
+template <class PutRow>
+void StretchSampledRows(YBitmap& target, const YRect& rect, const YBitmap& source, int32_t sampling,
+                        const YStretchMapping& m, PutRow&& putRow) {
+    const bool small = source.GetWidth() < 2 || source.GetHeight() < 2;
+    if (small || sampling == YBitmap::kNearest || sampling == YBitmap::kBilinear) {
+        YStretchRowSampler sampler(source, rect, m, !small && sampling == YBitmap::kBilinear);
+        for (int32_t r = rect.top; r <= rect.bottom; ++r)
+            putRow(&target.PixelAt(rect.left, r), sampler.Row(r), rect.right - rect.left + 1);
+    } else if (sampling == YBitmap::kBicubic) {
+        StretchRows(target, rect, BicubicSampler{source}, m,
+                    [&](YColor& out, YColor sample) { putRow(&out, &sample, 1); });
+    }
+}
+
+// As StretchSampledRows, with put(pixel, sample) for every pixel.
 template <class Put>
 void StretchWithSampling(YBitmap& target, const YRect& rect, const YBitmap& source, int32_t sampling,
                          const YStretchMapping& m, Put&& put) {
-    if (source.GetWidth() < 2 || source.GetHeight() < 2 || sampling == YBitmap::kNearest)
-        StretchRows(target, rect, NearestSampler{source}, m, put);
-    else if (sampling == YBitmap::kBilinear)
-        StretchRows(target, rect, BilinearSampler{source}, m, put);
-    else if (sampling == YBitmap::kBicubic)
-        StretchRows(target, rect, BicubicSampler{source}, m, put);
+    StretchSampledRows(target, rect, source, sampling, m,
+                       [&](YColor* out, const YColor* samples, int32_t count) {
+                           for (int32_t i = 0; i < count; ++i) put(out[i], samples[i]);
+                       });
 }
+
+#if defined(__SSE2__)
+// SampleBilinear at four finite points at once, for sources of at least two pixels a side and
+// below 2^24 (where every cell is a float exactly). The cell is the coordinate held inside and
+// truncated, the weight the fraction in 255ths rounded to even in the processor's rounding mode as
+// RoundEvenSaturated does; fractions beyond an int32 saturate to weight 255 or 0, as there.
+class YTurnedSampler4 {
+public:
+    explicit YTurnedSampler4(const YBitmap& source)
+        : m_pixels(source.GetPixels()), m_width(source.GetWidth()), m_height(source.GetHeight()) {}
+
+    bool Usable() const {
+        return m_width >= 2 && m_height >= 2 && m_width < (1 << 24) && m_height < (1 << 24);
+    }
+
+    void Sample(__m128 x, __m128 y, YColor (&samples)[4]) const {
+        __m128i ix, iy, wx, wy;
+        CellAndWeight(x, m_width, ix, wx);
+        CellAndWeight(y, m_height, iy, wy);
+        alignas(16) int32_t cx[4], cy[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(cx), ix);
+        _mm_store_si128(reinterpret_cast<__m128i*>(cy), iy);
+        const auto pair = [&](int32_t k, int32_t below) {
+            return _mm_loadl_epi64(
+                reinterpret_cast<const __m128i*>(m_pixels + (int64_t{cy[k]} + below) * m_width + cx[k]));
+        };
+        const auto row = [&](int32_t below) {
+            const __m128i p01 = _mm_unpacklo_epi32(pair(0, below), pair(1, below));
+            const __m128i p23 = _mm_unpacklo_epi32(pair(2, below), pair(3, below));
+            return Mix(_mm_unpacklo_epi64(p01, p23), _mm_unpackhi_epi64(p01, p23), wx);
+        };
+        const __m128i mixed = Mix(row(0), row(1), wy);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(samples), mixed);
+    }
+
+private:
+    static void CellAndWeight(__m128 position, int32_t size, __m128i& cell, __m128i& weight) {
+        const __m128 held =
+            _mm_min_ps(_mm_max_ps(position, _mm_setzero_ps()), _mm_set1_ps(static_cast<float>(size - 2)));
+        cell = _mm_cvttps_epi32(held);
+        const __m128 scaled = _mm_mul_ps(_mm_set1_ps(255.0f), _mm_sub_ps(position, _mm_cvtepi32_ps(cell)));
+        const __m128i big = _mm_castps_si128(_mm_cmpge_ps(scaled, _mm_set1_ps(2147483520.0f)));
+        const __m128i low = _mm_castps_si128(_mm_cmple_ps(scaled, _mm_set1_ps(-2147483520.0f)));
+        const __m128i byte = _mm_set1_epi32(255);
+        weight = _mm_or_si128(_mm_andnot_si128(low, _mm_and_si128(_mm_cvtps_epi32(scaled), byte)),
+                              _mm_and_si128(big, byte));
+    }
+    // first and second mixed by the weights; weight 0 takes first and 255 second unmixed.
+    static __m128i Mix(__m128i first, __m128i second, __m128i weights) {
+        __m128i mixed = BlendPixels4(first, second, weights);
+        const __m128i none = _mm_cmpeq_epi32(weights, _mm_setzero_si128());
+        const __m128i all = _mm_cmpeq_epi32(weights, _mm_set1_epi32(255));
+        mixed = _mm_or_si128(_mm_and_si128(none, first), _mm_andnot_si128(none, mixed));
+        return _mm_or_si128(_mm_and_si128(all, second), _mm_andnot_si128(all, mixed));
+    }
+
+    const YColor* m_pixels;
+    int32_t m_width;
+    int32_t m_height;
+};
+#endif
 
 // The turned copy: the destination is mapped corner pixel onto corner pixel onto the source
 // rectangle and turned by the angle about the source rectangle's centre; every destination pixel
@@ -99,16 +368,49 @@ void RotateRows(YBitmap& target, YRect& dest, const YBitmap& source, float sourc
     const float cy = (sourceTop + sourceBottom) * 0.5f;
     const float kx = (sourceRight - sourceLeft) / w;
     const float ky = (sourceBottom - sourceTop) / h;
+    // A column's distance from the centre depends on the column alone.
+    std::vector<float> columnU(static_cast<size_t>(int64_t{dest.right} - dest.left + 1));
+    for (int32_t x = dest.left; x <= dest.right; ++x)
+        columnU[static_cast<size_t>(x - dest.left)] =
+            static_cast<float>(int64_t{x} - unclipped.left) * kx + (sourceLeft - cx);
+#if defined(__SSE2__)
+    YTurnedSampler4 sampler4(source);
+#endif
     for (int32_t y = dest.top; y <= dest.bottom; ++y) {
         const float v = static_cast<float>(int64_t{y} - unclipped.top) * ky + (sourceTop - cy);
         YColor* out = &target.PixelAt(dest.left, y);
-        for (int32_t x = dest.left; x <= dest.right; ++x, ++out) {
-            const float u = static_cast<float>(int64_t{x} - unclipped.left) * kx + (sourceLeft - cx);
+        const int32_t count = dest.right - dest.left + 1;
+        int32_t i = 0;
+#if defined(__SSE2__)
+        if (sampler4.Usable()) {
+            // Four columns at a time, in the same single-precision steps as the pixel loop below.
+            const __m128 cv = _mm_set1_ps(c), sv = _mm_set1_ps(s), cxv = _mm_set1_ps(cx),
+                         cyv = _mm_set1_ps(cy);
+            const __m128 turnedX = _mm_set1_ps((-s) * v), turnedY = _mm_set1_ps(c * v);
+            const __m128 left = _mm_set1_ps(sourceLeft), right = _mm_set1_ps(sourceRight);
+            const __m128 top = _mm_set1_ps(sourceTop), bottom = _mm_set1_ps(sourceBottom);
+            for (; i + 4 <= count; i += 4) {
+                const __m128 u = _mm_loadu_ps(columnU.data() + i);
+                const __m128 px = _mm_add_ps(_mm_add_ps(_mm_mul_ps(cv, u), cxv), turnedX);
+                const __m128 py = _mm_add_ps(_mm_add_ps(_mm_mul_ps(sv, u), cyv), turnedY);
+                const int inside =
+                    _mm_movemask_ps(_mm_and_ps(_mm_and_ps(_mm_cmpge_ps(px, left), _mm_cmple_ps(px, right)),
+                                               _mm_and_ps(_mm_cmpge_ps(py, top), _mm_cmple_ps(py, bottom))));
+                if (inside == 0) continue;
+                YColor samples[4];
+                sampler4.Sample(px, py, samples);
+                for (int32_t k = 0; k < 4; ++k)
+                    if (inside & (1 << k)) put(out[i + k], samples[k]);
+            }
+        }
+#endif
+        for (; i < count; ++i) {
+            const float u = columnU[static_cast<size_t>(i)];
             const float px = (c * u + cx) + (-s) * v;
             if (!(px >= sourceLeft && px <= sourceRight)) continue;
             const float py = (s * u + cy) + c * v;
             if (!(py >= sourceTop && py <= sourceBottom)) continue;
-            put(*out, source.GetPixelBilinear(px, py));
+            put(out[i], SampleBilinear(source, px, py));
         }
     }
 }

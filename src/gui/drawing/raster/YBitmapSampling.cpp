@@ -11,28 +11,6 @@ using raster::TruncSaturated;
 
 namespace {
 
-inline uint8_t BlendByte(uint32_t first, uint32_t second, uint32_t weight) {
-    return static_cast<uint8_t>((second * weight + first * (255 - weight)) >> 8);
-}
-
-inline YColor Blend(const YColor& first, const YColor& second, uint32_t weight) {
-    return YColor{BlendByte(first.blue, second.blue, weight), BlendByte(first.green, second.green, weight),
-                  BlendByte(first.red, second.red, weight), BlendByte(first.alpha, second.alpha, weight)};
-}
-
-inline int32_t CellOf(float position, int32_t size) {
-    int32_t cell = TruncSaturated(position);
-    if (cell < 0) cell = 0;
-    // The cell and its right (lower) neighbour stay inside; a one-pixel side has only cell 0.
-    const int32_t last = size >= 2 ? size - 2 : 0;
-    if (cell > last) cell = last;
-    return cell;
-}
-
-inline uint32_t WeightOf(float fraction) {
-    return static_cast<uint32_t>(RoundEvenSaturated(255.0f * fraction)) & 255u;
-}
-
 // One Catmull-Rom step along four values at fraction t, clamped and truncated to a byte.
 inline uint8_t CatmullRom(float p0, float p1, float p2, float p3, float t) {
     const float value = p1 + t * (p2 - p0) / 2.0f + t * t * (p0 - 2.5f * p1 + 2.0f * p2 - p3 / 2.0f) +
@@ -52,25 +30,7 @@ inline YColor CatmullRom(const YColor (&p)[4], float t) {
 
 } // namespace
 
-YColor YBitmap::GetPixelBilinear(float x, float y) const {
-    const int32_t width = GetWidth();
-    const int32_t height = GetHeight();
-    const int32_t ix = CellOf(x, width);
-    const int32_t iy = CellOf(y, height);
-    const uint32_t wx = WeightOf(x - static_cast<float>(ix));
-    const uint32_t wy = WeightOf(y - static_cast<float>(iy));
-    const auto row = [&](int32_t rowIndex) {
-        const YColor& left = PixelAt(ix, rowIndex);
-        if (width < 2 || wx == 0) return left;
-        const YColor& right = PixelAt(ix + 1, rowIndex);
-        return wx == 255 ? right : Blend(left, right, wx);
-    };
-    const YColor upper = row(iy);
-    const YColor lower = height >= 2 ? row(iy + 1) : PixelAt(ix, iy);
-    if (wy == 0) return upper;
-    if (wy == 255) return lower;
-    return Blend(upper, lower, wy);
-}
+YColor YBitmap::GetPixelBilinear(float x, float y) const { return raster::SampleBilinear(*this, x, y); }
 
 YColor YBitmap::GetPixelBicubic(float x, float y) const {
     const int32_t width = GetWidth();
@@ -147,10 +107,20 @@ void YBitmap::StretchFrom(YRect& dest, const YBitmap& source, float x0, float y0
                                              mapping))
         return;
     const uint32_t globalAlpha = color.alpha;
-    raster::StretchWithSampling(*this, dest, source, sampling, mapping, [globalAlpha](YColor& out, YColor pixel) {
-        pixel.alpha = static_cast<uint8_t>(((pixel.alpha + 1u) * globalAlpha) >> 8);
-        out = pixel;
-    });
+    raster::StretchSampledRows(*this, dest, source, sampling, mapping,
+                               [globalAlpha](YColor* out, const YColor* samples, int32_t count) {
+                                   // ((alpha + 1) x 255) >> 8 is alpha itself: the samples go as they are.
+                                   if (globalAlpha == 255) {
+                                       std::copy_n(samples, count, out);
+                                       return;
+                                   }
+                                   for (int32_t i = 0; i < count; ++i) {
+                                       YColor pixel = samples[i];
+                                       pixel.alpha =
+                                           static_cast<uint8_t>(((pixel.alpha + 1u) * globalAlpha) >> 8);
+                                       out[i] = pixel;
+                                   }
+                               });
 }
 
 void YBitmap::HalveFrom(const YBitmap& source) {

@@ -7,7 +7,7 @@
 #include "gui/drawing/raster/StretchMapping.h"
 #include "gui/drawing/raster/YAlphaMask.h"
 #include "gui/drawing/raster/YBitmap.h"
-#include "gui/softdraw/blits/AlphaBlendRows.h"
+#include "gui/softdraw/blits/BlitRows.h"
 #include "gui/softdraw/blits/PixelOperators.h"
 
 #include <algorithm>
@@ -18,11 +18,35 @@
 namespace softdraw {
 
 // A run of source pixels through the operator, each with a' = ((its alpha + 1) x alpha) >> 8;
-// AlphaBlend takes four pixels at a time.
+// AlphaBlend and Add take whole vectors of pixels at a time.
 template <class Op> inline void ApplyRow(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
     int32_t done = 0;
-    if constexpr (std::is_same_v<Op, OpAlphaBlend>) done = BlendSourceRow(out, in, count, alpha);
+    if constexpr (std::is_same_v<Op, OpAlphaBlend>) done = BlitRows().blendSource(out, in, count, alpha);
+    if constexpr (std::is_same_v<Op, OpAdd>) done = BlitRows().addSource(out, in, count, alpha);
     for (int32_t i = done; i < count; ++i) Op::Apply(out[i], in[i], EffectiveAlpha(in[i].alpha, alpha));
+}
+
+// Every pixel of the clipped rectangle through the operator with one colour and one a', as a
+// one-pixel pattern tile draws: Copy stores one value, AlphaBlend blends whole vectors at a time.
+template <class Op> void FillKernel(YBitmap& target, const YRect& dest, const YColor color, uint32_t alpha) {
+    const uint32_t a = EffectiveAlpha(color.alpha, alpha);
+    int32_t count = dest.right - dest.left + 1;
+    int32_t bottom = dest.bottom;
+    // Whole rows lie one after another: one run for all of them.
+    const int64_t whole = (int64_t{dest.bottom} - dest.top + 1) * count;
+    if (count == target.GetWidth() && whole <= INT32_MAX) {
+        count = static_cast<int32_t>(whole);
+        bottom = dest.top;
+    }
+    YColor stored = color;
+    if constexpr (std::is_same_v<Op, OpCopy>) Op::Apply(stored, color, a);
+    for (int32_t y = dest.top; y <= bottom; ++y) {
+        YColor* out = &target.PixelAt(dest.left, y);
+        int32_t done = 0;
+        if constexpr (std::is_same_v<Op, OpCopy>) done = BlitRows().fillColor(out, count, stored);
+        if constexpr (std::is_same_v<Op, OpAlphaBlend>) done = BlitRows().blendColor(out, count, color, a);
+        for (int32_t x = done; x < count; ++x) Op::Apply(out[x], color, a);
+    }
 }
 
 // Fills the destination with the tile of the pattern repeated in both directions, anchored at the
@@ -35,6 +59,11 @@ void PatBltKernel(YBitmap& target, YRect dest, const YBitmap& pattern, const YRe
         tile.bottom >= pattern.GetHeight())
         return;
     if (target.ClipRectangle(dest)) return;
+    // A pattern drawn onto itself keeps the pixel-by-pixel walk, which rereads the changed pixel.
+    if (tile.left == tile.right && tile.top == tile.bottom && &pattern != &target) {
+        FillKernel<Op>(target, dest, pattern.PixelAt(tile.left, tile.top), alpha);
+        return;
+    }
     // Below this tile width the runs are too short to pay for a row call.
     constexpr int64_t kMinimumRun = 8;
     const int64_t w = int64_t{tile.right} - tile.left + 1;
@@ -92,10 +121,12 @@ void AlphaMaskKernel(YBitmap& target, YRect dest, const YAlphaMask& mask, YPoint
         const uint8_t* in = mask.GetBytes() + (int64_t{maskPoint.y} + (y - dest.top)) * mask.GetWidth() + maskPoint.x;
         YColor* out = &target.PixelAt(dest.left, y);
         int32_t x = dest.left;
-        if constexpr (std::is_same_v<Op, OpAlphaBlend>) {
-            const int32_t done = BlendCoverageRow(out, in, dest.right - dest.left + 1, color);
-            x += done, in += done, out += done;
-        }
+        int32_t done = 0;
+        if constexpr (std::is_same_v<Op, OpAlphaBlend>)
+            done = BlitRows().blendCoverage(out, in, dest.right - dest.left + 1, color);
+        if constexpr (std::is_same_v<Op, OpAdd>)
+            done = BlitRows().addCoverage(out, in, dest.right - dest.left + 1, color);
+        x += done, in += done, out += done;
         for (; x <= dest.right; ++x) Op::Apply(*out++, color, EffectiveAlpha(colorAlpha, *in++));
     }
 }
@@ -110,11 +141,24 @@ void StretchKernel(YBitmap& target, YRect& dest, const YBitmap& source, float x0
     if (!target.GetPixels() ||
         !raster::ClipStretch(dest, target.GetClip(), source.GetWidth(), source.GetHeight(), x0, y0, x1, y1, mapping))
         return;
-    raster::StretchWithSampling(target, dest, source, sampling, mapping, [alpha](YColor& out, YColor sample) {
-        const uint32_t a = EffectiveAlpha(sample.alpha, alpha);
-        sample.alpha = static_cast<uint8_t>(a);
-        Op::Apply(out, sample, a);
-    });
+    raster::StretchSampledRows(target, dest, source, sampling, mapping,
+                               [alpha](YColor* out, const YColor* samples, int32_t count) {
+                                   int32_t done = 0;
+                                   // Copy at full alpha stores each sample as it is (a' is its alpha).
+                                   if constexpr (std::is_same_v<Op, OpCopy>)
+                                       if ((alpha & 255u) == 255u)
+                                           done = (std::copy_n(samples, count, out), count);
+                                   if constexpr (std::is_same_v<Op, OpAlphaBlend>)
+                                       done = BlitRows().blendSource(out, samples, count, alpha);
+                                   if constexpr (std::is_same_v<Op, OpAdd>)
+                                       done = BlitRows().addSource(out, samples, count, alpha);
+                                   for (int32_t i = done; i < count; ++i) {
+                                       YColor sample = samples[i];
+                                       const uint32_t a = EffectiveAlpha(sample.alpha, alpha);
+                                       sample.alpha = static_cast<uint8_t>(a);
+                                       Op::Apply(out[i], sample, a);
+                                   }
+                               });
 }
 
 // The one-axis stretches: one axis stretched corner pixel onto corner pixel as in StretchKernel,

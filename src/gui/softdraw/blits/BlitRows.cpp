@@ -1,0 +1,41 @@
+#include "gui/softdraw/blits/BlitRows.h"
+
+#include "gui/softdraw/blits/BlitRowsBody.h"
+#include "platform/InstructionLevel.h"
+
+namespace softdraw {
+namespace sse2 {
+namespace {
+
+int32_t BlendSourceRow(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+    return BlendSourceRowOf<Vec128>(out, in, count, alpha);
+}
+int32_t AddSourceRow(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+    return AddSourceRowOf<Vec128>(out, in, count, alpha);
+}
+int32_t BlendCoverageRow(YColor* out, const uint8_t* coverage, int32_t count, const YColor& color) {
+    return BlendCoverageRowOf<Vec128>(out, coverage, count, color);
+}
+int32_t AddCoverageRow(YColor* out, const uint8_t* coverage, int32_t count, const YColor& color) {
+    return AddCoverageRowOf<Vec128>(out, coverage, count, color);
+}
+int32_t BlendColorRow(YColor* out, int32_t count, const YColor& color, uint32_t weight) {
+    return BlendColorRowOf<Vec128>(out, count, color, weight);
+}
+int32_t FillColorRow(YColor* out, int32_t count, const YColor& color) {
+    return FillColorRowOf<Vec128>(out, count, color);
+}
+
+} // namespace
+
+const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow,  BlendCoverageRow,
+                            AddCoverageRow, BlendColorRow, FillColorRow};
+
+} // namespace sse2
+
+const YBlitRowSet& BlitRows() {
+    static const YBlitRowSet& chosen = GetCPUInstructionLevel() >= 8 ? avx2::kBlitRows : sse2::kBlitRows;
+    return chosen;
+}
+
+} // namespace softdraw

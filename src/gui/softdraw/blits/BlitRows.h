@@ -1,0 +1,40 @@
+#pragma once
+
+// Whole rows of the byte-arithmetic modes, several pixels per instruction, bit-exact with the
+// per-pixel operators of PixelOperators.h. Each row function does a leading part of the row (all
+// but fewer pixels than a vector holds) and returns how many pixels it did; the caller finishes the
+// rest with the operator itself. The set is chosen once per run by the processor's instruction level:
+// AVX2 where the processor has it, SSE2 (part of every x86-64 processor) otherwise.
+
+#include "core/values/YColor.h"
+
+#include <cstdint>
+
+namespace softdraw {
+
+struct YBlitRowSet {
+    // AlphaBlend of source pixels, each with weight ((its alpha + 1) x alpha) >> 8.
+    int32_t (*blendSource)(YColor* out, const YColor* in, int32_t count, uint32_t alpha);
+    // Add of source pixels with the same weight.
+    int32_t (*addSource)(YColor* out, const YColor* in, int32_t count, uint32_t alpha);
+    // AlphaBlend and Add of one colour through coverage bytes: weight ((colour alpha + 1) x byte) >> 8.
+    int32_t (*blendCoverage)(YColor* out, const uint8_t* coverage, int32_t count, const YColor& color);
+    int32_t (*addCoverage)(YColor* out, const uint8_t* coverage, int32_t count, const YColor& color);
+    // AlphaBlend of one colour with one weight.
+    int32_t (*blendColor)(YColor* out, int32_t count, const YColor& color, uint32_t weight);
+    // The colour stored into every pixel.
+    int32_t (*fillColor)(YColor* out, int32_t count, const YColor& color);
+};
+
+namespace sse2 {
+extern const YBlitRowSet kBlitRows;
+}
+namespace avx2 {
+// Only for a processor at instruction level 8 or above.
+extern const YBlitRowSet kBlitRows;
+} // namespace avx2
+
+// The set for this processor.
+const YBlitRowSet& BlitRows();
+
+} // namespace softdraw

@@ -1,0 +1,208 @@
+#pragma once
+
+// The row bodies behind BlitRows.h, written once over a vector type and compiled once per
+// instruction set. Everything here has internal linkage, so no helper compiled for the wider set
+// can stand in for the baseline's.
+//
+// A pixel is one 32-bit lane (blue, green, red, alpha from the low byte up). The colour bytes are
+// worked on in 16-bit lanes in two halves, the even bytes (blue, red) masked in place and the odd
+// bytes (green, alpha) shifted down, so no unpacking is needed: every product and sum of the rules
+// stays below 65536.
+
+#include "core/values/YColor.h"
+
+#include <cstdint>
+#include <cstring>
+#include <immintrin.h>
+
+namespace softdraw {
+namespace {
+
+struct Vec128 {
+    using T = __m128i;
+    static constexpr int32_t kPixels = 4;
+    static T Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+    static void Store(void* p, T v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+    static T Set32(uint32_t x) { return _mm_set1_epi32(static_cast<int32_t>(x)); }
+    static T Zero() { return _mm_setzero_si128(); }
+    static T And(T a, T b) { return _mm_and_si128(a, b); }
+    static T AndNot(T a, T b) { return _mm_andnot_si128(a, b); }
+    static T Or(T a, T b) { return _mm_or_si128(a, b); }
+    static T Add16(T a, T b) { return _mm_add_epi16(a, b); }
+    static T Sub16(T a, T b) { return _mm_sub_epi16(a, b); }
+    static T Mul16(T a, T b) { return _mm_mullo_epi16(a, b); }
+    static T AddSaturated8(T a, T b) { return _mm_adds_epu8(a, b); }
+    static T Equal32(T a, T b) { return _mm_cmpeq_epi32(a, b); }
+    template <int n> static T Right16(T v) { return _mm_srli_epi16(v, n); }
+    template <int n> static T Right32(T v) { return _mm_srli_epi32(v, n); }
+    template <int n> static T Left32(T v) { return _mm_slli_epi32(v, n); }
+    // mask ? a : b, bit by bit.
+    static T Select(T mask, T a, T b) {
+        return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+    }
+    // kPixels coverage bytes, one per 32-bit lane.
+    static T LoadBytes(const uint8_t* p) {
+        int32_t bytes;
+        std::memcpy(&bytes, p, 4);
+        const T zero = _mm_setzero_si128();
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+    }
+};
+
+#if defined(__AVX2__)
+struct Vec256 {
+    using T = __m256i;
+    static constexpr int32_t kPixels = 8;
+    static T Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+    static void Store(void* p, T v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+    static T Set32(uint32_t x) { return _mm256_set1_epi32(static_cast<int32_t>(x)); }
+    static T Zero() { return _mm256_setzero_si256(); }
+    static T And(T a, T b) { return _mm256_and_si256(a, b); }
+    static T AndNot(T a, T b) { return _mm256_andnot_si256(a, b); }
+    static T Or(T a, T b) { return _mm256_or_si256(a, b); }
+    static T Add16(T a, T b) { return _mm256_add_epi16(a, b); }
+    static T Sub16(T a, T b) { return _mm256_sub_epi16(a, b); }
+    static T Mul16(T a, T b) { return _mm256_mullo_epi16(a, b); }
+    static T AddSaturated8(T a, T b) { return _mm256_adds_epu8(a, b); }
+    static T Equal32(T a, T b) { return _mm256_cmpeq_epi32(a, b); }
+    template <int n> static T Right16(T v) { return _mm256_srli_epi16(v, n); }
+    template <int n> static T Right32(T v) { return _mm256_srli_epi32(v, n); }
+    template <int n> static T Left32(T v) { return _mm256_slli_epi32(v, n); }
+    static T Select(T mask, T a, T b) { return _mm256_blendv_epi8(b, a, mask); }
+    static T LoadBytes(const uint8_t* p) {
+        return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    }
+};
+#endif
+
+constexpr uint32_t kEvenBytes = 0x00FF00FFu;
+constexpr uint32_t kAlphaByte = 0xFF000000u;
+
+// Weights a' = ((source alpha + 1) x alpha) >> 8, one per 32-bit lane. At alpha 255 that is the
+// source alpha itself: (a + 1) x 255 = 256 a + (255 - a).
+template <bool kFull, class V> typename V::T SourceWeights(typename V::T s, typename V::T alpha) {
+    if constexpr (kFull) return V::template Right32<24>(s);
+    return V::template Right32<8>(V::Mul16(V::Add16(V::template Right32<24>(s), V::Set32(1)), alpha));
+}
+
+// The AlphaBlend rule: each colour byte (d x (255 - a') + s x a') >> 8, the source's colour at
+// a' = 255, the pixel unchanged at a' = 0, the pixel's alpha byte kept.
+template <class V> typename V::T Blend(typename V::T d, typename V::T s, typename V::T weights) {
+    using T = typename V::T;
+    const T even = V::Set32(kEvenBytes);
+    const T w = V::Or(weights, V::template Left32<16>(weights));
+    const T rest = V::Sub16(even, w);
+    const T low =
+        V::template Right16<8>(V::Add16(V::Mul16(V::And(d, even), rest), V::Mul16(V::And(s, even), w)));
+    const T high = V::AndNot(
+        even, V::Add16(V::Mul16(V::template Right16<8>(d), rest), V::Mul16(V::template Right16<8>(s), w)));
+    T r = V::Or(low, high);
+    r = V::Select(V::Equal32(weights, V::Set32(255)), s, r);
+    r = V::Select(V::Equal32(weights, V::Zero()), d, r);
+    return V::Select(V::Set32(kAlphaByte), d, r);
+}
+
+// The Add rule: each colour byte min(255, d + ((a' x (s + 1)) >> 8)), the alpha byte kept. The odd
+// bytes (green, alpha) are weighted by the weights as they stand, zero in the alpha's half, so the
+// alpha byte gains nothing.
+template <class V> typename V::T AddScaled(typename V::T d, typename V::T s, typename V::T weights) {
+    using T = typename V::T;
+    const T even = V::Set32(kEvenBytes);
+    const T one = V::Set32(0x00010001u);
+    const T w = V::Or(weights, V::template Left32<16>(weights));
+    const T low = V::template Right16<8>(V::Mul16(V::Add16(V::And(s, even), one), w));
+    const T high = V::AndNot(even, V::Mul16(V::Add16(V::template Right16<8>(s), one), weights));
+    return V::AddSaturated8(d, V::Or(low, high));
+}
+
+template <class V> typename V::T Broadcast(const YColor& color) { return V::Set32(color.ToArgb()); }
+
+template <class V, bool kFull>
+int32_t BlendSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+    const typename V::T global = V::Set32(alpha & 255u);
+    int32_t done = 0;
+    for (; done + V::kPixels <= count; done += V::kPixels) {
+        const typename V::T s = V::Load(in + done);
+        V::Store(out + done, Blend<V>(V::Load(out + done), s, SourceWeights<kFull, V>(s, global)));
+    }
+    return done;
+}
+template <class V> int32_t BlendSourceRowOf(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+    return (alpha & 255u) == 255u ? BlendSourceRun<V, true>(out, in, count, alpha)
+                                  : BlendSourceRun<V, false>(out, in, count, alpha);
+}
+
+template <class V, bool kFull>
+int32_t AddSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+    const typename V::T global = V::Set32(alpha & 255u);
+    int32_t done = 0;
+    for (; done + V::kPixels <= count; done += V::kPixels) {
+        const typename V::T s = V::Load(in + done);
+        V::Store(out + done, AddScaled<V>(V::Load(out + done), s, SourceWeights<kFull, V>(s, global)));
+    }
+    return done;
+}
+template <class V> int32_t AddSourceRowOf(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+    return (alpha & 255u) == 255u ? AddSourceRun<V, true>(out, in, count, alpha)
+                                  : AddSourceRun<V, false>(out, in, count, alpha);
+}
+
+template <class V>
+int32_t BlendCoverageRowOf(YColor* out, const uint8_t* coverage, int32_t count, const YColor& color) {
+    const typename V::T s = Broadcast<V>(color);
+    const typename V::T colorWeight = V::Set32(color.alpha + 1u);
+    int32_t done = 0;
+    for (; done + V::kPixels <= count; done += V::kPixels) {
+        const typename V::T weights =
+            V::template Right32<8>(V::Mul16(V::LoadBytes(coverage + done), colorWeight));
+        V::Store(out + done, Blend<V>(V::Load(out + done), s, weights));
+    }
+    return done;
+}
+
+template <class V>
+int32_t AddCoverageRowOf(YColor* out, const uint8_t* coverage, int32_t count, const YColor& color) {
+    const typename V::T s = Broadcast<V>(color);
+    const typename V::T colorWeight = V::Set32(color.alpha + 1u);
+    int32_t done = 0;
+    for (; done + V::kPixels <= count; done += V::kPixels) {
+        const typename V::T weights =
+            V::template Right32<8>(V::Mul16(V::LoadBytes(coverage + done), colorWeight));
+        V::Store(out + done, AddScaled<V>(V::Load(out + done), s, weights));
+    }
+    return done;
+}
+
+template <class V> int32_t BlendColorRowOf(YColor* out, int32_t count, const YColor& color, uint32_t weight) {
+    const typename V::T s = Broadcast<V>(color);
+    const typename V::T weights = V::Set32(weight & 255u);
+    int32_t done = 0;
+    for (; done + V::kPixels <= count; done += V::kPixels)
+        V::Store(out + done, Blend<V>(V::Load(out + done), s, weights));
+    return done;
+}
+
+template <class V> int32_t FillColorRowOf(YColor* out, int32_t count, const YColor& color) {
+    const typename V::T s = Broadcast<V>(color);
+    int32_t done = 0;
+    // Stores that straddle cache lines cost a long fill much of its speed: one unaligned vector
+    // covers the head, and the rest starts on a vector boundary (storing some pixels twice, with
+    // the same value). A row not on a pixel boundary stays as it is.
+    const auto address = reinterpret_cast<uintptr_t>(out);
+    constexpr uintptr_t kBytes = sizeof(typename V::T);
+    if (count >= 2 * V::kPixels && address % 4 == 0 && address % kBytes != 0) {
+        V::Store(out, s);
+        done = static_cast<int32_t>((kBytes - address % kBytes) / 4);
+    }
+    for (; done + 4 * V::kPixels <= count; done += 4 * V::kPixels) {
+        V::Store(out + done, s);
+        V::Store(out + done + V::kPixels, s);
+        V::Store(out + done + 2 * V::kPixels, s);
+        V::Store(out + done + 3 * V::kPixels, s);
+    }
+    for (; done + V::kPixels <= count; done += V::kPixels) V::Store(out + done, s);
+    return done;
+}
+
+} // namespace
+} // namespace softdraw

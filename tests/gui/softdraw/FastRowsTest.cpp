@@ -1,0 +1,365 @@
+// The vector rows, the one-pixel fill and the table-driven stretches against the per-pixel rules:
+// random pixels (alpha 0 and 255 often), every row width from 1 to 17 and some longer, odd offsets,
+// and every row set this processor can run.
+
+#include "gui/drawing/raster/StretchMapping.h"
+#include "gui/drawing/raster/YAlphaMask.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/softdraw/blits/BlitKernels.h"
+#include "gui/softdraw/blits/BlitRows.h"
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
+#include "platform/InstructionLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace softdraw;
+
+std::string Text(const YColor& c) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", c.ToArgb());
+    return text;
+}
+
+// Random pixels, a quarter of them transparent and a quarter opaque.
+YColor RandomPixel(std::mt19937& random) {
+    YColor c = YColor::FromArgb(random());
+    const uint32_t kind = random() % 4;
+    if (kind == 0) c.alpha = 0;
+    if (kind == 1) c.alpha = 255;
+    return c;
+}
+std::vector<YColor> RandomPixels(std::mt19937& random, size_t count) {
+    std::vector<YColor> pixels(count);
+    for (YColor& c : pixels) c = RandomPixel(random);
+    return pixels;
+}
+
+std::vector<std::pair<const char*, const YBlitRowSet*>> RowSets() {
+    std::vector<std::pair<const char*, const YBlitRowSet*>> sets = {{"SSE2", &sse2::kBlitRows}};
+    if (GetCPUInstructionLevel() >= 8) sets.push_back({"AVX2", &avx2::kBlitRows});
+    return sets;
+}
+
+std::vector<int32_t> Widths() {
+    std::vector<int32_t> widths;
+    for (int32_t w = 1; w <= 17; ++w) widths.push_back(w);
+    for (int32_t w : {31, 32, 33, 64, 100}) widths.push_back(w);
+    return widths;
+}
+
+// A row function's leading part finished by the operator must equal the operator over the whole
+// row, and the pixels around the row stay untouched.
+template <class Op, class Row, class Colour> void CheckRow(const char* what, Row&& row, Colour&& colourAt) {
+    std::mt19937 random(11);
+    for (int32_t width : Widths()) {
+        for (int32_t offset : {0, 1, 3}) {
+            for (uint32_t alpha : {0u, 1u, 128u, 200u, 255u}) {
+                const std::vector<YColor> paper = RandomPixels(random, static_cast<size_t>(width + 8));
+                std::vector<YColor> expected = paper, actual = paper;
+                for (int32_t i = 0; i < width; ++i) {
+                    uint32_t a;
+                    const YColor colour = colourAt(i, alpha, a);
+                    Op::Apply(expected[static_cast<size_t>(offset + i)], colour, a);
+                }
+                const int32_t done = row(actual.data() + offset, width, alpha);
+                ASSERT_TRUE(done >= 0 && done <= width && width - done < 8)
+                    << what << " did " << done << " of " << width;
+                for (int32_t i = done; i < width; ++i) {
+                    uint32_t a;
+                    const YColor colour = colourAt(i, alpha, a);
+                    Op::Apply(actual[static_cast<size_t>(offset + i)], colour, a);
+                }
+                for (size_t i = 0; i < paper.size(); ++i)
+                    ASSERT_EQ(Text(actual[i]), Text(expected[i]))
+                        << what << " width " << width << " offset " << offset << " alpha " << alpha
+                        << " pixel " << i;
+            }
+        }
+    }
+}
+
+TEST(FastRows, EveryRowSetMatchesTheOperators) {
+    std::mt19937 random(3);
+    for (const auto& [name, set] : RowSets()) {
+        // The sources start at an odd offset of their own.
+        const std::vector<YColor> source = RandomPixels(random, 120);
+        std::vector<uint8_t> coverage(120);
+        for (uint8_t& c : coverage)
+            c = static_cast<uint8_t>(random() % 3 == 0 ? (random() % 2) * 255 : random());
+        const YColor colour{30, 140, 250, 180};
+        const auto fromSource = [&](int32_t i, uint32_t alpha, uint32_t& a) {
+            const YColor s = source[static_cast<size_t>(5 + i)];
+            a = EffectiveAlpha(s.alpha, alpha);
+            return s;
+        };
+        const auto throughCoverage = [&](int32_t i, uint32_t alpha, uint32_t& a) {
+            YColor c = colour;
+            c.alpha = static_cast<uint8_t>(alpha);
+            a = EffectiveAlpha(c.alpha, coverage[static_cast<size_t>(7 + i)]);
+            return c;
+        };
+        const auto oneColour = [&](int32_t, uint32_t alpha, uint32_t& a) {
+            a = EffectiveAlpha(colour.alpha, alpha);
+            return colour;
+        };
+        const std::string prefix = std::string(name) + " ";
+        CheckRow<OpAlphaBlend>((prefix + "blendSource").c_str(),
+                               [&](YColor* out, int32_t n, uint32_t alpha) {
+                                   return set->blendSource(out, source.data() + 5, n, alpha);
+                               },
+                               fromSource);
+        CheckRow<OpAdd>((prefix + "addSource").c_str(),
+                        [&](YColor* out, int32_t n, uint32_t alpha) {
+                            return set->addSource(out, source.data() + 5, n, alpha);
+                        },
+                        fromSource);
+        CheckRow<OpAlphaBlend>((prefix + "blendCoverage").c_str(),
+                               [&](YColor* out, int32_t n, uint32_t alpha) {
+                                   YColor c = colour;
+                                   c.alpha = static_cast<uint8_t>(alpha);
+                                   return set->blendCoverage(out, coverage.data() + 7, n, c);
+                               },
+                               throughCoverage);
+        CheckRow<OpAdd>((prefix + "addCoverage").c_str(),
+                        [&](YColor* out, int32_t n, uint32_t alpha) {
+                            YColor c = colour;
+                            c.alpha = static_cast<uint8_t>(alpha);
+                            return set->addCoverage(out, coverage.data() + 7, n, c);
+                        },
+                        throughCoverage);
+        CheckRow<OpAlphaBlend>((prefix + "blendColor").c_str(),
+                               [&](YColor* out, int32_t n, uint32_t alpha) {
+                                   return set->blendColor(out, n, colour,
+                                                          EffectiveAlpha(colour.alpha, alpha));
+                               },
+                               oneColour);
+        CheckRow<OpCopy>((prefix + "fillColor").c_str(),
+                         [&](YColor* out, int32_t n, uint32_t alpha) {
+                             YColor stored = colour;
+                             OpCopy::Apply(stored, colour, EffectiveAlpha(colour.alpha, alpha));
+                             return set->fillColor(out, n, stored);
+                         },
+                         oneColour);
+    }
+}
+
+// A one-pixel pattern fills in every mode exactly as the operator puts that pixel, clipped and at
+// odd places, and a pattern drawn onto itself still rereads its changed pixel.
+TEST(FastRows, OnePixelPatternFillsAsTheOperatorPutsThePixel) {
+    std::mt19937 random(8);
+    YBitmap pattern(3, 2);
+    for (int32_t i = 0; i < 6; ++i) pattern.GetPixels()[i] = RandomPixel(random);
+    pattern.PixelAt(1, 1).alpha = 77;
+    for (int32_t mode = 1; mode <= 26; ++mode) {
+        // The last run covers whole rows, which lie one after another in the bitmap.
+        for (const auto& [left, width] :
+             {std::pair{3, 1}, {3, 2}, {3, 5}, {3, 16}, {3, 17}, {3, 23}, {0, 30}}) {
+            YBitmap paper(30, 4);
+            for (int32_t i = 0; i < 120; ++i) paper.GetPixels()[i] = RandomPixel(random);
+            YBitmap expected, actual;
+            expected.Assign(paper);
+            actual.Assign(paper);
+            actual.SetClipRectangle(YRect{0, 1, 29, 3});
+            YDrawerToYBitmap drawer(&actual);
+            YRect dest{left, 0, left + width - 1, 2}, tile{1, 1, 1, 1};
+            drawer.PatBlt(dest, pattern, tile, 201, mode);
+            WithModeOperator(mode, [&]<class Op>() {
+                for (int32_t y = 1; y <= 2; ++y)
+                    for (int32_t x = left; x < left + width; ++x)
+                        PutPixel<Op>(pattern.PixelAt(1, 1), expected, x, y, 201);
+            });
+            for (int32_t i = 0; i < 120; ++i)
+                ASSERT_EQ(Text(actual.GetPixels()[i]), Text(expected.GetPixels()[i]))
+                    << "mode " << mode << " width " << width << " pixel " << i;
+        }
+    }
+    // The tile pixel lies inside the destination: the pixels after it see its new value.
+    YBitmap self(4, 1);
+    for (int32_t x = 0; x < 4; ++x) self.PixelAt(x, 0) = YColor{10, 20, 30, static_cast<uint8_t>(100 + x)};
+    YBitmap expected;
+    expected.Assign(self);
+    for (int32_t x = 0; x < 4; ++x) PutPixel<OpCopy>(expected.PixelAt(1, 0), expected, x, 0, 128);
+    YDrawerToYBitmap drawer(&self);
+    YRect dest{0, 0, 3, 0}, tile{1, 0, 1, 0};
+    drawer.PatBlt(dest, self, tile, 128, kModeCopy);
+    for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(Text(self.PixelAt(x, 0)), Text(expected.PixelAt(x, 0))) << x;
+}
+
+// The bilinear sample worked out pixel by pixel in floating point with the library's rounding.
+YColor BilinearOracle(const YBitmap& s, float x, float y) {
+    const auto cell = [](float p, int32_t size) {
+        int32_t c = std::isnan(p)         ? 0
+                    : p >= 2147483520.0f  ? INT32_MAX
+                    : p <= -2147483520.0f ? INT32_MIN
+                                          : static_cast<int32_t>(p);
+        return std::clamp(c, 0, size >= 2 ? size - 2 : 0);
+    };
+    const auto weight = [](float f) {
+        const float v = 255.0f * f;
+        const int32_t r = std::isnan(v)         ? 0
+                          : v >= 2147483520.0f  ? INT32_MAX
+                          : v <= -2147483520.0f ? INT32_MIN
+                                                : static_cast<int32_t>(std::nearbyint(v));
+        return static_cast<uint32_t>(r) & 255u;
+    };
+    const auto mix = [](YColor a, YColor b, uint32_t w) {
+        const auto m = [&](uint8_t p, uint8_t q) {
+            return static_cast<uint8_t>((q * w + p * (255 - w)) / 256);
+        };
+        return YColor{m(a.blue, b.blue), m(a.green, b.green), m(a.red, b.red), m(a.alpha, b.alpha)};
+    };
+    const int32_t ix = cell(x, s.GetWidth()), iy = cell(y, s.GetHeight());
+    const uint32_t wx = weight(x - static_cast<float>(ix)), wy = weight(y - static_cast<float>(iy));
+    const auto row = [&](int32_t r) {
+        if (s.GetWidth() < 2 || wx == 0) return s.PixelAt(ix, r);
+        return wx == 255 ? s.PixelAt(ix + 1, r) : mix(s.PixelAt(ix, r), s.PixelAt(ix + 1, r), wx);
+    };
+    const YColor upper = row(iy);
+    const YColor lower = s.GetHeight() >= 2 ? row(iy + 1) : s.PixelAt(ix, iy);
+    return wy == 0 ? upper : wy == 255 ? lower : mix(upper, lower, wy);
+}
+YColor NearestOracle(const YBitmap& s, float x, float y) {
+    const auto at = [](float p, int32_t size) {
+        return std::clamp(static_cast<int32_t>(std::nearbyint(p)), 0, size - 1);
+    };
+    return s.PixelAt(at(x, s.GetWidth()), at(y, s.GetHeight()));
+}
+
+// Stretches up and down, clipped, from sources of odd sizes, in the modes with vector rows and one
+// without, sample by sample as the per-pixel mapping gives them.
+TEST(FastRows, StretchesSampleEveryPixelAsThePerPixelMapping) {
+    std::mt19937 random(21);
+    struct Case {
+        int32_t sourceWidth, sourceHeight;
+        YRect dest, sourceRect, clip;
+    };
+    const Case cases[] = {
+        {2, 2, {0, 0, 16, 12}, {0, 0, 1, 1}, {0, 0, 39, 29}},
+        {7, 5, {-3, 2, 30, 25}, {0, 0, 6, 4}, {1, 1, 37, 28}},
+        {17, 9, {2, 1, 38, 27}, {1, 2, 15, 8}, {0, 0, 39, 29}},
+        {33, 20, {0, 0, 12, 9}, {0, 0, 32, 19}, {0, 0, 39, 29}},
+        {40, 30, {5, 3, 21, 28}, {3, 1, 39, 29}, {0, 4, 39, 20}},
+        {1, 6, {0, 0, 9, 13}, {0, 0, 0, 5}, {0, 0, 39, 29}},
+    };
+    for (const Case& c : cases) {
+        YBitmap source(c.sourceWidth, c.sourceHeight);
+        for (int32_t i = 0; i < c.sourceWidth * c.sourceHeight; ++i)
+            source.GetPixels()[i] = RandomPixel(random);
+        YBitmap paper(40, 30);
+        for (int32_t i = 0; i < 1200; ++i) paper.GetPixels()[i] = RandomPixel(random);
+        for (int32_t sampling : {YBitmap::kNearest, YBitmap::kBilinear}) {
+            for (int32_t mode : {kModeCopy, kModeAlphaBlend, kModeAdd, kModeScreen}) {
+                for (uint32_t alpha : {255u, 200u}) {
+                    YBitmap actual, expected;
+                    actual.Assign(paper);
+                    expected.Assign(paper);
+                    actual.SetClipRectangle(c.clip);
+                    const float x0 = static_cast<float>(c.sourceRect.left),
+                                y0 = static_cast<float>(c.sourceRect.top);
+                    const float x1 = static_cast<float>(c.sourceRect.right),
+                                y1 = static_cast<float>(c.sourceRect.bottom);
+                    YRect drawn = c.dest;
+                    WithModeOperator(mode, [&]<class Op>() {
+                        StretchKernel<Op>(actual, drawn, source, x0, y0, x1, y1, alpha, sampling);
+                    });
+                    YRect rect = c.dest;
+                    raster::YStretchMapping m;
+                    ASSERT_TRUE(
+                        raster::ClipStretch(rect, c.clip, c.sourceWidth, c.sourceHeight, x0, y0, x1, y1, m));
+                    EXPECT_EQ(drawn.left, rect.left);
+                    EXPECT_EQ(drawn.bottom, rect.bottom);
+                    const bool small = c.sourceWidth < 2 || c.sourceHeight < 2;
+                    for (int32_t y = rect.top; y <= rect.bottom; ++y) {
+                        const float v = static_cast<float>(y - rect.top) * m.sy + m.y0;
+                        for (int32_t x = rect.left; x <= rect.right; ++x) {
+                            const float u = static_cast<float>(x - rect.left) * m.sx + m.x0;
+                            YColor sample = small || sampling == YBitmap::kNearest
+                                                ? NearestOracle(source, u, v)
+                                                : BilinearOracle(source, u, v);
+                            WithModeOperator(mode, [&]<class Op>() {
+                                PutSample<Op>(YColor{255, 255, 255, static_cast<uint8_t>(alpha)}, expected, x,
+                                              y, sample);
+                            });
+                        }
+                    }
+                    for (int32_t i = 0; i < 1200; ++i)
+                        ASSERT_EQ(Text(actual.GetPixels()[i]), Text(expected.GetPixels()[i]))
+                            << "source " << c.sourceWidth << "x" << c.sourceHeight << " sampling " << sampling
+                            << " mode " << mode << " alpha " << alpha << " pixel " << i % 40 << "," << i / 40;
+                }
+            }
+        }
+        // The bitmap's own copy stretch is the Copy mode's.
+        YBitmap copied, drawn;
+        copied.Assign(paper);
+        drawn.Assign(paper);
+        YRect a = c.dest, b = c.dest;
+        const float x0 = static_cast<float>(c.sourceRect.left), y0 = static_cast<float>(c.sourceRect.top);
+        const float x1 = static_cast<float>(c.sourceRect.right), y1 = static_cast<float>(c.sourceRect.bottom);
+        copied.StretchFrom(a, source, x0, y0, x1, y1, YColor{0, 0, 0, 180}, YBitmap::kBilinear);
+        StretchKernel<OpCopy>(drawn, b, source, x0, y0, x1, y1, 180, YBitmap::kBilinear);
+        for (int32_t i = 0; i < 1200; ++i)
+            ASSERT_EQ(Text(copied.GetPixels()[i]), Text(drawn.GetPixels()[i])) << i;
+    }
+}
+
+// The turned blit samples every covered pixel as the per-pixel turn gives it.
+TEST(FastRows, TurnedBlitSamplesAsThePerPixelTurn) {
+    std::mt19937 random(4);
+    YBitmap source(13, 9);
+    for (int32_t i = 0; i < 13 * 9; ++i) source.GetPixels()[i] = RandomPixel(random);
+    YBitmap paper(31, 23);
+    for (int32_t i = 0; i < 31 * 23; ++i) paper.GetPixels()[i] = RandomPixel(random);
+    // The second source rectangle reaches past the source, where cells are held at its edges.
+    for (const YRect& sourceRect : {YRect{1, 0, 12, 8}, YRect{-5, -3, 17, 12}})
+        for (float angle : {0.0f, 0.5f, 1.9f, -2.7f}) {
+            for (int32_t mode : {kModeCopy, kModeAlphaBlend}) {
+                YBitmap actual, expected;
+                actual.Assign(paper);
+                expected.Assign(paper);
+                YDrawerToYBitmap drawer(&actual);
+                const YRect unclipped{-2, 1, 29, 24};
+                YRect dest = unclipped;
+                drawer.RotatedBlt(dest, source, sourceRect, angle, 190, mode);
+                const float sl = static_cast<float>(sourceRect.left), st = static_cast<float>(sourceRect.top);
+                const float sr = static_cast<float>(sourceRect.right),
+                            sb = static_cast<float>(sourceRect.bottom);
+                const float w = static_cast<float>(unclipped.right - unclipped.left);
+                const float h = static_cast<float>(unclipped.bottom - unclipped.top);
+                const float s = std::sin(angle), c = std::cos(angle);
+                const float cx = (sl + sr) * 0.5f, cy = (st + sb) * 0.5f, kx = (sr - sl) / w,
+                            ky = (sb - st) / h;
+                for (int32_t y = 1; y < 23; ++y) {
+                    const float v = static_cast<float>(y - unclipped.top) * ky + (st - cy);
+                    for (int32_t x = 0; x <= unclipped.right; ++x) {
+                        const float u = static_cast<float>(x - unclipped.left) * kx + (sl - cx);
+                        const float px = (c * u + cx) + (-s) * v;
+                        const float py = (s * u + cy) + c * v;
+                        if (!(px >= sl && px <= sr) || !(py >= st && py <= sb)) continue;
+                        YColor sample = BilinearOracle(source, px, py);
+                        if (mode == kModeCopy) {
+                            sample.alpha = static_cast<uint8_t>(((sample.alpha + 1u) * 190u) >> 8);
+                            expected.PixelAt(x, y) = sample;
+                        } else {
+                            PutSample<OpAlphaBlend>(YColor{255, 255, 255, 190}, expected, x, y, sample);
+                        }
+                    }
+                }
+                for (int32_t i = 0; i < 31 * 23; ++i)
+                    ASSERT_EQ(Text(actual.GetPixels()[i]), Text(expected.GetPixels()[i]))
+                        << "rect left " << sourceRect.left << " angle " << angle << " mode " << mode
+                        << " pixel " << i % 31 << "," << i / 31;
+            }
+        }
+}
+
+} // namespace
