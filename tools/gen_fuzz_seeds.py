@@ -96,6 +96,9 @@ def main(folder):
     w("windowstate", "state", b"""<WindowState WindowPos="40,30" WindowSize="150,100" collapsed="0">
 <panel collapsed="1" value="3"><inner collapsed="0"/></panel></WindowState>""")
     w("windowstate", "bad", b"<WindowState WindowPos=\"x\" WindowSize=\"-5,99999999999\"/>")
+    w("styleconfig", "own", b'\x02<StyleConfiguration Style="Dark" ColorScheme="3" MainColor="FF8040" InvertColors="0"'
+      b' EnableUpperCase="1" Resize="1.25"/>')
+    w("styleconfig", "common", b'\x01<StyleConfiguration Style="Light" Resize="x"/>')
     w("globalsettings", "gpu", b"""<GPU Enable="0" HDPI="2" FPS="60" SampleRoot="/tmp/samples" DisableYBX="1"
  ParallelLoadingThreads="8" Doc="3" SecretFeatures="1" Other="kept"/>""")
     w("globalsettings", "bad", b"<GPU FPS=\"sixty\" Enable=\"99999999999\"/>")
