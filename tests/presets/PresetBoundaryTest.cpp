@@ -8,6 +8,7 @@
 #include "core/values/YDateTime.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "presets/YPresetFileMerge.h"
+#include "presets/YPresetMerge.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
 #include "system/files/YFile.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <climits>
 #include <functional>
 
 using namespace presettest;
@@ -132,4 +134,32 @@ TEST(PresetExchangeBoundary, OnlyPresetsStampedAfterTheFoldersTimeAreNew) {
     EXPECT_GT(stamp, std::string("2024-03-01 12:00:00"));
     EXPECT_EQ(manager.OnlinePresetExchange(nullptr, nullptr), 0);
     EXPECT_EQ(Listing(*received), "Second after,Next year");
+}
+
+TEST(PresetMergeBoundary, ExchangeIndicesAtTheirEdges) {
+    // A negative index stamps nothing; 0 and the largest index are stamped as they are, as numbers
+    // on presets added or replaced directly and as text inside newly copied folders.
+    struct Case {
+        int32_t index;
+        const char* stamp; // "<none>" when nothing is stamped
+    } const cases[] = {{-1, "<none>"}, {INT32_MIN, "<none>"}, {0, "0"}, {1, "1"}, {INT32_MAX, "2147483647"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        YXMLItem destination("d"), source("s");
+        AddPreset(destination, "Kept", "k");
+        AddPreset(source, "Kept", "replaced");
+        AddPreset(source, "New", "n");
+        YXMLItem& folder = AddFolder(source, "Fresh");
+        AddPreset(AddFolder(folder, "Inner"), "Deep", "d");
+        EXPECT_EQ(MergePresetTrees(destination, source, c.index, PresetMergeMode::ReplaceExisting, false, false), 3);
+        EXPECT_EQ(Listing(destination), "Kept,New,[Fresh]");
+        YXMLItem* kept = destination.GetFirstSubItem();
+        YXMLItem* added = kept->GetNext();
+        YXMLItem* deep = added->GetNext()->GetFirstSubItem()->GetFirstSubItem();
+        for (YXMLItem* preset : {kept, added, deep}) EXPECT_EQ(Attribute(*preset, "ExchangeIndex"), c.stamp);
+        if (c.index >= 0) {
+            EXPECT_EQ(added->FindAttribute("ExchangeIndex")->GetValue().GetKind(), YVariant::kInt32);
+            EXPECT_EQ(deep->FindAttribute("ExchangeIndex")->GetValue().GetKind(), YVariant::kText);
+        }
+    }
 }
