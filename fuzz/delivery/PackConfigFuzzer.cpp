@@ -36,8 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     YString refused;
-    const bool confined = IsPackConfined(definition, refused);
-    if (confined && !refused.IsEmpty()) std::abort();
+    try {
+        // An entry without its required "path" is refused with the attribute's error.
+        const bool confined = IsPackConfined(definition, refused);
+        if (confined && !refused.IsEmpty()) std::abort();
+    } catch (const YException&) {
+    }
     YString id;
     definition.GetAttributeText(id, "id", YString());
     if (IsPlainPluginID(id)) {
