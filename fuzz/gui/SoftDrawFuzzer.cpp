@@ -25,8 +25,13 @@ public:
     YRect Rect() {
         const int32_t left = Coordinate(), top = Coordinate();
         const uint8_t kind = Byte();
-        if (kind < 220) return YRect{left, top, left + static_cast<int8_t>(Byte()), top + static_cast<int8_t>(Byte())};
+        if (kind < 220) return YRect{left, top, Near(left), Near(top)};
         return YRect{left, top, Coordinate(), Coordinate()};
+    }
+    // The coordinate moved by a signed byte, wrapping at the ends of the plane as the input's
+    // own arithmetic rather than overflowing.
+    int32_t Near(int32_t from) {
+        return static_cast<int32_t>(static_cast<uint32_t>(from) + static_cast<uint32_t>(int32_t{static_cast<int8_t>(Byte())}));
     }
     double Angle() {
         const uint8_t kind = Byte();

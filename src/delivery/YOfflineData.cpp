@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 std::atomic<bool> YDelivery::s_offlineDataLoaded{false};
 
@@ -39,6 +40,31 @@ YString Equals289() {
 int64_t SizeOf(const YString& path) {
     YFileStream file(path, YFileStream::kRead);
     return file.GetSize();
+}
+
+// The absolute form of a folder with its "." and ".." steps resolved as written, so that
+// "/a/x/../b" and "/a/b/." name the folder "/a/b" when folders are compared.
+YString ResolvedFolder(const YString& path) {
+    YString normal = NormalizePath(path);
+    normal.ReplaceCharacterWithText(u'\\', "/");
+    YStringArray pieces;
+    normal.Split(YString("/"), pieces);
+    std::vector<YString> steps;
+    for (const YString& piece : pieces) {
+        if (piece.IsEmpty() || piece.CompareNoCase(YString(".")) == 0) continue;
+        if (piece.CompareNoCase(YString("..")) == 0) {
+            if (!steps.empty()) steps.pop_back();
+            continue;
+        }
+        steps.push_back(piece);
+    }
+    // A drive or network prefix stays in front as it was; anything else starts at the root.
+    YString resolved = normal.GetLength() > 0 && normal.GetAt(0) == u'/' ? YString("/") : YString();
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (i > 0) resolved.Append(u'/');
+        resolved.Append(steps[i]);
+    }
+    return resolved;
 }
 
 // A path and everything below it, compared without regard to case: "/a/b" holds "/a/b" and
@@ -92,11 +118,11 @@ private:
 } // namespace
 
 bool YDelivery::OfflineFolderOverlapsPackages(const YString& folder) const {
-    const YString packages = CombinePaths(NormalizePath(m_downloaderFolder), "PKG");
-    const YString offline = NormalizePath(folder);
+    const YString own = ResolvedFolder(m_downloaderFolder);
+    const YString packages = CombinePaths(own, "PKG");
+    const YString offline = ResolvedFolder(folder);
     const YString offlinePackages = CombinePaths(offline, "PKG");
-    return Holds(packages, offlinePackages) || Holds(offlinePackages, packages) ||
-           offline.CompareNoCase(NormalizePath(m_downloaderFolder)) == 0;
+    return Holds(packages, offlinePackages) || Holds(offlinePackages, packages) || offline.CompareNoCase(own) == 0;
 }
 
 bool YDelivery::IsOfflineSetupChosen(const YString& key) {

@@ -12,10 +12,23 @@ namespace {
 // is looked up in is refused.
 bool IsPlainEntryName(const YString& name) { return !name.IsEmpty() && name.Find("..") < 0; }
 
+// Whether a step of the path is "." or "..", wherever it stands (its end included), so that the
+// path may name a folder other than the one it spells out.
+bool HasDotStep(const YString& path) {
+    int32_t start = 0;
+    for (int32_t i = 0; i <= path.GetLength(); ++i) {
+        if (i < path.GetLength() && path.GetAt(i) != u'/' && path.GetAt(i) != u'\\') continue;
+        const int32_t length = i - start;
+        if ((length == 1 || length == 2) && path.GetAt(start) == u'.' && path.GetAt(i - 1) == u'.') return true;
+        start = i + 1;
+    }
+    return false;
+}
+
 // An old setup program is only ever started from inside the program-files folder, whatever the
 // registration of installed software says.
 bool IsInsideFolder(const YString& path, const YString& folder) {
-    if (folder.IsEmpty() || path.Find("/../") >= 0 || path.Find("/./") >= 0) return false;
+    if (folder.IsEmpty() || HasDotStep(path)) return false;
     YString prefix = folder;
     if (prefix.GetAt(prefix.GetLength() - 1) != u'/') prefix.Append(YString("/"));
     if (path.GetLength() <= prefix.GetLength()) return false;

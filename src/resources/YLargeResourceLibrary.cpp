@@ -29,7 +29,7 @@ constexpr int32_t kPackPriority = 2;
 
 [[noreturn]] void ThrowDefinitionSize(uint64_t size) {
     throw YException(YFormatter("Invalid large resource library format (incorrect definition size {0}).")
-                         .AddInteger(static_cast<int64_t>(size)),
+                         .AddUnsigned(size),
                      YErrorCode::General);
 }
 

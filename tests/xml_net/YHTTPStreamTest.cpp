@@ -1,3 +1,4 @@
+#include "support/BoundedCall.h"
 #include "support/HTTPFaultServer.h"
 #include "NetTestSupport.h"
 #include "xml_net/YHTTPHeaderList.h"
@@ -186,11 +187,18 @@ TEST_F(HTTPStreamTest, ControlCharactersNeverReachTheRequestHead) {
 
 TEST_F(HTTPStreamTest, ASilentServerTimesOutWithANetworkError) {
     const NetworkTimeoutScope shortTimeout(200);
-    HTTPFaultServer server([&server](Connection& connection, int32_t) { connection.WaitForClose(server.Stopping()); });
+    // Silent until released: a reply read that never times out fails after the bound, not hangs.
+    std::atomic<bool> release{false};
+    HTTPFaultServer server([&release](Connection& connection, int32_t) { connection.WaitForClose(release); });
     YHTTPStream http;
     http.Open(FromUtf8(server.Url("/")));
     int32_t code = 0;
-    EXPECT_EQ(ThrownMessage([&] { http.SendRequest(5); }, &code), "The server did not answer within the time limit.");
+    std::string message;
+    kwtest::EndsWithin(
+        std::chrono::seconds(20), [&] { message = ThrownMessage([&] { http.SendRequest(5); }, &code); },
+        [&] { release = true; }, "a request to a silent server");
+    release = true;
+    EXPECT_EQ(message, "The server did not answer within the time limit.");
     EXPECT_EQ(code, 512);
 }
 

@@ -1,3 +1,4 @@
+#include "support/BoundedCall.h"
 #include "support/HTTPFaultServer.h"
 #include "NetTestSupport.h"
 #include "support/NginxServer.h"
@@ -117,15 +118,21 @@ TEST(YSocketStream, ReconnectingKeepsThePortAndOneSocket) {
 
 TEST(YSocketStream, ASilentPeerTimesOutInsteadOfHanging) {
     const NetworkTimeoutScope timeout(200);
-    HTTPFaultServer server([&](HTTPFaultServer::Connection& connection, int32_t) {
-        connection.WaitForClose(server.Stopping());
-    });
+    // The peer stays silent until the test lets it go: a read that never times out fails the
+    // test after the bound below instead of hanging it.
+    std::atomic<bool> release{false};
+    HTTPFaultServer server([&](HTTPFaultServer::Connection& connection, int32_t) { connection.WaitForClose(release); });
     TestClient stream;
     stream.ConnectTo(server.Port());
     stream.Write("\n\n", 2);
     char byte = 0;
     int32_t code = 0;
-    EXPECT_EQ(ThrownMessage([&] { stream.Read(&byte, 1); }, &code), "The server did not answer within the time limit.");
+    std::string message;
+    kwtest::EndsWithin(
+        std::chrono::seconds(20), [&] { message = ThrownMessage([&] { stream.Read(&byte, 1); }, &code); },
+        [&] { release = true; }, "a read from a silent peer");
+    release = true;
+    EXPECT_EQ(message, "The server did not answer within the time limit.");
     EXPECT_EQ(code, 512);
 }
 

@@ -262,12 +262,12 @@ void YEdgeWalker::Row(const YRect& clip, const Active* active, int32_t count, in
         int32_t sum = Weight(*active[i].edge, y);
         int32_t j = i + 1;
         while (sum != 0 && j < count) sum += Weight(*active[j++].edge, y);
-        // The span closes at the last whole column at or left of the closing crossing; crossings
-        // with no whole column between them fill the opening column. A span lying wholly in
-        // columns already filled on this row or left of the clip fills nothing, so the pixels of a
-        // row do not depend on where the clip rectangle starts.
-        const int64_t last = std::min(std::max(active[j - 1].x >> 16, first), int64_t{clip.right});
-        if (last >= start) {
+        // The span closes at the last whole column at or left of the closing crossing. One that
+        // closes left of the clip fills nothing; any other fills at least its start column, also
+        // when its crossings hold no whole column or it opened in a column already filled.
+        const int64_t end = active[j - 1].x >> 16;
+        if (end >= clip.left) {
+            const int64_t last = std::max(std::min(end, int64_t{clip.right}), start);
             spans(y, static_cast<int32_t>(start), static_cast<int32_t>(last));
             nextFree = last + 1;
         }

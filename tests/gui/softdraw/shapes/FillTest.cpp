@@ -78,8 +78,9 @@ TEST(PolygonFill, SpansByTheNonZeroWindingRule) {
     EXPECT_EQ(Filled({{0, 0}, {2, 0}, {0, 4}}), Rows(0, 4, [&](int y) { return one(0, ends[y]); }));
     const int thin[] = {0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3};
     EXPECT_EQ(Filled({{0, 0}, {3, 10}}), Rows(0, 10, [&](int y) { return one(thin[y], thin[y]); }));
-    // A sliver narrower than a pixel keeps its pixel when the clip starts right there.
-    EXPECT_EQ(Filled({{0, 0}, {3, 10}}, YRect{1, 0, 99, 99}), Rows(1, 10, [&](int y) { return one(thin[y], thin[y]); }));
+    // Cut by a clip from column 1: rows 0 to 3 close in column 0, left of it, and draw nothing;
+    // the later rows keep their pixel.
+    EXPECT_EQ(Filled({{0, 0}, {3, 10}}, YRect{1, 0, 99, 99}), Rows(4, 10, [&](int y) { return one(thin[y], thin[y]); }));
 
     const Spans notch = Filled({{0, 0}, {10, 0}, {10, 10}, {5, 5}, {0, 10}});
     for (int y = 0; y <= 5; ++y) EXPECT_EQ(notch.at(y), one(0, 10)) << y;
@@ -97,6 +98,26 @@ TEST(PolygonFill, SpansByTheNonZeroWindingRule) {
     EXPECT_EQ(Filled({{0, 0}, {10, 0}, {0, 10}}, YRect{2, 3, 5, 6}),
               (Spans{{3, one(2, 5)}, {4, one(2, 5)}, {5, one(2, 5)}, {6, one(2, 4)}}));
     EXPECT_EQ(Filled({{0, 0}, {10, 0}, {0, 10}}, YRect{9, 0, 99, 99}), (Spans{{0, one(9, 10)}, {1, one(9, 9)}}));
+}
+
+TEST(PolygonFill, SpansEndingLeftOfTheClipDrawNothingAndRaisedEndsReachTheirStart) {
+    const auto one = [](int a, int b) { return std::vector<std::pair<int, int>>{{a, b}}; };
+    // A sliver from (-1,0) to (1,10): its crossings are -1 + y/5. Rows 0 to 4 end left of the
+    // bitmap and draw nothing; row 5 crosses column 0; rows 6 to 10 have no whole column inside
+    // their crossings but the one they open at, 1.
+    {
+        auto b = Plain(8, 12);
+        YDrawerToYBitmap drawer(b.get());
+        drawer.FillPolygon(Vertices({{-1, 0}, {1, 10}}), kOpaque, kModeCopy, YPoint{});
+        Spans expected{{5, one(0, 0)}};
+        for (int y = 6; y <= 10; ++y) expected[y] = one(1, 1);
+        EXPECT_EQ(SpansOf(*b), expected);
+    }
+    // The same sliver as (0,0) to (3,10), crossings 0.3 y, twice over: the second span of a row
+    // opens in the column the first one filled, so it starts one column further on and its end,
+    // left of that, is raised to its start.
+    const int thin[] = {0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3};
+    EXPECT_EQ(Filled({{0, 0}, {3, 10}, {0, 0}, {3, 10}}), Rows(0, 10, [&](int y) { return one(thin[y], thin[y] + 1); }));
 }
 
 TEST(PolygonFill, OverlappingOutlinesWriteEachPixelOnce) {

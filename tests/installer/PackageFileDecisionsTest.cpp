@@ -1,0 +1,136 @@
+// What the file items decide from what already lies on disk: a file that differs from the
+// package only in its time is rewritten and takes the package's time unless its component may not
+// be rewritten (files of the always-rewritten kinds are rewritten anyway), and a removal keeps
+// what it must keep: files it never wrote, folders that still hold something, protected preset
+// files, subtrees marked not to be uninstalled and components that may not be rewritten.
+
+#include "InstallerTestSupport.h"
+
+#include "core/YException.h"
+#include "installer/YPackageItem.h"
+#include "xml_net/YXMLItem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace insttest;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kTime[] = "2024-03-01 12:34:56";
+constexpr char kOlder[] = "2023-01-02 03:04:05";
+
+class FileDecisions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        m_work = TestRoot() / "work" / (std::string("decisions-") + test->name());
+        fs::remove_all(m_work);
+        fs::remove_all(Data(""));
+        // Called again by table tests: the items of the engine before go first.
+        m_items.clear();
+        m_definition.Clear();
+        m_settings.Clear();
+        m_engine = std::make_unique<TestEngine>();
+        m_engine->SetDownloaderFolder(FromUtf8((m_work / "Downloader").string()));
+        m_engine->CreatePathMacros();
+        m_engine->SetJobFormats(true, true, true);
+        m_engine->GetComponentInstaller().SetFileOps(&m_ops);
+    }
+    void TearDown() override { fs::remove_all(Data("")); }
+
+    YPackageItem& MakePackage(const std::string& name, const std::string& xml) {
+        const fs::path file = m_work / (name + "_01.pkgm");
+        kwtest::WritePackage(file.string(), xml, 1);
+        auto& files = m_definition.AppendSubItem("files");
+        auto& state = m_settings.AppendSubItem("item");
+        m_items.push_back(std::make_unique<YPackageItem>(m_engine.get(), &files, &state, nullptr, FromUtf8(name),
+                                                         FromUtf8(name), YString()));
+        m_items.back()->SetLocalFilePath(FromUtf8(file.string()));
+        return *m_items.back();
+    }
+    static fs::path Data(const std::string& relative) {
+        return fs::path(HostFolder("home/.local/share/Tovarine")) / "DecisionData" / relative;
+    }
+    bool Logged(const std::string& line) const { return m_engine->Logged(line); }
+
+    fs::path m_work;
+    std::unique_ptr<TestEngine> m_engine;
+    FailingFileOps m_ops;
+    YXMLItem m_definition, m_settings;
+    std::vector<std::unique_ptr<YPackageItem>> m_items;
+};
+
+std::string FileXml(const char* name, const char* content) {
+    return std::string("<file name=\"") + name + "\" op=\"update\" time=\"" + kTime + "\" content=\"" + content +
+           "\" filesize=\"" + std::to_string(std::string(content).size()) + "\"/>";
+}
+
+} // namespace
+
+TEST_F(FileDecisions, FilesThatDifferOnlyInTimeAreRewrittenWhereTheComponentAllowsIt) {
+    struct Case {
+        const char* what;
+        const char* rewritable;
+        const char* name;
+        bool rewritten;
+    } const cases[] = {
+        {"rewritable component", "1", "Same.bin", true},
+        {"component that may not be rewritten", "0", "Same.bin", false},
+        {"always-rewritten kind under a component that may not be rewritten", "0", "Kit.yDevice", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        YPackageItem& item = MakePackage("Data", std::string("<component name=\"Data\" destination=\"{userdata}/DecisionData\" "
+                                                             "rewritable=\"") + c.rewritable + "\">" +
+                                                     FileXml(c.name, "SAME") + "</component>");
+        WriteFile(Data(c.name), "SAME");
+        SetLastWriteUtc(Data(c.name), kOlder);
+        m_engine->InstallPackage(&item, false, false, 0);
+        EXPECT_EQ(ReadFile(Data(c.name)), "SAME");
+        EXPECT_EQ(LastWriteUtc(Data(c.name)), c.rewritten ? kTime : kOlder);
+        EXPECT_EQ(Logged("    Rewriting file " + Data(c.name).string()), c.rewritten);
+        EXPECT_FALSE(Logged("    File " + Data(c.name).string() + " has identical timestamp (" + kTime + "). Ignoring."));
+    }
+}
+
+TEST_F(FileDecisions, RemovalKeepsWhatItDidNotWriteAndWhatIsProtected) {
+    YPackageItem& item = MakePackage(
+        "Data", std::string("<component name=\"Data\" destination=\"{userdata}/DecisionData\">") + FileXml("Gone.bin", "G") +
+                    FileXml("My.presets", "P") + "<dir name=\"Shared\" op=\"create\">" + FileXml("Listed.bin", "L") +
+                    "</dir><dir name=\"Empty\" op=\"create\">" + FileXml("Only.bin", "O") +
+                    "</dir><dir name=\"Kept\" op=\"create\" uninstall=\"0\">" + FileXml("Stays.bin", "S") +
+                    "</dir></component>");
+    m_engine->InstallPackage(&item, false, false, 0);
+    ASSERT_TRUE(fs::exists(Data("Shared/Listed.bin")));
+    WriteFile(Data("Shared/Mine.txt"), "the user's own file");
+    fs::remove(ToUtf8(item.GetLocalFilePath()));
+
+    m_engine->InstallPackage(&item, true, false, 0);
+    EXPECT_FALSE(fs::exists(Data("Gone.bin")));
+    EXPECT_FALSE(fs::exists(Data("Shared/Listed.bin")));
+    EXPECT_FALSE(fs::exists(Data("Empty"))) << "an emptied folder goes";
+    EXPECT_EQ(ReadFile(Data("Shared/Mine.txt")), "the user's own file") << "a file the package never wrote stays";
+    EXPECT_TRUE(fs::is_directory(Data("Shared")));
+    EXPECT_EQ(ReadFile(Data("My.presets")), "P") << "preset files are protected from removal";
+    EXPECT_EQ(ReadFile(Data("Kept/Stays.bin")), "S") << "a subtree marked not to be uninstalled stays";
+    EXPECT_FALSE(item.IsInstalled());
+}
+
+TEST_F(FileDecisions, RemovalUnderAComponentThatMayNotBeRewrittenRemovesNothing) {
+    YPackageItem& item = MakePackage("Data", std::string("<component name=\"Data\" destination=\"{userdata}/DecisionData\" "
+                                                         "rewritable=\"0\">") +
+                                                 FileXml("Fixed.bin", "F") + "<dir name=\"Folder\" op=\"create\">" +
+                                                 FileXml("Inner.bin", "I") + "</dir></component>");
+    m_engine->InstallPackage(&item, false, false, 0);
+    ASSERT_EQ(ReadFile(Data("Folder/Inner.bin")), "I");
+    m_engine->InstallPackage(&item, true, false, 0);
+    EXPECT_EQ(ReadFile(Data("Fixed.bin")), "F");
+    EXPECT_EQ(ReadFile(Data("Folder/Inner.bin")), "I");
+}
