@@ -5,7 +5,7 @@
 #include "ControlTestSupport.h"
 
 #include "gui/control/YGUITypeRegistry.h"
-#include "gui/control/YStyle.h"
+#include "gui/control/YStyleBase.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-class BorderedStyle : public YStyle {
+class BorderedStyle : public YStyleBase {
 public:
     int32_t border = 0;
     int32_t frame = 0;
@@ -23,7 +23,7 @@ public:
     }
 };
 
-std::unique_ptr<YControl> Load(const std::string& xml, YStyle& style) {
+std::unique_ptr<YControl> Load(const std::string& xml, YStyleBase& style) {
     YXMLItem item;
     ReadDescription(item, xml);
     std::unique_ptr<YControl> window(YGUITypeRegistry::CreateFromDescription(EnsureTypeRegistry(), &YControl::GetRoot(), item));
