@@ -2,7 +2,10 @@
 // program's benchmark files register (BenchSupport.h).
 
 #include "BenchSupport.h"
+#include "PairedRuns.h"
 
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace bench {
@@ -18,12 +21,17 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) m_runs[run.benchmark_name()] = run;
+        for (const Run& run : runs) {
+            m_runs[run.benchmark_name()] = run;
+            if (run.error_occurred) m_failures.push_back(run.benchmark_name() + ": " + run.error_message);
+        }
     }
+    const std::vector<std::string>& GetFailures() const { return m_failures; }
     const Runs& GetRuns() const { return m_runs; }
 
 private:
     Runs m_runs;
+    std::vector<std::string> m_failures;
 };
 
 } // namespace
@@ -53,11 +61,15 @@ double SecondsOf(const benchmark::BenchmarkReporter::Run* run) {
 } // namespace bench
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--tool") == 0) return bench::RunToolMode(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const auto& summary : bench::Summaries()) summary(reporter.GetRuns());
     benchmark::Shutdown();
-    return 0;
+    // A figure from a benchmark that failed a step would be a figure of other work: say so, and
+    // fail the program.
+    for (const std::string& failure : reporter.GetFailures()) std::fprintf(stderr, "FAILED %s\n", failure.c_str());
+    return reporter.GetFailures().empty() ? 0 : 1;
 }
