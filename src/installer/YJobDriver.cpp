@@ -38,8 +38,14 @@ bool YKestrawinEngine::CheckContentPaths(int32_t) { return true; }
 
 void YKestrawinEngine::StartWorker() {
     workerStopCounter.exchange(0);
+    m_idleSignal.NoteStarted();
     m_downloadThread.SetOwner(this);
-    m_downloadThread.Start();
+    try {
+        m_downloadThread.Start();
+    } catch (...) {
+        m_idleSignal.NoteEnded();
+        throw;
+    }
 }
 
 void YKestrawinEngine::RequestWorkerStop() {
@@ -55,9 +61,14 @@ void YKestrawinEngine::StopWorker() {
 
 bool YKestrawinEngine::IsWorkerRunning() const { return m_downloadThread.GetState() == YThread::kRunning; }
 
+bool YKestrawinEngine::WaitUntilWorkerIdle(uint32_t timeoutMilliseconds) {
+    return m_idleSignal.Wait(timeoutMilliseconds);
+}
+
 // --- The job driver ---
 
 void YKestrawinEngine::RunNextJob() {
+    const uint64_t step = m_idleSignal.BeginStep();
     if (RunAddonStep()) return;
 
     if (YInstallItem* item = PickInstallItem()) {
@@ -91,6 +102,7 @@ void YKestrawinEngine::RunNextJob() {
 
     SetProgressBarEnabled(false);
     m_jobInterval.store(500);
+    m_idleSignal.NoteIdle(step);
 }
 
 bool YKestrawinEngine::RunAddonStep() {

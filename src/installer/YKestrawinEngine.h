@@ -7,6 +7,7 @@
 #include "core/values/YDateTime.h"
 #include "installer/Forward.h"
 #include "installer/YDownloadThread.h"
+#include "installer/YWorkerIdleSignal.h"
 #include "xml_net/YXMLItem.h"
 
 #include <atomic>
@@ -101,6 +102,10 @@ public:
     // the hooks calls it in its own destructor, before its part is gone.
     void StopWorker();
     bool IsWorkerRunning() const;
+    // Waits until the worker has run a job step, begun after this call, that found no job (all
+    // queued work done or abandoned), or until it ended; false when the time limit passed first.
+    bool WaitUntilWorkerIdle(uint32_t timeoutMilliseconds);
+    YWorkerIdleSignal& GetWorkerIdleSignal() { return m_idleSignal; }
     bool IsWorkerStopRequested() const { return workerStopCounter.load() > 0; }
     // One job step of the worker: the first job that applies, or nothing.
     void RunNextJob();
@@ -327,6 +332,7 @@ protected:
     std::vector<YInstallItem*> m_verifiedPackages;
     YInstallItem* m_failingItem = nullptr;
     int32_t m_failedAttempts = 0;
+    YWorkerIdleSignal m_idleSignal;
     YDownloadThread m_downloadThread;
 
     YXMLItem m_installerDefinition;

@@ -2,13 +2,12 @@
 
 #include "installer/YPackageItem.h"
 #include "installer/YPluginEntry.h"
+#include "support/EngineWait.h"
 #include "support/InstallerFixtures.h"
 #include "support/NginxServer.h"
 
-#include <chrono>
 #include <memory>
 #include <random>
-#include <thread>
 
 namespace {
 
@@ -115,11 +114,7 @@ TEST(WorkerEndToEnd, RequestIsDownloadedVerifiedInstalledAndCompleted) {
         ASSERT_EQ(delivery.GetOperation(), YKestrawinEngine::kOperationInstallOrChange);
         delivery.SetJobInterval(1);
         delivery.StartWorker();
-        for (int i = 0; i < 3000 && delivery.GetOperation() != YKestrawinEngine::kOperationNone; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            delivery.OnTimer();
-        }
-        ASSERT_EQ(delivery.GetOperation(), YKestrawinEngine::kOperationNone) << overrideFolder;
+        ASSERT_TRUE(kwtest::RunUntilRequestEnds(delivery)) << overrideFolder;
 
         EXPECT_EQ(ReadFileBytes(target + "/Synth/synth.bin"), data) << overrideFolder;
         EXPECT_EQ(ReadFileBytes(target + "/Kernel/kernel.txt"), "K");
