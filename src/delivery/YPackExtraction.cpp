@@ -14,11 +14,6 @@
 #include "system/streams/YFileStream.h"
 #include "xml_net/YXMLItem.h"
 
-
-void YProgressReporter::CheckProgressControl() const {
-    if (!window && !bar) throw YException("Error retrieving progress control.", YErrorCode::General);
-}
-
 namespace {
 
 using packread::AlignedBlock;
