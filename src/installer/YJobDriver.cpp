@@ -89,7 +89,7 @@ void YKestrawinEngine::RunDownloadJob(YInstallItem& item) {
         // attempt count ends the request.
         WriteLogLine(Cat("\nSTARTING DOWNLOAD FOR ITEM ", item.GetName()));
         SetStatusInfo("No download service is available.", 0);
-        NoteDownloadAttempt(item);
+        NoteDownloadAttempt(item, 0);
         return;
     }
     const YDownloadResult result = m_jobServices->DownloadItem(item);
@@ -104,7 +104,7 @@ void YKestrawinEngine::RunDownloadJob(YInstallItem& item) {
         break;
     case YDownloadResult::kIncomplete: break;
     }
-    NoteDownloadAttempt(item);
+    NoteDownloadAttempt(item, result.newBlocks);
 }
 
 bool YKestrawinEngine::RunAddonStep() {
@@ -140,10 +140,13 @@ YInstallItem* YKestrawinEngine::PickInstallItem() {
     return kernel;
 }
 
-void YKestrawinEngine::NoteDownloadAttempt(YInstallItem& item) {
+void YKestrawinEngine::NoteDownloadAttempt(YInstallItem& item, int32_t newBlocks) {
     if (IsWorkerStopRequested() || (offlineCancel.load() & 1)) return;
     const bool failed = item.IsQueued() && !item.HasDownloadedFlag();
-    if (!failed) {
+    // An attempt that verified new blocks is not failing, however it ended (a server that stalls
+    // now and then still delivers the whole file): the next attempt follows at once and the
+    // count of failed attempts starts again.
+    if (!failed || newBlocks > 0) {
         if (&item == m_failingItem) {
             m_failingItem = nullptr;
             m_failedAttempts = 0;

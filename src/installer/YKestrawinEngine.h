@@ -147,7 +147,10 @@ public:
     void SetFormatChecks(bool vst, bool vst3, bool aax) { m_formatChecks = {vst, vst3, aax}; }
     void SetInstalledFormats(bool vst, bool vst3, bool aax) { m_installedFormats = {vst, vst3, aax}; }
     void SetFennmoorInstruments(bool value) { m_fennmoorInstruments = value; }
-    // A download failing this many times in a row ends its request.
+    // The one back-off of downloads, kept by the job driver: an attempt that fails without
+    // verifying a new block waits kFirstRetryWaitMs, doubling up to kMaxRetryWaitMs, so a broken
+    // server or security info is never asked every millisecond; this many such attempts in a row
+    // end the request.
     static constexpr int32_t kMaxDownloadAttempts = 5;
     static constexpr int32_t kFirstRetryWaitMs = 500;
     static constexpr int32_t kMaxRetryWaitMs = 30000;
@@ -352,7 +355,8 @@ private:
     YInstallItem* PickInstallItem();
     bool RunAddonStep();
     void EndOfflineJob();
-    void NoteDownloadAttempt(YInstallItem& item);
+    // Counts a failed attempt without progress towards the cap and sets its back-off.
+    void NoteDownloadAttempt(YInstallItem& item, int32_t newBlocks);
     struct Log;
     std::unique_ptr<Log> m_log;
     std::unique_ptr<YHeadlessApplication> m_headless;

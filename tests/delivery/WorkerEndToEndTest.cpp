@@ -2,6 +2,7 @@
 
 #include "installer/YPackageItem.h"
 #include "installer/YPluginEntry.h"
+#include "support/BufferDigest.h"
 #include "support/EngineWait.h"
 #include "support/InstallerFixtures.h"
 #include "support/NginxServer.h"
@@ -117,7 +118,7 @@ TEST(WorkerEndToEnd, RequestIsDownloadedVerifiedInstalledAndCompleted) {
         delivery.StartWorker();
         ASSERT_TRUE(kwtest::RunUntilRequestEnds(delivery)) << overrideFolder;
 
-        EXPECT_EQ(ReadFileBytes(target + "/Synth/synth.bin"), data) << overrideFolder;
+        EXPECT_EQ(kwtest::SizeAndDigest(ReadFileBytes(target + "/Synth/synth.bin")), kwtest::SizeAndDigest(data)) << overrideFolder;
         EXPECT_EQ(ReadFileBytes(target + "/Kernel/kernel.txt"), "K");
         for (const auto& item : delivery.GetInstallItems())
             EXPECT_TRUE(item->IsInstalled()) << Utf8(item->GetName());

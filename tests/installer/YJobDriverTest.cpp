@@ -150,6 +150,43 @@ TEST(JobDriver, FailingDownloadBacksOffThenEndsTheRequestAndTheNextOneRuns) {
     EXPECT_TRUE(engine.AreControlsEnabled());
 }
 
+TEST(JobDriver, AttemptsThatVerifyNewBlocksNeverEndTheRequest) {
+    JobEngine engine(TestWork());
+    engine.AddPackage(YPackageItem::kKernelName, 1, "global");
+    YPackageItem& data = engine.AddPackage("Data_one", 1);
+    YPluginEntry& plugin = engine.AddPlugin("Data", true);
+    engine.InstallOrChangeSelected(false, false);
+    // A server that stalls again and again, each time after some good blocks: twice the cap of
+    // broken attempts, then two without progress, then the rest of the file.
+    const int progressing = 2 * YKestrawinEngine::kMaxDownloadAttempts;
+    engine.failDownloads = progressing + 2;
+    engine.progressingFailures = progressing;
+    std::vector<int32_t> waits;
+    for (int i = 0; i < progressing + 2; ++i) {
+        engine.RunNextJob();
+        waits.push_back(engine.GetJobInterval());
+    }
+    std::vector<int32_t> expected(static_cast<size_t>(progressing), 1); // no back-off after progress
+    expected.push_back(YKestrawinEngine::kFirstRetryWaitMs);
+    expected.push_back(2 * YKestrawinEngine::kFirstRetryWaitMs);
+    EXPECT_EQ(waits, expected);
+    EXPECT_TRUE(data.IsQueued());
+    for (int i = 0; i < 3; ++i) engine.RunNextJob();
+    EXPECT_TRUE(engine.IsInstallFinished());
+    engine.OnTimer();
+    EXPECT_TRUE(plugin.IsInstalled());
+
+    // Attempts without progress after progressing ones still reach the cap.
+    engine.SetOperation(YKestrawinEngine::kOperationNone);
+    plugin.SetSelected(true);
+    engine.InstallOrChangeSelected(true, false);
+    engine.failDownloads = 100;
+    engine.progressingFailures = 3;
+    for (int i = 0; i < 3 + YKestrawinEngine::kMaxDownloadAttempts; ++i) engine.RunNextJob();
+    EXPECT_TRUE(HasStatus(engine, "Download of Data_one failed 5 times, the request has been stopped."));
+    EXPECT_FALSE(data.IsQueued());
+}
+
 TEST(JobDriver, SilentRunStopsTheWorkerWhenTheWorkIsDone) {
     JobEngine engine(TestWork());
     engine.SetSilent(true);
