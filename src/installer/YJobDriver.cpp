@@ -242,8 +242,12 @@ void YKestrawinEngine::AbandonRequest(const YString& reason) {
         YLockGuard guard(&m_itemListLock);
         for (const auto& item : m_installItems) {
             item->SetDownloading(false);
-            if (item->IsQueued() || item->IsMarkedForUninstall()) item->ClearRequest();
+            // A package downloaded for this request but never installed keeps no "Install" mark
+            // either: nothing is left pending.
+            if (item->IsQueued() || item->IsMarkedForUninstall() || item->IsInstall()) item->ClearRequest();
         }
+        // The request may have stopped halfway: what is installed now is what the disk says.
+        ReconcileInstalledState();
         for (YPluginEntry* entry : m_pluginEntries) {
             entry->SetInstallRequested(false);
             entry->SetUninstallRequested(false);
@@ -253,8 +257,13 @@ void YKestrawinEngine::AbandonRequest(const YString& reason) {
     SetStatusInfo(reason, 0);
     m_jobRunning.exchange(0);
     if (m_silent) {
-        // No timer runs in a silent run: the request ends here, and with it the run.
+        // No timer runs in a silent run: the request ends here, and with it the run. The rows
+        // are refreshed before the settings are saved, so no "Install" mark is kept.
         m_operation.store(kOperationNone);
+        {
+            YLockGuard guard(&m_itemListLock);
+            for (YPluginEntry* entry : m_pluginEntries) GetApplication().UpdatePluginRow(*entry);
+        }
         SaveSettingsFiles();
         RequestWorkerStop();
         return;

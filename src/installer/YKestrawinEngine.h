@@ -357,6 +357,10 @@ private:
     void EndOfflineJob();
     // Counts a failed attempt without progress towards the cap and sets its back-off.
     void NoteDownloadAttempt(YInstallItem& item, int32_t newBlocks);
+    // After a request stopped halfway (item-list lock held): a package whose state document is
+    // gone counts as not installed, and a plug-in counts as installed only while every package
+    // its installation would queue is installed, so a later install repairs what is missing.
+    void ReconcileInstalledState();
     struct Log;
     std::unique_ptr<Log> m_log;
     std::unique_ptr<YHeadlessApplication> m_headless;
