@@ -179,7 +179,7 @@ void ConfigureDelivery(YDelivery& delivery, const fs::path& root, bool write) {
     delivery.SetDownloadFolder(Text((root / "Downloads").string()));
     delivery.BuildPackageItems();
     int32_t i = 0;
-    for (YPackageItem* item : delivery.GetInstallItems()) {
+    for (const auto& item : delivery.GetInstallItems()) {
         const std::string number = std::to_string(i);
         const fs::path file = root / "Downloader" / "PKG" / "VIDErazave" / (std::string(1, 'p') + number) /
                               (std::string("VIDErazave_p").append(number).append("_1.0.pkgm"));

@@ -234,6 +234,8 @@ const bool kSummary = AddSummary([](const Runs& runs) {
                         CounterOf(run, "ours_bytes"), CounterOf(run, "ours_bytes") / double(GetTree().bytes),
                         CounterOf(run, "anchor_bytes"), CounterOf(run, "anchor_bytes") / double(GetTree().bytes));
     }
+    // The tree exists only when one of the runs made it.
+    if (!header) return;
     for (const std::string& path : {LibraryPath(), ListPath(), Archive("gzip"), Archive("pigz")})
         std::remove(path.c_str());
 });

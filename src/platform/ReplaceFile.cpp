@@ -25,7 +25,7 @@ constexpr std::size_t kSuffixLength = sizeof(kSuffix) - 1;
 void SplitPath(const std::string& path, std::string& folder, std::string& name) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
-        folder = ".";
+        folder.assign(1, '.');
         name = path;
     } else {
         folder = slash == 0 ? std::string("/") : path.substr(0, slash);
