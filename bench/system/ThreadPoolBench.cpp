@@ -211,6 +211,9 @@ BENCHMARK(BM_FollowUpChains_YThreadPool_vs_FixedQueue)
     ->Iterations(1);
 
 const bool kSummary = AddSummary([](const Runs& runs) {
+    if (!FindRun(runs, "BM_EmptyTasks_YThreadPool_vs_FixedQueue") &&
+        !FindRun(runs, "BM_FollowUpChains_YThreadPool_vs_FixedQueue"))
+        return;
     std::printf("\nThe worker pool beside a fixed worker queue of %d threads, both in process (ratio above 1: "
                 "ours is faster)\n",
                 WorkerCount());
