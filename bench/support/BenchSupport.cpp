@@ -16,11 +16,20 @@ std::vector<std::function<void(const Runs&)>>& Summaries() {
     return summaries;
 }
 
-// Prints the usual table and keeps every run for the summaries.
+bool g_rounds = false;
+
+std::vector<Runs>& Rounds() {
+    static std::vector<Runs> rounds;
+    return rounds;
+}
+
+// Prints the usual table (unless quiet) and keeps every run for the summaries.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
+    explicit RecordingReporter(bool quiet = false) : m_quiet(quiet) {}
+    bool ReportContext(const Context& context) override { return m_quiet || ConsoleReporter::ReportContext(context); }
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        if (!m_quiet) ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             m_runs[run.benchmark_name()] = run;
             if (run.error_occurred) m_failures.push_back(run.benchmark_name() + ": " + run.error_message);
@@ -30,11 +39,19 @@ public:
     const Runs& GetRuns() const { return m_runs; }
 
 private:
+    bool m_quiet;
     Runs m_runs;
     std::vector<std::string> m_failures;
 };
 
 } // namespace
+
+bool UseRounds() {
+    g_rounds = true;
+    return true;
+}
+
+const std::vector<Runs>& AllRounds() { return Rounds(); }
 
 bool AddSummary(std::function<void(const Runs&)> printer) {
     Summaries().push_back(std::move(printer));
@@ -66,10 +83,18 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    bench::Rounds().push_back(reporter.GetRuns());
+    std::vector<std::string> failures = reporter.GetFailures();
+    for (int round = 1; bench::g_rounds && round < bench::PairCount(); ++round) {
+        bench::RecordingReporter quiet(true);
+        benchmark::RunSpecifiedBenchmarks(&quiet);
+        bench::Rounds().push_back(quiet.GetRuns());
+        failures.insert(failures.end(), quiet.GetFailures().begin(), quiet.GetFailures().end());
+    }
     for (const auto& summary : bench::Summaries()) summary(reporter.GetRuns());
     benchmark::Shutdown();
     // A figure from a benchmark that failed a step would be a figure of other work: say so, and
     // fail the program.
-    for (const std::string& failure : reporter.GetFailures()) std::fprintf(stderr, "FAILED %s\n", failure.c_str());
-    return reporter.GetFailures().empty() ? 0 : 1;
+    for (const std::string& failure : failures) std::fprintf(stderr, "FAILED %s\n", failure.c_str());
+    return failures.empty() ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -17,6 +18,13 @@ using Runs = std::map<std::string, benchmark::BenchmarkReporter::Run>;
 // Adds a printer that runs after the table; a benchmark file registers its own from a static
 // initialiser. Returns true so that it can initialise a constant.
 bool AddSummary(std::function<void(const Runs&)> printer);
+
+// Asks for the whole table to run in PairCount() rounds (PairedRuns.h), so that the benchmarks of
+// a pair, registered next to each other, alternate round by round; the table is printed for the
+// first round. Returns true so that it can initialise a constant.
+bool UseRounds();
+// Every round's runs, in the order they ran (one round unless UseRounds was asked for).
+const std::vector<Runs>& AllRounds();
 
 // The completed run of the benchmark (its name up to the first "/"), or null when it was skipped
 // or filtered out.
