@@ -4,6 +4,7 @@
 #include "BenchSupport.h"
 #include "PairedRuns.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -56,6 +57,38 @@ const std::vector<Runs>& AllRounds() { return Rounds(); }
 bool AddSummary(std::function<void(const Runs&)> printer) {
     Summaries().push_back(std::move(printer));
     return true;
+}
+
+RoundFigure OverRounds(const std::function<double(const Runs&)>& figure) {
+    std::vector<double> values;
+    for (const Runs& round : Rounds()) {
+        const double value = figure(round);
+        if (value > 0 && value < 1e300) values.push_back(value);
+    }
+    RoundFigure result;
+    if (values.empty()) return result;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    result.median = values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    result.low = values.front();
+    result.high = values.back();
+    result.rounds = static_cast<int32_t>(values.size());
+    return result;
+}
+
+std::string RoundFigureText(const RoundFigure& figure) {
+    char text[120];
+    std::snprintf(text, sizeof(text), "%.2f (median of %d rounds, spread %.2f-%.2f)", figure.median, figure.rounds,
+                  figure.low, figure.high);
+    return text;
+}
+
+RoundFigure TimeRatioOverRounds(const std::string& first, const std::string& second) {
+    return OverRounds([&](const Runs& round) {
+        const double a = SecondsOf(FindRun(round, first));
+        const double b = SecondsOf(FindRun(round, second));
+        return a > 0 && b > 0 ? a / b : 0.0;
+    });
 }
 
 const benchmark::BenchmarkReporter::Run* FindRun(const Runs& runs, const std::string& benchmark) {

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -25,6 +26,20 @@ bool AddSummary(std::function<void(const Runs&)> printer);
 bool UseRounds();
 // Every round's runs, in the order they ran (one round unless UseRounds was asked for).
 const std::vector<Runs>& AllRounds();
+
+// A figure computed from each round's runs (rounds where it is not positive are left out): its
+// median and spread.
+struct RoundFigure {
+    double median = 0;
+    double low = 0;
+    double high = 0;
+    int32_t rounds = 0;
+};
+RoundFigure OverRounds(const std::function<double(const Runs&)>& figure);
+// "1.23 (median of 5 rounds, spread 1.10-1.31)".
+std::string RoundFigureText(const RoundFigure& figure);
+// The time per iteration of the first benchmark over the second's, in each round.
+RoundFigure TimeRatioOverRounds(const std::string& first, const std::string& second);
 
 // The completed run of the benchmark (its name up to the first "/"), or null when it was skipped
 // or filtered out.

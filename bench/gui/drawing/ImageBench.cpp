@@ -200,6 +200,7 @@ BENCHMARK(BM_SampleBilinear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SampleBicubic)->Unit(benchmark::kMillisecond);
 
 const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
+    if (!bench::FindRun(runs, "BM_DecodePNG") && !bench::FindRun(runs, "BM_EncodePNG")) return;
     std::printf("\nImage files beside the Python imaging library, both in process, per call (goal: ratio >= 1)\n");
     const std::pair<const char*, const char*> rows[] = {{"BM_DecodePNG", "png"},   {"BM_DecodeJPEG", "jpeg"},
                                                         {"BM_DecodeTIFF", "tiff"}, {"BM_DecodeGIF", "gif"},
