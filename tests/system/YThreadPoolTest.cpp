@@ -172,18 +172,23 @@ TEST(YThreadPool, FollowUpsStayOnTheirWorkerAndAnEndlessChainStillLetsThePoolSto
     pool.Create(false, 4);
     constexpr int kLength = 50;
     std::vector<const YWorkerThread*> workers(kLength, nullptr);
+    std::atomic<int> ran{0};
     class WorkerTask final : public YTask {
     public:
-        explicit WorkerTask(const YWorkerThread*& ranOn) : m_ranOn(ranOn) {}
-        void Run(YThreadPool&, YWorkerThread& worker) override { m_ranOn = &worker; }
+        WorkerTask(const YWorkerThread*& ranOn, std::atomic<int>& ran) : m_ranOn(ranOn), m_ran(ran) {}
+        void Run(YThreadPool&, YWorkerThread& worker) override {
+            m_ranOn = &worker;
+            m_ran.fetch_add(1, std::memory_order_release);
+        }
         const YWorkerThread*& m_ranOn;
+        std::atomic<int>& m_ran;
     };
     std::vector<std::unique_ptr<YTask>> chain;
-    for (int i = 0; i < kLength; ++i) chain.push_back(std::make_unique<WorkerTask>(workers[i]));
+    for (int i = 0; i < kLength; ++i) chain.push_back(std::make_unique<WorkerTask>(workers[i], ran));
     for (int i = 0; i + 1 < kLength; ++i) chain[i]->SetNextTask(chain[i + 1].get());
     ASSERT_TRUE(pool.AddTask(chain[0].get(), 2));
+    ASSERT_TRUE(EventuallyTrue([&] { return ran.load(std::memory_order_acquire) == kLength; }));
     ASSERT_TRUE(BecomesIdle(*chain.back()));
-    ASSERT_TRUE(BecomesIdle(*chain.front()));
     EXPECT_EQ(std::count(workers.begin(), workers.end(), workers[0]), kLength);
 
     ASSERT_TRUE(pool.AddTask(&ping, 2));
