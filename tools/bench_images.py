@@ -2,8 +2,14 @@
 """The pictures of the image benchmark and the Python imaging library's times on them.
 
     bench_images.py make <folder>           writes picture.png/.jpg/.tif/.gif/.tga (1024 x 768)
-    bench_images.py time <folder> <runs>    prints "<format> <decode MB/s>" per file and
-                                            "png-encode <MB/s>", MB counted as 32-bit pixels
+    bench_images.py serve <folder>          answers timing requests, one a line on standard input:
+                                            "decode <format> <calls>" and "encode <calls>" are
+                                            answered "<seconds> <bytes>": the wall time of the calls
+                                            in this process and the size of the last result (32-bit
+                                            pixels for a decode, the file for an encode)
+
+Every decode ends in 32-bit RGBA pixels, as the program's readers produce: PIL's JPEG (3-byte RGB)
+and GIF (a palette) results are converted inside the timing.
 """
 import io
 import math
@@ -44,32 +50,45 @@ def make(folder):
     img.save(os.path.join(folder, FILES["tga"]), compression="tga_rle")
 
 
-def best_rate(action, megabytes, runs):
-    best = float("inf")
-    for _ in range(runs):
-        start = time.perf_counter()
-        action()
-        best = min(best, time.perf_counter() - start)
-    return megabytes / best
+def decode_rgba(data):
+    img = Image.open(io.BytesIO(data))
+    img.load()
+    return img if img.mode == "RGBA" else img.convert("RGBA")
 
 
-def times(folder, runs):
-    megabytes = SIZE[0] * SIZE[1] * 4 / 1e6
+def serve(folder):
+    files = {}
     for fmt, name in FILES.items():
         with open(os.path.join(folder, name), "rb") as f:
-            data = f.read()
-        rate = best_rate(lambda: Image.open(io.BytesIO(data)).load(), megabytes, runs)
-        print("%s %.1f" % (fmt, rate))
-    img = Image.open(os.path.join(folder, FILES["png"]))
-    img.load()
-    rate = best_rate(lambda: img.save(io.BytesIO(), "PNG"), megabytes, max(1, runs // 2))
-    print("png-encode %.1f" % rate)
+            files[fmt] = f.read()
+    source = decode_rgba(files["png"])
+    for line in sys.stdin:
+        words = line.split()
+        if len(words) == 3 and words[0] == "decode":
+            data, calls = files[words[1]], int(words[2])
+            start = time.perf_counter()
+            for _ in range(calls):
+                img = decode_rgba(data)
+            seconds = time.perf_counter() - start
+            size = len(img.tobytes())
+        elif len(words) == 2 and words[0] == "encode":
+            calls = int(words[1])
+            start = time.perf_counter()
+            for _ in range(calls):
+                out = io.BytesIO()
+                source.save(out, "PNG")
+            seconds = time.perf_counter() - start
+            size = len(out.getvalue())
+        else:
+            print("error", flush=True)
+            continue
+        print("%.9f %d" % (seconds, size), flush=True)
 
 
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "make":
         make(sys.argv[2])
-    elif len(sys.argv) == 4 and sys.argv[1] == "time":
-        times(sys.argv[2], int(sys.argv[3]))
+    elif len(sys.argv) == 3 and sys.argv[1] == "serve":
+        serve(sys.argv[2])
     else:
         sys.exit(__doc__)

@@ -1,13 +1,18 @@
 // The summary of the core benchmarks, after the usual table: the time ratio of each subject beside
-// its baseline.
+// its baseline, both in process, registered next to each other and run in rounds, so that the two
+// alternate; the median of the rounds' ratios with their spread.
 
 #include "support/BenchSupport.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
+
+const bool kRounds = bench::UseRounds();
 
 // Each subject beside its baseline: benchmarks whose names differ only in these suffixes.
 const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
@@ -31,11 +36,21 @@ const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
             if (at == std::string::npos) continue;
             std::string other = name;
             other.replace(at, std::strlen(pair.subject), pair.baseline);
-            const auto found = runs.find(other);
-            if (found == runs.end()) continue;
-            const double baseline = found->second.GetAdjustedRealTime();
-            if (baseline <= 0) continue;
-            std::printf("  %-28s %6.3f\n", name.c_str(), run.GetAdjustedRealTime() / baseline);
+            if (runs.find(other) == runs.end()) continue;
+            std::vector<double> ratios;
+            for (const bench::Runs& round : bench::AllRounds()) {
+                const auto subject = round.find(name);
+                const auto baseline = round.find(other);
+                if (subject == round.end() || baseline == round.end()) continue;
+                if (baseline->second.GetAdjustedRealTime() <= 0) continue;
+                ratios.push_back(subject->second.GetAdjustedRealTime() / baseline->second.GetAdjustedRealTime());
+            }
+            if (ratios.empty()) continue;
+            std::sort(ratios.begin(), ratios.end());
+            const double median = ratios.size() % 2 ? ratios[ratios.size() / 2]
+                                                    : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2;
+            std::printf("  %-28s %6.3f (median of %zu rounds, spread %.3f-%.3f)\n", name.c_str(), median,
+                        ratios.size(), ratios.front(), ratios.back());
         }
     }
 });

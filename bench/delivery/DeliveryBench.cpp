@@ -1,18 +1,23 @@
 // The verified download of one 256 MiB file from nginx on loopback (every 1 MiB block digested
-// while it arrives) beside `curl -o f URL && md5sum f` in the same run, a resume from 50 %, and the
-// MD5 of every 1 MiB block beside `openssl dgst -md5` of the whole file.
+// while it arrives) beside `curl -o f URL && md5sum f`, a resume from 50 %, and the MD5 of every
+// 1 MiB block beside `openssl dgst -md5` of the whole file. Ours and the anchor run as whole
+// processes (this program's tool modes "download" and "blockmd5"), in interleaved pairs.
 
 #include "delivery/YDelivery.h"
 #include "support/BenchSupport.h"
+#include "support/PairedRuns.h"
+#include "core/YException.h"
+#include "system/files/HostPath.h"
+#include "system/streams/YFileStream.h"
 #include "support/NginxServer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,7 +45,8 @@ public:
     void SetDownloading(bool) override {}
     bool IsDownloaded() const override { return m_downloaded; }
     void SetDownloaded(bool value) override { m_downloaded = value; }
-    bool IsInstallAfterDownload() const override { return true; }
+    // The file is kept as it arrives: the benchmark times the verified download alone.
+    bool IsInstallAfterDownload() const override { return false; }
     void SetInstallAfterDownload(bool) override {}
     bool IsFreshDownload() const override { return false; }
     void SetFreshDownload(bool) override {}
@@ -83,90 +89,98 @@ Fixture& Shared() {
     return fixture;
 }
 
-double Run(const std::string& command) {
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// One verified download into the folder as a tool mode ("download SERVER FOLDER"); fails unless
+// the item ends downloaded and whole.
+bool DownloadInto(const std::string& server, const std::string& folder) {
+    YDelivery delivery;
+    delivery.SetServerHost(YString::FromCString(server.c_str()));
+    delivery.SetDownloadFolder(YString::FromCString(folder.c_str()));
+    BenchItem item;
+    delivery.DownloadItem(item);
+    return item.IsDownloaded() && fs::file_size(folder + "/bench.bin") == uint64_t(kSize);
 }
 
-// One verified download; with half, the first 128 MiB are already stored.
-void Download(benchmark::State& state, bool half) {
+int Reported(const std::function<bool()>& job) {
+    try {
+        return job() ? 0 : 1;
+    } catch (const YException& failure) {
+        std::fprintf(stderr, "%s\n", ToHostPath(failure.GetMessage()).c_str());
+        return 1;
+    }
+}
+
+const bool kDownloadTool = AddToolMode("download", [](const std::vector<std::string>& arguments) {
+    if (arguments.size() != 2) return 2;
+    return Reported([&] { return DownloadInto(arguments[0], arguments[1]); });
+});
+
+// The MD5 of every 1 MiB block of the file, read through our file stream ("blockmd5 FILE").
+const bool kBlockTool = AddToolMode("blockmd5", [](const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) return 2;
+    return Reported([&] {
+        YFileStream file(YString::FromCString(arguments[0].c_str()), YFileStream::kRead);
+        std::vector<char> block(static_cast<size_t>(kMiB));
+        int64_t total = 0;
+        for (int64_t read; (read = file.Read(block.data(), kMiB)) > 0; total += read) {
+            const YString digest = YSecurityInfo::DigestText(block.data(), read);
+            if (digest.GetLength() != 32) return false;
+        }
+        return total == kSize;
+    });
+});
+
+void BM_VerifiedDownload_vs_CurlMd5sum(benchmark::State& state) {
     Fixture& fixture = Shared();
     const std::string file = fixture.folder + "/bench.bin";
-    for (auto _ : state) {
-        fs::remove(file);
-        if (half) std::ofstream(file, std::ios::binary).write(fixture.bytes.data(), kSize / 2);
-        YDelivery delivery;
-        delivery.SetServerHost(YString::FromCString(fixture.nginx.Url("").c_str()));
-        delivery.SetDownloadFolder(YString::FromCString(fixture.folder.c_str()));
-        BenchItem item;
-        const auto start = std::chrono::steady_clock::now();
-        delivery.DownloadItem(item);
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (!item.IsDownloaded() || fs::file_size(file) != uint64_t(kSize))
-            state.SkipWithError("download failed");
-    }
-    state.SetBytesProcessed(state.iterations() * (half ? kSize / 2 : kSize));
+    const std::string curlFile = fixture.folder + "/curl.bin";
+    const std::string download = ToolCommand("download", {fixture.nginx.Url(""), fixture.folder});
+    const std::string curl = "curl -s -f -o " + Quoted(curlFile) + " " +
+                             Quoted(fixture.nginx.Url("/download/bench.bin")) + " && md5sum " + Quoted(curlFile) +
+                             " >/dev/null";
+    RunPairs(state, {[&] { return TimeCommand(download); }, [&] { fs::remove(file); }},
+             {[&] { return TimeCommand(curl); }, [&] { fs::remove(curlFile); }});
+    fs::remove(curlFile);
+    state.SetBytesProcessed(state.iterations() * kSize);
 }
+BENCHMARK(BM_VerifiedDownload_vs_CurlMd5sum)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-void BM_VerifiedDownload(benchmark::State& state) { Download(state, false); }
-BENCHMARK(BM_VerifiedDownload)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-
-void BM_VerifiedResumeFromHalf(benchmark::State& state) { Download(state, true); }
-BENCHMARK(BM_VerifiedResumeFromHalf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-
-void BM_CurlThenMd5sum(benchmark::State& state) {
+// The second half of the file after the first 128 MiB were stored; no anchor resumes alike.
+void BM_VerifiedResumeFromHalf(benchmark::State& state) {
     Fixture& fixture = Shared();
-    const std::string file = fixture.folder + "/curl.bin";
-    const std::string command = "curl -s -o " + file + " " + fixture.nginx.Url("/download/bench.bin") +
-                                " && md5sum " + file + " >/dev/null";
-    for (auto _ : state) {
-        fs::remove(file);
-        const double seconds = Run(command);
-        if (seconds < 0) state.SkipWithError("curl or md5sum failed");
-        state.SetIterationTime(seconds);
+    const std::string file = fixture.folder + "/bench.bin";
+    const std::string download = ToolCommand("download", {fixture.nginx.Url(""), fixture.folder});
+    try {
+        for (auto _ : state) {
+            fs::remove(file);
+            std::ofstream(file, std::ios::binary).write(fixture.bytes.data(), kSize / 2);
+            state.SetIterationTime(TimeCommand(download));
+        }
+    } catch (const std::exception& failure) {
+        state.SkipWithError(failure.what());
     }
-    state.SetBytesProcessed(state.iterations() * kSize);
+    state.SetBytesProcessed(state.iterations() * (kSize / 2));
 }
-BENCHMARK(BM_CurlThenMd5sum)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_VerifiedResumeFromHalf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-void BM_BlockMD5(benchmark::State& state) {
-    const std::string& bytes = Shared().bytes;
-    for (auto _ : state) {
-        for (int64_t at = 0; at < kSize; at += kMiB)
-            benchmark::DoNotOptimize(YSecurityInfo::DigestText(bytes.data() + at, kMiB));
-    }
+void BM_BlockMD5_vs_OpensslMd5(benchmark::State& state) {
+    const std::string path = Shared().nginx.Root() + "/download/bench.bin";
+    const std::string ours = ToolCommand("blockmd5", {path});
+    const std::string openssl = "openssl dgst -md5 " + Quoted(path) + " >/dev/null";
+    RunPairs(state, {[&] { return TimeCommand(ours); }, {}}, {[&] { return TimeCommand(openssl); }, {}});
     state.SetBytesProcessed(state.iterations() * kSize);
 }
-BENCHMARK(BM_BlockMD5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-void BM_OpensslMd5(benchmark::State& state) {
-    const std::string command =
-        "openssl dgst -md5 " + Shared().nginx.Root() + "/download/bench.bin >/dev/null";
-    for (auto _ : state) {
-        const double seconds = Run(command);
-        if (seconds < 0) state.SkipWithError("openssl failed");
-        state.SetIterationTime(seconds);
-    }
-    state.SetBytesProcessed(state.iterations() * kSize);
-}
-BENCHMARK(BM_OpensslMd5)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_BlockMD5_vs_OpensslMd5)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 const bool kSummary = AddSummary([](const Runs& runs) {
-    const double download = SecondsOf(FindRun(runs, "BM_VerifiedDownload"));
-    const double pair = SecondsOf(FindRun(runs, "BM_CurlThenMd5sum"));
-    const double resume = SecondsOf(FindRun(runs, "BM_VerifiedResumeFromHalf"));
-    const double blocks = SecondsOf(FindRun(runs, "BM_BlockMD5"));
-    const double openssl = SecondsOf(FindRun(runs, "BM_OpensslMd5"));
-    std::printf("\nVerified download of 256 MiB from nginx on loopback (ratio above 1: ours is faster)\n");
-    if (download > 0 && pair > 0)
-        std::printf("  DownloadItem %.3f s, curl && md5sum %.3f s, ratio %.2f (goal: above 1)\n", download,
-                    pair, pair / download);
-    if (resume > 0) std::printf("  resume from 50 %%: %.3f s for the second 128 MiB\n", resume);
-    if (blocks > 0 && openssl > 0)
-        std::printf("  MD5 per 1 MiB block %.3f s, openssl dgst -md5 %.3f s, ratio %.2f\n", blocks, openssl,
-                    openssl / blocks);
+    std::printf("\nVerified download of 256 MiB from nginx on loopback, whole process against whole process "
+                "(ratio above 1: ours is faster)\n");
+    if (const auto* download = FindRun(runs, "BM_VerifiedDownload_vs_CurlMd5sum"))
+        std::printf("  DownloadItem vs curl && md5sum: %s (goal: above 1)\n", PairedText(download).c_str());
+    if (const auto* resume = FindRun(runs, "BM_VerifiedResumeFromHalf"))
+        std::printf("  resume from 50 %%: %.3f s for the second 128 MiB (mean of %lld)\n", SecondsOf(resume),
+                    static_cast<long long>(resume->iterations));
+    if (const auto* blocks = FindRun(runs, "BM_BlockMD5_vs_OpensslMd5"))
+        std::printf("  MD5 per 1 MiB block vs openssl dgst -md5: %s\n", PairedText(blocks).c_str());
 });
 
 } // namespace

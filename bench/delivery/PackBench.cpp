@@ -1,10 +1,12 @@
-// Content-pack extraction and offline data beside the system's tools, in the same run:
+// Content-pack extraction and offline data beside the system's tools, each side a whole process
+// (this program's tool modes "extract" and "offline" do our one job), in interleaved pairs:
 // - extracting a pack of 5,000 files (uncompressed library) beside `tar -x` of a tar and `unzip` of a
 //   stored zip of the same files;
 // - writing the offline installation data (the package tree with its ".md5" files and the database)
 //   beside `cp -r` of the same tree.
 // The data size is 256 MiB by default so the shared machine stays usable; KW_PACK_BENCH_MIB=1024
-// gives the full 1 GiB. The files are written once and stay in the page cache for both sides.
+// gives the full 1 GiB. The files are written once and stay in the page cache for both sides; every
+// run starts from an empty target after a sync.
 
 #include "delivery/YContentPacks.h"
 #include "delivery/YDelivery.h"
@@ -12,6 +14,9 @@
 #include "installer/YPackageItem.h"
 #include "resources/YLargeResourceLibrary.h"
 #include "support/BenchSupport.h"
+#include "support/PairedRuns.h"
+#include "system/files/HostPath.h"
+#include "core/YException.h"
 #include "system/streams/YFileStream.h"
 #include "xml_net/YXMLItem.h"
 
@@ -22,6 +27,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 #include <string>
 
 #include <unistd.h>
@@ -41,12 +48,6 @@ int64_t TotalBytes() {
 }
 
 YString Text(const std::string& text) { return YString::FromCString(text.c_str()); }
-
-double Run(const std::string& command) {
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Pseudo-random bytes: nothing compresses, nothing is shared between files.
 void WriteRandomFile(const fs::path& path, int64_t size, uint64_t seed) {
@@ -93,93 +94,119 @@ PackFixture& Packs() {
     return fixture;
 }
 
-template <class Body> void Timed(benchmark::State& state, const fs::path& out, Body&& body) {
-    for (auto _ : state) {
-        fs::remove_all(out);
-        fs::create_directories(out);
-        const auto start = std::chrono::steady_clock::now();
-        if (!body()) state.SkipWithError("extraction failed");
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    fs::remove_all(out);
-    state.SetBytesProcessed(state.iterations() * TotalBytes());
+// Starts from an empty target with nothing left to write back.
+void Clear(const fs::path& folder) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ::sync();
 }
 
-void BM_ExtractPack(benchmark::State& state) {
-    PackFixture& fixture = Packs();
-    Timed(state, fixture.root / "out", [&] {
+// A tool mode's failure as its exit status, with the message on standard error.
+int Reported(const std::function<bool()>& job) {
+    try {
+        return job() ? 0 : 1;
+    } catch (const YException& failure) {
+        std::fprintf(stderr, "%s\n", ToHostPath(failure.GetMessage()).c_str());
+        return 1;
+    }
+}
+
+// The tool mode "extract PACK FOLDER": extracts the pack into the folder as the content packs do.
+const bool kExtractTool = AddToolMode("extract", [](const std::vector<std::string>& arguments) {
+    if (arguments.size() != 2) return 2;
+    return Reported([&] {
         YLargeResourceLibrary library;
-        library.OpenFile(Text((fixture.root / "bench.ygullwickpack").string()));
+        library.OpenFile(Text(arguments[0]));
         YXMLItem description("Installation");
-        ExtractPack(library, Text((fixture.root / "out").string()), YProgressReporter(), nullptr,
+        ExtractPack(library, Text(arguments[1]), YProgressReporter(), nullptr,
                     &description.GetOrAddSubItem("Gullwick"), false);
         return description.GetRequiredAttribute("count").ToInt32() == kFiles;
     });
-}
-BENCHMARK(BM_ExtractPack)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+});
 
-void BM_TarExtract(benchmark::State& state) {
+void ExtractBeside(benchmark::State& state, const std::string& anchor) {
     PackFixture& fixture = Packs();
-    const fs::path out = fixture.root / "out";
-    Timed(state, out, [&] {
-        return fixture.ok && Run("tar -xf " + (fixture.root / "bench.tar").string() + " -C " + out.string()) >= 0;
-    });
+    if (!fixture.ok) {
+        state.SkipWithError("tar or zip could not pack the files");
+        return;
+    }
+    const fs::path ours = fixture.root / "ours";
+    const fs::path theirs = fixture.root / "theirs";
+    const std::string extract = ToolCommand(
+        "extract", {(fixture.root / "bench.ygullwickpack").string(), ours.string()});
+    const std::string command = anchor + " " + Quoted(theirs.string());
+    RunPairs(state, {[&] { return TimeCommand(extract); }, [&] { Clear(ours); }},
+             {[&] { return TimeCommand(command); }, [&] { Clear(theirs); }});
+    fs::remove_all(ours);
+    fs::remove_all(theirs);
+    state.SetBytesProcessed(state.iterations() * TotalBytes());
 }
-BENCHMARK(BM_TarExtract)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void BM_Unzip(benchmark::State& state) {
-    PackFixture& fixture = Packs();
-    const fs::path out = fixture.root / "out";
-    Timed(state, out, [&] {
-        return fixture.ok && Run("unzip -q " + (fixture.root / "bench.zip").string() + " -d " + out.string()) >= 0;
-    });
+void BM_ExtractPack_vs_TarX(benchmark::State& state) {
+    ExtractBeside(state, "tar -xf " + Quoted((Packs().root / "bench.tar").string()) + " -C");
 }
-BENCHMARK(BM_Unzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ExtractPack_vs_TarX)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_ExtractPack_vs_Unzip(benchmark::State& state) {
+    ExtractBeside(state, "unzip -q " + Quoted((Packs().root / "bench.zip").string()) + " -d");
+}
+BENCHMARK(BM_ExtractPack_vs_Unzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // The program's package tree (32 packages with their security info) and a delivery object whose
 // package items point at them, as after the downloads of an offline preparation.
+// Builds the delivery's package items over the tree below the root; with `write`, writes the tree.
+void ConfigureDelivery(YDelivery& delivery, const fs::path& root, bool write) {
+    const int64_t each = TotalBytes() / kPackages;
+    std::string definition = "<installer>";
+    std::string database = "<database>";
+    for (int32_t i = 0; i < kPackages; ++i) {
+        const std::string path = "VIDErazave/p" + std::to_string(i);
+        definition += "<files path=\"" + path + "\" name=\"P" + std::to_string(i) + "\"/>";
+        database += "<packages name=\"VIDErazave_p" + std::to_string(i) +
+                    "\"><v version=\"1.0\" size=\"1\" time=\"2024-03-01 12:00:00\"/></packages>";
+    }
+    YMemoryStream text;
+    const std::string whole = definition + "</installer>";
+    text.Write(whole.data(), int64_t(whole.size()));
+    text.Seek(0, YStream::kFromStart);
+    delivery.GetInstallerDefinition().LoadXMLText(text);
+    YMemoryStream databaseText;
+    const std::string wholeDatabase = database + "</database>";
+    databaseText.Write(wholeDatabase.data(), int64_t(wholeDatabase.size()));
+    databaseText.Seek(0, YStream::kFromStart);
+    delivery.GetPackageDatabase().LoadXMLText(databaseText);
+    delivery.SetDownloaderFolder(Text((root / "Downloader").string()));
+    delivery.SetDownloadFolder(Text((root / "Downloads").string()));
+    delivery.BuildPackageItems();
+    int32_t i = 0;
+    for (const auto& item : delivery.GetInstallItems()) {
+        const std::string number = std::to_string(i);
+        const fs::path file = root / "Downloader" / "PKG" / "VIDErazave" / (std::string(1, 'p') + number) /
+                              (std::string("VIDErazave_p").append(number).append("_1.0.pkgm"));
+        if (write) {
+            WriteRandomFile(file, each, 0x51ED270B27A1F5E3u + uint64_t(i));
+            std::ofstream(file.string() + ".md5") << "security info\n";
+        }
+        ++i;
+        item->SetLocalFilePath(Text(file.string()));
+    }
+    delivery.SetOfflineFolder(Text((root / "offline").string()));
+}
+
+// The program's package tree (32 packages with their security info), as after the downloads of an
+// offline preparation.
 struct OfflineFixture {
     OfflineFixture() {
         root = fs::temp_directory_path() / ("kw-offline-bench-" + std::to_string(getpid()));
         fs::remove_all(root);
-        const int64_t each = TotalBytes() / kPackages;
-        std::string definition = "<installer>";
-        std::string database = "<database>";
-        for (int32_t i = 0; i < kPackages; ++i) {
-            const std::string path = "VIDErazave/p" + std::to_string(i);
-            definition += "<files path=\"" + path + "\" name=\"P" + std::to_string(i) + "\"/>";
-            database += "<packages name=\"VIDErazave_p" + std::to_string(i) +
-                        "\"><v version=\"1.0\" size=\"1\" time=\"2024-03-01 12:00:00\"/></packages>";
-        }
-        YMemoryStream text;
-        const std::string whole = definition + "</installer>";
-        text.Write(whole.data(), int64_t(whole.size()));
-        text.Seek(0, YStream::kFromStart);
-        delivery.GetInstallerDefinition().LoadXMLText(text);
-        YMemoryStream databaseText;
-        const std::string wholeDatabase = database + "</database>";
-        databaseText.Write(wholeDatabase.data(), int64_t(wholeDatabase.size()));
-        databaseText.Seek(0, YStream::kFromStart);
-        delivery.GetPackageDatabase().LoadXMLText(databaseText);
-        delivery.SetDownloaderFolder(Text((root / "Downloader").string()));
-        delivery.SetDownloadFolder(Text((root / "Downloads").string()));
-        delivery.BuildPackageItems();
-        int32_t i = 0;
-        for (YPackageItem* item : delivery.GetInstallItems()) {
-            const fs::path file = root / "Downloader" / "PKG" / "VIDErazave" / ("p" + std::to_string(i)) /
-                                  ("VIDErazave_p" + std::to_string(i) + "_1.0.pkgm");
-            WriteRandomFile(file, each, 0x51ED270B27A1F5E3u + uint64_t(i++));
-            std::ofstream(file.string() + ".md5") << "security info\n";
-            item->SetLocalFilePath(Text(file.string()));
-        }
-        delivery.SetOfflineFolder(Text((root / "offline").string()));
+        YDelivery delivery;
+        ConfigureDelivery(delivery, root, true);
     }
     ~OfflineFixture() {
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }
     fs::path root;
-    YDelivery delivery;
 };
 
 OfflineFixture& Offline() {
@@ -187,35 +214,42 @@ OfflineFixture& Offline() {
     return fixture;
 }
 
-void BM_CreateOfflineInstallData(benchmark::State& state) {
-    OfflineFixture& fixture = Offline();
-    Timed(state, fixture.root / "offline", [&] { return fixture.delivery.CreateOfflineInstallData(); });
-}
-BENCHMARK(BM_CreateOfflineInstallData)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-
-void BM_CopyTreeWithCp(benchmark::State& state) {
-    OfflineFixture& fixture = Offline();
-    const fs::path out = fixture.root / "copy";
-    Timed(state, out, [&] {
-        return Run("cp -r " + (fixture.root / "Downloader" / "PKG").string() + " " + out.string() + "/PKG") >= 0;
+// The tool mode "offline ROOT": writes the offline installation data of the tree below the root.
+const bool kOfflineTool = AddToolMode("offline", [](const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) return 2;
+    return Reported([&] {
+        YDelivery delivery;
+        ConfigureDelivery(delivery, arguments[0], false);
+        return delivery.CreateOfflineInstallData();
     });
+});
+
+void BM_CreateOfflineInstallData_vs_CpR(benchmark::State& state) {
+    OfflineFixture& fixture = Offline();
+    const fs::path ours = fixture.root / "offline";
+    const fs::path theirs = fixture.root / "copy";
+    const std::string offline = ToolCommand("offline", {fixture.root.string()});
+    const std::string copy = "cp -r " + Quoted((fixture.root / "Downloader" / "PKG").string()) + " " +
+                             Quoted((theirs / "PKG").string());
+    RunPairs(state, {[&] { return TimeCommand(offline); }, [&] { Clear(ours); }},
+             {[&] { return TimeCommand(copy); }, [&] { Clear(theirs); }});
+    state.SetBytesProcessed(state.iterations() * TotalBytes());
 }
-BENCHMARK(BM_CopyTreeWithCp)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_CreateOfflineInstallData_vs_CpR)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 const bool kPackSummary = AddSummary([](const Runs& runs) {
-    const double ours = SecondsOf(FindRun(runs, "BM_ExtractPack"));
-    const double tar = SecondsOf(FindRun(runs, "BM_TarExtract"));
-    const double unzip = SecondsOf(FindRun(runs, "BM_Unzip"));
-    std::printf("\nExtracting %lld MiB in %d files (ratio above 1: ours is faster)\n",
+    std::printf("\nExtracting %lld MiB in %d files, whole process against whole process (ratio above 1: ours "
+                "is faster)\n",
                 static_cast<long long>(TotalBytes() >> 20), kFiles);
-    if (ours > 0 && tar > 0) std::printf("  ExtractPack %.3f s, tar -x %.3f s, ratio %.2f\n", ours, tar, tar / ours);
-    if (ours > 0 && unzip > 0) std::printf("  ExtractPack %.3f s, unzip %.3f s, ratio %.2f\n", ours, unzip, unzip / ours);
-    const double offline = SecondsOf(FindRun(runs, "BM_CreateOfflineInstallData"));
-    const double cp = SecondsOf(FindRun(runs, "BM_CopyTreeWithCp"));
-    std::printf("\nOffline installation data of %lld MiB in %d packages (ratio above 1: ours is faster)\n",
-                static_cast<long long>(TotalBytes() >> 20), kPackages);
-    if (offline > 0 && cp > 0)
-        std::printf("  CreateOfflineInstallData %.3f s, cp -r %.3f s, ratio %.2f\n", offline, cp, cp / offline);
+    if (const auto* tar = FindRun(runs, "BM_ExtractPack_vs_TarX"))
+        std::printf("  ExtractPack vs tar -x: %s (goal: >= 1.2)\n", PairedText(tar).c_str());
+    if (const auto* unzip = FindRun(runs, "BM_ExtractPack_vs_Unzip"))
+        std::printf("  ExtractPack vs unzip:  %s\n", PairedText(unzip).c_str());
+    if (const auto* offline = FindRun(runs, "BM_CreateOfflineInstallData_vs_CpR")) {
+        std::printf("\nOffline installation data of %lld MiB in %d packages\n",
+                    static_cast<long long>(TotalBytes() >> 20), kPackages);
+        std::printf("  CreateOfflineInstallData vs cp -r: %s\n", PairedText(offline).c_str());
+    }
 });
 
 } // namespace

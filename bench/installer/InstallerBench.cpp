@@ -1,13 +1,18 @@
 // Installing a package beside the archive tool: the same files (2,000 files, 1 GiB by default)
 // packed once as a package (files compressed) and once as a .tar.gz, then extracted by the
-// installer and by `tar -xzf` in the same run, and a reinstall over unchanged files.
-// KW_BENCH_INSTALL_MB and KW_BENCH_INSTALL_FILES make the set smaller.
+// installer and by `tar -xzf`, both as whole processes in interleaved pairs (this program's
+// "install" tool mode runs the one install), and a reinstall over unchanged files, also as a whole
+// process. Each run starts from an empty target after a sync, so that neither side pays for the
+// other's dirty pages. KW_BENCH_INSTALL_MB and KW_BENCH_INSTALL_FILES make the set smaller.
 
 #include "support/BenchSupport.h"
+#include "support/PairedRuns.h"
 
+#include "core/YException.h"
 #include "core/codecs/YUTF8.h"
 #include "core/text/YString.h"
 #include "installer/YComponentInstaller.h"
+#include "system/files/HostPath.h"
 #include "installer/YKestrawinEngine.h"
 #include "installer/YPackageItem.h"
 #include "resources/YLargeResourceLibrary.h"
@@ -20,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,9 +62,6 @@ struct Fixture {
     fs::path staged, package, archive, ours, theirs;
     int64_t bytes = 0;
     int32_t files = 0;
-    std::unique_ptr<YKestrawinEngine> engine;
-    YXMLItem filesNode, stateNode;
-    std::unique_ptr<YPackageItem> item;
 
     Fixture() {
         root = fs::temp_directory_path() / ("kw-installer-bench-" + std::to_string(getpid()));
@@ -112,13 +115,6 @@ struct Fixture {
         const std::string tar = "tar -czf '" + archive.string() + "' -C '" + staged.string() + "' .";
         if (std::system(tar.c_str()) != 0) std::fprintf(stderr, "tar -czf failed\n");
 
-        engine = std::make_unique<YKestrawinEngine>();
-        engine->SetSilent(true);
-        engine->SetDownloaderFolder(Text((root / "Downloader").string()));
-        filesNode.SetName("files");
-        item = std::make_unique<YPackageItem>(engine.get(), &filesNode, &stateNode, nullptr, "Bench", "Bench",
-                                              YString());
-        item->SetLocalFilePath(Text(package.string()));
     }
 
     ~Fixture() {
@@ -141,56 +137,85 @@ Fixture& GetFixture() {
     return fixture;
 }
 
-void SetBytes(benchmark::State& state, const Fixture& fixture) {
+// The tool mode: installs the package (argument 1) with the downloader folder (argument 2), as the
+// engine installs a downloaded package.
+int InstallTool(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 2) return 2;
+    YKestrawinEngine engine;
+    engine.SetSilent(true);
+    engine.SetDownloaderFolder(Text(arguments[1]));
+    YXMLItem filesNode("files"), stateNode;
+    YPackageItem item(&engine, &filesNode, &stateNode, nullptr, "Bench", "Bench", YString());
+    item.SetLocalFilePath(Text(arguments[0]));
+    try {
+        engine.InstallPackage(&item, false, false, 0);
+    } catch (const YException& failure) {
+        std::fprintf(stderr, "install failed: %s\n", ToHostPath(failure.GetMessage()).c_str());
+        return 1;
+    }
+    return 0;
+}
+const bool g_installTool = bench::AddToolMode("install", InstallTool);
+
+std::string InstallCommand(const Fixture& fixture) {
+    return bench::ToolCommand("install", {fixture.package.string(), (fixture.root / "Downloader").string()});
+}
+
+// Starts from an empty target with nothing left to write back.
+void Clear(const fs::path& folder) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ::sync();
+}
+
+void BM_InstallPackage_vs_TarXzf(benchmark::State& state) {
+    Fixture& fixture = GetFixture();
+    const std::string tar = "tar -xzf " + bench::Quoted(fixture.archive.string()) + " -C " +
+                            bench::Quoted(fixture.theirs.string());
+    const std::string install = InstallCommand(fixture);
+    bench::RunPairs(state,
+                    {[&] { return bench::TimeCommand(install); }, [&] { Clear(fixture.ours); }},
+                    {[&] { return bench::TimeCommand(tar); }, [&] { Clear(fixture.theirs); }});
+    if (!state.error_occurred() && fs::file_size(fixture.ours / "dir0" / "file0.bin") * fixture.files <
+                                       static_cast<uintmax_t>(fixture.bytes))
+        state.SkipWithError("the install left the files short");
     state.SetBytesProcessed(state.iterations() * fixture.bytes);
     state.counters["files"] = fixture.files;
 }
 
-void BM_TarExtractGz(benchmark::State& state) {
-    Fixture& fixture = GetFixture();
-    const std::string command = "tar -xzf '" + fixture.archive.string() + "' -C '" + fixture.theirs.string() + "'";
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(fixture.theirs);
-        fs::create_directories(fixture.theirs);
-        ::sync();
-        state.ResumeTiming();
-        if (std::system(command.c_str()) != 0) state.SkipWithError("tar -xzf failed");
-    }
-    SetBytes(state, fixture);
-}
-
-void BM_InstallPackage(benchmark::State& state) {
-    Fixture& fixture = GetFixture();
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(fixture.ours);
-        ::sync();
-        state.ResumeTiming();
-        fixture.engine->InstallPackage(fixture.item.get(), false, false, 0);
-    }
-    SetBytes(state, fixture);
-}
-
+// A whole process that finds every file in place and writes none.
 void BM_ReinstallUnchanged(benchmark::State& state) {
     Fixture& fixture = GetFixture();
-    if (!fs::exists(fixture.ours)) fixture.engine->InstallPackage(fixture.item.get(), false, false, 0);
-    for (auto _ : state) fixture.engine->InstallPackage(fixture.item.get(), false, false, 0);
-    SetBytes(state, fixture);
+    const std::string install = InstallCommand(fixture);
+    try {
+        bench::TimeCommand(install);
+        std::vector<double> times;
+        for (auto _ : state) times.push_back(bench::TimeCommand(install));
+        std::sort(times.begin(), times.end());
+        state.counters["median_s"] = times[times.size() / 2];
+        state.counters["min_s"] = times.front();
+        state.counters["max_s"] = times.back();
+    } catch (const std::exception& failure) {
+        state.SkipWithError(failure.what());
+    }
 }
 
-BENCHMARK(BM_TarExtractGz)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_InstallPackage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_ReinstallUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_InstallPackage_vs_TarXzf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_ReinstallUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 const bool g_summary = bench::AddSummary([](const bench::Runs& runs) {
-    const double tar = bench::SecondsOf(bench::FindRun(runs, "BM_TarExtractGz"));
-    const double ours = bench::SecondsOf(bench::FindRun(runs, "BM_InstallPackage"));
-    const double noop = bench::SecondsOf(bench::FindRun(runs, "BM_ReinstallUnchanged"));
-    if (tar <= 0 || ours <= 0) return;
-    std::printf("\nInstalling a package vs tar -xzf of the same files: %.2fx the archive tool's speed "
-                "(goal: >= 1.00); no-op reinstall %.3f s (%.1fx faster than a fresh install)\n",
-                tar / ours, noop, noop > 0 ? ours / noop : 0.0);
+    const auto* install = bench::FindRun(runs, "BM_InstallPackage_vs_TarXzf");
+    const auto* noop = bench::FindRun(runs, "BM_ReinstallUnchanged");
+    if (!install) return;
+    const Fixture& fixture = GetFixture();
+    std::printf("\nInstalling a package of %lld MiB in %d files vs tar -xzf of the same files, whole process "
+                "against whole process\n  %s (goal: >= 1.5)\n",
+                static_cast<long long>(fixture.bytes >> 20), fixture.files, bench::PairedText(install).c_str());
+    const double noopSeconds = bench::CounterOf(noop, "median_s");
+    if (noopSeconds > 0)
+        std::printf("  no-op reinstall %.3f s (median of 5, spread %.3f-%.3f s), %.1fx faster than a fresh install\n",
+                    noopSeconds, bench::CounterOf(noop, "min_s"), bench::CounterOf(noop, "max_s"),
+                    bench::CounterOf(install, "ours_s") / noopSeconds);
 });
 
 } // namespace

@@ -1,7 +1,8 @@
 // The whole request through the worker: a 256 MiB package set downloaded from nginx on loopback
 // (every 1 MiB block checked against its security info), then installed, beside `curl` + `md5sum`
-// + `tar -xf` of the same content in the same run; and the worker's cost per job for 1,000 tiny
-// packages, through the thread with its pauses and for the job driver's step alone.
+// + `tar -xf` of the same content, both as whole processes (this program's tool mode "request")
+// in interleaved pairs; and the worker's cost per job for 1,000 tiny packages, through the thread
+// with its pauses and for the job driver's step alone.
 // KW_BENCH_WORKER_MB makes the package set smaller.
 
 #include "core/codecs/YUTF8.h"
@@ -11,6 +12,9 @@
 #include "installer/YPluginEntry.h"
 #include "resources/YLargeResourceLibrary.h"
 #include "support/BenchSupport.h"
+#include "support/PairedRuns.h"
+#include "xml_net/YXMLDocument.h"
+#include "core/streams/YMemoryStream.h"
 #include "support/NginxServer.h"
 #include "system/streams/YFileStream.h"
 #include "xml_net/YXMLItem.h"
@@ -131,6 +135,9 @@ struct PackageSet {
         YXMLItem& entry = definition.AppendSubItem("plugin");
         Set(entry, "name", plugin);
         Set(entry, "flags", plugin);
+        // For the request as a whole process.
+        SaveXMLTextFile(definition, Text(root + "/definition.xml"), false);
+        SaveXMLTextFile(database, Text(root + "/database.xml"), false);
     }
 
     kwtest::NginxServer nginx;
@@ -144,15 +151,18 @@ struct PackageSet {
 // The engine of a silent run: it installs what is named and stops its worker when done.
 class SilentDelivery : public YDelivery {
 public:
-    SilentDelivery(PackageSet& set, const std::string& work) {
+    SilentDelivery(PackageSet& set, const std::string& work)
+        : SilentDelivery(set.nginx.Url(""), work, set.definition, set.database) {}
+    SilentDelivery(const std::string& server, const std::string& work, const YXMLItem& definition,
+                   const YXMLItem& database) {
         SetSilent(true);
-        SetServerHost(Text(set.nginx.Url("")));
+        SetServerHost(Text(server));
         SetDownloaderFolder(Text(work + "/Downloader"));
         SetDownloadFolder(Text(work + "/Downloads"));
-        GetInstallerDefinition().Assign(set.definition);
-        GetPackageDatabase().Assign(set.database);
+        GetInstallerDefinition().Assign(definition);
+        GetPackageDatabase().Assign(database);
         BuildPackageItems();
-        for (YPackageItem* item : GetInstallItems()) {
+        for (const auto& item : GetInstallItems()) {
             item->ReadUpdateVersion(false);
             item->UpdateCurrentPackageVersion(false);
         }
@@ -172,7 +182,7 @@ public:
         SetJobInterval(1);
         StartWorker();
         while (IsWorkerRunning()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-        for (YPackageItem* item : GetInstallItems())
+        for (const auto& item : GetInstallItems())
             if (!item->IsInstalled()) return false;
         return true;
     }
@@ -238,37 +248,54 @@ Sets& GetSets() {
     return sets;
 }
 
-void BM_CurlMd5sumTar(benchmark::State& state) {
-    PackageSet& set = *GetSets().large;
-    const std::string work = set.root + "/theirs";
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(work);
-        fs::create_directories(work);
-        state.ResumeTiming();
-        for (const Package& package : set.packages) {
-            const std::string file = work + "/" + package.name + ".tar";
-            const std::string target = work + "/" + package.name;
-            const std::string command = "curl -s -o '" + file + "' '" + set.nginx.Url("/download/" + package.name + ".tar") +
-                                        "' && md5sum '" + file + "' > /dev/null && mkdir -p '" + target +
-                                        "' && tar -xf '" + file + "' -C '" + target + "'";
-            if (std::system(command.c_str()) != 0) state.SkipWithError("curl, md5sum or tar failed");
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * GetSets().bytes);
+void LoadDocument(const std::string& path, YXMLItem& document) {
+    YFileStream file(Text(path), YFileStream::kRead);
+    document.LoadFromText(file);
 }
 
-void BM_WorkerRequest256MiB(benchmark::State& state) {
-    PackageSet& set = *GetSets().large;
-    const std::string work = set.root + "/work";
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(work);
-        fs::remove_all(set.root + "/ours");
-        auto delivery = std::make_unique<SilentDelivery>(set, work);
-        state.ResumeTiming();
-        if (!delivery->RunRequest()) state.SkipWithError("the request did not install every package");
+// The tool mode "request SERVER WORK DEFINITION DATABASE": the silent request of the set, as the
+// program runs it; fails unless every package ends installed.
+const bool g_requestTool = bench::AddToolMode("request", [](const std::vector<std::string>& arguments) {
+    if (arguments.size() != 4) return 2;
+    try {
+        YXMLItem definition, database;
+        LoadDocument(arguments[2], definition);
+        LoadDocument(arguments[3], database);
+        SilentDelivery delivery(arguments[0], arguments[1], definition, database);
+        return delivery.RunRequest() ? 0 : 1;
+    } catch (const YException&) {
+        return 1;
     }
+});
+
+void BM_WorkerRequest_vs_CurlMd5sumTar(benchmark::State& state) {
+    PackageSet& set = *GetSets().large;
+    const std::string theirs = set.root + "/theirs";
+    const std::string work = set.root + "/work";
+    std::string tools;
+    for (const Package& package : set.packages) {
+        const std::string file = theirs + "/" + package.name + ".tar";
+        const std::string target = theirs + "/" + package.name;
+        tools += (tools.empty() ? "" : " && ") + std::string("curl -s -f -o ") + bench::Quoted(file) + " " +
+                 bench::Quoted(set.nginx.Url("/download/" + package.name + ".tar")) + " && md5sum " +
+                 bench::Quoted(file) + " > /dev/null && mkdir -p " + bench::Quoted(target) + " && tar -xf " +
+                 bench::Quoted(file) + " -C " + bench::Quoted(target);
+    }
+    const std::string request = bench::ToolCommand(
+        "request", {set.nginx.Url(""), work, set.root + "/definition.xml", set.root + "/database.xml"});
+    bench::RunPairs(state,
+                    {[&] { return bench::TimeCommand(request); },
+                     [&] {
+                         fs::remove_all(work);
+                         fs::remove_all(set.root + "/ours");
+                         ::sync();
+                     }},
+                    {[&] { return bench::TimeCommand(tools); },
+                     [&] {
+                         fs::remove_all(theirs);
+                         fs::create_directories(theirs);
+                         ::sync();
+                     }});
     state.SetBytesProcessed(state.iterations() * GetSets().bytes);
 }
 
@@ -290,9 +317,13 @@ void BM_WorkerPerJobTinyPackages(benchmark::State& state) {
 // completes it at once (fetch only, nothing installed), without the worker's pause.
 class DriverOnly : public YDelivery {
 public:
-    void DownloadItem(YInstallItem& item) override {
+    YDownloadResult DownloadItem(YInstallItem& item) override {
         item.SetQueued(false);
         item.SetDownloaded(true);
+        // Nothing follows for the driver to do; a step that made progress is not a failure.
+        YDownloadResult result;
+        result.newBlocks = 1;
+        return result;
     }
 };
 
@@ -308,7 +339,7 @@ void BM_DriverStepPerJob(benchmark::State& state) {
     int64_t jobs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (YPackageItem* item : driver.GetInstallItems()) {
+        for (const auto& item : driver.GetInstallItems()) {
             item->SetQueued(true);
             item->SetInstall(false);
         }
@@ -320,18 +351,15 @@ void BM_DriverStepPerJob(benchmark::State& state) {
     state.SetItemsProcessed(jobs);
 }
 
-BENCHMARK(BM_CurlMd5sumTar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_WorkerRequest256MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_WorkerRequest_vs_CurlMd5sumTar)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_WorkerPerJobTinyPackages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_DriverStepPerJob)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 const bool g_summary = bench::AddSummary([](const bench::Runs& runs) {
-    const double anchor = bench::SecondsOf(bench::FindRun(runs, "BM_CurlMd5sumTar"));
-    const double ours = bench::SecondsOf(bench::FindRun(runs, "BM_WorkerRequest256MiB"));
-    if (anchor > 0 && ours > 0)
-        std::printf("\nWhole request of the package set (download, verify, install) vs curl + md5sum + tar -xf: "
-                    "%.2fx the tools' speed\n",
-                    anchor / ours);
+    if (const auto* request = bench::FindRun(runs, "BM_WorkerRequest_vs_CurlMd5sumTar"))
+        std::printf("\nWhole request of the package set (download, verify, install) vs curl + md5sum + tar -xf, "
+                    "whole process against whole process:\n  %s\n",
+                    bench::PairedText(request).c_str());
     const double tiny = bench::SecondsOf(bench::FindRun(runs, "BM_WorkerPerJobTinyPackages"));
     const double driver = bench::SecondsOf(bench::FindRun(runs, "BM_DriverStepPerJob"));
     if (tiny > 0)

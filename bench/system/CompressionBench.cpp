@@ -2,11 +2,14 @@
 // and 16 MiB of programs from the system, read in a fixed order), compressing and decompressing,
 // with the speeds and compressed sizes printed side by side at the end.
 //
-// Decompression is compared like with like twice: our streams from memory beside the same library
-// driven directly from memory (what the stream adds), and this program run as a whole process over
-// a file (StreamToolMode.cpp) beside the tool over its own file, both writing through a pipe.
+// Every figure is a pair timed alike, in interleaved pairs: compression as this program run as a
+// whole process over the file (StreamToolMode.cpp) beside the tool over the same file, both
+// writing to /dev/null; decompression twice, our streams from memory beside the same library
+// driven directly from memory (what the stream adds), and as whole processes, each over its own
+// compressed file. The compressed sizes of both sides are printed.
 
 #include "SystemBenchSupport.h"
+#include "support/PairedRuns.h"
 #include "system/streams/YBZIP2Stream.h"
 #include "core/streams/YMemoryStream.h"
 #include "core/streams/YZLIBStream.h"
@@ -19,6 +22,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -107,213 +113,169 @@ template <typename Compressor> const std::vector<uint8_t>& Compressed() {
     return bytes;
 }
 
-template <typename Compressor> void CompressBench(benchmark::State& state) {
-    const auto quality = static_cast<int32_t>(state.range(0));
-    int64_t size = 0;
-    for (auto _ : state) {
-        CountingSink sink;
-        CompressInto<Compressor>(sink, quality);
-        size = sink.GetCount();
+// The zlib library's inflate over the same compressed bytes, in the same steps into the same
+// discard buffer; false when the data did not come back.
+bool InflateWithZlib(const std::vector<uint8_t>& packed, std::vector<uint8_t>& step) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return false;
+    stream.next_in = const_cast<Bytef*>(packed.data());
+    stream.avail_in = static_cast<uInt>(packed.size());
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = step.data();
+        stream.avail_out = static_cast<uInt>(kStep);
+        result = inflate(&stream, Z_NO_FLUSH);
     }
-    state.SetBytesProcessed(state.iterations() * SampleSize());
-    state.counters["ratio"] = static_cast<double>(size) / static_cast<double>(SampleSize());
-}
-
-template <typename Compressor> void DecompressBench(benchmark::State& state) {
-    const std::vector<uint8_t>& packed = Compressed<Compressor>();
-    std::vector<uint8_t> step(kStep);
-    for (auto _ : state) {
-        YMemoryStream source;
-        source.AttachBuffer(packed.data(), static_cast<int64_t>(packed.size()));
-        Compressor decompressor;
-        decompressor.Init(&source, false, 100);
-        while (decompressor.Read(step.data(), kStep) == kStep) {
-        }
-        if (decompressor.GetPosition() != SampleSize()) state.SkipWithError("the data did not come back");
-    }
-    state.SetBytesProcessed(state.iterations() * SampleSize());
-}
-
-// zlib's inflate over the same compressed bytes, in the same steps into the same discard buffer.
-void BM_Decompress_Zlib9_zlib(benchmark::State& state) {
-    const std::vector<uint8_t>& packed = Compressed<YZLIBStream>();
-    std::vector<uint8_t> step(kStep);
-    for (auto _ : state) {
-        z_stream stream{};
-        if (inflateInit(&stream) != Z_OK) {
-            state.SkipWithError("inflateInit failed");
-            return;
-        }
-        stream.next_in = const_cast<Bytef*>(packed.data());
-        stream.avail_in = static_cast<uInt>(packed.size());
-        int result = Z_OK;
-        while (result == Z_OK) {
-            stream.next_out = step.data();
-            stream.avail_out = static_cast<uInt>(kStep);
-            result = inflate(&stream, Z_NO_FLUSH);
-        }
-        const bool whole = result == Z_STREAM_END && static_cast<int64_t>(stream.total_out) == SampleSize();
-        inflateEnd(&stream);
-        if (!whole) state.SkipWithError("the data did not come back");
-    }
-    state.SetBytesProcessed(state.iterations() * SampleSize());
+    const bool whole = result == Z_STREAM_END && static_cast<int64_t>(stream.total_out) == SampleSize();
+    inflateEnd(&stream);
+    return whole;
 }
 
 // libbz2's decompressor over the same compressed bytes, the same way.
-void BM_Decompress_Bzip2_libbz2(benchmark::State& state) {
-    const std::vector<uint8_t>& packed = Compressed<YBZIP2Stream>();
-    std::vector<uint8_t> step(kStep);
-    for (auto _ : state) {
-        bz_stream stream{};
-        if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK) {
-            state.SkipWithError("BZ2_bzDecompressInit failed");
-            return;
-        }
-        stream.next_in = reinterpret_cast<char*>(const_cast<uint8_t*>(packed.data()));
-        stream.avail_in = static_cast<unsigned>(packed.size());
-        int64_t total = 0;
-        int result = BZ_OK;
-        while (result == BZ_OK) {
-            stream.next_out = reinterpret_cast<char*>(step.data());
-            stream.avail_out = static_cast<unsigned>(kStep);
-            result = BZ2_bzDecompress(&stream);
-            total += kStep - stream.avail_out;
-        }
-        BZ2_bzDecompressEnd(&stream);
-        if (result != BZ_STREAM_END || total != SampleSize())
-            state.SkipWithError("the data did not come back");
+bool DecompressWithLibbz2(const std::vector<uint8_t>& packed, std::vector<uint8_t>& step) {
+    bz_stream stream{};
+    if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK) return false;
+    stream.next_in = reinterpret_cast<char*>(const_cast<uint8_t*>(packed.data()));
+    stream.avail_in = static_cast<unsigned>(packed.size());
+    int64_t total = 0;
+    int result = BZ_OK;
+    while (result == BZ_OK) {
+        stream.next_out = reinterpret_cast<char*>(step.data());
+        stream.avail_out = static_cast<unsigned>(kStep);
+        result = BZ2_bzDecompress(&stream);
+        total += kStep - stream.avail_out;
     }
+    BZ2_bzDecompressEnd(&stream);
+    return result == BZ_STREAM_END && total == SampleSize();
+}
+
+template <typename Compressor> bool DecompressWithStream(const std::vector<uint8_t>& packed, std::vector<uint8_t>& step) {
+    YMemoryStream source;
+    source.AttachBuffer(packed.data(), static_cast<int64_t>(packed.size()));
+    Compressor decompressor;
+    decompressor.Init(&source, false, 100);
+    while (decompressor.Read(step.data(), kStep) == kStep) {
+    }
+    return decompressor.GetPosition() == SampleSize();
+}
+
+// Our stream and the library it drives, both in this process over the same compressed bytes.
+template <typename Compressor>
+void DecompressInMemory(benchmark::State& state, bool (*library)(const std::vector<uint8_t>&, std::vector<uint8_t>&)) {
+    const std::vector<uint8_t>& packed = Compressed<Compressor>();
+    std::vector<uint8_t> step(kStep);
+    const auto timed = [&](bool (*decompress)(const std::vector<uint8_t>&, std::vector<uint8_t>&)) {
+        return bench::TimeCall([&] {
+            if (!decompress(packed, step)) throw std::runtime_error("the data did not come back");
+        });
+    };
+    bench::RunPairs(state, {[&] { return timed(DecompressWithStream<Compressor>); }, {}},
+                    {[&] { return timed(library); }, {}});
     state.SetBytesProcessed(state.iterations() * SampleSize());
 }
 
-// This program as a tool, decompressing our own compressed file of the sample to a pipe.
-template <typename Compressor> void OwnToolDecompressBench(benchmark::State& state, const char* mode) {
-    const BenchFile packedFile(Compressed<Compressor>());
-    const int64_t size = TimeTool(state, "sh", OwnToolCommand(mode, packedFile.Path()));
-    if (size != SampleSize() && !state.error_occurred()) state.SkipWithError("the data did not come back");
-    state.SetBytesProcessed(state.iterations() * SampleSize());
-}
-
-void ToolCompressBench(benchmark::State& state, const std::string& tool, const std::string& options) {
-    const int64_t size = TimeTool(state, tool, tool + " -c " + options + " " + SampleFile().Path());
-    state.SetBytesProcessed(state.iterations() * SampleSize());
-    state.counters["ratio"] = static_cast<double>(size) / static_cast<double>(SampleSize());
-}
-
-void ToolDecompressBench(benchmark::State& state, const std::string& tool) {
+// Both sides as whole processes over a file, writing to /dev/null; the sizes of what each wrote
+// are taken once, outside the timing.
+void ProcessPair(benchmark::State& state, const std::string& tool, const std::string& ours, const std::string& theirs,
+                 bool sizes) {
     if (!HasTool(tool)) {
         state.SkipWithError((tool + " is not installed").c_str());
         return;
     }
-    // The tool's own compressed file of the sample, made outside the timing.
-    std::vector<uint8_t> packed;
-    {
+    if (sizes) {
+        const ToolRun ourRun = RunTool(ours);
+        const ToolRun theirRun = RunTool(theirs);
+        state.counters["ours_bytes"] = static_cast<double>(ourRun.outputSize);
+        state.counters["anchor_bytes"] = static_cast<double>(theirRun.outputSize);
+    }
+    bench::RunPairs(state, {[&] { return bench::TimeCommand(ours + " > /dev/null"); }, {}},
+                    {[&] { return bench::TimeCommand(theirs + " > /dev/null"); }, {}});
+    state.SetBytesProcessed(state.iterations() * SampleSize());
+}
+
+// The tool's own compressed file of the sample, made outside the timing.
+const BenchFile& ToolPacked(const std::string& tool) {
+    static std::map<std::string, std::unique_ptr<BenchFile>> files;
+    auto& file = files[tool];
+    if (!file) {
+        std::vector<uint8_t> packed;
         FILE* pipe = popen((tool + " -9 -c " + SampleFile().Path()).c_str(), "r");
         static char chunk[1 << 20];
         for (std::size_t n; pipe && (n = std::fread(chunk, 1, sizeof(chunk), pipe)) > 0;)
             packed.insert(packed.end(), chunk, chunk + n);
         if (pipe) pclose(pipe);
+        file = std::make_unique<BenchFile>(packed);
     }
-    const BenchFile packedFile(packed);
-    TimeTool(state, tool, tool + " -dc " + packedFile.Path());
-    state.SetBytesProcessed(state.iterations() * SampleSize());
+    return *file;
 }
 
-void BM_Compress_Zlib9_YZLIBStream(benchmark::State& state) { CompressBench<YZLIBStream>(state); }
-void BM_Compress_Zlib1_YZLIBStream(benchmark::State& state) { CompressBench<YZLIBStream>(state); }
-void BM_Compress_Bzip2_YBZIP2Stream(benchmark::State& state) { CompressBench<YBZIP2Stream>(state); }
-void BM_Compress_Zlib9_gzip(benchmark::State& state) { ToolCompressBench(state, "gzip", "-9"); }
-void BM_Compress_Zlib1_gzip(benchmark::State& state) { ToolCompressBench(state, "gzip", "-1"); }
-void BM_Compress_Bzip2_bzip2(benchmark::State& state) { ToolCompressBench(state, "bzip2", "-9"); }
-void BM_Decompress_Zlib9_YZLIBStream(benchmark::State& state) { DecompressBench<YZLIBStream>(state); }
-void BM_Decompress_Bzip2_YBZIP2Stream(benchmark::State& state) { DecompressBench<YBZIP2Stream>(state); }
-void BM_Decompress_Zlib9_gzip(benchmark::State& state) { ToolDecompressBench(state, "gzip"); }
-void BM_DecompressProcess_Zlib9_YZLIBStream(benchmark::State& state) {
-    OwnToolDecompressBench<YZLIBStream>(state, "inflate");
+template <typename Compressor> const BenchFile& OwnPacked() {
+    static const BenchFile file(Compressed<Compressor>());
+    return file;
 }
-void BM_DecompressProcess_Bzip2_YBZIP2Stream(benchmark::State& state) {
-    OwnToolDecompressBench<YBZIP2Stream>(state, "bunzip2");
-}
-void BM_Decompress_Bzip2_bzip2(benchmark::State& state) { ToolDecompressBench(state, "bzip2"); }
 
-// Quality 100 is zlib level 9 and bzip2 blocks of 900 kB; quality 20 is zlib level 1.
-BENCHMARK(BM_Compress_Zlib9_YZLIBStream)
-    ->Arg(100)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(2);
-BENCHMARK(BM_Compress_Zlib9_gzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
-BENCHMARK(BM_Compress_Zlib1_YZLIBStream)
-    ->Arg(20)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(2);
-BENCHMARK(BM_Compress_Zlib1_gzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
-BENCHMARK(BM_Compress_Bzip2_YBZIP2Stream)
-    ->Arg(100)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(2);
-BENCHMARK(BM_Compress_Bzip2_bzip2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
-BENCHMARK(BM_Decompress_Zlib9_YZLIBStream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_Decompress_Zlib9_zlib)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_DecompressProcess_Zlib9_YZLIBStream)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(2);
-BENCHMARK(BM_Decompress_Zlib9_gzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
-BENCHMARK(BM_Decompress_Bzip2_YBZIP2Stream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_Decompress_Bzip2_libbz2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_DecompressProcess_Bzip2_YBZIP2Stream)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(2);
-BENCHMARK(BM_Decompress_Bzip2_bzip2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+void BM_Compress_Zlib9_vs_gzip(benchmark::State& state) {
+    ProcessPair(state, "gzip", OwnToolCommand("zlib9", SampleFile().Path()), "gzip -c -9 " + SampleFile().Path(), true);
+}
+void BM_Compress_Zlib1_vs_gzip(benchmark::State& state) {
+    ProcessPair(state, "gzip", OwnToolCommand("zlib1", SampleFile().Path()), "gzip -c -1 " + SampleFile().Path(), true);
+}
+void BM_Compress_Bzip2_vs_bzip2(benchmark::State& state) {
+    ProcessPair(state, "bzip2", OwnToolCommand("bzip2", SampleFile().Path()), "bzip2 -c -9 " + SampleFile().Path(),
+                true);
+}
+void BM_DecompressMemory_Zlib_vs_zlib(benchmark::State& state) {
+    DecompressInMemory<YZLIBStream>(state, InflateWithZlib);
+}
+void BM_DecompressMemory_Bzip2_vs_libbz2(benchmark::State& state) {
+    DecompressInMemory<YBZIP2Stream>(state, DecompressWithLibbz2);
+}
+void BM_DecompressProcess_Zlib_vs_gzip(benchmark::State& state) {
+    ProcessPair(state, "gzip", OwnToolCommand("inflate", OwnPacked<YZLIBStream>().Path()),
+                "gzip -dc " + ToolPacked("gzip").Path(), false);
+}
+void BM_DecompressProcess_Bzip2_vs_bzip2(benchmark::State& state) {
+    ProcessPair(state, "bzip2", OwnToolCommand("bunzip2", OwnPacked<YBZIP2Stream>().Path()),
+                "bzip2 -dc " + ToolPacked("bzip2").Path(), false);
+}
+
+BENCHMARK(BM_Compress_Zlib9_vs_gzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Compress_Zlib1_vs_gzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Compress_Bzip2_vs_bzip2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_DecompressMemory_Zlib_vs_zlib)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_DecompressMemory_Bzip2_vs_libbz2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_DecompressProcess_Zlib_vs_gzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_DecompressProcess_Bzip2_vs_bzip2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 const bool kSummary = AddSummary([](const Runs& runs) {
     static constexpr struct {
         const char* title;
-        const char* ours;
-        const char* tool;
+        const char* run;
     } kPairs[] = {
-        {"compress, zlib level 9 / gzip -9", "BM_Compress_Zlib9_YZLIBStream", "BM_Compress_Zlib9_gzip"},
-        {"compress, zlib level 1 / gzip -1", "BM_Compress_Zlib1_YZLIBStream", "BM_Compress_Zlib1_gzip"},
-        {"compress, bzip2 / bzip2 -9", "BM_Compress_Bzip2_YBZIP2Stream", "BM_Compress_Bzip2_bzip2"},
-        {"decompress in memory, zlib / inflate", "BM_Decompress_Zlib9_YZLIBStream",
-         "BM_Decompress_Zlib9_zlib"},
-        {"decompress in memory, bzip2 / libbz2", "BM_Decompress_Bzip2_YBZIP2Stream",
-         "BM_Decompress_Bzip2_libbz2"},
-        {"decompress process, zlib / gzip -dc", "BM_DecompressProcess_Zlib9_YZLIBStream",
-         "BM_Decompress_Zlib9_gzip"},
-        {"decompress process, bzip2 / bzip2 -dc", "BM_DecompressProcess_Bzip2_YBZIP2Stream",
-         "BM_Decompress_Bzip2_bzip2"},
+        {"compress, zlib level 9 / gzip -9", "BM_Compress_Zlib9_vs_gzip"},
+        {"compress, zlib level 1 / gzip -1", "BM_Compress_Zlib1_vs_gzip"},
+        {"compress, bzip2 / bzip2 -9", "BM_Compress_Bzip2_vs_bzip2"},
+        {"decompress in memory, zlib / inflate", "BM_DecompressMemory_Zlib_vs_zlib"},
+        {"decompress in memory, bzip2 / libbz2", "BM_DecompressMemory_Bzip2_vs_libbz2"},
+        {"decompress process, zlib / gzip -dc", "BM_DecompressProcess_Zlib_vs_gzip"},
+        {"decompress process, bzip2 / bzip2 -dc", "BM_DecompressProcess_Bzip2_vs_bzip2"},
     };
     bool header = false;
     for (const auto& pair : kPairs) {
-        const auto* ours = FindRun(runs, pair.ours);
-        const auto* tool = FindRun(runs, pair.tool);
-        if (!ours) continue;
+        const auto* run = FindRun(runs, pair.run);
+        if (!run) continue;
         if (!header) {
-            std::printf(
-                "\nStreams beside the tools on %lld MiB of headers and programs, MB/s of uncompressed "
-                "bytes\n(speed ratio above 1: ours is faster; size: compressed / original; \"in memory\": "
-                "our stream beside\nthe library it drives; \"process\": this program as a tool beside "
-                "the tool, each over a file, through a pipe)\n",
-                static_cast<long long>(SampleSize() >> 20));
-            std::printf("  %-38s %8s %8s %7s %8s %8s\n", "", "ours", "tool", "speed", "size", "size");
-            std::printf("  %-38s %8s %8s %7s %8s %8s\n", "", "", "", "ratio", "ours", "tool");
+            std::printf("\nStreams beside the tools on %lld MiB of headers and programs (ratio above 1: ours is "
+                        "faster; \"in memory\": our stream beside the library it drives, both in process; the "
+                        "others whole process against whole process)\n",
+                        static_cast<long long>(SampleSize() >> 20));
             header = true;
         }
-        const double ourSpeed = MegabytesPerSecond(ours);
-        const double toolSpeed = MegabytesPerSecond(tool);
-        std::printf("  %-38s %8.1f", pair.title, ourSpeed);
-        if (toolSpeed > 0)
-            std::printf(" %8.1f %7.2f", toolSpeed, ourSpeed / toolSpeed);
-        else
-            std::printf(" %8s %7s", "skipped", "");
-        if (CounterOf(ours, "ratio") > 0)
-            std::printf(" %8.4f %8.4f", CounterOf(ours, "ratio"), CounterOf(tool, "ratio"));
-        std::printf("\n");
+        std::printf("  %-38s %s\n", pair.title, bench::PairedText(run).c_str());
+        if (CounterOf(run, "ours_bytes") > 0)
+            std::printf("  %-38s sizes: ours %.4f, tool %.4f of the original\n", "",
+                        CounterOf(run, "ours_bytes") / double(SampleSize()),
+                        CounterOf(run, "anchor_bytes") / double(SampleSize()));
     }
 });
 

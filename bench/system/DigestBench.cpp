@@ -1,9 +1,10 @@
 // MD5 of one 256 MiB file: this program run as a whole process that digests the file
-// (StreamToolMode.cpp) beside md5sum and openssl on the same file, the ratio that counts; the
-// digest stream reading the file inside the benchmark; and the digest stream over bytes already in
-// memory.
+// (StreamToolMode.cpp) beside md5sum and openssl on the same file, in interleaved pairs, the ratio
+// that counts; the digest stream reading the file inside the benchmark; and the digest stream over
+// bytes already in memory (these two without an anchor).
 
 #include "SystemBenchSupport.h"
+#include "support/PairedRuns.h"
 #include "system/streams/YFileStream.h"
 #include "system/streams/YMD5Stream.h"
 
@@ -37,11 +38,22 @@ const BenchFile& DigestFile() {
     return file;
 }
 
-void BM_MD5_YMD5Stream_Process(benchmark::State& state) {
-    TimeTool(state, "sh", OwnToolCommand("md5", DigestFile().Path()));
+void ProcessBeside(benchmark::State& state, const std::string& tool, const std::string& command) {
+    if (!HasTool(tool)) {
+        state.SkipWithError((tool + " is not installed").c_str());
+        return;
+    }
+    const std::string ours = OwnToolCommand("md5", DigestFile().Path()) + " > /dev/null";
+    const std::string theirs = command + " " + DigestFile().Path() + " > /dev/null";
+    bench::RunPairs(state, {[&] { return bench::TimeCommand(ours); }, {}},
+                    {[&] { return bench::TimeCommand(theirs); }, {}});
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
-BENCHMARK(BM_MD5_YMD5Stream_Process)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_MD5_Process_vs_md5sum(benchmark::State& state) { ProcessBeside(state, "md5sum", "md5sum"); }
+BENCHMARK(BM_MD5_Process_vs_md5sum)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+void BM_MD5_Process_vs_openssl(benchmark::State& state) { ProcessBeside(state, "openssl", "openssl dgst -md5"); }
+BENCHMARK(BM_MD5_Process_vs_openssl)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_MD5_YMD5Stream_File(benchmark::State& state) {
     const YString path = YString::FromCString(DigestFile().Path().c_str());
@@ -68,35 +80,17 @@ void BM_MD5_YMD5Stream_Memory(benchmark::State& state) {
 }
 BENCHMARK(BM_MD5_YMD5Stream_Memory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_MD5_md5sum(benchmark::State& state) {
-    TimeTool(state, "md5sum", "md5sum " + DigestFile().Path());
-    state.SetBytesProcessed(state.iterations() * kFileSize);
-}
-BENCHMARK(BM_MD5_md5sum)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-
-void BM_MD5_openssl(benchmark::State& state) {
-    TimeTool(state, "openssl", "openssl dgst -md5 " + DigestFile().Path());
-    state.SetBytesProcessed(state.iterations() * kFileSize);
-}
-BENCHMARK(BM_MD5_openssl)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-
 const bool kSummary = AddSummary([](const Runs& runs) {
-    const double ours = MegabytesPerSecond(FindRun(runs, "BM_MD5_YMD5Stream_Process"));
-    if (ours <= 0) return;
-    std::printf("\nMD5 of a 256 MiB file, MB/s, each a whole process over the file\n"
-                "(ratio: YMD5Stream / tool, above 1: ours is faster)\n");
-    std::printf("  %-22s %8.0f\n", "YMD5Stream (process)", ours);
-    std::printf("  %-22s %8.0f\n", "YMD5Stream (file)",
-                MegabytesPerSecond(FindRun(runs, "BM_MD5_YMD5Stream_File")));
-    std::printf("  %-22s %8.0f\n", "YMD5Stream (memory)",
-                MegabytesPerSecond(FindRun(runs, "BM_MD5_YMD5Stream_Memory")));
-    for (const char* tool : {"md5sum", "openssl"}) {
-        const double theirs = MegabytesPerSecond(FindRun(runs, std::string("BM_MD5_") + tool));
-        if (theirs > 0)
-            std::printf("  %-22s %8.0f   ratio %5.2f\n", tool, theirs, ours / theirs);
-        else
-            std::printf("  %-22s  skipped\n", tool);
-    }
+    const auto* md5sum = FindRun(runs, "BM_MD5_Process_vs_md5sum");
+    const auto* openssl = FindRun(runs, "BM_MD5_Process_vs_openssl");
+    if (!md5sum && !openssl) return;
+    std::printf("\nMD5 of a 256 MiB file, whole process against whole process (ratio above 1: ours is faster)\n");
+    if (md5sum) std::printf("  YMD5Stream vs md5sum:  %s\n", bench::PairedText(md5sum).c_str());
+    if (openssl) std::printf("  YMD5Stream vs openssl: %s\n", bench::PairedText(openssl).c_str());
+    if (const auto* file = FindRun(runs, "BM_MD5_YMD5Stream_File"))
+        std::printf("  YMD5Stream reading the file in process: %.0f MB/s\n", MegabytesPerSecond(file));
+    if (const auto* memory = FindRun(runs, "BM_MD5_YMD5Stream_Memory"))
+        std::printf("  YMD5Stream over memory: %.0f MB/s\n", MegabytesPerSecond(memory));
 });
 
 } // namespace

@@ -1,9 +1,13 @@
 // Packing and unpacking a large resource library of a mixed tree (headers, documentation and
-// programs of the system, copied into /tmp) beside tar piped to gzip, bzip2 and pigz in the same
-// run, all at their best compression level, with the speeds and sizes printed side by side.
+// programs of the system, copied into /tmp before any timing) beside tar piped to pigz and gzip,
+// all at their best compression level, each side a whole process writing its file (this program's
+// tool modes "pack" and "unpack"), in interleaved pairs, with both sizes printed.
 // The tree holds KW_LIBRARY_BENCH_MIB MiB (default 256).
 
 #include "SystemBenchSupport.h"
+#include "support/PairedRuns.h"
+#include "core/YException.h"
+#include "system/files/HostPath.h"
 #include "core/streams/YMemoryStream.h"
 #include "core/text/YStringArray.h"
 #include "core/codecs/YUTF8.h"
@@ -15,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <unistd.h>
 
@@ -87,131 +92,152 @@ const Tree& GetTree() {
 }
 
 std::string LibraryPath() { return GetTree().root + ".ylib"; }
+std::string ListPath() { return GetTree().root + ".list"; }
+std::string Archive(const std::string& tool) { return GetTree().root + ".tar." + tool; }
 
-int64_t PackLibrary(int32_t flags) {
-    const Tree& tree = GetTree();
-    YXMLItem definition("package");
-    YStringArray paths;
-    for (const std::string& file : tree.files) paths.Add(Text(file));
-    YLargeResourceLibrary::AddPathItems(paths, definition);
-    YPackFileOpener opener;
-    YFileStream target(Text(LibraryPath()), YFileStream::kWrite | YFileStream::kCreate);
-    YLargeResourceLibrary::Write(Text(tree.root), definition, target, opener, flags);
-    const int64_t size = target.GetPosition();
-    target.Close();
-    return size;
-}
+// The tool mode "pack ROOT LIST LIBRARY FLAGS": packs the files named one a line in LIST, below
+// ROOT, into the library.
+const bool kPackTool = bench::AddToolMode("pack", [](const std::vector<std::string>& arguments) {
+    if (arguments.size() != 4) return 2;
+    try {
+        YXMLItem definition("package");
+        YStringArray paths;
+        std::ifstream list(arguments[1]);
+        for (std::string line; std::getline(list, line);) paths.Add(Text(line));
+        YLargeResourceLibrary::AddPathItems(paths, definition);
+        YPackFileOpener opener;
+        YFileStream target(Text(arguments[2]), YFileStream::kWrite | YFileStream::kCreate);
+        YLargeResourceLibrary::Write(Text(arguments[0]), definition, target, opener,
+                                     static_cast<int32_t>(std::atoi(arguments[3].c_str())));
+        target.Close();
+        return 0;
+    } catch (const YException& failure) {
+        std::fprintf(stderr, "%s\n", ToHostPath(failure.GetMessage()).c_str());
+        return 1;
+    }
+});
 
-void PackBench(benchmark::State& state) {
-    const auto flags = static_cast<int32_t>(state.range(0));
-    int64_t size = 0;
-    for (auto _ : state) size = PackLibrary(flags);
-    state.SetBytesProcessed(state.iterations() * GetTree().bytes);
-    state.counters["ratio"] = static_cast<double>(size) / static_cast<double>(GetTree().bytes);
-}
-
-void BM_Pack_Parallel(benchmark::State& state) { PackBench(state); }
-void BM_Pack_Serial(benchmark::State& state) { PackBench(state); }
-
-void BM_Unpack(benchmark::State& state) {
-    PackLibrary(YLargeResourceLibrary::kCompressFiles);
-    std::vector<uint8_t> piece(65536);
-    int64_t total = 0;
-    for (auto _ : state) {
+// The tool mode "unpack LIBRARY SIZE": reads every file of the library and drops the bytes; fails
+// unless SIZE bytes came back.
+const bool kUnpackTool = bench::AddToolMode("unpack", [](const std::vector<std::string>& arguments) {
+    if (arguments.size() != 2) return 2;
+    try {
         YLargeResourceLibrary library;
-        library.OpenFile(Text(LibraryPath()));
-        total = 0;
+        library.OpenFile(Text(arguments[0]));
+        std::vector<uint8_t> piece(65536);
+        int64_t total = 0;
         for (YXMLSubItemIterator it(library.GetDefinition(), "file"); it.Next();) {
             auto entry = library.OpenEntry(*it.GetCurrent());
             for (int64_t read; (read = entry->GetStream().Read(piece.data(), 65536)) > 0;) total += read;
         }
+        return total == std::atoll(arguments[1].c_str()) ? 0 : 1;
+    } catch (const YException& failure) {
+        std::fprintf(stderr, "%s\n", ToHostPath(failure.GetMessage()).c_str());
+        return 1;
     }
-    if (total != GetTree().bytes) state.SkipWithError("unpacked size differs from the tree");
-    state.SetBytesProcessed(state.iterations() * GetTree().bytes);
-}
+});
 
-std::string Archive(const std::string& tool) { return GetTree().root + ".tar." + tool; }
-
-void ToolPack(benchmark::State& state, const std::string& tool, const std::string& compressor) {
+std::string PackCommand(int32_t flags) {
     const Tree& tree = GetTree();
-    const int64_t size = TimeTool(
-        state, tool, "tar -cf - -C '" + tree.root + "' . | " + compressor + " | tee '" + Archive(tool) + "'");
-    state.SetBytesProcessed(state.iterations() * tree.bytes);
-    state.counters["ratio"] = static_cast<double>(size) / static_cast<double>(tree.bytes);
-}
-
-void ToolUnpack(benchmark::State& state, const std::string& tool, const std::string& decompressor) {
-    TimeTool(state, tool, decompressor + " < '" + Archive(tool) + "' | tar -xOf -");
-    state.SetBytesProcessed(state.iterations() * GetTree().bytes);
+    {
+        std::ofstream list(ListPath());
+        for (const std::string& file : tree.files) list << file << "\n";
+    }
+    return bench::ToolCommand("pack", {tree.root, ListPath(), LibraryPath(), std::to_string(flags)});
 }
 
 std::string Threads() { return std::to_string(std::max(1u, std::thread::hardware_concurrency())); }
 
-void BM_Pack_TarGzip(benchmark::State& state) { ToolPack(state, "gzip", "gzip -9"); }
-void BM_Pack_TarBzip2(benchmark::State& state) { ToolPack(state, "bzip2", "bzip2 -9"); }
-void BM_Pack_TarPigz(benchmark::State& state) { ToolPack(state, "pigz", "pigz -9 -p " + Threads()); }
-void BM_Unpack_TarGzip(benchmark::State& state) { ToolUnpack(state, "gzip", "gzip -dc"); }
-void BM_Unpack_TarPigz(benchmark::State& state) { ToolUnpack(state, "pigz", "pigz -dc"); }
+int64_t FileSize(const std::string& path) {
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    return error ? 0 : static_cast<int64_t>(size);
+}
 
-BENCHMARK(BM_Pack_Parallel)
-    ->Arg(YLargeResourceLibrary::kCompressFiles)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(2);
-BENCHMARK(BM_Pack_Serial)
-    ->Arg(YLargeResourceLibrary::kCompressFiles | YLargeResourceLibrary::kSerial)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
-BENCHMARK(BM_Unpack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_Pack_TarGzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_Pack_TarBzip2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_Pack_TarPigz)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
-BENCHMARK(BM_Unpack_TarGzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
-BENCHMARK(BM_Unpack_TarPigz)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+// Our packing beside tar piped to the compressor, each writing its own file.
+void PackBeside(benchmark::State& state, int32_t flags, const std::string& tool, const std::string& compressor) {
+    if (!HasTool(tool)) {
+        state.SkipWithError((tool + " is not installed").c_str());
+        return;
+    }
+    const Tree& tree = GetTree();
+    const std::string ours = PackCommand(flags);
+    const std::string theirs = "tar -cf - -C " + bench::Quoted(tree.root) + " . | " + compressor + " > " +
+                               bench::Quoted(Archive(tool));
+    bench::RunPairs(state, {[&] { return bench::TimeCommand(ours); }, {}},
+                    {[&] { return bench::TimeCommand(theirs); }, {}});
+    state.counters["ours_bytes"] = static_cast<double>(FileSize(LibraryPath()));
+    state.counters["anchor_bytes"] = static_cast<double>(FileSize(Archive(tool)));
+    state.SetBytesProcessed(state.iterations() * tree.bytes);
+}
+
+// Our unpacking of the library beside the tool's of its archive, both dropping the bytes.
+void UnpackBeside(benchmark::State& state, const std::string& tool, const std::string& decompressor) {
+    if (!HasTool(tool)) {
+        state.SkipWithError((tool + " is not installed").c_str());
+        return;
+    }
+    const Tree& tree = GetTree();
+    try {
+        bench::TimeCommand(PackCommand(YLargeResourceLibrary::kCompressFiles));
+        bench::TimeCommand("tar -cf - -C " + bench::Quoted(tree.root) + " . | " + tool + " -9 > " +
+                           bench::Quoted(Archive(tool)));
+    } catch (const std::exception& failure) {
+        state.SkipWithError(failure.what());
+        return;
+    }
+    const std::string ours = bench::ToolCommand("unpack", {LibraryPath(), std::to_string(tree.bytes)});
+    const std::string theirs = decompressor + " < " + bench::Quoted(Archive(tool)) + " | tar -xOf - > /dev/null";
+    bench::RunPairs(state, {[&] { return bench::TimeCommand(ours); }, {}},
+                    {[&] { return bench::TimeCommand(theirs); }, {}});
+    state.SetBytesProcessed(state.iterations() * tree.bytes);
+}
+
+void BM_PackParallel_vs_TarPigz(benchmark::State& state) {
+    PackBeside(state, YLargeResourceLibrary::kCompressFiles, "pigz", "pigz -9 -p " + Threads());
+}
+void BM_PackSerial_vs_TarGzip(benchmark::State& state) {
+    PackBeside(state, YLargeResourceLibrary::kCompressFiles | YLargeResourceLibrary::kSerial, "gzip", "gzip -9");
+}
+void BM_Unpack_vs_GzipTar(benchmark::State& state) { UnpackBeside(state, "gzip", "gzip -dc"); }
+void BM_Unpack_vs_PigzTar(benchmark::State& state) { UnpackBeside(state, "pigz", "pigz -dc"); }
+
+BENCHMARK(BM_PackParallel_vs_TarPigz)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_PackSerial_vs_TarGzip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Unpack_vs_GzipTar)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Unpack_vs_PigzTar)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 const bool kSummary = AddSummary([](const Runs& runs) {
-    const auto* parallel = FindRun(runs, "BM_Pack_Parallel");
-    if (!parallel) return;
-    std::printf(
-        "\nLarge resource library beside tar on a %lld MiB tree of %zu files, MB/s of the tree's bytes\n"
-        "(ratio: ours / tool speed, above 1 is faster; size: packed / tree)\n",
-        static_cast<long long>(GetTree().bytes >> 20), GetTree().files.size());
     const struct {
         const char* title;
         const char* run;
+        const char* goal;
     } rows[] = {
-        {"pack, parallel (zlib 9)", "BM_Pack_Parallel"},
-        {"pack, serial (zlib 9)", "BM_Pack_Serial"},
-        {"tar | gzip -9", "BM_Pack_TarGzip"},
-        {"tar | bzip2 -9", "BM_Pack_TarBzip2"},
-        {"tar | pigz -9", "BM_Pack_TarPigz"},
-        {"unpack (zlib)", "BM_Unpack"},
-        {"gzip -dc | tar", "BM_Unpack_TarGzip"},
-        {"pigz -dc | tar", "BM_Unpack_TarPigz"},
+        {"pack, parallel (zlib 9) vs tar | pigz -9", "BM_PackParallel_vs_TarPigz", " (goal: >= 1.0)"},
+        {"pack, serial (zlib 9) vs tar | gzip -9", "BM_PackSerial_vs_TarGzip", ""},
+        {"unpack vs gzip -dc | tar -xO", "BM_Unpack_vs_GzipTar", ""},
+        {"unpack vs pigz -dc | tar -xO", "BM_Unpack_vs_PigzTar", ""},
     };
+    bool header = false;
     for (const auto& row : rows) {
         const auto* run = FindRun(runs, row.run);
-        if (!run) {
-            std::printf("  %-26s %10s\n", row.title, "skipped");
-            continue;
+        if (!run) continue;
+        if (!header) {
+            std::printf("\nLarge resource library beside tar on a %lld MiB tree of %zu files, whole process against "
+                        "whole process\n(ratio above 1: ours is faster)\n",
+                        static_cast<long long>(GetTree().bytes >> 20), GetTree().files.size());
+            header = true;
         }
-        std::printf("  %-26s %10.1f MB/s", row.title, MegabytesPerSecond(run));
-        if (CounterOf(run, "ratio") > 0) std::printf("   size %.4f", CounterOf(run, "ratio"));
-        std::printf("\n");
+        std::printf("  %s: %s%s\n", row.title, bench::PairedText(run).c_str(), row.goal);
+        if (CounterOf(run, "ours_bytes") > 0)
+            std::printf("    sizes: ours %.0f bytes (%.4f of the tree), anchor %.0f bytes (%.4f)\n",
+                        CounterOf(run, "ours_bytes"), CounterOf(run, "ours_bytes") / double(GetTree().bytes),
+                        CounterOf(run, "anchor_bytes"), CounterOf(run, "anchor_bytes") / double(GetTree().bytes));
     }
-    const double ours = MegabytesPerSecond(parallel);
-    for (const char* tool : {"BM_Pack_TarGzip", "BM_Pack_TarBzip2", "BM_Pack_TarPigz"}) {
-        const double theirs = MegabytesPerSecond(FindRun(runs, tool));
-        if (theirs > 0) std::printf("  parallel packing / %-18s %6.2f\n", tool + 8, ours / theirs);
-    }
-    const double unpack = MegabytesPerSecond(FindRun(runs, "BM_Unpack"));
-    for (const char* tool : {"BM_Unpack_TarGzip", "BM_Unpack_TarPigz"}) {
-        const double theirs = MegabytesPerSecond(FindRun(runs, tool));
-        if (theirs > 0) std::printf("  unpacking / %-25s %6.2f\n", tool + 10, unpack / theirs);
-    }
-    std::remove(LibraryPath().c_str());
-    for (const char* tool : {"gzip", "bzip2", "pigz"}) std::remove(Archive(tool).c_str());
+    // The tree exists only when one of the runs made it.
+    if (!header) return;
+    for (const std::string& path : {LibraryPath(), ListPath(), Archive("gzip"), Archive("pigz")})
+        std::remove(path.c_str());
 });
 
 } // namespace

@@ -5,6 +5,8 @@
 //   md5      prints the file's MD5 digest and its name, as md5sum does
 //   inflate  writes the zlib-compressed file's data to standard output
 //   bunzip2  writes the bzip2-compressed file's data to standard output
+//   zlib9, zlib1, bzip2  write the file compressed (zlib at quality 100 or 20, bzip2 at 100) to
+//            standard output, through our streams in the 64 KiB steps of their callers
 
 #include "SystemBenchSupport.h"
 
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <unistd.h>
 
 namespace system_bench {
@@ -43,6 +46,30 @@ template <typename Decompressor> bool Decompress(YStream& file) {
     const auto piece = std::make_unique<uint8_t[]>(static_cast<std::size_t>(kOutputPiece));
     for (int64_t read; (read = stream.Read(piece.get(), kOutputPiece)) > 0;)
         if (!WriteOut(piece.get(), read)) return false;
+    return true;
+}
+
+// Writes what a compressor hands on to standard output.
+class StandardOutput : public YStream {
+public:
+    void Write(const void* data, int64_t count) override {
+        if (!WriteOut(static_cast<const uint8_t*>(data), count))
+            throw YException(YString::FromCString("Could not write to standard output."));
+    }
+    void Flush() override {}
+};
+
+template <typename Compressor> bool Compress(YStream& file, int32_t quality) {
+    StandardOutput out;
+    Compressor stream;
+    stream.Init(&out, true, quality);
+    const auto piece = std::make_unique<uint8_t[]>(65536);
+    for (int64_t read; (read = file.Read(piece.get(), 65536)) > 0;) stream.Write(piece.get(), read);
+    if constexpr (std::is_same_v<Compressor, YZLIBStream>)
+        stream.FinishDeflate();
+    else
+        stream.Finish();
+    stream.End();
     return true;
 }
 
@@ -72,6 +99,12 @@ int RunTool(const char* mode, const char* path) {
             ok = Decompress<YZLIBStream>(file);
         else if (std::strcmp(mode, "bunzip2") == 0)
             ok = Decompress<YBZIP2Stream>(file);
+        else if (std::strcmp(mode, "zlib9") == 0)
+            ok = Compress<YZLIBStream>(file, 100);
+        else if (std::strcmp(mode, "zlib1") == 0)
+            ok = Compress<YZLIBStream>(file, 20);
+        else if (std::strcmp(mode, "bzip2") == 0)
+            ok = Compress<YBZIP2Stream>(file, 100);
         return ok ? 0 : 1;
     } catch (const YException&) {
         return 2;

@@ -1,5 +1,6 @@
 // Throughput of the worker pool beside a plain fixed worker queue (one mutex, one condition
-// variable, the same number of threads), in the same run:
+// variable, the same number of threads), both in this process, in interleaved pairs of rounds of
+// batches:
 // - empty tasks: a batch of tasks that do nothing, waiting until the whole batch has run;
 // - follow-up chains: batches of chains in which each task's follow-up is the next one, so every
 //   hand-over goes through the end of a task.
@@ -7,6 +8,7 @@
 // handing a task to another thread and learning that it has finished.
 
 #include "SystemBenchSupport.h"
+#include "support/PairedRuns.h"
 #include "system/module/YFrameworkGlobals.h"
 #include "system/threads/YSpinWait.h"
 #include "system/module/YSystem.h"
@@ -120,29 +122,45 @@ private:
     YThreadPool m_pool;
 };
 
-void BM_EmptyTasks_YThreadPool(benchmark::State& state) {
-    StartedPool pool;
-    const auto tasks = std::make_unique<EmptyTask[]>(kBatch);
-    for (auto _ : state) {
-        for (int32_t i = 0; i < kBatch; ++i) pool.Get().AddTask(&tasks[i], 2);
-        for (int32_t i = 0; i < kBatch; ++i) tasks[i].WaitUntilIdle(false);
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
-    state.counters["workers"] = WorkerCount();
-}
-BENCHMARK(BM_EmptyTasks_YThreadPool)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Batches a timed round: enough for some tens of milliseconds on either side.
+constexpr int32_t kRoundBatches = 200;
 
-void BM_EmptyTasks_FixedQueue(benchmark::State& state) {
-    FixedWorkerQueue queue(WorkerCount());
-    const auto jobs = std::make_unique<Job[]>(kBatch);
-    for (auto _ : state) {
-        for (int32_t i = 0; i < kBatch; ++i) queue.Push(&jobs[i]);
-        for (int32_t i = 0; i < kBatch; ++i) WaitUntilDone(jobs[i]);
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
+void EmptyBatch(YThreadPool& pool, EmptyTask* tasks) {
+    for (int32_t i = 0; i < kBatch; ++i) pool.AddTask(&tasks[i], 2);
+    for (int32_t i = 0; i < kBatch; ++i) tasks[i].WaitUntilIdle(false);
+}
+
+void EmptyBatch(FixedWorkerQueue& queue, Job* jobs) {
+    for (int32_t i = 0; i < kBatch; ++i) queue.Push(&jobs[i]);
+    for (int32_t i = 0; i < kBatch; ++i) WaitUntilDone(jobs[i]);
+}
+
+// Times rounds of batches on both sides, the tasks counted per second.
+template <typename OurBatch, typename PlainBatch>
+void PairRounds(benchmark::State& state, int64_t tasksPerBatch, OurBatch ourBatch, PlainBatch plainBatch) {
+    ourBatch();
+    plainBatch();
+    const auto rounds = [](auto& batch) {
+        return [&batch] {
+            return bench::TimeCall([&] {
+                for (int32_t i = 0; i < kRoundBatches; ++i) batch();
+            });
+        };
+    };
+    bench::RunPairs(state, {rounds(ourBatch), {}}, {rounds(plainBatch), {}});
+    state.SetItemsProcessed(state.iterations() * tasksPerBatch * kRoundBatches);
     state.counters["workers"] = WorkerCount();
 }
-BENCHMARK(BM_EmptyTasks_FixedQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EmptyTasks_YThreadPool_vs_FixedQueue(benchmark::State& state) {
+    StartedPool pool;
+    FixedWorkerQueue queue(WorkerCount());
+    const auto tasks = std::make_unique<EmptyTask[]>(kBatch);
+    const auto jobs = std::make_unique<Job[]>(kBatch);
+    PairRounds(
+        state, kBatch, [&] { EmptyBatch(pool.Get(), tasks.get()); }, [&] { EmptyBatch(queue, jobs.get()); });
+}
+BENCHMARK(BM_EmptyTasks_YThreadPool_vs_FixedQueue)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // A task of a chain; the last one of each chain counts the chains that have run through.
 class ChainTask final : public YTask {
@@ -153,60 +171,57 @@ public:
     std::atomic<int32_t>* finished = nullptr;
 };
 
-void BM_FollowUpChains_YThreadPool(benchmark::State& state) {
+void ChainBatch(YThreadPool& pool, ChainTask* tasks, std::atomic<int32_t>& finished) {
+    finished.store(0, std::memory_order_relaxed);
+    for (int32_t c = 0; c < kChains; ++c) {
+        ChainTask* chain = &tasks[c * kChainLength];
+        for (int32_t i = 0; i + 1 < kChainLength; ++i) chain[i].SetNextTask(&chain[i + 1]);
+        pool.AddTask(chain, 2);
+    }
+    SpinUntil([&](uint32_t) { return finished.load(std::memory_order_acquire) == kChains; }, false);
+    for (int32_t i = 0; i < kChains * kChainLength; ++i) tasks[i].WaitUntilIdle(false);
+}
+
+void ChainBatch(FixedWorkerQueue& queue, Job* jobs) {
+    for (int32_t c = 0; c < kChains; ++c) {
+        Job* chain = &jobs[c * kChainLength];
+        for (int32_t i = 0; i < kChainLength; ++i) {
+            chain[i].done.store(false, std::memory_order_relaxed);
+            chain[i].followUp = i + 1 < kChainLength ? &chain[i + 1] : nullptr;
+        }
+        queue.Push(chain);
+    }
+    for (int32_t i = kChains * kChainLength - 1; i >= 0; --i) WaitUntilDone(jobs[i]);
+}
+
+void BM_FollowUpChains_YThreadPool_vs_FixedQueue(benchmark::State& state) {
     StartedPool pool;
+    FixedWorkerQueue queue(WorkerCount());
     const auto tasks = std::make_unique<ChainTask[]>(kChains * kChainLength);
+    const auto jobs = std::make_unique<Job[]>(kChains * kChainLength);
     std::atomic<int32_t> finished{0};
     for (int32_t c = 0; c < kChains; ++c) tasks[c * kChainLength + kChainLength - 1].finished = &finished;
-    for (auto _ : state) {
-        finished.store(0, std::memory_order_relaxed);
-        for (int32_t c = 0; c < kChains; ++c) {
-            ChainTask* chain = &tasks[c * kChainLength];
-            for (int32_t i = 0; i + 1 < kChainLength; ++i) chain[i].SetNextTask(&chain[i + 1]);
-            pool.Get().AddTask(chain, 2);
-        }
-        SpinUntil([&](uint32_t) { return finished.load(std::memory_order_acquire) == kChains; }, false);
-        for (int32_t i = 0; i < kChains * kChainLength; ++i) tasks[i].WaitUntilIdle(false);
-    }
-    state.SetItemsProcessed(state.iterations() * kChains * kChainLength);
-    state.counters["workers"] = WorkerCount();
+    PairRounds(
+        state, kChains * kChainLength, [&] { ChainBatch(pool.Get(), tasks.get(), finished); },
+        [&] { ChainBatch(queue, jobs.get()); });
 }
-BENCHMARK(BM_FollowUpChains_YThreadPool)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_FollowUpChains_FixedQueue(benchmark::State& state) {
-    FixedWorkerQueue queue(WorkerCount());
-    const auto jobs = std::make_unique<Job[]>(kChains * kChainLength);
-    for (auto _ : state) {
-        for (int32_t c = 0; c < kChains; ++c) {
-            Job* chain = &jobs[c * kChainLength];
-            for (int32_t i = 0; i < kChainLength; ++i) {
-                chain[i].done.store(false, std::memory_order_relaxed);
-                chain[i].followUp = i + 1 < kChainLength ? &chain[i + 1] : nullptr;
-            }
-            queue.Push(chain);
-        }
-        for (int32_t i = kChains * kChainLength - 1; i >= 0; --i) WaitUntilDone(jobs[i]);
-    }
-    state.SetItemsProcessed(state.iterations() * kChains * kChainLength);
-    state.counters["workers"] = WorkerCount();
-}
-BENCHMARK(BM_FollowUpChains_FixedQueue)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void PrintPair(const Runs& runs, const char* title, const char* ours, const char* plain) {
-    const double pool = CounterOf(FindRun(runs, ours), "items_per_second");
-    const double fixed = CounterOf(FindRun(runs, plain), "items_per_second");
-    if (pool <= 0 || fixed <= 0) return;
-    std::printf("\n%s, tasks/s (ratio: YThreadPool / fixed worker queue, above 1: ours is faster)\n", title);
-    std::printf("  %-22s %12.0f\n", "YThreadPool", pool);
-    std::printf("  %-22s %12.0f   ratio %6.2f\n", "fixed worker queue", fixed, pool / fixed);
-}
+BENCHMARK(BM_FollowUpChains_YThreadPool_vs_FixedQueue)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 const bool kSummary = AddSummary([](const Runs& runs) {
-    char title[96];
-    std::snprintf(title, sizeof title, "Empty tasks in batches of %d", kBatch);
-    PrintPair(runs, title, "BM_EmptyTasks_YThreadPool", "BM_EmptyTasks_FixedQueue");
-    std::snprintf(title, sizeof title, "Follow-up chains, %d chains of %d tasks", kChains, kChainLength);
-    PrintPair(runs, title, "BM_FollowUpChains_YThreadPool", "BM_FollowUpChains_FixedQueue");
+    if (!FindRun(runs, "BM_EmptyTasks_YThreadPool_vs_FixedQueue") &&
+        !FindRun(runs, "BM_FollowUpChains_YThreadPool_vs_FixedQueue"))
+        return;
+    std::printf("\nThe worker pool beside a fixed worker queue of %d threads, both in process (ratio above 1: "
+                "ours is faster)\n",
+                WorkerCount());
+    if (const auto* run = FindRun(runs, "BM_EmptyTasks_YThreadPool_vs_FixedQueue"))
+        std::printf("  empty tasks in batches of %d: %s\n", kBatch, bench::PairedText(run).c_str());
+    if (const auto* run = FindRun(runs, "BM_FollowUpChains_YThreadPool_vs_FixedQueue"))
+        std::printf("  follow-up chains, %d chains of %d tasks: %s (goal: >= 1.0)\n", kChains, kChainLength,
+                    bench::PairedText(run).c_str());
 });
 
 } // namespace

@@ -1,12 +1,13 @@
 // A 256 MiB download over loopback from a private nginx through YHTTPStream, beside curl fetching
-// the same file in the same run, and the time that SendRequest needs to write a request and parse
-// a typical reply header.
+// the same file, both as whole processes (this program's tool mode "fetch") in interleaved pairs,
+// and the time that SendRequest needs to write a request and parse a typical reply header.
 //
 // The download reads the body in 1 MiB pieces, as the package downloads do, and drops it; curl
 // writes to /dev/null. Both therefore measure the transfer alone. The file is served from the
 // page cache after the first run.
 
 #include "support/BenchSupport.h"
+#include "support/PairedRuns.h"
 #include "support/NginxServer.h"
 
 #include "core/YException.h"
@@ -45,16 +46,15 @@ YString Text(const std::string& utf8) {
     return DecodeUTF8(reinterpret_cast<const uint8_t*>(utf8.data()), static_cast<int64_t>(utf8.size()));
 }
 
-void BM_Download_YHTTPStream(benchmark::State& state) {
-    const YString url = Text(Server().Url("/package.bin"));
-    std::vector<uint8_t> buffer(static_cast<std::size_t>(kPiece));
-    for (auto _ : state) {
+// The tool mode "fetch URL": reads the body in 1 MiB pieces and drops it; fails unless the whole
+// file came.
+const bool kFetchTool = AddToolMode("fetch", [](const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) return 2;
+    try {
         YHTTPStream http;
-        http.Open(url);
-        if (!http.SendRequest(5)) {
-            state.SkipWithError("the request failed");
-            return;
-        }
+        http.Open(Text(arguments[0]));
+        if (!http.SendRequest(5)) return 1;
+        std::vector<uint8_t> buffer(static_cast<std::size_t>(kPiece));
         int64_t total = 0;
         for (;;) {
             const int64_t read = http.Read(buffer.data(), kPiece);
@@ -62,22 +62,17 @@ void BM_Download_YHTTPStream(benchmark::State& state) {
             total += read;
             if (read < kPiece) break;
         }
-        if (total != kFileSize) {
-            state.SkipWithError("the body was cut short");
-            return;
-        }
+        return total == kFileSize ? 0 : 1;
+    } catch (const YException&) {
+        return 1;
     }
-    state.SetBytesProcessed(state.iterations() * kFileSize);
-}
+});
 
-void BM_Download_curl(benchmark::State& state) {
-    const std::string command = "curl -s -f -o /dev/null '" + Server().Url("/package.bin") + "'";
-    for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("curl failed");
-            return;
-        }
-    }
+void BM_Download_YHTTPStream_vs_curl(benchmark::State& state) {
+    const std::string url = Server().Url("/package.bin");
+    const std::string ours = ToolCommand("fetch", {url});
+    const std::string curl = "curl -s -f -o /dev/null " + Quoted(url);
+    RunPairs(state, {[&] { return TimeCommand(ours); }, {}}, {[&] { return TimeCommand(curl); }, {}});
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
 
@@ -120,20 +115,17 @@ void BM_ParseReplyHeader(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kTypicalReply.size()));
 }
 
-BENCHMARK(BM_Download_YHTTPStream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
-BENCHMARK(BM_Download_curl)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_Download_YHTTPStream_vs_curl)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_ParseReplyHeader)->Unit(benchmark::kMicrosecond);
 
 const bool kSummary = AddSummary([](const Runs& runs) {
-    const auto* ours = FindRun(runs, "BM_Download_YHTTPStream");
-    const auto* curl = FindRun(runs, "BM_Download_curl");
+    const auto* download = FindRun(runs, "BM_Download_YHTTPStream_vs_curl");
     const auto* parse = FindRun(runs, "BM_ParseReplyHeader");
-    std::printf("\nHTTP: a %lld MiB loopback download from nginx\n", static_cast<long long>(kFileSize >> 20));
-    if (ours) std::printf("  YHTTPStream (1 MiB reads)        %8.1f MB/s\n", CounterOf(ours, "bytes_per_second") / 1e6);
-    if (curl) std::printf("  curl -o /dev/null                %8.1f MB/s\n", CounterOf(curl, "bytes_per_second") / 1e6);
-    if (ours && curl)
-        std::printf("  YHTTPStream / curl               %8.2f  (goal: at least 0.90)\n",
-                    CounterOf(ours, "bytes_per_second") / CounterOf(curl, "bytes_per_second"));
+    std::printf("\nHTTP: a %lld MiB loopback download from nginx, whole process against whole process\n",
+                static_cast<long long>(kFileSize >> 20));
+    if (download)
+        std::printf("  YHTTPStream (1 MiB reads) vs curl -o /dev/null: %s (goal: at least 0.90)\n",
+                    PairedText(download).c_str());
     if (parse)
         std::printf("  request head and a %zu-byte reply header: %.2f us\n", kTypicalReply.size(),
                     SecondsOf(parse) * 1e6);

@@ -9,15 +9,25 @@
 #include "core/values/YDateTime.h"
 #include "presets/YPresetFileMerge.h"
 #include "resources/YLargeResourceLibrary.h"
+#include "system/files/HostPath.h"
 #include "system/files/YFile.h"
+#include "system/files/YFileReplacement.h"
 #include "system/module/YModule.h"
+#include "system/module/YFrameworkGlobals.h"
+#include "system/module/YSystem.h"
 #include "system/streams/YFileStream.h"
+#include "system/threads/YSemaphore.h"
+#include "system/threads/YThreadPool.h"
 #include "xml_net/YXMLItem.h"
 
-
-void YProgressReporter::CheckProgressControl() const {
-    if (!window && !bar) throw YException("Error retrieving progress control.", YErrorCode::General);
-}
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -66,6 +76,97 @@ template <class Sink> int64_t ReadWholeEntry(YStream& entry, uint8_t* buffer, co
     }
     return total;
 }
+
+// One packed file inflated and written beside its target, then renamed into place, on a worker
+// of the pool: the files of a pack are independent, and most of a file's time is the wait for the
+// disk to take it whole before the rename.
+class YExtractTask final : public YTask {
+public:
+    YExtractTask(std::unique_ptr<YLargeResourceEntry> entry, const YString& target, const YString& relative,
+                 YSemaphore& done)
+        : m_entry(std::move(entry)), m_target(target), m_relative(relative), m_done(done) {}
+
+    void Run(YThreadPool&, YWorkerThread&) override {
+        try {
+            AlignedBlock buffer;
+            // Written beside the target and renamed over it whole: a kill leaves the old file.
+            YFileReplacement output(m_target);
+            m_bytes = ReadWholeEntry(m_entry->GetStream(), buffer.data, m_relative, [&](int64_t read) {
+                output.Write(buffer.data, read);
+                m_reads.push_back(read);
+            });
+            output.Commit();
+        } catch (const YException& failure) {
+            m_failure = failure;
+        } catch (const std::bad_alloc&) {
+            m_failure = YException(Format1("Packed file \"{0}\" could not be extracted.", m_relative),
+                                   YErrorCode::General);
+        }
+        m_entry.reset();
+        m_finished.store(true, std::memory_order_release);
+        m_done.Release();
+    }
+
+    bool IsFinished() const { return m_finished.load(std::memory_order_acquire); }
+    int64_t GetBytes() const { return m_bytes; }
+    // The pieces as they were read, for the progress steps.
+    const std::vector<int64_t>& GetReads() const { return m_reads; }
+    const std::optional<YException>& GetFailure() const { return m_failure; }
+
+private:
+    std::unique_ptr<YLargeResourceEntry> m_entry;
+    YString m_target;
+    YString m_relative;
+    YSemaphore& m_done;
+    int64_t m_bytes = 0;
+    std::vector<int64_t> m_reads;
+    std::optional<YException> m_failure;
+    std::atomic<bool> m_finished{false};
+};
+
+// The extraction tasks in the order of the pack, a few per worker at a time. Results are taken
+// in that order, so the progress and the totals come as one thread would give them, and the first
+// failure in pack order is the one reported. However the extraction is left, no task is deleted
+// while a worker may still run it.
+class YExtractWindow {
+public:
+    explicit YExtractWindow(YThreadPool& pool)
+        : m_pool(pool), m_limit(2 * std::max<int32_t>(pool.GetWorkerCount(), 1)) {}
+    ~YExtractWindow() {
+        for (auto& task : m_tasks) task->WaitUntilIdle(false);
+    }
+    YExtractWindow(const YExtractWindow&) = delete;
+    YExtractWindow& operator=(const YExtractWindow&) = delete;
+
+    YSemaphore& GetDoneSignal() { return m_done; }
+
+    // Queues the task; `take` gets the results of the oldest tasks while the window is full.
+    template <class Take> void Add(std::unique_ptr<YExtractTask> task, Take&& take) {
+        m_pool.AddTask(task.get(), 2);
+        m_tasks.push_back(std::move(task));
+        while (static_cast<int32_t>(m_tasks.size()) >= m_limit) TakeOldest(take);
+    }
+    template <class Take> void Finish(Take&& take) {
+        while (!m_tasks.empty()) TakeOldest(take);
+    }
+
+private:
+    template <class Take> void TakeOldest(Take&& take) {
+        YExtractTask& oldest = *m_tasks.front();
+        // Every task releases the signal once; a release of a younger task only sends the loop
+        // round to look again.
+        while (!oldest.IsFinished()) m_done.Wait(true);
+        oldest.WaitUntilIdle(false);
+        std::unique_ptr<YExtractTask> task = std::move(m_tasks.front());
+        m_tasks.pop_front();
+        take(*task);
+    }
+
+    YThreadPool& m_pool;
+    int32_t m_limit;
+    YSemaphore m_done;
+    std::deque<std::unique_ptr<YExtractTask>> m_tasks;
+};
 
 void AddTotals(YXMLItem* description, int64_t bytes, int32_t files) {
     for (YXMLItem* item = description; item; item = item->GetParent()) {
@@ -138,7 +239,27 @@ void ExtractPack(YLargeResourceLibrary& library, const YString& destination, YPr
     AlignedBlock buffer;
     int64_t bytes = 0;
     int32_t files = 0;
+    std::set<std::string> cleanedFolders;
+    YThreadPool& pool = GetSystem().GetGeneralPool();
+    if (pool.GetWorkerCount() == 0) pool.Create(false, -1);
+    YExtractWindow window(pool);
+    std::optional<YException> failure;
+    const auto take = [&](YExtractTask& task) {
+        if (failure) return;
+        if (task.GetFailure()) {
+            failure = task.GetFailure();
+            return;
+        }
+        for (const int64_t read : task.GetReads()) {
+            if (reporter.window) reporter.window->AddPosition(static_cast<double>(read), 0, false);
+            if (reporter.bar) reporter.bar->AddPosition(static_cast<double>(read), false);
+        }
+        bytes += task.GetBytes();
+        ++files;
+    };
     ForEachEntry(item, "file", [&](YXMLItem& file) {
+        // After a failure nothing more is started, as if the files had been written one by one.
+        if (failure) return;
         const YString relative = file.GetRequiredAttribute("path").ToText();
         const YString text = Format1("Extracting {0}", relative);
         reporter.SetText(text, false);
@@ -151,27 +272,27 @@ void ExtractPack(YLargeResourceLibrary& library, const YString& destination, YPr
             if (!YFile::DirectoryExists(folder)) AppendEntry(*description, "dir", ExtractFilePath(relative));
         }
         YFile::CreatePath(folder);
+        if (cleanedFolders.insert(ToHostPath(folder)).second) YFile::RemoveStaleReplacements(folder);
         std::unique_ptr<YLargeResourceEntry> entry = library.OpenEntry(file);
-        YStream& packed = entry->GetStream();
         if (merge && YFile::Exists(target) && ExtractFileExtension(target).CompareNoCase(YString("presets")) == 0) {
+            // The merge reads and rewrites the user's file: everything before it is in place first.
+            window.Finish(take);
+            if (failure) return;
             reporter.CheckProgressControl();
             YMemoryStream shipped;
-            ReadWholeEntry(packed, buffer.data, relative, [&](int64_t read) { shipped.Write(buffer.data, read); });
+            ReadWholeEntry(entry->GetStream(), buffer.data, relative,
+                           [&](int64_t read) { shipped.Write(buffer.data, read); });
             shipped.Seek(0, YStream::kFromStart);
             YDateTime now;
             now.SetToLocalTime();
             YString log;
             MergePresetFile(nullptr, target, shipped, now, log);
-        } else {
-            YFileStream output(target, YFileStream::kWrite | YFileStream::kCreate);
-            bytes += ReadWholeEntry(packed, buffer.data, relative, [&](int64_t read) {
-                output.Write(buffer.data, read);
-                if (reporter.window) reporter.window->AddPosition(static_cast<double>(read), 0, false);
-                if (reporter.bar) reporter.bar->AddPosition(static_cast<double>(read), false);
-            });
-            output.Close();
+            ++files;
+            return;
         }
-        ++files;
+        window.Add(std::make_unique<YExtractTask>(std::move(entry), target, relative, window.GetDoneSignal()), take);
     });
+    window.Finish(take);
+    if (failure) throw *failure;
     AddTotals(description, bytes, files);
 }

@@ -1,6 +1,7 @@
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
 #include "installer/InstallerText.h"
+#include "installer/YJobServices.h"
 #include "installer/YKestrawinEngine.h"
 #include "installer/YPackageItem.h"
 #include "installer/YPluginEntry.h"
@@ -13,33 +14,18 @@ constexpr char kOfflineCancelled[] = "Download of offline installation data was 
 
 } // namespace
 
-// --- Headless forms of the job and window hooks ---
-
-void YKestrawinEngine::DownloadItem(YInstallItem& item) {
-    // Nothing here can fetch a file: the attempt fails like a broken connection, and the driver's
-    // attempt count ends the request.
-    WriteLogLine(Cat("\nSTARTING DOWNLOAD FOR ITEM ", item.GetName()));
-    SetStatusInfo("No download service is available.", 0);
-}
-
-void YKestrawinEngine::InstallAddonFile(const YString&) {}
-void YKestrawinEngine::UninstallMarkedAddons() {}
-bool YKestrawinEngine::CreateOfflineInstallData() { return false; }
-void YKestrawinEngine::SetProgressBarEnabled(bool) {}
-void YKestrawinEngine::EnableControls(bool enable) { m_controlsEnabled.store(enable); }
-void YKestrawinEngine::OnOfflineJobControlsReset() {}
-void YKestrawinEngine::OnOfflineFolderCreated() { offlineFolderCreated.exchange(0); }
-void YKestrawinEngine::UpdatePluginRow(YPluginEntry&) {}
-void YKestrawinEngine::RelayoutMainWindow() {}
-bool YKestrawinEngine::CheckVST64Folder() { return true; }
-bool YKestrawinEngine::CheckContentPaths(int32_t) { return true; }
-
 // --- The worker ---
 
 void YKestrawinEngine::StartWorker() {
     workerStopCounter.exchange(0);
+    m_idleSignal.NoteStarted();
     m_downloadThread.SetOwner(this);
-    m_downloadThread.Start();
+    try {
+        m_downloadThread.Start();
+    } catch (...) {
+        m_idleSignal.NoteEnded();
+        throw;
+    }
 }
 
 void YKestrawinEngine::RequestWorkerStop() {
@@ -55,9 +41,14 @@ void YKestrawinEngine::StopWorker() {
 
 bool YKestrawinEngine::IsWorkerRunning() const { return m_downloadThread.GetState() == YThread::kRunning; }
 
+bool YKestrawinEngine::WaitUntilWorkerIdle(uint32_t timeoutMilliseconds) {
+    return m_idleSignal.Wait(timeoutMilliseconds);
+}
+
 // --- The job driver ---
 
 void YKestrawinEngine::RunNextJob() {
+    const uint64_t step = m_idleSignal.BeginStep();
     if (RunAddonStep()) return;
 
     if (YInstallItem* item = PickInstallItem()) {
@@ -65,8 +56,7 @@ void YKestrawinEngine::RunNextJob() {
         if (item->IsMarkedForUninstall()) {
             UninstallItem(*item);
         } else {
-            DownloadItem(*item);
-            NoteDownloadAttempt(*item);
+            RunDownloadJob(*item);
         }
         return;
     }
@@ -84,27 +74,51 @@ void YKestrawinEngine::RunNextJob() {
         }
     }
     if (addon) {
-        DownloadItem(*addon);
-        NoteDownloadAttempt(*addon);
+        RunDownloadJob(*addon);
         return;
     }
 
-    SetProgressBarEnabled(false);
+    GetApplication().SetProgressBarEnabled(false);
     m_jobInterval.store(500);
+    m_idleSignal.NoteIdle(step);
+}
+
+void YKestrawinEngine::RunDownloadJob(YInstallItem& item) {
+    if (!m_jobServices) {
+        // Nothing here can fetch a file: the attempt fails like a broken connection, and the
+        // attempt count ends the request.
+        WriteLogLine(Cat("\nSTARTING DOWNLOAD FOR ITEM ", item.GetName()));
+        SetStatusInfo("No download service is available.", 0);
+        NoteDownloadAttempt(item, 0);
+        return;
+    }
+    const YDownloadResult result = m_jobServices->DownloadItem(item);
+    switch (result.outcome) {
+    case YDownloadResult::kPackageReady: InstallDownloadedPackages(item); break;
+    case YDownloadResult::kAddonReady: m_jobServices->InstallDownloadedAddon(item, result.localFile); break;
+    case YDownloadResult::kVersionFetched:
+        OnItemVersionDownloaded(item);
+        SetStatusInfo(
+            YFormatter("Download of {0} finished succesfully").AddText(result.displayName).GetResult(), true,
+            0);
+        break;
+    case YDownloadResult::kIncomplete: break;
+    }
+    NoteDownloadAttempt(item, result.newBlocks);
 }
 
 bool YKestrawinEngine::RunAddonStep() {
     YLockGuard guard(&m_addonLock);
     if (m_manualAddonFiles.GetCount() > 0) {
-        SetProgressBarEnabled(true);
+        GetApplication().SetProgressBarEnabled(true);
         const YString path = m_manualAddonFiles[0];
         m_manualAddonFiles.RemoveAt(0);
-        InstallAddonFile(path);
+        if (m_jobServices) m_jobServices->InstallAddonFile(path);
         return true;
     }
     if ((removeAddonsRequest.load() & 1) && !m_installedAddonRecords.empty()) {
-        SetProgressBarEnabled(true);
-        UninstallMarkedAddons();
+        GetApplication().SetProgressBarEnabled(true);
+        if (m_jobServices) m_jobServices->UninstallMarkedAddons();
         removeAddonsRequest.exchange(0);
         m_installedAddonRecords.clear();
         m_installedAddonFileNames = YStringArray();
@@ -118,18 +132,21 @@ YInstallItem* YKestrawinEngine::PickInstallItem() {
     // The kernel package's completed download starts the installation of every queued package,
     // and its removal ends an uninstall-all, so it goes after all the others.
     YInstallItem* kernel = nullptr;
-    for (YPackageItem* item : m_installItems) {
+    for (const auto& item : m_installItems) {
         if (!item->IsMarkedForUninstall() && !item->IsDownloadPending()) continue;
-        if (!item->IsKernel()) return item;
-        if (!kernel) kernel = item;
+        if (!item->IsKernel()) return item.get();
+        if (!kernel) kernel = item.get();
     }
     return kernel;
 }
 
-void YKestrawinEngine::NoteDownloadAttempt(YInstallItem& item) {
+void YKestrawinEngine::NoteDownloadAttempt(YInstallItem& item, int32_t newBlocks) {
     if (IsWorkerStopRequested() || (offlineCancel.load() & 1)) return;
     const bool failed = item.IsQueued() && !item.HasDownloadedFlag();
-    if (!failed) {
+    // An attempt that verified new blocks is not failing, however it ended (a server that stalls
+    // now and then still delivers the whole file): the next attempt follows at once and the
+    // count of failed attempts starts again.
+    if (!failed || newBlocks > 0) {
         if (&item == m_failingItem) {
             m_failingItem = nullptr;
             m_failedAttempts = 0;
@@ -172,7 +189,7 @@ void YKestrawinEngine::NoteDownloadAttempt(YInstallItem& item) {
 void YKestrawinEngine::EndOfflineJob() {
     if (offlineCancel.load() & 1) {
         SetStatusInfo(kOfflineCancelled, 0);
-    } else if (CreateOfflineInstallData()) {
+    } else if (m_jobServices && m_jobServices->CreateOfflineInstallData()) {
         offlineFolderCreated.exchange(1);
     } else {
         SetStatusInfo(kOfflineCancelled, 0);
@@ -187,7 +204,7 @@ void YKestrawinEngine::EndOfflineJob() {
             addon->SetHeldQueue(false);
         }
     }
-    OnOfflineJobControlsReset();
+    GetApplication().OnOfflineJobControlsReset();
     EnableControls(true);
     offlineCancel.exchange(0);
     offlineJobKind.store(0);
@@ -198,11 +215,16 @@ void YKestrawinEngine::EndOfflineJob() {
 
 void YKestrawinEngine::OnTimer() {
     if (m_installFinished.load() & 1) OnInstallChangeFinished();
-    if (offlineFolderCreated.load() & 1) OnOfflineFolderCreated();
+    if (offlineFolderCreated.load() & 1) {
+        if (m_jobServices)
+            m_jobServices->OnOfflineFolderCreated();
+        else
+            offlineFolderCreated.exchange(0);
+    }
     if (m_requestFailed.load() & 1) {
         m_requestFailed.exchange(0);
         YLockGuard guard(&m_itemListLock);
-        for (YPluginEntry* entry : m_pluginEntries) UpdatePluginRow(*entry);
+        for (YPluginEntry* entry : m_pluginEntries) GetApplication().UpdatePluginRow(*entry);
         m_operation.store(kOperationNone);
         EnableControls(true);
         SaveSettingsFiles();
@@ -218,10 +240,14 @@ void YKestrawinEngine::AbandonRequest(const YString& reason) {
     WriteLogLine(Cat("  Request stopped: ", reason));
     {
         YLockGuard guard(&m_itemListLock);
-        for (YPackageItem* item : m_installItems) {
+        for (const auto& item : m_installItems) {
             item->SetDownloading(false);
-            if (item->IsQueued() || item->IsMarkedForUninstall()) item->ClearRequest();
+            // A package downloaded for this request but never installed keeps no "Install" mark
+            // either: nothing is left pending.
+            if (item->IsQueued() || item->IsMarkedForUninstall() || item->IsInstall()) item->ClearRequest();
         }
+        // The request may have stopped halfway: what is installed now is what the disk says.
+        ReconcileInstalledState();
         for (YPluginEntry* entry : m_pluginEntries) {
             entry->SetInstallRequested(false);
             entry->SetUninstallRequested(false);
@@ -231,8 +257,13 @@ void YKestrawinEngine::AbandonRequest(const YString& reason) {
     SetStatusInfo(reason, 0);
     m_jobRunning.exchange(0);
     if (m_silent) {
-        // No timer runs in a silent run: the request ends here, and with it the run.
+        // No timer runs in a silent run: the request ends here, and with it the run. The rows
+        // are refreshed before the settings are saved, so no "Install" mark is kept.
         m_operation.store(kOperationNone);
+        {
+            YLockGuard guard(&m_itemListLock);
+            for (YPluginEntry* entry : m_pluginEntries) GetApplication().UpdatePluginRow(*entry);
+        }
         SaveSettingsFiles();
         RequestWorkerStop();
         return;

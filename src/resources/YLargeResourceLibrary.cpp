@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/YLockGuard.h"
 #include "core/format/YFormatter.h"
+#include "core/streams/YZLIBBlocks.h"
 #include "core/text/YPathText.h"
 #include "core/text/YStringArray.h"
 #include "system/streams/YFileStream.h"
@@ -13,10 +14,13 @@
 #include "system/threads/YThreadPool.h"
 #include "system/files/YFile.h"
 #include "xml_net/YXMLIterator.h"
+#include "kernels/signal/ScramblerKernel.h"
 
-#include <cstring>
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <deque>
+#include <vector>
 
 namespace {
 
@@ -110,17 +114,33 @@ void SetPosition(YXMLItem& item, int64_t start, int64_t size) {
     item.SetAttribute("filesize", value);
 }
 
-// Compresses one source on a worker of the pool into its own memory; the writer appends the
-// result in the order of the definition, so parallel packing gives the bytes of serial packing.
+// A piece of a large file packed by a task of its own: the piece's bytes and the bytes before
+// it that prime the compressor.
+struct YPackBlock {
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> dictionary;
+    bool first = false;
+    bool last = false;
+};
+
+// Compresses one source, or one block of a large source, on a worker of the pool into its own
+// memory; the writer appends the results in the order of the definition, so parallel packing
+// gives the bytes of serial packing for every file that fits one block.
 class YPackTask final : public YTask {
 public:
     YPackTask(YXMLItem& item, std::unique_ptr<YStream> source, int32_t flags, YSemaphore& done,
               std::atomic<int64_t>& buffered)
         : m_item(item), m_source(std::move(source)), m_flags(flags), m_done(done), m_buffered(buffered) {}
+    YPackTask(YXMLItem& item, YPackBlock block, int32_t flags, YSemaphore& done, std::atomic<int64_t>& buffered)
+        : m_item(item), m_block(std::move(block)), m_isBlock(true), m_flags(flags), m_done(done),
+          m_buffered(buffered) {}
 
     void Run(YThreadPool&, YWorkerThread&) override {
         try {
-            m_size = PackBytes(*m_source, m_packed, true, m_flags);
+            if (m_isBlock)
+                PackBlock();
+            else
+                m_size = PackBytes(*m_source, m_packed, true, m_flags);
         } catch (const YException& exception) {
             m_error = exception.GetMessage();
             m_failed = true;
@@ -129,21 +149,47 @@ public:
             m_failed = true;
         }
         m_source.reset();
-        m_buffered.fetch_add(m_packed.GetSize(), std::memory_order_acq_rel);
+        m_buffered.fetch_add(GetPackedSize(), std::memory_order_acq_rel);
         m_finished.store(true, std::memory_order_release);
         m_done.Release();
     }
 
+    const uint8_t* GetPackedData() { return m_isBlock ? m_blockPacked.data() : m_packed.GetData(); }
+    int64_t GetPackedSize() {
+        return m_isBlock ? static_cast<int64_t>(m_blockPacked.size()) : m_packed.GetSize();
+    }
+    uint8_t* GetPackedBytesToScramble() { return m_blockPacked.data(); }
+
     YXMLItem& m_item;
     std::unique_ptr<YStream> m_source;
+    YPackBlock m_block;
+    bool m_isBlock = false;
+    uint32_t m_adler = 0; // of a block's bytes
     int32_t m_flags;
     YMemoryStream m_packed;
+    std::vector<uint8_t> m_blockPacked;
     YSemaphore& m_done;
     std::atomic<int64_t>& m_buffered;
     std::atomic<bool> m_finished{false};
     int64_t m_size = 0;
     bool m_failed = false;
     YString m_error;
+
+private:
+    void PackBlock() {
+        if (m_block.first) {
+            uint8_t header[2];
+            zlibblocks::Header(100, header);
+            m_blockPacked.assign(header, header + 2);
+        }
+        zlibblocks::DeflateBlock(m_block.dictionary.data(), static_cast<int64_t>(m_block.dictionary.size()),
+                                 m_block.bytes.data(), static_cast<int64_t>(m_block.bytes.size()), m_block.last, 100,
+                                 m_blockPacked);
+        m_adler = zlibblocks::Adler32(m_block.bytes.data(), static_cast<int64_t>(m_block.bytes.size()));
+        m_size = static_cast<int64_t>(m_block.bytes.size());
+        m_block.bytes = std::vector<uint8_t>();
+        m_block.dictionary = std::vector<uint8_t>();
+    }
 };
 
 // The packing tasks in the order of the definition. At most kTaskWindow of them work at once;
@@ -205,12 +251,42 @@ private:
             // A failed task fails the whole library: its item would have no bytes to read.
             if (task->m_failed) throw YException(task->m_error, YErrorCode::General);
             const int64_t position = m_target.GetPosition();
-            const int64_t size = task->m_packed.GetSize();
+            const int64_t size = task->GetPackedSize();
+            if (task->m_isBlock) StartOrContinueBlocks(*task, position);
             for (int64_t done = 0; done < size; done += kPiece)
-                m_target.Write(task->m_packed.GetData() + done, std::min(kPiece, size - done));
+                m_target.Write(task->GetPackedData() + done, std::min(kPiece, size - done));
             m_buffered.fetch_sub(size, std::memory_order_acq_rel);
-            SetPosition(task->m_item, position - m_start, task->m_size);
+            if (!task->m_isBlock)
+                SetPosition(task->m_item, position - m_start, task->m_size);
+            else if (task->m_block.last)
+                FinishBlocks(*task);
         }
+    }
+
+    // The blocks of one file arrive in order: the first opens the file's stream, each one adds
+    // its bytes to the file's checksum and continues the scrambler's key where the one before
+    // left it.
+    void StartOrContinueBlocks(YPackTask& task, int64_t position) {
+        if (task.m_block.first) {
+            m_fileStart = position;
+            m_fileSize = 0;
+            m_adler = task.m_adler;
+            m_key = YZLIBStream::kInitialScrambleKey;
+        } else {
+            m_adler = zlibblocks::CombineAdler32(m_adler, task.m_adler, task.m_size);
+        }
+        m_fileSize += task.m_size;
+        if (task.m_flags & YLargeResourceLibrary::kScramble)
+            ScrambleBytes(task.GetPackedBytesToScramble(), static_cast<int32_t>(task.GetPackedSize()), &m_key);
+    }
+
+    // Ends the file's zlib stream with the checksum of all its blocks.
+    void FinishBlocks(YPackTask& task) {
+        uint8_t trailer[4];
+        zlibblocks::Trailer(m_adler, trailer);
+        if (task.m_flags & YLargeResourceLibrary::kScramble) ScrambleBytes(trailer, 4, &m_key);
+        m_target.Write(trailer, 4);
+        SetPosition(task.m_item, m_fileStart - m_start, m_fileSize);
     }
 
     YStream& m_target;
@@ -218,8 +294,53 @@ private:
     YSemaphore m_done;
     std::atomic<int64_t> m_buffered{0};
     int32_t m_working = 0; // tasks queued or running, as far as their ends have been counted
+    // The file whose blocks are being appended.
+    int64_t m_fileStart = 0;
+    int64_t m_fileSize = 0;
+    uint32_t m_adler = 0;
+    uint8_t m_key = 0;
     std::deque<std::unique_ptr<YPackTask>> m_tasks;
 };
+
+// A source that cannot tell its size is packed whole.
+bool LargerThanOneBlock(YStream& source) {
+    try {
+        return source.GetSize() > YLargeResourceLibrary::kPackBlockSize;
+    } catch (const YException&) {
+        return false;
+    }
+}
+
+// Reads up to one block of the source; empty at its end.
+std::vector<uint8_t> ReadBlock(YStream& source) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(YLargeResourceLibrary::kPackBlockSize));
+    bytes.resize(static_cast<size_t>(ReadFully(source, bytes.data(), YLargeResourceLibrary::kPackBlockSize)));
+    return bytes;
+}
+
+// Queues a large file as blocks compressed side by side, each primed with the last 32 KiB of the
+// block before it, so that a large file at the end of the walk does not leave one worker
+// compressing while the others wait.
+void AddBlockTasks(YXMLItem& item, YStream& source, int32_t flags, YPackWindow& window, YThreadPool& pool) {
+    YPackBlock block;
+    block.first = true;
+    block.bytes = ReadBlock(source);
+    for (;;) {
+        std::vector<uint8_t> next;
+        if (static_cast<int64_t>(block.bytes.size()) == YLargeResourceLibrary::kPackBlockSize) next = ReadBlock(source);
+        block.last = next.empty();
+        const int64_t kept = std::min<int64_t>(zlibblocks::kDictionarySize, static_cast<int64_t>(block.bytes.size()));
+        std::vector<uint8_t> dictionary(block.bytes.end() - kept, block.bytes.end());
+        const bool last = block.last;
+        window.Add(std::make_unique<YPackTask>(item, std::move(block), flags, window.GetDoneSignal(),
+                                               window.GetBufferedBytes()),
+                   pool);
+        if (last) return;
+        block = YPackBlock();
+        block.bytes = std::move(next);
+        block.dictionary = std::move(dictionary);
+    }
+}
 
 void WriteInteger(YStream& target, uint64_t value, int32_t bytes) {
     uint8_t out[8];
@@ -348,6 +469,10 @@ void YLargeResourceLibrary::Write(const YString& baseFolder, YXMLItem& definitio
         YXMLItem& item = *walk.GetCurrent();
         std::unique_ptr<YStream> source = opener.OpenSource(baseFolder, item);
         if (!source) continue;
+        if (parallel && !(flags & kBZip2) && LargerThanOneBlock(*source)) {
+            AddBlockTasks(item, *source, flags, window, pool);
+            continue;
+        }
         if (parallel) {
             window.Add(std::make_unique<YPackTask>(item, std::move(source), flags, window.GetDoneSignal(),
                                                    window.GetBufferedBytes()),

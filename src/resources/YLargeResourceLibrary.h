@@ -48,7 +48,8 @@ public:
 // Reading checks the trailer, every offset and size against the file and the digest before
 // anything is handed out, and decompresses a definition only up to a bound. Writing refuses what
 // reading would refuse, fails when any packing task failed, and packs in parallel with the same
-// bytes as on one thread.
+// bytes as on one thread, except that a zlib file larger than one block is compressed in blocks
+// side by side: still one zlib stream with the same contents, read the same way.
 class YLargeResourceLibrary {
 public:
     // Flags.
@@ -64,6 +65,8 @@ public:
     static constexpr int64_t kMaxInflatedDefinition = 256 << 20;
     // The most packing tasks queued or running at once.
     static constexpr int32_t kTaskWindow = 65;
+    // Parallel packing splits a zlib file larger than this into blocks of this size.
+    static constexpr int64_t kPackBlockSize = int64_t{1} << 20;
 
     YLargeResourceLibrary() = default;
     YLargeResourceLibrary(const YLargeResourceLibrary&) = delete;

@@ -147,6 +147,52 @@ TEST_F(ContentPackTest, APackedFileShorterThanItsDeclaredSizeFailsInsteadOfBeing
     EXPECT_FALSE(description.HasAttribute("count"));
 }
 
+// Many files are written side by side, yet the progress steps, the totals and the failure come
+// in pack order: the first short file of several is the one reported.
+TEST_F(ContentPackTest, ManyFilesReportInPackOrderAndTheFirstFailureInThatOrderWins) {
+    std::string definition = "<pack>";
+    std::vector<double> sizes;
+    for (int i = 0; i < 200; ++i) {
+        const std::string content(static_cast<size_t>(1 + i * 37 % 500), static_cast<char>('a' + i % 26));
+        definition += "<file path=\"F" + std::to_string(i / 50) + "/f" + std::to_string(i) + ".txt\" content=\"" +
+                      content + "\"/>";
+        sizes.push_back(static_cast<double>(content.size()));
+    }
+    const std::string pack = temp / "many.ygullwickpack";
+    WritePack(pack, definition + "</pack>", 1);
+    {
+        YLargeResourceLibrary library;
+        library.OpenFile(FromUtf8(pack));
+        YXMLItem description("Gullwick");
+        RecordingBar bar;
+        YProgressReporter reporter;
+        reporter.bar = &bar;
+        ExtractPack(library, FromUtf8(temp / "out"), reporter, nullptr, &description, false);
+        EXPECT_EQ(bar.steps, sizes);
+        EXPECT_EQ(Text(description, "count"), "200");
+        EXPECT_EQ(ReadFileBytes(temp / "out/F3/f199.txt"), std::string(static_cast<size_t>(1 + 199 * 37 % 500), 'r'));
+    }
+    RewritePackDefinition(pack, [](YXMLItem& packDefinition) {
+        int index = 0;
+        for (YXMLItem* file = packDefinition.GetFirstSubItem(); file; file = file->GetNext(), ++index) {
+            if (index != 120 && index != 160) continue;
+            YVariant size;
+            size.SetInt64(file->GetRequiredAttribute("filesize").ToInt64() + 1);
+            file->SetAttribute("filesize", size);
+        }
+    });
+    YLargeResourceLibrary library;
+    library.OpenFile(FromUtf8(pack));
+    YXMLItem description("Gullwick");
+    EXPECT_EQ(Failure([&] {
+                  ExtractPack(library, FromUtf8(temp / "bad"), YProgressReporter(), nullptr, &description, false);
+              }),
+              "Packed file \"F2/f120.txt\" ended after " + std::to_string(1 + 120 * 37 % 500) + " of " +
+                  std::to_string(2 + 120 * 37 % 500) + " bytes.");
+    EXPECT_FALSE(description.HasAttribute("count"));
+    EXPECT_TRUE(fs::exists(temp / "bad/F2/f119.txt"));
+}
+
 TEST_F(ContentPackTest, MergingKeepsTheUsersPresetsAndReplacesEverythingElse) {
     const std::string pack = temp / "presets.yproduct";
     WritePack(pack, "<pack><file path=\"Bass.PRESETS\" content=\"&lt;p&gt;&lt;preset name=&quot;Shipped&quot; "

@@ -6,6 +6,7 @@
 #include "system/streams/YFileStream.h"
 #include "xml_net/YXMLIterator.h"
 
+#include "support/CompressionTestSupport.h"
 #include "support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,45 @@ TEST_F(PackFixture, ParallelPackingGivesTheBytesOfSerialPacking) {
         ASSERT_EQ(parallel.size(), serial.size()) << flags;
         serial[serial.size() - 4] = static_cast<char>(flags);
         EXPECT_TRUE(parallel == serial) << flags;
+    }
+}
+
+// A file of several blocks is compressed block by block on the pool: the library still reads it
+// back, scrambled or not, zlib itself (Python's) takes its bytes for one whole stream with the
+// right checksum, and the blocks cost next to nothing in size: the content repeats across block
+// ends, which only a block primed with the bytes before it can use.
+TEST_F(PackFixture, ALargeFileIsPackedInBlocksAsOneZlibStream) {
+    std::mt19937 random(11);
+    std::string phrase(50000, '\0');
+    for (char& c : phrase) c = static_cast<char>('a' + random() % 16);
+    std::string large;
+    while (large.size() < (3u << 20) + 12345) large += phrase.substr(0, 20000 + random() % 30000);
+    m_files.insert(m_files.begin(), {"large.bin", large});
+    WriteBytes("src/large.bin", large);
+    for (int32_t flags : {1, 17}) {
+        const std::string parallel = Pack(flags, "parallel");
+        const std::string serial = Pack(flags | 8, "serial");
+        EXPECT_NE(parallel.substr(0, 1 << 20), serial.substr(0, 1 << 20)) << "not packed in blocks";
+        EXPECT_LT(parallel.size(), serial.size() + serial.size() / 100) << flags;
+        YLargeResourceLibrary library;
+        library.OpenFile(Text(Path("parallel")));
+        std::vector<YXMLItem*> items = FileItems(library.GetDefinition());
+        ASSERT_EQ(items.size(), m_files.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            auto entry = library.OpenEntry(*items[i]);
+            EXPECT_EQ(ReadAll(entry->GetStream()), m_files[i].second) << flags << " " << m_files[i].first;
+        }
+        if (flags & YLargeResourceLibrary::kScramble || !HasTool("python3")) continue;
+        const int64_t start = items[0]->GetRequiredAttribute("filestart").ToInt64();
+        const int64_t end = items[1]->GetRequiredAttribute("filestart").ToInt64();
+        const std::vector<uint8_t> stream(parallel.begin() + start, parallel.begin() + end);
+        const auto inflated = RunToolOn(
+            "python3 -c \"import sys, zlib; d = zlib.decompressobj(); "
+            "out = d.decompress(open(sys.argv[1], 'rb').read()); "
+            "assert d.eof and not d.unused_data; sys.stdout.buffer.write(out)\" {}",
+            stream);
+        ASSERT_TRUE(inflated.has_value());
+        EXPECT_TRUE(std::string(inflated->begin(), inflated->end()) == large);
     }
 }
 

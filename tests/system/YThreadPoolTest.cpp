@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -142,6 +143,58 @@ TEST_F(BlockedPool, FollowUpsRunAfterTheirTaskAndOnlyOneMayBeNamed) {
     ASSERT_TRUE(EventuallyTrue([&] { return second.runs == 1; }));
     ASSERT_TRUE(BecomesIdle(second));
     EXPECT_EQ(m_order.Names(), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(BlockedPool, AFollowUpWaitsBehindAHigherPriorityTaskQueuedWhileItsTaskRan) {
+    FunctionTask followUp(m_order.Record("follow-up"));
+    FunctionTask high(m_order.Record("high"));
+    FunctionTask first([&](YThreadPool& pool) {
+        m_order.Record("first")(pool);
+        pool.AddTask(&high, 4);
+    });
+    first.SetNextTask(&followUp);
+    ASSERT_TRUE(m_pool.AddTask(&first, 0));
+    Unblock();
+    ASSERT_TRUE(EventuallyTrue([&] { return followUp.runs == 1; }));
+    ASSERT_TRUE(BecomesIdle(followUp));
+    EXPECT_EQ(m_order.Names(), (std::vector<std::string>{"first", "high", "follow-up"}));
+}
+
+// A worker hands a follow-up to itself rather than to a sleeping worker; a pool asked to stop
+// still ends while two tasks keep naming each other.
+TEST(YThreadPool, FollowUpsStayOnTheirWorkerAndAnEndlessChainStillLetsThePoolStop) {
+    // The tasks outlive the pool, which unlinks whatever it still holds.
+    FunctionTask* pong = nullptr;
+    FunctionTask ping([&](YThreadPool&) { ping.SetNextTask(pong); });
+    FunctionTask pongTask([&](YThreadPool&) { pongTask.SetNextTask(&ping); });
+    pong = &pongTask;
+    YThreadPool pool;
+    pool.Create(false, 4);
+    constexpr int kLength = 50;
+    std::vector<const YWorkerThread*> workers(kLength, nullptr);
+    std::atomic<int> ran{0};
+    class WorkerTask final : public YTask {
+    public:
+        WorkerTask(const YWorkerThread*& ranOn, std::atomic<int>& ran) : m_ranOn(ranOn), m_ran(ran) {}
+        void Run(YThreadPool&, YWorkerThread& worker) override {
+            m_ranOn = &worker;
+            m_ran.fetch_add(1, std::memory_order_release);
+        }
+        const YWorkerThread*& m_ranOn;
+        std::atomic<int>& m_ran;
+    };
+    std::vector<std::unique_ptr<YTask>> chain;
+    for (int i = 0; i < kLength; ++i) chain.push_back(std::make_unique<WorkerTask>(workers[i], ran));
+    for (int i = 0; i + 1 < kLength; ++i) chain[i]->SetNextTask(chain[i + 1].get());
+    ASSERT_TRUE(pool.AddTask(chain[0].get(), 2));
+    ASSERT_TRUE(EventuallyTrue([&] { return ran.load(std::memory_order_acquire) == kLength; }));
+    ASSERT_TRUE(BecomesIdle(*chain.back()));
+    EXPECT_EQ(std::count(workers.begin(), workers.end(), workers[0]), kLength);
+
+    ASSERT_TRUE(pool.AddTask(&ping, 2));
+    ASSERT_TRUE(EventuallyTrue([&] { return pongTask.runs > 100; }));
+    pool.Stop();
+    EXPECT_EQ(pool.GetWorkerCount(), 0);
 }
 
 TEST(YThreadPool, BodyFailuresCollectTheirMessagesOnePerLine) {

@@ -179,20 +179,27 @@ void BM_MouseMoves10Levels_PlainNodes(benchmark::State& state) {
 }
 BENCHMARK(BM_MouseMoves10Levels_PlainNodes)->Unit(benchmark::kMillisecond);
 
+const bool kRounds = bench::UseRounds();
+
 const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
     const double window = bench::SecondsOf(bench::FindRun(runs, "BM_Window2000_Control"));
     const double plainWindow = bench::SecondsOf(bench::FindRun(runs, "BM_Window2000_PlainNodes"));
     if (window > 0 && plainWindow > 0)
         std::printf(
             "2,000 controls built, laid out and painted: %.2f ms; empty nodes from the same XML: %.3f ms; "
-            "ratio %.1f\n",
-            window * 1e3, plainWindow * 1e3, window / plainWindow);
+            "time ratio %s\n",
+            window * 1e3, plainWindow * 1e3,
+            bench::RoundFigureText(bench::TimeRatioOverRounds("BM_Window2000_Control", "BM_Window2000_PlainNodes"))
+                .c_str());
     const double moves = bench::SecondsOf(bench::FindRun(runs, "BM_MouseMoves10Levels_Control"));
     const double plainMoves = bench::SecondsOf(bench::FindRun(runs, "BM_MouseMoves10Levels_PlainNodes"));
     if (moves > 0 && plainMoves > 0)
         std::printf("100,000 mouse moves through 10 levels: %.2f ms (%.0f ns each); plain descent: %.2f ms; "
-                    "ratio %.1f\n",
-                    moves * 1e3, moves * 1e9 / kMoves, plainMoves * 1e3, moves / plainMoves);
+                    "time ratio %s\n",
+                    moves * 1e3, moves * 1e9 / kMoves, plainMoves * 1e3,
+                    bench::RoundFigureText(
+                        bench::TimeRatioOverRounds("BM_MouseMoves10Levels_Control", "BM_MouseMoves10Levels_PlainNodes"))
+                        .c_str());
 });
 
 } // namespace

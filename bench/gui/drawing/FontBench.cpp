@@ -1,6 +1,9 @@
 // Glyph rendering and text layout: glyphs per second from the face's cache and rendered fresh,
 // and a 10,000-word text laid out and drawn into a coverage mask, beside the same text drawn by a
-// plain loop over FreeType (load, render, add into the mask) in the same run.
+// plain loop over FreeType (load, render, add into the mask), both in process in interleaved pairs.
+
+#include "support/BenchSupport.h"
+#include "support/PairedRuns.h"
 
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/drawing/raster/YAlphaMask.h"
@@ -11,7 +14,9 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,13 +58,10 @@ void BM_GlyphUncached(benchmark::State& state) {
 }
 BENCHMARK(BM_GlyphUncached);
 
-void BM_TextIntoMask(benchmark::State& state) {
-    YFontFace face(Descriptor(), kSize, 0);
-    YFont font;
-    font.SetFace(&face);
-    const YString text = YString::FromCString(TenThousandWords().c_str());
-    YAlphaMask mask;
-    for (auto _ : state) {
+// Our text drawn into a coverage mask: measured, laid out and drawn.
+struct OurText {
+    OurText() { font.SetFace(&face); }
+    void Draw() {
         YCharacterSource measureSource(text, font);
         YTextLineIterator measure(YRect{0, 0, kWidth - 1, INT32_MAX / 2}, measureSource, 0);
         mask.SetSize(YSize{kWidth, measure.GetTextHeight()});
@@ -69,23 +71,38 @@ void BM_TextIntoMask(benchmark::State& state) {
         mask.DrawGlyphs(layout, 255);
         benchmark::DoNotOptimize(mask.GetBytes());
     }
+    YFontFace face{Descriptor(), kSize, 0};
+    YFont font;
+    YString text = YString::FromCString(TenThousandWords().c_str());
+    YAlphaMask mask;
+};
+
+void BM_TextIntoMask(benchmark::State& state) {
+    OurText ours;
+    for (auto _ : state) ours.Draw();
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_TextIntoMask)->Unit(benchmark::kMillisecond);
 
 // The anchor: FreeType by itself, every glyph loaded and rendered as it is met, lines broken at
 // blanks by the same width, coverage added into the mask.
-void BM_TextIntoMaskPlainFreeType(benchmark::State& state) {
-    FT_Library library = nullptr;
-    FT_Init_FreeType(&library);
-    FT_Face face = nullptr;
-    FT_New_Face(library, kFont, 0, &face);
-    FT_Set_Pixel_Sizes(face, 0, kSize);
-    const std::string& text = TenThousandWords();
-    const int32_t ascent = static_cast<int32_t>(face->size->metrics.ascender / 64);
-    const int32_t lineHeight = static_cast<int32_t>(face->size->metrics.height / 64);
-    std::vector<uint8_t> mask;
-    for (auto _ : state) {
+struct PlainFreeTypeText {
+    PlainFreeTypeText() {
+        FT_Init_FreeType(&library);
+        FT_New_Face(library, kFont, 0, &face);
+        FT_Set_Pixel_Sizes(face, 0, kSize);
+        ascent = static_cast<int32_t>(face->size->metrics.ascender / 64);
+        lineHeight = static_cast<int32_t>(face->size->metrics.height / 64);
+    }
+    ~PlainFreeTypeText() {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    PlainFreeTypeText(const PlainFreeTypeText&) = delete;
+    PlainFreeTypeText& operator=(const PlainFreeTypeText&) = delete;
+
+    void Draw() {
+        const std::string& text = TenThousandWords();
         // First pass: the advances, to know the height.
         int32_t lines = 1;
         int32_t x = 0;
@@ -134,10 +151,43 @@ void BM_TextIntoMaskPlainFreeType(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(mask.data());
     }
+
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    int32_t ascent = 0;
+    int32_t lineHeight = 0;
+    std::vector<uint8_t> mask;
+};
+
+void BM_TextIntoMaskPlainFreeType(benchmark::State& state) {
+    PlainFreeTypeText plain;
+    for (auto _ : state) plain.Draw();
     state.SetItemsProcessed(state.iterations() * 10000);
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
 }
 BENCHMARK(BM_TextIntoMaskPlainFreeType)->Unit(benchmark::kMillisecond);
+
+// Both in this process, in interleaved pairs of rounds of three drawings.
+void BM_TextIntoMask_vs_PlainFreeType(benchmark::State& state) {
+    OurText ours;
+    PlainFreeTypeText plain;
+    ours.Draw();
+    plain.Draw();
+    const auto rounds = [](auto& side) {
+        return [&side] {
+            return bench::TimeCall([&] {
+                for (int i = 0; i < 3; ++i) side.Draw();
+            });
+        };
+    };
+    bench::RunPairs(state, {rounds(ours), {}}, {rounds(plain), {}});
+}
+BENCHMARK(BM_TextIntoMask_vs_PlainFreeType)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+const bool kFontSummary = bench::AddSummary([](const bench::Runs& runs) {
+    if (const auto* run = bench::FindRun(runs, "BM_TextIntoMask_vs_PlainFreeType"))
+        std::printf("\n10,000 words laid out and drawn into a mask beside a plain FreeType loop, both in process:\n"
+                    "  %s\n",
+                    bench::PairedText(run).c_str());
+});
 
 } // namespace

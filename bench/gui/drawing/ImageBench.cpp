@@ -1,22 +1,33 @@
 // Decoding speed of the image readers on one 1024 x 768 picture per format, and PNG encoding,
-// beside the Python imaging library on the same files in the same run (its best of several runs),
-// with the ratios printed at the end; and the bitmap samplers per million pixels. Speeds count
-// megabytes of 32-bit pixels. The machine is shared, so single numbers are noisy.
+// beside the Python imaging library on the same files, both timed inside their own process (the
+// library in a Python process that this program keeps running and asks for each timing), in
+// interleaved pairs of rounds with the same number of calls, the median ratio printed with its
+// spread; and the bitmap samplers per million pixels. Both sides end a decode in 32-bit pixels
+// (the library's RGB and palette results are converted inside its timing); the encoders' file
+// sizes are printed side by side.
 
 #include "support/BenchSupport.h"
+#include "support/PairedRuns.h"
 #include "gui/drawing/images/ImageReaders.h"
 #include "gui/drawing/images/ImageSupport.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "core/streams/YMemoryStream.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,30 +52,114 @@ const std::vector<uint8_t>& FileBytes(const std::string& name) {
     return bytes;
 }
 
-template <void (*Reader)(YBitmap&, YStream&)> void Decode(benchmark::State& state, const char* file) {
-    const std::vector<uint8_t>& bytes = FileBytes(file);
-    int64_t pixels = 0;
-    for (auto _ : state) {
-        YMemoryStream stream;
-        stream.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-        YBitmap bitmap;
-        Reader(bitmap, stream);
-        pixels = int64_t{bitmap.GetWidth()} * bitmap.GetHeight();
-        benchmark::DoNotOptimize(bitmap.GetPixels());
+// The Python imaging library's timing server (tools/bench_images.py serve), kept running for the
+// whole program so that each timing is of the calls alone.
+class PythonAnchor {
+public:
+    PythonAnchor() {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe failed");
+        m_child = fork();
+        if (m_child == 0) {
+            dup2(toChild[0], 0);
+            dup2(fromChild[1], 1);
+            close(toChild[1]);
+            close(fromChild[0]);
+            const std::string script = std::string(KW_SOURCE_DIR) + "/tools/bench_images.py";
+            execl(KW_PYTHON, KW_PYTHON, script.c_str(), "serve", Folder().c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        m_requests = fdopen(toChild[1], "w");
+        m_answers = fdopen(fromChild[0], "r");
     }
-    state.SetBytesProcessed(state.iterations() * pixels * 4);
+    ~PythonAnchor() {
+        if (m_requests) std::fclose(m_requests);
+        if (m_answers) std::fclose(m_answers);
+        if (m_child > 0) waitpid(m_child, nullptr, 0);
+    }
+    PythonAnchor(const PythonAnchor&) = delete;
+    PythonAnchor& operator=(const PythonAnchor&) = delete;
+
+    // Seconds of the calls; `bytes` gets the size of the last result.
+    double Time(const std::string& request, int64_t& bytes) {
+        std::fprintf(m_requests, "%s\n", request.c_str());
+        std::fflush(m_requests);
+        double seconds = 0;
+        long long size = 0;
+        if (std::fscanf(m_answers, "%lf %lld", &seconds, &size) != 2)
+            throw std::runtime_error("the Python imaging library failed: " + request);
+        bytes = size;
+        return seconds;
+    }
+
+private:
+    pid_t m_child = -1;
+    FILE* m_requests = nullptr;
+    FILE* m_answers = nullptr;
+};
+
+PythonAnchor& Anchor() {
+    static PythonAnchor anchor;
+    return anchor;
 }
 
-void BM_DecodePNG(benchmark::State& state) { Decode<images::ReadPNGImage>(state, "picture.png"); }
-void BM_DecodeJPEG(benchmark::State& state) { Decode<images::ReadJPEGImage>(state, "picture.jpg"); }
-void BM_DecodeTIFF(benchmark::State& state) { Decode<images::ReadTIFFImage>(state, "picture.tif"); }
-void BM_DecodeGIF(benchmark::State& state) { Decode<images::ReadGIFImage>(state, "picture.gif"); }
-void BM_DecodeTGA(benchmark::State& state) { Decode<images::ReadTGAImage>(state, "picture.tga"); }
-BENCHMARK(BM_DecodePNG)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeJPEG)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeTIFF)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeGIF)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeTGA)->Unit(benchmark::kMillisecond);
+// Calls a timed round: about 50 ms of ours, the same number on the other side.
+int32_t CallsForRound(const std::function<void()>& call) {
+    call();
+    const double once = bench::TimeCall(call);
+    return static_cast<int32_t>(std::clamp(0.05 / std::max(once, 1e-6), 1.0, 1000.0));
+}
+
+void PairedRounds(benchmark::State& state, const std::function<int64_t()>& ours, const std::string& request) {
+    int64_t ourBytes = 0, theirBytes = 0;
+    try {
+        const int32_t calls = CallsForRound([&] { ourBytes = ours(); });
+        bench::RunPairs(state,
+                        {[&] {
+                             return bench::TimeCall([&] {
+                                        for (int32_t i = 0; i < calls; ++i) ourBytes = ours();
+                                    }) /
+                                    calls;
+                         },
+                         {}},
+                        {[&] { return Anchor().Time(request + " " + std::to_string(calls), theirBytes) / calls; }, {}});
+    } catch (const std::exception& failure) {
+        state.SkipWithError(failure.what());
+        return;
+    }
+    state.counters["ours_bytes"] = static_cast<double>(ourBytes);
+    state.counters["anchor_bytes"] = static_cast<double>(theirBytes);
+}
+
+template <void (*Reader)(YBitmap&, YStream&)> void Decode(benchmark::State& state, const char* file, const char* format) {
+    const std::vector<uint8_t>& bytes = FileBytes(file);
+    PairedRounds(
+        state,
+        [&] {
+            YMemoryStream stream;
+            stream.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+            YBitmap bitmap;
+            Reader(bitmap, stream);
+            benchmark::DoNotOptimize(bitmap.GetPixels());
+            return int64_t{bitmap.GetWidth()} * bitmap.GetHeight() * 4;
+        },
+        std::string("decode ") + format);
+    if (!state.error_occurred() && state.counters["ours_bytes"] != state.counters["anchor_bytes"])
+        state.SkipWithError("the two decoders made different numbers of pixels");
+}
+
+void BM_DecodePNG(benchmark::State& state) { Decode<images::ReadPNGImage>(state, "picture.png", "png"); }
+void BM_DecodeJPEG(benchmark::State& state) { Decode<images::ReadJPEGImage>(state, "picture.jpg", "jpeg"); }
+void BM_DecodeTIFF(benchmark::State& state) { Decode<images::ReadTIFFImage>(state, "picture.tif", "tiff"); }
+void BM_DecodeGIF(benchmark::State& state) { Decode<images::ReadGIFImage>(state, "picture.gif", "gif"); }
+void BM_DecodeTGA(benchmark::State& state) { Decode<images::ReadTGAImage>(state, "picture.tga", "tga"); }
+BENCHMARK(BM_DecodePNG)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_DecodeJPEG)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_DecodeTIFF)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_DecodeGIF)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_DecodeTGA)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_EncodePNG(benchmark::State& state) {
     const std::vector<uint8_t>& bytes = FileBytes("picture.png");
@@ -72,15 +167,18 @@ void BM_EncodePNG(benchmark::State& state) {
     stream.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     YBitmap bitmap;
     images::ReadPNGImage(bitmap, stream);
-    for (auto _ : state) {
-        images::YPixelBlock out;
-        int64_t size = 0;
-        images::EncodePNGImage(bitmap, out, size);
-        benchmark::DoNotOptimize(out.Get());
-    }
-    state.SetBytesProcessed(state.iterations() * int64_t{bitmap.GetWidth()} * bitmap.GetHeight() * 4);
+    PairedRounds(
+        state,
+        [&] {
+            images::YPixelBlock out;
+            int64_t size = 0;
+            images::EncodePNGImage(bitmap, out, size);
+            benchmark::DoNotOptimize(out.Get());
+            return size;
+        },
+        "encode");
 }
-BENCHMARK(BM_EncodePNG)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodePNG)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // A 512 x 512 picture stretched to 1000 x 1000: one million samples a run.
 void Sample(benchmark::State& state, int32_t sampling) {
@@ -102,26 +200,20 @@ BENCHMARK(BM_SampleBilinear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SampleBicubic)->Unit(benchmark::kMillisecond);
 
 const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
-    const std::string command = std::string(KW_PYTHON) + " " + KW_SOURCE_DIR + "/tools/bench_images.py time " + Folder() + " 7";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return;
-    std::map<std::string, double> anchor;
-    char name[64];
-    double rate = 0;
-    while (std::fscanf(pipe, "%63s %lf", name, &rate) == 2) anchor[name] = rate;
-    pclose(pipe);
-    std::printf("\nImage files beside the Python imaging library (MB/s of 32-bit pixels; goal: ratio >= 1)\n");
+    if (!bench::FindRun(runs, "BM_DecodePNG") && !bench::FindRun(runs, "BM_EncodePNG")) return;
+    std::printf("\nImage files beside the Python imaging library, both in process, per call (goal: ratio >= 1)\n");
     const std::pair<const char*, const char*> rows[] = {{"BM_DecodePNG", "png"},   {"BM_DecodeJPEG", "jpeg"},
                                                         {"BM_DecodeTIFF", "tiff"}, {"BM_DecodeGIF", "gif"},
                                                         {"BM_DecodeTGA", "tga"},   {"BM_EncodePNG", "png-encode"}};
     for (const auto& [benchmarkName, key] : rows) {
         const auto* run = bench::FindRun(runs, benchmarkName);
-        const double ours = bench::CounterOf(run, "bytes_per_second") / 1e6;
         if (!run) continue;
-        const double theirs = anchor.count(key) ? anchor[key] : 0.0;
-        std::printf("  %-11s ours %8.1f  PIL %8.1f  ratio %5.2f%s\n", key, ours, theirs,
-                    theirs > 0 ? ours / theirs : 0.0, theirs > 0 && ours < theirs ? "  (below goal)" : "");
+        std::printf("  %-11s %s%s\n", key, bench::PairedText(run).c_str(),
+                    bench::PairedRatio(run) < 1 ? "  (below goal)" : "");
     }
+    if (const auto* encode = bench::FindRun(runs, "BM_EncodePNG"))
+        std::printf("  png-encode file sizes: ours %.0f bytes, PIL %.0f bytes\n", bench::CounterOf(encode, "ours_bytes"),
+                    bench::CounterOf(encode, "anchor_bytes"));
     for (const char* sampler : {"BM_SampleBilinear", "BM_SampleBicubic"}) {
         const auto* run = bench::FindRun(runs, sampler);
         if (run) std::printf("  %-18s %6.1f ms per million pixels\n", sampler + 9, bench::SecondsOf(run) * 1e3);

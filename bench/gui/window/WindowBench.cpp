@@ -172,6 +172,8 @@ BENCHMARK_TEMPLATE(BM_PutBackBuffer, false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+const bool kRounds = bench::UseRounds();
+
 const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
     const double layer =
         bench::CounterOf(bench::FindRun(runs, "BM_Messages_LayerProcedure"), "items_per_second");
@@ -179,14 +181,19 @@ const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
         bench::CounterOf(bench::FindRun(runs, "BM_Messages_WindowProcedure"), "items_per_second");
     if (layer > 0 && framework > 0)
         std::printf(
-            "Messages per second: %.0f through the window procedure (%.2f of the bare layer's %.0f)\n",
-            framework, framework / layer, layer);
+            "Messages per second: %.0f through the window procedure (%s of the bare layer's %.0f)\n",
+            framework,
+            bench::RoundFigureText(bench::TimeRatioOverRounds("BM_Messages_LayerProcedure", "BM_Messages_WindowProcedure"))
+                .c_str(),
+            layer);
     const double shm = bench::SecondsOf(bench::FindRun(runs, "BM_PutBackBuffer_XShm"));
     const double plain = bench::SecondsOf(bench::FindRun(runs, "BM_PutBackBuffer_XPutImage"));
     if (shm > 0 && plain > 0)
         std::printf(
-            "1920x1080 back buffer: XShm %.2f ms, XPutImage %.2f ms, XShm takes %.2f of the plain time\n",
-            shm * 1e3, plain * 1e3, shm / plain);
+            "1920x1080 back buffer: XShm %.2f ms, XPutImage %.2f ms, XShm takes %s of the plain time\n",
+            shm * 1e3, plain * 1e3,
+            bench::RoundFigureText(bench::TimeRatioOverRounds("BM_PutBackBuffer_XShm", "BM_PutBackBuffer_XPutImage"))
+                .c_str());
 });
 
 } // namespace

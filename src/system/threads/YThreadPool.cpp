@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -75,22 +76,31 @@ int32_t YTask::Finish(YThreadPool& pool, YWorkerThread& worker) {
         next = nullptr;
         if (requeueList < 0) requeueList = kFollowUpList;
     }
+    // A follow-up is queued without a wake-up, and this worker takes its next task itself before
+    // the lock goes, instead of waking a sleeping worker and going to sleep in its place: a chain
+    // of follow-ups costs no hand-over between threads. A worker asked to stop leaves it to the
+    // others.
+    bool takeNext = false;
     if (next) {
         try {
-            pool.AddTask(next, kFollowUpList, true);
+            const bool mine = !worker.IsStopRequested();
+            takeNext = pool.Place(next, kFollowUpList, true, !mine) == YTaskQueue::Placement::kAppended && mine;
         } catch (const YException& e) {
             AppendError(e.GetMessage());
         }
     }
+    int32_t state = kRunning;
     if (requeueList >= 0) {
         // Queued again while it ran: it goes straight from running to queued, so no waiter sees
         // it idle in between.
         m_skip = 0;
         pool.Append(this, requeueList);
         idle.Keep();
-        return kRunning;
+    } else {
+        state = idle.Leave();
     }
-    return idle.Leave();
+    if (takeNext) worker.m_next = pool.TakeLocked(worker);
+    return state;
 }
 
 void YTask::AppendError(const YString& message) {
@@ -113,33 +123,40 @@ void YTask::WaitUntilIdle(bool spin) const {
 YTaskQueue::~YTaskQueue() { UnlinkAll(); }
 
 bool YTaskQueue::AddTask(YTask* task, int32_t index, bool requeue) {
-    if (index < 0 || index >= kListCount) throw YException("Index out of range.", 0);
-    {
-        YLockGuard guard(&m_queueLock);
-        const int32_t state = task->GetState();
-        if (state == YTask::kQueued) return false;
-        if (state == YTask::kRunning) {
-            if (!requeue) return false;
-            // Read by the worker that finishes the task, under this lock.
-            task->m_requeueList.store(index, std::memory_order_release);
-            return true;
-        }
-        task->m_skip = 0;
-        task->m_state = YTask::kQueued;
-        Append(task, index);
-    }
-    return true;
+    return Place(task, index, requeue, true) != Placement::kLeft;
 }
 
-void YTaskQueue::Append(YTask* task, int32_t index) {
+YTaskQueue::Placement YTaskQueue::Place(YTask* task, int32_t index, bool requeue, bool wake) {
+    if (index < 0 || index >= kListCount) throw YException("Index out of range.", 0);
+    YLockGuard guard(&m_queueLock);
+    const int32_t state = task->GetState();
+    if (state == YTask::kQueued) return Placement::kLeft;
+    if (state == YTask::kRunning) {
+        if (!requeue) return Placement::kLeft;
+        // Read by the worker that finishes the task, under this lock.
+        task->m_requeueList.store(index, std::memory_order_release);
+        return Placement::kRequeued;
+    }
+    task->m_skip = 0;
+    task->m_state = YTask::kQueued;
+    Append(task, index, wake);
+    return Placement::kAppended;
+}
+
+void YTaskQueue::Append(YTask* task, int32_t index, bool wake) {
     task->m_state = YTask::kQueued;
     m_lists[index].Append(task);
-    // One wake-up per queued task; releasing under the lock does no harm and keeps the count exact.
-    m_wakeUp.Release();
+    // One wake-up per queued task, unless the caller takes it itself; releasing under the lock
+    // does no harm and keeps the count exact.
+    if (wake) m_wakeUp.Release();
 }
 
 YTask* YTaskQueue::TakeTask(YWorkerThread& worker) {
     YLockGuard guard(&m_queueLock);
+    return TakeLocked(worker);
+}
+
+YTask* YTaskQueue::TakeLocked(YWorkerThread& worker) {
     bool lookedAt = false;
     for (int32_t index = kListCount - 1; index >= 0; --index) {
         List& list = m_lists[index];
@@ -182,11 +199,16 @@ YWorkerThread::~YWorkerThread() {
 }
 
 int32_t YWorkerThread::Run() {
-    while (!IsStopRequested()) {
+    // A task taken at the end of the last one runs whatever comes: it is running already.
+    while (!IsStopRequested() || m_next) {
         try {
-            if (!m_pool.m_wakeUp.Wait(true)) continue;
-            if (IsStopRequested()) break;
-            if (YTask* task = m_pool.TakeTask(*this)) task->Execute(m_pool, *this);
+            YTask* task = std::exchange(m_next, nullptr);
+            if (!task) {
+                if (!m_pool.m_wakeUp.Wait(true)) continue;
+                if (IsStopRequested()) break;
+                task = m_pool.TakeTask(*this);
+            }
+            if (task) task->Execute(m_pool, *this);
         } catch (const YException&) {
         }
     }

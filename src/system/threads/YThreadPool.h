@@ -110,7 +110,13 @@ private:
 
     using List = YIntrusiveList<YTask, &YTask::m_link>;
 
-    void Append(YTask* task, int32_t index);
+    enum class Placement { kLeft, kAppended, kRequeued };
+    // AddTask's work; without wake, an appended task releases no wake-up and the caller owes
+    // itself one take.
+    Placement Place(YTask* task, int32_t index, bool requeue, bool wake);
+    // TakeTask's work, under the queue lock.
+    YTask* TakeLocked(YWorkerThread& worker);
+    void Append(YTask* task, int32_t index, bool wake = true);
 
     List m_lists[kListCount];
 };
@@ -135,6 +141,8 @@ private:
     YThreadPool& m_pool;
     int32_t m_preferredList;
     std::atomic<YTask*> m_current{nullptr}; // changed under the queue lock, read from anywhere
+    // Taken by this worker when it queued a follow-up without a wake-up; run next.
+    YTask* m_next = nullptr;
 };
 
 // A task queue with its own workers.

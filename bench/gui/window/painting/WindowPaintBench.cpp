@@ -172,6 +172,8 @@ void BM_PlainXShmPutImage(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainXShmPutImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+const bool kRounds = bench::UseRounds();
+
 const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
     const double frame = bench::SecondsOf(bench::FindRun(runs, "BM_Repaint500DirtyRectangles"));
     if (frame > 0)
@@ -181,8 +183,10 @@ const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
     const double full = bench::SecondsOf(bench::FindRun(runs, "BM_FullWindowRepaint"));
     const double floor = bench::SecondsOf(bench::FindRun(runs, "BM_PlainXShmPutImage"));
     if (full > 0 && floor > 0)
-        std::printf("Full-window repaint %.2f ms beside a plain XShmPutImage %.2f ms: %.2f times the floor\n",
-                    full * 1e3, floor * 1e3, full / floor);
+        std::printf("Full-window repaint %.2f ms beside a plain XShmPutImage %.2f ms: %s times the floor\n",
+                    full * 1e3, floor * 1e3,
+                    bench::RoundFigureText(bench::TimeRatioOverRounds("BM_FullWindowRepaint", "BM_PlainXShmPutImage"))
+                        .c_str());
 });
 
 } // namespace
