@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 // An owning list of object pointers that keeps up to 8 of them inline, so short lists (most
 // envelopes) need no heap block. Growth: capacity n + 1 while below 8, then the next power of two.
@@ -34,8 +35,8 @@ public:
         }
         if (target != nullptr && target != m_data && m_count > 0)
             std::memmove(target, m_data, sizeof(Object*) * static_cast<size_t>(m_count));
-        ReleaseHeap();
-        m_data = n > kInline ? block.release() : target;
+        m_heap = std::move(block);
+        m_data = target;
         m_capacity = n;
     }
 
@@ -59,7 +60,7 @@ public:
     void DeleteAll() {
         for (int32_t i = 0; i < m_count; ++i) delete m_data[i];
         m_count = 0;
-        ReleaseHeap();
+        m_heap.reset();
         m_data = nullptr;
         m_capacity = 0;
     }
@@ -79,11 +80,8 @@ private:
         while (c <= count) c *= 2;
         return c;
     }
-    void ReleaseHeap() {
-        if (m_capacity > kInline) delete[] m_data;
-    }
-
-    Object** m_data = nullptr;
+    Object** m_data = nullptr; // the inline room, the heap block or none
+    std::unique_ptr<Object*[]> m_heap;
     int32_t m_capacity = 0;
     int32_t m_count = 0;
     Object* m_inline[kInline] = {};
