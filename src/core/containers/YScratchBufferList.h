@@ -33,6 +33,11 @@ public:
     void FreeAll() noexcept;
     // Links a free block in at the end. The caller holds the lock.
     void Append(YScratchBufferNode* node) noexcept;
+    // Links a free block in at the front, where it is handed out first. The caller holds the lock.
+    void Push(YScratchBufferNode* node) noexcept { m_nodes.InsertBefore(node, m_nodes.GetFirst()); }
+    // Unlinks a block of the list (its links cleared). The caller holds the lock.
+    void Unlink(YScratchBufferNode* node) noexcept { m_nodes.Unlink(node); }
+    static YScratchBufferNode* NextOf(const YScratchBufferNode& node) { return node.link.next; }
 
     YScratchBufferNode* GetHead() const { return m_nodes.GetFirst(); }
     YScratchBufferNode* GetTail() const { return m_nodes.GetLast(); }

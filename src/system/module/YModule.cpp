@@ -5,6 +5,7 @@
 #include "core/codecs/YCodePage.h"
 #include "core/codecs/YUTF8.h"
 #include "core/containers/YHashMap.h"
+#include "core/containers/YScratchBufferList.h"
 #include "core/text/YPathText.h"
 #include "platform/InstructionLevel.h"
 #include "platform/Process.h"
@@ -24,6 +25,20 @@ YModule* MakePlainModule(const YString&) { return new YModule(); }
 std::atomic<YModuleFactory> g_moduleFactory{&MakePlainModule};
 std::atomic<bool> g_startupMessageShowing{false};
 
+// The signal code's free work blocks go with the library: each list is emptied under its own lock,
+// the five size classes first, then the big blocks. Blocks still in use stay with their holders.
+void ReleaseScratchBuffers() noexcept {
+    auto empty = [](YScratchBufferList& list) {
+        list.GetLock().Lock(true, 0, 0);
+        list.FreeAll();
+        list.GetLock().Unlock(0);
+    };
+    YScratchBufferPool& pool = GetScratchBufferPool();
+    for (int32_t sizeClass = 0; sizeClass < YScratchBufferPool::kClassCount; ++sizeClass)
+        empty(pool.GetList(sizeClass));
+    empty(GetLargeScratchBufferList());
+}
+
 YString FromHostText(const char* text) {
     return DecodeUTF8(reinterpret_cast<const uint8_t*>(text), static_cast<int64_t>(std::strlen(text)));
 }
@@ -38,6 +53,7 @@ YModule::YModule() {
 }
 
 YModule::~YModule() {
+    ReleaseScratchBuffers();
     ycodec::ReleaseCodecRegistry();
     YSystem::EndFontLibrary();
 }

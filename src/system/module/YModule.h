@@ -18,7 +18,7 @@ class YModule : public YEventTarget {
 public:
     YModule();
     // Also releases the codec registry's name table and the code pages' reverse maps, which
-    // were built while the module ran.
+    // were built while the module ran, and frees the free blocks of the signal code's scratch pool.
     ~YModule() override;
 
     virtual void SetName(const YString& name);

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/LargeBlocks.h"
+
+// The decoded samples of one channel of a decoder, kept in the layout of a sample buffer's channel
+// (one guard float before sample 0, room for three after the last) so that the buffer can take the
+// block over without a copy. Grows by doubling; a reservation from what the stream announces usually makes
+// growing unnecessary.
+class YDecodedChannel {
+public:
+    YDecodedChannel() = default;
+    YDecodedChannel(const YDecodedChannel&) = delete;
+    YDecodedChannel& operator=(const YDecodedChannel&) = delete;
+    ~YDecodedChannel() { std::free(m_block); }
+
+    int32_t GetLength() const { return m_length; }
+    // Room for count samples and the three guards after them.
+    void Reserve(int64_t count) {
+        const int64_t needed = count + 4;
+        if (needed <= m_capacity) return;
+        const int64_t capacity = std::max(needed, m_capacity * 2);
+        const std::size_t bytes = static_cast<std::size_t>((capacity * 4 + 31) / 32 * 32);
+        auto* block = static_cast<float*>(std::aligned_alloc(32, bytes));
+        if (!block) throw std::bad_alloc();
+        platform::AdviseLargeBlock(block, bytes);
+        block[0] = 0.0F;
+        if (m_block) std::memcpy(block + 1, m_block + 1, static_cast<std::size_t>(m_length) * sizeof(float));
+        std::free(m_block);
+        m_block = block;
+        m_capacity = capacity;
+    }
+    // Silence up to count samples.
+    void PadTo(int32_t count) {
+        if (count <= m_length) return;
+        Reserve(count);
+        std::fill(m_block + 1 + m_length, m_block + 1 + count, 0.0F);
+        m_length = count;
+    }
+    // Room for count more samples, which the caller writes before Commit.
+    float* Append(int32_t count) {
+        Reserve(int64_t{m_length} + count);
+        return m_block + 1 + m_length;
+    }
+    void Commit(int32_t count) { m_length += count; }
+    // The block with its guards written, handed over to the caller. The reservation made by
+    // Append and PadTo already holds length + 4 floats, so this allocates nothing.
+    float* Release(int32_t length) {
+        PadTo(length);
+        std::fill(m_block + 1 + length, m_block + 4 + length, 0.0F);
+        float* block = m_block;
+        m_block = nullptr;
+        m_capacity = 0;
+        m_length = 0;
+        return block;
+    }
+
+private:
+    float* m_block = nullptr;
+    int64_t m_capacity = 0;
+    int32_t m_length = 0;
+};

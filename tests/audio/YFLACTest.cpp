@@ -1,0 +1,164 @@
+#include "audio/AudioTestSupport.h"
+#include "audio/buffer/YSampleBuffer.h"
+#include "system/streams/YFileStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace audiotest;
+
+namespace {
+
+// The interleaved 32-bit codes sox decodes from the file (the source code in the top bits).
+std::vector<int32_t> SoxCodes(const std::string& path, int bits) {
+    const std::string raw = RunCommand("sox -D '" + path + "' -t raw -e signed-integer -b 32 -L -");
+    std::vector<int32_t> codes(raw.size() / 4);
+    std::memcpy(codes.data(), raw.data(), codes.size() * 4);
+    for (int32_t& code : codes) code >>= 32 - bits;
+    return codes;
+}
+
+bool FlacTestPasses(const std::string& path) {
+    int status = -1;
+    RunCommand("flac -t -s '" + path + "' 2>&1", &status);
+    return status == 0;
+}
+
+void Save(const YSampleBuffer& buffer, const std::string& path) {
+    YFileStream stream(HostPath(path), YFileStream::kWrite | YFileStream::kCreate);
+    buffer.SaveFLAC(stream);
+    stream.Close();
+}
+
+TEST(FLACWriter, FloatBuffersBecomeVerified24BitStreamsThatReadBack) {
+    YSampleBuffer buffer;
+    buffer.SetFormat(1, 48000.0, 8192, false);
+    float* samples = buffer.GetChannel(0);
+    for (int32_t i = 0; i < 8192; ++i) samples[i] = static_cast<float>(std::sin(i * 0.01) * 0.8);
+    samples[10] = 1.0F;
+    samples[11] = -1.0F;
+    YTempFolder folder;
+    Save(buffer, folder / "a.flac");
+    EXPECT_TRUE(FlacTestPasses(folder / "a.flac"));
+    EXPECT_EQ(RunCommand("soxi -b '" + (folder / "a.flac") + "'"), "24\n");
+    const std::vector<int32_t> codes = SoxCodes(folder / "a.flac", 24);
+    ASSERT_EQ(codes.size(), 8192u);
+    int mismatches = 0;
+    for (int32_t i = 0; i < 8192; ++i)
+        mismatches +=
+            codes[i] != static_cast<int32_t>(std::trunc(static_cast<double>(samples[i]) * 8388605.0));
+    EXPECT_EQ(mismatches, 0);
+
+    YSampleBuffer back;
+    back.LoadFLACFile(HostPath(folder / "a.flac"), 2147483647);
+    ASSERT_EQ(back.GetLength(), 8192);
+    EXPECT_EQ(back.GetSampleRate(), 48000.0);
+    EXPECT_FLOAT_EQ(back.GetChannel(0)[10], 0.99999964F);
+    float worst = 0;
+    for (int32_t i = 0; i < 8192; ++i) worst = std::max(worst, std::fabs(back.GetChannel(0)[i] - samples[i]));
+    EXPECT_LT(worst, 5e-7F);
+}
+
+TEST(FLACWriter, SixteenBitOutputClampsWhereTheProductLeavesTheRange) {
+    YSampleBuffer buffer;
+    buffer.SetFormat(2, 44100.4, 5000, false);
+    buffer.SetBitsPerSample(16);
+    for (int32_t i = 0; i < 5000; ++i) {
+        buffer.GetChannel(0)[i] = static_cast<float>(std::sin(i * 0.003));
+        buffer.GetChannel(1)[i] = static_cast<float>(std::cos(i * 0.007) * 0.5);
+    }
+    buffer.GetChannel(0)[100] = 1.5F;
+    buffer.GetChannel(1)[100] = -1.5F;
+    buffer.GetChannel(0)[101] = std::nanf("");
+    YTempFolder folder;
+    Save(buffer, folder / "b.flac");
+    EXPECT_TRUE(FlacTestPasses(folder / "b.flac"));
+    EXPECT_EQ(RunCommand("soxi -r '" + (folder / "b.flac") + "'"), "44100\n");
+    const std::vector<int32_t> codes = SoxCodes(folder / "b.flac", 16);
+    ASSERT_EQ(codes.size(), 10000u);
+    EXPECT_EQ(codes[200], 32767);
+    EXPECT_EQ(codes[201], -32768);
+    EXPECT_EQ(codes[202], 0);
+    int mismatches = 0;
+    for (int32_t i = 0; i < 5000; ++i)
+        for (int32_t c = 0; c < 2; ++c)
+            if (i != 100 && i != 101)
+                mismatches += codes[2 * i + c] != static_cast<int32_t>(buffer.GetChannel(c)[i] * 32765.0F);
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(FLACWriter, EncoderRefusalsNameLibFLACsStatus) {
+    YSampleBuffer none;
+    YMemoryStream stream;
+    EXPECT_EQ(MessageOf([&] { none.SaveFLAC(stream); }),
+              "Error initializing FLAC encoder.FLAC__STREAM_ENCODER_INIT_STATUS_INVALID_NUMBER_OF_CHANNELS");
+}
+
+class FLACDecoding : public testing::Test {
+protected:
+    void SetUp() override {
+        int status = 0;
+        RunCommand("sox -n -r 44100 -c 1 -b 16 '" + (m_folder / "mono.flac") + "' synth 0.2 sine 500 2>&1",
+                   &status);
+        ASSERT_EQ(status, 0);
+    }
+    std::string Load(const std::vector<uint8_t>& bytes, int32_t maximum = 2147483647) {
+        YMemoryStream stream;
+        FillStream(stream, bytes);
+        return MessageOf([&] { m_buffer.LoadFLAC(stream, maximum); });
+    }
+    // STREAMINFO's channel field: bits 3 to 1 of byte 20 hold the count minus one.
+    static std::vector<uint8_t> WithChannels(std::vector<uint8_t> bytes, int channels) {
+        bytes[20] = static_cast<uint8_t>((bytes[20] & ~0x0E) | ((channels - 1) << 1));
+        return bytes;
+    }
+
+    YTempFolder m_folder;
+    YSampleBuffer m_buffer;
+};
+
+TEST_F(FLACDecoding, StreamsOutsideTheAcceptedShapesAreRefused) {
+    const std::vector<uint8_t> good = ReadBytes(m_folder / "mono.flac");
+    ASSERT_EQ(Load(good), "");
+    EXPECT_EQ(m_buffer.GetLength(), 8820);
+    int status = 0;
+    RunCommand("sox -n -r 8000 -c 1 -b 16 '" + (m_folder / "low.flac") + "' synth 0.1 sine 500 2>&1",
+               &status);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int32_t maximum;
+    };
+    std::vector<uint8_t> damaged = good;
+    for (size_t i = good.size() / 2; i < good.size() / 2 + 8; ++i) damaged[i] ^= 0x5A;
+    const std::vector<Case> cases = {
+        {"8000 Hz", ReadBytes(m_folder / "low.flac"), 2147483647},
+        {"maximum reached", good, 1000},
+        {"not FLAC", std::vector<uint8_t>(500, 7), 2147483647},
+        // Frames of one channel under a header of two: the frames' count decides, and disagrees.
+        {"header claims two channels", WithChannels(good, 2), 2147483647},
+        // A damaged frame decodes as silence; the stream's MD5 signature then fails the load.
+        {"damaged frame", damaged, 2147483647},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Load(c.bytes, c.maximum), "Could not load FLAC file.") << c.what;
+}
+
+TEST_F(FLACDecoding, DecodingStopsAtTheExpansionLimit) {
+    // Ten minutes of stereo silence in blocks of 65535 frames: a few kilobytes that would decode to
+    // 230 MB of samples.
+    int status = 0;
+    RunCommand("head -c 115200000 /dev/zero | flac -s --lax -b 65535 --force-raw-format --endian=little "
+               "--sign=signed "
+               "--channels=2 --bps=16 --sample-rate=48000 -o '" +
+                   (m_folder / "silence.flac") + "' - 2>&1",
+               &status);
+    ASSERT_EQ(status, 0);
+    const std::vector<uint8_t> bytes = ReadBytes(m_folder / "silence.flac");
+    ASSERT_LT(bytes.size(), 20000u);
+    EXPECT_EQ(Load(bytes), "Could not load FLAC file.");
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+#include "audio/AudioTestSupport.h"
+#include "audio/buffer/YSampleBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace audiotest;
+
+namespace {
+
+const std::string kData = KW_TEST_DATA_DIR;
+
+// sox decodes MP3 through libmad as well, but carries samples as 32-bit integers and may start at
+// another frame boundary: the comparison finds the offset first. Two decoders of the same frames
+// agree within this bound.
+constexpr float kTolerance = 2e-6F;
+
+struct Comparison {
+    int64_t offset = -1;
+    float worst = 0;
+};
+
+Comparison CompareWithSox(const YSampleBuffer& buffer, const std::string& path) {
+    const std::string raw = RunCommand("sox -D '" + path + "' -t raw -e floating-point -b 32 -L -");
+    const int32_t channels = buffer.GetChannelCount();
+    std::vector<float> sox(raw.size() / 4);
+    std::memcpy(sox.data(), raw.data(), sox.size() * 4);
+    const int64_t soxFrames = static_cast<int64_t>(sox.size()) / channels;
+    Comparison best;
+    best.worst = 1e9F;
+    for (int64_t offset = -2304; offset <= 2304; ++offset) {
+        float worst = 0;
+        int64_t compared = 0;
+        for (int64_t i = 0; i < buffer.GetLength() && worst <= best.worst; ++i) {
+            const int64_t j = i + offset;
+            if (j < 0 || j >= soxFrames) continue;
+            for (int32_t c = 0; c < channels; ++c)
+                worst = std::max(worst, std::fabs(buffer.GetChannel(c)[i] - sox[j * channels + c]));
+            ++compared;
+        }
+        if (compared > buffer.GetLength() * 9 / 10 && worst < best.worst) best = {offset, worst};
+    }
+    return best;
+}
+
+TEST(MP3Decoding, StereoAndMonoFilesDecodeAsSoxDecodesThem) {
+    struct Case {
+        const char* name;
+        int32_t channels;
+        double rate;
+    };
+    for (const Case& c : {Case{"stereo.mp3", 2, 44100.0}, Case{"mono.mp3", 1, 22050.0}}) {
+        SCOPED_TRACE(c.name);
+        YSampleBuffer buffer;
+        buffer.LoadFile(HostPath(kData + "/" + c.name));
+        EXPECT_EQ(buffer.GetChannelCount(), c.channels);
+        EXPECT_EQ(buffer.GetSampleRate(), c.rate);
+        ASSERT_GT(buffer.GetLength(), 8000);
+        const Comparison comparison = CompareWithSox(buffer, kData + "/" + c.name);
+        EXPECT_LE(comparison.worst, kTolerance) << "at offset " << comparison.offset;
+    }
+}
+
+TEST(MP3Decoding, ACorruptFrameIsSkipped) {
+    std::vector<uint8_t> bytes = ReadBytes(kData + "/stereo.mp3");
+    YSampleBuffer whole;
+    YMemoryStream stream;
+    FillStream(stream, bytes);
+    whole.LoadMP3(stream);
+    // Wipe two to three frames in the middle (frames of this file are 417 or 418 bytes): sync is
+    // lost until the next intact header, and the frame after the gap may miss its reservoir bytes.
+    std::memset(bytes.data() + bytes.size() / 2, 0, 1000);
+    YMemoryStream damaged;
+    FillStream(damaged, bytes);
+    YSampleBuffer buffer;
+    buffer.LoadMP3(damaged);
+    EXPECT_LT(buffer.GetLength(), whole.GetLength());
+    EXPECT_GE(buffer.GetLength(), whole.GetLength() - 4 * 1152);
+    EXPECT_EQ(buffer.GetLength() % 1152, 0);
+}
+
+TEST(MP3Decoding, OnlyMPEGNamesReachTheDecoderByGuess) {
+    const std::vector<uint8_t> bytes = ReadBytes(kData + "/mono.mp3");
+    YTempFolder folder;
+    for (const char* name : {"x.mpg", "x.MPEG"}) {
+        WriteBytes(folder / name, bytes);
+        YSampleBuffer buffer;
+        EXPECT_EQ(MessageOf([&] { buffer.LoadFile(HostPath(folder / name)); }), "") << name;
+        EXPECT_EQ(buffer.GetChannelCount(), 1);
+    }
+    WriteBytes(folder / "x.bin", bytes);
+    YSampleBuffer buffer;
+    EXPECT_EQ(MessageOf([&] { buffer.LoadFile(HostPath(folder / "x.bin")); }),
+              "Unknown audio format " + (folder / "x.bin") + ".");
+    // Bytes that hold no frame decode to nothing, and by guess that is an empty file.
+    WriteBytes(folder / "n.mpg", std::vector<uint8_t>(4000, 0x11));
+    EXPECT_EQ(MessageOf([&] { buffer.LoadFile(HostPath(folder / "n.mpg")); }), "Empty audio file.");
+}
+
+} // namespace
