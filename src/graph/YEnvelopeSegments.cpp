@@ -245,12 +245,12 @@ void YEnvelopeSegments::Clear() {
 
 double YEnvelopeSegments::ValueAt(double x) {
     const int32_t count = GetPieceCount();
-    if (count == 0) return 0.0;
     if (kind == 2) {
         double value = cursorX + silentFrom * x;
         for (int32_t k = 0; k < count; ++k) value += GetPiece(k).Value(x);
         return value;
     }
+    if (count == 0) return 0.0;
     if (!(x >= cursorX) || cursorPiece >= count) cursorPiece = 0;
     while (cursorPiece < count - 1 && !(GetPiece(cursorPiece).endX > x)) ++cursorPiece;
     cursorX = x;
@@ -259,7 +259,7 @@ double YEnvelopeSegments::ValueAt(double x) {
 
 template <class T> void YEnvelopeSegments::RenderBlock(T* out, double x0, double dx, int32_t count) {
     const int32_t pieceCount = GetPieceCount();
-    if (count <= 0 || pieceCount == 0) return;
+    if (count <= 0 || (pieceCount == 0 && kind != 2)) return;
     // Without a positive, finite step there are no runs to count (and a zero step would divide by
     // zero): every sample is looked up on its own.
     if (kind == 2 || !(dx > 0.0) || !std::isfinite(dx) || !std::isfinite(x0)) {

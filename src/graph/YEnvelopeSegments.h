@@ -40,7 +40,9 @@ public:
     void Render(float* out, double x0, double dx, int32_t count);
     void Render(double* out, double x0, double dx, int32_t count);
 
-    // Sampling for the audio code: at evenly spaced x, and at arbitrary x values.
+    // Sampling into float blocks at evenly spaced x and at arbitrary x values, one call per run of
+    // samples in a segment. They are defined by the audio library (which builds on this one) and
+    // only reach programs that link it.
     void RenderSweep(float* destination, double firstX, double xStep, int32_t count) const;
     void RenderAt(float* destination, const float* xs, int32_t count) const;
 

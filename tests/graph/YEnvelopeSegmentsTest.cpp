@@ -199,6 +199,17 @@ TEST(YEnvelopeSegments, BellsOnBaseline) {
     table.Update(e, false, false);
     EXPECT_EQ(table.kind, 2);
     for (double x : {0.0, 0.3, 0.5, 0.9}) EXPECT_NEAR(table.ValueAt(x), std::exp(-(x - 0.5) * (x - 0.5)), 1e-12);
+
+    // Without inner points the baseline alone is the envelope.
+    YEnvelope line;
+    line.kind = 2;
+    Fill(line, {{0, 0.25, 1, 0}, {1, 0.75, 1, 0}});
+    table.Update(line, false, false);
+    EXPECT_EQ(table.GetPieceCount(), 0);
+    EXPECT_DOUBLE_EQ(table.ValueAt(0.5), 0.5);
+    float out[3];
+    table.Render(out, 0.0, 0.5, 3);
+    EXPECT_EQ(out[2], 0.75f);
 }
 
 // A failed build is never taken for a finished table: the stamp says "not built", the table answers
