@@ -71,7 +71,8 @@ void YEnvelopeSegments::RenderAt(float* destination, const float* xs, int32_t co
     if (count <= 0 || (pieceCount == 0 && kind != 2)) return;
     if (kind == 2) {
         for (int32_t i = 0; i < count; ++i)
-            destination[i] = static_cast<float>(static_cast<double>(xs[i]) * GetBellsSlope() + GetBellsOffset());
+            destination[i] =
+                static_cast<float>(static_cast<double>(xs[i]) * GetBellsSlope() + GetBellsOffset());
         for (int32_t k = 0; k < pieceCount; ++k) GetPiece(k).MapFloat(destination, xs, count);
         return;
     }
@@ -84,7 +85,8 @@ void YEnvelopeSegments::RenderAt(float* destination, const float* xs, int32_t co
         const double low = guess > 0 ? GetPiece(guess - 1).endX : -INFINITY;
         const double high = guess < pieceCount - 1 ? GetPiece(guess).endX : INFINITY;
         int32_t end = i + 1;
-        while (end < count && static_cast<double>(xs[end]) >= low && static_cast<double>(xs[end]) < high) ++end;
+        while (end < count && static_cast<double>(xs[end]) >= low && static_cast<double>(xs[end]) < high)
+            ++end;
         GetPiece(guess).MapFloat(destination + i, xs + i, end - i);
         i = end;
     }

@@ -58,23 +58,29 @@ YString YEnvelopePoint::GetCurvatureText() const {
     static const char* const kSingular[5] = {"1 stair", "1 pulse", "1 tooth", "1 triangle", "1 wave"};
     static const char* const kPlural[5] = {" stairs", " pulses", " teeth", " triangles", " waves"};
     switch (type) {
-    case 0: case 1: case 2: case 4: case 5:
-        return Percent(c);
+    case 0:
+    case 1:
+    case 2:
+    case 4:
+    case 5: return Percent(c);
     case 3: {
         YString text = Percent(cx);
         text.Append(YString(" x "));
         text.Append(Percent(c));
         return text;
     }
-    case 8: case 9: case 10: case 11: case 12: {
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12: {
         const int64_t k = Nearest(EnvelopeRepetitions(c, (flags & kIntegralCurvature) != 0));
         if (k < 2) return YString::FromCString(kSingular[type - 8]);
         YString text = YString::FromInteger(k);
         text.Append(YString::FromCString(kPlural[type - 8]));
         return text;
     }
-    default:
-        return YString();
+    default: return YString();
     }
 }
 

@@ -2,10 +2,6 @@
 
 #include "graph/YEnvelope.h"
 
-#include "kernels/segments/PeriodicSegmentKernels.h"
-#include "kernels/segments/PolynomialSegmentKernels.h"
-#include "kernels/segments/PowerSegmentKernels.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -65,26 +61,15 @@ void YConstantCurve::MapDouble(double* out, const double*, int32_t count) const 
     if (count > 0) std::fill(out, out + count, m_value);
 }
 
-// Renders of a class whose whole block goes to one kernel per form.
-#define KW_KERNEL_RENDERS(Class, block, Fill, Map)                                                           \
-    void Class::RenderFloat(float* out, double x0, double dx, int32_t count) const {                        \
-        Fill##F(block, out, x0, dx, count);                                                                  \
-    }                                                                                                        \
-    void Class::RenderDouble(double* out, double x0, double dx, int32_t count) const {                      \
-        Fill##D(block, out, x0, dx, count);                                                                  \
-    }                                                                                                        \
-    void Class::MapFloat(float* out, const float* xs, int32_t count) const { Map##F(block, out, xs, count); } \
-    void Class::MapDouble(double* out, const double* xs, int32_t count) const { Map##D(block, out, xs, count); }
-
-YLinearCurve::YLinearCurve(const YEnvelopePoint& s, const YEnvelopePoint& e) : YEnvelopeCurve(e.x) {
+YLinearCurve::YLinearCurve(const YEnvelopePoint& s, const YEnvelopePoint& e) : YKernelCurve(e.x) {
     const double slope = (e.y - s.y) / (e.x - s.x);
     m_p[0] = e.x;
     m_p[1] = s.y - slope * s.x;
     m_p[2] = slope;
 }
-KW_KERNEL_RENDERS(YLinearCurve, m_p, FillLinearSegment, MapLinearSegment)
 
-YQuadraticCurve::YQuadraticCurve(const YEnvelopePoint& s, const YEnvelopePoint& e, double c) : YEnvelopeCurve(e.x) {
+YQuadraticCurve::YQuadraticCurve(const YEnvelopePoint& s, const YEnvelopePoint& e, double c)
+    : YKernelCurve(e.x) {
     const double dx = e.x - s.x, dy = e.y - s.y;
     const double s0 = (1.0 - c) * dy / dx;
     const double b = (dy - s0 * dx) / (dx * dx);
@@ -92,7 +77,6 @@ YQuadraticCurve::YQuadraticCurve(const YEnvelopePoint& s, const YEnvelopePoint& 
     m_p[1] = s0 - 2.0 * b * s.x;
     m_p[2] = b * s.x * s.x - s0 * s.x + s.y;
 }
-KW_KERNEL_RENDERS(YQuadraticCurve, m_p, FillQuadraticSegment, MapQuadraticSegment)
 
 void BuildQuartic(double* p, double sx, double sy, double ex, double ey, double c) {
     const double d = 1.0 / std::max(ex - sx, 1e-5);
@@ -116,14 +100,13 @@ double QuarticValue(const double* p, double x) {
     return (((p[1] * t + p[2]) * t + p[3]) * t + p[4]) * t + p[5];
 }
 
-YQuarticCurve::YQuarticCurve(const YEnvelopePoint& s, const YEnvelopePoint& e, double c) : YEnvelopeCurve(e.x) {
+YQuarticCurve::YQuarticCurve(const YEnvelopePoint& s, const YEnvelopePoint& e, double c) : YKernelCurve(e.x) {
     BuildQuartic(m_p, s.x, s.y, e.x, e.y, c);
 }
 double YQuarticCurve::Slope(double x) const {
     const double t = x + m_p[0];
     return ((4.0 * m_p[1] * t + 3.0 * m_p[2]) * t + 2.0 * m_p[3]) * t + m_p[4];
 }
-KW_KERNEL_RENDERS(YQuarticCurve, m_p, FillQuarticSegment, MapQuarticSegment)
 
 void BuildPower(double* p, double sx, double sy, double ex, double ey, double exponent) {
     p[0] = -sx;
@@ -143,10 +126,9 @@ double PowerValue(const double* p, double x) {
     return p[2] + p[3] * (1.0 - std::pow(v, p[5]));
 }
 
-YPowerCurve::YPowerCurve(const YEnvelopePoint& s, const YEnvelopePoint& e, double c) : YEnvelopeCurve(e.x) {
+YPowerCurve::YPowerCurve(const YEnvelopePoint& s, const YEnvelopePoint& e, double c) : YKernelCurve(e.x) {
     BuildPower(m_p, s.x, s.y, e.x, e.y, std::exp(3.0 * c));
 }
-KW_KERNEL_RENDERS(YPowerCurve, m_p, FillPowerSegment, MapPowerSegment)
 
 YBezierCurve::YBezierCurve(const YEnvelopePoint& s, const YEnvelopePoint& e, double cx, double c)
     : YEnvelopeCurve(e.x) {
@@ -154,7 +136,8 @@ YBezierCurve::YBezierCurve(const YEnvelopePoint& s, const YEnvelopePoint& e, dou
     Build(s.x, s.y, s.x + (cx + 1.0) / 2.0 * dx, s.y + (c + 1.0) / 2.0 * dy, e.x, e.y);
 }
 
-YBezierCurve::YBezierCurve(double x0, double y0, double xc, double yc, double x2, double y2) : YEnvelopeCurve(x2) {
+YBezierCurve::YBezierCurve(double x0, double y0, double xc, double yc, double x2, double y2)
+    : YEnvelopeCurve(x2) {
     Build(x0, y0, xc, yc, x2, y2);
 }
 
@@ -210,14 +193,16 @@ YDoubleQuarticCurve::YDoubleQuarticCurve(const YEnvelopePoint& s, const YEnvelop
     m_p[12] = xm;
 }
 void YDoubleQuarticCurve::RenderFloat(float* out, double x0, double dx, int32_t count) const {
-    RenderSplit(out, x0, dx, count, m_p[12],
-                [&](float* o, double x, int32_t n) { FillQuarticSegmentF(m_p, o, x, dx, n); },
-                [&](float* o, double x, int32_t n) { FillQuarticSegmentF(m_p + 6, o, x, dx, n); });
+    RenderSplit(
+        out, x0, dx, count, m_p[12],
+        [&](float* o, double x, int32_t n) { FillQuarticSegmentF(m_p, o, x, dx, n); },
+        [&](float* o, double x, int32_t n) { FillQuarticSegmentF(m_p + 6, o, x, dx, n); });
 }
 void YDoubleQuarticCurve::RenderDouble(double* out, double x0, double dx, int32_t count) const {
-    RenderSplit(out, x0, dx, count, m_p[12],
-                [&](double* o, double x, int32_t n) { FillQuarticSegmentD(m_p, o, x, dx, n); },
-                [&](double* o, double x, int32_t n) { FillQuarticSegmentD(m_p + 6, o, x, dx, n); });
+    RenderSplit(
+        out, x0, dx, count, m_p[12],
+        [&](double* o, double x, int32_t n) { FillQuarticSegmentD(m_p, o, x, dx, n); },
+        [&](double* o, double x, int32_t n) { FillQuarticSegmentD(m_p + 6, o, x, dx, n); });
 }
 void YDoubleQuarticCurve::MapFloat(float* out, const float* xs, int32_t count) const {
     MapTwoPieceQuarticSegmentF(m_p, out, xs, count);
@@ -237,14 +222,16 @@ YDoublePowerCurve::YDoublePowerCurve(const YEnvelopePoint& s, const YEnvelopePoi
     m_p[12] = xm;
 }
 void YDoublePowerCurve::RenderFloat(float* out, double x0, double dx, int32_t count) const {
-    RenderSplit(out, x0, dx, count, m_p[12],
-                [&](float* o, double x, int32_t n) { FillPowerSegmentF(m_p, o, x, dx, n); },
-                [&](float* o, double x, int32_t n) { FillPowerSegmentF(m_p + 6, o, x, dx, n); });
+    RenderSplit(
+        out, x0, dx, count, m_p[12],
+        [&](float* o, double x, int32_t n) { FillPowerSegmentF(m_p, o, x, dx, n); },
+        [&](float* o, double x, int32_t n) { FillPowerSegmentF(m_p + 6, o, x, dx, n); });
 }
 void YDoublePowerCurve::RenderDouble(double* out, double x0, double dx, int32_t count) const {
-    RenderSplit(out, x0, dx, count, m_p[12],
-                [&](double* o, double x, int32_t n) { FillPowerSegmentD(m_p, o, x, dx, n); },
-                [&](double* o, double x, int32_t n) { FillPowerSegmentD(m_p + 6, o, x, dx, n); });
+    RenderSplit(
+        out, x0, dx, count, m_p[12],
+        [&](double* o, double x, int32_t n) { FillPowerSegmentD(m_p, o, x, dx, n); },
+        [&](double* o, double x, int32_t n) { FillPowerSegmentD(m_p + 6, o, x, dx, n); });
 }
 void YDoublePowerCurve::MapFloat(float* out, const float* xs, int32_t count) const {
     MapTwoPiecePowerSegmentF(m_p, out, xs, count);
@@ -253,7 +240,8 @@ void YDoublePowerCurve::MapDouble(double* out, const double* xs, int32_t count) 
     MapTwoPiecePowerSegmentD(m_p, out, xs, count);
 }
 
-YCubicCurve::YCubicCurve(double x0, double y0, double m0, double x1, double y1, double m1) : YEnvelopeCurve(x1) {
+YCubicCurve::YCubicCurve(double x0, double y0, double m0, double x1, double y1, double m1)
+    : YKernelCurve(x1) {
     const double d = x1 - x0, dy = y1 - y0;
     if (d == 0.0) {
         // No width to bend over: the start value holds.
@@ -268,10 +256,9 @@ YCubicCurve::YCubicCurve(double x0, double y0, double m0, double x1, double y1, 
     m_p[2] = m0 - 2.0 * b * x0 + 3.0 * a * x0 * x0;
     m_p[3] = -a * x0 * x0 * x0 + b * x0 * x0 - m0 * x0 + y0;
 }
-KW_KERNEL_RENDERS(YCubicCurve, m_p, FillCubicSegment, MapCubicSegment)
 
 YStairsCurve::YStairsCurve(const YEnvelopePoint& s, const YEnvelopePoint& e, double c, bool integral)
-    : YEnvelopeCurve(e.x) {
+    : YKernelCurve(e.x) {
     const double n = EnvelopeRepetitions(c, integral);
     const double w = (e.x - s.x) / n;
     m_p[0] = e.x;
@@ -282,10 +269,9 @@ YStairsCurve::YStairsCurve(const YEnvelopePoint& s, const YEnvelopePoint& e, dou
     m_p[5] = (e.y - s.y) / n;
 }
 double YStairsCurve::Value(double x) const { return m_p[2] + TruncCount((x - m_p[1]) * m_p[4]) * m_p[5]; }
-KW_KERNEL_RENDERS(YStairsCurve, m_p, FillStairsSegment, MapStairsSegment)
 
 YPulsesCurve::YPulsesCurve(const YEnvelopePoint& s, const YEnvelopePoint& e, double c, bool integral)
-    : YEnvelopeCurve(e.x) {
+    : YKernelCurve(e.x) {
     const double n = EnvelopeRepetitions(c, integral);
     const double hp = (e.x - s.x) / (2.0 * n);
     const bool risingFirst = c > 1e-10;
@@ -300,7 +286,6 @@ double YPulsesCurve::Value(double x) const {
     const auto n = static_cast<int64_t>(TruncCount((x - m_p[1]) * m_p[5]));
     return (n & 1) == 0 ? m_p[2] : m_p[3];
 }
-KW_KERNEL_RENDERS(YPulsesCurve, m_p, FillPulsesSegment, MapPulsesSegment)
 
 namespace {
 
@@ -313,7 +298,8 @@ void BaseAndSpan(double* p, const YEnvelopePoint& s, const YEnvelopePoint& e, do
 
 } // namespace
 
-YSawCurve::YSawCurve(const YEnvelopePoint& s, const YEnvelopePoint& e, double c, bool integral) : YEnvelopeCurve(e.x) {
+YSawCurve::YSawCurve(const YEnvelopePoint& s, const YEnvelopePoint& e, double c, bool integral)
+    : YKernelCurve(e.x) {
     m_p[0] = e.x;
     m_p[1] = s.x;
     BaseAndSpan(m_p, s, e, c);
@@ -323,10 +309,9 @@ double YSawCurve::Value(double x) const {
     const double u = (x - m_p[1]) * m_p[4];
     return m_p[2] + (u - std::floor(u)) * m_p[3];
 }
-KW_KERNEL_RENDERS(YSawCurve, m_p, FillSawSegment, MapSawSegment)
 
 YTrianglesCurve::YTrianglesCurve(const YEnvelopePoint& s, const YEnvelopePoint& e, double c, bool integral)
-    : YEnvelopeCurve(e.x) {
+    : YKernelCurve(e.x) {
     m_p[0] = e.x;
     m_p[1] = s.x;
     BaseAndSpan(m_p, s, e, c);
@@ -337,10 +322,9 @@ double YTrianglesCurve::Value(double x) const {
     const double u = (x - m_p[1]) * m_p[5];
     return m_p[2] + (1.0 - std::fabs(2.0 * (u - std::floor(u)) - 1.0)) * m_p[3];
 }
-KW_KERNEL_RENDERS(YTrianglesCurve, m_p, FillTrianglesSegment, MapTrianglesSegment)
 
 YSinesCurve::YSinesCurve(const YEnvelopePoint& s, const YEnvelopePoint& e, double c, bool integral)
-    : YEnvelopeCurve(e.x) {
+    : YKernelCurve(e.x) {
     const bool forward = c + 1e-10 >= 0.0;
     const YEnvelopePoint& first = forward ? s : e;
     const YEnvelopePoint& second = forward ? e : s;
@@ -355,9 +339,8 @@ YSinesCurve::YSinesCurve(const YEnvelopePoint& s, const YEnvelopePoint& e, doubl
 double YSinesCurve::Value(double x) const {
     return m_p[2] + m_p[3] * std::sin((x - m_p[1]) * m_p[5] - kPi / 2.0);
 }
-KW_KERNEL_RENDERS(YSinesCurve, m_p, FillSinesSegment, MapSinesSegment)
 
-YBellCurve::YBellCurve(double centre, double widthFactor, double amplitude) : YEnvelopeCurve(0.0) {
+YBellCurve::YBellCurve(double centre, double widthFactor, double amplitude) : YKernelCurve(0.0) {
     m_p[0] = 0.0;
     m_p[1] = -centre;
     m_p[2] = widthFactor;
@@ -367,4 +350,3 @@ double YBellCurve::Value(double x) const {
     const double u = (x + m_p[1]) * m_p[2];
     return m_p[3] * std::exp(-(u * u));
 }
-KW_KERNEL_RENDERS(YBellCurve, m_p, FillAddBellSegment, MapAddBellSegment)

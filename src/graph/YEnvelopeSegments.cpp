@@ -23,7 +23,8 @@ const YEnvelopeCurve& YEnvelopeSegments::GetPiece(int32_t index) const {
 }
 
 YEnvelopeCurve& YEnvelopeSegments::GetPiece(int32_t index) {
-    return std::visit([](auto& curve) -> YEnvelopeCurve& { return curve; }, pieces[static_cast<size_t>(index)]);
+    return std::visit([](auto& curve) -> YEnvelopeCurve& { return curve; },
+                      pieces[static_cast<size_t>(index)]);
 }
 
 bool YEnvelopeSegments::Update(const YEnvelope& source, bool, bool force) {
@@ -123,7 +124,8 @@ void YEnvelopeSegments::BuildChain() {
         if ((capabilities & 3) == 0) {
             const YEnvelopePoint& a = pointCopies[static_cast<size_t>(std::max(j - 2, 0))];
             const YEnvelopePoint& d = pointCopies[static_cast<size_t>(std::min(j + 1, count - 1))];
-            corners.push_back({static_cast<int32_t>(pieces.size()), t, a.x, a.y, s.x, s.y, e.x, e.y, d.x, d.y});
+            corners.push_back(
+                {static_cast<int32_t>(pieces.size()), t, a.x, a.y, s.x, s.y, e.x, e.y, d.x, d.y});
             pieces.emplace_back(YConstantCurve(-kFarEnd, s.y));
             continue;
         }
@@ -131,7 +133,8 @@ void YEnvelopeSegments::BuildChain() {
             pieces.emplace_back(YConstantCurve(e.x, s.y));
             continue;
         }
-        const bool curved = ((capabilities & 1) && std::fabs(s.cx) >= 1e-10) || ((capabilities & 2) && std::fabs(s.c) >= 1e-10);
+        const bool curved = ((capabilities & 1) && std::fabs(s.cx) >= 1e-10) ||
+                            ((capabilities & 2) && std::fabs(s.c) >= 1e-10);
         if (!curved) {
             pieces.emplace_back(YLinearCurve(s, e));
             continue;
@@ -298,5 +301,9 @@ template <class T> void YEnvelopeSegments::RenderBlock(T* out, double x0, double
     }
 }
 
-void YEnvelopeSegments::Render(float* out, double x0, double dx, int32_t count) { RenderBlock(out, x0, dx, count); }
-void YEnvelopeSegments::Render(double* out, double x0, double dx, int32_t count) { RenderBlock(out, x0, dx, count); }
+void YEnvelopeSegments::Render(float* out, double x0, double dx, int32_t count) {
+    RenderBlock(out, x0, dx, count);
+}
+void YEnvelopeSegments::Render(double* out, double x0, double dx, int32_t count) {
+    RenderBlock(out, x0, dx, count);
+}

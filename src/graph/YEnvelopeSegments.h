@@ -8,10 +8,10 @@
 #include <vector>
 
 // One slot of the piece table: any curve piece, stored by value.
-using YEnvelopePiece = std::variant<YConstantCurve, YLinearCurve, YQuadraticCurve, YQuarticCurve, YPowerCurve,
-                                    YBezierCurve, YDoubleQuarticCurve, YDoublePowerCurve, YCubicCurve,
-                                    YStairsCurve, YPulsesCurve, YSawCurve, YTrianglesCurve, YSinesCurve,
-                                    YBellCurve>;
+using YEnvelopePiece =
+    std::variant<YConstantCurve, YLinearCurve, YQuadraticCurve, YQuarticCurve, YPowerCurve, YBezierCurve,
+                 YDoubleQuarticCurve, YDoublePowerCurve, YCubicCurve, YStairsCurve, YPulsesCurve, YSawCurve,
+                 YTrianglesCurve, YSinesCurve, YBellCurve>;
 
 // A "Smooth" segment waiting for the slopes of its neighbours.
 struct YEnvelopeCorner {

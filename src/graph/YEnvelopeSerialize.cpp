@@ -65,7 +65,8 @@ void WriteText(YXMLItem& item, const YHashedString& key, const char* text) {
 }
 
 // The index of a name in a table, ignoring case; the fallback for empty or unknown texts.
-template <size_t N> int32_t LookUpName(const YVariant* value, const char* const (&names)[N], int32_t fallback) {
+template <size_t N>
+int32_t LookUpName(const YVariant* value, const char* const (&names)[N], int32_t fallback) {
     if (!value) return fallback;
     const YString text = value->ToText();
     if (text.IsEmpty()) return fallback;
@@ -75,8 +76,8 @@ template <size_t N> int32_t LookUpName(const YVariant* value, const char* const 
 }
 
 const char* const kPointTypeNames[kEnvelopePointTypeCount] = {
-    "Mode 1", "Mode 2", "Mode 3", "Free 1", "Double 1", "Double 2", "Smooth 1",
-    "Smooth 2", "Stairs", "Pulses", "Saw", "Triangles", "Sines"};
+    "Mode 1",   "Mode 2", "Mode 3", "Free 1", "Double 1",  "Double 2", "Smooth 1",
+    "Smooth 2", "Stairs", "Pulses", "Saw",    "Triangles", "Sines"};
 const char* const kSmoothingNames[2] = {"Mode 1", "Mode 2"};
 const char* const kKindNames[3] = {"Normal", "Drawing", "Bells"};
 

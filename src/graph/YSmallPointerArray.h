@@ -49,7 +49,8 @@ public:
     // Takes the element out without deleting it; the caller owns it.
     Object* Take(int32_t index) {
         Object* object = m_data[index];
-        std::memmove(m_data + index, m_data + index + 1, sizeof(Object*) * static_cast<size_t>(m_count - index - 1));
+        std::memmove(m_data + index, m_data + index + 1,
+                     sizeof(Object*) * static_cast<size_t>(m_count - index - 1));
         --m_count;
         return object;
     }

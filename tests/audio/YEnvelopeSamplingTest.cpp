@@ -11,7 +11,8 @@ namespace {
 // Every point type, a smoothed corner and a vertical step, on dyadic positions.
 void FillAllKinds(YEnvelope& e) {
     const int32_t types[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 1, 1};
-    const double ys[] = {0.1, 0.9, 0.2, 0.8, 0.3, 0.7, 0.1, 0.6, 0.2, 0.9, 0.4, 0.8, 0.1, 0.5, 0.95, 0.9, 0.0};
+    const double ys[] = {0.1, 0.9, 0.2, 0.8, 0.3, 0.7,  0.1, 0.6, 0.2,
+                         0.9, 0.4, 0.8, 0.1, 0.5, 0.95, 0.9, 0.0};
     for (int32_t i = 0; i <= 16; ++i) {
         auto* p = new YEnvelopePoint(i / 16.0, ys[i], i < 16 ? 0.25 : 0.0);
         p->type = i < 16 ? types[i] : 1;
@@ -57,7 +58,8 @@ TEST_P(EnvelopeSampling, SweepEqualsValueAtEverySample) {
         int32_t count;
     };
     // Steps finer than, equal to and wider than a segment, starting before the first point.
-    const Sweep sweeps[] = {{-0.25, 3.0 / 16384, 8192}, {0.0, 1.0 / 16, 17}, {-0.125, 5.0 / 32, 9}, {0.3, 0.0, 5}};
+    const Sweep sweeps[] = {
+        {-0.25, 3.0 / 16384, 8192}, {0.0, 1.0 / 16, 17}, {-0.125, 5.0 / 32, 9}, {0.3, 0.0, 5}};
     for (const Sweep& s : sweeps) {
         std::vector<float> out(static_cast<size_t>(s.count), -99.0f);
         table.RenderSweep(out.data(), s.first, s.step, s.count);
@@ -69,7 +71,8 @@ TEST_P(EnvelopeSampling, SweepEqualsValueAtEverySample) {
 
 TEST_P(EnvelopeSampling, RenderAtEqualsValueInAnyOrder) {
     std::vector<float> xs;
-    for (int32_t i = 0; i < 4096; ++i) xs.push_back(static_cast<float>(((i * 2654435761u) % 5000) / 4096.0 - 0.1));
+    for (int32_t i = 0; i < 4096; ++i)
+        xs.push_back(static_cast<float>(((i * 2654435761u) % 5000) / 4096.0 - 0.1));
     for (float x : {0.1f, 0.9f, 0.1f, 0.9f, 0.5f, 0.5f}) xs.push_back(x);
     std::vector<float> out(xs.size(), -99.0f);
     table.RenderAt(out.data(), xs.data(), static_cast<int32_t>(xs.size()));

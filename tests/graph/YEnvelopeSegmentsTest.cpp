@@ -198,7 +198,8 @@ TEST(YEnvelopeSegments, BellsOnBaseline) {
     YEnvelopeSegments table;
     table.Update(e, false, false);
     EXPECT_EQ(table.kind, 2);
-    for (double x : {0.0, 0.3, 0.5, 0.9}) EXPECT_NEAR(table.ValueAt(x), std::exp(-(x - 0.5) * (x - 0.5)), 1e-12);
+    for (double x : {0.0, 0.3, 0.5, 0.9})
+        EXPECT_NEAR(table.ValueAt(x), std::exp(-(x - 0.5) * (x - 0.5)), 1e-12);
 
     // Without inner points the baseline alone is the envelope.
     YEnvelope line;

@@ -77,7 +77,8 @@ TEST(YEnvelopeSerialize, EnvpresetCodesTable) {
         const char* code;
         double y0, y1;
     };
-    const Case cases[] = {{"0", 0, 0}, {"5", 0.5, 0.5}, {"3", 0.5, 0}, {"6", 1, 0.5}, {"10", 1, 1}, {"8", 0, 1}};
+    const Case cases[] = {{"0", 0, 0},   {"5", 0.5, 0.5}, {"3", 0.5, 0},
+                          {"6", 1, 0.5}, {"10", 1, 1},    {"8", 0, 1}};
     for (const Case& k : cases) {
         YXMLItem item(YString("Envelope"));
         SetText(item, "ENVPRESET", k.code);
@@ -99,7 +100,8 @@ TEST(YEnvelopeSerialize, PointAttributesWrittenOnlyWhenNotDefault) {
         int32_t type;
         const char* typeText;
     };
-    const Case cases[] = {{0.3, 2, "<none>"}, {0.3, 1, "Mode 2"}, {0.0, 1, "<none>"}, {0.0, 2, "Mode 3"}, {0.0, 12, "Sines"}};
+    const Case cases[] = {
+        {0.3, 2, "<none>"}, {0.3, 1, "Mode 2"}, {0.0, 1, "<none>"}, {0.0, 2, "Mode 3"}, {0.0, 12, "Sines"}};
     for (const Case& k : cases) {
         YEnvelopePoint p(0.25, 0.0, k.c);
         p.type = k.type;
@@ -114,13 +116,14 @@ TEST(YEnvelopeSerialize, PointAttributesWrittenOnlyWhenNotDefault) {
 
 TEST(YEnvelopeSerialize, OlderFlagKeysAndClamps) {
     YXMLItem root(YString("Envelope"));
-    ParseXML(root, "<Envelope Mode=\"Bells\" DrawingMode=\"1\">"
-                   "<Point x=\"0.1\" Flags=\"1\"/>"
-                   "<Point x=\"0,2\" fixed=\"1\" c=\"2.5\" Type=\"stairs\"/>"
-                   "<Point x=\"0.3\" FlagsB=\"140\" SmoothX1=\"0.4\" SmoothX2=\"0.9\" SmoothingType=\"mode 2\"/>"
-                   "<Point x=\"0.4\" FlagsB=\"8\" SmoothX2=\"0.9\" Type=\"Unknown\"/>"
-                   "<Point/>"
-                   "</Envelope>");
+    ParseXML(root,
+             "<Envelope Mode=\"Bells\" DrawingMode=\"1\">"
+             "<Point x=\"0.1\" Flags=\"1\"/>"
+             "<Point x=\"0,2\" fixed=\"1\" c=\"2.5\" Type=\"stairs\"/>"
+             "<Point x=\"0.3\" FlagsB=\"140\" SmoothX1=\"0.4\" SmoothX2=\"0.9\" SmoothingType=\"mode 2\"/>"
+             "<Point x=\"0.4\" FlagsB=\"8\" SmoothX2=\"0.9\" Type=\"Unknown\"/>"
+             "<Point/>"
+             "</Envelope>");
     YEnvelope e;
     e.Serialize(kLoad, root, false);
     EXPECT_EQ(e.kind, 1);
@@ -174,7 +177,8 @@ TEST(YEnvelopeSerialize, PresetDocumentRangesAreMapped) {
     YXMLItem root(YString("Preset"));
     root.SetMarks(1);
     YXMLItem& item = root.AppendSubItem(YString("Envelope"));
-    ParseXML(item, "<Envelope MinX=\"0\" MaxX=\"2\"><Point x=\"1\" y=\"0.5\"/><Point x=\"2\" y=\"1\"/></Envelope>");
+    ParseXML(item,
+             "<Envelope MinX=\"0\" MaxX=\"2\"><Point x=\"1\" y=\"0.5\"/><Point x=\"2\" y=\"1\"/></Envelope>");
     root.SetMarks(1);
     YEnvelope e;
     e.Serialize(kLoad, item, true);

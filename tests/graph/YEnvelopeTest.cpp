@@ -182,9 +182,10 @@ TEST(YEnvelopePoint, CurvatureTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {0, 0, -0.354, 0x8C, "-35%"},     {3, 0.5, -0.25, 0x8C, "50% x -25%"}, {8, 0, 0.1, 0x8C, "1 stair"},
-        {10, 0, 0.5, 0x8C, "16 teeth"},   {6, 0, 0.5, 0x8C, ""},               {12, 0, 1.0, 0x8C, "64 waves"},
-        {9, 0, 0.1, 0x0C, "1 pulse"},     {2, 0, 0.125, 0x8C, "12%"},
+        {0, 0, -0.354, 0x8C, "-35%"}, {3, 0.5, -0.25, 0x8C, "50% x -25%"},
+        {8, 0, 0.1, 0x8C, "1 stair"}, {10, 0, 0.5, 0x8C, "16 teeth"},
+        {6, 0, 0.5, 0x8C, ""},        {12, 0, 1.0, 0x8C, "64 waves"},
+        {9, 0, 0.1, 0x0C, "1 pulse"}, {2, 0, 0.125, 0x8C, "12%"},
     };
     for (const Case& k : cases) {
         YEnvelopePoint p(0, 0, k.c);
