@@ -3,6 +3,7 @@
 #include "graph/YSmallPointerArray.h"
 
 #include "core/text/YString.h"
+#include "system/events/YEvent.h"
 
 #include <cstdint>
 
@@ -104,6 +105,10 @@ public:
     double baseValue = 0.0;
     int32_t changeStamp;
     YLock* lock = nullptr;
+    // Fired by editors after they change points: {-, the sending graph, point index or -1 for all}.
+    YEvent32B pointChanged;
+    // A general notification that editors connect to their repaint.
+    YNotifyEvent redraw;
     int32_t OverrideUnitsX = 0;
     int32_t OverrideUnitsY = 0;
     bool SnapToGridX = false;

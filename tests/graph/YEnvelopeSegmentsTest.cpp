@@ -282,3 +282,28 @@ TEST(YEnvelopeSegments, ZeroOrNonFiniteStepDoesNotLoop) {
 }
 
 } // namespace
+
+namespace {
+
+// An X range of zero width puts both line points on one x: a vertical step, no division by zero,
+// and the bells of such an envelope keep a finite width.
+TEST(YEnvelopeSegments, ZeroWidthRangeStaysFinite) {
+    YEnvelope e;
+    e.MinX = e.MaxX = 0.5;
+    e.ResetToLine(0.0, 1.0);
+    e.AppendPoint(new YEnvelopePoint(0.5, 0.5, 0.0));
+    e.Validate();
+    YEnvelopeSegments table;
+    table.Update(e, false, false);
+    EXPECT_EQ(table.ValueAt(0.25), 0.0);
+    EXPECT_EQ(table.ValueAt(0.75), 0.5);
+    EXPECT_TRUE(std::isfinite(table.ValueAt(0.5)));
+    e.kind = 2;
+    e.Validate();
+    table.Update(e, false, false);
+    float out[4];
+    table.Render(out, 0.0, 0.25, 4);
+    for (float v : out) EXPECT_TRUE(std::isfinite(v));
+}
+
+} // namespace

@@ -249,4 +249,27 @@ TEST(YEnvelopeSerialize, RoundTripsThroughXMLTextAndYBX) {
     }
 }
 
+// A stored envelope cut short yields at most the points whose bytes are present: the loader makes one
+// point per point item that was read, never from a count in the data.
+TEST(YEnvelopeSerialize, TruncatedDocumentGivesNoMorePointsThanPresent) {
+    YEnvelope e;
+    for (int32_t i = 0; i < 1000; ++i) e.AppendPoint(new YEnvelopePoint(i / 1000.0, 0.5, 0.25));
+    YXMLItem saved(YString("Envelope"));
+    e.Serialize(kSave, saved, true);
+    YMemoryStream whole;
+    saved.SaveToStream(whole, false);
+    const int64_t half = whole.GetSize() / 2;
+    YMemoryStream cut;
+    cut.Write(whole.GetData(), half);
+    cut.Seek(0, YSeekOrigin::FromStart);
+    YXMLItem loaded;
+    try {
+        loaded.LoadFromStream(cut);
+    } catch (const YException&) {
+    }
+    YEnvelope back;
+    back.Serialize(kLoad, loaded, true);
+    EXPECT_LT(back.GetCount(), 1000);
+}
+
 } // namespace
