@@ -19,14 +19,14 @@ YEnvelopePoint Pt(double x, double y, double c = 0.0, uint8_t flags = 0x8C) {
 }
 
 // An envelope with the given points, each starting a segment of the given type and curvature.
-struct PointSpec {
+struct PointRow {
     double x, y;
     int32_t type;
     double c;
 };
 
-void Fill(YEnvelope& e, const std::vector<PointSpec>& specs) {
-    for (const PointSpec& s : specs) {
+void Fill(YEnvelope& e, const std::vector<PointRow>& rows) {
+    for (const PointRow& s : rows) {
         auto* p = new YEnvelopePoint(s.x, s.y, s.c);
         p->type = s.type;
         e.AppendPoint(p);
