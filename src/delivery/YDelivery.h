@@ -119,6 +119,7 @@ public:
     void SetDownloadsFolder(const YString& folder) { m_downloadsFolder = folder; }
     void SetProfileFolder(const YString& folder) { m_profileFolder = folder; }
     void SetWebSiteAddress(const YString& address) { m_webSiteAddress = address; }
+    const YString& GetWebSiteAddress() const { return m_webSiteAddress; }
 
     // Whether a version text is newer than another: dot-separated numbers compared part by part.
     static bool IsNewerVersion(const YString& candidate, const YString& current);
@@ -174,7 +175,8 @@ public:
     // Window hooks of the offline data (headless: nothing to enable, close or check).
     virtual void ApplyOfflineMode() {}
     virtual void RequestMainWindowClose() {}
-    virtual void CheckForPackageUpdates(bool /*newData*/) {}
+    // True when an update request was queued.
+    virtual bool CheckForPackageUpdates(bool /*newData*/) { return false; }
     virtual void EnableOfflineAndAddonControls(bool /*enable*/) {}
     // The preparation button's caption and the addon rows' buttons while a preparation runs.
     virtual void SetOfflineButtonCaption(const YString& /*caption*/) {}

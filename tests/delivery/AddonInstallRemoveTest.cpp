@@ -4,7 +4,7 @@
 #include "delivery/YContentPacks.h"
 #include "gui/window/settings/YGlobalSettings.h"
 #include "installer/YInstallItem.h"
-#include "support/InstallerFixtures.h"
+#include "fixtures/InstallerFixtures.h"
 #include "xml_net/YXMLItem.h"
 
 using namespace packtest;

@@ -1,7 +1,7 @@
 #include "ContentPackTestSupport.h"
 
 #include "resources/YLargeResourceLibrary.h"
-#include "support/InstallerFixtures.h"
+#include "fixtures/InstallerFixtures.h"
 #include "system/streams/YFileStream.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "installer/YPackageItem.h"
 #include "installer/YPluginEntry.h"
-#include "support/InstallerFixtures.h"
+#include "fixtures/InstallerFixtures.h"
 #include "support/NginxServer.h"
 
 #include <chrono>

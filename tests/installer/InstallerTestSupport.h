@@ -3,7 +3,7 @@
 #include "core/text/YString.h"
 #include "installer/YComponentInstaller.h"
 #include "installer/YKestrawinEngine.h"
-#include "support/InstallerFixtures.h"
+#include "fixtures/InstallerFixtures.h"
 
 #include <deque>
 #include <filesystem>

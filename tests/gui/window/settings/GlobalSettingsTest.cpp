@@ -1,7 +1,7 @@
 #include "gui/window/settings/YGlobalSettings.h"
 
 #include "gui/window/YWindows.h"
-#include "support/InstallerFixtures.h"
+#include "fixtures/InstallerFixtures.h"
 #include "system/threads/YThreadPool.h"
 #include "support/TempFiles.h"
 #include "xml_net/YXMLDocument.h"
