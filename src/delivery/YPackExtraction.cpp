@@ -9,10 +9,15 @@
 #include "core/values/YDateTime.h"
 #include "presets/YPresetFileMerge.h"
 #include "resources/YLargeResourceLibrary.h"
+#include "system/files/HostPath.h"
 #include "system/files/YFile.h"
+#include "system/files/YFileReplacement.h"
 #include "system/module/YModule.h"
 #include "system/streams/YFileStream.h"
 #include "xml_net/YXMLItem.h"
+
+#include <set>
+#include <string>
 
 
 void YProgressReporter::CheckProgressControl() const {
@@ -138,6 +143,7 @@ void ExtractPack(YLargeResourceLibrary& library, const YString& destination, YPr
     AlignedBlock buffer;
     int64_t bytes = 0;
     int32_t files = 0;
+    std::set<std::string> cleanedFolders;
     ForEachEntry(item, "file", [&](YXMLItem& file) {
         const YString relative = file.GetRequiredAttribute("path").ToText();
         const YString text = Format1("Extracting {0}", relative);
@@ -151,6 +157,7 @@ void ExtractPack(YLargeResourceLibrary& library, const YString& destination, YPr
             if (!YFile::DirectoryExists(folder)) AppendEntry(*description, "dir", ExtractFilePath(relative));
         }
         YFile::CreatePath(folder);
+        if (cleanedFolders.insert(ToHostPath(folder)).second) YFile::RemoveStaleReplacements(folder);
         std::unique_ptr<YLargeResourceEntry> entry = library.OpenEntry(file);
         YStream& packed = entry->GetStream();
         if (merge && YFile::Exists(target) && ExtractFileExtension(target).CompareNoCase(YString("presets")) == 0) {
@@ -163,13 +170,14 @@ void ExtractPack(YLargeResourceLibrary& library, const YString& destination, YPr
             YString log;
             MergePresetFile(nullptr, target, shipped, now, log);
         } else {
-            YFileStream output(target, YFileStream::kWrite | YFileStream::kCreate);
+            // Written beside the target and renamed over it whole: a kill leaves the old file.
+            YFileReplacement output(target);
             bytes += ReadWholeEntry(packed, buffer.data, relative, [&](int64_t read) {
                 output.Write(buffer.data, read);
                 if (reporter.window) reporter.window->AddPosition(static_cast<double>(read), 0, false);
                 if (reporter.bar) reporter.bar->AddPosition(static_cast<double>(read), false);
             });
-            output.Close();
+            output.Commit();
         }
         ++files;
     });

@@ -15,7 +15,9 @@
 #include "system/streams/YFileStream.h"
 #include "system/module/YModule.h"
 #include "system/threads/YSpinWait.h"
+#include "system/files/HostPath.h"
 #include "system/files/YFile.h"
+#include "system/files/YFileReplacement.h"
 #include "xml_net/YXMLDocument.h"
 
 #include <exception>
@@ -31,8 +33,8 @@ void YInstallerFileOps::Move(const YString& source, const YString& destination) 
 void YInstallerFileOps::CopyTree(const YString& source, const YString& destination) {
     YFile::CopyTree(source, destination);
 }
-std::unique_ptr<YStream> YInstallerFileOps::CreateFile(const YString& path) {
-    return std::make_unique<YFileStream>(path, YFileStream::kWrite | YFileStream::kCreate);
+std::unique_ptr<YFileReplacement> YInstallerFileOps::CreateFile(const YString& path) {
+    return std::make_unique<YFileReplacement>(path);
 }
 void YInstallerFileOps::SetLastWriteTime(const YString& path, const YDateTime& time) {
     YFile::SetFileTimes(path, nullptr, &time, nullptr);
@@ -201,6 +203,7 @@ void YComponentInstaller::RunPrograms(YXMLItem& root, const YString& folder) {
 
 void YComponentInstaller::Execute(YXMLItem& root, YLargeResourceLibrary* library, bool uninstall) {
     m_library = library;
+    m_cleanedFolders.clear();
     m_totalBytes = m_doneBytes = m_currentFileSize = m_currentFileDone = 0;
     m_totalFiles = m_doneFiles = 0;
 
@@ -477,6 +480,7 @@ void YComponentInstaller::InstallFileItem(Item& item, YXMLItem& node, bool rewri
         const YString platform = FindAsciiNoCase(target, "(x86)", 0) >= 0 ? YString("Win32") : YString("x64");
         target = CombinePaths(CombinePaths(CombinePaths(target, "Contents"), platform), ExtractFileName(item.target));
     }
+    RemoveStaleReplacements(ExtractFilePath(target));
     const bool exists = YFile::Exists(target);
     const bool presetFile = ExtensionIs(item.mappedName, "presets");
     if (exists && !presetFile) {
@@ -524,7 +528,7 @@ void YComponentInstaller::InstallFileItem(Item& item, YXMLItem& node, bool rewri
         RetrySilently([&] { m_fileOps->Delete(target); });
     }
     Log(Cat("    Rewriting file ", target));
-    std::unique_ptr<YStream> file = OpenTarget(target, countsExisting);
+    std::unique_ptr<YFileReplacement> file = OpenTarget(target, countsExisting);
     if (!file) {
         Log("ERROR: File not open!");
         return;
@@ -533,10 +537,10 @@ void YComponentInstaller::InstallFileItem(Item& item, YXMLItem& node, bool rewri
     m_fileOps->SetLastWriteTime(target, time);
 }
 
-std::unique_ptr<YStream> YComponentInstaller::OpenTarget(const YString& target, bool existed) {
+std::unique_ptr<YFileReplacement> YComponentInstaller::OpenTarget(const YString& target, bool existed) {
     for (;;) {
         try {
-            std::unique_ptr<YStream> file = m_fileOps->CreateFile(target);
+            std::unique_ptr<YFileReplacement> file = m_fileOps->CreateFile(target);
             Log("    File successfully created");
             return file;
         } catch (const YException& e) {
@@ -554,7 +558,7 @@ std::unique_ptr<YStream> YComponentInstaller::OpenTarget(const YString& target, 
     }
 }
 
-void YComponentInstaller::CopyEntry(YXMLItem& node, std::unique_ptr<YStream>& file, const YString& target) {
+void YComponentInstaller::CopyEntry(YXMLItem& node, std::unique_ptr<YFileReplacement>& file, const YString& target) {
     std::unique_ptr<YLargeResourceEntry> entry = m_library->OpenEntry(node);
     try {
         YStream& source = entry->GetStream();
@@ -573,7 +577,8 @@ void YComponentInstaller::CopyEntry(YXMLItem& node, std::unique_ptr<YStream>& fi
         }
         ++m_doneFiles;
         Log("    Success, closing the file");
-        file->Flush();
+        // Only a complete file takes the target's place; a kill before this leaves the old one.
+        file->Commit();
         file.reset();
     } catch (const YException& e) {
         Log(Cat("ERROR: ", e.GetMessage()));
@@ -618,6 +623,13 @@ void YComponentInstaller::MergePresets(Item& item, YXMLItem& node, const YDateTi
             throw YException(kCancelled);
         }
     }
+}
+
+void YComponentInstaller::RemoveStaleReplacements(const YString& folder) {
+    if (!m_cleanedFolders.insert(ToHostPath(folder)).second) return;
+    const int32_t removed = YFile::RemoveStaleReplacements(folder);
+    if (removed > 0)
+        Log(YFormatter("    Removed {0} unfinished file(s) of an earlier run in {1}").AddInteger(removed).AddText(folder).GetResult());
 }
 
 void YComponentInstaller::MoveIntoUserData() {

@@ -9,9 +9,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
 
 class YXMLItem;
 class YLargeResourceLibrary;
+class YFileReplacement;
 
 // The options of one file-item run, built from the component's attributes.
 struct YFileItemOptions {
@@ -37,8 +40,8 @@ public:
     virtual void Rename(const YString& oldPath, const YString& newPath);
     virtual void Move(const YString& source, const YString& destination);
     virtual void CopyTree(const YString& source, const YString& destination);
-    // A new, empty file in place of any old one, open for writing.
-    virtual std::unique_ptr<YStream> CreateFile(const YString& path);
+    // A new, empty file that takes the place of any old one at the path only when committed.
+    virtual std::unique_ptr<YFileReplacement> CreateFile(const YString& path);
     virtual void SetLastWriteTime(const YString& path, const YDateTime& time);
     virtual void Execute(const YString& program, const YStringArray& arguments, const YString& folder);
 };
@@ -89,9 +92,11 @@ private:
     void RemoveFileItem(Item& item, bool rewritable, bool uninstall);
     void InstallFileItem(Item& item, YXMLItem& node, bool rewritable, const YFileItemOptions& options);
     void MergePresets(Item& item, YXMLItem& node, const YDateTime& time, const YString& target);
-    std::unique_ptr<YStream> OpenTarget(const YString& target, bool existed);
-    void CopyEntry(YXMLItem& node, std::unique_ptr<YStream>& file, const YString& target);
+    std::unique_ptr<YFileReplacement> OpenTarget(const YString& target, bool existed);
+    void CopyEntry(YXMLItem& node, std::unique_ptr<YFileReplacement>& file, const YString& target);
     void MoveIntoUserData();
+    // Once per folder and run: what a killed earlier run left beside the files it was replacing.
+    void RemoveStaleReplacements(const YString& folder);
     template <class Step> void RetrySilently(Step step);
     // 1 try again, 2 ignore, 3 cancel.
     int32_t AskRetry(const YString& target, const YString& message);
@@ -107,6 +112,7 @@ private:
     int32_t m_doneFiles = 0;
     float m_progressShare = 0;
     YStringArray m_componentNames;
+    std::set<std::string> m_cleanedFolders;
     YInstallerFileOps m_defaultFileOps;
     YInstallerFileOps* m_fileOps = &m_defaultFileOps;
     uint32_t m_retryWait = kRetryWaitMilliseconds;

@@ -134,6 +134,10 @@ void YKestrawinEngine::SetDownloaderFolder(const YString& folder) {
     m_downloaderFolder = folder;
     m_packageStateFolder = CombinePaths(folder, "Uninstall");
     if (!YFile::DirectoryExists(m_packageStateFolder)) YFile::CreatePath(m_packageStateFolder);
+    // Settings and state documents are replaced through hidden files beside them; a run that was
+    // killed while saving leaves one, which nothing else would ever remove.
+    YFile::RemoveStaleReplacements(folder);
+    YFile::RemoveStaleReplacements(m_packageStateFolder);
     m_settingsPath = CombinePaths(folder, "Settings.xml");
     m_packageSettingsPath = CombinePaths(folder, "SettingsPackage.xml");
     m_pluginSettingsPath = CombinePaths(folder, "SettingsPlugins.xml");

@@ -5,7 +5,11 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -13,6 +17,9 @@ namespace platform {
 namespace {
 
 std::atomic<uint32_t> g_temporaryCounter{0};
+
+constexpr char kSuffix[] = ".tmp";
+constexpr std::size_t kSuffixLength = sizeof(kSuffix) - 1;
 
 // The folder part of a path ("." for a bare name) and the name part.
 void SplitPath(const std::string& path, std::string& folder, std::string& name) {
@@ -45,7 +52,7 @@ bool WriteAll(int descriptor, const void* data, std::size_t size) {
 int CreateTemporaryBeside(const std::string& folder, const std::string& name, std::string& temporary) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = folder + "/." + name + "." + std::to_string(::getpid()) + "." +
-                    std::to_string(g_temporaryCounter.fetch_add(1, std::memory_order_relaxed)) + ".tmp";
+                    std::to_string(g_temporaryCounter.fetch_add(1, std::memory_order_relaxed)) + kSuffix;
         const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0 || errno != EEXIST) return descriptor;
     }
@@ -60,33 +67,114 @@ void SyncFolder(const std::string& folder) {
     ::close(descriptor);
 }
 
+// Reads the decimal digits that end text[begin, end) backwards; begin is moved to the first digit.
+// False when there are none or the number is out of range for a process id.
+bool TakeNumberBackwards(const std::string& text, std::size_t& end, long long& value) {
+    std::size_t begin = end;
+    while (begin > 0 && text[begin - 1] >= '0' && text[begin - 1] <= '9') --begin;
+    if (begin == end || end - begin > 10) return false;
+    value = std::stoll(text.substr(begin, end - begin));
+    end = begin;
+    return true;
+}
+
 } // namespace
 
-ReplaceFailure ReplaceFileContents(const std::string& path, const void* data, std::size_t size) {
-    std::string folder;
+FileReplacement::~FileReplacement() { Discard(); }
+
+ReplaceFailure FileReplacement::Begin(const std::string& path) {
+    Discard();
+    m_path = path;
     std::string name;
-    SplitPath(path, folder, name);
-    std::string temporary;
-    const int descriptor = CreateTemporaryBeside(folder, name, temporary);
-    if (descriptor < 0) {
-        SetLastErrorFromErrno();
-        return ReplaceFailure::Create;
-    }
-    const bool written = WriteAll(descriptor, data, size) && ::fsync(descriptor) == 0;
-    const int writeError = errno;
-    const bool closed = ::close(descriptor) == 0;
-    if (!written || !closed) {
-        SetLastError(written ? errno : writeError);
-        ::unlink(temporary.c_str());
+    SplitPath(path, m_folder, name);
+    m_descriptor = CreateTemporaryBeside(m_folder, name, m_temporary);
+    if (m_descriptor >= 0) return ReplaceFailure::None;
+    SetLastErrorFromErrno();
+    m_temporary.clear();
+    return ReplaceFailure::Create;
+}
+
+ReplaceFailure FileReplacement::Write(const void* data, std::size_t size) {
+    if (m_descriptor < 0) {
+        SetLastError(EBADF);
         return ReplaceFailure::Write;
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        SetLastErrorFromErrno();
-        ::unlink(temporary.c_str());
+    if (WriteAll(m_descriptor, data, size)) return ReplaceFailure::None;
+    const int error = errno;
+    Discard();
+    SetLastError(error);
+    return ReplaceFailure::Write;
+}
+
+ReplaceFailure FileReplacement::Commit() {
+    if (m_descriptor < 0) {
+        SetLastError(EBADF);
+        return ReplaceFailure::Write;
+    }
+    const bool synced = ::fsync(m_descriptor) == 0;
+    const int syncError = errno;
+    const bool closed = ::close(m_descriptor) == 0;
+    const int closeError = errno;
+    m_descriptor = -1;
+    if (!synced || !closed) {
+        Discard();
+        SetLastError(synced ? closeError : syncError);
+        return ReplaceFailure::Write;
+    }
+    if (::rename(m_temporary.c_str(), m_path.c_str()) != 0) {
+        const int error = errno;
+        Discard();
+        SetLastError(error);
         return ReplaceFailure::Rename;
     }
-    SyncFolder(folder);
+    m_temporary.clear();
+    SyncFolder(m_folder);
     return ReplaceFailure::None;
+}
+
+void FileReplacement::Discard() {
+    if (m_descriptor >= 0) ::close(m_descriptor);
+    m_descriptor = -1;
+    if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
+    m_temporary.clear();
+}
+
+ReplaceFailure ReplaceFileContents(const std::string& path, const void* data, std::size_t size) {
+    FileReplacement replacement;
+    ReplaceFailure failure = replacement.Begin(path);
+    if (failure == ReplaceFailure::None) failure = replacement.Write(data, size);
+    if (failure == ReplaceFailure::None) failure = replacement.Commit();
+    return failure;
+}
+
+bool IsStaleReplacementName(const std::string& name) {
+    // ".<name>.<pid>.<n>.tmp" with a name of at least one character.
+    if (name.size() < 1 + 1 + 2 + 2 + kSuffixLength || name[0] != '.') return false;
+    if (name.compare(name.size() - kSuffixLength, kSuffixLength, kSuffix) != 0) return false;
+    std::size_t end = name.size() - kSuffixLength;
+    long long counter = 0;
+    long long pid = 0;
+    if (!TakeNumberBackwards(name, end, counter) || end == 0 || name[--end] != '.') return false;
+    if (!TakeNumberBackwards(name, end, pid) || end < 3 || name[--end] != '.') return false;
+    if (pid <= 0 || pid > INT_MAX || pid == ::getpid()) return false;
+    // A process that still runs may be writing it; only a process that is gone left it for good.
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+int32_t RemoveStaleReplacements(const std::string& folder) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+    if (!listing) return 0;
+    int32_t removed = 0;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const std::string name = entry->d_name;
+        if (!IsStaleReplacementName(name)) continue;
+        const std::string path = folder + "/" + name;
+        struct stat status {};
+        // Only files: a folder or a link of that name is not ours.
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 } // namespace platform

@@ -9,11 +9,43 @@ namespace platform {
 // The step at which replacing a file failed.
 enum class ReplaceFailure { None, Create, Write, Rename };
 
-// Replaces the file at the path (UTF-8) by the given bytes so that it is never seen half written:
-// the bytes go to a new file in the same folder, which is flushed to the disk and then renamed
-// over the path. A crash or a full disk at any point leaves either the old file or the new one.
-// On failure the new file is removed, the old one is untouched, the last error is set and the
-// failing step is returned.
+// A new file that replaces the file at a path (UTF-8) in one step, so that the path is never seen
+// half written: the bytes go to a hidden file beside the target (".<name>.<pid>.<n>.tmp"), which
+// is flushed to the disk and then renamed over the path by Commit. A crash or a full disk at any
+// point leaves either the old file or the new one. A replacement that is not committed removes
+// its file. On failure the last error is set and the failing step is returned; the new file is
+// then gone and the old one untouched.
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    ~FileReplacement();
+
+    ReplaceFailure Begin(const std::string& path);
+    ReplaceFailure Write(const void* data, std::size_t size);
+    ReplaceFailure Commit();
+    // Removes the new file; the target stays as it was.
+    void Discard();
+    bool IsOpen() const { return m_descriptor >= 0; }
+    const std::string& GetTemporaryPath() const { return m_temporary; }
+
+private:
+    int m_descriptor = -1;
+    std::string m_path;
+    std::string m_folder;
+    std::string m_temporary;
+};
+
+// Replaces the file at the path by the given bytes through a FileReplacement.
 ReplaceFailure ReplaceFileContents(const std::string& path, const void* data, std::size_t size);
+
+// True for a name of the replacements' pattern whose process no longer runs: what a killed
+// process left behind. The running process's own replacements are never stale.
+bool IsStaleReplacementName(const std::string& name);
+
+// Deletes the stale replacements directly inside the folder (not in its subfolders) and returns
+// how many went; a folder that cannot be read has none.
+int32_t RemoveStaleReplacements(const std::string& folder);
 
 } // namespace platform

@@ -6,6 +6,8 @@
 #include "core/streams/YStream.h"
 #include "core/text/YPathText.h"
 #include "core/values/YDateTime.h"
+#include "core/streams/YMemoryStream.h"
+#include "core/values/YBlockText.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "presets/YPresetFiles.h"
 #include "presets/YPresetMerge.h"
@@ -16,12 +18,6 @@
 #include <utility>
 
 namespace {
-
-constexpr YString kCorruptQuestion(
-    "<b>Preset file seems to be corrupt<b><p><p>{0}<p><p>Do you want to rewrite it? That will destroy any "
-    "presets "
-    "that you have created. <p>If you select <cred>No</cred>, the installation will abort. <p>If you select "
-    "<cred>Ignore</cred>, the installation will continue without creating the file.</b><p><p>Error: {1}");
 
 bool IsUnchanged(const YString& path, YStream& shipped, const YDateTime& shippedTime) {
     YDateTime fileTime;
@@ -47,7 +43,7 @@ void AppendMergeLogLine(YString& log, const YString& line) {
     log.Append(line);
 }
 
-int32_t MergePresetFile(YControl* parent, const YString& destinationPath, YStream& shipped,
+int32_t MergePresetFile(YControl* /*parent*/, const YString& destinationPath, YStream& shipped,
                         const YDateTime& shippedTime, YString& log) {
     try {
         if (IsUnchanged(destinationPath, shipped, shippedTime)) {
@@ -75,23 +71,13 @@ int32_t MergePresetFile(YControl* parent, const YString& destinationPath, YStrea
             WriteShipped(shipped, destinationPath);
             return kPresetFileWritten;
         }
-    } catch (const YException& e) {
-        const YString question =
-            YFormatter(kCorruptQuestion).AddText(destinationPath).AddText(e.GetMessage()).GetResult();
-        switch (ShowQuestionYesNoIgnore(parent, question, true, YString())) {
-        case 1:
-            AppendMergeLogLine(log, "Couldn't load existing presets. Rewriting.");
-            // The user agreed to lose the file's presets; its bytes are kept aside all the same.
-            if (YFile::Exists(destinationPath)) KeepFileAside(destinationPath);
-            WriteShipped(shipped, destinationPath);
-            return kPresetFileWritten;
-        case 0: {
-            YString message("Couldn't load existing presets. Terminating. ");
-            message.Append(e.GetMessage());
-            throw YException(message);
-        }
-        default: AppendMergeLogLine(log, "Couldn't load existing presets. Ignoring."); return 0;
-        }
+    } catch (const YException&) {
+        // A file that cannot be loaded would stay broken for every later merge: its bytes go aside
+        // (a failure to set them aside leaves it and throws) and the shipped content takes its place.
+        AppendMergeLogLine(log, "Couldn't load existing presets. Rewriting.");
+        if (YFile::Exists(destinationPath)) KeepFileAside(destinationPath);
+        WriteShipped(shipped, destinationPath);
+        return kPresetFileWritten;
     }
 
     shipped.Seek(0, YStream::kFromStart);
@@ -127,11 +113,16 @@ int32_t MergePresetFile(YControl* parent, const YString& destinationPath, YStrea
     if (count <= 0) return 0;
 
     AppendMergeLogLine(log, "Saving backup");
+    // The backup is a copy: the user's file stays in place until the merged one replaces it whole.
     RunGuarded("Rename current preset as backup", [&] {
         YString backup = destinationPath;
         backup.Append(YString("backup"));
-        if (YFile::Exists(backup)) YFile::Delete(backup);
-        YFile::Rename(destinationPath, backup);
+        YMemoryStream current;
+        {
+            YFileStream file(destinationPath, YFileStream::kRead);
+            CopyStream(file, current, INT64_MAX);
+        }
+        YFile::ReplaceContents(backup, current.GetData(), current.GetSize());
     });
     YString saving("Saving new file ");
     saving.Append(destinationPath);

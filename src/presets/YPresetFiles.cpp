@@ -4,8 +4,6 @@
 #include "core/format/YFormatter.h"
 #include "core/streams/YMemoryStream.h"
 #include "core/values/YBlockText.h"
-#include "platform/ReplaceFile.h"
-#include "system/files/HostPath.h"
 #include "system/streams/YFileStream.h"
 #include "system/files/YFile.h"
 #include "xml_net/YXMLItem.h"
@@ -27,16 +25,7 @@ void LoadPresetDocumentFromFile(YXMLItem& document, const YString& path) {
 void WriteStreamToFileSafely(YStream& source, const YString& path) {
     YMemoryStream bytes;
     CopyStream(source, bytes, INT64_MAX);
-    const platform::ReplaceFailure failure = platform::ReplaceFileContents(
-        ToHostPath(path), bytes.GetData(), static_cast<std::size_t>(bytes.GetSize()));
-    if (failure == platform::ReplaceFailure::None) return;
-    YString errorText;
-    GetErrnoText(errorText);
-    throw YException(
-        YFormatter("File \"{0}\" could not be created. Make sure there is no write-protected file "
-                   "already existing.\nError: \"{1}\".")
-            .AddText(path)
-            .AddText(errorText));
+    YFile::ReplaceContents(path, bytes.GetData(), bytes.GetSize());
 }
 
 YString KeepFileAside(const YString& path) {

@@ -2,10 +2,7 @@
 // so that a failure or a crash while saving never leaves a half-written settings or state file
 // where the old one was.
 
-#include "core/YException.h"
-#include "core/format/YFormatter.h"
-#include "platform/ReplaceFile.h"
-#include "system/files/HostPath.h"
+#include "system/files/YFile.h"
 #include "system/streams/YFileStream.h"
 #include "core/streams/YMemoryStream.h"
 #include "xml_net/YXMLDocument.h"
@@ -13,21 +10,8 @@
 
 namespace {
 
-// The file stream's messages, so that a failed save reads the same whichever way it was written.
-constexpr YString kCreateFailure(
-    "File \"{0}\" could not be created. Make sure there is no write-protected file already existing.\n"
-    "Error: \"{1}\".");
-constexpr YString kWriteFailure("Error writing to file \"{0}\", error \"{1}\".");
-
 void ReplaceFile(const YString& path, YMemoryStream& document) {
-    const platform::ReplaceFailure failure = platform::ReplaceFileContents(
-        ToHostPath(path), document.GetData(), static_cast<std::size_t>(document.GetSize()));
-    if (failure == platform::ReplaceFailure::None) return;
-    YString errorText;
-    GetErrnoText(errorText);
-    const bool writing = failure == platform::ReplaceFailure::Write;
-    throw YException(YFormatter(writing ? kWriteFailure : kCreateFailure).AddText(path).AddText(errorText),
-                     writing ? 256 : 257);
+    YFile::ReplaceContents(path, document.GetData(), document.GetSize());
 }
 
 } // namespace

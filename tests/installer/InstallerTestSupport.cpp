@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/values/YDateTime.h"
 #include "system/files/YFile.h"
+#include "system/files/YFileReplacement.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ void FailingFileOps::Delete(const YString& path) {
     YInstallerFileOps::Delete(path);
 }
 
-std::unique_ptr<YStream> FailingFileOps::CreateFile(const YString& path) {
+std::unique_ptr<YFileReplacement> FailingFileOps::CreateFile(const YString& path) {
     if (failCreate.count(LastName(path)) && createFailuresLeft > 0) {
         --createFailuresLeft;
         throw YException("Could not create the file: injected failure.");

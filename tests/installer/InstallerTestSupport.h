@@ -51,7 +51,7 @@ class FailingFileOps : public YInstallerFileOps {
 public:
     void CreatePath(const YString& path) override;
     void Delete(const YString& path) override;
-    std::unique_ptr<YStream> CreateFile(const YString& path) override;
+    std::unique_ptr<YFileReplacement> CreateFile(const YString& path) override;
 
     std::set<std::string> failCreate, failDelete, failCreatePath;
     int createFailuresLeft = 1 << 30;

@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/values/YVariant.h"
 #include "installer/YPackageItem.h"
+#include "system/files/YFileReplacement.h"
 #include "system/module/YModule.h"
 #include "xml_net/YXMLItem.h"
 
@@ -10,6 +11,9 @@
 
 #include <filesystem>
 #include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace insttest;
 namespace fs = std::filesystem;
@@ -257,6 +261,73 @@ TEST_F(PackageInstall, FontsInUseAndFailedDeletionsDoNotAsk) {
     // Each pre-deletion is tried ten times, then the file is opened (and replaced) anyway.
     EXPECT_EQ(m_ops.deleteAttempts, 20);
     EXPECT_EQ(ReadFile(folder / "Data.bin"), "NEWDATA");
+}
+
+// File operations whose new files check, at every write, that the target still holds its old
+// content: what a kill at that moment would leave.
+struct WatchingFileOps : FailingFileOps {
+    struct Watched : YFileReplacement {
+        Watched(const YString& path, std::vector<std::string>& seen)
+            : YFileReplacement(path), target(ToUtf8(path)), seen(seen) {}
+        void Write(const void* data, int64_t count) override {
+            seen.push_back(fs::exists(target) ? ReadFile(target) : std::string("<missing>"));
+            YFileReplacement::Write(data, count);
+        }
+        std::string target;
+        std::vector<std::string>& seen;
+    };
+    std::unique_ptr<YFileReplacement> CreateFile(const YString& path) override {
+        return std::make_unique<Watched>(path, seen);
+    }
+    std::vector<std::string> seen;
+};
+
+pid_t EndedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(PackageInstall, AKilledRunLeavesNoTornFileAndTheNextRunRemovesItsLeftovers) {
+    YPackageItem& item = MakePackage("Synth", PluginPackageXml());
+    WriteFile(Vst("Foo.dll"), "OLD");
+    WatchingFileOps watching;
+    m_engine->GetComponentInstaller().SetFileOps(&watching);
+    m_engine->SetJobFormats(true, false, false);
+    m_engine->InstallPackage(&item, false, false, 0);
+    // While the new bytes were written the target was never empty nor cut short: it was the old
+    // file (or, right after the pre-deletion, no file at all, which the next run installs).
+    ASSERT_FALSE(watching.seen.empty());
+    for (const std::string& seen : watching.seen) EXPECT_TRUE(seen == "OLD" || seen == "<missing>") << seen;
+    EXPECT_EQ(ReadFile(Vst("Foo.dll")), "FOO-BINARY");
+    m_engine->GetComponentInstaller().SetFileOps(&m_ops);
+
+    // What a killed run leaves: hidden new files in the data folder and in the destinations.
+    const std::string ended = std::to_string(EndedProcessId());
+    const fs::path downloader = m_work / "Downloader";
+    const std::vector<fs::path> leftovers = {
+        downloader / (".SettingsPackage.xml." + ended + ".2.tmp"),
+        downloader / "Uninstall" / (".Synth.state." + ended + ".0.tmp"),
+        Vst((".Foo.dll." + ended + ".5.tmp").c_str()),
+        Vst(("Sub/.Bar.txt." + ended + ".6.tmp").c_str()),
+    };
+    for (const fs::path& path : leftovers) WriteFile(path, "torn");
+    // Not the run's own folders, or not its pattern: untouched.
+    const fs::path elsewhere = m_work / (".Other.xml." + ended + ".1.tmp");
+    const fs::path notOurs = Vst("notes.tmp");
+    WriteFile(elsewhere, "keep");
+    WriteFile(notOurs, "keep");
+
+    SetUpEngineFolders();
+    m_engine->SetJobFormats(true, false, false);
+    SetLastWriteUtc(Vst("Foo.dll"), "2001-01-01 00:00:00");
+    m_engine->InstallPackage(&item, false, false, 0);
+    for (const fs::path& path : leftovers) EXPECT_FALSE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::exists(elsewhere));
+    EXPECT_TRUE(fs::exists(notOurs));
+    EXPECT_EQ(ReadFile(Vst("Foo.dll")), "FOO-BINARY");
 }
 
 TEST_F(PackageInstall, NamesAndProgramsStayInsideTheComponent) {

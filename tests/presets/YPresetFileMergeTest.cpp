@@ -92,48 +92,25 @@ TEST(PresetFileMerge, FirstInstallationAndOlderNamedFile) {
     EXPECT_TRUE(YFile::Exists(folder.File("Bellpresets.xml")));
 }
 
-TEST(PresetFileMerge, UnreadableUserFileIsAskedAboutAndNeverLostSilently) {
-    const struct {
-        int32_t button; // 0: the question closed
-        int32_t result;
-        const char* logLine;
-    } cases[] = {{0, 0, "Couldn't load existing presets. Ignoring."},
-                 {3, 0, "Couldn't load existing presets. Ignoring."},
-                 {1, kPresetFileWritten, "Couldn't load existing presets. Rewriting."}};
-    for (const auto& c : cases) {
+TEST(PresetFileMerge, UnreadableUserFileIsSetAsideAndTheShippedFileInstalled) {
+    // Left in place, an unloadable file would be met and kept broken by every later merge.
+    for (const char* broken : {"\x01\x02garbage that is no document", ""}) {
         TempFolder folder;
         const YString path = folder.File("Synth.presets");
-        WriteBytes(path, "\x01\x02garbage that is no document");
+        WriteBytes(path, broken);
         YScriptedDialogPresenter script;
         YDialogPresenterScope scope(script);
-        script.Add(c.button);
         YMemoryStream shipped;
         MakeShipped(shipped);
+        const std::string shippedBytes(reinterpret_cast<const char*>(shipped.GetData()),
+                                       static_cast<size_t>(shipped.GetSize()));
         YString log;
-        EXPECT_EQ(MergePresetFile(nullptr, path, shipped, Stamp("2024-01-01 00:00:00"), log), c.result);
-        EXPECT_NE(LogLines(log).find(c.logLine), std::string::npos) << LogLines(log);
-        ASSERT_EQ(script.GetRequests().size(), 1u);
-        EXPECT_EQ(script.GetRequests()[0].kind, YDialogKind::QuestionYesNoIgnore);
-        if (c.result == 0) {
-            EXPECT_EQ(ReadBytes(path).substr(0, 2), "\x01\x02");
-        } else {
-            EXPECT_EQ(ReadBytes(folder.File("Synth.presets.unreadable")).substr(0, 2), "\x01\x02");
-        }
-    }
-    // No stops the installation.
-    TempFolder folder;
-    WriteBytes(folder.File("S.presets"), "garbage");
-    YScriptedDialogPresenter script;
-    YDialogPresenterScope scope(script);
-    script.Add(2);
-    YMemoryStream shipped;
-    MakeShipped(shipped);
-    YString log;
-    try {
-        MergePresetFile(nullptr, folder.File("S.presets"), shipped, Stamp("2024-01-01 00:00:00"), log);
-        FAIL();
-    } catch (const YException& e) {
-        EXPECT_EQ(Narrow(e.GetMessage()).rfind("Couldn't load existing presets. Terminating. ", 0), 0u);
+        EXPECT_EQ(MergePresetFile(nullptr, path, shipped, Stamp("2024-01-01 00:00:00"), log), kPresetFileWritten);
+        EXPECT_NE(LogLines(log).find("Couldn't load existing presets. Rewriting."), std::string::npos)
+            << LogLines(log);
+        EXPECT_TRUE(script.GetRequests().empty());
+        EXPECT_EQ(ReadBytes(folder.File("Synth.presets.unreadable")), broken);
+        EXPECT_EQ(ReadBytes(path), shippedBytes);
     }
 }
 

@@ -85,6 +85,14 @@ public:
     // Renames where it can; otherwise copies and deletes the source, keeping a source that
     // cannot be deleted.
     static void Move(const YString& source, const YString& destination);
+    // Replaces the file's content in one step (YFileReplacement.cpp): the bytes are written to a
+    // hidden file beside it, flushed and renamed over it, so the path holds the old content or the
+    // new, never a torn one. Failures throw the file stream's creation (257) or write (256)
+    // message and leave the old file.
+    static void ReplaceContents(const YString& path, const void* data, int64_t size);
+    // Deletes the hidden files that a killed process left while replacing files directly inside
+    // the folder; those of running processes stay. Returns how many went.
+    static int32_t RemoveStaleReplacements(const YString& folder);
 
     // --- Listing and walking (YFileList.cpp) ---
 

@@ -1,0 +1,55 @@
+// Files written beside their target and renamed into place, so that a failure or a kill while
+// writing never leaves a torn settings, state, presets or installed file where the old one was.
+
+#include "system/files/YFileReplacement.h"
+
+#include "core/YException.h"
+#include "core/format/YFormatter.h"
+#include "system/files/HostPath.h"
+#include "system/files/YFile.h"
+#include "system/streams/YFileStream.h"
+
+#include <cstddef>
+
+namespace {
+
+// The file stream's messages, so that a failed save reads the same whichever way it was written.
+constexpr YString kCreateFailure(
+    "File \"{0}\" could not be created. Make sure there is no write-protected file already existing.\n"
+    "Error: \"{1}\".");
+constexpr YString kWriteFailure("Error writing to file \"{0}\", error \"{1}\".");
+
+void CheckReplaced(platform::ReplaceFailure failure, const YString& path) {
+    if (failure == platform::ReplaceFailure::None) return;
+    YString errorText;
+    GetErrnoText(errorText);
+    const bool writing = failure == platform::ReplaceFailure::Write;
+    throw YException(YFormatter(writing ? kWriteFailure : kCreateFailure).AddText(path).AddText(errorText),
+                     writing ? YErrorCode::ReadWrite : YErrorCode::Open);
+}
+
+} // namespace
+
+YFileReplacement::YFileReplacement(const YString& path) : m_path(path) {
+    SetName(path);
+    CheckReplaced(m_file.Begin(ToHostPath(path)), path);
+}
+
+YFileReplacement::~YFileReplacement() = default;
+
+void YFileReplacement::Write(const void* data, int64_t count) {
+    if (count <= 0) return;
+    CheckReplaced(m_file.Write(data, static_cast<std::size_t>(count)), m_path);
+    m_size += count;
+}
+
+void YFileReplacement::Commit() { CheckReplaced(m_file.Commit(), m_path); }
+
+void YFile::ReplaceContents(const YString& path, const void* data, int64_t size) {
+    CheckReplaced(platform::ReplaceFileContents(ToHostPath(path), data, static_cast<std::size_t>(size < 0 ? 0 : size)),
+                  path);
+}
+
+int32_t YFile::RemoveStaleReplacements(const YString& folder) {
+    return platform::RemoveStaleReplacements(ToHostPath(folder));
+}

@@ -1,0 +1,101 @@
+#include "system/files/YFileReplacement.h"
+
+#include "FileTestSupport.h"
+#include "SystemTestSupport.h"
+#include "system/files/YFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The id of a process that has ended: what a killed run's hidden files carry.
+pid_t EndedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(YFileReplacement, TheTargetHoldsTheOldContentUntilTheNewOneIsCommitted) {
+    YTempFolder temp;
+    const std::string target = temp / "plugin.dll";
+    WriteFileBytes(target, "OLD");
+    {
+        YFileReplacement replacement(PathText(target));
+        replacement.Write("NEW-", 4);
+        EXPECT_EQ(ReadFileBytes(target), "OLD");
+        EXPECT_EQ(Names(temp.Path()).size(), 2u); // the target and the hidden new file
+        // Ends uncommitted, as a failed copy does.
+    }
+    EXPECT_EQ(ReadFileBytes(target), "OLD");
+    EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"plugin.dll"});
+
+    YFileReplacement replacement(PathText(target));
+    replacement.Write("NEW-CONTENT", 11);
+    replacement.Commit();
+    EXPECT_EQ(ReadFileBytes(target), "NEW-CONTENT");
+    EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"plugin.dll"});
+
+    YFile::ReplaceContents(PathText(target), "X", 1);
+    EXPECT_EQ(ReadFileBytes(target), "X");
+    const std::string missing = temp / "no/such/file";
+    ExpectFailure([&] { YFile::ReplaceContents(PathText(missing), "X", 1); },
+                  "File \"" + missing +
+                      "\" could not be created. Make sure there is no write-protected file already existing.\n"
+                      "Error: \"No such file or directory\".",
+                  257);
+}
+
+TEST(YFileReplacement, OnlyTheHiddenFilesOfEndedProcessesAreRemoved) {
+    YTempFolder temp;
+    const std::string ended = std::to_string(EndedProcessId());
+    const std::string own = std::to_string(::getpid());
+    const std::string running = std::to_string(::getppid());
+    const std::vector<std::string> stale = {
+        ".SettingsPackage.xml." + ended + ".2.tmp",
+        ".Foo.dll." + ended + ".0.tmp",
+        ".a.b.7." + ended + ".12.tmp",
+    };
+    const std::vector<std::string> kept = {
+        ".Foo.dll." + own + ".3.tmp",     // this process may be writing it
+        ".Foo.dll." + running + ".3.tmp", // so may a process that still runs
+        "Foo.dll." + ended + ".1.tmp",    // not hidden: not ours
+        ".." + ended + ".1.tmp",          // no name
+        ".Foo.dll." + ended + ".tmp",     // no count
+        ".Foo.dll.x" + ended + ".1.tmp",
+        ".Foo.dll." + ended + ".1.tmpx",
+        "Foo.dll",
+    };
+    for (const std::string& name : stale) WriteFileBytes(temp / name, "torn");
+    for (const std::string& name : kept) WriteFileBytes(temp / name, "keep");
+    // A folder of the pattern, and a stale file in a subfolder, are not the run's to touch.
+    fs::create_directories(temp / (".Dir." + ended + ".1.tmp"));
+    fs::create_directories(temp / "sub");
+    WriteFileBytes(temp / ("sub/.x." + ended + ".1.tmp"), "elsewhere");
+
+    EXPECT_EQ(YFile::RemoveStaleReplacements(PathText(temp.Path())), 3);
+    std::vector<std::string> expected = kept;
+    expected.push_back(".Dir." + ended + ".1.tmp");
+    expected.push_back("sub");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(temp.Path()), expected);
+    EXPECT_TRUE(fs::exists(temp / ("sub/.x." + ended + ".1.tmp")));
+    EXPECT_EQ(YFile::RemoveStaleReplacements(PathText(temp / "missing")), 0);
+}
+
+} // namespace
