@@ -4,6 +4,7 @@
 #include "app/YKestrawin.h"
 
 #include "app/YApplicationLog.h"
+#include "app/YApplicationSide.h"
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
@@ -42,9 +43,20 @@ bool EndsWithMakerFolder(const YString& path) {
 
 } // namespace
 
-YKestrawin* GetApplication() { return g_application.load(); }
+YKestrawin* GetApplicationObject() { return g_application.load(); }
 
 YKestrawin::YKestrawin(const YRunOptions& options, const Setup& setup) : m_options(options), m_setup(setup) {
+    try {
+        StartUp();
+    } catch (...) {
+        // The worker may already run; it must end before the parts it reports to are gone.
+        StopWorker();
+        throw;
+    }
+}
+
+void YKestrawin::StartUp() {
+    const YRunOptions& options = m_options;
     SetSilent(options.silent);
     SetUninstallRun(options.uninstall);
     SetRestricted(options.vst3Only);
@@ -226,18 +238,18 @@ void YKestrawin::BuildPluginEntries() {
         if (m_options.installAllPlugins) GetSilentPluginNames().Add(name);
         m_pluginEntries.push_back(entry.get());
         m_ownedPluginEntries.push_back(std::move(entry));
-        UpdatePluginRow(*m_pluginEntries.back());
+        WritePluginState(*m_pluginEntries.back());
     }
 }
 
 void YKestrawin::ClearPendingRequests() {
     {
         YLockGuard guard(&m_itemListLock);
-        for (YPackageItem* item : m_installItems) item->ClearRequest();
+        for (const auto& item : m_installItems) item->ClearRequest();
         for (YPluginEntry* entry : m_pluginEntries) {
             entry->SetInstallRequested(false);
             entry->SetUninstallRequested(false);
-            UpdatePluginRow(*entry);
+            WritePluginState(*entry);
         }
     }
     SaveSettingsFiles();
@@ -279,5 +291,35 @@ void YKestrawin::WriteExitSettings() {
 }
 
 void YKestrawin::ShowStartupMessage(const YString& text) {
-    if (!IsSilent()) YDelivery::ShowErrorMessage(text, YString());
+    if (!IsSilent()) GetApplication().ShowErrorMessage(text, YString());
+}
+
+// --- The program's answers to the engine ---
+
+void YKestrawin::SaveSettingsDocuments(bool all) {
+    if (all)
+        SaveSettingsFiles();
+    else
+        SaveSettingsFile();
+}
+
+void YKestrawin::ApplyOfflineMode() {
+    // The server's controls are the window's; offline, what remains is whether the package cache
+    // allows an installation at all.
+    if (IsOffline()) EnableControls(m_packageCacheAvailable || m_offlinePackagesPresent);
+}
+
+void YKestrawin::WritePluginState(YPluginEntry& entry) {
+    YLockGuard guard(&m_settingsLock);
+    YVariant key;
+    key.SetText(entry.GetName());
+    YXMLItem& state = m_pluginSettings.GetOrAddSubItemWithAttribute("item", "name", key);
+    const auto write = [&state](const char* name, bool value) {
+        YVariant flag;
+        flag.SetInt8(value ? 1 : 0);
+        state.SetAttribute(YHashedString(name), flag);
+    };
+    write("Install", entry.IsInstallRequested());
+    write("Installed", entry.IsInstalled());
+    write("Uninstall", entry.IsUninstallRequested());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/YApplicationSide.h"
 #include "app/YCommandLine.h"
 #include "app/YSettingsFiles.h"
 #include "delivery/YDelivery.h"
@@ -47,7 +48,7 @@ public:
 
     // Asks every installed package for a newer version and queues the updates (at once when
     // automatic, in silent runs and offline; else after asking). True when an update was queued.
-    bool CheckForPackageUpdates(bool fromOfflineData) override;
+    bool CheckForPackageUpdates(bool fromOfflineData);
     // Deletes every file of a package's folder but its current package file and its ".md5".
     void DeleteOutdatedPackageFiles();
     // Drops every pending mark of the items and plug-ins and saves the three settings files.
@@ -55,16 +56,17 @@ public:
     // The headless form of the scale buttons: keeps the scale within 0.4 to 2.0 and stores it.
     void UpdateScale(double delta);
 
-    // --- The engine's hooks: the program's side of the engine's interface ---
-    void WriteLogLine(const YString& text) override;
-    void ApplyOfflineMode() override;
-    bool CheckVST64Folder() override;
-    void UpdatePluginRow(YPluginEntry& entry) override;
+    // In offline mode, the controls that need the server are off; installing needs the package
+    // cache.
+    void ApplyOfflineMode();
+    // Writes the plug-in's marks into its node of the plug-ins settings.
+    void WritePluginState(YPluginEntry& entry);
 
 protected:
     void SaveSettingsDocuments(bool all) override;
 
 private:
+    void StartUp();
     void LoadSettings();
     void ReadServerOverride();
     void ReadDefaultFolders();
@@ -83,6 +85,7 @@ private:
     void ShowStartupMessage(const YString& text);
     YString Fetch(const char* path, YMemoryStream& target);
 
+    YApplicationSide m_side{*this};
     YRunOptions m_options;
     Setup m_setup;
     YApplicationChecks m_checks;
@@ -94,4 +97,4 @@ private:
 };
 
 // The one application object of the process, for callbacks that receive no object.
-YKestrawin* GetApplication();
+YKestrawin* GetApplicationObject();

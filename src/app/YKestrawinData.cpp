@@ -86,7 +86,7 @@ void YKestrawin::ReportMode() {
         if (!IsUninstallRun()) m_silentExitCode = 2;
         return;
     }
-    ShowInformation(Cat("Could not fully connect to Tovarine servers. You either have no internet connection or are "
+    GetApplication().ShowInformation(Cat("Could not fully connect to Tovarine servers. You either have no internet connection or are "
                         "behind a firewall. YKestrawin is running in OFFLINE mode!\n\nPlease visit ",
                         GetWebSiteAddress(), "/offline", ", where you can download the offline installation data."),
                     YString());

@@ -19,7 +19,7 @@ bool YKestrawin::CheckForPackageUpdates(bool fromOfflineData) {
     WriteLogLine(YFormatter("Check for updates, beta: {0}").AddInteger(beta ? 1 : 0).GetResult());
     bool anyInstalled = false;
     bool anyUpdate = false;
-    for (YPackageItem* item : m_installItems) {
+    for (const auto& item : m_installItems) {
         item->ReadUpdateVersion(beta);
         if (!item->IsInstalled()) continue;
         anyInstalled = true;
@@ -29,7 +29,7 @@ bool YKestrawin::CheckForPackageUpdates(bool fromOfflineData) {
         }
     }
     const auto keepInstalledVersions = [this] {
-        for (YPackageItem* item : m_installItems) item->UpdateCurrentPackageVersion(false);
+        for (const auto& item : m_installItems) item->UpdateCurrentPackageVersion(false);
     };
     if (anyUpdate) {
         WriteLogLine("\nSome packages can be updated.\n");
@@ -43,10 +43,10 @@ bool YKestrawin::CheckForPackageUpdates(bool fromOfflineData) {
 
     if (!IsSilent()) {
         if (m_checks.autoPackageUpdate != 0 || IsOffline()) {
-            ShowInformation(anyUpdate ? "A new version of the installed plugins is available. Updating now."
+            GetApplication().ShowInformation(anyUpdate ? "A new version of the installed plugins is available. Updating now."
                                       : "Updating the installed plugins with the new installation data now.",
                             YString());
-        } else if (!ShowQuestion("A new version of the installed plugins is available. Would you like to update now?",
+        } else if (!GetApplication().ShowQuestion("A new version of the installed plugins is available. Would you like to update now?",
                                  true, YString(), false)) {
             keepInstalledVersions();
             return false;
@@ -56,7 +56,7 @@ bool YKestrawin::CheckForPackageUpdates(bool fromOfflineData) {
 
     bool vst = true;
     if (m_checks.vst != 0) {
-        vst = CheckVST64Folder();
+        vst = GetApplication().CheckVST64Folder();
         WriteLogLine(YString::FromCString(vst ? "Update: VST64 folder OK" : "Update: VST64 folder not set, disabling VST."));
     }
     YLockGuard guard(&m_itemListLock);
@@ -64,11 +64,11 @@ bool YKestrawin::CheckForPackageUpdates(bool fromOfflineData) {
         SetJobFormats(vst && !IsRestricted(), true, !IsRestricted());
     else
         SetJobFormats(vst && m_checks.vst != 0, m_checks.vst3 != 0, m_checks.aax != 0);
-    for (YPackageItem* item : m_installItems) {
+    for (const auto& item : m_installItems) {
         if (!item->IsInstalled()) continue;
         for (YPluginEntry* entry : m_pluginEntries) entry->AddComponentsToItem(*item, true);
     }
-    for (YPackageItem* item : m_installItems) item->UpdateCurrentPackageVersion(true);
+    for (const auto& item : m_installItems) item->UpdateCurrentPackageVersion(true);
     InitializePkgsProgress(false, false);
     SetOperation(IsSilent() ? kOperationSilentUpdate : kOperationUpdate);
     EnableControls(false);
@@ -77,7 +77,7 @@ bool YKestrawin::CheckForPackageUpdates(bool fromOfflineData) {
 
 void YKestrawin::DeleteOutdatedPackageFiles() {
     const YString packageRoot = CombinePaths(m_downloaderFolder, "PKG");
-    for (YPackageItem* item : m_installItems) {
+    for (const auto& item : m_installItems) {
         YString url;
         item->GetURL(url);
         const YString name = ExtractFileName(url);

@@ -22,11 +22,10 @@ bool SameFileName(const YString& fileName, const YString& address) {
 
 } // namespace
 
-bool YDelivery::ChooseFolder(const YString&, const YString&, YString&) { return false; }
-
-std::unique_ptr<YProgressWindowView> YDelivery::CreateProgressWindow(const YString&) { return nullptr; }
-
-void YDelivery::SaveGPUSettings() { WriteGPUSettings(); }
+void YDelivery::SaveGPUSettings() {
+    WriteGPUSettings();
+    GetApplication().OnGPUSettingsSaved();
+}
 
 void YDelivery::InstallAddon(YInstallItem* entry, const YString& path) {
     WriteLogLine(Cat("\nINSTALLING ", path));
@@ -99,6 +98,6 @@ void YDelivery::InstallAddonFile(const YString& path) {
     try {
         InstallAddon(nullptr, path);
     } catch (const YException& failure) {
-        ShowErrorMessage(failure.GetMessage(), YString());
+        GetApplication().ShowErrorMessage(failure.GetMessage(), YString());
     }
 }

@@ -33,7 +33,7 @@ bool YDelivery::LoadAddonList() {
             if (!IsSilent()) {
                 YString text = kListFailed;
                 text.Append(error);
-                ShowErrorMessage(text, YString());
+                GetApplication().ShowErrorMessage(text, YString());
             }
             WriteLogLine(kListFailed);
             return false;

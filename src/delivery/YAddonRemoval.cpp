@@ -91,11 +91,6 @@ void YAddonRemoval::RemovePart(YString baseFolder, YXMLItem& part) {
     }
 }
 
-void YDelivery::ShowTextViewer(const YString& title, const YString& text) {
-    WriteLogLine(title);
-    WriteLogLine(text);
-}
-
 void YDelivery::UninstallAddons(std::vector<std::unique_ptr<YXMLItem>>& descriptions, const YStringArray& fileNames) {
     double total = 0;
     for (auto& description : descriptions)
@@ -144,7 +139,7 @@ void YDelivery::UninstallAddons(std::vector<std::unique_ptr<YXMLItem>>& descript
                 if (item->GetName().CompareNoCase(name) == 0) item->MarkUninstalled();
             if (!errors.IsEmpty()) {
                 clean = false;
-                ShowTextViewer("Some errors occured", errors.Mid(0, kMaxShownErrors));
+                GetApplication().ShowTextViewer("Some errors occured", errors.Mid(0, kMaxShownErrors));
                 SetStatusInfo(YFormatter("Uninstallation of {0} completed.").AddText(name).GetResult(), true, 0);
             } else {
                 SetStatusInfo(YFormatter("Uninstallation of {0} completed successfully.").AddText(name).GetResult(),
@@ -153,7 +148,7 @@ void YDelivery::UninstallAddons(std::vector<std::unique_ptr<YXMLItem>>& descript
         }
     } catch (const YException& failure) {
         clean = false;
-        ShowErrorMessage(failure.GetMessage(), YString());
+        GetApplication().ShowErrorMessage(failure.GetMessage(), YString());
     }
     // The closing line of a run over several addons never calls a failed run a success.
     if (descriptions.size() > 1) {
@@ -165,7 +160,7 @@ void YDelivery::UninstallAddons(std::vector<std::unique_ptr<YXMLItem>>& descript
         SaveXMLTextFile(m_settings, m_settingsPath, false);
     } catch (const YException&) {
     }
-    RelayoutMainWindow();
+    GetApplication().RelayoutMainWindow();
 }
 
 void YDelivery::UninstallMarkedAddons() { UninstallAddons(GetInstalledAddonRecords(), GetInstalledAddonFileNames()); }

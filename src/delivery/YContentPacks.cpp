@@ -174,19 +174,22 @@ void InstallGullwickPack(YProgressReporter reporter, const YString& packPath, co
 
 void EnsureSampleRoot(YDelivery& parent) {
     if (!GetGlobalSettings().sampleRoot.IsEmpty()) return;
-    parent.ShowInformation(
-        "<l1><cgreen>Sample root folder hasn't been selected yet, please do that now.</cgreen></l1><p><p>Sample "
+    parent.GetApplication().ShowInformation(
+        "<l1><cgreen>Sample root folder hasn't been selected yet, please do that "
+        "now.</cgreen></l1><p><p>Sample "
         "root defines the main path for samples and sample banks. By placing all factory content in a single "
-        "folder the plugin always knows where the data is, since these may be referenced from various places. "
+        "folder the plugin always knows where the data is, since these may be referenced from various "
+        "places. "
         "It is recommended to use a high-speed SSD drive for this data for optimal performance.",
         YString());
     YString folder;
-    if (parent.ChooseFolder("SampleRoot", "Select sample root path", folder) && !folder.IsEmpty()) {
+    if (parent.GetApplication().ChooseFolder("SampleRoot", "Select sample root path", folder) &&
+        !folder.IsEmpty()) {
         try {
             GetGlobalSettings().sampleRoot = folder;
             parent.SaveGPUSettings();
         } catch (const YException& failure) {
-            parent.ShowErrorMessage(failure.GetMessage(), YString());
+            parent.GetApplication().ShowErrorMessage(failure.GetMessage(), YString());
         }
         return;
     }
@@ -271,8 +274,9 @@ void InstallFennmoorProduct(YDelivery& parent, YPresetManager* presetManager, co
     if ((devices && !IsPackConfined(*devices, refused)) || (samples && !IsPackConfined(*samples, refused)))
         ThrowPackEntryOutside(refused);
 
-    ProgressWindowScope window(reporter,
-                               reporter.HasAny() ? nullptr : parent.CreateProgressWindow("Installing presets"));
+    ProgressWindowScope window(
+        reporter,
+        reporter.HasAny() ? nullptr : parent.GetApplication().CreateProgressWindow("Installing presets"));
 
     if (presets) {
         YXMLItem document;

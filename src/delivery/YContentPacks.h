@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/text/YString.h"
-#include "delivery/YProgressReporter.h"
+#include "installer/YProgressReporter.h"
 
 class YDelivery;
 class YLargeResourceLibrary;

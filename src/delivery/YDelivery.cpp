@@ -68,43 +68,21 @@ YDelivery::YDelivery()
         m_profileFolder = YModule::GetSpecialFolder(YModule::kDocumentsParent);
     } catch (const YException&) {
     }
+    SetJobServices(this);
 }
 
-YDelivery::~YDelivery() { StopWorker(); }
+YDelivery::~YDelivery() {
+    StopWorker();
+    SetJobServices(nullptr);
+}
 
 void YDelivery::SetServerHost(const YString& host) {
     m_firstServerBase = host;
     m_secondServerBase = host;
 }
 
-// --- Status channel ---
+// --- Seams of the system services ---
 
-void YDelivery::SetStatusInfo(YString text, bool setProgress, double progress) {
-    WriteLogLine(Cat({"  info : ", text}));
-    YLockGuard guard(&m_statusLock);
-    m_statusText = text;
-    if (setProgress) m_statusProgress = progress;
-}
-
-void YDelivery::GetStatusInfo(YString& text, double& progress) {
-    YLockGuard guard(&m_statusLock);
-    text = m_statusText;
-    progress = m_statusProgress;
-}
-
-// --- Hooks ---
-
-void YDelivery::InstallDownloadedPackages(YDeliveryItem& item) {
-    if (auto* view = dynamic_cast<YDeliveryInstallItem*>(&item))
-        YKestrawinEngine::InstallDownloadedPackages(view->GetItem());
-}
-void YDelivery::InstallAddon(YDeliveryItem& item, const YString& localFile) {
-    auto* view = dynamic_cast<YDeliveryInstallItem*>(&item);
-    InstallAddon(view ? &view->GetItem() : nullptr, localFile);
-}
-void YDelivery::OnItemVersionDownloaded(YDeliveryItem& item) {
-    if (auto* view = dynamic_cast<YDeliveryInstallItem*>(&item)) YKestrawinEngine::OnItemVersionDownloaded(view->GetItem());
-}
 void YDelivery::SaveSettingsDocuments(bool) {}
 void YDelivery::Pause(int32_t milliseconds) {
     platform::SleepMilliseconds(static_cast<uint32_t>(milliseconds));

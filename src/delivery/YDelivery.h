@@ -5,8 +5,9 @@
 #include "core/text/YString.h"
 #include "core/text/YStringArray.h"
 #include "delivery/YDeliveryItem.h"
-#include "delivery/YProgressReporter.h"
+#include "installer/YProgressReporter.h"
 #include "delivery/YSecurityInfo.h"
+#include "installer/YJobServices.h"
 #include "installer/YKestrawinEngine.h"
 #include "xml_net/YXMLItem.h"
 
@@ -18,10 +19,10 @@
 class YProgressSink;
 
 // The download half of the application object: server access, whole-file and verified block
-// downloads, the status channel that the worker reports through, and the program's own updates.
-// Everything that touches a window is a hook with a headless form, so the whole layer runs in a
-// test; the application derives from it and puts rows, boxes and bars behind the hooks.
-class YDelivery : public YKestrawinEngine {
+// downloads, the program's own updates, addons, content packs and the offline installation data.
+// It performs the steps the engine's job driver hands it (YJobServices); everything that touches a
+// window goes to the engine's application, so the whole layer runs in a test.
+class YDelivery : public YKestrawinEngine, private YJobServices {
 public:
     static constexpr int64_t kBlockSize = YSecurityInfo::kBlockSize;
     // The running program's version, in the form of the version list.
@@ -61,13 +62,14 @@ public:
 
     // --- Verified item download (worker thread) ---
 
-    void DownloadItem(YDeliveryItem& item);
-
-    // Items are stored below the engine's folders: packages in the "Downloader" folder, addons
-    // in the download folder.
+    // Fetches one item and says what follows; never installs. Items are stored below the
+    // engine's folders: packages in the "Downloader" folder, addons in the download folder.
+    YDownloadResult DownloadItem(YDeliveryItem& item);
 
     // The worker's download job: the engine's item seen through its download view.
-    void DownloadItem(YInstallItem& item) override;
+    YDownloadResult DownloadItem(YInstallItem& item) override;
+    // Installs an addon whose download completed; a failure is handled like the download's.
+    void InstallDownloadedAddon(YInstallItem& item, const YString& localFile) override;
     // The worker's pause before its next job step.
     int32_t GetWorkerJobInterval() const { return m_workerJobInterval.load(); }
     void SetWorkerJobInterval(int32_t milliseconds) {
@@ -75,17 +77,6 @@ public:
         m_jobInterval = milliseconds;
     }
     YDeliveryItem* GetCurrentItem() const { return m_currentItem.load(); }
-
-    // --- Status channel ---
-
-    // Logs "  info : " and the text, then replaces the status text and, with the flag, the progress.
-    void SetStatusInfo(YString text, bool setProgress, double progress);
-    // The engine's form: a negative progress leaves the progress as it is.
-    void SetStatusInfo(const YString& text, float progress) override {
-        SetStatusInfo(text, progress >= 0, progress);
-    }
-    // The latest text and progress, read together under the status lock.
-    void GetStatusInfo(YString& text, double& progress);
 
     // --- Addon list ---
 
@@ -138,14 +129,8 @@ public:
     // The reporter the content-pack installers get a copy of: the status line and progress bar.
     YProgressReporter& GetProgressReporter() { return m_progressReporter; }
 
-    // Window hooks of the content packs (headless: no chooser, no progress window). The folder
-    // chooser returns true with the chosen folder after OK.
-    virtual bool ChooseFolder(const YString& name, const YString& title, YString& folder);
-    virtual std::unique_ptr<YProgressWindowView> CreateProgressWindow(const YString& title);
-    // Writes "GPU.xml"; the window system also restarts its tick.
-    virtual void SaveGPUSettings();
-    // A modal read-only text window with one close button (headless: the log).
-    virtual void ShowTextViewer(const YString& title, const YString& text);
+    // Writes "GPU.xml" and tells the application (the window system restarts its tick).
+    void SaveGPUSettings();
 
     // Removes every marked install description's files and empty folders, deletes the description
     // files (named by fileNames, same order) and marks the entries of the removed addons not
@@ -172,18 +157,6 @@ public:
     // The newest program version of the version list (set by the self-update check).
     void SetNewestVersion(const YString& version) { m_newestVersion = version; }
 
-    // Window hooks of the offline data (headless: nothing to enable, close or check).
-    virtual void ApplyOfflineMode() {}
-    virtual void RequestMainWindowClose() {}
-    // True when an update request was queued.
-    virtual bool CheckForPackageUpdates(bool /*newData*/) { return false; }
-    virtual void EnableOfflineAndAddonControls(bool /*enable*/) {}
-    // The preparation button's caption and the addon rows' buttons while a preparation runs.
-    virtual void SetOfflineButtonCaption(const YString& /*caption*/) {}
-    virtual void EnableAddonRowButtons(bool /*enable*/) {}
-    // The addon selection window: the names chosen among the offered ones (headless: none).
-    virtual void ChooseAddons(const YStringArray& /*names*/, YStringArray& /*chosen*/) {}
-
     // The worker's jobs that the manual addon queue and the removal request start.
     void InstallAddonFile(const YString& path) override;
     void UninstallMarkedAddons() override;
@@ -196,14 +169,8 @@ public:
     void OnOfflineFolderCreated() override;
 
 protected:
-    // --- Hooks (headless forms: log, take the safe answer, do nothing) ---
+    // --- Seams of the system services (tests replace them) ---
 
-    // The main window's progress bar is enabled at the start of an item's download.
-    virtual void EnableProgressBar() { SetProgressBarEnabled(true); }
-    // What follows a completed download.
-    virtual void InstallDownloadedPackages(YDeliveryItem& item);
-    virtual void InstallAddon(YDeliveryItem& item, const YString& localFile);
-    virtual void OnItemVersionDownloaded(YDeliveryItem& item);
     // Saves "Settings.xml", and with all also "SettingsPackage.xml" and "SettingsPlugins.xml";
     // failures are ignored by the caller.
     virtual void SaveSettingsDocuments(bool all);
@@ -217,9 +184,10 @@ private:
     void FormItemPlan(YDeliveryItem& item, ItemPlan& plan);
     // Returns false when the download ended early (refused, corrupt or missing security info).
     bool PrepareSecurityInfo(YDeliveryItem& item, ItemPlan& plan);
-    void RunTransfer(YDeliveryItem& item, ItemPlan& plan);
+    YDownloadResult RunTransfer(YDeliveryItem& item, ItemPlan& plan);
     void RefuseOffline(YDeliveryItem& item, bool firstText);
-    void CompleteItem(YDeliveryItem& item, ItemPlan& plan);
+    YDownloadResult CompleteItem(YDeliveryItem& item, ItemPlan& plan);
+    void FailItem(YDeliveryItem& item, const YException& failure);
     void EndCompleted(YDeliveryItem& item);
     void StatusForItem(YDeliveryItem& item, const YString& text);
     void NoteFailure();
@@ -241,9 +209,6 @@ private:
         void operator()(uint8_t* block) const;
     };
     std::unique_ptr<uint8_t, AlignedFree> m_receiveBuffer;
-
-    YString m_statusText;
-    double m_statusProgress = 0;
 
     YXMLItem m_addonList;
     YStringHashMap<uint8_t> m_addonFilter;

@@ -67,18 +67,37 @@ void YDelivery::EndCompleted(YDeliveryItem& item) {
     item.UpdateStateTexts();
 }
 
-void YDelivery::DownloadItem(YInstallItem& item) {
+YDownloadResult YDelivery::DownloadItem(YInstallItem& item) {
     YDeliveryInstallItem view(item);
-    DownloadItem(view);
+    return DownloadItem(view);
 }
 
-void YDelivery::DownloadItem(YDeliveryItem& item) {
+void YDelivery::InstallDownloadedAddon(YInstallItem& item, const YString& localFile) {
+    try {
+        InstallAddon(&item, localFile);
+    } catch (const YException& failure) {
+        YDeliveryInstallItem view(item);
+        FailItem(view, failure);
+    }
+}
+
+void YDelivery::FailItem(YDeliveryItem& item, const YException& failure) {
+    WriteLogLine(Cat({"  Exception ", failure.GetMessage(), " "}));
+    m_jobRunning.exchange(0);
+    SetStatusInfo(failure.GetMessage(), true, 0);
+    item.SetDownloading(false);
+    item.SetDownloaded(false);
+    NoteFailure();
+    EndCompleted(item);
+}
+
+YDownloadResult YDelivery::DownloadItem(YDeliveryItem& item) {
     ItemPlan plan;
     plan.package = item.IsPackage();
     SetWorkerJobInterval(plan.package ? 1 : 500);
     item.BeginDownload();
     m_currentItem.store(&item);
-    EnableProgressBar();
+    GetApplication().SetProgressBarEnabled(true);
     item.GetName(plan.displayName);
     YXMLItem* version = item.GetCurrentVersionNode();
     if (!plan.package && version) {
@@ -90,16 +109,11 @@ void YDelivery::DownloadItem(YDeliveryItem& item) {
 
     try {
         FormItemPlan(item, plan);
-        if (!PrepareSecurityInfo(item, plan)) return;
-        RunTransfer(item, plan);
+        if (!PrepareSecurityInfo(item, plan)) return {};
+        return RunTransfer(item, plan);
     } catch (const YException& failure) {
-        WriteLogLine(Cat({"  Exception ", failure.GetMessage(), " "}));
-        m_jobRunning.exchange(0);
-        SetStatusInfo(failure.GetMessage(), true, 0);
-        item.SetDownloading(false);
-        item.SetDownloaded(false);
-        NoteFailure();
-        EndCompleted(item);
+        FailItem(item, failure);
+        return {};
     }
 }
 
@@ -192,23 +206,21 @@ void YDelivery::RefuseOffline(YDeliveryItem& item, bool firstText) {
         0);
 }
 
-void YDelivery::CompleteItem(YDeliveryItem& item, ItemPlan& plan) {
+YDownloadResult YDelivery::CompleteItem(YDeliveryItem& item, ItemPlan& plan) {
     item.SetQueued(false);
     item.SetDownloading(false);
     item.SetDownloaded(true);
     item.SetFreshDownload(false);
     item.UpdateStateTexts();
     NoteSuccess();
-    if (item.IsInstallAfterDownload()) {
-        if (plan.package) {
-            InstallDownloadedPackages(item);
-        } else {
-            InstallAddon(item, plan.localFile);
-        }
-    } else if (!plan.package) {
-        OnItemVersionDownloaded(item);
-        SetStatusInfo(Format1("Download of {0} finished succesfully", plan.displayName), true, 0);
-    }
+    YDownloadResult result;
+    result.localFile = plan.localFile;
+    result.displayName = plan.displayName;
+    if (item.IsInstallAfterDownload())
+        result.outcome = plan.package ? YDownloadResult::kPackageReady : YDownloadResult::kAddonReady;
+    else if (!plan.package)
+        result.outcome = YDownloadResult::kVersionFetched;
+    return result;
 }
 
 namespace {
@@ -229,7 +241,7 @@ int64_t VerifiedPrefix(YFileStream& file, const YSecurityInfo& info, uint8_t* bu
 
 } // namespace
 
-void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
+YDownloadResult YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
     const int64_t expected = plan.info.GetSize();
     const bool offlineAddon = IsOffline() && !plan.package;
 
@@ -245,7 +257,7 @@ void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
         }
         if (offlineAddon && YFile::GetFileSize(plan.sourceFile) != expected) {
             RefuseOffline(item, false);
-            return;
+            return {};
         }
     }
     const bool fromSource = !plan.sourceFile.IsEmpty();
@@ -258,7 +270,7 @@ void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
         WriteLogLine(YFormatter("  already exists, {0} bytes").AddInteger(stored).GetResult());
         if (offlineAddon && !fromSource && stored != expected) {
             RefuseOffline(item, false);
-            return;
+            return {};
         }
         if (stored == expected) {
             const int64_t verified = VerifiedPrefix(local, plan.info, m_receiveBuffer.get());
@@ -281,7 +293,7 @@ void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
     } else {
         if (offlineAddon && !fromSource) {
             RefuseOffline(item, false);
-            return;
+            return {};
         }
         local.Open(plan.localFile, YFileStream::kWrite | YFileStream::kCreate);
     }
@@ -292,7 +304,7 @@ void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
                       plan.package ? item.GetProgressShare(float(expected), float(expected)) : 1.0);
         WriteLogLine(YString("  finished!"));
         local.Close();
-        CompleteItem(item, plan);
+        const YDownloadResult result = CompleteItem(item, plan);
         m_currentItem.store(nullptr);
         item.UpdateStateTexts();
         try {
@@ -300,7 +312,7 @@ void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
         } catch (const YException&) {
         }
         EndCompleted(item);
-        return;
+        return result;
     }
 
     // The data: the server from the stored length on, or the local source file read from there
@@ -393,7 +405,7 @@ void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
         if (plan.package) {
             if (offlineCancel.load() & 1) {
                 local.Close();
-                return;
+                return {};
             }
         } else {
             YLockGuard guard(&m_itemListLock);
@@ -402,7 +414,7 @@ void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
                 (removeAddonsRequest.load() & 1)) {
                 local.Close();
                 if (cancel) offlineJobKind.store(2);
-                return;
+                return {};
             }
         }
     }
@@ -413,7 +425,7 @@ void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
                       .AddText(plan.displayName)
                       .GetResult(),
                   true, plan.package ? double(item.GetProgressShare(float(position), float(expected))) : 1.0);
-    CompleteItem(item, plan);
+    const YDownloadResult result = CompleteItem(item, plan);
     m_currentItem.store(nullptr);
     item.UpdateStateTexts();
     try {
@@ -421,4 +433,5 @@ void YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
     } catch (const YException&) {
     }
     EndCompleted(item);
+    return result;
 }

@@ -23,8 +23,9 @@ void YDelivery::OnDownloadOfflineInstallData() {
     // Held for the questions too: the worker waits until they are answered.
     YLockGuard guard(&m_itemListLock);
     if (offlineJobKind.load() != 0) {
-        if (!ShowQuestion("Do you really want to cancel the download of the offline installation data?", false,
-                          YString(), false) ||
+        if (!GetApplication().ShowQuestion(
+                "Do you really want to cancel the download of the offline installation data?", false,
+                YString(), false) ||
             offlineJobKind.load() == 0)
             return;
         offlineCancel.exchange(1);
@@ -38,26 +39,28 @@ void YDelivery::OnDownloadOfflineInstallData() {
                 addon->UpdateStateTexts();
             }
         }
-        EnableAddonRowButtons(true);
-        for (YPackageItem* package : m_installItems) Unqueue(*package);
+        GetApplication().EnableAddonRowButtons(true);
+        for (const auto& package : m_installItems) Unqueue(*package);
         return;
     }
-    if (!ShowQuestion("This process takes some time. Do you really want to prepare the folder with offline "
-                      "installation data for another machine? Once it's done, you will be notified.",
-                      false, YString(), false))
+    if (!GetApplication().ShowQuestion(
+            "This process takes some time. Do you really want to prepare the folder with offline "
+            "installation data for another machine? Once it's done, you will be notified.",
+            false, YString(), false))
         return;
     try {
         if (!CheckOfflineTargetFolder()) return;
         // Refused before anything is queued: the job would empty the program's own package tree.
         if (OfflineFolderOverlapsPackages(m_offlineFolder)) {
-            ShowErrorMessage(Format1("The folder for offline installation data must lie outside the program's data "
-                                     "folder: {0}",
-                                     m_offlineFolder),
-                             YString());
+            GetApplication().ShowErrorMessage(
+                Format1("The folder for offline installation data must lie outside the program's data "
+                        "folder: {0}",
+                        m_offlineFolder),
+                YString());
             return;
         }
         WriteLogLine("\nOnDownloadOfflineInstallData()");
-        SetOfflineButtonCaption("Stop download");
+        GetApplication().SetOfflineButtonCaption("Stop download");
         offlineCancel.exchange(0);
         for (YInstallItem* addon : m_addonItems) {
             if (!addon->IsQueued() && !addon->IsDownloading()) continue;
@@ -65,7 +68,7 @@ void YDelivery::OnDownloadOfflineInstallData() {
             Unqueue(*addon);
         }
         for (YInstallItem* addon : m_addonItems) addon->SetOfflineVersionNode(nullptr);
-        EnableAddonRowButtons(false);
+        GetApplication().EnableAddonRowButtons(false);
         const YStringArray& selected = GetSelectedAddonNames();
         if (!selected.IsEmpty()) {
             for (YInstallItem* addon : m_addonItems) {
@@ -78,9 +81,9 @@ void YDelivery::OnDownloadOfflineInstallData() {
             }
             SaveSettingsFile();
             offlineJobKind.store(1);
-            EnableOfflineAndAddonControls(false);
+            GetApplication().EnableOfflineAndAddonControls(false);
         } else {
-            for (YPackageItem* package : m_installItems) {
+            for (const auto& package : m_installItems) {
                 package->SetQueued(true);
                 package->SetInstall(false);
                 package->UpdateStateTexts();
@@ -94,17 +97,19 @@ void YDelivery::OnDownloadOfflineInstallData() {
             }
         }
     } catch (const YException& failure) {
-        ShowErrorMessage(failure.GetMessage(), YString());
+        GetApplication().ShowErrorMessage(failure.GetMessage(), YString());
     }
 }
 
 void YDelivery::OnLoadOfflineFolder() {
     if (IsJobRunning() || IsInstallRunning()) {
-        ShowInformation("Please wait until the current addon installation is finished.", YString());
+        GetApplication().ShowInformation("Please wait until the current addon installation is finished.",
+                                         YString());
         return;
     }
     YString folder;
-    if (ChooseFolder("LoadOfflineFolder", "Select path with offline installation data", folder))
+    if (GetApplication().ChooseFolder("LoadOfflineFolder", "Select path with offline installation data",
+                                      folder))
         OnLoadOfflineInstallData(folder);
 }
 
@@ -112,7 +117,7 @@ void YDelivery::OnAddonsSelection() {
     YStringArray names;
     for (YInstallItem* addon : m_addonItems) names.Add(addon->GetName());
     YStringArray chosen;
-    ChooseAddons(names, chosen);
+    GetApplication().ChooseAddons(names, chosen);
     // Whatever the window ended with replaces the selection, kept in the order of the list.
     YStringArray& selected = GetSelectedAddonNames();
     selected = YStringArray();
@@ -128,11 +133,12 @@ void YDelivery::OnOfflineFolderCreated() {
     offlineFolderCreated.exchange(0);
     SetStatusInfo(Format1("Folder '{0}' containing offline installation data is successfully created!", m_offlineFolder),
                   true, 0);
-    ShowInformation(Format1("Offline installation data successfully created at: <p><p singleline=1><b>{0}</b><p><p>Copy "
-                            "this folder i.e. to an external drive, and on the target computer, click the "
-                            "<cgreen>Load offline installatin data</cgreen> button ",
-                            m_offlineFolder),
-                    YString());
+    GetApplication().ShowInformation(
+        Format1("Offline installation data successfully created at: <p><p singleline=1><b>{0}</b><p><p>Copy "
+                "this folder i.e. to an external drive, and on the target computer, click the "
+                "<cgreen>Load offline installatin data</cgreen> button ",
+                m_offlineFolder),
+        YString());
     WriteLogLine("Offline folder successfully created!");
     YString line;
     for (int32_t i = 0; i < 289; ++i) line.Append(u'=');

@@ -111,9 +111,10 @@ bool YDelivery::CreateOfflineInstallData() {
     // The package tree of the folder is deleted and refilled from the program's own: the two must
     // never be one and the same, nor one inside the other.
     if (OfflineFolderOverlapsPackages(target)) {
-        ShowErrorMessage(Cat({"The folder for offline installation data must lie outside the program's data folder ",
-                              m_downloaderFolder, ": ", target}),
-                         YString());
+        GetApplication().ShowErrorMessage(
+            Cat({"The folder for offline installation data must lie outside the program's data folder ",
+                 m_downloaderFolder, ": ", target}),
+            YString());
         return false;
     }
     try {
@@ -127,12 +128,13 @@ bool YDelivery::CreateOfflineInstallData() {
                 YFile::DeleteTree(packages);
                 WriteLogLine(Cat({"Target folder: ", packages, " successfully deleted.\n"}));
             } catch (const YException& failure) {
-                ShowErrorMessage(Cat({"Error deleting target folder: ", packages, " ", failure.GetMessage()}), YString());
+                GetApplication().ShowErrorMessage(
+                    Cat({"Error deleting target folder: ", packages, " ", failure.GetMessage()}), YString());
             }
         }
 
         SetStatusInfo(Cat({"Copying packages to ", target}), true, 0.8);
-        const std::vector<YPackageItem*> items = m_installItems;
+        const std::vector<YPackageItem*> items = GetInstallItemList();
         for (YPackageItem* item : items) {
             if (offlineCancel.load()) return false;
             YString relative;
@@ -186,7 +188,8 @@ bool YDelivery::CreateOfflineInstallData() {
         if (mac) fetch(Format1("YKestrawin_{0}_setupmac.zip", version), false);
         return offlineCancel.load() == 0;
     } catch (const YException& failure) {
-        ShowErrorMessage(Format1("  Exception when copying to offline folder {0} ", failure.GetMessage()), YString());
+        GetApplication().ShowErrorMessage(
+            Format1("  Exception when copying to offline folder {0} ", failure.GetMessage()), YString());
         SetStatusInfo(failure.GetMessage(), false, 0);
         // What was copied stays: say so, so nobody takes the folder for complete.
         WriteLogLine(Cat({"The offline installation data in ", target, " is incomplete."}));
@@ -210,7 +213,7 @@ bool YDelivery::CopyOfflineAddons(const YString& target) {
             if (YFile::Exists(main))
                 total += SizeOf(main);
             else
-                ShowErrorMessage(Cat({"Cannot obtain size of file: ", main}), YString());
+                GetApplication().ShowErrorMessage(Cat({"Cannot obtain size of file: ", main}), YString());
             for (YXMLItem* update = item->GetItemNode()->GetFirstSubItem(); update; update = update->GetNext()) {
                 if (update->GetName().CompareNoCase(YString("update")) != 0) continue;
                 const YString updateName = ExtractFileName(update->GetRequiredAttribute("url").ToText());
@@ -222,8 +225,9 @@ bool YDelivery::CopyOfflineAddons(const YString& target) {
         }
     }
     if (total == 0) {
-        ShowErrorMessage("No downloded addon available, user deleted? Please download offline installation data again.",
-                         YString());
+        GetApplication().ShowErrorMessage(
+            "No downloded addon available, user deleted? Please download offline installation data again.",
+            YString());
         return false;
     }
     YString text;
@@ -248,8 +252,9 @@ bool YDelivery::CopyOfflineAddons(const YString& target) {
             YFile::Copy(current, CombinePaths(target, Cat({entry, ".md5"})));
             WriteLogLine("Success!");
         } catch (const YException& failure) {
-            ShowErrorMessage(Cat({"Error copying file: ", current, " to folder ", target, " ", failure.GetMessage()}),
-                             YString());
+            GetApplication().ShowErrorMessage(
+                Cat({"Error copying file: ", current, " to folder ", target, " ", failure.GetMessage()}),
+                YString());
             return false;
         }
     }
@@ -302,17 +307,19 @@ void YDelivery::OnLoadOfflineInstallData(YString folder) {
 
     // Taking the program's own folders over from themselves would copy every file onto itself.
     if (OfflineFolderOverlapsPackages(folder)) {
-        ShowErrorMessage(Cat({"The program's own data folder cannot be loaded as offline installation data: ", folder}),
-                         YString());
+        GetApplication().ShowErrorMessage(
+            Cat({"The program's own data folder cannot be loaded as offline installation data: ", folder}),
+            YString());
         return;
     }
     const YString database = CombinePaths(folder, kDatabaseCache);
     if (!YFile::Exists(database)) {
-        ShowErrorMessage(Cat({"The folder with offline installation data is incomplete; the file ", kDatabaseCache,
-                              " is missing.\nPlease double-check that you have selected the correct folder with the "
-                              "offline installation data for loading.\nIf you are sure the folder path is correct, it "
-                              "is incomplete and you need to download the offline installation data again."}),
-                         YString());
+        GetApplication().ShowErrorMessage(
+            Cat({"The folder with offline installation data is incomplete; the file ", kDatabaseCache,
+                 " is missing.\nPlease double-check that you have selected the correct folder with the "
+                 "offline installation data for loading.\nIf you are sure the folder path is correct, it "
+                 "is incomplete and you need to download the offline installation data again."}),
+            YString());
         return;
     }
     WriteLogLine(Cat({"\nCopying file : ", database, "to user data..."}));
@@ -320,9 +327,10 @@ void YDelivery::OnLoadOfflineInstallData(YString folder) {
         YFile::CopyToFolder(database, m_downloaderFolder);
         WriteLogLine("\nSuccess.");
     } catch (const YException& failure) {
-        ShowErrorMessage(Cat({"Cannot copy file ", kDatabaseCache, " to:  ", m_downloaderFolder,
-                              " Try to delete the file in target folder.\n", failure.GetMessage()}),
-                         YString());
+        GetApplication().ShowErrorMessage(
+            Cat({"Cannot copy file ", kDatabaseCache, " to:  ", m_downloaderFolder,
+                 " Try to delete the file in target folder.\n", failure.GetMessage()}),
+            YString());
     }
     m_packageDatabase.Clear();
     try {
@@ -330,10 +338,11 @@ void YDelivery::OnLoadOfflineInstallData(YString folder) {
         // Every stored form is taken: the writer stores XML text while YBX output is switched off.
         m_packageDatabase.LoadFromStream(cache);
     } catch (const YException& failure) {
-        ShowErrorMessage(Cat({"Cannot load file ", kDatabaseCache,
-                              ", please contact our support, or try creating the offline installation data again.",
-                              failure.GetMessage()}),
-                         YString());
+        GetApplication().ShowErrorMessage(
+            Cat({"Cannot load file ", kDatabaseCache,
+                 ", please contact our support, or try creating the offline installation data again.",
+                 failure.GetMessage()}),
+            YString());
         return;
     }
     {
@@ -341,9 +350,10 @@ void YDelivery::OnLoadOfflineInstallData(YString folder) {
         BuildPackageItems();
     }
 
-    ProgressScope progress(CreateProgressWindow("Loading offline installation data..."));
+    ProgressScope progress(GetApplication().CreateProgressWindow("Loading offline installation data..."));
     double total = 0;
-    for (YPackageItem* item : m_installItems) total = static_cast<double>(static_cast<int64_t>(total + item->GetSize()));
+    for (const auto& item : m_installItems)
+        total = static_cast<double>(static_cast<int64_t>(total + item->GetSize()));
     YStringArray listed;
     YFile::GetFileList(false, true, folder, folder, false, listed, nullptr, nullptr);
     YStringArray files;
@@ -364,8 +374,9 @@ void YDelivery::OnLoadOfflineInstallData(YString folder) {
             progress.Set(total > 0 ? copied / total : 1);
             WriteLogLine("Success!");
         } catch (const YException& failure) {
-            ShowErrorMessage(Cat({"Cannot copy file: ", source, "to :", m_downloadFolder, "\n ", failure.GetMessage()}),
-                             YString());
+            GetApplication().ShowErrorMessage(
+                Cat({"Cannot copy file: ", source, "to :", m_downloadFolder, "\n ", failure.GetMessage()}),
+                YString());
             partial = true;
             break;
         }
@@ -374,16 +385,17 @@ void YDelivery::OnLoadOfflineInstallData(YString folder) {
     const YString packages = CombinePaths(folder, "PKG");
     WriteLogLine(Cat({"\nCopying folder '(UP)PKG' from : ", folder, "to user data folder: ", m_downloaderFolder}));
     if (!YFile::DirectoryExists(packages)) {
-        ShowErrorMessage("Folder with offline installation data is incomplete: missing folder with packages. \nPlease "
-                         "download the offline installation data again.",
-                         YString());
+        GetApplication().ShowErrorMessage(
+            "Folder with offline installation data is incomplete: missing folder with packages. \nPlease "
+            "download the offline installation data again.",
+            YString());
         return;
     }
     try {
         YFile::CopyTree(packages, CombinePaths(m_downloaderFolder, "PKG"));
         // A package whose folder lies outside "PKG" is written beside it by the preparation; it
         // travels the same way, or the second machine would never find it.
-        for (YPackageItem* item : m_installItems) {
+        for (const auto& item : m_installItems) {
             YString relative;
             item->GetLocalFolder(relative, false);
             if (relative.CompareNoCase(0, YString("PKG/"), 0, 4) == 0 || !IsConfinedRelativePath(relative)) continue;
@@ -391,10 +403,11 @@ void YDelivery::OnLoadOfflineInstallData(YString folder) {
             if (YFile::DirectoryExists(source)) YFile::CopyTree(source, CombinePaths(m_downloaderFolder, relative));
         }
     } catch (const YException& failure) {
-        ShowErrorMessage(Cat({"Cannot copy folder with packages from offline installation folder to:  ",
-                              m_downloaderFolder, " Try to delete the target folder: ", m_downloaderFolder,
-                              " and then try again. ", failure.GetMessage()}),
-                         YString());
+        GetApplication().ShowErrorMessage(
+            Cat({"Cannot copy folder with packages from offline installation folder to:  ",
+                 m_downloaderFolder, " Try to delete the target folder: ", m_downloaderFolder,
+                 " and then try again. ", failure.GetMessage()}),
+            YString());
         return;
     }
     progress.Set(1);
@@ -404,12 +417,12 @@ void YDelivery::OnLoadOfflineInstallData(YString folder) {
     const YString done = partial ? YString("Offline installation data has been loaded, but some addon files could not "
                                            "be copied.")
                                  : YString("Offline installation data has been successfully loaded.");
-    ShowInformation(done, YString());
+    GetApplication().ShowInformation(done, YString());
     SetStatusInfo(done, false, 0);
     WriteLogLine(partial ? YString("\nOffline installation data loaded without some addon files.")
                          : YString("\nAll mandatory offline installation data successfully loaded."));
-    ApplyOfflineMode();
-    CheckForPackageUpdates(true);
+    GetApplication().ApplyOfflineMode();
+    GetApplication().CheckForPackageUpdates(true);
 }
 
 bool YDelivery::OfferNewerSetup(const YString& folder) {
@@ -422,17 +435,19 @@ bool YDelivery::OfferNewerSetup(const YString& folder) {
                                                                                      : YString();
         if (!IsSetupNewer(version)) continue;
         if (m_checkAutoSelfUpdate != 0) {
-            ShowInformation(Cat({"A new version ", version, " of Kestrawin is available. Updating now."}), YString());
-        } else if (!ShowQuestion(Format1("A new version {0} of Kestrawin is available. Would you like to update now?",
-                                         version),
-                                 true, YString(), false)) {
+            GetApplication().ShowInformation(
+                Cat({"A new version ", version, " of Kestrawin is available. Updating now."}), YString());
+        } else if (!GetApplication().ShowQuestion(
+                       Format1("A new version {0} of Kestrawin is available. Would you like to update now?",
+                               version),
+                       true, YString(), false)) {
             return false;
         }
         YVariant value;
         value.SetText(folder);
         GetPackageSettings().SetAttribute("OfflineDataStartupPath", value);
         LaunchNewSetupForUpdate(CombinePaths(folder, name));
-        RequestMainWindowClose();
+        GetApplication().RequestMainWindowClose();
         return true;
     }
     return false;
@@ -440,8 +455,9 @@ bool YDelivery::OfferNewerSetup(const YString& folder) {
 
 bool YDelivery::CheckOfflineTargetFolder() {
     if (m_offlineFolder.IsEmpty()) {
-        ShowErrorMessage("No target folder for offline installation data is set. Please set correct folder first!",
-                         YString());
+        GetApplication().ShowErrorMessage(
+            "No target folder for offline installation data is set. Please set correct folder first!",
+            YString());
         return false;
     }
     if (YFile::Exists(m_offlineFolder)) return true;
@@ -450,10 +466,11 @@ bool YDelivery::CheckOfflineTargetFolder() {
         YFile::CreatePath(m_offlineFolder);
         return true;
     } catch (const YException& failure) {
-        ShowErrorMessage(Cat({"Cannot create target folder: ", m_offlineFolder,
-                              " Please set folder with offline installation data in different location.\n ",
-                              failure.GetMessage()}),
-                         YString());
+        GetApplication().ShowErrorMessage(
+            Cat({"Cannot create target folder: ", m_offlineFolder,
+                 " Please set folder with offline installation data in different location.\n ",
+                 failure.GetMessage()}),
+            YString());
         return false;
     }
 }

@@ -19,11 +19,6 @@
 #include <set>
 #include <string>
 
-
-void YProgressReporter::CheckProgressControl() const {
-    if (!window && !bar) throw YException("Error retrieving progress control.", YErrorCode::General);
-}
-
 namespace {
 
 using packread::AlignedBlock;

@@ -108,7 +108,7 @@ void YDelivery::CheckForSelfUpdate() {
         DownloadFile(YString("/download/YKESTRAWINDATABASE.xml"), memory, false, nullptr, -1, -1);
     YString setupName;
     if (!error.IsEmpty()) {
-        ShowErrorMessage(Cat({kListFailed, error}), YString());
+        GetApplication().ShowErrorMessage(Cat({kListFailed, error}), YString());
         WriteLogLine(YString(kListFailed));
     } else {
         try {
@@ -129,7 +129,7 @@ void YDelivery::CheckForSelfUpdate() {
             }
         } catch (const YException& failure) {
             WriteLogLine(Cat({kCorruptLog, failure.GetMessage()}));
-            ShowErrorMessage(Cat({kCorruptBox, failure.GetMessage()}), YString());
+            GetApplication().ShowErrorMessage(Cat({kCorruptBox, failure.GetMessage()}), YString());
             m_runNormally = 1;
         }
     }
@@ -144,7 +144,7 @@ void YDelivery::CheckForSelfUpdate() {
             YFormatter("A new version {0} of YKestrawin is available.Would you like to update now ? ")
                 .AddText(m_newestVersion)
                 .GetResult();
-        if (!ShowQuestion(question, true, YString(), false)) {
+        if (!GetApplication().ShowQuestion(question, true, YString(), false)) {
             m_runNormally = 1;
             return;
         }
@@ -205,7 +205,7 @@ void YDelivery::CheckForSelfUpdate() {
             WriteLogLine(Cat({"Kestrawin  installer sucesfully copied to: ", m_newSetupPath}));
         } catch (const YException& second) {
             m_runNormally = 1;
-            ShowErrorMessage(
+            GetApplication().ShowErrorMessage(
                 Cat({"Cannot perform Kestrawin self update, error: ", second.GetMessage(), manual}),
                 YString());
         }
@@ -247,6 +247,7 @@ void YDelivery::DownloadSetup(const YString& setupName) {
         WriteFile(Cat({target, ".md5"}), securityInfo);
         WriteLogLine(Cat({"Kestrawin  installer sucesfully copied to: ", target}));
     } catch (const YException& failure) {
-        ShowErrorMessage(Cat({"Cannot save setup: ", target, failure.GetMessage()}), YString());
+        GetApplication().ShowErrorMessage(Cat({"Cannot save setup: ", target, failure.GetMessage()}),
+                                          YString());
     }
 }

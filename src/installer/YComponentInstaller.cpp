@@ -114,7 +114,9 @@ YComponentInstaller::~YComponentInstaller() = default;
 
 void YComponentInstaller::Log(const YString& text) { m_owner->WriteLogLine(text); }
 
-void YComponentInstaller::Progress(const YString& text) { m_owner->SetInstallProgress(text, m_progressShare); }
+void YComponentInstaller::Progress(const YString& text) {
+    m_owner->GetApplication().SetInstallProgress(text, m_progressShare);
+}
 
 template <class Step> void YComponentInstaller::RetrySilently(Step step) {
     for (int32_t attempt = 0; attempt < kRetryAttempts; ++attempt) {
@@ -129,7 +131,8 @@ template <class Step> void YComponentInstaller::RetrySilently(Step step) {
 
 int32_t YComponentInstaller::AskRetry(const YString& target, const YString& message) {
     const YString question = YFormatter(m_owner->GetRetryQuestion()).AddText(target).AddText(message).GetResult();
-    const int32_t answer = m_owner->ShowQuestionWithButtons(question, "Try again", "Ignore", "Cancel", 0, YString(), 3);
+    const int32_t answer = m_owner->GetApplication().ShowQuestionWithButtons(question, "Try again", "Ignore",
+                                                                             "Cancel", 0, YString(), 3);
     // A box closed without an answer cancels: it must never count as a retry or a skip.
     return answer >= 1 && answer <= 3 ? answer : 3;
 }
@@ -602,7 +605,7 @@ void YComponentInstaller::MergePresets(Item& item, YXMLItem& node, const YDateTi
         shipped.Seek(0, YSeekOrigin::FromStart);
         try {
             YString report;
-            m_owner->MergePresetFile(target, shipped, time, report);
+            m_owner->GetApplication().MergePresetFile(target, shipped, time, report);
             if (!report.IsEmpty()) {
                 report.Replace("\n", "\n    ", true);
                 Log(Cat("    ", report));

@@ -55,9 +55,10 @@ void YKestrawinEngine::InstallOrChangeSelected(bool reinstall, bool redownload) 
         if (selected && !m_silent && (!entry->IsInstalled() || reinstall)) AskForRequiredPacks(entry->GetName());
     }
     if (!anySelected && !anyInstalled && !m_silent) {
-        ShowErrorMessage("No plugin or instrument is selected for install!\nYou have to select some i.e. by clicking "
-                         "its image or using some bundle.",
-                         YString());
+        GetApplication().ShowErrorMessage(
+            "No plugin or instrument is selected for install!\nYou have to select some i.e. by clicking "
+            "its image or using some bundle.",
+            YString());
         return;
     }
     if (!anySelected && anyInstalled && !m_silent) {
@@ -65,7 +66,7 @@ void YKestrawinEngine::InstallOrChangeSelected(bool reinstall, bool redownload) 
         return;
     }
     if (!m_silent && m_formatChecks.vst) {
-        if (!CheckVST64Folder()) return;
+        if (!GetApplication().CheckVST64Folder()) return;
         WriteLogLine("Install/change: VST64 folder OK");
     }
     // A request that queued nothing (a removal or a format change without an installed kernel
@@ -80,12 +81,13 @@ void YKestrawinEngine::InstallOrChangeSelected(bool reinstall, bool redownload) 
     if (m_silent)
         OnInstallChangeFinished();
     else
-        ShowInformation("Nothing to install or uninstall.\nAll selected plugins are installed correctly.", YString());
+        GetApplication().ShowInformation(
+            "Nothing to install or uninstall.\nAll selected plugins are installed correctly.", YString());
 }
 
 bool YKestrawinEngine::HasRequestedWork() {
     YLockGuard guard(&m_itemListLock);
-    for (YPackageItem* item : m_installItems)
+    for (const auto& item : m_installItems)
         if (item->IsQueued() || item->IsMarkedForUninstall()) return true;
     for (YInstallItem* addon : m_addonItems)
         if (addon->IsQueued()) return true;
@@ -105,10 +107,10 @@ bool YKestrawinEngine::RequestInstallChange(bool reinstall, bool redownload) {
     }
 
     YPackageItem* kernel = nullptr;
-    for (YPackageItem* item : m_installItems) {
+    for (const auto& item : m_installItems) {
         item->GetComponents() = YStringArray();
         item->SetFreshDownloadMark(false);
-        if (item->IsKernel() && item->IsInstalled()) kernel = item;
+        if (item->IsKernel() && item->IsInstalled()) kernel = item.get();
     }
 
     bool result = false;
@@ -120,8 +122,8 @@ bool YKestrawinEngine::RequestInstallChange(bool reinstall, bool redownload) {
         if (chosen) {
             if (!m_silent && !reinstall && entry->IsInstalled()) continue;
             entry->SetInstallRequested(true);
-            UpdatePluginRow(*entry);
-            for (YPackageItem* item : m_installItems) {
+            GetApplication().UpdatePluginRow(*entry);
+            for (const auto& item : m_installItems) {
                 if (IsMacOnly(*item)) continue;
                 if (entry->AppliesToItem(*item, all, m_fennmoorInstruments) || (reinstall && item->IsInstalled())) {
                     Queue(*item, redownload);
@@ -130,14 +132,15 @@ bool YKestrawinEngine::RequestInstallChange(bool reinstall, bool redownload) {
             }
         } else if (!m_silent && entry->IsInstalled() && !entry->IsSelected()) {
             entry->SetUninstallRequested(true);
-            UpdatePluginRow(*entry);
+            GetApplication().UpdatePluginRow(*entry);
             if (kernel) {
                 kernel->SetQueued(true);
                 kernel->SetInstall(true);
                 kernel->UpdateStateTexts();
             } else {
-                ShowInformation(Cat("Install / change, Request uninstall for ", name, " failed.Database corrupt."),
-                                YString());
+                GetApplication().ShowInformation(
+                    Cat("Install / change, Request uninstall for ", name, " failed.Database corrupt."),
+                    YString());
                 WriteLogLine(Cat("Install/change, Request uninstall for ", name, " failed. Database corrupt."));
             }
             WriteLogLine(Cat("Install/change, Request uninstall for ", name));
@@ -162,7 +165,7 @@ void YKestrawinEngine::PrepareUninstallAll() {
     m_progressShareCount.store(0);
     m_removalPosition.store(0);
     float shares = 0;
-    for (YPackageItem* item : m_installItems) {
+    for (const auto& item : m_installItems) {
         if (!item->IsInstalled()) continue;
         if (m_uninstallRun && !item->IsKernel()) continue;
         for (YPluginEntry* entry : m_pluginEntries) {
@@ -172,7 +175,7 @@ void YKestrawinEngine::PrepareUninstallAll() {
             else
                 for (const YString& component : entry->GetComponents()) item->GetComponents().Add(component);
             entry->SetUninstallRequested(true);
-            UpdatePluginRow(*entry);
+            GetApplication().UpdatePluginRow(*entry);
         }
         item->SetMarkedForUninstall(true);
         shares += 1;
@@ -190,8 +193,8 @@ void YKestrawinEngine::AskForRequiredPacks(YString pluginName) {
                 .AddText(pluginName)
                 .AddText(addon->GetName())
                 .GetResult();
-        if (!ShowQuestion(question, false, YString(), false)) continue;
-        if (!CheckContentPaths(static_cast<int32_t>(index))) return;
+        if (!GetApplication().ShowQuestion(question, false, YString(), false)) continue;
+        if (!GetApplication().CheckContentPaths(static_cast<int32_t>(index))) return;
         addon->SetQueued(true);
         addon->SetInstall(true);
         addon->UpdateStateTexts();
@@ -206,9 +209,11 @@ void YKestrawinEngine::UninstallAll() {
     }
     if (m_operation.load() != kOperationNone) return;
     bool anyPackage = false;
-    for (YPackageItem* item : m_installItems) anyPackage = anyPackage || item->IsInstalled();
+    for (const auto& item : m_installItems) anyPackage = anyPackage || item->IsInstalled();
     if (anyPackage) {
-        if (!m_uninstallRun && !ShowQuestion("Do you want to uninstall all plugins ?", false, YString(), false)) return;
+        if (!m_uninstallRun &&
+            !GetApplication().ShowQuestion("Do you want to uninstall all plugins ?", false, YString(), false))
+            return;
         PrepareUninstallAll();
         m_jobRunning.exchange(1);
         return;
@@ -221,7 +226,7 @@ void YKestrawinEngine::UninstallAll() {
         entry->SetInstalled(false);
         entry->SetInstallRequested(false);
         entry->SetUninstallRequested(false);
-        UpdatePluginRow(*entry);
+        GetApplication().UpdatePluginRow(*entry);
     }
     if (m_uninstallRun) {
         WriteLogLine("Maybe the plugins have been completely uninstalled by Kestrawin with GUI and later is someone "
@@ -231,7 +236,7 @@ void YKestrawinEngine::UninstallAll() {
     }
     if (!anyMarked) {
         const YString text = "Nothing to uninstall, you have to install some plugin first!";
-        if (!m_silent) ShowErrorMessage(text, YString());
+        if (!m_silent) GetApplication().ShowErrorMessage(text, YString());
         WriteLogLine(text);
         return;
     }
@@ -242,7 +247,7 @@ void YKestrawinEngine::UninstallAll() {
         } catch (const YException&) {
         }
     }
-    RelayoutMainWindow();
+    GetApplication().RelayoutMainWindow();
 }
 
 void YKestrawinEngine::DeleteSecurityInfoFiles() {

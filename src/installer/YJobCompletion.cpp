@@ -31,11 +31,11 @@ void YKestrawinEngine::InitializePkgsProgress(bool offline, bool redownload) {
     {
         YLockGuard guard(&m_itemListLock);
         m_verifiedPackages.clear();
-        for (YPackageItem* package : m_installItems) {
+        for (const auto& package : m_installItems) {
             package->SetProgressRange(0, 1);
             if (!offline && !package->IsInstall()) continue;
             if (m_silent) WriteLogLine(Cat("Request install for package ", package->GetName()));
-            taken.push_back(package);
+            taken.push_back(package.get());
             totalWeight += package->GetSize();
             const bool isDownloaded = package->IsDownloaded();
             if (!redownload && isDownloaded) ++downloaded;
@@ -77,7 +77,7 @@ void YKestrawinEngine::InstallDownloadedPackages(YInstallItem& item) {
     std::vector<YInstallItem*> verified;
     {
         YLockGuard guard(&m_itemListLock);
-        packages = m_installItems;
+        packages = GetInstallItemList();
         verified = m_verifiedPackages;
     }
     float position = kernel->GetProgressEnd();
@@ -154,7 +154,7 @@ void YKestrawinEngine::OnItemVersionDownloaded(YInstallItem& item) {
     // The last addon of the offline data is in: the packages follow, fetch only.
     {
         YLockGuard guard(&m_itemListLock);
-        for (YPackageItem* package : m_installItems) {
+        for (const auto& package : m_installItems) {
             package->SetQueued(true);
             package->SetInstall(false);
             package->UpdateStateTexts();
@@ -171,7 +171,7 @@ void YKestrawinEngine::OnItemVersionDownloaded(YInstallItem& item) {
 
 void YKestrawinEngine::UninstallItem(YInstallItem& item) {
     m_jobInterval.store(1);
-    SetProgressBarEnabled(true);
+    GetApplication().SetProgressBarEnabled(true);
     WriteLogLine(Cat("\nSTARTING UNINSTALL FOR ITEM ", item.GetName()));
     auto* package = dynamic_cast<YPackageItem*>(&item);
     if (!package) return;
@@ -190,7 +190,7 @@ void YKestrawinEngine::UninstallItem(YInstallItem& item) {
     if (!item.IsKernel() && !item.IsInstallAtOnce()) return;
 
     SetStatusInfo(kUninstallFinished, 0);
-    OnVersionLabelChanged("Plugin v17");
+    GetApplication().OnVersionLabelChanged("Plugin v17");
     m_installedPluginVersion = "17";
     if (m_uninstallRun) OnInstallChangeFinished();
     m_installFinished.exchange(1);
@@ -205,12 +205,12 @@ void YKestrawinEngine::OnInstallChangeFinished() {
             if (entry->IsInstallRequested()) {
                 entry->SetInstalled(true);
                 entry->SetInstallRequested(false);
-                UpdatePluginRow(*entry);
+                GetApplication().UpdatePluginRow(*entry);
             } else if (entry->IsUninstallRequested()) {
                 entry->SetInstalled(false);
                 entry->SetInstallRequested(false);
                 entry->SetUninstallRequested(false);
-                UpdatePluginRow(*entry);
+                GetApplication().UpdatePluginRow(*entry);
             }
         }
         SaveSettingsFiles();
@@ -229,32 +229,33 @@ void YKestrawinEngine::OnInstallChangeFinished() {
         if (entry->HasPicture() && entry->IsInstallRequested()) {
             entry->SetInstalled(true);
             entry->SetInstallRequested(false);
-            UpdatePluginRow(*entry);
+            GetApplication().UpdatePluginRow(*entry);
         } else if ((entry->HasPicture() && entry->IsUninstallRequested()) || operation == kOperationUninstall) {
             entry->SetInstalled(false);
             entry->SetInstallRequested(false);
             entry->SetUninstallRequested(false);
-            UpdatePluginRow(*entry);
+            GetApplication().UpdatePluginRow(*entry);
         }
     }
     if (operation == kOperationUninstall) {
         for (YPluginEntry* entry : m_pluginEntries) {
             if (!entry->HasPicture() || !entry->IsPictureEnabled() || !entry->IsKernelCompatible()) continue;
             entry->SetSelected(false);
-            UpdatePluginRow(*entry);
+            GetApplication().UpdatePluginRow(*entry);
         }
-        RelayoutMainWindow();
+        GetApplication().RelayoutMainWindow();
     }
     m_installedFormats = m_formatChecks;
     EnableControls(true);
     if (operation == kOperationInstallOrChange) {
         SetStatusInfo("Install/change of selected plugins finished successfully. ", 0);
-        ShowInformation("Install/change of selected plugins finished successfully.", YString());
+        GetApplication().ShowInformation("Install/change of selected plugins finished successfully.",
+                                         YString());
     }
     m_operation.store(kOperationNone);
     m_jobRunning.exchange(0);
     SaveSettingsFiles();
-    RelayoutMainWindow();
+    GetApplication().RelayoutMainWindow();
 }
 
 void YKestrawinEngine::SaveSettingsFiles() {

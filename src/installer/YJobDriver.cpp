@@ -1,6 +1,7 @@
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
 #include "installer/InstallerText.h"
+#include "installer/YJobServices.h"
 #include "installer/YKestrawinEngine.h"
 #include "installer/YPackageItem.h"
 #include "installer/YPluginEntry.h"
@@ -12,27 +13,6 @@ namespace {
 constexpr char kOfflineCancelled[] = "Download of offline installation data was cancelled.";
 
 } // namespace
-
-// --- Headless forms of the job and window hooks ---
-
-void YKestrawinEngine::DownloadItem(YInstallItem& item) {
-    // Nothing here can fetch a file: the attempt fails like a broken connection, and the driver's
-    // attempt count ends the request.
-    WriteLogLine(Cat("\nSTARTING DOWNLOAD FOR ITEM ", item.GetName()));
-    SetStatusInfo("No download service is available.", 0);
-}
-
-void YKestrawinEngine::InstallAddonFile(const YString&) {}
-void YKestrawinEngine::UninstallMarkedAddons() {}
-bool YKestrawinEngine::CreateOfflineInstallData() { return false; }
-void YKestrawinEngine::SetProgressBarEnabled(bool) {}
-void YKestrawinEngine::EnableControls(bool enable) { m_controlsEnabled.store(enable); }
-void YKestrawinEngine::OnOfflineJobControlsReset() {}
-void YKestrawinEngine::OnOfflineFolderCreated() { offlineFolderCreated.exchange(0); }
-void YKestrawinEngine::UpdatePluginRow(YPluginEntry&) {}
-void YKestrawinEngine::RelayoutMainWindow() {}
-bool YKestrawinEngine::CheckVST64Folder() { return true; }
-bool YKestrawinEngine::CheckContentPaths(int32_t) { return true; }
 
 // --- The worker ---
 
@@ -65,8 +45,7 @@ void YKestrawinEngine::RunNextJob() {
         if (item->IsMarkedForUninstall()) {
             UninstallItem(*item);
         } else {
-            DownloadItem(*item);
-            NoteDownloadAttempt(*item);
+            RunDownloadJob(*item);
         }
         return;
     }
@@ -84,27 +63,50 @@ void YKestrawinEngine::RunNextJob() {
         }
     }
     if (addon) {
-        DownloadItem(*addon);
-        NoteDownloadAttempt(*addon);
+        RunDownloadJob(*addon);
         return;
     }
 
-    SetProgressBarEnabled(false);
+    GetApplication().SetProgressBarEnabled(false);
     m_jobInterval.store(500);
+}
+
+void YKestrawinEngine::RunDownloadJob(YInstallItem& item) {
+    if (!m_jobServices) {
+        // Nothing here can fetch a file: the attempt fails like a broken connection, and the
+        // attempt count ends the request.
+        WriteLogLine(Cat("\nSTARTING DOWNLOAD FOR ITEM ", item.GetName()));
+        SetStatusInfo("No download service is available.", 0);
+        NoteDownloadAttempt(item);
+        return;
+    }
+    const YDownloadResult result = m_jobServices->DownloadItem(item);
+    switch (result.outcome) {
+    case YDownloadResult::kPackageReady: InstallDownloadedPackages(item); break;
+    case YDownloadResult::kAddonReady: m_jobServices->InstallDownloadedAddon(item, result.localFile); break;
+    case YDownloadResult::kVersionFetched:
+        OnItemVersionDownloaded(item);
+        SetStatusInfo(
+            YFormatter("Download of {0} finished succesfully").AddText(result.displayName).GetResult(), true,
+            0);
+        break;
+    case YDownloadResult::kIncomplete: break;
+    }
+    NoteDownloadAttempt(item);
 }
 
 bool YKestrawinEngine::RunAddonStep() {
     YLockGuard guard(&m_addonLock);
     if (m_manualAddonFiles.GetCount() > 0) {
-        SetProgressBarEnabled(true);
+        GetApplication().SetProgressBarEnabled(true);
         const YString path = m_manualAddonFiles[0];
         m_manualAddonFiles.RemoveAt(0);
-        InstallAddonFile(path);
+        if (m_jobServices) m_jobServices->InstallAddonFile(path);
         return true;
     }
     if ((removeAddonsRequest.load() & 1) && !m_installedAddonRecords.empty()) {
-        SetProgressBarEnabled(true);
-        UninstallMarkedAddons();
+        GetApplication().SetProgressBarEnabled(true);
+        if (m_jobServices) m_jobServices->UninstallMarkedAddons();
         removeAddonsRequest.exchange(0);
         m_installedAddonRecords.clear();
         m_installedAddonFileNames = YStringArray();
@@ -118,10 +120,10 @@ YInstallItem* YKestrawinEngine::PickInstallItem() {
     // The kernel package's completed download starts the installation of every queued package,
     // and its removal ends an uninstall-all, so it goes after all the others.
     YInstallItem* kernel = nullptr;
-    for (YPackageItem* item : m_installItems) {
+    for (const auto& item : m_installItems) {
         if (!item->IsMarkedForUninstall() && !item->IsDownloadPending()) continue;
-        if (!item->IsKernel()) return item;
-        if (!kernel) kernel = item;
+        if (!item->IsKernel()) return item.get();
+        if (!kernel) kernel = item.get();
     }
     return kernel;
 }
@@ -172,7 +174,7 @@ void YKestrawinEngine::NoteDownloadAttempt(YInstallItem& item) {
 void YKestrawinEngine::EndOfflineJob() {
     if (offlineCancel.load() & 1) {
         SetStatusInfo(kOfflineCancelled, 0);
-    } else if (CreateOfflineInstallData()) {
+    } else if (m_jobServices && m_jobServices->CreateOfflineInstallData()) {
         offlineFolderCreated.exchange(1);
     } else {
         SetStatusInfo(kOfflineCancelled, 0);
@@ -187,7 +189,7 @@ void YKestrawinEngine::EndOfflineJob() {
             addon->SetHeldQueue(false);
         }
     }
-    OnOfflineJobControlsReset();
+    GetApplication().OnOfflineJobControlsReset();
     EnableControls(true);
     offlineCancel.exchange(0);
     offlineJobKind.store(0);
@@ -198,11 +200,16 @@ void YKestrawinEngine::EndOfflineJob() {
 
 void YKestrawinEngine::OnTimer() {
     if (m_installFinished.load() & 1) OnInstallChangeFinished();
-    if (offlineFolderCreated.load() & 1) OnOfflineFolderCreated();
+    if (offlineFolderCreated.load() & 1) {
+        if (m_jobServices)
+            m_jobServices->OnOfflineFolderCreated();
+        else
+            offlineFolderCreated.exchange(0);
+    }
     if (m_requestFailed.load() & 1) {
         m_requestFailed.exchange(0);
         YLockGuard guard(&m_itemListLock);
-        for (YPluginEntry* entry : m_pluginEntries) UpdatePluginRow(*entry);
+        for (YPluginEntry* entry : m_pluginEntries) GetApplication().UpdatePluginRow(*entry);
         m_operation.store(kOperationNone);
         EnableControls(true);
         SaveSettingsFiles();
@@ -218,7 +225,7 @@ void YKestrawinEngine::AbandonRequest(const YString& reason) {
     WriteLogLine(Cat("  Request stopped: ", reason));
     {
         YLockGuard guard(&m_itemListLock);
-        for (YPackageItem* item : m_installItems) {
+        for (const auto& item : m_installItems) {
             item->SetDownloading(false);
             if (item->IsQueued() || item->IsMarkedForUninstall()) item->ClearRequest();
         }

@@ -4,12 +4,11 @@
 #include "core/codecs/YUTF8.h"
 #include "core/YProcessor.h"
 #include "core/format/YFormatter.h"
-#include "gui/dialogs/YMessageBoxes.h"
-#include "presets/YPresetFileMerge.h"
 #include "core/text/YPathText.h"
 #include "core/values/YDateTime.h"
 #include "installer/InstallerText.h"
 #include "installer/YComponentInstaller.h"
+#include "installer/YHeadlessApplication.h"
 #include "installer/YPackageItem.h"
 #include "platform/HostFolders.h"
 #include "system/streams/YFileStream.h"
@@ -35,84 +34,58 @@ const char YKestrawinEngine::kRetryQuestion[] =
     "help, please contact our support.<p><p><i>Error: {1}";
 
 YKestrawinEngine::YKestrawinEngine()
-    : m_kernelVersion("17.00.00"),
-      m_architectureIndex(std::clamp(GetArchitectureIndex(), 0, 8)),
+    : m_kernelVersion("17.00.00"), m_architectureIndex(std::clamp(GetArchitectureIndex(), 0, 8)),
       m_retryQuestion(YString::FromCString(kRetryQuestion)),
-      m_componentInstaller(std::make_unique<YComponentInstaller>(this)) {}
+      m_componentInstaller(std::make_unique<YComponentInstaller>(this)),
+      m_headless(std::make_unique<YHeadlessApplication>()) {
+    m_headless->Attach(*this);
+}
 
 YKestrawinEngine::~YKestrawinEngine() {
     StopWorker();
     DeletePackageItems();
 }
 
-// --- Hooks ---
+// --- The application ---
+
+void YKestrawinEngine::SetApplication(YEngineApplication* application) {
+    m_application = application ? application : m_headless.get();
+}
 
 void YKestrawinEngine::WriteLogLine(const YString& text) {
-    if (!m_log) return;
-    YLockGuard guard(&m_log->lock);
-    try {
-        YBuffer bytes = text.To8Bit(false);
-        if (bytes.GetSize() > 0) m_log->file.Write(bytes.GetData(), bytes.GetSize());
-        m_log->file.Write("\r\n", 2);
-        m_log->file.Flush();
-    } catch (const YException&) {
-        // A log that cannot be written must never stop an installation.
+    if (m_log) {
+        YLockGuard guard(&m_log->lock);
+        try {
+            YBuffer bytes = text.To8Bit(false);
+            if (bytes.GetSize() > 0) m_log->file.Write(bytes.GetData(), bytes.GetSize());
+            m_log->file.Write("\r\n", 2);
+            m_log->file.Flush();
+        } catch (const YException&) {
+            // A log that cannot be written must never stop an installation.
+        }
     }
+    m_application->OnLogLine(text);
 }
 
-void YKestrawinEngine::SetStatusInfo(const YString& text, float) {
+void YKestrawinEngine::SetStatusInfo(const YString& text, bool setProgress, double progress) {
     WriteLogLine(Cat("  info : ", text));
-}
-
-bool YKestrawinEngine::ShowQuestion(const YString& message, bool yesIsDefault, const YString& caption,
-                                    bool safeAnswer) {
-    if (m_silent) {
-        WriteLogLine(Cat("Question (silent run, answered ", safeAnswer ? "Yes" : "No", "): ", message));
-        return safeAnswer;
+    {
+        YLockGuard guard(&m_statusLock);
+        m_statusText = text;
+        if (setProgress) m_statusProgress = progress;
     }
-    return ::ShowQuestion(nullptr, message, yesIsDefault, caption);
+    m_application->OnStatusInfo(text, setProgress, progress);
 }
 
-int32_t YKestrawinEngine::ShowQuestionWithButtons(const YString& message, const YString& first,
-                                                  const YString& second, const YString& third, int32_t defaultButton,
-                                                  const YString& caption, int32_t safeAnswer) {
-    if (!m_silent) {
-        const int32_t answer = ::ShowQuestionWithButtons(nullptr, message, first, second, third, defaultButton, caption);
-        if (answer >= 1 && answer <= 3) return answer;
-    }
-    const YString& chosen = safeAnswer == 1 ? first : safeAnswer == 2 ? second : third;
-    WriteLogLine(Cat("Question not answered, taking \"", chosen, "\": ", message));
-    return safeAnswer;
+void YKestrawinEngine::GetStatusInfo(YString& text, double& progress) {
+    YLockGuard guard(&m_statusLock);
+    text = m_statusText;
+    progress = m_statusProgress;
 }
 
-void YKestrawinEngine::ShowErrorMessage(const YString& message, const YString& caption) {
-    if (m_silent) {
-        WriteLogLine(Cat("Error: ", message));
-        return;
-    }
-    ::ShowErrorMessage(nullptr, message, caption);
-}
-
-void YKestrawinEngine::ShowInformation(const YString& message, const YString& caption) {
-    if (m_silent) {
-        WriteLogLine(Cat("Information: ", message));
-        return;
-    }
-    ::ShowInformation(nullptr, message, caption);
-}
-
-void YKestrawinEngine::SetInstallProgress(const YString&, float) {}
-
-void YKestrawinEngine::SetProgressText(const YString&, bool) {}
-
-void YKestrawinEngine::SetProgressStatus(const YString&, int32_t, int32_t, int32_t, bool) {}
-
-void YKestrawinEngine::OnVersionLabelChanged(const YString&) {}
-
-void YKestrawinEngine::MergePresetFile(const YString& path, YStream& shipped, const YDateTime& shippedTime,
-                                       YString& report) {
-    report = YString();
-    ::MergePresetFile(nullptr, path, shipped, shippedTime, report);
+void YKestrawinEngine::EnableControls(bool enable) {
+    m_controlsEnabled.store(enable);
+    m_application->OnControlsEnabled(enable);
 }
 
 // --- The log ---
@@ -174,15 +147,19 @@ YString YKestrawinEngine::GetAAXFolder() {
 // --- Items ---
 
 YPackageItem* YKestrawinEngine::FindPackageItem(const YString& name) const {
-    for (YPackageItem* item : m_installItems)
-        if (EqualsNoCase(item->GetName(), name)) return item;
+    for (const auto& item : m_installItems)
+        if (EqualsNoCase(item->GetName(), name)) return item.get();
     return nullptr;
 }
 
-void YKestrawinEngine::DeletePackageItems() {
-    for (YPackageItem* item : m_installItems) delete item;
-    m_installItems.clear();
+std::vector<YPackageItem*> YKestrawinEngine::GetInstallItemList() const {
+    std::vector<YPackageItem*> items;
+    items.reserve(m_installItems.size());
+    for (const auto& item : m_installItems) items.push_back(item.get());
+    return items;
 }
+
+void YKestrawinEngine::DeletePackageItems() { m_installItems.clear(); }
 
 int32_t YKestrawinEngine::ArchitectureIndexForLevel(int32_t level) { return std::clamp(level - 1, 0, 8); }
 

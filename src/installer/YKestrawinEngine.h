@@ -7,6 +7,7 @@
 #include "core/values/YDateTime.h"
 #include "installer/Forward.h"
 #include "installer/YDownloadThread.h"
+#include "installer/YEngineApplication.h"
 #include "xml_net/YXMLItem.h"
 
 #include <atomic>
@@ -17,9 +18,10 @@
 class YLargeResourceLibrary;
 
 // The application object's engine half: everything the installer and the downloads keep and do
-// without a window. The windowed application derives from it and overrides the hooks below for its
-// rows, status texts, controls and message boxes; the headless forms here let a silent run and the
-// tests drive the whole engine.
+// without a window. It reports to and asks its application through one interface
+// (YEngineApplication), and hands the worker's downloads and addon steps to the download layer
+// (YJobServices); with the built-in headless application a silent run and the tests drive the
+// whole engine.
 class YKestrawinEngine {
 public:
     // Operation codes.
@@ -34,71 +36,37 @@ public:
     YKestrawinEngine& operator=(const YKestrawinEngine&) = delete;
     virtual ~YKestrawinEngine();
 
-    // --- Hooks (headless forms) ---
+    // --- The application and the download layer ---
 
-    // One line of the application's log: written with CR LF and flushed when the log is open;
-    // write failures are swallowed.
-    virtual void WriteLogLine(const YString& text);
-    // The status text and, when progress is not negative, the progress value (0 to 1). Logged as
-    // "  info : " followed by the text.
-    virtual void SetStatusInfo(const YString& text, float progress);
-    // The message boxes go to the dialog presenter. A silent run never waits: it logs the
-    // question and takes the safe answer; so does a box closed without an answer.
-    virtual bool ShowQuestion(const YString& message, bool yesIsDefault, const YString& caption,
-                              bool safeAnswer);
-    // A question with three buttons answered 1, 2 or 3; a silent run logs it and answers safeAnswer.
-    virtual int32_t ShowQuestionWithButtons(const YString& message, const YString& first,
-                                            const YString& second, const YString& third,
-                                            int32_t defaultButton, const YString& caption,
-                                            int32_t safeAnswer);
-    virtual void ShowErrorMessage(const YString& message, const YString& caption);
-    virtual void ShowInformation(const YString& message, const YString& caption);
-    // The file items' progress: the text and the package's share of the bar (0 to 1).
-    virtual void SetInstallProgress(const YString& text, float position);
-    // The file-item progress texts of an installation (none in a silent run).
-    virtual void SetProgressText(const YString& text, bool force);
-    virtual void SetProgressStatus(const YString& text, int32_t minimum, int32_t maximum,
-                                   int32_t position, bool force);
-    // The version label's caption changed ("Plugin v" and the version).
-    virtual void OnVersionLabelChanged(const YString& caption);
-    // Merges shipped presets into the user's preset file at the path, leaving its report lines
-    // (separated by line feeds) in report; a failure throws.
-    virtual void MergePresetFile(const YString& path, YStream& shipped, const YDateTime& shippedTime,
-                                 YString& report);
+    // The application the engine reports to and asks (null: the built-in headless one). Set
+    // before the worker starts; it outlives the worker.
+    void SetApplication(YEngineApplication* application);
+    YEngineApplication& GetApplication() const { return *m_application; }
+    // The download layer that performs the worker's download, addon and offline steps (null:
+    // none, and a download fails like a broken connection).
+    void SetJobServices(YJobServices* services) { m_jobServices = services; }
+
+    // One line of the application's log: written with CR LF and flushed when the log is open
+    // (write failures are swallowed), then passed to the observer.
+    void WriteLogLine(const YString& text);
+    // Logs "  info : " followed by the text, then replaces the status text and, with the flag,
+    // the progress value (0 to 1).
+    void SetStatusInfo(const YString& text, bool setProgress, double progress);
+    // A negative progress leaves the progress as it is.
+    void SetStatusInfo(const YString& text, float progress) { SetStatusInfo(text, progress >= 0, progress); }
+    // The latest text and progress, read together under the status lock.
+    void GetStatusInfo(YString& text, double& progress);
+    // The main window's action controls; the engine remembers the state.
+    void EnableControls(bool enable);
 
     // --- The worker, the job driver, completion and requests ---
-
-    // Hooks of the jobs and of the window (headless forms: nothing to show, nothing to click).
-    // Downloads one item and hands it on when complete; the download layer overrides it. The
-    // headless form cannot download: the item's request ends as failed.
-    virtual void DownloadItem(YInstallItem& item);
-    // Installs one addon file handed to the program by the user (the manual addon queue).
-    virtual void InstallAddonFile(const YString& path);
-    // Removes every installed addon whose record is marked "uninstallflag".
-    virtual void UninstallMarkedAddons();
-    // Copies the downloaded data into the offline folder; false when cancelled or failed.
-    virtual bool CreateOfflineInstallData();
-    virtual void SetProgressBarEnabled(bool enabled);
-    // The main window's action controls; the headless form only remembers the state.
-    virtual void EnableControls(bool enable);
-    // The offline-data button's caption and the addon rows' buttons after the offline job.
-    virtual void OnOfflineJobControlsReset();
-    // The GUI thread's report of a new offline folder.
-    virtual void OnOfflineFolderCreated();
-    // Refreshes a plug-in's row from its flags.
-    virtual void UpdatePluginRow(YPluginEntry& entry);
-    virtual void RelayoutMainWindow();
-    // The 64-bit VST folder check of a windowed request; false stops the request.
-    virtual bool CheckVST64Folder();
-    // The content paths the instrument packs need; false takes the addon out of the queue.
-    virtual bool CheckContentPaths(int32_t addonIndex);
 
     // Starts the worker thread (stop counter reset); the job interval is read before every sleep.
     void StartWorker();
     // Raises the worker's stop counter; the job step in progress finishes first.
     void RequestWorkerStop();
-    // Requests the stop and waits for the worker without a time limit. A class that overrides
-    // the hooks calls it in its own destructor, before its part is gone.
+    // Requests the stop and waits for the worker without a time limit. A class that serves as
+    // the application or the job services calls it in its own destructor, before its part is gone.
     void StopWorker();
     bool IsWorkerRunning() const;
     bool IsWorkerStopRequested() const { return workerStopCounter.load() > 0; }
@@ -111,6 +79,10 @@ public:
 
     // Progress shares of the packages of an operation.
     void InitializePkgsProgress(bool offline, bool redownload);
+    // Fetches one queued item through the download layer and decides what follows a complete
+    // file: the installation of the packages, the addon's installation, or the next version of
+    // the offline data.
+    void RunDownloadJob(YInstallItem& item);
     // After a package's complete, verified download: installs the queued packages once the
     // kernel package is in.
     void InstallDownloadedPackages(YInstallItem& item);
@@ -207,10 +179,12 @@ public:
     YCriticalSection& GetAddonLock() { return m_addonLock; }
     YCriticalSection& GetStatusLock() { return m_statusLock; }
 
-    const std::vector<YPackageItem*>& GetInstallItems() const { return m_installItems; }
+    const std::vector<std::unique_ptr<YPackageItem>>& GetInstallItems() const { return m_installItems; }
     std::vector<YInstallItem*>& GetAddonItems() { return m_addonItems; }
     std::vector<YPluginEntry*>& GetPluginEntries() { return m_pluginEntries; }
     YPackageItem* FindPackageItem(const YString& name) const;
+    // The install items as they are now (the caller holds the item-list lock while taking it).
+    std::vector<YPackageItem*> GetInstallItemList() const;
 
     YInstallItem* GetRunningJobItem() const { return m_runningJobItem.load(); }
     YInstallItem* GetItemBeingInstalled() const { return m_itemBeingInstalled.load(); }
@@ -295,7 +269,7 @@ protected:
     YCriticalSection m_itemListLock;
     YCriticalSection m_statusLock;
 
-    std::vector<YPackageItem*> m_installItems; // owned
+    std::vector<std::unique_ptr<YPackageItem>> m_installItems;
     std::vector<YInstallItem*> m_addonItems;
     std::vector<YPluginEntry*> m_pluginEntries;
 
@@ -365,6 +339,9 @@ protected:
 
     std::unique_ptr<YComponentInstaller> m_componentInstaller;
 
+    YString m_statusText;
+    double m_statusProgress = 0;
+
 private:
     YInstallItem* PickInstallItem();
     bool RunAddonStep();
@@ -372,4 +349,7 @@ private:
     void NoteDownloadAttempt(YInstallItem& item);
     struct Log;
     std::unique_ptr<Log> m_log;
+    std::unique_ptr<YHeadlessApplication> m_headless;
+    YEngineApplication* m_application = nullptr;
+    YJobServices* m_jobServices = nullptr;
 };

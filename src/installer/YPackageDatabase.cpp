@@ -100,11 +100,12 @@ void YKestrawinEngine::BuildPackageItems() {
         key.SetText(name);
         YXMLItem* database = m_packageDatabase.FindSubItemWithAttribute("packages", "name", key);
         YXMLItem& state = m_packageSettings.GetOrAddSubItemWithAttribute("item", "name", key);
-        m_installItems.push_back(new YPackageItem(this, files, &state, database, name, fullPath, flags));
+        m_installItems.push_back(
+            std::make_unique<YPackageItem>(this, files, &state, database, name, fullPath, flags));
     }
     if (matches == 1) return;
     ReportArchitectureMismatch(matches);
-    for (YPackageItem* item : m_installItems) {
+    for (const auto& item : m_installItems) {
         YXMLItem& files = *item->GetItemNode();
         if (IsMac(files) || !EqualsNoCase(TextAttribute(files, "name"), "Kernel")) continue;
         if (EqualsNoCase(TextAttribute(files, "archmax"), "avx2"))

@@ -138,7 +138,7 @@ void YKestrawinEngine::InstallPackage(YPackageItem* item, bool uninstall, bool k
                 YString version;
                 if (item->GetStateNode()) item->GetStateNode()->GetAttributeText(version, "Version", YString());
                 m_installedPluginVersion = version.Mid(0, std::min(version.GetLength(), 5));
-                OnVersionLabelChanged(Cat("Plugin v", m_installedPluginVersion));
+                GetApplication().OnVersionLabelChanged(Cat("Plugin v", m_installedPluginVersion));
             }
         }
         try {

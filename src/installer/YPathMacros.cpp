@@ -107,7 +107,7 @@ void YKestrawinEngine::CreatePathMacros() {
                 value = CombinePaths(YModule::GetSpecialFolder(YModule::kProgramFiles), YModule::kMakerFolder);
             DefinePathMacro(id, value);
         } catch (const YException& e) {
-            ShowErrorMessage(e.GetMessage(), YString());
+            GetApplication().ShowErrorMessage(e.GetMessage(), YString());
         }
     }
 }

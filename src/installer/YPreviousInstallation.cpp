@@ -110,7 +110,7 @@ bool YKestrawinEngine::RemovePreviousInstallation(bool& reinstall) {
 
     const YString question = Cat("Kestrawin needs to uninstall the following software from your computer.", "\n\n",
                                  names.Join("\n"), "\n\n", "Do you want to proceed?");
-    if (!ShowQuestion(question, true, YString(), false)) return true;
+    if (!GetApplication().ShowQuestion(question, true, YString(), false)) return true;
     for (const YString& setup : setups) {
         try {
             YStringArray arguments;

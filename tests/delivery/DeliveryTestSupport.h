@@ -1,6 +1,7 @@
 #pragma once
 
 #include "delivery/YDelivery.h"
+#include "installer/YHeadlessApplication.h"
 #include "support/TempFiles.h"
 #include "xml_net/NetTestSupport.h"
 
@@ -93,12 +94,24 @@ private:
     std::string m_folder;
 };
 
-// The delivery layer with its log kept in memory and the completion hooks recorded; no pauses.
-class TestDelivery : public YDelivery {
+// The delivery layer as its own application, with its log kept in memory and the files that a
+// download leaves for installation recorded (never installed); no pauses.
+class TestDelivery : public YHeadlessApplication, public YDelivery {
 public:
-    void WriteLogLine(const YString& line) override {
+    TestDelivery() { Attach(*this); }
+    ~TestDelivery() override { StopWorker(); }
+
+    void OnLogLine(const YString& line) override {
         std::lock_guard<std::mutex> guard(m_lock);
         lines.push_back(Utf8(line));
+    }
+    // Downloads the item; a file ready for installation is recorded instead.
+    YDownloadResult DownloadItem(YDeliveryItem& item) {
+        const YDownloadResult result = YDelivery::DownloadItem(item);
+        if (result.outcome == YDownloadResult::kPackageReady ||
+            result.outcome == YDownloadResult::kAddonReady)
+            installed.push_back(Utf8(result.localFile));
+        return result;
     }
     bool HasLine(const std::string& line) {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -131,10 +144,6 @@ protected:
     bool ShowQuestion(const YString&, bool, const YString&, bool) override {
         ++questions;
         return answer;
-    }
-    void InstallAddon(YDeliveryItem&, const YString& file) override { installed.push_back(Utf8(file)); }
-    void InstallDownloadedPackages(YDeliveryItem& item) override {
-        installed.push_back(static_cast<TestItem&>(item).localFilePath);
     }
     void Pause(int32_t) override { ++pauses; }
 

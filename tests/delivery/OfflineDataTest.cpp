@@ -40,7 +40,7 @@ struct Home {
     }
     void BuildItems() {
         app.BuildPackageItems();
-        for (YPackageItem* item : app.GetInstallItems()) {
+        for (const auto& item : app.GetInstallItems()) {
             item->ReadUpdateVersion(false);
             item->SelectVersion(false);
         }
@@ -58,7 +58,7 @@ protected:
         kwtest::ParseXML(kwtest::ExampleDatabaseXml(), online.app.GetPackageDatabase());
         online.BuildItems();
         int n = 0;
-        for (YPackageItem* item : online.app.GetInstallItems()) {
+        for (const auto& item : online.app.GetInstallItems()) {
             YString url;
             item->GetURL(url);
             const std::string file = nginx.Root() + Utf8(url);
@@ -81,7 +81,7 @@ protected:
     }
     // Fetches every package for the offline data only (no installation).
     void DownloadPackages() {
-        for (YPackageItem* item : online.app.GetInstallItems()) {
+        for (const auto& item : online.app.GetInstallItems()) {
             item->SetQueued(true);
             item->SetInstall(false);
             YDeliveryInstallItem view(*item);
@@ -131,7 +131,7 @@ TEST_F(OfflineDataTest, AFolderMadeOnOneMachineLoadsIntoASecondHomeWithoutAServe
 
     // Every package lies in the new home where its download would put it, complete and matching
     // its security info, so the installation takes it from there without a server.
-    for (YPackageItem* item : second.app.GetInstallItems()) {
+    for (const auto& item : second.app.GetInstallItems()) {
         item->ReadUpdateVersion(false);
         item->SelectVersion(false);
         YString relative;
@@ -195,7 +195,7 @@ TEST_F(OfflineDataTest, TheStartRefusesAMissingOrOverlappingTargetAndACancelGive
     EXPECT_EQ(online.app.errors[0], "No target folder for offline installation data is set. Please set correct folder "
                                     "first!");
     EXPECT_EQ(online.app.offlineJobKind.load(), 0);
-    for (YPackageItem* item : online.app.GetInstallItems()) EXPECT_FALSE(item->IsQueued());
+    for (const auto& item : online.app.GetInstallItems()) EXPECT_FALSE(item->IsQueued());
 
     // Without chosen addons every package is fetched at once; a cancel unqueues them again.
     const std::string target = temp / "new/nested/target/";
@@ -204,10 +204,10 @@ TEST_F(OfflineDataTest, TheStartRefusesAMissingOrOverlappingTargetAndACancelGive
     EXPECT_EQ(Utf8(online.app.GetOfflineFolder()), temp / "new/nested/target");
     EXPECT_TRUE(fs::is_directory(target));
     EXPECT_EQ(online.app.offlineJobKind.load(), 2);
-    for (YPackageItem* item : online.app.GetInstallItems()) EXPECT_TRUE(item->IsQueued() && !item->IsInstall());
+    for (const auto& item : online.app.GetInstallItems()) EXPECT_TRUE(item->IsQueued() && !item->IsInstall());
     online.app.OnDownloadOfflineInstallData();
     EXPECT_EQ(online.app.offlineCancel.load(), 1);
-    for (YPackageItem* item : online.app.GetInstallItems()) EXPECT_TRUE(!item->IsQueued() && item->IsInstall());
+    for (const auto& item : online.app.GetInstallItems()) EXPECT_TRUE(!item->IsQueued() && item->IsInstall());
 }
 
 TEST_F(OfflineDataTest, ATargetOverlappingThePackageCacheIsRefusedAndLeftAlone) {
@@ -232,7 +232,7 @@ TEST_F(OfflineDataTest, ATargetOverlappingThePackageCacheIsRefusedAndLeftAlone) 
 TEST_F(OfflineDataTest, AMissingPackageSecurityInfoStopsTheJobAndIsReportedAsIncomplete) {
     DownloadPackages();
     const std::string offline = temp / "offline";
-    YPackageItem* last = online.app.GetInstallItems().back();
+    YPackageItem* last = online.app.GetInstallItems().back().get();
     fs::remove(Utf8(last->GetLocalFilePath()) + ".md5");
     online.app.SetOfflineFolder(FromUtf8(offline));
     EXPECT_FALSE(online.app.CreateOfflineInstallData());

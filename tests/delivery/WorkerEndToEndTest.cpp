@@ -15,10 +15,11 @@ namespace {
 
 
 // The download layer as a window run would drive it, with its log kept in memory.
-class WorkerDelivery : public YDelivery {
+class WorkerDelivery : public YHeadlessApplication, public YDelivery {
 public:
+    WorkerDelivery() { Attach(*this); }
     ~WorkerDelivery() override { StopWorker(); }
-    void WriteLogLine(const YString& line) override {
+    void OnLogLine(const YString& line) override {
         std::lock_guard<std::mutex> guard(m_lock);
         lines.push_back(Utf8(line));
     }
@@ -104,7 +105,7 @@ TEST(WorkerEndToEnd, RequestIsDownloadedVerifiedInstalledAndCompleted) {
         kwtest::ParseXML(definition, delivery.GetInstallerDefinition());
         kwtest::ParseXML(database, delivery.GetPackageDatabase());
         delivery.BuildPackageItems();
-        for (YPackageItem* item : delivery.GetInstallItems()) {
+        for (const auto& item : delivery.GetInstallItems()) {
             item->ReadUpdateVersion(false);
             item->UpdateCurrentPackageVersion(false);
         }
@@ -123,7 +124,8 @@ TEST(WorkerEndToEnd, RequestIsDownloadedVerifiedInstalledAndCompleted) {
 
         EXPECT_EQ(ReadFileBytes(target + "/Synth/synth.bin"), data) << overrideFolder;
         EXPECT_EQ(ReadFileBytes(target + "/Kernel/kernel.txt"), "K");
-        for (YPackageItem* item : delivery.GetInstallItems()) EXPECT_TRUE(item->IsInstalled()) << Utf8(item->GetName());
+        for (const auto& item : delivery.GetInstallItems())
+            EXPECT_TRUE(item->IsInstalled()) << Utf8(item->GetName());
         EXPECT_TRUE(delivery.m_plugins[0]->IsInstalled());
         EXPECT_TRUE(delivery.AreControlsEnabled());
         EXPECT_EQ(delivery.informations,

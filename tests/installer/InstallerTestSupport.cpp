@@ -72,14 +72,14 @@ const fs::path& TestRoot() { return Folders().root; }
 
 std::string HostFolder(const char* relative) { return (TestRoot() / relative).string(); }
 
-TestEngine::TestEngine() { GetComponentInstaller().SetRetryWait(0); }
+TestEngine::TestEngine() {
+    Attach(*this);
+    GetComponentInstaller().SetRetryWait(0);
+}
 
-void TestEngine::WriteLogLine(const YString& text) {
-    {
-        std::lock_guard<std::mutex> guard(logLock);
-        log.push_back(ToUtf8(text));
-    }
-    YKestrawinEngine::WriteLogLine(text);
+void TestEngine::OnLogLine(const YString& text) {
+    std::lock_guard<std::mutex> guard(logLock);
+    log.push_back(ToUtf8(text));
 }
 
 int32_t TestEngine::ShowQuestionWithButtons(const YString& message, const YString& first, const YString& second,
@@ -87,8 +87,8 @@ int32_t TestEngine::ShowQuestionWithButtons(const YString& message, const YStrin
                                             int32_t safeAnswer) {
     questions.push_back(ToUtf8(message));
     if (answers.empty())
-        return YKestrawinEngine::ShowQuestionWithButtons(message, first, second, third, defaultButton, caption,
-                                                         safeAnswer);
+        return YHeadlessApplication::ShowQuestionWithButtons(message, first, second, third, defaultButton,
+                                                             caption, safeAnswer);
     const int32_t answer = answers.front();
     answers.pop_front();
     return answer;

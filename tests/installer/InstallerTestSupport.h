@@ -2,6 +2,7 @@
 
 #include "core/text/YString.h"
 #include "installer/YComponentInstaller.h"
+#include "installer/YHeadlessApplication.h"
 #include "installer/YKestrawinEngine.h"
 #include "fixtures/InstallerFixtures.h"
 
@@ -23,12 +24,13 @@ using kwtest::ToUtf8;
 const std::filesystem::path& TestRoot();
 std::string HostFolder(const char* relative);
 
-// An engine that keeps its log lines and answers its questions from a script.
-class TestEngine : public YKestrawinEngine {
+// An engine that is its own application: it keeps its log lines and answers its questions from a
+// script. The application part comes first, so it outlives the engine's worker.
+class TestEngine : public YHeadlessApplication, public YKestrawinEngine {
 public:
     TestEngine();
 
-    void WriteLogLine(const YString& text) override;
+    void OnLogLine(const YString& text) override;
     int32_t ShowQuestionWithButtons(const YString& message, const YString& first, const YString& second,
                                     const YString& third, int32_t defaultButton, const YString& caption,
                                     int32_t safeAnswer) override;

@@ -4,6 +4,7 @@
 
 #include "core/YException.h"
 #include "core/values/YVariant.h"
+#include "installer/YJobServices.h"
 #include "installer/YPackageItem.h"
 #include "installer/YPluginEntry.h"
 #include "xml_net/YXMLItem.h"
@@ -22,9 +23,10 @@ namespace insttest {
 // An engine whose downloads, addon jobs and offline copy are scripted, and which records its
 // status reports. Packages and plug-ins are added directly; a package's file is a real package
 // installed by the engine's own installation.
-class JobEngine : public TestEngine {
+class JobEngine : public TestEngine, public YJobServices {
 public:
     explicit JobEngine(const std::filesystem::path& work) : m_work(work) {
+        SetJobServices(this);
         std::filesystem::remove_all(work);
         SetDownloaderFolder(FromUtf8((work / "Downloader").string()));
         SetDownloadFolder(GetDownloaderFolder());
@@ -34,22 +36,19 @@ public:
     }
     ~JobEngine() override { StopWorker(); }
 
-    void SetStatusInfo(const YString& text, float progress) override {
-        {
-            std::lock_guard<std::mutex> guard(logLock);
-            statuses.emplace_back(ToUtf8(text), progress);
-        }
-        TestEngine::SetStatusInfo(text, progress);
+    void OnStatusInfo(const YString& text, bool hasProgress, double progress) override {
+        std::lock_guard<std::mutex> guard(logLock);
+        statuses.emplace_back(ToUtf8(text), hasProgress ? float(progress) : -1.0f);
     }
     // A complete, verified download unless failures are scripted.
-    void DownloadItem(YInstallItem& item) override {
+    YDownloadResult DownloadItem(YInstallItem& item) override {
         ++downloadAttempts;
         SetJobInterval(item.IsPackage() ? 1 : 500);
         item.BeginDownload();
         if (failDownloads > 0) {
             --failDownloads;
             item.SetDownloading(false);
-            return;
+            return {};
         }
         item.SetQueued(false);
         item.SetDownloading(false);
@@ -60,8 +59,12 @@ public:
             std::lock_guard<std::mutex> guard(logLock);
             downloads.push_back(ToUtf8(item.GetName()));
         }
-        if (item.IsInstall() && item.IsPackage()) InstallDownloadedPackages(item);
+        YDownloadResult result;
+        if (item.IsInstall() && item.IsPackage()) result.outcome = YDownloadResult::kPackageReady;
+        return result;
     }
+    void InstallDownloadedAddon(YInstallItem&, const YString&) override {}
+    void OnOfflineFolderCreated() override { offlineFolderCreated.exchange(0); }
     void InstallAddonFile(const YString& path) override {
         if (ToUtf8(path) == "broken") throw YException("Broken addon file.", YErrorCode::General);
         std::lock_guard<std::mutex> guard(logLock);
@@ -106,7 +109,7 @@ public:
                                  ".txt\" op=\"create\" content=\"" + name + "\"/></component>",
                              1);
         item->SetLocalFilePath(FromUtf8(file.string()));
-        m_installItems.push_back(item);
+        m_installItems.emplace_back(item);
         return *item;
     }
     // A plug-in with a picture; it applies to the packages whose names contain its name.

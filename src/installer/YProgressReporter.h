@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/YException.h"
 #include "core/text/YString.h"
 
 #include <cstdint>
@@ -45,5 +46,7 @@ struct YProgressReporter {
     }
     // The control that answers the questions of a preset merge: the window, else the bar. Throws
     // "Error retrieving progress control." when there is neither.
-    void CheckProgressControl() const;
+    void CheckProgressControl() const {
+        if (!window && !bar) throw YException("Error retrieving progress control.", YErrorCode::General);
+    }
 };
