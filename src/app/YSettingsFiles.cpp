@@ -6,15 +6,19 @@
 #include "xml_net/YXMLItem.h"
 
 void LoadSettingsDocument(YXMLItem& document, const YString& path, const char* rootName) {
+    const YString root = YString::FromCString(rootName);
     try {
         YFileStream file(path, YFileStream::kRead);
         document.LoadFromStream(file);
+        // Another program's document under our name holds none of our keys: the program starts
+        // from the defaults rather than reading its attributes as settings.
+        if (document.GetName().CompareNoCase(root) != 0) document.Clear();
     } catch (const YException&) {
-        // First start, or a file that is not ours: the program starts from the defaults, and a
-        // half-read document is not kept.
+        // First start, or a file that cannot be read: the program starts from the defaults, and
+        // a half-read document is not kept.
         document.Clear();
     }
-    document.SetName(YString::FromCString(rootName));
+    document.SetName(root);
 }
 
 int32_t ReadSettingFlag(YXMLItem& root, const char* key, int32_t fallback) {
