@@ -75,8 +75,18 @@ bool YKestrawin::CheckForPackageUpdates(bool fromOfflineData) {
     return true;
 }
 
+namespace {
+
+// Only what a download leaves in the package cache: the package files and their security info.
+bool IsPackageCacheFile(const YString& name) {
+    return EqualsNoCase(ExtractFileExtension(name), "pkgm") ||
+           (name.GetLength() > 9 && name.Mid(name.GetLength() - 9, 9).CompareNoCase(".pkgm.md5") == 0);
+}
+
+} // namespace
+
 void YKestrawin::DeleteOutdatedPackageFiles() {
-    const YString packageRoot = CombinePaths(m_downloaderFolder, "PKG");
+    const YString stateFolder = Cat(m_packageStateFolder, "/");
     for (const auto& item : m_installItems) {
         YString url;
         item->GetURL(url);
@@ -85,10 +95,10 @@ void YKestrawin::DeleteOutdatedPackageFiles() {
         YString relative;
         item->GetLocalFolder(relative, false);
         const YString folder = CombinePaths(m_downloaderFolder, relative);
-        // Only the package cache is ever cleaned: a package path that leads elsewhere in the data
-        // folder (settings, state documents, the log) keeps its files.
-        if (!IsConfinedRelativePath(relative) || folder.GetLength() <= packageRoot.GetLength() ||
-            folder.Mid(0, packageRoot.GetLength() + 1).CompareNoCase(Cat(packageRoot, "/")) != 0)
+        // The package cache lies below the "Downloader" folder, beside the settings, the log and
+        // the state documents, which a package path must never lead the clean-up to.
+        if (relative.IsEmpty() || !IsConfinedRelativePath(relative) || EqualsNoCase(folder, m_packageStateFolder) ||
+            Cat(folder, "/").CompareNoCase(0, stateFolder, 0, stateFolder.GetLength()) == 0)
             continue;
         if (!YFile::DirectoryExists(folder)) continue;
         YStringArray files;
@@ -98,9 +108,10 @@ void YKestrawin::DeleteOutdatedPackageFiles() {
             continue;
         }
         for (const YString& file : files) {
-            if (file.CompareNoCase(name) == 0 || file.CompareNoCase(securityInfo) == 0) continue;
+            if (file.CompareNoCase(name) == 0 || file.CompareNoCase(securityInfo) == 0 || !IsPackageCacheFile(file))
+                continue;
             try {
-                YFile::DeleteTree(CombinePaths(folder, file));
+                YFile::Delete(CombinePaths(folder, file));
             } catch (const YException& failure) {
                 WriteLogLine(Cat("Could not delete outdated package file ", file, ": ", failure.GetMessage()));
             }

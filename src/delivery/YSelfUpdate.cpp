@@ -6,6 +6,8 @@
 #include "core/text/YPathText.h"
 #include "core/text/YStringArray.h"
 #include "core/values/YBlockText.h"
+#include "platform/FileSystem.h"
+#include "system/files/HostPath.h"
 #include "system/files/YFile.h"
 #include "system/streams/YFileStream.h"
 #include "xml_net/YXMLIterator.h"
@@ -220,6 +222,9 @@ void YDelivery::LaunchNewSetupForUpdate(const YString& setupPath) {
                              .GetResult(),
                          YErrorCode::General);
     }
+    // A downloaded file carries no execute permission; without it the setup would be handed to
+    // the desktop's document opener instead of being run. Only a verified setup gets it.
+    platform::MakeExecutableByOwner(ToHostPath(setupPath));
     YStringArray arguments;
     arguments.Add(YString("/silent"));
     arguments.Add(YString("/run"));

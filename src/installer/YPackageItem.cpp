@@ -23,6 +23,8 @@ bool StateFlag(YXMLItem* state, const char* name) {
 // Part by part over the longer of the two, a missing part counting as "00": "17.03" is older
 // than "17.03.01", which a walk over the shorter one alone would call equal.
 int32_t CompareParts(const YStringArray& current, const YStringArray& other) {
+    // No version known: nothing to compare with.
+    if (current.IsEmpty()) return 0;
     const YString missing("00");
     const int32_t count = std::max(current.GetCount(), other.GetCount());
     for (int32_t i = 0; i < count; ++i) {
