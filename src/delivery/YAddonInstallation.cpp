@@ -3,7 +3,7 @@
 #include "core/text/YPathText.h"
 #include "delivery/YContentPacks.h"
 #include "delivery/YDelivery.h"
-#include "gui/window/settings/YGlobalSettings.h"
+#include "gui/settings/YGlobalSettings.h"
 #include "installer/YInstallItem.h"
 #include "xml_net/YXMLDocument.h"
 #include "xml_net/YXMLItem.h"

@@ -6,7 +6,7 @@
 #include "core/text/YStringArray.h"
 #include "delivery/YContentPacks.h"
 #include "delivery/YDelivery.h"
-#include "gui/window/settings/YGlobalSettings.h"
+#include "gui/settings/YGlobalSettings.h"
 #include "installer/YInstallItem.h"
 #include "resources/YLargeResourceLibrary.h"
 #include "system/files/YFile.h"

@@ -9,7 +9,7 @@
 #include "core/values/YDateTime.h"
 #include "delivery/YDelivery.h"
 #include "delivery/YSecurityInfo.h"
-#include "gui/window/settings/YGlobalSettings.h"
+#include "gui/settings/YGlobalSettings.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetMerge.h"
 #include "resources/YLargeResourceLibrary.h"

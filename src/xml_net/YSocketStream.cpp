@@ -3,7 +3,7 @@
 #include "core/YException.h"
 #include "core/codecs/YUTF8.h"
 #include "core/format/YFormatter.h"
-#include "platform/TlsSession.h"
+#include "platform/tls/TlsSession.h"
 #include "xml_net/YNetworkSettings.h"
 
 #include <string>

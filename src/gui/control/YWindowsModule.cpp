@@ -9,7 +9,7 @@
 #include "gui/control/YStyle.h"
 #include "core/text/YPathText.h"
 #include "gui/window/YWindows.h"
-#include "gui/window/settings/YGlobalSettings.h"
+#include "gui/settings/YGlobalSettings.h"
 #include "system/files/YFile.h"
 #include "xml_net/YXMLItem.h"
 

@@ -1,4 +1,4 @@
-#include "platform/TlsSession.h"
+#include "platform/tls/TlsSession.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>

@@ -1,4 +1,4 @@
-#include "gui/window/settings/YGlobalSettings.h"
+#include "gui/settings/YGlobalSettings.h"
 
 #include "gui/window/YWindows.h"
 #include "support/InstallerFixtures.h"
