@@ -1,3 +1,4 @@
+#include "core/format/YTextJoin.h"
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
@@ -9,12 +10,6 @@
 #include "xml_net/YXMLItem.h"
 
 namespace {
-
-YString Cat(const YString& first, const YString& second) {
-    YString text(first);
-    text.Append(second);
-    return text;
-}
 
 bool SameFileName(const YString& fileName, const YString& address) {
     return fileName.CompareNoCase(ExtractFileName(address)) == 0;

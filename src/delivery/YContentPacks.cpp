@@ -1,6 +1,7 @@
 #include "delivery/YContentPacks.h"
 #include "delivery/YPackReadBlock.h"
 
+#include "core/format/YTextJoin.h"
 #include "core/YException.h"
 #include "core/YLockGuard.h"
 #include "core/format/YFormatter.h"
@@ -25,14 +26,6 @@ namespace {
 
 using packread::AlignedBlock;
 using packread::kReadBufferSize;
-
-YString Cat(const YString& first, const YString& second) {
-    YString text(first);
-    text.Append(second);
-    return text;
-}
-
-YString Format1(const YString& format, const YString& first) { return YFormatter(format).AddText(first).GetResult(); }
 
 void SetTextAttribute(YXMLItem& item, const char* name, const YString& text) {
     YVariant value;

@@ -1,6 +1,7 @@
 #include "gui/settings/YGlobalSettings.h"
 
 #include "gui/window/YWindows.h"
+#include "support/HostFolderSandbox.h"
 #include "support/InstallerFixtures.h"
 #include "system/threads/YThreadPool.h"
 #include "support/TempFiles.h"
@@ -22,28 +23,10 @@ namespace fs = std::filesystem;
 using kwtest::FromUtf8;
 using kwtest::ToUtf8;
 
-// The user data and program-files folders of this process, set before anything resolves them.
-struct SettingsRoots {
-    fs::path root = fs::temp_directory_path() / ("kw-gpu-settings-" + std::to_string(getpid()));
-    SettingsRoots() {
-        fs::remove_all(root);
-        fs::create_directories(root / "data");
-        fs::create_directories(root / "programs" / "opt");
-        setenv("KW_USER_DATA_DIR", (root / "data").c_str(), 1);
-        setenv("KW_PROGRAM_FILES_DIR", (root / "programs" / "opt").c_str(), 1);
-    }
-    ~SettingsRoots() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-};
+// The host folders of this process, set before anything resolves them.
+const std::filesystem::path& Root() { return kwtest::SandboxRoot("gpu-settings"); }
 
-SettingsRoots& Roots() {
-    static SettingsRoots roots;
-    return roots;
-}
-
-const bool g_rootsReady = !Roots().root.empty();
+const bool g_rootsReady = !Root().empty();
 
 class GlobalSettingsTest : public testing::Test {
 protected:
@@ -63,7 +46,7 @@ protected:
         out << in.rdbuf();
         return out.str();
     }
-    static std::string DefaultRoot() { return (Roots().root / "programs" / "Samples").string(); }
+    static std::string DefaultRoot() { return (Root() / "Samples").string(); }
     static YXMLItem& Load(YXMLItem& item) {
         item.LoadFromFile(GetGPUSettingsPath());
         return item;
@@ -71,7 +54,7 @@ protected:
 };
 
 TEST_F(GlobalSettingsTest, TheFileLivesInTheUserDataFolderAndTheSampleRootBesideProgramFiles) {
-    EXPECT_EQ(File(), (Roots().root / "data" / "Tovarine" / "GPU.xml").string());
+    EXPECT_EQ(File(), (Root() / "home/.local/share" / "Tovarine" / "GPU.xml").string());
     EXPECT_EQ(ToUtf8(GetDefaultSampleRoot()), DefaultRoot());
 }
 
