@@ -8,6 +8,7 @@
 #include "core/text/YStringArray.h"
 #include "core/values/YBlockText.h"
 #include "system/files/YFile.h"
+#include "system/module/YModule.h"
 #include "system/streams/YFileStream.h"
 #include "xml_net/YXMLIterator.h"
 
@@ -190,7 +191,8 @@ void YDelivery::CheckForSelfUpdate() {
     } catch (const YException& failure) {
         WriteLogLine(Cat("Cannot perform Kestrawin self update, error: ", failure.GetMessage(), manual));
         try {
-            const YString folder = CombinePaths(m_profileFolder, YString("AppData/Local/Temp/YKestrawin"));
+            const YString folder =
+                CombinePaths(YModule::GetSpecialFolder(YModule::kTemporary), YString("YKestrawin"));
             if (!YFile::Exists(folder)) YFile::CreatePath(folder);
             m_newSetupPath = CombinePaths(folder, setupName);
             WriteFile(m_newSetupPath, content);
