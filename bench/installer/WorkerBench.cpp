@@ -13,7 +13,7 @@
 #include "support/BenchSupport.h"
 #include "support/NginxServer.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <benchmark/benchmark.h>
 

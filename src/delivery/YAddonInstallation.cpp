@@ -6,8 +6,8 @@
 #include "delivery/YDelivery.h"
 #include "gui/settings/YGlobalSettings.h"
 #include "installer/YInstallItem.h"
-#include "xml_net/YXMLDocument.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLDocument.h"
+#include "xml/YXMLItem.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "resources/YLargeResourceLibrary.h"
 #include "system/files/YFile.h"
 #include "system/module/YModule.h"
-#include "xml_net/YXMLDocument.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLDocument.h"
+#include "xml/YXMLItem.h"
 
 namespace {
 

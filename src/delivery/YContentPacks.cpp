@@ -18,8 +18,8 @@
 #include "system/module/YModule.h"
 #include "system/streams/YFileStream.h"
 #include "system/streams/YMD5Stream.h"
-#include "xml_net/YXMLDocument.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLDocument.h"
+#include "xml/YXMLItem.h"
 
 
 namespace {

@@ -13,9 +13,9 @@
 #include "system/streams/YFileStream.h"
 #include "system/module/YModule.h"
 #include "system/files/YFile.h"
-#include "xml_net/YHTTPStream.h"
-#include "xml_net/YNetAddress.h"
-#include "xml_net/YXMLIterator.h"
+#include "net/YHTTPStream.h"
+#include "net/YNetAddress.h"
+#include "xml/YXMLIterator.h"
 
 #include <cmath>
 #include <cstdlib>

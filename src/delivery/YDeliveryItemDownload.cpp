@@ -8,8 +8,8 @@
 #include "platform/SystemTime.h"
 #include "system/streams/YFileStream.h"
 #include "system/files/YFile.h"
-#include "xml_net/YHTTPStream.h"
-#include "xml_net/YXMLItem.h"
+#include "net/YHTTPStream.h"
+#include "xml/YXMLItem.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include "installer/YPackageItem.h"
 #include "system/files/YFile.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <algorithm>
 

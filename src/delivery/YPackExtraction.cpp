@@ -13,7 +13,7 @@
 #include "system/files/YFile.h"
 #include "system/module/YModule.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "system/files/YFile.h"
 #include "system/module/YModule.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLIterator.h"
+#include "xml/YXMLIterator.h"
 
 namespace {
 

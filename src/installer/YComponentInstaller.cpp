@@ -16,7 +16,7 @@
 #include "system/module/YModule.h"
 #include "system/threads/YSpinWait.h"
 #include "system/files/YFile.h"
-#include "xml_net/YXMLDocument.h"
+#include "xml/YXMLDocument.h"
 
 #include <exception>
 

@@ -5,7 +5,7 @@
 #include "installer/YKestrawinEngine.h"
 #include "installer/YPackageItem.h"
 #include "installer/YPluginEntry.h"
-#include "xml_net/YXMLDocument.h"
+#include "xml/YXMLDocument.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include "installer/Forward.h"
 #include "installer/YDownloadThread.h"
 #include "installer/YEngineApplication.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <atomic>
 #include <cstdint>

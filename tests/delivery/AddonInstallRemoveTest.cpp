@@ -5,7 +5,7 @@
 #include "gui/settings/YGlobalSettings.h"
 #include "installer/YInstallItem.h"
 #include "support/InstallerFixtures.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 using namespace packtest;
 

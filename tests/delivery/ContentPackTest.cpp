@@ -4,7 +4,7 @@
 #include "delivery/YContentPacks.h"
 #include "gui/settings/YGlobalSettings.h"
 #include "resources/YLargeResourceLibrary.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 using namespace packtest;
 

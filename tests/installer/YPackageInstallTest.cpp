@@ -4,7 +4,7 @@
 #include "core/values/YVariant.h"
 #include "installer/YPackageItem.h"
 #include "system/module/YModule.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 

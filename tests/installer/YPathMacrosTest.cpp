@@ -3,7 +3,7 @@
 #include "gui/dialogs/YMessageBoxes.h"
 #include "installer/YPathMacros.h"
 #include "system/module/YModule.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 

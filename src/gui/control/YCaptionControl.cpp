@@ -8,7 +8,7 @@
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/drawing/text/YTextLineIterator.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <algorithm>
 #include <memory>

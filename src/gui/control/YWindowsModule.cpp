@@ -11,7 +11,7 @@
 #include "gui/window/YWindows.h"
 #include "gui/settings/YGlobalSettings.h"
 #include "system/files/YFile.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <memory>
 

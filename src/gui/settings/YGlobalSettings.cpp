@@ -6,8 +6,8 @@
 #include "system/module/YModule.h"
 #include "system/streams/YFileStream.h"
 #include "system/threads/YThreadPool.h"
-#include "xml_net/YXMLDocument.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLDocument.h"
+#include "xml/YXMLItem.h"
 
 #include <optional>
 

@@ -8,8 +8,8 @@
 #include "gui/window/YWindows.h"
 #include "gui/settings/YGlobalSettings.h"
 #include "platform/window/WindowCore.h"
-#include "xml_net/YXMLDocument.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLDocument.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 

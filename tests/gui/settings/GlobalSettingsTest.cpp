@@ -5,8 +5,8 @@
 #include "support/InstallerFixtures.h"
 #include "system/threads/YThreadPool.h"
 #include "support/TempFiles.h"
-#include "xml_net/YXMLDocument.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLDocument.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 
