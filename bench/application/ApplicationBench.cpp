@@ -11,7 +11,7 @@
 #include "fixtures/InstallerFixtures.h"
 #include "support/BenchSupport.h"
 #include "support/NginxServer.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,7 +15,7 @@
 #include "platform/Thread.h"
 #include "system/files/YFile.h"
 #include "system/module/YModule.h"
-#include "xml_net/YXMLDocument.h"
+#include "xml/YXMLDocument.h"
 
 #include <atomic>
 

@@ -10,7 +10,7 @@
 #include "installer/InstallerText.h"
 #include "system/files/YFile.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLDocument.h"
+#include "xml/YXMLDocument.h"
 
 namespace {
 

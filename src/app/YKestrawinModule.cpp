@@ -11,7 +11,7 @@
 #include "gui/window/YWindows.h"
 #include "installer/InstallerText.h"
 #include "platform/Environment.h"
-#include "xml_net/YNetworkSettings.h"
+#include "net/YNetworkSettings.h"
 #include "system/files/HostPath.h"
 
 #include <cstdio>
@@ -22,6 +22,8 @@ namespace {
 
 constexpr char kProductName[] = "YKestrawin";
 constexpr char kLockFile[] = "YKestrawin.lock";
+
+YKestrawinModule::DisplayOpener g_displayOpener = nullptr;
 
 YString FromUtf8Text(const std::string& text) {
     return DecodeUTF8(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()));
@@ -34,6 +36,8 @@ YModule* CreateKestrawinModule(const YString& name) {
     module->SetName(name);
     return module;
 }
+
+void YKestrawinModule::SetDisplayOpener(DisplayOpener opener) { g_displayOpener = opener; }
 
 uint32_t YKestrawinModule::GetSilentLimitMs() {
     const std::string text = platform::GetEnvironmentValue("KW_SILENT_LIMIT_MS", std::string());
@@ -72,7 +76,7 @@ int32_t YKestrawinModule::Run() {
             m_instanceLock.Release();
             return 3;
         }
-        if (!options.silent && !ConnectDisplay()) {
+        if (!options.silent && !ConnectDisplay(g_displayOpener ? g_displayOpener() : nullptr)) {
             std::fputs("kestrawin: no X display to show the window on (is DISPLAY set?); run with /silent to "
                        "install without one.\n",
                        stderr);

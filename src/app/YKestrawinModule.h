@@ -4,6 +4,11 @@
 #include "platform/InstanceLock.h"
 
 #include <cstdint>
+#include <memory>
+
+namespace platform::window {
+class DisplayDriver;
+}
 
 class YKestrawin;
 struct YRunOptions;
@@ -20,6 +25,11 @@ public:
 
     YKestrawinModule() = default;
     int32_t Run() override;
+
+    // Opens the display a window run shows itself on (null: none). The program installs the X11
+    // driver's; a silent run never opens one.
+    using DisplayOpener = std::shared_ptr<platform::window::DisplayDriver> (*)();
+    static void SetDisplayOpener(DisplayOpener opener);
 
     // The run's time limit; the environment's KW_SILENT_LIMIT_MS shortens it for tests.
     static uint32_t GetSilentLimitMs();

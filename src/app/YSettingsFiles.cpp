@@ -3,7 +3,7 @@
 #include "core/YException.h"
 #include "core/values/YVariant.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 void LoadSettingsDocument(YXMLItem& document, const YString& path, const char* rootName) {
     const YString root = YString::FromCString(rootName);

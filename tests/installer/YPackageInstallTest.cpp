@@ -5,7 +5,7 @@
 #include "installer/YPackageItem.h"
 #include "system/files/YFileReplacement.h"
 #include "system/module/YModule.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 
