@@ -101,7 +101,14 @@ void TestGullwickPack(YProgressReporter& reporter, const YString& packPath, cons
         info.ReadLine(expectedDigest);
         info.ReadLine(sizeLine);
     }
-    const int64_t expectedSize = YSecurityInfo::ReadSizeLine(sizeLine);
+    int64_t expectedSize = -1;
+    if (!YSecurityInfo::ReadSizeLine(sizeLine, expectedSize)) {
+        throw YException(YFormatter("Gullwick pack is corrupt, size should be {0} but is {1}.")
+                             .AddText(sizeLine)
+                             .AddInteger(YFile::GetFileSize(packPath))
+                             .GetResult(),
+                         YErrorCode::General);
+    }
     const YString text = Format1("Testing pack {0}", ExtractFileName(packPath));
     reporter.SetText(text, true);
     const double last = static_cast<double>(expectedSize - 1);

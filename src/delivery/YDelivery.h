@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class YFileStream;
 class YProgressSink;
 
 // The download half of the application object: server access, whole-file and verified block
@@ -27,10 +28,6 @@ public:
     static constexpr int64_t kBlockSize = YSecurityInfo::kBlockSize;
     // The running program's version, in the form of the version list.
     static constexpr char kBuiltInVersion[] = "01.19";
-    // Failed item downloads wait this long before the next attempt, doubling up to the cap, so a
-    // broken server or security info is never hammered every millisecond.
-    static constexpr int32_t kFirstRetryDelayMs = 500;
-    static constexpr int32_t kMaxRetryDelayMs = 30000;
 
     YDelivery();
     // Stops the worker before this part of the object is gone.
@@ -70,12 +67,6 @@ public:
     YDownloadResult DownloadItem(YInstallItem& item) override;
     // Installs an addon whose download completed; a failure is handled like the download's.
     void InstallDownloadedAddon(YInstallItem& item, const YString& localFile) override;
-    // The worker's pause before its next job step.
-    int32_t GetWorkerJobInterval() const { return m_workerJobInterval.load(); }
-    void SetWorkerJobInterval(int32_t milliseconds) {
-        m_workerJobInterval.store(milliseconds);
-        m_jobInterval = milliseconds;
-    }
     YDeliveryItem* GetCurrentItem() const { return m_currentItem.load(); }
 
     // --- Addon list ---
@@ -184,14 +175,24 @@ private:
     void FormItemPlan(YDeliveryItem& item, ItemPlan& plan);
     // Returns false when the download ended early (refused, corrupt or missing security info).
     bool PrepareSecurityInfo(YDeliveryItem& item, ItemPlan& plan);
+    class TransferSpeed;
+    // Resume planning: opens the local file and keeps its verified whole blocks (plan.stored);
+    // false when the item is refused (offline without data).
+    bool PlanResume(YDeliveryItem& item, ItemPlan& plan, YFileStream& local);
     YDownloadResult RunTransfer(YDeliveryItem& item, ItemPlan& plan);
+    // The transfer loop: verified blocks from the connection to the local file; false when the
+    // user's other actions cancelled it. Failures throw.
+    bool TransferBlocks(YDeliveryItem& item, ItemPlan& plan, YStream& connection, YFileStream& local);
+    // The progress text; the speed and the time left once a whole ring of blocks has arrived.
+    static YString TransferText(const ItemPlan& plan, int64_t position, const TransferSpeed* speed);
+    bool IsTransferCancelled(YDeliveryItem& item);
+    YDownloadResult FinishItem(YDeliveryItem& item, ItemPlan& plan, bool saveAll);
+    static YDownloadResult Unfinished(const ItemPlan& plan);
     void RefuseOffline(YDeliveryItem& item, bool firstText);
     YDownloadResult CompleteItem(YDeliveryItem& item, ItemPlan& plan);
     void FailItem(YDeliveryItem& item, const YException& failure);
     void EndCompleted(YDeliveryItem& item);
     void StatusForItem(YDeliveryItem& item, const YString& text);
-    void NoteFailure();
-    void NoteSuccess();
     // Fetches the server file into memory and checks it against "<path>.md5" from the server;
     // on success the security info text is left in securityInfo.
     bool FetchVerified(const YString& path, bool firstBase, YProgressSink* progress, YMemoryStream& content,
@@ -201,9 +202,7 @@ private:
     YString m_firstServerBase;
     YString m_secondServerBase;
     YString m_localSourceFolder;
-    std::atomic<int32_t> m_workerJobInterval{500};
     std::atomic<YDeliveryItem*> m_currentItem{nullptr};
-    int32_t m_retryDelayMs = 0;
     // One block, 32-byte aligned, allocated once and reused by every download.
     struct AlignedFree {
         void operator()(uint8_t* block) const;

@@ -37,15 +37,16 @@ struct YDelivery::ItemPlan {
     YString securityInfoPath;
     YString sourceFile; // an addon taken from the local source folder
     YSecurityInfo info;
+    int64_t stored = 0;     // the verified length kept from earlier attempts
+    int32_t newBlocks = 0;  // blocks verified and kept by this attempt
 };
 
-void YDelivery::NoteFailure() {
-    m_retryDelayMs =
-        m_retryDelayMs == 0 ? kFirstRetryDelayMs : std::min(m_retryDelayMs * 2, kMaxRetryDelayMs);
-    SetWorkerJobInterval(m_retryDelayMs);
+// What an attempt that ended early leaves for the job driver: only its progress.
+YDownloadResult YDelivery::Unfinished(const ItemPlan& plan) {
+    YDownloadResult result;
+    result.newBlocks = plan.newBlocks;
+    return result;
 }
-
-void YDelivery::NoteSuccess() { m_retryDelayMs = 0; }
 
 void YDelivery::StatusForItem(YDeliveryItem& item, const YString& text) {
     // Addons move the bar back to 0 with their messages; a package leaves the overall bar alone.
@@ -77,14 +78,13 @@ void YDelivery::FailItem(YDeliveryItem& item, const YException& failure) {
     SetStatusInfo(failure.GetMessage(), true, 0);
     item.SetDownloading(false);
     item.SetDownloaded(false);
-    NoteFailure();
     EndCompleted(item);
 }
 
 YDownloadResult YDelivery::DownloadItem(YDeliveryItem& item) {
     ItemPlan plan;
     plan.package = item.IsPackage();
-    SetWorkerJobInterval(plan.package ? 1 : 500);
+    SetJobInterval(plan.package ? 1 : 500);
     item.BeginDownload();
     m_currentItem.store(&item);
     GetApplication().SetProgressBarEnabled(true);
@@ -103,7 +103,7 @@ YDownloadResult YDelivery::DownloadItem(YDeliveryItem& item) {
         return RunTransfer(item, plan);
     } catch (const YException& failure) {
         FailItem(item, failure);
-        return {};
+        return Unfinished(plan);
     }
 }
 
@@ -164,7 +164,6 @@ bool YDelivery::PrepareSecurityInfo(YDeliveryItem& item, ItemPlan& plan) {
                                      .GetResult();
             StatusForItem(item, text);
             WriteLogLine(Cat("   ", text));
-            NoteFailure();
             return false;
         }
     }
@@ -181,7 +180,6 @@ bool YDelivery::PrepareSecurityInfo(YDeliveryItem& item, ItemPlan& plan) {
     StatusForItem(item, text);
     WriteLogLine(Cat("   ", text));
     if (state == YSecurityInfo::kUnreadable) Pause(500);
-    NoteFailure();
     return false;
 }
 
@@ -201,8 +199,8 @@ YDownloadResult YDelivery::CompleteItem(YDeliveryItem& item, ItemPlan& plan) {
     item.SetDownloaded(true);
     item.SetFreshDownload(false);
     item.UpdateStateTexts();
-    NoteSuccess();
     YDownloadResult result;
+    result.newBlocks = plan.newBlocks;
     result.localFile = plan.localFile;
     result.displayName = plan.displayName;
     if (item.IsInstallAfterDownload())
@@ -230,7 +228,7 @@ int64_t VerifiedPrefix(YFileStream& file, const YSecurityInfo& info, uint8_t* bu
 
 } // namespace
 
-YDownloadResult YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
+bool YDelivery::PlanResume(YDeliveryItem& item, ItemPlan& plan, YFileStream& local) {
     const int64_t expected = plan.info.GetSize();
     const bool offlineAddon = IsOffline() && !plan.package;
 
@@ -246,62 +244,71 @@ YDownloadResult YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
         }
         if (offlineAddon && YFile::GetFileSize(plan.sourceFile) != expected) {
             RefuseOffline(item, false);
-            return {};
+            return false;
         }
     }
     const bool fromSource = !plan.sourceFile.IsEmpty();
 
-    YFileStream local;
-    int64_t stored = 0;
-    if (!item.IsFreshDownload() && YFile::Exists(plan.localFile)) {
-        local.OpenForAppend(plan.localFile);
-        stored = local.GetSize();
-        WriteLogLine(YFormatter("  already exists, {0} bytes").AddInteger(stored).GetResult());
-        if (offlineAddon && !fromSource && stored != expected) {
-            RefuseOffline(item, false);
-            return {};
-        }
-        if (stored == expected) {
-            const int64_t verified = VerifiedPrefix(local, plan.info, m_receiveBuffer.get());
-            if (verified != expected) {
-                WriteLogLine(
-                    YFormatter("  failed its check after {0} bytes").AddInteger(verified).GetResult());
-                stored = verified / kBlockSize * kBlockSize;
-                local.Seek(stored, YStream::kFromStart);
-                local.Truncate();
-            } else {
-                local.Seek(0, YStream::kFromEnd);
-            }
-        } else if (stored > expected || stored % kBlockSize != 0) {
-            WriteLogLine(YFormatter("  too big or incorrect size, {0} bytes").AddInteger(stored).GetResult());
-            stored = std::min(stored, expected) / kBlockSize * kBlockSize;
-            WriteLogLine(YFormatter("  fixing to {0} bytes").AddInteger(stored).GetResult());
-            local.Seek(stored, YStream::kFromStart);
-            local.Truncate();
-        }
-    } else {
+    if (item.IsFreshDownload() || !YFile::Exists(plan.localFile)) {
         if (offlineAddon && !fromSource) {
             RefuseOffline(item, false);
-            return {};
+            return false;
         }
         local.Open(plan.localFile, YFileStream::kWrite | YFileStream::kCreate);
+        plan.stored = 0;
+        return true;
     }
-
-    const YString prefix = plan.package ? YString("package ") : YString();
+    local.OpenForAppend(plan.localFile);
+    int64_t stored = local.GetSize();
+    WriteLogLine(YFormatter("  already exists, {0} bytes").AddInteger(stored).GetResult());
+    if (offlineAddon && !fromSource && stored != expected) {
+        RefuseOffline(item, false);
+        return false;
+    }
     if (stored == expected) {
+        const int64_t verified = VerifiedPrefix(local, plan.info, m_receiveBuffer.get());
+        if (verified != expected) {
+            WriteLogLine(YFormatter("  failed its check after {0} bytes").AddInteger(verified).GetResult());
+            stored = verified / kBlockSize * kBlockSize;
+            local.Seek(stored, YStream::kFromStart);
+            local.Truncate();
+        } else {
+            local.Seek(0, YStream::kFromEnd);
+        }
+    } else if (stored > expected || stored % kBlockSize != 0) {
+        WriteLogLine(YFormatter("  too big or incorrect size, {0} bytes").AddInteger(stored).GetResult());
+        stored = std::min(stored, expected) / kBlockSize * kBlockSize;
+        WriteLogLine(YFormatter("  fixing to {0} bytes").AddInteger(stored).GetResult());
+        local.Seek(stored, YStream::kFromStart);
+        local.Truncate();
+    }
+    plan.stored = stored;
+    return true;
+}
+
+YDownloadResult YDelivery::FinishItem(YDeliveryItem& item, ItemPlan& plan, bool saveAll) {
+    const YDownloadResult result = CompleteItem(item, plan);
+    m_currentItem.store(nullptr);
+    item.UpdateStateTexts();
+    try {
+        SaveSettingsDocuments(saveAll);
+    } catch (const YException&) {
+    }
+    EndCompleted(item);
+    return result;
+}
+
+YDownloadResult YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
+    const int64_t expected = plan.info.GetSize();
+    YFileStream local;
+    if (!PlanResume(item, plan, local)) return {};
+
+    if (plan.stored == expected) {
         SetStatusInfo(Format1("Download of {0} finished succesfully", plan.displayName), true,
                       plan.package ? item.GetProgressShare(float(expected), float(expected)) : 1.0);
         WriteLogLine(YString("  finished!"));
         local.Close();
-        const YDownloadResult result = CompleteItem(item, plan);
-        m_currentItem.store(nullptr);
-        item.UpdateStateTexts();
-        try {
-            SaveSettingsDocuments(true);
-        } catch (const YException&) {
-        }
-        EndCompleted(item);
-        return result;
+        return FinishItem(item, plan, true);
     }
 
     // The data: the server from the stored length on, or the local source file read from there
@@ -309,14 +316,14 @@ YDownloadResult YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
     YHTTPStream http;
     YFileStream source;
     YStream* connection = &http;
-    if (fromSource) {
+    if (!plan.sourceFile.IsEmpty()) {
         source.Open(plan.sourceFile, YFileStream::kRead);
-        source.Seek(stored, YStream::kFromStart);
+        source.Seek(plan.stored, YStream::kFromStart);
         connection = &source;
     } else {
         WriteLogLine(Cat("\nDownloading file ", plan.address));
         http.Open(plan.address);
-        http.SetRequestHeader(YString("Range"), YFormatter("bytes={0}-").AddInteger(stored).GetResult());
+        http.SetRequestHeader(YString("Range"), YFormatter("bytes={0}-").AddInteger(plan.stored).GetResult());
         if (!http.SendRequest(5)) {
             YString status = http.GetStatusLine();
             status.TrimLeft();
@@ -326,20 +333,89 @@ YDownloadResult YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
     }
     if (plan.package) {
         SetStatusInfo(Format1("Downloading package {0}...", plan.displayName), true,
-                      item.GetProgressShare(float(stored), float(expected)));
+                      item.GetProgressShare(float(plan.stored), float(expected)));
     } else {
         SetStatusInfo(Format1("Downloading {0}...", plan.displayName), true, 0);
     }
 
-    uint32_t ring[kSpeedRing];
-    const uint32_t start = platform::MonotonicMilliseconds();
-    for (uint32_t& stamp : ring) stamp = start;
-    int32_t ringIndex = 0;
-    int64_t position = stored;
-    int64_t pass = 0;
+    if (!TransferBlocks(item, plan, *connection, local)) {
+        local.Close();
+        return Unfinished(plan);
+    }
+    local.Close();
+    SetStatusInfo(YFormatter("Downloading {0}{1} ... downloading finished sucessfully.")
+                      .AddText(plan.package ? YString("package ") : YString())
+                      .AddText(plan.displayName)
+                      .GetResult(),
+                  true, plan.package ? double(item.GetProgressShare(float(expected), float(expected))) : 1.0);
+    return FinishItem(item, plan, false);
+}
+
+// The speed over the last 32 blocks, from the time stamps of their arrival.
+class YDelivery::TransferSpeed {
+public:
+    TransferSpeed() {
+        const uint32_t start = platform::MonotonicMilliseconds();
+        for (uint32_t& stamp : m_ring) stamp = start;
+    }
+    // Counts one block arrived now; returns whether a whole ring of blocks has been seen.
+    bool AddBlock(uint32_t now) {
+        m_index = (m_index + 1) % kSpeedRing;
+        m_now = now;
+        return ++m_blocks >= kSpeedRing;
+    }
+    // Mebibytes per second over the ring; valid once AddBlock said so.
+    double MiBPerSecond() const {
+        const uint32_t elapsed = std::max<uint32_t>(m_now - m_ring[m_index], 1u);
+        return 32000.0 / double(elapsed);
+    }
+    void Stamp() { m_ring[m_index] = m_now; }
+
+private:
+    uint32_t m_ring[kSpeedRing];
+    int32_t m_index = 0;
+    int64_t m_blocks = 0;
+    uint32_t m_now = 0;
+};
+
+YString YDelivery::TransferText(const ItemPlan& plan, int64_t position, const TransferSpeed* speed) {
+    const YString prefix = plan.package ? YString("package ") : YString();
+    const int64_t mebibytes = position / kBlockSize;
+    if (!speed) {
+        return YFormatter("Downloading {0}{1} ... downloaded {2} MB")
+            .AddText(prefix)
+            .AddText(plan.displayName)
+            .AddInteger(mebibytes)
+            .GetResult();
+    }
+    const double perSecond = speed->MiBPerSecond();
+    const double remainingMiB = double((plan.info.GetSize() - position) / kBlockSize);
+    YString remaining;
+    DurationToText(remaining, static_cast<int64_t>(std::llround(remainingMiB / perSecond)));
+    return YFormatter("Downloading {0}{1} ... {2.2} MB/s, downloaded {3} MB, remaining {4}")
+        .AddText(prefix)
+        .AddText(plan.displayName)
+        .AddDouble(perSecond)
+        .AddInteger(mebibytes)
+        .AddText(remaining)
+        .GetResult();
+}
+
+bool YDelivery::IsTransferCancelled(YDeliveryItem& item) {
+    if (item.IsPackage()) return (offlineCancel.load() & 1) != 0;
+    YLockGuard guard(&m_itemListLock);
+    const uint8_t cancel = offlineCancel.load() & 1;
+    if (GetOperation() == 0 && offlineJobKind.load() == 0 && !cancel && !(removeAddonsRequest.load() & 1))
+        return false;
+    if (cancel) offlineJobKind.store(2);
+    return true;
+}
+
+bool YDelivery::TransferBlocks(YDeliveryItem& item, ItemPlan& plan, YStream& connection, YFileStream& local) {
+    const int64_t expected = plan.info.GetSize();
+    TransferSpeed speed;
     uint8_t* buffer = m_receiveBuffer.get();
-    for (;;) {
-        if (position >= expected) break;
+    for (int64_t position = plan.stored; position < expected;) {
         if (workerStopCounter.load() > 0)
             throw YException("Download manager is being closed.", YErrorCode::General);
         if (!item.GetCurrentVersionNode() && !item.GetPendingVersionNode() && !item.IsQueued()) {
@@ -348,7 +424,7 @@ YDownloadResult YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
         // The last block is asked for by its own length, so a server that sends more than the
         // file cannot spoil a good last block.
         const int64_t want = std::min<int64_t>(kBlockSize, expected - position);
-        const int64_t read = ReadFully(*connection, buffer, want);
+        const int64_t read = ReadFully(connection, buffer, want);
         if (read <= 0) throw YException("Server has disconnected.", YErrorCode::General);
         if (!plan.info.VerifyBlock(position / kBlockSize, buffer, read)) {
             WriteLogLine(YString(kInvalidData));
@@ -357,70 +433,16 @@ YDownloadResult YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
         }
         local.Write(buffer, read);
         local.Flush();
-        // Progress was made: a failure after this starts its back-off from the beginning.
-        m_retryDelayMs = 0;
-        const uint32_t now = platform::MonotonicMilliseconds();
+        // A verified, kept block: the attempt made progress, whatever ends it.
+        ++plan.newBlocks;
         position += read;
-        ringIndex = (ringIndex + 1) % kSpeedRing;
-        ++pass;
 
-        const int64_t mebibytes = position / kBlockSize;
-        YString text;
-        if (pass < kSpeedRing) {
-            text = YFormatter("Downloading {0}{1} ... downloaded {2} MB")
-                       .AddText(prefix)
-                       .AddText(plan.displayName)
-                       .AddInteger(mebibytes)
-                       .GetResult();
-        } else {
-            const uint32_t elapsed = std::max<uint32_t>(now - ring[ringIndex], 1u);
-            const double speed = 32000.0 / double(elapsed);
-            const double remainingMiB = double((expected - position) / kBlockSize);
-            YString remaining;
-            DurationToText(remaining, static_cast<int64_t>(std::llround(remainingMiB / speed)));
-            text = YFormatter("Downloading {0}{1} ... {2.2} MB/s, downloaded {3} MB, remaining {4}")
-                       .AddText(prefix)
-                       .AddText(plan.displayName)
-                       .AddDouble(speed)
-                       .AddInteger(mebibytes)
-                       .AddText(remaining)
-                       .GetResult();
-        }
-        SetStatusInfo(text, true,
+        const bool timed = speed.AddBlock(platform::MonotonicMilliseconds());
+        SetStatusInfo(TransferText(plan, position, timed ? &speed : nullptr), true,
                       plan.package ? double(item.GetProgressShare(float(position), float(expected)))
                                    : double(position) / double(expected));
-        ring[ringIndex] = now;
-
-        if (plan.package) {
-            if (offlineCancel.load() & 1) {
-                local.Close();
-                return {};
-            }
-        } else {
-            YLockGuard guard(&m_itemListLock);
-            const uint8_t cancel = offlineCancel.load() & 1;
-            if (GetOperation() != 0 || offlineJobKind.load() != 0 || cancel ||
-                (removeAddonsRequest.load() & 1)) {
-                local.Close();
-                if (cancel) offlineJobKind.store(2);
-                return {};
-            }
-        }
+        speed.Stamp();
+        if (IsTransferCancelled(item)) return false;
     }
-
-    local.Close();
-    SetStatusInfo(YFormatter("Downloading {0}{1} ... downloading finished sucessfully.")
-                      .AddText(prefix)
-                      .AddText(plan.displayName)
-                      .GetResult(),
-                  true, plan.package ? double(item.GetProgressShare(float(position), float(expected))) : 1.0);
-    const YDownloadResult result = CompleteItem(item, plan);
-    m_currentItem.store(nullptr);
-    item.UpdateStateTexts();
-    try {
-        SaveSettingsDocuments(false);
-    } catch (const YException&) {
-    }
-    EndCompleted(item);
-    return result;
+    return true;
 }

@@ -14,6 +14,11 @@ constexpr int32_t kSlice = 20;
 }
 
 int32_t YDownloadThread::Run() {
+    // Whoever waits for the worker to go idle learns that it never will.
+    struct EndNote {
+        YKestrawinEngine* owner;
+        ~EndNote() { owner->GetWorkerIdleSignal().NoteEnded(); }
+    } endNote{m_owner};
     // The stop is tested before the first sleep and after every step; a step in progress is never
     // cut short here (long jobs test the stop themselves).
     const auto stopped = [this] { return IsStopRequested() || m_owner->IsWorkerStopRequested(); };

@@ -85,6 +85,27 @@ void YKestrawinEngine::InstallOrChangeSelected(bool reinstall, bool redownload) 
             "Nothing to install or uninstall.\nAll selected plugins are installed correctly.", YString());
 }
 
+void YKestrawinEngine::ReconcileInstalledState() {
+    if (!m_packageStateFolder.IsEmpty()) {
+        for (const auto& item : m_installItems) {
+            if (!item->IsInstalled()) continue;
+            const YString statePath = CombinePaths(m_packageStateFolder, Cat(item->GetName(), ".state"));
+            if (YFile::Exists(statePath)) continue;
+            WriteLogLine(Cat("  Package ", item->GetName(), " has no state document: not installed."));
+            item->MarkUninstalled();
+        }
+    }
+    for (YPluginEntry* entry : m_pluginEntries) {
+        if (!entry->IsInstalled()) continue;
+        for (const auto& item : m_installItems) {
+            if (IsMacOnly(*item) || item->IsInstalled()) continue;
+            if (!entry->AppliesToItem(*item, false, m_fennmoorInstruments)) continue;
+            entry->SetInstalled(false);
+            break;
+        }
+    }
+}
+
 bool YKestrawinEngine::HasRequestedWork() {
     YLockGuard guard(&m_itemListLock);
     for (const auto& item : m_installItems)

@@ -18,8 +18,14 @@ constexpr char kOfflineCancelled[] = "Download of offline installation data was 
 
 void YKestrawinEngine::StartWorker() {
     workerStopCounter.exchange(0);
+    m_idleSignal.NoteStarted();
     m_downloadThread.SetOwner(this);
-    m_downloadThread.Start();
+    try {
+        m_downloadThread.Start();
+    } catch (...) {
+        m_idleSignal.NoteEnded();
+        throw;
+    }
 }
 
 void YKestrawinEngine::RequestWorkerStop() {
@@ -35,9 +41,14 @@ void YKestrawinEngine::StopWorker() {
 
 bool YKestrawinEngine::IsWorkerRunning() const { return m_downloadThread.GetState() == YThread::kRunning; }
 
+bool YKestrawinEngine::WaitUntilWorkerIdle(uint32_t timeoutMilliseconds) {
+    return m_idleSignal.Wait(timeoutMilliseconds);
+}
+
 // --- The job driver ---
 
 void YKestrawinEngine::RunNextJob() {
+    const uint64_t step = m_idleSignal.BeginStep();
     if (RunAddonStep()) return;
 
     if (YInstallItem* item = PickInstallItem()) {
@@ -69,6 +80,7 @@ void YKestrawinEngine::RunNextJob() {
 
     GetApplication().SetProgressBarEnabled(false);
     m_jobInterval.store(500);
+    m_idleSignal.NoteIdle(step);
 }
 
 void YKestrawinEngine::RunDownloadJob(YInstallItem& item) {
@@ -77,7 +89,7 @@ void YKestrawinEngine::RunDownloadJob(YInstallItem& item) {
         // attempt count ends the request.
         WriteLogLine(Cat("\nSTARTING DOWNLOAD FOR ITEM ", item.GetName()));
         SetStatusInfo("No download service is available.", 0);
-        NoteDownloadAttempt(item);
+        NoteDownloadAttempt(item, 0);
         return;
     }
     const YDownloadResult result = m_jobServices->DownloadItem(item);
@@ -92,7 +104,7 @@ void YKestrawinEngine::RunDownloadJob(YInstallItem& item) {
         break;
     case YDownloadResult::kIncomplete: break;
     }
-    NoteDownloadAttempt(item);
+    NoteDownloadAttempt(item, result.newBlocks);
 }
 
 bool YKestrawinEngine::RunAddonStep() {
@@ -128,10 +140,13 @@ YInstallItem* YKestrawinEngine::PickInstallItem() {
     return kernel;
 }
 
-void YKestrawinEngine::NoteDownloadAttempt(YInstallItem& item) {
+void YKestrawinEngine::NoteDownloadAttempt(YInstallItem& item, int32_t newBlocks) {
     if (IsWorkerStopRequested() || (offlineCancel.load() & 1)) return;
     const bool failed = item.IsQueued() && !item.HasDownloadedFlag();
-    if (!failed) {
+    // An attempt that verified new blocks is not failing, however it ended (a server that stalls
+    // now and then still delivers the whole file): the next attempt follows at once and the
+    // count of failed attempts starts again.
+    if (!failed || newBlocks > 0) {
         if (&item == m_failingItem) {
             m_failingItem = nullptr;
             m_failedAttempts = 0;
@@ -227,8 +242,12 @@ void YKestrawinEngine::AbandonRequest(const YString& reason) {
         YLockGuard guard(&m_itemListLock);
         for (const auto& item : m_installItems) {
             item->SetDownloading(false);
-            if (item->IsQueued() || item->IsMarkedForUninstall()) item->ClearRequest();
+            // A package downloaded for this request but never installed keeps no "Install" mark
+            // either: nothing is left pending.
+            if (item->IsQueued() || item->IsMarkedForUninstall() || item->IsInstall()) item->ClearRequest();
         }
+        // The request may have stopped halfway: what is installed now is what the disk says.
+        ReconcileInstalledState();
         for (YPluginEntry* entry : m_pluginEntries) {
             entry->SetInstallRequested(false);
             entry->SetUninstallRequested(false);
@@ -238,8 +257,13 @@ void YKestrawinEngine::AbandonRequest(const YString& reason) {
     SetStatusInfo(reason, 0);
     m_jobRunning.exchange(0);
     if (m_silent) {
-        // No timer runs in a silent run: the request ends here, and with it the run.
+        // No timer runs in a silent run: the request ends here, and with it the run. The rows
+        // are refreshed before the settings are saved, so no "Install" mark is kept.
         m_operation.store(kOperationNone);
+        {
+            YLockGuard guard(&m_itemListLock);
+            for (YPluginEntry* entry : m_pluginEntries) GetApplication().UpdatePluginRow(*entry);
+        }
         SaveSettingsFiles();
         RequestWorkerStop();
         return;

@@ -23,6 +23,9 @@ struct YDownloadResult {
     YString localFile;
     // The item's name as the download reported it.
     YString displayName;
+    // Blocks that this attempt verified and kept: an attempt that made progress is not failing,
+    // however it ended.
+    int32_t newBlocks = 0;
 };
 
 // The steps of the worker's jobs that the download layer above the engine performs.

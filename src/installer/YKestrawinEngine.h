@@ -8,6 +8,7 @@
 #include "installer/Forward.h"
 #include "installer/YDownloadThread.h"
 #include "installer/YEngineApplication.h"
+#include "installer/YWorkerIdleSignal.h"
 #include "xml/YXMLItem.h"
 
 #include <atomic>
@@ -69,6 +70,10 @@ public:
     // the application or the job services calls it in its own destructor, before its part is gone.
     void StopWorker();
     bool IsWorkerRunning() const;
+    // Waits until the worker has run a job step, begun after this call, that found no job (all
+    // queued work done or abandoned), or until it ended; false when the time limit passed first.
+    bool WaitUntilWorkerIdle(uint32_t timeoutMilliseconds);
+    YWorkerIdleSignal& GetWorkerIdleSignal() { return m_idleSignal; }
     bool IsWorkerStopRequested() const { return workerStopCounter.load() > 0; }
     // One job step of the worker: the first job that applies, or nothing.
     void RunNextJob();
@@ -145,7 +150,10 @@ public:
     void SetFormatChecks(bool vst, bool vst3, bool aax) { m_formatChecks = {vst, vst3, aax}; }
     void SetInstalledFormats(bool vst, bool vst3, bool aax) { m_installedFormats = {vst, vst3, aax}; }
     void SetFennmoorInstruments(bool value) { m_fennmoorInstruments = value; }
-    // A download failing this many times in a row ends its request.
+    // The one back-off of downloads, kept by the job driver: an attempt that fails without
+    // verifying a new block waits kFirstRetryWaitMs, doubling up to kMaxRetryWaitMs, so a broken
+    // server or security info is never asked every millisecond; this many such attempts in a row
+    // end the request.
     static constexpr int32_t kMaxDownloadAttempts = 5;
     static constexpr int32_t kFirstRetryWaitMs = 500;
     static constexpr int32_t kMaxRetryWaitMs = 30000;
@@ -304,6 +312,7 @@ protected:
     std::vector<YInstallItem*> m_verifiedPackages;
     YInstallItem* m_failingItem = nullptr;
     int32_t m_failedAttempts = 0;
+    YWorkerIdleSignal m_idleSignal;
     YDownloadThread m_downloadThread;
 
     YXMLItem m_installerDefinition;
@@ -349,7 +358,12 @@ private:
     YInstallItem* PickInstallItem();
     bool RunAddonStep();
     void EndOfflineJob();
-    void NoteDownloadAttempt(YInstallItem& item);
+    // Counts a failed attempt without progress towards the cap and sets its back-off.
+    void NoteDownloadAttempt(YInstallItem& item, int32_t newBlocks);
+    // After a request stopped halfway (item-list lock held): a package whose state document is
+    // gone counts as not installed, and a plug-in counts as installed only while every package
+    // its installation would queue is installed, so a later install repairs what is missing.
+    void ReconcileInstalledState();
     struct Log;
     std::unique_ptr<Log> m_log;
     std::unique_ptr<YHeadlessApplication> m_headless;

@@ -103,6 +103,7 @@ void YHTTPStream::PostForm(const YString& host, const YString& path, const YHTTP
         m_host.Delete(0, slashes + 2);
     }
     m_path = path;
+    m_query.Clear();
     m_port = port;
     NewConnection();
     m_formBody.Clear();
@@ -130,17 +131,17 @@ void YHTTPStream::SendRequestHead() {
     YMemoryStream head;
     {
         YTextStreamWriter writer(&head, YCodec::FindByName("utf-8"), kRequestBufferBytes);
+        YString target = PercentEncodePath(m_path);
+        if (!m_query.IsEmpty()) {
+            CheckRequestText(m_query);
+            target.Append(YString("?"));
+            target.Append(PercentEncodeQuery(m_query));
+        }
         if (m_method == kPost) {
-            writer.WriteText(YFormatter("POST {0} HTTP/1.0\n").AddText(PercentEncodePath(m_path)).GetResult());
+            writer.WriteText(YFormatter("POST {0} HTTP/1.0\n").AddText(target).GetResult());
             writer.WriteText("Content-Type: application/x-www-form-urlencoded\n");
             writer.WriteText(YFormatter("Content-Length: {0}\n").AddInteger(m_formBody.GetSize()).GetResult());
         } else {
-            YString target = PercentEncodePath(m_path);
-            if (!m_query.IsEmpty()) {
-                CheckRequestText(m_query);
-                target.Append(YString("?"));
-                target.Append(m_query);
-            }
             writer.WriteText(YFormatter("GET {0} HTTP/1.0\n").AddText(target).GetResult());
         }
         writer.WriteText(YFormatter("Host: {0}:{1}\n").AddText(m_host).AddUnsigned(m_port).GetResult());
@@ -222,9 +223,21 @@ void YHTTPStream::FollowRedirect() {
             m_method = kGet;
         }
     } else {
-        m_path = CombineURL(m_path, location);
+        YString base = m_path;
+        if (!m_query.IsEmpty()) {
+            base.Append(YString("?"));
+            base.Append(m_query);
+        }
+        m_path = CombineURL(base, location);
     }
-    m_query.Clear();
+    // The new target's query, like the one of Open, is kept apart from its path.
+    const int32_t question = m_path.Find("?");
+    if (question >= 0) {
+        m_query = m_path.Mid(question + 1, m_path.GetLength() - question - 1);
+        m_path = m_path.Mid(0, question);
+    } else {
+        m_query.Clear();
+    }
     NewConnection();
 }
 

@@ -23,9 +23,7 @@ namespace {
 constexpr int64_t kPiece = 65536;
 constexpr int32_t kPackPriority = 2;
 
-[[noreturn]] void ThrowCorrupt() {
-    throw YException("Resource library file is corrupt.", YErrorCode::General);
-}
+[[noreturn]] void ThrowCorrupt() { YLargeResourceLibrary::ThrowCorrupt(); }
 
 [[noreturn]] void ThrowDefinitionSize(uint64_t size) {
     throw YException(YFormatter("Invalid large resource library format (incorrect definition size {0}).")
@@ -292,6 +290,10 @@ void YLargeResourceLibrary::ReadDefinition(YStream& stream) {
     definition->Seek(0, YStream::kFromStart);
     m_definition.Clear();
     m_definition.LoadFromStream(*definition);
+}
+
+void YLargeResourceLibrary::ThrowCorrupt() {
+    throw YException("Resource library file is corrupt.", YErrorCode::General);
 }
 
 std::unique_ptr<YLargeResourceEntry> YLargeResourceLibrary::OpenEntry(YXMLItem& fileItem) {

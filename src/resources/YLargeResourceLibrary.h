@@ -71,6 +71,9 @@ public:
 
     YXMLItem& GetDefinition() { return m_definition; }
     int32_t GetFlags() const { return m_flags; }
+    // The format's own error: "Resource library file is corrupt." For its users too, when a
+    // size or count of a definition is out of range.
+    [[noreturn]] static void ThrowCorrupt();
 
     void OpenFile(const YString& path);
     void ReadDefinition(YStream& stream);

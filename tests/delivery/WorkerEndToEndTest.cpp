@@ -3,12 +3,12 @@
 #include "installer/YPackageItem.h"
 #include "installer/YPluginEntry.h"
 #include "fixtures/InstallerFixtures.h"
+#include "support/BufferDigest.h"
+#include "support/EngineWait.h"
 #include "support/NginxServer.h"
 
-#include <chrono>
 #include <memory>
 #include <random>
-#include <thread>
 
 namespace {
 
@@ -116,13 +116,9 @@ TEST(WorkerEndToEnd, RequestIsDownloadedVerifiedInstalledAndCompleted) {
         ASSERT_EQ(delivery.GetOperation(), YKestrawinEngine::kOperationInstallOrChange);
         delivery.SetJobInterval(1);
         delivery.StartWorker();
-        for (int i = 0; i < 3000 && delivery.GetOperation() != YKestrawinEngine::kOperationNone; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            delivery.OnTimer();
-        }
-        ASSERT_EQ(delivery.GetOperation(), YKestrawinEngine::kOperationNone) << overrideFolder;
+        ASSERT_TRUE(kwtest::RunUntilRequestEnds(delivery)) << overrideFolder;
 
-        EXPECT_EQ(ReadFileBytes(target + "/Synth/synth.bin"), data) << overrideFolder;
+        EXPECT_EQ(kwtest::SizeAndDigest(ReadFileBytes(target + "/Synth/synth.bin")), kwtest::SizeAndDigest(data)) << overrideFolder;
         EXPECT_EQ(ReadFileBytes(target + "/Kernel/kernel.txt"), "K");
         for (const auto& item : delivery.GetInstallItems())
             EXPECT_TRUE(item->IsInstalled()) << Utf8(item->GetName());

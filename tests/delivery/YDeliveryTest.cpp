@@ -3,10 +3,13 @@
 #include "core/streams/YMemoryStream.h"
 #include "core/values/YVariant.h"
 #include "installer/YInstallItem.h"
+#include "support/BufferDigest.h"
 #include "support/NginxServer.h"
 #include "support/HTTPFaultServer.h"
 
 #include <atomic>
+
+using kwtest::SizeAndDigest;
 
 namespace {
 
@@ -86,6 +89,11 @@ TEST(YSecurityInfoTest, ReadsSizeAndDigestsAsTheFormatGivesThem) {
         {"x\n 5\nc\n" + digest + "\n", YSecurityInfo::kZeroSize, 0, 0}, // a blank before the size
         {"x\n5\n", YSecurityInfo::kUnreadable, 5, 0},                   // fewer than three lines
         {"x\n-5\nc\n", YSecurityInfo::kUnreadable, -5, 0},
+        // Beyond 63 bits: refused, never negated or wrapped; the largest size asks for more
+        // digests than any list holds, without overflowing the block count.
+        {"x\n-9223372036854775808\nc\n" + digest + "\n", YSecurityInfo::kUnreadable, 0, 0},
+        {"x\n18446744073709551621\nc\n" + digest + "\n", YSecurityInfo::kUnreadable, 0, 0},
+        {"x\n9223372036854775807\nc\n" + digest + "\n", YSecurityInfo::kUnreadable, INT64_MAX, 1},
         {"", YSecurityInfo::kUnreadable, 0, 0},
     };
     for (const Case& c : cases) {
@@ -122,7 +130,7 @@ TEST_F(DeliveryTest, ItemFromNginxArrivesIdenticalAndIsInstalled) {
     delivery.SetServerHost(FromUtf8(nginx.Url("")));
     TestItem item("Item", "/download/Item.bin", false);
     delivery.DownloadItem(item);
-    EXPECT_EQ(ReadFileBytes(AddonFile()), kItemBytes);
+    EXPECT_EQ(SizeAndDigest(ReadFileBytes(AddonFile())), SizeAndDigest(kItemBytes));
     EXPECT_EQ(delivery.Status(), "Downloading Item ... downloading finished sucessfully.");
     EXPECT_EQ(delivery.Progress(), 1.0);
     EXPECT_FALSE(item.queued.load());
@@ -150,26 +158,32 @@ TEST_F(DeliveryTest, ServerGoneAtThreeMiBResumesWithARangeFromTheLastBlock) {
     delivery.DownloadItem(item);
     EXPECT_EQ(whole.DataRanges(), std::vector<std::string>{"3145728"});
     EXPECT_TRUE(delivery.HasLine("  already exists, 3145728 bytes"));
-    EXPECT_EQ(ReadFileBytes(AddonFile()), kItemBytes);
+    EXPECT_EQ(SizeAndDigest(ReadFileBytes(AddonFile())), SizeAndDigest(kItemBytes));
 }
 
 TEST_F(DeliveryTest, StalledServerTimesOutKeepsTheVerifiedBlocksAndResumes) {
-    NetworkTimeoutScope timeout(500);
+    // The time-out is the subject: it must fire only after the two whole blocks the server sent
+    // before it fell silent have been read, however loaded the machine is. Sending 2 MiB over
+    // loopback takes milliseconds; ten times the normal load still leaves a wide margin.
+    NetworkTimeoutScope timeout(4000);
     {
         ItemServer stalled(kItemBytes, info, 2 * kMiB + 1000, true);
         delivery.SetServerHost(FromUtf8(stalled.Base()));
         TestItem item("Item", "/download/Item.bin", false);
-        delivery.DownloadItem(item);
+        const YDownloadResult result = delivery.DownloadItem(item);
         EXPECT_EQ(fs::file_size(AddonFile()), uint64_t(2 * kMiB));
+        // The broken attempt made progress, which the job driver does not count as failing.
+        EXPECT_EQ(result.outcome, YDownloadResult::kIncomplete);
+        EXPECT_EQ(result.newBlocks, 2);
         EXPECT_TRUE(item.queued.load());
         EXPECT_TRUE(delivery.installed.empty());
     }
     ItemServer whole(kItemBytes, info, -1, false);
     delivery.SetServerHost(FromUtf8(whole.Base()));
     TestItem item("Item", "/download/Item.bin", false);
-    delivery.DownloadItem(item);
+    EXPECT_EQ(delivery.DownloadItem(item).newBlocks, 9);
     EXPECT_EQ(whole.DataRanges(), std::vector<std::string>{"2097152"});
-    EXPECT_EQ(ReadFileBytes(AddonFile()), kItemBytes);
+    EXPECT_EQ(SizeAndDigest(ReadFileBytes(AddonFile())), SizeAndDigest(kItemBytes));
 }
 
 TEST_F(DeliveryTest, StoredPartIsCutToWholeBlocksBeforeTheRequest) {
@@ -193,7 +207,7 @@ TEST_F(DeliveryTest, StoredPartIsCutToWholeBlocksBeforeTheRequest) {
         EXPECT_EQ(local.HasLine("  fixing to " + c.range + " bytes"), c.fixed) << c.stored;
         EXPECT_EQ(local.HasLine("  too big or incorrect size, " + std::to_string(c.stored) + " bytes"),
                   c.fixed);
-        EXPECT_EQ(ReadFileBytes(AddonFile()), kItemBytes);
+        EXPECT_EQ(SizeAndDigest(ReadFileBytes(AddonFile())), SizeAndDigest(kItemBytes));
         fs::remove(AddonFile());
     }
 }
@@ -215,7 +229,7 @@ TEST_F(DeliveryTest, CorruptBlockFiveKeepsExactlyFiveMiBAndTheNextCallResumesThe
     nginx.WriteFile("download/Item.bin", kItemBytes);
     delivery.DownloadItem(item);
     EXPECT_FALSE(delivery.HasLine("  fixing to 5242880 bytes"));
-    EXPECT_EQ(ReadFileBytes(AddonFile()), kItemBytes);
+    EXPECT_EQ(SizeAndDigest(ReadFileBytes(AddonFile())), SizeAndDigest(kItemBytes));
 }
 
 TEST_F(DeliveryTest, CompleteLookingFileIsCheckedBeforeItIsInstalled) {
@@ -228,7 +242,7 @@ TEST_F(DeliveryTest, CompleteLookingFileIsCheckedBeforeItIsInstalled) {
     TestItem item("Item", "/download/Item.bin", false);
     delivery.DownloadItem(item);
     EXPECT_EQ(whole.DataRanges(), std::vector<std::string>{"7340032"});
-    EXPECT_EQ(ReadFileBytes(AddonFile()), kItemBytes);
+    EXPECT_EQ(SizeAndDigest(ReadFileBytes(AddonFile())), SizeAndDigest(kItemBytes));
 
     // Now complete and matching: no connection at all.
     TestItem again("Item", "/download/Item.bin", false);
@@ -239,17 +253,17 @@ TEST_F(DeliveryTest, CompleteLookingFileIsCheckedBeforeItIsInstalled) {
     EXPECT_EQ(delivery.installed.size(), 2u);
 }
 
-TEST_F(DeliveryTest, SecurityInfoFaultsAreReportedAndRetriedWithBackOff) {
+TEST_F(DeliveryTest, SecurityInfoFaultsAreReportedAsAttemptsWithoutProgress) {
     kwtest::NginxServer nginx;
     nginx.WriteFile("download/Item.bin", kItemBytes);
     delivery.SetServerHost(FromUtf8(nginx.Url("")));
     TestItem item("Item", "/download/Item.bin", false);
-    std::vector<int32_t> intervals;
+    // Failed attempts without progress: the job driver backs off and counts them.
     for (int i = 0; i < 3; ++i) {
-        delivery.DownloadItem(item);
-        intervals.push_back(delivery.GetWorkerJobInterval());
+        const YDownloadResult result = delivery.DownloadItem(item);
+        EXPECT_EQ(result.outcome, YDownloadResult::kIncomplete);
+        EXPECT_EQ(result.newBlocks, 0);
     }
-    EXPECT_EQ(intervals, (std::vector<int32_t>{500, 1000, 2000}));
     // A 404 leaves the security info file empty, and an empty one is reported as such.
     EXPECT_EQ(delivery.Status(), "Cannot download security info for Item (Security info is empty.)");
     EXPECT_TRUE(delivery.HasLine("   Cannot download security info for Item (Security info is empty.)"));
@@ -276,7 +290,6 @@ TEST_F(DeliveryTest, SecurityInfoFaultsAreReportedAndRetriedWithBackOff) {
         EXPECT_FALSE(fs::exists(AddonFile() + ".md5"));
         EXPECT_FALSE(fs::exists(AddonFile()) && fs::file_size(AddonFile()) > 0);
     }
-    EXPECT_GT(delivery.GetWorkerJobInterval(), 2000);
 }
 
 TEST_F(DeliveryTest, OverrideFolderFilesAreVerifiedAndTheSourceIsNeverWritten) {
@@ -288,7 +301,7 @@ TEST_F(DeliveryTest, OverrideFolderFilesAreVerifiedAndTheSourceIsNeverWritten) {
     delivery.SetLocalSourceFolder(FromUtf8(source));
     TestItem item("Item", "/download/Item.bin", false);
     delivery.DownloadItem(item);
-    EXPECT_EQ(ReadFileBytes(AddonFile()), kItemBytes);
+    EXPECT_EQ(SizeAndDigest(ReadFileBytes(AddonFile())), SizeAndDigest(kItemBytes));
     EXPECT_EQ(delivery.installed, std::vector<std::string>{AddonFile()});
 
     // A source whose content does not match its security info is never installed, and stays as it was.
@@ -372,7 +385,7 @@ TEST_F(DeliveryTest, EngineAddonItemIsFetchedThroughItsAdapter) {
     addon.SetQueued(true);
     YDeliveryInstallItem item(addon);
     delivery.DownloadItem(item);
-    EXPECT_EQ(ReadFileBytes(AddonFile()), kItemBytes);
+    EXPECT_EQ(SizeAndDigest(ReadFileBytes(AddonFile())), SizeAndDigest(kItemBytes));
     EXPECT_EQ(Utf8(addon.GetLocalFilePath()), AddonFile());
     EXPECT_TRUE(addon.IsDownloaded());
     EXPECT_FALSE(addon.IsQueued());

@@ -48,7 +48,13 @@ public:
         if (failDownloads > 0) {
             --failDownloads;
             item.SetDownloading(false);
-            return {};
+            YDownloadResult failed;
+            // An attempt that kept new verified blocks before it broke off.
+            if (progressingFailures > 0) {
+                --progressingFailures;
+                failed.newBlocks = 1;
+            }
+            return failed;
         }
         item.SetQueued(false);
         item.SetDownloading(false);
@@ -141,6 +147,7 @@ public:
     std::vector<std::string> downloads, addonFiles, informations, errors, questions;
     std::deque<bool> yesNo;
     std::atomic<int> failDownloads{0};
+    std::atomic<int> progressingFailures{0}; // of the failed attempts, the first ones make progress
     int downloadAttempts = 0, addonRemovals = 0, offlineCopies = 0;
     bool offlineResult = true;
     bool progressBar = false;

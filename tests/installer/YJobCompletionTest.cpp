@@ -206,3 +206,66 @@ TEST(JobCompletion, CompletionSavesTheThreeSettingsFiles) {
         }
     }
 }
+
+TEST(JobCompletion, AStoppedRemovalLeavesPluginsAsTheirPackagesAreAndTheNextInstallRepairs) {
+    JobEngine engine(TestWork());
+    std::vector<YPackageItem*> packages;
+    for (const char* name : {"Data_one", "Data_two", YPackageItem::kKernelName}) {
+        packages.push_back(&engine.AddPackage(name, 1, name == std::string(YPackageItem::kKernelName) ? "global" : "x"));
+        engine.InstallPackage(packages.back(), false, false, 0);
+    }
+    YPluginEntry& plugin = engine.AddPlugin("Data", true, true);
+    // The second removal cannot run: its state document is gone.
+    std::filesystem::remove(TestWork() / "Downloader/Uninstall/Data_two.state");
+    engine.yesNo = {true};
+    engine.UninstallAll();
+    ASSERT_EQ(engine.GetOperation(), YKestrawinEngine::kOperationUninstall);
+    engine.RunNextJob();
+    engine.RunNextJob();
+    EXPECT_FALSE(packages[0]->IsInstalled());
+    EXPECT_TRUE(engine.Logged("  Request stopped: File \"" + (TestWork() / "Downloader/Uninstall/Data_two.state").string() +
+                              "\" could not be opened. Make sure that it exists.\nError: \"No such file or directory\"."));
+    engine.OnTimer();
+    EXPECT_EQ(engine.GetOperation(), YKestrawinEngine::kOperationNone);
+    // One of the plug-in's packages is gone: the plug-in is no longer installed, and the package
+    // without its state document is not either.
+    EXPECT_FALSE(plugin.IsInstalled());
+    EXPECT_FALSE(packages[1]->IsInstalled());
+    EXPECT_TRUE(packages[2]->IsInstalled());
+
+    // The next install with the plug-in selected brings back what is missing.
+    std::filesystem::remove(TestWork() / "Data_one.txt");
+    plugin.SetSelected(true);
+    engine.InstallOrChangeSelected(false, false);
+    EXPECT_FALSE(engine.Logged("Install/change: Nothing new to install / change."));
+    EXPECT_TRUE(packages[0]->IsQueued());
+    EXPECT_TRUE(packages[1]->IsQueued());
+    for (int i = 0; i < 4 && !engine.IsInstallFinished(); ++i) engine.RunNextJob();
+    engine.OnTimer();
+    EXPECT_TRUE(plugin.IsInstalled());
+    for (YPackageItem* package : packages) EXPECT_TRUE(package->IsInstalled()) << ToUtf8(package->GetName());
+    EXPECT_TRUE(std::filesystem::exists(TestWork() / "Downloader/Uninstall/Data_two.state"));
+}
+
+TEST(JobCompletion, ASilentRunThatStopsSavesNoInstallMarks) {
+    JobEngine engine(TestWork());
+    engine.SetSilent(true);
+    engine.GetSilentPluginNames().Add(FromUtf8("Data"));
+    engine.GetPluginSettings().SetName(FromUtf8("KestrawinPluginsSettings"));
+    YPackageItem& data = engine.AddPackage("Data_one", 1);
+    YPackageItem& kernel = engine.AddPackage(YPackageItem::kKernelName, 1, "global");
+    YPluginEntry& plugin = engine.AddPlugin("Data", false);
+    engine.InstallOrChangeSelected(false, false);
+    ASSERT_TRUE(data.IsInstall() && kernel.IsInstall());
+    engine.RunNextJob(); // Data_one arrives; it waits for the kernel package
+    ASSERT_TRUE(data.HasDownloadedFlag());
+    engine.failDownloads = 100;
+    for (int i = 0; i < YKestrawinEngine::kMaxDownloadAttempts; ++i) engine.RunNextJob();
+    ASSERT_TRUE(engine.IsWorkerStopRequested());
+    EXPECT_FALSE(plugin.IsInstallRequested());
+    EXPECT_FALSE(data.IsInstall());
+    EXPECT_FALSE(kernel.IsInstall());
+    const std::string saved = ReadFile(TestWork() / "Downloader/SettingsPackage.xml");
+    EXPECT_NE(saved.find("Install=\"0\""), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("Install=\"1\""), std::string::npos) << saved;
+}

@@ -1,6 +1,7 @@
 #include "JobTestSupport.h"
 
 #include "installer/YKestrawinEngine.h"
+#include "support/EngineWait.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,7 @@ bool HasStatus(const JobEngine& engine, const std::string& text) {
     return false;
 }
 
-// Runs the worker until it stops by itself (bounded, so a hang fails instead of blocking).
-bool WaitForWorkerEnd(YKestrawinEngine& engine) {
-    for (int i = 0; i < 1000 && engine.IsWorkerRunning(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return !engine.IsWorkerRunning();
-}
+using kwtest::WaitForWorkerEnd;
 
 } // namespace
 
@@ -154,6 +150,43 @@ TEST(JobDriver, FailingDownloadBacksOffThenEndsTheRequestAndTheNextOneRuns) {
     EXPECT_TRUE(engine.AreControlsEnabled());
 }
 
+TEST(JobDriver, AttemptsThatVerifyNewBlocksNeverEndTheRequest) {
+    JobEngine engine(TestWork());
+    engine.AddPackage(YPackageItem::kKernelName, 1, "global");
+    YPackageItem& data = engine.AddPackage("Data_one", 1);
+    YPluginEntry& plugin = engine.AddPlugin("Data", true);
+    engine.InstallOrChangeSelected(false, false);
+    // A server that stalls again and again, each time after some good blocks: twice the cap of
+    // broken attempts, then two without progress, then the rest of the file.
+    const int progressing = 2 * YKestrawinEngine::kMaxDownloadAttempts;
+    engine.failDownloads = progressing + 2;
+    engine.progressingFailures = progressing;
+    std::vector<int32_t> waits;
+    for (int i = 0; i < progressing + 2; ++i) {
+        engine.RunNextJob();
+        waits.push_back(engine.GetJobInterval());
+    }
+    std::vector<int32_t> expected(static_cast<size_t>(progressing), 1); // no back-off after progress
+    expected.push_back(YKestrawinEngine::kFirstRetryWaitMs);
+    expected.push_back(2 * YKestrawinEngine::kFirstRetryWaitMs);
+    EXPECT_EQ(waits, expected);
+    EXPECT_TRUE(data.IsQueued());
+    for (int i = 0; i < 3; ++i) engine.RunNextJob();
+    EXPECT_TRUE(engine.IsInstallFinished());
+    engine.OnTimer();
+    EXPECT_TRUE(plugin.IsInstalled());
+
+    // Attempts without progress after progressing ones still reach the cap.
+    engine.SetOperation(YKestrawinEngine::kOperationNone);
+    plugin.SetSelected(true);
+    engine.InstallOrChangeSelected(true, false);
+    engine.failDownloads = 100;
+    engine.progressingFailures = 3;
+    for (int i = 0; i < 3 + YKestrawinEngine::kMaxDownloadAttempts; ++i) engine.RunNextJob();
+    EXPECT_TRUE(HasStatus(engine, "Download of Data_one failed 5 times, the request has been stopped."));
+    EXPECT_FALSE(data.IsQueued());
+}
+
 TEST(JobDriver, SilentRunStopsTheWorkerWhenTheWorkIsDone) {
     JobEngine engine(TestWork());
     engine.SetSilent(true);
@@ -179,15 +212,8 @@ TEST(JobDriver, AJobThatThrowsEndsItsRequestButNotTheWorker) {
         engine.GetManualAddonFiles().Add(FromUtf8("good"));
     }
     engine.StartWorker();
-    for (int i = 0; i < 1000 && engine.Logged("  Exception Broken addon file. ") == false; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    for (int i = 0; i < 1000; ++i) {
-        {
-            std::lock_guard<std::mutex> guard(engine.logLock);
-            if (!engine.addonFiles.empty()) break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(engine.WaitUntilWorkerIdle(kwtest::kWorkerWaitMs));
+    EXPECT_TRUE(engine.Logged("  Exception Broken addon file. "));
     EXPECT_TRUE(engine.IsWorkerRunning());
     engine.StopWorker();
     EXPECT_EQ(engine.addonFiles, (std::vector<std::string>{"good"}));
@@ -221,14 +247,38 @@ TEST(JobDriver, GuiThreadAndWorkerShareItemsSettingsAndQueues) {
             engine.GetManualAddonFiles().Add(FromUtf8("/tmp/pack.yproduct"));
         }
         engine.SetJobInterval(1);
-        for (int i = 0; i < 2000 && engine.GetOperation() != YKestrawinEngine::kOperationNone; ++i) {
+        // The GUI thread keeps polling and saving while the worker runs, as its timer would.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kwtest::kWorkerWaitMs);
+        while (engine.GetOperation() != YKestrawinEngine::kOperationNone && std::chrono::steady_clock::now() < deadline) {
             engine.OnTimer();
             engine.SaveSettingsFiles();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            engine.WaitUntilWorkerIdle(2);
         }
         ASSERT_EQ(engine.GetOperation(), YKestrawinEngine::kOperationNone) << "round " << round;
         EXPECT_EQ(plugin.IsInstalled(), round != 1) << "round " << round;
     }
     engine.StopWorker();
     EXPECT_EQ(engine.addonFiles.size(), 3u);
+}
+
+TEST(JobDriver, WaitingUntilIdleEndsOnlyAfterTheWorkQueuedBeforeIt) {
+    JobEngine engine(TestWork());
+    // Never started: nothing will come, so there is nothing to wait for.
+    EXPECT_TRUE(engine.WaitUntilWorkerIdle(0));
+    engine.SetJobInterval(60000);
+    engine.StartWorker();
+    // The worker sleeps its interval: no idle step can have begun yet.
+    EXPECT_FALSE(engine.WaitUntilWorkerIdle(0));
+    {
+        YLockGuard guard(&engine.GetAddonLock());
+        for (const char* name : {"one", "two", "three"}) engine.GetManualAddonFiles().Add(FromUtf8(name));
+    }
+    engine.SetJobInterval(1);
+    ASSERT_TRUE(engine.WaitUntilWorkerIdle(kwtest::kWorkerWaitMs));
+    {
+        std::lock_guard<std::mutex> guard(engine.logLock);
+        EXPECT_EQ(engine.addonFiles, (std::vector<std::string>{"one", "two", "three"}));
+    }
+    engine.StopWorker();
+    EXPECT_TRUE(engine.WaitUntilWorkerIdle(0));
 }

@@ -134,6 +134,34 @@ TEST_F(HTTPStreamTest, ARelativeRedirectResolvesAgainstThePath) {
     EXPECT_EQ(server.Requests()[1].substr(0, 30), "GET /a/x/y.xml?v=2 HTTP/1.0\nHo");
 }
 
+TEST_F(HTTPStreamTest, RedirectsFromTheRootAndRedirectedPostsKeepATargetThatBeginsWithASlash) {
+    HTTPFaultServer server([](Connection& connection, int32_t index) {
+        connection.Send(index % 2 == 0 ? "HTTP/1.0 302 Found\nLocation: chain2\n\n" : "HTTP/1.0 200 OK\n\ndone");
+    });
+    YHTTPStream http;
+    http.Open(FromUtf8(server.Url("/chain1")));
+    EXPECT_TRUE(http.SendRequest(5));
+    EXPECT_EQ(ReadToEnd(http), "done");
+    YHTTPHeaderList fields;
+    fields.Add("a", "1");
+    YHTTPStream post;
+    post.PostForm("127.0.0.1", "/form", &fields, server.Port());
+    EXPECT_TRUE(post.SendRequest(5));
+    ASSERT_EQ(server.Requests().size(), 4u);
+    EXPECT_EQ(server.Requests()[1].substr(0, 25), "GET /chain2 HTTP/1.0\nHost");
+    EXPECT_EQ(server.Requests()[3].substr(0, 26), "POST /chain2 HTTP/1.0\nCont");
+}
+
+TEST_F(HTTPStreamTest, TheWholeRequestLineIsAscii) {
+    HTTPFaultServer server(Reply("HTTP/1.0 200 OK\n\n"));
+    YHTTPStream http;
+    http.Open(FromUtf8(server.Url("/caf\xc3\xa9.xml?name=Ren\xc3\xa9" "e&x=\xe2\x82\xac")));
+    EXPECT_TRUE(http.SendRequest(0));
+    ASSERT_EQ(server.Requests().size(), 1u);
+    const std::string head = server.Requests()[0];
+    EXPECT_EQ(head.substr(0, head.find('\n')), "GET /caf%E9.xml?name=Ren%C3%A9e&x=%E2%82%AC HTTP/1.0");
+}
+
 TEST_F(HTTPStreamTest, ARedirectToAnotherPortConnectsThereWithTheSameRequest) {
     HTTPFaultServer target(Reply("HTTP/1.0 200 OK\n\nthere"));
     HTTPFaultServer first(Reply("HTTP/1.0 302 Found\nLocation: " + target.Url("/new/place") + "\n\n"));

@@ -39,7 +39,21 @@ TEST(CombineURL, ResolvesTheReferenceAgainstTheBaseFolder) {
         {"/a/b/c.xml", "../x/y.xml", "/a/x/y.xml"},
         {"/a/b/c.xml", "../../y.xml", "/y.xml"},
         {"/a/b/c.xml", "d.xml", "/a/b/d.xml"},
-        {"/a/b/c.xml", "/d.xml", "/a/b/d.xml"},
+        // An absolute path replaces the base's.
+        {"/a/b/c.xml", "/d.xml", "/d.xml"},
+        // At the root the target still begins with "/" (servers refuse "GET chain2").
+        {"/chain1", "chain2", "/chain2"},
+        {"/", "x", "/x"},
+        {"", "x", "/x"},
+        {"/a/", "b", "/a/b"},
+        {"/a/b", "../../../x", "/x"},
+        {"/a/b", "./c/./d/../e", "/a/c/e"},
+        {"/a/b", "..", "/"},
+        {"/a/b", ".", "/a/"},
+        {"/a/b?old=1", "c?new=2#part", "/a/c?new=2"},
+        {"/a/b?old=1", "", "/a/b?old=1"},
+        {"/a/b?old=1", "?new=2", "/a/b?new=2"},
+        {"/a/b", "#only", "/a/b"},
     };
     for (const auto& c : cases) EXPECT_EQ(Utf8(CombineURL(FromUtf8(c[0]), FromUtf8(c[1]))), c[2]) << c[1];
 }
@@ -56,6 +70,18 @@ TEST(PercentEncode, PathsKeepPrintableAsciiAndEscapeTheRest) {
         {"/\xf0\x9f\x98\x80", "/%F0%9F%98%80"},
     };
     for (const auto& c : cases) EXPECT_EQ(Utf8(PercentEncodePath(FromUtf8(c[0]))), c[1]) << c[0];
+}
+
+TEST(PercentEncode, QueriesLeaveNoByteAbove127OrBlankOnTheRequestLine) {
+    const char* cases[][2] = {
+        {"a=1&b=x%20y", "a=1&b=x%20y"},
+        {"q=caf\xc3\xa9", "q=caf%C3%A9"},
+        {"q=\xe2\x82\xac", "q=%E2%82%AC"},
+        {"q=\xf0\x9f\x98\x80", "q=%F0%9F%98%80"},
+        {"q=a b", "q=a%20b"},
+        {"q=\x7f", "q=%7F"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8(PercentEncodeQuery(FromUtf8(c[0]))), c[1]) << c[0];
 }
 
 TEST(PercentEncode, FormValuesKeepOnlyLettersAndDigits) {
