@@ -60,8 +60,11 @@ function(kw_add_tests name)
      AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${name} PRIVATE -Wno-restrict)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+  # The limits leave room for a loaded machine (ten times the normal load and more): listing the
+  # tests of a sanitized executable takes seconds alone, the longest test about ten. They only
+  # stop a test that hangs.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 600
+                       PROPERTIES TIMEOUT 1200)
 endfunction()
 
 # A benchmark executable per subsystem, its entry point and summaries from kw_bench_support.

@@ -18,7 +18,7 @@
 #include "system/files/HostPath.h"
 #include "core/YException.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,11 +13,11 @@
 #include "resources/YLargeResourceLibrary.h"
 #include "support/BenchSupport.h"
 #include "support/PairedRuns.h"
-#include "xml_net/YXMLDocument.h"
+#include "xml/YXMLDocument.h"
 #include "core/streams/YMemoryStream.h"
 #include "support/NginxServer.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include "core/streams/YMemoryStream.h"
 #include "delivery/YContentPacks.h"
 #include "system/module/YModule.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <cstddef>
 #include <cstdint>

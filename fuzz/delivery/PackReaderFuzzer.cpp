@@ -18,7 +18,7 @@
 #include "resources/YLargeResourceLibrary.h"
 #include "system/streams/YBZIP2Stream.h"
 #include "system/streams/YMD5Stream.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "core/YException.h"
 #include "delivery/YAddonEntry.h"
 #include "delivery/YDelivery.h"
-#include "xml_net/YXMLIterator.h"
+#include "xml/YXMLIterator.h"
 
 #include <cstddef>
 #include <cstdint>

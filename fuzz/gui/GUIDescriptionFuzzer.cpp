@@ -8,7 +8,7 @@
 #include "core/streams/YMemoryStream.h"
 #include "gui/control/YControl.h"
 #include "gui/control/YGUITypeRegistry.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <cstddef>
 #include <cstdint>

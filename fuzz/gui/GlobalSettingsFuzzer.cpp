@@ -5,8 +5,8 @@
 
 #include "FuzzSupport.h"
 #include "core/YException.h"
-#include "gui/window/settings/YGlobalSettings.h"
-#include "xml_net/YXMLItem.h"
+#include "gui/settings/YGlobalSettings.h"
+#include "xml/YXMLItem.h"
 
 #include <cstddef>
 #include <cstdint>

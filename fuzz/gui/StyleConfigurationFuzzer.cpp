@@ -9,7 +9,7 @@
 #include "core/YException.h"
 #include "core/values/YVariant.h"
 #include "gui/control/YWindowsModule.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "core/YException.h"
 #include "core/streams/YMemoryStream.h"
 #include "gui/control/YControl.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include "installer/YComponentInstaller.h"
 #include "installer/YKestrawinEngine.h"
 #include "installer/YPackageItem.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,8 +9,8 @@
 #include "core/YException.h"
 #include "core/streams/YMemoryStream.h"
 #include "presets/YPresetManager.h"
-#include "xml_net/YNetworkSettings.h"
-#include "xml_net/YXMLItem.h"
+#include "net/YNetworkSettings.h"
+#include "xml/YXMLItem.h"
 
 #include <cstddef>
 #include <cstdint>

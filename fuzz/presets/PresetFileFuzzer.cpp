@@ -12,7 +12,7 @@
 #include "presets/YPresetFileMerge.h"
 #include "presets/YPresetFiles.h"
 #include "presets/YPresetMerge.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <cstddef>
 #include <cstdint>

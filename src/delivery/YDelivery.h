@@ -9,7 +9,7 @@
 #include "delivery/YSecurityInfo.h"
 #include "installer/YJobServices.h"
 #include "installer/YKestrawinEngine.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <atomic>
 #include <cstdint>
@@ -101,6 +101,7 @@ public:
     void SetDownloadsFolder(const YString& folder) { m_downloadsFolder = folder; }
     void SetProfileFolder(const YString& folder) { m_profileFolder = folder; }
     void SetWebSiteAddress(const YString& address) { m_webSiteAddress = address; }
+    const YString& GetWebSiteAddress() const { return m_webSiteAddress; }
 
     // Whether a version text is newer than another: dot-separated numbers compared part by part.
     static bool IsNewerVersion(const YString& candidate, const YString& current);

@@ -1,6 +1,8 @@
 #include "delivery/YContentPacks.h"
 #include "delivery/YPackReadBlock.h"
+#include "delivery/YSecurityInfo.h"
 
+#include "core/format/YTextJoin.h"
 #include "core/YException.h"
 #include "core/YLockGuard.h"
 #include "core/format/YFormatter.h"
@@ -18,7 +20,7 @@
 #include "system/streams/YFileStream.h"
 #include "system/threads/YSemaphore.h"
 #include "system/threads/YThreadPool.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <algorithm>
 #include <atomic>
@@ -34,8 +36,6 @@ namespace {
 using packread::AlignedBlock;
 using packread::kReadBufferSize;
 
-YString Format1(const YString& format, const YString& first) { return YFormatter(format).AddText(first).GetResult(); }
-
 void AppendEntry(YXMLItem& description, const YString& kind, const YString& relative) {
     description.AppendSubItem(kind).GetValue().SetText(relative);
 }
@@ -46,14 +46,18 @@ template <class Visit> void ForEachEntry(YXMLItem& item, const YString& kind, Vi
         if (sub->GetName().CompareNoCase(kind) == 0) visit(*sub);
 }
 
-// A size text: an optional "-", then decimal digits up to the first other character.
-int64_t ReadSizeText(const YString& text) {
-    int32_t at = text.GetLength() > 0 && text.GetAt(0) == u'-' ? 1 : 0;
-    uint64_t value = 0;
-    for (; at < text.GetLength() && text.GetAt(at) >= u'0' && text.GetAt(at) <= u'9'; ++at)
-        value = value * 10u + uint64_t(text.GetAt(at) - u'0');
-    const auto result = static_cast<int64_t>(value);
-    return text.GetLength() > 0 && text.GetAt(0) == u'-' ? -result : result;
+// The sum of the packed files' sizes for the progress display, refused as the library's own
+// corruption when a size or the sum does not fit in 63 bits.
+int64_t TotalFileSize(YXMLItem& item) {
+    int64_t total = 0;
+    ForEachEntry(item, "file", [&](YXMLItem& file) {
+        YString text;
+        file.GetAttributeText(text, "filesize", YString());
+        int64_t size = 0;
+        if (!YSecurityInfo::ReadSizeLine(text, size) || __builtin_add_overflow(total, size, &total))
+            YLargeResourceLibrary::ThrowCorrupt();
+    });
+    return total;
 }
 
 // Reads a packed file to its end: a decompressor may hand out short pieces before the end, so only
@@ -216,12 +220,7 @@ void ExtractPack(YLargeResourceLibrary& library, const YString& destination, YPr
     if (!IsPackConfined(item, refused)) ThrowPackEntryOutside(refused);
 
     if (reporter.HasAny()) {
-        int64_t total = 0;
-        ForEachEntry(item, "file", [&](YXMLItem& file) {
-            YString size;
-            file.GetAttributeText(size, "filesize", YString());
-            total += ReadSizeText(size);
-        });
+        const int64_t total = TotalFileSize(item);
         const double maximum = total < 1 ? 1.0 : static_cast<double>(total);
         reporter.SetText(YString(), true);
         if (reporter.window) reporter.window->SetStatus(YString(), 0, maximum, 0, 0, true);

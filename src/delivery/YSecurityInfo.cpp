@@ -8,19 +8,20 @@
 
 #include <memory>
 
-int64_t YSecurityInfo::ReadSizeLine(const YString& line) {
+bool YSecurityInfo::ReadSizeLine(const YString& line, int64_t& size) {
     const int32_t length = line.GetLength();
     int32_t at = 0;
     const bool negative = length > 0 && line.GetAt(0) == u'-';
     if (negative) ++at;
-    // Sizes beyond 63 bits are nonsense from a broken file; the value simply wraps like the
-    // unsigned arithmetic below, and the block count check rejects it.
-    uint64_t value = 0;
+    // Checked: a size beyond 63 bits comes from a broken or hostile file and is refused.
+    int64_t value = 0;
     for (; at < length && line.GetAt(at) >= u'0' && line.GetAt(at) <= u'9'; ++at) {
-        value = value * 10u + uint64_t(line.GetAt(at) - u'0');
+        if (__builtin_mul_overflow(value, int64_t(10), &value) ||
+            __builtin_add_overflow(value, int64_t(line.GetAt(at) - u'0'), &value))
+            return false;
     }
-    const int64_t result = static_cast<int64_t>(value);
-    return negative ? -result : result;
+    size = negative ? -value : value;
+    return true;
 }
 
 int32_t YSecurityInfo::Read(YStream& stream) {
@@ -33,7 +34,7 @@ int32_t YSecurityInfo::Read(YStream& stream) {
         m_fileDigest.TrimLeft();
         m_fileDigest.TrimRight();
         stream.ReadLine(line);
-        m_size = ReadSizeLine(line);
+        if (!ReadSizeLine(line, m_size)) return kUnreadable;
         if (m_size == 0) return kZeroSize;
         stream.ReadLine(line);
         while (stream.TryReadLine(line)) {

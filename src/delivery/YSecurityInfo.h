@@ -35,12 +35,13 @@ public:
     bool VerifyFile(const YString& path) const;
 
     // The number of blocks a file of the size has.
-    static int64_t BlockCountFor(int64_t size) { return (size + kBlockSize - 1) / kBlockSize; }
+    static int64_t BlockCountFor(int64_t size) { return size / kBlockSize + (size % kBlockSize > 0 ? 1 : 0); }
     // The upper-case hexadecimal MD5 of the bytes.
     static YString DigestText(const void* data, int64_t count);
     // The size on line 2: an optional "-" and decimal digits read up to the first other
-    // character; nothing is skipped before the number.
-    static int64_t ReadSizeLine(const YString& line);
+    // character; nothing is skipped before the number. False when the number does not fit in
+    // 63 bits (the size is then left as it was).
+    static bool ReadSizeLine(const YString& line, int64_t& size);
 
 private:
     YString m_fileDigest;

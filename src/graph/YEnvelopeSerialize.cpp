@@ -2,9 +2,9 @@
 
 #include "core/YLockGuard.h"
 #include "core/values/YVariant.h"
-#include "xml_net/YXMLAttributeList.h"
-#include "xml_net/YXMLItem.h"
-#include "xml_net/YXMLIterator.h"
+#include "xml/YXMLAttributeList.h"
+#include "xml/YXMLItem.h"
+#include "xml/YXMLIterator.h"
 
 #include <algorithm>
 #include <cmath>

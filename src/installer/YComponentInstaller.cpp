@@ -18,7 +18,7 @@
 #include "system/files/HostPath.h"
 #include "system/files/YFile.h"
 #include "system/files/YFileReplacement.h"
-#include "xml_net/YXMLDocument.h"
+#include "xml/YXMLDocument.h"
 
 #include <exception>
 
@@ -156,7 +156,9 @@ void YComponentInstaller::CountFileItems(YXMLItem& root, bool uninstall, int32_t
         if (EqualsNoCase(op, "create") || EqualsNoCase(op, "update")) {
             const int64_t fileSize = item->GetRequiredAttribute("filesize").ToInt64();
             Log(Cat("  size ", Decimal(fileSize)));
-            size += fileSize;
+            // Sizes come from the package: one that is negative, or a sum beyond 63 bits, is
+            // the package's corruption.
+            if (fileSize < 0 || __builtin_add_overflow(size, fileSize, &size)) YLargeResourceLibrary::ThrowCorrupt();
         }
     }
 }
@@ -204,6 +206,10 @@ void YComponentInstaller::RunPrograms(YXMLItem& root, const YString& folder) {
     }
 }
 
+void YComponentInstaller::AddTotalBytes(int64_t size) {
+    if (__builtin_add_overflow(m_totalBytes, size, &m_totalBytes)) YLargeResourceLibrary::ThrowCorrupt();
+}
+
 void YComponentInstaller::Execute(YXMLItem& root, YLargeResourceLibrary* library, bool uninstall) {
     m_library = library;
     m_cleanedFolders.clear();
@@ -225,7 +231,7 @@ void YComponentInstaller::Execute(YXMLItem& root, YLargeResourceLibrary* library
             if (Flag(root, "createpath", true)) m_fileOps->CreatePath(path);
         }
         m_totalFiles += count;
-        m_totalBytes += size;
+        AddTotalBytes(size);
     }
     for (YXMLItem* copy = root.GetFirstSubItem(); copy; copy = copy->GetNext()) {
         if (!EqualsNoCase(copy->GetName(), "copy")) continue;
@@ -237,7 +243,7 @@ void YComponentInstaller::Execute(YXMLItem& root, YLargeResourceLibrary* library
         }
         Log("  copy enabled");
         m_totalFiles += count;
-        m_totalBytes += size;
+        AddTotalBytes(size);
     }
     Log(YFormatter("Current total size {0} ({1}), files {2}")
             .AddInteger(m_totalBytes)

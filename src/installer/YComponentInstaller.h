@@ -85,6 +85,7 @@ private:
     bool IsEnabled(const YString& target, const YFileItemOptions& options) const;
     void CountFileItems(YXMLItem& root, bool uninstall, int32_t& count, int64_t& size);
     bool IsAlreadyRecorded(YXMLItem& root);
+    void AddTotalBytes(int64_t size);
     void RunPrograms(YXMLItem& root, const YString& folder);
     void ExecuteFileItemsAt(YString destination, YXMLItem& parent, bool rewritable, YFileItemOptions& options,
                             int32_t depth);

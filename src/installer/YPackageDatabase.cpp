@@ -1,5 +1,6 @@
 #include "core/YException.h"
 #include "core/YProcessor.h"
+#include "core/containers/YHashMap.h"
 #include "core/format/YFormatter.h"
 #include "core/values/YVariant.h"
 #include "installer/InstallerText.h"
@@ -82,6 +83,19 @@ void YKestrawinEngine::BuildPackageItems() {
     WriteLogLine(report);
 
     if (m_packageSettings.GetName().IsEmpty()) m_packageSettings.SetName("KestrawinPackagesSettings");
+    // The database's packages and the settings' items by name, the first of a name as a walk would
+    // find it: with thousands of packages, a walk per package makes the start-up quadratic.
+    const auto indexByName = [](YXMLItem& parent, const char* element, YStringHashMap<YXMLItem*>& index) {
+        for (YXMLItem* item = parent.GetFirstSubItem(); item; item = item->GetNext()) {
+            if (!EqualsNoCase(item->GetName(), YString::FromCString(element)) || !item->HasAttribute("name")) continue;
+            const YString name = item->GetCachedAttribute().ToText();
+            if (!index.Contains(name)) index.Add(name, item);
+        }
+    };
+    YStringHashMap<YXMLItem*> databaseIndex;
+    YStringHashMap<YXMLItem*> stateIndex;
+    indexByName(m_packageDatabase, "packages", databaseIndex);
+    indexByName(m_packageSettings, "item", stateIndex);
     int32_t matches = 0;
     for (YXMLItem* files = m_installerDefinition.GetFirstSubItem(); files; files = files->GetNext()) {
         if (!EqualsNoCase(files->GetName(), "files")) continue;
@@ -98,8 +112,16 @@ void YKestrawinEngine::BuildPackageItems() {
         const YString flags = TextAttribute(*files, "flags");
         YVariant key;
         key.SetText(name);
-        YXMLItem* database = m_packageDatabase.FindSubItemWithAttribute("packages", "name", key);
-        YXMLItem& state = m_packageSettings.GetOrAddSubItemWithAttribute("item", "name", key);
+        YXMLItem** found = databaseIndex.Lookup(name);
+        YXMLItem* database = found ? *found : nullptr;
+        YXMLItem** known = stateIndex.Lookup(name);
+        YXMLItem* stateNode = known ? *known : nullptr;
+        if (!stateNode) {
+            stateNode = &m_packageSettings.AppendSubItem("item");
+            stateNode->SetAttribute("name", key);
+            stateIndex.Add(name, stateNode);
+        }
+        YXMLItem& state = *stateNode;
         m_installItems.push_back(
             std::make_unique<YPackageItem>(this, files, &state, database, name, fullPath, flags));
     }

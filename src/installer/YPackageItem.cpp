@@ -20,9 +20,16 @@ bool StateFlag(YXMLItem* state, const char* name) {
 
 // -1, 0 or 1 for the first part of current that differs from the other version, 0 when all the
 // current parts are equal. A missing part of the other version counts as "00" (older than any).
+// Part by part over the longer of the two, a missing part counting as "00": "17.03" is older
+// than "17.03.01", which a walk over the shorter one alone would call equal.
 int32_t CompareParts(const YStringArray& current, const YStringArray& other) {
-    for (int32_t i = 0; i < current.GetCount(); ++i) {
-        const int32_t result = CompareVersionPart(current[i], i < other.GetCount() ? other[i] : YString());
+    // No version known: nothing to compare with.
+    if (current.IsEmpty()) return 0;
+    const YString missing("00");
+    const int32_t count = std::max(current.GetCount(), other.GetCount());
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t result = CompareVersionPart(i < current.GetCount() ? current[i] : missing,
+                                                  i < other.GetCount() ? other[i] : missing);
         if (result != 0) return result;
     }
     return 0;

@@ -150,3 +150,13 @@ void DirectoryReader::Close() {
 }
 
 } // namespace platform
+
+namespace platform {
+
+bool MakeExecutableByOwner(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return false;
+    return ::chmod(path.c_str(), (info.st_mode & 07777) | S_IXUSR) == 0;
+}
+
+} // namespace platform

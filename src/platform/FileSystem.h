@@ -68,3 +68,10 @@ private:
 };
 
 } // namespace platform
+
+namespace platform {
+
+// Lets the owner run the file (UTF-8 path), keeping its other permissions; false on failure.
+bool MakeExecutableByOwner(const std::string& path);
+
+} // namespace platform

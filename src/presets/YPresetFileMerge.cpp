@@ -13,7 +13,9 @@
 #include "presets/YPresetMerge.h"
 #include "system/streams/YFileStream.h"
 #include "system/files/YFile.h"
-#include "xml_net/YXMLItem.h"
+#include "system/files/YFileReplacement.h"
+#include "xml/YXMLDocument.h"
+#include "xml/YXMLItem.h"
 
 #include <utility>
 
@@ -128,8 +130,18 @@ int32_t MergePresetFile(YControl* /*parent*/, const YString& destinationPath, YS
     saving.Append(destinationPath);
     AppendMergeLogLine(log, saving);
     if (destination->GetName().IsEmpty()) destination->SetName("XML");
-    destination->SaveToFile(destinationPath, false);
-    YFile::SetFileTimes(destinationPath, nullptr, &shippedTime, nullptr);
+    // The merged file takes the user's file's place with the shipped time already on it: a run
+    // killed in between must never find the merged content under an old time and merge again.
+    YMemoryStream merged;
+    if (IsYBXDisabled())
+        destination->WriteXML(merged, false, false);
+    else
+        destination->SaveToStream(merged, false);
+    YFileReplacement replacement(destinationPath);
+    replacement.Write(merged.GetData(), merged.GetSize());
+    const bool timed = replacement.SetLastWriteTime(shippedTime);
+    replacement.Commit();
+    if (!timed) YFile::SetFileTimes(destinationPath, nullptr, &shippedTime, nullptr);
     YString added("Added presets : ");
     added.Append(YString::FromInteger(count));
     AppendMergeLogLine(log, added);

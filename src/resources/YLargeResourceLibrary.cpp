@@ -13,7 +13,7 @@
 #include "system/module/YSystem.h"
 #include "system/threads/YThreadPool.h"
 #include "system/files/YFile.h"
-#include "xml_net/YXMLIterator.h"
+#include "xml/YXMLIterator.h"
 #include "kernels/signal/ScramblerKernel.h"
 
 #include <algorithm>
@@ -27,9 +27,7 @@ namespace {
 constexpr int64_t kPiece = 65536;
 constexpr int32_t kPackPriority = 2;
 
-[[noreturn]] void ThrowCorrupt() {
-    throw YException("Resource library file is corrupt.", YErrorCode::General);
-}
+[[noreturn]] void ThrowCorrupt() { YLargeResourceLibrary::ThrowCorrupt(); }
 
 [[noreturn]] void ThrowDefinitionSize(uint64_t size) {
     throw YException(YFormatter("Invalid large resource library format (incorrect definition size {0}).")
@@ -413,6 +411,10 @@ void YLargeResourceLibrary::ReadDefinition(YStream& stream) {
     definition->Seek(0, YStream::kFromStart);
     m_definition.Clear();
     m_definition.LoadFromStream(*definition);
+}
+
+void YLargeResourceLibrary::ThrowCorrupt() {
+    throw YException("Resource library file is corrupt.", YErrorCode::General);
 }
 
 std::unique_ptr<YLargeResourceEntry> YLargeResourceLibrary::OpenEntry(YXMLItem& fileItem) {

@@ -6,7 +6,7 @@
 #include "system/streams/YBZIP2Stream.h"
 #include "system/streams/YMappedFileStream.h"
 #include "system/streams/YSizeStream.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <cstdint>
 #include <memory>
@@ -74,6 +74,9 @@ public:
 
     YXMLItem& GetDefinition() { return m_definition; }
     int32_t GetFlags() const { return m_flags; }
+    // The format's own error: "Resource library file is corrupt." For its users too, when a
+    // size or count of a definition is out of range.
+    [[noreturn]] static void ThrowCorrupt();
 
     void OpenFile(const YString& path);
     void ReadDefinition(YStream& stream);

@@ -2,9 +2,9 @@
 
 #include "core/values/YVariant.h"
 #include "delivery/YContentPacks.h"
-#include "gui/window/settings/YGlobalSettings.h"
+#include "gui/settings/YGlobalSettings.h"
 #include "resources/YLargeResourceLibrary.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 using namespace packtest;
 
@@ -193,6 +193,39 @@ TEST_F(ContentPackTest, ManyFilesReportInPackOrderAndTheFirstFailureInThatOrderW
     EXPECT_TRUE(fs::exists(temp / "bad/F2/f119.txt"));
 }
 
+TEST_F(ContentPackTest, PackedSizesOutOfRangeAreTheLibrarysCorruption) {
+    // With a progress display the sizes are summed before anything is written.
+    const struct {
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"-9223372036854775808", "1"},
+        {"9223372036854775807", "1"},
+        {"-9223372036854775807", "-9223372036854775807"},
+        {"99999999999999999999", "1"},
+    };
+    for (const auto& c : cases) {
+        const std::string pack = temp / "sizes.ygullwickpack";
+        WritePack(pack, "<pack><file path=\"a.txt\" content=\"0123456789\"/><file path=\"b.txt\" content=\"x\"/></pack>");
+        RewritePackDefinition(pack, [&](YXMLItem& definition) {
+            YVariant size;
+            size.SetText(FromUtf8(c.first));
+            definition.GetFirstSubItem()->SetAttribute("filesize", size);
+            size.SetText(FromUtf8(c.second));
+            definition.GetFirstSubItem()->GetNext()->SetAttribute("filesize", size);
+        });
+        YLargeResourceLibrary library;
+        library.OpenFile(FromUtf8(pack));
+        RecordingBar bar;
+        YProgressReporter reporter;
+        reporter.bar = &bar;
+        EXPECT_EQ(Failure([&] { ExtractPack(library, FromUtf8(temp / "out"), reporter, nullptr, nullptr, false); }),
+                  "Resource library file is corrupt.")
+            << c.first << " " << c.second;
+        EXPECT_FALSE(fs::exists(temp / "out/a.txt"));
+    }
+}
+
 TEST_F(ContentPackTest, MergingKeepsTheUsersPresetsAndReplacesEverythingElse) {
     const std::string pack = temp / "presets.yproduct";
     WritePack(pack, "<pack><file path=\"Bass.PRESETS\" content=\"&lt;p&gt;&lt;preset name=&quot;Shipped&quot; "
@@ -281,6 +314,11 @@ TEST_F(GullwickPackTest, SecurityInfoDecidesWhetherThePackIsCorrupt) {
         {digest + "  \n" + size + "\n",
          prefix + "Gullwick pack is corrupt, MD5 does not match, should be " + digest + "   but is " + upper + "."},
         {digest + "\n", prefix + "Could not load a line from stream."},
+        // Sizes beyond 63 bits are refused, never negated or wrapped.
+        {digest + "\n-9223372036854775808\n",
+         prefix + "Gullwick pack is corrupt, size should be -9223372036854775808 but is " + size + "."},
+        {digest + "\n99999999999999999999\n",
+         prefix + "Gullwick pack is corrupt, size should be 99999999999999999999 but is " + size + "."},
     };
     for (const auto& c : cases) {
         WriteFileBytes(pack + ".md5", c.info);

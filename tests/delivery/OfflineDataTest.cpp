@@ -4,9 +4,9 @@
 #include "core/values/YVariant.h"
 #include "installer/YInstallItem.h"
 #include "installer/YPackageItem.h"
-#include "support/InstallerFixtures.h"
+#include "fixtures/InstallerFixtures.h"
 #include "support/NginxServer.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 using namespace packtest;
 

@@ -2,9 +2,9 @@
 
 #include "installer/YPackageItem.h"
 #include "installer/YPluginEntry.h"
+#include "fixtures/InstallerFixtures.h"
 #include "support/BufferDigest.h"
 #include "support/EngineWait.h"
-#include "support/InstallerFixtures.h"
 #include "support/NginxServer.h"
 
 #include <memory>

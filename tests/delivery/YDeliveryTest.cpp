@@ -89,6 +89,11 @@ TEST(YSecurityInfoTest, ReadsSizeAndDigestsAsTheFormatGivesThem) {
         {"x\n 5\nc\n" + digest + "\n", YSecurityInfo::kZeroSize, 0, 0}, // a blank before the size
         {"x\n5\n", YSecurityInfo::kUnreadable, 5, 0},                   // fewer than three lines
         {"x\n-5\nc\n", YSecurityInfo::kUnreadable, -5, 0},
+        // Beyond 63 bits: refused, never negated or wrapped; the largest size asks for more
+        // digests than any list holds, without overflowing the block count.
+        {"x\n-9223372036854775808\nc\n" + digest + "\n", YSecurityInfo::kUnreadable, 0, 0},
+        {"x\n18446744073709551621\nc\n" + digest + "\n", YSecurityInfo::kUnreadable, 0, 0},
+        {"x\n9223372036854775807\nc\n" + digest + "\n", YSecurityInfo::kUnreadable, INT64_MAX, 1},
         {"", YSecurityInfo::kUnreadable, 0, 0},
     };
     for (const Case& c : cases) {

@@ -58,17 +58,21 @@ TEST_F(SelfUpdateTest, NewerVersionFetchesTheVerifiedSetupWhichStartsWithItsArgu
 
     chmod(Downloaded().c_str(), 0755);
     delivery.LaunchNewSetupForUpdate(delivery.GetNewSetupPath());
-    for (int i = 0; i < 500 && !fs::exists(temp / "args.txt"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    for (int i = 0; i < 100 && ReadFileBytes(temp / "args.txt").empty(); ++i)
+    // The setup runs on its own; its only sign is the line it writes. The limit only ends a
+    // hang: a loaded machine may take seconds to start a process.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (ReadFileBytes(temp / "args.txt").find('\n') == std::string::npos && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ReadFileBytes(temp / "args.txt"), "/silent /run\n");
     EXPECT_TRUE(delivery.HasLine("Launched new Kestrawin setup for update."));
 
-    // Changed after its check: never started.
-    WriteFileBytes(Downloaded(), setup + "rm -rf /\n");
+    // Changed after its check: refused before it is started, so its marker never appears.
+    const std::string marker = temp / "tampered-setup-ran";
+    WriteFileBytes(Downloaded(), setup + "touch " + marker + "\n");
     fs::remove(temp / "args.txt");
     EXPECT_THROW(delivery.LaunchNewSetupForUpdate(delivery.GetNewSetupPath()), YException);
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_FALSE(fs::exists(temp / "args.txt"));
 }
 
 TEST_F(SelfUpdateTest, OnlyTheLastEntryCountsAndAnOlderOneIsNoDowngrade) {

@@ -3,8 +3,8 @@
 #include "core/YException.h"
 #include "core/streams/YMemoryStream.h"
 #include "core/values/YVariant.h"
-#include "xml_net/YXMLAttributeList.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLAttributeList.h"
+#include "xml/YXMLItem.h"
 
 #include "GraphTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include "installer/YComponentInstaller.h"
 #include "installer/YHeadlessApplication.h"
 #include "installer/YKestrawinEngine.h"
-#include "support/InstallerFixtures.h"
+#include "fixtures/InstallerFixtures.h"
 
 #include <deque>
 #include <filesystem>

@@ -8,7 +8,7 @@
 
 #include "core/YException.h"
 #include "installer/YPackageItem.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 

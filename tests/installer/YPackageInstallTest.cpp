@@ -3,14 +3,20 @@
 #include "core/YException.h"
 #include "core/values/YVariant.h"
 #include "installer/YPackageItem.h"
+#include "support/BufferDigest.h"
 #include "system/files/YFileReplacement.h"
 #include "system/module/YModule.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <memory>
+#include <random>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -411,3 +417,106 @@ TEST_F(PackageInstall, ShippedPresetsAreMergedAndAFailedMergeAsks) {
 }
 
 } // namespace
+
+namespace {
+
+// Every file below the folders an installation writes: its relative path, size, digest and
+// last-write time, one line each, sorted.
+std::string Describe(const std::vector<fs::path>& roots) {
+    std::vector<std::string> lines;
+    for (const fs::path& root : roots) {
+        if (!fs::exists(root)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            if (!entry.is_regular_file()) continue;
+            // Installed files carry the package's times; a backup and a state document the time
+            // they were written.
+            const std::string name = entry.path().filename().string();
+            const bool ownTime = name.ends_with("backup") || name.ends_with(".state");
+            lines.push_back(fs::relative(entry.path(), TestRoot()).string() + " " +
+                            kwtest::SizeAndDigest(ReadFile(entry.path())) +
+                            (ownTime ? std::string() : " " + LastWriteUtc(entry.path())));
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// Runs the installation in a child process; returns its id, or waits for it and returns 0.
+pid_t InstallInChild(YKestrawinEngine& engine, YPackageItem& item, bool wait) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            // A new run starts as the program does: with its data folder.
+            engine.SetDownloaderFolder(engine.GetDownloaderFolder());
+            engine.InstallPackage(&item, false, false, 0);
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    if (!wait) return child;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return 0;
+}
+
+} // namespace
+
+// A silent install killed at a random moment and run again ends exactly as an uninterrupted one:
+// every installed file, the merged presets and the state document, and nothing left beside them.
+TEST_F(PackageInstall, AnInstallKilledAtRandomMomentsEndsExactWhenRunAgain) {
+    std::string big(1 << 20, 'a');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + (i * 7919 + i / 1000) % 26);
+    const std::string xml =
+        std::string(R"X(<component name="Synth" destination="{userdata}/KillTest">)X") +
+        R"X(<file name="Synth.presets" op="create" time="2024-01-01 00:00:00" content="&lt;Synthpresets&gt;&lt;preset name=&quot;A&quot; value=&quot;shipped&quot;/&gt;&lt;preset name=&quot;New&quot; value=&quot;n&quot;/&gt;&lt;/Synthpresets&gt;"/>)X" +
+        R"X(<file name="Big1.bin" op="create" time="2024-01-01 00:00:00" content=")X" + big + R"X("/>)X" +
+        R"X(<dir name="Sub" op="create"><file name="Big2.bin" op="create" time="2024-01-01 00:00:00" content=")X" + big +
+        R"X("/></dir><file name="Small.txt" op="create" time="2024-01-01 00:00:00" content="small"/></component>)X";
+    YPackageItem& item = MakePackage("KillTest", xml);
+    const fs::path folder = fs::path(HostFolder("home/.local/share/Tovarine")) / "KillTest";
+    const fs::path state = m_work / "Downloader/Uninstall";
+    const auto fresh = [&] {
+        fs::remove_all(folder);
+        fs::remove_all(state);
+        fs::create_directories(state);
+        // The user's own presets, into which the shipped ones are merged.
+        WriteFile(folder / "Synth.presets", "<Synthpresets><preset name=\"Own\" value=\"o\"/></Synthpresets>");
+        SetLastWriteUtc(folder / "Synth.presets", "2020-01-01 00:00:00");
+    };
+
+    fresh();
+    const auto start = std::chrono::steady_clock::now();
+    InstallInChild(*m_engine, item, true);
+    const auto duration = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const std::string reference = Describe({folder, state});
+    ASSERT_NE(reference.find("KillTest/Synth.presetsbackup"), std::string::npos) << reference;
+
+    std::mt19937 random(20261217);
+    int exact = 0;
+    // KW_KILL_RUNS=50 gives the figure of the crash-consistency goal; the suite keeps it short.
+    const char* runs = std::getenv("KW_KILL_RUNS");
+    const int kRuns = runs ? std::max(1, std::atoi(runs)) : 12;
+    std::string firstDifference;
+    for (int run = 0; run < kRuns; ++run) {
+        fresh();
+        const pid_t killed = InstallInChild(*m_engine, item, false);
+        // The moment is the subject here: anywhere within an uninterrupted run.
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (duration.count() + 1)));
+        ::kill(killed, SIGKILL);
+        int status = 0;
+        ::waitpid(killed, &status, 0);
+        InstallInChild(*m_engine, item, true);
+        const std::string after = Describe({folder, state});
+        if (after == reference)
+            ++exact;
+        else if (firstDifference.empty())
+            firstDifference = after;
+    }
+    std::printf("%d of %d killed installs ended exact (an uninterrupted run took %lld us)\n", exact, kRuns,
+                static_cast<long long>(duration.count()));
+    EXPECT_EQ(exact, kRuns) << "expected:\n" << reference << "first different:\n" << firstDifference;
+}

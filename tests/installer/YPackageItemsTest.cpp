@@ -4,7 +4,7 @@
 #include "installer/YPackageItem.h"
 #include "installer/YPluginEntry.h"
 #include "installer/YVersionText.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +147,10 @@ TEST(PackageVersions, ComparisonAndUpdates) {
         bool betaAllowed, result;
     } updates[] = {{"17.00.00", "17.01.00", "16.09.00", true, false}, {"17.00.00", "17.00.01", "", false, true},
                    {"17.00b", "17.00", "", false, false},           {"17.00", "17.00b", "", false, true},
-                   {"", "17.00", "", false, false},                 {"17.00.00", "17.00.00", "", false, false}};
+                   {"", "17.00", "", false, false},                 {"17.00.00", "17.00.00", "", false, false},
+                   // A shorter version is the longer one with "00" parts: missing parts count.
+                   {"17.03", "17.03.01", "", false, true},          {"17.03", "17.03.00", "", false, false},
+                   {"17.03.01", "17.03", "", false, false}};
     for (const Update& u : updates) {
         YXMLItem db;
         std::string xml = std::string("<p><v version=\"") + u.stable + "\" time=\"2024-01-01 10:00:00\"/>";

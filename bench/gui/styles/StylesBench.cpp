@@ -9,7 +9,7 @@
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/style/YTexturedStyle.h"
 #include "resources/YResourceLibrary.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <cairo.h>
 

@@ -9,10 +9,10 @@
 #include "gui/control/YStyleBase.h"
 #include "core/text/YPathText.h"
 #include "gui/window/YWindows.h"
-#include "gui/window/settings/YGlobalSettings.h"
+#include "gui/settings/YGlobalSettings.h"
 #include "system/files/YFile.h"
-#include "xml_net/YXMLDocument.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLDocument.h"
+#include "xml/YXMLItem.h"
 
 #include <memory>
 
@@ -185,7 +185,7 @@ void YWindowsModule::InitializeGUISubsystem(YStyleBase* style, const YXMLItem* o
         if (!windows) throw YException(YString("The window system is not running."));
         if (!windows->GetBackEnd()) windows->SetBackEnd();
         InstallControlServices();
-        if (!m_rootControl) m_rootControl = new YControl(nullptr, YString("root"));
+        if (!m_rootControl) m_rootControl = std::make_unique<YControl>(nullptr, YString("root"));
         if (!m_style) {
             if (style)
                 SetModuleStyle(style, false);
@@ -196,8 +196,7 @@ void YWindowsModule::InitializeGUISubsystem(YStyleBase* style, const YXMLItem* o
         if (windows)
             windows->ShowErrorMessageBox(
                 JoinText({YString("Could not initialize the GUI subsystem.\n\nError: "), e.GetMessage()}));
-        delete m_rootControl;
-        m_rootControl = nullptr;
+        m_rootControl.reset();
         SetModuleStyle(nullptr, false);
         throw;
     }
@@ -205,11 +204,9 @@ void YWindowsModule::InitializeGUISubsystem(YStyleBase* style, const YXMLItem* o
 
 void YWindowsModule::CloseYWindows() {
     try {
-        if (m_rootControl) {
-            YControl* root = m_rootControl;
-            m_rootControl = nullptr;
-            delete root;
-        }
+        // Taken out first: while the tree goes, the module no longer offers it.
+        std::unique_ptr<YControl> root = std::move(m_rootControl);
+        root.reset();
     } catch (...) {
         return;
     }

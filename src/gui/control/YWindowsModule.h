@@ -5,6 +5,7 @@
 #include "system/module/YModule.h"
 
 #include <cstdint>
+#include <memory>
 
 struct YGUISettings;
 
@@ -55,7 +56,7 @@ public:
     int32_t GetStyleConfigurationSource() const { return m_styleSource; }
     bool perModuleStyleConfiguration = true;
 
-    YControl* GetRootControl() const { return m_rootControl; }
+    YControl* GetRootControl() const { return m_rootControl.get(); }
     YStyleBase* GetStyle() const { return m_style; }
     // Modules alive.
     static int32_t GetUsageCount();
@@ -68,7 +69,7 @@ public:
     static void ReadGlobalGUISettings(YGUISettings& settings);
 
 private:
-    YControl* m_rootControl = nullptr;
+    std::unique_ptr<YControl> m_rootControl;
     // Replaces the module's style, releasing a registered one it held.
     void SetModuleStyle(YStyleBase* style, bool registered);
     // Loads the configuration into the module's own style, or takes a shared one for it.

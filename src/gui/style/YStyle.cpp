@@ -7,7 +7,7 @@
 #include "core/values/YBuffer.h"
 #include "gui/drawing/fonts/YFontList.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLIterator.h"
+#include "xml/YXMLIterator.h"
 #include "core/text/YPathText.h"
 #include "core/text/YStringArray.h"
 #include "gui/control/YControl.h"
@@ -21,7 +21,7 @@
 #include "resources/YResourceLibrary.h"
 #include "system/files/YFile.h"
 #include "system/module/YModule.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <algorithm>
 #include <cfenv>

@@ -1,7 +1,7 @@
 #include "gui/style/YStyleElements.h"
 
 #include "gui/style/YStyle.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <algorithm>
 

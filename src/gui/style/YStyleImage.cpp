@@ -6,8 +6,8 @@
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/style/YStyle.h"
 #include "resources/YResourceLibrary.h"
-#include "xml_net/YXMLItem.h"
-#include "xml_net/YXMLIterator.h"
+#include "xml/YXMLItem.h"
+#include "xml/YXMLIterator.h"
 
 #include <algorithm>
 #include <cmath>

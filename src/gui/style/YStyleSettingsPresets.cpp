@@ -4,7 +4,7 @@
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/style/YStyle.h"
 #include "presets/YPresetDocument.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <array>
 

@@ -13,7 +13,7 @@
 #include "resources/YResourceLibrary.h"
 #include "system/files/YFile.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <algorithm>
 #include <cmath>

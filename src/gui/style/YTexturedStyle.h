@@ -5,7 +5,7 @@
 
 #include "gui/style/YStyle.h"
 #include "gui/style/YStyleElements.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <array>
 #include <memory>

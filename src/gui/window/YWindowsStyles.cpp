@@ -6,7 +6,7 @@
 #include "gui/window/YControlServices.h"
 #include "gui/window/YSharedStyle.h"
 #include "gui/window/YWindows.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <algorithm>
 

@@ -5,6 +5,7 @@
 
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
+#include "platform/FileSystem.h"
 #include "system/files/HostPath.h"
 #include "system/files/YFile.h"
 #include "system/streams/YFileStream.h"
@@ -41,6 +42,12 @@ void YFileReplacement::Write(const void* data, int64_t count) {
     if (count <= 0) return;
     CheckReplaced(m_file.Write(data, static_cast<std::size_t>(count)), m_path);
     m_size += count;
+}
+
+bool YFileReplacement::SetLastWriteTime(const YDateTime& time) {
+    int64_t seconds = 0;
+    return m_file.IsOpen() && DateTimeToFileTime(time, seconds) &&
+           platform::WriteFileTimes(m_file.GetTemporaryPath(), &seconds, nullptr);
 }
 
 void YFileReplacement::Commit() { CheckReplaced(m_file.Commit(), m_path); }

@@ -2,6 +2,7 @@
 
 #include "core/streams/YStream.h"
 #include "core/text/YString.h"
+#include "core/values/YDateTime.h"
 #include "platform/ReplaceFile.h"
 
 #include <cstdint>
@@ -22,6 +23,10 @@ public:
     int64_t GetPosition() override { return m_size; }
     int64_t GetSize() override { return m_size; }
     bool IsOpen() override { return m_file.IsOpen(); }
+    // Gives the new file its last-write time before it takes the target's place, so that the
+    // target is never seen with the new content and an old time. False when the time cannot be
+    // set (the caller may set it after the commit).
+    bool SetLastWriteTime(const YDateTime& time);
     // Puts the new file in the target's place; a failure leaves the old target and throws.
     void Commit();
 

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -203,7 +204,10 @@ TEST_F(CaptionWindow, OnTheServerTheScreenshotAndTheWindowsPixelsEqualTheKeptPic
     driver->Sync();
     const uint64_t id = pw::GetNativeId(windows->GetBackEnd()->GetNativeHandle(window.get()));
     std::vector<uint32_t> shown;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    // The server gives no signal when it has shown the pixels: they are read until they match,
+    // within a limit that a loaded machine does not reach.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < limit) {
         shown = driver->ReadPixels(id, 160, 64);
         if (!shown.empty() && shown[0] == (shot.PixelAt(0, 0).ToArgb() & 0xFFFFFF)) break;
         windows->GetBackEnd()->ProcessMessages();
@@ -234,17 +238,21 @@ TEST_F(CaptionWindow, ADisplayLostWhilePaintingEndsTheLoopsAndTheWindowGoesOnHea
     Build(true);
     server = shared;
     ASSERT_FALSE(HasFailure());
-    std::thread killer([&own] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The server goes away once the window has painted on it twice: waiting for the frames, not
+    // for time, keeps a loaded machine from losing the display before the first paint.
+    std::promise<void> paintedTwice;
+    std::future<void> painted = paintedTwice.get_future();
+    std::thread killer([&own, &painted] {
+        painted.wait_for(std::chrono::minutes(2));
         own.Stop();
     });
     bool quit = false;
     int32_t frames = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (!quit && std::chrono::steady_clock::now() < end) {
         window->Invalidate();
         window->PaintNow();
-        ++frames;
+        if (++frames == 2) paintedTwice.set_value();
         pw::Message message;
         while (pw::PeekMessage(message, 0, 0, true)) {
             if (message.message == pw::msg::kQuit)
@@ -253,6 +261,7 @@ TEST_F(CaptionWindow, ADisplayLostWhilePaintingEndsTheLoopsAndTheWindowGoesOnHea
                 pw::DispatchMessage(message);
         }
     }
+    if (frames < 2) paintedTwice.set_value();
     killer.join();
     EXPECT_TRUE(quit);
     EXPECT_GT(frames, 1);

@@ -6,7 +6,7 @@
 
 #include "gui/control/YControl.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 

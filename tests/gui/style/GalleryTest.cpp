@@ -12,7 +12,7 @@
 #include "platform/x11/X11Driver.h"
 #include "support/XvfbServer.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "StyleTestSupport.h"
 
 #include "gui/control/YControl.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "gui/style/YStyleSettingsPresets.h"
 #include "system/files/YFile.h"
 #include "system/module/YModule.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "StyleTestSupport.h"
 
 #include "core/text/YStringArray.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "gui/window/YWindows.h"
 #include "platform/window/WindowCore.h"
 #include "system/module/YModule.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 

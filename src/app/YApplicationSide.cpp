@@ -1,0 +1,29 @@
+#include "app/YApplicationSide.h"
+
+#include "app/YApplicationLog.h"
+#include "app/YKestrawin.h"
+#include "core/YException.h"
+#include "system/files/YFile.h"
+
+YApplicationSide::YApplicationSide(YKestrawin& application) : m_application(application) { Attach(application); }
+
+// The engine keeps no log file of its own here: its lines go to the program's log.
+void YApplicationSide::OnLogLine(const YString& text) { WriteLogLine(text); }
+
+void YApplicationSide::UpdatePluginRow(YPluginEntry& entry) { m_application.WritePluginState(entry); }
+
+void YApplicationSide::ApplyOfflineMode() { m_application.ApplyOfflineMode(); }
+
+void YApplicationSide::CheckForPackageUpdates(bool newData) { m_application.CheckForPackageUpdates(newData); }
+
+bool YApplicationSide::CheckVST64Folder() {
+    const YString& folder = m_application.GetVSTFolder();
+    if (folder.IsEmpty()) return false;
+    if (YFile::DirectoryExists(folder)) return true;
+    try {
+        YFile::CreatePath(folder);
+        return true;
+    } catch (const YException&) {
+        return false;
+    }
+}

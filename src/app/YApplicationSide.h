@@ -1,0 +1,23 @@
+#pragma once
+
+#include "installer/YHeadlessApplication.h"
+
+class YKestrawin;
+
+// The program's side of the engine's interface, in one place: where the engine reports a log line,
+// a row or a control state, or asks a question, the program answers here. Until the main window's
+// pages exist, a row is the plug-in's settings node and the questions go to the dialog presenter
+// (a silent run logs them and takes the safe answer).
+class YApplicationSide : public YHeadlessApplication {
+public:
+    explicit YApplicationSide(YKestrawin& application);
+
+    void OnLogLine(const YString& text) override;
+    void UpdatePluginRow(YPluginEntry& entry) override;
+    void ApplyOfflineMode() override;
+    void CheckForPackageUpdates(bool newData) override;
+    bool CheckVST64Folder() override;
+
+private:
+    YKestrawin& m_application;
+};

@@ -1,0 +1,325 @@
+// The start-up of the program: the constructor runs it in a fixed order on the GUI thread, and the
+// destructor stops the worker and writes the settings back.
+
+#include "app/YKestrawin.h"
+
+#include "app/YApplicationLog.h"
+#include "app/YApplicationSide.h"
+#include "core/YException.h"
+#include "core/format/YFormatter.h"
+#include "core/text/YPathText.h"
+#include "core/values/YVariant.h"
+#include "installer/InstallerText.h"
+#include "installer/YPackageItem.h"
+#include "installer/YPluginEntry.h"
+#include "platform/Thread.h"
+#include "system/files/YFile.h"
+#include "system/module/YModule.h"
+#include "xml/YXMLDocument.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<YKestrawin*> g_application{nullptr};
+
+constexpr char kOverrideFile[] = "!DownloaderOverride.xml";
+constexpr char kDefaultPathsFile[] = "DefaultPaths.xml";
+
+// Exact comparison, letter case included.
+bool SameText(const YString& a, const YString& b) {
+    if (a.GetLength() != b.GetLength()) return false;
+    for (int32_t i = 0; i < a.GetLength(); ++i)
+        if (a.GetAt(i) != b.GetAt(i)) return false;
+    return true;
+}
+
+bool EndsWithMakerFolder(const YString& path) {
+    const YString maker = YString::FromCString(YModule::kMakerFolder);
+    const int32_t length = path.GetLength(), count = maker.GetLength();
+    if (length < count) return false;
+    return SameText(path.Mid(length - count, count), maker);
+}
+
+} // namespace
+
+YKestrawin* GetApplicationObject() { return g_application.load(); }
+
+YKestrawin::YKestrawin(const YRunOptions& options, const Setup& setup) : m_options(options), m_setup(setup) {
+    try {
+        StartUp();
+    } catch (...) {
+        // The worker may already run; it must end before the parts it reports to are gone.
+        StopWorker();
+        throw;
+    }
+}
+
+void YKestrawin::StartUp() {
+    const YRunOptions& options = m_options;
+    SetSilent(options.silent);
+    SetUninstallRun(options.uninstall);
+    SetRestricted(options.vst3Only);
+    GetSilentPluginNames() = options.pluginNames;
+
+    WriteLogLine(YString());
+    WriteLogLine("YKestrawin::YKestrawin()");
+    g_application.store(this);
+
+    LoadSettings();
+    ReadServerOverride();
+    ReadDefaultFolders();
+    SetServerHost(m_setup.serverHost);
+    SetVST3CustomFolder(ReadSettingText(m_packageSettings, "VST3CustomPath", YString()));
+    YString offlineFolder = ReadSettingText(m_packageSettings, "OfflineFolderPath", GetDownloadFolder());
+    SetOfflineFolder(offlineFolder.IsEmpty() ? GetDownloadFolder() : offlineFolder);
+
+    // The only place where the mode is decided; it holds for the whole run.
+    TestServerConnection();
+    m_checks.Read(m_packageSettings);
+    if (!IsSilent()) {
+        SetCheckAutoSelfUpdate(m_checks.autoSelfUpdate);
+        CheckForSelfUpdate();
+    }
+    m_installedPluginVersion = ReadSettingText(m_packageSettings, "InstalledVersion", YString("17"));
+    if (m_installedPluginVersion.IsEmpty()) m_installedPluginVersion = "17";
+
+    LoadInstallerDefinition();
+    ReportMode();
+    // A silent install without its server ends here with code 2: going on would only fail on the
+    // missing local lists and report a corrupt installation instead of the missing connection.
+    if (m_silentExitCode > 0) {
+        WriteLogLine(YFormatter("\nClosing Kestrawin, error code: {0}").AddInteger(m_silentExitCode).GetResult());
+        return;
+    }
+    LoadAddons();
+    CreatePathMacros();
+    PreparePackageStateFolder();
+    DeleteLeftovers();
+    LoadPackageDatabase();
+    if (m_packageDatabase.GetAttributes().GetCount() > 0 || m_packageDatabase.GetFirstSubItem()) BuildPackageItems();
+    if (!GetRunNormally()) return;
+
+    m_packageCacheAvailable = YFile::DirectoryExists(CombinePaths(m_downloaderFolder, "PKG"));
+    BuildPluginEntries();
+    SetFormatChecks(m_checks.vst != 0, m_checks.vst3 != 0, m_checks.aax != 0);
+    SetFennmoorInstruments(m_checks.fnrInstruments != 0);
+    WriteLogLine(Cat("\nKestrawin up to date: ", YString::FromInteger(GetRunNormally() ? 1 : 0)));
+    ClearPendingRequests();
+    m_scale = ReadSettingDouble(m_packageSettings, "Scale", 1.0);
+    if (!IsSilent() && m_scale != 1.0) UpdateScale(0);
+
+    RequestFromCommandLine();
+    if (!IsExitRequested() && m_silentExitCode == 0) StartWorkerThread();
+    ApplyOfflineMode();
+    if (IsSilent()) {
+        WriteLogLine("\nAll Kestrawin controls were created successfully.");
+        if (m_silentExitCode > 0) {
+            WriteLogLine(YFormatter("\nClosing Kestrawin, error code: {0}").AddInteger(m_silentExitCode).GetResult());
+            return;
+        }
+    } else {
+        WriteLogLine("\nKestrawin GUI created successfully.");
+    }
+    const YString startupData = ReadSettingText(m_packageSettings, "OfflineDataStartupPath", YString());
+    if (IsOffline() && !startupData.IsEmpty()) OnLoadOfflineInstallData(startupData);
+}
+
+YKestrawin::~YKestrawin() {
+    if (GetRunNormally()) {
+        StopWorker();
+        WriteExitSettings();
+        SaveSettingsFiles();
+        try {
+            DeleteSecurityInfoFiles();
+        } catch (const YException&) {
+        }
+    } else {
+        StopWorker();
+    }
+    YKestrawin* self = this;
+    g_application.compare_exchange_strong(self, nullptr);
+    // The engine's parts below still log while they go; those lines are dropped.
+    GetApplicationLog().Close();
+}
+
+bool YKestrawin::WaitForWorkerEnd(uint32_t milliseconds) {
+    // Polled, not waited for with a limit: a thread whose wait runs out counts as given up, and
+    // the destructor must still stop and await it.
+    constexpr uint32_t kSlice = 20;
+    for (uint32_t waited = 0;; waited += kSlice) {
+        if (m_downloadThread.GetState() != YThread::kRunning) return true;
+        if (waited >= milliseconds) return false;
+        platform::SleepMilliseconds(kSlice);
+    }
+}
+
+// --- Settings, override and folders ---
+
+void YKestrawin::LoadSettings() {
+    SetDownloaderFolder(m_setup.dataFolder);
+    LoadSettingsDocument(m_settings, m_settingsPath, kAddonSettingsRoot);
+    LoadSettingsDocument(m_packageSettings, m_packageSettingsPath, kPackageSettingsRoot);
+    LoadSettingsDocument(m_pluginSettings, m_pluginSettingsPath, kPluginSettingsRoot);
+}
+
+void YKestrawin::ReadServerOverride() {
+    try {
+        const YString path = YModule::GetDataPath_File_User(kOverrideFile, false);
+        if (!YFile::IsFile(path)) return;
+        YXMLItem document;
+        document.LoadFromFile(path);
+        SetLocalSourceFolder(document.GetValue().ToText());
+    } catch (const YException& failure) {
+        ShowStartupMessage(failure.GetMessage());
+        WriteLogLine(failure.GetMessage());
+    }
+}
+
+void YKestrawin::ReadDefaultFolders() {
+    YString downloads = CombinePaths(YModule::GetSpecialFolder(YModule::kDownloads), YModule::kMakerFolder);
+    YString folder = ReadSettingText(m_packageSettings, "DownloadPath", downloads);
+    if (!EndsWithMakerFolder(folder)) folder = CombinePaths(folder, YModule::kMakerFolder);
+    SetDownloadFolder(folder);
+
+    if (IsRestricted()) return;
+    const YString fallback =
+        CombinePaths(YModule::GetSpecialFolder(YModule::kProgramFiles), Cat("VstPlugins/", YModule::kMakerFolder));
+    const YString suggestion = ReadDefaultVSTSuggestion();
+    YString vst = ReadSettingText(m_packageSettings, "VST64PluginsPath", suggestion.IsEmpty() ? fallback : suggestion);
+    SetVSTFolder(vst.IsEmpty() ? fallback : vst);
+}
+
+YString YKestrawin::ReadDefaultVSTSuggestion() {
+    try {
+        const YString path = CombinePaths(YModule::GetSpecialFolder(YModule::kUserData), kDefaultPathsFile);
+        if (!YFile::IsFile(path)) return YString();
+        YXMLItem document;
+        document.LoadFromFile(path);
+        for (YXMLItem* item = document.GetFirstSubItem(); item; item = item->GetNext()) {
+            if (!SameText(item->GetName(), "Path")) continue;
+            if (SameText(item->GetRequiredAttribute("id").ToText(), "vstplugins64")) return item->GetValue().ToText();
+        }
+    } catch (const YException&) {
+        // A broken suggestion file leaves the built-in default.
+    }
+    return YString();
+}
+
+void YKestrawin::PreparePackageStateFolder() {
+    if (!YFile::DirectoryExists(m_packageStateFolder)) YFile::CreateDirectory(m_packageStateFolder);
+}
+
+void YKestrawin::DeleteLeftovers() {
+    for (const char* name : {"YINSTALLERDATABASE.xml", "YKESTRAWINDATABASE.xml"}) {
+        try {
+            const YString path = CombinePaths(m_downloaderFolder, YString::FromCString(name));
+            if (YFile::Exists(path)) YFile::DeleteTree(path);
+        } catch (const YException&) {
+        }
+    }
+}
+
+// --- Plug-in list (headless) ---
+
+void YKestrawin::BuildPluginEntries() {
+    for (YXMLItem* node = m_installerDefinition.GetFirstSubItem(); node; node = node->GetNext()) {
+        if (!SameText(node->GetName(), "plugin") || !node->HasAttribute("name")) continue;
+        const YString name = node->GetCachedAttribute().ToText();
+        auto entry = std::make_unique<YPluginEntry>(this, node, name);
+        YVariant key;
+        key.SetText(name);
+        YXMLItem& state = m_pluginSettings.GetOrAddSubItemWithAttribute("item", "name", key);
+        entry->SetInstalled(ReadSettingFlag(state, "Installed", 0) != 0);
+        entry->SetInstallRequested(ReadSettingFlag(state, "Install", 0) != 0);
+        entry->SetUninstallRequested(ReadSettingFlag(state, "Uninstall", 0) != 0);
+        entry->SetHasPicture(true);
+        entry->SetSelected(entry->IsInstalled());
+        if (m_options.installAllPlugins) GetSilentPluginNames().Add(name);
+        m_pluginEntries.push_back(entry.get());
+        m_ownedPluginEntries.push_back(std::move(entry));
+        WritePluginState(*m_pluginEntries.back());
+    }
+}
+
+void YKestrawin::ClearPendingRequests() {
+    {
+        YLockGuard guard(&m_itemListLock);
+        for (const auto& item : m_installItems) item->ClearRequest();
+        for (YPluginEntry* entry : m_pluginEntries) {
+            entry->SetInstallRequested(false);
+            entry->SetUninstallRequested(false);
+            WritePluginState(*entry);
+        }
+    }
+    SaveSettingsFiles();
+}
+
+// --- Command line and worker ---
+
+void YKestrawin::RequestFromCommandLine() {
+    if (IsUninstallRun()) {
+        UninstallAll();
+        return;
+    }
+    if (!m_packageDatabase.GetFirstSubItem() && m_packageDatabase.GetAttributes().GetCount() == 0) return;
+    const bool updateQueued = CheckForPackageUpdates(false);
+    DeleteOutdatedPackageFiles();
+    if (!updateQueued && IsSilent()) InstallOrChangeSelected(false, false);
+}
+
+void YKestrawin::StartWorkerThread() {
+    WriteLogLine("\nStarting download thread ...");
+    // A silent request that found nothing to do has already asked the worker to end; starting
+    // the thread resets that, so the request is made again once it runs.
+    const bool stopAsked = IsWorkerStopRequested();
+    StartWorker();
+    if (stopAsked) RequestWorkerStop();
+    WriteLogLine("Download thread started.");
+}
+
+void YKestrawin::WriteExitSettings() {
+    YLockGuard guard(&m_settingsLock);
+    YVariant text;
+    text.SetText(m_installedPluginVersion);
+    m_packageSettings.SetAttribute("InstalledVersion", text);
+    m_checks.Write(m_packageSettings);
+    if (!IsRestricted()) {
+        text.SetText(GetVSTFolder());
+        m_packageSettings.SetAttribute("VST64PluginsPath", text);
+    }
+}
+
+void YKestrawin::ShowStartupMessage(const YString& text) {
+    if (!IsSilent()) GetApplication().ShowErrorMessage(text, YString());
+}
+
+// --- The program's answers to the engine ---
+
+void YKestrawin::SaveSettingsDocuments(bool all) {
+    if (all)
+        SaveSettingsFiles();
+    else
+        SaveSettingsFile();
+}
+
+void YKestrawin::ApplyOfflineMode() {
+    // The server's controls are the window's; offline, what remains is whether the package cache
+    // allows an installation at all.
+    if (IsOffline()) EnableControls(m_packageCacheAvailable || m_offlinePackagesPresent);
+}
+
+void YKestrawin::WritePluginState(YPluginEntry& entry) {
+    YLockGuard guard(&m_settingsLock);
+    YVariant key;
+    key.SetText(entry.GetName());
+    YXMLItem& state = m_pluginSettings.GetOrAddSubItemWithAttribute("item", "name", key);
+    const auto write = [&state](const char* name, bool value) {
+        YVariant flag;
+        flag.SetInt8(value ? 1 : 0);
+        state.SetAttribute(YHashedString(name), flag);
+    };
+    write("Install", entry.IsInstallRequested());
+    write("Installed", entry.IsInstalled());
+    write("Uninstall", entry.IsUninstallRequested());
+}

@@ -1,0 +1,134 @@
+// Package updates at start-up, the clean-up of outdated package files and the GUI scale.
+
+#include "app/YKestrawin.h"
+
+#include "core/YException.h"
+#include "core/format/YFormatter.h"
+#include "core/text/YPathText.h"
+#include "core/values/YVariant.h"
+#include "installer/InstallerText.h"
+#include "installer/YPackageItem.h"
+#include "installer/YPluginEntry.h"
+#include "system/files/YFile.h"
+
+#include <algorithm>
+
+bool YKestrawin::CheckForPackageUpdates(bool fromOfflineData) {
+    WriteLogLine("\nCheck for updates");
+    const bool beta = m_checks.beta != 0;
+    WriteLogLine(YFormatter("Check for updates, beta: {0}").AddInteger(beta ? 1 : 0).GetResult());
+    bool anyInstalled = false;
+    bool anyUpdate = false;
+    for (const auto& item : m_installItems) {
+        item->ReadUpdateVersion(beta);
+        if (!item->IsInstalled()) continue;
+        anyInstalled = true;
+        if (item->HasUpdate(beta)) {
+            WriteLogLine(YFormatter("Package {0} has update available.").AddText(item->GetName()).GetResult());
+            anyUpdate = true;
+        }
+    }
+    const auto keepInstalledVersions = [this] {
+        for (const auto& item : m_installItems) item->UpdateCurrentPackageVersion(false);
+    };
+    if (anyUpdate) {
+        WriteLogLine("\nSome packages can be updated.\n");
+    } else {
+        WriteLogLine("\nNo update for any package is available.\n");
+        if (!(fromOfflineData && anyInstalled)) {
+            keepInstalledVersions();
+            return false;
+        }
+    }
+
+    if (!IsSilent()) {
+        if (m_checks.autoPackageUpdate != 0 || IsOffline()) {
+            GetApplication().ShowInformation(anyUpdate ? "A new version of the installed plugins is available. Updating now."
+                                      : "Updating the installed plugins with the new installation data now.",
+                            YString());
+        } else if (!GetApplication().ShowQuestion("A new version of the installed plugins is available. Would you like to update now?",
+                                 true, YString(), false)) {
+            keepInstalledVersions();
+            return false;
+        }
+        WriteLogLine("Performing package update");
+    }
+
+    bool vst = true;
+    if (m_checks.vst != 0) {
+        vst = GetApplication().CheckVST64Folder();
+        WriteLogLine(YString::FromCString(vst ? "Update: VST64 folder OK" : "Update: VST64 folder not set, disabling VST."));
+    }
+    YLockGuard guard(&m_itemListLock);
+    if (IsSilent())
+        SetJobFormats(vst && !IsRestricted(), true, !IsRestricted());
+    else
+        SetJobFormats(vst && m_checks.vst != 0, m_checks.vst3 != 0, m_checks.aax != 0);
+    for (const auto& item : m_installItems) {
+        if (!item->IsInstalled()) continue;
+        for (YPluginEntry* entry : m_pluginEntries) entry->AddComponentsToItem(*item, true);
+    }
+    for (const auto& item : m_installItems) item->UpdateCurrentPackageVersion(true);
+    InitializePkgsProgress(false, false);
+    SetOperation(IsSilent() ? kOperationSilentUpdate : kOperationUpdate);
+    EnableControls(false);
+    return true;
+}
+
+namespace {
+
+// Only what a download leaves in the package cache: the package files and their security info.
+bool IsPackageCacheFile(const YString& name) {
+    return EqualsNoCase(ExtractFileExtension(name), "pkgm") ||
+           (name.GetLength() > 9 && name.Mid(name.GetLength() - 9, 9).CompareNoCase(".pkgm.md5") == 0);
+}
+
+} // namespace
+
+void YKestrawin::DeleteOutdatedPackageFiles() {
+    const YString stateFolder = Cat(m_packageStateFolder, "/");
+    for (const auto& item : m_installItems) {
+        YString url;
+        item->GetURL(url);
+        const YString name = ExtractFileName(url);
+        const YString securityInfo = Cat(name, ".md5");
+        YString relative;
+        item->GetLocalFolder(relative, false);
+        const YString folder = CombinePaths(m_downloaderFolder, relative);
+        // The package cache lies below the "Downloader" folder, beside the settings, the log and
+        // the state documents, which a package path must never lead the clean-up to.
+        if (relative.IsEmpty() || !IsConfinedRelativePath(relative) || EqualsNoCase(folder, m_packageStateFolder) ||
+            Cat(folder, "/").CompareNoCase(0, stateFolder, 0, stateFolder.GetLength()) == 0)
+            continue;
+        if (!YFile::DirectoryExists(folder)) continue;
+        YStringArray files;
+        try {
+            YFile::GetFileList(false, true, folder, folder, false, files, nullptr, nullptr);
+        } catch (const YException&) {
+            continue;
+        }
+        for (const YString& file : files) {
+            if (file.CompareNoCase(name) == 0 || file.CompareNoCase(securityInfo) == 0 || !IsPackageCacheFile(file))
+                continue;
+            try {
+                YFile::Delete(CombinePaths(folder, file));
+            } catch (const YException& failure) {
+                WriteLogLine(Cat("Could not delete outdated package file ", file, ": ", failure.GetMessage()));
+            }
+        }
+    }
+}
+
+void YKestrawin::UpdateScale(double delta) {
+    try {
+        m_scale = std::max(0.4, std::min(2.0, m_scale + delta));
+        WriteLogLine(Cat("\nUpdating scale to : ", YString::FromDouble(m_scale, 4)));
+        YVariant value;
+        value.SetDouble(m_scale);
+        YLockGuard guard(&m_settingsLock);
+        m_packageSettings.SetAttribute("Scale", value);
+        WriteLogLine(Cat("\nScale updated to : ", YString::FromDouble(m_scale, 4)));
+    } catch (const YException& failure) {
+        WriteLogLine(Cat("\nUpdateScale error: ", failure.GetMessage()));
+    }
+}
