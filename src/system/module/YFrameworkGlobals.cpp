@@ -42,12 +42,14 @@ struct YFrameworkGlobals {
     YFrameworkGlobals() { GetRandomState().SetState(platform::MonotonicMilliseconds()); }
 
     YSystem system;
+    // The scratch lists come before the modules: a module still registered at exit empties them
+    // when it is deleted, so they must outlive the registry.
+    YScratchBufferPool scratchBuffers;
+    YScratchBufferList largeScratchBuffers;
     YStringObjectMap<YModule> modules;
     YPendingEventOwner pendingEventOwner;
     YCodePageRegistry codePages;
     YFileTypeLists fileTypes;
-    YScratchBufferPool scratchBuffers;
-    YScratchBufferList largeScratchBuffers;
 };
 
 YFrameworkGlobals& Globals() {

@@ -1,9 +1,9 @@
 #pragma once
 
 // The framework's process-wide objects. They are built before the entry function in one fixed
-// order (InitFrameworkGlobals): the system object with its codecs, the module registry, the
-// global pending-event owner, the code-page registry, the file-type lists and the scratch-buffer
-// pool; at exit they go in the reverse order. Every accessor below builds them all first, so a
+// order (InitFrameworkGlobals): the system object with its codecs, the scratch-buffer pool, the
+// module registry, the global pending-event owner, the code-page registry and the file-type lists;
+// at exit they go in the reverse order. Every accessor below builds them all first, so a
 // static initialiser in any unit may use them and still finds them in that order.
 
 #include "core/Forward.h"
