@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XMLTestSupport.h"
+#include "xml/XMLTestSupport.h"
 #include "core/YException.h"
 #include "net/YNetworkSettings.h"
 #include "core/streams/YStream.h"
