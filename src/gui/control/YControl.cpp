@@ -6,7 +6,7 @@
 
 #include "core/YException.h"
 #include "core/text/YStringArray.h"
-#include "gui/control/YLayout.h"
+#include "gui/control/layouts/YLayout.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/control/YWindowPainter.h"
 #include "gui/window/YControlServices.h"

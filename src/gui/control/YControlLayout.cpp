@@ -3,7 +3,7 @@
 
 #include "gui/control/YControl.h"
 
-#include "gui/control/YLayout.h"
+#include "gui/control/layouts/YLayout.h"
 #include "gui/control/YStyleBase.h"
 
 #include <algorithm>

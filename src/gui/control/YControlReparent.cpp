@@ -3,7 +3,7 @@
 #include "gui/control/YControlReparent.h"
 
 #include "gui/control/YControl.h"
-#include "gui/control/YLayout.h"
+#include "gui/control/layouts/YLayout.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
 

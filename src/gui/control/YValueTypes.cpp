@@ -3,8 +3,8 @@
 #include "gui/control/YValueTypes.h"
 
 #include "gui/control/YGUITypeRegistry.h"
-#include "gui/control/YNameIndex.h"
-#include "gui/control/YNameTables.h"
+#include "gui/control/names/YNameTable.h"
+#include "gui/control/names/YNameTables.h"
 #include "xml/YXMLAttributeList.h"
 #include "xml/YXMLItem.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/YException.h"
 #include "gui/control/YGUITypeRegistry.h"
-#include "gui/control/YNameIndex.h"
+#include "gui/control/names/YNameTable.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "gui/control/YControlButtons.h"
 #include "gui/control/YControlReparent.h"
-#include "gui/control/YLayout.h"
+#include "gui/control/layouts/YLayout.h"
 #include "gui/drawing/text/YText.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "ControlTestSupport.h"
+#include "gui/control/ControlTestSupport.h"
 
-#include "gui/control/YNameTables.h"
+#include "gui/control/names/YNameTables.h"
 #include "gui/control/YValueTypes.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "gui/control/YNameIndex.h"
+#include "gui/control/names/YNameTable.h"
 
 #include "core/text/YStringCompare.h"
 

@@ -1,6 +1,6 @@
-#include "ControlTestSupport.h"
+#include "gui/control/ControlTestSupport.h"
 
-#include "gui/control/YCornerLayout.h"
+#include "gui/control/layouts/YCornerLayout.h"
 
 #include <gtest/gtest.h>
 

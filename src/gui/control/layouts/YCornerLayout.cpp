@@ -1,6 +1,6 @@
 // The corner layout: side stacks around the remaining area with corner cells between them.
 
-#include "gui/control/YCornerLayout.h"
+#include "gui/control/layouts/YCornerLayout.h"
 
 #include "gui/control/YControl.h"
 

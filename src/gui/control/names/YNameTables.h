@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/control/YNameIndex.h"
+#include "gui/control/names/YNameTable.h"
 
 #include <cstdint>
 

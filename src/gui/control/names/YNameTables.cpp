@@ -1,6 +1,6 @@
 // The fixed name lists of the GUI descriptions' value types and of the style.
 
-#include "gui/control/YNameTables.h"
+#include "gui/control/names/YNameTables.h"
 
 // Made by tools/gen_locale_names.py.
 extern const char* const kLanguageNameList[142];

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/text/YString.h"
-#include "gui/control/YLayout.h"
+#include "gui/control/layouts/YLayout.h"
 
 #include <cstdint>
 #include <utility>

@@ -1,6 +1,6 @@
 // The layouts: side strips, stacks, grids, overlays and kept borders.
 
-#include "gui/control/YLayout.h"
+#include "gui/control/layouts/YLayout.h"
 
 #include "gui/control/YControl.h"
 #include "gui/control/YStyleBase.h"

@@ -1,0 +1,316 @@
+#include "platform/window/WindowCoreState.h"
+
+namespace platform::window {
+
+using namespace core_state;
+
+// ---- focus, foreground, capture ----
+
+Handle SetFocus(Handle window) {
+    Core& core = TheCore();
+    Handle old = 0;
+    std::shared_ptr<DisplayDriver> driver;
+    uint64_t id = 0;
+    {
+        std::lock_guard lock(core.mutex);
+        WindowRecord* record = Find(core, window);
+        if (window && !record) return 0;
+        old = core.focus;
+        if (old == window) return old;
+        core.focus = window;
+        if (!Find(core, old)) old = 0;
+        driver = DriverLocked(core);
+        id = record ? record->nativeId : 0;
+    }
+    if (old) SendMessage(old, msg::kKillFocus, window, 0);
+    if (window) SendMessage(window, msg::kSetFocus, old, 0);
+    if (driver && id) driver->RaiseAndFocus(id);
+    return old;
+}
+
+Handle GetFocus() {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    return core.focus;
+}
+
+bool SetForegroundWindow(Handle window) {
+    Core& core = TheCore();
+    std::shared_ptr<DisplayDriver> driver;
+    uint64_t id = 0;
+    {
+        std::lock_guard lock(core.mutex);
+        WindowRecord* record = Find(core, window);
+        if (!record) return false;
+        core.foreground = window;
+        Raise(core, window);
+        driver = DriverLocked(core);
+        id = record->nativeId;
+    }
+    if (driver && id) driver->RaiseAndFocus(id);
+    return true;
+}
+
+Handle GetForegroundWindow() {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    return core.foreground;
+}
+
+Handle SetCapture(Handle window) {
+    Core& core = TheCore();
+    Handle old = 0;
+    std::shared_ptr<DisplayDriver> driver;
+    uint64_t id = 0;
+    {
+        std::lock_guard lock(core.mutex);
+        WindowRecord* record = Find(core, window);
+        if (!record) return 0;
+        old = core.capture;
+        core.capture = window;
+        driver = DriverLocked(core);
+        id = record->nativeId;
+    }
+    if (old && old != window) SendMessage(old, msg::kCaptureChanged, 0, static_cast<int64_t>(window));
+    if (driver && id) driver->GrabPointer(id);
+    return old;
+}
+
+bool ReleaseCapture() {
+    Core& core = TheCore();
+    Handle old = 0;
+    std::shared_ptr<DisplayDriver> driver;
+    {
+        std::lock_guard lock(core.mutex);
+        old = core.capture;
+        core.capture = 0;
+        driver = DriverLocked(core);
+    }
+    if (old) {
+        SendMessage(old, msg::kCaptureChanged, 0, 0);
+        if (driver) driver->GrabPointer(0);
+    }
+    return true;
+}
+
+Handle GetCapture() {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    return core.capture;
+}
+
+// ---- pointer and keyboard ----
+
+Point GetCursorPos() {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    return core.cursor;
+}
+
+bool SetCursorPos(Point screen) {
+    Core& core = TheCore();
+    std::shared_ptr<DisplayDriver> driver;
+    {
+        std::lock_guard lock(core.mutex);
+        core.cursor = screen;
+        driver = DriverLocked(core);
+    }
+    if (driver) driver->WarpPointer(screen);
+    return true;
+}
+
+bool IsKeyDown(uint32_t virtualKey) {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    return virtualKey < 256 && core.keys[virtualKey];
+}
+
+bool TrackMouseLeave(Handle window) {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    WindowRecord* record = Find(core, window);
+    if (!record) return false;
+    record->trackLeave = true;
+    return true;
+}
+
+// ---- cursors ----
+
+CursorHandle LoadSystemCursor(uint32_t id) { return id; }
+
+CursorHandle CreatePictureCursor(int32_t width, int32_t height, const std::vector<uint32_t>& mask,
+                                 const std::vector<uint32_t>& colours, int32_t hotX, int32_t hotY) {
+    const size_t count = static_cast<size_t>(std::max(0, width)) * static_cast<size_t>(std::max(0, height));
+    if (count == 0 || mask.size() < count || colours.size() < count) return 0;
+    std::vector<uint32_t> argb(count);
+    for (size_t i = 0; i < count; ++i)
+        argb[i] = (mask[i] & 0xFFFFFF) == 0xFFFFFF ? 0 : 0xFF000000u | (colours[i] & 0xFFFFFF);
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    const CursorHandle handle = core.nextCursor++;
+    core.pictureCursors[handle] = std::move(argb);
+    core.pictureSizes[handle] = {width, height};
+    core.pictureHotSpots[handle] = {hotX, hotY};
+    return handle;
+}
+
+bool DestroyCursor(CursorHandle cursor) {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    core.pictureSizes.erase(cursor);
+    core.pictureHotSpots.erase(cursor);
+    return core.pictureCursors.erase(cursor) != 0;
+}
+
+CursorHandle SetCursor(CursorHandle cursor) {
+    Core& core = TheCore();
+    CursorHandle old = 0;
+    std::shared_ptr<DisplayDriver> driver;
+    std::vector<uint32_t> pixels;
+    Point size;
+    Point hot;
+    {
+        std::lock_guard lock(core.mutex);
+        old = core.currentCursor;
+        core.currentCursor = cursor;
+        driver = DriverLocked(core);
+        if (driver && cursor >= kFirstPictureCursor) {
+            auto it = core.pictureCursors.find(cursor);
+            if (it == core.pictureCursors.end()) return old;
+            pixels = it->second;
+            size = core.pictureSizes[cursor];
+            hot = core.pictureHotSpots[cursor];
+        }
+    }
+    if (driver) {
+        if (cursor >= kFirstPictureCursor)
+            driver->ShowCursor(0, pixels.data(), size.x, size.y, hot.x, hot.y, false);
+        else
+            driver->ShowCursor(static_cast<uint32_t>(cursor), nullptr, 0, 0, 0, 0, cursor == 0);
+    }
+    return old;
+}
+
+CursorHandle GetCurrentCursor() {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    return core.currentCursor;
+}
+
+size_t CountPictureCursors() {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    return core.pictureCursors.size();
+}
+
+std::vector<uint32_t> GetCursorPixels(CursorHandle cursor) {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    auto it = core.pictureCursors.find(cursor);
+    return it == core.pictureCursors.end() ? std::vector<uint32_t>() : it->second;
+}
+
+// ---- input ----
+
+void InjectMouseMove(Point screen) {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    core.cursor = screen;
+    const Handle target = core.capture ? core.capture : WindowAtLocked(core, screen);
+    for (auto& [handle, tracked] : core.windows) {
+        if (tracked.trackLeave && handle != target) {
+            tracked.trackLeave = false;
+            PostLocked(core, handle, tracked.thread, msg::kMouseLeave, 0, 0);
+        }
+    }
+    WindowRecord* record = Find(core, target);
+    if (!record) return;
+    const Point client = ToClient(core, target, screen);
+    auto queue = QueueOf(core, record->thread);
+    // Moves are merged like the screen merges them: only the latest position waits in the queue.
+    if (!queue->posted.empty() && queue->posted.back().message == msg::kMouseMove &&
+        queue->posted.back().window == target) {
+        queue->posted.back().lParam = PackPoint(client.x, client.y);
+        queue->posted.back().wParam = MouseFlagsLocked(core);
+        return;
+    }
+    PostLocked(core, target, record->thread, msg::kMouseMove, MouseFlagsLocked(core),
+               PackPoint(client.x, client.y));
+}
+
+void InjectMouseButton(int32_t button, bool down) {
+    static constexpr uint32_t kKeys[3] = {kKeyLeftButton, kKeyRightButton, kKeyMiddleButton};
+    static constexpr uint32_t kDown[3] = {msg::kLeftButtonDown, msg::kRightButtonDown,
+                                          msg::kMiddleButtonDown};
+    if (button < 0 || button > 2) return;
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    core.keys[kKeys[button]] = down;
+    const Handle target = core.capture ? core.capture : WindowAtLocked(core, core.cursor);
+    WindowRecord* record = Find(core, target);
+    if (!record) return;
+    const Point client = ToClient(core, target, core.cursor);
+    uint32_t message = kDown[button] + (down ? 0 : 1);
+    if (down) {
+        const uint32_t now = NowLocked(core);
+        const LastClick& last = core.lastClick;
+        if ((record->classStyle & kClassDoubleClicks) && last.window == target && last.button == button &&
+            now - last.time <= kDoubleClickTime &&
+            std::abs(last.point.x - core.cursor.x) <= kDoubleClickDistance &&
+            std::abs(last.point.y - core.cursor.y) <= kDoubleClickDistance) {
+            message = kDown[button] + 2;
+            core.lastClick = {};
+        } else {
+            core.lastClick = {target, button, now, core.cursor};
+        }
+    }
+    PostLocked(core, target, record->thread, message, MouseFlagsLocked(core), PackPoint(client.x, client.y));
+}
+
+void InjectWheel(int32_t delta) {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    Handle target = core.focus ? core.focus : WindowAtLocked(core, core.cursor);
+    WindowRecord* record = Find(core, target);
+    if (!record) return;
+    const uint64_t wParam =
+        (static_cast<uint64_t>(static_cast<uint16_t>(delta)) << 16) | MouseFlagsLocked(core);
+    PostLocked(core, target, record->thread, msg::kMouseWheel, wParam,
+               PackPoint(core.cursor.x, core.cursor.y));
+}
+
+void InjectKey(uint32_t virtualKey, bool down, char16_t character) {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    if (virtualKey < 256) core.keys[virtualKey] = down;
+    Handle target = core.focus ? core.focus : core.foreground;
+    WindowRecord* record = Find(core, target);
+    if (!record) return;
+    const bool alt = core.keys[kKeyAlt] && virtualKey != kKeyAlt;
+    const uint32_t message =
+        down ? (alt ? msg::kSysKeyDown : msg::kKeyDown) : (alt ? msg::kSysKeyUp : msg::kKeyUp);
+    PostLocked(core, target, record->thread, message, virtualKey, 1);
+    if (down && character) PostLocked(core, target, record->thread, msg::kChar, character, 1);
+}
+
+void InjectPointer(uint32_t message, uint32_t pointerId, uint32_t flags, Point screen) {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    const Handle target = core.capture ? core.capture : WindowAtLocked(core, screen);
+    WindowRecord* record = Find(core, target);
+    if (!record) return;
+    const uint64_t wParam = (static_cast<uint64_t>(flags & 0xFFFF) << 16) | (pointerId & 0xFFFF);
+    PostLocked(core, target, record->thread, message, wParam, PackPoint(screen.x, screen.y));
+}
+
+void InjectDropFiles(Handle window, const std::vector<std::string>& paths) {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    WindowRecord* record = Find(core, window);
+    if (!record) return;
+    const uint64_t drop = core.nextDrop++;
+    core.drops[drop] = paths;
+    PostLocked(core, window, record->thread, msg::kDropFiles, drop, 0);
+}
+
+} // namespace platform::window
