@@ -11,7 +11,7 @@
 #include "core/text/YPathText.h"
 #include "core/text/YStringArray.h"
 #include "gui/control/YControl.h"
-#include "gui/control/YNameTables.h"
+#include "gui/control/names/YNameTables.h"
 #include "gui/drawing/images/ImageReaders.h"
 #include "gui/style/YStyleAssets.h"
 #include "gui/style/YStyleFolder.h"

@@ -2,7 +2,7 @@
 
 #include "core/YException.h"
 #include "gui/control/YControl.h"
-#include "gui/control/YNameTables.h"
+#include "gui/control/names/YNameTables.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/style/YStyle.h"
 #include "resources/YResourceLibrary.h"

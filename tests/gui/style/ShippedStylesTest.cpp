@@ -4,7 +4,7 @@
 #include "StyleTestSupport.h"
 
 #include "gui/control/YControl.h"
-#include "gui/control/YNameTables.h"
+#include "gui/control/names/YNameTables.h"
 #include "gui/style/YStyleAssets.h"
 #include "gui/style/YStyleInstallation.h"
 #include "gui/style/YStyleSettingsPresets.h"
