@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the document loader's fuzz target, tests/xml_net/fuzz_corpus/: one
+"""Writes the seed corpus of the document loader's fuzz target, tests/xml/fuzz_corpus/: one
 small document in each stored form (YBX, zlib-compressed YBX, XML text, zlib-compressed compact
 XML text, XML text in a code page, and "$" lines of base 64 over compressed YBX and text), with
 every YBX value kind and the markup the text reader knows.
@@ -12,7 +12,7 @@ import os
 import struct
 import zlib
 
-OUT = 'tests/xml_net/fuzz_corpus'
+OUT = 'tests/xml/fuzz_corpus'
 
 
 def typed(v):

@@ -13,7 +13,7 @@
 #include "resources/YLargeResourceLibrary.h"
 #include "support/BenchSupport.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -165,7 +165,7 @@ struct OfflineFixture {
         delivery.SetDownloadFolder(Text((root / "Downloads").string()));
         delivery.BuildPackageItems();
         int32_t i = 0;
-        for (YPackageItem* item : delivery.GetInstallItems()) {
+        for (const auto& item : delivery.GetInstallItems()) {
             const fs::path file = root / "Downloader" / "PKG" / "VIDErazave" / ("p" + std::to_string(i)) /
                                   ("VIDErazave_p" + std::to_string(i) + "_1.0.pkgm");
             WriteRandomFile(file, each, 0x51ED270B27A1F5E3u + uint64_t(i++));

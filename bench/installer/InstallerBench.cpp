@@ -12,7 +12,7 @@
 #include "installer/YPackageItem.h"
 #include "resources/YLargeResourceLibrary.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <benchmark/benchmark.h>
 

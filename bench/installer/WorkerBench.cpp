@@ -13,7 +13,7 @@
 #include "support/BenchSupport.h"
 #include "support/NginxServer.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -152,7 +152,7 @@ public:
         GetInstallerDefinition().Assign(set.definition);
         GetPackageDatabase().Assign(set.database);
         BuildPackageItems();
-        for (YPackageItem* item : GetInstallItems()) {
+        for (const auto& item : GetInstallItems()) {
             item->ReadUpdateVersion(false);
             item->UpdateCurrentPackageVersion(false);
         }
@@ -172,7 +172,7 @@ public:
         SetJobInterval(1);
         StartWorker();
         while (IsWorkerRunning()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-        for (YPackageItem* item : GetInstallItems())
+        for (const auto& item : GetInstallItems())
             if (!item->IsInstalled()) return false;
         return true;
     }
@@ -290,9 +290,10 @@ void BM_WorkerPerJobTinyPackages(benchmark::State& state) {
 // completes it at once (fetch only, nothing installed), without the worker's pause.
 class DriverOnly : public YDelivery {
 public:
-    void DownloadItem(YInstallItem& item) override {
+    YDownloadResult DownloadItem(YInstallItem& item) override {
         item.SetQueued(false);
         item.SetDownloaded(true);
+        return {};
     }
 };
 
@@ -308,7 +309,7 @@ void BM_DriverStepPerJob(benchmark::State& state) {
     int64_t jobs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (YPackageItem* item : driver.GetInstallItems()) {
+        for (const auto& item : driver.GetInstallItems()) {
             item->SetQueued(true);
             item->SetInstall(false);
         }

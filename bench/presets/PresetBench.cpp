@@ -9,7 +9,7 @@
 #include "presets/YPresetDocument.h"
 #include "presets/YPresetFileMerge.h"
 #include "system/module/YModule.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <benchmark/benchmark.h>
 

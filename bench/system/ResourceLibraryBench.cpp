@@ -9,7 +9,7 @@
 #include "core/codecs/YUTF8.h"
 #include "resources/YLargeResourceLibrary.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLIterator.h"
+#include "xml/YXMLIterator.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -11,7 +11,7 @@
 #include "delivery/YContentPacks.h"
 #include "presets/YPresetFileMerge.h"
 #include "resources/YLargeResourceLibrary.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <cstddef>
 #include <cstdint>

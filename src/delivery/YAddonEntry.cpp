@@ -2,7 +2,7 @@
 
 #include "core/text/YPathText.h"
 #include "core/values/YVariant.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 namespace {
 

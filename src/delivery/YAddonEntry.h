@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/text/YString.h"
-#include "xml_net/Forward.h"
+#include "xml/Forward.h"
 
 #include <cstdint>
 

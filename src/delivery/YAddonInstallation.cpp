@@ -1,20 +1,15 @@
+#include "core/format/YTextJoin.h"
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
 #include "delivery/YContentPacks.h"
 #include "delivery/YDelivery.h"
-#include "gui/window/settings/YGlobalSettings.h"
+#include "gui/settings/YGlobalSettings.h"
 #include "installer/YInstallItem.h"
-#include "xml_net/YXMLDocument.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLDocument.h"
+#include "xml/YXMLItem.h"
 
 namespace {
-
-YString Cat(const YString& first, const YString& second) {
-    YString text(first);
-    text.Append(second);
-    return text;
-}
 
 bool SameFileName(const YString& fileName, const YString& address) {
     return fileName.CompareNoCase(ExtractFileName(address)) == 0;

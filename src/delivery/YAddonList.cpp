@@ -6,7 +6,7 @@
 #include "core/values/YVariant.h"
 #include "delivery/YAddonEntry.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLIterator.h"
+#include "xml/YXMLIterator.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include "core/text/YStringArray.h"
 #include "delivery/YContentPacks.h"
 #include "delivery/YDelivery.h"
-#include "gui/window/settings/YGlobalSettings.h"
+#include "gui/settings/YGlobalSettings.h"
 #include "installer/YInstallItem.h"
 #include "resources/YLargeResourceLibrary.h"
 #include "system/files/YFile.h"
 #include "system/module/YModule.h"
-#include "xml_net/YXMLDocument.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLDocument.h"
+#include "xml/YXMLItem.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "delivery/YContentPacks.h"
 #include "delivery/YPackReadBlock.h"
 
+#include "core/format/YTextJoin.h"
 #include "core/YException.h"
 #include "core/YLockGuard.h"
 #include "core/format/YFormatter.h"
@@ -9,7 +10,7 @@
 #include "core/values/YDateTime.h"
 #include "delivery/YDelivery.h"
 #include "delivery/YSecurityInfo.h"
-#include "gui/window/settings/YGlobalSettings.h"
+#include "gui/settings/YGlobalSettings.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetMerge.h"
 #include "resources/YLargeResourceLibrary.h"
@@ -17,22 +18,14 @@
 #include "system/module/YModule.h"
 #include "system/streams/YFileStream.h"
 #include "system/streams/YMD5Stream.h"
-#include "xml_net/YXMLDocument.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLDocument.h"
+#include "xml/YXMLItem.h"
 
 
 namespace {
 
 using packread::AlignedBlock;
 using packread::kReadBufferSize;
-
-YString Cat(const YString& first, const YString& second) {
-    YString text(first);
-    text.Append(second);
-    return text;
-}
-
-YString Format1(const YString& format, const YString& first) { return YFormatter(format).AddText(first).GetResult(); }
 
 void SetTextAttribute(YXMLItem& item, const char* name, const YString& text) {
     YVariant value;

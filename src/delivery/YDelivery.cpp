@@ -1,5 +1,6 @@
 #include "delivery/YDelivery.h"
 
+#include "core/format/YTextJoin.h"
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
 #include "core/format/YValueText.h"
@@ -12,28 +13,17 @@
 #include "system/streams/YFileStream.h"
 #include "system/module/YModule.h"
 #include "system/files/YFile.h"
-#include "xml_net/YHTTPStream.h"
-#include "xml_net/YNetAddress.h"
-#include "xml_net/YXMLIterator.h"
+#include "net/YHTTPStream.h"
+#include "net/YNetAddress.h"
+#include "xml/YXMLIterator.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <initializer_list>
 #include <new>
 
 std::atomic<bool> YDelivery::s_offline{false};
 
 namespace {
-
-YString Cat(std::initializer_list<YString> parts) {
-    YString text;
-    for (const YString& part : parts) text.Append(part);
-    return text;
-}
-
-YString Format1(const YString& format, const YString& first) {
-    return YFormatter(format).AddText(first).GetResult();
-}
 
 constexpr char kDownloadPrefix[] = "/download/";
 constexpr int32_t kDownloadPrefixLength = 10;
@@ -160,8 +150,8 @@ YString YDelivery::DownloadFile(YString path, YStream& target, bool firstBase, Y
         }
     }
 
-    const YString address = Cat({firstBase ? m_firstServerBase : m_secondServerBase, path});
-    WriteLogLine(Cat({"\nDownloading file ", address}));
+    const YString address = Cat(firstBase ? m_firstServerBase : m_secondServerBase, path);
+    WriteLogLine(Cat("\nDownloading file ", address));
     YHTTPStream http;
     try {
         http.Open(address);
@@ -177,8 +167,8 @@ YString YDelivery::DownloadFile(YString path, YStream& target, bool firstBase, Y
                     : YFormatter("bytes={0}-{1}").AddInteger(rangeStart).AddInteger(rangeEnd).GetResult());
         }
     } catch (const YException& failure) {
-        const YString error = Cat({"Cannot contact the server. ", failure.GetMessage()});
-        WriteLogLine(Cat({"  ", error}));
+        const YString error = Cat("Cannot contact the server. ", failure.GetMessage());
+        WriteLogLine(Cat("  ", error));
         return error;
     }
     try {
@@ -186,8 +176,8 @@ YString YDelivery::DownloadFile(YString path, YStream& target, bool firstBase, Y
             YString status = http.GetStatusLine();
             status.TrimLeft();
             status.TrimRight();
-            const YString error = Cat({"Cannot download the file. ", status});
-            WriteLogLine(Cat({"  ", error}));
+            const YString error = Cat("Cannot download the file. ", status);
+            WriteLogLine(Cat("  ", error));
             return error;
         }
         if (progress) {
@@ -199,7 +189,7 @@ YString YDelivery::DownloadFile(YString path, YStream& target, bool firstBase, Y
         WriteLogLine(YString("  success"));
         return YString();
     } catch (const YException& failure) {
-        WriteLogLine(Cat({"  Exception ", failure.GetMessage()}));
+        WriteLogLine(Cat("  Exception ", failure.GetMessage()));
         return failure.GetMessage();
     }
 }

@@ -9,7 +9,7 @@
 #include "delivery/YSecurityInfo.h"
 #include "installer/YJobServices.h"
 #include "installer/YKestrawinEngine.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <atomic>
 #include <cstdint>

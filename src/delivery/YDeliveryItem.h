@@ -2,7 +2,7 @@
 
 #include "core/text/YString.h"
 #include "installer/Forward.h"
-#include "xml_net/Forward.h"
+#include "xml/Forward.h"
 
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 #include "delivery/YDelivery.h"
 
+#include "core/format/YTextJoin.h"
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
 #include "core/format/YValueText.h"
@@ -7,23 +8,12 @@
 #include "platform/SystemTime.h"
 #include "system/streams/YFileStream.h"
 #include "system/files/YFile.h"
-#include "xml_net/YHTTPStream.h"
-#include "xml_net/YXMLItem.h"
+#include "net/YHTTPStream.h"
+#include "xml/YXMLItem.h"
 
 #include <cmath>
-#include <initializer_list>
 
 namespace {
-
-YString Cat(std::initializer_list<YString> parts) {
-    YString text;
-    for (const YString& part : parts) text.Append(part);
-    return text;
-}
-
-YString Format1(const YString& format, const YString& first) {
-    return YFormatter(format).AddText(first).GetResult();
-}
 
 constexpr char kFirstRefusal[] = " addon in offline mode. Addon is not present in offline installation data. "
                                  "You have to i.e. install this "
@@ -83,7 +73,7 @@ void YDelivery::InstallDownloadedAddon(YInstallItem& item, const YString& localF
 }
 
 void YDelivery::FailItem(YDeliveryItem& item, const YException& failure) {
-    WriteLogLine(Cat({"  Exception ", failure.GetMessage(), " "}));
+    WriteLogLine(Cat("  Exception ", failure.GetMessage(), " "));
     m_jobRunning.exchange(0);
     SetStatusInfo(failure.GetMessage(), true, 0);
     item.SetDownloading(false);
@@ -105,7 +95,7 @@ YDownloadResult YDelivery::DownloadItem(YDeliveryItem& item) {
         plan.displayName.Append(YString("_Update"));
         plan.displayName.Append(YString::FromInteger(int64_t(number) - 1));
     }
-    WriteLogLine(Cat({"\nSTARTING DOWNLOAD FOR ITEM ", plan.displayName}));
+    WriteLogLine(Cat("\nSTARTING DOWNLOAD FOR ITEM ", plan.displayName));
 
     try {
         FormItemPlan(item, plan);
@@ -120,7 +110,7 @@ YDownloadResult YDelivery::DownloadItem(YDeliveryItem& item) {
 void YDelivery::FormItemPlan(YDeliveryItem& item, ItemPlan& plan) {
     YString url;
     item.GetURL(url);
-    plan.address = Cat({m_firstServerBase, url});
+    plan.address = Cat(m_firstServerBase, url);
     plan.fileName = ExtractFileName(plan.address);
     // The name and the folder come from the server's lists: neither may lead out of the storage
     // folder.
@@ -135,10 +125,10 @@ void YDelivery::FormItemPlan(YDeliveryItem& item, ItemPlan& plan) {
     const YString folder = CombinePaths(plan.package ? m_downloaderFolder : m_downloadFolder, relative);
     YFile::CreatePath(folder);
     plan.localFile = CombinePaths(folder, plan.fileName);
-    plan.securityInfoPath = Cat({plan.localFile, ".md5"});
+    plan.securityInfoPath = Cat(plan.localFile, ".md5");
     item.SetLocalFile(plan.localFile, plan.fileName);
-    WriteLogLine(Cat({"  url ", plan.address}));
-    WriteLogLine(Cat({"  md5 path ", plan.securityInfoPath}));
+    WriteLogLine(Cat("  url ", plan.address));
+    WriteLogLine(Cat("  md5 path ", plan.securityInfoPath));
 }
 
 bool YDelivery::PrepareSecurityInfo(YDeliveryItem& item, ItemPlan& plan) {
@@ -173,7 +163,7 @@ bool YDelivery::PrepareSecurityInfo(YDeliveryItem& item, ItemPlan& plan) {
                                      .AddText(error)
                                      .GetResult();
             StatusForItem(item, text);
-            WriteLogLine(Cat({"   ", text}));
+            WriteLogLine(Cat("   ", text));
             return false;
         }
     }
@@ -188,7 +178,7 @@ bool YDelivery::PrepareSecurityInfo(YDeliveryItem& item, ItemPlan& plan) {
             ? Format1("Corrupt security info for {0}.", plan.displayName)
             : Format1("Corrupt security info for {0}, trying to re-download!", plan.displayName);
     StatusForItem(item, text);
-    WriteLogLine(Cat({"   ", text}));
+    WriteLogLine(Cat("   ", text));
     if (state == YSecurityInfo::kUnreadable) Pause(500);
     return false;
 }
@@ -199,9 +189,8 @@ void YDelivery::RefuseOffline(YDeliveryItem& item, bool firstText) {
     item.UpdateStateTexts();
     YString name;
     item.GetName(name);
-    SetStatusInfo(
-        Cat({"Cannot download ", name, firstText ? YString(kFirstRefusal) : YString(kSecondRefusal)}), false,
-        0);
+    SetStatusInfo(Cat("Cannot download ", name, firstText ? YString(kFirstRefusal) : YString(kSecondRefusal)),
+                  false, 0);
 }
 
 YDownloadResult YDelivery::CompleteItem(YDeliveryItem& item, ItemPlan& plan) {
@@ -332,7 +321,7 @@ YDownloadResult YDelivery::RunTransfer(YDeliveryItem& item, ItemPlan& plan) {
         source.Seek(plan.stored, YStream::kFromStart);
         connection = &source;
     } else {
-        WriteLogLine(Cat({"\nDownloading file ", plan.address}));
+        WriteLogLine(Cat("\nDownloading file ", plan.address));
         http.Open(plan.address);
         http.SetRequestHeader(YString("Range"), YFormatter("bytes={0}-").AddInteger(plan.stored).GetResult());
         if (!http.SendRequest(5)) {

@@ -1,3 +1,4 @@
+#include "core/format/YTextJoin.h"
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YStringArray.h"
@@ -6,8 +7,6 @@
 #include "installer/YPackageItem.h"
 
 namespace {
-
-YString Format1(const YString& format, const YString& first) { return YFormatter(format).AddText(first).GetResult(); }
 
 // Back to an ordinary, unqueued item that installs once downloaded.
 void Unqueue(YInstallItem& item) {
@@ -83,18 +82,7 @@ void YDelivery::OnDownloadOfflineInstallData() {
             offlineJobKind.store(1);
             GetApplication().EnableOfflineAndAddonControls(false);
         } else {
-            for (const auto& package : m_installItems) {
-                package->SetQueued(true);
-                package->SetInstall(false);
-                package->UpdateStateTexts();
-            }
-            InitializePkgsProgress(true, false);
-            offlineJobKind.store(2);
-            EnableControls(false);
-            try {
-                SavePackageSettings();
-            } catch (const YException&) {
-            }
+            QueuePackagesForOfflineData();
         }
     } catch (const YException& failure) {
         GetApplication().ShowErrorMessage(failure.GetMessage(), YString());

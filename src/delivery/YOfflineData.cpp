@@ -1,3 +1,4 @@
+#include "core/format/YTextJoin.h"
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
@@ -7,10 +8,9 @@
 #include "installer/YPackageItem.h"
 #include "system/files/YFile.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 std::atomic<bool> YDelivery::s_offlineDataLoaded{false};
 
@@ -19,14 +19,6 @@ namespace {
 constexpr char kDatabaseCache[] = "YINSTALLERDATABASE.ybx";
 constexpr char kSetupPrefix[] = "YKestrawin_";
 constexpr int32_t kSetupPrefixLength = 11;
-
-YString Cat(std::initializer_list<YString> parts) {
-    YString text;
-    for (const YString& part : parts) text.Append(part);
-    return text;
-}
-
-YString Format1(const YString& format, const YString& first) { return YFormatter(format).AddText(first).GetResult(); }
 
 YString Equals289() {
     YString line;
@@ -112,8 +104,8 @@ bool YDelivery::CreateOfflineInstallData() {
     // never be one and the same, nor one inside the other.
     if (OfflineFolderOverlapsPackages(target)) {
         GetApplication().ShowErrorMessage(
-            Cat({"The folder for offline installation data must lie outside the program's data folder ",
-                 m_downloaderFolder, ": ", target}),
+            Cat("The folder for offline installation data must lie outside the program's data folder ",
+                m_downloaderFolder, ": ", target),
             YString());
         return false;
     }
@@ -123,17 +115,17 @@ bool YDelivery::CreateOfflineInstallData() {
 
         const YString packages = CombinePaths(target, "PKG");
         if (YFile::Exists(packages)) {
-            WriteLogLine(Cat({"Target folder: ", packages, " exists, deleting it."}));
+            WriteLogLine(Cat("Target folder: ", packages, " exists, deleting it."));
             try {
                 YFile::DeleteTree(packages);
-                WriteLogLine(Cat({"Target folder: ", packages, " successfully deleted.\n"}));
+                WriteLogLine(Cat("Target folder: ", packages, " successfully deleted.\n"));
             } catch (const YException& failure) {
                 GetApplication().ShowErrorMessage(
-                    Cat({"Error deleting target folder: ", packages, " ", failure.GetMessage()}), YString());
+                    Cat("Error deleting target folder: ", packages, " ", failure.GetMessage()), YString());
             }
         }
 
-        SetStatusInfo(Cat({"Copying packages to ", target}), true, 0.8);
+        SetStatusInfo(Cat("Copying packages to ", target), true, 0.8);
         const std::vector<YPackageItem*> items = GetInstallItemList();
         for (YPackageItem* item : items) {
             if (offlineCancel.load()) return false;
@@ -150,9 +142,9 @@ bool YDelivery::CreateOfflineInstallData() {
             }
             const YString copy = CombinePaths(directory, ExtractFileName(source));
             YFile::Copy(source, copy);
-            WriteLogLine(Cat({"File: ", source, " successfully copied to: ", copy}));
-            YFile::Copy(Cat({source, ".md5"}), Cat({copy, ".md5"}));
-            WriteLogLine(Cat({"File: ", source, ".md5 successfully copied to: ", copy, ".md5"}));
+            WriteLogLine(Cat("File: ", source, " successfully copied to: ", copy));
+            YFile::Copy(Cat(source, ".md5"), Cat(copy, ".md5"));
+            WriteLogLine(Cat("File: ", source, ".md5 successfully copied to: ", copy, ".md5"));
         }
         WriteLogLine("\nAll packages successfully copied to target offline folder.");
         SetStatusInfo("All packages successfully copied to target offline folder", true, 0.9);
@@ -168,7 +160,7 @@ bool YDelivery::CreateOfflineInstallData() {
             return offlineCancel.load() == 0;
         }
         const int32_t dot = version.Find(".");
-        if (dot >= 0) version = Cat({version.Mid(0, dot), "_", version.Mid(dot + 1, INT32_MAX)});
+        if (dot >= 0) version = Cat(version.Mid(0, dot), "_", version.Mid(dot + 1, INT32_MAX));
         DeleteStaleSetups(target, version);
 
         const bool pc = IsOfflineSetupChosen("CheckOffInstallerPC");
@@ -178,10 +170,10 @@ bool YDelivery::CreateOfflineInstallData() {
             YString text;
             double progress = 0;
             GetStatusInfo(text, progress);
-            SetStatusInfo(Cat({"Downloading setup: ", name, " ..."}), true, first ? 0.9 : progress);
+            SetStatusInfo(Cat("Downloading setup: ", name, " ..."), true, first ? 0.9 : progress);
             DownloadSetup(name);
             GetStatusInfo(text, progress);
-            SetStatusInfo(Cat({"Setup: ", name, " downloaded succesfully."}), true, progress + share);
+            SetStatusInfo(Cat("Setup: ", name, " downloaded succesfully."), true, progress + share);
         };
         if (pc) fetch(Format1("YKestrawin_{0}_setup.exe", version), true);
         if (offlineCancel.load()) return false;
@@ -192,7 +184,7 @@ bool YDelivery::CreateOfflineInstallData() {
             Format1("  Exception when copying to offline folder {0} ", failure.GetMessage()), YString());
         SetStatusInfo(failure.GetMessage(), false, 0);
         // What was copied stays: say so, so nobody takes the folder for complete.
-        WriteLogLine(Cat({"The offline installation data in ", target, " is incomplete."}));
+        WriteLogLine(Cat("The offline installation data in ", target, " is incomplete."));
         return false;
     }
 }
@@ -213,7 +205,7 @@ bool YDelivery::CopyOfflineAddons(const YString& target) {
             if (YFile::Exists(main))
                 total += SizeOf(main);
             else
-                GetApplication().ShowErrorMessage(Cat({"Cannot obtain size of file: ", main}), YString());
+                GetApplication().ShowErrorMessage(Cat("Cannot obtain size of file: ", main), YString());
             for (YXMLItem* update = item->GetItemNode()->GetFirstSubItem(); update; update = update->GetNext()) {
                 if (update->GetName().CompareNoCase(YString("update")) != 0) continue;
                 const YString updateName = ExtractFileName(update->GetRequiredAttribute("url").ToText());
@@ -241,19 +233,19 @@ bool YDelivery::CopyOfflineAddons(const YString& target) {
         YString current = source;
         try {
             const int64_t size = SizeOf(source);
-            WriteLogLine(Cat({"Copying file: ", source, " to ", target}));
+            WriteLogLine(Cat("Copying file: ", source, " to ", target));
             YFile::Copy(source, CombinePaths(target, entry));
             copied += static_cast<double>(size);
-            SetStatusInfo(Cat({"Copying file : ", source, " to ", target}), true,
+            SetStatusInfo(Cat("Copying file : ", source, " to ", target), true,
                           std::min(p0 + copied / static_cast<double>(total) * range * 0.8, 0.8));
             WriteLogLine("Success!");
-            current = Cat({source, ".md5"});
-            WriteLogLine(Cat({"Copying file: ", current, " to ", target}));
-            YFile::Copy(current, CombinePaths(target, Cat({entry, ".md5"})));
+            current = Cat(source, ".md5");
+            WriteLogLine(Cat("Copying file: ", current, " to ", target));
+            YFile::Copy(current, CombinePaths(target, Cat(entry, ".md5")));
             WriteLogLine("Success!");
         } catch (const YException& failure) {
             GetApplication().ShowErrorMessage(
-                Cat({"Error copying file: ", current, " to folder ", target, " ", failure.GetMessage()}),
+                Cat("Error copying file: ", current, " to folder ", target, " ", failure.GetMessage()),
                 YString());
             return false;
         }
@@ -289,7 +281,7 @@ bool YDelivery::IsSetupNewer(const YString& versionText) {
 }
 
 void YDelivery::OnLoadOfflineInstallData(YString folder) {
-    WriteLogLine(Cat({"\nOnLoadOfflineInstallData(), path: ", folder}));
+    WriteLogLine(Cat("\nOnLoadOfflineInstallData(), path: ", folder));
     YXMLItem& settings = GetPackageSettings();
     YString startup;
     settings.GetAttributeText(startup, "OfflineDataStartupPath", YString());
@@ -308,28 +300,28 @@ void YDelivery::OnLoadOfflineInstallData(YString folder) {
     // Taking the program's own folders over from themselves would copy every file onto itself.
     if (OfflineFolderOverlapsPackages(folder)) {
         GetApplication().ShowErrorMessage(
-            Cat({"The program's own data folder cannot be loaded as offline installation data: ", folder}),
+            Cat("The program's own data folder cannot be loaded as offline installation data: ", folder),
             YString());
         return;
     }
     const YString database = CombinePaths(folder, kDatabaseCache);
     if (!YFile::Exists(database)) {
         GetApplication().ShowErrorMessage(
-            Cat({"The folder with offline installation data is incomplete; the file ", kDatabaseCache,
-                 " is missing.\nPlease double-check that you have selected the correct folder with the "
-                 "offline installation data for loading.\nIf you are sure the folder path is correct, it "
-                 "is incomplete and you need to download the offline installation data again."}),
+            Cat("The folder with offline installation data is incomplete; the file ", kDatabaseCache,
+                " is missing.\nPlease double-check that you have selected the correct folder with the "
+                "offline installation data for loading.\nIf you are sure the folder path is correct, it "
+                "is incomplete and you need to download the offline installation data again."),
             YString());
         return;
     }
-    WriteLogLine(Cat({"\nCopying file : ", database, "to user data..."}));
+    WriteLogLine(Cat("\nCopying file : ", database, "to user data..."));
     try {
         YFile::CopyToFolder(database, m_downloaderFolder);
         WriteLogLine("\nSuccess.");
     } catch (const YException& failure) {
         GetApplication().ShowErrorMessage(
-            Cat({"Cannot copy file ", kDatabaseCache, " to:  ", m_downloaderFolder,
-                 " Try to delete the file in target folder.\n", failure.GetMessage()}),
+            Cat("Cannot copy file ", kDatabaseCache, " to:  ", m_downloaderFolder,
+                " Try to delete the file in target folder.\n", failure.GetMessage()),
             YString());
     }
     m_packageDatabase.Clear();
@@ -339,9 +331,9 @@ void YDelivery::OnLoadOfflineInstallData(YString folder) {
         m_packageDatabase.LoadFromStream(cache);
     } catch (const YException& failure) {
         GetApplication().ShowErrorMessage(
-            Cat({"Cannot load file ", kDatabaseCache,
-                 ", please contact our support, or try creating the offline installation data again.",
-                 failure.GetMessage()}),
+            Cat("Cannot load file ", kDatabaseCache,
+                ", please contact our support, or try creating the offline installation data again.",
+                failure.GetMessage()),
             YString());
         return;
     }
@@ -367,7 +359,7 @@ void YDelivery::OnLoadOfflineInstallData(YString folder) {
         const YString source = CombinePaths(folder, name);
         try {
             const int64_t size = SizeOf(source);
-            WriteLogLine(Cat({"Copying file: ", source, " to ", m_downloadFolder}));
+            WriteLogLine(Cat("Copying file: ", source, " to ", m_downloadFolder));
             const YString copy = CombinePaths(m_downloadFolder, name);
             if (!YFile::Exists(copy) || SizeOf(copy) != size) YFile::Copy(source, copy);
             copied += static_cast<double>(size);
@@ -375,7 +367,7 @@ void YDelivery::OnLoadOfflineInstallData(YString folder) {
             WriteLogLine("Success!");
         } catch (const YException& failure) {
             GetApplication().ShowErrorMessage(
-                Cat({"Cannot copy file: ", source, "to :", m_downloadFolder, "\n ", failure.GetMessage()}),
+                Cat("Cannot copy file: ", source, "to :", m_downloadFolder, "\n ", failure.GetMessage()),
                 YString());
             partial = true;
             break;
@@ -383,7 +375,8 @@ void YDelivery::OnLoadOfflineInstallData(YString folder) {
     }
 
     const YString packages = CombinePaths(folder, "PKG");
-    WriteLogLine(Cat({"\nCopying folder '(UP)PKG' from : ", folder, "to user data folder: ", m_downloaderFolder}));
+    WriteLogLine(
+        Cat("\nCopying folder '(UP)PKG' from : ", folder, "to user data folder: ", m_downloaderFolder));
     if (!YFile::DirectoryExists(packages)) {
         GetApplication().ShowErrorMessage(
             "Folder with offline installation data is incomplete: missing folder with packages. \nPlease "
@@ -404,9 +397,9 @@ void YDelivery::OnLoadOfflineInstallData(YString folder) {
         }
     } catch (const YException& failure) {
         GetApplication().ShowErrorMessage(
-            Cat({"Cannot copy folder with packages from offline installation folder to:  ",
-                 m_downloaderFolder, " Try to delete the target folder: ", m_downloaderFolder,
-                 " and then try again. ", failure.GetMessage()}),
+            Cat("Cannot copy folder with packages from offline installation folder to:  ", m_downloaderFolder,
+                " Try to delete the target folder: ", m_downloaderFolder, " and then try again. ",
+                failure.GetMessage()),
             YString());
         return;
     }
@@ -436,7 +429,7 @@ bool YDelivery::OfferNewerSetup(const YString& folder) {
         if (!IsSetupNewer(version)) continue;
         if (m_checkAutoSelfUpdate != 0) {
             GetApplication().ShowInformation(
-                Cat({"A new version ", version, " of Kestrawin is available. Updating now."}), YString());
+                Cat("A new version ", version, " of Kestrawin is available. Updating now."), YString());
         } else if (!GetApplication().ShowQuestion(
                        Format1("A new version {0} of Kestrawin is available. Would you like to update now?",
                                version),
@@ -467,9 +460,9 @@ bool YDelivery::CheckOfflineTargetFolder() {
         return true;
     } catch (const YException& failure) {
         GetApplication().ShowErrorMessage(
-            Cat({"Cannot create target folder: ", m_offlineFolder,
-                 " Please set folder with offline installation data in different location.\n ",
-                 failure.GetMessage()}),
+            Cat("Cannot create target folder: ", m_offlineFolder,
+                " Please set folder with offline installation data in different location.\n ",
+                failure.GetMessage()),
             YString());
         return false;
     }

@@ -2,6 +2,7 @@
 #include "delivery/YPackReadBlock.h"
 #include "delivery/YSecurityInfo.h"
 
+#include "core/format/YTextJoin.h"
 #include "core/YException.h"
 #include "core/YLockGuard.h"
 #include "core/format/YFormatter.h"
@@ -15,7 +16,7 @@
 #include "system/files/YFileReplacement.h"
 #include "system/module/YModule.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <set>
 #include <string>
@@ -24,8 +25,6 @@ namespace {
 
 using packread::AlignedBlock;
 using packread::kReadBufferSize;
-
-YString Format1(const YString& format, const YString& first) { return YFormatter(format).AddText(first).GetResult(); }
 
 void AppendEntry(YXMLItem& description, const YString& kind, const YString& relative) {
     description.AppendSubItem(kind).GetValue().SetText(relative);

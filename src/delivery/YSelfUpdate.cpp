@@ -1,5 +1,6 @@
 #include "delivery/YDelivery.h"
 
+#include "core/format/YTextJoin.h"
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
 #include "core/streams/YMemoryStream.h"
@@ -7,18 +8,11 @@
 #include "core/text/YStringArray.h"
 #include "core/values/YBlockText.h"
 #include "system/files/YFile.h"
+#include "system/module/YModule.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLIterator.h"
-
-#include <initializer_list>
+#include "xml/YXMLIterator.h"
 
 namespace {
-
-YString Cat(std::initializer_list<YString> parts) {
-    YString text;
-    for (const YString& part : parts) text.Append(part);
-    return text;
-}
 
 constexpr char kSetupFolder[] = "/download/ykestrawin/";
 constexpr char kListFailed[] = "Could not download Kestrawin version list - KESTRAWINDATABASE.xml.\nPlease "
@@ -44,7 +38,7 @@ bool YDelivery::FetchVerified(const YString& path, bool firstBase, YProgressSink
                               YMemoryStream& content, YMemoryStream& securityInfo, YString& error) {
     const YString name = ExtractFileName(path);
     securityInfo.Clear();
-    error = DownloadFile(Cat({path, ".md5"}), securityInfo, firstBase, nullptr, -1, -1);
+    error = DownloadFile(Cat(path, ".md5"), securityInfo, firstBase, nullptr, -1, -1);
     if (!error.IsEmpty()) {
         error = YFormatter("Cannot download security info for {0} ({1})")
                     .AddText(name)
@@ -72,7 +66,7 @@ bool YDelivery::FetchVerified(const YString& path, bool firstBase, YProgressSink
 
 bool YDelivery::FileMatchesSecurityInfo(const YString& path) {
     YSecurityInfo info;
-    return info.ReadFile(Cat({path, ".md5"})) == YSecurityInfo::kValid && info.VerifyFile(path);
+    return info.ReadFile(Cat(path, ".md5")) == YSecurityInfo::kValid && info.VerifyFile(path);
 }
 
 void YDelivery::ReadVersionDatabase(YString& version, YString& setupName) {
@@ -93,7 +87,7 @@ void YDelivery::ReadVersionDatabase(YString& version, YString& setupName) {
         }
     }
     if (version.IsEmpty()) {
-        WriteLogLine(Cat({kNoVersion, " "}));
+        WriteLogLine(Cat(kNoVersion, " "));
         throw YException(kNoVersion, YErrorCode::General);
     }
 }
@@ -108,7 +102,7 @@ void YDelivery::CheckForSelfUpdate() {
         DownloadFile(YString("/download/YKESTRAWINDATABASE.xml"), memory, false, nullptr, -1, -1);
     YString setupName;
     if (!error.IsEmpty()) {
-        GetApplication().ShowErrorMessage(Cat({kListFailed, error}), YString());
+        GetApplication().ShowErrorMessage(Cat(kListFailed, error), YString());
         WriteLogLine(YString(kListFailed));
     } else {
         try {
@@ -119,7 +113,7 @@ void YDelivery::CheckForSelfUpdate() {
             m_newestVersion = version;
             // The setup name is placed in the Downloads folder: it must be a plain name.
             if (!IsPlainFileName(setupName)) {
-                throw YException(Cat({"Invalid setup name ", setupName}), YErrorCode::General);
+                throw YException(Cat("Invalid setup name ", setupName), YErrorCode::General);
             }
             // Only a newer version replaces this one: a list that names an older release (by
             // mistake or on purpose) cannot make the program install a downgrade of itself.
@@ -128,15 +122,15 @@ void YDelivery::CheckForSelfUpdate() {
                 m_runNormally = 0;
             }
         } catch (const YException& failure) {
-            WriteLogLine(Cat({kCorruptLog, failure.GetMessage()}));
-            GetApplication().ShowErrorMessage(Cat({kCorruptBox, failure.GetMessage()}), YString());
+            WriteLogLine(Cat(kCorruptLog, failure.GetMessage()));
+            GetApplication().ShowErrorMessage(Cat(kCorruptBox, failure.GetMessage()), YString());
             m_runNormally = 1;
         }
     }
-    WriteLogLine(Cat(
-        {"\nKestrawin update check, is this version up to date? : ", YString::FromInteger(m_runNormally)}));
-    WriteLogLine(Cat({"\nKestrawin currently installed version: ", kBuiltInVersion,
-                      " Kestrawin newest available version: ", m_newestVersion}));
+    WriteLogLine(
+        Cat("\nKestrawin update check, is this version up to date? : ", YString::FromInteger(m_runNormally)));
+    WriteLogLine(Cat("\nKestrawin currently installed version: ", kBuiltInVersion,
+                     " Kestrawin newest available version: ", m_newestVersion));
     if (m_runNormally) return;
 
     if (m_checkAutoSelfUpdate == 0) {
@@ -156,7 +150,7 @@ void YDelivery::CheckForSelfUpdate() {
     // already in the Downloads folder: a file found there is run only when it matches.
     YMemoryStream content;
     YMemoryStream securityInfo;
-    const YString setupPath = Cat({kSetupFolder, setupName});
+    const YString setupPath = Cat(kSetupFolder, setupName);
     if (YFile::Exists(m_newSetupPath)) {
         WriteLogLine(
             YFormatter("\nSetup: {0} for self update already exists! User probably downloaded the latest "
@@ -165,17 +159,17 @@ void YDelivery::CheckForSelfUpdate() {
                 .GetResult());
         YString fetchError;
         securityInfo.Clear();
-        fetchError = DownloadFile(Cat({setupPath, ".md5"}), securityInfo, true, nullptr, -1, -1);
+        fetchError = DownloadFile(Cat(setupPath, ".md5"), securityInfo, true, nullptr, -1, -1);
         if (fetchError.IsEmpty()) {
             try {
-                WriteFile(Cat({m_newSetupPath, ".md5"}), securityInfo);
+                WriteFile(Cat(m_newSetupPath, ".md5"), securityInfo);
                 if (FileMatchesSecurityInfo(m_newSetupPath)) return;
             } catch (const YException&) {
             }
             WriteLogLine(YString(
                 "The setup in the Downloads folder does not match its security info; it is fetched anew."));
         } else {
-            WriteLogLine(Cat({"Download error: ", fetchError}));
+            WriteLogLine(Cat("Download error: ", fetchError));
             m_runNormally = 1;
             return;
         }
@@ -184,30 +178,30 @@ void YDelivery::CheckForSelfUpdate() {
     YString fetchError;
     if (!FetchVerified(setupPath, true, nullptr, content, securityInfo, fetchError)) {
         // Nothing verified to start: the program goes on as it is.
-        WriteLogLine(Cat({"Download error: ", fetchError}));
+        WriteLogLine(Cat("Download error: ", fetchError));
         m_runNormally = 1;
         return;
     }
     const YString manual =
-        Cat({"\nPlease download and install Kestrawin manually from:", m_webSiteAddress, "/downloads"});
+        Cat("\nPlease download and install Kestrawin manually from:", m_webSiteAddress, "/downloads");
     try {
         WriteFile(m_newSetupPath, content);
-        WriteFile(Cat({m_newSetupPath, ".md5"}), securityInfo);
-        WriteLogLine(Cat({"Kestrawin  installer sucesfully copied to: ", m_newSetupPath}));
+        WriteFile(Cat(m_newSetupPath, ".md5"), securityInfo);
+        WriteLogLine(Cat("Kestrawin  installer sucesfully copied to: ", m_newSetupPath));
     } catch (const YException& failure) {
-        WriteLogLine(Cat({"Cannot perform Kestrawin self update, error: ", failure.GetMessage(), manual}));
+        WriteLogLine(Cat("Cannot perform Kestrawin self update, error: ", failure.GetMessage(), manual));
         try {
-            const YString folder = CombinePaths(m_profileFolder, YString("AppData/Local/Temp/YKestrawin"));
+            const YString folder =
+                CombinePaths(YModule::GetSpecialFolder(YModule::kTemporary), YString("YKestrawin"));
             if (!YFile::Exists(folder)) YFile::CreatePath(folder);
             m_newSetupPath = CombinePaths(folder, setupName);
             WriteFile(m_newSetupPath, content);
-            WriteFile(Cat({m_newSetupPath, ".md5"}), securityInfo);
-            WriteLogLine(Cat({"Kestrawin  installer sucesfully copied to: ", m_newSetupPath}));
+            WriteFile(Cat(m_newSetupPath, ".md5"), securityInfo);
+            WriteLogLine(Cat("Kestrawin  installer sucesfully copied to: ", m_newSetupPath));
         } catch (const YException& second) {
             m_runNormally = 1;
             GetApplication().ShowErrorMessage(
-                Cat({"Cannot perform Kestrawin self update, error: ", second.GetMessage(), manual}),
-                YString());
+                Cat("Cannot perform Kestrawin self update, error: ", second.GetMessage(), manual), YString());
         }
     }
 }
@@ -229,7 +223,7 @@ void YDelivery::LaunchNewSetupForUpdate(const YString& setupPath) {
 
 void YDelivery::DownloadSetup(const YString& setupName) {
     if (!IsPlainFileName(setupName)) {
-        WriteLogLine(Cat({"Download error: invalid setup name \nsetup file: ", setupName}));
+        WriteLogLine(Cat("Download error: invalid setup name \nsetup file: ", setupName));
         return;
     }
     const YString target = CombinePaths(m_offlineFolder, setupName);
@@ -237,17 +231,17 @@ void YDelivery::DownloadSetup(const YString& setupName) {
     YMemoryStream content;
     YMemoryStream securityInfo;
     YString error;
-    if (!FetchVerified(Cat({kSetupFolder, setupName}), true, nullptr, content, securityInfo, error)) {
-        WriteLogLine(Cat({"Download error: ", error, " \nsetup file: ", setupName}));
+    if (!FetchVerified(Cat(kSetupFolder, setupName), true, nullptr, content, securityInfo, error)) {
+        WriteLogLine(Cat("Download error: ", error, " \nsetup file: ", setupName));
         return;
     }
     try {
         WriteFile(target, content);
         // The security info travels with the setup, so the machine that starts it can check it.
-        WriteFile(Cat({target, ".md5"}), securityInfo);
-        WriteLogLine(Cat({"Kestrawin  installer sucesfully copied to: ", target}));
+        WriteFile(Cat(target, ".md5"), securityInfo);
+        WriteLogLine(Cat("Kestrawin  installer sucesfully copied to: ", target));
     } catch (const YException& failure) {
-        GetApplication().ShowErrorMessage(Cat({"Cannot save setup: ", target, failure.GetMessage()}),
+        GetApplication().ShowErrorMessage(Cat("Cannot save setup: ", target, failure.GetMessage()),
                                           YString());
     }
 }

@@ -18,7 +18,7 @@
 #include "system/files/HostPath.h"
 #include "system/files/YFile.h"
 #include "system/files/YFileReplacement.h"
-#include "xml_net/YXMLDocument.h"
+#include "xml/YXMLDocument.h"
 
 #include <exception>
 

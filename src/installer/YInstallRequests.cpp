@@ -7,7 +7,7 @@
 #include "installer/YPackageItem.h"
 #include "installer/YPluginEntry.h"
 #include "system/files/YFile.h"
-#include "xml_net/YXMLDocument.h"
+#include "xml/YXMLDocument.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "installer/YKestrawinEngine.h"
 #include "installer/YPackageItem.h"
 #include "installer/YPluginEntry.h"
-#include "xml_net/YXMLDocument.h"
+#include "xml/YXMLDocument.h"
 
 #include <algorithm>
 
@@ -152,6 +152,10 @@ void YKestrawinEngine::OnItemVersionDownloaded(YInstallItem& item) {
         !EqualsNoCase(item.GetName(), m_queuedAddonNames[m_queuedAddonNames.GetCount() - 1]))
         return;
     // The last addon of the offline data is in: the packages follow, fetch only.
+    QueuePackagesForOfflineData();
+}
+
+void YKestrawinEngine::QueuePackagesForOfflineData() {
     {
         YLockGuard guard(&m_itemListLock);
         for (const auto& package : m_installItems) {

@@ -14,7 +14,7 @@
 #include "system/streams/YFileStream.h"
 #include "system/module/YModule.h"
 #include "system/files/YFile.h"
-#include "xml_net/YXMLDocument.h"
+#include "xml/YXMLDocument.h"
 
 #include <algorithm>
 

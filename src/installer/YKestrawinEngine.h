@@ -9,7 +9,7 @@
 #include "installer/YDownloadThread.h"
 #include "installer/YEngineApplication.h"
 #include "installer/YWorkerIdleSignal.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <atomic>
 #include <cstdint>
@@ -93,6 +93,9 @@ public:
     void InstallDownloadedPackages(YInstallItem& item);
     // After a fetch-only addon's download for the offline data: the next version, or the end.
     void OnItemVersionDownloaded(YInstallItem& item);
+    // The package part of the offline data: every package queued fetch only, the progress shares
+    // set up, the job started and the controls disabled.
+    void QueuePackagesForOfflineData();
     // Removes one install item marked for removal.
     void UninstallItem(YInstallItem& item);
     void OnInstallChangeFinished();

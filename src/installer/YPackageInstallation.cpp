@@ -9,7 +9,7 @@
 #include "installer/YPathMacros.h"
 #include "resources/YLargeResourceLibrary.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLDocument.h"
+#include "xml/YXMLDocument.h"
 
 namespace {
 

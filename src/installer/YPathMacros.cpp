@@ -6,7 +6,7 @@
 #include "installer/InstallerText.h"
 #include "installer/YKestrawinEngine.h"
 #include "system/module/YModule.h"
-#include "xml_net/YXMLIterator.h"
+#include "xml/YXMLIterator.h"
 
 namespace {
 

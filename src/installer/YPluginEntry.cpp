@@ -6,7 +6,7 @@
 #include "installer/YPackageItem.h"
 #include "installer/YPathMacros.h"
 #include "installer/YVersionText.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "system/streams/YFileStream.h"
 #include "system/module/YModule.h"
 #include "system/files/YFile.h"
-#include "xml_net/YXMLDocument.h"
-#include "xml_net/YXMLItem.h"
-#include "xml_net/YXMLIterator.h"
+#include "xml/YXMLDocument.h"
+#include "xml/YXMLItem.h"
+#include "xml/YXMLIterator.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "core/YException.h"
 #include "core/streams/YMemoryStream.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <algorithm>
 #include <atomic>

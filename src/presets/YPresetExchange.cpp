@@ -14,9 +14,9 @@
 #include "system/streams/YHexStream.h"
 #include "system/module/YModule.h"
 #include "system/files/YFile.h"
-#include "xml_net/YHTTPHeaderList.h"
-#include "xml_net/YHTTPStream.h"
-#include "xml_net/YHTTPURL.h"
+#include "net/YHTTPHeaderList.h"
+#include "net/YHTTPStream.h"
+#include "net/YHTTPURL.h"
 
 #include <memory>
 

@@ -14,8 +14,8 @@
 #include "system/streams/YFileStream.h"
 #include "system/files/YFile.h"
 #include "system/files/YFileReplacement.h"
-#include "xml_net/YXMLDocument.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLDocument.h"
+#include "xml/YXMLItem.h"
 
 #include <utility>
 

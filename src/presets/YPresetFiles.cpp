@@ -6,7 +6,7 @@
 #include "core/values/YBlockText.h"
 #include "system/streams/YFileStream.h"
 #include "system/files/YFile.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 void LoadPresetDocument(YXMLItem& document, YStream& stream) {
     document.SetName(YString());

@@ -8,7 +8,7 @@
 #include "presets/YPresetMerge.h"
 #include "system/streams/YFileStream.h"
 #include "system/files/YFile.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <vector>
 

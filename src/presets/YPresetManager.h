@@ -9,7 +9,7 @@
 #include "core/values/YDateTime.h"
 #include "presets/YPresetDocument.h"
 #include "system/events/YEvent.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "core/YException.h"
 #include "presets/YPresetDocument.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <string>
 #include <unordered_map>

@@ -2,7 +2,7 @@
 
 #include "gui/dialogs/YMessageBoxes.h"
 #include "presets/YPresetDocument.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 using namespace presetkeys;
 

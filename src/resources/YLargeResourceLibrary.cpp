@@ -12,7 +12,7 @@
 #include "system/module/YSystem.h"
 #include "system/threads/YThreadPool.h"
 #include "system/files/YFile.h"
-#include "xml_net/YXMLIterator.h"
+#include "xml/YXMLIterator.h"
 
 #include <cstring>
 #include <atomic>

@@ -6,7 +6,7 @@
 #include "system/streams/YBZIP2Stream.h"
 #include "system/streams/YMappedFileStream.h"
 #include "system/streams/YSizeStream.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <cstdint>
 #include <memory>

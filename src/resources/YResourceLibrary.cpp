@@ -6,7 +6,7 @@
 #include "system/streams/YFileStream.h"
 #include "system/module/YSystem.h"
 #include "system/module/YFrameworkGlobals.h"
-#include "xml_net/YXMLIterator.h"
+#include "xml/YXMLIterator.h"
 
 #include <cstring>
 

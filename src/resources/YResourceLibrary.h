@@ -4,7 +4,7 @@
 #include "core/streams/YZLIBStream.h"
 #include "core/text/YString.h"
 #include "core/values/YBuffer.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <cstdint>
 #include <memory>

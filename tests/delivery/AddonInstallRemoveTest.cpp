@@ -2,10 +2,10 @@
 
 #include "core/values/YVariant.h"
 #include "delivery/YContentPacks.h"
-#include "gui/window/settings/YGlobalSettings.h"
+#include "gui/settings/YGlobalSettings.h"
 #include "installer/YInstallItem.h"
 #include "support/InstallerFixtures.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 using namespace packtest;
 

@@ -2,9 +2,9 @@
 
 #include "core/values/YVariant.h"
 #include "delivery/YContentPacks.h"
-#include "gui/window/settings/YGlobalSettings.h"
+#include "gui/settings/YGlobalSettings.h"
 #include "resources/YLargeResourceLibrary.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 using namespace packtest;
 

@@ -1,6 +1,7 @@
 #include "ContentPackTestSupport.h"
 
 #include "resources/YLargeResourceLibrary.h"
+#include "support/HostFolderSandbox.h"
 #include "support/InstallerFixtures.h"
 #include "system/streams/YFileStream.h"
 
@@ -14,41 +15,12 @@ namespace packtest {
 
 namespace {
 
-struct HostFolders {
-    fs::path root;
-    HostFolders() {
-        root = fs::temp_directory_path() / ("kw-delivery-" + std::to_string(getpid()));
-        fs::remove_all(root);
-        const std::pair<const char*, const char*> folders[] = {
-            {"KW_HOME_DIR", "home"},
-            {"KW_USER_DATA_DIR", "home/.local/share"},
-            {"KW_COMMON_DATA_DIR", "var/lib"},
-            {"KW_DOCUMENTS_DIR", "home/Documents"},
-            {"KW_PROGRAM_FILES_DIR", "opt"},
-            {"KW_COMMON_PROGRAM_FILES_DIR", "usr/local/lib"},
-            {"KW_SYSTEM_DIR", "usr"},
-        };
-        for (const auto& [variable, folder] : folders) {
-            fs::create_directories(root / folder);
-            setenv(variable, (root / folder).c_str(), 1);
-        }
-    }
-    ~HostFolders() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-};
-
-HostFolders& Folders() {
-    static HostFolders folders;
-    return folders;
-}
-
-const bool g_foldersReady = !Folders().root.empty();
+// Resolved before main, so that nothing resolves a special folder from the real environment.
+const bool g_foldersReady = !kwtest::SandboxRoot("delivery").empty();
 
 } // namespace
 
-const fs::path& HostRoot() { return Folders().root; }
+const fs::path& HostRoot() { return kwtest::SandboxRoot("delivery"); }
 
 std::string UserData(const std::string& relative) {
     return (HostRoot() / "home/.local/share/Tovarine" / relative).string();

@@ -3,7 +3,7 @@
 #include "delivery/YDelivery.h"
 #include "installer/YHeadlessApplication.h"
 #include "support/TempFiles.h"
-#include "xml_net/NetTestSupport.h"
+#include "net/NetTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "installer/YPackageItem.h"
 #include "support/InstallerFixtures.h"
 #include "support/NginxServer.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 using namespace packtest;
 

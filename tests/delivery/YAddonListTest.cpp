@@ -3,7 +3,7 @@
 #include "core/streams/YMemoryStream.h"
 #include "delivery/YAddonEntry.h"
 #include "support/NginxServer.h"
-#include "xml_net/YXMLIterator.h"
+#include "xml/YXMLIterator.h"
 
 namespace {
 

@@ -66,10 +66,13 @@ TEST_F(SelfUpdateTest, NewerVersionFetchesTheVerifiedSetupWhichStartsWithItsArgu
     EXPECT_EQ(ReadFileBytes(temp / "args.txt"), "/silent /run\n");
     EXPECT_TRUE(delivery.HasLine("Launched new Kestrawin setup for update."));
 
-    // Changed after its check: never started.
-    WriteFileBytes(Downloaded(), setup + "rm -rf /\n");
+    // Changed after its check: refused before it is started, so its marker never appears.
+    const std::string marker = temp / "tampered-setup-ran";
+    WriteFileBytes(Downloaded(), setup + "touch " + marker + "\n");
     fs::remove(temp / "args.txt");
     EXPECT_THROW(delivery.LaunchNewSetupForUpdate(delivery.GetNewSetupPath()), YException);
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_FALSE(fs::exists(temp / "args.txt"));
 }
 
 TEST_F(SelfUpdateTest, OnlyTheLastEntryCountsAndAnOlderOneIsNoDowngrade) {

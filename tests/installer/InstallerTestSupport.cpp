@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "core/values/YDateTime.h"
+#include "support/HostFolderSandbox.h"
 #include "system/files/YFile.h"
 #include "system/files/YFileReplacement.h"
 
@@ -18,48 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Points every host folder at a fresh folder of this process before any test runs.
-struct HostFolders {
-    fs::path root;
-    HostFolders() {
-        root = fs::temp_directory_path() / ("kw-installer-" + std::to_string(getpid()));
-        fs::remove_all(root);
-        const std::pair<const char*, const char*> folders[] = {
-            {"KW_HOME_DIR", "home"},
-            {"KW_USER_DATA_DIR", "home/.local/share"},
-            {"KW_COMMON_DATA_DIR", "var/lib"},
-            {"KW_DOCUMENTS_DIR", "home/Documents"},
-            {"KW_COMMON_DOCUMENTS_DIR", "common/Documents"},
-            {"KW_PROGRAM_FILES_DIR", "opt"},
-            {"KW_COMMON_PROGRAM_FILES_DIR", "usr/local/lib"},
-            {"KW_COMMON_MENU_DIR", "usr/share/applications"},
-            {"KW_USER_MENU_DIR", "home/.local/share/applications"},
-            {"KW_DESKTOP_DIR", "home/Desktop"},
-            {"KW_COMMON_DESKTOP_DIR", "common/Desktop"},
-            {"KW_SYSTEM_DIR", "usr"},
-            {"KW_FONTS_DIR", "usr/share/fonts"},
-            {"KW_MUSIC_DIR", "home/Music"},
-            {"KW_VIDEOS_DIR", "home/Videos"},
-            {"KW_PICTURES_DIR", "home/Pictures"},
-        };
-        for (const auto& [variable, folder] : folders) {
-            fs::create_directories(root / folder);
-            setenv(variable, (root / folder).c_str(), 1);
-        }
-    }
-    ~HostFolders() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-};
-
-HostFolders& Folders() {
-    static HostFolders folders;
-    return folders;
-}
-
 // Resolved before main, so that nothing resolves a special folder from the real environment.
-const bool g_foldersReady = !Folders().root.empty();
+const bool g_foldersReady = !kwtest::SandboxRoot("installer").empty();
 
 std::string LastName(const YString& path) {
     const std::string text = ToUtf8(path);
@@ -68,7 +29,7 @@ std::string LastName(const YString& path) {
 
 } // namespace
 
-const fs::path& TestRoot() { return Folders().root; }
+const fs::path& TestRoot() { return kwtest::SandboxRoot("installer"); }
 
 std::string HostFolder(const char* relative) { return (TestRoot() / relative).string(); }
 

@@ -7,7 +7,7 @@
 #include "installer/YJobServices.h"
 #include "installer/YPackageItem.h"
 #include "installer/YPluginEntry.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "support/BufferDigest.h"
 #include "system/files/YFileReplacement.h"
 #include "system/module/YModule.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 

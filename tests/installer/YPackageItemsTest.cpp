@@ -4,7 +4,7 @@
 #include "installer/YPackageItem.h"
 #include "installer/YPluginEntry.h"
 #include "installer/YVersionText.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 

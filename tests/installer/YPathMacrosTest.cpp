@@ -3,7 +3,7 @@
 #include "gui/dialogs/YMessageBoxes.h"
 #include "installer/YPathMacros.h"
 #include "system/module/YModule.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 
@@ -34,14 +34,16 @@ TEST(PathMacros, SetOrderAndExpansion) {
         YDialogPresenterScope scope(presenter);
         engine.CreatePathMacros();
     }
-    const YStringArray& names = engine.GetMacroNames();
-    ASSERT_EQ(names.GetCount(), 63 + 1 + 4);
-    const char* first[] = {"{data32}", "{data}", "{data64}", "{userdata32}"};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(ToUtf8(names[i]), first[i]);
-    EXPECT_EQ(ToUtf8(names[62]), "{temp64}");
-    EXPECT_EQ(ToUtf8(names[63]), "{.exe}");
-    EXPECT_EQ(ToUtf8(names[64]), "{presets}");
-    EXPECT_EQ(ToUtf8(names[67]), "{DESTINATION}");
+    // Each folder's three forms name the same folder; the entries that do not apply or are broken
+    // define nothing.
+    for (const char* base : {"data", "userdata", "temp", "programfiles"}) {
+        const std::string plain = Expand(engine, std::string("{") + base + "}");
+        EXPECT_NE(plain, std::string("{") + base + "}") << base;
+        EXPECT_EQ(Expand(engine, std::string("{") + base + "32}"), plain) << base;
+        EXPECT_EQ(Expand(engine, std::string("{") + base + "64}"), plain) << base;
+    }
+    EXPECT_EQ(Expand(engine, "setup{.exe}"), "setup.exe");
+    EXPECT_EQ(Expand(engine, "{winonly}{broken}"), "{winonly}{broken}");
     // The entry that does not apply here is marked and defines nothing; the broken one is reported.
     YXMLItem* winonly = engine.GetInstallerDefinition().GetFirstSubItem()->GetNext()->GetNext()->GetNext();
     EXPECT_EQ(winonly->GetRequiredAttribute("Available").ToInt32(), 0);

@@ -40,6 +40,27 @@ private:
 
 // A smooth wave within [-1, 1]; and the ramp n / 8192, whose linear lookup returns every position in
 // [0, 1) exactly (8192 y, its fraction and the interpolation are all exact), so it shows bent phases.
+// An output array with guards behind it: after a kernel call, every one of the count values must be
+// written and nothing behind them.
+class GuardedOutput {
+public:
+    explicit GuardedOutput(int32_t count) : m_count(count), m_data(count + kGuards, kUnwritten) {}
+    float* Data() { return m_data.data(); }
+    void ExpectWrittenExactly() const {
+        for (int32_t i = 0; i < m_count; ++i)
+            EXPECT_FALSE(IsUnwritten(m_data[i])) << "value " << i << " unwritten";
+        for (int32_t i = m_count; i < m_count + kGuards; ++i)
+            EXPECT_TRUE(IsUnwritten(m_data[i])) << "written past the end at " << i;
+    }
+
+private:
+    static constexpr int32_t kGuards = 16;
+    static constexpr float kUnwritten = -1234.5f;
+    static bool IsUnwritten(float value) { return std::memcmp(&value, &kUnwritten, sizeof(float)) == 0; }
+    int32_t m_count;
+    std::vector<float> m_data;
+};
+
 ShapeTable Wave() {
     return ShapeTable([](int32_t n) {
         const double x = 2 * M_PI * n / kEntries;
@@ -391,8 +412,9 @@ TEST_P(ShapeRenderers, ParametersOutsideTheRangeStayInsideTheTable) {
         for (const Renderer& k : kAllRenderers) {
             for (int32_t flag : {0, 1}) {
                 SCOPED_TRACE(std::string(k.name) + " c " + std::to_string(c));
-                std::vector<float> out(37);
-                k.builds[GetParam()](table.Holder(), out.data(), phase.data(), &c, 30, 37, flag);
+                GuardedOutput out(37);
+                k.builds[GetParam()](table.Holder(), out.Data(), phase.data(), &c, 30, 37, flag);
+                out.ExpectWrittenExactly();
             }
         }
     }
@@ -695,14 +717,17 @@ TEST_P(ShapeLookups, OscillatorKnownValues) {
 TEST_P(ShapeLookups, ExtremePhasesStayInsideTheTable) {
     const ShapeTable table = Wave();
     const double kInf = std::numeric_limits<double>::infinity();
-    std::vector<float> out(37);
     for (double x : {1e30, -1e30, kInf, -kInf, std::numeric_limits<double>::quiet_NaN(), 5e9, -0.7}) {
-        KW_BUILD(ShapeTableOscillatorLinear, GetParam())(table.Holder(), out.data(), x, x, 37);
-        KW_BUILD(ShapeTableOscillatorCubic, GetParam())(table.Holder(), out.data(), 0.1, x, 37);
-        KW_BUILD(PhaseRamp, GetParam())(out.data(), x, 0.1, 37);
+        SCOPED_TRACE(x);
         const std::vector<float> phase(37, static_cast<float>(x));
-        KW_BUILD(ShapeTableLinearLookup, GetParam())(table.Holder(), out.data(), phase.data(), 37);
-        KW_BUILD(ShapeTableCubicLookup, GetParam())(table.Holder(), out.data(), phase.data(), 37);
+        GuardedOutput linear(37), cubic(37), ramp(37), linearLookup(37), cubicLookup(37);
+        KW_BUILD(ShapeTableOscillatorLinear, GetParam())(table.Holder(), linear.Data(), x, x, 37);
+        KW_BUILD(ShapeTableOscillatorCubic, GetParam())(table.Holder(), cubic.Data(), 0.1, x, 37);
+        KW_BUILD(PhaseRamp, GetParam())(ramp.Data(), x, 0.1, 37);
+        KW_BUILD(ShapeTableLinearLookup, GetParam())(table.Holder(), linearLookup.Data(), phase.data(), 37);
+        KW_BUILD(ShapeTableCubicLookup, GetParam())(table.Holder(), cubicLookup.Data(), phase.data(), 37);
+        for (const GuardedOutput* out : {&linear, &cubic, &ramp, &linearLookup, &cubicLookup})
+            out->ExpectWrittenExactly();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 
+#include "support/HostFolderSandbox.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,22 +12,9 @@ namespace presettest {
 
 namespace {
 
-// Every data folder of the program points into one private folder per test process, set before
+// Every host folder of the program points into one private folder per test process, set before
 // the folders are first resolved.
-const std::filesystem::path& Root() {
-    static const YTempFolder folder("kw-presets");
-    static const std::filesystem::path root = [] {
-        std::filesystem::path path = folder.Path();
-        std::filesystem::create_directories(path / "user");
-        std::filesystem::create_directories(path / "common");
-        std::filesystem::create_directories(path / "home");
-        ::setenv("KW_USER_DATA_DIR", (path / "user").c_str(), 1);
-        ::setenv("KW_COMMON_DATA_DIR", (path / "common").c_str(), 1);
-        ::setenv("KW_HOME_DIR", (path / "home").c_str(), 1);
-        return path;
-    }();
-    return root;
-}
+const std::filesystem::path& Root() { return kwtest::SandboxRoot("presets"); }
 
 class RootEnvironment : public ::testing::Environment {
 public:

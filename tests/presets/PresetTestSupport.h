@@ -3,7 +3,7 @@
 #include "core/text/YString.h"
 #include "presets/YPresetDocument.h"
 #include "support/TempFiles.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <filesystem>
 #include <string>

@@ -4,7 +4,7 @@
 #include "core/codecs/YUTF8.h"
 #include "core/text/YStringArray.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLIterator.h"
+#include "xml/YXMLIterator.h"
 
 #include "support/TempFiles.h"
 

@@ -5,8 +5,8 @@
 #include "core/text/YString.h"
 #include "resources/YLargeResourceLibrary.h"
 #include "system/streams/YFileStream.h"
-#include "xml_net/YXMLDocument.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLDocument.h"
+#include "xml/YXMLItem.h"
 
 #include <filesystem>
 #include <map>

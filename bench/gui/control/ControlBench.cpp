@@ -10,7 +10,7 @@
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/drawing/support/YRecordingDrawer.h"
 #include "support/YTestStyle.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <cstdio>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/drawing/text/YTextLineIterator.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <algorithm>
 #include <memory>
@@ -17,30 +17,21 @@ namespace {
 YDrawerStyle* DrawerStyleFor(YControl& control) { return dynamic_cast<YDrawerStyle*>(&control.GetStyle()); }
 
 // The drawer a caption is measured with: the window painter's, or a software drawer without target
-// bound to the control; given back when the block ends, also when it ends by an exception.
+// bound to the control; gone when the block ends, also when it ends by an exception.
 class MeasuringDrawer {
 public:
-    explicit MeasuringDrawer(YControl& control) : m_control(control), m_painter(control.GetWindowPainter()) {
-        if (m_painter) {
-            m_drawer = m_painter->CreateDrawer(control);
+    explicit MeasuringDrawer(YControl& control) {
+        if (YWindowPainter* painter = control.GetWindowPainter()) {
+            m_drawer = painter->CreateDrawer(control);
         } else {
-            m_own = std::make_unique<YControlDrawerToYBitmap>(nullptr, &control, control.GetPaintState(),
-                                                              DrawerStyleFor(control), false, 0);
-            m_drawer = m_own.get();
+            m_drawer = std::make_unique<YControlDrawerToYBitmap>(nullptr, &control, control.GetPaintState(),
+                                                                 DrawerStyleFor(control), false, 0);
         }
     }
-    ~MeasuringDrawer() {
-        if (m_painter) m_painter->DeleteDrawer(m_control, m_drawer);
-    }
-    MeasuringDrawer(const MeasuringDrawer&) = delete;
-    MeasuringDrawer& operator=(const MeasuringDrawer&) = delete;
     YDrawer& Get() { return *m_drawer; }
 
 private:
-    YControl& m_control;
-    YWindowPainter* m_painter;
-    std::unique_ptr<YDrawer> m_own;
-    YDrawer* m_drawer = nullptr;
+    std::unique_ptr<YDrawer> m_drawer;
 };
 
 YRect Intersect(const YRect& a, const YRect& b) {

@@ -3,8 +3,8 @@
 
 #include "gui/control/YControl.h"
 
-#include "xml_net/YXMLAttributeList.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLAttributeList.h"
+#include "xml/YXMLItem.h"
 
 namespace {
 const YHashedString& NameKey() {

@@ -10,8 +10,8 @@
 #include "gui/control/YNameIndex.h"
 #include "gui/control/YValueTypes.h"
 #include "system/module/YFrameworkGlobals.h"
-#include "xml_net/YXMLAttributeList.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLAttributeList.h"
+#include "xml/YXMLItem.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/YNameIndex.h"
 #include "gui/control/YNameTables.h"
-#include "xml_net/YXMLAttributeList.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLAttributeList.h"
+#include "xml/YXMLItem.h"
 
 #include <type_traits>
 

@@ -61,8 +61,6 @@ void PaintControlParts(YControl& control, YDrawer& drawer, uint8_t state) {
 
 // ---- the base ----
 
-void YWindowPainter::DeleteDrawer(YControl& /*control*/, YDrawer* drawer) { delete drawer; }
-
 bool YWindowPainter::Unite(YControl& control, const YRect& rect) {
     if (Inside(rect, control.PaintDirtyRect())) return false;
     UniteInto(control.PaintDirtyRect(), rect);
@@ -168,9 +166,9 @@ void YBufferedWindowPainter::PaintControl(YControl& control, const YRect& rect) 
     }
 }
 
-YDrawer* YBufferedWindowPainter::CreateDrawer(YControl& control) {
-    return new YControlDrawerToYBitmap(nullptr, &control, control.GetPaintState(), DrawerStyleOf(control),
-                                       false, 0);
+std::unique_ptr<YDrawer> YBufferedWindowPainter::CreateDrawer(YControl& control) {
+    return std::make_unique<YControlDrawerToYBitmap>(nullptr, &control, control.GetPaintState(),
+                                                     DrawerStyleOf(control), false, 0);
 }
 
 // ---- direct ----
@@ -200,7 +198,7 @@ void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect) {
     PaintControlParts(control, drawer, state);
 }
 
-YDrawer* YDirectWindowPainter::CreateDrawer(YControl& control) {
-    return new YOffsetDrawer(nullptr, {0, 0}, {0, 0}, 0, &control, control.GetPaintState(),
-                             DrawerStyleOf(control));
+std::unique_ptr<YDrawer> YDirectWindowPainter::CreateDrawer(YControl& control) {
+    return std::make_unique<YOffsetDrawer>(nullptr, YPoint{0, 0}, YSize{0, 0}, 0, &control,
+                                           control.GetPaintState(), DrawerStyleOf(control));
 }

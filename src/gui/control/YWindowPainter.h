@@ -6,6 +6,7 @@
 #include "gui/drawing/raster/YBitmap.h"
 
 #include <cstdint>
+#include <memory>
 
 class YDrawer;
 class YDrawerStyle;
@@ -33,9 +34,8 @@ public:
     virtual bool InvalidateControlRect(YControl& control, const YRect& rect) = 0;
     // Paints the control's rectangle (control coordinates).
     virtual void PaintControl(YControl& control, const YRect& rect) = 0;
-    // A drawer for measuring outside painting; given back through DeleteDrawer.
-    virtual YDrawer* CreateDrawer(YControl& control) = 0;
-    virtual void DeleteDrawer(YControl& control, YDrawer* drawer);
+    // A drawer for measuring outside painting, owned by the caller.
+    virtual std::unique_ptr<YDrawer> CreateDrawer(YControl& control) = 0;
     virtual void DropControlBuffer(YControl& /*control*/) {}
     virtual void ReleaseControl(YControl& /*control*/) {}
 
@@ -64,7 +64,7 @@ public:
 
     bool InvalidateControlRect(YControl& control, const YRect& rect) override;
     void PaintControl(YControl& control, const YRect& rect) override;
-    YDrawer* CreateDrawer(YControl& control) override;
+    std::unique_ptr<YDrawer> CreateDrawer(YControl& control) override;
     void DropControlBuffer(YControl& control) override { ReleaseControl(control); }
     void ReleaseControl(YControl& control) override;
 
@@ -80,5 +80,5 @@ public:
 
     bool InvalidateControlRect(YControl& control, const YRect& rect) override;
     void PaintControl(YControl& control, const YRect& rect) override;
-    YDrawer* CreateDrawer(YControl& control) override;
+    std::unique_ptr<YDrawer> CreateDrawer(YControl& control) override;
 };

@@ -9,8 +9,8 @@
 #include "gui/control/YStyle.h"
 #include "system/module/YModule.h"
 #include "system/files/YFile.h"
-#include "xml_net/YXMLAttributeList.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLAttributeList.h"
+#include "xml/YXMLItem.h"
 
 #include <cmath>
 

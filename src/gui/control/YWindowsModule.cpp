@@ -9,9 +9,9 @@
 #include "gui/control/YStyle.h"
 #include "core/text/YPathText.h"
 #include "gui/window/YWindows.h"
-#include "gui/window/settings/YGlobalSettings.h"
+#include "gui/settings/YGlobalSettings.h"
 #include "system/files/YFile.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <memory>
 
@@ -93,8 +93,8 @@ void YWindowsModule::CreateStyle(const YXMLItem* override) {
     YXMLItem item;
     auto make = [&](const YXMLItem& configuration) {
         if (!maker) return;
-        m_ownedStyle = maker(*this, configuration);
-        m_style = m_ownedStyle;
+        m_ownedStyle.reset(maker(*this, configuration));
+        m_style = m_ownedStyle.get();
     };
     try {
         const bool stoodIn = LoadStyleConfiguration(item);
@@ -117,7 +117,7 @@ void YWindowsModule::InitializeGUISubsystem(YStyle* style, const YXMLItem* overr
         if (!windows) throw YException(YString("The window system is not running."));
         if (!windows->GetBackEnd()) windows->SetBackEnd();
         InstallControlServices();
-        if (!m_rootControl) m_rootControl = new YControl(nullptr, YString("root"));
+        if (!m_rootControl) m_rootControl = std::make_unique<YControl>(nullptr, YString("root"));
         if (!m_style) {
             if (style)
                 m_style = style;
@@ -128,26 +128,21 @@ void YWindowsModule::InitializeGUISubsystem(YStyle* style, const YXMLItem* overr
         if (windows)
             windows->ShowErrorMessageBox(
                 JoinText({YString("Could not initialize the GUI subsystem.\n\nError: "), e.GetMessage()}));
-        delete m_rootControl;
-        m_rootControl = nullptr;
+        m_rootControl.reset();
         m_style = nullptr;
-        delete m_ownedStyle;
-        m_ownedStyle = nullptr;
+        m_ownedStyle.reset();
         throw;
     }
 }
 
 void YWindowsModule::CloseYWindows() {
     try {
-        if (m_rootControl) {
-            YControl* root = m_rootControl;
-            m_rootControl = nullptr;
-            delete root;
-        }
+        // Taken out first: while the tree goes, the module no longer offers it.
+        std::unique_ptr<YControl> root = std::move(m_rootControl);
+        root.reset();
     } catch (...) {
         return;
     }
     m_style = nullptr;
-    delete m_ownedStyle;
-    m_ownedStyle = nullptr;
+    m_ownedStyle.reset();
 }

@@ -5,6 +5,7 @@
 #include "system/module/YModule.h"
 
 #include <cstdint>
+#include <memory>
 
 struct YGUISettings;
 
@@ -44,7 +45,7 @@ public:
     int32_t GetStyleConfigurationSource() const { return m_styleSource; }
     bool perModuleStyleConfiguration = true;
 
-    YControl* GetRootControl() const { return m_rootControl; }
+    YControl* GetRootControl() const { return m_rootControl.get(); }
     YStyle* GetStyle() const { return m_style; }
     // Modules alive.
     static int32_t GetUsageCount();
@@ -57,8 +58,8 @@ public:
     static void ReadGlobalGUISettings(YGUISettings& settings);
 
 private:
-    YControl* m_rootControl = nullptr;
+    std::unique_ptr<YControl> m_rootControl;
     YStyle* m_style = nullptr;
-    YStyle* m_ownedStyle = nullptr;
+    std::unique_ptr<YStyle> m_ownedStyle;
     int32_t m_styleSource = 0;
 };

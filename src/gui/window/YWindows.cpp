@@ -4,7 +4,7 @@
 #include "core/values/YBuffer.h"
 #include "gui/window/YControlServices.h"
 #include "gui/window/YWin32WindowSystem.h"
-#include "platform/x11/X11Driver.h"
+#include "platform/window/WindowCore.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -71,7 +71,11 @@ std::atomic<int32_t>& GetMessagePumpCounter() {
 
 int32_t TickIntervalOfFrameRate(int32_t framesPerSecond) { return 1000 / std::max(framesPerSecond, 1); }
 
-bool ConnectDisplay() { return platform::x11::ConnectDisplay(); }
+bool ConnectDisplay(std::shared_ptr<platform::window::DisplayDriver> driver) {
+    if (!driver) return false;
+    platform::window::InstallDriver(std::move(driver));
+    return true;
+}
 
 void SetControlServices(YControlServices* services) { g_controlServices = services; }
 YControlServices* GetControlServices() { return g_controlServices; }

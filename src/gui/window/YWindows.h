@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+namespace platform::window {
+class DisplayDriver;
+}
+
 class YStyle;
 class YPendingEventOwner;
 
@@ -121,9 +125,9 @@ YCriticalSection& GetGlobalPaintLock();
 // rate below 1 (a damaged setting) counts as 1, so that it cannot divide by zero.
 int32_t TickIntervalOfFrameRate(int32_t framesPerSecond);
 
-// Connects the window system to the display named by DISPLAY; false when there is none, and the
-// windows then live without a screen (silent runs, tests).
-bool ConnectDisplay();
+// Connects the window system to the display driver that the program opened; false when there is
+// none (null), and the windows then live without a screen (silent runs, tests).
+bool ConnectDisplay(std::shared_ptr<platform::window::DisplayDriver> driver);
 
 // The message-pump counter: 1 normally, 0 while styles are re-applied (no message is touched then).
 std::atomic<int32_t>& GetMessagePumpCounter();

@@ -2,7 +2,7 @@
 
 #include "gui/control/YControlDocumentation.h"
 #include "gui/control/YGUITypeRegistry.h"
-#include "xml_net/YXMLAttributeList.h"
+#include "xml/YXMLAttributeList.h"
 
 #include <gtest/gtest.h>
 

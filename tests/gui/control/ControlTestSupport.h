@@ -5,7 +5,7 @@
 
 #include "core/streams/YMemoryStream.h"
 #include "gui/control/YControl.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <string>
 #include <vector>

@@ -139,8 +139,8 @@ TEST(DroppedFiles, OnlyAbsolutePathsReachTheTarget) {
         bool kept;
     };
     const Case cases[] = {
-        {"/tmp/a file; rm -rf ~.wav", true},
-        {"//server/share/$(reboot).wav", true},
+        {"/tmp/a file; touch injected.wav", true},
+        {"//server/share/$(touch injected).wav", true},
         {"-rf", false},
         {"relative/name.wav", false},
         {"http://host/x.wav", false},

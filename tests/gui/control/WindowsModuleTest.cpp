@@ -6,10 +6,10 @@
 #include "gui/control/YWindowsModule.h"
 #include "gui/window/YTimer.h"
 #include "gui/window/YWindows.h"
-#include "gui/window/settings/YGlobalSettings.h"
+#include "gui/settings/YGlobalSettings.h"
 #include "platform/window/WindowCore.h"
-#include "xml_net/YXMLDocument.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLDocument.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/drawing/text/YText.h"
 #include "gui/drawing/text/YTextLineIterator.h"
-#include "xml_net/YXMLItem.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 

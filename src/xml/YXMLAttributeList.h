@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/containers/YIntrusiveList.h"
+#include "core/text/YString.h"
+#include "core/values/YVariant.h"
+#include "xml/Forward.h"
+#include "xml/YTaggedSlot.h"
+
+#include <cstdint>
+
+// One named, typed value of an item: a record of the program-wide attribute-node pool, linked into
+// its item's attribute list. Names are keys with their case-insensitive hash, so most mismatches
+// cost one comparison of hashes.
+class YXMLAttributeNode {
+public:
+    // A pool node holding a copy of the key's text, with the hash worked out from that text
+    // again, and a copy of the value. Not linked into any list.
+    static YXMLAttributeNode* Create(const YHashedString& key, const YVariant& value);
+    // A pool node with the same key (hash copied) and a copy of the value.
+    static YXMLAttributeNode* CreateCopy(const YXMLAttributeNode& source);
+    // A pool node with a copy of the key, its hash taken along, and the empty text for a value: for
+    // the document readers, whose keys are made from their own texts and so carry the right hash.
+    // Not linked into any list.
+    static YXMLAttributeNode* CreateEmpty(const YHashedString& key);
+    // Destroys an unlinked node and returns it to the pool. Null does nothing.
+    static void Destroy(YXMLAttributeNode* node) noexcept;
+
+    YXMLAttributeNode(const YXMLAttributeNode&) = delete;
+    YXMLAttributeNode& operator=(const YXMLAttributeNode&) = delete;
+
+    YXMLAttributeNode* GetPrevious() const { return m_link.previous; }
+    YXMLAttributeNode* GetNext() const { return m_link.next; }
+    const YHashedString& GetKey() const { return m_key; }
+    const YShortString& GetName() const { return m_key.GetText(); }
+    YVariant& GetValue() { return m_value; }
+    const YVariant& GetValue() const { return m_value; }
+
+private:
+    friend class YXMLAttributeList;
+    friend class YRecordPool<YXMLAttributeNode>;
+
+    YXMLAttributeNode(const YHashedString& key, const YVariant& value) : m_key(key), m_value(value) {}
+    explicit YXMLAttributeNode(const YHashedString& key) : m_key(key) {}
+    ~YXMLAttributeNode() = default;
+
+    YIntrusiveListNode<YXMLAttributeNode> m_link;
+    YHashedString m_key;
+    YVariant m_value;
+};
+
+// An item's attributes in the order they were appended. The list does not keep names unique:
+// YXMLItem::SetAttribute does, while readers append what they read. It owns its nodes.
+class YXMLAttributeList {
+public:
+    YXMLAttributeList() = default;
+    // Copies of the source's nodes (hashes copied) in their order; the slot stays empty.
+    YXMLAttributeList(const YXMLAttributeList& source);
+    // Destroys the list's nodes, then appends copies of the source's.
+    YXMLAttributeList& operator=(const YXMLAttributeList& source);
+    // Destroys every node, then releases the slot.
+    ~YXMLAttributeList();
+
+    YXMLAttributeNode* GetFirst() const { return m_nodes.GetFirst(); }
+    YXMLAttributeNode* GetLast() const { return m_nodes.GetLast(); }
+    int32_t GetCount() const { return m_nodes.GetCount(); }
+    YTaggedSlot& GetSlot() { return m_slot; }
+
+    // The first node whose key equals the given one (hash first, then the text ignoring case and
+    // accents), or null.
+    YXMLAttributeNode* Find(const YHashedString& key) const;
+    // Links an unlinked node at the end; the list owns it from then on.
+    void Append(YXMLAttributeNode* node) noexcept;
+    // Unlinks a node of this list and clears its links; unless kept it is destroyed, else the
+    // caller owns it.
+    void Remove(YXMLAttributeNode* node, bool keep) noexcept;
+    // Moves every node of the other list, in order, to the end of this one.
+    void TakeAll(YXMLAttributeList& other) noexcept;
+    // Empties the list. With detach the nodes only lose their links and belong to whoever took
+    // them over; otherwise each is destroyed and returned to the pool. The slot stays.
+    void Clear(bool detach) noexcept;
+
+private:
+    void AppendCopiesOf(const YXMLAttributeList& source);
+
+    YIntrusiveList<YXMLAttributeNode, &YXMLAttributeNode::m_link> m_nodes;
+    YTaggedSlot m_slot;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/containers/YRecordPool.h"
+#include "xml/Forward.h"
+
+// The program-wide pools of document items and attribute nodes. Documents hold thousands of them,
+// so both take 1 MiB blocks. They are never destroyed, so records may still be returned by the
+// destructors of static documents at exit.
+using YXMLItemPool = YRecordPool<YXMLItem>;
+using YAttributeNodePool = YRecordPool<YXMLAttributeNode>;
+
+YXMLItemPool& GetXMLItemPool();
+YAttributeNodePool& GetAttributeNodePool();

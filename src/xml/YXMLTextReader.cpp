@@ -1,0 +1,126 @@
+// Reading XML text into items.
+
+#include "core/codecs/YCodec.h"
+#include "core/YException.h"
+#include "core/format/YFormatter.h"
+#include "core/streams/YZLIBStream.h"
+#include "xml/YTextStreamReader.h"
+#include "xml/YXMLDocument.h"
+#include "xml/YXMLItem.h"
+#include "xml/YXMLParser.h"
+#include "xml/YXMLTokenizer.h"
+
+namespace {
+
+// The inflated text of a compressed document, cut off with a YXMLLimitException once it grows
+// beyond the documents' limit: a few hundred kilobytes of zlib data can inflate to gigabytes.
+class YInflatedTextLimit : public YStream {
+public:
+    YInflatedTextLimit(YStream& source, int64_t limit) : m_source(source), m_limit(limit) {}
+
+    int64_t Read(void* buffer, int64_t count) override {
+        const int64_t read = m_source.Read(buffer, count);
+        if (read > 0 && read > m_limit - m_total)
+            throw YXMLLimitException(
+                YFormatter("Invalid file contents. The document is larger than {0} bytes when decompressed.")
+                    .AddInteger(m_limit),
+                256);
+        if (read > 0) m_total += read;
+        return read;
+    }
+
+private:
+    YStream& m_source;
+    int64_t m_limit;
+    int64_t m_total = 0;
+};
+
+} // namespace
+
+YXMLDocumentBuilder::YXMLDocumentBuilder(YXMLItem& target)
+    : m_target(target), m_maxElements(GetXMLDocumentLimits().maxElements) {}
+
+void YXMLDocumentBuilder::CountElements(int64_t count) {
+    m_elements += count;
+    if (m_elements > m_maxElements)
+        throw YXMLLimitException(YFormatter("Invalid file contents. The document has more than {0} elements.")
+                                     .AddInteger(m_maxElements),
+                                 256);
+}
+
+bool YXMLDocumentBuilder::OnElement(const YString& name, YXMLAttributeList& attributes, bool closing) {
+    if (!closing) {
+        CountElements(1 + int64_t{attributes.GetCount()});
+        if (!m_current) {
+            m_current = &m_target;
+            m_target.SetName(name);
+        } else {
+            m_current = &m_current->AppendSubItem(name);
+        }
+        m_current->TakeAttributes(attributes);
+        return false;
+    }
+    if (!m_current || m_current->GetName().CompareNoCase(name) != 0)
+        ThrowXMLContentError("Invalid closing element name.");
+    // The document ends with its root; whatever follows is not read.
+    if (m_current == &m_target) return true;
+    m_current = m_current->GetParent();
+    return false;
+}
+
+bool YXMLDocumentBuilder::OnText(const YString& text) {
+    // The white space between the tags of an indented document comes as one blank.
+    if (text.GetLength() == 1 && text.GetAt(0) == u' ') return false;
+    YString trimmed(text);
+    trimmed.TrimLeft();
+    trimmed.TrimRight();
+    if (trimmed.IsEmpty()) return false;
+    if (!m_current)
+        throw YException(YFormatter("Text outside of any element. '{0}'").AddText(trimmed.Mid(0, 32)),
+                         YErrorCode::General);
+    YVariant& value = m_current->GetValue();
+    if (value.IsEmpty()) {
+        value.AppendText(trimmed);
+    } else {
+        // The pieces of an element's text are joined by one blank, wherever its sub-elements stand.
+        YString piece(u" ");
+        piece.Append(trimmed);
+        value.AppendText(piece);
+    }
+    return false;
+}
+
+void YXMLItem::LoadFromText(YStream& stream) {
+    Clear();
+    const YCodec& codec = YCodec::FindByName("utf-8");
+    YTextStreamReader reader(&stream, codec, 1024);
+    codec.ReadHeader(stream);
+    YXMLTokenizer tokenizer(&reader);
+    YXMLDocumentBuilder builder(*this);
+    if (!ParseXMLText(builder, tokenizer)) throw YException("Error parsing a XML file.", YErrorCode::General);
+    if (!builder.HasOpenedElement())
+        throw YException("The XML does not contain any elements.", YErrorCode::General);
+}
+
+void YXMLItem::LoadXMLText(YStream& stream) {
+    int64_t position = 0;
+    try {
+        position = stream.GetPosition();
+    } catch (const YException&) {
+    }
+    try {
+        YZLIBStream zlib;
+        zlib.Init(&stream, false, 100);
+        YInflatedTextLimit inflated(zlib, GetXMLDocumentLimits().maxInflatedBytes);
+        LoadFromText(inflated);
+        zlib.End();
+        return;
+    } catch (const YXMLLimitException&) {
+        // Too large to load in any form: the caller learns why.
+        throw;
+    } catch (const YException&) {
+        // Not compressed text (or not complete): the same bytes as plain text.
+    }
+    stream.Seek(position, YStream::kFromStart);
+    LoadFromText(stream);
+}

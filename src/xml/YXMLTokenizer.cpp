@@ -1,0 +1,207 @@
+#include "xml/YXMLTokenizer.h"
+
+#include "core/YException.h"
+#include "core/format/YFormatter.h"
+#include "xml/YTextStreamReader.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kContentErrorPrefix = "Invalid file contents. ";
+
+} // namespace
+
+void ThrowXMLContentError(const char* message) {
+    YString text = YString::FromCString(kContentErrorPrefix);
+    text.Append(YString::FromCString(message));
+    throw YException(text, YErrorCode::ReadWrite);
+}
+
+void ThrowXMLContentError(const char* message, const YString& detail) {
+    YString format = YString::FromCString(kContentErrorPrefix);
+    format.Append(YString::FromCString(message));
+    throw YException(YFormatter(format).AddText(detail), YErrorCode::ReadWrite);
+}
+
+YXMLTokenizer::YXMLTokenizer(YTextStreamReader* source) : m_source(source) {}
+
+YXMLTokenizer::YXMLTokenizer(const YString& text) : m_line(text) { TakeLine(); }
+
+void YXMLTokenizer::TakeLine() {
+    // The scans read the characters in place; an 8-bit text is widened once.
+    m_line.MakeWritable();
+    m_chars = m_line.GetWritableText();
+    m_length = m_line.GetLength();
+    m_position = 0;
+    m_needLine = false;
+}
+
+bool YXMLTokenizer::LoadNextLine() {
+    if (!m_source || !m_source->ReadLineUnits(m_chars, m_length)) return false;
+    m_position = 0;
+    m_needLine = false;
+    return true;
+}
+
+int32_t YXMLTokenizer::Peek() {
+    if (m_needLine && !m_end && !LoadNextLine()) m_end = true;
+    if (m_end) return kEndOfInput;
+    return m_position < m_length ? m_chars[m_position] : 0;
+}
+
+void YXMLTokenizer::Consume() {
+    if (m_position < m_length)
+        ++m_position;
+    else
+        m_needLine = true;
+}
+
+int32_t YXMLTokenizer::SkipBlanks() {
+    for (;;) {
+        const int32_t c = Peek();
+        if (!IsBlank(c)) return c;
+        Consume();
+    }
+}
+
+int32_t YXMLTokenizer::PeekNonBlank() { return SkipBlanks(); }
+
+void YXMLTokenizer::SkipCharacter() {
+    if (Peek() != kEndOfInput) Consume();
+}
+
+void YXMLTokenizer::ReadToken(YString& out) {
+    const char16_t* chars;
+    int32_t length;
+    ReadTokenUnits(chars, length);
+    out = YString(chars, length);
+}
+
+void YXMLTokenizer::ReadTokenUnits(const char16_t*& chars, int32_t& length) {
+    const int32_t c = SkipBlanks();
+    if (c == kEndOfInput) {
+        chars = nullptr;
+        length = 0;
+        return;
+    }
+    // Not at a line end here: that reads as white space and was skipped.
+    const int32_t start = m_position;
+    chars = m_chars + start;
+    if (IsSpecial(c)) {
+        length = 1;
+        return;
+    }
+    int32_t end = start;
+    while (end < m_length && !IsBlank(m_chars[end]) && !IsSpecial(m_chars[end])) ++end;
+    length = end - start;
+    m_position = end;
+    // A white-space end is part of the token, a special one starts the next. Neither step reads
+    // another line, so the characters stay where they are.
+    if (!IsSpecial(Peek())) Consume();
+}
+
+char16_t YXMLTokenizer::ReadSpecial() {
+    const int32_t c = SkipBlanks();
+    if (!IsSpecial(c)) return 0;
+    Consume();
+    return static_cast<char16_t>(c);
+}
+
+void YXMLTokenizer::ReadCollapsed(YString& out, char16_t terminator, bool requireTerminator) {
+    // Each line is scanned in place; the end of a line reads as white space (a 0, which no caller
+    // uses as a terminator).
+    m_scratch.clear();
+    bool blank = false;
+    bool terminated = false;
+    while (!terminated && Peek() != kEndOfInput) {
+        int32_t i = m_position;
+        while (i < m_length) {
+            const char16_t c = m_chars[i++];
+            if (c == terminator) {
+                terminated = true;
+                break;
+            }
+            if (IsBlank(c)) {
+                blank = true;
+                continue;
+            }
+            if (blank) m_scratch.push_back(u' ');
+            blank = false;
+            m_scratch.push_back(c);
+        }
+        m_position = i;
+        if (terminated) break;
+        if (terminator == 0) {
+            terminated = true;
+        } else {
+            blank = true;
+        }
+        m_needLine = true; // the line end is consumed
+    }
+    if (blank) m_scratch.push_back(u' ');
+    out = YString(m_scratch.data(), static_cast<int32_t>(m_scratch.size()));
+    if (requireTerminator && !terminated) ThrowXMLContentError("No ending delimiter found.");
+}
+
+void YXMLTokenizer::ReadTextUntil(YString& out, char16_t terminator) {
+    ReadCollapsed(out, terminator, false);
+}
+
+void YXMLTokenizer::ReadUntilCharacter(YString& out, char16_t delimiter, bool collapse) {
+    if (m_end) {
+        out = YString();
+        return;
+    }
+    if (collapse) {
+        ReadCollapsed(out, delimiter, true);
+        return;
+    }
+    // Raw: the line ends vanish, each line's part is taken in one piece.
+    m_scratch.clear();
+    for (;;) {
+        if (Peek() == kEndOfInput) {
+            out = YString(m_scratch.data(), static_cast<int32_t>(m_scratch.size()));
+            ThrowXMLContentError("No ending delimiter found.");
+        }
+        const char16_t* start = m_chars + m_position;
+        const char16_t* end = m_chars + m_length;
+        const char16_t* found = std::find(start, end, delimiter);
+        m_scratch.append(start, found);
+        if (found != end) {
+            m_position = static_cast<int32_t>(found - m_chars) + 1;
+            break;
+        }
+        m_position = m_length;
+        m_needLine = true;
+    }
+    out = YString(m_scratch.data(), static_cast<int32_t>(m_scratch.size()));
+}
+
+void YXMLTokenizer::ReadUntilSequence(YString& out, const YString& delimiter) {
+    out = YString();
+    if (m_end) return;
+    YString result;
+    for (;;) {
+        if (SkipBlanks() == kEndOfInput) {
+            out = std::move(result);
+            ThrowXMLContentError("No ending delimiter found.");
+        }
+        const int32_t start = m_position;
+        int32_t end = start;
+        while (end < m_length && !IsBlank(m_chars[end])) ++end;
+        const YString word(m_chars + start, end - start);
+        const int32_t found = word.FindNoCase(delimiter);
+        const int32_t kept = found >= 0 ? found : word.GetLength();
+        if (kept > 0) {
+            if (!result.IsEmpty()) result.Append(u' ');
+            result.Append(m_chars + start, kept);
+        }
+        if (found >= 0) {
+            m_position = start + found + delimiter.GetLength();
+            out = std::move(result);
+            return;
+        }
+        m_position = end;
+    }
+}

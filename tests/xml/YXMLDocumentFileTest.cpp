@@ -1,0 +1,120 @@
+#include "xml/YXMLDocument.h"
+#include "xml/YXMLItem.h"
+
+#include "support/StreamTestSupport.h"
+#include "support/TempFiles.h"
+#include "XMLTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder for one test, removed afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder() : m_path(m_folder.Path()) {}
+
+    YString PathOf(const std::string& name) const { return FromUtf8((m_path / name).string()); }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_path))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+    std::string Contents(const std::string& name) const {
+        std::ifstream in(m_path / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    YTempFolder m_folder{"kw-xmlfile"};
+    fs::path m_path;
+};
+
+// Lets files grow to at most the given size while it lives, as a full disk would; writing past
+// it fails instead of raising the signal.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST(YXMLDocumentFile, SavedDocumentsReplaceTheFileAndLoadBack) {
+    ScratchFolder folder;
+    const YString path = folder.PathOf("doc\xC3\xA9.ybx");
+    YXMLItem first("first");
+    first.SetAttribute("k", TextValue("v"));
+    first.SaveToFile(path, false);
+    YXMLItem second("second");
+    second.AppendSubItem("s").GetValue().SetInt32(100000);
+    second.SaveToFile(path, true);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc\xC3\xA9.ybx"});
+    YXMLItem loaded;
+    loaded.LoadFromFile(path);
+    EXPECT_EQ(Describe(loaded), "second(s=1:100000)");
+}
+
+TEST(YXMLDocumentFile, FilesThatCannotBeOpenedOrCreatedNameThemselves) {
+    ScratchFolder folder;
+    YXMLItem item("r");
+    const YString missing = folder.PathOf("missing.ybx");
+    const auto openError = ThrownBy([&] { item.LoadFromFile(missing); });
+    EXPECT_EQ(openError.first,
+              "File \"" + Utf8(missing) +
+                  "\" could not be opened. Make sure that it exists.\nError: \"No such file or directory\".");
+    EXPECT_EQ(openError.second, 257);
+
+    const YString inMissingFolder = folder.PathOf("no/such/folder.ybx");
+    EXPECT_EQ(ThrownBy([&] { item.SaveToFile(inMissingFolder, false); }).first,
+              "File \"" + Utf8(inMissingFolder) +
+                  "\" could not be created. Make sure there is no write-protected file already "
+                  "existing.\nError: \"No "
+                  "such file or directory\".");
+}
+
+TEST(YXMLDocumentFile, AFullDiskLeavesTheOldDocumentWhole) {
+    ScratchFolder folder;
+    const YString path = folder.PathOf("settings.ybx");
+    YXMLItem old("old");
+    old.SaveToFile(path, false);
+    const std::string oldBytes = folder.Contents("settings.ybx");
+
+    YXMLItem large("large");
+    const std::vector<uint8_t> noise = NoisyBytes(200000);
+    large.SetValueData(noise.data(), static_cast<int64_t>(noise.size()), false);
+    {
+        ScopedFileSizeLimit limit(4096);
+        const auto error = ThrownBy([&] { large.SaveToFile(path, false); });
+        EXPECT_EQ(error.first.rfind("Error writing to file \"" + Utf8(path) + "\", error \"", 0), 0u)
+            << error.first;
+        EXPECT_EQ(error.second, 256);
+    }
+    EXPECT_EQ(folder.Contents("settings.ybx"), oldBytes);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"settings.ybx"});
+    YXMLItem loaded;
+    loaded.LoadFromFile(path);
+    EXPECT_EQ(Describe(loaded), "old");
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "xml/YXMLTokenizer.h"
+
+#include "core/codecs/YCodec.h"
+#include "core/YException.h"
+#include "core/streams/YMemoryStream.h"
+#include "xml/YTextStreamReader.h"
+
+#include "support/TextTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+YString Wide(const std::u16string& text) { return YString(text.c_str(), static_cast<int32_t>(text.size())); }
+
+std::u16string Token(YXMLTokenizer& tokenizer) {
+    YString out;
+    tokenizer.ReadToken(out);
+    return Text(out);
+}
+
+// The message of the exception that the call throws, or "none".
+std::string MessageOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const YException& e) {
+        const std::u16string text = Text(e.GetMessage());
+        return std::string(text.begin(), text.end()) + " (" + std::to_string(e.GetCode()) + ")";
+    }
+    return "none";
+}
+
+TEST(YXMLTokenizer, TokensStopAtWhiteSpaceAndSpecialCharacters) {
+    YXMLTokenizer tokenizer(Wide(u"  name?x'1'&[-]\u00e9\u4e2d/> next"));
+    EXPECT_EQ(Token(tokenizer), u"name?x'1'&[-]\u00e9\u4e2d");
+    EXPECT_EQ(Token(tokenizer), u"/"); // a special character is shown, not consumed
+    EXPECT_EQ(tokenizer.ReadSpecial(), u'/');
+    EXPECT_EQ(tokenizer.ReadSpecial(), u'>');
+    EXPECT_EQ(tokenizer.ReadSpecial(), 0); // a word follows: nothing consumed
+    EXPECT_EQ(Token(tokenizer), u"next");
+    EXPECT_FALSE(tokenizer.IsAtEnd());
+    EXPECT_EQ(Token(tokenizer), u"");
+    EXPECT_TRUE(tokenizer.IsAtEnd());
+    EXPECT_EQ(tokenizer.ReadSpecial(), 0);
+}
+
+TEST(YXMLTokenizer, TextUntilCollapsesWhiteSpaceRuns) {
+    YXMLTokenizer tokenizer(Wide(u"\t one \r\n  two\t<three<  <"));
+    YString out;
+    tokenizer.ReadTextUntil(out, u'<');
+    EXPECT_EQ(Text(out), u" one two ");
+    tokenizer.ReadTextUntil(out, u'<');
+    EXPECT_EQ(Text(out), u"three");
+    tokenizer.ReadTextUntil(out, u'<');
+    EXPECT_EQ(Text(out), u" ");
+    tokenizer.ReadTextUntil(out, u'<'); // only the end of the text is left
+    EXPECT_EQ(Text(out), u" ");
+    EXPECT_TRUE(tokenizer.IsAtEnd());
+}
+
+TEST(YXMLTokenizer, UntilCharacterRawOrCollapsedAndItsMissingDelimiter) {
+    YXMLTokenizer tokenizer(Wide(u"a  b\"rest  of >x"));
+    YString out;
+    tokenizer.ReadUntilCharacter(out, u'"', false);
+    EXPECT_EQ(Text(out), u"a  b");
+    tokenizer.ReadUntilCharacter(out, u'>', true);
+    EXPECT_EQ(Text(out), u"rest of ");
+    EXPECT_EQ(MessageOf([&] { tokenizer.ReadUntilCharacter(out, u'"', false); }),
+              "Invalid file contents. No ending delimiter found. (256)");
+    EXPECT_TRUE(tokenizer.IsAtEnd());
+    EXPECT_EQ(MessageOf([&] { tokenizer.ReadUntilCharacter(out, u'"', false); }), "none");
+    EXPECT_EQ(Text(out), u"");
+    YXMLTokenizer collapsed(Wide(u"no end"));
+    EXPECT_EQ(MessageOf([&] { collapsed.ReadUntilCharacter(out, u'>', true); }),
+              "Invalid file contents. No ending delimiter found. (256)");
+}
+
+TEST(YXMLTokenizer, UntilSequenceJoinsWordsAndLeavesTheRestOfTheLastWord) {
+    YXMLTokenizer tokenizer(Wide(u"  a   &lt;  b]]>tail  x]]>"));
+    YString out;
+    tokenizer.ReadUntilSequence(out, "]]>");
+    EXPECT_EQ(Text(out), u"a &lt; b");
+    EXPECT_EQ(Token(tokenizer), u"tail");
+    tokenizer.ReadUntilSequence(out, "]]>");
+    EXPECT_EQ(Text(out), u"x");
+    YXMLTokenizer comment(Wide(u"-- note --> <r/>"));
+    comment.ReadUntilSequence(out, "-->");
+    EXPECT_EQ(Text(out), u"-- note");
+    YXMLTokenizer caseless(Wide(u"abcXYZdef"));
+    caseless.ReadUntilSequence(out, "xyz");
+    EXPECT_EQ(Text(out), u"abc");
+    EXPECT_EQ(Token(caseless), u"def");
+    YXMLTokenizer open(Wide(u"never closed"));
+    EXPECT_EQ(MessageOf([&] { open.ReadUntilSequence(out, "-->"); }),
+              "Invalid file contents. No ending delimiter found. (256)");
+    EXPECT_EQ(MessageOf([&] { open.ReadUntilSequence(out, "-->"); }), "none");
+}
+
+TEST(YXMLTokenizer, LineEndsEndWordsCountAsWhiteSpaceAndVanishInRawText) {
+    const char document[] = "one\ntwo\r\n\"raw\nvalue\"  spaced\n\n  text <x\n-- a\nb -->";
+    YMemoryStream stream;
+    stream.AttachBuffer(document, sizeof(document) - 1);
+    YTextStreamReader reader(&stream, YCodec::FindByName("utf-8"), 4);
+    YXMLTokenizer tokenizer(&reader);
+    EXPECT_EQ(tokenizer.GetSource(), &reader);
+    EXPECT_EQ(Token(tokenizer), u"one");
+    EXPECT_EQ(Token(tokenizer), u"two");
+    EXPECT_EQ(tokenizer.ReadSpecial(), u'"');
+    YString out;
+    tokenizer.ReadUntilCharacter(out, u'"', false);
+    EXPECT_EQ(Text(out), u"rawvalue");
+    tokenizer.ReadTextUntil(out, u'<');
+    EXPECT_EQ(Text(out), u" spaced text ");
+    EXPECT_EQ(Token(tokenizer), u"x");
+    tokenizer.ReadUntilSequence(out, "-->");
+    EXPECT_EQ(Text(out), u"-- a b");
+    EXPECT_FALSE(tokenizer.IsAtEnd());
+    EXPECT_EQ(Token(tokenizer), u"");
+    EXPECT_TRUE(tokenizer.IsAtEnd());
+}
+
+} // namespace
