@@ -24,12 +24,14 @@ constexpr std::size_t kSuffixLength = sizeof(kSuffix) - 1;
 // The folder part of a path ("." for a bare name) and the name part.
 void SplitPath(const std::string& path, std::string& folder, std::string& name) {
     const std::size_t slash = path.rfind('/');
+    // Assigned in place: g++ 12 at -O3 takes the inlined assignment of a literal for an
+    // overlapping copy (-Wrestrict).
     if (slash == std::string::npos) {
-        folder = ".";
-        name = path;
+        folder.assign(1, '.');
+        name.assign(path);
     } else {
-        folder = slash == 0 ? std::string("/") : path.substr(0, slash);
-        name = path.substr(slash + 1);
+        folder.assign(path, 0, slash == 0 ? 1 : slash);
+        name.assign(path, slash + 1, std::string::npos);
     }
 }
 
@@ -168,7 +170,8 @@ int32_t RemoveStaleReplacements(const std::string& folder) {
     while (const dirent* entry = ::readdir(listing.get())) {
         const std::string name = entry->d_name;
         if (!IsStaleReplacementName(name)) continue;
-        const std::string path = folder + "/" + name;
+        std::string path = folder;
+        path.append(1, '/').append(name);
         struct stat status {};
         // Only files: a folder or a link of that name is not ours.
         if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
