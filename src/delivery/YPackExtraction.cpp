@@ -165,7 +165,7 @@ void ExtractPack(YLargeResourceLibrary& library, const YString& destination, YPr
             MergePresetFile(nullptr, target, shipped, now, log);
         } else {
             // Written beside the target and renamed over it whole: a kill leaves the old file.
-            YFileReplacement output(target);
+            YFileReplacement output(target, false);
             bytes += ReadWholeEntry(packed, buffer.data, relative, [&](int64_t read) {
                 output.Write(buffer.data, read);
                 if (reporter.window) reporter.window->AddPosition(static_cast<double>(read), 0, false);

@@ -84,9 +84,10 @@ bool TakeNumberBackwards(const std::string& text, std::size_t& end, long long& v
 
 FileReplacement::~FileReplacement() { Discard(); }
 
-ReplaceFailure FileReplacement::Begin(const std::string& path) {
+ReplaceFailure FileReplacement::Begin(const std::string& path, bool durable) {
     Discard();
     m_path = path;
+    m_durable = durable;
     std::string name;
     SplitPath(path, m_folder, name);
     m_descriptor = CreateTemporaryBeside(m_folder, name, m_temporary);
@@ -113,7 +114,7 @@ ReplaceFailure FileReplacement::Commit() {
         SetLastError(EBADF);
         return ReplaceFailure::Write;
     }
-    const bool synced = ::fsync(m_descriptor) == 0;
+    const bool synced = !m_durable || ::fsync(m_descriptor) == 0;
     const int syncError = errno;
     const bool closed = ::close(m_descriptor) == 0;
     const int closeError = errno;
@@ -130,7 +131,7 @@ ReplaceFailure FileReplacement::Commit() {
         return ReplaceFailure::Rename;
     }
     m_temporary.clear();
-    SyncFolder(m_folder);
+    if (m_durable) SyncFolder(m_folder);
     return ReplaceFailure::None;
 }
 
