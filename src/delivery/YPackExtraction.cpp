@@ -82,8 +82,8 @@ template <class Sink> int64_t ReadWholeEntry(YStream& entry, uint8_t* buffer, co
 }
 
 // One packed file inflated and written beside its target, then renamed into place, on a worker
-// of the pool: the files of a pack are independent, and most of a file's time is the wait for the
-// disk to take it whole before the rename.
+// of the pool: the files of a pack are independent. The rename alone keeps a killed run from
+// leaving a torn file; no flush per file, which would cost more than the extraction itself.
 class YExtractTask final : public YTask {
 public:
     YExtractTask(std::unique_ptr<YLargeResourceEntry> entry, const YString& target, const YString& relative,
@@ -94,7 +94,7 @@ public:
         try {
             AlignedBlock buffer;
             // Written beside the target and renamed over it whole: a kill leaves the old file.
-            YFileReplacement output(m_target);
+            YFileReplacement output(m_target, false);
             m_bytes = ReadWholeEntry(m_entry->GetStream(), buffer.data, m_relative, [&](int64_t read) {
                 output.Write(buffer.data, read);
                 m_reads.push_back(read);

@@ -34,7 +34,8 @@ void YInstallerFileOps::CopyTree(const YString& source, const YString& destinati
     YFile::CopyTree(source, destination);
 }
 std::unique_ptr<YFileReplacement> YInstallerFileOps::CreateFile(const YString& path) {
-    return std::make_unique<YFileReplacement>(path);
+    // Renamed into place without a flush each: installations write thousands of files.
+    return std::make_unique<YFileReplacement>(path, false);
 }
 void YInstallerFileOps::SetLastWriteTime(const YString& path, const YDateTime& time) {
     YFile::SetFileTimes(path, nullptr, &time, nullptr);

@@ -24,12 +24,14 @@ constexpr std::size_t kSuffixLength = sizeof(kSuffix) - 1;
 // The folder part of a path ("." for a bare name) and the name part.
 void SplitPath(const std::string& path, std::string& folder, std::string& name) {
     const std::size_t slash = path.rfind('/');
+    // Assigned in place: g++ 12 at -O3 takes the inlined assignment of a literal for an
+    // overlapping copy (-Wrestrict).
     if (slash == std::string::npos) {
         folder.assign(1, '.');
-        name = path;
+        name.assign(path);
     } else {
-        folder = slash == 0 ? std::string("/") : path.substr(0, slash);
-        name = path.substr(slash + 1);
+        folder.assign(path, 0, slash == 0 ? 1 : slash);
+        name.assign(path, slash + 1, std::string::npos);
     }
 }
 
@@ -82,9 +84,10 @@ bool TakeNumberBackwards(const std::string& text, std::size_t& end, long long& v
 
 FileReplacement::~FileReplacement() { Discard(); }
 
-ReplaceFailure FileReplacement::Begin(const std::string& path) {
+ReplaceFailure FileReplacement::Begin(const std::string& path, bool durable) {
     Discard();
     m_path = path;
+    m_durable = durable;
     std::string name;
     SplitPath(path, m_folder, name);
     m_descriptor = CreateTemporaryBeside(m_folder, name, m_temporary);
@@ -111,7 +114,7 @@ ReplaceFailure FileReplacement::Commit() {
         SetLastError(EBADF);
         return ReplaceFailure::Write;
     }
-    const bool synced = ::fsync(m_descriptor) == 0;
+    const bool synced = !m_durable || ::fsync(m_descriptor) == 0;
     const int syncError = errno;
     const bool closed = ::close(m_descriptor) == 0;
     const int closeError = errno;
@@ -128,7 +131,7 @@ ReplaceFailure FileReplacement::Commit() {
         return ReplaceFailure::Rename;
     }
     m_temporary.clear();
-    SyncFolder(m_folder);
+    if (m_durable) SyncFolder(m_folder);
     return ReplaceFailure::None;
 }
 
@@ -168,7 +171,8 @@ int32_t RemoveStaleReplacements(const std::string& folder) {
     while (const dirent* entry = ::readdir(listing.get())) {
         const std::string name = entry->d_name;
         if (!IsStaleReplacementName(name)) continue;
-        const std::string path = folder + "/" + name;
+        std::string path = folder;
+        path.append(1, '/').append(name);
         struct stat status {};
         // Only files: a folder or a link of that name is not ours.
         if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;

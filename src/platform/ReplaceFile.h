@@ -22,7 +22,10 @@ public:
     FileReplacement& operator=(const FileReplacement&) = delete;
     ~FileReplacement();
 
-    ReplaceFailure Begin(const std::string& path);
+    // Without durable, Commit renames without flushing the new file first: a killed process still
+    // leaves the old file or the new one (the system keeps what was written), only a power loss
+    // may not. For many files, where each flush would cost more than the copy.
+    ReplaceFailure Begin(const std::string& path, bool durable = true);
     ReplaceFailure Write(const void* data, std::size_t size);
     ReplaceFailure Commit();
     // Removes the new file; the target stays as it was.
@@ -32,6 +35,7 @@ public:
 
 private:
     int m_descriptor = -1;
+    bool m_durable = true;
     std::string m_path;
     std::string m_folder;
     std::string m_temporary;

@@ -31,9 +31,9 @@ void CheckReplaced(platform::ReplaceFailure failure, const YString& path) {
 
 } // namespace
 
-YFileReplacement::YFileReplacement(const YString& path) : m_path(path) {
+YFileReplacement::YFileReplacement(const YString& path, bool durable) : m_path(path) {
     SetName(path);
-    CheckReplaced(m_file.Begin(ToHostPath(path)), path);
+    CheckReplaced(m_file.Begin(ToHostPath(path), durable), path);
 }
 
 YFileReplacement::~YFileReplacement() = default;

@@ -15,7 +15,10 @@
 class YFileReplacement : public YStream {
 public:
     // Creates the hidden file; failures throw the file stream's creation message (code 257).
-    explicit YFileReplacement(const YString& path);
+    // Without durable the commit does not flush the new file to the disk first: a kill still
+    // leaves the old file or the new one, only a power loss may not (for installations of
+    // thousands of files, where a flush each would cost more than the copy).
+    explicit YFileReplacement(const YString& path, bool durable = true);
     ~YFileReplacement() override;
 
     // Failures throw the file stream's write message (code 256) and discard the new file.
