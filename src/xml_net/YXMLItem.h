@@ -16,6 +16,9 @@ class YTextStreamWriter;
 class YXMLEntityTable;
 class YXMLItem;
 
+// An item name shared by the items that carry it.
+using YXMLSharedName = YXMLShared<YString>;
+
 // The links that put an item into its parent's sub-item list.
 class YXMLItemLinks {
 private:
@@ -101,15 +104,18 @@ class YXMLItem : public YXMLItemBase {
 public:
     // A root without a name.
     YXMLItem() = default;
-    explicit YXMLItem(const YString& name) : m_name(name) {}
+    explicit YXMLItem(const YString& name) : m_name(SharedName(name)) {}
+    // An item sharing the name, as the document readers give the names they read many times.
+    explicit YXMLItem(const YXMLSharedName& name) : m_name(name) {}
     YXMLItem(const YXMLItem&) = delete;
     YXMLItem& operator=(const YXMLItem&) = delete;
     // Releases the item's slot, its attributes, its value and name, then its whole subtree.
     ~YXMLItem();
 
     // Direct reads and writes.
-    const YString& GetName() const { return m_name; }
-    void SetName(const YString& name) { m_name = name; }
+    const YString& GetName() const { return m_name ? m_name.Get() : NoName(); }
+    void SetName(const YString& name) { m_name = SharedName(name); }
+    void SetName(const YXMLSharedName& name) { m_name = name; }
     YVariant& GetValue() { return m_value; }
     const YVariant& GetValue() const { return m_value; }
     // The attributes are read through the list; they change through the item, which keeps its
@@ -208,6 +214,7 @@ public:
     int32_t CountSubItems(const YString& name) const;
     // Appends a new sub-item of the name at the end and returns it.
     YXMLItem& AppendSubItem(const YString& name);
+    YXMLItem& AppendSubItem(const YXMLSharedName& name);
     // Unlinks one of the item's sub-items (its parent link stays). Unless kept it is destroyed
     // with its subtree; a kept item belongs to the caller, who destroys it with Destroy.
     void RemoveSubItem(YXMLItem* subItem, bool keep);
@@ -284,7 +291,16 @@ private:
     void ForgetCachedItems(const YXMLItem* removed, const YXMLItem* below) noexcept;
     void ReleaseOwnParts() noexcept;
 
-    YString m_name;
+    // The empty name is no name at all, so nameless items take no shared text.
+    static YXMLSharedName SharedName(const YString& name) {
+        return name.IsEmpty() ? YXMLSharedName() : YXMLSharedName(name);
+    }
+    static const YString& NoName() {
+        static const YString none;
+        return none;
+    }
+
+    YXMLSharedName m_name;
     YVariant m_value;
     YXMLAttributeList m_attributes;
     YXMLAttributeNode* m_attributeCache = nullptr;
