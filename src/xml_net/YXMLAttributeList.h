@@ -66,7 +66,8 @@ public:
     YXMLAttributeNode* GetFirst() const { return m_nodes.GetFirst(); }
     YXMLAttributeNode* GetLast() const { return m_nodes.GetLast(); }
     int32_t GetCount() const { return m_nodes.GetCount(); }
-    YTaggedSlot& GetSlot() { return m_slot; }
+    YTaggedSlot& GetSlot() { return m_slot.Get(); }
+    void ReleaseSlot() noexcept { m_slot.Release(); }
 
     // The first node whose key equals the given one (hash first, then the text ignoring case and
     // accents), or null.
@@ -86,5 +87,5 @@ private:
     void AppendCopiesOf(const YXMLAttributeList& source);
 
     YIntrusiveList<YXMLAttributeNode, &YXMLAttributeNode::m_link> m_nodes;
-    YTaggedSlot m_slot;
+    YLazyTaggedSlot m_slot;
 };

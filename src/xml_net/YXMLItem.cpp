@@ -68,7 +68,7 @@ YXMLItem::~YXMLItem() { ReleaseOwnParts(); }
 void YXMLItem::ReleaseOwnParts() noexcept {
     m_itemObject.Release();
     m_attributes.Clear(false);
-    m_attributes.GetSlot().Release();
+    m_attributes.ReleaseSlot();
     m_attributeCache = nullptr;
     m_value.Clear();
     m_name = YXMLSharedName();

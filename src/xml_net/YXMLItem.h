@@ -75,7 +75,7 @@ public:
     YXMLItem* GetFirstSubItem() const { return m_subItems.GetFirst(); }
     YXMLItem* GetLastSubItem() const { return m_subItems.GetLast(); }
     int32_t GetSubItemCount() const { return m_subItems.GetCount(); }
-    YTaggedSlot& GetListObject() { return m_listObject; }
+    YTaggedSlot& GetListObject() { return m_listObject.Get(); }
 
 protected:
     YXMLItemBase() = default;
@@ -88,7 +88,7 @@ private:
 
     YXMLItem* m_parent = nullptr;
     YXMLItemList m_subItems;
-    YTaggedSlot m_listObject;
+    YLazyTaggedSlot m_listObject;
 };
 
 // The framework's document element: a name, one typed value (the empty text stands for none),
@@ -122,7 +122,7 @@ public:
     // attribute cache in step. Each node's value may be changed in place.
     const YXMLAttributeList& GetAttributes() const { return m_attributes; }
     YTaggedSlot& GetAttributeListObject() { return m_attributes.GetSlot(); }
-    YTaggedSlot& GetItemObject() { return m_itemObject; }
+    YTaggedSlot& GetItemObject() { return m_itemObject.Get(); }
     // Bits 0 and 1 are the document user's marks; other bits are dropped.
     uint8_t GetMarks() const { return m_marks; }
     void SetMarks(uint8_t marks) { m_marks = marks & 3u; }
@@ -306,7 +306,7 @@ private:
     YXMLAttributeNode* m_attributeCache = nullptr;
     YXMLItem* m_subItemCache = nullptr;
     uint8_t m_marks = 0;
-    YTaggedSlot m_itemObject;
+    YLazyTaggedSlot m_itemObject;
 };
 
 // The order of two items by the text of one attribute (missing: the empty text), ignoring case
