@@ -19,6 +19,7 @@
 #include <expat.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -349,6 +350,25 @@ BENCHMARK(BM_SaveYBX_YXMLItem)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 
 double Ratio(double numerator, double denominator) { return denominator > 0 ? numerator / denominator : 0; }
 
+// Our XML-text load's peak memory over pugixml's, from five pairs of fresh processes taken in turn,
+// so a change in the machine's load touches both sides of a pair alike.
+void PrintPeakRatio(const ProbeInput& textInput) {
+    std::vector<double> ratios;
+    for (int pair = 0; pair < 5; ++pair) {
+        const double ours = PeakMiB("text", textInput);
+        const double theirs = PeakMiB("pugixml", textInput);
+        if (ours < 0 || theirs <= 0) {
+            std::printf("\nPeak memory: a probe failed\n");
+            return;
+        }
+        ratios.push_back(ours / theirs);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("\nPeak memory, XML-text load / pugixml parse (median of 5 pairs): %.2f (spread %.2f-%.2f; "
+                "below 1: ours takes less)\n",
+                ratios[2], ratios.front(), ratios.back());
+}
+
 const bool kSummary = AddSummary([](const Runs& runs) {
     const DatabaseDocument& document = Document();
     std::printf("\nXML documents: a product database of %.1f MiB as XML text (%lld products, %lld items, "
@@ -413,6 +433,7 @@ const bool kSummary = AddSummary([](const Runs& runs) {
         std::printf("  YBX load / pugixml parse          %6.2f\n", Ratio(pugixml, ybx));
         std::printf("  YBX load / expat parse            %6.2f\n", Ratio(expat, ybx));
     }
+    if (ours > 0 && pugixml > 0) PrintPeakRatio(textInput);
 });
 
 } // namespace

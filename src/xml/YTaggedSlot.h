@@ -3,6 +3,7 @@
 #include "core/containers/YTaggedEntryTable.h"
 
 #include <cstdint>
+#include <memory>
 
 // A place for one object of the user's: {kind, object, owned}. Kind 0 is empty and kind 2 holds
 // an object. The framework code never fills a slot; it only empties it when its holder goes.
@@ -26,4 +27,19 @@ struct YTaggedSlot {
         object = nullptr;
         owned = false;
     }
+};
+
+// A slot made on first use: a document has hundreds of thousands of holders and few of them ever
+// get an object, so the empty ones take a pointer's room only.
+class YLazyTaggedSlot {
+public:
+    YTaggedSlot& Get() {
+        if (!m_slot) m_slot = std::make_unique<YTaggedSlot>();
+        return *m_slot;
+    }
+    // Deletes an owned object and empties the slot.
+    void Release() noexcept { m_slot.reset(); }
+
+private:
+    std::unique_ptr<YTaggedSlot> m_slot;
 };

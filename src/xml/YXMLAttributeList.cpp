@@ -5,7 +5,7 @@
 YXMLAttributeNode* YXMLAttributeNode::Create(const YHashedString& key, const YVariant& value) {
     // The hash is worked out from the copied text, so a key whose hash was given in advance cannot
     // bring a wrong one into a document.
-    const YHashedString ownKey{YString(key.GetText())};
+    const YXMLSharedKey ownKey{YHashedString(YString(key.GetText()))};
     return GetAttributeNodePool().New(ownKey, value);
 }
 
@@ -13,7 +13,7 @@ YXMLAttributeNode* YXMLAttributeNode::CreateCopy(const YXMLAttributeNode& source
     return GetAttributeNodePool().New(source.m_key, source.m_value);
 }
 
-YXMLAttributeNode* YXMLAttributeNode::CreateEmpty(const YHashedString& key) {
+YXMLAttributeNode* YXMLAttributeNode::CreateEmpty(const YXMLSharedKey& key) {
     return GetAttributeNodePool().New(key);
 }
 
@@ -40,7 +40,7 @@ void YXMLAttributeList::AppendCopiesOf(const YXMLAttributeList& source) {
 
 YXMLAttributeNode* YXMLAttributeList::Find(const YHashedString& key) const {
     for (YXMLAttributeNode& node : m_nodes) {
-        if (node.m_key.Compare(key) == 0) return &node;
+        if (node.GetKey().Compare(key) == 0) return &node;
     }
     return nullptr;
 }

@@ -5,8 +5,12 @@
 #include "core/values/YVariant.h"
 #include "xml/Forward.h"
 #include "xml/YTaggedSlot.h"
+#include "xml/YXMLShared.h"
 
 #include <cstdint>
+
+// An attribute name with its hash, shared by the nodes that carry it.
+using YXMLSharedKey = YXMLShared<YHashedString>;
 
 // One named, typed value of an item: a record of the program-wide attribute-node pool, linked into
 // its item's attribute list. Names are keys with their case-insensitive hash, so most mismatches
@@ -18,10 +22,9 @@ public:
     static YXMLAttributeNode* Create(const YHashedString& key, const YVariant& value);
     // A pool node with the same key (hash copied) and a copy of the value.
     static YXMLAttributeNode* CreateCopy(const YXMLAttributeNode& source);
-    // A pool node with a copy of the key, its hash taken along, and the empty text for a value: for
-    // the document readers, whose keys are made from their own texts and so carry the right hash.
-    // Not linked into any list.
-    static YXMLAttributeNode* CreateEmpty(const YHashedString& key);
+    // A pool node sharing the key, and the empty text for a value: for the document readers, whose
+    // keys are made from their own texts and so carry the right hash. Not linked into any list.
+    static YXMLAttributeNode* CreateEmpty(const YXMLSharedKey& key);
     // Destroys an unlinked node and returns it to the pool. Null does nothing.
     static void Destroy(YXMLAttributeNode* node) noexcept;
 
@@ -30,8 +33,8 @@ public:
 
     YXMLAttributeNode* GetPrevious() const { return m_link.previous; }
     YXMLAttributeNode* GetNext() const { return m_link.next; }
-    const YHashedString& GetKey() const { return m_key; }
-    const YShortString& GetName() const { return m_key.GetText(); }
+    const YHashedString& GetKey() const { return m_key.Get(); }
+    const YShortString& GetName() const { return m_key.Get().GetText(); }
     YVariant& GetValue() { return m_value; }
     const YVariant& GetValue() const { return m_value; }
 
@@ -39,12 +42,12 @@ private:
     friend class YXMLAttributeList;
     friend class YRecordPool<YXMLAttributeNode>;
 
-    YXMLAttributeNode(const YHashedString& key, const YVariant& value) : m_key(key), m_value(value) {}
-    explicit YXMLAttributeNode(const YHashedString& key) : m_key(key) {}
+    YXMLAttributeNode(const YXMLSharedKey& key, const YVariant& value) : m_key(key), m_value(value) {}
+    explicit YXMLAttributeNode(const YXMLSharedKey& key) : m_key(key) {}
     ~YXMLAttributeNode() = default;
 
     YIntrusiveListNode<YXMLAttributeNode> m_link;
-    YHashedString m_key;
+    YXMLSharedKey m_key;
     YVariant m_value;
 };
 
@@ -63,7 +66,8 @@ public:
     YXMLAttributeNode* GetFirst() const { return m_nodes.GetFirst(); }
     YXMLAttributeNode* GetLast() const { return m_nodes.GetLast(); }
     int32_t GetCount() const { return m_nodes.GetCount(); }
-    YTaggedSlot& GetSlot() { return m_slot; }
+    YTaggedSlot& GetSlot() { return m_slot.Get(); }
+    void ReleaseSlot() noexcept { m_slot.Release(); }
 
     // The first node whose key equals the given one (hash first, then the text ignoring case and
     // accents), or null.
@@ -83,5 +87,5 @@ private:
     void AppendCopiesOf(const YXMLAttributeList& source);
 
     YIntrusiveList<YXMLAttributeNode, &YXMLAttributeNode::m_link> m_nodes;
-    YTaggedSlot m_slot;
+    YLazyTaggedSlot m_slot;
 };

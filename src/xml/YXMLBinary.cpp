@@ -134,7 +134,8 @@ const YXMLNameCache::Entry& CachedName(const YBuffer& data, int64_t& position, Y
     if (const YXMLNameCache::Entry* entry = cache.Add(start, size, name)) return *entry;
     // A name the cache does not keep lives in the reader's spare entry until the next one.
     spare.name = name;
-    spare.key = YHashedString(name);
+    spare.key = YXMLSharedKey(YHashedString(name));
+    spare.shared = YXMLShared<YString>(name);
     return spare;
 }
 
@@ -320,19 +321,19 @@ int64_t ReadYBX(YXMLItem& target, const YBuffer& data, int64_t position) {
         switch (command) {
         case kCommandItem: {
             countElement();
-            const YString& name = CachedName(data, position, itemNames, spareName, false).name;
+            const YXMLNameCache::Entry& entry = CachedName(data, position, itemNames, spareName, false);
             if (!current) {
-                target.SetName(name);
+                target.SetName(entry.shared);
                 current = &target;
             } else {
-                current = &current->AppendSubItem(name);
+                current = &current->AppendSubItem(entry.shared);
             }
             break;
         }
         case kCommandAttribute: {
             if (!current) ThrowContentError("Incorrect YBX command identifier.");
             countElement();
-            const YHashedString& key = CachedName(data, position, attributeNames, spareName, true).key;
+            const YXMLSharedKey& key = CachedName(data, position, attributeNames, spareName, true).key;
             YAttributeNodePool::Owned node(YXMLAttributeNode::CreateEmpty(key), {&GetAttributeNodePool()});
             position = node->GetValue().ReadBinary(data, position);
             current->AppendAttributeNode(node.release());

@@ -68,13 +68,15 @@ YXMLItem::~YXMLItem() { ReleaseOwnParts(); }
 void YXMLItem::ReleaseOwnParts() noexcept {
     m_itemObject.Release();
     m_attributes.Clear(false);
-    m_attributes.GetSlot().Release();
+    m_attributes.ReleaseSlot();
     m_attributeCache = nullptr;
     m_value.Clear();
-    m_name.Clear();
+    m_name = YXMLSharedName();
 }
 
-YXMLItem& YXMLItem::AppendSubItem(const YString& name) {
+YXMLItem& YXMLItem::AppendSubItem(const YString& name) { return AppendSubItem(SharedName(name)); }
+
+YXMLItem& YXMLItem::AppendSubItem(const YXMLSharedName& name) {
     YXMLItem* item = GetXMLItemPool().New(name);
     item->m_parent = this;
     m_subItems.Append(item);
@@ -289,7 +291,7 @@ bool YXMLItem::HasSubItemRecursive(const YString& name) {
     // Document order, as a search that asks each sub-item in turn to search its own subtree:
     // every item passed over has searched in vain, and the find is cached on the way down to it.
     for (YXMLItem* item = GetFirstSubItem(); item; item = NextInSubtree(item, *this)) {
-        if (SameName(item->m_name, name)) {
+        if (SameName(item->GetName(), name)) {
             for (YXMLItem* holder = item->m_parent;; holder = holder->m_parent) {
                 holder->m_subItemCache = item;
                 if (holder == this) break;
@@ -311,7 +313,7 @@ YXMLItem& YXMLItem::GetCachedSubItem() const {
 
 YXMLItem* YXMLItem::FindSubItem(const YString& name) const {
     for (YXMLItem* item = GetFirstSubItem(); item; item = item->GetNext()) {
-        if (SameName(item->m_name, name)) return item;
+        if (SameName(item->GetName(), name)) return item;
     }
     return nullptr;
 }
@@ -331,7 +333,7 @@ YXMLItem* YXMLItem::FindSubItemWithAttribute(const YString& name, const YString&
                                              const YVariant& value) {
     const YHashedString key(attributeName);
     for (YXMLItem* item = GetFirstSubItem(); item; item = item->GetNext()) {
-        if (!SameName(item->m_name, name)) continue;
+        if (!SameName(item->GetName(), name)) continue;
         if (item->HasAttribute(key) && item->GetCachedAttribute().Compare(value) == 0) return item;
     }
     return nullptr;
@@ -349,7 +351,7 @@ YXMLItem* YXMLItem::FindSubItemWithValue(const YString& name, const YString& tex
     YVariant wanted;
     wanted.SetText(text);
     for (YXMLItem* item = GetFirstSubItem(); item; item = item->GetNext()) {
-        if (SameName(item->m_name, name) && item->m_value.Compare(wanted) == 0) return item;
+        if (SameName(item->GetName(), name) && item->m_value.Compare(wanted) == 0) return item;
     }
     return nullptr;
 }
@@ -357,7 +359,7 @@ YXMLItem* YXMLItem::FindSubItemWithValue(const YString& name, const YString& tex
 int32_t YXMLItem::CountSubItems(const YString& name) const {
     int32_t count = 0;
     ForEachBelow(*this, [&](const YXMLItem& item) {
-        if (SameName(item.m_name, name)) ++count;
+        if (SameName(item.GetName(), name)) ++count;
     });
     return count;
 }

@@ -16,6 +16,9 @@ class YTextStreamWriter;
 class YXMLEntityTable;
 class YXMLItem;
 
+// An item name shared by the items that carry it.
+using YXMLSharedName = YXMLShared<YString>;
+
 // The links that put an item into its parent's sub-item list.
 class YXMLItemLinks {
 private:
@@ -72,7 +75,7 @@ public:
     YXMLItem* GetFirstSubItem() const { return m_subItems.GetFirst(); }
     YXMLItem* GetLastSubItem() const { return m_subItems.GetLast(); }
     int32_t GetSubItemCount() const { return m_subItems.GetCount(); }
-    YTaggedSlot& GetListObject() { return m_listObject; }
+    YTaggedSlot& GetListObject() { return m_listObject.Get(); }
 
 protected:
     YXMLItemBase() = default;
@@ -85,7 +88,7 @@ private:
 
     YXMLItem* m_parent = nullptr;
     YXMLItemList m_subItems;
-    YTaggedSlot m_listObject;
+    YLazyTaggedSlot m_listObject;
 };
 
 // The framework's document element: a name, one typed value (the empty text stands for none),
@@ -101,22 +104,25 @@ class YXMLItem : public YXMLItemBase {
 public:
     // A root without a name.
     YXMLItem() = default;
-    explicit YXMLItem(const YString& name) : m_name(name) {}
+    explicit YXMLItem(const YString& name) : m_name(SharedName(name)) {}
+    // An item sharing the name, as the document readers give the names they read many times.
+    explicit YXMLItem(const YXMLSharedName& name) : m_name(name) {}
     YXMLItem(const YXMLItem&) = delete;
     YXMLItem& operator=(const YXMLItem&) = delete;
     // Releases the item's slot, its attributes, its value and name, then its whole subtree.
     ~YXMLItem();
 
     // Direct reads and writes.
-    const YString& GetName() const { return m_name; }
-    void SetName(const YString& name) { m_name = name; }
+    const YString& GetName() const { return m_name ? m_name.Get() : NoName(); }
+    void SetName(const YString& name) { m_name = SharedName(name); }
+    void SetName(const YXMLSharedName& name) { m_name = name; }
     YVariant& GetValue() { return m_value; }
     const YVariant& GetValue() const { return m_value; }
     // The attributes are read through the list; they change through the item, which keeps its
     // attribute cache in step. Each node's value may be changed in place.
     const YXMLAttributeList& GetAttributes() const { return m_attributes; }
     YTaggedSlot& GetAttributeListObject() { return m_attributes.GetSlot(); }
-    YTaggedSlot& GetItemObject() { return m_itemObject; }
+    YTaggedSlot& GetItemObject() { return m_itemObject.Get(); }
     // Bits 0 and 1 are the document user's marks; other bits are dropped.
     uint8_t GetMarks() const { return m_marks; }
     void SetMarks(uint8_t marks) { m_marks = marks & 3u; }
@@ -208,6 +214,7 @@ public:
     int32_t CountSubItems(const YString& name) const;
     // Appends a new sub-item of the name at the end and returns it.
     YXMLItem& AppendSubItem(const YString& name);
+    YXMLItem& AppendSubItem(const YXMLSharedName& name);
     // Unlinks one of the item's sub-items (its parent link stays). Unless kept it is destroyed
     // with its subtree; a kept item belongs to the caller, who destroys it with Destroy.
     void RemoveSubItem(YXMLItem* subItem, bool keep);
@@ -284,13 +291,22 @@ private:
     void ForgetCachedItems(const YXMLItem* removed, const YXMLItem* below) noexcept;
     void ReleaseOwnParts() noexcept;
 
-    YString m_name;
+    // The empty name is no name at all, so nameless items take no shared text.
+    static YXMLSharedName SharedName(const YString& name) {
+        return name.IsEmpty() ? YXMLSharedName() : YXMLSharedName(name);
+    }
+    static const YString& NoName() {
+        static const YString none;
+        return none;
+    }
+
+    YXMLSharedName m_name;
     YVariant m_value;
     YXMLAttributeList m_attributes;
     YXMLAttributeNode* m_attributeCache = nullptr;
     YXMLItem* m_subItemCache = nullptr;
     uint8_t m_marks = 0;
-    YTaggedSlot m_itemObject;
+    YLazyTaggedSlot m_itemObject;
 };
 
 // The order of two items by the text of one attribute (missing: the empty text), ignoring case

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/text/YString.h"
+#include "xml/YXMLAttributeList.h"
 
 #include <array>
 #include <cstddef>
@@ -17,7 +18,10 @@ public:
     struct Entry {
         std::string spelling;
         YString name;
-        YHashedString key;
+        // Shared by the attribute nodes of this name.
+        YXMLSharedKey key;
+        // Shared by the items of this name.
+        YXMLShared<YString> shared;
     };
 
     // The entry of exactly this spelling, or null.
@@ -39,7 +43,8 @@ public:
         if (m_entries.empty()) m_entries.reserve(kCapacity); // entries never move
         const auto* bytes = static_cast<const unsigned char*>(spelling);
         m_entries.push_back(
-            Entry{std::string(reinterpret_cast<const char*>(bytes), size), name, YHashedString(name)});
+            Entry{std::string(reinterpret_cast<const char*>(bytes), size), name, YXMLSharedKey(YHashedString(name)),
+                  YXMLShared<YString>(name)});
         uint32_t slot = SlotOf(bytes, size);
         while (m_slots[slot] != 0) slot = (slot + 1) & (kSlots - 1);
         m_slots[slot] = static_cast<uint8_t>(m_entries.size());

@@ -33,7 +33,7 @@ private:
     // Each returns true when a callback ended the parse.
     bool ReadClosingTag();
     bool ReadStartTag();
-    void ReadAttribute(YXMLAttributeList& attributes, const YHashedString& key);
+    void ReadAttribute(YXMLAttributeList& attributes, const YXMLSharedKey& key);
     // The next token as a name: a text made once per spelling and kept in the cache (the spare
     // entry holds one the cache does not keep, until the next read with the same spare).
     const YXMLNameCache::Entry& ReadName(YXMLNameCache& cache, YXMLNameCache::Entry& spare);
@@ -88,7 +88,7 @@ const YXMLNameCache::Entry& YXMLParser::ReadName(YXMLNameCache& cache, YXMLNameC
     const YString name(chars, length);
     if (const YXMLNameCache::Entry* entry = cache.Add(chars, size, name)) return *entry;
     spare.name = name;
-    spare.key = YHashedString(name);
+    spare.key = YXMLSharedKey(YHashedString(name));
     return spare;
 }
 
@@ -153,7 +153,7 @@ bool YXMLParser::ReadStartTag() {
     return m_callbacks.OnElement(name, attributes, closing);
 }
 
-void YXMLParser::ReadAttribute(YXMLAttributeList& attributes, const YHashedString& key) {
+void YXMLParser::ReadAttribute(YXMLAttributeList& attributes, const YXMLSharedKey& key) {
     const int32_t equals = m_tokenizer.PeekNonBlank();
     if (equals != u'=') {
         const char16_t shown = YXMLTokenizer::IsSpecial(equals) ? static_cast<char16_t>(equals) : 0;

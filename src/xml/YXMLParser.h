@@ -2,6 +2,9 @@
 
 #include "core/text/YString.h"
 #include "xml/Forward.h"
+#include "xml/YXMLShared.h"
+
+#include <vector>
 
 class YXMLAttributeList;
 class YXMLItem;
@@ -53,7 +56,17 @@ public:
 
 private:
     void CountElements(int64_t count);
+    // The shared form of a name the parser hands over, made once per name: the parser's names
+    // stay at their places in its name cache, so a place met before with the same text gives the
+    // name made then.
+    YXMLShared<YString> ShareName(const YString& name);
 
+    struct KnownName {
+        const YString* place;
+        YXMLShared<YString> name;
+    };
+
+    std::vector<KnownName> m_names;
     YXMLItem& m_target;
     YXMLItem* m_current = nullptr;
     int64_t m_elements = 0;

@@ -48,14 +48,39 @@ void YXMLDocumentBuilder::CountElements(int64_t count) {
                                  256);
 }
 
+namespace {
+
+bool SameText(const YString& a, const YString& b) {
+    if (a.GetLength() != b.GetLength()) return false;
+    for (int32_t i = 0; i < a.GetLength(); ++i)
+        if (a.GetAt(i) != b.GetAt(i)) return false;
+    return true;
+}
+
+} // namespace
+
+YXMLShared<YString> YXMLDocumentBuilder::ShareName(const YString& name) {
+    if (name.IsEmpty()) return {};
+    for (KnownName& known : m_names) {
+        if (known.place != &name) continue;
+        if (!SameText(known.name.Get(), name)) known.name = YXMLShared<YString>(name);
+        return known.name;
+    }
+    // A document of many more names than this is not of the repetitive kind.
+    static constexpr std::size_t kMostNames = 64;
+    YXMLShared<YString> shared(name);
+    if (m_names.size() < kMostNames) m_names.push_back({&name, shared});
+    return shared;
+}
+
 bool YXMLDocumentBuilder::OnElement(const YString& name, YXMLAttributeList& attributes, bool closing) {
     if (!closing) {
         CountElements(1 + int64_t{attributes.GetCount()});
         if (!m_current) {
             m_current = &m_target;
-            m_target.SetName(name);
+            m_target.SetName(ShareName(name));
         } else {
-            m_current = &m_current->AppendSubItem(name);
+            m_current = &m_current->AppendSubItem(ShareName(name));
         }
         m_current->TakeAttributes(attributes);
         return false;

@@ -54,7 +54,7 @@ void YXMLItemList::SortByAttribute(const YString& attributeName) {
 
 void YXMLItem::FindAllByName(const YString& name, YPointerArray& out) {
     ForEachBelow(*this, [&](YXMLItem& item) {
-        if (SameName(item.m_name, name)) out.Add(&item);
+        if (SameName(item.GetName(), name)) out.Add(&item);
     });
 }
 
@@ -64,7 +64,7 @@ uint32_t YXMLItem::CountSubItemsMatching(const YString& name, const YString& fir
     const YHashedString secondKey(secondAttribute);
     uint32_t count = 0;
     ForEachBelow(*this, [&](const YXMLItem& item) {
-        if (!SameName(item.m_name, name)) return;
+        if (!SameName(item.GetName(), name)) return;
         YString searchText;
         YString second;
         item.GetAttributeText(searchText, firstKey, YString());
@@ -118,8 +118,8 @@ void YXMLItem::RandomMerge(YXMLItem& source, bool recursive) {
             frames.pop_back();
             continue;
         }
-        const bool sameNamedNext = walked->GetNext() && SameName(walked->GetNext()->m_name, walked->m_name);
-        YXMLItem* partner = frame.source->FindSubItem(walked->m_name);
+        const bool sameNamedNext = walked->GetNext() && SameName(walked->GetNext()->GetName(), walked->GetName());
+        YXMLItem* partner = frame.source->FindSubItem(walked->GetName());
         if (!partner) {
             frame.walk = walked->GetNext();
             continue;

@@ -222,4 +222,20 @@ TEST(YXMLParser, ReportsEventsOfGivenTextUntilACallbackStops) {
     EXPECT_EQ(plain.events, "'no markup ' ");
 }
 
+// Items and attributes read under one name share it, so changing one must leave the others, and
+// a copy, as they were; names that differ only in case stay as they were spelt.
+TEST(YXMLTextReader, ItemsOfOneNameKeepTheirOwnNamesWhenOneChanges) {
+    YXMLItem item;
+    Load(item, "<a><b k=\"1\"/><b k=\"2\"/><B K=\"3\"/><b k=\"4\"/></a>");
+    YXMLItem copy;
+    copy.Assign(item);
+    YXMLItem* second = item.GetFirstSubItem()->GetNext();
+    second->SetName(FromUtf8("c"));
+    second->RemoveAttribute(YHashedString(FromUtf8("k")));
+    second->SetAttribute(YHashedString(FromUtf8("m")), TextValue(FromUtf8("5")));
+    item.GetFirstSubItem()->SetName(YString());
+    EXPECT_EQ(Describe(item), "a([k=6:1],c[m=6:5],B[K=6:3],b[k=6:4])");
+    EXPECT_EQ(Describe(copy), "a(b[k=6:1],b[k=6:2],B[K=6:3],b[k=6:4])");
+}
+
 } // namespace
