@@ -129,6 +129,16 @@ void YStyleScrollBar::Read(YXMLItem& item, YStyle& style) {
     trackDark.Read(item.FindSubItem(YString("imagedark")) ? Sub(item, "imagedark") : Sub(item, "image"), style, 0);
     locatorDark.Read(item.FindSubItem(YString("locatordark")) ? Sub(item, "locatordark") : Sub(item, "locator"), style,
                      0);
+    const int32_t arrow = Int(item, "arrowsize", 16);
+    arrowSize = {style.ScaleX(arrow), style.ScaleY(arrow)};
+    int32_t w = 0;
+    int32_t h = 0;
+    const YStyleImage& thumb = locator.Normal();
+    if (!thumb.variants.empty()) {
+        w = thumb.variants.front()->bitmap.GetWidth();
+        h = thumb.frameValue ? w : thumb.variants.front()->bitmap.GetHeight();
+    }
+    minLocatorSize = {style.ScaleX(std::max(w, 16)), style.ScaleY(std::max(h, 16))};
     scrollBarSize = item.HasAttribute(YHashedString("scrollbarsize")) ? style.ScaleX(item.GetCachedAttribute().ToInt32())
                                                                        : style.ScaleX(12);
 }

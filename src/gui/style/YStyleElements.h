@@ -29,6 +29,8 @@ struct YStyleBackgroundElement {
 
     void Clear();
     void Read(YXMLItem& item, YStyle& style);
+    // Paints the element's states over the rectangle for the control's state byte.
+    void Paint(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t state) const;
 };
 
 struct YStyleButton {
@@ -90,6 +92,9 @@ struct YStyleScrollBar {
     YStyleElementStates locator;
     YStyleElementStates trackDark;
     YStyleElementStates locatorDark;
+    // Length of the arrow area at each end, horizontal bars x, vertical bars y.
+    YPoint arrowSize{16, 16};
+    YPoint minLocatorSize{16, 16};
     int32_t scrollBarSize = 12;
 
     void Clear();

@@ -333,6 +333,7 @@ void YStyleImage::GetColors(YControl* control, YColor& fill, YColor& outline) co
 }
 
 void YStyleImage::Paint(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t alpha, bool valueDrive) const {
+    if (rect.right < rect.left || rect.bottom < rect.top) return;
     const YColor c = control ? YColor::FromArgb(control->colorize) : YColor{};
     const uint8_t a = static_cast<uint8_t>((alpha * (drawing.alpha + 1)) >> 8);
     const int32_t width = rect.right - rect.left + 1;
@@ -368,7 +369,8 @@ void YStyleImage::Paint(YControl* control, YDrawer& drawer, const YRect& rect, u
         } else {
             // A strip of square frames; a bitmap wider than high holds one frame.
             const int32_t frames = std::max(1, h / w);
-            const double value = std::clamp(*frameValue, 0.0, 1.0);
+            // A value that is not a number shows the first frame.
+            const double value = std::isnan(*frameValue) ? 0.0 : std::clamp(*frameValue, 0.0, 1.0);
             const auto index = static_cast<int32_t>(std::nearbyint((frames - 1) * value));
             const YRect frame{0, index * w, w - 1, index * w + std::min(w, h) - 1};
             if (arc) {

@@ -83,6 +83,13 @@ private:
     bool TryLoadStyleFile(const YString& folder, const YString& fileName);
     // The states that fill the table's row of a code, null for codes without an element.
     const YStyleElementStates* RowStates(int32_t code) const;
+    // Element painting: the knob record for the control's background, and the painters the
+    // dispatch calls.
+    const YStyleKnob& KnobFor(const YControl& target) const;
+    void PaintSizeGrip(YControl& target, YDrawer& drawer);
+    void PaintCheckBox(YControl& target, YDrawer& drawer, uint8_t state);
+    void PaintScrollBar(YControl& target, YDrawer& drawer, uint8_t state);
+    bool PaintTracker(const YStyleTracker& record, YControl& target, YDrawer& drawer, uint8_t state);
 
     std::array<YStyleElementEntry, kElementCount> m_elementTable{};
     YString m_styleName;
