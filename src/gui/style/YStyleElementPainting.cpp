@@ -156,3 +156,15 @@ bool YTexturedStyle::UpdateControlInversion(YControl& target, bool inverted) {
     states->ChooseImage(target.GetPaintState()).ApplyInversion(target, *this);
     return target.invertedContent;
 }
+
+int32_t YTexturedStyle::HandleScrollBarMouse(YControl& target, YControlMessage& message) {
+    auto* bar = dynamic_cast<YStyledScrollBar*>(&target);
+    if (!bar) return 0;
+    return bar->HandleMouse(target.GetControlType() == 15 ? hScrollBar.arrowSize.x : vScrollBar.arrowSize.y, message);
+}
+
+int32_t YTexturedStyle::HitTestScrollBar(YControl& target, YPoint point) {
+    auto* bar = dynamic_cast<YStyledScrollBar*>(&target);
+    if (!bar) return 0;
+    return bar->HitTestPart(target.GetControlType() == 15 ? hScrollBar.arrowSize.x : vScrollBar.arrowSize.y, point);
+}

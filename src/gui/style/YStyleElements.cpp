@@ -123,12 +123,17 @@ void YStyleScrollBar::Clear() {
 }
 
 void YStyleScrollBar::Read(YXMLItem& item, YStyle& style) {
-    track.Read(Sub(item, "image"), style, 0);
-    locator.Read(Sub(item, "locator"), style, 0);
-    // A missing dark variant is the plain one again.
-    trackDark.Read(item.FindSubItem(YString("imagedark")) ? Sub(item, "imagedark") : Sub(item, "image"), style, 0);
-    locatorDark.Read(item.FindSubItem(YString("locatordark")) ? Sub(item, "locatordark") : Sub(item, "locator"), style,
-                     0);
+    track.Read(Sub(item, "image"), style, 1);
+    locator.Read(Sub(item, "locator"), style, 1);
+    // A missing dark variant is a copy of the plain one.
+    if (item.FindSubItem(YString("imagedark")))
+        trackDark.Read(Sub(item, "imagedark"), style, 1);
+    else
+        trackDark.Assign(track);
+    if (item.FindSubItem(YString("locatordark")))
+        locatorDark.Read(Sub(item, "locatordark"), style, 1);
+    else
+        locatorDark.Assign(locator);
     const int32_t arrow = Int(item, "arrowsize", 16);
     arrowSize = {style.ScaleX(arrow), style.ScaleY(arrow)};
     int32_t w = 0;

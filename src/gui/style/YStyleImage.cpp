@@ -450,6 +450,45 @@ void YStyleElementStates::Clear() {
     invertClicked = 0;
 }
 
+void YStyleElementStates::Assign(const YStyleElementStates& source) {
+    if (&source == this) return;
+    for (int32_t i = 0; i < kStateCount; ++i) {
+        YStyleImage& target = images[static_cast<size_t>(i)];
+        const YStyleImage& from = source.images[static_cast<size_t>(i)];
+        target.variants.clear();
+        target.colorChange = from.colorChange;
+        target.placement = from.placement;
+        target.drawing = from.drawing;
+        target.present = from.present;
+        target.firstVariantSize = from.firstVariantSize;
+        target.frameValue = from.frameValue;
+        target.arcStartValue = from.arcStartValue;
+        target.arc = from.arc;
+        target.rotation = from.rotation;
+        target.baseAngle = from.baseAngle;
+        for (const auto& variant : from.variants) {
+            auto copy = std::make_unique<YStyleImageVariant>();
+            copy->colorChange = variant->colorChange;
+            copy->placement = variant->placement;
+            copy->bitmap.Assign(variant->bitmap);
+            for (const auto& [color, bitmap] : variant->cache) {
+                auto cached = std::make_unique<YBitmap>();
+                cached->Assign(*bitmap);
+                copy->cache.emplace_back(color, std::move(cached));
+            }
+            target.variants.push_back(std::move(copy));
+        }
+    }
+    alphas = source.alphas;
+    borderX = source.borderX;
+    borderY = source.borderY;
+    contentOffsetX = source.contentOffsetX;
+    contentOffsetY = source.contentOffsetY;
+    defLayoutBorderX = source.defLayoutBorderX;
+    defLayoutBorderY = source.defLayoutBorderY;
+    invertClicked = source.invertClicked;
+}
+
 void YStyleElementStates::Read(YXMLItem& item, YStyle& style, int32_t scaleMode) {
     static const char* const kStates[kStateCount] = {"normal", "focused", "hl", "focusedhl",
                                                       "clicked", "clickedhl", "disabled"};

@@ -4,9 +4,12 @@
 // control base: the check box's state, the scroll bar's thumb and the values of value displays.
 // The controls implement these; a control without them paints as its element's plain state image.
 
+#include "core/values/YRect.h"
+
 #include <cstdint>
 
 class YSharedText;
+struct YControlMessage;
 
 class YStyledCheck {
 public:
@@ -24,6 +27,9 @@ public:
     virtual ~YStyledScrollBar() = default;
     // Places the thumb between the arrow areas: its first and last pixel along the bar.
     virtual void UpdateThumbExtent(int32_t arrowSize, int32_t minLocatorSize, int32_t& start, int32_t& end) = 0;
+    // The bar's own mouse handling and hit test, given the length of its arrow areas.
+    virtual int32_t HandleMouse(int32_t /*arrowLength*/, YControlMessage& /*message*/) { return 0; }
+    virtual int32_t HitTestPart(int32_t /*arrowLength*/, YPoint /*point*/) { return 0; }
 };
 
 class YStyledValues {

@@ -54,6 +54,9 @@ public:
     void GetMinimalSize(YSize& out, YControl& control, YSize content, int32_t variant) override;
     bool PaintElement(YControl& control, YDrawer& drawer, uint8_t state) override;
     bool UpdateControlInversion(YControl& control, bool inverted) override;
+    // The scroll bar's mouse handling and hit test with the arrow length of its orientation.
+    int32_t HandleScrollBarMouse(YControl& control, YControlMessage& message);
+    int32_t HitTestScrollBar(YControl& control, YPoint point);
 
     // --- Element records ---
     YStyleBackgroundElement window, panel, control, menu, edit, display, editor;

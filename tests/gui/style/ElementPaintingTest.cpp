@@ -6,6 +6,7 @@
 #include "gui/control/YControl.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/style/YStyledControls.h"
+#include "gui/window/YControlMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -196,4 +197,33 @@ TEST(ControlInversion, PlainControlsFollowTheParentAndTheCaptionPanelIsLeftAlone
     captionPanel.captionPanelMark = true;
     style->UpdateControlInversion(captionPanel, false);
     EXPECT_FALSE(captionPanel.invertedContent);
+}
+
+TEST(ScrollBars, MissingDarkImagesAreIndependentCopiesAndEachOrientationHandsItsArrowLength) {
+    auto style = ReadStyle(MakeLibrary(
+        Definition("", "<hscrollbar arrowsize=\"0\"><image borderx=\"4\"><normal><image id=\"t\"/></normal></image>"
+                       "</hscrollbar><vscrollbar arrowsize=\"11\"/><checkbox/><button/>"),
+        {{"t", MakeTGA(4, 4, 0xFF102030u)}}));
+    YStyleScrollBar& bar = style->hScrollBar;
+    ASSERT_EQ(bar.trackDark.Normal().variants.size(), 1u);
+    EXPECT_EQ(bar.trackDark.borderX, 4);
+    EXPECT_NE(&bar.trackDark.Normal().variants[0]->bitmap, &bar.track.Normal().variants[0]->bitmap);
+    bar.track.images[0].variants[0]->bitmap.Fill(YColor::FromArgb(0xFFFFFFFFu));
+    EXPECT_EQ(bar.trackDark.Normal().variants[0]->bitmap.PixelAt(1, 1).ToArgb(), 0xFF102030u);
+    EXPECT_EQ(bar.arrowSize, (YPoint{0, 0}));
+    EXPECT_EQ(style->checkBox.contentSpace, 2);
+    EXPECT_EQ(style->button.contentMoveX, 0);
+
+    struct Recorder final : YControl, YStyledScrollBar {
+        explicit Recorder(int32_t code) : YControl(nullptr, YString("bar")) { SetControlType(code); }
+        void UpdateThumbExtent(int32_t, int32_t, int32_t&, int32_t&) override {}
+        int32_t HandleMouse(int32_t arrowLength, YControlMessage&) override { return arrowLength + 100; }
+        int32_t HitTestPart(int32_t arrowLength, YPoint) override { return arrowLength + 200; }
+    };
+    Recorder horizontal(15);
+    Recorder vertical(16);
+    YControlMessage message{};
+    EXPECT_EQ(style->HandleScrollBarMouse(horizontal, message), 100);
+    EXPECT_EQ(style->HandleScrollBarMouse(vertical, message), 111);
+    EXPECT_EQ(style->HitTestScrollBar(vertical, YPoint{1, 1}), 211);
 }
