@@ -136,8 +136,39 @@ bool YTexturedStyle::PaintElement(YControl& target, YDrawer& drawer, uint8_t sta
 }
 
 bool YTexturedStyle::PaintTracker(const YStyleTracker& record, YControl& target, YDrawer& drawer, uint8_t state) {
-    record.RowStates().Paint(&target, drawer, AreaOf(target), state, true);
-    return true;
+    double value1 = YStyleTracker::kUnset;
+    double value2 = YStyleTracker::kUnset;
+    bool showButton = false;
+    auto* values = dynamic_cast<YStyledValues*>(&target);
+    if (target.GetControlType() == 21) {
+        value1 = 0;
+        value2 = values && values->GetValueCount() > 0 ? values->GetNormalizedValue(0) : 0;
+    } else if (values) {
+        const int32_t count = values->GetValueCount();
+        if (count == 1) value2 = values->GetNormalizedValue(0);
+        if (count >= 2) {
+            value1 = values->GetNormalizedValue(0);
+            value2 = values->GetNormalizedValue(1);
+        }
+        showButton = values->ShowsValueButton();
+    }
+    return record.Paint(*this, target, drawer, value1, value2, AreaOf(target), state, showButton);
+}
+
+double YTexturedStyle::GetTrackerValueAt(YControl& target, int32_t position) {
+    auto* values = dynamic_cast<YStyledValues*>(&target);
+    const YSize size = target.GetSize();
+    const auto layout = tracker.Place(*this, YRect{0, 0, size.width - 1, size.height - 1},
+                                      values && values->ShowsValueButton());
+    return static_cast<double>(position - layout.start) / static_cast<double>(layout.end - layout.start);
+}
+
+YRect YTexturedStyle::GetTrackerValueButtonRect(YControl& target, bool verticalTracker) {
+    auto* values = dynamic_cast<YStyledValues*>(&target);
+    const YSize size = target.GetSize();
+    return (verticalTracker ? vTracker : tracker)
+        .Place(*this, YRect{0, 0, size.width - 1, size.height - 1}, values && values->ShowsValueButton())
+        .valueButton;
 }
 
 bool YTexturedStyle::UpdateControlInversion(YControl& target, bool inverted) {

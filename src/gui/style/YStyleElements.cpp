@@ -72,19 +72,28 @@ void YStyleCheck::Read(YXMLItem& item, YStyle& style) {
 void YStyleTracker::Reset() {
     for (YStyleElementStates* set : {&track, &selector, &valueButton, &pointer}) set->Clear();
     vertical = false;
+    selectorOverlay = borderSize = valueBorderSize = 0;
+    resizePointerX = resizePointerY = 1;
     enableValueButton = enablePointer = 0;
 }
 
 void YStyleTracker::Read(YXMLItem& item, YStyle& style) {
     track.Read(Sub(item, "image"), style, 0);
     selector.Read(Sub(item, "selector"), style, 0);
+    selectorOverlay = Int(item, "selectoroverlay", 0);
+    borderSize = Int(item, "bordersize", 0);
+    valueBorderSize = Int(item, "valuebordersize", 0);
     enableValueButton = static_cast<uint8_t>(Int(item, "enablevaluebutton", 0));
     if (enableValueButton) {
         valueButton.Read(Sub(item, "valuebutton"), style, 0);
         WidenValueButton(valueButton, style);
     }
     enablePointer = static_cast<uint8_t>(Int(item, "enablepointer", 0));
-    if (enablePointer) pointer.Read(Sub(item, "pointer"), style, 0);
+    if (enablePointer) {
+        resizePointerX = Int(item, "resizepointerx", 1);
+        resizePointerY = Int(item, "resizepointery", 1);
+        pointer.Read(Sub(item, "pointer"), style, 0);
+    }
 }
 
 void YStyleKnob::Clear() {

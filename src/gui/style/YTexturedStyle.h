@@ -54,6 +54,10 @@ public:
     void GetMinimalSize(YSize& out, YControl& control, YSize content, int32_t variant) override;
     bool PaintElement(YControl& control, YDrawer& drawer, uint8_t state) override;
     bool UpdateControlInversion(YControl& control, bool inverted) override;
+    // A horizontal tracker's value (0 at the start, 1 at the end, not clamped) at an x coordinate,
+    // and the value button of a tracker control (empty when it has none).
+    double GetTrackerValueAt(YControl& control, int32_t position);
+    YRect GetTrackerValueButtonRect(YControl& control, bool verticalTracker);
     // The scroll bar's mouse handling and hit test with the arrow length of its orientation.
     int32_t HandleScrollBarMouse(YControl& control, YControlMessage& message);
     int32_t HitTestScrollBar(YControl& control, YPoint point);

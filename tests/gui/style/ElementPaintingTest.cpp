@@ -227,3 +227,64 @@ TEST(ScrollBars, MissingDarkImagesAreIndependentCopiesAndEachOrientationHandsIts
     EXPECT_EQ(style->HandleScrollBarMouse(vertical, message), 111);
     EXPECT_EQ(style->HitTestScrollBar(vertical, YPoint{1, 1}), 211);
 }
+
+TEST(Trackers, ValueButtonRoomTrackEndsAndValuePositions) {
+    auto style = ReadStyle(MakeLibrary(
+        Definition("", "<tracker enablevaluebutton=\"1\" bordersize=\"2\">"
+                       "<image><normal><image id=\"t\"/></normal></image>"
+                       "<selector><normal><image id=\"s\"/></normal></selector>"
+                       "<valuebutton><normal width=\"80\"><image id=\"t\"/></normal></valuebutton></tracker>"),
+        {{"t", MakeTGA(4, 4, 0xFFFFFFFFu)}, {"s", MakeTGA(4, 4, 0xFFFF0000u)}}));
+    const YStyleTracker& tracker = style->tracker;
+    // 80 * 1.3 = 104 does not fit into 100 pixels; it does into 104, the button taking 81 of them.
+    EXPECT_EQ(tracker.Place(*style, YRect{0, 0, 99, 9}, true).valueButton.right, -1);
+    const auto layout = tracker.Place(*style, YRect{0, 0, 103, 9}, true);
+    EXPECT_EQ(layout.valueButton.left, 23);
+    EXPECT_EQ(layout.valueButton.right - layout.valueButton.left + 1, 81);
+    EXPECT_EQ(layout.track.right, 20) << "22 less the border of 2";
+    EXPECT_EQ(layout.start, 2);
+
+    struct Slider final : YControl, YStyledValues {
+        explicit Slider(double v) : YControl(nullptr, YString("slider")), value(v) { SetControlType(11); }
+        int32_t GetValueCount() const override { return 1; }
+        double GetNormalizedValue(int32_t) const override { return value; }
+        double value;
+    };
+    Slider slider(0.5);
+    slider.SetSize({40, 10});
+    // Without the value button shown: start 2, end 37.
+    EXPECT_DOUBLE_EQ(style->GetTrackerValueAt(slider, 2), 0.0);
+    EXPECT_DOUBLE_EQ(style->GetTrackerValueAt(slider, 37), 1.0);
+    EXPECT_LT(style->GetTrackerValueAt(slider, 0), 0.0);
+
+    // The selected range runs from the track's left edge to the value: span 34, 0.5 -> x = 19.
+    YBitmap target(40, 10);
+    YDrawerToYBitmap drawer(&target, false);
+    EXPECT_TRUE(style->PaintElement(slider, drawer, 1));
+    EXPECT_GT(target.PixelAt(19, 5).red, 200);
+    EXPECT_LT(target.PixelAt(19, 5).green, 40);
+    EXPECT_GT(target.PixelAt(21, 5).green, 200) << "the track after the range";
+    for (const double v : {std::numeric_limits<double>::quiet_NaN(), -50.0, 1e300}) {
+        slider.value = v;
+        EXPECT_TRUE(style->PaintElement(slider, drawer, 1)) << v;
+    }
+}
+
+TEST(Trackers, AProgressBarNeverDrawsPointers) {
+    auto style = ReadStyle(MakeLibrary(
+        Definition("", "<progressbar enablepointer=\"1\"><pointer><normal><image id=\"p\"/></normal></pointer>"
+                       "</progressbar>"),
+        {{"p", MakeTGA(4, 4, 0xFF00FF00u)}}));
+    struct Painted final : YControl {
+        Painted() : YControl(nullptr, YString("bar")) { SetControlType(21); }
+        void PaintContent(YDrawer&) override { ++contentPaints; }
+        int32_t contentPaints = 0;
+    } bar;
+    bar.SetSize({30, 10});
+    YBitmap target(30, 10);
+    target.Fill(YColor::FromArgb(0xFF000000u));
+    YDrawerToYBitmap drawer(&target, false);
+    EXPECT_TRUE(style->PaintElement(bar, drawer, 1));
+    EXPECT_EQ(bar.contentPaints, 0);
+    for (int32_t x = 0; x < 30; ++x) ASSERT_LT(target.PixelAt(x, 5).green, 200) << x;
+}
