@@ -22,6 +22,16 @@ constexpr uint32_t kBlack = 0xFF000000u;
 
 uint32_t Pixel(const YBitmap& bitmap, int32_t x, int32_t y) { return bitmap.PixelAt(x, y).ToArgb() | 0xFF000000u; }
 
+// Stretching and blending may move a channel by a few steps.
+::testing::AssertionResult Near(uint32_t actual, uint32_t expected) {
+    for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>(actual >> shift & 255), e = static_cast<int>(expected >> shift & 255);
+        if (std::abs(a - e) > 8)
+            return ::testing::AssertionFailure() << std::hex << actual << " is not near " << expected;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 class CheckCell final : public YControl, public YStyledCheck {
 public:
     CheckCell(YControl* parent, int32_t state, bool radio)
@@ -47,6 +57,13 @@ public:
     }
     int32_t seenArrow = -1;
     int32_t seenMinimum = -1;
+};
+
+// A drawer that carries an enabled control's paint state.
+class EnabledDrawer final : public YDrawerToYBitmap {
+public:
+    explicit EnabledDrawer(YBitmap* target) : YDrawerToYBitmap(target, false) {}
+    uint8_t GetPaintState() override { return 1; }
 };
 
 } // namespace
@@ -287,4 +304,56 @@ TEST(Trackers, AProgressBarNeverDrawsPointers) {
     EXPECT_TRUE(style->PaintElement(bar, drawer, 1));
     EXPECT_EQ(bar.contentPaints, 0);
     for (int32_t x = 0; x < 30; ++x) ASSERT_LT(target.PixelAt(x, 5).green, 200) << x;
+}
+
+TEST(ListParts, RowBackgroundsSplittersAndTreeBoxes) {
+    auto style = ReadStyle(MakeLibrary(
+        Definition("", "<listcontrol><selector><normal><image id=\"r\"/></normal></selector>"
+                       "<selecteditem><normal><image id=\"g\"/></normal></selecteditem></listcontrol>"
+                       "<menu><selector><normal><image id=\"b\"/></normal></selector>"
+                       "<selecteditem><normal><image id=\"w\"/></normal></selecteditem></menu>"
+                       "<splitter><vimage><normal><image id=\"b\"/></normal><clicked><image id=\"r\"/></clicked>"
+                       "</vimage></splitter>"),
+        {{"r", MakeTGA(4, 4, 0xFFFF0000u)}, {"g", MakeTGA(4, 4, 0xFF00FF00u)}, {"b", MakeTGA(4, 4, 0xFF0000FFu)},
+         {"w", MakeTGA(4, 4, 0xFFFFFFFFu)}}));
+    YControl list(nullptr, YString("list"));
+    list.SetControlType(4);
+    YControl popup(nullptr, YString("menu"));
+    popup.SetControlType(23);
+    struct Case {
+        YControl* control;
+        uint8_t rowFlags;
+        bool current;
+        uint32_t color;
+    } cases[] = {
+        {&list, 4 | 8, false, 0xFF00FF00u}, // selected only: the selected item alone
+        {&list, 4 | 8, true, 0xFFFF0000u},  // selected and current: the selector over it
+        {&list, 4, true, 0xFFFF0000u},      {&list, 4, false, 0xFF000000u},
+        {&popup, 4 | 8, false, 0xFFFFFFFFu}, {&popup, 4, true, 0xFF0000FFu},
+    };
+    for (const Case& c : cases) {
+        YBitmap target(8, 8);
+        target.Fill(YColor::FromArgb(0xFF000000u));
+        EnabledDrawer drawer(&target);
+        style->PaintRowBackground(*c.control, drawer, YRect{0, 0, 7, 7}, c.rowFlags, c.current);
+        EXPECT_TRUE(Near(Pixel(target, 4, 4), c.color)) << int(c.rowFlags) << " " << c.current;
+    }
+
+    for (const bool pressed : {false, true}) {
+        YBitmap target(8, 8);
+        EnabledDrawer drawer(&target);
+        style->PaintSplitter(list, drawer, YRect{0, 0, 7, 7}, 2, pressed);
+        // The clicked image (recoloured as clicked images are) instead of the plain blue one.
+        EXPECT_EQ(static_cast<bool>(Near(Pixel(target, 4, 4), 0xFF0000FFu)), !pressed);
+    }
+
+    // An 11-pixel box: radius 11 / 2 - 2 = 3; the cross's arms run from 3 to 7.
+    YBitmap box(11, 11);
+    box.Fill(YColor::FromArgb(0xFF808080u));
+    YDrawerToYBitmap drawer(&box, false);
+    style->PaintTreeExpandBox(list, drawer, YRect{0, 0, 10, 10}, 5, 5, false);
+    EXPECT_EQ(Pixel(box, 3, 5), Pixel(box, 7, 5));
+    EXPECT_EQ(Pixel(box, 5, 3), Pixel(box, 5, 7));
+    EXPECT_NE(Pixel(box, 3, 5), Pixel(box, 4, 4)) << "the cross stands out from the filled circle";
+    EXPECT_EQ(Pixel(box, 0, 0), 0xFF808080u);
 }
