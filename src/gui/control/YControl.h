@@ -146,6 +146,15 @@ public:
     bool Show(bool visible);
     bool HasFocus() const;
     int32_t GetControlType() const { return m_controlType; }
+    // The element code of the nearest ancestor that draws a background; 2 when there is none.
+    int32_t GetBackgroundKind() const {
+        for (const YControl* c = m_parent; c && !c->m_isRoot; c = c->m_parent)
+            switch (c->m_controlType) {
+            case 2: case 3: case 4: case 5: case 6: case 17: case 23: return c->m_controlType;
+            default: break;
+            }
+        return 2;
+    }
     void SetControlType(int32_t type) { m_controlType = type; }
     int32_t GetFontIndex() const { return m_fontIndex; }
     void SetFontIndex(int32_t index) { m_fontIndex = index; }
@@ -160,6 +169,10 @@ public:
     bool hitTestsToParent = false;
     bool resizableX = false;
     bool resizableY = false;
+    // A top-level window that can be resized draws a grip in its lower right corner.
+    bool sizeGrip = false;
+    // The caption panel marks itself: the style leaves its inversion alone.
+    bool captionPanelMark = false;
     bool plastic = false;
     bool collapsable = false;
     bool enableSaveState = false;

@@ -72,19 +72,28 @@ void YStyleCheck::Read(YXMLItem& item, YStyle& style) {
 void YStyleTracker::Reset() {
     for (YStyleElementStates* set : {&track, &selector, &valueButton, &pointer}) set->Clear();
     vertical = false;
+    selectorOverlay = borderSize = valueBorderSize = 0;
+    resizePointerX = resizePointerY = 1;
     enableValueButton = enablePointer = 0;
 }
 
 void YStyleTracker::Read(YXMLItem& item, YStyle& style) {
     track.Read(Sub(item, "image"), style, 0);
     selector.Read(Sub(item, "selector"), style, 0);
+    selectorOverlay = Int(item, "selectoroverlay", 0);
+    borderSize = Int(item, "bordersize", 0);
+    valueBorderSize = Int(item, "valuebordersize", 0);
     enableValueButton = static_cast<uint8_t>(Int(item, "enablevaluebutton", 0));
     if (enableValueButton) {
         valueButton.Read(Sub(item, "valuebutton"), style, 0);
         WidenValueButton(valueButton, style);
     }
     enablePointer = static_cast<uint8_t>(Int(item, "enablepointer", 0));
-    if (enablePointer) pointer.Read(Sub(item, "pointer"), style, 0);
+    if (enablePointer) {
+        resizePointerX = Int(item, "resizepointerx", 1);
+        resizePointerY = Int(item, "resizepointery", 1);
+        pointer.Read(Sub(item, "pointer"), style, 0);
+    }
 }
 
 void YStyleKnob::Clear() {
@@ -123,12 +132,27 @@ void YStyleScrollBar::Clear() {
 }
 
 void YStyleScrollBar::Read(YXMLItem& item, YStyle& style) {
-    track.Read(Sub(item, "image"), style, 0);
-    locator.Read(Sub(item, "locator"), style, 0);
-    // A missing dark variant is the plain one again.
-    trackDark.Read(item.FindSubItem(YString("imagedark")) ? Sub(item, "imagedark") : Sub(item, "image"), style, 0);
-    locatorDark.Read(item.FindSubItem(YString("locatordark")) ? Sub(item, "locatordark") : Sub(item, "locator"), style,
-                     0);
+    track.Read(Sub(item, "image"), style, 1);
+    locator.Read(Sub(item, "locator"), style, 1);
+    // A missing dark variant is a copy of the plain one.
+    if (item.FindSubItem(YString("imagedark")))
+        trackDark.Read(Sub(item, "imagedark"), style, 1);
+    else
+        trackDark.Assign(track);
+    if (item.FindSubItem(YString("locatordark")))
+        locatorDark.Read(Sub(item, "locatordark"), style, 1);
+    else
+        locatorDark.Assign(locator);
+    const int32_t arrow = Int(item, "arrowsize", 16);
+    arrowSize = {style.ScaleX(arrow), style.ScaleY(arrow)};
+    int32_t w = 0;
+    int32_t h = 0;
+    const YStyleImage& thumb = locator.Normal();
+    if (!thumb.variants.empty()) {
+        w = thumb.variants.front()->bitmap.GetWidth();
+        h = thumb.frameValue ? w : thumb.variants.front()->bitmap.GetHeight();
+    }
+    minLocatorSize = {style.ScaleX(std::max(w, 16)), style.ScaleY(std::max(h, 16))};
     scrollBarSize = item.HasAttribute(YHashedString("scrollbarsize")) ? style.ScaleX(item.GetCachedAttribute().ToInt32())
                                                                        : style.ScaleX(12);
 }

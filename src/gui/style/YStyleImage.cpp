@@ -333,6 +333,7 @@ void YStyleImage::GetColors(YControl* control, YColor& fill, YColor& outline) co
 }
 
 void YStyleImage::Paint(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t alpha, bool valueDrive) const {
+    if (rect.right < rect.left || rect.bottom < rect.top) return;
     const YColor c = control ? YColor::FromArgb(control->colorize) : YColor{};
     const uint8_t a = static_cast<uint8_t>((alpha * (drawing.alpha + 1)) >> 8);
     const int32_t width = rect.right - rect.left + 1;
@@ -368,7 +369,8 @@ void YStyleImage::Paint(YControl* control, YDrawer& drawer, const YRect& rect, u
         } else {
             // A strip of square frames; a bitmap wider than high holds one frame.
             const int32_t frames = std::max(1, h / w);
-            const double value = std::clamp(*frameValue, 0.0, 1.0);
+            // A value that is not a number shows the first frame.
+            const double value = std::isnan(*frameValue) ? 0.0 : std::clamp(*frameValue, 0.0, 1.0);
             const auto index = static_cast<int32_t>(std::nearbyint((frames - 1) * value));
             const YRect frame{0, index * w, w - 1, index * w + std::min(w, h) - 1};
             if (arc) {
@@ -446,6 +448,45 @@ void YStyleElementStates::Clear() {
     }
     borderX = borderY = contentOffsetX = contentOffsetY = defLayoutBorderX = defLayoutBorderY = 0;
     invertClicked = 0;
+}
+
+void YStyleElementStates::Assign(const YStyleElementStates& source) {
+    if (&source == this) return;
+    for (int32_t i = 0; i < kStateCount; ++i) {
+        YStyleImage& target = images[static_cast<size_t>(i)];
+        const YStyleImage& from = source.images[static_cast<size_t>(i)];
+        target.variants.clear();
+        target.colorChange = from.colorChange;
+        target.placement = from.placement;
+        target.drawing = from.drawing;
+        target.present = from.present;
+        target.firstVariantSize = from.firstVariantSize;
+        target.frameValue = from.frameValue;
+        target.arcStartValue = from.arcStartValue;
+        target.arc = from.arc;
+        target.rotation = from.rotation;
+        target.baseAngle = from.baseAngle;
+        for (const auto& variant : from.variants) {
+            auto copy = std::make_unique<YStyleImageVariant>();
+            copy->colorChange = variant->colorChange;
+            copy->placement = variant->placement;
+            copy->bitmap.Assign(variant->bitmap);
+            for (const auto& [color, bitmap] : variant->cache) {
+                auto cached = std::make_unique<YBitmap>();
+                cached->Assign(*bitmap);
+                copy->cache.emplace_back(color, std::move(cached));
+            }
+            target.variants.push_back(std::move(copy));
+        }
+    }
+    alphas = source.alphas;
+    borderX = source.borderX;
+    borderY = source.borderY;
+    contentOffsetX = source.contentOffsetX;
+    contentOffsetY = source.contentOffsetY;
+    defLayoutBorderX = source.defLayoutBorderX;
+    defLayoutBorderY = source.defLayoutBorderY;
+    invertClicked = source.invertClicked;
 }
 
 void YStyleElementStates::Read(YXMLItem& item, YStyle& style, int32_t scaleMode) {

@@ -136,6 +136,9 @@ struct YStyleElementStates {
 
     void Clear();
     void Read(YXMLItem& item, YStyle& style, int32_t scaleMode);
+    // Makes this set a copy of the source that shares nothing with it (variants, bitmaps and their
+    // recoloured copies included).
+    void Assign(const YStyleElementStates& source);
     void TurnToVertical();
     // The state rule: the image and the alpha for a control state byte.
     const YStyleImage& ChooseImage(uint8_t state) const;

@@ -507,37 +507,6 @@ void YTexturedStyle::GetMinimalSize(YSize& out, YControl& target, YSize content,
 
 // --- Painting ---
 
-bool YTexturedStyle::PaintElement(YControl& target, YDrawer& drawer, uint8_t state) {
-    const int32_t code = target.GetControlType();
-    if (code < 0 || code >= kElementCount) return true;
-    const YStyleElementStates* states = m_elementTable[static_cast<size_t>(code)].states;
-    if (!states) return true;
-    states->Paint(&target, drawer, target.GetClientRect(), state, true);
-    if (code == 10) {
-        // The mark of a check box stands in the square at the left of its box.
-        const YStyleDrawing& mark = checkBox.on.Normal().drawing;
-        const YSize size = target.GetSize();
-        const int32_t side = std::max(1, std::min(mark.width > 0 ? mark.width : size.height, size.height));
-        const int32_t top = (size.height - side) / 2;
-        const YRect box{0, top, side - 1, top + side - 1};
-        (target.forcedInversion ? checkBox.off : checkBox.on).Paint(&target, drawer, box, state, false);
-    }
-    return true;
-}
-
-bool YTexturedStyle::UpdateControlInversion(YControl& target, bool inverted) {
-    const int32_t code = target.GetControlType();
-    if (code < 0 || code >= kElementCount) return inverted;
-    const YStyleElementStates* states = m_elementTable[static_cast<size_t>(code)].states;
-    if (!states) {
-        target.invertedContent = target.GetParent() && !target.GetParent()->IsRoot() &&
-                                 target.GetParent()->invertedContent;
-        return target.invertedContent;
-    }
-    states->ChooseImage(target.GetPaintState()).ApplyInversion(target, *this);
-    return target.invertedContent;
-}
-
 // --- The GUI module's makers ---
 
 namespace {

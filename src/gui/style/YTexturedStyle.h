@@ -54,6 +54,23 @@ public:
     void GetMinimalSize(YSize& out, YControl& control, YSize content, int32_t variant) override;
     bool PaintElement(YControl& control, YDrawer& drawer, uint8_t state) override;
     bool UpdateControlInversion(YControl& control, bool inverted) override;
+    // A horizontal tracker's value (0 at the start, 1 at the end, not clamped) at an x coordinate,
+    // and the value button of a tracker control (empty when it has none).
+    double GetTrackerValueAt(YControl& control, int32_t position);
+    YRect GetTrackerValueButtonRect(YControl& control, bool verticalTracker);
+    // Parts of lists, trees, tab sets, menu bars and splitters. Row flags: 4 enabled, 8 selected.
+    void PaintCheckIcon(YControl& control, YDrawer& drawer, int32_t checkState, const YRect& rect);
+    void PaintRowBackground(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t rowFlags, bool currentRow);
+    void PaintTreeExpandBox(YControl& control, YDrawer& drawer, const YRect& rect, int32_t crossX, int32_t crossY,
+                            bool expanded);
+    void PaintTreeLine(YControl& control, YDrawer& drawer, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    void PaintTabSetItem(YControl& control, YDrawer& drawer, const YRect& rect, bool selected);
+    void PaintMenuBarItem(YControl& control, YDrawer& drawer, const YRect& rect, bool selected, bool enabled);
+    // Kind 2 paints the vertical grip, any other kind the horizontal one.
+    void PaintSplitter(YControl& control, YDrawer& drawer, const YRect& rect, int32_t kind, bool pressed);
+    // The scroll bar's mouse handling and hit test with the arrow length of its orientation.
+    int32_t HandleScrollBarMouse(YControl& control, YControlMessage& message);
+    int32_t HitTestScrollBar(YControl& control, YPoint point);
 
     // --- Element records ---
     YStyleBackgroundElement window, panel, control, menu, edit, display, editor;
@@ -83,6 +100,16 @@ private:
     bool TryLoadStyleFile(const YString& folder, const YString& fileName);
     // The states that fill the table's row of a code, null for codes without an element.
     const YStyleElementStates* RowStates(int32_t code) const;
+    // Element painting: the knob record for the control's background, and the painters the
+    // dispatch calls.
+    const YStyleKnob& KnobFor(const YControl& target) const;
+    void PaintSizeGrip(YControl& target, YDrawer& drawer);
+    void PaintCheckBox(YControl& target, YDrawer& drawer, uint8_t state);
+    void PaintScrollBar(YControl& target, YDrawer& drawer, uint8_t state);
+    YColor TreeLineColor(YControl& target);
+    void PaintListItem(const YStyleList& list, YControl& target, YDrawer& drawer, const YRect& rect, bool selected,
+                       uint8_t state);
+    bool PaintTracker(const YStyleTracker& record, YControl& target, YDrawer& drawer, uint8_t state);
 
     std::array<YStyleElementEntry, kElementCount> m_elementTable{};
     YString m_styleName;

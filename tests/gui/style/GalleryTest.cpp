@@ -6,6 +6,7 @@
 
 #include "gui/control/YControl.h"
 #include "gui/drawing/drawer/YDrawer.h"
+#include "gui/style/YStyledControls.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
 #include "platform/window/WindowCore.h"
@@ -49,13 +50,24 @@ YFont& LabelFont(int32_t height) {
 }
 
 // One element in one state, its name written over it.
-class GalleryCell final : public YControl {
+// Check boxes show their "on" mark, scroll bars a thumb over the middle third, trackers and
+// progress bars the value 0.6.
+class GalleryCell final : public YControl, public YStyledCheck, public YStyledScrollBar, public YStyledValues {
 public:
     GalleryCell(YControl* parent, int32_t code, uint8_t state, const char* label, int32_t scale)
         : YControl(parent, YString("cell")), m_state(state), m_label(YString::FromCString(label)), m_scale(scale) {
         SetControlType(code);
     }
     uint8_t GetPaintState() const override { return m_state; }
+    int32_t GetCheckState() const override { return 1; }
+    bool IsRadioButton() const override { return false; }
+    int32_t GetValueCount() const override { return 1; }
+    double GetNormalizedValue(int32_t) const override { return 0.6; }
+    void UpdateThumbExtent(int32_t, int32_t, int32_t& start, int32_t& end) override {
+        const int32_t length = GetControlType() == 15 ? GetSize().width : GetSize().height;
+        start = length / 3;
+        end = 2 * length / 3 - 1;
+    }
     void PaintContent(YDrawer& drawer) override {
         YColor color;
         drawer.GetColor(color, 0);
