@@ -1,7 +1,8 @@
 // The kestrawin program: the application's module behind the framework's entry function, with the
-// X11 display driver for its window.
+// X11 display driver for its window and the textured styles for its look.
 
 #include "app/YKestrawinModule.h"
+#include "gui/style/YTexturedStyle.h"
 #include "platform/x11/X11Driver.h"
 
 namespace {
@@ -13,5 +14,6 @@ std::shared_ptr<platform::window::DisplayDriver> OpenX11Display() { return platf
 int main(int argc, char** argv) {
     SetApplicationModuleFactory(&CreateKestrawinModule);
     YKestrawinModule::SetDisplayOpener(&OpenX11Display);
+    InstallTexturedStyleMakers();
     return RunProgram(argc, argv);
 }
