@@ -81,7 +81,7 @@ void RegisterEntries(const std::string& name, const Entry<Fn> (&entries)[N], Sha
                     benchmark::ClobberMemory();
                 }
                 if (e.yardstick) {
-                    state.counters["plain_x"] = kernel_bench::DuelRatio(
+                    kernel_bench::SetDuelCounters(state, kernel_bench::DuelRatio(
                         [&] {
                             invoke(e.routine, arrays, count);
                             benchmark::ClobberMemory();
@@ -89,7 +89,7 @@ void RegisterEntries(const std::string& name, const Entry<Fn> (&entries)[N], Sha
                         [&] {
                             invoke(e.yardstick, arrays, count);
                             benchmark::ClobberMemory();
-                        });
+                        }));
                 }
                 const int64_t bytes = int64_t{count} * shape.perElement * int64_t{sizeof(T)};
                 state.SetBytesProcessed(state.iterations() * bytes * shape.moved);

@@ -13,9 +13,16 @@
 
 namespace kernel_bench {
 
-// The median over rounds of (time of plain / time of ours), each round a batch of each, the order
-// alternating from round to round; above 1, ours is faster.
-inline double DuelRatio(const std::function<void()>& ours, const std::function<void()>& plain) {
+// The ratios (time of plain / time of ours) over the rounds: their median, and the 10th and 90th
+// percentiles as the spread; above 1, ours is faster.
+struct DuelResult {
+    double median = 0;
+    double low = 0;
+    double high = 0;
+};
+
+// Each round a batch of each routine, the order alternating from round to round.
+inline DuelResult DuelRatio(const std::function<void()>& ours, const std::function<void()>& plain) {
     using Clock = std::chrono::steady_clock;
     const auto timeBatch = [](const std::function<void()>& routine, int calls) {
         const Clock::time_point start = Clock::now();
@@ -41,8 +48,16 @@ inline double DuelRatio(const std::function<void()>& ours, const std::function<v
         }
         ratios.push_back(plainTime / oursTime);
     }
-    std::nth_element(ratios.begin(), ratios.begin() + kRounds / 2, ratios.end());
-    return ratios[kRounds / 2];
+    std::sort(ratios.begin(), ratios.end());
+    return {ratios[kRounds / 2], ratios[kRounds / 10], ratios[kRounds - 1 - kRounds / 10]};
+}
+
+// The result as the benchmark's counters, which the summary reads back.
+template <typename State>
+void SetDuelCounters(State& state, const DuelResult& result) {
+    state.counters["plain_x"] = result.median;
+    state.counters["plain_lo"] = result.low;
+    state.counters["plain_hi"] = result.high;
 }
 
 } // namespace kernel_bench

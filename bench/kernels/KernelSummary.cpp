@@ -26,6 +26,8 @@ struct Result {
     double ulps = -1;
     double rangeUlps = -1;
     double duel = 0;
+    double duelLow = 0;
+    double duelHigh = 0;
     bool median = false;
 };
 
@@ -69,6 +71,8 @@ std::map<std::string, Result> Results(const bench::Runs& runs) {
         r.ulps = Counter(run, "ulps", -1);
         r.rangeUlps = Counter(run, "range_ulps", -1);
         r.duel = Counter(run, "plain_x", 0);
+        r.duelLow = Counter(run, "plain_lo", 0);
+        r.duelHigh = Counter(run, "plain_hi", 0);
     }
     return results;
 }
@@ -96,8 +100,8 @@ std::string Rate(double bytesPerSecond) {
 
 const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
     const std::map<std::string, Result> results = Results(runs);
-    std::printf("\n%-30s %-7s %6s %9s %7s %8s %7s %8s %8s %8s %8s\n", "kernel", "build", "count", "ns/elem",
-                "plain/x", "runs/x", "ulps", "rng ulps", "GB/s", "memcpy", "avx2cpy");
+    std::printf("\n%-30s %-7s %6s %9s %7s %11s %8s %7s %8s %8s %8s %8s\n", "kernel", "build", "count", "ns/elem",
+                "plain/x", "spread", "runs/x", "ulps", "rng ulps", "GB/s", "memcpy", "avx2cpy");
     bool baselineOnly = false;
     for (const auto& [name, result] : results) {
         const std::vector<std::string> parts = SplitName(name);
@@ -122,16 +126,18 @@ const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
             copyRate = RateOf(results, "memcpy/" + bytes);
             wideCopyRate = RateOf(results, "copy_avx2/" + bytes);
         }
-        char duel[16] = "";
+        char duel[16] = "", spread[32] = "";
         if (result.duel > 0) std::snprintf(duel, sizeof duel, "%.2f", result.duel);
-        std::printf("%-30s %-7s %6s %9.3f %7s %7.2f%s %7s %8s %8s %8s %8s\n", parts[0].c_str(), build.c_str(),
-                    parts[2].c_str(), result.nanoseconds / count, duel, ratio, mark, ulps.c_str(),
+        if (result.duelHigh > 0) std::snprintf(spread, sizeof spread, "%.2f-%.2f", result.duelLow, result.duelHigh);
+        std::printf("%-30s %-7s %6s %9.3f %7s %11s %7.2f%s %7s %8s %8s %8s %8s\n", parts[0].c_str(), build.c_str(),
+                    parts[2].c_str(), result.nanoseconds / count, duel, spread, ratio, mark, ulps.c_str(),
                     rangeUlps.c_str(), Rate(result.bytesPerSecond).c_str(), Rate(copyRate).c_str(),
                     Rate(wideCopyRate).c_str());
     }
     std::printf("ns/elem: processor time of the thread per element.\n");
     std::printf("plain/x: time of the plain loop compiled with the build's flags divided by the build's time,"
-                " timed in alternating batches (above 1: the build is faster).\n");
+                " timed in alternating batches (above 1: the build is faster); spread: the 10th and 90th"
+                " percentiles of the 101 batch ratios.\n");
     std::printf("runs/x: the same ratio from the two benchmarks' own runs, one after the other.\n");
     if (baselineOnly)
         std::printf("*: no plain loop for this build; the ratio is to the baseline's plain loop.\n");

@@ -86,7 +86,7 @@ inline void RegisterKernel(const std::string& name, std::function<BenchCase(int3
                     state.counters["range_ulps"] = errors.range;
                 }
                 if (c.plain[e.build])
-                    state.counters["plain_x"] = kernel_bench::DuelRatio(call, c.plain[e.build]);
+                    kernel_bench::SetDuelCounters(state, kernel_bench::DuelRatio(call, c.plain[e.build]));
             })->MinTime(0.05);
         }
     }
