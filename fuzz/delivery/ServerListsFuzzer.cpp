@@ -15,11 +15,9 @@
 
 namespace {
 
-// Logs nothing; the dialogs of the engine's headless form take their safe answers.
-class QuietDelivery : public YDelivery {
-public:
-    void WriteLogLine(const YString&) override {}
-};
+// Without a log file its lines go nowhere; the dialogs of the engine's headless form take their
+// safe answers.
+class QuietDelivery : public YDelivery {};
 
 uint32_t Addons(QuietDelivery& delivery) {
     uint32_t sum = 0;

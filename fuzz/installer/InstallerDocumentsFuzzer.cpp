@@ -8,6 +8,7 @@
 #include "FuzzSupport.h"
 #include "core/YException.h"
 #include "core/streams/YMemoryStream.h"
+#include "system/files/YFileReplacement.h"
 #include "installer/YComponentInstaller.h"
 #include "installer/YKestrawinEngine.h"
 #include "installer/YPackageItem.h"
@@ -29,9 +30,12 @@ public:
     void Rename(const YString& from, const YString& to) override { count += (fuzzsupport::Touch(from) + fuzzsupport::Touch(to)) & 1; }
     void Move(const YString& from, const YString& to) override { count += (fuzzsupport::Touch(from) + fuzzsupport::Touch(to)) & 1; }
     void CopyTree(const YString& from, const YString& to) override { count += (fuzzsupport::Touch(from) + fuzzsupport::Touch(to)) & 1; }
-    std::unique_ptr<YStream> CreateFile(const YString& path) override {
+    // The bytes go to a hidden file in the scratch folder that is never committed: the stream
+    // takes it away when it is dropped, so the written path is never touched.
+    std::unique_ptr<YFileReplacement> CreateFile(const YString& path) override {
         count += fuzzsupport::Touch(path) & 1;
-        return std::make_unique<YMemoryStream>();
+        static const std::filesystem::path sink = fuzzsupport::Scratch::Get().Fresh("sink");
+        return std::make_unique<YFileReplacement>(fuzzsupport::PathText(sink / "file"), false);
     }
     void SetLastWriteTime(const YString& path, const YDateTime&) override { count += fuzzsupport::Touch(path) & 1; }
     void Execute(const YString& program, const YStringArray&, const YString& folder) override {
@@ -40,11 +44,9 @@ public:
     uint32_t count = 0;
 };
 
-// An engine that keeps no log and answers every question with its safe answer.
-class QuietEngine : public YKestrawinEngine {
-public:
-    void WriteLogLine(const YString&) override {}
-};
+// An engine without a log file (its lines go nowhere) that answers every question with its safe
+// answer.
+class QuietEngine : public YKestrawinEngine {};
 
 void Load(std::string_view bytes, YXMLItem& item) {
     YMemoryStream stream;
@@ -72,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     uint32_t sum = 0;
-    for (YPackageItem* item : engine.GetInstallItems()) {
+    for (YPackageItem* item : engine.GetInstallItemList()) {
         try {
             YString text;
             item->GetURL(text);
@@ -92,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const YException&) {
     }
     if (!engine.GetInstallItems().empty()) {
-        YPackageItem* first = engine.GetInstallItems().front();
+        YPackageItem* first = engine.GetInstallItems().front().get();
         fuzzsupport::WriteBytes(folder / "Downloader" / "Uninstall" / (fuzzsupport::Utf8(first->GetName()) + ".state"), parts[2]);
         try {
             engine.InstallPackage(first, true, false, 0);

@@ -7,6 +7,7 @@
 #include "core/codecs/YUTF8.h"
 #include "core/text/YString.h"
 #include "core/values/YBuffer.h"
+#include "support/HostFolderSandbox.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,24 +47,7 @@ public:
 private:
     Scratch() : m_root(fs::temp_directory_path() / ("kw-fuzz-" + std::to_string(getpid()))) {
         Remove();
-        const std::pair<const char*, const char*> folders[] = {
-            {"KW_HOME_DIR", "home"},
-            {"KW_USER_DATA_DIR", "home/.local/share"},
-            {"KW_COMMON_DATA_DIR", "var/lib"},
-            {"KW_DOCUMENTS_DIR", "home/Documents"},
-            {"KW_COMMON_DOCUMENTS_DIR", "common/Documents"},
-            {"KW_PROGRAM_FILES_DIR", "opt"},
-            {"KW_COMMON_PROGRAM_FILES_DIR", "usr/local/lib"},
-            {"KW_COMMON_MENU_DIR", "usr/share/applications"},
-            {"KW_USER_MENU_DIR", "home/.local/share/applications"},
-            {"KW_DESKTOP_DIR", "home/Desktop"},
-            {"KW_COMMON_DESKTOP_DIR", "common/Desktop"},
-            {"KW_SYSTEM_DIR", "usr"},
-            {"KW_MUSIC_DIR", "home/Music"},
-            {"KW_VIDEOS_DIR", "home/Videos"},
-            {"KW_PICTURES_DIR", "home/Pictures"},
-        };
-        for (const auto& [variable, folder] : folders) {
+        for (const auto& [variable, folder] : kwtest::kHostFolders) {
             fs::create_directories(m_root / folder);
             setenv(variable, (m_root / folder).c_str(), 1);
         }

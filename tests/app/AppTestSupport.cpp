@@ -1,5 +1,7 @@
 #include "AppTestSupport.h"
 
+#include "support/HostFolderSandbox.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -19,29 +21,12 @@ namespace apptest {
 namespace fs = std::filesystem;
 
 Sandbox::Sandbox() {
-    const std::pair<const char*, const char*> roots[] = {
-        {"KW_HOME_DIR", "home"},
-        {"KW_USER_DATA_DIR", "home/.local/share"},
-        {"KW_COMMON_DATA_DIR", "var"},
-        {"KW_DOCUMENTS_DIR", "home/Documents"},
-        {"KW_COMMON_DOCUMENTS_DIR", "common/Documents"},
-        {"KW_PROGRAM_FILES_DIR", "opt"},
-        {"KW_COMMON_PROGRAM_FILES_DIR", "usr/local/lib"},
-        {"KW_COMMON_MENU_DIR", "usr/share/applications"},
-        {"KW_USER_MENU_DIR", "home/.local/share/applications"},
-        {"KW_DESKTOP_DIR", "home/Desktop"},
-        {"KW_COMMON_DESKTOP_DIR", "common/Desktop"},
-        {"KW_SYSTEM_DIR", "usr"},
-        {"KW_FONTS_DIR", "usr/share/fonts"},
-        {"KW_MUSIC_DIR", "home/Music"},
-        {"KW_VIDEOS_DIR", "home/Videos"},
-        {"KW_PICTURES_DIR", "home/Pictures"},
-        {"TMPDIR", "tmp"},
-    };
-    for (const auto& [variable, folder] : roots) {
+    for (const auto& [variable, folder] : kwtest::kHostFolders) {
         environment[variable] = m_temp / folder;
         fs::create_directories(m_temp / folder);
     }
+    environment["TMPDIR"] = m_temp / "tmp";
+    fs::create_directories(m_temp / "tmp");
     environment["PATH"] = "/usr/bin:/bin";
     environment["KW_OPENER"] = "/bin/true";
     // Nothing of the machine's server: a test names its own.

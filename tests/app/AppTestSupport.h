@@ -21,7 +21,7 @@ public:
     // The "Downloader" data folder, the maker's user data folder and the all-users one.
     std::string DataFolder() const { return m_temp / "home/.local/share/Tovarine/Downloader"; }
     std::string UserData() const { return m_temp / "home/.local/share/Tovarine"; }
-    std::string CommonData() const { return m_temp / "var/Tovarine"; }
+    std::string CommonData() const { return m_temp / "var/lib/Tovarine"; }
     // Where the demo set's files of a base land ("vst", "vst3", "aax", "documents").
     std::string BaseFolder(const std::string& base) const;
     std::string Log() const;

@@ -69,7 +69,7 @@ TEST(ExitCodes, ComeFromRealRuns) {
     {
         // The lock cannot be taken where the all-users data folder cannot be made.
         Sandbox sandbox;
-        WriteFile(sandbox / "var/Tovarine", "a file where the folder belongs");
+        WriteFile(sandbox / "var/lib/Tovarine", "a file where the folder belongs");
         EXPECT_EQ(RunProgram(sandbox, {"/silent"}), 1);
     }
     {

@@ -26,7 +26,7 @@ struct InProcessFolders {
         for (const auto& [variable, folder] :
              std::initializer_list<std::pair<const char*, const char*>>{{"KW_HOME_DIR", "home"},
                                                                          {"KW_USER_DATA_DIR", "home/.local/share"},
-                                                                         {"KW_COMMON_DATA_DIR", "var"},
+                                                                         {"KW_COMMON_DATA_DIR", "var/lib"},
                                                                          {"KW_DOCUMENTS_DIR", "home/Documents"},
                                                                          {"KW_PROGRAM_FILES_DIR", "opt"},
                                                                          {"KW_SYSTEM_DIR", "usr"}}) {

@@ -10,6 +10,27 @@
 
 namespace kwtest {
 
+// Each host folder's variable and its place in a sandbox tree, shaped like the Linux folders they
+// stand for.
+inline constexpr std::pair<const char*, const char*> kHostFolders[] = {
+    {"KW_HOME_DIR", "home"},
+    {"KW_USER_DATA_DIR", "home/.local/share"},
+    {"KW_COMMON_DATA_DIR", "var/lib"},
+    {"KW_DOCUMENTS_DIR", "home/Documents"},
+    {"KW_COMMON_DOCUMENTS_DIR", "common/Documents"},
+    {"KW_PROGRAM_FILES_DIR", "opt"},
+    {"KW_COMMON_PROGRAM_FILES_DIR", "usr/local/lib"},
+    {"KW_COMMON_MENU_DIR", "usr/share/applications"},
+    {"KW_USER_MENU_DIR", "home/.local/share/applications"},
+    {"KW_DESKTOP_DIR", "home/Desktop"},
+    {"KW_COMMON_DESKTOP_DIR", "common/Desktop"},
+    {"KW_SYSTEM_DIR", "usr"},
+    {"KW_FONTS_DIR", "usr/share/fonts"},
+    {"KW_MUSIC_DIR", "home/Music"},
+    {"KW_VIDEOS_DIR", "home/Videos"},
+    {"KW_PICTURES_DIR", "home/Pictures"},
+};
+
 // Every host folder of the test process (each KW_*_DIR variable) pointed at a fresh tree of its
 // own below the temporary folder, so that no test touches the real home. The tree goes with the
 // object.
@@ -18,25 +39,7 @@ public:
     explicit HostFolderSandbox(const std::string& name)
         : m_root(std::filesystem::temp_directory_path() / ("kw-" + name + "-" + std::to_string(getpid()))) {
         std::filesystem::remove_all(m_root);
-        const std::pair<const char*, const char*> folders[] = {
-            {"KW_HOME_DIR", "home"},
-            {"KW_USER_DATA_DIR", "home/.local/share"},
-            {"KW_COMMON_DATA_DIR", "var/lib"},
-            {"KW_DOCUMENTS_DIR", "home/Documents"},
-            {"KW_COMMON_DOCUMENTS_DIR", "common/Documents"},
-            {"KW_PROGRAM_FILES_DIR", "opt"},
-            {"KW_COMMON_PROGRAM_FILES_DIR", "usr/local/lib"},
-            {"KW_COMMON_MENU_DIR", "usr/share/applications"},
-            {"KW_USER_MENU_DIR", "home/.local/share/applications"},
-            {"KW_DESKTOP_DIR", "home/Desktop"},
-            {"KW_COMMON_DESKTOP_DIR", "common/Desktop"},
-            {"KW_SYSTEM_DIR", "usr"},
-            {"KW_FONTS_DIR", "usr/share/fonts"},
-            {"KW_MUSIC_DIR", "home/Music"},
-            {"KW_VIDEOS_DIR", "home/Videos"},
-            {"KW_PICTURES_DIR", "home/Pictures"},
-        };
-        for (const auto& [variable, folder] : folders) {
+        for (const auto& [variable, folder] : kHostFolders) {
             std::filesystem::create_directories(m_root / folder);
             setenv(variable, (m_root / folder).c_str(), 1);
         }
