@@ -4,10 +4,9 @@
 
 #include "ControlTestSupport.h"
 
-#include "platform/window/WindowCore.h"
-#include "platform/x11/X11Driver.h"
+#include "XvfbClipboardFixture.h"
+
 #include "platform/x11/X11Selection.h"
-#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,25 +17,7 @@ namespace pw = platform::window;
 
 namespace {
 
-class ClipboardPieces : public ::testing::Test {
-protected:
-    void SetUp() override {
-        pw::ResetForTesting();
-        ASSERT_TRUE(server.Start(320, 240)) << server.GetError();
-        if (server.Run("command -v xclip >/dev/null") != 0) GTEST_SKIP() << "xclip is missing";
-        driver = platform::x11::X11Driver::Open(server.GetDisplayName().c_str());
-        ASSERT_NE(driver, nullptr);
-        pw::InstallDriver(driver);
-    }
-    void TearDown() override {
-        pw::ResetForTesting();
-        driver.reset();
-    }
-    std::string Read() const { return server.Capture("timeout 20 xclip -o -selection clipboard"); }
-
-    kwtest::XvfbServer server;
-    std::shared_ptr<platform::x11::X11Driver> driver;
-};
+using ClipboardPieces = XvfbClipboardFixture;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The clipboard on a real X server: a private Xvfb, the other program played by xclip.
 
 #include "ControlTestSupport.h"
+#include "XvfbClipboardFixture.h"
 
 #include "core/YException.h"
 #include "gui/control/YClipboard.h"
@@ -21,22 +22,8 @@
 namespace pw = platform::window;
 
 namespace {
-class X11Clipboard : public ::testing::Test {
+class X11Clipboard : public XvfbClipboardFixture {
 protected:
-    void SetUp() override {
-        pw::ResetForTesting();
-        ASSERT_TRUE(server.Start(320, 240)) << server.GetError();
-        if (server.Run("command -v xclip >/dev/null") != 0) GTEST_SKIP() << "xclip is missing";
-        driver = platform::x11::X11Driver::Open(server.GetDisplayName().c_str());
-        ASSERT_NE(driver, nullptr);
-        pw::InstallDriver(driver);
-    }
-    void TearDown() override {
-        pw::ResetForTesting();
-        driver.reset();
-    }
-    // The other program's view of the clipboard.
-    std::string Read() const { return server.Capture("timeout 10 xclip -o -selection clipboard"); }
     // Another program takes the clipboard; with loops it leaves after serving that many requests.
     void Put(const std::string& file, int loops = 0) const {
         const std::string command = "timeout 20 xclip -i -selection clipboard " +
@@ -64,9 +51,6 @@ protected:
         XCloseDisplay(display);
         return owner;
     }
-
-    kwtest::XvfbServer server;
-    std::shared_ptr<platform::x11::X11Driver> driver;
 };
 
 std::string ErrorOf(void (*read)()) {
