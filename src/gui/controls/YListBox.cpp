@@ -59,7 +59,13 @@ int64_t CeilDiv(int64_t a, int64_t b) { return b <= 0 ? 0 : (a + b - 1) / b; }
 
 // --- YListBase ---
 
-YListBase::YListBase(YControl* parent, const YString& name) : YControl(parent, name) {
+YListBase::YListBase(YControl* parent, const YString& name) : YControl(parent, name) { Construct(); }
+
+YListBase::YListBase(WindowTag tag, YControl* owner, const YString& name) : YControl(tag, owner, name) {
+    Construct();
+}
+
+void YListBase::Construct() {
     SetControlType(kControl);
     m_scroller = MakeListScroller(*this);
     m_scroller->SetRange(0, 100, 0, 10, false);
@@ -92,7 +98,13 @@ int32_t YListBase::ScaledMetric(int32_t index) const {
 
 // --- YListBox: construction and model ---
 
-YListBox::YListBox(YControl* parent, const YString& name) : YListBase(parent, name) {
+YListBox::YListBox(YControl* parent, const YString& name) : YListBase(parent, name) { ConstructList(); }
+
+YListBox::YListBox(WindowTag tag, YControl* owner, const YString& name) : YListBase(tag, owner, name) {
+    ConstructList();
+}
+
+void YListBox::ConstructList() {
     SetControlType(kControl);
     m_scroller->SetChangeHandler([this] { Invalidate(); });
 }
@@ -398,8 +410,10 @@ void YListBox::ScrollToItem(int32_t index) {
     const int64_t bottom = top + m_rowHeight - 1;
     const int64_t position = m_scroller->GetPosition();
     const int64_t page = m_scroller->GetPage();
-    if (top < position || position + page < bottom) {
-        int64_t target = bottom - page;
+    // The page shows the pixels position .. position + page - 1: a row below it scrolls up until
+    // its last pixel is the page's last one.
+    if (top < position || position + page - 1 < bottom) {
+        int64_t target = bottom - page + 1;
         if (page < m_rowHeight || top < position) target = top;
         if (target < m_scroller->GetMinimum())
             target = m_scroller->GetMinimum();

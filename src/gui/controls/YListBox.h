@@ -24,6 +24,8 @@ public:
     static constexpr uint8_t kItemHeightInPixels = 0x02;
 
     YListBase(YControl* parent, const YString& name);
+    // A list that is a top-level window of its own, owned by the owner window (or none).
+    YListBase(WindowTag, YControl* owner, const YString& name);
     ~YListBase() override;
 
     // "itemchecks", "itemheight", "minvisiblerows".
@@ -49,6 +51,7 @@ protected:
     void PostNotify(YNotifyEvent& event);
     // A style metric scaled vertically by the window's factor; 0 under a style without metrics.
     int32_t ScaledMetric(int32_t index) const;
+    void Construct();
 
     int32_t m_rowHeight = 0;
     std::unique_ptr<YListScroller> m_scroller;
@@ -76,6 +79,7 @@ public:
     static constexpr int32_t kMetricCheckBoxSize = 9;
 
     YListBox(YControl* parent, const YString& name);
+    YListBox(WindowTag, YControl* owner, const YString& name);
     ~YListBox() override;
 
     // --- Model ---
@@ -162,6 +166,7 @@ protected:
     void PostControlEvent(YControlEvent& event, intptr_t first, intptr_t second);
     void MakeCurrent(int32_t index);
     YPoint ToControl(const YControlMessage& message) const;
+    void ConstructList();
 
     YListModel* m_model = nullptr;
     int32_t m_ownSelection = 0;

@@ -1,9 +1,13 @@
 #include "gui/controls/YStandardControls.h"
 
 #include "gui/control/YGUITypeRegistry.h"
+#include "gui/controls/YListBox.h"
+#include "gui/controls/YMenuBar.h"
 
 void RegisterStandardControls() {
     YGUITypeRegistry& registry = EnsureTypeRegistry();
     (void)registry;
     // Each control family adds its registration here, one line per family.
+    RegisterListControls(registry);
+    RegisterMenuControls(registry);
 }

@@ -1,0 +1,328 @@
+#include "ListSupport.h"
+
+#include "gui/control/YGUITypeRegistry.h"
+#include "gui/controls/YStandardControls.h"
+#include "xml/YXMLItem.h"
+
+#include "../control/ControlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+constexpr uint32_t kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kPageDown = 34, kA = 65;
+constexpr uint8_t kCtrl = YControlMessage::kControl;
+constexpr uint8_t kShift = YControlMessage::kShift;
+
+std::vector<int32_t> SelectedRows(const YListBox& list) {
+    std::vector<int32_t> rows;
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        if (list.GetItem(i)->IsSelected()) rows.push_back(i);
+    return rows;
+}
+} // namespace
+
+TEST(ListRows, StateBytesPackAndTextRowsOrderWithoutCaseOrAccents) {
+    YTextListItem row(YString("beta"));
+    EXPECT_EQ(row.GetState(), 0x24); // enabled, has a check box
+    row.SetCheck(2);
+    EXPECT_EQ(row.GetCheck(), 2);
+    row.SetSelected(true);
+    EXPECT_EQ(row.GetState(), 0x24 | 0x08 | 2);
+    row.SetCheck(7); // only the two low bits are reported
+    EXPECT_EQ(row.GetState() & 3, 3);
+
+    YPointerListModel model;
+    model.Add(new YTextListItem(YString("beta")));
+    model.Add(new YTextListItem(YString("Alpha")));
+    model.Add(new YTextListItem(YString(u"\u00e4lpha")));
+    EXPECT_EQ(model.GetItem(1)->Compare(*model.GetItem(2)), 0);
+    EXPECT_LT(model.GetItem(1)->Compare(*model.GetItem(0)), 0);
+    EXPECT_LT(model.GetItem(2)->CompareText(YString("BETA")), 0);
+    // The model moves a row and shifts those between.
+    model.MoveItem(0, 2);
+    EXPECT_EQ(Narrow(model.GetItem(2)->GetText()), "beta");
+    EXPECT_EQ(Narrow(model.GetItem(0)->GetText()), "Alpha");
+}
+
+TEST(ListBox, PaintingAndSelectingLookOnlyAtTheShownRowsOfAHundredThousand) {
+    ListInWindow fixture(100000);
+    YListBox& list = *fixture.list;
+    EXPECT_EQ(list.GetRowHeight(), 20);
+    EXPECT_EQ(list.GetScroller().GetMaximum(), 100000 * 20 - 1);
+    EXPECT_EQ(list.GetScroller().GetPage(), 100);
+
+    // Five rows show; a paint asks for them and the one that starts below, no more.
+    EXPECT_LE(fixture.Paint(), 8);
+    fixture.model->gets = 0;
+    list.Select(73456, true);
+    EXPECT_LE(fixture.model->gets, 4);
+    EXPECT_EQ(list.GetSelected(), 73456);
+    // The row is scrolled into the page's last place.
+    EXPECT_EQ(list.GetScroller().GetPosition(), 73457 * 20 - 100);
+    YRect rect;
+    list.GetItemRect(rect, 73456);
+    EXPECT_EQ(rect, (YRect{0, 80, 199, 99}));
+    EXPECT_EQ(list.HitTestItem({10, 85}), 73456);
+    EXPECT_EQ(list.HitTestItem({10, 5}), 73452);
+    EXPECT_LE(fixture.Paint(), 8);
+
+    // Keys, wheel and End move by what the page shows, each a constant amount of work.
+    fixture.model->gets = 0;
+    fixture.Key(kEnd);
+    fixture.Key(kPageDown);
+    EXPECT_EQ(list.GetSelected(), 99999);
+    EXPECT_EQ(list.GetScroller().GetPosition(), 100000 * 20 - 100);
+    fixture.Send(YControlMessage::kWheel, {5, 5});
+    EXPECT_EQ(list.GetScroller().GetPosition(), 100000 * 20 - 100); // no turn, no move
+    YControlMessage wheel = ListInWindow::Message(YControlMessage::kWheel, {5, 5});
+    wheel.wheelDelta = 240;
+    list.OnMessage(wheel);
+    EXPECT_EQ(list.GetScroller().GetPosition(), 100000 * 20 - 100 - 2 * 6);
+    EXPECT_LE(fixture.model->gets, 12);
+}
+
+TEST(ListBox, AStaleIndexAfterTheListShrankSelectsNothing) {
+    ListInWindow fixture(10);
+    YListBox& list = *fixture.list;
+    list.flags |= YListBox::kMultiSelect;
+    ListEventRecorder recorder;
+    list.GetSelectionEvent().Connect<&ListEventRecorder::OnNotify>(&recorder);
+    list.GetCheckEvent().Connect<&ListEventRecorder::OnControl>(&recorder);
+    list.Select(8, false);
+    for (int i = 0; i < 7; ++i) fixture.model->RemoveLast();
+    ASSERT_EQ(list.GetCount(), 3);
+    // The current index still says 8 until the next refresh; nothing reaches a row through it.
+    EXPECT_EQ(list.GetSelected(), 8);
+    list.Select(8, true);
+    list.SetItemSelected(8, true, true);
+    list.SetItemCheck(8, 1, true);
+    list.ToggleCheck(8, true);
+    EXPECT_EQ(list.GetItemState(8), YListItem::kStateOutside);
+    EXPECT_TRUE(SelectedRows(list).empty());
+    fixture.Key(13); // Enter inverts the current row's selection: there is none
+    fixture.Key(32);
+    EXPECT_TRUE(SelectedRows(list).empty());
+    fixture.Paint();
+    DrainPendingEvents();
+    EXPECT_EQ(recorder.notifies, 0);
+    EXPECT_TRUE(recorder.words.empty());
+    // Restored state naming the lost row changes nothing either.
+    YXMLItem state;
+    state.SetAttribute(YHashedString(YString("selected")), [] {
+        YVariant v;
+        v.SetText(YString("row 8"));
+        return v;
+    }());
+    list.LoadWindowState(state);
+    EXPECT_EQ(list.GetSelected(), 8);
+    // The refresh clamps it to the last row, which the list keeps selected.
+    list.RefreshFromModel();
+    EXPECT_EQ(list.GetSelected(), 2);
+    EXPECT_EQ(SelectedRows(list), (std::vector<int32_t>{2}));
+}
+
+TEST(ListBox, KeysMoveTheCurrentRowAcrossRowsAndColumns) {
+    ListInWindow fixture(23);
+    YListBox& list = *fixture.list;
+    struct Case {
+        int32_t columns;
+        int32_t from;
+        uint32_t key;
+        int32_t to;
+    };
+    const Case cases[] = {
+        {1, 5, kDown, 6},      {1, 5, kUp, 4},         {1, 0, kUp, 0},        {1, 5, kLeft, 5},
+        {1, 5, kRight, 5},     {1, 7, kHome, 0},       {1, 7, kEnd, 22},      {1, 3, kPageDown, 8},
+        {2, 3, kPageDown, 13}, {2, 17, kPageDown, 22}, {2, 3, kDown, 5},      {2, 3, kRight, 4},
+        {2, 3, kLeft, 2},      {3, 7, kUp, 4},
+    };
+    for (const Case& c : cases) {
+        list.SetColumnCount(c.columns);
+        list.RefreshFromModel();
+        list.Select(c.from, false);
+        EXPECT_EQ(fixture.Key(c.key), 1) << c.key;
+        EXPECT_EQ(list.GetSelected(), c.to) << c.columns << " " << c.from << " key " << c.key;
+    }
+    // Scrolling to row 7 of three columns scrolls to visual row 2.
+    list.SetColumnCount(3);
+    list.RefreshFromModel();
+    list.GetScroller().SetPosition(0, false);
+    list.ScrollToItem(19); // visual row 6: its bottom at 139 lies beyond the page
+    EXPECT_EQ(list.GetScroller().GetPosition(), 140 - 100);
+    list.ScrollToItem(7);
+    EXPECT_EQ(list.GetScroller().GetPosition(), 40);
+    list.GetScroller().SetPosition(60, false);
+    list.ScrollToItem(7);
+    EXPECT_EQ(list.GetScroller().GetPosition(), 40);
+}
+
+TEST(ListBox, MultipleSelectionByShiftCtrlAndSelectAll) {
+    ListInWindow fixture(10, {200, 200});
+    YListBox& list = *fixture.list;
+    list.flags |= YListBox::kMultiSelect;
+    list.Select(2, false);
+    const auto rowPoint = [](int32_t row) { return YPoint{30, row * 20 + 5}; };
+    fixture.Send(YControlMessage::kLeftDown, rowPoint(6), kShift);
+    EXPECT_EQ(SelectedRows(list), (std::vector<int32_t>{2, 3, 4, 5, 6}));
+    EXPECT_EQ(list.GetSelected(), 6);
+    fixture.Send(YControlMessage::kLeftDown, rowPoint(0), kShift);
+    EXPECT_EQ(SelectedRows(list), (std::vector<int32_t>{0, 1, 2}));
+    fixture.Send(YControlMessage::kLeftDown, rowPoint(5), kCtrl);
+    EXPECT_EQ(SelectedRows(list), (std::vector<int32_t>{0, 1, 2, 5}));
+    fixture.Send(YControlMessage::kLeftDown, rowPoint(8));
+    EXPECT_EQ(SelectedRows(list), (std::vector<int32_t>{8}));
+    fixture.Key(kA, kCtrl);
+    EXPECT_TRUE(list.AreAllSelected());
+    fixture.Key(27);
+    EXPECT_TRUE(SelectedRows(list).empty());
+    // Ctrl+A does nothing special on a single-selection list.
+    list.flags &= static_cast<uint8_t>(~YListBox::kMultiSelect);
+    list.Select(3, false);
+    fixture.Key(kA, kCtrl);
+    EXPECT_EQ(list.GetSelected(), 3);
+    EXPECT_TRUE(SelectedRows(list).empty());
+}
+
+TEST(ListBox, DraggingSelectedRowsKeepsTheirOrderAndStopsAtTheEnds) {
+    struct Case {
+        std::vector<int32_t> selected;
+        int32_t current;
+        int32_t target;
+        std::vector<int32_t> after;
+    };
+    const Case cases[] = {
+        {{1, 3}, 1, 3, {3, 5}},
+        {{8, 9}, 8, 11, {8, 9}},
+        {{4, 6}, 6, 3, {1, 3}},
+        {{0, 2}, 2, 0, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        ListInWindow fixture(10, {200, 400});
+        YListBox& list = *fixture.list;
+        list.flags |= YListBox::kMultiSelect | YListBox::kItemMovable;
+        list.Select(c.current, false);
+        for (const int32_t row : c.selected) list.SetItemSelected(row, true, false);
+        std::vector<std::string> texts;
+        for (const int32_t row : c.selected) texts.push_back(Narrow(list.GetItem(row)->GetText()));
+        ListEventRecorder recorder;
+        list.GetMovingEvent().Connect<&ListEventRecorder::OnControl>(&recorder);
+        list.GetMovedEvent().Connect<&ListEventRecorder::OnControl>(&recorder);
+        fixture.Send(YControlMessage::kLeftDown, {30, c.current * 20 + 5}, kCtrl);
+        list.SetItemSelected(c.current, true, false); // the Ctrl press inverted it
+        fixture.Send(YControlMessage::kMove, {30, std::min(c.target, 9) * 20 + 5});
+        fixture.Send(YControlMessage::kLeftUp, {30, std::min(c.target, 9) * 20 + 5});
+        std::vector<int32_t> at;
+        for (const std::string& text : texts)
+            for (int32_t i = 0; i < list.GetCount(); ++i)
+                if (Narrow(list.GetItem(i)->GetText()) == text) at.push_back(i);
+        EXPECT_EQ(at, c.after) << c.current << " to " << c.target;
+        DrainPendingEvents();
+        ASSERT_EQ(recorder.words.size(), 2u); // one step at once, then the end
+        EXPECT_EQ(recorder.words[1].first, c.current);
+    }
+}
+
+TEST(ListBox, CheckBoxesToggleOnlyOnEnabledRowsAndKeepTheCurrentRow) {
+    ListInWindow fixture(4);
+    YListBox& list = *fixture.list;
+    list.baseFlags |= YListBase::kItemChecks;
+    list.checkBoxSize = 10; // the plain style has no metric for it
+    list.GetItem(2)->SetEnabled(false);
+    list.Select(0, false);
+    ListEventRecorder recorder;
+    list.GetCheckEvent().Connect<&ListEventRecorder::OnControl>(&recorder);
+    // The box of row 1 lies at x 4..13, y 25..34 (centred in the row).
+    fixture.Send(YControlMessage::kLeftDown, {8, 30});
+    EXPECT_EQ(list.GetItem(1)->GetCheck(), 1);
+    EXPECT_EQ(list.GetSelected(), 0);
+    fixture.Send(YControlMessage::kLeftDown, {8, 50});
+    EXPECT_EQ(list.GetItem(2)->GetCheck(), 0);
+    EXPECT_EQ(list.GetHitArea({8, 50}), 5);
+    EXPECT_EQ(list.GetHitArea({8, 30}), 4);
+    list.GetItem(3)->SetCheck(2);
+    list.ToggleCheck(3, false);
+    EXPECT_EQ(list.GetItem(3)->GetCheck(), 0);
+    DrainPendingEvents();
+    ASSERT_EQ(recorder.words.size(), 1u);
+    EXPECT_EQ(recorder.words[0].second, 1);
+}
+
+TEST(ListBox, SelectionAndChecksRoundTripThroughWindowStateByText) {
+    ListInWindow fixture(5);
+    YListBox& list = *fixture.list;
+    list.baseFlags |= YListBase::kItemChecks;
+    list.flags |= YListBox::kMultiSelect;
+    list.Select(3, false);
+    list.SetItemCheck(1, 1, false);
+    list.SetItemCheck(4, 2, false);
+    YXMLItem state(YString("list"));
+    list.SaveWindowState(state);
+
+    ListInWindow other(5);
+    YListBox& restored = *other.list;
+    restored.baseFlags |= YListBase::kItemChecks;
+    restored.flags |= YListBox::kMultiSelect;
+    restored.SetItemCheck(0, 1, false);
+    restored.LoadWindowState(state);
+    EXPECT_EQ(restored.GetSelected(), 3);
+    EXPECT_EQ(SelectedRows(restored), (std::vector<int32_t>{3}));
+    std::vector<int32_t> checks;
+    for (int32_t i = 0; i < 5; ++i) checks.push_back(restored.GetItem(i)->GetCheck());
+    EXPECT_EQ(checks, (std::vector<int32_t>{0, 1, 0, 0, 2}));
+    // Rows are found by their exact text.
+    EXPECT_EQ(restored.FindItemByText(YString("row 4")), 4);
+    EXPECT_EQ(restored.FindItemByText(YString("Row 4")), -1);
+    EXPECT_EQ(restored.FindItemByText(YString()), -1);
+}
+
+TEST(ListBox, TheListboxDescriptionBuildsRowsAndIgnoresAnIndexOutsideThem) {
+    RegisterStandardControls();
+    YControl window(YControl::WindowTag{}, nullptr, YString("w"));
+    struct Case {
+        const char* selected;
+        int32_t expected;
+    };
+    for (const Case& c : {Case{"1", 1}, Case{"3", 0}, Case{"-1", 0}, Case{"x", 0}}) {
+        YXMLItem item;
+        ReadDescription(item, std::string("<c type=\"listbox\" multiselect=\"1\" checkboxes=\"1\" selected=\"") +
+                                  c.selected +
+                                  "\"><item text=\"one\" check=\"1\"/><item text=\"two\" enabled=\"0\"/>"
+                                  "<item text=\"three\" hascheckbox=\"0\" selected=\"1\"/></c>");
+        YControl* control = YGUITypeRegistry::CreateFromDescription(EnsureTypeRegistry(), &window, item);
+        auto* list = dynamic_cast<YListBox*>(control);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetCount(), 3);
+        EXPECT_EQ(list->GetSelected(), c.expected) << c.selected;
+        EXPECT_EQ(Narrow(list->GetItem(0)->GetText()), "one");
+        EXPECT_EQ(list->GetItem(0)->GetCheck(), 1);
+        EXPECT_FALSE(list->GetItem(1)->IsEnabled());
+        EXPECT_FALSE(list->GetItem(2)->HasCheckBox());
+        EXPECT_TRUE(list->GetItem(2)->IsSelected());
+        EXPECT_TRUE(list->baseFlags & YListBase::kItemChecks);
+        EXPECT_TRUE(list->flags & YListBox::kMultiSelect);
+        delete list;
+    }
+}
+
+TEST(ListBox, RightClicksSelectTheRowAndOpenNoContextMenu) {
+    ListInWindow fixture(6);
+    YListBox& list = *fixture.list;
+    list.SetHelpText(YString("Help of the list"));
+    ListEventRecorder recorder;
+    list.GetSelectionEvent().Connect<&ListEventRecorder::OnNotify>(&recorder);
+    EXPECT_EQ(fixture.Send(YControlMessage::kRightDown, {20, 45}), 1);
+    EXPECT_EQ(list.GetSelected(), 2);
+    EXPECT_EQ(fixture.Send(YControlMessage::kRightUp, {20, 65}), 1);
+    EXPECT_EQ(list.GetSelected(), 3);
+    DrainPendingEvents();
+    EXPECT_EQ(recorder.notifies, 2);
+    // Help lines name the list's kind.
+    YXMLItem help(YString("help"));
+    list.SaveHelpText(help);
+    YString name;
+    help.GetAttributeText(name, YHashedString(YString("controlname")), YString());
+    EXPECT_EQ(Narrow(name), "Listbox");
+    EXPECT_EQ(help.GetSubItemCount(), 5);
+}
