@@ -78,6 +78,8 @@ YPopupList::YPopupList(YControl* owner, const YString& name)
     minVisibleRows = 0;
     resizableX = resizableY = false;
     if (BackEnd()) CreateWindow(YString(), {1, 1}, false);
+    // Not on screen until it is run or opened.
+    HideWindow();
     SetCaptionType(0);
     SetControlType(kMenu);
     m_selectionEvent.Connect<&YPopupList::OnSelectionChanged>(this);
