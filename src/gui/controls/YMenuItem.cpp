@@ -6,6 +6,7 @@
 #include "gui/control/names/YNameTables.h"
 #include "gui/controls/YPopupMenu.h"
 #include "gui/drawing/drawer/YDrawer.h"
+#include "gui/drawing/fonts/YFont.h"
 #include "xml/YXMLEntityTable.h"
 
 #include <algorithm>
@@ -53,12 +54,14 @@ YMenuItem::YMenuItem(const YString& text, int32_t icon, int64_t value_, bool bol
     : value(value_), m_caption(YString(), 0) {
     m_caption.Edit().SetMarkup(BuildIconMarkup(text, icon, bold));
     PrepareCaption();
+    SetFittedText(text, icon, bold);
 }
 
 YMenuItem::YMenuItem(const YString& title, const YString& description, int32_t icon, int64_t value_)
     : value(value_), m_caption(YString(), 0) {
     m_caption.Edit().SetMarkup(BuildTitleMarkup(title, description, icon, false));
     PrepareCaption();
+    SetFittedText(title.GetLength() >= description.GetLength() ? title : description, icon, true);
 }
 
 YMenuItem::YMenuItem(YSharedText& caption, int64_t value_) : value(value_), m_caption(caption) {
@@ -81,6 +84,27 @@ void YMenuItem::SetSubmenu(YPopupMenu* submenu, bool owned) {
     if (m_ownsSubmenu && m_submenu && m_submenu != submenu) delete m_submenu;
     m_submenu = submenu;
     m_ownsSubmenu = owned && submenu ? 1 : 0;
+}
+
+void YMenuItem::SetFittedText(const YString& text, int32_t icon, bool bold, int32_t fixedWidth) {
+    m_fittedText = text;
+    m_fittedIcon = icon;
+    m_fittedBold = bold;
+    m_fixedWidth = fixedWidth;
+    m_hasFitted = true;
+}
+
+int32_t YMenuItem::GetFittedWidth(YDrawer& drawer) const {
+    if (!m_hasFitted) return -1;
+    if (m_fixedWidth >= 0) return m_fixedWidth;
+    // The icon cell is as wide as the widest standard icon, with 3 pixels of padding each side.
+    constexpr int32_t kMetricMaxStdIconSizeX = 18;
+    constexpr int32_t kCellPadding = 3;
+    constexpr int32_t kFontBold = 1;
+    int32_t width = drawer.GetMetric(kMetricMaxStdIconSizeX) + 2 * kCellPadding;
+    if (YFont* font = drawer.GetFont(m_fittedBold ? kFontBold : -1); font && font->GetFace())
+        width += font->GetFace()->GetTextWidth(m_fittedText, font->upperCase != 0);
+    return width;
 }
 
 int32_t YMenuItem::MeasureHeight(YListBox& list, YDrawer& drawer, int32_t /*width*/, bool isCurrent) {

@@ -35,6 +35,12 @@ public:
     int32_t Compare(const YListItem&) const override { return 0; }
     int32_t CompareText(const YString&) const override { return 0; }
 
+    // The width the row needs on one line: its icon cell and its text, for captions whose markup
+    // fills any width it is given; -1 when the caption measures itself.
+    int32_t GetFittedWidth(YDrawer& drawer) const;
+    // The text (and icon cell, -1 none) the row is measured by; a fixed width of 0 for lines.
+    void SetFittedText(const YString& text, int32_t icon, bool bold, int32_t fixedWidth = -1);
+
     YNotifyEvent& GetClickEvent() { return m_clickEvent; }
     YTaggedEntryTable<8>& GetTaggedEntries() { return m_tagged; }
     // Gives the row a submenu (deleted with the row when owned); an owned submenu it had goes.
@@ -51,6 +57,11 @@ protected:
 private:
     void PrepareCaption();
 
+    YString m_fittedText;
+    int32_t m_fittedIcon = -1;
+    bool m_fittedBold = false;
+    bool m_hasFitted = false;
+    int32_t m_fixedWidth = -1;
     YPopupMenu* m_submenu = nullptr;
     uint8_t m_ownsSubmenu = 0;
     YNotifyEvent m_clickEvent;

@@ -178,12 +178,16 @@ void YPopupList::GetContentSize(int32_t& width, int32_t& height) {
         const YSharedText caption = model.GetMenuItem(i)->GetCaption();
         auto* text = const_cast<YText*>(caption.Get());
         if (!text) continue;
-        if (text->GetWidthForHeight(this, *drawer, r0 - 2) + arrow > W) {
+        int32_t oneRow = text->GetWidthForHeight(this, *drawer, r0 - 2);
+        if (oneRow >= W - arrow)
+            if (const int32_t fitted = model.GetMenuItem(i)->GetFittedWidth(*drawer); fitted >= 0) oneRow = fitted;
+        if (oneRow + arrow > W) {
             // A caption wider than the screen: every row is wrapped to the screen's width below.
             c = 1;
             break;
         }
     }
+    const bool wraps = c == 1;
     int32_t tallest = 0;
     for (int32_t i = 0; i < count; ++i) {
         const YSharedText caption = model.GetMenuItem(i)->GetCaption();
@@ -191,6 +195,11 @@ void YPopupList::GetContentSize(int32_t& width, int32_t& height) {
         if (!text) continue;
         int32_t used = 0;
         tallest = std::max(tallest, text->GetHeightForWidth(this, *drawer, W - arrow, used));
+        // Row markup (a table of the full height) and separator lines fill whatever width they are
+        // given: such a row is as wide as its own text and icon cell, or every menu would be as wide
+        // as the screen.
+        if (!wraps && used >= W - arrow)
+            if (const int32_t fitted = model.GetMenuItem(i)->GetFittedWidth(*drawer); fitted >= 0) used = fitted;
         c = std::max(c, used + arrow);
     }
     rowHeight = std::max({minimum, tallest + 2, r0, 1});
@@ -421,6 +430,7 @@ void YPopupMenu::AddSeparator() {
     caption.Edit().SetMarkup(YString("<hline>"));
     auto* row = new YMenuItem(caption, 0);
     row->SetEnabled(false);
+    row->SetFittedText(YString(), -1, false, 0);
     AddItem(row);
 }
 

@@ -1,0 +1,192 @@
+// Goldens of the lists and menus under the shipped "Charcoal" style: a list box with check boxes,
+// a checked, a disabled and the current row, a menu bar with its second title highlighted, and a
+// pop-up menu with icons, a separator and a submenu arrow. Painted by the software drawer through
+// the window system headless, and on an X server, where the server's pixels must equal the kept
+// picture as well. A missing picture is written to be looked at, and the test fails.
+
+#include "ListSupport.h"
+
+#include "gui/controls/YMenuBar.h"
+#include "gui/controls/YPopupMenu.h"
+#include "gui/style/YTexturedStyle.h"
+#include "gui/window/YWin32WindowSystem.h"
+#include "gui/window/YWindows.h"
+#include "platform/window/WindowCore.h"
+#include "platform/x11/X11Driver.h"
+#include "support/TempFiles.h"
+#include "support/XvfbServer.h"
+#include "xml/YXMLItem.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace pw = platform::window;
+
+namespace {
+
+std::unique_ptr<YTexturedStyle> ShippedStyle(const char* name) {
+    auto style = std::make_unique<YTexturedStyle>();
+    style->styleFolder = YString::FromCString((std::string(KW_SOURCE_DIR) + "/data/styles").c_str());
+    YXMLItem settings;
+    YVariant v;
+    v.SetText(YString::FromCString(name));
+    settings.SetAttribute(YHashedString("Style"), v);
+    style->ApplySettings(settings);
+    style->ReadDefinition(nullptr);
+    return style;
+}
+
+std::string GoldenPath(const char* name) { return std::string(KW_TEST_DATA_DIR) + "/" + name + ".png"; }
+
+void ExpectGolden(const YBitmap& shot, const std::string& path) {
+    if (!std::filesystem::exists(path)) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        YBitmap::SaveToPNGFile(shot, YString::FromCString(path.c_str()));
+        FAIL() << "wrote the picture " << path << "; look at it and keep it";
+    }
+    YBitmap golden;
+    golden.LoadFromFile(YString::FromCString(path.c_str()));
+    ASSERT_EQ(shot.GetSize(), golden.GetSize()) << path;
+    int32_t different = 0;
+    for (int32_t y = 0; y < shot.GetHeight(); ++y)
+        for (int32_t x = 0; x < shot.GetWidth(); ++x)
+            different += (shot.PixelAt(x, y).ToArgb() & 0xFFFFFF) != (golden.PixelAt(x, y).ToArgb() & 0xFFFFFF);
+    EXPECT_EQ(different, 0) << path;
+}
+
+class ListGoldens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The style reads nothing from the user's folders, but the window system may: keep them here.
+        ::setenv("KW_USER_DATA_DIR", home.Path().c_str(), 1);
+        ::setenv("KW_COMMON_DATA_DIR", home.Path().c_str(), 1);
+    }
+    void TearDown() override {
+        menu.reset();
+        window.reset();
+        style.reset();
+        windows.reset();
+        if (driver) pw::RemoveDriver();
+        driver.reset();
+        pw::ResetForTesting();
+    }
+    void Start(const std::string& display) {
+        pw::ResetForTesting();
+        if (!display.empty()) {
+            driver = platform::x11::X11Driver::Open(display.c_str());
+            ASSERT_NE(driver, nullptr);
+            pw::InstallDriver(driver);
+        } else {
+            pw::UseManualClock(true, 100000);
+        }
+        InstallControlServices();
+        windows = std::make_unique<YWindows>();
+        windows->SetBackEnd();
+        GetMessagePumpCounter() = 1;
+        style = ShippedStyle("Charcoal");
+    }
+    void Build() {
+        window = std::make_unique<YControl>(&YControl::GetRoot(), YString("lists"));
+        window->SetStyle(style.get());
+        window->SetControlType(YControl::kWindow);
+        auto* bar = new YMenuBar(window.get(), YString("bar"));
+        bar->SetRect({4, 4, 235, 25});
+        for (const char* title : {"File", "Edit", "View"})
+            bar->AddTitle(new YMenuBarItem(YSharedText(YString::FromCString(title), 0),
+                                           new YPopupMenu(window.get(), YString()), true, true));
+        bar->MeasureTitles(22);
+        bar->SetHighlighted(1);
+        auto* list = new YListBox(window.get(), YString("list"));
+        list->SetRect({4, 32, 235, 195});
+        list->itemHeight = 20;
+        list->baseFlags |= YListBase::kItemChecks;
+        auto* model = new YPointerListModel(true);
+        for (const char* text : {"Aurora Synth", "Cirrus Reverb", "Drift Delay", "Ember Drive", "Fjord Chorus",
+                                 "Glacier Pad", "Harbor Bass", "Iris Filter", "Juniper Keys"})
+            model->Add(new YTextListItem(YString::FromCString(text)));
+        model->GetItem(1)->SetCheck(1);
+        model->GetItem(3)->SetEnabled(false);
+        model->GetItem(4)->SetCheck(2);
+        list->SetModel(model, true);
+        list->Select(2, false);
+        window->CreateWindow(YString("Lists"), {240, 200});
+        window->MoveWindowOnScreen({0, 0});
+        window->ShowWindow();
+        list->RefreshFromModel();
+
+        menu = std::make_unique<YPopupMenu>(window.get(), YString("menu"));
+        menu->AddItem(new YMenuItem(YString("Open"), 44, 1, false));
+        menu->AddItem(new YMenuItem(YString("Save"), -1, 2, true));
+        menu->AddSeparator();
+        auto* recent = new YMenuItem(YString("Recent"), -1, 3, false);
+        auto* sub = new YPopupMenu(window.get(), YString());
+        sub->AddItem(new YMenuItem(YString("One"), -1, 4, false));
+        recent->SetSubmenu(sub, true);
+        menu->AddItem(recent);
+        menu->AddItem(new YMenuItem(YString("Help"), 30, 5, false));
+        menu->GetItem(4)->SetEnabled(false);
+        menu->SetStyle(style.get());
+        menu->PlaceAt({300, 300});
+        menu->Select(1, false);
+        menu->ShowWindow();
+    }
+    std::unique_ptr<YBitmap> Shot(YControl* target) {
+        auto shot = std::make_unique<YBitmap>();
+        EXPECT_TRUE(windows->GetBackEnd()->TakeScreenshot(target, shot.get()));
+        return shot;
+    }
+    void ExpectServerShows(YControl* target, const YBitmap& shot) {
+        driver->Sync();
+        const YSize size = shot.GetSize();
+        const uint64_t id = pw::GetNativeId(windows->GetBackEnd()->GetNativeHandle(target));
+        std::vector<uint32_t> shown;
+        // The server gets the pixels through the message loop: pump until they arrived (bounded).
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            shown = driver->ReadPixels(id, size.width, size.height);
+            if (!shown.empty() && shown[0] == (shot.PixelAt(0, 0).ToArgb() & 0xFFFFFF) &&
+                shown.back() == (shot.PixelAt(size.width - 1, size.height - 1).ToArgb() & 0xFFFFFF))
+                break;
+            windows->GetBackEnd()->ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(shown.size(), static_cast<size_t>(size.width) * size.height);
+        int32_t different = 0;
+        for (int32_t y = 0; y < size.height; ++y)
+            for (int32_t x = 0; x < size.width; ++x)
+                different += shown[size_t(y) * size.width + size_t(x)] != (shot.PixelAt(x, y).ToArgb() & 0xFFFFFF);
+        EXPECT_EQ(different, 0);
+    }
+
+    YTempFolder home{"kw-list-goldens"};
+    std::shared_ptr<platform::x11::X11Driver> driver;
+    std::unique_ptr<YWindows> windows;
+    std::unique_ptr<YTexturedStyle> style;
+    std::unique_ptr<YControl> window;
+    std::unique_ptr<YPopupMenu> menu;
+};
+
+} // namespace
+
+TEST_F(ListGoldens, HeadlessTheListTheBarAndTheMenuPaintAsKept) {
+    Start("");
+    Build();
+    ExpectGolden(*Shot(window.get()), GoldenPath("ListBoxAndMenuBar"));
+    ExpectGolden(*Shot(menu.get()), GoldenPath("PopupMenu"));
+}
+
+TEST_F(ListGoldens, OnAnXServerTheServersPixelsAreTheKeptPictures) {
+    kwtest::XvfbServer server;
+    ASSERT_TRUE(server.Start(800, 600, 96)) << server.GetError();
+    Start(server.GetDisplayName());
+    Build();
+    const std::unique_ptr<YBitmap> lists = Shot(window.get());
+    ExpectGolden(*lists, GoldenPath("ListBoxAndMenuBar"));
+    ExpectServerShows(window.get(), *lists);
+    const std::unique_ptr<YBitmap> shownMenu = Shot(menu.get());
+    ExpectGolden(*shownMenu, GoldenPath("PopupMenu"));
+    ExpectServerShows(menu.get(), *shownMenu);
+}
