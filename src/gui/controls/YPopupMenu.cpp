@@ -245,7 +245,7 @@ void YPopupList::DrawItemText(YDrawer& drawer, const YSharedText& caption, const
                     YRect drawn;
                     const YRect strip{rect.right - arrow - arrowSpacing + 1, rect.top, rect.right, rect.bottom};
                     drawer.DrawBitmapKeepAspect(drawn, icon, strip, {0, 0, icon.GetWidth() - 1, icon.GetHeight() - 1},
-                                                0, color, 255, kModeAlphaBlend);
+                                                0, color, 255, -1);
                 }
             }
         narrowed.right -= arrowSpacing + arrow;
