@@ -101,10 +101,20 @@ YPopupList::~YPopupList() {
     for (YPopupList* m = m_openSubmenu; m; m = m->m_openSubmenu) m->m_parentMenu = nullptr;
     m_openSubmenu = nullptr;
     // The rows and the submenus they own go while this menu is still whole.
-    GetMenuModel().Clear();
+    if (YMenuListModel* model = GetMenuModel()) model->Clear();
 }
 
-void YPopupList::AddItem(YMenuItem* item) { GetMenuModel().Add(item); }
+void YPopupList::AddItem(YMenuItem* item) {
+    if (YMenuListModel* model = GetMenuModel())
+        model->Add(item);
+    else
+        delete item;
+}
+
+YMenuItem* YPopupList::GetMenuItem(int32_t index) const {
+    const YMenuListModel* model = GetMenuModel();
+    return model ? model->GetMenuItem(index) : nullptr;
+}
 
 YPopupList* YPopupList::GetRoot() {
     YPopupList* root = this;
@@ -134,7 +144,8 @@ void YPopupList::GetContentSize(int32_t& width, int32_t& height) {
     YListBox::GetContentSize(listWidth, listHeight);
     width = std::max(width, listWidth);
     height = std::max(height, listHeight);
-    YMenuListModel& model = GetMenuModel();
+    if (!GetMenuModel()) return;
+    YMenuListModel& model = *GetMenuModel();
     const int32_t count = model.GetCount();
     int32_t areaWidth = 0;
     int32_t areaHeight = 0;
@@ -403,8 +414,8 @@ int32_t YPopupList::OnMessage(YControlMessage& message) {
 
 // --- Running ---
 
-int32_t YPopupList::ExecuteModal() {
-    PlaceAt(GetMouseScreenPosition());
+int32_t YPopupList::RunAt(YPoint screen) {
+    PlaceAt(screen);
     ResetChoice(nullptr);
     const std::weak_ptr<char> alive = GetAliveToken();
     YControl::ExecuteModal();
@@ -413,12 +424,20 @@ int32_t YPopupList::ExecuteModal() {
     return m_result == -1 ? kModalCancel : kModalOk;
 }
 
-void YPopupList::ShowModeless() {
-    PlaceAt(GetMouseScreenPosition());
+void YPopupList::ShowAt(YPoint screen) {
+    PlaceAt(screen);
     ResetChoice(nullptr);
     YControl::ShowModeless();
     ActivateWindow();
 }
+
+int32_t YPopupList::ExecuteModal() { return RunAt(GetMouseScreenPosition()); }
+
+void YPopupList::ShowModeless() { ShowAt(GetMouseScreenPosition()); }
+
+int32_t YPopupList::ExecuteAt(YControl& control, YPoint point) { return RunAt(control.ClientToScreen(point)); }
+
+void YPopupList::ShowModelessAt(YControl& control, YPoint point) { ShowAt(control.ClientToScreen(point)); }
 
 // --- Pop-up menu ---
 

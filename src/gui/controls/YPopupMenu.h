@@ -22,8 +22,9 @@ public:
     YPopupList(YControl* owner, const YString& name);
     ~YPopupList() override;
 
-    YMenuListModel& GetMenuModel() const { return *static_cast<YMenuListModel*>(GetModel()); }
-    YMenuItem* GetMenuItem(int32_t index) const { return GetMenuModel().GetMenuItem(index); }
+    // The menu rows; null only when an owner replaced the model by one of another kind.
+    YMenuListModel* GetMenuModel() const { return dynamic_cast<YMenuListModel*>(GetModel()); }
+    YMenuItem* GetMenuItem(int32_t index) const;
     void AddItem(YMenuItem* item);
 
     YPopupList* GetRoot();
@@ -56,9 +57,13 @@ public:
     void DrawItemText(YDrawer& drawer, const YSharedText& caption, const YRect& rect, uint8_t state,
                       int32_t index) override;
     void OnItemClicked(YControlMessage& message, int32_t index) override;
-    // Opened at the mouse pointer, sized and kept inside the work area.
+    // Opened at the mouse pointer, sized and kept inside the work area: 1 when a row was chosen,
+    // 2 otherwise.
     int32_t ExecuteModal() override;
     void ShowModeless() override;
+    // The same at a point of a control (in the control's coordinates).
+    int32_t ExecuteAt(YControl& control, YPoint point);
+    void ShowModelessAt(YControl& control, YPoint point);
     // Sizes the window to its rows and moves it to the screen point, inside the work area.
     void PlaceAt(YPoint screen);
 
@@ -71,6 +76,8 @@ public:
 
 protected:
     void EndChain(int32_t code);
+    int32_t RunAt(YPoint screen);
+    void ShowAt(YPoint screen);
     void OnSelectionChanged(YNotifyEventArgs& args);
     int32_t ArrowWidth();
     int32_t CurrentIndex() const { return GetSelected(); }

@@ -124,8 +124,10 @@ TEST_F(Menus, KeysMoveChooseAndSkipDisabledRows) {
     menu->GetMenuItem(2)->GetClickEvent().Connect<&ListEventRecorder::OnNotify>(&chosen);
     int32_t closed = 0;
     menu->GetNotifyEvent(YControl::kOnClose).Add([&](YControl&) { ++closed; });
-    menu->ShowModeless();
+    main->MoveWindowOnScreen({100, 50});
+    menu->ShowModelessAt(*main, {20, 30});
     EXPECT_TRUE(menu->IsOpen());
+    EXPECT_EQ(menu->GetScreenPosition(), (YPoint{120, 80}));
     EXPECT_EQ(menu->GetSelected(), 0);
     Key(menu.get(), kDown);
     EXPECT_EQ(menu->GetSelected(), 1);
