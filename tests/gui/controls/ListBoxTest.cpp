@@ -326,3 +326,33 @@ TEST(ListBox, RightClicksSelectTheRowAndOpenNoContextMenu) {
     EXPECT_EQ(Narrow(name), "Listbox");
     EXPECT_EQ(help.GetSubItemCount(), 5);
 }
+
+TEST(ListBox, TheColumnCountFollowsTheWidestCaption) {
+    YBitmap picture(80, 12);
+    YControl window(YControl::WindowTag{}, nullptr, YString("w"));
+    window.SetSize({420, 100});
+    auto* list = new YListBox(&window, YString("list"));
+    list->SetRect({0, 0, 419, 99});
+    list->itemHeight = 20;
+    list->flags |= YListBox::kComputeColumnCount;
+    auto* model = new YPointerListModel(true);
+    for (int32_t i = 0; i < 100; ++i) {
+        YSharedText caption;
+        MakeSharedBitmapText(caption, &picture, 0);
+        model->Add(new YTextListItem(caption));
+    }
+    list->SetModel(model, true);
+    list->RefreshFromModel();
+    EXPECT_EQ(list->GetColumnCount(), 4); // 420 / (80 + 20)
+    EXPECT_EQ(list->GetColumnWidth(), 105);
+    EXPECT_EQ(list->GetScroller().GetMaximum(), 25 * 20 - 1);
+    // Row 6 stands in the third column of the second row.
+    YRect rect;
+    list->GetItemRect(rect, 6);
+    EXPECT_EQ(rect, (YRect{210, 20, 314, 39}));
+    EXPECT_EQ(list->HitTestItem({220, 25}), 6);
+    // One row always gives one column.
+    while (model->GetCount() > 1) model->RemoveAt(model->GetCount() - 1);
+    list->RefreshFromModel();
+    EXPECT_EQ(list->GetColumnCount(), 1);
+}
