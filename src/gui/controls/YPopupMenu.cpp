@@ -77,6 +77,8 @@ YPopupList::YPopupList(YControl* owner, const YString& name)
     flags |= kOwnsModel | kSkipDisabled | kSelectOnMove;
     minVisibleRows = 0;
     resizableX = resizableY = false;
+    // Menus spread over columns instead of scrolling.
+    if (YControl* bar = m_scroller->GetControl()) bar->Show(false);
     if (BackEnd()) CreateWindow(YString(), {1, 1}, false);
     // Not on screen until it is run or opened.
     HideWindow();
