@@ -356,3 +356,49 @@ TEST(ListBox, TheColumnCountFollowsTheWidestCaption) {
     list->RefreshFromModel();
     EXPECT_EQ(list->GetColumnCount(), 1);
 }
+
+TEST(ListBox, AScrollBarControlFromTheMakerStandsBesideTheRows) {
+    // A scroller shown by a control of its own, as the scroll bar control will be.
+    class ControlScroller final : public YListScroller {
+    public:
+        explicit ControlScroller(YControl& list) : m_bar(new YControl(&list, YString("VScrollBar"))) {
+            m_bar->minClientSize = {12, 8};
+            m_bar->layoutRatioX = 0;
+        }
+        int32_t GetPosition() const override { return m_range.GetPosition(); }
+        int32_t GetPage() const override { return m_range.GetPage(); }
+        int32_t GetMinimum() const override { return m_range.GetMinimum(); }
+        int32_t GetMaximum() const override { return m_range.GetMaximum(); }
+        void SetRange(int32_t a, int32_t b, int32_t p, int32_t g, bool n) override { m_range.SetRange(a, b, p, g, n); }
+        void SetPosition(int32_t p, bool n) override {
+            m_range.SetPosition(p, false);
+            if (n) NotifyChange();
+        }
+        void OnWheel(int32_t turn) override { m_range.OnWheel(turn); }
+        bool IsShown() const override { return m_range.IsShown(); }
+        void Enable(bool enabled) override { m_range.Enable(enabled); }
+        YControl* GetControl() const override { return m_bar; }
+
+    private:
+        YControl* m_bar;
+        YListScrollRange m_range;
+    };
+    SetListScrollerMaker([](YControl& list) { return std::make_unique<ControlScroller>(list); });
+    YControl window(YControl::WindowTag{}, nullptr, YString("w"));
+    window.SetSize({200, 100});
+    auto* list = new YListBox(&window, YString("list"));
+    SetListScrollerMaker(nullptr);
+    list->SetRect({0, 0, 199, 99});
+    list->itemHeight = 20;
+    list->SetModel(new CountingListModel(50), true);
+    list->LayoutChildren();
+    list->RefreshFromModel();
+    YControl* bar = list->GetScroller().GetControl();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetPosition().x, 188);
+    EXPECT_EQ(list->GetRowArea().right, 187);
+    EXPECT_EQ(list->GetColumnWidth(), 188);
+    // The list repaints on every scroll the bar reports.
+    list->GetScroller().SetPosition(40, true);
+    EXPECT_EQ(list->HitTestItem({5, 5}), 2);
+}
