@@ -2,10 +2,12 @@
 
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/tabset/YTabSet.h"
+#include "gui/controls/tree/YTreeControl.h"
 
 void RegisterStandardControls() {
     YGUITypeRegistry& registry = EnsureTypeRegistry();
     (void)registry;
     RegisterTabSet(registry);
+    RegisterTreeControl(registry);
     // Each control family adds its registration here, one line per family.
 }
