@@ -34,14 +34,7 @@ bool IsInSubtree(const YTreeItem* item, const YTreeItem* top) {
 
 // Every item below the top (not the top itself), depth first.
 template <class Visit> void ForEachDescendant(YTreeItem* top, Visit visit) {
-    std::vector<YTreeItem*> stack;
-    for (int32_t i = top->GetChildCount() - 1; i >= 0; --i) stack.push_back(top->GetChild(i));
-    while (!stack.empty()) {
-        YTreeItem* item = stack.back();
-        stack.pop_back();
-        visit(item);
-        for (int32_t i = item->GetChildCount() - 1; i >= 0; --i) stack.push_back(item->GetChild(i));
-    }
+    WalkTreeItems(top, [](YTreeItem*) { return true; }, visit);
 }
 } // namespace
 
@@ -134,18 +127,13 @@ void YTreeControl::RebuildRows() {
     bool currentMet = false;
     if (m_root) {
         const bool showRoot = (treeFlags & kShowRoot) != 0;
-        std::vector<YTreeItem*> stack{m_root};
-        while (!stack.empty()) {
-            YTreeItem* item = stack.back();
-            stack.pop_back();
-            if (item != m_root || showRoot) {
-                item->row = static_cast<int32_t>(m_rows.size());
-                m_rows.push_back(item);
-                if (item == m_current) currentMet = true;
-            }
-            if (item->IsOpen())
-                for (int32_t i = item->GetChildCount() - 1; i >= 0; --i) stack.push_back(item->GetChild(i));
-        }
+        auto append = [this, &currentMet](YTreeItem* item) {
+            item->row = static_cast<int32_t>(m_rows.size());
+            m_rows.push_back(item);
+            if (item == m_current) currentMet = true;
+        };
+        if (showRoot) append(m_root);
+        if (m_root->IsOpen()) WalkTreeItems(m_root, [](YTreeItem* item) { return item->IsOpen(); }, append);
     }
     bool selectionChanged = false;
     if (!currentMet && m_current) {

@@ -27,6 +27,7 @@ void YTreeItem::DeleteChildren() {
     // level instead.
     std::vector<std::unique_ptr<YTreeItem>> pending = std::move(m_children);
     m_children.clear();
+    m_firstChild = nullptr;
     while (!pending.empty()) {
         std::unique_ptr<YTreeItem> item = std::move(pending.back());
         pending.pop_back();
@@ -43,6 +44,8 @@ YTreeItem* YTreeItem::AddChild(const YSharedText& text) {
     if (!m_children.empty()) {
         child->m_previous = m_children.back().get();
         m_children.back()->m_next = child.get();
+    } else {
+        m_firstChild = child.get();
     }
     m_children.push_back(std::move(child));
     return m_children.back().get();

@@ -11,6 +11,11 @@
 
 class YXMLItem;
 
+// Visits the items of the subtree below the top in depth-first order (not the top itself), going
+// into an item's children only where descend(item) says so. Follows the item links without a stack,
+// asking early for each next sibling: trees of a million items do not fit the caches.
+template <class Descend, class Visit> void WalkTreeItems(class YTreeItem* top, Descend descend, Visit visit);
+
 // What an owner keeps with an item; deleted with the item.
 class YTreeItemData {
 public:
@@ -40,6 +45,7 @@ public:
     YTreeItem* GetParent() const { return m_parent; }
     YTreeItem* GetNext() const { return m_next; }
     YTreeItem* GetPrevious() const { return m_previous; }
+    YTreeItem* GetFirstChild() const { return m_firstChild; }
     int32_t GetDepth() const { return m_depth; }
     int32_t GetChildCount() const { return static_cast<int32_t>(m_children.size()); }
     YTreeItem* GetChild(int32_t index) const { return m_children[static_cast<size_t>(index)].get(); }
@@ -69,6 +75,23 @@ private:
     YTreeItem* m_parent = nullptr;
     YTreeItem* m_next = nullptr;
     YTreeItem* m_previous = nullptr;
+    // Walks over many items follow the links and never touch the child arrays.
+    YTreeItem* m_firstChild = nullptr;
     int32_t m_depth = 0;
     std::vector<std::unique_ptr<YTreeItem>> m_children;
 };
+
+template <class Descend, class Visit> void WalkTreeItems(YTreeItem* top, Descend descend, Visit visit) {
+    YTreeItem* item = top->GetFirstChild();
+    while (item) {
+        if (YTreeItem* next = item->GetNext()) __builtin_prefetch(next);
+        visit(item);
+        if (item->GetFirstChild() && descend(item)) {
+            item = item->GetFirstChild();
+            continue;
+        }
+        while (item != top && !item->GetNext()) item = item->GetParent();
+        if (item == top) return;
+        item = item->GetNext();
+    }
+}
