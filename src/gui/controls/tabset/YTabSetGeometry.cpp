@@ -193,6 +193,11 @@ void YTabSet::PaintTabCaption(YDrawer& drawer, int32_t index, const YRect& rect,
 void YTabSet::PaintContent(YDrawer& drawer) {
     const int32_t count = GetTabCount();
     if (count == 0) return;
+    // A strip that grew since it was scrolled leaves no empty space behind its last tab.
+    if (!(flags & kFitAllButtons) && m_scrollOffset > 0) {
+        const int32_t gap = GetTabArea().right - GetTabRect(count - 1).right;
+        if (gap > 0) m_scrollOffset = std::max(m_scrollOffset - gap, 0);
+    }
     const int32_t selected = GetSelected();
     const auto state = static_cast<uint8_t>(GetPaintState() & ~kPaintHighlighted);
     const int32_t element = GetControlType();

@@ -95,3 +95,6 @@ template <class Descend, class Visit> void WalkTreeItems(YTreeItem* top, Descend
         item = item->GetNext();
     }
 }
+
+// The node of a tree read from a GUI description is a plain tree item.
+using YTreeNode = YTreeItem;
