@@ -127,6 +127,28 @@ TEST_F(PianoTest, ButtonModeScrollStaysWithinTheKeyboard) {
     EXPECT_EQ(piano->GetScrollPosition(), x - width / 2);
 }
 
+TEST_F(PianoTest, TheWheelScrollsTwentyUnitsANotchAndCtrlZooms) {
+    YPiano* piano = Make(YPiano::kZoom, 400);
+    auto wheel = [piano](int32_t turn, uint8_t state) {
+        YControlMessage message;
+        message.type = YControlMessage::kWheel;
+        message.control = piano;
+        message.wheelDelta = turn;
+        message.inputState = state;
+        return piano->OnMessage(message);
+    };
+    for (const auto& [turn, position] : {std::pair{240, 40}, {60, 60}, {-120, 40}, {-600, 0}}) {
+        EXPECT_EQ(wheel(turn, 0), 1);
+        EXPECT_EQ(piano->GetScrollPosition(), position) << turn;
+    }
+    wheel(120, YControlMessage::kControl);
+    EXPECT_EQ(piano->GetZoom(), 2);
+    EXPECT_EQ(piano->GetScrollPosition(), 0);
+    // With Alt the wheel is not the piano's.
+    EXPECT_EQ(wheel(120, YControlMessage::kAlt), 0);
+    EXPECT_EQ(piano->GetScrollPosition(), 0);
+}
+
 TEST_F(PianoTest, ZoomStaysBetweenOneAndSixteen) {
     YPiano* piano = Make(YPiano::kZoom, 400);
     for (int i = 0; i < 20; ++i) piano->OnZoomIn();

@@ -167,6 +167,20 @@ TEST_F(TreeControlTest, ClicksToggleTheExpanderAndCheckBoxAndSelectElsewhere) {
     EXPECT_EQ(RowTexts(*tree), (std::vector<std::string>{"A", "B"}));
 }
 
+TEST_F(TreeControlTest, InClickOpensModeAClickClosesTheOtherBranchesAndOpensTheClickedOne) {
+    YTreeControl* tree = Make(kTree);
+    tree->treeFlags = static_cast<uint8_t>((tree->treeFlags & ~YTreeControl::kShowRoot) | YTreeControl::kClickOpens);
+    tree->SetOpenAll(tree->GetRoot(), true, false);
+    tree->Actualise();
+    ASSERT_EQ(RowTexts(*tree).size(), 8u);
+    ChangeCounter changes(*tree);
+    // "Nuts" is row 5 of the open tree; its caption lies right of the expander column.
+    Send(tree, YControlMessage::kLeftDown, {80, 5 * 10 + 5});
+    EXPECT_EQ(RowTexts(*tree), (std::vector<std::string>{"Fruit", "Nuts", "Hazel", "Empty"}));
+    EXPECT_EQ(Narrow(tree->GetCurrentItem()->GetText()), "Nuts");
+    EXPECT_EQ(changes.Run(), 1);
+}
+
 TEST_F(TreeControlTest, LongListsPaintOnlyTheRowsInViewAndTheWheelScrollsWithoutModifiers) {
     std::string xml = R"(<t type="treecontrol" showroot="0"><item>)";
     for (int i = 0; i < 5000; ++i) xml += "<item text=\"n" + std::to_string(i) + "\"/>";
