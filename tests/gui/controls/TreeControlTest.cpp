@@ -222,6 +222,12 @@ TEST_F(TreeControlTest, DescriptionsMarkTheLastSelectedMaskChecksAndCloseOnlyThe
     EXPECT_TRUE(a->GetChild(0)->IsOpen());
     tree->ToggleOpen(a);
     EXPECT_EQ(RowTexts(*tree), (std::vector<std::string>{"R", "A", "A1", "deep", "B"}));
+    // The rows follow "open" as soon as the description is read.
+    YXMLItem closed;
+    ReadDescription(closed, kTree);
+    auto* fresh = dynamic_cast<YTreeControl*>(
+        YGUITypeRegistry::CreateFromDescription(EnsureTypeRegistry(), window.get(), closed, false));
+    EXPECT_EQ(RowTexts(*fresh), (std::vector<std::string>{"Root", "Fruit", "Nuts", "Empty"}));
     // Without items the tree has an empty root.
     YTreeControl* empty = Make(R"(<t type="treecontrol"/>)");
     ASSERT_NE(empty->GetRoot(), nullptr);

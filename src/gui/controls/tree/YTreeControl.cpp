@@ -312,6 +312,8 @@ void YTreeControl::LoadDescription(const YXMLItem& item) {
             ForEachDescendant(root, [](YTreeItem* i) { i->SetOpen(true); });
         else
             for (int32_t i = 0; i < root->GetChildCount(); ++i) root->GetChild(i)->SetOpen(false);
+        // Nothing else rebuilds the rows before the tree is first painted.
+        RebuildRows();
     }
 }
 
