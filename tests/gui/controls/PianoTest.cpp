@@ -89,6 +89,24 @@ TEST_F(PianoTest, ScriptedClicksHitTheirNotesAndQueueTheKeyEventAlways) {
     EXPECT_EQ(keyEvents, 7);
 }
 
+TEST_F(PianoTest, ClicksRoutedThroughTheWindowReachTheKeysAtTheControlsOffset) {
+    auto* piano = new YPiano(window.get(), YString("piano"), YPiano::kZoom);
+    piano->SetRect({20, 30, 1219, 99});
+    piano->LayoutKeys();
+    auto click = [this](int32_t x, int32_t y) {
+        for (const int32_t type : {YControlMessage::kLeftDown, YControlMessage::kLeftUp}) {
+            YControlMessage message;
+            message.type = type;
+            message.position = {x, y};
+            YControl::DispatchMessage(window.get(), message);
+        }
+    };
+    click(20 + 15, 30 + 10);
+    EXPECT_EQ(piano->GetCurrentKey(), 1);
+    click(20 + 112 * 4 + 5, 30 + 50);
+    EXPECT_EQ(piano->GetCurrentKey(), 48);
+}
+
 TEST_F(PianoTest, MarksToggleWithANotificationEach) {
     YPiano* piano = Make(YPiano::kZoom, 1200);
     ChangeCounter changes(*piano);

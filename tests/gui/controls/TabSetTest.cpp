@@ -110,6 +110,22 @@ TEST_F(TabSetTest, ScrollButtonsStepThroughTheTabsAndRightWithNoTabAtTheCornerGo
     EXPECT_EQ(fit->GetScrollOffset(), 0);
 }
 
+TEST_F(TabSetTest, ClicksOnTheScrollButtonsThroughTheWindowScrollTheStrip) {
+    YTabSet* tabSet = Make(0, 116, 6);
+    tabSet->SetRect({10, 20, 125, 39});
+    tabSet->LayoutChildren();
+    YControl* right = tabSet->GetRightButton();
+    const YRect at = right->GetRectInWindow();
+    for (const int32_t type : {YControlMessage::kLeftDown, YControlMessage::kLeftUp}) {
+        YControlMessage message;
+        message.type = type;
+        message.position = {at.left + 2, at.top + 2};
+        YControl::DispatchMessage(window.get(), message);
+    }
+    EXPECT_GT(tabSet->GetScrollOffset(), 0);
+    EXPECT_TRUE(tabSet->GetLeftButton()->IsEnabled());
+}
+
 TEST_F(TabSetTest, SelectingWithoutNotifyShowsThePageAndSendsNothing) {
     YTabSet* tabSet = Make(YTabSet::kFitAllButtons, 300, 3, 40, true);
     ChangeCounter changes(*tabSet);
