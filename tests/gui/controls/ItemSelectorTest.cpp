@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace tabtreetest;
+
 class StepValue : public YSelectorValue {
 public:
     explicit StepValue(int32_t steps) : m_steps(steps) {}

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace tabtreetest;
+
 class PianoTest : public StyledWindowTest {
 protected:
     YPiano* Make(int32_t mode, int32_t width) {

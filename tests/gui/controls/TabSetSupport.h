@@ -10,6 +10,10 @@
 
 #include <memory>
 
+// The suites of several control families share this executable: these names stay in their own
+// namespace.
+namespace tabtreetest {
+
 class YMetricStyle : public YStyle {
 public:
     void SetMetric(int32_t index, int32_t value) { m_metrics[static_cast<size_t>(index)] = value; }
@@ -42,3 +46,5 @@ protected:
     YMetricStyle style;
     std::unique_ptr<YControl> window;
 };
+
+} // namespace tabtreetest

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace tabtreetest;
+
 class TabSetTest : public StyledWindowTest {
 protected:
     void SetUp() override {

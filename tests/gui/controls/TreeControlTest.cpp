@@ -22,6 +22,8 @@
 
 namespace {
 
+using namespace tabtreetest;
+
 // The user data folder is resolved once per process: one folder for the suite, removed at its end.
 std::filesystem::path DataFolder() {
     static const std::filesystem::path folder = [] {

@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace tabtreetest;
+
 class VectorEditorTest : public StyledWindowTest {
 protected:
     YVectorEditor* FromDescription(const std::string& xml) {
