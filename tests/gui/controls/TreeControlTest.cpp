@@ -207,7 +207,7 @@ TEST_F(TreeControlTest, LongListsPaintOnlyTheRowsInViewAndTheWheelScrollsWithout
     tree->OnMessage(wheel);
     EXPECT_EQ(tree->GetScrollPosition(), 12); // two notches of page / 16 = 6 pixels
     Send(tree, YControlMessage::kKeyDown, {}, 0x23); // End
-    EXPECT_EQ(tree->GetScrollPosition(), 5000 * 10 - tree->GetScrollBar()->GetPage());
+    EXPECT_EQ(tree->GetScrollPosition(), 5000 * 10 - tree->GetScrollBar()->GetPageSize());
     tree->painted = 0;
     tree->PaintContent(drawer);
     EXPECT_LE(tree->painted, 11);

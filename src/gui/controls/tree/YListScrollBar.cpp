@@ -28,23 +28,25 @@ void YListScrollBar::SetRange(int32_t minimum, int32_t maximum, int32_t position
     Clamp();
     Enable(m_maximum - m_minimum + 1 > m_page);
     Invalidate();
-    if (notify && old != m_position && onChange) onChange();
+    if (notify && old != m_position) ExecuteOnChange();
 }
 
-void YListScrollBar::SetValue(int32_t position, bool notify) {
+bool YListScrollBar::SetPosition(int32_t position, bool notify) {
+    const int32_t old = m_position;
     SetRange(m_minimum, m_maximum, position, m_page, notify);
+    return old != m_position;
 }
 
 void YListScrollBar::MakeVisible(int32_t first, int32_t last, bool notify) {
     int32_t position = m_position;
     if (last > position + m_page - 1) position = last - m_page + 1;
     if (first < position) position = first;
-    SetValue(position, notify);
+    SetPosition(position, notify);
 }
 
 void YListScrollBar::Wheel(int32_t turn) {
     const int32_t steps = std::abs(turn) >= 120 ? turn / 120 : (turn > 0) - (turn < 0);
-    SetValue(m_position - steps * std::max(m_page / 16, 1), true);
+    SetPosition(m_position - steps * std::max(m_page / 16, 1), true);
 }
 
 int32_t YListScrollBar::OnMessage(YControlMessage& message) {

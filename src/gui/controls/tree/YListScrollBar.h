@@ -1,35 +1,35 @@
 #pragma once
 
 // The vertical scroll bar of the tree's rows: an integer range, a page and a position, kept in range
-// as the list's scroll bar keeps them; the wheel scrolls it. It stands in the place of the
-// framework's scroll bar control in a right side strip of its list and paints as the style's
-// vertical scroll bar element; it is never hidden, only disabled while everything fits, so that
-// changing the range never lays the window out again.
+// as the list's scroll bar keeps them; the wheel scrolls it, and a moved position runs the change
+// notification. It offers the framework scroll bar's operations under the same names, stands in a
+// right side strip of its list and paints as the style's vertical scroll bar element; it is never
+// hidden, only disabled while everything fits, so that changing the range never lays the window
+// out again.
 
 #include "gui/control/YControl.h"
 #include "gui/style/YStyledControls.h"
 
 #include <cstdint>
-#include <functional>
 
 class YListScrollBar : public YControl, public YStyledScrollBar {
 public:
     YListScrollBar(YControl* parent, const YString& name);
 
     // The page is held to 1 .. maximum - minimum + 1, the position to minimum .. maximum - page + 1;
-    // notify runs the change handler when the position moved.
+    // notify runs the change notification when the position moved.
     void SetRange(int32_t minimum, int32_t maximum, int32_t position, int32_t page, bool notify);
-    void SetValue(int32_t position, bool notify);
+    // Answers whether the position changed.
+    bool SetPosition(int32_t position, bool notify);
     // Scrolls the least that brings the pixel range first..last into the page.
     void MakeVisible(int32_t first, int32_t last, bool notify);
-    int32_t GetValue() const { return m_position; }
-    int32_t GetPage() const { return m_page; }
+    // The scroll position (the control's place in its parent is YControl::GetPosition).
+    int32_t GetPosition() const { return m_position; }
+    int32_t GetPageSize() const { return m_page; }
     int32_t GetMinimum() const { return m_minimum; }
     int32_t GetMaximum() const { return m_maximum; }
     // A wheel turn: turn / 120 (its sign for smaller turns) times max(page / 16, 1) units up.
     void Wheel(int32_t turn);
-
-    std::function<void()> onChange;
 
     int32_t OnMessage(YControlMessage& message) override;
     void GetContentSize(int32_t& width, int32_t& height) override;

@@ -56,7 +56,7 @@ YTreeControl::YTreeControl(YControl* parent, const YString& name) : YControl(par
     tabStop = true;
     m_scrollBar = new YListScrollBar(this, YString("VScrollBar"));
     (new YSideLayout(this, YSideLayout::kRight))->AddChild(m_scrollBar);
-    m_scrollBar->onChange = [this] { Invalidate(); };
+    m_scrollBar->GetNotifyEvent(kOnChange).Add([this](YControl&) { Invalidate(); });
 }
 
 YTreeControl::~YTreeControl() {
@@ -80,7 +80,7 @@ int32_t YTreeControl::GetRowOf(const YTreeItem* item) const {
     return m_rows[static_cast<size_t>(item->row)] == item ? item->row : -1;
 }
 
-int32_t YTreeControl::GetScrollPosition() const { return m_scrollBar->GetValue(); }
+int32_t YTreeControl::GetScrollPosition() const { return m_scrollBar->GetPosition(); }
 
 YRect YTreeControl::GetContentRect() {
     int32_t frameWidth = 0;
@@ -112,7 +112,7 @@ void YTreeControl::SyncScrollBar() {
     const int32_t page = content.bottom - content.top + 1;
     const int32_t total = static_cast<int32_t>(std::min<int64_t>(
         static_cast<int64_t>(m_rows.size()) * std::max(m_rowHeight, 0), 0x7FFFFFFF));
-    m_scrollBar->SetRange(0, total - 1, m_scrollBar->GetValue(), std::max(page, 1), false);
+    m_scrollBar->SetRange(0, total - 1, m_scrollBar->GetPosition(), std::max(page, 1), false);
     // An item asked for before the control had its size is scrolled to once it has one.
     if (m_pending && page > 0 && m_rowHeight > 0) {
         YTreeItem* pending = m_pending;

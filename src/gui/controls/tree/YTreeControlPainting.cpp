@@ -154,7 +154,7 @@ int32_t YTreeControl::OnMessage(YControlMessage& message) {
         if (!m_current) return YControl::OnMessage(message);
         const auto count = static_cast<int32_t>(m_rows.size());
         const int32_t row = GetRowOf(m_current);
-        const int32_t perPage = m_rowHeight > 0 ? m_scrollBar->GetPage() / m_rowHeight : 1;
+        const int32_t perPage = m_rowHeight > 0 ? m_scrollBar->GetPageSize() / m_rowHeight : 1;
         switch (message.key) {
         case kKeyEnter:
             ToggleOpen(m_current);
