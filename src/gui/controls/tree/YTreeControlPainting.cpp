@@ -34,6 +34,8 @@ YRect Intersect(const YRect& a, const YRect& b) {
 
 void YTreeControl::PaintContent(YDrawer& drawer) {
     if (!m_root) return;
+    // The window's style may have changed (another DPI factor, another style) since the last rebuild.
+    UpdateRowMetrics();
     SyncScrollBar();
     const YRect content = GetContentRect();
     YDrawerClipSaver saver(drawer, content);
