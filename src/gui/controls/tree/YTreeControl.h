@@ -1,0 +1,121 @@
+#pragma once
+
+// The tree control: a tree of items shown as a scrolling list of rows, each open item's children
+// below it one level further in; items may carry check boxes; one item is the current one. The rows
+// are rebuilt from the tree when it changes, so painting and input only touch the rows in view.
+
+#include "gui/control/YControl.h"
+#include "gui/controls/tree/YTreeItem.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class YGUITypeRegistry;
+class YListScrollBar;
+class YTreeControl;
+
+// An event about one item (its check state or its open state changed).
+class YTreeItemEvent {
+public:
+    using Handler = std::function<void(YTreeControl& tree, YTreeItem* item)>;
+    void Add(Handler handler) { m_handlers.push_back(std::move(handler)); }
+    void Fire(YTreeControl& tree, YTreeItem* item) const;
+
+private:
+    std::vector<Handler> m_handlers;
+};
+
+class YTreeControl : public YControl {
+public:
+    // List flags.
+    static constexpr uint8_t kItemChecks = 1;
+    static constexpr uint8_t kItemHeightInPixels = 2;
+    // Tree flags.
+    static constexpr uint8_t kOwnsTree = 1;
+    static constexpr uint8_t kShowRoot = 2;
+    static constexpr uint8_t kClickOpens = 4;
+    static constexpr uint8_t kClickClosesOthers = 8;
+    // Style metrics of the rows.
+    static constexpr int32_t kMetricTreeItemHeight = 10;
+    static constexpr int32_t kMetricCheckBoxSize = 11;
+    // Line metrics, by index.
+    enum LineMetric : int32_t { kDrawLines, kLeftMargin, kIndent, kLineOffset, kLineGap, kExpanderSize };
+
+    YTreeControl(YControl* parent, const YString& name);
+    ~YTreeControl() override;
+
+    // --- The tree ---
+    // A new root (enabled, open, with children allowed), owned by the control; the old one is
+    // deleted when owned.
+    YTreeItem* CreateRoot();
+    YTreeItem* GetRoot() const { return m_root; }
+    YTreeItem* GetCurrentItem() const { return m_current; }
+    const std::vector<YTreeItem*>& GetRows() const { return m_rows; }
+    // The row of a shown item, -1 when it is not among the rows.
+    int32_t GetRowOf(const YTreeItem* item) const;
+
+    // --- Rows and scrolling ---
+    void UpdateRowMetrics();
+    void RebuildRows();
+    void MakeItemVisible(YTreeItem* item);
+    void ScrollToItem(int32_t row);
+    void SelectRow(int32_t row, bool notify);
+    void ToggleOpen(YTreeItem* item);
+    void ToggleCheck(YTreeItem* item);
+    void SetOpenAll(YTreeItem* item, bool open, bool actualise);
+    void DeleteChildren(YTreeItem* item);
+    int32_t GetRowHeight() const { return m_rowHeight; }
+    int32_t GetScrollPosition() const;
+    YListScrollBar* GetScrollBar() const { return m_scrollBar; }
+    // The part of the control beside the scroll bar, in control coordinates.
+    YRect GetContentRect();
+
+    // --- Control operations ---
+    void LoadDescription(const YXMLItem& item) override;
+    void GetContentSize(int32_t& width, int32_t& height) override;
+    void PaintContent(YDrawer& drawer) override;
+    void Actualise() override;
+    bool HasBuiltInHelp() const override { return true; }
+    int32_t OnMessage(YControlMessage& message) override;
+    int32_t GetHitArea(YPoint point) override;
+    void SaveWindowState(YXMLItem& item) override;
+    void LoadWindowState(const YXMLItem& item) override;
+    virtual void SaveHelpText(YXMLItem& item);
+    virtual void PaintRow(YDrawer& drawer, const YRect& rowRect, const YRect& visible, int32_t row);
+    virtual YSharedText GetItemCaption(YTreeItem* item);
+    virtual bool SaveItemState(YTreeItem* item, YXMLItem& state);
+    virtual void LoadItemState(YTreeItem* item, const YXMLItem& state);
+
+    // --- Settings (the list part) ---
+    uint8_t listFlags = 0;
+    int32_t itemHeight = 0;
+    int32_t minVisibleRows = 5;
+    int32_t checkBoxSpacing = 4;
+    uint8_t treeFlags = kOwnsTree | kShowRoot | kClickClosesOthers;
+    std::array<int32_t, 6> lineMetrics{1, 2, 14, 5, 2, 9};
+
+    YTreeItemEvent checkEvent;
+    YTreeItemEvent openEvent;
+
+private:
+    struct RowGeometry;
+    int32_t Level(const YTreeItem* item) const;
+    int32_t RowAt(YPoint point);
+    void SyncScrollBar();
+    void SetCurrent(YTreeItem* item, bool notify);
+
+    YTreeItem* m_root = nullptr;
+    YTreeItem* m_current = nullptr;
+    YTreeItem* m_pending = nullptr;
+    std::vector<YTreeItem*> m_rows;
+    int32_t m_rowHeight = 0;
+    int32_t m_checkBoxSize = 0;
+    std::atomic<int32_t> m_rebuildGuard{0};
+    YListScrollBar* m_scrollBar = nullptr;
+};
+
+void RegisterTreeControl(YGUITypeRegistry& registry);

@@ -1,0 +1,220 @@
+// The tab set, tree, item selector, piano and vector editor painted by the software drawer through
+// the window system in the shipped Charcoal style, its texts in DejaVu Sans loaded by path. The
+// picture is kept as a golden (written when missing, to be looked at); on an X server the
+// screenshot and the server's pixels must equal it as well.
+
+#include "gui/control/YControl.h"
+#include "gui/controls/piano/YPiano.h"
+#include "gui/controls/selector/YItemSelector.h"
+#include "gui/controls/tabset/YTabSet.h"
+#include "gui/controls/tree/YTreeControl.h"
+#include "gui/controls/vector/YVectorEditor.h"
+#include "gui/drawing/fonts/YFont.h"
+#include "gui/style/YTexturedStyle.h"
+#include "gui/window/YWin32WindowSystem.h"
+#include "gui/window/YWindows.h"
+#include "platform/window/WindowCore.h"
+#include "platform/x11/X11Driver.h"
+#include "support/XvfbServer.h"
+#include "system/streams/YFileStream.h"
+#include "xml/YXMLItem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace pw = platform::window;
+
+namespace {
+
+constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The shipped style with every text font replaced by DejaVu Sans, whatever the machine has installed.
+class DejaVuStyle : public YTexturedStyle {
+public:
+    DejaVuStyle() {
+        YFileStream file(YString::FromCString(kDejaVu), YFileStream::kRead);
+        m_font.LoadFromStream(file, false, false, 12, 12);
+    }
+    YFont& GetFont(int32_t, YControl*, uint8_t) override { return m_font; }
+    YFont* GetFont(YControl*, uint8_t, int32_t) override { return &m_font; }
+
+private:
+    YFont m_font;
+};
+
+struct Gallery {
+    std::unique_ptr<DejaVuStyle> style;
+    std::unique_ptr<YControl> window;
+};
+
+YTabSet* AddTabSet(YControl* window, YRect rect, uint8_t flags, int32_t tabs, int32_t selected) {
+    auto* tabSet = new YTabSet(window, YString("tabs"), flags);
+    for (int32_t i = 0; i < tabs; ++i) {
+        YString text("Tab ");
+        text.Append(YString::FromInteger(i + 1));
+        YSharedText caption(text, 0);
+        caption.Edit().alignment = 0;
+        tabSet->AddTab(caption, nullptr);
+    }
+    int32_t width = 0;
+    int32_t height = rect.GetHeight();
+    tabSet->GetContentSize(width, height);
+    tabSet->SetRect(rect);
+    tabSet->UpdateScrollButtons();
+    tabSet->LayoutChildren();
+    tabSet->SetSelected(YBinding<int32_t>(selected), false);
+    tabSet->ScrollToTab(selected);
+    return tabSet;
+}
+
+Gallery BuildGallery() {
+    Gallery gallery;
+    gallery.style = std::make_unique<DejaVuStyle>();
+    gallery.style->styleFolder = YString::FromCString((std::string(KW_SOURCE_DIR) + "/data/styles").c_str());
+    YXMLItem settings;
+    YVariant v;
+    v.SetText(YString("Charcoal"));
+    settings.SetAttribute(YHashedString("Style"), v);
+    gallery.style->ApplySettings(settings);
+    gallery.style->ReadDefinition(nullptr);
+
+    gallery.window = std::make_unique<YControl>(&YControl::GetRoot(), YString("tabtree"));
+    YControl* window = gallery.window.get();
+    window->SetStyle(gallery.style.get());
+    window->SetControlType(YControl::kWindow);
+
+    AddTabSet(window, {10, 10, 309, 35}, YTabSet::kFitAllButtons, 3, 1);
+    AddTabSet(window, {10, 45, 309, 70}, 0, 8, 5);
+
+    auto* tree = new YTreeControl(window, YString("tree"));
+    tree->listFlags |= YTreeControl::kItemChecks;
+    tree->SetRect({10, 80, 309, 289});
+    tree->LayoutChildren();
+    YTreeItem* root = tree->CreateRoot();
+    root->caption.Edit().SetText(YString("Instruments"));
+    const char* const groups[] = {"Synthesizers", "Effects", "Drums"};
+    for (int32_t g = 0; g < 3; ++g) {
+        YTreeItem* group = root->AddChild(YSharedText(YString::FromCString(groups[g]), 1));
+        for (int32_t i = 0; i < 3; ++i) {
+            YString text = YString::FromCString(groups[g]);
+            text.Append(YString(" "));
+            text.Append(YString::FromInteger(i + 1));
+            YTreeItem* leaf = group->AddChild(YSharedText(text, 1));
+            leaf->SetCheck(i == 1 ? 1 : 0);
+        }
+        group->SetOpen(g != 1);
+    }
+    tree->Actualise();
+    tree->SelectRow(3, false);
+
+    auto* selector = new YItemSelector(window, YString("selector"), nullptr, false, false);
+    for (const char* text : {"VST", "VST3", "AAX"}) selector->AddItem(YSharedText(YString::FromCString(text), 0));
+    selector->SetRect({330, 10, 629, 35});
+    selector->SetSelected(YBinding<int32_t>(1), false);
+
+    // Stretched over 300 pixels; the window still makes room for the keyboard's natural width.
+    auto* piano = new YPiano(window, YString("piano"), YPiano::kFit);
+    piano->SetRect({330, 50, 629, 129});
+    piano->BindKeyValue(YBinding<int32_t>(60), false);
+
+    auto* editor = new YVectorEditor(window, YString("vector"), YBinding<YVector2>());
+    editor->SetRect({330, 150, 429, 249});
+    editor->SetVector(0.6, 0.8);
+
+    window->CreateWindow(YString("Controls"), {640, 300});
+    window->ShowWindow();
+    return gallery;
+}
+
+std::string GoldenPath() { return std::string(KW_TEST_DATA_DIR) + "/TabTreeGallery1x.png"; }
+
+// Compares with the kept picture, or keeps it when there is none yet.
+void ExpectGolden(const YBitmap& shot, const std::string& path) {
+    if (!std::filesystem::exists(path)) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        YBitmap::SaveToPNGFile(shot, YString::FromCString(path.c_str()));
+        FAIL() << "wrote the picture " << path << "; look at it and keep it";
+    }
+    YBitmap golden;
+    golden.LoadFromFile(YString::FromCString(path.c_str()));
+    ASSERT_EQ(shot.GetSize(), golden.GetSize());
+    int32_t different = 0;
+    for (int32_t y = 0; y < shot.GetHeight(); ++y)
+        for (int32_t x = 0; x < shot.GetWidth(); ++x)
+            different += (shot.PixelAt(x, y).ToArgb() & 0xFFFFFF) != (golden.PixelAt(x, y).ToArgb() & 0xFFFFFF);
+    EXPECT_EQ(different, 0) << path;
+}
+
+class TabSetGallery : public ::testing::Test {
+protected:
+    void TearDown() override {
+        gallery.window.reset();
+        gallery.style.reset();
+        windows.reset();
+        if (driver) pw::RemoveDriver();
+        driver.reset();
+        pw::ResetForTesting();
+    }
+    void Start(const std::string& display) {
+        pw::ResetForTesting();
+        if (!display.empty()) {
+            driver = platform::x11::X11Driver::Open(display.c_str());
+            ASSERT_NE(driver, nullptr);
+            pw::InstallDriver(driver);
+        } else {
+            pw::UseManualClock(true, 100000);
+        }
+        InstallControlServices();
+        windows = std::make_unique<YWindows>();
+        windows->SetBackEnd();
+        GetMessagePumpCounter() = 1;
+    }
+    std::unique_ptr<YBitmap> Shot() {
+        auto shot = std::make_unique<YBitmap>();
+        EXPECT_TRUE(windows->GetBackEnd()->TakeScreenshot(gallery.window.get(), shot.get()));
+        return shot;
+    }
+
+    std::shared_ptr<platform::x11::X11Driver> driver;
+    std::unique_ptr<YWindows> windows;
+    Gallery gallery;
+};
+
+TEST_F(TabSetGallery, HeadlessTheControlsPaintAsKept) {
+    Start("");
+    gallery = BuildGallery();
+    ExpectGolden(*Shot(), GoldenPath());
+}
+
+TEST_F(TabSetGallery, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPicture) {
+    kwtest::XvfbServer server;
+    ASSERT_TRUE(server.Start(1600, 400, 96)) << server.GetError();
+    Start(server.GetDisplayName());
+    gallery = BuildGallery();
+    const std::unique_ptr<YBitmap> shot = Shot();
+    ExpectGolden(*shot, GoldenPath());
+    driver->Sync();
+    const YSize size = shot->GetSize();
+    const uint64_t id = pw::GetNativeId(windows->GetBackEnd()->GetNativeHandle(gallery.window.get()));
+    std::vector<uint32_t> shown;
+    // The server shows the window once it has mapped it and taken the picture: wait for that, bounded.
+    for (int attempt = 0; attempt < 20000; ++attempt) {
+        shown = driver->ReadPixels(id, size.width, size.height);
+        if (!shown.empty() && shown[0] == (shot->PixelAt(0, 0).ToArgb() & 0xFFFFFF) &&
+            shown.back() == (shot->PixelAt(size.width - 1, size.height - 1).ToArgb() & 0xFFFFFF))
+            break;
+        windows->GetBackEnd()->ProcessMessages();
+        driver->Sync();
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(shown.size(), static_cast<size_t>(size.width) * size.height);
+    int32_t different = 0;
+    for (int32_t y = 0; y < size.height; ++y)
+        for (int32_t x = 0; x < size.width; ++x)
+            different += shown[size_t(y) * size.width + size_t(x)] != (shot->PixelAt(x, y).ToArgb() & 0xFFFFFF);
+    EXPECT_EQ(different, 0);
+}
+
+} // namespace
