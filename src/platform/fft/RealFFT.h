@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -11,8 +12,8 @@ namespace platform {
 // the inverse divides by N when asked to.
 //
 // Plans are made by the system's FFT library behind one process-wide lock, since its planner keeps
-// global state; transforms through a made plan may run on any number of threads at once, each on
-// its own object.
+// global state. A made plan is only read by transforms: each transform works in a work block of
+// its caller, so threads with blocks of their own may share one object.
 class RealFFT {
 public:
     // A transform of 2^order points (order 0 to 30).
@@ -22,10 +23,16 @@ public:
     RealFFT& operator=(const RealFFT&) = delete;
 
     int32_t GetLength() const { return m_length; }
+    // Bytes of the work block a transform needs (0 for lengths 1 and 2).
+    std::size_t GetWorkSize() const;
+    // A work block of that size, aligned for the library's vector code; FreeWork releases it.
+    static void* AllocateWork(std::size_t bytes);
+    static void FreeWork(void* block) noexcept;
+
     // The N samples of data become their packed spectrum. Any alignment of data is accepted.
-    void Forward(float* data);
+    void Forward(float* data, void* work) const;
     // The packed spectrum becomes the N samples again.
-    void Inverse(float* data);
+    void Inverse(float* data, void* work) const;
 
 private:
     struct Plans;
