@@ -85,18 +85,29 @@ void YSignalGenerator::SetDefaults(bool apply) {
     analysedPeriod.Free();
     std::fill(std::begin(SampleMagnitudes), std::end(SampleMagnitudes), 0.0f);
     std::fill(std::begin(SamplePhases), std::end(SamplePhases), 0.0f);
+    activeHarmonics.Reset();
+    editedHarmonics.Reset();
     if (!apply) return;
     ApplySettings();
     Regenerate();
 }
 
-void YSignalGenerator::ApplySettings() { activeSettings = editedSettings; }
+void YSignalGenerator::ApplySettings() {
+    activeSettings = editedSettings;
+    activeHarmonics = editedHarmonics;
+}
 
 void YSignalGenerator::Regenerate() {
     YLockGuard guard(m_lock, true, 1);
     if (Mode == kModeNormal) {
         harmonicsRebuildPending = false;
         RenderShape(m_wave, activeSettings, true);
+    } else if (Mode == kModeHarmonics) {
+        if (harmonicsRebuildPending) {
+            harmonicsRebuildPending = false;
+            BuildHarmonics(activeHarmonics);
+        }
+        RenderHarmonics(m_wave, activeHarmonics, true);
     }
     FillGuardSamples();
     m_cycleRatio = m_scaleB / m_scaleA;

@@ -2,6 +2,7 @@
 
 #include "audio/buffer/YSampleBuffer.h"
 #include "audio/generator/YGaussianFilter.h"
+#include "audio/generator/YHarmonicTable.h"
 #include "audio/generator/YSignalShapeSettings.h"
 #include "core/YLockGuard.h"
 #include "core/text/YString.h"
@@ -67,6 +68,27 @@ public:
     // The step sequence alone into out[0..8191], each step's value scaled by amplitude.
     void RenderSteps(const YSignalShapeSettings& settings, float* out, double amplitude) const;
 
+    // Fills the table from its own generator parameters, the seed and the analysed sample's
+    // harmonics, under the generator lock.
+    void BuildHarmonics(YHarmonicTable& table);
+    // One period into wave[0..8191] from the first harmonicCount entries of the table.
+    void RenderHarmonics(float* wave, const YHarmonicTable& table, bool final);
+    // The edited settings rendered into the caller's buffer, for a preview; the wave table stays.
+    void RenderEditedWave(float* wave);
+    // The first 256 harmonics of a period into magnitudes and phases; then the generator renders
+    // those harmonics.
+    void AnalyzeHarmonics(const float* wave, float* magnitudes, float* phases);
+    // In shape mode: the current wave becomes the harmonics of the edited table, in harmonics mode.
+    void ConvertToHarmonics();
+
+    // Finds the loaded sample's pitch, averages its periods at the sample position and analyses
+    // them into the sample harmonics; the outcome is the analysis message and SampleAvailable.
+    void AnalyzeSample();
+    // One period made from the sample (resampled in place to 8192 samples) as the custom sample.
+    // Throws "The specified sample is empty.".
+    void SetCustomSample(YSampleBuffer& sample);
+    void ClearCustomSample();
+
     // Marks the generator's settings changed by a preset and asks the host to apply them.
     void OnPresetChanged(YNotifyEventArgs& arguments);
     // Posts the apply-request event once, when somebody listens and no request is pending.
@@ -117,6 +139,8 @@ public:
     float SampleMagnitudes[kAnalysisHarmonics] = {};
     float SamplePhases[kAnalysisHarmonics] = {};
     YString analysisMessage;
+    YHarmonicTable activeHarmonics;
+    YHarmonicTable editedHarmonics;
     int32_t Mode = kModeNormal;
     bool spectral = false;
     bool InterpolateShapeChanges = true;
@@ -134,6 +158,10 @@ public:
 private:
     void FillGuardSamples();
     void UpdateSpectrumCache(const float* wave);
+    void LevelHarmonicWave(float* wave);
+    void PostProcessHarmonics(float* magnitudes, const YHarmonicsGeneratorSettings& settings, uint64_t& random);
+    void AverageCycles(const float* region, int32_t length, double period, float* accumulator, int32_t& cycleLength,
+                       int32_t& cycles);
 
     float* m_wave = nullptr;
     double m_cycleRatio = 1.0;
