@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/buffer/YSampleBuffer.h"
+#include "audio/generator/YArchive.h"
 #include "audio/generator/YGaussianFilter.h"
 #include "audio/generator/YHarmonicTable.h"
 #include "audio/generator/YSignalShapeSettings.h"
@@ -88,6 +89,14 @@ public:
     // Throws "The specified sample is empty.".
     void SetCustomSample(YSampleBuffer& sample);
     void ClearCustomSample();
+
+    // New harmonics-generator parameters: moves of up to amount around the current ones, or for an
+    // amount of 1 a whole new draw with a new seed. Only the edited parameters and the seed change.
+    void Randomize(double amount);
+    // The preset randomizer's hook: in harmonics mode a new draw, rebuilt and applied, not rendered.
+    void RandomizePreset() override;
+    // The harmonics generator's parameters, seed and sample analysis, saved or loaded in one item.
+    void SerializeHarmonicsGenerator(const YArchive& archive);
 
     // Marks the generator's settings changed by a preset and asks the host to apply them.
     void OnPresetChanged(YNotifyEventArgs& arguments);
