@@ -16,6 +16,9 @@
 #include <array>
 #include <cstdint>
 
+// The program-wide switch that lets the editors mark the highlight position in their wave views.
+bool& ShowHighlightPosition();
+
 // The name of a shape position: one built-in shape, or the two neighbours with their shares,
 // "75% Sine, 25% Harmonics".
 YString GetShapeMorphName(double position);
@@ -95,6 +98,17 @@ public:
     void Randomize(double amount);
     // The preset randomizer's hook: in harmonics mode a new draw, rebuilt and applied, not rendered.
     void RandomizePreset() override;
+    // The post-processing of the shape, the transforms and the custom sample, in the elements
+    // "Operations" and "CustomSample" of the archive's item.
+    void SerializeShapeSettings(const YArchive& archive);
+    // The whole generator: a preset's content or the editor's saved state. Loading starts from the
+    // defaults and ends applied and rendered.
+    void Serialize(const YArchive& archive);
+    // The harmonic count, magnitudes and phases of the edited table in the "Harmonics" element.
+    void SerializeHarmonicTables(const YArchive& archive);
+    bool SavePreset(YXMLItem& preset, int32_t index, YControl* parentWindow, bool quiet,
+                    const YString& name) override;
+    bool LoadPreset(YXMLItem& preset, YControl* parentWindow) override;
     // The harmonics generator's parameters, seed and sample analysis, saved or loaded in one item.
     void SerializeHarmonicsGenerator(const YArchive& archive);
 
@@ -166,6 +180,8 @@ public:
 
 private:
     void FillGuardSamples();
+    void SerializeShapeDocument(const YArchive& archive);
+    void SerializeSteps(const YArchive& archive);
     void UpdateSpectrumCache(const float* wave);
     void LevelHarmonicWave(float* wave);
     void PostProcessHarmonics(float* magnitudes, const YHarmonicsGeneratorSettings& settings, uint64_t& random);
