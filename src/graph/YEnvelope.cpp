@@ -140,6 +140,33 @@ void YEnvelope::ResetToLine(double startY, double endY) {
     AdvanceStamp();
 }
 
+void YEnvelope::ResetToDefaultWave() {
+    points.DeleteAll();
+    AdvanceStamp();
+    ResetToLine(0.0, 0.0);
+    GetPoint(0).flags |= yenvelopeflags::kYFixed;
+    GetPoint(1).flags |= yenvelopeflags::kYFixed;
+    MinY = -1.0;
+    YEnvelopePoint* last = points.Take(1);
+    auto* crest = new YEnvelopePoint(0.25, 1.0, 0.0);
+    crest->type = 0;
+    points.Append(crest);
+    auto* trough = new YEnvelopePoint(0.75, -1.0, 0.0);
+    trough->type = 0;
+    points.Append(trough);
+    points.Append(last);
+    AdvanceStamp();
+}
+
+bool YEnvelope::IsDefaultWave() const {
+    static constexpr double kWave[4][2] = {{0.0, 0.0}, {0.25, 1.0}, {0.75, -1.0}, {1.0, 0.0}};
+    if (GetCount() != 4) return false;
+    for (int32_t i = 0; i < 4; ++i)
+        if (std::abs(GetPoint(i).x - kWave[i][0]) >= 1e-10 || std::abs(GetPoint(i).y - kWave[i][1]) >= 1e-10)
+            return false;
+    return true;
+}
+
 namespace {
 
 bool IsPinned(const YEnvelopePoint& p) { return (p.flags & (kXFixed | kLocked)) != 0; }

@@ -75,6 +75,10 @@ public:
     void CopyPoints(const YEnvelope& other);
     void Clear();
     void ResetToLine(double startY, double endY);
+    // The signal generator's custom-shape default: (0, 0), (0.25, 1), (0.75, -1), (1, 0) on a y
+    // range from -1, its end points fixed in y.
+    void ResetToDefaultWave();
+    bool IsDefaultWave() const;
     void Normalize();
     void Validate();
     void SortPoints();

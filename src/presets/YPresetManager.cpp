@@ -249,6 +249,12 @@ void YPresetManager::ClearCurrent() {
     UpdatePresetBar();
 }
 
+void YPresetManager::SetCurrentPreset(const YString& name, const YString& id) {
+    m_currentPreset.first = name;
+    m_currentPreset.second = id;
+    UpdatePresetBar();
+}
+
 void YPresetManager::UpdatePresetBar() {
     if (!m_presetsButton) return;
     YPresetControlServices* services = GetPresetControlServices();

@@ -47,6 +47,8 @@ public:
     // Makes the preset current: its path in the bar's flat list and its name.
     void MakeCurrent(const YXMLItem& preset);
     void ClearCurrent();
+    // The current preset as a stored reference gives it: its name and its path in the presets.
+    void SetCurrentPreset(const YString& name, const YString& id);
     // Shows the current preset on the Presets button, when there is one.
     void UpdatePresetBar();
 

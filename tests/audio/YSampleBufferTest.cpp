@@ -121,7 +121,11 @@ TEST(YScratchBlocks, RequestsMapToTheSmallestClassThatHoldsThem) {
           Case{4096, 2, 4096}, Case{4097, 3, 16384}, Case{65536, 4, 65536}, Case{65537, -1, 65537}}) {
         YScratchBlock* block = AcquireScratchBuffer(c.bytes);
         EXPECT_EQ(block->sizeClass, c.sizeClass) << c.bytes;
-        EXPECT_EQ(block->capacity, c.capacity) << c.bytes;
+        // The large-block list may already hold a bigger block that other signal code gave back.
+        if (c.sizeClass < 0)
+            EXPECT_GE(block->capacity, c.capacity) << c.bytes;
+        else
+            EXPECT_EQ(block->capacity, c.capacity) << c.bytes;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(block->block) % 32, 0u);
         ReleaseScratchBuffer(&block);
     }
