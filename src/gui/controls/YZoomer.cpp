@@ -136,8 +136,10 @@ void YZoomer::UpdateScrollBar(bool notify) {
     const double k = std::fabs(range) < 1e-10 ? 1.0 : 1.0 / range;
     if (m_scrollBar) {
         // A minimum page larger than the range must not overflow the bar's integers.
+        // A window over the whole range shows every value of the bar, which then has nothing to do.
+        const bool wholeRange = *m_pageSize >= range;
         const double pageValues =
-            std::min(std::floor(std::max(*m_pageSize * k * kBarLast, 1.0) + 0.5), kBarValues);
+            wholeRange ? kBarValues : std::min(std::floor(std::max(*m_pageSize * k * kBarLast, 1.0) + 0.5), kBarValues);
         const auto page = static_cast<int32_t>(std::isnan(pageValues) ? kBarValues : pageValues);
         const double start = std::clamp((*m_position - m_minimum) * k * kBarLast, 0.0, kBarValues);
         const auto position = static_cast<int32_t>(std::isnan(start) ? 0.0 : std::trunc(start));
