@@ -41,6 +41,9 @@ YScrollerContainer::YScrollerContainer(YControl* parent, const YString& name, ui
     : YControl(parent, name), axes(scrollAxes) {
     SetControlType(controlType);
     auto* style = dynamic_cast<YStyle*>(&GetStyle());
+    // The inner container is the first child, so that the bars are drawn over it and take the
+    // pointer where they stand.
+    m_inner = new YControl(this, YString("ScrollerContainer"));
     m_corner = new YCornerLayout(this, style ? style->GetMetric(kMetricScrollerLayoutSpace) : 0);
     m_horizontalBar = new YScrollBar(this, YString("hscrollbar"), YScrollBar::kHorizontal, 0, 100, 0, 10);
     m_corner->AddChild(m_horizontalBar, YCornerLayout::kBottom);
@@ -48,7 +51,6 @@ YScrollerContainer::YScrollerContainer(YControl* parent, const YString& name, ui
     m_corner->AddChild(m_verticalBar, YCornerLayout::kRight);
     m_horizontalBar->GetNotifyEvent(kOnChange).Add([this](YControl&) { OnScroll(); });
     m_verticalBar->GetNotifyEvent(kOnChange).Add([this](YControl&) { OnScroll(); });
-    m_inner = new YControl(this, YString("ScrollerContainer"));
     m_innerLayout = new InnerLayout(this);
     m_innerLayout->AddChild(m_inner);
     // The wheel over the content reaches the scroller through the window's hooks.

@@ -160,6 +160,8 @@ TEST_F(OnScreenKeyboardWindow, KeysClickedInTheWindowReachOnlyTheTargetNotTheFoc
         ASSERT_GT(rect.GetWidth(), 2) << name;
         Click(window, {rect.left + rect.GetWidth() / 2, rect.top + rect.GetHeight() / 2});
         Pump();
+        // Key clicks may be queued as pending events: the window system's tick runs them.
+        windows->OnTimer();
     }
     EXPECT_EQ(target->typed, "Q ");
     EXPECT_EQ(target->keys, (std::vector<std::string>{"13:8:0", "14:8:0"}));
