@@ -145,6 +145,42 @@ TEST(ScrollBarRules, NoRangeOrPageEverMovesTheThumbOutOfItsTrack) {
     }
 }
 
+namespace {
+int32_t Mouse(YScrollBar& bar, int32_t type, int32_t along, int32_t arrow) {
+    YControlMessage message;
+    message.type = type;
+    message.position = {along, 3};
+    return bar.HandleMouse(arrow, message);
+}
+} // namespace
+
+TEST(ScrollBarRules, DragsOverHugeRangesAndTracksWithoutRoomStayDefined) {
+    // 2^30 values (the zoomer's bar): a drag's pixel times the value count needs 64 bits.
+    YScrollBar huge(nullptr, YString("huge"), YScrollBar::kHorizontal, 0, 1073741823, 0, 1000);
+    huge.SetSize({316, 12});
+    int32_t start = 0, end = 0;
+    huge.UpdateThumbExtent(8, 16, start, end);
+    Mouse(huge, YControlMessage::kLeftDown, start, 8);
+    Mouse(huge, YControlMessage::kMove, start + 150, 8);
+    EXPECT_EQ(huge.GetPosition(), static_cast<int32_t>(150LL * 1073741824 / 300));
+    Mouse(huge, YControlMessage::kLeftUp, start + 150, 8);
+
+    // Arrows longer than the track: no thumb, and a drag moves nothing rather than dividing by
+    // the empty track.
+    YScrollBar tiny(nullptr, YString("tiny"), YScrollBar::kHorizontal, 0, 100, 10, 10);
+    tiny.SetSize({20, 12});
+    tiny.UpdateThumbExtent(16, 16, start, end);
+    EXPECT_LT(end, start);
+    // A drag that goes on while the bar shrinks below its arrows.
+    tiny.SetSize({100, 12});
+    tiny.UpdateThumbExtent(16, 16, start, end);
+    Mouse(tiny, YControlMessage::kLeftDown, start, 16);
+    EXPECT_TRUE(tiny.IsDragging());
+    tiny.SetSize({32, 12});
+    Mouse(tiny, YControlMessage::kMove, start + 5, 16);
+    EXPECT_EQ(tiny.GetPosition(), 10);
+}
+
 TEST(ScrollBarRules, DescriptionStoresThePositionUnclampedAndStateRoundTrips) {
     RegisterStandardControls();
     YControl parent(nullptr, YString("parent"));
