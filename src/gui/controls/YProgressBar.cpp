@@ -85,8 +85,13 @@ void YProgressBar::ThrottledRepaint(bool force) {
         ++m_repaints;
         Invalidate();
         YControl* window = GetWindow();
-        if (window && window->HasSystemWindow() && GetWindows() && GetWindows()->GetBackEnd())
+        if (window && window->HasSystemWindow() && GetWindows() && GetWindows()->GetBackEnd()) {
+            // A handler run by the pump may destroy the bar (or its window): then nothing of it is
+            // touched again.
+            const std::weak_ptr<char> alive = GetAliveToken();
             GetWindows()->GetBackEnd()->ProcessMessages();
+            if (alive.expired()) return;
+        }
     }
     expected = 1;
     m_repaintGuard.compare_exchange_strong(expected, 0);

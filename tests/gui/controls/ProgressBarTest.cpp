@@ -95,6 +95,27 @@ TEST_F(ProgressBarWindow, APositionSetInsideARepaintIsStoredWithoutASecondRepain
     EXPECT_EQ(bar->GetRepaintCount(), 2) << "the guard is free again";
 }
 
+TEST_F(ProgressBarWindow, AHandlerOfThePumpMayDestroyTheBar) {
+    YControl* window = MakeStyledWindow("w", {200, 60});
+    auto* bar = new YProgressBar(window, YString("bar"), 0, 1);
+    bar->SetRect({5, 5, 104, 24});
+    auto* cancel = new YControl(window, YString("cancel"));
+    cancel->SetRect({5, 30, 104, 49});
+    bool destroyed = false;
+    cancel->GetClickEvent(YControl::kClick).Add([&bar, &destroyed](YControl&) {
+        delete bar;
+        destroyed = true;
+    });
+    Open(window);
+    // The click waits in the queue until the repaint pumps the window's messages.
+    const YRect target = cancel->GetRectInWindow();
+    MoveTo(window, {target.left + 3, target.top + 3});
+    platform::window::InjectMouseButton(0, true);
+    platform::window::InjectMouseButton(0, false);
+    bar->SetPosition(0.5, true);
+    EXPECT_TRUE(destroyed);
+}
+
 TEST_F(ProgressBarWindow, ContentSizeIsThatOfOneHundredPercent) {
     YProgressBar* bar = Build();
     YSize expected;
