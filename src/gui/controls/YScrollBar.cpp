@@ -118,7 +118,11 @@ void YScrollBar::Reset(bool notify) {
     m_maximum = 100;
     ShowOrEnable(true);
     Invalidate();
-    if (notify) ExecuteOnChange();
+    if (notify) {
+        const std::weak_ptr<char> alive = GetAliveToken();
+        ExecuteOnChange();
+        if (alive.expired()) return;
+    }
     ShowOrEnable(false);
 }
 

@@ -209,7 +209,9 @@ void YZoomer::LinkTo(YZoomer& other) {
 
 bool YZoomer::Delegate(YControlCallbacks& event, bool notify) {
     const double pageBefore = *m_pageSize;
+    const std::weak_ptr<char> alive = GetAliveToken();
     event.Fire(*this);
+    if (alive.expired()) return false;
     *m_position = *m_position + (pageBefore - *m_pageSize) / 2;
     UpdateScrollBar(notify);
     return true;
