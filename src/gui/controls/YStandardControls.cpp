@@ -3,19 +3,25 @@
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/YListBox.h"
 #include "gui/controls/YMenuBar.h"
-#include "gui/controls/tabset/YTabSet.h"
+#include "gui/controls/YProgressBar.h"
+#include "gui/controls/YScrollBar.h"
+#include "gui/controls/YSplitter.h"
+#include "gui/controls/YZoomer.h"
 #include "gui/controls/selector/YItemSelector.h"
+#include "gui/controls/tabset/YTabSet.h"
 #include "gui/controls/tree/YTreeControl.h"
 #include "gui/controls/vector/YVectorEditor.h"
 
 void RegisterStandardControls() {
     YGUITypeRegistry& registry = EnsureTypeRegistry();
-    (void)registry;
     RegisterTabSet(registry);
     RegisterTreeControl(registry);
     RegisterItemSelector(registry);
     RegisterVectorEditor(registry);
-    // Each control family adds its registration here, one line per family.
     RegisterListControls(registry);
     RegisterMenuControls(registry);
+    RegisterSplitter(registry);
+    RegisterProgressBar(registry);
+    RegisterScrollBar(registry);
+    RegisterZoomer(registry);
 }
