@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -40,6 +41,34 @@ std::string ErrorOf(const std::string& text) {
     return "no error";
 }
 
+// The text with every number replaced by a variable of that value (written "(vN*1)" with wrap),
+// evaluated: the tree then reads at evaluation what parsing would otherwise fold into constants.
+double EvaluateThroughVariables(const std::string& text, bool wrap) {
+    YExpressionVariables variables;
+    std::string rewritten;
+    std::vector<double> values;
+    for (size_t i = 0; i < text.size();) {
+        const bool startsNumber = std::isdigit(static_cast<unsigned char>(text[i])) &&
+                                  (i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1])));
+        if (!startsNumber) {
+            rewritten += text[i++];
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.')) ++end;
+        if (end + 1 < text.size() && (text[end] == 'e' || text[end] == 'E') && (text[end + 1] == '+' || text[end + 1] == '-')) {
+            end += 2;
+            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+        }
+        const std::string name = "v" + std::to_string(values.size());
+        values.push_back(std::stod(text.substr(i, end - i)));
+        rewritten += wrap ? "(" + name + "*1)" : name;
+        i = end;
+    }
+    for (size_t k = 0; k < values.size(); ++k) variables.Add(YString::FromCString(("v" + std::to_string(k)).c_str()), values[k]);
+    return YExpression::Parse(YString::FromCString(rewritten.c_str()), variables)->Evaluate(variables);
+}
+
 struct Case {
     const char* text;
     double expected;
@@ -67,6 +96,12 @@ TEST(Expression, GrammarTable) {
         double value = 0;
         ASSERT_NO_THROW(value = Evaluate(c.text, -3 * -1.0)) << c.text;
         EXPECT_DOUBLE_EQ(value, c.expected) << c.text;
+    }
+    // The same without folding, where a number keeps its place in the grammar as a variable.
+    for (const char* text : {"2^3^2", "10%3", "5/0", "2+3*4", "max(1,2)^2", "1?0:1?5:6", "1<2<3", "!0+1"}) {
+        double folded = Evaluate(text);
+        EXPECT_EQ(EvaluateThroughVariables(text, false), folded) << text;
+        EXPECT_EQ(EvaluateThroughVariables(text, true), folded) << text;
     }
 }
 
@@ -241,6 +276,9 @@ TEST(Expression, FunctionsAgreeWithPython) {
         const double expected = std::stod(line);
         const double ours = Evaluate(c.ours);
         EXPECT_NEAR(ours, expected, std::fabs(expected) * 1e-13 + 1e-300) << c.ours << " vs " << c.python;
+        // Folded at parsing or computed at evaluation, through every way a node reads an operand.
+        EXPECT_EQ(EvaluateThroughVariables(c.ours, false), ours) << c.ours;
+        EXPECT_EQ(EvaluateThroughVariables(c.ours, true), ours) << c.ours;
     }
 }
 } // namespace

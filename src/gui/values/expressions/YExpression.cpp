@@ -13,6 +13,27 @@ YExpression::~YExpression() = default;
 
 bool YExpression::GetConstant(double&) const { return false; }
 
+bool YExpression::GetVariable(int32_t&) const { return false; }
+
+bool YExpressionVariable::GetVariable(int32_t& index) const {
+    index = m_index;
+    return true;
+}
+
+void YExpressionNode::SetOperand(int32_t index, std::unique_ptr<YExpression> operand) {
+    operand->GetConstant(m_constants[index]);
+    operand->GetVariable(m_indexes[index]);
+    m_operands[index] = std::move(operand);
+}
+
+YOperandKind GetOperandKind(const YExpression& operand) {
+    double value;
+    int32_t index;
+    if (operand.GetConstant(value)) return YOperandKind::Constant;
+    if (operand.GetVariable(index)) return YOperandKind::Variable;
+    return YOperandKind::Node;
+}
+
 bool YExpressionConstant::GetConstant(double& value) const {
     value = m_value;
     return true;
@@ -192,15 +213,13 @@ void YExpressionParser::Reduce(size_t operandBase, size_t operatorBase, int32_t 
                                  .AddText(YString::FromCString(record.name))
                                  .AddText(m_text));
         }
-        std::unique_ptr<YExpressionNode> node = record.makeNode(record);
         const size_t first = m_operands.size() - static_cast<size_t>(record.arity);
         bool constant = !record.varies;
-        for (int32_t i = 0; i < record.arity; ++i) {
+        for (size_t i = first; i < m_operands.size(); ++i) {
             double ignored;
-            std::unique_ptr<YExpression>& operand = m_operands[first + static_cast<size_t>(i)];
-            constant = constant && operand->GetConstant(ignored);
-            node->SetOperand(i, std::move(operand));
+            constant = constant && m_operands[i]->GetConstant(ignored);
         }
+        std::unique_ptr<YExpressionNode> node = record.makeNode(record, &m_operands[first]);
         m_operands.resize(first);
         m_operators.pop_back();
         // A node over fixed operands gives the same result at every evaluation: keep the result.

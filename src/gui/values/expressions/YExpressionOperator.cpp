@@ -107,15 +107,40 @@ double Or(const double* a, const double* b) { return Flag(!IsFalse(*a) || !IsFal
 double Xor(const double* a, const double* b) { return Flag(IsFalse(*a) != IsFalse(*b)); }
 double Conditional(const double* c, const double* t, const double* f) { return IsFalse(*c) ? *f : *t; }
 
-template <YExpressionOperator::Unary F> std::unique_ptr<YExpressionNode> MakeUnary(const YExpressionOperator& r) {
-    return std::make_unique<YExpressionUnary<F>>(r);
+using Operands = std::unique_ptr<YExpression>*;
+
+template <class Node> std::unique_ptr<YExpressionNode> Attach(const YExpressionOperator& r, Operands operands) {
+    std::unique_ptr<YExpressionNode> node = std::make_unique<Node>(r);
+    for (int32_t i = 0; i < r.arity; ++i) node->SetOperand(i, std::move(operands[i]));
+    return node;
 }
-template <YExpressionOperator::Binary F> std::unique_ptr<YExpressionNode> MakeBinary(const YExpressionOperator& r) {
-    return std::make_unique<YExpressionBinary<F>>(r);
+
+template <YExpressionOperator::Unary F> std::unique_ptr<YExpressionNode> MakeUnary(const YExpressionOperator& r, Operands operands) {
+    if (GetOperandKind(*operands[0]) == YOperandKind::Variable)
+        return Attach<YExpressionUnary<F, YOperandKind::Variable>>(r, operands);
+    return Attach<YExpressionUnary<F, YOperandKind::Node>>(r, operands);
 }
+
+template <YExpressionOperator::Binary F, YOperandKind A>
+std::unique_ptr<YExpressionNode> MakeBinaryWithLeft(const YExpressionOperator& r, Operands operands) {
+    switch (GetOperandKind(*operands[1])) {
+    case YOperandKind::Constant: return Attach<YExpressionBinary<F, A, YOperandKind::Constant>>(r, operands);
+    case YOperandKind::Variable: return Attach<YExpressionBinary<F, A, YOperandKind::Variable>>(r, operands);
+    default: return Attach<YExpressionBinary<F, A, YOperandKind::Node>>(r, operands);
+    }
+}
+
+template <YExpressionOperator::Binary F> std::unique_ptr<YExpressionNode> MakeBinary(const YExpressionOperator& r, Operands operands) {
+    switch (GetOperandKind(*operands[0])) {
+    case YOperandKind::Constant: return MakeBinaryWithLeft<F, YOperandKind::Constant>(r, operands);
+    case YOperandKind::Variable: return MakeBinaryWithLeft<F, YOperandKind::Variable>(r, operands);
+    default: return MakeBinaryWithLeft<F, YOperandKind::Node>(r, operands);
+    }
+}
+
 template <YExpressionOperator::Ternary F>
-std::unique_ptr<YExpressionNode> MakeTernary(const YExpressionOperator& r) {
-    return std::make_unique<YExpressionTernary<F>>(r);
+std::unique_ptr<YExpressionNode> MakeTernary(const YExpressionOperator& r, Operands operands) {
+    return Attach<YExpressionTernary<F>>(r, operands);
 }
 
 constexpr int32_t kFunctionPrecedence = 10;

@@ -3,17 +3,20 @@
 #include <cstdint>
 #include <memory>
 
+class YExpression;
 class YExpressionNode;
 
 // One record of the formula language's operator and function table: prefix operators, infix
 // operators, named functions and the two halves of the conditional. A smaller precedence binds
 // more tightly. The computing function that matches the arity is set; the node maker builds the
-// node that calls it with the operands attached later.
+// node that calls it.
 struct YExpressionOperator {
     using Unary = double (*)(const double* a);
     using Binary = double (*)(const double* a, const double* b);
     using Ternary = double (*)(const double* a, const double* b, const double* c);
-    using NodeMaker = std::unique_ptr<YExpressionNode> (*)(const YExpressionOperator& record);
+    // Builds the node over the operands (as many as the arity), taking them over.
+    using NodeMaker = std::unique_ptr<YExpressionNode> (*)(const YExpressionOperator& record,
+                                                           std::unique_ptr<YExpression>* operands);
 
     int32_t arity;
     int32_t precedence;
