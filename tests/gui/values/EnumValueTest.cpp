@@ -1,5 +1,6 @@
 #include "ValueTestSupport.h"
 
+#include "core/text/YCharacterFilter.h"
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/drawing/text/YText.h"
 #include "gui/values/YDoubleValues.h"
@@ -176,6 +177,12 @@ TEST(ValueObjects, EveryTypeNameIsRegistered) {
         ASSERT_TRUE(value) << name;
         EXPECT_EQ(Narrow(value->GetIdentifier()), "Named") << name;
         EXPECT_EQ(value->IsInteger(), kReals.count(name) == 0) << name;
+        // Typing accepts digits and "-" for integers, a decimal point too for reals, anything for
+        // the named items of an enumeration.
+        const bool enumeration = dynamic_cast<YEnumValueBase*>(value.get()) != nullptr;
+        const YCharacterFilter& expected =
+            enumeration ? kAnyCharacterFilter : kReals.count(name) ? kDecimalFilter : kIntegerFilter;
+        EXPECT_EQ(&value->GetCharacterFilter(), &expected) << name;
     }
     EXPECT_EQ(MakeValue(R"(<v type="nosuchtype"/>)"), nullptr);
     EXPECT_EQ(MakeValue(R"(<v/>)"), nullptr);
