@@ -62,9 +62,10 @@ void YSteppedValue::ReadStep(const YXMLItem& item) {
 }
 
 void YSteppedValue::Clamp() {
-    // A step that is not a positive finite number has no grid to round to.
-    if (m_step > 0 && std::isfinite(m_step) && std::isfinite(m_reciprocal))
-        *m_storage = std::floor(*m_storage * m_reciprocal + 0.5) * m_step;
+    // A step that is not a positive finite number has no grid to round to, and a value too large
+    // for the grid keeps its place.
+    const double scaled = *m_storage * m_reciprocal;
+    if (m_step > 0 && std::isfinite(m_step) && std::isfinite(scaled)) *m_storage = std::floor(scaled + 0.5) * m_step;
     m_changed = true;
     YDoubleValue::Clamp();
 }

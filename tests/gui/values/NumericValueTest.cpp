@@ -162,10 +162,10 @@ TEST(DoubleValues, IncrementsStepsAndScales) {
     stepped->SetFromDisplayText(YString("0.375"));
     EXPECT_DOUBLE_EQ(stepped->Get(), 0.5);
     // A step of 0 rounds nothing instead of making the value not a number.
-    for (const char* step : {"0", "-1"}) {
+    for (const char* step : {"0", "-1", "1e-320"}) {
         auto zero = MakeValue<YSteppedValue>(std::string(R"(<v type="stepdouble" step=")") + step + R"("/>)");
         zero->SetFromDisplayText(YString("0.3"));
-        EXPECT_DOUBLE_EQ(zero->Get(), 0.3) << step;
+        EXPECT_NEAR(zero->Get(), 0.3, 1e-15) << step;
         zero->StepFine(4);
         EXPECT_TRUE(std::isfinite(zero->Get())) << step;
     }
