@@ -18,26 +18,6 @@ int64_t FreshSeed() {
 
 } // namespace
 
-YString GetShapeMorphName(double position) {
-    BuildBuiltInShapes();
-    double p = std::min(15.0, position);
-    if (!(p >= 0.0)) p = 0.0;
-    int32_t index = 14;
-    int64_t percent = 100;
-    if (p < 15.0) {
-        index = static_cast<int32_t>(p);
-        percent = std::llround((p - index) * 100.0);
-    }
-    if (percent >= 100) return YString::FromCString(GetShapeName(index + 1));
-    if (percent <= 0) return YString::FromCString(GetShapeName(index));
-    YFormatter format(YString("{0}% {1}, {2}% {3}"));
-    format.AddInteger(100 - percent);
-    format.AddText(YString::FromCString(GetShapeName(index)));
-    format.AddInteger(percent);
-    format.AddText(YString::FromCString(GetShapeName(index + 1)));
-    return format.GetResult();
-}
-
 YSignalGenerator::YSignalGenerator() {
     m_wave = m_waveTable.data() + 1;
     BuildBuiltInShapes();

@@ -5,6 +5,7 @@
 #include "audio/generator/YGaussianFilter.h"
 #include "audio/generator/YHarmonicTable.h"
 #include "audio/generator/YSignalShapeSettings.h"
+#include "audio/shapes/YShapeNames.h"
 #include "core/YLockGuard.h"
 #include "core/text/YString.h"
 #include "graph/YEnvelope.h"
@@ -19,9 +20,6 @@
 // The program-wide switch that lets the editors mark the highlight position in their wave views.
 bool& ShowHighlightPosition();
 
-// The name of a shape position: one built-in shape, or the two neighbours with their shares,
-// "75% Sine, 25% Harmonics".
-YString GetShapeMorphName(double position);
 
 // The model of an oscillator or LFO shape: it renders one period of 8192 samples from a morph of
 // built-in shapes blended with a custom envelope shape, a step sequence and a custom sample, then

@@ -184,6 +184,7 @@ YGUITypeRegistry::YGUITypeRegistry() = default;
 
 YGUITypeRegistry::~YGUITypeRegistry() {
     for (auto& bucket : m_values) bucket.clear();
+    for (auto& bucket : m_valueObjects) bucket.clear();
     for (auto& bucket : m_elements) bucket.clear();
 }
 
@@ -205,6 +206,22 @@ void YGUITypeRegistry::RegisterValue(const YString& name, ValueFactory factory) 
             return;
         }
     bucket.push_back({name, factory});
+}
+
+void YGUITypeRegistry::RegisterValueObject(const YString& name, ValueObjectFactory factory) {
+    auto& bucket = m_valueObjects[BucketOf(name) & 7];
+    for (auto& entry : bucket)
+        if (entry.name.CompareNoCase(name) == 0) {
+            entry.factory = factory;
+            return;
+        }
+    bucket.push_back({name, factory});
+}
+
+YGUITypeRegistry::ValueObjectFactory YGUITypeRegistry::FindValueObject(const YString& name) const {
+    for (const auto& entry : m_valueObjects[BucketOf(name) & 7])
+        if (entry.name.CompareNoCase(name) == 0) return entry.factory;
+    return nullptr;
 }
 
 YGUITypeRegistry::ElementFactory YGUITypeRegistry::FindElement(const YString& name) const {

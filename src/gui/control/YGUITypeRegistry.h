@@ -5,8 +5,10 @@
 #include "gui/control/Forward.h"
 #include "system/module/YSystem.h"
 
+#include <memory>
 #include <vector>
 
+class YValue;
 class YXMLItem;
 
 // The GUI type registry: factories of the element types (controls and layouts) and value types
@@ -18,6 +20,8 @@ public:
     // parent's current layout. A layout factory answers the parent.
     using ElementFactory = YControl* (*)(YControl* parent, const YXMLItem& item, bool add);
     using ValueFactory = YVariant (*)(const YXMLItem& item);
+    // Makes the typed value object that the item describes (the values library registers them).
+    using ValueObjectFactory = std::unique_ptr<YValue> (*)(const YXMLItem& item);
 
     YGUITypeRegistry();
     ~YGUITypeRegistry() override;
@@ -26,6 +30,8 @@ public:
     void RegisterValue(const YString& name, ValueFactory factory);
     ElementFactory FindElement(const YString& name) const;
     ValueFactory FindValue(const YString& name) const;
+    void RegisterValueObject(const YString& name, ValueObjectFactory factory);
+    ValueObjectFactory FindValueObject(const YString& name) const;
 
     // Reads "type", finds the factory and calls it; null for an unknown type name.
     static YControl* CreateFromDescription(YGUITypeRegistry& registry, YControl* parent, const YXMLItem& item,
@@ -38,6 +44,7 @@ private:
     };
     std::vector<Entry<ElementFactory>> m_elements[32];
     std::vector<Entry<ValueFactory>> m_values[8];
+    std::vector<Entry<ValueObjectFactory>> m_valueObjects[8];
 };
 
 // The registry of the system object, created with the control base's own types on first use.
