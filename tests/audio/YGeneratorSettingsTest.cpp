@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 using namespace audiotest;
@@ -125,7 +126,8 @@ TEST_F(GeneratorBlocks, TheHarmonicsGeneratorBlockRoundTripsAndWritesItsDefaults
     EXPECT_EQ(other.Seed, 0x123456789ll);
     EXPECT_EQ(other.SampleAveraging, 2.5);
     EXPECT_EQ(other.DetectionMode, 1);
-    EXPECT_EQ(Utf8(other.SampleFilePath), "/music/a.wav");
+    // A path outside the home folder keeps only its file name.
+    EXPECT_EQ(Utf8(other.SampleFilePath), "a.wav");
     EXPECT_TRUE(other.SampleAvailable);
     // 32 harmonics were stored: the rest reads as 0.
     EXPECT_EQ(other.SampleMagnitudes[31], 31 / 256.0f);
@@ -154,6 +156,24 @@ TEST_F(GeneratorBlocks, TheHarmonicsGeneratorBlockRoundTripsAndWritesItsDefaults
     other.SerializeHarmonicsGenerator(Loading(bare));
     EXPECT_EQ(other.SampleMagnitudes[0], 0.0f);
     EXPECT_EQ(bare.GetSubItemCount(), 2);
+}
+
+TEST_F(GeneratorBlocks, SamplePathsAreStoredRelativeToTheHomeFolder) {
+    const std::string home = std::getenv("KW_HOME_DIR") ? std::getenv("KW_HOME_DIR") : "";
+    ASSERT_FALSE(home.empty());
+    generator.SampleFilePath = YString::FromCString((home + "/Music/loop.wav").c_str());
+    YXMLItem saved(YString("Harmonics"));
+    generator.SerializeHarmonicsGenerator(Saving(saved));
+    ASSERT_TRUE(saved.HasAttribute("SampleFilePath"));
+    EXPECT_EQ(Utf8(saved.GetCachedAttribute().ToText()), "~/Music/loop.wav");
+    generator.SampleFilePath = YString();
+    generator.SerializeHarmonicsGenerator(Loading(saved));
+    EXPECT_EQ(Utf8(generator.SampleFilePath), home + "/Music/loop.wav");
+    // Relative names stay as they are.
+    generator.SampleFilePath = YString("loop.wav");
+    generator.SerializeHarmonicsGenerator(Saving(saved));
+    generator.SerializeHarmonicsGenerator(Loading(saved));
+    EXPECT_EQ(Utf8(generator.SampleFilePath), "loop.wav");
 }
 
 TEST_F(GeneratorBlocks, RandomizingMovesWithinRangesOrDrawsAnew) {

@@ -1,7 +1,9 @@
 #include "audio/generator/YSignalGenerator.h"
 
 #include "core/YException.h"
+#include "core/codecs/YUTF8.h"
 #include "core/text/YNameIndex.h"
+#include "platform/HostFolders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,43 @@ void SerializeSampleBlock(const YArchive& archive, const char* name, float* valu
     } catch (const YException&) {
         std::fill(values, values + n, 0.0f);
     }
+}
+
+bool StartsWith(const YString& text, const YString& prefix) {
+    if (text.GetLength() < prefix.GetLength()) return false;
+    for (int32_t i = 0; i < prefix.GetLength(); ++i)
+        if (text.GetAt(i) != prefix.GetAt(i)) return false;
+    return true;
+}
+
+YString HomeFolder() {
+    const std::string home = platform::GetUserHome();
+    return DecodeUTF8(reinterpret_cast<const uint8_t*>(home.data()), static_cast<int64_t>(home.size()));
+}
+
+// Presets travel (the online exchange, folder exports), so the sample's place on this machine is
+// not stored as it is: a file below the home folder is kept relative to it ("~/..."), any other
+// absolute path by its file name alone.
+YString StoredSamplePath(const YString& path) {
+    if (path.IsEmpty() || path.GetAt(0) != u'/') return path;
+    YString home = HomeFolder();
+    if (!home.IsEmpty() && home.GetAt(home.GetLength() - 1) != u'/') home.Append(u'/');
+    if (home.GetLength() > 1 && path.GetLength() > home.GetLength() && StartsWith(path, home)) {
+        YString relative("~/");
+        relative.Append(path.Mid(home.GetLength(), path.GetLength() - home.GetLength()));
+        return relative;
+    }
+    int32_t slash = path.GetLength() - 1;
+    while (slash >= 0 && path.GetAt(slash) != u'/') --slash;
+    return path.Mid(slash + 1, path.GetLength() - slash - 1);
+}
+
+YString LoadedSamplePath(const YString& stored) {
+    if (stored.GetLength() < 2 || stored.GetAt(0) != u'~' || stored.GetAt(1) != u'/') return stored;
+    YString path = HomeFolder();
+    if (path.IsEmpty() || path.GetAt(path.GetLength() - 1) != u'/') path.Append(u'/');
+    path.Append(stored.Mid(2, stored.GetLength() - 2));
+    return path;
 }
 
 void ParameterKept(const YArchive& archive, const YHashedString& key, double& value) {
@@ -57,7 +96,7 @@ void YSignalGenerator::SerializeHarmonicsGenerator(const YArchive& archive) {
             item.SetAttribute("DetectionMode", mode);
         }
         YVariant path;
-        path.SetText(SampleFilePath);
+        path.SetText(StoredSamplePath(SampleFilePath));
         item.SetAttribute("SampleFilePath", path);
     } else {
         static const YNameIndex3 names(kDetectionModeNames);
@@ -67,7 +106,7 @@ void YSignalGenerator::SerializeHarmonicsGenerator(const YArchive& archive) {
             const int32_t found = text.IsEmpty() ? -1 : names.Find(text);
             DetectionMode = found < 0 ? 2 : found;
         }
-        if (item.HasAttribute("SampleFilePath")) SampleFilePath = item.GetCachedAttribute().ToText();
+        if (item.HasAttribute("SampleFilePath")) SampleFilePath = LoadedSamplePath(item.GetCachedAttribute().ToText());
     }
     yarchive::Bool(archive, "SampleAvailable", SampleAvailable, false);
     if (SampleAvailable) {
