@@ -67,7 +67,32 @@ YColor Colorized(YColor color, YColor source, int32_t amount, bool keepSaturatio
     return color;
 }
 
+// A driving value inside 0..1; one that is not a number counts as 0.
+double ClampedValue(double value) { return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0); }
+
 } // namespace
+
+int32_t FrameIndexForValue(int32_t frames, double value) {
+    if (frames <= 0) return -1;
+    return static_cast<int32_t>(std::nearbyint((frames - 1) * ClampedValue(value)));
+}
+
+void YStyleImage::RemoveOversampling() {
+    for (size_t i = 0; i < variants.size(); ++i) {
+        YStyleImageVariant& variant = *variants[i];
+        const int32_t e = variant.placement.oversampling;
+        if (e <= 1) continue;
+        const YSize size{std::max(1, variant.bitmap.GetWidth() / e), std::max(1, variant.bitmap.GetHeight() / e)};
+        if (variant.bitmap.GetWidth() > 0 && variant.bitmap.GetHeight() > 0)
+            variant.bitmap.Resize(size, YBitmap::kBilinear);
+        variant.placement.hCorner /= e;
+        variant.placement.vCorner /= e;
+        variant.placement.minWidth /= e;
+        variant.placement.minHeight /= e;
+        variant.placement.oversampling = 1;
+        if (i == 0) firstVariantSize = {firstVariantSize.width / e, firstVariantSize.height / e};
+    }
+}
 
 YColor InvertBrightness(YColor c) {
     const uint32_t v = std::max({c.red, c.green, c.blue});
@@ -360,19 +385,16 @@ void YStyleImage::Paint(YControl* control, YDrawer& drawer, const YRect& rect, u
             drawer.DrawFittedBitmap(drawn, rect, source, YRect{0, 0, w - 1, h - 1}, 0, a, drawing.mode, -1);
         } else if (rotation) {
             YRect target = rect;
-            const double value = frameValue ? *frameValue : 0.0;
+            const double value = frameValue ? ClampedValue(*frameValue) : 0.0;
             const auto angle = static_cast<float>(-(2 * std::numbers::pi - 2 * baseAngle) * value);
             drawer.RotatedBlt(target, source, YRect{0, 0, w - 1, h - 1}, angle, a, drawing.mode);
         } else if (!frameValue) {
             drawer.StretchNineSlice(rect, source, YRect{0, 0, w - 1, h - 1}, corners, p.fill, p.hFill, p.vFill, a,
                                     drawing.mode, 1.0);
-        } else {
-            // A strip of square frames; a bitmap wider than high holds one frame.
-            const int32_t frames = std::max(1, h / w);
-            // A value that is not a number shows the first frame.
-            const double value = std::isnan(*frameValue) ? 0.0 : std::clamp(*frameValue, 0.0, 1.0);
-            const auto index = static_cast<int32_t>(std::nearbyint((frames - 1) * value));
-            const YRect frame{0, index * w, w - 1, index * w + std::min(w, h) - 1};
+        } else if (const int32_t index = FrameIndexForValue(h / w, *frameValue); index >= 0) {
+            // A strip of square frames; a bitmap lower than wide holds none and shows nothing.
+            const double value = ClampedValue(*frameValue);
+            const YRect frame{0, index * w, w - 1, index * w + w - 1};
             if (arc) {
                 const double span = 2 * std::numbers::pi - 2 * baseAngle;
                 const double start = arcStartValue ? *arcStartValue : 0.0;

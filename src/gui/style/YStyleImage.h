@@ -115,7 +115,14 @@ struct YStyleImage {
     void GetColors(YControl* control, YColor& fill, YColor& outline) const;
     void Paint(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t alpha, bool valueDrive) const;
     void ApplyInversion(YControl& control, YStyle& style) const;
+    // Brings oversampled variants down to one pixel per display pixel (corners and minimal sizes
+    // with them).
+    void RemoveOversampling();
 };
+
+// The frame a value shows in a strip of frames: values outside 0..1 stay at an end of the strip
+// and a value that is not a number shows the first frame; -1 for a strip without frames.
+int32_t FrameIndexForValue(int32_t frames, double value);
 
 // Reads the placement keys over the defaults, then the colour changes (empty prefix).
 void ReadPlacement(YStylePlacement& target, YColorChange& change, YXMLItem& item, const YStylePlacement& defaults,

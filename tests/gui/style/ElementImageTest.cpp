@@ -99,14 +99,14 @@ TEST(StateSets, DamagedOversamplingAndFrameStripsNeitherDivideByZeroNorLeaveTheB
     const YStyleImageVariant& variant = *style->valueStates.images[0].variants[0];
     EXPECT_EQ(variant.placement.oversampling, 1);
     EXPECT_EQ(variant.bitmap.GetWidth(), 8) << "scale mode 0 leaves an image that is not oversampled";
-    // A strip wider than high painted as frames: one frame, drawn.
+    // A strip lower than wide painted as frames holds no frame: nothing of it is drawn.
     YStyleImage& wide = style->selectorStates.images[0];
     wide.frameValue = &value;
     YBitmap target(20, 20);
     target.Fill(YColor::FromArgb(0xFF000000u));
     YDrawerToYBitmap drawer(&target, false);
     wide.Paint(nullptr, drawer, YRect{0, 0, 19, 19}, 255, true);
-    EXPECT_TRUE(Near(target.PixelAt(10, 10).ToArgb(), 0xFF0000FFu));
+    EXPECT_TRUE(Near(target.PixelAt(10, 10).ToArgb(), 0xFF000000u));
 }
 
 TEST(Variants, TheFirstVariantInFileOrderThatFitsIsUsed) {

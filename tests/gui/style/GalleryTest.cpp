@@ -4,7 +4,9 @@
 
 #include "StyleTestSupport.h"
 
+#include "gui/control/YCaptionControl.h"
 #include "gui/control/YControl.h"
+#include "gui/control/YControlButtons.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/style/YStyledControls.h"
 #include "gui/window/YWin32WindowSystem.h"
@@ -29,13 +31,25 @@ namespace pw = platform::window;
 namespace {
 
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr int32_t kCodes[] = {2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
-constexpr const char* kNames[] = {"window", "panel", "control", "display", "editor", "button", "captionbutton",
-                                  "checkbox", "tracker", "vtracker", "rotator", "knob", "hscrollbar", "vscrollbar",
-                                  "edit", "switcher", "value", "selector", "progressbar", "tabset", "menu", "menubar"};
+// The rows: an element code, a caption type (the caption band and text of background elements) and
+// the name written over the cells.
+struct Row {
+    int32_t code;
+    int32_t captionType;
+    const char* name;
+};
+constexpr Row kRows[] = {{2, 0, "window"},         {2, 1, "small"}, {3, 2, "normal"},
+                         {4, 3, "large"},  {3, 0, "panel"},         {4, 0, "control"},
+                         {5, 0, "display"},        {6, 0, "editor"},        {8, 0, "button"},
+                         {9, 0, "captionbutton"},  {10, 0, "checkbox"},     {11, 0, "tracker"},
+                         {12, 0, "vtracker"},      {13, 0, "rotator"},      {14, 0, "knob"},
+                         {15, 0, "hscrollbar"},    {16, 0, "vscrollbar"},   {17, 0, "edit"},
+                         {18, 0, "switcher"},      {19, 0, "value"},        {20, 0, "selector"},
+                         {21, 0, "progressbar"},   {22, 0, "tabset"},       {23, 0, "menu"},
+                         {24, 0, "menubar"}};
 // normal, focused, highlighted, clicked, disabled.
 constexpr uint8_t kStates[] = {1, 1 | 2, 1 | 4, 1 | 4 | 8, 0};
-constexpr int32_t kCount = static_cast<int32_t>(std::size(kCodes));
+constexpr int32_t kCount = static_cast<int32_t>(std::size(kRows));
 
 // The element name in a font the tests ship, whatever the machine has installed.
 YFont& LabelFont(int32_t height) {
@@ -54,9 +68,14 @@ YFont& LabelFont(int32_t height) {
 // progress bars the value 0.6.
 class GalleryCell final : public YControl, public YStyledCheck, public YStyledScrollBar, public YStyledValues {
 public:
-    GalleryCell(YControl* parent, int32_t code, uint8_t state, const char* label, int32_t scale)
-        : YControl(parent, YString("cell")), m_state(state), m_label(YString::FromCString(label)), m_scale(scale) {
-        SetControlType(code);
+    GalleryCell(YControl* parent, const Row& row, uint8_t state, int32_t scale)
+        : YControl(parent, YString("cell")), m_state(state), m_label(YString::FromCString(row.name)), m_scale(scale) {
+        SetControlType(row.code);
+        // A caption row shows its name as the caption, beside the caption bar's Help button.
+        if (row.captionType != 0) {
+            SetCaption(m_label, row.captionType);
+            m_label = YString();
+        }
     }
     uint8_t GetPaintState() const override { return m_state; }
     int32_t GetCheckState() const override { return 1; }
@@ -106,7 +125,7 @@ Gallery BuildGallery(const char* styleName, int32_t scale) {
     gallery.window->SetControlType(YControl::kWindow);
     for (int32_t row = 0; row < kCount; ++row)
         for (int32_t column = 0; column < 5; ++column) {
-            auto* cell = new GalleryCell(gallery.window.get(), kCodes[row], kStates[column], kNames[row], scale);
+            auto* cell = new GalleryCell(gallery.window.get(), kRows[row], kStates[column], scale);
             const int32_t x = gap + column * (cellW + gap), y = gap + row * (cellH + gap);
             cell->SetRect({x, y, x + cellW - 1, y + cellH - 1});
         }
@@ -142,6 +161,7 @@ protected:
         gallery.window.reset();
         gallery.style.reset();
         windows.reset();
+        SetButtonMaker(nullptr);
         if (driver) pw::RemoveDriver();
         driver.reset();
         pw::ResetForTesting();
@@ -156,6 +176,10 @@ protected:
             pw::UseManualClock(true, 100000);
         }
         InstallControlServices();
+        // The caption bar's buttons show their icons, as the button class's will.
+        SetButtonMaker([](YControl* parent, const YString& name, const YSharedText& caption) -> YControl* {
+            return new YCaptionControl(parent, name, caption);
+        });
         windows = std::make_unique<YWindows>();
         windows->SetBackEnd();
         GetMessagePumpCounter() = 1;
