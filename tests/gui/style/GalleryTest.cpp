@@ -82,12 +82,16 @@ public:
     bool IsRadioButton() const override { return false; }
     int32_t GetValueCount() const override { return 1; }
     double GetNormalizedValue(int32_t) const override { return 0.6; }
+    // Knobs and rotators write their name and value themselves.
+    void GetNameText(YString& out) const override { out = m_label; }
+    void GetValueText(YString& out) const override { out = YString("0.60"); }
     void UpdateThumbExtent(int32_t, int32_t, int32_t& start, int32_t& end) override {
         const int32_t length = GetControlType() == 15 ? GetSize().width : GetSize().height;
         start = length / 3;
         end = 2 * length / 3 - 1;
     }
     void PaintContent(YDrawer& drawer) override {
+        if (IsKnob()) return;
         YColor color;
         drawer.GetColor(color, 0);
         YRect rect = GetClientRect();
@@ -95,6 +99,8 @@ public:
     }
 
 private:
+    bool IsKnob() const { return GetControlType() == 13 || GetControlType() == 14; }
+
     uint8_t m_state;
     YString m_label;
     int32_t m_scale;
