@@ -4,6 +4,7 @@
 #include "gui/control/YControl.h"
 #include "gui/control/names/YNameTables.h"
 #include "gui/drawing/drawer/YDrawer.h"
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/style/YStyle.h"
 #include "resources/YResourceLibrary.h"
 #include "xml/YXMLItem.h"
@@ -279,6 +280,38 @@ const YBitmap& YStyleImageVariant::Recoloured(YColor color, const YStyleImage& i
     return *cache.front().second;
 }
 
+void YStyleImageVariant::PaintNineSlice(YDrawer& drawer, const YBitmap& source, bool recoloured, uint32_t colorKey,
+                                        const YRect& rect, const YRect& frame, uint8_t alpha, int32_t mode) {
+    const YStylePlacement& p = placement;
+    const YSize corners{p.hCorner, p.vCorner};
+    const YSize size{rect.right - rect.left + 1, rect.bottom - rect.top + 1};
+    // Ready pixels stand for the sampled ones only where the two give the same result: blended
+    // (a copy at part alpha is not a blend) and without a pattern anchored to the target.
+    const bool cacheable = mode == kModeAlphaBlend && p.fill != 3 && p.hFill != 3 && p.vFill != 3 &&
+                           int64_t{size.width} * size.height <= kSlicedPixelLimit;
+    if (!cacheable) {
+        drawer.StretchNineSlice(rect, source, frame, corners, p.fill, p.hFill, p.vFill, alpha, mode, 1.0);
+        return;
+    }
+    if (!recoloured) colorKey = 0;
+    auto it = std::find_if(sliced.begin(), sliced.end(), [&](const Sliced& entry) {
+        return entry.recoloured == recoloured && entry.colorKey == colorKey && entry.frame == frame &&
+               entry.size == size;
+    });
+    if (it != sliced.end()) {
+        sliced.splice(sliced.begin(), sliced, it);
+    } else {
+        while (sliced.size() >= kSlicedLimit) sliced.pop_back();
+        auto bitmap = std::make_unique<YBitmap>(size.width, size.height);
+        bitmap->Fill(YColor{});
+        YDrawerToYBitmap laying(bitmap.get(), false);
+        laying.StretchNineSlice(YRect{0, 0, size.width - 1, size.height - 1}, source, frame, corners, p.fill, p.hFill,
+                                p.vFill, 255, kModeCopy, 1.0);
+        sliced.push_front({recoloured, colorKey, frame, size, std::move(bitmap)});
+    }
+    drawer.BitBlt(rect, *sliced.front().bitmap, YPoint{0, 0}, alpha, mode);
+}
+
 // --- State images ---
 
 int32_t YStyleImage::Read(YXMLItem& item, YStyle& style, const YStyleImage& defaults, int32_t scaleMode) {
@@ -378,8 +411,6 @@ void YStyleImage::Paint(YControl* control, YDrawer& drawer, const YRect& rect, u
             (c.alpha != 0 && colorChange.controlAmount > 0) ? variant->Recoloured(c, *this) : variant->bitmap;
         const int32_t w = source.GetWidth();
         const int32_t h = source.GetHeight();
-        const YSize corners{variant->placement.hCorner, variant->placement.vCorner};
-        const YStylePlacement& p = variant->placement;
         if (!valueDrive) {
             YRect drawn;
             drawer.DrawFittedBitmap(drawn, rect, source, YRect{0, 0, w - 1, h - 1}, 0, a, drawing.mode, -1);
@@ -389,8 +420,8 @@ void YStyleImage::Paint(YControl* control, YDrawer& drawer, const YRect& rect, u
             const auto angle = static_cast<float>(-(2 * std::numbers::pi - 2 * baseAngle) * value);
             drawer.RotatedBlt(target, source, YRect{0, 0, w - 1, h - 1}, angle, a, drawing.mode);
         } else if (!frameValue) {
-            drawer.StretchNineSlice(rect, source, YRect{0, 0, w - 1, h - 1}, corners, p.fill, p.hFill, p.vFill, a,
-                                    drawing.mode, 1.0);
+            variant->PaintNineSlice(drawer, source, &source != &variant->bitmap, c.ToArgb(), rect,
+                                    YRect{0, 0, w - 1, h - 1}, a, drawing.mode);
         } else if (const int32_t index = FrameIndexForValue(h / w, *frameValue); index >= 0) {
             // A strip of square frames; a bitmap lower than wide holds none and shows nothing.
             const double value = ClampedValue(*frameValue);
@@ -405,7 +436,8 @@ void YStyleImage::Paint(YControl* control, YDrawer& drawer, const YRect& rect, u
                 else
                     drawer.StretchBlt(target, source, frame, a, drawing.mode);
             } else {
-                drawer.StretchNineSlice(rect, source, frame, corners, p.fill, p.hFill, p.vFill, a, drawing.mode, 1.0);
+                variant->PaintNineSlice(drawer, source, &source != &variant->bitmap, c.ToArgb(), rect, frame, a,
+                                        drawing.mode);
             }
         }
     }

@@ -89,10 +89,27 @@ struct YStyleImageVariant {
     YBitmap bitmap;
     // Recoloured copies by control colour, most recently used first.
     std::list<std::pair<uint32_t, std::unique_ptr<YBitmap>>> cache;
+    // The bitmap (or a frame of it) already laid out over a target size, most recently used first:
+    // elements are painted at the same sizes again and again, and putting ready pixels down costs
+    // a fraction of sampling them anew.
+    struct Sliced {
+        bool recoloured;
+        uint32_t colorKey;
+        YRect frame;
+        YSize size;
+        std::unique_ptr<YBitmap> bitmap;
+    };
+    static constexpr size_t kSlicedLimit = 32;
+    static constexpr int64_t kSlicedPixelLimit = int64_t{1} << 20;
+    std::list<Sliced> sliced;
 
     void Read(YXMLItem& item, YStyle& style, const struct YStyleImage& image);
     // The copy recoloured for the control colour, made and cached on a miss.
     const YBitmap& Recoloured(YColor color, const YStyleImage& image);
+    // Draws the source (the bitmap or its recoloured copy) with fixed corners and its fill modes
+    // over the rectangle.
+    void PaintNineSlice(YDrawer& drawer, const YBitmap& source, bool recoloured, uint32_t colorKey, const YRect& rect,
+                        const YRect& frame, uint8_t alpha, int32_t mode);
 };
 
 struct YStyleImage {

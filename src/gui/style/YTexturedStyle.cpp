@@ -169,6 +169,7 @@ void YTexturedStyle::ReadElements(YXMLItem& root) {
 
     YXMLItem& icons = sub("controlcheckbox");
     const char* iconKeys[3] = {"iconon", "iconoff", "icongrayed"};
+    m_checkIconCopies.clear();
     YAlphaMask* masks[3] = {&checkIcons.on, &checkIcons.off, &checkIcons.grayed};
     for (int32_t i = 0; i < 3; ++i) {
         const YString name = icons.GetRequiredAttribute(YHashedString(iconKeys[i])).ToText();

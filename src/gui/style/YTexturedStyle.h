@@ -122,6 +122,13 @@ private:
                        uint8_t state);
     bool PaintTracker(const YStyleTracker& record, YControl& target, YDrawer& drawer, uint8_t state);
 
+    // Check icons reduced to the row sizes they were painted at.
+    struct CheckIconCopy {
+        const YAlphaMask* source;
+        YSize target;
+        std::unique_ptr<YAlphaMask> mask;
+    };
+    std::vector<CheckIconCopy> m_checkIconCopies;
     std::array<YStyleElementEntry, kElementCount> m_elementTable{};
     YString m_styleName;
     double m_dpiFactor = 1.0;

@@ -155,10 +155,14 @@ void ExpectGolden(const YBitmap& shot, const std::string& path) {
     golden.LoadFromFile(YString::FromCString(path.c_str()));
     ASSERT_EQ(shot.GetSize(), golden.GetSize());
     int32_t different = 0;
+    std::string first;
     for (int32_t y = 0; y < shot.GetHeight(); ++y)
-        for (int32_t x = 0; x < shot.GetWidth(); ++x)
-            different += (shot.PixelAt(x, y).ToArgb() & 0xFFFFFF) != (golden.PixelAt(x, y).ToArgb() & 0xFFFFFF);
-    EXPECT_EQ(different, 0) << path;
+        for (int32_t x = 0; x < shot.GetWidth(); ++x) {
+            const uint32_t ours = shot.PixelAt(x, y).ToArgb() & 0xFFFFFF, kept = golden.PixelAt(x, y).ToArgb() & 0xFFFFFF;
+            if (ours == kept) continue;
+            if (different++ < 8) first += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+        }
+    EXPECT_EQ(different, 0) << path << ", first at" << first;
 }
 
 class GalleryWindow : public ::testing::TestWithParam<std::pair<const char*, int32_t>> {
