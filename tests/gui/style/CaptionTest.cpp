@@ -9,6 +9,7 @@
 #include "gui/control/YCaptionControl.h"
 #include "gui/control/YControl.h"
 #include "gui/control/YControlButtons.h"
+#include "gui/control/layouts/YLayout.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/style/YCaptionBar.h"
 #include "gui/window/YControlMessage.h"
@@ -198,6 +199,11 @@ TEST_F(CaptionBarTest, TheFrameAddsTheCaptionAndTheContentStartsBelowIt) {
     EXPECT_EQ(w, 0);
     EXPECT_EQ(h, 20 + 2);
     EXPECT_EQ(style->GetContentOrigin(*window, w, h), (YPoint{0, 20}));
+    // A laid-out child starts below the band, not half the frame down into it.
+    auto* child = new YControl(window.get(), YString("child"));
+    (new YStackLayout(window.get(), YStackLayout::kVertical))->AddChild(child);
+    window->LayoutWindow();
+    EXPECT_GE(child->GetRectInWindow().top, 20);
     window->SetCaptionType(0);
     style->GetFrameExtra(*window, w, h);
     EXPECT_EQ(h, 2 * 2) << "without a caption record the element's borders";
