@@ -389,3 +389,36 @@ TEST_F(CaptionWindows, OnAnXServerTheCaptionShowsWhatTheHeadlessPaintGives) {
         for (int32_t x = 0; x < size.width; ++x) light += (expected(x, y) & 0xFF) > 0xC0;
     EXPECT_GT(light, 0);
 }
+
+TEST_F(CaptionBarTest, CaptionTextIsBlackOnAnInvertedBandAndWhiteOnAPlainOne) {
+    for (const bool inverted : {false, true}) {
+        const std::string definition = Definition(
+            "", std::string("<window><image borderx=\"2\" bordery=\"2\">") + Flat("normal", 0xFF808080u) +
+                    "</image><normalcaption captionheight=\"20\"><normal color=\"808080\" gradient=\"0\" "
+                    "cornertype=\"Normal\" inversion=\"" +
+                    (inverted ? "Inverted" : "Not inverted") + "\"/></normalcaption></window>");
+        auto style = ReadStyle(MakeLibrary(definition));
+        auto window = MakeCaptionWindow(*style, {200, 40}, 0);
+        window->LayoutWindow();
+        YBitmap target(200, 40);
+        YDrawerToYBitmap drawer(&target, false);
+        drawer.SetClipRectangle(YRect{0, 0, 199, 39});
+        style->PaintElement(*window, drawer, 1);
+        int32_t darkest = 255, brightest = 0;
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 200; ++x) {
+                const YColor p = target.PixelAt(x, y);
+                darkest = std::min<int32_t>(darkest, p.green);
+                brightest = std::max<int32_t>(brightest, p.green);
+            }
+        // The band is 0x80: black text only darkens it, white text only lightens it (a glyph's
+        // edges and its faint shadow stay near the band).
+        if (inverted) {
+            EXPECT_LT(darkest, 0x40);
+            EXPECT_LE(brightest, 0x80);
+        } else {
+            EXPECT_GE(darkest, 0x70);
+            EXPECT_GT(brightest, 0xC0);
+        }
+    }
+}
