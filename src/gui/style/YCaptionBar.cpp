@@ -191,7 +191,12 @@ void YCaptionBar::PlacePanel(YControl& control) {
 bool YCaptionBar::Update(YStyle& style, YControl& control) {
     (void)style;
     YCaptionPanel* panel = GetPanel();
-    if (!panel) return false;
+    if (!panel || m_updating) return false;
+    m_updating = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_updating};
     if (control.GetCaptionType() == 0 || !panel->caption) return panel->Show(false);
     PlacePanel(control);
     panel->colorize = control.colorize;

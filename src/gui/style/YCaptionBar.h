@@ -81,6 +81,8 @@ private:
     YControl* m_standard[kStandardCount] = {};
     std::vector<Placed> m_placed;
     int32_t m_count = 0;
+    // Showing or hiding a button lays the window out again, which prepares this control again.
+    bool m_updating = false;
 };
 
 // The holder of a caption-button record's button, kept under "CSBC" in the record: deleting it hides

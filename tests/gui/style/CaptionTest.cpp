@@ -149,8 +149,15 @@ TEST_F(CaptionBarTest, TheRowHoldsTheTextThenTheRecordsByOrderThenTheStandardBut
         if (i == 1) records[i]->flags2 |= YCaptionButton::kSpacerAfter;
         window->AddCaptionButton(records[i]);
     }
+    // A record that is not visible keeps a hidden button out of the row.
+    auto* hidden = new YCaptionButton(YString("D"), YSharedText("x", 24), false);
+    hidden->flags1 &= static_cast<uint8_t>(~YCaptionButton::kVisible);
+    hidden->order = 9;
+    window->AddCaptionButton(hidden);
     EXPECT_EQ(style->GetCaptionButtonControl(*window, *records[0]), nullptr) << "never shown";
     window->LayoutWindow();
+    ASSERT_NE(style->GetCaptionButtonControl(*window, *hidden), nullptr);
+    EXPECT_FALSE(style->GetCaptionButtonControl(*window, *hidden)->IsVisible());
     // B comes first and gets no spacer as the first button; A, second, gets one after it.
     const std::vector<std::string> expected = {"Dummy", "B", "A", "(spacer)", "C", "Help", "Minimize", "Maximize",
                                                "Close"};
