@@ -301,7 +301,12 @@ void YStyleImageVariant::PaintNineSlice(YDrawer& drawer, const YBitmap& source, 
     if (it != sliced.end()) {
         sliced.splice(sliced.begin(), sliced, it);
     } else {
-        while (sliced.size() >= kSlicedLimit) sliced.pop_back();
+        int64_t held = int64_t{size.width} * size.height;
+        for (const Sliced& entry : sliced) held += int64_t{entry.size.width} * entry.size.height;
+        while (!sliced.empty() && (sliced.size() >= kSlicedLimit || held > kSlicedPixelBudget)) {
+            held -= int64_t{sliced.back().size.width} * sliced.back().size.height;
+            sliced.pop_back();
+        }
         auto bitmap = std::make_unique<YBitmap>(size.width, size.height);
         bitmap->Fill(YColor{});
         YDrawerToYBitmap laying(bitmap.get(), false);

@@ -100,7 +100,9 @@ struct YStyleImageVariant {
         std::unique_ptr<YBitmap> bitmap;
     };
     static constexpr size_t kSlicedLimit = 32;
+    // A copy larger than this is not kept; all copies of a variant together hold at most the budget.
     static constexpr int64_t kSlicedPixelLimit = int64_t{1} << 20;
+    static constexpr int64_t kSlicedPixelBudget = int64_t{1} << 21;
     std::list<Sliced> sliced;
 
     void Read(YXMLItem& item, YStyle& style, const struct YStyleImage& image);

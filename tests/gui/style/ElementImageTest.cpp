@@ -319,4 +319,12 @@ TEST(Variants, LaidOutCopiesGiveThePixelsOfAFreshPaintAlsoWhenClipped) {
     EXPECT_EQ(different, 0);
     (void)paint(YRect{0, 0, 47, 23}, YRect{0, 0, 20, 20});
     EXPECT_EQ(image.variants.front()->sliced.size(), 2u);
+    // Large sizes (a window being resized) keep the copies within their pixel budget.
+    YBitmap large(1024, 1024);
+    YDrawerToYBitmap largeDrawer(&large, false);
+    for (int32_t height : {1000, 1010, 1020}) image.Paint(nullptr, largeDrawer, YRect{0, 0, 1023, height - 1}, 255, true);
+    int64_t held = 0;
+    for (const auto& entry : image.variants.front()->sliced) held += int64_t{entry.size.width} * entry.size.height;
+    EXPECT_LE(held, YStyleImageVariant::kSlicedPixelBudget);
+    EXPECT_EQ(image.variants.front()->sliced.front().size, (YSize{1024, 1020}));
 }
