@@ -86,7 +86,7 @@ void YControl::LayoutChildren() {
     int32_t frameWidth = 0;
     int32_t frameHeight = 0;
     GetStyle().GetFrameExtra(*this, frameWidth, frameHeight);
-    m_contentOrigin = {frameWidth / 2, frameHeight / 2};
+    m_contentOrigin = GetStyle().GetContentOrigin(*this, frameWidth, frameHeight);
     YRect area{0, 0, m_size.width - frameWidth - 1, m_size.height - frameHeight - 1};
     for (YLayout* layout : m_layouts) layout->Arrange(area);
     if (m_clientControl && m_clientControl->m_visible) m_clientControl->PlaceInRectangle(area);

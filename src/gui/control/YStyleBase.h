@@ -25,6 +25,11 @@ public:
     virtual void GetDefLayoutBorderOf(YControl& /*control*/, int32_t& x, int32_t& y) { x = y = GetDefLayoutBorder(); }
     // What the control's frame adds to its client size on each axis (both sides together).
     virtual void GetFrameExtra(YControl& /*control*/, int32_t& width, int32_t& height) { width = height = 0; }
+    // Where the content starts inside that frame: a frame of equal sides by default; a caption band
+    // puts its whole height above the content.
+    virtual YPoint GetContentOrigin(YControl& /*control*/, int32_t frameWidth, int32_t frameHeight) {
+        return {frameWidth / 2, frameHeight / 2};
+    }
     // The smallest size of a top-level window (in and out).
     virtual void GetMinimalWindowSize(YControl& /*window*/, int32_t& /*width*/, int32_t& /*height*/) {}
     // Prepares a control for this style (fonts, borders) before it is measured.

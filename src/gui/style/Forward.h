@@ -23,3 +23,8 @@ struct YStyleKnob;
 struct YStyleScrollBar;
 struct YStyleList;
 struct YStyleCheckIcons;
+class YCaptionBar;
+class YCaptionPanel;
+class YCaptionTextArea;
+class YCaptionButtonHolder;
+class YStyledCaptionButton;

@@ -33,11 +33,7 @@ bool ParentIsDark(YControl& control, YStyle& style) {
 
 } // namespace
 
-void YStyleBackgroundElement::Paint(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t state) const {
-    states.Paint(&control, drawer, rect, state, true);
-}
-
-const YStyleKnob& YTexturedStyle::KnobFor(const YControl& target) const {
+YStyleKnob& YTexturedStyle::KnobFor(const YControl& target) {
     const bool isRotator = target.GetControlType() == 13;
     const int32_t kind = target.GetBackgroundKind();
     if (kind < 4 || kind > 6) return isRotator ? rotator : knob;
@@ -103,19 +99,19 @@ void YTexturedStyle::PaintScrollBar(YControl& target, YDrawer& drawer, uint8_t s
 }
 
 bool YTexturedStyle::PaintElement(YControl& target, YDrawer& drawer, uint8_t state) {
-    const YRect area = AreaOf(target);
+    YRect area = AreaOf(target);
     if (IsEmptyRect(area)) return true;
     switch (target.GetControlType()) {
     case 2:
-        window.Paint(target, drawer, area, state);
+        window.Paint(target, drawer, *this, area, state);
         PaintSizeGrip(target, drawer);
         return true;
-    case 3: panel.Paint(target, drawer, area, state); return true;
-    case 4: control.Paint(target, drawer, area, state); return true;
-    case 5: displayLook->Paint(target, drawer, area, state); return true;
-    case 6: editorLook->Paint(target, drawer, area, state); return true;
-    case 17: edit.Paint(target, drawer, area, state); return true;
-    case 23: menu.Paint(target, drawer, area, state); return true;
+    case 3: panel.Paint(target, drawer, *this, area, state); return true;
+    case 4: control.Paint(target, drawer, *this, area, state); return true;
+    case 5: displayLook->Paint(target, drawer, *this, area, state); return true;
+    case 6: editorLook->Paint(target, drawer, *this, area, state); return true;
+    case 17: edit.Paint(target, drawer, *this, area, state); return true;
+    case 23: menu.Paint(target, drawer, *this, area, state); return true;
     case 8: button.states.Paint(&target, drawer, area, state, true); return true;
     case 9: captionButton.states.Paint(&target, drawer, area, state, true); return true;
     case 10: PaintCheckBox(target, drawer, state); return true;
@@ -123,7 +119,7 @@ bool YTexturedStyle::PaintElement(YControl& target, YDrawer& drawer, uint8_t sta
     case 12: return PaintTracker(vTracker, target, drawer, state);
     case 21: return PaintTracker(progressBar, target, drawer, state);
     case 13:
-    case 14: KnobFor(target).RowStates().Paint(&target, drawer, area, state, true); return true;
+    case 14: KnobFor(target).Paint(*this, drawer, target, state); return true;
     case 15:
     case 16: PaintScrollBar(target, drawer, state); return true;
     case 18:
@@ -198,4 +194,8 @@ int32_t YTexturedStyle::HitTestScrollBar(YControl& target, YPoint point) {
     auto* bar = dynamic_cast<YStyledScrollBar*>(&target);
     if (!bar) return 0;
     return bar->HitTestPart(target.GetControlType() == 15 ? hScrollBar.arrowSize.x : vScrollBar.arrowSize.y, point);
+}
+
+void YTexturedStyle::GetRotaryMetrics(YControl& target, int32_t& width, int32_t& height) {
+    (target.GetControlType() == 13 ? rotator : knob).GetRotaryMetrics(*this, target, width, height);
 }

@@ -12,12 +12,6 @@ int32_t Int(YXMLItem& item, const char* key, int32_t fallback) {
 
 YXMLItem& Sub(YXMLItem& item, const char* name) { return item.GetOrAddSubItem(YString::FromCString(name)); }
 
-// The oversampling of the first variant of the normal image, 1 without one.
-int32_t FirstOversampling(const YStyleElementStates& states) {
-    const auto& variants = states.Normal().variants;
-    return variants.empty() ? 1 : std::max(1, variants.front()->placement.oversampling);
-}
-
 // An oversampled value button is at least 60 design pixels wide.
 void WidenValueButton(YStyleElementStates& states, YStyle& style) {
     YStyleImage& normal = states.images[0];
@@ -27,29 +21,6 @@ void WidenValueButton(YStyleElementStates& states, YStyle& style) {
     normal.drawing.width = style.ScaleX(std::max(normal.drawing.width, 60));
 }
 } // namespace
-
-void YStyleCaption::Clear() {
-    states.Clear();
-    captionHeight = topBorder = 0;
-}
-
-void YStyleCaption::Read(YXMLItem& item, YStyle& style, int32_t a) {
-    states.Read(item, style, a >= 2 ? 1 : 0);
-    captionHeight = style.ScaleY(Int(item, "captionheight", 0));
-    topBorder = style.ScaleY(Int(item, "topborder", 0));
-}
-
-void YStyleBackgroundElement::Clear() {
-    states.Clear();
-    for (YStyleCaption& caption : captions) caption.Clear();
-}
-
-void YStyleBackgroundElement::Read(YXMLItem& item, YStyle& style) {
-    states.Read(Sub(item, "image"), style, 0);
-    const int32_t a = FirstOversampling(states);
-    const char* names[3] = {"smallcaption", "normalcaption", "largecaption"};
-    for (int32_t i = 0; i < 3; ++i) captions[i].Read(Sub(item, names[i]), style, a);
-}
 
 void YStyleButton::Read(YXMLItem& item, YStyle& style) {
     states.Read(Sub(item, "image"), style, 0);
@@ -94,37 +65,6 @@ void YStyleTracker::Read(YXMLItem& item, YStyle& style) {
         resizePointerY = Int(item, "resizepointery", 1);
         pointer.Read(Sub(item, "pointer"), style, 0);
     }
-}
-
-void YStyleKnob::Clear() {
-    for (YStyleElementStates* set : {&image, &centre, &selector, &arc, &background, &valueButton}) set->Clear();
-    enabled = enableValueButton = rotator = 0;
-}
-
-void YStyleKnob::Read(YXMLItem& item, YStyle& style, bool asRotator) {
-    rotator = asRotator ? 1 : 0;
-    enabled = static_cast<uint8_t>(Int(item, "enabled", 0));
-    if (item.HasSubItem(YString("image"))) {
-        image.Read(item.GetCachedSubItem(), style, -1);
-        // A knob image is a strip of frames: it is always painted by a value.
-        for (YStyleImage& state : image.images) state.frameValue = &restValue;
-        if (Int(item, "hascenterimage", 0) != 0)
-            if (YXMLItem* centreItem = item.FindSubItem(YString("imagecenter"))) centre.Read(*centreItem, style, -1);
-    }
-    if (YXMLItem* selectorItem = item.FindSubItem(YString("selector"))) selector.Read(*selectorItem, style, -1);
-    if (Int(item, "hasarc", 0) != 0) arc.Read(Sub(item, "imagearc"), style, 1);
-    if (Int(item, "hasbackground", 0) != 0) background.Read(Sub(item, "imagebackground"), style, 1);
-    enableValueButton = static_cast<uint8_t>(Int(item, "enablevaluebutton", 0));
-    if (enableValueButton) {
-        valueButton.Read(Sub(item, "valuebutton"), style, 0);
-        WidenValueButton(valueButton, style);
-    }
-}
-
-int32_t YStyleKnob::GetFrameSize() const {
-    const auto& variants = image.Normal().variants;
-    if (variants.empty()) return 0;
-    return variants.front()->bitmap.GetWidth() / std::max(1, variants.front()->placement.oversampling);
 }
 
 void YStyleScrollBar::Clear() {

@@ -5,33 +5,14 @@
 
 #include "gui/drawing/raster/YAlphaMask.h"
 #include "gui/style/YStyleImage.h"
+#include "gui/style/YStyleCaption.h"
+#include "gui/style/YStyleKnob.h"
 
 #include <array>
 #include <cstdint>
 
 class YStyle;
 class YXMLItem;
-
-struct YStyleCaption {
-    YStyleElementStates states;
-    int32_t captionHeight = 0;
-    int32_t topBorder = 0;
-
-    void Clear();
-    // a: the oversampling of the element's images; captions of oversampled elements are resampled.
-    void Read(YXMLItem& item, YStyle& style, int32_t a);
-};
-
-struct YStyleBackgroundElement {
-    YStyleElementStates states;
-    // Small, normal and large caption.
-    std::array<YStyleCaption, 3> captions;
-
-    void Clear();
-    void Read(YXMLItem& item, YStyle& style);
-    // Paints the element's states over the rectangle for the control's state byte.
-    void Paint(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t state) const;
-};
 
 struct YStyleButton {
     YStyleElementStates states;
@@ -87,26 +68,6 @@ struct YStyleTracker {
                uint8_t state, bool showValueButton) const;
     // The states that give the element table its row.
     const YStyleElementStates& RowStates() const { return enableValueButton ? valueButton : track; }
-};
-
-struct YStyleKnob {
-    uint8_t enabled = 0;
-    YStyleElementStates image;
-    YStyleElementStates centre;
-    YStyleElementStates selector;
-    YStyleElementStates arc;
-    YStyleElementStates background;
-    YStyleElementStates valueButton;
-    uint8_t enableValueButton = 0;
-    uint8_t rotator = 0;
-    // The value the image's frame strip shows until the control drives it.
-    double restValue = 0.5;
-
-    void Clear();
-    void Read(YXMLItem& item, YStyle& style, bool asRotator);
-    const YStyleElementStates& RowStates() const { return enableValueButton ? valueButton : image; }
-    // The knob's frame size: its first image variant's width over its oversampling, 0 without one.
-    int32_t GetFrameSize() const;
 };
 
 struct YStyleScrollBar {

@@ -4,6 +4,7 @@
 #include "gui/control/YControl.h"
 #include "gui/control/names/YNameTables.h"
 #include "gui/drawing/drawer/YDrawer.h"
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/style/YStyle.h"
 #include "resources/YResourceLibrary.h"
 #include "xml/YXMLItem.h"
@@ -67,7 +68,32 @@ YColor Colorized(YColor color, YColor source, int32_t amount, bool keepSaturatio
     return color;
 }
 
+// A driving value inside 0..1; one that is not a number counts as 0.
+double ClampedValue(double value) { return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0); }
+
 } // namespace
+
+int32_t FrameIndexForValue(int32_t frames, double value) {
+    if (frames <= 0) return -1;
+    return static_cast<int32_t>(std::nearbyint((frames - 1) * ClampedValue(value)));
+}
+
+void YStyleImage::RemoveOversampling() {
+    for (size_t i = 0; i < variants.size(); ++i) {
+        YStyleImageVariant& variant = *variants[i];
+        const int32_t e = variant.placement.oversampling;
+        if (e <= 1) continue;
+        const YSize size{std::max(1, variant.bitmap.GetWidth() / e), std::max(1, variant.bitmap.GetHeight() / e)};
+        if (variant.bitmap.GetWidth() > 0 && variant.bitmap.GetHeight() > 0)
+            variant.bitmap.Resize(size, YBitmap::kBilinear);
+        variant.placement.hCorner /= e;
+        variant.placement.vCorner /= e;
+        variant.placement.minWidth /= e;
+        variant.placement.minHeight /= e;
+        variant.placement.oversampling = 1;
+        if (i == 0) firstVariantSize = {firstVariantSize.width / e, firstVariantSize.height / e};
+    }
+}
 
 YColor InvertBrightness(YColor c) {
     const uint32_t v = std::max({c.red, c.green, c.blue});
@@ -254,6 +280,43 @@ const YBitmap& YStyleImageVariant::Recoloured(YColor color, const YStyleImage& i
     return *cache.front().second;
 }
 
+void YStyleImageVariant::PaintNineSlice(YDrawer& drawer, const YBitmap& source, bool recoloured, uint32_t colorKey,
+                                        const YRect& rect, const YRect& frame, uint8_t alpha, int32_t mode) {
+    const YStylePlacement& p = placement;
+    const YSize corners{p.hCorner, p.vCorner};
+    const YSize size{rect.right - rect.left + 1, rect.bottom - rect.top + 1};
+    // Ready pixels stand for the sampled ones only where the two give the same result: blended
+    // (a copy at part alpha is not a blend) and without a pattern anchored to the target.
+    const bool cacheable = mode == kModeAlphaBlend && p.fill != 3 && p.hFill != 3 && p.vFill != 3 &&
+                           int64_t{size.width} * size.height <= kSlicedPixelLimit;
+    if (!cacheable) {
+        drawer.StretchNineSlice(rect, source, frame, corners, p.fill, p.hFill, p.vFill, alpha, mode, 1.0);
+        return;
+    }
+    if (!recoloured) colorKey = 0;
+    auto it = std::find_if(sliced.begin(), sliced.end(), [&](const Sliced& entry) {
+        return entry.recoloured == recoloured && entry.colorKey == colorKey && entry.frame == frame &&
+               entry.size == size;
+    });
+    if (it != sliced.end()) {
+        sliced.splice(sliced.begin(), sliced, it);
+    } else {
+        int64_t held = int64_t{size.width} * size.height;
+        for (const Sliced& entry : sliced) held += int64_t{entry.size.width} * entry.size.height;
+        while (!sliced.empty() && (sliced.size() >= kSlicedLimit || held > kSlicedPixelBudget)) {
+            held -= int64_t{sliced.back().size.width} * sliced.back().size.height;
+            sliced.pop_back();
+        }
+        auto bitmap = std::make_unique<YBitmap>(size.width, size.height);
+        bitmap->Fill(YColor{});
+        YDrawerToYBitmap laying(bitmap.get(), false);
+        laying.StretchNineSlice(YRect{0, 0, size.width - 1, size.height - 1}, source, frame, corners, p.fill, p.hFill,
+                                p.vFill, 255, kModeCopy, 1.0);
+        sliced.push_front({recoloured, colorKey, frame, size, std::move(bitmap)});
+    }
+    drawer.BitBlt(rect, *sliced.front().bitmap, YPoint{0, 0}, alpha, mode);
+}
+
 // --- State images ---
 
 int32_t YStyleImage::Read(YXMLItem& item, YStyle& style, const YStyleImage& defaults, int32_t scaleMode) {
@@ -353,26 +416,21 @@ void YStyleImage::Paint(YControl* control, YDrawer& drawer, const YRect& rect, u
             (c.alpha != 0 && colorChange.controlAmount > 0) ? variant->Recoloured(c, *this) : variant->bitmap;
         const int32_t w = source.GetWidth();
         const int32_t h = source.GetHeight();
-        const YSize corners{variant->placement.hCorner, variant->placement.vCorner};
-        const YStylePlacement& p = variant->placement;
         if (!valueDrive) {
             YRect drawn;
             drawer.DrawFittedBitmap(drawn, rect, source, YRect{0, 0, w - 1, h - 1}, 0, a, drawing.mode, -1);
         } else if (rotation) {
             YRect target = rect;
-            const double value = frameValue ? *frameValue : 0.0;
+            const double value = frameValue ? ClampedValue(*frameValue) : 0.0;
             const auto angle = static_cast<float>(-(2 * std::numbers::pi - 2 * baseAngle) * value);
             drawer.RotatedBlt(target, source, YRect{0, 0, w - 1, h - 1}, angle, a, drawing.mode);
         } else if (!frameValue) {
-            drawer.StretchNineSlice(rect, source, YRect{0, 0, w - 1, h - 1}, corners, p.fill, p.hFill, p.vFill, a,
-                                    drawing.mode, 1.0);
-        } else {
-            // A strip of square frames; a bitmap wider than high holds one frame.
-            const int32_t frames = std::max(1, h / w);
-            // A value that is not a number shows the first frame.
-            const double value = std::isnan(*frameValue) ? 0.0 : std::clamp(*frameValue, 0.0, 1.0);
-            const auto index = static_cast<int32_t>(std::nearbyint((frames - 1) * value));
-            const YRect frame{0, index * w, w - 1, index * w + std::min(w, h) - 1};
+            variant->PaintNineSlice(drawer, source, &source != &variant->bitmap, c.ToArgb(), rect,
+                                    YRect{0, 0, w - 1, h - 1}, a, drawing.mode);
+        } else if (const int32_t index = FrameIndexForValue(h / w, *frameValue); index >= 0) {
+            // A strip of square frames; a bitmap lower than wide holds none and shows nothing.
+            const double value = ClampedValue(*frameValue);
+            const YRect frame{0, index * w, w - 1, index * w + w - 1};
             if (arc) {
                 const double span = 2 * std::numbers::pi - 2 * baseAngle;
                 const double start = arcStartValue ? *arcStartValue : 0.0;
@@ -383,7 +441,8 @@ void YStyleImage::Paint(YControl* control, YDrawer& drawer, const YRect& rect, u
                 else
                     drawer.StretchBlt(target, source, frame, a, drawing.mode);
             } else {
-                drawer.StretchNineSlice(rect, source, frame, corners, p.fill, p.hFill, p.vFill, a, drawing.mode, 1.0);
+                variant->PaintNineSlice(drawer, source, &source != &variant->bitmap, c.ToArgb(), rect, frame, a,
+                                        drawing.mode);
             }
         }
     }

@@ -89,10 +89,29 @@ struct YStyleImageVariant {
     YBitmap bitmap;
     // Recoloured copies by control colour, most recently used first.
     std::list<std::pair<uint32_t, std::unique_ptr<YBitmap>>> cache;
+    // The bitmap (or a frame of it) already laid out over a target size, most recently used first:
+    // elements are painted at the same sizes again and again, and putting ready pixels down costs
+    // a fraction of sampling them anew.
+    struct Sliced {
+        bool recoloured;
+        uint32_t colorKey;
+        YRect frame;
+        YSize size;
+        std::unique_ptr<YBitmap> bitmap;
+    };
+    static constexpr size_t kSlicedLimit = 32;
+    // A copy larger than this is not kept; all copies of a variant together hold at most the budget.
+    static constexpr int64_t kSlicedPixelLimit = int64_t{1} << 20;
+    static constexpr int64_t kSlicedPixelBudget = int64_t{1} << 21;
+    std::list<Sliced> sliced;
 
     void Read(YXMLItem& item, YStyle& style, const struct YStyleImage& image);
     // The copy recoloured for the control colour, made and cached on a miss.
     const YBitmap& Recoloured(YColor color, const YStyleImage& image);
+    // Draws the source (the bitmap or its recoloured copy) with fixed corners and its fill modes
+    // over the rectangle.
+    void PaintNineSlice(YDrawer& drawer, const YBitmap& source, bool recoloured, uint32_t colorKey, const YRect& rect,
+                        const YRect& frame, uint8_t alpha, int32_t mode);
 };
 
 struct YStyleImage {
@@ -115,7 +134,14 @@ struct YStyleImage {
     void GetColors(YControl* control, YColor& fill, YColor& outline) const;
     void Paint(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t alpha, bool valueDrive) const;
     void ApplyInversion(YControl& control, YStyle& style) const;
+    // Brings oversampled variants down to one pixel per display pixel (corners and minimal sizes
+    // with them).
+    void RemoveOversampling();
 };
+
+// The frame a value shows in a strip of frames: values outside 0..1 stay at an end of the strip
+// and a value that is not a number shows the first frame; -1 for a strip without frames.
+int32_t FrameIndexForValue(int32_t frames, double value);
 
 // Reads the placement keys over the defaults, then the colour changes (empty prefix).
 void ReadPlacement(YStylePlacement& target, YColorChange& change, YXMLItem& item, const YStylePlacement& defaults,

@@ -38,9 +38,31 @@ void YTexturedStyle::PaintCheckIcon(YControl& /*control*/, YDrawer& drawer, int3
     drawer.GetColor(color, 1);
     color.alpha = static_cast<uint8_t>(((color.alpha + 1) * std::max(0, alpha)) / 256);
     if (mask.GetWidth() <= 0 || mask.GetHeight() <= 0) return;
+    // Rows repeat their icons at one size: the mask reduced to that size is kept, and being the size
+    // it is drawn at, it is put down without being sampled again.
+    const YSize size{rect.right - rect.left + 1, rect.bottom - rect.top + 1};
+    for (const CheckIconCopy& copy : m_checkIconCopies)
+        if (copy.source == &mask && copy.target == size) {
+            YRect drawn;
+            drawer.DrawBitmapKeepAspect(drawn, *copy.mask, rect,
+                                        YRect{0, 0, copy.mask->GetWidth() - 1, copy.mask->GetHeight() - 1}, 0, color,
+                                        255, 0);
+            return;
+        }
     YRect drawn;
-    drawer.DrawBitmapKeepAspect(drawn, mask, rect, YRect{0, 0, mask.GetWidth() - 1, mask.GetHeight() - 1}, 0, color,
-                                255, 0);
+    const YRect whole{0, 0, mask.GetWidth() - 1, mask.GetHeight() - 1};
+    drawer.DrawBitmapKeepAspect(drawn, mask, rect, whole, 0, color, 255, 0);
+    if (drawn.GetWidth() <= 0 || drawn.GetHeight() <= 0 ||
+        (drawn.GetWidth() == mask.GetWidth() && drawn.GetHeight() == mask.GetHeight()))
+        return;
+    auto reduced = std::make_unique<YAlphaMask>();
+    reduced->SetSize(YSize{drawn.GetWidth(), drawn.GetHeight()});
+    reduced->Fill(0);
+    YRect into{0, 0, drawn.GetWidth() - 1, drawn.GetHeight() - 1};
+    reduced->StretchFrom(into, mask, 0.0f, 0.0f, static_cast<float>(whole.right), static_cast<float>(whole.bottom), 255,
+                         YAlphaMask::kBilinear);
+    if (m_checkIconCopies.size() >= 16) m_checkIconCopies.erase(m_checkIconCopies.begin());
+    m_checkIconCopies.push_back({&mask, size, std::move(reduced)});
 }
 
 void YTexturedStyle::PaintRowBackground(YControl& target, YDrawer& drawer, const YRect& rect, uint8_t rowFlags,

@@ -5,10 +5,13 @@
 // The controls implement these; a control without them paints as its element's plain state image.
 
 #include "core/values/YRect.h"
+#include "gui/control/YBinding.h"
 
 #include <cstdint>
 
+class YLock;
 class YSharedText;
+class YString;
 struct YControlMessage;
 
 class YStyledCheck {
@@ -40,4 +43,34 @@ public:
     // The value of an object normalised to 0..1.
     virtual double GetNormalizedValue(int32_t index) const = 0;
     virtual bool ShowsValueButton() const { return false; }
+    // Where the arc of a value starts, normalised to 0..1 (0.5 for ranges centred on zero).
+    virtual double GetNormalizedOrigin(int32_t /*index*/) const { return 0; }
+    // Knobs and rotators: the texts are rebuilt from the values before they are drawn; the name and
+    // the value text, read under the text lock (null: none).
+    virtual void UpdateFromValue() {}
+    virtual void GetNameText(YString& /*out*/) const {}
+    virtual void GetValueText(YString& /*out*/) const {}
+    virtual YLock* GetTextLock() { return nullptr; }
+    // The value text counts in the control's size and is drawn without clipping.
+    virtual bool SizesToValueText() const { return false; }
+};
+
+// What the caption bar sets on its buttons beyond the control base and the caption control; the
+// button class implements it. A stand-in button without it keeps its plain behaviour.
+class YStyledCaptionButton {
+public:
+    virtual ~YStyledCaptionButton() = default;
+    virtual void SetSwitchable(bool /*switchable*/) {}
+    virtual void SetToggleOnClick(bool /*toggle*/) {}
+    virtual void SetUnswitchable(bool /*unswitchable*/) {}
+    virtual void SetSwitched(bool /*switched*/) {}
+    // Null clears the text.
+    virtual void SetSwitchedText(const YSharedText* /*text*/) {}
+    virtual void SetActiveText(const YSharedText& /*text*/) {}
+    virtual void SetSecondText(const YSharedText& /*text*/) {}
+    // Off: the button neither sizes itself nor computes its minimal size from its caption.
+    virtual void SetAutoSize(bool /*autoSize*/) {}
+    // The button's switched and active states follow the bindings (outside variables are shared).
+    virtual void BindSwitched(const YBinding<bool>& /*binding*/) {}
+    virtual void BindActive(const YBinding<bool>& /*binding*/) {}
 };

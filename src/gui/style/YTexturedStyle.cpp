@@ -4,7 +4,9 @@
 #include "core/YLockGuard.h"
 #include "core/text/YPathText.h"
 #include "core/text/YStringArray.h"
+#include "gui/control/YCaptionButton.h"
 #include "gui/control/YControl.h"
+#include "gui/style/YCaptionBar.h"
 #include "gui/control/YWindowsModule.h"
 #include "gui/style/YStyleFolder.h"
 #include "gui/style/YStyleInstallation.h"
@@ -140,6 +142,7 @@ void YTexturedStyle::ReadElements(YXMLItem& root) {
         knobInLook[i] = &knob;
         YXMLItem* place = root.FindSubItem(YString::FromCString(knobPlaces[i]));
         if (place && Int(*place, "enabled", 0) != 0) {
+            knobIn[i].Clear();
             knobIn[i].Read(*place, *this, false);
             knobInLook[i] = &knobIn[i];
         }
@@ -150,6 +153,7 @@ void YTexturedStyle::ReadElements(YXMLItem& root) {
         rotatorInLook[i] = &rotator;
         YXMLItem* place = root.FindSubItem(YString::FromCString(rotatorPlaces[i]));
         if (place && Int(*place, "enabled", 0) != 0) {
+            rotatorIn[i].Clear();
             rotatorIn[i].Read(*place, *this, true);
             rotatorInLook[i] = &rotatorIn[i];
         }
@@ -165,6 +169,7 @@ void YTexturedStyle::ReadElements(YXMLItem& root) {
 
     YXMLItem& icons = sub("controlcheckbox");
     const char* iconKeys[3] = {"iconon", "iconoff", "icongrayed"};
+    m_checkIconCopies.clear();
     YAlphaMask* masks[3] = {&checkIcons.on, &checkIcons.off, &checkIcons.grayed};
     for (int32_t i = 0; i < 3; ++i) {
         const YString name = icons.GetRequiredAttribute(YHashedString(iconKeys[i])).ToText();
@@ -503,6 +508,42 @@ void YTexturedStyle::GetMinimalSize(YSize& out, YControl& target, YSize content,
         out.width = std::max(out.width, image.width);
         out.height = std::max(out.height, image.height);
     }
+}
+
+// --- Caption bar ---
+
+void YTexturedStyle::PrepareControl(YControl& target) {
+    YCaptionBar::Prepare(*this, target, GetCaptionRecord(target.GetControlType(), target.GetCaptionType()));
+}
+
+void YTexturedStyle::ReleaseControl(YControl& target) { YCaptionBar::Release(target); }
+
+void YTexturedStyle::GetFrameExtra(YControl& target, int32_t& width, int32_t& height) {
+    int32_t bx = 0, by = 0;
+    GetElementBorders(bx, by, target.GetControlType(), 1);
+    width = 0;
+    const YStyleCaption* caption = GetCaptionRecord(target.GetControlType(), target.GetCaptionType());
+    if (!caption) {
+        height = 2 * by;
+        return;
+    }
+    height = caption->captionHeight + (caption->backgroundUnderCaption ? 0 : by);
+    // Layouts ask this before they place the children: the bar follows the control's width here.
+    // The panel is an overlay child, so the control's minimal size already keeps room for it; the
+    // width stays 0, as the frame adds nothing at the sides.
+    if (YCaptionBar* bar = YCaptionBar::Find(target)) bar->PlacePanel(target);
+}
+
+YPoint YTexturedStyle::GetContentOrigin(YControl& target, int32_t frameWidth, int32_t frameHeight) {
+    const YStyleCaption* caption = GetCaptionRecord(target.GetControlType(), target.GetCaptionType());
+    // The caption band lies above the content; what the frame adds below it is the element's border.
+    if (caption) return {frameWidth / 2, caption->captionHeight};
+    return {frameWidth / 2, frameHeight / 2};
+}
+
+YControl* YTexturedStyle::GetCaptionButtonControl(YControl&, YCaptionButton& record) {
+    auto* holder = dynamic_cast<YCaptionButtonHolder*>(record.entries.FindObject(kCaptionButtonHolderTag));
+    return holder ? holder->Get() : nullptr;
 }
 
 // --- Painting ---

@@ -7,6 +7,8 @@
 #include "gui/style/YStyleElements.h"
 #include "xml/YXMLItem.h"
 
+class YCaptionButton;
+
 #include <array>
 #include <memory>
 #include <vector>
@@ -53,6 +55,13 @@ public:
     void GetWindowRects(YControl& control, YRect& frame, YRect& client) override;
     void GetMinimalSize(YSize& out, YControl& control, YSize content, int32_t variant) override;
     bool PaintElement(YControl& control, YDrawer& drawer, uint8_t state) override;
+    // The caption bar: built or rebuilt, removed, and what it adds to the control's frame.
+    void PrepareControl(YControl& control) override;
+    void ReleaseControl(YControl& control) override;
+    void GetFrameExtra(YControl& control, int32_t& width, int32_t& height) override;
+    YPoint GetContentOrigin(YControl& control, int32_t frameWidth, int32_t frameHeight) override;
+    // The button that shows a caption-button record in its control's caption bar, or null.
+    YControl* GetCaptionButtonControl(YControl& control, YCaptionButton& record);
     bool UpdateControlInversion(YControl& control, bool inverted) override;
     // A horizontal tracker's value (0 at the start, 1 at the end, not clamped) at an x coordinate,
     // and the value button of a tracker control (empty when it has none).
@@ -71,6 +80,8 @@ public:
     // The scroll bar's mouse handling and hit test with the arrow length of its orientation.
     int32_t HandleScrollBarMouse(YControl& control, YControlMessage& message);
     int32_t HitTestScrollBar(YControl& control, YPoint point);
+    // Raises a knob's or rotator's size to what its name and value texts need (the plain record).
+    void GetRotaryMetrics(YControl& control, int32_t& width, int32_t& height);
 
     // --- Element records ---
     YStyleBackgroundElement window, panel, control, menu, edit, display, editor;
@@ -84,7 +95,7 @@ public:
     YStyleTracker tracker, vTracker, progressBar;
     YStyleKnob rotator, knob;
     std::array<YStyleKnob, 3> rotatorIn, knobIn; // on a control, display, editor background
-    std::array<const YStyleKnob*, 3> rotatorInLook{}, knobInLook{};
+    std::array<YStyleKnob*, 3> rotatorInLook{}, knobInLook{};
     YStyleScrollBar hScrollBar, vScrollBar;
     YStyleList tabSet, menuBar;
     YStyleCheckIcons checkIcons;
@@ -102,7 +113,7 @@ private:
     const YStyleElementStates* RowStates(int32_t code) const;
     // Element painting: the knob record for the control's background, and the painters the
     // dispatch calls.
-    const YStyleKnob& KnobFor(const YControl& target) const;
+    YStyleKnob& KnobFor(const YControl& target);
     void PaintSizeGrip(YControl& target, YDrawer& drawer);
     void PaintCheckBox(YControl& target, YDrawer& drawer, uint8_t state);
     void PaintScrollBar(YControl& target, YDrawer& drawer, uint8_t state);
@@ -111,6 +122,13 @@ private:
                        uint8_t state);
     bool PaintTracker(const YStyleTracker& record, YControl& target, YDrawer& drawer, uint8_t state);
 
+    // Check icons reduced to the row sizes they were painted at.
+    struct CheckIconCopy {
+        const YAlphaMask* source;
+        YSize target;
+        std::unique_ptr<YAlphaMask> mask;
+    };
+    std::vector<CheckIconCopy> m_checkIconCopies;
     std::array<YStyleElementEntry, kElementCount> m_elementTable{};
     YString m_styleName;
     double m_dpiFactor = 1.0;

@@ -99,14 +99,14 @@ TEST(StateSets, DamagedOversamplingAndFrameStripsNeitherDivideByZeroNorLeaveTheB
     const YStyleImageVariant& variant = *style->valueStates.images[0].variants[0];
     EXPECT_EQ(variant.placement.oversampling, 1);
     EXPECT_EQ(variant.bitmap.GetWidth(), 8) << "scale mode 0 leaves an image that is not oversampled";
-    // A strip wider than high painted as frames: one frame, drawn.
+    // A strip lower than wide painted as frames holds no frame: nothing of it is drawn.
     YStyleImage& wide = style->selectorStates.images[0];
     wide.frameValue = &value;
     YBitmap target(20, 20);
     target.Fill(YColor::FromArgb(0xFF000000u));
     YDrawerToYBitmap drawer(&target, false);
     wide.Paint(nullptr, drawer, YRect{0, 0, 19, 19}, 255, true);
-    EXPECT_TRUE(Near(target.PixelAt(10, 10).ToArgb(), 0xFF0000FFu));
+    EXPECT_TRUE(Near(target.PixelAt(10, 10).ToArgb(), 0xFF000000u));
 }
 
 TEST(Variants, TheFirstVariantInFileOrderThatFitsIsUsed) {
@@ -265,4 +265,66 @@ TEST(Painting, AnImageWithoutVariantsStillPaintsItsRectangleWithItsStateAlpha) {
     target.Fill(YColor::FromArgb(0xFF000000u));
     style->valueStates.Paint(nullptr, drawer, YRect{0, 0, 9, 9}, 0, true);
     EXPECT_TRUE(Near(target.PixelAt(5, 5).ToArgb(), 0xFF800000u)) << "disabled: half the alpha";
+}
+
+TEST(Variants, LaidOutCopiesGiveThePixelsOfAFreshPaintAlsoWhenClipped) {
+    // An image with a gradient in both directions, so that every sampled pixel tells where it came from.
+    std::vector<uint32_t> pixels;
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x) pixels.push_back(0xC0000000u | (x * 30) << 16 | (y * 30) << 8 | 0x40);
+    auto style = ReadStyle(MakeLibrary(
+        Definition("", "<value><normal><image id=\"g\" hcorner=\"2\" vcorner=\"2\"/></normal></value>"),
+        {{"g", MakeTGA(8, 8, pixels)}}));
+    const YStyleImage& image = style->valueStates.Normal();
+    auto paint = [&](const YRect& clip, const YRect& rect) {
+        YBitmap target(48, 24);
+        target.Fill(YColor::FromArgb(0xFF102030u));
+        YDrawerToYBitmap drawer(&target, false);
+        drawer.SetClipRectangle(clip);
+        image.Paint(nullptr, drawer, rect, 200, true);
+        std::vector<uint32_t> argb;
+        for (int32_t y = 0; y < 24; ++y)
+            for (int32_t x = 0; x < 48; ++x) argb.push_back(target.PixelAt(x, y).ToArgb());
+        return argb;
+    };
+    auto at = [](const std::vector<uint32_t>& argb, int32_t x, int32_t y) { return argb[size_t(y) * 48 + size_t(x)]; };
+    // The first paint lays the copy out; the second puts it down.
+    const YRect rect{3, 2, 42, 21};
+    const std::vector<uint32_t> first = paint(YRect{0, 0, 47, 23}, rect);
+    EXPECT_EQ(image.variants.front()->sliced.size(), 1u);
+    const std::vector<uint32_t> second = paint(YRect{0, 0, 47, 23}, rect);
+    // A repaint of a part shows that part's pixels of the whole paint, and nothing outside it.
+    const YRect part{10, 5, 29, 14};
+    const std::vector<uint32_t> clipped = paint(part, rect);
+    int32_t different = 0, outside = 0;
+    for (int32_t y = 0; y < 24; ++y)
+        for (int32_t x = 0; x < 48; ++x) {
+            different += at(first, x, y) != at(second, x, y);
+            const bool inside = x >= part.left && x <= part.right && y >= part.top && y <= part.bottom;
+            if (inside)
+                different += at(clipped, x, y) != at(first, x, y);
+            else
+                outside += at(clipped, x, y) != 0xFF102030u;
+        }
+    EXPECT_EQ(different, 0);
+    EXPECT_EQ(outside, 0);
+    // Without the copy (a size seen for the first time) the pixels are the drawer's own.
+    YBitmap direct(48, 24);
+    direct.Fill(YColor::FromArgb(0xFF102030u));
+    YDrawerToYBitmap drawer(&direct, false);
+    drawer.StretchNineSlice(rect, image.variants.front()->bitmap, YRect{0, 0, 7, 7}, YSize{2, 2}, 0, 0, 0,
+                            static_cast<uint8_t>((200 * (image.drawing.alpha + 1)) >> 8), 1, 1.0);
+    for (int32_t y = 0; y < 24; ++y)
+        for (int32_t x = 0; x < 48; ++x) different += direct.PixelAt(x, y).ToArgb() != at(first, x, y);
+    EXPECT_EQ(different, 0);
+    (void)paint(YRect{0, 0, 47, 23}, YRect{0, 0, 20, 20});
+    EXPECT_EQ(image.variants.front()->sliced.size(), 2u);
+    // Large sizes (a window being resized) keep the copies within their pixel budget.
+    YBitmap large(1024, 1024);
+    YDrawerToYBitmap largeDrawer(&large, false);
+    for (int32_t height : {1000, 1010, 1020}) image.Paint(nullptr, largeDrawer, YRect{0, 0, 1023, height - 1}, 255, true);
+    int64_t held = 0;
+    for (const auto& entry : image.variants.front()->sliced) held += int64_t{entry.size.width} * entry.size.height;
+    EXPECT_LE(held, YStyleImageVariant::kSlicedPixelBudget);
+    EXPECT_EQ(image.variants.front()->sliced.front().size, (YSize{1024, 1020}));
 }

@@ -4,6 +4,7 @@
 #include "StyleTestSupport.h"
 
 #include "gui/control/YControl.h"
+#include "gui/drawing/drawer/YOffsetDrawer.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/style/YStyledControls.h"
 #include "gui/window/YControlMessage.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace styletest;
@@ -356,4 +358,68 @@ TEST(ListParts, RowBackgroundsSplittersAndTreeBoxes) {
     EXPECT_EQ(Pixel(box, 5, 3), Pixel(box, 5, 7));
     EXPECT_NE(Pixel(box, 3, 5), Pixel(box, 4, 4)) << "the cross stands out from the filled circle";
     EXPECT_EQ(Pixel(box, 0, 0), 0xFF808080u);
+}
+
+namespace {
+
+// A mask stream: "MASK", width, height, two words, then the coverage bytes row by row.
+std::vector<uint8_t> MakeMask(int32_t width, int32_t height, const std::function<uint8_t(int32_t, int32_t)>& at) {
+    std::vector<uint8_t> bytes{'M', 'A', 'S', 'K'};
+    for (int32_t v : {width, height, 0, 0})
+        for (int shift : {0, 8, 16, 24}) bytes.push_back(static_cast<uint8_t>(v >> shift));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) bytes.push_back(at(x, y));
+    return bytes;
+}
+
+} // namespace
+
+TEST(ListParts, CheckIconsByStateWithTheStateAlphaAndTheSamePixelsAtEveryRepaint) {
+    auto style = ReadStyle(MakeLibrary(
+        Definition("", ""),
+        {{"con", MakeMask(12, 12, [](int32_t x, int32_t) { return x < 6 ? 255 : 0; })},
+         {"coff", MakeMask(12, 12, [](int32_t, int32_t) { return 0; })},
+         {"cgr", MakeMask(12, 12, [](int32_t, int32_t y) { return y < 6 ? 255 : 0; })}}));
+    style->stateAlphas[0] = 0.5f;
+    YControl list(nullptr, YString("list"));
+    list.SetControlType(4);
+    auto paint = [&](int32_t checkState, uint8_t state, int32_t side) {
+        YBitmap target(12, 12);
+        target.Fill(YColor::FromArgb(0xFF000000u));
+        YDrawerToYBitmap base(&target, false);
+        YOffsetDrawer drawer(&base, {0, 0}, {12, 12}, state, &list, state, style.get());
+        style->PaintCheckIcon(list, drawer, checkState, YRect{0, 0, side - 1, side - 1});
+        YColor shape;
+        drawer.GetColor(shape, 1);
+        std::vector<uint32_t> argb;
+        for (int32_t y = 0; y < 12; ++y)
+            for (int32_t x = 0; x < 12; ++x) argb.push_back(target.PixelAt(x, y).ToArgb() | 0xFF000000u);
+        return std::pair{argb, shape};
+    };
+    auto at = [](const std::vector<uint32_t>& argb, int32_t x, int32_t y) { return argb[size_t(y) * 12 + size_t(x)]; };
+    // State 3 counts as checked: the "on" mask (its left half), not the "grayed" one (its top half).
+    const auto [on, shape] = paint(3, 1, 12);
+    EXPECT_NE(at(on, 2, 9), kBlack);
+    EXPECT_EQ(at(on, 9, 2), kBlack);
+    const auto [grayed, unused] = paint(2, 1, 12);
+    EXPECT_EQ(at(grayed, 2, 9), kBlack);
+    EXPECT_NE(at(grayed, 9, 2), kBlack);
+    EXPECT_EQ(at(paint(0, 1, 12).first, 2, 9), kBlack);
+    // Disabled with the factor 0.5: the icons' alpha 255 becomes 127 on the colour's own alpha.
+    const auto [disabled, dimmed] = paint(1, 0, 12);
+    const uint32_t a = ((dimmed.alpha + 1u) * 127u) / 256u;
+    EXPECT_EQ(at(disabled, 2, 6) >> 16 & 255u, (dimmed.red * ((a + 1u) * 255u >> 8)) >> 8);
+    // A row smaller than the icon: the reduced icon drawn again gives the first paint's pixels.
+    const std::vector<uint32_t> first = paint(1, 1, 7).first;
+    const std::vector<uint32_t> again = paint(1, 1, 7).first;
+    int32_t different = 0, lit = 0;
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 12; ++x) {
+            different += at(first, x, y) != at(again, x, y);
+            lit += at(first, x, y) != kBlack;
+        }
+    EXPECT_EQ(different, 0);
+    EXPECT_GT(lit, 0);
+    (void)shape;
+    (void)unused;
 }

@@ -4,7 +4,9 @@
 
 #include "StyleTestSupport.h"
 
+#include "gui/control/YCaptionControl.h"
 #include "gui/control/YControl.h"
+#include "gui/control/YControlButtons.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/style/YStyledControls.h"
 #include "gui/window/YWin32WindowSystem.h"
@@ -29,13 +31,25 @@ namespace pw = platform::window;
 namespace {
 
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr int32_t kCodes[] = {2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
-constexpr const char* kNames[] = {"window", "panel", "control", "display", "editor", "button", "captionbutton",
-                                  "checkbox", "tracker", "vtracker", "rotator", "knob", "hscrollbar", "vscrollbar",
-                                  "edit", "switcher", "value", "selector", "progressbar", "tabset", "menu", "menubar"};
+// The rows: an element code, a caption type (the caption band and text of background elements) and
+// the name written over the cells.
+struct Row {
+    int32_t code;
+    int32_t captionType;
+    const char* name;
+};
+constexpr Row kRows[] = {{2, 0, "window"},         {2, 1, "small"}, {3, 2, "normal"},
+                         {4, 3, "large"},  {3, 0, "panel"},         {4, 0, "control"},
+                         {5, 0, "display"},        {6, 0, "editor"},        {8, 0, "button"},
+                         {9, 0, "captionbutton"},  {10, 0, "checkbox"},     {11, 0, "tracker"},
+                         {12, 0, "vtracker"},      {13, 0, "rotator"},      {14, 0, "knob"},
+                         {15, 0, "hscrollbar"},    {16, 0, "vscrollbar"},   {17, 0, "edit"},
+                         {18, 0, "switcher"},      {19, 0, "value"},        {20, 0, "selector"},
+                         {21, 0, "progressbar"},   {22, 0, "tabset"},       {23, 0, "menu"},
+                         {24, 0, "menubar"}};
 // normal, focused, highlighted, clicked, disabled.
 constexpr uint8_t kStates[] = {1, 1 | 2, 1 | 4, 1 | 4 | 8, 0};
-constexpr int32_t kCount = static_cast<int32_t>(std::size(kCodes));
+constexpr int32_t kCount = static_cast<int32_t>(std::size(kRows));
 
 // The element name in a font the tests ship, whatever the machine has installed.
 YFont& LabelFont(int32_t height) {
@@ -54,21 +68,30 @@ YFont& LabelFont(int32_t height) {
 // progress bars the value 0.6.
 class GalleryCell final : public YControl, public YStyledCheck, public YStyledScrollBar, public YStyledValues {
 public:
-    GalleryCell(YControl* parent, int32_t code, uint8_t state, const char* label, int32_t scale)
-        : YControl(parent, YString("cell")), m_state(state), m_label(YString::FromCString(label)), m_scale(scale) {
-        SetControlType(code);
+    GalleryCell(YControl* parent, const Row& row, uint8_t state, int32_t scale)
+        : YControl(parent, YString("cell")), m_state(state), m_label(YString::FromCString(row.name)), m_scale(scale) {
+        SetControlType(row.code);
+        // A caption row shows its name as the caption, beside the caption bar's Help button.
+        if (row.captionType != 0) {
+            SetCaption(m_label, row.captionType);
+            m_label = YString();
+        }
     }
     uint8_t GetPaintState() const override { return m_state; }
     int32_t GetCheckState() const override { return 1; }
     bool IsRadioButton() const override { return false; }
     int32_t GetValueCount() const override { return 1; }
     double GetNormalizedValue(int32_t) const override { return 0.6; }
+    // Knobs and rotators write their name and value themselves.
+    void GetNameText(YString& out) const override { out = m_label; }
+    void GetValueText(YString& out) const override { out = YString("0.60"); }
     void UpdateThumbExtent(int32_t, int32_t, int32_t& start, int32_t& end) override {
         const int32_t length = GetControlType() == 15 ? GetSize().width : GetSize().height;
         start = length / 3;
         end = 2 * length / 3 - 1;
     }
     void PaintContent(YDrawer& drawer) override {
+        if (IsKnob()) return;
         YColor color;
         drawer.GetColor(color, 0);
         YRect rect = GetClientRect();
@@ -76,6 +99,8 @@ public:
     }
 
 private:
+    bool IsKnob() const { return GetControlType() == 13 || GetControlType() == 14; }
+
     uint8_t m_state;
     YString m_label;
     int32_t m_scale;
@@ -106,7 +131,7 @@ Gallery BuildGallery(const char* styleName, int32_t scale) {
     gallery.window->SetControlType(YControl::kWindow);
     for (int32_t row = 0; row < kCount; ++row)
         for (int32_t column = 0; column < 5; ++column) {
-            auto* cell = new GalleryCell(gallery.window.get(), kCodes[row], kStates[column], kNames[row], scale);
+            auto* cell = new GalleryCell(gallery.window.get(), kRows[row], kStates[column], scale);
             const int32_t x = gap + column * (cellW + gap), y = gap + row * (cellH + gap);
             cell->SetRect({x, y, x + cellW - 1, y + cellH - 1});
         }
@@ -130,10 +155,14 @@ void ExpectGolden(const YBitmap& shot, const std::string& path) {
     golden.LoadFromFile(YString::FromCString(path.c_str()));
     ASSERT_EQ(shot.GetSize(), golden.GetSize());
     int32_t different = 0;
+    std::string first;
     for (int32_t y = 0; y < shot.GetHeight(); ++y)
-        for (int32_t x = 0; x < shot.GetWidth(); ++x)
-            different += (shot.PixelAt(x, y).ToArgb() & 0xFFFFFF) != (golden.PixelAt(x, y).ToArgb() & 0xFFFFFF);
-    EXPECT_EQ(different, 0) << path;
+        for (int32_t x = 0; x < shot.GetWidth(); ++x) {
+            const uint32_t ours = shot.PixelAt(x, y).ToArgb() & 0xFFFFFF, kept = golden.PixelAt(x, y).ToArgb() & 0xFFFFFF;
+            if (ours == kept) continue;
+            if (different++ < 8) first += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+        }
+    EXPECT_EQ(different, 0) << path << ", first at" << first;
 }
 
 class GalleryWindow : public ::testing::TestWithParam<std::pair<const char*, int32_t>> {
@@ -142,6 +171,7 @@ protected:
         gallery.window.reset();
         gallery.style.reset();
         windows.reset();
+        SetButtonMaker(nullptr);
         if (driver) pw::RemoveDriver();
         driver.reset();
         pw::ResetForTesting();
@@ -156,6 +186,10 @@ protected:
             pw::UseManualClock(true, 100000);
         }
         InstallControlServices();
+        // The caption bar's buttons show their icons, as the button class's will.
+        SetButtonMaker([](YControl* parent, const YString& name, const YSharedText& caption) -> YControl* {
+            return new YCaptionControl(parent, name, caption);
+        });
         windows = std::make_unique<YWindows>();
         windows->SetBackEnd();
         GetMessagePumpCounter() = 1;

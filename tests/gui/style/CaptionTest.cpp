@@ -1,0 +1,431 @@
+// Window captions and the caption bar: caption records read at the style's scale, the bar's text
+// area and buttons in their order, hiding and showing with the caption type, double clicks on the
+// caption, the buttons' hover and pressed looks under scripted mouse input through the headless
+// window layer, text cut at its area, and a real X server showing the headless paint.
+
+#include "StyleTestSupport.h"
+
+#include "gui/control/YCaptionButton.h"
+#include "gui/control/YCaptionControl.h"
+#include "gui/control/YControl.h"
+#include "gui/control/YControlButtons.h"
+#include "gui/control/layouts/YLayout.h"
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
+#include "gui/style/YCaptionBar.h"
+#include "gui/window/YControlMessage.h"
+#include "gui/window/YWin32WindowSystem.h"
+#include "gui/window/YWindows.h"
+#include "platform/window/WindowCore.h"
+#include "platform/x11/X11Driver.h"
+#include "support/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+using namespace styletest;
+namespace pw = platform::window;
+
+namespace {
+
+constexpr uint32_t kNormal = 0xFFC00000u;
+constexpr uint32_t kHighlighted = 0xFF00C000u;
+constexpr uint32_t kClicked = 0xFF0000C0u;
+
+std::string Flat(const char* state, uint32_t argb) {
+    char color[8];
+    std::snprintf(color, sizeof color, "%06X", argb & 0xFFFFFFu);
+    return std::string("<") + state + " color=\"" + color + "\" gradient=\"0\" cornertype=\"Normal\"/>";
+}
+
+// A window with a flat body and caption band and caption buttons of one flat colour per state.
+std::string CaptionDefinition(const std::string& captionAttributes = "captionheight=\"20\"") {
+    return Definition("", "<window><image borderx=\"2\" bordery=\"2\">" + Flat("normal", 0xFF303030u) +
+                              "</image><normalcaption " + captionAttributes + ">" + Flat("normal", 0xFF505050u) +
+                              "</normalcaption></window><captionbutton><image borderx=\"2\" bordery=\"2\">" +
+                              Flat("normal", kNormal) + Flat("hl", kHighlighted) + Flat("clicked", kClicked) +
+                              "</image></captionbutton>");
+}
+
+// The button class's stand-in: it shows its caption and repaints when the pointer or a button
+// changes its look, as the button class does.
+class TestButton final : public YCaptionControl {
+public:
+    using YCaptionControl::YCaptionControl;
+    int32_t OnMessage(YControlMessage& message) override {
+        Invalidate();
+        return YCaptionControl::OnMessage(message);
+    }
+};
+
+void InstallTestButtons() {
+    SetButtonMaker([](YControl* parent, const YString& name, const YSharedText& caption) -> YControl* {
+        return new TestButton(parent, name, caption);
+    });
+}
+
+std::unique_ptr<YControl> MakeCaptionWindow(YTexturedStyle& style, YSize size, uint8_t buttons) {
+    auto window = std::make_unique<YControl>(YControl::WindowTag{}, nullptr, YString("window"));
+    window->SetStyle(&style);
+    window->captionButtons = buttons;
+    window->resizableY = true;
+    window->SetSize(size);
+    window->SetCaption(YString("Caption"), 2);
+    return window;
+}
+
+// The names of the panel's shown controls from left to right.
+std::vector<std::string> Row(YControl& window) {
+    YCaptionBar* bar = YCaptionBar::Find(window);
+    if (!bar || !bar->GetPanel()) return {};
+    std::vector<YControl*> shown;
+    for (YControl* child : bar->GetPanel()->GetChildren())
+        if (child->IsVisible()) shown.push_back(child);
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](YControl* a, YControl* b) { return a->GetPosition().x < b->GetPosition().x; });
+    std::vector<std::string> names;
+    for (YControl* c : shown) names.push_back(c->GetName().IsEmpty() ? "(spacer)" : Utf8(c->GetName()));
+    return names;
+}
+
+class CaptionBarTest : public ::testing::Test {
+protected:
+    void SetUp() override { InstallTestButtons(); }
+    void TearDown() override { SetButtonMaker(nullptr); }
+};
+
+} // namespace
+
+TEST(CaptionRecords, SizesFollowTheScaleAndStayInFilePixelsWhereTheImageInsetCoversThem) {
+    struct Case {
+        const char* resize;
+        std::string attributes;
+        int32_t imageHeight, height, leftBorder;
+    } cases[] = {
+        {"1.5", "captionheight=\"24\"", 36, 36, 0},
+        {"2", "captionheight=\"30\" captionimageheight=\"20\"", 40, 60, 0},
+        {"2", "captionheight=\"10\" contentleftborder=\"10\" rectangleborderx=\"4\"", 20, 20, 16},
+        {"2", "captionheight=\"10\" contentleftborder=\"10\" rectangleborderx=\"4\" resizeleftborder=\"0\"", 20, 20,
+         10},
+        {"2", "captionheight=\"10\" contentleftborder=\"3\" rectangleborderx=\"4\"", 20, 20, 3},
+    };
+    for (const Case& c : cases) {
+        // The caption item's own attributes are the defaults of its states (the rectangle inset).
+        auto style = ReadStyle(MakeLibrary(Definition(std::string("Resize=\"") + c.resize + "\"",
+                                                      "<panel><normalcaption " + c.attributes + "/></panel>")));
+        const YStyleCaption& caption = style->panel.captions[1];
+        EXPECT_EQ(caption.captionImageHeight, c.imageHeight) << c.attributes;
+        EXPECT_EQ(caption.captionHeight, c.height) << c.attributes;
+        EXPECT_EQ(caption.contentLeftBorder, c.leftBorder) << c.attributes;
+    }
+}
+
+TEST(CaptionRecords, OversampledElementsDivideAndFontNamesAreLookedUp) {
+    auto style = ReadStyle(MakeLibrary(
+        Definition("", "<window><image><normal><image id=\"bg\" Oversampling=\"2\"/></normal></image>"
+                       "<normalcaption captionheight=\"48\" captionfont=\"Bold\"/>"
+                       "<largecaption captionfont=\"huge\"/></window>"),
+        {{"bg", MakeTGA(8, 8, 0xFF404040u)}}));
+    EXPECT_EQ(style->window.captions[1].captionHeight, 24);
+    EXPECT_EQ(style->window.captions[1].captionFont, 1);
+    EXPECT_EQ(style->window.captions[2].captionFont, 0);
+    EXPECT_EQ(style->window.captions[0].centerText, 1);
+    EXPECT_EQ(style->window.captions[0].paintHighCaption, 1);
+    EXPECT_EQ(style->window.captions[0].captionTextColorBW, 1);
+}
+
+TEST_F(CaptionBarTest, TheRowHoldsTheTextThenTheRecordsByOrderThenTheStandardButtons) {
+    auto style = ReadStyle(MakeLibrary(CaptionDefinition()));
+    auto window = MakeCaptionWindow(*style, {400, 100}, 0x0F);
+    const char* names[] = {"A", "B", "C"};
+    const uint8_t orders[] = {5, 1, 5};
+    YCaptionButton* records[3];
+    for (int i = 0; i < 3; ++i) {
+        records[i] = new YCaptionButton(YString::FromCString(names[i]), YSharedText("x", 24), false);
+        records[i]->order = orders[i];
+        if (i == 0) records[i]->flags2 |= YCaptionButton::kSpacerAfter;
+        if (i == 1) records[i]->flags2 |= YCaptionButton::kSpacerAfter;
+        window->AddCaptionButton(records[i]);
+    }
+    // A record that is not visible keeps a hidden button out of the row.
+    auto* hidden = new YCaptionButton(YString("D"), YSharedText("x", 24), false);
+    hidden->flags1 &= static_cast<uint8_t>(~YCaptionButton::kVisible);
+    hidden->order = 9;
+    window->AddCaptionButton(hidden);
+    EXPECT_EQ(style->GetCaptionButtonControl(*window, *records[0]), nullptr) << "never shown";
+    window->LayoutWindow();
+    ASSERT_NE(style->GetCaptionButtonControl(*window, *hidden), nullptr);
+    EXPECT_FALSE(style->GetCaptionButtonControl(*window, *hidden)->IsVisible());
+    // B comes first and gets no spacer as the first button; A, second, gets one after it.
+    const std::vector<std::string> expected = {"Dummy", "B", "A", "(spacer)", "C", "Help", "Minimize", "Maximize",
+                                               "Close"};
+    EXPECT_EQ(Row(*window), expected);
+    YControl* a = style->GetCaptionButtonControl(*window, *records[0]);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(FindCaptionButtonRecord(*a), records[0]);
+    EXPECT_EQ(a->GetControlType(), YControl::kCaptionButton);
+
+    // Caption type 0 hides the bar; its buttons stay for the next caption.
+    window->SetCaptionType(0);
+    window->LayoutWindow();
+    EXPECT_FALSE(YCaptionBar::Find(*window)->GetPanel()->IsVisible());
+    EXPECT_EQ(style->GetCaptionButtonControl(*window, *records[0]), a);
+    window->SetCaptionType(2);
+    window->LayoutWindow();
+    EXPECT_TRUE(YCaptionBar::Find(*window)->GetPanel()->IsVisible());
+    EXPECT_EQ(Row(*window), expected);
+
+    style->ReleaseControl(*window);
+    EXPECT_EQ(YCaptionBar::Find(*window), nullptr);
+    EXPECT_EQ(records[0]->button, nullptr);
+    EXPECT_EQ(style->GetCaptionButtonControl(*window, *records[0]), nullptr);
+}
+
+TEST_F(CaptionBarTest, ADoubleClickOnTheCaptionCollapsesACollapsableWindowAndExpandsItAgain) {
+    auto style = ReadStyle(MakeLibrary(CaptionDefinition()));
+    auto window = MakeCaptionWindow(*style, {300, 120}, 0);
+    window->collapsable = true;
+    window->LayoutWindow();
+    YCaptionTextArea* area = YCaptionBar::Find(*window)->GetTextArea();
+    ASSERT_NE(area, nullptr);
+    YControlMessage doubleClick;
+    doubleClick.type = YControlMessage::kLeftDoubleClick;
+    area->OnMessage(doubleClick);
+    EXPECT_TRUE(window->IsCollapsed());
+    area->OnMessage(doubleClick);
+    EXPECT_FALSE(window->IsCollapsed());
+}
+
+TEST_F(CaptionBarTest, TheFrameAddsTheCaptionAndTheContentStartsBelowIt) {
+    auto style = ReadStyle(MakeLibrary(CaptionDefinition()));
+    auto window = MakeCaptionWindow(*style, {300, 120}, 0);
+    int32_t w = -1, h = -1;
+    style->GetFrameExtra(*window, w, h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 20 + 2);
+    EXPECT_EQ(style->GetContentOrigin(*window, w, h), (YPoint{0, 20}));
+    // A laid-out child starts below the band, not half the frame down into it.
+    auto* child = new YControl(window.get(), YString("child"));
+    (new YStackLayout(window.get(), YStackLayout::kVertical))->AddChild(child);
+    window->LayoutWindow();
+    EXPECT_GE(child->GetRectInWindow().top, 20);
+    window->SetCaptionType(0);
+    style->GetFrameExtra(*window, w, h);
+    EXPECT_EQ(h, 2 * 2) << "without a caption record the element's borders";
+}
+
+TEST_F(CaptionBarTest, CaptionTextWiderThanItsAreaIsCutAtTheAreasEdge) {
+    auto style = ReadStyle(MakeLibrary(CaptionDefinition()));
+    auto window = MakeCaptionWindow(*style, {60, 60}, 0);
+    window->SetCaption(YString("A caption far wider than the window it stands in"), 2);
+    window->LayoutWindow();
+    // The text area is as wide as the caption; the window's caption band shows only what fits.
+    window->SetSize({60, 60});
+    int32_t w, h;
+    style->GetFrameExtra(*window, w, h);
+    YBitmap target(80, 60);
+    target.Fill(YColor::FromArgb(0xFF000000u));
+    YDrawerToYBitmap drawer(&target, false);
+    drawer.SetClipRectangle(YRect{0, 0, 59, 59});
+    style->PaintElement(*window, drawer, 1);
+    for (int32_t y = 0; y < 60; ++y)
+        for (int32_t x = 60; x < 80; ++x) ASSERT_EQ(target.PixelAt(x, y).ToArgb(), 0xFF000000u) << x << "," << y;
+    // Some text was drawn inside the band (white on the band's grey).
+    int32_t light = 0;
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 60; ++x) light += target.PixelAt(x, y).red > 0xC0;
+    EXPECT_GT(light, 0);
+}
+
+namespace {
+
+// The window system on the headless window layer (or on an X server's display).
+class CaptionWindows : public CaptionBarTest {
+protected:
+    void TearDown() override {
+        window.reset();
+        style.reset();
+        windows.reset();
+        if (driver) pw::RemoveDriver();
+        driver.reset();
+        pw::ResetForTesting();
+        CaptionBarTest::TearDown();
+    }
+    void Start(const std::string& display) {
+        pw::ResetForTesting();
+        if (!display.empty()) {
+            driver = platform::x11::X11Driver::Open(display.c_str());
+            ASSERT_NE(driver, nullptr);
+            pw::InstallDriver(driver);
+        } else {
+            pw::UseManualClock(true, 100000);
+        }
+        InstallControlServices();
+        windows = std::make_unique<YWindows>();
+        windows->SetBackEnd();
+        GetMessagePumpCounter() = 1;
+    }
+    void Stop() {
+        window.reset();
+        // The style's scaled copies belong to the window system that made them.
+        windows.reset();
+        if (driver) pw::RemoveDriver();
+        driver.reset();
+        pw::ResetForTesting();
+    }
+    void Open(YTexturedStyle& style, uint8_t buttons) {
+        window = MakeCaptionWindow(style, {320, 120}, buttons);
+        window->CreateWindow(YString("Caption"), {320, 120});
+        window->ShowWindow();
+        Pump();
+    }
+    YWin32WindowSystem* BackEnd() const { return windows->GetBackEnd(); }
+    void Pump() { BackEnd()->ProcessMessages(); }
+    void MoveTo(YPoint client) {
+        pw::InjectMouseMove(pw::ClientToScreen(BackEnd()->GetNativeHandle(window.get()), {client.x, client.y}));
+        Pump();
+    }
+    void Button(bool down) {
+        pw::InjectMouseButton(0, down);
+        Pump();
+    }
+    std::unique_ptr<YBitmap> Shot() {
+        auto shot = std::make_unique<YBitmap>();
+        EXPECT_TRUE(BackEnd()->TakeScreenshot(window.get(), shot.get()));
+        return shot;
+    }
+
+    std::shared_ptr<platform::x11::X11Driver> driver;
+    std::unique_ptr<YWindows> windows;
+    std::unique_ptr<YTexturedStyle> style;
+    std::unique_ptr<YControl> window;
+};
+
+YPoint CentreInWindow(YControl& control) {
+    const YRect r = control.GetRectInWindow();
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+} // namespace
+
+TEST_F(CaptionWindows, ButtonsHitTestAndShowHoverAndPressedUnderTheMouse) {
+    Start("");
+    style = ReadStyle(MakeLibrary(CaptionDefinition()));
+    int32_t clicks = 0;
+    auto* record = new YCaptionButton(YString("Pin"), YSharedText("P", 25), false);
+    record->events[0].Add([&clicks](YControl&) { ++clicks; });
+    window = MakeCaptionWindow(*style, {320, 120}, 0x01);
+    window->AddCaptionButton(record);
+    window->CreateWindow(YString("Caption"), {320, 120});
+    window->ShowWindow();
+    window->ActivateWindow(); // moves over an inactive window are not delivered
+    Pump();
+    YControl* pin = style->GetCaptionButtonControl(*window, *record);
+    ASSERT_NE(pin, nullptr);
+    YControl* close = YCaptionBar::Find(*window)->GetStandardButton(YCaptionBar::kClose);
+    ASSERT_NE(close, nullptr);
+    const YPoint at = CentreInWindow(*pin);
+    const YRect pinRect = pin->GetRectInWindow();
+    // A corner pixel of the button shows its state image, not its caption.
+    const YPoint corner{pinRect.left + 1, pinRect.top + 1};
+    EXPECT_EQ(YControl::FindDeepestChildAt(window.get(), at, true), pin);
+    EXPECT_EQ(YControl::FindDeepestChildAt(window.get(), CentreInWindow(*close), true), close);
+    EXPECT_NE(YControl::FindDeepestChildAt(window.get(), {pinRect.left - 3, at.y}, true), pin);
+    EXPECT_TRUE(style->IsInCaption(*window, {5, 5}));
+
+    EXPECT_EQ(Shot()->PixelAt(corner.x, corner.y).ToArgb() | 0xFF000000u, kNormal);
+    MoveTo(at);
+    EXPECT_EQ(window->GetHoveredControl(), pin) << at.x << "," << at.y;
+    EXPECT_EQ(Shot()->PixelAt(corner.x, corner.y).ToArgb() | 0xFF000000u, kHighlighted);
+    Button(true);
+    EXPECT_EQ(Shot()->PixelAt(corner.x, corner.y).ToArgb() | 0xFF000000u, kClicked);
+    Button(false);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Shot()->PixelAt(corner.x, corner.y).ToArgb() | 0xFF000000u, kHighlighted);
+    MoveTo({5, 60});
+    EXPECT_EQ(Shot()->PixelAt(corner.x, corner.y).ToArgb() | 0xFF000000u, kNormal);
+    // The close button asks the window to close.
+    MoveTo(CentreInWindow(*close));
+    Button(true);
+    Button(false);
+    EXPECT_FALSE(window->IsOpen());
+}
+
+TEST_F(CaptionWindows, OnAnXServerTheCaptionShowsWhatTheHeadlessPaintGives) {
+    style = std::make_unique<YTexturedStyle>();
+    style->styleFolder = YString::FromCString(ShippedStylesFolder().c_str());
+    YXMLItem settings;
+    YVariant name;
+    name.SetText(YString("Charcoal"));
+    settings.SetAttribute(YHashedString("Style"), name);
+    style->ApplySettings(settings);
+    style->ReadDefinition(nullptr);
+
+    Start("");
+    Open(*style, 0x0F);
+    const std::unique_ptr<YBitmap> headless = Shot();
+    Stop();
+
+    kwtest::XvfbServer server;
+    ASSERT_TRUE(server.Start(640, 480, 96)) << server.GetError();
+    Start(server.GetDisplayName());
+    Open(*style, 0x0F);
+    ASSERT_EQ(Shot()->GetSize(), headless->GetSize());
+    driver->Sync();
+    const YSize size = headless->GetSize();
+    const uint64_t id = pw::GetNativeId(BackEnd()->GetNativeHandle(window.get()));
+    auto expected = [&](int32_t x, int32_t y) { return headless->PixelAt(x, y).ToArgb() & 0xFFFFFFu; };
+    std::vector<uint32_t> shown;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        shown = driver->ReadPixels(id, size.width, size.height);
+        if (!shown.empty() && shown[0] == expected(0, 0) && shown.back() == expected(size.width - 1, size.height - 1))
+            break;
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(shown.size(), static_cast<size_t>(size.width) * size.height);
+    int32_t different = 0;
+    for (int32_t y = 0; y < size.height; ++y)
+        for (int32_t x = 0; x < size.width; ++x) different += shown[size_t(y) * size.width + size_t(x)] != expected(x, y);
+    EXPECT_EQ(different, 0);
+    // The caption band holds the caption's text: light pixels on the dark band.
+    int32_t light = 0;
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < size.width; ++x) light += (expected(x, y) & 0xFF) > 0xC0;
+    EXPECT_GT(light, 0);
+}
+
+TEST_F(CaptionBarTest, CaptionTextIsBlackOnAnInvertedBandAndWhiteOnAPlainOne) {
+    for (const bool inverted : {false, true}) {
+        const std::string definition = Definition(
+            "", std::string("<window><image borderx=\"2\" bordery=\"2\">") + Flat("normal", 0xFF808080u) +
+                    "</image><normalcaption captionheight=\"20\"><normal color=\"808080\" gradient=\"0\" "
+                    "cornertype=\"Normal\" inversion=\"" +
+                    (inverted ? "Inverted" : "Not inverted") + "\"/></normalcaption></window>");
+        auto style = ReadStyle(MakeLibrary(definition));
+        auto window = MakeCaptionWindow(*style, {200, 40}, 0);
+        window->LayoutWindow();
+        YBitmap target(200, 40);
+        YDrawerToYBitmap drawer(&target, false);
+        drawer.SetClipRectangle(YRect{0, 0, 199, 39});
+        style->PaintElement(*window, drawer, 1);
+        int32_t darkest = 255, brightest = 0;
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 200; ++x) {
+                const YColor p = target.PixelAt(x, y);
+                darkest = std::min<int32_t>(darkest, p.green);
+                brightest = std::max<int32_t>(brightest, p.green);
+            }
+        // The band is 0x80: black text only darkens it, white text only lightens it (a glyph's
+        // edges and its faint shadow stay near the band).
+        if (inverted) {
+            EXPECT_LT(darkest, 0x40);
+            EXPECT_LE(brightest, 0x80);
+        } else {
+            EXPECT_GE(darkest, 0x70);
+            EXPECT_GT(brightest, 0xC0);
+        }
+    }
+}
