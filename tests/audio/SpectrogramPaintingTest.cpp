@@ -9,6 +9,9 @@
 #include "AudioTestSupport.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "platform/ProcessorTopology.h"
+#include "support/BoundedCall.h"
+#include "system/module/YFrameworkGlobals.h"
+#include "system/module/YSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +209,22 @@ TEST(SpectrogramPainting, TasksTakeContiguousBandsOfColumns) {
     }
     // Tasks keep their plans from paint to paint.
     EXPECT_EQ(block.tasks[0]->GetPlan().GetPreparationCount(), 1);
+}
+
+TEST(SpectrogramPainting, APaintAfterTheWorkerPoolStoppedStillEnds) {
+    YSampleBuffer buffer;
+    Fill(buffer, 48000.0, 5000, [](int32_t i) { return static_cast<float>(std::sin(i * 0.2)); });
+    GraphParameters block;
+    YBitmap first(8, 16);
+    DrawSampleSpectrogram(block, buffer, first);
+    YThreadPool& pool = GetSystem().GetGeneralPool();
+    pool.Stop();
+    YBitmap second(8, 16);
+    kwtest::EndsWithin(
+        std::chrono::seconds(60), [&] { DrawSampleSpectrogram(block, buffer, second); },
+        [&] { pool.Create(false, -1); }, "a paint on the stopped pool");
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 8; ++x) ASSERT_EQ(second.PixelAt(x, y), first.PixelAt(x, y)) << x << "," << y;
 }
 
 TEST(SpectrogramPainting, LargeFramesWorkInTheTasksOwnArray) {

@@ -24,8 +24,10 @@ void DrawSampleSpectrogram(YSpectrogramParameters& parameters, const YSampleBuff
     }
     const int32_t columns = parameters.vertical ? bitmap.GetHeight() : bitmap.GetWidth();
     YThreadPool& pool = GetSystem().GetGeneralPool();
+    // Tasks queued on a pool without workers would be waited for for ever; the pool may also have
+    // been stopped since the tasks were made.
+    if (pool.GetWorkerCount() == 0) pool.Create(false, -1);
     if (parameters.tasks.GetCount() < 1) {
-        if (pool.GetWorkerCount() == 0) pool.Create(false, -1);
         // The painting thread only waits, so it leaves its own processor to the tasks.
         const int32_t threads = platform::HardwareThreadCount();
         const int32_t count = threads >= 3 ? threads - 1 : 1;
