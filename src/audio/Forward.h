@@ -6,3 +6,7 @@ class YSampleBuffer;
 class YCustomChunkList;
 class YWAVReader;
 struct YScratchBufferNode;
+class YLogFrequencyMapper;
+class YSpectrogramParameters;
+class YSpectrogramTask;
+struct YMarkPen;
