@@ -1,0 +1,20 @@
+#pragma once
+
+// The common road of the standard controls' factories: the control is made, reads its description
+// and joins the parent's current layout; a failure while reading takes the control away again.
+
+#include "gui/control/YControl.h"
+#include "gui/control/layouts/YLayout.h"
+
+template <class Make> YControl* CreateDescribed(YControl* parent, const YXMLItem& item, bool add, Make make) {
+    YControl* control = make(parent);
+    try {
+        control->LoadDescription(item);
+    } catch (...) {
+        delete control;
+        throw;
+    }
+    if (add && parent && parent->GetCurrentLayout() && parent->GetClientControl() != control)
+        parent->GetCurrentLayout()->AddChild(control);
+    return control;
+}
