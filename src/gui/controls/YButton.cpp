@@ -35,7 +35,7 @@ constexpr KindEntry kKinds[] = {
 
 YControl* MakeButtonFromDescription(YControl* parent, const YXMLItem& item, bool add) {
     return CreateDescribed(parent, item, add, [](YControl* p) {
-        return new YButton(p, YString(), YSharedText(YString(), 24));
+        return new YButton(p, YString(), MakeLaidOutCaption(YString(), 24));
     });
 }
 
@@ -84,7 +84,7 @@ YButton::YButton(KindTag, YControl* parent, const YString& name, int32_t kind)
         YCaptionControl::SetCaption(PrepareCaption(caption));
         modalValue = entry.modalValue;
     } else {
-        YCaptionControl::SetCaption(PrepareCaption(YSharedText(YString(), 24)));
+        YCaptionControl::SetCaption(PrepareCaption(MakeLaidOutCaption(YString(), 24)));
     }
     minClientSize.height = std::max(minClientSize.height, 24);
 }
@@ -427,7 +427,7 @@ void YButton::PaintFlat(YDrawer& drawer, uint8_t state) {
 // --- The file-drop button ---
 
 YFileDropButton::YFileDropButton(YControl* parent, const YString& name)
-    : YButton(parent, name, YSharedText(YString(), 24)) {
+    : YButton(parent, name, MakeLaidOutCaption(YString(), 24)) {
     acceptsDroppedFiles = true;
     if (YControl* window = GetWindow()) window->acceptsDroppedFiles = true;
 }

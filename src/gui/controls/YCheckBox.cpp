@@ -25,7 +25,7 @@ int8_t Normalised(int8_t state) {
 
 YControl* MakeCheckBox(YControl* parent, const YXMLItem& item, bool add) {
     return CreateDescribed(parent, item, add, [](YControl* p) {
-        return new YCheckBox(p, YString(), YSharedText(YString(), 24), YBinding<int8_t>());
+        return new YCheckBox(p, YString(), MakeLaidOutCaption(YString(), 24), YBinding<int8_t>());
     });
 }
 } // namespace

@@ -102,7 +102,7 @@ YCollapsiblePanel::YCollapsiblePanel(YControl* parent, const YString& name, cons
     const int32_t icon = FindStdIcon(YString::FromCString(m_horizontal ? "collapseh" : "collapse"));
     YSharedText iconCaption;
     MakeSharedIconText(iconCaption, icon, 0);
-    const YSharedText textCaption(caption, 24);
+    const YSharedText textCaption = MakeLaidOutCaption(caption, 24);
     const YSharedText collapseCaption = textCollapseCaption ? textCaption : iconCaption;
     const YSharedText expandCaption = (m_horizontal || caption.IsEmpty()) ? iconCaption : textCaption;
 

@@ -11,7 +11,7 @@
 namespace {
 YControl* MakeRepeaterButton(YControl* parent, const YXMLItem& item, bool add) {
     return CreateDescribed(parent, item, add, [](YControl* p) {
-        return new YRepeaterButton(p, YString(), YSharedText(YString(), 24));
+        return new YRepeaterButton(p, YString(), MakeLaidOutCaption(YString(), 24));
     });
 }
 } // namespace

@@ -17,13 +17,13 @@ void MakePassive(YControl& control) {
 
 YControl* MakeStatic(YControl* parent, const YXMLItem& item, bool add) {
     return CreateDescribed(parent, item, add, [](YControl* p) {
-        return new YStatic(p, YString(), YSharedText(YString(), kSingleLineCaption), false);
+        return new YStatic(p, YString(), MakeLaidOutCaption(YString(), kSingleLineCaption), false);
     });
 }
 
 YControl* MakeMultiLineStatic(YControl* parent, const YXMLItem& item, bool add) {
     return CreateDescribed(parent, item, add, [](YControl* p) {
-        auto* text = new YStatic(p, YString(), YSharedText(YString(), kWrappedCaption), false);
+        auto* text = new YStatic(p, YString(), MakeLaidOutCaption(YString(), kWrappedCaption), false);
         // Grows both ways and wraps its text, as a plain caption control does.
         text->layoutRatioX = 100;
         text->layoutRatioY = 100;
@@ -34,7 +34,7 @@ YControl* MakeMultiLineStatic(YControl* parent, const YXMLItem& item, bool add) 
 
 YControl* MakeLabelFromDescription(YControl* parent, const YXMLItem& item, bool add) {
     return CreateDescribed(parent, item, add, [](YControl* p) {
-        return new YLabel(p, YString(), YSharedText(YString(), kSingleLineCaption));
+        return new YLabel(p, YString(), MakeLaidOutCaption(YString(), kSingleLineCaption));
     });
 }
 
@@ -71,7 +71,7 @@ void YLabel::GetContentSize(int32_t& width, int32_t& height) {
 }
 
 YColorLabel::YColorLabel(YControl* parent, const YString& name)
-    : YCaptionControl(parent, name, YSharedText(YString(), kSingleLineCaption)) {
+    : YCaptionControl(parent, name, MakeLaidOutCaption(YString(), kSingleLineCaption)) {
     MakePassive(*this);
     SetControlType(kNoBackground);
 }
