@@ -8,6 +8,8 @@
 #include "gui/control/YControlButtons.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YButton.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "xml/YXMLAttributeList.h"
 
 #include <gtest/gtest.h>
@@ -280,4 +282,53 @@ TEST_F(Buttons, DroppedFilesReachTheHandlersOnlyWhileTheButtonIsEnabled) {
     drop->Enable(true);
     drop->AddFilesHandler([](YControl&, const YStringArray&) { throw YException(YString("No.")); });
     EXPECT_FALSE(drop->AcceptFiles(paths));
+}
+
+TEST_F(Buttons, CaptionsFollowTheActiveAndSwitchedStatesAndTheSecondOnlyWhenItFits) {
+    YButton* button = AddButton("b", {10, 10, 59, 29});
+    auto shownText = [&](YDrawer* drawer, YSize room) {
+        YSharedText caption;
+        button->GetCaption(caption, drawer, room);
+        YString text;
+        caption.GetText(text);
+        return Narrow(text);
+    };
+    bool active = false;
+    button->SetActiveBinding(YBinding<bool>::To(active));
+    button->SetSwitchedText(YSharedText(YString("On"), 24));
+    EXPECT_EQ(shownText(nullptr, {}), "b");
+    button->SetSwitched(true);
+    EXPECT_EQ(shownText(nullptr, {}), "On");
+    button->ClearSwitchedText();
+    EXPECT_EQ(shownText(nullptr, {}), "b");
+    button->SetActiveText(YSharedText(YString("Busy"), 24));
+    active = true;
+    EXPECT_EQ(shownText(nullptr, {}), "Busy");
+    // The second caption: never without a drawer (measuring), and only while it fits the room.
+    auto style = MakeShippedStyle("Charcoal", 1);
+    window->SetStyle(style.get());
+    button->flagsA |= YButton::kUseSecondCaption;
+    button->SetSecondText(YSharedText(YString("Second"), 24));
+    YBitmap target;
+    target.SetSize({200, 100});
+    YControlDrawerToYBitmap drawer(&target, button, button->GetPaintState(), dynamic_cast<YDrawerStyle*>(&button->GetStyle()),
+                                   false, 0);
+    EXPECT_EQ(shownText(nullptr, {200, 100}), "Busy");
+    EXPECT_EQ(shownText(&drawer, {200, 100}), "Second");
+    EXPECT_EQ(shownText(&drawer, {5, 100}), "Busy");
+    window->SetStyle(nullptr);
+}
+
+TEST_F(Buttons, AParentStateResetFiresTheResetEventAndValuesTheValueEvent) {
+    YButton* button = AddButton("b", {10, 10, 59, 29});
+    int resets = 0;
+    std::vector<int64_t> values;
+    button->GetResetEvent().Add([&](YControl&) { ++resets; });
+    button->AddValueHandler([&](YControl&, int64_t value) { values.push_back(value); });
+    button->Enable(false);
+    window->OnParentStateChanged();
+    EXPECT_EQ(resets, 1);
+    EXPECT_TRUE(button->IsEnabled());
+    button->OnValueNotification(42);
+    EXPECT_EQ(values, (std::vector<int64_t>{42}));
 }

@@ -5,6 +5,7 @@
 #include "ControlsSupport.h"
 
 #include "gui/controls/YRepeaterButton.h"
+#include "gui/controls/YTabRecord.h"
 #include "gui/window/YTimer.h"
 
 #include <gtest/gtest.h>
@@ -156,4 +157,36 @@ TEST_F(Repeater, TheFactoryBuildsOneFromADescription) {
     EXPECT_EQ(more->initialDelay, 500);
     EXPECT_EQ(more->minimumInterval, 40);
     EXPECT_FALSE(more->IsRepeating());
+}
+
+namespace {
+// An object a tab owns, counting its deletions.
+class Owned final : public YSlotObject {
+public:
+    explicit Owned(int& deleted) : m_deleted(deleted) {}
+    ~Owned() override { ++m_deleted; }
+
+private:
+    int& m_deleted;
+};
+} // namespace
+
+TEST_F(Repeater, ATabRecordReleasesWhatItOwnsAndPutsAMovedPageBack) {
+    auto* page = new YControl(window, YString("page"));
+    int deleted = 0;
+    {
+        YTabRecord record;
+        record.page = page;
+        record.caption = YSharedText(YString("Page"), 24);
+        record.buttonCaption = record.caption;
+        record.tagged.StoreObject(MakeTag("CCDE"), new Owned(deleted), true);
+        record.attachment = {MakeTag("YbIC"), YTaggedEntry::kObject, new Owned(deleted), 1};
+        record.pointers.push_back(page);
+        record.reparent = std::make_unique<YControlReparent>();
+        record.reparent->PopOut(page, window, YString("Page"));
+        ASSERT_NE(page->GetParent(), window);
+        EXPECT_EQ(record.caption.GetReferenceCount(), 2);
+    }
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(page->GetParent(), window);
 }
