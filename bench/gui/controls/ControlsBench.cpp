@@ -35,13 +35,13 @@ constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
 constexpr int32_t kMoves = 100000;
 
-// 100 framed panels in a 20-column grid, each with 19 controls in a two-column grid: 2,000
-// controls under the window. With plain set, the same tree of the control base's containers of
+// 100 framed panels in a 25-column grid, each with 19 controls in a two-column grid: 2,000
+// controls under the window, which fits 1920 x 1080. With plain set, the same tree of the control base's containers of
 // the same style elements.
 std::string Description(bool plain) {
     const char* kinds[] = {"static", "label", "button", "checkbox", "repeaterbutton"};
     const char* elements[] = {"static", "static", "button", "checkbox", "button"};
-    std::string xml = R"(<window type="container" name="main" controltype="window"><g type="grid" columns="20">)";
+    std::string xml = R"(<window type="container" name="main" controltype="window"><g type="grid" columns="25">)";
     for (int panel = 0; panel < 100; ++panel) {
         xml += plain ? R"(<p type="container" controltype="panel")" : R"(<p type="panel")";
         xml += R"( name="panel)" + std::to_string(panel) + R"("><v type="grid" columns="2">)";
@@ -126,6 +126,8 @@ private:
         style->ReadDefinition(nullptr);
         Read(standard, Description(false));
         Read(plain, Description(true));
+        // The first window fills the style's and the fonts' caches; both sides are timed warm.
+        BuildAndPaint(standard).reset();
     }
     ~Display() {
         windows.reset();
@@ -163,22 +165,27 @@ BENCHMARK(BM_Window2000_StandardControls)->Unit(benchmark::kMillisecond)->UseRea
 void BM_Window2000_BaseControls(benchmark::State& state) { BuildBench(state, true); }
 BENCHMARK(BM_Window2000_BaseControls)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The standard window, kept for the repaint and the moves.
-YControl* KeptWindow() {
-    static std::unique_ptr<YControl> window;
-    if (!window && Display::Get().Ready()) window = Display::Get().BuildAndPaint(Display::Get().standard);
+// The standard window (or the base's), kept for the repaints and the moves.
+YControl* KeptWindow(bool plain = false) {
+    static std::unique_ptr<YControl> windows[2];
+    std::unique_ptr<YControl>& window = windows[plain ? 1 : 0];
+    Display& d = Display::Get();
+    if (!window && d.Ready()) window = d.BuildAndPaint(plain ? d.plain : d.standard);
     return window.get();
 }
 
-void BM_FullRepaint2000(benchmark::State& state) {
-    YControl* window = KeptWindow();
+void RepaintBench(benchmark::State& state, bool plain) {
+    YControl* window = KeptWindow(plain);
     if (!window) {
         state.SkipWithError("no display");
         return;
     }
     for (auto _ : state) Display::Get().PaintAll(*window);
 }
+void BM_FullRepaint2000(benchmark::State& state) { RepaintBench(state, false); }
 BENCHMARK(BM_FullRepaint2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_FullRepaint2000_BaseControls(benchmark::State& state) { RepaintBench(state, true); }
+BENCHMARK(BM_FullRepaint2000_BaseControls)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainXShmPutImage(benchmark::State& state) {
     Display& d = Display::Get();
@@ -243,6 +250,12 @@ const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
                     full * 1e3, floor * 1e3, bench::RoundFigureText(ratio).c_str(),
                     ratio.median <= 3 ? "" : "  (missed)");
     }
+    const double baseFull = bench::SecondsOf(bench::FindRun(runs, "BM_FullRepaint2000_BaseControls"));
+    if (baseFull > 0 && floor > 0)
+        std::printf("Full repaint of the control base's 2,000 %.2f ms: %s times the floor\n", baseFull * 1e3,
+                    bench::RoundFigureText(
+                        bench::TimeRatioOverRounds("BM_FullRepaint2000_BaseControls", "BM_PlainXShmPutImage"))
+                        .c_str());
     const double moves = bench::SecondsOf(bench::FindRun(runs, "BM_MouseMoves2000"));
     if (moves > 0)
         std::printf("100,000 mouse moves over the 2,000: %.2f ms (%.0f ns each)\n", moves * 1e3, moves * 1e9 / kMoves);
