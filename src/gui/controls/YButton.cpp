@@ -277,7 +277,10 @@ void YButton::Click(YPoint point) {
     FireGuarded(GetClickEvent(kClick), *this);
     if (alive.expired()) return;
     YControl* window = GetWindow();
-    if (window && window->HasSystemWindow()) window->EndModal(modalValue);
+    if (!window || !window->HasSystemWindow()) return;
+    // Outside a modal run the value is the window's result whatever an earlier run left there.
+    if (!window->IsRunningModal()) window->SetModalResultFromBackEnd(modalValue);
+    window->EndModal(modalValue);
 }
 
 bool YButton::OnPress(YPoint /*point*/) { return true; }
