@@ -7,6 +7,7 @@
 #include "core/codecs/YUTF8.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
+#include "gui/controls/YStandardControls.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/window/YWindows.h"
 #include "installer/InstallerText.h"
@@ -53,6 +54,8 @@ bool YKestrawinModule::AcquireInstanceLock() {
 
 int32_t YKestrawinModule::Run() {
     SetName(kProductName);
+    // Descriptions and dialog rows get the real controls before any window is built.
+    RegisterStandardControls();
     const YString dataFolder = GetDataPath_User("Downloader", false);
     YStringArray& arguments = GetArguments();
     for (const YString& argument : arguments)

@@ -27,6 +27,8 @@ public:
     }
 
     bool IsOutside() const { return m_outside != nullptr; }
+    // Leaves an outside variable: the own value, as it stood, is in use again.
+    void UseOwn() { m_outside = nullptr; }
     bool HasValue() const { return m_hasValue != 0; }
     const T& Get() const { return m_outside ? *m_outside : m_own; }
     void Set(const T& value) {

@@ -315,6 +315,9 @@ public:
     void SetClientControl(YControl* control) { m_clientControl = control; }
     // The modal value of a button-like control: not 0 ends its window's run after its click.
     int32_t modalValue = 0;
+    // A control that clicks by itself (buttons, check boxes): the release over it neither fires its
+    // click event nor ends the run with the modal value here.
+    bool ownClickHandling = false;
 
     // --- Caption buttons, dialog rows, pop-ups, window commands, cursors, style re-application ---
     // Takes the record: appended to the caption buttons, this control its owner, and the control's
@@ -378,6 +381,9 @@ public:
     static void UpdateCursor(YControl* window);
     // Re-reads the style for the window's controls and lays the window out again.
     void ReapplyStyle();
+    // Called for every control of the window when its style is re-applied, after the style let go
+    // of what it kept for the control: transient looks (a held button) end here.
+    virtual void OnStyleChanged() {}
 
 private:
     friend class YControlReparent;
@@ -464,6 +470,9 @@ public:
     // Queues the change notification with the control as sender; ExecutePendingChanges (the window
     // system's tick calls it) runs the queued ones of controls still alive, oldest first.
     void PostChange();
+    // Queues a call for the control on the same queue, after the notifications already waiting;
+    // it runs only while the control lives.
+    void PostCall(std::function<void(YControl&)> call);
     static int32_t ExecutePendingChanges();
 
     // Documentation: the hook of the documentation generator (nothing by default), and a window

@@ -3,14 +3,21 @@
 
 #include "gui/control/YControl.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 namespace {
-// Change notifications waiting to run, each with the liveness token of its control.
-std::vector<std::pair<YControl*, std::weak_ptr<char>>>& PendingChanges() {
-    static std::vector<std::pair<YControl*, std::weak_ptr<char>>> pending;
+// Change notifications and other calls waiting to run, each with the liveness token of its
+// control; an empty call is the change notification.
+struct PendingCall {
+    YControl* control;
+    std::weak_ptr<char> alive;
+    std::function<void(YControl&)> call;
+};
+std::vector<PendingCall>& PendingChanges() {
+    static std::vector<PendingCall> pending;
     return pending;
 }
 
@@ -65,16 +72,23 @@ void YControl::ResetForDocumentation() {
     for (YControl* child : std::vector<YControl*>(m_children)) child->ResetForDocumentation();
 }
 
-void YControl::PostChange() { PendingChanges().emplace_back(this, m_alive); }
+void YControl::PostChange() { PendingChanges().push_back({this, m_alive, nullptr}); }
+
+void YControl::PostCall(std::function<void(YControl&)> call) {
+    PendingChanges().push_back({this, m_alive, std::move(call)});
+}
 
 int32_t YControl::ExecutePendingChanges() {
     // Notifications queued while these run wait for the next call.
     auto pending = std::move(PendingChanges());
     PendingChanges().clear();
     int32_t count = 0;
-    for (auto& [control, alive] : pending) {
-        if (alive.expired()) continue;
-        control->ExecuteOnChange();
+    for (PendingCall& entry : pending) {
+        if (entry.alive.expired()) continue;
+        if (entry.call)
+            entry.call(*entry.control);
+        else
+            entry.control->ExecuteOnChange();
         ++count;
     }
     return count;

@@ -23,6 +23,7 @@ YContextMenuPresenter& MenuPresenter() {
 } // namespace
 
 void SetContextMenuPresenter(YContextMenuPresenter presenter) { MenuPresenter() = std::move(presenter); }
+const YContextMenuPresenter& GetContextMenuPresenter() { return MenuPresenter(); }
 
 bool OpenContextMenu(YControl& control) {
     const YContextMenuPresenter& presenter = MenuPresenter();

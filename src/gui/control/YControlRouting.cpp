@@ -41,7 +41,10 @@ YControl* YControl::FindDeepestChildAt(YControl* control, YPoint point, bool ena
         const YPoint local{point.x - offset.x, point.y - offset.y};
         if (!child->HitTest(local)) continue;
         YControl* deeper = FindDeepestChildAt(child, local, enabledOnly);
-        return deeper ? deeper : child;
+        if (deeper) return deeper;
+        // A passive control (a text, a panel) leaves the point to what lies under it.
+        if (child->hitTestsToParent) continue;
+        return child;
     }
     return nullptr;
 }
@@ -99,7 +102,7 @@ int32_t YControl::RouteMouse(YControl* window, YControlMessage& message) {
         window->m_pressed = nullptr;
         target->SetCapture(false);
         // A click counts only when the button is released over the control it went down on.
-        if (wasPressed && target->HitTest(target->WindowToControl(message.position))) {
+        if (wasPressed && !target->ownClickHandling && target->HitTest(target->WindowToControl(message.position))) {
             YControlCallbacks& event = target->m_clickEvents[type - YControlMessage::kLeftUp];
             if (!event.IsEmpty()) handled = 1;
             event.Fire(*target);

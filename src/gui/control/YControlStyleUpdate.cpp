@@ -24,6 +24,8 @@ void YControl::ReapplyStyle() {
         if (tokens[i].expired()) continue;
         style.ReleaseControl(*controls[i]);
         if (tokens[i].expired()) continue;
+        controls[i]->OnStyleChanged();
+        if (tokens[i].expired()) continue;
         for (const auto& record :
              std::vector<std::shared_ptr<YCaptionButton>>(controls[i]->m_captionButtonList))
             record->UpdateStyle(*controls[i]);

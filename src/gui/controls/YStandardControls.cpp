@@ -1,11 +1,16 @@
 #include "gui/controls/YStandardControls.h"
 
 #include "gui/control/YGUITypeRegistry.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YCheckBox.h"
 #include "gui/controls/YListBox.h"
 #include "gui/controls/YMenuBar.h"
+#include "gui/controls/YPanel.h"
 #include "gui/controls/YProgressBar.h"
+#include "gui/controls/YRepeaterButton.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/controls/YSplitter.h"
+#include "gui/controls/YStatic.h"
 #include "gui/controls/YZoomer.h"
 #include "gui/controls/selector/YItemSelector.h"
 #include "gui/controls/tabset/YTabSet.h"
@@ -24,4 +29,9 @@ void RegisterStandardControls() {
     RegisterProgressBar(registry);
     RegisterScrollBar(registry);
     RegisterZoomer(registry);
+    RegisterStaticControls(registry);
+    RegisterPanels(registry);
+    RegisterButtons(registry);
+    RegisterRepeaterButton(registry);
+    RegisterCheckBox(registry);
 }
