@@ -464,6 +464,9 @@ public:
     // Queues the change notification with the control as sender; ExecutePendingChanges (the window
     // system's tick calls it) runs the queued ones of controls still alive, oldest first.
     void PostChange();
+    // Queues the handlers of one of the control's own events the same way, with the control as
+    // sender; nothing is queued for an event without handlers.
+    void PostEvent(YControlCallbacks& event);
     static int32_t ExecutePendingChanges();
 
     // Documentation: the hook of the documentation generator (nothing by default), and a window

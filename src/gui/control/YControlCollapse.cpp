@@ -8,9 +8,15 @@
 #include <vector>
 
 namespace {
-// Change notifications waiting to run, each with the liveness token of its control.
-std::vector<std::pair<YControl*, std::weak_ptr<char>>>& PendingChanges() {
-    static std::vector<std::pair<YControl*, std::weak_ptr<char>>> pending;
+// Notifications waiting to run, each with the liveness token of its control; an entry without an
+// event is the control's change notification.
+struct PendingNotification {
+    YControl* control;
+    std::weak_ptr<char> alive;
+    YControlCallbacks* event;
+};
+std::vector<PendingNotification>& PendingChanges() {
+    static std::vector<PendingNotification> pending;
     return pending;
 }
 
@@ -65,16 +71,23 @@ void YControl::ResetForDocumentation() {
     for (YControl* child : std::vector<YControl*>(m_children)) child->ResetForDocumentation();
 }
 
-void YControl::PostChange() { PendingChanges().emplace_back(this, m_alive); }
+void YControl::PostChange() { PendingChanges().push_back({this, m_alive, nullptr}); }
+
+void YControl::PostEvent(YControlCallbacks& event) {
+    if (!event.IsEmpty()) PendingChanges().push_back({this, m_alive, &event});
+}
 
 int32_t YControl::ExecutePendingChanges() {
     // Notifications queued while these run wait for the next call.
     auto pending = std::move(PendingChanges());
     PendingChanges().clear();
     int32_t count = 0;
-    for (auto& [control, alive] : pending) {
+    for (auto& [control, alive, event] : pending) {
         if (alive.expired()) continue;
-        control->ExecuteOnChange();
+        if (event)
+            event->Fire(*control);
+        else
+            control->ExecuteOnChange();
         ++count;
     }
     return count;
