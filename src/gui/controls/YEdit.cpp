@@ -214,7 +214,8 @@ void YEdit::OnTextAreaArranged(const YRect& area) {
                          rect.right != m_textAreaRect.right || rect.bottom != m_textAreaRect.bottom;
     m_textAreaRect = rect;
     m_textAreaKnown = true;
-    if (changed || m_linesStale) UpdateLines();
+    // A new style brings a new font: the lines are measured again with it.
+    if (changed || m_linesStale || GetFace() != m_layoutFace) UpdateLines();
 }
 
 YRect YEdit::GetTextRect() {

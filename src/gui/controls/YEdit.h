@@ -225,6 +225,8 @@ private:
     std::vector<int32_t> m_lineWidths;
     bool m_linesStale = true;
     int32_t m_layoutPasses = 0;
+    // The face the line table was measured with.
+    YFontFace* m_layoutFace = nullptr;
     int32_t m_caret = 0;
     int32_t m_horizontalOffset = 0;
     int32_t m_firstLine = 0;

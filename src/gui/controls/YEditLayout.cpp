@@ -90,6 +90,7 @@ void YEdit::UpdateLines() {
     const int32_t width = r.right - r.left;
     if (width < 0) return;
     YFontFace* face = GetFace();
+    m_layoutFace = face;
     const bool wrap = (m_flags & kWrapLines) && face;
     ProduceLines(m_text.Get(), face, width, wrap, 0, m_lines, wrap ? nullptr : &m_lineWidths,
                  [](int32_t) { return false; });
@@ -110,6 +111,7 @@ void YEdit::UpdateLinesAfterEdit(int32_t start, int32_t removed, int32_t inserte
     const int32_t width = r.right - r.left;
     if (width < 0) return UpdateLines();
     YFontFace* face = GetFace();
+    if (face != m_layoutFace) return UpdateLines();
     const bool wrap = (m_flags & kWrapLines) && face;
     if (!wrap && m_lineWidths.size() != m_lines.size()) return UpdateLines();
     ++m_layoutPasses;
