@@ -343,14 +343,24 @@ void YEdit::SetReadOnly(bool readOnly) {
     if (YControl* button = GetKeyboardButton()) button->Show(!readOnly);
 }
 
+void YEdit::ShowBarsForFlags() {
+    // Which bars show follows from the flags alone; showing them before the layout places them
+    // gives the text its area in the same pass.
+    const bool multiLine = IsMultiLine();
+    m_verticalBar->GetControl().Show(multiLine);
+    m_horizontalBar->GetControl().Show(multiLine && !(m_flags & kWrapLines));
+}
+
 void YEdit::SetMultiLine(bool multiLine) {
     m_flags = multiLine ? (m_flags | kMultiLine) : (m_flags & ~kMultiLine);
     m_linesStale = true;
+    ShowBarsForFlags();
 }
 
 void YEdit::SetWrapLines(bool wrap) {
     const uint8_t before = m_flags;
     m_flags = wrap ? (m_flags | kWrapLines) : (m_flags & ~kWrapLines);
+    ShowBarsForFlags();
     if (before != m_flags && m_textAreaKnown) {
         UpdateLines();
         Invalidate();
@@ -419,6 +429,7 @@ void YEdit::CopySettingsTo(YEdit& other) {
     other.m_flags = static_cast<uint8_t>((other.m_flags & ~copied) | (m_flags & copied));
     other.minClientSize = minClientSize;
     other.m_linesStale = true;
+    other.ShowBarsForFlags();
     if (wrapChanged && other.m_textAreaKnown) other.UpdateLines();
     other.Invalidate();
 }

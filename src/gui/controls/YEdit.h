@@ -207,6 +207,7 @@ private:
     void EndSelection();
     void QueueChange() { PostChange(); }
     void OnBarScrolled();
+    void ShowBarsForFlags();
     void OnTextAreaArranged(const YRect& area);
     // The line table after characters at start were replaced: removed old ones by inserted new ones.
     void UpdateLinesAfterEdit(int32_t start, int32_t removed, int32_t inserted);

@@ -52,6 +52,24 @@ public:
     int32_t ScaleX(int32_t value) override { return value; }
     int32_t ScaleY(int32_t value) override { return value; }
     YFontFace& Face() { return *m_normal->GetFace(); }
+    // Windows light grey, edits white with a grey outline, buttons and bars in darker greys.
+    bool PaintElement(YControl& control, YDrawer& drawer, uint8_t state) override {
+        YTestStyle::PaintElement(control, drawer, state);
+        uint32_t fill = 0;
+        switch (control.GetControlType()) {
+        case YControl::kWindow: fill = 0xFFE0E0E0u; break;
+        case YControl::kEdit: fill = 0xFFFFFFFFu; break;
+        case YControl::kButton: fill = (state & YControl::kPaintClicked) ? 0xFF909090u : 0xFFC0C0C0u; break;
+        case YControl::kHScrollBar:
+        case YControl::kVScrollBar: fill = (state & YControl::kPaintEnabled) ? 0xFFA0A0A0u : 0xFFD0D0D0u; break;
+        default: return true;
+        }
+        YRect rect = control.GetClientRect();
+        drawer.FillRectangle(rect, YColor::FromArgb(fill), kModeCopy);
+        if (control.GetControlType() == YControl::kEdit)
+            drawer.Rectangle(rect, YColor::FromArgb(0xFF808080u), kModeCopy);
+        return true;
+    }
 
 private:
     std::unique_ptr<YFont> m_normal, m_italic, m_large;
