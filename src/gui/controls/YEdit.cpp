@@ -252,7 +252,7 @@ char16_t YEdit::CharAt(int32_t index) const {
     return index >= 0 && index < text.GetLength() ? text.GetAt(index) : 0;
 }
 
-// --- Control slots ---
+// --- Control operations ---
 
 void YEdit::GetContentSize(int32_t& /*width*/, int32_t& height) {
     YFontFace* face = GetFace();

@@ -88,7 +88,7 @@ public:
         : YEdit(parent, name, YBinding<YString>(text), keyboardButton) {}
     ~YEdit() override;
 
-    // --- Control slots ---
+    // --- Control operations ---
     void LoadDescription(const YXMLItem& item) override;
     void GetContentSize(int32_t& width, int32_t& height) override;
     void PaintContent(YDrawer& drawer) override;

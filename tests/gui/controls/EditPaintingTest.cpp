@@ -114,3 +114,20 @@ TEST_F(EditPainting, ALongTextPaintsOnlyTheLinesInView) {
     EXPECT_LE(drawer.Count("PaintAlignedText"), edit->GetVisibleLines() + 1);
     EXPECT_GE(drawer.Count("PaintAlignedText"), edit->GetVisibleLines());
 }
+
+TEST_F(EditPainting, TheCaretBlinksWhileTheEditHasTheFocus) {
+    YEdit* edit = Make(false, Text("blink"), false);
+    EXPECT_TRUE(edit->IsCaretShown());
+    platform::window::AdvanceManualClock(YEdit::kCaretInterval);
+    Pump();
+    EXPECT_FALSE(edit->IsCaretShown());
+    platform::window::AdvanceManualClock(YEdit::kCaretInterval);
+    Pump();
+    EXPECT_TRUE(edit->IsCaretShown());
+    // Without the focus the caret hides and the timer stops.
+    window->SetFocus();
+    EXPECT_FALSE(edit->IsCaretShown());
+    platform::window::AdvanceManualClock(5 * YEdit::kCaretInterval);
+    Pump();
+    EXPECT_FALSE(edit->IsCaretShown());
+}
