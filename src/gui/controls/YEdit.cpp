@@ -331,11 +331,13 @@ void YEdit::SetSelection(int32_t anchor, int32_t end) {
 }
 
 void YEdit::GetSelectionRange(int32_t& first, int32_t& last) const {
-    const int32_t limit = TextLength() - 1;
-    first = std::min(std::min(m_selectionAnchor, m_selectionEnd), limit);
-    // The end is exclusive; computed in 64 bits so that a select-all end does not wrap.
-    last = static_cast<int32_t>(
-        std::min<int64_t>(static_cast<int64_t>(std::max(m_selectionAnchor, m_selectionEnd)) - 1, limit));
+    // The ends are limited to the text; an empty selection (both ends at the same place, also at
+    // the end of the text) selects no character, so that typing over it deletes nothing.
+    const int32_t length = TextLength();
+    const int32_t low = std::clamp(std::min(m_selectionAnchor, m_selectionEnd), 0, length);
+    const int32_t high = std::clamp(std::max(m_selectionAnchor, m_selectionEnd), 0, length);
+    first = low;
+    last = high - 1;
 }
 
 void YEdit::SetReadOnly(bool readOnly) {

@@ -110,6 +110,13 @@ TEST_F(EditInput, SelectionByKeysAndWordMoves) {
     edit->SetCaret(0);
     Key(kRight, kCtrl);
     EXPECT_EQ(edit->GetCaret(), 5);
+    // Shift+Right at the end makes an empty selection there: typing over it keeps every letter.
+    Key(kEnd);
+    Key(kRight, kShift);
+    EXPECT_TRUE(edit->HasSelection());
+    EXPECT_EQ(Selection(*edit), "16..15");
+    Type("!");
+    EXPECT_EQ(Utf8(edit->GetText()), "alpha beta gamma!");
 }
 
 TEST_F(EditInput, SelectionByMouseClickShiftClickDragAndDoubleClick) {
