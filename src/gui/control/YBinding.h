@@ -31,6 +31,11 @@ public:
     void UseOwn() { m_outside = nullptr; }
     bool HasValue() const { return m_hasValue != 0; }
     const T& Get() const { return m_outside ? *m_outside : m_own; }
+    // The value in use for changing in place (marked as set): long texts are edited without a copy.
+    T& Edit() {
+        m_hasValue = 1;
+        return m_outside ? *m_outside : m_own;
+    }
     void Set(const T& value) {
         if (m_outside)
             *m_outside = value;

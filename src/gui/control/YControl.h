@@ -473,6 +473,9 @@ public:
     // Queues a call for the control on the same queue, after the notifications already waiting;
     // it runs only while the control lives.
     void PostCall(std::function<void(YControl&)> call);
+    // Queues the handlers of one of the control's own events the same way, with the control as
+    // sender; nothing is queued for an event without handlers.
+    void PostEvent(YControlCallbacks& event);
     static int32_t ExecutePendingChanges();
 
     // Documentation: the hook of the documentation generator (nothing by default), and a window

@@ -78,6 +78,12 @@ void YControl::PostCall(std::function<void(YControl&)> call) {
     PendingChanges().push_back({this, m_alive, std::move(call)});
 }
 
+void YControl::PostEvent(YControlCallbacks& event) {
+    if (event.IsEmpty()) return;
+    YControlCallbacks* handlers = &event;
+    PostCall([handlers](YControl& control) { handlers->Fire(control); });
+}
+
 int32_t YControl::ExecutePendingChanges() {
     // Notifications queued while these run wait for the next call.
     auto pending = std::move(PendingChanges());

@@ -3,6 +3,7 @@
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
+#include "gui/controls/YEdit.h"
 #include "gui/controls/YListBox.h"
 #include "gui/controls/YMenuBar.h"
 #include "gui/controls/YPanel.h"
@@ -34,4 +35,5 @@ void RegisterStandardControls() {
     RegisterButtons(registry);
     RegisterRepeaterButton(registry);
     RegisterCheckBox(registry);
+    RegisterEditControls(registry);
 }
