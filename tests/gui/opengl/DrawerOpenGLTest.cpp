@@ -99,16 +99,19 @@ TEST_F(DrawerOpenGLTest, EveryOperationMatchesTheSoftwareDrawer) {
              YRect s{0, 0, 6, 4};
              d.PatBlt(r, pattern, s, 255, 12);
          }, 0, 0, 0},
-        // Scaled blits: both sample bilinearly but GL's texel centres sit half a texel from the
+        // Scaled and turned blits: both sample bilinearly but GL's texel centres sit half a texel from the
         // software drawer's corner-to-corner mapping, so edges and ramps differ by a little.
         {"StretchBlt", [&](YDrawer& d) {
              YRect r{10, 10, 129, 99};
              d.StretchBlt(r, picture, {0, 0, 39, 29}, 255, 12);
          }, 4000, 140, 12},
+        // The software drawer fills only the pixels of the destination rectangle that the turned
+        // picture covers; GL draws the whole turned quad, whose corners reach past that rectangle.
         {"RotatedBlt", [&](YDrawer& d) {
              YRect r{60, 30, 139, 109};
              d.RotatedBlt(r, picture, {0, 0, 39, 29}, 0.5f, 255, 1);
          }, 5000, 255, 16},
+        // The sector's fan is drawn the same way by both; the picture under it differs as above.
         {"StretchBltArc", [&](YDrawer& d) {
              YRect r{60, 30, 159, 129};
              d.StretchBltArc(r, picture, {0, 0, 39, 29}, 0.0, 3.14159265358979, 255, 1);
