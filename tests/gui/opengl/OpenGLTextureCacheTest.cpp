@@ -7,6 +7,8 @@
 
 #include <GL/gl.h>
 
+#include <thread>
+
 namespace {
 
 class OpenGLCacheTest : public OpenGLTest {
@@ -151,6 +153,39 @@ TEST_F(OpenGLCacheTest, ShutdownDeletesEveryTextureAndDestroyedTexturesQueueThei
     EXPECT_EQ(TextureOf(*kept), nullptr);
     EXPECT_TRUE(GetOpenGLGlobals().textureList.empty());
     EXPECT_EQ(GetOpenGLGlobals().sharedContext, 0u);
+}
+
+TEST_F(OpenGLCacheTest, FailedUploadLeavesTheTextureUnmarkedAndDrawsNothing) {
+    YControl* window = Window();
+    // Wider than any texture GL takes, in either size form.
+    auto bitmap = Checker(40000, 2);
+    const YOpenGLTexture* given = reinterpret_cast<const YOpenGLTexture*>(1);
+    PaintAndShoot(window, [&](YDrawer&) { given = YOpenGLTexture::CreateTexture(*bitmap, nullptr, false); });
+    EXPECT_EQ(given, nullptr);
+    ASSERT_NE(TextureOf(*bitmap), nullptr);
+    EXPECT_FALSE(TextureOf(*bitmap)->flags & YOpenGLTexture::kUploaded);
+    // The next draw tries again rather than showing whatever GL holds under the name.
+    const int64_t before = GetOpenGLGlobals().uploads;
+    PaintAndShoot(window, [&](YDrawer&) { given = YOpenGLTexture::CreateTexture(*bitmap, nullptr, false); });
+    EXPECT_EQ(given, nullptr);
+    EXPECT_GT(GetOpenGLGlobals().uploads, before);
+}
+
+TEST_F(OpenGLCacheTest, TextureListStaysWholeWhenTwoThreadsMakeAndDropTextures) {
+    // Rasters die wherever their owners do; no context is current on these threads, so GL makes
+    // no names, but the list of live textures must survive the race.
+    const size_t before = GetOpenGLGlobals().textureList.size();
+    auto churn = [] {
+        for (int32_t i = 0; i < 2000; ++i) {
+            YOpenGLTexture a;
+            YOpenGLTexture b;
+        }
+    };
+    std::thread first(churn);
+    std::thread second(churn);
+    first.join();
+    second.join();
+    EXPECT_EQ(GetOpenGLGlobals().textureList.size(), before);
 }
 
 TEST_F(OpenGLCacheTest, FramebufferObjectUnlessTheSettingSaysTwo) {
