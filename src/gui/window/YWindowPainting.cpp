@@ -56,6 +56,11 @@ void YWin32WindowSystem::UpdateNativeWindow(YControl* control) {
     pw::SendMessage(data->nativeWindow, pw::msg::kPaint, 0, 0);
 }
 
+bool YWin32WindowSystem::DrawsWithGPU(YControl* window) {
+    YWin32WindowData* data = FindWindowData(window);
+    return data && GPUDrawerOf(*data);
+}
+
 YDrawer* YWin32WindowSystem::GetWindowDrawer(YControl* window) {
     YWin32WindowData* data = FindWindowData(window);
     if (!data) return nullptr;

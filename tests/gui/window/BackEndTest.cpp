@@ -1,4 +1,5 @@
 #include "WindowTestFixture.h"
+#include "support/FakeGPUDrawer.h"
 
 #include "core/YException.h"
 #include "gui/window/YWindowText.h"
@@ -294,62 +295,11 @@ TEST_F(NativeWindowTest, OwnerAndParentChangeTheStyle) {
     EXPECT_EQ(FindWindowData(window)->parentHandle, 0xDEADu);
 }
 
-// A GPU drawer whose context is always refused, through the same seam as the OpenGL drawer.
-class RefusedGPUDrawer final : public YGPUDrawer {
-public:
-    bool CreateContext(uint64_t) override { return false; }
-    const YString& GetErrorText() const override { return m_error; }
-    bool HasContext() const override { return false; }
-    void AttachWindow(YControl*) override {}
-    void BeginFrame(int32_t, int32_t, const double*) override {}
-    void EndFrame() override {}
-    void GetScreenShot(YBitmap&) override {}
-    void ReleaseContext() override {}
-    int32_t GetWidth() override { return 0; }
-    int32_t GetHeight() override { return 0; }
-    void GetClipRectangle(YRect&) override {}
-    void SetClipRectangle(const YRect&) override {}
-    void PatBlt(YRect&, const YBitmap&, YRect&, uint8_t, int32_t) override {}
-    void BitBlt(const YRect&, const YBitmap&, const YPoint&, uint8_t, int32_t) override {}
-    void AlphaMask(const YRect&, const YAlphaMask&, const YPoint&, const YColor&, int32_t) override {}
-    void StretchBlt(YRect&, const YBitmap&, const YRect&, uint8_t, int32_t) override {}
-    void StretchBltH(YRect&, const YBitmap&, const YRect&, uint8_t, int32_t) override {}
-    void StretchBltV(YRect&, const YBitmap&, const YRect&, uint8_t, int32_t) override {}
-    void RotatedBlt(YRect&, const YBitmap&, const YRect&, float, uint8_t, int32_t) override {}
-    void StretchBltArc(YRect&, const YBitmap&, const YRect&, double, double, uint8_t, int32_t) override {}
-    void PaintAlignedText(const YFont&, YRect&, const YString&, uint8_t, const YColor&, int32_t) override {}
-    void LineTo(const YPoint&, const YLineStyle&) override {}
-    void Line(const YPoint&, const YPoint&, const YLineStyle&) override {}
-    void LineToF(const YPointF&, const YLineStyle&) override {}
-    void LineF(const YPointF&, const YPointF&, const YLineStyle&) override {}
-    void EndLineToF() override {}
-    void Rectangle(YRect&, const YColor&, int32_t) override {}
-    void FillRectangle(YRect&, const YColor&, int32_t) override {}
-    void FillRectangleGradient(YRect&, const YColor&, const YColor&, int32_t, int32_t) override {}
-    void RoundRectangle(YRect&, int32_t, const YColor&, int32_t) override {}
-    void FillRoundRectangle(YRect&, int32_t, const YColor&, int32_t) override {}
-    void Circle(YPoint, int32_t, const YColor&, int32_t) override {}
-    void FillCircle(YPoint, int32_t, const YColor&, int32_t) override {}
-    void FillTriangle(YPoint, YPoint, YPoint, const YColor*, int32_t) override {}
-    void PolyLine(const YPointArray&, const YLineStyle&, const YPoint&) override {}
-    void PolyLineF(const YPointArrayF&, const YLineStyle&, const YPoint&) override {}
-    void FillPolygon(const YPointArray&, const YColor&, int32_t, const YPoint&) override {}
-    void FillPolygonF(const YPointArrayF&, const YColor&, int32_t, const YPoint&) override {}
-    void PaintHorizontalPolyLine(const YPointArrayF&, const YLineStyle&, const YPoint&) override {}
-    void PaintHorizontalGraph(YPointArrayF&, int32_t, YColorPair&, int32_t, const YPoint&) override {}
-    void PaintHorizontalIntervalGraph(YPointArrayF&, const YPointArrayF&, const YColor&, int32_t,
-                                      const YPoint&) override {}
-    void SetPixel(const YPoint&, const YColor&) override {}
-
-private:
-    YString m_error{"no pixel format"};
-};
-
-std::unique_ptr<YGPUDrawer> MakeRefusedGPUDrawer() { return std::make_unique<RefusedGPUDrawer>(); }
 
 TEST_F(NativeWindowTest, FailedOpenGLContextSwitchesTheRunToSoftwareOnce) {
     windows->GetSettings().enable = 1;
-    windows->SetOpenGLDrawerMaker(&MakeRefusedGPUDrawer);
+    kwtest::FakeGPUDrawer::Accepts() = false;
+    windows->SetOpenGLDrawerMaker(&kwtest::FakeGPUDrawer::Make);
     MakeWindow();
     MakeWindow();
     ASSERT_EQ(ErrorMessages().size(), 1u);
@@ -357,6 +307,7 @@ TEST_F(NativeWindowTest, FailedOpenGLContextSwitchesTheRunToSoftwareOnce) {
     const YString& text = ErrorMessages()[0];
     EXPECT_EQ(text.Find(YString("Sorry, your system is out of GPU resources.")), 0);
     EXPECT_EQ(text.Find(YString("\n\nInformation: no pixel format")), text.GetLength() - 30);
+    kwtest::FakeGPUDrawer::Accepts() = true;
 }
 
 TEST_F(NativeWindowTest, FullTaggedTableLeavesTheWindowWithoutNativeWindow) {
