@@ -12,10 +12,10 @@
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "platform/glx/GLXPlatform.h"
 #include "platform/x11/X11Driver.h"
+#include "support/MesaLeakSuppressions.h"
 #include "support/XvfbServer.h"
 
 #include <cstdlib>
-#include <dlfcn.h>
 #include <string>
 
 class OpenGLTest : public WindowTest {
@@ -103,15 +103,3 @@ inline PictureDifference Compare(const YBitmap& a, const YBitmap& b, int32_t thr
     return d;
 }
 
-// Mesa's driver keeps a few small records for the life of the process and unloads itself at exit,
-// after which the leak checker cannot name it; it stays loaded here so that its records are named
-// and passed over, while every leak of our own is still reported.
-extern "C" inline const char* __lsan_default_suppressions() {
-    return "leak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libLLVM\nleak:libglapi.so\n";
-}
-struct KeepMesaLoaded {
-    KeepMesaLoaded() {
-        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-    }
-};
-inline KeepMesaLoaded g_keepMesaLoaded;
