@@ -121,6 +121,8 @@ void YDrawerOpenGL::PaintBitmapTiles(double left, double top, double right, doub
 
 void YDrawerOpenGL::PatBlt(YRect& dest, const YBitmap& pattern, YRect& source, uint8_t alpha, int32_t mode) {
     RunGuarded("YDrawerOpenGL::PatBlt", [&] {
+        // An upload inside an open line strip would fail: the strip ends first.
+        CloseStrip();
         const YRect texRect{0, 0, dest.right - dest.left, dest.bottom - dest.top};
         glColor4ub(255, 255, 255, alpha);
         YOpenGLTexture* texture = YOpenGLTexture::Get(pattern, source, this, true);
@@ -131,6 +133,8 @@ void YDrawerOpenGL::PatBlt(YRect& dest, const YBitmap& pattern, YRect& source, u
 void YDrawerOpenGL::BitBlt(const YRect& destIn, const YBitmap& source, const YPoint& sourcePoint, uint8_t alpha,
                            int32_t mode) {
     RunGuarded("YDrawerOpenGL::BitBlt", [&] {
+        // An upload inside an open line strip would fail: the strip ends first.
+        CloseStrip();
         YRect dest = destIn;
         dest.right = std::min(dest.right, dest.left + source.GetWidth() - 1 - sourcePoint.x);
         dest.bottom = std::min(dest.bottom, dest.top + source.GetHeight() - 1 - sourcePoint.y);
@@ -146,6 +150,8 @@ void YDrawerOpenGL::BitBlt(const YRect& destIn, const YBitmap& source, const YPo
 void YDrawerOpenGL::AlphaMask(const YRect& destIn, const YAlphaMask& mask, const YPoint& maskPoint,
                               const YColor& color, int32_t mode) {
     RunGuarded("YDrawerOpenGL::AlphaMask", [&] {
+        // An upload inside an open line strip would fail: the strip ends first.
+        CloseStrip();
         YRect dest = destIn;
         if (std::min(dest.right, m_clip.right) < std::max(dest.left, m_clip.left) ||
             std::min(dest.bottom, m_clip.bottom) < std::max(dest.top, m_clip.top))
@@ -163,6 +169,8 @@ void YDrawerOpenGL::AlphaMask(const YRect& destIn, const YAlphaMask& mask, const
 void YDrawerOpenGL::StretchBlt(YRect& dest, const YBitmap& source, const YRect& sourceRect, uint8_t alpha,
                                int32_t mode) {
     RunGuarded("YDrawerOpenGL::StretchBlt", [&] {
+        // An upload inside an open line strip would fail: the strip ends first.
+        CloseStrip();
         glColor4ub(255, 255, 255, alpha);
         PaintBitmapTiles(dest.left, dest.top, dest.right, dest.bottom, source, sourceRect, mode, false);
     });
@@ -171,6 +179,8 @@ void YDrawerOpenGL::StretchBlt(YRect& dest, const YBitmap& source, const YRect& 
 void YDrawerOpenGL::StretchBltF(double left, double top, double right, double bottom, const YBitmap& source,
                                 const YRect& sourceRect, uint8_t alpha, int32_t mode) {
     RunGuarded("YDrawerOpenGL::StretchBlt", [&] {
+        // An upload inside an open line strip would fail: the strip ends first.
+        CloseStrip();
         glColor4ub(255, 255, 255, alpha);
         PaintBitmapTiles(left, top, right, bottom, source, sourceRect, mode, true);
     });
@@ -179,6 +189,8 @@ void YDrawerOpenGL::StretchBltF(double left, double top, double right, double bo
 void YDrawerOpenGL::StretchBltH(YRect& dest, const YBitmap& source, const YRect& sourceRect, uint8_t alpha,
                                 int32_t mode) {
     RunGuarded("YDrawerOpenGL::StretchBltH", [&] {
+        // An upload inside an open line strip would fail: the strip ends first.
+        CloseStrip();
         const YRect texRect{0, 0, sourceRect.right - sourceRect.left, dest.bottom - dest.top};
         glColor4ub(255, 255, 255, alpha);
         YRect rect = sourceRect;
@@ -189,6 +201,8 @@ void YDrawerOpenGL::StretchBltH(YRect& dest, const YBitmap& source, const YRect&
 void YDrawerOpenGL::StretchBltV(YRect& dest, const YBitmap& source, const YRect& sourceRect, uint8_t alpha,
                                 int32_t mode) {
     RunGuarded("YDrawerOpenGL::StretchBltV", [&] {
+        // An upload inside an open line strip would fail: the strip ends first.
+        CloseStrip();
         const YRect texRect{0, 0, dest.right - dest.left, sourceRect.bottom - sourceRect.top};
         glColor4ub(255, 255, 255, alpha);
         YRect rect = sourceRect;
@@ -199,6 +213,8 @@ void YDrawerOpenGL::StretchBltV(YRect& dest, const YBitmap& source, const YRect&
 void YDrawerOpenGL::RotatedBlt(YRect& dest, const YBitmap& source, const YRect& sourceRectIn, float angle,
                                uint8_t alpha, int32_t mode) {
     RunGuarded("YDrawerOpenGL::RotatedBlt", [&] {
+        // An upload inside an open line strip would fail: the strip ends first.
+        CloseStrip();
         glColor4ub(255, 255, 255, alpha);
         YRect sourceRect = sourceRectIn;
         YOpenGLTexture* texture = YOpenGLTexture::Get(source, sourceRect, this, false);
@@ -260,6 +276,8 @@ int32_t OctantOf(double a) { return static_cast<int32_t>(std::floor(a * 1.273239
 void YDrawerOpenGL::StretchBltArc(YRect& dest, const YBitmap& source, const YRect& sourceRectIn, double startAngle,
                                   double endAngle, uint8_t alpha, int32_t mode) {
     RunGuarded("YDrawerOpenGL::StretchBltArc", [&] {
+        // An upload inside an open line strip would fail: the strip ends first.
+        CloseStrip();
         glColor4ub(255, 255, 255, alpha);
         YRect sourceRect = sourceRectIn;
         YOpenGLTexture* texture = YOpenGLTexture::Get(source, sourceRect, this, false);

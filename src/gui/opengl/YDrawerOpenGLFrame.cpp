@@ -67,9 +67,15 @@ bool YDrawerOpenGL::CreateContext(uint64_t nativeWindow) {
         m_deviceContext = platform->GetWindowSurface(nativeWindow);
         if (!m_deviceContext || !platform->SetPixelFormat(m_deviceContext, gl.pixelFormat))
             Fail("Error initializing OpenGL pixel format. ", platform);
-        // The system makes a context and joins it to the shared one in one step.
+        // The system makes a context and joins it to the shared one in one step; a context that
+        // can be made alone tells a refused join from a refused context.
         m_context = platform->CreateContext(m_deviceContext, gl.sharedContext);
-        if (!m_context) Fail("Error creating OpenGL context. ", platform);
+        if (!m_context) {
+            const uint64_t alone = platform->CreateContext(m_deviceContext, 0);
+            if (!alone) Fail("Error creating OpenGL context. ", platform);
+            platform->DeleteContext(alone);
+            Fail("Error joining OpenGL context to global. ", platform);
+        }
         return true;
     } catch (const YException& failure) {
         m_errorText = failure.GetMessage();

@@ -175,3 +175,41 @@ TEST(OpenGLTextureWithoutContext, DestroyedWithoutSharedContextQueuesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// The system's contexts, except that a context may not share with another.
+class UnsharedContexts final : public platform::window::GLPlatform {
+public:
+    explicit UnsharedContexts(std::shared_ptr<platform::window::GLPlatform> inner) : m_inner(std::move(inner)) {}
+    bool LoadLibrary() override { return m_inner->LoadLibrary(); }
+    uint64_t CreateBackgroundSurface() override { return m_inner->CreateBackgroundSurface(); }
+    void DestroyBackgroundSurface(uint64_t s) override { m_inner->DestroyBackgroundSurface(s); }
+    uint64_t GetWindowSurface(uint64_t w) override { return m_inner->GetWindowSurface(w); }
+    void ReleaseWindowSurface(uint64_t w, uint64_t s) override { m_inner->ReleaseWindowSurface(w, s); }
+    int32_t ChoosePixelFormat(uint64_t s) override { return m_inner->ChoosePixelFormat(s); }
+    bool SetPixelFormat(uint64_t s, int32_t f) override { return m_inner->SetPixelFormat(s, f); }
+    uint64_t CreateContext(uint64_t s, uint64_t share) override { return share ? 0 : m_inner->CreateContext(s, 0); }
+    void DeleteContext(uint64_t c) override { m_inner->DeleteContext(c); }
+    bool MakeCurrent(uint64_t s, uint64_t c) override { return m_inner->MakeCurrent(s, c); }
+    void SwapBuffers(uint64_t s) override { m_inner->SwapBuffers(s); }
+    bool IsLost() override { return m_inner->IsLost(); }
+    std::string GetLastErrorText() override { return "refused"; }
+
+private:
+    std::shared_ptr<platform::window::GLPlatform> m_inner;
+};
+
+TEST_F(OpenGLEdgeCasesTest, ARefusedJoinLeavesTheWindowInSoftwareWithItsOwnMessage) {
+    SetOpenGLPlatform(std::make_shared<UnsharedContexts>(glx));
+    YControl* window = MakeWindow({20, 20}, {100, 80});
+    EXPECT_FALSE(GLDrawerOf(window)->HasContext());
+    ASSERT_EQ(ErrorMessages().size(), 1u);
+    const YString& text = ErrorMessages()[0];
+    const YString tail("Information: Error joining OpenGL context to global. refused");
+    EXPECT_EQ(text.Find(tail), text.GetLength() - tail.GetLength());
+    // The shared context made on the way stays for later windows.
+    EXPECT_NE(GetOpenGLGlobals().sharedContext, 0u);
+}
+
+} // namespace

@@ -231,6 +231,7 @@ TEST_F(OpenGLCacheTest, RefusedContextLeavesTheWindowInSoftwareAndSaysSoOnce) {
 TEST_F(OpenGLCacheTest, SafeFormsOfTheDrawer) {
     YControl* window = Window();
     auto bitmap = Checker(20, 20);
+    auto fresh = Checker(20, 20);
     const std::unique_ptr<YBitmap> shot = PaintAndShoot(window, [&](YDrawer& d) {
         Black(d);
         // A reversed clip is empty: nothing drawn, not the previous box.
@@ -243,12 +244,17 @@ TEST_F(OpenGLCacheTest, SafeFormsOfTheDrawer) {
         d.LineTo({10, 140}, YLineStyle{YColor{255, 255, 255, 255}, 1, 1});
         YRect box{100, 10, 119, 29};
         d.FillRectangle(box, YColor{0, 255, 0, 255}, 12);
+        // The same for a blit whose texture must first be uploaded.
+        d.LineTo({0, 145}, YLineStyle{YColor{255, 255, 255, 255}, 1, 1});
+        d.LineTo({10, 145}, YLineStyle{YColor{255, 255, 255, 255}, 1, 1});
+        d.BitBltCopy({100, 40, 119, 59}, *fresh, {0, 0}, 255, 12);
         // An error left by an earlier call is not blamed on the next upload.
         glEnable(0xFFFF);
         d.BitBltCopy({150, 10, 169, 29}, *bitmap, {0, 0}, 255, 12);
     });
     EXPECT_EQ(shot->PixelAt(45, 45), (YColor{0, 0, 0, 255}));
     EXPECT_EQ(shot->PixelAt(110, 20), (YColor{0, 255, 0, 255}));
+    EXPECT_EQ(shot->PixelAt(105, 45), fresh->PixelAt(5, 5));
     EXPECT_EQ(GLDrawerOf(window)->GetStripCount(), 0);
     ASSERT_NE(TextureOf(*bitmap), nullptr);
     EXPECT_TRUE(TextureOf(*bitmap)->flags & YOpenGLTexture::kUploaded);
