@@ -34,6 +34,12 @@ private:
 // glBlendFunc for a drawing mode: five modes have their own, every other value blends by alpha.
 void SetGLBlendForMode(int32_t mode);
 
+// A colour-array entry: the bytes red, green, blue and alpha in memory order.
+inline uint32_t PackGLColor(const YColor& c, uint8_t alpha) {
+    return static_cast<uint32_t>(c.red) | static_cast<uint32_t>(c.green) << 8 | static_cast<uint32_t>(c.blue) << 16 |
+           static_cast<uint32_t>(alpha) << 24;
+}
+
 struct YGLVertex {
     float x;
     float y;

@@ -16,11 +16,6 @@
 
 namespace {
 
-int32_t EffectiveMaxTextureSize() {
-    const YOpenGLGlobals& gl = GetOpenGLGlobals();
-    return gl.maxTextureSizeOverride > 0 ? std::min(gl.maxTextureSizeOverride, gl.maxTextureSize)
-                                         : gl.maxTextureSize;
-}
 
 void SetFilter(const YOpenGLTexture& texture, bool nearest) {
     const GLint filter = (nearest && (texture.flags & YOpenGLTexture::kSmooth)) ? GL_NEAREST : GL_LINEAR;
@@ -53,7 +48,7 @@ void TexturedQuad(const TexCoords& c, float left, float top, float right, float 
 }
 
 bool FitsOneTexture(const YRect& r) {
-    const int32_t maxSize = EffectiveMaxTextureSize();
+    const int32_t maxSize = GetEffectiveMaxTextureSize();
     return int64_t{r.right} - r.left < maxSize && int64_t{r.bottom} - r.top < maxSize;
 }
 
@@ -101,7 +96,7 @@ void YDrawerOpenGL::PaintBitmapTiles(double left, double top, double right, doub
     }
     // A region larger than one texture may be is drawn in tiles of the largest size, each tile
     // onto its share of the destination (edges measured from pixel edges).
-    const int32_t tile = EffectiveMaxTextureSize();
+    const int32_t tile = GetEffectiveMaxTextureSize();
     const double scaleX = (right - left + 1.0) / (int64_t{sourceRect.right} - sourceRect.left + 1);
     const double scaleY = (bottom - top + 1.0) / (int64_t{sourceRect.bottom} - sourceRect.top + 1);
     for (int64_t y = sourceRect.top; y <= sourceRect.bottom; y += tile) {

@@ -29,11 +29,6 @@ int32_t GPUSetting() {
     return windows ? windows->GetSettings().enable : 1;
 }
 
-int32_t EffectiveMaxTextureSize() {
-    const YOpenGLGlobals& gl = GetOpenGLGlobals();
-    return gl.maxTextureSizeOverride > 0 ? std::min(gl.maxTextureSizeOverride, gl.maxTextureSize)
-                                         : gl.maxTextureSize;
-}
 
 int32_t FramebufferSide(int32_t value) { return std::max(RoundUpToPowerOfTwo(value), 64); }
 
@@ -101,14 +96,14 @@ void YDrawerOpenGL::AttachWindow(YControl* window) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     gl.maxTextureSize = maxSize;
-    if (EffectiveMaxTextureSize() <= 2048) gl.nonPowerOfTwo = false;
+    if (GetEffectiveMaxTextureSize() <= 2048) gl.nonPowerOfTwo = false;
     glewExperimental = GL_TRUE;
     if (glewInit() != GLEW_OK) {
         gl.nonPowerOfTwo = true;
         RequestFullRepaint();
     } else {
         RequestFullRepaint();
-        if (EffectiveMaxTextureSize() > 4096 && GLEW_ARB_framebuffer_object && GPUSetting() != 2) {
+        if (GetEffectiveMaxTextureSize() > 4096 && GLEW_ARB_framebuffer_object && GPUSetting() != 2) {
             while (glGetError() != GL_NO_ERROR) {
             }
             glGenFramebuffers(1, &m_framebuffer);

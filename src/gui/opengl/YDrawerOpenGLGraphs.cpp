@@ -9,13 +9,6 @@
 
 #include <algorithm>
 
-namespace {
-uint32_t PackColor(const YColor& c, uint8_t alpha) {
-    return static_cast<uint32_t>(c.red) | static_cast<uint32_t>(c.green) << 8 | static_cast<uint32_t>(c.blue) << 16 |
-           static_cast<uint32_t>(alpha) << 24;
-}
-} // namespace
-
 void YDrawerOpenGL::PaintHorizontalPolyLine(const YPointArrayF& points, const YLineStyle& pen, const YPoint& offset) {
     RunGuarded("YDrawerOpenGL::PaintHorizontalPolyLine", [&] {
         const int32_t n = points.GetCount();
@@ -53,8 +46,8 @@ void YDrawerOpenGL::PaintHorizontalPolyLine(const YPointArrayF& points, const YL
         BuildVertexNormals(points.GetItems(), n, 1.0);
         const YPointF* normals = m_normals.GetItems();
         for (int32_t i = 0; i < n; ++i) {
-            colors[2 * i] = PackColor(color, color.alpha);
-            colors[2 * i + 1] = PackColor(color, 0);
+            colors[2 * i] = PackGLColor(color, color.alpha);
+            colors[2 * i + 1] = PackGLColor(color, 0);
         }
         glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors);
@@ -96,10 +89,10 @@ void YDrawerOpenGL::PaintHorizontalGraph(YPointArrayF& points, int32_t baseline,
             const auto x = static_cast<float>(points[i].x + offset.x);
             v[2 * i] = {x, static_cast<float>(points[i].y + offset.y)};
             v[2 * i + 1] = {x, static_cast<float>(baseline + offset.y)};
-            c[2 * i] = PackColor(first, first.alpha);
+            c[2 * i] = PackGLColor(first, first.alpha);
             // Baseline vertices of a two-colour source take the second colour, so the fill never
             // reads an entry that no call wrote.
-            c[2 * i + 1] = uniform ? c[2 * i] : PackColor(second, second.alpha);
+            c[2 * i + 1] = uniform ? c[2 * i] : PackGLColor(second, second.alpha);
         }
         glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(4, GL_UNSIGNED_BYTE, 0, c);

@@ -13,10 +13,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-uint32_t PackColor(const YColor& c, uint8_t alpha) {
-    return static_cast<uint32_t>(c.red) | static_cast<uint32_t>(c.green) << 8 | static_cast<uint32_t>(c.blue) << 16 |
-           static_cast<uint32_t>(alpha) << 24;
-}
 
 void Normalise(YRect& r) {
     if (r.right < r.left) std::swap(r.left, r.right);
@@ -274,8 +270,8 @@ void YDrawerOpenGL::FillCircle(YPoint centre, int32_t r, const YColor& color, in
         for (int32_t k = 0; k < count; ++k) {
             const YPointF p = CircleVertex(k, r, outer, A, B, centre.x, centre.y);
             v[2 * k + 1] = {static_cast<float>(p.x), static_cast<float>(p.y)};
-            colors[2 * k] = PackColor(color, color.alpha);
-            colors[2 * k + 1] = PackColor(color, 0);
+            colors[2 * k] = PackGLColor(color, color.alpha);
+            colors[2 * k + 1] = PackGLColor(color, 0);
         }
         v[2 * count] = v[0];
         v[2 * count + 1] = v[1];

@@ -11,10 +11,6 @@
 
 namespace {
 
-uint32_t PackColor(const YColor& c, uint8_t alpha) {
-    return static_cast<uint32_t>(c.red) | static_cast<uint32_t>(c.green) << 8 | static_cast<uint32_t>(c.blue) << 16 |
-           static_cast<uint32_t>(alpha) << 24;
-}
 
 void Normalise(YRect& r) {
     if (r.right < r.left) std::swap(r.left, r.right);
@@ -245,8 +241,8 @@ void YDrawerOpenGL::PolyLineF(const YPointArrayF& points, const YLineStyle& pen,
         YGLVertex* v = m_vertices.Grow(2 * n);
         uint32_t* colors = m_colors.Grow(2 * n);
         for (int32_t i = 0; i < n; ++i) {
-            colors[2 * i] = PackColor(color, 0);
-            colors[2 * i + 1] = PackColor(color, color.alpha);
+            colors[2 * i] = PackGLColor(color, 0);
+            colors[2 * i + 1] = PackGLColor(color, color.alpha);
         }
         glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(4, GL_UNSIGNED_BYTE, 0, colors);

@@ -10,9 +10,17 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
 YOpenGLGlobals& GetOpenGLGlobals() {
     static YOpenGLGlobals globals;
     return globals;
+}
+
+int32_t GetEffectiveMaxTextureSize() {
+    const YOpenGLGlobals& gl = GetOpenGLGlobals();
+    return gl.maxTextureSizeOverride > 0 ? std::min(gl.maxTextureSizeOverride, gl.maxTextureSize)
+                                         : gl.maxTextureSize;
 }
 
 void SetOpenGLPlatform(std::shared_ptr<platform::window::GLPlatform> platform) {

@@ -35,6 +35,8 @@ struct YOpenGLGlobals {
     int64_t uploads = 0;
 };
 YOpenGLGlobals& GetOpenGLGlobals();
+// The largest texture side the drawer uses: the GPU's, or the lower override.
+int32_t GetEffectiveMaxTextureSize();
 
 // The system's rendering contexts that the drawers use; the program sets them after opening the
 // display. Without them every context creation fails and windows paint in software.

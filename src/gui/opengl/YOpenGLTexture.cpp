@@ -25,11 +25,6 @@ void DrainGLErrors() {
     }
 }
 
-int32_t EffectiveMaxTextureSize() {
-    const YOpenGLGlobals& gl = GetOpenGLGlobals();
-    return gl.maxTextureSizeOverride > 0 ? std::min(gl.maxTextureSizeOverride, gl.maxTextureSize)
-                                         : gl.maxTextureSize;
-}
 
 void SendImage(GLint internalFormat, int32_t width, int32_t height, GLenum format, const void* pixels) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -126,7 +121,7 @@ YOpenGLTexture* YOpenGLTexture::Get(const YBitmap& bitmap, YRect& rect, YDrawerO
     const int32_t width = bitmap.GetWidth();
     const int32_t height = bitmap.GetHeight();
     if (rect == YRect{0, 0, width - 1, height - 1}) return CreateTexture(bitmap, drawer, repeat);
-    const int32_t maxSize = EffectiveMaxTextureSize();
+    const int32_t maxSize = GetEffectiveMaxTextureSize();
     if (!repeat && width <= maxSize && height <= maxSize) return CreateTexture(bitmap, drawer, false);
     YOpenGLTexture* result = nullptr;
     RunGuarded("YOpenGLTexture::Get", [&] {
