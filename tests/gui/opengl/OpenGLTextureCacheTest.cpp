@@ -110,6 +110,20 @@ TEST_F(OpenGLCacheTest, SmallMaximumTextureSizeSplitsLargeBitmapsAndMatchesSoftw
     const std::unique_ptr<YBitmap> soft = PaintInSoftware({200, 150}, draw);
     const PictureDifference d = Compare(*gl, *soft, 0);
     EXPECT_EQ(d.pixelsOver, 0) << "max " << d.maxChannel;
+
+    // Stretched in tiles, the picture differs from the one stretched whole only where a tile's edge
+    // stops the filter from reaching into its neighbour: along the seams.
+    auto stretch = [&](YDrawer& d) {
+        Black(d);
+        YRect r{0, 0, 199, 149};
+        d.StretchBlt(r, *bitmap, {0, 0, 149, 99}, 255, 12);
+    };
+    const std::unique_ptr<YBitmap> tiled = PaintAndShoot(window, stretch);
+    GetOpenGLGlobals().maxTextureSizeOverride = 0;
+    const std::unique_ptr<YBitmap> whole = PaintAndShoot(window, stretch);
+    const PictureDifference seams = Compare(*tiled, *whole, 24);
+    EXPECT_LE(seams.pixelsOver, 2 * 150 + 2 * 200) << "max " << seams.maxChannel;
+    EXPECT_LT(seams.meanChannel, 2.0);
 }
 
 TEST_F(OpenGLCacheTest, MasksGetPowerOfTwoAlphaTexturesOfAtLeastFour) {
