@@ -137,6 +137,8 @@ public:
     const YAlphaMask& GetCornerMask(int32_t radius) const { return m_cornerMasks[radius - 1]; }
     const YAlphaMask& GetDiscMask(int32_t radius) const { return m_discMasks[radius - 1]; }
     int32_t GetStripCount() const { return m_stripCount; }
+    // Between BeginFrame and EndFrame, with the window's context current.
+    bool IsInFrame() const { return m_inFrame; }
 
 private:
     // Ends an open LineTo strip: a primitive left open would swallow the next operation's calls.

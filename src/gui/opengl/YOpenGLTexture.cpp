@@ -7,6 +7,7 @@
 #include "core/YLockGuard.h"
 #include "gui/drawing/raster/YAlphaMask.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "gui/opengl/YDrawerOpenGL.h"
 #include "gui/opengl/YOpenGLState.h"
 
 #include <GL/glew.h>
@@ -105,7 +106,13 @@ bool YOpenGLTexture::CreateDescriptor(const YRaster& constRaster, YDrawerOpenGL*
     return true;
 }
 
+namespace {
+// Outside a frame no context is current: an upload would reach no texture and yet count as done.
+bool OutsideFrame(const YDrawerOpenGL* drawer) { return drawer && !drawer->IsInFrame(); }
+} // namespace
+
 YOpenGLTexture* YOpenGLTexture::CreateTexture(const YBitmap& bitmap, YDrawerOpenGL* drawer, bool repeat) {
+    if (OutsideFrame(drawer)) return nullptr;
     YOpenGLTexture* texture = nullptr;
     const bool fresh = CreateDescriptor(bitmap, drawer, texture);
     if (!texture) return nullptr;
@@ -118,6 +125,7 @@ YOpenGLTexture* YOpenGLTexture::CreateTexture(const YBitmap& bitmap, YDrawerOpen
 }
 
 YOpenGLTexture* YOpenGLTexture::Get(const YBitmap& bitmap, YRect& rect, YDrawerOpenGL* drawer, bool repeat) {
+    if (OutsideFrame(drawer)) return nullptr;
     const int32_t width = bitmap.GetWidth();
     const int32_t height = bitmap.GetHeight();
     if (rect == YRect{0, 0, width - 1, height - 1}) return CreateTexture(bitmap, drawer, repeat);
@@ -234,6 +242,7 @@ void YOpenGLTexture::FinishUpload(YOpenGLTexture& texture, bool repeat) {
 }
 
 YOpenGLTexture* YOpenGLTexture::GetAlphaMaskTexture(const YAlphaMask& mask, YDrawerOpenGL* drawer) {
+    if (OutsideFrame(drawer)) return nullptr;
     YOpenGLTexture* texture = nullptr;
     const bool fresh = CreateDescriptor(mask, drawer, texture);
     if (!texture) return nullptr;

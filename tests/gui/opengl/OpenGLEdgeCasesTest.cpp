@@ -213,3 +213,19 @@ TEST_F(OpenGLEdgeCasesTest, ARefusedJoinLeavesTheWindowInSoftwareWithItsOwnMessa
 }
 
 } // namespace
+
+namespace {
+TEST_F(OpenGLEdgeCasesTest, DrawingOutsideAFrameMakesNoTexture) {
+    YControl* window = Window();
+    auto bitmap = Picture();
+    YDrawerOpenGL* drawer = GLDrawerOf(window);
+    drawer->BitBltCopy({0, 0, 29, 19}, *bitmap, {0, 0}, 255, 12);
+    EXPECT_EQ(bitmap->GetAttachedObject(), nullptr);
+    // Inside the next frame the bitmap is uploaded and drawn as usual.
+    const std::unique_ptr<YBitmap> shot = PaintAndShoot(window, [&](YDrawer& d) {
+        Black(d);
+        d.BitBltCopy({0, 0, 29, 19}, *bitmap, {0, 0}, 255, 12);
+    });
+    EXPECT_EQ(shot->PixelAt(10, 10), bitmap->PixelAt(10, 10));
+}
+} // namespace
