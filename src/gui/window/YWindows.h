@@ -4,8 +4,6 @@
 #include "core/text/YString.h"
 #include "gui/window/Forward.h"
 
-#include "gui/window/YGPUDrawer.h"
-
 #include <atomic>
 #include <cstdint>
 #include <memory>
