@@ -256,6 +256,9 @@ void YDrawerOpenGL::GetScreenShot(YBitmap& target) {
         YOpenGLGlobals& gl = GetOpenGLGlobals();
         if (!gl.platform->MakeCurrent(m_deviceContext, m_context)) return;
         DeletePendingGLTextures();
+        // The off-screen picture at scale 1 is the frame itself; the window's back buffer is
+        // kept after a swap by some drivers only.
+        if (m_framebuffer && !m_scaled) glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, m_physicalWidth, m_physicalHeight, GL_BGRA, GL_UNSIGNED_BYTE, target.GetPixels());
         if (m_framebuffer) glBindFramebuffer(GL_FRAMEBUFFER, 0);
