@@ -25,12 +25,25 @@ struct GLXPlatform::State {
 namespace {
 
 std::atomic<int32_t> g_protocolErrors{0};
+// The handler that was in place before ours (the display driver's), told of every error too.
+std::atomic<XErrorHandler> g_previousHandler{nullptr};
 
-int OnProtocolError(Display*, XErrorEvent*) {
+int OnProtocolError(Display* display, XErrorEvent* event) {
     // A refused GLX request (a window of the wrong visual, a context that cannot share): the
     // caller sees its failure by its result; the program goes on.
     g_protocolErrors.fetch_add(1);
+    if (XErrorHandler previous = g_previousHandler.load()) previous(display, event);
     return 0;
+}
+
+// Puts our handler in place, keeping one that someone else set; Xlib's own default ends the
+// program and is never passed on to.
+void InstallErrorHandler() {
+    const XErrorHandler current = XSetErrorHandler(nullptr);
+    const XErrorHandler standard = XSetErrorHandler(current);
+    if (current == &OnProtocolError) return;
+    g_previousHandler.store(current != standard ? current : nullptr);
+    XSetErrorHandler(&OnProtocolError);
 }
 
 int OnConnectionBroken(Display*) { return 0; }
@@ -68,7 +81,7 @@ std::shared_ptr<GLXPlatform> GLXPlatform::Open(const char* displayName) {
     State& s = *platform->m_state;
     s.display = display;
     s.screen = DefaultScreen(display);
-    XSetErrorHandler(&OnProtocolError);
+    InstallErrorHandler();
     XSetIOErrorHandler(&OnConnectionBroken);
     XSetIOErrorExitHandler(display, &OnConnectionLost, &s);
     return platform;
