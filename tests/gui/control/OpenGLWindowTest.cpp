@@ -80,6 +80,20 @@ TEST_F(OpenGLWindow, ScreenshotOfTheOpenGLWindowEqualsItsSoftwarePaint) {
     for (int64_t i = 0; i < 100 * 80; ++i) differing += !(a->GetPixels()[i] == b->GetPixels()[i]);
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(a->PixelAt(20, 20).ToArgb(), 0xFF6A8CAFu);
+
+    // A later frame repaints only the changed control over the kept picture of the last one.
+    style.backgrounds[YControl::kButton] = 0xFF00FF00;
+    for (YControl* window : {gl, software}) window->GetChildren().back()->Invalidate(); // button b
+    style.painted.clear();
+    const std::unique_ptr<YBitmap> c = Screenshot(gl);
+    EXPECT_EQ(style.painted, (std::vector<std::string>{"w", "b"}));
+    const std::unique_ptr<YBitmap> d = Screenshot(software);
+    differing = 0;
+    for (int64_t i = 0; i < 100 * 80; ++i) differing += !(c->GetPixels()[i] == d->GetPixels()[i]);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(c->PixelAt(70, 70).ToArgb(), 0xFF00FF00u);
+    // Button a1 was not repainted: its pixels are the kept ones of the first frame.
+    EXPECT_EQ(c->PixelAt(20, 20).ToArgb(), 0xFF6A8CAFu);
 }
 
 } // namespace
