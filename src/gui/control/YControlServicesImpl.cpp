@@ -106,6 +106,10 @@ public:
         return {size.width, size.height};
     }
     void InvalidateWholeWindow(YControl* window) override { window->InvalidateWholeWindow(); }
+    void RequestFullRepaint(YControl* window) override {
+        YLockGuard lock(&GetGlobalPaintLock());
+        window->SetFullRepaint();
+    }
     void PerformPaintDispatch(YControl* window) override { YControl::PerformPaintDispatch(window); }
     void Invalidate(YControl* control) override { control->Invalidate(); }
     void PaintNow(YControl* window) override { window->PaintNow(); }

@@ -24,6 +24,7 @@ YCriticalSection& WindowSystemLock() {
 int32_t g_usage = 0;
 std::unique_ptr<YWindows> g_ownedWindows;
 YWindowsModule::SettingsReader g_settingsReader = &YWindowsModule::ReadGlobalGUISettings;
+YWindowsModule::OpenGLInstaller g_openGLInstaller = nullptr;
 } // namespace
 
 void YWindowsModule::ReadGlobalGUISettings(YGUISettings& settings) {
@@ -38,11 +39,14 @@ void YWindowsModule::ReadGlobalGUISettings(YGUISettings& settings) {
 
 void YWindowsModule::SetSettingsReader(SettingsReader reader) { g_settingsReader = reader; }
 
+void YWindowsModule::SetOpenGLInstaller(OpenGLInstaller installer) { g_openGLInstaller = installer; }
+
 YWindowsModule::YWindowsModule() {
     YLockGuard lock(&WindowSystemLock());
     if (++g_usage == 1 && !GetWindows()) {
         g_ownedWindows = std::make_unique<YWindows>();
         if (g_settingsReader) g_settingsReader(g_ownedWindows->GetSettings());
+        if (g_openGLInstaller) g_openGLInstaller(*g_ownedWindows);
         g_ownedWindows->StartTick();
     }
 }

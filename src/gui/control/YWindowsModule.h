@@ -8,6 +8,7 @@
 #include <memory>
 
 struct YGUISettings;
+class YWindows;
 
 class YXMLItem;
 
@@ -67,6 +68,10 @@ public:
     static void SetSettingsReader(SettingsReader reader);
     // Reads "GPU.xml" into the global settings and hands the window system its part of them.
     static void ReadGlobalGUISettings(YGUISettings& settings);
+    // Gives the window system that the first module creates its OpenGL drawer maker; the program
+    // installs it when it links the OpenGL drawer. Null: every window draws in software.
+    using OpenGLInstaller = void (*)(YWindows& windows);
+    static void SetOpenGLInstaller(OpenGLInstaller installer);
 
 private:
     std::unique_ptr<YControl> m_rootControl;

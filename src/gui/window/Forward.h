@@ -20,4 +20,5 @@ class YWindows;
 struct YGUISettings;
 class YTimer;
 class YDrawer;
+class YGPUDrawer;
 class YBitmap;

@@ -64,6 +64,9 @@ public:
     // controls into the window's drawer.
     virtual YWindowPoint GetClientSize(YControl* window) = 0;
     virtual void InvalidateWholeWindow(YControl* window) = 0;
+    // Makes the next paint dispatch paint every visible control in full, without asking the
+    // system for a paint: a GPU frame whose previous picture is gone asks for it while it paints.
+    virtual void RequestFullRepaint(YControl* /*window*/) {}
     virtual void PerformPaintDispatch(YControl* window) = 0;
     // The tick's work on controls: invalidating a whole control, and painting a window at once when
     // it has a pending repaint.

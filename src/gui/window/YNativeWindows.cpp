@@ -4,6 +4,7 @@
 
 #include "core/YException.h"
 #include "gui/window/YControlServices.h"
+#include "gui/window/YGPUDrawer.h"
 #include "gui/window/YWin32WindowData.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
@@ -86,11 +87,14 @@ void YWin32WindowSystem::CreateNativeWindow(YControl* window, const YString& tit
     pw::SetUserData(native, static_cast<int64_t>(reinterpret_cast<uintptr_t>(window)));
     // An embedded window gets no DPI-change message of its own; its timer re-checks the scale.
     if (native && embedded && m_dpiAwareness == 2) pw::SetTimer(native, 0, 200, nullptr);
-    if (!native || !m_windows || m_windows->GetSettings().enable == 0 || !m_windows->GetOpenGLContextMaker())
+    if (!native || !m_windows || m_windows->GetSettings().enable == 0 || !m_windows->GetOpenGLDrawerMaker())
         return;
     try {
-        YString error;
-        if (!m_windows->GetOpenGLContextMaker()(native, error)) throw YException(error, YErrorCode::General);
+        data->gpuDrawer = m_windows->GetOpenGLDrawerMaker()();
+        if (!data->gpuDrawer) return;
+        if (!data->gpuDrawer->CreateContext(native))
+            throw YException(data->gpuDrawer->GetErrorText(), YErrorCode::General);
+        data->gpuDrawer->AttachWindow(window);
     } catch (const YException& failure) {
         m_windows->GetSettings().enable = 0;
         YString text(
@@ -105,6 +109,7 @@ void YWin32WindowSystem::CreateNativeWindow(YControl* window, const YString& tit
 void YWin32WindowSystem::DestroyNativeWindow(YControl* window) {
     YWin32WindowData* data = FindWindowData(window);
     if (!data) return;
+    if (data->gpuDrawer && data->gpuDrawer->HasContext()) data->gpuDrawer->ReleaseContext();
     // Messages sent while the window goes reach the default procedure.
     pw::SetUserData(data->nativeWindow, 0);
     if (data->nativeWindow) {

@@ -9,10 +9,12 @@
 #include <memory>
 
 class YDrawerToYBitmap;
+class YGPUDrawer;
 class YDeviceContext;
 
 // The back end's record of one native window, hung on its window control under "W3WD", with the
-// window's software drawer and the back buffer it paints (pixels that are a DIB section).
+// window's software drawer and the back buffer it paints (pixels that are a DIB section), and its
+// OpenGL drawer.
 class YWin32WindowData final : public YSlotObject {
 public:
     static constexpr int32_t kTag = MakeTag("W3WD");
@@ -42,6 +44,9 @@ public:
     // Painting: the software drawer (its target is the back buffer from the first paint on), the
     // back buffer, and the memory context while the back buffer is being copied to the window.
     std::unique_ptr<YDrawerToYBitmap> softwareDrawer;
+    // The OpenGL drawer, when the window system has a maker for it; the window paints through it
+    // while it has a rendering context.
+    std::unique_ptr<YGPUDrawer> gpuDrawer;
     std::unique_ptr<YBitmap> backBuffer;
     YDeviceContext* paintDC = nullptr;
 };

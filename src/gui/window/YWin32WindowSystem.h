@@ -86,6 +86,8 @@ public:
     // lock, with the paint rectangle as the system gives it (right and bottom taken as inclusive)
     // and the window's device context.
     void PaintWindow(YControl* window, const YWindowRect& rect, uint64_t dc);
+    // Whether the window paints whole frames through its GPU drawer (it has a rendering context).
+    bool DrawsWithGPU(YControl* window);
 
     // State that the window procedure and the input handlers share.
     YWindows* GetWindowSystem() const { return m_windows; }

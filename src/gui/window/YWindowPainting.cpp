@@ -5,6 +5,7 @@
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/window/YControlServices.h"
+#include "gui/window/YGPUDrawer.h"
 #include "gui/window/YWin32WindowData.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
@@ -25,6 +26,11 @@ YControl* TopLevelOf(YControl* control) {
 YDrawerToYBitmap& SoftwareDrawerOf(YWin32WindowData& data) {
     if (!data.softwareDrawer) data.softwareDrawer = std::make_unique<YDrawerToYBitmap>(data.backBuffer.get());
     return *data.softwareDrawer;
+}
+
+// The window's OpenGL drawer while it has a rendering context, else null.
+YGPUDrawer* GPUDrawerOf(YWin32WindowData& data) {
+    return data.gpuDrawer && data.gpuDrawer->HasContext() ? data.gpuDrawer.get() : nullptr;
 }
 
 // Clears the record's paint context when the copy ends, however it ends.
@@ -50,9 +56,18 @@ void YWin32WindowSystem::UpdateNativeWindow(YControl* control) {
     pw::SendMessage(data->nativeWindow, pw::msg::kPaint, 0, 0);
 }
 
+bool YWin32WindowSystem::DrawsWithGPU(YControl* window) {
+    YWin32WindowData* data = FindWindowData(window);
+    return data && GPUDrawerOf(*data);
+}
+
 YDrawer* YWin32WindowSystem::GetWindowDrawer(YControl* window) {
     YWin32WindowData* data = FindWindowData(window);
     if (!data) return nullptr;
+    if (YGPUDrawer* gpu = GPUDrawerOf(*data)) {
+        gpu->SetClipRectangle({0, 0, gpu->GetWidth() - 1, gpu->GetHeight() - 1});
+        return gpu;
+    }
     YDrawerToYBitmap& drawer = SoftwareDrawerOf(*data);
     drawer.SetClipRectangle({0, 0, drawer.GetWidth() - 1, drawer.GetHeight() - 1});
     return &drawer;
@@ -63,6 +78,10 @@ bool YWin32WindowSystem::TakeScreenshot(YControl* window, YBitmap* bitmap) {
     for (int pass = 0; pass < 2; ++pass) UpdateNativeWindow(window);
     YWin32WindowData* data = FindWindowData(window);
     if (!bitmap) return true;
+    if (YGPUDrawer* gpu = data ? GPUDrawerOf(*data) : nullptr) {
+        gpu->GetScreenShot(*bitmap);
+        return true;
+    }
     if (data && data->backBuffer)
         bitmap->Assign(*data->backBuffer);
     else
@@ -82,6 +101,16 @@ void YWin32WindowSystem::PaintWindow(YControl* window, const YWindowRect& given,
         rect = {0, 0, size.x - 1, size.y - 1};
     }
     if (size.x < 1 || size.y < 1) return;
+    if (YGPUDrawer* gpu = GPUDrawerOf(*data)) {
+        const double scale[2] = {1.0, 1.0};
+        gpu->BeginFrame(size.x, size.y, scale);
+        services->PerformPaintDispatch(window);
+        gpu->EndFrame();
+        // A frame that lost the GPU on its way leaves the window to the software drawer, which
+        // paints it in full.
+        if (!gpu->HasContext()) services->InvalidateWholeWindow(window);
+        return;
+    }
 
     YDeviceContext windowDC = YDeviceContext::Borrow(dcHandle);
     if (!data->backBuffer) data->backBuffer = std::make_unique<YBitmap>();

@@ -85,11 +85,16 @@ public:
     using ErrorMessageObserver = void (*)(const YString& text);
     void SetErrorMessageObserverForTesting(ErrorMessageObserver observer) { m_errorObserver = observer; }
 
-    // The OpenGL drawer's context creation for a native window (false with the reason); while none
-    // is installed, every window draws in software.
-    using OpenGLContextMaker = bool (*)(uint64_t nativeWindow, YString& error);
-    void SetOpenGLContextMaker(OpenGLContextMaker maker) { m_openGLContextMaker = maker; }
-    OpenGLContextMaker GetOpenGLContextMaker() const { return m_openGLContextMaker; }
+    // The OpenGL drawer that every new native window gets beside its software drawer, and the end
+    // of the process-wide OpenGL state, run once when this object goes; while no maker is installed,
+    // every window draws in software.
+    using OpenGLDrawerMaker = std::unique_ptr<YGPUDrawer> (*)();
+    using OpenGLShutdown = void (*)();
+    void SetOpenGLDrawerMaker(OpenGLDrawerMaker maker, OpenGLShutdown shutdown = nullptr) {
+        m_openGLDrawerMaker = maker;
+        m_openGLShutdown = shutdown;
+    }
+    OpenGLDrawerMaker GetOpenGLDrawerMaker() const { return m_openGLDrawerMaker; }
 
     // --- The tick: every 1000 / FPS ms it runs the pending events handed over by other threads,
     // invalidates the queued controls and paints every window with a pending repaint ---
@@ -128,7 +133,8 @@ private:
     YCriticalSection m_styleLock;
     std::vector<YSharedStyle*> m_styles;
     ErrorMessageObserver m_errorObserver = nullptr;
-    OpenGLContextMaker m_openGLContextMaker = nullptr;
+    OpenGLDrawerMaker m_openGLDrawerMaker = nullptr;
+    OpenGLShutdown m_openGLShutdown = nullptr;
 };
 
 // The window-system object while one exists, else null.

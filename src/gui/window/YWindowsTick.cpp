@@ -26,6 +26,7 @@ YWindows::YWindows() { SetWindowsInstance(this); }
 
 YWindows::~YWindows() {
     m_backEnd.reset();
+    if (m_openGLShutdown) m_openGLShutdown();
     m_tick.reset();
     if (GetWindows() == this) SetWindowsInstance(nullptr);
 }

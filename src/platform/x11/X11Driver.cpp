@@ -612,7 +612,9 @@ uint64_t X11Driver::CreateNativeWindow(const window::WindowDescription& descript
         std::lock_guard lock(s.windowsMutex);
         s.windows.insert(w);
     }
-    XFlush(s.display);
+    // Waited for, not only sent: the OpenGL contexts reach the window through a connection of
+    // their own, whose requests the server may otherwise handle before the window exists.
+    XSync(s.display, False);
     SetNativeTitle(w, description.title);
     return w;
 }

@@ -3,6 +3,7 @@
 
 #include "HeadlessWindows.h"
 #include "PaintStyle.h"
+#include "support/FakeGPUDrawer.h"
 
 #include "gui/control/YWindowPainter.h"
 #include "gui/window/YWin32WindowData.h"
@@ -106,4 +107,32 @@ TEST_F(WindowPainters, ReleasedBuffersComeBackFreshAndTheDirectPainterKeepsNone)
     EXPECT_EQ(WindowBuffer().PixelAt(70, 70).ToArgb(), 0xFF00FF00u);
     for (YControl* c : {window.get(), a, a1, b})
         EXPECT_EQ(YBufferedWindowPainter::FindBackBuffer(*c), nullptr);
+}
+
+TEST(GPUWindowPainter, AWindowDrawnByTheGPUPaintsItsControlsStraightIntoTheFrame) {
+    std::unique_ptr<YWindows> windows = StartHeadlessWindows();
+    windows->GetSettings().enable = 1;
+    kwtest::FakeGPUDrawer::Accepts() = true;
+    windows->SetOpenGLDrawerMaker(&kwtest::FakeGPUDrawer::Make);
+    PaintStyle style;
+    {
+        auto window = std::make_unique<YControl>(&YControl::GetRoot(), YString("w"));
+        window->SetStyle(&style);
+        window->SetControlType(YControl::kWindow);
+        YControl *a = nullptr, *a1 = nullptr, *spacer = nullptr, *b = nullptr;
+        AddPaintChildren(window.get(), a, a1, spacer, b);
+        window->CreateWindow(YString("Painted"), {100, 80});
+        kwtest::FakeGPUDrawer* gpu = kwtest::FakeGPUDrawer::Last();
+        ASSERT_NE(gpu, nullptr);
+        EXPECT_NE(dynamic_cast<YDirectWindowPainter*>(window->GetWindowPainter()), nullptr);
+        window->ShowWindow();
+        while (windows->GetBackEnd()->ProcessMessages()) {
+        }
+        EXPECT_GT(gpu->framesEnded, 0);
+        EXPECT_EQ(gpu->picture.PixelAt(20, 20).ToArgb(), 0xFF6A8CAFu); // a1 over a over w
+        EXPECT_EQ(gpu->picture.PixelAt(2, 2).ToArgb(), 0xFF2B3A4Au);
+        EXPECT_EQ(YBufferedWindowPainter::FindBackBuffer(*a1), nullptr);
+    }
+    windows.reset();
+    pw::ResetForTesting();
 }

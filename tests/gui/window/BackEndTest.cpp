@@ -1,4 +1,5 @@
 #include "WindowTestFixture.h"
+#include "support/FakeGPUDrawer.h"
 
 #include "core/YException.h"
 #include "gui/window/YWindowText.h"
@@ -294,14 +295,11 @@ TEST_F(NativeWindowTest, OwnerAndParentChangeTheStyle) {
     EXPECT_EQ(FindWindowData(window)->parentHandle, 0xDEADu);
 }
 
-bool FailingContext(uint64_t, YString& error) {
-    error = YString("no pixel format");
-    return false;
-}
 
 TEST_F(NativeWindowTest, FailedOpenGLContextSwitchesTheRunToSoftwareOnce) {
     windows->GetSettings().enable = 1;
-    windows->SetOpenGLContextMaker(&FailingContext);
+    kwtest::FakeGPUDrawer::Accepts() = false;
+    windows->SetOpenGLDrawerMaker(&kwtest::FakeGPUDrawer::Make);
     MakeWindow();
     MakeWindow();
     ASSERT_EQ(ErrorMessages().size(), 1u);
@@ -309,6 +307,7 @@ TEST_F(NativeWindowTest, FailedOpenGLContextSwitchesTheRunToSoftwareOnce) {
     const YString& text = ErrorMessages()[0];
     EXPECT_EQ(text.Find(YString("Sorry, your system is out of GPU resources.")), 0);
     EXPECT_EQ(text.Find(YString("\n\nInformation: no pixel format")), text.GetLength() - 30);
+    kwtest::FakeGPUDrawer::Accepts() = true;
 }
 
 TEST_F(NativeWindowTest, FullTaggedTableLeavesTheWindowWithoutNativeWindow) {

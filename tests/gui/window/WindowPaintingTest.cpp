@@ -1,4 +1,5 @@
 #include "WindowTestFixture.h"
+#include "support/FakeGPUDrawer.h"
 
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/raster/YBitmap.h"
@@ -164,4 +165,42 @@ TEST_F(WindowPaintingTest, TheTickRunsOnOneTimerThatGoesWithIt) {
     EXPECT_EQ(windows->GetForcedCursor(), -1);
     MakeWindow({0, 0}, {20, 10});
     EXPECT_TRUE(windows->IsAnyWindowVisible());
+}
+
+namespace {
+class GPUWindowPaintingTest : public WindowPaintingTest {
+protected:
+    GPUWindowPaintingTest() { settings.enable = 1; }
+    void BeforeBackEnd() override {
+        kwtest::FakeGPUDrawer::Accepts() = true;
+        windows->SetOpenGLDrawerMaker(&kwtest::FakeGPUDrawer::Make);
+    }
+};
+} // namespace
+
+TEST_F(GPUWindowPaintingTest, AWindowWithAContextPaintsFramesThroughItsGPUDrawer) {
+    YControl* window = MakeWindow({100, 100}, {120, 90});
+    kwtest::FakeGPUDrawer* gpu = kwtest::FakeGPUDrawer::Last();
+    ASSERT_NE(gpu, nullptr);
+    EXPECT_EQ(gpu->attached, window);
+    EXPECT_EQ(backEnd->GetWindowDrawer(window), gpu);
+    window->painter = [](YDrawer& drawer) { PaintAll(drawer, 0xFF336699); };
+    const int32_t before = gpu->framesEnded;
+    const pw::Rect whole{0, 0, 120, 90};
+    const auto copies = PaintFor(window, &whole);
+    // The frame is the GPU drawer's: no back buffer, no copy to the window.
+    EXPECT_TRUE(copies.empty());
+    EXPECT_EQ(BackBuffer(window), nullptr);
+    EXPECT_EQ(gpu->framesBegun, gpu->framesEnded);
+    EXPECT_GT(gpu->framesEnded, before);
+    YBitmap shot;
+    EXPECT_TRUE(backEnd->TakeScreenshot(window, &shot));
+    EXPECT_EQ(shot.GetSize(), (YSize{120, 90}));
+    EXPECT_EQ(shot.PixelAt(60, 45).ToArgb(), 0xFF336699u);
+    // A context gone between frames leaves the window to the software drawer.
+    gpu->ReleaseContext();
+    EXPECT_NE(backEnd->GetWindowDrawer(window), gpu);
+    PaintFor(window, &whole);
+    ASSERT_NE(BackBuffer(window), nullptr);
+    EXPECT_EQ(BackBuffer(window)->PixelAt(60, 45).ToArgb(), 0xFF336699u);
 }
