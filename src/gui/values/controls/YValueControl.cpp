@@ -60,8 +60,23 @@ void YValueControl::DeleteOwnedValues() {
     if (flags & kOwnsMaxValue) m_maxValue = nullptr;
 }
 
+void StripValueItems(const YXMLItem& item, YXMLItem& copy) {
+    copy.Assign(item);
+    for (YXMLItem* sub = copy.GetFirstSubItem(); sub;) {
+        YXMLItem* next = sub->GetNext();
+        if (sub->GetName().CompareNoCase(YString("value")) == 0 || sub->GetName().CompareNoCase(YString("maxvalue")) == 0)
+            copy.RemoveSubItem(sub, false);
+        sub = next;
+    }
+}
+
 void YValueControl::LoadDescription(const YXMLItem& item) {
-    YCaptionControl::LoadDescription(item);
+    {
+        // The value items describe values, not child controls.
+        YXMLItem controls;
+        StripValueItems(item, controls);
+        YCaptionControl::LoadDescription(controls);
+    }
     DeleteOwnedValues();
     if (const YXMLItem* sub = item.FindSubItem(YString("value"))) m_value = CreateValueObject(*sub).release();
     if (const YXMLItem* sub = item.FindSubItem(YString("maxvalue"))) m_maxValue = CreateValueObject(*sub).release();

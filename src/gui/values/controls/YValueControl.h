@@ -7,6 +7,7 @@
 #include <memory>
 
 class YPopupMenu;
+class YXMLItem;
 class YStyle;
 class YValue;
 
@@ -135,3 +136,7 @@ private:
     std::unique_ptr<YPopupMenu> m_valueMenu;
     std::unique_ptr<YControl> m_entryDialog;
 };
+
+// A copy of a description without its "value" and "maxvalue" items, which describe the values of
+// a control and not its children.
+void StripValueItems(const YXMLItem& item, YXMLItem& copy);

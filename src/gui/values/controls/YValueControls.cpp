@@ -50,7 +50,9 @@ YControl* MakeSwitcher(YControl* parent, const YXMLItem& item, bool add) {
 
 YControl* MakeSelector(YControl* parent, const YXMLItem& item, bool add) {
     auto* selector = new YItemSelector(parent, YString(), nullptr, false, false);
-    Finish(selector, parent, item, false);
+    YXMLItem controls;
+    StripValueItems(item, controls);
+    Finish(selector, parent, controls, false);
     if (const YXMLItem* sub = item.FindSubItem(YString("value"))) {
         if (std::unique_ptr<YValue> value = CreateValueObject(*sub))
             selector->SetValue(new YSelectorValueAdapter(std::move(value)), true);
