@@ -51,6 +51,8 @@ void YRotaryControl::StartDrag(YPoint point) {
 }
 
 void YRotaryControl::DragTo(const YControlMessage& message, YPoint point) {
+    // Without a value a drag moves nothing and reports nothing.
+    if (!GetValue()) return;
     const int64_t t = (static_cast<int64_t>(anchor.y) - point.y) * 4;
     const int64_t w = std::llround(std::nearbyint(static_cast<double>(t) / GetScale()));
     const int64_t q = w + remainder;

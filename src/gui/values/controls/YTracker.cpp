@@ -154,7 +154,7 @@ int32_t YTracker::OnMessage(YControlMessage& message) {
         if (trackState & kFineDrag) {
             const double t = (static_cast<double>(anchor.y) - point.y) * 4 / GetScale();
             const int64_t units = std::llround(std::nearbyint(t));
-            if (units != 0) {
+            if (units != 0 && value) {
                 YValue* moved = Which(message) ? maxValue : value;
                 if (moved && moved->StepFine(static_cast<int32_t>(std::clamp<int64_t>(units, INT32_MIN, INT32_MAX))))
                     Actualise();
