@@ -35,8 +35,9 @@ struct YValueEntryRequest {
     std::function<bool(const YString& text, YString& error)> accept;
 };
 
-// Makes the dialog window, shown without a modal loop beside the parent; the window (which must
-// also be a YValueEntryDialog) is owned by the caller. Null when no dialog can be made.
+// Makes the dialog window, not yet shown: the value control adds its helpers, places it below
+// itself and shows it without a modal loop. The window (which must also be a YValueEntryDialog)
+// is owned by the caller. Null when no dialog can be made.
 using YValueEntryMaker = std::function<std::unique_ptr<YControl>(const YValueEntryRequest& request)>;
 void SetValueEntryMaker(YValueEntryMaker maker);
 const YValueEntryMaker& GetValueEntryMaker();

@@ -318,7 +318,11 @@ void YValueControl::EnterValueAsText(bool forMax) {
     if (!dialog) return;
     YControl* raw = dialog.get();
     m_entryDialog = std::move(dialog);
-    if (!forMax) value->AddEntryControl(*raw);
+    if (!forMax) {
+        value->AddEntryControl(*raw);
+        raw->PopupAtMouse(this, 1);
+    }
+    raw->ShowModeless();
 }
 
 bool YValueControl::AcceptText(YValue* value, const YString& text, YString& error) {
