@@ -213,3 +213,38 @@ TEST_F(Knobs, TheFactoriesGiveEachControlItsElement) {
         }
     }
 }
+
+TEST_F(Knobs, TheValueTextShowsTheHandAndDraggingHidesThePointer) {
+    YKnob* knob = FromDescription(R"(<value type="double"/>)");
+    // Right of the square knob image (the control is 40 high) lies the value text.
+    EXPECT_EQ(knob->GetHitArea({100, 20}), YValueControl::kCursorHand);
+    EXPECT_EQ(knob->GetHitArea({20, 20}), YValueControl::kCursorVerticalResize);
+    Send(*knob, M::kLeftDown, {20, 20});
+    EXPECT_EQ(knob->GetHitArea({20, 20}), YValueControl::kCursorHidden);
+    Send(*knob, M::kMouseLeave, {20, 20});
+    EXPECT_FALSE(knob->IsDragging()) << "leaving the control ends the drag";
+    knob->flags &= static_cast<uint8_t>(~YValueControl::kTextEntry);
+    EXPECT_EQ(knob->GetHitArea({100, 20}), YValueControl::kCursorVerticalResize);
+}
+
+TEST_F(Knobs, HelpNamesTheControlAndItsInputs) {
+    struct Case {
+        YRotaryControl* control;
+        const char* title;
+    } cases[] = {
+        {FromDescription(R"(<value type="double"/>)"), "Knob"},
+        {Place(new YValueButton(window.get(), YString("b"), nullptr, false)), "Value button"},
+        {Place(new YVerticalSlider(window.get(), YString("s"), nullptr, false)), "Vertical slider"},
+    };
+    for (const Case& c : cases) {
+        for (const bool typing : {true, false}) {
+            if (!typing) c.control->flags &= static_cast<uint8_t>(~YValueControl::kTextEntry);
+            YXMLItem help(YString("help"));
+            c.control->SaveHelpText(help);
+            YString title;
+            help.GetAttributeText(title, YHashedString("controlname"), YString());
+            EXPECT_EQ(Text(title), c.title);
+            EXPECT_EQ(help.CountSubItems(YString("controlitem")), typing ? 7 : 6) << c.title;
+        }
+    }
+}

@@ -45,7 +45,7 @@ public:
     void PaintContent(YDrawer&) override {}
     YSharedText GetNameText() const override { return m_label; }
     bool IsOnValueText(YPoint point) override;
-    void SaveHelpText(YXMLItem& item);
+    void SaveHelpText(YXMLItem& item) override;
 
     void SetLabel(const YSharedText& label);
     const YSharedText& GetLabel() const { return m_label; }
@@ -60,14 +60,14 @@ class YValueButton : public YRotaryControl {
 public:
     YValueButton(YControl* parent, const YString& name, YValue* value, bool ownsValue);
     bool IsOnValueText(YPoint) override { return false; }
-    void SaveHelpText(YXMLItem& item);
+    void SaveHelpText(YXMLItem& item) override;
 };
 
 class YVerticalSlider : public YRotaryControl {
 public:
     YVerticalSlider(YControl* parent, const YString& name, YValue* value, bool ownsValue);
     bool IsOnValueText(YPoint point) override;
-    void SaveHelpText(YXMLItem& item);
+    void SaveHelpText(YXMLItem& item) override;
 };
 
 // A knob under the control with the label, in the control's last layout (a new two-column grid

@@ -17,7 +17,7 @@ public:
 
     int32_t OnMessage(YControlMessage& message) override;
     int32_t GetHitArea(YPoint point) override;
-    void SaveHelpText(YXMLItem& item);
+    void SaveHelpText(YXMLItem& item) override;
 
     // The fraction of the handle's track at x, and whether a point lies on the value text.
     double PositionFromX(int32_t x);
@@ -39,7 +39,7 @@ public:
 
     int32_t OnMessage(YControlMessage& message) override;
     int32_t GetHitArea(YPoint point) override;
-    void SaveHelpText(YXMLItem& item);
+    void SaveHelpText(YXMLItem& item) override;
 
     void OnRightButtonStep();
     void OnLeftButtonStep();

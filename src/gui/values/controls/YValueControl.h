@@ -96,7 +96,7 @@ public:
     bool ShowsValueButton() const override { return (flags & kValueTextArea) != 0; }
 
     // The common help of the dragged value controls.
-    void SaveHelpText(YXMLItem& item);
+    virtual void SaveHelpText(YXMLItem& item);
     bool HasBuiltInHelp() const override { return true; }
 
     uint8_t flags = kDefaultFlags;
