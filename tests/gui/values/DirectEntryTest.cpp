@@ -151,3 +151,22 @@ TEST_F(DirectEntry, TheNoteRowWritesKeysAndOctavesIntoTheEditor) {
     EXPECT_TRUE(dialog.Accept("30000"));
     EXPECT_DOUBLE_EQ(dynamic_cast<YFrequencyValue&>(*knob->GetValue()).Get(), 20000);
 }
+
+TEST_F(DirectEntry, NamesAndFormattedTextsAreNotReadAsFormulas) {
+    struct Case {
+        const char* xml;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {R"(<v type="int" min="0" max="255" format="{0:x}"/>)", "e", "E"},
+        {R"(<v type="int" min="0" max="255" format="{0:x}"/>)", "1f", "1F"},
+        {R"(<v type="stdcolor"/>)", "green", "green"},
+    };
+    for (const Case& c : cases) {
+        YKnob* knob = KnobOver(c.xml);
+        knob->EnterValueAsText(false);
+        EXPECT_TRUE(dialogs.Last().Accept(c.typed));
+        EXPECT_EQ(Shown(*knob->GetValue()), c.shown) << c.xml << " " << c.typed;
+        delete knob;
+    }
+}

@@ -7,6 +7,7 @@
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YPopupMenu.h"
 #include "gui/values/YEnumValue.h"
+#include "gui/values/YNumericValue.h"
 #include "gui/values/YValue.h"
 #include "gui/values/controls/YValueEntry.h"
 
@@ -21,6 +22,17 @@ constexpr int32_t kPlainMenuLimit = 20;
 constexpr int32_t kRunForGrouping = 5;
 
 YString Decimal(int64_t number) { return YString::FromInteger(number); }
+
+// Whether typed texts of the value are read as formulas: numbers without a format of their own.
+// Item names ("e", "pi") and formatted texts (a hexadecimal "e") mean what the value reads.
+template <class T> bool IsPlainNumber(const YValue& value) {
+    const auto* number = dynamic_cast<const YNumericValue<T>*>(&value);
+    return number && number->GetFormat().IsEmpty();
+}
+bool TakesFormulas(const YValue& value) {
+    return IsPlainNumber<double>(value) || IsPlainNumber<float>(value) || IsPlainNumber<int32_t>(value) ||
+           IsPlainNumber<int64_t>(value) || IsPlainNumber<int16_t>(value);
+}
 
 bool IsBlankOrControl(char16_t c) { return c <= u' '; }
 
@@ -328,8 +340,7 @@ void YValueControl::EnterValueAsText(bool forMax) {
 bool YValueControl::AcceptText(YValue* value, const YString& text, YString& error) {
     if (!value) return true;
     YString resolved = text;
-    // Item names of an enumeration are never read as formulas ("e", "pi").
-    if (!dynamic_cast<YEnumValueBase*>(value) && !ResolveEnteredText(text, resolved, error)) return false;
+    if (TakesFormulas(*value) && !ResolveEnteredText(text, resolved, error)) return false;
     value->SetFromDisplayText(resolved);
     value->Clamp();
     NotifyChange();
