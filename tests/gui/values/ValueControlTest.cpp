@@ -5,6 +5,7 @@
 #include "ValueControlSupport.h"
 
 #include "gui/values/YDoubleValues.h"
+#include "gui/values/YNumericValue.h"
 #include "gui/values/YEnumValue.h"
 #include "gui/values/controls/YRotaryControl.h"
 #include "gui/values/controls/YTracker.h"
@@ -155,4 +156,24 @@ TEST_F(ValueControls, DegenerateRangesStayFiniteUnderEveryInput) {
         delete knob;
         delete tracker;
     }
+}
+
+// A description read after code bound a value of its own leaves that value to its owner: the
+// control neither deletes it then nor later (the sanitizer would see a double delete).
+TEST_F(ValueControls, ADescriptionNeverTakesOverAValueItDidNotMake) {
+    YInt32Value outside(YBinding<int32_t>(4), 0, 10);
+    auto* knob = Place(new YKnob(window.get(), YString("k"), &outside, false));
+    YXMLItem item;
+    LoadXml(item, R"(<knob label="Gain"/>)");
+    knob->LoadDescription(item);
+    EXPECT_EQ(knob->GetValue(), &outside);
+    delete knob;
+    EXPECT_EQ(outside.Get(), 4);
+    YXMLItem replaced;
+    LoadXml(replaced, R"(<knob><value type="int" min="0" max="3" value="2"/></knob>)");
+    auto* other = Place(new YKnob(window.get(), YString("o"), &outside, false));
+    other->LoadDescription(replaced);
+    EXPECT_NE(other->GetValue(), &outside);
+    EXPECT_EQ(Shown(*other->GetValue()), "2");
+    delete other;
 }

@@ -78,9 +78,16 @@ void YValueControl::LoadDescription(const YXMLItem& item) {
         YCaptionControl::LoadDescription(controls);
     }
     DeleteOwnedValues();
-    if (const YXMLItem* sub = item.FindSubItem(YString("value"))) m_value = CreateValueObject(*sub).release();
-    if (const YXMLItem* sub = item.FindSubItem(YString("maxvalue"))) m_maxValue = CreateValueObject(*sub).release();
-    flags |= kOwnsValue | kOwnsMaxValue;
+    // Only what the description makes becomes the control's: a value bound by code that the
+    // description does not replace stays its owner's and is never deleted here.
+    if (const YXMLItem* sub = item.FindSubItem(YString("value"))) {
+        m_value = CreateValueObject(*sub).release();
+        flags |= kOwnsValue;
+    }
+    if (const YXMLItem* sub = item.FindSubItem(YString("maxvalue"))) {
+        m_maxValue = CreateValueObject(*sub).release();
+        flags |= kOwnsMaxValue;
+    }
     Actualise();
 }
 
