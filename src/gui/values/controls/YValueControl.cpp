@@ -259,7 +259,8 @@ void YValueControl::MeasureTap(bool pressed, bool which) {
         return;
     }
     if (clock <= 0) return;
-    const double elapsed = static_cast<double>(now - clock) * 0.001;
+    // The clock is 32 bits wide: the difference wraps with it.
+    const double elapsed = static_cast<double>(static_cast<uint32_t>(now - clock)) * 0.001;
     clock = 0;
     if (value->SetFromInterval(elapsed)) Actualise();
     NotifyChange();
