@@ -1,5 +1,7 @@
 #include "gui/values/YDoubleValues.h"
 
+#include "gui/values/controls/YNoteToFrequency.h"
+
 #include "audio/shapes/YShapeNames.h"
 #include "core/format/YFormatScanner.h"
 #include "core/format/YValueText.h"
@@ -320,3 +322,20 @@ void YCurvedTimeValue::PositionsToFractions(float* positions, int32_t count) con
 void YCurvedTimeValue::FormatNumber(YString& out, double value) const { MillisecondsText(out, value); }
 
 bool YCurvedTimeValue::ParseNumber(const YString& text, double& value) const { return ReadScaled(text, 0.001, value); }
+
+// --- Entry helpers of the frequency values: the note row when the range reaches into hearing ---
+
+namespace {
+YControl* AddNoteRow(YControl& dialog, double minimum, double maximum) {
+    if (!(maximum > 20 && minimum < 20000)) return nullptr;
+    return YNoteToFrequency::Create(dialog, minimum, maximum);
+}
+} // namespace
+
+YControl* YFrequencyValue::AddEntryControl(YControl& dialog) { return AddNoteRow(dialog, m_min, m_max); }
+
+YControl* YLinearFrequencyValue::AddEntryControl(YControl& dialog) { return AddNoteRow(dialog, m_min, m_max); }
+
+YControl* YLogFrequencyValue::AddEntryControl(YControl& dialog) {
+    return AddNoteRow(dialog, std::pow(10.0, m_min), std::pow(10.0, m_max));
+}

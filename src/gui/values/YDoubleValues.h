@@ -67,6 +67,7 @@ class YLinearFrequencyValue : public YNormalisedStepValue {
 public:
     YLinearFrequencyValue();
     bool SetFromInterval(double seconds) override;
+    YControl* AddEntryControl(YControl& dialog) override;
 
 protected:
     void FormatNumber(YString& out, double value) const override;
@@ -79,6 +80,7 @@ public:
     YFrequencyValue(const YBinding<double>& binding, double min, double max);
 
     bool SetFromInterval(double seconds) override;
+    YControl* AddEntryControl(YControl& dialog) override;
     double ValueToPosition(double value) const override;
     void UpdateIncrements() override;
     double PositionToValue(double position) const override;
@@ -101,6 +103,7 @@ class YLogFrequencyValue : public YDoubleValue {
 public:
     YLogFrequencyValue();
     bool SetFromInterval(double seconds) override;
+    YControl* AddEntryControl(YControl& dialog) override;
 
 protected:
     void FormatNumber(YString& out, double value) const override;

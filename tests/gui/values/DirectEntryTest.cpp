@@ -1,0 +1,172 @@
+// Direct entry of a value as text through the entry dialog's interface (a stand-in dialog here):
+// captions, expressions, refused entries, one dialog at a time, and the note and frequency row of
+// frequency values.
+
+#include "ValueControlSupport.h"
+
+#include "gui/controls/piano/YPiano.h"
+#include "gui/values/YDoubleValues.h"
+#include "gui/values/controls/YNoteToFrequency.h"
+#include "gui/values/controls/YRotaryControl.h"
+#include "gui/values/controls/YTracker.h"
+
+#include <cmath>
+
+using namespace valuectl;
+using M = YControlMessage;
+
+namespace {
+class DirectEntry : public ValueControlTest {
+protected:
+    YKnob* KnobOver(const std::string& valueXml) {
+        return Place(new YKnob(window.get(), YString("k"), NewValue(valueXml), true));
+    }
+    EntryDialogs dialogs;
+};
+} // namespace
+
+TEST_F(DirectEntry, TypedTextsAndExpressionsSetTheValueWithOneNotification) {
+    struct Case {
+        const char* xml;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {R"(<v type="double" min="0" max="100"/>)", "2*(3+4)", "14.0000"},
+        {R"(<v type="double" min="0" max="100"/>)", "2^3^2/8", "8.0000"},
+        {R"(<v type="int" min="0" max="100"/>)", "10/4", "2"},
+        {R"(<v type="int" min="0" max="100"/>)", "1000", "100"}, // limited to the range
+        {R"(<v type="frequency"/>)", "1 kHz", "1000 Hz"},         // a unit: the type's own reader
+        {R"(<v type="percents"/>)", "100/4", "25.0%"},
+        {R"(<v type="timems" min="0" max="10"/>)", "1000/4", "250 ms"},
+    };
+    for (const Case& c : cases) {
+        YKnob* knob = KnobOver(c.xml);
+        knob->EnterValueAsText(false);
+        ChangeCounter changes(*knob);
+        EXPECT_TRUE(dialogs.Last().Accept(c.typed)) << c.typed;
+        EXPECT_EQ(Shown(*knob->GetValue()), c.shown) << c.xml << " " << c.typed;
+        EXPECT_EQ(changes.count, 1) << c.typed;
+        delete knob;
+    }
+}
+
+TEST_F(DirectEntry, EntriesThatAreNoFiniteNumberAreRefusedWithTheMessage) {
+    for (const char* xml : {R"(<v type="double" min="-1e300" max="1e300" value="3"/>)", R"(<v type="int" value="1"/>)",
+                            R"(<v type="frequency" value="440"/>)", R"(<v type="volume" value="1"/>)"}) {
+        YKnob* knob = KnobOver(xml);
+        const std::string before = Shown(*knob->GetValue());
+        knob->EnterValueAsText(false);
+        ChangeCounter changes(*knob);
+        for (const char* typed : {"exp(1000)", "-exp(1000)", "exp(1000)*0", "exp(1000)-exp(1000)", "1e+999", "1e+999 kHz"}) {
+            std::string error;
+            EXPECT_FALSE(dialogs.Last().Accept(typed, &error)) << xml << " " << typed;
+            EXPECT_EQ(error, "Invalid floating point number.");
+        }
+        EXPECT_EQ(Shown(*knob->GetValue()), before) << xml;
+        EXPECT_EQ(changes.count, 0) << xml;
+        delete knob;
+    }
+}
+
+TEST_F(DirectEntry, TheCaptionNamesTheParameterAndOneDialogIsOpenAtATime) {
+    YKnob* plain = KnobOver(R"(<v type="double"/>)");
+    plain->EnterValueAsText(false);
+    EXPECT_EQ(Text(dialogs.Last().request.caption), "Enter new value");
+    EXPECT_EQ(Text(dialogs.Last().request.text), Shown(*plain->GetValue()));
+    plain->SetLabel(YSharedText(YString("Drive"), 24));
+    plain->EnterValueAsText(false);
+    EXPECT_EQ(Text(dialogs.Last().request.caption), "Enter new value : Drive");
+    EXPECT_TRUE(dialogs.alive[0].expired());
+    EXPECT_EQ(plain->GetEntryDialog(), dialogs.made[1]);
+    window->AddLabelToLayout(YSharedText(YString("Cutoff"), 24), plain);
+    plain->EnterValueAsText(false);
+    EXPECT_EQ(Text(dialogs.Last().request.caption), "Enter new value : Cutoff");
+
+    // The interval tracker types its top limit after a right double click.
+    auto* low = new YDoubleValue(YBinding<double>(0.2), 0, 1);
+    auto* high = new YDoubleValue(YBinding<double>(0.6), 0, 1);
+    YTracker* tracker = Place(new YTracker(window.get(), YString("t"), low, true, high, true));
+    Send(*tracker, M::kRightDoubleClick, {10, 10});
+    EXPECT_EQ(Text(dialogs.Last().request.caption), "Enter new maximum value");
+    EXPECT_TRUE(dialogs.Last().Accept("0.7"));
+    EXPECT_DOUBLE_EQ(high->Get(), 0.7);
+    EXPECT_DOUBLE_EQ(low->Get(), 0.2);
+    // A dialog that outlives nothing: deleting the control deletes its dialog.
+    const std::weak_ptr<char> last = dialogs.alive.back();
+    delete tracker;
+    EXPECT_TRUE(last.expired());
+}
+
+TEST_F(DirectEntry, FrequenciesGetTheNoteRowInTheirRange) {
+    struct Case {
+        const char* xml;
+        bool row;
+    } cases[] = {
+        {R"(<v type="frequency" min="20" max="20000"/>)", true},
+        {R"(<v type="frequencylinear" min="0" max="100"/>)", true},
+        {R"(<v type="frequency" min="0" max="10"/>)", false},
+        {R"(<v type="frequencylog" min="1" max="3"/>)", true},
+        {R"(<v type="frequencylog" min="5" max="6"/>)", false},
+        {R"(<v type="double"/>)", false},
+    };
+    for (const Case& c : cases) {
+        YKnob* knob = KnobOver(c.xml);
+        knob->EnterValueAsText(false);
+        YControl* row = dialogs.Last().container->FindChild(YString("NoteToFrequency"));
+        EXPECT_EQ(row != nullptr, c.row) << c.xml;
+        delete knob;
+    }
+}
+
+TEST_F(DirectEntry, TheNoteRowWritesKeysAndOctavesIntoTheEditor) {
+    YKnob* knob = KnobOver(R"(<v type="frequency" min="20" max="20000" value="1000"/>)");
+    knob->EnterValueAsText(false);
+    FakeEntryDialog& dialog = dialogs.Last();
+    auto* row = dynamic_cast<YNoteToFrequency*>(dialog.container->FindChild(YString("NoteToFrequency")));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetPiano()->GetCurrentKey(), 83) << "round(12 log2(1000 / 440) + 69)";
+    EXPECT_EQ(row->GetMinimum(), 20);
+    dialog.SetEntryText(YString("1 kHz"));
+    EXPECT_DOUBLE_EQ(row->GetFrequency(), 1000);
+
+    row->GetPiano()->BindKeyValue(YBinding<int32_t>(57), false);
+    row->OnPianoKey();
+    EXPECT_EQ(Text(dialog.text), "220.0000");
+    struct Octave {
+        const char* typed;
+        int32_t direction;
+        const char* written;
+    } octaves[] = {{"30000", 1, "40000.0000"}, {"100", -1, "50.0000"}, {"junk", 1, "0.0000"}};
+    for (const Octave& o : octaves) {
+        dialog.SetEntryText(YString::FromCString(o.typed));
+        row->OnOctave(o.direction);
+        EXPECT_EQ(Text(dialog.text), o.written) << o.typed;
+    }
+    row->GetTuning().SetFromDisplayText(YString("432"));
+    row->GetPiano()->BindKeyValue(YBinding<int32_t>(69), false);
+    row->OnPianoKey();
+    EXPECT_EQ(Text(dialog.text), "432.0000");
+    EXPECT_NE(dialog.container->FindChild(YString("Tuning")), nullptr);
+    // Accepting the typed frequency goes through the value's own reader and range.
+    EXPECT_TRUE(dialog.Accept("30000"));
+    EXPECT_DOUBLE_EQ(dynamic_cast<YFrequencyValue&>(*knob->GetValue()).Get(), 20000);
+}
+
+TEST_F(DirectEntry, NamesAndFormattedTextsAreNotReadAsFormulas) {
+    struct Case {
+        const char* xml;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {R"(<v type="int" min="0" max="255" format="{0:x}"/>)", "e", "E"},
+        {R"(<v type="int" min="0" max="255" format="{0:x}"/>)", "1f", "1F"},
+        {R"(<v type="stdcolor"/>)", "green", "green"},
+    };
+    for (const Case& c : cases) {
+        YKnob* knob = KnobOver(c.xml);
+        knob->EnterValueAsText(false);
+        EXPECT_TRUE(dialogs.Last().Accept(c.typed));
+        EXPECT_EQ(Shown(*knob->GetValue()), c.shown) << c.xml << " " << c.typed;
+        delete knob;
+    }
+}

@@ -1,0 +1,163 @@
+// The gallery of the knobs, rotators, value buttons, vertical sliders, trackers and switchers at
+// several values, painted by the software drawer through the shipped style at 100 % and 200 %.
+// Its pictures are kept as goldens (written when missing, to be looked at); on an X server the
+// screenshot and the server's pixels must equal them as well. Texts are DejaVu Sans read by path.
+
+#include "gui/controls/StandardControlsBSupport.h"
+
+#include "gui/values/YDoubleValues.h"
+#include "gui/values/YNumericValue.h"
+#include "gui/values/controls/YRotaryControl.h"
+#include "gui/values/controls/YTracker.h"
+#include "gui/values/controls/YValueControls.h"
+#include "platform/x11/X11Driver.h"
+#include "support/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace pw = platform::window;
+
+namespace {
+
+struct Gallery {
+    std::unique_ptr<ctlb::DejaVuStyle> style;
+    std::unique_ptr<YControl> window;
+};
+
+YValue* Real(double value, double min, double max) { return new YDoubleValue(YBinding<double>(value), min, max); }
+
+Gallery BuildGallery(int32_t scale) {
+    RegisterStandardControls();
+    RegisterValueControls();
+    Gallery gallery;
+    gallery.style = ctlb::MakeStyle(scale);
+    gallery.window = std::make_unique<YControl>(&YControl::GetRoot(), YString("values"));
+    YControl* window = gallery.window.get();
+    window->SetStyle(gallery.style.get());
+    const auto s = [scale](int32_t v) { return v * scale; };
+    const auto place = [&s](YControl* control, int32_t x, int32_t y, int32_t w, int32_t h) {
+        control->SetRect({s(x), s(y), s(x + w) - 1, s(y + h) - 1});
+    };
+    const double positions[] = {0, 0.3, 1};
+    for (int32_t i = 0; i < 3; ++i) {
+        auto* knob = CreateKnob(window, YString("Gain"), YString("knob"), Real(positions[i], 0, 1), true);
+        place(knob, 10, 10 + 50 * i, 150, 44);
+        auto* rotator = new YKnob(window, YString("rotator"), Real(positions[i] * 100, 0, 100), true);
+        rotator->SetControlType(YControl::kRotator);
+        rotator->styleVariant = 4;
+        place(rotator, 170, 10 + 50 * i, 120, 44);
+        auto* button = new YValueButton(window, YString("button"), new YVolumeValue(), true);
+        button->GetValue()->SetPosition(positions[i]);
+        button->Actualise();
+        place(button, 300, 10 + 30 * i, 100, 24);
+        auto* slider = new YVerticalSlider(window, YString("slider"), Real(positions[i], 0, 1), true);
+        place(slider, 410 + 30 * i, 10, 26, 140);
+        auto* tracker = new YTracker(window, YString("tracker"), Real(positions[i], 0, 1), true, nullptr, false);
+        place(tracker, 10, 170 + 30 * i, 240, 24);
+    }
+    auto* interval = new YTracker(window, YString("interval"), Real(0.25, 0, 1), true, Real(0.75, 0, 1), true);
+    place(interval, 260, 170, 240, 24);
+    auto* switcher = new YSwitcher(window, YString("switcher"), new YInt32Value(YBinding<int32_t>(3), 0, 9), true, true);
+    place(switcher, 260, 200, 160, 24);
+
+    window->CreateWindow(YString("Values"), {s(510), s(270)});
+    window->ShowWindow();
+    return gallery;
+}
+
+std::string GoldenPath(int32_t scale) {
+    return std::string(KW_SOURCE_DIR) + "/tests/gui/values/data/ValueControlsGallery" + std::to_string(scale) + "x.png";
+}
+
+void ExpectGolden(const YBitmap& shot, const std::string& path) {
+    if (!std::filesystem::exists(path)) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        YBitmap::SaveToPNGFile(shot, YString::FromCString(path.c_str()));
+        FAIL() << "wrote the picture " << path << "; look at it and keep it";
+    }
+    YBitmap golden;
+    golden.LoadFromFile(YString::FromCString(path.c_str()));
+    ASSERT_EQ(shot.GetSize(), golden.GetSize());
+    int32_t different = 0;
+    for (int32_t y = 0; y < shot.GetHeight(); ++y)
+        for (int32_t x = 0; x < shot.GetWidth(); ++x)
+            different += (shot.PixelAt(x, y).ToArgb() & 0xFFFFFF) != (golden.PixelAt(x, y).ToArgb() & 0xFFFFFF);
+    EXPECT_EQ(different, 0) << path;
+}
+
+class ValueControlsGallery : public ::testing::TestWithParam<int32_t> {
+protected:
+    void TearDown() override {
+        gallery.window.reset();
+        gallery.style.reset();
+        windows.reset();
+        if (driver) pw::RemoveDriver();
+        driver.reset();
+        pw::ResetForTesting();
+    }
+    void Start(const std::string& display) {
+        pw::ResetForTesting();
+        if (!display.empty()) {
+            driver = platform::x11::X11Driver::Open(display.c_str());
+            ASSERT_NE(driver, nullptr);
+            pw::InstallDriver(driver);
+        } else {
+            pw::UseManualClock(true, 100000);
+        }
+        InstallControlServices();
+        windows = std::make_unique<YWindows>();
+        windows->SetBackEnd();
+        GetMessagePumpCounter() = 1;
+    }
+    std::unique_ptr<YBitmap> Shot() {
+        auto shot = std::make_unique<YBitmap>();
+        EXPECT_TRUE(windows->GetBackEnd()->TakeScreenshot(gallery.window.get(), shot.get()));
+        return shot;
+    }
+
+    std::shared_ptr<platform::x11::X11Driver> driver;
+    std::unique_ptr<YWindows> windows;
+    Gallery gallery;
+};
+
+} // namespace
+
+TEST_P(ValueControlsGallery, HeadlessEveryControlPaintsAsKept) {
+    Start("");
+    gallery = BuildGallery(GetParam());
+    ExpectGolden(*Shot(), GoldenPath(GetParam()));
+}
+
+TEST_P(ValueControlsGallery, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPicture) {
+    kwtest::XvfbServer server;
+    ASSERT_TRUE(server.Start(1200, 1000, 96)) << server.GetError();
+    Start(server.GetDisplayName());
+    gallery = BuildGallery(GetParam());
+    const std::unique_ptr<YBitmap> shot = Shot();
+    ExpectGolden(*shot, GoldenPath(GetParam()));
+    driver->Sync();
+    const YSize size = shot->GetSize();
+    const uint64_t id = pw::GetNativeId(windows->GetBackEnd()->GetNativeHandle(gallery.window.get()));
+    std::vector<uint32_t> shown;
+    // Bounded wait for the server to show the painted frame.
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        shown = driver->ReadPixels(id, size.width, size.height);
+        if (!shown.empty() && shown[0] == (shot->PixelAt(0, 0).ToArgb() & 0xFFFFFF) &&
+            shown.back() == (shot->PixelAt(size.width - 1, size.height - 1).ToArgb() & 0xFFFFFF))
+            break;
+        windows->GetBackEnd()->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(shown.size(), static_cast<size_t>(size.width) * size.height);
+    int32_t different = 0;
+    for (int32_t y = 0; y < size.height; ++y)
+        for (int32_t x = 0; x < size.width; ++x)
+            different += shown[size_t(y) * size.width + size_t(x)] != (shot->PixelAt(x, y).ToArgb() & 0xFFFFFF);
+    EXPECT_EQ(different, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ValueControlsGallery, ::testing::Values(1, 2));
