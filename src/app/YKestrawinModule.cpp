@@ -8,7 +8,7 @@
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
 #include "gui/controls/YStandardControls.h"
-#include "gui/values/YValueObjects.h"
+#include "gui/values/controls/YValueControls.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/window/YWindows.h"
 #include "installer/InstallerText.h"
@@ -55,10 +55,10 @@ bool YKestrawinModule::AcquireInstanceLock() {
 
 int32_t YKestrawinModule::Run() {
     SetName(kProductName);
-    // Descriptions and dialog rows get the real controls and typed values before any window is
-    // built.
+    // Descriptions and dialog rows get the real controls, typed values and value controls before
+    // any window is built.
     RegisterStandardControls();
-    RegisterValueObjects();
+    RegisterValueControls();
     const YString dataFolder = GetDataPath_User("Downloader", false);
     YStringArray& arguments = GetArguments();
     for (const YString& argument : arguments)
