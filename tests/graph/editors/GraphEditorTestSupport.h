@@ -29,8 +29,17 @@ inline std::unique_ptr<YFont> LoadDejaVu(int32_t height) {
 }
 
 // Every font index answers with DejaVu Sans at 12 pixels.
+// The shape colour is opaque dark grey, and the grid and label alphas are set, so that texts and
+// lines are drawn.
 class FontDrawer : public YRecordingDrawer {
 public:
+    FontDrawer() {
+        colors[1] = YColor::FromArgb(0xFF202020u);
+        colors[4] = YColor::FromArgb(0xFF4060A0u);
+        metrics[38] = 255;
+        metrics[39] = 128;
+        metrics[40] = 200;
+    }
     YFont* GetFont(int32_t) override {
         if (!m_font) m_font = LoadDejaVu(12);
         return m_font.get();
