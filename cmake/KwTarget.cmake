@@ -82,7 +82,7 @@ endfunction()
 # A benchmark executable per subsystem, its entry point and summaries from kw_bench_support.
 function(kw_add_bench name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  kw_own_sources(sources)
   if(NOT sources)
     return()
   endif()

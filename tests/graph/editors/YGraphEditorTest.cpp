@@ -11,6 +11,7 @@
 #include "graph/editors/YGraphGrid.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/controls/YZoomer.h"
+#include "gui/settings/YGlobalSettings.h"
 #include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,18 @@ public:
         }
         return 0;
     }
+    bool SaveState(YXMLItem& state) override {
+        YVariant v;
+        v.SetInt32(stateValue);
+        state.SetAttribute(YHashedString("v"), v);
+        return true;
+    }
+    void LoadState(const YXMLItem& state) override {
+        YString text;
+        state.GetAttributeText(text, YHashedString("v"), YString("-1"));
+        stateValue = static_cast<int32_t>(text.ToInteger());
+    }
+    int32_t stateValue = 0;
     void SaveHelpText(YXMLItem& help) override {
         if (!*helpName) return;
         YVariant v;
@@ -450,4 +463,50 @@ TEST_F(Editor, AViewOfNoWidthNeitherDividesByZeroNorHangs) {
     EXPECT_TRUE(std::isfinite(editor->GetXStart()) && std::isfinite(editor->GetXEnd()));
     editor->xGrid = nullptr;
     editor->leftYGrid = nullptr;
+}
+
+TEST_F(Editor, GraphsKeepTheirStateUnderNumberedItems) {
+    ProbeGraph first, second;
+    first.stateValue = 7;
+    second.stateValue = 9;
+    editor->AddGraph(&first, false);
+    editor->AddGraph(&second, false);
+    YXMLItem state(YString("state"));
+    editor->SaveWindowState(state);
+    ASSERT_NE(state.FindSubItem(YString("graph0")), nullptr);
+    ASSERT_NE(state.FindSubItem(YString("graph1")), nullptr);
+    first.stateValue = second.stateValue = 0;
+    int32_t changes = 0;
+    editor->GetNotifyEvent(YControl::kOnChange).Add([&changes](YControl&) { ++changes; });
+    editor->LoadWindowState(state);
+    EXPECT_EQ(first.stateValue, 7);
+    EXPECT_EQ(second.stateValue, 9);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(Editor, WhileGPUDrawingIsOffACompanionPaintsItsGraphAndGoesWithIt) {
+    GetGlobalSettings().enable = 0;
+    std::vector<std::string> order;
+    auto graph = std::make_unique<ProbeGraph>();
+    graph->order = &order;
+    graph->tag = "g";
+    graph->flags |= YGraph::kWantsCompanion;
+    const size_t children = editor->GetChildren().size();
+    editor->AddGraph(graph.get(), false);
+    GetGlobalSettings().enable = 1;
+    ASSERT_NE(graph->companion, nullptr);
+    EXPECT_EQ(editor->GetChildren().size(), children + 1);
+    editor->UpdateLayout();
+    const YRect& area = editor->GetCompanionArea();
+    EXPECT_EQ(graph->companion->GetPosition(), (YPoint{area.left, area.top}));
+    EXPECT_EQ(graph->companion->GetSize().width, area.right - area.left + 1);
+    FontDrawer drawer;
+    drawer.clip = {0, 0, 399, 299};
+    editor->PaintContent(drawer);
+    EXPECT_TRUE(order.empty()) << "the editor leaves the graph to its companion";
+    graph->companion->PaintContent(drawer);
+    EXPECT_EQ(order.size(), 1u);
+    graph.reset();
+    EXPECT_EQ(editor->GetChildren().size(), children);
+    EXPECT_TRUE(editor->GetGraphs().empty());
 }
