@@ -20,10 +20,22 @@ function(kw_target_defaults target)
   endif()
 endfunction()
 
+# The .cpp files below the current folder, without those of a nested folder that has a CMakeLists.txt
+# of its own: such a folder builds its own library (or suite) on top of this one.
+function(kw_own_sources out)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE nested CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list ${nested})
+    get_filename_component(folder ${list} DIRECTORY)
+    list(FILTER all EXCLUDE REGEX "^${folder}/")
+  endforeach()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
 # A subsystem library: every .cpp below its folder, headers reached as "subsystem/Header.h".
 function(kw_add_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  kw_own_sources(sources)
   if(NOT sources)
     # A subsystem whose first sources have not arrived yet still has its place in the graph.
     add_library(${name} INTERFACE)
@@ -40,7 +52,7 @@ endfunction()
 # A test executable per subsystem: every .cpp below the folder, each test registered with ctest.
 function(kw_add_tests name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  kw_own_sources(sources)
   if(NOT sources)
     return()
   endif()
@@ -70,7 +82,7 @@ endfunction()
 # A benchmark executable per subsystem, its entry point and summaries from kw_bench_support.
 function(kw_add_bench name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  kw_own_sources(sources)
   if(NOT sources)
     return()
   endif()

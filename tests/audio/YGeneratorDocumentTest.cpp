@@ -262,3 +262,21 @@ TEST_F(Document, TheShapeSettingsBlockAndItsCustomSample) {
     EXPECT_TRUE(loaded.customSamplePresent);
     EXPECT_EQ(*std::max_element(loaded.customSample.begin(), loaded.customSample.end()), 0.0f);
 }
+
+TEST_F(Document, TheEditorsViewTravelsInANestedZoomElement) {
+    generator.Zoom.MinX = 0.25;
+    generator.Zoom.MaxX = 0.5;
+    generator.Zoom.LX = true;
+    YXMLItem saved(YString("value"));
+    generator.Serialize(Saving(saved));
+    ASSERT_TRUE(saved.HasSubItem(YString("Zoom")));
+    YXMLItem& zoom = saved.GetCachedSubItem();
+    ASSERT_TRUE(zoom.HasSubItem(YString("Zoom")));
+    EXPECT_EQ(zoom.GetCachedSubItem().GetAttributes().GetCount(), 3);
+
+    generator.Zoom = YGraphViewRange{};
+    generator.Serialize(Loading(saved));
+    EXPECT_EQ(generator.Zoom.MinX, 0.25);
+    EXPECT_EQ(generator.Zoom.MaxX, 0.5);
+    EXPECT_TRUE(generator.Zoom.LX);
+}

@@ -117,7 +117,7 @@ void YSignalGenerator::Serialize(const YArchive& archive) {
     yarchive::Bool(archive, "ShowHighlightPosition", ShowHighlightPosition(), true);
     yarchive::Bool(archive, "Interpolate10", Interpolate10, true);
     yarchive::Bool(archive, "Assignable", Assignable, true);
-    item.GetOrAddSubItem(YString("Zoom"));
+    Zoom.Serialize(archive.flags, item.GetOrAddSubItem(YString("Zoom")), YString("Zoom"));
     if (Mode == kModeHarmonics) {
         const YArchive harmonics = archive.Child(YString("Harmonics"));
         SerializeHarmonicTables(harmonics);

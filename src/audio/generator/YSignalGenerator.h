@@ -9,6 +9,7 @@
 #include "core/YLockGuard.h"
 #include "core/text/YString.h"
 #include "graph/YEnvelope.h"
+#include "graph/YGraphViewRange.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
 #include "system/events/YEvent.h"
@@ -162,6 +163,8 @@ public:
     YString analysisMessage;
     YHarmonicTable activeHarmonics;
     YHarmonicTable editedHarmonics;
+    // The editors' view of the graphs, kept with the presets.
+    YGraphViewRange Zoom;
     int32_t Mode = kModeNormal;
     bool spectral = false;
     bool InterpolateShapeChanges = true;

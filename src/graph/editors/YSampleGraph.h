@@ -1,0 +1,66 @@
+#pragma once
+
+#include "graph/editors/YGraph.h"
+#include "gui/drawing/raster/YBitmap.h"
+
+#include <cstdint>
+#include <functional>
+
+class YSampleBuffer;
+
+// What the analysis image of a sample graph is drawn from.
+struct YSampleImageSettings {
+    bool vertical = false;
+    int32_t first = 0;
+    int32_t last = 0;
+    float levelLow = 0;
+    float levelHigh = 1;
+    double dbFloor = -140.0;
+    double dbCeiling = 0.0;
+};
+
+// The painters of the sample pictures. The audio analysis installs its own; until it does, the
+// sample graph draws mode 0 with a plain min-max waveform and leaves the analysis image empty.
+using YSampleWaveformPainter =
+    std::function<void(const YSampleBuffer& sample, YBitmap& image, bool vertical, int32_t first, int32_t last,
+                       float levelLow, float levelHigh, YColor evenChannels, YColor oddChannels, int32_t mode)>;
+using YSampleAnalysisPainter =
+    std::function<void(const YSampleImageSettings& settings, const YSampleBuffer& sample, YBitmap& image)>;
+void SetSampleWaveformPainter(YSampleWaveformPainter painter);
+void SetSampleAnalysisPainter(YSampleAnalysisPainter painter);
+// The plain waveform: per pixel column (row when vertical) the span from the lowest to the highest
+// sample it covers, channels 0, 2, ... in the first colour and 1, 3, ... in the second.
+void PaintPlainWaveform(const YSampleBuffer& sample, YBitmap& image, bool vertical, int32_t first, int32_t last,
+                        float levelLow, float levelHigh, YColor evenChannels, YColor oddChannels);
+
+// The graph of an audio sample: its waveform or an analysis image following the editor's view,
+// rendered into a cached picture that is rebuilt only when the plot size, the view or the sample
+// changes, optionally with the duration in a corner.
+class YSampleGraph : public YGraph {
+public:
+    static constexpr uint8_t kVertical = 0x01;
+    static constexpr uint8_t kImageOutOfDate = 0x02;
+    static constexpr uint8_t kAnalysis = 0x04;
+    static constexpr uint8_t kShowDuration = 0x08;
+
+    YSampleGraph();
+
+    void UpdateTransform(YGraphEditor& editor) override;
+    void Paint(YGraphEditor& editor, YDrawer& drawer) override;
+    void UpdateImage(YGraphEditor& editor, YDrawer& drawer);
+    const YBitmap& GetImage() const { return image; }
+    // How often the picture was rendered.
+    int32_t GetRenderCount() const { return m_renders; }
+
+    const YSampleBuffer* sample = nullptr;
+    YBitmap image;
+    YBitmap* imageRef = &image;
+    uint8_t sampleFlags = kImageOutOfDate;
+    double levelRangeDb[2] = {-140.0, 0.0};
+    int32_t textFont = 4;
+    int32_t waveformMode = 0;
+    int32_t channel = -1;
+
+private:
+    int32_t m_renders = 0;
+};
