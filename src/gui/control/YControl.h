@@ -254,6 +254,9 @@ public:
     virtual int32_t OnMessage(YControlMessage& message);
     virtual bool CanClose() { return true; }
     virtual int32_t GetHitArea(YPoint point);
+    // Whether the mouse at the point (in the control's coordinates) is the control's own: a passive
+    // control leaves it to what lies under it, except where it has active parts of its own.
+    virtual bool TakesMouseAt(YPoint /*point*/) { return !hitTestsToParent; }
     virtual void Close();
     virtual int32_t ExecuteModal();
     virtual void ShowModeless();

@@ -43,7 +43,7 @@ YControl* YControl::FindDeepestChildAt(YControl* control, YPoint point, bool ena
         YControl* deeper = FindDeepestChildAt(child, local, enabledOnly);
         if (deeper) return deeper;
         // A passive control (a text, a panel) leaves the point to what lies under it.
-        if (child->hitTestsToParent) continue;
+        if (!child->TakesMouseAt(local)) continue;
         return child;
     }
     return nullptr;

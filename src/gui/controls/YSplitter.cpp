@@ -317,6 +317,14 @@ int32_t YSplitter::GetHitArea(YPoint point) {
     return YControl::GetHitArea(point);
 }
 
+bool YSplitter::TakesMouseAt(YPoint point) {
+    if (m_dragColumn >= 0 || m_dragRow >= 0) return true;
+    int32_t column = -1;
+    int32_t row = -1;
+    FindDivider(point, column, row, false);
+    return column >= 0 || row >= 0;
+}
+
 void YSplitter::PaintContent(YDrawer& drawer) {
     auto* style = dynamic_cast<YTexturedStyle*>(&GetStyle());
     if (!style) return;

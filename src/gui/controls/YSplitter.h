@@ -84,6 +84,8 @@ public:
     void PaintContent(YDrawer& drawer) override;
     int32_t OnMessage(YControlMessage& message) override;
     int32_t GetHitArea(YPoint point) override;
+    // The splitter passes the mouse on, but its bars are its own.
+    bool TakesMouseAt(YPoint point) override;
     void SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
 

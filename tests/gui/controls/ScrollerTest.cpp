@@ -120,8 +120,10 @@ protected:
 TEST_F(InformationViewer, AnEmptyTitleSaysInformationAndTheRowsEndTheRun) {
     auto viewer = Make("Some text.", "", false);
     EXPECT_EQ(Narrow(viewer->GetCaption()), "Information");
-    YControl* close = viewer->FindChild(YString("Close"));
+    // The row's "Close" button (the caption bar has a "Close" of its own) is the default button.
+    YControl* close = viewer->GetDefaultButton();
     ASSERT_NE(close, nullptr);
+    EXPECT_EQ(Narrow(close->GetName()), "Close");
     EXPECT_EQ(close->modalValue, YControl::kModalOk);
     EXPECT_EQ(viewer->GetClientControl(), viewer->GetViewer());
     EXPECT_EQ(viewer->GetViewer()->GetControlType(), YControl::kNoBackground);
