@@ -1,6 +1,8 @@
 #include "graph/editors/YSampleGraph.h"
 
 #include "audio/buffer/YSampleBuffer.h"
+#include "audio/painting/WaveformPainting.h"
+#include "audio/painting/YSpectrogramParameters.h"
 #include "core/format/YFormatter.h"
 #include "graph/editors/YGraphEditor.h"
 #include "gui/drawing/drawer/YDrawer.h"
@@ -11,13 +13,33 @@
 
 namespace {
 
+// The audio code's waveform painter, through which every scale mode is drawn.
+void PaintWaveformWithScales(const YSampleBuffer& sample, YBitmap& image, bool vertical, int32_t first, int32_t last,
+                             float levelLow, float levelHigh, YColor evenChannels, YColor oddChannels, int32_t mode) {
+    DrawSampleWaveform(sample, image, vertical, first, last, levelLow, levelHigh, evenChannels, oddChannels, mode);
+}
+
+// The spectrogram of the sample over the level window as its frequency view. Graphs paint on the
+// GUI thread only, so one block of worker tasks serves them all.
+void PaintSpectrogram(const YSampleImageSettings& settings, const YSampleBuffer& sample, YBitmap& image) {
+    static YSpectrogramParameters parameters;
+    parameters.vertical = settings.vertical ? 1 : 0;
+    parameters.firstSample = settings.first;
+    parameters.lastSample = settings.last;
+    parameters.viewLow = settings.levelLow;
+    parameters.viewHigh = settings.levelHigh;
+    parameters.levelFloor = settings.dbFloor;
+    parameters.levelCeiling = settings.dbCeiling;
+    DrawSampleSpectrogram(parameters, sample, image);
+}
+
 YSampleWaveformPainter& WaveformPainter() {
-    static YSampleWaveformPainter painter;
+    static YSampleWaveformPainter painter = PaintWaveformWithScales;
     return painter;
 }
 
 YSampleAnalysisPainter& AnalysisPainter() {
-    static YSampleAnalysisPainter painter;
+    static YSampleAnalysisPainter painter = PaintSpectrogram;
     return painter;
 }
 

@@ -19,8 +19,8 @@ struct YSampleImageSettings {
     double dbCeiling = 0.0;
 };
 
-// The painters of the sample pictures. The audio analysis installs its own; until it does, the
-// sample graph draws mode 0 with a plain min-max waveform and leaves the analysis image empty.
+// The painters of the sample pictures: the audio code's waveform and spectrogram painters unless a
+// program installs others; without a waveform painter the graph draws a plain min-max waveform.
 using YSampleWaveformPainter =
     std::function<void(const YSampleBuffer& sample, YBitmap& image, bool vertical, int32_t first, int32_t last,
                        float levelLow, float levelHigh, YColor evenChannels, YColor oddChannels, int32_t mode)>;
