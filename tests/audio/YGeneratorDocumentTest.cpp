@@ -183,7 +183,7 @@ TEST_F(Document, HarmonicsDocumentsKeepTheirTablesAndOlderFormsReadAsZeros) {
     EXPECT_NO_THROW(loaded.Serialize(Loading(damaged)));
 }
 
-TEST_F(Document, PresetReferencesAndSavingOnlyAddsToAnItem) {
+TEST_F(Document, PresetReferencesAndSavingOverAnOldItemLeavesNoStaleKey) {
     struct Case {
         const char* id;
         const char* storedName;
@@ -199,13 +199,39 @@ TEST_F(Document, PresetReferencesAndSavingOnlyAddsToAnItem) {
         EXPECT_EQ(Utf8(generator.GetPresetManager().GetCurrentPreset().second), c.id);
     }
     generator.GetPresetManager().SetCurrentPreset(YString("Lead"), YString("Bank~Lead"));
+    // A preset saved before with other settings: what is now at its default must not come back.
+    YSignalGenerator old;
+    old.Invert = true;
+    old.Mode = YSignalGenerator::kModeHarmonics;
+    old.editedHarmonics.settings.Clean = 0.5;
     YXMLItem item(YString("value"));
-    SetText(item, "Invert", "1");
+    old.Serialize(Saving(item));
     generator.Serialize(Saving(item));
-    ASSERT_TRUE(item.HasAttribute("Invert"));
-    EXPECT_EQ(Utf8(item.GetCachedAttribute().ToText()), "1");
+    EXPECT_FALSE(item.HasAttribute("Invert")) << Text(item);
+    EXPECT_FALSE(item.HasAttribute("Mode"));
+    EXPECT_FALSE(item.HasSubItem(YString("Harmonics")));
     ASSERT_TRUE(item.HasAttribute("CurrentPresetID"));
     EXPECT_FALSE(item.HasAttribute("CurrentPresetName"));
+    YSignalGenerator loaded;
+    loaded.Serialize(Loading(item));
+    EXPECT_FALSE(loaded.Invert);
+    EXPECT_EQ(loaded.Mode, 0);
+    // And the other way: a shape document saved over by a harmonics one keeps no shape keys.
+    generator.editedSettings.value = 9.0;
+    generator.StepItemCount = 3;
+    generator.editedSettings.StepValues[0] = 0.25;
+    generator.editedSettings.StepValues[2] = 0.5;
+    YXMLItem shape(YString("value"));
+    generator.Serialize(Saving(shape));
+    ASSERT_TRUE(shape.HasSubItem(YString("Step")));
+    EXPECT_TRUE(shape.GetCachedSubItem().HasAttribute("Item2"));
+    generator.StepItemCount = 2;
+    generator.Serialize(Saving(shape));
+    ASSERT_TRUE(shape.HasSubItem(YString("Step")));
+    EXPECT_FALSE(shape.GetCachedSubItem().HasAttribute("Item2"));
+    old.Serialize(Saving(shape));
+    EXPECT_FALSE(shape.HasAttribute("value"));
+    EXPECT_FALSE(shape.HasSubItem(YString("Step")));
 }
 
 TEST_F(Document, TheShapeSettingsBlockAndItsCustomSample) {

@@ -59,7 +59,10 @@ void SerializeDoubleArray(const YArchive& archive, double* values, int32_t count
     for (int32_t i = 0; i < count; ++i) {
         const YString key = KeyOf(prefix, first + i);
         if (archive.IsSaving()) {
-            if (!(std::abs(values[i] - fallback) < 1e-10)) Write(item, key, values[i]);
+            if (!(std::abs(values[i] - fallback) < 1e-10))
+                Write(item, key, values[i]);
+            else
+                item.RemoveAttribute(YHashedString(key));
             continue;
         }
         YString text;
@@ -73,7 +76,10 @@ void SerializeIntArray(const YArchive& archive, int32_t* values, int32_t count, 
     for (int32_t i = 0; i < count; ++i) {
         const YString key = KeyOf(prefix, first + i);
         if (archive.IsSaving()) {
-            if (values[i] != fallback) Write(item, key, values[i]);
+            if (values[i] != fallback)
+                Write(item, key, values[i]);
+            else
+                item.RemoveAttribute(YHashedString(key));
             continue;
         }
         YString text;
