@@ -15,6 +15,7 @@
 #include "gui/window/YWindows.h"
 #include "platform/window/WindowCore.h"
 #include "platform/x11/X11Driver.h"
+#include "support/GoldenPictures.h"
 #include "support/TempFiles.h"
 #include "support/XvfbServer.h"
 
@@ -31,22 +32,6 @@ namespace pw = platform::window;
 namespace {
 
 std::string GoldenPath(const char* name) { return std::string(KW_TEST_DATA_DIR) + "/" + name + ".png"; }
-
-void ExpectGolden(const YBitmap& shot, const std::string& path) {
-    if (!std::filesystem::exists(path)) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        YBitmap::SaveToPNGFile(shot, YString::FromCString(path.c_str()));
-        FAIL() << "wrote the picture " << path << "; look at it and keep it";
-    }
-    YBitmap golden;
-    golden.LoadFromFile(YString::FromCString(path.c_str()));
-    ASSERT_EQ(shot.GetSize(), golden.GetSize()) << path;
-    int32_t different = 0;
-    for (int32_t y = 0; y < shot.GetHeight(); ++y)
-        for (int32_t x = 0; x < shot.GetWidth(); ++x)
-            different += (shot.PixelAt(x, y).ToArgb() & 0xFFFFFF) != (golden.PixelAt(x, y).ToArgb() & 0xFFFFFF);
-    EXPECT_EQ(different, 0) << path;
-}
 
 class GraphGoldens : public ::testing::Test {
 protected:
@@ -130,7 +115,7 @@ protected:
 TEST_F(GraphGoldens, HeadlessTheEditorPaintsAsKept) {
     Start("");
     Build();
-    ExpectGolden(*Shot(), GoldenPath("GraphEditor"));
+    kwtest::ExpectGoldenPicture(*Shot(), GoldenPath("GraphEditor"));
 }
 
 TEST_F(GraphGoldens, OnAnXServerTheEditorPaintsAsKept) {
@@ -138,5 +123,5 @@ TEST_F(GraphGoldens, OnAnXServerTheEditorPaintsAsKept) {
     ASSERT_TRUE(server.Start(800, 600, 96)) << server.GetError();
     Start(server.GetDisplayName());
     Build();
-    ExpectGolden(*Shot(), GoldenPath("GraphEditor"));
+    kwtest::ExpectGoldenPicture(*Shot(), GoldenPath("GraphEditor"));
 }

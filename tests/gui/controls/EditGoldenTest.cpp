@@ -12,6 +12,7 @@
 #include "gui/window/YWindows.h"
 #include "platform/window/WindowCore.h"
 #include "platform/x11/X11Driver.h"
+#include "support/GoldenPictures.h"
 #include "support/XvfbServer.h"
 
 #include <chrono>
@@ -24,22 +25,6 @@ namespace pw = platform::window;
 namespace {
 
 std::string GoldenPath() { return std::string(KW_SOURCE_DIR) + "/tests/gui/controls/data/EditWindow.png"; }
-
-void ExpectGolden(const YBitmap& shot, const std::string& path) {
-    if (!std::filesystem::exists(path)) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        YBitmap::SaveToPNGFile(shot, YString::FromCString(path.c_str()));
-        FAIL() << "wrote the picture " << path << "; look at it and keep it";
-    }
-    YBitmap golden;
-    golden.LoadFromFile(YString::FromCString(path.c_str()));
-    ASSERT_EQ(shot.GetSize(), golden.GetSize());
-    int32_t different = 0;
-    for (int32_t y = 0; y < shot.GetHeight(); ++y)
-        for (int32_t x = 0; x < shot.GetWidth(); ++x)
-            different += (shot.PixelAt(x, y).ToArgb() & 0xFFFFFF) != (golden.PixelAt(x, y).ToArgb() & 0xFFFFFF);
-    EXPECT_EQ(different, 0) << path;
-}
 
 class EditGolden : public ::testing::Test {
 protected:
@@ -110,7 +95,7 @@ protected:
 TEST_F(EditGolden, HeadlessTheEditsPaintAsKept) {
     Start("");
     Build();
-    ExpectGolden(*Shot(), GoldenPath());
+    kwtest::ExpectGoldenPicture(*Shot(), GoldenPath());
 }
 
 TEST_F(EditGolden, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPicture) {
@@ -119,7 +104,7 @@ TEST_F(EditGolden, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPicture)
     Start(server.GetDisplayName());
     Build();
     const std::unique_ptr<YBitmap> shot = Shot();
-    ExpectGolden(*shot, GoldenPath());
+    kwtest::ExpectGoldenPicture(*shot, GoldenPath());
     driver->Sync();
     const YSize size = shot->GetSize();
     const uint64_t id = pw::GetNativeId(windows->GetBackEnd()->GetNativeHandle(window.get()));
@@ -133,9 +118,6 @@ TEST_F(EditGolden, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPicture)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_EQ(shown.size(), static_cast<size_t>(size.width) * size.height);
-    int32_t different = 0;
-    for (int32_t y = 0; y < size.height; ++y)
-        for (int32_t x = 0; x < size.width; ++x)
-            different += shown[size_t(y) * size.width + size_t(x)] != (shot->PixelAt(x, y).ToArgb() & 0xFFFFFF);
+    const int32_t different = kwtest::CountDifferentPixels(shown, *shot);
     EXPECT_EQ(different, 0);
 }

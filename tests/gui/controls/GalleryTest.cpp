@@ -13,6 +13,7 @@
 #include "gui/controls/YStatic.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "platform/x11/X11Driver.h"
+#include "support/GoldenPictures.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -117,22 +118,6 @@ std::string GoldenPath(int32_t scale) {
 }
 
 // Compares with the kept picture, or keeps it when there is none yet.
-void ExpectGolden(const YBitmap& shot, const std::string& path) {
-    if (!std::filesystem::exists(path)) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        YBitmap::SaveToPNGFile(shot, YString::FromCString(path.c_str()));
-        FAIL() << "wrote the picture " << path << "; look at it and keep it";
-    }
-    YBitmap golden;
-    golden.LoadFromFile(YString::FromCString(path.c_str()));
-    ASSERT_EQ(shot.GetSize(), golden.GetSize());
-    int32_t different = 0;
-    for (int32_t y = 0; y < shot.GetHeight(); ++y)
-        for (int32_t x = 0; x < shot.GetWidth(); ++x)
-            different += (shot.PixelAt(x, y).ToArgb() & 0xFFFFFF) != (golden.PixelAt(x, y).ToArgb() & 0xFFFFFF);
-    EXPECT_EQ(different, 0) << path;
-}
-
 class ControlGallery : public ::testing::TestWithParam<int32_t> {
 protected:
     void TearDown() override {
@@ -171,7 +156,7 @@ TEST_P(ControlGallery, HeadlessEveryControlAndStatePaintsAsKept) {
     const int32_t scale = GetParam();
     Start("");
     gallery = BuildGallery(scale);
-    ExpectGolden(*Shot(), GoldenPath(scale));
+    kwtest::ExpectGoldenPicture(*Shot(), GoldenPath(scale));
 }
 
 TEST_P(ControlGallery, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPicture) {
@@ -181,7 +166,7 @@ TEST_P(ControlGallery, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPict
     Start(server.GetDisplayName());
     gallery = BuildGallery(scale);
     const std::unique_ptr<YBitmap> shot = Shot();
-    ExpectGolden(*shot, GoldenPath(scale));
+    kwtest::ExpectGoldenPicture(*shot, GoldenPath(scale));
     driver->Sync();
     const YSize size = shot->GetSize();
     const uint64_t id = pw::GetNativeId(windows->GetBackEnd()->GetNativeHandle(gallery.window.get()));
@@ -196,10 +181,7 @@ TEST_P(ControlGallery, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPict
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_EQ(shown.size(), static_cast<size_t>(size.width) * size.height);
-    int32_t different = 0;
-    for (int32_t y = 0; y < size.height; ++y)
-        for (int32_t x = 0; x < size.width; ++x)
-            different += shown[size_t(y) * size.width + size_t(x)] != (shot->PixelAt(x, y).ToArgb() & 0xFFFFFF);
+    const int32_t different = kwtest::CountDifferentPixels(shown, *shot);
     EXPECT_EQ(different, 0);
 }
 

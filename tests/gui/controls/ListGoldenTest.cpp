@@ -13,6 +13,7 @@
 #include "gui/window/YWindows.h"
 #include "platform/window/WindowCore.h"
 #include "platform/x11/X11Driver.h"
+#include "support/GoldenPictures.h"
 #include "support/TempFiles.h"
 #include "support/XvfbServer.h"
 #include "xml/YXMLItem.h"
@@ -41,22 +42,6 @@ std::unique_ptr<YTexturedStyle> ShippedStyle(const char* name) {
 }
 
 std::string GoldenPath(const char* name) { return std::string(KW_TEST_DATA_DIR) + "/" + name + ".png"; }
-
-void ExpectGolden(const YBitmap& shot, const std::string& path) {
-    if (!std::filesystem::exists(path)) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        YBitmap::SaveToPNGFile(shot, YString::FromCString(path.c_str()));
-        FAIL() << "wrote the picture " << path << "; look at it and keep it";
-    }
-    YBitmap golden;
-    golden.LoadFromFile(YString::FromCString(path.c_str()));
-    ASSERT_EQ(shot.GetSize(), golden.GetSize()) << path;
-    int32_t different = 0;
-    for (int32_t y = 0; y < shot.GetHeight(); ++y)
-        for (int32_t x = 0; x < shot.GetWidth(); ++x)
-            different += (shot.PixelAt(x, y).ToArgb() & 0xFFFFFF) != (golden.PixelAt(x, y).ToArgb() & 0xFFFFFF);
-    EXPECT_EQ(different, 0) << path;
-}
 
 class ListGoldens : public ::testing::Test {
 protected:
@@ -154,10 +139,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ASSERT_EQ(shown.size(), static_cast<size_t>(size.width) * size.height);
-        int32_t different = 0;
-        for (int32_t y = 0; y < size.height; ++y)
-            for (int32_t x = 0; x < size.width; ++x)
-                different += shown[size_t(y) * size.width + size_t(x)] != (shot.PixelAt(x, y).ToArgb() & 0xFFFFFF);
+        const int32_t different = kwtest::CountDifferentPixels(shown, shot);
         EXPECT_EQ(different, 0);
     }
 
@@ -174,8 +156,8 @@ protected:
 TEST_F(ListGoldens, HeadlessTheListTheBarAndTheMenuPaintAsKept) {
     Start("");
     Build();
-    ExpectGolden(*Shot(window.get()), GoldenPath("ListBoxAndMenuBar"));
-    ExpectGolden(*Shot(menu.get()), GoldenPath("PopupMenu"));
+    kwtest::ExpectGoldenPicture(*Shot(window.get()), GoldenPath("ListBoxAndMenuBar"));
+    kwtest::ExpectGoldenPicture(*Shot(menu.get()), GoldenPath("PopupMenu"));
 }
 
 TEST_F(ListGoldens, OnAnXServerTheServersPixelsAreTheKeptPictures) {
@@ -184,9 +166,9 @@ TEST_F(ListGoldens, OnAnXServerTheServersPixelsAreTheKeptPictures) {
     Start(server.GetDisplayName());
     Build();
     const std::unique_ptr<YBitmap> lists = Shot(window.get());
-    ExpectGolden(*lists, GoldenPath("ListBoxAndMenuBar"));
+    kwtest::ExpectGoldenPicture(*lists, GoldenPath("ListBoxAndMenuBar"));
     ExpectServerShows(window.get(), *lists);
     const std::unique_ptr<YBitmap> shownMenu = Shot(menu.get());
-    ExpectGolden(*shownMenu, GoldenPath("PopupMenu"));
+    kwtest::ExpectGoldenPicture(*shownMenu, GoldenPath("PopupMenu"));
     ExpectServerShows(menu.get(), *shownMenu);
 }

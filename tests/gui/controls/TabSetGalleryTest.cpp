@@ -15,6 +15,7 @@
 #include "gui/window/YWindows.h"
 #include "platform/window/WindowCore.h"
 #include "platform/x11/X11Driver.h"
+#include "support/GoldenPictures.h"
 #include "support/XvfbServer.h"
 #include "system/streams/YFileStream.h"
 #include "xml/YXMLItem.h"
@@ -131,22 +132,6 @@ Gallery BuildGallery() {
 std::string GoldenPath() { return std::string(KW_TEST_DATA_DIR) + "/TabTreeGallery1x.png"; }
 
 // Compares with the kept picture, or keeps it when there is none yet.
-void ExpectGolden(const YBitmap& shot, const std::string& path) {
-    if (!std::filesystem::exists(path)) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        YBitmap::SaveToPNGFile(shot, YString::FromCString(path.c_str()));
-        FAIL() << "wrote the picture " << path << "; look at it and keep it";
-    }
-    YBitmap golden;
-    golden.LoadFromFile(YString::FromCString(path.c_str()));
-    ASSERT_EQ(shot.GetSize(), golden.GetSize());
-    int32_t different = 0;
-    for (int32_t y = 0; y < shot.GetHeight(); ++y)
-        for (int32_t x = 0; x < shot.GetWidth(); ++x)
-            different += (shot.PixelAt(x, y).ToArgb() & 0xFFFFFF) != (golden.PixelAt(x, y).ToArgb() & 0xFFFFFF);
-    EXPECT_EQ(different, 0) << path;
-}
-
 class TabSetGallery : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -185,7 +170,7 @@ protected:
 TEST_F(TabSetGallery, HeadlessTheControlsPaintAsKept) {
     Start("");
     gallery = BuildGallery();
-    ExpectGolden(*Shot(), GoldenPath());
+    kwtest::ExpectGoldenPicture(*Shot(), GoldenPath());
 }
 
 TEST_F(TabSetGallery, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPicture) {
@@ -194,7 +179,7 @@ TEST_F(TabSetGallery, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPictu
     Start(server.GetDisplayName());
     gallery = BuildGallery();
     const std::unique_ptr<YBitmap> shot = Shot();
-    ExpectGolden(*shot, GoldenPath());
+    kwtest::ExpectGoldenPicture(*shot, GoldenPath());
     driver->Sync();
     const YSize size = shot->GetSize();
     const uint64_t id = pw::GetNativeId(windows->GetBackEnd()->GetNativeHandle(gallery.window.get()));
@@ -210,10 +195,7 @@ TEST_F(TabSetGallery, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPictu
         std::this_thread::yield();
     }
     ASSERT_EQ(shown.size(), static_cast<size_t>(size.width) * size.height);
-    int32_t different = 0;
-    for (int32_t y = 0; y < size.height; ++y)
-        for (int32_t x = 0; x < size.width; ++x)
-            different += shown[size_t(y) * size.width + size_t(x)] != (shot->PixelAt(x, y).ToArgb() & 0xFFFFFF);
+    const int32_t different = kwtest::CountDifferentPixels(shown, *shot);
     EXPECT_EQ(different, 0);
 }
 

@@ -13,6 +13,7 @@
 #include "gui/window/YWindows.h"
 #include "platform/window/WindowCore.h"
 #include "platform/x11/X11Driver.h"
+#include "support/GoldenPictures.h"
 #include "support/XvfbServer.h"
 #include "system/streams/YFileStream.h"
 #include "xml/YXMLItem.h"
@@ -235,10 +236,7 @@ TEST_P(GalleryWindow, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPictu
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_EQ(shown.size(), static_cast<size_t>(size.width) * size.height);
-    int32_t different = 0;
-    for (int32_t y = 0; y < size.height; ++y)
-        for (int32_t x = 0; x < size.width; ++x)
-            different += shown[size_t(y) * size.width + size_t(x)] != (shot->PixelAt(x, y).ToArgb() & 0xFFFFFF);
+    const int32_t different = kwtest::CountDifferentPixels(shown, *shot);
     EXPECT_EQ(different, 0);
 }
 

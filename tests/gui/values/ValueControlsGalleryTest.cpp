@@ -11,6 +11,7 @@
 #include "gui/values/controls/YTracker.h"
 #include "gui/values/controls/YValueControls.h"
 #include "platform/x11/X11Driver.h"
+#include "support/GoldenPictures.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -73,22 +74,6 @@ std::string GoldenPath(int32_t scale) {
     return std::string(KW_SOURCE_DIR) + "/tests/gui/values/data/ValueControlsGallery" + std::to_string(scale) + "x.png";
 }
 
-void ExpectGolden(const YBitmap& shot, const std::string& path) {
-    if (!std::filesystem::exists(path)) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        YBitmap::SaveToPNGFile(shot, YString::FromCString(path.c_str()));
-        FAIL() << "wrote the picture " << path << "; look at it and keep it";
-    }
-    YBitmap golden;
-    golden.LoadFromFile(YString::FromCString(path.c_str()));
-    ASSERT_EQ(shot.GetSize(), golden.GetSize());
-    int32_t different = 0;
-    for (int32_t y = 0; y < shot.GetHeight(); ++y)
-        for (int32_t x = 0; x < shot.GetWidth(); ++x)
-            different += (shot.PixelAt(x, y).ToArgb() & 0xFFFFFF) != (golden.PixelAt(x, y).ToArgb() & 0xFFFFFF);
-    EXPECT_EQ(different, 0) << path;
-}
-
 class ValueControlsGallery : public ::testing::TestWithParam<int32_t> {
 protected:
     void TearDown() override {
@@ -129,7 +114,7 @@ protected:
 TEST_P(ValueControlsGallery, HeadlessEveryControlPaintsAsKept) {
     Start("");
     gallery = BuildGallery(GetParam());
-    ExpectGolden(*Shot(), GoldenPath(GetParam()));
+    kwtest::ExpectGoldenPicture(*Shot(), GoldenPath(GetParam()));
 }
 
 TEST_P(ValueControlsGallery, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPicture) {
@@ -138,7 +123,7 @@ TEST_P(ValueControlsGallery, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKe
     Start(server.GetDisplayName());
     gallery = BuildGallery(GetParam());
     const std::unique_ptr<YBitmap> shot = Shot();
-    ExpectGolden(*shot, GoldenPath(GetParam()));
+    kwtest::ExpectGoldenPicture(*shot, GoldenPath(GetParam()));
     driver->Sync();
     const YSize size = shot->GetSize();
     const uint64_t id = pw::GetNativeId(windows->GetBackEnd()->GetNativeHandle(gallery.window.get()));
@@ -153,10 +138,7 @@ TEST_P(ValueControlsGallery, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKe
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_EQ(shown.size(), static_cast<size_t>(size.width) * size.height);
-    int32_t different = 0;
-    for (int32_t y = 0; y < size.height; ++y)
-        for (int32_t x = 0; x < size.width; ++x)
-            different += shown[size_t(y) * size.width + size_t(x)] != (shot->PixelAt(x, y).ToArgb() & 0xFFFFFF);
+    const int32_t different = kwtest::CountDifferentPixels(shown, *shot);
     EXPECT_EQ(different, 0);
 }
 
