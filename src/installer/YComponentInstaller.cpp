@@ -13,6 +13,7 @@
 #include "installer/YInstallerPaths.h"
 #include "installer/YKestrawinEngine.h"
 #include "installer/YPathMacros.h"
+#include "platform/VirtualMemory.h"
 #include "resources/YLargeResourceLibrary.h"
 #include "system/streams/YFileStream.h"
 #include "system/module/YModule.h"
@@ -591,20 +592,26 @@ void YComponentInstaller::CopyEntry(YXMLItem& node, std::unique_ptr<YFileReplace
         Log(Cat("    Writing file ", Decimal(m_currentFileSize)));
         const bool silent = m_owner->IsSilent();
         const YString progress = Cat("Installing ", target);
-        if (ready) {
-            const std::vector<uint8_t>& bytes = ready->GetBytes();
-            const int64_t size = static_cast<int64_t>(bytes.size());
-            // Without a progress display to feed, the file goes out in one write.
+        // Bytes inflated ahead, or kept without compression in the mapped library, go out as
+        // they lie: without a progress display to feed, in one write.
+        const auto writeBytes = [&](const uint8_t* bytes, int64_t size) {
             const int64_t piece = silent ? std::max<int64_t>(size, 1) : kCopyBufferSize;
             for (int64_t done = 0;;) {
                 if (!silent) Progress(progress);
                 const int64_t count = std::min(piece, size - done);
                 if (count <= 0) break;
-                file->Write(bytes.data() + done, count);
+                file->Write(bytes + done, count);
                 done += count;
                 m_doneBytes += count;
                 m_currentFileDone += count;
             }
+        };
+        if (ready) {
+            const std::vector<uint8_t>& bytes = ready->GetBytes();
+            writeBytes(bytes.data(), static_cast<int64_t>(bytes.size()));
+        } else if (const uint8_t* stored = entry->GetStoredBytes()) {
+            platform::PrefaultForReading(stored, static_cast<std::size_t>(entry->GetStream().GetSize()));
+            writeBytes(stored, entry->GetStream().GetSize());
         } else {
             YStream& source = entry->GetStream();
             for (;;) {
