@@ -66,9 +66,10 @@ protected:
     }
 
     // A package item of the given name whose file holds the components document.
-    YPackageItem& MakePackage(const std::string& name, const std::string& xml, const char* nodeName = "Kernel") {
+    YPackageItem& MakePackage(const std::string& name, const std::string& xml, const char* nodeName = "Kernel",
+                              int32_t flags = 1) {
         const fs::path file = m_work / (name + "_17.03.01.pkgm");
-        kwtest::WritePackage(file.string(), xml, 1);
+        kwtest::WritePackage(file.string(), xml, flags);
         auto& files = m_definition.AppendSubItem("files");
         YVariant value;
         value.SetText(FromUtf8(nodeName));
@@ -562,10 +563,31 @@ TEST_F(PackageInstall, AFileThatFailsToInflateStopsTheInstallThereThoughLaterOne
     const std::string message = ExpectFailure(item, false);
     EXPECT_FALSE(message.empty());
     EXPECT_TRUE(m_engine->Logged("ERROR: " + message));
-    EXPECT_EQ(ReadFile(folder / "A.bin"), contents[0]);
-    EXPECT_EQ(ReadFile(folder / "B.bin"), contents[1]);
+    EXPECT_EQ(kwtest::SizeAndDigest(ReadFile(folder / "A.bin")), kwtest::SizeAndDigest(contents[0]));
+    EXPECT_EQ(kwtest::SizeAndDigest(ReadFile(folder / "B.bin")), kwtest::SizeAndDigest(contents[1]));
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"A.bin", "B.bin"}));
+}
+
+// Files kept without compression are written from the library's mapping itself; with a progress
+// display (not silent) in pieces, silently in one write: the same bytes either way.
+TEST_F(PackageInstall, StoredFilesLandWholeWithAndWithoutProgress) {
+    std::string big(3 * 1048576 + 17, 'a');
+    for (size_t k = 0; k < big.size(); ++k) big[k] = static_cast<char>('a' + (k * 31 + k / 4099) % 26);
+    const std::string xml = R"X(<component name="Stored" destination="{userdata}/StoredTest">)X"
+                            R"X(<file name="Big.bin" op="create" time="2024-01-01 00:00:00" content=")X" +
+                            big + R"X("/><file name="Empty.bin" op="create" time="2024-01-01 00:00:00" content=""/>)X"
+                            R"X(</component>)X";
+    const fs::path folder = fs::path(HostFolder("home/.local/share/Tovarine")) / "StoredTest";
+    for (const bool silent : {false, true}) {
+        fs::remove_all(folder);
+        YPackageItem& item = MakePackage(silent ? "StoredSilent" : "Stored", xml, "Kernel", 0);
+        m_engine->SetSilent(silent);
+        m_engine->InstallPackage(&item, false, false, 0);
+        EXPECT_EQ(kwtest::SizeAndDigest(ReadFile(folder / "Big.bin")), kwtest::SizeAndDigest(big)) << silent;
+        EXPECT_TRUE(fs::exists(folder / "Empty.bin")) << silent;
+        EXPECT_EQ(fs::file_size(folder / "Empty.bin"), 0u) << silent;
+    }
 }
