@@ -121,9 +121,9 @@ void YEntryPrefetch::FillAfter(YXMLItem* after) {
             // The writer meets the same failure in its own time, with its own log lines.
             continue;
         }
-        auto task = std::make_unique<YEntryPrefetchTask>(*item, std::move(entry), size);
-        m_pool.AddTask(task.get(), kPrefetchPriority);
+        // In the window before it is queued, so that no way out can delete a queued task.
+        m_window.push_back(std::make_unique<YEntryPrefetchTask>(*item, std::move(entry), size));
         m_windowBytes += size;
-        m_window.push_back(std::move(task));
+        m_pool.AddTask(m_window.back().get(), kPrefetchPriority);
     }
 }
