@@ -11,6 +11,7 @@
 #include "core/values/YDateTime.h"
 #include "presets/YPresetFileMerge.h"
 #include "resources/YLargeResourceLibrary.h"
+#include "platform/VirtualMemory.h"
 #include "system/files/HostPath.h"
 #include "system/files/YFile.h"
 #include "system/files/YFileReplacement.h"
@@ -92,13 +93,23 @@ public:
 
     void Run(YThreadPool&, YWorkerThread&) override {
         try {
-            AlignedBlock buffer;
             // Written beside the target and renamed over it whole: a kill leaves the old file.
             YFileReplacement output(m_target, false);
-            m_bytes = ReadWholeEntry(m_entry->GetStream(), buffer.data, m_relative, [&](int64_t read) {
-                output.Write(buffer.data, read);
-                m_reads.push_back(read);
-            });
+            if (const uint8_t* stored = m_entry->GetStoredBytes()) {
+                // A stored file goes out from the library's memory in one write; the progress
+                // still moves in the steps of a read.
+                m_bytes = m_entry->GetStream().GetSize();
+                platform::PrefaultForReading(stored, static_cast<std::size_t>(m_bytes));
+                output.Write(stored, m_bytes);
+                for (int64_t done = 0; done < m_bytes; done += kReadBufferSize)
+                    m_reads.push_back(std::min<int64_t>(kReadBufferSize, m_bytes - done));
+            } else {
+                AlignedBlock buffer;
+                m_bytes = ReadWholeEntry(m_entry->GetStream(), buffer.data, m_relative, [&](int64_t read) {
+                    output.Write(buffer.data, read);
+                    m_reads.push_back(read);
+                });
+            }
             output.Commit();
         } catch (const YException& failure) {
             m_failure = failure;

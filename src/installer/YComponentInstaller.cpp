@@ -8,9 +8,12 @@
 #include "core/text/YPathText.h"
 #include "core/values/YVariant.h"
 #include "installer/InstallerText.h"
+#include "installer/YEntryPrefetch.h"
+#include "installer/YEntryPrefetchTask.h"
 #include "installer/YInstallerPaths.h"
 #include "installer/YKestrawinEngine.h"
 #include "installer/YPathMacros.h"
+#include "platform/VirtualMemory.h"
 #include "resources/YLargeResourceLibrary.h"
 #include "system/streams/YFileStream.h"
 #include "system/module/YModule.h"
@@ -20,7 +23,9 @@
 #include "system/files/YFileReplacement.h"
 #include "xml/YXMLDocument.h"
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 // --- The real file operations ---
 
@@ -216,6 +221,16 @@ void YComponentInstaller::Execute(YXMLItem& root, YLargeResourceLibrary* library
     m_cleanedFolders.clear();
     m_totalBytes = m_doneBytes = m_currentFileSize = m_currentFileDone = 0;
     m_totalFiles = m_doneFiles = 0;
+
+    // The files are inflated ahead on the worker pool; the scope ends that work, whose tasks read
+    // the library's mapping, on every way out.
+    struct PrefetchScope {
+        std::unique_ptr<YEntryPrefetch>& prefetch;
+        ~PrefetchScope() { prefetch.reset(); }
+    } prefetchScope{m_prefetch};
+    m_prefetch.reset();
+    if (library && !uninstall && (library->GetFlags() & YLargeResourceLibrary::kCompressFiles))
+        m_prefetch = std::make_unique<YEntryPrefetch>(*library, root);
 
     int32_t count = 0;
     int64_t size = 0;
@@ -569,21 +584,44 @@ std::unique_ptr<YFileReplacement> YComponentInstaller::OpenTarget(const YString&
 }
 
 void YComponentInstaller::CopyEntry(YXMLItem& node, std::unique_ptr<YFileReplacement>& file, const YString& target) {
-    std::unique_ptr<YLargeResourceEntry> entry = m_library->OpenEntry(node);
+    std::unique_ptr<YEntryPrefetchTask> ready = m_prefetch ? m_prefetch->Take(node) : nullptr;
+    std::unique_ptr<YLargeResourceEntry> entry = ready ? nullptr : m_library->OpenEntry(node);
     try {
-        YStream& source = entry->GetStream();
-        m_currentFileSize = source.GetSize();
+        m_currentFileSize = ready ? ready->GetSize() : entry->GetStream().GetSize();
         m_currentFileDone = 0;
         Log(Cat("    Writing file ", Decimal(m_currentFileSize)));
         const bool silent = m_owner->IsSilent();
         const YString progress = Cat("Installing ", target);
-        for (;;) {
-            if (!silent) Progress(progress);
-            const int64_t read = source.Read(m_copyBuffer.GetData(), kCopyBufferSize);
-            if (read <= 0) break;
-            file->Write(m_copyBuffer.GetData(), read);
-            m_doneBytes += read;
-            m_currentFileDone += read;
+        // Bytes inflated ahead, or kept without compression in the mapped library, go out as
+        // they lie: without a progress display to feed, in one write.
+        const auto writeBytes = [&](const uint8_t* bytes, int64_t size) {
+            const int64_t piece = silent ? std::max<int64_t>(size, 1) : kCopyBufferSize;
+            for (int64_t done = 0;;) {
+                if (!silent) Progress(progress);
+                const int64_t count = std::min(piece, size - done);
+                if (count <= 0) break;
+                file->Write(bytes + done, count);
+                done += count;
+                m_doneBytes += count;
+                m_currentFileDone += count;
+            }
+        };
+        if (ready) {
+            const std::vector<uint8_t>& bytes = ready->GetBytes();
+            writeBytes(bytes.data(), static_cast<int64_t>(bytes.size()));
+        } else if (const uint8_t* stored = entry->GetStoredBytes()) {
+            platform::PrefaultForReading(stored, static_cast<std::size_t>(entry->GetStream().GetSize()));
+            writeBytes(stored, entry->GetStream().GetSize());
+        } else {
+            YStream& source = entry->GetStream();
+            for (;;) {
+                if (!silent) Progress(progress);
+                const int64_t read = source.Read(m_copyBuffer.GetData(), kCopyBufferSize);
+                if (read <= 0) break;
+                file->Write(m_copyBuffer.GetData(), read);
+                m_doneBytes += read;
+                m_currentFileDone += read;
+            }
         }
         ++m_doneFiles;
         Log("    Success, closing the file");

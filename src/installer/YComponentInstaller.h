@@ -15,6 +15,7 @@
 class YXMLItem;
 class YLargeResourceLibrary;
 class YFileReplacement;
+class YEntryPrefetch;
 
 // The options of one file-item run, built from the component's attributes.
 struct YFileItemOptions {
@@ -105,6 +106,8 @@ private:
     YKestrawinEngine* m_owner;
     YLargeResourceLibrary* m_library = nullptr;
     YBuffer m_copyBuffer;
+    // While Execute runs over a compressed library.
+    std::unique_ptr<YEntryPrefetch> m_prefetch;
     int64_t m_totalBytes = 0;
     int64_t m_doneBytes = 0;
     int64_t m_currentFileSize = 0;

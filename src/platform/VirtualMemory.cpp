@@ -107,4 +107,18 @@ bool ReleaseMemory(void* base) {
     return munmap(base, size) == 0 || Fail();
 }
 
+bool PrefaultForReading(const void* address, size_t size) {
+#ifdef MADV_POPULATE_READ
+    if (size == 0) return true;
+    const uintptr_t page = PageSize();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(address) & ~(page - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(address) + size;
+    return madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_READ) == 0;
+#else
+    (void)address;
+    (void)size;
+    return false;
+#endif
+}
+
 } // namespace platform

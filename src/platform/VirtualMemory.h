@@ -23,4 +23,8 @@ bool DecommitMemory(void* address, size_t size);
 // nothing; an address that is not a region's base fails with EINVAL.
 bool ReleaseMemory(void* base);
 
+// Maps the pages that cover [address, address + size) of a readable mapping in one call, so that a
+// write from them does not fault on each page in turn. Only advice: false when the system cannot.
+bool PrefaultForReading(const void* address, size_t size);
+
 } // namespace platform

@@ -356,6 +356,7 @@ uint64_t ReadInteger(const uint8_t* bytes, int32_t count) {
 
 void YLargeResourceEntry::Close() {
     m_window.Close();
+    m_stored = nullptr;
     try {
         m_zlib.End();
     } catch (const YException&) {
@@ -436,6 +437,7 @@ std::unique_ptr<YLargeResourceEntry> YLargeResourceLibrary::OpenEntry(YXMLItem& 
     entry->m_memory.AttachBuffer(bytes + start, m_stream->GetSize() - start);
     if (!compressed) {
         entry->m_window.Open(entry->m_memory, size, true);
+        entry->m_stored = bytes + start;
     } else if (m_flags & kBZip2) {
         entry->m_bzip2.Init(&entry->m_memory, false, 100);
         entry->m_window.Open(entry->m_bzip2, size, false);

@@ -22,6 +22,9 @@ public:
 
     // The file's bytes: GetSize is the file's size, reads end there.
     YSizeStream& GetStream() { return m_window; }
+    // The bytes of a file kept without compression, in place in the library's memory (as many as
+    // the stream's size), so that a writer needs no copy of them; null for a compressed file.
+    const uint8_t* GetStoredBytes() const { return m_stored; }
     void Close();
 
 private:
@@ -31,6 +34,7 @@ private:
     YBZIP2Stream m_bzip2;
     YZLIBStream m_zlib;
     YSizeStream m_window;
+    const uint8_t* m_stored = nullptr;
 };
 
 // Where the writer reads each packed file from.

@@ -5,6 +5,7 @@
 #include "core/values/YVariant.h"
 #include "xml/Forward.h"
 #include "xml/YTaggedSlot.h"
+#include "xml/YXMLCompactValue.h"
 #include "xml/YXMLShared.h"
 
 #include <cstdint>
@@ -35,20 +36,32 @@ public:
     YXMLAttributeNode* GetNext() const { return m_link.next; }
     const YHashedString& GetKey() const { return m_key.Get(); }
     const YShortString& GetName() const { return m_key.Get().GetText(); }
-    YVariant& GetValue() { return m_value; }
-    const YVariant& GetValue() const { return m_value; }
+    // The value as a variant. The node keeps it compactly until it is first asked for this way;
+    // from then on it holds a variant of its own, so a tree is still used by one thread at a time.
+    YVariant& GetValue() { return m_value.GetFull(); }
+    const YVariant& GetValue() const { return const_cast<YXMLCompactValue&>(m_value).GetFull(); }
+    // Reads and writes that leave a compact value compact.
+    YVariant CopyValue() const { return m_value.ToVariant(); }
+    YString GetValueText() const { return m_value.ToText(); }
+    void SetValue(const YVariant& value) { m_value.Assign(value); }
+    void SetValueText(const YString& text) { m_value.AssignText(text); }
+    // Takes a variant of the program-wide variant pool as the value.
+    void AdoptValue(YVariant* full) noexcept { m_value.Adopt(full); }
 
 private:
     friend class YXMLAttributeList;
     friend class YRecordPool<YXMLAttributeNode>;
 
-    YXMLAttributeNode(const YXMLSharedKey& key, const YVariant& value) : m_key(key), m_value(value) {}
+    YXMLAttributeNode(const YXMLSharedKey& key, const YVariant& value) : m_key(key) { m_value.Assign(value); }
+    YXMLAttributeNode(const YXMLSharedKey& key, const YXMLCompactValue& value) : m_key(key) {
+        m_value.AssignCopy(value);
+    }
     explicit YXMLAttributeNode(const YXMLSharedKey& key) : m_key(key) {}
     ~YXMLAttributeNode() = default;
 
     YIntrusiveListNode<YXMLAttributeNode> m_link;
     YXMLSharedKey m_key;
-    YVariant m_value;
+    YXMLCompactValue m_value;
 };
 
 // An item's attributes in the order they were appended. The list does not keep names unique:

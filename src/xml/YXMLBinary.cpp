@@ -177,7 +177,7 @@ void WriteItemStart(YStreamWriteBuffer& out, const YXMLItem& item) {
     for (const YXMLAttributeNode* node = item.GetAttributes().GetFirst(); node; node = node->GetNext()) {
         out.AppendByte(kCommandAttribute);
         WriteName(out, node->GetName());
-        node->GetValue().WriteBinary(out);
+        node->CopyValue().WriteBinary(out);
     }
     if (!item.GetValue().IsEmpty()) {
         out.AppendByte(kCommandValue);
@@ -335,7 +335,13 @@ int64_t ReadYBX(YXMLItem& target, const YBuffer& data, int64_t position) {
             countElement();
             const YXMLSharedKey& key = CachedName(data, position, attributeNames, spareName, true).key;
             YAttributeNodePool::Owned node(YXMLAttributeNode::CreateEmpty(key), {&GetAttributeNodePool()});
-            position = node->GetValue().ReadBinary(data, position);
+            // Texts and numbers are kept compactly; a block's variant is taken over as it stands.
+            YXMLVariantPool::Owned value = GetXMLVariantPool().Make();
+            position = value->ReadBinary(data, position);
+            if (value->GetKind() == YVariant::kBlock)
+                node->AdoptValue(value.release());
+            else
+                node->SetValue(*value);
             current->AppendAttributeNode(node.release());
             break;
         }

@@ -143,7 +143,7 @@ YXMLItem& YXMLItem::Assign(const YXMLItem& source) {
 
 void YXMLItem::Merge(const YXMLItem& source) {
     for (const YXMLAttributeNode* node = source.m_attributes.GetFirst(); node; node = node->GetNext())
-        SetAttribute(node->GetKey(), node->GetValue());
+        SetAttribute(node->GetKey(), node->CopyValue());
     CopySubItems(source, m_parent);
 }
 
@@ -224,7 +224,7 @@ YVariant& YXMLItem::GetRequiredAttribute(const YHashedString& key) const {
 YString& YXMLItem::GetAttributeText(YString& out, const YHashedString& key,
                                     const YString& defaultText) const {
     if (const YXMLAttributeNode* node = m_attributes.Find(key))
-        out = node->GetValue().ToText();
+        out = node->GetValueText();
     else
         out = defaultText;
     return out;

@@ -173,7 +173,7 @@ void YXMLParser::ReadAttribute(YXMLAttributeList& attributes, const YXMLSharedKe
     Unescape(value);
     YXMLAttributeNode* node = YXMLAttributeNode::CreateEmpty(key);
     try {
-        node->GetValue().SetText(value);
+        node->SetValueText(value);
     } catch (...) {
         YXMLAttributeNode::Destroy(node);
         throw;
@@ -186,7 +186,7 @@ void YXMLParser::ApplyEncoding(const YXMLAttributeList& attributes) {
     const YXMLAttributeNode* node = attributes.GetFirst();
     while (node && YString(node->GetName()).CompareNoCase("encoding") != 0) node = node->GetNext();
     if (!node) return;
-    const YCodec& codec = YCodec::FindByName(node->GetValue().ToText());
+    const YCodec& codec = YCodec::FindByName(node->GetValueText());
     if (YTextStreamReader* source = m_tokenizer.GetSource()) source->SetCodec(codec);
 }
 

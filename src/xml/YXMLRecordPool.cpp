@@ -7,16 +7,19 @@ namespace {
 
 // Pools that are constant-initialised and whose destructors never run.
 template <class T> union PoolHolder {
-    constexpr PoolHolder() : pool(YRecordBlocks::kLarge) {}
+    constexpr explicit PoolHolder(YRecordBlocks blocks = YRecordBlocks::kLarge) : pool(blocks) {}
     ~PoolHolder() {}
     YRecordPool<T> pool;
 };
 
 constinit PoolHolder<YXMLItem> g_itemPool;
 constinit PoolHolder<YXMLAttributeNode> g_nodePool;
+constinit PoolHolder<YVariant> g_variantPool(YRecordBlocks::kSmall);
 
 } // namespace
 
 YXMLItemPool& GetXMLItemPool() { return g_itemPool.pool; }
 
 YAttributeNodePool& GetAttributeNodePool() { return g_nodePool.pool; }
+
+YXMLVariantPool& GetXMLVariantPool() { return g_variantPool.pool; }

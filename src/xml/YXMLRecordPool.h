@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/containers/YRecordPool.h"
+#include "core/values/YVariant.h"
 #include "xml/Forward.h"
 
 // The program-wide pools of document items and attribute nodes. Documents hold thousands of them,
@@ -8,6 +9,9 @@
 // destructors of static documents at exit.
 using YXMLItemPool = YRecordPool<YXMLItem>;
 using YAttributeNodePool = YRecordPool<YXMLAttributeNode>;
+// The full variants of attribute values that were asked for as variants; few, so small blocks.
+using YXMLVariantPool = YRecordPool<YVariant>;
 
 YXMLItemPool& GetXMLItemPool();
 YAttributeNodePool& GetAttributeNodePool();
+YXMLVariantPool& GetXMLVariantPool();

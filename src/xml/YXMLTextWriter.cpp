@@ -45,7 +45,7 @@ void WriteStartTag(YTextStreamWriter& writer, const YXMLEntityTable& entities, c
         attribute.Append(YString(node->GetName()));
         attribute.Append(u"=\"");
         YString value;
-        entities.Escape(value, node->GetValue().ToText());
+        entities.Escape(value, node->GetValueText());
         attribute.Append(value);
         attribute.Append(u'"');
         writer.WriteText(attribute);

@@ -113,7 +113,7 @@ void YXMLItem::RandomMerge(YXMLItem& source, bool recursive) {
             }
             for (const YXMLAttributeNode* node = frame.source->m_attributes.GetFirst(); node;
                  node = node->GetNext()) {
-                if (random.Draw() % 3 == 0) frame.item->SetAttribute(node->GetKey(), node->GetValue());
+                if (random.Draw() % 3 == 0) frame.item->SetAttribute(node->GetKey(), node->CopyValue());
             }
             frames.pop_back();
             continue;

@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/values/YVariant.h"
 #include "installer/YPackageItem.h"
+#include "resources/YLargeResourceLibrary.h"
 #include "support/BufferDigest.h"
 #include "system/files/YFileReplacement.h"
 #include "system/module/YModule.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <chrono>
 #include <csignal>
@@ -64,9 +66,10 @@ protected:
     }
 
     // A package item of the given name whose file holds the components document.
-    YPackageItem& MakePackage(const std::string& name, const std::string& xml, const char* nodeName = "Kernel") {
+    YPackageItem& MakePackage(const std::string& name, const std::string& xml, const char* nodeName = "Kernel",
+                              int32_t flags = 1) {
         const fs::path file = m_work / (name + "_17.03.01.pkgm");
-        kwtest::WritePackage(file.string(), xml, 1);
+        kwtest::WritePackage(file.string(), xml, flags);
         auto& files = m_definition.AppendSubItem("files");
         YVariant value;
         value.SetText(FromUtf8(nodeName));
@@ -519,4 +522,72 @@ TEST_F(PackageInstall, AnInstallKilledAtRandomMomentsEndsExactWhenRunAgain) {
     std::printf("%d of %d killed installs ended exact (an uninterrupted run took %lld us)\n", exact, kRuns,
                 static_cast<long long>(duration.count()));
     EXPECT_EQ(exact, kRuns) << "expected:\n" << reference << "first different:\n" << firstDifference;
+}
+
+// The files after the one being written are inflated ahead; a packed file that cannot be inflated
+// still stops the install at that file, with the writer's own log line, and nothing of it or of
+// the files inflated ahead of their turn lands.
+TEST_F(PackageInstall, AFileThatFailsToInflateStopsTheInstallThereThoughLaterOnesWereAhead) {
+    const std::vector<std::string> names = {"A.bin", "B.bin", "C.bin", "D.bin", "E.bin", "F.bin"};
+    std::string xml = R"X(<component name="Ahead" destination="{userdata}/AheadTest">)X";
+    std::vector<std::string> contents;
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string content(200000, 'a');
+        for (size_t k = 0; k < content.size(); ++k) content[k] = static_cast<char>('a' + (k * (i + 3) + k / 977) % 26);
+        contents.push_back(content);
+        xml += "<file name=\"" + names[i] + "\" op=\"create\" time=\"2024-01-01 00:00:00\" content=\"" + content + "\"/>";
+    }
+    xml += "</component>";
+    YPackageItem& item = MakePackage("Ahead", xml);
+    const fs::path package = m_work / "Ahead_17.03.01.pkgm";
+    int64_t start = 0, end = 0;
+    {
+        YLargeResourceLibrary library;
+        library.OpenFile(FromUtf8(package.string()));
+        YXMLItem* components = &library.GetDefinition();
+        YVariant name;
+        name.SetText("C.bin");
+        YXMLItem* third = components->FindSubItemWithAttribute("file", "name", name);
+        ASSERT_TRUE(third && third->GetNext());
+        start = third->GetRequiredAttribute("filestart").ToInt64();
+        end = third->GetNext()->GetRequiredAttribute("filestart").ToInt64();
+    }
+    // The deflated bytes after the stream's header, all of them changed.
+    std::string bytes = ReadFile(package);
+    ASSERT_GT(end, start + 2);
+    for (int64_t k = start + 2; k < end; ++k) bytes[static_cast<size_t>(k)] ^= 0x5A;
+    WriteFile(package, bytes);
+
+    const fs::path folder = fs::path(HostFolder("home/.local/share/Tovarine")) / "AheadTest";
+    fs::remove_all(folder);
+    const std::string message = ExpectFailure(item, false);
+    EXPECT_FALSE(message.empty());
+    EXPECT_TRUE(m_engine->Logged("ERROR: " + message));
+    EXPECT_EQ(kwtest::SizeAndDigest(ReadFile(folder / "A.bin")), kwtest::SizeAndDigest(contents[0]));
+    EXPECT_EQ(kwtest::SizeAndDigest(ReadFile(folder / "B.bin")), kwtest::SizeAndDigest(contents[1]));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"A.bin", "B.bin"}));
+}
+
+// Files kept without compression are written from the library's mapping itself; with a progress
+// display (not silent) in pieces, silently in one write: the same bytes either way.
+TEST_F(PackageInstall, StoredFilesLandWholeWithAndWithoutProgress) {
+    std::string big(3 * 1048576 + 17, 'a');
+    for (size_t k = 0; k < big.size(); ++k) big[k] = static_cast<char>('a' + (k * 31 + k / 4099) % 26);
+    const std::string xml = R"X(<component name="Stored" destination="{userdata}/StoredTest">)X"
+                            R"X(<file name="Big.bin" op="create" time="2024-01-01 00:00:00" content=")X" +
+                            big + R"X("/><file name="Empty.bin" op="create" time="2024-01-01 00:00:00" content=""/>)X"
+                            R"X(</component>)X";
+    const fs::path folder = fs::path(HostFolder("home/.local/share/Tovarine")) / "StoredTest";
+    for (const bool silent : {false, true}) {
+        fs::remove_all(folder);
+        YPackageItem& item = MakePackage(silent ? "StoredSilent" : "Stored", xml, "Kernel", 0);
+        m_engine->SetSilent(silent);
+        m_engine->InstallPackage(&item, false, false, 0);
+        EXPECT_EQ(kwtest::SizeAndDigest(ReadFile(folder / "Big.bin")), kwtest::SizeAndDigest(big)) << silent;
+        EXPECT_TRUE(fs::exists(folder / "Empty.bin")) << silent;
+        EXPECT_EQ(fs::file_size(folder / "Empty.bin"), 0u) << silent;
+    }
 }

@@ -347,3 +347,44 @@ TEST(YXMLItem, DeepTreesAreCopiedCountedAndDestroyedWithoutRecursion) {
 }
 
 } // namespace
+
+namespace {
+
+// Values of every form an attribute keeps compactly, and the ones it keeps as full variants.
+std::vector<YVariant> CompactFormValues() {
+    std::vector<YVariant> values(13);
+    values[1].SetText(FromUtf8("M\xC3\xBCller & Sons 123456")); // 22 Latin-1 characters: the longest kept inline
+    values[2].SetText(FromUtf8("M\xC3\xBCller & Sons 1234567")); // one more
+    values[3].SetText(FromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));   // outside Latin-1
+    values[4].SetText(YString::FromLiteral("a borrowed constant"));
+    values[5].SetText(FromUtf8(std::string(300, 'x')));
+    values[6].SetInt64(-0x123456789AB);
+    values[7].SetInt32(-7);
+    values[8].SetInt16(-300);
+    values[9].SetInt8(-5);
+    values[10].SetFloat(-1.25f);
+    values[11].SetDouble(3.0e300);
+    values[12].SetData("\0\1\2\3", 4, false);
+    return values;
+}
+
+} // namespace
+
+TEST(YXMLAttributeNode, CompactValuesReadBackAsTheVariantsTheyWere) {
+    for (const YVariant& value : CompactFormValues()) {
+        const std::string expected = DescribeValue(value);
+        YAttributeNodePool::Owned node(YXMLAttributeNode::Create(YHashedString("a"), value),
+                                       {&GetAttributeNodePool()});
+        EXPECT_EQ(DescribeValue(node->CopyValue()), expected);
+        EXPECT_EQ(Utf8(node->GetValueText()), Utf8(value.ToText())) << expected;
+        YAttributeNodePool::Owned copy(YXMLAttributeNode::CreateCopy(*node), {&GetAttributeNodePool()});
+        EXPECT_EQ(DescribeValue(copy->GetValue()), expected);
+        // Once asked for as a variant the value stays that variant, and later writes go into it.
+        YVariant& full = node->GetValue();
+        EXPECT_EQ(DescribeValue(full), expected);
+        node->SetValueText("later");
+        EXPECT_EQ(&node->GetValue(), &full);
+        EXPECT_EQ(DescribeValue(full), "6:later");
+        EXPECT_EQ(DescribeValue(copy->CopyValue()), expected);
+    }
+}

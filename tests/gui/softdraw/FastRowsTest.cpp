@@ -363,3 +363,67 @@ TEST(FastRows, TurnedBlitSamplesAsThePerPixelTurn) {
 }
 
 } // namespace
+
+namespace {
+
+// Every colour byte against every alpha byte through the Add source row at full global alpha, on
+// every row set: the widest exact products meet at the ends of both ranges.
+TEST(FastRows, AddSourceRowAtFullAlphaIsExactForEveryByteAndAlpha) {
+    std::vector<YColor> source, paper;
+    std::mt19937 random(5);
+    for (uint32_t a = 0; a < 256; ++a) {
+        for (uint32_t c = 0; c < 256; ++c) {
+            source.push_back(YColor{static_cast<uint8_t>(c), static_cast<uint8_t>(255 - c),
+                                    static_cast<uint8_t>(c ^ 0x5A), static_cast<uint8_t>(a)});
+            paper.push_back(YColor::FromArgb(random()));
+        }
+    }
+    std::vector<YColor> expected = paper;
+    for (size_t i = 0; i < expected.size(); ++i) OpAdd::Apply(expected[i], source[i], EffectiveAlpha(source[i].alpha, 255));
+    for (const auto& [name, rows] : RowSets()) {
+        std::vector<YColor> actual = paper;
+        const int32_t count = static_cast<int32_t>(actual.size());
+        const int32_t done = rows->addSource(actual.data(), source.data(), count, 255);
+        for (int32_t i = done; i < count; ++i)
+            OpAdd::Apply(actual[static_cast<size_t>(i)], source[static_cast<size_t>(i)],
+                         EffectiveAlpha(source[static_cast<size_t>(i)].alpha, 255));
+        size_t wrong = 0;
+        for (size_t i = 0; i < actual.size(); ++i) wrong += actual[i].ToArgb() != expected[i].ToArgb();
+        EXPECT_EQ(wrong, 0u) << name;
+    }
+}
+
+// A blit from another bitmap of the target's width runs as one joined run; within one bitmap the
+// rows stay apart. Both equal the per-pixel rule row by row.
+TEST(FastRows, WholeRowBlitsEqualRowByRowIncludingBlitsWithinOneBitmap) {
+    std::mt19937 random(9);
+    for (const int32_t width : {3, 8, 13}) {
+        const int32_t height = 6;
+        YBitmap source(width, height), target(width, height);
+        for (int32_t i = 0; i < width * height; ++i) {
+            source.GetPixels()[i] = RandomPixel(random);
+            target.GetPixels()[i] = RandomPixel(random);
+        }
+        // Another bitmap, whole.
+        YBitmap expected(width, height);
+        std::copy(target.GetPixels(), target.GetPixels() + width * height, expected.GetPixels());
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                OpAdd::Apply(expected.PixelAt(x, y), source.PixelAt(x, y), EffectiveAlpha(source.PixelAt(x, y).alpha, 255));
+        BitBltKernel<OpAdd>(target, YRect{0, 0, width - 1, height - 1}, source, YPoint{0, 0}, 255);
+        for (int32_t i = 0; i < width * height; ++i)
+            ASSERT_EQ(Text(target.GetPixels()[i]), Text(expected.GetPixels()[i])) << width << " at " << i;
+        // Within one bitmap, one row down: each row reads the row above as the rows before left it.
+        std::copy(target.GetPixels(), target.GetPixels() + width * height, expected.GetPixels());
+        for (int32_t y = 1; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const YColor above = expected.PixelAt(x, y - 1);
+                OpAdd::Apply(expected.PixelAt(x, y), above, EffectiveAlpha(above.alpha, 255));
+            }
+        BitBltKernel<OpAdd>(target, YRect{0, 1, width - 1, height - 1}, target, YPoint{0, 0}, 255);
+        for (int32_t i = 0; i < width * height; ++i)
+            ASSERT_EQ(Text(target.GetPixels()[i]), Text(expected.GetPixels()[i])) << width << " within, at " << i;
+    }
+}
+
+} // namespace

@@ -105,10 +105,20 @@ void PatBltKernel(YBitmap& target, YRect dest, const YBitmap& pattern, const YRe
 template <class Op>
 void BitBltKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sourcePoint, uint32_t alpha) {
     if (target.ClipBlit(dest, source, sourcePoint)) return;
-    for (int32_t y = dest.top; y <= dest.bottom; ++y) {
+    int32_t count = dest.right - dest.left + 1;
+    int32_t bottom = dest.bottom;
+    // Whole rows of another bitmap as wide as the target lie one after another in both: one run
+    // for all of them. (A blit within one bitmap keeps its rows apart, since a vector step of a
+    // joined run could read pixels that the row before has not yet written.)
+    const int64_t whole = (int64_t{dest.bottom} - dest.top + 1) * count;
+    if (&source != &target && count == target.GetWidth() && count == source.GetWidth() && whole <= INT32_MAX) {
+        count = static_cast<int32_t>(whole);
+        bottom = dest.top;
+    }
+    for (int32_t y = dest.top; y <= bottom; ++y) {
         const YColor* in = &source.PixelAt(sourcePoint.x, sourcePoint.y + (y - dest.top));
         YColor* out = &target.PixelAt(dest.left, y);
-        ApplyRow<Op>(out, in, dest.right - dest.left + 1, alpha);
+        ApplyRow<Op>(out, in, count, alpha);
     }
 }
 

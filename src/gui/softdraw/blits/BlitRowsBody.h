@@ -21,6 +21,8 @@ namespace {
 struct Vec128 {
     using T = __m128i;
     static constexpr int32_t kPixels = 4;
+    // SSE2 has no byte shuffle.
+    static constexpr bool kHasShuffle = false;
     static T Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
     static void Store(void* p, T v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
     static T Set32(uint32_t x) { return _mm_set1_epi32(static_cast<int32_t>(x)); }
@@ -53,6 +55,17 @@ struct Vec128 {
 struct Vec256 {
     using T = __m256i;
     static constexpr int32_t kPixels = 8;
+    static constexpr bool kHasShuffle = true;
+    // The bytes of v picked by the indexes of each 16-byte half (an index with bit 7 set gives 0).
+    static T Shuffle8(T v, T indexes) { return _mm256_shuffle_epi8(v, indexes); }
+    // The high halves of the unsigned 16-bit products.
+    static T MulHigh16(T a, T b) { return _mm256_mulhi_epu16(a, b); }
+    // The same four pixel-shuffle indexes in both halves.
+    static T SetHalves32(uint32_t i0, uint32_t i1, uint32_t i2, uint32_t i3) {
+        return _mm256_setr_epi32(static_cast<int32_t>(i0), static_cast<int32_t>(i1), static_cast<int32_t>(i2),
+                                 static_cast<int32_t>(i3), static_cast<int32_t>(i0), static_cast<int32_t>(i1),
+                                 static_cast<int32_t>(i2), static_cast<int32_t>(i3));
+    }
     static T Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
     static void Store(void* p, T v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
     static T Set32(uint32_t x) { return _mm256_set1_epi32(static_cast<int32_t>(x)); }
@@ -115,6 +128,22 @@ template <class V> typename V::T AddScaled(typename V::T d, typename V::T s, typ
     return V::AddSaturated8(d, V::Or(low, high));
 }
 
+// The Add rule at full global alpha, where a' is the source's own alpha byte, with the weights
+// shuffled into place and the even bytes' products taken as high halves: (a x 256) x (s + 1) >> 16
+// is (a x (s + 1)) >> 8 exactly, so that half needs no shift, and the whole step uses half the
+// shifts and multiplies of the general form.
+template <class V> typename V::T AddScaledOwnAlpha(typename V::T d, typename V::T s) {
+    using T = typename V::T;
+    const T even = V::Set32(kEvenBytes);
+    const T one = V::Set32(0x00010001u);
+    // a x 256 in both 16-bit lanes of a pixel; a in the green lane, 0 in the alpha lane.
+    const T alphaHigh = V::Shuffle8(s, V::SetHalves32(0x03800380u, 0x07800780u, 0x0B800B80u, 0x0F800F80u));
+    const T alphaGreen = V::Shuffle8(s, V::SetHalves32(0x80808003u, 0x80808007u, 0x8080800Bu, 0x8080800Fu));
+    const T low = V::MulHigh16(V::Add16(V::And(s, even), one), alphaHigh);
+    const T high = V::AndNot(even, V::Mul16(V::Add16(V::template Right16<8>(s), one), alphaGreen));
+    return V::AddSaturated8(d, V::Or(low, high));
+}
+
 template <class V> typename V::T Broadcast(const YColor& color) { return V::Set32(color.ToArgb()); }
 
 template <class V, bool kFull>
@@ -138,7 +167,10 @@ int32_t AddSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t alph
     int32_t done = 0;
     for (; done + V::kPixels <= count; done += V::kPixels) {
         const typename V::T s = V::Load(in + done);
-        V::Store(out + done, AddScaled<V>(V::Load(out + done), s, SourceWeights<kFull, V>(s, global)));
+        if constexpr (kFull && V::kHasShuffle)
+            V::Store(out + done, AddScaledOwnAlpha<V>(V::Load(out + done), s));
+        else
+            V::Store(out + done, AddScaled<V>(V::Load(out + done), s, SourceWeights<kFull, V>(s, global)));
     }
     return done;
 }

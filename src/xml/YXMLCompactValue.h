@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/text/YString.h"
+#include "core/values/YVariant.h"
+
+#include <cstdint>
+
+// An attribute's value in 24 bytes instead of a variant's 80: a document holds hundreds of
+// thousands of attributes, nearly all short texts or numbers, and the variants were most of its
+// memory. Short Latin-1 texts sit in the record itself, longer texts share their string's block,
+// numbers keep their kind and bytes; blocks of bytes, and any value a caller has asked for as a
+// variant, live in a full variant of the program-wide pool. A full variant stays until the value
+// is destroyed, so a reference to it stays valid.
+class YXMLCompactValue {
+public:
+    // The empty text.
+    YXMLCompactValue() noexcept { m_bytes[kFormAt] = kNarrow; }
+    YXMLCompactValue(const YXMLCompactValue&) = delete;
+    YXMLCompactValue& operator=(const YXMLCompactValue&) = delete;
+    ~YXMLCompactValue() { Release(); }
+
+    // Takes the variant's value; a full variant takes a copy in place, so references stay valid.
+    void Assign(const YVariant& value);
+    // Takes the text as a text value.
+    void AssignText(const YString& text);
+    // Takes the other's value (a full other is copied as a variant).
+    void AssignCopy(const YXMLCompactValue& other);
+    // Owns a variant of the variant pool as its value; the former value is released.
+    void Adopt(YVariant* full) noexcept;
+
+    // The value as a variant of its own, made on first use and kept.
+    YVariant& GetFull();
+    // A copy of the value as a variant, without making a full one.
+    YVariant ToVariant() const;
+    // The text form of the value, without making a full one.
+    YString ToText() const;
+
+private:
+    enum Form : uint8_t { kNarrow, kWide, kBorrowed, kNumber, kFull };
+    static constexpr int kInlineCapacity = 22;
+    static constexpr int kLengthAt = 22;
+    static constexpr int kFormAt = 23;
+
+    Form GetForm() const { return static_cast<Form>(m_bytes[kFormAt]); }
+    template <class T> T Load(int offset) const;
+    template <class T> void Store(int offset, T value);
+    void Release() noexcept;
+    void SetForm(Form form) { m_bytes[kFormAt] = form; }
+    // Builds the text value in place; the value must hold nothing that needs releasing.
+    void StoreText(const YString& text);
+    void FillVariant(YVariant& out) const;
+
+    // Narrow: characters, then the length at kLengthAt. Wide and borrowed: the text pointer at 0
+    // and its length at 8. Number: the bytes at 0 and the kind at 8. Full: the variant at 0.
+    alignas(8) unsigned char m_bytes[24];
+};
+
+static_assert(sizeof(YXMLCompactValue) == 24);
