@@ -7,6 +7,8 @@
 #include "gui/control/layouts/YLayout.h"
 #include "gui/dialogs/windows/YForcedCursor.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
+#include "gui/window/YWin32WindowSystem.h"
+#include "gui/window/YWindowGeometry.h"
 #include "gui/window/YWindows.h"
 
 #include <algorithm>
@@ -138,7 +140,28 @@ int32_t YMessageBox::OnMessage(YControlMessage& message) {
 
 void SetDialogRunHook(YDialogRunHook hook) { RunHook() = std::move(hook); }
 
+namespace {
+
+// A window made before its controls (the information viewer makes its native window at 1 x 1)
+// gets the size its layout asks for, so that nothing of it lies outside the native window.
+void FitNativeWindow(YControl& window) {
+    YWindows* windows = GetWindows();
+    YWin32WindowSystem* backEnd = windows ? windows->GetBackEnd() : nullptr;
+    if (!backEnd || !window.HasSystemWindow()) return;
+    window.LayoutWindow();
+    YWindowRect rect;
+    backEnd->GetWindowRectangle(rect, &window);
+    const YSize size = window.GetSize();
+    if (rect.right - rect.left + 1 >= size.width && rect.bottom - rect.top + 1 >= size.height) return;
+    rect.right = rect.left + size.width - 1;
+    rect.bottom = rect.top + size.height - 1;
+    backEnd->SetWindowRectangle(&window, rect);
+}
+
+} // namespace
+
 int32_t ExecuteDialog(YControl& window) {
+    FitNativeWindow(window);
     if (const YDialogRunHook& hook = RunHook()) {
         window.CreateWindow(window.GetCaption(), window.GetSize());
         hook(window);
