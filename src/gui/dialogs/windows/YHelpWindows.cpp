@@ -1,5 +1,6 @@
 #include "gui/dialogs/windows/YHelpWindows.h"
 
+#include "gui/control/YCaptionControl.h"
 #include "gui/control/YControl.h"
 #include "gui/control/YControlButtons.h"
 #include "gui/control/layouts/YLayout.h"
@@ -9,12 +10,19 @@
 
 namespace {
 constexpr uint8_t kCaptionButtonsWithoutHelp = 23;
+
+// The viewer's text is painted as a static text of the window, in the style's text colours.
+void ShowTextAsStatic(YInformationViewer& window) {
+    if (YTextViewer* viewer = window.GetViewer())
+        if (YControl* text = viewer->GetTextControl()) text->SetControlType(YControl::kStatic);
+}
 } // namespace
 
 bool ShowHelpWindow(YControl* parent, const YSharedText& helpText, const YString& caption, bool fullCaptionButtons) {
     const YSharedText first, second;
     YInformationViewer window(parent, YString("help"), helpText, caption, false, first, second);
     YForcedCursorGuard cursor(&window);
+    ShowTextAsStatic(window);
     window.minClientSize.width = 400;
     window.autoSaveState = false;
     if (fullCaptionButtons) window.captionButtons = kCaptionButtonsWithoutHelp;
@@ -33,6 +41,7 @@ bool ShowTextWindow(YControl* parent, const YSharedText& text, const YString& ca
                     const YSharedText& firstButton, const YSharedText& secondButton) {
     YInformationViewer window(parent, YString("help"), text, caption, withDialogButtons, firstButton, secondButton);
     YForcedCursorGuard cursor(&window);
+    ShowTextAsStatic(window);
     window.minClientSize = {500, 250};
     window.autoSaveState = false;
     return ExecuteDialog(window) == YControl::kModalOk;
