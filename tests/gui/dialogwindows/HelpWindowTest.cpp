@@ -45,3 +45,16 @@ TEST_F(HelpWindows, TheTextWindowIsTrueOnlyForItsFirstButton) {
     Script({ClickOn("Ok")});
     EXPECT_TRUE(ShowTextWindow(nullptr, YSharedText("error", 24), "c", true, YSharedText(), YSharedText()));
 }
+
+TEST_F(HelpWindows, F1ShowsTheContextHelpInTheHelpWindow) {
+    YControl* window = MakeStyledWindow("main", {200, 100});
+    window->SetHelpText(YString("<name>Main</name> window help."));
+    Open(window);
+    std::string shown;
+    Script({Inspect([&](YControl& help) { shown = ::Narrow(help.GetName()); }), Key(kEscape)});
+    pw::InjectKey(112, true, 0);
+    pw::InjectKey(112, false, 0);
+    Pump();
+    EXPECT_EQ(shown, "help");
+    EXPECT_EQ(windowTitle, "Help");
+}

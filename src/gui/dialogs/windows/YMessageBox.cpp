@@ -6,6 +6,7 @@
 #include "gui/control/YWindowPainter.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/dialogs/windows/YForcedCursor.h"
+#include "gui/dialogs/windows/YHelpWindows.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindowGeometry.h"
@@ -275,4 +276,10 @@ YDialogAnswer YWindowDialogPresenter::Present(const YDialogRequest& request) {
 void InstallWindowDialogPresenter() {
     static YWindowDialogPresenter presenter;
     SetDialogPresenter(&presenter);
+    // F1 shows the context help in the help window; its page for the browser is not made here.
+    SetHelpPresenter([](YControl& control, const YString& text) {
+        YSharedText help;
+        help.Edit().SetMarkup(text);
+        ShowHelpWindow(&control, help, YString("Help"), true);
+    });
 }

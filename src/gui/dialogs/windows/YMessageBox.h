@@ -86,5 +86,6 @@ private:
     YDialogPresenter* m_fallback;
 };
 
-// Makes the message-box functions show windows from now on (a window run calls it once).
+// Makes the message-box functions show windows from now on, and F1 the help window (a window run
+// calls it once).
 void InstallWindowDialogPresenter();

@@ -5,7 +5,7 @@
 #include "core/text/YStringArray.h"
 #include "core/text/YStringCompare.h"
 #include "gui/dialogs/windows/files/YFileOperations.h"
-#include "platform/FileSystem.h"
+#include "platform/FileDetails.h"
 #include "system/files/HostPath.h"
 
 #include <algorithm>
@@ -38,9 +38,7 @@ void YFileListModel::SetFolder(const YString& folder, YFileNameFilter* filter, b
         row.name = names[i];
         row.caption = MakeCaption(row.name);
         const std::string path = base + ToHostPath(row.name);
-        row.size = platform::GetEntryStatus(path).size;
-        platform::FileTimes times;
-        if (platform::ReadFileTimes(path, times)) row.lastWrite = times.lastWrite;
+        platform::ReadFileDetails(path, row.size, row.lastWrite);
         m_rows.push_back(std::move(row));
     }
     Sort(m_key, m_descending);
@@ -57,7 +55,8 @@ void YFileListModel::Sort(SortKey key, bool descending) {
         if (order == 0) order = byName(a, b);
         return descending ? order > 0 : order < 0;
     };
-    std::stable_sort(m_rows.begin(), m_rows.end(), compare);
+    // The listing arrives in name order already; a sorted list is only checked.
+    if (!std::is_sorted(m_rows.begin(), m_rows.end(), compare)) std::stable_sort(m_rows.begin(), m_rows.end(), compare);
 }
 
 int32_t YFileListModel::FindRow(const YString& name) const {
