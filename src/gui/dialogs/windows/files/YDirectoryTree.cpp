@@ -1,0 +1,150 @@
+#include "gui/dialogs/windows/files/YDirectoryTree.h"
+
+#include "core/text/YStringCompare.h"
+#include "gui/dialogs/YMessageBoxes.h"
+#include "gui/dialogs/windows/files/YFavouriteFolders.h"
+#include "gui/dialogs/windows/files/YFileIcons.h"
+#include "system/files/YFile.h"
+
+namespace {
+
+constexpr uint8_t kOneLineCentred = 24;
+
+struct YNodeLink : YTreeItemData {
+    explicit YNodeLink(YDirectoryTreeNode* n) : node(n) {}
+    YDirectoryTreeNode* node;
+};
+
+// Whether the text starts with the folder path as a whole path component.
+bool StartsWithFolder(const YString& path, const YString& folder) {
+    if (folder.IsEmpty() || path.GetLength() < folder.GetLength()) return false;
+    if (path.Mid(0, folder.GetLength()).CompareNoCase(folder) != 0) return false;
+    return path.GetLength() == folder.GetLength() || folder.GetAt(folder.GetLength() - 1) == u'/' ||
+           path.GetAt(folder.GetLength()) == u'/';
+}
+
+YString Quoted(const char* before, const YString& folder, const char* after) {
+    YString text = YString::FromCString(before);
+    text.Append(folder);
+    text.Append(YString::FromCString(after));
+    return text;
+}
+
+} // namespace
+
+YDirectoryTree::YDirectoryTree(YControl* parent, const YString& name, const YString& rootPath)
+    : YTreeControl(parent, name) {
+    treeFlags = kOwnsTree | kShowRoot;
+    openEvent.Add([this](YTreeControl&, YTreeItem* item) {
+        if (item && item->IsOpen()) Populate(item);
+    });
+    SetRootPath(rootPath);
+}
+
+YDirectoryTreeNode* YDirectoryTree::NodeOf(const YTreeItem* item) {
+    const auto* link = item ? dynamic_cast<const YNodeLink*>(item->data.get()) : nullptr;
+    return link ? link->node : nullptr;
+}
+
+void YDirectoryTree::SetRootPath(const YString& rootPath) {
+    YTreeItem* root = CreateRoot();
+    m_rootNode = std::make_unique<YDirectoryTreeNode>(rootPath, YDirectoryTreeNode::kLoadSettings, 0);
+    root->caption = YSharedText(rootPath.IsEmpty() ? YString("Root") : rootPath, kOneLineCentred);
+    root->data = std::make_unique<YNodeLink>(m_rootNode.get());
+    Populate(root);
+    RebuildRows();
+    Actualise();
+}
+
+YTreeItem* YDirectoryTree::AddNodeItem(YTreeItem* parent, YDirectoryTreeNode* node) {
+    YSharedText caption(node->GetDisplayText(), kOneLineCentred);
+    if (node->GetFontIndex() >= 0) caption.Edit().fontIndex = node->GetFontIndex();
+    if (const YBitmap* icon = GetFileIcon(node->GetFullPath())) caption.Edit().SetBitmap(icon);
+    YTreeItem* item = parent->AddChild(caption);
+    item->data = std::make_unique<YNodeLink>(node);
+    item->SetOpen(false);
+    // A folder with sub-folders gets a stand-in child, so that it shows an expander; opening it
+    // lists the folder.
+    if (!node->IsLeaf()) item->AddChild(YSharedText(YString(), kOneLineCentred));
+    return item;
+}
+
+void YDirectoryTree::Populate(YTreeItem* item) {
+    YDirectoryTreeNode* node = NodeOf(item);
+    if (!node) return;
+    if (node->IsListed() && item->HasChildren() && NodeOf(item->GetChild(0))) return;
+    item->DeleteChildren();
+    node->EnsureChildren();
+    for (int32_t i = 0; i < node->GetChildCount(); ++i) AddNodeItem(item, node->GetChild(i));
+    item->SetOpen(true);
+    RebuildRows();
+}
+
+YString YDirectoryTree::GetCurrentFolder() const {
+    if (const YDirectoryTreeNode* node = NodeOf(GetCurrentItem())) return node->GetFullPath();
+    return m_rootNode ? m_rootNode->GetFullPath() : YString();
+}
+
+bool YDirectoryTree::SelectPath(const YString& path, bool notify) {
+    YTreeItem* item = GetRoot();
+    if (!item) return false;
+    YString rest = path;
+    const YString rootPath = m_rootNode->GetFullPath();
+    if (rootPath.IsEmpty()) {
+        // The computer: the longest top entry ("/" or a special place) that holds the path.
+        YTreeItem* best = nullptr;
+        for (int32_t i = 0; i < item->GetChildCount(); ++i) {
+            const YDirectoryTreeNode* node = NodeOf(item->GetChild(i));
+            if (node && StartsWithFolder(path, node->GetFullPath()) &&
+                (!best || node->GetFullPath().GetLength() > NodeOf(best)->GetFullPath().GetLength()))
+                best = item->GetChild(i);
+        }
+        if (!best) return false;
+        item = best;
+        rest = path.Mid(NodeOf(best)->GetFullPath().GetLength(), path.GetLength());
+    } else {
+        if (!StartsWithFolder(path, rootPath)) return false;
+        rest = path.Mid(rootPath.GetLength(), path.GetLength());
+    }
+    int32_t start = 0;
+    while (start < rest.GetLength()) {
+        int32_t end = start;
+        while (end < rest.GetLength() && rest.GetAt(end) != u'/') ++end;
+        if (end > start) {
+            Populate(item);
+            const YString name = rest.Mid(start, end - start);
+            YTreeItem* next = nullptr;
+            for (int32_t i = 0; i < item->GetChildCount() && !next; ++i)
+                if (const YDirectoryTreeNode* node = NodeOf(item->GetChild(i)))
+                    if (CompareNatural(node->GetName(), name) == 0) next = item->GetChild(i);
+            if (!next) break;
+            item = next;
+        }
+        start = end + 1;
+    }
+    for (YTreeItem* a = item->GetParent(); a; a = a->GetParent()) a->SetOpen(true);
+    RebuildRows();
+    SelectRow(GetRowOf(item), notify);
+    MakeItemVisible(item);
+    Actualise();
+    return true;
+}
+
+bool YDirectoryTree::AddCurrentToFavourites(const YFavouriteFolders& favourites) {
+    return favourites.Add(this, GetCurrentFolder());
+}
+
+bool YDirectoryTree::RemoveCurrentFromFavourites(const YFavouriteFolders& favourites) {
+    return favourites.Remove(this, GetCurrentFolder());
+}
+
+bool YDirectoryTree::OpenFavourite(const YFavouriteFolders& favourites, const YString& path) {
+    if (YFile::DirectoryExists(path)) {
+        SetRootPath(YString());
+        return SelectPath(path, true);
+    }
+    if (ShowQuestion(this, Quoted("Directory '", path, "' doesn't exist. Do you want to remove it from the favourites?"),
+                     true, YString()))
+        favourites.Remove(this, path, true);
+    return false;
+}

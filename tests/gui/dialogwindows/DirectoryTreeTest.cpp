@@ -1,0 +1,87 @@
+// The folder tree control: lazy listing, navigation to a path, and the favourites of the current
+// folder.
+
+#include "DialogTestSupport.h"
+
+#include "gui/dialogs/windows/files/YDirectoryTree.h"
+#include "gui/dialogs/windows/files/YFavouriteFolders.h"
+#include "support/HostFolderSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace dlgtest;
+
+namespace {
+
+YString Y(const fs::path& path) { return YString::FromCString(path.string().c_str()); }
+
+class DirectoryTree : public Dialogs {
+protected:
+    void SetUp() override {
+        Dialogs::SetUp();
+        kwtest::SandboxRoot("dialogwindows");
+        root = fs::temp_directory_path() / ("kw-dirtree-" + std::to_string(getpid()));
+        fs::remove_all(root);
+        for (const char* folder : {"kits/drums/acoustic", "kits/bass", "loops"}) fs::create_directories(root / folder);
+    }
+    void TearDown() override {
+        fs::remove_all(root);
+        Dialogs::TearDown();
+    }
+    fs::path root;
+};
+
+} // namespace
+
+TEST_F(DirectoryTree, FoldersAreListedWhenOpenedAndPathsAreSelected) {
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root));
+    YTreeItem* top = tree.GetRoot();
+    ASSERT_EQ(top->GetChildCount(), 2);
+    YTreeItem* kits = top->GetChild(0);
+    EXPECT_EQ(::Narrow(YDirectoryTree::NodeOf(kits)->GetName()), "kits");
+    // Not listed yet: one stand-in child gives the expander; "loops" has none.
+    EXPECT_FALSE(YDirectoryTree::NodeOf(kits)->IsListed());
+    EXPECT_EQ(kits->GetChildCount(), 1);
+    EXPECT_EQ(top->GetChild(1)->GetChildCount(), 0);
+    tree.ToggleOpen(kits);
+    ASSERT_EQ(kits->GetChildCount(), 2);
+    EXPECT_EQ(::Narrow(YDirectoryTree::NodeOf(kits->GetChild(0))->GetName()), "bass");
+
+    EXPECT_TRUE(tree.SelectPath(Y(root / "kits" / "drums" / "acoustic"), false));
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits" / "drums" / "acoustic").string());
+    // A path that leaves off below an existing folder selects the deepest one that exists.
+    EXPECT_TRUE(tree.SelectPath(Y(root / "loops" / "gone"), false));
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "loops").string());
+    EXPECT_FALSE(tree.SelectPath(YString("/elsewhere"), false));
+}
+
+TEST_F(DirectoryTree, FavouritesOfTheCurrentFolderAreStoredAndOpened) {
+    YScriptedDialogPresenter script;
+    YDialogPresenterScope scope(script);
+    const YFavouriteFolders favourites(Y(root / "FavouritePaths.xml"));
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root));
+    ASSERT_TRUE(tree.SelectPath(Y(root / "kits" / "bass"), false));
+    EXPECT_TRUE(tree.AddCurrentToFavourites(favourites));
+    EXPECT_FALSE(tree.AddCurrentToFavourites(favourites)); // told it is there already
+    EXPECT_EQ(favourites.Load(nullptr).size(), 1u);
+
+    // Opening a stored favourite shows the computer and selects the folder below "/".
+    EXPECT_TRUE(tree.OpenFavourite(favourites, Y(root / "kits" / "bass")));
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits" / "bass").string());
+    EXPECT_TRUE(tree.RemoveCurrentFromFavourites(favourites));
+    EXPECT_TRUE(favourites.Load(nullptr).empty());
+
+    // A favourite that is gone is offered for removal; "No" keeps it, "Yes" removes it.
+    ASSERT_TRUE(favourites.Add(nullptr, Y(root / "gone")));
+    script.Add(2);
+    EXPECT_FALSE(tree.OpenFavourite(favourites, Y(root / "gone")));
+    EXPECT_EQ(favourites.Load(nullptr).size(), 1u);
+    script.Add(1);
+    EXPECT_FALSE(tree.OpenFavourite(favourites, Y(root / "gone")));
+    EXPECT_TRUE(favourites.Load(nullptr).empty());
+    EXPECT_EQ(::Narrow(script.GetRequests().back().message),
+              "Directory '" + (root / "gone").string() + "' doesn't exist. Do you want to remove it from the favourites?");
+}
