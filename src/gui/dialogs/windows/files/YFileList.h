@@ -16,6 +16,11 @@ public:
     // Refills the rows. extension is the one extension of a single-extension filter (captions then
     // leave it out and a rename adds it); empty otherwise. Throws the listing's error.
     void SetFolder(const YString& folder, YFileNameFilter* filter, const YString& extension = YString());
+    // Deletes every row.
+    void Clear() {
+        m_files.Clear();
+        Rebuild();
+    }
     const YString& GetFolder() const { return m_files.GetFolder(); }
     const YFileListModel& GetFiles() const { return m_files; }
     // The selected file's full path; empty without a selection.

@@ -26,6 +26,11 @@ public:
     // listing's error for a folder that cannot be read.
     void SetFolder(const YString& folder, YFileNameFilter* filter, bool singleExtension = false);
     void Sort(SortKey key, bool descending = false);
+    // No rows and no folder.
+    void Clear() {
+        m_rows.clear();
+        m_folder = YString();
+    }
 
     const YString& GetFolder() const { return m_folder; }
     const std::vector<Row>& GetRows() const { return m_rows; }
