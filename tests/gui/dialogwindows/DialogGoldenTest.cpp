@@ -10,6 +10,7 @@
 #include "gui/dialogs/windows/YHelpWindows.h"
 #include "gui/dialogs/windows/YMessageBox.h"
 #include "gui/dialogs/windows/YProgressWindow.h"
+#include "gui/dialogs/windows/files/YFileSelectionWindow.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace pw = platform::window;
 
@@ -144,4 +146,16 @@ TEST_F(DialogGolden, ProgressWindow) {
     pw::AdvanceManualClock(30000);
     window.SetPosition(0.5, 0, true);
     Shoot(window, "ProgressWindow");
+}
+
+TEST_F(DialogGolden, FileSelectionWindow) {
+    // A fixed folder name: the tree's root caption shows the path.
+    const std::filesystem::path root = "/tmp/kw-golden-selection";
+    std::filesystem::remove_all(root);
+    for (const char* folder : {"Drums/Acoustic", "Drums/Electronic", "Loops"}) std::filesystem::create_directories(root / folder);
+    for (const char* file : {"Drums/kick 1.wav", "Drums/kick 2.wav", "Drums/notes.txt"}) std::ofstream(root / file) << "x";
+    YString path = YString::FromCString((root / "Drums" / "kick 2.wav").c_str());
+    ShootThenEscape("FileSelectionWindow");
+    ShowFileSelectionWindow(nullptr, "Sample", "Load sample", nullptr, YString::FromCString(root.c_str()), path);
+    std::filesystem::remove_all(root);
 }
