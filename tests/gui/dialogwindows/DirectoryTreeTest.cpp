@@ -85,3 +85,51 @@ TEST_F(DirectoryTree, FavouritesOfTheCurrentFolderAreStoredAndOpened) {
     EXPECT_EQ(::Narrow(script.GetRequests().back().message),
               "Directory '" + (root / "gone").string() + "' doesn't exist. Do you want to remove it from the favourites?");
 }
+
+TEST_F(DirectoryTree, FoldersAreCreatedRenamedAndDeletedAfterAsking) {
+    YScriptedDialogPresenter script;
+    YDialogPresenterScope scope(script);
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root));
+    tree.CreateButtons(nullptr);
+    ASSERT_NE(tree.FindChild(YString("Documents")), nullptr);
+    ASSERT_TRUE(tree.SelectPath(Y(root / "kits"), false));
+    script.Add(YDialogAnswer{1, "  synths ", {}});
+    tree.OnCreateFolder();
+    EXPECT_TRUE(fs::is_directory(root / "kits" / "synths"));
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits" / "synths").string());
+    // Names that would leave the folder are refused, when creating and when renaming.
+    script.Add(YDialogAnswer{1, "../escaped", {}});
+    tree.OnCreateFolder();
+    EXPECT_FALSE(fs::exists(root / "kits" / "escaped"));
+    EXPECT_EQ(script.GetRequests().back().kind, YDialogKind::Error);
+    script.Add(YDialogAnswer{1, "../../moved", {}});
+    tree.OnRenameFolder();
+    EXPECT_TRUE(fs::is_directory(root / "kits" / "synths"));
+    EXPECT_EQ(script.GetRequests().back().kind, YDialogKind::Error);
+    script.Add(YDialogAnswer{1, "pads", {}});
+    tree.OnRenameFolder();
+    EXPECT_TRUE(fs::is_directory(root / "kits" / "pads"));
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits" / "pads").string());
+    // Delete asks with "No" as the default; "No" keeps the folder, "Yes" deletes it.
+    script.Add(2);
+    tree.OnDeleteFolder();
+    EXPECT_TRUE(fs::is_directory(root / "kits" / "pads"));
+    EXPECT_EQ(script.GetRequests().back().focusedButton, 1);
+    script.Add(1);
+    tree.OnDeleteFolder();
+    EXPECT_FALSE(fs::exists(root / "kits" / "pads"));
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits").string());
+}
+
+TEST_F(DirectoryTree, TheHomeFolderIsNeverDeletedFromTheTree) {
+    YScriptedDialogPresenter script;
+    YDialogPresenterScope scope(script);
+    const fs::path home = getenv("KW_HOME_DIR");
+    fs::create_directories(home / "Documents");
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(home.parent_path()));
+    ASSERT_TRUE(tree.SelectPath(Y(home), false));
+    script.Add(1);
+    tree.OnDeleteFolder();
+    EXPECT_TRUE(fs::is_directory(home / "Documents"));
+    EXPECT_EQ(script.GetRequests().back().kind, YDialogKind::Error);
+}

@@ -4,7 +4,13 @@
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/dialogs/windows/files/YFavouriteFolders.h"
 #include "gui/dialogs/windows/files/YFileIcons.h"
+#include "core/YException.h"
+#include "core/text/YPathText.h"
+#include "gui/control/YControlButtons.h"
+#include "gui/control/layouts/YLayout.h"
+#include "gui/dialogs/windows/files/YFileOperations.h"
 #include "system/files/YFile.h"
+#include "system/module/YModule.h"
 
 namespace {
 
@@ -73,7 +79,7 @@ void YDirectoryTree::Populate(YTreeItem* item) {
     YDirectoryTreeNode* node = NodeOf(item);
     if (!node) return;
     if (node->IsListed() && item->HasChildren() && NodeOf(item->GetChild(0))) return;
-    item->DeleteChildren();
+    DeleteChildren(item);
     node->EnsureChildren();
     for (int32_t i = 0; i < node->GetChildCount(); ++i) AddNodeItem(item, node->GetChild(i));
     item->SetOpen(true);
@@ -147,4 +153,114 @@ bool YDirectoryTree::OpenFavourite(const YFavouriteFolders& favourites, const YS
                      true, YString()))
         favourites.Remove(this, path, true);
     return false;
+}
+
+// --- Buttons and folder operations ---
+
+namespace {
+
+YString TrimmedText(const YString& text) {
+    int32_t start = 0, end = text.GetLength();
+    while (start < end && text.GetAt(start) <= u' ') ++start;
+    while (end > start && text.GetAt(end - 1) <= u' ') --end;
+    return text.Mid(start, end - start);
+}
+
+} // namespace
+
+void YDirectoryTree::CreateButtons(YLayout* layout) {
+    if (!layout) layout = new YSideLayout(this, YSideLayout::kBottom);
+    const std::pair<const char*, void (YDirectoryTree::*)()> operations[] = {
+        {"create", &YDirectoryTree::OnCreateFolder},
+        {"rename", &YDirectoryTree::OnRenameFolder},
+        {"delete", &YDirectoryTree::OnDeleteFolder}};
+    const char* captions[] = {"Create", "Rename", "Delete"};
+    for (size_t i = 0; i < 3; ++i) {
+        YControl* button = MakeButton(this, YString::FromCString(operations[i].first),
+                                      YSharedText(captions[i], kOneLineCentred));
+        button->GetClickEvent(kClick).Add([this, handler = operations[i].second](YControl&) { (this->*handler)(); });
+        layout->AddChild(button);
+    }
+    auto* places = new YSideLayout(this, YSideLayout::kLeft);
+    const std::pair<const char*, int32_t> placeKinds[] = {
+        {"Root", -1}, {"Home", 2}, {"Desktop", 12}, {"Documents", 4}, {"Downloads", 16}};
+    for (const auto& [caption, kind] : placeKinds) {
+        const YString path = kind < 0 ? YString() : YModule::GetSpecialFolder(kind);
+        YControl* button = MakeButton(this, YString::FromCString(caption), YSharedText(caption, kOneLineCentred));
+        button->GetClickEvent(kClick).Add([this, path](YControl&) {
+            SetRootPath(path);
+            PostChange();
+        });
+        places->AddChild(button);
+    }
+}
+
+void YDirectoryTree::Relist(YTreeItem* item) {
+    YDirectoryTreeNode* node = NodeOf(item);
+    if (!node) return;
+    DeleteChildren(item);
+    node->DeleteChildren();
+    Populate(item);
+}
+
+void YDirectoryTree::OnCreateFolder() {
+    YString text;
+    if (!ShowEditDialog(this, YString("Enter new directory name"), text, true)) return;
+    text = TrimmedText(text);
+    YTreeItem* base = GetCurrentItem() ? GetCurrentItem() : GetRoot();
+    YDirectoryTreeNode* node = NodeOf(base);
+    if (!node) return;
+    const YString refusal = CheckNewName(text);
+    if (!refusal.IsEmpty()) {
+        ShowErrorMessage(this, refusal, YString());
+        return;
+    }
+    const YString path = CombinePaths(node->GetFullPath(), text);
+    try {
+        YFile::CreatePath(path);
+    } catch (const YException& e) {
+        ShowErrorMessage(this, e.GetMessage(), YString());
+    }
+    Relist(base);
+    SelectPath(path, true);
+}
+
+void YDirectoryTree::OnRenameFolder() {
+    YTreeItem* item = GetCurrentItem();
+    YDirectoryTreeNode* node = NodeOf(item);
+    if (!node || item == GetRoot() || !node->GetParent()) return;
+    YString text = node->GetName();
+    if (!ShowEditDialog(this, Quoted("Rename directory \"", node->GetName(), "\" to"), text, true)) return;
+    text = TrimmedText(text);
+    try {
+        RenameEntry(node->GetFullPath(), text);
+        node->SetName(text);
+        item->caption = YSharedText(text, kOneLineCentred);
+        // Every node below keeps its name; their paths follow from the new one.
+    } catch (const YException& e) {
+        ShowErrorMessage(this, e.GetMessage(), YString());
+    }
+    Actualise();
+    PostChange();
+}
+
+void YDirectoryTree::OnDeleteFolder() {
+    YTreeItem* item = GetCurrentItem();
+    YDirectoryTreeNode* node = NodeOf(item);
+    if (!node || item == GetRoot() || !node->GetParent()) return;
+    YString question("Are you sure you want to delete directory<p><p singleline=1><cred>");
+    question.Append(EscapeMarkup(node->GetName()));
+    question.Append(YString("</cred><p><p>and all subdirectories?"));
+    if (!ShowQuestion(this, question, false, YString())) return;
+    const YString path = node->GetFullPath();
+    const YString parentPath = node->GetParent()->GetFullPath();
+    try {
+        DeleteEntry(path);
+    } catch (const YException& e) {
+        ShowErrorMessage(this, e.GetMessage(), YString());
+        return;
+    }
+    YTreeItem* parent = item->GetParent();
+    Relist(parent);
+    SelectPath(parentPath, true);
 }

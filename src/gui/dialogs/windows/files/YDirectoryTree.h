@@ -32,8 +32,19 @@ public:
     bool RemoveCurrentFromFavourites(const YFavouriteFolders& favourites);
     bool OpenFavourite(const YFavouriteFolders& favourites, const YString& path);
 
+    // "Create", "Rename" and "Delete" in a bottom row (or the layout), and the place buttons
+    // "Root", "Home", "Desktop", "Documents" and "Downloads" in a left column.
+    void CreateButtons(class YLayout* layout);
+    // The folder operations on the selected folder (the root for Create when none is selected):
+    // each asks first; names are checked as renames are; failures are shown in an error box.
+    void OnCreateFolder();
+    void OnRenameFolder();
+    void OnDeleteFolder();
+
 private:
     void Populate(YTreeItem* item);
+    // Lists the item's folder again.
+    void Relist(YTreeItem* item);
     YTreeItem* AddNodeItem(YTreeItem* parent, YDirectoryTreeNode* node);
 
     std::unique_ptr<YDirectoryTreeNode> m_rootNode;

@@ -128,7 +128,7 @@ int32_t YDirectoryTreeNode::FindChild(const YString& name) const {
 void YDirectoryTreeNode::DeleteChildren() {
     m_children.clear();
     m_children.shrink_to_fit();
-    m_scanFlags &= static_cast<uint8_t>(~1);
+    m_scanFlags &= static_cast<uint8_t>(~3);
 }
 
 void YDirectoryTreeNode::RemoveChildAt(int32_t index) {

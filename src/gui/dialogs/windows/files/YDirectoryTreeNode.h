@@ -50,7 +50,13 @@ public:
     YString GetFullPath() const;
     YString GetRelativePath() const;
     int32_t FindChild(const YString& name) const;
+    // Forgets the children and the sub-folder probe, so that the folder is listed and probed again.
     void DeleteChildren();
+    // After a rename on disk: the new name, shown as it is.
+    void SetName(const YString& name) {
+        m_name = name;
+        m_displayText = name;
+    }
     // Throws "Index out of range." for an index outside the children.
     void RemoveChildAt(int32_t index);
     // Lists the way down to the path below this node and answers its node, or the deepest node
