@@ -179,13 +179,13 @@ int32_t RunMessageBox(YControl* parent, const YString& caption, const YString& m
     YForcedCursorGuard cursor(&box);
     for (int32_t i = 0; i < box.GetButtonCount(); ++i) {
         auto* button = box.GetButton(i);
-        const YMessageBoxButton& spec = buttons[size_t(i)];
-        const YSharedText captionText = ButtonCaption(spec.caption, spec.icon);
+        const YMessageBoxButton& wanted = buttons[size_t(i)];
+        const YSharedText captionText = ButtonCaption(wanted.caption, wanted.icon);
         if (auto* captioned = dynamic_cast<YCaptionControl*>(button))
             captioned->SetCaption(captionText);
         else
-            button->SetCaption(spec.caption);
-        button->modalValue = spec.modalValue;
+            button->SetCaption(wanted.caption);
+        button->modalValue = wanted.modalValue;
     }
     box.closeOnEscape = closeOnEscape;
     return ExecuteDialog(box);
