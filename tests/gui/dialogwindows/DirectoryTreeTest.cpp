@@ -4,6 +4,7 @@
 #include "DialogTestSupport.h"
 
 #include "gui/dialogs/windows/files/YDirectoryTree.h"
+#include "gui/controls/YPopupMenu.h"
 #include "gui/dialogs/windows/files/YFavouriteFolders.h"
 #include "support/HostFolderSandbox.h"
 
@@ -132,4 +133,63 @@ TEST_F(DirectoryTree, TheHomeFolderIsNeverDeletedFromTheTree) {
     tree.OnDeleteFolder();
     EXPECT_TRUE(fs::is_directory(home / "Documents"));
     EXPECT_EQ(script.GetRequests().back().kind, YDialogKind::Error);
+}
+
+TEST_F(DirectoryTree, TheFavouritesAndDrivesMenusOfferTheirRows) {
+    YScriptedDialogPresenter script;
+    YDialogPresenterScope scope(script);
+    const YFavouriteFolders favourites(Y(root / "FavouritePaths.xml"));
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root));
+    // An empty list: only the add and remove rows, no line.
+    EXPECT_EQ(tree.MakeFavouritesMenu(favourites)->GetCount(), 2);
+    ASSERT_TRUE(tree.SelectPath(Y(root / "loops"), false));
+    tree.OnFavouriteChosen(favourites, 10000);
+    ASSERT_TRUE(tree.SelectPath(Y(root / "kits"), false));
+    tree.OnFavouriteChosen(favourites, 10000);
+    const auto menu = tree.MakeFavouritesMenu(favourites);
+    ASSERT_EQ(menu->GetCount(), 5); // two folders, the line, add, remove
+    ASSERT_EQ(tree.GetMenuPaths().size(), 2u);
+    EXPECT_EQ(::Narrow(tree.GetMenuPaths()[0]), (root / "kits").string());
+    // Choosing a stored folder selects it; removing takes the current one out.
+    tree.OnFavouriteChosen(favourites, 1);
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "loops").string());
+    tree.OnFavouriteChosen(favourites, 10001);
+    EXPECT_EQ(favourites.Load(nullptr).size(), 1u);
+    tree.OnFavouriteChosen(favourites, 7); // beyond the rows: nothing
+    EXPECT_TRUE(script.GetRequests().empty());
+
+    const auto drives = tree.MakeDrivesMenu();
+    ASSERT_EQ(tree.GetMenuPaths().size(), 1u);
+    EXPECT_EQ(::Narrow(tree.GetMenuPaths()[0]), "/");
+    tree.OnDriveChosen(0);
+    EXPECT_EQ(::Narrow(tree.GetRootNode()->GetFullPath()), "/");
+}
+
+TEST_F(DirectoryTree, TheFavouritesButtonShowsItsMenuAndItsChoiceActs) {
+    YControl* window = MakeStyledWindow("main", {300, 200});
+    auto* tree = new YDirectoryTree(window, YString("tree"), Y(root));
+    tree->CreateButtons(nullptr);
+    window->SetClientControl(tree);
+    Open(window);
+    ASSERT_TRUE(tree->SelectPath(Y(root / "kits"), false));
+    YControl* button = tree->FindChild(YString("Favourites"));
+    ASSERT_NE(button, nullptr);
+    button->GetClickEvent(YControl::kClick).Fire(*button);
+    auto* menu = dynamic_cast<YPopupMenu*>(tree->FindChild(YString("FavouritesMenu")));
+    if (!menu) {
+        // The menu is a window of its own, owned by the tree.
+        for (YControl* c : YControl::GetRoot().GetChildren())
+            if (auto* m = dynamic_cast<YPopupMenu*>(c)) menu = m;
+    }
+    ASSERT_NE(menu, nullptr);
+    menu->Select(0, false); // "Add selected directory to favourites"
+    menu->ChooseSelected();
+    for (int i = 0; i < 5; ++i) {
+        Pump();
+        YControl::ExecutePendingChanges();
+    }
+    const YFavouriteFolders stored;
+    const auto paths = stored.Load(nullptr);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(::Narrow(paths[0]), (root / "kits").string());
 }

@@ -5,6 +5,10 @@
 #include "gui/dialogs/windows/files/YFavouriteFolders.h"
 #include "gui/dialogs/windows/files/YFileIcons.h"
 #include "core/YException.h"
+#include "core/text/YStringArray.h"
+#include "gui/controls/YMenuItem.h"
+#include "gui/controls/YPopupMenu.h"
+#include "system/files/YFileFinder.h"
 #include "core/text/YPathText.h"
 #include "gui/control/YControlButtons.h"
 #include "gui/control/layouts/YLayout.h"
@@ -159,6 +163,9 @@ bool YDirectoryTree::OpenFavourite(const YFavouriteFolders& favourites, const YS
 
 namespace {
 
+constexpr int32_t kStdIconDriveButton = 44;
+constexpr int32_t kStdIconHeart = 109;
+
 YString TrimmedText(const YString& text) {
     int32_t start = 0, end = text.GetLength();
     while (start < end && text.GetAt(start) <= u' ') ++start;
@@ -193,6 +200,23 @@ void YDirectoryTree::CreateButtons(YLayout* layout) {
         });
         places->AddChild(button);
     }
+    YSharedText drivesCaption, favouritesCaption;
+    YSharedText::CreateFromCString(drivesCaption, "Drives", kStdIconDriveButton, 3);
+    YSharedText::CreateFromCString(favouritesCaption, "Favourites", kStdIconHeart, 3);
+    YControl* drives = MakeButton(this, YString("Drives"), drivesCaption);
+    drives->colorize = 0xFF007F1B;
+    drives->GetClickEvent(kClick).Add([this](YControl&) {
+        std::unique_ptr<YPopupMenu> menu = MakeDrivesMenu();
+        if (!m_menuPaths.empty()) ShowMenu(std::move(menu), [this](int64_t value) { OnDriveChosen(value); });
+    });
+    places->AddChild(drives);
+    YControl* favourites = MakeButton(this, YString("Favourites"), favouritesCaption);
+    favourites->colorize = 0xFF7F0000;
+    favourites->GetClickEvent(kClick).Add([this](YControl&) {
+        static const YFavouriteFolders stored;
+        ShowMenu(MakeFavouritesMenu(stored), [this](int64_t value) { OnFavouriteChosen(stored, value); });
+    });
+    places->AddChild(favourites);
 }
 
 void YDirectoryTree::Relist(YTreeItem* item) {
@@ -263,4 +287,65 @@ void YDirectoryTree::OnDeleteFolder() {
     YTreeItem* parent = item->GetParent();
     Relist(parent);
     SelectPath(parentPath, true);
+}
+
+// --- The "Drives" and "Favourites" menus ---
+
+namespace {
+constexpr int32_t kStdIconDirectory = 42;
+constexpr int32_t kStdIconDrive = 44;
+constexpr int32_t kStdIconAdd = 12;
+constexpr int32_t kStdIconDelete = 13;
+constexpr int64_t kAddFavourite = 10000;
+constexpr int64_t kRemoveFavourite = 10001;
+} // namespace
+
+std::unique_ptr<YPopupMenu> YDirectoryTree::MakeFavouritesMenu(const YFavouriteFolders& favourites) {
+    m_menuPaths = favourites.LoadSorted(this);
+    auto menu = std::make_unique<YPopupMenu>(this, YString("FavouritesMenu"));
+    for (size_t i = 0; i < m_menuPaths.size(); ++i)
+        menu->AddItem(new YMenuItem(m_menuPaths[i], kStdIconDirectory, static_cast<int64_t>(i), false));
+    if (!m_menuPaths.empty()) menu->AddSeparator();
+    menu->AddItem(new YMenuItem(YString("Add selected directory to favourites"), kStdIconAdd, kAddFavourite, false));
+    menu->AddItem(
+        new YMenuItem(YString("Remove selected directory from favourites"), kStdIconDelete, kRemoveFavourite, false));
+    return menu;
+}
+
+std::unique_ptr<YPopupMenu> YDirectoryTree::MakeDrivesMenu() {
+    YStringArray drives;
+    AddLogicalDrives(drives);
+    m_menuPaths.clear();
+    auto menu = std::make_unique<YPopupMenu>(this, YString("DrivesMenu"));
+    for (int32_t i = 0; i < drives.GetCount(); ++i) {
+        m_menuPaths.push_back(drives[i]);
+        menu->AddItem(new YMenuItem(drives[i], kStdIconDrive, i, false));
+    }
+    return menu;
+}
+
+void YDirectoryTree::OnFavouriteChosen(const YFavouriteFolders& favourites, int64_t value) {
+    if (value < 0) return;
+    if (value == kAddFavourite) {
+        AddCurrentToFavourites(favourites);
+    } else if (value == kRemoveFavourite) {
+        RemoveCurrentFromFavourites(favourites);
+    } else if (value < static_cast<int64_t>(m_menuPaths.size())) {
+        const YString path = m_menuPaths[size_t(value)];
+        OpenFavourite(favourites, path);
+    }
+}
+
+void YDirectoryTree::OnDriveChosen(int64_t value) {
+    if (value < 0 || value >= static_cast<int64_t>(m_menuPaths.size())) return;
+    SetRootPath(m_menuPaths[size_t(value)]);
+    PostChange();
+}
+
+void YDirectoryTree::ShowMenu(std::unique_ptr<YPopupMenu> menu, std::function<void(int64_t)> chosen) {
+    if (m_menu) m_menu->HideWindow();
+    m_menu = std::move(menu);
+    YPopupMenu* shown = m_menu.get();
+    shown->GetNotifyEvent(kOnClose).Add([shown, chosen](YControl&) { chosen(shown->GetResult()); });
+    shown->ShowModeless();
 }

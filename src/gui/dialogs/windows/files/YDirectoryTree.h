@@ -4,7 +4,9 @@
 #include "gui/controls/tree/YTreeControl.h"
 #include "gui/dialogs/windows/files/YDirectoryTreeNode.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class YFavouriteFolders;
 
@@ -41,11 +43,25 @@ public:
     void OnRenameFolder();
     void OnDeleteFolder();
 
+    // The "Favourites" menu: the stored folders sorted, then (after a line when there are any)
+    // "Add selected directory to favourites" (10000) and "Remove selected directory from
+    // favourites" (10001); a row's value is its index. The menu paths belong to the menu made last.
+    std::unique_ptr<class YPopupMenu> MakeFavouritesMenu(const YFavouriteFolders& favourites);
+    // The "Drives" menu: one row per root of the file system.
+    std::unique_ptr<class YPopupMenu> MakeDrivesMenu();
+    // What a choice of the menus does (nothing below 0).
+    void OnFavouriteChosen(const YFavouriteFolders& favourites, int64_t value);
+    void OnDriveChosen(int64_t value);
+    const std::vector<YString>& GetMenuPaths() const { return m_menuPaths; }
+
 private:
+    void ShowMenu(std::unique_ptr<class YPopupMenu> menu, std::function<void(int64_t)> chosen);
     void Populate(YTreeItem* item);
     // Lists the item's folder again.
     void Relist(YTreeItem* item);
     YTreeItem* AddNodeItem(YTreeItem* parent, YDirectoryTreeNode* node);
 
     std::unique_ptr<YDirectoryTreeNode> m_rootNode;
+    std::vector<YString> m_menuPaths;
+    std::unique_ptr<class YPopupMenu> m_menu;
 };
