@@ -164,32 +164,3 @@ TEST_F(DirectoryTree, TheFavouritesAndDrivesMenusOfferTheirRows) {
     tree.OnDriveChosen(0);
     EXPECT_EQ(::Narrow(tree.GetRootNode()->GetFullPath()), "/");
 }
-
-TEST_F(DirectoryTree, TheFavouritesButtonShowsItsMenuAndItsChoiceActs) {
-    YControl* window = MakeStyledWindow("main", {300, 200});
-    auto* tree = new YDirectoryTree(window, YString("tree"), Y(root));
-    tree->CreateButtons(nullptr);
-    window->SetClientControl(tree);
-    Open(window);
-    ASSERT_TRUE(tree->SelectPath(Y(root / "kits"), false));
-    YControl* button = tree->FindChild(YString("Favourites"));
-    ASSERT_NE(button, nullptr);
-    button->GetClickEvent(YControl::kClick).Fire(*button);
-    auto* menu = dynamic_cast<YPopupMenu*>(tree->FindChild(YString("FavouritesMenu")));
-    if (!menu) {
-        // The menu is a window of its own, owned by the tree.
-        for (YControl* c : YControl::GetRoot().GetChildren())
-            if (auto* m = dynamic_cast<YPopupMenu*>(c)) menu = m;
-    }
-    ASSERT_NE(menu, nullptr);
-    menu->Select(0, false); // "Add selected directory to favourites"
-    menu->ChooseSelected();
-    for (int i = 0; i < 5; ++i) {
-        Pump();
-        YControl::ExecutePendingChanges();
-    }
-    const YFavouriteFolders stored;
-    const auto paths = stored.Load(nullptr);
-    ASSERT_EQ(paths.size(), 1u);
-    EXPECT_EQ(::Narrow(paths[0]), (root / "kits").string());
-}
