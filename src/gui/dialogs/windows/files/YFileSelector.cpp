@@ -1,0 +1,149 @@
+#include "gui/dialogs/windows/files/YFileSelector.h"
+
+#include "core/YException.h"
+#include "core/text/YPathText.h"
+#include "core/text/YStringArray.h"
+#include "core/values/YRandomState.h"
+#include "gui/control/YControlButtons.h"
+#include "gui/control/layouts/YLayout.h"
+#include "gui/controls/YListItem.h"
+#include "gui/controls/YSplitter.h"
+#include "gui/dialogs/windows/files/YDirectoryTree.h"
+#include "gui/dialogs/windows/files/YFileList.h"
+#include "system/files/YFile.h"
+
+#include <algorithm>
+
+namespace {
+constexpr uint8_t kOneLineCentred = 24;
+} // namespace
+
+YFileSelector::YFileSelector(YControl* parent, const YString& name, const YString& rootPath, YFileNameFilter* filter,
+                             uint16_t options)
+    : YControl(parent, name), m_filter(filter), m_options(options) {
+    acceptsDroppedFiles = true;
+    YControl* holder = this;
+    YSplitter* splitter = nullptr;
+    if (!(options & kNoSplitter)) {
+        splitter = new YSplitter(this, YString("splitter"), false);
+        splitter->SetDimensions(2, 1);
+        SetClientControl(splitter);
+        holder = splitter;
+    }
+    try {
+        if (!rootPath.IsEmpty() && !YFile::DirectoryExists(rootPath)) YFile::CreatePath(rootPath);
+    } catch (const YException&) {
+        // A root that cannot be made shows as an empty tree.
+    }
+    m_tree = new YDirectoryTree(holder, YString("DirectoryTree"), rootPath);
+    m_tree->minVisibleRows = 4;
+    m_tree->GetNotifyEvent(kOnChange).Add([this](YControl&) {
+        UpdateFileList(YString());
+        folderChanged.Fire(*this);
+    });
+    m_list = new YFileList(holder, YString("FileList"), true);
+    m_list->GetClickEvent(kDoubleClick).Add([this](YControl&) {
+        if (!m_list->GetSelectedFilePath().IsEmpty()) fileActivated.Fire(*this);
+    });
+    if (options & kListButtons) m_list->CreateButtons(nullptr);
+    if (options & kStepButtons) {
+        auto* row = new YSideLayout(m_list, YSideLayout::kTop);
+        for (const auto& [label, step] : {std::pair{"Previous", -1}, {"Random", 0}, {"Next", 1}}) {
+            YControl* button = MakeButton(m_list, YString::FromCString(label), YSharedText(label, kOneLineCentred));
+            button->GetClickEvent(kClick).Add([this, step = step](YControl&) {
+                if (step == 0)
+                    OnRandomButton();
+                else
+                    OnStepButton(step);
+            });
+            row->AddChild(button);
+        }
+    }
+    if (splitter) {
+        splitter->SetCellControl(0, 0, m_tree);
+        splitter->SetCellControl(1, 0, m_list);
+    } else {
+        m_tree->Show(false);
+        SetClientControl(m_list);
+    }
+    UpdateFileList(YString());
+}
+
+void YFileSelector::UpdateFileList(const YString& fileName) {
+    const YString folder = m_tree->GetCurrentFolder();
+    if (!folder.IsEmpty() && YFile::IsVolumeReady(folder) && YFile::DirectoryExists(folder)) {
+        m_list->Enable(true);
+        try {
+            m_list->SetFolder(folder, m_filter);
+        } catch (const YException&) {
+            m_list->Enable(false);
+            m_list->Clear();
+            return;
+        }
+        if (!fileName.IsEmpty()) {
+            const int32_t index = m_list->GetFiles().FindRow(fileName);
+            if (index >= 0) m_list->Select(index, false);
+        }
+    } else {
+        m_list->Enable(false);
+        m_list->Clear();
+    }
+}
+
+void YFileSelector::ShowPath(const YString& path) {
+    YString folder = path, file;
+    if (!YFile::DirectoryExists(path)) {
+        folder = ExtractFilePath(path);
+        file = ExtractFileName(path);
+    }
+    if (!m_tree->SelectPath(folder, false)) m_tree->SelectPath(m_tree->GetRootNode()->GetFullPath(), false);
+    UpdateFileList(file);
+}
+
+void YFileSelector::SetFilter(YFileNameFilter* filter) {
+    m_filter = filter;
+    const int32_t selected = m_list->GetSelected();
+    const auto& rows = m_list->GetFiles().GetRows();
+    const YString name = selected >= 0 && selected < static_cast<int32_t>(rows.size()) ? rows[size_t(selected)].name : YString();
+    UpdateFileList(name);
+}
+
+std::vector<YString> YFileSelector::GetSelectedFiles() const {
+    std::vector<YString> files;
+    for (int32_t i = 0; i < m_list->GetCount(); ++i)
+        if (m_list->GetItem(i)->IsSelected()) files.push_back(m_list->GetFiles().GetPath(i));
+    if (files.empty()) {
+        const YString path = m_list->GetSelectedFilePath();
+        if (!path.IsEmpty()) files.push_back(path);
+    }
+    return files;
+}
+
+void YFileSelector::OnStepButton(int32_t step) {
+    const int32_t count = m_list->GetCount();
+    if (count <= 1) return;
+    const int32_t index = std::clamp(m_list->GetSelected() + step, 0, count - 1);
+    m_list->SetSelectedBinding(YBinding<int32_t>(index), false);
+    PostChange();
+    fileActivated.Fire(*this);
+}
+
+void YFileSelector::OnRandomButton() {
+    const int32_t count = m_list->GetCount();
+    if (count <= 1) return;
+    uint32_t r = GetRandomState().Draw();
+    if (r >= static_cast<uint32_t>(count)) r %= static_cast<uint32_t>(count);
+    m_list->Select(static_cast<int32_t>(r), true);
+    PostChange();
+    fileActivated.Fire(*this);
+}
+
+bool YFileSelector::AcceptFiles(const YStringArray& paths) {
+    if (paths.GetCount() == 0 || !IsEnabledInTree()) return false;
+    try {
+        ShowPath(paths[0]);
+    } catch (const YException&) {
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/text/YString.h"
+#include "gui/control/YControl.h"
+
+#include <vector>
+
+class YDirectoryTree;
+class YFileList;
+class YFileNameFilter;
+
+// The embeddable file browser: the folder tree on the left and the files of the selected folder
+// on the right, side by side in a splitter, with optional list buttons and "Previous", "Random"
+// and "Next" buttons that step through the files.
+class YFileSelector : public YControl {
+public:
+    static constexpr uint16_t kListButtons = 0x04;
+    static constexpr uint16_t kNoSplitter = 0x40;
+    static constexpr uint16_t kStepButtons = 0x80;
+
+    YFileSelector(YControl* parent, const YString& name, const YString& rootPath, YFileNameFilter* filter,
+                  uint16_t options);
+
+    YDirectoryTree* GetTree() const { return m_tree; }
+    YFileList* GetList() const { return m_list; }
+    // Refills the list from the selected folder (the root when none) and selects the named file.
+    void UpdateFileList(const YString& fileName);
+    // Selects the folder of the path (or the folder itself) and the file in it.
+    void ShowPath(const YString& path);
+    void SetFilter(YFileNameFilter* filter);
+    std::vector<YString> GetSelectedFiles() const;
+    // "Previous" (-1) and "Next" (1): the neighbouring file, kept inside the list.
+    void OnStepButton(int32_t step);
+    // "Random": a file drawn from the program's random generator.
+    void OnRandomButton();
+    bool AcceptFiles(const YStringArray& paths) override;
+
+    // A file was chosen by a double click or a step button.
+    YControlCallbacks fileActivated;
+    // The tree's selection changed.
+    YControlCallbacks folderChanged;
+
+private:
+    YFileNameFilter* m_filter;
+    uint16_t m_options;
+    YDirectoryTree* m_tree = nullptr;
+    YFileList* m_list = nullptr;
+};

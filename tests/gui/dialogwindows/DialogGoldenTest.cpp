@@ -1,0 +1,161 @@
+// One picture per dialog window, shown on a private Xvfb display with the shipped style and DejaVu
+// Sans read by path. The pictures are kept as goldens (written when missing, to be looked at).
+
+#include "gui/controls/StandardControlsBSupport.h"
+
+#include "gui/control/YCaptionControl.h"
+#include "gui/control/YControlButtons.h"
+#include "gui/control/YStyleBase.h"
+#include "gui/dialogs/YMessageBoxes.h"
+#include "gui/dialogs/windows/YHelpWindows.h"
+#include "gui/dialogs/windows/YMessageBox.h"
+#include "gui/dialogs/windows/YProgressWindow.h"
+#include "gui/dialogs/windows/files/YFileSelectionWindow.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/window/YWin32WindowSystem.h"
+#include "gui/window/YWindows.h"
+#include "platform/x11/X11Driver.h"
+#include "support/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace pw = platform::window;
+
+namespace {
+
+constexpr uint32_t kEscape = 27;
+
+std::string GoldenPath(const char* name) {
+    return std::string(KW_SOURCE_DIR) + "/tests/gui/dialogwindows/data/" + name + ".png";
+}
+
+void ExpectGolden(const YBitmap& shot, const std::string& path) {
+    if (!std::filesystem::exists(path)) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        YBitmap::SaveToPNGFile(shot, YString::FromCString(path.c_str()));
+        FAIL() << "wrote the picture " << path << "; look at it and keep it";
+    }
+    YBitmap golden;
+    golden.LoadFromFile(YString::FromCString(path.c_str()));
+    ASSERT_EQ(shot.GetSize(), golden.GetSize()) << path;
+    int32_t different = 0;
+    for (int32_t y = 0; y < shot.GetHeight(); ++y)
+        for (int32_t x = 0; x < shot.GetWidth(); ++x)
+            different += (shot.PixelAt(x, y).ToArgb() & 0xFFFFFF) != (golden.PixelAt(x, y).ToArgb() & 0xFFFFFF);
+    EXPECT_EQ(different, 0) << path;
+}
+
+class DialogGolden : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.Start(1200, 1000, 96)) << server.GetError();
+        pw::ResetForTesting();
+        driver = platform::x11::X11Driver::Open(server.GetDisplayName().c_str());
+        ASSERT_NE(driver, nullptr);
+        pw::InstallDriver(driver);
+        // The time estimate of the progress window reads this clock.
+        pw::UseManualClock(true, 100000);
+        InstallControlServices();
+        windows = std::make_unique<YWindows>();
+        windows->SetBackEnd();
+        GetMessagePumpCounter() = 1;
+        RegisterStandardControls();
+        // Captioned buttons of the test's own, so that the pictures show the captions whichever
+        // button class the program registers.
+        SetButtonMaker([](YControl* parent, const YString& name, const YSharedText& caption) -> YControl* {
+            auto* button = new YCaptionControl(parent, name, caption);
+            button->SetControlType(YControl::kButton);
+            button->tabStop = true;
+            return button;
+        });
+        style = ctlb::MakeStyle(1);
+        SetDefaultStyle(style.get());
+        InstallWindowDialogPresenter();
+    }
+    void TearDown() override {
+        SetButtonMaker({});
+        SetDialogRunHook({});
+        SetDialogPresenter(nullptr);
+        SetDefaultStyle(nullptr);
+        windows.reset();
+        style.reset();
+        if (driver) pw::RemoveDriver();
+        driver.reset();
+        pw::ResetForTesting();
+    }
+    // Takes the dialog's picture once it is shown, then ends its run with Escape or a click.
+    void ShootThenEscape(const char* name) {
+        SetDialogRunHook([this, name](YControl& window) {
+            Shoot(window, name);
+            pw::InjectKey(kEscape, true, 0);
+            pw::InjectKey(kEscape, false, 0);
+        });
+    }
+    void Shoot(YControl& window, const char* name) {
+        window.ShowWindow();
+        window.ActivateWindow();
+        windows->GetBackEnd()->ProcessMessages();
+        YBitmap shot;
+        ASSERT_TRUE(windows->GetBackEnd()->TakeScreenshot(&window, &shot));
+        ExpectGolden(shot, GoldenPath(name));
+    }
+
+    kwtest::XvfbServer server;
+    std::shared_ptr<platform::x11::X11Driver> driver;
+    std::unique_ptr<YWindows> windows;
+    std::unique_ptr<ctlb::DejaVuStyle> style;
+};
+
+} // namespace
+
+TEST_F(DialogGolden, ErrorBox) {
+    ShootThenEscape("ErrorBox");
+    ShowErrorMessage(nullptr, "The file \"Presets.xml\" could not be read.", YString());
+}
+
+TEST_F(DialogGolden, QuestionWithIgnore) {
+    SetDialogRunHook([this](YControl& window) {
+        Shoot(window, "QuestionWithIgnore");
+        const YRect r = window.FindChild(YString("Button1"))->GetRectInWindow();
+        pw::InjectMouseMove(pw::ClientToScreen(windows->GetBackEnd()->GetNativeHandle(&window),
+                                               {(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+        pw::InjectMouseButton(0, true);
+        pw::InjectMouseButton(0, false);
+    });
+    EXPECT_EQ(ShowQuestionYesNoIgnore(nullptr, "The package database is damaged. Download it again?", true, YString()), 0);
+}
+
+TEST_F(DialogGolden, HelpWindow) {
+    ShootThenEscape("HelpWindow");
+    ShowHelpWindow(nullptr, YSharedText("The list shows the files of the selected folder.", 24), "Help", true);
+}
+
+TEST_F(DialogGolden, TextWindow) {
+    ShootThenEscape("TextWindow");
+    ShowTextWindow(nullptr, YSharedText("Could not write \"a.wav\".\nCould not write \"b.wav\".", 24),
+                   "Some errors occured", false, YSharedText(), YSharedText());
+}
+
+TEST_F(DialogGolden, ProgressWindow) {
+    YProgressWindow window(nullptr, YSharedText("Installing Aurora Synth", 24), 0, 1, 0, true, 2, "Installing");
+    window.Show();
+    window.SetStatus(YSharedText("Copying presets", 24), 0, 1, 0.25, 1, true);
+    pw::AdvanceManualClock(30000);
+    window.SetPosition(0.5, 0, true);
+    Shoot(window, "ProgressWindow");
+}
+
+TEST_F(DialogGolden, FileSelectionWindow) {
+    // A fixed folder name: the tree's root caption shows the path.
+    const std::filesystem::path root = "/tmp/kw-golden-selection";
+    std::filesystem::remove_all(root);
+    for (const char* folder : {"Drums/Acoustic", "Drums/Electronic", "Loops"}) std::filesystem::create_directories(root / folder);
+    for (const char* file : {"Drums/kick 1.wav", "Drums/kick 2.wav", "Drums/notes.txt"}) std::ofstream(root / file) << "x";
+    YString path = YString::FromCString((root / "Drums" / "kick 2.wav").c_str());
+    ShootThenEscape("FileSelectionWindow");
+    ShowFileSelectionWindow(nullptr, "Sample", "Load sample", nullptr, YString::FromCString(root.c_str()), path);
+    std::filesystem::remove_all(root);
+}

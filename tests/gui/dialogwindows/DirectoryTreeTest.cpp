@@ -1,0 +1,166 @@
+// The folder tree control: lazy listing, navigation to a path, and the favourites of the current
+// folder.
+
+#include "DialogTestSupport.h"
+
+#include "gui/dialogs/windows/files/YDirectoryTree.h"
+#include "gui/controls/YPopupMenu.h"
+#include "gui/dialogs/windows/files/YFavouriteFolders.h"
+#include "support/HostFolderSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace dlgtest;
+
+namespace {
+
+YString Y(const fs::path& path) { return YString::FromCString(path.string().c_str()); }
+
+class DirectoryTree : public Dialogs {
+protected:
+    void SetUp() override {
+        Dialogs::SetUp();
+        kwtest::SandboxRoot("dialogwindows");
+        root = fs::temp_directory_path() / ("kw-dirtree-" + std::to_string(getpid()));
+        fs::remove_all(root);
+        for (const char* folder : {"kits/drums/acoustic", "kits/bass", "loops"}) fs::create_directories(root / folder);
+    }
+    void TearDown() override {
+        fs::remove_all(root);
+        Dialogs::TearDown();
+    }
+    fs::path root;
+};
+
+} // namespace
+
+TEST_F(DirectoryTree, FoldersAreListedWhenOpenedAndPathsAreSelected) {
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root));
+    YTreeItem* top = tree.GetRoot();
+    ASSERT_EQ(top->GetChildCount(), 2);
+    YTreeItem* kits = top->GetChild(0);
+    EXPECT_EQ(::Narrow(YDirectoryTree::NodeOf(kits)->GetName()), "kits");
+    // Not listed yet: one stand-in child gives the expander; "loops" has none.
+    EXPECT_FALSE(YDirectoryTree::NodeOf(kits)->IsListed());
+    EXPECT_EQ(kits->GetChildCount(), 1);
+    EXPECT_EQ(top->GetChild(1)->GetChildCount(), 0);
+    tree.ToggleOpen(kits);
+    ASSERT_EQ(kits->GetChildCount(), 2);
+    EXPECT_EQ(::Narrow(YDirectoryTree::NodeOf(kits->GetChild(0))->GetName()), "bass");
+
+    EXPECT_TRUE(tree.SelectPath(Y(root / "kits" / "drums" / "acoustic"), false));
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits" / "drums" / "acoustic").string());
+    // A path that leaves off below an existing folder selects the deepest one that exists.
+    EXPECT_TRUE(tree.SelectPath(Y(root / "loops" / "gone"), false));
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "loops").string());
+    EXPECT_FALSE(tree.SelectPath(YString("/elsewhere"), false));
+}
+
+TEST_F(DirectoryTree, FavouritesOfTheCurrentFolderAreStoredAndOpened) {
+    YScriptedDialogPresenter script;
+    YDialogPresenterScope scope(script);
+    const YFavouriteFolders favourites(Y(root / "FavouritePaths.xml"));
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root));
+    ASSERT_TRUE(tree.SelectPath(Y(root / "kits" / "bass"), false));
+    EXPECT_TRUE(tree.AddCurrentToFavourites(favourites));
+    EXPECT_FALSE(tree.AddCurrentToFavourites(favourites)); // told it is there already
+    EXPECT_EQ(favourites.Load(nullptr).size(), 1u);
+
+    // Opening a stored favourite shows the computer and selects the folder below "/".
+    EXPECT_TRUE(tree.OpenFavourite(favourites, Y(root / "kits" / "bass")));
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits" / "bass").string());
+    EXPECT_TRUE(tree.RemoveCurrentFromFavourites(favourites));
+    EXPECT_TRUE(favourites.Load(nullptr).empty());
+
+    // A favourite that is gone is offered for removal; "No" keeps it, "Yes" removes it.
+    ASSERT_TRUE(favourites.Add(nullptr, Y(root / "gone")));
+    script.Add(2);
+    EXPECT_FALSE(tree.OpenFavourite(favourites, Y(root / "gone")));
+    EXPECT_EQ(favourites.Load(nullptr).size(), 1u);
+    script.Add(1);
+    EXPECT_FALSE(tree.OpenFavourite(favourites, Y(root / "gone")));
+    EXPECT_TRUE(favourites.Load(nullptr).empty());
+    EXPECT_EQ(::Narrow(script.GetRequests().back().message),
+              "Directory '" + (root / "gone").string() + "' doesn't exist. Do you want to remove it from the favourites?");
+}
+
+TEST_F(DirectoryTree, FoldersAreCreatedRenamedAndDeletedAfterAsking) {
+    YScriptedDialogPresenter script;
+    YDialogPresenterScope scope(script);
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root));
+    tree.CreateButtons(nullptr);
+    ASSERT_NE(tree.FindChild(YString("Documents")), nullptr);
+    ASSERT_TRUE(tree.SelectPath(Y(root / "kits"), false));
+    script.Add(YDialogAnswer{1, "  synths ", {}});
+    tree.OnCreateFolder();
+    EXPECT_TRUE(fs::is_directory(root / "kits" / "synths"));
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits" / "synths").string());
+    // Names that would leave the folder are refused, when creating and when renaming.
+    script.Add(YDialogAnswer{1, "../escaped", {}});
+    tree.OnCreateFolder();
+    EXPECT_FALSE(fs::exists(root / "kits" / "escaped"));
+    EXPECT_EQ(script.GetRequests().back().kind, YDialogKind::Error);
+    script.Add(YDialogAnswer{1, "../../moved", {}});
+    tree.OnRenameFolder();
+    EXPECT_TRUE(fs::is_directory(root / "kits" / "synths"));
+    EXPECT_EQ(script.GetRequests().back().kind, YDialogKind::Error);
+    script.Add(YDialogAnswer{1, "pads", {}});
+    tree.OnRenameFolder();
+    EXPECT_TRUE(fs::is_directory(root / "kits" / "pads"));
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits" / "pads").string());
+    // Delete asks with "No" as the default; "No" keeps the folder, "Yes" deletes it.
+    script.Add(2);
+    tree.OnDeleteFolder();
+    EXPECT_TRUE(fs::is_directory(root / "kits" / "pads"));
+    EXPECT_EQ(script.GetRequests().back().focusedButton, 1);
+    script.Add(1);
+    tree.OnDeleteFolder();
+    EXPECT_FALSE(fs::exists(root / "kits" / "pads"));
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits").string());
+}
+
+TEST_F(DirectoryTree, TheHomeFolderIsNeverDeletedFromTheTree) {
+    YScriptedDialogPresenter script;
+    YDialogPresenterScope scope(script);
+    const fs::path home = getenv("KW_HOME_DIR");
+    fs::create_directories(home / "Documents");
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(home.parent_path()));
+    ASSERT_TRUE(tree.SelectPath(Y(home), false));
+    script.Add(1);
+    tree.OnDeleteFolder();
+    EXPECT_TRUE(fs::is_directory(home / "Documents"));
+    EXPECT_EQ(script.GetRequests().back().kind, YDialogKind::Error);
+}
+
+TEST_F(DirectoryTree, TheFavouritesAndDrivesMenusOfferTheirRows) {
+    YScriptedDialogPresenter script;
+    YDialogPresenterScope scope(script);
+    const YFavouriteFolders favourites(Y(root / "FavouritePaths.xml"));
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root));
+    // An empty list: only the add and remove rows, no line.
+    EXPECT_EQ(tree.MakeFavouritesMenu(favourites)->GetCount(), 2);
+    ASSERT_TRUE(tree.SelectPath(Y(root / "loops"), false));
+    tree.OnFavouriteChosen(favourites, 10000);
+    ASSERT_TRUE(tree.SelectPath(Y(root / "kits"), false));
+    tree.OnFavouriteChosen(favourites, 10000);
+    const auto menu = tree.MakeFavouritesMenu(favourites);
+    ASSERT_EQ(menu->GetCount(), 5); // two folders, the line, add, remove
+    ASSERT_EQ(tree.GetMenuPaths().size(), 2u);
+    EXPECT_EQ(::Narrow(tree.GetMenuPaths()[0]), (root / "kits").string());
+    // Choosing a stored folder selects it; removing takes the current one out.
+    tree.OnFavouriteChosen(favourites, 1);
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "loops").string());
+    tree.OnFavouriteChosen(favourites, 10001);
+    EXPECT_EQ(favourites.Load(nullptr).size(), 1u);
+    tree.OnFavouriteChosen(favourites, 7); // beyond the rows: nothing
+    EXPECT_TRUE(script.GetRequests().empty());
+
+    const auto drives = tree.MakeDrivesMenu();
+    ASSERT_EQ(tree.GetMenuPaths().size(), 1u);
+    EXPECT_EQ(::Narrow(tree.GetMenuPaths()[0]), "/");
+    tree.OnDriveChosen(0);
+    EXPECT_EQ(::Narrow(tree.GetRootNode()->GetFullPath()), "/");
+}
