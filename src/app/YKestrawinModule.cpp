@@ -7,7 +7,9 @@
 #include "core/codecs/YUTF8.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
+#include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/YStandardControls.h"
+#include "gui/dialogs/windows/files/YFileList.h"
 #include "gui/values/controls/YValueControls.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/window/YWindows.h"
@@ -59,6 +61,7 @@ int32_t YKestrawinModule::Run() {
     // any window is built.
     RegisterStandardControls();
     RegisterValueControls();
+    RegisterFileList(EnsureTypeRegistry());
     const YString dataFolder = GetDataPath_User("Downloader", false);
     YStringArray& arguments = GetArguments();
     for (const YString& argument : arguments)
