@@ -73,7 +73,7 @@ TEST_F(AudioFileDialog, AChosenFileIsLoadedAndTheNextOpeningStartsThere) {
     {
         YScriptedDialogPresenter script;
         YDialogPresenterScope scope(script);
-        Script({ClickOn("ok"), Key(27)});
+        Script({ClickOnAndSettle("ok"), Key(27)});
         EXPECT_FALSE(ShowLoadAudioFileDialog(nullptr, &buffer, YString(), YString(), &chosen, Y(root)));
         ASSERT_EQ(script.GetRequests().size(), 1u);
         EXPECT_EQ(::Narrow(script.GetRequests()[0].message), "You have to select a file.");

@@ -5,6 +5,7 @@
 // script is a list of steps run against the dialog window once it is built and shown, before its
 // run starts: the run then finds the queued input.
 
+#include "gui/style/YCaptionBar.h"
 #include "gui/controls/StandardControlsBSupport.h"
 
 #include "gui/control/YStyleBase.h"
@@ -28,6 +29,9 @@ protected:
         SetDefaultStyle(style.get());
         InstallWindowDialogPresenter();
         SetDialogRunHook([this](YControl& window) { RunScript(window); });
+        // Buttons queue their clicks for the window system's tick, as in the program; it runs on
+        // the hand-moved clock, which the scripted steps advance.
+        GetWindows()->StartTick();
     }
     void TearDown() override {
         SetDialogRunHook({});
@@ -40,9 +44,31 @@ protected:
     // The steps for the next dialog run.
     void Script(std::vector<Step> steps) { m_steps = std::move(steps); }
 
+    // The dialog's own control of the name: the caption bar has buttons of the same names ("Close",
+    // "Help") that must not stand in for the dialog's.
+    static YControl* FindDialogControl(YControl& parent, const YString& name) {
+        for (YControl* child : parent.GetChildren()) {
+            if (dynamic_cast<YCaptionPanel*>(child)) continue;
+            if (child->GetName().CompareNoCase(name) == 0) return child;
+            if (YControl* found = FindDialogControl(*child, name)) return found;
+        }
+        return nullptr;
+    }
+
+    // A click that leaves the dialog open, handled with its queued click before the next step, so
+    // that later input comes after it (a click that ends the dialog must not be settled: the run
+    // has not begun while the steps are given).
+    static Step ClickOnAndSettle(std::string name) {
+        return [name](YControl& window) {
+            ClickOn(name)(window);
+            GetWindows()->GetBackEnd()->ProcessMessages();
+            GetWindows()->OnTimer();
+        };
+    }
+
     static Step ClickOn(std::string name) {
         return [name](YControl& window) {
-            YControl* control = window.FindChild(YString::FromCString(name.c_str()));
+            YControl* control = FindDialogControl(window, YString::FromCString(name.c_str()));
             ASSERT_NE(control, nullptr) << name;
             const YRect r = control->GetRectInWindow();
             const YWin32WindowSystem* backEnd = GetWindows()->GetBackEnd();
@@ -53,12 +79,15 @@ protected:
             pw::InjectMouseMove(screen);
             pw::InjectMouseButton(0, true);
             pw::InjectMouseButton(0, false);
+            // The click runs at the window system's next tick: let it come due.
+            pw::AdvanceManualClock(1000);
         };
     }
     static Step Key(uint32_t key) {
         return [key](YControl&) {
             pw::InjectKey(key, true, 0);
             pw::InjectKey(key, false, 0);
+            pw::AdvanceManualClock(1000);
         };
     }
     // The system's close command (Alt+F4, the window manager's close).
