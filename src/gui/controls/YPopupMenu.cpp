@@ -187,6 +187,8 @@ void YPopupList::GetContentSize(int32_t& width, int32_t& height) {
                                                static_cast<int64_t>(count) * rowHeight, INT32_MAX)));
         return;
     }
+    // Kept apart from c: without an arrow c starts at 1 too, which is no sign of wrapping.
+    bool wraps = false;
     for (int32_t i = 0; i < count; ++i) {
         const YSharedText caption = model.GetMenuItem(i)->GetCaption();
         auto* text = const_cast<YText*>(caption.Get());
@@ -197,10 +199,10 @@ void YPopupList::GetContentSize(int32_t& width, int32_t& height) {
         if (oneRow + arrow > W) {
             // A caption wider than the screen: every row is wrapped to the screen's width below.
             c = 1;
+            wraps = true;
             break;
         }
     }
-    const bool wraps = c == 1;
     int32_t tallest = 0;
     for (int32_t i = 0; i < count; ++i) {
         const YSharedText caption = model.GetMenuItem(i)->GetCaption();
