@@ -3,6 +3,7 @@
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
+#include "gui/controls/YComboEdit.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YListBox.h"
 #include "gui/controls/YMenuBar.h"
@@ -36,4 +37,5 @@ void RegisterStandardControls() {
     RegisterRepeaterButton(registry);
     RegisterCheckBox(registry);
     RegisterEditControls(registry);
+    RegisterComboEdit(registry);
 }
