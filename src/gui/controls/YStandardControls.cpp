@@ -8,6 +8,7 @@
 #include "gui/controls/YListBox.h"
 #include "gui/controls/YMenuBar.h"
 #include "gui/controls/YPanel.h"
+#include "gui/controls/YPopupMenu.h"
 #include "gui/controls/YProgressBar.h"
 #include "gui/controls/YRepeaterButton.h"
 #include "gui/controls/YScrollBar.h"
@@ -38,4 +39,5 @@ void RegisterStandardControls() {
     RegisterCheckBox(registry);
     RegisterEditControls(registry);
     RegisterComboEdit(registry);
+    InstallPopupMenuPresenters();
 }
