@@ -6,6 +6,8 @@
 #include "core/text/YStringArray.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YPopupMenu.h"
+#include "gui/controls/YRepeaterButton.h"
+#include "gui/controls/piano/YPiano.h"
 #include "gui/controls/YStandardControls.h"
 #include "gui/controls/tabset/YTabSet.h"
 #include "platform/window/WindowMessages.h"
@@ -82,4 +84,12 @@ TEST_F(StandardWiring, TheTabListOfATabSetIsAPopupMenu) {
     EXPECT_GE(window->menus, 1);
     EXPECT_EQ(window->rows, 3);
     EXPECT_EQ(tabSet->GetSelected(), 1);
+}
+
+TEST_F(StandardWiring, ScrollButtonsOfTabSetsAndPianosRepeatWhileHeld) {
+    auto* tabSet = new YTabSet(window, YString("Tabs"), 0);
+    auto* piano = new YPiano(window, YString("Piano"), YPiano::kButtons);
+    const std::vector<YControl*> buttons = {tabSet->GetLeftButton(), tabSet->GetRightButton(),
+                                            piano->FindChild(YString("Left")), piano->FindChild(YString("Right"))};
+    for (YControl* button : buttons) EXPECT_NE(dynamic_cast<YRepeaterButton*>(button), nullptr);
 }
