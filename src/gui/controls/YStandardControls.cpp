@@ -12,6 +12,7 @@
 #include "gui/controls/YProgressBar.h"
 #include "gui/controls/YRepeaterButton.h"
 #include "gui/controls/YScrollBar.h"
+#include "gui/controls/YScrollBarLinks.h"
 #include "gui/controls/YSplitter.h"
 #include "gui/controls/YStatic.h"
 #include "gui/controls/YZoomer.h"
@@ -40,4 +41,5 @@ void RegisterStandardControls() {
     RegisterEditControls(registry);
     RegisterComboEdit(registry);
     InstallPopupMenuPresenters();
+    InstallScrollBarMakers();
 }

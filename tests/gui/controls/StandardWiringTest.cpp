@@ -7,6 +7,8 @@
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YPopupMenu.h"
 #include "gui/controls/YRepeaterButton.h"
+#include "gui/controls/YListBox.h"
+#include "gui/controls/YScrollBar.h"
 #include "gui/controls/piano/YPiano.h"
 #include "gui/controls/YStandardControls.h"
 #include "gui/controls/tabset/YTabSet.h"
@@ -92,4 +94,49 @@ TEST_F(StandardWiring, ScrollButtonsOfTabSetsAndPianosRepeatWhileHeld) {
     const std::vector<YControl*> buttons = {tabSet->GetLeftButton(), tabSet->GetRightButton(),
                                             piano->FindChild(YString("Left")), piano->FindChild(YString("Right"))};
     for (YControl* button : buttons) EXPECT_NE(dynamic_cast<YRepeaterButton*>(button), nullptr);
+}
+
+TEST_F(StandardWiring, ListsScrollThroughARealScrollBar) {
+    auto* list = new YListBox(window, YString("List"));
+    list->SetRect({0, 0, 199, 99});
+    list->itemHeight = 20;
+    auto* model = new YPointerListModel(true);
+    for (int32_t i = 0; i < 50; ++i) model->Add(new YTextListItem(YString::FromCString(std::to_string(i).c_str())));
+    list->SetModel(model, true);
+    list->LayoutChildren();
+    list->RefreshFromModel();
+    auto* bar = dynamic_cast<YScrollBar*>(list->GetScroller().GetControl());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(Narrow(bar->GetName()), "VScrollBar");
+    EXPECT_TRUE(bar->IsEnabled());
+    EXPECT_EQ(bar->GetMaximum(), 50 * 20 - 1);
+    EXPECT_EQ(list->GetRowArea().right + 1, bar->GetRectInWindow().left);
+    // The user pages the bar: the list follows and repaints.
+    int32_t repaints = 0;
+    list->GetScroller().SetChangeHandler([&] { ++repaints; });
+    bar->PageForward(true);
+    EXPECT_EQ(list->GetScroller().GetPosition(), bar->GetPosition());
+    EXPECT_GT(bar->GetPosition(), 0);
+    EXPECT_EQ(list->HitTestItem({5, 5}), bar->GetPosition() / 20);
+    EXPECT_EQ(repaints, 1);
+    // The list's own scrolling moves the bar; a list that fits disables it.
+    list->GetScroller().SetPosition(0, true);
+    EXPECT_EQ(bar->GetPosition(), 0);
+    EXPECT_EQ(repaints, 2);
+    model->Clear();
+    list->RefreshFromModel();
+    EXPECT_FALSE(bar->IsEnabled());
+}
+
+TEST_F(StandardWiring, AMultiLineEditScrollsThroughRealScrollBars) {
+    auto* edit = new YEdit(window, YString("Edit"), YString(), false);
+    edit->SetMultiLine(true);
+    for (YControl* bar : {edit->GetVerticalBar(), edit->GetHorizontalBar()})
+        ASSERT_NE(dynamic_cast<YScrollBar*>(bar), nullptr);
+    EXPECT_TRUE(static_cast<YScrollBar*>(edit->GetHorizontalBar())->IsHorizontal());
+    // A move of the vertical bar by the user is the edit's first line.
+    auto* vertical = static_cast<YScrollBar*>(edit->GetVerticalBar());
+    vertical->SetRange(0, 40, 0, 5, false);
+    vertical->SetPosition(7, true);
+    EXPECT_EQ(edit->GetFirstLine(), 7);
 }
