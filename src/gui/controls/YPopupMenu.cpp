@@ -12,6 +12,8 @@
 #include "gui/control/YStyleBase.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/control/names/YNameTables.h"
+#include "gui/controls/YEdit.h"
+#include "gui/controls/tabset/YTabSet.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/raster/YAlphaMask.h"
 #include "gui/style/YStyle.h"
@@ -187,6 +189,8 @@ void YPopupList::GetContentSize(int32_t& width, int32_t& height) {
                                                static_cast<int64_t>(count) * rowHeight, INT32_MAX)));
         return;
     }
+    // Kept apart from c: without an arrow c starts at 1 too, which is no sign of wrapping.
+    bool wraps = false;
     for (int32_t i = 0; i < count; ++i) {
         const YSharedText caption = model.GetMenuItem(i)->GetCaption();
         auto* text = const_cast<YText*>(caption.Get());
@@ -197,10 +201,10 @@ void YPopupList::GetContentSize(int32_t& width, int32_t& height) {
         if (oneRow + arrow > W) {
             // A caption wider than the screen: every row is wrapped to the screen's width below.
             c = 1;
+            wraps = true;
             break;
         }
     }
-    const bool wraps = c == 1;
     int32_t tallest = 0;
     for (int32_t i = 0; i < count; ++i) {
         const YSharedText caption = model.GetMenuItem(i)->GetCaption();
@@ -491,5 +495,32 @@ void InstallPopupContextMenus() {
         }
         const int32_t result = menu->ExecuteModal();
         return result == YControl::kModalOk ? static_cast<int32_t>(menu->GetResult()) : -1;
+    });
+}
+
+namespace {
+// Runs the menu at the pointer: the chosen row's value, or -1.
+int32_t RunForValue(YPopupMenu& menu) {
+    const int32_t result = menu.ExecuteModal();
+    return result == YControl::kModalOk ? static_cast<int32_t>(menu.GetResult()) : -1;
+}
+} // namespace
+
+void InstallPopupMenuPresenters() {
+    InstallPopupContextMenus();
+    SetEditMenuPresenter([](YControl& edit, const std::vector<YEditMenuRow>& rows) -> int32_t {
+        auto menu = std::make_unique<YPopupMenu>(&edit, YString("EditMenu"));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const int32_t icon = rows[i].icon.IsEmpty() ? -1 : std::max(YStdIconNames::Find(rows[i].icon), 0);
+            auto* row = new YMenuItem(rows[i].text, icon, static_cast<int64_t>(i), false);
+            row->SetEnabled(rows[i].enabled);
+            menu->AddItem(row);
+        }
+        return RunForValue(*menu);
+    });
+    SetTabSetMenuPresenter([](YTabSet& tabSet, const YStringArray& captions) -> int32_t {
+        auto menu = std::make_unique<YPopupMenu>(&tabSet, YString("TabMenu"));
+        for (int32_t i = 0; i < captions.GetCount(); ++i) menu->AddItem(new YMenuItem(captions[i], -1, i, false));
+        return RunForValue(*menu);
     });
 }

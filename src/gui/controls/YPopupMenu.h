@@ -106,3 +106,6 @@ public:
 // Connects the pop-up menu to the control base's context menu: the items are shown as a menu at
 // the pointer and the chosen index answered.
 void InstallPopupContextMenus();
+// The context menu of the control base, the edit's menu and the tab list of a scrolling tab set,
+// each shown as a pop-up menu at the pointer.
+void InstallPopupMenuPresenters();

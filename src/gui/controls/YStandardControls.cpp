@@ -3,13 +3,16 @@
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
+#include "gui/controls/YComboEdit.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YListBox.h"
 #include "gui/controls/YMenuBar.h"
 #include "gui/controls/YPanel.h"
+#include "gui/controls/YPopupMenu.h"
 #include "gui/controls/YProgressBar.h"
 #include "gui/controls/YRepeaterButton.h"
 #include "gui/controls/YScrollBar.h"
+#include "gui/controls/YScrollBarLinks.h"
 #include "gui/controls/YSplitter.h"
 #include "gui/controls/YStatic.h"
 #include "gui/controls/YZoomer.h"
@@ -36,4 +39,7 @@ void RegisterStandardControls() {
     RegisterRepeaterButton(registry);
     RegisterCheckBox(registry);
     RegisterEditControls(registry);
+    RegisterComboEdit(registry);
+    InstallPopupMenuPresenters();
+    InstallScrollBarMakers();
 }

@@ -12,6 +12,10 @@ namespace {
 constexpr int32_t kPumpBudget = 1024;
 constexpr int32_t kPaintAndTimerBudget = 11;
 
+// The end request posted beside a result (the close request posts 0). The run usually sees the
+// result before the request, which then stays queued: it must not end the window's next run.
+constexpr uint64_t kEndWithResult = 1;
+
 int32_t ModalResultOf(YControl* window) { return GetControlServices()->GetWindowState(window).modalResult; }
 } // namespace
 
@@ -41,7 +45,11 @@ int32_t YWin32WindowSystem::RunMessageLoop(YControl* window) {
     pw::Message message;
     while (pw::GetMessage(message)) {
         if (ModalResultOf(window) != 0) break;
-        if (message.message == pw::msg::kUser && message.lParam == endRequest) break;
+        if (message.message == pw::msg::kUser && message.lParam == endRequest) {
+            // Here the result is still 0: a request with a result belongs to an earlier run.
+            if (message.wParam == kEndWithResult) continue;
+            break;
+        }
         pw::TranslateMessage(message);
         pw::DispatchMessage(message);
         if (ModalResultOf(window) != 0) break;
@@ -55,7 +63,7 @@ void YWin32WindowSystem::WakeMessageLoop(YControl* window, int32_t result) {
     services->SetModalResult(window, result);
     YWin32WindowData* data = FindWindowData(window);
     if (data && data->nativeWindow)
-        pw::PostMessage(data->nativeWindow, pw::msg::kUser, 0,
+        pw::PostMessage(data->nativeWindow, pw::msg::kUser, kEndWithResult,
                         static_cast<int64_t>(reinterpret_cast<uintptr_t>(window)));
 }
 

@@ -312,3 +312,21 @@ TEST_F(Menus, TheControlBaseContextMenuIsAPopupMenu) {
     SetHelpPresenter(nullptr);
     SetContextMenuPresenter(nullptr);
 }
+
+TEST_F(Menus, TextRowsOfAMenuWithoutSubmenusKeepTheirOwnWidth) {
+    pw::SetMonitors({{{0, 0, 1000, 800}, {0, 0, 1000, 800}, 96, true}});
+    // Row markup fills any width it is given; without a submenu arrow the menu must still measure
+    // the rows by their texts rather than spread over the screen.
+    for (const bool submenu : {false, true}) {
+        SCOPED_TRACE(submenu);
+        auto menu = std::make_unique<YPopupMenu>(main, YString("texts"));
+        menu->AddItem(new YMenuItem(YString("Open"), -1, 1, false));
+        menu->AddItem(new YMenuItem(YString("Close"), -1, 2, false));
+        if (submenu) menu->GetMenuItem(1)->SetSubmenu(MakeMenu(1).release(), true);
+        int32_t width = 0;
+        int32_t height = 0;
+        menu->GetContentSize(width, height);
+        EXPECT_LT(width, 500);
+        EXPECT_EQ(menu->GetColumnCount(), 1);
+    }
+}

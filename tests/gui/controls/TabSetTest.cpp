@@ -124,6 +124,8 @@ TEST_F(TabSetTest, ClicksOnTheScrollButtonsThroughTheWindowScrollTheStrip) {
         message.position = {at.left + 2, at.top + 2};
         YControl::DispatchMessage(window.get(), message);
     }
+    // A button's click runs from the queue, as the window system's tick runs it.
+    YControl::ExecutePendingChanges();
     EXPECT_GT(tabSet->GetScrollOffset(), 0);
     EXPECT_TRUE(tabSet->GetLeftButton()->IsEnabled());
 }

@@ -7,7 +7,7 @@
 #include "../control/ControlTestSupport.h"
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/YStandardControls.h"
-#include "gui/controls/tree/YListScrollBar.h"
+#include "gui/controls/YScrollBar.h"
 #include "gui/controls/tree/YTreeControl.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "xml/YXMLItem.h"

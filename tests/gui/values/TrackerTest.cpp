@@ -5,7 +5,9 @@
 
 #include "gui/values/YDoubleValues.h"
 #include "gui/values/YEnumValue.h"
+#include "gui/controls/YRepeaterButton.h"
 #include "gui/values/controls/YTracker.h"
+#include "gui/values/controls/YValueControls.h"
 
 using namespace valuectl;
 using M = YControlMessage;
@@ -117,4 +119,13 @@ TEST_F(Trackers, TheSwitcherStepsByWholeNotchesKeysAndButtons) {
     EXPECT_EQ(Wheel(*empty, 120), 1);
     Key(*empty, YValueControl::kKeyDown);
     EXPECT_EQ(none.count, 0);
+}
+
+TEST_F(Trackers, TheSwitchersButtonsRepeatOnceTheValueControlsAreRegistered) {
+    RegisterValueControls();
+    auto* value = new YDoubleValue(YBinding<double>(0.5), 0, 1);
+    YSwitcher* switcher = Place(new YSwitcher(window.get(), YString("r"), value, true, true));
+    SetRepeaterButtonMaker(nullptr);
+    EXPECT_NE(dynamic_cast<YRepeaterButton*>(switcher->GetLeftButton()), nullptr);
+    EXPECT_NE(dynamic_cast<YRepeaterButton*>(switcher->GetRightButton()), nullptr);
 }

@@ -66,6 +66,21 @@ TEST_F(MessageLoopTest, ModalLoopEndsOnItsOwnEndRequestOnly) {
     EXPECT_EQ(pw::CountQueuedMessages(), 0u);
 }
 
+TEST_F(MessageLoopTest, AnEndRequestLeftByAnEarlierRunDoesNotEndTheNext) {
+    YControl* window = MakeWindow();
+    // A run that saw its result before its end request leaves the request queued.
+    backEnd->WakeMessageLoop(window, 2);
+    EXPECT_EQ(pw::CountQueuedMessages(), 1u);
+    // The next run of the same window: the key is dispatched, and the close ends the run.
+    window->state.modalResult = 0;
+    window->state.open = true;
+    pw::PostMessage(Native(window), pw::msg::kKeyDown, 'K', 0);
+    pw::PostMessage(Native(window), pw::msg::kClose, 0, 0);
+    EXPECT_EQ(backEnd->RunMessageLoop(window), 0);
+    EXPECT_EQ(window->Types(), (std::vector<int32_t>{13}));
+    EXPECT_EQ(pw::CountQueuedMessages(), 0u);
+}
+
 TEST_F(MessageLoopTest, QuitEndsTheInnerLoopWithoutBeingDispatched) {
     YControl* window = MakeWindow();
     backEnd->PostQuit();

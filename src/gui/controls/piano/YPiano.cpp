@@ -5,6 +5,7 @@
 #include "gui/control/YControlButtons.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YDescriptionAttributes.h"
+#include "gui/controls/YRepeaterButton.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/style/YStyle.h"
@@ -61,7 +62,8 @@ YPiano::YPiano(YControl* parent, const YString& name, int32_t mode) : YControl(p
         auto make = [this](const char* name, int32_t icon, int32_t side, int32_t sign) {
             YSharedText caption;
             MakeSharedIconText(caption, icon, 0);
-            YControl* button = MakeButton(this, YString::FromCString(name), caption);
+            // Held down, a scroll button keeps scrolling the keys.
+            YControl* button = new YRepeaterButton(this, YString::FromCString(name), caption);
             button->tabStop = false;
             button->layoutRatioX = 0;
             (new YSideLayout(this, side))->AddChild(button);

@@ -7,6 +7,7 @@
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YDescriptionAttributes.h"
+#include "gui/controls/YRepeaterButton.h"
 #include "xml/YXMLItem.h"
 
 #include <algorithm>
@@ -54,7 +55,8 @@ YTabSet::YTabSet(YControl* parent, const YString& name, uint8_t flagBits)
 YControl* YTabSet::MakeScrollButton(const char* name, int32_t icon, int32_t side) {
     YSharedText caption;
     MakeSharedIconText(caption, icon, 0);
-    YControl* button = MakeButton(this, YString::FromCString(name), caption);
+    // Held down, a scroll button keeps scrolling the strip.
+    YControl* button = new YRepeaterButton(this, YString::FromCString(name), caption);
     button->useParentHelp = true;
     button->tabStop = false;
     button->layoutRatioX = 0;

@@ -7,7 +7,7 @@
 #include "gui/control/YStyleBase.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YDescriptionAttributes.h"
-#include "gui/controls/tree/YListScrollBar.h"
+#include "gui/controls/YScrollBar.h"
 #include "gui/style/YStyle.h"
 #include "xml/YXMLItem.h"
 
@@ -54,7 +54,7 @@ void YTreeItemEvent::Fire(YTreeControl& tree, YTreeItem* item) const {
 YTreeControl::YTreeControl(YControl* parent, const YString& name) : YControl(parent, name) {
     SetControlType(kControl);
     tabStop = true;
-    m_scrollBar = new YListScrollBar(this, YString("VScrollBar"));
+    m_scrollBar = new YScrollBar(this, YString("VScrollBar"), YScrollBar::kVertical, 0, 100, 0, 10);
     (new YSideLayout(this, YSideLayout::kRight))->AddChild(m_scrollBar);
     m_scrollBar->GetNotifyEvent(kOnChange).Add([this](YControl&) { Invalidate(); });
 }
@@ -182,7 +182,8 @@ void YTreeControl::MakeItemVisible(YTreeItem* item) {
     }
     const int32_t row = GetRowOf(item);
     if (row < 0) return;
-    m_scrollBar->MakeVisible(row * m_rowHeight, row * m_rowHeight + m_rowHeight - 1, true);
+    // The bar takes the end of a span as the first value after it.
+    m_scrollBar->MakeVisible(row * m_rowHeight, (row + 1) * m_rowHeight, true);
     Invalidate();
 }
 
@@ -191,7 +192,7 @@ void YTreeControl::ScrollToItem(int32_t row) {
     row = std::clamp(row, 0, static_cast<int32_t>(m_rows.size()) - 1);
     const YRect content = GetContentRect();
     if (m_rowHeight > 0 && content.bottom >= content.top) {
-        m_scrollBar->MakeVisible(row * m_rowHeight, row * m_rowHeight + m_rowHeight - 1, true);
+        m_scrollBar->MakeVisible(row * m_rowHeight, (row + 1) * m_rowHeight, true);
         Invalidate();
     } else {
         m_pending = m_rows[static_cast<size_t>(row)];

@@ -15,7 +15,7 @@
 #include <vector>
 
 class YGUITypeRegistry;
-class YListScrollBar;
+class YScrollBar;
 class YTreeControl;
 
 // An event about one item (its check state or its open state changed).
@@ -70,7 +70,7 @@ public:
     void DeleteChildren(YTreeItem* item);
     int32_t GetRowHeight() const { return m_rowHeight; }
     int32_t GetScrollPosition() const;
-    YListScrollBar* GetScrollBar() const { return m_scrollBar; }
+    YScrollBar* GetScrollBar() const { return m_scrollBar; }
     // The part of the control beside the scroll bar, in control coordinates.
     YRect GetContentRect();
 
@@ -115,7 +115,7 @@ private:
     int32_t m_rowHeight = 0;
     int32_t m_checkBoxSize = 0;
     std::atomic<int32_t> m_rebuildGuard{0};
-    YListScrollBar* m_scrollBar = nullptr;
+    YScrollBar* m_scrollBar = nullptr;
 };
 
 void RegisterTreeControl(YGUITypeRegistry& registry);

@@ -4,7 +4,7 @@
 #include "gui/controls/tree/YTreeControl.h"
 
 #include "gui/controls/YDescriptionAttributes.h"
-#include "gui/controls/tree/YListScrollBar.h"
+#include "gui/controls/YScrollBar.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/style/YTexturedStyle.h"
 #include "xml/YXMLItem.h"

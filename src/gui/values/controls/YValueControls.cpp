@@ -2,6 +2,7 @@
 
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/layouts/YLayout.h"
+#include "gui/controls/YRepeaterButton.h"
 #include "gui/values/YValue.h"
 #include "gui/values/YValueObjects.h"
 #include "gui/values/controls/YRotaryControl.h"
@@ -62,8 +63,16 @@ YControl* MakeSelector(YControl* parent, const YXMLItem& item, bool add) {
 }
 } // namespace
 
+namespace {
+YControl* MakeSwitcherButton(YControl* parent, const YString& name, const YSharedText& caption) {
+    return new YRepeaterButton(parent, name, caption);
+}
+} // namespace
+
 void RegisterValueControls() {
     RegisterValueObjects();
+    // Held down, a switcher's arrow keeps stepping the value.
+    SetRepeaterButtonMaker(&MakeSwitcherButton);
     YGUITypeRegistry& registry = EnsureTypeRegistry();
     registry.RegisterElement(YString("knob"), &MakeKnob);
     registry.RegisterElement(YString("rotator"), &MakeRotator);
