@@ -153,7 +153,6 @@ struct X11Driver::State {
     std::thread reader;
     std::atomic<bool> stop{false};
     std::atomic<bool> lost{false};
-    std::atomic<bool> readerDone{false};
     pw::Point lastPointer{-1, -1};
 
     bool Usable() const { return display && !lost.load(); }
@@ -442,6 +441,8 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
     }
 }
 
+std::atomic<int32_t> g_runningReaders{0};
+
 void ReadEvents(X11Driver::State* state) {
     const int fd = ConnectionNumber(state->display);
     while (!state->stop.load() && !state->lost.load()) {
@@ -457,7 +458,7 @@ void ReadEvents(X11Driver::State* state) {
         }
         XUnlockDisplay(state->display);
     }
-    state->readerDone.store(true);
+    g_runningReaders.fetch_sub(1);
 }
 
 } // namespace
@@ -475,8 +476,12 @@ namespace {
 void ExitHandler(Display* display, void* user) {
     auto* state = static_cast<X11Driver::State*>(user);
     // Called instead of ending the program: the layer goes on headless and every loop ends.
-    (void)display;
     state->lost.store(true);
+    // Xlib's error path takes the display's user lock for a program that is about to end, and never
+    // gives it back. We go on, so it is given back here: otherwise every other thread of ours (the
+    // event reader first) would wait for it for ever. Each later call on the dead connection comes
+    // through here again, taking and giving back once more.
+    XUnlockDisplay(display);
     pw::DriverDisplayLost();
 }
 
@@ -529,6 +534,7 @@ std::shared_ptr<X11Driver> X11Driver::Open(const char* displayName) {
     // Shared memory only works on the same machine; a remote display falls back to plain pictures.
     s.shmAvailable = XShmQueryVersion(display, &major, &minor, &pixmaps) && s.depth == 24;
     if (pipe(s.wakePipe) != 0) s.wakePipe[0] = s.wakePipe[1] = -1;
+    g_runningReaders.fetch_add(1);
     s.reader = std::thread(&ReadEvents, &s);
     return driver;
 }
@@ -540,19 +546,8 @@ X11Driver::~X11Driver() {
         const char byte = 1;
         (void)!write(s.wakePipe[1], &byte, 1);
     }
-    if (s.reader.joinable()) {
-        // A connection that broke inside another thread's request can leave Xlib's display lock
-        // taken for good, and the reader waiting for it. Such a reader is let go, with the state it
-        // reads kept alive, rather than waited for without end.
-        for (int waited = 0; s.lost.load() && !s.readerDone.load() && waited < 50; ++waited)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (s.lost.load() && !s.readerDone.load()) {
-            s.reader.detach();
-            (void)m_state.release();
-            return;
-        }
-        s.reader.join();
-    }
+    // The reader wakes from its poll through the pipe, or sees the lost connection, and ends.
+    if (s.reader.joinable()) s.reader.join();
     if (!s.lost.load()) {
         std::lock_guard lock(s.shmMutex);
         s.ReleaseShm();
@@ -560,8 +555,8 @@ X11Driver::~X11Driver() {
         for (Window w : s.windows) XDestroyWindow(s.display, w);
         XCloseDisplay(s.display);
     }
-    // A lost connection is left as it is: Xlib's state after the failure may still hold its own
-    // lock, and closing it could wait for ever. The few bytes it holds are the price. The picture
+    // A lost connection is left as it is: closing it would only run Xlib's error path again, with
+    // this state half gone. The few bytes Xlib holds for it are the price. The picture
     // of the shared segment is plain client memory, freed without a word to the server.
     if (s.lost.load() && s.shmImage) {
         s.shmImage->data = nullptr;
@@ -945,6 +940,8 @@ std::vector<window::Monitor> X11Driver::QueryMonitors() {
 int32_t X11Driver::CountErrors() const { return g_errors.load(); }
 
 bool X11Driver::IsLost() const { return m_state->lost.load(); }
+
+int32_t X11Driver::CountRunningReaders() { return g_runningReaders.load(); }
 
 bool ConnectDisplay() {
     std::shared_ptr<X11Driver> driver = X11Driver::Open(nullptr);

@@ -54,6 +54,8 @@ public:
     // How many protocol errors the server reported (each one handled and survived).
     int32_t CountErrors() const;
     bool IsLost() const;
+    // Event readers of every driver still running; zero once each driver is gone, lost or not.
+    static int32_t CountRunningReaders();
 
     struct State;
     struct DisplayLock;

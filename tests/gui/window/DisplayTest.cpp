@@ -190,6 +190,7 @@ TEST(LostDisplay, EndsTheLoopsCleanly) {
     kwtest::XvfbServer server;
     ASSERT_TRUE(server.Start(640, 480)) << server.GetError();
     pw::ResetForTesting();
+    const int32_t readersBefore = platform::x11::X11Driver::CountRunningReaders();
     auto driver = platform::x11::X11Driver::Open(server.GetDisplayName().c_str());
     ASSERT_NE(driver, nullptr);
     pw::InstallDriver(driver);
@@ -208,6 +209,8 @@ TEST(LostDisplay, EndsTheLoopsCleanly) {
     EXPECT_TRUE(pw::ShowNativeWindow(window, pw::kShowHide));
     driver.reset();
     pw::ResetForTesting();
+    // The event reader of the lost connection has ended and was joined, not left running.
+    EXPECT_EQ(platform::x11::X11Driver::CountRunningReaders(), readersBefore);
 }
 
 } // namespace
