@@ -4,8 +4,8 @@
 // a ready frame (the floor). The envelope's own graph is drawn here by a stand-in of the same
 // drawing calls.
 
-#include "../../gui/window/PrivateXvfb.h"
-#include "../../support/BenchSupport.h"
+#include "gui/window/BenchDisplay.h"
+#include "support/BenchSupport.h"
 #include "core/values/YVariant.h"
 #include "graph/YEnvelope.h"
 #include "graph/editors/YGraph.h"
@@ -24,10 +24,8 @@
 
 #include <array>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <memory>
-#include <sys/wait.h>
 #include <vector>
 
 namespace pw = platform::window;
@@ -91,7 +89,7 @@ public:
         static Display display;
         return display;
     }
-    bool Ready() const { return driver != nullptr; }
+    bool Ready() const { return screen.Ready(); }
 
     std::unique_ptr<YControl> Open() {
         auto window = std::make_unique<YControl>(&YControl::GetRoot(), YString("envelope"));
@@ -110,11 +108,10 @@ public:
     }
     void PaintAndSync(YControl& window) {
         window.PaintNow();
-        driver->Sync();
+        screen.driver->Sync();
     }
 
-    std::shared_ptr<platform::x11::X11Driver> driver;
-    std::unique_ptr<YWindows> windows;
+    benchx11::BenchDisplay screen;
     BenchStyle style;
     YEnvelope envelope;
     YGraphGrid xGrid;
@@ -128,15 +125,8 @@ private:
         graph = std::make_unique<PointsGraph>(envelope);
         xGrid.SetNumberedLines(0, 100, 20);
         yGrid.SetNumberedLines(0, 100, 20);
-        std::string name;
-        m_pid = benchx11::StartXvfb(name);
-        if (name.empty()) return;
-        driver = platform::x11::X11Driver::Open(name.c_str());
-        if (!driver) return;
-        pw::InstallDriver(driver);
+        if (!screen.Ready()) return;
         InstallControlServices();
-        windows = std::make_unique<YWindows>();
-        windows->SetBackEnd();
         style.styleFolder = YString::FromCString((std::string(KW_SOURCE_DIR) + "/data/styles").c_str());
         YXMLItem settings;
         YVariant value;
@@ -145,16 +135,6 @@ private:
         style.ApplySettings(settings);
         style.ReadDefinition(nullptr);
     }
-    ~Display() {
-        windows.reset();
-        pw::RemoveDriver();
-        driver.reset();
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    pid_t m_pid = -1;
 };
 
 void BM_EditorRepaint_10000Points(benchmark::State& state) {
@@ -173,18 +153,8 @@ BENCHMARK(BM_EditorRepaint_10000Points)->Unit(benchmark::kMillisecond)->UseRealT
 
 void BM_PlainXShmPutImage(benchmark::State& state) {
     Display& d = Display::Get();
-    if (!d.Ready() || !d.driver->HasSharedMemory()) {
-        state.SkipWithError("no display");
-        return;
-    }
-    std::unique_ptr<YControl> window = d.Open();
-    const uint64_t id = pw::GetNativeId(d.windows->GetBackEnd()->GetNativeHandle(window.get()));
-    std::vector<uint32_t> buffer(size_t(kWidth) * kHeight, 0xFF336699u);
-    for (auto _ : state) {
-        buffer[0] ^= 1;
-        d.driver->PutPixelsShared(id, buffer.data(), kWidth, kHeight, kWidth * 4);
-        d.driver->Sync();
-    }
+    std::unique_ptr<YControl> window = d.Ready() ? d.Open() : nullptr;
+    d.screen.PutReadyFrames(state, window.get(), kWidth, kHeight);
 }
 BENCHMARK(BM_PlainXShmPutImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -4,8 +4,8 @@
 // elements; a full repaint beside a plain XShmPutImage of a ready 1920 x 1080 buffer (the floor;
 // goal: no more than 3 times it); and 100,000 scripted mouse moves over the window.
 
-#include "../../support/BenchSupport.h"
-#include "../window/PrivateXvfb.h"
+#include "support/BenchSupport.h"
+#include "gui/window/BenchDisplay.h"
 #include "core/streams/YMemoryStream.h"
 #include "gui/control/YControl.h"
 #include "gui/control/YGUITypeRegistry.h"
@@ -17,13 +17,11 @@
 #include "platform/x11/X11Driver.h"
 #include "xml/YXMLItem.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -73,7 +71,7 @@ public:
         static Display display;
         return display;
     }
-    bool Ready() const { return driver != nullptr; }
+    bool Ready() const { return screen.Ready(); }
 
     // Builds the window from the item, lays it out at 1080p, shows it and paints it in full.
     std::unique_ptr<YControl> BuildAndPaint(const YXMLItem& item) {
@@ -88,11 +86,10 @@ public:
     void PaintAll(YControl& window) {
         window.InvalidateWholeWindow();
         window.PaintNow();
-        driver->Sync();
+        screen.driver->Sync();
     }
 
-    std::shared_ptr<platform::x11::X11Driver> driver;
-    std::unique_ptr<YWindows> windows;
+    benchx11::BenchDisplay screen;
     std::unique_ptr<YTexturedStyle> style;
     YXMLItem standard;
     YXMLItem plain;
@@ -106,15 +103,8 @@ private:
         ::setenv("KW_COMMON_DATA_DIR", (scratch + "/common").c_str(), 1);
         ::setenv("KW_HOME_DIR", (scratch + "/home").c_str(), 1);
         m_scratch = scratch;
-        std::string name;
-        m_pid = benchx11::StartXvfb(name);
-        if (name.empty()) return;
-        driver = platform::x11::X11Driver::Open(name.c_str());
-        if (!driver) return;
-        pw::InstallDriver(driver);
+        if (!screen.Ready()) return;
         InstallControlServices();
-        windows = std::make_unique<YWindows>();
-        windows->SetBackEnd();
         RegisterStandardControls();
         style = std::make_unique<YTexturedStyle>();
         style->styleFolder = YString::FromCString((std::string(KW_SOURCE_DIR) + "/data/styles").c_str());
@@ -130,17 +120,9 @@ private:
         BuildAndPaint(standard).reset();
     }
     ~Display() {
-        windows.reset();
-        pw::RemoveDriver();
-        driver.reset();
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
         std::error_code ignored;
         std::filesystem::remove_all(m_scratch, ignored);
     }
-    pid_t m_pid = -1;
     std::string m_scratch;
 };
 
@@ -188,19 +170,7 @@ void BM_FullRepaint2000_BaseControls(benchmark::State& state) { RepaintBench(sta
 BENCHMARK(BM_FullRepaint2000_BaseControls)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainXShmPutImage(benchmark::State& state) {
-    Display& d = Display::Get();
-    YControl* window = KeptWindow();
-    if (!window || !d.driver->HasSharedMemory()) {
-        state.SkipWithError("no display");
-        return;
-    }
-    const uint64_t id = pw::GetNativeId(d.windows->GetBackEnd()->GetNativeHandle(window));
-    std::vector<uint32_t> buffer(size_t(kWidth) * kHeight, 0xFF336699u);
-    for (auto _ : state) {
-        buffer[0] ^= 1;
-        d.driver->PutPixelsShared(id, buffer.data(), kWidth, kHeight, kWidth * 4);
-        d.driver->Sync();
-    }
+    Display::Get().screen.PutReadyFrames(state, KeptWindow(), kWidth, kHeight);
 }
 BENCHMARK(BM_PlainXShmPutImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -223,7 +193,7 @@ void BM_MouseMoves2000(benchmark::State& state) {
             YControl::DispatchMessage(window, message);
             if (i % 1000 == 999) window->PaintNow();
         }
-        Display::Get().driver->Sync();
+        Display::Get().screen.driver->Sync();
     }
     state.SetItemsProcessed(state.iterations() * kMoves);
 }

@@ -4,8 +4,8 @@
 // containers of the same element kinds; 100,000 mouse moves over each; and a full repaint beside a
 // plain XShmPutImage of a ready buffer (the floor; goal: at most 3 times the floor).
 
-#include "../../support/BenchSupport.h"
-#include "../window/PrivateXvfb.h"
+#include "support/BenchSupport.h"
+#include "gui/window/BenchDisplay.h"
 #include "core/streams/YMemoryStream.h"
 #include "core/values/YVariant.h"
 #include "gui/control/YControl.h"
@@ -22,11 +22,9 @@
 
 #include <array>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace pw = platform::window;
@@ -104,7 +102,7 @@ public:
         static Display display;
         return display;
     }
-    bool Ready() const { return driver != nullptr; }
+    bool Ready() const { return screen.Ready(); }
 
     // A window of the description, laid out at 1080p, shown and painted on the server.
     std::unique_ptr<YControl> Open(const YXMLItem& item) {
@@ -118,26 +116,18 @@ public:
     }
     void PaintAndSync(YControl& window) {
         window.PaintNow();
-        driver->Sync();
+        screen.driver->Sync();
     }
 
-    std::shared_ptr<platform::x11::X11Driver> driver;
-    std::unique_ptr<YWindows> windows;
+    benchx11::BenchDisplay screen;
     BenchStyle style;
     YXMLItem controls;
     YXMLItem plain;
 
 private:
     Display() {
-        std::string name;
-        m_pid = benchx11::StartXvfb(name);
-        if (name.empty()) return;
-        driver = platform::x11::X11Driver::Open(name.c_str());
-        if (!driver) return;
-        pw::InstallDriver(driver);
+        if (!screen.Ready()) return;
         InstallControlServices();
-        windows = std::make_unique<YWindows>();
-        windows->SetBackEnd();
         RegisterStandardControls();
         style.styleFolder = YString::FromCString((std::string(KW_SOURCE_DIR) + "/data/styles").c_str());
         YXMLItem settings;
@@ -149,16 +139,6 @@ private:
         Read(controls, Description(false));
         Read(plain, Description(true));
     }
-    ~Display() {
-        windows.reset();
-        pw::RemoveDriver();
-        driver.reset();
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    pid_t m_pid = -1;
 };
 
 void BuildLayOutPaint(benchmark::State& state, bool plain) {
@@ -236,18 +216,8 @@ BENCHMARK(BM_FullRepaint_PlainContainers)->Unit(benchmark::kMillisecond)->UseRea
 
 void BM_PlainXShmPutImage(benchmark::State& state) {
     Display& d = Display::Get();
-    if (!d.Ready() || !d.driver->HasSharedMemory()) {
-        state.SkipWithError("no display");
-        return;
-    }
-    std::unique_ptr<YControl> window = d.Open(d.plain);
-    const uint64_t id = pw::GetNativeId(d.windows->GetBackEnd()->GetNativeHandle(window.get()));
-    std::vector<uint32_t> buffer(size_t(kWidth) * kHeight, 0xFF336699u);
-    for (auto _ : state) {
-        buffer[0] ^= 1;
-        d.driver->PutPixelsShared(id, buffer.data(), kWidth, kHeight, kWidth * 4);
-        d.driver->Sync();
-    }
+    std::unique_ptr<YControl> window = d.Ready() ? d.Open(d.plain) : nullptr;
+    d.screen.PutReadyFrames(state, window.get(), kWidth, kHeight);
 }
 BENCHMARK(BM_PlainXShmPutImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 

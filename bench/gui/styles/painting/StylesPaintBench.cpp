@@ -4,7 +4,7 @@
 // floor; goal: at most 3 times it), and frames per second with all 500 elements invalidated each
 // frame. The table runs in alternating rounds; the ratio is the median over them with its spread.
 
-#include "../../window/PrivateXvfb.h"
+#include "gui/window/BenchDisplay.h"
 #include "support/BenchSupport.h"
 
 #include "gui/control/YCaptionControl.h"
@@ -18,13 +18,11 @@
 #include "platform/x11/X11Driver.h"
 #include "xml/YXMLItem.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -114,29 +112,21 @@ public:
         static StyledWindow window;
         return window;
     }
-    bool Ready() const { return driver && window; }
+    bool Ready() const { return display.Ready() && window; }
     void PaintAndSync() {
         window->PaintNow();
-        driver->Sync();
+        display.driver->Sync();
     }
 
-    std::shared_ptr<platform::x11::X11Driver> driver;
-    std::unique_ptr<YWindows> windows;
+    benchx11::BenchDisplay display;
     std::unique_ptr<YTexturedStyle> style;
     std::unique_ptr<YControl> window;
     std::vector<YControl*> elements;
 
 private:
     StyledWindow() {
-        std::string name;
-        m_pid = benchx11::StartXvfb(name);
-        if (name.empty()) return;
-        driver = platform::x11::X11Driver::Open(name.c_str());
-        if (!driver) return;
-        pw::InstallDriver(driver);
+        if (!display.Ready()) return;
         InstallControlServices();
-        windows = std::make_unique<YWindows>();
-        windows->SetBackEnd();
         style = LoadCharcoal();
         window = std::make_unique<YControl>(&YControl::GetRoot(), YString("bench"));
         window->SetStyle(style.get());
@@ -158,21 +148,13 @@ private:
         }
         window->CreateWindow(YString("Bench"), {kWidth, kHeight});
         window->ShowWindow();
-        for (int i = 0; i < 20; ++i) windows->GetBackEnd()->ProcessMessages();
+        for (int i = 0; i < 20; ++i) display.windows->GetBackEnd()->ProcessMessages();
         PaintAndSync();
     }
     ~StyledWindow() {
         window.reset();
         style.reset();
-        windows.reset();
-        pw::RemoveDriver();
-        driver.reset();
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
     }
-    pid_t m_pid = -1;
 };
 
 void BM_StyledFullRepaint(benchmark::State& state) {
@@ -190,17 +172,7 @@ BENCHMARK(BM_StyledFullRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainXShmPutImage(benchmark::State& state) {
     StyledWindow& w = StyledWindow::Get();
-    if (!w.Ready() || !w.driver->HasSharedMemory()) {
-        state.SkipWithError("no display");
-        return;
-    }
-    const uint64_t id = pw::GetNativeId(w.windows->GetBackEnd()->GetNativeHandle(w.window.get()));
-    std::vector<uint32_t> buffer(size_t(kWidth) * kHeight, 0xFF336699u);
-    for (auto _ : state) {
-        buffer[0] ^= 1;
-        w.driver->PutPixelsShared(id, buffer.data(), kWidth, kHeight, kWidth * 4);
-        w.driver->Sync();
-    }
+    w.display.PutReadyFrames(state, w.Ready() ? w.window.get() : nullptr, kWidth, kHeight);
 }
 BENCHMARK(BM_PlainXShmPutImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 

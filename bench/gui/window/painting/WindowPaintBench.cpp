@@ -2,8 +2,8 @@
 // every frame (frames per second), the time from one control's invalidation to its pixels on the X
 // server, and a full-window repaint beside a plain XShmPutImage of a ready buffer (the floor).
 
-#include "../../../support/BenchSupport.h"
-#include "../PrivateXvfb.h"
+#include "support/BenchSupport.h"
+#include "gui/window/BenchDisplay.h"
 #include "gui/control/YControl.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/drawing/drawer/YDrawer.h"
@@ -13,11 +13,9 @@
 #include "platform/window/WindowCore.h"
 #include "platform/x11/X11Driver.h"
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -52,8 +50,6 @@ private:
     int m_flip = 0;
 };
 
-using benchx11::StartXvfb;
-
 // The window of controls on the private display, built on first use.
 class PaintedWindow {
 public:
@@ -61,30 +57,22 @@ public:
         static PaintedWindow window;
         return window;
     }
-    bool Ready() const { return driver && window; }
+    bool Ready() const { return display.Ready() && window; }
     // Paints what is pending and waits until the server has it.
     void PaintAndSync() {
         window->PaintNow();
-        driver->Sync();
+        display.driver->Sync();
     }
 
-    std::shared_ptr<platform::x11::X11Driver> driver;
-    std::unique_ptr<YWindows> windows;
+    benchx11::BenchDisplay display;
     std::unique_ptr<YControl> window;
     std::vector<YControl*> controls;
     TileStyle style;
 
 private:
     PaintedWindow() {
-        std::string name;
-        m_pid = StartXvfb(name);
-        if (name.empty()) return;
-        driver = platform::x11::X11Driver::Open(name.c_str());
-        if (!driver) return;
-        pw::InstallDriver(driver);
+        if (!display.Ready()) return;
         InstallControlServices();
-        windows = std::make_unique<YWindows>();
-        windows->SetBackEnd();
         window = std::make_unique<YControl>(&YControl::GetRoot(), YString("bench"));
         window->SetStyle(&style);
         window->SetControlType(YControl::kWindow);
@@ -98,20 +86,10 @@ private:
         }
         window->CreateWindow(YString("Bench"), {kWidth, kHeight});
         window->ShowWindow();
-        for (int i = 0; i < 20; ++i) windows->GetBackEnd()->ProcessMessages();
+        for (int i = 0; i < 20; ++i) display.windows->GetBackEnd()->ProcessMessages();
         PaintAndSync();
     }
-    ~PaintedWindow() {
-        window.reset();
-        windows.reset();
-        pw::RemoveDriver();
-        driver.reset();
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    pid_t m_pid = -1;
+    ~PaintedWindow() { window.reset(); }
 };
 
 void BM_Repaint500DirtyRectangles(benchmark::State& state) {
@@ -158,17 +136,7 @@ BENCHMARK(BM_FullWindowRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainXShmPutImage(benchmark::State& state) {
     PaintedWindow& w = PaintedWindow::Get();
-    if (!w.Ready() || !w.driver->HasSharedMemory()) {
-        state.SkipWithError("no display");
-        return;
-    }
-    const uint64_t id = pw::GetNativeId(w.windows->GetBackEnd()->GetNativeHandle(w.window.get()));
-    std::vector<uint32_t> buffer(size_t(kWidth) * kHeight, 0xFF336699u);
-    for (auto _ : state) {
-        buffer[0] ^= 1;
-        w.driver->PutPixelsShared(id, buffer.data(), kWidth, kHeight, kWidth * 4);
-        w.driver->Sync();
-    }
+    w.display.PutReadyFrames(state, w.Ready() ? w.window.get() : nullptr, kWidth, kHeight);
 }
 BENCHMARK(BM_PlainXShmPutImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
