@@ -30,6 +30,8 @@ public:
 
     YString name;
     YXMLItem* folder;
+    // The markup the caption was last made from.
+    YString captionMarkup;
 };
 
 class YPresetFolderTree : public YTreeControl {

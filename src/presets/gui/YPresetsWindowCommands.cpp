@@ -80,8 +80,14 @@ void YPresetsWindow::RunCommand(const std::function<void()>& command) {
         command();
     } catch (const YException& e) {
         ShowErrorMessage(this, e.GetMessage(), YString());
+        // The nodes and rows point into the document: whatever the reload leaves in it, the tree
+        // and the list are built from it again.
         try {
             m_manager->ReloadPresets();
+        } catch (const YException& again) {
+            ShowErrorMessage(this, again.GetMessage(), YString());
+        }
+        try {
             RebuildTree();
         } catch (const YException& again) {
             ShowErrorMessage(this, again.GetMessage(), YString());

@@ -70,7 +70,14 @@ Counts CountBelow(const YXMLItem& item, const YTextFilter* filter, std::unordere
     return counts;
 }
 
-YSharedText FolderCaption(const YString& name, const Counts& counts, bool search) {
+bool SameText(const YString& a, const YString& b) {
+    if (a.GetLength() != b.GetLength()) return false;
+    for (int32_t i = 0; i < a.GetLength(); ++i)
+        if (a.GetAt(i) != b.GetAt(i)) return false;
+    return true;
+}
+
+YString FolderCaptionMarkup(const YString& name, const Counts& counts, bool search) {
     YString markup("<p singleline=1>");
     // Folder names come from files and from the user: shown as they are, never read as markup.
     markup.Append(EscapeMarkup(name));
@@ -81,6 +88,10 @@ YSharedText FolderCaption(const YString& name, const Counts& counts, bool search
     }
     markup.Append(YString::FromInteger(counts.total));
     markup.Append(YString(")"));
+    return markup;
+}
+
+YSharedText FolderCaption(const YString& markup) {
     YSharedText caption(YString(), 1);
     YText& text = caption.Edit();
     text.SetMarkup(markup);
@@ -202,10 +213,16 @@ void YPresetsWindow::UpdateFolderCaptions(YTreeItem* node, const YTextFilter* fi
     }
     counts[&document] = root;
     auto update = [&](YTreeItem* item) {
-        const YPresetFolderNode* folder = YPresetFolderNode::Of(item);
+        YPresetFolderNode* folder = YPresetFolderNode::Of(item);
         if (!folder) return;
         const YString name = item->GetParent() ? folder->name : YString("Root");
-        item->caption = FolderCaption(name, counts[folder->folder], filter != nullptr);
+        YString markup = FolderCaptionMarkup(name, counts[folder->folder], filter != nullptr);
+        // Unchanged captions keep their parsed text: typing in the search field touches only
+        // the folders whose numbers moved.
+        if (item->caption.IsEmpty() || !SameText(markup, folder->captionMarkup)) {
+            item->caption = FolderCaption(markup);
+            folder->captionMarkup = markup;
+        }
     };
     update(node);
     WalkTreeItems(node, [](YTreeItem*) { return true; }, update);
