@@ -27,6 +27,8 @@ public:
     ~YPresetsWindow() override;
 
     void UpdateStyle();
+    // A new style measures rows and captions anew: the lists are refilled.
+    void OnStyleChanged() override { Actualise(); }
     // Refreshes the folder captions, the list, the buttons and the information text.
     void Actualise() override;
     void LoadWindowState(const YXMLItem& item) override;
