@@ -186,6 +186,62 @@ TEST_F(PresetCommands, ARowDroppedOnTheListMovesWithinTheFolder) {
     EXPECT_EQ(Listing(*OnDisk()), "[A],[B],P1,P2,P0,P3");
 }
 
+// Input through the window layer: the folder "Add" button clicked, and a preset row dragged with
+// the mouse from the list onto a folder of the tree.
+TEST_F(PresetCommands, ButtonsAndDragsWorkThroughTheWindowLayer) {
+    LayOut({820, 480});
+    ctlb::StandardControls::Open(window.get());
+    auto centre = [](YControl* control) {
+        const YRect r = control->GetRectInWindow();
+        return YPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    auto settle = [&] {
+        Pump();
+        YControl::ExecutePendingChanges();
+        GetGlobalPendingEventOwner().ExecutePendingEvents();
+    };
+    SelectFolder("");
+    SelectRow(0);
+    YPresetListControl* list = window->GetList();
+    YRect rowRect;
+    list->GetItemRect(rowRect, 2);
+    const YPoint listAt = list->GetPositionInWindow();
+    const YPoint from{listAt.x + (rowRect.left + rowRect.right) / 2, listAt.y + rowRect.top + 3};
+    YPresetFolderTree* tree = window->GetTree();
+    const YRect content = tree->GetContentRect();
+    const int32_t row = tree->GetRowOf(Folder("B"));
+    ASSERT_GE(row, 0);
+    const YPoint treeAt = tree->GetPositionInWindow();
+    const YPoint to{treeAt.x + content.left + 40,
+                    treeAt.y + content.top + row * tree->GetRowHeight() + tree->GetRowHeight() / 2};
+    platform::window::AdvanceManualClock(1000);
+    MoveTo(window.get(), from);
+    Pump();
+    platform::window::InjectMouseButton(0, true);
+    Pump();
+    EXPECT_EQ(list->GetSelected(), 2);
+    MoveTo(window.get(), {from.x, from.y + 2});
+    Pump();
+    EXPECT_TRUE(YControl::IsDragging());
+    MoveTo(window.get(), to);
+    Pump();
+    EXPECT_EQ(tree->GetCurrentItem(), Folder("B"));
+    platform::window::InjectMouseButton(0, false);
+    settle();
+    EXPECT_EQ(Listing(FolderNamed(*OnDisk(), "B")), "P2");
+    EXPECT_EQ(tree->GetCurrentItem(), window->GetRootNode());
+    EXPECT_EQ(Rows(), "P0,P1,P3");
+
+    SelectFolder("A");
+    script.Add(Ok("Clicked"));
+    platform::window::AdvanceManualClock(1000);
+    Click(window.get(), centre(window->GetTree()->FindChild(YString("add"))));
+    settle();
+    ASSERT_EQ(script.GetRequests().size(), 1u);
+    EXPECT_EQ(Listing(FolderNamed(*OnDisk(), "A")), "A1,[Clicked]");
+
+}
+
 TEST_F(PresetCommands, PresetsButtonOpensAndAgainClosesTheWindow) {
     window.reset();
     YControl* parent = MakeStyledWindow("owner", {300, 200});
