@@ -373,4 +373,34 @@ void YXMLItem::RemoveSubItem(YXMLItem* subItem, bool keep) {
     GetXMLItemPool().Delete(subItem);
 }
 
+void YXMLItem::AdoptSubItem(YXMLItem* subItem) {
+    if (!subItem || subItem == this) return;
+    if (YXMLItem* old = subItem->m_parent; old && old->m_subItems.Holds(subItem)) {
+        old->ForgetCachedItems(subItem, nullptr);
+        old->m_subItems.Unlink(subItem);
+    }
+    subItem->m_parent = this;
+    m_subItems.Append(subItem);
+}
+
+void YXMLItem::MoveSubItem(int32_t from, int32_t to) {
+    const int32_t count = m_subItems.GetCount();
+    if (from == to || count < 2 || from < 0 || from >= count) return;
+    YXMLItem* moving = m_subItems.GetFirst();
+    for (int32_t i = 0; i < from; ++i) moving = moving->GetNext();
+    m_subItems.Unlink(moving);
+    YXMLItem* before = nullptr;
+    if (to <= 0) {
+        before = m_subItems.GetFirst();
+    } else if (to < count - 1) {
+        before = m_subItems.GetFirst();
+        for (int32_t i = 0; i < to; ++i) before = before->GetNext();
+    }
+    m_subItems.InsertBefore(moving, before);
+}
+
+void YXMLItem::SortSubItemsByName() {
+    m_subItems.SortByName();
+}
+
 void YXMLItem::RemoveAllSubItems() { m_subItems.DeleteAll(false); }

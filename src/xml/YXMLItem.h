@@ -47,6 +47,8 @@ public:
     // text), ignoring case and accents; equal texts keep their order. Only the links change.
     void SortByAttribute(const YString& attributeName);
     void SortByAttributeText(const YString& attributeName) { SortByAttribute(attributeName); }
+    // Ascending element names, case and accents ignored; equal names keep their order.
+    void SortByName();
 
 private:
     friend class YXMLItem;
@@ -55,6 +57,7 @@ private:
 
     void Append(YXMLItem* item) noexcept { m_items.Append(item); }
     void Unlink(YXMLItem* item) noexcept { m_items.Unlink(item); }
+    void InsertBefore(YXMLItem* item, YXMLItem* before) noexcept { m_items.InsertBefore(item, before); }
     bool Holds(const YXMLItem* item) const noexcept;
 
     Items m_items;
@@ -218,6 +221,14 @@ public:
     // Unlinks one of the item's sub-items (its parent link stays). Unless kept it is destroyed
     // with its subtree; a kept item belongs to the caller, who destroys it with Destroy.
     void RemoveSubItem(YXMLItem* subItem, bool keep);
+    // Takes a sub-item of another item (or of this one) out of its list and appends it as this
+    // item's last sub-item, with its whole subtree.
+    void AdoptSubItem(YXMLItem* subItem);
+    // Moves the sub-item at from so that it stands at to in the list without it: first for 0 or
+    // less, last at or past the end. Nothing for an index outside the list or fewer than 2 items.
+    void MoveSubItem(int32_t from, int32_t to);
+    // Puts the sub-items in order of their element names (case and accents ignored), stably.
+    void SortSubItemsByName();
     void RemoveAllSubItems();
 
     // --- Stored documents ---

@@ -52,6 +52,12 @@ void YXMLItemList::SortByAttribute(const YString& attributeName) {
     });
 }
 
+void YXMLItemList::SortByName() {
+    m_items.SortStably([](const YXMLItem& first, const YXMLItem& second) {
+        return first.GetName().CompareNoCase(second.GetName());
+    });
+}
+
 void YXMLItem::FindAllByName(const YString& name, YPointerArray& out) {
     ForEachBelow(*this, [&](YXMLItem& item) {
         if (SameName(item.GetName(), name)) out.Add(&item);

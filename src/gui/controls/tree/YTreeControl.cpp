@@ -75,6 +75,16 @@ YTreeItem* YTreeControl::CreateRoot() {
     return m_root;
 }
 
+void YTreeControl::DeleteRoot() {
+    m_rows.clear();
+    m_current = nullptr;
+    m_pending = nullptr;
+    if (treeFlags & kOwnsTree) delete m_root;
+    m_root = nullptr;
+    RebuildRows();
+    Invalidate();
+}
+
 int32_t YTreeControl::GetRowOf(const YTreeItem* item) const {
     if (!item || item->row < 0 || item->row >= static_cast<int32_t>(m_rows.size())) return -1;
     return m_rows[static_cast<size_t>(item->row)] == item ? item->row : -1;
@@ -267,11 +277,30 @@ void YTreeControl::DeleteChildren(YTreeItem* item) {
     RebuildRows();
 }
 
+void YTreeControl::RemoveItem(YTreeItem* item) {
+    YTreeItem* parent = item ? item->GetParent() : nullptr;
+    if (!parent) return;
+    if (m_current && IsInSubtree(m_current, item)) m_current = parent;
+    if (m_pending && IsInSubtree(m_pending, item)) m_pending = nullptr;
+    m_rows.clear();
+    parent->RemoveChild(item);
+    RebuildRows();
+}
+
 int32_t YTreeControl::Level(const YTreeItem* item) const {
     return item->GetDepth() + ((treeFlags & kShowRoot) ? 1 : 0);
 }
 
 YSharedText YTreeControl::GetItemCaption(YTreeItem* item) { return item->caption; }
+
+YString YTreeControl::GetItemStateName(const YTreeItem* item) const { return item->GetText(); }
+
+YTreeItem* YTreeControl::FindChildByStateName(const YTreeItem* item, const YString& name) const {
+    if (name.IsEmpty()) return nullptr;
+    for (int32_t i = 0; i < item->GetChildCount(); ++i)
+        if (GetItemStateName(item->GetChild(i)).CompareNoCase(name) == 0) return item->GetChild(i);
+    return nullptr;
+}
 
 void YTreeControl::GetContentSize(int32_t& width, int32_t& height) {
     UpdateRowMetrics();
@@ -327,10 +356,10 @@ void YTreeControl::SaveWindowState(YXMLItem& item) {
     if (m_current) {
         std::vector<const YTreeItem*> path;
         for (const YTreeItem* i = m_current; i && i != m_root; i = i->GetParent())
-            if (!i->GetText().IsEmpty()) path.push_back(i);
+            if (!GetItemStateName(i).IsEmpty()) path.push_back(i);
         YXMLItem& selected = item.AppendSubItem(YString("selected"));
         for (auto it = path.rbegin(); it != path.rend(); ++it)
-            controlattributes::SetText(selected.AppendSubItem(YString("item")), "id", (*it)->GetText());
+            controlattributes::SetText(selected.AppendSubItem(YString("item")), "id", GetItemStateName(*it));
     }
     if (!m_root) return;
     if (!(treeFlags & kShowRoot)) m_root->SetOpen(true);
@@ -352,7 +381,7 @@ bool YTreeControl::SaveItemState(YTreeItem* item, YXMLItem& state) {
     }
     for (int32_t i = 0; i < item->GetChildCount(); ++i) {
         YTreeItem* child = item->GetChild(i);
-        const YString text = child->GetText();
+        const YString text = GetItemStateName(child);
         if (text.IsEmpty()) continue;
         YXMLItem& sub = state.AppendSubItem(YString("item"));
         if (SaveItemState(child, sub)) {
@@ -382,7 +411,7 @@ void YTreeControl::LoadWindowState(const YXMLItem& item) {
             if (step->GetName().CompareNoCase(YString("item")) != 0) continue;
             YString id;
             step->GetAttributeText(id, YHashedString("id"), YString());
-            YTreeItem* child = reached->FindChild(id);
+            YTreeItem* child = FindChildByStateName(reached, id);
             if (!child) break;
             reached = child;
         }
@@ -402,7 +431,7 @@ void YTreeControl::LoadItemState(YTreeItem* item, const YXMLItem& state) {
         if (sub->GetName().CompareNoCase(YString("item")) != 0) continue;
         YString id;
         sub->GetAttributeText(id, YHashedString("id"), YString());
-        if (YTreeItem* child = item->FindChild(id)) LoadItemState(child, *sub);
+        if (YTreeItem* child = FindChildByStateName(item, id)) LoadItemState(child, *sub);
     }
     if ((treeFlags & kClickOpens) && m_root)
         for (int32_t i = 0; i < m_root->GetChildCount(); ++i) m_root->GetChild(i)->SetOpen(false);

@@ -52,6 +52,8 @@ public:
     // A new root (enabled, open, with children allowed), owned by the control; the old one is
     // deleted when owned.
     YTreeItem* CreateRoot();
+    // Deletes the tree (when owned); no root, rows or selection afterwards.
+    void DeleteRoot();
     YTreeItem* GetRoot() const { return m_root; }
     YTreeItem* GetCurrentItem() const { return m_current; }
     const std::vector<YTreeItem*>& GetRows() const { return m_rows; }
@@ -68,9 +70,16 @@ public:
     void ToggleCheck(YTreeItem* item);
     void SetOpenAll(YTreeItem* item, bool open, bool actualise);
     void DeleteChildren(YTreeItem* item);
+    // Removes the item from its parent (not the root); the selection falls to the parent when it
+    // lay inside the removed subtree.
+    void RemoveItem(YTreeItem* item);
+    // Makes the item the selection, brought into view, with or without the change notification.
+    void SelectItem(YTreeItem* item, bool notify) { SetCurrent(item, notify); }
     int32_t GetRowHeight() const { return m_rowHeight; }
     int32_t GetScrollPosition() const;
     YScrollBar* GetScrollBar() const { return m_scrollBar; }
+    // The row under a point of the control, -1 when there is none.
+    int32_t RowAt(YPoint point);
     // The part of the control beside the scroll bar, in control coordinates.
     YRect GetContentRect();
 
@@ -89,6 +98,10 @@ public:
     virtual YSharedText GetItemCaption(YTreeItem* item);
     virtual bool SaveItemState(YTreeItem* item, YXMLItem& state);
     virtual void LoadItemState(YTreeItem* item, const YXMLItem& state);
+    // The name under which an item's state is saved and found again: its caption's text, unless
+    // the tree names its items otherwise (captions that carry counts or markup).
+    virtual YString GetItemStateName(const YTreeItem* item) const;
+    YTreeItem* FindChildByStateName(const YTreeItem* item, const YString& name) const;
 
     // --- Settings (the list part) ---
     uint8_t listFlags = 0;
@@ -104,7 +117,6 @@ public:
 private:
     struct RowGeometry;
     int32_t Level(const YTreeItem* item) const;
-    int32_t RowAt(YPoint point);
     void SyncScrollBar();
     void SetCurrent(YTreeItem* item, bool notify);
 

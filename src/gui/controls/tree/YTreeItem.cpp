@@ -2,6 +2,7 @@
 
 #include "gui/controls/tree/YTreeItem.h"
 
+#include "core/YException.h"
 #include "gui/controls/YDescriptionAttributes.h"
 #include "xml/YXMLItem.h"
 
@@ -49,6 +50,19 @@ YTreeItem* YTreeItem::AddChild(const YSharedText& text) {
     }
     m_children.push_back(std::move(child));
     return m_children.back().get();
+}
+
+void YTreeItem::RemoveChild(YTreeItem* child) {
+    size_t index = 0;
+    while (index < m_children.size() && m_children[index].get() != child) ++index;
+    if (index == m_children.size()) throw YException("Index out of range.");
+    if (child->m_previous) child->m_previous->m_next = child->m_next;
+    if (child->m_next) child->m_next->m_previous = child->m_previous;
+    if (m_firstChild == child) m_firstChild = child->m_next;
+    std::unique_ptr<YTreeItem> removed = std::move(m_children[index]);
+    m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(index));
+    removed->m_parent = nullptr;
+    removed->m_next = removed->m_previous = nullptr;
 }
 
 YTreeItem* YTreeItem::FindChild(const YString& text) const {

@@ -41,6 +41,9 @@ public:
     // Appends a new child with the new-item flags, linked after the last child.
     YTreeItem* AddChild(const YSharedText& caption);
     void DeleteChildren();
+    // Unlinks the child and deletes it with its subtree; throws "Index out of range." when it is
+    // not a child of this item.
+    void RemoveChild(YTreeItem* child);
 
     YTreeItem* GetParent() const { return m_parent; }
     YTreeItem* GetNext() const { return m_next; }

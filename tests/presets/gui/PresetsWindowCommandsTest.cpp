@@ -1,0 +1,305 @@
+// The preset commands of the presets window, the moving of presets by dragging (within the list and
+// onto a folder of the tree), opening and closing through the manager, and a picture of the window.
+
+#include "PresetsWindowSupport.h"
+
+#include "core/values/YRandomState.h"
+#include "gui/controls/YEdit.h"
+#include "gui/window/YWin32WindowSystem.h"
+#include "support/GoldenPictures.h"
+
+#include <gtest/gtest.h>
+
+using namespace presetwin;
+
+namespace {
+
+// A preset's settings, expanded when it is stored compressed.
+std::string Setting(const YXMLItem& preset, const char* key) {
+    YXMLItem plain;
+    ExpandPreset(preset, plain);
+    return Attribute(plain, key);
+}
+
+YXMLItem& FolderNamed(YXMLItem& parent, const char* name) {
+    return *parent.FindSubItemWithAttribute(YString("Directory"), YString("Name"), TextValue(Wide(name)));
+}
+
+class PresetCommands : public PresetsWindowFixture {
+protected:
+    // root: P0..P3 behind two folders; [A]: A1; [B]: (empty)
+    void SetUp() override {
+        PresetsWindowFixture::SetUp();
+        YXMLItem document("presets");
+        AddPreset(AddFolder(document, "A"), "A1", "a");
+        AddFolder(document, "B");
+        for (const char* name : {"P0", "P1", "P2", "P3"}) AddPreset(document, name, name);
+        UseDocument(document);
+        Open();
+    }
+};
+
+} // namespace
+
+TEST_F(PresetCommands, AddSavesTheTargetsPresetAndClosesTheWindow) {
+    SelectRow(2);
+    target.refuse = true;
+    window->OnAddPresetClick();
+    EXPECT_EQ(target.proposed, "P2");
+    EXPECT_EQ(target.lastIndex, 4);
+    EXPECT_EQ(Listing(*OnDisk()), "[A],[B],P0,P1,P2,P3"); // cancelled: nothing saved
+    EXPECT_EQ(Listing(Document()), "[A],[B],P0,P1,P2,P3");
+    EXPECT_EQ(window->GetModalResult(), 0);
+
+    target.refuse = false;
+    window->OnAddPresetClick();
+    EXPECT_EQ(Listing(*OnDisk()), "[A],[B],P0,P1,P2,P3,Fresh");
+    EXPECT_EQ(Narrow(manager.GetCurrentPreset().first), "Fresh");
+    EXPECT_EQ(window->GetModalResult(), YControl::kModalCancel);
+}
+
+TEST_F(PresetCommands, RenameReplaceFavouriteAndEditInformation) {
+    YXMLItem& p1 = *Document().GetFirstSubItem()->GetNext()->GetNext()->GetNext();
+    p1.SetAttribute("info", TextValue(Wide("old info")));
+    p1.SetAttribute("ExchangeIndex", Int32Value(7));
+    window->Actualise();
+    SelectRow(1);
+    script.Add(Ok("Renamed", ""));
+    window->OnRenamePresetClick();
+    EXPECT_EQ(Narrow(script.GetRequests().back().info), "old info");
+    EXPECT_EQ(Attribute(p1, "name"), "Renamed");
+    EXPECT_EQ(Attribute(p1, "info"), "old info"); // an emptied field keeps the information
+
+    window->OnFavouriteClick();
+    EXPECT_EQ(Attribute(p1, "Favourite"), "1");
+    script.Add(Ok("new info"));
+    window->OnEditInformationClick();
+    EXPECT_EQ(Attribute(p1, "info"), "new info");
+    EXPECT_EQ(Narrow(window->GetInformationField()->GetCaption()), "Preset information");
+
+    target.value = "replaced";
+    script.Add(2);
+    window->OnReplacePresetClick();
+    EXPECT_EQ(Setting(p1, "value"), "P1");
+    script.Add(1);
+    window->OnReplacePresetClick();
+    EXPECT_EQ(Narrow(script.GetRequests().back().message),
+              "Are you sure you want to replace the selected preset <cred>Renamed</cred> ?");
+    std::unique_ptr<YXMLItem> disk = OnDisk();
+    const YXMLItem& stored = *disk->GetLastSubItem()->GetPrevious()->GetPrevious();
+    EXPECT_EQ(Attribute(stored, "name"), "Renamed");
+    EXPECT_EQ(Attribute(stored, "info"), "new info");
+    EXPECT_EQ(Attribute(stored, "Favourite"), "1");
+    EXPECT_EQ(Setting(stored, "ExchangeIndex"), "<none>");
+    EXPECT_EQ(Setting(stored, "value"), "replaced");
+    EXPECT_EQ(window->GetModalResult(), YControl::kModalCancel);
+}
+
+TEST_F(PresetCommands, DeleteAsksAndRemovesThePresetFromListAndFile) {
+    Document().GetLastSubItem()->SetAttribute("name", TextValue(Wide("Warm &amp; <br>bright")));
+    window->Actualise();
+    SelectRow(3);
+    script.Add(2);
+    window->OnDeletePresetClick();
+    EXPECT_EQ(Narrow(script.GetRequests().back().message),
+              "Are you sure you want to delete the selected preset <cred>Warm &amp; \nbright</cred> ?");
+    EXPECT_EQ(window->GetList()->GetCount(), 4);
+    script.Add(1);
+    window->OnDeletePresetClick();
+    EXPECT_EQ(Rows(), "P0,P1,P2");
+    EXPECT_EQ(Listing(*OnDisk()), "[A],[B],P0,P1,P2");
+}
+
+TEST_F(PresetCommands, SortAndRowMovesReorderTheFoldersPresets) {
+    // Dragging row 0 to row 2: the folders stay in front.
+    YEventArgs args{};
+    args.data[0] = 0;
+    args.data[1] = 2;
+    window->OnPresetMoved(args);
+    EXPECT_EQ(Listing(*OnDisk()), "[A],[B],P1,P2,P0,P3");
+    EXPECT_EQ(Rows(), "P1,P2,P0,P3");
+
+    SetPresetSecretFeatures(true);
+    Document().GetFirstSubItem()->GetNext()->GetNext()->SetAttribute("name", TextValue(Wide("beta")));
+    Document().AppendSubItem("preset");
+    Document().GetLastSubItem()->SetAttribute("value", TextValue(Wide("unnamed")));
+    window->OnSortPresetsClick();
+    // Case ignored; no name sorts first; folders take their places by "Name".
+    EXPECT_EQ(Listing(*OnDisk()), "<none>,[A],[B],beta,P0,P2,P3");
+}
+
+TEST_F(PresetCommands, PreviousNextAndRandomLoadRowsAroundTheList) {
+    SelectRow(3);
+    window->OnNextPresetClick();
+    EXPECT_EQ(window->GetList()->GetSelected(), 0);
+    window->OnPreviousPresetClick();
+    EXPECT_EQ(window->GetList()->GetSelected(), 3);
+    GetRandomState().SetState(12345);
+    YRandomState copy(12345);
+    const int32_t expected = static_cast<int32_t>(copy.Draw() % 4);
+    window->OnRandomPresetClick();
+    EXPECT_EQ(window->GetList()->GetSelected(), expected);
+    ASSERT_EQ(target.loaded.size(), 3u);
+    EXPECT_EQ(target.loaded[0], "P0");
+    EXPECT_EQ(target.loaded[1], "P3");
+    EXPECT_EQ(Narrow(manager.GetCurrentPreset().first), "P" + std::to_string(expected));
+}
+
+TEST_F(PresetCommands, APresetDroppedOnAFolderMovesThereAndTheListShowsItsFolderAgain) {
+    LayOut();
+    YPresetsWindowTree* tree = dynamic_cast<YPresetsWindowTree*>(window->GetTree());
+    ASSERT_NE(tree, nullptr);
+    SelectFolder("");
+    SelectRow(1);
+    YTreeItem* b = Folder("B");
+    const int32_t row = tree->GetRowOf(b);
+    ASSERT_GE(row, 0);
+    const YRect content = tree->GetContentRect();
+    const YPoint onB{content.left + 30, content.top + row * tree->GetRowHeight() + tree->GetRowHeight() / 2};
+    const YPoint below{content.left + 30, content.top + 20 * tree->GetRowHeight()};
+    YPresetListControl* list = window->GetList();
+    EXPECT_FALSE(tree->OnDragOver(list, YString("file"), onB));
+    EXPECT_FALSE(tree->OnDragOver(list, YString("preset"), below));
+    EXPECT_FALSE(tree->OnDrop(list, YString("preset"), below));
+    EXPECT_TRUE(tree->OnDragOver(list, YString("Preset"), onB));
+    EXPECT_EQ(tree->GetCurrentItem(), b); // highlighted under the pointer
+    EXPECT_TRUE(tree->OnDrop(list, YString("preset"), onB));
+    list->OnDragFinished(true);
+    EXPECT_EQ(tree->GetCurrentItem(), window->GetRootNode());
+    EXPECT_EQ(Rows(), "P0,P2,P3");
+    std::unique_ptr<YXMLItem> disk = OnDisk();
+    EXPECT_EQ(Listing(FolderNamed(*disk, "B")), "P1");
+}
+
+TEST_F(PresetCommands, ARowDroppedOnTheListMovesWithinTheFolder) {
+    LayOut();
+    YPresetListControl* list = window->GetList();
+    SelectRow(0);
+    YRect rect;
+    list->GetItemRect(rect, 2);
+    const YPoint onRow2{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    ASSERT_EQ(list->HitTestItem(onRow2), 2) << rect.left << "," << rect.top << " " << list->GetSize().width;
+    ASSERT_TRUE(list->flags & YListBox::kItemMovable);
+    EXPECT_TRUE(list->OnDrop(list, YString("preset"), onRow2));
+    YControl::ExecutePendingChanges();
+    GetGlobalPendingEventOwner().ExecutePendingEvents();
+    EXPECT_EQ(Listing(*OnDisk()), "[A],[B],P1,P2,P0,P3");
+}
+
+// Input through the window layer: the folder "Add" button clicked, and a preset row dragged with
+// the mouse from the list onto a folder of the tree.
+TEST_F(PresetCommands, ButtonsAndDragsWorkThroughTheWindowLayer) {
+    LayOut({820, 480});
+    ctlb::StandardControls::Open(window.get());
+    auto centre = [](YControl* control) {
+        const YRect r = control->GetRectInWindow();
+        return YPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    auto settle = [&] {
+        Pump();
+        YControl::ExecutePendingChanges();
+        GetGlobalPendingEventOwner().ExecutePendingEvents();
+    };
+    SelectFolder("");
+    SelectRow(0);
+    YPresetListControl* list = window->GetList();
+    YRect rowRect;
+    list->GetItemRect(rowRect, 2);
+    const YPoint listAt = list->GetPositionInWindow();
+    const YPoint from{listAt.x + (rowRect.left + rowRect.right) / 2, listAt.y + rowRect.top + 3};
+    YPresetFolderTree* tree = window->GetTree();
+    const YRect content = tree->GetContentRect();
+    const int32_t row = tree->GetRowOf(Folder("B"));
+    ASSERT_GE(row, 0);
+    const YPoint treeAt = tree->GetPositionInWindow();
+    const YPoint to{treeAt.x + content.left + 40,
+                    treeAt.y + content.top + row * tree->GetRowHeight() + tree->GetRowHeight() / 2};
+    platform::window::AdvanceManualClock(1000);
+    MoveTo(window.get(), from);
+    Pump();
+    platform::window::InjectMouseButton(0, true);
+    Pump();
+    EXPECT_EQ(list->GetSelected(), 2);
+    MoveTo(window.get(), {from.x, from.y + 2});
+    Pump();
+    EXPECT_TRUE(YControl::IsDragging());
+    MoveTo(window.get(), to);
+    Pump();
+    EXPECT_EQ(tree->GetCurrentItem(), Folder("B"));
+    platform::window::InjectMouseButton(0, false);
+    settle();
+    EXPECT_EQ(Listing(FolderNamed(*OnDisk(), "B")), "P2");
+    EXPECT_EQ(tree->GetCurrentItem(), window->GetRootNode());
+    EXPECT_EQ(Rows(), "P0,P1,P3");
+
+    SelectFolder("A");
+    script.Add(Ok("Clicked"));
+    platform::window::AdvanceManualClock(1000);
+    Click(window.get(), centre(window->GetTree()->FindChild(YString("add"))));
+    settle();
+    ASSERT_EQ(script.GetRequests().size(), 1u);
+    EXPECT_EQ(Listing(FolderNamed(*OnDisk(), "A")), "A1,[Clicked]");
+
+}
+
+TEST_F(PresetCommands, PresetsButtonOpensAndAgainClosesTheWindow) {
+    window.reset();
+    YControl* parent = MakeStyledWindow("owner", {300, 200});
+    ShowPresetsWindow(manager, parent, false);
+    auto* shown = dynamic_cast<YPresetsWindow*>(manager.GetPresetsWindow());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->IsShownInTree());
+    EXPECT_EQ(shown->GetOwner(), parent);
+    ShowPresetsWindow(manager, parent, false);
+    EXPECT_EQ(manager.GetPresetsWindow(), nullptr);
+    // Its state was kept under the type's window name.
+    EXPECT_TRUE(std::filesystem::exists(folder.Path()) );
+    ShowPresetsWindow(manager, parent, false);
+    ASSERT_NE(manager.GetPresetsWindow(), nullptr);
+    DestroyPresetsWindow(manager);
+}
+
+TEST_F(PresetCommands, WindowPicture) {
+    SelectFolder("");
+    SelectRow(1);
+    window->CreateWindow(window->GetCaption(), {});
+    LayOut({820, 480});
+    window->ShowWindow();
+    window->ReapplyStyle();
+    Pump();
+    YBitmap shot;
+    ASSERT_TRUE(BackEnd()->TakeScreenshot(window.get(), &shot));
+    kwtest::ExpectGoldenPicture(shot, std::string(KW_SOURCE_DIR) + "/tests/presets/gui/data/PresetsWindow.png");
+}
+
+TEST(PresetNameText, MarkupBecomesPlainText) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Warm<br>Pad", "Warm\nPad"},
+        {"a<br />b<br/>c", "a\nb\nc"},
+        {"<b>Bold</b> &amp; <i>it</i>", "Bold & it"},
+        {"1 &lt; 2", "1 < 2"},
+        {"x&nbsp;y", "x y"},
+        {"open < tag", "open < tag"},
+        {"stray > end", "stray  end"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Narrow(PresetNameToPlainText(Wide(c.in))), c.out) << c.in;
+}
+
+TEST(PresetItems, MoveSubItemTakesOutThenInsertsAtThePlace) {
+    struct Case {
+        int from, to;
+        const char* order;
+    } cases[] = {{0, 5, "b,c,a"}, {2, 0, "c,a,b"}, {0, 1, "b,a,c"}, {2, -3, "c,a,b"}, {1, 1, "a,b,c"}};
+    for (const Case& c : cases) {
+        YXMLItem folder("f");
+        for (const char* name : {"a", "b", "c"}) AddPreset(folder, name, "");
+        folder.MoveSubItem(c.from, c.to);
+        std::string order;
+        for (const YXMLItem* sub = folder.GetFirstSubItem(); sub; sub = sub->GetNext())
+            order += (order.empty() ? "" : ",") + Attribute(*sub, "name");
+        EXPECT_EQ(order, c.order) << c.from << "->" << c.to;
+    }
+}

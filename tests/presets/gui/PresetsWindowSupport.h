@@ -1,0 +1,177 @@
+#pragma once
+
+// The presets window suites' fixture: the headless window system with the shipped style (DejaVu
+// Sans read by path), a presets file of the test's own that a manager with an explicit path reads
+// and writes, a target whose settings are one "value" attribute, and scripted dialog answers.
+
+#include "gui/controls/StandardControlsBSupport.h"
+
+#include "presets/YPresetDocument.h"
+#include "support/TempFiles.h"
+#include "core/YException.h"
+#include "gui/control/YStyleBase.h"
+#include "gui/dialogs/YMessageBoxes.h"
+#include "presets/YPresetFiles.h"
+#include "presets/YPresetManager.h"
+#include "presets/YPresetTarget.h"
+#include "presets/gui/YPresetFolderTree.h"
+#include "presets/gui/YPresetListControl.h"
+#include "presets/gui/YPresetsWindow.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace presetwin {
+
+inline YString Wide(const std::string& text) { return YString::FromCString(text.c_str()); }
+
+inline std::string Attribute(const YXMLItem& item, const char* key) {
+    YString out;
+    item.GetAttributeText(out, YHashedString(YString::FromCString(key)), YString("<none>"));
+    return ::Narrow(out);
+}
+
+// A preset with its name and one setting attribute ("value").
+inline YXMLItem& AddPreset(YXMLItem& folder, const std::string& name, const std::string& value) {
+    YXMLItem& preset = folder.AppendSubItem("preset");
+    preset.SetAttribute("name", TextValue(Wide(name)));
+    preset.SetAttribute("value", TextValue(Wide(value)));
+    return preset;
+}
+
+inline YXMLItem& AddFolder(YXMLItem& parent, const std::string& name) {
+    YXMLItem& folder = parent.AppendSubItem("Directory");
+    folder.SetAttribute("Name", TextValue(Wide(name)));
+    return folder;
+}
+
+// The names of the direct presets and folders, "name" or "[Folder]", joined by ",".
+inline std::string Listing(const YXMLItem& folder) {
+    std::string out;
+    for (const YXMLItem* sub = folder.GetFirstSubItem(); sub; sub = sub->GetNext()) {
+        if (!out.empty()) out += ",";
+        out += IsFolderItem(*sub) ? "[" + Attribute(*sub, "Name") + "]" : Attribute(*sub, "name");
+    }
+    return out;
+}
+
+// A fresh folder of the test's own, removed with the object.
+class TempFolder {
+public:
+    const std::filesystem::path& Path() const { return m_path; }
+    YString File(const std::string& name) const { return Wide((m_path / name).string()); }
+
+private:
+    YTempFolder m_folder{"kw-presetwin"};
+    std::filesystem::path m_path{m_folder.Path()};
+};
+
+class ValueTarget : public YPresetTarget {
+public:
+    bool SavePreset(YXMLItem& preset, int32_t index, YControl*, bool quiet, const YString& name) override {
+        ++saves;
+        lastIndex = index;
+        proposed = Narrow(name);
+        if (fail) throw YException("The settings could not be read.");
+        if (refuse) return false;
+        preset.SetAttribute("value", TextValue(Wide(value)));
+        if (!quiet) preset.SetAttribute("name", TextValue(Wide(newName)));
+        return true;
+    }
+    bool LoadPreset(YXMLItem& preset, YControl*) override {
+        loaded.push_back(Attribute(preset, "name"));
+        return true;
+    }
+
+    std::string value = "v";
+    std::string newName = "Fresh";
+    std::string proposed;
+    std::vector<std::string> loaded;
+    int32_t lastIndex = -1;
+    int saves = 0;
+    bool refuse = false;
+    bool fail = false;
+};
+
+class PresetsWindowFixture : public ctlb::StandardControls {
+protected:
+    void SetUp() override {
+        ::setenv("KW_USER_DATA_DIR", folder.Path().c_str(), 1);
+        ctlb::StandardControls::SetUp();
+        style = ctlb::MakeStyle(1);
+        SetDefaultStyle(style.get());
+        SetDialogPresenter(&script);
+        path = folder.File("test.presets");
+    }
+    void TearDown() override {
+        window.reset();
+        SetDialogPresenter(nullptr);
+        SetDefaultStyle(nullptr);
+        SetPresetSecretFeatures(false);
+        ctlb::StandardControls::TearDown();
+    }
+
+    // Writes the document as the presets file and points the manager at it.
+    void UseDocument(const YXMLItem& document) {
+        document.SaveToFile(path, false);
+        manager.SetTarget(&target, YString(), nullptr, path);
+    }
+    YPresetsWindow& Open() {
+        window.reset();
+        window = std::make_unique<YPresetsWindow>(manager, &YControl::GetRoot());
+        return *window;
+    }
+    // The window laid out at a size, so that the tree has rows of a height.
+    void LayOut(YSize size = {700, 600}) {
+        window->SetSize(size);
+        window->LayoutWindow();
+        window->GetTree()->Actualise();
+        window->Actualise();
+    }
+    YXMLItem& Document() { return manager.GetDocument(); }
+    // The presets file as it is on disk.
+    std::unique_ptr<YXMLItem> OnDisk() {
+        auto document = std::make_unique<YXMLItem>();
+        LoadPresetDocumentFromFile(*document, path);
+        return document;
+    }
+    YTreeItem* Folder(const std::string& name) {
+        YTreeItem* found = nullptr;
+        YTreeItem* root = window->GetRootNode();
+        WalkTreeItems(root, [](YTreeItem*) { return true; }, [&](YTreeItem* item) {
+            if (!found && Narrow(YPresetFolderNode::NameOf(item)) == name) found = item;
+        });
+        return found;
+    }
+    void SelectFolder(const std::string& name) {
+        YTreeItem* item = name.empty() ? window->GetRootNode() : Folder(name);
+        ASSERT_NE(item, nullptr) << name;
+        window->GetTree()->SelectItem(item, false);
+        window->Actualise();
+    }
+    void SelectRow(int32_t row) { window->GetList()->SetSelectedBinding(YBinding<int32_t>(row), false); }
+    // The captions' names of the list's rows, joined by ",".
+    std::string Rows() {
+        std::string out;
+        YPresetListControl* list = window->GetList();
+        for (int32_t i = 0; i < list->GetCount(); ++i) {
+            if (i) out += ",";
+            out += Attribute(*list->GetPreset(i), "name");
+        }
+        return out;
+    }
+    static YDialogAnswer Ok(const std::string& text, const std::string& info = std::string()) {
+        return YDialogAnswer{1, Wide(text), Wide(info)};
+    }
+
+    TempFolder folder;
+    YString path;
+    ValueTarget target;
+    YPresetManager manager;
+    YScriptedDialogPresenter script;
+    std::unique_ptr<YPresetsWindow> window;
+};
+
+} // namespace presetwin
