@@ -1,0 +1,95 @@
+// The envelope editor control and window: enabling with an envelope, moving the repaint connection
+// between envelopes, relaying changes, the description element, and Cancel restoring the envelope.
+
+#include "gui/controls/StandardControlsBSupport.h"
+
+#include "graph/editors/YEnvelopeEditor.h"
+#include "graph/editors/YGraphEditor.h"
+#include "gui/control/YGUITypeRegistry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EnvelopeEditors : public ctlb::StandardControls {};
+
+int32_t RedrawHandlers(YEnvelope& e) { return e.redraw.GetHandlerCount(); }
+
+} // namespace
+
+TEST_F(EnvelopeEditors, TheControlIsEnabledExactlyWhileItHasAnEnvelope) {
+    YControl* window = MakeStyledWindow("w", {300, 300});
+    auto* editor = new YEnvelopeEditor(window, YString("env"), nullptr, YString(), 0, 0);
+    EXPECT_FALSE(editor->IsEnabled());
+    EXPECT_EQ(editor->GetEditor()->xGrid, nullptr) << "without an envelope the editor keeps its own grids";
+    YEnvelope a, b;
+    editor->SetEnvelope(&a);
+    EXPECT_TRUE(editor->IsEnabled());
+    EXPECT_EQ(editor->graph.GetEnvelope(), &a);
+    editor->SetEnvelope(&a);
+    EXPECT_EQ(RedrawHandlers(a), 1) << "the same envelope again adds no connection";
+    editor->SetEnvelope(&b);
+    EXPECT_EQ(RedrawHandlers(a), 0);
+    EXPECT_EQ(RedrawHandlers(b), 1);
+    editor->SetEnvelope(nullptr);
+    EXPECT_FALSE(editor->IsEnabled());
+    EXPECT_EQ(RedrawHandlers(b), 0);
+    EXPECT_NE(editor->graph.GetEnvelope(), &b);
+    EXPECT_EQ(editor->graph.GetEnvelope()->GetCount(), 0);
+    delete editor;
+}
+
+TEST_F(EnvelopeEditors, ChangesOfTheEnvelopeFireTheEditorsChangeEvent) {
+    YControl* window = MakeStyledWindow("w", {300, 300});
+    YEnvelope e;
+    e.MaxX = 2;
+    auto* editor = new YEnvelopeEditor(window, YString("env"), &e, YString("Title"), 120, 0);
+    EXPECT_EQ(editor->GetEditor()->xGrid, &editor->gridX);
+    EXPECT_EQ(editor->GetEditor()->minClientSize.width, 120);
+    int32_t changes = 0;
+    editor->GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+    editor->graph.NotifyEnvelopeChanged();
+    EXPECT_EQ(changes, 1);
+    delete editor;
+    EXPECT_EQ(e.pointChanged.GetHandlerCount(), 0) << "a deleted editor leaves the envelope";
+}
+
+TEST_F(EnvelopeEditors, TheGrapheditorElementShowsALineFromZeroToOne) {
+    YControl* window = MakeStyledWindow("w", {300, 300});
+    YGUITypeRegistry registry;
+    RegisterEnvelopeEditor(registry);
+    auto factory = registry.FindElement(YString("grapheditor"));
+    ASSERT_NE(factory, nullptr);
+    YXMLItem item(YString("grapheditor"));
+    YControl* control = factory(window, item, false);
+    auto* editor = dynamic_cast<YEnvelopeEditor*>(control);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->IsEnabled());
+    const YEnvelope& e = *editor->graph.GetEnvelope();
+    ASSERT_EQ(e.GetCount(), 2);
+    EXPECT_EQ(e.GetPoint(0).y, 0);
+    EXPECT_EQ(e.GetPoint(1).y, 1);
+    delete control;
+}
+
+TEST_F(EnvelopeEditors, CancelRestoresTheEnvelopeAndOkKeepsTheEdits) {
+    YEnvelope e;
+    e.ResetToLine(0.2, 0.8);
+    for (bool cancel : {true, false}) {
+        e.ResetToLine(0.2, 0.8);
+        auto window = std::make_unique<YEnvelopeEditorWindow>(nullptr, YString("EnvWindow"), YString("Envelope"), e);
+        EXPECT_EQ(window->editor->minClientSize.width, 400);
+        int32_t changes = 0;
+        window->GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+        e.GetPoint(0).y = 0.5;
+        e.MaxY = 2;
+        window->graph.NotifyEnvelopeChanged();
+        EXPECT_EQ(changes, 1);
+        if (cancel) window->OnCancel();
+        EXPECT_EQ(e.GetPoint(0).y, cancel ? 0.2 : 0.5);
+        EXPECT_EQ(e.MaxY, cancel ? 1.0 : 2.0);
+        EXPECT_EQ(changes, cancel ? 2 : 1);
+        window.reset();
+        e.MaxY = 1;
+    }
+}
