@@ -25,7 +25,7 @@ namespace {
 double ParseField(std::string_view field, int64_t line) {
     size_t i = 0;
     while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
-    char buffer[80];
+    char buffer[80] = {};
     size_t n = 0;
     if (i < field.size() && field[i] == '+') ++i;
     for (; i < field.size() && n < sizeof(buffer); ++i) {
