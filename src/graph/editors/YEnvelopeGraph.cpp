@@ -1,5 +1,6 @@
 #include "graph/editors/YEnvelopeGraph.h"
 
+#include "graph/editors/YEnvelopeGraphMenu.h"
 #include "graph/editors/YGraphEditor.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/drawing/drawer/YDrawer.h"
@@ -332,7 +333,12 @@ YEnvelopeGraph::MenuRunner& YEnvelopeGraph::GetMenuRunner() {
 
 void YEnvelopeGraph::ShowMenu(YGraphEditor& editor, const YPoint& position, std::vector<YEnvelopePoint*>& points,
                               bool insert) {
-    if (MenuRunner runner = GetMenuRunner()) runner(*this, editor, position, points, insert);
+    if (MenuRunner runner = GetMenuRunner()) {
+        runner(*this, editor, position, points, insert);
+        return;
+    }
+    YEnvelopeGraphMenu menu(&editor, *this, &position, points, insert);
+    menu.ExecuteMenu();
 }
 
 void YPositionLineGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
@@ -369,4 +375,10 @@ void YPositionLineGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
     side(rightGlow, 1);
 }
 
-void YEnvelopeGraph::WriteDocumentation(YGraphEditor&, YDocumentationContext&) {}
+void YEnvelopeGraph::WriteDocumentation(YGraphEditor& editor, YDocumentationContext& context) {
+    std::vector<YEnvelopePoint*> points;
+    CollectMenuPoints(points);
+    const YPoint origin{0, 0};
+    YEnvelopeGraphMenu menu(&editor, *this, &origin, points, true);
+    menu.DocumentAsSubWindow(context, YString(), 1);
+}

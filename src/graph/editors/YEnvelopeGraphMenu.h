@@ -2,19 +2,24 @@
 
 #include "graph/YEnvelope.h"
 #include "gui/control/YControl.h"
+#include "gui/drawing/raster/YAlphaMask.h"
 #include "presets/YPresetManager.h"
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+class YButton;
+class YCaptionButton;
+class YCheckBox;
 class YEnvelopeGraph;
+class YItemSelector;
 class YSampleBuffer;
 
 // The context menu of an envelope graph: a small modal window built for one showing. Switches and
 // tool buttons act at once; "Insert points" and "Clear points" close it and are carried out by
 // ExecuteMenu. The actions edit the target points (the caller's list) or the whole envelope.
-class YEnvelopeGraphMenu : public YControl {
+class YEnvelopeGraphMenu : public YControl, public YEventTarget {
 public:
     static constexpr int32_t kModalInsert = 10;
     static constexpr int32_t kModalClear = 12;
@@ -30,6 +35,8 @@ public:
 
     // --- Actions ---
     void OnGlobalChange();
+    // Asks for the grid units of the axis (0 = X) in a pop-up, then stores them.
+    void OnSnapUnits(int32_t axis);
     void OnSnapUnits(int32_t axis, int32_t chosen);
     void OnLockChange();
     void OnDistribute();
@@ -92,14 +99,36 @@ public:
     bool fasterSmoothing = false;
     int32_t curveType = 0;
     bool hasPointPanels = false;
+    YCheckBox* snapXSwitch = nullptr;
+    YCheckBox* snapYSwitch = nullptr;
+    YCheckBox* lockedSwitch = nullptr;
+    YItemSelector* modeSelector = nullptr;
+    YItemSelector* curveTypeSelector = nullptr;
+    YCaptionButton* integralCurvatureButton = nullptr;
+    YCaptionButton* proportionalButton = nullptr;
+    YCaptionButton* lockSidesButton = nullptr;
+    YCaptionButton* fasterSmoothingButton = nullptr;
+    std::vector<YControl*> pointGroup;
+    YAlphaMask curveIcons[13];
     YPresetManager presets;
 
 private:
     template <class Edit> void LockedEdit(Edit edit, bool globalAfter = false);
     void Notify();
     void Build(bool insert);
+    void BuildSwitches();
+    void BuildButtons(bool insert);
+    void BuildCurvaturePanel();
+    void BuildSmoothingPanel();
+    YButton* AddButton(YControl* parent, const char* name, const char* caption, const char* help,
+                       void (YEnvelopeGraphMenu::*action)());
+    void EnablePointGroup();
+    void OnPresetLoaded(YNotifyEventArgs& args);
 };
 
 // Replaces the envelope's points by the peak levels of channel 0 between start and end (seconds),
 // one point per detail seconds, the loudest on MaxY.
 void AnalyseSampleLevels(YEnvelope& envelope, const YSampleBuffer& sample, double start, double end, double detail);
+
+// A push button whose caption is a bold title followed by a description.
+YButton* CreateDescribedButton(YControl* parent, const YString& name, const YString& title, const YString& description);
