@@ -7,6 +7,9 @@
 #include "audio/buffer/YSampleBuffer.h"
 #include "graph/editors/YEnvelopeGraph.h"
 #include "graph/editors/YEnvelopeGraphMenu.h"
+#include "graph/editors/YEnvelopeKindValue.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/selector/YItemSelector.h"
 #include "graph/editors/YEnvelopePointsText.h"
 #include "support/TempFiles.h"
 #include "system/streams/YFileStream.h"
@@ -325,4 +328,127 @@ TEST(AudioLevels, PeaksPerDetailWindowScaledToTheRange) {
     EXPECT_EQ(e.GetPoint(10).y, 0);
     AnalyseSampleLevels(e, silent, 0.5, 0.5, 0.01);
     EXPECT_EQ(e.GetCount(), 0);
+}
+
+namespace {
+
+std::vector<std::string> ButtonCaptions(YControl& menu) {
+    std::vector<std::string> out;
+    std::function<void(YControl&)> walk = [&](YControl& c) {
+        for (YControl* child : c.GetChildren()) {
+            if (dynamic_cast<YButton*>(child) && child->GetName().IsEmpty()) {
+                YString text;
+                static_cast<YButton*>(child)->GetCaptionHandle()->GetText(text);
+                out.push_back(grapheditors::Text(text));
+            }
+            walk(*child);
+        }
+    };
+    walk(menu);
+    return out;
+}
+
+YControl* Find(YControl& root, const char* name) {
+    std::function<YControl*(YControl&)> walk = [&](YControl& c) -> YControl* {
+        for (YControl* child : c.GetChildren()) {
+            if (grapheditors::Text(child->GetName()) == name) return child;
+            if (YControl* found = walk(*child)) return found;
+        }
+        return nullptr;
+    };
+    return walk(root);
+}
+
+} // namespace
+
+TEST_F(EnvelopeMenu, EntriesFollowTheNumberOfTargets) {
+    struct Case {
+        int32_t points;
+        std::vector<std::string> unnamed;
+        bool panels;
+    };
+    const std::vector<std::string> always = {"Export CSV", "Import CSV", "Expression evaluator", "Analyse audio"};
+    auto with = [&](std::vector<std::string> head) {
+        head.insert(head.end(), always.begin(), always.end());
+        return head;
+    };
+    const Case cases[] = {
+        {0, with({}), false},
+        {2, with({"Clear points", "Randomize", "Mirror X", "Mirror Y"}), true},
+        {3, with({"Clear points", "Distribute points", "Randomize", "Mirror X", "Mirror Y"}), true},
+    };
+    for (const Case& c : cases) {
+        e.Clear();
+        for (int32_t i = 0; i < c.points; ++i) e.AppendPoint(new YEnvelopePoint(i / 3.0, 0.5, 0.0));
+        Open();
+        EXPECT_EQ(ButtonCaptions(*menu), c.unnamed) << c.points;
+        EXPECT_NE(Find(*menu, "Insert"), nullptr);
+        EXPECT_NE(Find(*menu, "StepSequencer"), nullptr);
+        EXPECT_EQ(Find(*menu, "Curvature") != nullptr, c.panels) << c.points;
+        EXPECT_EQ(menu->curveTypeSelector != nullptr, c.panels);
+    }
+}
+
+TEST_F(EnvelopeMenu, BellsDisableThePanelsUntilTheKindChanges) {
+    SetPoints({{0, 0}, {0.5, 1}, {1, 0}});
+    e.GetPoint(0).type = 9;
+    e.GetPoint(0).flags |= kLockSides;
+    e.kind = 2;
+    Open({0, 1});
+    ASSERT_EQ(menu->pointGroup.size(), 2u);
+    EXPECT_FALSE(menu->pointGroup[0]->IsEnabled());
+    EXPECT_EQ(menu->curveTypeSelector->GetSelected(), 9) << "the first target's type";
+    EXPECT_TRUE(menu->lockSides);
+    e.kind = 0;
+    menu->OnGlobalChange();
+    EXPECT_TRUE(menu->pointGroup[0]->IsEnabled());
+    EXPECT_TRUE(menu->pointGroup[1]->IsEnabled());
+    EXPECT_EQ(targets.size(), 3u) << "the targets are refreshed to all points";
+}
+
+TEST_F(EnvelopeMenu, InsertAndClearAreEnabledByThePointLimits) {
+    SetPoints({{0, 0}, {1, 0}});
+    graph.maximumPointCount = 2;
+    graph.minimumPointCount = 2;
+    Open();
+    EXPECT_FALSE(Find(*menu, "Insert")->IsEnabled());
+    graph.maximumPointCount = 3;
+    graph.minimumPointCount = 1;
+    Open();
+    EXPECT_TRUE(Find(*menu, "Insert")->IsEnabled());
+    // Clearing all points keeps only the fixed ones.
+    e.GetPoint(0).flags |= kXFixed;
+    menu->FinishMenu(YEnvelopeGraphMenu::kModalClear);
+    Expect({{0, 0}});
+    menu->FinishMenu(1);
+    Expect({{0, 0}});
+}
+
+TEST(EnvelopeKind, NamesCompareWithoutCaseAndClamp) {
+    int32_t kind = 5;
+    YEnvelopeKindValue value(kind);
+    EXPECT_EQ(kind, 2);
+    int32_t low = -1;
+    YEnvelopeKindValue other(low);
+    EXPECT_EQ(low, 0);
+    struct Case {
+        const char* text;
+        int32_t index;
+    };
+    for (const Case& c : {Case{"drawing", 1}, Case{"BELLS", 2}, Case{"", 0}, Case{"Loud", 0}}) {
+        value.SetFromDisplayText(YString::FromCString(c.text));
+        EXPECT_EQ(kind, c.index) << c.text;
+    }
+    YString text;
+    for (const auto& [position, name] : {std::pair{0.0, "Normal"}, {0.5, "Drawing"}, {1.0, "Bells"}}) {
+        value.FormatPosition(text, position);
+        EXPECT_EQ(grapheditors::Text(text), name);
+    }
+    YXMLItem item(YString("value"));
+    YVariant v;
+    v.SetText(YString("Bells"));
+    item.SetAttribute(YHashedString("value"), v);
+    value.LoadDescription(item);
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(value.GetDefaultIndex(), 2) << "a value without a default becomes the default";
 }
