@@ -8,6 +8,7 @@
 #include "graph/editors/YEnvelopeGraph.h"
 #include "graph/editors/YEnvelopeGraphMenu.h"
 #include "graph/editors/YEnvelopePointsText.h"
+#include "graph/editors/YEnvelopeToolWindows.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/dialogs/windows/files/YFileSelectionWindow.h"
 #include "system/streams/YFileStream.h"
@@ -25,12 +26,12 @@ YEnvelopeGraphMenu::CSVFileChooser& YEnvelopeGraphMenu::GetCSVFileChooser() {
 }
 
 YEnvelopeGraphMenu::ToolRunner& YEnvelopeGraphMenu::GetExpressionRunner() {
-    static ToolRunner runner;
+    static ToolRunner runner = [](YEnvelopeGraphMenu& menu) { RunExpressionWindow(menu, *menu.envelopeGraph); };
     return runner;
 }
 
 YEnvelopeGraphMenu::ToolRunner& YEnvelopeGraphMenu::GetAnalyserRunner() {
-    static ToolRunner runner;
+    static ToolRunner runner = [](YEnvelopeGraphMenu& menu) { RunLevelAnalyser(menu, *menu.envelopeGraph); };
     return runner;
 }
 

@@ -11,6 +11,9 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/selector/YItemSelector.h"
 #include "graph/editors/YEnvelopePointsText.h"
+#include "graph/editors/YEnvelopeToolWindows.h"
+#include "gui/controls/YEdit.h"
+#include "graph/editors/YGraphEditor.h"
 #include "support/TempFiles.h"
 #include "system/streams/YFileStream.h"
 
@@ -451,4 +454,38 @@ TEST(EnvelopeKind, NamesCompareWithoutCaseAndClamp) {
     value.LoadDescription(item);
     EXPECT_EQ(kind, 2);
     EXPECT_EQ(value.GetDefaultIndex(), 2) << "a value without a default becomes the default";
+}
+
+TEST_F(EnvelopeMenu, TheExpressionWindowRebuildsAtEveryTextThatParses) {
+    SetPoints({{0, 0.3}, {1, 0.3}});
+    YGraphExpressionWindow window(nullptr, graph);
+    EXPECT_EQ(window.pointCount.Get(), 16);
+    window.Apply();
+    EXPECT_EQ(e.GetCount(), 2) << "the empty text leaves the envelope";
+    window.GetEdit()->SetText(YString("1-x"));
+    window.Apply();
+    ASSERT_EQ(e.GetCount(), 16);
+    EXPECT_NEAR(e.GetPoint(15).y, 0, 1e-12);
+    window.GetEdit()->SetText(YString("1-"));
+    window.Apply();
+    EXPECT_EQ(e.GetCount(), 16) << "an incomplete text changes nothing";
+    window.pointCount.Store(300);
+    window.pointCount.Clamp();
+    EXPECT_EQ(window.pointCount.Get(), 256);
+}
+
+TEST_F(EnvelopeMenu, TheAnalyserStartsEmptyAndShowsALoadedSample) {
+    SetPoints({{0, 0.3}, {1, 0.3}});
+    YSampleLevelAnalyzer window(nullptr, graph);
+    EXPECT_FALSE(window.editor->IsVisible());
+    EXPECT_EQ(window.detail.Get(), 0.01);
+    window.sample.SetFormat(1, 1000, 2000, true);
+    for (int32_t i = 0; i < 2000; ++i) window.sample.GetChannel(0)[i] = i < 500 ? 0.25f : 1.0f;
+    window.UpdateView();
+    EXPECT_TRUE(window.editor->IsVisible());
+    EXPECT_EQ(window.editor->xHigh, 2.0);
+    window.OnSettingChange();
+    ASSERT_EQ(e.GetCount(), 100);
+    EXPECT_NEAR(e.GetPoint(0).y, 0.25, 1e-12);
+    EXPECT_NEAR(e.GetPoint(99).y, 1.0, 1e-12);
 }
