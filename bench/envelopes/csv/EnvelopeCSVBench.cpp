@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace bench;
@@ -30,17 +32,24 @@ const bool kImportTool = AddToolMode("csvimport", [](const std::vector<std::stri
 });
 
 std::string MakeFile() {
-    const fs::path path = fs::temp_directory_path() / "kw-envelope-points.csv";
+    const fs::path path = fs::temp_directory_path() / ("kw-envelope-points-" + std::to_string(::getpid()) + ".csv");
     std::ofstream out(path, std::ios::binary);
     for (int32_t i = 0; i < kPoints; ++i) {
         const double x = static_cast<double>(i) / kPoints;
-        out << FormatCSVLine(x, 0.5 + 0.4 * ((i * 7919) % 1000) / 1000.0) << "\r\n";
+        out << FormatCSVLine(x, 0.5 + 0.4 * static_cast<double>((int64_t{i} * 7919) % 1000) / 1000.0) << "\r\n";
     }
     return path.string();
 }
 
+// The point file for one benchmark run, removed with it.
+struct PointFile {
+    std::string path = MakeFile();
+    ~PointFile() { fs::remove(path); }
+};
+
 void BM_CSVImport_vs_python_csv(benchmark::State& state) {
-    const std::string path = MakeFile();
+    const PointFile file;
+    const std::string& path = file.path;
     const std::string ours = ToolCommand("csvimport", {path});
     const std::string script =
         "import csv,sys\n"
@@ -49,7 +58,6 @@ void BM_CSVImport_vs_python_csv(benchmark::State& state) {
         "sys.exit(0 if len(p) == " + std::to_string(kPoints) + " else 1)\n";
     const std::string python = "python3 -c " + Quoted(script) + " " + Quoted(path);
     RunPairs(state, {[&] { return TimeCommand(ours); }, {}}, {[&] { return TimeCommand(python); }, {}});
-    fs::remove(path);
 }
 
 BENCHMARK(BM_CSVImport_vs_python_csv)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
