@@ -90,9 +90,10 @@ void YEnvelopeGraphMenu::Build(bool insert) {
     }
     SetCaption(caption, 2);
     AddCloseButton(YSharedText());
-    new YGridLayout(this, 2);
+    // The label and the selector share the first row, above the switches.
+    new YSideLayout(this, YSideLayout::kTop);
     auto kind = std::make_unique<YEnvelopeKindValue>(envelope->kind);
-    modeSelector = new YItemSelector(this, YString("Mode"), new YSelectorValueAdapter(std::move(kind)), true, false);
+    modeSelector = new YItemSelector(this, YString("Mode"), new YSelectorValueAdapter(std::move(kind)), true, true);
     AddLabelToLayout(YSharedText("Mode", 0), modeSelector);
     modeSelector->styleVariant = 4;
     modeSelector->GetNotifyEvent(kOnChange).Add([this](YControl&) { OnGlobalChange(); });

@@ -489,3 +489,14 @@ TEST_F(EnvelopeMenu, TheAnalyserStartsEmptyAndShowsALoadedSample) {
     EXPECT_NEAR(e.GetPoint(0).y, 0.25, 1e-12);
     EXPECT_NEAR(e.GetPoint(99).y, 1.0, 1e-12);
 }
+
+TEST_F(EnvelopeMenu, TheModeSelectorListsTheThreeKinds) {
+    SetPoints({{0, 0}, {1, 1}});
+    e.kind = 2;
+    Open();
+    ASSERT_EQ(menu->modeSelector->GetItemCount(), 3);
+    YString text;
+    menu->modeSelector->GetItem(1).caption.GetText(text);
+    EXPECT_EQ(grapheditors::Text(text), "Drawing");
+    EXPECT_EQ(menu->modeSelector->GetSelected(), 2);
+}
