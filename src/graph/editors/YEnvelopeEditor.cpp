@@ -153,3 +153,5 @@ void YEnvelopeEditorWindow::OnCancel() {
 void RegisterEnvelopeEditor(YGUITypeRegistry& registry) {
     registry.RegisterElement(YString("grapheditor"), &MakeEnvelopeEditor);
 }
+
+void RegisterEnvelopeControls() { RegisterEnvelopeEditor(EnsureTypeRegistry()); }

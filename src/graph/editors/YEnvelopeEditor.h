@@ -91,3 +91,5 @@ private:
 };
 
 void RegisterEnvelopeEditor(YGUITypeRegistry& registry);
+// Registers the envelope controls ("grapheditor") with the program's type registry.
+void RegisterEnvelopeControls();

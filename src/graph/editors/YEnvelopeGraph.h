@@ -4,6 +4,7 @@
 #include "core/values/YRect.h"
 #include "graph/YEnvelope.h"
 #include "graph/YEnvelopeSegments.h"
+#include "graph/editors/YEnvelopePointsText.h"
 #include "graph/editors/YGraph.h"
 #include "graph/editors/YGraphGrid.h"
 #include "gui/drawing/drawer/YPointArray.h"
@@ -59,6 +60,9 @@ void EnvelopeSmoothingEnds(const YEnvelope& envelope, int32_t index, double& lef
 void CurvatureHandlePosition(const YEnvelope& envelope, YEnvelopeSegments& table, int32_t i, double& x, double& y);
 // The strongest channel raised to 255 (white for black, black for bright colours).
 void ContrastColor(YColor& color);
+// Refuses (YException "Too many points.") an envelope read from outside with more points than a
+// point file may hold.
+void CheckLoadedEnvelope(const YEnvelope& envelope, int32_t limit = kCSVMaxPoints);
 // Draws the envelope's curve across the whole drawer.
 void DrawEnvelopeCurve(const YEnvelope& envelope, YDrawer& drawer, int32_t mode);
 

@@ -1,6 +1,7 @@
 // The envelope graph as a preset target: save, load, a preview of the stored curve, and window state.
 
 #include "graph/editors/YEnvelopeGraph.h"
+#include "graph/editors/YEnvelopePointsText.h"
 #include "graph/editors/YGraphEditor.h"
 #include "gui/control/YControl.h"
 #include "gui/control/YStyleBase.h"
@@ -53,12 +54,25 @@ bool YEnvelopeGraph::SavePreset(YXMLItem& preset, int32_t, YControl*, bool, cons
 }
 
 bool YEnvelopeGraph::LoadPreset(YXMLItem& preset, YControl*) {
+    // Presets also come from the clipboard: they are read aside and held to the bounds of a point
+    // file, so that a text with too many points leaves the envelope as it was.
+    YEnvelope incoming;
+    {
+        YLockGuard guard(GetEnvelopeLock(), true, kEnvelopeShared);
+        incoming.CopyFrom(*GetEnvelope());
+    }
+    incoming.Serialize(kLoading, preset, true);
+    CheckLoadedEnvelope(incoming);
     {
         YLockGuard guard(GetEnvelopeLock(), true, kEnvelopeExclusive);
-        GetEnvelope()->Serialize(kLoading, preset, true);
+        GetEnvelope()->CopyFrom(incoming);
     }
     NotifyEnvelopeChanged();
     return true;
+}
+
+void CheckLoadedEnvelope(const YEnvelope& e, int32_t limit) {
+    if (e.GetCount() > limit) throw YException("Too many points.");
 }
 
 bool YEnvelopeGraph::SaveState(YXMLItem& state) {

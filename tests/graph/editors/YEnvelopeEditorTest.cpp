@@ -81,14 +81,24 @@ TEST_F(EnvelopeEditors, CancelRestoresTheEnvelopeAndOkKeepsTheEdits) {
         EXPECT_EQ(window->editor->minClientSize.width, 400);
         int32_t changes = 0;
         window->GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+        // A preset loaded in the window counts as an edit too.
+        YEnvelope stored;
+        stored.ResetToLine(0.9, 0.1);
+        YEnvelopeGraph source;
+        source.SetEnvelope(&stored, false);
+        YXMLItem preset(YString("preset"));
+        source.SavePreset(preset, 0, nullptr, false, YString());
+        source.SetEnvelope(nullptr, false);
+        ASSERT_TRUE(window->graph.LoadPreset(preset, nullptr));
+        EXPECT_EQ(e.GetPoint(0).y, 0.9);
         e.GetPoint(0).y = 0.5;
         e.MaxY = 2;
         window->graph.NotifyEnvelopeChanged();
-        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(changes, 2);
         if (cancel) window->OnCancel();
         EXPECT_EQ(e.GetPoint(0).y, cancel ? 0.2 : 0.5);
         EXPECT_EQ(e.MaxY, cancel ? 1.0 : 2.0);
-        EXPECT_EQ(changes, cancel ? 2 : 1);
+        EXPECT_EQ(changes, cancel ? 3 : 2);
         window.reset();
         e.MaxY = 1;
     }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace grapheditors;
 using namespace yenvelopeflags;
@@ -514,4 +515,11 @@ TEST(ContrastColour, StrongestChannelToFullOrBlackOrWhite) {
         ContrastColor(color);
         EXPECT_EQ(color.ToArgb(), c.out) << std::hex << c.in;
     }
+}
+
+TEST(EnvelopeBounds, LoadedEnvelopesAreHeldToThePointLimit) {
+    YEnvelope e;
+    e.ResetToLine(0, 1);
+    EXPECT_NO_THROW(CheckLoadedEnvelope(e, 2));
+    EXPECT_THROW(CheckLoadedEnvelope(e, 1), YException);
 }
