@@ -10,6 +10,9 @@
 #include "graph/editors/YEnvelopePointsText.h"
 #include "graph/editors/YEnvelopeToolWindows.h"
 #include "gui/dialogs/YMessageBoxes.h"
+#include "gui/control/layouts/YLayout.h"
+#include "gui/controls/YCheckBox.h"
+#include "gui/dialogs/windows/YMessageBox.h"
 #include "gui/dialogs/windows/files/YFileSelectionWindow.h"
 #include "system/streams/YFileStream.h"
 
@@ -18,9 +21,24 @@
 
 YEnvelopeGraphMenu::CSVFileChooser& YEnvelopeGraphMenu::GetCSVFileChooser() {
     static CSVFileChooser chooser = [](YEnvelopeGraphMenu& menu, bool saving, YCSVChoice& choice) {
-        return ShowFileSelectionWindow(&menu, YString("ImportCSV"),
-                                       YString(saving ? "Export a CSV file" : "Import a CSV file"), nullptr, YString(),
-                                       choice.path);
+        if (saving)
+            return ShowFileSelectionWindow(&menu, YString("ImportCSV"), YString("Export a CSV file"), nullptr,
+                                           YString(), choice.path);
+        YFileSelectionWindow window(&menu, YString("ImportCSV"), YString("Import a CSV file"), nullptr, YString(),
+                                    62);
+        int8_t replace = 1;
+        YControl* custom = window.GetCustomContainer();
+        auto* row = new YSideLayout(custom, YSideLayout::kTop);
+        auto* box = new YCheckBox(custom, YString("Replace"), YSharedText("Replace existing points", 0),
+                                  YBinding<int8_t>::To(replace));
+        box->SetHelpText(YString("<name>Replace existing points</name> option makes the import replace the existing "
+                                 "points. If you switch this off, the new points will be added to the current set "
+                                 "of points."));
+        row->AddChild(box);
+        if (ExecuteDialog(window) != YControl::kModalOk) return false;
+        choice.path = window.GetFilePath();
+        choice.replace = replace != 0;
+        return true;
     };
     return chooser;
 }

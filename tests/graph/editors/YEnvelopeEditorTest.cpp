@@ -6,6 +6,7 @@
 #include "graph/editors/YEnvelopeEditor.h"
 #include "graph/editors/YGraphEditor.h"
 #include "gui/control/YGUITypeRegistry.h"
+#include "gui/drawing/raster/YBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -102,4 +103,30 @@ TEST_F(EnvelopeEditors, CancelRestoresTheEnvelopeAndOkKeepsTheEdits) {
         window.reset();
         e.MaxY = 1;
     }
+}
+
+TEST_F(EnvelopeEditors, PresetPreviewsShowTheStoredShapeOverTheWholePicture) {
+    YControl* window = MakeStyledWindow("w", {100, 100});
+    YEnvelope wide;
+    wide.MaxX = 2;
+    wide.AppendPoint(new YEnvelopePoint(0, 0, 0));
+    wide.AppendPoint(new YEnvelopePoint(2, 0, 0));
+    YEnvelopeGraph source;
+    source.SetEnvelope(&wide, false);
+    YXMLItem preset(YString("preset"));
+    source.SavePreset(preset, 0, nullptr, false, YString());
+    source.SetEnvelope(nullptr, false);
+    YEnvelopeGraph graph;
+    graph.GetEnvelope()->ResetToLine(1, 1);
+    std::unique_ptr<YBitmap> picture = graph.MakePresetPreview(preset, *window);
+    ASSERT_EQ(picture->GetWidth(), 48);
+    ASSERT_EQ(picture->GetHeight(), 48);
+    // A flat curve at MinY lies on row h - 2 across the picture, the stored X range 0..2 mapped
+    // onto the picture's 0..1.
+    auto pixel = [&](int32_t x, int32_t y) { return picture->GetPixels()[y * picture->GetWidth() + x]; };
+    int32_t drawn = 0;
+    for (int32_t x = 1; x < 46; ++x) drawn += pixel(x, 46).alpha > 0 ? 1 : 0;
+    EXPECT_GE(drawn, 40);
+    EXPECT_EQ(pixel(20, 20).alpha, 0);
+    EXPECT_EQ(graph.GetEnvelope()->GetPoint(0).y, 1) << "the edited envelope is untouched";
 }
