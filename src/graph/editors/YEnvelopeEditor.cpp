@@ -80,8 +80,9 @@ YEnvelopeEditor::YEnvelopeEditor(YControl* parent, const YString& name, YEnvelop
     CreateEnvelopePresetBar(presets, *this, showPresetName, false);
 }
 
-YEnvelopeEditor::YEnvelopeEditor(YControl* parent, const YString& name, int32_t a, int32_t b)
-    : YEnvelopeEditor(parent, name, nullptr, YString::FromInteger(a), b, 0) {
+// The element's own caption attribute names the editor; the first number gives no title.
+YEnvelopeEditor::YEnvelopeEditor(YControl* parent, const YString& name, int32_t /*a*/, int32_t b)
+    : YEnvelopeEditor(parent, name, nullptr, YString(), b, 0) {
     Enable(true);
     graph.GetEnvelope()->ResetToLine(0, 1);
 }

@@ -523,3 +523,40 @@ TEST(EnvelopeBounds, LoadedEnvelopesAreHeldToThePointLimit) {
     EXPECT_NO_THROW(CheckLoadedEnvelope(e, 2));
     EXPECT_THROW(CheckLoadedEnvelope(e, 1), YException);
 }
+
+TEST_F(EnvelopeGraphFixture, FineDragsMoveByAFractionOfTheVisibleSpanPerPixel) {
+    SetPoints({{0, 0}, {0.5, 0.5}, {1, 1}});
+    const YPoint from = Pixel(0.5, 0.5);
+    Send(YControlMessage::kLeftDown, from);
+    Send(YControlMessage::kMove, {from.x + 100, from.y - 50}, YControlMessage::kLeftButton | YControlMessage::kShift);
+    EXPECT_NEAR(e.GetPoint(1).x, 0.5 + 100 * 1e-4, 1e-12);
+    EXPECT_NEAR(e.GetPoint(1).y, 0.5 + 50 * 1e-4, 1e-12);
+    EXPECT_TRUE(graph.GetInput(0).fine);
+    Send(YControlMessage::kLeftUp, {from.x + 100, from.y - 50});
+    EXPECT_EQ(graph.GetInput(0).index, -1);
+}
+
+TEST_F(EnvelopeGraphFixture, TheHoverLabelNamesWhatIsDragged) {
+    SetPoints({{0, 0}, {1, 1}});
+    e.GetPoint(0).type = 3;
+    FontDrawer drawer;
+    drawer.width = 400;
+    drawer.height = 300;
+    drawer.clip = {0, 0, 399, 299};
+    // A segment drag shows both ends.
+    graph.GetSegments().Update(e, true, false);
+    Send(YControlMessage::kLeftDown, Pixel(0.8, 0.8));
+    ASSERT_EQ(graph.GetInput(0).kind, YEnvelopeGraphInput::kSegment);
+    graph.Paint(*editor, drawer);
+    const std::string segment = Text(editor->GetHoverText());
+    EXPECT_EQ(segment.rfind("A = ", 0), 0u) << segment;
+    EXPECT_NE(segment.find("\nB = "), std::string::npos) << segment;
+    Send(YControlMessage::kLeftUp, Pixel(0.8, 0.8));
+    // A smoothing controller drag shows its factor as a percentage.
+    e.GetPoint(1).SmoothX1 = 0.25;
+    const YPoint end = Pixel(1, 1);
+    Send(YControlMessage::kLeftDown, {end.x - 7, end.y});
+    ASSERT_EQ(graph.GetInput(0).kind, YEnvelopeGraphInput::kSmoothLeft);
+    graph.Paint(*editor, drawer);
+    EXPECT_NE(Text(editor->GetHoverText()).find("25"), std::string::npos) << Text(editor->GetHoverText());
+}
