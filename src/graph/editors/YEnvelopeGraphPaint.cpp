@@ -1,0 +1,242 @@
+// Painting of the envelope graph: area, curve, controllers, points, handles and the hover label.
+
+#include "graph/editors/YEnvelopeGraph.h"
+#include "graph/editors/YGraphEditor.h"
+#include "gui/control/YStyleBase.h"
+#include "gui/drawing/drawer/YDrawer.h"
+#include "core/format/YValueText.h"
+#include "core/values/YColorPair.h"
+#include "gui/drawing/drawer/YDrawer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace yenvelopeflags;
+
+namespace {
+
+YRect Intersect(const YRect& a, const YRect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+int32_t Round(double v) { return static_cast<int32_t>(std::lround(v)); }
+
+YColor WithAlpha(YColor c, int32_t alpha) {
+    c.alpha = static_cast<uint8_t>(alpha);
+    return c;
+}
+
+void ReplaceAll(YString& text, const char* placeholder, const YString& value) {
+    const YString key = YString::FromCString(placeholder);
+    for (int32_t at = text.Find(key); at >= 0; at = text.Find(key)) {
+        YString out = text.Mid(0, at);
+        out.Append(value);
+        const int32_t rest = at + key.GetLength();
+        out.Append(text.Mid(rest, text.GetLength() - rest));
+        text = out;
+    }
+}
+
+} // namespace
+
+void YEnvelopeGraph::PointLabel(YString& text, YGraphEditor& editor, const YEnvelopePoint& point) {
+    if (pointLabel) {
+        pointLabel(text, *this, point);
+        return;
+    }
+    const YRect& plot = editor.GetPlotRect();
+    const double px = XToPixel(point.x), py = YToPixel(point.y);
+    const double u = editor.xLow + (editor.xHigh - editor.xLow) *
+                                       (editor.GetXStart() + (editor.GetXEnd() - editor.GetXStart()) *
+                                                                 (px - plot.left) / (plot.right - plot.left));
+    const double v = editor.leftYLow + (editor.leftYHigh - editor.leftYLow) *
+                                           (editor.GetYStart() + (editor.GetYEnd() - editor.GetYStart()) *
+                                                                     (plot.bottom - py) / (plot.bottom - plot.top));
+    editor.pointLabel(text, editor, YPointF{u, v});
+}
+
+void YEnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
+    if (!m_envelope || m_envelope->GetCount() == 0) return;
+    YDrawerClipSaver saver(drawer);
+    const YRect clip = Intersect(saver.GetSavedClip(), editor.GetFrameRect());
+    if (clip.IsEmpty()) return;
+    drawer.SetClipRectangle(clip);
+    const YColor c = GetColor(editor, drawer);
+    const YColor line = WithAlpha(c, ((c.alpha + 1) * 200) >> 8);
+    const YColor area = WithAlpha(c, ((c.alpha + 1) * 100) >> 8);
+    const YRect& plot = editor.GetPlotRect();
+    const int32_t left = std::max(plot.left, clip.left), top = std::max(plot.top, clip.top);
+    const int32_t right = std::min(plot.right, clip.right), bottom = std::min(plot.bottom, clip.bottom);
+    if (right < left) return;
+    const int32_t n = right - left + 1;
+    YEnvelope copy;
+    {
+        YLockGuard guard(m_envelope->lock, true, kEnvelopeShared);
+        copy.CopyFrom(*m_envelope);
+        m_segments.Update(*m_envelope, true, false);
+    }
+    std::vector<double> samples(static_cast<size_t>(n));
+    const double x0 = PixelToX(editor, left, false), x1 = PixelToX(editor, right, false);
+    m_segments.Render(samples.data(), x0, (x1 - x0) / n, n);
+    if ((options & kFillArea) && bottom >= top) {
+        drawer.SetClipRectangle(Intersect(clip, {left, top, right, bottom}));
+        m_area.Truncate(0);
+        for (int32_t k = 0; k < n; ++k)
+            m_area.Add({static_cast<double>(left + k), YToPixel(std::clamp(samples[k], copy.MinY, copy.MaxY))});
+        YColorPair fill(area, area);
+        drawer.PaintHorizontalGraph(m_area, Round(YToPixel(copy.baseValue)), fill, 1, {0, 0});
+        drawer.SetClipRectangle(clip);
+    }
+    const bool input = (flags & kEnabled) != 0;
+    const YLineStyle pen{line, drawer.ScaleX(2), 1};
+    for (int32_t i = 0; i + 1 < copy.GetCount(); ++i) {
+        const YEnvelopePoint& p = copy.GetPoint(i);
+        const YEnvelopePoint& q = copy.GetPoint(i + 1);
+        const auto a = static_cast<int32_t>(std::floor(XToPixel(p.x) + 0.5));
+        const auto b = static_cast<int32_t>(std::floor(XToPixel(q.x) + 0.5));
+        if (b < 0 || a >= plot.right) continue;
+        const int32_t s = std::clamp(a, left, right), e = std::clamp(b, left, right);
+        if (input && s == a)
+            drawer.LineToF({XToPixel(p.x), YToPixel(p.y)}, pen);
+        else
+            drawer.LineToF({static_cast<double>(s), YToPixel(samples[s - left])}, pen);
+        for (int32_t col = s + 1; col <= e; ++col)
+            drawer.LineToF({static_cast<double>(col), YToPixel(samples[col - left])}, pen);
+        if (input) drawer.LineToF({XToPixel(q.x), YToPixel(q.y)}, pen);
+        drawer.EndLineToF();
+    }
+    if (copy.kind == 1 || !input) return;
+    bool banded = false;
+    for (const YEnvelopeGraphInput& s : m_inputs)
+        if (s.index >= 0 && s.kind == YEnvelopeGraphInput::kRubberBand) banded = true;
+    if (banded) {
+        const YRect band{Round(XToPixel(m_selection[0])), Round(YToPixel(m_selection[1])),
+                         Round(XToPixel(m_selection[2])), Round(YToPixel(m_selection[3]))};
+        editor.DrawSelectionRectangle(drawer, band, 3);
+    }
+    drawer.SetClipRectangle(Intersect(saver.GetSavedClip(), editor.GetCompanionArea()));
+    PaintPoints(editor, drawer, copy, line, banded);
+    if (m_envelope->kind == 0) {
+        drawer.SetClipRectangle(clip);
+        YColor fill = line;
+        ContrastColor(fill);
+        const int32_t radius = S(editor, 4, false);
+        for (int32_t j = 0; j + 1 < copy.GetCount(); ++j) {
+            const int32_t t = std::clamp(copy.GetPoint(j).type, 0, kEnvelopePointTypeCount - 1);
+            if (!(kEnvelopePointTypes[t].capabilities & 3)) continue;
+            double hx = 0, hy = 0;
+            CurvatureHandlePosition(copy, m_segments, j, hx, hy);
+            const YPoint centre{static_cast<int32_t>(XToPixel(hx)), static_cast<int32_t>(YToPixel(hy))};
+            drawer.FillCircle(centre, radius, fill, 1);
+            drawer.Circle(centre, radius, line, 1);
+        }
+    }
+    PaintHover(editor, copy);
+}
+
+void YEnvelopeGraph::PaintPoints(YGraphEditor& editor, YDrawer& drawer, const YEnvelope& copy, YColor line,
+                                 bool banded) {
+    double xlo = 0, xhi = -1, ylo = 0, yhi = -1;
+    if (banded) {
+        xlo = std::min(m_selection[0], m_selection[2]);
+        xhi = std::max(m_selection[0], m_selection[2]) + 1e-10;
+        ylo = std::min(m_selection[1], m_selection[3]);
+        yhi = std::max(m_selection[1], m_selection[3]) + 1e-10;
+    }
+    const int32_t t = S(editor, 3, false) / 2;
+    const int32_t u = S(editor, 10, false) / 2;
+    const int32_t minHalf = S(editor, 8, false);
+    for (int32_t i = 0; i < copy.GetCount(); ++i) {
+        const YEnvelopePoint& p = copy.GetPoint(i);
+        const int32_t px = Round(XToPixel(p.x)), py = Round(YToPixel(p.y));
+        if (copy.GetCount() >= 2) {
+            double l = 0, r = 0;
+            EnvelopeSmoothingEnds(copy, i, l, r);
+            const int32_t L = std::min(px - minHalf, Round(XToPixel(l)));
+            const int32_t R = std::max(px + minHalf, Round(XToPixel(r)));
+            YRect bar{L, py - t, R, py + t}, lt{L - t, py - u, L + t, py + u}, rt{R - t, py - u, R + t, py + u};
+            drawer.FillRectangle(bar, line, 1);
+            drawer.FillRectangle(lt, line, 1);
+            drawer.FillRectangle(rt, line, 1);
+        }
+        const bool inside = banded && p.x + 1e-10 >= xlo && p.x <= xhi && p.y + 1e-10 >= ylo && p.y <= yhi;
+        YColor color = line;
+        if ((p.flags & kSelected) || inside)
+            color = YColor::FromArgb(0xFF00FF00u);
+        else if ((p.flags & kLocked) || (p.flags & (kXFixed | kYFixed)) == (kXFixed | kYFixed))
+            color = YColor::FromArgb(0xFFFF0000u);
+        drawer.FillCircle({px, py}, S(editor, 3, false), color, 1);
+    }
+}
+
+void YEnvelopeGraph::PaintHover(YGraphEditor& editor, const YEnvelope& copy) {
+    const YEnvelopeGraphInput& s = m_inputs[0];
+    YString text;
+    const int32_t count = copy.GetCount();
+    if (s.index >= 0) {
+        switch (s.kind) {
+        case YEnvelopeGraphInput::kRubberBand: {
+            YString a, b, c, d;
+            editor.xLabel(a, editor, m_selection[0]);
+            editor.FormatYLabel(b, m_selection[1]);
+            editor.xLabel(c, editor, m_selection[2]);
+            editor.FormatYLabel(d, m_selection[3]);
+            text = a;
+            text.Append(YString(", "));
+            text.Append(b);
+            text.Append(YString("\n"));
+            text.Append(c);
+            text.Append(YString(", "));
+            text.Append(d);
+            break;
+        }
+        case YEnvelopeGraphInput::kPoint:
+        case YEnvelopeGraphInput::kSelection:
+            if (s.index < count) PointLabel(text, editor, copy.GetPoint(s.index));
+            break;
+        case YEnvelopeGraphInput::kCurvature:
+            if (s.index < count) text = copy.GetPoint(s.index).GetCurvatureText();
+            break;
+        case YEnvelopeGraphInput::kSegment:
+            if (s.index + 1 < count) {
+                YString a, b;
+                PointLabel(a, editor, copy.GetPoint(s.index));
+                PointLabel(b, editor, copy.GetPoint(s.index + 1));
+                text = YString("A = {0}\nB = {1}");
+                ReplaceAll(text, "{0}", a);
+                ReplaceAll(text, "{1}", b);
+            }
+            break;
+        default:
+            if (s.index < count)
+                PercentToText(text, s.kind == YEnvelopeGraphInput::kSmoothLeft ? copy.GetPoint(s.index).SmoothX1
+                                                                               : copy.GetPoint(s.index).SmoothX2);
+            break;
+        }
+    } else {
+        const YPoint mouse = editor.GetMousePosition();
+        const int32_t hit = HitPoint(editor, false, mouse.x, mouse.y);
+        if (hit >= 0 && hit < count) PointLabel(text, editor, copy.GetPoint(hit));
+    }
+    if (!text.IsEmpty()) editor.SetHoverText(text, YColor{});
+}
+
+void DrawEnvelopeCurve(const YEnvelope& envelope, YDrawer& drawer, int32_t mode) {
+    const int32_t w = drawer.GetWidth(), h = drawer.GetHeight();
+    if (w < 3 || h < 3) return;
+    YColor color;
+    drawer.GetColor(color, 1);
+    const YLineStyle pen{color, 1, mode};
+    YEnvelopeSegments table;
+    table.Update(envelope, true, false);
+    const int32_t n = w - 2;
+    std::vector<double> samples(static_cast<size_t>(n));
+    table.Render(samples.data(), envelope.MinX, (envelope.MaxX - envelope.MinX) / n, n);
+    for (int32_t k = 0; k < n; ++k)
+        drawer.LineToF({static_cast<double>(k + 1),
+                        (h - 2) - (samples[k] - envelope.MinY) * (h - 2) / (envelope.MaxY - envelope.MinY)},
+                       pen);
+    drawer.EndLineToF();
+}

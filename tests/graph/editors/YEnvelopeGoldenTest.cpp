@@ -1,0 +1,76 @@
+// Golden pictures of the envelope editor window and of the envelope menu with its curve icons,
+// under the shipped "Charcoal" style with DejaVu Sans read by path, painted headless. A missing
+// picture is written to be looked at, and the test fails.
+
+#include "gui/controls/StandardControlsBSupport.h"
+
+#include "graph/editors/YEnvelopeEditor.h"
+#include "graph/editors/YEnvelopeGraphMenu.h"
+#include "graph/editors/YGraphEditor.h"
+#include "gui/control/YStyleBase.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/window/YWin32WindowSystem.h"
+#include "support/GoldenPictures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string GoldenPath(const char* name) { return std::string(KW_TEST_DATA_DIR) + "/" + name + ".png"; }
+
+class EnvelopeGoldens : public ctlb::StandardControls {
+protected:
+    void SetUp() override {
+        ctlb::StandardControls::SetUp();
+        style = ctlb::MakeStyle(1);
+        m_previousStyle = &GetDefaultStyle();
+        SetDefaultStyle(style.get());
+        envelope.Clear();
+        const double points[][2] = {{0, 0.1}, {0.3, 0.8}, {0.55, 0.45}, {1, 0.9}};
+        for (const auto& p : points) envelope.AppendPoint(new YEnvelopePoint(p[0], p[1], 0.0));
+        envelope.GetPoint(1).type = 9;
+        envelope.GetPoint(1).c = 0.3;
+        envelope.GetPoint(2).flags |= yenvelopeflags::kSelected;
+        envelope.GetPoint(2).SmoothX1 = 0.6;
+        envelope.Validate();
+    }
+    void TearDown() override {
+        SetDefaultStyle(m_previousStyle);
+        ctlb::StandardControls::TearDown();
+    }
+    std::unique_ptr<YBitmap> Show(YControl& window) {
+        window.LayoutWindow();
+        if (!window.HasSystemWindow()) window.CreateWindow(window.GetCaption(), window.GetSize());
+        window.MoveWindowOnScreen({0, 0});
+        window.ShowWindow();
+        Pump();
+        window.InvalidateWholeWindow();
+        Pump();
+        auto shot = std::make_unique<YBitmap>();
+        EXPECT_TRUE(BackEnd()->TakeScreenshot(&window, shot.get()));
+        return shot;
+    }
+
+    YEnvelope envelope;
+    YStyleBase* m_previousStyle = nullptr;
+};
+
+} // namespace
+
+TEST_F(EnvelopeGoldens, TheEditorWindowPaintsAsKept) {
+    YEnvelopeEditorWindow window(nullptr, YString("EnvelopeWindow"), YString("Envelope"), envelope);
+    kwtest::ExpectGoldenPicture(*Show(window), GoldenPath("EnvelopeEditorWindow"));
+}
+
+TEST_F(EnvelopeGoldens, TheMenuWithItsCurveIconsPaintsAsKept) {
+    YControl owner(nullptr, YString("owner"));
+    YGraphEditor* editor = new YGraphEditor(&owner, YString("graph"));
+    YEnvelopeGraph graph;
+    graph.SetEnvelope(&envelope, false);
+    editor->AddGraph(&graph, true);
+    std::vector<YEnvelopePoint*> targets{&envelope.GetPoint(1), &envelope.GetPoint(2)};
+    YEnvelopeGraphMenu menu(editor, graph, nullptr, targets, true);
+    kwtest::ExpectGoldenPicture(*Show(menu), GoldenPath("EnvelopeMenu"));
+    graph.SetEnvelope(nullptr, false);
+    delete editor;
+}

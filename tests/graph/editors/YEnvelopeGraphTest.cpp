@@ -1,0 +1,562 @@
+// The envelope graph in a graph editor, scripted through its messages and checked in the model:
+// mapping and hit tests, smoothing ranges and grid overrides, inserting, moving, deleting, bending
+// curvature, rubber-band selections moved together, drawing and erasing, the wheel and keys,
+// presets and window state, and the painting of points and position lines.
+
+#include "GraphEditorTestSupport.h"
+
+#include "graph/editors/YEnvelopeGraph.h"
+#include "graph/editors/YGraphEditor.h"
+#include "gui/window/YControlMessage.h"
+#include "xml/YXMLItem.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace grapheditors;
+using namespace yenvelopeflags;
+
+namespace {
+
+struct Pt {
+    double x, y;
+};
+
+struct EnvelopeGraphFixture : ::testing::Test {
+    YControl parent{nullptr, YString("p")};
+    YGraphEditor* editor = nullptr;
+    YEnvelopeGraph graph;
+    YEnvelope& e = *graph.GetEnvelope();
+
+    void SetUp() override {
+        editor = new YGraphEditor(&parent, YString("graph"));
+        editor->SetSize({400, 300});
+        editor->AddGraph(&graph, true);
+        editor->UpdateLayout();
+    }
+    void TearDown() override { delete editor; }
+
+    void SetPoints(std::initializer_list<Pt> points) {
+        e.Clear();
+        for (const Pt& p : points) {
+            auto* point = new YEnvelopePoint(p.x, p.y, 0.0);
+            point->type = 1;
+            e.AppendPoint(point);
+        }
+        e.Validate();
+        editor->UpdateLayout();
+    }
+    YPoint Pixel(double x, double y) const {
+        return {static_cast<int32_t>(std::lround(graph.XToPixel(x))), static_cast<int32_t>(std::lround(graph.YToPixel(y)))};
+    }
+    int32_t Send(int32_t type, YPoint at, uint8_t state = 0, int32_t wheel = 0, uint32_t key = 0) {
+        YControlMessage m;
+        m.type = type;
+        m.position = {at.x, at.y};
+        m.inputState = state;
+        m.wheelDelta = wheel;
+        m.key = key;
+        return graph.OnMessage(*editor, m);
+    }
+    void Drag(YPoint from, YPoint to, uint8_t state = 0) {
+        Send(YControlMessage::kLeftDown, from, state);
+        Send(YControlMessage::kMove, to, static_cast<uint8_t>(state | YControlMessage::kLeftButton));
+        Send(YControlMessage::kLeftUp, to, state);
+    }
+    std::vector<Pt> Points() const {
+        std::vector<Pt> out;
+        for (int32_t i = 0; i < e.GetCount(); ++i) out.push_back({e.GetPoint(i).x, e.GetPoint(i).y});
+        return out;
+    }
+    void ExpectPoints(std::initializer_list<Pt> expected, double tolerance) {
+        const std::vector<Pt> got = Points();
+        ASSERT_EQ(got.size(), expected.size());
+        size_t i = 0;
+        for (const Pt& p : expected) {
+            EXPECT_NEAR(got[i].x, p.x, tolerance) << "point " << i;
+            EXPECT_NEAR(got[i].y, p.y, tolerance) << "point " << i;
+            ++i;
+        }
+    }
+    double PixelWidth() const { return 1.0 / (editor->GetPlotRect().right - editor->GetPlotRect().left); }
+};
+
+} // namespace
+
+TEST_F(EnvelopeGraphFixture, MappingRoundTripsAndFollowsTheView) {
+    SetPoints({{0, 0}, {1, 1}});
+    const YRect& plot = editor->GetPlotRect();
+    EXPECT_DOUBLE_EQ(graph.XToPixel(0), plot.left);
+    EXPECT_DOUBLE_EQ(graph.XToPixel(1), plot.right);
+    EXPECT_DOUBLE_EQ(graph.YToPixel(0), plot.bottom);
+    EXPECT_DOUBLE_EQ(graph.YToPixel(1), plot.top);
+    EXPECT_NEAR(graph.PixelToX(*editor, graph.XToPixel(0.3), false), 0.3, 1e-12);
+    EXPECT_NEAR(graph.PixelToY(*editor, graph.YToPixel(0.7), false), 0.7, 1e-12);
+    editor->SetView(0.5, 1, 0, 1);
+    editor->UpdateLayout();
+    EXPECT_DOUBLE_EQ(graph.XToPixel(0.5), plot.left);
+    double visible[4];
+    graph.GetVisibleRange(visible, *editor);
+    EXPECT_DOUBLE_EQ(visible[0], 0.5);
+    EXPECT_DOUBLE_EQ(visible[2], 1.0);
+}
+
+TEST(EnvelopeSmoothing, RangesOfEndsProportionalPointsAndBells) {
+    YEnvelope e;
+    for (double x : {0.2, 0.4, 0.9}) e.AppendPoint(new YEnvelopePoint(x, 0.5, 0.0));
+    struct Case {
+        int32_t index;
+        uint8_t flags;
+        int32_t kind;
+        double left, right;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0.1, 0.3},   // the first point mirrors its right half
+        {2, 0, 0, 0.65, 1.15}, // the last mirrors its left half
+        {1, 0, 0, 0.3, 0.65},
+        {0, kProportional, 0, 0.1, 0.3},
+        {1, kProportional, 0, 0.3, 0.5}, // the smaller side decides
+        {1, 0, 2, 0.2, 0.6},             // "Bells": a fifth of the range each side
+    };
+    for (const Case& c : cases) {
+        e.kind = c.kind;
+        e.GetPoint(c.index).flags = c.flags;
+        double l = 0, r = 0;
+        EnvelopeSmoothingRange(e, c.index, l, r);
+        EXPECT_NEAR(l, c.left, 1e-12) << c.index << " " << int(c.flags) << " " << c.kind;
+        EXPECT_NEAR(r, c.right, 1e-12) << c.index << " " << int(c.flags) << " " << c.kind;
+    }
+}
+
+TEST_F(EnvelopeGraphFixture, GridOverridesNeedThreeToAHundredUnits) {
+    SetPoints({{0, 0}, {1, 1}});
+    for (int32_t units : {2, 101, 0}) {
+        e.OverrideUnitsX = units;
+        graph.UpdateTransform(*editor);
+        EXPECT_EQ(editor->xGridOverride, nullptr) << units;
+    }
+    e.OverrideUnitsX = 3;
+    e.OverrideUnitsY = 5;
+    graph.UpdateTransform(*editor);
+    ASSERT_NE(editor->xGridOverride, nullptr);
+    ASSERT_NE(editor->leftYGridOverride, nullptr);
+    EXPECT_NE(editor->gridLock, nullptr);
+}
+
+TEST_F(EnvelopeGraphFixture, HitTestsFindPointsHandlesSegmentsAndControllers) {
+    SetPoints({{0.1, 0.2}, {0.5, 0.8}, {0.9, 0.2}});
+    const YPoint p1 = Pixel(0.5, 0.8);
+    EXPECT_EQ(graph.HitPoint(*editor, false, p1.x + 5, p1.y - 5), 1);
+    EXPECT_EQ(graph.HitPoint(*editor, false, p1.x + 8, p1.y), -1);
+    EXPECT_EQ(graph.HitPoint(*editor, true, p1.x + 8, p1.y), 1) << "touch pointers are wider";
+    double hx = 0, hy = 0;
+    graph.GetCurvatureHandle(0, hx, hy);
+    EXPECT_NEAR(hx, 0.3, 1e-12);
+    EXPECT_NEAR(hy, 0.5, 1e-12);
+    const YPoint h = Pixel(hx, hy);
+    EXPECT_EQ(graph.HitCurvatureHandle(*editor, false, h.x, h.y), 0);
+    graph.GetSegments().Update(e, true, false);
+    const YPoint onLine = Pixel(0.7, 0.5);
+    EXPECT_EQ(graph.HitCurve(*editor, false, onLine.x, onLine.y), 1);
+    EXPECT_EQ(graph.HitCurve(*editor, false, onLine.x, onLine.y - 20), -1);
+    bool left = false;
+    EXPECT_EQ(graph.HitSmoothingController(*editor, false, p1.x - 7, p1.y, left), 1);
+    EXPECT_TRUE(left);
+}
+
+TEST_F(EnvelopeGraphFixture, DoubleClicksInsertOnTheCurveAndDeleteUnprotectedPoints) {
+    SetPoints({{0, 0}, {1, 1}});
+    e.GetPoint(0).flags |= kXFixed;
+    graph.GetSegments().Update(e, true, false);
+    // On the curve the new point lies exactly on it, whatever the pixel rounding says.
+    const YPoint onCurve = Pixel(0.3, 0.3);
+    EXPECT_EQ(Send(YControlMessage::kLeftDoubleClick, onCurve), 1);
+    ASSERT_EQ(e.GetCount(), 3);
+    EXPECT_DOUBLE_EQ(e.GetPoint(1).y, graph.GetSegments().ValueAt(e.GetPoint(1).x));
+    // Off the curve it takes the pointer's y.
+    const YPoint off = Pixel(0.25, 0.9);
+    Send(YControlMessage::kLeftDoubleClick, off);
+    ASSERT_EQ(e.GetCount(), 4);
+    EXPECT_NEAR(e.GetPoint(1).y, 0.9, 2 * PixelWidth() + 0.01);
+    // A second double click on it deletes it; the X-fixed first point stays.
+    Send(YControlMessage::kLeftDoubleClick, Pixel(e.GetPoint(1).x, e.GetPoint(1).y));
+    EXPECT_EQ(e.GetCount(), 3);
+    EXPECT_FALSE(graph.DeletePointAt(*editor, 0, Pixel(0, 0).x, Pixel(0, 0).y));
+    EXPECT_EQ(e.GetCount(), 3);
+    graph.minimumPointCount = 3;
+    EXPECT_FALSE(graph.DeletePointAt(*editor, 0, Pixel(1, 1).x, Pixel(1, 1).y));
+    graph.maximumPointCount = 3;
+    graph.InsertPointAt(*editor, 0, Pixel(0.7, 0.1).x, Pixel(0.7, 0.1).y, 0, false);
+    EXPECT_EQ(e.GetCount(), 3) << "the maximum point count stops insertion";
+}
+
+TEST_F(EnvelopeGraphFixture, InsertingLeftOfEveryPointCopiesTheFirstPointsType) {
+    SetPoints({{0.5, 0.5}, {1, 1}});
+    e.GetPoint(0).type = 8;
+    e.GetPoint(0).flags |= kIntegralCurvature;
+    graph.InsertPointAt(*editor, 0, Pixel(0.1, 0.3).x, Pixel(0.1, 0.3).y, 0, false);
+    ASSERT_EQ(e.GetCount(), 3);
+    EXPECT_EQ(e.GetPoint(0).type, 8);
+    EXPECT_EQ(graph.GetInput(0).index, 0);
+}
+
+TEST_F(EnvelopeGraphFixture, DraggingMovesOnePointAndNotifiesEveryStep) {
+    SetPoints({{0, 0}, {0.5, 0.5}, {1, 1}});
+    int32_t events = 0;
+    struct Counter : YEventTarget {
+        int32_t* n;
+        void On(YEventArgs&) { ++*n; }
+    } counter;
+    counter.n = &events;
+    e.pointChanged.Connect<&Counter::On>(&counter);
+    const int32_t stamp = e.changeStamp;
+    Drag(Pixel(0.5, 0.5), Pixel(0.25, 0.75));
+    ExpectPoints({{0, 0}, {0.25, 0.75}, {1, 1}}, 2 * PixelWidth());
+    EXPECT_EQ(events, 1);
+    EXPECT_NE(e.changeStamp, stamp);
+    e.pointChanged.DisconnectTarget(&counter);
+}
+
+TEST_F(EnvelopeGraphFixture, DeferredNotificationWaitsForTheRelease) {
+    SetPoints({{0, 0}, {0.5, 0.5}, {1, 1}});
+    graph.options &= static_cast<uint8_t>(~YEnvelopeGraph::kNotifyAtOnce);
+    int32_t events = 0;
+    struct Counter : YEventTarget {
+        int32_t* n;
+        void On(YEventArgs&) { ++*n; }
+    } counter;
+    counter.n = &events;
+    e.pointChanged.Connect<&Counter::On>(&counter);
+    Send(YControlMessage::kLeftDown, Pixel(0.5, 0.5));
+    Send(YControlMessage::kMove, Pixel(0.4, 0.5), YControlMessage::kLeftButton);
+    Send(YControlMessage::kMove, Pixel(0.3, 0.5), YControlMessage::kLeftButton);
+    EXPECT_EQ(events, 0);
+    Send(YControlMessage::kLeftUp, Pixel(0.3, 0.5));
+    EXPECT_EQ(events, 1);
+    e.pointChanged.DisconnectTarget(&counter);
+}
+
+TEST_F(EnvelopeGraphFixture, LockedAndFullyFixedPointsDoNotMove) {
+    SetPoints({{0, 0}, {0.5, 0.5}, {1, 1}});
+    for (uint8_t flags : {kLocked, static_cast<uint8_t>(kXFixed | kYFixed)}) {
+        e.GetPoint(1).flags = flags;
+        Drag(Pixel(0.5, 0.5), Pixel(0.3, 0.9));
+        EXPECT_DOUBLE_EQ(e.GetPoint(1).x, 0.5) << int(flags);
+        EXPECT_DOUBLE_EQ(e.GetPoint(1).y, 0.5) << int(flags);
+    }
+    // An X-fixed point moves in y only.
+    e.GetPoint(1).flags = kXFixed;
+    Drag(Pixel(0.5, 0.5), Pixel(0.3, 0.9));
+    EXPECT_DOUBLE_EQ(e.GetPoint(1).x, 0.5);
+    EXPECT_NEAR(e.GetPoint(1).y, 0.9, 0.01);
+}
+
+TEST_F(EnvelopeGraphFixture, ARubberBandSelectsAndTheSelectionMovesTogether) {
+    SetPoints({{0, 0}, {0.3, 0.3}, {0.4, 0.4}, {1, 1}});
+    // Band around the two middle points, from lower left to upper right.
+    Send(YControlMessage::kLeftDown, Pixel(0.25, 0.2));
+    EXPECT_EQ(graph.GetInput(0).kind, YEnvelopeGraphInput::kRubberBand);
+    Send(YControlMessage::kMove, Pixel(0.45, 0.5), YControlMessage::kLeftButton);
+    Send(YControlMessage::kLeftUp, Pixel(0.45, 0.5));
+    EXPECT_EQ(e.CountSelected(), 2);
+    EXPECT_TRUE(e.GetPoint(1).flags & kSelected);
+    EXPECT_TRUE(e.GetPoint(2).flags & kSelected);
+    // Grabbing a selected point drags both by the same amount.
+    Send(YControlMessage::kLeftDown, Pixel(0.3, 0.3));
+    EXPECT_EQ(graph.GetInput(0).kind, YEnvelopeGraphInput::kSelection);
+    Send(YControlMessage::kMove, Pixel(0.5, 0.6), YControlMessage::kLeftButton);
+    Send(YControlMessage::kLeftUp, Pixel(0.5, 0.6));
+    const double dx = e.GetPoint(1).x - 0.3, dy = e.GetPoint(1).y - 0.3;
+    EXPECT_NEAR(dx, 0.2, 0.01);
+    EXPECT_NEAR(dy, 0.3, 0.01);
+    EXPECT_NEAR(e.GetPoint(2).x, 0.4 + dx, 1e-12);
+    EXPECT_NEAR(e.GetPoint(2).y, 0.4 + dy, 1e-12);
+    EXPECT_EQ(e.CountSelected(), 2);
+    // Ctrl+A selects all, Delete removes the selected points that are not fixed.
+    e.GetPoint(0).flags |= kXFixed;
+    EXPECT_EQ(Send(YControlMessage::kKeyUp, {0, 0}, YControlMessage::kControl, 0, 65), 1);
+    EXPECT_EQ(e.CountSelected(), 4);
+    EXPECT_EQ(Send(YControlMessage::kKeyUp, {0, 0}, 0, 0, 46), 1);
+    ASSERT_EQ(e.GetCount(), 1);
+    EXPECT_DOUBLE_EQ(e.GetPoint(0).x, 0);
+}
+
+TEST_F(EnvelopeGraphFixture, CurvatureBendsCoarselyOrFinelyWithShift) {
+    SetPoints({{0, 0}, {1, 1}});
+    // "Free 1" has a free handle: a coarse move puts the handle at the pointer.
+    e.GetPoint(0).type = 3;
+    double hx = 0, hy = 0;
+    graph.GetCurvatureHandle(0, hx, hy);
+    EXPECT_DOUBLE_EQ(hx, 0.5);
+    EXPECT_DOUBLE_EQ(hy, 0.5);
+    Drag(Pixel(hx, hy), Pixel(0.75, 0.25));
+    EXPECT_NEAR(e.GetPoint(0).cx, 0.5, 0.02);
+    EXPECT_NEAR(e.GetPoint(0).c, -0.5, 0.02);
+    // "Mode 2" keeps its handle on the curve; with Shift a move changes c a tenth as much, and on
+    // a rising segment upwards means less.
+    e.GetPoint(0).type = 1;
+    e.GetPoint(0).cx = 0;
+    e.GetPoint(0).c = 0;
+    e.AdvanceStamp();
+    graph.GetSegments().Update(e, true, false);
+    const YPoint from = Pixel(0.5, 0.5);
+    Send(YControlMessage::kLeftDown, from);
+    ASSERT_EQ(graph.GetInput(0).kind, YEnvelopeGraphInput::kCurvature);
+    Send(YControlMessage::kMove, {from.x - 10, from.y - 20}, YControlMessage::kLeftButton | YControlMessage::kShift);
+    EXPECT_EQ(graph.GetCursor(*editor, from), 13) << "fine drags show the hollow cursor";
+    Send(YControlMessage::kLeftUp, {from.x - 10, from.y - 20});
+    EXPECT_NEAR(e.GetPoint(0).c, -20 * 0.005 * 0.1, 1e-12);
+    EXPECT_EQ(e.GetPoint(0).cx, 0);
+    // A double click on the handle clears it.
+    e.AdvanceStamp();
+    graph.GetSegments().Update(e, true, false);
+    graph.GetCurvatureHandle(0, hx, hy);
+    Send(YControlMessage::kLeftDoubleClick, Pixel(hx, hy));
+    EXPECT_EQ(e.GetPoint(0).c, 0);
+}
+
+TEST_F(EnvelopeGraphFixture, DraggingASegmentMovesBothPointsUnlessFixed) {
+    SetPoints({{0, 0.2}, {0.4, 0.2}, {1, 0.2}});
+    e.GetPoint(1).flags |= kYFixed;
+    graph.GetSegments().Update(e, true, false);
+    Send(YControlMessage::kLeftDown, Pixel(0.85, 0.2));
+    ASSERT_EQ(graph.GetInput(0).kind, YEnvelopeGraphInput::kSegment);
+    Send(YControlMessage::kMove, Pixel(0.85, 0.6), YControlMessage::kLeftButton);
+    Send(YControlMessage::kLeftUp, Pixel(0.85, 0.6));
+    EXPECT_DOUBLE_EQ(e.GetPoint(1).y, 0.2);
+    EXPECT_NEAR(e.GetPoint(2).y, 0.6, 0.01);
+    EXPECT_DOUBLE_EQ(e.GetPoint(0).y, 0.2);
+}
+
+TEST_F(EnvelopeGraphFixture, TheWheelChangesSmoothingInTwentiethsWithinZeroToOne) {
+    SetPoints({{0, 0}, {0.5, 0.5}, {1, 1}});
+    const YPoint p = Pixel(0.5, 0.5);
+    EXPECT_EQ(Send(YControlMessage::kWheel, {p.x + 7, p.y}, 0, 240), 1);
+    EXPECT_DOUBLE_EQ(e.GetPoint(1).SmoothX1, 0.1);
+    EXPECT_DOUBLE_EQ(e.GetPoint(1).SmoothX2, 0.1);
+    Send(YControlMessage::kWheel, {p.x + 7, p.y}, 0, -1200);
+    EXPECT_DOUBLE_EQ(e.GetPoint(1).SmoothX1, 0);
+    EXPECT_EQ(Send(YControlMessage::kWheel, {p.x + 7, p.y}, YControlMessage::kControl, 120), 0) << "zooms instead";
+}
+
+TEST_F(EnvelopeGraphFixture, DrawingReplacesSweptPointsAndAStraightStrokeLeavesItsEnds) {
+    SetPoints({{0, 0}, {1, 0}});
+    e.GetPoint(0).flags |= kXFixed;
+    e.GetPoint(1).flags |= kXFixed;
+    // A Ctrl-drag along a straight line from x 0.2 to 0.6 at y 0.5.
+    YPoint at = Pixel(0.2, 0.5);
+    Send(YControlMessage::kLeftDown, at, YControlMessage::kControl);
+    for (double x = 0.22; x <= 0.6001; x += 0.02) {
+        at = Pixel(x, 0.5);
+        Send(YControlMessage::kMove, at, YControlMessage::kControl | YControlMessage::kLeftButton);
+    }
+    Send(YControlMessage::kLeftUp, at);
+    // The ends stay fixed; the stroke leaves few points, all at y 0.5.
+    ASSERT_GE(e.GetCount(), 4);
+    EXPECT_LE(e.GetCount(), 5);
+    for (int32_t i = 1; i + 1 < e.GetCount(); ++i) EXPECT_NEAR(e.GetPoint(i).y, 0.5, 0.01);
+    EXPECT_DOUBLE_EQ(e.GetPoint(0).x, 0);
+    EXPECT_DOUBLE_EQ(e.GetPoint(e.GetCount() - 1).x, 1);
+    // Ctrl with the right button erases all but the fixed ends.
+    at = Pixel(0.1, 0.5);
+    Send(YControlMessage::kRightDown, at, YControlMessage::kControl);
+    for (double x = 0.15; x <= 0.99; x += 0.05)
+        Send(YControlMessage::kMove, Pixel(x, 0.5), YControlMessage::kControl | YControlMessage::kRightButton);
+    Send(YControlMessage::kMove, Pixel(1, 0.5), YControlMessage::kControl | YControlMessage::kRightButton);
+    EXPECT_EQ(e.GetCount(), 2);
+}
+
+TEST_F(EnvelopeGraphFixture, DrawingWithSnapToGridXMovesPointsInsteadOfReplacingThem) {
+    SetPoints({{0, 0}, {0.5, 0.2}, {1, 0}});
+    e.SnapToGridX = true;
+    const YPoint at = Pixel(0.5, 0.8);
+    graph.DrawAt(*editor, 0, at.x, at.y, at.x);
+    ASSERT_EQ(e.GetCount(), 3);
+    EXPECT_NEAR(e.GetPoint(1).y, 0.8, 0.01);
+    // A Y-fixed point keeps its y.
+    e.GetPoint(1).flags |= kYFixed;
+    const YPoint low = Pixel(0.5, 0.1);
+    graph.DrawAt(*editor, 0, low.x, low.y, low.x);
+    EXPECT_NEAR(e.GetPoint(1).y, 0.8, 0.01);
+}
+
+TEST_F(EnvelopeGraphFixture, ErasingAtTheSameColumnTakesThatColumnAndThreeToItsRight) {
+    SetPoints({{0, 0}, {1, 0}});
+    const double w = PixelWidth();
+    const int32_t column = Pixel(0.5, 0).x;
+    const double base = graph.PixelToX(*editor, column, false);
+    for (int32_t k : {-1, 0, 3, 4}) e.AppendPoint(new YEnvelopePoint(base + k * w + w / 4, 0.5, 0.0));
+    e.SortPoints();
+    e.Validate();
+    graph.ErasePointsAt(*editor, 0, column, 100, column);
+    // -1 and 4 columns away survive, 0 and 3 go.
+    ASSERT_EQ(e.GetCount(), 4);
+    EXPECT_NEAR(e.GetPoint(1).x, base - w + w / 4, 1e-12);
+    EXPECT_NEAR(e.GetPoint(2).x, base + 4 * w + w / 4, 1e-12);
+}
+
+TEST_F(EnvelopeGraphFixture, TheRightButtonOffersTheRightPoints) {
+    SetPoints({{0, 0}, {0.5, 0.5}, {1, 0}});
+    struct Seen {
+        std::vector<YEnvelopePoint*> points;
+        bool insert = false;
+        int32_t shown = 0;
+    };
+    static Seen seen;
+    seen = Seen{};
+    YEnvelopeGraph::GetMenuRunner() = [](YEnvelopeGraph&, YGraphEditor&, const YPoint&,
+                                         std::vector<YEnvelopePoint*>& points, bool insert) {
+        seen.points = points;
+        seen.insert = insert;
+        ++seen.shown;
+    };
+    Send(YControlMessage::kRightUp, Pixel(0.5, 0.5));
+    ASSERT_EQ(seen.points.size(), 1u);
+    EXPECT_EQ(seen.points[0], &e.GetPoint(1));
+    EXPECT_FALSE(seen.insert);
+    graph.GetSegments().Update(e, true, false);
+    Send(YControlMessage::kRightUp, Pixel(0.8, 0.2));
+    ASSERT_EQ(seen.points.size(), 2u) << "a segment offers its two points";
+    EXPECT_TRUE(seen.insert);
+    Send(YControlMessage::kRightUp, Pixel(0.5, 0.95));
+    EXPECT_EQ(seen.points.size(), 3u) << "empty space offers every point";
+    EXPECT_EQ(Send(YControlMessage::kRightUp, Pixel(0.5, 0.95), YControlMessage::kShift), 0);
+    EXPECT_EQ(seen.shown, 3);
+    YEnvelopeGraph::GetMenuRunner() = nullptr;
+}
+
+TEST_F(EnvelopeGraphFixture, PresetsAndWindowStateRoundTrip) {
+    SetPoints({{0, 0.25}, {0.4, 0.9}, {1, 0.1}});
+    e.GetPoint(1).type = 9;
+    e.GetPoint(1).cx = 0.3;
+    e.kind = 2;
+    YXMLItem preset(YString("preset"));
+    ASSERT_TRUE(graph.SavePreset(preset, 0, nullptr, false, YString()));
+    YString text;
+    preset.GetAttributeText(text, YHashedString("maxx"), YString());
+    EXPECT_EQ(Text(text), "1");
+    YEnvelopeGraph other;
+    ASSERT_TRUE(other.LoadPreset(preset, nullptr));
+    const YEnvelope& o = *other.GetEnvelope();
+    ASSERT_EQ(o.GetCount(), 3);
+    EXPECT_EQ(o.kind, 2);
+    EXPECT_EQ(o.GetPoint(1).type, 9);
+    EXPECT_DOUBLE_EQ(o.GetPoint(1).cx, 0.3);
+    EXPECT_DOUBLE_EQ(o.GetPoint(1).y, 0.9);
+    YXMLItem state(YString("graph0"));
+    ASSERT_TRUE(graph.SaveState(state));
+    YEnvelopeGraph third;
+    third.LoadState(state);
+    ASSERT_EQ(third.GetEnvelope()->GetCount(), 3);
+    EXPECT_DOUBLE_EQ(third.GetEnvelope()->GetPoint(2).y, 0.1);
+}
+
+TEST_F(EnvelopeGraphFixture, PaintingDrawsPointsInTheirColoursAndHandlesForNormalEnvelopes) {
+    SetPoints({{0, 0}, {0.5, 0.5}, {1, 0}});
+    e.GetPoint(0).flags |= kLocked;
+    e.GetPoint(1).flags |= kSelected;
+    FontDrawer drawer;
+    drawer.width = 400;
+    drawer.height = 300;
+    drawer.clip = {0, 0, 399, 299};
+    graph.Paint(*editor, drawer);
+    int32_t red = 0, green = 0, circles = 0;
+    for (const std::string& call : drawer.calls) {
+        if (call.rfind("FillCircle", 0) == 0) {
+            if (call.find("FFFF0000") != std::string::npos) ++red;
+            if (call.find("FF00FF00") != std::string::npos) ++green;
+        }
+        if (call.rfind("Circle", 0) == 0) ++circles;
+    }
+    EXPECT_EQ(red, 1);
+    EXPECT_EQ(green, 1);
+    EXPECT_EQ(circles, 2) << "one handle outline per segment";
+    drawer.calls.clear();
+    e.kind = 1;
+    graph.Paint(*editor, drawer);
+    for (const std::string& call : drawer.calls) EXPECT_EQ(call.find("Circle"), std::string::npos) << call;
+}
+
+TEST(PositionLine, DrawsInsideTheViewWithFadingSideLines) {
+    YControl parent(nullptr, YString("p"));
+    YGraphEditor editor(&parent, YString("g"));
+    editor.SetSize({200, 100});
+    editor.UpdateLayout();
+    YPositionLineGraph line;
+    editor.AddGraph(&line, false);
+    YRecordingDrawer drawer;
+    drawer.colors[1] = YColor{0, 0, 255, 240};
+    line.count = 1;
+    line.leftGlow = 3;
+    double value = 0.5;
+    line.valuePtr = &value;
+    line.Paint(editor, drawer);
+    std::erase_if(drawer.calls, [](const std::string& c) { return c.rfind("Line", 0) != 0; });
+    ASSERT_EQ(drawer.calls.size(), 3u);
+    EXPECT_NE(drawer.calls[0].find("78FF0000"), std::string::npos) << drawer.calls[0]; // opacity 0.5
+    EXPECT_NE(drawer.calls[1].find("3CFF0000"), std::string::npos) << drawer.calls[1]; // half
+    EXPECT_NE(drawer.calls[2].find("28FF0000"), std::string::npos) << drawer.calls[2]; // a third
+    drawer.calls.clear();
+    editor.SetView(0, 0.4, 0, 1);
+    line.Paint(editor, drawer);
+    std::erase_if(drawer.calls, [](const std::string& c) { return c.rfind("Line", 0) != 0; });
+    EXPECT_TRUE(drawer.calls.empty());
+}
+
+TEST(ContrastColour, StrongestChannelToFullOrBlackOrWhite) {
+    struct Case {
+        uint32_t in, out;
+    };
+    const Case cases[] = {{0x80000000u, 0x80FFFFFFu}, {0xFF804020u, 0xFF000000u}, {0xFF402010u, 0xFFFF7F3Fu}};
+    for (const Case& c : cases) {
+        YColor color = YColor::FromArgb(c.in);
+        ContrastColor(color);
+        EXPECT_EQ(color.ToArgb(), c.out) << std::hex << c.in;
+    }
+}
+
+TEST(EnvelopeBounds, LoadedEnvelopesAreHeldToThePointLimit) {
+    YEnvelope e;
+    e.ResetToLine(0, 1);
+    EXPECT_NO_THROW(CheckLoadedEnvelope(e, 2));
+    EXPECT_THROW(CheckLoadedEnvelope(e, 1), YException);
+}
+
+TEST_F(EnvelopeGraphFixture, FineDragsMoveByAFractionOfTheVisibleSpanPerPixel) {
+    SetPoints({{0, 0}, {0.5, 0.5}, {1, 1}});
+    const YPoint from = Pixel(0.5, 0.5);
+    Send(YControlMessage::kLeftDown, from);
+    Send(YControlMessage::kMove, {from.x + 100, from.y - 50}, YControlMessage::kLeftButton | YControlMessage::kShift);
+    EXPECT_NEAR(e.GetPoint(1).x, 0.5 + 100 * 1e-4, 1e-12);
+    EXPECT_NEAR(e.GetPoint(1).y, 0.5 + 50 * 1e-4, 1e-12);
+    EXPECT_TRUE(graph.GetInput(0).fine);
+    Send(YControlMessage::kLeftUp, {from.x + 100, from.y - 50});
+    EXPECT_EQ(graph.GetInput(0).index, -1);
+}
+
+TEST_F(EnvelopeGraphFixture, TheHoverLabelNamesWhatIsDragged) {
+    SetPoints({{0, 0}, {1, 1}});
+    e.GetPoint(0).type = 3;
+    FontDrawer drawer;
+    drawer.width = 400;
+    drawer.height = 300;
+    drawer.clip = {0, 0, 399, 299};
+    // A segment drag shows both ends.
+    graph.GetSegments().Update(e, true, false);
+    Send(YControlMessage::kLeftDown, Pixel(0.8, 0.8));
+    ASSERT_EQ(graph.GetInput(0).kind, YEnvelopeGraphInput::kSegment);
+    graph.Paint(*editor, drawer);
+    const std::string segment = Text(editor->GetHoverText());
+    EXPECT_EQ(segment.rfind("A = ", 0), 0u) << segment;
+    EXPECT_NE(segment.find("\nB = "), std::string::npos) << segment;
+    Send(YControlMessage::kLeftUp, Pixel(0.8, 0.8));
+    // A smoothing controller drag shows its factor as a percentage.
+    e.GetPoint(1).SmoothX1 = 0.25;
+    const YPoint end = Pixel(1, 1);
+    Send(YControlMessage::kLeftDown, {end.x - 7, end.y});
+    ASSERT_EQ(graph.GetInput(0).kind, YEnvelopeGraphInput::kSmoothLeft);
+    graph.Paint(*editor, drawer);
+    EXPECT_NE(Text(editor->GetHoverText()).find("25"), std::string::npos) << Text(editor->GetHoverText());
+}
