@@ -1,0 +1,220 @@
+// The editor control: its construction by type name, the buttons that change the model, the edit
+// relay from knobs to the generator and its document, the saved state, and clean destruction.
+
+#include "GeneratorEditorSupport.h"
+
+#include "graph/editors/YGraphEditor.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YPopupMenu.h"
+#include "gui/generator/YSignalWaveViewer.h"
+#include "gui/values/controls/YRotaryControl.h"
+#include "xml/YXMLItem.h"
+
+#include <gtest/gtest.h>
+
+using generatortest::EditorWindow;
+
+namespace {
+
+std::string Text(const YString& s) {
+    std::string out;
+    for (int32_t i = 0; i < s.GetLength(); ++i) out.push_back(static_cast<char>(s.GetAt(i)));
+    return out;
+}
+
+// A key of the saved generator document, in the element when one is named; -999 when missing.
+double SavedValue(YSignalGeneratorEditor& editor, const char* key, const char* element = nullptr) {
+    YXMLItem state(YString("state"));
+    editor.SaveWindowState(state);
+    YXMLItem* value = state.FindSubItem(YString("value"));
+    if (value && element) value = value->FindSubItem(YString::FromCString(element));
+    if (!value || !value->HasAttribute(key)) return -999;
+    return value->GetCachedAttribute().ToDouble();
+}
+
+} // namespace
+
+TEST_F(EditorWindow, TheTypeNameMakesAnEditorHoldingTheDefaultSine) {
+    RegisterSignalGeneratorEditor(EnsureTypeRegistry());
+    YControl* host = MakeStyledWindow("host", {500, 400});
+    YXMLItem item(YString("control"));
+    YVariant type;
+    type.SetText(YString("signalgeneratoreditor"));
+    item.SetAttribute("type", type);
+    YControl* made = YGUITypeRegistry::CreateFromDescription(EnsureTypeRegistry(), host, item, false);
+    auto* created = dynamic_cast<YSignalGeneratorEditor*>(made);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->GetGenerator().activeSettings.value, 5.0);
+    EXPECT_NEAR(created->GetGenerator().GetWave()[2048], 1.0f, 1e-3);
+    EXPECT_EQ(created->GetControlType(), YControl::kDisplay);
+}
+
+TEST_F(EditorWindow, QuickShapeButtonsSetThePositionAndRenderIt) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    int32_t positionEvents = 0;
+    struct Counter : YEventTarget {
+        int32_t* count;
+        void On(YNotifyEventArgs&) { ++*count; }
+    } counter;
+    counter.count = &positionEvents;
+    e.GetGenerator().GetValueEvent(YSignalGenerator::kShapePositionChanged).Connect<&Counter::On>(&counter);
+    const std::pair<const char*, double> cases[] = {{"tri", 1}, {"saw", 13}, {"rect", 11}, {"sin", 5}};
+    for (const auto& [name, position] : cases) {
+        SCOPED_TRACE(name);
+        int32_t changes = 0;
+        e.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+        ClickOn(Find(&e, name));
+        EXPECT_EQ(e.GetGenerator().editedSettings.value, position);
+        EXPECT_EQ(e.GetGenerator().activeSettings.value, position);
+        EXPECT_EQ(SavedValue(e, "value"), position == 5 ? -999 : position);
+        EXPECT_EQ(changes, 1);
+        e.GetNotifyEvent(YControl::kOnChange).Clear();
+    }
+    EXPECT_EQ(positionEvents, 4);
+    ClickOn(Find(&e, "tri"));
+    YString caption;
+    e.shapeKnob->GetValue()->GetDisplayText(caption);
+    EXPECT_EQ(Text(caption), "Triangle");
+    // The rendered wave is the triangle: its peak a quarter of the way in.
+    EXPECT_NEAR(e.GetGenerator().GetWave()[2048], 1.0f, 1e-2);
+    EXPECT_NEAR(e.GetGenerator().GetWave()[1024], 0.5f, 2e-2);
+}
+
+TEST_F(EditorWindow, ModeButtonsSwapThePanelsAndConvertEndsInHarmonics) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    EXPECT_TRUE(e.normalPanel->IsVisible());
+    EXPECT_FALSE(e.harmonicsPanel->IsVisible());
+    ClickOn(e.harmonicsButton);
+    EXPECT_EQ(e.GetGenerator().Mode, YSignalGenerator::kModeHarmonics);
+    EXPECT_FALSE(e.normalPanel->IsVisible());
+    EXPECT_TRUE(e.harmonicsPanel->IsVisible());
+    EXPECT_FALSE(e.normalButton->IsSwitched());
+    EXPECT_TRUE(e.harmonicsButton->IsSwitched());
+    EXPECT_FALSE(e.convertButton->IsEnabled());
+    ClickOn(e.normalButton);
+    EXPECT_EQ(e.GetGenerator().Mode, YSignalGenerator::kModeNormal);
+    EXPECT_TRUE(e.normalPanel->IsVisible());
+    EXPECT_FALSE(e.harmonicsPanel->IsVisible());
+    EXPECT_TRUE(e.convertButton->IsEnabled());
+
+    ClickOn(Find(&e, "saw"));
+    ClickOn(e.convertButton);
+    EXPECT_EQ(e.GetGenerator().Mode, YSignalGenerator::kModeHarmonics);
+    EXPECT_TRUE(e.harmonicsPanel->IsVisible());
+    // A saw's harmonics fall as 1/k: the second is clearly below the first, and both are there.
+    const float* magnitudes = e.GetGenerator().editedHarmonics.magnitudes;
+    EXPECT_GT(magnitudes[0], magnitudes[1]);
+    EXPECT_GT(magnitudes[1], 0.1f);
+}
+
+TEST_F(EditorWindow, AKnobEditReachesModelAndDocumentWithOneNotification) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    const std::tuple<YKnob*, const char*, const char*> knobs[] = {
+        {e.customKnob, "EnvelopeDepth", nullptr}, {e.stepKnob, "StepDepth", "Step"}, {e.smoothKnob, "Smoothness", nullptr}};
+    for (const auto& [knob, key, element] : knobs) {
+        SCOPED_TRACE(key);
+        int32_t changes = 0;
+        e.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+        knob->StepByUnits(100, false);
+        EXPECT_EQ(changes, 1);
+        const double edited = knob->GetValue()->GetPosition();
+        EXPECT_GT(edited, 0.0);
+        EXPECT_NEAR(SavedValue(e, key, element), edited, 1e-12);
+        e.GetNotifyEvent(YControl::kOnChange).Clear();
+    }
+    EXPECT_EQ(e.GetGenerator().activeSettings.StepDepth, e.GetGenerator().editedSettings.StepDepth);
+    EXPECT_EQ(e.GetGenerator().activeSettings.Smoothness, e.GetGenerator().editedSettings.Smoothness);
+}
+
+TEST_F(EditorWindow, AModelChangeFromElsewhereIsShownWithoutEchoingBack) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    int32_t changes = 0;
+    e.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+    e.GetGenerator().editedSettings.value = 13;
+    YNotifyEventArgs args;
+    e.GetGenerator().GetValueEvent(YSignalGenerator::kShapePositionChanged).ExecuteImmediately(args);
+    YString caption;
+    e.shapeKnob->GetValue()->GetDisplayText(caption);
+    EXPECT_EQ(Text(caption), "Saw");
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(EditorWindow, SignalTypeChoiceSetsTheExactPositionAndRenders) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YPopupMenu* menu = e.BuildSignalTypeMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Text(menu->GetName()), "SignalTypeMenu");
+    e.OnSignalTypeChosen(11);
+    EXPECT_EQ(e.GetGenerator().editedSettings.value, 11.0);
+    EXPECT_EQ(e.GetGenerator().activeSettings.value, 11.0);
+    EXPECT_NEAR(e.GetGenerator().GetWave()[100], 1.0f, 1e-3);
+    // No selection reads as a large number and changes nothing.
+    e.OnSignalTypeChosen(1000);
+    EXPECT_EQ(e.GetGenerator().editedSettings.value, 11.0);
+}
+
+TEST_F(EditorWindow, TheSinePictureFollowsTheShape) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YBitmap* picture = e.GetShapePicture(5);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->GetWidth(), 61);
+    ASSERT_EQ(picture->GetHeight(), 41);
+    const YColor* pixels = picture->GetPixels();
+    auto opaque = [&](int32_t x, int32_t y) { return pixels[y * 61 + x].alpha == 255; };
+    EXPECT_TRUE(opaque(15, 0));  // the top a quarter of the way across
+    EXPECT_TRUE(opaque(46, 40)); // the bottom three quarters across
+    EXPECT_TRUE(opaque(0, 20));
+    EXPECT_EQ(e.GetShapePicture(5), picture);
+}
+
+TEST_F(EditorWindow, SavedStateCarriesTheGeneratorBothWays) {
+    YSignalGeneratorEditor& first = OpenEditor();
+    first.GetGenerator().editedSettings.value = 7.5;
+    first.GetGenerator().editedSettings.Phase = 0.25;
+    first.GetGenerator().editedSettings.StepDepth = 0.5;
+    first.OnEdit();
+    YXMLItem state(YString("state"));
+    first.SaveWindowState(state);
+
+    YControl* other = MakeStyledWindow("other", {500, 400});
+    auto* second = new YSignalGeneratorEditor(other, YString("Editor"));
+    second->LoadWindowState(state);
+    EXPECT_EQ(second->GetGenerator().activeSettings.value, 7.5);
+    EXPECT_EQ(second->GetGenerator().activeSettings.Phase, 0.25);
+    EXPECT_EQ(second->GetGenerator().activeSettings.StepDepth, 0.5);
+    for (int32_t i = 0; i < YSignalGenerator::kPeriod; i += 97)
+        ASSERT_EQ(second->GetGenerator().GetWave()[i], first.GetGenerator().GetWave()[i]) << i;
+
+    // A state without the generator's item loads the defaults.
+    YXMLItem empty(YString("state"));
+    second->LoadWindowState(empty);
+    EXPECT_EQ(second->GetGenerator().activeSettings.value, 5.0);
+}
+
+TEST_F(EditorWindow, HarmonicCountsFromADocumentAreKeptInsideTheTables) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YXMLItem state(YString("state"));
+    YXMLItem& value = state.GetOrAddSubItem(YString("value"));
+    YVariant v;
+    v.SetText(YString("Harmonics"));
+    value.SetAttribute("Mode", v);
+    v.SetInt32(100000);
+    value.GetOrAddSubItem(YString("Harmonics")).SetAttribute("Count", v);
+    e.LoadWindowState(state);
+    EXPECT_TRUE(e.harmonicsPanel->IsVisible());
+    EXPECT_EQ(e.GetHarmonicGraphs().magnitudes.GetBarCount(), 256);
+    window->InvalidateWholeWindow();
+    YControl::PerformPaintDispatch(window);
+    auto shot = std::make_unique<YBitmap>();
+    EXPECT_TRUE(BackEnd()->TakeScreenshot(window, shot.get()));
+}
+
+TEST_F(EditorWindow, ClosingWithTheMenuAndPicturesMadeIsClean) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    e.BuildSignalTypeMenu();
+    e.GetViewer()->Invalidate();
+    HeadlessWindows::Release(window);
+    delete window;
+    window = nullptr;
+    SUCCEED();
+}
