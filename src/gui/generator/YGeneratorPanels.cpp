@@ -23,6 +23,11 @@ namespace {
 
 constexpr int32_t kTextFlags = 24;
 
+// The knob of a panel above the panel's "bottom" row of buttons, so that the panel measures it.
+void PlaceAbove(YControl* panel, YControl* knob) {
+    (new YSideLayout(panel, YSideLayout::kTop))->AddChild(knob);
+}
+
 // Quick shape buttons: the built-in shape positions of "Sine", "Triangle", "Rectangle" and "Saw".
 constexpr int32_t kSineShape = 5;
 constexpr int32_t kTriangleShape = 1;
@@ -71,6 +76,8 @@ YKnob* YSignalGeneratorEditor::AddGeneratorKnob(YControl* panel, const char* lab
     (void)member;
     YKnob* knob = CreateKnob(panel, YString::FromCString(label), YString::FromCString(name), value, false);
     knob->enableUpperCase = false;
+    // The knob's content is its value text; the dial the style paints needs room above it.
+    knob->minClientSize = {64, 64};
     knob->SetHelpText(YString::FromCString(help));
     knob->GetNotifyEvent(kOnChange).Add([this, valueEvent](YControl&) {
         OnEdit();
@@ -163,7 +170,6 @@ void YSignalGeneratorEditor::BuildNormalPanel() {
     // The shape's name is the knob's value text; typing a number in would hide it.
     shapeKnob->flags = static_cast<uint8_t>(shapeKnob->flags & ~YValueControl::kTextEntry);
     shapeKnob->GetClickEvent(kDoubleClick).Add([this](YControl&) { OnSignalTypeClick(); });
-    shapePanel->SetClientControl(shapeKnob);
     const std::pair<const char*, int32_t> quick[] = {
         {"sin", kSineShape}, {"tri", kTriangleShape}, {"rect", kRectangleShape}, {"saw", kSawShape}};
     const YAlphaMask* masks[] = {&m_icons[0], &m_icons[2], &m_icons[1], &m_icons[3]};
@@ -172,6 +178,7 @@ void YSignalGeneratorEditor::BuildNormalPanel() {
         button->userValue = quick[i].second;
         button->GetClickEvent(kClick).Add([this](YControl& sender) { OnShapeButton(sender); });
     }
+    PlaceAbove(shapePanel, shapeKnob);
 
     auto* column = new YPanel(trackers, YString(), false);
     column->layoutRatioX = 0;
@@ -186,9 +193,9 @@ void YSignalGeneratorEditor::BuildNormalPanel() {
                                   &edited.EnvelopeDepth, YSignalGenerator::kEnvelopeDepthChanged,
                                   "<name>Custom</name> controls the amount of the custom shape that is blended into "
                                   "the main shape.");
-    customPanel->SetClientControl(customKnob);
     AddButton(customPanel, "edit", Text("Edit"),
               "<name><img icon=graph> Edit</name> button shows the custom shape editor.");
+    PlaceAbove(customPanel, customKnob);
 
     auto* stepPanel = new YPanel(column, YString("Step"), false);
     column->GetCurrentLayout()->AddChild(stepPanel);
@@ -198,9 +205,9 @@ void YSignalGeneratorEditor::BuildNormalPanel() {
                                 YSignalGenerator::kStepDepthChanged,
                                 "<name>Step</name> controls the amount of the step sequencer shape that is blended "
                                 "into the main shape (which has already been blended with the custom shape).");
-    stepPanel->SetClientControl(stepKnob);
     AddButton(stepPanel, "edit", Text("Edit"),
               "<name><img icon=analyse> Edit</name> button shows the step sequencer editor.");
+    PlaceAbove(stepPanel, stepKnob);
 
     m_smoothnessValue->BindTo(&edited.Smoothness);
     smoothKnob = AddGeneratorKnob(column, "Smooth", "Smooth", m_smoothnessValue.get(), &edited.Smoothness,
@@ -275,6 +282,7 @@ void YSignalGeneratorEditor::BuildHarmonicsPanel() {
               "<name>Generator</name> button shows a powerful harmonics generator, which can create unlimited number "
               "of various timbres and even analyze a sample and extract harmonics from it.")
         ->minClientSize.width = 32;
+    harmonicsPanel->GetChildren().back()->layoutRatioY = 0;
     AddButton(harmonicsPanel, "Random", Text("Random"),
               "<name><img icon=randomize> Randomize</name> button selects random parameters for the harmonics "
               "generator, so you can use it to get a random sound character instantly. Hold <control>Ctrl</control> "
@@ -286,6 +294,7 @@ void YSignalGeneratorEditor::BuildHarmonicsPanel() {
             m_generator->BuildHarmonics(m_generator->editedHarmonics);
             OnEdit();
         });
+    harmonicsPanel->GetChildren().back()->layoutRatioY = 0;
 
     auto* presets = new YPanel(harmonicsPanel, YString(), false);
     presets->layoutRatioY = 0;

@@ -4,6 +4,7 @@
 #include "graph/editors/YGraphEditor.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/fonts/YFont.h"
+#include "gui/drawing/text/YTextLineIterator.h"
 #include "gui/window/YControlMessage.h"
 
 #include <algorithm>
@@ -80,7 +81,7 @@ void YHarmonicBarGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
         return std::clamp(static_cast<int32_t>(plot.bottom - view * (plot.bottom - plot.top)), plot.top, plot.bottom);
     };
     const int32_t base = levelOf(defaultValue);
-    YFont* font = drawer.GetFont(0);
+    const YFont* font = drawer.GetFont(0);
     for (int32_t i = 0; i < n; ++i) {
         const int32_t x0 = plot.left + static_cast<int32_t>((static_cast<double>(i) / n - editor.GetXStart()) * g);
         const int32_t x1 = plot.left + static_cast<int32_t>((static_cast<double>(i + 1) / n - editor.GetXStart()) * g);
@@ -99,10 +100,32 @@ void YHarmonicBarGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
         const uint32_t luminance = color.red * 19595u + color.green * 38469u + color.blue * 7471u;
         YColor text = luminance >= (1u << 23) ? YColor::FromArgb(0xFF000000u) : YColor::FromArgb(0xFFFFFFFFu);
         text.alpha = color.alpha;
-        YRect box{x0, plot.top + s5 + 1, x1 - 1, plot.bottom - s5 - 1};
-        // Bottom, centred across.
-        drawer.AlignedTextOut(*font, box, GetLabel(i), 0x01 | 0x04 | 0x10, text, kAlphaBlend);
+        const YLabelMask* label = GetLabelMask(drawer, i);
+        if (!label || label->GetWidth() < 1) continue;
+        const YRect box{x0, plot.top + s5 + 1, x1 - 1, plot.bottom - s5 - 1};
+        const YRect source{0, 0, label->GetWidth() - 1, label->GetHeight() - 1};
+        YRect drawn;
+        // At the bottom, centred across, shrunk only when the column is narrower than the label.
+        drawer.DrawBitmapKeepAspect(drawn, *label, box, source, 0x10, text, 255, -1);
     }
+}
+
+const YLabelMask* YHarmonicBarGraph::GetLabelMask(YDrawer& drawer, int32_t index) {
+    const YString text = GetLabel(index);
+    auto& label = m_labels[index];
+    const auto same = [](const YString& a, const YString& b) {
+        if (a.GetLength() != b.GetLength()) return false;
+        for (int32_t i = 0; i < a.GetLength(); ++i)
+            if (a.GetAt(i) != b.GetAt(i)) return false;
+        return true;
+    };
+    if (label && same(label->text, text)) return label.get();
+    YFont* font = drawer.GetFont(0);
+    if (!font || !font->GetFace()) return nullptr;
+    if (!label) label = std::make_unique<YLabelMask>();
+    RenderTextToAlphaMask(*font->GetFace(), text, *label, true);
+    label->text = text;
+    return label.get();
 }
 
 int32_t YHarmonicBarGraph::BarAt(YGraphEditor& editor, YPoint point) const {

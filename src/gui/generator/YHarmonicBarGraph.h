@@ -1,9 +1,19 @@
 #pragma once
 
 #include "graph/editors/YGraph.h"
+#include "gui/drawing/raster/YAlphaMask.h"
 #include "system/events/YEvent.h"
 
+#include <map>
+#include <memory>
+
 #include <cstdint>
+
+// An octave label rendered once: the mask and the text it was rendered from.
+class YLabelMask : public YAlphaMask {
+public:
+    YString text;
+};
 
 // A table of harmonic values (magnitudes or phases) as one bar per harmonic in a graph editor. The
 // octave bars (harmonics 1, 2, 4, 8, ...) are highlighted and labelled "Fundamental", "+1 oct",
@@ -44,6 +54,10 @@ private:
     double ValueAt(YGraphEditor& editor, YPoint point) const;
     void SetValue(YGraphEditor& editor, int32_t index, double value);
 
+    // The label of a bar as a mask, rendered again only when its text changed.
+    const YLabelMask* GetLabelMask(YDrawer& drawer, int32_t index);
+
+    std::map<int32_t, std::unique_ptr<YLabelMask>> m_labels;
     bool m_leftHeld = false;
     bool m_fine = false;
     int32_t m_grabbed = -1;

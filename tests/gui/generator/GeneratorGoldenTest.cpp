@@ -1,0 +1,42 @@
+// Golden pictures of the signal generator editor in both modes, under the shipped style with
+// DejaVu Sans read by path, painted by the software drawer through the headless window system.
+// A missing picture is written to be looked at, and the test fails.
+
+#include "GeneratorEditorSupport.h"
+
+#include "gui/controls/YButton.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "support/GoldenPictures.h"
+
+#include <gtest/gtest.h>
+
+using generatortest::EditorWindow;
+
+namespace {
+
+std::string GoldenPath(const char* name) { return std::string(KW_TEST_DATA_DIR) + "/" + name + ".png"; }
+
+} // namespace
+
+TEST_F(EditorWindow, TheNormalPanelPaintsAsKept) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    e.GetGenerator().editedSettings.StepDepth = 0.25;
+    e.GetGenerator().editedSettings.Smoothness = 0.5;
+    e.OnEdit();
+    e.Refresh();
+    window->InvalidateWholeWindow();
+    YBitmap shot;
+    ASSERT_TRUE(BackEnd()->TakeScreenshot(window, &shot));
+    kwtest::ExpectGoldenPicture(shot, GoldenPath("EditorNormal"));
+}
+
+TEST_F(EditorWindow, TheHarmonicsPanelPaintsAsKept) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    ClickOn(Find(&e, "saw"));
+    ClickOn(e.convertButton);
+    window->LayoutWindow();
+    window->InvalidateWholeWindow();
+    YBitmap shot;
+    ASSERT_TRUE(BackEnd()->TakeScreenshot(window, &shot));
+    kwtest::ExpectGoldenPicture(shot, GoldenPath("EditorHarmonics"));
+}
