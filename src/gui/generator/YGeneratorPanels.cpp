@@ -193,8 +193,9 @@ void YSignalGeneratorEditor::BuildNormalPanel() {
                                   &edited.EnvelopeDepth, YSignalGenerator::kEnvelopeDepthChanged,
                                   "<name>Custom</name> controls the amount of the custom shape that is blended into "
                                   "the main shape.");
-    AddButton(customPanel, "edit", Text("Edit"),
+    YButton* customEdit = AddButton(customPanel, "edit", Text("Edit"),
               "<name><img icon=graph> Edit</name> button shows the custom shape editor.");
+    customEdit->GetClickEvent(kClick).Add([this](YControl&) { OnCustomEditClick(); });
     PlaceAbove(customPanel, customKnob);
 
     auto* stepPanel = new YPanel(column, YString("Step"), false);
@@ -205,8 +206,9 @@ void YSignalGeneratorEditor::BuildNormalPanel() {
                                 YSignalGenerator::kStepDepthChanged,
                                 "<name>Step</name> controls the amount of the step sequencer shape that is blended "
                                 "into the main shape (which has already been blended with the custom shape).");
-    AddButton(stepPanel, "edit", Text("Edit"),
+    YButton* stepEdit = AddButton(stepPanel, "edit", Text("Edit"),
               "<name><img icon=analyse> Edit</name> button shows the step sequencer editor.");
+    stepEdit->GetClickEvent(kClick).Add([this](YControl&) { OnStepEditClick(); });
     PlaceAbove(stepPanel, stepKnob);
 
     m_smoothnessValue->BindTo(&edited.Smoothness);
@@ -228,6 +230,7 @@ void YSignalGeneratorEditor::BuildNormalPanel() {
                                   "settings for post-processing the signal shape, such as harmonics or custom "
                                   "transformations.");
     advancedPanel->SetClientControl(advanced);
+    advanced->GetClickEvent(kClick).Add([this](YControl&) { OnAdvancedClick(); });
     AddPresetButtons(advancedPanel);
 
     m_viewer = new YSignalWaveViewer(normalPanel, YString("Viewer"), m_generator.get());
@@ -278,22 +281,18 @@ void YSignalGeneratorEditor::BuildHarmonicsPanel() {
     spacer->minClientSize = {8, 8};
     spacer->layoutRatioX = spacer->layoutRatioY = 0;
     harmonicsPanel->GetCurrentLayout()->AddChild(spacer);
-    AddButton(harmonicsPanel, "Generator", Text("Generator"),
+    YButton* generatorButton = AddButton(harmonicsPanel, "Generator", Text("Generator"),
               "<name>Generator</name> button shows a powerful harmonics generator, which can create unlimited number "
-              "of various timbres and even analyze a sample and extract harmonics from it.")
-        ->minClientSize.width = 32;
+              "of various timbres and even analyze a sample and extract harmonics from it.");
+    generatorButton->minClientSize.width = 32;
+    generatorButton->GetClickEvent(kClick).Add([this](YControl&) { OnGeneratorClick(); });
     harmonicsPanel->GetChildren().back()->layoutRatioY = 0;
     AddButton(harmonicsPanel, "Random", Text("Random"),
               "<name><img icon=randomize> Randomize</name> button selects random parameters for the harmonics "
               "generator, so you can use it to get a random sound character instantly. Hold <control>Ctrl</control> "
               "to slightly modify existing generator settings instead of completely changing them.")
         ->GetClickEvent(kClick)
-        .Add([this](YControl&) {
-            const bool slight = (GetInputState() & YControlMessage::kControl) != 0;
-            m_generator->Randomize(slight ? 0.1 : 1.0);
-            m_generator->BuildHarmonics(m_generator->editedHarmonics);
-            OnEdit();
-        });
+        .Add([this](YControl&) { OnRandomizeClick(); });
     harmonicsPanel->GetChildren().back()->layoutRatioY = 0;
 
     auto* presets = new YPanel(harmonicsPanel, YString(), false);

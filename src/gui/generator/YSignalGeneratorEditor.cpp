@@ -3,6 +3,8 @@
 #include "graph/editors/YGraphEditor.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YPopupMenu.h"
+#include "gui/generator/YOscillatorAdvancedSettings.h"
+#include "gui/generator/YOscillatorHarmonicGenerator.h"
 #include "gui/generator/YSignalWaveViewer.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/control/YGUITypeRegistry.h"
@@ -40,6 +42,18 @@ YSignalGeneratorEditor::~YSignalGeneratorEditor() {
         m_signalTypeMenu->HideWindow();
         m_signalTypeMenu.reset();
     }
+    // The sub-windows point at the generator: they go before it, hidden first.
+    for (std::unique_ptr<YGeneratorWindow>* window : {&m_harmonicsWindow})
+        if (*window) {
+            (*window)->HideWindow();
+            window->reset();
+        }
+    DestroyWindow(m_stepWindow);
+    DestroyWindow(m_customShapeWindow);
+    if (m_advancedWindow) {
+        m_advancedWindow->HideWindow();
+        m_advancedWindow.reset();
+    }
     // Every child control refers to the generator, the value objects or the bar graphs: the tree
     // comes down while they still live, not after them in the base's destructor.
     autoSaveState = false;
@@ -67,6 +81,72 @@ void YSignalGeneratorEditor::ApplyOrRequest() {
 
 void YSignalGeneratorEditor::OnEdit() {
     ApplyOrRequest();
+    Invalidate();
+    ExecuteOnChange();
+}
+
+namespace {
+
+// A window is laid out when it has a size (the collapsed size while collapsed).
+bool IsLaidOut(const YControl& window) {
+    const YSize size = window.IsCollapsed()
+                           ? YSize{std::max(window.GetSize().width, window.collapsedSize.width), window.collapsedSize.height}
+                           : window.GetSize();
+    return size.width > 0 && size.height > 0;
+}
+
+bool IsWindowOpen(const YControl& window) { return IsLaidOut(window) && window.IsShownInTree() && window.HasSystemWindow(); }
+
+} // namespace
+
+template <class Window> void YSignalGeneratorEditor::ToggleKeptWindow(std::unique_ptr<YGeneratorWindow>& window) {
+    if (window && IsWindowOpen(*window)) {
+        window->HideWindow();
+        return;
+    }
+    if (!window) {
+        window = std::make_unique<Window>(*m_generator, this);
+        window->GetNotifyEvent(kOnChange).Add([this](YControl&) { OnEdit(); });
+    }
+    window->OpenWindow();
+}
+
+void YSignalGeneratorEditor::DestroyWindow(std::unique_ptr<YControl>& window) {
+    if (!window) return;
+    window->HideWindow();
+    window->autoSaveState = false;
+    window.reset();
+}
+
+void YSignalGeneratorEditor::ToggleFreshWindow(std::unique_ptr<YControl>& window,
+                                               YControl* (*make)(YSignalGeneratorEditor&)) {
+    const bool wasOpen = window && IsWindowOpen(*window);
+    DestroyWindow(window);
+    if (wasOpen) return;
+    window.reset(make(*this));
+    if (!window) return;
+    window->GetNotifyEvent(kOnChange).Add([this](YControl&) { OnEdit(); });
+    if (!window->HasSystemWindow()) window->CreateWindow(window->GetCaption(), {0, 0}, false);
+    window->ShowWindow();
+}
+
+void YSignalGeneratorEditor::OnAdvancedClick() { ToggleKeptWindow<YOscillatorAdvancedSettings>(m_advancedWindow); }
+
+void YSignalGeneratorEditor::OnGeneratorClick() { ToggleKeptWindow<YOscillatorHarmonicGenerator>(m_harmonicsWindow); }
+
+void YSignalGeneratorEditor::OnStepEditClick() { ToggleFreshWindow(m_stepWindow, &MakeStepSequencerWindow); }
+
+void YSignalGeneratorEditor::OnCustomEditClick() { ToggleFreshWindow(m_customShapeWindow, &MakeCustomShapeWindow); }
+
+void YSignalGeneratorEditor::OnRandomizeClick() {
+    const bool slight = (GetInputState() & YControlMessage::kControl) != 0;
+    m_generator->Randomize(slight ? 0.1 : 1.0);
+    m_generator->BuildHarmonics(m_generator->editedHarmonics);
+    m_generator->ApplySettings();
+    // The host renders the new harmonics; the editor's own view follows the edited table.
+    m_generator->applyPending = true;
+    m_generator->harmonicsRebuildPending = true;
+    m_generator->PostApplyRequest();
     Invalidate();
     ExecuteOnChange();
 }

@@ -17,6 +17,7 @@ class YGUITypeRegistry;
 class YKnob;
 class YPopupMenu;
 class YSignalWaveViewer;
+class YGeneratorWindow;
 
 // The two bar graphs of the harmonics panel and the X grid their editors share.
 class YHarmonicGraphSet {
@@ -31,6 +32,8 @@ public:
 // A value object that shows and edits a member of the generator in place.
 template <class Base> class YGeneratorBoundValue : public Base {
 public:
+    using Base::Base;
+    YGeneratorBoundValue() = default;
     void BindTo(double* member) {
         this->m_storage = member;
         this->SetChanged(true);
@@ -71,6 +74,21 @@ public:
     void UpdateHarmonicGrid();
     // The panels, mode buttons and convert button as the generator's mode says.
     void UpdateModeControls();
+
+    // --- Sub-windows ---
+    // The advanced settings and harmonics generator windows are kept between openings: a click
+    // hides a shown window and shows a hidden one.
+    void OnAdvancedClick();
+    void OnGeneratorClick();
+    // The step sequencer and custom shape windows are built anew at each opening: a click closes
+    // and deletes a shown one, or opens a fresh one.
+    void OnStepEditClick();
+    void OnCustomEditClick();
+    void OnRandomizeClick();
+    YGeneratorWindow* GetAdvancedWindow() const { return m_advancedWindow.get(); }
+    YGeneratorWindow* GetHarmonicsWindow() const { return m_harmonicsWindow.get(); }
+    YControl* GetStepWindow() const { return m_stepWindow.get(); }
+    YControl* GetCustomShapeWindow() const { return m_customShapeWindow.get(); }
 
     // --- Signal type menu ---
     // With Ctrl held the phase goes back to 0; otherwise the menu of the 16 shapes opens.
@@ -129,9 +147,21 @@ private:
     std::unique_ptr<YGeneratorBoundValue<YPercentsValue>> m_stepDepthValue;
     std::unique_ptr<YGeneratorBoundValue<YPercentsValue>> m_smoothnessValue;
     YHarmonicGraphSet m_graphs;
+    template <class Window> void ToggleKeptWindow(std::unique_ptr<YGeneratorWindow>& window);
+    void ToggleFreshWindow(std::unique_ptr<YControl>& window, YControl* (*make)(YSignalGeneratorEditor&));
+    void DestroyWindow(std::unique_ptr<YControl>& window);
+
     std::unique_ptr<YPopupMenu> m_signalTypeMenu;
+    std::unique_ptr<YGeneratorWindow> m_advancedWindow;
+    std::unique_ptr<YGeneratorWindow> m_harmonicsWindow;
+    std::unique_ptr<YControl> m_stepWindow;
+    std::unique_ptr<YControl> m_customShapeWindow;
     bool m_linkingViews = false;
 };
+
+// The windows that the editor builds anew at each opening; null when the tree has none.
+YControl* MakeStepSequencerWindow(YSignalGeneratorEditor& editor);
+YControl* MakeCustomShapeWindow(YSignalGeneratorEditor& editor);
 
 // Gives "signalgeneratoreditor" its factory in the registry.
 void RegisterSignalGeneratorEditor(YGUITypeRegistry& registry);
