@@ -84,11 +84,12 @@ YStepSequence::YStepSequence(YControl* parent, const YString& name, const YStrin
     if (cancel) cancel->GetClickEvent(kClick).Add([this](YControl&) { OnCancel(); });
     if (m_generator) BuildTypesPanel();
 
-    auto* knobs = new YGridLayout(this, m_generator ? 4 : 2);
-    (void)knobs;
+    // The knobs and the randomize buttons share one row above the graph.
+    auto* row = new YSideLayout(this, YSideLayout::kTop);
     auto* countValue = new YInt32Value(YBinding<int32_t>::To(*m_count), 2, kMaxSteps);
     countValue->SetDefaultValue(*m_count);
-    m_countKnob = AddKnob(*this, YString("Number of steps"), YString("Count"), countValue, true);
+    m_countKnob = CreateKnob(this, YString("Number of steps"), YString("Count"), countValue, true);
+    row->AddChild(m_countKnob);
     m_countKnob->minClientSize = {56, 56};
     m_countKnob->GetNotifyEvent(kOnChange).Add([this](YControl&) { OnStepsChanged(); });
     if (m_generator) {
@@ -97,10 +98,10 @@ YStepSequence::YStepSequence(YControl* parent, const YString& name, const YStrin
         quantization->SetRange(1, 100);
         quantization->SetDefaultValue(1);
         quantization->Bind(m_generator->StepQuantization);
-        m_quantizationKnob = AddKnob(*this, YString("Quantization"), YString("Quantization"), quantization, true);
+        m_quantizationKnob = CreateKnob(this, YString("Quantization"), YString("Quantization"), quantization, true);
+        row->AddChild(m_quantizationKnob);
         m_quantizationKnob->minClientSize = {56, 56};
         m_quantizationKnob->GetNotifyEvent(kOnChange).Add([this](YControl&) { OnQuantizationChanged(); });
-        auto* row = new YSideLayout(this, YSideLayout::kTop);
         auto* randomValues = new YButton(this, YString("RandomValues"), YSharedText(YString("Random values"), 24));
         auto* randomShapes = new YButton(this, YString("RandomShapes"), YSharedText(YString("Random shapes"), 24));
         row->AddChild(randomValues);

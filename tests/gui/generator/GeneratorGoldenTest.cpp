@@ -6,6 +6,7 @@
 
 #include "gui/controls/YButton.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "gui/generator/YGeneratorWindow.h"
 #include "support/GoldenPictures.h"
 
 #include <gtest/gtest.h>
@@ -39,4 +40,30 @@ TEST_F(EditorWindow, TheHarmonicsPanelPaintsAsKept) {
     YBitmap shot;
     ASSERT_TRUE(BackEnd()->TakeScreenshot(window, &shot));
     kwtest::ExpectGoldenPicture(shot, GoldenPath("EditorHarmonics"));
+}
+
+namespace {
+
+// The sub-window laid out at its own minimal size and painted headless.
+void ExpectWindowPicture(YControl& window, YWin32WindowSystem& backEnd, const char* name) {
+    window.LayoutWindow();
+    window.InvalidateWholeWindow();
+    YBitmap shot;
+    ASSERT_TRUE(backEnd.TakeScreenshot(&window, &shot));
+    kwtest::ExpectGoldenPicture(shot, GoldenPath(name));
+}
+
+} // namespace
+
+TEST_F(EditorWindow, TheSubWindowsPaintAsKept) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    e.GetGenerator().StepItemCount = 8;
+    e.GetGenerator().editedSettings.StepDepth = 1.0;
+    e.OnAdvancedClick();
+    ExpectWindowPicture(*e.GetAdvancedWindow(), *BackEnd(), "AdvancedSettings");
+    ClickOn(e.harmonicsButton);
+    e.OnGeneratorClick();
+    ExpectWindowPicture(*e.GetHarmonicsWindow(), *BackEnd(), "HarmonicsGenerator");
+    e.OnStepEditClick();
+    ExpectWindowPicture(*e.GetStepWindow(), *BackEnd(), "StepSequencer");
 }
