@@ -218,3 +218,54 @@ TEST_F(EditorWindow, ClosingWithTheMenuAndPicturesMadeIsClean) {
     window = nullptr;
     SUCCEED();
 }
+
+TEST_F(EditorWindow, WithAnAssignableHostAnEditIsLeftToTheHost) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YSignalGenerator& g = e.GetGenerator();
+    int host = 0;
+    g.hostObject = &host;
+    struct Host : YEventTarget {
+        int32_t applied = 0;
+        void On(YNotifyEventArgs&) { ++applied; }
+    } listener;
+
+    // Nobody listens: nothing is posted, nothing applied, but the editor still tells its owner.
+    int32_t changes = 0;
+    e.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+    e.customKnob->StepByUnits(100, false);
+    EXPECT_TRUE(g.applyPending);
+    EXPECT_EQ(g.activeSettings.EnvelopeDepth, 0.0);
+    EXPECT_EQ(g.GetApplyRequestEvent().GetPendingCount(), 0);
+    EXPECT_EQ(changes, 1);
+
+    // With a listener one request is queued, and a second edit adds none.
+    g.GetApplyRequestEvent().Connect<&Host::On>(&listener);
+    e.customKnob->StepByUnits(100, false);
+    e.stepKnob->StepByUnits(100, false);
+    EXPECT_EQ(g.GetApplyRequestEvent().GetPendingCount(), 1);
+    GetGlobalPendingEventOwner().ExecutePendingEvents();
+    EXPECT_EQ(listener.applied, 1);
+
+    // Not assignable: the edit applies at once.
+    g.Assignable = false;
+    e.smoothKnob->StepByUnits(100, false);
+    EXPECT_EQ(g.activeSettings.Smoothness, g.editedSettings.Smoothness);
+    EXPECT_GT(g.activeSettings.Smoothness, 0.0);
+    g.hostObject = nullptr;
+}
+
+TEST_F(EditorWindow, PresetLoadedIntoTheGeneratorShowsInTheEditor) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YSignalGeneratorEditor* source = new YSignalGeneratorEditor(window, YString("Source"));
+    source->GetGenerator().Mode = YSignalGenerator::kModeHarmonics;
+    source->GetGenerator().harmonicCount = 8;
+    YXMLItem preset(YString("preset"));
+    source->GetGenerator().Serialize(YArchive{1, &preset});
+    int32_t changes = 0;
+    e.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+    ASSERT_TRUE(e.GetGenerator().GetPresetManager().ApplyPreset(preset, window));
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(e.harmonicsPanel->IsVisible());
+    EXPECT_FALSE(e.normalPanel->IsVisible());
+    EXPECT_EQ(e.GetHarmonicGraphs().magnitudes.GetBarCount(), 8);
+}
