@@ -13,7 +13,7 @@
 
 namespace generatortest {
 
-class EditorWindow : public ctlb::StandardControls {
+class GeneratorEditors : public ctlb::StandardControls {
 protected:
     void SetUp() override {
         ctlb::StandardControls::SetUp();

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-using generatortest::EditorWindow;
+using generatortest::GeneratorEditors;
 
 namespace {
 
@@ -19,7 +19,7 @@ std::string GoldenPath(const char* name) { return std::string(KW_TEST_DATA_DIR) 
 
 } // namespace
 
-TEST_F(EditorWindow, TheNormalPanelPaintsAsKept) {
+TEST_F(GeneratorEditors, TheNormalPanelPaintsAsKept) {
     YSignalGeneratorEditor& e = OpenEditor();
     e.GetGenerator().editedSettings.StepDepth = 0.25;
     e.GetGenerator().editedSettings.Smoothness = 0.5;
@@ -31,7 +31,7 @@ TEST_F(EditorWindow, TheNormalPanelPaintsAsKept) {
     kwtest::ExpectGoldenPicture(shot, GoldenPath("EditorNormal"));
 }
 
-TEST_F(EditorWindow, TheHarmonicsPanelPaintsAsKept) {
+TEST_F(GeneratorEditors, TheHarmonicsPanelPaintsAsKept) {
     YSignalGeneratorEditor& e = OpenEditor();
     ClickOn(Find(&e, "saw"));
     ClickOn(e.convertButton);
@@ -55,7 +55,7 @@ void ExpectWindowPicture(YControl& window, YWin32WindowSystem& backEnd, const ch
 
 } // namespace
 
-TEST_F(EditorWindow, TheSubWindowsPaintAsKept) {
+TEST_F(GeneratorEditors, TheSubWindowsPaintAsKept) {
     YSignalGeneratorEditor& e = OpenEditor();
     e.GetGenerator().StepItemCount = 8;
     e.GetGenerator().editedSettings.StepDepth = 1.0;

@@ -15,7 +15,7 @@
 
 #include <set>
 
-using generatortest::EditorWindow;
+using generatortest::GeneratorEditors;
 
 namespace {
 
@@ -39,7 +39,7 @@ YControlMessage MessageAt(YControl& control, int32_t type, YPoint point, uint8_t
 
 } // namespace
 
-TEST_F(EditorWindow, AdvancedAndGeneratorWindowsAreKeptBetweenOpenings) {
+TEST_F(GeneratorEditors, AdvancedAndGeneratorWindowsAreKeptBetweenOpenings) {
     YSignalGeneratorEditor& e = OpenEditor();
     YControl* button = Find(Find(&e, "Advanced"), "Advanced");
     ClickOn(button);
@@ -62,7 +62,7 @@ TEST_F(EditorWindow, AdvancedAndGeneratorWindowsAreKeptBetweenOpenings) {
     EXPECT_EQ(e.GetHarmonicsWindow(), harmonics);
 }
 
-TEST_F(EditorWindow, TheStepSequencerIsBuiltAnewAtEachOpening) {
+TEST_F(GeneratorEditors, TheStepSequencerIsBuiltAnewAtEachOpening) {
     YSignalGeneratorEditor& e = OpenEditor();
     e.OnStepEditClick();
     YControl* first = e.GetStepWindow();
@@ -74,7 +74,7 @@ TEST_F(EditorWindow, TheStepSequencerIsBuiltAnewAtEachOpening) {
     EXPECT_NE(e.GetStepWindow(), nullptr);
 }
 
-TEST_F(EditorWindow, AnAdvancedKnobEditReachesTheModelWithOneNotification) {
+TEST_F(GeneratorEditors, AnAdvancedKnobEditReachesTheModelWithOneNotification) {
     YSignalGeneratorEditor& e = OpenEditor();
     e.OnAdvancedClick();
     YControl* window = e.GetAdvancedWindow();
@@ -91,7 +91,7 @@ TEST_F(EditorWindow, AnAdvancedKnobEditReachesTheModelWithOneNotification) {
     EXPECT_TRUE(preset.HasSubItemRecursive(YString("Operations")));
 }
 
-TEST_F(EditorWindow, AdvancedWindowClampsSettingsAndFollowsTheSample) {
+TEST_F(GeneratorEditors, AdvancedWindowClampsSettingsAndFollowsTheSample) {
     YSignalGeneratorEditor& e = OpenEditor();
     e.GetGenerator().editedSettings.PostScale = 12;
     YOscillatorAdvancedSettings window(e.GetGenerator(), &e);
@@ -109,7 +109,7 @@ TEST_F(EditorWindow, AdvancedWindowClampsSettingsAndFollowsTheSample) {
     EXPECT_GT(e.GetGenerator().editedSettings.Harmonic[4], 0.0);
 }
 
-TEST_F(EditorWindow, HarmonicsGeneratorKnobsRebuildTheEditedHarmonics) {
+TEST_F(GeneratorEditors, HarmonicsGeneratorKnobsRebuildTheEditedHarmonics) {
     YSignalGeneratorEditor& e = OpenEditor();
     ClickOn(e.harmonicsButton);
     e.OnGeneratorClick();
@@ -128,7 +128,7 @@ TEST_F(EditorWindow, HarmonicsGeneratorKnobsRebuildTheEditedHarmonics) {
     EXPECT_FALSE(window->FindChild(YString("SampleAveraging"))->IsVisible());
 }
 
-TEST_F(EditorWindow, StepSequencerEditsStepsAndLengths) {
+TEST_F(GeneratorEditors, StepSequencerEditsStepsAndLengths) {
     YSignalGeneratorEditor& e = OpenEditor();
     YSignalGenerator& g = e.GetGenerator();
     g.StepItemCount = 40;
@@ -177,7 +177,7 @@ TEST_F(EditorWindow, StepSequencerEditsStepsAndLengths) {
     EXPECT_EQ(g.StepItemCount, 8);
 }
 
-TEST_F(EditorWindow, StepSequencePresetsHoldEveryValueAndClampDamagedOnes) {
+TEST_F(GeneratorEditors, StepSequencePresetsHoldEveryValueAndClampDamagedOnes) {
     YSignalGeneratorEditor& e = OpenEditor();
     YSignalGenerator& g = e.GetGenerator();
     g.StepItemCount = 2;
@@ -202,7 +202,7 @@ TEST_F(EditorWindow, StepSequencePresetsHoldEveryValueAndClampDamagedOnes) {
     EXPECT_EQ(g.Types[0], 36);
 }
 
-TEST_F(EditorWindow, RandomValuesKeepToTheQuantizationLevels) {
+TEST_F(GeneratorEditors, RandomValuesKeepToTheQuantizationLevels) {
     YSignalGeneratorEditor& e = OpenEditor();
     YSignalGenerator& g = e.GetGenerator();
     g.StepItemCount = 32;
@@ -215,7 +215,7 @@ TEST_F(EditorWindow, RandomValuesKeepToTheQuantizationLevels) {
     }
 }
 
-TEST_F(EditorWindow, ClosingTheEditorWithEveryWindowOpenIsClean) {
+TEST_F(GeneratorEditors, ClosingTheEditorWithEveryWindowOpenIsClean) {
     YSignalGeneratorEditor& e = OpenEditor();
     e.OnAdvancedClick();
     e.OnGeneratorClick();

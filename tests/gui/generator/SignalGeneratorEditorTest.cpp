@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-using generatortest::EditorWindow;
+using generatortest::GeneratorEditors;
 
 namespace {
 
@@ -34,7 +34,7 @@ double SavedValue(YSignalGeneratorEditor& editor, const char* key, const char* e
 
 } // namespace
 
-TEST_F(EditorWindow, TheTypeNameMakesAnEditorHoldingTheDefaultSine) {
+TEST_F(GeneratorEditors, TheTypeNameMakesAnEditorHoldingTheDefaultSine) {
     RegisterSignalGeneratorEditor(EnsureTypeRegistry());
     YControl* host = MakeStyledWindow("host", {500, 400});
     YXMLItem item(YString("control"));
@@ -49,7 +49,7 @@ TEST_F(EditorWindow, TheTypeNameMakesAnEditorHoldingTheDefaultSine) {
     EXPECT_EQ(created->GetControlType(), YControl::kDisplay);
 }
 
-TEST_F(EditorWindow, QuickShapeButtonsSetThePositionAndRenderIt) {
+TEST_F(GeneratorEditors, QuickShapeButtonsSetThePositionAndRenderIt) {
     YSignalGeneratorEditor& e = OpenEditor();
     int32_t positionEvents = 0;
     struct Counter : YEventTarget {
@@ -80,7 +80,7 @@ TEST_F(EditorWindow, QuickShapeButtonsSetThePositionAndRenderIt) {
     EXPECT_NEAR(e.GetGenerator().GetWave()[1024], 0.5f, 2e-2);
 }
 
-TEST_F(EditorWindow, ModeButtonsSwapThePanelsAndConvertEndsInHarmonics) {
+TEST_F(GeneratorEditors, ModeButtonsSwapThePanelsAndConvertEndsInHarmonics) {
     YSignalGeneratorEditor& e = OpenEditor();
     EXPECT_TRUE(e.normalPanel->IsVisible());
     EXPECT_FALSE(e.harmonicsPanel->IsVisible());
@@ -107,7 +107,7 @@ TEST_F(EditorWindow, ModeButtonsSwapThePanelsAndConvertEndsInHarmonics) {
     EXPECT_GT(magnitudes[1], 0.1f);
 }
 
-TEST_F(EditorWindow, AKnobEditReachesModelAndDocumentWithOneNotification) {
+TEST_F(GeneratorEditors, AKnobEditReachesModelAndDocumentWithOneNotification) {
     YSignalGeneratorEditor& e = OpenEditor();
     const std::tuple<YKnob*, const char*, const char*> knobs[] = {
         {e.customKnob, "EnvelopeDepth", nullptr}, {e.stepKnob, "StepDepth", "Step"}, {e.smoothKnob, "Smoothness", nullptr}};
@@ -126,7 +126,7 @@ TEST_F(EditorWindow, AKnobEditReachesModelAndDocumentWithOneNotification) {
     EXPECT_EQ(e.GetGenerator().activeSettings.Smoothness, e.GetGenerator().editedSettings.Smoothness);
 }
 
-TEST_F(EditorWindow, AModelChangeFromElsewhereIsShownWithoutEchoingBack) {
+TEST_F(GeneratorEditors, AModelChangeFromElsewhereIsShownWithoutEchoingBack) {
     YSignalGeneratorEditor& e = OpenEditor();
     int32_t changes = 0;
     e.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
@@ -139,7 +139,7 @@ TEST_F(EditorWindow, AModelChangeFromElsewhereIsShownWithoutEchoingBack) {
     EXPECT_EQ(changes, 0);
 }
 
-TEST_F(EditorWindow, SignalTypeChoiceSetsTheExactPositionAndRenders) {
+TEST_F(GeneratorEditors, SignalTypeChoiceSetsTheExactPositionAndRenders) {
     YSignalGeneratorEditor& e = OpenEditor();
     YPopupMenu* menu = e.BuildSignalTypeMenu();
     ASSERT_NE(menu, nullptr);
@@ -153,7 +153,7 @@ TEST_F(EditorWindow, SignalTypeChoiceSetsTheExactPositionAndRenders) {
     EXPECT_EQ(e.GetGenerator().editedSettings.value, 11.0);
 }
 
-TEST_F(EditorWindow, TheSinePictureFollowsTheShape) {
+TEST_F(GeneratorEditors, TheSinePictureFollowsTheShape) {
     YSignalGeneratorEditor& e = OpenEditor();
     YBitmap* picture = e.GetShapePicture(5);
     ASSERT_NE(picture, nullptr);
@@ -167,7 +167,7 @@ TEST_F(EditorWindow, TheSinePictureFollowsTheShape) {
     EXPECT_EQ(e.GetShapePicture(5), picture);
 }
 
-TEST_F(EditorWindow, SavedStateCarriesTheGeneratorBothWays) {
+TEST_F(GeneratorEditors, SavedStateCarriesTheGeneratorBothWays) {
     YSignalGeneratorEditor& first = OpenEditor();
     first.GetGenerator().editedSettings.value = 7.5;
     first.GetGenerator().editedSettings.Phase = 0.25;
@@ -191,7 +191,7 @@ TEST_F(EditorWindow, SavedStateCarriesTheGeneratorBothWays) {
     EXPECT_EQ(second->GetGenerator().activeSettings.value, 5.0);
 }
 
-TEST_F(EditorWindow, HarmonicCountsFromADocumentAreKeptInsideTheTables) {
+TEST_F(GeneratorEditors, HarmonicCountsFromADocumentAreKeptInsideTheTables) {
     YSignalGeneratorEditor& e = OpenEditor();
     YXMLItem state(YString("state"));
     YXMLItem& value = state.GetOrAddSubItem(YString("value"));
@@ -209,7 +209,7 @@ TEST_F(EditorWindow, HarmonicCountsFromADocumentAreKeptInsideTheTables) {
     EXPECT_TRUE(BackEnd()->TakeScreenshot(window, shot.get()));
 }
 
-TEST_F(EditorWindow, ClosingWithTheMenuAndPicturesMadeIsClean) {
+TEST_F(GeneratorEditors, ClosingWithTheMenuAndPicturesMadeIsClean) {
     YSignalGeneratorEditor& e = OpenEditor();
     e.BuildSignalTypeMenu();
     e.GetViewer()->Invalidate();
@@ -219,7 +219,7 @@ TEST_F(EditorWindow, ClosingWithTheMenuAndPicturesMadeIsClean) {
     SUCCEED();
 }
 
-TEST_F(EditorWindow, WithAnAssignableHostAnEditIsLeftToTheHost) {
+TEST_F(GeneratorEditors, WithAnAssignableHostAnEditIsLeftToTheHost) {
     YSignalGeneratorEditor& e = OpenEditor();
     YSignalGenerator& g = e.GetGenerator();
     int host = 0;
@@ -254,7 +254,7 @@ TEST_F(EditorWindow, WithAnAssignableHostAnEditIsLeftToTheHost) {
     g.hostObject = nullptr;
 }
 
-TEST_F(EditorWindow, PresetLoadedIntoTheGeneratorShowsInTheEditor) {
+TEST_F(GeneratorEditors, PresetLoadedIntoTheGeneratorShowsInTheEditor) {
     YSignalGeneratorEditor& e = OpenEditor();
     YSignalGeneratorEditor* source = new YSignalGeneratorEditor(window, YString("Source"));
     source->GetGenerator().Mode = YSignalGenerator::kModeHarmonics;

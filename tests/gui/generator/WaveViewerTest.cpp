@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-using generatortest::EditorWindow;
+using generatortest::GeneratorEditors;
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST(SampleWaveTable, ReadsLinearlyBetweenSamplesAndWrapsThePhase) {
     EXPECT_NEAR(out[0], 8191 * 0.5f, 1e-1);
 }
 
-TEST_F(EditorWindow, ViewerPhaseGestures) {
+TEST_F(GeneratorEditors, ViewerPhaseGestures) {
     YSignalGeneratorEditor& e = OpenEditor();
     YSignalWaveViewer& viewer = *e.GetViewer();
     double& phase = e.GetGenerator().editedSettings.Phase;
@@ -92,7 +92,7 @@ TEST_F(EditorWindow, ViewerPhaseGestures) {
     EXPECT_EQ(viewer.GetHitArea({20, 20}), YControl::kHitLeftRight);
 }
 
-TEST_F(EditorWindow, ViewerDrawsOnePeriodAndTheDepthText) {
+TEST_F(GeneratorEditors, ViewerDrawsOnePeriodAndTheDepthText) {
     YSignalGeneratorEditor& e = OpenEditor();
     YSignalWaveViewer& viewer = *e.GetViewer();
     grapheditors::FontDrawer drawer;
@@ -132,7 +132,7 @@ TEST(HarmonicBarGraph, OctaveBarsAreLabelled) {
     for (const auto& [bar, label] : cases) EXPECT_EQ(Text(YHarmonicBarGraph::GetLabel(bar)), label) << bar;
 }
 
-TEST_F(EditorWindow, DraggingABarStoresItsFloatAndRendersTheHarmonics) {
+TEST_F(GeneratorEditors, DraggingABarStoresItsFloatAndRendersTheHarmonics) {
     YSignalGeneratorEditor& e = OpenEditor();
     ClickOn(e.harmonicsButton);
     window->LayoutWindow();
