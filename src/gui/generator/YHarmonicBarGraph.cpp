@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -112,20 +113,24 @@ void YHarmonicBarGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
 
 const YLabelMask* YHarmonicBarGraph::GetLabelMask(YDrawer& drawer, int32_t index) {
     const YString text = GetLabel(index);
-    auto& label = m_labels[index];
+    YLabelMask* label = m_labels.Find(index);
     const auto same = [](const YString& a, const YString& b) {
         if (a.GetLength() != b.GetLength()) return false;
         for (int32_t i = 0; i < a.GetLength(); ++i)
             if (a.GetAt(i) != b.GetAt(i)) return false;
         return true;
     };
-    if (label && same(label->text, text)) return label.get();
+    if (label && same(label->text, text)) return label;
     YFont* font = drawer.GetFont(0);
     if (!font || !font->GetFace()) return nullptr;
-    if (!label) label = std::make_unique<YLabelMask>();
+    if (!label) {
+        auto made = std::make_unique<YLabelMask>();
+        label = made.get();
+        m_labels.Insert(index, made.release());
+    }
     RenderTextToAlphaMask(*font->GetFace(), text, *label, true);
     label->text = text;
-    return label.get();
+    return label;
 }
 
 int32_t YHarmonicBarGraph::BarAt(YGraphEditor& editor, YPoint point) const {

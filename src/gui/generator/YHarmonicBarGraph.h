@@ -1,11 +1,10 @@
 #pragma once
 
+#include "core/containers/YHashMap.h"
 #include "graph/editors/YGraph.h"
 #include "gui/drawing/raster/YAlphaMask.h"
 #include "system/events/YEvent.h"
 
-#include <map>
-#include <memory>
 
 #include <cstdint>
 
@@ -57,7 +56,8 @@ private:
     // The label of a bar as a mask, rendered again only when its text changed.
     const YLabelMask* GetLabelMask(YDrawer& drawer, int32_t index);
 
-    std::map<int32_t, std::unique_ptr<YLabelMask>> m_labels;
+    // Bar index to its label; the map owns the masks.
+    YPointerMap<YLabelMask> m_labels;
     bool m_leftHeld = false;
     bool m_fine = false;
     int32_t m_grabbed = -1;
