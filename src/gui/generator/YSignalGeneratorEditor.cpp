@@ -269,6 +269,15 @@ void YSignalGeneratorEditor::ResetForDocumentation() {
     Refresh();
 }
 
+void YSignalGeneratorEditor::DocumentHarmonicsMode(YDocumentationContext& /*context*/) {
+    m_generator->ConvertToHarmonics();
+    Refresh();
+    // LEAD: the documentation generator pictures the Harmonics panel here (title "#", flags 1) once
+    // it can document a panel inside a window without closing that window.
+    m_generator->Mode = YSignalGenerator::kModeNormal;
+    Refresh();
+}
+
 namespace {
 
 // An editor that is its own window keeps the generator only when the window keeps its controls'

@@ -111,6 +111,10 @@ public:
     // The settings that pictures of the editor show: defaults, with the custom shape, the steps and
     // the smoothing at work.
     void ResetForDocumentation();
+    // The documentation's extra page: the harmonics of the current shape, after which the editor
+    // goes back to Normal mode (the converted harmonics stay in the tables).
+    void AddDocumentation(YDocumentationContext& context) override { DocumentHarmonicsMode(context); }
+    void DocumentHarmonicsMode(YDocumentationContext& context);
     void SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
 

@@ -269,3 +269,27 @@ TEST_F(GeneratorEditors, PresetLoadedIntoTheGeneratorShowsInTheEditor) {
     EXPECT_FALSE(e.normalPanel->IsVisible());
     EXPECT_EQ(e.GetHarmonicGraphs().magnitudes.GetBarCount(), 8);
 }
+
+TEST_F(GeneratorEditors, HelpAndDocumentationHooks) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YXMLItem help(YString("help"));
+    e.SaveHelpText(help);
+    ASSERT_TRUE(help.HasAttribute("info"));
+    EXPECT_EQ(Text(help.GetCachedAttribute().ToText()), "");
+
+    e.GetGenerator().editedSettings.value = 13;
+    e.ResetForDocumentation();
+    EXPECT_EQ(e.GetGenerator().activeSettings.value, 5.0);
+    EXPECT_EQ(e.GetGenerator().editedSettings.EnvelopeDepth, 0.25);
+    EXPECT_EQ(e.GetGenerator().editedSettings.StepDepth, 0.25);
+    EXPECT_EQ(e.GetGenerator().editedSettings.Smoothness, 0.5);
+    EXPECT_EQ(e.GetGenerator().activeSettings.Smoothness, 0.0);
+
+    ClickOn(Find(&e, "saw"));
+    // The documentation generator's record is opaque here; the hook does not read it.
+    alignas(16) char record[64] = {};
+    e.DocumentHarmonicsMode(*reinterpret_cast<YDocumentationContext*>(record));
+    EXPECT_EQ(e.GetGenerator().Mode, YSignalGenerator::kModeNormal);
+    EXPECT_TRUE(e.normalPanel->IsVisible());
+    EXPECT_GT(e.GetGenerator().editedHarmonics.magnitudes[1], 0.1f);
+}
