@@ -8,6 +8,7 @@
 #include "gui/controls/YPopupMenu.h"
 #include "gui/generator/YSignalWaveViewer.h"
 #include "gui/values/controls/YRotaryControl.h"
+#include "platform/window/WindowCore.h"
 #include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
@@ -292,4 +293,20 @@ TEST_F(GeneratorEditors, HelpAndDocumentationHooks) {
     EXPECT_EQ(e.GetGenerator().Mode, YSignalGenerator::kModeNormal);
     EXPECT_TRUE(e.normalPanel->IsVisible());
     EXPECT_GT(e.GetGenerator().editedHarmonics.magnitudes[1], 0.1f);
+}
+
+TEST_F(GeneratorEditors, CtrlWithTheViewersRightClickResetsThePhaseWithoutTheMenu) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    e.GetGenerator().editedSettings.Phase = 0.3;
+    e.OnEdit();
+    constexpr uint32_t kControlKey = 0x11;
+    platform::window::InjectKey(kControlKey, true, 0);
+    Pump();
+    ASSERT_NE(e.GetInputState() & YControlMessage::kControl, 0);
+    e.OnSignalTypeClick();
+    platform::window::InjectKey(kControlKey, false, 0);
+    Pump();
+    EXPECT_EQ(e.GetGenerator().editedSettings.Phase, 0.0);
+    EXPECT_EQ(e.GetGenerator().activeSettings.Phase, 0.0);
+    EXPECT_EQ(e.GetSignalTypeMenu(), nullptr);
 }
