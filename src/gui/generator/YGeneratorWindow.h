@@ -33,8 +33,6 @@ public:
     void OpenWindow();
     // Applies the edited settings and renders them, without telling the editor.
     void OnSettingChange();
-    // The window's change event, queued: after presets and samples are loaded.
-    void PostChange() { YControl::PostChange(); }
 
 protected:
     // A knob of the window bound to a setting inside the generator, clamped into its range. The
