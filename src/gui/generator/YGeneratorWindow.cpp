@@ -37,12 +37,12 @@ void YGeneratorWindow::OnSettingChange() {
 }
 
 YKnob* YGeneratorWindow::AddBoundKnob(YControl& panel, const char* label, const char* name, YValue* value,
-                                      int32_t valueEvent) {
+                                      int32_t valueEvent, bool forward) {
     YKnob* knob = AddKnob(panel, YString::FromCString(label), YString::FromCString(name), value, true);
     knob->minClientSize = {56, 56};
     knob->enableUpperCase = false;
-    knob->GetNotifyEvent(kOnChange).Add([this, valueEvent](YControl&) {
-        ExecuteOnChange();
+    knob->GetNotifyEvent(kOnChange).Add([this, valueEvent, forward](YControl&) {
+        if (forward) ExecuteOnChange();
         if (valueEvent < 0) return;
         YNotifyEventArgs args;
         args.sender = this;
@@ -54,7 +54,7 @@ YKnob* YGeneratorWindow::AddBoundKnob(YControl& panel, const char* label, const 
 template <class Value>
 YKnob* YGeneratorWindow::AddSettingKnob(YControl& panel, const char* label, const char* name, double& setting,
                                         double minimum, double maximum, double defaultValue, double zero,
-                                        int32_t valueEvent) {
+                                        int32_t valueEvent, bool forward) {
     setting = std::clamp(setting, minimum, maximum);
     YGeneratorBoundValue<Value>* value;
     if constexpr (std::is_default_constructible_v<Value>) {
@@ -68,12 +68,12 @@ YKnob* YGeneratorWindow::AddSettingKnob(YControl& panel, const char* label, cons
     const double fine = maximum - minimum > 0 ? (maximum - minimum) / 4000 : 1.0;
     value->SetIncrements(fine, fine * 10);
     value->SetOrigin(zero);
-    return AddBoundKnob(panel, label, name, value, valueEvent);
+    return AddBoundKnob(panel, label, name, value, valueEvent, forward);
 }
 
 template YKnob* YGeneratorWindow::AddSettingKnob<YPercentsValue>(YControl&, const char*, const char*, double&, double,
-                                                                 double, double, double, int32_t);
+                                                                 double, double, double, int32_t, bool);
 template YKnob* YGeneratorWindow::AddSettingKnob<YPhaseValue>(YControl&, const char*, const char*, double&, double,
-                                                              double, double, double, int32_t);
+                                                              double, double, double, int32_t, bool);
 template YKnob* YGeneratorWindow::AddSettingKnob<YDoubleValue>(YControl&, const char*, const char*, double&, double,
-                                                               double, double, double, int32_t);
+                                                               double, double, double, int32_t, bool);

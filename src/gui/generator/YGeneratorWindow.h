@@ -35,12 +35,14 @@ public:
     void OnSettingChange();
 
 protected:
-    // A knob of the window bound to a setting inside the generator, clamped into its range. The
-    // knob's edits go to the window's change event and, with a value event, to that event too.
+    // A knob of the window bound to a setting inside the generator, clamped into its range. With
+    // forward the knob's edits go to the window's change event, and with a value event to that
+    // event too; windows that tell the editor themselves leave forward off.
     template <class Value>
     YKnob* AddSettingKnob(YControl& panel, const char* label, const char* name, double& setting, double minimum,
-                          double maximum, double defaultValue, double zero, int32_t valueEvent);
-    YKnob* AddBoundKnob(YControl& panel, const char* label, const char* name, YValue* value, int32_t valueEvent);
+                          double maximum, double defaultValue, double zero, int32_t valueEvent, bool forward = true);
+    YKnob* AddBoundKnob(YControl& panel, const char* label, const char* name, YValue* value, int32_t valueEvent,
+                        bool forward = true);
 
     YSignalGenerator& m_generator;
     YPresetManager m_presetManager;

@@ -61,7 +61,8 @@ YOscillatorHarmonicGenerator::YOscillatorHarmonicGenerator(YSignalGenerator& gen
     new YGridLayout(gen, 4);
     const auto knob = [this](YControl& panel, const char* label, const char* name, double& setting, double minimum,
                              double maximum, double defaultValue, int32_t event, const char* help) {
-        YKnob* k = AddSettingKnob<YPercentsValue>(panel, label, name, setting, minimum, maximum, defaultValue, 0, -1);
+        YKnob* k = AddSettingKnob<YPercentsValue>(panel, label, name, setting, minimum, maximum, defaultValue, 0, -1,
+                                                   false);
         k->SetHelpText(YString::FromCString(help));
         k->GetNotifyEvent(kOnChange).Add([this, event](YControl&) {
             OnParameterChange();
@@ -114,7 +115,7 @@ YOscillatorHarmonicGenerator::YOscillatorHarmonicGenerator(YSignalGenerator& gen
     auto* averaging = new YSquareLawValue(YBinding<double>::To(generator.SampleAveraging), 1.0, 256.0);
     averaging->SetDefaultValue(1.0);
     averaging->SetFormat(YString("{0.1}x"));
-    m_averaging = AddBoundKnob(*analyzer, "Averaging", "SampleAveraging", averaging, -1);
+    m_averaging = AddBoundKnob(*analyzer, "Averaging", "SampleAveraging", averaging, -1, false);
     m_averaging->SetHelpText(YString("<name>Averaging</name> controls the number of iterations performed when "
                                      "extracting the sample harmonics."));
     m_averaging->GetNotifyEvent(kOnChange).Add([this](YControl&) { OnAnalysisChange(); });

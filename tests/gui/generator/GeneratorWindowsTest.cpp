@@ -123,7 +123,7 @@ TEST_F(GeneratorEditors, HarmonicsGeneratorKnobsRebuildTheEditedHarmonics) {
     const std::vector<float> after(e.GetGenerator().editedHarmonics.magnitudes,
                                    e.GetGenerator().editedHarmonics.magnitudes + 256);
     EXPECT_NE(after, before);
-    EXPECT_GE(changes, 1);
+    EXPECT_EQ(changes, 1);
     // Without a sample the analyser shows only what needs none.
     EXPECT_FALSE(window->FindChild(YString("SampleAveraging"))->IsVisible());
 }
