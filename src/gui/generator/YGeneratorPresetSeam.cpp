@@ -1,0 +1,18 @@
+// Where the editor meets the preset manager's bar and presets window.
+
+#include "gui/generator/YSignalGeneratorEditor.h"
+
+#include "presets/YPresetManager.h"
+
+// LEAD: wire here the manager's random button, preset bar (editor, 1, 0, 1, 1) and clipboard
+// buttons into the editor's caption once the preset bar's makers are in the tree.
+void AddGeneratorPresetBar(YSignalGeneratorEditor& /*editor*/, YPresetManager& /*manager*/) {}
+
+// LEAD: open the presets window (or, with Ctrl held, load a random preset) once it is in the tree.
+void OpenGeneratorPresets(YSignalGeneratorEditor& /*editor*/, YPresetManager& manager) {
+    manager.LoadPresets();
+}
+
+// LEAD: the custom shape window edits the generator's envelope in the envelope editor, which is
+// not in this tree yet; until it is, the "Edit" button of the custom shape opens nothing.
+YControl* MakeCustomShapeWindow(YSignalGeneratorEditor& /*editor*/) { return nullptr; }

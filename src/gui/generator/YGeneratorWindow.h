@@ -1,0 +1,49 @@
+#pragma once
+
+#include "gui/control/YControl.h"
+#include "presets/YPresetManager.h"
+#include "presets/YPresetTarget.h"
+
+#include <cstdint>
+
+class YKnob;
+class YSignalGenerator;
+class YValue;
+
+// The base of the signal generator editor's sub-windows: a top-level window named
+// "SignalGenerator_..." over the editor's generator (not owned), with presets of its own type
+// that store one block of the generator. Its controls report edits through the window's change
+// event, which the editor relays to the generator.
+class YGeneratorWindow : public YControl, public YPresetTarget {
+public:
+    YGeneratorWindow(YControl* editor, YSignalGenerator& generator, const char* name, const char* title,
+                     const char* presetType);
+    ~YGeneratorWindow() override;
+
+    YSignalGenerator& GetGenerator() const { return m_generator; }
+    YPresetManager& GetPresetManager() { return m_presetManager; }
+
+    bool CaptionNeedsContent() override { return YPresetTarget::CaptionNeedsContent(); }
+    bool GetPresetCaption(YXMLItem& preset, YString& caption, YControl* parentWindow) override {
+        return YPresetTarget::GetPresetCaption(preset, caption, parentWindow);
+    }
+    void RandomizePreset() override {}
+
+    // Gives the window its system window on first use, and shows it.
+    void OpenWindow();
+    // Applies the edited settings and renders them, without telling the editor.
+    void OnSettingChange();
+
+protected:
+    // A knob of the window bound to a setting inside the generator, clamped into its range. With
+    // forward the knob's edits go to the window's change event, and with a value event to that
+    // event too; windows that tell the editor themselves leave forward off.
+    template <class Value>
+    YKnob* AddSettingKnob(YControl& panel, const char* label, const char* name, double& setting, double minimum,
+                          double maximum, double defaultValue, double zero, int32_t valueEvent, bool forward = true);
+    YKnob* AddBoundKnob(YControl& panel, const char* label, const char* name, YValue* value, int32_t valueEvent,
+                        bool forward = true);
+
+    YSignalGenerator& m_generator;
+    YPresetManager m_presetManager;
+};

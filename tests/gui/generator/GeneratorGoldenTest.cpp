@@ -1,0 +1,112 @@
+// Golden pictures of the signal generator editor in both modes, under the shipped style with
+// DejaVu Sans read by path, painted by the software drawer through the headless window system.
+// A missing picture is written to be looked at, and the test fails.
+
+#include "GeneratorEditorSupport.h"
+
+#include "gui/controls/YButton.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/generator/YGeneratorWindow.h"
+#include "platform/x11/X11Driver.h"
+#include "support/GoldenPictures.h"
+#include "support/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+using generatortest::GeneratorEditors;
+
+namespace {
+
+std::string GoldenPath(const char* name) { return std::string(KW_TEST_DATA_DIR) + "/" + name + ".png"; }
+
+} // namespace
+
+TEST_F(GeneratorEditors, TheNormalPanelPaintsAsKept) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    e.GetGenerator().editedSettings.StepDepth = 0.25;
+    e.GetGenerator().editedSettings.Smoothness = 0.5;
+    e.OnEdit();
+    e.Refresh();
+    window->InvalidateWholeWindow();
+    YBitmap shot;
+    ASSERT_TRUE(BackEnd()->TakeScreenshot(window, &shot));
+    kwtest::ExpectGoldenPicture(shot, GoldenPath("EditorNormal"));
+}
+
+TEST_F(GeneratorEditors, TheHarmonicsPanelPaintsAsKept) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    ClickOn(Find(&e, "saw"));
+    ClickOn(e.convertButton);
+    window->LayoutWindow();
+    window->InvalidateWholeWindow();
+    YBitmap shot;
+    ASSERT_TRUE(BackEnd()->TakeScreenshot(window, &shot));
+    kwtest::ExpectGoldenPicture(shot, GoldenPath("EditorHarmonics"));
+}
+
+namespace {
+
+// The sub-window laid out at its own minimal size and painted headless.
+void ExpectWindowPicture(YControl& window, YWin32WindowSystem& backEnd, const char* name) {
+    window.LayoutWindow();
+    window.InvalidateWholeWindow();
+    YBitmap shot;
+    ASSERT_TRUE(backEnd.TakeScreenshot(&window, &shot));
+    kwtest::ExpectGoldenPicture(shot, GoldenPath(name));
+}
+
+} // namespace
+
+TEST_F(GeneratorEditors, TheSubWindowsPaintAsKept) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    e.GetGenerator().StepItemCount = 8;
+    e.GetGenerator().editedSettings.StepDepth = 1.0;
+    e.OnAdvancedClick();
+    ExpectWindowPicture(*e.GetAdvancedWindow(), *BackEnd(), "AdvancedSettings");
+    ClickOn(e.harmonicsButton);
+    e.OnGeneratorClick();
+    ExpectWindowPicture(*e.GetHarmonicsWindow(), *BackEnd(), "HarmonicsGenerator");
+    e.OnStepEditClick();
+    ExpectWindowPicture(*e.GetStepWindow(), *BackEnd(), "StepSequencer");
+}
+
+TEST(GeneratorEditorOnXServer, TheNormalPanelPaintsAsKept) {
+    kwtest::XvfbServer server;
+    ASSERT_TRUE(server.Start(800, 600, 96)) << server.GetError();
+    ::setenv("KW_USER_DATA_DIR", "/tmp/kw-gen-tests", 1);
+    ::setenv("KW_COMMON_DATA_DIR", "/tmp/kw-gen-tests", 1);
+    platform::window::ResetForTesting();
+    auto driver = platform::x11::X11Driver::Open(server.GetDisplayName().c_str());
+    ASSERT_NE(driver, nullptr);
+    platform::window::InstallDriver(driver);
+    {
+        auto windows = StartWindowSystem();
+        RegisterStandardControls();
+        auto style = ctlb::MakeStyle(1);
+        {
+            YControl window(YControl::WindowTag{}, nullptr, YString("generator"));
+            window.SetSize({640, 420});
+            window.SetStyle(style.get());
+            window.SetControlType(YControl::kWindow);
+            new YSideLayout(&window, YSideLayout::kTop);
+            auto* editor = new YSignalGeneratorEditor(&window, YString("Editor"));
+            window.SetClientControl(editor);
+            window.CreateWindow(window.GetName(), window.GetSize());
+            window.LayoutWindow();
+            window.MoveWindowOnScreen({0, 0});
+            window.ShowWindow();
+            editor->GetGenerator().editedSettings.StepDepth = 0.25;
+            editor->GetGenerator().editedSettings.Smoothness = 0.5;
+            editor->OnEdit();
+            editor->Refresh();
+            window.InvalidateWholeWindow();
+            YBitmap shot;
+            ASSERT_TRUE(windows->GetBackEnd()->TakeScreenshot(&window, &shot));
+            kwtest::ExpectGoldenPicture(shot, GoldenPath("EditorNormal"));
+            window.autoSaveState = false;
+        }
+        windows.reset();
+    }
+    platform::window::RemoveDriver();
+    platform::window::ResetForTesting();
+}

@@ -1,0 +1,228 @@
+// The editor's sub-windows: how its buttons open, hide and rebuild them, the relay of their edits
+// to the generator with one notification per edit, their presets, and clean closing.
+
+#include "GeneratorEditorSupport.h"
+
+#include "graph/editors/YGraphEditor.h"
+#include "gui/controls/YButton.h"
+#include "gui/generator/YOscillatorAdvancedSettings.h"
+#include "gui/generator/YOscillatorHarmonicGenerator.h"
+#include "gui/generator/YStepSequence.h"
+#include "gui/values/controls/YRotaryControl.h"
+#include "xml/YXMLItem.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using generatortest::GeneratorEditors;
+
+namespace {
+
+YKnob* KnobIn(YControl* window, const char* name) {
+    return dynamic_cast<YKnob*>(window->FindChild(YString::FromCString(name)));
+}
+
+struct IndexedListener : YEventTarget {
+    std::vector<intptr_t> indexes;
+    void On(YEventArgs& args) { indexes.push_back(args.data[1]); }
+};
+
+YControlMessage MessageAt(YControl& control, int32_t type, YPoint point, uint8_t state = 0) {
+    YControlMessage message;
+    message.type = type;
+    message.inputState = state;
+    const YPoint origin = control.GetPositionInWindow();
+    message.position = {origin.x + point.x, origin.y + point.y};
+    return message;
+}
+
+} // namespace
+
+TEST_F(GeneratorEditors, AdvancedAndGeneratorWindowsAreKeptBetweenOpenings) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YControl* button = Find(Find(&e, "Advanced"), "Advanced");
+    ClickOn(button);
+    YGeneratorWindow* advanced = e.GetAdvancedWindow();
+    ASSERT_NE(advanced, nullptr);
+    EXPECT_TRUE(advanced->GetName().CompareNoCase(YString("SignalGenerator_AdvancedSettings")) == 0);
+    EXPECT_TRUE(advanced->IsShownInTree());
+    e.OnAdvancedClick();
+    EXPECT_EQ(e.GetAdvancedWindow(), advanced);
+    EXPECT_FALSE(advanced->IsShownInTree());
+    e.OnAdvancedClick();
+    EXPECT_EQ(e.GetAdvancedWindow(), advanced);
+    EXPECT_TRUE(advanced->IsShownInTree());
+
+    e.OnGeneratorClick();
+    YGeneratorWindow* harmonics = e.GetHarmonicsWindow();
+    ASSERT_NE(harmonics, nullptr);
+    e.OnGeneratorClick();
+    e.OnGeneratorClick();
+    EXPECT_EQ(e.GetHarmonicsWindow(), harmonics);
+}
+
+TEST_F(GeneratorEditors, TheStepSequencerIsBuiltAnewAtEachOpening) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    e.OnStepEditClick();
+    YControl* first = e.GetStepWindow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsShownInTree());
+    e.OnStepEditClick();
+    EXPECT_EQ(e.GetStepWindow(), nullptr);
+    e.OnStepEditClick();
+    EXPECT_NE(e.GetStepWindow(), nullptr);
+}
+
+TEST_F(GeneratorEditors, AnAdvancedKnobEditReachesTheModelWithOneNotification) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    e.OnAdvancedClick();
+    YControl* window = e.GetAdvancedWindow();
+    int32_t changes = 0;
+    e.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+    YKnob* skew = KnobIn(window, "Skew");
+    ASSERT_NE(skew, nullptr);
+    skew->StepByUnits(40, false);
+    EXPECT_EQ(changes, 1);
+    EXPECT_GT(e.GetGenerator().editedSettings.Skew, 0.0);
+    EXPECT_EQ(e.GetGenerator().activeSettings.Skew, e.GetGenerator().editedSettings.Skew);
+    YXMLItem preset(YString("preset"));
+    e.GetGenerator().SerializeShapeSettings(YArchive{1, &preset});
+    EXPECT_TRUE(preset.HasSubItemRecursive(YString("Operations")));
+}
+
+TEST_F(GeneratorEditors, AdvancedWindowClampsSettingsAndFollowsTheSample) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    e.GetGenerator().editedSettings.PostScale = 12;
+    YOscillatorAdvancedSettings window(e.GetGenerator(), &e);
+    EXPECT_EQ(e.GetGenerator().editedSettings.PostScale, 10.0);
+    EXPECT_EQ(window.FindChild(YString("Position")), nullptr);
+    for (YControl* control : window.GetSampleControls()) EXPECT_FALSE(control->IsEnabled());
+
+    IndexedListener amplitude, phase;
+    e.GetGenerator().GetIndexedEvent(YSignalGenerator::kHarmonicChanged).Connect<&IndexedListener::On>(&amplitude);
+    e.GetGenerator().GetIndexedEvent(YSignalGenerator::kHarmonicPhaseChanged).Connect<&IndexedListener::On>(&phase);
+    KnobIn(&window, "5")->StepByUnits(10, false);
+    KnobIn(&window, "5phase")->StepByUnits(10, false);
+    EXPECT_EQ(amplitude.indexes, std::vector<intptr_t>{4});
+    EXPECT_EQ(phase.indexes, std::vector<intptr_t>{4});
+    EXPECT_GT(e.GetGenerator().editedSettings.Harmonic[4], 0.0);
+}
+
+TEST_F(GeneratorEditors, HarmonicsGeneratorKnobsRebuildTheEditedHarmonics) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    ClickOn(e.harmonicsButton);
+    e.OnGeneratorClick();
+    YControl* window = e.GetHarmonicsWindow();
+    int32_t changes = 0;
+    e.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+    const std::vector<float> before(e.GetGenerator().editedHarmonics.magnitudes,
+                                    e.GetGenerator().editedHarmonics.magnitudes + 256);
+    KnobIn(window, "Slope")->StepByUnits(400, false);
+    EXPECT_GT(e.GetGenerator().editedHarmonics.settings.Slope, -0.5);
+    const std::vector<float> after(e.GetGenerator().editedHarmonics.magnitudes,
+                                   e.GetGenerator().editedHarmonics.magnitudes + 256);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(changes, 1);
+    // Without a sample the analyser shows only what needs none.
+    EXPECT_FALSE(window->FindChild(YString("SampleAveraging"))->IsVisible());
+}
+
+TEST_F(GeneratorEditors, StepSequencerEditsStepsAndLengths) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YSignalGenerator& g = e.GetGenerator();
+    g.StepItemCount = 40;
+    {
+        YStepSequence window(e);
+        EXPECT_EQ(g.StepItemCount, 32);
+    }
+    g.StepItemCount = 8;
+    g.StepQuantization = 3;
+    YStepSequence window(e);
+    window.CreateWindow(window.GetCaption(), {0, 0}, false);
+    window.ShowWindow();
+    window.LayoutWindow();
+    YGraphEditor& graph = *window.GetGraphEditor();
+    graph.UpdateLayout();
+    int32_t changes = 0;
+    window.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+
+    // Quantization 3: any height gives -1, 0 or 1.
+    const YRect plot = graph.GetPlotRect();
+    std::set<double> seen;
+    for (int32_t y = plot.top; y <= plot.bottom; y += 7) {
+        const int32_t x = plot.left + (plot.right - plot.left) * 3 / 16;
+        YControlMessage down = MessageAt(graph, YControlMessage::kLeftDown, {x, y});
+        window.GetStepGraph().OnMessage(graph, down);
+        YControlMessage up = MessageAt(graph, YControlMessage::kLeftUp, {x, y});
+        window.GetStepGraph().OnMessage(graph, up);
+        seen.insert(g.editedSettings.StepValues[1]);
+    }
+    EXPECT_EQ(seen, (std::set<double>{-1.0, 0.0, 1.0}));
+    EXPECT_GT(changes, 0);
+
+    // The count knob changes the length and the rendered wave follows.
+    g.editedSettings.StepDepth = 1.0;
+    YKnob* count = KnobIn(&window, "Count");
+    count->GetValue()->SetFromDisplayText(YString("4"));
+    count->NotifyChange();
+    EXPECT_EQ(g.StepItemCount, 4);
+    EXPECT_EQ(g.activeSettings.StepDepth, 1.0);
+    YXMLItem document(YString("generator"));
+    g.Serialize(YArchive{1, &document});
+    EXPECT_TRUE(document.HasSubItemRecursive(YString("Step")));
+
+    // "Cancel" brings back the count and values the window began with.
+    window.OnCancel();
+    EXPECT_EQ(g.StepItemCount, 8);
+}
+
+TEST_F(GeneratorEditors, StepSequencePresetsHoldEveryValueAndClampDamagedOnes) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YSignalGenerator& g = e.GetGenerator();
+    g.StepItemCount = 2;
+    g.StepQuantization = 1;
+    YStepSequence window(e);
+    YXMLItem preset(YString("preset"));
+    ASSERT_TRUE(window.SavePreset(preset, 0, nullptr, true, YString("p")));
+    for (int32_t i = 0; i < 32; ++i)
+        EXPECT_TRUE(preset.HasAttribute(YString::FromCString(("Item" + std::to_string(i)).c_str()))) << i;
+    EXPECT_FALSE(preset.HasAttribute("Quantization"));
+
+    window.SetQuantization(7);
+    g.StepQuantization = 7;
+    YVariant v;
+    v.SetInt32(500);
+    preset.SetAttribute("Count", v);
+    v.SetInt32(99);
+    preset.SetAttribute("Types0", v);
+    window.LoadPreset(preset, nullptr);
+    EXPECT_EQ(g.StepItemCount, 32);
+    EXPECT_EQ(window.GetQuantization(), 1);
+    EXPECT_EQ(g.Types[0], 36);
+}
+
+TEST_F(GeneratorEditors, RandomValuesKeepToTheQuantizationLevels) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YSignalGenerator& g = e.GetGenerator();
+    g.StepItemCount = 32;
+    g.StepQuantization = 5;
+    YStepSequence window(e);
+    window.RandomizeValues();
+    for (int32_t i = 0; i < 32; ++i) {
+        const double v = g.editedSettings.StepValues[i];
+        EXPECT_TRUE(v == -1 || v == -0.5 || v == 0 || v == 0.5 || v == 1) << v;
+    }
+}
+
+TEST_F(GeneratorEditors, ClosingTheEditorWithEveryWindowOpenIsClean) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    e.OnAdvancedClick();
+    e.OnGeneratorClick();
+    e.OnStepEditClick();
+    e.BuildSignalTypeMenu();
+    HeadlessWindows::Release(window);
+    delete window;
+    window = nullptr;
+    SUCCEED();
+}

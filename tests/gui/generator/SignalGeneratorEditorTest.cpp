@@ -1,0 +1,312 @@
+// The editor control: its construction by type name, the buttons that change the model, the edit
+// relay from knobs to the generator and its document, the saved state, and clean destruction.
+
+#include "GeneratorEditorSupport.h"
+
+#include "graph/editors/YGraphEditor.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YPopupMenu.h"
+#include "gui/generator/YSignalWaveViewer.h"
+#include "gui/values/controls/YRotaryControl.h"
+#include "platform/window/WindowCore.h"
+#include "xml/YXMLItem.h"
+
+#include <gtest/gtest.h>
+
+using generatortest::GeneratorEditors;
+
+namespace {
+
+std::string Text(const YString& s) {
+    std::string out;
+    for (int32_t i = 0; i < s.GetLength(); ++i) out.push_back(static_cast<char>(s.GetAt(i)));
+    return out;
+}
+
+// A key of the saved generator document, in the element when one is named; -999 when missing.
+double SavedValue(YSignalGeneratorEditor& editor, const char* key, const char* element = nullptr) {
+    YXMLItem state(YString("state"));
+    editor.SaveWindowState(state);
+    YXMLItem* value = state.FindSubItem(YString("value"));
+    if (value && element) value = value->FindSubItem(YString::FromCString(element));
+    if (!value || !value->HasAttribute(key)) return -999;
+    return value->GetCachedAttribute().ToDouble();
+}
+
+} // namespace
+
+TEST_F(GeneratorEditors, TheTypeNameMakesAnEditorHoldingTheDefaultSine) {
+    RegisterSignalGeneratorEditor(EnsureTypeRegistry());
+    YControl* host = MakeStyledWindow("host", {500, 400});
+    YXMLItem item(YString("control"));
+    YVariant type;
+    type.SetText(YString("signalgeneratoreditor"));
+    item.SetAttribute("type", type);
+    YControl* made = YGUITypeRegistry::CreateFromDescription(EnsureTypeRegistry(), host, item, false);
+    auto* created = dynamic_cast<YSignalGeneratorEditor*>(made);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->GetGenerator().activeSettings.value, 5.0);
+    EXPECT_NEAR(created->GetGenerator().GetWave()[2048], 1.0f, 1e-3);
+    EXPECT_EQ(created->GetControlType(), YControl::kDisplay);
+}
+
+TEST_F(GeneratorEditors, QuickShapeButtonsSetThePositionAndRenderIt) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    int32_t positionEvents = 0;
+    struct Counter : YEventTarget {
+        int32_t* count;
+        void On(YNotifyEventArgs&) { ++*count; }
+    } counter;
+    counter.count = &positionEvents;
+    e.GetGenerator().GetValueEvent(YSignalGenerator::kShapePositionChanged).Connect<&Counter::On>(&counter);
+    const std::pair<const char*, double> cases[] = {{"tri", 1}, {"saw", 13}, {"rect", 11}, {"sin", 5}};
+    for (const auto& [name, position] : cases) {
+        SCOPED_TRACE(name);
+        int32_t changes = 0;
+        e.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+        ClickOn(Find(&e, name));
+        EXPECT_EQ(e.GetGenerator().editedSettings.value, position);
+        EXPECT_EQ(e.GetGenerator().activeSettings.value, position);
+        EXPECT_EQ(SavedValue(e, "value"), position == 5 ? -999 : position);
+        EXPECT_EQ(changes, 1);
+        e.GetNotifyEvent(YControl::kOnChange).Clear();
+    }
+    EXPECT_EQ(positionEvents, 4);
+    ClickOn(Find(&e, "tri"));
+    YString caption;
+    e.shapeKnob->GetValue()->GetDisplayText(caption);
+    EXPECT_EQ(Text(caption), "Triangle");
+    // The rendered wave is the triangle: its peak a quarter of the way in.
+    EXPECT_NEAR(e.GetGenerator().GetWave()[2048], 1.0f, 1e-2);
+    EXPECT_NEAR(e.GetGenerator().GetWave()[1024], 0.5f, 2e-2);
+}
+
+TEST_F(GeneratorEditors, ModeButtonsSwapThePanelsAndConvertEndsInHarmonics) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    EXPECT_TRUE(e.normalPanel->IsVisible());
+    EXPECT_FALSE(e.harmonicsPanel->IsVisible());
+    ClickOn(e.harmonicsButton);
+    EXPECT_EQ(e.GetGenerator().Mode, YSignalGenerator::kModeHarmonics);
+    EXPECT_FALSE(e.normalPanel->IsVisible());
+    EXPECT_TRUE(e.harmonicsPanel->IsVisible());
+    EXPECT_FALSE(e.normalButton->IsSwitched());
+    EXPECT_TRUE(e.harmonicsButton->IsSwitched());
+    EXPECT_FALSE(e.convertButton->IsEnabled());
+    ClickOn(e.normalButton);
+    EXPECT_EQ(e.GetGenerator().Mode, YSignalGenerator::kModeNormal);
+    EXPECT_TRUE(e.normalPanel->IsVisible());
+    EXPECT_FALSE(e.harmonicsPanel->IsVisible());
+    EXPECT_TRUE(e.convertButton->IsEnabled());
+
+    ClickOn(Find(&e, "saw"));
+    ClickOn(e.convertButton);
+    EXPECT_EQ(e.GetGenerator().Mode, YSignalGenerator::kModeHarmonics);
+    EXPECT_TRUE(e.harmonicsPanel->IsVisible());
+    // A saw's harmonics fall as 1/k: the second is clearly below the first, and both are there.
+    const float* magnitudes = e.GetGenerator().editedHarmonics.magnitudes;
+    EXPECT_GT(magnitudes[0], magnitudes[1]);
+    EXPECT_GT(magnitudes[1], 0.1f);
+}
+
+TEST_F(GeneratorEditors, AKnobEditReachesModelAndDocumentWithOneNotification) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    const std::tuple<YKnob*, const char*, const char*> knobs[] = {
+        {e.customKnob, "EnvelopeDepth", nullptr}, {e.stepKnob, "StepDepth", "Step"}, {e.smoothKnob, "Smoothness", nullptr}};
+    for (const auto& [knob, key, element] : knobs) {
+        SCOPED_TRACE(key);
+        int32_t changes = 0;
+        e.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+        knob->StepByUnits(100, false);
+        EXPECT_EQ(changes, 1);
+        const double edited = knob->GetValue()->GetPosition();
+        EXPECT_GT(edited, 0.0);
+        EXPECT_NEAR(SavedValue(e, key, element), edited, 1e-12);
+        e.GetNotifyEvent(YControl::kOnChange).Clear();
+    }
+    EXPECT_EQ(e.GetGenerator().activeSettings.StepDepth, e.GetGenerator().editedSettings.StepDepth);
+    EXPECT_EQ(e.GetGenerator().activeSettings.Smoothness, e.GetGenerator().editedSettings.Smoothness);
+}
+
+TEST_F(GeneratorEditors, AModelChangeFromElsewhereIsShownWithoutEchoingBack) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    int32_t changes = 0;
+    e.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+    e.GetGenerator().editedSettings.value = 13;
+    YNotifyEventArgs args;
+    e.GetGenerator().GetValueEvent(YSignalGenerator::kShapePositionChanged).ExecuteImmediately(args);
+    YString caption;
+    e.shapeKnob->GetValue()->GetDisplayText(caption);
+    EXPECT_EQ(Text(caption), "Saw");
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(GeneratorEditors, SignalTypeChoiceSetsTheExactPositionAndRenders) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YPopupMenu* menu = e.BuildSignalTypeMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Text(menu->GetName()), "SignalTypeMenu");
+    e.OnSignalTypeChosen(11);
+    EXPECT_EQ(e.GetGenerator().editedSettings.value, 11.0);
+    EXPECT_EQ(e.GetGenerator().activeSettings.value, 11.0);
+    EXPECT_NEAR(e.GetGenerator().GetWave()[100], 1.0f, 1e-3);
+    // No selection reads as a large number and changes nothing.
+    e.OnSignalTypeChosen(1000);
+    EXPECT_EQ(e.GetGenerator().editedSettings.value, 11.0);
+}
+
+TEST_F(GeneratorEditors, TheSinePictureFollowsTheShape) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YBitmap* picture = e.GetShapePicture(5);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->GetWidth(), 61);
+    ASSERT_EQ(picture->GetHeight(), 41);
+    const YColor* pixels = picture->GetPixels();
+    auto opaque = [&](int32_t x, int32_t y) { return pixels[y * 61 + x].alpha == 255; };
+    EXPECT_TRUE(opaque(15, 0));  // the top a quarter of the way across
+    EXPECT_TRUE(opaque(46, 40)); // the bottom three quarters across
+    EXPECT_TRUE(opaque(0, 20));
+    EXPECT_EQ(e.GetShapePicture(5), picture);
+}
+
+TEST_F(GeneratorEditors, SavedStateCarriesTheGeneratorBothWays) {
+    YSignalGeneratorEditor& first = OpenEditor();
+    first.GetGenerator().editedSettings.value = 7.5;
+    first.GetGenerator().editedSettings.Phase = 0.25;
+    first.GetGenerator().editedSettings.StepDepth = 0.5;
+    first.OnEdit();
+    YXMLItem state(YString("state"));
+    first.SaveWindowState(state);
+
+    YControl* other = MakeStyledWindow("other", {500, 400});
+    auto* second = new YSignalGeneratorEditor(other, YString("Editor"));
+    second->LoadWindowState(state);
+    EXPECT_EQ(second->GetGenerator().activeSettings.value, 7.5);
+    EXPECT_EQ(second->GetGenerator().activeSettings.Phase, 0.25);
+    EXPECT_EQ(second->GetGenerator().activeSettings.StepDepth, 0.5);
+    for (int32_t i = 0; i < YSignalGenerator::kPeriod; i += 97)
+        ASSERT_EQ(second->GetGenerator().GetWave()[i], first.GetGenerator().GetWave()[i]) << i;
+
+    // A state without the generator's item loads the defaults.
+    YXMLItem empty(YString("state"));
+    second->LoadWindowState(empty);
+    EXPECT_EQ(second->GetGenerator().activeSettings.value, 5.0);
+}
+
+TEST_F(GeneratorEditors, HarmonicCountsFromADocumentAreKeptInsideTheTables) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YXMLItem state(YString("state"));
+    YXMLItem& value = state.GetOrAddSubItem(YString("value"));
+    YVariant v;
+    v.SetText(YString("Harmonics"));
+    value.SetAttribute("Mode", v);
+    v.SetInt32(100000);
+    value.GetOrAddSubItem(YString("Harmonics")).SetAttribute("Count", v);
+    e.LoadWindowState(state);
+    EXPECT_TRUE(e.harmonicsPanel->IsVisible());
+    EXPECT_EQ(e.GetHarmonicGraphs().magnitudes.GetBarCount(), 256);
+    window->InvalidateWholeWindow();
+    YControl::PerformPaintDispatch(window);
+    auto shot = std::make_unique<YBitmap>();
+    EXPECT_TRUE(BackEnd()->TakeScreenshot(window, shot.get()));
+}
+
+TEST_F(GeneratorEditors, ClosingWithTheMenuAndPicturesMadeIsClean) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    e.BuildSignalTypeMenu();
+    e.GetViewer()->Invalidate();
+    HeadlessWindows::Release(window);
+    delete window;
+    window = nullptr;
+    SUCCEED();
+}
+
+TEST_F(GeneratorEditors, WithAnAssignableHostAnEditIsLeftToTheHost) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YSignalGenerator& g = e.GetGenerator();
+    int host = 0;
+    g.hostObject = &host;
+    struct Host : YEventTarget {
+        int32_t applied = 0;
+        void On(YNotifyEventArgs&) { ++applied; }
+    } listener;
+
+    // Nobody listens: nothing is posted, nothing applied, but the editor still tells its owner.
+    int32_t changes = 0;
+    e.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+    e.customKnob->StepByUnits(100, false);
+    EXPECT_TRUE(g.applyPending);
+    EXPECT_EQ(g.activeSettings.EnvelopeDepth, 0.0);
+    EXPECT_EQ(g.GetApplyRequestEvent().GetPendingCount(), 0);
+    EXPECT_EQ(changes, 1);
+
+    // With a listener one request is queued, and a second edit adds none.
+    g.GetApplyRequestEvent().Connect<&Host::On>(&listener);
+    e.customKnob->StepByUnits(100, false);
+    e.stepKnob->StepByUnits(100, false);
+    EXPECT_EQ(g.GetApplyRequestEvent().GetPendingCount(), 1);
+    GetGlobalPendingEventOwner().ExecutePendingEvents();
+    EXPECT_EQ(listener.applied, 1);
+
+    // Not assignable: the edit applies at once.
+    g.Assignable = false;
+    e.smoothKnob->StepByUnits(100, false);
+    EXPECT_EQ(g.activeSettings.Smoothness, g.editedSettings.Smoothness);
+    EXPECT_GT(g.activeSettings.Smoothness, 0.0);
+    g.hostObject = nullptr;
+}
+
+TEST_F(GeneratorEditors, PresetLoadedIntoTheGeneratorShowsInTheEditor) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YSignalGeneratorEditor* source = new YSignalGeneratorEditor(window, YString("Source"));
+    source->GetGenerator().Mode = YSignalGenerator::kModeHarmonics;
+    source->GetGenerator().harmonicCount = 8;
+    YXMLItem preset(YString("preset"));
+    source->GetGenerator().Serialize(YArchive{1, &preset});
+    int32_t changes = 0;
+    e.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+    ASSERT_TRUE(e.GetGenerator().GetPresetManager().ApplyPreset(preset, window));
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(e.harmonicsPanel->IsVisible());
+    EXPECT_FALSE(e.normalPanel->IsVisible());
+    EXPECT_EQ(e.GetHarmonicGraphs().magnitudes.GetBarCount(), 8);
+}
+
+TEST_F(GeneratorEditors, HelpAndDocumentationHooks) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YXMLItem help(YString("help"));
+    e.SaveHelpText(help);
+    ASSERT_TRUE(help.HasAttribute("info"));
+    EXPECT_EQ(Text(help.GetCachedAttribute().ToText()), "");
+
+    e.GetGenerator().editedSettings.value = 13;
+    e.ResetForDocumentation();
+    EXPECT_EQ(e.GetGenerator().activeSettings.value, 5.0);
+    EXPECT_EQ(e.GetGenerator().editedSettings.EnvelopeDepth, 0.25);
+    EXPECT_EQ(e.GetGenerator().editedSettings.StepDepth, 0.25);
+    EXPECT_EQ(e.GetGenerator().editedSettings.Smoothness, 0.5);
+    EXPECT_EQ(e.GetGenerator().activeSettings.Smoothness, 0.0);
+
+    ClickOn(Find(&e, "saw"));
+    // The documentation generator's record is opaque here; the hook does not read it.
+    alignas(16) char record[64] = {};
+    e.DocumentHarmonicsMode(*reinterpret_cast<YDocumentationContext*>(record));
+    EXPECT_EQ(e.GetGenerator().Mode, YSignalGenerator::kModeNormal);
+    EXPECT_TRUE(e.normalPanel->IsVisible());
+    EXPECT_GT(e.GetGenerator().editedHarmonics.magnitudes[1], 0.1f);
+}
+
+TEST_F(GeneratorEditors, CtrlWithTheViewersRightClickResetsThePhaseWithoutTheMenu) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    e.GetGenerator().editedSettings.Phase = 0.3;
+    e.OnEdit();
+    constexpr uint32_t kControlKey = 0x11;
+    platform::window::InjectKey(kControlKey, true, 0);
+    Pump();
+    ASSERT_NE(e.GetInputState() & YControlMessage::kControl, 0);
+    e.OnSignalTypeClick();
+    platform::window::InjectKey(kControlKey, false, 0);
+    Pump();
+    EXPECT_EQ(e.GetGenerator().editedSettings.Phase, 0.0);
+    EXPECT_EQ(e.GetGenerator().activeSettings.Phase, 0.0);
+    EXPECT_EQ(e.GetSignalTypeMenu(), nullptr);
+}
