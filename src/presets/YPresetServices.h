@@ -7,8 +7,11 @@
 #include "core/text/YString.h"
 
 #include <cstdint>
+#include <vector>
 
+class YCaptionButton;
 class YControl;
+class YPresetManager;
 class YXMLItem;
 
 class YClipboardText {
@@ -40,7 +43,8 @@ void CopyItemToClipboard(const YXMLItem& item, bool compact);
 // Fills the item from the clipboard's text (any stored form); an empty clipboard clears it.
 void PasteItemFromClipboard(YXMLItem& item);
 
-// Control services that the manager calls only for controls it has been given.
+// Control services that the manager calls only for controls it has been given, and the windows
+// and buttons that the presets' GUI library makes for it.
 class YPresetControlServices {
 public:
     virtual ~YPresetControlServices() = default;
@@ -48,10 +52,22 @@ public:
     virtual void Relayout(YControl& control) = 0;
     // The mouse buttons and modifier keys (0x10 Ctrl, 0x20 Alt, 0x40 Shift) over the control's window.
     virtual uint8_t GetInputState(YControl& control) = 0;
-    // Shows the current preset's name (or the default caption) on the Presets button.
-    virtual void SetPresetsButtonCaption(YControl& button, const YString& caption) = 0;
+    // Shows the caption on the Presets button and enables or disables the bar's buttons.
+    virtual void UpdatePresetBar(YPresetManager& manager, const YString& caption, bool enabled) = 0;
     // Closes and deletes a presets window.
     virtual void DestroyWindow(YControl& window) = 0;
+    // The caption buttons of a preset bar on the window's caption bar; answers the Presets button.
+    virtual YCaptionButton* CreatePresetBar(YPresetManager& manager, YControl& parentWindow, int32_t showName,
+                                            bool alternativePresetsClick, bool withRandom, bool withBrowse) = 0;
+    virtual void CreateClipboardButtons(YPresetManager& manager, YControl& parentWindow) = 0;
+    virtual YCaptionButton* CreateRandomButton(YPresetManager& manager, YControl& parentWindow, bool withCaption,
+                                               bool connect) = 0;
+    // Runs the presets menu over the window: one row per caption (values 0, 1, ...), then Add,
+    // Presets and, on request, Edit. The chosen row's value, negative when dismissed.
+    virtual int64_t RunPresetsMenu(YControl* parentWindow, const std::vector<YString>& captions,
+                                   bool withEdit) = 0;
+    // Opens the presets window of the manager (nothing until one is registered).
+    virtual void ShowPresetsWindow(YPresetManager& manager, YControl* parentWindow, bool flag) = 0;
 };
 
 // Null removes them; returns the previous ones (not owned).
