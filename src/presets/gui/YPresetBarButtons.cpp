@@ -71,12 +71,19 @@ void EndGroup(YCaptionButton& button) {
     if (YControl* owner = button.GetOwner()) owner->Relayout();
 }
 
-// The look of the Presets button on a caption bar that already shows it.
-void ShowOnButton(YCaptionButton& record) {
-    YControl* shown = record.button;
-    if (!shown) return;
-    if (auto* button = dynamic_cast<YButton*>(shown)) button->SetSecondText(record.secondCaption);
-    shown->Relayout();
+// The Presets button with the show-name flag: the icon and the name, which a caption-bar button
+// that can fall back shows only while it fits.
+void SetNamedLook(YCaptionButton& record, const YString& name) {
+    record.iconCaption = NamedCaption(name);
+    record.secondCaption = record.iconCaption;
+    record.flags2 |= YCaptionButton::kHasSecondCaption;
+    if (YControl* shown = record.button) {
+        if (auto* button = dynamic_cast<YButton*>(shown)) {
+            button->SetSecondText(record.secondCaption);
+            button->flagsA |= YButton::kUseSecondCaption;
+        }
+    }
+    if (YControl* owner = record.GetOwner()) owner->Relayout();
 }
 
 class YSystemClipboardText : public YClipboardText {
@@ -104,7 +111,6 @@ public:
     void UpdatePresetBar(YPresetManager& manager, const YString& caption, bool enabled) override {
         YCaptionButton* presets = manager.GetPresetsButton();
         if (!presets) return;
-        presets->secondCaption = NamedCaption(caption);
         std::vector<YCaptionButton*> buttons = manager.GetBarControls();
         if (std::find(buttons.begin(), buttons.end(), presets) == buttons.end()) buttons.push_back(presets);
         for (YCaptionButton* button : buttons) {
@@ -114,7 +120,7 @@ public:
                 button->flags1 &= static_cast<uint8_t>(~YCaptionButton::kEnabled);
             if (button->button) button->button->Enable(enabled);
         }
-        ShowOnButton(*presets);
+        SetNamedLook(*presets, caption);
     }
 
     void DestroyWindow(YControl& window) override { delete &window; }
@@ -132,8 +138,7 @@ public:
         if (showName > 0) {
             const YPresetManager& m = manager;
             const YString& current = m.GetCurrentPreset().first;
-            presets.secondCaption = NamedCaption(current.IsEmpty() ? m.GetDefaultCaption() : current);
-            presets.flags2 |= YCaptionButton::kHasSecondCaption;
+            SetNamedLook(presets, current.IsEmpty() ? m.GetDefaultCaption() : current);
             presets.maxClientWidth = 320;
             presets.layoutRatioX = 100;
         }
