@@ -433,3 +433,24 @@ TEST_F(PresetBar, AManagerWithoutTypeDisablesItsBarAndAManagerGoneFirstLeavesThe
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PresetBar, InWindowRunsTheClipboardIsTheSystemClipboard) {
+    InstallPresetControls(true);
+    YControl* window = BarWindow(1);
+    target.value = "system";
+    ClickButton(window, "Copy");
+    std::string held;
+    ASSERT_TRUE(pw::ReadClipboardText(held));
+    EXPECT_EQ(held.substr(0, 1), "$");
+    target.value = "changed";
+    ClickButton(window, "Paste");
+    EXPECT_EQ(target.value, "system");
+    // An empty clipboard hands the target an empty item rather than failing.
+    pw::SetClipboardText(std::string());
+    EXPECT_TRUE(manager->ClipboardPaste(window));
+    EXPECT_EQ(target.value, "<none>");
+}
+
+} // namespace
