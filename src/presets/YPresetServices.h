@@ -7,6 +7,7 @@
 #include "core/text/YString.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class YCaptionButton;
@@ -43,6 +44,14 @@ void CopyItemToClipboard(const YXMLItem& item, bool compact);
 // Fills the item from the clipboard's text (any stored form); an empty clipboard clears it.
 void PasteItemFromClipboard(YXMLItem& item);
 
+// A progress bar in front of an operation that blocks the GUI thread; it goes when destroyed.
+class YPresetProgress {
+public:
+    virtual ~YPresetProgress() = default;
+    // One step further; steps beyond the range stay at its end.
+    virtual void Advance() = 0;
+};
+
 // Control services that the manager calls only for controls it has been given, and the windows
 // and buttons that the presets' GUI library makes for it.
 class YPresetControlServices {
@@ -66,6 +75,10 @@ public:
     // Presets and, on request, Edit. The chosen row's value, negative when dismissed.
     virtual int64_t RunPresetsMenu(YControl* parentWindow, const std::vector<YString>& captions,
                                    bool withEdit) = 0;
+    // A modeless progress window over the parent with the title and one bar of the steps, shown
+    // and painted at once, without Cancel.
+    virtual std::unique_ptr<YPresetProgress> OpenProgress(YControl* parentWindow, const YString& title,
+                                                          int32_t steps) = 0;
     // Opens the presets window of the manager (nothing until one is registered).
     virtual void ShowPresetsWindow(YPresetManager& manager, YControl* parentWindow, bool flag) = 0;
 };
@@ -73,3 +86,6 @@ public:
 // Null removes them; returns the previous ones (not owned).
 YPresetControlServices* SetPresetControlServices(YPresetControlServices* services);
 YPresetControlServices* GetPresetControlServices();
+
+// The progress of the installed services, or null without them.
+std::unique_ptr<YPresetProgress> OpenPresetProgress(YControl* parentWindow, const YString& title, int32_t steps);

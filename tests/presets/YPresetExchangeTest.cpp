@@ -4,6 +4,7 @@
 #include "core/streams/YMemoryStream.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "presets/YPresetManager.h"
+#include "presets/YPresetServices.h"
 #include "presets/YPresetTarget.h"
 #include "system/module/YModule.h"
 #include "system/files/YFile.h"
@@ -152,6 +153,71 @@ TEST_F(ExchangeTest, RefusedAndFailedSubmissionsLeaveThePresetUnmarked) {
     EXPECT_EQ(m_manager.OnlinePresetExchange(&mine, nullptr), 0);
     EXPECT_EQ(m_script.GetRequests().back().kind, YDialogKind::Error);
     EXPECT_EQ(Attribute(mine, "ExchangeIndex"), "<none>");
+}
+
+} // namespace
+
+namespace {
+
+// Services that only record the progress window's life.
+class ProgressRecorder : public YPresetControlServices {
+public:
+    struct Progress : YPresetProgress {
+        explicit Progress(ProgressRecorder& owner) : recorder(owner) { recorder.open = true; }
+        ~Progress() override { recorder.open = false; }
+        void Advance() override { ++recorder.advances; }
+        ProgressRecorder& recorder;
+    };
+    void Relayout(YControl&) override {}
+    uint8_t GetInputState(YControl&) override { return 0; }
+    void UpdatePresetBar(YPresetManager&, const YString&, bool) override {}
+    void DestroyWindow(YControl&) override {}
+    YCaptionButton* CreatePresetBar(YPresetManager&, YControl&, int32_t, bool, bool, bool) override { return nullptr; }
+    void CreateClipboardButtons(YPresetManager&, YControl&) override {}
+    YCaptionButton* CreateRandomButton(YPresetManager&, YControl&, bool, bool) override { return nullptr; }
+    int64_t RunPresetsMenu(YControl*, const std::vector<YString>&, bool) override { return -1; }
+    std::unique_ptr<YPresetProgress> OpenProgress(YControl*, const YString& title, int32_t steps) override {
+        titles.push_back(Narrow(title) + "/" + std::to_string(steps));
+        return std::make_unique<Progress>(*this);
+    }
+    void ShowPresetsWindow(YPresetManager&, YControl*, bool) override {}
+
+    std::vector<std::string> titles;
+    int advances = 0;
+    bool open = false;
+};
+
+// Notes whether the progress window was still open when each box came.
+class OpenAtBoxes : public YDialogPresenter {
+public:
+    explicit OpenAtBoxes(ProgressRecorder& recorder) : m_recorder(recorder) {}
+    YDialogAnswer Present(const YDialogRequest&) override {
+        openAtBox.push_back(m_recorder.open);
+        return YDialogAnswer{};
+    }
+    std::vector<bool> openAtBox;
+
+private:
+    ProgressRecorder& m_recorder;
+};
+
+TEST_F(ExchangeTest, AProgressWindowOfThreeStepsStandsInFrontUntilTheResultIsShown) {
+    ProgressRecorder recorder;
+    YPresetControlServices* previous = SetPresetControlServices(&recorder);
+    OpenAtBoxes boxes(recorder);
+    YDialogPresenterScope scope(boxes);
+    m_server.SetReply("OK\r\n" + ReceivedPreset("Fresh", "2020-01-01 00:00:00") + "\r\n");
+    EXPECT_EQ(m_manager.OnlinePresetExchange(nullptr, nullptr), 1);
+    EXPECT_EQ(recorder.titles, (std::vector<std::string>{"Performing online preset exchange/3"}));
+    EXPECT_EQ(recorder.advances, 4);
+    EXPECT_EQ(boxes.openAtBox, (std::vector<bool>{false}));
+    // A refusing server: the window is down before its message shows.
+    m_server.SetReply("Not today\r\n");
+    EXPECT_EQ(m_manager.OnlinePresetExchange(nullptr, nullptr), 0);
+    EXPECT_EQ(recorder.advances, 5);
+    EXPECT_EQ(boxes.openAtBox, (std::vector<bool>{false, false}));
+    EXPECT_FALSE(recorder.open);
+    SetPresetControlServices(previous);
 }
 
 } // namespace

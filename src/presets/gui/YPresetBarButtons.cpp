@@ -5,6 +5,7 @@
 #include "gui/control/YControl.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YPopupMenu.h"
+#include "gui/dialogs/windows/YProgressWindow.h"
 #include "gui/drawing/text/YText.h"
 #include "presets/YPresetDocument.h"
 #include "presets/YPresetManager.h"
@@ -100,6 +101,24 @@ public:
         }
         return text;
     }
+};
+
+class YPresetProgressWindow : public YPresetProgress {
+public:
+    YPresetProgressWindow(YControl* parentWindow, const YString& title, int32_t steps)
+        : m_window(parentWindow, YSharedText(title, 24), 0, steps, 0, false, 1, title), m_steps(steps) {
+        m_window.Show();
+        m_window.UpdateBars(true);
+    }
+    void Advance() override {
+        if (m_position < m_steps) ++m_position;
+        m_window.SetPosition(m_position, 0, true);
+    }
+
+private:
+    YProgressWindow m_window;
+    int32_t m_steps;
+    int32_t m_position = 0;
 };
 
 class YPresetGUIServices : public YPresetControlServices {
@@ -209,6 +228,11 @@ public:
         const int32_t result = menu->ExecuteModal();
         if (alive.expired()) return -1;
         return result == YControl::kModalOk && menu->GetChosenRow() ? menu->GetChosenRow()->value : -1;
+    }
+
+    std::unique_ptr<YPresetProgress> OpenProgress(YControl* parentWindow, const YString& title,
+                                                  int32_t steps) override {
+        return std::make_unique<YPresetProgressWindow>(parentWindow, title, steps);
     }
 
     void ShowPresetsWindow(YPresetManager& manager, YControl* parentWindow, bool flag) override {

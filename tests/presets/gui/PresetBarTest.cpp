@@ -454,3 +454,19 @@ TEST_F(PresetBar, InWindowRunsTheClipboardIsTheSystemClipboard) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PresetBar, TheExchangesProgressIsAProgressWindowOverTheParent) {
+    YControl* window = BarWindow(1);
+    const size_t before = windows->GetWindowList().size();
+    std::unique_ptr<YPresetProgress> progress =
+        OpenPresetProgress(window, YString("Performing online preset exchange"), 3);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(windows->GetWindowList().size(), before + 1);
+    for (int i = 0; i < 4; ++i) progress->Advance(); // the fourth stays at the end
+    progress.reset();
+    EXPECT_EQ(windows->GetWindowList().size(), before);
+}
+
+} // namespace
