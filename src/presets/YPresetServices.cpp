@@ -63,3 +63,16 @@ std::unique_ptr<YPresetProgress> OpenPresetProgress(YControl* parentWindow, cons
     YPresetControlServices* services = GetPresetControlServices();
     return services ? services->OpenProgress(parentWindow, title, steps) : nullptr;
 }
+
+YPresetBusyCursor::YPresetBusyCursor(YControl* window) : m_window(window) {
+    if (YPresetControlServices* services = GetPresetControlServices()) {
+        services->BeginBusyCursor();
+        m_on = true;
+    }
+}
+
+void YPresetBusyCursor::End() {
+    if (!m_on) return;
+    m_on = false;
+    if (YPresetControlServices* services = GetPresetControlServices()) services->EndBusyCursor(m_window);
+}

@@ -79,6 +79,9 @@ public:
     // and painted at once, without Cancel.
     virtual std::unique_ptr<YPresetProgress> OpenProgress(YControl* parentWindow, const YString& title,
                                                           int32_t steps) = 0;
+    // The wait cursor over every window while a long operation works, and the normal one again.
+    virtual void BeginBusyCursor() = 0;
+    virtual void EndBusyCursor(YControl* window) = 0;
     // Opens the presets window of the manager (nothing until one is registered).
     virtual void ShowPresetsWindow(YPresetManager& manager, YControl* parentWindow, bool flag) = 0;
 };
@@ -89,3 +92,17 @@ YPresetControlServices* GetPresetControlServices();
 
 // The progress of the installed services, or null without them.
 std::unique_ptr<YPresetProgress> OpenPresetProgress(YControl* parentWindow, const YString& title, int32_t steps);
+
+// The wait cursor for one scope (nothing without installed services); End ends it early.
+class YPresetBusyCursor {
+public:
+    explicit YPresetBusyCursor(YControl* window);
+    ~YPresetBusyCursor() { End(); }
+    YPresetBusyCursor(const YPresetBusyCursor&) = delete;
+    YPresetBusyCursor& operator=(const YPresetBusyCursor&) = delete;
+    void End();
+
+private:
+    YControl* m_window;
+    bool m_on = false;
+};

@@ -1,5 +1,6 @@
 #include "ExchangeTestServer.h"
 #include "PresetTestSupport.h"
+#include "RecordingServices.h"
 
 #include "core/streams/YMemoryStream.h"
 #include "gui/dialogs/YMessageBoxes.h"
@@ -159,38 +160,10 @@ TEST_F(ExchangeTest, RefusedAndFailedSubmissionsLeaveThePresetUnmarked) {
 
 namespace {
 
-// Services that only record the progress window's life.
-class ProgressRecorder : public YPresetControlServices {
-public:
-    struct Progress : YPresetProgress {
-        explicit Progress(ProgressRecorder& owner) : recorder(owner) { recorder.open = true; }
-        ~Progress() override { recorder.open = false; }
-        void Advance() override { ++recorder.advances; }
-        ProgressRecorder& recorder;
-    };
-    void Relayout(YControl&) override {}
-    uint8_t GetInputState(YControl&) override { return 0; }
-    void UpdatePresetBar(YPresetManager&, const YString&, bool) override {}
-    void DestroyWindow(YControl&) override {}
-    YCaptionButton* CreatePresetBar(YPresetManager&, YControl&, int32_t, bool, bool, bool) override { return nullptr; }
-    void CreateClipboardButtons(YPresetManager&, YControl&) override {}
-    YCaptionButton* CreateRandomButton(YPresetManager&, YControl&, bool, bool) override { return nullptr; }
-    int64_t RunPresetsMenu(YControl*, const std::vector<YString>&, bool) override { return -1; }
-    std::unique_ptr<YPresetProgress> OpenProgress(YControl*, const YString& title, int32_t steps) override {
-        titles.push_back(Narrow(title) + "/" + std::to_string(steps));
-        return std::make_unique<Progress>(*this);
-    }
-    void ShowPresetsWindow(YPresetManager&, YControl*, bool) override {}
-
-    std::vector<std::string> titles;
-    int advances = 0;
-    bool open = false;
-};
-
 // Notes whether the progress window was still open when each box came.
 class OpenAtBoxes : public YDialogPresenter {
 public:
-    explicit OpenAtBoxes(ProgressRecorder& recorder) : m_recorder(recorder) {}
+    explicit OpenAtBoxes(RecordingServices& recorder) : m_recorder(recorder) {}
     YDialogAnswer Present(const YDialogRequest&) override {
         openAtBox.push_back(m_recorder.open);
         return YDialogAnswer{};
@@ -198,11 +171,11 @@ public:
     std::vector<bool> openAtBox;
 
 private:
-    ProgressRecorder& m_recorder;
+    RecordingServices& m_recorder;
 };
 
 TEST_F(ExchangeTest, AProgressWindowOfThreeStepsStandsInFrontUntilTheResultIsShown) {
-    ProgressRecorder recorder;
+    RecordingServices recorder;
     YPresetControlServices* previous = SetPresetControlServices(&recorder);
     OpenAtBoxes boxes(recorder);
     YDialogPresenterScope scope(boxes);

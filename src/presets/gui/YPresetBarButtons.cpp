@@ -7,6 +7,7 @@
 #include "gui/controls/YPopupMenu.h"
 #include "gui/dialogs/windows/YProgressWindow.h"
 #include "gui/drawing/text/YText.h"
+#include "gui/window/YWindows.h"
 #include "presets/YPresetDocument.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetServices.h"
@@ -233,6 +234,15 @@ public:
     std::unique_ptr<YPresetProgress> OpenProgress(YControl* parentWindow, const YString& title,
                                                   int32_t steps) override {
         return std::make_unique<YPresetProgressWindow>(parentWindow, title, steps);
+    }
+
+    void BeginBusyCursor() override {
+        if (YWindows* windows = GetWindows()) windows->BeginBusyCursor();
+    }
+
+    void EndBusyCursor(YControl* window) override {
+        if (YWindows* windows = GetWindows()) windows->EndBusyCursor();
+        if (window && window->GetWindow()) YControl::UpdateCursor(window->GetWindow());
     }
 
     void ShowPresetsWindow(YPresetManager& manager, YControl* parentWindow, bool flag) override {

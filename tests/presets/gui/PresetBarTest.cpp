@@ -457,7 +457,7 @@ TEST_F(PresetBar, InWindowRunsTheClipboardIsTheSystemClipboard) {
 
 namespace {
 
-TEST_F(PresetBar, TheExchangesProgressIsAProgressWindowOverTheParent) {
+TEST_F(PresetBar, TheExchangesProgressIsAProgressWindowAndTheWaitCursorTheBusyCursor) {
     YControl* window = BarWindow(1);
     const size_t before = windows->GetWindowList().size();
     std::unique_ptr<YPresetProgress> progress =
@@ -467,6 +467,14 @@ TEST_F(PresetBar, TheExchangesProgressIsAProgressWindowOverTheParent) {
     for (int i = 0; i < 4; ++i) progress->Advance(); // the fourth stays at the end
     progress.reset();
     EXPECT_EQ(windows->GetWindowList().size(), before);
+    // The wait cursor of backup and restore is the window system's busy cursor.
+    {
+        YPresetBusyCursor busy(window);
+        EXPECT_EQ(windows->GetForcedCursor(), 1);
+        busy.End();
+        EXPECT_EQ(windows->GetForcedCursor(), -1);
+    }
+    EXPECT_EQ(windows->GetForcedCursor(), -1);
 }
 
 } // namespace
