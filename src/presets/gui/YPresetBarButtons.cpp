@@ -183,8 +183,6 @@ public:
             last = &AddButton(manager, parentWindow, "Create", kIconAdd, 161, nullptr, &YPresetManager::OnCreateClick);
         }
         EndGroup(*last);
-        if (!manager.HasType())
-            for (YCaptionButton* button : manager.GetBarControls()) button->flags1 &= static_cast<uint8_t>(~YCaptionButton::kEnabled);
         return &presets;
     }
 

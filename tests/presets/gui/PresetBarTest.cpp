@@ -422,6 +422,7 @@ TEST_F(PresetBar, AManagerWithoutTypeDisablesItsBarAndAManagerGoneFirstLeavesThe
     YPresetManager untyped;
     YControl* window = MakeStyledWindow("Editor", {400, 100});
     untyped.CreatePresetBar(*window, 1, false, true, true);
+    untyped.UpdatePresetBar(); // with the name shown, the bar follows the manager's type
     for (YCaptionButton* button : untyped.GetBarControls())
         EXPECT_EQ(button->flags1 & YCaptionButton::kEnabled, 0) << Text(button->name);
     EXPECT_FALSE(untyped.LoadAdjacentPreset(window, 1));
