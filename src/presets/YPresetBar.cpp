@@ -56,10 +56,12 @@ YString NormalizePresetName(const YString& text) {
 // --- The bar through the GUI library ---
 
 YCaptionButton* YPresetManager::CreatePresetBar(YControl& parentWindow, int32_t showName,
-                                                bool alternativePresetsClick, bool withRandom, bool withBrowse) {
+                                                bool alternativePresetsClick, bool withRandom,
+                                                bool withBrowse) {
     YPresetControlServices* services = GetPresetControlServices();
     if (!services) return nullptr;
-    return services->CreatePresetBar(*this, parentWindow, showName, alternativePresetsClick, withRandom, withBrowse);
+    return services->CreatePresetBar(*this, parentWindow, showName, alternativePresetsClick, withRandom,
+                                     withBrowse);
 }
 
 void YPresetManager::CreateClipboardButtons(YControl& parentWindow) {

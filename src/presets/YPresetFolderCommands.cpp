@@ -14,7 +14,8 @@ using namespace presetkeys;
 
 namespace {
 
-constexpr YString kRefusedFolderName("A folder name must not contain \"/\" or \"\\\" and must not consist of dots only.");
+constexpr YString
+    kRefusedFolderName("A folder name must not contain \"/\" or \"\\\" and must not consist of dots only.");
 
 void CheckFolderName(const YString& name) {
     if (!IsAcceptablePresetFolderName(name)) throw YException(kRefusedFolderName);
@@ -61,7 +62,9 @@ YXMLItem& AppendPresetFolder(YXMLItem& parent, const YString& name) {
     return folder;
 }
 
-void RenamePresetFolder(YXMLItem& folder, const YString& name) { folder.SetAttribute(kFolderName, TextValue(name)); }
+void RenamePresetFolder(YXMLItem& folder, const YString& name) {
+    folder.SetAttribute(kFolderName, TextValue(name));
+}
 
 void DeletePresetFolder(YXMLItem& folder) {
     YXMLItem* parent = folder.GetParent();
@@ -88,12 +91,14 @@ bool RenamePresetFolderCommand(YPresetManager& manager, YXMLItem& folder, const 
     return true;
 }
 
-bool DeletePresetFolderCommand(YPresetManager& manager, YXMLItem& folder, const YString& name, YControl* window) {
+bool DeletePresetFolderCommand(YPresetManager& manager, YXMLItem& folder, const YString& name,
+                               YControl* window) {
     if (!folder.GetParent()) return false;
-    const YString question = YFormatter("Are you sure you want to delete the selected folder <cred>{0}</cred> "
-                                        "including all its presets and sub-folders?")
-                                 .AddText(EscapeMarkup(name))
-                                 .GetResult();
+    const YString question =
+        YFormatter("Are you sure you want to delete the selected folder <cred>{0}</cred> "
+                   "including all its presets and sub-folders?")
+            .AddText(EscapeMarkup(name))
+            .GetResult();
     if (!ShowQuestion(window, question, true, YString())) return false;
     DeletePresetFolder(folder);
     CommitPresets(manager);
@@ -134,7 +139,8 @@ YString MakePresetAuthorsReport(YXMLItem& folder) {
         lines.Add(line);
     });
     lines.Sort();
-    YString report = YFormatter("Total: {0}\nUndefined: {1}\n").AddInteger(total).AddInteger(undefined).GetResult();
+    YString report =
+        YFormatter("Total: {0}\nUndefined: {1}\n").AddInteger(total).AddInteger(undefined).GetResult();
     report.Append(u'\n');
     report.Append(lines.Join(YString("\n")));
     return report;

@@ -37,7 +37,8 @@ void DeletePresetFolder(YXMLItem& folder);
 YXMLItem* AddPresetFolderCommand(YPresetManager& manager, YXMLItem& parent, YControl* window);
 bool RenamePresetFolderCommand(YPresetManager& manager, YXMLItem& folder, const YString& currentName,
                                YControl* window);
-bool DeletePresetFolderCommand(YPresetManager& manager, YXMLItem& folder, const YString& name, YControl* window);
+bool DeletePresetFolderCommand(YPresetManager& manager, YXMLItem& folder, const YString& name,
+                               YControl* window);
 
 // The authors report of the folder's presets at every depth: "Total: n", "Undefined: n", then one
 // sorted line per author named by "Author: " in the presets' information.

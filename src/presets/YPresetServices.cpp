@@ -59,7 +59,8 @@ YPresetControlServices* SetPresetControlServices(YPresetControlServices* service
 
 YPresetControlServices* GetPresetControlServices() { return g_services.load(); }
 
-std::unique_ptr<YPresetProgress> OpenPresetProgress(YControl* parentWindow, const YString& title, int32_t steps) {
+std::unique_ptr<YPresetProgress> OpenPresetProgress(YControl* parentWindow, const YString& title,
+                                                    int32_t steps) {
     YPresetControlServices* services = GetPresetControlServices();
     return services ? services->OpenProgress(parentWindow, title, steps) : nullptr;
 }

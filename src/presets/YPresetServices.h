@@ -67,10 +67,11 @@ public:
     virtual void DestroyWindow(YControl& window) = 0;
     // The caption buttons of a preset bar on the window's caption bar; answers the Presets button.
     virtual YCaptionButton* CreatePresetBar(YPresetManager& manager, YControl& parentWindow, int32_t showName,
-                                            bool alternativePresetsClick, bool withRandom, bool withBrowse) = 0;
+                                            bool alternativePresetsClick, bool withRandom,
+                                            bool withBrowse) = 0;
     virtual void CreateClipboardButtons(YPresetManager& manager, YControl& parentWindow) = 0;
-    virtual YCaptionButton* CreateRandomButton(YPresetManager& manager, YControl& parentWindow, bool withCaption,
-                                               bool connect) = 0;
+    virtual YCaptionButton* CreateRandomButton(YPresetManager& manager, YControl& parentWindow,
+                                               bool withCaption, bool connect) = 0;
     // Runs the presets menu over the window: one row per caption (values 0, 1, ...), then Add,
     // Presets and, on request, Edit. The chosen row's value, negative when dismissed.
     virtual int64_t RunPresetsMenu(YControl* parentWindow, const std::vector<YString>& captions,
@@ -91,7 +92,8 @@ YPresetControlServices* SetPresetControlServices(YPresetControlServices* service
 YPresetControlServices* GetPresetControlServices();
 
 // The progress of the installed services, or null without them.
-std::unique_ptr<YPresetProgress> OpenPresetProgress(YControl* parentWindow, const YString& title, int32_t steps);
+std::unique_ptr<YPresetProgress> OpenPresetProgress(YControl* parentWindow, const YString& title,
+                                                    int32_t steps);
 
 // The wait cursor for one scope (nothing without installed services); End ends it early.
 class YPresetBusyCursor {

@@ -23,7 +23,9 @@ public:
     uint8_t GetInputState(YControl&) override { return 0; }
     void UpdatePresetBar(YPresetManager&, const YString&, bool) override {}
     void DestroyWindow(YControl&) override {}
-    YCaptionButton* CreatePresetBar(YPresetManager&, YControl&, int32_t, bool, bool, bool) override { return nullptr; }
+    YCaptionButton* CreatePresetBar(YPresetManager&, YControl&, int32_t, bool, bool, bool) override {
+        return nullptr;
+    }
     void CreateClipboardButtons(YPresetManager&, YControl&) override {}
     YCaptionButton* CreateRandomButton(YPresetManager&, YControl&, bool, bool) override { return nullptr; }
     int64_t RunPresetsMenu(YControl*, const std::vector<YString>&, bool) override { return -1; }

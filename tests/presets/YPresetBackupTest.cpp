@@ -144,7 +144,7 @@ TEST(PresetBackup, BackupAndRestoreShowTheWaitCursorWhileTheyWorkAndNotWhileThey
     const YString backup = folder.File("all.presetbackup");
     RunPresetBackup(backup, nullptr);
     YPresetManager manager;
-    RunPresetRestore(manager, backup, nullptr); // the question, then the report
+    RunPresetRestore(manager, backup, nullptr);                              // the question, then the report
     RunPresetRestore(manager, folder.File("missing.presetbackup"), nullptr); // the question, then the error
     EXPECT_EQ(services.busyBegun, 3);
     EXPECT_EQ(boxes.busyAtBox, (std::vector<int>{0, 0, 0, 0, 0}));

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace presettest;
 
 namespace {
@@ -36,7 +35,8 @@ TEST(PresetAuthorsReport, CountsAuthorsAtEveryDepthInTheReportsFormat) {
     EXPECT_EQ(Narrow(MakePresetAuthorsReport(root)),
               "Total: 8\nUndefined: 2\n\n: 1\nAnn B: 1\nAnn: 2\nBo Author: Other: 1\nZed\r: 1");
     // A sub-folder covers only its own presets; an empty one gives the header and one more line feed.
-    EXPECT_EQ(Narrow(MakePresetAuthorsReport(deeper)), "Total: 4\nUndefined: 1\n\n: 1\nBo Author: Other: 1\nZed\r: 1");
+    EXPECT_EQ(Narrow(MakePresetAuthorsReport(deeper)),
+              "Total: 4\nUndefined: 1\n\n: 1\nBo Author: Other: 1\nZed\r: 1");
     YXMLItem empty("Directory");
     EXPECT_EQ(Narrow(MakePresetAuthorsReport(empty)), "Total: 0\nUndefined: 0\n\n");
 }
@@ -52,7 +52,8 @@ TEST(PresetAuthorsReport, TheClipboardHoldsTheReportAndTheBoxShowsItEscaped) {
     EXPECT_EQ(Narrow(clipboard.GetText()), "Total: 1\nUndefined: 0\n\n<b>Bold</b> & co: 1");
     ASSERT_EQ(script.GetRequests().size(), 1u);
     EXPECT_EQ(script.GetRequests()[0].kind, YDialogKind::Information);
-    EXPECT_EQ(Narrow(script.GetRequests()[0].message), "Total: 1\nUndefined: 0\n\n&lt;b&gt;Bold&lt;/b&gt; &amp; co: 1");
+    EXPECT_EQ(Narrow(script.GetRequests()[0].message),
+              "Total: 1\nUndefined: 0\n\n&lt;b&gt;Bold&lt;/b&gt; &amp; co: 1");
     EXPECT_EQ(Narrow(script.GetRequests()[0].caption), "Information");
     SetClipboardText(previous);
 }
@@ -70,7 +71,9 @@ protected:
         manager.SetTarget(&target, YString(), nullptr, path);
         manager.LoadPresets();
     }
-    YXMLItem& Bass() { return *manager.GetDocument().FindSubItemWithAttribute("Directory", "Name", TextValue("Bass")); }
+    YXMLItem& Bass() {
+        return *manager.GetDocument().FindSubItemWithAttribute("Directory", "Name", TextValue("Bass"));
+    }
     // The document as the file holds it.
     std::string OnDisk() {
         YXMLItem stored;
@@ -111,12 +114,14 @@ TEST_F(FolderCommands, NamesThatWouldLeaveTheFolderAreRefusedAndNothingIsWritten
         script.Add(YDialogAnswer{1, Wide(name), YString()});
         bool rebuilt = false;
         EXPECT_FALSE(RunPresetCommand(
-            manager, nullptr, [&] { AddPresetFolderCommand(manager, Bass(), nullptr); }, [&] { rebuilt = true; }))
+            manager, nullptr, [&] { AddPresetFolderCommand(manager, Bass(), nullptr); },
+            [&] { rebuilt = true; }))
             << name;
         EXPECT_TRUE(rebuilt) << name;
         script.Add(YDialogAnswer{1, Wide(name), YString()});
-        EXPECT_FALSE(RunPresetCommand(
-            manager, nullptr, [&] { RenamePresetFolderCommand(manager, Bass(), Wide("Bass"), nullptr); }, {}));
+        EXPECT_FALSE(
+            RunPresetCommand(manager, nullptr,
+                             [&] { RenamePresetFolderCommand(manager, Bass(), Wide("Bass"), nullptr); }, {}));
     }
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(OnDisk(), "Root,[Bass] | Deep,[Sub]");
@@ -130,7 +135,8 @@ TEST_F(FolderCommands, RenameKeepsThePlaceAndDeleteAsksWithTheNameEscaped) {
     script.Add(YDialogAnswer{1, Wide("Bass <b>&"), YString()});
     EXPECT_TRUE(RenamePresetFolderCommand(manager, Bass(), Wide("Bass"), nullptr));
     EXPECT_EQ(Narrow(script.GetRequests()[0].text), "Bass");
-    YXMLItem& renamed = *manager.GetDocument().FindSubItemWithAttribute("Directory", "Name", TextValue("Bass <b>&"));
+    YXMLItem& renamed =
+        *manager.GetDocument().FindSubItemWithAttribute("Directory", "Name", TextValue("Bass <b>&"));
     EXPECT_EQ(manager.GetDocument().GetLastSubItem(), &renamed);
 
     script.ClearRequests();
@@ -139,9 +145,9 @@ TEST_F(FolderCommands, RenameKeepsThePlaceAndDeleteAsksWithTheNameEscaped) {
     EXPECT_FALSE(DeletePresetFolderCommand(manager, renamed, Wide("Bass <b>&"), nullptr));
     EXPECT_EQ(ReadBytes(path), before);
     ASSERT_EQ(script.GetRequests().size(), 1u);
-    EXPECT_EQ(Narrow(script.GetRequests()[0].message),
-              "Are you sure you want to delete the selected folder <cred>Bass &lt;b&gt;&amp;</cred> including all its "
-              "presets and sub-folders?");
+    EXPECT_EQ(Narrow(script.GetRequests()[0].message), "Are you sure you want to delete the selected folder "
+                                                       "<cred>Bass &lt;b&gt;&amp;</cred> including all its "
+                                                       "presets and sub-folders?");
     EXPECT_EQ(script.GetRequests()[0].focusedButton, 0);
     script.Add(1);
     EXPECT_TRUE(DeletePresetFolderCommand(manager, renamed, Wide("Bass"), nullptr));
@@ -185,8 +191,14 @@ TEST(PresetFolderCommandsInMemory, AManagerWithoutFileChangesOnlyTheDocument) {
 
 TEST(PresetNames, NormalizeCapitalisesAndLowersOnlyShoutedNames) {
     const std::pair<const char*, const char*> cases[] = {
-        {"FAT BASS", "Fat bass"}, {"fat BASS", "Fat BASS"}, {"fM bass", "Fm bass"}, {"808 Kick", "808 kick"},
-        {"x", "X"},               {"  soft pad \t", "Soft pad"}, {"", ""},      {"A-1 LEAD", "A-1 lead"},
+        {"FAT BASS", "Fat bass"},
+        {"fat BASS", "Fat BASS"},
+        {"fM bass", "Fm bass"},
+        {"808 Kick", "808 kick"},
+        {"x", "X"},
+        {"  soft pad \t", "Soft pad"},
+        {"", ""},
+        {"A-1 LEAD", "A-1 lead"},
         {"a-b", "A-b"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(Narrow(NormalizePresetName(Wide(in))), out) << in;

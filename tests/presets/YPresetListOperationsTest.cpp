@@ -19,7 +19,8 @@ namespace {
 // Settings of one "value" attribute; the base class's name prompt when not quiet.
 class ValueTarget : public YPresetTarget {
 public:
-    bool SavePreset(YXMLItem& preset, int32_t index, YControl* parent, bool quiet, const YString& name) override {
+    bool SavePreset(YXMLItem& preset, int32_t index, YControl* parent, bool quiet,
+                    const YString& name) override {
         if (!YPresetTarget::SavePreset(preset, index, parent, quiet, name)) return false;
         preset.SetAttribute("value", TextValue(Wide(value)));
         return true;
@@ -39,7 +40,8 @@ protected:
     void Write(int32_t rootPresets = 2) {
         YXMLItem document("Listpresets");
         for (int32_t i = 0; i < rootPresets; ++i)
-            AddPreset(document, std::string(1, static_cast<char>('A' + i)), std::string("v") + static_cast<char>('A' + i));
+            AddPreset(document, std::string(1, static_cast<char>('A' + i)),
+                      std::string("v") + static_cast<char>('A' + i));
         AddPreset(AddFolder(document, "Pads"), "C", "vC");
         AddPreset(AddFolder(document, "Randomizer"), "R", "vR");
         document.SaveToFile(path, false);

@@ -57,8 +57,8 @@ void Connect(YPresetBarButton& button, YControl& parentWindow, Handler handler) 
 }
 
 template <class Button = YPresetBarButton>
-Button& AddButton(YPresetManager& manager, YControl& parentWindow, const char* name, int32_t icon, uint8_t order,
-                  const char* help, Handler handler) {
+Button& AddButton(YPresetManager& manager, YControl& parentWindow, const char* name, int32_t icon,
+                  uint8_t order, const char* help, Handler handler) {
     auto* button = new Button(manager, YString::FromCString(name), IconCaption(icon));
     button->order = order;
     if (help) button->helpText = YString::FromCString(help);
@@ -150,7 +150,8 @@ public:
         manager.SetShowName(showName > 0);
         YPresetsButton& presets = AddButton<YPresetsButton>(
             manager, parentWindow, "Presets", kIconPresets, 156,
-            "<name><img icon=presets /> Presets</name> button displays a window where you can load and manage "
+            "<name><img icon=presets /> Presets</name> button displays a window where you can load and "
+            "manage "
             "available presets. Hold <control>Ctrl</control> when clicking to load a random preset instead.",
             alternativePresetsClick ? &YPresetManager::OnPresetsMenuClick : &YPresetManager::OnPresetsClick);
         presets.flags2 &= static_cast<uint8_t>(~YCaptionButton::kUpperCase);
@@ -167,9 +168,10 @@ public:
             AddButton(manager, parentWindow, "Previous", kIconLeftTriangle, 157,
                       "<name><img icon=lefttriangle> Left arrow</name> button loads the previous preset.",
                       &YPresetManager::OnPreviousClick);
-            last = &AddButton(manager, parentWindow, "Next", kIconRightTriangle, 158,
-                              "<name><img icon=righttriangle> Right arrow</name> button loads the next preset.",
-                              &YPresetManager::OnNextClick);
+            last =
+                &AddButton(manager, parentWindow, "Next", kIconRightTriangle, 158,
+                           "<name><img icon=righttriangle> Right arrow</name> button loads the next preset.",
+                           &YPresetManager::OnNextClick);
         }
         if (withRandom)
             last = &AddButton(manager, parentWindow, "Random", kIconRandomize, 159,
@@ -180,7 +182,8 @@ public:
                 last = &AddButton(manager, parentWindow, "Save", kIconSave, 160,
                                   "<name><img icon=save> Save</name> button replaces the current preset.",
                                   &YPresetManager::OnSaveClick);
-            last = &AddButton(manager, parentWindow, "Create", kIconAdd, 161, nullptr, &YPresetManager::OnCreateClick);
+            last = &AddButton(manager, parentWindow, "Create", kIconAdd, 161, nullptr,
+                              &YPresetManager::OnCreateClick);
         }
         EndGroup(*last);
         return &presets;
@@ -188,12 +191,13 @@ public:
 
     void CreateClipboardButtons(YPresetManager& manager, YControl& parentWindow) override {
         AddButton(manager, parentWindow, "Copy", kIconClipboardCopy, 165,
-                  "<name><img icon=clipboardcopy> Copy</name> button copies the settings onto the system clipboard.",
+                  "<name><img icon=clipboardcopy> Copy</name> button copies the settings onto the system "
+                  "clipboard.",
                   &YPresetManager::OnCopyClick);
-        YCaptionButton& paste = AddButton(
-            manager, parentWindow, "Paste", kIconClipboardPaste, 165,
-            "<name><img icon=clipboardpaste> Paste</name> button loads the settings from the system clipboard.",
-            &YPresetManager::OnPasteClick);
+        YCaptionButton& paste = AddButton(manager, parentWindow, "Paste", kIconClipboardPaste, 165,
+                                          "<name><img icon=clipboardpaste> Paste</name> button loads the "
+                                          "settings from the system clipboard.",
+                                          &YPresetManager::OnPasteClick);
         EndGroup(paste);
     }
 
@@ -204,25 +208,26 @@ public:
         manager.GetBarControls().push_back(button);
         if (connect) Connect(*button, parentWindow, &YPresetManager::OnRandomizerClick);
         button->order = 166;
-        button->helpText = YString(
-            "<name><img icon=randomize> Random</name> button generates random settings using the existing presets.");
+        button->helpText = YString("<name><img icon=randomize> Random</name> button generates random "
+                                   "settings using the existing presets.");
         button->flags2 |= YCaptionButton::kSpacerAfter;
         parentWindow.AddCaptionButton(button);
         return button;
     }
 
-    int64_t RunPresetsMenu(YControl* parentWindow, const std::vector<YString>& captions, bool withEdit) override {
+    int64_t RunPresetsMenu(YControl* parentWindow, const std::vector<YString>& captions,
+                           bool withEdit) override {
         if (!parentWindow) return -1;
         auto menu = std::make_unique<YPopupMenu>(parentWindow, YString());
         for (size_t i = 0; i < captions.size(); ++i)
             menu->AddItem(new YMenuItem(captions[i], -1, static_cast<int64_t>(i), false));
-        menu->AddItem(new YMenuItem(YString("Add"), YString("Creates a new preset using current settings."), kIconAdd,
-                                    100000));
-        menu->AddItem(new YMenuItem(YString("Presets"), YString("Displays a full presets window."), kIconPresets,
-                                    100001));
+        menu->AddItem(new YMenuItem(YString("Add"), YString("Creates a new preset using current settings."),
+                                    kIconAdd, 100000));
+        menu->AddItem(new YMenuItem(YString("Presets"), YString("Displays a full presets window."),
+                                    kIconPresets, 100001));
         if (withEdit)
-            menu->AddItem(new YMenuItem(YString("Edit"), YString("Displays an editor for current settings."), kIconEdit,
-                                        100002));
+            menu->AddItem(new YMenuItem(YString("Edit"), YString("Displays an editor for current settings."),
+                                        kIconEdit, 100002));
         const std::weak_ptr<char> alive = parentWindow->GetAliveToken();
         const int32_t result = menu->ExecuteModal();
         if (alive.expired()) return -1;

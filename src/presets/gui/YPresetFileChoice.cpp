@@ -25,10 +25,11 @@ private:
 
 } // namespace
 
-bool ChoosePresetFolderFileToImport(YControl* window, const YString& rootPath, YString& path, YString& infoPrefix) {
+bool ChoosePresetFolderFileToImport(YControl* window, const YString& rootPath, YString& path,
+                                    YString& infoPrefix) {
     PresetFileFilter filter;
-    YFileSelectionWindow selection(window, YString("ExportPresets"), YString("Import a preset directory"), &filter,
-                                   rootPath, kSelectorOptions);
+    YFileSelectionWindow selection(window, YString("ExportPresets"), YString("Import a preset directory"),
+                                   &filter, rootPath, kSelectorOptions);
     YControl* custom = selection.GetCustomContainer();
     auto* info = new YEdit(custom, YString("Info"), YString(), false);
     info->SetMultiLine(true);

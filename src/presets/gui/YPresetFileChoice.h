@@ -10,4 +10,5 @@ class YControl;
 
 // True with the chosen file and the added text when the user chose a file; false on Cancel. A
 // path given is shown selected.
-bool ChoosePresetFolderFileToImport(YControl* window, const YString& rootPath, YString& path, YString& infoPrefix);
+bool ChoosePresetFolderFileToImport(YControl* window, const YString& rootPath, YString& path,
+                                    YString& infoPrefix);

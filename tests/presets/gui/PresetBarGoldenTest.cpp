@@ -63,7 +63,8 @@ protected:
 
 TEST_F(PresetBarGolden, AnEditorWindowWithTheBarShowsTheCurrentPresetsName) {
     YTempFolder folder("kw-preset-golden");
-    const YString path = YString::FromCString((std::filesystem::path(folder.Path()) / "Golden.presets").c_str());
+    const YString path =
+        YString::FromCString((std::filesystem::path(folder.Path()) / "Golden.presets").c_str());
     YXMLItem document("Goldenpresets");
     for (const char* name : {"Warm pad", "Bright lead"}) {
         YXMLItem& preset = document.AppendSubItem("preset");

@@ -54,7 +54,8 @@ std::string Listing(const YXMLItem& folder) {
 
 class ValueTarget : public YPresetTarget {
 public:
-    bool SavePreset(YXMLItem& preset, int32_t index, YControl* parent, bool quiet, const YString& name) override {
+    bool SavePreset(YXMLItem& preset, int32_t index, YControl* parent, bool quiet,
+                    const YString& name) override {
         if (!YPresetTarget::SavePreset(preset, index, parent, quiet, name)) return false;
         preset.SetAttribute("value", TextValue(Wide(value)));
         return true;
@@ -220,7 +221,8 @@ TEST_F(PresetBar, ButtonsFollowTheFlagsWithTheirOrderKeysAndTheGroupEndOnTheLast
     manager->CreateClipboardButtons(*window);
     ASSERT_EQ(window->GetCaptionButtonList().size(), 2u);
     EXPECT_EQ(window->GetCaptionButtonList()[0]->order, 165);
-    EXPECT_EQ(window->GetCaptionButtonList()[1]->flags2 & YCaptionButton::kSpacerAfter, YCaptionButton::kSpacerAfter);
+    EXPECT_EQ(window->GetCaptionButtonList()[1]->flags2 & YCaptionButton::kSpacerAfter,
+              YCaptionButton::kSpacerAfter);
     YCaptionButton* random = manager->CreateRandomButton(*window, true, true);
     EXPECT_EQ(random->order, 166);
     YString caption;
@@ -399,23 +401,27 @@ TEST_F(PresetBar, TheMenuShowsAtMostAHundredPresetsAndEditOnRequest) {
     YControl* window = BarWindow(1);
     int32_t count = 0;
     std::string first = "?";
-    EXPECT_EQ(RunMenu(window, true, [&](YControl* modal) {
-        auto* menu = dynamic_cast<YPopupList*>(modal);
-        count = menu->GetCount();
-        YString text;
-        menu->GetMenuItem(0)->GetCaption().GetText(text);
-        first = Text(text);
-        menu->Select(0, false);
-        menu->ChooseSelected();
-    }), 0);
+    EXPECT_EQ(RunMenu(window, true,
+                      [&](YControl* modal) {
+                          auto* menu = dynamic_cast<YPopupList*>(modal);
+                          count = menu->GetCount();
+                          YString text;
+                          menu->GetMenuItem(0)->GetCaption().GetText(text);
+                          first = Text(text);
+                          menu->Select(0, false);
+                          menu->ChooseSelected();
+                      }),
+              0);
     EXPECT_EQ(count, 103);
     EXPECT_EQ(first, ""); // the unnamed preset's row is empty and still loads
     EXPECT_EQ(target.value, "0");
-    EXPECT_EQ(RunMenu(window, true, [](YControl* modal) {
-        auto* menu = dynamic_cast<YPopupList*>(modal);
-        menu->Select(menu->GetCount() - 1, false);
-        menu->ChooseSelected();
-    }), 255);
+    EXPECT_EQ(RunMenu(window, true,
+                      [](YControl* modal) {
+                          auto* menu = dynamic_cast<YPopupList*>(modal);
+                          menu->Select(menu->GetCount() - 1, false);
+                          menu->ChooseSelected();
+                      }),
+              255);
 }
 
 TEST_F(PresetBar, AManagerWithoutTypeDisablesItsBarAndAManagerGoneFirstLeavesTheButtonsSafe) {
