@@ -16,6 +16,7 @@
 #include "gui/window/YWindows.h"
 #include "installer/InstallerText.h"
 #include "platform/Environment.h"
+#include "presets/gui/YPresetBarButtons.h"
 #include "net/YNetworkSettings.h"
 #include "system/files/HostPath.h"
 
@@ -94,6 +95,8 @@ int32_t YKestrawinModule::Run() {
             WriteLogLine("No display for the window.");
             return 1;
         }
+        // Preset bars and windows, and the presets' clipboard on the system clipboard, in window runs.
+        if (!options.silent) InstallPresetControls(true);
         return RunApplication(options);
     } catch (const YException& failure) {
         if (m_silent)

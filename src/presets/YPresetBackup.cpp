@@ -8,6 +8,7 @@
 #include "core/values/YBlockText.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "presets/YPresetDocument.h"
+#include "presets/YPresetServices.h"
 #include "presets/YPresetFiles.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetMerge.h"
@@ -148,7 +149,9 @@ YPresetRestoreReport RestoreAllPresets(const YString& backupPath) {
 void RunPresetBackup(const YString& backupPath, YControl* parentWindow) {
     try {
         YString names;
+        YPresetBusyCursor busy(parentWindow);
         const int32_t count = BackupAllPresets(backupPath, names);
+        busy.End();
         ShowMultiLineEditDialog(parentWindow, "Backup",
                                 YFormatter("Backup has been successful, processed {0} preset files:\n\n{1}")
                                     .AddInteger(count)
@@ -167,7 +170,9 @@ void RunPresetRestore(YPresetManager& manager, const YString& backupPath, YContr
             true, YString()))
         return;
     try {
+        YPresetBusyCursor busy(parentWindow);
         const YPresetRestoreReport report = RestoreAllPresets(backupPath);
+        busy.End();
         const YString text =
             report.errors.IsEmpty()
                 ? YFormatter("Restore has been successful, processed {0} preset files:\n\n{1}")

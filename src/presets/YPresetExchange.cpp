@@ -10,6 +10,7 @@
 #include "core/values/YDateTime.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "presets/YPresetManager.h"
+#include "presets/YPresetServices.h"
 #include "system/streams/YFileStream.h"
 #include "system/streams/YHexStream.h"
 #include "system/module/YModule.h"
@@ -105,6 +106,10 @@ int32_t YPresetManager::OnlinePresetExchange(YXMLItem* preset, YControl* parentW
             return 0;
     }
 
+    std::unique_ptr<YPresetProgress> progress;
+    const auto advance = [&progress] {
+        if (progress) progress->Advance();
+    };
     try {
         YDateTime now;
         now.SetToSystemTime();
@@ -130,6 +135,7 @@ int32_t YPresetManager::OnlinePresetExchange(YXMLItem* preset, YControl* parentW
             compressed.ReadAllAsHex(presetText, true);
         }
 
+        progress = OpenPresetProgress(parentWindow, YString("Performing online preset exchange"), 3);
         YString host, path;
         uint16_t port = 80;
         SplitURL(m_exchangeAddress, host, path, port);
@@ -141,6 +147,7 @@ int32_t YPresetManager::OnlinePresetExchange(YXMLItem* preset, YControl* parentW
         fields.Add("email", eMail);
         auto connection = std::make_unique<YHTTPStream>();
         connection->PostForm(host, path, &fields, port);
+        advance();
         connection->SendRequest(1);
 
         YString first;
@@ -155,6 +162,8 @@ int32_t YPresetManager::OnlinePresetExchange(YXMLItem* preset, YControl* parentW
             serverText.Append(more);
             YString message("Online Preset Exchange server reported an error:\n\n");
             message.Append(serverText);
+            connection.reset();
+            progress.reset();
             ShowErrorMessage(parentWindow, message, YString());
             return 0;
         }
@@ -162,6 +171,7 @@ int32_t YPresetManager::OnlinePresetExchange(YXMLItem* preset, YControl* parentW
         CopyStream(*connection, buffer, INT64_MAX);
         connection.reset();
 
+        advance();
         YXMLItem& folder =
             m_document.GetOrAddSubItemWithAttribute(kDirectory, kFolderName, TextValue(kOnlineExchange));
         YDateTime reference;
@@ -210,7 +220,10 @@ int32_t YPresetManager::OnlinePresetExchange(YXMLItem* preset, YControl* parentW
                 errors.Append(u'\n');
             }
         }
+        advance();
         if (added > 0 && HasType()) SavePresets();
+        advance();
+        progress.reset();
         if (!errors.IsEmpty()) {
             YString message("There have been errors:\n\n");
             message.Append(errors);
@@ -223,6 +236,7 @@ int32_t YPresetManager::OnlinePresetExchange(YXMLItem* preset, YControl* parentW
             ShowInformation(parentWindow, kNothingNew, YString());
         return added;
     } catch (const YException& e) {
+        progress.reset();
         ShowErrorMessage(parentWindow, e.GetMessage(), YString());
         return 0;
     }

@@ -256,11 +256,11 @@ void YPresetManager::SetCurrentPreset(const YString& name, const YString& id) {
 }
 
 void YPresetManager::UpdatePresetBar() {
-    if (!m_presetsButton) return;
+    if (!m_presetsButton || !m_showName) return;
     YPresetControlServices* services = GetPresetControlServices();
     if (!services) return;
-    const bool named = m_showName && !m_currentPreset.first.IsEmpty();
-    services->SetPresetsButtonCaption(*m_presetsButton, named ? m_currentPreset.first : m_defaultCaption);
+    const YString& caption = m_currentPreset.first.IsEmpty() ? m_defaultCaption : m_currentPreset.first;
+    services->UpdatePresetBar(*this, caption, HasType());
 }
 
 bool YPresetManager::ClipboardCopy(YControl* parentWindow) {

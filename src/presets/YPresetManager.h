@@ -12,8 +12,10 @@
 #include "xml/YXMLItem.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class YCaptionButton;
 class YControl;
 class YPresetTarget;
 
@@ -78,14 +80,55 @@ public:
     void SetExchangeAddress(const YString& address) { m_exchangeAddress = address; }
     const YString& GetDefaultCaption() const { return m_defaultCaption; }
 
-    // Controls that the GUI gives the manager; it owns none of them except the presets window.
-    void SetPresetsButton(YControl* button) { m_presetsButton = button; }
+    // The preset bar: caption buttons on the window's caption bar, made by the presets' GUI library
+    // (nothing without it). The window owns the buttons; the manager only points at them.
+    YCaptionButton* CreatePresetBar(YControl& parentWindow, int32_t showName, bool alternativePresetsClick,
+                                    bool withRandom, bool withBrowse);
+    void CreateClipboardButtons(YControl& parentWindow);
+    YCaptionButton* CreateRandomButton(YControl& parentWindow, bool withCaption, bool connect);
+    void SetPresetsButton(YCaptionButton* button) { m_presetsButton = button; }
     void SetShowName(bool on) { m_showName = on; }
-    YControl* GetPresetsButton() const { return m_presetsButton; }
-    std::vector<YControl*>& GetBarControls() { return m_barControls; }
+    bool GetShowName() const { return m_showName; }
+    YCaptionButton* GetPresetsButton() const { return m_presetsButton; }
+    std::vector<YCaptionButton*>& GetBarControls() { return m_barControls; }
+    // The Presets button went with its window: the manager forgets it and the whole bar.
+    void OnPresetsButtonDestroyed();
+    // Expires with the manager: buttons that outlive it leave it alone.
+    std::weak_ptr<char> GetAliveToken() const { return m_alive; }
     void SetPresetsWindow(YControl* window) { m_presetsWindow = window; }
     YControl* GetPresetsWindow() const { return m_presetsWindow; }
     void ClosePresetsWindow();
+    // Opens the presets window through the GUI library (the flag is the window's own).
+    void ShowPresetsWindow(YControl* parentWindow, bool flag);
+
+    // The bar's click handlers; the parent window is the control whose caption bar holds the button.
+    int32_t OnPresetsMenuClick(YControl* parentWindow);
+    int32_t OnPresetsClick(YControl* parentWindow);
+    int32_t OnPreviousClick(YControl* parentWindow);
+    int32_t OnNextClick(YControl* parentWindow);
+    int32_t OnRandomClick(YControl* parentWindow);
+    int32_t OnSaveClick(YControl* parentWindow);
+    int32_t OnCreateClick(YControl* parentWindow);
+    int32_t OnCopyClick(YControl* parentWindow);
+    int32_t OnPasteClick(YControl* parentWindow);
+    int32_t OnRandomizerClick(YControl* parentWindow);
+
+    // List operations behind the bar. Each does nothing (false, or the name unchanged) without a
+    // type name and explicit path.
+    // Loads the preset step places away in the flat list (wrapping at both ends) and makes it current.
+    bool LoadAdjacentPreset(YControl* parentWindow, int32_t step);
+    // Loads a preset drawn at random, another one than the current where the list allows.
+    bool LoadRandomPreset(YControl* parentWindow);
+    // Replaces the current preset's settings by the target's, keeping its name and information.
+    bool ReplaceCurrentPreset(YControl* parentWindow, bool normalizeName);
+    // Appends a preset of the target's settings (in folders named by the "/"-separated name when
+    // asked) and answers the name used; not made current.
+    YString CreatePreset(YControl* parentWindow, const YString& name, bool foldersFromName, bool save);
+    // Appends a preset at the root under the name and information that the target asks for.
+    void AddPreset(YControl* parentWindow, const YString& proposedName);
+
+    // The presets menu: 0 when dismissed or carried out, 1 for Presets, 255 for Edit.
+    int32_t ShowPresetsMenu(YControl* parentWindow, bool withEdit);
 
     YNotifyEvent OnPresetLoaded;
     YNotifyEvent OnRandomized;
@@ -102,8 +145,9 @@ private:
     YPresetTarget* m_target = nullptr;
     YControl* m_ownerControl = nullptr;
     YString m_exchangeAddress;
-    YControl* m_presetsButton = nullptr;
-    std::vector<YControl*> m_barControls;
+    YCaptionButton* m_presetsButton = nullptr;
+    std::vector<YCaptionButton*> m_barControls;
+    std::shared_ptr<char> m_alive = std::make_shared<char>(0);
     bool m_showName = false;
     YStringPair m_currentPreset;
     YXMLItem m_document;
@@ -118,3 +162,15 @@ private:
 
 inline constexpr uint8_t kPresetMark = 1;
 void SetPresetMark(YXMLItem& item, bool on);
+
+// The name as the bar's Save stores it: trimmed, a capital first letter, and the rest in lower case
+// unless the first letter or digit after the first character is already a lower-case letter.
+YString NormalizePresetName(const YString& text);
+
+// The captions of the root's presets in document order, at most limit.
+void CollectMenuCaptions(YPresetManager& manager, YControl* parentWindow, std::vector<YString>& captions,
+                         int32_t limit);
+// The preset at the position among the root's direct presets; throws "Preset hasn't been found.".
+YXMLItem& GetRootPreset(YPresetManager& manager, int32_t position);
+// Its plain content (expanded with its shared attributes when compressed).
+void GetRootPresetContent(YPresetManager& manager, int32_t position, YXMLItem& out);

@@ -58,3 +58,22 @@ YPresetControlServices* SetPresetControlServices(YPresetControlServices* service
 }
 
 YPresetControlServices* GetPresetControlServices() { return g_services.load(); }
+
+std::unique_ptr<YPresetProgress> OpenPresetProgress(YControl* parentWindow, const YString& title,
+                                                    int32_t steps) {
+    YPresetControlServices* services = GetPresetControlServices();
+    return services ? services->OpenProgress(parentWindow, title, steps) : nullptr;
+}
+
+YPresetBusyCursor::YPresetBusyCursor(YControl* window) : m_window(window) {
+    if (YPresetControlServices* services = GetPresetControlServices()) {
+        services->BeginBusyCursor();
+        m_on = true;
+    }
+}
+
+void YPresetBusyCursor::End() {
+    if (!m_on) return;
+    m_on = false;
+    if (YPresetControlServices* services = GetPresetControlServices()) services->EndBusyCursor(m_window);
+}

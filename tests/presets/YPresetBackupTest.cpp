@@ -1,9 +1,11 @@
 #include "PresetTestSupport.h"
+#include "RecordingServices.h"
 
 #include "core/YException.h"
 #include "core/streams/YMemoryStream.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "presets/YPresetBackup.h"
+#include "presets/YPresetManager.h"
 #include "resources/YLargeResourceLibrary.h"
 #include "system/streams/YFileStream.h"
 #include "system/module/YModule.h"
@@ -111,6 +113,43 @@ TEST(PresetBackup, RestoreWritesOnlyPresetsFilesInsideTheDataFolder) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Narrow(UserFolder())).parent_path() /
                                          "escape.presets"));
     EXPECT_FALSE(YFile::Exists(UserPath("run.sh")));
+}
+
+} // namespace
+
+namespace {
+
+// Records how many wait cursors stood when each box came.
+class BusyAtBoxes : public YDialogPresenter {
+public:
+    explicit BusyAtBoxes(RecordingServices& services) : m_services(services) {}
+    YDialogAnswer Present(const YDialogRequest& request) override {
+        busyAtBox.push_back(m_services.busy);
+        return YDialogAnswer{request.kind == YDialogKind::Question ? 1 : 0, {}, {}};
+    }
+    std::vector<int> busyAtBox;
+
+private:
+    RecordingServices& m_services;
+};
+
+TEST(PresetBackup, BackupAndRestoreShowTheWaitCursorWhileTheyWorkAndNotWhileTheyReport) {
+    ClearUserFolder();
+    TempFolder folder;
+    SaveUserPresets("Synth.presets", "A", "1");
+    RecordingServices services;
+    YPresetControlServices* previous = SetPresetControlServices(&services);
+    BusyAtBoxes boxes(services);
+    YDialogPresenterScope scope(boxes);
+    const YString backup = folder.File("all.presetbackup");
+    RunPresetBackup(backup, nullptr);
+    YPresetManager manager;
+    RunPresetRestore(manager, backup, nullptr);                              // the question, then the report
+    RunPresetRestore(manager, folder.File("missing.presetbackup"), nullptr); // the question, then the error
+    EXPECT_EQ(services.busyBegun, 3);
+    EXPECT_EQ(boxes.busyAtBox, (std::vector<int>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(services.busy, 0);
+    SetPresetControlServices(previous);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "ExchangeTestServer.h"
 #include "PresetTestSupport.h"
+#include "RecordingServices.h"
 
 #include "core/streams/YMemoryStream.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "presets/YPresetManager.h"
+#include "presets/YPresetServices.h"
 #include "presets/YPresetTarget.h"
 #include "system/module/YModule.h"
 #include "system/files/YFile.h"
@@ -152,6 +154,43 @@ TEST_F(ExchangeTest, RefusedAndFailedSubmissionsLeaveThePresetUnmarked) {
     EXPECT_EQ(m_manager.OnlinePresetExchange(&mine, nullptr), 0);
     EXPECT_EQ(m_script.GetRequests().back().kind, YDialogKind::Error);
     EXPECT_EQ(Attribute(mine, "ExchangeIndex"), "<none>");
+}
+
+} // namespace
+
+namespace {
+
+// Notes whether the progress window was still open when each box came.
+class OpenAtBoxes : public YDialogPresenter {
+public:
+    explicit OpenAtBoxes(RecordingServices& recorder) : m_recorder(recorder) {}
+    YDialogAnswer Present(const YDialogRequest&) override {
+        openAtBox.push_back(m_recorder.open);
+        return YDialogAnswer{};
+    }
+    std::vector<bool> openAtBox;
+
+private:
+    RecordingServices& m_recorder;
+};
+
+TEST_F(ExchangeTest, AProgressWindowOfThreeStepsStandsInFrontUntilTheResultIsShown) {
+    RecordingServices recorder;
+    YPresetControlServices* previous = SetPresetControlServices(&recorder);
+    OpenAtBoxes boxes(recorder);
+    YDialogPresenterScope scope(boxes);
+    m_server.SetReply("OK\r\n" + ReceivedPreset("Fresh", "2020-01-01 00:00:00") + "\r\n");
+    EXPECT_EQ(m_manager.OnlinePresetExchange(nullptr, nullptr), 1);
+    EXPECT_EQ(recorder.titles, (std::vector<std::string>{"Performing online preset exchange/3"}));
+    EXPECT_EQ(recorder.advances, 4);
+    EXPECT_EQ(boxes.openAtBox, (std::vector<bool>{false}));
+    // A refusing server: the window is down before its message shows.
+    m_server.SetReply("Not today\r\n");
+    EXPECT_EQ(m_manager.OnlinePresetExchange(nullptr, nullptr), 0);
+    EXPECT_EQ(recorder.advances, 5);
+    EXPECT_EQ(boxes.openAtBox, (std::vector<bool>{false, false}));
+    EXPECT_FALSE(recorder.open);
+    SetPresetControlServices(previous);
 }
 
 } // namespace
