@@ -3,15 +3,11 @@
 #include "graph/editors/YGraphEditor.h"
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/ControlFactory.h"
+#include "presets/YPresetManager.h"
 
 #include <cmath>
 
 namespace {
-
-YEnvelopePresetBarMaker& PresetBarMaker() {
-    static YEnvelopePresetBarMaker maker;
-    return maker;
-}
 
 int32_t Percent(double v) { return static_cast<int32_t>(std::lround(100 * v)); }
 
@@ -27,10 +23,9 @@ YControl* MakeEnvelopeEditor(YControl* parent, const YXMLItem& item, bool add) {
 
 } // namespace
 
-void SetEnvelopePresetBarMaker(YEnvelopePresetBarMaker maker) { PresetBarMaker() = std::move(maker); }
-
 void CreateEnvelopePresetBar(YPresetManager& presets, YControl& window, int32_t showName, bool clipboardButtons) {
-    if (PresetBarMaker()) PresetBarMaker()(presets, window, showName, clipboardButtons);
+    if (!presets.CreatePresetBar(window, showName, false, true, true)) return;
+    if (clipboardButtons) presets.CreateClipboardButtons(window);
 }
 
 void ConnectEnvelopePresets(YPresetManager& presets, YEnvelopeGraph& graph, YControl* owner) {

@@ -13,11 +13,7 @@ class YGraphEditor;
 class YGUITypeRegistry;
 
 // Puts the preset buttons (and with clipboard set, "Copy" and "Paste") into a window's caption bar
-// for a manager. The preset bar itself belongs to the presets' GUI; until the program installs its
-// maker (SetEnvelopePresetBarMaker) editors are built without the buttons.
-using YEnvelopePresetBarMaker = std::function<void(YPresetManager& presets, YControl& window, int32_t showName,
-                                                   bool clipboardButtons)>;
-void SetEnvelopePresetBarMaker(YEnvelopePresetBarMaker maker);
+// for a manager. Without the presets' GUI installed the manager makes nothing.
 void CreateEnvelopePresetBar(YPresetManager& presets, YControl& window, int32_t showName, bool clipboardButtons);
 
 // Makes the graph the manager's target for the envelope presets ("yenvelope").

@@ -4,13 +4,17 @@
 
 #include "presets/YPresetManager.h"
 
-// LEAD: wire here the manager's random button, preset bar (editor, 1, 0, 1, 1) and clipboard
-// buttons into the editor's caption once the preset bar's makers are in the tree.
-void AddGeneratorPresetBar(YSignalGeneratorEditor& /*editor*/, YPresetManager& /*manager*/) {}
+// The preset bar with the preset's name, browse and random buttons, then Copy and Paste. Without
+// the presets' GUI installed the manager makes nothing.
+void AddGeneratorPresetBar(YSignalGeneratorEditor& editor, YPresetManager& manager) {
+    if (!manager.CreatePresetBar(editor, 1, false, true, true)) return;
+    manager.CreateClipboardButtons(editor);
+}
 
-// LEAD: open the presets window (or, with Ctrl held, load a random preset) once it is in the tree.
-void OpenGeneratorPresets(YSignalGeneratorEditor& /*editor*/, YPresetManager& manager) {
+// The presets window over the editor, or with Ctrl held a random preset.
+void OpenGeneratorPresets(YSignalGeneratorEditor& editor, YPresetManager& manager) {
     manager.LoadPresets();
+    manager.OnPresetsClick(&editor);
 }
 
 // LEAD: the custom shape window edits the generator's envelope in the envelope editor, which is

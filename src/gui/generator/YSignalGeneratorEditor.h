@@ -170,8 +170,7 @@ YControl* MakeCustomShapeWindow(YSignalGeneratorEditor& editor);
 // Gives "signalgeneratoreditor" its factory in the registry.
 void RegisterSignalGeneratorEditor(YGUITypeRegistry& registry);
 
-// The preset bar of the generator's preset manager in the editor's caption. The preset bar's
-// makers are not part of this tree yet; the editor calls this one place.
+// The preset bar of the generator's preset manager in the editor's caption.
 void AddGeneratorPresetBar(YSignalGeneratorEditor& editor, YPresetManager& manager);
 // The "Presets" buttons: the presets window of the generator's presets (nothing without presets).
 void OpenGeneratorPresets(YSignalGeneratorEditor& editor, YPresetManager& manager);

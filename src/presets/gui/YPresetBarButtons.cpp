@@ -1,4 +1,5 @@
 #include "presets/gui/YPresetBarButtons.h"
+#include "presets/gui/YPresetsWindow.h"
 
 #include "core/YException.h"
 #include "gui/control/YClipboard.h"
@@ -284,6 +285,7 @@ void SetPresetsWindowOpener(YPresetsWindowOpener opener) { Opener() = std::move(
 
 void InstallPresetControls(bool systemClipboard) {
     SetPresetControlServices(&Services());
+    InstallPresetsWindow();
     SetClipboardText(systemClipboard ? &SystemClipboard() : nullptr);
 }
 

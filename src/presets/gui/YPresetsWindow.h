@@ -77,6 +77,8 @@ public:
     YPresetListControl* GetList() const { return m_list; }
     YTreeItem* GetRootNode() const { return m_rootNode; }
     YTreeItem* GetFolderShown() const { return m_folderShown; }
+    // The document item of the folder selected in the tree, or null when none is.
+    YXMLItem* GetSelectedFolderItem() const;
     YEdit* GetSearchField() const { return m_searchField; }
     YEdit* GetInformationField() const { return m_infoField; }
     bool HasNamedPresets() const { return m_namedPresets; }
@@ -147,6 +149,9 @@ void SetPresetsWindowCommand(YPresetsWindowCommand command, std::function<void(Y
 void ShowPresetsWindow(YPresetManager& manager, YControl* parent, bool modeless);
 // Hides and deletes the manager's presets window, if it has one.
 void DestroyPresetsWindow(YPresetManager& manager);
+// Makes the preset bar's Presets button open this window, and gives the window's Import and
+// Authors buttons their commands. Called when the preset controls are installed.
+void InstallPresetsWindow();
 
 // A preset name that may hold markup as plain text, for questions.
 YString PresetNameToPlainText(const YString& text);

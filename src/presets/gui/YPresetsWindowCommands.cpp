@@ -104,6 +104,8 @@ YTreeItem* YPresetsWindow::SelectedFolder() const {
     return YPresetFolderNode::Of(item) ? item : nullptr;
 }
 
+YXMLItem* YPresetsWindow::GetSelectedFolderItem() const { return YPresetFolderNode::FolderOf(SelectedFolder()); }
+
 YXMLItem* YPresetsWindow::SelectedPreset() const { return m_list->GetSelectedPreset(); }
 
 void YPresetsWindow::SelectFolderNode(YTreeItem* node) {
