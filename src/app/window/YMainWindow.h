@@ -24,6 +24,10 @@ class YStream;
 class YTabSet;
 class YTimer;
 
+// The markup of a tile's caption: the shown name, then the postfix coloured by its kind ("FREE" in
+// the free effects); names and postfixes from the server are escaped.
+YString TileCaptionMarkup(const YString& shownName, const YString& postfix, const YString& category);
+
 // What the main window needs of the application around it: the engine, the server, the folders
 // and the browser. The program's application object answers it; tests answer with doubles.
 class YMainWindowHost {
