@@ -100,11 +100,17 @@ void YMainWindow::BuildList() {
         heading->SetFontIndex(kFontLarge3);
         (new YSideLayout(inner, YSideLayout::kTop))->AddChild(heading);
         m_categoryLabels.push_back(heading);
-        grids.push_back(new YGridLayout(inner, category.columns < 1 ? 1 : category.columns));
+        // The grid stands in a strip of its own under its heading, as high as its rows: a grid
+        // laid straight into the list would take all the height left.
+        auto* body = new YControl(inner, YString());
+        body->SetControlType(kEmpty);
+        (new YSideLayout(inner, YSideLayout::kTop))->AddChild(body);
+        grids.push_back(new YGridLayout(body, category.columns < 1 ? 1 : category.columns));
     }
     for (YPluginRecord& record : m_catalog.GetRecords()) {
         if (record.categoryIndex < 0) continue;
-        BuildTile(inner, grids[static_cast<size_t>(record.categoryIndex)], record);
+        YLayout* grid = grids[static_cast<size_t>(record.categoryIndex)];
+        BuildTile(grid->GetControl(), grid, record);
     }
 }
 
