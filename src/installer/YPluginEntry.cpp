@@ -53,8 +53,6 @@ bool YPluginEntry::IsKernelCompatible() {
             return false;
         }
     }
-    // An equal version is compatible too: a refused picture becomes selectable again.
-    if (m_hasPicture) m_selectable = true;
     return true;
 }
 

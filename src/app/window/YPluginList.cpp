@@ -290,6 +290,9 @@ void YMainWindow::OnPluginClick(YControl& sender) {
     if (!record) return;
     YPluginTileControls& controls = m_tiles[static_cast<size_t>(record->listIndex)];
     const bool compatible = record->entry->IsKernelCompatible();
+    // A kernel that has caught up exactly leaves the engine's mark as it was; the text click
+    // still lets the tile toggle again.
+    if (compatible) record->entry->SetSelectable(true);
     if (controls.tile) controls.tile->pressedLook = record->entry->IsSelectable();
     if (!compatible) {
         ShowIncompatibleFromText(*record);
