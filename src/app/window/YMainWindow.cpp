@@ -244,35 +244,49 @@ void YMainWindow::OnCloseClick() {
 
 void YMainWindow::ApplyPluginFilter() {
     YStringHashMap<int8_t>& filter = m_catalog.GetCategoryFilter();
+    std::vector<std::pair<YControl*, bool>> changes;
     for (YPluginRecord& record : m_catalog.GetRecords()) {
         YHelpButtonPanel* tile = m_tiles[static_cast<size_t>(record.listIndex)].tile;
         if (!tile || record.inHiddenCategory) continue;
         const int8_t* shown = filter.Lookup(record.category);
-        tile->Show(!shown || *shown != 0);
+        changes.emplace_back(tile, !shown || *shown != 0);
     }
+    ApplyVisibility(changes);
     Relayout();
 }
 
 void YMainWindow::ApplySearchFilter() {
     const YString text = m_searchEdit ? m_searchEdit->GetText() : YString();
     if (!text.IsEmpty()) {
+        // Decided on the rows as they stand, then applied at once.
+        std::vector<std::pair<YControl*, bool>> changes;
+        std::vector<bool> headings(m_categoryLabels.size(), false);
         // The last heading stands for the hidden plug-ins: it follows them, not the search.
-        for (size_t i = 0; i + 1 < m_categoryLabels.size(); ++i) m_categoryLabels[i]->Show(false);
+        if (!m_categoryLabels.empty()) headings.back() = m_categoryLabels.back()->IsVisible();
         for (YPluginRecord& record : m_catalog.GetRecords()) {
             YHelpButtonPanel* tile = m_tiles[static_cast<size_t>(record.listIndex)].tile;
             if (!tile) continue;
-            if (IsTileShown(tile) && record.name.FindNoCase(text) >= 0) {
-                tile->Show(true);
-                if (record.categoryIndex >= 0)
-                    m_categoryLabels[static_cast<size_t>(record.categoryIndex)]->Show(true);
-            } else {
-                tile->Show(false);
-            }
-            if (record.inHiddenCategory && !tile->IsVisible() && !m_categoryLabels.empty())
-                m_categoryLabels.back()->Show(false);
+            const bool shown = IsTileShown(tile) && record.name.FindNoCase(text) >= 0;
+            changes.emplace_back(tile, shown);
+            if (shown && record.categoryIndex >= 0) headings[static_cast<size_t>(record.categoryIndex)] = true;
+            if (record.inHiddenCategory && !shown && !headings.empty()) headings.back() = false;
         }
+        for (size_t i = 0; i < headings.size(); ++i) changes.emplace_back(m_categoryLabels[i], headings[i]);
+        ApplyVisibility(changes);
     }
     Relayout();
+}
+
+void YMainWindow::ApplyVisibility(const std::vector<std::pair<YControl*, bool>>& changes) {
+    int32_t changed = 0;
+    for (const auto& [control, visible] : changes) changed += control->IsVisible() != visible;
+    if (changed == 0) return;
+    // Every show or hide lays the window out again: with the list out of view that is cheap, and
+    // the list's own layout runs once at the end.
+    const bool batch = changed > 4 && m_list && m_list->IsVisible();
+    if (batch) m_list->Show(false);
+    for (const auto& [control, visible] : changes) control->Show(visible);
+    if (batch) m_list->Show(true);
 }
 
 void YMainWindow::OnCategoryFilterChanged(YControl& sender) {
