@@ -111,6 +111,19 @@ protected:
                   0);
         ASSERT_TRUE(PumpUntil([&] { return controls->tile->toggled != before; }, 10)) << plugin;
     }
+    // The application with its main window shown on the server.
+    YMainWindow& Open() {
+        YKestrawin::Setup setup{YString::FromCString(data.Path().c_str()), kwtest::FromUtf8(nginx.Url(""))};
+        setup.withWindow = true;
+        application = std::make_unique<YKestrawin>(YRunOptions{}, setup);
+        YMainWindow& window = *application->GetMainWindow();
+        window.SetSize(window.GetMinimalSize());
+        window.CreateWindow(YString("YKestrawin"), window.GetSize());
+        window.ShowWindow();
+        driver->Sync();
+        EXPECT_TRUE(PumpUntil([&] { return window.HasSystemWindow(); }, 10));
+        return window;
+    }
     // What the "INSTALL / CHANGE" button does, then the worker's jobs to their end.
     void InstallOrChange() {
         application->InstallOrChangeSelected(false, false);
@@ -134,15 +147,7 @@ protected:
 } // namespace
 
 TEST_F(WindowRun, SelectTwoInstallThenRemoveOne) {
-    YKestrawin::Setup setup{YString::FromCString(data.Path().c_str()), kwtest::FromUtf8(nginx.Url(""))};
-    setup.withWindow = true;
-    application = std::make_unique<YKestrawin>(YRunOptions{}, setup);
-    YMainWindow& window = *application->GetMainWindow();
-    window.SetSize(window.GetMinimalSize());
-    window.CreateWindow(YString("YKestrawin"), window.GetSize());
-    window.ShowWindow();
-    driver->Sync();
-    ASSERT_TRUE(PumpUntil([&] { return window.IsOpen() || window.HasSystemWindow(); }, 10));
+    YMainWindow& window = Open();
 
     ClickPicture("Aurora Synth");
     ClickPicture("Cirrus Reverb");
@@ -166,4 +171,29 @@ TEST_F(WindowRun, SelectTwoInstallThenRemoveOne) {
         << plugins;
     EXPECT_NE(plugins.find("name=\"Cirrus Reverb\" Install=\"0\" Installed=\"0\" Uninstall=\"0\""), std::string::npos)
         << plugins;
+}
+
+// Closing while the request runs asks first; "No" keeps the window, "Yes" drops what is pending and
+// the end of the run waits for the worker's step in progress.
+TEST_F(WindowRun, ClosingDuringAJobAsksThenWaitsForTheWorker) {
+    YMainWindow& window = Open();
+    ClickPicture("Basalt Drums");
+    YScriptedDialogPresenter dialogs;
+    YDialogPresenterScope scope(dialogs);
+    application->InstallOrChangeSelected(false, false);
+    ASSERT_NE(application->GetOperation(), YKestrawinEngine::kOperationNone);
+    dialogs.Add(2); // No
+    EXPECT_FALSE(window.CanClose());
+    dialogs.Add(1); // Yes
+    EXPECT_TRUE(window.CanClose());
+    ASSERT_EQ(dialogs.GetRequests().size(), 2u);
+    EXPECT_EQ(dialogs.GetRequests()[0].kind, YDialogKind::Question);
+
+    application.reset();
+    // Nothing is left half done: the plug-in is either wholly in place or not at all, and no
+    // request stays pending for the next start.
+    EXPECT_NE(FilesOf(files, "Basalt", true), Landed::Some);
+    std::ifstream file(data.Path() + "/SettingsPlugins.xml");
+    const std::string plugins((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(plugins.find("Install=\"1\""), std::string::npos) << plugins;
 }
