@@ -1,5 +1,6 @@
 #include "MainWindowSupport.h"
 
+#include "core/YException.h"
 #include "gui/controls/YCheckBox.h"
 
 #include <gtest/gtest.h>
@@ -128,4 +129,29 @@ TEST_F(EmptyWindow, HasTheFilterLabelSearchFieldAndClearButton) {
     ASSERT_NE(window->GetSearchEdit(), nullptr);
     EXPECT_NE(window->GetPluginsPage()->FindChild(YString("Clear")), nullptr);
     EXPECT_EQ(CountShown(), "0");
+}
+
+TEST(PluginCatalog, ACategoryOrItemWithoutItsRequiredAttributeEndsTheStart) {
+    const struct {
+        const char* definition;
+        const char* message;
+    } cases[] = {
+        {R"(<installer><category columns="2"/></installer>)", "Could not find required attribute (name)."},
+        {R"(<installer><category name="A"/></installer>)", "Could not find required attribute (columns)."},
+        {R"(<installer><category name="A" columns="1"><item namevisual="X"/></category></installer>)",
+         "Could not find required attribute (name)."},
+    };
+    for (const auto& c : cases) {
+        mainwindowtest::TestHost host;
+        YXMLItem definition, settings;
+        kwtest::ParseXML(c.definition, definition);
+        YPluginCatalog catalog;
+        std::vector<std::unique_ptr<YPluginEntry>> owners;
+        try {
+            catalog.Read(host.engine, definition, settings, owners, false);
+            ADD_FAILURE() << c.definition;
+        } catch (const YException& failure) {
+            EXPECT_EQ(Text(failure.GetMessage()), c.message) << c.definition;
+        }
+    }
 }
