@@ -251,8 +251,8 @@ void YMainWindow::ApplyPluginFilter() {
         const int8_t* shown = filter.Lookup(record.category);
         changes.emplace_back(tile, !shown || *shown != 0);
     }
-    ApplyVisibility(changes);
-    Relayout();
+    // Each show or hide has laid the window out already.
+    if (!ApplyVisibility(changes)) Relayout();
 }
 
 void YMainWindow::ApplySearchFilter() {
@@ -272,21 +272,22 @@ void YMainWindow::ApplySearchFilter() {
             if (record.inHiddenCategory && !shown && !headings.empty()) headings.back() = false;
         }
         for (size_t i = 0; i < headings.size(); ++i) changes.emplace_back(m_categoryLabels[i], headings[i]);
-        ApplyVisibility(changes);
+        if (ApplyVisibility(changes)) return;
     }
     Relayout();
 }
 
-void YMainWindow::ApplyVisibility(const std::vector<std::pair<YControl*, bool>>& changes) {
+bool YMainWindow::ApplyVisibility(const std::vector<std::pair<YControl*, bool>>& changes) {
     int32_t changed = 0;
     for (const auto& [control, visible] : changes) changed += control->IsVisible() != visible;
-    if (changed == 0) return;
+    if (changed == 0) return false;
     // Every show or hide lays the window out again: with the list out of view that is cheap, and
     // the list's own layout runs once at the end.
     const bool batch = changed > 4 && m_list && m_list->IsVisible();
     if (batch) m_list->Show(false);
     for (const auto& [control, visible] : changes) control->Show(visible);
     if (batch) m_list->Show(true);
+    return true;
 }
 
 void YMainWindow::OnCategoryFilterChanged(YControl& sender) {

@@ -180,8 +180,9 @@ private:
     void BuildTile(YControl* container, YLayout* grid, YPluginRecord& record);
     void LoadPicture(YPluginRecord& record, YPluginTileControls& controls);
     void RefreshRowControls(YPluginRecord& record);
-    // Shows and hides the controls, laying the list out once however many change.
-    void ApplyVisibility(const std::vector<std::pair<YControl*, bool>>& changes);
+    // Shows and hides the controls, laying the list out once however many change; true when
+    // something changed (the window is laid out then).
+    bool ApplyVisibility(const std::vector<std::pair<YControl*, bool>>& changes);
     void SetTileSelected(YPluginTileControls& controls, YPluginEntry& entry, bool selected);
     void OnTileToggled(YHelpButtonPanel& tile);
     YPluginRecord* RecordOf(YControl& sender);
