@@ -10,7 +10,20 @@ YApplicationSide::YApplicationSide(YKestrawin& application) : m_application(appl
 // The engine keeps no log file of its own here: its lines go to the program's log.
 void YApplicationSide::OnLogLine(const YString& text) { WriteLogLine(text); }
 
-void YApplicationSide::UpdatePluginRow(YPluginEntry& entry) { m_application.WritePluginState(entry); }
+void YApplicationSide::UpdatePluginRow(YPluginEntry& entry) {
+    if (YMainWindow* window = m_application.GetMainWindow())
+        window->UpdateRow(entry);
+    else
+        m_application.WritePluginState(entry);
+}
+
+void YApplicationSide::OnControlsEnabled(bool enabled) {
+    if (YMainWindow* window = m_application.GetMainWindow()) window->RequestEnableControls(enabled);
+}
+
+void YApplicationSide::RelayoutMainWindow() {
+    if (YMainWindow* window = m_application.GetMainWindow()) window->RequestRelayout();
+}
 
 void YApplicationSide::ApplyOfflineMode() { m_application.ApplyOfflineMode(); }
 

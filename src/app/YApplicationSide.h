@@ -14,6 +14,8 @@ public:
 
     void OnLogLine(const YString& text) override;
     void UpdatePluginRow(YPluginEntry& entry) override;
+    void OnControlsEnabled(bool enabled) override;
+    void RelayoutMainWindow() override;
     void ApplyOfflineMode() override;
     void CheckForPackageUpdates(bool newData) override;
     bool CheckVST64Folder() override;

@@ -5,6 +5,8 @@
 
 #include "app/YApplicationLog.h"
 #include "app/YApplicationSide.h"
+#include "app/window/YMainWindowTabs.h"
+#include "gui/controls/tabset/YTabSet.h"
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
@@ -102,6 +104,7 @@ void YKestrawin::StartUp() {
 
     m_packageCacheAvailable = YFile::DirectoryExists(CombinePaths(m_downloaderFolder, "PKG"));
     BuildPluginEntries();
+    BuildMainWindow();
     SetFormatChecks(m_checks.vst != 0, m_checks.vst3 != 0, m_checks.aax != 0);
     SetFennmoorInstruments(m_checks.fnrInstruments != 0);
     WriteLogLine(Cat("\nKestrawin up to date: ", YString::FromInteger(GetRunNormally() ? 1 : 0)));
@@ -128,6 +131,7 @@ void YKestrawin::StartUp() {
 YKestrawin::~YKestrawin() {
     if (GetRunNormally()) {
         StopWorker();
+        m_mainWindow.reset();
         WriteExitSettings();
         SaveSettingsFiles();
         try {
@@ -136,6 +140,7 @@ YKestrawin::~YKestrawin() {
         }
     } else {
         StopWorker();
+        m_mainWindow.reset();
     }
     YKestrawin* self = this;
     g_application.compare_exchange_strong(self, nullptr);
@@ -223,24 +228,38 @@ void YKestrawin::DeleteLeftovers() {
 // --- Plug-in list (headless) ---
 
 void YKestrawin::BuildPluginEntries() {
-    for (YXMLItem* node = m_installerDefinition.GetFirstSubItem(); node; node = node->GetNext()) {
-        if (!SameText(node->GetName(), "plugin") || !node->HasAttribute("name")) continue;
-        const YString name = node->GetCachedAttribute().ToText();
-        auto entry = std::make_unique<YPluginEntry>(this, node, name);
-        YVariant key;
-        key.SetText(name);
-        YXMLItem& state = m_pluginSettings.GetOrAddSubItemWithAttribute("item", "name", key);
-        entry->SetInstalled(ReadSettingFlag(state, "Installed", 0) != 0);
-        entry->SetInstallRequested(ReadSettingFlag(state, "Install", 0) != 0);
-        entry->SetUninstallRequested(ReadSettingFlag(state, "Uninstall", 0) != 0);
-        entry->SetHasPicture(true);
-        entry->SetSelected(entry->IsInstalled());
-        if (m_options.installAllPlugins) GetSilentPluginNames().Add(name);
-        m_pluginEntries.push_back(entry.get());
-        m_ownedPluginEntries.push_back(std::move(entry));
-        WritePluginState(*m_pluginEntries.back());
-    }
+    m_pluginCatalog.Read(*this, m_installerDefinition, m_pluginSettings, m_ownedPluginEntries,
+                         m_options.installAllPlugins);
+    for (YPluginEntry* entry : m_pluginEntries) WritePluginState(*entry);
 }
+
+void YKestrawin::BuildMainWindow() {
+    if (IsSilent() || !m_setup.withWindow) return;
+    m_mainWindow = std::make_unique<YMainWindow>(*this, m_pluginCatalog, YString("YKestrawin"));
+    CreateAddonsTab(m_mainWindow->AddPage("FNRGullwickInstallation", "Fennmoor & Gullwick Addons"), *this);
+    CreateSettingsTab(m_mainWindow->AddPage("Settings", "Settings"), *this);
+    m_mainWindow->HideHiddenCategory();
+}
+
+void YKestrawin::RunMainWindow() {
+    if (!m_mainWindow || IsExitRequested()) return;
+    YMainWindow& window = *m_mainWindow;
+    if (m_options.launchedFromPlugin && window.GetTabSet()->GetTabCount() > 1)
+        window.GetTabSet()->SetSelected(YBinding<int32_t>(1), false);
+    window.RunModal();
+}
+
+YString YKestrawin::FetchServerFile(const YString& path, YStream& target) {
+    return DownloadFile(path, target, true, nullptr, -1, -1);
+}
+
+YString YKestrawin::GetMakerWebAddress() const {
+    YString address = GetWebSiteAddress();
+    if (address.IsEmpty() || address.GetAt(address.GetLength() - 1) != u'/') address.Append(u'/');
+    return address;
+}
+
+void YKestrawin::OpenWebPage(const YString& address) { YFile::ExecuteWWW(address); }
 
 void YKestrawin::ClearPendingRequests() {
     {

@@ -3,6 +3,8 @@
 #include "app/YApplicationSide.h"
 #include "app/YCommandLine.h"
 #include "app/YSettingsFiles.h"
+#include "app/window/YMainWindow.h"
+#include "app/window/YPluginCatalog.h"
 #include "delivery/YDelivery.h"
 
 #include <cstdint>
@@ -19,12 +21,13 @@ class YMemoryStream;
 // The constructor is the whole start-up: settings, server override and default folders, the
 // online or offline decision, the self-update check, the installer definition, the addon list and
 // the package database, the plug-in list, the command line's request and the worker's start.
-class YKestrawin : public YDelivery {
+class YKestrawin : public YDelivery, public YMainWindowHost {
 public:
     // Where the program's data and servers are; the run fills it from the host.
     struct Setup {
         YString dataFolder; // the "Downloader" folder
         YString serverHost; // the maker's web server, both server bases start with it
+        bool withWindow = false; // an interactive run on a display: the main window is built
     };
 
     YKestrawin(const YRunOptions& options, const Setup& setup);
@@ -52,7 +55,7 @@ public:
     // Deletes every file of a package's folder but its current package file and its ".md5".
     void DeleteOutdatedPackageFiles();
     // Drops every pending mark of the items and plug-ins and saves the three settings files.
-    void ClearPendingRequests();
+    void ClearPendingRequests() override;
     // The headless form of the scale buttons: keeps the scale within 0.4 to 2.0 and stores it.
     void UpdateScale(double delta);
 
@@ -61,6 +64,20 @@ public:
     void ApplyOfflineMode();
     // Writes the plug-in's marks into its node of the plug-ins settings.
     void WritePluginState(YPluginEntry& entry);
+
+    // --- The main window (null in silent runs and runs without a display) ---
+    YMainWindow* GetMainWindow() const { return m_mainWindow.get(); }
+    YPluginCatalog& GetPluginCatalog() { return m_pluginCatalog; }
+    // Shows the main window and runs it until it closes.
+    void RunMainWindow();
+
+    // What the main window asks of the application.
+    YKestrawinEngine& GetEngine() override { return *this; }
+    bool IsOfflineMode() const override { return IsOffline(); }
+    YString FetchServerFile(const YString& path, YStream& target) override;
+    YString GetDataFolder() const override { return m_downloaderFolder; }
+    YString GetMakerWebAddress() const override;
+    void OpenWebPage(const YString& address) override;
 
 protected:
     void SaveSettingsDocuments(bool all) override;
@@ -78,6 +95,7 @@ private:
     void DeleteLeftovers();
     void LoadPackageDatabase();
     void BuildPluginEntries();
+    void BuildMainWindow();
     void RequestFromCommandLine();
     void StartWorkerThread();
     void WriteExitSettings();
@@ -90,6 +108,8 @@ private:
     Setup m_setup;
     YApplicationChecks m_checks;
     std::vector<std::unique_ptr<YPluginEntry>> m_ownedPluginEntries;
+    YPluginCatalog m_pluginCatalog;
+    std::unique_ptr<YMainWindow> m_mainWindow;
     double m_scale = 1.0;
     int32_t m_silentExitCode = 0;
     bool m_packageCacheAvailable = false;

@@ -13,6 +13,7 @@
 #include "gui/dialogs/windows/files/YFileList.h"
 #include "gui/values/controls/YValueControls.h"
 #include "gui/dialogs/YMessageBoxes.h"
+#include "gui/dialogs/windows/YMessageBox.h"
 #include "gui/window/YWindows.h"
 #include "installer/InstallerText.h"
 #include "platform/Environment.h"
@@ -116,6 +117,12 @@ int32_t YKestrawinModule::RunApplication(const YRunOptions& options) {
     setup.dataFolder = GetDataPath_User("Downloader", false);
     const std::string host = ToHostPath(Cat("http://", YNetworkSettings::GetDefaultServerAddress()));
     setup.serverHost = FromUtf8Text(platform::GetEnvironmentValue("KW_SERVER", host));
+    setup.withWindow = !options.silent;
+    // Questions and messages of a window run are real boxes on the display, in the module's style.
+    if (!options.silent) {
+        InitializeGUISubsystem(nullptr);
+        InstallWindowDialogPresenter();
+    }
     // Tests shorten the network time-out with the run's limit, so a hung server ends a run soon.
     const std::string timeout = platform::GetEnvironmentValue("KW_NET_TIMEOUT_MS", std::string());
     if (!timeout.empty() && std::atoi(timeout.c_str()) > 0) YNetworkSettings::SetTimeoutMs(std::atoi(timeout.c_str()));
@@ -129,7 +136,7 @@ int32_t YKestrawinModule::RunApplication(const YRunOptions& options) {
             application.reset();
             return 0;
         }
-        // The main window's pages come later; until then the run ends once the start-up is done.
+        application->RunMainWindow();
         application.reset();
         m_instanceLock.Release();
         return 0;

@@ -200,7 +200,9 @@ YSize YText::GetPictureSize(YDrawer& drawer) const {
     case kIconBitmap:
         if (const auto* bitmap = static_cast<const YBitmap*>(icon)) {
             const int32_t divisor = std::max(1, bitmap->GetSizeDivisor());
-            return {bitmap->GetWidth() / divisor, bitmap->GetHeight() / divisor};
+            if (divisor == 1) return {bitmap->GetWidth(), bitmap->GetHeight()};
+            // A picture made at a higher resolution counts in design units: scaled with the window.
+            return {drawer.ScaleX(bitmap->GetWidth() / divisor), drawer.ScaleY(bitmap->GetHeight() / divisor)};
         }
         return {};
     case kIconMask:

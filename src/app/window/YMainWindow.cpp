@@ -1,0 +1,391 @@
+// The main window's frame: the tab container and its pages, the "Close" button, the bundles column
+// with the selected count, the filter row, the close query and the enabled state of the action
+// controls.
+
+#include "app/window/YMainWindow.h"
+
+#include "core/containers/YTaggedEntryTable.h"
+#include "gui/controls/ControlFactory.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YCheckBox.h"
+#include "gui/controls/YEdit.h"
+#include "gui/controls/YPanel.h"
+#include "gui/controls/YScrollerContainer.h"
+#include "gui/controls/YStatic.h"
+#include "gui/controls/tabset/YTabSet.h"
+#include "gui/control/layouts/YLayout.h"
+#include "gui/dialogs/YMessageBoxes.h"
+#include "gui/window/YTimer.h"
+#include "installer/YKestrawinEngine.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kFontNormal = 0;
+constexpr int32_t kFontLarge1 = 4;
+constexpr int32_t kFontLarge2 = 5;
+constexpr int32_t kTabCaptionFlags = 25;
+constexpr int32_t kCaptionFlags = 24;
+
+constexpr char kTabSetHelp[] = "<name>Tab selector</name> switches between subsections.";
+constexpr char kCloseHelp[] =
+    "<name>Close</name> button closes the Kestrawin. It makes any download and installation stop. Addons "
+    "downloads will be automatically resumed when you run the Kestrawin later.";
+constexpr char kCountHelp[] = "<name>Selected plugin count</name> shows total count of selected plugins.";
+constexpr char kSearchHelp[] =
+    "<name>Search</name> filters the list of available plugins to those containing the keywords in their name.";
+constexpr char kClearHelp[] = "<name>Clear</name> button deletes all text in the search field.";
+constexpr char kJobRunningQuestion[] =
+    "An (un)installation is in progress. Exiting now may result in an inconsistent data state. Please wait a "
+    "few seconds until the current process is finished, and then you can close the application. Are you sure "
+    "you want to exit now?";
+constexpr char kOperationQuestion[] =
+    "Plugin (un)installation is in progress. Do you really want to cancel the whole (un)installaion process? ";
+constexpr char kOfflineQuestion[] =
+    "Download of offline installation data is in progress. Do you really want to cancel this whole process? ";
+
+YSharedText Caption(const YString& text, int32_t flags = kCaptionFlags) { return MakeLaidOutCaption(text, flags); }
+
+// A caption centred both ways.
+YSharedText CentredCaption(const YString& text) {
+    YSharedText caption = MakeLaidOutCaption(text, kCaptionFlags);
+    caption.Edit().alignment = 0;
+    return caption;
+}
+
+YControl* MakeSpacer(YControl* parent) {
+    auto* spacer = new YControl(parent, YString());
+    spacer->SetControlType(YControl::kEmpty);
+    spacer->minClientSize = {8, 8};
+    spacer->layoutRatioX = 0;
+    spacer->layoutRatioY = 0;
+    return spacer;
+}
+
+// The content panel of the tab container: the documentation generator gets every page in turn.
+class YTabContentPanel : public YPanel {
+public:
+    YTabContentPanel(YControl* parent, const YString& name, YTabSet*& tabSet)
+        : YPanel(parent, name, true), m_tabSet(tabSet) {}
+    void AddDocumentation(YDocumentationContext& context) override {
+        if (!m_tabSet) return;
+        for (int32_t index = 0; index < m_tabSet->GetTabCount(); ++index) {
+            m_tabSet->SetSelected(YBinding<int32_t>(index), true);
+            m_tabSet->Actualise();
+            YControl* page = m_tabSet->GetTab(index).page;
+            if (page) page->DocumentAsSubWindow(context, page->GetName(), 0);
+        }
+    }
+
+private:
+    YTabSet*& m_tabSet;
+};
+
+class YMainWindowTimer : public YTimer {
+public:
+    explicit YMainWindowTimer(YMainWindow& window) : m_window(window) {}
+    void OnTimer() override { m_window.OnTick(); }
+
+private:
+    YMainWindow& m_window;
+};
+
+} // namespace
+
+YMainWindow::YMainWindow(YMainWindowHost& host, YPluginCatalog& catalog, const YString& name)
+    : YControl(WindowTag{}, nullptr, name), m_host(host), m_catalog(catalog), m_guiThread(std::this_thread::get_id()) {
+    SetControlType(kWindow);
+    SetCaption(name);
+    resizableX = true;
+    resizableY = true;
+    sizeGrip = true;
+    BuildFrame();
+    BuildColumn();
+    BuildFilterRowStart();
+    BuildList();
+    BuildFilterRowEnd();
+    BuildSelectedCount();
+    UpdateSelectedCount();
+}
+
+YMainWindow::~YMainWindow() { m_timer.reset(); }
+
+void YMainWindow::BuildFrame() {
+    const YString containerName("YKestrawinTabs");
+    m_tabs = new YPanel(this, containerName, false);
+    m_tabSet = new YTabSet(m_tabs, containerName, YTabSet::kFitAllButtons);
+    m_tabSet->flags |= YTabSet::kPopOut;
+    m_tabSet->SetHelpText(YString(kTabSetHelp));
+    m_tabSet->layoutRatioX = 100;
+    (new YSideLayout(m_tabs, YSideLayout::kTop))->AddChild(m_tabSet);
+
+    YString panelName = containerName;
+    panelName.Append(YString("Panel"));
+    auto* content = new YTabContentPanel(m_tabs, panelName, m_tabSet);
+    content->SetFramed(false);
+    content->SetControlType(kEmpty);
+    m_contentPanel = content;
+    m_tabs->SetClientControl(m_contentPanel);
+    m_pageLayout = new YOverlayLayout(m_contentPanel, true);
+
+    // The container passes the tab set's change on as its own.
+    YControl* tabs = m_tabs;
+    m_tabSet->GetNotifyEvent(kOnChange).Add([tabs](YControl&) { tabs->ExecuteOnChange(); });
+    SetClientControl(m_tabs);
+    m_tabSet->SetFontIndex(kFontLarge1);
+
+    m_pluginsPage = AddPage(YString("Plugin installation"), YString("Plugins"));
+
+    auto* close = new YButton(this, YString(), Caption(YString("Close")));
+    (new YSideLayout(this, YSideLayout::kBottom))->AddChild(close);
+    close->SetFontIndex(kFontNormal);
+    close->minClientSize.height = 18;
+    close->layoutBorderX = 8;
+    close->layoutBorderY = 8;
+    close->GetClickEvent(kClick).Add([this](YControl&) { OnCloseClick(); });
+    close->SetHelpText(YString(kCloseHelp));
+}
+
+YControl* YMainWindow::AddPage(const YString& name, const YString& caption) {
+    auto* page = new YPanel(m_contentPanel, name, false);
+    m_pageLayout->AddChild(page);
+    m_tabSet->AddTab(Caption(caption, kTabCaptionFlags), page);
+    return page;
+}
+
+void YMainWindow::BuildColumn() {
+    auto* column = new YPanel(m_pluginsPage, YString("PluginBundlesPanel"), true);
+    column->SetCaption(YString("Bundles"), 2);
+    (new YSideLayout(m_pluginsPage, YSideLayout::kRight))->AddChild(column);
+    m_bundlesBody = new YControl(column, YString("Bundles"));
+    m_bundlesBody->SetControlType(kDisplay);
+    (new YSideLayout(column, YSideLayout::kTop))->AddChild(m_bundlesBody);
+    m_bundlesBody->layoutPlacement = 0;
+}
+
+void YMainWindow::BuildFilterRowStart() {
+    m_filterRow = new YSideLayout(m_pluginsPage, YSideLayout::kTop);
+    auto* label = new YStatic(m_pluginsPage, YString(), Caption(YString("Filter plugins: ")), false);
+    label->SetFontIndex(kFontLarge1);
+    label->layoutBorderX = 8;
+    label->layoutBorderY = 8;
+    m_filterRow->AddChild(label);
+}
+
+void YMainWindow::BuildFilterRowEnd() {
+    // The check boxes follow the map's own order; each carries its first category's heading.
+    m_catalog.GetCategoryFilter().ForEach([this](const YString& key, int8_t& shown) {
+        auto* box = new YCheckBox(m_pluginsPage, key, Caption(key), YBinding<int8_t>::To(shown));
+        box->SetFontIndex(kFontLarge1);
+        box->layoutRatioX = 0;
+        const int32_t heading = m_catalog.FindFirstCategory(key);
+        box->GetTaggedEntries().StoreValue(0, reinterpret_cast<void*>(static_cast<intptr_t>(heading)));
+        box->GetNotifyEvent(kOnChange).Add([this](YControl& sender) { OnCategoryFilterChanged(sender); });
+        m_filterRow->AddChild(box);
+        m_categoryChecks.push_back(box);
+    });
+
+    m_filterRow->AddChild(new YPanel(m_pluginsPage, YString("ToppSpacer"), false));
+
+    auto* searchLabel = new YStatic(m_pluginsPage, YString(), Caption(YString("Search : ")), false);
+    searchLabel->SetFontIndex(kFontLarge1);
+    m_filterRow->AddChild(searchLabel);
+
+    m_searchEdit = new YEdit(m_pluginsPage, YString("Search"), YString(), true);
+    m_searchEdit->textColor = 2;
+    m_searchEdit->colorize = 0xFF7F0000u;
+    m_searchEdit->SetHelpText(YString(kSearchHelp));
+    m_searchEdit->GetNotifyEvent(kOnChange).Add([this](YControl&) { OnSearchChanged(); });
+    m_filterRow->AddChild(m_searchEdit);
+
+    auto* clear = new YButton(m_pluginsPage, YString("Clear"), Caption(YString("Clear")));
+    clear->layoutRatioX = 0;
+    clear->layoutBorderX = 8;
+    clear->layoutBorderY = 8;
+    clear->SetHelpText(YString(kClearHelp));
+    clear->GetClickEvent(kClick).Add([this](YControl&) { OnClearSearch(); });
+    m_filterRow->AddChild(clear);
+}
+
+void YMainWindow::BuildSelectedCount() {
+    auto* selected = new YStatic(m_bundlesBody, YString(), CentredCaption(YString("Selected")), false);
+    selected->layoutRatioX = 100;
+    (new YSideLayout(m_bundlesBody, YSideLayout::kTop))->AddChild(selected);
+    (new YSideLayout(m_bundlesBody, YSideLayout::kTop))->AddChild(MakeSpacer(m_bundlesBody));
+    m_selectedCount = new YStatic(m_bundlesBody, YString(), CentredCaption(YString("0")), false);
+    m_selectedCount->SetFontIndex(kFontLarge2);
+    m_selectedCount->layoutRatioX = 100;
+    m_selectedCount->SetHelpText(YString(kCountHelp));
+    (new YSideLayout(m_bundlesBody, YSideLayout::kTop))->AddChild(m_selectedCount);
+    (new YSideLayout(m_bundlesBody, YSideLayout::kTop))->AddChild(MakeSpacer(m_bundlesBody));
+}
+
+// --- Closing ---
+
+bool YMainWindow::CanClose() {
+    YKestrawinEngine& engine = m_host.GetEngine();
+    if (engine.IsJobRunning() || engine.IsInstallRunning())
+        return ShowQuestion(this, YString(kJobRunningQuestion), true, YString());
+    const bool operation = engine.GetOperation() != YKestrawinEngine::kOperationNone;
+    if (operation || engine.offlineJobKind.load() != 0) {
+        if (!ShowQuestion(this, YString::FromCString(operation ? kOperationQuestion : kOfflineQuestion), true, YString()))
+            return false;
+        m_host.ClearPendingRequests();
+    }
+    return true;
+}
+
+void YMainWindow::OnCloseClick() {
+    if (CanClose()) RequestClose();
+}
+
+// --- Filters ---
+
+void YMainWindow::ApplyPluginFilter() {
+    YStringHashMap<int8_t>& filter = m_catalog.GetCategoryFilter();
+    std::vector<std::pair<YControl*, bool>> changes;
+    for (YPluginRecord& record : m_catalog.GetRecords()) {
+        YHelpButtonPanel* tile = m_tiles[static_cast<size_t>(record.listIndex)].tile;
+        if (!tile || record.inHiddenCategory) continue;
+        const int8_t* shown = filter.Lookup(record.category);
+        changes.emplace_back(tile, !shown || *shown != 0);
+    }
+    // Each show or hide has laid the window out already.
+    if (!ApplyVisibility(changes)) Relayout();
+}
+
+void YMainWindow::ApplySearchFilter() {
+    const YString text = m_searchEdit ? m_searchEdit->GetText() : YString();
+    if (!text.IsEmpty()) {
+        // Decided on the rows as they stand, then applied at once.
+        std::vector<std::pair<YControl*, bool>> changes;
+        std::vector<bool> headings(m_categoryLabels.size(), false);
+        // The last heading stands for the hidden plug-ins: it follows them, not the search.
+        if (!m_categoryLabels.empty()) headings.back() = m_categoryLabels.back()->IsVisible();
+        for (YPluginRecord& record : m_catalog.GetRecords()) {
+            YHelpButtonPanel* tile = m_tiles[static_cast<size_t>(record.listIndex)].tile;
+            if (!tile) continue;
+            const bool shown = IsTileShown(tile) && record.name.FindNoCase(text) >= 0;
+            changes.emplace_back(tile, shown);
+            if (shown && record.categoryIndex >= 0) headings[static_cast<size_t>(record.categoryIndex)] = true;
+            if (record.inHiddenCategory && !shown && !headings.empty()) headings.back() = false;
+        }
+        for (size_t i = 0; i < headings.size(); ++i) changes.emplace_back(m_categoryLabels[i], headings[i]);
+        if (ApplyVisibility(changes)) return;
+    }
+    Relayout();
+}
+
+bool YMainWindow::ApplyVisibility(const std::vector<std::pair<YControl*, bool>>& changes) {
+    int32_t changed = 0;
+    for (const auto& [control, visible] : changes) changed += control->IsVisible() != visible;
+    if (changed == 0) return false;
+    // Every show or hide lays the window out again: with the list out of view that is cheap, and
+    // the list's own layout runs once at the end.
+    const bool batch = changed > 4 && m_list && m_list->IsVisible();
+    if (batch) m_list->Show(false);
+    for (const auto& [control, visible] : changes) control->Show(visible);
+    if (batch) m_list->Show(true);
+    return true;
+}
+
+void YMainWindow::OnCategoryFilterChanged(YControl& sender) {
+    YTaggedEntry* entry = sender.GetTaggedEntries().Find(0);
+    const int32_t heading = entry ? static_cast<int32_t>(reinterpret_cast<intptr_t>(entry->pointer)) : -1;
+    auto* box = dynamic_cast<YCheckBox*>(&sender);
+    if (box && heading >= 0 && heading < static_cast<int32_t>(m_categoryLabels.size()))
+        m_categoryLabels[static_cast<size_t>(heading)]->Show(box->GetCheckState() != 0);
+    ApplyPluginFilter();
+    ApplySearchFilter();
+}
+
+void YMainWindow::OnSearchChanged() {
+    ApplyPluginFilter();
+    ApplySearchFilter();
+}
+
+void YMainWindow::OnClearSearch() {
+    m_searchEdit->SetText(YString());
+    ApplySearchFilter();
+    ApplyPluginFilter();
+}
+
+// --- Controls switched by requests ---
+
+void YMainWindow::EnableControls(bool enable) {
+    const auto set = [enable](YControl* control) {
+        if (control) control->Enable(enable);
+    };
+    const bool offline = m_host.IsOfflineMode();
+    set(m_actions.installChange);
+    set(m_actions.uninstallAll);
+    set(m_actions.repair);
+    set(m_actions.deletePackages);
+    if (!offline) set(m_actions.allowBetas);
+    if (m_host.GetEngine().offlineJobKind.load() != 0) {
+        EnableOfflineControls(enable);
+        return;
+    }
+    if (!offline || !enable) set(m_actions.offlineDownload);
+    if (offline) set(m_actions.offlineLoad);
+    set(m_actions.vstFolder);
+    set(m_actions.vst);
+    set(m_actions.vst3);
+    set(m_actions.aax);
+    set(m_actions.fnrInstruments);
+}
+
+void YMainWindow::EnableOfflineControls(bool enable) {
+    for (YControl* control : {m_actions.offlinePC, m_actions.offlineMac, m_actions.offlineAddons,
+                              m_actions.offlineTarget, m_actions.addonsInstallAll, m_actions.addonsUninstall,
+                              m_actions.addonsManual})
+        if (control) control->Enable(enable);
+}
+
+void YMainWindow::HideHiddenCategory() {
+    bool any = false;
+    for (YPluginRecord& record : m_catalog.GetRecords()) {
+        YHelpButtonPanel* tile = m_tiles[static_cast<size_t>(record.listIndex)].tile;
+        if (!tile || !record.inHiddenCategory) continue;
+        tile->Show(false);
+        any = true;
+    }
+    if (any && !m_categoryLabels.empty()) m_categoryLabels.back()->Show(false);
+    Relayout();
+}
+
+void YMainWindow::RunModal() {
+    YSize size = GetMinimalSize();
+    size.width = std::max(size.width, 900);
+    size.height = std::max(size.height, 640);
+    SetSize(size);
+    m_timer = std::make_unique<YMainWindowTimer>(*this);
+    m_timer->Start(100);
+    ExecuteModal();
+    m_timer.reset();
+}
+
+// --- The tick ---
+
+void YMainWindow::RequestEnableControls(bool enable) {
+    if (IsWindowThread())
+        EnableControls(enable);
+    else
+        m_pendingEnable.store(enable ? 1 : 0);
+}
+
+void YMainWindow::RequestRelayout() {
+    if (IsWindowThread())
+        Relayout();
+    else
+        m_relayoutPending.store(true);
+}
+
+void YMainWindow::OnTick() {
+    m_host.GetEngine().OnTimer();
+    const int32_t enable = m_pendingEnable.exchange(-1);
+    if (enable >= 0) EnableControls(enable != 0);
+    RefreshChangedRows();
+    if (m_relayoutPending.exchange(false)) Relayout();
+}

@@ -1,0 +1,213 @@
+#pragma once
+
+#include "app/window/YPluginCatalog.h"
+#include "core/containers/YHashMap.h"
+#include "core/text/YString.h"
+#include "gui/control/YControl.h"
+#include "gui/drawing/raster/YBitmap.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class YButton;
+class YCheckBox;
+class YEdit;
+class YHelpButtonPanel;
+class YKestrawinEngine;
+class YLayout;
+class YScrollerContainer;
+class YStatic;
+class YStream;
+class YTabSet;
+class YTimer;
+
+// The markup of a tile's caption: the shown name, then the postfix coloured by its kind ("FREE" in
+// the free effects); names and postfixes from the server are escaped.
+YString TileCaptionMarkup(const YString& shownName, const YString& postfix, const YString& category);
+
+// What the main window needs of the application around it: the engine, the server, the folders
+// and the browser. The program's application object answers it; tests answer with doubles.
+class YMainWindowHost {
+public:
+    virtual ~YMainWindowHost() = default;
+    virtual YKestrawinEngine& GetEngine() = 0;
+    virtual bool IsOfflineMode() const = 0;
+    // Fetches a server path ("/download/...") into the stream; the error text, empty on success.
+    virtual YString FetchServerFile(const YString& path, YStream& target) = 0;
+    // The "Downloader" data folder.
+    virtual YString GetDataFolder() const = 0;
+    // The maker's web site address, ending in "/".
+    virtual YString GetMakerWebAddress() const = 0;
+    // Opens the address in the browser (only http and https addresses are opened).
+    virtual void OpenWebPage(const YString& address) = 0;
+    // Drops every pending request and saves the settings (the close query's "Yes").
+    virtual void ClearPendingRequests() = 0;
+};
+
+// The controls that a running request switches off and on again. The action bar, the settings tab
+// and the offline panel fill in the ones they build; a missing one is left out.
+struct YActionControls {
+    YControl* installChange = nullptr;  // "INSTALL / CHANGE"
+    YControl* uninstallAll = nullptr;   // "Uninstall all"
+    YControl* repair = nullptr;         // "Repair installation"
+    YControl* deletePackages = nullptr; // "Delete installation packages"
+    YControl* allowBetas = nullptr;     // "Allow betas"
+    YControl* offlineDownload = nullptr; // "Download offline installation data"
+    YControl* offlineLoad = nullptr;     // "Load offline installation data"
+    YControl* vstFolder = nullptr;       // "VST plugins directory (64bit)"
+    YControl* vst = nullptr;
+    YControl* vst3 = nullptr;
+    YControl* aax = nullptr;
+    YControl* fnrInstruments = nullptr; // "CheckFNRInstr"
+    // The offline group.
+    YControl* offlinePC = nullptr;       // "PC installer"
+    YControl* offlineMac = nullptr;      // "macOS installer"
+    YControl* offlineAddons = nullptr;   // "Addons"
+    YControl* offlineTarget = nullptr;   // "Download offline installation data to"
+    YControl* addonsInstallAll = nullptr;  // "Install all"
+    YControl* addonsUninstall = nullptr;   // "Uninstall addons"
+    YControl* addonsManual = nullptr;      // "Install manually/3rd party addons"
+};
+
+// One plug-in's tile and the controls in it.
+struct YPluginTileControls {
+    YHelpButtonPanel* tile = nullptr;
+    YStatic* picture = nullptr;
+    YStatic* caption = nullptr;
+    YStatic* stateText = nullptr;
+    YButton* webButton = nullptr;
+    std::unique_ptr<YBitmap> bitmap;
+    YString webLink;
+};
+
+// The main window: a tab set over the program's pages (plug-ins, addons, settings) and a "Close"
+// button. The plug-ins page holds the bundles column, the filter row and the scrolled plug-in list
+// with one selectable tile per plug-in, grouped by category.
+class YMainWindow : public YControl {
+public:
+    static constexpr uint8_t kSelectedAlpha = 55;
+    static constexpr int32_t kTileMinWidth = 210;
+
+    // Builds the whole window from the catalog; the other pages come through CreateAddonsTab and
+    // CreateSettingsTab. Silent runs build no window.
+    YMainWindow(YMainWindowHost& host, YPluginCatalog& catalog, const YString& name);
+    ~YMainWindow() override;
+
+    // The close query: asks while a job or a request runs.
+    bool CanClose() override;
+    // The "Close" button: the close query, then the window closes.
+    void OnCloseClick();
+
+    // --- Pages ---
+    // A page of the tab container: a panel of the name with its tab of the caption.
+    YControl* AddPage(const YString& name, const YString& caption);
+    YControl* AddPage(const char* name, const char* caption) {
+        return AddPage(YString::FromCString(name), YString::FromCString(caption));
+    }
+    // The end of the start-up: the hidden category's tiles and the last heading go out of view.
+    void HideHiddenCategory();
+    // Sized to its content, shown and run until it closes, with the 100 ms tick running.
+    void RunModal();
+    YControl* GetTabContainer() const { return m_tabs; }
+    YTabSet* GetTabSet() const { return m_tabSet; }
+    YControl* GetPluginsPage() const { return m_pluginsPage; }
+    // The column body "Bundles" below the selected count, where the action bar continues.
+    YControl* GetBundlesBody() const { return m_bundlesBody; }
+    YScrollerContainer* GetPluginList() const { return m_list; }
+
+    // --- Filters ---
+    void ApplyPluginFilter();
+    void ApplySearchFilter();
+    void OnCategoryFilterChanged(YControl& sender);
+    void OnSearchChanged();
+    void OnClearSearch();
+    YEdit* GetSearchEdit() const { return m_searchEdit; }
+    const std::vector<YStatic*>& GetCategoryLabels() const { return m_categoryLabels; }
+    const std::vector<YCheckBox*>& GetCategoryChecks() const { return m_categoryChecks; }
+
+    // --- Selection ---
+    void UpdateSelectedCount();
+    int32_t CountSelected() const;
+    YStatic* GetSelectedCountLabel() const { return m_selectedCount; }
+    // A click on a tile's picture, caption or state text (the sender carries the list index).
+    void OnPluginClick(YControl& sender);
+    void OnPluginWebPage(YControl& sender);
+    // A press on a tile whose plug-in needs a newer kernel.
+    void ShowCompatibilityWarning(const YString& name);
+    void SelectAllPlugins();
+    void SelectNoPlugins();
+    void SelectPluginsByBundle(const YString& key, bool select);
+    // A bundle button: its bundle id (tag 0) as decimal text selects that bundle's plug-ins.
+    void OnBundleClicked(YControl& sender);
+    // A tile shown in the list (laid out with a size and shown with its ancestors).
+    static bool IsTileShown(const YHelpButtonPanel* tile);
+
+    // --- Rows and controls ---
+    // Writes the plug-in's marks into its settings node, then brings the selection and the state
+    // text in line with them. Safe from any thread: away from the window's thread the visible part
+    // waits for the next tick.
+    void UpdateRow(YPluginEntry& entry);
+    // The visible part of UpdateRow for every row whose marks changed (GUI thread).
+    void RefreshChangedRows();
+    void EnableControls(bool enable);
+    void EnableOfflineControls(bool enable);
+    // The same from any thread: away from the window's thread they wait for the next tick.
+    void RequestEnableControls(bool enable);
+    void RequestRelayout();
+    bool IsWindowThread() const { return std::this_thread::get_id() == m_guiThread; }
+    YActionControls& GetActionControls() { return m_actions; }
+
+    YPluginCatalog& GetCatalog() { return m_catalog; }
+    YPluginTileControls& GetTileControls(int32_t listIndex) { return m_tiles.at(static_cast<size_t>(listIndex)); }
+    YMainWindowHost& GetHost() { return m_host; }
+    // The plug-in pictures' cache folder and the file of a plug-in.
+    YString GetPictureFolder() const;
+    YString GetPictureFile(const YString& pluginName) const;
+
+    // The window's 100 ms tick: the engine's poll and the rows the worker changed.
+    void OnTick();
+
+private:
+    void BuildFrame();
+    void BuildColumn();
+    void BuildFilterRowStart();
+    void BuildList();
+    void BuildFilterRowEnd();
+    void BuildSelectedCount();
+    void BuildTile(YControl* container, YLayout* grid, YPluginRecord& record);
+    void LoadPicture(YPluginRecord& record, YPluginTileControls& controls);
+    void RefreshRowControls(YPluginRecord& record);
+    // Shows and hides the controls, laying the list out once however many change; true when
+    // something changed (the window is laid out then).
+    bool ApplyVisibility(const std::vector<std::pair<YControl*, bool>>& changes);
+    void SetTileSelected(YPluginTileControls& controls, YPluginEntry& entry, bool selected);
+    void OnTileToggled(YHelpButtonPanel& tile);
+    YPluginRecord* RecordOf(YControl& sender);
+    YPluginRecord* RecordOf(YPluginEntry& entry);
+    void ShowIncompatibleFromText(YPluginRecord& record);
+
+    YMainWindowHost& m_host;
+    YPluginCatalog& m_catalog;
+    YControl* m_tabs = nullptr;
+    YTabSet* m_tabSet = nullptr;
+    YControl* m_contentPanel = nullptr;
+    YLayout* m_pageLayout = nullptr;
+    YControl* m_pluginsPage = nullptr;
+    YControl* m_bundlesBody = nullptr;
+    YLayout* m_filterRow = nullptr;
+    YScrollerContainer* m_list = nullptr;
+    YEdit* m_searchEdit = nullptr;
+    YStatic* m_selectedCount = nullptr;
+    std::vector<YStatic*> m_categoryLabels;
+    std::vector<YCheckBox*> m_categoryChecks;
+    std::vector<YPluginTileControls> m_tiles;
+    YActionControls m_actions;
+    std::unique_ptr<YTimer> m_timer;
+    std::thread::id m_guiThread;
+    std::atomic<bool> m_rowsChanged{false};
+    std::atomic<int32_t> m_pendingEnable{-1};
+    std::atomic<bool> m_relayoutPending{false};
+};

@@ -1,0 +1,390 @@
+// The plug-in list of the main window: the scrolled list with a heading and a grid per category,
+// one selectable tile per plug-in with its picture, caption, state text and home button, the
+// pictures' cache, the rows' refresh and every way of selecting.
+
+#include "app/window/YMainWindow.h"
+
+#include "core/YException.h"
+#include "core/YLockGuard.h"
+#include "core/containers/YTaggedEntryTable.h"
+#include "core/format/YTextJoin.h"
+#include "core/text/YPathText.h"
+#include "core/values/YVariant.h"
+#include "gui/controls/ControlFactory.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YPanel.h"
+#include "gui/controls/YScrollerContainer.h"
+#include "gui/controls/YStatic.h"
+#include "gui/control/layouts/YLayout.h"
+#include "gui/dialogs/YMessageBoxes.h"
+#include "gui/drawing/text/YFormattedText.h"
+#include "installer/YKestrawinEngine.h"
+#include "installer/YPluginEntry.h"
+#include "system/files/YFile.h"
+#include "system/streams/YFileStream.h"
+#include "xml/YXMLItem.h"
+
+namespace {
+
+constexpr int32_t kFontLarge3 = 6;
+constexpr int32_t kHomeIcon = 95;
+constexpr uint8_t kUnselectedAlpha = 16;
+
+constexpr char kTileHelp[] =
+    "By clicking plugin image, you select or de-select current plugin for installation. If you want to gather "
+    "more information, you can visit plugin webpage by clicking the 'home' icon.";
+constexpr char kIncompatibleTail[] = ".\nTo (un)install this plugin, update your packages or enable beta versions.";
+
+// A tile takes the left press itself: in switch mode it toggles, otherwise it hands its text on.
+class YPluginTile : public YHelpButtonPanel {
+public:
+    YPluginTile(YControl* parent, const YString& name) : YHelpButtonPanel(parent, name, false) {
+        hitTestsToParent = false;
+    }
+    int32_t OnMessage(YControlMessage& message) override {
+        if (message.type == YControlMessage::kLeftDown) {
+            OnClick(false);
+            return 1;
+        }
+        return YHelpButtonPanel::OnMessage(message);
+    }
+};
+
+bool StartsWithNoCase(const YString& text, const char* prefix) {
+    const YString start = YString::FromCString(prefix);
+    return text.GetLength() >= start.GetLength() && text.CompareNoCase(0, start, 0, start.GetLength()) == 0;
+}
+
+void StoreIndex(YControl* control, int32_t index) {
+    control->GetTaggedEntries().StoreValue(0, reinterpret_cast<void*>(static_cast<intptr_t>(index)));
+}
+
+int32_t ReadIndex(YControl& control) {
+    YTaggedEntry* entry = control.GetTaggedEntries().Find(0);
+    return entry ? static_cast<int32_t>(reinterpret_cast<intptr_t>(entry->pointer)) : -1;
+}
+
+// The second line of a tile's caption: the definition's postfix, coloured, or "FREE" for the free
+// effects. Server text is escaped before it joins the markup.
+YString PostfixMarkup(const YString& postfix, const YString& category) {
+    if (postfix.CompareNoCase(YString("(new)")) == 0) return Cat("<cgreen>", EscapeMarkup(postfix), "</cgreen>");
+    if (postfix.CompareNoCase(YString("(alpha)")) == 0) return Cat("<cblue>", EscapeMarkup(postfix), "</cblue>");
+    if (category.CompareNoCase(YString("Free effects")) == 0) return YString("<cred>FREE</cred>");
+    return EscapeMarkup(postfix);
+}
+
+YSharedText StateCaption(bool installed) {
+    YSharedText caption = MakeLaidOutCaption(YString::FromCString(installed ? "         Installed" : "        "), 24);
+    caption.Edit().colorIndex = 4;
+    return caption;
+}
+
+} // namespace
+
+YString TileCaptionMarkup(const YString& shownName, const YString& postfix, const YString& category) {
+    return Cat("<center><l1>", EscapeMarkup(shownName), "</l1><spacer><spacer><i>", PostfixMarkup(postfix, category),
+               "</i>");
+}
+
+void YMainWindow::BuildList() {
+    m_list = new YScrollerContainer(m_pluginsPage, YString("AddOns"), YScrollerContainer::kScrollVertical, kDisplay);
+    m_list->options |= YScrollerContainer::kWheelWithoutModifier;
+    m_list->minClientSize.height = 400;
+    m_pluginsPage->SetClientControl(m_list);
+    YControl* inner = m_list->GetInnerContainer();
+
+    m_tiles.resize(m_catalog.GetRecords().size());
+    std::vector<YLayout*> grids;
+    for (const YPluginCategory& category : m_catalog.GetCategories()) {
+        auto* heading = new YStatic(inner, YString(), MakeLaidOutCaption(category.name, 24), false);
+        heading->SetFontIndex(kFontLarge3);
+        (new YSideLayout(inner, YSideLayout::kTop))->AddChild(heading);
+        m_categoryLabels.push_back(heading);
+        // The grid stands in a strip of its own under its heading, as high as its rows: a grid
+        // laid straight into the list would take all the height left.
+        auto* body = new YControl(inner, YString());
+        body->SetControlType(kEmpty);
+        (new YSideLayout(inner, YSideLayout::kTop))->AddChild(body);
+        grids.push_back(new YGridLayout(body, category.columns < 1 ? 1 : category.columns));
+    }
+    for (YPluginRecord& record : m_catalog.GetRecords()) {
+        if (record.categoryIndex < 0) continue;
+        YLayout* grid = grids[static_cast<size_t>(record.categoryIndex)];
+        BuildTile(grid->GetControl(), grid, record);
+    }
+}
+
+void YMainWindow::BuildTile(YControl* container, YLayout* grid, YPluginRecord& record) {
+    YPluginTileControls& controls = m_tiles[static_cast<size_t>(record.listIndex)];
+    auto* tile = new YPluginTile(container, record.shownName);
+    tile->fillAlpha = kUnselectedAlpha;
+    tile->fillColorIndex = 1;
+    tile->minClientSize.width = kTileMinWidth;
+    // The grid gives its rows the free height; a tile keeps its own.
+    tile->layoutRatioY = 0;
+    tile->SetHelpText(YString(kTileHelp));
+    tile->toggleCallback = [this](YHelpButtonPanel& panel) { OnTileToggled(panel); };
+    tile->textCallback = [this](const YString& name) { ShowCompatibilityWarning(name); };
+    tile->text = record.name;
+    grid->AddChild(tile);
+    new YPlacementLayout(tile, 8, 8, 8, 8);
+    tile->pressedLook = true;
+    controls.tile = tile;
+    controls.webLink = Cat(m_host.GetMakerWebAddress(), record.name);
+
+    LoadPicture(record, controls);
+    YSharedText pictureText;
+    if (controls.bitmap && controls.bitmap->GetWidth() > 0) {
+        MakeSharedBitmapText(pictureText, controls.bitmap.get(), 0);
+        pictureText.Edit().alignment = 4; // centred across, at the top
+    }
+    controls.picture = new YStatic(tile, YString(), pictureText, false);
+    controls.picture->layoutPlacement = 4; // centre, top
+
+    auto markup = std::make_unique<YFormattedText>();
+    markup->SetText(TileCaptionMarkup(record.shownName, record.postfix, record.category));
+    YSharedText captionText;
+    MakeSharedFormattedText(captionText, std::move(markup));
+    controls.caption = new YStatic(tile, YString(), captionText, false);
+    controls.caption->layoutPlacement = 0;
+    (new YSideLayout(tile, YSideLayout::kTop))->AddChild(controls.picture);
+    (new YSideLayout(tile, YSideLayout::kTop))->AddChild(controls.caption);
+
+    controls.stateText = new YStatic(tile, YString(), MakeLaidOutCaption(YString(), 24), false);
+    controls.stateText->layoutRatioX = 100;
+    YSharedText icon;
+    MakeSharedIconText(icon, kHomeIcon, 0);
+    controls.webButton = new YButton(tile, YString("www"), icon);
+    controls.webButton->layoutRatioX = 0;
+    controls.webButton->SetLookKind(true);
+    auto* row = new YSideLayout(tile, YSideLayout::kTop);
+    row->AddChild(controls.stateText);
+    row->AddChild(controls.webButton);
+
+    for (YControl* text : {static_cast<YControl*>(controls.picture), static_cast<YControl*>(controls.caption),
+                           static_cast<YControl*>(controls.stateText)}) {
+        // The texts take their own clicks, which toggle the tile.
+        text->hitTestsToParent = false;
+        StoreIndex(text, record.listIndex);
+        text->GetClickEvent(kClick).Add([this](YControl& sender) { OnPluginClick(sender); });
+    }
+    StoreIndex(controls.webButton, record.listIndex);
+    controls.webButton->GetClickEvent(kClick).Add([this](YControl& sender) { OnPluginWebPage(sender); });
+    UpdateRow(*record.entry);
+}
+
+YString YMainWindow::GetPictureFolder() const { return CombinePaths(m_host.GetDataFolder(), "PluginPictures"); }
+
+YString YMainWindow::GetPictureFile(const YString& pluginName) const {
+    return CombinePaths(GetPictureFolder(), Cat(pluginName, "00.png"));
+}
+
+void YMainWindow::LoadPicture(YPluginRecord& record, YPluginTileControls& controls) {
+    const YString folder = GetPictureFolder();
+    const YString file = GetPictureFile(record.name);
+    controls.bitmap = std::make_unique<YBitmap>();
+    if (!YFile::Exists(file)) {
+        // A picture that is there is never fetched again; a failed fetch leaves a file the load
+        // below refuses and deletes, so the next start tries again. No message either way.
+        try {
+            if (!YFile::DirectoryExists(folder)) YFile::CreatePath(folder);
+            YFileStream stream(file, YFileStream::kWrite | YFileStream::kCreate);
+            (void)m_host.FetchServerFile(Cat("/download/PluginPictures/", record.name, "00.png"), stream);
+        } catch (const YException&) {
+        }
+    }
+    try {
+        controls.bitmap->LoadFromFile(file);
+    } catch (const YException&) {
+        RunGuarded(YString("Delete image"), [&] { YFile::Delete(file); });
+        controls.bitmap = std::make_unique<YBitmap>();
+    }
+    controls.bitmap->SetSizeDivisor(2);
+}
+
+// --- Rows ---
+
+YPluginRecord* YMainWindow::RecordOf(YControl& sender) {
+    const int32_t index = ReadIndex(sender);
+    auto& records = m_catalog.GetRecords();
+    if (index < 0 || index >= static_cast<int32_t>(records.size())) return nullptr;
+    return &records[static_cast<size_t>(index)];
+}
+
+YPluginRecord* YMainWindow::RecordOf(YPluginEntry& entry) {
+    for (YPluginRecord& record : m_catalog.GetRecords())
+        if (record.entry == &entry) return &record;
+    return nullptr;
+}
+
+void YMainWindow::UpdateRow(YPluginEntry& entry) {
+    YPluginRecord* record = RecordOf(entry);
+    if (!record) return;
+    {
+        YLockGuard guard(&m_host.GetEngine().GetSettingsLock());
+        const auto write = [record](const char* name, bool value) {
+            YVariant flag;
+            flag.SetInt8(value ? 1 : 0);
+            record->settingsItem->SetAttribute(YHashedString(name), flag);
+        };
+        write("Install", entry.IsInstallRequested());
+        write("Installed", entry.IsInstalled());
+        write("Uninstall", entry.IsUninstallRequested());
+    }
+    // An uninstall request wins over the installed mark; a row with neither keeps the user's choice.
+    if (entry.IsInstalled() || entry.IsInstallRequested()) entry.SetSelected(true);
+    if (entry.IsUninstallRequested()) entry.SetSelected(false);
+    if (std::this_thread::get_id() == m_guiThread)
+        RefreshRowControls(*record);
+    else
+        m_rowsChanged.store(true);
+}
+
+void YMainWindow::RefreshChangedRows() {
+    if (!m_rowsChanged.exchange(false)) return;
+    for (YPluginRecord& record : m_catalog.GetRecords()) RefreshRowControls(record);
+    Relayout();
+}
+
+void YMainWindow::RefreshRowControls(YPluginRecord& record) {
+    YPluginTileControls& controls = m_tiles[static_cast<size_t>(record.listIndex)];
+    if (!controls.tile) return;
+    SetTileSelected(controls, *record.entry, record.entry->IsSelected());
+    if (controls.stateText) controls.stateText->SetCaption(StateCaption(record.entry->IsInstalled()));
+}
+
+void YMainWindow::SetTileSelected(YPluginTileControls& controls, YPluginEntry& entry, bool selected) {
+    entry.SetSelected(selected);
+    if (!controls.tile) return;
+    controls.tile->toggled = selected;
+    controls.tile->fillAlpha = selected ? kSelectedAlpha : kUnselectedAlpha;
+    controls.tile->fillColorIndex = selected ? 3 : 1;
+    controls.tile->Invalidate();
+    UpdateSelectedCount();
+}
+
+void YMainWindow::OnTileToggled(YHelpButtonPanel& tile) {
+    for (YPluginRecord& record : m_catalog.GetRecords())
+        if (m_tiles[static_cast<size_t>(record.listIndex)].tile == &tile) record.entry->SetSelected(tile.toggled);
+    UpdateSelectedCount();
+}
+
+int32_t YMainWindow::CountSelected() const {
+    int32_t count = 0;
+    for (const YPluginTileControls& controls : m_tiles)
+        if (controls.tile && controls.tile->toggled) ++count;
+    return count;
+}
+
+void YMainWindow::UpdateSelectedCount() {
+    if (!m_selectedCount) return;
+    YSharedText caption = MakeLaidOutCaption(YString::FromInteger(CountSelected()), 24);
+    caption.Edit().alignment = 0;
+    m_selectedCount->SetCaption(caption);
+}
+
+// --- Clicks ---
+
+void YMainWindow::OnPluginClick(YControl& sender) {
+    YPluginRecord* record = RecordOf(sender);
+    if (!record) return;
+    YPluginTileControls& controls = m_tiles[static_cast<size_t>(record->listIndex)];
+    const bool compatible = record->entry->IsKernelCompatible();
+    // A kernel that has caught up exactly leaves the engine's mark as it was; the text click
+    // still lets the tile toggle again.
+    if (compatible) record->entry->SetSelectable(true);
+    if (controls.tile) controls.tile->pressedLook = record->entry->IsSelectable();
+    if (!compatible) {
+        ShowIncompatibleFromText(*record);
+        return;
+    }
+    if (controls.tile) controls.tile->OnClick(false);
+}
+
+void YMainWindow::ShowIncompatibleFromText(YPluginRecord& record) {
+    YString minimum;
+    record.entry->GetMinKernelVersion(minimum);
+    ShowInformationOk(this,
+                      Cat("The ", record.name, " plugin is not compatible with current version: ",
+                          m_host.GetEngine().GetKernelVersion(), ". It requires minimum version: ", minimum,
+                          kIncompatibleTail),
+                      YString());
+}
+
+void YMainWindow::ShowCompatibilityWarning(const YString& name) {
+    ShowInformationOk(this,
+                      Cat("The ", name, " plugin is not compatible with current version : ",
+                          m_host.GetEngine().GetKernelVersion(), kIncompatibleTail),
+                      YString());
+}
+
+void YMainWindow::OnPluginWebPage(YControl& sender) {
+    YPluginRecord* record = RecordOf(sender);
+    if (!record) return;
+    // Only web addresses reach the browser, as one argument: the link's name part comes from the
+    // server's definition.
+    const YString& link = m_tiles[static_cast<size_t>(record->listIndex)].webLink;
+    if (StartsWithNoCase(link, "http://") || StartsWithNoCase(link, "https://")) m_host.OpenWebPage(link);
+}
+
+// --- Selecting ---
+
+bool YMainWindow::IsTileShown(const YHelpButtonPanel* tile) {
+    if (!tile) return false;
+    const YSize size = tile->GetSize();
+    return size.width > 0 && size.height > 0 && tile->IsShownInTree();
+}
+
+void YMainWindow::SelectAllPlugins() {
+    constexpr uint8_t kRevealKeys = YControlMessage::kControl | YControlMessage::kShift | YControlMessage::kAlt;
+    if ((GetInputState() & kRevealKeys) == kRevealKeys) {
+        for (YPluginRecord& record : m_catalog.GetRecords()) {
+            YHelpButtonPanel* tile = m_tiles[static_cast<size_t>(record.listIndex)].tile;
+            if (tile && record.inHiddenCategory && tile->IsEnabledInTree()) tile->Show(true);
+        }
+        if (!m_categoryLabels.empty()) m_categoryLabels.back()->Show(true);
+        Relayout();
+        return;
+    }
+    for (YPluginRecord& record : m_catalog.GetRecords()) {
+        YPluginTileControls& controls = m_tiles[static_cast<size_t>(record.listIndex)];
+        if (!controls.tile || !controls.tile->IsEnabledInTree() || !IsTileShown(controls.tile)) continue;
+        if (!record.entry->IsKernelCompatible()) {
+            controls.tile->pressedLook = false;
+            continue;
+        }
+        controls.tile->pressedLook = true;
+        SetTileSelected(controls, *record.entry, true);
+    }
+    Relayout();
+}
+
+void YMainWindow::SelectNoPlugins() {
+    for (YPluginRecord& record : m_catalog.GetRecords()) {
+        YPluginTileControls& controls = m_tiles[static_cast<size_t>(record.listIndex)];
+        if (!controls.tile || !controls.tile->IsEnabledInTree()) continue;
+        if (!record.entry->IsKernelCompatible()) {
+            controls.tile->pressedLook = false;
+            continue;
+        }
+        controls.tile->pressedLook = true;
+        SetTileSelected(controls, *record.entry, false);
+    }
+    Relayout();
+}
+
+void YMainWindow::SelectPluginsByBundle(const YString& key, bool select) {
+    for (YPluginRecord& record : m_catalog.GetRecords()) {
+        YPluginTileControls& controls = m_tiles[static_cast<size_t>(record.listIndex)];
+        if (!controls.tile || !controls.tile->IsEnabledInTree()) continue;
+        if (record.bundles.FindNoCase(key) < 0 || !select) continue;
+        const bool compatible = record.entry->IsKernelCompatible();
+        controls.tile->pressedLook = record.entry->IsSelectable();
+        if (compatible && IsTileShown(controls.tile)) SetTileSelected(controls, *record.entry, true);
+    }
+    Relayout();
+}
+
+void YMainWindow::OnBundleClicked(YControl& sender) {
+    SelectPluginsByBundle(YString::FromInteger(ReadIndex(sender)), true);
+}

@@ -1,0 +1,157 @@
+#include "MainWindowSupport.h"
+
+#include "core/YException.h"
+#include "gui/controls/YCheckBox.h"
+
+#include <gtest/gtest.h>
+
+using namespace mainwindowtest;
+
+namespace {
+
+// Categories listed in an order unlike any hash order, one name twice in two spellings, and a
+// hidden category last.
+constexpr char kDefinition[] = R"(<installer>
+  <category name="Zeta synths" columns="2">
+    <item name="Aurora Synth"/><item name="Basalt Bass"/>
+  </category>
+  <category name="Alpha effects" columns="2">
+    <item name="Cirrus Reverb"/><item name="Delta Delay" namevisual="Delta Echo"/>
+  </category>
+  <category name="ZETA SYNTHS" columns="1">
+    <item name="Ember Pad"/>
+  </category>
+  <category name="Mystery" columns="1" hidden="1">
+    <item name="Secret Synth"/>
+  </category>
+</installer>)";
+
+class FilterSearch : public mainwindowtest::MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        Build(kDefinition);
+        window->HideHiddenCategory();
+    }
+    YCheckBox* Check(const std::string& name) {
+        for (YCheckBox* box : window->GetCategoryChecks())
+            if (Text(box->GetName()) == name) return box;
+        return nullptr;
+    }
+    void SetChecked(const std::string& name, bool checked) {
+        YCheckBox* box = Check(name);
+        ASSERT_NE(box, nullptr) << name;
+        if ((box->GetCheckState() != 0) != checked) box->SetChecked(YBinding<int8_t>(checked ? 1 : 0));
+        window->OnCategoryFilterChanged(*box);
+    }
+    void Search(const char* text) {
+        window->GetSearchEdit()->SetText(YString::FromCString(text));
+        window->OnSearchChanged();
+    }
+};
+
+using Names = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(FilterSearch, OneCheckBoxPerShownCategoryNamedAsFirstWrittenAndCarryingItsHeading) {
+    ASSERT_EQ(window->GetCategoryChecks().size(), 2u);
+    EXPECT_NE(Check("Zeta synths"), nullptr);
+    EXPECT_NE(Check("Alpha effects"), nullptr);
+    EXPECT_EQ(ShownTiles(), (Names{"Aurora Synth", "Basalt Bass", "Cirrus Reverb", "Delta Delay", "Ember Pad"}));
+    EXPECT_EQ(ShownHeadings(), (Names{"Zeta synths", "Alpha effects", "ZETA SYNTHS"}));
+    // The tile is named and captioned by the shown name.
+    EXPECT_EQ(Text(Tile(Named("Delta Delay").listIndex).tile->GetName()), "Delta Echo");
+}
+
+// Each case: categories unchecked, then the search text; what is shown afterwards.
+TEST_F(FilterSearch, CategoryFilterAndSearchNarrowTheRows) {
+    struct Case {
+        const char* name;
+        Names unchecked;
+        const char* search;
+        Names tiles;
+        Names headings;
+    };
+    const Case cases[] = {
+        {"nothing", {}, "", {"Aurora Synth", "Basalt Bass", "Cirrus Reverb", "Delta Delay", "Ember Pad"},
+         {"Zeta synths", "Alpha effects", "ZETA SYNTHS"}},
+        {"one category off (its heading goes, not another's)", {"Alpha effects"}, "",
+         {"Aurora Synth", "Basalt Bass", "Ember Pad"}, {"Zeta synths", "ZETA SYNTHS"}},
+        // The box carries the first category's heading; the second keeps its heading over no tiles.
+        {"a shared name hides both categories' tiles", {"Zeta synths"}, "", {"Cirrus Reverb", "Delta Delay"},
+         {"Alpha effects", "ZETA SYNTHS"}},
+        {"search in another letter case", {}, "SYNTH", {"Aurora Synth"}, {"Zeta synths"}},
+        {"search matches the name, not the shown name", {}, "delay", {"Delta Delay"}, {"Alpha effects"}},
+        {"search never brings back a category that is off", {"Zeta synths"}, "e", {"Cirrus Reverb", "Delta Delay"},
+         {"Alpha effects"}},
+        {"search finding nothing", {}, "xyz", {}, {}},
+        {"the hidden category stays out", {}, "Secret", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"Zeta synths", "Alpha effects"}) SetChecked(name, true);
+        Search("");
+        for (const std::string& name : c.unchecked) SetChecked(name, false);
+        Search(c.search);
+        EXPECT_EQ(ShownTiles(), c.tiles);
+        EXPECT_EQ(ShownHeadings(), c.headings);
+    }
+}
+
+TEST_F(FilterSearch, ClearEmptiesTheFieldAndShowsWhatTheCategoryFilterAllows) {
+    SetChecked("Alpha effects", false);
+    Search("synth");
+    EXPECT_EQ(ShownTiles(), (Names{"Aurora Synth"}));
+    window->OnClearSearch();
+    EXPECT_TRUE(window->GetSearchEdit()->GetText().IsEmpty());
+    EXPECT_EQ(ShownTiles(), (Names{"Aurora Synth", "Basalt Bass", "Ember Pad"}));
+    SetChecked("Alpha effects", true);
+    EXPECT_EQ(ShownTiles(), (Names{"Aurora Synth", "Basalt Bass", "Cirrus Reverb", "Delta Delay", "Ember Pad"}));
+}
+
+TEST(PluginCatalog, EmptyDefinitionGivesNoRowsYetTheFilterRowStands) {
+    mainwindowtest::TestHost host;
+    YXMLItem definition, settings;
+    YPluginCatalog catalog;
+    std::vector<std::unique_ptr<YPluginEntry>> owners;
+    catalog.Read(host.engine, definition, settings, owners, false);
+    EXPECT_TRUE(catalog.GetRecords().empty());
+    EXPECT_EQ(catalog.GetCategoryFilter().GetCount(), 0);
+}
+
+class EmptyWindow : public mainwindowtest::MainWindowTest {};
+
+TEST_F(EmptyWindow, HasTheFilterLabelSearchFieldAndClearButton) {
+    Build("");
+    EXPECT_TRUE(window->GetCategoryChecks().empty());
+    EXPECT_TRUE(window->GetCategoryLabels().empty());
+    ASSERT_NE(window->GetSearchEdit(), nullptr);
+    EXPECT_NE(window->GetPluginsPage()->FindChild(YString("Clear")), nullptr);
+    EXPECT_EQ(CountShown(), "0");
+}
+
+TEST(PluginCatalog, ACategoryOrItemWithoutItsRequiredAttributeEndsTheStart) {
+    const struct {
+        const char* definition;
+        const char* message;
+    } cases[] = {
+        {R"(<installer><category columns="2"/></installer>)", "Could not find required attribute (name)."},
+        {R"(<installer><category name="A"/></installer>)", "Could not find required attribute (columns)."},
+        {R"(<installer><category name="A" columns="1"><item namevisual="X"/></category></installer>)",
+         "Could not find required attribute (name)."},
+    };
+    for (const auto& c : cases) {
+        mainwindowtest::TestHost host;
+        YXMLItem definition, settings;
+        kwtest::ParseXML(c.definition, definition);
+        YPluginCatalog catalog;
+        std::vector<std::unique_ptr<YPluginEntry>> owners;
+        try {
+            catalog.Read(host.engine, definition, settings, owners, false);
+            ADD_FAILURE() << c.definition;
+        } catch (const YException& failure) {
+            EXPECT_EQ(Text(failure.GetMessage()), c.message) << c.definition;
+        }
+    }
+}
