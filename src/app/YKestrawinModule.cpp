@@ -9,6 +9,7 @@
 #include "core/text/YPathText.h"
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/YStandardControls.h"
+#include "gui/dialogs/windows/YMessageBox.h"
 #include "gui/dialogs/windows/files/YFileList.h"
 #include "gui/values/controls/YValueControls.h"
 #include "gui/dialogs/YMessageBoxes.h"
@@ -92,6 +93,9 @@ int32_t YKestrawinModule::Run() {
             WriteLogLine("No display for the window.");
             return 1;
         }
+        // A window run shows its boxes and dialogs as windows; silent runs keep the headless
+        // presenter, which logs and takes the safe answer.
+        if (!options.silent) InstallWindowDialogPresenter();
         return RunApplication(options);
     } catch (const YException& failure) {
         if (m_silent)
