@@ -254,3 +254,28 @@ TEST_F(Documentation, ThePdfHoldsTheSectionTitlesInOrderAndFailuresAreReported) 
         EXPECT_FALSE(fs::exists(pdf)) << converter;
     }
 }
+
+TEST_F(Documentation, TheCommandMakesThePdfBesideThePagesAndReportsAFailedConversion) {
+    if (!fs::exists("/usr/bin/wkhtmltopdf")) GTEST_SKIP() << "wkhtmltopdf missing";
+    // The PDF would be opened in the user's viewer: a program that does nothing stands in.
+    setenv("KW_OPENER", "/bin/true", 1);
+    YScriptedDialogPresenter boxes;
+    YDialogPresenterScope scope(boxes);
+    YControl* window = MakeTree();
+    EXPECT_EQ(::Narrow(GenerateDocumentation(*window)), (temp / "Documentation" / "Kestrawin.pdf").string());
+    EXPECT_TRUE(fs::exists(temp / "Documentation" / "Kestrawin.pdf"));
+    EXPECT_TRUE(boxes.GetRequests().empty());
+
+    YDocumentationSettings settings = GetDocumentationSettings();
+    settings.mode = 2;
+    settings.converter = "/bin/false";
+    SetDocumentationSettings(settings);
+    EXPECT_TRUE(GenerateDocumentation(*window).IsEmpty());
+    ASSERT_EQ(boxes.GetRequests().size(), 1u);
+    EXPECT_EQ(boxes.GetRequests()[0].kind, YDialogKind::Error);
+    EXPECT_NE(::Narrow(boxes.GetRequests()[0].message).find("Could not convert the documentation to PDF"), std::string::npos);
+    EXPECT_FALSE(fs::exists(temp / "Documentation" / "Kestrawin_intro.pdf"));
+    // Mode 2 leaves the list of used controls out.
+    EXPECT_EQ(Read(temp / "Documentation" / "HTML" / "Kestrawin" / "index.htm").find("Used controls"), std::string::npos);
+    unsetenv("KW_OPENER");
+}

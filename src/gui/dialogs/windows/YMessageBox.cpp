@@ -8,6 +8,7 @@
 #include "gui/dialogs/windows/YEditDialog.h"
 #include "gui/dialogs/windows/YForcedCursor.h"
 #include "gui/dialogs/windows/YHelpWindows.h"
+#include "gui/dialogs/windows/docs/YDocumentationGenerator.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindowGeometry.h"
@@ -309,10 +310,14 @@ void InstallWindowDialogPresenter() {
     static YWindowDialogPresenter presenter;
     SetDialogPresenter(&presenter);
     InstallValueEntryDialog();
-    // F1 shows the context help in the help window; its page for the browser is not made here.
+    InstallDocumentationGenerator();
+    // F1 shows the context help in the help window; "Display in web browser" writes the window's
+    // page and opens it.
     SetHelpPresenter([](YControl& control, const YString& text) {
         YSharedText help;
         help.Edit().SetMarkup(text);
-        ShowHelpWindow(&control, help, YString("Help"), true);
+        const std::weak_ptr<char> alive = control.GetAliveToken();
+        if (ShowHelpWindow(&control, help, YString("Help"), true) && !alive.expired())
+            ShowDocumentationInBrowser(control.GetWindow() ? *control.GetWindow() : control);
     });
 }

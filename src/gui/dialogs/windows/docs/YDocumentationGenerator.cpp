@@ -3,7 +3,9 @@
 #include "core/YException.h"
 #include "core/text/YPathText.h"
 #include "core/text/YStringArray.h"
+#include "gui/control/YCaptionButton.h"
 #include "gui/control/YControl.h"
+#include "gui/control/YControlDocumentation.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/dialogs/windows/YProgressWindow.h"
 #include "gui/dialogs/windows/docs/YDocumentationContext.h"
@@ -15,6 +17,7 @@
 #include "system/files/YFile.h"
 #include "system/module/YModule.h"
 #include "system/streams/YFileStream.h"
+#include "gui/window/YWindows.h"
 
 #include <string>
 #include <vector>
@@ -217,4 +220,13 @@ void ShowDocumentationInBrowser(YControl& control) {
         SetDocumentationSettings(kept);
         ShowErrorMessage(&control, EscapeMarkup(failure.GetMessage()), YString());
     }
+}
+
+void InstallDocumentationGenerator() {
+    YDocumentationSettings settings = GetDocumentationSettings();
+    settings.mode = GetWindows() ? GetWindows()->GetSettings().doc : 0;
+    SetDocumentationSettings(settings);
+    SetHelpButtonDocumentation(settings.mode, [](YControl& window) { GenerateDocumentation(window); });
+    SetSubWindowDocumenter([](YDocumentationContext& context, YControl& window, const YString& title, int32_t placement,
+                              bool includePlain) { DocumentSubWindow(window, context, title, placement, includePlain); });
 }

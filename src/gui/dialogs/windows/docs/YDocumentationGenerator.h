@@ -42,3 +42,8 @@ void ConvertDocumentationToPdf(const YString& pagePath, const YString& pdfPath);
 YString GenerateDocumentation(YControl& control);
 // The help window's "Display in web browser": the page written (mode 0) and opened.
 void ShowDocumentationInBrowser(YControl& control);
+
+// Connects the generator to the control base: the help button with Ctrl, Alt and Shift (in the
+// documentation mode "Doc" of the GUI settings), sub-windows that handlers document, and the help
+// window's "Display in web browser".
+void InstallDocumentationGenerator();
