@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/text/YPathText.h"
 #include "core/text/YStringArray.h"
+#include "gui/control/ControlText.h"
 #include "gui/control/YCaptionButton.h"
 #include "gui/control/YControl.h"
 #include "gui/control/YControlDocumentation.h"
@@ -133,9 +134,8 @@ YString GetDocumentationPageName(const YControl& control) {
 }
 
 YString GetDocumentationPdfName(const YControl& control, int32_t mode) {
-    YString name = SafeFileName(WithoutMaker(control.GetName()));
-    name.Append(YString::FromCString(mode == 2 ? "_intro.pdf" : ".pdf"));
-    return name;
+    const YString name = SafeFileName(WithoutMaker(control.GetName()));
+    return JoinText({name, mode == 2 ? YString("_intro.pdf") : YString(".pdf")});
 }
 
 YString GetDocumentationFolder() {
