@@ -12,7 +12,9 @@
 #include "gui/dialogs/windows/docs/YDocumentationImages.h"
 #include "gui/dialogs/windows/docs/YHelpMarkupHTML.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "support/HostFolderSandbox.h"
 #include "support/TempFiles.h"
+#include "system/module/YModule.h"
 
 #include <gtest/gtest.h>
 
@@ -278,4 +280,24 @@ TEST_F(Documentation, TheCommandMakesThePdfBesideThePagesAndReportsAFailedConver
     // Mode 2 leaves the list of used controls out.
     EXPECT_EQ(Read(temp / "Documentation" / "HTML" / "Kestrawin" / "index.htm").find("Used controls"), std::string::npos);
     unsetenv("KW_OPENER");
+}
+
+TEST_F(Documentation, AWindowScreenshotTakesTheNextFreeNumberAndShowsTheWindow) {
+    kwtest::SandboxRoot("dialogwindows");
+    YControl* window = MakeTree();
+    const fs::path folder =
+        fs::path(::Narrow(YModule::GetDataPath_File_User(YString("SCREENSHOTS"), false))) / "Kestrawin";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const char* taken : {"Kestrawin00.png", "Kestrawin01.png", "Kestrawin02.png", "Kestrawin03.png", "Kestrawin04.png"})
+        std::ofstream(folder / taken) << "x";
+    const YString path = SaveWindowScreenshot(*window->FindChild(YString("Cutoff")), "Tovarine Kestrawin");
+    // The busy cursor of the run is off again afterwards.
+    EXPECT_EQ(windows->GetForcedCursor(), -1);
+    EXPECT_EQ(::Narrow(path), (folder / "Kestrawin05.png").string());
+    YBitmap shot, painted;
+    shot.LoadFromFile(path);
+    PaintWindowPicture(*window, painted);
+    EXPECT_EQ(shot.GetSize(), painted.GetSize());
+    fs::remove_all(folder);
 }

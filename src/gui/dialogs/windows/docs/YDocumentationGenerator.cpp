@@ -10,6 +10,7 @@
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/dialogs/windows/YProgressWindow.h"
 #include "gui/dialogs/windows/docs/YDocumentationContext.h"
+#include "gui/dialogs/windows/docs/YDocumentationImages.h"
 #include "gui/dialogs/windows/docs/YDocumentationSections.h"
 #include "gui/dialogs/windows/docs/YHelpMarkupHTML.h"
 #include "platform/FileSystem.h"
@@ -227,6 +228,9 @@ void InstallDocumentationGenerator() {
     settings.mode = GetWindows() ? GetWindows()->GetSettings().doc : 0;
     SetDocumentationSettings(settings);
     SetHelpButtonDocumentation(settings.mode, [](YControl& window) { GenerateDocumentation(window); });
+    SetCaptionToolRunner([](YControl& window, bool structureDump) {
+        if (!structureDump) SaveWindowScreenshot(window, GetDocumentationSettings().productName);
+    });
     SetSubWindowDocumenter([](YDocumentationContext& context, YControl& window, const YString& title, int32_t placement,
                               bool includePlain) { DocumentSubWindow(window, context, title, placement, includePlain); });
 }

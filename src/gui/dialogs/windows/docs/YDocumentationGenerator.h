@@ -18,6 +18,8 @@ struct YDocumentationSettings {
     YString converter = YString("/usr/bin/wkhtmltopdf");
     // A converter still running after this time is ended and the conversion reported as failed.
     int32_t converterTimeLimitMs = 120000;
+    // The product that names the user's window screenshots.
+    YString productName = YString("Kestrawin");
 };
 void SetDocumentationSettings(const YDocumentationSettings& settings);
 const YDocumentationSettings& GetDocumentationSettings();
@@ -45,5 +47,6 @@ void ShowDocumentationInBrowser(YControl& control);
 
 // Connects the generator to the control base: the help button with Ctrl, Alt and Shift (in the
 // documentation mode "Doc" of the GUI settings), sub-windows that handlers document, and the help
-// window's "Display in web browser".
+// window's "Display in web browser", and the window screenshot of a caption's Ctrl+Shift right
+// click.
 void InstallDocumentationGenerator();

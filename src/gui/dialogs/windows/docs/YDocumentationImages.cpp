@@ -4,7 +4,13 @@
 #include "gui/control/YControl.h"
 #include "gui/dialogs/windows/docs/YDocumentationContext.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "core/YException.h"
+#include "gui/dialogs/YMessageBoxes.h"
+#include "gui/dialogs/windows/docs/YDocumentationContext.h"
+#include "gui/window/YWin32WindowSystem.h"
+#include "gui/window/YWindows.h"
 #include "system/files/YFile.h"
+#include "system/module/YModule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,4 +108,54 @@ YString SaveControlImage(YControl& control, YDocumentationContext& context, cons
     attributes.Append(YString::FromInteger(ShownImageWidth(image.GetWidth())));
     attributes.Append(YString("\" "));
     return attributes;
+}
+
+namespace {
+
+// Switches the busy cursor on for one scope, and off again also after a failure.
+class YBusyCursorScope {
+public:
+    YBusyCursorScope() {
+        if (YWindows* windows = GetWindows()) windows->BeginBusyCursor();
+    }
+    ~YBusyCursorScope() {
+        if (YWindows* windows = GetWindows()) windows->EndBusyCursor();
+    }
+    YBusyCursorScope(const YBusyCursorScope&) = delete;
+    YBusyCursorScope& operator=(const YBusyCursorScope&) = delete;
+};
+
+} // namespace
+
+YString SaveWindowScreenshot(YControl& control, const YString& productName) {
+    YBusyCursorScope busy;
+    try {
+        YControl* window = control.GetWindow() ? control.GetWindow() : &control;
+        YBitmap picture;
+        // The window as the screen shows it; without a display its software paint.
+        YWin32WindowSystem* backEnd = GetWindows() ? GetWindows()->GetBackEnd() : nullptr;
+        if (!backEnd || !window->HasSystemWindow() || !backEnd->TakeScreenshot(window, &picture) ||
+            picture.GetWidth() <= 0)
+            PaintWindowPicture(*window, picture);
+        YString product = productName;
+        product.Replace(YString("Tovarine "), YString(), true);
+        product.ReplaceCharacter(u'/', u'_');
+        if (product.IsEmpty() || product.CompareNoCase(YString("..")) == 0) product = YString("Screenshot");
+        const YString folder = CombinePaths(YModule::GetDataPath_File_User(YString("SCREENSHOTS"), false), product);
+        YFile::CreatePath(folder);
+        const YString base = CombinePaths(folder, product);
+        YString path;
+        for (int32_t i = 0; i <= 99; ++i) {
+            path = base;
+            if (i < 10) path.Append(YString("0"));
+            path.Append(YString::FromInteger(i));
+            path.Append(YString(".png"));
+            if (!YFile::Exists(path)) break;
+        }
+        YBitmap::SaveToPNGFile(picture, path);
+        return path;
+    } catch (const YException& failure) {
+        ShowErrorMessage(&control, EscapeMarkup(failure.GetMessage()), YString());
+        return YString();
+    }
 }

@@ -13,3 +13,8 @@ YString SaveControlImage(YControl& control, YDocumentationContext& context, cons
 YString UniqueImageName(const YString& folder, const YString& name);
 // The width a picture is shown at: three quarters of its pixels, ties to even, at most 800.
 int32_t ShownImageWidth(int32_t pixels);
+// The user's screenshot of a window (Ctrl+Shift and a right click on its caption): a PNG named
+// after the product with the first free two-digit number (00 to 99, the last overwritten) in
+// "SCREENSHOTS/<product>" of the user's data folder. Failures are shown to the user. Answers the
+// file written, empty after a failure.
+YString SaveWindowScreenshot(YControl& control, const YString& productName);
