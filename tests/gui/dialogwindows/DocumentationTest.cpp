@@ -5,6 +5,7 @@
 
 #include "DialogTestSupport.h"
 
+#include "gui/control/YCaptionButton.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YPanel.h"
 #include "gui/dialogs/windows/docs/YDocumentationContext.h"
@@ -300,4 +301,22 @@ TEST_F(Documentation, AWindowScreenshotTakesTheNextFreeNumberAndShowsTheWindow) 
     PaintWindowPicture(*window, painted);
     EXPECT_EQ(shot.GetSize(), painted.GetSize());
     fs::remove_all(folder);
+}
+
+TEST_F(Documentation, CaptionButtonsWithHelpGetSectionsOfTheirOwn) {
+    YControl* window = MakeTree();
+    window->SetCaption("Kestrawin", 2);
+    auto* presets = new YCaptionButton(YString("Presets"), YSharedText(YString("P"), 24), false);
+    presets->helpText = YString("<name>Presets</name> opens the <value>presets</value>.");
+    window->AddCaptionButton(presets);
+    auto* silent = new YCaptionButton(YString("Quiet"), YSharedText(YString("Q"), 24), false);
+    window->AddCaptionButton(silent);
+    window->Relayout();
+    Pump();
+    WriteDocumentationIndex(*window);
+    const std::string html = Read(temp / "Documentation" / "HTML" / "Kestrawin" / "index.htm");
+    const size_t section = html.find("Presets</h6>\n<p>\n<span class=\"name\">Presets</span> opens the <span "
+                                     "class=\"value\">presets</span>.\n</p>");
+    EXPECT_NE(section, std::string::npos) << html;
+    EXPECT_EQ(html.find("Quiet"), std::string::npos);
 }

@@ -1,6 +1,7 @@
 #include "gui/dialogs/windows/docs/YDocumentationSections.h"
 
 #include "core/YException.h"
+#include "gui/control/YCaptionButton.h"
 #include "gui/controls/YDescriptionAttributes.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YListBox.h"
@@ -140,6 +141,38 @@ void AddControlType(YControl& control, YDocumentationContext& context, const YXM
     context.usedControlTypes[key] = HelpMarkupToHTML(block);
 }
 
+// The sections of the window's own caption buttons that carry a help text: heading with the
+// button's picture (the caption bar's button for it, when the bar shows one), then the help.
+void DocumentCaptionButtons(YControl& control, YDocumentationContext& context) {
+    if (control.GetCaptionType() == 0) return;
+    for (const std::shared_ptr<YCaptionButton>& record : control.GetCaptionButtonList()) {
+        if (!record || (record->flags1 & 0x81) != 0x81 || record->helpText.IsEmpty()) continue;
+        YString title = SanitizeHelpMarkup(ExtractHelpName(record->helpText));
+        if (title.IsEmpty()) continue;
+        YString html = HelpMarkupToHTML(SanitizeHelpMarkup(record->helpText));
+        const YString image = record->button ? SaveControlImage(*record->button, context, YString()) : YString();
+        const bool titleIcon = title.FindNoCase(YString("<img icon")) >= 0;
+        if (titleIcon && record->button) ReplaceTitleIcons(title, *record->button, context);
+        RemoveHelpIcons(html);
+        YString s;
+        if (!titleIcon) {
+            s.Append(YString("\n\n<h6><img"));
+            s.Append(image);
+            s.Append(YString("/>\n"));
+            s.Append(title);
+            s.Append(YString("</h6>"));
+        } else {
+            s.Append(YString("\n<h6>"));
+            s.Append(title);
+            s.Append(YString("</h6>\n"));
+        }
+        s.Append(YString("\n<p>\n"));
+        s.Append(html);
+        s.Append(YString("\n</p>"));
+        context.Write(s);
+    }
+}
+
 } // namespace
 
 YString ExtractHelpName(const YString& help) {
@@ -264,6 +297,7 @@ void DocumentControl(YControl& control, YDocumentationContext& context, const YS
     };
     body();
     context.inWindowRoot = false;
+    DocumentCaptionButtons(control, context);
     AddControlType(control, context, help);
     for (YControl* child : std::vector<YControl*>(control.GetChildren())) {
         if (child->captionPanelMark) continue;
