@@ -184,3 +184,21 @@ TEST_F(SaveWindow, ReopeningAfterOkShowsTheLastFolderFileAndFilterButNotAfterCan
     EXPECT_EQ(::Narrow(third.GetPathEdit()->GetText()), "sub");
     EXPECT_EQ(::Narrow(third.GetFileName()), "notes.txt");
 }
+
+TEST_F(SaveWindow, LocateOpensTheFolderInTheUsersFileManager) {
+    // A recorder stands in for the user's opener: it writes the argument it was handed.
+    const fs::path recorder = root / "opener.sh", record = root / "opened.txt";
+    std::ofstream(recorder) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << record.string() << ".part' && mv '"
+                            << record.string() << ".part' '" << record.string() << "'\n";
+    fs::permissions(recorder, fs::perms::owner_all);
+    setenv("KW_OPENER", recorder.c_str(), 1);
+    YFileSelectionWindow window(nullptr, "Locate", false, "Open", &single, Y(root), 0x3E);
+    window.ShowPath(Y(root / "sub"));
+    window.FindChild(YString("locate"))->GetClickEvent(YControl::kClick).Fire(window);
+    for (int i = 0; i < 1000 && !fs::exists(record); ++i) usleep(10000);
+    unsetenv("KW_OPENER");
+    ASSERT_TRUE(fs::exists(record));
+    std::ifstream in(record);
+    std::string opened((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(opened, (root / "sub").string());
+}

@@ -200,7 +200,7 @@ YString GenerateDocumentation(YControl& control) {
         progress.SetText(statusText, 0, true);
         ConvertDocumentationToPdf(page, pdf);
         progress.AddPosition(1, 0, true);
-        YFile::Execute(pdf, nullptr, YString(), false);
+        OpenInUserApplication(pdf);
         return pdf;
     } catch (const YException& failure) {
         ShowErrorMessage(&control, EscapeMarkup(failure.GetMessage()), YString());
@@ -216,11 +216,23 @@ void ShowDocumentationInBrowser(YControl& control) {
     try {
         const YString page = WriteDocumentationIndex(control);
         SetDocumentationSettings(kept);
-        YFile::Execute(page, nullptr, YString(), false);
+        OpenInUserApplication(page);
     } catch (const YException& failure) {
         SetDocumentationSettings(kept);
         ShowErrorMessage(&control, EscapeMarkup(failure.GetMessage()), YString());
     }
+}
+
+void OpenInUserApplication(const YString& path) {
+    // A page or PDF that happened to be executable must never be started as a program.
+    const int process = platform::StartProcess(platform::DocumentOpener(), {ToHostPath(path)}, std::string());
+    if (process < 0) {
+        YString message("Could not open \"");
+        message.Append(path);
+        message.Append(YString("\"."));
+        throw YException(message);
+    }
+    platform::ReleaseProcess(process);
 }
 
 void InstallDocumentationGenerator() {

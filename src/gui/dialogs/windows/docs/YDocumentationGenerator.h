@@ -45,6 +45,9 @@ YString GenerateDocumentation(YControl& control);
 // The help window's "Display in web browser": the page written (mode 0) and opened.
 void ShowDocumentationInBrowser(YControl& control);
 
+// Opens a document or folder in the user's application for it; never runs it as a program.
+// Throws "Could not open "{0}"." when no application could be started.
+void OpenInUserApplication(const YString& path);
 // Connects the generator to the control base: the help button with Ctrl, Alt and Shift (in the
 // documentation mode "Doc" of the GUI settings), sub-windows that handlers document, and the help
 // window's "Display in web browser", and the window screenshot of a caption's Ctrl+Shift right

@@ -1,5 +1,6 @@
 #include "gui/dialogs/windows/files/YFileSelectionWindow.h"
 
+#include "core/YException.h"
 #include "core/containers/YFileTypeList.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
@@ -13,6 +14,7 @@
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/dialogs/windows/YForcedCursor.h"
 #include "gui/dialogs/windows/YMessageBox.h"
+#include "gui/dialogs/windows/docs/YDocumentationGenerator.h"
 #include "gui/dialogs/windows/files/YDirectoryTree.h"
 #include "gui/dialogs/windows/files/YDirectoryTreeNode.h"
 #include "gui/dialogs/windows/files/YFileList.h"
@@ -130,7 +132,14 @@ void YFileSelectionWindow::Build(const YString& rootPath, uint16_t selectorOptio
         locate->minClientSize.width = 50;
         locate->SetHelpText(YString(
             "<name><img icon=search> Locate</name> button shows the selected folder in system explorer/finder."));
-        locate->GetClickEvent(kClick).Add([this](YControl&) { YFile::ExecuteWWW(m_selector->GetTree()->GetCurrentFolder()); });
+        locate->GetClickEvent(kClick).Add([this](YControl&) {
+            // The folder opens in the user's file manager; a folder is never run.
+            try {
+                OpenInUserApplication(m_selector->GetTree()->GetCurrentFolder());
+            } catch (const YException& failure) {
+                ShowErrorMessage(this, EscapeMarkup(failure.GetMessage()), YString());
+            }
+        });
         GetCurrentLayout()->AddChild(locate);
     }
 
