@@ -19,6 +19,7 @@
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
 #include "platform/x11/X11Driver.h"
+#include "support/HostFolderSandbox.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,7 @@ void ExpectGolden(const YBitmap& shot, const std::string& path) {
 class DialogGolden : public ::testing::Test {
 protected:
     void SetUp() override {
+        kwtest::SandboxRoot("dialogwindows");
         ASSERT_TRUE(server.Start(1200, 1000, 96)) << server.GetError();
         pw::ResetForTesting();
         driver = platform::x11::X11Driver::Open(server.GetDisplayName().c_str());

@@ -176,13 +176,20 @@ TEST_F(SaveWindow, ReopeningAfterOkShowsTheLastFolderFileAndFilterButNotAfterCan
     YFileSelectionWindow second(nullptr, "Remember", false, "Open", &waves, Y(root), 0x3E);
     EXPECT_FALSE(RunFileSelectionWindow(second, none));
 
+    int32_t filter = -1;
+    std::string shownPath, shownFile;
+    Script({Inspect([&](YControl& window) {
+                auto& w = static_cast<YFileSelectionWindow&>(window);
+                filter = w.GetFilterIndex();
+                shownPath = ::Narrow(w.GetPathEdit()->GetText());
+                shownFile = ::Narrow(w.GetFileName());
+            }),
+            ClickOn("cancel")});
     YFileSelectionWindow third(nullptr, "Remember", false, "Open", &waves, Y(root), 0x3E);
-    third.GetSelector()->enableSaveState = true;
-    third.GetPathEdit()->enableSaveState = true;
-    ASSERT_TRUE(third.LoadWindowStateFile());
-    EXPECT_EQ(third.GetFilterIndex(), 1);
-    EXPECT_EQ(::Narrow(third.GetPathEdit()->GetText()), "sub");
-    EXPECT_EQ(::Narrow(third.GetFileName()), "notes.txt");
+    EXPECT_FALSE(RunFileSelectionWindow(third, none));
+    EXPECT_EQ(filter, 1);
+    EXPECT_EQ(shownPath, "sub");
+    EXPECT_EQ(shownFile, "notes.txt");
 }
 
 TEST_F(SaveWindow, LocateOpensTheFolderInTheUsersFileManager) {

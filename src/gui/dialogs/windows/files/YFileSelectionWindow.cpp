@@ -427,8 +427,9 @@ void YFileSelectionWindow::LoadWindowState(const YXMLItem& item) {
 }
 
 bool RunFileSelectionWindow(YFileSelectionWindow& window, YString& path) {
-    // Reading the stored folder and file is on for this opening; a caller's path given after
-    // construction switches them off by choosing for the window.
+    // The stored folder, file and filter come back on opening; a caller's path is shown after them.
+    window.GetSelector()->enableSaveState = true;
+    window.GetPathEdit()->enableSaveState = true;
     window.LoadWindowStateFile();
     if (!path.IsEmpty()) window.ShowPath(path);
     YForcedCursorGuard cursor(&window);
