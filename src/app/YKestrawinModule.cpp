@@ -9,6 +9,7 @@
 #include "core/text/YPathText.h"
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/YStandardControls.h"
+#include "gui/dialogs/windows/YMessageBox.h"
 #include "gui/generator/YSignalGeneratorEditor.h"
 #include "gui/dialogs/windows/files/YFileList.h"
 #include "gui/values/controls/YValueControls.h"
@@ -118,7 +119,8 @@ int32_t YKestrawinModule::RunApplication(const YRunOptions& options) {
     const std::string host = ToHostPath(Cat("http://", YNetworkSettings::GetDefaultServerAddress()));
     setup.serverHost = FromUtf8Text(platform::GetEnvironmentValue("KW_SERVER", host));
     setup.withWindow = !options.silent;
-    // Questions and messages of a window run are real boxes on the display, in the module's style.
+    // Questions and messages of a window run are real boxes on the display, in the module's style;
+    // silent runs keep the headless presenter, which logs and takes the safe answer.
     if (!options.silent) {
         InitializeGUISubsystem(nullptr);
         InstallWindowDialogPresenter();

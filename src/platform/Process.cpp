@@ -10,9 +10,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -48,6 +50,30 @@ int WaitForProcess(int processId) {
             SetLastErrorFromErrno();
             return -1;
         }
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+int WaitForProcessFor(int processId, int timeoutMs) {
+    // Polled with WNOHANG in short steps: a converter that hangs must not hang its caller.
+    int status = 0;
+    for (int waited = 0;; waited += 10) {
+        const pid_t ended = waitpid(processId, &status, WNOHANG);
+        if (ended == processId) break;
+        if (ended < 0 && errno != EINTR) {
+            SetLastErrorFromErrno();
+            return -1;
+        }
+        if (waited >= timeoutMs) {
+            kill(processId, SIGKILL);
+            while (waitpid(processId, &status, 0) < 0 && errno == EINTR) {
+            }
+            return -2;
+        }
+        const struct timespec step {0, 10 * 1000 * 1000};
+        nanosleep(&step, nullptr);
     }
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);

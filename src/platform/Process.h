@@ -14,6 +14,9 @@ int StartProcess(const std::string& path, const std::vector<std::string>& argume
 // Waits without time limit; the exit code, 128 + the signal number for a program ended by a
 // signal, or -1 with the last error set.
 int WaitForProcess(int processId);
+// Waits at most timeoutMs; a child still running then is killed (SIGKILL) and reaped, and the
+// result is -2. Otherwise as WaitForProcess.
+int WaitForProcessFor(int processId, int timeoutMs);
 // Lets a child run on; it is reaped when it ends, so no zombie stays behind.
 void ReleaseProcess(int processId);
 

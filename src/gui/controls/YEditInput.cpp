@@ -57,7 +57,7 @@ void SetAttributeText(YXMLItem& item, const char* name, const YString& text) {
 }
 
 void ShowClipboardError(YControl& control, const YException& error) {
-    ShowErrorMessage(&control, error.GetMessage(), YString());
+    ShowErrorMessage(&control, EscapeMarkup(error.GetMessage()), YString());
 }
 
 } // namespace

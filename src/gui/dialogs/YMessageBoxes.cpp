@@ -121,23 +121,31 @@ bool RunEdit(YDialogRequest& request, YString& text, YString* info) {
 
 } // namespace
 
-bool ShowEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel) {
+bool ShowEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel,
+                    const YCharacterFilter* filter, bool masked) {
     YDialogRequest request = MakeRequest(YDialogKind::Edit, parent, title, title, YString());
     request.withCancel = withCancel;
+    request.filter = filter;
+    request.masked = masked;
     return RunEdit(request, text, nullptr);
 }
 
 bool ShowEditDialogWithInfo(YControl* parent, const YString& title, YString& text, const YString& infoCaption,
-                            YString& info, bool withCancel) {
+                            YString& info, bool withCancel, const YCharacterFilter* filter, bool masked) {
     YDialogRequest request = MakeRequest(YDialogKind::EditWithInfo, parent, title, title, YString());
     request.infoCaption = infoCaption;
     request.withCancel = withCancel;
+    request.filter = filter;
+    request.masked = masked;
     return RunEdit(request, text, &info);
 }
 
-bool ShowMultiLineEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel) {
+bool ShowMultiLineEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel,
+                             const YCharacterFilter* filter, bool masked) {
     YDialogRequest request = MakeRequest(YDialogKind::MultiLineEdit, parent, title, title, YString());
     request.withCancel = withCancel;
+    request.filter = filter;
+    request.masked = masked;
     return RunEdit(request, text, nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+class YCharacterFilter;
 class YControl;
 
 // What a dialog asks.
@@ -46,6 +47,10 @@ struct YDialogRequest {
     YString infoCaption;
     YString info;
     bool withCancel = false;
+    // Edit dialogs: the characters the editor accepts (null: every one), and whether it shows one
+    // '#' per character.
+    const YCharacterFilter* filter = nullptr;
+    bool masked = false;
 };
 
 struct YDialogAnswer {
@@ -123,12 +128,15 @@ int32_t ShowQuestionWithButtons(YControl* parent, const YString& message, const 
 int32_t ShowQuestionYesNoIgnore(YControl* parent, const YString& message, bool yesIsDefault,
                                 const YString& caption);
 // A one-line edit; true on OK, when text holds the edited text.
-bool ShowEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel);
+bool ShowEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel,
+                    const YCharacterFilter* filter = nullptr, bool masked = false);
 // A one-line edit and an information field; true on OK, when both texts hold the edits.
 bool ShowEditDialogWithInfo(YControl* parent, const YString& title, YString& text, const YString& infoCaption,
-                            YString& info, bool withCancel);
+                            YString& info, bool withCancel, const YCharacterFilter* filter = nullptr,
+                            bool masked = false);
 // A multi-line edit; true on OK.
-bool ShowMultiLineEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel);
+bool ShowMultiLineEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel,
+                             const YCharacterFilter* filter = nullptr, bool masked = false);
 // The text shown read-only until the user closes the dialog.
 void ShowMultiLineEditDialog(YControl* parent, const YString& title, const YString& text);
 

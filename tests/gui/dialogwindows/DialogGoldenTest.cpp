@@ -7,14 +7,19 @@
 #include "gui/control/YControlButtons.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/dialogs/YMessageBoxes.h"
+#include "core/containers/YFileTypeList.h"
+#include "gui/dialogs/windows/YEditDialog.h"
 #include "gui/dialogs/windows/YHelpWindows.h"
 #include "gui/dialogs/windows/YMessageBox.h"
 #include "gui/dialogs/windows/YProgressWindow.h"
 #include "gui/dialogs/windows/files/YFileSelectionWindow.h"
+#include "gui/dialogs/windows/files/YDirectoryTree.h"
+#include "gui/dialogs/windows/files/YPathSelector.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
 #include "platform/x11/X11Driver.h"
+#include "support/HostFolderSandbox.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +56,7 @@ void ExpectGolden(const YBitmap& shot, const std::string& path) {
 class DialogGolden : public ::testing::Test {
 protected:
     void SetUp() override {
+        kwtest::SandboxRoot("dialogwindows");
         ASSERT_TRUE(server.Start(1200, 1000, 96)) << server.GetError();
         pw::ResetForTesting();
         driver = platform::x11::X11Driver::Open(server.GetDisplayName().c_str());
@@ -157,5 +163,60 @@ TEST_F(DialogGolden, FileSelectionWindow) {
     YString path = YString::FromCString((root / "Drums" / "kick 2.wav").c_str());
     ShootThenEscape("FileSelectionWindow");
     ShowFileSelectionWindow(nullptr, "Sample", "Load sample", nullptr, YString::FromCString(root.c_str()), path);
+    std::filesystem::remove_all(root);
+}
+
+TEST_F(DialogGolden, EditDialog) {
+    ShootThenEscape("EditDialog");
+    YString text("Warm Pad 2");
+    EXPECT_FALSE(ShowEditDialog(nullptr, "Rename preset", text, true));
+}
+
+TEST_F(DialogGolden, EditDialogWithInfo) {
+    ShootThenEscape("EditDialogWithInfo");
+    YString text("Warm Pad 2"), info("Slow attack, wide stereo.");
+    EXPECT_FALSE(ShowEditDialogWithInfo(nullptr, "Enter the name of the new preset", text, "Information", info, true));
+}
+
+TEST_F(DialogGolden, ReadOnlyTextDialog) {
+    ShootThenEscape("ReadOnlyTextDialog");
+    RunReadOnlyTextDialog(nullptr, "Backup", "Presets saved: 12\nFolders saved: 3");
+}
+
+TEST_F(DialogGolden, MarkupMessage) {
+    ShootThenEscape("MarkupMessage");
+    YString message("<b>Done</b><p>Saved to <cred>");
+    message.Append(EscapeMarkup("a<b>.xml"));
+    message.Append(YString("</cred>"));
+    ShowInformation(nullptr, message, YString());
+}
+
+TEST_F(DialogGolden, PathSelector) {
+    const std::filesystem::path root = "/tmp/kw-golden-paths";
+    std::filesystem::remove_all(root);
+    for (const char* folder : {"Samples/Drums", "Samples/Keys", "Projects"}) std::filesystem::create_directories(root / folder);
+    {
+        YPathSelector selector(nullptr, "Golden", "Select path", YString::FromCString(root.c_str()), true);
+        selector.GetTree()->SelectPath(YString::FromCString((root / "Samples" / "Keys").c_str()), false);
+        ShootThenEscape("PathSelector");
+        ExecuteDialog(selector);
+    }
+    std::filesystem::remove_all(root);
+}
+
+TEST_F(DialogGolden, SaveFileWindow) {
+    const std::filesystem::path root = "/tmp/kw-golden-save";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Exports");
+    for (const char* file : {"Exports/take 1.wav", "Exports/take 2.wav", "Exports/notes.txt"}) std::ofstream(root / file) << "x";
+    YFileTypeList types;
+    types.Add("Wave files", "wav");
+    types.Add("All files", "");
+    {
+        YFileSelectionWindow window(nullptr, "GoldenSave", true, "Export", &types, YString::FromCString(root.c_str()), 0x3E);
+        window.ShowPath(YString::FromCString((root / "Exports" / "take 2.wav").c_str()));
+        ShootThenEscape("SaveFileWindow");
+        ExecuteDialog(window);
+    }
     std::filesystem::remove_all(root);
 }

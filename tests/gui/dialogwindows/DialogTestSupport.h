@@ -12,6 +12,7 @@
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/dialogs/windows/YMessageBox.h"
 #include "platform/window/WindowMessages.h"
+#include "support/HostFolderSandbox.h"
 
 #include <functional>
 #include <string>
@@ -24,6 +25,9 @@ namespace pw = platform::window;
 class Dialogs : public ctlb::StandardControls {
 protected:
     void SetUp() override {
+        // The host folders are redirected before anything reads them: window states, favourites
+        // and screenshots never reach the real home.
+        kwtest::SandboxRoot("dialogwindows");
         ctlb::StandardControls::SetUp();
         style = ctlb::MakeStyle(1);
         SetDefaultStyle(style.get());

@@ -2,6 +2,8 @@
 
 #include "DialogTestSupport.h"
 
+#include "core/containers/YFileTypeList.h"
+#include "gui/controls/YEdit.h"
 #include "gui/dialogs/windows/files/YFileList.h"
 #include "gui/dialogs/windows/files/YFileSelectionWindow.h"
 #include "gui/dialogs/windows/files/YFileSelector.h"
@@ -65,4 +67,145 @@ TEST_F(FileSelectionWindow, OkWithoutAFileTellsTheUserAndStaysOpen) {
     EXPECT_EQ(::Narrow(script.GetRequests()[0].message), "You have to select a file.");
     window.GetSelector()->ShowPath(Y(root / "sub" / "take.wav"));
     EXPECT_EQ(::Narrow(window.GetFileName()), "take.wav");
+}
+
+namespace {
+
+class SaveWindow : public FileSelectionWindow {
+protected:
+    void SetUp() override {
+        FileSelectionWindow::SetUp();
+        std::ofstream(root / "sub" / "take1.wav") << "x";
+        std::ofstream(root / "sub" / "notes.txt") << "x";
+        waves.Add("Wave files", "wav");
+        waves.Add("Texts", "txt;wav");
+        single.Add("Wave files", "wav");
+    }
+    static std::vector<std::string> Rows(const YFileSelectionWindow& window) {
+        std::vector<std::string> rows;
+        for (const auto& row : window.GetSelector()->GetList()->GetFiles().GetRows()) rows.push_back(::Narrow(row.name));
+        return rows;
+    }
+    static Step SetName(const char* name) {
+        return [name](YControl& window) { static_cast<YFileSelectionWindow&>(window).GetFileNameEdit()->SetText(YString::FromCString(name)); };
+    }
+    YFileTypeList waves, single;
+};
+
+} // namespace
+
+TEST_F(SaveWindow, ASingleExtensionTypeAddsItsExtensionAndLeavesItOutOfTheLine) {
+    YFileSelectionWindow window(nullptr, "Save", true, "Save", &single, Y(root), 0x3E);
+    EXPECT_EQ(window.GetFilterButton(), nullptr);
+    window.ShowPath(Y(root / "sub" / "take.wav"));
+    struct Case {
+        const char* typed;
+        const char* name;
+    } cases[] = {{"song", "song.wav"}, {"song.WAV", "song.WAV"}, {"song.txt", "song.txt.wav"}, {"", ""}};
+    for (const Case& c : cases) {
+        window.GetFileNameEdit()->SetText(YString::FromCString(c.typed));
+        EXPECT_EQ(::Narrow(window.GetFileName()), c.name) << c.typed;
+    }
+    // A chosen row shows without the extension and gives it back.
+    window.SetFileName("take1.wav", false);
+    EXPECT_EQ(::Narrow(window.GetFileNameEdit()->GetText()), "take1");
+    EXPECT_EQ(::Narrow(window.GetFileName()), "take1.wav");
+    EXPECT_EQ(::Narrow(window.GetPathEdit()->GetText()), "sub");
+    // Only wave files are listed.
+    EXPECT_EQ(Rows(window), (std::vector<std::string>{"take.wav", "take1.wav"}));
+}
+
+TEST_F(SaveWindow, TheFilterButtonShowsTheChosenTypeAndRefiltersKeepingTheFile) {
+    YFileSelectionWindow window(nullptr, "Open", false, "Open", &waves, Y(root), 0x3E);
+    ASSERT_NE(window.GetFilterButton(), nullptr);
+    EXPECT_EQ(::Narrow(window.GetFilterButton()->GetCaption()), "Wave files (wav)");
+    window.GetSelector()->ShowPath(Y(root / "sub" / "take1.wav"));
+    EXPECT_EQ(Rows(window), (std::vector<std::string>{"take.wav", "take1.wav"}));
+    window.OnFilterChosen(1);
+    EXPECT_EQ(::Narrow(window.GetFilterButton()->GetCaption()), "Texts (txt;wav)");
+    EXPECT_EQ(Rows(window), (std::vector<std::string>{"notes.txt", "take.wav", "take1.wav"}));
+    EXPECT_EQ(::Narrow(window.GetFileName()), "take1.wav");
+    // No choice, or one outside the list, changes nothing.
+    window.OnFilterChosen(-1);
+    window.OnFilterChosen(5);
+    EXPECT_EQ(window.GetFilterIndex(), 1);
+}
+
+TEST_F(SaveWindow, SavingOverAnExistingFileAsksAndNoKeepsTheWindowOpen) {
+    YScriptedDialogPresenter answers;
+    YDialogPresenterScope scope(answers);
+    answers.Add(2); // No
+    answers.Add(1); // Yes
+    YString path = Y(root / "sub" / "x");
+    Script({SetName("take1"), ClickOn("ok"), ClickOn("ok")});
+    EXPECT_TRUE(ShowSaveFileWindow(nullptr, "Export", "Export", &single, Y(root), path));
+    EXPECT_EQ(::Narrow(path), (root / "sub" / "take1.wav").string());
+    ASSERT_EQ(answers.GetRequests().size(), 2u);
+    EXPECT_EQ(answers.GetRequests()[0].kind, YDialogKind::Question);
+    EXPECT_NE(::Narrow(answers.GetRequests()[0].message).find((root / "sub" / "take1.wav").string()), std::string::npos);
+
+    // A new name asks nothing.
+    Script({SetName("fresh"), ClickOn("ok")});
+    EXPECT_TRUE(ShowSaveFileWindow(nullptr, "Export", "Export", &single, Y(root), path));
+    EXPECT_EQ(::Narrow(path), (root / "sub" / "fresh.wav").string());
+    EXPECT_EQ(answers.GetRequests().size(), 2u);
+}
+
+TEST_F(SaveWindow, ReopeningAfterOkShowsTheLastFolderFileAndFilterButNotAfterCancel) {
+    fs::create_directories(root / "other");
+    std::ofstream(root / "other" / "b.txt") << "x";
+    YString path;
+    Script({Inspect([&](YControl& window) {
+                auto& w = static_cast<YFileSelectionWindow&>(window);
+                w.OnFilterChosen(1);
+                w.GetSelector()->ShowPath(Y(root / "sub" / "notes.txt"));
+            }),
+            ClickOn("ok")});
+    YFileSelectionWindow first(nullptr, "Remember", false, "Open", &waves, Y(root), 0x3E);
+    EXPECT_TRUE(RunFileSelectionWindow(first, path));
+    EXPECT_EQ(::Narrow(path), (root / "sub" / "notes.txt").string());
+
+    // Cancel after moving elsewhere keeps nothing of it.
+    Script({Inspect([&](YControl& window) {
+                auto& w = static_cast<YFileSelectionWindow&>(window);
+                w.OnFilterChosen(0);
+                w.GetSelector()->ShowPath(Y(root / "other"));
+            }),
+            ClickOn("cancel")});
+    YString none;
+    YFileSelectionWindow second(nullptr, "Remember", false, "Open", &waves, Y(root), 0x3E);
+    EXPECT_FALSE(RunFileSelectionWindow(second, none));
+
+    int32_t filter = -1;
+    std::string shownPath, shownFile;
+    Script({Inspect([&](YControl& window) {
+                auto& w = static_cast<YFileSelectionWindow&>(window);
+                filter = w.GetFilterIndex();
+                shownPath = ::Narrow(w.GetPathEdit()->GetText());
+                shownFile = ::Narrow(w.GetFileName());
+            }),
+            ClickOn("cancel")});
+    YFileSelectionWindow third(nullptr, "Remember", false, "Open", &waves, Y(root), 0x3E);
+    EXPECT_FALSE(RunFileSelectionWindow(third, none));
+    EXPECT_EQ(filter, 1);
+    EXPECT_EQ(shownPath, "sub");
+    EXPECT_EQ(shownFile, "notes.txt");
+}
+
+TEST_F(SaveWindow, LocateOpensTheFolderInTheUsersFileManager) {
+    // A recorder stands in for the user's opener: it writes the argument it was handed.
+    const fs::path recorder = root / "opener.sh", record = root / "opened.txt";
+    std::ofstream(recorder) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << record.string() << ".part' && mv '"
+                            << record.string() << ".part' '" << record.string() << "'\n";
+    fs::permissions(recorder, fs::perms::owner_all);
+    setenv("KW_OPENER", recorder.c_str(), 1);
+    YFileSelectionWindow window(nullptr, "Locate", false, "Open", &single, Y(root), 0x3E);
+    window.ShowPath(Y(root / "sub"));
+    window.FindChild(YString("locate"))->GetClickEvent(YControl::kClick).Fire(window);
+    for (int i = 0; i < 1000 && !fs::exists(record); ++i) usleep(10000);
+    unsetenv("KW_OPENER");
+    ASSERT_TRUE(fs::exists(record));
+    std::ifstream in(record);
+    std::string opened((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(opened, (root / "sub").string());
 }

@@ -159,14 +159,18 @@ TEST_F(MessageBoxes, TheBusyCursorIsSuspendedWhileABoxWaitsAndBackAfterwards) {
     windows->EndBusyCursor();
 }
 
-TEST_F(MessageBoxes, WithoutAWindowSystemTheRequestGoesToTheFallback) {
+TEST_F(MessageBoxes, EditRequestsRunTheEditorDialogAndTheFallbackStaysUnused) {
     YScriptedDialogPresenter fallback;
     YWindowDialogPresenter presenter(&fallback);
     fallback.Add(1);
     YDialogRequest request;
     request.kind = YDialogKind::Edit;
     request.message = YString("Name");
-    // The edit kinds always go to the fallback: the editor is not part of the box.
-    EXPECT_EQ(presenter.Present(request).button, 1);
-    ASSERT_EQ(fallback.GetRequests().size(), 1u);
+    request.text = YString("old");
+    request.withCancel = true;
+    Script({ClickOn("Ok")});
+    const YDialogAnswer answer = presenter.Present(request);
+    EXPECT_EQ(answer.button, 1);
+    EXPECT_EQ(::Narrow(answer.text), "old");
+    EXPECT_TRUE(fallback.GetRequests().empty());
 }

@@ -5,8 +5,10 @@
 #include "gui/control/YStyleBase.h"
 #include "gui/control/YWindowPainter.h"
 #include "gui/control/layouts/YLayout.h"
+#include "gui/dialogs/windows/YEditDialog.h"
 #include "gui/dialogs/windows/YForcedCursor.h"
 #include "gui/dialogs/windows/YHelpWindows.h"
+#include "gui/dialogs/windows/docs/YDocumentationGenerator.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindowGeometry.h"
@@ -174,7 +176,11 @@ int32_t RunMessageBox(YControl* parent, const YString& caption, const YString& m
                       const std::vector<YMessageBoxButton>& buttons, int32_t defaultIndex, bool closeOnEscape) {
     YSharedText imageText;
     MakeSharedStdBitmapText(imageText, image, 0);
-    const YSharedText messageText(message, kOneLineCentred);
+    // Messages are markup: callers escape the names and texts they take from outside.
+    YSharedText messageText;
+    YText& shownMessage = messageText.Edit();
+    shownMessage.SetMarkup(message);
+    shownMessage.alignmentFlags = kOneLineCentred;
     YMessageBox box(parent, caption, messageText, imageText, static_cast<int32_t>(buttons.size()), defaultIndex);
     YForcedCursorGuard cursor(&box);
     for (int32_t i = 0; i < box.GetButtonCount(); ++i) {
@@ -214,6 +220,35 @@ int32_t ButtonForValue(const std::vector<YMessageBoxButton>& buttons, int32_t va
     for (size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i].modalValue == value) return static_cast<int32_t>(i) + 1;
     return 0;
+}
+
+// The edit kinds as editor dialogs: button 1 with the texts on "Ok", 0 otherwise.
+YDialogAnswer PresentEditDialog(const YDialogRequest& request) {
+    YDialogAnswer answer;
+    YString text = request.text, info = request.info;
+    bool ok = false;
+    switch (request.kind) {
+    case YDialogKind::Edit:
+        ok = RunEditDialog(request.parent, request.caption, text, request.withCancel, request.filter, request.masked);
+        break;
+    case YDialogKind::EditWithInfo:
+        ok = RunEditDialogWithInfo(request.parent, request.caption, text, request.infoCaption, info,
+                                   request.withCancel, request.filter, request.masked);
+        break;
+    case YDialogKind::MultiLineEdit:
+        ok = RunMultiLineEditDialog(request.parent, request.caption, text, request.withCancel, request.filter,
+                                    request.masked);
+        break;
+    default:
+        RunReadOnlyTextDialog(request.parent, request.caption, request.text);
+        answer.button = 1;
+        return answer;
+    }
+    if (!ok) return answer;
+    answer.button = 1;
+    answer.text = text;
+    answer.info = info;
+    return answer;
 }
 
 } // namespace
@@ -256,9 +291,7 @@ YDialogAnswer YWindowDialogPresenter::Present(const YDialogRequest& request) {
         for (size_t i = 0; i < request.buttons.size() && i < 3; ++i)
             buttons.push_back({request.buttons[i], -1, static_cast<int32_t>(i) + 1});
         break;
-    default:
-        // The edit dialogs need the editor control, which this library does not hold.
-        return fallback.Present(request);
+    default: return PresentEditDialog(request);
     }
     const int32_t value =
         RunMessageBox(request.parent, request.caption, request.message, image, buttons, defaultIndex, closeOnEscape);
@@ -276,10 +309,15 @@ YDialogAnswer YWindowDialogPresenter::Present(const YDialogRequest& request) {
 void InstallWindowDialogPresenter() {
     static YWindowDialogPresenter presenter;
     SetDialogPresenter(&presenter);
-    // F1 shows the context help in the help window; its page for the browser is not made here.
+    InstallValueEntryDialog();
+    InstallDocumentationGenerator();
+    // F1 shows the context help in the help window; "Display in web browser" writes the window's
+    // page and opens it.
     SetHelpPresenter([](YControl& control, const YString& text) {
         YSharedText help;
         help.Edit().SetMarkup(text);
-        ShowHelpWindow(&control, help, YString("Help"), true);
+        const std::weak_ptr<char> alive = control.GetAliveToken();
+        if (ShowHelpWindow(&control, help, YString("Help"), true) && !alive.expired())
+            ShowDocumentationInBrowser(control.GetWindow() ? *control.GetWindow() : control);
     });
 }

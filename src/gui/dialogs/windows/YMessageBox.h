@@ -75,8 +75,8 @@ void SetDialogRunHook(YDialogRunHook hook);
 // Runs the hook (if any) and the window's modal run.
 int32_t ExecuteDialog(YControl& window);
 
-// Shows the message-box requests as modal windows while a window system runs; without one (or
-// for the edit kinds, whose editor is not here) it hands the request to the fallback presenter.
+// Shows the message-box and edit-dialog requests as modal windows while a window system runs;
+// without one it hands the request to the fallback presenter.
 class YWindowDialogPresenter : public YDialogPresenter {
 public:
     explicit YWindowDialogPresenter(YDialogPresenter* fallback = nullptr) : m_fallback(fallback) {}
@@ -86,6 +86,6 @@ private:
     YDialogPresenter* m_fallback;
 };
 
-// Makes the message-box functions show windows from now on, and F1 the help window (a window run
-// calls it once).
+// Makes the message-box and edit-dialog functions show windows from now on, the values' direct
+// entry open its editor dialog, and F1 the help window (a window run calls it once).
 void InstallWindowDialogPresenter();

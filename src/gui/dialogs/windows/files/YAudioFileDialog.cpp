@@ -46,7 +46,7 @@ bool ShowLoadAudioFileDialog(YControl* parent, YSampleBuffer* buffer, const YStr
         buffer->SetFileName(path);
     } catch (const YException&) {
         YString message("Error loading file \"");
-        message.Append(path);
+        message.Append(EscapeMarkup(path));
         message.Append(YString("\"."));
         ShowErrorMessage(parent, message, YString());
         return false;

@@ -35,7 +35,8 @@ bool StartsWithFolder(const YString& path, const YString& folder) {
 
 YString Quoted(const char* before, const YString& folder, const char* after) {
     YString text = YString::FromCString(before);
-    text.Append(folder);
+    // Folder names come from the file system: shown as they are, never read as markup.
+    text.Append(EscapeMarkup(folder));
     text.Append(YString::FromCString(after));
     return text;
 }
@@ -243,7 +244,7 @@ void YDirectoryTree::OnCreateFolder() {
     try {
         YFile::CreatePath(path);
     } catch (const YException& e) {
-        ShowErrorMessage(this, e.GetMessage(), YString());
+        ShowErrorMessage(this, EscapeMarkup(e.GetMessage()), YString());
     }
     Relist(base);
     SelectPath(path, true);
@@ -262,7 +263,7 @@ void YDirectoryTree::OnRenameFolder() {
         item->caption = YSharedText(text, kOneLineCentred);
         // Every node below keeps its name; their paths follow from the new one.
     } catch (const YException& e) {
-        ShowErrorMessage(this, e.GetMessage(), YString());
+        ShowErrorMessage(this, EscapeMarkup(e.GetMessage()), YString());
     }
     Actualise();
     PostChange();
@@ -281,7 +282,7 @@ void YDirectoryTree::OnDeleteFolder() {
     try {
         DeleteEntry(path);
     } catch (const YException& e) {
-        ShowErrorMessage(this, e.GetMessage(), YString());
+        ShowErrorMessage(this, EscapeMarkup(e.GetMessage()), YString());
         return;
     }
     YTreeItem* parent = item->GetParent();

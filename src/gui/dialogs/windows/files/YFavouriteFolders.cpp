@@ -21,7 +21,8 @@ const char* const kPathName = "Path";
 
 YString Quoted(const char* before, const YString& folder, const char* after) {
     YString text = YString::FromCString(before);
-    text.Append(folder);
+    // Folder names come from the file system: shown as they are, never read as markup.
+    text.Append(EscapeMarkup(folder));
     text.Append(YString::FromCString(after));
     return text;
 }
@@ -74,7 +75,7 @@ std::vector<YString> YFavouriteFolders::Read(YControl* parent, bool& readable) c
             YFile::Rename(m_path, aside);
             message.Append(Quoted("It has been kept as \"", aside, "\" and a new list is started."));
         } catch (const YException& e) {
-            message.Append(e.GetMessage());
+            message.Append(EscapeMarkup(e.GetMessage()));
         }
         ShowErrorMessage(parent, message, YString());
         return paths;
@@ -116,7 +117,7 @@ bool YFavouriteFolders::Add(YControl* parent, const YString& folder) const {
     try {
         Write(paths);
     } catch (const YException& e) {
-        ShowErrorMessage(parent, e.GetMessage(), YString());
+        ShowErrorMessage(parent, EscapeMarkup(e.GetMessage()), YString());
         return false;
     }
     return true;
@@ -137,7 +138,7 @@ bool YFavouriteFolders::Remove(YControl* parent, const YString& folder, bool qui
     try {
         Write(paths);
     } catch (const YException& e) {
-        ShowErrorMessage(parent, e.GetMessage(), YString());
+        ShowErrorMessage(parent, EscapeMarkup(e.GetMessage()), YString());
         return false;
     }
     return true;
@@ -154,7 +155,7 @@ bool YFavouriteFolders::Rename(YControl* parent, const YString& oldFolder, const
     try {
         Write(paths);
     } catch (const YException& e) {
-        ShowErrorMessage(parent, e.GetMessage(), YString());
+        ShowErrorMessage(parent, EscapeMarkup(e.GetMessage()), YString());
         return false;
     }
     return true;

@@ -122,7 +122,7 @@ void YFileList::OnRename() {
         Rebuild();
         Select(renamed, false);
     } catch (const YException& e) {
-        ShowErrorMessage(this, e.GetMessage(), YString());
+        ShowErrorMessage(this, EscapeMarkup(e.GetMessage()), YString());
     }
 }
 
@@ -136,7 +136,7 @@ void YFileList::DeleteSelected() {
     try {
         m_files.DeleteRow(index);
     } catch (const YException& e) {
-        ShowErrorMessage(this, e.GetMessage(), YString());
+        ShowErrorMessage(this, EscapeMarkup(e.GetMessage()), YString());
     }
     Rebuild();
 }
