@@ -41,6 +41,12 @@ public:
     const YString& GetInstalledVersion() const { return m_installedPluginVersion; }
     bool IsPackageCacheAvailable() const { return m_packageCacheAvailable; }
     bool IsOfflinePackagesPresent() const { return m_offlinePackagesPresent; }
+    void SetPackageCacheAvailable(bool available) { m_packageCacheAvailable = available; }
+    // The Gullwick factory folder that the settings page edits ("Path" of "GullwickConfig.xml").
+    YString& GetGullwickFolder() { return m_gullwickFolder; }
+    // The addon items that the addons page creates; the engine's addon list points into them, so
+    // they live as long as the application.
+    std::vector<std::unique_ptr<YInstallItem>>& GetOwnedAddonItems() { return m_ownedAddonItems; }
     YApplicationChecks& GetChecks() { return m_checks; }
     const YString& GetSettingsPath() const { return m_settingsPath; }
 
@@ -90,6 +96,8 @@ private:
     Setup m_setup;
     YApplicationChecks m_checks;
     std::vector<std::unique_ptr<YPluginEntry>> m_ownedPluginEntries;
+    std::vector<std::unique_ptr<YInstallItem>> m_ownedAddonItems;
+    YString m_gullwickFolder;
     double m_scale = 1.0;
     int32_t m_silentExitCode = 0;
     bool m_packageCacheAvailable = false;
