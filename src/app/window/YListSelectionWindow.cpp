@@ -15,18 +15,25 @@ YControl* OwnerWindowOf(YControl* owner) {
 
 constexpr int32_t kVisibleRows = 16;
 
+// A double click on a row confirms the window like "Ok".
+class YSelectionListBox : public YListBox {
+public:
+    using YListBox::YListBox;
+    bool OnItemDoubleClicked(int32_t) override {
+        GetWindow()->EndModal(YControl::kModalOk);
+        return true;
+    }
+};
+
 } // namespace
 
 YListSelectionWindow::YListSelectionWindow(YControl* owner, const YString& name, const YString& title,
                                            bool withCancel)
     : YControl(WindowTag{}, OwnerWindowOf(owner), name) {
     SetCaption(title);
-    m_list = new YListBox(this, YString("List"));
+    m_list = new YSelectionListBox(this, YString("List"));
     m_list->SetModel(new YPointerListModel(true), true);
     m_list->minClientSize.height = kVisibleRows * 20;
-    m_list->GetClickEvent(kDoubleClick).Add([this](YControl&) {
-        if (IsRunningModal()) EndModal(kModalOk);
-    });
     SetClientControl(m_list);
     YControl* ok = nullptr;
     if (withCancel) {
