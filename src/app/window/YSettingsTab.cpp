@@ -65,6 +65,10 @@ YString ReadSampleRoot() {
 
 YSettingsTab::YSettingsTab(YControl* parent, YKestrawin& application)
     : YPanel(parent, YString("Settings"), false), m_application(application) {
+    // Read before any box writes its state back into the same settings.
+    YXMLItem& settings = application.GetPackageSettings();
+    m_offlinePC = ReadBox(settings, "CheckOffInstallerPC", 1);
+    m_offlineMac = ReadBox(settings, "CheckOffInstallerMac", 0);
     BuildPluginPanel();
     BuildAddonPanel();
     BuildOfflinePanel();
@@ -201,16 +205,10 @@ void YSettingsTab::BuildAddonPanel() {
 }
 
 void YSettingsTab::BuildOfflinePanel() {
-    YXMLItem& settings = m_application.GetPackageSettings();
     auto* panel = new YPanel(this, YString("PluginOfflinePanel"), true);
     panel->SetCaption("Offline installation settings", 2);
     panel->Show(true);
     panel->collapsable = true;
-    YControl::CollapsedSetting collapsed;
-    collapsed.value = true;
-    collapsed.source = panel;
-    collapsed.own = true;
-    panel->SetCollapsed(collapsed);
     AddRow(this, YSideLayout::kTop, {panel});
     m_offlinePanel = panel;
 
@@ -266,9 +264,13 @@ void YSettingsTab::BuildOfflinePanel() {
                               static_cast<YControl*>(m_offlineBoxes[1]), static_cast<YControl*>(m_addonsButton)})
         ZeroRatio(*control);
     AddRow(panel, YSideLayout::kTop, {title, m_offlineBoxes[0], m_offlineBoxes[1], m_addonsButton});
-    m_offlinePC = ReadBox(settings, "CheckOffInstallerPC", 1);
-    m_offlineMac = ReadBox(settings, "CheckOffInstallerMac", 0);
     SyncChecks();
+    // Collapsed once its content exists, so that the content inherits the state.
+    YControl::CollapsedSetting collapsed;
+    collapsed.value = true;
+    collapsed.source = panel;
+    collapsed.own = true;
+    panel->SetCollapsed(collapsed);
 }
 
 // --- State shared with the application ---
