@@ -89,7 +89,7 @@ YAddonsTab::YAddonsTab(YControl* parent, YKestrawin& application)
     m_installAll->SetFontIndex(5);
     ConfigureFilterButton(*m_installAll);
     auto* manual = new YFileDropButton(this, YString());
-    manual->SetCaptionText(Caption("Install manually/3rd party addons"));
+    manual->SetCaption(Caption("Install manually/3rd party addons"));
     manual->SetHelpText(
         "<name>Install manually downloaded addons</name> lets you install multiple Fennmoor or Gullwick addons you "
         "have already downloaded. This gets handy if you download some 3rd party addons, download Tovarine addons "
@@ -239,8 +239,10 @@ void YAddonsTab::RefreshRows() {
     for (size_t i = 0; i < m_rows.size() && i < addons.size(); ++i) {
         const YString& text = addons[i]->GetStatusText();
         const YString shown = text.IsEmpty() ? YString("Status") : text;
-        if (m_rows[i].status->GetCaption().CompareNoCase(shown) != 0 || m_rows[i].status->GetCaption().GetLength() == 0)
-            m_rows[i].status->SetCaptionText(Caption(shown));
+        YString current;
+        m_rows[i].status->GetCaptionHandle()->GetText(current);
+        if (current.GetLength() != shown.GetLength() || current.CompareNoCase(shown) != 0)
+            m_rows[i].status->SetCaption(Caption(shown));
     }
 }
 

@@ -35,7 +35,7 @@ YStatic* VersionText(YControl* column, const YString& caption, const YString& he
     text->layoutRatioX = 100;
     YSharedText shared = Caption(caption);
     shared.Edit().alignment = 0;
-    text->SetCaptionText(shared);
+    text->SetCaption(shared);
     return text;
 }
 
@@ -73,7 +73,7 @@ YPluginActionBar::YPluginActionBar(YKestrawin& application, YControl* column, YC
             YSharedText caption = Caption(name);
             caption.Edit().colorIndex = kHighlightColor;
             caption.Edit().iconColorIndex = kHighlightColor;
-            button->SetCaptionText(caption);
+            button->SetCaption(caption);
             button->minClientSize.height = 39;
         } else {
             button->minClientSize.height = 27;
@@ -164,11 +164,11 @@ void YPluginActionBar::UpdateVersionCaption() {
         YDelivery::IsOffline() && emptyDatabase ? YString("Plugin v17") : Cat("Plugin v", m_application.GetInstalledVersion());
     YSharedText shared = Caption(caption);
     shared.Edit().alignment = 0;
-    m_pluginVersion->SetCaptionText(shared);
+    m_pluginVersion->SetCaption(shared);
 }
 
 void YPluginActionBar::ShowStatus(const YString& text, double progress) {
-    m_statusText->SetCaptionText(Caption(text));
+    m_statusText->SetCaption(Caption(text));
     m_progress->SetPosition(progress, false);
 }
 
