@@ -46,6 +46,18 @@ void ConfigureFilterButton(YControl& button) {
 
 } // namespace
 
+YString MakeAddonInformation(const YString& name, const YString& price, bool essential, const YString& description) {
+    YString paragraphs = EscapeMarkup(description);
+    paragraphs.Replace(YString("[p]"), YString("<p>"), true);
+    const YString shownPrice = essential ? Cat("<cgreen>", EscapeMarkup(price), "</cgreen>")
+                                         : Cat("<cred>", EscapeMarkup(price), "</cred>");
+    return YFormatter("<center><l1>{0}</l1><spacer><spacer><i>{1}</i><p>{2}")
+        .AddText(EscapeMarkup(name))
+        .AddText(shownPrice)
+        .AddText(paragraphs)
+        .GetResult();
+}
+
 YAddonsTab::YAddonsTab(YControl* parent, YKestrawin& application)
     : YPanel(parent, YString("FNRGullwickInstallation"), false), m_application(application) {
     auto* label = AddStatic(this, "Filter addons by plugin: ", true);
@@ -59,7 +71,7 @@ YAddonsTab::YAddonsTab(YControl* parent, YKestrawin& application)
     SetClientControl(m_scroller);
 
     YXMLItem& list = application.GetAddonList();
-    if (list.GetFirstSubItem() || list.GetAttributes().GetCount() > 0) {
+    if (list.GetFirstSubItem()) {
         m_scroller->minClientSize.height = 200;
         new YGridLayout(m_scroller->GetInnerContainer(), 4);
         YXMLSubItemIterator items(list, "item");
@@ -150,17 +162,9 @@ void YAddonsTab::BuildRow(YXMLItem& element, int32_t index) {
     size->minClientSize.width = 64;
     AddRow(panel, YSideLayout::kTop, {size});
 
-    // Texts from the server go into markup escaped; only the list's own paragraph marks stay markup.
-    YString description = EscapeMarkup(element.GetValue().ToText());
-    description.Replace(YString("[p]"), YString("<p>"), true);
-    const YString price = EscapeMarkup(entry.GetPriceText());
-    const YString priceText = entry.IsEssential() ? Cat("<cgreen>", price, "</cgreen>") : Cat("<cred>", price, "</cred>");
     YSharedText information;
-    information.Edit().SetMarkup(YFormatter("<center><l1>{0}</l1><spacer><spacer><i>{1}</i><p>{2}")
-                                     .AddText(EscapeMarkup(name))
-                                     .AddText(priceText)
-                                     .AddText(description)
-                                     .GetResult());
+    information.Edit().SetMarkup(
+        MakeAddonInformation(name, entry.GetPriceText(), entry.IsEssential(), element.GetValue().ToText()));
     auto* info = new YStatic(panel, YString(), information, true);
     info->layoutRatioX = 100;
     info->layoutRatioY = 0;
@@ -394,7 +398,7 @@ void YAddonsTab::OnUninstallAddons() {
                 if (!name.IsEmpty() && other.CompareNoCase(name) == 0) duplicate = true;
             }
             if (name.IsEmpty()) {
-                name = ReplaceFileExtension(fileNames[i], YString());
+                name = GetPathWithoutExtension(fileNames[i]);
                 YVariant value;
                 value.SetText(name);
                 description->SetAttribute("name", value);

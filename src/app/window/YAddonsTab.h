@@ -15,6 +15,11 @@ class YKestrawin;
 class YScrollerContainer;
 class YStatic;
 
+// The markup of an addon row's information: name, price (green when essential, red otherwise) and
+// description, whose "[p]" marks become paragraphs. Every text comes from the server's addon list
+// and is escaped, so none of it is read as markup.
+YString MakeAddonInformation(const YString& name, const YString& price, bool essential, const YString& description);
+
 // The addons page ("FNRGullwickInstallation"): a filter row with one check box per addon type and
 // the buttons for all addons at once, above a scroller with one row per addon of the addon list
 // (picture, size, name, price and description, status, "Download & Install" and a web button).
