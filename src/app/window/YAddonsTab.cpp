@@ -157,7 +157,9 @@ void YAddonsTab::BuildRow(YXMLItem& element, int32_t index) {
     picture->minClientSize.width = 280;
     AddRow(panel, YSideLayout::kTop, {picture});
 
-    auto* size = AddStatic(panel, entry.GetSizeText(), true);
+    YSharedText sizeCaption = Caption(entry.GetSizeText());
+    sizeCaption.Edit().alignment = 0;
+    auto* size = new YStatic(panel, YString(), sizeCaption, true);
     size->SetFontIndex(5);
     size->minClientSize.width = 64;
     AddRow(panel, YSideLayout::kTop, {size});

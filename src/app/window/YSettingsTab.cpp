@@ -79,16 +79,28 @@ YControl* YSettingsTab::AddFolderRow(YControl* panel, Field field, const char* l
     FolderField& folder = m_fields[field];
     folder.value = value;
     m_previous[field] = value;
-    auto* row = new YControl(panel, YString());
+    // The folder rows share one two-column grid in a strip of their own, so that the rows after
+    // them keep their strips.
+    YControl* grid = nullptr;
+    for (YControl* child : panel->GetChildren())
+        if (child->GetName().CompareNoCase(YString("FolderRows")) == 0) grid = child;
+    if (!grid) {
+        grid = new YControl(panel, YString("FolderRows"));
+        grid->layoutRatioY = 0;
+        AddRow(panel, YSideLayout::kTop, {grid});
+    }
+    auto* row = new YControl(grid, YString());
     row->layoutRatioY = 0;
     folder.edit = new YEdit(row, YString(), YBinding<YString>::To(folder.value), false);
+    // Paths are shown as they are spelled: the file system tells letter cases apart.
+    folder.edit->enableUpperCase = false;
     folder.edit->SetHelpText(YString::FromCString(help));
     folder.browse = new YButton(row, YString("select"), BrowseCaption());
     folder.browse->layoutRatioX = 0;
     folder.browse->GetClickEvent(kClick).Add([this, field](YControl&) { BrowseFor(field); });
     AddRow(row, YSideLayout::kRight, {folder.browse});
     row->SetClientControl(folder.edit);
-    panel->AddLabelToLayout(Caption(YString::FromCString(label)), row);
+    grid->AddLabelToLayout(Caption(YString::FromCString(label)), row);
     return row;
 }
 
