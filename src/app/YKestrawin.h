@@ -41,7 +41,9 @@ public:
     const YString& GetInstalledVersion() const { return m_installedPluginVersion; }
     bool IsPackageCacheAvailable() const { return m_packageCacheAvailable; }
     bool IsOfflinePackagesPresent() const { return m_offlinePackagesPresent; }
-    void SetPackageCacheAvailable(bool available) { m_packageCacheAvailable = available; }
+    // Whether installation packages are at hand; clearing it (the cache was deleted) also forgets
+    // the packages that an offline start or a load of offline data found.
+    void SetPackageCacheAvailable(bool available);
     // The Gullwick factory folder that the settings page edits ("Path" of "GullwickConfig.xml").
     YString& GetGullwickFolder() { return m_gullwickFolder; }
     // The addon items that the addons page creates; the engine's addon list points into them, so

@@ -9,9 +9,11 @@
 
 #include "app/YKestrawin.h"
 #include "app/window/YWindowApplicationSide.h"
+#include "core/YException.h"
 #include "core/text/YString.h"
 #include "fixtures/DemoServer.h"
 #include "support/HostFolderSandbox.h"
+#include "support/NginxServer.h"
 #include "support/TempFiles.h"
 
 #include <deque>
@@ -99,6 +101,7 @@ protected:
         app.reset();
         std::filesystem::remove(userData + "/!DownloaderOverride.xml");
         YDelivery::SetOffline(false);
+        YDelivery::SetOfflineDataLoaded(false);
         dlgtest::Dialogs::TearDown();
     }
 
@@ -109,8 +112,12 @@ protected:
         YRunOptions options;
         YKestrawin::Setup setup;
         setup.dataFolder = Y(dataFolder);
-        setup.serverHost = "http://127.0.0.1:9";
-        app = std::make_unique<YKestrawin>(options, setup);
+        setup.serverHost = Y(serverHost);
+        try {
+            app = std::make_unique<YKestrawin>(options, setup);
+        } catch (const YException& failure) {
+            FAIL() << "start-up: " << N(failure.GetMessage());
+        }
         side = std::make_unique<ScriptedSide>(*app, window);
     }
 
@@ -118,6 +125,8 @@ protected:
 
     YTempFolder temp{"kwwin"};
     std::string serverRoot, dataFolder, userData;
+    // Nothing listens here: only what the override file's folder holds can be fetched.
+    std::string serverHost = "http://127.0.0.1:9";
     std::unique_ptr<YKestrawin> app;
     std::unique_ptr<ScriptedSide> side;
 };
