@@ -212,7 +212,13 @@ void YPluginActionBar::OnAllowBetaChanged() {
         if (!item->IsInstalled()) continue;
         for (YPluginEntry* entry : m_application.GetPluginEntries()) entry->AddComponentsToItem(*item, true);
     }
-    for (const auto& item : m_application.GetInstallItems()) item->SelectVersion(beta);
+    bool queued = false;
+    for (const auto& item : m_application.GetInstallItems()) {
+        item->SelectVersion(beta);
+        queued = queued || item->IsQueued();
+    }
+    // With nothing installed no job follows to end an update state: the channel is only stored.
+    if (!queued) return;
     m_application.InitializePkgsProgress(false, false);
     m_application.SetOperation(YKestrawinEngine::kOperationUpdate);
     m_application.EnableControls(false);

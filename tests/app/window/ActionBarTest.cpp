@@ -158,6 +158,17 @@ TEST_F(ActionBar, ChannelSwitch) {
     }
 }
 
+// A switch with nothing installed stores the channel and leaves no update state behind.
+TEST_F(ActionBar, ChannelSwitchWithNothingInstalledStartsNoJob) {
+    YPluginActionBar& actions = Build("<KestrawinPackagesSettings CheckBeta=\"0\"/>");
+    app->StopWorker();
+    side->answers = {true};
+    actions.GetAllowBetas()->Toggle();
+    EXPECT_EQ(app->GetChecks().beta, 1);
+    EXPECT_EQ(app->GetOperation(), YKestrawinEngine::kOperationNone);
+    EXPECT_TRUE(app->AreControlsEnabled());
+}
+
 // The repair's questions: nothing installed refuses; online without a package cache only offers
 // to download again; online with one asks which; offline with one does nothing, without one
 // tells the user to load the offline data again.

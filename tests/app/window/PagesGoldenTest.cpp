@@ -18,8 +18,10 @@ constexpr char kAddons[] =
     "</products>\n";
 
 // The pages painted at a style's scale (1: 100 %, 2: 200 %), each in a window of its own.
-class PagesGolden : public AppWindow, public ::testing::WithParamInterface<int32_t> {
+class PagesGolden : public AppWindow {
 protected:
+    int32_t GetParam() const { return scale; }
+    int32_t scale = 1;
     std::string GoldenPath(const char* page) const {
         return std::string(KW_SOURCE_DIR) + "/tests/app/window/data/" + page + "_" + std::to_string(GetParam() * 100) +
                ".png";
@@ -44,11 +46,26 @@ protected:
         AppWindow::TearDown();
     }
     std::unique_ptr<ctlb::DejaVuStyle> scaled;
+
+public:
+    void ShootSettings();
+    void ShootAddons();
 };
 
 } // namespace
 
-TEST_P(PagesGolden, SettingsPage) {
+TEST_F(PagesGolden, SettingsPageAt100) { ShootSettings(); }
+TEST_F(PagesGolden, SettingsPageAt200) {
+    scale = 2;
+    ShootSettings();
+}
+TEST_F(PagesGolden, AddonsPageAt100) { ShootAddons(); }
+TEST_F(PagesGolden, AddonsPageAt200) {
+    scale = 2;
+    ShootAddons();
+}
+
+void PagesGolden::ShootSettings() {
     YControl* window = Window({760, 520});
     Start(window);
     auto* page = new YSettingsTab(window, *app);
@@ -61,7 +78,7 @@ TEST_P(PagesGolden, SettingsPage) {
     Shoot(window, "settings");
 }
 
-TEST_P(PagesGolden, AddonsPage) {
+void PagesGolden::ShootAddons() {
     WriteText(Download() + "/PRODUCTSX.xml", kAddons);
     YControl* window = Window({900, 420});
     Start(window);
@@ -71,4 +88,3 @@ TEST_P(PagesGolden, AddonsPage) {
     Shoot(window, "addons");
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, PagesGolden, ::testing::Values(1, 2));
