@@ -132,3 +132,29 @@ TEST_F(SettingsTab, DeleteInstallationPackages) {
     EXPECT_FALSE(app->IsPackageCacheAvailable());
     EXPECT_FALSE(app->AreControlsEnabled());
 }
+
+// The choices survive a restart: folders and boxes are written back at exit and read at the next
+// start in the same home.
+TEST_F(SettingsTab, ChoicesSurviveARestart) {
+    YSettingsTab& page = Build();
+    const std::string vst = temp / "plugins/vst", downloads = temp / "addons";
+    Browse(YSettingsTab::kVSTFolder, vst);
+    Browse(YSettingsTab::kDownloadFolder, downloads);
+    page.GetFormatBox(2)->Toggle();
+    page.GetOfflineBox(1)->Toggle();
+    app->StopWorker();
+    app->SetApplication(nullptr);
+    side.reset();
+    app.reset();
+    owned.clear();
+    const std::string settings = PackageSettings();
+    EXPECT_NE(settings.find("CheckAAX=\"0\""), std::string::npos) << settings;
+    EXPECT_NE(settings.find("CheckOffInstallerMac=\"1\""), std::string::npos) << settings;
+
+    YSettingsTab& again = Build();
+    EXPECT_EQ(N(app->GetVSTFolder()), vst);
+    EXPECT_EQ(N(app->GetDownloadFolder()), downloads + "/Tovarine");
+    EXPECT_EQ(N(again.GetField(YSettingsTab::kVSTFolder).value), vst);
+    EXPECT_FALSE(Checked(again.GetFormatBox(2)));
+    EXPECT_TRUE(Checked(again.GetOfflineBox(1)));
+}
