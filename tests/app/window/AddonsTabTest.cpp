@@ -12,6 +12,7 @@
 #include "installer/YInstallItem.h"
 
 using namespace wintest;
+namespace pw = platform::window;
 namespace fs = std::filesystem;
 
 namespace {
@@ -134,6 +135,40 @@ TEST_F(AddonsTab, DownloadAndInstallQueuesAndChecks) {
     EXPECT_EQ(side->infos.back(),
               "To download and install this addon, you need to install at least version 99.00 of Tovarine plugins.");
     EXPECT_FALSE(Addon(2).IsQueued());
+}
+
+// A double click on an installed addon's status offers to mark it not installed; on one that is
+// not installed it asks nothing.
+TEST_F(AddonsTab, StatusDoubleClickMarksNotInstalled) {
+    YAddonsTab& page = Build();
+    app->StopWorker();
+    SetContentFolders(temp / "Gullwick", temp / "Samples");
+    const auto doubleClick = [&](int32_t row) {
+        YControl* status = page.GetRowStatus(row);
+        const YRect at = status->GetRectInWindow();
+        const pw::Point screen = pw::ClientToScreen(BackEnd()->GetNativeHandle(window),
+                                                    {(at.left + at.right) / 2, (at.top + at.bottom) / 2});
+        pw::AdvanceManualClock(1000);
+        pw::InjectMouseMove(screen);
+        for (int i = 0; i < 2; ++i) {
+            pw::InjectMouseButton(0, true);
+            pw::InjectMouseButton(0, false);
+            pw::AdvanceManualClock(10);
+        }
+        Pump();
+        GetWindows()->OnTimer();
+    };
+    doubleClick(0);
+    EXPECT_TRUE(side->questions.empty());
+    Addon(0).SetInstalled(true);
+    Addon(0).UpdateStateTexts();
+    side->answers = {true};
+    doubleClick(0);
+    ASSERT_EQ(side->questions.size(), 1u);
+    EXPECT_EQ(side->questions[0],
+              "Do you want to mark this addon \"not installed\", so the engine can redownload and reinstall it?");
+    EXPECT_FALSE(Addon(0).IsInstalled());
+    EXPECT_NE(ReadText(dataFolder + "/Settings.xml").find("Installed=\"0\""), std::string::npos);
 }
 
 // "Install all" queues the offered addons, beta ones too, and skips those for newer plug-ins;
