@@ -258,6 +258,10 @@ void YAddonsTab::EnableJobButtons(bool enable) {
     m_uninstall->Enable(enable);
 }
 
+void YAddonsTab::EnableRowButtons(bool enable) {
+    for (Row& row : m_rows) row.button->Enable(enable);
+}
+
 void YAddonsTab::Relayout() {
     RefreshRows();
     if (YControl* window = GetWindow()) window->Relayout();

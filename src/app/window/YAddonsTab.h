@@ -35,6 +35,8 @@ public:
     void RefreshRows();
     // The offline-data job's lock on the page's buttons.
     void EnableJobButtons(bool enable);
+    // The rows' "Download & Install" buttons, locked while offline data are prepared.
+    void EnableRowButtons(bool enable);
 
     // --- Handlers ---
     void OnStatusDoubleClick(int32_t index);

@@ -2,7 +2,11 @@
 
 #include "app/YApplicationLog.h"
 #include "app/YKestrawin.h"
+#include "app/window/YAddonsTab.h"
 #include "app/window/YFolderChooser.h"
+#include "app/window/YPluginActionBar.h"
+#include "app/window/YSettingsTab.h"
+#include "gui/controls/YButton.h"
 #include "app/window/YListSelectionWindow.h"
 #include "core/YException.h"
 #include "gui/dialogs/windows/YHelpWindows.h"
@@ -73,4 +77,65 @@ bool YWindowApplicationSide::CheckContentPaths(int32_t addonIndex) {
     }
     m_application.GetApplication().ShowErrorMessage(YString::FromCString(error), YString());
     return false;
+}
+
+// --- Control states reported by the engine ---
+
+namespace {
+
+constexpr char kPrepareCaption[] = "Download offline installation data";
+
+} // namespace
+
+void YWindowApplicationSide::AttachPages(YPluginActionBar* actions, YAddonsTab* addons, YSettingsTab* settings) {
+    m_actions = actions;
+    m_addons = addons;
+    m_settings = settings;
+}
+
+void YWindowApplicationSide::OnControlsEnabled(bool enabled) { m_controls.store(enabled ? 1 : 0); }
+
+void YWindowApplicationSide::EnableOfflineAndAddonControls(bool enable) { m_offlineControls.store(enable ? 1 : 0); }
+
+void YWindowApplicationSide::EnableAddonRowButtons(bool enable) { m_rowButtons.store(enable ? 1 : 0); }
+
+void YWindowApplicationSide::SetOfflineButtonCaption(const YString& caption) {
+    std::lock_guard<std::mutex> guard(m_captionLock);
+    m_offlineCaption = caption;
+    m_captionChanged = true;
+}
+
+void YWindowApplicationSide::OnOfflineJobControlsReset() {
+    SetOfflineButtonCaption(kPrepareCaption);
+    m_offlineControls.store(1);
+    m_rowButtons.store(1);
+}
+
+void YWindowApplicationSide::ApplyOfflineMode() {
+    YApplicationSide::ApplyOfflineMode();
+    m_offlineMode.store(1);
+}
+
+void YWindowApplicationSide::ApplyReports() {
+    if (const int8_t enabled = m_controls.exchange(-1); enabled >= 0) {
+        if (m_actions) m_actions->EnableControls(enabled != 0);
+        if (m_settings) m_settings->EnableControls(enabled != 0);
+    }
+    if (const int8_t enabled = m_offlineControls.exchange(-1); enabled >= 0) {
+        if (m_settings) m_settings->EnableOfflineJobControls(enabled != 0);
+        if (m_addons) m_addons->EnableJobButtons(enabled != 0);
+    }
+    if (const int8_t enabled = m_rowButtons.exchange(-1); enabled >= 0 && m_addons) m_addons->EnableRowButtons(enabled != 0);
+    if (m_offlineMode.exchange(-1) >= 0 && m_settings) m_settings->ApplyOfflineMode();
+    YString caption;
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> guard(m_captionLock);
+        changed = m_captionChanged;
+        caption = m_offlineCaption;
+        m_captionChanged = false;
+    }
+    if (changed && m_settings && m_settings->GetPrepareButton())
+        m_settings->GetPrepareButton()->SetCaption(YSharedText(caption, 24));
+    if (m_addons) m_addons->RefreshRows();
 }

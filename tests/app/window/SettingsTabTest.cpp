@@ -7,6 +7,8 @@
 #include "gui/settings/YGlobalSettings.h"
 #include "installer/YPackageItem.h"
 
+#include <thread>
+
 using namespace wintest;
 namespace fs = std::filesystem;
 
@@ -157,4 +159,33 @@ TEST_F(SettingsTab, ChoicesSurviveARestart) {
     EXPECT_EQ(N(again.GetField(YSettingsTab::kVSTFolder).value), vst);
     EXPECT_FALSE(Checked(again.GetFormatBox(2)));
     EXPECT_TRUE(Checked(again.GetOfflineBox(1)));
+}
+
+// The engine's reports from the worker change nothing until the window's tick shows them: the
+// job's lock on the page, and the preparation's caption and lock undone by the reset.
+TEST_F(SettingsTab, ReportsFromTheWorkerAreShownAtTheTick) {
+    YSettingsTab& page = Build();
+    side->AttachPages(nullptr, nullptr, &page);
+    std::thread worker([&] {
+        side->OnControlsEnabled(false);
+        side->SetOfflineButtonCaption("Stop download");
+        side->EnableOfflineAndAddonControls(false);
+    });
+    worker.join();
+    EXPECT_TRUE(page.GetDeleteButton()->IsEnabled());
+    side->ApplyReports();
+    EXPECT_FALSE(page.GetDeleteButton()->IsEnabled());
+    EXPECT_FALSE(page.GetFormatBox(0)->IsEnabled());
+    EXPECT_FALSE(page.GetAddonsButton()->IsEnabled());
+    YString caption;
+    page.GetPrepareButton()->GetCaptionHandle()->GetText(caption);
+    EXPECT_EQ(N(caption), "Stop download");
+
+    side->OnOfflineJobControlsReset();
+    side->OnControlsEnabled(true);
+    side->ApplyReports();
+    EXPECT_TRUE(page.GetDeleteButton()->IsEnabled());
+    EXPECT_TRUE(page.GetAddonsButton()->IsEnabled());
+    page.GetPrepareButton()->GetCaptionHandle()->GetText(caption);
+    EXPECT_EQ(N(caption), "Download offline installation data");
 }
