@@ -91,6 +91,13 @@ TEST_F(SettingsTab, ProductFoldersGoToTheirFiles) {
     EXPECT_NE(ReadText(userData + "/GullwickConfig.xml").find(gullwick), std::string::npos);
     EXPECT_NE(ReadText(userData + "/GPU.xml").find("SampleRoot=\"" + samples + "\""), std::string::npos);
     EXPECT_EQ(N(GetGlobalSettings().sampleRoot), samples);
+
+    // The window's completion writes both again, changed or not.
+    std::filesystem::remove(userData + "/GullwickConfig.xml");
+    std::filesystem::remove(userData + "/GPU.xml");
+    tab->WriteBackFolders();
+    EXPECT_NE(ReadText(userData + "/GullwickConfig.xml").find(gullwick), std::string::npos);
+    EXPECT_NE(ReadText(userData + "/GPU.xml").find("SampleRoot=\"" + samples + "\""), std::string::npos);
 }
 
 // Switching off the last of the three formats tells the user and leaves that box on.
