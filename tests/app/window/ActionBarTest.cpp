@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct BundleSpec {
+struct BundleRow {
     const char* id; // null: none
     const char* name;
     int highlight;
@@ -24,20 +24,20 @@ struct BundleSpec {
 class ActionBar : public AppWindow {
 protected:
     // Adds the bundles to the server's installer definition.
-    void AddBundles(std::initializer_list<BundleSpec> bundles) {
+    void AddBundles(std::initializer_list<BundleRow> bundles) {
         const YString path = Y(Download() + "/YInstallerDefinition.ybx");
         YXMLItem definition;
         definition.LoadFromFile(path);
-        for (const BundleSpec& spec : bundles) {
+        for (const BundleRow& row : bundles) {
             YXMLItem& bundle = definition.AppendSubItem(YString("bundle"));
             YVariant value;
-            if (spec.id) {
-                value.SetText(Y(spec.id));
+            if (row.id) {
+                value.SetText(Y(row.id));
                 bundle.SetAttribute("id", value);
             }
-            value.SetText(Y(spec.name));
+            value.SetText(Y(row.name));
             bundle.SetAttribute("name", value);
-            value.SetInt32(spec.highlight);
+            value.SetInt32(row.highlight);
             bundle.SetAttribute("highlight", value);
         }
         definition.SaveToFile(path, true);
