@@ -16,6 +16,7 @@
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/dialogs/windows/YMessageBox.h"
 #include "gui/dialogs/windows/files/YFileSelectionWindow.h"
+#include "gui/dialogs/windows/files/YFileList.h"
 #include "gui/dialogs/windows/files/YFileSelector.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "installer/InstallerText.h"
@@ -358,6 +359,8 @@ void YAddonsTab::OnInstallAddonFiles() {
     if (!m_application.GetApplication().CheckContentPaths(-1)) return;
     try {
         YFileSelectionWindow window(this, "Install addons", "Install addon(s)", nullptr, YString(), 62);
+        YListBox* files = window.GetSelector()->GetList();
+        files->flags = static_cast<uint8_t>((files->flags | YListBox::kMultiSelect) & ~YListBox::kKeepOneSelected);
         if (ExecuteDialog(window) != kModalOk) return;
         YLockGuard guard(&m_application.GetAddonLock());
         try {

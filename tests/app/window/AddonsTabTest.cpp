@@ -7,6 +7,9 @@
 #include "gui/controls/YListBox.h"
 #include "gui/controls/YListItem.h"
 #include "gui/controls/YScrollerContainer.h"
+#include "gui/dialogs/windows/files/YFileList.h"
+#include "gui/dialogs/windows/files/YFileSelectionWindow.h"
+#include "gui/dialogs/windows/files/YFileSelector.h"
 #include "gui/controls/YStatic.h"
 #include "gui/settings/YGlobalSettings.h"
 #include "installer/YInstallItem.h"
@@ -192,6 +195,35 @@ TEST_F(AddonsTab, InstallAllAndDroppedFiles) {
     std::vector<std::string> kept;
     for (const YString& path : app->GetManualAddonFiles()) kept.push_back(N(path));
     EXPECT_EQ(kept, (std::vector<std::string>{"/x/Drums.YGULLWICKPACK", "/x/Keys.yproduct"}));
+}
+
+// "Install manually/3rd party addons": the files chosen in the file window join the manual queue;
+// without the content folders no window opens.
+TEST_F(AddonsTab, ChosenAddonFilesJoinTheQueue) {
+    YAddonsTab& page = Build();
+    app->StopWorker();
+    SetContentFolders("", "");
+    page.OnInstallAddonFiles();
+    EXPECT_EQ(side->errors.size(), 1u);
+
+    SetContentFolders(temp / "Gullwick", temp / "Samples");
+    const std::string folder = temp / "mine";
+    WriteText(folder + "/A.ygullwickpack", "a");
+    WriteText(folder + "/B.yproduct", "b");
+    app->GetManualAddonFiles().Add("/earlier.yproduct");
+    Script({Inspect([&](YControl& fileWindow) {
+                auto& files = static_cast<YFileSelectionWindow&>(fileWindow);
+                files.GetSelector()->ShowPath(Y(folder + "/A.ygullwickpack"));
+                YListBox* list = files.GetSelector()->GetList();
+                ASSERT_EQ(list->GetCount(), 2);
+                list->SetItemSelected(0, true, false);
+                list->SetItemSelected(1, true, false);
+            }),
+            ClickOn("ok")});
+    page.OnInstallAddonFiles();
+    std::vector<std::string> queue;
+    for (const YString& path : app->GetManualAddonFiles()) queue.push_back(N(path));
+    EXPECT_EQ(queue, (std::vector<std::string>{"/earlier.yproduct", folder + "/A.ygullwickpack", folder + "/B.yproduct"}));
 }
 
 // "Uninstall addons": no descriptions gives the note and no window; descriptions named alike
