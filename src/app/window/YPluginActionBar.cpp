@@ -197,7 +197,13 @@ void YPluginActionBar::OnAllowBetaChanged() {
     YApplicationChecks& checks = m_application.GetChecks();
     bool vst = checks.vst != 0;
     if (vst) {
-        vst = ui.CheckVST64Folder();
+        try {
+            vst = ui.CheckVST64Folder();
+        } catch (const YException& failure) {
+            // A folder that cannot be created ends the switch before anything is queued.
+            m_application.WriteLogLine(failure.GetMessage());
+            return;
+        }
         m_application.WriteLogLine(
             YString::FromCString(vst ? "Update: VST64 folder OK" : "Update: VST64 folder not set, disabling VST."));
     }
@@ -254,5 +260,9 @@ void YPluginActionBar::RepairInstallation() {
             return;
         redownload = true;
     }
-    m_application.InstallOrChangeSelected(true, redownload);
+    try {
+        m_application.InstallOrChangeSelected(true, redownload);
+    } catch (const YException& failure) {
+        ui.ShowErrorMessage(failure.GetMessage(), YString());
+    }
 }

@@ -169,6 +169,20 @@ TEST_F(ActionBar, ChannelSwitchWithNothingInstalledStartsNoJob) {
     EXPECT_TRUE(app->AreControlsEnabled());
 }
 
+// A VST folder that cannot be created ends the switch before anything is queued.
+TEST_F(ActionBar, ChannelSwitchStopsWhenTheVSTFolderCannotBeMade) {
+    YPluginActionBar& actions = Build("<KestrawinPackagesSettings CheckBeta=\"1\"/>");
+    app->StopWorker();
+    for (const auto& item : app->GetInstallItems()) item->SetInstalled(true);
+    WriteText(temp / "file", "x");
+    app->SetVSTFolder(Y(temp / "file/vst"));
+    side->answers = {true};
+    actions.GetAllowBetas()->Toggle();
+    EXPECT_EQ(app->GetOperation(), YKestrawinEngine::kOperationNone);
+    for (const auto& item : app->GetInstallItems()) EXPECT_FALSE(item->IsQueued());
+    EXPECT_TRUE(app->AreControlsEnabled());
+}
+
 // The repair's questions: nothing installed refuses; online without a package cache only offers
 // to download again; online with one asks which; offline with one does nothing, without one
 // tells the user to load the offline data again.
