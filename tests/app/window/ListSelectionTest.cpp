@@ -1,5 +1,6 @@
 #include "WindowTestSupport.h"
 
+#include "app/window/YAddonsTab.h"
 #include "app/window/YFolderChooser.h"
 #include "app/window/YListSelectionWindow.h"
 #include "gui/controls/YListBox.h"
@@ -100,4 +101,42 @@ TEST(FolderChoice, RefusesTheDataFolderAndWhatLiesInIt) {
     for (const auto& c : cases)
         EXPECT_EQ(IsAllowedContentFolder(Y(c.folder), "/home/u/.local/share/Tovarine/Downloader"), c.allowed)
             << c.folder;
+}
+
+namespace {
+
+class WindowSide : public AppWindow {};
+
+} // namespace
+
+// The offline panel's "Addons" opens the list window over the addons; its choice, in list order,
+// becomes the offline data's selection. The text viewer shows its text in a window of the title.
+TEST_F(WindowSide, AddonChoiceAndTextViewerOpenTheirWindows) {
+    WriteText(Download() + "/PRODUCTSX.xml",
+              "<products server=\"http://127.0.0.1:9\"><item name=\"Strings\" url=\"/download/s.yproduct\"/>"
+              "<item name=\"Kit\" url=\"/download/k.ygullwickpack\"/><item name=\"Brass\" url=\"/download/b.yproduct\"/>"
+              "</products>");
+    YControl* window = MakeStyledWindow("Main", {900, 600});
+    Start(window);
+    app->StopWorker();
+    auto* page = new YAddonsTab(window, *app);
+    window->SetClientControl(page);
+    Open(window);
+
+    std::string listTitle;
+    Script({Inspect([&](YControl& listWindow) {
+                listTitle = N(listWindow.GetCaption());
+                auto* list = static_cast<YListBox*>(FindDialogControl(listWindow, "List"));
+                ASSERT_NE(list, nullptr);
+                list->SetItemCheck(2, 1, false);
+                list->SetItemCheck(0, 1, false);
+            }),
+            ClickOn("Ok")});
+    app->OnAddonsSelection();
+    EXPECT_EQ(listTitle, "Select which addons to download");
+    EXPECT_EQ(Narrowed(app->GetSelectedAddonNames()), (std::vector<std::string>{"Strings", "Brass"}));
+
+    Script({CloseCommand()});
+    side->ShowTextViewer("Removed files", "a\nb");
+    EXPECT_EQ(windowTitle, "Removed files");
 }
