@@ -324,8 +324,15 @@ void YKestrawin::SaveSettingsDocuments(bool all) {
 
 void YKestrawin::ApplyOfflineMode() {
     // The server's controls are the window's; offline, what remains is whether the package cache
-    // allows an installation at all.
-    if (IsOffline()) EnableControls(m_packageCacheAvailable || m_offlinePackagesPresent);
+    // allows an installation at all: found at start, or brought by loaded offline data.
+    if (IsOffline()) EnableControls(m_packageCacheAvailable || m_offlinePackagesPresent || IsOfflineDataLoaded());
+}
+
+void YKestrawin::SetPackageCacheAvailable(bool available) {
+    m_packageCacheAvailable = available;
+    if (available) return;
+    m_offlinePackagesPresent = false;
+    SetOfflineDataLoaded(false);
 }
 
 void YKestrawin::WritePluginState(YPluginEntry& entry) {

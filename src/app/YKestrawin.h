@@ -44,6 +44,14 @@ public:
     const YString& GetInstalledVersion() const { return m_installedPluginVersion; }
     bool IsPackageCacheAvailable() const { return m_packageCacheAvailable; }
     bool IsOfflinePackagesPresent() const { return m_offlinePackagesPresent; }
+    // Whether installation packages are at hand; clearing it (the cache was deleted) also forgets
+    // the packages that an offline start or a load of offline data found.
+    void SetPackageCacheAvailable(bool available);
+    // The Gullwick factory folder that the settings page edits ("Path" of "GullwickConfig.xml").
+    YString& GetGullwickFolder() { return m_gullwickFolder; }
+    // The addon items that the addons page creates; the engine's addon list points into them, so
+    // they live as long as the application.
+    std::vector<std::unique_ptr<YInstallItem>>& GetOwnedAddonItems() { return m_ownedAddonItems; }
     YApplicationChecks& GetChecks() { return m_checks; }
     const YString& GetSettingsPath() const { return m_settingsPath; }
 
@@ -108,6 +116,8 @@ private:
     Setup m_setup;
     YApplicationChecks m_checks;
     std::vector<std::unique_ptr<YPluginEntry>> m_ownedPluginEntries;
+    std::vector<std::unique_ptr<YInstallItem>> m_ownedAddonItems;
+    YString m_gullwickFolder;
     YPluginCatalog m_pluginCatalog;
     std::unique_ptr<YMainWindow> m_mainWindow;
     double m_scale = 1.0;

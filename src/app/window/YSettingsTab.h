@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/text/YString.h"
+#include "gui/controls/YPanel.h"
+
+#include <cstdint>
+#include <functional>
+
+class YButton;
+class YCheckBox;
+class YEdit;
+class YKestrawin;
+
+// The settings page ("Settings"): the plug-in folder, formats, installation options and the
+// package cache ("Plugin settings"), the addon download folder and the Gullwick and Fennmoor
+// folders ("Addon settings"), and the offline installation panel ("Offline installation
+// settings", collapsed at start). Each folder field is an edit bound to its value with a "Browse"
+// button that asks the application's folder chooser; its handler stores the choice at once.
+class YSettingsTab : public YPanel {
+public:
+    YSettingsTab(YControl* parent, YKestrawin& application);
+
+    // A folder row: the label, the edit and its browse button; tests and the main window reach
+    // them through here.
+    struct FolderField {
+        YEdit* edit = nullptr;
+        YButton* browse = nullptr;
+        YString value;
+        std::function<void()> changed;
+    };
+    enum Field : int32_t { kVSTFolder, kDownloadFolder, kGullwickFolder, kSampleFolder, kOfflineFolder, kFieldCount };
+    FolderField& GetField(Field field) { return m_fields[field]; }
+    // The browse button's work: the chooser, then the change handler when the folder changed.
+    void BrowseFor(Field field);
+
+    // --- Handlers ---
+    void OnVST64PathChanged();
+    void OnOfflineFolderPathChanged();
+    void OnDownloadPathChanged();
+    void OnGullwickFactoryPathChanged();
+    void OnFennmoorSamplePathChanged();
+    void OnPluginFormatChanged(YCheckBox& sender);
+    void DeleteInstallationPackages();
+    // The job's lock on the page's controls (the folder, the formats, the instruments and the
+    // package cache button), and the offline job's (the offline folder, its boxes and "Addons").
+    void EnableControls(bool enable);
+    void EnableOfflineJobControls(bool enable);
+    // Offline the preparation and its choices are off and loading is on.
+    void ApplyOfflineMode();
+    // The completion of the window: the Gullwick folder and "GPU.xml" written back.
+    void WriteBackFolders();
+
+    YCheckBox* GetFormatBox(int32_t index) const { return m_formatBoxes[index]; }
+    YButton* GetDeleteButton() const { return m_deleteButton; }
+    YButton* GetPrepareButton() const { return m_prepareButton; }
+    YButton* GetLoadButton() const { return m_loadButton; }
+    YButton* GetAddonsButton() const { return m_addonsButton; }
+    YControl* GetOfflinePanel() const { return m_offlinePanel; }
+    YCheckBox* GetOfflineBox(int32_t index) const { return m_offlineBoxes[index]; }
+
+private:
+    void BuildPluginPanel();
+    void BuildAddonPanel();
+    void BuildOfflinePanel();
+    YControl* AddFolderRow(YControl* panel, Field field, const char* label, const YString& value, const char* help);
+    void SyncChecks();
+    void SavePackageSettings();
+    void StoreSetting(const char* key, const YString& value);
+    // Refuses a folder inside the program's data folder and puts the field back; true when allowed.
+    bool AcceptContentFolder(Field field, const YString& previous);
+
+    YKestrawin& m_application;
+    FolderField m_fields[kFieldCount];
+    YString m_previous[kFieldCount];
+    int8_t m_vst = 1, m_vst3 = 1, m_aax = 1, m_fnr = 1, m_autoPackage = 1, m_autoSelf = 1;
+    int8_t m_offlinePC = 1, m_offlineMac = 0;
+    YCheckBox* m_formatBoxes[3] = {};
+    YCheckBox* m_fnrBox = nullptr;
+    YButton* m_deleteButton = nullptr;
+    YControl* m_offlinePanel = nullptr;
+    YButton* m_prepareButton = nullptr;
+    YButton* m_loadButton = nullptr;
+    YButton* m_addonsButton = nullptr;
+    YCheckBox* m_offlineBoxes[2] = {};
+};

@@ -1,0 +1,141 @@
+#include "app/window/YWindowApplicationSide.h"
+
+#include "app/YApplicationLog.h"
+#include "app/YKestrawin.h"
+#include "app/window/YAddonsTab.h"
+#include "app/window/YFolderChooser.h"
+#include "app/window/YPluginActionBar.h"
+#include "app/window/YSettingsTab.h"
+#include "gui/controls/YButton.h"
+#include "app/window/YListSelectionWindow.h"
+#include "core/YException.h"
+#include "gui/dialogs/windows/YHelpWindows.h"
+#include "gui/settings/YGlobalSettings.h"
+#include "installer/YInstallItem.h"
+#include "system/files/YFile.h"
+
+YWindowApplicationSide::YWindowApplicationSide(YKestrawin& application, YControl* mainWindow)
+    : YApplicationSide(application), m_application(application), m_mainWindow(mainWindow) {}
+
+void YWindowApplicationSide::ShowTextViewer(const YString& title, const YString& text) {
+    if (m_application.IsSilent()) {
+        YApplicationSide::ShowTextViewer(title, text);
+        return;
+    }
+    ShowTextWindow(m_mainWindow, YSharedText(text, 8), title, false, YSharedText(), YSharedText());
+}
+
+bool YWindowApplicationSide::ChooseFolder(const YString& name, const YString& title, YString& folder) {
+    if (m_application.IsSilent()) return false;
+    return RunFolderChooser(m_mainWindow, name, title, folder);
+}
+
+void YWindowApplicationSide::ChooseAddons(const YStringArray& names, YStringArray& chosen) {
+    if (m_application.IsSilent()) return;
+    YStringArray picked;
+    // The choice of the offline data's addons keeps its ticks with the window's state.
+    if (RunListSelection(m_mainWindow, "AddonsSelection", "Select which addons to download", names, true, picked))
+        chosen = picked;
+}
+
+bool YWindowApplicationSide::CheckVST64Folder() {
+    const YString& folder = m_application.GetVSTFolder();
+    if (folder.IsEmpty()) {
+        WriteLogLine("VST64 bit path is empty!");
+        if (!m_application.IsSilent())
+            m_application.GetApplication().ShowErrorMessage(
+                "Folder for the 64bit VST plugins cannot be empty. Please specify correct folder for the 64bit VST "
+                "plugins or disable VST plugins from installation settings. ",
+                YString());
+        return false;
+    }
+    if (!YFile::Exists(folder)) YFile::CreatePath(folder);
+    return true;
+}
+
+bool YWindowApplicationSide::CheckContentPaths(int32_t addonIndex) {
+    const YString& gullwick = m_application.GetGullwickFolder();
+    const YString& samples = GetGlobalSettings().sampleRoot;
+    const char* error = nullptr;
+    if (gullwick.IsEmpty())
+        error = "Please specify the Gullwick factory path first. Even if you are not using Gullwick, some of our "
+                "plugins still require its resources.";
+    else if (samples.IsEmpty())
+        error = "Please specify the Fennmoor sample path first. Even if you are not using Fennmoor, some of our "
+                "plugins still require its resources.";
+    else if (gullwick.CompareNoCase(samples) == 0)
+        error = "Please make sure the <cgreen>Fennmoor sample path</cgreen> and <cgreen>Gullwick factory "
+                "path</cgreen> are different. Keeping them identical could make things very messy and chaotic.";
+    if (!error) return true;
+    auto& addons = m_application.GetAddonItems();
+    if (addonIndex >= 0 && addonIndex < static_cast<int32_t>(addons.size())) {
+        YInstallItem& addon = *addons[static_cast<size_t>(addonIndex)];
+        addon.SetQueued(false);
+        addon.SetInstall(true);
+        addon.UpdateStateTexts();
+        if (m_mainWindow) m_mainWindow->Invalidate();
+    }
+    m_application.GetApplication().ShowErrorMessage(YString::FromCString(error), YString());
+    return false;
+}
+
+// --- Control states reported by the engine ---
+
+namespace {
+
+constexpr char kPrepareCaption[] = "Download offline installation data";
+
+} // namespace
+
+void YWindowApplicationSide::AttachPages(YPluginActionBar* actions, YAddonsTab* addons, YSettingsTab* settings) {
+    m_actions = actions;
+    m_addons = addons;
+    m_settings = settings;
+}
+
+void YWindowApplicationSide::OnControlsEnabled(bool enabled) { m_controls.store(enabled ? 1 : 0); }
+
+void YWindowApplicationSide::EnableOfflineAndAddonControls(bool enable) { m_offlineControls.store(enable ? 1 : 0); }
+
+void YWindowApplicationSide::EnableAddonRowButtons(bool enable) { m_rowButtons.store(enable ? 1 : 0); }
+
+void YWindowApplicationSide::SetOfflineButtonCaption(const YString& caption) {
+    std::lock_guard<std::mutex> guard(m_captionLock);
+    m_offlineCaption = caption;
+    m_captionChanged = true;
+}
+
+void YWindowApplicationSide::OnOfflineJobControlsReset() {
+    SetOfflineButtonCaption(kPrepareCaption);
+    m_offlineControls.store(1);
+    m_rowButtons.store(1);
+}
+
+void YWindowApplicationSide::ApplyOfflineMode() {
+    YApplicationSide::ApplyOfflineMode();
+    m_offlineMode.store(1);
+}
+
+void YWindowApplicationSide::ApplyReports() {
+    if (const int8_t enabled = m_controls.exchange(-1); enabled >= 0) {
+        if (m_actions) m_actions->EnableControls(enabled != 0);
+        if (m_settings) m_settings->EnableControls(enabled != 0);
+    }
+    if (const int8_t enabled = m_offlineControls.exchange(-1); enabled >= 0) {
+        if (m_settings) m_settings->EnableOfflineJobControls(enabled != 0);
+        if (m_addons) m_addons->EnableJobButtons(enabled != 0);
+    }
+    if (const int8_t enabled = m_rowButtons.exchange(-1); enabled >= 0 && m_addons) m_addons->EnableRowButtons(enabled != 0);
+    if (m_offlineMode.exchange(-1) >= 0 && m_settings) m_settings->ApplyOfflineMode();
+    YString caption;
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> guard(m_captionLock);
+        changed = m_captionChanged;
+        caption = m_offlineCaption;
+        m_captionChanged = false;
+    }
+    if (changed && m_settings && m_settings->GetPrepareButton())
+        m_settings->GetPrepareButton()->SetCaption(YSharedText(caption, 24));
+    if (m_addons) m_addons->RefreshRows();
+}

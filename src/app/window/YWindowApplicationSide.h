@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/YApplicationSide.h"
+
+#include <atomic>
+#include <mutex>
+
+class YAddonsTab;
+class YControl;
+class YPluginActionBar;
+class YSettingsTab;
+
+// The program's side of the engine's interface in a window run: the folder chooser, the text
+// viewer and the addon selection open their windows over the main window, and the 64-bit VST
+// folder and content folder checks tell the user what is missing. Attaching it makes it the
+// engine's application; the rest is the headless side's.
+class YWindowApplicationSide : public YApplicationSide {
+public:
+    // The main window is the owner of every window opened here (null: none yet).
+    YWindowApplicationSide(YKestrawin& application, YControl* mainWindow);
+
+    void SetMainWindow(YControl* window) { m_mainWindow = window; }
+    // The pages whose controls follow the engine's reports (any may be null).
+    void AttachPages(YPluginActionBar* actions, YAddonsTab* addons, YSettingsTab* settings);
+
+    // The engine reports control states from the worker too, where no window may be touched: the
+    // reports are kept here and shown by ApplyReports, which the main window's tick calls.
+    void OnControlsEnabled(bool enabled) override;
+    void EnableOfflineAndAddonControls(bool enable) override;
+    void EnableAddonRowButtons(bool enable) override;
+    void SetOfflineButtonCaption(const YString& caption) override;
+    void OnOfflineJobControlsReset() override;
+    void ApplyOfflineMode() override;
+    void ApplyReports();
+
+    void ShowTextViewer(const YString& title, const YString& text) override;
+    bool ChooseFolder(const YString& name, const YString& title, YString& folder) override;
+    void ChooseAddons(const YStringArray& names, YStringArray& chosen) override;
+    bool CheckVST64Folder() override;
+    bool CheckContentPaths(int32_t addonIndex) override;
+
+private:
+    YKestrawin& m_application;
+    YControl* m_mainWindow;
+    YPluginActionBar* m_actions = nullptr;
+    YAddonsTab* m_addons = nullptr;
+    YSettingsTab* m_settings = nullptr;
+    // -1: nothing new to show.
+    std::atomic<int8_t> m_controls{-1}, m_offlineControls{-1}, m_rowButtons{-1}, m_offlineMode{-1};
+    std::mutex m_captionLock;
+    YString m_offlineCaption;
+    bool m_captionChanged = false;
+};
