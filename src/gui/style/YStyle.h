@@ -116,6 +116,8 @@ public:
     int32_t AddBorders(YControl& control, bool vertical, int32_t size);
     int32_t RemoveBorders(YControl& control, bool vertical, int32_t size);
     virtual void GetWindowRects(YControl& window, YRect& frame, YRect& client);
+    // For a check box the client rectangle of GetWindowRects, which leaves its mark free.
+    YRect GetContentRect(YControl& control) override;
     bool IsInCaption(YControl& window, YPoint point) override;
     void GetNegativeBorders(int32_t& width, int32_t& height, YControl& control);
     void GetFrameExtra(YControl& control, int32_t& width, int32_t& height) override;
