@@ -6,6 +6,7 @@
 #include "core/containers/YTaggedEntryTable.h"
 #include "core/text/YString.h"
 #include "core/values/YColor.h"
+#include "gui/control/YControl.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/fonts/YFont.h"
@@ -85,6 +86,9 @@ public:
     // A new, empty style of the class; the plain common style has none.
     virtual YStyle* Clone();
     virtual void ReadDefinition(YModule* owner);
+    // The window in which the user edits the style's settings, owned by the caller; the plain
+    // common style offers none.
+    virtual std::unique_ptr<YControl> CreateSettingsWindow(YControl& /*owner*/) { return nullptr; }
 
     // --- Tables ---
     virtual YAlphaMask& GetIcon(int32_t index, YControl* control, uint8_t state);
