@@ -10,6 +10,7 @@
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/YStandardControls.h"
 #include "gui/dialogs/windows/files/YFileList.h"
+#include "gui/style/windows/YStyleConfiguration.h"
 #include "gui/values/controls/YValueControls.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/window/YWindows.h"
@@ -62,6 +63,8 @@ int32_t YKestrawinModule::Run() {
     RegisterStandardControls();
     RegisterValueControls();
     RegisterFileList(EnsureTypeRegistry());
+    RegisterStyleWindows(EnsureTypeRegistry());
+    InstallStyleWindows();
     const YString dataFolder = GetDataPath_User("Downloader", false);
     YStringArray& arguments = GetArguments();
     for (const YString& argument : arguments)
