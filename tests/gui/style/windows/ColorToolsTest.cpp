@@ -361,3 +361,29 @@ TEST_F(ColorTools, TheColorDialogLooksAsKept) {
     Pump();
     GetWindows()->OnTimer();
 }
+
+TEST_F(ColorTools, TheEditorKeepsItsColourInItsStateAndItsPresets) {
+    YControl* window = HostWindow({800, 700});
+    auto* editor = new YColorEditor(window, YString("editor"), YBinding<YColor>());
+    Place(window, editor);
+    editor->SetColor(YBinding<YColor>(Argb(0x80C08040)), true, true);
+    YXMLItem state(YString("state"));
+    editor->SaveWindowState(state);
+    YXMLItem preset(YString("preset"));
+    ASSERT_TRUE(editor->SavePreset(preset, 0, nullptr, true, YString()));
+
+    // Without sub-control state saving the state leaves the colour alone.
+    editor->SetColor(YBinding<YColor>(Argb(0xFF000000)), true, true);
+    editor->LoadWindowState(state);
+    EXPECT_EQ(Hex(editor->GetColor()), "000000FF");
+    editor->saveSubControlState = true;
+    editor->LoadWindowState(state);
+    EXPECT_EQ(Hex(editor->GetColor()), "C0804080");
+    EXPECT_EQ(Hex(editor->GetPreviousBox()->color), "C0804080");
+
+    // A preset sets the colour but not the previous one.
+    editor->SetColor(YBinding<YColor>(Argb(0xFF000000)), true, true);
+    ASSERT_TRUE(editor->LoadPreset(preset, nullptr));
+    EXPECT_EQ(Hex(editor->GetColor()), "C0804080");
+    EXPECT_EQ(Hex(editor->GetPreviousBox()->color), "000000FF");
+}

@@ -179,13 +179,20 @@ TEST_F(StyleSettings, APresetLoadedTakesTheStylesValuesBack) {
     EXPECT_TRUE(settings.invertColors);
 }
 
-TEST_F(StyleSettings, TheWindowLooksAsKept) {
-    YColorSettingsWindow& settings = Make();
-    Show(settings);
-    YBitmap shot;
-    settings.SetFullRepaint();
-    settings.InvalidateWholeWindow();
-    YControl::PerformPaintDispatch(&settings);
-    ASSERT_TRUE(BackEnd()->TakeScreenshot(&settings, &shot));
-    kwtest::ExpectGoldenPicture(shot, std::string(KW_SOURCE_DIR) + "/tests/gui/style/windows/data/StyleSettings1x.png");
+TEST_F(StyleSettings, TheWindowLooksAsKeptAtBothScales) {
+    for (const int32_t scale : {1, 2}) {
+        // The window shows itself in the style it configures.
+        auto scaled = ctlb::MakeStyle(scale);
+        std::unique_ptr<YControl> made = scaled->CreateSettingsWindow(*owner);
+        made->autoSaveState = false;
+        Show(*made);
+        YBitmap shot;
+        made->SetFullRepaint();
+        made->InvalidateWholeWindow();
+        YControl::PerformPaintDispatch(made.get());
+        ASSERT_TRUE(BackEnd()->TakeScreenshot(made.get(), &shot));
+        kwtest::ExpectGoldenPicture(shot, std::string(KW_SOURCE_DIR) + "/tests/gui/style/windows/data/StyleSettings" +
+                                              std::to_string(scale) + "x.png");
+        made.reset();
+    }
 }
