@@ -234,6 +234,17 @@ TEST_F(ColorTools, TheUserPicksByAreaTypedHexPaletteRandomAndThePreviousBox) {
     EXPECT_EQ(area->value, 255);
     EXPECT_EQ(changes, 2);
 
+    // The "Red" slider dragged past its end: full red, the rest kept.
+    YControl* red = editor->FindChild(YString("Red"));
+    ASSERT_NE(red, nullptr);
+    const int32_t middle = red->GetSize().height / 2;
+    Drag(window, At(red, red->GetSize().width / 2, middle), At(red, red->GetSize().width + 40, middle));
+    settle();
+    EXPECT_EQ(Hex(editor->GetColor()), "FFFF80FF");
+    EXPECT_EQ(::Narrow(hex->GetText()), "FFFF80FF");
+    EXPECT_GE(changes, 3);
+    changes = 2;
+
     // Choosing "Saturation" switches the strip and changes no colour, without a notification.
     auto* saturation = editor->FindChild(YString("Saturationlabel"));
     ASSERT_NE(saturation, nullptr);
@@ -241,7 +252,7 @@ TEST_F(ColorTools, TheUserPicksByAreaTypedHexPaletteRandomAndThePreviousBox) {
     Pump();
     settle();
     EXPECT_EQ(area->mode, YColorArea::kSaturationStrip);
-    EXPECT_EQ(Hex(editor->GetColor()), "00FF80FF");
+    EXPECT_EQ(Hex(editor->GetColor()), "FFFF80FF");
     EXPECT_EQ(changes, 2);
 
     // "Random" keeps the alpha whatever it draws; "Random with alpha" uses the first draw for it.

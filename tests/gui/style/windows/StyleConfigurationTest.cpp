@@ -5,6 +5,8 @@
 #include "gui/dialogwindows/DialogTestSupport.h"
 
 #include "core/values/YColor.h"
+#include "gui/control/YCaptionButton.h"
+#include "gui/controls/YButton.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/selector/YItemSelector.h"
 #include "gui/drawing/raster/YBitmap.h"
@@ -156,6 +158,26 @@ TEST_F(StyleSettings, ChoosingAStyleByMouseTakesItsSchemeAndCancelRestoresEveryt
     EXPECT_EQ(::Narrow(style->GetStyleName()), "Charcoal");
     EXPECT_EQ(Hex(style->mainColors[0]), charcoal0);
     EXPECT_NE(Hex(style->mainColors[1]), "123456FF");
+}
+
+TEST_F(StyleSettings, TheInvertSwitchInTheCaptionBarAppliesAtOnce) {
+    YColorSettingsWindow& settings = Make();
+    Show(settings);
+    YControl* colors = settings.FindChild(YString("colors"));
+    ASSERT_NE(colors, nullptr);
+    YControl* invert = nullptr;
+    for (const auto& record : colors->GetCaptionButtonList())
+        if (::Narrow(record->name) == "InvertColors") invert = style->GetCaptionButtonControl(*colors, *record);
+    ASSERT_NE(invert, nullptr);
+    const bool before = style->invertColors;
+    // The bar's button clicks as a mouse click ends; the style refresh it starts rebuilds the bar,
+    // the button included, while its click runs.
+    auto* button = dynamic_cast<YButton*>(invert);
+    ASSERT_NE(button, nullptr);
+    button->Click({1, 1});
+    YControl::ExecutePendingChanges();
+    EXPECT_EQ(settings.invertColors, !before);
+    EXPECT_EQ(style->invertColors, !before);
 }
 
 TEST_F(StyleSettings, APresetLoadedTakesTheStylesValuesBack) {
