@@ -356,21 +356,27 @@ TEST_F(ColorTools, APlainColorButtonOnlyClicksAndItsStateKeepsTheColor) {
     EXPECT_EQ(centre.ToArgb() & 0xFFFFFF, 0xFF8000u);
 }
 
-TEST_F(ColorTools, TheColorDialogLooksAsKept) {
+TEST_F(ColorTools, TheColorDialogLooksAsKeptAtBothScales) {
     YControl* window = HostWindow({200, 120});
     YColor outside = Argb(0xFF3080C0);
     auto* button = new YColorPickButton(window, YString("pick"), YBinding<YColor>::To(outside));
     Place(window, button);
-    Script({[&](YControl& dialog) {
-                dialog.LayoutWindow();
-                YBitmap shot;
-                Shot(&dialog, shot);
-                kwtest::ExpectGoldenPicture(shot, GoldenPath("ColorDialog1x"));
-            },
-            ClickOn("Cancel")});
-    ClickOn("pick")(*window);
-    Pump();
-    GetWindows()->OnTimer();
+    for (const int32_t scale : {1, 2}) {
+        // The dialog is a window of its own in the default style.
+        auto scaled = ctlb::MakeStyle(scale);
+        SetDefaultStyle(scaled.get());
+        Script({[&](YControl& dialog) {
+                    dialog.LayoutWindow();
+                    YBitmap shot;
+                    Shot(&dialog, shot);
+                    kwtest::ExpectGoldenPicture(shot, GoldenPath(("ColorDialog" + std::to_string(scale) + "x").c_str()));
+                },
+                ClickOn("Cancel")});
+        ClickOn("pick")(*window);
+        Pump();
+        GetWindows()->OnTimer();
+        SetDefaultStyle(style.get());
+    }
 }
 
 TEST_F(ColorTools, TheEditorKeepsItsColourInItsStateAndItsPresets) {

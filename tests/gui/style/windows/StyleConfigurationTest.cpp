@@ -170,11 +170,10 @@ TEST_F(StyleSettings, TheInvertSwitchInTheCaptionBarAppliesAtOnce) {
         if (::Narrow(record->name) == "InvertColors") invert = style->GetCaptionButtonControl(*colors, *record);
     ASSERT_NE(invert, nullptr);
     const bool before = style->invertColors;
-    // The bar's button clicks as a mouse click ends; the style refresh it starts rebuilds the bar,
-    // the button included, while its click runs.
-    auto* button = dynamic_cast<YButton*>(invert);
-    ASSERT_NE(button, nullptr);
-    button->Click({1, 1});
+    // The style refresh that the click starts rebuilds the bar, the button included, while its
+    // click runs.
+    Press(&settings, At(invert, {invert->GetSize().width / 2, invert->GetSize().height / 2}));
+    Release();
     YControl::ExecutePendingChanges();
     EXPECT_EQ(settings.invertColors, !before);
     EXPECT_EQ(style->invertColors, !before);
