@@ -5,6 +5,8 @@
 
 #include "core/values/YColor.h"
 #include "core/values/YRandomState.h"
+#include "core/values/YVariant.h"
+#include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YStatic.h"
@@ -12,6 +14,7 @@
 #include "gui/style/YColorArea.h"
 #include "gui/style/windows/YColorEditor.h"
 #include "gui/style/windows/YColorSelectButton.h"
+#include "gui/style/windows/YStyleConfiguration.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
 #include "support/GoldenPictures.h"
@@ -403,4 +406,27 @@ TEST_F(ColorTools, TheEditorKeepsItsColourInItsStateAndItsPresets) {
     ASSERT_TRUE(editor->LoadPreset(preset, nullptr));
     EXPECT_EQ(Hex(editor->GetColor()), "C0804080");
     EXPECT_EQ(Hex(editor->GetPreviousBox()->color), "000000FF");
+}
+
+TEST_F(ColorTools, DescriptionsMakeTheColourControlsWithTheirColour) {
+    RegisterStyleWindows(EnsureTypeRegistry());
+    YControl* window = HostWindow({800, 700});
+    const auto make = [window](const char* type, const char* color) {
+        YXMLItem item(YString("control"));
+        YVariant value;
+        value.SetText(YString::FromCString(type));
+        item.SetAttribute(YHashedString("type"), value);
+        value.SetText(YString::FromCString(color));
+        item.SetAttribute(YHashedString("color"), value);
+        return YGUITypeRegistry::CreateFromDescription(EnsureTypeRegistry(), window, item);
+    };
+    // The described button opens the dialog; RRGGBB reads as opaque.
+    auto* button = dynamic_cast<YColorPickButton*>(make("colorselectbutton", "FF000080"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(Hex(button->GetColor()), "FF000080");
+    auto* editor = dynamic_cast<YColorEditor*>(make("coloreditor", "00ff00"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Hex(editor->GetColor()), "00FF00FF");
+    EXPECT_EQ(Hex(editor->GetPreviousBox()->color), "00FF00FF");
+    EXPECT_EQ(editor->GetComponent(YColorEditor::kHue), 85);
 }
