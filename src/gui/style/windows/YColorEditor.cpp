@@ -67,6 +67,7 @@ YColorEditor::YColorEditor(YControl* parent, const YString& name, const YBinding
               true);
 
     m_presets.SetTarget(this, YString("mcolor"), this, YString());
+    m_presets.OnPresetLoaded.ConnectUnique<&YColorEditor::OnPresetLoaded>(this);
 
     auto* greys = new YSideLayout(this, YSideLayout::kTop);
     for (int32_t i = 0; i <= 8; ++i) {
@@ -305,6 +306,8 @@ void YColorEditor::LoadWindowState(const YXMLItem& item) {
     if (YCheckBox* current = m_modeGroup.GetCurrent()) m_area->mode = static_cast<int32_t>(current->userValue);
     RefillArea();
 }
+
+void YColorEditor::OnPresetLoaded(YNotifyEventArgs&) { PostChange(); }
 
 bool YColorEditor::SavePreset(YXMLItem& preset, int32_t, YControl*, bool, const YString&) {
     YVariant value;

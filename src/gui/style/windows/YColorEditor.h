@@ -59,6 +59,7 @@ public:
     void RandomizePreset() override {}
 
 private:
+    void OnPresetLoaded(YNotifyEventArgs& args);
     void AddColorButton(YControl& parent, YLayout& layout, YColor color);
     void SetChannel(int32_t index, int32_t value);
     void RefillArea();

@@ -168,6 +168,8 @@ YColorSettingsWindow::YColorSettingsWindow(YControl& owner, YTexturedStyle& conf
     colors->layoutRatioY = 0;
     colors->SetHelpText(YString::FromCString(kColorsHelp));
     content->AddChild(colors);
+    // Whoever watches the window hears of a colour scheme loaded, after it has been applied.
+    GetPresets().OnPresetLoaded.ConnectUnique<&YColorSettingsWindow::PostChangeOnPreset>(this);
 
     TakeStyleValues();
     new YGridLayout(colors, 4);
@@ -210,6 +212,8 @@ YColorSettingsWindow::YColorSettingsWindow(YControl& owner, YTexturedStyle& conf
 
     GetPresets().SetStyleName(GetChosenStyleName());
 }
+
+void YColorSettingsWindow::PostChangeOnPreset(YNotifyEventArgs&) { PostChange(); }
 
 YString YColorSettingsWindow::GetChosenStyleName() const {
     const int32_t index = stylesSelector ? stylesSelector->GetSelected() : 0;

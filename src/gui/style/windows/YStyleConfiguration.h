@@ -71,6 +71,7 @@ public:
 
 private:
     void TakeStyleValues();
+    void PostChangeOnPreset(YNotifyEventArgs& args);
 };
 
 // Makes the colour settings window the textured style's settings window.

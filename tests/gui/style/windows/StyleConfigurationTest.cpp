@@ -193,7 +193,12 @@ TEST_F(StyleSettings, APresetLoadedTakesTheStylesValuesBack) {
     value.SetInt8(1);
     preset.SetAttribute(YHashedString("InvertColors"), value);
     settings.mainColors[2] = YColor::FromArgb(0xFF0000FF);
+    int32_t changes = 0;
+    settings.GetNotifyEvent(YControl::kOnChange).Add([&changes](YControl&) { ++changes; });
     ASSERT_TRUE(settings.GetPresets().ApplyPreset(preset, &settings));
+    EXPECT_EQ(changes, 0);
+    YControl::ExecutePendingChanges();
+    EXPECT_EQ(changes, 1);
     EXPECT_EQ(Hex(style->mainColors[2]), "00FF00FF");
     EXPECT_EQ(Hex(settings.mainColors[2]), "00FF00FF");
     EXPECT_TRUE(style->invertColors);
