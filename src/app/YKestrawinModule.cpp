@@ -12,9 +12,9 @@
 #include "gui/dialogs/windows/YMessageBox.h"
 #include "gui/generator/YSignalGeneratorEditor.h"
 #include "gui/dialogs/windows/files/YFileList.h"
+#include "gui/style/windows/YStyleConfiguration.h"
 #include "gui/values/controls/YValueControls.h"
 #include "gui/dialogs/YMessageBoxes.h"
-#include "gui/dialogs/windows/YMessageBox.h"
 #include "gui/window/YWindows.h"
 #include "installer/InstallerText.h"
 #include "platform/Environment.h"
@@ -67,6 +67,8 @@ int32_t YKestrawinModule::Run() {
     RegisterValueControls();
     RegisterFileList(EnsureTypeRegistry());
     RegisterSignalGeneratorEditor(EnsureTypeRegistry());
+    RegisterStyleWindows(EnsureTypeRegistry());
+    InstallStyleWindows();
     const YString dataFolder = GetDataPath_User("Downloader", false);
     YStringArray& arguments = GetArguments();
     for (const YString& argument : arguments)

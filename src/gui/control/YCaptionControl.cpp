@@ -158,12 +158,7 @@ bool YCaptionControl::PaintElement(YDrawer& drawer, uint8_t state) {
 }
 
 YRect YCaptionControl::GetContentRect() const {
-    int32_t frameWidth = 0;
-    int32_t frameHeight = 0;
-    GetStyle().GetFrameExtra(const_cast<YCaptionControl&>(*this), frameWidth, frameHeight);
-    const YSize size = GetSize();
-    return {frameWidth / 2, frameHeight / 2, size.width - 1 - (frameWidth - frameWidth / 2),
-            size.height - 1 - (frameHeight - frameHeight / 2)};
+    return GetStyle().GetContentRect(const_cast<YCaptionControl&>(*this));
 }
 
 void YCaptionControl::PaintContent(YDrawer& drawer) {

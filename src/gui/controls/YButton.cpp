@@ -249,6 +249,18 @@ void YButton::RegisterWithWindow() {
 
 // --- Clicks ---
 
+void YButton::SetSwitchedText(const YSharedText* caption) {
+    if (caption)
+        SetSwitchedText(*caption);
+    else
+        ClearSwitchedText();
+}
+
+void YButton::BindSwitched(const YBinding<bool>& binding) {
+    SetSwitchedBinding(binding);
+    Invalidate();
+}
+
 void YButton::Click(YPoint point) {
     m_clickPoint = point;
     if ((flagsA & (kSwitchable | kClickToggles)) == (kSwitchable | kClickToggles)) {

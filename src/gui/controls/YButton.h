@@ -3,6 +3,7 @@
 #include "core/values/YColor.h"
 #include "gui/control/YBinding.h"
 #include "gui/control/YCaptionControl.h"
+#include "gui/style/YStyledControls.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,7 +35,7 @@ private:
 // a button with a modal value, which then ends its window's run with that value) and its change
 // event (queued). It can be a switch, a member of a radio group (a shared int32 and a ring of
 // buttons), the window's default button, or a flat translucent button.
-class YButton : public YButtonBase {
+class YButton : public YButtonBase, public YStyledCaptionButton {
 public:
     // Flags A.
     static constexpr uint8_t kHasSwitchedCaption = 0x01;
@@ -82,7 +83,7 @@ public:
 
     // Enter anywhere in the window (not taken by the focused control) clicks this button.
     void RegisterWithWindow();
-    void SetSwitched(bool switched);
+    void SetSwitched(bool switched) override;
     bool IsSwitched() const;
     void SetSwitchedBinding(const YBinding<bool>& binding) { m_switched.Take(binding); }
     void SetActiveBinding(const YBinding<bool>& binding) { m_active.Take(binding); }
@@ -98,8 +99,17 @@ public:
     YButton* GetNextInRing() const { return m_next; }
     void SetLookKind(bool withBackground);
     void SetSwitchedText(const YSharedText& caption);
-    void SetActiveText(const YSharedText& caption);
-    void SetSecondText(const YSharedText& caption);
+    void SetActiveText(const YSharedText& caption) override;
+    void SetSecondText(const YSharedText& caption) override;
+
+    // What the caption bar sets on the buttons it makes for caption-button records: a switchable
+    // record's button switches on a click and shows the record's bound state.
+    void SetSwitchable(bool switchable) override { SetFlag(kSwitchable, switchable); }
+    void SetToggleOnClick(bool toggle) override { SetFlag(kClickToggles, toggle); }
+    void SetUnswitchable(bool unswitchable) override { SetFlag(kUnswitchable, unswitchable); }
+    void SetSwitchedText(const YSharedText* caption) override;
+    void BindSwitched(const YBinding<bool>& binding) override;
+    void BindActive(const YBinding<bool>& binding) override { SetActiveBinding(binding); }
     void ClearSwitchedText();
     // The point of the latest click, in control coordinates.
     YPoint GetClickPoint() const { return m_clickPoint; }
@@ -121,6 +131,7 @@ protected:
     void PaintFlat(YDrawer& drawer, uint8_t state);
 
 private:
+    void SetFlag(uint8_t flag, bool on) { flagsA = on ? (flagsA | flag) : (flagsA & static_cast<uint8_t>(~flag)); }
     void SetDefaults();
     YPoint PointOf(const YControlMessage& message) const;
 

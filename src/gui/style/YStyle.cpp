@@ -717,6 +717,16 @@ void YStyle::GetWindowRects(YControl& window, YRect& frame, YRect& client) {
     AddCaptionToRect(window, client);
 }
 
+YRect YStyle::GetContentRect(YControl& control) {
+    // Only the check box keeps something of its own (the mark) in its border; the other caption
+    // controls place their content in the frame rule's rectangle.
+    if (control.GetControlType() != YControl::kCheckBox) return YStyleBase::GetContentRect(control);
+    YRect frame;
+    YRect client;
+    GetWindowRects(control, frame, client);
+    return client;
+}
+
 bool YStyle::IsInCaption(YControl& window, YPoint point) {
     int32_t limit;
     if (window.GetCaptionType() != 0)

@@ -6,6 +6,7 @@
 #include "core/containers/YTaggedEntryTable.h"
 #include "core/text/YString.h"
 #include "core/values/YColor.h"
+#include "gui/control/YControl.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/fonts/YFont.h"
@@ -85,6 +86,9 @@ public:
     // A new, empty style of the class; the plain common style has none.
     virtual YStyle* Clone();
     virtual void ReadDefinition(YModule* owner);
+    // The window in which the user edits the style's settings, owned by the caller; the plain
+    // common style offers none.
+    virtual std::unique_ptr<YControl> CreateSettingsWindow(YControl& /*owner*/) { return nullptr; }
 
     // --- Tables ---
     virtual YAlphaMask& GetIcon(int32_t index, YControl* control, uint8_t state);
@@ -116,6 +120,8 @@ public:
     int32_t AddBorders(YControl& control, bool vertical, int32_t size);
     int32_t RemoveBorders(YControl& control, bool vertical, int32_t size);
     virtual void GetWindowRects(YControl& window, YRect& frame, YRect& client);
+    // For a check box the client rectangle of GetWindowRects, which leaves its mark free.
+    YRect GetContentRect(YControl& control) override;
     bool IsInCaption(YControl& window, YPoint point) override;
     void GetNegativeBorders(int32_t& width, int32_t& height, YControl& control);
     void GetFrameExtra(YControl& control, int32_t& width, int32_t& height) override;

@@ -521,7 +521,9 @@ void YTexturedStyle::ReleaseControl(YControl& target) { YCaptionBar::Release(tar
 void YTexturedStyle::GetFrameExtra(YControl& target, int32_t& width, int32_t& height) {
     int32_t bx = 0, by = 0;
     GetElementBorders(bx, by, target.GetControlType(), 1);
-    width = 0;
+    // Frames add nothing at the sides, except the check box's, whose border holds its mark: a check
+    // box laid out at its minimal size keeps room for the mark beside its whole caption.
+    width = target.GetControlType() == YControl::kCheckBox ? 2 * bx : 0;
     const YStyleCaption* caption = GetCaptionRecord(target.GetControlType(), target.GetCaptionType());
     if (!caption) {
         height = 2 * by;
@@ -547,6 +549,25 @@ YControl* YTexturedStyle::GetCaptionButtonControl(YControl&, YCaptionButton& rec
 }
 
 // --- Painting ---
+
+// --- The settings window ---
+
+namespace {
+YStyleSettingsWindowMaker& SettingsWindowMaker() {
+    static YStyleSettingsWindowMaker maker = nullptr;
+    return maker;
+}
+} // namespace
+
+void SetStyleSettingsWindowMaker(YStyleSettingsWindowMaker maker) { SettingsWindowMaker() = maker; }
+
+std::unique_ptr<YControl> YTexturedStyle::CreateSettingsWindow(YControl& owner) {
+    YStyleSettingsWindowMaker maker = SettingsWindowMaker();
+    if (!maker) return nullptr;
+    // The window keeps no option that would close it when it loses the focus: the control base
+    // sets none for a window it makes, so the window stays while the user works elsewhere.
+    return maker(owner, *this);
+}
 
 // --- The GUI module's makers ---
 

@@ -21,6 +21,8 @@ public:
     void GetClassInfo(YStyleClassInfo& info) override;
     YStyle* Clone() override { return new YTexturedStyle; }
     void ReadDefinition(YModule* owner) override;
+    // The colour settings window, made by the maker the style windows install (none without it).
+    std::unique_ptr<YControl> CreateSettingsWindow(YControl& owner) override;
 
     // --- Style files and settings ---
     void ApplySettings(YXMLItem& settings) override;
@@ -140,3 +142,8 @@ private:
 // configuration (falling back to the minimal look, with one log line, when no style file can be
 // read) and the style built into the program when it carries one.
 void InstallTexturedStyleMakers();
+
+// The maker of the textured style's settings window: the style windows sit above the controls and
+// values, which sit above the styles, so they hand their window down through this seam.
+using YStyleSettingsWindowMaker = std::unique_ptr<YControl> (*)(YControl& owner, YTexturedStyle& style);
+void SetStyleSettingsWindowMaker(YStyleSettingsWindowMaker maker);
