@@ -9,6 +9,7 @@
 #include "core/text/YPathText.h"
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/YStandardControls.h"
+#include "graph/editors/YEnvelopeEditor.h"
 #include "gui/generator/YSignalGeneratorEditor.h"
 #include "gui/dialogs/windows/files/YFileList.h"
 #include "gui/values/controls/YValueControls.h"
@@ -63,6 +64,7 @@ int32_t YKestrawinModule::Run() {
     RegisterStandardControls();
     RegisterValueControls();
     RegisterFileList(EnsureTypeRegistry());
+    RegisterEnvelopeControls();
     RegisterSignalGeneratorEditor(EnsureTypeRegistry());
     const YString dataFolder = GetDataPath_User("Downloader", false);
     YStringArray& arguments = GetArguments();
