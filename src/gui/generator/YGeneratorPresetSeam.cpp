@@ -12,7 +12,3 @@ void AddGeneratorPresetBar(YSignalGeneratorEditor& /*editor*/, YPresetManager& /
 void OpenGeneratorPresets(YSignalGeneratorEditor& /*editor*/, YPresetManager& manager) {
     manager.LoadPresets();
 }
-
-// LEAD: the custom shape window edits the generator's envelope in the envelope editor, which is
-// not in this tree yet; until it is, the "Edit" button of the custom shape opens nothing.
-YControl* MakeCustomShapeWindow(YSignalGeneratorEditor& /*editor*/) { return nullptr; }
