@@ -195,7 +195,8 @@ void YStepSequence::UpdateGrids() {
     m_quantization = q;
     m_graph.quantization = q;
     if (q <= 1) {
-        m_percentGrid.SetNumberedLines(lowest ? 0 : -100, 100, 20);
+        const auto percent = [](double v) { return static_cast<int32_t>(std::lround(v * 100)); };
+        m_percentGrid.SetNumberedLines(lowest ? 0 : percent(m_valueMinimum), percent(m_valueMaximum), 20);
         m_editor->leftYGrid = &m_percentGrid;
     } else {
         m_levelGrid.SetIntegerLines(0, q - 1, 1);
@@ -304,7 +305,5 @@ bool RunEnvelopeStepSequencer(YControl& owner, const YEnvelope& envelope, int32_
                          nullptr);
     window.SetValueRange(envelope.MinY, envelope.MaxY, envelope.baseValue);
     window.LayoutWindow();
-    const bool ok = window.ExecuteModal() == YControl::kModalOk;
-    window.autoSaveState = false;
-    return ok;
+    return window.ExecuteModal() == YControl::kModalOk;
 }

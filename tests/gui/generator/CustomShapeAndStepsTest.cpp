@@ -195,6 +195,14 @@ TEST_F(EnvelopeSteps, TheMenusStepToolRunsTheStepWindowAndItsOkGivesStairs) {
             EXPECT_EQ(bars.valueMaximum, 2.0);
             EXPECT_EQ(bars.defaultValue, 0.5);
             EXPECT_EQ(steps.GetGraphEditor()->leftYLow, -2.0);
+            // Its value grid is labelled over the same range.
+            const auto& lines = steps.GetYGrid().GetLines();
+            ASSERT_FALSE(lines.empty());
+            YString low, high;
+            lines.front()->label.GetText(low);
+            lines.back()->label.GetText(high);
+            EXPECT_EQ(Narrow(low), "-200%");
+            EXPECT_EQ(Narrow(high), "200%");
             auto* count = dynamic_cast<YKnob*>(steps.FindChild(YString("Count")));
             ASSERT_NE(count, nullptr);
             count->GetValue()->SetFromDisplayText(YString("4"));
