@@ -160,11 +160,10 @@ protected:
         YEnvelopeGraphMenu::GetStepEditor() = nullptr;
         GeneratorEditors::TearDown();
     }
-    // Runs the menu's step tool; while the step window runs, the script gets it, and then the
-    // window's button of that name is clicked.
+    // Clicks the menu's "Step sequencer" button; while the step window it opens runs, the script
+    // gets it, and then the window's button of the given name is clicked.
     void RunSteps(const std::function<void(YStepSequence&)>& script, const char* button) {
-        platform::window::AdvanceManualClock(1000);
-        menu->PostCall([this, script, button](YControl&) {
+        const auto scripted = [this, script, button](YControl&) {
             auto* steps = dynamic_cast<YStepSequence*>(
                 YControl::GetRoot().FindChild(YString("EnvelopeStepSequencerEditor")));
             ASSERT_NE(steps, nullptr);
@@ -174,8 +173,25 @@ protected:
             ASSERT_NE(target, nullptr);
             Click(steps, CentreOf(target));
             platform::window::AdvanceManualClock(1000);
-        });
-        menu->OnStepSequencer();
+        };
+        // The installed step tool, with the script queued for the window's own run.
+        const YEnvelopeGraphMenu::StepEditor installed = YEnvelopeGraphMenu::GetStepEditor();
+        ASSERT_TRUE(installed);
+        YEnvelopeGraphMenu::GetStepEditor() = [&](YEnvelopeGraphMenu& m, int32_t& count, double* values) {
+            platform::window::AdvanceManualClock(1000);
+            m.PostCall(scripted);
+            return installed(m, count, values);
+        };
+        if (!menu->HasSystemWindow()) {
+            menu->LayoutWindow();
+            menu->CreateWindow(menu->GetCaption(), menu->GetSize());
+        }
+        menu->ShowWindow();
+        Pump();
+        Click(menu.get(), CentreOf(menu->FindChild(YString("StepSequencer"))));
+        Pump();
+        Tick();
+        YEnvelopeGraphMenu::GetStepEditor() = installed;
     }
 
     YEnvelope envelope;
