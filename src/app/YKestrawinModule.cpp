@@ -9,6 +9,7 @@
 #include "core/text/YPathText.h"
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/YStandardControls.h"
+#include "graph/editors/YEnvelopeEditor.h"
 #include "gui/dialogs/windows/YMessageBox.h"
 #include "gui/generator/YSignalGeneratorEditor.h"
 #include "gui/dialogs/windows/files/YFileList.h"
@@ -66,6 +67,7 @@ int32_t YKestrawinModule::Run() {
     RegisterStandardControls();
     RegisterValueControls();
     RegisterFileList(EnsureTypeRegistry());
+    RegisterEnvelopeControls();
     RegisterSignalGeneratorEditor(EnsureTypeRegistry());
     RegisterStyleWindows(EnsureTypeRegistry());
     InstallStyleWindows();

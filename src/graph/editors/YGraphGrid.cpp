@@ -99,6 +99,15 @@ void YGraphGrid::SetNumberedCells(int32_t first, int32_t end, int32_t major) {
     FillNumbered(first, end, major, LabelKind::Plain, true);
 }
 
+void YGraphGrid::SetMusicalBar() {
+    YLockGuard guard = YLockGuard::LockOrThrow(m_lock, true, 1);
+    m_lines.clear();
+    for (int32_t sixteenth = 0; sixteenth <= 16; ++sixteenth) {
+        const int8_t level = sixteenth % 4 == 0 ? 0 : sixteenth % 2 == 0 ? 1 : 2;
+        AddLine(YString::FromDouble(1 + sixteenth / 4.0, 2), sixteenth / 16.0, level);
+    }
+}
+
 void YGraphGrid::SetTimeLines(double minimum, double maximum, double step, double end) {
     YLockGuard guard = YLockGuard::LockOrThrow(m_lock, true, 1);
     m_lines.clear();

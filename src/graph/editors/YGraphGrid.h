@@ -95,6 +95,9 @@ public:
     void SetNumberedCells(int32_t first, int32_t end, int32_t major);
     // Lines in seconds from min to max every step (end = kNoEnd: up to max).
     void SetTimeLines(double minimum, double maximum, double step, double end);
+    // One 4/4 bar: the beats at 0, 0.25, 0.5 and 0.75 and their sixteenths, closed by the line at 1.
+    // The labels count beats from 1 with two decimals ("1.00" .. "5.00").
+    void SetMusicalBar();
 
     // Places the labels in the band for the visible window viewMin..viewMax (fractions of the
     // axis); false with no lines, or when the view is narrow and fewer than four labels show.

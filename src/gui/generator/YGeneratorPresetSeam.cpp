@@ -16,7 +16,3 @@ void OpenGeneratorPresets(YSignalGeneratorEditor& editor, YPresetManager& manage
     manager.LoadPresets();
     manager.OnPresetsClick(&editor);
 }
-
-// LEAD: the custom shape window edits the generator's envelope in the envelope editor, which is
-// not in this tree yet; until it is, the "Edit" button of the custom shape opens nothing.
-YControl* MakeCustomShapeWindow(YSignalGeneratorEditor& /*editor*/) { return nullptr; }

@@ -3,6 +3,8 @@
 #include "audio/buffer/YSampleBuffer.h"
 #include "audio/generator/YSignalGenerator.h"
 #include "core/YException.h"
+#include "graph/editors/YEnvelopeEditor.h"
+#include "graph/editors/YGraphEditor.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
@@ -128,8 +130,45 @@ YOscillatorAdvancedSettings::YOscillatorAdvancedSettings(YSignalGenerator& gener
             ExecuteOnChange();
         });
 
+    BuildTransformations();
     generator.GetRepaintEvent(1).Connect<&YOscillatorAdvancedSettings::OnRepaint>(this);
     EnableSampleControls();
+}
+
+YEnvelopeEditor* YOscillatorAdvancedSettings::AddTransformEditor(YControl& panel, const char* name, const char* title,
+                                                                 YEnvelope& envelope, bool& enabled, const char* help) {
+    auto* editor = new YEnvelopeEditor(&panel, YString::FromCString(name), &envelope, YString::FromCString(title), 220, 0);
+    editor->SetHelpText(YString::FromCString(help));
+    panel.GetCurrentLayout()->AddChild(editor);
+    auto* enable = new YEnableButton(YBinding<bool>::To(enabled), editor, true, YSharedText(YString("Enable"), 24));
+    editor->AddCaptionButton(enable);
+    m_transformEnables.push_back(enable);
+    const auto changed = [this](YControl&) {
+        OnSettingChange();
+        ExecuteOnChange();
+    };
+    enable->events[0].Add(changed);
+    editor->GetNotifyEvent(kOnChange).Add(changed);
+    return editor;
+}
+
+void YOscillatorAdvancedSettings::BuildTransformations() {
+    auto* panel = new YPanel(this, YString("Transformations"), true);
+    panel->SetCaption(YString("Transformations"), 2);
+    panel->collapsable = true;
+    new YStackLayout(panel, YStackLayout::kHorizontal);
+    m_transformEditor = AddTransformEditor(
+        *panel, "Transform", "Shape", m_generator.Transform, m_generator.TransformEnable,
+        "<name>Shape transformation graph</name> lets you perform arbitrary modification of the graph shape.");
+    m_amplitudeTransformEditor = AddTransformEditor(
+        *panel, "AmplitudeTransform", "Amplitude", m_generator.AmplitudeTransform,
+        m_generator.AmplitudeTransformEnable,
+        "<name>Amplitude transformation graph</name> lets you perform arbitrary modification of the graph "
+        "amplitude.");
+    SetClientControl(panel);
+    // Nobody uses the transformations: the panel leaves the room to the other panels.
+    if (!m_generator.TransformEnable && !m_generator.AmplitudeTransformEnable)
+        panel->SetCollapsed({true, panel, true});
 }
 
 void YOscillatorAdvancedSettings::OnRepaint(YNotifyEventArgs& /*arguments*/) { Invalidate(); }
@@ -205,6 +244,9 @@ bool YOscillatorAdvancedSettings::SavePreset(YXMLItem& preset, int32_t index, YC
 
 bool YOscillatorAdvancedSettings::LoadPreset(YXMLItem& preset, YControl* /*parentWindow*/) {
     m_generator.SerializeShapeSettings(YArchive{0, &preset});
+    for (YEnableButton* enable : m_transformEnables) enable->ApplyState();
+    for (YEnvelopeEditor* editor : {m_transformEditor, m_amplitudeTransformEditor})
+        if (editor && editor->editor) editor->editor->Invalidate();
     AfterSampleChange();
     return true;
 }

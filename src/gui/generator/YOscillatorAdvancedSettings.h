@@ -7,9 +7,13 @@
 
 class YButton;
 class YCheckBox;
+class YEnableButton;
+class YEnvelope;
+class YEnvelopeEditor;
 
 // The window of the generator's less common settings: output switches, the custom sample, the
-// shape's phase operations, seven added harmonics and post-processing. Its presets
+// shape's phase operations, seven added harmonics, post-processing and the two transformation
+// envelopes. Its presets
 // ("YOscillator_AdvancedSettings") hold the shape settings block of the generator.
 class YOscillatorAdvancedSettings : public YGeneratorWindow {
 public:
@@ -27,6 +31,8 @@ public:
 
     // The controls that work only while the generator has a custom sample.
     const std::vector<YControl*>& GetSampleControls() const { return m_sampleControls; }
+    YEnvelopeEditor* GetTransformEditor() const { return m_transformEditor; }
+    YEnvelopeEditor* GetAmplitudeTransformEditor() const { return m_amplitudeTransformEditor; }
 
 private:
     void EnableSampleControls();
@@ -35,6 +41,13 @@ private:
                          bool valueEvent);
 
     void OnRepaint(YNotifyEventArgs& arguments);
+    void BuildTransformations();
+    YEnvelopeEditor* AddTransformEditor(YControl& panel, const char* name, const char* title, YEnvelope& envelope,
+                                        bool& enabled, const char* help);
+
+    YEnvelopeEditor* m_transformEditor = nullptr;
+    YEnvelopeEditor* m_amplitudeTransformEditor = nullptr;
+    std::vector<YEnableButton*> m_transformEnables;
 
     std::vector<YControl*> m_sampleControls;
     // The check boxes keep bytes; the generator's switches are bools.

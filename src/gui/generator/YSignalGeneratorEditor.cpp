@@ -1,11 +1,13 @@
 #include "gui/generator/YSignalGeneratorEditor.h"
 
+#include "graph/editors/YEnvelopeGraphMenu.h"
 #include "graph/editors/YGraphEditor.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YPopupMenu.h"
 #include "gui/generator/YOscillatorAdvancedSettings.h"
 #include "gui/generator/YOscillatorHarmonicGenerator.h"
 #include "gui/generator/YSignalWaveViewer.h"
+#include "gui/generator/YStepSequence.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/layouts/YLayout.h"
@@ -319,4 +321,8 @@ YControl* MakeSignalGeneratorEditor(YControl* parent, const YXMLItem& item, bool
 
 void RegisterSignalGeneratorEditor(YGUITypeRegistry& registry) {
     registry.RegisterElement(YString("signalgeneratoreditor"), &MakeSignalGeneratorEditor);
+    // The envelope menu's step tool lives below this library; it gets the step window from here.
+    YEnvelopeGraphMenu::GetStepEditor() = [](YEnvelopeGraphMenu& menu, int32_t& count, double* values) {
+        return RunEnvelopeStepSequencer(menu, *menu.envelope, count, values);
+    };
 }

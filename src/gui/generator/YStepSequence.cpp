@@ -3,6 +3,7 @@
 #include "audio/generator/YNumberedLists.h"
 #include "audio/generator/YSignalGenerator.h"
 #include "audio/shapes/YBuiltInShapes.h"
+#include "graph/YEnvelope.h"
 #include "graph/editors/YGraphEditor.h"
 #include "gui/control/YCaptionButton.h"
 #include "gui/control/layouts/YLayout.h"
@@ -172,18 +173,30 @@ void YStepSequence::BuildTypesPanel() {
     }
 }
 
+void YStepSequence::SetValueRange(double minimum, double maximum, double baseValue) {
+    // A range without width (or not a number) would divide every placement by zero.
+    if (!(maximum > minimum) || !std::isfinite(minimum) || !std::isfinite(maximum)) return;
+    m_valueMinimum = minimum;
+    m_valueMaximum = maximum;
+    m_baseValue = std::isfinite(baseValue) ? std::clamp(baseValue, minimum, maximum) : minimum;
+    m_graph.valueMinimum = minimum;
+    m_graph.valueMaximum = maximum;
+    UpdateGrids();
+}
+
 void YStepSequence::UpdateGrids() {
     m_stepGrid.SetNumberedCells(1, *m_count + 1, 1);
     m_editor->xGrid = &m_stepGrid;
-    m_graph.defaultValue = 0.0;
+    m_graph.defaultValue = m_baseValue;
     const bool lowest = m_generator && m_generator->StepBaseLowest;
-    m_editor->leftYLow = lowest ? 0.0 : -1.0;
-    m_editor->leftYHigh = 1.0;
+    m_editor->leftYLow = lowest ? 0.0 : m_valueMinimum;
+    m_editor->leftYHigh = m_valueMaximum;
     const int32_t q = m_generator ? m_generator->StepQuantization : m_quantization;
     m_quantization = q;
     m_graph.quantization = q;
     if (q <= 1) {
-        m_percentGrid.SetNumberedLines(lowest ? 0 : -100, 100, 20);
+        const auto percent = [](double v) { return static_cast<int32_t>(std::lround(v * 100)); };
+        m_percentGrid.SetNumberedLines(lowest ? 0 : percent(m_valueMinimum), percent(m_valueMaximum), 20);
         m_editor->leftYGrid = &m_percentGrid;
     } else {
         m_levelGrid.SetIntegerLines(0, q - 1, 1);
@@ -286,3 +299,11 @@ bool YStepSequence::LoadPreset(YXMLItem& preset, YControl* /*parentWindow*/) {
 }
 
 YControl* MakeStepSequencerWindow(YSignalGeneratorEditor& editor) { return new YStepSequence(editor); }
+
+bool RunEnvelopeStepSequencer(YControl& owner, const YEnvelope& envelope, int32_t& count, double* values) {
+    YStepSequence window(&owner, YString("EnvelopeStepSequencerEditor"), YString("Step sequencer"), &count, values,
+                         nullptr);
+    window.SetValueRange(envelope.MinY, envelope.MaxY, envelope.baseValue);
+    window.LayoutWindow();
+    return window.ExecuteModal() == YControl::kModalOk;
+}

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 
+class YEnvelope;
 class YGraphEditor;
 class YKnob;
 class YSignalGeneratorEditor;
@@ -50,6 +51,9 @@ public:
     bool LoadPreset(YXMLItem& preset, YControl* parentWindow) override;
     void RandomizePreset() override {}
 
+    // The range the steps take and the value a reset step returns to (an envelope's Y range and
+    // base value); -1..1 and 0 unless set.
+    void SetValueRange(double minimum, double maximum, double baseValue);
     void UpdateGrids();
     void ApplyToGenerator();
     void OnStepsChanged();
@@ -76,6 +80,9 @@ private:
     std::array<double, kMaxSteps> m_savedValues{};
     std::array<int32_t, kMaxSteps> m_savedTypes{};
     int32_t m_quantization = 1;
+    double m_valueMinimum = -1.0;
+    double m_valueMaximum = 1.0;
+    double m_baseValue = 0.0;
     YGraphGrid m_stepGrid;
     YGraphGrid m_percentGrid;
     YGraphGrid m_levelGrid;
@@ -85,3 +92,7 @@ private:
     YKnob* m_quantizationKnob = nullptr;
     YPresetManager m_presetManager;
 };
+
+// Runs the step window modally for an envelope on the caller's count and 32 values, within the
+// envelope's Y range; true when it ended with "Ok".
+bool RunEnvelopeStepSequencer(YControl& owner, const YEnvelope& envelope, int32_t& count, double* values);

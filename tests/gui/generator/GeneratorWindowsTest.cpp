@@ -3,7 +3,9 @@
 
 #include "GeneratorEditorSupport.h"
 
+#include "graph/editors/YEnvelopeEditor.h"
 #include "graph/editors/YGraphEditor.h"
+#include "gui/values/controls/YEnableButton.h"
 #include "gui/controls/YButton.h"
 #include "gui/generator/YOscillatorAdvancedSettings.h"
 #include "gui/generator/YOscillatorHarmonicGenerator.h"
@@ -107,6 +109,59 @@ TEST_F(GeneratorEditors, AdvancedWindowClampsSettingsAndFollowsTheSample) {
     EXPECT_EQ(amplitude.indexes, std::vector<intptr_t>{4});
     EXPECT_EQ(phase.indexes, std::vector<intptr_t>{4});
     EXPECT_GT(e.GetGenerator().editedSettings.Harmonic[4], 0.0);
+}
+
+TEST_F(GeneratorEditors, TheTransformationEditorsEditTheGeneratorsEnvelopesWhileEnabled) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YSignalGenerator& g = e.GetGenerator();
+    {
+        // Nothing transformed: the panel starts collapsed.
+        YOscillatorAdvancedSettings window(g, &e);
+        window.autoSaveState = false;
+        EXPECT_TRUE(window.FindChild(YString("Transformations"))->IsCollapsed());
+    }
+    g.TransformEnable = true;
+    e.OnAdvancedClick();
+    auto* window = dynamic_cast<YOscillatorAdvancedSettings*>(e.GetAdvancedWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->FindChild(YString("Transformations"))->IsCollapsed());
+    YEnvelopeEditor* shape = window->GetTransformEditor();
+    YEnvelopeEditor* amplitude = window->GetAmplitudeTransformEditor();
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(amplitude, nullptr);
+    EXPECT_EQ(shape->graph.GetEnvelope(), &g.Transform);
+    EXPECT_EQ(amplitude->graph.GetEnvelope(), &g.AmplitudeTransform);
+    EXPECT_TRUE(shape->enabledSubControls);
+    EXPECT_FALSE(amplitude->enabledSubControls);
+
+    int32_t changes = 0;
+    e.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+    // A point moved in the shape transformation reaches the rendered wave, with one notification.
+    const std::vector<float> before(g.GetWave(), g.GetWave() + 64);
+    g.Transform.GetPoint(0).y = 0.5;
+    shape->graph.NotifyEnvelopeChanged();
+    EXPECT_EQ(changes, 1);
+    EXPECT_NE(std::vector<float>(g.GetWave(), g.GetWave() + 64), before);
+
+    // The amplitude editor's "Enable" switches its envelope on for the generator.
+    // (A click sets the button's state, then fires its handlers.)
+    auto* enable = dynamic_cast<YEnableButton*>(amplitude->GetCaptionButtonList().back().get());
+    ASSERT_NE(enable, nullptr);
+    enable->switchedBinding.Set(true);
+    enable->events[0].Fire(*amplitude);
+    EXPECT_TRUE(g.AmplitudeTransformEnable);
+    EXPECT_TRUE(amplitude->enabledSubControls);
+    EXPECT_EQ(changes, 2);
+
+    // The window's presets carry both envelopes and their switches.
+    YXMLItem preset(YString("preset"));
+    ASSERT_TRUE(window->SavePreset(preset, 0, nullptr, true, YString("p")));
+    g.Transform.GetPoint(0).y = 0.0;
+    g.TransformEnable = false;
+    ASSERT_TRUE(window->LoadPreset(preset, nullptr));
+    EXPECT_TRUE(g.TransformEnable);
+    EXPECT_EQ(g.Transform.GetPoint(0).y, 0.5);
+    EXPECT_TRUE(shape->enabledSubControls);
 }
 
 TEST_F(GeneratorEditors, HarmonicsGeneratorKnobsRebuildTheEditedHarmonics) {

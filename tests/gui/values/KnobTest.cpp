@@ -214,6 +214,29 @@ TEST_F(Knobs, TheFactoriesGiveEachControlItsElement) {
     }
 }
 
+TEST_F(Knobs, TheStyleIsHandedTheNameAndTheValueText) {
+    struct Case {
+        const char* type;
+        const char* name;
+    } cases[] = {{"knob", "Gain"}, {"rotator", "Gain"}, {"valuebutton", ""}, {"vtracker", ""}};
+    for (const Case& c : cases) {
+        YXMLItem item;
+        LoadXml(item, std::string("<e type=\"") + c.type + R"(" label="Gain"><value type="double" value="0.25"/></e>)");
+        YControl* control = YGUITypeRegistry::CreateFromDescription(EnsureTypeRegistry(), window.get(), item);
+        ASSERT_NE(control, nullptr) << c.type;
+        // The painters see the control only through the style's interface.
+        auto* styled = dynamic_cast<YStyledValues*>(control);
+        ASSERT_NE(styled, nullptr) << c.type;
+        styled->UpdateFromValue();
+        YString name, value;
+        styled->GetNameText(name);
+        styled->GetValueText(value);
+        EXPECT_EQ(Text(name), c.name) << c.type;
+        EXPECT_EQ(Text(value), Shown(*dynamic_cast<YValueControl*>(control)->GetValue())) << c.type;
+        EXPECT_FALSE(value.IsEmpty()) << c.type;
+    }
+}
+
 TEST_F(Knobs, TheValueTextShowsTheHandAndDraggingHidesThePointer) {
     YKnob* knob = FromDescription(R"(<value type="double"/>)");
     // Right of the square knob image (the control is 40 high) lies the value text.

@@ -44,6 +44,7 @@ public:
     // The style paints the whole knob.
     void PaintContent(YDrawer&) override {}
     YSharedText GetNameText() const override { return m_label; }
+    using YValueControl::GetNameText;
     bool IsOnValueText(YPoint point) override;
     void SaveHelpText(YXMLItem& item) override;
 

@@ -110,6 +110,12 @@ void YValueControl::SetValue(YValue* value, bool owned) {
 
 YSharedText YValueControl::GetNameText() const { return YSharedText(YString(), YValue::kCaptionFlags); }
 
+void YValueControl::GetNameText(YString& out) const { GetNameText().GetText(out); }
+
+void YValueControl::GetValueText(YString& out) const {
+    const_cast<YValueControl*>(this)->GetCaptionHandle()->GetText(out);
+}
+
 YString YValueControl::GetParameterName() const {
     YString name;
     if (YControl* label = GetLinkedLabel()) {

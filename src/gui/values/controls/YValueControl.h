@@ -94,6 +94,9 @@ public:
     int32_t GetValueCount() const override { return m_value ? (m_maxValue ? 2 : 1) : 0; }
     double GetNormalizedValue(int32_t index) const override;
     bool ShowsValueButton() const override { return (flags & kValueTextArea) != 0; }
+    // The texts the style draws on knobs: the name text and the value's display text (the caption).
+    void GetNameText(YString& out) const override;
+    void GetValueText(YString& out) const override;
 
     // The common help of the dragged value controls.
     virtual void SaveHelpText(YXMLItem& item);
