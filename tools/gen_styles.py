@@ -528,9 +528,11 @@ class StyleBuilder:
         rid = self.image(img, "cap")
         # The element's own image is oversampled, so the style reads the caption's heights in image
         # pixels and halves them: a band of `height` screen pixels is written at twice that.
-        return ('<%s captionheight="%d" topborder="%d" inversion="%s"><normal><image id="%s" '
+        # The normal font's line is taller than the small band: small captions take the small font.
+        font = ' captionfont="small"' if tag == "smallcaption" else ""
+        return ('<%s captionheight="%d" topborder="%d"%s inversion="%s"><normal><image id="%s" '
                 'Oversampling="2" hcorner="2" vcorner="2"/></normal></%s>') % (
-                    tag, height * 2, 2 * 2, self.inversion, rid, tag)
+                    tag, height * 2, 2 * 2, font, self.inversion, rid, tag)
 
     def background(self, tag, fill_top, fill_bottom, texture):
         t = self.t

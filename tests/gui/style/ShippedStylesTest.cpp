@@ -86,7 +86,7 @@ TEST_P(ShippedStyle, ScaledCopiesReadEveryImageAtTheirSize) {
 }
 
 // The element images are oversampled, so the file's caption heights are halved on reading: the
-// bands must come out at their screen size, tall enough for the caption font's line.
+// bands must come out at their screen size, each tall enough for its caption font's line.
 TEST_P(ShippedStyle, CaptionBandsHoldTheirFontsLine) {
     auto style = LoadShipped(GetParam());
     const int32_t codes[] = {YControl::kWindow, YControl::kPanel, YControl::kControl, YControl::kMenu};
@@ -99,7 +99,7 @@ TEST_P(ShippedStyle, CaptionBandsHoldTheirFontsLine) {
             EXPECT_EQ(style->GetCaptionHeight(code, kind, false), heights[kind - 1] + 2) << code << " " << kind;
             const YFontFace* face = style->GetFont(caption->captionFont, nullptr, 0).GetFace();
             ASSERT_NE(face, nullptr);
-            if (kind > 1) {
+            {
                 EXPECT_LE(face->GetLineHeight(), caption->captionImageHeight) << code << " " << kind;
             }
         }
