@@ -177,7 +177,7 @@ INVENTED_ICON_NAMES = {  # invented: no name is known for these numbers
 
 
 def known_icon_names():
-    text = open(os.path.join(ROOT, "src", "gui", "control", "YNameTables.cpp"), encoding="utf-8").read()
+    text = open(os.path.join(ROOT, "src", "gui", "control", "names", "YNameTables.cpp"), encoding="utf-8").read()
     block = re.search(r"kStdIcons\[138\] = \{(.*?)\};", text, re.S).group(1)
     names = re.findall(r'"([^"]*)"', block)
     assert len(names) == 138, len(names)
@@ -526,8 +526,13 @@ class StyleBuilder:
         t = self.t
         img = rounded_panel(16, height * 2, 0, lighten(t["window_top"], 0.06), t["window_top"], None)
         rid = self.image(img, "cap")
-        return ('<%s captionheight="%d" topborder="%d" inversion="%s"><normal><image id="%s" '
-                'Oversampling="2" hcorner="2" vcorner="2"/></normal></%s>') % (tag, height, 2, self.inversion, rid, tag)
+        # The element's own image is oversampled, so the style reads the caption's heights in image
+        # pixels and halves them: a band of `height` screen pixels is written at twice that.
+        # The normal font's line is taller than the small band: small captions take the small font.
+        font = ' captionfont="small"' if tag == "smallcaption" else ""
+        return ('<%s captionheight="%d" topborder="%d"%s inversion="%s"><normal><image id="%s" '
+                'Oversampling="2" hcorner="2" vcorner="2"/></normal></%s>') % (
+                    tag, height * 2, 2 * 2, font, self.inversion, rid, tag)
 
     def background(self, tag, fill_top, fill_bottom, texture):
         t = self.t
@@ -557,7 +562,7 @@ class StyleBuilder:
         edit_states = self.flat("edit", 16, 16, 3, t["edit"], t["border"], ("normal", "focused", "hl", "disabled"),
                                 ("focused",))
         x.append('<edit><image borderx="8" bordery="6" contentoffsetx="0">%s</image>'
-                 '<normalcaption captionheight="16" topborder="0"/></edit>' % edit_states)
+                 '<normalcaption captionheight="32" topborder="0"/></edit>' % edit_states)
         x.append('<value borderx="8" bordery="4">%s</value>' % self.face_states(
             "val", 16, 16, 3, ("normal", "hl", "clicked", "disabled")))
         x.append('<selector borderx="8" bordery="4">%s</selector>' % self.face_states(

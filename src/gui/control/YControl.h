@@ -198,6 +198,10 @@ public:
     void SetSize(YSize size) { m_size = size; }
     void SetRect(const YRect& rect);
     YRect GetClientRect() const { return {0, 0, m_size.width - 1, m_size.height - 1}; }
+    // What the frame leaves of the control for its content (control coordinates): the style puts
+    // the origin below a caption band, so content never runs under the caption bar.
+    YPoint GetContentAreaOrigin() const;
+    YRect GetContentArea() const;
     // The offset in the parent: overlay controls stand at their position; others are shifted by
     // the parent's content origin.
     YPoint GetOffsetInParent() const;

@@ -82,6 +82,23 @@ void YControl::PlaceInRectangle(const YRect& rect) {
     m_size = {width, height};
 }
 
+YPoint YControl::GetContentAreaOrigin() const {
+    auto& self = const_cast<YControl&>(*this);
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
+    GetStyle().GetFrameExtra(self, frameWidth, frameHeight);
+    return GetStyle().GetContentOrigin(self, frameWidth, frameHeight);
+}
+
+YRect YControl::GetContentArea() const {
+    auto& self = const_cast<YControl&>(*this);
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
+    GetStyle().GetFrameExtra(self, frameWidth, frameHeight);
+    const YPoint origin = GetStyle().GetContentOrigin(self, frameWidth, frameHeight);
+    return {origin.x, origin.y, origin.x + m_size.width - frameWidth - 1, origin.y + m_size.height - frameHeight - 1};
+}
+
 void YControl::LayoutChildren() {
     int32_t frameWidth = 0;
     int32_t frameHeight = 0;

@@ -205,11 +205,8 @@ void YEdit::KeepTextAreaLast() {
 }
 
 void YEdit::OnTextAreaArranged(const YRect& area) {
-    int32_t frameWidth = 0;
-    int32_t frameHeight = 0;
-    GetStyle().GetFrameExtra(*this, frameWidth, frameHeight);
-    const YRect rect{area.left + frameWidth / 2, area.top + frameHeight / 2, area.right + frameWidth / 2,
-                     area.bottom + frameHeight / 2};
+    const YPoint origin = GetContentAreaOrigin();
+    const YRect rect{area.left + origin.x, area.top + origin.y, area.right + origin.x, area.bottom + origin.y};
     const bool changed = !m_textAreaKnown || rect.left != m_textAreaRect.left || rect.top != m_textAreaRect.top ||
                          rect.right != m_textAreaRect.right || rect.bottom != m_textAreaRect.bottom;
     m_textAreaRect = rect;
@@ -221,12 +218,7 @@ void YEdit::OnTextAreaArranged(const YRect& area) {
 YRect YEdit::GetTextRect() {
     if (m_textAreaKnown) return m_textAreaRect;
     // Before the first layout: the client area less the frame.
-    int32_t frameWidth = 0;
-    int32_t frameHeight = 0;
-    GetStyle().GetFrameExtra(*this, frameWidth, frameHeight);
-    const YSize size = GetSize();
-    return {frameWidth / 2, frameHeight / 2, size.width - 1 - (frameWidth - frameWidth / 2),
-            size.height - 1 - (frameHeight - frameHeight / 2)};
+    return GetContentArea();
 }
 
 YControl* YEdit::GetVerticalBar() const { return m_verticalBar ? &m_verticalBar->GetControl() : nullptr; }

@@ -253,12 +253,7 @@ void YListBox::PostControlEvent(YControlEvent& event, intptr_t first, intptr_t s
 // --- Geometry ---
 
 YRect YListBox::GetRowArea() const {
-    int32_t frameWidth = 0;
-    int32_t frameHeight = 0;
-    GetStyle().GetFrameExtra(const_cast<YListBox&>(*this), frameWidth, frameHeight);
-    const YSize size = GetSize();
-    YRect area{frameWidth / 2, frameHeight / 2, size.width - 1 - (frameWidth - frameWidth / 2),
-               size.height - 1 - (frameHeight - frameHeight / 2)};
+    YRect area = GetContentArea();
     if (const YControl* bar = m_scroller->GetControl(); bar && bar->IsVisible())
         area.right = std::min(area.right, bar->GetOffsetInParent().x - 1);
     return area;

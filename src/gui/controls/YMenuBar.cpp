@@ -98,12 +98,7 @@ int32_t YMenuBar::Metric(int32_t index) const {
 }
 
 YRect YMenuBar::GetContentRect() const {
-    int32_t frameWidth = 0;
-    int32_t frameHeight = 0;
-    GetStyle().GetFrameExtra(const_cast<YMenuBar&>(*this), frameWidth, frameHeight);
-    const YSize size = GetSize();
-    return {frameWidth / 2, frameHeight / 2, size.width - 1 - (frameWidth - frameWidth / 2),
-            size.height - 1 - (frameHeight - frameHeight / 2)};
+    return GetContentArea();
 }
 
 void YMenuBar::GetTitleSpan(int32_t index, int32_t& left, int32_t& right) {

@@ -134,12 +134,7 @@ int32_t YSplitter::GetColumnBarWidth() const { return StyleMetric(*this, kMetric
 int32_t YSplitter::GetRowBarHeight() const { return StyleMetric(*this, kMetricHSplitterSize); }
 
 YRect YSplitter::GetContentRect() const {
-    int32_t frameWidth = 0;
-    int32_t frameHeight = 0;
-    GetStyle().GetFrameExtra(const_cast<YSplitter&>(*this), frameWidth, frameHeight);
-    const YSize size = GetSize();
-    return {frameWidth / 2, frameHeight / 2, frameWidth / 2 + size.width - frameWidth - 1,
-            frameHeight / 2 + size.height - frameHeight - 1};
+    return GetContentArea();
 }
 
 std::vector<int32_t> YSplitter::LineStarts(const std::vector<YSplitterLine>& lines, int32_t step) {

@@ -153,6 +153,25 @@ protected:
 
 } // namespace
 
+// A list with a caption keeps its rows below the caption band: the first row neither starts under
+// the caption bar nor answers a click on it.
+TEST_F(ListGoldens, ACaptionedListsRowsStartBelowItsCaptionBand) {
+    Start("");
+    Build();
+    auto* list = dynamic_cast<YListBox*>(window->FindChild(YString("list")));
+    ASSERT_NE(list, nullptr);
+    list->SetCaption(YString("Plugins"), 2);
+    window->LayoutWindow();
+    list->RefreshFromModel();
+    const int32_t band = style->GetCaptionHeight(list->GetControlType(), 2, true);
+    ASSERT_GT(band, 0);
+    YRect first;
+    list->GetItemRect(first, 0);
+    EXPECT_GE(first.top, band);
+    EXPECT_EQ(list->HitTestItem({first.left + 4, band / 2}), -1);
+    EXPECT_EQ(list->HitTestItem({first.left + 4, first.top + 1}), 0);
+}
+
 TEST_F(ListGoldens, HeadlessTheListTheBarAndTheMenuPaintAsKept) {
     Start("");
     Build();

@@ -5,6 +5,7 @@
 
 #include "gui/control/YControl.h"
 #include "gui/control/names/YNameTables.h"
+#include "gui/drawing/fonts/YFont.h"
 #include "gui/style/YStyleAssets.h"
 #include "gui/style/YStyleInstallation.h"
 #include "gui/style/YStyleSettingsPresets.h"
@@ -81,6 +82,27 @@ TEST_P(ShippedStyle, ScaledCopiesReadEveryImageAtTheirSize) {
         const YStyleImageVariant& button = *copy->button.states.Normal().variants.front();
         EXPECT_EQ(button.bitmap.GetWidth(), static_cast<int32_t>(24 * factor)) << factor;
         EXPECT_EQ(copy->GetElementEntry(8).borderX, copy->ScaleX(12) / 2) << factor;
+    }
+}
+
+// The element images are oversampled, so the file's caption heights are halved on reading: the
+// bands must come out at their screen size, each tall enough for its caption font's line.
+TEST_P(ShippedStyle, CaptionBandsHoldTheirFontsLine) {
+    auto style = LoadShipped(GetParam());
+    const int32_t codes[] = {YControl::kWindow, YControl::kPanel, YControl::kControl, YControl::kMenu};
+    const int32_t heights[] = {14, 20, 26};
+    for (int32_t code : codes) {
+        for (int32_t kind = 1; kind <= 3; ++kind) {
+            const YStyleCaption* caption = style->GetCaptionRecord(code, kind);
+            ASSERT_NE(caption, nullptr) << code << " " << kind;
+            EXPECT_EQ(caption->captionHeight, heights[kind - 1]) << code << " " << kind;
+            EXPECT_EQ(style->GetCaptionHeight(code, kind, false), heights[kind - 1] + 2) << code << " " << kind;
+            const YFontFace* face = style->GetFont(caption->captionFont, nullptr, 0).GetFace();
+            ASSERT_NE(face, nullptr);
+            {
+                EXPECT_LE(face->GetLineHeight(), caption->captionImageHeight) << code << " " << kind;
+            }
+        }
     }
 }
 

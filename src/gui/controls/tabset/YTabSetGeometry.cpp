@@ -32,12 +32,8 @@ int32_t YTabSet::Step() const {
 }
 
 YRect YTabSet::GetTabArea() {
-    int32_t frameWidth = 0;
-    int32_t frameHeight = 0;
-    GetStyle().GetFrameExtra(*this, frameWidth, frameHeight);
-    const YPoint origin{frameWidth / 2, frameHeight / 2};
-    const YSize size = GetSize();
-    YRect area{origin.x, origin.y, origin.x + size.width - frameWidth - 1, origin.y + size.height - frameHeight - 1};
+    const YPoint origin = GetContentAreaOrigin();
+    YRect area = GetContentArea();
     if (m_left && m_left->IsVisible())
         area.left = std::max(area.left, origin.x + m_left->GetPosition().x + m_left->GetSize().width +
                                             m_left->GetBorderX());

@@ -93,12 +93,8 @@ int32_t YTreeControl::GetRowOf(const YTreeItem* item) const {
 int32_t YTreeControl::GetScrollPosition() const { return m_scrollBar->GetPosition(); }
 
 YRect YTreeControl::GetContentRect() {
-    int32_t frameWidth = 0;
-    int32_t frameHeight = 0;
-    GetStyle().GetFrameExtra(*this, frameWidth, frameHeight);
-    const YPoint origin{frameWidth / 2, frameHeight / 2};
-    const YSize size = GetSize();
-    YRect rect{origin.x, origin.y, origin.x + size.width - frameWidth - 1, origin.y + size.height - frameHeight - 1};
+    const YPoint origin = GetContentAreaOrigin();
+    YRect rect = GetContentArea();
     if (m_scrollBar->IsVisible())
         rect.right = std::min(rect.right, origin.x + m_scrollBar->YControl::GetPosition().x - m_scrollBar->GetBorderX() - 1);
     return rect;
