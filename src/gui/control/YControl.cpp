@@ -42,14 +42,8 @@ YStyleBase& GetDefaultStyle() {
 
 void SetDefaultStyle(YStyleBase* style) { InstalledDefaultStyle() = style; }
 
-YRect YStyleBase::GetContentRect(YControl& control) {
-    int32_t frameWidth = 0;
-    int32_t frameHeight = 0;
-    GetFrameExtra(control, frameWidth, frameHeight);
-    const YSize size = control.GetSize();
-    return {frameWidth / 2, frameHeight / 2, size.width - 1 - (frameWidth - frameWidth / 2),
-            size.height - 1 - (frameHeight - frameHeight / 2)};
-}
+// The content starts where the layouts place it: below a caption band, inside the frame.
+YRect YStyleBase::GetContentRect(YControl& control) { return control.GetContentArea(); }
 
 void SetHelpPresenter(YHelpPresenter presenter) { HelpPresenter() = std::move(presenter); }
 const YHelpPresenter& GetHelpPresenter() { return HelpPresenter(); }

@@ -30,9 +30,8 @@ public:
     virtual YPoint GetContentOrigin(YControl& /*control*/, int32_t frameWidth, int32_t frameHeight) {
         return {frameWidth / 2, frameHeight / 2};
     }
-    // The rectangle a control's content is painted in (control coordinates): the client area less
-    // the frame, split evenly; a style whose elements keep borders or move their content answers its
-    // own.
+    // The rectangle a control's content is painted in (control coordinates): the content area the
+    // layouts use; a style whose elements keep borders or move their content answers its own.
     virtual YRect GetContentRect(YControl& control);
     // The smallest size of a top-level window (in and out).
     virtual void GetMinimalWindowSize(YControl& /*window*/, int32_t& /*width*/, int32_t& /*height*/) {}
