@@ -8,6 +8,7 @@
 #include "fixtures/DemoServer.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "platform/window/WindowCore.h"
+#include "platform/window/WindowMessages.h"
 #include "platform/x11/X11Driver.h"
 #include "support/HostFolderSandbox.h"
 #include "support/NginxServer.h"
@@ -16,10 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -196,4 +199,34 @@ TEST_F(WindowRun, ClosingDuringAJobAsksThenWaitsForTheWorker) {
     std::ifstream file(data.Path() + "/SettingsPlugins.xml");
     const std::string plugins((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(plugins.find("Install=\"1\""), std::string::npos) << plugins;
+}
+
+// A main window that another client destroys (a window manager, xdotool) ends the window's run as
+// its "Close" button does, instead of leaving the program in its modal loop.
+TEST_F(WindowRun, AWindowDestroyedFromOutsideEndsTheRun) {
+    YMainWindow& window = Open();
+    const uint64_t id = pw::GetNativeId(windows->GetBackEnd()->GetNativeHandle(&window));
+    ASSERT_NE(id, 0u);
+    ASSERT_EQ(xvfb.Run("xdotool windowclose " + std::to_string(id)), 0);
+
+    // Should the run not end by itself, the watchdog ends it through the window's own close, so a
+    // fault fails the test instead of hanging it.
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false, rescued = false;
+    const pw::Handle handle = windows->GetBackEnd()->GetNativeHandle(&window);
+    std::thread watchdog([&] {
+        std::unique_lock guard(lock);
+        if (ended.wait_for(guard, std::chrono::seconds(30), [&] { return done; })) return;
+        rescued = true;
+        pw::PostMessage(handle, pw::msg::kClose, 0, 0);
+    });
+    window.RunModal();
+    {
+        std::lock_guard guard(lock);
+        done = true;
+    }
+    ended.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(rescued);
 }
