@@ -55,7 +55,7 @@ private:
     std::mutex m_captionLock;
     YString m_offlineCaption, m_versionCaption;
     bool m_captionChanged = false, m_versionChanged = false;
-    // The status last shown.
+    // The status last shown; until the engine reports one, the bar keeps its first text.
     YString m_statusText;
-    double m_statusProgress = -1;
+    double m_statusProgress = 0;
 };
