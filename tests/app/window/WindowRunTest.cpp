@@ -5,6 +5,7 @@
 #include "MainWindowSupport.h"
 
 #include "app/YKestrawin.h"
+#include "app/window/YPluginActionBar.h"
 #include "fixtures/DemoServer.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "platform/window/WindowCore.h"
@@ -92,6 +93,7 @@ protected:
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) {
             windows->GetBackEnd()->ProcessMessages();
+            YControl::ExecutePendingChanges();
             application->GetMainWindow()->OnTick();
             if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -229,4 +231,23 @@ TEST_F(WindowRun, AWindowDestroyedFromOutsideEndsTheRun) {
     ended.notify_all();
     watchdog.join();
     EXPECT_FALSE(rescued);
+}
+
+// The action bar's selection buttons, clicked through the X server, select in the plug-in list.
+TEST_F(WindowRun, TheActionBarSelectsInTheList) {
+    YMainWindow& window = Open();
+    YPluginActionBar* bar = window.GetActionBar();
+    ASSERT_NE(bar, nullptr);
+    const auto click = [&](YControl* control) {
+        const YRect rect = control->GetRectInWindow();
+        const pw::Point screen = pw::ClientToScreen(windows->GetBackEnd()->GetNativeHandle(&window),
+                                                    {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+        ASSERT_EQ(xvfb.Run("xdotool mousemove --sync " + std::to_string(screen.x) + " " + std::to_string(screen.y) +
+                           " click 1"),
+                  0);
+    };
+    click(window.FindChild(YString("SelectAll")));
+    EXPECT_TRUE(PumpUntil([&] { return window.CountSelected() == 3; }, 10)) << window.CountSelected();
+    click(window.FindChild(YString("SelectNone")));
+    EXPECT_TRUE(PumpUntil([&] { return window.CountSelected() == 0; }, 10)) << window.CountSelected();
 }
