@@ -6,6 +6,8 @@
 #include "app/YApplicationLog.h"
 #include "app/YApplicationSide.h"
 #include "app/window/YMainWindowTabs.h"
+#include "app/window/YPluginActionBar.h"
+#include "app/window/YWindowApplicationSide.h"
 #include "gui/controls/tabset/YTabSet.h"
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
@@ -53,6 +55,7 @@ YKestrawin::YKestrawin(const YRunOptions& options, const Setup& setup) : m_optio
     } catch (...) {
         // The worker may already run; it must end before the parts it reports to are gone.
         StopWorker();
+        ReleaseWindowSide();
         throw;
     }
 }
@@ -132,6 +135,7 @@ YKestrawin::~YKestrawin() {
     if (GetRunNormally()) {
         StopWorker();
         m_mainWindow.reset();
+        ReleaseWindowSide();
         WriteExitSettings();
         SaveSettingsFiles();
         try {
@@ -141,11 +145,19 @@ YKestrawin::~YKestrawin() {
     } else {
         StopWorker();
         m_mainWindow.reset();
+        ReleaseWindowSide();
     }
     YKestrawin* self = this;
     g_application.compare_exchange_strong(self, nullptr);
     // The engine's parts below still log while they go; those lines are dropped.
     GetApplicationLog().Close();
+}
+
+void YKestrawin::ReleaseWindowSide() {
+    if (!m_windowSide) return;
+    // The engine still reports while it goes down: to the headless side, which outlives it.
+    m_side.Attach(*this);
+    m_windowSide.reset();
 }
 
 bool YKestrawin::WaitForWorkerEnd(uint32_t milliseconds) {
@@ -236,9 +248,25 @@ void YKestrawin::BuildPluginEntries() {
 void YKestrawin::BuildMainWindow() {
     if (IsSilent() || !m_setup.withWindow) return;
     m_mainWindow = std::make_unique<YMainWindow>(*this, m_pluginCatalog, YString("YKestrawin"));
-    CreateAddonsTab(m_mainWindow->AddPage("FNRGullwickInstallation", "Fennmoor & Gullwick Addons"), *this);
-    CreateSettingsTab(m_mainWindow->AddPage("Settings", "Settings"), *this);
-    m_mainWindow->HideHiddenCategory();
+    YMainWindow& window = *m_mainWindow;
+    YPluginActionBar::Hooks hooks;
+    hooks.selectAll = [&window] { window.SelectAllPlugins(); };
+    hooks.selectNone = [&window] { window.SelectNoPlugins(); };
+    hooks.selectBundle = [&window](int32_t bundle) { window.SelectPluginsByBundle(YString::FromInteger(bundle), true); };
+    hooks.installChange = [this] { InstallOrChangeSelected(false, false); };
+    hooks.uninstallAll = [this] { UninstallAll(); };
+    auto bar = std::make_unique<YPluginActionBar>(*this, window.GetBundlesBody(), window.GetPluginsPage(), &window,
+                                                  std::move(hooks));
+    YPluginActionBar* actions = bar.get();
+    window.SetActionBar(std::move(bar));
+    YAddonsTab* addons = CreateAddonsTab(window.AddPage("FNRGullwickInstallation", "Fennmoor & Gullwick Addons"), *this);
+    YSettingsTab* settings = CreateSettingsTab(window.AddPage("Settings", "Settings"), *this);
+    window.SetPages(addons, settings);
+    // From here on the engine reports to the window's pages.
+    m_windowSide = std::make_unique<YWindowApplicationSide>(*this, &window);
+    m_windowSide->AttachPages(actions, addons, settings);
+    window.SetApplicationSide(m_windowSide.get());
+    window.CompleteConstruction();
 }
 
 void YKestrawin::RunMainWindow() {

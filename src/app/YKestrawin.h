@@ -12,6 +12,7 @@
 #include <vector>
 
 class YMemoryStream;
+class YWindowApplicationSide;
 
 // The application object: the engine and the download layer with the program's start-up, its
 // settings files, its installer data and its shut-down. It is also the main window; until the
@@ -104,6 +105,7 @@ private:
     void LoadPackageDatabase();
     void BuildPluginEntries();
     void BuildMainWindow();
+    void ReleaseWindowSide();
     void RequestFromCommandLine();
     void StartWorkerThread();
     void WriteExitSettings();
@@ -120,6 +122,8 @@ private:
     YString m_gullwickFolder;
     YPluginCatalog m_pluginCatalog;
     std::unique_ptr<YMainWindow> m_mainWindow;
+    // A window run's side of the engine: it reports to the main window's pages.
+    std::unique_ptr<YWindowApplicationSide> m_windowSide;
     double m_scale = 1.0;
     int32_t m_silentExitCode = 0;
     bool m_packageCacheAvailable = false;

@@ -4,6 +4,11 @@
 
 #include "app/window/YMainWindow.h"
 
+#include "app/window/YAddonsTab.h"
+#include "app/window/YPluginActionBar.h"
+#include "app/window/YSettingsTab.h"
+#include "app/window/YWindowApplicationSide.h"
+
 #include "core/containers/YTaggedEntryTable.h"
 #include "gui/controls/ControlFactory.h"
 #include "gui/controls/YButton.h"
@@ -110,6 +115,46 @@ YMainWindow::YMainWindow(YMainWindowHost& host, YPluginCatalog& catalog, const Y
 }
 
 YMainWindow::~YMainWindow() { m_timer.reset(); }
+
+void YMainWindow::SetActionBar(std::unique_ptr<YPluginActionBar> bar) {
+    m_actionBar = std::move(bar);
+    if (!m_actionBar) return;
+    m_actions.installChange = m_actionBar->GetInstallButton();
+    m_actions.uninstallAll = m_actionBar->GetUninstallButton();
+    m_actions.repair = m_actionBar->GetRepairButton();
+    m_actions.allowBetas = m_actionBar->GetAllowBetas();
+}
+
+void YMainWindow::SetPages(YAddonsTab* addons, YSettingsTab* settings) {
+    m_addonsTab = addons;
+    m_settingsTab = settings;
+    if (addons) {
+        m_actions.addonsInstallAll = addons->GetInstallAllButton();
+        m_actions.addonsUninstall = addons->GetUninstallButton();
+        m_actions.addonsManual = addons->GetManualButton();
+    }
+    if (settings) {
+        m_actions.deletePackages = settings->GetDeleteButton();
+        m_actions.offlineDownload = settings->GetPrepareButton();
+        m_actions.offlineLoad = settings->GetLoadButton();
+        m_actions.vstFolder = settings->GetField(YSettingsTab::kVSTFolder).edit;
+        m_actions.vst = settings->GetFormatBox(0);
+        m_actions.vst3 = settings->GetFormatBox(1);
+        m_actions.aax = settings->GetFormatBox(2);
+        m_actions.fnrInstruments = settings->GetInstrumentsBox();
+        m_actions.offlinePC = settings->GetOfflineBox(0);
+        m_actions.offlineMac = settings->GetOfflineBox(1);
+        m_actions.offlineAddons = settings->GetAddonsButton();
+        m_actions.offlineTarget = settings->GetField(YSettingsTab::kOfflineFolder).edit;
+    }
+}
+
+void YMainWindow::CompleteConstruction() {
+    if (m_settingsTab) m_settingsTab->WriteBackFolders();
+    if (m_addonsTab) m_addonsTab->ApplyFilter();
+    if (m_actionBar) m_actionBar->UpdateVersionCaption();
+    HideHiddenCategory();
+}
 
 void YMainWindow::BuildFrame() {
     const YString containerName("YKestrawinTabs");
@@ -384,6 +429,7 @@ void YMainWindow::RequestRelayout() {
 
 void YMainWindow::OnTick() {
     m_host.GetEngine().OnTimer();
+    if (m_side) m_side->ApplyReports();
     const int32_t enable = m_pendingEnable.exchange(-1);
     if (enable >= 0) EnableControls(enable != 0);
     RefreshChangedRows();

@@ -12,17 +12,21 @@
 #include <thread>
 #include <vector>
 
+class YAddonsTab;
 class YButton;
 class YCheckBox;
 class YEdit;
 class YHelpButtonPanel;
 class YKestrawinEngine;
 class YLayout;
+class YPluginActionBar;
 class YScrollerContainer;
+class YSettingsTab;
 class YStatic;
 class YStream;
 class YTabSet;
 class YTimer;
+class YWindowApplicationSide;
 
 // The markup of a tile's caption: the shown name, then the postfix coloured by its kind ("FREE" in
 // the free effects); names and postfixes from the server are escaped.
@@ -160,6 +164,20 @@ public:
     bool IsWindowThread() const { return std::this_thread::get_id() == m_guiThread; }
     YActionControls& GetActionControls() { return m_actions; }
 
+    // --- The other pages and the action bar ---
+    // The action bar lives as long as the window; its controls join the action controls.
+    void SetActionBar(std::unique_ptr<YPluginActionBar> bar);
+    YPluginActionBar* GetActionBar() const { return m_actionBar.get(); }
+    // The addons and settings pages; their controls join the action controls (either may be null).
+    void SetPages(YAddonsTab* addons, YSettingsTab* settings);
+    YAddonsTab* GetAddonsTab() const { return m_addonsTab; }
+    YSettingsTab* GetSettingsTab() const { return m_settingsTab; }
+    // The window side whose kept reports the tick shows (null: none).
+    void SetApplicationSide(YWindowApplicationSide* side) { m_side = side; }
+    // The end of the window's construction: the folders written back, the addon rows filtered and
+    // the installed version shown.
+    void CompleteConstruction();
+
     YPluginCatalog& GetCatalog() { return m_catalog; }
     YPluginTileControls& GetTileControls(int32_t listIndex) { return m_tiles.at(static_cast<size_t>(listIndex)); }
     YMainWindowHost& GetHost() { return m_host; }
@@ -205,6 +223,10 @@ private:
     std::vector<YCheckBox*> m_categoryChecks;
     std::vector<YPluginTileControls> m_tiles;
     YActionControls m_actions;
+    std::unique_ptr<YPluginActionBar> m_actionBar;
+    YAddonsTab* m_addonsTab = nullptr;
+    YSettingsTab* m_settingsTab = nullptr;
+    YWindowApplicationSide* m_side = nullptr;
     std::unique_ptr<YTimer> m_timer;
     std::thread::id m_guiThread;
     std::atomic<bool> m_rowsChanged{false};

@@ -1,5 +1,16 @@
 #include "app/window/YMainWindowTabs.h"
 
-// The addons and settings pages are built elsewhere; until they are, the pages stay empty.
-void CreateAddonsTab(YControl* /*page*/, YKestrawin& /*application*/) {}
-void CreateSettingsTab(YControl* /*page*/, YKestrawin& /*application*/) {}
+#include "app/window/YAddonsTab.h"
+#include "app/window/YSettingsTab.h"
+
+YAddonsTab* CreateAddonsTab(YControl* page, YKestrawin& application) {
+    auto* tab = new YAddonsTab(page, application);
+    page->SetClientControl(tab);
+    return tab;
+}
+
+YSettingsTab* CreateSettingsTab(YControl* page, YKestrawin& application) {
+    auto* tab = new YSettingsTab(page, application);
+    page->SetClientControl(tab);
+    return tab;
+}

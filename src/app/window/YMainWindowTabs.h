@@ -1,9 +1,12 @@
 #pragma once
 
+class YAddonsTab;
 class YControl;
 class YKestrawin;
+class YSettingsTab;
 
 // The builders of the main window's later pages. Each gets its page (an empty panel already in the
-// tab set) and fills it; the main window calls them after the plug-ins page is complete.
-void CreateAddonsTab(YControl* page, YKestrawin& application);
-void CreateSettingsTab(YControl* page, YKestrawin& application);
+// tab set), fills it and returns the page's content; the main window calls them after the plug-ins
+// page is complete.
+YAddonsTab* CreateAddonsTab(YControl* page, YKestrawin& application);
+YSettingsTab* CreateSettingsTab(YControl* page, YKestrawin& application);

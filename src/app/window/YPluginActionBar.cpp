@@ -160,8 +160,11 @@ YPluginActionBar::YPluginActionBar(YKestrawin& application, YControl* column, YC
 void YPluginActionBar::UpdateVersionCaption() {
     const bool emptyDatabase = !m_application.GetPackageDatabase().GetFirstSubItem() &&
                                m_application.GetPackageDatabase().GetAttributes().GetCount() == 0;
-    const YString caption =
-        YDelivery::IsOffline() && emptyDatabase ? YString("Plugin v17") : Cat("Plugin v", m_application.GetInstalledVersion());
+    ShowVersionCaption(YDelivery::IsOffline() && emptyDatabase ? YString("Plugin v17")
+                                                                : Cat("Plugin v", m_application.GetInstalledVersion()));
+}
+
+void YPluginActionBar::ShowVersionCaption(const YString& caption) {
     YSharedText shared = Caption(caption);
     shared.Edit().alignment = 0;
     m_pluginVersion->SetCaption(shared);

@@ -35,6 +35,8 @@ public:
 
     // "Plugin v" and the installed version ("17" offline without package data).
     void UpdateVersionCaption();
+    // A version caption the engine reports ("Plugin v17" once everything is removed).
+    void ShowVersionCaption(const YString& caption);
     // The worker's status text and progress.
     void ShowStatus(const YString& text, double progress);
     // A job's lock on the actions.

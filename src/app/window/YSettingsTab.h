@@ -51,6 +51,7 @@ public:
     void WriteBackFolders();
 
     YCheckBox* GetFormatBox(int32_t index) const { return m_formatBoxes[index]; }
+    YCheckBox* GetInstrumentsBox() const { return m_fnrBox; }
     YButton* GetDeleteButton() const { return m_deleteButton; }
     YButton* GetPrepareButton() const { return m_prepareButton; }
     YButton* GetLoadButton() const { return m_loadButton; }

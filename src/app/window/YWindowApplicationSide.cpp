@@ -85,6 +85,13 @@ namespace {
 
 constexpr char kPrepareCaption[] = "Download offline installation data";
 
+bool SameText(const YString& a, const YString& b) {
+    if (a.GetLength() != b.GetLength()) return false;
+    for (int32_t i = 0; i < a.GetLength(); ++i)
+        if (a.GetAt(i) != b.GetAt(i)) return false;
+    return true;
+}
+
 } // namespace
 
 void YWindowApplicationSide::AttachPages(YPluginActionBar* actions, YAddonsTab* addons, YSettingsTab* settings) {
@@ -116,6 +123,14 @@ void YWindowApplicationSide::ApplyOfflineMode() {
     m_offlineMode.store(1);
 }
 
+void YWindowApplicationSide::OnVersionLabelChanged(const YString& caption) {
+    std::lock_guard<std::mutex> guard(m_captionLock);
+    m_versionCaption = caption;
+    m_versionChanged = true;
+}
+
+void YWindowApplicationSide::RequestMainWindowClose() { m_closeRequested.store(true); }
+
 void YWindowApplicationSide::ApplyReports() {
     if (const int8_t enabled = m_controls.exchange(-1); enabled >= 0) {
         if (m_actions) m_actions->EnableControls(enabled != 0);
@@ -127,15 +142,30 @@ void YWindowApplicationSide::ApplyReports() {
     }
     if (const int8_t enabled = m_rowButtons.exchange(-1); enabled >= 0 && m_addons) m_addons->EnableRowButtons(enabled != 0);
     if (m_offlineMode.exchange(-1) >= 0 && m_settings) m_settings->ApplyOfflineMode();
-    YString caption;
-    bool changed = false;
+    YString caption, version;
+    bool changed = false, versionChanged = false;
     {
         std::lock_guard<std::mutex> guard(m_captionLock);
         changed = m_captionChanged;
         caption = m_offlineCaption;
         m_captionChanged = false;
+        versionChanged = m_versionChanged;
+        version = m_versionCaption;
+        m_versionChanged = false;
     }
     if (changed && m_settings && m_settings->GetPrepareButton())
         m_settings->GetPrepareButton()->SetCaption(YSharedText(caption, 24));
+    if (versionChanged && m_actions) m_actions->ShowVersionCaption(version);
+    if (m_actions) {
+        YString text;
+        double progress = 0;
+        m_application.GetStatusInfo(text, progress);
+        if (progress != m_statusProgress || !SameText(text, m_statusText)) {
+            m_statusText = text;
+            m_statusProgress = progress;
+            m_actions->ShowStatus(text, progress);
+        }
+    }
     if (m_addons) m_addons->RefreshRows();
+    if (m_closeRequested.exchange(false) && m_mainWindow) m_mainWindow->RequestClose();
 }

@@ -31,6 +31,10 @@ public:
     void SetOfflineButtonCaption(const YString& caption) override;
     void OnOfflineJobControlsReset() override;
     void ApplyOfflineMode() override;
+    void OnVersionLabelChanged(const YString& caption) override;
+    void RequestMainWindowClose() override;
+    // Shows what was kept since the last call, and the engine's status text and progress when they
+    // changed (GUI thread).
     void ApplyReports();
 
     void ShowTextViewer(const YString& title, const YString& text) override;
@@ -47,7 +51,11 @@ private:
     YSettingsTab* m_settings = nullptr;
     // -1: nothing new to show.
     std::atomic<int8_t> m_controls{-1}, m_offlineControls{-1}, m_rowButtons{-1}, m_offlineMode{-1};
+    std::atomic<bool> m_closeRequested{false};
     std::mutex m_captionLock;
-    YString m_offlineCaption;
-    bool m_captionChanged = false;
+    YString m_offlineCaption, m_versionCaption;
+    bool m_captionChanged = false, m_versionChanged = false;
+    // The status last shown; until the engine reports one, the bar keeps its first text.
+    YString m_statusText;
+    double m_statusProgress = 0;
 };

@@ -172,11 +172,14 @@ bool PutPixels(Handle window, const uint32_t* bgra, int32_t width, int32_t heigh
 bool PutPixelsAt(Handle window, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride, int32_t x,
                  int32_t y);
 // Reports of the driver: the window's screen rectangle changed, part of it needs painting, the user
-// asked to close it, it gained or lost the keyboard focus, or the display went away (every thread's
+// asked to close it (or destroyed it), it gained or lost the keyboard focus, or the display went away (every thread's
 // loop then receives the quit message and the layer goes on headless).
 void DriverWindowPlaced(uint64_t nativeId, const Rect& screen);
 void DriverWindowExposed(uint64_t nativeId, const Rect& client);
 void DriverCloseRequested(uint64_t nativeId);
+// The native window is gone without the program closing it: the window forgets it and is asked to
+// close, as if the user had asked.
+void DriverWindowDestroyed(uint64_t nativeId);
 void DriverFocusChanged(uint64_t nativeId, bool gained);
 void DriverDisplayLost();
 Handle FindByNativeId(uint64_t nativeId);

@@ -100,6 +100,17 @@ void DriverCloseRequested(uint64_t nativeId) {
     if (Handle window = FindByNativeId(nativeId)) PostMessage(window, msg::kClose, 0, 0);
 }
 
+void DriverWindowDestroyed(uint64_t nativeId) {
+    Handle window = FindByNativeId(nativeId);
+    if (!window) return;
+    {
+        Core& core = TheCore();
+        std::lock_guard lock(core.mutex);
+        if (WindowRecord* record = Find(core, window)) record->nativeId = 0;
+    }
+    PostMessage(window, msg::kClose, 0, 0);
+}
+
 void DriverFocusChanged(uint64_t nativeId, bool gained) {
     Handle window = FindByNativeId(nativeId);
     if (!window) return;

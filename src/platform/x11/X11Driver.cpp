@@ -423,6 +423,17 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
         else
             OnDropMessage(state, event.xclient);
         break;
+    case DestroyNotify: {
+        // A window that another client destroyed (a window manager, `xdotool windowclose`); the
+        // program's own are out of the set before they go.
+        bool foreign = false;
+        {
+            std::lock_guard lock(state.windowsMutex);
+            foreign = state.windows.erase(event.xdestroywindow.window) > 0;
+        }
+        if (foreign) pw::DriverWindowDestroyed(event.xdestroywindow.window);
+        break;
+    }
     case SelectionNotify:
         if (event.xselection.property == state.dropProperty)
             OnDropData(state, event.xselection);

@@ -5,9 +5,11 @@
 #include "MainWindowSupport.h"
 
 #include "app/YKestrawin.h"
+#include "app/window/YPluginActionBar.h"
 #include "fixtures/DemoServer.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "platform/window/WindowCore.h"
+#include "platform/window/WindowMessages.h"
 #include "platform/x11/X11Driver.h"
 #include "support/HostFolderSandbox.h"
 #include "support/NginxServer.h"
@@ -16,10 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -89,6 +93,7 @@ protected:
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) {
             windows->GetBackEnd()->ProcessMessages();
+            YControl::ExecutePendingChanges();
             application->GetMainWindow()->OnTick();
             if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -196,4 +201,53 @@ TEST_F(WindowRun, ClosingDuringAJobAsksThenWaitsForTheWorker) {
     std::ifstream file(data.Path() + "/SettingsPlugins.xml");
     const std::string plugins((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(plugins.find("Install=\"1\""), std::string::npos) << plugins;
+}
+
+// A main window that another client destroys (a window manager, xdotool) ends the window's run as
+// its "Close" button does, instead of leaving the program in its modal loop.
+TEST_F(WindowRun, AWindowDestroyedFromOutsideEndsTheRun) {
+    YMainWindow& window = Open();
+    const uint64_t id = pw::GetNativeId(windows->GetBackEnd()->GetNativeHandle(&window));
+    ASSERT_NE(id, 0u);
+    ASSERT_EQ(xvfb.Run("xdotool windowclose " + std::to_string(id)), 0);
+
+    // Should the run not end by itself, the watchdog ends it through the window's own close, so a
+    // fault fails the test instead of hanging it.
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false, rescued = false;
+    const pw::Handle handle = windows->GetBackEnd()->GetNativeHandle(&window);
+    std::thread watchdog([&] {
+        std::unique_lock guard(lock);
+        if (ended.wait_for(guard, std::chrono::seconds(30), [&] { return done; })) return;
+        rescued = true;
+        pw::PostMessage(handle, pw::msg::kClose, 0, 0);
+    });
+    window.RunModal();
+    {
+        std::lock_guard guard(lock);
+        done = true;
+    }
+    ended.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(rescued);
+}
+
+// The action bar's selection buttons, clicked through the X server, select in the plug-in list.
+TEST_F(WindowRun, TheActionBarSelectsInTheList) {
+    YMainWindow& window = Open();
+    YPluginActionBar* bar = window.GetActionBar();
+    ASSERT_NE(bar, nullptr);
+    const auto click = [&](YControl* control) {
+        const YRect rect = control->GetRectInWindow();
+        const pw::Point screen = pw::ClientToScreen(windows->GetBackEnd()->GetNativeHandle(&window),
+                                                    {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+        ASSERT_EQ(xvfb.Run("xdotool mousemove --sync " + std::to_string(screen.x) + " " + std::to_string(screen.y) +
+                           " click 1"),
+                  0);
+    };
+    click(window.FindChild(YString("SelectAll")));
+    EXPECT_TRUE(PumpUntil([&] { return window.CountSelected() == 3; }, 10)) << window.CountSelected();
+    click(window.FindChild(YString("SelectNone")));
+    EXPECT_TRUE(PumpUntil([&] { return window.CountSelected() == 0; }, 10)) << window.CountSelected();
 }
