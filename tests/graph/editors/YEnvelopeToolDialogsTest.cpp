@@ -1,10 +1,12 @@
-// The envelope menu's CSV tools through the real file selection windows, scripted: the export
-// names a new file in the save mode, the import picks it and replaces or adds the points.
+// The envelope menu's tools through their real dialogs, scripted: the CSV export names a new file
+// in the file window's save mode, the import picks it and replaces or adds the points, and the
+// expression dialog fills the envelope from a formula.
 
 #include "gui/dialogwindows/DialogTestSupport.h"
 
 #include "graph/editors/YEnvelopeGraph.h"
 #include "graph/editors/YEnvelopeGraphMenu.h"
+#include "graph/editors/YEnvelopeToolWindows.h"
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YEdit.h"
 #include "gui/dialogs/windows/files/YFileSelectionWindow.h"
@@ -23,7 +25,7 @@ namespace {
 
 YString Y(const fs::path& path) { return YString::FromCString(path.string().c_str()); }
 
-class EnvelopeCSVFiles : public Dialogs {
+class EnvelopeToolDialogs : public Dialogs {
 protected:
     void SetUp() override {
         Dialogs::SetUp();
@@ -48,7 +50,7 @@ protected:
     YScriptedDialogPresenter boxes;
 };
 
-TEST_F(EnvelopeCSVFiles, ExportNamesANewFileAndImportReadsItBack) {
+TEST_F(EnvelopeToolDialogs, ExportNamesANewFileAndImportReadsItBack) {
     const fs::path dir = folder.Path();
     bool saving = false;
     Script({Inspect([&](YControl& window) {
@@ -92,6 +94,25 @@ TEST_F(EnvelopeCSVFiles, ExportNamesANewFileAndImportReadsItBack) {
             ClickOn("cancel")});
     menu->OnExportCSV();
     EXPECT_FALSE(fs::exists(dir / "other.csv"));
+}
+
+TEST_F(EnvelopeToolDialogs, TheExpressionDialogFillsTheEnvelopeFromTheFormula) {
+    Script({Inspect([](YControl& window) {
+                auto* dialog = dynamic_cast<YGraphExpressionWindow*>(&window);
+                ASSERT_NE(dialog, nullptr);
+                ASSERT_NE(FindDialogControl(*dialog->GetExtensionContainer(), YString("Count")), nullptr);
+                EXPECT_TRUE(dialog->GetEdit()->GetText().IsEmpty());
+                dialog->pointCount.Store(5);
+                dialog->GetEdit()->SetText(YString("1-x"));
+            }),
+            ClickOn("Ok")});
+    menu->OnExpressionEvaluator();
+    EXPECT_EQ(windowTitle, "Expression evaluator");
+    ASSERT_EQ(e.GetCount(), 5);
+    for (int32_t i = 0; i < 5; ++i) {
+        EXPECT_NEAR(e.GetPoint(i).x, i * 0.25, 1e-12) << i;
+        EXPECT_NEAR(e.GetPoint(i).y, 1 - i * 0.25, 1e-12) << i;
+    }
 }
 
 } // namespace
