@@ -162,13 +162,13 @@ void RunPresetBackup(const YString& backupPath, YControl* parentWindow) {
     }
 }
 
-void RunPresetRestore(YPresetManager& manager, const YString& backupPath, YControl* parentWindow) {
+bool RunPresetRestore(YPresetManager& manager, const YString& backupPath, YControl* parentWindow) {
     if (!ShowQuestion(
             parentWindow,
             "Are you sure you want to replace all preset files for every Tovarine software with the "
             "contents of the backup?",
             true, YString()))
-        return;
+        return false;
     try {
         YPresetBusyCursor busy(parentWindow);
         const YPresetRestoreReport report = RestoreAllPresets(backupPath);
@@ -189,4 +189,5 @@ void RunPresetRestore(YPresetManager& manager, const YString& backupPath, YContr
         ShowErrorMessage(parentWindow, e.GetMessage(), YString());
     }
     manager.ReloadPresets();
+    return true;
 }

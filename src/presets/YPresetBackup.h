@@ -29,5 +29,6 @@ YPresetRestoreReport RestoreAllPresets(const YString& backupPath);
 
 // The Backup and Restore commands of the presets window once the file was chosen: they report in
 // dialogs. Restore asks first; after it (also after an error) the manager reads its file again.
+// Restore answers false when the user declined the question and nothing was read.
 void RunPresetBackup(const YString& backupPath, YControl* parentWindow);
-void RunPresetRestore(YPresetManager& manager, const YString& backupPath, YControl* parentWindow);
+bool RunPresetRestore(YPresetManager& manager, const YString& backupPath, YControl* parentWindow);

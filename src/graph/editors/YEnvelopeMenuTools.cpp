@@ -4,6 +4,7 @@
 #include "audio/buffer/YSampleBuffer.h"
 #include "core/YException.h"
 #include "core/YLockGuard.h"
+#include "core/containers/YFileTypeList.h"
 #include "core/streams/YStream.h"
 #include "graph/editors/YEnvelopeGraph.h"
 #include "graph/editors/YEnvelopeGraphMenu.h"
@@ -21,11 +22,18 @@
 
 YEnvelopeGraphMenu::CSVFileChooser& YEnvelopeGraphMenu::GetCSVFileChooser() {
     static CSVFileChooser chooser = [](YEnvelopeGraphMenu& menu, bool saving, YCSVChoice& choice) {
-        if (saving)
-            return ShowFileSelectionWindow(&menu, YString("ImportCSV"), YString("Export a CSV file"), nullptr,
-                                           YString(), choice.path);
-        YFileSelectionWindow window(&menu, YString("ImportCSV"), YString("Import a CSV file"), nullptr, YString(),
-                                    62);
+        // Both windows keep their state under one name.
+        YFileTypeList types;
+        types.Add(YString("CSV files"), saving ? YString("csv") : YString("csv;txt"));
+        if (saving) {
+            YFileSelectionWindow window(&menu, YString("ImportCSV"), true, YString("Export a CSV file"), &types,
+                                        YString(), 62);
+            if (ExecuteDialog(window) != YControl::kModalOk) return false;
+            choice.path = window.GetFilePath();
+            return true;
+        }
+        YFileSelectionWindow window(&menu, YString("ImportCSV"), false, YString("Import a CSV file"), &types,
+                                    YString(), 62);
         int8_t replace = 1;
         YControl* custom = window.GetCustomContainer();
         auto* row = new YSideLayout(custom, YSideLayout::kTop);

@@ -30,17 +30,13 @@ YDetailValue::YDetailValue() {
 }
 
 YGraphExpressionWindow::YGraphExpressionWindow(YControl* parent, YEnvelopeGraph& graph)
-    : YControl(WindowTag{}, parent ? parent->GetWindow() : nullptr, YString("GraphExpression")),
+    : YEditDialog(parent, YString("GraphExpression"), YString("Expression evaluator"), YString(), true, nullptr, false,
+                  YEditDialogForm::OneLine, false),
       envelopeGraph(&graph) {
-    SetCaption(YString("Expression evaluator"), 2);
-    m_edit = new YEdit(this, YString("Edit"), YString(), false);
-    auto* row = new YSideLayout(this, YSideLayout::kTop);
-    row->AddChild(m_edit);
-    YControl* knob = AddKnob(*this, YString("Number of points"), YString("Count"), &pointCount, false);
-    YControl* ok = nullptr;
-    AddDialogButtons(0, &ok, YSharedText(), YSharedText());
-    if (ok) ok->GetClickEvent(kClick).Add([this](YControl&) { Apply(); });
-    m_edit->GetNotifyEvent(kOnChange).Add([this](YControl&) { Apply(); });
+    YControl* knob = AddKnob(*GetExtensionContainer(), YString("Number of points"), YString("Count"), &pointCount, false);
+    // Every text typed, the count turned and OK each rebuild the envelope at once.
+    GetNotifyEvent(kOnChange).Add([this](YControl&) { Apply(); });
+    if (YControl* ok = GetOkButton()) ok->GetClickEvent(kClick).Add([this](YControl&) { Apply(); });
     if (knob) knob->GetNotifyEvent(kOnChange).Add([this](YControl&) { Apply(); });
 }
 
@@ -50,7 +46,7 @@ void YGraphExpressionWindow::Apply() {
     YEnvelope* e = envelopeGraph->GetEnvelope();
     if (!e) return;
     try {
-        FillEnvelopeFromFormula(*e, m_edit->GetText(), pointCount.Get());
+        FillEnvelopeFromFormula(*e, GetEditor()->GetText(), pointCount.Get());
     } catch (const YException&) {
         // The lock could not be taken: the envelope stays as it is.
     }
@@ -155,6 +151,8 @@ void YSampleLevelAnalyzer::UpdateView() {
 
 void RunExpressionWindow(YControl& menu, YEnvelopeGraph& graph) {
     YGraphExpressionWindow window(&menu, graph);
+    // Whoever watches the menu hears of every rebuild while the window runs.
+    window.GetNotifyEvent(YControl::kOnChange).Add([&menu](YControl&) { menu.PostChange(); });
     window.ExecuteModal();
 }
 

@@ -9,6 +9,7 @@
 #include "graph/editors/YSampleGraph.h"
 #include "graph/editors/YScaleGraph.h"
 #include "gui/control/YControl.h"
+#include "gui/dialogs/windows/YEditDialog.h"
 #include "gui/values/YNumericValue.h"
 
 #include <memory>
@@ -29,7 +30,8 @@ public:
     YDetailValue();
 };
 
-class YGraphExpressionWindow : public YControl {
+// The formula dialog: its edit holds the formula in x, the knob below it the number of points.
+class YGraphExpressionWindow : public YEditDialog {
 public:
     YGraphExpressionWindow(YControl* parent, YEnvelopeGraph& graph);
     ~YGraphExpressionWindow() override;
@@ -37,13 +39,10 @@ public:
     // Rebuilds the envelope from the current text and count; a text that does not parse, or a
     // formula whose values are not all finite numbers, leaves it unchanged.
     void Apply();
-    YEdit* GetEdit() const { return m_edit; }
+    YEdit* GetEdit() const { return GetEditor(); }
 
     YPointCountValue pointCount;
     YEnvelopeGraph* envelopeGraph;
-
-private:
-    YEdit* m_edit = nullptr;
 };
 
 class YSampleLevelAnalyzer : public YControl, public YEventTarget {

@@ -9,6 +9,7 @@
 #include "gui/controls/YEdit.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "presets/YPresetDocument.h"
+#include "presets/YPresetFolderCommands.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
 #include "presets/YRandomPresetName.h"
@@ -76,28 +77,18 @@ void SortSubItemsByItemName(YXMLItem& item) {
 // --- The frame ---
 
 void YPresetsWindow::RunCommand(const std::function<void()>& command) {
-    try {
-        command();
-    } catch (const YException& e) {
-        ShowErrorMessage(this, e.GetMessage(), YString());
-        // The nodes and rows point into the document: whatever the reload leaves in it, the tree
-        // and the list are built from it again.
-        try {
-            m_manager->ReloadPresets();
-        } catch (const YException& again) {
-            ShowErrorMessage(this, again.GetMessage(), YString());
-        }
+    // The nodes and rows point into the document: whatever the reload leaves in it, the tree and
+    // the list are built from it again.
+    RunPresetCommand(*m_manager, this, command, [this] {
         try {
             RebuildTree();
         } catch (const YException& again) {
             ShowErrorMessage(this, again.GetMessage(), YString());
         }
-    }
+    });
 }
 
-void YPresetsWindow::CommitPresets() {
-    if (m_manager->HasType()) m_manager->SavePresets();
-}
+void YPresetsWindow::CommitPresets() { ::CommitPresets(*m_manager); }
 
 YTreeItem* YPresetsWindow::SelectedFolder() const {
     YTreeItem* item = m_tree->GetCurrentItem();
@@ -122,13 +113,9 @@ void YPresetsWindow::OnAddFolderClick() {
     RunCommand([this] {
         YTreeItem* parent = SelectedFolder();
         if (!parent) return;
-        YString name("New folder ");
-        if (!ShowEditDialog(this, YString("Enter the name of the new folder"), name, true)) return;
-        YXMLItem* folder = YPresetFolderNode::FolderOf(parent);
-        YXMLItem& item = folder->AppendSubItem(YString(presetkeys::kDirectory));
-        item.SetAttribute(kFolderNameKey, Text(name));
-        YTreeItem* node = YPresetFolderNode::AddFolder(parent, name, &item);
-        CommitPresets();
+        YXMLItem* item = AddPresetFolderCommand(*m_manager, *YPresetFolderNode::FolderOf(parent), this);
+        if (!item) return;
+        YTreeItem* node = YPresetFolderNode::AddFolder(parent, Attribute(*item, kFolderNameKey), item);
         SelectFolderNode(node);
     });
 }
@@ -138,11 +125,8 @@ void YPresetsWindow::OnRenameFolderClick() {
         YTreeItem* node = SelectedFolder();
         if (!node) return;
         YPresetFolderNode* folder = YPresetFolderNode::Of(node);
-        YString name = folder->name;
-        if (!ShowEditDialog(this, YString("Enter the new name of the folder"), name, true)) return;
-        folder->folder->SetAttribute(kFolderNameKey, Text(name));
-        folder->name = name;
-        CommitPresets();
+        if (!RenamePresetFolderCommand(*m_manager, *folder->folder, folder->name, this)) return;
+        folder->name = Attribute(*folder->folder, kFolderNameKey);
         m_tree->Actualise();
         Actualise();
     });
@@ -153,13 +137,9 @@ void YPresetsWindow::OnDeleteFolderClick() {
         YTreeItem* node = SelectedFolder();
         if (!node || !node->GetParent()) return;
         YPresetFolderNode* folder = YPresetFolderNode::Of(node);
-        const YString question = WithName("Are you sure you want to delete the selected folder <cred>", folder->name,
-                                          "</cred> including all its presets and sub-folders?");
-        if (!ShowQuestion(this, question, true, YString())) return;
         YTreeItem* parent = node->GetParent();
-        folder->folder->Destroy();
+        if (!DeletePresetFolderCommand(*m_manager, *folder->folder, folder->name, this)) return;
         m_tree->RemoveItem(node);
-        CommitPresets();
         SelectFolderNode(parent);
     });
 }

@@ -262,6 +262,7 @@ TEST_F(EnvelopeMenu, ImportRoundTripsExportAndLeavesTheEnvelopeOnARefusal) {
     SetPoints({{0, 0.125}, {0.333333, 0.75}, {0.5, 1}, {1, 0}});
     Open();
     const YString path = YString::FromCString((folder.Path() + "/points.csv").c_str());
+    const YEnvelopeGraphMenu::CSVFileChooser program = YEnvelopeGraphMenu::GetCSVFileChooser();
     YEnvelopeGraphMenu::GetCSVFileChooser() = [&](YEnvelopeGraphMenu&, bool, YEnvelopeGraphMenu::YCSVChoice& c) {
         c.path = path;
         return true;
@@ -287,7 +288,7 @@ TEST_F(EnvelopeMenu, ImportRoundTripsExportAndLeavesTheEnvelopeOnARefusal) {
     }
     EXPECT_THROW(menu->ImportCSV(YString::FromCString((folder.Path() + "/bad.csv").c_str()), true), YException);
     EXPECT_EQ(e.GetCount(), 6) << "a refused file leaves the points";
-    YEnvelopeGraphMenu::GetCSVFileChooser() = nullptr;
+    YEnvelopeGraphMenu::GetCSVFileChooser() = program;
 }
 
 TEST(EnvelopeFormula, FillsSamplesClampsAndRefusesWhatIsNotANumber) {

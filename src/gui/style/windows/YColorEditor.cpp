@@ -67,6 +67,9 @@ YColorEditor::YColorEditor(YControl* parent, const YString& name, const YBinding
               true);
 
     m_presets.SetTarget(this, YString("mcolor"), this, YString());
+    // The bar shows the preset list and steps through it; the editor's own buttons make random colours.
+    m_presets.CreatePresetBar(*this, 1, false, false, true);
+    m_presets.CreateClipboardButtons(*this);
     m_presets.OnPresetLoaded.ConnectUnique<&YColorEditor::OnPresetLoaded>(this);
 
     auto* greys = new YSideLayout(this, YSideLayout::kTop);

@@ -168,6 +168,7 @@ YColorSettingsWindow::YColorSettingsWindow(YControl& owner, YTexturedStyle& conf
     colors->layoutRatioY = 0;
     colors->SetHelpText(YString::FromCString(kColorsHelp));
     content->AddChild(colors);
+    GetPresets().CreatePresetBar(*colors, 1, false, false, true);
     // Whoever watches the window hears of a colour scheme loaded, after it has been applied.
     GetPresets().OnPresetLoaded.ConnectUnique<&YColorSettingsWindow::PostChangeOnPreset>(this);
 
