@@ -4,6 +4,7 @@
 #include "graph/editors/YEnvelopeGraphMenu.h"
 #include "graph/editors/YEnvelopePointsText.h"
 #include "graph/editors/YGraphEditor.h"
+#include "gui/dialogs/windows/YMessageBox.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YEdit.h"
@@ -153,10 +154,10 @@ void RunExpressionWindow(YControl& menu, YEnvelopeGraph& graph) {
     YGraphExpressionWindow window(&menu, graph);
     // Whoever watches the menu hears of every rebuild while the window runs.
     window.GetNotifyEvent(YControl::kOnChange).Add([&menu](YControl&) { menu.PostChange(); });
-    window.ExecuteModal();
+    ExecuteDialog(window);
 }
 
 void RunLevelAnalyser(YControl& menu, YEnvelopeGraph& graph) {
     YSampleLevelAnalyzer window(&menu, graph);
-    window.ExecuteModal();
+    ExecuteDialog(window);
 }
