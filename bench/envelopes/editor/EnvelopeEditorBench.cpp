@@ -5,6 +5,7 @@
 // drawing calls.
 
 #include "gui/window/BenchDisplay.h"
+#include "gui/styles/ShippedStyle.h"
 #include "support/BenchSupport.h"
 #include "core/values/YVariant.h"
 #include "graph/YEnvelope.h"
@@ -36,22 +37,7 @@ constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
 constexpr int32_t kPoints = 10000;
 
-class BenchStyle : public YTexturedStyle {
-public:
-    YFont& GetFont(int32_t index, YControl* control, uint8_t state) override {
-        YTexturedStyle::GetFont(index, control, state);
-        auto& font = m_fonts[static_cast<size_t>(index)];
-        if (!font) {
-            font = std::make_unique<YFont>();
-            YFileStream file(YString("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), YFileStream::kRead);
-            font->LoadFromStream(file, false, false, 12, 12);
-        }
-        return *font;
-    }
-
-private:
-    std::array<std::unique_ptr<YFont>, 8> m_fonts;
-};
+using BenchStyle = benchstyle::DejaVuTexturedStyle;
 
 // The envelope's points mapped into the editor's view: a line strip and a dot per point.
 class PointsGraph : public YGraph {
@@ -127,13 +113,7 @@ private:
         yGrid.SetNumberedLines(0, 100, 20);
         if (!screen.Ready()) return;
         InstallControlServices();
-        style.styleFolder = YString::FromCString((std::string(KW_SOURCE_DIR) + "/data/styles").c_str());
-        YXMLItem settings;
-        YVariant value;
-        value.SetText(YString("Charcoal"));
-        settings.SetAttribute(YHashedString("Style"), value);
-        style.ApplySettings(settings);
-        style.ReadDefinition(nullptr);
+        benchstyle::LoadShippedStyle(style);
     }
 };
 

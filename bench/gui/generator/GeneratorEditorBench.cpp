@@ -4,6 +4,7 @@
 // same size (the floor; goal: at most 3 times it). The two run in alternating rounds; the ratio is
 // the median over them with its spread.
 
+#include "gui/styles/ShippedStyle.h"
 #include "support/BenchSupport.h"
 
 #include "gui/control/layouts/YLayout.h"
@@ -103,13 +104,7 @@ private:
         RegisterStandardControls();
         RegisterValueControls();
         style = std::make_unique<YTexturedStyle>();
-        style->styleFolder = YString::FromCString((std::string(KW_SOURCE_DIR) + "/data/styles").c_str());
-        YXMLItem settings;
-        YVariant v;
-        v.SetText(YString("Charcoal"));
-        settings.SetAttribute(YHashedString("Style"), v);
-        style->ApplySettings(settings);
-        style->ReadDefinition(nullptr);
+        benchstyle::LoadShippedStyle(*style);
         window = std::make_unique<YControl>(&YControl::GetRoot(), YString("bench"));
         window->SetStyle(style.get());
         window->SetControlType(YControl::kWindow);

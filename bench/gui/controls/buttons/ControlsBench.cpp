@@ -4,6 +4,7 @@
 // elements; a full repaint beside a plain XShmPutImage of a ready 1920 x 1080 buffer (the floor;
 // goal: no more than 3 times it); and 100,000 scripted mouse moves over the window.
 
+#include "gui/styles/ShippedStyle.h"
 #include "support/BenchSupport.h"
 #include "gui/window/BenchDisplay.h"
 #include "core/streams/YMemoryStream.h"
@@ -107,13 +108,7 @@ private:
         InstallControlServices();
         RegisterStandardControls();
         style = std::make_unique<YTexturedStyle>();
-        style->styleFolder = YString::FromCString((std::string(KW_SOURCE_DIR) + "/data/styles").c_str());
-        YXMLItem settings;
-        YVariant v;
-        v.SetText(YString("Charcoal"));
-        settings.SetAttribute(YHashedString("Style"), v);
-        style->ApplySettings(settings);
-        style->ReadDefinition(nullptr);
+        benchstyle::LoadShippedStyle(*style);
         Read(standard, Description(false));
         Read(plain, Description(true));
         // The first window fills the style's and the fonts' caches; both sides are timed warm.

@@ -3,6 +3,7 @@
 // each size is the same list ten times shorter: a repaint or a selection change must cost what the
 // shown rows cost, so the longer list may take at most 1.5 times as long (ratio >= 0.67).
 
+#include "gui/styles/ShippedStyle.h"
 #include "support/BenchSupport.h"
 #include "support/PairedRuns.h"
 
@@ -29,13 +30,7 @@ constexpr double kGoal = 1.0 / 1.5;
 YTexturedStyle& Style() {
     static YTexturedStyle* style = [] {
         auto made = std::make_unique<YTexturedStyle>();
-        made->styleFolder = YString::FromCString((std::string(KW_SOURCE_DIR) + "/data/styles").c_str());
-        YXMLItem settings;
-        YVariant v;
-        v.SetText(YString("Charcoal"));
-        settings.SetAttribute(YHashedString("Style"), v);
-        made->ApplySettings(settings);
-        made->ReadDefinition(nullptr);
+        benchstyle::LoadShippedStyle(*made);
         return made.release();
     }();
     return *style;

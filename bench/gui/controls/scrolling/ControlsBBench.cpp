@@ -4,6 +4,7 @@
 // containers of the same element kinds; 100,000 mouse moves over each; and a full repaint beside a
 // plain XShmPutImage of a ready buffer (the floor; goal: at most 3 times the floor).
 
+#include "gui/styles/ShippedStyle.h"
 #include "support/BenchSupport.h"
 #include "gui/window/BenchDisplay.h"
 #include "core/streams/YMemoryStream.h"
@@ -35,23 +36,7 @@ constexpr int32_t kWidth = 1920;
 constexpr int32_t kHeight = 1080;
 constexpr int32_t kMoves = 100000;
 
-// The shipped style with DejaVu Sans read by path, so that texts cost the same on every machine.
-class BenchStyle : public YTexturedStyle {
-public:
-    YFont& GetFont(int32_t index, YControl* control, uint8_t state) override {
-        YTexturedStyle::GetFont(index, control, state);
-        auto& font = m_fonts[static_cast<size_t>(index)];
-        if (!font) {
-            font = std::make_unique<YFont>();
-            YFileStream file(YString("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), YFileStream::kRead);
-            font->LoadFromStream(file, false, false, 12, 12);
-        }
-        return *font;
-    }
-
-private:
-    std::array<std::unique_ptr<YFont>, 8> m_fonts;
-};
+using BenchStyle = benchstyle::DejaVuTexturedStyle;
 
 // 100 panels in a ten-column grid, each with a four-column grid of five horizontal scroll bars,
 // five progress bars, a zoomer (its bar and four buttons) and a two-column splitter with two cells:
@@ -129,13 +114,7 @@ private:
         if (!screen.Ready()) return;
         InstallControlServices();
         RegisterStandardControls();
-        style.styleFolder = YString::FromCString((std::string(KW_SOURCE_DIR) + "/data/styles").c_str());
-        YXMLItem settings;
-        YVariant value;
-        value.SetText(YString("Charcoal"));
-        settings.SetAttribute(YHashedString("Style"), value);
-        style.ApplySettings(settings);
-        style.ReadDefinition(nullptr);
+        benchstyle::LoadShippedStyle(style);
         Read(controls, Description(false));
         Read(plain, Description(true));
     }

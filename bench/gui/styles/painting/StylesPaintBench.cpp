@@ -5,6 +5,7 @@
 // frame. The table runs in alternating rounds; the ratio is the median over them with its spread.
 
 #include "gui/window/BenchDisplay.h"
+#include "gui/styles/ShippedStyle.h"
 #include "support/BenchSupport.h"
 
 #include "gui/control/YCaptionControl.h"
@@ -96,13 +97,7 @@ private:
 
 std::unique_ptr<YTexturedStyle> LoadCharcoal() {
     auto style = std::make_unique<YTexturedStyle>();
-    style->styleFolder = YString::FromCString((std::string(KW_SOURCE_DIR) + "/data/styles").c_str());
-    YXMLItem settings;
-    YVariant v;
-    v.SetText(YString("Charcoal"));
-    settings.SetAttribute(YHashedString("Style"), v);
-    style->ApplySettings(settings);
-    style->ReadDefinition(nullptr);
+    benchstyle::LoadShippedStyle(*style);
     return style;
 }
 
