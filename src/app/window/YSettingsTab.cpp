@@ -9,8 +9,10 @@
 #include "core/text/YPathText.h"
 #include "core/values/YVariant.h"
 #include "delivery/YContentPacks.h"
+#include "gui/control/YCaptionControl.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YEdit.h"
+#include "gui/dialogs/windows/files/YPathSelector.h"
 #include "gui/settings/YGlobalSettings.h"
 #include "installer/YInstallItem.h"
 #include "installer/YPackageItem.h"
@@ -36,6 +38,25 @@ YSharedText BrowseCaption() {
     YSharedText caption = Caption(YString("Browse"));
     caption.Edit().SetIcon(kIconBrowse);
     return caption;
+}
+
+// Letter for letter: folder names differ by case on this system.
+bool SameText(const YString& a, const YString& b) {
+    if (a.GetLength() != b.GetLength()) return false;
+    for (int32_t i = 0; i < a.GetLength(); ++i)
+        if (a.GetAt(i) != b.GetAt(i)) return false;
+    return true;
+}
+
+void SetBrowseCaption(YPathEdit& field) {
+    YControl* select = field.GetSelectButton();
+    YSharedText caption = BrowseCaption();
+    // Centred both ways, as a button shows the caption it is made with.
+    caption.Edit().alignment = 0;
+    if (auto* button = dynamic_cast<YCaptionControl*>(select))
+        button->SetCaption(caption);
+    else
+        select->SetCaptionText(caption);
 }
 
 YPanel* AddFramedPanel(YControl* page, const char* name, const char* caption) {
@@ -89,19 +110,29 @@ YControl* YSettingsTab::AddFolderRow(YControl* panel, Field field, const char* l
         grid->layoutRatioY = 0;
         AddRow(panel, YSideLayout::kTop, {grid});
     }
-    auto* row = new YControl(grid, YString());
-    row->layoutRatioY = 0;
-    folder.edit = new YEdit(row, YString(), YBinding<YString>::To(folder.value), false);
+    auto* pathEdit = new YPathEdit(grid, YString(), YString());
+    pathEdit->layoutRatioY = 0;
+    pathEdit->SetHelpText(YString::FromCString(help));
+    folder.pathEdit = pathEdit;
+    folder.edit = pathEdit->GetEdit();
+    folder.edit->SetTextBinding(YBinding<YString>::To(folder.value));
     // Paths are shown as they are spelled: the file system tells letter cases apart.
     folder.edit->enableUpperCase = false;
-    folder.edit->SetHelpText(YString::FromCString(help));
-    folder.browse = new YButton(row, YString("select"), BrowseCaption());
-    folder.browse->layoutRatioX = 0;
-    folder.browse->GetClickEvent(kClick).Add([this, field](YControl&) { BrowseFor(field); });
-    AddRow(row, YSideLayout::kRight, {folder.browse});
-    row->SetClientControl(folder.edit);
-    grid->AddLabelToLayout(Caption(YString::FromCString(label)), row);
-    return row;
+    folder.browse = pathEdit->GetSelectButton();
+    SetBrowseCaption(*pathEdit);
+    // A folder is taken once it is complete: chosen with the select button (whose own handler,
+    // added first, has written it into the edit), or typed and ended by Enter or by leaving the
+    // field. The edit's change notification comes with every key; while the edit has the focus
+    // the text is still being typed, and a handler run on half a path would normalise or refuse
+    // it under the user's fingers.
+    folder.browse->GetClickEvent(kClick).Add([this, field](YControl&) { CommitField(field); });
+    folder.edit->GetEnterEvent().Add([this, field](YControl&) { CommitField(field); });
+    folder.edit->GetFocusLostEvent().Add([this, field](YControl&) { CommitField(field); });
+    pathEdit->GetNotifyEvent(kOnChange).Add([this, field](YControl&) {
+        if (!m_fields[field].edit->HasFocus()) CommitField(field);
+    });
+    grid->AddLabelToLayout(Caption(YString::FromCString(label)), pathEdit);
+    return pathEdit;
 }
 
 void YSettingsTab::BuildPluginPanel() {
@@ -336,38 +367,52 @@ bool YSettingsTab::AcceptContentFolder(Field field, const YString& previous) {
             "plugins or content. Please choose another folder.\n\n",
             folder.value),
         YString());
-    folder.edit->SetText(previous);
+    PutText(field, previous);
     return false;
+}
+
+void YSettingsTab::PutText(Field field, const YString& text) {
+    FolderField& folder = m_fields[field];
+    folder.edit->SetText(text);
+    // The edit takes a text that differs only by accents for the same one.
+    if (SameText(folder.value, text)) return;
+    folder.value = text;
+    folder.edit->UpdateLines();
+    folder.edit->Invalidate();
 }
 
 // --- Handlers ---
 
 void YSettingsTab::BrowseFor(Field field) {
+    YControl& browse = *m_fields[field].browse;
+    browse.GetClickEvent(kClick).Fire(browse);
+}
+
+void YSettingsTab::CommitField(Field field) {
     FolderField& folder = m_fields[field];
-    YString chosen = folder.value;
-    static constexpr const char* kTitles[] = {"Select VST plugins directory (64bit)", "Select download folder",
-                                              "Select Gullwick factory path", "Select Fennmoor sample path",
-                                              "Select folder for offline installation data"};
-    if (!m_application.GetApplication().ChooseFolder(YString("FolderSelection"), YString::FromCString(kTitles[field]),
-                                                     chosen))
-        return;
-    if (chosen.CompareNoCase(folder.value) == 0 && chosen.GetLength() == folder.value.GetLength()) return;
-    m_previous[field] = folder.value;
-    folder.edit->SetText(chosen);
+    // A handler's message box runs the window's tick, which may bring this field's own queued
+    // notifications: they wait for the handler's outcome instead of asking again.
+    if (m_committing || SameText(folder.value, m_previous[field])) return;
+    struct Committing {
+        bool& flag;
+        explicit Committing(bool& f) : flag(f) { flag = true; }
+        ~Committing() { flag = false; }
+    } committing(m_committing);
     if (folder.changed) folder.changed();
+    m_previous[field] = folder.value;
 }
 
 void YSettingsTab::OnVST64PathChanged() {
     FolderField& folder = m_fields[kVSTFolder];
     if (!AcceptContentFolder(kVSTFolder, m_previous[kVSTFolder])) return;
-    folder.edit->SetText(NormalizePath(folder.value));
+    PutText(kVSTFolder, NormalizePath(folder.value));
     m_application.SetVSTFolder(folder.value);
     StoreSetting("VST64PluginsPath", folder.value);
 }
 
 void YSettingsTab::OnOfflineFolderPathChanged() {
     FolderField& folder = m_fields[kOfflineFolder];
-    folder.edit->SetText(NormalizePath(folder.value));
+    PutText(kOfflineFolder, NormalizePath(folder.value));
     m_application.SetOfflineFolder(folder.value);
     StoreSetting("OfflineFolderPath", folder.value);
 }
@@ -384,7 +429,7 @@ void YSettingsTab::OnDownloadPathChanged() {
     const YString& path = folder.value;
     const bool endsWithMaker = path.GetLength() >= maker.GetLength() &&
                                path.Find(maker, path.GetLength() - maker.GetLength()) == path.GetLength() - maker.GetLength();
-    if (!endsWithMaker) folder.edit->SetText(CombinePaths(path, maker));
+    if (!endsWithMaker) PutText(kDownloadFolder, CombinePaths(path, maker));
     m_application.SetDownloadFolder(folder.value);
     StoreSetting("DownloadPath", folder.value);
 }
@@ -402,7 +447,7 @@ void YSettingsTab::OnGullwickFactoryPathChanged() {
 void YSettingsTab::OnFennmoorSamplePathChanged() {
     if (!AcceptContentFolder(kSampleFolder, m_previous[kSampleFolder])) return;
     FolderField& folder = m_fields[kSampleFolder];
-    folder.edit->SetText(NormalizePath(folder.value));
+    PutText(kSampleFolder, NormalizePath(folder.value));
     GetGlobalSettings().sampleRoot = folder.value;
     try {
         m_application.SaveGPUSettings();

@@ -10,28 +10,34 @@ class YButton;
 class YCheckBox;
 class YEdit;
 class YKestrawin;
+class YPathEdit;
 
 // The settings page ("Settings"): the plug-in folder, formats, installation options and the
 // package cache ("Plugin settings"), the addon download folder and the Gullwick and Fennmoor
 // folders ("Addon settings"), and the offline installation panel ("Offline installation
-// settings", collapsed at start). Each folder field is an edit bound to its value with a "Browse"
-// button that asks the application's folder chooser; its handler stores the choice at once.
+// settings", collapsed at start). Each folder field is a path edit bound to its value, its select
+// button captioned "Browse"; a folder chosen there, or typed and ended by Enter or by leaving the
+// field, goes to the field's handler, which stores it at once or puts the stored one back.
 class YSettingsTab : public YPanel {
 public:
     YSettingsTab(YControl* parent, YKestrawin& application);
 
-    // A folder row: the label, the edit and its browse button; tests and the main window reach
-    // them through here.
+    // A folder row: the label and the path edit with its edit and browse button; tests and the
+    // main window reach them through here.
     struct FolderField {
+        YPathEdit* pathEdit = nullptr;
         YEdit* edit = nullptr;
-        YButton* browse = nullptr;
+        YControl* browse = nullptr;
         YString value;
         std::function<void()> changed;
     };
     enum Field : int32_t { kVSTFolder, kDownloadFolder, kGullwickFolder, kSampleFolder, kOfflineFolder, kFieldCount };
     FolderField& GetField(Field field) { return m_fields[field]; }
-    // The browse button's work: the chooser, then the change handler when the folder changed.
+    // The browse button's work: the path selector, then the change handler when the folder changed.
     void BrowseFor(Field field);
+    // Runs the field's handler when its text differs from the folder last stored; the text the
+    // handler leaves (normalised, or put back on refusal) is the stored folder from then on.
+    void CommitField(Field field);
 
     // --- Handlers ---
     void OnVST64PathChanged();
@@ -69,10 +75,14 @@ private:
     void StoreSetting(const char* key, const YString& value);
     // Refuses a folder inside the program's data folder and puts the field back; true when allowed.
     bool AcceptContentFolder(Field field, const YString& previous);
+    // Shows text in the field (its bound value becomes text).
+    void PutText(Field field, const YString& text);
 
     YKestrawin& m_application;
     FolderField m_fields[kFieldCount];
+    // The folder each handler last stored (the start value before any change).
     YString m_previous[kFieldCount];
+    bool m_committing = false;
     int8_t m_vst = 1, m_vst3 = 1, m_aax = 1, m_fnr = 1, m_autoPackage = 1, m_autoSelf = 1;
     int8_t m_offlinePC = 1, m_offlineMac = 0;
     YCheckBox* m_formatBoxes[3] = {};

@@ -299,6 +299,15 @@ void YEdit::SetText(const YString& text) {
     Invalidate();
 }
 
+void YEdit::SetTextBinding(const YBinding<YString>& text) {
+    m_text.Take(text);
+    if (!m_text.HasValue()) m_text.Set(YString());
+    SetCaret(m_caret);
+    UpdateLines();
+    EndSelection();
+    Invalidate();
+}
+
 void YEdit::GetDisplayText(YString& out) const {
     if (!IsMaskShown()) {
         out = m_text.Get();

@@ -108,6 +108,8 @@ public:
     void GetText(YString& out) const { out = m_text.Get(); }
     const YString& GetText() const { return m_text.Get(); }
     void SetText(const YString& text);
+    // Binds the text to an outside string from now on: the edit shows it and types into it.
+    void SetTextBinding(const YBinding<YString>& text);
     // The text as shown: a single-line edit with a mask character shows that character for each.
     void GetDisplayText(YString& out) const;
     int32_t GetCaret() const { return m_caret; }
@@ -178,6 +180,9 @@ public:
     // --- Events ---
     // Enter in a single-line edit, and the closing of the keyboard window.
     YControlCallbacks& GetEnterEvent() { return m_enterEvent; }
+    // The keyboard focus left the edit (queued like the enter event): the end of typing for an
+    // owner that takes the text only once it is complete.
+    YControlCallbacks& GetFocusLostEvent() { return m_focusLostEvent; }
 
     // --- On-screen keyboard ---
     YControl* GetKeyboardButton() const;
@@ -248,6 +253,7 @@ private:
     YControl* m_keyboardButton = nullptr;
     std::weak_ptr<char> m_keyboardButtonAlive;
     YControlCallbacks m_enterEvent;
+    YControlCallbacks m_focusLostEvent;
     uint8_t m_flags = kWrapLines | kClipboardCommands;
     YControl* m_keyboardWindow = nullptr;
     std::weak_ptr<char> m_keyboardWindowAlive;

@@ -436,6 +436,7 @@ int32_t YEdit::OnMessage(YControlMessage& message) {
     case kMessageFocusLost:
         m_caretShown = false;
         StopCaret();
+        PostEvent(m_focusLostEvent);
         return YControl::OnMessage(message);
     default: return YControl::OnMessage(message);
     }

@@ -2,6 +2,8 @@
 
 #include "app/window/YSettingsTab.h"
 #include "gui/controls/YButton.h"
+#include "gui/dialogs/windows/files/YDirectoryTree.h"
+#include "gui/dialogs/windows/files/YPathSelector.h"
 #include "gui/window/YWindows.h"
 #include "platform/Thread.h"
 
@@ -59,7 +61,11 @@ TEST_F(OfflineRoundTrip, PrepareThenLoadInASecondHome) {
         Start(window);
         ASSERT_FALSE(YDelivery::IsOffline());
         YSettingsTab& page = Page(window);
-        side->folders = {offline};
+        fs::create_directories(offline);
+        Script({[&](YControl& selector) {
+                    static_cast<YPathSelector&>(selector).GetTree()->SelectPath(Y(offline), false);
+                },
+                ClickOn("Ok")});
         page.BrowseFor(YSettingsTab::kOfflineFolder);
         EXPECT_NE(PackageSettings().find("OfflineFolderPath=\"" + offline + "\""), std::string::npos);
         side->answers = {true};

@@ -4,15 +4,24 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YEdit.h"
+#include "gui/dialogs/windows/files/YDirectoryTree.h"
+#include "gui/dialogs/windows/files/YPathSelector.h"
 #include "gui/settings/YGlobalSettings.h"
+#include "gui/window/YWindows.h"
 #include "installer/YPackageItem.h"
 
 #include <thread>
 
 using namespace wintest;
 namespace fs = std::filesystem;
+namespace pw = platform::window;
 
 namespace {
+
+using Field = YSettingsTab::Field;
+
+// How the user ends typing into a folder field: Enter, or a click into another field.
+enum class Ending { kEnter, kClickAway };
 
 class SettingsTab : public AppWindow {
 protected:
@@ -25,11 +34,70 @@ protected:
         Open(window);
         return *tab;
     }
-    void Browse(YSettingsTab::Field field, const std::string& folder) {
-        side->folders.push_back(folder);
-        tab->GetField(field).browse->GetClickEvent(YControl::kClick).Fire(*tab->GetField(field).browse);
+    // The select button of the field, the folder picked in the path selector and "Ok".
+    void Browse(Field field, const std::string& folder) {
+        fs::create_directories(folder);
+        Script({[folder](YControl& selector) {
+                    static_cast<YPathSelector&>(selector).GetTree()->SelectPath(Y(folder), false);
+                },
+                ClickOn("Ok")});
+        tab->BrowseFor(field);
+        Tick();
+    }
+    // Types text over the field's text, key by key, and ends it; with tickEachKey the window's
+    // tick runs after every key, as it does between a user's keys.
+    void TypeInto(Field field, const std::string& text, Ending ending, bool tickEachKey = false) {
+        ClickControl(tab->GetField(field).edit);
+        ASSERT_TRUE(tab->GetField(field).edit->HasFocus()) << "the field is not shown";
+        tab->GetField(field).edit->SelectAll();
+        for (char c : text) {
+            // Letters and digits on their own keys; the rest on a key the edit has no use for.
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            const uint32_t key = letter ? static_cast<uint32_t>(c >= 'a' ? c - 32 : c) : 0xDEu;
+            pw::InjectKey(key, true, static_cast<char16_t>(c));
+            pw::InjectKey(key, false, 0);
+            if (tickEachKey) Tick();
+        }
+        if (ending == Ending::kEnter) {
+            pw::InjectKey(13, true, 0);
+            pw::InjectKey(13, false, 0);
+        } else {
+            ClickControl(tab->GetField(field == YSettingsTab::kVSTFolder ? YSettingsTab::kGullwickFolder
+                                                                   : YSettingsTab::kVSTFolder)
+                        .edit);
+        }
+        Tick();
+    }
+    void ClickControl(YControl* control) {
+        const YRect r = control->GetRectInWindow();
+        Click(window, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        Tick();
+    }
+    void Tick() {
+        Pump();
+        pw::AdvanceManualClock(1000);
+        GetWindows()->OnTimer();
+        YControl::ExecutePendingChanges();
     }
     static bool Checked(YCheckBox* box) { return box->GetCheckState() != 0; }
+    std::string FieldText(Field field) const { return N(tab->GetField(field).edit->GetText()); }
+    // The settings file a field's folder is stored in.
+    std::string StoredIn(Field field) const {
+        switch (field) {
+        case YSettingsTab::kGullwickFolder: return ReadText(userData + "/GullwickConfig.xml");
+        case YSettingsTab::kSampleFolder: return ReadText(userData + "/GPU.xml");
+        default: return PackageSettings();
+        }
+    }
+    static std::string Stored(Field field, const std::string& folder) {
+        switch (field) {
+        case YSettingsTab::kVSTFolder: return "VST64PluginsPath=\"" + folder + "\"";
+        case YSettingsTab::kOfflineFolder: return "OfflineFolderPath=\"" + folder + "\"";
+        case YSettingsTab::kSampleFolder: return "SampleRoot=\"" + folder + "\"";
+        case YSettingsTab::kDownloadFolder: return "DownloadPath=\"" + folder + "\"";
+        default: return folder;
+        }
+    }
 
     YControl* window = nullptr;
     YSettingsTab* tab = nullptr;
@@ -50,17 +118,17 @@ TEST_F(SettingsTab, StartValuesFromTheSettings) {
     EXPECT_TRUE(page.GetPrepareButton()->IsEnabled());
     EXPECT_TRUE(Checked(page.GetOfflineBox(0)));
     EXPECT_TRUE(Checked(page.GetOfflineBox(1)));
-    EXPECT_TRUE(page.GetField(YSettingsTab::kDownloadFolder).edit->IsReadOnly());
 }
 
 // Choosing folders stores them at once in "SettingsPackage.xml": the VST folder as chosen, the
-// download folder with "Tovarine" added once, and a folder inside the program's data is refused.
-TEST_F(SettingsTab, FolderChoicesAreStoredAndTheDataFolderRefused) {
+// download folder with "Tovarine" added once. The download field cannot be typed into.
+TEST_F(SettingsTab, ChosenFoldersAreStored) {
     YSettingsTab& page = Build();
     const std::string vst = temp / "plugins/vst";
     Browse(YSettingsTab::kVSTFolder, vst);
     EXPECT_EQ(N(app->GetVSTFolder()), vst);
-    EXPECT_NE(PackageSettings().find("VST64PluginsPath=\"" + vst + "\""), std::string::npos) << PackageSettings();
+    EXPECT_NE(PackageSettings().find(Stored(YSettingsTab::kVSTFolder, vst)), std::string::npos) << PackageSettings();
+    EXPECT_EQ(FieldText(YSettingsTab::kVSTFolder), vst);
 
     const struct {
         std::string chosen, stored;
@@ -68,18 +136,88 @@ TEST_F(SettingsTab, FolderChoicesAreStoredAndTheDataFolderRefused) {
     for (const auto& c : downloads) {
         Browse(YSettingsTab::kDownloadFolder, c.chosen);
         EXPECT_EQ(N(app->GetDownloadFolder()), c.stored);
-        EXPECT_NE(PackageSettings().find("DownloadPath=\"" + c.stored + "\""), std::string::npos) << c.chosen;
+        EXPECT_NE(PackageSettings().find(Stored(YSettingsTab::kDownloadFolder, c.stored)), std::string::npos) << c.chosen;
     }
 
-    for (const std::string& refused : {dataFolder, dataFolder + "/PKG"}) {
-        side->errors.clear();
-        Browse(YSettingsTab::kVSTFolder, refused);
-        EXPECT_EQ(side->errors.size(), 1u) << refused;
-        EXPECT_EQ(N(app->GetVSTFolder()), vst) << refused;
-        EXPECT_EQ(N(page.GetField(YSettingsTab::kVSTFolder).value), vst);
+    const std::string before = PackageSettings();
+    TypeInto(YSettingsTab::kDownloadFolder, "/elsewhere", Ending::kEnter);
+    EXPECT_TRUE(page.GetField(YSettingsTab::kDownloadFolder).edit->IsReadOnly());
+    EXPECT_EQ(FieldText(YSettingsTab::kDownloadFolder), downloads[1].stored);
+    EXPECT_EQ(PackageSettings(), before);
+}
+
+// A folder typed into a field and ended by Enter or by a click elsewhere goes through the same
+// handler as a chosen one: normalised and stored in its settings file. Half-typed text is left
+// alone even where it passes through a refused folder on the way to an allowed one.
+TEST_F(SettingsTab, TypedFoldersAreStored) {
+    Build();
+    YControl::CollapsedSetting expanded;
+    expanded.value = false;
+    expanded.source = tab->GetOfflinePanel();
+    expanded.own = true;
+    tab->GetOfflinePanel()->SetCollapsed(expanded);
+    window->LayoutWindow();
+    const struct {
+        Field field;
+        std::string typed, stored;
+        Ending ending;
+        bool tickEachKey;
+    } cases[] = {
+        {YSettingsTab::kVSTFolder, temp / "plugins/vst/", temp / "plugins/vst", Ending::kEnter, false},
+        {YSettingsTab::kVSTFolder, dataFolder + "2", dataFolder + "2", Ending::kClickAway, true},
+        {YSettingsTab::kGullwickFolder, temp / "Gullwick", temp / "Gullwick", Ending::kClickAway, false},
+        {YSettingsTab::kSampleFolder, temp / "Samples", temp / "Samples", Ending::kEnter, false},
+        {YSettingsTab::kOfflineFolder, temp / "offline", temp / "offline", Ending::kEnter, false},
+    };
+    for (const auto& c : cases) {
+        TypeInto(c.field, c.typed, c.ending, c.tickEachKey);
+        EXPECT_EQ(FieldText(c.field), c.stored) << c.typed;
+        EXPECT_NE(StoredIn(c.field).find(Stored(c.field, c.stored)), std::string::npos) << c.typed << "\n"
+                                                                                         << StoredIn(c.field);
     }
-    Browse(YSettingsTab::kGullwickFolder, dataFolder);
-    EXPECT_EQ(side->errors.size(), 2u) << "the Gullwick folder is refused there too";
+    EXPECT_TRUE(side->errors.empty()) << side->errors.front();
+    EXPECT_EQ(N(app->GetVSTFolder()), dataFolder + "2");
+    EXPECT_EQ(N(app->GetOfflineFolder()), temp / "offline");
+    EXPECT_EQ(N(GetGlobalSettings().sampleRoot), temp / "Samples");
+}
+
+// The program's data folder and its package cache are refused, typed or chosen: one error, the
+// stored folder back in the field, the settings files untouched.
+TEST_F(SettingsTab, FoldersInTheProgramsDataAreRefused) {
+    Build();
+    const std::string allowed = temp / "allowed";
+    for (Field field : {YSettingsTab::kVSTFolder, YSettingsTab::kGullwickFolder, YSettingsTab::kSampleFolder})
+        Browse(field, allowed);
+    const std::string packages = dataFolder + "/PKG";
+    fs::create_directories(packages);
+    enum class How { kTypedEnter, kTypedClickAway, kChosen };
+    const struct {
+        Field field;
+        std::string folder;
+        How how;
+    } cases[] = {
+        {YSettingsTab::kVSTFolder, dataFolder, How::kTypedEnter},
+        {YSettingsTab::kVSTFolder, packages, How::kTypedClickAway},
+        {YSettingsTab::kVSTFolder, packages, How::kChosen},
+        {YSettingsTab::kGullwickFolder, dataFolder, How::kTypedEnter},
+        {YSettingsTab::kGullwickFolder, dataFolder, How::kChosen},
+        {YSettingsTab::kSampleFolder, packages + "/", How::kTypedClickAway},
+        {YSettingsTab::kSampleFolder, dataFolder, How::kChosen},
+    };
+    for (const auto& c : cases) {
+        const std::string before = StoredIn(c.field);
+        side->errors.clear();
+        if (c.how == How::kChosen)
+            Browse(c.field, c.folder);
+        else
+            TypeInto(c.field, c.folder, c.how == How::kTypedEnter ? Ending::kEnter : Ending::kClickAway);
+        EXPECT_EQ(side->errors.size(), 1u) << c.folder;
+        EXPECT_EQ(FieldText(c.field), allowed) << c.folder;
+        EXPECT_EQ(StoredIn(c.field), before) << c.folder;
+    }
+    EXPECT_EQ(N(app->GetVSTFolder()), allowed);
+    EXPECT_EQ(N(app->GetGullwickFolder()), allowed);
+    EXPECT_EQ(N(GetGlobalSettings().sampleRoot), allowed);
 }
 
 // The Gullwick folder goes to "GullwickConfig.xml" and the sample root to "GPU.xml" when chosen.
