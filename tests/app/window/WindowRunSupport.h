@@ -1,0 +1,91 @@
+#pragma once
+
+// The window runs' fixture: a private Xvfb with the X11 driver, the window system with the shipped
+// style, nginx serving the demo set, and the application object with its main window opened on a
+// data folder of its own. Input goes through the X server with xdotool (clicks on controls, typed
+// text, keys), so the runs see what a user's clicks do; the files on disk and the settings
+// documents are what the runs check.
+
+#include "MainWindowSupport.h"
+
+#include "app/YKestrawin.h"
+#include "fixtures/DemoServer.h"
+#include "gui/window/YWin32WindowSystem.h"
+#include "platform/x11/X11Driver.h"
+#include "support/HostFolderSandbox.h"
+#include "support/NginxServer.h"
+#include "support/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace windowrun {
+
+// Every host folder of the process in a sandbox of its own; the first call must come before
+// anything resolves one.
+const std::filesystem::path& Sandbox();
+
+// Where the demo set's files of a base ("vst", "vst3", "aax", "documents") land in this process.
+std::string BaseFolder(const std::string& base);
+
+// Which of a plug-in's files are in place: all of them, none, or some.
+enum class Landed { All, None, Some };
+// The demo files whose path holds the name; binariesOnly leaves out those in the documents folder.
+Landed FilesOf(const std::vector<kwtest::DemoFile>& files, const std::string& name, bool binariesOnly = false);
+
+// A whole text file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+class WindowRun : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The application with its main window shown on the server, on the data folder.
+    YMainWindow& Open();
+    // Ends the run as closing the window would (the settings documents are written), then opens the
+    // application again on the same data folder.
+    YMainWindow& Restart();
+    // The application's data folder: its settings documents live there.
+    std::string DataFolder() const { return data.Path(); }
+
+    // Pumps the GUI thread (messages and the window's tick) until the condition holds; false after
+    // the time.
+    bool PumpUntil(const std::function<bool()>& done, int seconds);
+    // A real click in the middle of the control, through the X server; the control's window must be
+    // shown.
+    void ClickControl(YControl* control);
+    // A click at a point of the control (its own coordinates).
+    void ClickAt(YControl* control, YPoint point);
+    // A real click on the plug-in's picture, waiting until its tile has toggled.
+    void ClickPicture(const char* plugin);
+    // Text typed into the focused window with `xdotool type`.
+    void TypeText(const std::string& text);
+    // One key (an X keysym name such as "Return" or "ctrl+a") sent to the focused window.
+    void KeyPress(const char* key);
+    // Waits until the request's jobs have run to their end.
+    void WaitForJobs(int seconds = 120);
+    // What the "INSTALL / CHANGE" button does, then the worker's jobs to their end.
+    void InstallOrChange();
+    // The native id of a control's top-level window.
+    uint64_t NativeIdOf(YControl* control);
+
+    kwtest::XvfbServer xvfb;
+    std::unique_ptr<kwtest::NginxServer> nginx;
+    std::shared_ptr<platform::x11::X11Driver> driver;
+    std::unique_ptr<YWindows> windows;
+    std::unique_ptr<YTexturedStyle> style;
+    std::vector<kwtest::DemoFile> files;
+    YTempFolder data{"kw-windowrun"};
+    // The server the application is told about; a run without a server points it where nobody
+    // listens.
+    std::string serverUrl;
+    std::unique_ptr<YKestrawin> application;
+};
+
+} // namespace windowrun
