@@ -183,6 +183,27 @@ TEST_F(EditInput, EnterInASingleLineEditQueuesTheEnterEventOrGoesOnToTheWindow) 
     EXPECT_EQ(Utf8(edit->GetText()), "x");
 }
 
+// An owner that takes the text only when typing ends: a string bound after construction is shown
+// and typed into, and moving the focus away queues the focus-lost event once.
+TEST_F(EditInput, ABoundTextIsTypedIntoAndLeavingQueuesTheFocusLostEvent) {
+    YEdit* edit = Make(false, Text("own"), false);
+    YString folder = Text("/a");
+    edit->SetTextBinding(YBinding<YString>::To(folder));
+    EXPECT_EQ(Utf8(edit->GetText()), "/a");
+    edit->SetCaret(2);
+    Type("b");
+    EXPECT_EQ(Utf8(folder), "/ab");
+
+    int32_t lost = 0;
+    edit->GetFocusLostEvent().Add([&](YControl&) { ++lost; });
+    auto* other = new YControl(window, YString("Other"));
+    other->SetFocus();
+    other->SetFocus();
+    EXPECT_EQ(lost, 0);
+    RunPending();
+    EXPECT_EQ(lost, 1);
+}
+
 TEST_F(EditInput, SetTextIgnoresAccentsAndTheCaretFollowsAShorterText) {
     YEdit* edit = Make(false, Text("resume"), false);
     edit->SetCaret(6);
