@@ -49,22 +49,40 @@ function(kw_add_subsystem name)
   kw_target_defaults(${name})
 endfunction()
 
+# Writes the source that holds a test executable's paths (pairs of a name and a value) and names it in
+# out. Only this one file changes with the checkout's place.
+function(kw_test_paths_source name out)
+  set(content "// Written by the build: the paths of ${name}.\nnamespace kwtest {\n")
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs key value)
+    string(APPEND content "extern const char ${key}[];\nconst char ${key}[] = \"${value}\";\n")
+  endwhile()
+  string(APPEND content "} // namespace kwtest\n")
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_paths.cpp)
+  file(GENERATE OUTPUT ${file} CONTENT "${content}")
+  set(${out} ${file} PARENT_SCOPE)
+endfunction()
+
 # A test executable per subsystem: every .cpp below the folder, each test registered with ctest.
+# PATHS takes further pairs of a name and a path (generator expressions allowed) for the suite's own
+# generated source: each becomes `const char kwtest::NAME[]`, which the suite declares where it uses it.
 function(kw_add_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PATHS" ${ARGN})
   kw_own_sources(sources)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  kw_test_paths_source(${name} paths kSourceDir "${PROJECT_SOURCE_DIR}"
+                       kTestDataDir "${CMAKE_CURRENT_SOURCE_DIR}/data" ${ARG_PATHS})
+  add_executable(${name} ${sources} ${paths})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE KW_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
-                                             KW_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   kw_target_defaults(${name})
   # GoogleTest and the standard headers most tests use, parsed once per test executable instead of once
   # per source file: with sanitizers on, that parse is the larger part of a test file's compile time.
+  # The checkout's paths come in by name (support/TestPaths.h), never as compile definitions.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <algorithm> <functional> <memory> <string>
-                            <vector>)
+                            <vector> <support/TestPaths.h>)
   # g++ 12 at -O2 and above reports a false -Wrestrict overlap inside std::basic_string's inlined
   # concatenation (a literal plus a string), which the tests use everywhere; the warning is wrong there
   # and -Werror would stop every optimised test build, so it is switched off for test executables only.

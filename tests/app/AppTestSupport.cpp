@@ -16,6 +16,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace kwtest {
+// The program under test, in this build's tree (written by the build beside the suite).
+extern const char kKestrawinProgram[];
+} // namespace kwtest
+
 namespace apptest {
 
 namespace fs = std::filesystem;
@@ -54,7 +59,7 @@ ProgramRun::ProgramRun(const Sandbox& sandbox, const std::vector<std::string>& a
     std::vector<char*> environment;
     for (std::string& text : texts) environment.push_back(text.data());
     environment.push_back(nullptr);
-    std::vector<std::string> argv = {KW_KESTRAWIN_PROGRAM};
+    std::vector<std::string> argv = {kwtest::kKestrawinProgram};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
     for (std::string& text : argv) pointers.push_back(text.data());

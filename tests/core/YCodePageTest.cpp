@@ -21,7 +21,7 @@ struct PythonPage {
 };
 
 std::vector<PythonPage> LoadPythonPages() {
-    std::ifstream file(KW_TEST_DATA_DIR "/code_page_vectors.txt");
+    std::ifstream file(std::string(KW_TEST_DATA_DIR) + "/code_page_vectors.txt");
     std::vector<PythonPage> pages;
     std::string line;
     while (std::getline(file, line)) {

@@ -72,7 +72,7 @@ bool HasPythonExpat() { return std::system("python3 -c 'import xml.parsers.expat
 
 // expat's view of each file, or a failure when a document does not parse.
 std::vector<std::string> ExpatCanonical(const std::vector<std::string>& paths) {
-    std::string command = "python3 '" KW_TEST_DATA_DIR "/xml_canonical.py'";
+    std::string command = "python3 '" + std::string(KW_TEST_DATA_DIR) + "/xml_canonical.py'";
     for (const auto& path : paths) command += " '" + path + "'";
     FILE* pipe = popen(command.c_str(), "r");
     std::vector<std::string> documents(1);
@@ -101,7 +101,7 @@ void LoadText(YXMLItem& item, const std::string& bytes) {
 TEST(YXMLInterop, DocumentsThatExpatReadsLoadIntoTheSameTree) {
     if (!HasPythonExpat()) GTEST_SKIP() << "python3 with expat is not available";
     std::vector<std::string> paths;
-    for (const auto& entry : std::filesystem::directory_iterator(KW_TEST_DATA_DIR "/interop"))
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(KW_TEST_DATA_DIR) + "/interop"))
         paths.push_back(entry.path().string());
     std::sort(paths.begin(), paths.end());
     ASSERT_FALSE(paths.empty());
