@@ -43,6 +43,12 @@ std::string BaseFolder(const std::string& base) {
     return (g_sandbox / "home/Documents").string();
 }
 
+// Removes what a folder of the sandbox holds, keeping the folder.
+void EmptyFolder(const std::string& folder) {
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored)) fs::remove_all(entry.path(), ignored);
+}
+
 // Which of the plug-in's files are in place: all of them, none, or some.
 enum class Landed { All, None, Some };
 // Binaries only: the plug-in's files in the VST, VST3 and AAX folders.
@@ -61,7 +67,8 @@ Landed FilesOf(const std::vector<kwtest::DemoFile>& files, const std::string& pl
 class WindowRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        (void)g_sandbox;
+        // The host folders are the process's: earlier tests in it may have installed into them.
+        for (const char* base : {"vst", "vst3", "aax", "documents"}) EmptyFolder(BaseFolder(base));
         ASSERT_TRUE(xvfb.Start(1280, 1024, 96)) << xvfb.GetError();
         pw::ResetForTesting();
         driver = platform::x11::X11Driver::Open(xvfb.GetDisplayName().c_str());

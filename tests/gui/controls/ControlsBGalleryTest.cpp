@@ -107,7 +107,8 @@ std::string GoldenPath(int32_t scale) {
     return std::string(KW_SOURCE_DIR) + "/tests/gui/controls/data/ControlsBGallery" + std::to_string(scale) + "x.png";
 }
 
-class ControlsGallery : public kwtest::GalleryTest<DejaVuStyle, ::testing::TestWithParam<int32_t>> {
+class ControlsGallery
+    : public kwtest::GalleryTest<DejaVuStyle, WithoutStandardControls<::testing::TestWithParam<int32_t>>> {
 protected:
     void Show() {
         style = MakeStyle(GetParam());

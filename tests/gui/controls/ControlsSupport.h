@@ -8,9 +8,11 @@
 #include "../control/HeadlessWindows.h"
 
 #include "gui/control/YGUITypeRegistry.h"
+#include "gui/controls/StandardControlMakers.h"
 #include "gui/controls/YStandardControls.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/style/YTexturedStyle.h"
+#include "support/HostFolderSandbox.h"
 #include "support/TempFiles.h"
 #include "system/streams/YFileStream.h"
 #include "xml/YXMLItem.h"
@@ -25,24 +27,12 @@ namespace controlstest {
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-// A private data-folder root for the process, set before any folder is resolved.
-inline const std::string& DataRoot() {
-    static const YTempFolder folder("kw-controls");
-    static const std::string root = [] {
-        const std::filesystem::path path = folder.Path();
-        for (const char* sub : {"user", "common", "home"}) std::filesystem::create_directories(path / sub);
-        ::setenv("KW_USER_DATA_DIR", (path / "user").c_str(), 1);
-        ::setenv("KW_COMMON_DATA_DIR", (path / "common").c_str(), 1);
-        ::setenv("KW_HOME_DIR", (path / "home").c_str(), 1);
-        return path.string();
-    }();
-    return root;
-}
-
 // A shipped textured style at the scale, its eight fonts reloaded from the DejaVu files at the
 // sizes the style chose.
 inline std::unique_ptr<YTexturedStyle> MakeShippedStyle(const char* name, int32_t scale) {
-    DataRoot();
+    // The host folders of the process in its sandbox: this suite's, or the one that a suite above
+    // it in the same executable made first (a second tree would move its folders under it).
+    kwtest::SandboxRoot("controls");
     auto style = std::make_unique<YTexturedStyle>();
     style->styleFolder = YString::FromCString((std::string(KW_SOURCE_DIR) + "/data/styles").c_str());
     YXMLItem settings;
@@ -71,6 +61,10 @@ protected:
     void SetUp() override {
         HeadlessWindows::SetUp();
         RegisterStandardControls();
+    }
+    void TearDown() override {
+        HeadlessWindows::TearDown();
+        ClearStandardControlMakers();
     }
 
     // A message routed through the window as the window system would route it (window coordinates).

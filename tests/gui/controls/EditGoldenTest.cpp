@@ -4,6 +4,7 @@
 // the screenshot and the server's pixels must equal it as well.
 
 #include "EditSupport.h"
+#include "StandardControlMakers.h"
 
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YEditWithShowButton.h"
@@ -16,7 +17,7 @@ namespace {
 
 std::string GoldenPath() { return std::string(KW_SOURCE_DIR) + "/tests/gui/controls/data/EditWindow.png"; }
 
-class EditGolden : public kwtest::GalleryTest<EditStyle> {
+class EditGolden : public kwtest::GalleryTest<EditStyle, WithoutStandardControls<>> {
 protected:
     template <class Edit = YEdit> Edit* Add(YLayout& layout, const char* text, bool multiLine = false) {
         auto* edit = new Edit(window.get(), YString("Edit"), Text(text), false);

@@ -103,7 +103,8 @@ std::string GoldenPath(int32_t scale) {
     return std::string(KW_SOURCE_DIR) + "/tests/gui/controls/data/Controls" + std::to_string(scale) + "x.png";
 }
 
-class ControlGallery : public kwtest::GalleryTest<YTexturedStyle, ::testing::TestWithParam<int32_t>> {
+class ControlGallery
+    : public kwtest::GalleryTest<YTexturedStyle, WithoutStandardControls<::testing::TestWithParam<int32_t>>> {
 protected:
     void Show() {
         RegisterStandardControls();

@@ -5,6 +5,7 @@
 // picture as well. A missing picture is written to be looked at, and the test fails.
 
 #include "ListSupport.h"
+#include "StandardControlMakers.h"
 
 #include "gui/controls/YMenuBar.h"
 #include "gui/controls/YPopupMenu.h"
@@ -20,12 +21,13 @@ namespace {
 
 std::string GoldenPath(const char* name) { return std::string(KW_TEST_DATA_DIR) + "/" + name + ".png"; }
 
-class ListGoldens : public kwtest::GalleryTest<YTexturedStyle> {
+class ListGoldens : public kwtest::GalleryTest<YTexturedStyle, WithoutStandardControls<>> {
 protected:
     void SetUp() override {
         // The style reads nothing from the user's folders, but the window system may: keep them here.
         environment.Set("KW_USER_DATA_DIR", home.Path());
         environment.Set("KW_COMMON_DATA_DIR", home.Path());
+        GalleryTest::SetUp();
     }
     void TearDown() override {
         menu.reset();

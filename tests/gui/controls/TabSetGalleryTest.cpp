@@ -3,6 +3,8 @@
 // picture is kept as a golden (written when missing, to be looked at); on an X server the
 // screenshot and the server's pixels must equal it as well.
 
+#include "StandardControlMakers.h"
+
 #include "gui/control/YControl.h"
 #include "gui/controls/piano/YPiano.h"
 #include "gui/controls/selector/YItemSelector.h"
@@ -106,7 +108,7 @@ std::unique_ptr<YControl> BuildGallery(DejaVuStyle& style) {
 
 std::string GoldenPath() { return std::string(KW_TEST_DATA_DIR) + "/TabTreeGallery1x.png"; }
 
-class TabSetGallery : public kwtest::GalleryTest<DejaVuStyle> {
+class TabSetGallery : public kwtest::GalleryTest<DejaVuStyle, WithoutStandardControls<>> {
 protected:
     void Show() {
         style = std::make_unique<DejaVuStyle>();
