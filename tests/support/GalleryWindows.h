@@ -72,10 +72,7 @@ public:
         m_server.Stop();
     }
 
-    bool OnXServer() const { return m_driver != nullptr; }
-    YWindows* GetWindows() const { return m_windows.get(); }
     YWin32WindowSystem* BackEnd() const { return m_windows->GetBackEnd(); }
-    platform::x11::X11Driver* Driver() const { return m_driver.get(); }
     void Pump() { BackEnd()->ProcessMessages(); }
 
     // The window's picture as the window system paints it.

@@ -12,7 +12,6 @@
 #include "gui/controls/YStandardControls.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/style/YTexturedStyle.h"
-#include "support/HostFolderSandbox.h"
 #include "support/TempFiles.h"
 #include "system/streams/YFileStream.h"
 #include "xml/YXMLItem.h"
@@ -22,17 +21,47 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 namespace controlstest {
 
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
+// Whether the host folders already are this process's sandbox, made by a suite above this one in
+// the same executable (kwtest::SandboxRoot: "<temp>/kw-<name>-<pid>/home").
+inline bool InProcessSandbox() {
+    const char* home = std::getenv("KW_HOME_DIR");
+    if (!home) return false;
+    const std::filesystem::path root = std::filesystem::path(home).parent_path();
+    const std::string name = root.filename().string();
+    const std::string pid = "-" + std::to_string(::getpid());
+    return root.parent_path() == std::filesystem::temp_directory_path() && name.rfind("kw-", 0) == 0 &&
+           name.size() > pid.size() && name.compare(name.size() - pid.size(), pid.size(), pid) == 0;
+}
+
+// A private data-folder root for the process, set before any folder is resolved: the user, common
+// and home folders only, the others (the fonts among them) stay the machine's. Where a suite above
+// has already put the process in its sandbox, that one stays: a second tree would move three of its
+// folders away from the rest after they were resolved.
+inline const std::string& DataRoot() {
+    static const YTempFolder folder("kw-controls");
+    static const std::string root = [] {
+        if (InProcessSandbox()) return std::filesystem::path(std::getenv("KW_HOME_DIR")).parent_path().string();
+        const std::filesystem::path path = folder.Path();
+        for (const char* sub : {"user", "common", "home"}) std::filesystem::create_directories(path / sub);
+        ::setenv("KW_USER_DATA_DIR", (path / "user").c_str(), 1);
+        ::setenv("KW_COMMON_DATA_DIR", (path / "common").c_str(), 1);
+        ::setenv("KW_HOME_DIR", (path / "home").c_str(), 1);
+        return path.string();
+    }();
+    return root;
+}
+
 // A shipped textured style at the scale, its eight fonts reloaded from the DejaVu files at the
 // sizes the style chose.
 inline std::unique_ptr<YTexturedStyle> MakeShippedStyle(const char* name, int32_t scale) {
-    // The host folders of the process in its sandbox: this suite's, or the one that a suite above
-    // it in the same executable made first (a second tree would move its folders under it).
-    kwtest::SandboxRoot("controls");
+    DataRoot();
     auto style = std::make_unique<YTexturedStyle>();
     style->styleFolder = YString::FromCString((std::string(KW_SOURCE_DIR) + "/data/styles").c_str());
     YXMLItem settings;
