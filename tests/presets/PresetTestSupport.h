@@ -33,7 +33,7 @@ inline YString Wide(const std::string& text) { return YString::FromCString(text.
 inline std::string Attribute(const YXMLItem& item, const char* key) {
     YString out;
     item.GetAttributeText(out, YHashedString(YString::FromCString(key)), YString("<none>"));
-    return Narrow(out);
+    return presettest::Narrow(out);
 }
 
 // A preset with its name and one setting attribute ("value").

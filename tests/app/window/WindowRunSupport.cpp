@@ -29,6 +29,12 @@ std::string Quoted(const std::string& text) {
     return out + "'";
 }
 
+// Removes what a folder of the sandbox holds, keeping the folder.
+void EmptyFolder(const std::string& folder) {
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored)) fs::remove_all(entry.path(), ignored);
+}
+
 } // namespace
 
 const fs::path& Sandbox() { return kwtest::SandboxRoot("appwindow"); }
@@ -59,6 +65,8 @@ std::string ReadFile(const std::string& path) {
 
 void WindowRun::SetUp() {
     (void)g_sandboxReady;
+    // The host folders are the process's: earlier tests in it may have installed into them.
+    for (const char* base : {"vst", "vst3", "aax", "documents"}) EmptyFolder(BaseFolder(base));
     ASSERT_TRUE(xvfb.Start(1280, 1024, 96)) << xvfb.GetError();
     pw::ResetForTesting();
     driver = platform::x11::X11Driver::Open(xvfb.GetDisplayName().c_str());

@@ -11,33 +11,23 @@
 #include "graph/editors/YGraphGrid.h"
 #include "graph/editors/YSampleGraph.h"
 #include "graph/editors/YScaleGraph.h"
-#include "gui/window/YWin32WindowSystem.h"
-#include "gui/window/YWindows.h"
-#include "platform/window/WindowCore.h"
-#include "platform/x11/X11Driver.h"
-#include "support/GoldenPictures.h"
+#include "support/GalleryWindows.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempFiles.h"
-#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <thread>
-
-namespace pw = platform::window;
 
 namespace {
 
 std::string GoldenPath(const char* name) { return std::string(KW_TEST_DATA_DIR) + "/" + name + ".png"; }
 
-class GraphGoldens : public ::testing::Test {
+class GraphGoldens : public kwtest::GalleryTest<ctlb::DejaVuStyle> {
 protected:
     void SetUp() override {
-        ::setenv("KW_USER_DATA_DIR", home.Path().c_str(), 1);
-        ::setenv("KW_COMMON_DATA_DIR", home.Path().c_str(), 1);
+        environment.Set("KW_USER_DATA_DIR", home.Path());
+        environment.Set("KW_COMMON_DATA_DIR", home.Path());
         sample.SetFormat(2, 48000, 4800, true);
         for (int32_t i = 0; i < 4800; ++i) {
             const double t = i / 4800.0;
@@ -47,30 +37,8 @@ protected:
         xGrid.SetNumberedLines(0, 100, 20);
         yGrid.SetIntegerLines(0, 10, 1);
     }
-    void TearDown() override {
-        window.reset();
-        style.reset();
-        windows.reset();
-        if (driver) pw::RemoveDriver();
-        driver.reset();
-        pw::ResetForTesting();
-    }
-    void Start(const std::string& display) {
-        pw::ResetForTesting();
-        if (!display.empty()) {
-            driver = platform::x11::X11Driver::Open(display.c_str());
-            ASSERT_NE(driver, nullptr);
-            pw::InstallDriver(driver);
-        } else {
-            pw::UseManualClock(true, 100000);
-        }
-        InstallControlServices();
-        windows = std::make_unique<YWindows>();
-        windows->SetBackEnd();
-        GetMessagePumpCounter() = 1;
-        style = ctlb::MakeStyle(1);
-    }
     void Build() {
+        style = ctlb::MakeStyle(1);
         window = std::make_unique<YControl>(&YControl::GetRoot(), YString("graphs"));
         window->SetStyle(style.get());
         window->SetControlType(YControl::kWindow);
@@ -91,37 +59,27 @@ protected:
         editor->UpdateLayout();
         window->InvalidateWholeWindow();
     }
-    std::unique_ptr<YBitmap> Shot() {
-        auto shot = std::make_unique<YBitmap>();
-        EXPECT_TRUE(windows->GetBackEnd()->TakeScreenshot(window.get(), shot.get()));
-        return shot;
-    }
 
     YTempFolder home{"kw-graph-goldens"};
+    kwtest::ScopedEnvironment environment;
     YSampleBuffer sample;
     YGraphGrid xGrid;
     YGraphGrid yGrid;
     YSampleGraph graph;
     YPositionMarker marker;
     double markerValue = 0.3;
-    std::shared_ptr<platform::x11::X11Driver> driver;
-    std::unique_ptr<YWindows> windows;
-    std::unique_ptr<ctlb::DejaVuStyle> style;
-    std::unique_ptr<YControl> window;
 };
 
 } // namespace
 
 TEST_F(GraphGoldens, HeadlessTheEditorPaintsAsKept) {
-    Start("");
+    gallery.StartHeadless();
     Build();
-    kwtest::ExpectGoldenPicture(*Shot(), GoldenPath("GraphEditor"));
+    kwtest::ExpectGoldenPicture(*gallery.Shot(window.get()), GoldenPath("GraphEditor"));
 }
 
 TEST_F(GraphGoldens, OnAnXServerTheEditorPaintsAsKept) {
-    kwtest::XvfbServer server;
-    ASSERT_TRUE(server.Start(800, 600, 96)) << server.GetError();
-    Start(server.GetDisplayName());
+    ASSERT_TRUE(gallery.StartOnXvfb(800, 600));
     Build();
-    kwtest::ExpectGoldenPicture(*Shot(), GoldenPath("GraphEditor"));
+    kwtest::ExpectGoldenPicture(*gallery.Shot(window.get()), GoldenPath("GraphEditor"));
 }

@@ -8,6 +8,7 @@
 #include "../control/HeadlessWindows.h"
 
 #include "gui/control/YGUITypeRegistry.h"
+#include "gui/controls/StandardControlMakers.h"
 #include "gui/controls/YStandardControls.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/style/YTexturedStyle.h"
@@ -20,15 +21,33 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 namespace controlstest {
 
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-// A private data-folder root for the process, set before any folder is resolved.
+// Whether the host folders already are this process's sandbox, made by a suite above this one in
+// the same executable (kwtest::SandboxRoot: "<temp>/kw-<name>-<pid>/home").
+inline bool InProcessSandbox() {
+    const char* home = std::getenv("KW_HOME_DIR");
+    if (!home) return false;
+    const std::filesystem::path root = std::filesystem::path(home).parent_path();
+    const std::string name = root.filename().string();
+    const std::string pid = "-" + std::to_string(::getpid());
+    return root.parent_path() == std::filesystem::temp_directory_path() && name.rfind("kw-", 0) == 0 &&
+           name.size() > pid.size() && name.compare(name.size() - pid.size(), pid.size(), pid) == 0;
+}
+
+// A private data-folder root for the process, set before any folder is resolved: the user, common
+// and home folders only, the others (the fonts among them) stay the machine's. Where a suite above
+// has already put the process in its sandbox, that one stays: a second tree would move three of its
+// folders away from the rest after they were resolved.
 inline const std::string& DataRoot() {
     static const YTempFolder folder("kw-controls");
     static const std::string root = [] {
+        if (InProcessSandbox()) return std::filesystem::path(std::getenv("KW_HOME_DIR")).parent_path().string();
         const std::filesystem::path path = folder.Path();
         for (const char* sub : {"user", "common", "home"}) std::filesystem::create_directories(path / sub);
         ::setenv("KW_USER_DATA_DIR", (path / "user").c_str(), 1);
@@ -71,6 +90,10 @@ protected:
     void SetUp() override {
         HeadlessWindows::SetUp();
         RegisterStandardControls();
+    }
+    void TearDown() override {
+        HeadlessWindows::TearDown();
+        ClearStandardControlMakers();
     }
 
     // A message routed through the window as the window system would route it (window coordinates).

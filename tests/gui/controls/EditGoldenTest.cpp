@@ -4,51 +4,21 @@
 // the screenshot and the server's pixels must equal it as well.
 
 #include "EditSupport.h"
+#include "StandardControlMakers.h"
 
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YEditWithShowButton.h"
 #include "gui/drawing/raster/YBitmap.h"
-#include "gui/window/YWin32WindowSystem.h"
-#include "gui/window/YWindows.h"
-#include "platform/window/WindowCore.h"
-#include "platform/x11/X11Driver.h"
-#include "support/GoldenPictures.h"
-#include "support/XvfbServer.h"
-
-#include <chrono>
-#include <filesystem>
-#include <thread>
+#include "support/GalleryWindows.h"
 
 using namespace edittest;
-namespace pw = platform::window;
 
 namespace {
 
 std::string GoldenPath() { return std::string(KW_SOURCE_DIR) + "/tests/gui/controls/data/EditWindow.png"; }
 
-class EditGolden : public ::testing::Test {
+class EditGolden : public kwtest::GalleryTest<EditStyle, WithoutStandardControls<>> {
 protected:
-    void TearDown() override {
-        window.reset();
-        style.reset();
-        windows.reset();
-        if (driver) pw::RemoveDriver();
-        driver.reset();
-        pw::ResetForTesting();
-    }
-    void Start(const std::string& display) {
-        pw::ResetForTesting();
-        if (!display.empty()) {
-            driver = platform::x11::X11Driver::Open(display.c_str());
-            ASSERT_NE(driver, nullptr);
-            pw::InstallDriver(driver);
-        } else {
-            pw::UseManualClock(true, 100000);
-        }
-        windows = StartWindowSystem();
-        style = std::make_unique<EditStyle>();
-        style->layoutBorder = 4;
-    }
     template <class Edit = YEdit> Edit* Add(YLayout& layout, const char* text, bool multiLine = false) {
         auto* edit = new Edit(window.get(), YString("Edit"), Text(text), false);
         if (multiLine) {
@@ -59,6 +29,8 @@ protected:
         return edit;
     }
     void Build() {
+        style = std::make_unique<EditStyle>();
+        style->layoutBorder = 4;
         window = std::make_unique<YControl>(&YControl::GetRoot(), YString("EditGolden"));
         window->SetStyle(style.get());
         window->SetControlType(YControl::kWindow);
@@ -78,46 +50,18 @@ protected:
         // No edit has the focus, so no caret blinks in the picture.
         window->SetFocus();
     }
-    std::unique_ptr<YBitmap> Shot() {
-        auto shot = std::make_unique<YBitmap>();
-        EXPECT_TRUE(windows->GetBackEnd()->TakeScreenshot(window.get(), shot.get()));
-        return shot;
-    }
-
-    std::shared_ptr<platform::x11::X11Driver> driver;
-    std::unique_ptr<YWindows> windows;
-    std::unique_ptr<EditStyle> style;
-    std::unique_ptr<YControl> window;
 };
 
 } // namespace
 
 TEST_F(EditGolden, HeadlessTheEditsPaintAsKept) {
-    Start("");
+    gallery.StartHeadless();
     Build();
-    kwtest::ExpectGoldenPicture(*Shot(), GoldenPath());
+    gallery.ExpectKeptPicture(window.get(), GoldenPath());
 }
 
 TEST_F(EditGolden, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPicture) {
-    kwtest::XvfbServer server;
-    ASSERT_TRUE(server.Start(640, 480, 96)) << server.GetError();
-    Start(server.GetDisplayName());
+    ASSERT_TRUE(gallery.StartOnXvfb(640, 480));
     Build();
-    const std::unique_ptr<YBitmap> shot = Shot();
-    kwtest::ExpectGoldenPicture(*shot, GoldenPath());
-    driver->Sync();
-    const YSize size = shot->GetSize();
-    const uint64_t id = pw::GetNativeId(windows->GetBackEnd()->GetNativeHandle(window.get()));
-    std::vector<uint32_t> shown;
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        shown = driver->ReadPixels(id, size.width, size.height);
-        if (!shown.empty() && shown[0] == (shot->PixelAt(0, 0).ToArgb() & 0xFFFFFF) &&
-            shown.back() == (shot->PixelAt(size.width - 1, size.height - 1).ToArgb() & 0xFFFFFF))
-            break;
-        windows->GetBackEnd()->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_EQ(shown.size(), static_cast<size_t>(size.width) * size.height);
-    const int32_t different = kwtest::CountDifferentPixels(shown, *shot);
-    EXPECT_EQ(different, 0);
+    gallery.ExpectKeptPicture(window.get(), GoldenPath());
 }

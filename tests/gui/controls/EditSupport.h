@@ -5,6 +5,7 @@
 // scripted keys, characters and mouse input.
 
 #include "gui/control/HeadlessWindows.h"
+#include "gui/controls/StandardControlMakers.h"
 #include "support/YTestStyle.h"
 
 #include "core/codecs/YUTF8.h"
@@ -96,10 +97,15 @@ public:
 class EditFixture : public HeadlessWindows {
 protected:
     void SetUp() override {
+        ClearStandardControlMakers();
         HeadlessWindows::SetUp();
         style = &MakeStyle<EditStyle>();
         window = MakeWindow("EditWindow", {240, 120});
         window->SetStyle(style);
+    }
+    void TearDown() override {
+        HeadlessWindows::TearDown();
+        ClearStandardControlMakers();
     }
 
     // An edit filling the window (single-line edits keep their height), laid out and focused.

@@ -12,18 +12,11 @@
 #include "gui/controls/YRepeaterButton.h"
 #include "gui/controls/YStatic.h"
 #include "gui/drawing/raster/YBitmap.h"
-#include "platform/x11/X11Driver.h"
-#include "support/GoldenPictures.h"
-#include "support/XvfbServer.h"
+#include "support/GalleryWindows.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <thread>
-
 using namespace controlstest;
-namespace pw = platform::window;
 
 namespace {
 // normal, focused, highlighted, clicked, disabled.
@@ -89,100 +82,48 @@ const RowMaker kRows[] = {
 };
 constexpr int32_t kRowCount = static_cast<int32_t>(std::size(kRows));
 
-struct Gallery {
-    std::unique_ptr<YTexturedStyle> style;
-    std::unique_ptr<YControl> window;
-};
-
-Gallery BuildGallery(int32_t scale) {
-    Gallery gallery;
-    gallery.style = MakeShippedStyle("Charcoal", scale);
+std::unique_ptr<YControl> BuildGallery(YTexturedStyle& style, int32_t scale) {
     const int32_t cellW = 92 * scale, cellH = 26 * scale, gap = 6 * scale;
     const YSize size{kColumns * (cellW + gap) + gap, kRowCount * (cellH + gap) + gap};
-    gallery.window = std::make_unique<YControl>(YControl::WindowTag{}, nullptr, YString("gallery"));
-    gallery.window->SetStyle(gallery.style.get());
-    gallery.window->minClientSize = {0, 0};
+    auto window = std::make_unique<YControl>(YControl::WindowTag{}, nullptr, YString("gallery"));
+    window->SetStyle(&style);
+    window->minClientSize = {0, 0};
     for (int32_t row = 0; row < kRowCount; ++row)
         for (int32_t column = 0; column < kColumns; ++column) {
-            YControl* cell = kRows[row](gallery.window.get(), kStates[column]);
+            YControl* cell = kRows[row](window.get(), kStates[column]);
             const int32_t x = gap + column * (cellW + gap), y = gap + row * (cellH + gap);
             cell->SetRect({x, y, x + cellW - 1, y + cellH - 1});
         }
-    gallery.window->CreateWindow(YString("Gallery"), size);
-    gallery.window->ShowWindow();
-    return gallery;
+    window->CreateWindow(YString("Gallery"), size);
+    window->ShowWindow();
+    return window;
 }
 
 std::string GoldenPath(int32_t scale) {
     return std::string(KW_SOURCE_DIR) + "/tests/gui/controls/data/Controls" + std::to_string(scale) + "x.png";
 }
 
-// Compares with the kept picture, or keeps it when there is none yet.
-class ControlGallery : public ::testing::TestWithParam<int32_t> {
+class ControlGallery
+    : public kwtest::GalleryTest<YTexturedStyle, WithoutStandardControls<::testing::TestWithParam<int32_t>>> {
 protected:
-    void TearDown() override {
-        gallery.window.reset();
-        gallery.style.reset();
-        windows.reset();
-        if (driver) pw::RemoveDriver();
-        driver.reset();
-        pw::ResetForTesting();
-    }
-    void Start(const std::string& display) {
-        pw::ResetForTesting();
-        if (!display.empty()) {
-            driver = platform::x11::X11Driver::Open(display.c_str());
-            ASSERT_NE(driver, nullptr);
-            pw::InstallDriver(driver);
-        } else {
-            pw::UseManualClock(true, 100000);
-        }
-        windows = StartWindowSystem();
+    void Show() {
         RegisterStandardControls();
+        style = MakeShippedStyle("Charcoal", GetParam());
+        window = BuildGallery(*style, GetParam());
     }
-    std::unique_ptr<YBitmap> Shot() {
-        auto shot = std::make_unique<YBitmap>();
-        EXPECT_TRUE(windows->GetBackEnd()->TakeScreenshot(gallery.window.get(), shot.get()));
-        return shot;
-    }
-
-    std::shared_ptr<platform::x11::X11Driver> driver;
-    std::unique_ptr<YWindows> windows;
-    Gallery gallery;
 };
 } // namespace
 
 TEST_P(ControlGallery, HeadlessEveryControlAndStatePaintsAsKept) {
-    const int32_t scale = GetParam();
-    Start("");
-    gallery = BuildGallery(scale);
-    kwtest::ExpectGoldenPicture(*Shot(), GoldenPath(scale));
+    gallery.StartHeadless();
+    Show();
+    gallery.ExpectKeptPicture(window.get(), GoldenPath(GetParam()));
 }
 
 TEST_P(ControlGallery, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPicture) {
-    const int32_t scale = GetParam();
-    kwtest::XvfbServer server;
-    ASSERT_TRUE(server.Start(1400, 900, 96)) << server.GetError();
-    Start(server.GetDisplayName());
-    gallery = BuildGallery(scale);
-    const std::unique_ptr<YBitmap> shot = Shot();
-    kwtest::ExpectGoldenPicture(*shot, GoldenPath(scale));
-    driver->Sync();
-    const YSize size = shot->GetSize();
-    const uint64_t id = pw::GetNativeId(windows->GetBackEnd()->GetNativeHandle(gallery.window.get()));
-    std::vector<uint32_t> shown;
-    // The server shows the frame once the window system has painted it: pump until it does.
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        shown = driver->ReadPixels(id, size.width, size.height);
-        if (!shown.empty() && shown[0] == (shot->PixelAt(0, 0).ToArgb() & 0xFFFFFF) &&
-            shown.back() == (shot->PixelAt(size.width - 1, size.height - 1).ToArgb() & 0xFFFFFF))
-            break;
-        windows->GetBackEnd()->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_EQ(shown.size(), static_cast<size_t>(size.width) * size.height);
-    const int32_t different = kwtest::CountDifferentPixels(shown, *shot);
-    EXPECT_EQ(different, 0);
+    ASSERT_TRUE(gallery.StartOnXvfb(1400, 900));
+    Show();
+    gallery.ExpectKeptPicture(window.get(), GoldenPath(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ControlGallery, ::testing::Values(1, 2));

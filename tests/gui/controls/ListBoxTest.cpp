@@ -1,4 +1,5 @@
 #include "ListSupport.h"
+#include "StandardControlMakers.h"
 
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/YStandardControls.h"
@@ -11,6 +12,9 @@
 #include <algorithm>
 
 namespace {
+// The list's own scroller and the base's context menu: no standard makers stand in for them.
+using ListBox = WithoutStandardControls<>;
+
 constexpr uint32_t kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kPageDown = 34, kA = 65;
 constexpr uint8_t kCtrl = YControlMessage::kControl;
 constexpr uint8_t kShift = YControlMessage::kShift;
@@ -46,7 +50,7 @@ TEST(ListRows, StateBytesPackAndTextRowsOrderWithoutCaseOrAccents) {
     EXPECT_EQ(Narrow(model.GetItem(0)->GetText()), "Alpha");
 }
 
-TEST(ListBox, PaintingAndSelectingLookOnlyAtTheShownRowsOfAHundredThousand) {
+TEST_F(ListBox, PaintingAndSelectingLookOnlyAtTheShownRowsOfAHundredThousand) {
     ListInWindow fixture(100000);
     YListBox& list = *fixture.list;
     EXPECT_EQ(list.GetRowHeight(), 20);
@@ -83,7 +87,7 @@ TEST(ListBox, PaintingAndSelectingLookOnlyAtTheShownRowsOfAHundredThousand) {
     EXPECT_LE(fixture.model->gets, 12);
 }
 
-TEST(ListBox, AStaleIndexAfterTheListShrankSelectsNothing) {
+TEST_F(ListBox, AStaleIndexAfterTheListShrankSelectsNothing) {
     ListInWindow fixture(10);
     YListBox& list = *fixture.list;
     list.flags |= YListBox::kMultiSelect;
@@ -123,7 +127,7 @@ TEST(ListBox, AStaleIndexAfterTheListShrankSelectsNothing) {
     EXPECT_EQ(SelectedRows(list), (std::vector<int32_t>{2}));
 }
 
-TEST(ListBox, KeysMoveTheCurrentRowAcrossRowsAndColumns) {
+TEST_F(ListBox, KeysMoveTheCurrentRowAcrossRowsAndColumns) {
     ListInWindow fixture(23);
     YListBox& list = *fixture.list;
     struct Case {
@@ -158,7 +162,7 @@ TEST(ListBox, KeysMoveTheCurrentRowAcrossRowsAndColumns) {
     EXPECT_EQ(list.GetScroller().GetPosition(), 40);
 }
 
-TEST(ListBox, MultipleSelectionByShiftCtrlAndSelectAll) {
+TEST_F(ListBox, MultipleSelectionByShiftCtrlAndSelectAll) {
     ListInWindow fixture(10, {200, 200});
     YListBox& list = *fixture.list;
     list.flags |= YListBox::kMultiSelect;
@@ -185,7 +189,7 @@ TEST(ListBox, MultipleSelectionByShiftCtrlAndSelectAll) {
     EXPECT_TRUE(SelectedRows(list).empty());
 }
 
-TEST(ListBox, DraggingSelectedRowsKeepsTheirOrderAndStopsAtTheEnds) {
+TEST_F(ListBox, DraggingSelectedRowsKeepsTheirOrderAndStopsAtTheEnds) {
     struct Case {
         std::vector<int32_t> selected;
         int32_t current;
@@ -224,7 +228,7 @@ TEST(ListBox, DraggingSelectedRowsKeepsTheirOrderAndStopsAtTheEnds) {
     }
 }
 
-TEST(ListBox, CheckBoxesToggleOnlyOnEnabledRowsAndKeepTheCurrentRow) {
+TEST_F(ListBox, CheckBoxesToggleOnlyOnEnabledRowsAndKeepTheCurrentRow) {
     ListInWindow fixture(4);
     YListBox& list = *fixture.list;
     list.baseFlags |= YListBase::kItemChecks;
@@ -249,7 +253,7 @@ TEST(ListBox, CheckBoxesToggleOnlyOnEnabledRowsAndKeepTheCurrentRow) {
     EXPECT_EQ(recorder.words[0].second, 1);
 }
 
-TEST(ListBox, SelectionAndChecksRoundTripThroughWindowStateByText) {
+TEST_F(ListBox, SelectionAndChecksRoundTripThroughWindowStateByText) {
     ListInWindow fixture(5);
     YListBox& list = *fixture.list;
     list.baseFlags |= YListBase::kItemChecks;
@@ -277,7 +281,7 @@ TEST(ListBox, SelectionAndChecksRoundTripThroughWindowStateByText) {
     EXPECT_EQ(restored.FindItemByText(YString()), -1);
 }
 
-TEST(ListBox, TheListboxDescriptionBuildsRowsAndIgnoresAnIndexOutsideThem) {
+TEST_F(ListBox, TheListboxDescriptionBuildsRowsAndIgnoresAnIndexOutsideThem) {
     RegisterStandardControls();
     YControl window(YControl::WindowTag{}, nullptr, YString("w"));
     struct Case {
@@ -306,7 +310,7 @@ TEST(ListBox, TheListboxDescriptionBuildsRowsAndIgnoresAnIndexOutsideThem) {
     }
 }
 
-TEST(ListBox, RightClicksSelectTheRowAndOpenNoContextMenu) {
+TEST_F(ListBox, RightClicksSelectTheRowAndOpenNoContextMenu) {
     ListInWindow fixture(6);
     YListBox& list = *fixture.list;
     list.SetHelpText(YString("Help of the list"));
@@ -327,7 +331,7 @@ TEST(ListBox, RightClicksSelectTheRowAndOpenNoContextMenu) {
     EXPECT_EQ(help.GetSubItemCount(), 5);
 }
 
-TEST(ListBox, TheColumnCountFollowsTheWidestCaption) {
+TEST_F(ListBox, TheColumnCountFollowsTheWidestCaption) {
     YBitmap picture(80, 12);
     YControl window(YControl::WindowTag{}, nullptr, YString("w"));
     window.SetSize({420, 100});
@@ -357,7 +361,7 @@ TEST(ListBox, TheColumnCountFollowsTheWidestCaption) {
     EXPECT_EQ(list->GetColumnCount(), 1);
 }
 
-TEST(ListBox, AScrollBarControlFromTheMakerStandsBesideTheRows) {
+TEST_F(ListBox, AScrollBarControlFromTheMakerStandsBesideTheRows) {
     // A scroller shown by a control of its own, as the scroll bar control will be.
     class ControlScroller final : public YListScroller {
     public:

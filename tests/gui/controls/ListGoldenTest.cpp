@@ -5,76 +5,36 @@
 // picture as well. A missing picture is written to be looked at, and the test fails.
 
 #include "ListSupport.h"
+#include "StandardControlMakers.h"
 
 #include "gui/controls/YMenuBar.h"
 #include "gui/controls/YPopupMenu.h"
 #include "gui/style/YTexturedStyle.h"
-#include "gui/window/YWin32WindowSystem.h"
-#include "gui/window/YWindows.h"
-#include "platform/window/WindowCore.h"
-#include "platform/x11/X11Driver.h"
-#include "support/GoldenPictures.h"
+#include "support/GalleryWindows.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ShippedStyles.h"
 #include "support/TempFiles.h"
-#include "support/XvfbServer.h"
-#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <thread>
-
-namespace pw = platform::window;
-
 namespace {
-
-std::unique_ptr<YTexturedStyle> ShippedStyle(const char* name) {
-    auto style = std::make_unique<YTexturedStyle>();
-    style->styleFolder = YString::FromCString((std::string(KW_SOURCE_DIR) + "/data/styles").c_str());
-    YXMLItem settings;
-    YVariant v;
-    v.SetText(YString::FromCString(name));
-    settings.SetAttribute(YHashedString("Style"), v);
-    style->ApplySettings(settings);
-    style->ReadDefinition(nullptr);
-    return style;
-}
 
 std::string GoldenPath(const char* name) { return std::string(KW_TEST_DATA_DIR) + "/" + name + ".png"; }
 
-class ListGoldens : public ::testing::Test {
+class ListGoldens : public kwtest::GalleryTest<YTexturedStyle, WithoutStandardControls<>> {
 protected:
     void SetUp() override {
         // The style reads nothing from the user's folders, but the window system may: keep them here.
-        ::setenv("KW_USER_DATA_DIR", home.Path().c_str(), 1);
-        ::setenv("KW_COMMON_DATA_DIR", home.Path().c_str(), 1);
+        environment.Set("KW_USER_DATA_DIR", home.Path());
+        environment.Set("KW_COMMON_DATA_DIR", home.Path());
+        GalleryTest::SetUp();
     }
     void TearDown() override {
         menu.reset();
-        window.reset();
-        style.reset();
-        windows.reset();
-        if (driver) pw::RemoveDriver();
-        driver.reset();
-        pw::ResetForTesting();
-    }
-    void Start(const std::string& display) {
-        pw::ResetForTesting();
-        if (!display.empty()) {
-            driver = platform::x11::X11Driver::Open(display.c_str());
-            ASSERT_NE(driver, nullptr);
-            pw::InstallDriver(driver);
-        } else {
-            pw::UseManualClock(true, 100000);
-        }
-        InstallControlServices();
-        windows = std::make_unique<YWindows>();
-        windows->SetBackEnd();
-        GetMessagePumpCounter() = 1;
-        style = ShippedStyle("Charcoal");
+        GalleryTest::TearDown();
     }
     void Build() {
+        style = kwtest::MakeShippedStyle("Charcoal");
         window = std::make_unique<YControl>(&YControl::GetRoot(), YString("lists"));
         window->SetStyle(style.get());
         window->SetControlType(YControl::kWindow);
@@ -119,35 +79,8 @@ protected:
         menu->Select(1, false);
         menu->ShowWindow();
     }
-    std::unique_ptr<YBitmap> Shot(YControl* target) {
-        auto shot = std::make_unique<YBitmap>();
-        EXPECT_TRUE(windows->GetBackEnd()->TakeScreenshot(target, shot.get()));
-        return shot;
-    }
-    void ExpectServerShows(YControl* target, const YBitmap& shot) {
-        driver->Sync();
-        const YSize size = shot.GetSize();
-        const uint64_t id = pw::GetNativeId(windows->GetBackEnd()->GetNativeHandle(target));
-        std::vector<uint32_t> shown;
-        // The server gets the pixels through the message loop: pump until they arrived (bounded).
-        for (int attempt = 0; attempt < 500; ++attempt) {
-            shown = driver->ReadPixels(id, size.width, size.height);
-            if (!shown.empty() && shown[0] == (shot.PixelAt(0, 0).ToArgb() & 0xFFFFFF) &&
-                shown.back() == (shot.PixelAt(size.width - 1, size.height - 1).ToArgb() & 0xFFFFFF))
-                break;
-            windows->GetBackEnd()->ProcessMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_EQ(shown.size(), static_cast<size_t>(size.width) * size.height);
-        const int32_t different = kwtest::CountDifferentPixels(shown, shot);
-        EXPECT_EQ(different, 0);
-    }
-
     YTempFolder home{"kw-list-goldens"};
-    std::shared_ptr<platform::x11::X11Driver> driver;
-    std::unique_ptr<YWindows> windows;
-    std::unique_ptr<YTexturedStyle> style;
-    std::unique_ptr<YControl> window;
+    kwtest::ScopedEnvironment environment;
     std::unique_ptr<YPopupMenu> menu;
 };
 
@@ -156,7 +89,7 @@ protected:
 // A list with a caption keeps its rows below the caption band: the first row neither starts under
 // the caption bar nor answers a click on it.
 TEST_F(ListGoldens, ACaptionedListsRowsStartBelowItsCaptionBand) {
-    Start("");
+    gallery.StartHeadless();
     Build();
     auto* list = dynamic_cast<YListBox*>(window->FindChild(YString("list")));
     ASSERT_NE(list, nullptr);
@@ -173,21 +106,15 @@ TEST_F(ListGoldens, ACaptionedListsRowsStartBelowItsCaptionBand) {
 }
 
 TEST_F(ListGoldens, HeadlessTheListTheBarAndTheMenuPaintAsKept) {
-    Start("");
+    gallery.StartHeadless();
     Build();
-    kwtest::ExpectGoldenPicture(*Shot(window.get()), GoldenPath("ListBoxAndMenuBar"));
-    kwtest::ExpectGoldenPicture(*Shot(menu.get()), GoldenPath("PopupMenu"));
+    gallery.ExpectKeptPicture(window.get(), GoldenPath("ListBoxAndMenuBar"));
+    gallery.ExpectKeptPicture(menu.get(), GoldenPath("PopupMenu"));
 }
 
 TEST_F(ListGoldens, OnAnXServerTheServersPixelsAreTheKeptPictures) {
-    kwtest::XvfbServer server;
-    ASSERT_TRUE(server.Start(800, 600, 96)) << server.GetError();
-    Start(server.GetDisplayName());
+    ASSERT_TRUE(gallery.StartOnXvfb(800, 600));
     Build();
-    const std::unique_ptr<YBitmap> lists = Shot(window.get());
-    kwtest::ExpectGoldenPicture(*lists, GoldenPath("ListBoxAndMenuBar"));
-    ExpectServerShows(window.get(), *lists);
-    const std::unique_ptr<YBitmap> shownMenu = Shot(menu.get());
-    kwtest::ExpectGoldenPicture(*shownMenu, GoldenPath("PopupMenu"));
-    ExpectServerShows(menu.get(), *shownMenu);
+    gallery.ExpectKeptPicture(window.get(), GoldenPath("ListBoxAndMenuBar"));
+    gallery.ExpectKeptPicture(menu.get(), GoldenPath("PopupMenu"));
 }

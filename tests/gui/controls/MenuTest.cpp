@@ -1,4 +1,5 @@
 #include "ListSupport.h"
+#include "StandardControlMakers.h"
 
 #include "../control/HeadlessWindows.h"
 
@@ -28,10 +29,10 @@ YMenuItem* Row(const YBitmap& picture, int64_t value) {
     return new YMenuItem(caption, value);
 }
 
-class Menus : public HeadlessWindows {
+class Menus : public WithoutStandardControls<HeadlessWindows> {
 protected:
     void SetUp() override {
-        HeadlessWindows::SetUp();
+        WithoutStandardControls::SetUp();
         main = MakeWindow("main", {400, 300});
         main->ShowWindow();
         main->ActivateWindow();

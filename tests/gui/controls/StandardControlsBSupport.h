@@ -8,6 +8,7 @@
 #include "gui/control/HeadlessWindows.h"
 
 #include "core/values/YVariant.h"
+#include "gui/controls/StandardControlMakers.h"
 #include "gui/controls/YStandardControls.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/style/YTexturedStyle.h"
@@ -71,6 +72,7 @@ protected:
         owned.clear();
         style.reset();
         HeadlessWindows::TearDown();
+        ClearStandardControlMakers();
     }
     // A window of the size using the style (made at the resize factor when there is none yet).
     YControl* MakeStyledWindow(const char* name, YSize size, int32_t resize = 1) {

@@ -3,6 +3,8 @@
 // picture is kept as a golden (written when missing, to be looked at); on an X server the
 // screenshot and the server's pixels must equal it as well.
 
+#include "StandardControlMakers.h"
+
 #include "gui/control/YControl.h"
 #include "gui/controls/piano/YPiano.h"
 #include "gui/controls/selector/YItemSelector.h"
@@ -11,21 +13,11 @@
 #include "gui/controls/vector/YVectorEditor.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/style/YTexturedStyle.h"
-#include "gui/window/YWin32WindowSystem.h"
-#include "gui/window/YWindows.h"
-#include "platform/window/WindowCore.h"
-#include "platform/x11/X11Driver.h"
-#include "support/GoldenPictures.h"
-#include "support/XvfbServer.h"
+#include "support/GalleryWindows.h"
+#include "support/ShippedStyles.h"
 #include "system/streams/YFileStream.h"
-#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <thread>
-
-namespace pw = platform::window;
 
 namespace {
 
@@ -43,11 +35,6 @@ public:
 
 private:
     YFont m_font;
-};
-
-struct Gallery {
-    std::unique_ptr<DejaVuStyle> style;
-    std::unique_ptr<YControl> window;
 };
 
 YTabSet* AddTabSet(YControl* window, YRect rect, uint8_t flags, int32_t tabs, int32_t selected) {
@@ -70,20 +57,10 @@ YTabSet* AddTabSet(YControl* window, YRect rect, uint8_t flags, int32_t tabs, in
     return tabSet;
 }
 
-Gallery BuildGallery() {
-    Gallery gallery;
-    gallery.style = std::make_unique<DejaVuStyle>();
-    gallery.style->styleFolder = YString::FromCString((std::string(KW_SOURCE_DIR) + "/data/styles").c_str());
-    YXMLItem settings;
-    YVariant v;
-    v.SetText(YString("Charcoal"));
-    settings.SetAttribute(YHashedString("Style"), v);
-    gallery.style->ApplySettings(settings);
-    gallery.style->ReadDefinition(nullptr);
-
-    gallery.window = std::make_unique<YControl>(&YControl::GetRoot(), YString("tabtree"));
-    YControl* window = gallery.window.get();
-    window->SetStyle(gallery.style.get());
+std::unique_ptr<YControl> BuildGallery(DejaVuStyle& style) {
+    auto gallery = std::make_unique<YControl>(&YControl::GetRoot(), YString("tabtree"));
+    YControl* window = gallery.get();
+    window->SetStyle(&style);
     window->SetControlType(YControl::kWindow);
 
     AddTabSet(window, {10, 10, 309, 35}, YTabSet::kFitAllButtons, 3, 1);
@@ -131,72 +108,25 @@ Gallery BuildGallery() {
 
 std::string GoldenPath() { return std::string(KW_TEST_DATA_DIR) + "/TabTreeGallery1x.png"; }
 
-// Compares with the kept picture, or keeps it when there is none yet.
-class TabSetGallery : public ::testing::Test {
+class TabSetGallery : public kwtest::GalleryTest<DejaVuStyle, WithoutStandardControls<>> {
 protected:
-    void TearDown() override {
-        gallery.window.reset();
-        gallery.style.reset();
-        windows.reset();
-        if (driver) pw::RemoveDriver();
-        driver.reset();
-        pw::ResetForTesting();
+    void Show() {
+        style = std::make_unique<DejaVuStyle>();
+        kwtest::LoadShippedStyle(*style, "Charcoal");
+        window = BuildGallery(*style);
     }
-    void Start(const std::string& display) {
-        pw::ResetForTesting();
-        if (!display.empty()) {
-            driver = platform::x11::X11Driver::Open(display.c_str());
-            ASSERT_NE(driver, nullptr);
-            pw::InstallDriver(driver);
-        } else {
-            pw::UseManualClock(true, 100000);
-        }
-        InstallControlServices();
-        windows = std::make_unique<YWindows>();
-        windows->SetBackEnd();
-        GetMessagePumpCounter() = 1;
-    }
-    std::unique_ptr<YBitmap> Shot() {
-        auto shot = std::make_unique<YBitmap>();
-        EXPECT_TRUE(windows->GetBackEnd()->TakeScreenshot(gallery.window.get(), shot.get()));
-        return shot;
-    }
-
-    std::shared_ptr<platform::x11::X11Driver> driver;
-    std::unique_ptr<YWindows> windows;
-    Gallery gallery;
 };
 
 TEST_F(TabSetGallery, HeadlessTheControlsPaintAsKept) {
-    Start("");
-    gallery = BuildGallery();
-    kwtest::ExpectGoldenPicture(*Shot(), GoldenPath());
+    gallery.StartHeadless();
+    Show();
+    gallery.ExpectKeptPicture(window.get(), GoldenPath());
 }
 
 TEST_F(TabSetGallery, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPicture) {
-    kwtest::XvfbServer server;
-    ASSERT_TRUE(server.Start(1600, 400, 96)) << server.GetError();
-    Start(server.GetDisplayName());
-    gallery = BuildGallery();
-    const std::unique_ptr<YBitmap> shot = Shot();
-    kwtest::ExpectGoldenPicture(*shot, GoldenPath());
-    driver->Sync();
-    const YSize size = shot->GetSize();
-    const uint64_t id = pw::GetNativeId(windows->GetBackEnd()->GetNativeHandle(gallery.window.get()));
-    std::vector<uint32_t> shown;
-    // The server shows the window once it has mapped it and taken the picture: wait for that, bounded.
-    for (int attempt = 0; attempt < 20000; ++attempt) {
-        shown = driver->ReadPixels(id, size.width, size.height);
-        if (!shown.empty() && shown[0] == (shot->PixelAt(0, 0).ToArgb() & 0xFFFFFF) &&
-            shown.back() == (shot->PixelAt(size.width - 1, size.height - 1).ToArgb() & 0xFFFFFF))
-            break;
-        windows->GetBackEnd()->ProcessMessages();
-        driver->Sync();
-        std::this_thread::yield();
-    }
-    ASSERT_EQ(shown.size(), static_cast<size_t>(size.width) * size.height);
-    const int32_t different = kwtest::CountDifferentPixels(shown, *shot);
-    EXPECT_EQ(different, 0);
+    ASSERT_TRUE(gallery.StartOnXvfb(1600, 400));
+    Show();
+    gallery.ExpectKeptPicture(window.get(), GoldenPath());
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // Fixtures of the tab set and tree suites: a plain common style whose metrics a test sets (no frames,
 // no pictures), a window to hold controls, and a counter of change notifications.
 
+#include "StandardControlMakers.h"
+
 #include "gui/control/YControl.h"
 #include "gui/style/YStyle.h"
 
@@ -34,6 +36,7 @@ struct ChangeCounter {
 class StyledWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ClearStandardControlMakers();
         YControl::ExecutePendingChanges();
         window = std::make_unique<YControl>(YControl::WindowTag{}, nullptr, YString("w"));
         window->SetStyle(&style);
@@ -42,6 +45,7 @@ protected:
     void TearDown() override {
         window.reset();
         YControl::ExecutePendingChanges();
+        ClearStandardControlMakers();
     }
     YMetricStyle style;
     std::unique_ptr<YControl> window;

@@ -16,11 +16,8 @@
 #include "gui/dialogs/windows/files/YDirectoryTree.h"
 #include "gui/dialogs/windows/files/YPathSelector.h"
 #include "gui/drawing/raster/YBitmap.h"
-#include "gui/window/YWin32WindowSystem.h"
-#include "gui/window/YWindows.h"
-#include "platform/x11/X11Driver.h"
+#include "support/GalleryWindows.h"
 #include "support/HostFolderSandbox.h"
-#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -37,37 +34,12 @@ std::string GoldenPath(const char* name) {
     return std::string(KW_SOURCE_DIR) + "/tests/gui/dialogwindows/data/" + name + ".png";
 }
 
-void ExpectGolden(const YBitmap& shot, const std::string& path) {
-    if (!std::filesystem::exists(path)) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        YBitmap::SaveToPNGFile(shot, YString::FromCString(path.c_str()));
-        FAIL() << "wrote the picture " << path << "; look at it and keep it";
-    }
-    YBitmap golden;
-    golden.LoadFromFile(YString::FromCString(path.c_str()));
-    ASSERT_EQ(shot.GetSize(), golden.GetSize()) << path;
-    int32_t different = 0;
-    for (int32_t y = 0; y < shot.GetHeight(); ++y)
-        for (int32_t x = 0; x < shot.GetWidth(); ++x)
-            different += (shot.PixelAt(x, y).ToArgb() & 0xFFFFFF) != (golden.PixelAt(x, y).ToArgb() & 0xFFFFFF);
-    EXPECT_EQ(different, 0) << path;
-}
-
-class DialogGolden : public ::testing::Test {
+class DialogGolden : public kwtest::GalleryTest<ctlb::DejaVuStyle> {
 protected:
     void SetUp() override {
         kwtest::SandboxRoot("dialogwindows");
-        ASSERT_TRUE(server.Start(1200, 1000, 96)) << server.GetError();
-        pw::ResetForTesting();
-        driver = platform::x11::X11Driver::Open(server.GetDisplayName().c_str());
-        ASSERT_NE(driver, nullptr);
-        pw::InstallDriver(driver);
-        // The time estimate of the progress window reads this clock.
-        pw::UseManualClock(true, 100000);
-        InstallControlServices();
-        windows = std::make_unique<YWindows>();
-        windows->SetBackEnd();
-        GetMessagePumpCounter() = 1;
+        // The time estimate of the progress window reads the hand-moved clock.
+        ASSERT_TRUE(gallery.StartOnXvfb(1200, 1000, true));
         RegisterStandardControls();
         // Captioned buttons of the test's own, so that the pictures show the captions whichever
         // button class the program registers.
@@ -86,11 +58,7 @@ protected:
         SetDialogRunHook({});
         SetDialogPresenter(nullptr);
         SetDefaultStyle(nullptr);
-        windows.reset();
-        style.reset();
-        if (driver) pw::RemoveDriver();
-        driver.reset();
-        pw::ResetForTesting();
+        GalleryTest::TearDown();
     }
     // Takes the dialog's picture once it is shown, then ends its run with Escape or a click.
     void ShootThenEscape(const char* name) {
@@ -103,16 +71,9 @@ protected:
     void Shoot(YControl& window, const char* name) {
         window.ShowWindow();
         window.ActivateWindow();
-        windows->GetBackEnd()->ProcessMessages();
-        YBitmap shot;
-        ASSERT_TRUE(windows->GetBackEnd()->TakeScreenshot(&window, &shot));
-        ExpectGolden(shot, GoldenPath(name));
+        gallery.Pump();
+        kwtest::ExpectGoldenPicture(*gallery.Shot(&window), GoldenPath(name));
     }
-
-    kwtest::XvfbServer server;
-    std::shared_ptr<platform::x11::X11Driver> driver;
-    std::unique_ptr<YWindows> windows;
-    std::unique_ptr<ctlb::DejaVuStyle> style;
 };
 
 } // namespace
@@ -126,7 +87,7 @@ TEST_F(DialogGolden, QuestionWithIgnore) {
     SetDialogRunHook([this](YControl& window) {
         Shoot(window, "QuestionWithIgnore");
         const YRect r = window.FindChild(YString("Button1"))->GetRectInWindow();
-        pw::InjectMouseMove(pw::ClientToScreen(windows->GetBackEnd()->GetNativeHandle(&window),
+        pw::InjectMouseMove(pw::ClientToScreen(gallery.BackEnd()->GetNativeHandle(&window),
                                                {(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
         pw::InjectMouseButton(0, true);
         pw::InjectMouseButton(0, false);

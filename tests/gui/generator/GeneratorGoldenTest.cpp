@@ -7,9 +7,9 @@
 #include "gui/controls/YButton.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/generator/YGeneratorWindow.h"
-#include "platform/x11/X11Driver.h"
+#include "support/GalleryWindows.h"
 #include "support/GoldenPictures.h"
-#include "support/XvfbServer.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -70,43 +70,36 @@ TEST_F(GeneratorEditors, TheSubWindowsPaintAsKept) {
     ExpectWindowPicture(*e.GetStepWindow(), *BackEnd(), "StepSequencer");
 }
 
-TEST(GeneratorEditorOnXServer, TheNormalPanelPaintsAsKept) {
-    kwtest::XvfbServer server;
-    ASSERT_TRUE(server.Start(800, 600, 96)) << server.GetError();
-    ::setenv("KW_USER_DATA_DIR", "/tmp/kw-gen-tests", 1);
-    ::setenv("KW_COMMON_DATA_DIR", "/tmp/kw-gen-tests", 1);
-    platform::window::ResetForTesting();
-    auto driver = platform::x11::X11Driver::Open(server.GetDisplayName().c_str());
-    ASSERT_NE(driver, nullptr);
-    platform::window::InstallDriver(driver);
-    {
-        auto windows = StartWindowSystem();
-        RegisterStandardControls();
-        auto style = ctlb::MakeStyle(1);
-        {
-            YControl window(YControl::WindowTag{}, nullptr, YString("generator"));
-            window.SetSize({640, 420});
-            window.SetStyle(style.get());
-            window.SetControlType(YControl::kWindow);
-            new YSideLayout(&window, YSideLayout::kTop);
-            auto* editor = new YSignalGeneratorEditor(&window, YString("Editor"));
-            window.SetClientControl(editor);
-            window.CreateWindow(window.GetName(), window.GetSize());
-            window.LayoutWindow();
-            window.MoveWindowOnScreen({0, 0});
-            window.ShowWindow();
-            editor->GetGenerator().editedSettings.StepDepth = 0.25;
-            editor->GetGenerator().editedSettings.Smoothness = 0.5;
-            editor->OnEdit();
-            editor->Refresh();
-            window.InvalidateWholeWindow();
-            YBitmap shot;
-            ASSERT_TRUE(windows->GetBackEnd()->TakeScreenshot(&window, &shot));
-            kwtest::ExpectGoldenPicture(shot, GoldenPath("EditorNormal"));
-            window.autoSaveState = false;
-        }
-        windows.reset();
-    }
-    platform::window::RemoveDriver();
-    platform::window::ResetForTesting();
+namespace {
+
+using GeneratorEditorOnXServer = kwtest::GalleryTest<ctlb::DejaVuStyle>;
+
+} // namespace
+
+TEST_F(GeneratorEditorOnXServer, TheNormalPanelPaintsAsKept) {
+    kwtest::ScopedEnvironment environment;
+    environment.Set("KW_USER_DATA_DIR", "/tmp/kw-gen-tests");
+    environment.Set("KW_COMMON_DATA_DIR", "/tmp/kw-gen-tests");
+    ASSERT_TRUE(gallery.StartOnXvfb(800, 600));
+    RegisterStandardControls();
+    style = ctlb::MakeStyle(1);
+    window = std::make_unique<YControl>(YControl::WindowTag{}, nullptr, YString("generator"));
+    window->SetSize({640, 420});
+    window->SetStyle(style.get());
+    window->SetControlType(YControl::kWindow);
+    new YSideLayout(window.get(), YSideLayout::kTop);
+    auto* editor = new YSignalGeneratorEditor(window.get(), YString("Editor"));
+    window->SetClientControl(editor);
+    window->CreateWindow(window->GetName(), window->GetSize());
+    window->LayoutWindow();
+    window->MoveWindowOnScreen({0, 0});
+    window->ShowWindow();
+    editor->GetGenerator().editedSettings.StepDepth = 0.25;
+    editor->GetGenerator().editedSettings.Smoothness = 0.5;
+    editor->OnEdit();
+    editor->Refresh();
+    window->InvalidateWholeWindow();
+    kwtest::ExpectGoldenPicture(*gallery.Shot(window.get()), GoldenPath("EditorNormal"));
+    window->autoSaveState = false;
+    window.reset();
 }

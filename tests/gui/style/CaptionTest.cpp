@@ -13,17 +13,12 @@
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/style/YCaptionBar.h"
 #include "gui/window/YControlMessage.h"
-#include "gui/window/YWin32WindowSystem.h"
-#include "gui/window/YWindows.h"
-#include "platform/window/WindowCore.h"
-#include "platform/x11/X11Driver.h"
-#include "support/XvfbServer.h"
+#include "support/GalleryWindows.h"
+#include "support/ShippedStyles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 using namespace styletest;
 namespace pw = platform::window;
@@ -242,47 +237,21 @@ TEST_F(CaptionBarTest, CaptionTextWiderThanItsAreaIsCutAtTheAreasEdge) {
 namespace {
 
 // The window system on the headless window layer (or on an X server's display).
-class CaptionWindows : public CaptionBarTest {
+class CaptionWindows : public kwtest::GalleryTest<YTexturedStyle, CaptionBarTest> {
 protected:
-    void TearDown() override {
-        window.reset();
-        style.reset();
-        windows.reset();
-        if (driver) pw::RemoveDriver();
-        driver.reset();
-        pw::ResetForTesting();
-        CaptionBarTest::TearDown();
-    }
-    void Start(const std::string& display) {
-        pw::ResetForTesting();
-        if (!display.empty()) {
-            driver = platform::x11::X11Driver::Open(display.c_str());
-            ASSERT_NE(driver, nullptr);
-            pw::InstallDriver(driver);
-        } else {
-            pw::UseManualClock(true, 100000);
-        }
-        InstallControlServices();
-        windows = std::make_unique<YWindows>();
-        windows->SetBackEnd();
-        GetMessagePumpCounter() = 1;
-    }
-    void Stop() {
-        window.reset();
-        // The style's scaled copies belong to the window system that made them.
-        windows.reset();
-        if (driver) pw::RemoveDriver();
-        driver.reset();
-        pw::ResetForTesting();
-    }
     void Open(YTexturedStyle& style, uint8_t buttons) {
         window = MakeCaptionWindow(style, {320, 120}, buttons);
         window->CreateWindow(YString("Caption"), {320, 120});
         window->ShowWindow();
         Pump();
     }
-    YWin32WindowSystem* BackEnd() const { return windows->GetBackEnd(); }
-    void Pump() { BackEnd()->ProcessMessages(); }
+    // Closes the window and its window system; the style stays for the next.
+    void Stop() {
+        window.reset();
+        gallery.Stop();
+    }
+    YWin32WindowSystem* BackEnd() const { return gallery.BackEnd(); }
+    void Pump() { gallery.Pump(); }
     void MoveTo(YPoint client) {
         pw::InjectMouseMove(pw::ClientToScreen(BackEnd()->GetNativeHandle(window.get()), {client.x, client.y}));
         Pump();
@@ -291,16 +260,7 @@ protected:
         pw::InjectMouseButton(0, down);
         Pump();
     }
-    std::unique_ptr<YBitmap> Shot() {
-        auto shot = std::make_unique<YBitmap>();
-        EXPECT_TRUE(BackEnd()->TakeScreenshot(window.get(), shot.get()));
-        return shot;
-    }
-
-    std::shared_ptr<platform::x11::X11Driver> driver;
-    std::unique_ptr<YWindows> windows;
-    std::unique_ptr<YTexturedStyle> style;
-    std::unique_ptr<YControl> window;
+    std::unique_ptr<YBitmap> Shot() { return gallery.Shot(window.get()); }
 };
 
 YPoint CentreInWindow(YControl& control) {
@@ -311,7 +271,7 @@ YPoint CentreInWindow(YControl& control) {
 } // namespace
 
 TEST_F(CaptionWindows, ButtonsHitTestAndShowHoverAndPressedUnderTheMouse) {
-    Start("");
+    gallery.StartHeadless();
     style = ReadStyle(MakeLibrary(CaptionDefinition()));
     int32_t clicks = 0;
     auto* record = new YCaptionButton(YString("Pin"), YSharedText("P", 25), false);
@@ -354,46 +314,21 @@ TEST_F(CaptionWindows, ButtonsHitTestAndShowHoverAndPressedUnderTheMouse) {
 }
 
 TEST_F(CaptionWindows, OnAnXServerTheCaptionShowsWhatTheHeadlessPaintGives) {
-    style = std::make_unique<YTexturedStyle>();
-    style->styleFolder = YString::FromCString(ShippedStylesFolder().c_str());
-    YXMLItem settings;
-    YVariant name;
-    name.SetText(YString("Charcoal"));
-    settings.SetAttribute(YHashedString("Style"), name);
-    style->ApplySettings(settings);
-    style->ReadDefinition(nullptr);
+    style = kwtest::MakeShippedStyle("Charcoal");
 
-    Start("");
+    gallery.StartHeadless();
     Open(*style, 0x0F);
     const std::unique_ptr<YBitmap> headless = Shot();
     Stop();
 
-    kwtest::XvfbServer server;
-    ASSERT_TRUE(server.Start(640, 480, 96)) << server.GetError();
-    Start(server.GetDisplayName());
+    ASSERT_TRUE(gallery.StartOnXvfb(640, 480));
     Open(*style, 0x0F);
     ASSERT_EQ(Shot()->GetSize(), headless->GetSize());
-    driver->Sync();
-    const YSize size = headless->GetSize();
-    const uint64_t id = pw::GetNativeId(BackEnd()->GetNativeHandle(window.get()));
-    auto expected = [&](int32_t x, int32_t y) { return headless->PixelAt(x, y).ToArgb() & 0xFFFFFFu; };
-    std::vector<uint32_t> shown;
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        shown = driver->ReadPixels(id, size.width, size.height);
-        if (!shown.empty() && shown[0] == expected(0, 0) && shown.back() == expected(size.width - 1, size.height - 1))
-            break;
-        Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_EQ(shown.size(), static_cast<size_t>(size.width) * size.height);
-    int32_t different = 0;
-    for (int32_t y = 0; y < size.height; ++y)
-        for (int32_t x = 0; x < size.width; ++x) different += shown[size_t(y) * size.width + size_t(x)] != expected(x, y);
-    EXPECT_EQ(different, 0);
+    gallery.ExpectServerShows(window.get(), *headless);
     // The caption band holds the caption's text: light pixels on the dark band.
     int32_t light = 0;
     for (int32_t y = 0; y < 20; ++y)
-        for (int32_t x = 0; x < size.width; ++x) light += (expected(x, y) & 0xFF) > 0xC0;
+        for (int32_t x = 0; x < headless->GetWidth(); ++x) light += (headless->PixelAt(x, y).ToArgb() & 0xFF) > 0xC0;
     EXPECT_GT(light, 0);
 }
 

@@ -9,26 +9,15 @@
 #include "gui/control/YControlButtons.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/style/YStyledControls.h"
-#include "gui/window/YWin32WindowSystem.h"
-#include "gui/window/YWindows.h"
-#include "platform/window/WindowCore.h"
-#include "platform/x11/X11Driver.h"
-#include "support/GoldenPictures.h"
-#include "support/XvfbServer.h"
+#include "support/GalleryWindows.h"
+#include "support/ShippedStyles.h"
 #include "system/streams/YFileStream.h"
-#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
-#include <filesystem>
-#include <thread>
 
 using namespace styletest;
-namespace pw = platform::window;
-
-
 namespace {
 
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -107,137 +96,59 @@ private:
     int32_t m_scale;
 };
 
-struct Gallery {
-    std::unique_ptr<YTexturedStyle> style;
-    std::unique_ptr<YControl> window;
-};
-
-Gallery BuildGallery(const char* styleName, int32_t scale) {
-    Gallery gallery;
-    gallery.style = std::make_unique<YTexturedStyle>();
-    gallery.style->styleFolder = YString::FromCString(ShippedStylesFolder().c_str());
-    YXMLItem settings;
-    YVariant v;
-    v.SetText(YString::FromCString(styleName));
-    settings.SetAttribute(YHashedString("Style"), v);
-    v.SetInt32(scale);
-    settings.SetAttribute(YHashedString("Resize"), v);
-    gallery.style->ApplySettings(settings);
-    gallery.style->ReadDefinition(nullptr);
-
+std::unique_ptr<YControl> BuildGallery(YTexturedStyle& style, int32_t scale) {
     const int32_t cellW = 92 * scale, cellH = 30 * scale, gap = 6 * scale;
     const YSize size{5 * (cellW + gap) + gap, kCount * (cellH + gap) + gap};
-    gallery.window = std::make_unique<YControl>(&YControl::GetRoot(), YString("gallery"));
-    gallery.window->SetStyle(gallery.style.get());
-    gallery.window->SetControlType(YControl::kWindow);
+    auto window = std::make_unique<YControl>(&YControl::GetRoot(), YString("gallery"));
+    window->SetStyle(&style);
+    window->SetControlType(YControl::kWindow);
     for (int32_t row = 0; row < kCount; ++row)
         for (int32_t column = 0; column < 5; ++column) {
-            auto* cell = new GalleryCell(gallery.window.get(), kRows[row], kStates[column], scale);
+            auto* cell = new GalleryCell(window.get(), kRows[row], kStates[column], scale);
             const int32_t x = gap + column * (cellW + gap), y = gap + row * (cellH + gap);
             cell->SetRect({x, y, x + cellW - 1, y + cellH - 1});
         }
-    gallery.window->CreateWindow(YString("Gallery"), size);
-    gallery.window->ShowWindow();
-    return gallery;
+    window->CreateWindow(YString("Gallery"), size);
+    window->ShowWindow();
+    return window;
 }
 
 std::string GoldenPath(const char* styleName, int32_t scale) {
     return std::string(KW_SOURCE_DIR) + "/tests/gui/style/data/Gallery" + styleName + std::to_string(scale) + "x.png";
 }
 
-// Compares with the kept picture, or keeps it when there is none yet.
-void ExpectGolden(const YBitmap& shot, const std::string& path) {
-    if (!std::filesystem::exists(path)) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        YBitmap::SaveToPNGFile(shot, YString::FromCString(path.c_str()));
-        FAIL() << "wrote the picture " << path << "; look at it and keep it";
-    }
-    YBitmap golden;
-    golden.LoadFromFile(YString::FromCString(path.c_str()));
-    ASSERT_EQ(shot.GetSize(), golden.GetSize());
-    int32_t different = 0;
-    std::string first;
-    for (int32_t y = 0; y < shot.GetHeight(); ++y)
-        for (int32_t x = 0; x < shot.GetWidth(); ++x) {
-            const uint32_t ours = shot.PixelAt(x, y).ToArgb() & 0xFFFFFF, kept = golden.PixelAt(x, y).ToArgb() & 0xFFFFFF;
-            if (ours == kept) continue;
-            if (different++ < 8) first += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
-        }
-    EXPECT_EQ(different, 0) << path << ", first at" << first;
-}
-
-class GalleryWindow : public ::testing::TestWithParam<std::pair<const char*, int32_t>> {
+class GalleryWindow
+    : public kwtest::GalleryTest<YTexturedStyle, ::testing::TestWithParam<std::pair<const char*, int32_t>>> {
 protected:
-    void TearDown() override {
-        gallery.window.reset();
-        gallery.style.reset();
-        windows.reset();
-        SetButtonMaker(nullptr);
-        if (driver) pw::RemoveDriver();
-        driver.reset();
-        pw::ResetForTesting();
-    }
-    void Start(const std::string& display) {
-        pw::ResetForTesting();
-        if (!display.empty()) {
-            driver = platform::x11::X11Driver::Open(display.c_str());
-            ASSERT_NE(driver, nullptr);
-            pw::InstallDriver(driver);
-        } else {
-            pw::UseManualClock(true, 100000);
-        }
-        InstallControlServices();
+    void SetUp() override {
         // The caption bar's buttons show their icons, as the button class's will.
         SetButtonMaker([](YControl* parent, const YString& name, const YSharedText& caption) -> YControl* {
             return new YCaptionControl(parent, name, caption);
         });
-        windows = std::make_unique<YWindows>();
-        windows->SetBackEnd();
-        GetMessagePumpCounter() = 1;
     }
-    std::unique_ptr<YBitmap> Shot() {
-        auto shot = std::make_unique<YBitmap>();
-        EXPECT_TRUE(windows->GetBackEnd()->TakeScreenshot(gallery.window.get(), shot.get()));
-        return shot;
+    void TearDown() override {
+        GalleryTest::TearDown();
+        SetButtonMaker(nullptr);
     }
-
-    std::shared_ptr<platform::x11::X11Driver> driver;
-    std::unique_ptr<YWindows> windows;
-    Gallery gallery;
+    void Show() {
+        const auto [styleName, scale] = GetParam();
+        style = kwtest::MakeShippedStyle(styleName, scale);
+        window = BuildGallery(*style, scale);
+    }
 };
 
 } // namespace
 
 TEST_P(GalleryWindow, HeadlessEveryElementAndStatePaintsAsKept) {
-    const auto [styleName, scale] = GetParam();
-    Start("");
-    gallery = BuildGallery(styleName, scale);
-    ExpectGolden(*Shot(), GoldenPath(styleName, scale));
+    gallery.StartHeadless();
+    Show();
+    gallery.ExpectKeptPicture(window.get(), GoldenPath(GetParam().first, GetParam().second));
 }
 
 TEST_P(GalleryWindow, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPicture) {
-    const auto [styleName, scale] = GetParam();
-    kwtest::XvfbServer server;
-    ASSERT_TRUE(server.Start(2200, 1900, 96)) << server.GetError();
-    Start(server.GetDisplayName());
-    gallery = BuildGallery(styleName, scale);
-    const std::unique_ptr<YBitmap> shot = Shot();
-    ExpectGolden(*shot, GoldenPath(styleName, scale));
-    driver->Sync();
-    const YSize size = shot->GetSize();
-    const uint64_t id = pw::GetNativeId(windows->GetBackEnd()->GetNativeHandle(gallery.window.get()));
-    std::vector<uint32_t> shown;
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        shown = driver->ReadPixels(id, size.width, size.height);
-        if (!shown.empty() && shown[0] == (shot->PixelAt(0, 0).ToArgb() & 0xFFFFFF) &&
-            shown.back() == (shot->PixelAt(size.width - 1, size.height - 1).ToArgb() & 0xFFFFFF))
-            break;
-        windows->GetBackEnd()->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_EQ(shown.size(), static_cast<size_t>(size.width) * size.height);
-    const int32_t different = kwtest::CountDifferentPixels(shown, *shot);
-    EXPECT_EQ(different, 0);
+    ASSERT_TRUE(gallery.StartOnXvfb(2200, 1900));
+    Show();
+    gallery.ExpectKeptPicture(window.get(), GoldenPath(GetParam().first, GetParam().second));
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, GalleryWindow,

@@ -10,35 +10,20 @@
 #include "gui/values/controls/YRotaryControl.h"
 #include "gui/values/controls/YTracker.h"
 #include "gui/values/controls/YValueControls.h"
-#include "platform/x11/X11Driver.h"
-#include "support/GoldenPictures.h"
-#include "support/XvfbServer.h"
+#include "support/GalleryWindows.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <thread>
-
-namespace pw = platform::window;
-
 namespace {
-
-struct Gallery {
-    std::unique_ptr<ctlb::DejaVuStyle> style;
-    std::unique_ptr<YControl> window;
-};
 
 YValue* Real(double value, double min, double max) { return new YDoubleValue(YBinding<double>(value), min, max); }
 
-Gallery BuildGallery(int32_t scale) {
+std::unique_ptr<YControl> BuildGallery(ctlb::DejaVuStyle& style, int32_t scale) {
     RegisterStandardControls();
     RegisterValueControls();
-    Gallery gallery;
-    gallery.style = ctlb::MakeStyle(scale);
-    gallery.window = std::make_unique<YControl>(&YControl::GetRoot(), YString("values"));
-    YControl* window = gallery.window.get();
-    window->SetStyle(gallery.style.get());
+    auto gallery = std::make_unique<YControl>(&YControl::GetRoot(), YString("values"));
+    YControl* window = gallery.get();
+    window->SetStyle(&style);
     const auto s = [scale](int32_t v) { return v * scale; };
     const auto place = [&s](YControl* control, int32_t x, int32_t y, int32_t w, int32_t h) {
         control->SetRect({s(x), s(y), s(x + w) - 1, s(y + h) - 1});
@@ -74,72 +59,26 @@ std::string GoldenPath(int32_t scale) {
     return std::string(KW_SOURCE_DIR) + "/tests/gui/values/data/ValueControlsGallery" + std::to_string(scale) + "x.png";
 }
 
-class ValueControlsGallery : public ::testing::TestWithParam<int32_t> {
+class ValueControlsGallery : public kwtest::GalleryTest<ctlb::DejaVuStyle, ::testing::TestWithParam<int32_t>> {
 protected:
-    void TearDown() override {
-        gallery.window.reset();
-        gallery.style.reset();
-        windows.reset();
-        if (driver) pw::RemoveDriver();
-        driver.reset();
-        pw::ResetForTesting();
+    void Show() {
+        style = ctlb::MakeStyle(GetParam());
+        window = BuildGallery(*style, GetParam());
     }
-    void Start(const std::string& display) {
-        pw::ResetForTesting();
-        if (!display.empty()) {
-            driver = platform::x11::X11Driver::Open(display.c_str());
-            ASSERT_NE(driver, nullptr);
-            pw::InstallDriver(driver);
-        } else {
-            pw::UseManualClock(true, 100000);
-        }
-        InstallControlServices();
-        windows = std::make_unique<YWindows>();
-        windows->SetBackEnd();
-        GetMessagePumpCounter() = 1;
-    }
-    std::unique_ptr<YBitmap> Shot() {
-        auto shot = std::make_unique<YBitmap>();
-        EXPECT_TRUE(windows->GetBackEnd()->TakeScreenshot(gallery.window.get(), shot.get()));
-        return shot;
-    }
-
-    std::shared_ptr<platform::x11::X11Driver> driver;
-    std::unique_ptr<YWindows> windows;
-    Gallery gallery;
 };
 
 } // namespace
 
 TEST_P(ValueControlsGallery, HeadlessEveryControlPaintsAsKept) {
-    Start("");
-    gallery = BuildGallery(GetParam());
-    kwtest::ExpectGoldenPicture(*Shot(), GoldenPath(GetParam()));
+    gallery.StartHeadless();
+    Show();
+    gallery.ExpectKeptPicture(window.get(), GoldenPath(GetParam()));
 }
 
 TEST_P(ValueControlsGallery, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPicture) {
-    kwtest::XvfbServer server;
-    ASSERT_TRUE(server.Start(1200, 1000, 96)) << server.GetError();
-    Start(server.GetDisplayName());
-    gallery = BuildGallery(GetParam());
-    const std::unique_ptr<YBitmap> shot = Shot();
-    kwtest::ExpectGoldenPicture(*shot, GoldenPath(GetParam()));
-    driver->Sync();
-    const YSize size = shot->GetSize();
-    const uint64_t id = pw::GetNativeId(windows->GetBackEnd()->GetNativeHandle(gallery.window.get()));
-    std::vector<uint32_t> shown;
-    // Bounded wait for the server to show the painted frame.
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        shown = driver->ReadPixels(id, size.width, size.height);
-        if (!shown.empty() && shown[0] == (shot->PixelAt(0, 0).ToArgb() & 0xFFFFFF) &&
-            shown.back() == (shot->PixelAt(size.width - 1, size.height - 1).ToArgb() & 0xFFFFFF))
-            break;
-        windows->GetBackEnd()->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_EQ(shown.size(), static_cast<size_t>(size.width) * size.height);
-    const int32_t different = kwtest::CountDifferentPixels(shown, *shot);
-    EXPECT_EQ(different, 0);
+    ASSERT_TRUE(gallery.StartOnXvfb(1200, 1000));
+    Show();
+    gallery.ExpectKeptPicture(window.get(), GoldenPath(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ValueControlsGallery, ::testing::Values(1, 2));

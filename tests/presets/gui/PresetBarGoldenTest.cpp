@@ -5,38 +5,23 @@
 
 #include "gui/control/YStyleBase.h"
 #include "gui/drawing/raster/YBitmap.h"
-#include "gui/window/YWin32WindowSystem.h"
-#include "gui/window/YWindows.h"
-#include "platform/x11/X11Driver.h"
 #include "presets/YPresetDocument.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
 #include "presets/gui/YPresetBarButtons.h"
-#include "support/GoldenPictures.h"
+#include "support/GalleryWindows.h"
 #include "support/TempFiles.h"
-#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-namespace pw = platform::window;
-
 namespace {
 
-class PresetBarGolden : public ::testing::Test {
+class PresetBarGolden : public kwtest::GalleryTest<ctlb::DejaVuStyle> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(server.Start(800, 400, 96)) << server.GetError();
-        pw::ResetForTesting();
-        driver = platform::x11::X11Driver::Open(server.GetDisplayName().c_str());
-        ASSERT_NE(driver, nullptr);
-        pw::InstallDriver(driver);
-        pw::UseManualClock(true, 100000);
-        InstallControlServices();
-        windows = std::make_unique<YWindows>();
-        windows->SetBackEnd();
-        GetMessagePumpCounter() = 1;
+        ASSERT_TRUE(gallery.StartOnXvfb(800, 400, true));
         RegisterStandardControls();
         style = ctlb::MakeStyle(1);
         InstallPresetControls(false);
@@ -46,19 +31,10 @@ protected:
         manager.reset();
         RemovePresetControls();
         SetPresetSecretFeatures(false);
-        windows.reset();
-        style.reset();
-        if (driver) pw::RemoveDriver();
-        driver.reset();
-        pw::ResetForTesting();
+        GalleryTest::TearDown();
     }
 
-    kwtest::XvfbServer server;
-    std::shared_ptr<platform::x11::X11Driver> driver;
-    std::unique_ptr<YWindows> windows;
-    std::unique_ptr<ctlb::DejaVuStyle> style;
     std::unique_ptr<YPresetManager> manager;
-    std::unique_ptr<YControl> window;
 };
 
 TEST_F(PresetBarGolden, AnEditorWindowWithTheBarShowsTheCurrentPresetsName) {
@@ -86,10 +62,9 @@ TEST_F(PresetBarGolden, AnEditorWindowWithTheBarShowsTheCurrentPresetsName) {
     window->CreateWindow(YString("Envelope"), window->GetSize());
     window->ShowWindow();
     window->ActivateWindow();
-    windows->GetBackEnd()->ProcessMessages();
-    YBitmap shot;
-    ASSERT_TRUE(windows->GetBackEnd()->TakeScreenshot(window.get(), &shot));
-    kwtest::ExpectGoldenPicture(shot, std::string(KW_SOURCE_DIR) + "/tests/presets/gui/data/PresetBar.png");
+    gallery.Pump();
+    kwtest::ExpectGoldenPicture(*gallery.Shot(window.get()),
+                                std::string(KW_SOURCE_DIR) + "/tests/presets/gui/data/PresetBar.png");
 }
 
 } // namespace

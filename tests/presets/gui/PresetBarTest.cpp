@@ -10,6 +10,7 @@
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/style/YCaptionBar.h"
 #include "platform/window/WindowMessages.h"
+#include "presets/PresetTestSupport.h"
 #include "presets/YPresetDocument.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetServices.h"
@@ -35,22 +36,9 @@ std::string Text(const YString& text) {
     for (int32_t i = 0; i < text.GetLength(); ++i) out += static_cast<char>(text.GetAt(i));
     return out;
 }
-YString Wide(const std::string& text) { return YString::FromCString(text.c_str()); }
-
-std::string Attribute(const YXMLItem& item, const char* key) {
-    YString out;
-    item.GetAttributeText(out, YHashedString(YString::FromCString(key)), YString("<none>"));
-    return Text(out);
-}
-
-std::string Listing(const YXMLItem& folder) {
-    std::string out;
-    for (const YXMLItem* sub = folder.GetFirstSubItem(); sub; sub = sub->GetNext()) {
-        if (!out.empty()) out += ",";
-        out += IsFolderItem(*sub) ? "[" + Attribute(*sub, "Name") + "]" : Attribute(*sub, "name");
-    }
-    return out;
-}
+using presettest::Attribute;
+using presettest::Listing;
+using presettest::Wide;
 
 class ValueTarget : public YPresetTarget {
 public:

@@ -6,6 +6,7 @@
 
 #include "gui/controls/StandardControlsBSupport.h"
 
+#include "presets/PresetTestSupport.h"
 #include "presets/YPresetDocument.h"
 #include "support/TempFiles.h"
 #include "core/YException.h"
@@ -25,48 +26,13 @@
 
 namespace presetwin {
 
-inline YString Wide(const std::string& text) { return YString::FromCString(text.c_str()); }
-
-inline std::string Attribute(const YXMLItem& item, const char* key) {
-    YString out;
-    item.GetAttributeText(out, YHashedString(YString::FromCString(key)), YString("<none>"));
-    return ::Narrow(out);
-}
-
-// A preset with its name and one setting attribute ("value").
-inline YXMLItem& AddPreset(YXMLItem& folder, const std::string& name, const std::string& value) {
-    YXMLItem& preset = folder.AppendSubItem("preset");
-    preset.SetAttribute("name", TextValue(Wide(name)));
-    preset.SetAttribute("value", TextValue(Wide(value)));
-    return preset;
-}
-
-inline YXMLItem& AddFolder(YXMLItem& parent, const std::string& name) {
-    YXMLItem& folder = parent.AppendSubItem("Directory");
-    folder.SetAttribute("Name", TextValue(Wide(name)));
-    return folder;
-}
-
-// The names of the direct presets and folders, "name" or "[Folder]", joined by ",".
-inline std::string Listing(const YXMLItem& folder) {
-    std::string out;
-    for (const YXMLItem* sub = folder.GetFirstSubItem(); sub; sub = sub->GetNext()) {
-        if (!out.empty()) out += ",";
-        out += IsFolderItem(*sub) ? "[" + Attribute(*sub, "Name") + "]" : Attribute(*sub, "name");
-    }
-    return out;
-}
-
-// A fresh folder of the test's own, removed with the object.
-class TempFolder {
-public:
-    const std::filesystem::path& Path() const { return m_path; }
-    YString File(const std::string& name) const { return Wide((m_path / name).string()); }
-
-private:
-    YTempFolder m_folder{"kw-presetwin"};
-    std::filesystem::path m_path{m_folder.Path()};
-};
+// The presets document's helpers of the suite below.
+using presettest::AddFolder;
+using presettest::AddPreset;
+using presettest::Attribute;
+using presettest::Listing;
+using presettest::TempFolder;
+using presettest::Wide;
 
 class ValueTarget : public YPresetTarget {
 public:
