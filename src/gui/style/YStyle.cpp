@@ -724,6 +724,12 @@ YRect YStyle::GetContentRect(YControl& control) {
     YRect frame;
     YRect client;
     GetWindowRects(control, frame, client);
+    // Children the check box lays out (an icon button beside the caption) keep their strips.
+    const YRect free = control.GetLayoutFreeArea();
+    client.left = std::max(client.left, free.left);
+    client.top = std::max(client.top, free.top);
+    client.right = std::min(client.right, free.right);
+    client.bottom = std::min(client.bottom, free.bottom);
     return client;
 }
 
