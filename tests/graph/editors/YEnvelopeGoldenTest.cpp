@@ -9,6 +9,7 @@
 #include "graph/editors/YGraphEditor.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/controls/YCheckBox.h"
+#include "gui/style/YStyle.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "support/GoldenPictures.h"
@@ -93,8 +94,11 @@ TEST_F(EnvelopeGoldens, TheSnapCaptionsStandBesideTheirKeyButtons) {
         const YRect keyRect{at.x, at.y, at.x + button->GetSize().width - 1, at.y + button->GetSize().height - 1};
         const YRect caption = box->GetStyle().GetContentRect(*box);
         EXPECT_GT(caption.left, keyRect.right) << "the caption starts under the key button";
-        EXPECT_LE(caption.right, box->GetSize().width - 1);
         EXPECT_LE(caption.left, caption.right);
+        // Only the left strip is taken: the caption keeps the box's whole right side.
+        YRect frame, client;
+        dynamic_cast<YStyle&>(box->GetStyle()).GetWindowRects(*box, frame, client);
+        EXPECT_EQ(caption.right, client.right);
     }
     graph.SetEnvelope(nullptr, false);
     delete editor;
