@@ -202,6 +202,9 @@ public:
     // the origin below a caption band, so content never runs under the caption bar.
     YPoint GetContentAreaOrigin() const;
     YRect GetContentArea() const;
+    // The content area less the strips the control's own layouts took at the last layout pass: where
+    // content painted beside laid-out children goes (rows of a list with buttons in its border).
+    YRect GetLayoutFreeArea() const;
     // The offset in the parent: overlay controls stand at their position; others are shifted by
     // the parent's content origin.
     YPoint GetOffsetInParent() const;
@@ -537,6 +540,9 @@ private:
     YPoint m_position;
     YSize m_size;
     YPoint m_contentOrigin;
+    // How far the own layouts reached in from each side of the content area (left, top, right,
+    // bottom), kept as distances so a resize without a new layout pass keeps them meaningful.
+    YRect m_layoutInsets{0, 0, 0, 0};
     YPoint m_screenPosition;
     YSize m_minimalSize;
     bool m_minimalValid = false;

@@ -99,13 +99,24 @@ YRect YControl::GetContentArea() const {
     return {origin.x, origin.y, origin.x + m_size.width - frameWidth - 1, origin.y + m_size.height - frameHeight - 1};
 }
 
+YRect YControl::GetLayoutFreeArea() const {
+    YRect area = GetContentArea();
+    area.left += m_layoutInsets.left;
+    area.top += m_layoutInsets.top;
+    area.right -= m_layoutInsets.right;
+    area.bottom -= m_layoutInsets.bottom;
+    return area;
+}
+
 void YControl::LayoutChildren() {
     int32_t frameWidth = 0;
     int32_t frameHeight = 0;
     GetStyle().GetFrameExtra(*this, frameWidth, frameHeight);
     m_contentOrigin = GetStyle().GetContentOrigin(*this, frameWidth, frameHeight);
-    YRect area{0, 0, m_size.width - frameWidth - 1, m_size.height - frameHeight - 1};
+    const YRect whole{0, 0, m_size.width - frameWidth - 1, m_size.height - frameHeight - 1};
+    YRect area = whole;
     for (YLayout* layout : m_layouts) layout->Arrange(area);
+    m_layoutInsets = {area.left - whole.left, area.top - whole.top, whole.right - area.right, whole.bottom - area.bottom};
     if (m_clientControl && m_clientControl->m_visible) m_clientControl->PlaceInRectangle(area);
     for (YControl* child : m_children)
         if (child->m_visible) child->LayoutChildren();

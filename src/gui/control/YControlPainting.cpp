@@ -32,6 +32,20 @@ YRect Union(const YRect& a, const YRect& b) {
 }
 
 YWin32WindowSystem* BackEnd() { return GetWindows() ? GetWindows()->GetBackEnd() : nullptr; }
+
+// The part of the window a control shows in: its bounds cut by those of every ancestor up to its
+// window, so a child that reaches past its parent (the scroll bar of a collapsed edit) does not
+// paint over the parent's neighbours.
+YRect VisibleBounds(const YControl& control) {
+    YRect bounds = control.GetRectInWindow();
+    if (control.IsTopLevel()) return bounds;
+    for (const YControl* ancestor = control.GetParent(); ancestor && !ancestor->IsRoot();
+         ancestor = ancestor->GetParent()) {
+        bounds = Intersect(bounds, ancestor->GetRectInWindow());
+        if (ancestor->IsTopLevel()) break;
+    }
+    return bounds;
+}
 } // namespace
 
 void YControl::InvalidateRect(const YRect& rect) {
@@ -129,7 +143,7 @@ void YControl::DispatchToPainter(YWindowPainter& painter, const YRect& inherited
         YRect own = m_paintDirty;
         const YPoint origin{bounds.left, bounds.top};
         own.Offset(origin.x, origin.y);
-        paint = Union(paint, Intersect(own, bounds));
+        paint = Union(paint, Intersect(own, VisibleBounds(*this)));
         m_paintDirty = {};
         m_paintDirtyFlag = false;
     }

@@ -316,6 +316,9 @@ bool YCaptionBar::UpdateButton(YControl*& member, bool show, const YString& name
     }
     if (YLayout* layout = panel->GetCurrentLayout()) layout->AddChild(member);
     member->colorize = panel->colorize;
+    // The band is only as tall as its caption font needs (the small band takes the small font): the
+    // buttons on it write in the same font, or their texts are cut at the band's edges.
+    if (panel->caption) member->SetFontIndex(std::clamp(panel->caption->captionFont, 0, 7));
     ++m_count;
     if (spacer) {
         if (!placed->spacer) {

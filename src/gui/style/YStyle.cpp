@@ -724,6 +724,14 @@ YRect YStyle::GetContentRect(YControl& control) {
     YRect frame;
     YRect client;
     GetWindowRects(control, frame, client);
+    // Children the check box lays out (an icon button beside the caption) keep their strips: the
+    // caption gives up what the layouts took from each side of the content area.
+    const YRect area = control.GetContentArea();
+    const YRect free = control.GetLayoutFreeArea();
+    client.left += free.left - area.left;
+    client.top += free.top - area.top;
+    client.right -= area.right - free.right;
+    client.bottom -= area.bottom - free.bottom;
     return client;
 }
 

@@ -293,7 +293,7 @@ void YStyleKnob::GetRotaryMetrics(YStyle& style, YControl& control, int32_t& wid
     if (values->SizesToValueText()) {
         control.SetFontIndex(fontUnits);
         int32_t w = 0, h = 0;
-        control.GetContentSize(w, h);
+        values->GetValueTextSize(w, h);
         width = std::max(width, w);
         height = std::max(height, h);
     }
@@ -305,7 +305,10 @@ void YStyleKnob::GetRotaryMetrics(YStyle& style, YControl& control, int32_t& wid
     YFont& font = style.GetFont(fontLabel, &control, state);
     YSize measured{0, 0};
     if (YFontFace* face = font.GetFace()) face->MeasureText(measured, name, font.upperCase != 0);
-    width = std::max(width, measured.width);
-    height = std::max(height, measured.height);
+    // The painter keeps the text border free on both sides of the name.
+    const int32_t borderX = style.GetMetric(&control, state, 2);
+    const int32_t borderY = style.GetMetric(&control, state, 3);
+    width = std::max(width, measured.width + 2 * borderX);
+    height = std::max(height, measured.height + 2 * borderY);
     control.enableUpperCase = savedUpperCase;
 }

@@ -53,6 +53,9 @@ public:
     virtual YLock* GetTextLock() { return nullptr; }
     // The value text counts in the control's size and is drawn without clipping.
     virtual bool SizesToValueText() const { return false; }
+    // The size of the value text alone, in the control's current font: a knob's own content size
+    // asks the style, so the style cannot ask the knob's content size back.
+    virtual void GetValueTextSize(int32_t& /*width*/, int32_t& /*height*/) {}
 };
 
 // What the caption bar sets on its buttons beyond the control base and the caption control; the

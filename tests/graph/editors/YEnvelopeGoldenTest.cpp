@@ -8,6 +8,8 @@
 #include "graph/editors/YEnvelopeGraphMenu.h"
 #include "graph/editors/YGraphEditor.h"
 #include "gui/control/YStyleBase.h"
+#include "gui/controls/YCheckBox.h"
+#include "gui/style/YStyle.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "support/GoldenPictures.h"
@@ -71,6 +73,33 @@ TEST_F(EnvelopeGoldens, TheMenuWithItsCurveIconsPaintsAsKept) {
     std::vector<YEnvelopePoint*> targets{&envelope.GetPoint(1), &envelope.GetPoint(2)};
     YEnvelopeGraphMenu menu(editor, graph, nullptr, targets, true);
     kwtest::ExpectGoldenPicture(*Show(menu), GoldenPath("EnvelopeMenu"));
+    graph.SetEnvelope(nullptr, false);
+    delete editor;
+}
+
+TEST_F(EnvelopeGoldens, TheSnapCaptionsStandBesideTheirKeyButtons) {
+    YControl owner(nullptr, YString("owner"));
+    YGraphEditor* editor = new YGraphEditor(&owner, YString("graph"));
+    YEnvelopeGraph graph;
+    graph.SetEnvelope(&envelope, false);
+    editor->AddGraph(&graph, true);
+    std::vector<YEnvelopePoint*> targets{&envelope.GetPoint(1)};
+    YEnvelopeGraphMenu menu(editor, graph, nullptr, targets, true);
+    menu.LayoutWindow();
+    for (auto [box, key] : {std::pair{menu.snapXSwitch, "SnapX"}, std::pair{menu.snapYSwitch, "SnapY"}}) {
+        SCOPED_TRACE(key);
+        YControl* button = box->FindChild(YString::FromCString(key));
+        ASSERT_NE(button, nullptr);
+        const YPoint at = button->GetOffsetInParent();
+        const YRect keyRect{at.x, at.y, at.x + button->GetSize().width - 1, at.y + button->GetSize().height - 1};
+        const YRect caption = box->GetStyle().GetContentRect(*box);
+        EXPECT_GT(caption.left, keyRect.right) << "the caption starts under the key button";
+        EXPECT_LE(caption.left, caption.right);
+        // Only the left strip is taken: the caption keeps the box's whole right side.
+        YRect frame, client;
+        dynamic_cast<YStyle&>(box->GetStyle()).GetWindowRects(*box, frame, client);
+        EXPECT_EQ(caption.right, client.right);
+    }
     graph.SetEnvelope(nullptr, false);
     delete editor;
 }

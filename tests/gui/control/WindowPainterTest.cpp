@@ -90,6 +90,18 @@ TEST_F(WindowPainters, InvalidationsRecordDirtyRectanglesAndCarryEmptyControlsTo
     EXPECT_EQ(window->PaintDirtyRect(), (YRect{95, 0, 99, 9}));
 }
 
+TEST_F(WindowPainters, AChildReachingPastItsParentPaintsOnlyInsideIt) {
+    const uint32_t windowColour = WindowBuffer().PixelAt(2, 2).ToArgb();
+    const uint32_t childColour = WindowBuffer().PixelAt(20, 20).ToArgb();
+    // a1 now runs from inside a (window 40..49) out over the window (50..69).
+    a1->SetRect({30, 30, 59, 59});
+    a1->Invalidate();
+    Paint();
+    EXPECT_EQ(WindowBuffer().PixelAt(45, 45).ToArgb(), childColour);
+    EXPECT_EQ(WindowBuffer().PixelAt(55, 55).ToArgb(), windowColour);
+    EXPECT_EQ(WindowBuffer().PixelAt(55, 45).ToArgb(), windowColour);
+}
+
 TEST_F(WindowPainters, ReleasedBuffersComeBackFreshAndTheDirectPainterKeepsNone) {
     window->GetWindowPainter()->ReleaseControl(*a1);
     EXPECT_EQ(YBufferedWindowPainter::FindBackBuffer(*a1), nullptr);

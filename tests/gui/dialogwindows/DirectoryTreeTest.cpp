@@ -164,3 +164,24 @@ TEST_F(DirectoryTree, TheFavouritesAndDrivesMenusOfferTheirRows) {
     tree.OnDriveChosen(0);
     EXPECT_EQ(::Narrow(tree.GetRootNode()->GetFullPath()), "/");
 }
+
+TEST_F(DirectoryTree, RowsStandClearOfThePlaceAndFolderButtons) {
+    YControl* window = MakeStyledWindow("trees", {400, 400});
+    auto* tree = new YDirectoryTree(window, YString("tree"), Y(root));
+    tree->CreateButtons(nullptr);
+    tree->SetRect({0, 0, 399, 399});
+    tree->LayoutChildren();
+    const YRect rows = tree->GetContentRect();
+    ASSERT_LE(rows.left, rows.right);
+    ASSERT_LE(rows.top, rows.bottom);
+    int32_t checked = 0;
+    for (YControl* child : tree->GetChildren()) {
+        if (!child->IsVisible()) continue;
+        const YPoint at = child->GetOffsetInParent();
+        const YRect r{at.x, at.y, at.x + child->GetSize().width - 1, at.y + child->GetSize().height - 1};
+        const bool overlaps = r.left <= rows.right && rows.left <= r.right && r.top <= rows.bottom && rows.top <= r.bottom;
+        EXPECT_FALSE(overlaps) << ::Narrow(child->GetName()) << " stands over the rows";
+        ++checked;
+    }
+    EXPECT_GE(checked, 10); // the scroll bar, three folder buttons, five places, drives, favourites
+}

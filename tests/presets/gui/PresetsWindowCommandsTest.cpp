@@ -5,6 +5,8 @@
 
 #include "core/values/YRandomState.h"
 #include "gui/controls/YEdit.h"
+#include "gui/drawing/fonts/YFont.h"
+#include "gui/style/YStyle.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "support/GoldenPictures.h"
 
@@ -302,4 +304,25 @@ TEST(PresetItems, MoveSubItemTakesOutThenInsertsAtThePlace) {
             order += (order.empty() ? "" : ",") + Attribute(*sub, "name");
         EXPECT_EQ(order, c.order) << c.from << "->" << c.to;
     }
+}
+
+TEST_F(PresetCommands, CaptionButtonTextsFitTheirCaptionBands) {
+    window->CreateWindow(window->GetCaption(), {});
+    LayOut({820, 480});
+    int32_t buttons = 0;
+    for (YControl* owner : {static_cast<YControl*>(window->GetTree()), static_cast<YControl*>(window->GetList())}) {
+        YControl* band = owner->FindChild(YString("CaptionPanel"));
+        ASSERT_NE(band, nullptr);
+        auto& style = dynamic_cast<YStyle&>(band->GetStyle());
+        for (YControl* button : band->GetChildren()) {
+            if (button->GetControlType() != YControl::kCaptionButton || !button->IsVisible()) continue;
+            SCOPED_TRACE(::Narrow(button->GetName()));
+            const YFontFace* face = style.GetFont(button->GetFontIndex(), button, 0).GetFace();
+            ASSERT_NE(face, nullptr);
+            EXPECT_LE(face->GetLineHeight(), band->GetSize().height);
+            EXPECT_LE(button->GetSize().height, band->GetSize().height);
+            ++buttons;
+        }
+    }
+    EXPECT_GE(buttons, 6);
 }

@@ -94,7 +94,8 @@ int32_t YTreeControl::GetScrollPosition() const { return m_scrollBar->GetPositio
 
 YRect YTreeControl::GetContentRect() {
     const YPoint origin = GetContentAreaOrigin();
-    YRect rect = GetContentArea();
+    // The rows start where the tree's own button strips end.
+    YRect rect = GetLayoutFreeArea();
     if (m_scrollBar->IsVisible())
         rect.right = std::min(rect.right, origin.x + m_scrollBar->YControl::GetPosition().x - m_scrollBar->GetBorderX() - 1);
     return rect;

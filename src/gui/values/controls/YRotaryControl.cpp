@@ -218,7 +218,12 @@ void YKnob::LoadDescription(const YXMLItem& item) {
     }
 }
 
-void YKnob::GetContentSize(int32_t& width, int32_t& height) { YValueControl::GetContentSize(width, height); }
+void YKnob::GetContentSize(int32_t& width, int32_t& height) {
+    // The style knows the fonts of the knob's name and value; sizing by the caption alone cut the
+    // bold name at the knob's edge.
+    width = height = 0;
+    if (YStyle* style = GetCommonStyle()) style->GetRotaryContentSize(*this, width, height);
+}
 
 void YKnob::SetLabel(const YSharedText& label) {
     m_label = label;

@@ -97,6 +97,7 @@ public:
     // The texts the style draws on knobs: the name text and the value's display text (the caption).
     void GetNameText(YString& out) const override;
     void GetValueText(YString& out) const override;
+    void GetValueTextSize(int32_t& width, int32_t& height) override { YValueControl::GetContentSize(width, height); }
 
     // The common help of the dragged value controls.
     virtual void SaveHelpText(YXMLItem& item);
