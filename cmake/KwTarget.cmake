@@ -77,6 +77,7 @@ function(kw_add_tests name)
                        kTestDataDir "${CMAKE_CURRENT_SOURCE_DIR}/data" ${ARG_PATHS})
   add_executable(${name} ${sources} ${paths})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   kw_target_defaults(${name})
   # ctest starts a suite's executable once per test, and a position-independent executable of this
   # size (sanitizer metadata for every global, vtables) has two million relative relocations for the
