@@ -77,7 +77,16 @@ function(kw_add_tests name)
                        kTestDataDir "${CMAKE_CURRENT_SOURCE_DIR}/data" ${ARG_PATHS})
   add_executable(${name} ${sources} ${paths})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   kw_target_defaults(${name})
+  # ctest starts a suite's executable once per test, and a position-independent executable of this
+  # size (sanitizer metadata for every global, vtables) has two million relative relocations for the
+  # loader to apply at each start: about a third of a second, more than most tests take. Test
+  # executables are linked at a fixed address instead. The program itself stays position independent,
+  # and ThreadSanitizer wants it so.
+  if(NOT KW_TSAN)
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
   # GoogleTest and the standard headers most tests use, parsed once per test executable instead of once
   # per source file: with sanitizers on, that parse is the larger part of a test file's compile time.
   # The checkout's paths come in by name (support/TestPaths.h), never as compile definitions.
