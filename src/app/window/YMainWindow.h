@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/window/YPluginCatalog.h"
+#include "app/window/YPluginPicture.h"
 #include "core/containers/YHashMap.h"
 #include "core/text/YString.h"
 #include "gui/control/YControl.h"
@@ -79,7 +80,7 @@ struct YActionControls {
 // One plug-in's tile and the controls in it.
 struct YPluginTileControls {
     YHelpButtonPanel* tile = nullptr;
-    YStatic* picture = nullptr;
+    YPluginPicture* picture = nullptr;
     YStatic* caption = nullptr;
     YStatic* stateText = nullptr;
     YButton* webButton = nullptr;
@@ -196,7 +197,9 @@ private:
     void BuildFilterRowEnd();
     void BuildSelectedCount();
     void BuildTile(YControl* container, YLayout* grid, YPluginRecord& record);
-    void LoadPicture(YPluginRecord& record, YPluginTileControls& controls);
+    // The plug-in's picture, fetched into the cache when missing and checked, its pixels still to
+    // be decoded; empty when there is none.
+    YPluginPictureBitmap& LoadPicture(YPluginRecord& record, YPluginTileControls& controls);
     void RefreshRowControls(YPluginRecord& record);
     // Shows and hides the controls, laying the list out once however many change; true when
     // something changed (the window is laid out then).
