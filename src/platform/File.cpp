@@ -140,6 +140,12 @@ int64_t File::Tell() {
     return position;
 }
 
+int64_t File::GetRegularFileSize() {
+    struct stat status {};
+    if (!m_file || fstat(fileno(m_file), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+    return static_cast<int64_t>(status.st_size);
+}
+
 bool File::Flush() {
     if (std::fflush(m_file) != 0) {
         SetLastErrorFromErrno();

@@ -52,6 +52,9 @@ public:
     bool Seek(int64_t offset, int origin);
     // The position, or -1.
     int64_t Tell();
+    // The size of a regular file as the system records it (buffered writes not yet counted), or -1
+    // for anything else.
+    int64_t GetRegularFileSize();
     bool Flush();
     // Writes what is buffered, then sets the file's length. The position does not move.
     bool Truncate(int64_t length);

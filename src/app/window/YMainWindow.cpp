@@ -287,72 +287,96 @@ void YMainWindow::OnCloseClick() {
 
 // --- Filters ---
 
-void YMainWindow::ApplyPluginFilter() {
+// The filters decide on a plan of every tile's visibility, starting from the tiles as they stand;
+// only what the plan changes is shown or hidden, under one hold of the layout, so a filter costs
+// the walk over the plug-ins and one layout of the rows that stay shown.
+
+std::vector<uint8_t> YMainWindow::CurrentTilePlan() const {
+    std::vector<uint8_t> plan(m_tiles.size(), 0);
+    for (size_t i = 0; i < m_tiles.size(); ++i) plan[i] = m_tiles[i].tile && m_tiles[i].tile->IsVisible();
+    return plan;
+}
+
+void YMainWindow::PlanPluginFilter(std::vector<uint8_t>& plan) {
     YStringHashMap<int8_t>& filter = m_catalog.GetCategoryFilter();
-    std::vector<std::pair<YControl*, bool>> changes;
     for (YPluginRecord& record : m_catalog.GetRecords()) {
-        YHelpButtonPanel* tile = m_tiles[static_cast<size_t>(record.listIndex)].tile;
-        if (!tile || record.inHiddenCategory) continue;
+        if (!m_tiles[static_cast<size_t>(record.listIndex)].tile || record.inHiddenCategory) continue;
         const int8_t* shown = filter.Lookup(record.category);
-        changes.emplace_back(tile, !shown || *shown != 0);
+        plan[static_cast<size_t>(record.listIndex)] = !shown || *shown != 0;
     }
-    // Each show or hide has laid the window out already.
-    if (!ApplyVisibility(changes)) Relayout();
+}
+
+void YMainWindow::PlanSearchFilter(std::vector<uint8_t>& plan, std::vector<std::pair<YControl*, bool>>& headings) {
+    const YString text = m_searchEdit ? m_searchEdit->GetText() : YString();
+    if (text.IsEmpty()) return;
+    std::vector<bool> shownHeadings(m_categoryLabels.size(), false);
+    // The last heading stands for the hidden plug-ins: it follows them, not the search.
+    if (!m_categoryLabels.empty()) shownHeadings.back() = m_categoryLabels.back()->IsVisible();
+    for (YPluginRecord& record : m_catalog.GetRecords()) {
+        const size_t index = static_cast<size_t>(record.listIndex);
+        YHelpButtonPanel* tile = m_tiles[index].tile;
+        if (!tile) continue;
+        // A tile counts as shown when the plan shows it where it has been laid out and its
+        // ancestors are shown; only such tiles are matched against the text.
+        const YSize size = tile->GetSize();
+        const bool placed = plan[index] && size.width > 0 && size.height > 0 &&
+                            (!tile->GetParent() || tile->GetParent()->IsShownInTree());
+        const bool shown = placed && record.name.FindNoCase(text) >= 0;
+        plan[index] = shown;
+        if (shown && record.categoryIndex >= 0) shownHeadings[static_cast<size_t>(record.categoryIndex)] = true;
+        if (record.inHiddenCategory && !shown && !shownHeadings.empty()) shownHeadings.back() = false;
+    }
+    for (size_t i = 0; i < shownHeadings.size(); ++i) headings.emplace_back(m_categoryLabels[i], shownHeadings[i]);
+}
+
+void YMainWindow::ApplyTilePlan(const std::vector<uint8_t>& plan,
+                                const std::vector<std::pair<YControl*, bool>>& headings) {
+    HoldLayout();
+    for (size_t i = 0; i < m_tiles.size(); ++i)
+        if (m_tiles[i].tile) m_tiles[i].tile->Show(plan[i] != 0);
+    for (const auto& [heading, visible] : headings) heading->Show(visible);
+    // Each filter lays the window out again, whether or not anything changed.
+    Relayout();
+    ReleaseLayout();
+}
+
+void YMainWindow::ApplyPluginFilter() {
+    std::vector<uint8_t> plan = CurrentTilePlan();
+    PlanPluginFilter(plan);
+    ApplyTilePlan(plan, {});
 }
 
 void YMainWindow::ApplySearchFilter() {
-    const YString text = m_searchEdit ? m_searchEdit->GetText() : YString();
-    if (!text.IsEmpty()) {
-        // Decided on the rows as they stand, then applied at once.
-        std::vector<std::pair<YControl*, bool>> changes;
-        std::vector<bool> headings(m_categoryLabels.size(), false);
-        // The last heading stands for the hidden plug-ins: it follows them, not the search.
-        if (!m_categoryLabels.empty()) headings.back() = m_categoryLabels.back()->IsVisible();
-        for (YPluginRecord& record : m_catalog.GetRecords()) {
-            YHelpButtonPanel* tile = m_tiles[static_cast<size_t>(record.listIndex)].tile;
-            if (!tile) continue;
-            const bool shown = IsTileShown(tile) && record.name.FindNoCase(text) >= 0;
-            changes.emplace_back(tile, shown);
-            if (shown && record.categoryIndex >= 0) headings[static_cast<size_t>(record.categoryIndex)] = true;
-            if (record.inHiddenCategory && !shown && !headings.empty()) headings.back() = false;
-        }
-        for (size_t i = 0; i < headings.size(); ++i) changes.emplace_back(m_categoryLabels[i], headings[i]);
-        if (ApplyVisibility(changes)) return;
-    }
-    Relayout();
+    std::vector<uint8_t> plan = CurrentTilePlan();
+    std::vector<std::pair<YControl*, bool>> headings;
+    PlanSearchFilter(plan, headings);
+    ApplyTilePlan(plan, headings);
 }
 
-bool YMainWindow::ApplyVisibility(const std::vector<std::pair<YControl*, bool>>& changes) {
-    int32_t changed = 0;
-    for (const auto& [control, visible] : changes) changed += control->IsVisible() != visible;
-    if (changed == 0) return false;
-    // Every show or hide lays the window out again: with the list out of view that is cheap, and
-    // the list's own layout runs once at the end.
-    const bool batch = changed > 4 && m_list && m_list->IsVisible();
-    if (batch) m_list->Show(false);
-    for (const auto& [control, visible] : changes) control->Show(visible);
-    if (batch) m_list->Show(true);
-    return true;
+void YMainWindow::ApplyBothFilters() {
+    std::vector<uint8_t> plan = CurrentTilePlan();
+    std::vector<std::pair<YControl*, bool>> headings;
+    PlanPluginFilter(plan);
+    PlanSearchFilter(plan, headings);
+    ApplyTilePlan(plan, headings);
 }
 
 void YMainWindow::OnCategoryFilterChanged(YControl& sender) {
     YTaggedEntry* entry = sender.GetTaggedEntries().Find(0);
     const int32_t heading = entry ? static_cast<int32_t>(reinterpret_cast<intptr_t>(entry->pointer)) : -1;
     auto* box = dynamic_cast<YCheckBox*>(&sender);
+    HoldLayout();
     if (box && heading >= 0 && heading < static_cast<int32_t>(m_categoryLabels.size()))
         m_categoryLabels[static_cast<size_t>(heading)]->Show(box->GetCheckState() != 0);
-    ApplyPluginFilter();
-    ApplySearchFilter();
+    ApplyBothFilters();
+    ReleaseLayout();
 }
 
-void YMainWindow::OnSearchChanged() {
-    ApplyPluginFilter();
-    ApplySearchFilter();
-}
+void YMainWindow::OnSearchChanged() { ApplyBothFilters(); }
 
 void YMainWindow::OnClearSearch() {
     m_searchEdit->SetText(YString());
-    ApplySearchFilter();
+    // With the field empty the search keeps every tile as it is.
     ApplyPluginFilter();
 }
 

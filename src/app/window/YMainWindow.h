@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/window/YPluginCatalog.h"
+#include "app/window/YPluginPicture.h"
 #include "core/containers/YHashMap.h"
 #include "core/text/YString.h"
 #include "gui/control/YControl.h"
@@ -79,7 +80,7 @@ struct YActionControls {
 // One plug-in's tile and the controls in it.
 struct YPluginTileControls {
     YHelpButtonPanel* tile = nullptr;
-    YStatic* picture = nullptr;
+    YPluginPicture* picture = nullptr;
     YStatic* caption = nullptr;
     YStatic* stateText = nullptr;
     YButton* webButton = nullptr;
@@ -196,11 +197,19 @@ private:
     void BuildFilterRowEnd();
     void BuildSelectedCount();
     void BuildTile(YControl* container, YLayout* grid, YPluginRecord& record);
-    void LoadPicture(YPluginRecord& record, YPluginTileControls& controls);
+    // The plug-in's picture, fetched into the cache when missing and checked, its pixels still to
+    // be decoded; empty when there is none.
+    YPluginPictureBitmap& LoadPicture(YPluginRecord& record, YPluginTileControls& controls);
     void RefreshRowControls(YPluginRecord& record);
-    // Shows and hides the controls, laying the list out once however many change; true when
-    // something changed (the window is laid out then).
-    bool ApplyVisibility(const std::vector<std::pair<YControl*, bool>>& changes);
+    // The filters' plan: one visibility byte per tile, in list order.
+    std::vector<uint8_t> CurrentTilePlan() const;
+    void PlanPluginFilter(std::vector<uint8_t>& plan);
+    // Also lists the headings to show or hide; nothing changes with an empty search text.
+    void PlanSearchFilter(std::vector<uint8_t>& plan, std::vector<std::pair<YControl*, bool>>& headings);
+    // Shows and hides what the plan changes, then lays the window out once.
+    void ApplyTilePlan(const std::vector<uint8_t>& plan, const std::vector<std::pair<YControl*, bool>>& headings);
+    // The category filter, then the search, as one change.
+    void ApplyBothFilters();
     void SetTileSelected(YPluginTileControls& controls, YPluginEntry& entry, bool selected);
     void OnTileToggled(YHelpButtonPanel& tile);
     YPluginRecord* RecordOf(YControl& sender);

@@ -132,13 +132,8 @@ void YMainWindow::BuildTile(YControl* container, YLayout* grid, YPluginRecord& r
     controls.tile = tile;
     controls.webLink = Cat(m_host.GetMakerWebAddress(), record.name);
 
-    LoadPicture(record, controls);
-    YSharedText pictureText;
-    if (controls.bitmap && controls.bitmap->GetWidth() > 0) {
-        MakeSharedBitmapText(pictureText, controls.bitmap.get(), 0);
-        pictureText.Edit().alignment = 4; // centred across, at the top
-    }
-    controls.picture = new YStatic(tile, YString(), pictureText, false);
+    controls.picture = new YPluginPicture(tile, LoadPicture(record, controls), GetPictureFile(record.name),
+                                          [this] { m_relayoutPending.store(true); });
     controls.picture->layoutPlacement = 4; // centre, top
 
     auto markup = std::make_unique<YFormattedText>();
@@ -179,12 +174,12 @@ YString YMainWindow::GetPictureFile(const YString& pluginName) const {
     return CombinePaths(GetPictureFolder(), Cat(pluginName, "00.png"));
 }
 
-void YMainWindow::LoadPicture(YPluginRecord& record, YPluginTileControls& controls) {
+YPluginPictureBitmap& YMainWindow::LoadPicture(YPluginRecord& record, YPluginTileControls& controls) {
     const YString folder = GetPictureFolder();
     const YString file = GetPictureFile(record.name);
-    controls.bitmap = std::make_unique<YBitmap>();
+    auto bitmap = std::make_unique<YPluginPictureBitmap>();
     if (!YFile::Exists(file)) {
-        // A picture that is there is never fetched again; a failed fetch leaves a file the load
+        // A picture that is there is never fetched again; a failed fetch leaves a file the check
         // below refuses and deletes, so the next start tries again. No message either way.
         try {
             if (!YFile::DirectoryExists(folder)) YFile::CreatePath(folder);
@@ -193,13 +188,13 @@ void YMainWindow::LoadPicture(YPluginRecord& record, YPluginTileControls& contro
         } catch (const YException&) {
         }
     }
-    try {
-        controls.bitmap->LoadFromFile(file);
-    } catch (const YException&) {
-        RunGuarded(YString("Delete image"), [&] { YFile::Delete(file); });
-        controls.bitmap = std::make_unique<YBitmap>();
-    }
-    controls.bitmap->SetSizeDivisor(2);
+    // Only the file's structure is checked here; its pixels wait for the picture's first paint,
+    // which deletes the file in turn when they do not decode.
+    if (!bitmap->Prepare(file)) RunGuarded(YString("Delete image"), [&] { YFile::Delete(file); });
+    bitmap->SetSizeDivisor(2);
+    YPluginPictureBitmap& shown = *bitmap;
+    controls.bitmap = std::move(bitmap);
+    return shown;
 }
 
 // --- Rows ---

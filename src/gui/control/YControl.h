@@ -422,6 +422,10 @@ public:
     // A top-level window: recomputes minimal sizes and lays out at the window's size.
     void LayoutWindow();
     void Relayout();
+    // Holds the window's layout while many of its controls are shown or hidden: the relayouts they
+    // ask for wait, and one runs when the last hold is released.
+    void HoldLayout();
+    void ReleaseLayout();
     // The style that paints and measures the control: its window's style, scaled for the window.
     YStyleBase& GetStyle() const;
     // The window's style object itself (its own, or the default style).
@@ -569,6 +573,8 @@ private:
     bool m_active = false;
     bool m_modalRunning = false;
     bool m_laidOut = false;
+    int32_t m_layoutHolds = 0;
+    bool m_relayoutHeld = false;
     int32_t m_modalResult = 0;
 
     // --- Window painters: the window's paint back end and each control's own dirty rectangle ---

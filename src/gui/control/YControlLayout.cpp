@@ -136,7 +136,23 @@ void YControl::LayoutWindow() {
 void YControl::Relayout() {
     YControl* window = m_window;
     if (!window) return;
+    if (window->m_layoutHolds > 0) {
+        window->m_relayoutHeld = true;
+        return;
+    }
     window->InvalidateMinimalSizes();
     // Nothing is laid out before the window's first layout.
     if (window->m_laidOut) window->LayoutWindow();
+}
+
+void YControl::HoldLayout() {
+    if (m_window) ++m_window->m_layoutHolds;
+}
+
+void YControl::ReleaseLayout() {
+    YControl* window = m_window;
+    if (!window || window->m_layoutHolds == 0 || --window->m_layoutHolds > 0) return;
+    if (!window->m_relayoutHeld) return;
+    window->m_relayoutHeld = false;
+    Relayout();
 }

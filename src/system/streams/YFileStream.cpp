@@ -96,7 +96,10 @@ void YFileStream::OpenFile(platform::FileMode mode, bool creating) {
     m_read = &m_file;
     m_write = &m_file;
     try {
-        m_sizeAtOpen = GetSize();
+        // A regular file just opened has nothing buffered: the system's record of its size is the
+        // size, without the seeks to the end and back (each of which refills the read buffer).
+        const int64_t size = m_file.GetRegularFileSize();
+        m_sizeAtOpen = size >= 0 ? size : GetSize();
     } catch (...) {
         Release();
         throw;

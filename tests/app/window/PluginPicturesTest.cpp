@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -45,6 +47,18 @@ protected:
     YScriptedDialogPresenter dialogs;
     YDialogPresenterScope scope{dialogs};
 };
+
+// A picture whose chunks are all well formed but whose compressed data does not inflate.
+std::string PictureWithBrokenData() {
+    const std::string good = kwtest::DemoPicturePng(40, 20, 0x3060A0);
+    const std::string data("\x78\x9C\xFF\xFF\xFF\xFF\xFF\xFF", 8);
+    std::string chunk("\0\0\0\x08IDAT", 8);
+    chunk += data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), 12);
+    for (int shift = 24; shift >= 0; shift -= 8) chunk += static_cast<char>((crc >> shift) & 0xFF);
+    // Signature and header chunk, the broken data chunk, the end chunk.
+    return good.substr(0, 33) + chunk + good.substr(good.size() - 12);
+}
 
 using Sizes = std::vector<YSize>;
 using Paths = std::vector<std::string>;
@@ -92,4 +106,34 @@ TEST_F(PluginPictures, AFolderThatCannotBeMadeIsNoFailureEither) {
     host.server["/download/PluginPictures/Aurora Synth00.png"] = kwtest::DemoPicturePng(40, 20, 0x3060A0);
     EXPECT_EQ(Start(), (Sizes{{0, 0}, {0, 0}}));
     EXPECT_TRUE(dialogs.GetRequests().empty());
+}
+
+TEST_F(PluginPictures, PixelsWaitForTheFirstPaintAndDataThatDoesNotDecodeIsDroppedThen) {
+    host.server["/download/PluginPictures/Aurora Synth00.png"] = kwtest::DemoPicturePng(40, 20, 0x3060A0);
+    host.server["/download/PluginPictures/Basalt Bass00.png"] = PictureWithBrokenData();
+    YPluginCatalog starts;
+    std::vector<std::unique_ptr<YPluginEntry>> entries;
+    starts.Read(host.engine, definitionDocument, settingsDocument, entries, false);
+    YMainWindow shown(host, starts, YString("YKestrawin"));
+    shown.SetStyle(style.get());
+    YPluginTileControls& aurora = shown.GetTileControls(0);
+    YPluginTileControls& basalt = shown.GetTileControls(1);
+    // Both are laid out at their files' sizes; neither is decoded yet.
+    for (YPluginTileControls* controls : {&aurora, &basalt}) {
+        EXPECT_EQ(controls->bitmap->GetSize(), (YSize{40, 20}));
+        EXPECT_EQ(controls->bitmap->GetPixels(), nullptr);
+    }
+    aurora.picture->Realize();
+    basalt.picture->Realize();
+    ASSERT_NE(aurora.bitmap->GetPixels(), nullptr);
+    EXPECT_EQ(aurora.bitmap->PixelAt(0, 0), (YColor{0xA0, 0x60, 0x30, 0xFF}));
+    EXPECT_TRUE(fs::exists(Cached("Aurora Synth")));
+    // The broken one: no picture, no file (fetched again at the next start), no message.
+    EXPECT_EQ(basalt.bitmap->GetSize(), (YSize{0, 0}));
+    EXPECT_EQ(basalt.bitmap->GetSizeDivisor(), 2);
+    EXPECT_FALSE(fs::exists(Cached("Basalt Bass")));
+    YSharedText caption;
+    EXPECT_TRUE(basalt.picture->GetCaption(caption, nullptr, {0, 0}).IsEmpty());
+    EXPECT_TRUE(dialogs.GetRequests().empty());
+    host.engine.GetPluginEntries().clear();
 }

@@ -21,8 +21,9 @@ void ReadGIFImage(YBitmap& bitmap, YStream& stream);
 // Any of the formats above or YIMG, recognised by its first bytes (TGA, which has no signature,
 // when nothing else matches). The stream must be able to go back to its start.
 void ReadAnyImage(YBitmap& bitmap, YStream& stream);
-// JPEG bytes in memory; false when they do not decode (the bitmap is then unchanged).
+// JPEG and PNG bytes in memory; false when they do not decode (the bitmap is then unchanged).
 bool DecodeJPEGMemory(YBitmap& bitmap, const void* data, int64_t size);
+bool DecodePNGMemory(YBitmap& bitmap, const void* data, int64_t size);
 
 // The bitmap as a PNG file in memory; false when libpng fails.
 bool EncodePNGImage(const YBitmap& bitmap, YPixelBlock& out, int64_t& size);

@@ -21,8 +21,10 @@ namespace {
 constexpr int64_t kPNGBytesPerInputByte = 1100 * 32;
 
 struct PNGReadJob {
-    YStream* stream;
-    int64_t streamSize;
+    YStream* stream;   // null: the bytes below
+    const uint8_t* bytes;
+    int64_t streamSize; // of the stream or the bytes (-1: unknown)
+    int64_t bytesRead;
     uint8_t* pixels;   // malloc, handed to the caller on success
     png_bytep* rows;   // malloc
     int32_t width;
@@ -34,8 +36,14 @@ void OnPNGWarning(png_structp, png_const_charp) {}
 
 void ReadPNGData(png_structp png, png_bytep data, size_t length) {
     auto* job = static_cast<PNGReadJob*>(png_get_io_ptr(png));
-    const int64_t got = images::ReadNoThrow(*job->stream, data, static_cast<int64_t>(length));
-    if (got != static_cast<int64_t>(length)) png_error(png, "short read");
+    const auto wanted = static_cast<int64_t>(length);
+    if (!job->stream) {
+        if (job->streamSize - job->bytesRead < wanted) png_error(png, "short read");
+        std::memcpy(data, job->bytes + job->bytesRead, length);
+        job->bytesRead += wanted;
+        return;
+    }
+    if (images::ReadNoThrow(*job->stream, data, wanted) != wanted) png_error(png, "short read");
 }
 
 // Plain frame: only C data lives here across setjmp.
@@ -134,13 +142,27 @@ bool EncodePNG(PNGWriteJob* job) {
 
 namespace images {
 
-void ReadPNGImage(YBitmap& bitmap, YStream& stream) {
-    PNGReadJob job{&stream, StreamSizeOrUnknown(stream), nullptr, nullptr, 0, 0};
+namespace {
+
+bool RunPNGRead(YBitmap& bitmap, PNGReadJob& job) {
     const bool decoded = DecodePNG(&job);
     YPixelBlock pixels(job.pixels);
     std::free(job.rows);
-    if (!decoded) ThrowLoadError(stream);
+    if (!decoded) return false;
     bitmap.AdoptPixels(pixels.Release(), job.width, job.height);
+    return true;
+}
+
+} // namespace
+
+void ReadPNGImage(YBitmap& bitmap, YStream& stream) {
+    PNGReadJob job{&stream, nullptr, StreamSizeOrUnknown(stream), 0, nullptr, nullptr, 0, 0};
+    if (!RunPNGRead(bitmap, job)) ThrowLoadError(stream);
+}
+
+bool DecodePNGMemory(YBitmap& bitmap, const void* data, int64_t size) {
+    PNGReadJob job{nullptr, static_cast<const uint8_t*>(data), size, 0, nullptr, nullptr, 0, 0};
+    return size > 0 && RunPNGRead(bitmap, job);
 }
 
 bool EncodePNGImage(const YBitmap& bitmap, YPixelBlock& out, int64_t& size) {

@@ -1,5 +1,6 @@
 #include "core/YException.h"
 #include "gui/drawing/images/ImageReaders.h"
+#include "gui/drawing/images/YPNGData.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/drawing/images/ImageTestSupport.h"
 #include "system/streams/YFileStream.h"
@@ -193,6 +194,65 @@ TEST_F(ImageReaders, SavedPNGReadsBackEqualInTheReferenceDecoder) {
     YBitmap empty;
     EXPECT_THROW(YBitmap::SaveToPNGFile(empty, Text(scratch / "empty.png")), YException);
     EXPECT_THROW(YBitmap::SaveToPNGFile(bitmap, Text(scratch / "no/such/folder.png")), YException);
+}
+
+// The structure check never refuses what the file reader reads, refuses every cut file, and
+// decodes from memory exactly what the reader decodes; damage it lets through fails in decoding
+// exactly when the reader fails.
+TEST_F(ImageReaders, CheckedPNGDataAgreesWithTheFileReader) {
+    YTempFolder scratch("kw-drawing-pngdata");
+    std::mt19937 random(11);
+    const auto pixelsOf = [](const YBitmap& bitmap) {
+        return std::string(reinterpret_cast<const char*>(bitmap.GetPixels()),
+                           static_cast<size_t>(bitmap.GetWidth()) * bitmap.GetHeight() * 4);
+    };
+    for (const CorpusEntry& entry : s_entries) {
+        if (!EndsWith(entry.file, ".png")) continue;
+        SCOPED_TRACE(entry.file);
+        const std::string bytes = ReadBytes(PathOf(entry.file));
+        YPNGData data;
+        ASSERT_TRUE(data.LoadFromFile(Text(PathOf(entry.file))));
+        EXPECT_EQ(data.GetWidth(), entry.width);
+        EXPECT_EQ(data.GetHeight(), entry.height);
+        YBitmap fromFile, fromData;
+        fromFile.LoadFromFile(Text(PathOf(entry.file)));
+        ASSERT_TRUE(data.Decode(fromData));
+        ASSERT_EQ(fromData.GetSize(), fromFile.GetSize());
+        EXPECT_TRUE(pixelsOf(fromData) == pixelsOf(fromFile));
+
+        for (size_t keep : {size_t(0), size_t(8), size_t(33), bytes.size() / 2, bytes.size() - 1}) {
+            std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(keep));
+            EXPECT_FALSE(data.Assign(std::move(cut))) << keep;
+            EXPECT_TRUE(data.IsEmpty());
+        }
+        for (int round = 0; round < 40; ++round) {
+            std::string damaged = bytes;
+            for (int i = 0; i < 1 + round % 3; ++i)
+                damaged[random() % damaged.size()] ^= static_cast<char>(1 + random() % 255);
+            const std::string path = scratch / ("damaged_" + entry.file);
+            WriteBytes(path, damaged);
+            YBitmap reader;
+            const bool read = LoadError(reader, path).empty();
+            const bool passed = data.LoadFromFile(Text(path));
+            if (read) {
+                EXPECT_TRUE(passed) << round;
+            }
+            if (!passed) continue;
+            YBitmap decoded;
+            ASSERT_EQ(data.Decode(decoded), read) << round;
+            if (read) {
+                EXPECT_TRUE(pixelsOf(decoded) == pixelsOf(reader)) << round;
+            }
+        }
+    }
+    // A damaged ancillary chunk, which the reader skips, passes too.
+    const std::string rgb = ReadBytes(PathOf("rgb.png"));
+    const std::string text = rgb.substr(0, 33) + std::string("\0\0\0\4tEXta\0bc\0\0\0\0", 16) + rgb.substr(33);
+    WriteBytes(scratch / "text.png", text);
+    YBitmap reader;
+    ASSERT_EQ(LoadError(reader, scratch / "text.png"), "");
+    YPNGData data;
+    EXPECT_TRUE(data.LoadFromFile(Text(scratch / "text.png")));
 }
 
 TEST(YBitmapSampling, BicubicSampleEqualsTheSinglePrecisionReference) {
