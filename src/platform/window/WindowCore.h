@@ -95,7 +95,7 @@ Handle GetCapture();
 // The pointer and the keyboard state.
 Point GetCursorPos();
 bool SetCursorPos(Point screen);
-bool IsKeyDown(uint32_t virtualKey);
+bool IsKeyDown(uint32_t virtualKey); // as of the last input message the calling thread took
 // Asks for one mouse-leave message when the pointer next leaves the window.
 bool TrackMouseLeave(Handle window);
 

@@ -156,11 +156,12 @@ void ResetForTesting() {
     core.timers.clear();
     for (auto& [thread, queue] : core.queues) {
         queue->posted.clear();
+        queue->keys.reset();
         queue->quit = false;
     }
     core.focus = core.foreground = core.capture = 0;
     core.cursor = {};
-    std::fill(std::begin(core.keys), std::end(core.keys), false);
+    core.keys.reset();
     core.lastClick = {};
     core.currentCursor = cursor::kArrow;
     core.pictureCursors.clear();

@@ -122,7 +122,8 @@ bool SetCursorPos(Point screen) {
 bool IsKeyDown(uint32_t virtualKey) {
     Core& core = TheCore();
     std::lock_guard lock(core.mutex);
-    return virtualKey < 256 && core.keys[virtualKey];
+    auto queue = core.queues.find(CurrentThreadId());
+    return virtualKey < 256 && queue != core.queues.end() && queue->second->keys[virtualKey];
 }
 
 bool TrackMouseLeave(Handle window) {
@@ -220,7 +221,7 @@ void InjectMouseMove(Point screen) {
     for (auto& [handle, tracked] : core.windows) {
         if (tracked.trackLeave && handle != target) {
             tracked.trackLeave = false;
-            PostLocked(core, handle, tracked.thread, msg::kMouseLeave, 0, 0);
+            PostInputLocked(core, handle, tracked.thread, msg::kMouseLeave, 0, 0);
         }
     }
     WindowRecord* record = Find(core, target);
@@ -228,14 +229,16 @@ void InjectMouseMove(Point screen) {
     const Point client = ToClient(core, target, screen);
     auto queue = QueueOf(core, record->thread);
     // Moves are merged like the screen merges them: only the latest position waits in the queue.
-    if (!queue->posted.empty() && queue->posted.back().message == msg::kMouseMove &&
-        queue->posted.back().window == target) {
-        queue->posted.back().lParam = PackPoint(client.x, client.y);
-        queue->posted.back().wParam = MouseFlagsLocked(core);
+    if (!queue->posted.empty() && queue->posted.back().message.message == msg::kMouseMove &&
+        queue->posted.back().message.window == target) {
+        QueuedMessage& last = queue->posted.back();
+        last.message.lParam = PackPoint(client.x, client.y);
+        last.message.wParam = MouseFlagsLocked(core);
+        last.keys = core.keys;
         return;
     }
-    PostLocked(core, target, record->thread, msg::kMouseMove, MouseFlagsLocked(core),
-               PackPoint(client.x, client.y));
+    PostInputLocked(core, target, record->thread, msg::kMouseMove, MouseFlagsLocked(core),
+                    PackPoint(client.x, client.y));
 }
 
 void InjectMouseButton(int32_t button, bool down) {
@@ -264,7 +267,7 @@ void InjectMouseButton(int32_t button, bool down) {
             core.lastClick = {target, button, now, core.cursor};
         }
     }
-    PostLocked(core, target, record->thread, message, MouseFlagsLocked(core), PackPoint(client.x, client.y));
+    PostInputLocked(core, target, record->thread, message, MouseFlagsLocked(core), PackPoint(client.x, client.y));
 }
 
 void InjectWheel(int32_t delta) {
@@ -275,8 +278,8 @@ void InjectWheel(int32_t delta) {
     if (!record) return;
     const uint64_t wParam =
         (static_cast<uint64_t>(static_cast<uint16_t>(delta)) << 16) | MouseFlagsLocked(core);
-    PostLocked(core, target, record->thread, msg::kMouseWheel, wParam,
-               PackPoint(core.cursor.x, core.cursor.y));
+    PostInputLocked(core, target, record->thread, msg::kMouseWheel, wParam,
+                    PackPoint(core.cursor.x, core.cursor.y));
 }
 
 void InjectKey(uint32_t virtualKey, bool down, char16_t character) {
@@ -289,8 +292,8 @@ void InjectKey(uint32_t virtualKey, bool down, char16_t character) {
     const bool alt = core.keys[kKeyAlt] && virtualKey != kKeyAlt;
     const uint32_t message =
         down ? (alt ? msg::kSysKeyDown : msg::kKeyDown) : (alt ? msg::kSysKeyUp : msg::kKeyUp);
-    PostLocked(core, target, record->thread, message, virtualKey, 1);
-    if (down && character) PostLocked(core, target, record->thread, msg::kChar, character, 1);
+    PostInputLocked(core, target, record->thread, message, virtualKey, 1);
+    if (down && character) PostInputLocked(core, target, record->thread, msg::kChar, character, 1);
 }
 
 void InjectPointer(uint32_t message, uint32_t pointerId, uint32_t flags, Point screen) {
@@ -300,7 +303,7 @@ void InjectPointer(uint32_t message, uint32_t pointerId, uint32_t flags, Point s
     WindowRecord* record = Find(core, target);
     if (!record) return;
     const uint64_t wParam = (static_cast<uint64_t>(flags & 0xFFFF) << 16) | (pointerId & 0xFFFF);
-    PostLocked(core, target, record->thread, message, wParam, PackPoint(screen.x, screen.y));
+    PostInputLocked(core, target, record->thread, message, wParam, PackPoint(screen.x, screen.y));
 }
 
 void InjectDropFiles(Handle window, const std::vector<std::string>& paths) {

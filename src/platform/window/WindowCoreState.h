@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bitset>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -24,6 +25,18 @@ constexpr CursorHandle kFirstPictureCursor = 0x100000000ull;
 
 struct ThreadQueue;
 
+// Which keys and mouse buttons are down, by virtual key.
+using KeyState = std::bitset<256>;
+
+// A posted message. Input carries the keys and buttons that were down when it arrived: its handler
+// must see that moment's state however long the message waited (a batch of input is recorded
+// before any of it is handled).
+struct QueuedMessage {
+    Message message;
+    bool input = false;
+    KeyState keys;
+};
+
 // A message sent to a window of another thread, waiting for its answer.
 struct SentMessage {
     Message message;
@@ -34,7 +47,9 @@ struct SentMessage {
 };
 
 struct ThreadQueue {
-    std::deque<Message> posted;
+    std::deque<QueuedMessage> posted;
+    // The keys as of the last input message the thread took from its queue: what its handlers read.
+    KeyState keys;
     std::deque<std::shared_ptr<SentMessage>> sent;
     bool quit = false;
     int32_t quitCode = 0;
@@ -94,7 +109,7 @@ struct Core {
     Handle foreground = 0;
     Handle capture = 0;
     Point cursor;
-    bool keys[256] = {};
+    KeyState keys; // as the input arrives
     LastClick lastClick;
     CursorHandle currentCursor = cursor::kArrow;
     std::map<CursorHandle, std::vector<uint32_t>> pictureCursors;
@@ -201,7 +216,15 @@ inline Handle WindowAtLocked(Core& core, Point screen) {
 inline void PostLocked(Core& core, Handle window, uint64_t thread, uint32_t message, uint64_t wParam,
                        int64_t lParam) {
     auto queue = QueueOf(core, thread);
-    queue->posted.push_back({window, message, wParam, lParam, NowLocked(core)});
+    queue->posted.push_back({{window, message, wParam, lParam, NowLocked(core)}, false, {}});
+    queue->wake.notify_all();
+}
+
+// Posts a message of the keyboard or pointer with the keys that are down now.
+inline void PostInputLocked(Core& core, Handle window, uint64_t thread, uint32_t message, uint64_t wParam,
+                            int64_t lParam) {
+    auto queue = QueueOf(core, thread);
+    queue->posted.push_back({{window, message, wParam, lParam, NowLocked(core)}, true, core.keys});
     queue->wake.notify_all();
 }
 
@@ -237,13 +260,17 @@ inline void RunSentMessages(std::unique_lock<std::mutex>& lock, ThreadQueue& que
     }
 }
 
-// Takes the next message in the order: posted (input included), quit, paint, timer.
+// Takes the next message in the order: posted (input included), quit, paint, timer. Taking an input
+// message moves the thread's key state to the one the message arrived with.
 inline bool Retrieve(Core& core, uint64_t thread, ThreadQueue& queue, Message& out, uint32_t first,
                      uint32_t last, bool remove) {
     for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
-        if (!InRange(it->message, first, last)) continue;
-        out = *it;
-        if (remove) queue.posted.erase(it);
+        if (!InRange(it->message.message, first, last)) continue;
+        out = it->message;
+        if (remove) {
+            if (it->input) queue.keys = it->keys;
+            queue.posted.erase(it);
+        }
         return true;
     }
     if (queue.quit && InRange(msg::kQuit, first, last)) {

@@ -18,9 +18,13 @@ protected:
         for (uint32_t key : {pw::kKeyControl, pw::kKeyAlt, pw::kKeyShift}) pw::InjectKey(key, false, 0);
         HeadlessWindows::TearDown();
     }
-    static void Hold(std::initializer_list<uint32_t> keys) {
+    // Exactly these modifiers down, as the window's thread knows them once it has handled their
+    // presses (what a click on the caption would see).
+    void Hold(YControl* window, std::initializer_list<uint32_t> keys) {
+        pw::SetFocus(BackEnd()->GetNativeHandle(window));
         for (uint32_t key : {pw::kKeyControl, pw::kKeyAlt, pw::kKeyShift}) pw::InjectKey(key, false, 0);
         for (uint32_t key : keys) pw::InjectKey(key, true, 0);
+        Pump();
     }
 };
 
@@ -193,7 +197,7 @@ TEST_F(CaptionButtons, HelpCollapseAndCaptionToolsFollowTheModifierKeys) {
     };
     for (const Case& c : cases) {
         log.clear();
-        Hold(c.keys);
+        Hold(window, c.keys);
         if (c.action < 0)
             child->OnCaptionRightClick();
         else
@@ -208,7 +212,7 @@ TEST_F(CaptionButtons, HelpCollapseAndCaptionToolsFollowTheModifierKeys) {
     EXPECT_FALSE(child->IsCollapsed());
     // With the documentation mode off the help button shows help whatever is held.
     SetHelpButtonDocumentation(0, [&](YControl&) { log.push_back("document"); });
-    Hold({pw::kKeyControl, pw::kKeyAlt, pw::kKeyShift});
+    Hold(window, {pw::kKeyControl, pw::kKeyAlt, pw::kKeyShift});
     log.clear();
     child->OnHelpButton();
     EXPECT_EQ(log, (std::vector<std::string>{"help child Child help"}));

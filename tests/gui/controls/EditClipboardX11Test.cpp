@@ -6,6 +6,7 @@
 #include "gui/control/XvfbClipboardFixture.h"
 #include "gui/control/YClipboard.h"
 #include "gui/controls/YEditWithShowButton.h"
+#include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
 
 #include <chrono>
@@ -92,4 +93,27 @@ TEST_F(EditX11Clipboard, TheOtherProgramNeverSeesASecret) {
     Key('A', kCtrl);
     Key('C', kCtrl);
     EXPECT_EQ(Read(), "unchanged");
+}
+
+TEST_F(EditX11Clipboard, CtrlATypedOnTheServerSelectsTheWholeText) {
+    YEdit* edit = Make<YEdit>("select me");
+    window->CreateWindow(YString("EditWindow"), {240, 60});
+    window->ShowWindow();
+    edit->SetFocus();
+    YWin32WindowSystem* backEnd = windows->GetBackEnd();
+    backEnd->ActivateNativeWindow(window.get());
+    driver->Sync();
+    ASSERT_FALSE(edit->HasSelection());
+    // xdotool presses and releases Ctrl around the A before the loop handles the first of them.
+    ASSERT_EQ(server.Run("xdotool key ctrl+a"), 0);
+    for (int attempt = 0; attempt < 500 && !edit->HasSelection(); ++attempt) {
+        backEnd->ProcessMessages();
+        if (!edit->HasSelection()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    int32_t first = -1;
+    int32_t last = -1;
+    edit->GetSelectionRange(first, last);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 8);
+    EXPECT_EQ(Utf8(edit->GetText()), "select me");
 }

@@ -126,6 +126,30 @@ TEST_F(DisplayTest, ClickAndKeyArriveAsControlMessages) {
     EXPECT_EQ(character->character, u'a');
 }
 
+TEST_F(DisplayTest, AShortcutAndAShiftClickSentInOneGoKeepTheirModifiers) {
+    YControl* window = MakeWindow({100, 100}, {200, 150});
+    backEnd->ActivateNativeWindow(window);
+    driver->Sync();
+    window->received.clear();
+    // xdotool has sent and released everything before the loop handles the first message.
+    ASSERT_EQ(server->Run("xdotool key ctrl+a mousemove 130 140 keydown shift click 1 keyup shift"), 0);
+    const auto shiftReleased = [&] {
+        for (const YControlMessage& m : window->received)
+            if (m.type == YControlMessage::kKeyUp && m.key == pw::kKeyShift) return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil(shiftReleased));
+    const YControlMessage* a = nullptr;
+    const YControlMessage* click = nullptr;
+    for (const YControlMessage& m : window->received) {
+        if (m.type == YControlMessage::kKeyDown && m.key == 'A' && !a) a = &m;
+        if (m.type == YControlMessage::kLeftDown && !click) click = &m;
+    }
+    ASSERT_TRUE(a && click);
+    EXPECT_EQ(a->inputState, YControlMessage::kControl);
+    EXPECT_EQ(click->inputState, YControlMessage::kShift | YControlMessage::kLeftButton);
+}
+
 TEST_F(DisplayTest, PictureCursorShows) {
     YControl* window = MakeWindow({100, 100}, {200, 150});
     backEnd->SetMousePosition(window, {20, 20});

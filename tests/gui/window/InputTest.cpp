@@ -261,12 +261,67 @@ TEST_F(InputTest, CaptureAndInputState) {
     EXPECT_EQ(pw::GetCapture(), 0u);
     Pump();
     EXPECT_EQ(window->captureLosses, 1);
+    pw::InjectMouseMove(Screen(window, {5, 5}));
     pw::InjectKey(pw::kKeyControl, true, 0);
     pw::InjectKey(pw::kKeyAlt, true, 0);
     pw::InjectMouseButton(2, true);
     uint8_t state = 0;
     backEnd->GetInputState(state);
+    EXPECT_EQ(state, 0) << "the keys change as their messages are handled, not as they arrive";
+    Pump();
+    backEnd->GetInputState(state);
     EXPECT_EQ(state, YControlMessage::kControl | YControlMessage::kAlt | YControlMessage::kMiddleButton);
+}
+
+TEST_F(InputTest, BatchedInputIsHandledWithTheModifiersOfItsOwnMoment) {
+    // Ctrl+A and an Alt+Shift click typed faster than the loop runs: every press and release is
+    // recorded before the first message is handled.
+    YControl* window = MakeWindow();
+    backEnd->ActivateNativeWindow(window);
+    pw::InjectMouseMove(Screen(window, {7, 8}));
+    Pump();
+    window->received.clear();
+    pw::InjectKey(pw::kKeyControl, true, 0);
+    pw::InjectKey('A', true, u'a');
+    pw::InjectKey('A', false, 0);
+    pw::InjectKey(pw::kKeyControl, false, 0);
+    pw::InjectKey(pw::kKeyAlt, true, 0);
+    pw::InjectKey(pw::kKeyShift, true, 0);
+    pw::InjectMouseButton(0, true);
+    pw::InjectMouseButton(0, false);
+    pw::InjectKey(pw::kKeyShift, false, 0);
+    pw::InjectKey(pw::kKeyAlt, false, 0);
+    pw::InjectKey('B', true, u'b');
+    Pump();
+    using M = YControlMessage;
+    struct Seen {
+        int32_t type;
+        uint32_t key;
+        uint8_t state;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    for (const M& m : window->received) seen.push_back({m.type, m.key, m.inputState});
+    const uint8_t altShift = M::kAlt | M::kShift;
+    const std::vector<Seen> expected = {
+        {M::kKeyDown, pw::kKeyControl, M::kControl},
+        {M::kKeyDown, 'A', M::kControl},
+        {M::kCharacter, 0, M::kControl},
+        {M::kKeyUp, 'A', M::kControl},
+        {M::kKeyUp, pw::kKeyControl, 0},
+        {M::kKeyDown, pw::kKeyAlt, M::kAlt},
+        {M::kKeyDown, pw::kKeyShift, altShift},
+        {M::kLeftDown, 0, static_cast<uint8_t>(altShift | M::kLeftButton)},
+        {M::kLeftUp, 0, altShift},
+        {M::kKeyUp, pw::kKeyShift, M::kAlt},
+        {M::kKeyUp, pw::kKeyAlt, 0},
+        {M::kKeyDown, 'B', 0},
+        {M::kCharacter, 0, 0},
+    };
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_TRUE(seen[i] == expected[i]) << "message " << i << ": type " << seen[i].type << " key "
+                                            << seen[i].key << " state " << int(seen[i].state);
 }
 
 TEST_F(InputTest, MouseLeaveIsReportedOnceWhenTracked) {

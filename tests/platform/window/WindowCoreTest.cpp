@@ -131,6 +131,81 @@ TEST_F(WindowCoreTest, InputGoesToTheWindowUnderThePointerWithClientCoordinates)
     EXPECT_EQ(pw::CountQueuedMessages(), 0u);
 }
 
+// What a window procedure read of the keys while it handled one message.
+struct KeysAtHandling {
+    uint32_t message;
+    uint64_t wParam;
+    bool control;
+    bool shift;
+    bool left;
+    bool operator==(const KeysAtHandling&) const = default;
+};
+
+std::vector<KeysAtHandling>& KeysSeen() {
+    static std::vector<KeysAtHandling> seen;
+    return seen;
+}
+
+int64_t KeyReadingProcedure(pw::Handle window, uint32_t message, uint64_t wParam, int64_t lParam) {
+    if ((message >= pw::msg::kKeyDown && message <= pw::msg::kSysKeyUp) ||
+        (message >= pw::msg::kMouseMove && message <= pw::msg::kMouseWheel))
+        KeysSeen().push_back({message, wParam & 0xFF, pw::IsKeyDown(pw::kKeyControl),
+                              pw::IsKeyDown(pw::kKeyShift), pw::IsKeyDown(pw::kKeyLeftButton)});
+    return pw::DefaultWindowProcedure(window, message, wParam, lParam);
+}
+
+TEST_F(WindowCoreTest, HandlersReadTheKeysAsTheyWereWhenTheirMessageArrived) {
+    ASSERT_TRUE(pw::RegisterWindowClass("KeyReading", 0, &KeyReadingProcedure));
+    const pw::Handle reader = pw::CreateNativeWindow(0, "KeyReading", "k", pw::kStylePopup, 200, 20, 100, 50, 0);
+    pw::ShowNativeWindow(reader, pw::kShowNormal);
+    pw::SetFocus(reader);
+    Drain();
+    KeysSeen().clear();
+    // A whole batch arrives before anything is handled, as from a fast typist or a busy loop.
+    pw::InjectKey(pw::kKeyControl, true, 0);
+    pw::InjectKey('A', true, u'a');
+    pw::InjectKey('A', false, 0);
+    pw::InjectKey(pw::kKeyControl, false, 0);
+    pw::InjectMouseMove({210, 30});
+    pw::InjectKey(pw::kKeyShift, true, 0);
+    pw::InjectMouseButton(0, true);
+    pw::InjectMouseButton(0, false);
+    pw::InjectKey(pw::kKeyShift, false, 0);
+    EXPECT_FALSE(pw::IsKeyDown(pw::kKeyControl));
+    // A look without taking the message changes nothing.
+    pw::Message first;
+    ASSERT_TRUE(pw::PeekMessage(first, 0, 0, false));
+    EXPECT_FALSE(pw::IsKeyDown(pw::kKeyControl));
+    Drain();
+    namespace m = pw::msg;
+    const std::vector<KeysAtHandling> expected = {
+        {m::kKeyDown, pw::kKeyControl, true, false, false},
+        {m::kKeyDown, 'A', true, false, false},
+        {m::kChar, 'a', true, false, false},
+        {m::kKeyUp, 'A', true, false, false},
+        {m::kKeyUp, pw::kKeyControl, false, false, false},
+        {m::kMouseMove, 0, false, false, false},
+        {m::kKeyDown, pw::kKeyShift, false, true, false},
+        {m::kLeftButtonDown, pw::kMouseLeft | pw::kMouseShift, false, true, true},
+        {m::kLeftButtonUp, pw::kMouseShift, false, true, false},
+        {m::kKeyUp, pw::kKeyShift, false, false, false},
+    };
+    ASSERT_EQ(KeysSeen().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const KeysAtHandling& s = KeysSeen()[i];
+        EXPECT_TRUE(s == expected[i]) << "message " << i << " (" << std::hex << s.message << " " << s.wParam
+                                      << std::dec << "): control " << s.control << " shift " << s.shift
+                                      << " left " << s.left;
+    }
+    // The state is the thread's own: another thread has taken no input.
+    bool elsewhere = true;
+    pw::InjectKey(pw::kKeyShift, true, 0);
+    Drain();
+    std::thread([&] { elsewhere = pw::IsKeyDown(pw::kKeyShift); }).join();
+    EXPECT_TRUE(pw::IsKeyDown(pw::kKeyShift));
+    EXPECT_FALSE(elsewhere);
+}
+
 TEST_F(WindowCoreTest, LostDisplayEndsTheLoopsOfEveryThread) {
     std::atomic<bool> ended{false};
     std::thread loop([&] {
