@@ -1,5 +1,7 @@
 #include "WindowRunSupport.h"
 
+#include "gui/dialogs/windows/YMessageBox.h"
+#include "gui/window/YTimer.h"
 #include "gui/window/YWindows.h"
 #include "platform/window/WindowCore.h"
 
@@ -29,7 +31,60 @@ std::string Quoted(const std::string& text) {
     return out + "'";
 }
 
+// A control of that name anywhere below the root.
+YControl* FindNamed(YControl& root, const std::string& name) {
+    if (Text(root.GetName()) == name) return &root;
+    for (YControl* child : root.GetChildren())
+        if (YControl* found = FindNamed(*child, name)) return found;
+    return nullptr;
+}
+
+constexpr auto kDialogScriptTime = std::chrono::seconds(30);
+
 } // namespace
+
+// Plays a dialog's steps from its modal run's message loop.
+class DialogScriptTimer : public YTimer {
+public:
+    DialogScriptTimer(WindowRun& run, YControl& dialog, std::vector<DialogStep> steps)
+        : m_run(run), m_dialog(dialog), m_alive(dialog.GetAliveToken()), m_steps(std::move(steps)),
+          m_end(std::chrono::steady_clock::now() + kDialogScriptTime) {}
+
+    void OnTimer() override {
+        if (m_alive.expired() || m_index >= m_steps.size()) {
+            Stop();
+            return;
+        }
+        // Clicks need the window on the server and laid out.
+        if (!m_dialog.HasSystemWindow() || !m_dialog.IsRunningModal()) return;
+        if (std::chrono::steady_clock::now() > m_end) {
+            ADD_FAILURE() << "the script of the dialog " << Text(m_dialog.GetName()) << " stopped at step " << m_index;
+            Stop();
+            m_dialog.EndModal(YControl::kModalCancel);
+            return;
+        }
+        DialogStep& step = m_steps[m_index];
+        if (!m_acted) {
+            m_acted = true;
+            m_run.driver->Sync();
+            if (step.action) step.action(m_dialog);
+            return;
+        }
+        if (!step.done || step.done(m_dialog)) {
+            ++m_index;
+            m_acted = false;
+        }
+    }
+
+private:
+    WindowRun& m_run;
+    YControl& m_dialog;
+    std::weak_ptr<char> m_alive;
+    std::vector<DialogStep> m_steps;
+    std::chrono::steady_clock::time_point m_end;
+    size_t m_index = 0;
+    bool m_acted = false;
+};
 
 const fs::path& Sandbox() { return kwtest::SandboxRoot("appwindow"); }
 
@@ -57,6 +112,9 @@ std::string ReadFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
+WindowRun::WindowRun() = default;
+WindowRun::~WindowRun() = default;
+
 void WindowRun::SetUp() {
     (void)g_sandboxReady;
     ASSERT_TRUE(xvfb.Start(1280, 1024, 96)) << xvfb.GetError();
@@ -76,10 +134,14 @@ void WindowRun::SetUp() {
     options.serverUrl = serverUrl;
     options.payloadBytes = 64 << 10;
     files = kwtest::WriteDemoServerFolder(options);
+    SetDialogRunHook([this](YControl& dialog) { OnDialogRun(dialog); });
 }
 
 void WindowRun::TearDown() {
     application.reset();
+    SetDialogRunHook(nullptr);
+    m_scriptTimers.clear();
+    EXPECT_TRUE(m_scripts.empty()) << m_scripts.size() << " dialog scripts were not played";
     SetDefaultStyle(nullptr);
     style.reset();
     windows.reset();
@@ -107,6 +169,7 @@ uint64_t WindowRun::NativeIdOf(YControl* control) {
 
 void WindowRun::ClickAt(YControl* control, YPoint point) {
     ASSERT_NE(control, nullptr);
+    driver->Sync();
     YControl* window = control->GetWindow() ? control->GetWindow() : control;
     const YRect rect = control->GetRectInWindow();
     const pw::Point screen =
@@ -166,6 +229,32 @@ void WindowRun::WaitForJobs(int seconds) {
 void WindowRun::InstallOrChange() {
     application->InstallOrChangeSelected(false, false);
     WaitForJobs();
+}
+
+void WindowRun::ScriptNextDialog(std::vector<DialogStep> steps) { m_scripts.push_back(std::move(steps)); }
+
+DialogStep WindowRun::ClickOn(const char* name) {
+    const std::string wanted = name;
+    return {[this, wanted](YControl& dialog) {
+                YControl* control = FindNamed(dialog, wanted);
+                ASSERT_NE(control, nullptr) << wanted;
+                ClickControl(control);
+            },
+            nullptr};
+}
+
+void WindowRun::OnDialogRun(YControl& dialog) {
+    m_dialogsRun.push_back(Text(dialog.GetName()));
+    std::vector<DialogStep> steps;
+    if (m_scripts.empty()) {
+        ADD_FAILURE() << "no script for the dialog " << Text(dialog.GetName());
+        steps.push_back({[](YControl& window) { window.EndModal(YControl::kModalCancel); }, nullptr});
+    } else {
+        steps = std::move(m_scripts.front());
+        m_scripts.pop_front();
+    }
+    m_scriptTimers.push_back(std::make_unique<DialogScriptTimer>(*this, dialog, std::move(steps)));
+    m_scriptTimers.back()->Start(50);
 }
 
 } // namespace windowrun

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -41,8 +42,19 @@ Landed FilesOf(const std::vector<kwtest::DemoFile>& files, const std::string& na
 // A whole text file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 
+// One step of a dialog's script: its action (clicks and keys through the X server) runs once, then
+// the step waits until its condition holds (no condition: the step ends with its action).
+struct DialogStep {
+    std::function<void(YControl& dialog)> action;
+    std::function<bool(YControl& dialog)> done;
+};
+
+class DialogScriptTimer;
+
 class WindowRun : public ::testing::Test {
 protected:
+    WindowRun();
+    ~WindowRun() override;
     void SetUp() override;
     void TearDown() override;
 
@@ -75,6 +87,16 @@ protected:
     // The native id of a control's top-level window.
     uint64_t NativeIdOf(YControl* control);
 
+    // Plays the steps inside the modal run of the next dialog that opens (a message box, a list or
+    // folder window): a timer of the run's own message loop takes them one by one, so the dialog is
+    // answered through the X server as a user would. A dialog with no script waiting, or a script
+    // that does not finish within its time, fails the test and is cancelled.
+    void ScriptNextDialog(std::vector<DialogStep> steps);
+    // The names of the dialogs that ran, in order.
+    const std::vector<std::string>& DialogsRun() const { return m_dialogsRun; }
+    // A step that clicks the dialog's control of that name (found anywhere below the dialog).
+    DialogStep ClickOn(const char* name);
+
     kwtest::XvfbServer xvfb;
     std::unique_ptr<kwtest::NginxServer> nginx;
     std::shared_ptr<platform::x11::X11Driver> driver;
@@ -86,6 +108,15 @@ protected:
     // listens.
     std::string serverUrl;
     std::unique_ptr<YKestrawin> application;
+
+private:
+    friend class DialogScriptTimer;
+    void OnDialogRun(YControl& dialog);
+
+    std::deque<std::vector<DialogStep>> m_scripts;
+    std::vector<std::string> m_dialogsRun;
+    // One per dialog run: a nested dialog's script may start while an outer one still plays.
+    std::vector<std::unique_ptr<DialogScriptTimer>> m_scriptTimers;
 };
 
 } // namespace windowrun

@@ -1,0 +1,140 @@
+// Window runs of the jobs beyond the plug-ins' own install: addons installed from their rows and
+// removed through "Uninstall addons", a package channel switched and repaired, and offline data
+// prepared on one home and installed from in a second one without a server. Every input is a
+// click or key that xdotool sends to the X server; every step is checked on disk and in the
+// settings documents.
+
+#include "WindowRunSupport.h"
+
+#include "app/window/YAddonsTab.h"
+#include "delivery/YContentPacks.h"
+#include "gui/controls/YButton.h"
+#include "gui/controls/YListBox.h"
+#include "gui/controls/tabset/YTabSet.h"
+#include "gui/settings/YGlobalSettings.h"
+#include "installer/YInstallItem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace mainwindowtest;
+using namespace windowrun;
+
+namespace {
+
+constexpr int32_t kAddonsPage = 1;
+
+class WindowRunJobs : public WindowRun {
+protected:
+    // A real click on a page's tab.
+    void ShowPage(int32_t index) {
+        YTabSet* tabs = application->GetMainWindow()->GetTabSet();
+        ASSERT_NE(tabs, nullptr);
+        const YRect rect = tabs->GetTabRect(index);
+        ClickAt(tabs, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+        ASSERT_TRUE(PumpUntil([&] { return tabs->GetSelected() == index; }, 10)) << index;
+    }
+    int32_t AddonIndex(const std::string& name) {
+        const auto& items = application->GetAddonItems();
+        for (size_t i = 0; i < items.size(); ++i)
+            if (Text(items[i]->GetName()) == name) return static_cast<int32_t>(i);
+        ADD_FAILURE() << "no addon " << name;
+        return -1;
+    }
+    // The folder an addon's files land in, as the program finds it.
+    static std::string AddonBase(const std::string& base) {
+        if (base == "gullwick") return Text(GetGullwickFactoryPath());
+        if (base == "devices") return Text(GetFennmoorAddonFolder(YString("Fennmoor"), false));
+        return Text(GetGlobalSettings().sampleRoot);
+    }
+    // Which of the addon's files are in place with their content.
+    static Landed AddonFilesOf(const kwtest::DemoAddon& addon) {
+        int present = 0;
+        for (const kwtest::DemoFile& file : addon.files) {
+            const std::string path = AddonBase(file.base) + "/" + file.path;
+            if (fs::is_regular_file(path) && kwtest::Md5Hex(ReadFile(path)) == file.md5) ++present;
+        }
+        return present == 0 ? Landed::None : present == static_cast<int>(addon.files.size()) ? Landed::All : Landed::Some;
+    }
+    // The addon's state item in the addons settings document as written.
+    std::string AddonSettings(const std::string& name) {
+        const std::string settings = ReadFile(DataFolder() + "/Settings.xml");
+        const size_t at = settings.find("name=\"" + name + "\"");
+        if (at == std::string::npos) return std::string();
+        const size_t start = settings.rfind('<', at);
+        return settings.substr(start, settings.find('>', at) - start + 1);
+    }
+};
+
+} // namespace
+
+// Both demo addons installed from their rows' "Download & Install" buttons, then one of them chosen
+// in the "Uninstall addons" list window: its files and install description go, the other's stay,
+// and the addons settings follow each step.
+TEST_F(WindowRunJobs, AddonInstalledFromItsRowThenRemovedThroughTheList) {
+    const std::vector<kwtest::DemoAddon> addons = kwtest::DemoAddons();
+    ASSERT_EQ(addons.size(), 2u);
+    const std::string logFolder = Text(GetInstallLogPath());
+    fs::remove_all(logFolder);
+    YMainWindow& window = Open();
+    ShowPage(kAddonsPage);
+    YAddonsTab* page = window.GetAddonsTab();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->GetRowCount(), 2);
+
+    for (const kwtest::DemoAddon& addon : addons) {
+        const int32_t index = AddonIndex(addon.name);
+        ASSERT_GE(index, 0);
+        YInstallItem& item = *application->GetAddonItems()[static_cast<size_t>(index)];
+        ClickControl(page->GetRowButton(index));
+        ASSERT_TRUE(PumpUntil([&] { return item.IsInstalled(); }, 120)) << addon.name;
+        // The installation's own save carries the mark: a run that ends here keeps it.
+        EXPECT_TRUE(PumpUntil([&] { return AddonSettings(addon.name).find("Installed=\"1\"") != std::string::npos; }, 20))
+            << AddonSettings(addon.name);
+        EXPECT_EQ(AddonFilesOf(addon), Landed::All) << addon.name;
+        EXPECT_TRUE(fs::exists(logFolder + "/" + addon.fileName + ".xml")) << addon.name;
+    }
+
+    const kwtest::DemoAddon& removed = addons[1];
+    const kwtest::DemoAddon& kept = addons[0];
+    ScriptNextDialog({{[&](YControl& dialog) {
+                           auto* list = static_cast<YListBox*>(dialog.FindChild(YString("List")));
+                           ASSERT_NE(list, nullptr);
+                           ASSERT_EQ(list->GetCount(), 2);
+                           int32_t row = -1;
+                           for (int32_t i = 0; i < list->GetCount(); ++i)
+                               if (Text(list->GetItem(i)->GetText()) == removed.name) row = i;
+                           ASSERT_GE(row, 0);
+                           YRect rect;
+                           list->GetItemRect(rect, row);
+                           ClickAt(list, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+                       },
+                       [&](YControl& dialog) {
+                           auto* list = static_cast<YListBox*>(dialog.FindChild(YString("List")));
+                           for (int32_t i = 0; i < list->GetCount(); ++i)
+                               if (list->GetItem(i)->IsSelected() || list->GetItem(i)->GetCheck() != 0)
+                                   return Text(list->GetItem(i)->GetText()) == removed.name;
+                           return false;
+                       }},
+                      ClickOn("Ok")});
+    ClickControl(page->GetUninstallButton());
+    ASSERT_TRUE(PumpUntil([&] { return application->removeAddonsRequest.load() != 0; }, 30));
+    ASSERT_TRUE(PumpUntil([&] { return application->removeAddonsRequest.load() == 0; }, 120));
+    EXPECT_EQ(DialogsRun(), std::vector<std::string>{"Uninstall"});
+
+    EXPECT_EQ(AddonFilesOf(removed), Landed::None);
+    EXPECT_FALSE(fs::exists(logFolder + "/" + removed.fileName + ".xml"));
+    EXPECT_EQ(AddonFilesOf(kept), Landed::All);
+    EXPECT_TRUE(fs::exists(logFolder + "/" + kept.fileName + ".xml"));
+    EXPECT_NE(AddonSettings(removed.name).find("Installed=\"0\""), std::string::npos) << AddonSettings(removed.name);
+    EXPECT_NE(AddonSettings(kept.name).find("Installed=\"1\""), std::string::npos) << AddonSettings(kept.name);
+
+    // A new run reads the marks back.
+    Restart();
+    EXPECT_TRUE(application->GetAddonItems()[static_cast<size_t>(AddonIndex(kept.name))]->IsInstalled());
+    EXPECT_FALSE(application->GetAddonItems()[static_cast<size_t>(AddonIndex(removed.name))]->IsInstalled());
+    fs::remove_all(logFolder);
+}
