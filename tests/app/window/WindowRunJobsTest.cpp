@@ -7,6 +7,8 @@
 #include "WindowRunSupport.h"
 
 #include "app/window/YAddonsTab.h"
+#include "app/window/YPluginActionBar.h"
+#include "gui/controls/YCheckBox.h"
 #include "delivery/YContentPacks.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YListBox.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -137,4 +140,97 @@ TEST_F(WindowRunJobs, AddonInstalledFromItsRowThenRemovedThroughTheList) {
     EXPECT_TRUE(application->GetAddonItems()[static_cast<size_t>(AddonIndex(kept.name))]->IsInstalled());
     EXPECT_FALSE(application->GetAddonItems()[static_cast<size_t>(AddonIndex(removed.name))]->IsInstalled());
     fs::remove_all(logFolder);
+}
+
+namespace {
+
+constexpr char kBetaVersion[] = "17.04.01";
+
+// The demo set one version on as the beta channel: its packages beside the stable ones and a beta
+// entry for each package in the package database.
+std::vector<kwtest::DemoFile> AddBetaChannel(const kwtest::NginxServer& nginx, const std::string& scratch) {
+    kwtest::DemoOptions next;
+    next.root = scratch;
+    next.serverUrl = nginx.Url("");
+    next.payloadBytes = 64 << 10;
+    next.version = kBetaVersion;
+    next.fileTime = "2024-06-01 12:00:00";
+    const std::vector<kwtest::DemoFile> beta = kwtest::WriteDemoServerFolder(next);
+    const std::string suffix = std::string(kBetaVersion) + ".pkgm";
+    for (const auto& entry : fs::recursive_directory_iterator(scratch + "/download")) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || name.find(suffix) == std::string::npos) continue;
+        const fs::path target = fs::path(nginx.Root()) / "download" / fs::relative(entry.path(), scratch + "/download");
+        fs::create_directories(target.parent_path());
+        fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+    }
+    const std::string databasePath = nginx.Root() + "/download/YINSTALLERDATABASE.xml";
+    std::string database = ReadFile(databasePath);
+    const std::string betaEntry =
+        std::string("<v version=\"") + kBetaVersion + "\" beta=\"1\" size=\"1000\" time=\"2024-06-01 12:00:00\"/>";
+    for (size_t at = database.find("</packages>"); at != std::string::npos;
+         at = database.find("</packages>", at + betaEntry.size() + 1))
+        database.insert(at, betaEntry);
+    std::ofstream(databasePath, std::ios::binary) << database;
+    return beta;
+}
+
+// The plug-in's files that are not in place with their content from the set (empty: all are).
+std::vector<std::string> Differing(const std::vector<kwtest::DemoFile>& set, const std::string& plugin) {
+    std::vector<std::string> differing;
+    for (const kwtest::DemoFile& file : set) {
+        if (file.path.find(plugin) == std::string::npos) continue;
+        const std::string path = BaseFolder(file.base) + "/" + file.path;
+        if (!fs::is_regular_file(path) || kwtest::Md5Hex(ReadFile(path)) != file.md5) differing.push_back(path);
+    }
+    return differing;
+}
+
+} // namespace
+
+// A plug-in installed from the stable channel, "Allow betas" clicked and confirmed: the beta's
+// files land and the package settings keep the channel; a lost file is then brought back by
+// "Repair installation" from the stored packages, still from the beta.
+TEST_F(WindowRunJobs, ChannelSwitchedThenRepaired) {
+    YTempFolder scratch{"kw-windowrun-beta"};
+    const std::vector<kwtest::DemoFile> beta = AddBetaChannel(*nginx, scratch.Path());
+    // A user who keeps to the stable channel ("Allow betas" is on where nothing was chosen).
+    std::ofstream(DataFolder() + "/SettingsPackage.xml") << "<KestrawinPackagesSettings CheckBeta=\"0\"/>";
+    ShowDialogsAsWindows();
+    YMainWindow& window = Open();
+    YPluginActionBar* bar = window.GetActionBar();
+    ASSERT_NE(bar, nullptr);
+
+    const DialogStep finished = AnswerBox(0, "Install/change of selected plugins finished successfully.");
+    ClickPicture("Aurora Synth");
+    ScriptNextDialog({finished});
+    ClickControl(bar->GetInstallButton());
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 120));
+    WaitForJobs();
+    ASSERT_EQ(Differing(files, "Aurora"), std::vector<std::string>{});
+
+    ScriptNextDialog({AnswerBox(0, "from the stable to the beta version")});
+    ClickControl(bar->GetAllowBetas());
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 120));
+    WaitForJobs();
+    EXPECT_EQ(application->GetChecks().beta, 1);
+    EXPECT_EQ(Differing(beta, "Aurora"), std::vector<std::string>{});
+    EXPECT_EQ(FilesOf(files, "Basalt", true), Landed::None);
+
+    const std::string lost = BaseFolder("vst") + "/Aurora Synth.dll";
+    ASSERT_TRUE(fs::remove(lost));
+    ScriptNextDialog({AnswerBox(1, "Do you want to re-download all the installation packages?")}); // "No"
+    ScriptNextDialog({finished});
+    ClickControl(bar->GetRepairButton());
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 120));
+    WaitForJobs();
+    EXPECT_EQ(Differing(beta, "Aurora"), std::vector<std::string>{});
+    EXPECT_EQ(FilesOf(files, "Basalt", true), Landed::None);
+
+    application.reset();
+    const std::string plugins = ReadFile(DataFolder() + "/SettingsPlugins.xml");
+    EXPECT_NE(plugins.find("name=\"Aurora Synth\" Install=\"0\" Installed=\"1\""), std::string::npos) << plugins;
+    // The channel is kept for the next run.
+    EXPECT_NE(ReadFile(DataFolder() + "/SettingsPackage.xml").find("CheckBeta=\"1\""), std::string::npos)
+        << ReadFile(DataFolder() + "/SettingsPackage.xml");
 }

@@ -1,6 +1,7 @@
 #include "WindowRunSupport.h"
 
 #include "gui/dialogs/windows/YMessageBox.h"
+#include "gui/control/YCaptionControl.h"
 #include "gui/window/YTimer.h"
 #include "gui/window/YWindows.h"
 #include "platform/window/WindowCore.h"
@@ -112,6 +113,11 @@ std::string ReadFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
+YDialogAnswer RecordingWindowPresenter::Present(const YDialogRequest& request) {
+    last = kwtest::ToUtf8(request.message);
+    return YWindowDialogPresenter::Present(request);
+}
+
 WindowRun::WindowRun() = default;
 WindowRun::~WindowRun() = default;
 
@@ -137,8 +143,11 @@ void WindowRun::SetUp() {
     SetDialogRunHook([this](YControl& dialog) { OnDialogRun(dialog); });
 }
 
+void WindowRun::ShowDialogsAsWindows() { m_windowDialogScope = std::make_unique<YDialogPresenterScope>(m_windowDialogs); }
+
 void WindowRun::TearDown() {
     application.reset();
+    m_windowDialogScope.reset();
     SetDialogRunHook(nullptr);
     m_scriptTimers.clear();
     EXPECT_TRUE(m_scripts.empty()) << m_scripts.size() << " dialog scripts were not played";
@@ -222,7 +231,11 @@ YMainWindow& WindowRun::Restart() {
 
 void WindowRun::WaitForJobs(int seconds) {
     ASSERT_TRUE(PumpUntil(
-        [&] { return application->GetOperation() == YKestrawinEngine::kOperationNone && !application->IsJobRunning(); },
+        [&] {
+            // The controls come back on the tick after the job's end; a click before that is lost.
+            return application->GetOperation() == YKestrawinEngine::kOperationNone && !application->IsJobRunning() &&
+                   application->AreControlsEnabled();
+        },
         seconds));
 }
 
@@ -232,6 +245,13 @@ void WindowRun::InstallOrChange() {
 }
 
 void WindowRun::ScriptNextDialog(std::vector<DialogStep> steps) { m_scripts.push_back(std::move(steps)); }
+
+bool WindowRun::AllScriptsPlayed() const {
+    if (!m_scripts.empty()) return false;
+    for (const auto& timer : m_scriptTimers)
+        if (timer->IsRunning()) return false;
+    return true;
+}
 
 DialogStep WindowRun::ClickOn(const char* name) {
     const std::string wanted = name;
@@ -243,11 +263,24 @@ DialogStep WindowRun::ClickOn(const char* name) {
             nullptr};
 }
 
+DialogStep WindowRun::AnswerBox(int32_t button, const std::string& messagePart) {
+    return {[this, button, messagePart](YControl& dialog) {
+                auto* box = dynamic_cast<YMessageBox*>(&dialog);
+                ASSERT_NE(box, nullptr) << Text(dialog.GetName());
+                m_messages.push_back(m_windowDialogs.last);
+                EXPECT_NE(m_messages.back().find(messagePart), std::string::npos) << m_messages.back();
+                ASSERT_NE(box->GetButton(button), nullptr) << button;
+                ClickControl(box->GetButton(button));
+            },
+            nullptr};
+}
+
 void WindowRun::OnDialogRun(YControl& dialog) {
     m_dialogsRun.push_back(Text(dialog.GetName()));
     std::vector<DialogStep> steps;
     if (m_scripts.empty()) {
-        ADD_FAILURE() << "no script for the dialog " << Text(dialog.GetName());
+        const std::string message = dynamic_cast<YMessageBox*>(&dialog) ? m_windowDialogs.last : std::string();
+        ADD_FAILURE() << "no script for the dialog " << Text(dialog.GetName()) << ": " << message;
         steps.push_back({[](YControl& window) { window.EndModal(YControl::kModalCancel); }, nullptr});
     } else {
         steps = std::move(m_scripts.front());

@@ -10,6 +10,7 @@
 
 #include "app/YKestrawin.h"
 #include "fixtures/DemoServer.h"
+#include "gui/dialogs/windows/YMessageBox.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "platform/x11/X11Driver.h"
 #include "support/HostFolderSandbox.h"
@@ -51,6 +52,13 @@ struct DialogStep {
 
 class DialogScriptTimer;
 
+// The window presenter that keeps the text of each request it shows.
+class RecordingWindowPresenter : public YWindowDialogPresenter {
+public:
+    YDialogAnswer Present(const YDialogRequest& request) override;
+    std::string last;
+};
+
 class WindowRun : public ::testing::Test {
 protected:
     WindowRun();
@@ -80,22 +88,31 @@ protected:
     void TypeText(const std::string& text);
     // One key (an X keysym name such as "Return" or "ctrl+a") sent to the focused window.
     void KeyPress(const char* key);
-    // Waits until the request's jobs have run to their end.
+    // Waits until the request's jobs have run to their end and the controls are enabled again.
     void WaitForJobs(int seconds = 120);
     // What the "INSTALL / CHANGE" button does, then the worker's jobs to their end.
     void InstallOrChange();
     // The native id of a control's top-level window.
     uint64_t NativeIdOf(YControl* control);
 
+    // Shows questions and messages as windows from now on, as the program's window run does; each
+    // then needs a script (ScriptNextDialog). Without this they take the headless answers.
+    void ShowDialogsAsWindows();
     // Plays the steps inside the modal run of the next dialog that opens (a message box, a list or
     // folder window): a timer of the run's own message loop takes them one by one, so the dialog is
     // answered through the X server as a user would. A dialog with no script waiting, or a script
     // that does not finish within its time, fails the test and is cancelled.
     void ScriptNextDialog(std::vector<DialogStep> steps);
+    // Every script waiting has been taken by its dialog and played to its end.
+    bool AllScriptsPlayed() const;
     // The names of the dialogs that ran, in order.
     const std::vector<std::string>& DialogsRun() const { return m_dialogsRun; }
     // A step that clicks the dialog's control of that name (found anywhere below the dialog).
     DialogStep ClickOn(const char* name);
+    // A step that answers a message box with the button of that index (from the left) after
+    // checking that its message holds the text; the messages answered are kept in order.
+    DialogStep AnswerBox(int32_t button, const std::string& messagePart);
+    const std::vector<std::string>& MessagesAnswered() const { return m_messages; }
 
     kwtest::XvfbServer xvfb;
     std::unique_ptr<kwtest::NginxServer> nginx;
@@ -110,11 +127,15 @@ protected:
     std::unique_ptr<YKestrawin> application;
 
 private:
+    // Questions and messages as windows, as the program's window run shows them.
+    RecordingWindowPresenter m_windowDialogs;
+    std::unique_ptr<YDialogPresenterScope> m_windowDialogScope;
     friend class DialogScriptTimer;
     void OnDialogRun(YControl& dialog);
 
     std::deque<std::vector<DialogStep>> m_scripts;
     std::vector<std::string> m_dialogsRun;
+    std::vector<std::string> m_messages;
     // One per dialog run: a nested dialog's script may start while an outer one still plays.
     std::vector<std::unique_ptr<DialogScriptTimer>> m_scriptTimers;
 };
