@@ -8,6 +8,7 @@
 
 #include "app/window/YAddonsTab.h"
 #include "app/window/YPluginActionBar.h"
+#include "app/window/YSettingsTab.h"
 #include "gui/controls/YCheckBox.h"
 #include "delivery/YContentPacks.h"
 #include "gui/controls/YButton.h"
@@ -233,4 +234,89 @@ TEST_F(WindowRunJobs, ChannelSwitchedThenRepaired) {
     // The channel is kept for the next run.
     EXPECT_NE(ReadFile(DataFolder() + "/SettingsPackage.xml").find("CheckBeta=\"1\""), std::string::npos)
         << ReadFile(DataFolder() + "/SettingsPackage.xml");
+}
+
+namespace {
+
+constexpr int32_t kSettingsPage = 2;
+
+// The list window's step: a click on the row of that name, done once it is the one chosen.
+DialogStep ChooseListRow(WindowRun& run, const std::string& name,
+                         const std::function<void(YControl*, YPoint)>& click) {
+    (void)run;
+    const auto rowOf = [name](YListBox& list) {
+        for (int32_t i = 0; i < list.GetCount(); ++i)
+            if (Text(list.GetItem(i)->GetText()) == name) return i;
+        return -1;
+    };
+    return {[rowOf, click](YControl& dialog) {
+                auto* list = static_cast<YListBox*>(dialog.FindChild(YString("List")));
+                ASSERT_NE(list, nullptr);
+                const int32_t row = rowOf(*list);
+                ASSERT_GE(row, 0);
+                YRect rect;
+                list->GetItemRect(rect, row);
+                click(list, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+            },
+            [rowOf](YControl& dialog) {
+                auto* list = static_cast<YListBox*>(dialog.FindChild(YString("List")));
+                const int32_t row = rowOf(*list);
+                return row >= 0 && (list->GetItem(row)->IsSelected() || list->GetItem(row)->GetCheck() != 0);
+            }};
+}
+
+std::vector<std::string> FilesBelow(const std::string& folder) {
+    std::vector<std::string> found;
+    if (!fs::exists(folder)) return found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) found.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+} // namespace
+
+// Offline data prepared on the first home through the settings tab's offline panel (its folder
+// chosen in the folder chooser, one addon chosen in the addon list), then loaded in a second home
+// that has no server, and a plug-in installed from it.
+TEST_F(WindowRunJobs, OfflineDataPreparedThenInstalledFromInASecondHome) {
+    ShowDialogsAsWindows();
+    YMainWindow& window = Open();
+    ShowPage(kSettingsPage);
+    YSettingsTab* page = window.GetSettingsTab();
+    ASSERT_NE(page, nullptr);
+    YControl* panel = page->GetOfflinePanel();
+    YControl* band = FindNamed(*panel, "CaptionPanel");
+    ASSERT_NE(band, nullptr);
+    // The panel starts collapsed: a double click on its caption opens it.
+    ClickAt(band->GetChildren().front(), {4, 4}, 2);
+    ASSERT_TRUE(PumpUntil([&] { return !panel->IsCollapsed(); }, 10));
+
+    const std::string offline = Text(application->GetOfflineFolder()) + "/OfflineData";
+    fs::create_directories(offline);
+    ScriptNextDialog(ChooseChildFolder("OfflineData"));
+    ClickControl(page->GetField(YSettingsTab::kOfflineFolder).browse);
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 60));
+    EXPECT_NE(ReadFile(DataFolder() + "/SettingsPackage.xml").find("OfflineFolderPath=\"" + offline + "\""),
+              std::string::npos)
+        << ReadFile(DataFolder() + "/SettingsPackage.xml");
+
+    const std::function<void(YControl*, YPoint)> click = [this](YControl* control, YPoint point) { ClickAt(control, point); };
+    ScriptNextDialog({ChooseListRow(*this, "Basalt Kit One", click), ClickOn("Ok")});
+    ClickControl(page->GetAddonsButton());
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 60));
+
+    ScriptNextDialog({AnswerBox(0, "Do you really want to prepare the folder with offline installation data")});
+    ScriptNextDialog({AnswerBox(0, "Offline installation data successfully created")});
+    ClickControl(page->GetPrepareButton());
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 120));
+    WaitForJobs();
+    // The packages of every plug-in with their security info, the package database and the chosen
+    // addon's file, and nothing of the addon left out.
+    const std::vector<std::string> prepared = FilesBelow(offline);
+    for (const char* expected : {"PKG/VIDErazave/binx64/VIDErazave_binx64_17.03.01.pkgm", "Aurora/data/Aurora_data_17.03.01.pkgm",
+                                 "Basalt/data/Basalt_data_17.03.01.pkgm.md5", "BasaltKitOne.ygullwickpack",
+                                 "YINSTALLERDATABASE.ybx"})
+        EXPECT_NE(std::find(prepared.begin(), prepared.end(), expected), prepared.end()) << expected;
+    EXPECT_EQ(std::find(prepared.begin(), prepared.end(), "AuroraStrings.yproduct"), prepared.end());
 }

@@ -2,6 +2,9 @@
 
 #include "gui/dialogs/windows/YMessageBox.h"
 #include "gui/control/YCaptionControl.h"
+#include "gui/dialogs/windows/files/YDirectoryTree.h"
+#include "gui/dialogs/windows/files/YDirectoryTreeNode.h"
+#include "gui/controls/tree/YTreeItem.h"
 #include "gui/window/YTimer.h"
 #include "gui/window/YWindows.h"
 #include "platform/window/WindowCore.h"
@@ -32,15 +35,8 @@ std::string Quoted(const std::string& text) {
     return out + "'";
 }
 
-// A control of that name anywhere below the root.
-YControl* FindNamed(YControl& root, const std::string& name) {
-    if (Text(root.GetName()) == name) return &root;
-    for (YControl* child : root.GetChildren())
-        if (YControl* found = FindNamed(*child, name)) return found;
-    return nullptr;
-}
-
 constexpr auto kDialogScriptTime = std::chrono::seconds(30);
+constexpr auto kRetryAfter = std::chrono::seconds(3);
 
 } // namespace
 
@@ -67,12 +63,16 @@ public:
         DialogStep& step = m_steps[m_index];
         if (!m_acted) {
             m_acted = true;
+            m_actedAt = std::chrono::steady_clock::now();
             m_run.driver->Sync();
             if (step.action) step.action(m_dialog);
             return;
         }
         if (!step.done || step.done(m_dialog)) {
             ++m_index;
+            m_acted = false;
+        } else if (std::chrono::steady_clock::now() - m_actedAt > kRetryAfter) {
+            // A window's first click can be lost while the window is still being placed.
             m_acted = false;
         }
     }
@@ -85,6 +85,7 @@ private:
     std::chrono::steady_clock::time_point m_end;
     size_t m_index = 0;
     bool m_acted = false;
+    std::chrono::steady_clock::time_point m_actedAt;
 };
 
 const fs::path& Sandbox() { return kwtest::SandboxRoot("appwindow"); }
@@ -106,6 +107,13 @@ Landed FilesOf(const std::vector<kwtest::DemoFile>& files, const std::string& na
         if (fs::is_regular_file(path) && static_cast<int64_t>(fs::file_size(path)) == file.size) ++present;
     }
     return present == 0 ? Landed::None : present == count ? Landed::All : Landed::Some;
+}
+
+YControl* FindNamed(YControl& root, const std::string& name) {
+    if (Text(root.GetName()) == name) return &root;
+    for (YControl* child : root.GetChildren())
+        if (YControl* found = FindNamed(*child, name)) return found;
+    return nullptr;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -176,7 +184,7 @@ uint64_t WindowRun::NativeIdOf(YControl* control) {
     return pw::GetNativeId(windows->GetBackEnd()->GetNativeHandle(window));
 }
 
-void WindowRun::ClickAt(YControl* control, YPoint point) {
+void WindowRun::ClickAt(YControl* control, YPoint point, int clicks) {
     ASSERT_NE(control, nullptr);
     driver->Sync();
     YControl* window = control->GetWindow() ? control->GetWindow() : control;
@@ -184,7 +192,7 @@ void WindowRun::ClickAt(YControl* control, YPoint point) {
     const pw::Point screen =
         pw::ClientToScreen(windows->GetBackEnd()->GetNativeHandle(window), {rect.left + point.x, rect.top + point.y});
     ASSERT_EQ(xvfb.Run("xdotool mousemove --sync " + std::to_string(screen.x) + " " + std::to_string(screen.y) +
-                       " click 1"),
+                       " click --repeat " + std::to_string(clicks) + " 1"),
               0);
 }
 
@@ -245,6 +253,52 @@ void WindowRun::InstallOrChange() {
 }
 
 void WindowRun::ScriptNextDialog(std::vector<DialogStep> steps) { m_scripts.push_back(std::move(steps)); }
+
+namespace {
+
+YDirectoryTree* FolderTreeOf(YControl& dialog) { return dynamic_cast<YDirectoryTree*>(FindNamed(dialog, "Folders")); }
+
+// The middle of a row of the tree, right of its expander (control coordinates).
+YPoint RowPoint(YDirectoryTree& tree, int32_t row) {
+    const YRect content = tree.GetContentRect();
+    const int32_t y = content.top + row * tree.GetRowHeight() - tree.GetScrollPosition() + tree.GetRowHeight() / 2;
+    return {content.right - 24, y};
+}
+
+// The row of the current folder's child of that name; -1 while it is not listed.
+int32_t ChildRow(YDirectoryTree& tree, const std::string& name) {
+    const YDirectoryTreeNode* current = YDirectoryTree::NodeOf(tree.GetCurrentItem());
+    const auto& rows = tree.GetRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const YDirectoryTreeNode* node = YDirectoryTree::NodeOf(rows[i]);
+        if (node && node->GetParent() == current && Text(node->GetName()) == name) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+std::vector<DialogStep> WindowRun::ChooseChildFolder(const std::string& childName) {
+    auto chosen = std::make_shared<std::string>();
+    return {
+        {[this](YControl& dialog) {
+             YDirectoryTree* tree = FolderTreeOf(dialog);
+             ASSERT_NE(tree, nullptr);
+             ASSERT_NE(tree->GetCurrentItem(), nullptr);
+             tree->MakeItemVisible(tree->GetCurrentItem());
+             ClickAt(tree, RowPoint(*tree, tree->GetRowOf(tree->GetCurrentItem())), 2);
+         },
+         [childName](YControl& dialog) { return ChildRow(*FolderTreeOf(dialog), childName) >= 0; }},
+        {[this, childName, chosen](YControl& dialog) {
+             YDirectoryTree* tree = FolderTreeOf(dialog);
+             const int32_t row = ChildRow(*tree, childName);
+             *chosen = Text(YDirectoryTree::NodeOf(tree->GetRows()[static_cast<size_t>(row)])->GetFullPath());
+             ClickAt(tree, RowPoint(*tree, row));
+         },
+         [chosen](YControl& dialog) { return Text(FolderTreeOf(dialog)->GetCurrentFolder()) == *chosen; }},
+        ClickOn("Ok"),
+    };
+}
 
 bool WindowRun::AllScriptsPlayed() const {
     if (!m_scripts.empty()) return false;

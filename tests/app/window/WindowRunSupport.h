@@ -40,6 +40,9 @@ enum class Landed { All, None, Some };
 // The demo files whose path holds the name; binariesOnly leaves out those in the documents folder.
 Landed FilesOf(const std::vector<kwtest::DemoFile>& files, const std::string& name, bool binariesOnly = false);
 
+// A control of that name anywhere below the root (the root itself included); null when none.
+YControl* FindNamed(YControl& root, const std::string& name);
+
 // A whole text file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 
@@ -81,7 +84,7 @@ protected:
     // shown.
     void ClickControl(YControl* control);
     // A click at a point of the control (its own coordinates).
-    void ClickAt(YControl* control, YPoint point);
+    void ClickAt(YControl* control, YPoint point, int clicks = 1);
     // A real click on the plug-in's picture, waiting until its tile has toggled.
     void ClickPicture(const char* plugin);
     // Text typed into the focused window with `xdotool type`.
@@ -109,6 +112,9 @@ protected:
     const std::vector<std::string>& DialogsRun() const { return m_dialogsRun; }
     // A step that clicks the dialog's control of that name (found anywhere below the dialog).
     DialogStep ClickOn(const char* name);
+    // The steps that choose a folder in a folder chooser as a user does: the folder shown first is
+    // opened with a double click, its child of that name clicked, then "Ok".
+    std::vector<DialogStep> ChooseChildFolder(const std::string& childName);
     // A step that answers a message box with the button of that index (from the left) after
     // checking that its message holds the text; the messages answered are kept in order.
     DialogStep AnswerBox(int32_t button, const std::string& messagePart);
