@@ -15,6 +15,7 @@
 #include "gui/controls/YListBox.h"
 #include "gui/controls/tabset/YTabSet.h"
 #include "gui/settings/YGlobalSettings.h"
+#include "delivery/YDelivery.h"
 #include "installer/YInstallItem.h"
 
 #include <gtest/gtest.h>
@@ -319,4 +320,58 @@ TEST_F(WindowRunJobs, OfflineDataPreparedThenInstalledFromInASecondHome) {
                                  "YINSTALLERDATABASE.ybx"})
         EXPECT_NE(std::find(prepared.begin(), prepared.end(), expected), prepared.end()) << expected;
     EXPECT_EQ(std::find(prepared.begin(), prepared.end(), "AuroraStrings.yproduct"), prepared.end());
+    application.reset();
+
+    // The second home: host folders and a data folder of its own, and no server anywhere. What the
+    // program's setup brings along are the lists an offline start reads.
+    SecondHome home;
+    YTempFolder secondData{"kw-windowrun-second"};
+    dataFolder = secondData.Path();
+    for (const char* list : {"PRODUCTSX.xml", "YInstallerDefinition.ybx"})
+        fs::copy_file(nginx->Root() + "/download/" + list, dataFolder + "/" + list);
+    nginx.reset();
+    serverUrl = "http://127.0.0.1:9";
+    ScriptNextDialog({AnswerBox(0, "YKestrawin is running in OFFLINE mode!")}); // the start-up's notice
+    YMainWindow& second = Open();
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 30));
+    ASSERT_TRUE(YDelivery::IsOffline());
+
+    // The folder carried over from the first machine onto the second one's desktop.
+    const std::string carried = (home.Root() / "home/Desktop/OfflineData").string();
+    fs::create_directories(carried);
+    fs::copy(offline, carried, fs::copy_options::recursive);
+    ShowPage(kSettingsPage);
+    YSettingsTab* secondPage = second.GetSettingsTab();
+    YControl* secondPanel = secondPage->GetOfflinePanel();
+    ClickAt(FindNamed(*secondPanel, "CaptionPanel")->GetChildren().front(), {4, 4}, 2);
+    ASSERT_TRUE(PumpUntil([&] { return !secondPanel->IsCollapsed(); }, 10));
+    ASSERT_TRUE(secondPage->GetLoadButton()->IsEnabled());
+    ScriptNextDialog(ChooseFolder(carried));
+    ScriptNextDialog({AnswerBox(0, "Offline installation data has been successfully loaded.")});
+    ClickControl(secondPage->GetLoadButton());
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 120));
+    WaitForJobs();
+    // The packages and the package database in the second home's data folder, the addon with its
+    // security info in its download folder.
+    const std::vector<std::string> loaded = FilesBelow(dataFolder);
+    for (const char* expected : {"PKG/VIDErazave/binx64/VIDErazave_binx64_17.03.01.pkgm",
+                                 "YINSTALLERDATABASE.ybx"})
+        EXPECT_NE(std::find(loaded.begin(), loaded.end(), expected), loaded.end()) << expected;
+    const std::string downloads = Text(application->GetDownloadFolder());
+    EXPECT_EQ(FilesBelow(downloads), (std::vector<std::string>{"BasaltKitOne.ygullwickpack", "BasaltKitOne.ygullwickpack.md5"}));
+    EXPECT_TRUE(second.GetActionBar()->GetInstallButton()->IsEnabled());
+
+    // A plug-in installed from the loaded data lands in the second home's folders.
+    ShowPage(0);
+    ClickPicture("Cirrus Reverb");
+    ScriptNextDialog({AnswerBox(0, "Install/change of selected plugins finished successfully.")});
+    ClickControl(second.GetActionBar()->GetInstallButton());
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 120));
+    WaitForJobs();
+    EXPECT_EQ(FilesOf(files, "Cirrus", false, home.Root()), Landed::All);
+    EXPECT_EQ(FilesOf(files, "Aurora", false, home.Root()), Landed::None);
+    EXPECT_EQ(FilesOf(files, "Cirrus", false), Landed::None) << "the first home stays untouched";
+    application.reset();
+    const std::string plugins = ReadFile(dataFolder + "/SettingsPlugins.xml");
+    EXPECT_NE(plugins.find("name=\"Cirrus Reverb\" Install=\"0\" Installed=\"1\""), std::string::npos) << plugins;
 }

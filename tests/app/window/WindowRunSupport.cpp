@@ -7,9 +7,13 @@
 #include "gui/controls/tree/YTreeItem.h"
 #include "gui/window/YTimer.h"
 #include "gui/window/YWindows.h"
+#include "delivery/YDelivery.h"
+#include "gui/settings/YGlobalSettings.h"
+#include "system/module/YModule.h"
 #include "platform/window/WindowCore.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -90,20 +94,21 @@ private:
 
 const fs::path& Sandbox() { return kwtest::SandboxRoot("appwindow"); }
 
-std::string BaseFolder(const std::string& base) {
-    if (base == "vst") return (Sandbox() / "opt/VstPlugins/Tovarine").string();
-    if (base == "vst3") return (Sandbox() / "home/.vst3").string();
-    if (base == "aax") return (Sandbox() / "opt/AAX").string();
-    return (Sandbox() / "home/Documents").string();
+std::string BaseFolder(const std::string& base, const fs::path& root) {
+    if (base == "vst") return (root / "opt/VstPlugins/Tovarine").string();
+    if (base == "vst3") return (root / "home/.vst3").string();
+    if (base == "aax") return (root / "opt/AAX").string();
+    return (root / "home/Documents").string();
 }
 
-Landed FilesOf(const std::vector<kwtest::DemoFile>& files, const std::string& name, bool binariesOnly) {
+Landed FilesOf(const std::vector<kwtest::DemoFile>& files, const std::string& name, bool binariesOnly,
+               const fs::path& root) {
     int present = 0, count = 0;
     for (const kwtest::DemoFile& file : files) {
         if (file.path.find(name) == std::string::npos) continue;
         if (binariesOnly && file.base == "documents") continue;
         ++count;
-        const std::string path = BaseFolder(file.base) + "/" + file.path;
+        const std::string path = BaseFolder(file.base, root) + "/" + file.path;
         if (fs::is_regular_file(path) && static_cast<int64_t>(fs::file_size(path)) == file.size) ++present;
     }
     return present == 0 ? Landed::None : present == count ? Landed::All : Landed::Some;
@@ -114,6 +119,28 @@ YControl* FindNamed(YControl& root, const std::string& name) {
     for (YControl* child : root.GetChildren())
         if (YControl* found = FindNamed(*child, name)) return found;
     return nullptr;
+}
+
+SecondHome::SecondHome() {
+    for (const auto& [variable, folder] : kwtest::kHostFolders) {
+        const char* value = std::getenv(variable);
+        m_saved.emplace_back(variable, value ? value : "");
+        fs::create_directories(Root() / folder);
+        setenv(variable, (Root() / folder).c_str(), 1);
+    }
+    YModule::ResetSpecialFoldersForTesting();
+    ResetGlobalSettingsForTesting();
+}
+
+SecondHome::~SecondHome() {
+    for (const auto& [variable, value] : m_saved) {
+        if (value.empty())
+            unsetenv(variable.c_str());
+        else
+            setenv(variable.c_str(), value.c_str(), 1);
+    }
+    YModule::ResetSpecialFoldersForTesting();
+    ResetGlobalSettingsForTesting();
 }
 
 std::string ReadFile(const std::string& path) {
@@ -157,6 +184,8 @@ void WindowRun::TearDown() {
     application.reset();
     m_windowDialogScope.reset();
     SetDialogRunHook(nullptr);
+    YDelivery::SetOffline(false);
+    YDelivery::SetOfflineDataLoaded(false);
     m_scriptTimers.clear();
     EXPECT_TRUE(m_scripts.empty()) << m_scripts.size() << " dialog scripts were not played";
     SetDefaultStyle(nullptr);
@@ -220,7 +249,7 @@ void WindowRun::TypeText(const std::string& text) {
 void WindowRun::KeyPress(const char* key) { ASSERT_EQ(xvfb.Run(std::string("xdotool key ") + Quoted(key)), 0) << key; }
 
 YMainWindow& WindowRun::Open() {
-    YKestrawin::Setup setup{YString::FromCString(data.Path().c_str()), kwtest::FromUtf8(serverUrl)};
+    YKestrawin::Setup setup{YString::FromCString(dataFolder.c_str()), kwtest::FromUtf8(serverUrl)};
     setup.withWindow = true;
     application = std::make_unique<YKestrawin>(YRunOptions{}, setup);
     YMainWindow& window = *application->GetMainWindow();
@@ -296,6 +325,35 @@ std::vector<DialogStep> WindowRun::ChooseChildFolder(const std::string& childNam
              ClickAt(tree, RowPoint(*tree, row));
          },
          [chosen](YControl& dialog) { return Text(FolderTreeOf(dialog)->GetCurrentFolder()) == *chosen; }},
+        ClickOn("Ok"),
+    };
+}
+
+std::vector<DialogStep> WindowRun::ChooseFolder(const std::string& folder) {
+    // One level per action: the step's retry takes the next level once the opened folder lists.
+    return {
+        {[this, folder](YControl& dialog) {
+             YDirectoryTree* tree = FolderTreeOf(dialog);
+             ASSERT_NE(tree, nullptr);
+             int32_t best = -1;
+             size_t bestLength = 0;
+             const auto& rows = tree->GetRows();
+             for (size_t i = 0; i < rows.size(); ++i) {
+                 const YDirectoryTreeNode* node = YDirectoryTree::NodeOf(rows[i]);
+                 if (!node) continue;
+                 const std::string path = Text(node->GetFullPath());
+                 const bool onTheWay = !path.empty() && folder.compare(0, path.size(), path) == 0 &&
+                                       (folder.size() == path.size() || path.back() == '/' || folder[path.size()] == '/');
+                 if (onTheWay && path.size() > bestLength) {
+                     best = static_cast<int32_t>(i);
+                     bestLength = path.size();
+                 }
+             }
+             ASSERT_GE(best, 0) << folder;
+             tree->MakeItemVisible(rows[static_cast<size_t>(best)]);
+             ClickAt(tree, RowPoint(*tree, best), bestLength == folder.size() ? 1 : 2);
+         },
+         [folder](YControl& dialog) { return Text(FolderTreeOf(dialog)->GetCurrentFolder()) == folder; }},
         ClickOn("Ok"),
     };
 }

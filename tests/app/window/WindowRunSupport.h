@@ -32,13 +32,30 @@ namespace windowrun {
 // anything resolves one.
 const std::filesystem::path& Sandbox();
 
-// Where the demo set's files of a base ("vst", "vst3", "aax", "documents") land in this process.
-std::string BaseFolder(const std::string& base);
+// Where the demo set's files of a base ("vst", "vst3", "aax", "documents") land in this process, or
+// in the host folders below another root (a second home).
+std::string BaseFolder(const std::string& base, const std::filesystem::path& root = Sandbox());
 
 // Which of a plug-in's files are in place: all of them, none, or some.
 enum class Landed { All, None, Some };
 // The demo files whose path holds the name; binariesOnly leaves out those in the documents folder.
-Landed FilesOf(const std::vector<kwtest::DemoFile>& files, const std::string& name, bool binariesOnly = false);
+Landed FilesOf(const std::vector<kwtest::DemoFile>& files, const std::string& name, bool binariesOnly = false,
+               const std::filesystem::path& root = Sandbox());
+
+// A second home in the same process: every host folder moved to a fresh tree of its own (shaped as
+// the sandbox) and read again, the global settings forgotten; all put back when it goes.
+class SecondHome {
+public:
+    SecondHome();
+    ~SecondHome();
+    SecondHome(const SecondHome&) = delete;
+    SecondHome& operator=(const SecondHome&) = delete;
+    std::filesystem::path Root() const { return m_folder.Path(); }
+
+private:
+    YTempFolder m_folder{"kw-windowrun-home"};
+    std::vector<std::pair<std::string, std::string>> m_saved;
+};
 
 // A control of that name anywhere below the root (the root itself included); null when none.
 YControl* FindNamed(YControl& root, const std::string& name);
@@ -75,7 +92,7 @@ protected:
     // application again on the same data folder.
     YMainWindow& Restart();
     // The application's data folder: its settings documents live there.
-    std::string DataFolder() const { return data.Path(); }
+    std::string DataFolder() const { return dataFolder; }
 
     // Pumps the GUI thread (messages and the window's tick) until the condition holds; false after
     // the time.
@@ -115,6 +132,9 @@ protected:
     // The steps that choose a folder in a folder chooser as a user does: the folder shown first is
     // opened with a double click, its child of that name clicked, then "Ok".
     std::vector<DialogStep> ChooseChildFolder(const std::string& childName);
+    // The steps that choose the folder in a folder chooser from wherever it starts: each listed
+    // folder on the way is opened with a double click, the folder itself clicked, then "Ok".
+    std::vector<DialogStep> ChooseFolder(const std::string& folder);
     // A step that answers a message box with the button of that index (from the left) after
     // checking that its message holds the text; the messages answered are kept in order.
     DialogStep AnswerBox(int32_t button, const std::string& messagePart);
@@ -127,6 +147,8 @@ protected:
     std::unique_ptr<YTexturedStyle> style;
     std::vector<kwtest::DemoFile> files;
     YTempFolder data{"kw-windowrun"};
+    // Where Open starts the application; a second home points it elsewhere.
+    std::string dataFolder = data.Path();
     // The server the application is told about; a run without a server points it where nobody
     // listens.
     std::string serverUrl;
