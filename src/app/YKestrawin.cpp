@@ -117,7 +117,9 @@ void YKestrawin::StartUp() {
 
     RequestFromCommandLine();
     if (!IsExitRequested() && m_silentExitCode == 0) StartWorkerThread();
-    ApplyOfflineMode();
+    // Through the side, so that a window's offline panel follows too: offline, its load button is
+    // the only way to bring installation data, and it starts disabled.
+    GetApplication().ApplyOfflineMode();
     if (IsSilent()) {
         WriteLogLine("\nAll Kestrawin controls were created successfully.");
         if (m_silentExitCode > 0) {

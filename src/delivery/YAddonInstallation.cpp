@@ -74,6 +74,9 @@ void YDelivery::InstallAddon(YInstallItem* entry, const YString& path) {
                       0);
         if (entry) {
             entry->MarkInstalled();
+            // The state item takes the mark before the document is saved; otherwise the file keeps
+            // "not installed" until some later save, and a run that ends first loses the install.
+            entry->UpdateStateTexts();
             try {
                 SaveXMLTextFile(m_settings, m_settingsPath, false);
             } catch (const YException&) {
@@ -84,7 +87,6 @@ void YDelivery::InstallAddon(YInstallItem* entry, const YString& path) {
         clear();
         throw;
     }
-    if (entry) entry->UpdateStateTexts();
 }
 
 void YDelivery::InstallAddonFile(const YString& path) {

@@ -388,6 +388,9 @@ void YDelivery::OnLoadOfflineInstallData(YString folder) {
             const int64_t size = SizeOf(source);
             WriteLogLine(Cat("Copying file: ", source, " to ", m_downloadFolder));
             const YString copy = CombinePaths(m_downloadFolder, name);
+            // On a machine that never downloaded an addon the folder is not there yet; the copy
+            // does not make it, and every addon of the data would be lost.
+            YFile::CreatePath(m_downloadFolder);
             if (!YFile::Exists(copy) || SizeOf(copy) != size) YFile::Copy(source, copy);
             copied += static_cast<double>(size);
             progress.Set(total > 0 ? copied / total : 1);

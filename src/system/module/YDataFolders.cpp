@@ -91,6 +91,12 @@ SpecialFolderCache& Cache() {
 
 } // namespace
 
+void YModule::ResetSpecialFoldersForTesting() {
+    SpecialFolderCache& cache = Cache();
+    YLockGuard guard(&cache.lock, true, 0);
+    cache.filled = false;
+}
+
 YString YModule::GetSpecialFolder(int32_t kind) {
     if (kind < 0 || kind >= kSpecialFolderCount)
         throw YException(YFormatter("Unknown special folder ({0}).").AddInteger(kind), YErrorCode::General);

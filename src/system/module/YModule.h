@@ -74,6 +74,9 @@ public:
     // The folder of a kind, "/" separators, no trailing "/"; resolved once per process. Kinds
     // outside 0 to 21 throw "Unknown special folder ({0})." (code 0).
     static YString GetSpecialFolder(int32_t kind);
+    // The special folders are read from the host once per process; tests that move the host's
+    // folders (a second home in the same process) have them read again on the next call.
+    static void ResetSpecialFoldersForTesting();
     // The user's data subfolder, created when missing; with fallBack, an existing all-users
     // subfolder is returned instead of creating the user's.
     static YString GetDataPath_User(const YString& subfolder, bool fallBack);

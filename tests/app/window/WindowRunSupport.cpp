@@ -1,9 +1,19 @@
 #include "WindowRunSupport.h"
 
+#include "gui/dialogs/windows/YMessageBox.h"
+#include "gui/control/YCaptionControl.h"
+#include "gui/dialogs/windows/files/YDirectoryTree.h"
+#include "gui/dialogs/windows/files/YDirectoryTreeNode.h"
+#include "gui/controls/tree/YTreeItem.h"
+#include "gui/window/YTimer.h"
 #include "gui/window/YWindows.h"
+#include "delivery/YDelivery.h"
+#include "gui/settings/YGlobalSettings.h"
+#include "system/module/YModule.h"
 #include "platform/window/WindowCore.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -35,33 +45,122 @@ void EmptyFolder(const std::string& folder) {
     for (const auto& entry : fs::directory_iterator(folder, ignored)) fs::remove_all(entry.path(), ignored);
 }
 
+constexpr auto kDialogScriptTime = std::chrono::seconds(30);
+constexpr auto kRetryAfter = std::chrono::seconds(3);
+
 } // namespace
+
+// Plays a dialog's steps from its modal run's message loop.
+class DialogScriptTimer : public YTimer {
+public:
+    DialogScriptTimer(WindowRun& run, YControl& dialog, std::vector<DialogStep> steps)
+        : m_run(run), m_dialog(dialog), m_alive(dialog.GetAliveToken()), m_steps(std::move(steps)),
+          m_end(std::chrono::steady_clock::now() + kDialogScriptTime) {}
+
+    void OnTimer() override {
+        if (m_alive.expired() || m_index >= m_steps.size()) {
+            Stop();
+            return;
+        }
+        // Clicks need the window on the server and laid out.
+        if (!m_dialog.HasSystemWindow() || !m_dialog.IsRunningModal()) return;
+        if (std::chrono::steady_clock::now() > m_end) {
+            ADD_FAILURE() << "the script of the dialog " << Text(m_dialog.GetName()) << " stopped at step " << m_index;
+            Stop();
+            m_dialog.EndModal(YControl::kModalCancel);
+            return;
+        }
+        DialogStep& step = m_steps[m_index];
+        if (!m_acted) {
+            m_acted = true;
+            m_actedAt = std::chrono::steady_clock::now();
+            m_run.driver->Sync();
+            if (step.action) step.action(m_dialog);
+            return;
+        }
+        if (!step.done || step.done(m_dialog)) {
+            ++m_index;
+            m_acted = false;
+        } else if (std::chrono::steady_clock::now() - m_actedAt > kRetryAfter) {
+            // A window's first click can be lost while the window is still being placed.
+            m_acted = false;
+        }
+    }
+
+private:
+    WindowRun& m_run;
+    YControl& m_dialog;
+    std::weak_ptr<char> m_alive;
+    std::vector<DialogStep> m_steps;
+    std::chrono::steady_clock::time_point m_end;
+    size_t m_index = 0;
+    bool m_acted = false;
+    std::chrono::steady_clock::time_point m_actedAt;
+};
 
 const fs::path& Sandbox() { return kwtest::SandboxRoot("appwindow"); }
 
-std::string BaseFolder(const std::string& base) {
-    if (base == "vst") return (Sandbox() / "opt/VstPlugins/Tovarine").string();
-    if (base == "vst3") return (Sandbox() / "home/.vst3").string();
-    if (base == "aax") return (Sandbox() / "opt/AAX").string();
-    return (Sandbox() / "home/Documents").string();
+std::string BaseFolder(const std::string& base, const fs::path& root) {
+    if (base == "vst") return (root / "opt/VstPlugins/Tovarine").string();
+    if (base == "vst3") return (root / "home/.vst3").string();
+    if (base == "aax") return (root / "opt/AAX").string();
+    return (root / "home/Documents").string();
 }
 
-Landed FilesOf(const std::vector<kwtest::DemoFile>& files, const std::string& name, bool binariesOnly) {
+Landed FilesOf(const std::vector<kwtest::DemoFile>& files, const std::string& name, bool binariesOnly,
+               const fs::path& root) {
     int present = 0, count = 0;
     for (const kwtest::DemoFile& file : files) {
         if (file.path.find(name) == std::string::npos) continue;
         if (binariesOnly && file.base == "documents") continue;
         ++count;
-        const std::string path = BaseFolder(file.base) + "/" + file.path;
+        const std::string path = BaseFolder(file.base, root) + "/" + file.path;
         if (fs::is_regular_file(path) && static_cast<int64_t>(fs::file_size(path)) == file.size) ++present;
     }
     return present == 0 ? Landed::None : present == count ? Landed::All : Landed::Some;
+}
+
+YControl* FindNamed(YControl& root, const std::string& name) {
+    if (Text(root.GetName()) == name) return &root;
+    for (YControl* child : root.GetChildren())
+        if (YControl* found = FindNamed(*child, name)) return found;
+    return nullptr;
+}
+
+SecondHome::SecondHome() {
+    for (const auto& [variable, folder] : kwtest::kHostFolders) {
+        const char* value = std::getenv(variable);
+        m_saved.emplace_back(variable, value ? value : "");
+        fs::create_directories(Root() / folder);
+        setenv(variable, (Root() / folder).c_str(), 1);
+    }
+    YModule::ResetSpecialFoldersForTesting();
+    ResetGlobalSettingsForTesting();
+}
+
+SecondHome::~SecondHome() {
+    for (const auto& [variable, value] : m_saved) {
+        if (value.empty())
+            unsetenv(variable.c_str());
+        else
+            setenv(variable.c_str(), value.c_str(), 1);
+    }
+    YModule::ResetSpecialFoldersForTesting();
+    ResetGlobalSettingsForTesting();
 }
 
 std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
+
+YDialogAnswer RecordingWindowPresenter::Present(const YDialogRequest& request) {
+    last = kwtest::ToUtf8(request.message);
+    return YWindowDialogPresenter::Present(request);
+}
+
+WindowRun::WindowRun() = default;
+WindowRun::~WindowRun() = default;
 
 void WindowRun::SetUp() {
     (void)g_sandboxReady;
@@ -84,10 +183,19 @@ void WindowRun::SetUp() {
     options.serverUrl = serverUrl;
     options.payloadBytes = 64 << 10;
     files = kwtest::WriteDemoServerFolder(options);
+    SetDialogRunHook([this](YControl& dialog) { OnDialogRun(dialog); });
 }
+
+void WindowRun::ShowDialogsAsWindows() { m_windowDialogScope = std::make_unique<YDialogPresenterScope>(m_windowDialogs); }
 
 void WindowRun::TearDown() {
     application.reset();
+    m_windowDialogScope.reset();
+    SetDialogRunHook(nullptr);
+    YDelivery::SetOffline(false);
+    YDelivery::SetOfflineDataLoaded(false);
+    m_scriptTimers.clear();
+    EXPECT_TRUE(m_scripts.empty()) << m_scripts.size() << " dialog scripts were not played";
     SetDefaultStyle(nullptr);
     style.reset();
     windows.reset();
@@ -113,14 +221,15 @@ uint64_t WindowRun::NativeIdOf(YControl* control) {
     return pw::GetNativeId(windows->GetBackEnd()->GetNativeHandle(window));
 }
 
-void WindowRun::ClickAt(YControl* control, YPoint point) {
+void WindowRun::ClickAt(YControl* control, YPoint point, int clicks) {
     ASSERT_NE(control, nullptr);
+    driver->Sync();
     YControl* window = control->GetWindow() ? control->GetWindow() : control;
     const YRect rect = control->GetRectInWindow();
     const pw::Point screen =
         pw::ClientToScreen(windows->GetBackEnd()->GetNativeHandle(window), {rect.left + point.x, rect.top + point.y});
     ASSERT_EQ(xvfb.Run("xdotool mousemove --sync " + std::to_string(screen.x) + " " + std::to_string(screen.y) +
-                       " click 1"),
+                       " click --repeat " + std::to_string(clicks) + " 1"),
               0);
 }
 
@@ -148,7 +257,7 @@ void WindowRun::TypeText(const std::string& text) {
 void WindowRun::KeyPress(const char* key) { ASSERT_EQ(xvfb.Run(std::string("xdotool key ") + Quoted(key)), 0) << key; }
 
 YMainWindow& WindowRun::Open() {
-    YKestrawin::Setup setup{YString::FromCString(data.Path().c_str()), kwtest::FromUtf8(serverUrl)};
+    YKestrawin::Setup setup{YString::FromCString(dataFolder.c_str()), kwtest::FromUtf8(serverUrl)};
     setup.withWindow = true;
     application = std::make_unique<YKestrawin>(YRunOptions{}, setup);
     YMainWindow& window = *application->GetMainWindow();
@@ -167,13 +276,138 @@ YMainWindow& WindowRun::Restart() {
 
 void WindowRun::WaitForJobs(int seconds) {
     ASSERT_TRUE(PumpUntil(
-        [&] { return application->GetOperation() == YKestrawinEngine::kOperationNone && !application->IsJobRunning(); },
+        [&] {
+            // The controls come back on the tick after the job's end; a click before that is lost.
+            return application->GetOperation() == YKestrawinEngine::kOperationNone && !application->IsJobRunning() &&
+                   application->AreControlsEnabled();
+        },
         seconds));
 }
 
 void WindowRun::InstallOrChange() {
     application->InstallOrChangeSelected(false, false);
     WaitForJobs();
+}
+
+void WindowRun::ScriptNextDialog(std::vector<DialogStep> steps) { m_scripts.push_back(std::move(steps)); }
+
+namespace {
+
+YDirectoryTree* FolderTreeOf(YControl& dialog) { return dynamic_cast<YDirectoryTree*>(FindNamed(dialog, "Folders")); }
+
+// The middle of a row of the tree, right of its expander (control coordinates).
+YPoint RowPoint(YDirectoryTree& tree, int32_t row) {
+    const YRect content = tree.GetContentRect();
+    const int32_t y = content.top + row * tree.GetRowHeight() - tree.GetScrollPosition() + tree.GetRowHeight() / 2;
+    return {content.right - 24, y};
+}
+
+// The row of the current folder's child of that name; -1 while it is not listed.
+int32_t ChildRow(YDirectoryTree& tree, const std::string& name) {
+    const YDirectoryTreeNode* current = YDirectoryTree::NodeOf(tree.GetCurrentItem());
+    const auto& rows = tree.GetRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const YDirectoryTreeNode* node = YDirectoryTree::NodeOf(rows[i]);
+        if (node && node->GetParent() == current && Text(node->GetName()) == name) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+std::vector<DialogStep> WindowRun::ChooseChildFolder(const std::string& childName) {
+    auto chosen = std::make_shared<std::string>();
+    return {
+        {[this](YControl& dialog) {
+             YDirectoryTree* tree = FolderTreeOf(dialog);
+             ASSERT_NE(tree, nullptr);
+             ASSERT_NE(tree->GetCurrentItem(), nullptr);
+             tree->MakeItemVisible(tree->GetCurrentItem());
+             ClickAt(tree, RowPoint(*tree, tree->GetRowOf(tree->GetCurrentItem())), 2);
+         },
+         [childName](YControl& dialog) { return ChildRow(*FolderTreeOf(dialog), childName) >= 0; }},
+        {[this, childName, chosen](YControl& dialog) {
+             YDirectoryTree* tree = FolderTreeOf(dialog);
+             const int32_t row = ChildRow(*tree, childName);
+             *chosen = Text(YDirectoryTree::NodeOf(tree->GetRows()[static_cast<size_t>(row)])->GetFullPath());
+             ClickAt(tree, RowPoint(*tree, row));
+         },
+         [chosen](YControl& dialog) { return Text(FolderTreeOf(dialog)->GetCurrentFolder()) == *chosen; }},
+        ClickOn("Ok"),
+    };
+}
+
+std::vector<DialogStep> WindowRun::ChooseFolder(const std::string& folder) {
+    // One level per action: the step's retry takes the next level once the opened folder lists.
+    return {
+        {[this, folder](YControl& dialog) {
+             YDirectoryTree* tree = FolderTreeOf(dialog);
+             ASSERT_NE(tree, nullptr);
+             int32_t best = -1;
+             size_t bestLength = 0;
+             const auto& rows = tree->GetRows();
+             for (size_t i = 0; i < rows.size(); ++i) {
+                 const YDirectoryTreeNode* node = YDirectoryTree::NodeOf(rows[i]);
+                 if (!node) continue;
+                 const std::string path = Text(node->GetFullPath());
+                 const bool onTheWay = !path.empty() && folder.compare(0, path.size(), path) == 0 &&
+                                       (folder.size() == path.size() || path.back() == '/' || folder[path.size()] == '/');
+                 if (onTheWay && path.size() > bestLength) {
+                     best = static_cast<int32_t>(i);
+                     bestLength = path.size();
+                 }
+             }
+             ASSERT_GE(best, 0) << folder;
+             tree->MakeItemVisible(rows[static_cast<size_t>(best)]);
+             ClickAt(tree, RowPoint(*tree, best), bestLength == folder.size() ? 1 : 2);
+         },
+         [folder](YControl& dialog) { return Text(FolderTreeOf(dialog)->GetCurrentFolder()) == folder; }},
+        ClickOn("Ok"),
+    };
+}
+
+bool WindowRun::AllScriptsPlayed() const {
+    if (!m_scripts.empty()) return false;
+    for (const auto& timer : m_scriptTimers)
+        if (timer->IsRunning()) return false;
+    return true;
+}
+
+DialogStep WindowRun::ClickOn(const char* name) {
+    const std::string wanted = name;
+    return {[this, wanted](YControl& dialog) {
+                YControl* control = FindNamed(dialog, wanted);
+                ASSERT_NE(control, nullptr) << wanted;
+                ClickControl(control);
+            },
+            nullptr};
+}
+
+DialogStep WindowRun::AnswerBox(int32_t button, const std::string& messagePart) {
+    return {[this, button, messagePart](YControl& dialog) {
+                auto* box = dynamic_cast<YMessageBox*>(&dialog);
+                ASSERT_NE(box, nullptr) << Text(dialog.GetName());
+                m_messages.push_back(m_windowDialogs.last);
+                EXPECT_NE(m_messages.back().find(messagePart), std::string::npos) << m_messages.back();
+                ASSERT_NE(box->GetButton(button), nullptr) << button;
+                ClickControl(box->GetButton(button));
+            },
+            nullptr};
+}
+
+void WindowRun::OnDialogRun(YControl& dialog) {
+    m_dialogsRun.push_back(Text(dialog.GetName()));
+    std::vector<DialogStep> steps;
+    if (m_scripts.empty()) {
+        const std::string message = dynamic_cast<YMessageBox*>(&dialog) ? m_windowDialogs.last : std::string();
+        ADD_FAILURE() << "no script for the dialog " << Text(dialog.GetName()) << ": " << message;
+        steps.push_back({[](YControl& window) { window.EndModal(YControl::kModalCancel); }, nullptr});
+    } else {
+        steps = std::move(m_scripts.front());
+        m_scripts.pop_front();
+    }
+    m_scriptTimers.push_back(std::make_unique<DialogScriptTimer>(*this, dialog, std::move(steps)));
+    m_scriptTimers.back()->Start(50);
 }
 
 } // namespace windowrun

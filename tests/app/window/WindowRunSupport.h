@@ -10,6 +10,7 @@
 
 #include "app/YKestrawin.h"
 #include "fixtures/DemoServer.h"
+#include "gui/dialogs/windows/YMessageBox.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "platform/x11/X11Driver.h"
 #include "support/HostFolderSandbox.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -30,19 +32,57 @@ namespace windowrun {
 // anything resolves one.
 const std::filesystem::path& Sandbox();
 
-// Where the demo set's files of a base ("vst", "vst3", "aax", "documents") land in this process.
-std::string BaseFolder(const std::string& base);
+// Where the demo set's files of a base ("vst", "vst3", "aax", "documents") land in this process, or
+// in the host folders below another root (a second home).
+std::string BaseFolder(const std::string& base, const std::filesystem::path& root = Sandbox());
 
 // Which of a plug-in's files are in place: all of them, none, or some.
 enum class Landed { All, None, Some };
 // The demo files whose path holds the name; binariesOnly leaves out those in the documents folder.
-Landed FilesOf(const std::vector<kwtest::DemoFile>& files, const std::string& name, bool binariesOnly = false);
+Landed FilesOf(const std::vector<kwtest::DemoFile>& files, const std::string& name, bool binariesOnly = false,
+               const std::filesystem::path& root = Sandbox());
+
+// A second home in the same process: every host folder moved to a fresh tree of its own (shaped as
+// the sandbox) and read again, the global settings forgotten; all put back when it goes.
+class SecondHome {
+public:
+    SecondHome();
+    ~SecondHome();
+    SecondHome(const SecondHome&) = delete;
+    SecondHome& operator=(const SecondHome&) = delete;
+    std::filesystem::path Root() const { return m_folder.Path(); }
+
+private:
+    YTempFolder m_folder{"kw-windowrun-home"};
+    std::vector<std::pair<std::string, std::string>> m_saved;
+};
+
+// A control of that name anywhere below the root (the root itself included); null when none.
+YControl* FindNamed(YControl& root, const std::string& name);
 
 // A whole text file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 
+// One step of a dialog's script: its action (clicks and keys through the X server) runs once, then
+// the step waits until its condition holds (no condition: the step ends with its action).
+struct DialogStep {
+    std::function<void(YControl& dialog)> action;
+    std::function<bool(YControl& dialog)> done;
+};
+
+class DialogScriptTimer;
+
+// The window presenter that keeps the text of each request it shows.
+class RecordingWindowPresenter : public YWindowDialogPresenter {
+public:
+    YDialogAnswer Present(const YDialogRequest& request) override;
+    std::string last;
+};
+
 class WindowRun : public ::testing::Test {
 protected:
+    WindowRun();
+    ~WindowRun() override;
     void SetUp() override;
     void TearDown() override;
 
@@ -52,7 +92,7 @@ protected:
     // application again on the same data folder.
     YMainWindow& Restart();
     // The application's data folder: its settings documents live there.
-    std::string DataFolder() const { return data.Path(); }
+    std::string DataFolder() const { return dataFolder; }
 
     // Pumps the GUI thread (messages and the window's tick) until the condition holds; false after
     // the time.
@@ -61,19 +101,44 @@ protected:
     // shown.
     void ClickControl(YControl* control);
     // A click at a point of the control (its own coordinates).
-    void ClickAt(YControl* control, YPoint point);
+    void ClickAt(YControl* control, YPoint point, int clicks = 1);
     // A real click on the plug-in's picture, waiting until its tile has toggled.
     void ClickPicture(const char* plugin);
     // Text typed into the focused window with `xdotool type`.
     void TypeText(const std::string& text);
     // One key (an X keysym name such as "Return" or "ctrl+a") sent to the focused window.
     void KeyPress(const char* key);
-    // Waits until the request's jobs have run to their end.
+    // Waits until the request's jobs have run to their end and the controls are enabled again.
     void WaitForJobs(int seconds = 120);
     // What the "INSTALL / CHANGE" button does, then the worker's jobs to their end.
     void InstallOrChange();
     // The native id of a control's top-level window.
     uint64_t NativeIdOf(YControl* control);
+
+    // Shows questions and messages as windows from now on, as the program's window run does; each
+    // then needs a script (ScriptNextDialog). Without this they take the headless answers.
+    void ShowDialogsAsWindows();
+    // Plays the steps inside the modal run of the next dialog that opens (a message box, a list or
+    // folder window): a timer of the run's own message loop takes them one by one, so the dialog is
+    // answered through the X server as a user would. A dialog with no script waiting, or a script
+    // that does not finish within its time, fails the test and is cancelled.
+    void ScriptNextDialog(std::vector<DialogStep> steps);
+    // Every script waiting has been taken by its dialog and played to its end.
+    bool AllScriptsPlayed() const;
+    // The names of the dialogs that ran, in order.
+    const std::vector<std::string>& DialogsRun() const { return m_dialogsRun; }
+    // A step that clicks the dialog's control of that name (found anywhere below the dialog).
+    DialogStep ClickOn(const char* name);
+    // The steps that choose a folder in a folder chooser as a user does: the folder shown first is
+    // opened with a double click, its child of that name clicked, then "Ok".
+    std::vector<DialogStep> ChooseChildFolder(const std::string& childName);
+    // The steps that choose the folder in a folder chooser from wherever it starts: each listed
+    // folder on the way is opened with a double click, the folder itself clicked, then "Ok".
+    std::vector<DialogStep> ChooseFolder(const std::string& folder);
+    // A step that answers a message box with the button of that index (from the left) after
+    // checking that its message holds the text; the messages answered are kept in order.
+    DialogStep AnswerBox(int32_t button, const std::string& messagePart);
+    const std::vector<std::string>& MessagesAnswered() const { return m_messages; }
 
     kwtest::XvfbServer xvfb;
     std::unique_ptr<kwtest::NginxServer> nginx;
@@ -82,10 +147,25 @@ protected:
     std::unique_ptr<YTexturedStyle> style;
     std::vector<kwtest::DemoFile> files;
     YTempFolder data{"kw-windowrun"};
+    // Where Open starts the application; a second home points it elsewhere.
+    std::string dataFolder = data.Path();
     // The server the application is told about; a run without a server points it where nobody
     // listens.
     std::string serverUrl;
     std::unique_ptr<YKestrawin> application;
+
+private:
+    // Questions and messages as windows, as the program's window run shows them.
+    RecordingWindowPresenter m_windowDialogs;
+    std::unique_ptr<YDialogPresenterScope> m_windowDialogScope;
+    friend class DialogScriptTimer;
+    void OnDialogRun(YControl& dialog);
+
+    std::deque<std::vector<DialogStep>> m_scripts;
+    std::vector<std::string> m_dialogsRun;
+    std::vector<std::string> m_messages;
+    // One per dialog run: a nested dialog's script may start while an outer one still plays.
+    std::vector<std::unique_ptr<DialogScriptTimer>> m_scriptTimers;
 };
 
 } // namespace windowrun
