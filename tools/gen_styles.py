@@ -561,8 +561,11 @@ class StyleBuilder:
         x.append(self.background("menu", t["panel"], t["panel"], texture=False))
         edit_states = self.flat("edit", 16, 16, 3, t["edit"], t["border"], ("normal", "focused", "hl", "disabled"),
                                 ("focused",))
-        x.append('<edit><image borderx="8" bordery="6" contentoffsetx="0">%s</image>'
-                 '<normalcaption captionheight="32" topborder="0"/></edit>' % edit_states)
+        # A collapsible field (the presets window's information) folds to its small caption band, so
+        # the edit carries the same small caption as the panels: without one it folds to a bare strip.
+        x.append('<edit><image borderx="8" bordery="6" contentoffsetx="0">%s</image>%s'
+                 '<normalcaption captionheight="32" topborder="0"/></edit>' % (
+                     edit_states, self.caption("smallcaption", 14, 3)))
         x.append('<value borderx="8" bordery="4">%s</value>' % self.face_states(
             "val", 16, 16, 3, ("normal", "hl", "clicked", "disabled")))
         x.append('<selector borderx="8" bordery="4">%s</selector>' % self.face_states(

@@ -270,9 +270,7 @@ void YSignalGeneratorEditor::BuildHarmonicsPanel() {
         count = clamped;
         countValue->SetChanged(true);
     }
-    harmonicsRotator = new YKnob(harmonicsPanel, YString("Harmonics"), countValue, true);
-    harmonicsRotator->SetControlType(kRotator);
-    harmonicsRotator->styleVariant = 4;
+    harmonicsRotator = new YValueButton(harmonicsPanel, YString("Harmonics"), countValue, true);
     harmonicsRotator->layoutBorderX = 8;
     harmonicsPanel->AddLabelToLayout(Text("Harmonics"), harmonicsRotator);
     harmonicsRotator->GetNotifyEvent(kOnChange).Add([this](YControl&) { OnHarmonicCountChange(); });

@@ -240,8 +240,9 @@ void YSignalGeneratorEditor::RefreshData(YNotifyEventArgs& /*arguments*/) { Refr
 
 void YSignalGeneratorEditor::Refresh() {
     Invalidate();
-    for (YKnob* knob : {shapeKnob, customKnob, stepKnob, smoothKnob, harmonicsRotator})
-        if (knob) knob->Actualise();
+    for (YRotaryControl* control : std::initializer_list<YRotaryControl*>{shapeKnob, customKnob, stepKnob, smoothKnob,
+                                                                         harmonicsRotator})
+        if (control) control->Actualise();
     if (m_viewer) m_viewer->Invalidate();
     for (YGraphEditor* editor : {m_graphs.magnitudesEditor, m_graphs.phasesEditor})
         if (editor) editor->Invalidate();

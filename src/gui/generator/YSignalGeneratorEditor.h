@@ -15,6 +15,7 @@ class YButton;
 class YGraphEditor;
 class YGUITypeRegistry;
 class YKnob;
+class YValueButton;
 class YPopupMenu;
 class YSignalWaveViewer;
 class YGeneratorWindow;
@@ -128,7 +129,7 @@ public:
     YKnob* customKnob = nullptr;
     YKnob* stepKnob = nullptr;
     YKnob* smoothKnob = nullptr;
-    YKnob* harmonicsRotator = nullptr;
+    YValueButton* harmonicsRotator = nullptr;
 
 private:
     YButton* AddButton(YControl* parent, const char* name, const YSharedText& caption, const char* help);

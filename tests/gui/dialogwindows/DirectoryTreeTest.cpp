@@ -6,6 +6,7 @@
 #include "gui/dialogs/windows/files/YDirectoryTree.h"
 #include "gui/controls/YPopupMenu.h"
 #include "gui/dialogs/windows/files/YFavouriteFolders.h"
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "support/HostFolderSandbox.h"
 
 #include <gtest/gtest.h>
@@ -184,4 +185,30 @@ TEST_F(DirectoryTree, RowsStandClearOfThePlaceAndFolderButtons) {
         ++checked;
     }
     EXPECT_GE(checked, 10); // the scroll bar, three folder buttons, five places, drives, favourites
+}
+
+TEST_F(DirectoryTree, FolderPicturesFitTheirRows) {
+    YControl* window = MakeStyledWindow("trees", {400, 400});
+    auto* tree = new YDirectoryTree(window, YString("tree"), Y(root));
+    tree->SetRect({0, 0, 399, 399});
+    tree->LayoutChildren();
+    tree->Actualise();
+    const int32_t row = tree->GetRowHeight();
+    ASSERT_GT(row, 0);
+    YBitmap target({400, 400});
+    YControlDrawerToYBitmap drawer(&target, tree, tree->GetPaintState(), dynamic_cast<YDrawerStyle*>(&tree->GetStyle()),
+                                   false, 0);
+    ASSERT_EQ(tree->GetRoot()->GetChildCount(), 2);
+    for (int32_t i = 0; i < tree->GetRoot()->GetChildCount(); ++i) {
+        YSharedText caption = tree->GetRoot()->GetChild(i)->caption;
+        ASSERT_TRUE(caption.Get()->hasIcon);
+        YSharedText plain = caption;
+        plain.Edit().SetBitmap(nullptr);
+        int32_t width = 0, height = 0, plainWidth = 0, plainHeight = 0;
+        caption.Edit().GetSize(tree, drawer, width, height);
+        plain.Edit().GetSize(tree, drawer, plainWidth, plainHeight);
+        // A picture taller than its row spills over the rows around it.
+        EXPECT_LE(height, row) << i;
+        EXPECT_GT(width, plainWidth + row / 2) << i;
+    }
 }

@@ -6,6 +6,7 @@
 #include "graph/editors/YGraphEditor.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YPopupMenu.h"
+#include "gui/drawing/fonts/YFont.h"
 #include "gui/generator/YSignalWaveViewer.h"
 #include "gui/values/controls/YRotaryControl.h"
 #include "platform/window/WindowCore.h"
@@ -309,4 +310,24 @@ TEST_F(GeneratorEditors, CtrlWithTheViewersRightClickResetsThePhaseWithoutTheMen
     EXPECT_EQ(e.GetGenerator().editedSettings.Phase, 0.0);
     EXPECT_EQ(e.GetGenerator().activeSettings.Phase, 0.0);
     EXPECT_EQ(e.GetSignalTypeMenu(), nullptr);
+}
+
+TEST_F(GeneratorEditors, TheHarmonicCountIsAStepRotatorShowingItsCountWhole) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    ClickOn(e.harmonicsButton);
+    ASSERT_TRUE(e.harmonicsPanel->IsVisible());
+    window->LayoutWindow();
+    // A compact value button: no knob picture for the count to stand on.
+    YRotaryControl* rotator = e.harmonicsRotator;
+    EXPECT_EQ(rotator->GetControlType(), YControl::kValue);
+    auto& style = dynamic_cast<YStyle&>(rotator->GetStyle());
+    const YFontFace* face = style.GetFont(rotator->GetFontIndex(), rotator, 0).GetFace();
+    ASSERT_NE(face, nullptr);
+    EXPECT_GE(rotator->GetSize().height, face->GetLineHeight());
+    const YRect panel = e.harmonicsPanel->GetRectInWindow();
+    const YRect own = rotator->GetRectInWindow();
+    EXPECT_GE(own.left, panel.left);
+    EXPECT_LE(own.right, panel.right);
+    EXPECT_GE(own.top, panel.top);
+    EXPECT_LE(own.bottom, panel.bottom);
 }

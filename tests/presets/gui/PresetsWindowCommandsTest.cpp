@@ -6,6 +6,7 @@
 #include "core/values/YRandomState.h"
 #include "gui/controls/YEdit.h"
 #include "gui/drawing/fonts/YFont.h"
+#include "gui/style/YCaptionBar.h"
 #include "gui/style/YStyle.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "support/GoldenPictures.h"
@@ -325,4 +326,36 @@ TEST_F(PresetCommands, CaptionButtonTextsFitTheirCaptionBands) {
         }
     }
     EXPECT_GE(buttons, 6);
+}
+
+TEST_F(PresetCommands, TheFoldedInformationFieldKeepsItsCaptionBandAndOpensAgain) {
+    window->CreateWindow(window->GetCaption(), {});
+    LayOut({820, 480});
+    YEdit* info = window->GetInformationField();
+    ASSERT_TRUE(info->IsCollapsed());
+    YCaptionBar* bar = YCaptionBar::Find(*info);
+    ASSERT_NE(bar, nullptr);
+    YControl* band = bar->GetPanel();
+    ASSERT_NE(band, nullptr);
+    // Folded, the field is its caption band: tall enough for the text of a small caption (font 3,
+    // "small") and for its buttons.
+    auto& style = dynamic_cast<YStyle&>(info->GetStyle());
+    const YFontFace* face = style.GetFont(3, band, 0).GetFace();
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(band->IsVisible());
+    EXPECT_GE(band->GetSize().height, face->GetLineHeight());
+    EXPECT_GE(info->GetSize().height, band->GetSize().height);
+    YControl* expand = bar->GetStandardButton(YCaptionBar::kCollapse);
+    ASSERT_NE(expand, nullptr);
+    ASSERT_TRUE(expand->IsShownInTree());
+    const YPoint at = expand->GetOffsetInParent();
+    EXPECT_GE(at.y, 0);
+    EXPECT_LE(at.y + expand->GetSize().height, band->GetSize().height);
+    EXPECT_GT(expand->GetSize().height, 0);
+    const int32_t folded = info->GetSize().height;
+
+    info->OnCaptionAction(YControl::kCaptionCollapse);
+    LayOut({820, 480});
+    EXPECT_FALSE(info->IsCollapsed());
+    EXPECT_GT(info->GetSize().height, folded + 40);
 }

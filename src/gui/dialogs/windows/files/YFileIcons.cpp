@@ -17,6 +17,13 @@ namespace {
 constexpr int32_t kSide = 32;
 constexpr uint8_t kDrawingMarkLarge = 2;
 
+// Large pictures are drawn at twice the size they are shown at, like the style's images: a row
+// shows them at half their pixels (scaled with the window), so a 32-pixel picture fits a row.
+void MarkLarge(YBitmap& bitmap) {
+    bitmap.SetDrawingMark(kDrawingMarkLarge);
+    bitmap.SetSizeDivisor(2);
+}
+
 // Case-insensitive keys: the paths of the ".directoryicon" files.
 struct NoCaseLess {
     bool operator()(const YString& a, const YString& b) const { return a.CompareNoCase(b) < 0; }
@@ -44,7 +51,7 @@ std::unique_ptr<YBitmap> DrawBuiltIn(YFileIconRole role) {
                 inside = y >= 2 && y < 30 && x >= 6 && x < 26 && !(x >= 20 && y < 2 + (x - 20) + 1);
             bitmap->PixelAt(x, y) = inside ? colour : YColor::FromArgb(0);
         }
-    bitmap->SetDrawingMark(kDrawingMarkLarge);
+    MarkLarge(*bitmap);
     return bitmap;
 }
 
@@ -69,7 +76,7 @@ const YBitmap* FolderIcon(const YString& path, bool& found) {
                 auto bitmap = std::make_unique<YBitmap>();
                 bitmap->LoadFromFile(candidate);
                 if (bitmap->GetWidth() > kMaxFolderIconSide || bitmap->GetHeight() > kMaxFolderIconSide) return nullptr;
-                if (bitmap->GetWidth() >= 20) bitmap->SetDrawingMark(kDrawingMarkLarge);
+                if (bitmap->GetWidth() >= 20) MarkLarge(*bitmap);
                 return icons.emplace(candidate, std::move(bitmap)).first->second.get();
             } catch (const YException&) {
                 return nullptr;
