@@ -293,7 +293,11 @@ void WindowRun::ScriptNextDialog(std::vector<DialogStep> steps) { m_scripts.push
 
 namespace {
 
-YDirectoryTree* FolderTreeOf(YControl& dialog) { return dynamic_cast<YDirectoryTree*>(FindNamed(dialog, "Folders")); }
+// The folder tree of the folder chooser ("Folders") or of a path edit's selector ("tree").
+YDirectoryTree* FolderTreeOf(YControl& dialog) {
+    if (auto* tree = dynamic_cast<YDirectoryTree*>(FindNamed(dialog, "Folders"))) return tree;
+    return dynamic_cast<YDirectoryTree*>(FindNamed(dialog, "tree"));
+}
 
 // The middle of a row of the tree, right of its expander (control coordinates).
 YPoint RowPoint(YDirectoryTree& tree, int32_t row) {
