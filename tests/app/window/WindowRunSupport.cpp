@@ -62,6 +62,11 @@ public:
             Stop();
             return;
         }
+        // A dialog that ended after an action has taken the whole script.
+        if (m_acted && !m_dialog.IsRunningModal()) {
+            Stop();
+            return;
+        }
         // Clicks need the window on the server and laid out.
         if (!m_dialog.HasSystemWindow() || !m_dialog.IsRunningModal()) return;
         if (std::chrono::steady_clock::now() > m_end) {
@@ -78,7 +83,10 @@ public:
             if (step.action) step.action(m_dialog);
             return;
         }
-        if (!step.done || step.done(m_dialog)) {
+        // A last step without a check of its own is done when the dialog ends (above); until then
+        // its click is repeated like any other.
+        const bool last = m_index + 1 == m_steps.size();
+        if (step.done ? step.done(m_dialog) : !last) {
             ++m_index;
             m_acted = false;
         } else if (std::chrono::steady_clock::now() - m_actedAt > kRetryAfter) {
