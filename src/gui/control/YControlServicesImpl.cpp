@@ -37,7 +37,12 @@ public:
     }
     void UpdateCursor(YControl* window) override { YControl::UpdateCursor(window); }
     bool IsInModalScope(YControl* window) override { return InModalScope(window); }
-    void ActivateWindow(YControl* window) override { window->ActivateWindow(); }
+    // While a modal run lasts, a window it blocks hands its activation on to the modal window, so a
+    // late focus change on the display never raises the owner over the dialog it waits for.
+    void ActivateWindow(YControl* window) override {
+        if (!InModalScope(window)) window = CurrentModalWindow();
+        window->ActivateWindow();
+    }
     YWindowPoint GetWindowMousePosition(YControl* window) override {
         YWindowPoint point;
         if (YWin32WindowSystem* backEnd = GetBackEnd(); backEnd && window->HasSystemWindow())

@@ -280,10 +280,7 @@ std::vector<std::string> FilesBelow(const std::string& folder) {
 // Offline data prepared on the first home through the settings tab's offline panel (its folder
 // chosen in the folder chooser, one addon chosen in the addon list), then loaded in a second home
 // that has no server, and a plug-in installed from it.
-// Disabled: about one run in three, the click on the "Do you really want to prepare" box never ends
-// the box (its script times out), alone as well as beside other runs. Run it by hand with
-// --gtest_also_run_disabled_tests until the lost click is found.
-TEST_F(WindowRunJobs, DISABLED_OfflineDataPreparedThenInstalledFromInASecondHome) {
+TEST_F(WindowRunJobs, OfflineDataPreparedThenInstalledFromInASecondHome) {
     ShowDialogsAsWindows();
     YMainWindow& window = Open();
     ShowPage(kSettingsPage);
