@@ -27,9 +27,7 @@ public:
     bool PaintElement(YDrawer& drawer, uint8_t state) override;
     void PaintContent(YDrawer& drawer) override;
 
-    // The other dimension for a plastic control: the width for a height (byHeight) or the height for
-    // a width.
-    virtual int32_t ComputePlasticSize(bool byHeight, int32_t size);
+    int32_t ComputePlasticSize(bool byHeight, int32_t size) override;
     // Drops what the style prepared for the control; the icon is rendered again afterwards.
     virtual void ReleaseStyleResources();
     // Called with every new caption; nothing here.

@@ -327,6 +327,11 @@ void YControl::ExecuteOnChange() {
 
 void YControl::GetContentSize(int32_t& width, int32_t& height) { width = height = 0; }
 
+int32_t YControl::ComputePlasticSize(bool /*byHeight*/, int32_t /*size*/) {
+    throw YException(YString("Service \"compute plastic control size\" is not implemented."),
+                     YErrorCode::ServiceNotProvided);
+}
+
 uint8_t YControl::GetPaintState() const {
     uint8_t state = 0;
     if (IsEnabledInTree()) state |= kPaintEnabled;

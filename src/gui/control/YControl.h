@@ -251,6 +251,9 @@ public:
     // Reads the common attributes and creates the children of the sub-items in order.
     virtual void LoadDescription(const YXMLItem& item);
     virtual void GetContentSize(int32_t& width, int32_t& height);
+    // The other dimension of a plastic control: the width for a height (byHeight) or the height for
+    // a width. Controls without a text to measure do not provide it.
+    virtual int32_t ComputePlasticSize(bool byHeight, int32_t size);
     virtual uint8_t GetPaintState() const;
     virtual bool PaintElement(YDrawer& drawer, uint8_t state);
     virtual void PaintContent(YDrawer& drawer);
@@ -523,6 +526,8 @@ private:
     static int32_t RouteMouse(YControl* window, YControlMessage& message);
     static void PaintTree(YControl* control, YDrawer& drawer, const YRect& dirty, bool full);
     void InvalidateMinimalSizes();
+    // The height the control takes when its height does not stretch, at the width it was given.
+    int32_t UnstretchedHeight(int32_t minimalHeight, int32_t width);
     void NotifyClosed();
 
     std::shared_ptr<char> m_alive = std::make_shared<char>(0);

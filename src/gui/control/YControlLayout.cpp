@@ -59,6 +59,15 @@ YSize YControl::GetMinimalSize() {
     return need;
 }
 
+// A plastic control's height follows its text at the width it was given; others keep their minimum.
+int32_t YControl::UnstretchedHeight(int32_t minimalHeight, int32_t width) {
+    if (!plastic) return minimalHeight;
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
+    GetStyle().GetFrameExtra(*this, frameWidth, frameHeight);
+    return std::max(minimalHeight, ComputePlasticSize(false, std::max(width - frameWidth, 0)) + frameHeight);
+}
+
 void YControl::PlaceInRectangle(const YRect& rect) {
     const int32_t borderX = GetBorderX();
     const int32_t borderY = GetBorderY();
@@ -67,7 +76,7 @@ void YControl::PlaceInRectangle(const YRect& rect) {
     const YSize minimal = GetMinimalSize();
     const int32_t width = layoutRatioX > 0 ? availableWidth : std::min(minimal.width, availableWidth);
     const int32_t height =
-        GetStretchRatioY() > 0 ? availableHeight : std::min(minimal.height, availableHeight);
+        GetStretchRatioY() > 0 ? availableHeight : std::min(UnstretchedHeight(minimal.height, width), availableHeight);
     int32_t x = rect.left + borderX + (availableWidth - width) / 2;
     int32_t y = rect.top + borderY + (availableHeight - height) / 2;
     if (layoutPlacement & 1)

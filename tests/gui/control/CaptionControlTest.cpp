@@ -1,6 +1,7 @@
 // Caption controls: measuring, icons made from glyph strings, shared captions, clipping, and a window
 // of caption controls painted on an X server and headless, both equal to the kept picture.
 
+#include "ControlTestSupport.h"
 #include "HeadlessWindows.h"
 #include "PaintStyle.h"
 
@@ -112,6 +113,36 @@ TEST_F(CaptionControls, TheContrastFillStandsOutFromStyleColourOne) {
     }
 }
 
+
+// A plastic control that does not stretch in height takes the height of all its text's lines at the
+// width it was given, not one line; a plain control has no text to measure and says so.
+TEST_F(CaptionControls, APlasticControlTakesTheHeightOfAllItsLines) {
+    YSharedText markup;
+    markup.Edit().SetMarkup(YString("<center>Strings<p>Lush strings<p>for every stage"));
+    auto* info = new YCaptionControl(window.get(), YString("info"), markup);
+    info->layoutRatioX = 100;
+    info->layoutRatioY = 0;
+    info->plastic = true;
+    window->SetClientControl(info);
+    window->SetSize({120, 300});
+    window->LayoutWindow();
+
+    const int32_t wrapped = info->ComputePlasticSize(false, info->GetSize().width);
+    EXPECT_EQ(info->GetSize().height, wrapped);
+    EXPECT_GE(wrapped, 3 * info->GetMinimalSize().height);
+
+    info->plastic = false;
+    window->LayoutWindow();
+    EXPECT_EQ(info->GetSize().height, info->GetMinimalSize().height);
+
+    YControl plain(window.get(), YString("plain"));
+    try {
+        plain.ComputePlasticSize(false, 100);
+        ADD_FAILURE() << "a plain control measured a text";
+    } catch (const YException& e) {
+        EXPECT_EQ(Narrow(e.GetMessage()), "Service \"compute plastic control size\" is not implemented.");
+    }
+}
 namespace {
 // A window of caption controls on the window system, with or without an X server behind it.
 class CaptionWindow : public ::testing::Test {
