@@ -12,12 +12,15 @@
 #include "system/module/YSystem.h"
 
 #include "SystemTestSupport.h"
+#include "support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -92,6 +95,9 @@ TEST(YFrameworkGlobals, EachFileTypeListHoldsOneEntry) {
     }
 }
 
+// Where a started copy of this suite writes the generator's state at its start (see below).
+constexpr char kSeedReportVariable[] = "KW_TEST_START_SEED_FILE";
+
 TEST(YFrameworkGlobals, RandomStateIsSeededFromTheMillisecondClock) {
     // The generator that the program draws from carries the seed (one state, not a copy beside
     // it). The seed was read before the snapshot's last reading of the same clock, and not long
@@ -99,6 +105,37 @@ TEST(YFrameworkGlobals, RandomStateIsSeededFromTheMillisecondClock) {
     const uint32_t age = g_start.clock - static_cast<uint32_t>(g_start.randomState);
     EXPECT_LT(g_start.randomState, uint64_t{1} << 32);
     EXPECT_LT(age, 60000u);
+    if (const char* report = std::getenv(kSeedReportVariable)) std::ofstream(report) << g_start.randomState;
+}
+
+// The seed of a fresh start of this executable, read back from its report.
+std::string StartSeedOfAFreshRun(const std::string& report) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv(kSeedReportVariable, report.c_str(), 1);
+        ::execl("/proc/self/exe", "system_tests",
+                "--gtest_filter=YFrameworkGlobals.RandomStateIsSeededFromTheMillisecondClock",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::ifstream in(report);
+    std::string seed;
+    in >> seed;
+    return seed;
+}
+
+TEST(YFrameworkGlobals, TwoStartsDrawDifferentSequences) {
+    // Two starts of the program, the second after the first has ended, begin at different states
+    // and so draw different sequences.
+    YTempFolder temp;
+    const std::string first = StartSeedOfAFreshRun(temp / "first");
+    const std::string second = StartSeedOfAFreshRun(temp / "second");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
 }
 
 TEST(YFrameworkGlobals, FixedCodecsBelongToTheSystemObject) {

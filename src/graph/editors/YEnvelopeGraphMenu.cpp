@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "core/YLockGuard.h"
+#include "core/values/YRandomState.h"
 #include "graph/editors/YEnvelopeGraph.h"
 #include "graph/editors/YEnvelopeEditor.h"
 #include "graph/editors/YEnvelopeKindValue.h"
@@ -29,11 +30,9 @@ using namespace yenvelopeflags;
 
 namespace {
 
-// The program-wide 48-bit generator the envelope code draws from.
+// A draw of the program's generator, the top value folded to 0 so that a scaled draw stays below 2.
 uint32_t NextRandom() {
-    static uint64_t state = 0x1234ABCD330EULL;
-    state = (state * 0x5DEECE66DULL + 11) & ((uint64_t{1} << 48) - 1);
-    const auto r = static_cast<uint32_t>(state >> 16);
+    const uint32_t r = GetRandomState().Draw();
     return r == 0xFFFFFFFFu ? 0 : r;
 }
 

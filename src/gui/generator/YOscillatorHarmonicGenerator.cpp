@@ -2,6 +2,7 @@
 
 #include "audio/generator/YSignalGenerator.h"
 #include "core/YException.h"
+#include "core/values/YRandomState.h"
 #include "graph/editors/YGraphEditor.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YButton.h"
@@ -17,7 +18,6 @@
 #include "xml/YXMLItem.h"
 
 #include <cstdint>
-#include <mutex>
 
 namespace {
 
@@ -30,15 +30,6 @@ YPanel* AddPanel(YControl& window, YLayout& layout, const char* name, const char
     panel->SetHelpText(YString::FromCString(help));
     layout.AddChild(panel);
     return panel;
-}
-
-// The program-wide random generator's next draw: 32 bits of a 48-bit linear congruence.
-uint32_t NextRandom() {
-    static std::mutex lock;
-    static uint64_t state = 0x1234ABCD330Eull;
-    std::lock_guard<std::mutex> guard(lock);
-    state = (state * 0x5DEECE66Dull + 11) & ((1ull << 48) - 1);
-    return static_cast<uint32_t>(state >> 16);
 }
 
 bool HasContent(const YSampleBuffer& sample) { return sample.GetLength() > 0 && sample.GetChannelCount() > 0; }
@@ -214,7 +205,7 @@ void YOscillatorHarmonicGenerator::OnParameterChange() {
 }
 
 void YOscillatorHarmonicGenerator::OnNewSeedClick() {
-    const uint32_t value = NextRandom();
+    const uint32_t value = GetRandomState().Draw();
     m_generator.Seed = value == 0xFFFFFFFFu ? 0 : value;
     RebuildHarmonics(true);
 }

@@ -3,6 +3,7 @@
 #include "audio/generator/YNumberedLists.h"
 #include "audio/generator/YSignalGenerator.h"
 #include "audio/shapes/YBuiltInShapes.h"
+#include "core/values/YRandomState.h"
 #include "graph/YEnvelope.h"
 #include "graph/editors/YGraphEditor.h"
 #include "gui/control/YCaptionButton.h"
@@ -16,21 +17,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
 
 namespace {
 
-// The program-wide random generator: 32 bits of a 48-bit linear congruence.
-uint32_t NextRandom() {
-    static std::mutex lock;
-    static uint64_t state = 0x5DEECE66Dull;
-    std::lock_guard<std::mutex> guard(lock);
-    state = (state * 0x5DEECE66Dull + 11) & ((1ull << 48) - 1);
-    return static_cast<uint32_t>(state >> 16);
-}
-
 double RandomUnit() {
-    const uint32_t output = NextRandom();
+    const uint32_t output = GetRandomState().Draw();
     return output == 0xFFFFFFFFu ? 0.0 : output / 4294967295.0;
 }
 
@@ -255,7 +246,8 @@ void YStepSequence::RandomizeValues() {
 void YStepSequence::RandomizeShapes() {
     if (!m_generator) return;
     const int32_t n = std::clamp(*m_count, 2, kMaxSteps);
-    for (int32_t i = 0; i < n; ++i) m_generator->Types[i] = static_cast<int32_t>(NextRandom() % kStepTypes);
+    for (int32_t i = 0; i < n; ++i)
+        m_generator->Types[i] = static_cast<int32_t>(GetRandomState().Draw() % kStepTypes);
     ApplyToGenerator();
 }
 

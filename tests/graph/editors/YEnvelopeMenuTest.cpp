@@ -5,6 +5,7 @@
 
 #include "GraphEditorTestSupport.h"
 #include "audio/buffer/YSampleBuffer.h"
+#include "core/values/YRandomState.h"
 #include "graph/editors/YEnvelopeGraph.h"
 #include "graph/editors/YEnvelopeGraphMenu.h"
 #include "graph/editors/YEnvelopeKindValue.h"
@@ -117,6 +118,19 @@ TEST_F(EnvelopeMenu, RandomizeMovesEveryFreePointWithinTheRange) {
         moved += i < 3 ? (std::fabs(y - 0.5) > 0 && std::fabs(y - 0.5) <= 0.1) : 0;
     }
     EXPECT_EQ(moved, 2) << "the selection is ignored: both inner points move";
+}
+
+TEST_F(EnvelopeMenu, RandomizeDrawsFromTheProgramsGenerator) {
+    SetPoints({{0, 0.0}, {0.5, 0.5}, {1, 1}}, {kYFixed, 0, kYFixed});
+    Open({1});
+    uint64_t state = 0x13579BDF2468ull;
+    GetRandomState().SetState(state);
+    menu->OnRandomize();
+    state = (state * 25214903917ull + 11) % (uint64_t{1} << 48);
+    EXPECT_DOUBLE_EQ(e.GetPoint(1).y,
+                     0.5 + 0.1 * (e.MaxY - e.MinY) *
+                               (static_cast<uint32_t>(state >> 16) * 4.656612874161595e-10 - 1));
+    EXPECT_EQ(GetRandomState().GetState(), state);
 }
 
 TEST_F(EnvelopeMenu, PropertyTogglesWriteEveryTarget) {

@@ -5,6 +5,7 @@
 
 #include "graph/editors/YEnvelopeEditor.h"
 #include "graph/editors/YGraphEditor.h"
+#include "core/values/YRandomState.h"
 #include "gui/values/controls/YEnableButton.h"
 #include "gui/controls/YButton.h"
 #include "gui/generator/YOscillatorAdvancedSettings.h"
@@ -268,6 +269,29 @@ TEST_F(GeneratorEditors, RandomValuesKeepToTheQuantizationLevels) {
         const double v = g.editedSettings.StepValues[i];
         EXPECT_TRUE(v == -1 || v == -0.5 || v == 0 || v == 0.5 || v == 1) << v;
     }
+}
+
+// Random steps and a new harmonic seed are draws of the program's one generator, so a fixed state
+// gives the draws of its rule (state * 0x5DEECE66D + 11 modulo 2^48, bits 16 to 47).
+TEST_F(GeneratorEditors, RandomStepsAndSeedsAreDrawsOfTheProgramsGenerator) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YSignalGenerator& g = e.GetGenerator();
+    g.StepItemCount = 8;
+    uint64_t state = 0x2468ACE13579ull;
+    const auto next = [&state] {
+        state = (state * 25214903917ull + 11) % (uint64_t{1} << 48);
+        return static_cast<uint32_t>(state >> 16);
+    };
+    GetRandomState().SetState(state);
+    YStepSequence steps(e);
+    steps.RandomizeShapes();
+    for (int32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(g.Types[i], static_cast<int32_t>(next() % YStepSequence::kStepTypes)) << i;
+    YOscillatorHarmonicGenerator harmonics(g, &e);
+    GetRandomState().SetState(state);
+    harmonics.OnNewSeedClick();
+    EXPECT_EQ(g.Seed, static_cast<int64_t>(next()));
+    EXPECT_EQ(GetRandomState().GetState(), state);
 }
 
 TEST_F(GeneratorEditors, ClosingTheEditorWithEveryWindowOpenIsClean) {
