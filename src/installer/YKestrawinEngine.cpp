@@ -33,8 +33,10 @@ const char YKestrawinEngine::kRetryQuestion[] =
     "installer and installation again. You can also try to use the repair installaton function. If it won't "
     "help, please contact our support.<p><p><i>Error: {1}";
 
+// The processor's index is named from the global namespace: unqualified, a member of the same name
+// would take the call and read the member still being initialised.
 YKestrawinEngine::YKestrawinEngine()
-    : m_kernelVersion("17.00.00"), m_architectureIndex(std::clamp(GetArchitectureIndex(), 0, 8)),
+    : m_kernelVersion("17.00.00"), m_architectureIndex(::GetArchitectureIndex()),
       m_retryQuestion(YString::FromCString(kRetryQuestion)),
       m_componentInstaller(std::make_unique<YComponentInstaller>(this)),
       m_headless(std::make_unique<YHeadlessApplication>()) {
@@ -160,7 +162,5 @@ std::vector<YPackageItem*> YKestrawinEngine::GetInstallItemList() const {
 }
 
 void YKestrawinEngine::DeletePackageItems() { m_installItems.clear(); }
-
-int32_t YKestrawinEngine::ArchitectureIndexForLevel(int32_t level) { return std::clamp(level - 1, 0, 8); }
 
 void YKestrawinEngine::SetArchitectureIndex(int32_t index) { m_architectureIndex = std::clamp(index, 0, 8); }

@@ -257,10 +257,10 @@ public:
     void SetRestricted(bool value) { m_restricted = value; }
     YStringArray& GetSilentPluginNames() { return m_silentPluginNames; }
 
-    // The architecture index: the instruction-set level minus 1, limited to 0 to 8.
-    int32_t GetArchitectureIndex() const { return m_architectureIndex; }
+    // The engine chooses the processor-specific variants for this machine's architecture index,
+    // read once at construction; setting another index (limited to 0 to 8) chooses them as on a
+    // machine of that level.
     void SetArchitectureIndex(int32_t index);
-    static int32_t ArchitectureIndexForLevel(int32_t level);
 
     // The kernel version that plug-ins are compared with ("17.00.00" by default).
     YString& GetKernelVersion() { return m_kernelVersion; }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 
 using namespace apptest;
 namespace fs = std::filesystem;
@@ -13,8 +16,10 @@ namespace {
 
 // The demo set on a private nginx, named as the program's server.
 struct DemoServer {
-    explicit DemoServer(Sandbox& sandbox, const std::string& version = "17.03.01") {
+    explicit DemoServer(Sandbox& sandbox, const std::string& version = "17.03.01",
+                        bool kernelVariants = false) {
         kwtest::DemoOptions options;
+        options.kernelVariants = kernelVariants;
         options.root = nginx.Root();
         options.serverUrl = nginx.Url("");
         options.version = version;
@@ -69,4 +74,80 @@ TEST(SilentRun, InstallsTheDemoSetAndUninstallsIt) {
     for (const kwtest::DemoFile& file : server.files)
         EXPECT_EQ(fs::exists(sandbox.BaseFolder(file.base) + "/" + file.path), file.base == "documents")
             << file.path << "\n" << sandbox.Log();
+}
+
+namespace {
+
+// The instruction sets of the program's report with the /proc/cpuinfo flags that each needs, in
+// level order (level 2 for "SSE2" to 9 for "AVX512"). The kernel lists a set only when the operating
+// system saves its registers, which is what the program tests too.
+struct ReportedSet {
+    const char* label;
+    std::vector<const char*> flags;
+};
+const ReportedSet kReportedSets[] = {{"SSE2", {"sse2"}},
+                                     {"SSE3", {"pni"}},
+                                     {"SSS3", {"ssse3"}},
+                                     {"SSE41", {"sse4_1"}},
+                                     {"SSE42", {"sse4_2", "popcnt"}},
+                                     {"AVX", {"avx"}},
+                                     {"AVX2", {"avx2", "fma"}},
+                                     {"AVX512", {"avx512f", "avx512dq", "avx512bw", "avx512vl"}}};
+
+std::vector<std::string> CpuFlags() {
+    std::istringstream info(ReadFile("/proc/cpuinfo"));
+    std::string line;
+    while (std::getline(info, line)) {
+        if (line.rfind("flags", 0) != 0) continue;
+        std::istringstream words(line.substr(line.find(':') + 1));
+        return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    }
+    return {};
+}
+
+} // namespace
+
+// Against a server that offers a build below AVX2 and one from AVX2 on, a silent run installs the
+// build for this processor, and its log names this processor's architecture index and the
+// instruction sets it has, as the kernel's own flags tell them.
+TEST(SilentRun, InstallsTheKernelBuildOfThisProcessor) {
+    const std::vector<std::string> flags = CpuFlags();
+    ASSERT_FALSE(flags.empty());
+    const auto has = [&flags](const ReportedSet& set) {
+        return std::all_of(set.flags.begin(), set.flags.end(), [&flags](const char* flag) {
+            return std::find(flags.begin(), flags.end(), flag) != flags.end();
+        });
+    };
+    // Each level needs every set below it; x86-64 always has level 1 (SSE).
+    int level = 1;
+    while (level - 1 < static_cast<int>(std::size(kReportedSets)) && has(kReportedSets[level - 1])) ++level;
+    const int index = level - 1;
+
+    Sandbox sandbox;
+    DemoServer server(sandbox, "17.03.01", true);
+    ASSERT_EQ(RunProgram(sandbox, {"/silent"}), 0) << sandbox.Log();
+    const std::string log = sandbox.Log();
+    EXPECT_TRUE(LogHas(log, "\nDetected architecture index: " + std::to_string(index) + "\r\n")) << log;
+    for (int i = 0; i < static_cast<int>(std::size(kReportedSets)); ++i) {
+        const std::string answer =
+            i + 2 <= level ? "<cgreen>yes (not fully used)</cgreen>" : "<cred>no</cred>";
+        EXPECT_TRUE(LogHas(log, std::string(kReportedSets[i].label) + ": " + answer + "\n<p>"))
+            << kReportedSets[i].label << "\n"
+            << log;
+    }
+    EXPECT_TRUE(
+        LogHas(log, std::string("Using kernel type: ") + (index >= 7 ? "archmin=avx2" : "archmax=avx2")))
+        << log;
+    EXPECT_FALSE(LogHas(log, "Trying to use most suitable executables")) << log;
+
+    // The chosen build is installed, the other one is not.
+    EXPECT_EQ(ReadFile(sandbox.BaseFolder("documents") + "/" + kwtest::kDemoKernelBuildFile),
+              index >= 7 ? "AVX2" : "SSE2");
+    const std::vector<std::string> states = ListFiles(sandbox.DataFolder() + "/Uninstall");
+    const auto installed = [&states](const std::string& package) {
+        return std::find(states.begin(), states.end(), package + ".state") != states.end();
+    };
+    EXPECT_EQ(installed("VIDErazave_binx64avx2"), index >= 7) << log;
+    EXPECT_EQ(installed("VIDErazave_binx64sse2"), index < 7) << log;
+    EXPECT_TRUE(installed("VIDErazave_binx64")) << log;
 }

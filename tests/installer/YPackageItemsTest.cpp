@@ -1,6 +1,7 @@
 #include "InstallerTestSupport.h"
 
 #include "core/YException.h"
+#include "core/YProcessor.h"
 #include "installer/YPackageItem.h"
 #include "installer/YPluginEntry.h"
 #include "installer/YVersionText.h"
@@ -17,19 +18,25 @@ std::string Attr(YXMLItem& item, const char* name) {
     return ToUtf8(item.GetCachedAttribute().ToText());
 }
 
-// An engine with the example definition and database loaded and the package items built for
-// one architecture index.
+// An engine with the example definition and database loaded and the package items built for this
+// machine.
 struct ExampleEngine : TestEngine {
-    explicit ExampleEngine(int32_t index, const std::string& definition = kwtest::ExampleInstallerDefinitionXml()) {
+    explicit ExampleEngine(const std::string& definition = kwtest::ExampleInstallerDefinitionXml()) {
         kwtest::ParseXML(definition, GetInstallerDefinition());
         kwtest::ParseXML(kwtest::ExampleDatabaseXml(), GetPackageDatabase());
-        SetArchitectureIndex(index);
         BuildPackageItems();
+    }
+    // The same items chosen as on a machine of another architecture index.
+    ExampleEngine& BuildFor(int32_t index) {
+        SetArchitectureIndex(index);
+        log.clear();
+        BuildPackageItems();
+        return *this;
     }
 };
 
 TEST(PackageDatabase, ExamplePackagesGetTheirNamesAndAddresses) {
-    ExampleEngine engine(7);
+    ExampleEngine engine;
     const auto& items = engine.GetInstallItems();
     ASSERT_EQ(items.size(), 4u);
     const char* names[] = {"VIDErazave_binx64", "VIDErazave_binx64avx2", "Presets_Bass Synth", "x_VIDERAZAVE_y"};
@@ -57,6 +64,16 @@ TEST(PackageDatabase, ExamplePackagesGetTheirNamesAndAddresses) {
     EXPECT_EQ(engine.GetPackageSettings().GetSubItemCount(), 4);
 }
 
+// A new engine takes this processor's architecture index: the log names it and one kernel variant is
+// chosen for it.
+TEST(PackageDatabase, NewEngineChoosesForThisProcessor) {
+    ExampleEngine engine;
+    const int index = ArchitectureIndexFromLevel(GetCPUInstructionLevel());
+    EXPECT_TRUE(engine.Logged("\nDetected architecture index: " + std::to_string(index)));
+    EXPECT_EQ(Attr(*engine.GetInstallItems()[0]->GetItemNode(), "archenabled"), index < 7 ? "1" : "0");
+    EXPECT_EQ(Attr(*engine.GetInstallItems()[1]->GetItemNode(), "archenabled"), index < 7 ? "0" : "1");
+}
+
 TEST(PackageDatabase, ArchitectureChoiceByProcessorLevel) {
     // level -> index, and which of the two kernel variants (up to AVX2, from AVX2 on) is enabled.
     struct Case {
@@ -66,8 +83,9 @@ TEST(PackageDatabase, ArchitectureChoiceByProcessorLevel) {
     } cases[] = {{0, 0, "1", "0"}, {1, 0, "1", "0"}, {2, 1, "1", "0"}, {5, 4, "1", "0"}, {7, 6, "1", "0"},
                  {8, 7, "0", "1"}, {9, 8, "0", "1"}};
     for (const Case& c : cases) {
-        EXPECT_EQ(YKestrawinEngine::ArchitectureIndexForLevel(c.level), c.index) << c.level;
-        ExampleEngine engine(YKestrawinEngine::ArchitectureIndexForLevel(c.level));
+        EXPECT_EQ(ArchitectureIndexFromLevel(c.level), c.index) << c.level;
+        ExampleEngine engine;
+        engine.BuildFor(ArchitectureIndexFromLevel(c.level));
         EXPECT_EQ(Attr(*engine.GetInstallItems()[0]->GetItemNode(), "archenabled"), c.below) << c.level;
         EXPECT_EQ(Attr(*engine.GetInstallItems()[1]->GetItemNode(), "archenabled"), c.from) << c.level;
         EXPECT_EQ(Attr(*engine.GetInstallItems()[2]->GetItemNode(), "archenabled"), "<none>");
@@ -87,7 +105,8 @@ TEST(PackageDatabase, BoundsMacAndMismatchFallback) {
       <files path="VIDErazave/k1" name="Kernel" archmax="avx2" archmin="SSE2"/>
       <files path="VIDErazave/k2" name="kernel" archmin="avx2" archmax="sse2"/>
     </installer>)";
-    ExampleEngine engine(8, definition); // AVX-512: "a" no, "b" yes, k1 no, k2 no (max below min)
+    ExampleEngine engine(definition);
+    engine.BuildFor(8); // AVX-512: "a" no, "b" yes, k1 no, k2 no (max below min)
     const auto& items = engine.GetInstallItems();
     EXPECT_EQ(Attr(*items[0]->GetItemNode(), "archenabled"), "0");
     EXPECT_EQ(Attr(*items[1]->GetItemNode(), "archenabled"), "1");
@@ -95,7 +114,8 @@ TEST(PackageDatabase, BoundsMacAndMismatchFallback) {
     EXPECT_EQ(Attr(*items[3]->GetItemNode(), "archenabled"), "0");
     EXPECT_EQ(Attr(*items[4]->GetItemNode(), "archenabled"), "<none>");
     // One match ("b") would be enough; here index 5 adds "a" and k1: several match.
-    ExampleEngine several(5, definition);
+    ExampleEngine several(definition);
+    several.BuildFor(5);
     bool reported = false;
     for (const std::string& line : several.log)
         reported |= line.rfind("Internal installer error - more than one executable matches", 0) == 0;
@@ -107,7 +127,7 @@ TEST(PackageDatabase, BoundsMacAndMismatchFallback) {
 
 TEST(PackageDatabase, PathsThatLeaveTheDownloadTreeAreRefused) {
     for (const char* path : {"../x", "a/../../b", "/etc/x", "C:/x", "a\\b", "a//b", "."}) {
-        ExampleEngine engine(7);
+        ExampleEngine engine;
         kwtest::ParseXML(std::string("<installer><files path=\"") + path + "\"/></installer>",
                          engine.GetInstallerDefinition());
         try {
