@@ -549,7 +549,7 @@ void YListBox::LoadWindowState(const YXMLItem& item) {
     }
 }
 
-void YListBox::UpdateStyle() {
+void YListBox::OnStyleChanged() {
     m_moveStart = m_moveTarget = -1;
     RefreshFromModel();
 }

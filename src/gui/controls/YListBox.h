@@ -139,7 +139,7 @@ public:
     void SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
     // After the style changed: no row move in progress, then a refresh.
-    void UpdateStyle();
+    void OnStyleChanged() override;
     // The help lines of the list ("controlname", one "controlitem" per line).
     void SaveHelpText(YXMLItem& item) const;
 

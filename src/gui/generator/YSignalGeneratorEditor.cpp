@@ -249,7 +249,7 @@ void YSignalGeneratorEditor::Refresh() {
     UpdateModeControls();
 }
 
-void YSignalGeneratorEditor::UpdateStyle() {
+void YSignalGeneratorEditor::OnStyleChanged() {
     UpdateModeControls();
     m_generator->GetPresetManager().UpdatePresetBar();
     Refresh();

@@ -106,7 +106,7 @@ public:
     // --- Refresh, style, help, documentation, saved state ---
     void RefreshData(YNotifyEventArgs& arguments);
     void Refresh();
-    void UpdateStyle();
+    void OnStyleChanged() override;
     void SaveHelpText(YXMLItem& item);
     bool HasBuiltInHelp() const override { return true; }
     // The settings that pictures of the editor show: defaults, with the custom shape, the steps and

@@ -87,3 +87,14 @@ TEST_F(FileSelector, StepAndRandomButtonsStayInsideTheList) {
     selector.OnStepButton(1);
     EXPECT_EQ(activated, before);
 }
+
+TEST_F(FileSelector, AStyleChangeGivesTheTreeAndTheListTheSelectorsColour) {
+    YControl* window = MakeWindow("selector", {400, 300});
+    auto* selector = new YFileSelector(window, YString("files"), Y(root), nullptr, 0);
+    window->SetClientControl(selector);
+    selector->colorize = 0x80336699u;
+    // The window system re-applies the style to every window that uses it.
+    windows->UpdateStyle(&window->GetWindowStyle());
+    EXPECT_EQ(selector->GetTree()->colorize, 0x80336699u);
+    EXPECT_EQ(selector->GetList()->colorize, 0x80336699u);
+}

@@ -109,6 +109,20 @@ TEST_F(GeneratorEditors, ModeButtonsSwapThePanelsAndConvertEndsInHarmonics) {
     EXPECT_GT(magnitudes[1], 0.1f);
 }
 
+TEST_F(GeneratorEditors, AStyleChangeShowsTheModeTheGeneratorIsIn) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    e.GetGenerator().Mode = YSignalGenerator::kModeHarmonics;
+    ASSERT_TRUE(e.normalPanel->IsVisible());
+    // The window system re-applies the style to every window that uses it; the editor brings its
+    // mode controls up to date with the generator.
+    windows->UpdateStyle(&window->GetWindowStyle());
+    EXPECT_FALSE(e.normalPanel->IsVisible());
+    EXPECT_TRUE(e.harmonicsPanel->IsVisible());
+    EXPECT_TRUE(e.harmonicsButton->IsSwitched());
+    EXPECT_FALSE(e.normalButton->IsSwitched());
+    EXPECT_FALSE(e.convertButton->IsEnabled());
+}
+
 TEST_F(GeneratorEditors, AKnobEditReachesModelAndDocumentWithOneNotification) {
     YSignalGeneratorEditor& e = OpenEditor();
     const std::tuple<YKnob*, const char*, const char*> knobs[] = {

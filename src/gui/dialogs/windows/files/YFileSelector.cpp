@@ -18,6 +18,11 @@ namespace {
 constexpr uint8_t kOneLineCentred = 24;
 } // namespace
 
+void YFileSelector::OnStyleChanged() {
+    m_tree->colorize = colorize;
+    m_list->colorize = colorize;
+}
+
 YFileSelector::YFileSelector(YControl* parent, const YString& name, const YString& rootPath, YFileNameFilter* filter,
                              uint16_t options)
     : YControl(parent, name), m_filter(filter), m_options(options) {

@@ -34,6 +34,8 @@ public:
     // "Random": a file drawn from the program's random generator.
     void OnRandomButton();
     bool AcceptFiles(const YStringArray& paths) override;
+    // The tree and the list take the selector's colour again.
+    void OnStyleChanged() override;
 
     // A file was chosen by a double click or a step button.
     YControlCallbacks fileActivated;
