@@ -60,6 +60,7 @@ bool YKestrawin::CheckForPackageUpdates(bool fromOfflineData) {
         WriteLogLine(YString::FromCString(vst ? "Update: VST64 folder OK" : "Update: VST64 folder not set, disabling VST."));
     }
     YLockGuard guard(&m_itemListLock);
+    EndFailedRequest();
     if (IsSilent())
         SetJobFormats(vst && !IsRestricted(), true, !IsRestricted());
     else

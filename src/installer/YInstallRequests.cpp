@@ -41,6 +41,7 @@ void Queue(YInstallItem& item, bool redownload) {
 
 void YKestrawinEngine::InstallOrChangeSelected(bool reinstall, bool redownload) {
     YLockGuard guard(&m_itemListLock);
+    EndFailedRequest();
     if (RemovePreviousInstallation(reinstall)) return;
     if (m_operation.load() != kOperationNone) return;
 
@@ -224,6 +225,7 @@ void YKestrawinEngine::AskForRequiredPacks(YString pluginName) {
 
 void YKestrawinEngine::UninstallAll() {
     YLockGuard guard(&m_itemListLock);
+    EndFailedRequest();
     if (!m_uninstallRun) {
         bool reinstall = false;
         if (RemovePreviousInstallation(reinstall)) return;

@@ -221,14 +221,18 @@ void YKestrawinEngine::OnTimer() {
         else
             offlineFolderCreated.exchange(0);
     }
-    if (m_requestFailed.load() & 1) {
-        m_requestFailed.exchange(0);
-        YLockGuard guard(&m_itemListLock);
-        for (YPluginEntry* entry : m_pluginEntries) GetApplication().UpdatePluginRow(*entry);
-        m_operation.store(kOperationNone);
-        EnableControls(true);
-        SaveSettingsFiles();
-    }
+    EndFailedRequest();
+}
+
+void YKestrawinEngine::EndFailedRequest() {
+    // Read first without the lock: the poll must not wait for a worker step that holds it.
+    if (!(m_requestFailed.load() & 1)) return;
+    YLockGuard guard(&m_itemListLock);
+    if (!(m_requestFailed.exchange(0) & 1)) return;
+    for (YPluginEntry* entry : m_pluginEntries) GetApplication().UpdatePluginRow(*entry);
+    m_operation.store(kOperationNone);
+    EnableControls(true);
+    SaveSettingsFiles();
 }
 
 void YKestrawinEngine::OnJobFailed(const YException& failure) {
@@ -238,6 +242,13 @@ void YKestrawinEngine::OnJobFailed(const YException& failure) {
 
 void YKestrawinEngine::AbandonRequest(const YString& reason) {
     WriteLogLine(Cat("  Request stopped: ", reason));
+    // A failing download's back-off and count end with its request: the steps that follow (the
+    // user's addon files, the next request) would otherwise wait up to the longest back-off each.
+    if (m_failingItem) {
+        m_failingItem = nullptr;
+        m_failedAttempts = 0;
+        m_jobInterval.store(500);
+    }
     {
         YLockGuard guard(&m_itemListLock);
         for (const auto& item : m_installItems) {
@@ -253,9 +264,13 @@ void YKestrawinEngine::AbandonRequest(const YString& reason) {
             entry->SetUninstallRequested(false);
         }
         m_verifiedPackages.clear();
+        m_jobRunning.exchange(0);
+        // Raised while the queues are cleared, under the lock that a new request is started
+        // under: that request finds the failure pending and ends it first, so the GUI thread's
+        // next poll never takes the new request for the failed one.
+        if (!m_silent) m_requestFailed.exchange(1);
     }
     SetStatusInfo(reason, 0);
-    m_jobRunning.exchange(0);
     if (m_silent) {
         // No timer runs in a silent run: the request ends here, and with it the run. The rows
         // are refreshed before the settings are saved, so no "Install" mark is kept.
@@ -266,7 +281,5 @@ void YKestrawinEngine::AbandonRequest(const YString& reason) {
         }
         SaveSettingsFiles();
         RequestWorkerStop();
-        return;
     }
-    m_requestFailed.exchange(1);
 }

@@ -81,6 +81,11 @@ public:
     void SetJobInterval(int32_t milliseconds) { m_jobInterval.store(milliseconds); }
     // The GUI thread's 100 ms poll of the worker's flags.
     void OnTimer();
+    // GUI thread: closes a request that the worker abandoned (rows refreshed, no operation,
+    // controls enabled, settings saved); nothing when none is pending. The poll calls it, and so
+    // does every request start, under the item-list lock it queues under, before it looks at the
+    // operation code.
+    void EndFailedRequest();
 
     // Progress shares of the packages of an operation.
     void InitializePkgsProgress(bool offline, bool redownload);

@@ -37,12 +37,19 @@ public:
     ~JobEngine() override { StopWorker(); }
 
     void OnStatusInfo(const YString& text, bool hasProgress, double progress) override {
-        std::lock_guard<std::mutex> guard(logLock);
-        statuses.emplace_back(ToUtf8(text), hasProgress ? float(progress) : -1.0f);
+        {
+            std::lock_guard<std::mutex> guard(logLock);
+            statuses.emplace_back(ToUtf8(text), hasProgress ? float(progress) : -1.0f);
+        }
+        if (onStatus) onStatus(ToUtf8(text));
     }
     // A complete, verified download unless failures are scripted.
     YDownloadResult DownloadItem(YInstallItem& item) override {
         ++downloadAttempts;
+        {
+            std::lock_guard<std::mutex> guard(logLock);
+            downloadIntervals.push_back(GetJobInterval());
+        }
         SetJobInterval(item.IsPackage() ? 1 : 500);
         item.BeginDownload();
         if (failDownloads > 0) {
@@ -75,6 +82,7 @@ public:
         if (ToUtf8(path) == "broken") throw YException("Broken addon file.", YErrorCode::General);
         std::lock_guard<std::mutex> guard(logLock);
         addonFiles.push_back(ToUtf8(path));
+        addonFileIntervals.push_back(GetJobInterval());
     }
     void UninstallMarkedAddons() override { ++addonRemovals; }
     bool CreateOfflineInstallData() override {
@@ -143,7 +151,11 @@ public:
         return value;
     }
 
+    // Called on the reporting thread after a status is recorded: where a test holds that thread.
+    std::function<void(const std::string&)> onStatus;
     std::vector<std::pair<std::string, float>> statuses;
+    std::vector<int32_t> addonFileIntervals; // the job interval while each addon file installed
+    std::vector<int32_t> downloadIntervals;  // the job interval when each download attempt began
     std::vector<std::string> downloads, addonFiles, informations, errors, questions;
     std::deque<bool> yesNo;
     std::atomic<int> failDownloads{0};

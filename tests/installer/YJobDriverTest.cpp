@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 using namespace insttest;
@@ -19,6 +20,21 @@ bool HasStatus(const JobEngine& engine, const std::string& text) {
 }
 
 using kwtest::WaitForWorkerEnd;
+
+// Polls a condition that another thread makes true; false when the limit passed first.
+template <typename Condition>
+bool Eventually(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kwtest::kWorkerWaitMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+bool Ready(std::future<void>& future) {
+    return future.wait_for(std::chrono::milliseconds(kwtest::kWorkerWaitMs)) == std::future_status::ready;
+}
 
 } // namespace
 
@@ -281,4 +297,106 @@ TEST(JobDriver, WaitingUntilIdleEndsOnlyAfterTheWorkQueuedBeforeIt) {
     }
     engine.StopWorker();
     EXPECT_TRUE(engine.WaitUntilWorkerIdle(0));
+}
+
+// The worker sees its stop and ends before the owner waits for it, as a silent run's worker and
+// a quick close do; the next start must still bring a worker that runs jobs.
+TEST(JobDriver, AWorkerThatEndedBeforeItsStopWasAwaitedRunsJobsAfterEveryRestart) {
+    JobEngine engine(TestWork());
+    for (int round = 0; round < 5; ++round) {
+        engine.SetJobInterval(1);
+        engine.StartWorker();
+        {
+            YLockGuard guard(&engine.GetAddonLock());
+            engine.GetManualAddonFiles().Add(FromUtf8("pack" + std::to_string(round)));
+        }
+        ASSERT_TRUE(engine.WaitUntilWorkerIdle(kwtest::kWorkerWaitMs)) << "round " << round;
+        {
+            std::lock_guard<std::mutex> guard(engine.logLock);
+            ASSERT_EQ(engine.addonFiles.size(), size_t(round + 1)) << "round " << round;
+        }
+        engine.RequestWorkerStop();
+        ASSERT_TRUE(Eventually([&] { return !engine.IsWorkerRunning(); })) << "round " << round;
+        engine.StopWorker();
+        EXPECT_FALSE(engine.IsWorkerRunning());
+    }
+}
+
+// A broken addon file ends the (empty) running request on the worker while the GUI thread starts
+// a new one: the failure, reported between the two, must not end the new request.
+TEST(JobDriver, ARequestStartedWhileTheWorkerAbandonsAnotherRunsToItsEnd) {
+    JobEngine engine(TestWork());
+    YPackageItem& kernel = engine.AddPackage(YPackageItem::kKernelName, 1, "global");
+    YPackageItem& data = engine.AddPackage("Data_one", 1);
+    YPluginEntry& plugin = engine.AddPlugin("Data", true);
+    std::promise<void> reached, resume;
+    std::future<void> reachedFuture = reached.get_future(), resumeFuture = resume.get_future();
+    // The worker is held where it reports the failure, after it cleared the queues.
+    engine.onStatus = [&](const std::string& text) {
+        if (text != "Broken addon file.") return;
+        reached.set_value();
+        (void)Ready(resumeFuture);
+    };
+    {
+        YLockGuard guard(&engine.GetAddonLock());
+        engine.GetManualAddonFiles().Add(FromUtf8("broken"));
+    }
+    engine.SetJobInterval(1);
+    engine.StartWorker();
+    ASSERT_TRUE(Ready(reachedFuture));
+
+    engine.InstallOrChangeSelected(false, false);
+    ASSERT_EQ(engine.GetOperation(), YKestrawinEngine::kOperationInstallOrChange);
+    // The worker finishes the failure and ends before it could take the new request's jobs.
+    engine.RequestWorkerStop();
+    resume.set_value();
+    engine.StopWorker();
+
+    engine.OnTimer();
+    EXPECT_EQ(engine.GetOperation(), YKestrawinEngine::kOperationInstallOrChange);
+    EXPECT_TRUE(data.IsQueued() && kernel.IsQueued());
+    EXPECT_TRUE(plugin.IsInstallRequested());
+    EXPECT_FALSE(engine.AreControlsEnabled());
+
+    engine.StartWorker();
+    ASSERT_TRUE(kwtest::RunUntilRequestEnds(engine));
+    EXPECT_TRUE(plugin.IsInstalled());
+    EXPECT_TRUE(engine.AreControlsEnabled());
+}
+
+// A package download backs off; a broken addon file then ends the request on the worker. The
+// addon files after it and the next request start without the back-off or its count.
+TEST(JobDriver, AnAbandonedRequestLeavesNoRetryDelayOrFailureCountBehind) {
+    JobEngine engine(TestWork());
+    engine.AddPackage(YPackageItem::kKernelName, 1, "global");
+    YPackageItem& data = engine.AddPackage("Data_one", 1);
+    engine.AddPlugin("Data", true);
+    engine.InstallOrChangeSelected(false, false);
+    engine.failDownloads = 100;
+    engine.RunNextJob();
+    engine.RunNextJob();
+    ASSERT_EQ(engine.GetJobInterval(), 2 * YKestrawinEngine::kFirstRetryWaitMs);
+    {
+        YLockGuard guard(&engine.GetAddonLock());
+        for (const char* name : {"broken", "one", "two"}) engine.GetManualAddonFiles().Add(FromUtf8(name));
+    }
+    engine.StartWorker();
+    ASSERT_TRUE(engine.WaitUntilWorkerIdle(kwtest::kWorkerWaitMs));
+    engine.StopWorker();
+    EXPECT_FALSE(data.IsQueued());
+    EXPECT_EQ(engine.addonFiles, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(engine.addonFileIntervals, (std::vector<int32_t>{500, 500}));
+
+    // The next request's one failed attempt is its first: the attempt after it waited the first
+    // back-off, not a third one.
+    engine.OnTimer();
+    engine.failDownloads = 1;
+    engine.InstallOrChangeSelected(false, false);
+    ASSERT_TRUE(data.IsQueued());
+    const size_t before = engine.downloadIntervals.size();
+    engine.StartWorker();
+    ASSERT_TRUE(kwtest::RunUntilRequestEnds(engine));
+    engine.StopWorker();
+    ASSERT_GT(engine.downloadIntervals.size(), before + 1);
+    EXPECT_EQ(engine.downloadIntervals[before + 1], YKestrawinEngine::kFirstRetryWaitMs);
 }

@@ -195,6 +195,26 @@ TEST(YThread, StartAfterTheBodyEndedDoesNotRunItAgainUntilTheEndIsCollected) {
     EXPECT_TRUE(EventuallyTrue([&] { return runs == 2; }));
 }
 
+// The worker's stop: the body sees the request and ends before the owner waits for it. The wait
+// must still collect the ended thread, or the next start resumes it instead of running the body.
+TEST(YThread, ABodyThatEndedBeforeTheWaitRunsAgainOnEveryStart) {
+    std::atomic<int> runs{0};
+    YThread thread;
+    thread.SetTask([&](YThread& self) {
+        ++runs;
+        while (!self.IsStopRequested()) std::this_thread::yield();
+        return 0;
+    });
+    for (int round = 1; round <= 20; ++round) {
+        thread.Start();
+        ASSERT_TRUE(EventuallyTrue([&] { return runs == round; })) << "round " << round;
+        thread.RequestStop();
+        ASSERT_TRUE(EventuallyTrue([&] { return thread.GetState() == 0u; })) << "round " << round;
+        EXPECT_TRUE(thread.WaitForEnd(0));
+        EXPECT_EQ(thread.GetState(), YThread::kNotRunning);
+    }
+}
+
 TEST(YThread, SetPriorityCreatesTheThreadSuspendedAndRejectsUnknownLevels) {
     std::atomic<int> runs{0};
     YThread thread;

@@ -211,6 +211,7 @@ void YPluginActionBar::OnAllowBetaChanged() {
             YString::FromCString(vst ? "Update: VST64 folder OK" : "Update: VST64 folder not set, disabling VST."));
     }
     YLockGuard guard(&m_application.GetItemListLock());
+    m_application.EndFailedRequest();
     for (YPluginEntry* entry : m_application.GetPluginEntries())
         if (!entry->IsInstalled() && entry->HasPicture()) {
             entry->SetSelected(false);

@@ -86,9 +86,14 @@ bool YThread::WaitForEnd(uint32_t milliseconds) {
     Handle handle;
     {
         YLockGuard guard(&m_lock);
-        if (GetState() != kRunning || !m_handle) return true;
+        // A thread created suspended and never started stays for Start to resume.
+        if (GetState() == kNotRunning || !m_handle) return true;
         handle = m_handle;
     }
+    // A body that already ended (its exit code is the state) still holds its system thread, which
+    // has only its return left: it is collected here, or the next Start would resume the dead
+    // thread instead of running the body.
+    if (GetState() != kRunning) milliseconds = kWaitForever;
     const bool ended = handle->WaitForEnd(milliseconds);
     YLockGuard guard(&m_lock);
     if (m_handle != handle) return ended;

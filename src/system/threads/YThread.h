@@ -44,9 +44,9 @@ public:
     // Asks the body to stop; the body decides when.
     void RequestStop() { m_stopCounter.fetch_add(1, std::memory_order_acq_rel); }
     // True when the thread was not running or ended within the time (kWaitForever: no limit).
-    // Either way the object counts as not running afterwards (a run that was given up leaves no
-    // exit code); a thread that is still running is given up, not forgotten: Start and the
-    // destructor wait for it.
+    // Either way the object counts as not running afterwards, without its exit code, and the next
+    // Start runs the body anew (also after a body that had ended before this call); a thread that
+    // is still running is given up, not forgotten: Start and the destructor wait for it.
     bool WaitForEnd(uint32_t milliseconds);
     // Gives up a running thread at once. A system thread cannot be killed safely, so the body is
     // asked to stop and left to end on its own, skipping its finishing steps (the finishing hook
