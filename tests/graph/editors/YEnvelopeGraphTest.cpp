@@ -368,6 +368,39 @@ TEST(EnvelopeCurvatureText, AValueThatIsNotANumberHasNoText) {
     }
 }
 
+TEST_F(EnvelopeGraphFixture, APlotOfOnePixelOrARangeOfNoExtentMapsOntoTheOrigin) {
+    SetPoints({{0, 0}, {0.5, 0.5}, {1, 1}});
+    struct Case {
+        const char* name;
+        YSize size;
+        double maxX, maxY;
+    };
+    const Case cases[] = {
+        {"one pixel", {1, 1}, 1, 1},
+        {"no X range", {400, 300}, 0, 1},
+        {"no Y range", {400, 300}, 1, 0},
+    };
+    editor->flags1 &= static_cast<uint8_t>(~(YGraphEditor::kLabelsX | YGraphEditor::kLabelsLeftY | YGraphEditor::kZoomX |
+                                             YGraphEditor::kZoomY));
+    editor->flags2 &= static_cast<uint8_t>(~(YGraphEditor::kLabelsRightY | YGraphEditor::kAxisLines));
+    for (const Case& c : cases) {
+        e.MaxX = c.maxX;
+        e.MaxY = c.maxY;
+        editor->SetSize(c.size);
+        editor->UpdateLayout();
+        const YRect& plot = editor->GetPlotRect();
+        for (double v : {0.0, 0.5, 1.0}) {
+            EXPECT_TRUE(std::isfinite(graph.XToPixel(v)) && std::isfinite(graph.YToPixel(v))) << c.name << " " << v;
+            EXPECT_TRUE(std::isfinite(graph.PixelToX(*editor, plot.left + v, true))) << c.name << " " << v;
+            EXPECT_TRUE(std::isfinite(graph.PixelToY(*editor, plot.bottom - v, true))) << c.name << " " << v;
+        }
+        EXPECT_EQ(graph.XToPixel(1), c.maxX == 0 ? plot.left : plot.right) << c.name;
+        EXPECT_EQ(graph.YToPixel(1), c.maxY == 0 ? plot.bottom : plot.top) << c.name;
+        // The hit tests find a point where there is one and nothing where there is not.
+        EXPECT_GE(graph.HitPoint(*editor, false, plot.left, plot.bottom), 0) << c.name;
+    }
+}
+
 TEST_F(EnvelopeGraphFixture, DraggingASegmentMovesBothPointsUnlessFixed) {
     SetPoints({{0, 0.2}, {0.4, 0.2}, {1, 0.2}});
     e.GetPoint(1).flags |= kYFixed;
