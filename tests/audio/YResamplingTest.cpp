@@ -22,7 +22,7 @@ TEST(SincKernel, TableHoldsTheFilterRowsAndItsTapsSumToOne) {
         {384, 0.09437042038205042},     {512, -0.05514659544968109},   {1024, 0.014894145069194628},
         {2048, -0.0002483677962776488}, {2304, 4.721331043794107e-06}, {2463, 0.0}};
     for (const auto& [index, value] : rows)
-        EXPECT_NEAR(table[index], value, std::fabs(value) * 3e-4) << index;
+        EXPECT_EQ(table[index], value) << index;
     double worst = 0;
     for (int step = 0; step < 1000; ++step) {
         const double f = step / 1000.0;
@@ -44,8 +44,8 @@ TEST(Resample, AnImpulseDoubledInRateShowsTheFilterTaps) {
         {3, 0.09437042038205042},     {4, -0.05514659544968109},   {8, 0.014894145069194628},
         {16, -0.0002483677962776488}, {18, 4.721331043794107e-06}, {19, 0.0}};
     for (const auto& [k, value] : taps) {
-        EXPECT_NEAR(buffer.GetChannel(0)[1000 + 2 * k], value, std::fabs(value) * 3e-4 + 1e-7) << k;
-        EXPECT_NEAR(buffer.GetChannel(0)[1000 - 2 * k], value, std::fabs(value) * 3e-4 + 1e-7) << -k;
+        EXPECT_EQ(buffer.GetChannel(0)[1000 + 2 * k], static_cast<float>(value)) << k;
+        EXPECT_EQ(buffer.GetChannel(0)[1000 - 2 * k], static_cast<float>(value)) << -k;
     }
 }
 
