@@ -1,6 +1,7 @@
 #include "audio/buffer/YSampleBuffer.h"
 
 #include "audio/dsp/SincKernel.h"
+#include "graph/YEnvelopeSegments.h"
 #include "kernels/arrays/ArrayKernels.h"
 #include "kernels/signal/ResamplerKernels.h"
 #include "kernels/signal/StereoKernel.h"
@@ -179,6 +180,22 @@ void WriteScaled(float* destination, const float* source, int32_t count, float g
     for (int32_t i = 0; i < count; ++i) destination[i] = source[i] * gain;
 }
 
+// destination = source x gains, or destination += source x gains with add.
+void WriteMultiplied(float* destination, const float* source, const float* gains, int32_t count, bool add) {
+    if (add)
+        for (int32_t i = 0; i < count; ++i) destination[i] += source[i] * gains[i];
+    else
+        for (int32_t i = 0; i < count; ++i) destination[i] = source[i] * gains[i];
+}
+
+// One channel written with the per-sample gains when there are any, else with the constant gain.
+void WriteChannel(float* destination, const float* source, const float* gains, int32_t count, float gain, bool add) {
+    if (gains)
+        WriteMultiplied(destination, source, gains, count, add);
+    else
+        WriteScaled(destination, source, count, gain, add);
+}
+
 void ZeroRange(const YSampleBuffer& buffer, int32_t start, int32_t count) {
     if (count <= 0) return;
     for (int32_t c = 0; c < buffer.GetChannelCount(); ++c)
@@ -206,7 +223,7 @@ void YSampleBuffer::Resample(int32_t newLength, bool highQuality, bool scaleGain
         if (scaleGain && std::fabs(gain - 1.0F) >= 1e-10F)
             for (int32_t c = 0; c < m_channelCount; ++c) ScaleInPlace(result.m_samples[c], newLength, gain);
     } else {
-        result.RenderResampled(0, newLength, *this, 0.0, step, gain, 0.0F, 1.0F, false);
+        result.RenderResampled(0, newLength, *this, 0.0, step, gain, 0.0F, 1.0F, nullptr, false);
     }
     // This buffer takes over the result's blocks; the result forgets them without freeing.
     SetView(result, 2147483647, 0);
@@ -216,9 +233,9 @@ void YSampleBuffer::Resample(int32_t newLength, bool highQuality, bool scaleGain
 
 double YSampleBuffer::RenderResampled(int32_t start, int32_t count, const YSampleBuffer& source,
                                       double position, double step, float gain, float pan, float width,
-                                      bool add) {
+                                      const YEnvelopeSegments* envelope, bool add) {
     while (count > kBlock) {
-        position = RenderResampled(start, kBlock, source, position, step, gain, pan, width, add);
+        position = RenderResampled(start, kBlock, source, position, step, gain, pan, width, envelope, add);
         start += kBlock;
         count -= kBlock;
     }
@@ -240,6 +257,15 @@ double YSampleBuffer::RenderResampled(int32_t start, int32_t count, const YSampl
         const int32_t sourceChannels = source.m_channelCount;
         const bool panMix =
             destinationChannels == 2 && (std::fabs(pan) >= 1e-10F || std::fabs(width - 1.0F) >= 1e-10F);
+        // The envelope's gains at the source positions take the constant gain into them.
+        alignas(32) float envelopeGains[kBlock];
+        const float* gains = nullptr;
+        if (envelope) {
+            envelope->RenderSweep(envelopeGains, position, step, rendered);
+            ScaleInPlace(envelopeGains, rendered, gain);
+            gain = 1.0F;
+            gains = envelopeGains;
+        }
         alignas(32) float interpolated[2][kBlock];
         const int32_t needed = std::min(sourceChannels, destinationChannels >= 2 ? 2 : 1);
         for (int32_t c = 0; c < needed; ++c)
@@ -248,16 +274,20 @@ double YSampleBuffer::RenderResampled(int32_t start, int32_t count, const YSampl
         float* left = m_samples[0] + start;
         if (panMix && sourceChannels == 1) {
             StereoGainPanWidthF(left, m_samples[1] + start, interpolated[0], interpolated[0], rendered, gain,
-                                pan, 0.0F, add ? 1 : 0, nullptr);
+                                pan, 0.0F, add ? 1 : 0, gains);
         } else if (panMix) {
             StereoGainPanWidthF(left, m_samples[1] + start, interpolated[0], interpolated[1], rendered, gain,
-                                pan, width, add ? 1 : 0, nullptr);
+                                pan, width, add ? 1 : 0, gains);
         } else if (destinationChannels == 2 && sourceChannels == 1) {
-            (add ? AddScaledToTwoF : ScaledCopyToTwoF)(left, m_samples[1] + start, interpolated[0], rendered,
-                                                       gain);
+            if (gains)
+                (add ? AddProductToTwoF : ProductToTwoF)(left, m_samples[1] + start, interpolated[0], gains,
+                                                         rendered);
+            else
+                (add ? AddScaledToTwoF : ScaledCopyToTwoF)(left, m_samples[1] + start, interpolated[0],
+                                                           rendered, gain);
         } else if (destinationChannels <= 2) {
             for (int32_t c = 0; c < destinationChannels; ++c)
-                WriteScaled(m_samples[c] + start, interpolated[c], rendered, gain, add);
+                WriteChannel(m_samples[c] + start, interpolated[c], gains, rendered, gain, add);
         } else {
             // More channels than the interpolation arrays: each from its source channel in turn.
             for (int32_t c = 0; c < destinationChannels; ++c) {
@@ -265,8 +295,8 @@ double YSampleBuffer::RenderResampled(int32_t start, int32_t count, const YSampl
                 if (from >= needed)
                     CubicResample(interpolated[1], rendered, source.m_samples[from], source.m_length - 2,
                                   position, step);
-                WriteScaled(m_samples[c] + start, interpolated[from >= needed ? 1 : from], rendered, gain,
-                            add);
+                WriteChannel(m_samples[c] + start, interpolated[from >= needed ? 1 : from], gains, rendered, gain,
+                             add);
             }
         }
     }
