@@ -2,6 +2,7 @@
 
 #include "graph/editors/YEnvelopeGraphMenu.h"
 #include "graph/editors/YGraphEditor.h"
+#include "gui/dialogs/windows/docs/YDocumentationContext.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/drawing/drawer/YDrawer.h"
 
@@ -376,6 +377,7 @@ void YPositionLineGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
 }
 
 void YEnvelopeGraph::WriteDocumentation(YGraphEditor& editor, YDocumentationContext& context) {
+    if (context.mode == 2) return; // the introduction document leaves the menu out
     std::vector<YEnvelopePoint*> points;
     CollectMenuPoints(points);
     const YPoint origin{0, 0};
