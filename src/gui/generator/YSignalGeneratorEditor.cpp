@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include "gui/values/controls/YRotaryControl.h"
+#include "kernels/shapes/ShapeKernels.h"
 #include "xml/YXMLItem.h"
 
 YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& name) : YControl(parent, name) {
@@ -253,6 +254,11 @@ void YSignalGeneratorEditor::UpdateStyle() {
     UpdateModeControls();
     m_generator->GetPresetManager().UpdatePresetBar();
     Refresh();
+}
+
+void ApplyPhaseTransform(const float* const* table, int32_t operation, float* output, const float* phases,
+                         const float* parameters, int32_t parameterShift, int32_t count, int32_t flag) {
+    RenderShapeMode(operation, table, output, phases, parameters, parameterShift, count, flag);
 }
 
 void YSignalGeneratorEditor::SaveHelpText(YXMLItem& item) {
