@@ -93,6 +93,11 @@ public:
     void OnStepEditClick();
     void OnCustomEditClick();
     void OnRandomizeClick();
+    // The documentation generator's pictures of the windows the buttons open: each from a
+    // temporary window built as for showing; the editor's own windows stay as they are.
+    void DocumentAdvancedSettings(YDocumentationContext& context);
+    void DocumentHarmonicGenerator(YDocumentationContext& context);
+    void DocumentStepSequencer(YDocumentationContext& context);
     YGeneratorWindow* GetAdvancedWindow() const { return m_advancedWindow.get(); }
     YGeneratorWindow* GetHarmonicsWindow() const { return m_harmonicsWindow.get(); }
     YControl* GetStepWindow() const { return m_stepWindow.get(); }
