@@ -55,6 +55,8 @@ YString Percent(double value) {
 } // namespace
 
 YString YEnvelopePoint::GetCurvatureText() const {
+    // A value that is not a number has no integer to show; casting it would be undefined.
+    if (!std::isfinite(c) || !std::isfinite(cx)) return YString();
     static const char* const kSingular[5] = {"1 stair", "1 pulse", "1 tooth", "1 triangle", "1 wave"};
     static const char* const kPlural[5] = {" stairs", " pulses", " teeth", " triangles", " waves"};
     switch (type) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <sstream>
 #include <vector>
@@ -245,6 +246,42 @@ TEST_F(Harmonics, SampleAnalysisFindsThePitchAndTheSampleHarmonics) {
     generator.AnalyzeSample();
     EXPECT_TRUE(generator.SampleAvailable);
     EXPECT_EQ(generator.SampleMagnitudes[0], 0.0f);
+}
+
+TEST_F(Harmonics, APresetsSamplePositionOfAnySizeAnalysesFromInsideTheSample) {
+    // Silence up to the last 16384 samples, which hold the tone: only a start clamped to the end
+    // finds a pitch.
+    FillSample(generator.loadedSample, 48000.0, 96000, 440.0);
+    std::fill(generator.loadedSample.GetChannel(0), generator.loadedSample.GetChannel(0) + 96000 - 16384, 0.0f);
+    generator.SamplePosition = 1e12;
+    generator.AnalyzeSample();
+    EXPECT_TRUE(generator.SampleAvailable) << Utf8(generator.analysisMessage);
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        int32_t length;
+        double position;
+        int32_t start;
+    };
+    const Case cases[] = {
+        {96000, 0.2, 19200}, {96000, 1.0, 79616}, {96000, 1e12, 79616}, {96000, inf, 79616},
+        {96000, -1e12, 0},   {96000, -inf, 0},    {96000, nan, 0},      {8192, 0.5, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AnalysisStart(c.length, c.position), c.start) << c.length << " " << c.position;
+}
+
+TEST(SampleAnalysis, ACycleLengthIsNeverNegative) {
+    // No rising crossing, so no cycle is taken; a period of under two samples (or none at all)
+    // still reports no negative length.
+    std::vector<float> region(1000, 0.5f);
+    std::vector<float> accumulator(N);
+    for (double period : {0.0, 1.5, 2.5, 100.0, -3.0}) {
+        int32_t length = -7, cycles = -7;
+        AverageCycles(region.data(), 1000, period, 2.0, 2, accumulator.data(), length, cycles);
+        EXPECT_GE(length, 0) << period;
+        EXPECT_EQ(cycles, 0) << period;
+    }
 }
 
 TEST_F(Harmonics, TheCustomSampleComesFromChannelZeroResampledToOnePeriod) {

@@ -1,5 +1,7 @@
 #include "audio/buffer/YSampleBuffer.h"
 #include "audio/dsp/SincKernel.h"
+#include "graph/YEnvelope.h"
+#include "graph/YEnvelopeSegments.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,7 @@ TEST(SincKernel, TableHoldsTheFilterRowsAndItsTapsSumToOne) {
         {384, 0.09437042038205042},     {512, -0.05514659544968109},   {1024, 0.014894145069194628},
         {2048, -0.0002483677962776488}, {2304, 4.721331043794107e-06}, {2463, 0.0}};
     for (const auto& [index, value] : rows)
-        EXPECT_NEAR(table[index], value, std::fabs(value) * 3e-4) << index;
+        EXPECT_EQ(table[index], value) << index;
     double worst = 0;
     for (int step = 0; step < 1000; ++step) {
         const double f = step / 1000.0;
@@ -44,8 +46,8 @@ TEST(Resample, AnImpulseDoubledInRateShowsTheFilterTaps) {
         {3, 0.09437042038205042},     {4, -0.05514659544968109},   {8, 0.014894145069194628},
         {16, -0.0002483677962776488}, {18, 4.721331043794107e-06}, {19, 0.0}};
     for (const auto& [k, value] : taps) {
-        EXPECT_NEAR(buffer.GetChannel(0)[1000 + 2 * k], value, std::fabs(value) * 3e-4 + 1e-7) << k;
-        EXPECT_NEAR(buffer.GetChannel(0)[1000 - 2 * k], value, std::fabs(value) * 3e-4 + 1e-7) << -k;
+        EXPECT_EQ(buffer.GetChannel(0)[1000 + 2 * k], static_cast<float>(value)) << k;
+        EXPECT_EQ(buffer.GetChannel(0)[1000 - 2 * k], static_cast<float>(value)) << -k;
     }
 }
 
@@ -134,14 +136,14 @@ TEST(RenderResampled, LeadingSilenceAndChannelMapping) {
     destination.SetFormat(3, 48000.0, 2500, false);
     for (int32_t c = 0; c < 3; ++c)
         for (int32_t i = 0; i < 2500; ++i) destination.GetChannel(c)[i] = 9.0F;
-    const double end = destination.RenderResampled(0, 2500, source, -10.5, 1.0, 1.0F, 0.0F, 1.0F, false);
+    const double end = destination.RenderResampled(0, 2500, source, -10.5, 1.0, 1.0F, 0.0F, 1.0F, nullptr, false);
     EXPECT_DOUBLE_EQ(end, -10.5 + 2500);
     for (int32_t i = 0; i < 11; ++i) ASSERT_EQ(destination.GetChannel(0)[i], 0.0F) << i;
     EXPECT_NEAR(destination.GetChannel(0)[12], 0.5 + 1.5e-4, 1e-5);
     EXPECT_EQ(destination.GetChannel(1)[100], -0.5F);
     EXPECT_EQ(destination.GetChannel(2)[100], destination.GetChannel(0)[100]);
     // Mixing leaves the silent lead as it was and adds the rest.
-    destination.RenderResampled(0, 2500, source, -10.5, 1.0, 2.0F, 0.0F, 1.0F, true);
+    destination.RenderResampled(0, 2500, source, -10.5, 1.0, 2.0F, 0.0F, 1.0F, nullptr, true);
     EXPECT_EQ(destination.GetChannel(0)[5], 0.0F);
     EXPECT_NEAR(destination.GetChannel(1)[100], -1.5F, 1e-6F);
 }
@@ -151,12 +153,54 @@ TEST(RenderResampled, MonoIntoStereoWithPanAndWidth) {
     Fill(source, 1, 500, [](int32_t, int32_t) { return 0.5; });
     YSampleBuffer destination;
     destination.SetFormat(2, 48000.0, 100, true);
-    destination.RenderResampled(0, 100, source, 0.0, 1.0, 2.0F, 0.0F, 1.0F, false);
+    destination.RenderResampled(0, 100, source, 0.0, 1.0, 2.0F, 0.0F, 1.0F, nullptr, false);
     EXPECT_NEAR(destination.GetChannel(0)[50], 1.0F, 1e-6F);
     EXPECT_NEAR(destination.GetChannel(1)[50], 1.0F, 1e-6F);
-    destination.RenderResampled(0, 100, source, 0.0, 1.0, 1.0F, 1.0F, 1.0F, false);
+    destination.RenderResampled(0, 100, source, 0.0, 1.0, 1.0F, 1.0F, 1.0F, nullptr, false);
     EXPECT_NEAR(destination.GetChannel(0)[50], 0.0F, 1e-6F);
     EXPECT_GT(destination.GetChannel(1)[50], 0.4F);
+}
+
+TEST(RenderResampled, AnEnvelopeGivesEverySampleItsGainInEveryChannelLayout) {
+    // A straight gain line over the source positions, read back by its own look-up as the oracle.
+    YEnvelope line;
+    line.MinX = 0;
+    line.MaxX = 3000;
+    for (const auto& [x, y] : {std::pair{0.0, 0.2}, std::pair{3000.0, 1.0}}) {
+        auto* point = new YEnvelopePoint(x, y, 0.0);
+        point->type = 1;
+        line.AppendPoint(point);
+    }
+    line.Validate();
+    YEnvelopeSegments envelope;
+    envelope.Update(line, false, false);
+    struct Layout {
+        int32_t to, from;
+        float pan, width;
+    };
+    const Layout layouts[] = {{1, 1, 0, 1}, {2, 1, 0, 1}, {2, 2, 0, 1}, {2, 1, 0.5F, 1}, {2, 2, -0.3F, 0.5F}, {3, 2, 0, 1}};
+    constexpr int32_t kCount = 2500;
+    constexpr double kStep = 0.9;
+    constexpr double kStart = 7.25;
+    for (const Layout& layout : layouts)
+        for (bool add : {false, true}) {
+            YSampleBuffer source;
+            Fill(source, layout.from, 3000, [](int32_t c, int32_t i) { return (c + 1) * 0.25 * std::sin(i * 0.01); });
+            YSampleBuffer plain, shaped;
+            for (YSampleBuffer* b : {&plain, &shaped}) {
+                Fill(*b, layout.to, kCount, [](int32_t c, int32_t) { return 0.125 * (c + 1); });
+                b->RenderResampled(0, kCount, source, kStart, kStep, 1.5F, layout.pan, layout.width,
+                                   b == &shaped ? &envelope : nullptr, add);
+            }
+            for (int32_t c = 0; c < layout.to; ++c)
+                for (int32_t i = 0; i < kCount; i += 7) {
+                    const double before = add ? 0.125 * (c + 1) : 0.0;
+                    const double gain = envelope.ValueAt(kStart + i * kStep);
+                    ASSERT_NEAR(shaped.GetChannel(c)[i] - before, (plain.GetChannel(c)[i] - before) * gain, 2e-6)
+                        << layout.to << " from " << layout.from << " pan " << layout.pan << " add " << add
+                        << " channel " << c << " sample " << i;
+                }
+        }
 }
 
 } // namespace

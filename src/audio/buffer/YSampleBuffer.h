@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+class YEnvelopeSegments;
 class YStream;
 
 // The pointer arrays of a sample buffer: two entries inside the object, 32-byte-aligned heap
@@ -110,10 +111,12 @@ public:
     void Resample(int32_t newLength, bool highQuality, bool scaleGain);
     // Renders count samples from the destination start, reading the source at position, position +
     // step, ... with the cubic interpolator, with a gain and, into two channels, a pan and width;
-    // add mixes into the destination instead of replacing it. Returns the source position after
-    // the last rendered sample.
+    // an envelope, when given, is a gain curve over source positions that multiplies the gain per
+    // sample. add mixes into the destination instead of replacing it. Returns the source position
+    // after the last rendered sample.
     double RenderResampled(int32_t start, int32_t count, const YSampleBuffer& source, double position,
-                           double step, float gain, float pan, float width, bool add);
+                           double step, float gain, float pan, float width, const YEnvelopeSegments* envelope,
+                           bool add);
 
 private:
     void ResizePointerArrays(int32_t channels);

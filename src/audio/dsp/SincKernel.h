@@ -3,9 +3,10 @@
 #include <cstdint>
 
 // The one-sided kernel of the high-quality interpolator: kSincTableSize values T[n] = h(n / 128) of
-// a low-pass sinc whose first zero lies at 1 / kSincCutoff sample intervals, under a Kaiser window
-// that reaches zero at about 19.24 intervals. At every fractional position the 37 taps sum to 1
-// within 2e-5.
+// a low-pass sinc whose first zero lies at 1 / kSincCutoff sample intervals, under a bell window
+// close to Kaiser's that reaches zero at about 19.24 intervals; the rows at whole intervals 0 to 4,
+// 8, 16 and 18 are the tuned filter's own. At every fractional position the 37 taps sum to 1 within
+// 2e-5.
 constexpr int32_t kSincTableSize = 2464;
 constexpr int32_t kSincStepsPerSample = 128;
 constexpr int32_t kSincSideTaps = 18;

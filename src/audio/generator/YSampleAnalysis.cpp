@@ -63,10 +63,18 @@ int32_t PitchFrameSize(double rate) {
     return static_cast<int32_t>(std::abs(p - n) < std::abs(p / 2 - n) ? p : p / 2);
 }
 
-void YSignalGenerator::AverageCycles(const float* region, int32_t length, double period, float* accumulator,
-                                     int32_t& cycleLength, int32_t& cycles) {
+int32_t AnalysisStart(int32_t length, double position) {
+    // The position comes from presets unchecked: the clamping happens in double, where every value
+    // fits, before the cast.
+    const double start = std::trunc(static_cast<double>(length) * position);
+    if (!(start > 0)) return 0;
+    return static_cast<int32_t>(std::max(0.0, std::min(start, static_cast<double>(length) - 16384.0)));
+}
+
+void AverageCycles(const float* region, int32_t length, double period, double averaging, int32_t detectionMode,
+                   float* accumulator, int32_t& cycleLength, int32_t& cycles) {
     const int32_t d = length;
-    const int32_t p = static_cast<int32_t>(std::min(std::trunc(period), static_cast<double>(N)));
+    const int32_t p = period > 0 ? static_cast<int32_t>(std::min(std::trunc(period), static_cast<double>(N))) : 0;
     int32_t t0 = d <= 0 ? 0 : d;
     for (int32_t t = 1; t < d; ++t) {
         if (region[t - 1] < 0.0f && 0.0f <= region[t]) {
@@ -80,12 +88,13 @@ void YSignalGenerator::AverageCycles(const float* region, int32_t length, double
     float* periodBuffer = area.TakeFloats(N);
     std::fill(accumulator, accumulator + N, 0.0f);
     std::fill(periodBuffer, periodBuffer + N, 0.0f);
-    double weight = SampleAveraging;
+    double weight = averaging;
     int32_t b = 0;
     cycles = 0;
     while (weight > 0.1) {
         if (t0 + p - 1 >= d) {
-            b = p - 2;
+            // A period of under two samples has no cycle length to report below 0.
+            b = std::max(p - 2, 0);
             break;
         }
         bool found = false;
@@ -100,15 +109,15 @@ void YSignalGenerator::AverageCycles(const float* region, int32_t length, double
         }
         if (!found) break;
         const float* cycle = region + t0;
-        if (DetectionMode == 0) {
+        if (detectionMode == 0) {
             // A cycle longer than the period buffer keeps only what fits.
             const int32_t kept = std::min(b, N);
             std::memcpy(periodBuffer, cycle, sizeof(float) * static_cast<size_t>(kept));
             StretchPeriodLinear(periodBuffer, kept);
-        } else if (DetectionMode == 1) {
+        } else if (detectionMode == 1) {
             const float sum = static_cast<float>(b) + level - 1.0f;
             ResamplePeriodCubic(cycle, b, periodBuffer, sum / 8191.0);
-        } else if (DetectionMode == 2) {
+        } else if (detectionMode == 2) {
             ResamplePeriodCubic(cycle, b, periodBuffer, period / 8191.0);
         }
         const float share = weight >= 1.0 ? 1.0f : static_cast<float>(weight);
@@ -128,7 +137,7 @@ void YSignalGenerator::AnalyzeSample() {
         SampleAvailable = false;
         return;
     }
-    const int32_t start = std::max(0, std::min(static_cast<int32_t>(length * SamplePosition), length - 16384));
+    const int32_t start = AnalysisStart(length, SamplePosition);
     const float* region = loadedSample.GetChannel(0) + start;
     const int32_t d = length - start;
     const double rate = loadedSample.GetSampleRate();
@@ -156,7 +165,7 @@ void YSignalGenerator::AnalyzeSample() {
     float* accumulator = area.TakeFloats(N);
     int32_t cycleLength = 0;
     int32_t cycles = 0;
-    AverageCycles(region, d, period, accumulator, cycleLength, cycles);
+    AverageCycles(region, d, period, SampleAveraging, DetectionMode, accumulator, cycleLength, cycles);
     float peak = 0.0f;
     for (int32_t i = 0; i < N; ++i) peak = std::max(peak, std::abs(accumulator[i]));
     if (peak > 0.0001f)

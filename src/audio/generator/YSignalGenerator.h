@@ -187,8 +187,6 @@ private:
     void UpdateSpectrumCache(const float* wave);
     void LevelHarmonicWave(float* wave);
     void PostProcessHarmonics(float* magnitudes, const YHarmonicsGeneratorSettings& settings, uint64_t& random);
-    void AverageCycles(const float* region, int32_t length, double period, float* accumulator, int32_t& cycleLength,
-                       int32_t& cycles);
 
     float* m_wave = nullptr;
     double m_cycleRatio = 1.0;

@@ -2,6 +2,7 @@
 
 #include "graph/editors/YEnvelopeGraphMenu.h"
 #include "graph/editors/YGraphEditor.h"
+#include "gui/dialogs/windows/docs/YDocumentationContext.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/drawing/drawer/YDrawer.h"
 
@@ -161,8 +162,8 @@ void YEnvelopeGraph::ComputeTransform(YGraphEditor& editor) {
     }
     m_xOffset = -x0;
     m_xOrigin = plot.left;
-    m_xScale = (plot.right - plot.left) / (x1 - x0);
-    m_xInverse = (x1 - x0) / (plot.right - plot.left);
+    m_xScale = MappingRatio(plot.right - plot.left, x1 - x0);
+    m_xInverse = MappingRatio(x1 - x0, plot.right - plot.left);
     const double h = e.MaxY - e.MinY;
     double y0 = e.MinY, y1 = e.MaxY;
     if (flags & kFollowViewY) {
@@ -171,10 +172,10 @@ void YEnvelopeGraph::ComputeTransform(YGraphEditor& editor) {
     }
     m_yOffset = -y0;
     m_yOrigin = plot.bottom;
-    m_yScale = (plot.top - plot.bottom) / (y1 - y0);
-    m_yInverse = (y1 - y0) / (plot.top - plot.bottom);
-    m_xRangeReciprocal = 1 / w;
-    m_yRangeReciprocal = 1 / h;
+    m_yScale = MappingRatio(plot.top - plot.bottom, y1 - y0);
+    m_yInverse = MappingRatio(y1 - y0, plot.top - plot.bottom);
+    m_xRangeReciprocal = MappingRatio(1, w);
+    m_yRangeReciprocal = MappingRatio(1, h);
 }
 
 void YEnvelopeGraph::UpdateGridOverrides(YGraphEditor& editor) {
@@ -376,6 +377,7 @@ void YPositionLineGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
 }
 
 void YEnvelopeGraph::WriteDocumentation(YGraphEditor& editor, YDocumentationContext& context) {
+    if (context.mode == 2) return; // the introduction document leaves the menu out
     std::vector<YEnvelopePoint*> points;
     CollectMenuPoints(points);
     const YPoint origin{0, 0};

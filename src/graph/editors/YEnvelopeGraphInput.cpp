@@ -358,8 +358,10 @@ void YEnvelopeGraph::DragCurvature(YGraphEditor& editor, YControlMessage& messag
             if (caps & 1) P.cx += ddx;
             if (caps & 2) P.c += signedDy * 0.005;
         } else {
-            if (caps & 1) P.cx = 2 * (PixelToX(editor, p.x, false) - P.x) / (Q.x - P.x) - 1;
-            if (caps & 2) P.c = 2 * (PixelToY(editor, p.y, false) - P.y) / (Q.y - P.y) - 1;
+            // A vertical step has no width and a flat segment no height to place the handle in: that
+            // value stays, where the division would give infinity or 0 / 0.
+            if ((caps & 1) && Q.x != P.x) P.cx = 2 * (PixelToX(editor, p.x, false) - P.x) / (Q.x - P.x) - 1;
+            if ((caps & 2) && Q.y != P.y) P.c = 2 * (PixelToY(editor, p.y, false) - P.y) / (Q.y - P.y) - 1;
         }
         P.cx = std::clamp(P.cx, -1.0, 1.0);
         P.c = std::clamp(P.c, -1.0, 1.0);

@@ -56,11 +56,8 @@ YEnvelopeGraphMenu::YEnvelopeGraphMenu(YControl* owner, YEnvelopeGraph& graph, c
       targetPoints(&targets),
       clickPosition(click ? *click : YPoint{}) {
     envelope->kind = std::clamp(envelope->kind, 0, 2);
-    try {
-        Build(insert);
-    } catch (const YException&) {
-        // A failure leaves the entries built so far; the caller shows that menu.
-    }
+    // A failure leaves the entries built so far; the caller shows that menu.
+    RunGuarded("YEnvelopeGraphMenu::YEnvelopeGraphMenu", [&] { Build(insert); });
 }
 
 YEnvelopeGraphMenu::~YEnvelopeGraphMenu() = default;
@@ -503,13 +500,7 @@ void YEnvelopeGraphMenu::ApplySteps() {
 }
 
 void YEnvelopeGraphMenu::ExecuteMenu() {
-    int32_t result = 0;
-    try {
-        result = PopupAtCursor();
-    } catch (const YException&) {
-        return;
-    }
-    FinishMenu(result);
+    RunGuarded("YEnvelopeGraphMenu::ExecuteMenu", [&] { FinishMenu(PopupAtCursor()); });
 }
 
 void YEnvelopeGraphMenu::FinishMenu(int32_t result) {

@@ -15,6 +15,10 @@ class YGraphEditor;
 class YXMLItem;
 struct YControlMessage;
 
+// The factor of a graph's value-to-pixel mapping: a span of no width (a plot of one pixel, a view
+// or range of no extent) maps everything onto the origin instead of dividing by zero.
+inline double MappingRatio(double a, double b) { return b != 0 ? a / b : 0; }
+
 // An object whose life can be bound to a graph's (an owner's helper that goes with it).
 class YGraphAttachment {
 public:

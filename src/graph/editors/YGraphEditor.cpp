@@ -5,6 +5,7 @@
 #include "core/format/YValueText.h"
 #include "graph/YGraphViewRange.h"
 #include "graph/editors/YGraph.h"
+#include "gui/dialogs/windows/docs/YDocumentationContext.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/control/layouts/YCornerLayout.h"
 #include "gui/controls/YZoomer.h"
@@ -260,7 +261,16 @@ void YGraphEditor::OnParentStateChanged() {
 }
 
 void YGraphEditor::AddDocumentation(YDocumentationContext& context) {
-    for (YGraph* graph : m_graphs) graph->WriteDocumentation(*this, context);
+    // The introduction document shows the editor without what its graphs add.
+    if (context.mode != 2) {
+        // The graphs' sections sit below the editor's; the level comes back even when one throws.
+        struct LevelRaise {
+            int32_t& level;
+            explicit LevelRaise(int32_t& l) : level(++l) {}
+            ~LevelRaise() { --level; }
+        } raise(context.level);
+        for (YGraph* graph : m_graphs) graph->WriteDocumentation(*this, context);
+    }
     m_documentationEvent.Fire(*this);
 }
 

@@ -18,9 +18,6 @@ int32_t ScaleFor(YGraphEditor& editor, int32_t n) {
     return std::abs(factor - 1) < 0.01 ? n : static_cast<int32_t>(std::lround(n * factor));
 }
 
-// A span of no width maps every value onto the origin instead of dividing by zero.
-double Ratio(double a, double b) { return b != 0 ? a / b : 0; }
-
 bool InRect(const YRect& r, YPoint p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
 
 } // namespace
@@ -40,8 +37,8 @@ void YScaleGraph::UpdateTransform(YGraphEditor& editor) {
     }
     offsetX = -startX;
     originX = plot.left;
-    scaleX = Ratio(plot.right - plot.left, visibleX);
-    inverseScaleX = Ratio(visibleX, plot.right - plot.left);
+    scaleX = MappingRatio(plot.right - plot.left, visibleX);
+    inverseScaleX = MappingRatio(visibleX, plot.right - plot.left);
 
     const double widthY = rangeY[1] - rangeY[0];
     double startY = rangeY[0];
@@ -52,10 +49,10 @@ void YScaleGraph::UpdateTransform(YGraphEditor& editor) {
     }
     offsetY = -startY;
     originY = plot.bottom;
-    scaleY = Ratio(plot.top - plot.bottom, visibleY);
-    inverseScaleY = Ratio(visibleY, plot.top - plot.bottom);
-    inverseRangeX = Ratio(1, widthX);
-    inverseRangeY = Ratio(1, widthY);
+    scaleY = MappingRatio(plot.top - plot.bottom, visibleY);
+    inverseScaleY = MappingRatio(visibleY, plot.top - plot.bottom);
+    inverseRangeX = MappingRatio(1, widthX);
+    inverseRangeY = MappingRatio(1, widthY);
     mappedRangeX[0] = rangeX[0];
     mappedRangeX[1] = rangeX[1];
     mappedRangeY[0] = rangeY[0];

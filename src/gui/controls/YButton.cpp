@@ -469,3 +469,8 @@ void RegisterButtons(YGUITypeRegistry& registry) {
         return new YButton(parent, name, caption);
     });
 }
+
+void YButton::AddDocumentation(YDocumentationContext& context) {
+    for (const DocumentationHandler& handler : std::vector<DocumentationHandler>(m_documentationHandlers))
+        handler(*this, context);
+}

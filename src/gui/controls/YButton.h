@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+class YDocumentationContext;
+
 class YGUITypeRegistry;
 class YStringArray;
 
@@ -114,6 +116,12 @@ public:
     // The point of the latest click, in control coordinates.
     YPoint GetClickPoint() const { return m_clickPoint; }
 
+    // The documentation event: handlers that document what the button opens, run when the
+    // documentation generator reaches the button.
+    using DocumentationHandler = std::function<void(YControl& sender, YDocumentationContext& context)>;
+    void AddDocumentationHandler(DocumentationHandler handler) { m_documentationHandlers.push_back(std::move(handler)); }
+    void AddDocumentation(YDocumentationContext& context) override;
+
     uint8_t flagsA = kClickToggles;
     uint8_t flagsB = 0;
     int32_t backgroundColorIndex = -1;
@@ -135,6 +143,7 @@ private:
     void SetDefaults();
     YPoint PointOf(const YControlMessage& message) const;
 
+    std::vector<DocumentationHandler> m_documentationHandlers;
     YSharedText m_switchedCaption;
     YSharedText m_activeCaption;
     YSharedText m_secondCaption;

@@ -11,6 +11,7 @@
 #include "gui/controls/YStatic.h"
 #include "gui/controls/YZoomer.h"
 #include "gui/generator/YSignalWaveViewer.h"
+#include "gui/settings/YGlobalSettings.h"
 #include "gui/values/YNumericValue.h"
 #include "gui/values/controls/YRotaryControl.h"
 #include "system/module/YFrameworkGlobals.h"
@@ -22,6 +23,14 @@
 namespace {
 
 constexpr int32_t kTextFlags = 24;
+
+// The button documents the window it opens; the introduction document leaves those windows out.
+void AddDocumentationHook(YButton& button, YSignalGeneratorEditor& editor,
+                          void (YSignalGeneratorEditor::*document)(YDocumentationContext&)) {
+    if (GetGlobalSettings().doc == 2) return;
+    button.AddDocumentationHandler(
+        [&editor, document](YControl&, YDocumentationContext& context) { (editor.*document)(context); });
+}
 
 // The knob of a panel above the panel's "bottom" row of buttons, so that the panel measures it.
 void PlaceAbove(YControl* panel, YControl* knob) {
@@ -209,6 +218,7 @@ void YSignalGeneratorEditor::BuildNormalPanel() {
     YButton* stepEdit = AddButton(stepPanel, "edit", Text("Edit"),
               "<name><img icon=analyse> Edit</name> button shows the step sequencer editor.");
     stepEdit->GetClickEvent(kClick).Add([this](YControl&) { OnStepEditClick(); });
+    AddDocumentationHook(*stepEdit, *this, &YSignalGeneratorEditor::DocumentStepSequencer);
     PlaceAbove(stepPanel, stepKnob);
 
     m_smoothnessValue->BindTo(&edited.Smoothness);
@@ -231,6 +241,7 @@ void YSignalGeneratorEditor::BuildNormalPanel() {
                                   "transformations.");
     advancedPanel->SetClientControl(advanced);
     advanced->GetClickEvent(kClick).Add([this](YControl&) { OnAdvancedClick(); });
+    AddDocumentationHook(*advanced, *this, &YSignalGeneratorEditor::DocumentAdvancedSettings);
     AddPresetButtons(advancedPanel);
 
     m_viewer = new YSignalWaveViewer(normalPanel, YString("Viewer"), m_generator.get());
@@ -284,6 +295,7 @@ void YSignalGeneratorEditor::BuildHarmonicsPanel() {
               "of various timbres and even analyze a sample and extract harmonics from it.");
     generatorButton->minClientSize.width = 32;
     generatorButton->GetClickEvent(kClick).Add([this](YControl&) { OnGeneratorClick(); });
+    AddDocumentationHook(*generatorButton, *this, &YSignalGeneratorEditor::DocumentHarmonicGenerator);
     harmonicsPanel->GetChildren().back()->layoutRatioY = 0;
     AddButton(harmonicsPanel, "Random", Text("Random"),
               "<name><img icon=randomize> Randomize</name> button selects random parameters for the harmonics "

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include "gui/values/controls/YRotaryControl.h"
+#include "kernels/shapes/ShapeKernels.h"
 #include "xml/YXMLItem.h"
 
 YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& name) : YControl(parent, name) {
@@ -140,6 +141,30 @@ void YSignalGeneratorEditor::OnStepEditClick() { ToggleFreshWindow(m_stepWindow,
 
 void YSignalGeneratorEditor::OnCustomEditClick() { ToggleFreshWindow(m_customShapeWindow, &MakeCustomShapeWindow); }
 
+namespace {
+
+void DocumentTemporaryWindow(YControl& window, YDocumentationContext& context) {
+    if (!window.HasSystemWindow()) window.CreateWindow(window.GetCaption(), {0, 0}, false);
+    window.DocumentAsSubWindow(context, YString(), -1);
+}
+
+} // namespace
+
+void YSignalGeneratorEditor::DocumentAdvancedSettings(YDocumentationContext& context) {
+    YOscillatorAdvancedSettings window(*m_generator, this);
+    DocumentTemporaryWindow(window, context);
+}
+
+void YSignalGeneratorEditor::DocumentHarmonicGenerator(YDocumentationContext& context) {
+    YOscillatorHarmonicGenerator window(*m_generator, this);
+    DocumentTemporaryWindow(window, context);
+}
+
+void YSignalGeneratorEditor::DocumentStepSequencer(YDocumentationContext& context) {
+    const std::unique_ptr<YControl> window(MakeStepSequencerWindow(*this));
+    if (window) DocumentTemporaryWindow(*window, context);
+}
+
 void YSignalGeneratorEditor::OnRandomizeClick() {
     const bool slight = (GetInputState() & YControlMessage::kControl) != 0;
     m_generator->Randomize(slight ? 0.1 : 1.0);
@@ -253,6 +278,11 @@ void YSignalGeneratorEditor::OnStyleChanged() {
     UpdateModeControls();
     m_generator->GetPresetManager().UpdatePresetBar();
     Refresh();
+}
+
+void ApplyPhaseTransform(const float* const* table, int32_t operation, float* output, const float* phases,
+                         const float* parameters, int32_t parameterShift, int32_t count, int32_t flag) {
+    RenderShapeMode(operation, table, output, phases, parameters, parameterShift, count, flag);
 }
 
 void YSignalGeneratorEditor::SaveHelpText(YXMLItem& item) {

@@ -20,6 +20,13 @@ class YPopupMenu;
 class YSignalWaveViewer;
 class YGeneratorWindow;
 
+// Runs one phase operation of the generator over count phases: operation 0 reads the wave table at
+// each phase (by the cubic when flag is set, else linearly), operations 1 to 29 bend each phase by the
+// parameter at (index >> parameterShift) before reading; any other operation writes nothing. table
+// points to the pointer of the generator's wave table (entry 0, with its guard samples around it).
+void ApplyPhaseTransform(const float* const* table, int32_t operation, float* output, const float* phases,
+                         const float* parameters, int32_t parameterShift, int32_t count, int32_t flag);
+
 // The two bar graphs of the harmonics panel and the X grid their editors share.
 class YHarmonicGraphSet {
 public:
@@ -86,6 +93,11 @@ public:
     void OnStepEditClick();
     void OnCustomEditClick();
     void OnRandomizeClick();
+    // The documentation generator's pictures of the windows the buttons open: each from a
+    // temporary window built as for showing; the editor's own windows stay as they are.
+    void DocumentAdvancedSettings(YDocumentationContext& context);
+    void DocumentHarmonicGenerator(YDocumentationContext& context);
+    void DocumentStepSequencer(YDocumentationContext& context);
     YGeneratorWindow* GetAdvancedWindow() const { return m_advancedWindow.get(); }
     YGeneratorWindow* GetHarmonicsWindow() const { return m_harmonicsWindow.get(); }
     YControl* GetStepWindow() const { return m_stepWindow.get(); }

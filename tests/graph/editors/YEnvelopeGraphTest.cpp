@@ -317,6 +317,90 @@ TEST_F(EnvelopeGraphFixture, CurvatureBendsCoarselyOrFinelyWithShift) {
     EXPECT_EQ(e.GetPoint(0).c, 0);
 }
 
+TEST_F(EnvelopeGraphFixture, AFreeHandleWithoutWidthOrHeightKeepsItsValueAndANumber) {
+    struct Case {
+        const char* name;
+        Pt a, b;
+        Pt to;
+        double cx, c; // what the drag leaves
+    };
+    // The handle goes to the pointer along the axis the segment spans; the other value stays.
+    const Case cases[] = {
+        {"flat", {0, 0.5}, {1, 0.5}, {0.75, 0.5}, 0.5, 0.25},
+        {"flat, pointer above", {0, 0.5}, {1, 0.5}, {0.75, 0.8}, 0.5, 0.25},
+        {"vertical step", {0.5, 0}, {0.5, 1}, {0.5, 0.75}, 0.25, 0.5},
+    };
+    for (const Case& c : cases) {
+        SetPoints({c.a, c.b});
+        YEnvelopePoint& p = e.GetPoint(0);
+        p.type = 3;
+        p.cx = 0.25;
+        p.c = 0.25;
+        double hx = 0, hy = 0;
+        graph.GetCurvatureHandle(0, hx, hy);
+        Send(YControlMessage::kLeftDown, Pixel(hx, hy));
+        ASSERT_EQ(graph.GetInput(0).kind, YEnvelopeGraphInput::kCurvature) << c.name;
+        Send(YControlMessage::kMove, Pixel(c.to.x, c.to.y), YControlMessage::kLeftButton);
+        Send(YControlMessage::kLeftUp, Pixel(c.to.x, c.to.y));
+        const YEnvelopePoint& q = e.GetPoint(0);
+        ASSERT_TRUE(std::isfinite(q.cx) && std::isfinite(q.c)) << c.name;
+        EXPECT_NEAR(q.cx, c.cx, 0.02) << c.name;
+        EXPECT_NEAR(q.c, c.c, 0.02) << c.name;
+    }
+}
+
+TEST(EnvelopeCurvatureText, AValueThatIsNotANumberHasNoText) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        int32_t type;
+        double cx, c;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, 0, -0.35, "-35%"}, {1, 0, nan, ""},          {3, 0.5, 0.25, "50% x 25%"}, {3, nan, 0.25, ""},
+        {12, 0, 0.5, "16 waves"}, {12, 0, nan, ""}, {8, 0, std::numeric_limits<double>::infinity(), ""},
+    };
+    for (const Case& c : cases) {
+        YEnvelopePoint p(0, 0, c.c);
+        p.type = c.type;
+        p.cx = c.cx;
+        EXPECT_EQ(Text(p.GetCurvatureText()), c.text) << c.type << " " << c.cx << " " << c.c;
+    }
+}
+
+TEST_F(EnvelopeGraphFixture, APlotOfOnePixelOrARangeOfNoExtentMapsOntoTheOrigin) {
+    SetPoints({{0, 0}, {0.5, 0.5}, {1, 1}});
+    struct Case {
+        const char* name;
+        YSize size;
+        double maxX, maxY;
+    };
+    const Case cases[] = {
+        {"one pixel", {1, 1}, 1, 1},
+        {"no X range", {400, 300}, 0, 1},
+        {"no Y range", {400, 300}, 1, 0},
+    };
+    editor->flags1 &= static_cast<uint8_t>(~(YGraphEditor::kLabelsX | YGraphEditor::kLabelsLeftY | YGraphEditor::kZoomX |
+                                             YGraphEditor::kZoomY));
+    editor->flags2 &= static_cast<uint8_t>(~(YGraphEditor::kLabelsRightY | YGraphEditor::kAxisLines));
+    for (const Case& c : cases) {
+        e.MaxX = c.maxX;
+        e.MaxY = c.maxY;
+        editor->SetSize(c.size);
+        editor->UpdateLayout();
+        const YRect& plot = editor->GetPlotRect();
+        for (double v : {0.0, 0.5, 1.0}) {
+            EXPECT_TRUE(std::isfinite(graph.XToPixel(v)) && std::isfinite(graph.YToPixel(v))) << c.name << " " << v;
+            EXPECT_TRUE(std::isfinite(graph.PixelToX(*editor, plot.left + v, true))) << c.name << " " << v;
+            EXPECT_TRUE(std::isfinite(graph.PixelToY(*editor, plot.bottom - v, true))) << c.name << " " << v;
+        }
+        EXPECT_EQ(graph.XToPixel(1), c.maxX == 0 ? plot.left : plot.right) << c.name;
+        EXPECT_EQ(graph.YToPixel(1), c.maxY == 0 ? plot.bottom : plot.top) << c.name;
+        // The hit tests find a point where there is one and nothing where there is not.
+        EXPECT_GE(graph.HitPoint(*editor, false, plot.left, plot.bottom), 0) << c.name;
+    }
+}
+
 TEST_F(EnvelopeGraphFixture, DraggingASegmentMovesBothPointsUnlessFixed) {
     SetPoints({{0, 0.2}, {0.4, 0.2}, {1, 0.2}});
     e.GetPoint(1).flags |= kYFixed;

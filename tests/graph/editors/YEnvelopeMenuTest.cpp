@@ -18,7 +18,12 @@
 #include "support/TempFiles.h"
 #include "system/streams/YFileStream.h"
 
+#include "platform/window/WindowMessages.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
 
 #include <cmath>
 #include <fstream>
@@ -63,6 +68,29 @@ protected:
             ++i;
         }
     }
+};
+
+// Runs its script when the scripted key reaches it, inside whatever modal run is current.
+class ScriptProbe : public YControl {
+public:
+    static constexpr uint32_t kScriptKey = 0xE9;
+    using YControl::YControl;
+    int32_t OnMessage(YControlMessage& message) override {
+        if (message.type == YControlMessage::kKeyDown && message.key == kScriptKey && script) {
+            auto run = std::move(script);
+            script = nullptr;
+            run(CurrentModalWindow());
+            return 1;
+        }
+        return YControl::OnMessage(message);
+    }
+    // A repaint that fails with something other than the framework's own exception.
+    void Invalidate() override {
+        if (failRepaint) throw std::runtime_error("repaint");
+        YControl::Invalidate();
+    }
+    std::function<void(YControl* modal)> script;
+    bool failRepaint = false;
 };
 
 } // namespace
@@ -514,4 +542,30 @@ TEST_F(EnvelopeMenu, TheModeSelectorListsTheThreeKinds) {
     menu->modeSelector->GetItem(1).caption.GetText(text);
     EXPECT_EQ(grapheditors::Text(text), "Drawing");
     EXPECT_EQ(menu->modeSelector->GetSelected(), 2);
+}
+
+TEST_F(EnvelopeMenu, AnyFailureOfTheMenuRunIsReportedAndEndsItQuietly) {
+    static std::vector<std::string> reports;
+    reports.clear();
+    SetSystemExceptionObserverForTesting([](const YString& report) { reports.push_back(grapheditors::Text(report)); });
+    YControl* main = MakeStyledWindow("main", {400, 300});
+    auto* probe = new ScriptProbe(main, YString("probe"));
+    probe->SetRect({300, 0, 309, 9});
+    StandardControls::Open(main);
+    probe->SetFocus();
+    SetPoints({{0, 0}, {0.5, 1}, {1, 0}});
+    targets = {&e.GetPoint(1)};
+    YEnvelopeGraphMenu menu(probe, graph, nullptr, targets, true);
+    probe->script = [probe](YControl* modal) {
+        probe->failRepaint = true;
+        ASSERT_NE(modal, nullptr);
+        modal->EndModal(YEnvelopeGraphMenu::kModalClear);
+    };
+    platform::window::PostMessage(BackEnd()->GetNativeHandle(main), platform::window::msg::kKeyDown,
+                                  ScriptProbe::kScriptKey, 1);
+    menu.ExecuteMenu();
+    SetSystemExceptionObserverForTesting(nullptr);
+    probe->failRepaint = false;
+    EXPECT_EQ(e.GetCount(), 2) << "the point was cleared before the repaint failed";
+    EXPECT_EQ(reports, (std::vector<std::string>{"SYSTEM EXCEPTION! YEnvelopeGraphMenu::ExecuteMenu"}));
 }

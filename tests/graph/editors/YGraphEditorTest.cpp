@@ -14,6 +14,11 @@
 #include "gui/settings/YGlobalSettings.h"
 #include "xml/YXMLItem.h"
 
+#include "core/streams/YMemoryStream.h"
+#include "graph/editors/YEnvelopeGraph.h"
+#include "gui/control/YControlDocumentation.h"
+#include "gui/dialogs/windows/docs/YDocumentationContext.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -81,6 +86,10 @@ public:
         stateValue = static_cast<int32_t>(text.ToInteger());
     }
     int32_t stateValue = 0;
+    std::vector<int32_t> documentedAtLevel;
+    void WriteDocumentation(YGraphEditor&, YDocumentationContext& context) override {
+        documentedAtLevel.push_back(context.level);
+    }
     void SaveHelpText(YXMLItem& help) override {
         if (!*helpName) return;
         YVariant v;
@@ -482,6 +491,35 @@ TEST_F(Editor, GraphsKeepTheirStateUnderNumberedItems) {
     EXPECT_EQ(first.stateValue, 7);
     EXPECT_EQ(second.stateValue, 9);
     EXPECT_EQ(changes, 1);
+}
+
+TEST_F(Editor, GraphsAreDocumentedOneLevelDownExceptInTheIntroduction) {
+    ProbeGraph first, second;
+    editor->AddGraph(&first, false);
+    editor->AddGraph(&second, false);
+    int32_t events = 0;
+    editor->GetDocumentationEvent().Add([&events](YControl&) { ++events; });
+    YMemoryStream page;
+    for (int32_t mode : {0, 1, 2}) {
+        YDocumentationContext context(page, YString(), mode);
+        context.level = 3;
+        editor->AddDocumentation(context);
+        EXPECT_EQ(context.level, 3) << mode;
+    }
+    EXPECT_EQ(first.documentedAtLevel, (std::vector<int32_t>{4, 4}));
+    EXPECT_EQ(second.documentedAtLevel, (std::vector<int32_t>{4, 4}));
+    EXPECT_EQ(events, 3) << "the event fires in every mode";
+    // The envelope graph's menu is left out of the introduction as well.
+    YEnvelopeGraph envelope;
+    YDocumentationContext intro(page, YString(), 2);
+    bool documented = false;
+    SetSubWindowDocumenter([&](YDocumentationContext&, YControl&, const YString&, int32_t, bool) { documented = true; });
+    envelope.WriteDocumentation(*editor, intro);
+    EXPECT_FALSE(documented);
+    YDocumentationContext full(page, YString(), 1);
+    envelope.WriteDocumentation(*editor, full);
+    EXPECT_TRUE(documented);
+    SetSubWindowDocumenter(nullptr);
 }
 
 TEST_F(Editor, WhileGPUDrawingIsOffACompanionPaintsItsGraphAndGoesWithIt) {

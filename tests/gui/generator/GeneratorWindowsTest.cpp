@@ -14,6 +14,10 @@
 #include "gui/values/controls/YRotaryControl.h"
 #include "xml/YXMLItem.h"
 
+#include "core/streams/YMemoryStream.h"
+#include "gui/control/YControlDocumentation.h"
+#include "gui/dialogs/windows/docs/YDocumentationContext.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -304,4 +308,28 @@ TEST_F(GeneratorEditors, ClosingTheEditorWithEveryWindowOpenIsClean) {
     delete window;
     window = nullptr;
     SUCCEED();
+}
+
+TEST_F(GeneratorEditors, TheButtonsThatOpenWindowsDocumentTemporaryOnes) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    std::vector<std::string> documented;
+    SetSubWindowDocumenter([&](YDocumentationContext&, YControl& window, const YString& title, int32_t placement, bool) {
+        std::string name;
+        for (int32_t i = 0; i < window.GetName().GetLength(); ++i) name += static_cast<char>(window.GetName().GetAt(i));
+        documented.push_back(name + (title.IsEmpty() ? "" : " titled") + " " + std::to_string(placement) +
+                             (window.IsVisible() ? " shown" : " hidden"));
+    });
+    YMemoryStream page;
+    YDocumentationContext context(page, YString(), 1);
+    // The documentation generator reaches every control through its documentation hook.
+    Find(Find(&e, "Advanced"), "Advanced")->AddDocumentation(context); // the button in its panel
+    Find(&e, "Generator")->AddDocumentation(context);
+    Find(Find(&e, "Step"), "edit")->AddDocumentation(context);
+    SetSubWindowDocumenter(nullptr);
+    EXPECT_EQ(documented, (std::vector<std::string>{"SignalGenerator_AdvancedSettings -1 shown",
+                                                    "SignalGenerator_Harmonics_Generator -1 shown",
+                                                    "SignalGenerator_StepSequencer -1 shown"}));
+    EXPECT_EQ(e.GetAdvancedWindow(), nullptr) << "the editor's own windows are not made";
+    EXPECT_EQ(e.GetHarmonicsWindow(), nullptr);
+    EXPECT_EQ(e.GetStepWindow(), nullptr);
 }

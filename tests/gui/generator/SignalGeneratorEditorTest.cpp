@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <vector>
+
 using generatortest::GeneratorEditors;
 
 namespace {
@@ -344,4 +348,58 @@ TEST_F(GeneratorEditors, TheHarmonicCountIsAStepRotatorShowingItsCountWhole) {
     EXPECT_LE(own.right, panel.right);
     EXPECT_GE(own.top, panel.top);
     EXPECT_LE(own.bottom, panel.bottom);
+}
+
+TEST(PhaseTransform, ReadsAndBendsPhasesAsAPlainLoopDoes) {
+    // A period with its guard samples: one before entry 0 repeating the last, two after it.
+    constexpr int32_t n = 8192;
+    std::vector<float> storage(n + 3);
+    for (int32_t i = 0; i < n; ++i) storage[i + 1] = static_cast<float>(std::sin(2 * M_PI * i / n) + 0.3 * std::cos(6 * M_PI * i / n));
+    storage[0] = storage[n];
+    storage[n + 1] = storage[1];
+    storage[n + 2] = storage[2];
+    const float* entry0 = storage.data() + 1;
+    auto at = [&](int64_t k) { return static_cast<double>(entry0[((k % n) + n) % n]); };
+    auto linear = [&](double phase) {
+        const double s = phase * n;
+        const double k = std::floor(s);
+        return at(static_cast<int64_t>(k)) + (at(static_cast<int64_t>(k) + 1) - at(static_cast<int64_t>(k))) * (s - k);
+    };
+    auto cubic = [&](double phase) {
+        const double s = phase * n;
+        const auto k = static_cast<int64_t>(std::floor(s));
+        const double f = s - static_cast<double>(k);
+        const double y0 = at(k - 1), y1 = at(k), y2 = at(k + 1), y3 = at(k + 2);
+        return y1 + 0.5 * f * (y2 - y0 + f * (2 * y0 - 5 * y1 + 4 * y2 - y3 + f * (3 * (y1 - y2) + y3 - y0)));
+    };
+    constexpr int32_t count = 200;
+    std::vector<float> phases(count), parameters(count / 8 + 1);
+    for (int32_t i = 0; i < count; ++i) phases[i] = static_cast<float>(i * 0.00497 + 0.0011);
+    for (size_t j = 0; j < parameters.size(); ++j) parameters[j] = static_cast<float>(j) / static_cast<float>(parameters.size());
+    struct Case {
+        int32_t operation, flag;
+        std::function<double(double phase, double parameter)> expected;
+    };
+    const Case cases[] = {
+        {0, 0, [&](double p, double) { return linear(p); }},
+        {0, 1, [&](double p, double) { return cubic(p); }},
+        // The midpoint of the period moves to q.
+        {1, 0, [&](double p, double c) {
+             const double q = c * 0.98 + 0.01;
+             return linear(p <= q ? p * 0.5 / q : (p - q) * 0.5 / (1 - q) + 0.5);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> out(count, -7.0f);
+        ApplyPhaseTransform(&entry0, c.operation, out.data(), phases.data(), parameters.data(), 3, count, c.flag);
+        for (int32_t i = 0; i < count; ++i)
+            ASSERT_NEAR(out[i], c.expected(phases[i], parameters[i >> 3]), 2e-5)
+                << "operation " << c.operation << " flag " << c.flag << " sample " << i;
+    }
+    // Operations past the last write nothing.
+    for (int32_t operation : {30, 31, -1}) {
+        std::vector<float> out(count, -7.0f);
+        ApplyPhaseTransform(&entry0, operation, out.data(), phases.data(), parameters.data(), 3, count, 0);
+        for (float v : out) ASSERT_EQ(v, -7.0f) << operation;
+    }
 }
