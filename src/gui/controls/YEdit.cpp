@@ -193,10 +193,7 @@ YEdit::YEdit(YControl* parent, const YString& name, const YBinding<YString>& tex
 YEdit::~YEdit() {
     m_liveness.reset();
     StopCaret();
-    if (!m_keyboardWindowAlive.expired()) {
-        m_keyboard.reset();
-        delete m_keyboardWindow;
-    }
+    if (!m_keyboardWindowAlive.expired()) delete m_keyboardWindow;
 }
 
 void YEdit::KeepTextAreaLast() {
