@@ -9,6 +9,8 @@
 #include <algorithm>
 
 namespace {
+constexpr int32_t kBoldFont = 1;
+
 YButtonMaker& ButtonMaker() {
     static YButtonMaker maker;
     return maker;
@@ -59,8 +61,13 @@ bool CaptionShowsSomething(const YSharedText& caption) {
 }
 
 void YControl::SetDefaultButton(YControl* button) {
+    YControl* window = m_window ? m_window : this;
+    if (YControl* previous = GetDefaultButton()) std::erase(window->m_messageHooks, previous);
     m_defaultButton = button;
     m_defaultButtonAlive = button ? button->GetAliveToken() : std::weak_ptr<char>();
+    if (!button) return;
+    button->SetFontIndex(kBoldFont);
+    window->AddMessageHook(button);
 }
 
 void YControl::MoveLayoutToFront(YLayout* layout) {
