@@ -9,8 +9,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int32_t kBoldFont = 1;
-
 YButtonMaker& ButtonMaker() {
     static YButtonMaker maker;
     return maker;
@@ -41,6 +39,8 @@ YSharedText ButtonCaption(const YSharedText& given, const char* text, int32_t ic
 
 void SetButtonMaker(YButtonMaker maker) { ButtonMaker() = std::move(maker); }
 void SetLabelMaker(YLabelMaker maker) { LabelMaker() = std::move(maker); }
+const YButtonMaker& GetButtonMaker() { return ButtonMaker(); }
+const YLabelMaker& GetLabelMaker() { return LabelMaker(); }
 
 YControl* MakeButton(YControl* parent, const YString& name, const YSharedText& caption) {
     if (const YButtonMaker& maker = ButtonMaker()) return maker(parent, name, caption);
@@ -65,9 +65,7 @@ void YControl::SetDefaultButton(YControl* button) {
     if (YControl* previous = GetDefaultButton()) std::erase(window->m_messageHooks, previous);
     m_defaultButton = button;
     m_defaultButtonAlive = button ? button->GetAliveToken() : std::weak_ptr<char>();
-    if (!button) return;
-    button->SetFontIndex(kBoldFont);
-    window->AddMessageHook(button);
+    if (button) window->AddMessageHook(button);
 }
 
 void YControl::MoveLayoutToFront(YLayout* layout) {

@@ -378,7 +378,9 @@ int32_t YButton::OnWindowMessageHook(YControlMessage& message) {
         Invalidate();
         return 1;
     }
-    if (message.type == YControlMessage::kKeyUp && message.key == kEnterKey) {
+    // Only an Enter that went down here clicks: one that a dialog took on its way down (closing on
+    // it) must not click the default button again on its way up.
+    if (message.type == YControlMessage::kKeyUp && message.key == kEnterKey && (flagsA & kEnterDown)) {
         flagsA &= static_cast<uint8_t>(~kEnterDown);
         Invalidate();
         OnKeyRelease(m_clickPoint);

@@ -123,7 +123,6 @@ TEST_F(Buttons, EnterClicksTheFocusedButtonOnItsReleaseAndTheRegisteredOneFromAn
 TEST_F(Buttons, AWindowsCloseButtonIsItsDefaultForEnterAndALaterDefaultReplacesIt) {
     YControl* close = window->AddCloseButton(YSharedText());
     EXPECT_EQ(window->GetDefaultButton(), close);
-    EXPECT_EQ(close->GetFontIndex(), 1);
     // A later default takes Enter over: the close button no longer hears it.
     YButton* def = AddButton("def", {70, 10, 119, 29});
     def->RegisterWithWindow();
