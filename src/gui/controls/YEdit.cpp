@@ -71,6 +71,7 @@ void MakeKeyboardIcon(YAlphaMask& mask) {
 } // namespace
 
 void SetEditScrollBarMaker(YEditScrollBarMaker maker) { ScrollBarMaker() = std::move(maker); }
+const YEditScrollBarMaker& GetEditScrollBarMaker() { return ScrollBarMaker(); }
 
 // --- The stand-in scroll bar ---
 

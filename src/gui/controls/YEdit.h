@@ -33,6 +33,7 @@ public:
 using YEditScrollBarMaker =
     std::function<std::unique_ptr<YEditScrollBar>(YControl* parent, const YString& name, bool horizontal)>;
 void SetEditScrollBarMaker(YEditScrollBarMaker maker);
+const YEditScrollBarMaker& GetEditScrollBarMaker();
 
 // One row of the edit's context menu.
 struct YEditMenuRow {
@@ -45,6 +46,7 @@ struct YEditMenuRow {
 // install one; without it a right click on an edit shows nothing.
 using YEditMenuPresenter = std::function<int32_t(YControl& edit, const std::vector<YEditMenuRow>& rows)>;
 void SetEditMenuPresenter(YEditMenuPresenter presenter);
+const YEditMenuPresenter& GetEditMenuPresenter();
 
 // The text field: one line or several, editable or read-only, with an optional limit on length and
 // on the accepted characters, an optional mask character for secret input, a selection, a blinking
