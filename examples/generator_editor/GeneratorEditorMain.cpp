@@ -6,10 +6,9 @@
 #include "core/values/YVariant.h"
 #include "gui/control/YControl.h"
 #include "gui/control/layouts/YLayout.h"
-#include "gui/controls/YStandardControls.h"
 #include "gui/generator/YSignalGeneratorEditor.h"
+#include "gui/program/YProgramGUI.h"
 #include "gui/style/YTexturedStyle.h"
-#include "gui/values/controls/YValueControls.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
 #include "platform/window/WindowCore.h"
@@ -30,8 +29,9 @@ int main(int argc, char** argv) {
     auto windows = std::make_unique<YWindows>();
     windows->SetBackEnd();
     GetMessagePumpCounter() = 1;
-    RegisterStandardControls();
-    RegisterValueControls();
+    // The same makers, presenters and settings as the program's windows: menus, dialogs, the edits'
+    // keyboard, the preset bar and its windows.
+    InstallProgramGUI();
 
     auto style = std::make_unique<YTexturedStyle>();
     style->styleFolder = YString::FromCString(argc > 1 ? argv[1] : KW_SOURCE_DIR "/data/styles");

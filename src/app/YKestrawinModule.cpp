@@ -7,19 +7,11 @@
 #include "core/codecs/YUTF8.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
-#include "gui/control/YGUITypeRegistry.h"
-#include "gui/controls/YStandardControls.h"
-#include "graph/editors/YEnvelopeEditor.h"
-#include "gui/dialogs/windows/YMessageBox.h"
-#include "gui/generator/YSignalGeneratorEditor.h"
-#include "gui/dialogs/windows/files/YFileList.h"
-#include "gui/style/windows/YStyleConfiguration.h"
-#include "gui/values/controls/YValueControls.h"
 #include "gui/dialogs/YMessageBoxes.h"
+#include "gui/program/YProgramGUI.h"
 #include "gui/window/YWindows.h"
 #include "installer/InstallerText.h"
 #include "platform/Environment.h"
-#include "presets/gui/YPresetBarButtons.h"
 #include "net/YNetworkSettings.h"
 #include "system/files/HostPath.h"
 
@@ -62,15 +54,6 @@ bool YKestrawinModule::AcquireInstanceLock() {
 
 int32_t YKestrawinModule::Run() {
     SetName(kProductName);
-    // Descriptions and dialog rows get the real controls, typed values and value controls before
-    // any window is built.
-    RegisterStandardControls();
-    RegisterValueControls();
-    RegisterFileList(EnsureTypeRegistry());
-    RegisterEnvelopeControls();
-    RegisterSignalGeneratorEditor(EnsureTypeRegistry());
-    RegisterStyleWindows(EnsureTypeRegistry());
-    InstallStyleWindows();
     const YString dataFolder = GetDataPath_User("Downloader", false);
     YStringArray& arguments = GetArguments();
     for (const YString& argument : arguments)
@@ -101,8 +84,6 @@ int32_t YKestrawinModule::Run() {
             WriteLogLine("No display for the window.");
             return 1;
         }
-        // Preset bars and windows, and the presets' clipboard on the system clipboard, in window runs.
-        if (!options.silent) InstallPresetControls(true);
         return RunApplication(options);
     } catch (const YException& failure) {
         if (m_silent)
@@ -116,6 +97,11 @@ int32_t YKestrawinModule::Run() {
     }
 }
 
+void YKestrawinModule::StartGUI() {
+    InstallProgramGUI();
+    InitializeGUISubsystem(nullptr);
+}
+
 int32_t YKestrawinModule::RunApplication(const YRunOptions& options) {
     WriteLogLine("\nCreating the application object");
     YKestrawin::Setup setup;
@@ -125,10 +111,7 @@ int32_t YKestrawinModule::RunApplication(const YRunOptions& options) {
     setup.withWindow = !options.silent;
     // Questions and messages of a window run are real boxes on the display, in the module's style;
     // silent runs keep the headless presenter, which logs and takes the safe answer.
-    if (!options.silent) {
-        InitializeGUISubsystem(nullptr);
-        InstallWindowDialogPresenter();
-    }
+    if (!options.silent) StartGUI();
     // Tests shorten the network time-out with the run's limit, so a hung server ends a run soon.
     const std::string timeout = platform::GetEnvironmentValue("KW_NET_TIMEOUT_MS", std::string());
     if (!timeout.empty() && std::atoi(timeout.c_str()) > 0) YNetworkSettings::SetTimeoutMs(std::atoi(timeout.c_str()));

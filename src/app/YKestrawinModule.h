@@ -31,6 +31,10 @@ public:
     using DisplayOpener = std::shared_ptr<platform::window::DisplayDriver> (*)();
     static void SetDisplayOpener(DisplayOpener opener);
 
+    // The GUI of a window run: every maker, presenter and setting its windows need, then the
+    // module's back end, root control and style.
+    void StartGUI();
+
     // The run's time limit; the environment's KW_SILENT_LIMIT_MS shortens it for tests.
     static uint32_t GetSilentLimitMs();
 

@@ -1,11 +1,9 @@
 // The kestrawin program: the application's module behind the framework's entry function, with the
-// X11 display driver for its window, the OpenGL drawer over GLX on the same display, and the
-// textured styles for its look.
+// X11 display driver for its window and the OpenGL drawer over GLX on the same display.
 
 #include "app/YKestrawinModule.h"
 #include "gui/control/YWindowsModule.h"
 #include "gui/opengl/YOpenGLState.h"
-#include "gui/style/YTexturedStyle.h"
 #include "platform/glx/GLXPlatform.h"
 #include "platform/x11/X11Driver.h"
 
@@ -23,7 +21,6 @@ std::shared_ptr<platform::window::DisplayDriver> OpenX11Display() {
 int main(int argc, char** argv) {
     SetApplicationModuleFactory(&CreateKestrawinModule);
     YKestrawinModule::SetDisplayOpener(&OpenX11Display);
-    InstallTexturedStyleMakers();
     YWindowsModule::SetOpenGLInstaller(&InstallOpenGLDrawer);
     return RunProgram(argc, argv);
 }

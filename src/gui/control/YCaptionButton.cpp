@@ -37,6 +37,9 @@ constexpr uint8_t kCtrlShift = YControlMessage::kControl | YControlMessage::kShi
 
 void SetSwitchedStateReader(YSwitchedStateReader reader) { SwitchedStateReader() = std::move(reader); }
 void SetCaptionToolRunner(YCaptionToolRunner runner) { CaptionToolRunner() = std::move(runner); }
+const YSwitchedStateReader& GetSwitchedStateReader() { return SwitchedStateReader(); }
+const YCaptionToolRunner& GetCaptionToolRunner() { return CaptionToolRunner(); }
+const YDocumentationRunner& GetHelpButtonDocumentation() { return Documentation().runner; }
 void SetHelpButtonDocumentation(int32_t mode, YDocumentationRunner runner) {
     Documentation().mode = mode;
     Documentation().runner = std::move(runner);

@@ -93,14 +93,17 @@ YCaptionButton* FindCaptionButtonRecord(YControl& button);
 // binding); the button class installs it. False: the button keeps no switched state.
 using YSwitchedStateReader = std::function<bool(YControl& button, bool& switched)>;
 void SetSwitchedStateReader(YSwitchedStateReader reader);
+const YSwitchedStateReader& GetSwitchedStateReader();
 
 // The caption tools behind a right click on a caption bar with Ctrl and Shift held: a screenshot of
 // the window, or with Alt the dump of its control structure.
 using YCaptionToolRunner = std::function<void(YControl& window, bool structureDump)>;
 void SetCaptionToolRunner(YCaptionToolRunner runner);
+const YCaptionToolRunner& GetCaptionToolRunner();
 
 // The documentation generator that a help button runs for its window while the documentation mode
 // is on and Ctrl, Alt and Shift are held.
 using YDocumentationRunner = std::function<void(YControl& window)>;
 void SetHelpButtonDocumentation(int32_t mode, YDocumentationRunner runner);
+const YDocumentationRunner& GetHelpButtonDocumentation();
 

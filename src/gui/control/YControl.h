@@ -374,6 +374,8 @@ public:
     YControl* AddLabelToLayout(const YSharedText& caption, YControl* control);
     YControl* GetLinkedLabel() const { return m_linkedLabelAlive.expired() ? nullptr : m_linkedLabel; }
     YControl* GetDefaultButton() const { return m_defaultButtonAlive.expired() ? nullptr : m_defaultButton; }
+    // The default button hears, through its window's message hooks, what no control of the window
+    // took (a push button clicks on Enter); null gives the window none.
     void SetDefaultButton(YControl* button);
     void MoveLayoutToFront(YLayout* layout);
     // Pop-ups: placed at the mouse (option 1: below the owner control), kept inside the work area.

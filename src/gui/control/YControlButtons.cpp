@@ -39,6 +39,8 @@ YSharedText ButtonCaption(const YSharedText& given, const char* text, int32_t ic
 
 void SetButtonMaker(YButtonMaker maker) { ButtonMaker() = std::move(maker); }
 void SetLabelMaker(YLabelMaker maker) { LabelMaker() = std::move(maker); }
+const YButtonMaker& GetButtonMaker() { return ButtonMaker(); }
+const YLabelMaker& GetLabelMaker() { return LabelMaker(); }
 
 YControl* MakeButton(YControl* parent, const YString& name, const YSharedText& caption) {
     if (const YButtonMaker& maker = ButtonMaker()) return maker(parent, name, caption);
@@ -59,8 +61,11 @@ bool CaptionShowsSomething(const YSharedText& caption) {
 }
 
 void YControl::SetDefaultButton(YControl* button) {
+    YControl* window = m_window ? m_window : this;
+    if (YControl* previous = GetDefaultButton()) std::erase(window->m_messageHooks, previous);
     m_defaultButton = button;
     m_defaultButtonAlive = button ? button->GetAliveToken() : std::weak_ptr<char>();
+    if (button) window->AddMessageHook(button);
 }
 
 void YControl::MoveLayoutToFront(YLayout* layout) {

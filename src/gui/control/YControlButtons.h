@@ -13,6 +13,8 @@ using YButtonMaker =
 using YLabelMaker = YButtonMaker;
 void SetButtonMaker(YButtonMaker maker);
 void SetLabelMaker(YLabelMaker maker);
+const YButtonMaker& GetButtonMaker();
+const YLabelMaker& GetLabelMaker();
 YControl* MakeButton(YControl* parent, const YString& name, const YSharedText& caption);
 YControl* MakeLabel(YControl* parent, const YString& name, const YSharedText& caption);
 

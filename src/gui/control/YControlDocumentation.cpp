@@ -14,6 +14,7 @@ YSubWindowDocumenter& Documenter() {
 } // namespace
 
 void SetSubWindowDocumenter(YSubWindowDocumenter documenter) { Documenter() = std::move(documenter); }
+const YSubWindowDocumenter& GetSubWindowDocumenter() { return Documenter(); }
 
 void YControl::AddDocumentation(YDocumentationContext& /*context*/) {}
 

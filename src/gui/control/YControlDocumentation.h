@@ -15,3 +15,4 @@ class YDocumentationContext;
 using YSubWindowDocumenter = std::function<void(YDocumentationContext& context, YControl& window,
                                                 const YString& title, int32_t placement, bool includePlain)>;
 void SetSubWindowDocumenter(YSubWindowDocumenter documenter);
+const YSubWindowDocumenter& GetSubWindowDocumenter();

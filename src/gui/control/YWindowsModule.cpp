@@ -79,6 +79,8 @@ static YWindowsModule::BuiltInStyleMaker& TheBuiltInStyleMaker() {
 
 void YWindowsModule::SetStyleMaker(StyleMaker maker) { TheStyleMaker() = maker; }
 void YWindowsModule::SetBuiltInStyleMaker(BuiltInStyleMaker maker) { TheBuiltInStyleMaker() = maker; }
+YWindowsModule::StyleMaker YWindowsModule::GetStyleMaker() { return TheStyleMaker(); }
+YWindowsModule::BuiltInStyleMaker YWindowsModule::GetBuiltInStyleMaker() { return TheBuiltInStyleMaker(); }
 
 namespace {
 // The window system's maker seam takes the styles layer's maker in the form it knows.

@@ -39,10 +39,12 @@ public:
     // from a configuration.
     using StyleMaker = YStyleBase* (*)(YWindowsModule& module, YXMLItem& configuration);
     static void SetStyleMaker(StyleMaker maker);
+    static StyleMaker GetStyleMaker();
     // A style from the program's built-in style resource with the override merged into its
     // definition, or null when the program carries none; tried before any configuration file.
     using BuiltInStyleMaker = YStyleBase* (*)(YWindowsModule& module, const YXMLItem* override);
     static void SetBuiltInStyleMaker(BuiltInStyleMaker maker);
+    static BuiltInStyleMaker GetBuiltInStyleMaker();
     // Names the item "StyleConfiguration" and lets the style write its name and settings into it.
     void WriteStyleConfiguration(YXMLItem& item);
     // Writes the configuration file: a negative target the module's choice of file, 0 the common

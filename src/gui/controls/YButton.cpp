@@ -5,6 +5,7 @@
 
 #include "core/YException.h"
 #include "core/text/YStringArray.h"
+#include "gui/control/YCaptionButton.h"
 #include "gui/control/YControlButtons.h"
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/ControlFactory.h"
@@ -244,7 +245,14 @@ void YButton::SetRadioGroup(int32_t* group) {
 void YButton::RegisterWithWindow() {
     flagsB |= kRegisteredDefault;
     SetFontIndex(1); // bold
-    if (YControl* window = GetWindow()) window->AddMessageHook(this);
+    if (YControl* window = GetWindow()) window->SetDefaultButton(this);
+}
+
+void RegisterDefaultButton(YControl& window, YControl& button) {
+    if (auto* pushButton = dynamic_cast<YButton*>(&button))
+        pushButton->RegisterWithWindow();
+    else
+        window.SetDefaultButton(&button);
 }
 
 // --- Clicks ---
@@ -370,7 +378,9 @@ int32_t YButton::OnWindowMessageHook(YControlMessage& message) {
         Invalidate();
         return 1;
     }
-    if (message.type == YControlMessage::kKeyUp && message.key == kEnterKey) {
+    // Only an Enter that went down here clicks: one that a dialog took on its way down (closing on
+    // it) must not click the default button again on its way up.
+    if (message.type == YControlMessage::kKeyUp && message.key == kEnterKey && (flagsA & kEnterDown)) {
         flagsA &= static_cast<uint8_t>(~kEnterDown);
         Invalidate();
         OnKeyRelease(m_clickPoint);
@@ -467,6 +477,13 @@ void RegisterButtons(YGUITypeRegistry& registry) {
     registry.RegisterElement(YString("button"), &MakeButtonFromDescription);
     SetButtonMaker([](YControl* parent, const YString& name, const YSharedText& caption) -> YControl* {
         return new YButton(parent, name, caption);
+    });
+    // A caption-bar button hands its record the state it shows: its radio group's, else its own.
+    SetSwitchedStateReader([](YControl& button, bool& switched) {
+        const auto* pushButton = dynamic_cast<const YButton*>(&button);
+        if (!pushButton) return false;
+        switched = pushButton->IsShownSwitched();
+        return true;
     });
 }
 

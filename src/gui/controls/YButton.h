@@ -87,6 +87,8 @@ public:
     void RegisterWithWindow();
     void SetSwitched(bool switched) override;
     bool IsSwitched() const;
+    // The state the button shows: its radio group's, else its own switch.
+    bool IsShownSwitched() const;
     void SetSwitchedBinding(const YBinding<bool>& binding) { m_switched.Take(binding); }
     void SetActiveBinding(const YBinding<bool>& binding) { m_active.Take(binding); }
     void SetSwitchedValue(int32_t value);
@@ -134,7 +136,6 @@ public:
 protected:
     // Makes the caption the button's own, centred both ways.
     static YSharedText PrepareCaption(const YSharedText& caption);
-    bool IsShownSwitched() const;
     void RepaintRingShowing(int32_t groupValue);
     void PaintFlat(YDrawer& drawer, uint8_t state);
 
@@ -171,3 +172,6 @@ private:
 
 // Registers "button", and makes these buttons the control base's dialog buttons.
 void RegisterButtons(YGUITypeRegistry& registry);
+// Makes the button the window's default button: a push button registers itself with its window,
+// another control only becomes the window's default.
+void RegisterDefaultButton(YControl& window, YControl& button);

@@ -71,6 +71,7 @@ void MakeKeyboardIcon(YAlphaMask& mask) {
 } // namespace
 
 void SetEditScrollBarMaker(YEditScrollBarMaker maker) { ScrollBarMaker() = std::move(maker); }
+const YEditScrollBarMaker& GetEditScrollBarMaker() { return ScrollBarMaker(); }
 
 // --- The stand-in scroll bar ---
 
@@ -193,10 +194,7 @@ YEdit::YEdit(YControl* parent, const YString& name, const YBinding<YString>& tex
 YEdit::~YEdit() {
     m_liveness.reset();
     StopCaret();
-    if (!m_keyboardWindowAlive.expired()) {
-        m_keyboard.reset();
-        delete m_keyboardWindow;
-    }
+    if (!m_keyboardWindowAlive.expired()) delete m_keyboardWindow;
 }
 
 void YEdit::KeepTextAreaLast() {

@@ -4,6 +4,7 @@
 #include "core/text/YString.h"
 #include "gui/control/YBinding.h"
 #include "gui/control/YControl.h"
+#include "gui/controls/YOnScreenKeyboard.h"
 #include "gui/drawing/raster/YAlphaMask.h"
 
 #include <cstdint>
@@ -32,23 +33,7 @@ public:
 using YEditScrollBarMaker =
     std::function<std::unique_ptr<YEditScrollBar>(YControl* parent, const YString& name, bool horizontal)>;
 void SetEditScrollBarMaker(YEditScrollBarMaker maker);
-
-// What the edit needs of an on-screen keyboard: the control, the places where its owner puts an
-// edit and buttons, and the control its keys type into.
-class YEditKeyboard {
-public:
-    virtual ~YEditKeyboard() = default;
-    virtual YControl& GetControl() = 0;
-    virtual void AddToEditArea(YControl& control) = 0;
-    virtual void AddToButtonArea(YControl& control) = 0;
-    virtual void SetTarget(YControl* target) = 0;
-};
-// Makes an on-screen keyboard named name: a child of parent, or (parent null) a top-level window
-// control owned by owner. The keyboard family installs one; without it a keyboard without keys
-// stands in, with the edit and button areas of the real one.
-using YEditKeyboardMaker = std::function<std::unique_ptr<YEditKeyboard>(
-    YControl* parent, YControl* owner, const YString& name, const YCharacterFilter* filter, bool multiLine)>;
-void SetEditKeyboardMaker(YEditKeyboardMaker maker);
+const YEditScrollBarMaker& GetEditScrollBarMaker();
 
 // One row of the edit's context menu.
 struct YEditMenuRow {
@@ -61,11 +46,12 @@ struct YEditMenuRow {
 // install one; without it a right click on an edit shows nothing.
 using YEditMenuPresenter = std::function<int32_t(YControl& edit, const std::vector<YEditMenuRow>& rows)>;
 void SetEditMenuPresenter(YEditMenuPresenter presenter);
+const YEditMenuPresenter& GetEditMenuPresenter();
 
 // The text field: one line or several, editable or read-only, with an optional limit on length and
 // on the accepted characters, an optional mask character for secret input, a selection, a blinking
 // caret, two scroll bars for multi-line text and a button that opens the on-screen keyboard.
-class YEdit : public YControl {
+class YEdit : public YControl, public YKeyboardTextSource {
 public:
     // Flags.
     static constexpr uint8_t kWrapLines = 0x01;
@@ -190,8 +176,11 @@ public:
     void OnKeyboardClosed();
     YControl* GetKeyboardWindow() const;
     YEdit* GetKeyboardEdit() const;
-    // A keyboard under the edit in parent, typing straight into the edit.
+    // A keyboard under the edit in parent, typing straight into the edit; null without a parent.
     YControl* OpenOnScreenKeyboard(YControl* parent);
+    // What the keyboard's automatic caps mode looks back from: the caret, or the character before
+    // the selection.
+    void GetKeyboardText(YString& text, int32_t& index) const override;
 
 protected:
     // What a paint shows; a subclass reveals a masked text.
@@ -257,9 +246,7 @@ private:
     uint8_t m_flags = kWrapLines | kClipboardCommands;
     YControl* m_keyboardWindow = nullptr;
     std::weak_ptr<char> m_keyboardWindowAlive;
-    std::unique_ptr<YEditKeyboard> m_keyboard;
     YEdit* m_keyboardEdit = nullptr;
-    std::unique_ptr<YEditKeyboard> m_attachedKeyboard;
     YEditTextArea* m_textArea = nullptr;
     YRect m_textAreaRect{0, 0, -1, -1};
     bool m_textAreaKnown = false;

@@ -63,6 +63,7 @@ void ShowClipboardError(YControl& control, const YException& error) {
 } // namespace
 
 void SetEditMenuPresenter(YEditMenuPresenter presenter) { MenuPresenter() = std::move(presenter); }
+const YEditMenuPresenter& GetEditMenuPresenter() { return MenuPresenter(); }
 
 // --- Selection steps ---
 

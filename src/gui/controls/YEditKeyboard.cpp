@@ -10,55 +10,21 @@
 
 namespace {
 
-YEditKeyboardMaker& KeyboardMaker() {
-    static YEditKeyboardMaker maker;
-    return maker;
-}
-
 constexpr int32_t kLarge1Font = 4;
 constexpr int32_t kWindowElement = 2;
 
-// A keyboard without keys: its areas for the owner's edit and buttons are laid out as the real
-// keyboard's (multi-line: buttons at the bottom, keys above them, the edit in the rest; single
-// line: the edit at the top, buttons at the bottom, keys between).
-class StandInKeyboard final : public YEditKeyboard {
+// The keyboard offers the keys and panels the edit's character filter accepts.
+class FilterKeys final : public YKeyboardFilter {
 public:
-    StandInKeyboard(YControl* parent, YControl* owner, const YString& name, bool multiLine) {
-        m_control = parent ? new YControl(parent, name) : new YControl(YControl::WindowTag{}, owner, name);
-        m_control->SetControlType(YControl::kEmpty);
-        if (multiLine) {
-            m_buttons = new YSideLayout(m_control, YSideLayout::kBottom);
-            new YSideLayout(m_control, YSideLayout::kBottom);
-            m_edits = new YStackLayout(m_control, YStackLayout::kHorizontal);
-        } else {
-            m_edits = new YSideLayout(m_control, YSideLayout::kTop);
-            m_buttons = new YSideLayout(m_control, YSideLayout::kBottom);
-            new YStackLayout(m_control, YStackLayout::kHorizontal);
-        }
-    }
-    YControl& GetControl() override { return *m_control; }
-    void AddToEditArea(YControl& control) override { m_edits->AddChild(&control); }
-    void AddToButtonArea(YControl& control) override { m_buttons->AddChild(&control); }
-    void SetTarget(YControl* target) override { m_target = target; }
+    explicit FilterKeys(const YCharacterFilter& filter) : m_filter(filter) {}
+    bool AcceptsCharacter(char16_t character) const override { return m_filter.IsAccepted(character); }
+    int32_t GetKeyboardPanels() const override { return m_filter.GetKeyboardPanels(); }
 
 private:
-    YControl* m_control = nullptr;
-    YLayout* m_edits = nullptr;
-    YLayout* m_buttons = nullptr;
-    YControl* m_target = nullptr;
+    const YCharacterFilter& m_filter;
 };
 
-std::unique_ptr<YEditKeyboard> MakeKeyboard(YControl* parent, YControl* owner, const YCharacterFilter* filter,
-                                            bool multiLine) {
-    const YString name("Keyboard");
-    if (const YEditKeyboardMaker& maker = KeyboardMaker())
-        if (auto keyboard = maker(parent, owner, name, filter, multiLine)) return keyboard;
-    return std::make_unique<StandInKeyboard>(parent, owner, name, multiLine);
-}
-
 } // namespace
-
-void SetEditKeyboardMaker(YEditKeyboardMaker maker) { KeyboardMaker() = std::move(maker); }
 
 YControl* YEdit::GetKeyboardWindow() const {
     return m_keyboardWindowAlive.expired() ? nullptr : m_keyboardWindow;
@@ -69,12 +35,11 @@ YEdit* YEdit::GetKeyboardEdit() const { return GetKeyboardWindow() ? m_keyboardE
 void YEdit::OpenKeyboardWindow() {
     if (IsReadOnly()) return;
     if (YControl* previous = GetKeyboardWindow()) {
-        m_keyboard.reset();
         m_keyboardEdit = nullptr;
         delete previous;
     }
-    m_keyboard = MakeKeyboard(nullptr, GetWindow(), m_filter, IsMultiLine());
-    YControl& keyboard = m_keyboard->GetControl();
+    const FilterKeys keys(*m_filter);
+    auto& keyboard = *new YOnScreenKeyboard(WindowTag{}, GetWindow(), YString("Keyboard"), &keys, IsMultiLine());
     keyboard.SetControlType(kWindowElement);
     m_keyboardWindow = &keyboard;
     m_keyboardWindowAlive = keyboard.GetAliveToken();
@@ -84,8 +49,8 @@ void YEdit::OpenKeyboardWindow() {
     CopySettingsTo(*copy);
     copy->SetFontIndex(kLarge1Font);
     copy->layoutRatioY = IsMultiLine() ? 100 : 0;
-    m_keyboard->AddToEditArea(*copy);
-    m_keyboard->SetTarget(copy);
+    keyboard.GetEditArea()->AddChild(copy);
+    keyboard.SetTarget(copy);
     m_keyboardEdit = copy;
 
     YSharedText closeCaption;
@@ -93,7 +58,7 @@ void YEdit::OpenKeyboardWindow() {
     YControl* close = MakeButton(&keyboard, YString("Close"), closeCaption);
     close->tabStop = false;
     close->modalValue = kModalCancel;
-    m_keyboard->AddToButtonArea(*close);
+    keyboard.GetButtonArea()->AddChild(close);
 
     keyboard.SetCaptionType(0);
     keyboard.CreateWindow(YString("Keyboard"), {1, 1});
@@ -118,7 +83,16 @@ void YEdit::OnKeyboardClosed() {
 }
 
 YControl* YEdit::OpenOnScreenKeyboard(YControl* parent) {
-    m_attachedKeyboard = MakeKeyboard(parent, nullptr, m_filter, IsMultiLine());
-    m_attachedKeyboard->SetTarget(this);
-    return &m_attachedKeyboard->GetControl();
+    if (!parent) return nullptr;
+    const FilterKeys keys(*m_filter);
+    auto* keyboard = new YOnScreenKeyboard(parent, YString("Keyboard"), &keys, IsMultiLine());
+    keyboard->SetTarget(this);
+    return keyboard;
+}
+
+void YEdit::GetKeyboardText(YString& text, int32_t& index) const {
+    text = m_text.Get();
+    int32_t first = 0, last = -1;
+    GetSelectionRange(first, last);
+    index = HasSelection() ? first - 1 : m_caret;
 }

@@ -44,6 +44,7 @@ void YListScrollRange::OnWheel(int32_t turn) {
 }
 
 void SetListScrollerMaker(YListScrollerMaker maker) { Maker() = std::move(maker); }
+const YListScrollerMaker& GetListScrollerMaker() { return Maker(); }
 
 std::unique_ptr<YListScroller> MakeListScroller(YControl& list) {
     if (const YListScrollerMaker& maker = Maker())

@@ -72,4 +72,5 @@ private:
 // list gets a YListScrollRange.
 using YListScrollerMaker = std::function<std::unique_ptr<YListScroller>(YControl& list)>;
 void SetListScrollerMaker(YListScrollerMaker maker);
+const YListScrollerMaker& GetListScrollerMaker();
 std::unique_ptr<YListScroller> MakeListScroller(YControl& list);

@@ -67,6 +67,16 @@ bool IsLetterOrDigit(char16_t c) {
 YOnScreenKeyboard::YOnScreenKeyboard(YControl* parent, const YString& name, const YKeyboardFilter* filter,
                                      bool multiLine)
     : YControl(parent, name) {
+    Build(filter, multiLine);
+}
+
+YOnScreenKeyboard::YOnScreenKeyboard(WindowTag tag, YControl* owner, const YString& name,
+                                     const YKeyboardFilter* filter, bool multiLine)
+    : YControl(tag, owner, name) {
+    Build(filter, multiLine);
+}
+
+void YOnScreenKeyboard::Build(const YKeyboardFilter* filter, bool multiLine) {
     SetControlType(kEmpty);
     DrawEnterIcon(m_enterIcon);
     DrawBackspaceIcon(m_backspaceIcon);

@@ -37,6 +37,8 @@ public:
     static constexpr int32_t kDefaultPanels = 23;
 
     YOnScreenKeyboard(YControl* parent, const YString& name, const YKeyboardFilter* filter, bool multiLine);
+    // The keyboard as a window control of its own, owned by owner's window (an edit's keyboard window).
+    YOnScreenKeyboard(WindowTag, YControl* owner, const YString& name, const YKeyboardFilter* filter, bool multiLine);
 
     // The control that receives the keys; none (or one that has gone) makes the keys do nothing.
     void SetTarget(YControl* target);
@@ -64,6 +66,7 @@ public:
     static int32_t GetKeyCode(YControl& key);
 
 private:
+    void Build(const YKeyboardFilter* filter, bool multiLine);
     YControl* AddKey(YControl* parent, YLayout* layout, const YString& name, const YSharedText& caption, int32_t code,
                      bool special);
     YControl* AddBlock(YControl* parent, YLayout* layout, const char* name, int32_t ratioX);

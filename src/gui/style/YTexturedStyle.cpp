@@ -560,6 +560,7 @@ YStyleSettingsWindowMaker& SettingsWindowMaker() {
 } // namespace
 
 void SetStyleSettingsWindowMaker(YStyleSettingsWindowMaker maker) { SettingsWindowMaker() = maker; }
+YStyleSettingsWindowMaker GetStyleSettingsWindowMaker() { return SettingsWindowMaker(); }
 
 std::unique_ptr<YControl> YTexturedStyle::CreateSettingsWindow(YControl& owner) {
     YStyleSettingsWindowMaker maker = SettingsWindowMaker();

@@ -150,3 +150,4 @@ void InstallTexturedStyleMakers();
 // values, which sit above the styles, so they hand their window down through this seam.
 using YStyleSettingsWindowMaker = std::unique_ptr<YControl> (*)(YControl& owner, YTexturedStyle& style);
 void SetStyleSettingsWindowMaker(YStyleSettingsWindowMaker maker);
+YStyleSettingsWindowMaker GetStyleSettingsWindowMaker();

@@ -282,6 +282,7 @@ YPresetsButton::~YPresetsButton() {
 }
 
 void SetPresetsWindowOpener(YPresetsWindowOpener opener) { Opener() = std::move(opener); }
+const YPresetsWindowOpener& GetPresetsWindowOpener() { return Opener(); }
 
 void InstallPresetControls(bool systemClipboard) {
     SetPresetControlServices(&Services());

@@ -34,6 +34,7 @@ public:
 // Opens the presets window of a manager over the parent window; the presets window registers it.
 using YPresetsWindowOpener = std::function<void(YPresetManager& manager, YControl* parentWindow, bool flag)>;
 void SetPresetsWindowOpener(YPresetsWindowOpener opener);
+const YPresetsWindowOpener& GetPresetsWindowOpener();
 
 // Installs the services (once per process; again is harmless). With systemClipboard the presets'
 // clipboard is the system clipboard (window runs); otherwise it stays an in-memory text (tests).

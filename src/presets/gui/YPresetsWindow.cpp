@@ -82,6 +82,10 @@ void SetPresetsWindowCommand(YPresetsWindowCommand command, std::function<void(Y
     Commands()[static_cast<size_t>(command)] = std::move(handler);
 }
 
+const std::function<void(YPresetsWindow&)>& GetPresetsWindowCommand(YPresetsWindowCommand command) {
+    return Commands()[static_cast<size_t>(command)];
+}
+
 YPresetsWindow::YPresetsWindow(YPresetManager& manager, YControl* parent)
     : YControl(WindowTag{}, OwnerWindowOf(parent), WindowName(manager)), m_manager(&manager) {
     SetCaption(manager.GetDefaultCaption());

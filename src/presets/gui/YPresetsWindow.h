@@ -143,6 +143,7 @@ private:
 // restore); each gets the window. Unset commands do nothing.
 enum class YPresetsWindowCommand : int32_t { Export, Import, ImportAll, Authors, Backup, Restore, Count };
 void SetPresetsWindowCommand(YPresetsWindowCommand command, std::function<void(YPresetsWindow&)> handler);
+const std::function<void(YPresetsWindow&)>& GetPresetsWindowCommand(YPresetsWindowCommand command);
 
 // Opens the manager's presets window, or closes it when it is shown; the window is kept by the
 // manager. Modeless when asked or when the parent's window runs modeless.

@@ -5,6 +5,7 @@
 
 #include "core/YException.h"
 #include "core/text/YStringArray.h"
+#include "gui/control/YCaptionButton.h"
 #include "gui/control/YControlButtons.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YButton.h"
@@ -117,6 +118,42 @@ TEST_F(Buttons, EnterClicksTheFocusedButtonOnItsReleaseAndTheRegisteredOneFromAn
     Send(window, YControlMessage::kKeyUp, {}, 13);
     RunPending();
     EXPECT_EQ(log, (std::vector<std::string>{"def change", "def click"}));
+}
+
+TEST_F(Buttons, AWindowsCloseButtonIsItsDefaultForEnterAndALaterDefaultReplacesIt) {
+    YControl* close = window->AddCloseButton(YSharedText());
+    EXPECT_EQ(window->GetDefaultButton(), close);
+    // A later default takes Enter over: the close button no longer hears it.
+    YButton* def = AddButton("def", {70, 10, 119, 29});
+    def->RegisterWithWindow();
+    EXPECT_EQ(window->GetDefaultButton(), def);
+    Send(window, YControlMessage::kKeyDown, {}, 13);
+    Send(window, YControlMessage::kKeyUp, {}, 13);
+    RunPending();
+    EXPECT_EQ(log, (std::vector<std::string>{"def change", "def click"}));
+
+    window->SetDefaultButton(close);
+    window->ShowModeless();
+    Send(window, YControlMessage::kKeyDown, {}, 13);
+    Send(window, YControlMessage::kKeyUp, {}, 13);
+    EXPECT_FALSE(window->IsOpen());
+    EXPECT_EQ(window->GetModalResult(), YControl::kModalOk);
+}
+
+TEST_F(Buttons, ACaptionBarButtonHandsItsRecordTheStateItShows) {
+    int32_t group = 0;
+    bool shown = true;
+    auto* record = new YCaptionButton(YString("Mode"), YSharedText(), true, YBinding<bool>::To(shown));
+    window->AddCaptionButton(record);
+    YButton* button = AddButton("mode", {10, 10, 59, 29});
+    button->SetSwitchedValue(1);
+    button->SetRadioGroup(&group);
+    ASSERT_TRUE(LinkCaptionButtonRecord(*button, *record));
+    YControl::OnCaptionButtonClick(*button);
+    EXPECT_FALSE(shown);
+    group = 1;
+    YControl::OnCaptionButtonClick(*button);
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(Buttons, AModalValueRunsTheHandlersAtOnceAndEndsTheWindow) {

@@ -80,3 +80,50 @@ TEST_F(EditKeyboard, AMultiLineCopyGrowsAndAKeyboardUnderAnEditTypesIntoIt) {
     EXPECT_EQ(keyboard->GetParent(), panel);
     EXPECT_EQ(Narrow(keyboard->GetName()), "Keyboard");
 }
+
+namespace {
+void Press(YControl& keyboard, const char* name) {
+    YControl* key = keyboard.FindChild(YString::FromCString(name));
+    ASSERT_NE(key, nullptr) << name;
+    key->GetClickEvent(YControl::kClick).Fire(*key);
+}
+} // namespace
+
+TEST_F(EditKeyboard, TheWindowsKeysTypeIntoTheCopyAndAutoCapsReadsItsText) {
+    YEdit* edit = Make(false, Text("end. "), true);
+    edit->OpenKeyboardWindow();
+    YControl* keyboard = edit->GetKeyboardWindow();
+    ASSERT_NE(keyboard, nullptr);
+    YEdit* copy = edit->GetKeyboardEdit();
+    copy->SetCaret(5);
+    // After a sentence end the letter is upper case, inside a word lower case.
+    for (const char* key : {"Q", "W", "Spacebar", "E"}) Press(*keyboard, key);
+    Press(*keyboard, "BackSpace");
+    EXPECT_EQ(Utf8(copy->GetText()), "end. Qw ");
+    // With a selection the look-back starts before it, not at the caret behind "Qw".
+    copy->SetSelection(5, 7);
+    Press(*keyboard, "A");
+    EXPECT_EQ(Utf8(copy->GetText()), "end. A ");
+    keyboard->CloseWindow();
+    EXPECT_EQ(Utf8(edit->GetText()), "end. A ");
+}
+
+TEST_F(EditKeyboard, TheEditsFilterChoosesTheKeyboardsKeys) {
+    YEdit* edit = Make(false, YString(), true);
+    edit->SetFilter(&kIntegerFilter);
+    edit->OpenKeyboardWindow();
+    YControl* numbers = edit->GetKeyboardWindow();
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_EQ(numbers->FindChild(YString("Letters")), nullptr);
+    ASSERT_NE(numbers->FindChild(YString("Numbers")), nullptr);
+    EXPECT_FALSE(numbers->FindChild(YString("."))->IsEnabled());
+    EXPECT_TRUE(numbers->FindChild(YString("-"))->IsEnabled());
+
+    YEdit* text = Make(true, YString(), true);
+    YControl* keyboard = text->OpenOnScreenKeyboard(window);
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_NE(keyboard->FindChild(YString("Letters")), nullptr);
+    EXPECT_NE(keyboard->FindChild(YString("Enter")), nullptr);
+    Press(*keyboard, "H");
+    EXPECT_EQ(Utf8(text->GetText()), "H");
+}

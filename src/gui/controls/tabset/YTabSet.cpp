@@ -38,6 +38,7 @@ YControl* MakeTabSet(YControl* parent, const YXMLItem& item, bool add) {
 } // namespace
 
 void SetTabSetMenuPresenter(YTabSetMenuPresenter presenter) { MenuPresenter() = std::move(presenter); }
+const YTabSetMenuPresenter& GetTabSetMenuPresenter() { return MenuPresenter(); }
 
 void RegisterTabSet(YGUITypeRegistry& registry) { registry.RegisterElement(YString("tabset"), &MakeTabSet); }
 

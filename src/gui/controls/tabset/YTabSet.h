@@ -33,6 +33,7 @@ struct YTabSetItem {
 // chosen, or -1. The pop-up menus install theirs; until then a program (or a test) sets it.
 using YTabSetMenuPresenter = std::function<int32_t(YTabSet& tabSet, const YStringArray& captions)>;
 void SetTabSetMenuPresenter(YTabSetMenuPresenter presenter);
+const YTabSetMenuPresenter& GetTabSetMenuPresenter();
 
 class YTabSet : public YControl {
 public:

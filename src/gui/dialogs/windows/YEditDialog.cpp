@@ -3,6 +3,7 @@
 #include "core/text/YCharacterFilter.h"
 #include "gui/control/YControlButtons.h"
 #include "gui/control/layouts/YLayout.h"
+#include "gui/controls/YButton.h"
 #include "gui/controls/YEdit.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/dialogs/windows/YForcedCursor.h"
@@ -130,7 +131,7 @@ YEditDialog::YEditDialog(YControl* parent, const YString& name, const YString& c
     m_ok->modalValue = kModalOk;
     m_ok->minClientSize.height = 24;
     m_ok->tabStop = true;
-    SetDefaultButton(m_ok);
+    RegisterDefaultButton(*this, *m_ok);
     buttonRow->AddChild(m_ok);
     if (withCancel) {
         m_cancel = MakeButton(this, YString("Cancel"), CaptionWithIcon("Cancel", kStdIconCancel));

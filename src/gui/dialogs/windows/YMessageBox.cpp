@@ -5,6 +5,7 @@
 #include "gui/control/YStyleBase.h"
 #include "gui/control/YWindowPainter.h"
 #include "gui/control/layouts/YLayout.h"
+#include "gui/controls/YButton.h"
 #include "gui/dialogs/windows/YEditDialog.h"
 #include "gui/dialogs/windows/YForcedCursor.h"
 #include "gui/dialogs/windows/YHelpWindows.h"
@@ -118,7 +119,7 @@ YMessageBox::YMessageBox(YControl* parent, const YString& caption, const YShared
         buttonRow->AddChild(button);
     }
     if (defaultIndex >= 0 && defaultIndex < m_count) {
-        SetDefaultButton(m_buttons[size_t(defaultIndex)]);
+        RegisterDefaultButton(*this, *m_buttons[size_t(defaultIndex)]);
         m_buttons[size_t(defaultIndex)]->SetFocus();
     }
     m_extensionRow = new YSideLayout(this, YSideLayout::kBottom);

@@ -32,6 +32,7 @@ YRepeaterButtonMaker& RepeaterMaker() {
 } // namespace
 
 void SetRepeaterButtonMaker(YRepeaterButtonMaker maker) { RepeaterMaker() = maker; }
+YRepeaterButtonMaker GetRepeaterButtonMaker() { return RepeaterMaker(); }
 
 // --- Tracker ---
 

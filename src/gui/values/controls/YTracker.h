@@ -57,3 +57,4 @@ private:
 // the click while held; without it they are plain buttons.
 using YRepeaterButtonMaker = YControl* (*)(YControl* parent, const YString& name, const YSharedText& caption);
 void SetRepeaterButtonMaker(YRepeaterButtonMaker maker);
+YRepeaterButtonMaker GetRepeaterButtonMaker();

@@ -7,6 +7,7 @@
 #include "gui/control/YCaptionControl.h"
 #include "gui/control/YControlButtons.h"
 #include "gui/control/layouts/YLayout.h"
+#include "gui/controls/YButton.h"
 #include "gui/controls/YDescriptionAttributes.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YMenuItem.h"
@@ -185,7 +186,7 @@ void YFileSelectionWindow::Build(const YString& rootPath, uint16_t selectorOptio
     ok->minClientSize.height = 24;
     ok->tabStop = true;
     ok->GetClickEvent(kClick).Add([this](YControl&) { OnOk(); });
-    SetDefaultButton(ok);
+    RegisterDefaultButton(*this, *ok);
     YControl* cancel = MakeButton(this, YString("cancel"), CaptionWithIcon("Cancel", kStdIconCancel));
     cancel->minClientSize.height = 24;
     cancel->tabStop = true;
