@@ -38,6 +38,9 @@ constexpr char kWebHelp[] =
     "addons one by one and after on has been downloaded, it is also immediately installed.";
 constexpr int32_t kIconWeb = 95;
 
+// Far beyond any real addon's description.
+constexpr int32_t kMaxDescriptionLength = 16384;
+
 void ConfigureFilterButton(YControl& button) {
     button.layoutRatioX = 0;
     button.minClientSize = {120, 24};
@@ -165,9 +168,19 @@ void YAddonsTab::BuildRow(YXMLItem& element, int32_t index) {
     size->minClientSize.width = 64;
     AddRow(panel, YSideLayout::kTop, {size});
 
+    YString description = element.GetValue().ToText();
+    if (description.GetLength() > kMaxDescriptionLength) {
+        // Laid out whole, a text of that length makes the window taller than any bitmap it can
+        // paint into.
+        m_application.WriteLogLine(YFormatter("Description of addon {0} refused: {1} characters, more than {2}.")
+                                       .AddText(name)
+                                       .AddInteger(description.GetLength())
+                                       .AddInteger(kMaxDescriptionLength)
+                                       .GetResult());
+        description = YString();
+    }
     YSharedText information;
-    information.Edit().SetMarkup(
-        MakeAddonInformation(name, entry.GetPriceText(), entry.IsEssential(), element.GetValue().ToText()));
+    information.Edit().SetMarkup(MakeAddonInformation(name, entry.GetPriceText(), entry.IsEssential(), description));
     auto* info = new YStatic(panel, YString(), information, true);
     info->layoutRatioX = 100;
     info->layoutRatioY = 0;
@@ -223,6 +236,7 @@ void YAddonsTab::LoadPicture(Row& row, const YString& url) {
     try {
         row.picture->LoadFromFile(cache);
     } catch (const YException&) {
+        m_application.WriteLogLine(YFormatter("Addon picture {0} refused: not a readable picture.").AddText(name).GetResult());
         // Downloaded again at the next start.
         try {
             YFile::Delete(cache);
