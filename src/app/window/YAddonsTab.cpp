@@ -38,8 +38,9 @@ constexpr char kWebHelp[] =
     "addons one by one and after on has been downloaded, it is also immediately installed.";
 constexpr int32_t kIconWeb = 95;
 
-// Far beyond any real addon's description.
+// Far beyond any real addon's description and size text ("1.2 GB").
 constexpr int32_t kMaxDescriptionLength = 16384;
+constexpr int32_t kMaxSizeTextLength = 64;
 
 void ConfigureFilterButton(YControl& button) {
     button.layoutRatioX = 0;
@@ -161,7 +162,17 @@ void YAddonsTab::BuildRow(YXMLItem& element, int32_t index) {
     picture->minClientSize.width = 280;
     AddRow(panel, YSideLayout::kTop, {picture});
 
-    YSharedText sizeCaption = Caption(entry.GetSizeText());
+    YString sizeText = entry.GetSizeText();
+    if (sizeText.GetLength() > kMaxSizeTextLength) {
+        // Shown on one line: a longer text would widen the window past the screen.
+        m_application.WriteLogLine(YFormatter("Size text of addon {0} refused: {1} characters, more than {2}.")
+                                       .AddText(name)
+                                       .AddInteger(sizeText.GetLength())
+                                       .AddInteger(kMaxSizeTextLength)
+                                       .GetResult());
+        sizeText = YString();
+    }
+    YSharedText sizeCaption = Caption(sizeText);
     sizeCaption.Edit().alignment = 0;
     auto* size = new YStatic(panel, YString(), sizeCaption, true);
     size->SetFontIndex(5);
@@ -186,6 +197,9 @@ void YAddonsTab::BuildRow(YXMLItem& element, int32_t index) {
     info->layoutRatioY = 0;
     info->layoutPlacement = 1;
     info->plastic = true;
+    // The text wraps to the width the row gives it: its one-line width is no minimum, or a long
+    // description would widen the window past the screen.
+    info->sizeFlags = YCaptionControl::kAutoHeight;
 
     row.status = AddStatic(panel, "Status", true);
     row.status->hitTestsToParent = false;

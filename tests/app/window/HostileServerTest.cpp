@@ -94,7 +94,10 @@ protected:
                   "<item name=\"&lt;i&gt;Markup&lt;/i&gt; Pack\" type=\"Gullwick\" url=\"/download/addons/Markup.ygullwickpack\" "
                   "image=\"/download/addons/Huge.png\" www=\"/addons/markup\" size=\"" + kLongVersion + "\">" + description +
                       "</item><item name=\"../../Escape Pack\" type=\"Fennmoor\" url=\"/download/addons/../../Escape.yproduct\" "
-                      "image=\"/download/addons/../Escape.png\" www=\"/addons/escape\" size=\"1 KB\">Climbs[p]out</item></products>");
+                      "image=\"/download/addons/../Escape.png\" www=\"/addons/escape\" size=\"1 KB\">Climbs[p]out</item>"
+                      "<item name=\"Longest\" type=\"Gullwick\" url=\"/download/addons/Longest.ygullwickpack\" "
+                      "image=\"/download/addons/Longest.png\" www=\"/addons/longest\" size=\"1 KB\">" +
+                      std::string(16384, 'y') + "</item></products>");
         WriteText(listPath, list);
 
         // The program's version list names a version of 10,000 digits.
@@ -138,6 +141,9 @@ TEST_F(HostileServer, TheWindowShowsWhatItCanRefusesTheRestAndKeepsWhatIsInstall
     GetApplicationLog().Open(kwtest::FromUtf8(DataFolder() + "/log.txt"));
     YMainWindow& window = Open();
     ASSERT_TRUE(window.HasSystemWindow());
+    // Neither the longest description taken nor the refused size text widens the window (and its
+    // paint bitmap) past the screen.
+    EXPECT_LE(window.GetSize().width, 1280);
     // The window goes on painting and ticking with everything laid out.
     window.Invalidate();
     EXPECT_TRUE(PumpUntil([&] { return window.IsVisible(); }, 30));
@@ -166,7 +172,8 @@ TEST_F(HostileServer, TheWindowShowsWhatItCanRefusesTheRestAndKeepsWhatIsInstall
                              "Description of addon <i>Markup</i> Pack refused: 10485760 characters, more than 16384.",
                              "Picture of plug-in Aurora Synth refused: not a readable PNG picture.",
                              "Picture of plug-in Basalt Drums refused: not a readable PNG picture.",
-                             "Addon picture Huge.png refused: not a readable picture."})
+                             "Addon picture Huge.png refused: not a readable picture.",
+                             "Size text of addon <i>Markup</i> Pack refused: 10000 characters, more than 64."})
         EXPECT_TRUE(Contains(log, line)) << line << "\n" << log.substr(0, 4000);
     EXPECT_EQ(FilesOf(files, "Aurora"), Landed::All);
     const std::string plugins = ReadFile(DataFolder() + "/SettingsPlugins.xml");
