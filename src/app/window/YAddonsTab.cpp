@@ -38,6 +38,10 @@ constexpr char kWebHelp[] =
     "addons one by one and after on has been downloaded, it is also immediately installed.";
 constexpr int32_t kIconWeb = 95;
 
+// Far beyond any real addon's description and size text ("1.2 GB").
+constexpr int32_t kMaxDescriptionLength = 16384;
+constexpr int32_t kMaxSizeTextLength = 64;
+
 void ConfigureFilterButton(YControl& button) {
     button.layoutRatioX = 0;
     button.minClientSize = {120, 24};
@@ -158,21 +162,44 @@ void YAddonsTab::BuildRow(YXMLItem& element, int32_t index) {
     picture->minClientSize.width = 280;
     AddRow(panel, YSideLayout::kTop, {picture});
 
-    YSharedText sizeCaption = Caption(entry.GetSizeText());
+    YString sizeText = entry.GetSizeText();
+    if (sizeText.GetLength() > kMaxSizeTextLength) {
+        // Shown on one line: a longer text would widen the window past the screen.
+        m_application.WriteLogLine(YFormatter("Size text of addon {0} refused: {1} characters, more than {2}.")
+                                       .AddText(name)
+                                       .AddInteger(sizeText.GetLength())
+                                       .AddInteger(kMaxSizeTextLength)
+                                       .GetResult());
+        sizeText = YString();
+    }
+    YSharedText sizeCaption = Caption(sizeText);
     sizeCaption.Edit().alignment = 0;
     auto* size = new YStatic(panel, YString(), sizeCaption, true);
     size->SetFontIndex(5);
     size->minClientSize.width = 64;
     AddRow(panel, YSideLayout::kTop, {size});
 
+    YString description = element.GetValue().ToText();
+    if (description.GetLength() > kMaxDescriptionLength) {
+        // Laid out whole, a text of that length makes the window taller than any bitmap it can
+        // paint into.
+        m_application.WriteLogLine(YFormatter("Description of addon {0} refused: {1} characters, more than {2}.")
+                                       .AddText(name)
+                                       .AddInteger(description.GetLength())
+                                       .AddInteger(kMaxDescriptionLength)
+                                       .GetResult());
+        description = YString();
+    }
     YSharedText information;
-    information.Edit().SetMarkup(
-        MakeAddonInformation(name, entry.GetPriceText(), entry.IsEssential(), element.GetValue().ToText()));
+    information.Edit().SetMarkup(MakeAddonInformation(name, entry.GetPriceText(), entry.IsEssential(), description));
     auto* info = new YStatic(panel, YString(), information, true);
     info->layoutRatioX = 100;
     info->layoutRatioY = 0;
     info->layoutPlacement = 1;
     info->plastic = true;
+    // The text wraps to the width the row gives it: its one-line width is no minimum, or a long
+    // description would widen the window past the screen.
+    info->sizeFlags = YCaptionControl::kAutoHeight;
 
     row.status = AddStatic(panel, "Status", true);
     row.status->hitTestsToParent = false;
@@ -223,6 +250,7 @@ void YAddonsTab::LoadPicture(Row& row, const YString& url) {
     try {
         row.picture->LoadFromFile(cache);
     } catch (const YException&) {
+        m_application.WriteLogLine(YFormatter("Addon picture {0} refused: not a readable picture.").AddText(name).GetResult());
         // Downloaded again at the next start.
         try {
             YFile::Delete(cache);

@@ -7,9 +7,11 @@
 #include "core/YException.h"
 #include "core/YLockGuard.h"
 #include "core/containers/YTaggedEntryTable.h"
+#include "core/format/YFormatter.h"
 #include "core/format/YTextJoin.h"
 #include "core/text/YPathText.h"
 #include "core/values/YVariant.h"
+#include "delivery/YDelivery.h"
 #include "gui/controls/ControlFactory.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YPanel.h"
@@ -178,6 +180,15 @@ YPluginPictureBitmap& YMainWindow::LoadPicture(YPluginRecord& record, YPluginTil
     const YString folder = GetPictureFolder();
     const YString file = GetPictureFile(record.name);
     auto bitmap = std::make_unique<YPluginPictureBitmap>();
+    // The name comes from the server's list: a picture whose file name would leave the picture
+    // folder (or name a folder) is neither fetched, read nor deleted.
+    if (!YDelivery::IsPlainFileName(Cat(record.name, "00.png"))) {
+        m_host.GetEngine().WriteLogLine(
+            YFormatter("Picture of plug-in {0} refused: the name is not a plain file name.").AddText(record.name).GetResult());
+        YPluginPictureBitmap& empty = *bitmap;
+        controls.bitmap = std::move(bitmap);
+        return empty;
+    }
     if (!YFile::Exists(file)) {
         // A picture that is there is never fetched again; a failed fetch leaves a file the check
         // below refuses and deletes, so the next start tries again. No message either way.
@@ -190,7 +201,11 @@ YPluginPictureBitmap& YMainWindow::LoadPicture(YPluginRecord& record, YPluginTil
     }
     // Only the file's structure is checked here; its pixels wait for the picture's first paint,
     // which deletes the file in turn when they do not decode.
-    if (!bitmap->Prepare(file)) RunGuarded(YString("Delete image"), [&] { YFile::Delete(file); });
+    if (!bitmap->Prepare(file)) {
+        m_host.GetEngine().WriteLogLine(
+            YFormatter("Picture of plug-in {0} refused: not a readable PNG picture.").AddText(record.name).GetResult());
+        RunGuarded(YString("Delete image"), [&] { YFile::Delete(file); });
+    }
     bitmap->SetSizeDivisor(2);
     YPluginPictureBitmap& shown = *bitmap;
     controls.bitmap = std::move(bitmap);
