@@ -47,11 +47,18 @@ protected:
     void Changed(YGraphEditor& editor, int32_t index);
 
 private:
-    void RightClickAction(YGraphEditor& editor, int32_t step);
+    // What a press of one pointer (0 the mouse, 1 to 15 touches) holds until its release.
+    struct PointerState {
+        bool leftHeld = false;
+        bool rightHeld = false;
+        int32_t grabbed = -1;
+    };
+    static constexpr int32_t kPointers = 16;
 
-    bool m_leftHeld = false;
-    bool m_rightHeld = false;
-    int32_t m_grabbed = -1;
+    int32_t OnMove(YGraphEditor& editor, const YControlMessage& message, PointerState& state, YPoint p, int32_t s);
+    void RightClickAction(YGraphEditor& editor, const YControlMessage& message, int32_t step);
+
+    std::array<PointerState, kPointers> m_pointers{};
     YPoint m_last;
 };
 
