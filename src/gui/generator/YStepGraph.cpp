@@ -68,16 +68,12 @@ int32_t YStepBarGraph::StepAt(YGraphEditor& editor, YPoint point) const {
     return u >= 0 && step >= 0 && step < n ? step : -1;
 }
 
-void YStepBarGraph::RightClickAction(YGraphEditor& editor, const YControlMessage& message, int32_t step) {
-    if (step < 0) return;
+bool BarRightClickResets(YGraphEditor& editor, const YControlMessage& message) {
     constexpr uint8_t kModifiers = YControlMessage::kControl | YControlMessage::kAlt | YControlMessage::kShift;
     const bool ctrlAlone = (message.inputState & kModifiers) == YControlMessage::kControl;
     const bool resetByDefault = GetGlobalSettings().rightClickDefault != 0;
     // The setting chooses what a plain right click does; Ctrl alone does the other.
-    if (ctrlAlone != resetByDefault) {
-        ResetStep(editor, step);
-        return;
-    }
+    if (ctrlAlone != resetByDefault) return true;
     auto menu = std::make_unique<YPopupMenu>(&editor, YString());
     menu->AddItem(new YMenuItem(YString("Default value"), YString("Resets the parameter to its default value."),
                                 kIconReset, 1));
@@ -86,14 +82,16 @@ void YStepBarGraph::RightClickAction(YGraphEditor& editor, const YControlMessage
             new YMenuItem(YString("Help"), YString("Displays information about the parameter."), kIconHelp, 2));
     const std::weak_ptr<char> alive = editor.GetAliveToken();
     const int32_t result = menu->ExecuteModal();
-    if (alive.expired()) return;
+    if (alive.expired()) return false;
     const int64_t chosen = result == YControl::kModalOk && menu->GetChosenRow() ? menu->GetChosenRow()->value : 0;
     menu.reset();
-    if (chosen == 1) {
-        ResetStep(editor, step);
-    } else if (chosen == 2) {
+    if (chosen == 2)
         if (const YHelpPresenter& presenter = GetHelpPresenter()) presenter(editor, editor.GetContextHelpText());
-    }
+    return chosen == 1;
+}
+
+void YStepBarGraph::RightClickAction(YGraphEditor& editor, const YControlMessage& message, int32_t step) {
+    if (step >= 0 && BarRightClickResets(editor, message)) ResetStep(editor, step);
 }
 
 int32_t YStepBarGraph::OnMove(YGraphEditor& editor, const YControlMessage& message, PointerState& state, YPoint p,

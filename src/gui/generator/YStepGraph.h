@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+struct YControlMessage;
+
 class YSignalGenerator;
 
 // One bar per step of a step sequence in a graph editor. A left drag sets the step under the
@@ -61,6 +63,11 @@ private:
     std::array<PointerState, kPointers> m_pointers{};
     YPoint m_last;
 };
+
+// The right click on a bar of the step and harmonic bar graphs: true when the bar is to be reset,
+// at once (as the "RightClickDefault" setting and Ctrl say) or chosen from the menu of "Default
+// value" and, when the editor has a help text, "Help", which shows that help itself.
+bool BarRightClickResets(YGraphEditor& editor, const YControlMessage& message);
 
 // The step graph of the step sequencer: the bars, or with a generator its real step output as a
 // filled curve, so that the step shapes show.
