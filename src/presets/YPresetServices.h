@@ -74,8 +74,8 @@ public:
                                                bool withCaption, bool connect) = 0;
     // Runs the presets menu over the window: one row per caption (values 0, 1, ...), then Add,
     // Presets and, on request, Edit. The chosen row's value, negative when dismissed.
-    virtual int64_t RunPresetsMenu(YControl* parentWindow, const std::vector<YString>& captions,
-                                   bool withEdit) = 0;
+    virtual int64_t RunPresetsMenu(YPresetManager& manager, YControl* parentWindow,
+                                   const std::vector<YString>& captions, bool withEdit) = 0;
     // A modeless progress window over the parent with the title and one bar of the steps, shown
     // and painted at once, without Cancel.
     virtual std::unique_ptr<YPresetProgress> OpenProgress(YControl* parentWindow, const YString& title,

@@ -63,7 +63,7 @@ int32_t YPresetManager::ShowPresetsMenu(YControl* parentWindow, bool withEdit) {
     CollectMenuCaptions(*this, parentWindow, captions, kMenuLimit);
     YPresetControlServices* services = GetPresetControlServices();
     if (!services) return 0;
-    const int64_t chosen = services->RunPresetsMenu(parentWindow, captions, withEdit);
+    const int64_t chosen = services->RunPresetsMenu(*this, parentWindow, captions, withEdit);
     if (chosen < 0) return 0;
     if (chosen < kAddRow) {
         ApplyPreset(GetRootPreset(*this, static_cast<int32_t>(chosen)), parentWindow);

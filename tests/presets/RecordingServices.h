@@ -28,7 +28,7 @@ public:
     }
     void CreateClipboardButtons(YPresetManager&, YControl&) override {}
     YCaptionButton* CreateRandomButton(YPresetManager&, YControl&, bool, bool) override { return nullptr; }
-    int64_t RunPresetsMenu(YControl*, const std::vector<YString>&, bool) override { return -1; }
+    int64_t RunPresetsMenu(YPresetManager&, YControl*, const std::vector<YString>&, bool) override { return -1; }
     std::unique_ptr<YPresetProgress> OpenProgress(YControl*, const YString& title, int32_t steps) override {
         titles.push_back(Narrow(title) + "/" + std::to_string(steps));
         return std::make_unique<Progress>(*this);

@@ -7,6 +7,7 @@
 #include "graph/editors/YEnvelopePointsText.h"
 #include "graph/editors/YGraph.h"
 #include "graph/editors/YGraphGrid.h"
+#include "presets/gui/YPresetCaptionTarget.h"
 #include "gui/drawing/drawer/YPointArray.h"
 
 #include <cstdint>
@@ -67,7 +68,7 @@ void CheckLoadedEnvelope(const YEnvelope& envelope, int32_t limit = kCSVMaxPoint
 void DrawEnvelopeCurve(const YEnvelope& envelope, YDrawer& drawer, int32_t mode);
 
 // The graph that shows one envelope in a graph editor and lets the user edit it.
-class YEnvelopeGraph : public YGraph, public YEnvelopeSource {
+class YEnvelopeGraph : public YGraph, public YEnvelopeSource, public YPresetCaptionTarget {
 public:
     using PointLabelFunction = void (*)(YString& text, YEnvelopeGraph& graph, const YEnvelopePoint& point);
 
@@ -130,6 +131,8 @@ public:
     // --- Presets and state ---
     bool CaptionNeedsContent() override { return true; }
     bool GetPresetCaption(YXMLItem& preset, YString& caption, YControl* parentWindow) override;
+    // The caption shows the preview picture of the preset's curve.
+    bool GetPresetCaption(YXMLItem& preset, YSharedText& caption, YControl* control) override;
     bool SavePreset(YXMLItem& preset, int32_t index, YControl* parentWindow, bool quiet, const YString& name) override;
     bool LoadPreset(YXMLItem& preset, YControl* parentWindow) override;
     bool SaveState(YXMLItem& state) override;

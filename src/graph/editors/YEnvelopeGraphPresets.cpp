@@ -1,11 +1,14 @@
 // The envelope graph as a preset target: save, load, a preview of the stored curve, and window state.
 
 #include "graph/editors/YEnvelopeGraph.h"
+
+#include "gui/drawing/text/YText.h"
 #include "graph/editors/YEnvelopePointsText.h"
 #include "graph/editors/YGraphEditor.h"
 #include "gui/control/YControl.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "gui/drawing/text/YText.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "presets/YPresetManager.h"
 #include "xml/YXMLItem.h"
@@ -110,7 +113,12 @@ std::unique_ptr<YBitmap> YEnvelopeGraph::MakePresetPreview(YXMLItem& preset, YCo
 }
 
 bool YEnvelopeGraph::GetPresetCaption(YXMLItem& preset, YString& caption, YControl* parentWindow) {
-    // The list shows the preset's name; the picture comes from MakePresetPreview for lists that
-    // can show one.
+    // Lists that show plain texts show the preset's name; the others the picture beside it.
     return YGraph::GetPresetCaption(preset, caption, parentWindow);
+}
+
+bool YEnvelopeGraph::GetPresetCaption(YXMLItem& preset, YSharedText& caption, YControl* control) {
+    if (!control) return false;
+    caption.Edit().AttachBitmap(MakePresetPreview(preset, *control));
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/drawing/text/YTextLineIterator.h"
+#include "gui/generator/YStepGraph.h"
 #include "gui/window/YControlMessage.h"
 
 #include <algorithm>
@@ -163,52 +164,76 @@ void YHarmonicBarGraph::ResetValue(YGraphEditor& editor, int32_t index) {
     SetValue(editor, index, defaultValue);
 }
 
+void YHarmonicBarGraph::RightClickAction(YGraphEditor& editor, const YControlMessage& message, int32_t bar) {
+    if (bar >= 0 && BarRightClickResets(editor, message)) ResetValue(editor, bar);
+}
+
+int32_t YHarmonicBarGraph::OnMove(YGraphEditor& editor, const YControlMessage& message, PointerState& state,
+                                  YPoint point, int32_t bar) {
+    if (!state.leftHeld) {
+        // A right drag gives every bar it crosses the right click.
+        if (!state.rightHeld) return 0;
+        RightClickAction(editor, message, bar);
+        return 1;
+    }
+    // Ctrl is read at every move: releasing and pressing it again during one drag goes on with
+    // the grabbed bar.
+    if (message.inputState & YControlMessage::kControl) {
+        if (state.grabbed < 0 && bar >= 0) state.grabbed = bar;
+        if (state.grabbed < 0) return 1;
+        const int32_t d = m_last.y - point.y;
+        if (d == 0) return 1;
+        SetValue(editor, state.grabbed, values[state.grabbed] + d * (valueMaximum - valueMinimum) * 0.001);
+        m_last = editor.SetMousePosition(m_last, point, message.finger > 0);
+        return 1;
+    }
+    if (bar >= 0) SetValue(editor, bar, ValueAt(editor, point));
+    m_last = point;
+    return 1;
+}
+
 int32_t YHarmonicBarGraph::OnMessage(YGraphEditor& editor, YControlMessage& message) {
+    if (message.type == YControlMessage::kFocus && message.focus == 0) {
+        // A lost focus (the parameter menu opening, for one) ends every press.
+        m_pointers.fill(PointerState{});
+        return 0;
+    }
     if (!values) return 0;
     const YPoint point = editor.WindowToControl(message.position);
+    const int32_t bar = BarAt(editor, point);
+    PointerState& state = m_pointers[static_cast<size_t>(std::clamp(message.finger, 0, kPointers - 1))];
     switch (message.type) {
-    case YControlMessage::kLeftDown: {
-        const int32_t bar = BarAt(editor, point);
-        if (bar < 0) return 0;
-        m_leftHeld = true;
-        m_grabbed = bar;
+    case YControlMessage::kLeftDown:
+        state.leftHeld = true;
+        state.grabbed = -1;
         m_last = point;
-        m_fine = (message.inputState & YControlMessage::kControl) != 0;
         editor.SetCapture(true);
-        if (!m_fine) SetValue(editor, bar, ValueAt(editor, point));
+        return OnMove(editor, message, state, point, bar);
+    case YControlMessage::kMove:
+        return OnMove(editor, message, state, point, bar);
+    case YControlMessage::kRightDown:
+        state.rightHeld = true;
+        RightClickAction(editor, message, bar);
         return 1;
-    }
-    case YControlMessage::kMove: {
-        if (!m_leftHeld) return 0;
-        if (m_fine) {
-            const double step = (valueMaximum - valueMinimum) * 0.001;
-            SetValue(editor, m_grabbed, values[m_grabbed] + (m_last.y - point.y) * step);
-            m_last = editor.SetMousePosition(m_last, point, message.finger > 0);
-            return 1;
-        }
-        const int32_t bar = BarAt(editor, point);
-        if (bar >= 0) SetValue(editor, bar, ValueAt(editor, point));
-        m_last = point;
+    case YControlMessage::kRightDoubleClick:
+        if (!state.rightHeld) return 0;
+        RightClickAction(editor, message, bar);
         return 1;
-    }
     case YControlMessage::kLeftUp:
-        if (!m_leftHeld) return 0;
-        m_leftHeld = false;
-        m_grabbed = -1;
+        if (!state.leftHeld) return 0;
+        state.leftHeld = false;
         editor.SetCapture(false);
         return 1;
-    case YControlMessage::kRightDown: {
-        const int32_t bar = BarAt(editor, point);
-        if (bar < 0) return 0;
-        ResetValue(editor, bar);
+    case YControlMessage::kRightUp:
+        if (!state.rightHeld) return 0;
+        state.rightHeld = false;
         return 1;
-    }
     default:
         return 0;
     }
 }
 
-int32_t YHarmonicBarGraph::GetCursor(YGraphEditor& /*editor*/, YPoint /*point*/) {
-    if (!m_leftHeld) return 0;
-    return m_fine ? 13 : 6;
+int32_t YHarmonicBarGraph::GetCursor(YGraphEditor& editor, YPoint /*point*/) {
+    if (!m_pointers[0].leftHeld && !m_pointers[0].rightHeld) return 0;
+    return (editor.GetInputState() & YControlMessage::kControl) ? 13 : 6;
 }

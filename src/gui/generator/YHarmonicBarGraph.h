@@ -6,6 +6,7 @@
 #include "system/events/YEvent.h"
 
 
+#include <array>
 #include <cstdint>
 
 // An octave label rendered once: the mask and the text it was rendered from.
@@ -58,8 +59,17 @@ private:
 
     // Bar index to its label; the map owns the masks.
     YPointerMap<YLabelMask> m_labels;
-    bool m_leftHeld = false;
-    bool m_fine = false;
-    int32_t m_grabbed = -1;
+    // What a press of one pointer (0 the mouse, 1 to 15 touches) holds until its release.
+    struct PointerState {
+        bool leftHeld = false;
+        bool rightHeld = false;
+        int32_t grabbed = -1;
+    };
+    static constexpr int32_t kPointers = 16;
+    int32_t OnMove(YGraphEditor& editor, const YControlMessage& message, PointerState& state, YPoint point,
+                   int32_t bar);
+    void RightClickAction(YGraphEditor& editor, const YControlMessage& message, int32_t bar);
+
+    std::array<PointerState, kPointers> m_pointers{};
     YPoint m_last;
 };

@@ -4,10 +4,14 @@
 #include "gui/generator/YSignalGeneratorEditor.h"
 
 #include "audio/shapes/YBuiltInShapes.h"
+#include "gui/control/YStyleBase.h"
 #include "gui/controls/YMenuItem.h"
 #include "gui/controls/YPopupMenu.h"
+#include "gui/drawing/drawer/YPointArray.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "gui/drawing/text/YText.h"
 #include "gui/generator/YSignalWaveViewer.h"
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/values/controls/YRotaryControl.h"
 
 #include <algorithm>
@@ -31,11 +35,14 @@ YPopupMenu* YSignalGeneratorEditor::BuildSignalTypeMenu() {
         m_signalTypeMenu.reset();
     }
     m_signalTypeMenu = std::make_unique<YPopupMenu>(this, YString("SignalTypeMenu"));
+    m_signalTypeMenu->SetColumnCount(4);
     for (int32_t shape = 0; shape < kShapePictures; ++shape) {
         YSharedText caption;
         YSharedText::CreateWithBitmap(caption, GetShapeName(shape), GetShapePicture(shape), 3);
-        caption.Edit().borderX = 8;
-        caption.Edit().borderY = 8;
+        YText& text = caption.Edit();
+        text.borderX = 8;
+        text.borderY = 8;
+        text.alignmentFlags = 25;
         m_signalTypeMenu->AddItem(new YMenuItem(caption, shape));
     }
     return m_signalTypeMenu.get();
@@ -65,9 +72,10 @@ void YSignalGeneratorEditor::OnSignalTypeChosen(int64_t shape) {
 YBitmap* YSignalGeneratorEditor::GetShapePicture(int32_t shape) {
     auto& slot = m_shapePictures[static_cast<size_t>(shape)];
     if (!slot) {
-        const YStyleBase& style = GetStyle();
-        (void)style;
-        const int32_t width = 61, height = 41;
+        // Odd sizes give the wave a centre row and a centre column.
+        auto* style = dynamic_cast<YDrawerStyle*>(&(GetWindow() ? *GetWindow() : *this).GetStyle());
+        const int32_t width = (style ? style->ScaleX(60) : 60) | 1;
+        const int32_t height = (style ? style->ScaleY(40) : 40) | 1;
         slot = std::make_unique<YBitmap>(width, height);
         DrawShapePicture(*slot, shape);
     }
@@ -75,26 +83,32 @@ YBitmap* YSignalGeneratorEditor::GetShapePicture(int32_t shape) {
 }
 
 void YSignalGeneratorEditor::DrawShapePicture(YBitmap& picture, int32_t shape) {
-    // The menu paints its text in white on the dark menu of the shipped styles.
-    YColor c = YColor::FromArgb(0xFFFFFFFFu);
+    // The menu's style gives the colour, as the menu paints its rows in its current state.
+    YControl& menu = m_signalTypeMenu ? static_cast<YControl&>(*m_signalTypeMenu) : *this;
+    YControlDrawerToYBitmap drawer(&picture, &menu, menu.GetPaintState(), dynamic_cast<YDrawerStyle*>(&menu.GetStyle()),
+                                   false, 0);
+    YColor c;
+    drawer.GetColor(c, 1);
     const int32_t W = picture.GetWidth(), H = picture.GetHeight();
     YColor clear = c;
     clear.alpha = 0;
-    YColor* pixels = picture.GetPixels();
-    std::fill(pixels, pixels + static_cast<int64_t>(W) * H, clear);
+    std::fill(picture.GetPixels(), picture.GetPixels() + static_cast<int64_t>(W) * H, clear);
     const float* wave = GetMainShape(shape);
     const int32_t yc = (H - 1) / 2;
     const double a = (H - 1) / 2.0;
+    auto rowOf = [&](double v) { return yc - a * v; };
     YColor fill = c;
     fill.alpha = static_cast<uint8_t>((c.alpha + 1) / 4);
-    int32_t previous = static_cast<int32_t>(std::lround(yc - a * wave[YSignalWaveViewer::kTableLength - 1]));
+    YPointArrayF outline;
+    outline.Add({0.0, rowOf(wave[YSignalWaveViewer::kTableLength - 1])});
     for (int32_t x = 0; x < W; ++x) {
         const int64_t i = std::llround(static_cast<double>(x) * 8192.0 / W) % 8192;
-        const int32_t y = std::clamp(static_cast<int32_t>(std::lround(yc - a * wave[i])), 0, H - 1);
-        for (int32_t row = std::min(yc, y); row <= std::max(yc, y); ++row) pixels[row * W + x] = fill;
-        // The outline joins each column to the one before it.
-        for (int32_t row = std::min(previous, y); row <= std::max(previous, y); ++row)
-            pixels[std::clamp(row, 0, H - 1) * W + x] = c;
-        previous = y;
+        const double y = rowOf(wave[i]);
+        outline.Add({static_cast<double>(x), y});
+        const auto row = static_cast<int32_t>(std::lround(y));
+        YRect column{x, std::min(yc, row), x, std::max(yc, row)};
+        drawer.FillRectangle(column, fill, kModeOverlay);
     }
+    outline.Add({static_cast<double>(W), rowOf(wave[0])});
+    drawer.PolyLineF(outline, YLineStyle{c, 1, kModeOverlay}, YPoint{0, 0});
 }

@@ -3,13 +3,21 @@
 #include "audio/generator/YSignalGenerator.h"
 #include "core/values/YColorPair.h"
 #include "graph/editors/YGraphEditor.h"
+#include "gui/controls/YMenuItem.h"
+#include "gui/controls/YPopupMenu.h"
 #include "gui/drawing/drawer/YDrawer.h"
+#include "gui/settings/YGlobalSettings.h"
 #include "gui/window/YControlMessage.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
+
+// The parameter menu's row icons.
+constexpr int32_t kIconReset = 116;
+constexpr int32_t kIconHelp = 30;
 
 constexpr int32_t kAlphaBlend = 1;
 
@@ -60,65 +68,103 @@ int32_t YStepBarGraph::StepAt(YGraphEditor& editor, YPoint point) const {
     return u >= 0 && step >= 0 && step < n ? step : -1;
 }
 
-void YStepBarGraph::RightClickAction(YGraphEditor& editor, int32_t step) {
-    // The parameter menu belongs to the value controls; here a right click resets the step.
-    if (step >= 0) ResetStep(editor, step);
+bool BarRightClickResets(YGraphEditor& editor, const YControlMessage& message) {
+    constexpr uint8_t kModifiers = YControlMessage::kControl | YControlMessage::kAlt | YControlMessage::kShift;
+    const bool ctrlAlone = (message.inputState & kModifiers) == YControlMessage::kControl;
+    const bool resetByDefault = GetGlobalSettings().rightClickDefault != 0;
+    // The setting chooses what a plain right click does; Ctrl alone does the other.
+    if (ctrlAlone != resetByDefault) return true;
+    auto menu = std::make_unique<YPopupMenu>(&editor, YString());
+    menu->AddItem(new YMenuItem(YString("Default value"), YString("Resets the parameter to its default value."),
+                                kIconReset, 1));
+    if (!editor.GetHelpText().IsEmpty())
+        menu->AddItem(
+            new YMenuItem(YString("Help"), YString("Displays information about the parameter."), kIconHelp, 2));
+    const std::weak_ptr<char> alive = editor.GetAliveToken();
+    const int32_t result = menu->ExecuteModal();
+    if (alive.expired()) return false;
+    const int64_t chosen = result == YControl::kModalOk && menu->GetChosenRow() ? menu->GetChosenRow()->value : 0;
+    menu.reset();
+    if (chosen == 2)
+        if (const YHelpPresenter& presenter = GetHelpPresenter()) presenter(editor, editor.GetContextHelpText());
+    return chosen == 1;
+}
+
+void YStepBarGraph::RightClickAction(YGraphEditor& editor, const YControlMessage& message, int32_t step) {
+    if (step >= 0 && BarRightClickResets(editor, message)) ResetStep(editor, step);
+}
+
+int32_t YStepBarGraph::OnMove(YGraphEditor& editor, const YControlMessage& message, PointerState& state, YPoint p,
+                              int32_t s) {
+    if (!state.leftHeld) {
+        // A right drag gives every step it crosses the right click.
+        if (!state.rightHeld) return 0;
+        RightClickAction(editor, message, s);
+        return 1;
+    }
+    const double range = valueMaximum - valueMinimum;
+    double value;
+    int32_t step;
+    // Ctrl is read at every move: releasing and pressing it again during one drag goes on with
+    // the grabbed step.
+    if (message.inputState & YControlMessage::kControl) {
+        if (state.grabbed < 0 && s >= 0) state.grabbed = s;
+        if (state.grabbed < 0) return 1;
+        const int32_t d = m_last.y - p.y;
+        if (d == 0) return 1;
+        step = state.grabbed;
+        value = std::clamp(values[step] + d * range * 0.001, valueMinimum, valueMaximum);
+        m_last = editor.SetMousePosition(m_last, p, message.finger > 0);
+    } else {
+        if (s < 0) return 1;
+        step = s;
+        value = std::clamp(editor.PixelToView(p).y * range + valueMinimum, valueMinimum, valueMaximum);
+        if (quantization > 1) {
+            const double k = std::nearbyint((quantization - 1) * (value - valueMinimum) / range);
+            value = range * k / (quantization - 1) + valueMinimum;
+        }
+        m_last = p;
+    }
+    SetStep(step, value);
+    Changed(editor, step);
+    return 1;
 }
 
 int32_t YStepBarGraph::OnMessage(YGraphEditor& editor, YControlMessage& message) {
+    if (message.type == YControlMessage::kFocus && message.focus == 0) {
+        // A lost focus (the parameter menu opening, for one) ends every press.
+        m_pointers.fill(PointerState{});
+        return 0;
+    }
     if (GetStepCount() < 1 || !values) return 0;
     const YPoint p = editor.WindowToControl(message.position);
     const int32_t s = StepAt(editor, p);
-    const double range = valueMaximum - valueMinimum;
+    PointerState& state = m_pointers[static_cast<size_t>(std::clamp(message.finger, 0, kPointers - 1))];
     switch (message.type) {
     case YControlMessage::kLeftDown:
-        m_leftHeld = true;
-        m_grabbed = -1;
+        state.leftHeld = true;
+        state.grabbed = -1;
         m_last = p;
         editor.SetCapture(true);
-        [[fallthrough]];
-    case YControlMessage::kMove: {
-        if (!m_leftHeld) {
-            if (!m_rightHeld) return 0;
-            RightClickAction(editor, s);
-            return 1;
-        }
-        double value;
-        int32_t step;
-        if (message.inputState & YControlMessage::kControl) {
-            if (m_grabbed < 0 && s >= 0) m_grabbed = s;
-            if (m_grabbed < 0) return 1;
-            const int32_t d = m_last.y - p.y;
-            if (d == 0) return 1;
-            step = m_grabbed;
-            value = std::clamp(values[step] + d * range * 0.001, valueMinimum, valueMaximum);
-            m_last = editor.SetMousePosition(m_last, p, message.finger > 0);
-        } else {
-            if (s < 0) return 1;
-            step = s;
-            value = std::clamp(editor.PixelToView(p).y * range + valueMinimum, valueMinimum, valueMaximum);
-            if (quantization > 1) {
-                const double k = std::nearbyint((quantization - 1) * (value - valueMinimum) / range);
-                value = range * k / (quantization - 1) + valueMinimum;
-            }
-            m_last = p;
-        }
-        SetStep(step, value);
-        Changed(editor, step);
-        return 1;
-    }
+        return OnMove(editor, message, state, p, s);
+    case YControlMessage::kMove:
+        return OnMove(editor, message, state, p, s);
     case YControlMessage::kRightDown:
-        m_rightHeld = true;
-        RightClickAction(editor, s);
+        state.rightHeld = true;
+        RightClickAction(editor, message, s);
+        return 1;
+    case YControlMessage::kRightDoubleClick:
+        if (!state.rightHeld) return 0;
+        RightClickAction(editor, message, s);
         return 1;
     case YControlMessage::kLeftUp:
-        if (!m_leftHeld) return 0;
-        m_leftHeld = false;
+        if (!state.leftHeld) return 0;
+        state.leftHeld = false;
         editor.SetCapture(false);
         return 1;
     case YControlMessage::kRightUp:
-        if (!m_rightHeld) return 0;
-        m_rightHeld = false;
+        if (!state.rightHeld) return 0;
+        state.rightHeld = false;
         return 1;
     default:
         return 0;
@@ -126,7 +172,7 @@ int32_t YStepBarGraph::OnMessage(YGraphEditor& editor, YControlMessage& message)
 }
 
 int32_t YStepBarGraph::GetCursor(YGraphEditor& editor, YPoint /*point*/) {
-    if (!m_leftHeld && !m_rightHeld) return 0;
+    if (!m_pointers[0].leftHeld && !m_pointers[0].rightHeld) return 0;
     return (editor.GetInputState() & YControlMessage::kControl) ? 13 : 6;
 }
 

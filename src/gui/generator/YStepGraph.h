@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+struct YControlMessage;
+
 class YSignalGenerator;
 
 // One bar per step of a step sequence in a graph editor. A left drag sets the step under the
@@ -47,13 +49,25 @@ protected:
     void Changed(YGraphEditor& editor, int32_t index);
 
 private:
-    void RightClickAction(YGraphEditor& editor, int32_t step);
+    // What a press of one pointer (0 the mouse, 1 to 15 touches) holds until its release.
+    struct PointerState {
+        bool leftHeld = false;
+        bool rightHeld = false;
+        int32_t grabbed = -1;
+    };
+    static constexpr int32_t kPointers = 16;
 
-    bool m_leftHeld = false;
-    bool m_rightHeld = false;
-    int32_t m_grabbed = -1;
+    int32_t OnMove(YGraphEditor& editor, const YControlMessage& message, PointerState& state, YPoint p, int32_t s);
+    void RightClickAction(YGraphEditor& editor, const YControlMessage& message, int32_t step);
+
+    std::array<PointerState, kPointers> m_pointers{};
     YPoint m_last;
 };
+
+// The right click on a bar of the step and harmonic bar graphs: true when the bar is to be reset,
+// at once (as the "RightClickDefault" setting and Ctrl say) or chosen from the menu of "Default
+// value" and, when the editor has a help text, "Help", which shows that help itself.
+bool BarRightClickResets(YGraphEditor& editor, const YControlMessage& message);
 
 // The step graph of the step sequencer: the bars, or with a generator its real step output as a
 // filled curve, so that the step shapes show.

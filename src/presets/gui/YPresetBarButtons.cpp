@@ -12,6 +12,9 @@
 #include "presets/YPresetDocument.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetServices.h"
+#include "presets/YPresetTarget.h"
+#include "presets/gui/YPresetCaptionTarget.h"
+#include "xml/YXMLItem.h"
 
 #include <algorithm>
 #include <vector>
@@ -216,12 +219,22 @@ public:
         return button;
     }
 
-    int64_t RunPresetsMenu(YControl* parentWindow, const std::vector<YString>& captions,
+    int64_t RunPresetsMenu(YPresetManager& manager, YControl* parentWindow, const std::vector<YString>& captions,
                            bool withEdit) override {
         if (!parentWindow) return -1;
         auto menu = std::make_unique<YPopupMenu>(parentWindow, YString());
-        for (size_t i = 0; i < captions.size(); ++i)
-            menu->AddItem(new YMenuItem(captions[i], -1, static_cast<int64_t>(i), false));
+        auto* dressing = dynamic_cast<YPresetCaptionTarget*>(manager.GetTarget());
+        for (size_t i = 0; i < captions.size(); ++i) {
+            if (!dressing) {
+                menu->AddItem(new YMenuItem(captions[i], -1, static_cast<int64_t>(i), false));
+                continue;
+            }
+            YXMLItem content;
+            GetRootPresetContent(manager, static_cast<int32_t>(i), content);
+            YSharedText caption(captions[i], 1);
+            dressing->GetPresetCaption(content, caption, parentWindow);
+            menu->AddItem(new YMenuItem(caption, static_cast<int64_t>(i)));
+        }
         menu->AddItem(new YMenuItem(YString("Add"), YString("Creates a new preset using current settings."),
                                     kIconAdd, 100000));
         menu->AddItem(new YMenuItem(YString("Presets"), YString("Displays a full presets window."),

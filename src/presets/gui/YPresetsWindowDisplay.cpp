@@ -4,6 +4,8 @@
 
 #include "presets/gui/YPresetsWindow.h"
 
+#include "presets/gui/YPresetCaptionTarget.h"
+
 #include "core/YException.h"
 #include "core/text/YStringCompare.h"
 #include "core/text/YTextFilter.h"
@@ -270,6 +272,15 @@ YPresetsWindow::Fill YPresetsWindow::FillPresetList(YXMLItem& folder, bool recur
         }
         if (!has) return;
         YSharedText caption(text, 1);
+        if (auto* dressing = dynamic_cast<YPresetCaptionTarget*>(target)) {
+            if (needsContent && preset.FindAttribute(YHashedString(presetkeys::kCompressed))) {
+                YXMLItem expanded;
+                ExpandPreset(preset, expanded);
+                dressing->GetPresetCaption(expanded, caption, this);
+            } else {
+                dressing->GetPresetCaption(preset, caption, this);
+            }
+        }
         YText& shown = caption.Edit();
         shown.singleLine = true;
         shown.alignment = YText::FindAlignment(YString("left,center"));

@@ -8,7 +8,11 @@
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/drawing/raster/YBitmap.h"
 
+#include "gui/drawing/text/YText.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -129,4 +133,16 @@ TEST_F(EnvelopeEditors, PresetPreviewsShowTheStoredShapeOverTheWholePicture) {
     EXPECT_GE(drawn, 40);
     EXPECT_EQ(pixel(20, 20).alpha, 0);
     EXPECT_EQ(graph.GetEnvelope()->GetPoint(0).y, 1) << "the edited envelope is untouched";
+    // The presets menu and window list the preset with that picture beside its name.
+    YSharedText caption("Flat", 1);
+    YPresetCaptionTarget& dressing = graph;
+    ASSERT_TRUE(dressing.GetPresetCaption(preset, caption, window));
+    const YText* shown = caption.Get();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->attachment, nullptr);
+    EXPECT_EQ(shown->icon, shown->attachment.get());
+    EXPECT_EQ(shown->attachment->GetWidth(), 48);
+    EXPECT_EQ(0, std::memcmp(shown->attachment->GetPixels(), picture->GetPixels(), 48 * 48 * sizeof(*picture->GetPixels())));
+    EXPECT_EQ(shown->text.CompareNoCase(YString("Flat")), 0);
+    EXPECT_EQ(shown->text.GetLength(), 4);
 }

@@ -12,6 +12,8 @@
 #include "gui/generator/YOscillatorHarmonicGenerator.h"
 #include "gui/generator/YStepSequence.h"
 #include "gui/values/controls/YRotaryControl.h"
+#include "gui/generator/YStepGraph.h"
+#include "gui/settings/YGlobalSettings.h"
 #include "xml/YXMLItem.h"
 
 #include "core/streams/YMemoryStream.h"
@@ -332,4 +334,73 @@ TEST_F(GeneratorEditors, TheButtonsThatOpenWindowsDocumentTemporaryOnes) {
     EXPECT_EQ(e.GetAdvancedWindow(), nullptr) << "the editor's own windows are not made";
     EXPECT_EQ(e.GetHarmonicsWindow(), nullptr);
     EXPECT_EQ(e.GetStepWindow(), nullptr);
+}
+
+TEST_F(GeneratorEditors, StepRightClicksResetOrAskAsTheSettingSaysAndPointersKeepTheirOwnPresses) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YSignalGenerator& g = e.GetGenerator();
+    g.StepItemCount = 8;
+    YStepSequence window(e);
+    window.CreateWindow(window.GetCaption(), {0, 0}, false);
+    window.ShowWindow();
+    window.LayoutWindow();
+    YGraphEditor& graph = *window.GetGraphEditor();
+    graph.UpdateLayout();
+    YStepBarGraph& bars = window.GetStepGraph();
+    const YRect plot = graph.GetPlotRect();
+    const int32_t y = (plot.top + plot.bottom) / 2;
+    auto xOf = [&](int32_t step) { return plot.left + (plot.right - plot.left) * (2 * step + 1) / 16; };
+    auto send = [&](int32_t type, int32_t step, uint8_t state, int32_t finger = 0) {
+        YControlMessage m = MessageAt(graph, type, {xOf(step), y}, state);
+        m.finger = finger;
+        return bars.OnMessage(graph, m);
+    };
+    auto fill = [&] {
+        for (int32_t i = 0; i < 8; ++i) g.editedSettings.StepValues[i] = 0.75;
+    };
+    constexpr uint8_t kCtrl = YControlMessage::kControl;
+    struct Case {
+        uint8_t setting, state;
+        bool resets;
+    };
+    const Case cases[] = {
+        {1, 0, true},                                  // on: a plain right click resets
+        {0, kCtrl, true},                              // off: Ctrl with it resets
+        {1, kCtrl | YControlMessage::kShift, true},    // on: Ctrl+Shift is not Ctrl alone
+    };
+    for (const Case& c : cases) {
+        GetGlobalSettings().rightClickDefault = c.setting;
+        fill();
+        send(YControlMessage::kRightDown, 2, c.state);
+        EXPECT_EQ(g.editedSettings.StepValues[2], bars.defaultValue) << int(c.setting) << " " << int(c.state);
+        // A right drag resets every step it crosses; the release ends it.
+        send(YControlMessage::kMove, 3, c.state);
+        send(YControlMessage::kMove, 4, c.state);
+        send(YControlMessage::kRightUp, 4, c.state);
+        send(YControlMessage::kMove, 5, c.state);
+        EXPECT_EQ(g.editedSettings.StepValues[3], bars.defaultValue);
+        EXPECT_EQ(g.editedSettings.StepValues[4], bars.defaultValue);
+        EXPECT_EQ(g.editedSettings.StepValues[5], 0.75) << "a move after the release does nothing";
+        // A right double click acts only while the button is held.
+        EXPECT_EQ(send(YControlMessage::kRightDoubleClick, 6, c.state), 0);
+        EXPECT_EQ(g.editedSettings.StepValues[6], 0.75);
+    }
+    GetGlobalSettings().rightClickDefault = 0;
+
+    // Each pointer has its own press: a touch's release leaves the mouse's drag going, and a lost
+    // focus ends both.
+    fill();
+    send(YControlMessage::kLeftDown, 1, 0, 0);
+    send(YControlMessage::kLeftDown, 6, 0, 3);
+    send(YControlMessage::kLeftUp, 6, 0, 3);
+    g.editedSettings.StepValues[2] = 0.75;
+    EXPECT_EQ(send(YControlMessage::kMove, 2, 0, 0), 1);
+    EXPECT_NE(g.editedSettings.StepValues[2], 0.75) << "the mouse still drags";
+    EXPECT_EQ(send(YControlMessage::kMove, 5, 0, 3), 0) << "the touch was released";
+    YControlMessage lost;
+    lost.type = YControlMessage::kFocus;
+    lost.focus = 0;
+    bars.OnMessage(graph, lost);
+    EXPECT_EQ(send(YControlMessage::kMove, 3, 0, 0), 0) << "a lost focus ends the press";
+    EXPECT_EQ(send(YControlMessage::kLeftUp, 3, 0, 0), 0);
 }

@@ -6,6 +6,7 @@
 #include "graph/editors/YGraphEditor.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YPopupMenu.h"
+#include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/generator/YSignalWaveViewer.h"
 #include "gui/values/controls/YRotaryControl.h"
@@ -247,6 +248,29 @@ TEST_F(GeneratorEditors, TheSinePictureFollowsTheShape) {
     EXPECT_TRUE(opaque(46, 40)); // the bottom three quarters across
     EXPECT_TRUE(opaque(0, 20));
     EXPECT_EQ(e.GetShapePicture(5), picture);
+}
+
+TEST_F(GeneratorEditors, TheSignalTypeMenuShowsFourPicturesARowInTheMenusColour) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    // The menu is a window of its own and paints with the style the GUI module installs for all.
+    SetDefaultStyle(style.get());
+    YPopupMenu* menu = e.BuildSignalTypeMenu();
+    SetDefaultStyle(nullptr);
+    EXPECT_EQ(menu->GetColumnCount(), 4);
+    ASSERT_EQ(menu->GetCount(), 16);
+    // The outline takes the menu style's colour 1 as the menu paints itself (a light grey here,
+    // where the fixed white of before would fail).
+    YColor expected;
+    style->GetColor(menu, menu->GetPaintState(), expected, 1);
+    const YBitmap* picture = e.GetShapePicture(5);
+    const YColor top = picture->GetPixels()[15];
+    EXPECT_EQ(top.alpha, 255);
+    // The outline is blended in the overlay mode: within a few steps of the colour.
+    EXPECT_NEAR(top.red, expected.red, 4);
+    EXPECT_NEAR(top.green, expected.green, 4);
+    EXPECT_NEAR(top.blue, expected.blue, 4);
+    const YColor corner = picture->GetPixels()[60];
+    EXPECT_EQ(corner.alpha, 0) << "the space around the wave stays clear";
 }
 
 TEST_F(GeneratorEditors, SavedStateCarriesTheGeneratorBothWays) {

@@ -165,10 +165,33 @@ TEST_F(GeneratorEditors, DraggingABarStoresItsFloatAndRendersTheHarmonics) {
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(e.GetGenerator().activeHarmonics.magnitudes[2], e.GetGenerator().editedHarmonics.magnitudes[2]);
 
-    // A right click resets the bar to the default value.
+    // With "RightClickDefault" off, Ctrl with a right click resets the bar to the default value.
     YControlMessage right = MessageAt(editor, YControlMessage::kRightDown, {x, y});
+    right.inputState = YControlMessage::kControl;
     graph.OnMessage(editor, right);
     EXPECT_EQ(e.GetGenerator().editedHarmonics.magnitudes[2], 0.0f);
+    // A right drag resets every bar it crosses until the release.
+    for (int32_t bar : {3, 4}) e.GetGenerator().editedHarmonics.magnitudes[bar] = 0.5f;
+    YControlMessage drag = MessageAt(editor, YControlMessage::kMove, {x + (plot.right - plot.left + 1) / n, y});
+    drag.inputState = YControlMessage::kControl;
+    graph.OnMessage(editor, drag);
+    YControlMessage release = MessageAt(editor, YControlMessage::kRightUp, {x, y});
+    graph.OnMessage(editor, release);
+    drag.position.x += (plot.right - plot.left + 1) / n;
+    graph.OnMessage(editor, drag);
+    EXPECT_EQ(e.GetGenerator().editedHarmonics.magnitudes[3], 0.0f);
+    EXPECT_EQ(e.GetGenerator().editedHarmonics.magnitudes[4], 0.5f) << "the release ended the right drag";
+    // Ctrl is read at every move: a drag begun plainly goes on finely with the grabbed bar.
+    const float before = e.GetGenerator().editedHarmonics.magnitudes[2];
+    YControlMessage press = MessageAt(editor, YControlMessage::kLeftDown, {x, y});
+    graph.OnMessage(editor, press);
+    const float pressed = e.GetGenerator().editedHarmonics.magnitudes[2];
+    EXPECT_NE(pressed, before);
+    YControlMessage fine = MessageAt(editor, YControlMessage::kMove, {x, y - 10});
+    fine.inputState = YControlMessage::kControl;
+    graph.OnMessage(editor, fine);
+    EXPECT_NEAR(e.GetGenerator().editedHarmonics.magnitudes[2], pressed + 10 * 0.001f, 1e-6f);
+    graph.OnMessage(editor, up);
 }
 
 TEST(SquareLawValue, PositionIsTheRootOfTheFraction) {
