@@ -10,7 +10,10 @@ elseif(KW_TSAN)
 endif()
 
 function(kw_target_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -ffp-contract=off)
+  # A function meant as an override whose signature drifted, or one that hides a base class's virtual
+  # of the same name, leaves calls going to the base without a word: every override is marked, and
+  # hiding a virtual is an error in the project's own code.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wsuggest-override -Woverloaded-virtual -ffp-contract=off)
   if(KW_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

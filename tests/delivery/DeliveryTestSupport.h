@@ -105,6 +105,7 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         lines.push_back(Utf8(line));
     }
+    using YDelivery::DownloadItem;
     // Downloads the item; a file ready for installation is recorded instead.
     YDownloadResult DownloadItem(YDeliveryItem& item) {
         const YDownloadResult result = YDelivery::DownloadItem(item);

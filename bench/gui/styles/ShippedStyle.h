@@ -29,6 +29,7 @@ inline void LoadShippedStyle(YTexturedStyle& style, const char* name = "Charcoal
 
 class DejaVuTexturedStyle : public YTexturedStyle {
 public:
+    using YTexturedStyle::GetFont;
     YFont& GetFont(int32_t index, YControl* control, uint8_t state) override {
         YTexturedStyle::GetFont(index, control, state);
         auto& font = m_fonts[static_cast<size_t>(index)];

@@ -30,7 +30,8 @@ using namespace yenvelopeflags;
 
 namespace {
 
-// A draw of the program's generator, the top value folded to 0 so that a scaled draw stays below 2.
+// A draw of the program's generator; its largest output counts as 0, as in the program's other
+// uniform draws.
 uint32_t NextRandom() {
     const uint32_t r = GetRandomState().Draw();
     return r == 0xFFFFFFFFu ? 0 : r;

@@ -28,6 +28,7 @@ constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 // for the large fonts) times the factor.
 class DejaVuStyle : public YTexturedStyle {
 public:
+    using YTexturedStyle::GetFont;
     YFont& GetFont(int32_t index, YControl* control, uint8_t state) override {
         const bool upperCase = YTexturedStyle::GetFont(index, control, state).upperCase;
         auto& font = m_dejaVu[static_cast<size_t>(index)];

@@ -66,7 +66,7 @@ public:
     virtual YString GetParameterName() const;
 
     // Brings the caption (and an interval's order) up to date with the values.
-    void UpdateFromValue();
+    void UpdateFromValue() override;
     void UpdateStyleState() { Actualise(); }
 
     // --- Editing operations (which: the max value) ---
