@@ -334,8 +334,10 @@ TEST_F(GeneratorEditorRun, TheEditorIdlesAnswersItsButtonsAndAppliesTheShapeChos
     EXPECT_LT(closed.DifferenceFrom(withoutMenu), 0.005) << "Escape did not close the menu";
     EXPECT_LT(Take(viewer).DifferenceFrom(rectangle), 0.005) << "Escape changed the shape";
 
-    // Closing the window ends the program.
-    Xdotool("windowclose " + windowId);
+    // The caption bar's close button ends the program.
+    YControl* close = window->FindChild(YString("Close"));
+    ASSERT_NE(close, nullptr);
+    ClickIn(OnScreen(AreaOf(close)));
     EXPECT_TRUE(example->EndsWithin(20000)) << "the example did not end with its window";
 }
 
