@@ -17,6 +17,7 @@
 #include "gui/controls/tabset/YTabSet.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/dialogs/windows/YMessageBox.h"
+#include "gui/drawing/fonts/YFontList.h"
 #include "gui/settings/YGlobalSettings.h"
 #include "gui/style/YTexturedStyle.h"
 #include "gui/values/controls/YTracker.h"
@@ -70,9 +71,12 @@ void ClearSeams() {
 
 TEST(ProgramGUI, TheWindowRunsStartUpFillsEverySeamAndPassesTheSecretFeatures) {
     kwtest::SandboxRoot("appwindow");
-    // The style's fonts are the machine's; the sandbox's fonts folder is empty.
-    const std::string sandboxFonts = std::getenv("KW_FONTS_DIR");
-    setenv("KW_FONTS_DIR", "/usr/share/fonts", 1);
+    // The style needs a font: the sandbox's fonts folder gets one, and the process's font list,
+    // which an earlier test may have read empty, is read again.
+    const std::filesystem::path fonts = std::getenv("KW_FONTS_DIR");
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts / "DejaVuSans.ttf",
+                               std::filesystem::copy_options::skip_existing);
+    YFontList::GetSystem().Rescan();
     platform::window::ResetForTesting();
     platform::window::UseManualClock(true, 100000);
     const std::filesystem::path settings = ToHostPath(GetGPUSettingsPath());
@@ -135,5 +139,4 @@ TEST(ProgramGUI, TheWindowRunsStartUpFillsEverySeamAndPassesTheSecretFeatures) {
     }
     ClearSeams();
     platform::window::ResetForTesting();
-    setenv("KW_FONTS_DIR", sandboxFonts.c_str(), 1);
 }
