@@ -154,10 +154,10 @@ bool WindowTour::IsPaintedWhole(uint64_t id) {
 }
 
 void WindowTour::ExpectPaintedWhole(uint64_t id, const std::string& what, int seconds) {
-    if (PumpUntil([&] { return IsPaintedWhole(id); }, seconds)) return;
+    const bool whole = PumpUntil([&] { return IsPaintedWhole(id); }, seconds);
     const ScreenPicture picture = Shoot(id);
     KeepPicture(picture, what);
-    ADD_FAILURE() << what << " is not painted whole: " << UnpaintedPart(picture);
+    if (!whole) ADD_FAILURE() << what << " is not painted whole: " << UnpaintedPart(picture);
 }
 
 void WindowTour::KeepPicture(const ScreenPicture& picture, const std::string& name) {

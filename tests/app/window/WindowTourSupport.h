@@ -43,8 +43,8 @@ protected:
     uint64_t WaitForWindowNamed(const std::string& title, int seconds = 20);
     // The window's title as the server has it.
     std::string TitleOf(uint64_t id);
-    // Pumps until the window's picture is painted whole; a failure names what was left unpainted
-    // and keeps the picture (KW_TOUR_PICTURES names a folder for them).
+    // Pumps until the window's picture is painted whole; a failure names what was left unpainted.
+    // The picture is kept where KW_TOUR_PICTURES names a folder.
     void ExpectPaintedWhole(uint64_t id, const std::string& what, int seconds = 20);
     // The same from inside a modal run (a dialog's or a menu's), where the run's loop paints: true
     // once the picture is whole.

@@ -9,8 +9,10 @@
 #include "app/window/YAddonsTab.h"
 #include "app/window/YSettingsTab.h"
 #include "delivery/YDelivery.h"
+#include "installer/YInstallItem.h"
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YEdit.h"
+#include "gui/controls/YListBox.h"
 #include "gui/controls/YStatic.h"
 #include "gui/controls/tabset/YTabSet.h"
 #include "gui/control/YWindowsModule.h"
@@ -76,7 +78,8 @@ protected:
     // The step that writes the dialog's page: F1 over it opens the help window (found and
     // photographed in turn), whose "Display in web browser" writes the page and hands it to the
     // user's application; the page must show a picture of the window.
-    // A window without any help text (a message box) gets a page without sections.
+    // A window without any help text (a message box, the path selector, the list selection
+    // window) gets a page without sections.
     DialogStep DocumentDialog(bool withHelp) {
         auto before = std::make_shared<size_t>(0);
         return {[this, before](YControl& dialog) {
@@ -96,6 +99,19 @@ protected:
     // A dialog's visit: found and painted whole, its page written, then closed by the last step.
     std::vector<DialogStep> Visit(DialogStep close, bool withHelp = true) {
         return {ShootDialog(), DocumentDialog(withHelp), std::move(close)};
+    }
+
+    // The step that cancels a dialog with its "Cancel" button (Escape where it has none).
+    DialogStep CancelDialog() {
+        return {[this](YControl& dialog) {
+                    YControl* cancel = FindNamed(dialog, "Cancel");
+                    if (!cancel) cancel = FindNamed(dialog, "cancel");
+                    if (cancel)
+                        ClickControl(cancel);
+                    else
+                        EscapeDialog().action(dialog);
+                },
+                nullptr};
     }
 
     // Holds Ctrl, Alt and Shift down through the X server until the window system has seen them.
@@ -231,4 +247,86 @@ TEST_F(Tour, ThePluginsPageAnswersItsControls) {
     ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 60));
     EXPECT_TRUE(PumpUntil([&] { return betas->GetCheckState() == beta; }, 10));
     EXPECT_EQ(WindowsSeen().size(), 4u);
+}
+
+// The addons page: its buttons' questions, messages and the file selection window, and the web
+// button of a row.
+TEST_F(Tour, TheAddonsPageOpensItsWindows) {
+    YMainWindow& window = OpenMain();
+    ShowTab(window, kAddonsPage);
+    ExpectPaintedWhole(m_main, "the addons page");
+    YActionControls& actions = window.GetActionControls();
+
+    ScriptNextDialog(Visit(AnswerBox(1, "Do you really want to download and install all available addons?"), false));
+    ClickControl(actions.addonsInstallAll);
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 60));
+    for (const auto& addon : application->GetAddonItems()) EXPECT_FALSE(addon->IsQueued());
+
+    ScriptNextDialog(Visit(CancelDialog()));
+    ClickControl(actions.addonsManual);
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 60));
+
+    ScriptNextDialog(Visit(AnswerBox(0, "There are no addons, that could be uninstalled."), false));
+    ClickControl(actions.addonsUninstall);
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 60));
+    EXPECT_EQ(DialogsRun().size(), 6u);
+
+    const size_t opened = OpenedDocuments().size();
+    ClickControl(FindNamed(*window.GetAddonsTab(), "Addonwww"));
+    ASSERT_TRUE(PumpUntil([&] { return OpenedDocuments().size() > opened; }, 10));
+    EXPECT_EQ(OpenedDocuments().back().rfind("http", 0), 0u) << OpenedDocuments().back();
+}
+
+// The settings page: the path selector of a folder, the list selection window of the offline
+// addons (whose choice the offline download then takes), the question of "Delete installation
+// packages" and a path edit's keyboard.
+TEST_F(Tour, TheSettingsPageOpensItsWindows) {
+    YMainWindow& window = OpenMain();
+    ShowTab(window, kSettingsPage);
+    ExpectPaintedWhole(m_main, "the settings page");
+    YSettingsTab& settings = *window.GetSettingsTab();
+    YActionControls& actions = window.GetActionControls();
+
+    ScriptNextDialog(Visit(CancelDialog(), false));
+    ClickControl(settings.GetField(YSettingsTab::kDownloadFolder).browse);
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 60));
+    EXPECT_EQ(WindowsSeen().front(), "Select path");
+
+    // The offline panel starts collapsed; its caption's button opens it.
+    YControl* offline = FindNamed(settings, "PluginOfflinePanel");
+    ASSERT_NE(offline, nullptr);
+    ClickControl(CaptionBarButton(*offline, "Collapse"));
+    ASSERT_TRUE(PumpUntil([&] { return actions.offlineAddons->IsShownInTree() &&
+                                        actions.offlineAddons->GetSize().height > 0; },
+                          10));
+    ExpectPaintedWhole(m_main, "the settings page with the offline panel open");
+
+    ASSERT_GE(application->GetAddonItems().size(), 2u);
+    const std::string second = Text(application->GetAddonItems()[1]->GetName());
+    ScriptNextDialog({ShootDialog(), DocumentDialog(false),
+                      {[this](YControl& dialog) {
+                           auto* list = static_cast<YListBox*>(FindNamed(dialog, "List"));
+                           ASSERT_NE(list, nullptr);
+                           YRect row;
+                           list->GetItemRect(row, 1);
+                           ClickAt(list, {(row.left + row.right) / 2, (row.top + row.bottom) / 2});
+                       },
+                       [](YControl& dialog) {
+                           auto* list = static_cast<YListBox*>(FindNamed(dialog, "List"));
+                           return list->GetSelected() == 1;
+                       }},
+                      ClickOn("Ok")});
+    ClickControl(actions.offlineAddons);
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 60));
+    ASSERT_EQ(application->GetSelectedAddonNames().GetCount(), 1);
+    EXPECT_EQ(Text(application->GetSelectedAddonNames()[0]), second);
+
+    // Nothing was downloaded yet: the button says so.
+    ScriptNextDialog(Visit(AnswerBox(0, "Nothing to delete"), false));
+    ClickControl(actions.deletePackages);
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 60));
+
+    YControl* keyboard = FindNamed(*settings.GetField(YSettingsTab::kOfflineFolder).edit, "Key");
+    ASSERT_NE(keyboard, nullptr);
+    OpenPopup([&] { ClickControl(keyboard); }, "a path edit's keyboard");
 }
