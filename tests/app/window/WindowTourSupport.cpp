@@ -10,8 +10,10 @@
 #include "gui/window/YTimer.h"
 #include "gui/window/YWindows.h"
 #include "graph/editors/YEnvelopeEditor.h"
+#include "platform/window/WindowCore.h"
 #include "presets/gui/YPresetBarButtons.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+namespace pw = platform::window;
 using namespace mainwindowtest;
 
 namespace windowrun {
@@ -31,7 +34,7 @@ uint32_t BigEndian32(const std::string& bytes, size_t offset) {
     return value;
 }
 
-// A block this wide and high of pure black is no glyph, border or shadow of the shipped styles.
+// An area of pure black at least this wide and high is no glyph, border or shadow.
 constexpr int32_t kUnpaintedBlock = 12;
 
 } // namespace
@@ -64,22 +67,44 @@ ScreenPicture ParseXwd(const std::string& bytes) {
 
 std::string UnpaintedPart(const ScreenPicture& picture) {
     if (picture.width == 0) return "no picture";
-    // Columns of pure black ending at each pixel of the row, then the widest run of columns at
-    // least a block high: a block of the size anywhere is found in one pass.
-    std::vector<int32_t> heights(static_cast<size_t>(picture.width), 0);
-    for (int32_t y = 0; y < picture.height; ++y) {
-        int32_t run = 0;
-        for (int32_t x = 0; x < picture.width; ++x) {
-            int32_t& h = heights[static_cast<size_t>(x)];
-            h = picture.At(x, y) == 0 ? h + 1 : 0;
-            run = h >= kUnpaintedBlock ? run + 1 : 0;
-            if (run >= kUnpaintedBlock) {
-                std::ostringstream where;
-                where << "a black block ends at (" << x << ", " << y << ") of " << picture.width << "x"
-                      << picture.height;
-                return where.str();
-            }
+    // Every area of pure black, found by filling from each black pixel not yet seen.
+    const size_t count = picture.pixels.size();
+    std::vector<uint8_t> seen(count, 0);
+    std::vector<size_t> stack;
+    for (size_t start = 0; start < count; ++start) {
+        if (seen[start] || picture.pixels[start] != 0) continue;
+        int32_t left = picture.width, top = picture.height, right = -1, bottom = -1;
+        size_t pixels = 0;
+        seen[start] = 1;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const size_t at = stack.back();
+            stack.pop_back();
+            ++pixels;
+            const int32_t x = static_cast<int32_t>(at % static_cast<size_t>(picture.width));
+            const int32_t y = static_cast<int32_t>(at / static_cast<size_t>(picture.width));
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+            const auto visit = [&](int32_t nx, int32_t ny) {
+                if (nx < 0 || ny < 0 || nx >= picture.width || ny >= picture.height) return;
+                const size_t next = static_cast<size_t>(ny) * static_cast<size_t>(picture.width) + static_cast<size_t>(nx);
+                if (seen[next] || picture.pixels[next] != 0) return;
+                seen[next] = 1;
+                stack.push_back(next);
+            };
+            visit(x - 1, y), visit(x + 1, y), visit(x, y - 1), visit(x, y + 1);
         }
+        const int32_t width = right - left + 1, height = bottom - top + 1;
+        // Glyphs, lines and shadows are thin or sparse; a solid area is a swatch of black inside
+        // a frame, or a part no paint reached: that one reaches the window's edge (a window that
+        // grew after its paint) or covers a good part of it.
+        if (width < kUnpaintedBlock || height < kUnpaintedBlock) continue;
+        if (pixels * 10 < static_cast<size_t>(width) * static_cast<size_t>(height) * 9) continue;
+        const bool atEdge = left == 0 || top == 0 || right == picture.width - 1 || bottom == picture.height - 1;
+        if (!atEdge && pixels * 4 < count) continue;
+        std::ostringstream where;
+        where << "a black area of " << width << "x" << height << " at (" << left << ", " << top << ") of "
+              << picture.width << "x" << picture.height;
+        return where.str();
     }
     return std::string();
 }
@@ -124,6 +149,11 @@ std::set<uint64_t> WindowTour::MappedWindows() {
 
 ScreenPicture WindowTour::Shoot(uint64_t id) {
     return ParseXwd(xvfb.Capture("xwd -silent -id " + std::to_string(id) + " 2>/dev/null"));
+}
+
+YControl* WindowTour::ControlOfWindow(uint64_t id) {
+    const pw::Handle handle = pw::FindByNativeId(id);
+    return handle ? reinterpret_cast<YControl*>(static_cast<uintptr_t>(pw::GetUserData(handle))) : nullptr;
 }
 
 std::string WindowTour::TitleOf(uint64_t id) {
@@ -196,11 +226,11 @@ uint64_t WindowTour::OpenPopup(const std::function<void()>& action, const std::s
                                const std::function<void(uint64_t id)>& inspect) {
     const std::set<uint64_t> before = MappedWindows();
     uint64_t popup = 0;
-    bool done = false, escaped = false;
+    bool done = false, escaped = false, late = false;
     const auto end = std::chrono::steady_clock::now() + kPopupTime;
     PopupWatcher watcher([&] {
         if (std::chrono::steady_clock::now() > end) {
-            done = true;
+            late = true;
             return true;
         }
         if (popup == 0) {
@@ -214,6 +244,7 @@ uint64_t WindowTour::OpenPopup(const std::function<void()>& action, const std::s
             return done;
         }
         if (!IsPaintedWhole(popup)) return false;
+        KeepPicture(Shoot(popup), what);
         if (inspect) inspect(popup);
         if (MappedWindows().count(popup)) {
             xvfb.Run("xdotool key --window " + std::to_string(popup) + " Escape");
@@ -225,7 +256,7 @@ uint64_t WindowTour::OpenPopup(const std::function<void()>& action, const std::s
     });
     watcher.Start(50);
     action();
-    PumpUntil([&] { return done; }, static_cast<int>(kPopupTime.count()) + 5);
+    PumpUntil([&] { return done || late; }, static_cast<int>(kPopupTime.count()) + 5);
     watcher.Stop();
     if (popup == 0) {
         ADD_FAILURE() << what << ": no window came up";
@@ -236,16 +267,29 @@ uint64_t WindowTour::OpenPopup(const std::function<void()>& action, const std::s
         KeepPicture(picture, what);
         ADD_FAILURE() << what << " is not painted whole: " << UnpaintedPart(picture);
     }
+    else if (!done)
+        ADD_FAILURE() << what << " did not close";
     return popup;
 }
 
 DialogStep WindowTour::ShootDialog() {
-    return {[](YControl&) {},
-            [this](YControl& dialog) {
+    auto since = std::make_shared<std::chrono::steady_clock::time_point>();
+    return {[since](YControl&) { *since = std::chrono::steady_clock::now(); },
+            [this, since](YControl& dialog) {
                 const uint64_t id = NativeIdOf(&dialog);
-                if (!MappedWindows().count(id) || !IsPaintedWhole(id)) return false;
-                m_seen.push_back(TitleOf(id));
-                return true;
+                const bool mapped = MappedWindows().count(id) != 0;
+                if (mapped && IsPaintedWhole(id)) {
+                    m_seen.push_back(TitleOf(id));
+                    return true;
+                }
+                // Said once, before the dialog's script gives up on the step.
+                if (std::chrono::steady_clock::now() - *since > std::chrono::seconds(20)) {
+                    ADD_FAILURE() << "the dialog " << Text(dialog.GetName())
+                                  << (mapped ? " is not painted whole: " + UnpaintedPart(Shoot(id))
+                                             : " is not among the server's mapped windows");
+                    *since = std::chrono::steady_clock::time_point::max() - std::chrono::hours(1);
+                }
+                return false;
             }};
 }
 

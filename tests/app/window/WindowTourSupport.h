@@ -27,7 +27,8 @@ struct ScreenPicture {
 ScreenPicture ParseXwd(const std::string& bytes);
 
 // Where a window was left unpainted: a window that nobody painted shows its black background, so
-// a square block of pure black is a part no paint reached. Empty when the picture is whole.
+// a solid area of pure black that reaches the window's edge, or covers a quarter of it, is a part
+// no paint reached. Empty when the picture is whole.
 std::string UnpaintedPart(const ScreenPicture& picture);
 
 class WindowTour : public WindowRun {
@@ -41,6 +42,8 @@ protected:
     ScreenPicture Shoot(uint64_t id);
     // Pumps until a mapped window of exactly that title is listed; 0 after the time.
     uint64_t WaitForWindowNamed(const std::string& title, int seconds = 20);
+    // The program's window behind a window of the server; null when it is none of the program's.
+    YControl* ControlOfWindow(uint64_t id);
     // The window's title as the server has it.
     std::string TitleOf(uint64_t id);
     // Pumps until the window's picture is painted whole; a failure names what was left unpainted.

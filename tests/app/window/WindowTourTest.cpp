@@ -82,7 +82,11 @@ protected:
     // window) gets a page without sections.
     DialogStep DocumentDialog(bool withHelp) {
         auto before = std::make_shared<size_t>(0);
-        return {[this, before](YControl& dialog) {
+        auto asked = std::make_shared<bool>(false);
+        return {[this, before, asked](YControl& dialog) {
+                    // The step's retry must not open a second help window over the first.
+                    if (*asked) return;
+                    *asked = true;
                     *before = OpenedDocuments().size();
                     ScriptNextDialog({ShootDialog(), ClickOn("Generate")});
                     xvfb.Run("xdotool key --window " + std::to_string(NativeIdOf(&dialog)) + " F1");
@@ -328,5 +332,27 @@ TEST_F(Tour, TheSettingsPageOpensItsWindows) {
 
     YControl* keyboard = FindNamed(*settings.GetField(YSettingsTab::kOfflineFolder).edit, "Key");
     ASSERT_NE(keyboard, nullptr);
-    OpenPopup([&] { ClickControl(keyboard); }, "a path edit's keyboard");
+    // The keyboard stays until its "Close" button is pressed.
+    OpenPopup([&] { ClickControl(keyboard); }, "a path edit's keyboard", [&](uint64_t id) {
+        YControl* shown = ControlOfWindow(id);
+        ASSERT_NE(shown, nullptr);
+        ClickControl(FindNamed(*shown, "Close"));
+    });
+}
+
+// The style's colour settings window. No caption button of the main window opens it yet; the tour
+// opens it the way such a button would, through the style, so that its picture is checked too.
+TEST_F(Tour, TheStyleColourWindow) {
+    YMainWindow& window = OpenMain();
+    for (const char* name : {"Help", "Minimize", "Maximize", "Close"}) EXPECT_NE(CaptionBarButton(window, name), nullptr);
+    auto* textured = dynamic_cast<YTexturedStyle*>(&window.GetStyle());
+    ASSERT_NE(textured, nullptr);
+    std::unique_ptr<YControl> colours = textured->CreateSettingsWindow(window);
+    ASSERT_NE(colours, nullptr);
+    colours->ShowModeless();
+    const uint64_t id = NativeIdOf(colours.get());
+    ASSERT_TRUE(PumpUntil([&] { return MappedWindows().count(id) != 0; }, 20));
+    ExpectPaintedWhole(id, "the style's colour window");
+    colours->RequestClose();
+    EXPECT_TRUE(PumpUntil([&] { return MappedWindows().count(id) == 0; }, 20));
 }
