@@ -63,6 +63,9 @@ void YCaptionControl::OnCaptionChanged(const YSharedText& /*caption*/) {}
 void YCaptionControl::SetCaption(const YSharedText& caption) {
     {
         YLockGuard lock(&m_lock);
+        // Controls that rebuild their caption while they paint hand in the one they show: that
+        // must not make them dirty again, or the window would never be done painting.
+        if (m_caption.ShowsTheSameAs(caption)) return;
         // Assignment takes the new reference before it drops the old one, so the control's own
         // caption handed back in stays alive.
         m_caption = caption;

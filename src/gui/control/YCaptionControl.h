@@ -38,6 +38,8 @@ public:
     using YControl::GetCaption;
     YSharedText* GetCaptionHandle() { return &m_caption; }
 
+    // Takes the caption and invalidates the control; a caption that shows the same as the present
+    // one changes nothing.
     void SetCaption(const YSharedText& caption);
     void SetIconName(const YString& name, uint8_t trim);
     // Renders the icon name into the mask when it is not yet rendered; the caption then shows the

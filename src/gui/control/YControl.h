@@ -299,7 +299,12 @@ public:
     static YControl* FindKeyboardEntryControl(YControl* control);
 
     // --- Painting ---
+    // Marks the part of the control (its coordinates) for painting. What the control marks of the
+    // part it is painting at that moment is dropped: that paint shows it already.
     void InvalidateRect(const YRect& rect);
+    // Paints the element and, when the element lets it, the content, clipped to the part (control
+    // coordinates): the paint dispatch and the window painters paint each control through here.
+    void PaintParts(YDrawer& drawer, uint8_t state, const YRect& clip);
     bool HasPendingRepaint() const { return m_window && !m_window->m_dirty.IsEmpty(); }
     const YRect& GetDirtyRect() const { return m_dirty; }
     void SetFullRepaint() { m_fullRepaint = true; }
@@ -602,6 +607,8 @@ private:
     std::unique_ptr<YWindowPainter> m_painter;
     YRect m_paintDirty;
     bool m_paintDirtyFlag = false;
+    // The part being painted (control coordinates) while PaintParts runs, else empty.
+    YRect m_paintingClip;
 };
 
 // The presenter of context help (F1): the window system's help window arrives with the dialogs;

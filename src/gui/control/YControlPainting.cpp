@@ -46,6 +46,24 @@ YRect VisibleBounds(const YControl& control) {
     }
     return bounds;
 }
+
+bool Contains(const YRect& outer, const YRect& inner) {
+    return !outer.IsEmpty() && inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// Restores the painting part of a control when its paint ends, also by an exception.
+class PaintingScope {
+public:
+    PaintingScope(YRect& painting, const YRect& clip) : m_painting(painting), m_saved(painting) { painting = clip; }
+    ~PaintingScope() { m_painting = m_saved; }
+    PaintingScope(const PaintingScope&) = delete;
+    PaintingScope& operator=(const PaintingScope&) = delete;
+
+private:
+    YRect& m_painting;
+    YRect m_saved;
+};
 } // namespace
 
 void YControl::InvalidateRect(const YRect& rect) {
@@ -53,6 +71,9 @@ void YControl::InvalidateRect(const YRect& rect) {
     if (!window || m_size.width <= 0 || m_size.height <= 0 || !IsShownInTree()) return;
     YRect clipped = Intersect(rect, GetClientRect());
     if (clipped.IsEmpty()) return;
+    // A control that changes itself while it paints (a caption rebuilt from its value) would
+    // otherwise be dirty again after every paint, and its window never done painting.
+    if (Contains(m_paintingClip, clipped)) return;
     YLockGuard lock(&GetGlobalPaintLock());
     // The painter records the control's own dirty rectangle; nothing new to paint ends here.
     if (window->m_painter && !window->m_painter->InvalidateControlRect(*this, clipped)) return;
@@ -81,12 +102,17 @@ void YControl::PaintTree(YControl* control, YDrawer& drawer, const YRect& dirty,
             YRect fill = localClip;
             local.FillRectangle(fill, YColor::FromArgb(0xFF000000), 0);
         }
-        bool goOn = true;
-        if (control->m_controlType != kEmpty) goOn = control->PaintElement(local, state);
-        control->GetStyle().UpdateControlInversion(*control, false);
-        if (goOn) control->PaintContent(local);
+        control->PaintParts(local, state, localClip);
     }
     for (YControl* child : std::vector<YControl*>(control->m_children)) PaintTree(child, drawer, clip, full);
+}
+
+void YControl::PaintParts(YDrawer& drawer, uint8_t state, const YRect& clip) {
+    PaintingScope painting(m_paintingClip, clip);
+    // An "empty" control has no element of its own, only content.
+    const bool goOn = m_controlType == kEmpty || PaintElement(drawer, state);
+    GetStyle().UpdateControlInversion(*this, false);
+    if (goOn) PaintContent(drawer);
 }
 
 void YControl::PerformPaintDispatch(YControl* window, YDrawer& drawer) {

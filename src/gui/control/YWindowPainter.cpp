@@ -51,12 +51,6 @@ YDrawer* WindowDrawerOf(YControl& control) {
 
 bool IsPainted(const YControl& control) { return control.GetControlType() != YControl::kEmpty; }
 
-// Paints the control's element and, when the element lets it, its content.
-void PaintControlParts(YControl& control, YDrawer& drawer, uint8_t state) {
-    const bool goOn = control.PaintElement(drawer, state);
-    control.GetStyle().UpdateControlInversion(control, false);
-    if (goOn) control.PaintContent(drawer);
-}
 } // namespace
 
 // ---- the base ----
@@ -154,7 +148,7 @@ void YBufferedWindowPainter::PaintControl(YControl& control, const YRect& rect) 
     {
         YControlDrawerToYBitmap drawer(&buffer, &control, state, DrawerStyleOf(control), true, 0);
         buffer.SetClipRectangle(rect);
-        PaintControlParts(control, drawer, state);
+        control.PaintParts(drawer, state, rect);
     }
     buffer.ResetClipRectangle();
 
@@ -195,7 +189,7 @@ void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect) {
     YRect clip = rect;
     clip.Offset(origin.x, origin.y);
     windowDrawer->SetClipRectangle(clip);
-    PaintControlParts(control, drawer, state);
+    control.PaintParts(drawer, state, rect);
 }
 
 std::unique_ptr<YDrawer> YDirectWindowPainter::CreateDrawer(YControl& control) {

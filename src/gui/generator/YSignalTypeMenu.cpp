@@ -43,8 +43,9 @@ YPopupMenu* YSignalGeneratorEditor::BuildSignalTypeMenu() {
 
 void YSignalGeneratorEditor::ShowSignalTypeMenu() {
     YPopupMenu* menu = BuildSignalTypeMenu();
-    const int32_t chosen = menu->ExecuteAt(*this, GetMousePosition());
-    OnSignalTypeChosen(chosen);
+    // The run's code only tells whether a row was chosen; the shape is the chosen row's value.
+    if (menu->ExecuteAt(*this, GetMousePosition()) != YControl::kModalOk) return;
+    OnSignalTypeChosen(menu->GetResult());
 }
 
 void YSignalGeneratorEditor::OnSignalTypeChosen(int64_t shape) {

@@ -77,7 +77,8 @@ void InvalidateRect(Handle window, const Rect* rect);
 bool GetUpdateRect(Handle window, Rect* rect);
 void ValidateWindow(Handle window);
 
-// Timers of a window, by identifier; one timer message at a time per timer.
+// Timers of a window, by identifier; one timer message at a time per timer. Paints go before timers,
+// but never starve them: after a paint, a due timer is taken before the next paint.
 bool SetTimer(Handle window, uint64_t id, uint32_t interval, TimerProcedure procedure);
 bool KillTimer(Handle window, uint64_t id);
 size_t CountTimers(Handle window);

@@ -158,6 +158,7 @@ void ResetForTesting() {
         queue->posted.clear();
         queue->keys.reset();
         queue->quit = false;
+        queue->paintedLast = false;
     }
     core.focus = core.foreground = core.capture = 0;
     core.cursor = {};

@@ -53,6 +53,9 @@ struct ThreadQueue {
     std::deque<std::shared_ptr<SentMessage>> sent;
     bool quit = false;
     int32_t quitCode = 0;
+    // The last message the thread took was a paint: a due timer goes before the next paint, so that
+    // a window that is dirty again after every paint cannot hold the thread's timers back.
+    bool paintedLast = false;
     std::condition_variable wake;
 };
 
@@ -262,6 +265,34 @@ inline void RunSentMessages(std::unique_lock<std::mutex>& lock, ThreadQueue& que
 
 // Takes the next message in the order: posted (input included), quit, paint, timer. Taking an input
 // message moves the thread's key state to the one the message arrived with.
+inline bool RetrievePaint(Core& core, uint64_t thread, ThreadQueue& queue, Message& out, bool remove) {
+    for (auto& [handle, record] : core.windows) {
+        if (record.thread == thread && record.invalid && record.visible) {
+            out = {handle, msg::kPaint, 0, 0, NowLocked(core)};
+            if (remove) queue.paintedLast = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+inline bool RetrieveTimer(Core& core, uint64_t thread, ThreadQueue& queue, Message& out, bool remove) {
+    const uint32_t now = NowLocked(core);
+    for (Timer& timer : core.timers) {
+        if (timer.thread != thread || static_cast<int32_t>(now - timer.due) < 0) continue;
+        out = {timer.window, msg::kTimer, timer.id, static_cast<int64_t>(reinterpret_cast<uintptr_t>(timer.procedure)),
+               now};
+        if (remove) {
+            timer.due = now + timer.interval;
+            queue.paintedLast = false;
+        }
+        return true;
+    }
+    return false;
+}
+
+// Posted messages first, then the quit message, then paints before timers; but after a paint a due
+// timer comes first, so paints and timers take turns while both wait.
 inline bool Retrieve(Core& core, uint64_t thread, ThreadQueue& queue, Message& out, uint32_t first,
                      uint32_t last, bool remove) {
     for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
@@ -279,25 +310,11 @@ inline bool Retrieve(Core& core, uint64_t thread, ThreadQueue& queue, Message& o
         if (remove) queue.quit = false;
         return true;
     }
-    if (InRange(msg::kPaint, first, last)) {
-        for (auto& [handle, record] : core.windows) {
-            if (record.thread == thread && record.invalid && record.visible) {
-                out = {handle, msg::kPaint, 0, 0, NowLocked(core)};
-                return true;
-            }
-        }
-    }
-    if (InRange(msg::kTimer, first, last)) {
-        const uint32_t now = NowLocked(core);
-        for (Timer& timer : core.timers) {
-            if (timer.thread != thread || static_cast<int32_t>(now - timer.due) < 0) continue;
-            out = {timer.window, msg::kTimer, timer.id,
-                   static_cast<int64_t>(reinterpret_cast<uintptr_t>(timer.procedure)), now};
-            if (remove) timer.due = now + timer.interval;
-            return true;
-        }
-    }
-    return false;
+    const bool paints = InRange(msg::kPaint, first, last);
+    const bool timers = InRange(msg::kTimer, first, last);
+    if (queue.paintedLast && timers && RetrieveTimer(core, thread, queue, out, remove)) return true;
+    if (paints && RetrievePaint(core, thread, queue, out, remove)) return true;
+    return timers && RetrieveTimer(core, thread, queue, out, remove);
 }
 
 // How long a waiting thread may sleep before one of its timers falls due.

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -100,6 +101,37 @@ TEST_F(CaptionControls, SettingTheHeldCaptionKeepsItAndPaintingOutsideTheContent
     YRect clip;
     drawer.GetClipRectangle(clip);
     EXPECT_EQ(clip, (YRect{60, 0, 80, 10}));
+}
+
+// A caption that shows the same as the held one changes nothing (no repaint), whether it is the
+// held block or an equal copy; anything that shows differently repaints.
+TEST_F(CaptionControls, OnlyACaptionThatShowsDifferentlyMakesTheControlDirty) {
+    auto* label = new YCaptionControl(window.get(), YString("label"), YSharedText("7.5 dB", 8));
+    label->SetRect({10, 10, 59, 29});
+    YRecordingDrawer drawer;
+    const auto dirtyAfter = [&](const std::function<void(YSharedText&)>& change) {
+        YControl::PerformPaintDispatch(window.get(), drawer);
+        YSharedText caption("7.5 dB", 8);
+        change(caption);
+        label->SetCaption(caption);
+        return !window->GetDirtyRect().IsEmpty();
+    };
+    EXPECT_FALSE(dirtyAfter([](YSharedText&) {}));
+    label->SetCaption(*label->GetCaptionHandle());
+    EXPECT_TRUE(window->GetDirtyRect().IsEmpty());
+    const std::pair<const char*, std::function<void(YSharedText&)>> changes[] = {
+        {"text", [](YSharedText& c) { c.Edit().SetText(YString("7.6 dB")); }},
+        {"colour", [](YSharedText& c) { c.Edit().color = YColor::FromArgb(0xFF102030); }},
+        {"alpha", [](YSharedText& c) { c.Edit().textAlpha = 128; }},
+        {"alignment", [](YSharedText& c) { c.Edit().alignmentFlags = 25; }},
+        {"font", [](YSharedText& c) { c.Edit().fontIndex = 3; }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(dirtyAfter(change));
+        EXPECT_FALSE(dirtyAfter(change)) << "set a second time";
+        label->SetCaption(YSharedText("7.5 dB", 8));
+    }
 }
 
 TEST_F(CaptionControls, TheContrastFillStandsOutFromStyleColourOne) {

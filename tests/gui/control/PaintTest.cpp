@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -74,21 +75,46 @@ TEST_F(Painting, AnInvalidatedControlRepaintsOnlyWhatItCovers) {
     EXPECT_TRUE(window->GetDirtyRect().IsEmpty());
 }
 
-TEST_F(Painting, AControlThatInvalidatesItselfWhilePaintingWaitsForTheNextCycle) {
+// A control that changes itself while it paints (a caption rebuilt from its value) is not dirty
+// again afterwards: that paint shows the change. What it marks of another control, or of a part of
+// itself outside what it paints, waits for the next cycle.
+TEST_F(Painting, WhatAControlInvalidatesOfWhatItPaintsIsDroppedTheRestWaitsForTheNextCycle) {
     class Restless : public YControl {
     public:
         using YControl::YControl;
         int paints = 0;
+        std::function<void()> onPaint;
         void PaintContent(YDrawer&) override {
             ++paints;
-            Invalidate();
+            if (onPaint) onPaint();
         }
     };
     auto* restless = new Restless(window.get(), YString("r"));
     restless->SetRect({0, 0, 4, 4});
+    restless->onPaint = [&] { restless->Invalidate(); };
     Dispatch();
     EXPECT_EQ(restless->paints, 1);
-    EXPECT_EQ(window->GetDirtyRect(), (YRect{0, 0, 4, 4}));
+    EXPECT_TRUE(window->GetDirtyRect().IsEmpty());
+    Dispatch();
+    EXPECT_EQ(restless->paints, 1);
+
+    // Painting only a corner of itself, it marks the whole: the rest waits.
+    restless->InvalidateRect({0, 0, 1, 1});
     Dispatch();
     EXPECT_EQ(restless->paints, 2);
+    EXPECT_EQ(window->GetDirtyRect(), (YRect{0, 0, 4, 4}));
+    Dispatch();
+    EXPECT_EQ(restless->paints, 3);
+    EXPECT_TRUE(window->GetDirtyRect().IsEmpty());
+
+    // Another control marked while it paints.
+    restless->onPaint = [&] { a1->Invalidate(); };
+    restless->Invalidate();
+    Dispatch();
+    EXPECT_EQ(window->GetDirtyRect(), (YRect{15, 15, 24, 24}));
+    // Outside a paint it marks itself as always.
+    restless->onPaint = nullptr;
+    Dispatch();
+    restless->Invalidate();
+    EXPECT_EQ(window->GetDirtyRect(), (YRect{0, 0, 4, 4}));
 }

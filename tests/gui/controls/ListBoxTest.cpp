@@ -6,14 +6,22 @@
 #include "xml/YXMLItem.h"
 
 #include "../control/ControlTestSupport.h"
+#include "../control/HeadlessWindows.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 namespace {
-// The list's own scroller and the base's context menu: no standard makers stand in for them.
-using ListBox = WithoutStandardControls<>;
+// The list's own scroller and the base's context menu: no standard makers stand in for them. The
+// window system runs its tick, which hands the list's queued events to their handlers.
+class ListBox : public WithoutStandardControls<HeadlessWindows> {
+protected:
+    void SetUp() override {
+        WithoutStandardControls::SetUp();
+        windows->StartTick();
+    }
+};
 
 constexpr uint32_t kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kPageDown = 34, kA = 65;
 constexpr uint8_t kCtrl = YControlMessage::kControl;
@@ -109,7 +117,7 @@ TEST_F(ListBox, AStaleIndexAfterTheListShrankSelectsNothing) {
     fixture.Key(32);
     EXPECT_TRUE(SelectedRows(list).empty());
     fixture.Paint();
-    DrainPendingEvents();
+    RunTick();
     EXPECT_EQ(recorder.notifies, 0);
     EXPECT_TRUE(recorder.words.empty());
     // Restored state naming the lost row changes nothing either.
@@ -222,7 +230,7 @@ TEST_F(ListBox, DraggingSelectedRowsKeepsTheirOrderAndStopsAtTheEnds) {
             for (int32_t i = 0; i < list.GetCount(); ++i)
                 if (Narrow(list.GetItem(i)->GetText()) == text) at.push_back(i);
         EXPECT_EQ(at, c.after) << c.current << " to " << c.target;
-        DrainPendingEvents();
+        RunTick();
         ASSERT_EQ(recorder.words.size(), 2u); // one step at once, then the end
         EXPECT_EQ(recorder.words[1].first, c.current);
     }
@@ -248,7 +256,7 @@ TEST_F(ListBox, CheckBoxesToggleOnlyOnEnabledRowsAndKeepTheCurrentRow) {
     list.GetItem(3)->SetCheck(2);
     list.ToggleCheck(3, false);
     EXPECT_EQ(list.GetItem(3)->GetCheck(), 0);
-    DrainPendingEvents();
+    RunTick();
     ASSERT_EQ(recorder.words.size(), 1u);
     EXPECT_EQ(recorder.words[0].second, 1);
 }
@@ -320,7 +328,7 @@ TEST_F(ListBox, RightClicksSelectTheRowAndOpenNoContextMenu) {
     EXPECT_EQ(list.GetSelected(), 2);
     EXPECT_EQ(fixture.Send(YControlMessage::kRightUp, {20, 65}), 1);
     EXPECT_EQ(list.GetSelected(), 3);
-    DrainPendingEvents();
+    RunTick();
     EXPECT_EQ(recorder.notifies, 2);
     // Help lines name the list's kind.
     YXMLItem help(YString("help"));

@@ -7,6 +7,7 @@
 #include "gui/controls/YListBox.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
+#include "support/WindowSystemTick.h"
 #include "system/events/YEvent.h"
 
 #include <memory>
@@ -26,7 +27,9 @@ struct ListEventRecorder : YEventTarget {
     ~ListEventRecorder() override { DisconnectAllEvents(); }
 };
 
-inline void DrainPendingEvents() { GetGlobalPendingEventOwner().ExecutePendingEvents(); }
+// The queued list and menu events reach their handlers at the window system's tick, as in the
+// program; the fixtures start the tick as the GUI module does.
+inline void RunTick() { kwtest::RunWindowSystemTick(); }
 
 // Rows "row 0" .. "row n-1", counting every GetItem.
 class CountingListModel : public YListModel {

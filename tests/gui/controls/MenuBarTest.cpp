@@ -27,6 +27,7 @@ class MenuBars : public HeadlessWindows {
 protected:
     void SetUp() override {
         HeadlessWindows::SetUp();
+        windows->StartTick();
         main = MakeWindow("main", {400, 300});
         main->ShowWindow();
         main->ActivateWindow();
@@ -131,7 +132,7 @@ TEST_F(MenuBars, ChoosingARowReportsTheMenuAndTheRowAndEscapeReportsNothing) {
     EXPECT_FALSE(Shown(0));
     EXPECT_EQ(bar->GetHighlighted(), -1);
     EXPECT_FALSE(bar->IsMenuMode());
-    DrainPendingEvents();
+    RunTick();
     ASSERT_EQ(recorder.chosen.size(), 1u);
     EXPECT_EQ(recorder.chosen[0].first, reinterpret_cast<intptr_t>(Menu(0)));
     EXPECT_EQ(recorder.chosen[0].second, reinterpret_cast<intptr_t>(Menu(0)->GetMenuItem(1)));
@@ -143,7 +144,7 @@ TEST_F(MenuBars, ChoosingARowReportsTheMenuAndTheRowAndEscapeReportsNothing) {
     EXPECT_FALSE(Shown(1));
     EXPECT_EQ(bar->GetHighlighted(), 1);
     EXPECT_FALSE(bar->IsMenuMode());
-    DrainPendingEvents();
+    RunTick();
     EXPECT_EQ(recorder.chosen.size(), 1u);
 }
 
@@ -151,7 +152,7 @@ TEST_F(MenuBars, ATitleWithoutAMenuIsACommand) {
     Mouse(YControlMessage::kLeftDown, 80);
     EXPECT_EQ(bar->GetHighlighted(), -1);
     EXPECT_FALSE(bar->IsMenuMode());
-    DrainPendingEvents();
+    RunTick();
     EXPECT_EQ(recorder.clicked, 1);
     ASSERT_EQ(recorder.chosen.size(), 1u);
     EXPECT_EQ(recorder.chosen[0].first, 0);
@@ -200,7 +201,7 @@ TEST_F(MenuBars, AMenuDestroyedBeforeItsTitleLeavesATitleWithoutAMenu) {
     delete menu;
     EXPECT_EQ(title->GetMenu(), nullptr);
     Mouse(YControlMessage::kLeftDown, 130);
-    DrainPendingEvents();
+    RunTick();
     EXPECT_EQ(recorder.clicked, 1);
     // A title that does not own its menu leaves it alive, and the menu forgets the title.
     auto* kept = new YPopupMenu(main, YString("kept"));

@@ -33,6 +33,7 @@ class Menus : public WithoutStandardControls<HeadlessWindows> {
 protected:
     void SetUp() override {
         WithoutStandardControls::SetUp();
+        windows->StartTick();
         main = MakeWindow("main", {400, 300});
         main->ShowWindow();
         main->ActivateWindow();
@@ -145,7 +146,7 @@ TEST_F(Menus, KeysMoveChooseAndSkipDisabledRows) {
     EXPECT_EQ(menu->GetResult(), 3);
     EXPECT_EQ(menu->GetChosenRow(), menu->GetMenuItem(2));
     EXPECT_EQ(closed, 1);
-    DrainPendingEvents();
+    RunTick();
     ASSERT_EQ(chosen.notifies, 1);
     EXPECT_EQ(chosen.senders[0], static_cast<YEventTarget*>(menu->GetMenuItem(2)));
 }
@@ -185,6 +186,25 @@ TEST_F(Menus, EscapeInAThirdLevelSubmenuCancelsTheWholeModalChain) {
     EXPECT_TRUE(thirdAlive.expired());
 }
 
+// The pointer resting on a row with a submenu selects the row; the selection's queued event opens
+// the submenu at the window system's next tick, with nobody running the queue by hand.
+TEST_F(Menus, HoveringARowOpensItsSubmenuAtTheNextTick) {
+    auto root = MakeMenu(3, 10);
+    auto shared = MakeMenu(2, 40);
+    root->GetMenuItem(1)->SetSubmenu(shared.get(), false);
+    root->ShowModeless();
+    YRect row;
+    root->GetItemRect(row, 1);
+    MoveTo(root.get(), {(row.left + row.right) / 2, (row.top + row.bottom) / 2});
+    Pump();
+    EXPECT_EQ(root->GetSelected(), 1);
+    EXPECT_EQ(root->GetOpenSubmenu(), nullptr);
+    RunTick();
+    EXPECT_EQ(root->GetOpenSubmenu(), shared.get());
+    EXPECT_TRUE(shared->IsVisible());
+    root->CancelChain();
+}
+
 TEST_F(Menus, SubmenusOpenBesideTheirRowAndLeftClosesOnlyTheInnermost) {
     auto root = MakeMenu(3, 10);
     auto shared = MakeMenu(2, 40); // not owned by the row
@@ -193,7 +213,7 @@ TEST_F(Menus, SubmenusOpenBesideTheirRowAndLeftClosesOnlyTheInnermost) {
     root->GetItem(2)->SetEnabled(false);
     root->ShowModeless();
     root->Select(1, true);
-    DrainPendingEvents(); // the selection change opens the row's submenu
+    RunTick(); // the selection change opens the row's submenu
     ASSERT_EQ(root->GetOpenSubmenu(), shared.get());
     EXPECT_TRUE(shared->IsVisible());
     EXPECT_EQ(shared->GetParentMenu(), root.get());

@@ -10,6 +10,7 @@
 #include "gui/control/layouts/YLayout.h"
 #include "gui/generator/YSignalGeneratorEditor.h"
 #include "gui/window/YWindows.h"
+#include "support/WindowSystemTick.h"
 
 namespace generatortest {
 
@@ -19,6 +20,9 @@ protected:
         ctlb::StandardControls::SetUp();
         ::setenv("KW_USER_DATA_DIR", "/tmp/kw-gen-tests", 1);
         ::setenv("KW_COMMON_DATA_DIR", "/tmp/kw-gen-tests", 1);
+        // The program's GUI module runs the tick from its start: clicks and queued events reach
+        // their handlers there.
+        GetWindows()->StartTick();
     }
     void TearDown() override {
         if (window) window->autoSaveState = false;
@@ -49,8 +53,9 @@ protected:
         Pump();
         Tick();
     }
+    // A few ticks of the window system: a handler run at one tick may queue more for the next.
     void Tick() {
-        for (int32_t i = 0; i < 4; ++i) YControl::ExecutePendingChanges();
+        for (int32_t i = 0; i < 4; ++i) kwtest::RunWindowSystemTick();
     }
 
     YControl* window = nullptr;

@@ -9,6 +9,8 @@
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/generator/YSignalWaveViewer.h"
 #include "gui/values/controls/YRotaryControl.h"
+#include "gui/window/YTimer.h"
+#include "gui/window/YWin32WindowSystem.h"
 #include "platform/window/WindowCore.h"
 #include "xml/YXMLItem.h"
 
@@ -155,6 +157,66 @@ TEST_F(GeneratorEditors, SignalTypeChoiceSetsTheExactPositionAndRenders) {
     EXPECT_EQ(e.GetGenerator().editedSettings.value, 11.0);
 }
 
+namespace {
+// Types keys into whatever has the keyboard once the menu's run has begun (its timer falls due
+// inside the run); ends the run itself should the keys not end it.
+class KeysInTheRun : public YTimer {
+public:
+    explicit KeysInTheRun(std::vector<uint32_t> keys) : m_keys(std::move(keys)) {
+        Start(10);
+        platform::window::AdvanceManualClock(10);
+    }
+    void OnTimer() override {
+        if (!m_typed) {
+            m_typed = true;
+            for (uint32_t key : m_keys) {
+                platform::window::InjectKey(key, true, 0);
+                platform::window::InjectKey(key, false, 0);
+            }
+        } else if (++m_idle > 50) {
+            Stop();
+            if (YControl* window = GetWindows()->GetBackEnd()->GetForegroundWindowObject())
+                window->EndModal(YControl::kModalCancel);
+        }
+        platform::window::AdvanceManualClock(10);
+    }
+
+private:
+    std::vector<uint32_t> m_keys;
+    bool m_typed = false;
+    int32_t m_idle = 0;
+};
+} // namespace
+
+// The viewer's right click opens the shape menu; the row chosen with the keyboard is the shape
+// the generator gets, and Escape leaves the shape as it was.
+TEST_F(GeneratorEditors, TheShapeChosenInTheMenuIsTheShapeTheGeneratorGets) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    constexpr uint32_t kEnter = 13, kEscape = 27, kDown = 40;
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> keys;
+        double shape;
+    };
+    const Case cases[] = {
+        {"first row", {kEnter}, 0},
+        {"down eleven times", {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kEnter}, 11},
+        {"escape keeps the shape", {kDown, kDown, kEscape}, 11},
+        {"down three times", {kDown, kDown, kDown, kEnter}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeysInTheRun keys(c.keys);
+        Click(window, CentreOf(e.GetViewer()), 1);
+        Pump();
+        Tick();
+        ASSERT_NE(e.GetSignalTypeMenu(), nullptr);
+        EXPECT_FALSE(e.GetSignalTypeMenu()->IsVisible());
+        EXPECT_EQ(e.GetGenerator().editedSettings.value, c.shape);
+        EXPECT_EQ(e.GetGenerator().activeSettings.value, c.shape);
+    }
+}
+
 TEST_F(GeneratorEditors, TheSinePictureFollowsTheShape) {
     YSignalGeneratorEditor& e = OpenEditor();
     YBitmap* picture = e.GetShapePicture(5);
@@ -245,7 +307,7 @@ TEST_F(GeneratorEditors, WithAnAssignableHostAnEditIsLeftToTheHost) {
     e.customKnob->StepByUnits(100, false);
     e.stepKnob->StepByUnits(100, false);
     EXPECT_EQ(g.GetApplyRequestEvent().GetPendingCount(), 1);
-    GetGlobalPendingEventOwner().ExecutePendingEvents();
+    kwtest::RunWindowSystemTick();
     EXPECT_EQ(listener.applied, 1);
 
     // Not assignable: the edit applies at once.

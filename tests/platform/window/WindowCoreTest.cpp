@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -71,6 +72,40 @@ TEST_F(WindowCoreTest, MessagesComeInTheOrderPostedQuitPaintTimer) {
     pw::Message message;
     EXPECT_TRUE(pw::PeekMessage(message, pw::msg::kMouseMove, pw::msg::kMouseMove, true));
     EXPECT_EQ(pw::CountQueuedMessages(), 1u);
+}
+
+// A window that is dirty again after every paint (its procedure never validates it) still lets the
+// thread's timers through: after a paint, a due timer goes first.
+TEST_F(WindowCoreTest, AWindowThatStaysDirtyCannotStarveTheTimers) {
+    ASSERT_TRUE(pw::RegisterWindowClass("Restless", 0, [](pw::Handle, uint32_t message, uint64_t, int64_t) -> int64_t {
+        Seen().push_back(message);
+        return 0;
+    }));
+    const pw::Handle restless = pw::CreateNativeWindow(0, "Restless", "r", pw::kStylePopup, 0, 0, 50, 50, 0);
+    pw::ShowNativeWindow(restless, pw::kShowNormal);
+    pw::SetTimer(restless, 7, 25, &CountingTimer);
+    const auto take = [](int count) {
+        std::vector<uint32_t> order;
+        pw::Message message;
+        for (int i = 0; i < count && pw::PeekMessage(message, 0, 0, true); ++i) {
+            order.push_back(message.message);
+            pw::DispatchMessage(message);
+        }
+        return order;
+    };
+    constexpr uint32_t kPaint = pw::msg::kPaint, kTimer = pw::msg::kTimer;
+    pw::AdvanceManualClock(25);
+    // Nothing painted yet: the paint comes first, the due timer right after it, then paints only.
+    EXPECT_EQ(take(4), (std::vector<uint32_t>{kPaint, kTimer, kPaint, kPaint}));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        pw::AdvanceManualClock(25);
+        EXPECT_EQ(take(3), (std::vector<uint32_t>{kTimer, kPaint, kPaint}));
+    }
+    Seen().clear();
+    pw::AdvanceManualClock(25);
+    take(2);
+    EXPECT_EQ(std::count(Seen().begin(), Seen().end(), 7u), 1) << "the timer's procedure ran";
 }
 
 TEST_F(WindowCoreTest, TimerProceduresRunOnlyForLiveTimers) {

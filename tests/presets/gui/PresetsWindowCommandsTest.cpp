@@ -184,8 +184,7 @@ TEST_F(PresetCommands, ARowDroppedOnTheListMovesWithinTheFolder) {
     ASSERT_EQ(list->HitTestItem(onRow2), 2) << rect.left << "," << rect.top << " " << list->GetSize().width;
     ASSERT_TRUE(list->flags & YListBox::kItemMovable);
     EXPECT_TRUE(list->OnDrop(list, YString("preset"), onRow2));
-    YControl::ExecutePendingChanges();
-    GetGlobalPendingEventOwner().ExecutePendingEvents();
+    Tick();
     EXPECT_EQ(Listing(*OnDisk()), "[A],[B],P1,P2,P0,P3");
 }
 
@@ -200,8 +199,7 @@ TEST_F(PresetCommands, ButtonsAndDragsWorkThroughTheWindowLayer) {
     };
     auto settle = [&] {
         Pump();
-        YControl::ExecutePendingChanges();
-        GetGlobalPendingEventOwner().ExecutePendingEvents();
+        Tick();
     };
     SelectFolder("");
     SelectRow(0);

@@ -17,6 +17,7 @@
 #include "presets/YPresetTarget.h"
 #include "presets/gui/YPresetBarButtons.h"
 #include "presets/gui/YPresetFolderTree.h"
+#include "support/WindowSystemTick.h"
 #include "presets/gui/YPresetsWindow.h"
 #include "support/TempFiles.h"
 #include "system/files/YFile.h"
@@ -132,8 +133,9 @@ protected:
         auto* button = dynamic_cast<YButton*>(window->GetTree()->FindChild(Y(name)));
         ASSERT_NE(button, nullptr) << name;
         button->Click({1, 1});
-        YControl::ExecutePendingChanges();
-        GetGlobalPendingEventOwner().ExecutePendingEvents();
+        // The click runs at one tick of the window system, the events it queues at the next.
+        kwtest::RunWindowSystemTick();
+        kwtest::RunWindowSystemTick();
     }
     void ClickCaptionButton(const char* name) {
         for (const auto& record : window->GetCaptionButtonList()) {

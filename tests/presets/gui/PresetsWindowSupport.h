@@ -9,6 +9,7 @@
 #include "presets/PresetTestSupport.h"
 #include "presets/YPresetDocument.h"
 #include "support/TempFiles.h"
+#include "support/WindowSystemTick.h"
 #include "core/YException.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/dialogs/YMessageBoxes.h"
@@ -70,6 +71,13 @@ protected:
         SetDefaultStyle(style.get());
         SetDialogPresenter(&script);
         path = folder.File("test.presets");
+        // Clicks and the events they queue run at the window system's tick, as in the program.
+        GetWindows()->StartTick();
+    }
+    // Two ticks: a click runs at the first, the events its handler queues at the second.
+    void Tick() {
+        kwtest::RunWindowSystemTick();
+        kwtest::RunWindowSystemTick();
     }
     void TearDown() override {
         window.reset();

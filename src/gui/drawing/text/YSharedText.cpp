@@ -38,6 +38,12 @@ void YSharedText::Release() {
 
 const YText* YSharedText::Get() const { return m_block ? &m_block->text : nullptr; }
 
+bool YSharedText::ShowsTheSameAs(const YSharedText& other) const {
+    if (m_block == other.m_block) return true;
+    if (!m_block || !other.m_block) return false;
+    return m_block->text.ShowsTheSameAs(other.m_block->text);
+}
+
 int32_t YSharedText::GetReferenceCount() const {
     return m_block ? m_block->references.load(std::memory_order_acquire) : 0;
 }

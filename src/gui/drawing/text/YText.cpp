@@ -74,6 +74,29 @@ YText::YText(const YText& other)
 
 YText::~YText() = default;
 
+namespace {
+bool SameUnits(const YString& a, const YString& b) {
+    if (a.GetLength() != b.GetLength()) return false;
+    for (int32_t i = 0; i < a.GetLength(); ++i)
+        if (a.GetAt(i) != b.GetAt(i)) return false;
+    return true;
+}
+} // namespace
+
+bool YText::ShowsTheSameAs(const YText& other) const {
+    if (this == &other) return true;
+    if (formatted || other.formatted || attachment || other.attachment) return false;
+    return SameUnits(text, other.text) && textProvider == other.textProvider &&
+           textProviderUser == other.textProviderUser && flags == other.flags && markup == other.markup &&
+           alignmentFlags == other.alignmentFlags && alignment == other.alignment &&
+           colorIndex == other.colorIndex && color == other.color && textAlpha == other.textAlpha &&
+           iconAlpha == other.iconAlpha && fontIndex == other.fontIndex && iconKind == other.iconKind &&
+           icon == other.icon && iconIndex == other.iconIndex && iconColorIndex == other.iconColorIndex &&
+           iconAlignment == other.iconAlignment && hasIcon == other.hasIcon && borderX == other.borderX &&
+           borderY == other.borderY && hasBorderX == other.hasBorderX && hasBorderY == other.hasBorderY &&
+           spaceBetweenTextAndBitmap == other.spaceBetweenTextAndBitmap && singleLine == other.singleLine;
+}
+
 void YText::Clear() {
     text.Clear();
     textProvider = nullptr;

@@ -58,6 +58,9 @@ public:
 
     // The provider's text when one is set, else the text.
     YString GetShownText() const;
+    // Whether the two texts show alike: the same text, provider, picture, colours, font, alignment
+    // and borders. A formatted text or an attached bitmap is the same only as itself.
+    bool ShowsTheSameAs(const YText& other) const;
 
     // Natural size, borders included.
     void GetSize(YControl* control, YDrawer& drawer, int32_t& width, int32_t& height);
@@ -133,6 +136,8 @@ public:
 
     void GetText(YString& out) const;
     void LoadDescription(YXMLItem& item);
+    // The same block, both empty, or two texts that show alike.
+    bool ShowsTheSameAs(const YSharedText& other) const;
 
     static void CreateFromCString(YSharedText& out, const char* text, int32_t stdIconIndex, uint8_t iconAlignment);
     static void CreateFromXMLValue(YSharedText& out, const YString& value, int flags);

@@ -1,0 +1,342 @@
+// A window run of the generator editor example as its user meets it: the program started on a
+// private Xvfb, driven with xdotool, judged only by the screen's pixels and by the process's own
+// CPU time. Where its controls stand is read from the same editor laid out here at the window's
+// size.
+
+#include "../control/HeadlessWindows.h"
+#include "../controls/StandardControlMakers.h"
+
+#include "gui/control/layouts/YLayout.h"
+#include "gui/controls/YStandardControls.h"
+#include "gui/generator/YSignalGeneratorEditor.h"
+#include "gui/generator/YSignalWaveViewer.h"
+#include "gui/style/YTexturedStyle.h"
+#include "gui/values/controls/YValueControls.h"
+#include "core/values/YVariant.h"
+#include "support/HostFolderSandbox.h"
+#include "support/XvfbServer.h"
+#include "xml/YXMLItem.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kwtest {
+// The example program in this build's tree (written by the build beside the suite).
+extern const char kGeneratorEditorProgram[];
+} // namespace kwtest
+
+namespace {
+
+constexpr YSize kWindowSize{720, 460};
+
+// A rectangle of the screen.
+struct Area {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// RGB pixels of an area of the screen.
+struct Shot {
+    Area area;
+    std::string rgb;
+    bool Valid() const { return !rgb.empty() && rgb.size() == static_cast<size_t>(area.width) * area.height * 3; }
+    // The share of pixels that differ from the other shot's by more than a trace.
+    double DifferenceFrom(const Shot& other) const {
+        if (!Valid() || !other.Valid() || rgb.size() != other.rgb.size()) return 1.0;
+        size_t differing = 0;
+        for (size_t i = 0; i < rgb.size(); i += 3) {
+            int32_t delta = 0;
+            for (size_t c = 0; c < 3; ++c)
+                delta = std::max(delta, std::abs(static_cast<uint8_t>(rgb[i + c]) - static_cast<uint8_t>(other.rgb[i + c])));
+            if (delta > 8) ++differing;
+        }
+        return static_cast<double>(differing) / static_cast<double>(rgb.size() / 3);
+    }
+    // The share of pixels that are black.
+    double BlackShare() const {
+        if (!Valid()) return 1.0;
+        size_t black = 0;
+        for (size_t i = 0; i < rgb.size(); i += 3)
+            if (rgb[i] == 0 && rgb[i + 1] == 0 && rgb[i + 2] == 0) ++black;
+        return static_cast<double>(black) / static_cast<double>(rgb.size() / 3);
+    }
+};
+
+// The example program, started with its display and host folders; killed when the object goes.
+class ExampleProcess {
+public:
+    ExampleProcess(const std::string& display, const std::filesystem::path& sandbox) {
+        std::vector<std::string> texts = {"DISPLAY=" + display, "PATH=/usr/bin:/bin",
+                                          "ASAN_OPTIONS=detect_leaks=0"};
+        for (const auto& [variable, folder] : kwtest::kHostFolders)
+            texts.push_back(std::string(variable) + "=" + (sandbox / folder).string());
+        std::vector<char*> environment;
+        for (std::string& text : texts) environment.push_back(text.data());
+        environment.push_back(nullptr);
+        std::string program = kwtest::kGeneratorEditorProgram;
+        char* argv[] = {program.data(), nullptr};
+        m_pid = fork();
+        if (m_pid == 0) {
+            execve(argv[0], argv, environment.data());
+            _exit(127);
+        }
+        m_pidfd = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
+    }
+    ~ExampleProcess() {
+        if (m_pid > 0 && !m_ended) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_pidfd >= 0) close(m_pidfd);
+    }
+    ExampleProcess(const ExampleProcess&) = delete;
+    ExampleProcess& operator=(const ExampleProcess&) = delete;
+
+    int Pid() const { return m_pid; }
+    // Waits until the process ends, at most the time; true when it ended.
+    bool EndsWithin(int milliseconds) {
+        pollfd entry{m_pidfd, POLLIN, 0};
+        if (poll(&entry, 1, milliseconds) <= 0) return false;
+        waitpid(m_pid, nullptr, 0);
+        m_ended = true;
+        return true;
+    }
+    // Processor time used so far (user and system), in clock ticks.
+    int64_t CpuTicks() const {
+        std::ifstream file("/proc/" + std::to_string(m_pid) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        // The fields after the command's closing parenthesis, from the state (field 3) on.
+        std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+        std::vector<std::string> fields;
+        for (std::string field; rest >> field;) fields.push_back(field);
+        if (fields.size() < 13) return -1;
+        return std::stoll(fields[11]) + std::stoll(fields[12]); // utime, stime
+    }
+
+private:
+    int m_pid = -1;
+    int m_pidfd = -1;
+    bool m_ended = false;
+};
+
+// The example's window, laid out here as the program builds it: the places of its controls.
+class ExampleLayout : public HeadlessWindows {
+protected:
+    void SetUp() override {
+        HeadlessWindows::SetUp();
+        RegisterStandardControls();
+        RegisterValueControls();
+        style = std::make_unique<YTexturedStyle>();
+        style->styleFolder = YString::FromCString((std::string(KW_SOURCE_DIR) + "/data/styles").c_str());
+        YXMLItem settings;
+        YVariant value;
+        value.SetText(YString("Charcoal"));
+        settings.SetAttribute(YHashedString("Style"), value);
+        style->ApplySettings(settings);
+        style->ReadDefinition(nullptr);
+        window = MakeWindow("GeneratorEditorDemo", kWindowSize, false);
+        window->SetStyle(style.get());
+        window->SetControlType(YControl::kWindow);
+        new YSideLayout(window, YSideLayout::kTop);
+        editor = new YSignalGeneratorEditor(window, YString("Editor"));
+        window->SetClientControl(editor);
+        window->CreateWindow(YString("Signal generator"), kWindowSize);
+    }
+    void TearDown() override {
+        owned.clear();
+        style.reset();
+        HeadlessWindows::TearDown();
+        ClearStandardControlMakers();
+    }
+    Area AreaOf(YControl* control) const {
+        const YRect r = control->GetRectInWindow();
+        return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    }
+    YControl* Named(const char* name) {
+        YControl* found = editor->FindChild(YString::FromCString(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    std::unique_ptr<YTexturedStyle> style;
+    YControl* window = nullptr;
+    YSignalGeneratorEditor* editor = nullptr;
+};
+
+class GeneratorEditorRun : public ExampleLayout {
+protected:
+    void SetUp() override {
+        ExampleLayout::SetUp();
+        ASSERT_TRUE(server.Start(1024, 768)) << server.GetError();
+    }
+    void TearDown() override {
+        example.reset();
+        server.Stop();
+        ExampleLayout::TearDown();
+    }
+
+    // Starts the example and finds its window on the screen.
+    void StartExample() {
+        example = std::make_unique<ExampleProcess>(server.GetDisplayName(), sandbox.Root());
+        const std::string id =
+            server.Capture("timeout 30 xdotool search --sync --onlyvisible --name '^Signal generator$' | head -1");
+        ASSERT_FALSE(id.empty()) << "the example's window never appeared";
+        windowId = id.substr(0, id.find('\n'));
+        const std::string geometry = server.Capture("xdotool getwindowgeometry --shell " + windowId);
+        std::map<std::string, int32_t> values;
+        std::istringstream lines(geometry);
+        for (std::string line; std::getline(lines, line);)
+            if (const size_t eq = line.find('='); eq != std::string::npos)
+                values[line.substr(0, eq)] = std::atoi(line.substr(eq + 1).c_str());
+        origin = {values["X"], values["Y"]};
+    }
+    // The area in screen coordinates.
+    Area OnScreen(Area area) const { return {area.x + origin.x, area.y + origin.y, area.width, area.height}; }
+    // The area's pixels from a dump of the whole screen (xwd's format: a header of big-endian
+    // 32-bit fields, the colour table, then the pixels as the server keeps them).
+    Shot Take(Area screen) {
+        Shot shot{screen, {}};
+        const std::string dump = server.Capture("xwd -root -silent");
+        const auto field = [&](size_t index) -> uint32_t {
+            const size_t at = index * 4;
+            if (dump.size() < at + 4) return 0;
+            return (static_cast<uint32_t>(static_cast<uint8_t>(dump[at])) << 24) |
+                   (static_cast<uint32_t>(static_cast<uint8_t>(dump[at + 1])) << 16) |
+                   (static_cast<uint32_t>(static_cast<uint8_t>(dump[at + 2])) << 8) |
+                   static_cast<uint32_t>(static_cast<uint8_t>(dump[at + 3]));
+        };
+        const uint32_t headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7),
+                       bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+        const uint32_t masks[3] = {field(13), field(14), field(15)};
+        if (bitsPerPixel != 32 || screen.x < 0 || screen.y < 0 || screen.x + screen.width > static_cast<int32_t>(width) ||
+            screen.y + screen.height > static_cast<int32_t>(height))
+            return shot;
+        const size_t pixels = headerSize + static_cast<size_t>(colours) * 12;
+        if (dump.size() < pixels + static_cast<size_t>(bytesPerLine) * height) return shot;
+        shot.rgb.reserve(static_cast<size_t>(screen.width) * screen.height * 3);
+        for (int32_t y = screen.y; y < screen.y + screen.height; ++y) {
+            for (int32_t x = screen.x; x < screen.x + screen.width; ++x) {
+                const auto* p = reinterpret_cast<const uint8_t*>(dump.data() + pixels +
+                                                                 static_cast<size_t>(y) * bytesPerLine + x * 4u);
+                const uint32_t value = byteOrder == 0 ? (p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24)
+                                                      : (static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]);
+                for (uint32_t mask : masks) {
+                    const uint32_t shift = mask ? static_cast<uint32_t>(__builtin_ctz(mask)) : 0;
+                    shot.rgb.push_back(static_cast<char>((value & mask) >> shift));
+                }
+            }
+        }
+        return shot;
+    }
+    // Takes shots of the area until one passes, at most the time; the last shot taken.
+    Shot WaitFor(Area screen, const std::function<bool(const Shot&)>& passes, int seconds = 20) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        Shot shot = Take(screen);
+        while (!passes(shot) && std::chrono::steady_clock::now() < end) shot = Take(screen);
+        return shot;
+    }
+    void Xdotool(const std::string& arguments) { ASSERT_EQ(server.Run("xdotool " + arguments), 0) << arguments; }
+    // A click of the button in the middle of the area (screen coordinates); then the pointer rests
+    // over a corner of the window, away from the controls looked at.
+    void ClickIn(Area screen, int button = 1) {
+        Xdotool("mousemove " + std::to_string(screen.x + screen.width / 2) + " " +
+                std::to_string(screen.y + screen.height / 2) + " click " + std::to_string(button));
+    }
+    void RestPointer() { Xdotool("mousemove " + std::to_string(origin.x + 2) + " " + std::to_string(origin.y + kWindowSize.height - 3)); }
+
+    kwtest::XvfbServer server;
+    kwtest::HostFolderSandbox sandbox{"generator-run"};
+    std::unique_ptr<ExampleProcess> example;
+    std::string windowId;
+    YPoint origin;
+};
+
+TEST_F(GeneratorEditorRun, TheEditorIdlesAnswersItsButtonsAndAppliesTheShapeChosenInItsMenu) {
+    const Area viewer = OnScreen(AreaOf(editor->GetViewer()));
+    ASSERT_GT(viewer.width, 50);
+    ASSERT_GT(viewer.height, 30);
+    StartExample();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The first picture: the wave drawn (not a black window), and steady.
+    Shot sine = WaitFor(viewer, [](const Shot& s) { return s.Valid() && s.BlackShare() < 0.9; });
+    sine = WaitFor(viewer, [&](const Shot& s) {
+        const bool same = s.DifferenceFrom(sine) == 0;
+        sine = s;
+        return same;
+    });
+    ASSERT_LT(sine.BlackShare(), 0.9) << "the viewer is never drawn";
+
+    // Idle: the window has nothing to do, so the process sleeps between ticks.
+    const int64_t ticksPerSecond = sysconf(_SC_CLK_TCK);
+    const int64_t before = example->CpuTicks();
+    constexpr int kIdleMilliseconds = 3000;
+    ASSERT_FALSE(example->EndsWithin(kIdleMilliseconds)) << "the example ended by itself";
+    const int64_t used = example->CpuTicks() - before;
+    ASSERT_GE(before, 0);
+    EXPECT_LT(static_cast<double>(used) / static_cast<double>(ticksPerSecond) * 1000.0, kIdleMilliseconds * 0.05)
+        << "an idle window used " << used << " of " << ticksPerSecond << " clock ticks a second over "
+        << kIdleMilliseconds << " ms";
+
+    // The quick shape buttons: each gives its own picture, and the same button the same picture.
+    const auto pictureAfterClicking = [&](const char* button, const Shot& previous) {
+        ClickIn(OnScreen(AreaOf(Named(button))));
+        RestPointer();
+        return WaitFor(viewer, [&](const Shot& s) { return s.DifferenceFrom(previous) > 0.01; });
+    };
+    const Shot saw = pictureAfterClicking("saw", sine);
+    EXPECT_GT(saw.DifferenceFrom(sine), 0.01) << "the saw button is dead";
+    const Shot triangle = pictureAfterClicking("tri", saw);
+    EXPECT_GT(triangle.DifferenceFrom(saw), 0.01) << "the triangle button is dead";
+    const Shot sawAgain = pictureAfterClicking("saw", triangle);
+    EXPECT_LT(sawAgain.DifferenceFrom(saw), 0.005);
+    const Shot rectangle = pictureAfterClicking("rect", sawAgain);
+    EXPECT_GT(rectangle.DifferenceFrom(saw), 0.01) << "the rectangle button is dead";
+    pictureAfterClicking("sin", rectangle);
+
+    // The shape menu at the viewer's right click, its left edge at the pointer and its rows over the
+    // screen's height: drawn, not a black box.
+    const Area menuArea{viewer.x + viewer.width / 2 + 4, viewer.y + viewer.height / 2 - 60, 48, 120};
+    const Shot beforeMenu = Take(menuArea);
+    ClickIn(viewer, 3);
+    const Shot menu =
+        WaitFor(menuArea, [&](const Shot& s) { return s.DifferenceFrom(beforeMenu) > 0.2 && s.BlackShare() < 0.9; });
+    EXPECT_GT(menu.DifferenceFrom(beforeMenu), 0.2) << "no menu came up";
+    EXPECT_LT(menu.BlackShare(), 0.9) << "the menu came up black";
+
+    // Its keyboard: row 11 is the rectangle (the pointer rests on some row, so Home first); the
+    // viewer shows what the rectangle button gave.
+    Xdotool("key Home Down Down Down Down Down Down Down Down Down Down Down Return");
+    RestPointer();
+    const Shot chosen = WaitFor(viewer, [&](const Shot& s) { return s.DifferenceFrom(rectangle) < 0.005; });
+    EXPECT_LT(chosen.DifferenceFrom(rectangle), 0.005) << "the viewer does not show the rectangle chosen in the menu";
+
+    // Escape closes the menu and leaves the shape as it was.
+    const Shot withoutMenu = Take(menuArea);
+    ClickIn(viewer, 3);
+    const Shot again = WaitFor(menuArea, [&](const Shot& s) { return s.DifferenceFrom(withoutMenu) > 0.2; });
+    EXPECT_GT(again.DifferenceFrom(withoutMenu), 0.2) << "the menu did not come up a second time";
+    Xdotool("key Escape");
+    RestPointer();
+    const Shot closed = WaitFor(menuArea, [&](const Shot& s) { return s.DifferenceFrom(withoutMenu) < 0.005; });
+    EXPECT_LT(closed.DifferenceFrom(withoutMenu), 0.005) << "Escape did not close the menu";
+    EXPECT_LT(Take(viewer).DifferenceFrom(rectangle), 0.005) << "Escape changed the shape";
+
+    // Closing the window ends the program.
+    Xdotool("windowclose " + windowId);
+    EXPECT_TRUE(example->EndsWithin(20000)) << "the example did not end with its window";
+}
+
+} // namespace
