@@ -20,6 +20,7 @@
 #include "gui/controls/tabset/YTabSet.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/dialogs/YMessageBoxes.h"
+#include "gui/dialogs/windows/docs/YDocumentationSections.h"
 #include "gui/window/YTimer.h"
 #include "installer/YKestrawinEngine.h"
 
@@ -78,8 +79,10 @@ public:
         for (int32_t index = 0; index < m_tabSet->GetTabCount(); ++index) {
             m_tabSet->SetSelected(YBinding<int32_t>(index), true);
             m_tabSet->Actualise();
+            // The page is a part of this window, not a window of its own: it is documented in
+            // place, and the window stays open for the next page.
             YControl* page = m_tabSet->GetTab(index).page;
-            if (page) page->DocumentAsSubWindow(context, page->GetName(), 0);
+            if (page) DocumentSubWindow(*page, context, YString("#"), 0, false);
         }
     }
 

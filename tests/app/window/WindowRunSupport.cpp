@@ -229,7 +229,7 @@ uint64_t WindowRun::NativeIdOf(YControl* control) {
     return pw::GetNativeId(windows->GetBackEnd()->GetNativeHandle(window));
 }
 
-void WindowRun::ClickAt(YControl* control, YPoint point, int clicks) {
+void WindowRun::ClickAt(YControl* control, YPoint point, int clicks, int button) {
     ASSERT_NE(control, nullptr);
     driver->Sync();
     YControl* window = control->GetWindow() ? control->GetWindow() : control;
@@ -237,7 +237,7 @@ void WindowRun::ClickAt(YControl* control, YPoint point, int clicks) {
     const pw::Point screen =
         pw::ClientToScreen(windows->GetBackEnd()->GetNativeHandle(window), {rect.left + point.x, rect.top + point.y});
     ASSERT_EQ(xvfb.Run("xdotool mousemove --sync " + std::to_string(screen.x) + " " + std::to_string(screen.y) +
-                       " click --repeat " + std::to_string(clicks) + " 1"),
+                       " click --repeat " + std::to_string(clicks) + " " + std::to_string(button)),
               0);
 }
 

@@ -100,8 +100,9 @@ protected:
     // A real click in the middle of the control, through the X server; the control's window must be
     // shown.
     void ClickControl(YControl* control);
-    // A click at a point of the control (its own coordinates).
-    void ClickAt(YControl* control, YPoint point, int clicks = 1);
+    // A click at a point of the control (its own coordinates), with the mouse button of that number
+    // (1 left, 3 right).
+    void ClickAt(YControl* control, YPoint point, int clicks = 1, int button = 1);
     // A real click on the plug-in's picture, waiting until its tile has toggled.
     void ClickPicture(const char* plugin);
     // Text typed into the focused window with `xdotool type`.
