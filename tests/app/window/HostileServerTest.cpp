@@ -7,12 +7,12 @@
 
 #include "app/YApplicationLog.h"
 #include "fixtures/InstallerFixtures.h"
-#include "installer/YPackageItem.h"
 #include "installer/YPluginEntry.h"
 #include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -152,8 +152,10 @@ TEST_F(HostileServer, TheWindowShowsWhatItCanRefusesTheRestAndKeepsWhatIsInstall
     // plug-in is still installed.
     std::vector<std::string> names;
     for (YPluginRecord& record : window.GetCatalog().GetRecords()) names.push_back(Text(record.name));
-    for (const std::string& name : kwtest::DemoPluginNames())
-        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    std::vector<std::string> shown = kwtest::DemoPluginNames();
+    shown.push_back("<b>Bold</b> [p]Synth");
+    shown.push_back(kClimbingName);
+    for (const std::string& name : shown) EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     bool auroraInstalled = false;
     for (YPluginEntry* entry : application->GetPluginEntries())
         if (Text(entry->GetName()) == "Aurora Synth") auroraInstalled = entry->IsInstalled();
