@@ -2,8 +2,8 @@
 
 #include "graph/editors/YEnvelopeGraphMenu.h"
 #include "graph/editors/YGraphEditor.h"
-#include "gui/dialogs/windows/docs/YDocumentationContext.h"
 #include "gui/control/YStyleBase.h"
+#include "gui/dialogs/windows/docs/YDocumentationContext.h"
 #include "gui/drawing/drawer/YDrawer.h"
 
 #include <algorithm>
