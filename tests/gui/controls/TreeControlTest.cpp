@@ -10,6 +10,8 @@
 #include "gui/controls/YScrollBar.h"
 #include "gui/controls/tree/YTreeControl.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
+#include "system/events/YEvent.h"
+#include "system/events/YEventLock.h"
 #include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +169,47 @@ TEST_F(TreeControlTest, ClicksToggleTheExpanderAndCheckBoxAndSelectElsewhere) {
     // A double click on a caption opens or closes it.
     Send(tree, YControlMessage::kLeftDoubleClick, {60, 5});
     EXPECT_EQ(RowTexts(*tree), (std::vector<std::string>{"A", "B"}));
+}
+
+// Opening and checking by input queue the tree's events with the tree and the item; no handler
+// runs inside the input handler.
+TEST_F(TreeControlTest, OpenAndCheckEventsAreQueuedWithTheTreeAndTheItem) {
+    YTreeControl* tree =
+        Make(R"(<t type="treecontrol" showroot="0" itemchecks="1" open="0"><item><item text="A"><item text="A1"/></item>)"
+             R"(<item text="B"/></item></t>)");
+    struct Recorder final : YEventTarget {
+        int32_t calls = 0;
+        void On(YEventArgs&) { ++calls; }
+        ~Recorder() override { DisconnectAllEvents(); }
+    } recorder;
+    tree->openEvent.Connect<&Recorder::On>(&recorder);
+    tree->checkEvent.Connect<&Recorder::On>(&recorder);
+    YTreeItem* a = tree->GetRows()[0];
+    const struct {
+        const char* input;
+        int32_t type;
+        YPoint at;
+        uint32_t key;
+        YControlEvent& event;
+    } cases[] = {{"expander click", YControlMessage::kLeftDown, {10, 5}, 0, tree->openEvent},
+                 {"check box click", YControlMessage::kLeftDown, {18, 5}, 0, tree->checkEvent},
+                 {"Enter", YControlMessage::kKeyDown, {}, 0x0D, tree->openEvent}};
+    const int32_t before = GetGlobalPendingEventOwner().GetCount();
+    int32_t queued = 0;
+    for (const auto& c : cases) {
+        const int32_t pending = c.event.GetPendingCount();
+        Send(tree, c.type, c.at, c.key);
+        ++queued;
+        EXPECT_EQ(recorder.calls, 0) << c.input;
+        ASSERT_EQ(c.event.GetPendingCount(), pending + 1) << c.input;
+        EXPECT_EQ(GetGlobalPendingEventOwner().GetCount(), before + queued) << c.input;
+        YEventLockScope lock;
+        const YEventArgs& args = c.event.GetPendingArguments()[pending];
+        EXPECT_EQ(args.sender, static_cast<YEventTarget*>(tree)) << c.input;
+        EXPECT_EQ(YTreeControl::ItemOf(args), a) << c.input;
+    }
+    EXPECT_EQ(RowTexts(*tree), (std::vector<std::string>{"A", "B"})) << "opened, then closed by Enter";
+    EXPECT_EQ(a->GetCheck(), 1);
 }
 
 TEST_F(TreeControlTest, InClickOpensModeAClickClosesTheOtherBranchesAndOpensTheClickedOne) {
