@@ -17,7 +17,6 @@ class YStyleBase;
 class YSharedStyle;
 class YModule;
 class YXMLItem;
-class YPendingEventOwner;
 
 // The global GUI settings that the back end reads.
 struct YGUISettings {
@@ -96,14 +95,13 @@ public:
     }
     OpenGLDrawerMaker GetOpenGLDrawerMaker() const { return m_openGLDrawerMaker; }
 
-    // --- The tick: every 1000 / FPS ms it runs the pending events handed over by other threads,
-    // invalidates the queued controls and paints every window with a pending repaint ---
+    // --- The tick: every 1000 / FPS ms it runs the program-wide pending events (work handed over by
+    // other threads and the queued notifications of controls), invalidates the queued controls and
+    // paints every window with a pending repaint ---
     void StartTick();
     void StopTick();
     bool IsTickRunning() const;
     void OnTimer();
-    // The owner whose pending events the tick runs (none: no pending events are run).
-    void SetPendingEventOwner(YPendingEventOwner* owner) { m_pendingEvents = owner; }
     // Controls waiting to be invalidated on the GUI thread; any thread may queue one.
     void QueueInvalidation(YControl* control);
     void RemoveFromInvalidationQueue(YControl* control);
@@ -121,7 +119,6 @@ public:
 private:
     class TickTimer;
     std::unique_ptr<TickTimer> m_tick;
-    YPendingEventOwner* m_pendingEvents = nullptr;
     YCriticalSection m_invalidationLock;
     std::vector<YControl*> m_invalidationQueue;
     bool m_plainMessageBoxOpen = false;

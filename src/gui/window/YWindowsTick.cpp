@@ -64,7 +64,7 @@ void YWindows::OnTimer() {
         // Denormals are zero and flush to zero on the GUI thread.
         _mm_setcsr(_mm_getcsr() | 0x0040 | 0x8000);
         if (m_tick) m_tick->FireEvent();
-        if (m_pendingEvents) m_pendingEvents->ExecutePendingEvents();
+        GetGlobalPendingEventOwner().ExecutePendingEvents();
         YLockGuard lock(&m_invalidationLock);
         // The queue's storage moves out whole: the lock is held for a constant time.
         queued.swap(m_invalidationQueue);

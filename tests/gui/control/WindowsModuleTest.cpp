@@ -8,6 +8,8 @@
 #include "gui/window/YWindows.h"
 #include "gui/settings/YGlobalSettings.h"
 #include "platform/window/WindowCore.h"
+#include "support/WindowSystemTick.h"
+#include "system/events/YEvent.h"
 #include "xml/YXMLDocument.h"
 #include "xml/YXMLItem.h"
 
@@ -18,6 +20,7 @@
 #include <memory>
 #include <unistd.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pw = platform::window;
@@ -77,6 +80,37 @@ TEST(WindowsModule, TheWindowSystemLivesWhileModulesDoAndTheGUIStartsOnce) {
     EXPECT_TRUE(GetWindows()->IsTickRunning());
     third.reset();
     YWindowsModule::SetSettingsReader(&YWindowsModule::ReadGlobalGUISettings);
+    pw::ResetForTesting();
+}
+
+// What controls and other threads queue for the GUI thread runs at the window system's tick, from
+// the moment the first module exists: nothing else has to hand the tick the program's queue.
+TEST(WindowsModule, FromTheFirstModuleOnTheTickRunsTheProgramsPendingEvents) {
+    pw::ResetForTesting();
+    pw::UseManualClock(true, 100000);
+    struct Listener : YEventTarget {
+        int32_t heard = 0;
+        void On(YNotifyEventArgs&) { ++heard; }
+        ~Listener() override { DisconnectAllEvents(); }
+    } listener;
+    YNotifyEvent event;
+    event.Connect<&Listener::On>(&listener);
+    {
+        YWindowsModule module;
+        // Queued from another thread, as a worker hands its result over.
+        std::thread([&] { event.AddPendingEvent(&GetGlobalPendingEventOwner(), YNotifyEventArgs{}); }).join();
+        EXPECT_EQ(listener.heard, 0);
+        kwtest::RunWindowSystemTick();
+        EXPECT_EQ(listener.heard, 1);
+        event.AddPendingEvent(&GetGlobalPendingEventOwner(), YNotifyEventArgs{});
+        event.AddPendingEvent(&GetGlobalPendingEventOwner(), YNotifyEventArgs{});
+        kwtest::RunWindowSystemTick();
+        EXPECT_EQ(listener.heard, 3);
+    }
+    // Without the window system nothing runs the queue.
+    event.AddPendingEvent(&GetGlobalPendingEventOwner(), YNotifyEventArgs{});
+    EXPECT_EQ(listener.heard, 3);
+    event.RemovePendingCall();
     pw::ResetForTesting();
 }
 
