@@ -4,7 +4,9 @@
 
 #include "TabSetSupport.h"
 
-#include "../control/ControlTestSupport.h"
+#include "../control/HeadlessWindows.h"
+#include "support/WindowSystemTick.h"
+
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/YStandardControls.h"
 #include "gui/controls/YScrollBar.h"
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -210,6 +213,52 @@ TEST_F(TreeControlTest, OpenAndCheckEventsAreQueuedWithTheTreeAndTheItem) {
     }
     EXPECT_EQ(RowTexts(*tree), (std::vector<std::string>{"A", "B"})) << "opened, then closed by Enter";
     EXPECT_EQ(a->GetCheck(), 1);
+}
+
+// The window system's tick, running from the start of the GUI, runs the queued events.
+class TreeEventsAtTheTick : public HeadlessWindows {
+protected:
+    void SetUp() override {
+        HeadlessWindows::SetUp();
+        RegisterStandardControls();
+        windows->StartTick();
+        style.SetMetric(YTreeControl::kMetricTreeItemHeight, 10);
+        style.SetMetric(YTreeControl::kMetricCheckBoxSize, 8);
+    }
+    void TearDown() override {
+        HeadlessWindows::TearDown();
+        ClearStandardControlMakers();
+    }
+    YMetricStyle style;
+};
+
+TEST_F(TreeEventsAtTheTick, TheTickRunsTheQueuedOpenAndCheckEventsInTheirOrder) {
+    YControl* window = MakeWindow("w", {400, 300}, false);
+    window->SetStyle(&style);
+    YXMLItem item;
+    ReadDescription(item, R"(<t type="treecontrol" showroot="0" itemchecks="1" open="0"><item><item text="A">)"
+                          R"(<item text="A1"/></item><item text="B"/></item></t>)");
+    auto* tree =
+        dynamic_cast<YTreeControl*>(YGUITypeRegistry::CreateFromDescription(EnsureTypeRegistry(), window, item, false));
+    ASSERT_NE(tree, nullptr);
+    tree->SetRect({0, 0, 199, 99});
+    tree->LayoutChildren();
+    tree->Actualise();
+    struct Recorder final : YEventTarget {
+        std::vector<std::string> calls;
+        void OnOpen(YEventArgs& args) { calls.push_back("open " + Narrow(YTreeControl::ItemOf(args)->GetText())); }
+        void OnCheck(YEventArgs& args) { calls.push_back("check " + Narrow(YTreeControl::ItemOf(args)->GetText())); }
+        ~Recorder() override { DisconnectAllEvents(); }
+    } recorder;
+    tree->openEvent.Connect<&Recorder::OnOpen>(&recorder);
+    tree->checkEvent.Connect<&Recorder::OnCheck>(&recorder);
+    YTreeItem* a = tree->GetRows()[0];
+    tree->ToggleOpen(a);
+    tree->ToggleCheck(a->GetChild(0));
+    EXPECT_TRUE(recorder.calls.empty());
+    kwtest::RunWindowSystemTick();
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"open A", "check A1"}));
+    EXPECT_EQ(tree->openEvent.GetPendingCount() + tree->checkEvent.GetPendingCount(), 0);
 }
 
 TEST_F(TreeControlTest, InClickOpensModeAClickClosesTheOtherBranchesAndOpensTheClickedOne) {
