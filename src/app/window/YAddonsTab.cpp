@@ -62,7 +62,7 @@ YString MakeAddonInformation(const YString& name, const YString& price, bool ess
 YAddonsTab::YAddonsTab(YControl* parent, YKestrawin& application)
     : YPanel(parent, YString("FNRGullwickInstallation"), false), m_application(application) {
     auto* label = AddStatic(this, "Filter addons by plugin: ", true);
-    label->SetFontIndex(5);
+    label->SetFontIndex(kFontLarge1);
     label->layoutRatioX = 0;
     auto* filterRow = AddRow(this, YSideLayout::kTop, {label});
 
@@ -88,7 +88,7 @@ YAddonsTab::YAddonsTab(YControl* parent, YKestrawin& application)
             m_application.GetAddonFilter().Set(type, static_cast<uint8_t>(state != 0 ? 1 : 0));
             ApplyFilter();
         });
-        box->SetFontIndex(5);
+        box->SetFontIndex(kFontLarge1);
         box->layoutRatioX = 0;
         filterRow->AddChild(box);
         m_typeBoxes.push_back(box);
@@ -99,7 +99,7 @@ YAddonsTab::YAddonsTab(YControl* parent, YKestrawin& application)
                              "<name>Install all addons</name> lets you install all Fennmoor or Gullwick addons at "
                              "once. They will be put into donwload queue and after download will be installed.",
                              [this](YControl&) { OnInstallAll(); });
-    m_installAll->SetFontIndex(5);
+    m_installAll->SetFontIndex(kFontLarge1);
     ConfigureFilterButton(*m_installAll);
     auto* manual = new YFileDropButton(this, YString());
     manual->SetCaption(Caption("Install manually/3rd party addons"));
@@ -161,7 +161,7 @@ void YAddonsTab::BuildRow(YXMLItem& element, int32_t index) {
     YSharedText sizeCaption = Caption(entry.GetSizeText());
     sizeCaption.Edit().alignment = 0;
     auto* size = new YStatic(panel, YString(), sizeCaption, true);
-    size->SetFontIndex(5);
+    size->SetFontIndex(kFontLarge1);
     size->minClientSize.width = 64;
     AddRow(panel, YSideLayout::kTop, {size});
 

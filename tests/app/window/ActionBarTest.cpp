@@ -82,6 +82,19 @@ TEST_F(ActionBar, BundleButtonsAndList) {
     EXPECT_EQ(N(actions.GetBundleButtons()[1]->GetHelpText()), "Select plugins according to drums.");
 }
 
+// The style's fonts by number: "large1" is 4, "large2" 5.
+TEST_F(ActionBar, ControlsTakeTheirFontsByTheStylesNumbers) {
+    YPluginActionBar& actions = Build();
+    const struct {
+        const char* name;
+        YControl* control;
+        int32_t font;
+    } cases[] = {{"plug-in version", actions.GetVersionLabel(), 5},
+                 {"allow betas", actions.GetAllowBetas(), 4},
+                 {"install / change", actions.GetInstallButton(), 5}};
+    for (const auto& c : cases) EXPECT_EQ(c.control->GetFontIndex(), c.font) << c.name;
+}
+
 TEST_F(ActionBar, BundleWithoutIdEndsTheConstruction) {
     AddBundles({{nullptr, "Broken", 0}});
     window = MakeStyledWindow("Main", {900, 700});
