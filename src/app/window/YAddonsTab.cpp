@@ -203,7 +203,8 @@ void YAddonsTab::BuildRow(YXMLItem& element, int32_t index) {
 
     addon->UpdateStateTexts();
     m_rows.push_back(std::move(row));
-    RefreshRows();
+    // Only the new row: refreshing them all here would make building the page quadratic.
+    RefreshRow(m_rows.size() - 1);
 }
 
 void YAddonsTab::LoadPicture(Row& row, const YString& url) {
@@ -242,15 +243,18 @@ void YAddonsTab::ApplyFilter() {
 }
 
 void YAddonsTab::RefreshRows() {
+    for (size_t i = 0; i < m_rows.size(); ++i) RefreshRow(i);
+}
+
+void YAddonsTab::RefreshRow(size_t index) {
     auto& addons = m_application.GetAddonItems();
-    for (size_t i = 0; i < m_rows.size() && i < addons.size(); ++i) {
-        const YString& text = addons[i]->GetStatusText();
-        const YString shown = text.IsEmpty() ? YString("Status") : text;
-        YString current;
-        m_rows[i].status->GetCaptionHandle()->GetText(current);
-        if (current.GetLength() != shown.GetLength() || current.CompareNoCase(shown) != 0)
-            m_rows[i].status->SetCaption(Caption(shown));
-    }
+    if (index >= m_rows.size() || index >= addons.size()) return;
+    const YString& text = addons[index]->GetStatusText();
+    const YString shown = text.IsEmpty() ? YString("Status") : text;
+    YString current;
+    m_rows[index].status->GetCaptionHandle()->GetText(current);
+    if (current.GetLength() != shown.GetLength() || current.CompareNoCase(shown) != 0)
+        m_rows[index].status->SetCaption(Caption(shown));
 }
 
 void YAddonsTab::EnableJobButtons(bool enable) {
