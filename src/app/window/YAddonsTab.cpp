@@ -4,6 +4,7 @@
 #include "app/window/YListSelectionWindow.h"
 #include "app/window/YPageControls.h"
 #include "core/YException.h"
+#include "core/containers/YFileTypeList.h"
 #include "core/format/YFormatter.h"
 #include "core/format/YTextJoin.h"
 #include "core/text/YPathText.h"
@@ -362,7 +363,11 @@ void YAddonsTab::OnFilesDropped(const YStringArray& paths) {
 void YAddonsTab::OnInstallAddonFiles() {
     if (!m_application.GetApplication().CheckContentPaths(-1)) return;
     try {
-        YFileSelectionWindow window(this, "Install addons", "Install addon(s)", nullptr, YString(), 62);
+        // Only the addon files are offered.
+        YFileTypeList types;
+        types.Add(YString(), YString("yproduct;ygullwickpack"));
+        YFileSelectionWindow window(this, YString("Install addons"), false, YString("Install addon(s)"), &types,
+                                    YString(), 62);
         YListBox* files = window.GetSelector()->GetList();
         files->flags = static_cast<uint8_t>((files->flags | YListBox::kMultiSelect) & ~YListBox::kKeepOneSelected);
         if (ExecuteDialog(window) != kModalOk) return;

@@ -219,6 +219,9 @@ TEST_F(AddonsTab, ChosenAddonFilesJoinTheQueue) {
     const std::string folder = temp / "mine";
     WriteText(folder + "/A.ygullwickpack", "a");
     WriteText(folder + "/B.yproduct", "b");
+    // Other files are not offered.
+    WriteText(folder + "/C.txt", "c");
+    WriteText(folder + "/D.yproduct.zip", "d");
     app->GetManualAddonFiles().Add("/earlier.yproduct");
     Script({Inspect([&](YControl& fileWindow) {
                 auto& files = static_cast<YFileSelectionWindow&>(fileWindow);
