@@ -31,7 +31,10 @@ void YApplicationSide::CheckForPackageUpdates(bool newData) { m_application.Chec
 
 bool YApplicationSide::CheckVST64Folder() {
     const YString& folder = m_application.GetVSTFolder();
-    if (folder.IsEmpty()) return false;
+    if (folder.IsEmpty()) {
+        WriteLogLine("VST64 bit path is empty!");
+        return false;
+    }
     if (YFile::DirectoryExists(folder)) return true;
     try {
         YFile::CreatePath(folder);

@@ -2,10 +2,13 @@
 
 #include "app/YKestrawin.h"
 
+#include "app/window/YMainWindow.h"
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
 #include "core/values/YVariant.h"
+#include "gui/style/YStyle.h"
+#include "gui/window/YWindows.h"
 #include "installer/InstallerText.h"
 #include "installer/YPackageItem.h"
 #include "installer/YPluginEntry.h"
@@ -120,10 +123,30 @@ void YKestrawin::DeleteOutdatedPackageFiles() {
     }
 }
 
+namespace {
+
+// The window's style takes the zoom: the style's scale is the display's (which it reads itself)
+// times the user's; its metrics and fonts are read again at that scale and every window that uses
+// it is laid out anew.
+void ApplyZoom(YControl& window, double zoom) {
+    window.ClosePopup();
+    auto* style = dynamic_cast<YStyle*>(&window.GetWindowStyle());
+    if (!style) return;
+    style->userScale = zoom;
+    style->ReadDefinition(style->owner);
+    if (YWindows* windows = GetWindows()) windows->UpdateStyle(style);
+}
+
+} // namespace
+
 void YKestrawin::UpdateScale(double delta) {
     try {
+        YMainWindow* window = m_mainWindow.get();
+        // A maximised window has no size to grow into: the zoom waits until it is restored.
+        if (window && window->HasSystemWindow() && window->IsWindowMaximized()) return;
         m_scale = std::max(0.4, std::min(2.0, m_scale + delta));
         WriteLogLine(Cat("\nUpdating scale to : ", YString::FromDouble(m_scale, 4)));
+        if (window) ApplyZoom(*window, m_scale);
         YVariant value;
         value.SetDouble(m_scale);
         YLockGuard guard(&m_settingsLock);

@@ -4,7 +4,9 @@ namespace {
 
 struct VersionPart {
     int32_t number = 0;
-    int32_t letter = -1; // none
+    // The third character's low byte as a signed value, 0 for none: version texts are ASCII, and a
+    // letter beyond it sorts by that byte alone.
+    int8_t suffix = 0;
 };
 
 VersionPart ReadPart(const YString& text) {
@@ -22,7 +24,7 @@ VersionPart ReadPart(const YString& text) {
         part.number = part.number * 10 + (c - u'0');
     }
     if (negative) part.number = -part.number;
-    if (text.GetLength() > 2) part.letter = text.GetAt(2);
+    if (text.GetLength() > 2) part.suffix = static_cast<int8_t>(static_cast<uint8_t>(text.GetAt(2) & 0xFF));
     return part;
 }
 
@@ -32,6 +34,8 @@ int32_t CompareVersionPart(YString a, YString b) {
     const VersionPart left = ReadPart(a);
     const VersionPart right = ReadPart(b);
     if (left.number != right.number) return left.number < right.number ? -1 : 1;
-    if (left.letter != right.letter) return left.letter < right.letter ? -1 : 1;
+    // A number without a suffix sorts before the same number with any suffix.
+    if ((left.suffix == 0) != (right.suffix == 0)) return left.suffix == 0 ? -1 : 1;
+    if (left.suffix != right.suffix) return left.suffix < right.suffix ? -1 : 1;
     return 0;
 }

@@ -93,7 +93,8 @@ int32_t RunPresetImport(YPresetManager& manager, YXMLItem& folder, const YString
                             .AddInteger(count)
                             .GetResult(),
                         YString());
-        manager.SavePresets();
+        // A manager without a type or path has no file: the import lives in its document alone.
+        if (manager.HasType()) manager.SavePresets();
         return count;
     } catch (const YException& e) {
         Recover(manager, e, parentWindow);
@@ -120,7 +121,7 @@ int32_t RunPresetImportAll(YPresetManager& manager, YXMLItem& folder, const YStr
         ShowInformation(parentWindow,
                         YFormatter("{0} new presets have been added.").AddInteger(total).GetResult(),
                         YString());
-        manager.SavePresets();
+        if (manager.HasType()) manager.SavePresets();
         return total;
     } catch (const YException& e) {
         Recover(manager, e, parentWindow);

@@ -59,3 +59,21 @@ TEST(ExactInlineArray, TheSmallFormHoldsPointsAndCopiesAreIndependent) {
     EXPECT_TRUE(copy.IsInline());
     EXPECT_EQ(copy[31].x, 31);
 }
+
+// Appending one of the array's own items: the resize moves the items (inline room to a block,
+// block to block), and the appended copy is the item as it was before.
+TEST(ExactInlineArray, AppendingAnOwnItemCopiesItBeforeTheItemsMove) {
+    const struct {
+        int32_t count;
+        int32_t from;
+    } cases[] = {{4, 0}, {4, 3}, {4, 2}, {5, 0}, {5, 4}, {9, 8}};
+    for (const auto& c : cases) {
+        YExactInlineArray<uint64_t, 4> array;
+        array.Resize(static_cast<uint32_t>(c.count));
+        Fill(array, 0, c.count);
+        array.Append(array[c.from]);
+        ASSERT_EQ(array.GetCount(), c.count + 1);
+        EXPECT_EQ(Intact(array, c.count), c.count) << c.count << " from " << c.from;
+        EXPECT_EQ(array[c.count], static_cast<uint64_t>(c.from) * 0x100000001ull) << c.count << " from " << c.from;
+    }
+}

@@ -144,7 +144,11 @@ TEST(PackageVersions, ComparisonAndUpdates) {
         const char *a, *b;
         int result;
     } parts[] = {{"17", "17", 0}, {"00", "00b", -1}, {"00b", "00", 1}, {"00b", "00c", -1},
-                 {"9", "00", 0},  {"-1", "00", -1}, {"02", "01", 1}};
+                 {"9", "00", 0},  {"-1", "00", -1}, {"02", "01", 1},
+                 // A suffix counts by the signed low byte of its code: 0xE9 is -23, below "a";
+                 // U+0141 has the low byte of "A"; U+0100 has none and is no suffix.
+                 {"04\u00e9", "04a", -1}, {"04a", "04\u00e9", 1}, {"04", "04\u00e9", -1},
+                 {"04\u0141", "04A", 0}, {"04\u0100", "04", 0}};
     for (const Case& c : parts) EXPECT_EQ(CompareVersionPart(FromUtf8(c.a), FromUtf8(c.b)), c.result) << c.a << c.b;
 
     TestEngine engine;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 using namespace presettest;
 
 namespace {
@@ -86,6 +89,45 @@ TEST(PresetFolderFiles, ImportCommandsAskReportSaveAndRecover) {
         0);
     EXPECT_EQ(script.GetRequests().back().kind, YDialogKind::Error);
     EXPECT_EQ(manager.GetDocument().GetSubItemCount(), 3);
+}
+
+// A manager without a type or a path has no presets file: both imports keep what they read in its
+// document and report the count, with no error box and no file written.
+TEST(PresetFolderFiles, ImportsIntoAManagerWithoutAFileStayInItsDocument) {
+    TempFolder folder;
+    YXMLItem exported("Directory");
+    AddPreset(AddFolder(exported, "Soft Pads"), "P", "1");
+    std::filesystem::create_directories(folder.Path() / "in");
+    const YString file = Wide((folder.Path() / "in" / "a.ypresets").string());
+    ExportPresetFolder(exported, file);
+    const struct {
+        const char* name;
+        std::function<int32_t(YPresetManager&)> run;
+        int32_t answer; // -1: no question
+        const char* report;
+        const char* listing;
+    } cases[] = {
+        {"one file", [&](YPresetManager& m) { return RunPresetImport(m, m.GetDocument(), file, YString(), nullptr); },
+         1, "1 new presets have been added.", "[Soft Pads]"},
+        {"a folder",
+         [&](YPresetManager& m) {
+             return RunPresetImportAll(m, m.GetDocument(), Wide((folder.Path() / "in").string()), nullptr);
+         },
+         -1, "1 new presets have been added.", "[Pad]"},
+    };
+    for (const auto& c : cases) {
+        YPresetManager manager;
+        ASSERT_FALSE(manager.HasType());
+        YScriptedDialogPresenter script;
+        YDialogPresenterScope scope(script);
+        if (c.answer >= 0) script.Add(c.answer);
+        EXPECT_EQ(c.run(manager), 1) << c.name;
+        EXPECT_EQ(Listing(manager.GetDocument()), c.listing) << c.name;
+        ASSERT_FALSE(script.GetRequests().empty()) << c.name;
+        EXPECT_EQ(script.GetRequests().back().kind, YDialogKind::Information) << c.name;
+        EXPECT_EQ(Narrow(script.GetRequests().back().message), c.report) << c.name;
+        for (const auto& request : script.GetRequests()) EXPECT_NE(request.kind, YDialogKind::Error) << c.name;
+    }
 }
 
 } // namespace

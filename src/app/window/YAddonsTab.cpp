@@ -4,6 +4,7 @@
 #include "app/window/YListSelectionWindow.h"
 #include "app/window/YPageControls.h"
 #include "core/YException.h"
+#include "core/containers/YFileTypeList.h"
 #include "core/format/YFormatter.h"
 #include "core/format/YTextJoin.h"
 #include "core/text/YPathText.h"
@@ -66,7 +67,7 @@ YString MakeAddonInformation(const YString& name, const YString& price, bool ess
 YAddonsTab::YAddonsTab(YControl* parent, YKestrawin& application)
     : YPanel(parent, YString("FNRGullwickInstallation"), false), m_application(application) {
     auto* label = AddStatic(this, "Filter addons by plugin: ", true);
-    label->SetFontIndex(5);
+    label->SetFontIndex(kFontLarge1);
     label->layoutRatioX = 0;
     auto* filterRow = AddRow(this, YSideLayout::kTop, {label});
 
@@ -92,7 +93,7 @@ YAddonsTab::YAddonsTab(YControl* parent, YKestrawin& application)
             m_application.GetAddonFilter().Set(type, static_cast<uint8_t>(state != 0 ? 1 : 0));
             ApplyFilter();
         });
-        box->SetFontIndex(5);
+        box->SetFontIndex(kFontLarge1);
         box->layoutRatioX = 0;
         filterRow->AddChild(box);
         m_typeBoxes.push_back(box);
@@ -103,7 +104,7 @@ YAddonsTab::YAddonsTab(YControl* parent, YKestrawin& application)
                              "<name>Install all addons</name> lets you install all Fennmoor or Gullwick addons at "
                              "once. They will be put into donwload queue and after download will be installed.",
                              [this](YControl&) { OnInstallAll(); });
-    m_installAll->SetFontIndex(5);
+    m_installAll->SetFontIndex(kFontLarge1);
     ConfigureFilterButton(*m_installAll);
     auto* manual = new YFileDropButton(this, YString());
     manual->SetCaption(Caption("Install manually/3rd party addons"));
@@ -175,7 +176,7 @@ void YAddonsTab::BuildRow(YXMLItem& element, int32_t index) {
     YSharedText sizeCaption = Caption(sizeText);
     sizeCaption.Edit().alignment = 0;
     auto* size = new YStatic(panel, YString(), sizeCaption, true);
-    size->SetFontIndex(5);
+    size->SetFontIndex(kFontLarge1);
     size->minClientSize.width = 64;
     AddRow(panel, YSideLayout::kTop, {size});
 
@@ -230,7 +231,8 @@ void YAddonsTab::BuildRow(YXMLItem& element, int32_t index) {
 
     addon->UpdateStateTexts();
     m_rows.push_back(std::move(row));
-    RefreshRows();
+    // Only the new row: refreshing them all here would make building the page quadratic.
+    RefreshRow(m_rows.size() - 1);
 }
 
 void YAddonsTab::LoadPicture(Row& row, const YString& url) {
@@ -270,15 +272,18 @@ void YAddonsTab::ApplyFilter() {
 }
 
 void YAddonsTab::RefreshRows() {
+    for (size_t i = 0; i < m_rows.size(); ++i) RefreshRow(i);
+}
+
+void YAddonsTab::RefreshRow(size_t index) {
     auto& addons = m_application.GetAddonItems();
-    for (size_t i = 0; i < m_rows.size() && i < addons.size(); ++i) {
-        const YString& text = addons[i]->GetStatusText();
-        const YString shown = text.IsEmpty() ? YString("Status") : text;
-        YString current;
-        m_rows[i].status->GetCaptionHandle()->GetText(current);
-        if (current.GetLength() != shown.GetLength() || current.CompareNoCase(shown) != 0)
-            m_rows[i].status->SetCaption(Caption(shown));
-    }
+    if (index >= m_rows.size() || index >= addons.size()) return;
+    const YString& text = addons[index]->GetStatusText();
+    const YString shown = text.IsEmpty() ? YString("Status") : text;
+    YString current;
+    m_rows[index].status->GetCaptionHandle()->GetText(current);
+    if (current.GetLength() != shown.GetLength() || current.CompareNoCase(shown) != 0)
+        m_rows[index].status->SetCaption(Caption(shown));
 }
 
 void YAddonsTab::EnableJobButtons(bool enable) {
@@ -386,7 +391,11 @@ void YAddonsTab::OnFilesDropped(const YStringArray& paths) {
 void YAddonsTab::OnInstallAddonFiles() {
     if (!m_application.GetApplication().CheckContentPaths(-1)) return;
     try {
-        YFileSelectionWindow window(this, "Install addons", "Install addon(s)", nullptr, YString(), 62);
+        // Only the addon files are offered.
+        YFileTypeList types;
+        types.Add(YString(), YString("yproduct;ygullwickpack"));
+        YFileSelectionWindow window(this, YString("Install addons"), false, YString("Install addon(s)"), &types,
+                                    YString(), 62);
         YListBox* files = window.GetSelector()->GetList();
         files->flags = static_cast<uint8_t>((files->flags | YListBox::kMultiSelect) & ~YListBox::kKeepOneSelected);
         if (ExecuteDialog(window) != kModalOk) return;

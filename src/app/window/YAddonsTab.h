@@ -66,6 +66,7 @@ private:
         std::unique_ptr<YBitmap> picture;
     };
     void BuildRow(YXMLItem& element, int32_t index);
+    void RefreshRow(size_t index);
     void LoadPicture(Row& row, const YString& url);
     void SaveAddonSettings();
     void Relayout();

@@ -19,6 +19,10 @@ namespace pages {
 // Captions of the pages are single-line shared texts.
 constexpr int kCaptionFlags = 24;
 constexpr int kTabCaptionFlags = 25;
+// The style's font numbers of the pages: "normal", "large1" and "large2".
+constexpr int32_t kFontNormal = 0;
+constexpr int32_t kFontLarge1 = 4;
+constexpr int32_t kFontLarge2 = 5;
 
 YSharedText Caption(const YString& text);
 // A button with its help text and click handler.

@@ -22,7 +22,6 @@ using namespace pages;
 
 namespace {
 
-constexpr int32_t kFontNormal = 0, kFontLarge1 = 5, kFontLarge2 = 6;
 // The style's highlight colour for a bundle that the definition marks.
 constexpr int32_t kHighlightColor = 3;
 

@@ -74,9 +74,11 @@ public:
     }
 
     void Append(const T& item) {
+        // The item may be one of our own, which the resize moves or frees: copied first.
+        const T copy = item;
         const int32_t at = m_count;
         Resize(static_cast<uint32_t>(at + 1));
-        m_items[at] = item;
+        m_items[at] = copy;
     }
 
 private:

@@ -186,22 +186,48 @@ void YWindowsModule::CreateStyle(const YXMLItem* override) {
 }
 
 void YWindowsModule::InitializeGUISubsystem(YStyleBase* style, const YXMLItem* override) {
+    StartGUI(style, false, override);
+}
+
+void YWindowsModule::InitializeGUISubsystem(std::unique_ptr<YStyleBase> style, const YXMLItem* override) {
+    // A module that has its style already leaves the one handed in to go.
+    if (m_style || !style || !GetWindows()) {
+        StartGUI(nullptr, false, override);
+        return;
+    }
+    StartGUI(style.release(), true, override);
+}
+
+void YWindowsModule::UpdateStyle(YStyleBase* style) {
+    YStyleBase* updated = style ? style : m_style;
+    if (!updated) return;
+    if (YWindows* windows = GetWindows()) windows->UpdateStyle(updated);
+}
+
+void YWindowsModule::StartGUI(YStyleBase* style, bool owned, const YXMLItem* override) {
     YWindows* windows = GetWindows();
+    // An owned style belongs to the window system's list from the start, so that a failure below
+    // releases (and deletes) it.
+    if (owned && windows) windows->RegisterStyle(style);
     try {
         if (!windows) throw YException(YString("The window system is not running."));
         if (!windows->GetBackEnd()) windows->SetBackEnd();
         InstallControlServices();
         if (!m_rootControl) m_rootControl = std::make_unique<YControl>(nullptr, YString("root"));
         if (!m_style) {
-            if (style)
-                SetModuleStyle(style, false);
-            else
+            if (style) {
+                SetModuleStyle(style, owned);
+                style->SetOwnerModule(this);
+                style->Prepare(this);
+            } else {
                 CreateStyle(override);
+            }
         }
     } catch (const YException& e) {
         if (windows)
             windows->ShowErrorMessageBox(
                 JoinText({YString("Could not initialize the GUI subsystem.\n\nError: "), e.GetMessage()}));
+        if (owned && style != m_style) windows->ReleaseStyle(style);
         m_rootControl.reset();
         SetModuleStyle(nullptr, false);
         throw;

@@ -24,7 +24,14 @@ public:
     // the given style. A later call for a module that has all three changes nothing. A failure shows
     // "Could not initialize the GUI subsystem.\n\nError: " with its message, removes what was made
     // and is thrown on.
+    // A style handed in is prepared for the module; the owning form also registers it with the
+    // window system, which deletes it when its last holder lets go. The borrowed form is for a
+    // style the caller keeps alive beyond the module (a test's own, a stack object).
     void InitializeGUISubsystem(YStyleBase* style, const YXMLItem* override = nullptr);
+    void InitializeGUISubsystem(std::unique_ptr<YStyleBase> style, const YXMLItem* override = nullptr);
+    // Re-applies a style to every window that uses it: the given one, else the module's own;
+    // nothing without either (after a change of the display scale, for one).
+    void UpdateStyle(YStyleBase* style = nullptr);
     // Hides and deletes the root control, then lets go of the style; failures end it silently.
     void CloseYWindows();
     // Gives the module its style when none was handed in: from the style configuration file (the
@@ -79,6 +86,8 @@ private:
     std::unique_ptr<YControl> m_rootControl;
     // Replaces the module's style, releasing a registered one it held.
     void SetModuleStyle(YStyleBase* style, bool registered);
+    // The work of InitializeGUISubsystem; an owned style is registered first.
+    void StartGUI(YStyleBase* style, bool owned, const YXMLItem* override);
     // Loads the configuration into the module's own style, or takes a shared one for it.
     void ConfigureStyle(YXMLItem& configuration);
 

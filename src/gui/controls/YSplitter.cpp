@@ -18,6 +18,9 @@ constexpr int32_t kMetricHSplitterSize = 22;
 constexpr int32_t kMetricVSplitterSize = 23;
 constexpr int32_t kBarBetweenColumns = 2;
 constexpr int32_t kBarBetweenRows = 1;
+// A description names a handful of lines; a slip such as "columns=1000000" would otherwise ask for
+// a cell table of that many entries per row before anything is shown.
+constexpr int32_t kMaxDescribedLines = 256;
 
 int32_t Trunc(double value) { return static_cast<int32_t>(std::clamp(std::trunc(value), -2e9, 2e9)); }
 
@@ -406,6 +409,8 @@ void YSplitter::LoadDescription(const YXMLItem& item) {
     int32_t rows = 1;
     ReadInt(item, "columns", columns);
     ReadInt(item, "rows", rows);
+    columns = std::min(columns, kMaxDescribedLines);
+    rows = std::min(rows, kMaxDescribedLines);
     SetDimensions(columns, rows);
     if (columns < 1 || rows < 1) return;
     const std::vector<YControl*> children = GetChildren();

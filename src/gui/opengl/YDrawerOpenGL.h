@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 class YOpenGLTexture;
 
@@ -185,6 +186,8 @@ private:
 template <class T> T* YAlignedBuffer<T>::Grow(int32_t n) {
     if (n <= m_count) return m_items;
     if (n > m_capacity) {
+        // The largest power of two an int32 holds is 2^30; more entries than that cannot be kept.
+        if (n > (int32_t{1} << 30)) throw std::bad_alloc();
         int32_t capacity = 1;
         while (capacity < n) capacity <<= 1;
         const size_t bytes = (static_cast<size_t>(capacity) * sizeof(T) + 31) / 32 * 32;

@@ -264,7 +264,13 @@ ArcPoint ArcFractions(double a) {
     return {0.5 - 0.5 * s, 0.5 + 0.5 * c};
 }
 
-int32_t OctantOf(double a) { return static_cast<int32_t>(std::floor(a * 1.2732395447351628)); }
+// The octant of an angle, 0 to 7: angles below 0 (and NaN) lie in the first, angles from 2π on in
+// the last. Clamped before the conversion, which is undefined for values outside int32.
+int32_t OctantOf(double a) {
+    const double octant = std::floor(a * 1.2732395447351628);
+    if (!(octant > 0)) return 0;
+    return octant >= 7 ? 7 : static_cast<int32_t>(octant);
+}
 
 } // namespace
 
@@ -283,8 +289,8 @@ void YDrawerOpenGL::StretchBltArc(YRect& dest, const YBitmap& source, const YRec
         const double lo = std::min(startAngle, endAngle);
         const double hi = std::max(startAngle, endAngle);
         if (std::fabs(lo - hi) < 1e-10) return;
-        const int32_t startOctant = std::clamp(OctantOf(lo), 0, 7);
-        const int32_t endOctant = std::clamp(OctantOf(hi), 0, 7);
+        const int32_t startOctant = OctantOf(lo);
+        const int32_t endOctant = OctantOf(hi);
         const TexCoords t = CoordsOf(*texture, sourceRect);
         const float u0 = t.s0;
         const float uw = t.s1 - t.s0;
@@ -319,7 +325,7 @@ void YDrawerOpenGL::StretchBltArc(YRect& dest, const YBitmap& source, const YRec
         glBegin(GL_TRIANGLE_FAN);
         vertex(0.5, 0.5, L + (R - L) * 0.5, T + (B - T) * 0.5);
         edgePoint(lo, startOctant);
-        for (int32_t k = startOctant; k < std::min(OctantOf(hi), 7); ++k) {
+        for (int32_t k = startOctant; k < endOctant; ++k) {
             const double* c = kCorners[k];
             vertex(c[0], c[1], L + (R - L) * c[0] + c[2], T + (B - T) * c[1] + c[3]);
         }

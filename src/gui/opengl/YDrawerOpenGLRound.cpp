@@ -13,6 +13,13 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Quarter arcs take one step per pixel of radius up to this many steps; a larger radius takes
+// longer chords, which still stray less than half a pixel from the arc below a radius of ten
+// million. The bound keeps the vertex counts (four quarters and a few ends) far inside int32.
+constexpr int32_t kMaxArcSteps = 16384;
+
+int32_t ArcSteps(int32_t radius) { return std::min(radius, kMaxArcSteps); }
+
 
 void Normalise(YRect& r) {
     if (r.right < r.left) std::swap(r.left, r.right);
@@ -108,25 +115,26 @@ void YDrawerOpenGL::RoundRectangle(YRect& rect, int32_t radius, const YColor& co
         }
         Prelude(color, mode);
         glLineWidth(1.0f);
-        BuildQuarterArc(r, r, 1);
+        const int32_t steps = ArcSteps(r);
+        BuildQuarterArc(r, steps, 1);
         const double* A = m_arcTableA.GetItems();
         const double* Bt = m_arcTableB.GetItems();
-        YGLVertex* v = m_vertices.Grow(4 * r + 8);
+        YGLVertex* v = m_vertices.Grow(4 * steps + 8);
         const double L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
         int32_t k = 0;
         auto put = [&](double x, double y) { v[k++] = {static_cast<float>(x), static_cast<float>(y)}; };
         put(L + r, T);
         put(R - r, T);
-        for (int32_t i = 0; i < r; ++i) put(R - Bt[i], T + A[i]);
+        for (int32_t i = 0; i < steps; ++i) put(R - Bt[i], T + A[i]);
         put(R, T + r);
         put(R, B - r);
-        for (int32_t i = 0; i < r; ++i) put(R - A[i], B - Bt[i]);
+        for (int32_t i = 0; i < steps; ++i) put(R - A[i], B - Bt[i]);
         put(R - r, B);
         put(L + r, B);
-        for (int32_t i = 0; i < r; ++i) put(L + Bt[i], B - A[i]);
+        for (int32_t i = 0; i < steps; ++i) put(L + Bt[i], B - A[i]);
         put(L, B - r);
         put(L, T + r);
-        for (int32_t i = 0; i < r; ++i) put(L + A[i], T + Bt[i]);
+        for (int32_t i = 0; i < steps; ++i) put(L + A[i], T + Bt[i]);
         glVertexPointer(2, GL_FLOAT, 0, v);
         glDrawArrays(GL_LINE_LOOP, 0, k);
     });
@@ -163,20 +171,21 @@ void YDrawerOpenGL::FillRoundRectangle(YRect& rect, int32_t radius, const YColor
             return;
         }
         Prelude(color, mode);
-        BuildQuarterArc(r, r, 1);
+        const int32_t steps = ArcSteps(r);
+        BuildQuarterArc(r, steps, 1);
         const double* A = m_arcTableA.GetItems();
         const double* Bt = m_arcTableB.GetItems();
         const double l = L - 0.5, t = T - 0.5, rr = R + 0.5, b = B + 0.5;
-        YGLVertex* v = m_vertices.Grow(4 * r + 4);
+        YGLVertex* v = m_vertices.Grow(4 * steps + 4);
         int32_t k = 0;
         auto put = [&](double x, double y) { v[k++] = {static_cast<float>(x), static_cast<float>(y)}; };
         put(l, t + r);
         put(l, b - r);
-        for (int32_t i = 0; i < r; ++i) {
+        for (int32_t i = 0; i < steps; ++i) {
             put(l + A[i], t + Bt[i]);
             put(l + A[i], b - Bt[i]);
         }
-        for (int32_t i = 0; i < r; ++i) {
+        for (int32_t i = 0; i < steps; ++i) {
             put(rr - Bt[i], t + A[i]);
             put(rr - Bt[i], b - A[i]);
         }
@@ -188,11 +197,12 @@ void YDrawerOpenGL::FillRoundRectangle(YRect& rect, int32_t radius, const YColor
 }
 
 namespace {
-// Vertex k of the circle polygon with 4(r + 1) corners, clockwise from the top: axis points exact,
-// the others from the quarter-arc tables of the radius.
-YPointF CircleVertex(int32_t k, int32_t r, double radius, const double* A, const double* B, double cx, double cy) {
-    const int32_t quarter = k / (r + 1);
-    const int32_t j = k % (r + 1);
+// Vertex k of the circle polygon with 4(steps + 1) corners, clockwise from the top: axis points
+// exact, the others from the quarter-arc tables of the radius.
+YPointF CircleVertex(int32_t k, int32_t steps, double radius, const double* A, const double* B, double cx,
+                     double cy) {
+    const int32_t quarter = k / (steps + 1);
+    const int32_t j = k % (steps + 1);
     if (j == 0) {
         switch (quarter) {
         case 0: return {cx, cy - radius};
@@ -220,12 +230,13 @@ void YDrawerOpenGL::Circle(YPoint centre, int32_t r, const YColor& color, int32_
         }
         Prelude(color, mode);
         glLineWidth(1.0f);
-        BuildQuarterArc(r, r, 0);
-        const int32_t count = 4 * r + 4;
+        const int32_t steps = ArcSteps(r);
+        BuildQuarterArc(r, steps, 0);
+        const int32_t count = 4 * steps + 4;
         YGLVertex* v = m_vertices.Grow(count);
         for (int32_t k = 0; k < count; ++k) {
             const YPointF p =
-                CircleVertex(k, r, r, m_arcTableA.GetItems(), m_arcTableB.GetItems(), centre.x, centre.y);
+                CircleVertex(k, steps, r, m_arcTableA.GetItems(), m_arcTableB.GetItems(), centre.x, centre.y);
             v[k] = {static_cast<float>(p.x), static_cast<float>(p.y)};
         }
         glVertexPointer(2, GL_FLOAT, 0, v);
@@ -253,22 +264,23 @@ void YDrawerOpenGL::FillCircle(YPoint centre, int32_t r, const YColor& color, in
         Prelude(color, mode);
         const double inner = r - 0.5;
         const double outer = r + 0.5;
-        BuildQuarterArc(inner, r, 0);
-        const int32_t count = 4 * r + 4;
+        const int32_t steps = ArcSteps(r);
+        BuildQuarterArc(inner, steps, 0);
+        const int32_t count = 4 * steps + 4;
         YGLVertex* v = m_vertices.Grow(2 * count + 2);
         uint32_t* colors = m_colors.Grow(2 * count + 2);
         double* A = m_arcTableA.GetItems();
         double* B = m_arcTableB.GetItems();
         for (int32_t k = 0; k < count; ++k) {
-            const YPointF p = CircleVertex(k, r, inner, A, B, centre.x, centre.y);
+            const YPointF p = CircleVertex(k, steps, inner, A, B, centre.x, centre.y);
             v[2 * k] = {static_cast<float>(p.x), static_cast<float>(p.y)};
         }
-        for (int32_t i = 0; i < r; ++i) {
+        for (int32_t i = 0; i < steps; ++i) {
             A[i] *= outer / inner;
             B[i] *= outer / inner;
         }
         for (int32_t k = 0; k < count; ++k) {
-            const YPointF p = CircleVertex(k, r, outer, A, B, centre.x, centre.y);
+            const YPointF p = CircleVertex(k, steps, outer, A, B, centre.x, centre.y);
             v[2 * k + 1] = {static_cast<float>(p.x), static_cast<float>(p.y)};
             colors[2 * k] = PackGLColor(color, color.alpha);
             colors[2 * k + 1] = PackGLColor(color, 0);

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -79,6 +80,19 @@ int32_t IntAttribute(YXMLItem& item, const char* key, int32_t fallback) {
 
 double DoubleAttribute(YXMLItem& item, const char* key, double fallback) {
     return item.HasAttribute(YHashedString(key)) ? item.GetCachedAttribute().ToDouble() : fallback;
+}
+
+// The scheme number of a settings text: an optional "-" and the decimal digits up to the first other
+// character, so "2.7" is scheme 2; no digits give 0. Beyond int32 the number stays at its bound.
+int32_t LeadingInteger(const YString& text) {
+    int32_t i = 0;
+    const bool negative = text.GetLength() > 0 && text.GetAt(0) == u'-';
+    if (negative) i = 1;
+    int64_t number = 0;
+    for (; i < text.GetLength() && text.GetAt(i) >= u'0' && text.GetAt(i) <= u'9'; ++i)
+        number = std::min<int64_t>(number * 10 + (text.GetAt(i) - u'0'), int64_t{INT32_MAX} + 1);
+    if (negative) return static_cast<int32_t>(-number);
+    return static_cast<int32_t>(std::min<int64_t>(number, INT32_MAX));
 }
 
 YString MainColorKey(int32_t i) {
@@ -290,9 +304,7 @@ void YStyle::ApplySettings(YXMLItem& settings) {
     }
     YString scheme;
     settings.GetAttributeText(scheme, YHashedString("ColorScheme"), YString());
-    YVariant schemeText;
-    schemeText.SetText(scheme);
-    colorScheme = scheme.IsEmpty() ? 0 : static_cast<int32_t>(schemeText.ToInt64());
+    colorScheme = LeadingInteger(scheme);
     ApplyDefaultColors(settings);
     YVariant value;
     value.SetInt32(IntAttribute(settings, "InvertColors", 0));

@@ -156,6 +156,8 @@ double YTexturedStyle::GetTrackerValueAt(YControl& target, int32_t position) {
     const YSize size = target.GetSize();
     const auto layout = tracker.Place(*this, YRect{0, 0, size.width - 1, size.height - 1},
                                       values && values->ShowsValueButton());
+    // A control too small for its borders leaves a track without length: every position is its start.
+    if (layout.end == layout.start) return 0.0;
     return static_cast<double>(position - layout.start) / static_cast<double>(layout.end - layout.start);
 }
 

@@ -147,7 +147,7 @@ public:
         SetNamedLook(*presets, caption);
     }
 
-    void DestroyWindow(YControl& window) override { delete &window; }
+    void DestroyWindow(YControl& window) override { DeletePresetsWindow(window); }
 
     YCaptionButton* CreatePresetBar(YPresetManager& manager, YControl& parentWindow, int32_t showName,
                                     bool alternativePresetsClick, bool withRandom, bool withBrowse) override {

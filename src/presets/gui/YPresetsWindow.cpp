@@ -11,6 +11,7 @@
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YSplitter.h"
 #include "gui/dialogs/YMessageBoxes.h"
+#include "gui/window/YWindows.h"
 #include "presets/YPresetDocument.h"
 #include "presets/YPresetManager.h"
 #include "presets/gui/YPresetFolderTree.h"
@@ -412,20 +413,27 @@ void ShowPresetsWindow(YPresetManager& manager, YControl* parent, bool modeless)
     YControl* parentWindow = parent && !parent->IsRoot() ? parent->GetWindow() : nullptr;
     shown->LayoutWindow();
     shown->LoadWindowStateFile();
-    // The window never runs modally: opened beside a modeless or a modal owner alike, it is shown
-    // and the caller goes on.
-    (void)modeless;
-    (void)parentWindow;
-    shown->ShowModeless();
+    // Beside a modeless owner the window is modeless too; otherwise it is shown as a plain window,
+    // not opened, so that closing it only hides it.
+    if (modeless || (parentWindow && parentWindow->IsOpen() && !parentWindow->IsRunningModal())) {
+        shown->ShowModeless();
+        return;
+    }
+    if (!shown->HasSystemWindow() && GetWindows() && GetWindows()->GetBackEnd())
+        shown->CreateWindow(shown->GetCaption(), {});
+    shown->ShowWindow();
 }
 
 void DestroyPresetsWindow(YPresetManager& manager) {
-    auto* window = dynamic_cast<YPresetsWindow*>(manager.GetPresetsWindow());
+    YControl* window = manager.GetPresetsWindow();
     manager.SetPresetsWindow(nullptr);
-    if (!window) return;
-    if (window->HasSystemWindow()) {
-        window->SaveWindowStateFile();
-        window->HideWindow();
+    if (window) DeletePresetsWindow(*window);
+}
+
+void DeletePresetsWindow(YControl& window) {
+    if (window.HasSystemWindow()) {
+        window.SaveWindowStateFile();
+        window.HideWindow();
     }
-    delete window;
+    delete &window;
 }

@@ -150,6 +150,9 @@ const std::function<void(YPresetsWindow&)>& GetPresetsWindowCommand(YPresetsWind
 void ShowPresetsWindow(YPresetManager& manager, YControl* parent, bool modeless);
 // Hides and deletes the manager's presets window, if it has one.
 void DestroyPresetsWindow(YPresetManager& manager);
+// Saves a presets window's state with its system window, hides it and deletes it; also what the
+// manager's own closing of its window runs.
+void DeletePresetsWindow(YControl& window);
 // Makes the preset bar's Presets button open this window, and gives the window's Import and
 // Authors buttons their commands. Called when the preset controls are installed.
 void InstallPresetsWindow();

@@ -1,5 +1,7 @@
 #include "WindowTestSupport.h"
 
+#include "app/YApplicationLog.h"
+#include "app/YApplicationSide.h"
 #include "app/window/YPluginActionBar.h"
 #include "core/YException.h"
 #include "core/values/YVariant.h"
@@ -82,6 +84,19 @@ TEST_F(ActionBar, BundleButtonsAndList) {
     EXPECT_EQ(N(actions.GetBundleButtons()[1]->GetHelpText()), "Select plugins according to drums.");
 }
 
+// The style's fonts by number: "large1" is 4, "large2" 5.
+TEST_F(ActionBar, ControlsTakeTheirFontsByTheStylesNumbers) {
+    YPluginActionBar& actions = Build();
+    const struct {
+        const char* name;
+        YControl* control;
+        int32_t font;
+    } cases[] = {{"plug-in version", actions.GetVersionLabel(), 5},
+                 {"allow betas", actions.GetAllowBetas(), 4},
+                 {"install / change", actions.GetInstallButton(), 5}};
+    for (const auto& c : cases) EXPECT_EQ(c.control->GetFontIndex(), c.font) << c.name;
+}
+
 TEST_F(ActionBar, BundleWithoutIdEndsTheConstruction) {
     AddBundles({{nullptr, "Broken", 0}});
     window = MakeStyledWindow("Main", {900, 700});
@@ -156,6 +171,37 @@ TEST_F(ActionBar, ChannelSwitch) {
             EXPECT_TRUE(item->IsQueued()) << N(item->GetName());
         }
     }
+}
+
+// An empty 64-bit VST folder is logged by the side of a silent run as by the window's; only the
+// window's shows an error box.
+TEST_F(ActionBar, AnEmptyVSTFolderIsLoggedWithOrWithoutAWindow) {
+    Build();
+    app->StopWorker();
+    app->SetVSTFolder(YString());
+    YApplicationSide silentSide(*app);
+    // The window's side answers for the application, as in a window run.
+    app->SetApplication(side.get());
+    const std::string log = temp.Path() + "/log.txt";
+    GetApplicationLog().Open(Y(log));
+    const struct {
+        const char* name;
+        YEngineApplication* side;
+        size_t errors;
+    } cases[] = {{"silent", &silentSide, 0}, {"window", side.get(), 1}};
+    size_t lines = 0;
+    for (const auto& c : cases) {
+        side->errors.clear();
+        EXPECT_FALSE(c.side->CheckVST64Folder()) << c.name;
+        EXPECT_EQ(side->errors.size(), c.errors) << c.name;
+        const std::string text = ReadText(log);
+        size_t count = 0;
+        for (size_t at = text.find("VST64 bit path is empty!\r\n"); at != std::string::npos;
+             at = text.find("VST64 bit path is empty!\r\n", at + 1))
+            ++count;
+        EXPECT_EQ(count, ++lines) << c.name << ": " << text;
+    }
+    GetApplicationLog().Close();
 }
 
 // A switch with nothing installed stores the channel and leaves no update state behind.

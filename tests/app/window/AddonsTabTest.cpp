@@ -103,6 +103,15 @@ TEST_F(AddonsTab, RowsTypesAndPictures) {
     EXPECT_EQ(*app->GetAddonFilter().Lookup("Gullwick"), 0);
 }
 
+// The filter row's boxes and "Install all" use the style's "large1", font number 4.
+TEST_F(AddonsTab, TheFilterRowUsesTheLarge1Font) {
+    YAddonsTab& page = Build();
+    ASSERT_FALSE(page.GetTypeBoxes().empty());
+    std::vector<YControl*> controls(page.GetTypeBoxes().begin(), page.GetTypeBoxes().end());
+    controls.push_back(page.GetInstallAllButton());
+    for (YControl* control : controls) EXPECT_EQ(control->GetFontIndex(), 4) << N(control->GetName());
+}
+
 TEST_F(AddonsTab, EmptyListGivesNoRowsAndNoBoxes) {
     YAddonsTab& page = Build("<products server=\"http://127.0.0.1:9\"/>");
     EXPECT_EQ(page.GetRowCount(), 0);
@@ -210,6 +219,9 @@ TEST_F(AddonsTab, ChosenAddonFilesJoinTheQueue) {
     const std::string folder = temp / "mine";
     WriteText(folder + "/A.ygullwickpack", "a");
     WriteText(folder + "/B.yproduct", "b");
+    // Other files are not offered.
+    WriteText(folder + "/C.txt", "c");
+    WriteText(folder + "/D.yproduct.zip", "d");
     app->GetManualAddonFiles().Add("/earlier.yproduct");
     Script({Inspect([&](YControl& fileWindow) {
                 auto& files = static_cast<YFileSelectionWindow&>(fileWindow);

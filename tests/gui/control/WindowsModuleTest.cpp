@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -85,6 +86,55 @@ TEST(WindowsModule, TheWindowSystemLivesWhileModulesDoAndTheGUIStartsOnce) {
 
 // What controls and other threads queue for the GUI thread runs at the window system's tick, from
 // the moment the first module exists: nothing else has to hand the tick the program's queue.
+// A style handed over is prepared for the module and registered: the window system deletes it when
+// the module lets go. UpdateStyle re-applies the module's style to the windows that use it.
+TEST(WindowsModule, AHandedOverStyleIsPreparedRegisteredAndUpdated) {
+    pw::ResetForTesting();
+    pw::UseManualClock(true, 100000);
+    struct Counts {
+        int32_t prepared = 0;
+        int32_t controlsPrepared = 0;
+        bool deleted = false;
+        YModule* owner = nullptr;
+    } counts;
+    struct CountingStyle final : YStyleBase {
+        explicit CountingStyle(Counts& c) : counts(c) {}
+        ~CountingStyle() override { counts.deleted = true; }
+        void Prepare(YModule* module) override {
+            ++counts.prepared;
+            counts.owner = module;
+        }
+        void PrepareControl(YControl&) override { ++counts.controlsPrepared; }
+        Counts& counts;
+    };
+    {
+        YWindowsModule module;
+        module.InitializeGUISubsystem(std::make_unique<CountingStyle>(counts));
+        YStyleBase* style = module.GetStyle();
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(counts.prepared, 1);
+        EXPECT_EQ(counts.owner, &module);
+        EXPECT_EQ(style->GetReferenceCount(), 1);
+        const std::vector<YSharedStyle*> listed = GetWindows()->GetStyleList();
+        EXPECT_NE(std::find(listed.begin(), listed.end(), style), listed.end());
+
+        {
+            YControl window(YControl::WindowTag{}, nullptr, YString("styled"));
+            window.SetStyle(style);
+            window.CreateWindow(window.GetName(), {100, 50});
+            const int32_t before = counts.controlsPrepared;
+            module.UpdateStyle();
+            EXPECT_GT(counts.controlsPrepared, before) << "the window read its style again";
+        }
+        module.CloseYWindows();
+        EXPECT_TRUE(counts.deleted);
+    }
+    // A module without a style updates nothing.
+    YWindowsModule bare;
+    bare.UpdateStyle();
+    pw::ResetForTesting();
+}
+
 TEST(WindowsModule, FromTheFirstModuleOnTheTickRunsTheProgramsPendingEvents) {
     pw::ResetForTesting();
     pw::UseManualClock(true, 100000);

@@ -139,6 +139,28 @@ TEST(SplitterCells, DescriptionFillsTheCellsRowByRow) {
     EXPECT_EQ(Narrow(one->GetCellControl(0, 0)->GetName()), "only");
 }
 
+// A description's line counts stop at 256 each: larger ones would build a table of millions of
+// cells (or fail to allocate one) before the first paint.
+TEST(SplitterCells, DescribedColumnsAndRowsStopAt256) {
+    RegisterStandardControls();
+    YControl parent(nullptr, YString("p"));
+    const struct {
+        const char *columns, *rows;
+        int32_t columnCount, rowCount;
+    } cases[] = {{"256", "3", 256, 3}, {"257", "1", 256, 1}, {"1", "100000", 1, 256}, {"2000000000", "2000000000", 256, 256}};
+    for (const auto& c : cases) {
+        YXMLItem item;
+        ReadDescription(item, std::string(R"(<c type="splitter" columns=")") + c.columns + R"(" rows=")" + c.rows +
+                                  R"("><c type="container" name="c0"/></c>)");
+        auto* splitter =
+            dynamic_cast<YSplitter*>(YGUITypeRegistry::CreateFromDescription(EnsureTypeRegistry(), &parent, item));
+        ASSERT_NE(splitter, nullptr) << c.columns << " x " << c.rows;
+        EXPECT_EQ(splitter->GetColumnCount(), c.columnCount) << c.columns;
+        EXPECT_EQ(splitter->GetRowCount(), c.rowCount) << c.rows;
+        EXPECT_EQ(Narrow(splitter->GetCellControl(0, 0)->GetName()), "c0");
+    }
+}
+
 TEST(SplitterCells, StateKeepsEveryLineAndRaisesTheSetFlags) {
     YSplitter splitter(nullptr, YString("s"), false);
     splitter.SetDimensions(2, 2);

@@ -7,7 +7,13 @@
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/YStandardControls.h"
 #include "gui/controls/tabset/YTabSet.h"
+#include "core/YException.h"
+#include "core/YLockGuard.h"
 #include "xml/YXMLItem.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +153,41 @@ TEST_F(TabSetTest, SelectingWithoutNotifyShowsThePageAndSendsNothing) {
     // The same value again changes nothing and notifies nothing.
     tabSet->SetSelected(YBinding<int32_t>(1), true);
     EXPECT_EQ(changes.Run(), 1);
+}
+
+// A page that fails while it is shown: the framework's own error passes quietly, any other is
+// reported as the system exception of the tab set's actualise; the other pages stay as they are.
+TEST_F(TabSetTest, APageFailingOutsideTheFrameworkIsReportedAsASystemException) {
+    struct FailingPage final : YControl {
+        FailingPage(YControl* parent, bool frameworkError) : YControl(parent, YString("failing")), own(frameworkError) {}
+        void Invalidate() override {
+            if (!armed) return YControl::Invalidate();
+            if (own) throw YException(YString("page"));
+            throw std::runtime_error("page");
+        }
+        bool own;
+        bool armed = false;
+    };
+    static std::vector<std::string> reports;
+    SetSystemExceptionObserverForTesting([](const YString& report) {
+        std::string text;
+        for (int32_t i = 0; i < report.GetLength(); ++i) text.push_back(static_cast<char>(report.GetAt(i)));
+        reports.push_back(text);
+    });
+    for (const bool frameworkError : {true, false}) {
+        reports.clear();
+        auto* tabSet = new YTabSet(window.get(), YString("tabs"), 0);
+        auto* page = new FailingPage(window.get(), frameworkError);
+        tabSet->AddTab(YSharedText(YString("0"), 0), new YControl(window.get(), YString("plain")));
+        tabSet->AddTab(YSharedText(YString("1"), 0), page);
+        page->armed = true;
+        tabSet->SetSelected(YBinding<int32_t>(1), false);
+        page->armed = false;
+        EXPECT_FALSE(tabSet->GetTab(0).page->IsVisible()) << frameworkError;
+        EXPECT_EQ(reports, frameworkError ? std::vector<std::string>{}
+                                          : std::vector<std::string>{"SYSTEM EXCEPTION! YTabSet::Actualise"});
+    }
+    SetSystemExceptionObserverForTesting(nullptr);
 }
 
 TEST_F(TabSetTest, OutsideSelectionIsClampedAndWrittenBack) {

@@ -4,12 +4,16 @@
 
 #include "TabSetSupport.h"
 
-#include "../control/ControlTestSupport.h"
+#include "../control/HeadlessWindows.h"
+#include "support/WindowSystemTick.h"
+
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/YStandardControls.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/controls/tree/YTreeControl.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
+#include "system/events/YEvent.h"
+#include "system/events/YEventLock.h"
 #include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -167,6 +172,93 @@ TEST_F(TreeControlTest, ClicksToggleTheExpanderAndCheckBoxAndSelectElsewhere) {
     // A double click on a caption opens or closes it.
     Send(tree, YControlMessage::kLeftDoubleClick, {60, 5});
     EXPECT_EQ(RowTexts(*tree), (std::vector<std::string>{"A", "B"}));
+}
+
+// Opening and checking by input queue the tree's events with the tree and the item; no handler
+// runs inside the input handler.
+TEST_F(TreeControlTest, OpenAndCheckEventsAreQueuedWithTheTreeAndTheItem) {
+    YTreeControl* tree =
+        Make(R"(<t type="treecontrol" showroot="0" itemchecks="1" open="0"><item><item text="A"><item text="A1"/></item>)"
+             R"(<item text="B"/></item></t>)");
+    struct Recorder final : YEventTarget {
+        int32_t calls = 0;
+        void On(YEventArgs&) { ++calls; }
+        ~Recorder() override { DisconnectAllEvents(); }
+    } recorder;
+    tree->openEvent.Connect<&Recorder::On>(&recorder);
+    tree->checkEvent.Connect<&Recorder::On>(&recorder);
+    YTreeItem* a = tree->GetRows()[0];
+    const struct {
+        const char* input;
+        int32_t type;
+        YPoint at;
+        uint32_t key;
+        YControlEvent& event;
+    } cases[] = {{"expander click", YControlMessage::kLeftDown, {10, 5}, 0, tree->openEvent},
+                 {"check box click", YControlMessage::kLeftDown, {18, 5}, 0, tree->checkEvent},
+                 {"Enter", YControlMessage::kKeyDown, {}, 0x0D, tree->openEvent}};
+    const int32_t before = GetGlobalPendingEventOwner().GetCount();
+    int32_t queued = 0;
+    for (const auto& c : cases) {
+        const int32_t pending = c.event.GetPendingCount();
+        Send(tree, c.type, c.at, c.key);
+        ++queued;
+        EXPECT_EQ(recorder.calls, 0) << c.input;
+        ASSERT_EQ(c.event.GetPendingCount(), pending + 1) << c.input;
+        EXPECT_EQ(GetGlobalPendingEventOwner().GetCount(), before + queued) << c.input;
+        YEventLockScope lock;
+        const YEventArgs& args = c.event.GetPendingArguments()[pending];
+        EXPECT_EQ(args.sender, static_cast<YEventTarget*>(tree)) << c.input;
+        EXPECT_EQ(YTreeControl::ItemOf(args), a) << c.input;
+    }
+    EXPECT_EQ(RowTexts(*tree), (std::vector<std::string>{"A", "B"})) << "opened, then closed by Enter";
+    EXPECT_EQ(a->GetCheck(), 1);
+}
+
+// The window system's tick, running from the start of the GUI, runs the queued events.
+class TreeEventsAtTheTick : public HeadlessWindows {
+protected:
+    void SetUp() override {
+        HeadlessWindows::SetUp();
+        RegisterStandardControls();
+        windows->StartTick();
+        style.SetMetric(YTreeControl::kMetricTreeItemHeight, 10);
+        style.SetMetric(YTreeControl::kMetricCheckBoxSize, 8);
+    }
+    void TearDown() override {
+        HeadlessWindows::TearDown();
+        ClearStandardControlMakers();
+    }
+    YMetricStyle style;
+};
+
+TEST_F(TreeEventsAtTheTick, TheTickRunsTheQueuedOpenAndCheckEventsInTheirOrder) {
+    YControl* window = MakeWindow("w", {400, 300}, false);
+    window->SetStyle(&style);
+    YXMLItem item;
+    ReadDescription(item, R"(<t type="treecontrol" showroot="0" itemchecks="1" open="0"><item><item text="A">)"
+                          R"(<item text="A1"/></item><item text="B"/></item></t>)");
+    auto* tree =
+        dynamic_cast<YTreeControl*>(YGUITypeRegistry::CreateFromDescription(EnsureTypeRegistry(), window, item, false));
+    ASSERT_NE(tree, nullptr);
+    tree->SetRect({0, 0, 199, 99});
+    tree->LayoutChildren();
+    tree->Actualise();
+    struct Recorder final : YEventTarget {
+        std::vector<std::string> calls;
+        void OnOpen(YEventArgs& args) { calls.push_back("open " + Narrow(YTreeControl::ItemOf(args)->GetText())); }
+        void OnCheck(YEventArgs& args) { calls.push_back("check " + Narrow(YTreeControl::ItemOf(args)->GetText())); }
+        ~Recorder() override { DisconnectAllEvents(); }
+    } recorder;
+    tree->openEvent.Connect<&Recorder::OnOpen>(&recorder);
+    tree->checkEvent.Connect<&Recorder::OnCheck>(&recorder);
+    YTreeItem* a = tree->GetRows()[0];
+    tree->ToggleOpen(a);
+    tree->ToggleCheck(a->GetChild(0));
+    EXPECT_TRUE(recorder.calls.empty());
+    kwtest::RunWindowSystemTick();
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"open A", "check A1"}));
+    EXPECT_EQ(tree->openEvent.GetPendingCount() + tree->checkEvent.GetPendingCount(), 0);
 }
 
 TEST_F(TreeControlTest, InClickOpensModeAClickClosesTheOtherBranchesAndOpensTheClickedOne) {

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace dlgtest;
@@ -68,6 +69,29 @@ TEST_F(ProgressWindow, PositionsClampAndALowerBarAddsToTheOneAbove) {
     const int32_t repaints = window->GetWindowRepaints();
     window->SetPosition(0.5, 1, true);
     EXPECT_EQ(window->GetWindowRepaints(), repaints);
+}
+
+// Bars and status lines are four: any other index is refused before anything is read or changed.
+TEST_F(ProgressWindow, AnIndexOutsideTheFourRowsIsRefused) {
+    auto window = Make(4);
+    const std::function<void(YProgressWindow&, int32_t)> calls[] = {
+        [](YProgressWindow& w, int32_t i) { w.SetPosition(0.5, i, true); },
+        [](YProgressWindow& w, int32_t i) { w.AddPosition(0.5, i, true); },
+        [](YProgressWindow& w, int32_t i) { w.SetStatus(YSharedText("x", 24), 0, 1, 0.5, i, true); },
+        [](YProgressWindow& w, int32_t i) { w.SetText(YSharedText("x", 24), i, true); },
+    };
+    for (size_t call = 0; call < std::size(calls); ++call)
+        for (const int32_t index : {-1, 4, 1000000}) {
+            try {
+                calls[call](*window, index);
+                ADD_FAILURE() << "call " << call << " index " << index;
+            } catch (const YException& e) {
+                EXPECT_EQ(::Narrow(e.GetMessage()), "Index out of range.") << "call " << call;
+            }
+        }
+    for (int32_t i = 0; i < YProgressWindow::kMaxBars; ++i) EXPECT_EQ(window->GetLogicalPosition(i), 0.0) << i;
+    window->SetPosition(0.5, 3, true);
+    EXPECT_EQ(window->GetLogicalPosition(3), 0.5);
 }
 
 TEST_F(ProgressWindow, TheEstimateFollowsTheTopBar) {

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -156,6 +158,74 @@ TEST_F(OpenGLEdgeCasesTest, TurnedAndSectorBlitsAgreeWithTheStraightOne) {
     const std::unique_ptr<YBitmap> left = PaintAndShoot(window, sector(0.0, twoPi / 2));
     EXPECT_EQ(left->PixelAt(130, 60), kBlack);
     EXPECT_EQ(left->PixelAt(30, 60), a->PixelAt(30, 60));
+}
+
+// Angles far beyond a turn lie in the last octant: from 0 to such an angle the fan runs round the
+// corners as it does to 2 pi; NaN angles draw nothing.
+TEST_F(OpenGLEdgeCasesTest, SectorBlitsTakeHugeAnglesAsTheLastOctant) {
+    YControl* window = Window();
+    auto bitmap = Picture();
+    auto sector = [&](double from, double to) {
+        return [&, from, to](YDrawer& d) {
+            Black(d);
+            YRect r{20, 20, 139, 99};
+            d.StretchBltArc(r, *bitmap, {0, 0, 29, 19}, from, to, 255, 12);
+        };
+    };
+    const std::unique_ptr<YBitmap> whole = PaintAndShoot(window, sector(0.0, 2 * 3.14159265358979323846));
+    for (const double end : {1e10, 1e30, std::numeric_limits<double>::infinity()}) {
+        const std::unique_ptr<YBitmap> huge = PaintAndShoot(window, sector(0.0, end));
+        for (const YPoint at : {YPoint{30, 30}, YPoint{130, 30}, YPoint{30, 90}, YPoint{130, 60}})
+            EXPECT_EQ(huge->PixelAt(at.x, at.y), whole->PixelAt(at.x, at.y)) << end << " at " << at.x << "," << at.y;
+    }
+    const std::unique_ptr<YBitmap> none =
+        PaintAndShoot(window, sector(std::numeric_limits<double>::quiet_NaN(), 1.0));
+    EXPECT_EQ(CountNotBlack(*none), 0);
+}
+
+// Radii of many million pixels draw their arcs from a bounded number of chords: the top of a
+// circle through the window's middle still shows there, and nothing counts past int32.
+TEST_F(OpenGLEdgeCasesTest, HugeRadiiDrawFromABoundedNumberOfChords) {
+    YControl* window = Window();
+    constexpr int32_t kRadius = 600'000'000;
+    const struct {
+        const char* name;
+        std::function<void(YDrawer&)> paint;
+        bool filled;
+    } cases[] = {
+        {"Circle", [](YDrawer& d) { d.Circle({150, 100 + kRadius}, kRadius, kWhite, 12); }, false},
+        {"FillCircle", [](YDrawer& d) { d.FillCircle({150, 100 + kRadius}, kRadius, kWhite, 12); }, true},
+    };
+    for (const auto& c : cases) {
+        const std::unique_ptr<YBitmap> shot = PaintAndShoot(window, [&](YDrawer& d) {
+            Black(d);
+            c.paint(d);
+        });
+        EXPECT_EQ(shot->PixelAt(150, 90), kBlack) << c.name;
+        EXPECT_NE(shot->PixelAt(150, c.filled ? 102 : 100), kBlack) << c.name;
+        EXPECT_EQ(shot->PixelAt(150, 150) != kBlack, c.filled) << c.name;
+    }
+    // A rectangle of two thousand million pixels a side: its corners lie far outside the window.
+    const std::unique_ptr<YBitmap> shot = PaintAndShoot(window, [&](YDrawer& d) {
+        Black(d);
+        YRect outline{-1'000'000'000, 100, 1'000'000'000, 2'000'000'100};
+        d.RoundRectangle(outline, 2 * kRadius, kWhite, 12);
+        YRect fill{-1'000'000'000, 150, 1'000'000'000, 2'000'000'150};
+        d.FillRoundRectangle(fill, 2 * kRadius, kWhite, 12);
+    });
+    EXPECT_NE(shot->PixelAt(150, 100), kBlack);
+    EXPECT_EQ(shot->PixelAt(150, 120), kBlack);
+    EXPECT_NE(shot->PixelAt(150, 170), kBlack);
+}
+
+// The work arrays hold at most 2^30 entries, the largest power of two of their int32 capacity.
+TEST(OpenGLWorkArray, AskingForMoreThanTwoToTheThirtyEntriesFails) {
+    YAlignedBuffer<double> buffer;
+    EXPECT_NE(buffer.Grow(5), nullptr);
+    EXPECT_EQ(buffer.GetCapacity(), 8);
+    for (const int32_t n : {(int32_t{1} << 30) + 1, std::numeric_limits<int32_t>::max()})
+        EXPECT_THROW(buffer.Grow(n), std::bad_alloc) << n;
+    EXPECT_EQ(buffer.GetCapacity(), 8);
 }
 
 TEST_F(OpenGLEdgeCasesTest, FramebufferObjectNeedsTexturesAbove4096) {

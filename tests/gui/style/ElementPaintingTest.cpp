@@ -289,6 +289,25 @@ TEST(Trackers, ValueButtonRoomTrackEndsAndValuePositions) {
     }
 }
 
+// A tracker no wider than its two borders has a track of no length: every position reads as its
+// start instead of a division by zero.
+TEST(Trackers, ATrackWithoutLengthReadsEveryPositionAsItsStart) {
+    auto style = ReadStyle(MakeLibrary(
+        Definition("", "<tracker bordersize=\"2\"><image><normal><image id=\"t\"/></normal></image>"
+                       "<selector><normal><image id=\"s\"/></normal></selector></tracker>"),
+        {{"t", MakeTGA(4, 4, 0xFFFFFFFFu)}, {"s", MakeTGA(4, 4, 0xFFFF0000u)}}));
+    struct Slider final : YControl, YStyledValues {
+        Slider() : YControl(nullptr, YString("slider")) { SetControlType(11); }
+        int32_t GetValueCount() const override { return 1; }
+        double GetNormalizedValue(int32_t) const override { return 0.5; }
+    };
+    Slider slider;
+    slider.SetSize({5, 10});
+    ASSERT_EQ(style->tracker.Place(*style, YRect{0, 0, 4, 9}, false).end,
+              style->tracker.Place(*style, YRect{0, 0, 4, 9}, false).start);
+    for (const int32_t x : {0, 2, 4, 100}) EXPECT_EQ(style->GetTrackerValueAt(slider, x), 0.0) << x;
+}
+
 TEST(Trackers, AProgressBarNeverDrawsPointers) {
     auto style = ReadStyle(MakeLibrary(
         Definition("", "<progressbar enablepointer=\"1\"><pointer><normal><image id=\"p\"/></normal></pointer>"

@@ -175,6 +175,26 @@ TEST(StyleSettings, SavedSettingsMatchAndRoundTripThroughAFreshStyle) {
     EXPECT_FALSE(again.SettingsMatch(saved));
 }
 
+// The scheme number is the text's leading integer: a fraction is cut off, never rounded.
+TEST(StyleSettings, TheSchemeNumberIsTheLeadingIntegerOfItsText) {
+    auto library = MakeLibrary(Definition("", ""));
+    const struct {
+        const char* text;
+        int32_t scheme;
+    } cases[] = {{"2.7", 2}, {"3", 3}, {"0.9", 0}, {"-1.5", -1}, {"12abc", 12}, {"x", 0}, {"", 0},
+                 {"99999999999", INT32_MAX}};
+    for (const auto& c : cases) {
+        YTexturedStyle style;
+        style.SetResources(library);
+        YXMLItem settings;
+        YVariant v;
+        v.SetText(YString::FromCString(c.text));
+        settings.SetAttribute(YHashedString("ColorScheme"), v);
+        style.YStyle::ApplySettings(settings);
+        EXPECT_EQ(style.colorScheme, c.scheme) << c.text;
+    }
+}
+
 TEST(StyleSettings, SettingsWithoutResizeResetTheDefinitionsResize) {
     auto library = MakeLibrary(Definition("Resize=\"2\"", ""));
     YTexturedStyle style;

@@ -9,6 +9,7 @@
 #include "gui/style/YCaptionBar.h"
 #include "gui/style/YStyle.h"
 #include "gui/window/YWin32WindowSystem.h"
+#include "presets/gui/YPresetBarButtons.h"
 #include "support/GoldenPictures.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +259,47 @@ TEST_F(PresetCommands, PresetsButtonOpensAndAgainClosesTheWindow) {
     ShowPresetsWindow(manager, parent, false);
     ASSERT_NE(manager.GetPresetsWindow(), nullptr);
     DestroyPresetsWindow(manager);
+}
+
+// The window opens modeless when asked or beside an owner shown modeless; otherwise as a plain
+// window that is shown but not opened.
+TEST_F(PresetCommands, TheModelessFlagAndTheOwnersRunDecideHowTheWindowOpens) {
+    window.reset();
+    YControl* plain = MakeStyledWindow("plain", {300, 200});
+    ctlb::StandardControls::Open(plain);
+    YControl* modeless = MakeStyledWindow("modeless", {300, 200});
+    modeless->ShowModeless();
+    const struct {
+        YControl* parent;
+        bool flag;
+        bool open;
+    } cases[] = {{plain, false, false}, {plain, true, true}, {modeless, false, true}};
+    for (const auto& c : cases) {
+        ShowPresetsWindow(manager, c.parent, c.flag);
+        YControl* shown = manager.GetPresetsWindow();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->IsShownInTree()) << Narrow(c.parent->GetName()) << " " << c.flag;
+        EXPECT_TRUE(shown->HasSystemWindow()) << Narrow(c.parent->GetName()) << " " << c.flag;
+        EXPECT_EQ(shown->IsOpen(), c.open) << Narrow(c.parent->GetName()) << " " << c.flag;
+        DestroyPresetsWindow(manager);
+    }
+}
+
+// A window that the manager closes (here by a new type) keeps its state as the Presets button's
+// second press does.
+TEST_F(PresetCommands, ClosingFromTheManagersSideKeepsTheWindowState) {
+    window.reset();
+    InstallPresetControls(false);
+    YControl* parent = MakeStyledWindow("owner", {300, 200});
+    ShowPresetsWindow(manager, parent, false);
+    YControl* shown = manager.GetPresetsWindow();
+    ASSERT_NE(shown, nullptr);
+    const std::filesystem::path state = Narrow(shown->GetWindowStatePath());
+    std::filesystem::remove(state);
+    manager.SetTarget(&target, YString("Other"), nullptr, YString());
+    EXPECT_EQ(manager.GetPresetsWindow(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(state)) << state;
+    RemovePresetControls();
 }
 
 TEST_F(PresetCommands, WindowPicture) {

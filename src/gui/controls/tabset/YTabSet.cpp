@@ -3,6 +3,7 @@
 #include "gui/controls/tabset/YTabSet.h"
 
 #include "core/YException.h"
+#include "core/YLockGuard.h"
 #include "gui/control/YControlButtons.h"
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/layouts/YLayout.h"
@@ -131,7 +132,8 @@ void YTabSet::Actualise() {
             }
     } catch (const YException&) {
         // A failing page leaves the others as they are.
-    } catch (const std::exception&) {
+    } catch (...) {
+        ReportUnexpectedException(YString("YTabSet::Actualise"));
     }
     --m_actualiseDepth;
 }

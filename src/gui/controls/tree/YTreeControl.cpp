@@ -42,15 +42,6 @@ void RegisterTreeControl(YGUITypeRegistry& registry) {
     registry.RegisterElement(YString("treecontrol"), &MakeTreeControl);
 }
 
-void YTreeItemEvent::Fire(YTreeControl& tree, YTreeItem* item) const {
-    const std::vector<Handler> handlers = m_handlers;
-    const std::weak_ptr<char> alive = tree.GetAliveToken();
-    for (const Handler& handler : handlers) {
-        if (alive.expired()) return;
-        handler(tree, item);
-    }
-}
-
 YTreeControl::YTreeControl(YControl* parent, const YString& name) : YControl(parent, name) {
     SetControlType(kControl);
     tabStop = true;
@@ -60,6 +51,8 @@ YTreeControl::YTreeControl(YControl* parent, const YString& name) : YControl(par
 }
 
 YTreeControl::~YTreeControl() {
+    // Handlers of this tree's own members (as a target) go before the items they may point to.
+    DisconnectAllEvents();
     if (treeFlags & kOwnsTree) delete m_root;
 }
 
@@ -227,14 +220,22 @@ void YTreeControl::ToggleOpen(YTreeItem* item) {
         if (m_current && m_current != item && IsInSubtree(m_current, item)) m_current = item;
     } else {
         item->SetOpen(true);
+        OnItemOpening(item);
         RebuildRows();
         // As many children as fit show while the item itself stays in view.
         MakeItemVisible(item->GetChild(item->GetChildCount() - 1));
         MakeItemVisible(item);
     }
     Actualise();
-    openEvent.Fire(*this, item);
+    PostItemEvent(openEvent, item);
     PostChange();
+}
+
+void YTreeControl::PostItemEvent(YControlEvent& event, YTreeItem* item) {
+    YEventArgs args;
+    args.sender = this;
+    args.data[1] = reinterpret_cast<intptr_t>(item);
+    event.AddPendingEvent(&GetGlobalPendingEventOwner(), args);
 }
 
 void YTreeControl::ToggleCheck(YTreeItem* item) {
@@ -246,7 +247,7 @@ void YTreeControl::ToggleCheck(YTreeItem* item) {
         const int32_t top = row * m_rowHeight + content.top - GetScrollPosition();
         InvalidateRect({content.left, top, content.right, top + m_rowHeight - 1});
     }
-    checkEvent.Fire(*this, item);
+    PostItemEvent(checkEvent, item);
 }
 
 void YTreeControl::SetOpenAll(YTreeItem* item, bool open, bool actualise) {

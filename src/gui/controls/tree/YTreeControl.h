@@ -6,6 +6,7 @@
 
 #include "gui/control/YControl.h"
 #include "gui/controls/tree/YTreeItem.h"
+#include "system/events/YEvent.h"
 
 #include <array>
 #include <atomic>
@@ -18,18 +19,7 @@ class YGUITypeRegistry;
 class YScrollBar;
 class YTreeControl;
 
-// An event about one item (its check state or its open state changed).
-class YTreeItemEvent {
-public:
-    using Handler = std::function<void(YTreeControl& tree, YTreeItem* item)>;
-    void Add(Handler handler) { m_handlers.push_back(std::move(handler)); }
-    void Fire(YTreeControl& tree, YTreeItem* item) const;
-
-private:
-    std::vector<Handler> m_handlers;
-};
-
-class YTreeControl : public YControl {
+class YTreeControl : public YControl, public YEventTarget {
 public:
     // List flags.
     static constexpr uint8_t kItemChecks = 1;
@@ -111,14 +101,23 @@ public:
     uint8_t treeFlags = kOwnsTree | kShowRoot | kClickClosesOthers;
     std::array<int32_t, 6> lineMetrics{1, 2, 14, 5, 2, 9};
 
-    YTreeItemEvent checkEvent;
-    YTreeItemEvent openEvent;
+    // Queued as pending events with the tree as sender and the item in the second data word
+    // (ItemOf), so that handlers run after the input that toggled the item, never inside it.
+    YControlEvent checkEvent;
+    YControlEvent openEvent;
+    static YTreeItem* ItemOf(const YEventArgs& args) { return reinterpret_cast<YTreeItem*>(args.data[1]); }
+
+protected:
+    // Called while an item opens, before its rows are built: a tree that lists children lazily
+    // fills the item here.
+    virtual void OnItemOpening(YTreeItem* /*item*/) {}
 
 private:
     struct RowGeometry;
     int32_t Level(const YTreeItem* item) const;
     void SyncScrollBar();
     void SetCurrent(YTreeItem* item, bool notify);
+    void PostItemEvent(YControlEvent& event, YTreeItem* item);
 
     YTreeItem* m_root = nullptr;
     YTreeItem* m_current = nullptr;

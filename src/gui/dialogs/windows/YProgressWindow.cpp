@@ -132,9 +132,16 @@ void YProgressWindow::ResetLowerBars(int32_t index) {
     for (int32_t j = index + 1; j < m_barCount; ++j) m_positions[size_t(j)] = m_bars[size_t(j)]->GetMinimum();
 }
 
+size_t YProgressWindow::CheckedIndex(int32_t index) {
+    // Callers pass the bar or line index through from their own counters: a stray one must not
+    // reach past the four rows.
+    if (index < 0 || index >= kMaxBars) ThrowIndexOutOfRange();
+    return static_cast<size_t>(index);
+}
+
 void YProgressWindow::SetPosition(double x, int32_t index, bool force) {
     ThrowIfCancelled();
-    YProgressBar* bar = m_bars[size_t(index)];
+    YProgressBar* bar = m_bars[CheckedIndex(index)];
     const double v = std::max(std::min(x, bar->GetMaximum()), bar->GetMinimum());
     if (index == 0 && v == bar->GetMinimum()) RestartEstimate();
     if (std::fabs(v - m_positions[size_t(index)]) < kEpsilon) return;
@@ -144,12 +151,13 @@ void YProgressWindow::SetPosition(double x, int32_t index, bool force) {
 }
 
 void YProgressWindow::AddPosition(double delta, int32_t index, bool force) {
-    SetPosition(m_positions[size_t(index)] + delta, index, force);
+    SetPosition(m_positions[CheckedIndex(index)] + delta, index, force);
 }
 
 void YProgressWindow::SetStatus(const YSharedText& text, double minimum, double maximum, double position,
                                 int32_t index, bool force) {
     ThrowIfCancelled();
+    CheckedIndex(index);
     if (index == 0 && std::fabs(position - minimum) < kEpsilon) RestartEstimate();
     SetText(text, index, false);
     const double d = std::max(std::min(position, maximum), minimum);
@@ -183,7 +191,7 @@ void YProgressWindow::UpdateBars(bool force) {
 
 void YProgressWindow::SetText(const YSharedText& text, int32_t index, bool force) {
     ThrowIfCancelled();
-    YCaptionControl* line = m_lines[size_t(index)];
+    YCaptionControl* line = m_lines[CheckedIndex(index)];
     line->SetCaption(text);
     const uint32_t now = pw::GetTickCount();
     if (!force && m_textRepaintDone && Since(now, m_lastTextRepaint) < kRepaintInterval) return;

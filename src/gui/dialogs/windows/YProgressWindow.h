@@ -60,6 +60,8 @@ private:
         YProgressWindow& m_window;
     };
 
+    // The index of one of the four bars and status lines; any other throws "Index out of range.".
+    static size_t CheckedIndex(int32_t index);
     void RestartEstimate();
     void ResetLowerBars(int32_t index);
     void Pump();

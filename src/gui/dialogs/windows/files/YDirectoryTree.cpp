@@ -46,11 +46,10 @@ YString Quoted(const char* before, const YString& folder, const char* after) {
 YDirectoryTree::YDirectoryTree(YControl* parent, const YString& name, const YString& rootPath)
     : YTreeControl(parent, name) {
     treeFlags = kOwnsTree | kShowRoot;
-    openEvent.Add([this](YTreeControl&, YTreeItem* item) {
-        if (item && item->IsOpen()) Populate(item);
-    });
     SetRootPath(rootPath);
 }
+
+void YDirectoryTree::OnItemOpening(YTreeItem* item) { Populate(item); }
 
 YDirectoryTreeNode* YDirectoryTree::NodeOf(const YTreeItem* item) {
     const auto* link = item ? dynamic_cast<const YNodeLink*>(item->data.get()) : nullptr;

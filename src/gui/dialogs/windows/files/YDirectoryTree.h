@@ -54,6 +54,10 @@ public:
     void OnDriveChosen(int64_t value);
     const std::vector<YString>& GetMenuPaths() const { return m_menuPaths; }
 
+protected:
+    // An opening folder is listed before its rows are built.
+    void OnItemOpening(YTreeItem* item) override;
+
 private:
     void ShowMenu(std::unique_ptr<class YPopupMenu> menu, std::function<void(int64_t)> chosen);
     void Populate(YTreeItem* item);
