@@ -67,8 +67,9 @@ endfunction()
 # A test executable per subsystem: every .cpp below the folder, each test registered with ctest.
 # PATHS takes further pairs of a name and a path (generator expressions allowed) for the suite's own
 # generated source: each becomes `const char kwtest::NAME[]`, which the suite declares where it uses it.
+# ALONE: see the unity build below.
 function(kw_add_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PATHS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PATHS;ALONE" ${ARGN})
   kw_own_sources(sources)
   if(NOT sources)
     return()
@@ -92,6 +93,23 @@ function(kw_add_tests name)
   # The checkout's paths come in by name (support/TestPaths.h), never as compile definitions.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <algorithm> <functional> <memory> <string>
                             <vector> <support/TestPaths.h>)
+  # A test file's own code is small beside the headers it includes (GoogleTest's macros, the framework's
+  # classes, the standard library with sanitizers on), so the suites are compiled eight files at a time
+  # in source order: each batch parses those headers and emits their inline code once. ALONE names the
+  # files (relative to the suite's folder) whose file-local helpers share a name with a neighbour's in
+  # the same batch; they keep a translation unit of their own. A new clash shows as a redefinition in
+  # a unity_N_cxx.cxx file.
+  if(KW_UNITY_BUILD)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    list(TRANSFORM ARG_ALONE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    # A batch includes the suite's sources as g++ includes headers, and it then reports each test
+    # whose fixture lies in an anonymous namespace (-Wsubobject-linkage): a danger across translation
+    # units, none inside one.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   # g++ 12 at -O2 and above reports a false -Wrestrict overlap inside std::basic_string's inlined
   # concatenation (a literal plus a string), which the tests use everywhere; the warning is wrong there
   # and -Werror would stop every optimised test build, so it is switched off for test executables only.
