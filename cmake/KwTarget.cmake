@@ -111,11 +111,15 @@ function(kw_add_tests name)
     endif()
   endif()
   # g++ 12 at -O2 and above reports a false -Wrestrict overlap inside std::basic_string's inlined
-  # concatenation (a literal plus a string), which the tests use everywhere; the warning is wrong there
-  # and -Werror would stop every optimised test build, so it is switched off for test executables only.
+  # concatenation (a literal plus a string), and at -O3 false -Wstringop-overflow and -Warray-bounds
+  # reports of the memcpy inside char_traits.h where a short string is built or appended to; the tests
+  # do both everywhere. The warnings are wrong there and -Werror would stop every optimised test build,
+  # so they are switched off for test executables only (the last two only in the optimised builds,
+  # the only ones that report them).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
      AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${name} PRIVATE -Wno-restrict)
+    target_compile_options(${name} PRIVATE -Wno-restrict
+      "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-stringop-overflow;-Wno-array-bounds>")
   endif()
   # The limits leave room for a loaded machine (ten times the normal load and more): listing the
   # tests of a sanitized executable takes seconds alone, the longest test about ten. They only
