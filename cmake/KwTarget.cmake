@@ -70,8 +70,9 @@ endfunction()
 # A test executable per subsystem: every .cpp below the folder, each test registered with ctest.
 # PATHS takes further pairs of a name and a path (generator expressions allowed) for the suite's own
 # generated source: each becomes `const char kwtest::NAME[]`, which the suite declares where it uses it.
+# ALONE: see the unity build below.
 function(kw_add_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PATHS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PATHS;ALONE" ${ARGN})
   kw_own_sources(sources)
   if(NOT sources)
     return()
@@ -95,12 +96,33 @@ function(kw_add_tests name)
   # The checkout's paths come in by name (support/TestPaths.h), never as compile definitions.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <algorithm> <functional> <memory> <string>
                             <vector> <support/TestPaths.h>)
+  # A test file's own code is small beside the headers it includes (GoogleTest's macros, the framework's
+  # classes, the standard library with sanitizers on), so the suites are compiled eight files at a time
+  # in source order: each batch parses those headers and emits their inline code once. ALONE names the
+  # files (relative to the suite's folder) whose file-local helpers share a name with a neighbour's in
+  # the same batch; they keep a translation unit of their own. A new clash shows as a redefinition in
+  # a unity_N_cxx.cxx file.
+  if(KW_UNITY_BUILD)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    list(TRANSFORM ARG_ALONE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    # A batch includes the suite's sources as g++ includes headers, and it then reports each test
+    # whose fixture lies in an anonymous namespace (-Wsubobject-linkage): a danger across translation
+    # units, none inside one.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   # g++ 12 at -O2 and above reports a false -Wrestrict overlap inside std::basic_string's inlined
-  # concatenation (a literal plus a string), which the tests use everywhere; the warning is wrong there
-  # and -Werror would stop every optimised test build, so it is switched off for test executables only.
+  # concatenation (a literal plus a string), and at -O3 false -Wstringop-overflow and -Warray-bounds
+  # reports of the memcpy inside char_traits.h where a short string is built or appended to; the tests
+  # do both everywhere. The warnings are wrong there and -Werror would stop every optimised test build,
+  # so they are switched off for test executables only (the last two only in the optimised builds,
+  # the only ones that report them).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
      AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${name} PRIVATE -Wno-restrict)
+    target_compile_options(${name} PRIVATE -Wno-restrict
+      "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-stringop-overflow;-Wno-array-bounds>")
   endif()
   # The limits leave room for a loaded machine (ten times the normal load and more): listing the
   # tests of a sanitized executable takes seconds alone, the longest test about ten. They only

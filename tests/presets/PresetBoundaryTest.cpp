@@ -82,18 +82,6 @@ TEST(PresetMergeBoundary, MergesThatAddNothingLeaveTheUsersFileUntouched) {
 
 namespace {
 
-std::string Hex(const YXMLItem& document) {
-    YMemoryStream stream;
-    document.SaveToStream(stream, false);
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (int64_t i = 0; i < stream.GetSize(); ++i) {
-        out.push_back(digits[stream.GetData()[i] >> 4]);
-        out.push_back(digits[stream.GetData()[i] & 15]);
-    }
-    return out;
-}
-
 std::string Received(const std::string& name, const std::string& stamp) {
     YXMLItem preset("preset");
     preset.SetAttribute("name", TextValue(Wide(name)));

@@ -1,5 +1,6 @@
 #include "PresetTestSupport.h"
 
+#include "core/streams/YMemoryStream.h"
 #include "support/HostFolderSandbox.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,18 @@ public:
     ::testing::AddGlobalTestEnvironment(new RootEnvironment);
 
 } // namespace
+
+std::string Hex(const YXMLItem& document) {
+    YMemoryStream stream;
+    document.SaveToStream(stream, false);
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (int64_t i = 0; i < stream.GetSize(); ++i) {
+        out.push_back(digits[stream.GetData()[i] >> 4]);
+        out.push_back(digits[stream.GetData()[i] & 15]);
+    }
+    return out;
+}
 
 std::string ReadBytes(const YString& path) {
     std::ifstream in(Narrow(path), std::ios::binary);

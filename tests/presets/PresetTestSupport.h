@@ -2,11 +2,13 @@
 
 #include "core/text/YString.h"
 #include "presets/YPresetDocument.h"
+#include "presets/YPresetTarget.h"
 #include "support/TempFiles.h"
 #include "xml/YXMLItem.h"
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace presettest {
 
@@ -70,6 +72,28 @@ private:
     YTempFolder m_folder{"kw-preset"};
     std::filesystem::path m_path{m_folder.Path()};
 };
+
+// A target whose settings are one "value" attribute, which records the values it loads; the base
+// class's name prompt when not quiet.
+class RecordingTarget : public YPresetTarget {
+public:
+    bool SavePreset(YXMLItem& preset, int32_t index, YControl* parent, bool quiet,
+                    const YString& name) override {
+        if (!YPresetTarget::SavePreset(preset, index, parent, quiet, name)) return false;
+        preset.SetAttribute("value", TextValue(Wide(value)));
+        return true;
+    }
+    bool LoadPreset(YXMLItem& preset, YControl*) override {
+        value = Attribute(preset, "value");
+        loads.push_back(value);
+        return true;
+    }
+    std::string value = "initial";
+    std::vector<std::string> loads;
+};
+
+// The document's binary form in hex digits, as the exchange server sends presets.
+std::string Hex(const YXMLItem& document);
 
 std::string ReadBytes(const YString& path);
 void WriteBytes(const YString& path, const std::string& bytes);

@@ -16,23 +16,7 @@ using namespace presettest;
 
 namespace {
 
-// Settings of one "value" attribute; the base class's name prompt when not quiet.
-class ValueTarget : public YPresetTarget {
-public:
-    bool SavePreset(YXMLItem& preset, int32_t index, YControl* parent, bool quiet,
-                    const YString& name) override {
-        if (!YPresetTarget::SavePreset(preset, index, parent, quiet, name)) return false;
-        preset.SetAttribute("value", TextValue(Wide(value)));
-        return true;
-    }
-    bool LoadPreset(YXMLItem& preset, YControl*) override {
-        value = Attribute(preset, "value");
-        loads.push_back(value);
-        return true;
-    }
-    std::string value = "initial";
-    std::vector<std::string> loads;
-};
+using ValueTarget = presettest::RecordingTarget;
 
 class ListOperations : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 // the median over them with its spread.
 
 #include "gui/styles/ShippedStyle.h"
+#include "gui/window/PrivateXvfb.h"
 #include "support/BenchSupport.h"
 
 #include "gui/control/layouts/YLayout.h"
@@ -22,10 +23,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <memory>
-#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,31 +45,6 @@ const bool kFolders = [] {
     ::setenv("KW_HOME_DIR", (root / "home").c_str(), 1);
     return true;
 }();
-
-// A private Xvfb wide enough for the window; sets name to ":N", or "" when none came up in 10 s.
-pid_t StartWideXvfb(std::string& name) {
-    name.clear();
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const std::string fd = std::to_string(fds[1]);
-        close(fds[0]);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "4600x800x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-    close(fds[0]);
-    name = number.empty() ? std::string() : ":" + number;
-    return pid;
-}
 
 class EditorWindow {
 public:
@@ -93,7 +67,8 @@ public:
 private:
     EditorWindow() {
         std::string name;
-        m_pid = StartWideXvfb(name);
+        // Wide enough for the window.
+        m_pid = benchx11::StartXvfb(name, "4600x800x24");
         if (name.empty()) return;
         driver = platform::x11::X11Driver::Open(name.c_str());
         if (!driver) return;

@@ -1,8 +1,9 @@
 #pragma once
 
-// Starts a private Xvfb (1920 x 1080, no TCP) that picks its own display number, for the window
-// benchmarks. Returns the server's process id (-1 when no pipe could be made) and sets `name` to
-// ":N", or to "" when the server did not report a display within 10 seconds.
+// Starts a private Xvfb (1920 x 1080 unless a wider window needs another `screen`, no TCP) that picks
+// its own display number, for the window benchmarks. Returns the server's process id (-1 when no pipe
+// could be made) and sets `name` to ":N", or to "" when the server did not report a display within 10
+// seconds.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +13,7 @@
 
 namespace benchx11 {
 
-inline pid_t StartXvfb(std::string& name) {
+inline pid_t StartXvfb(std::string& name, const char* screen = "1920x1080x24") {
     name.clear();
     int fds[2];
     if (pipe(fds) != 0) return -1;
@@ -22,7 +23,7 @@ inline pid_t StartXvfb(std::string& name) {
         close(fds[0]);
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
                static_cast<char*>(nullptr));
         _exit(127);
     }

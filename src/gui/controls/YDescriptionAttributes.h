@@ -9,6 +9,7 @@
 #include "gui/control/YControl.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/control/YWindowPainter.h"
+#include "gui/controls/ControlDescriptionValues.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "xml/YXMLAttributeList.h"
@@ -18,37 +19,13 @@
 
 namespace controlattributes {
 
-inline const YVariant* Find(const YXMLItem& item, const char* name) {
-    const YXMLAttributeNode* node = item.FindAttribute(YHashedString(YString::FromCString(name)));
-    return node ? &node->GetValue() : nullptr;
-}
-
-inline bool ReadInt(const YXMLItem& item, const char* name, int32_t& out) {
-    const YVariant* value = Find(item, name);
-    if (!value) return false;
-    out = value->ToInt32();
-    return true;
-}
-
-// "true"/"yes" and "false"/"no" in any letter case, otherwise a number (not 0 = true).
-inline bool ReadBool(const YXMLItem& item, const char* name, bool& out) {
-    const YVariant* value = Find(item, name);
-    if (!value) return false;
-    YString text;
-    text = *value;
-    if (text.CompareNoCase(YString("true")) == 0 || text.CompareNoCase(YString("yes")) == 0)
-        out = true;
-    else if (text.CompareNoCase(YString("false")) == 0 || text.CompareNoCase(YString("no")) == 0)
-        out = false;
-    else
-        out = value->ToInt32() != 0;
-    return true;
-}
+// The readers and writers of the descriptions' typed attributes, under the names these controls use.
+using controlvalues::Find;
+using controlvalues::ReadBool;
+using controlvalues::ReadInt;
 
 inline void SetInt32(YXMLItem& item, const char* name, int32_t number) {
-    YVariant value;
-    value.SetInt32(number);
-    item.SetAttribute(YHashedString(YString::FromCString(name)), value);
+    controlvalues::WriteInt(item, name, number);
 }
 
 inline void SetInt8(YXMLItem& item, const char* name, int8_t number) {
@@ -58,9 +35,7 @@ inline void SetInt8(YXMLItem& item, const char* name, int8_t number) {
 }
 
 inline void SetText(YXMLItem& item, const char* name, const YString& text) {
-    YVariant value;
-    value.SetText(text);
-    item.SetAttribute(YHashedString(YString::FromCString(name)), value);
+    controlvalues::WriteText(item, name, text);
 }
 
 } // namespace controlattributes

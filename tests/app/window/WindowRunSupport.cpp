@@ -136,23 +136,17 @@ YControl* FindNamed(YControl& root, const std::string& name) {
 }
 
 SecondHome::SecondHome() {
+    m_environment.emplace();
     for (const auto& [variable, folder] : kwtest::kHostFolders) {
-        const char* value = std::getenv(variable);
-        m_saved.emplace_back(variable, value ? value : "");
         fs::create_directories(Root() / folder);
-        setenv(variable, (Root() / folder).c_str(), 1);
+        m_environment->Set(variable, (Root() / folder).string());
     }
     YModule::ResetSpecialFoldersForTesting();
     ResetGlobalSettingsForTesting();
 }
 
 SecondHome::~SecondHome() {
-    for (const auto& [variable, value] : m_saved) {
-        if (value.empty())
-            unsetenv(variable.c_str());
-        else
-            setenv(variable.c_str(), value.c_str(), 1);
-    }
+    m_environment.reset();
     YModule::ResetSpecialFoldersForTesting();
     ResetGlobalSettingsForTesting();
 }

@@ -15,6 +15,7 @@
 #include "platform/x11/X11Driver.h"
 #include "support/HostFolderSandbox.h"
 #include "support/NginxServer.h"
+#include "support/ScopedEnvironment.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +56,8 @@ public:
 
 private:
     YTempFolder m_folder{"kw-windowrun-home"};
-    std::vector<std::pair<std::string, std::string>> m_saved;
+    // Given back in the destructor's body, before the folders are read again.
+    std::optional<kwtest::ScopedEnvironment> m_environment;
 };
 
 // A control of that name anywhere below the root (the root itself included); null when none.

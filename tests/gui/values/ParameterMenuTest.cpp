@@ -3,6 +3,7 @@
 // the run dispatches it.
 
 #include "../control/HeadlessWindows.h"
+#include "../control/ModalScript.h"
 
 #include "gui/controls/YPopupMenu.h"
 #include "gui/values/YEnumValue.h"
@@ -20,23 +21,8 @@ namespace pw = platform::window;
 using M = YControlMessage;
 
 namespace {
-constexpr uint32_t kScriptKey = 0xE9;
-
-// Runs the script when the scripted key reaches it.
-class ScriptProbe : public YControl {
-public:
-    using YControl::YControl;
-    int32_t OnMessage(YControlMessage& message) override {
-        if (message.type == M::kKeyDown && message.key == kScriptKey && script) {
-            auto run = std::move(script);
-            script = nullptr;
-            run(CurrentModalWindow());
-            return 1;
-        }
-        return YControl::OnMessage(message);
-    }
-    std::function<void(YControl* modal)> script;
-};
+using modalscript::kScriptKey;
+using modalscript::ScriptProbe;
 
 std::string Plain(const YString& text) {
     std::string out;

@@ -2,6 +2,7 @@
 // checked in the presets document and in the file.
 
 #include "gui/controls/StandardControlsBSupport.h"
+#include "gui/control/ModalScript.h"
 
 #include "core/YException.h"
 #include "core/values/YRandomState.h"
@@ -40,40 +41,10 @@ using presettest::Attribute;
 using presettest::Listing;
 using presettest::Wide;
 
-class ValueTarget : public YPresetTarget {
-public:
-    bool SavePreset(YXMLItem& preset, int32_t index, YControl* parent, bool quiet,
-                    const YString& name) override {
-        if (!YPresetTarget::SavePreset(preset, index, parent, quiet, name)) return false;
-        preset.SetAttribute("value", TextValue(Wide(value)));
-        return true;
-    }
-    bool LoadPreset(YXMLItem& preset, YControl*) override {
-        value = Attribute(preset, "value");
-        loads.push_back(value);
-        return true;
-    }
-    std::string value = "initial";
-    std::vector<std::string> loads;
-};
+using ValueTarget = presettest::RecordingTarget;
 
-constexpr uint32_t kScriptKey = 0xE9;
-
-// Runs a script inside the next modal run (the presets menu), when the posted key reaches it.
-class ScriptProbe : public YControl {
-public:
-    using YControl::YControl;
-    int32_t OnMessage(YControlMessage& message) override {
-        if (message.type == M::kKeyDown && message.key == kScriptKey && script) {
-            auto run = std::move(script);
-            script = nullptr;
-            run(CurrentModalWindow());
-            return 1;
-        }
-        return YControl::OnMessage(message);
-    }
-    std::function<void(YControl* modal)> script;
-};
+using modalscript::kScriptKey;
+using modalscript::ScriptProbe;
 
 class PresetBar : public ctlb::StandardControls {
 protected:
