@@ -7,6 +7,7 @@
 #include "../controls/StandardControlMakers.h"
 
 #include "gui/control/layouts/YLayout.h"
+#include "gui/controls/YButton.h"
 #include "gui/controls/YStandardControls.h"
 #include "gui/generator/YSignalGeneratorEditor.h"
 #include "gui/generator/YSignalWaveViewer.h"
@@ -14,6 +15,7 @@
 #include "gui/values/controls/YValueControls.h"
 #include "core/values/YVariant.h"
 #include "support/HostFolderSandbox.h"
+#include "support/ScreenPictures.h"
 #include "support/XvfbServer.h"
 #include "xml/YXMLItem.h"
 
@@ -29,6 +31,7 @@
 #include <sstream>
 #include <string>
 #include <sys/syscall.h>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -256,6 +259,46 @@ protected:
     }
     void RestPointer() { Xdotool("mousemove " + std::to_string(origin.x + 2) + " " + std::to_string(origin.y + kWindowSize.height - 3)); }
 
+    // The server's mapped top-level windows.
+    std::set<std::string> MappedWindows() {
+        std::set<std::string> ids;
+        std::istringstream lines(server.Capture("xdotool search --maxdepth 1 --onlyvisible --name '' 2>/dev/null"));
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty()) ids.insert(line);
+        return ids;
+    }
+    // The mapped window of exactly that title; empty when none came within the time.
+    std::string WaitForWindow(const std::string& title) {
+        const std::string id =
+            server.Capture("timeout 20 xdotool search --sync --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1");
+        return id.substr(0, id.find('\n'));
+    }
+    // Waits until no mapped window has that title; false after the time.
+    bool WaitForWindowGone(const std::string& title) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const std::string search = "xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null";
+        while (!server.Capture(search).empty())
+            if (std::chrono::steady_clock::now() > end) return false;
+        return true;
+    }
+    // Waits until the window's picture is painted whole; what was left unpainted after the time.
+    std::string UnpaintedAfterWaiting(const std::string& id) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::string unpainted;
+        do unpainted = kwtest::UnpaintedPart(kwtest::ParseXwd(server.Capture("xwd -silent -id " + id + " 2>/dev/null")));
+        while (!unpainted.empty() && std::chrono::steady_clock::now() < end);
+        return unpainted;
+    }
+    // The window's place and size on the screen.
+    Area GeometryOf(const std::string& id) {
+        std::map<std::string, int32_t> values;
+        std::istringstream lines(server.Capture("xdotool getwindowgeometry --shell " + id));
+        for (std::string line; std::getline(lines, line);)
+            if (const size_t eq = line.find('='); eq != std::string::npos)
+                values[line.substr(0, eq)] = std::atoi(line.substr(eq + 1).c_str());
+        return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+    }
+
     kwtest::XvfbServer server;
     kwtest::HostFolderSandbox sandbox{"generator-run"};
     std::unique_ptr<ExampleProcess> example;
@@ -339,6 +382,76 @@ TEST_F(GeneratorEditorRun, TheEditorIdlesAnswersItsButtonsAndAppliesTheShapeChos
     ASSERT_NE(close, nullptr);
     ClickIn(OnScreen(AreaOf(close)));
     EXPECT_TRUE(example->EndsWithin(20000)) << "the example did not end with its window";
+}
+
+// The tour of what the example shows its user: the editor's window, each window its buttons open
+// (found on the server by its title, painted whole, then closed by its caption's close button), and
+// the shape menu, a flat grid of the shapes with no sub-menu, whose row chosen with the mouse reaches
+// the viewer.
+TEST_F(GeneratorEditorRun, TourOfTheWindowsTheButtonsOpenAndOfTheShapeMenu) {
+    // Where the controls stand in the window, in the Normal panel and then in the Harmonics panel.
+    const Area viewerInWindow = AreaOf(editor->GetViewer());
+    const Area advancedInWindow = AreaOf(Named("Advanced"));
+    YControl* stepPanel = Named("Step");
+    ASSERT_NE(stepPanel, nullptr);
+    YControl* stepEdit = stepPanel->FindChild(YString("edit"));
+    ASSERT_NE(stepEdit, nullptr);
+    const Area stepEditInWindow = AreaOf(stepEdit);
+    const Area harmonicsModeInWindow = AreaOf(editor->harmonicsButton);
+    editor->OnModeButton(*editor->harmonicsButton);
+    Pump();
+    const Area generatorInWindow = AreaOf(Named("Generator"));
+    ASSERT_GT(generatorInWindow.width, 0) << "the Harmonics panel is not laid out";
+    // The sub-windows wear the editor window's style: their close button stands where the main
+    // window's does, measured from the right edge.
+    YControl* close = window->FindChild(YString("Close"));
+    ASSERT_NE(close, nullptr);
+    const Area closeInWindow = AreaOf(close);
+    const int32_t closeFromRight = kWindowSize.width - (closeInWindow.x + closeInWindow.width / 2);
+    const int32_t closeFromTop = closeInWindow.y + closeInWindow.height / 2;
+
+    StartExample();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(UnpaintedAfterWaiting(windowId), "") << "the editor's window is not painted whole";
+    const Area viewer = OnScreen(viewerInWindow);
+    const Shot sine = WaitFor(viewer, [](const Shot& s) { return s.Valid() && s.BlackShare() < 0.9; });
+
+    const auto visit = [&](const Area& button, const std::string& title) {
+        ClickIn(button);
+        RestPointer();
+        const std::string id = WaitForWindow(title);
+        ASSERT_FALSE(id.empty()) << "the button did not open \"" << title << "\"";
+        EXPECT_EQ(UnpaintedAfterWaiting(id), "") << "\"" << title << "\" is not painted whole";
+        const Area where = GeometryOf(id);
+        Xdotool("mousemove " + std::to_string(where.x + where.width - closeFromRight) + " " +
+                std::to_string(where.y + closeFromTop) + " click 1");
+        RestPointer();
+        EXPECT_TRUE(WaitForWindowGone(title)) << "\"" << title << "\" did not close";
+    };
+    visit(OnScreen(advancedInWindow), "Advanced settings");
+    visit(OnScreen(stepEditInWindow), "Step sequencer");
+
+    // The shape menu: a new window of the server; its last row, chosen with the mouse, is another
+    // shape than the sine the editor starts with.
+    const std::set<std::string> before = MappedWindows();
+    ClickIn(viewer, 3);
+    std::string menu;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (menu.empty() && std::chrono::steady_clock::now() < end)
+        for (const std::string& id : MappedWindows())
+            if (!before.count(id)) menu = id;
+    ASSERT_FALSE(menu.empty()) << "no menu came up";
+    const Area rows = GeometryOf(menu);
+    Xdotool("mousemove " + std::to_string(rows.x + rows.width * 7 / 8) + " " +
+            std::to_string(rows.y + rows.height * 7 / 8) + " click 1");
+    RestPointer();
+    const Shot chosen = WaitFor(viewer, [&](const Shot& s) { return s.DifferenceFrom(sine) > 0.01; });
+    EXPECT_GT(chosen.DifferenceFrom(sine), 0.01) << "the shape chosen with the mouse did not reach the viewer";
+
+    // The Harmonics panel's Generator button.
+    ClickIn(OnScreen(harmonicsModeInWindow));
+    RestPointer();
+    visit(OnScreen(generatorInWindow), "Harmonics generator");
 }
 
 } // namespace
