@@ -5,6 +5,7 @@
 
 #include "core/values/YVariant.h"
 #include "gui/control/YControl.h"
+#include "gui/control/YStyleBase.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/generator/YSignalGeneratorEditor.h"
 #include "gui/program/YProgramGUI.h"
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
     settings.SetAttribute(YHashedString("Style"), value);
     style->ApplySettings(settings);
     style->ReadDefinition(nullptr);
+    // Windows that name no style of their own (menus, the presets window) take the program's, as
+    // they do under the GUI module.
+    SetDefaultStyle(style.get());
 
     int32_t result = 0;
     {
@@ -55,6 +59,7 @@ int main(int argc, char** argv) {
         windows->StartTick();
         result = window.ExecuteModal();
     }
+    SetDefaultStyle(nullptr);
     windows.reset();
     platform::window::RemoveDriver();
     return result < 0 ? 1 : 0;

@@ -392,6 +392,7 @@ TEST_F(GeneratorEditorRun, TourOfTheWindowsTheButtonsOpenAndOfTheShapeMenu) {
     // Where the controls stand in the window, in the Normal panel and then in the Harmonics panel.
     const Area viewerInWindow = AreaOf(editor->GetViewer());
     const Area advancedInWindow = AreaOf(Named("Advanced"));
+    const Area presetsInWindow = AreaOf(Named("Presets"));
     YControl* stepPanel = Named("Step");
     ASSERT_NE(stepPanel, nullptr);
     YControl* stepEdit = stepPanel->FindChild(YString("edit"));
@@ -430,9 +431,10 @@ TEST_F(GeneratorEditorRun, TourOfTheWindowsTheButtonsOpenAndOfTheShapeMenu) {
     };
     visit(OnScreen(advancedInWindow), "Advanced settings");
     visit(OnScreen(stepEditInWindow), "Step sequencer");
+    visit(OnScreen(presetsInWindow), "Presets");
 
-    // The shape menu: a new window of the server; its last row, chosen with the mouse, is another
-    // shape than the sine the editor starts with.
+    // The shape menu: a new window of the server, painted whole; its last row, chosen with the
+    // mouse, is another shape than the sine the editor starts with.
     const std::set<std::string> before = MappedWindows();
     ClickIn(viewer, 3);
     std::string menu;
@@ -441,6 +443,7 @@ TEST_F(GeneratorEditorRun, TourOfTheWindowsTheButtonsOpenAndOfTheShapeMenu) {
         for (const std::string& id : MappedWindows())
             if (!before.count(id)) menu = id;
     ASSERT_FALSE(menu.empty()) << "no menu came up";
+    EXPECT_EQ(UnpaintedAfterWaiting(menu), "") << "the shape menu is not painted whole";
     const Area rows = GeometryOf(menu);
     Xdotool("mousemove " + std::to_string(rows.x + rows.width * 7 / 8) + " " +
             std::to_string(rows.y + rows.height * 7 / 8) + " click 1");
