@@ -359,9 +359,9 @@ TEST_F(GeneratorEditorRun, TheEditorIdlesAnswersItsButtonsAndAppliesTheShapeChos
     EXPECT_GT(menu.DifferenceFrom(beforeMenu), 0.2) << "no menu came up";
     EXPECT_LT(menu.BlackShare(), 0.9) << "the menu came up black";
 
-    // Its keyboard: row 11 is the rectangle (the pointer rests on some row, so Home first); the
-    // viewer shows what the rectangle button gave.
-    Xdotool("key Home Down Down Down Down Down Down Down Down Down Down Down Return");
+    // Its keyboard: shape 11 is the rectangle, one row of four above the last shape (the pointer
+    // rests on some row, so End first); the viewer shows what the rectangle button gave.
+    Xdotool("key End Up Return");
     RestPointer();
     const Shot chosen = WaitFor(viewer, [&](const Shot& s) { return s.DifferenceFrom(rectangle) < 0.005; });
     EXPECT_LT(chosen.DifferenceFrom(rectangle), 0.005) << "the viewer does not show the rectangle chosen in the menu";

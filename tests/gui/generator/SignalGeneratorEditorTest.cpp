@@ -211,7 +211,8 @@ private:
 // the generator gets, and Escape leaves the shape as it was.
 TEST_F(GeneratorEditors, TheShapeChosenInTheMenuIsTheShapeTheGeneratorGets) {
     YSignalGeneratorEditor& e = OpenEditor();
-    constexpr uint32_t kEnter = 13, kEscape = 27, kDown = 40;
+    // The menu is a grid of four columns: Down and Up move by a whole row.
+    constexpr uint32_t kEnter = 13, kEscape = 27, kEnd = 35, kUp = 38, kDown = 40;
     struct Case {
         const char* name;
         std::vector<uint32_t> keys;
@@ -219,9 +220,9 @@ TEST_F(GeneratorEditors, TheShapeChosenInTheMenuIsTheShapeTheGeneratorGets) {
     };
     const Case cases[] = {
         {"first row", {kEnter}, 0},
-        {"down eleven times", {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kEnter}, 11},
+        {"the last row, then one row up", {kEnd, kUp, kEnter}, 11},
         {"escape keeps the shape", {kDown, kDown, kEscape}, 11},
-        {"down three times", {kDown, kDown, kDown, kEnter}, 3},
+        {"three rows down", {kDown, kDown, kDown, kEnter}, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
