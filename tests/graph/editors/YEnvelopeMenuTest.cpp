@@ -1,6 +1,7 @@
 // The envelope menu's actions on fixture envelopes, as tables of points; CSV export and import and
 // their refusals; the formula fill; the audio level analysis; the menu's caption and targets.
 
+#include "gui/control/ModalScript.h"
 #include "gui/controls/StandardControlsBSupport.h"
 
 #include "GraphEditorTestSupport.h"
@@ -70,26 +71,16 @@ protected:
     }
 };
 
-// Runs its script when the scripted key reaches it, inside whatever modal run is current.
-class ScriptProbe : public YControl {
+// The modal-run probe, whose repaint can also be made to fail.
+class ScriptProbe : public modalscript::ScriptProbe {
 public:
-    static constexpr uint32_t kScriptKey = 0xE9;
-    using YControl::YControl;
-    int32_t OnMessage(YControlMessage& message) override {
-        if (message.type == YControlMessage::kKeyDown && message.key == kScriptKey && script) {
-            auto run = std::move(script);
-            script = nullptr;
-            run(CurrentModalWindow());
-            return 1;
-        }
-        return YControl::OnMessage(message);
-    }
+    static constexpr uint32_t kScriptKey = modalscript::kScriptKey;
+    using modalscript::ScriptProbe::ScriptProbe;
     // A repaint that fails with something other than the framework's own exception.
     void Invalidate() override {
         if (failRepaint) throw std::runtime_error("repaint");
-        YControl::Invalidate();
+        modalscript::ScriptProbe::Invalidate();
     }
-    std::function<void(YControl* modal)> script;
     bool failRepaint = false;
 };
 
