@@ -26,6 +26,12 @@ YGeneratorWindow::~YGeneratorWindow() {
     DeleteLayouts();
 }
 
+void YGeneratorWindow::AddPresetBar() {
+    m_presetManager.CreateRandomButton(*this, true, true);
+    m_presetManager.CreatePresetBar(*this, 1, false, true, true);
+    m_presetManager.CreateClipboardButtons(*this);
+}
+
 void YGeneratorWindow::OpenWindow() {
     if (!HasSystemWindow()) CreateWindow(GetCaption(), {0, 0}, false);
     ShowWindow();

@@ -35,6 +35,9 @@ public:
     void OnSettingChange();
 
 protected:
+    // The caption's preset controls: "Random" settings made from the stored presets, the bar with
+    // the current preset's name, browse and random buttons, then Copy and Paste.
+    void AddPresetBar();
     // A knob of the window bound to a setting inside the generator, clamped into its range. With
     // forward the knob's edits go to the window's change event, and with a value event to that
     // event too; windows that tell the editor themselves leave forward off.

@@ -35,6 +35,7 @@ YOscillatorAdvancedSettings::YOscillatorAdvancedSettings(YSignalGenerator& gener
                        "YOscillator_AdvancedSettings") {
     minClientSize.width = 300;
     AddCloseButton(YSharedText());
+    AddPresetBar();
 
     auto* columns = new YSideLayout(this, YSideLayout::kTop);
     auto* left = new YPanel(this, YString("Left"), false);

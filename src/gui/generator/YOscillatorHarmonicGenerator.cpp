@@ -10,9 +10,9 @@
 #include "gui/controls/YPanel.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/dialogs/windows/files/YAudioFileDialog.h"
+#include "gui/generator/YDetectionModeValue.h"
 #include "gui/generator/YSquareLawValue.h"
 #include "gui/values/YDoubleValues.h"
-#include "gui/values/YEnumValue.h"
 #include "gui/values/controls/YRotaryControl.h"
 #include "gui/values/controls/YTracker.h"
 #include "xml/YXMLItem.h"
@@ -20,9 +20,6 @@
 #include <cstdint>
 
 namespace {
-
-const char* const kDetectionNames[] = {"Quick", "Accurate by detection", "Accurate by pitch"};
-const char* const* const kDetectionList = kDetectionNames;
 
 YPanel* AddPanel(YControl& window, YLayout& layout, const char* name, const char* caption, const char* help) {
     auto* panel = new YPanel(&window, YString::FromCString(name), true);
@@ -43,6 +40,7 @@ YOscillatorHarmonicGenerator::YOscillatorHarmonicGenerator(YSignalGenerator& gen
     SetHelpText(YString("<name>Harmonics generator</name> is a powerful tool, that can generate various "
                         "harmonics-based timbres and even analyze a sample file and extract harmonics from it."));
     AddCloseButton(YSharedText());
+    AddPresetBar();
     YHarmonicsGeneratorSettings& p = generator.editedHarmonics.settings;
 
     auto* top = new YSideLayout(this, YSideLayout::kTop);
@@ -110,10 +108,7 @@ YOscillatorHarmonicGenerator::YOscillatorHarmonicGenerator(YSignalGenerator& gen
     m_averaging->SetHelpText(YString("<name>Averaging</name> controls the number of iterations performed when "
                                      "extracting the sample harmonics."));
     m_averaging->GetNotifyEvent(kOnChange).Add([this](YControl&) { OnAnalysisChange(); });
-    int32_t& mode = generator.DetectionMode;
-    mode = mode < 1 ? 0 : mode > 2 ? 2 : mode;
-    auto* detection = new YEnumValue(&kDetectionList, 3, 2);
-    detection->BindIndex(mode);
+    auto* detection = new YDetectionModeValue(generator.DetectionMode);
     auto* switcher = new YSwitcher(analyzer, YString("DetectionMode"), detection, true, true);
     switcher->SetHelpText(YString("<name>Detection mode</name> controls the algorithm used to detect the signal "
                                   "properties."));

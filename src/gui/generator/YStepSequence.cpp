@@ -10,6 +10,12 @@
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YPanel.h"
+#include "gui/control/YStyleBase.h"
+#include "gui/control/names/YNameTables.h"
+#include "gui/drawing/drawer/YPointArray.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/drawing/text/YText.h"
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/generator/YSignalGeneratorEditor.h"
 #include "gui/values/controls/YRotaryControl.h"
 #include "xml/YXMLItem.h"
@@ -64,6 +70,8 @@ YStepSequence::YStepSequence(YControl* parent, const YString& name, const YStrin
     if (m_generator) std::copy(m_generator->Types, m_generator->Types + kMaxSteps, m_savedTypes.begin());
 
     m_graph.stepEvent.Connect<&YStepSequence::OnStepEvent>(this);
+    // Another window or a host that changes the generator's steps repaints this one.
+    if (m_generator) m_generator->GetRepaintEvent(2).Connect<&YStepSequence::OnGeneratorRepaint>(this);
     if (m_generator) {
         auto* base = new YCaptionButton(YString("StepBaseLowest"), YSharedText(YString("Base on 0%"), 24), true,
                                         YBinding<bool>::To(m_generator->StepBaseLowest));
@@ -74,6 +82,10 @@ YStepSequence::YStepSequence(YControl* parent, const YString& name, const YStrin
     YControl* ok = nullptr;
     YControl* cancel = AddDialogButtons(0, &ok, YSharedText(), YSharedText());
     if (cancel) cancel->GetClickEvent(kClick).Add([this](YControl&) { OnCancel(); });
+    m_presetManager.SetTarget(this, YString("YStepSequence"), this, YString());
+    m_presetManager.CreateRandomButton(*this, true, true);
+    m_presetManager.CreatePresetBar(*this, 1, false, true, true);
+    m_presetManager.CreateClipboardButtons(*this);
     if (m_generator) BuildTypesPanel();
 
     // The knobs and the randomize buttons share one row above the graph.
@@ -94,8 +106,18 @@ YStepSequence::YStepSequence(YControl* parent, const YString& name, const YStrin
         row->AddChild(m_quantizationKnob);
         m_quantizationKnob->minClientSize = {56, 56};
         m_quantizationKnob->GetNotifyEvent(kOnChange).Add([this](YControl&) { OnQuantizationChanged(); });
-        auto* randomValues = new YButton(this, YString("RandomValues"), YSharedText(YString("Random values"), 24));
-        auto* randomShapes = new YButton(this, YString("RandomShapes"), YSharedText(YString("Random shapes"), 24));
+        const auto withIcon = [](const char* text) {
+            YSharedText caption;
+            MakeSharedTextWithIcon(caption, YString::FromCString(text), StdIconNameTable().Find(YString("randomize")),
+                                   0);
+            return caption;
+        };
+        auto* randomValues = new YButton(this, YString("RandomValues"), withIcon("Random values"));
+        auto* randomShapes = new YButton(this, YString("RandomShapes"), withIcon("Random shapes"));
+        randomValues->SetHelpText(YString("<name><img icon=randomize> Random values</name> button generates random "
+                                          "sequence of values, but keeps the shape of each step."));
+        randomShapes->SetHelpText(YString("<name><img icon=randomize> Random shapes</name> button generates random "
+                                          "sequence of shapes, but keeps the values of each step."));
         row->AddChild(randomValues);
         row->AddChild(randomShapes);
         randomValues->GetClickEvent(kClick).Add([this](YControl&) { RandomizeValues(); });
@@ -108,7 +130,6 @@ YStepSequence::YStepSequence(YControl* parent, const YString& name, const YStrin
     m_editor->flags1 = static_cast<uint8_t>(m_editor->flags1 & ~(YGraphEditor::kShowZoomerX | YGraphEditor::kShowZoomerY));
     m_editor->UpdateLayout();
     SetClientControl(m_editor);
-    m_presetManager.SetTarget(this, YString("YStepSequence"), this, YString());
     UpdateGrids();
 }
 
@@ -119,7 +140,9 @@ YStepSequence::YStepSequence(YSignalGeneratorEditor& editor)
     SetHelpText(YString("<name>Signal generator step sequencer editor</name> controls the step sequencer shape. You "
                         "can have various numbers of steps each with a different value and shape. Note that for "
                         "classic rectangular shapes the output can be very rough, hence it may be worth considering "
-                        "using <reference>Smoothness</reference> parameter to smooth out the resulting shape."));
+                        "using <reference>Smoothness</reference> parameter to smooth out the resulting shape. This "
+                        "will use additional CPU power of course, but that should be negligible unless you modulate "
+                        "any of the signal generator parameters."));
 }
 
 YStepSequence::~YStepSequence() {
@@ -139,27 +162,68 @@ void YStepSequence::OnStepEvent(YEventArgs& arguments) {
     ExecuteOnChange();
 }
 
+void YStepSequence::OnGeneratorRepaint(YNotifyEventArgs& /*arguments*/) {
+    Invalidate();
+    if (m_editor) m_editor->Invalidate();
+}
+
+const YBitmap* YStepSequence::GetStepPicture(int32_t type) const {
+    return type >= 0 && type < kStepTypes ? m_stepPictures[static_cast<size_t>(type)].get() : nullptr;
+}
+
+void YStepSequence::DrawStepPicture(YBitmap& picture, int32_t type) {
+    constexpr int32_t kSize = 32;
+    YControlDrawerToYBitmap drawer(&picture, this, GetPaintState(), dynamic_cast<YDrawerStyle*>(&GetStyle()), false, 0);
+    YColor c;
+    drawer.GetColor(c, 1);
+    // The area under the step in the line's colour brightened to full, or black under a bright line.
+    YColor under = c;
+    const uint8_t peak = std::max({c.red, c.green, c.blue});
+    for (uint8_t* channel : {&under.red, &under.green, &under.blue})
+        *channel = peak >= 128 ? 0 : peak == 0 ? 255 : static_cast<uint8_t>(*channel * 255 / peak);
+    YColor clear = c;
+    clear.alpha = 0;
+    std::fill(picture.GetPixels(), picture.GetPixels() + kSize * kSize, clear);
+    const float* shape = GetStepShape(type);
+    YPointArrayF line;
+    for (int32_t x = 0; x < kSize; ++x) {
+        const double h = (kSize - 1) * static_cast<double>(shape[kSize * x]);
+        const int32_t top = kSize - 1 - static_cast<int32_t>(h);
+        if (top <= kSize - 1) {
+            YRect column{x, std::max(top, 0), x, kSize - 1};
+            drawer.FillRectangle(column, under, kModeOverlay);
+        }
+        line.Add({static_cast<double>(x), kSize - 1 - h});
+    }
+    line.Add({kSize - 1.0, kSize - 1.0});
+    drawer.PolyLineF(line, YLineStyle{c, 1, kModeOverlay}, YPoint{0, 0});
+}
+
 void YStepSequence::BuildTypesPanel() {
     auto* panel = new YPanel(this, YString("Types"), false);
     (new YSideLayout(this, YSideLayout::kLeft))->AddChild(panel);
-    new YSideLayout(panel, YSideLayout::kTop);
-    new YGridLayout(panel, 4);
+    auto* first = new YSideLayout(panel, YSideLayout::kTop);
+    auto* grid = new YGridLayout(panel, 4);
     m_graph.selectedType = -1;
     for (int32_t i = 0; i < kStepTypes; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "Type%d", i);
-        const char* caption = GetShapeName(builtinshapes::kMainShapeCount + i);
-        auto* button = new YButton(panel, YString::FromCString(name),
-                                   YSharedText(YString::FromCString(caption ? caption : name), 24));
+        auto& picture = m_stepPictures[static_cast<size_t>(i)];
+        picture = std::make_unique<YBitmap>(32, 32);
+        DrawStepPicture(*picture, i);
+        YSharedText caption;
+        MakeSharedBitmapText(caption, picture.get(), 0);
+        auto* button = new YButton(panel, YString::FromCString(name), caption);
         button->flagsA |= YButton::kSwitchable;
         button->userValue = i;
-        panel->GetCurrentLayout()->AddChild(button);
+        (i == 0 ? static_cast<YLayout*>(first) : grid)->AddChild(button);
         button->GetClickEvent(kClick).Add([this, panel](YControl& sender) {
             const auto type = static_cast<int32_t>(sender.userValue);
             // Pressing the selected type again leaves the edits without a type.
             m_graph.selectedType = m_graph.selectedType == type ? -1 : type;
             for (YControl* child : panel->GetChildren())
                 if (auto* b = dynamic_cast<YButton*>(child)) b->SetSwitched(b->userValue == m_graph.selectedType);
+            Invalidate();
         });
     }
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 
+class YBitmap;
 class YEnvelope;
 class YGraphEditor;
 class YKnob;
@@ -62,6 +63,9 @@ public:
     void RandomizeValues();
     void RandomizeShapes();
 
+    // The picture that step type's button shows (generator form only).
+    const YBitmap* GetStepPicture(int32_t type) const;
+
     YStepGraph& GetStepGraph() { return m_graph; }
     YGraphEditor* GetGraphEditor() const { return m_editor; }
     YGraphGrid& GetYGrid() { return m_quantization > 1 ? m_levelGrid : m_percentGrid; }
@@ -71,7 +75,9 @@ public:
 
 private:
     void BuildTypesPanel();
+    void DrawStepPicture(YBitmap& picture, int32_t type);
     void OnStepEvent(YEventArgs& arguments);
+    void OnGeneratorRepaint(YNotifyEventArgs& arguments);
 
     int32_t* m_count;
     double* m_values;
@@ -86,6 +92,7 @@ private:
     YGraphGrid m_stepGrid;
     YGraphGrid m_percentGrid;
     YGraphGrid m_levelGrid;
+    std::array<std::unique_ptr<YBitmap>, kStepTypes> m_stepPictures;
     YStepGraph m_graph;
     YGraphEditor* m_editor = nullptr;
     YKnob* m_countKnob = nullptr;

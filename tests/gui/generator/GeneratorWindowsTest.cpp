@@ -16,12 +16,19 @@
 #include "gui/settings/YGlobalSettings.h"
 #include "xml/YXMLItem.h"
 
+#include "audio/shapes/YBuiltInShapes.h"
 #include "core/streams/YMemoryStream.h"
+#include "gui/control/YCaptionButton.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/generator/YDetectionModeValue.h"
+#include "presets/gui/YPresetBarButtons.h"
 #include "gui/control/YControlDocumentation.h"
 #include "gui/dialogs/windows/docs/YDocumentationContext.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <set>
 
 using generatortest::GeneratorEditors;
@@ -46,7 +53,138 @@ YControlMessage MessageAt(YControl& control, int32_t type, YPoint point, uint8_t
     return message;
 }
 
+YCaptionButton* CaptionButton(YControl& window, const char* name) {
+    for (const auto& record : window.GetCaptionButtonList())
+        if (record->name.CompareNoCase(YString::FromCString(name)) == 0) return record.get();
+    return nullptr;
+}
+
 } // namespace
+
+// Each window the editor opens carries the bar of its own presets: the bar's arrows load them in
+// turn into the generator.
+TEST_F(GeneratorEditors, EachSubWindowsPresetBarStepsThroughItsOwnPresets) {
+    InstallPresetControls(false);
+    YSignalGeneratorEditor& e = OpenEditor();
+    YSignalGenerator& g = e.GetGenerator();
+    struct Case {
+        const char* type;
+        std::function<YControl*()> open;
+        double* setting;
+    };
+    const Case cases[] = {
+        {"YOscillator_AdvancedSettings", [&] { e.OnAdvancedClick(); return e.GetAdvancedWindow(); },
+         &g.editedSettings.Skew},
+        {"YOscillator_HarmonicGenerator", [&] { e.OnGeneratorClick(); return e.GetHarmonicsWindow(); },
+         &g.editedHarmonics.settings.Slope},
+        {"YStepSequence", [&] { e.OnStepEditClick(); return e.GetStepWindow(); }, &g.editedSettings.StepValues[0]},
+    };
+    for (const Case& c : cases) {
+        YControl* window = c.open();
+        ASSERT_NE(window, nullptr) << c.type;
+        window->LayoutWindow();
+        for (const char* name : {"Random", "Presets", "Previous", "Next", "Copy", "Paste"}) {
+            YCaptionButton* button = CaptionButton(*window, name);
+            ASSERT_NE(button, nullptr) << c.type << " " << name;
+            EXPECT_NE(button->button, nullptr) << c.type << " " << name << " is not on the caption bar";
+        }
+        auto* steps = dynamic_cast<YStepSequence*>(window);
+        YPresetManager& presets =
+            steps ? steps->GetPresetManager() : dynamic_cast<YGeneratorWindow&>(*window).GetPresetManager();
+        EXPECT_TRUE(presets.GetTypeName().CompareNoCase(YString::FromCString(c.type)) == 0) << c.type;
+        std::filesystem::remove(Narrow(presets.GetPresetsFilePath(false)));
+        presets.ReloadPresets();
+        *c.setting = 0.5;
+        presets.CreatePreset(window, YString("Up"), false, true);
+        *c.setting = -0.5;
+        presets.CreatePreset(window, YString("Down"), false, true);
+        *c.setting = 0.0;
+        std::vector<double> seen;
+        for (int32_t i = 0; i < 3; ++i) {
+            const YRect r = CaptionButton(*window, "Next")->button->GetRectInWindow();
+            Click(window, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+            Pump();
+            Tick();
+            seen.push_back(*c.setting);
+        }
+        EXPECT_EQ(seen, (std::vector<double>{0.5, -0.5, 0.5})) << c.type;
+    }
+    RemovePresetControls();
+}
+
+TEST(DetectionModeValue, NamesThirdsOfItsTravelAndFallsBackToPitch) {
+    int32_t mode = 5;
+    YDetectionModeValue value(mode);
+    EXPECT_EQ(mode, 2);
+    int32_t negative = -3;
+    YDetectionModeValue clamped(negative);
+    EXPECT_EQ(negative, 0);
+    const std::pair<double, const char*> positions[] = {
+        {0.0, "Quick"}, {0.33, "Quick"}, {1.0 / 3.0, "Accurate by detection"}, {0.66, "Accurate by detection"},
+        {2.0 / 3.0, "Accurate by pitch"}, {1.0, "Accurate by pitch"}};
+    for (const auto& [position, name] : positions) {
+        YString text;
+        value.FormatPosition(text, position);
+        EXPECT_TRUE(text.CompareNoCase(YString::FromCString(name)) == 0) << position;
+    }
+    EXPECT_TRUE(value.SetFromDisplayText(YString("quick")));
+    EXPECT_EQ(mode, 0);
+    EXPECT_TRUE(value.SetFromDisplayText(YString("no such mode")));
+    EXPECT_EQ(mode, 2);
+    EXPECT_FALSE(value.SetFromDisplayText(YString()));
+    EXPECT_EQ(value.GetDefaultIndex(), 2);
+}
+
+// Each step type button shows its step: the area under the shape filled, the rest clear.
+TEST_F(GeneratorEditors, StepTypeButtonsShowThePictureOfTheirStep) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YStepSequence window(e);
+    std::set<std::vector<uint32_t>> pictures;
+    for (int32_t type = 0; type < YStepSequence::kStepTypes; ++type) {
+        const YBitmap* picture = window.GetStepPicture(type);
+        ASSERT_NE(picture, nullptr) << type;
+        ASSERT_EQ(picture->GetWidth(), 32);
+        ASSERT_EQ(picture->GetHeight(), 32);
+        const float* shape = GetStepShape(type);
+        const auto lineRow = [&](int32_t x) { return 31 - 31 * static_cast<double>(shape[32 * std::clamp(x, 0, 31)]); };
+        std::vector<uint32_t> pixels;
+        for (int32_t x = 0; x < 32; ++x) {
+            if (lineRow(x) <= 30) {
+                EXPECT_GT(picture->PixelAt(x, 31).alpha, 0) << type << " " << x;
+            }
+            // Above the line through this column and its neighbours the picture is clear.
+            const double clearAbove = std::min({lineRow(x - 1), lineRow(x), lineRow(x + 1)}) - 2;
+            for (int32_t y = 0; y < clearAbove; ++y) {
+                EXPECT_EQ(picture->PixelAt(x, y).alpha, 0) << type << " " << x << " " << y;
+            }
+            for (int32_t y = 0; y < 32; ++y) pixels.push_back(picture->PixelAt(x, y).ToArgb());
+        }
+        pictures.insert(pixels);
+        auto* button = dynamic_cast<YButton*>(
+            window.FindChild(YString::FromCString(("Type" + std::to_string(type)).c_str())));
+        ASSERT_NE(button, nullptr) << type;
+        const YText* caption = button->GetCaptionHandle()->Get();
+        ASSERT_NE(caption, nullptr) << type;
+        EXPECT_EQ(caption->icon, picture) << type;
+    }
+    EXPECT_GT(pictures.size(), 30u) << "the steps' pictures should tell most of them apart";
+}
+
+// A change of the generator elsewhere (another window, a host) repaints the open step sequencer.
+TEST_F(GeneratorEditors, TheStepSequencerRepaintsWhenTheGeneratorSaysSo) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    e.OnStepEditClick();
+    YControl* window = e.GetStepWindow();
+    ASSERT_NE(window, nullptr);
+    window->LayoutWindow();
+    Pump();
+    Tick();
+    ASSERT_TRUE(window->GetDirtyRect().IsEmpty()) << "the window is not painted yet";
+    EXPECT_GT(window->GetHelpText().Find(YString("negligible unless you modulate")), 0);
+    YNotifyEventArgs args;
+    e.GetGenerator().GetRepaintEvent(2).ExecuteImmediately(args);
+    EXPECT_FALSE(window->GetDirtyRect().IsEmpty()) << "the window was not invalidated";
+}
 
 TEST_F(GeneratorEditors, AdvancedAndGeneratorWindowsAreKeptBetweenOpenings) {
     YSignalGeneratorEditor& e = OpenEditor();
