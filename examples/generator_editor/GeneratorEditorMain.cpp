@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
         window.resizableX = window.resizableY = true;
         new YSideLayout(&window, YSideLayout::kTop);
         auto* editor = new YSignalGeneratorEditor(&window, YString("Editor"));
+        // The editor's presets live on its caption bar, which a host gives it.
+        editor->SetCaptionType(2);
         window.SetClientControl(editor);
         window.CreateWindow(YString("Signal generator"), {720, 460});
         windows->StartTick();

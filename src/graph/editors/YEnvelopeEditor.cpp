@@ -106,11 +106,12 @@ void YEnvelopeEditor::SetEnvelope(YEnvelope* envelope) {
 YEnvelopeEditorWindow::YEnvelopeEditorWindow(YControl* owner, const YString& name, const YString& title,
                                              YEnvelope& envelope)
     : YControl(WindowTag{}, owner, name) {
-    CreateWindow(title, {0, 0});
     SetGrids(gridX, gridY, &envelope);
     graphRef = &graph;
     graph.SetEnvelope(&envelope, false);
     Build();
+    // The system window takes its first size from the children: it comes after them.
+    CreateWindow(title, {0, 0});
 }
 
 YEnvelopeEditorWindow::~YEnvelopeEditorWindow() {

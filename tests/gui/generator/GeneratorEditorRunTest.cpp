@@ -11,9 +11,13 @@
 #include "gui/controls/YStandardControls.h"
 #include "gui/generator/YSignalGeneratorEditor.h"
 #include "gui/generator/YSignalWaveViewer.h"
+#include "gui/control/YCaptionButton.h"
 #include "gui/style/YTexturedStyle.h"
 #include "gui/values/controls/YValueControls.h"
 #include "core/values/YVariant.h"
+#include "presets/YPresetManager.h"
+#include "presets/gui/YPresetBarButtons.h"
+#include "system/module/YModule.h"
 #include "support/HostFolderSandbox.h"
 #include "support/ScreenPictures.h"
 #include "support/XvfbServer.h"
@@ -140,6 +144,8 @@ protected:
     void SetUp() override {
         HeadlessWindows::SetUp();
         RegisterStandardControls();
+        // The example's preset bars are the presets' own controls.
+        InstallPresetControls(false);
         RegisterValueControls();
         style = std::make_unique<YTexturedStyle>();
         style->styleFolder = YString::FromCString((std::string(KW_SOURCE_DIR) + "/data/styles").c_str());
@@ -154,11 +160,13 @@ protected:
         window->SetControlType(YControl::kWindow);
         new YSideLayout(window, YSideLayout::kTop);
         editor = new YSignalGeneratorEditor(window, YString("Editor"));
+        editor->SetCaptionType(2);
         window->SetClientControl(editor);
         window->CreateWindow(YString("Signal generator"), kWindowSize);
     }
     void TearDown() override {
         owned.clear();
+        RemovePresetControls();
         style.reset();
         HeadlessWindows::TearDown();
         ClearStandardControlMakers();
@@ -166,6 +174,14 @@ protected:
     Area AreaOf(YControl* control) const {
         const YRect r = control->GetRectInWindow();
         return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    }
+    // A button of the control's caption bar.
+    Area CaptionButtonOf(YControl& control, const char* name) {
+        for (const auto& record : control.GetCaptionButtonList())
+            if (record->name.CompareNoCase(YString::FromCString(name)) == 0 && record->button)
+                return AreaOf(record->button);
+        ADD_FAILURE() << "no caption button " << name;
+        return {};
     }
     YControl* Named(const char* name) {
         YControl* found = editor->FindChild(YString::FromCString(name));
@@ -398,6 +414,20 @@ TEST_F(GeneratorEditorRun, TourOfTheWindowsTheButtonsOpenAndOfTheShapeMenu) {
     YControl* stepEdit = stepPanel->FindChild(YString("edit"));
     ASSERT_NE(stepEdit, nullptr);
     const Area stepEditInWindow = AreaOf(stepEdit);
+    YControl* customPanel = Named("Custom");
+    ASSERT_NE(customPanel, nullptr);
+    const Area customEditInWindow = AreaOf(customPanel->FindChild(YString("edit")));
+    const Area nextInWindow = CaptionButtonOf(*editor, "Next");
+    const Area previousInWindow = CaptionButtonOf(*editor, "Previous");
+    // Two presets of the generator in the user's presets, where the example finds them: a saw and a
+    // triangle.
+    YModule::ResetSpecialFoldersForTesting();
+    YPresetManager& presets = editor->GetGenerator().GetPresetManager();
+    for (const auto& [name, shape] : {std::pair{"Saw", 13.0}, std::pair{"Triangle", 1.0}}) {
+        editor->GetGenerator().editedSettings.value = shape;
+        presets.CreatePreset(nullptr, YString::FromCString(name), false, true);
+    }
+    editor->GetGenerator().editedSettings.value = 5.0;
     const Area harmonicsModeInWindow = AreaOf(editor->harmonicsButton);
     editor->OnModeButton(*editor->harmonicsButton);
     Pump();
@@ -417,13 +447,15 @@ TEST_F(GeneratorEditorRun, TourOfTheWindowsTheButtonsOpenAndOfTheShapeMenu) {
     const Area viewer = OnScreen(viewerInWindow);
     const Shot sine = WaitFor(viewer, [](const Shot& s) { return s.Valid() && s.BlackShare() < 0.9; });
 
-    const auto visit = [&](const Area& button, const std::string& title) {
+    const auto visit = [&](const Area& button, const std::string& title,
+                           const std::function<void(const Area&)>& check = {}) {
         ClickIn(button);
         RestPointer();
         const std::string id = WaitForWindow(title);
         ASSERT_FALSE(id.empty()) << "the button did not open \"" << title << "\"";
         EXPECT_EQ(UnpaintedAfterWaiting(id), "") << "\"" << title << "\" is not painted whole";
         const Area where = GeometryOf(id);
+        if (check) check(where);
         Xdotool("mousemove " + std::to_string(where.x + where.width - closeFromRight) + " " +
                 std::to_string(where.y + closeFromTop) + " click 1");
         RestPointer();
@@ -432,9 +464,28 @@ TEST_F(GeneratorEditorRun, TourOfTheWindowsTheButtonsOpenAndOfTheShapeMenu) {
     visit(OnScreen(advancedInWindow), "Advanced settings");
     visit(OnScreen(stepEditInWindow), "Step sequencer");
     visit(OnScreen(presetsInWindow), "Presets");
+    // The custom shape window opens at the size of its graph, not as an empty frame.
+    visit(OnScreen(customEditInWindow), "Edit the signal shape", [&](const Area& where) {
+        EXPECT_GE(where.width, 400) << "the custom shape window opened without room for its graph";
+        EXPECT_GE(where.height, 400) << "the custom shape window opened without room for its graph";
+    });
+
+    // The editor's preset bar: its arrows load the saw, the triangle, and back the saw.
+    const auto pictureAfterClicking = [&](const Area& button, const Shot& previous) {
+        ClickIn(OnScreen(button));
+        RestPointer();
+        return WaitFor(viewer, [&](const Shot& s) { return s.DifferenceFrom(previous) > 0.01; });
+    };
+    const Shot saw = pictureAfterClicking(nextInWindow, sine);
+    EXPECT_GT(saw.DifferenceFrom(sine), 0.01) << "the preset bar's next arrow loaded nothing";
+    const Shot triangle = pictureAfterClicking(nextInWindow, saw);
+    EXPECT_GT(triangle.DifferenceFrom(saw), 0.01) << "the second next arrow loaded nothing";
+    const Shot sawAgain = pictureAfterClicking(previousInWindow, triangle);
+    EXPECT_LT(sawAgain.DifferenceFrom(saw), 0.005) << "the previous arrow did not bring back the saw";
+    const Shot beforeMenu = sawAgain;
 
     // The shape menu: a new window of the server, painted whole; its last row, chosen with the
-    // mouse, is another shape than the sine the editor starts with.
+    // mouse, is another shape than the saw the preset bar left.
     const std::set<std::string> before = MappedWindows();
     ClickIn(viewer, 3);
     std::string menu;
@@ -448,8 +499,8 @@ TEST_F(GeneratorEditorRun, TourOfTheWindowsTheButtonsOpenAndOfTheShapeMenu) {
     Xdotool("mousemove " + std::to_string(rows.x + rows.width * 7 / 8) + " " +
             std::to_string(rows.y + rows.height * 7 / 8) + " click 1");
     RestPointer();
-    const Shot chosen = WaitFor(viewer, [&](const Shot& s) { return s.DifferenceFrom(sine) > 0.01; });
-    EXPECT_GT(chosen.DifferenceFrom(sine), 0.01) << "the shape chosen with the mouse did not reach the viewer";
+    const Shot chosen = WaitFor(viewer, [&](const Shot& s) { return s.DifferenceFrom(beforeMenu) > 0.01; });
+    EXPECT_GT(chosen.DifferenceFrom(beforeMenu), 0.01) << "the shape chosen with the mouse did not reach the viewer";
 
     // The Harmonics panel's Generator button.
     ClickIn(OnScreen(harmonicsModeInWindow));
