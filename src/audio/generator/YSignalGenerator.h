@@ -18,9 +18,20 @@
 #include <array>
 #include <cstdint>
 
+class YParaObject;
+
 // The program-wide switch that lets the editors mark the highlight position in their wave views.
 bool& ShowHighlightPosition();
 
+// What an embedding host hangs on a generator: its parameter objects of the shape position,
+// EnvelopeDepth, StepDepth and Smoothness, which follow the editor's knobs of those settings.
+struct YSignalGeneratorHost {
+    static constexpr int32_t kShapePosition = 0;
+    static constexpr int32_t kEnvelopeDepth = 1;
+    static constexpr int32_t kStepDepth = 2;
+    static constexpr int32_t kSmoothness = 3;
+    YParaObject* parameters[4] = {};
+};
 
 // The model of an oscillator or LFO shape: it renders one period of 8192 samples from a morph of
 // built-in shapes blended with a custom envelope shape, a step sequence and a custom sample, then
@@ -168,7 +179,7 @@ public:
     int32_t Mode = kModeNormal;
     bool spectral = false;
     bool InterpolateShapeChanges = true;
-    void* hostObject = nullptr;
+    YSignalGeneratorHost* hostObject = nullptr;
     double highlightPosition = -1.0;
     bool Interpolate10 = true;
     bool Assignable = true;

@@ -6,15 +6,18 @@
 #include "audio/shapes/YBuiltInShapes.h"
 #include "graph/editors/YGraphEditor.h"
 #include "gui/control/layouts/YLayout.h"
+#include "gui/control/names/YNameTables.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YPanel.h"
 #include "gui/controls/YStatic.h"
 #include "gui/controls/YZoomer.h"
+#include "gui/generator/YParaAttachment.h"
 #include "gui/generator/YSignalWaveViewer.h"
 #include "gui/settings/YGlobalSettings.h"
 #include "gui/values/YNumericValue.h"
 #include "gui/values/controls/YRotaryControl.h"
 #include "system/module/YFrameworkGlobals.h"
+#include "system/events/YParaObject.h"
 #include "system/module/YSystem.h"
 
 #include <algorithm>
@@ -64,6 +67,20 @@ template <class Wave> void DrawIcon(YAlphaMask& mask, Wave wave) {
 
 YSharedText Text(const char* text) { return YSharedText(YString::FromCString(text), kTextFlags); }
 
+// A caption of only the style's icon of that name.
+YSharedText IconText(const char* icon) {
+    YSharedText text;
+    MakeSharedIconText(text, StdIconNameTable().Find(YString::FromCString(icon)), 0);
+    return text;
+}
+
+// A text with the style's icon of that name before it.
+YSharedText TextWithIcon(const char* caption, const char* icon) {
+    YSharedText text;
+    MakeSharedTextWithIcon(text, YString::FromCString(caption), StdIconNameTable().Find(YString::FromCString(icon)), 0);
+    return text;
+}
+
 YSharedText MaskText(const YAlphaMask& mask) {
     YSharedText text;
     YSharedText::CreateWithMask(text, &mask, 1, 0);
@@ -94,14 +111,32 @@ YKnob* YSignalGeneratorEditor::AddGeneratorKnob(YControl* panel, const char* lab
         args.sender = this;
         m_generator->GetValueEvent(valueEvent).ExecuteImmediately(args);
     });
+    AttachHostParameter(*knob, valueEvent);
     return knob;
 }
 
+void YSignalGeneratorEditor::AttachHostParameter(YKnob& knob, int32_t valueEvent) {
+    const YSignalGeneratorHost* host = m_generator->hostObject;
+    if (!host) return;
+    const std::pair<int32_t, int32_t> slots[] = {
+        {YSignalGenerator::kShapePositionChanged, YSignalGeneratorHost::kShapePosition},
+        {YSignalGenerator::kEnvelopeDepthChanged, YSignalGeneratorHost::kEnvelopeDepth},
+        {YSignalGenerator::kStepDepthChanged, YSignalGeneratorHost::kStepDepth},
+        {YSignalGenerator::kSmoothnessChanged, YSignalGeneratorHost::kSmoothness}};
+    for (const auto& [event, slot] : slots) {
+        YParaObject* parameter = host->parameters[slot];
+        if (event != valueEvent || !parameter) continue;
+        AttachParaObjectToWindow(*parameter, knob);
+        // The knob starts from the host's value.
+        parameter->NotifyChange(YChangeNotice::Immediate);
+    }
+}
+
 void YSignalGeneratorEditor::AddPresetButtons(YControl* panel) {
-    AddButton(panel, "Presets", Text("Presets"), nullptr)->GetClickEvent(kClick).Add([this](YControl&) {
+    AddButton(panel, "Presets", IconText("presets"), nullptr)->GetClickEvent(kClick).Add([this](YControl&) {
         OpenGeneratorPresets(*this, m_generator->GetPresetManager());
     });
-    AddButton(panel, "Randomize", Text("Randomize"), nullptr)->GetClickEvent(kClick).Add([this](YControl&) {
+    AddButton(panel, "Randomize", IconText("randomize"), nullptr)->GetClickEvent(kClick).Add([this](YControl&) {
         m_generator->GetPresetManager().RunRandomizer();
     });
 }
@@ -123,7 +158,7 @@ void YSignalGeneratorEditor::BuildPanels() {
                              "<name>Normal</name> button switches the generator into the normal mode, which lets you "
                              "edit the shape of the oscillator. This is especially advantageous for low-frequency "
                              "oscillators, where the shape matters even though it doesn't have any physical meaning.");
-    convertButton = AddButton(this, "ConvertToHarmonics", Text("Convert"),
+    convertButton = AddButton(this, "ConvertToHarmonics", IconText("down"),
                               "<name><img icon=downthick> Convert</name> button converts the current shape into "
                               "harmonic-based representation. Please note that since the number of harmonics is "
                               "limited, the result will not perfectly resemble the original shape.");
@@ -202,9 +237,10 @@ void YSignalGeneratorEditor::BuildNormalPanel() {
                                   &edited.EnvelopeDepth, YSignalGenerator::kEnvelopeDepthChanged,
                                   "<name>Custom</name> controls the amount of the custom shape that is blended into "
                                   "the main shape.");
-    YButton* customEdit = AddButton(customPanel, "edit", Text("Edit"),
+    YButton* customEdit = AddButton(customPanel, "edit", TextWithIcon("Edit", "graph"),
               "<name><img icon=graph> Edit</name> button shows the custom shape editor.");
     customEdit->GetClickEvent(kClick).Add([this](YControl&) { OnCustomEditClick(); });
+    AddDocumentationHook(*customEdit, *this, &YSignalGeneratorEditor::DocumentCustomShape);
     PlaceAbove(customPanel, customKnob);
 
     auto* stepPanel = new YPanel(column, YString("Step"), false);
@@ -215,7 +251,7 @@ void YSignalGeneratorEditor::BuildNormalPanel() {
                                 YSignalGenerator::kStepDepthChanged,
                                 "<name>Step</name> controls the amount of the step sequencer shape that is blended "
                                 "into the main shape (which has already been blended with the custom shape).");
-    YButton* stepEdit = AddButton(stepPanel, "edit", Text("Edit"),
+    YButton* stepEdit = AddButton(stepPanel, "edit", TextWithIcon("Edit", "stepsequencer"),
               "<name><img icon=analyse> Edit</name> button shows the step sequencer editor.");
     stepEdit->GetClickEvent(kClick).Add([this](YControl&) { OnStepEditClick(); });
     AddDocumentationHook(*stepEdit, *this, &YSignalGeneratorEditor::DocumentStepSequencer);
@@ -297,7 +333,7 @@ void YSignalGeneratorEditor::BuildHarmonicsPanel() {
     generatorButton->GetClickEvent(kClick).Add([this](YControl&) { OnGeneratorClick(); });
     AddDocumentationHook(*generatorButton, *this, &YSignalGeneratorEditor::DocumentHarmonicGenerator);
     harmonicsPanel->GetChildren().back()->layoutRatioY = 0;
-    AddButton(harmonicsPanel, "Random", Text("Random"),
+    AddButton(harmonicsPanel, "Random", IconText("randomize"),
               "<name><img icon=randomize> Randomize</name> button selects random parameters for the harmonics "
               "generator, so you can use it to get a random sound character instantly. Hold <control>Ctrl</control> "
               "to slightly modify existing generator settings instead of completely changing them.")

@@ -4,9 +4,10 @@
 
 #include "presets/YPresetManager.h"
 
-// The preset bar with the preset's name, browse and random buttons, then Copy and Paste. Without
-// the presets' GUI installed the manager makes nothing.
+// "Random" settings made from the stored presets, the preset bar with the preset's name, browse and
+// random buttons, then Copy and Paste. Without the presets' GUI installed the manager makes nothing.
 void AddGeneratorPresetBar(YSignalGeneratorEditor& editor, YPresetManager& manager) {
+    manager.CreateRandomButton(editor, true, true);
     if (!manager.CreatePresetBar(editor, 1, false, true, true)) return;
     manager.CreateClipboardButtons(editor);
 }

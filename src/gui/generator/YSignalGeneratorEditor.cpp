@@ -165,6 +165,11 @@ void YSignalGeneratorEditor::DocumentStepSequencer(YDocumentationContext& contex
     if (window) DocumentTemporaryWindow(*window, context);
 }
 
+void YSignalGeneratorEditor::DocumentCustomShape(YDocumentationContext& context) {
+    const std::unique_ptr<YControl> window(MakeCustomShapeWindow(*this));
+    if (window) DocumentTemporaryWindow(*window, context);
+}
+
 void YSignalGeneratorEditor::OnRandomizeClick() {
     const bool slight = (GetInputState() & YControlMessage::kControl) != 0;
     m_generator->Randomize(slight ? 0.1 : 1.0);

@@ -98,6 +98,7 @@ public:
     void DocumentAdvancedSettings(YDocumentationContext& context);
     void DocumentHarmonicGenerator(YDocumentationContext& context);
     void DocumentStepSequencer(YDocumentationContext& context);
+    void DocumentCustomShape(YDocumentationContext& context);
     YGeneratorWindow* GetAdvancedWindow() const { return m_advancedWindow.get(); }
     YGeneratorWindow* GetHarmonicsWindow() const { return m_harmonicsWindow.get(); }
     YControl* GetStepWindow() const { return m_stepWindow.get(); }
@@ -148,6 +149,8 @@ private:
     YKnob* AddGeneratorKnob(YControl* panel, const char* label, const char* name, YValue* value, double* member,
                             int32_t valueEvent, const char* help);
     void ApplyOrRequest();
+    // With a host, its parameter object of the knob's setting follows the knob.
+    void AttachHostParameter(YKnob& knob, int32_t valueEvent);
     void AddPresetButtons(YControl* panel);
     void BuildNormalPanel();
     void BuildHarmonicsPanel();

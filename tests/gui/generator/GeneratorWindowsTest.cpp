@@ -21,6 +21,8 @@
 #include "gui/control/YCaptionButton.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/generator/YDetectionModeValue.h"
+#include "gui/generator/YParaAttachment.h"
+#include "system/events/YParaObject.h"
 #include "presets/gui/YPresetBarButtons.h"
 #include "gui/control/YControlDocumentation.h"
 #include "gui/dialogs/windows/docs/YDocumentationContext.h"
@@ -71,8 +73,10 @@ TEST_F(GeneratorEditors, EachSubWindowsPresetBarStepsThroughItsOwnPresets) {
         const char* type;
         std::function<YControl*()> open;
         double* setting;
+        double up = 0.5, down = -0.5;
     };
     const Case cases[] = {
+        {"YSignalGenerator", [&] { e.SetCaptionType(2); return &e; }, &g.editedSettings.value, 13.0, 1.0},
         {"YOscillator_AdvancedSettings", [&] { e.OnAdvancedClick(); return e.GetAdvancedWindow(); },
          &g.editedSettings.Skew},
         {"YOscillator_HarmonicGenerator", [&] { e.OnGeneratorClick(); return e.GetHarmonicsWindow(); },
@@ -82,34 +86,92 @@ TEST_F(GeneratorEditors, EachSubWindowsPresetBarStepsThroughItsOwnPresets) {
     for (const Case& c : cases) {
         YControl* window = c.open();
         ASSERT_NE(window, nullptr) << c.type;
-        window->LayoutWindow();
+        window->GetWindow()->LayoutWindow();
         for (const char* name : {"Random", "Presets", "Previous", "Next", "Copy", "Paste"}) {
             YCaptionButton* button = CaptionButton(*window, name);
             ASSERT_NE(button, nullptr) << c.type << " " << name;
             EXPECT_NE(button->button, nullptr) << c.type << " " << name << " is not on the caption bar";
         }
         auto* steps = dynamic_cast<YStepSequence*>(window);
-        YPresetManager& presets =
-            steps ? steps->GetPresetManager() : dynamic_cast<YGeneratorWindow&>(*window).GetPresetManager();
+        auto* kept = dynamic_cast<YGeneratorWindow*>(window);
+        YPresetManager& presets = steps ? steps->GetPresetManager()
+                                  : kept ? kept->GetPresetManager()
+                                         : g.GetPresetManager();
         EXPECT_TRUE(presets.GetTypeName().CompareNoCase(YString::FromCString(c.type)) == 0) << c.type;
         std::filesystem::remove(Narrow(presets.GetPresetsFilePath(false)));
         presets.ReloadPresets();
-        *c.setting = 0.5;
+        *c.setting = c.up;
         presets.CreatePreset(window, YString("Up"), false, true);
-        *c.setting = -0.5;
+        *c.setting = c.down;
         presets.CreatePreset(window, YString("Down"), false, true);
         *c.setting = 0.0;
         std::vector<double> seen;
         for (int32_t i = 0; i < 3; ++i) {
             const YRect r = CaptionButton(*window, "Next")->button->GetRectInWindow();
-            Click(window, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+            Click(window->GetWindow(), {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
             Pump();
             Tick();
             seen.push_back(*c.setting);
         }
-        EXPECT_EQ(seen, (std::vector<double>{0.5, -0.5, 0.5})) << c.type;
+        EXPECT_EQ(seen, (std::vector<double>{c.up, c.down, c.up})) << c.type;
     }
     RemovePresetControls();
+}
+
+namespace {
+
+// A host's parameter object that counts what reaches it.
+class CountingParameter : public YParaObject {
+public:
+    int32_t computed = 0, requests = 0;
+    void OnRequest(YEventArgs&) { ++requests; }
+
+protected:
+    double ComputeValue() override {
+        ++computed;
+        return 0.0;
+    }
+    void ApplyValue(double) override {}
+};
+
+class RefreshedControl : public YControl {
+public:
+    using YControl::YControl;
+    int32_t refreshes = 0;
+    void Actualise() override { ++refreshes; }
+};
+
+} // namespace
+
+TEST_F(GeneratorEditors, AParameterObjectFollowsTheControlItIsAttachedTo) {
+    YControl* owner = MakeStyledWindow("host", {200, 100});
+    auto* control = new RefreshedControl(owner, YString("knob"));
+    CountingParameter first, second;
+    first.SetAttachFlags(YParaObject::kFollowChange | YParaObject::kFollowClick);
+    first.GetRequestEvent().Connect<&CountingParameter::OnRequest>(&first);
+    AttachParaObjectToWindow(first, *control);
+    EXPECT_EQ(control->GetTaggedEntries().GetEntry(2).tag, ParaObjectTag());
+    EXPECT_EQ(control->GetTaggedEntries().GetEntry(2).pointer, &first);
+    EXPECT_EQ(control->GetTaggedEntries().GetEntry(2).owned, 0);
+
+    control->ExecuteOnChange();
+    EXPECT_EQ(first.computed, 1) << "the control's change reaches the object";
+    EXPECT_EQ(control->refreshes, 1) << "the object's change refreshes the control";
+    control->GetClickEvent(YControl::kClickEventCount - 1).Fire(*control);
+    EXPECT_EQ(first.requests, 1);
+
+    // Attaching another object takes the same entry; the control's events now reach only it, once.
+    AttachParaObjectToWindow(second, *control);
+    EXPECT_EQ(control->GetTaggedEntries().GetEntry(2).pointer, &second);
+    control->ExecuteOnChange();
+    EXPECT_EQ(first.computed, 1);
+    EXPECT_EQ(second.computed, 0) << "the second object follows no change: its flags ask for none";
+    second.SetAttachFlags(YParaObject::kFollowChange);
+    control->ExecuteOnChange();
+    EXPECT_EQ(second.computed, 1);
+    delete control;
+    // The control took its relay with it: the object's change reaches nobody.
+    second.NotifyChange(YChangeNotice::Immediate);
 }
 
 TEST(DetectionModeValue, NamesThirdsOfItsTravelAndFallsBackToPitch) {
@@ -465,13 +527,16 @@ TEST_F(GeneratorEditors, TheButtonsThatOpenWindowsDocumentTemporaryOnes) {
     Find(Find(&e, "Advanced"), "Advanced")->AddDocumentation(context); // the button in its panel
     Find(&e, "Generator")->AddDocumentation(context);
     Find(Find(&e, "Step"), "edit")->AddDocumentation(context);
+    Find(Find(&e, "Custom"), "edit")->AddDocumentation(context);
     SetSubWindowDocumenter(nullptr);
     EXPECT_EQ(documented, (std::vector<std::string>{"SignalGenerator_AdvancedSettings -1 shown",
                                                     "SignalGenerator_Harmonics_Generator -1 shown",
-                                                    "SignalGenerator_StepSequencer -1 shown"}));
+                                                    "SignalGenerator_StepSequencer -1 shown",
+                                                    "SignalGenerator_EnvelopeEditor -1 shown"}));
     EXPECT_EQ(e.GetAdvancedWindow(), nullptr) << "the editor's own windows are not made";
     EXPECT_EQ(e.GetHarmonicsWindow(), nullptr);
     EXPECT_EQ(e.GetStepWindow(), nullptr);
+    EXPECT_EQ(e.GetCustomShapeWindow(), nullptr);
 }
 
 TEST_F(GeneratorEditors, StepRightClicksResetOrAskAsTheSettingSaysAndPointersKeepTheirOwnPresses) {

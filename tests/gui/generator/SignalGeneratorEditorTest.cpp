@@ -329,7 +329,7 @@ TEST_F(GeneratorEditors, ClosingWithTheMenuAndPicturesMadeIsClean) {
 TEST_F(GeneratorEditors, WithAnAssignableHostAnEditIsLeftToTheHost) {
     YSignalGeneratorEditor& e = OpenEditor();
     YSignalGenerator& g = e.GetGenerator();
-    int host = 0;
+    YSignalGeneratorHost host;
     g.hostObject = &host;
     struct Host : YEventTarget {
         int32_t applied = 0;
