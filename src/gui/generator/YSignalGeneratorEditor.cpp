@@ -1,5 +1,7 @@
 #include "gui/generator/YSignalGeneratorEditor.h"
 
+#include "gui/dialogs/windows/docs/YDocumentationSections.h"
+
 #include "graph/editors/YEnvelopeGraphMenu.h"
 #include "graph/editors/YGraphEditor.h"
 #include "gui/controls/YButton.h"
@@ -307,13 +309,27 @@ void YSignalGeneratorEditor::ResetForDocumentation() {
     Refresh();
 }
 
-void YSignalGeneratorEditor::DocumentHarmonicsMode(YDocumentationContext& /*context*/) {
+void YSignalGeneratorEditor::DocumentHarmonicsMode(YDocumentationContext& context) {
     m_generator->ConvertToHarmonics();
     Refresh();
-    // LEAD: the documentation generator pictures the Harmonics panel here (title "#", flags 1) once
-    // it can document a panel inside a window without closing that window.
-    m_generator->Mode = YSignalGenerator::kModeNormal;
-    Refresh();
+    UpdateModeControls();
+    // The panel is documented in place, inside the editor's window, which stays open; whatever
+    // happens there, the editor goes back to its Normal page.
+    const auto backToNormal = [this] {
+        m_generator->Mode = YSignalGenerator::kModeNormal;
+        Refresh();
+        UpdateModeControls();
+    };
+    try {
+        if (harmonicsPanel) {
+            if (YControl* window = GetWindow()) window->LayoutWindow();
+            DocumentSubWindow(*harmonicsPanel, context, YString("#"), 1, false);
+        }
+    } catch (...) {
+        backToNormal();
+        throw;
+    }
+    backToNormal();
 }
 
 namespace {

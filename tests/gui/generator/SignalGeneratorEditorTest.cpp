@@ -15,6 +15,9 @@
 #include "platform/window/WindowCore.h"
 #include "xml/YXMLItem.h"
 
+#include "core/streams/YMemoryStream.h"
+#include "gui/dialogs/windows/docs/YDocumentationContext.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -393,11 +396,17 @@ TEST_F(GeneratorEditors, HelpAndDocumentationHooks) {
     EXPECT_EQ(e.GetGenerator().activeSettings.Smoothness, 0.0);
 
     ClickOn(Find(&e, "saw"));
-    // The documentation generator's record is opaque here; the hook does not read it.
-    alignas(16) char record[64] = {};
-    e.DocumentHarmonicsMode(*reinterpret_cast<YDocumentationContext*>(record));
+    // The documentation's extra page describes the Harmonics panel, inside the editor's window,
+    // which stays open.
+    YMemoryStream page;
+    YDocumentationContext context(page, YString(), 0);
+    e.AddDocumentation(context);
+    const std::string written(reinterpret_cast<const char*>(page.GetData()), static_cast<size_t>(page.GetSize()));
+    EXPECT_NE(written.find("Magnitudes graph"), std::string::npos) << written;
+    EXPECT_TRUE(window->IsShownInTree()) << "documenting the panel closed the editor's window";
     EXPECT_EQ(e.GetGenerator().Mode, YSignalGenerator::kModeNormal);
     EXPECT_TRUE(e.normalPanel->IsVisible());
+    EXPECT_FALSE(e.harmonicsPanel->IsVisible());
     EXPECT_GT(e.GetGenerator().editedHarmonics.magnitudes[1], 0.1f);
 }
 
