@@ -242,9 +242,11 @@ void YGraphEditor::GetContentSize(int32_t& width, int32_t& height) {
     height = std::max(30, largest.height) + top + bottom;
 }
 
-void YGraphEditor::SaveWindowState(YXMLItem& item) {
-    YControl::SaveWindowState(item);
-    for (size_t i = 0; i < m_graphs.size(); ++i) m_graphs[i]->SaveState(item.GetOrAddSubItem(GraphStateName(i)));
+bool YGraphEditor::SaveWindowState(YXMLItem& item) {
+    bool saved = YControl::SaveWindowState(item);
+    for (size_t i = 0; i < m_graphs.size(); ++i)
+        saved = m_graphs[i]->SaveState(item.GetOrAddSubItem(GraphStateName(i))) || saved;
+    return saved;
 }
 
 void YGraphEditor::LoadWindowState(const YXMLItem& item) {

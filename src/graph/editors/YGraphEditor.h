@@ -121,7 +121,7 @@ public:
 
     // --- Other control operations ---
     void GetContentSize(int32_t& width, int32_t& height) override;
-    void SaveWindowState(YXMLItem& item) override;
+    bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
     void OnParentStateChanged() override;
     void AddDocumentation(YDocumentationContext& context) override;

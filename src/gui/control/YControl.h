@@ -275,8 +275,8 @@ public:
     virtual bool OnDrop(YControl* source, const YString& text, YPoint point);
     virtual void OnDragFinished(bool /*dropped*/) {}
     // Window state: the window's position and size (sizes in the style's design units), the named
-    // children that keep their state as sub-items.
-    virtual void SaveWindowState(YXMLItem& item);
+    // children that keep their state as sub-items. Saving answers whether it wrote anything.
+    virtual bool SaveWindowState(YXMLItem& item);
     virtual void LoadWindowState(const YXMLItem& item);
     virtual void ResetState();
     YString GetWindowStatePath() const;

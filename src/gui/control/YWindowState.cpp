@@ -49,8 +49,10 @@ YVariant TextValue(const YString& text) {
 int32_t Scale(int32_t value, double factor) { return static_cast<int32_t>(std::lround(value * factor)); }
 } // namespace
 
-void YControl::SaveWindowState(YXMLItem& item) {
+bool YControl::SaveWindowState(YXMLItem& item) {
+    bool saved = false;
     if (IsTopLevel()) {
+        saved = true;
         const double scale = GetStyle().GetScaleFactor();
         item.SetAttribute(YHashedString(YString("WindowPos")),
                           TextValue(PairText(m_screenPosition.x, m_screenPosition.y)));
@@ -64,15 +66,17 @@ void YControl::SaveWindowState(YXMLItem& item) {
         YVariant collapsed;
         collapsed.SetInt32(m_collapsed.value ? 1 : 0);
         item.SetAttribute(YHashedString(YString("collapsed")), collapsed);
+        saved = true;
     }
-    if (!IsTopLevel() && !saveSubControlState && !(m_window && m_window->saveSubControlState)) return;
+    if (!IsTopLevel() && !saveSubControlState && !(m_window && m_window->saveSubControlState)) return saved;
     for (YControl* child : m_children) {
         if (child->m_name.IsEmpty()) continue;
         if (child->enableSaveState)
-            child->SaveWindowState(item.GetOrAddSubItem(child->m_name));
+            saved = child->SaveWindowState(item.GetOrAddSubItem(child->m_name)) || saved;
         else
-            child->SaveWindowState(item);
+            saved = child->SaveWindowState(item) || saved;
     }
+    return saved;
 }
 
 void YControl::LoadWindowState(const YXMLItem& item) {

@@ -128,18 +128,19 @@ void YButton::LoadDescription(const YXMLItem& item) {
     if (const YVariant* v = Attribute(item, "showbackground")) SetLookKind(v->ToInt32() != 0);
 }
 
-void YButton::SaveWindowState(YXMLItem& item) {
-    YCaptionControl::SaveWindowState(item);
+bool YButton::SaveWindowState(YXMLItem& item) {
+    const bool saved = YCaptionControl::SaveWindowState(item);
     int32_t value = 0;
     if (m_group)
         value = *m_group == m_switchedValue ? 1 : 0;
     else if (flagsA & kSwitchable)
         value = m_switched.Get() ? 1 : 0;
     else
-        return;
+        return saved;
     YVariant v;
     v.SetInt8(static_cast<int8_t>(value));
     item.SetAttribute(YHashedString(YString("switched")), v);
+    return true;
 }
 
 void YButton::LoadWindowState(const YXMLItem& item) {

@@ -69,7 +69,7 @@ public:
     int32_t OnWindowMessageHook(YControlMessage& message) override;
     int32_t OnMessage(YControlMessage& message) override;
     int32_t GetHitArea(YPoint point) override;
-    void SaveWindowState(YXMLItem& item) override;
+    bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
     void OnStyleChanged() override;
     YSharedText& GetCaption(YSharedText& out, YDrawer* drawer, YSize sizeHint) override;

@@ -191,11 +191,12 @@ void YCheckBox::LoadDescription(const YXMLItem& item) {
         options = v->ToBool() ? (options | kRadioButton) : (options & ~kRadioButton);
 }
 
-void YCheckBox::SaveWindowState(YXMLItem& item) {
+bool YCheckBox::SaveWindowState(YXMLItem& item) {
     YCaptionControl::SaveWindowState(item);
     YVariant v;
     v.SetInt32(m_state.Get());
     item.SetAttribute(YHashedString(YString("check")), v);
+    return true;
 }
 
 void YCheckBox::LoadWindowState(const YXMLItem& item) {

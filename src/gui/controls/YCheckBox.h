@@ -24,7 +24,7 @@ public:
     void LoadDescription(const YXMLItem& item) override;
     int32_t OnMessage(YControlMessage& message) override;
     int32_t GetHitArea(YPoint point) override;
-    void SaveWindowState(YXMLItem& item) override;
+    bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
     void ResetState() override;
     void OnMouseHover(bool inside);

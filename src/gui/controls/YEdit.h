@@ -81,7 +81,7 @@ public:
     bool HasBuiltInHelp() const override { return true; }
     int32_t OnMessage(YControlMessage& message) override;
     int32_t GetHitArea(YPoint point) override;
-    void SaveWindowState(YXMLItem& item) override;
+    bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
     // The help text of F1 and the documentation: the control's name, its description and a line
     // per key it offers.

@@ -465,11 +465,12 @@ void YEdit::SaveHelpText(YXMLItem& item) {
     }
 }
 
-void YEdit::SaveWindowState(YXMLItem& item) {
-    YControl::SaveWindowState(item);
+bool YEdit::SaveWindowState(YXMLItem& item) {
+    const bool saved = YControl::SaveWindowState(item);
     // A secret is not written to a file that outlives the window.
-    if (IsSecret()) return;
+    if (IsSecret()) return saved;
     SetAttributeText(item, "text", m_text.Get());
+    return true;
 }
 
 void YEdit::LoadWindowState(const YXMLItem& item) {

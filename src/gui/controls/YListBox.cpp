@@ -490,17 +490,20 @@ void RegisterListControls(YGUITypeRegistry& registry) {
 
 // --- Window state ---
 
-void YListBox::SaveWindowState(YXMLItem& item) {
-    YControl::SaveWindowState(item);
+bool YListBox::SaveWindowState(YXMLItem& item) {
+    bool saved = YControl::SaveWindowState(item);
     const int32_t count = GetCount();
-    if (count == 0 || !m_model->GetItem(0)->HasIdentityText()) return;
+    if (count == 0 || !m_model->GetItem(0)->HasIdentityText()) return saved;
     if (const YListItem* current = GetItem(*m_selection)) {
         const YString text = current->GetText();
-        if (!text.IsEmpty()) item.SetAttribute(YHashedString(YString("selected")), TextValue(text));
+        if (!text.IsEmpty()) {
+            item.SetAttribute(YHashedString(YString("selected")), TextValue(text));
+            saved = true;
+        }
     }
     const bool checks = (baseFlags & kItemChecks) != 0;
     const bool multi = (flags & kMultiSelect) != 0;
-    if (!checks && !multi) return;
+    if (!checks && !multi) return saved;
     for (int32_t i = 0; i < count; ++i) {
         const YListItem* row = m_model->GetItem(i);
         const YString text = row->GetText();
@@ -511,7 +514,9 @@ void YListBox::SaveWindowState(YXMLItem& item) {
         sub.SetAttribute(YHashedString(YString("id")), TextValue(text));
         if (row->GetCheck() != 0) sub.SetAttribute(YHashedString(YString("check")), IntValue(row->GetCheck()));
         if (row->IsSelected()) sub.SetAttribute(YHashedString(YString("selected")), IntValue(1));
+        saved = true;
     }
+    return saved;
 }
 
 void YListBox::LoadWindowState(const YXMLItem& item) {

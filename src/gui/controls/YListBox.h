@@ -136,7 +136,7 @@ public:
     int32_t OnMessage(YControlMessage& message) override;
     void OnDragFinished(bool dropped) override;
     int32_t GetHitArea(YPoint point) override;
-    void SaveWindowState(YXMLItem& item) override;
+    bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
     // After the style changed: no row move in progress, then a refresh.
     void OnStyleChanged() override;

@@ -204,11 +204,12 @@ void YCollapsiblePanel::OnParentStateChanged() {
     if (wasCollapsed) Update();
 }
 
-void YCollapsiblePanel::SaveWindowState(YXMLItem& item) {
+bool YCollapsiblePanel::SaveWindowState(YXMLItem& item) {
     YControl::SaveWindowState(item);
     YVariant v;
     v.SetInt8(m_collapsed.Get() ? 1 : 0);
     item.SetAttribute(YHashedString(YString("CollapsedState")), v);
+    return true;
 }
 
 void YCollapsiblePanel::LoadWindowState(const YXMLItem& item) {

@@ -63,7 +63,7 @@ public:
 
     void Actualise() override;
     void OnParentStateChanged() override;
-    void SaveWindowState(YXMLItem& item) override;
+    bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
 
     // Remembers the layout ratios on the first call, then brings the parts in line.

@@ -299,13 +299,14 @@ void YScrollBar::LoadDescription(const YXMLItem& item) {
     ReadInt(item, "position", m_position);
 }
 
-void YScrollBar::SaveWindowState(YXMLItem& item) {
+bool YScrollBar::SaveWindowState(YXMLItem& item) {
     using namespace controlvalues;
     YControl::SaveWindowState(item);
     WriteInt(item, "mmin", m_minimum);
     WriteInt(item, "mmax", m_maximum);
     WriteInt(item, "pos", m_position);
     WriteInt(item, "pagesize", m_pageSize);
+    return true;
 }
 
 void YScrollBar::LoadWindowState(const YXMLItem& item) {

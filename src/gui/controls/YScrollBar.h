@@ -67,7 +67,7 @@ public:
     int32_t OnMessage(YControlMessage& message) override;
     int32_t GetHitArea(YPoint point) override;
     void OnParentStateChanged() override {}
-    void SaveWindowState(YXMLItem& item) override;
+    bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
 
 private:

@@ -419,11 +419,12 @@ void YSplitter::LoadDescription(const YXMLItem& item) {
         for (int32_t c = 0; c < columns && next < children.size(); ++c) SetCellControl(c, r, children[next++]);
 }
 
-void YSplitter::SaveWindowState(YXMLItem& item) {
-    YControl::SaveWindowState(item);
+bool YSplitter::SaveWindowState(YXMLItem& item) {
+    const bool saved = YControl::SaveWindowState(item);
     for (size_t i = 0; i < m_rows.size(); ++i) controlvalues::WriteDouble(item, LineKey("row", i), m_rows[i].size.Get());
     for (size_t i = 0; i < m_columns.size(); ++i)
         controlvalues::WriteDouble(item, LineKey("columns", i), m_columns[i].size.Get());
+    return saved || !m_rows.empty() || !m_columns.empty();
 }
 
 void YSplitter::LoadWindowState(const YXMLItem& item) {

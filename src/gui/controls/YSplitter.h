@@ -86,7 +86,7 @@ public:
     int32_t GetHitArea(YPoint point) override;
     // The splitter passes the mouse on, but its bars are its own.
     bool TakesMouseAt(YPoint point) override;
-    void SaveWindowState(YXMLItem& item) override;
+    bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
 
 private:

@@ -303,13 +303,14 @@ void YZoomer::LoadDescription(const YXMLItem& item) {
     UpdateScrollBar(false);
 }
 
-void YZoomer::SaveWindowState(YXMLItem& item) {
+bool YZoomer::SaveWindowState(YXMLItem& item) {
     using namespace controlvalues;
     YControl::SaveWindowState(item);
     WriteDouble(item, "mmin", m_minimum);
     WriteDouble(item, "mmax", m_maximum);
     WriteDouble(item, "pos", *m_position);
     WriteDouble(item, "pagesize", *m_pageSize);
+    return true;
 }
 
 void YZoomer::LoadWindowState(const YXMLItem& item) {

@@ -68,7 +68,7 @@ public:
     void UpdateScrollBar(bool notify);
 
     void LoadDescription(const YXMLItem& item) override;
-    void SaveWindowState(YXMLItem& item) override;
+    bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
     bool HasBuiltInHelp() const override { return true; }
     void SaveHelpText(YXMLItem& item) const;

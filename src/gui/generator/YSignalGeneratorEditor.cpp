@@ -340,11 +340,12 @@ bool KeepsGenerator(const YControl& editor) { return !editor.IsTopLevel() || edi
 
 } // namespace
 
-void YSignalGeneratorEditor::SaveWindowState(YXMLItem& item) {
+bool YSignalGeneratorEditor::SaveWindowState(YXMLItem& item) {
     YControl::SaveWindowState(item);
-    if (!KeepsGenerator(*this)) return;
+    if (!KeepsGenerator(*this)) return true;
     YXMLItem& value = item.GetOrAddSubItem(YString("value"));
     m_generator->Serialize(YArchive{1, &value});
+    return true;
 }
 
 void YSignalGeneratorEditor::LoadWindowState(const YXMLItem& item) {

@@ -129,7 +129,7 @@ public:
     // goes back to Normal mode (the converted harmonics stay in the tables).
     void AddDocumentation(YDocumentationContext& context) override { DocumentHarmonicsMode(context); }
     void DocumentHarmonicsMode(YDocumentationContext& context);
-    void SaveWindowState(YXMLItem& item) override;
+    bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
 
     // The named controls, for the handlers and for tests.

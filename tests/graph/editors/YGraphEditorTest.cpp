@@ -481,7 +481,7 @@ TEST_F(Editor, GraphsKeepTheirStateUnderNumberedItems) {
     editor->AddGraph(&first, false);
     editor->AddGraph(&second, false);
     YXMLItem state(YString("state"));
-    editor->SaveWindowState(state);
+    EXPECT_TRUE(editor->SaveWindowState(state)) << "the graphs wrote their states";
     ASSERT_NE(state.FindSubItem(YString("graph0")), nullptr);
     ASSERT_NE(state.FindSubItem(YString("graph1")), nullptr);
     first.stateValue = second.stateValue = 0;

@@ -23,10 +23,11 @@ class Counter : public YControl {
 public:
     using YControl::YControl;
     int32_t value = 0;
-    void SaveWindowState(YXMLItem& item) override {
+    bool SaveWindowState(YXMLItem& item) override {
         YVariant number;
         number.SetText(YString::FromInteger(value));
         item.SetAttribute(YHashedString(YString("value")), number);
+        return true;
     }
     void LoadWindowState(const YXMLItem& item) override {
         if (auto* node = item.FindAttribute(YHashedString(YString("value"))))
@@ -116,4 +117,27 @@ TEST(WindowState, ADamagedFileLeavesTheDefaultsAndIsReplacedOnTheNextSave) {
     EXPECT_EQ(again.window->GetSize(), (YSize{50, 50}));
     // The child's state came from the new file, not from a reset.
     EXPECT_EQ(again.counter->value, 0);
+}
+
+// Saving answers whether anything was written: a window always writes its place; a plain child only
+// when it keeps something of its own or one of its own children wrote.
+TEST(WindowState, SavingAnswersWhetherAnythingWasWritten) {
+    StateWindow state("Answers");
+    YXMLItem item(YString("WindowState"));
+    EXPECT_TRUE(state.window->SaveWindowState(item));
+
+    auto* plain = new YControl(state.window.get(), YString("plain"));
+    YXMLItem nothing(YString("plain"));
+    EXPECT_FALSE(plain->SaveWindowState(nothing));
+    EXPECT_EQ(nothing.GetAttributes().GetCount(), 0);
+    plain->collapsable = true;
+    plain->enableSaveState = true;
+    EXPECT_TRUE(plain->SaveWindowState(nothing)) << "a collapsable control writes its collapsed state";
+
+    auto* group = new YControl(state.window.get(), YString("group"));
+    group->saveSubControlState = true;
+    auto* counter = new Counter(group, YString("inner"));
+    counter->enableSaveState = true;
+    YXMLItem groupState(YString("group"));
+    EXPECT_TRUE(group->SaveWindowState(groupState)) << "a child that wrote makes its parent's answer";
 }

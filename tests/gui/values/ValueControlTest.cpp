@@ -105,10 +105,10 @@ TEST_F(ValueControls, WindowStateKeepsChangedValuesAndDropsDefaults) {
     };
     YTracker* tracker = make();
     YXMLItem state(YString("t"));
-    tracker->SaveWindowState(state);
-    EXPECT_EQ(state.FindSubItem(YString("Value")), nullptr) << "a value at its default writes nothing";
+    EXPECT_FALSE(tracker->SaveWindowState(state)) << "a value at its default writes nothing";
+    EXPECT_EQ(state.FindSubItem(YString("Value")), nullptr);
     tracker->GetValue()->SetFromDisplayText(YString("25"));
-    tracker->SaveWindowState(state);
+    EXPECT_TRUE(tracker->SaveWindowState(state));
     ASSERT_NE(state.FindSubItem(YString("Value")), nullptr);
     EXPECT_EQ(state.FindSubItem(YString("MaxValue")), nullptr);
 

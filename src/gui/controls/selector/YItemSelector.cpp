@@ -262,9 +262,10 @@ int32_t YItemSelector::OnMessage(YControlMessage& message) {
     }
 }
 
-void YItemSelector::SaveWindowState(YXMLItem& item) {
+bool YItemSelector::SaveWindowState(YXMLItem& item) {
     YControl::SaveWindowState(item);
     controlattributes::SetInt32(item, "selected", m_selected.Get());
+    return true;
 }
 
 void YItemSelector::LoadWindowState(const YXMLItem& item) {

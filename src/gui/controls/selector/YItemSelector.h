@@ -71,7 +71,7 @@ public:
     void Actualise() override;
     int32_t OnMessage(YControlMessage& message) override;
     int32_t GetHitArea(YPoint) override { return kHitLink; }
-    void SaveWindowState(YXMLItem& item) override;
+    bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
 
 private:

@@ -237,9 +237,10 @@ void YTabSet::LoadDescription(const YXMLItem& item) {
     UpdateScrollButtons();
 }
 
-void YTabSet::SaveWindowState(YXMLItem& item) {
+bool YTabSet::SaveWindowState(YXMLItem& item) {
     YControl::SaveWindowState(item);
     controlattributes::SetInt32(item, "selected", GetSelected());
+    return true;
 }
 
 void YTabSet::LoadWindowState(const YXMLItem& item) {

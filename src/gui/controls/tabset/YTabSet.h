@@ -85,7 +85,7 @@ public:
     bool HasBuiltInHelp() const override { return true; }
     int32_t OnMessage(YControlMessage& message) override;
     int32_t GetHitArea(YPoint point) override;
-    void SaveWindowState(YXMLItem& item) override;
+    bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
     virtual void SaveHelpText(YXMLItem& item);
     virtual void PaintTabCaption(YDrawer& drawer, int32_t index, const YRect& rect, uint8_t state);

@@ -347,8 +347,8 @@ void YTreeControl::LoadDescription(const YXMLItem& item) {
 
 // --- State ---
 
-void YTreeControl::SaveWindowState(YXMLItem& item) {
-    YControl::SaveWindowState(item);
+bool YTreeControl::SaveWindowState(YXMLItem& item) {
+    bool saved = YControl::SaveWindowState(item);
     // A tree without a state item of its own shares its window's: only its own keys are replaced.
     while (YXMLItem* old = item.FindSubItem(YString("selected"))) item.RemoveSubItem(old, false);
     if (m_current) {
@@ -358,10 +358,12 @@ void YTreeControl::SaveWindowState(YXMLItem& item) {
         YXMLItem& selected = item.AppendSubItem(YString("selected"));
         for (auto it = path.rbegin(); it != path.rend(); ++it)
             controlattributes::SetText(selected.AppendSubItem(YString("item")), "id", GetItemStateName(*it));
+        saved = true;
     }
-    if (!m_root) return;
+    if (!m_root) return saved;
     if (!(treeFlags & kShowRoot)) m_root->SetOpen(true);
     SaveItemState(m_root, item);
+    return true;
 }
 
 bool YTreeControl::SaveItemState(YTreeItem* item, YXMLItem& state) {

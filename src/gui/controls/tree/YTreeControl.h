@@ -81,7 +81,7 @@ public:
     bool HasBuiltInHelp() const override { return true; }
     int32_t OnMessage(YControlMessage& message) override;
     int32_t GetHitArea(YPoint point) override;
-    void SaveWindowState(YXMLItem& item) override;
+    bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
     virtual void SaveHelpText(YXMLItem& item);
     virtual void PaintRow(YDrawer& drawer, const YRect& rowRect, const YRect& visible, int32_t row);

@@ -132,13 +132,14 @@ int32_t YVectorEditor::OnMessage(YControlMessage& message) {
     return 1;
 }
 
-void YVectorEditor::SaveWindowState(YXMLItem& item) {
+bool YVectorEditor::SaveWindowState(YXMLItem& item) {
     YControl::SaveWindowState(item);
     YVariant value;
     value.SetDouble(m_vector.Get().x);
     item.SetAttribute(YHashedString("x"), value);
     value.SetDouble(m_vector.Get().y);
     item.SetAttribute(YHashedString("y"), value);
+    return true;
 }
 
 void YVectorEditor::LoadWindowState(const YXMLItem& item) {

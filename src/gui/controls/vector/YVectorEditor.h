@@ -35,7 +35,7 @@ public:
     bool HasBuiltInHelp() const override { return true; }
     virtual void SaveHelpText(YXMLItem& item);
     int32_t OnMessage(YControlMessage& message) override;
-    void SaveWindowState(YXMLItem& item) override;
+    bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
 
 private:

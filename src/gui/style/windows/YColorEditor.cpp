@@ -293,11 +293,12 @@ void YColorEditor::GetContentSize(int32_t& width, int32_t& height) {
     height = style ? style->ScaleY(32) : 32;
 }
 
-void YColorEditor::SaveWindowState(YXMLItem& item) {
+bool YColorEditor::SaveWindowState(YXMLItem& item) {
     YPanel::SaveWindowState(item);
     YVariant value;
     value.SetText(HexOf(GetChannels()));
     item.SetAttribute(YHashedString("color"), value);
+    return true;
 }
 
 void YColorEditor::LoadWindowState(const YXMLItem& item) {

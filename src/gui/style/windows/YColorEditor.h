@@ -48,7 +48,7 @@ public:
 
     void LoadDescription(const YXMLItem& item) override;
     void GetContentSize(int32_t& width, int32_t& height) override;
-    void SaveWindowState(YXMLItem& item) override;
+    bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
 
     // Presets of type "mcolor": the four channels as RRGGBBAA text in "value".

@@ -67,13 +67,14 @@ void YColorSelectButton::PaintContent(YDrawer& drawer) {
         drawer.FillRectangle(inner, YColor{color.blue, color.green, color.red, shape.alpha}, kModeAlphaBlend);
 }
 
-void YColorSelectButton::SaveWindowState(YXMLItem& item) {
+bool YColorSelectButton::SaveWindowState(YXMLItem& item) {
     YButton::SaveWindowState(item);
     YString text;
     ColorToHexText(m_color.Get(), text);
     YVariant value;
     value.SetText(text);
     item.SetAttribute(ColorKey(), value);
+    return true;
 }
 
 void YColorSelectButton::LoadWindowState(const YXMLItem& item) {

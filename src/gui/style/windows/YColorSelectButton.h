@@ -20,7 +20,7 @@ public:
     void LoadDescription(const YXMLItem& item) override;
     void GetContentSize(int32_t& width, int32_t& height) override;
     void PaintContent(YDrawer& drawer) override;
-    void SaveWindowState(YXMLItem& item) override;
+    bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
 
     YColor GetColor() const { return m_color.Get(); }

@@ -307,16 +307,19 @@ bool YValueControl::HandleRightClick(const YControlMessage* message) {
 
 // --- Window state ---
 
-void YValueControl::SaveWindowState(YXMLItem& item) {
-    YControl::SaveWindowState(item);
+bool YValueControl::SaveWindowState(YXMLItem& item) {
+    const bool saved = YControl::SaveWindowState(item);
     const auto save = [&item](YValue* value, const char* key) {
-        if (!value) return;
+        if (!value) return false;
         YXMLItem& sub = item.GetOrAddSubItem(YString::FromCString(key));
         value->Serialize(YValueState{YValueState::kSave, &sub});
-        if (sub.GetAttributes().GetCount() == 0 && !sub.GetFirstSubItem()) item.RemoveSubItem(&sub, false);
+        if (sub.GetAttributes().GetCount() != 0 || sub.GetFirstSubItem()) return true;
+        item.RemoveSubItem(&sub, false);
+        return false;
     };
-    save(m_value, "Value");
-    save(m_maxValue, "MaxValue");
+    const bool value = save(m_value, "Value");
+    const bool maxValue = save(m_maxValue, "MaxValue");
+    return value || maxValue || saved;
 }
 
 void YValueControl::LoadWindowState(const YXMLItem& item) {

@@ -55,7 +55,7 @@ public:
     void GetContentSize(int32_t& width, int32_t& height) override;
     void PaintContent(YDrawer& drawer) override;
     void Actualise() override;
-    void SaveWindowState(YXMLItem& item) override;
+    bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
     void ResetState() override;
 

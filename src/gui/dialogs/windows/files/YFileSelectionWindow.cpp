@@ -380,7 +380,7 @@ void YFileSelectionWindow::EndWithValue(int32_t value) {
     EndModal(value);
 }
 
-void YFileSelectionWindow::SaveWindowState(YXMLItem& item) {
+bool YFileSelectionWindow::SaveWindowState(YXMLItem& item) {
     YControl::SaveWindowState(item);
     {
         YXMLItem& selector = item.GetOrAddSubItem(YString("Selector"));
@@ -396,6 +396,7 @@ void YFileSelectionWindow::SaveWindowState(YXMLItem& item) {
     const YDirectoryTreeNode* node = YDirectoryTree::NodeOf(tree->GetCurrentItem());
     controlattributes::SetText(item, "Path", node ? node->GetRelativePath() : YString());
     controlattributes::SetText(item, "FileName", GetFileName());
+    return true;
 }
 
 void YFileSelectionWindow::LoadWindowState(const YXMLItem& item) {

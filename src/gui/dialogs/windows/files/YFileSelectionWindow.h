@@ -61,7 +61,7 @@ public:
     // Ends the run; saving over an existing file asks first, and No keeps the window open.
     void EndWithValue(int32_t value);
 
-    void SaveWindowState(YXMLItem& item) override;
+    bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
 
     // A file was activated in the list (double click, step buttons).

@@ -58,10 +58,11 @@ YPathSelector::YPathSelector(YControl* parent, const YString& name, const YStrin
 
 YString YPathSelector::GetChosenPath() const { return m_tree->GetCurrentFolder(); }
 
-void YPathSelector::SaveWindowState(YXMLItem& item) {
+bool YPathSelector::SaveWindowState(YXMLItem& item) {
     YControl::SaveWindowState(item);
     controlattributes::SetText(item, "Root", m_tree->GetRootNode() ? m_tree->GetRootNode()->GetFullPath() : YString());
     controlattributes::SetText(item, "Path", GetChosenPath());
+    return true;
 }
 
 void YPathSelector::LoadWindowState(const YXMLItem& item) {

@@ -20,7 +20,7 @@ public:
     // The selected folder, or the tree's root when none is selected.
     YString GetChosenPath() const;
 
-    void SaveWindowState(YXMLItem& item) override;
+    bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
 
 private:
