@@ -17,6 +17,7 @@
 
 #include "core/streams/YMemoryStream.h"
 #include "gui/dialogs/windows/docs/YDocumentationContext.h"
+#include "support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -399,7 +400,8 @@ TEST_F(GeneratorEditors, HelpAndDocumentationHooks) {
     // The documentation's extra page describes the Harmonics panel, inside the editor's window,
     // which stays open.
     YMemoryStream page;
-    YDocumentationContext context(page, YString(), 0);
+    const YTempFolder pictures;
+    YDocumentationContext context(page, YString::FromCString((pictures.Path() + "/").c_str()), 0);
     e.AddDocumentation(context);
     const std::string written(reinterpret_cast<const char*>(page.GetData()), static_cast<size_t>(page.GetSize()));
     EXPECT_NE(written.find("Magnitudes graph"), std::string::npos) << written;
