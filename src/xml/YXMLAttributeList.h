@@ -45,6 +45,7 @@ public:
     YString GetValueText() const { return m_value.ToText(); }
     void SetValue(const YVariant& value) { m_value.Assign(value); }
     void SetValueText(const YString& text) { m_value.AssignText(text); }
+    void SetValueUnits(const char16_t* units, int32_t count) { m_value.AssignUnits(units, count); }
     // Takes a variant of the program-wide variant pool as the value.
     void AdoptValue(YVariant* full) noexcept { m_value.Adopt(full); }
 

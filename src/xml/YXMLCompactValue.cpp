@@ -18,6 +18,7 @@ void YXMLCompactValue::Release() noexcept {
     switch (GetForm()) {
     case kWide: ytext::ReleaseBlock(Load<char16_t*>(0)); break;
     case kFull: GetXMLVariantPool().Delete(Load<YVariant*>(0)); break;
+    case kPooled: GetXMLTextPool().Delete(Load<YXMLTextRecord*>(0)); break;
     case kNarrow:
     case kBorrowed:
     case kNumber: break;
@@ -36,24 +37,41 @@ void YXMLCompactValue::StoreText(const YString& text) {
         return;
     }
     const char16_t* chars = text.GetWideText();
-    bool latin1 = length <= kInlineCapacity;
-    for (int32_t i = 0; latin1 && i < length; ++i) latin1 = chars[i] <= 0xFF;
-    if (latin1) {
-        for (int32_t i = 0; i < length; ++i) m_bytes[i] = static_cast<unsigned char>(chars[i]);
-        m_bytes[kLengthAt] = static_cast<unsigned char>(length);
+    if (text.GetStorageKind() == YString::kHeap && length > kPooledCapacity) {
+        // A long text shares the string's block.
+        auto* block = const_cast<char16_t*>(chars);
+        ytext::AddReference(block);
+        Store<char16_t*>(0, block);
+        Store<int32_t>(8, length);
+        SetForm(kWide);
+        return;
+    }
+    StoreUnits(chars, length);
+}
+
+void YXMLCompactValue::StoreUnits(const char16_t* units, int32_t count) {
+    char16_t widest = 0;
+    if (count <= kPooledCapacity)
+        for (int32_t i = 0; i < count; ++i) widest |= units[i];
+    if (count <= kInlineCapacity && widest <= 0xFF) {
+        for (int32_t i = 0; i < count; ++i) m_bytes[i] = static_cast<unsigned char>(units[i]);
+        m_bytes[kLengthAt] = static_cast<unsigned char>(count);
         SetForm(kNarrow);
         return;
     }
-    char16_t* block;
-    if (text.GetStorageKind() == YString::kHeap) {
-        block = const_cast<char16_t*>(chars);
-        ytext::AddReference(block);
-    } else {
-        block = ytext::AllocateBlock(length);
-        ytext::CopyUnits(block, chars, length + 1);
+    if (count <= kPooledCapacity && widest <= 0xFF) {
+        auto* record = static_cast<YXMLTextRecord*>(GetXMLTextPool().Allocate());
+        for (int32_t i = 0; i < count; ++i) record->characters[i] = static_cast<char>(units[i]);
+        Store<YXMLTextRecord*>(0, record);
+        Store<int32_t>(8, count);
+        SetForm(kPooled);
+        return;
     }
+    char16_t* block = ytext::AllocateBlock(count);
+    ytext::CopyUnits(block, units, count);
+    block[count] = 0;
     Store<char16_t*>(0, block);
-    Store<int32_t>(8, length);
+    Store<int32_t>(8, count);
     SetForm(kWide);
 }
 
@@ -103,13 +121,23 @@ void YXMLCompactValue::AssignText(const YString& text) {
     StoreText(text);
 }
 
+void YXMLCompactValue::AssignUnits(const char16_t* units, int32_t count) {
+    if (GetForm() == kFull) {
+        Load<YVariant*>(0)->SetText(YString(units, count));
+        return;
+    }
+    Release();
+    StoreUnits(units, count);
+}
+
 void YXMLCompactValue::AssignCopy(const YXMLCompactValue& other) {
     if (this == &other) return;
     switch (other.GetForm()) {
     case kFull: Assign(*other.Load<YVariant*>(0)); return;
     case kNarrow:
     case kBorrowed:
-    case kWide: AssignText(other.ToText()); return;
+    case kWide:
+    case kPooled: AssignText(other.ToText()); return;
     case kNumber: Assign(other.ToVariant()); return;
     }
 }
@@ -140,7 +168,8 @@ void YXMLCompactValue::FillVariant(YVariant& out) const {
     case kFull: out = *Load<YVariant*>(0); return;
     case kNarrow:
     case kBorrowed:
-    case kWide: out.SetText(ToText()); return;
+    case kWide:
+    case kPooled: out.SetText(ToText()); return;
     case kNumber: break;
     }
     switch (Load<YVariantKind>(8)) {
@@ -155,17 +184,23 @@ void YXMLCompactValue::FillVariant(YVariant& out) const {
     }
 }
 
+namespace {
+
+YString Widened(const char* characters, int32_t length) {
+    YString text;
+    if (length == 0) return text;
+    text.Reserve(length);
+    ytext::Widen(text.GetWritableText(), characters, length);
+    text.SetLength(length);
+    return text;
+}
+
+} // namespace
+
 YString YXMLCompactValue::ToText() const {
     switch (GetForm()) {
-    case kNarrow: {
-        const int32_t length = m_bytes[kLengthAt];
-        YString text;
-        if (length == 0) return text;
-        text.Reserve(length);
-        ytext::Widen(text.GetWritableText(), reinterpret_cast<const char*>(m_bytes), length);
-        text.SetLength(length);
-        return text;
-    }
+    case kNarrow: return Widened(reinterpret_cast<const char*>(m_bytes), m_bytes[kLengthAt]);
+    case kPooled: return Widened(Load<YXMLTextRecord*>(0)->characters, Load<int32_t>(8));
     case kBorrowed: return YString::FromLiteral(Load<const char*>(0));
     case kWide: return YString(Load<char16_t*>(0), Load<int32_t>(8));
     case kNumber: return ToVariant().ToText();

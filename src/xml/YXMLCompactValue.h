@@ -9,7 +9,9 @@
 // thousands of attributes, nearly all short texts or numbers, and the variants were most of its
 // memory. Short Latin-1 texts sit in the record itself, longer texts share their string's block,
 // numbers keep their kind and bytes; blocks of bytes, and any value a caller has asked for as a
-// variant, live in a full variant of the program-wide pool. A full variant stays until the value
+// variant, live in a full variant of the program-wide pool. Latin-1 texts too long for the record
+// but of the length of a checksum or a path (up to 64 characters) are kept a byte per character
+// in a record of their own from a pool: half the room of a text block and no heap allocation. A full variant stays until the value
 // is destroyed, so a reference to it stays valid.
 class YXMLCompactValue {
 public:
@@ -23,6 +25,8 @@ public:
     void Assign(const YVariant& value);
     // Takes the text as a text value.
     void AssignText(const YString& text);
+    // Takes count UTF-16 units as a text value.
+    void AssignUnits(const char16_t* units, int32_t count);
     // Takes the other's value (a full other is copied as a variant).
     void AssignCopy(const YXMLCompactValue& other);
     // Owns a variant of the variant pool as its value; the former value is released.
@@ -36,8 +40,9 @@ public:
     YString ToText() const;
 
 private:
-    enum Form : uint8_t { kNarrow, kWide, kBorrowed, kNumber, kFull };
+    enum Form : uint8_t { kNarrow, kWide, kBorrowed, kNumber, kFull, kPooled };
     static constexpr int kInlineCapacity = 22;
+    static constexpr int kPooledCapacity = 64;
     static constexpr int kLengthAt = 22;
     static constexpr int kFormAt = 23;
 
@@ -46,13 +51,19 @@ private:
     template <class T> void Store(int offset, T value);
     void Release() noexcept;
     void SetForm(Form form) { m_bytes[kFormAt] = form; }
-    // Builds the text value in place; the value must hold nothing that needs releasing.
+    // Build the text value in place; the value must hold nothing that needs releasing.
     void StoreText(const YString& text);
+    void StoreUnits(const char16_t* units, int32_t count);
     void FillVariant(YVariant& out) const;
 
-    // Narrow: characters, then the length at kLengthAt. Wide and borrowed: the text pointer at 0
-    // and its length at 8. Number: the bytes at 0 and the kind at 8. Full: the variant at 0.
+    // Narrow: characters, then the length at kLengthAt. Wide, borrowed and pooled: the text
+    // pointer at 0 and its length at 8. Number: the bytes at 0 and the kind at 8. Full: the variant at 0.
     alignas(8) unsigned char m_bytes[24];
 };
 
 static_assert(sizeof(YXMLCompactValue) == 24);
+
+// The record of a pooled text's characters.
+struct YXMLTextRecord {
+    char characters[64];
+};

@@ -34,6 +34,9 @@ private:
     bool ReadClosingTag();
     bool ReadStartTag();
     void ReadAttribute(YXMLAttributeList& attributes, const YXMLSharedKey& key);
+    // Makes a node for the key, has setValue fill it and appends it; a failure destroys the node.
+    template <class SetValue>
+    void AppendAttribute(YXMLAttributeList& attributes, const YXMLSharedKey& key, SetValue&& setValue);
     // The next token as a name: a text made once per spelling and kept in the cache (the spare
     // entry holds one the cache does not keep, until the next read with the same spare).
     const YXMLNameCache::Entry& ReadName(YXMLNameCache& cache, YXMLNameCache::Entry& spare);
@@ -164,16 +167,29 @@ void YXMLParser::ReadAttribute(YXMLAttributeList& attributes, const YXMLSharedKe
     const int32_t c = m_tokenizer.PeekNonBlank();
     if (c == u'"') {
         m_tokenizer.SkipCharacter();
-        m_tokenizer.ReadUntilCharacter(value, u'"', false);
+        // A quoted value without references goes from the line into its node as it stands.
+        const std::u16string_view units = m_tokenizer.ReadRawUntilCharacter(u'"');
+        if (units.find(u'&') == std::u16string_view::npos) {
+            AppendAttribute(attributes, key, [&](YXMLAttributeNode& node) {
+                node.SetValueUnits(units.data(), static_cast<int32_t>(units.size()));
+            });
+            return;
+        }
+        value = YString(units.data(), static_cast<int32_t>(units.size()));
     } else {
         // An unquoted value is one token; a stray special character before it is dropped.
         if (YXMLTokenizer::IsSpecial(c)) m_tokenizer.SkipCharacter();
         m_tokenizer.ReadToken(value);
     }
     Unescape(value);
+    AppendAttribute(attributes, key, [&](YXMLAttributeNode& node) { node.SetValueText(value); });
+}
+
+template <class SetValue>
+void YXMLParser::AppendAttribute(YXMLAttributeList& attributes, const YXMLSharedKey& key, SetValue&& setValue) {
     YXMLAttributeNode* node = YXMLAttributeNode::CreateEmpty(key);
     try {
-        node->SetValueText(value);
+        setValue(*node);
     } catch (...) {
         YXMLAttributeNode::Destroy(node);
         throw;

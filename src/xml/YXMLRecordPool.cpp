@@ -15,6 +15,7 @@ template <class T> union PoolHolder {
 constinit PoolHolder<YXMLItem> g_itemPool;
 constinit PoolHolder<YXMLAttributeNode> g_nodePool;
 constinit PoolHolder<YVariant> g_variantPool(YRecordBlocks::kSmall);
+constinit PoolHolder<YXMLTextRecord> g_textPool;
 
 } // namespace
 
@@ -23,3 +24,5 @@ YXMLItemPool& GetXMLItemPool() { return g_itemPool.pool; }
 YAttributeNodePool& GetAttributeNodePool() { return g_nodePool.pool; }
 
 YXMLVariantPool& GetXMLVariantPool() { return g_variantPool.pool; }
+
+YXMLTextPool& GetXMLTextPool() { return g_textPool.pool; }

@@ -57,6 +57,18 @@ bool SameText(const YString& a, const YString& b) {
     return true;
 }
 
+// The text without the blanks at its ends, made in one piece: a copy trimmed in place would first
+// have to take the shared text apart.
+YString Trimmed(const YString& text) {
+    const auto blank = [](char16_t c) { return c <= 32; };
+    int32_t first = 0;
+    int32_t last = text.GetLength();
+    while (first < last && blank(text.GetAt(first))) ++first;
+    while (last > first && blank(text.GetAt(last - 1))) --last;
+    if (first == 0 && last == text.GetLength()) return text;
+    return text.Mid(first, last - first);
+}
+
 } // namespace
 
 YXMLShared<YString> YXMLDocumentBuilder::ShareName(const YString& name) {
@@ -96,16 +108,14 @@ bool YXMLDocumentBuilder::OnElement(const YString& name, YXMLAttributeList& attr
 bool YXMLDocumentBuilder::OnText(const YString& text) {
     // The white space between the tags of an indented document comes as one blank.
     if (text.GetLength() == 1 && text.GetAt(0) == u' ') return false;
-    YString trimmed(text);
-    trimmed.TrimLeft();
-    trimmed.TrimRight();
+    const YString trimmed = Trimmed(text);
     if (trimmed.IsEmpty()) return false;
     if (!m_current)
         throw YException(YFormatter("Text outside of any element. '{0}'").AddText(trimmed.Mid(0, 32)),
                          YErrorCode::General);
     YVariant& value = m_current->GetValue();
     if (value.IsEmpty()) {
-        value.AppendText(trimmed);
+        value.SetText(trimmed);
     } else {
         // The pieces of an element's text are joined by one blank, wherever its sub-elements stand.
         YString piece(u" ");

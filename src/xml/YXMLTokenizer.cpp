@@ -157,25 +157,31 @@ void YXMLTokenizer::ReadUntilCharacter(YString& out, char16_t delimiter, bool co
         ReadCollapsed(out, delimiter, true);
         return;
     }
-    // Raw: the line ends vanish, each line's part is taken in one piece.
+    const std::u16string_view units = ReadRawUntilCharacter(delimiter);
+    out = YString(units.data(), static_cast<int32_t>(units.size()));
+}
+
+std::u16string_view YXMLTokenizer::ReadRawUntilCharacter(char16_t delimiter) {
+    if (m_end) return {};
+    // The line ends vanish, each line's part is taken in one piece. A value on one line, nearly
+    // every one, is handed out where it stands.
     m_scratch.clear();
-    for (;;) {
-        if (Peek() == kEndOfInput) {
-            out = YString(m_scratch.data(), static_cast<int32_t>(m_scratch.size()));
-            ThrowXMLContentError("No ending delimiter found.");
-        }
+    for (bool first = true;; first = false) {
+        if (Peek() == kEndOfInput) ThrowXMLContentError("No ending delimiter found.");
         const char16_t* start = m_chars + m_position;
         const char16_t* end = m_chars + m_length;
         const char16_t* found = std::find(start, end, delimiter);
-        m_scratch.append(start, found);
         if (found != end) {
             m_position = static_cast<int32_t>(found - m_chars) + 1;
+            if (first) return {start, static_cast<std::size_t>(found - start)};
+            m_scratch.append(start, found);
             break;
         }
+        m_scratch.append(start, found);
         m_position = m_length;
         m_needLine = true;
     }
-    out = YString(m_scratch.data(), static_cast<int32_t>(m_scratch.size()));
+    return m_scratch;
 }
 
 void YXMLTokenizer::ReadUntilSequence(YString& out, const YString& delimiter) {

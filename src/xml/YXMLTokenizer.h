@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Throws the YException (code 256) of malformed XML text: "Invalid file contents. " and the
 // message, whose "{0}" is filled with the detail when one is given.
@@ -62,6 +63,9 @@ public:
     // joined with nothing between them. Empty when the input had already ended; the input ending
     // before the delimiter throws "No ending delimiter found.".
     void ReadUntilCharacter(YString& out, char16_t delimiter, bool collapse);
+    // The raw form of ReadUntilCharacter without a string of its own: the units stay valid until
+    // the next read.
+    std::u16string_view ReadRawUntilCharacter(char16_t delimiter);
     // The white-space separated words up to the first that contains the delimiter (found without
     // regard to ASCII case), joined by single spaces; the part of that word before the delimiter
     // is the last word, the delimiter is consumed and the rest of the word stays. Empty when the

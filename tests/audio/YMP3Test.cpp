@@ -13,9 +13,9 @@ namespace {
 
 const std::string kData = KW_TEST_DATA_DIR;
 
-// sox decodes MP3 through libmad as well, but carries samples as 32-bit integers and may start at
-// another frame boundary: the comparison finds the offset first. Two decoders of the same frames
-// agree within this bound.
+// sox decodes MP3 through another decoder (libmad), which keeps every frame as it is, as ours does:
+// no gapless trimming. It carries samples as 32-bit integers; two decoders of the same frames agree
+// within this bound. The comparison searches for an offset so that a shifted decoding shows as one.
 constexpr float kTolerance = 2e-6F;
 
 struct Comparison {
@@ -61,7 +61,30 @@ TEST(MP3Decoding, StereoAndMonoFilesDecodeAsSoxDecodesThem) {
         ASSERT_GT(buffer.GetLength(), 8000);
         const Comparison comparison = CompareWithSox(buffer, kData + "/" + c.name);
         EXPECT_LE(comparison.worst, kTolerance) << "at offset " << comparison.offset;
+        EXPECT_EQ(comparison.offset, 0);
     }
+}
+
+// lame writes an info frame and records its delay and padding; the reader trims neither and
+// decodes the info frame as the silent frame it is, so the sample positions are the frames' own.
+// sox also starts with the info frame's silence (it stops early at the end, where it drops the
+// padding), so the two agree from the first sample on.
+TEST(MP3Decoding, AnInfoFrameAndTheEncoderDelayStay) {
+    YTempFolder folder;
+    const std::string wav = folder / "tone.wav";
+    const std::string mp3 = folder / "tagged.mp3";
+    RunCommand("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 0.3 sine 500 gain -6");
+    RunCommand("lame --quiet -b 128 '" + wav + "' '" + mp3 + "'");
+    YSampleBuffer buffer;
+    buffer.LoadFile(HostPath(mp3));
+    const std::string raw = RunCommand("sox -D '" + mp3 + "' -t raw -e floating-point -b 32 -L -");
+    EXPECT_GT(buffer.GetLength(), static_cast<int64_t>(raw.size() / 8));
+    EXPECT_EQ(buffer.GetLength() % 1152, 0);
+    // The info frame decodes to silence.
+    for (int32_t i = 0; i < 1152; ++i) ASSERT_EQ(buffer.GetChannel(0)[i], 0.0F) << i;
+    const Comparison comparison = CompareWithSox(buffer, mp3);
+    EXPECT_LE(comparison.worst, kTolerance);
+    EXPECT_EQ(comparison.offset, 0);
 }
 
 TEST(MP3Decoding, ACorruptFrameIsSkipped) {

@@ -352,7 +352,7 @@ namespace {
 
 // Values of every form an attribute keeps compactly, and the ones it keeps as full variants.
 std::vector<YVariant> CompactFormValues() {
-    std::vector<YVariant> values(13);
+    std::vector<YVariant> values(15);
     values[1].SetText(FromUtf8("M\xC3\xBCller & Sons 123456")); // 22 Latin-1 characters: the longest kept inline
     values[2].SetText(FromUtf8("M\xC3\xBCller & Sons 1234567")); // one more
     values[3].SetText(FromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA"));   // outside Latin-1
@@ -365,6 +365,8 @@ std::vector<YVariant> CompactFormValues() {
     values[10].SetFloat(-1.25f);
     values[11].SetDouble(3.0e300);
     values[12].SetData("\0\1\2\3", 4, false);
+    values[13].SetText(FromUtf8("\xC3\xA9" + std::string(63, 'x'))); // 64 Latin-1 characters: the longest in a record
+    values[14].SetText(FromUtf8(std::string(65, 'y')));
     return values;
 }
 

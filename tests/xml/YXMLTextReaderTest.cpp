@@ -80,6 +80,11 @@ TEST(YXMLTextReader, LenientDocumentsLoadAsTheReaderReadsThem) {
         {"<r>a<\"<=<>b</r>", "r=6:a b"},
         {"<r\n  a\n  =\n  \"1\"\n  /\n  >", "r[a=6:1]"},
         {"<r a= =b/>", "r[a=6:b]"}, // a special character after "=" is dropped, the next token taken
+        // Values around the lengths a node keeps in itself, in a record of its own and in a text block.
+        {"<r a=\"" + std::string(23, 'm') + "\" b=\"" + std::string(64, 'n') + "\" c=\"" + std::string(65, 'o') +
+             "\" d=\"\xc3\xa9" + std::string(40, 'p') + "\" e=\"\xe4\xb8\xad" + std::string(30, 'q') + "\"/>",
+         "r[a=6:" + std::string(23, 'm') + ",b=6:" + std::string(64, 'n') + ",c=6:" + std::string(65, 'o') +
+             ",d=6:\xc3\xa9" + std::string(40, 'p') + ",e=6:\xe4\xb8\xad" + std::string(30, 'q') + "]"},
         {"\xef\xbb\xbf<r>\xc3\xa9\xef\xbb\xbf\xe4\xb8\xad</r>", "r=6:\xc3\xa9\xe4\xb8\xad"},
         {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<r>\xe9\x80</r>", "r=6:\xc3\xa9\xe2\x82\xac"},
     };

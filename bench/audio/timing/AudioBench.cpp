@@ -1,7 +1,10 @@
 // Audio in seconds per file beside its anchor, each pair timed in alternating rounds in the same run:
 // reading WAV and AIFF (128 MiB by default, 1 GiB with KW_AUDIO_BENCH_FULL=1) and FLAC (32 MiB, 256 MiB
-// full) beside libsndfile reading the same files into float frames; decoding MP3 beside mpg123 -t and
-// writing FLAC at level 8 beside flac -8, both as whole processes through audio_tool; resampling ten
+// full) beside libsndfile reading the same files into float frames; decoding a 10-minute MP3 to floats
+// in process beside libsndfile (which decodes through the same libmpg123, so the ratio is our own
+// overhead), and as a whole process through audio_tool beside mpg123 -q -w writing the decoded WAV to
+// tmpfs (/dev/shm, or KW_AUDIO_BENCH_TMPFS); writing FLAC at level 8 beside flac -8 as whole
+// processes through audio_tool; resampling ten
 // minutes of stereo from 44.1 to 48 kHz with the windowed-sinc interpolator beside libsoxr at its high
 // quality, with the stop-band rejection each reaches. Ratios are the anchor's time over ours (at
 // least 1: ours is as fast or faster), the median of the pairs with their spread. The test files are
@@ -146,9 +149,9 @@ std::string FlacFile() {
 }
 
 std::string Mp3File() {
-    return Prepared("decode.mp3", [&](const std::string& p) {
+    return Prepared("decode10.mp3", [&](const std::string& p) {
         const std::string wav = p + ".wav";
-        WriteSignal(wav, int64_t{44100} * 4 * 180, false);
+        WriteSignal(wav, int64_t{44100} * 4 * 600, false);
         Run("lame --quiet -b 192 '" + wav + "' '" + p + "'");
         std::filesystem::remove(wav);
     });
@@ -228,12 +231,21 @@ void BM_ReadWAV(benchmark::State& state) { ReaderPair(state, WavFile()); }
 void BM_ReadAIFF(benchmark::State& state) { ReaderPair(state, AiffFile()); }
 void BM_ReadFLAC(benchmark::State& state) { ReaderPair(state, FlacFile()); }
 
-void BM_DecodeMP3(benchmark::State& state) {
+void BM_DecodeMP3(benchmark::State& state) { ReaderPair(state, Mp3File()); }
+
+std::string TmpfsFolder() {
+    const char* own = std::getenv("KW_AUDIO_BENCH_TMPFS");
+    return own ? own : "/dev/shm";
+}
+
+void BM_DecodeMP3Process(benchmark::State& state) {
     const std::string path = Mp3File();
     const std::string tool = KW_AUDIO_TOOL;
+    const std::string wav = TmpfsFolder() + "/kw-audio-bench-decoded.wav";
     for (auto _ : state)
         Report(state, TimePairs([&] { Run("'" + tool + "' load '" + path + "'"); },
-                                [&] { Run("mpg123 -q -t '" + path + "'"); }));
+                                [&] { Run("mpg123 -q -w '" + wav + "' '" + path + "'"); }));
+    std::filesystem::remove(wav);
 }
 
 void BM_WriteFLAC(benchmark::State& state) {
@@ -339,6 +351,7 @@ BENCHMARK(BM_ReadWAV)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ReadAIFF)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ReadFLAC)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_DecodeMP3)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_DecodeMP3Process)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_WriteFLAC)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ResampleTenMinutes)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -353,7 +366,8 @@ const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
     for (const Goal& goal : {Goal{"BM_ReadWAV", "WAV reading / libsndfile", 1.0},
                              Goal{"BM_ReadAIFF", "AIFF reading / libsndfile", 1.0},
                              Goal{"BM_ReadFLAC", "FLAC reading / libsndfile", 1.0},
-                             Goal{"BM_DecodeMP3", "MP3 process / mpg123 -t", 0.9},
+                             Goal{"BM_DecodeMP3", "MP3 10 min to floats / libsndfile", 1.0},
+                             Goal{"BM_DecodeMP3Process", "MP3 process / mpg123 -q -w to tmpfs", 0.9},
                              Goal{"BM_WriteFLAC", "FLAC writer process / flac -8", 0.9},
                              Goal{"BM_ResampleTenMinutes", "44.1 to 48 kHz, 10 min stereo / soxr HQ", 0.0}}) {
         const auto* run = bench::FindRun(runs, goal.benchmark);

@@ -2,96 +2,197 @@
 #include "audio/files/YDecodedChannel.h"
 
 #include "core/YException.h"
-#include "core/streams/YMemoryStream.h"
-#include "core/values/YBlockText.h"
+#include "core/streams/YStream.h"
 
-#include <mad.h>
+#include <mpg123.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
+#include <memory>
 #include <new>
 
 namespace {
 
+// The decoder asks for a frame's few hundred bytes at a time; they come out of a window of the
+// stream read in large pieces.
+constexpr int64_t kWindowBytes = 65536;
+
 struct YMP3DecodeContext {
-    const uint8_t* input = nullptr;
-    uint32_t inputSize = 0;
-    uint32_t inputBytes = 0; // the size handed over, for the first reservation
+    YStream* stream = nullptr;
+    int64_t start = 0;      // where the MPEG data begins in the stream
+    int64_t inputSize = -1; // the bytes from there on, when the stream can tell
+    int64_t position = 0;   // the decoder's read position, from the start
+    std::unique_ptr<uint8_t[]> window;
+    int64_t windowAt = 0; // the position of the window's first byte
+    int64_t windowBytes = 0;
     int32_t sampleRate = 0;
     int32_t channels = 0;
     YDecodedChannel channel[2];
 };
 
-mad_flow MP3InputCallback(void* data, mad_stream* stream) {
+// The stream's failures end the decoding as the end of the data would: they cannot cross the
+// decoder's C frames as exceptions.
+mpg123_ssize_t MP3ReadCallback(void* data, void* target, size_t bytes) {
     auto& context = *static_cast<YMP3DecodeContext*>(data);
-    if (context.inputSize == 0) return MAD_FLOW_STOP;
-    mad_stream_buffer(stream, context.input, context.inputSize);
-    context.inputSize = 0;
-    return MAD_FLOW_CONTINUE;
+    auto* out = static_cast<uint8_t*>(target);
+    int64_t done = 0;
+    try {
+        while (done < static_cast<int64_t>(bytes)) {
+            const int64_t offset = context.position - context.windowAt;
+            if (offset >= context.windowBytes) {
+                context.windowAt = context.position;
+                context.windowBytes = context.stream->Read(context.window.get(), kWindowBytes);
+                if (context.windowBytes <= 0) break;
+                continue;
+            }
+            const int64_t count = std::min(static_cast<int64_t>(bytes) - done, context.windowBytes - offset);
+            std::memcpy(out + done, context.window.get() + offset, static_cast<size_t>(count));
+            done += count;
+            context.position += count;
+        }
+    } catch (const YException&) {
+        context.windowBytes = 0;
+    }
+    return static_cast<mpg123_ssize_t>(done);
+}
+
+// Seeking is asked for only to look at a trailing tag and to come back; a stream that cannot seek
+// says so, and the decoder reads on without.
+off_t MP3SeekCallback(void* data, off_t offset, int whence) {
+    auto& context = *static_cast<YMP3DecodeContext*>(data);
+    if (context.inputSize < 0) return -1;
+    int64_t base = 0;
+    if (whence == SEEK_CUR) base = context.position;
+    if (whence == SEEK_END) base = context.inputSize;
+    const int64_t target = base + offset;
+    if (target < 0 || target > context.inputSize) return -1;
+    if (target >= context.windowAt && target < context.windowAt + context.windowBytes) {
+        context.position = target;
+        return static_cast<off_t>(target);
+    }
+    try {
+        context.stream->Seek(context.start + target, YStream::kFromStart);
+    } catch (const YException&) {
+        return -1;
+    }
+    context.position = context.windowAt = target;
+    context.windowBytes = 0;
+    return static_cast<off_t>(target);
+}
+
+// The size of the rest of the stream, or -1 for a stream that cannot tell or seek back.
+int64_t RemainingBytes(YStream& stream, int64_t start) {
+    try {
+        const int64_t size = stream.GetSize();
+        stream.Seek(start, YStream::kFromStart);
+        return size >= start ? size - start : -1;
+    } catch (const YException&) {
+        return -1;
+    }
+}
+
+struct MP3HandleDeleter {
+    void operator()(mpg123_handle* handle) const { mpg123_delete(handle); }
+};
+using MP3Handle = std::unique_ptr<mpg123_handle, MP3HandleDeleter>;
+
+// Every frame as it is: no gapless trimming (the info frame, when there is one, decodes as the silent
+// frame it is, and the encoder's delay and padding stay), float samples at the stream's own rate and
+// channel count, and no limit on how far the decoder searches for the next frame after damage.
+MP3Handle OpenDecoder(YMP3DecodeContext& context) {
+    MP3Handle handle(mpg123_new(nullptr, nullptr));
+    if (!handle) throw std::bad_alloc();
+    mpg123_handle* h = handle.get();
+    mpg123_param(h, MPG123_FLAGS, MPG123_QUIET | MPG123_IGNORE_INFOFRAME | MPG123_IGNORE_STREAMLENGTH, 0);
+    mpg123_param(h, MPG123_RESYNC_LIMIT, -1, 0);
+    mpg123_format_none(h);
+    const long* rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (size_t i = 0; i < rateCount; ++i)
+        mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    if (mpg123_replace_reader_handle(h, MP3ReadCallback, MP3SeekCallback, nullptr) != MPG123_OK ||
+        mpg123_open_handle(h, &context) != MPG123_OK)
+        return nullptr;
+    return handle;
 }
 
 // The samples a stream of the first frame's bit rate holds, with a margin, bounded by a generous
 // number of samples per byte so that a forged rate cannot ask for much more than the file can give.
-int64_t EstimatedSamples(const YMP3DecodeContext& context, const mad_header& header) {
-    if (header.bitrate == 0) return 0;
-    const double seconds = context.inputBytes * 8.0 / header.bitrate;
-    const int64_t estimate = static_cast<int64_t>(seconds * header.samplerate * 1.02) + 4608;
-    return std::min<int64_t>(estimate, int64_t{context.inputBytes} * 16 + 4608);
+int64_t EstimatedSamples(const YMP3DecodeContext& context, mpg123_handle* handle) {
+    mpg123_frameinfo info{};
+    if (context.inputSize < 0 || mpg123_info(handle, &info) != MPG123_OK || info.bitrate <= 0) return 0;
+    const double seconds = static_cast<double>(context.inputSize) * 8.0 / (info.bitrate * 1000.0);
+    const int64_t estimate = static_cast<int64_t>(seconds * static_cast<double>(info.rate) * 1.02) + 4608;
+    return std::min<int64_t>(estimate, context.inputSize * 16 + 4608);
 }
 
-mad_flow MP3OutputCallback(void* data, const mad_header* header, mad_pcm* pcm) {
-    auto& context = *static_cast<YMP3DecodeContext*>(data);
-    try {
-        if (context.channel[0].GetLength() == 0 && header) {
-            const int64_t estimate = EstimatedSamples(context, *header);
-            for (int32_t c = 0; c < std::min<int32_t>(pcm->channels, 2); ++c)
-                context.channel[c].Reserve(estimate);
-        }
-        context.channels = pcm->channels;
-        context.sampleRate = static_cast<int32_t>(pcm->samplerate);
-        const int32_t start = context.channel[0].GetLength();
-        const int32_t length = pcm->length;
-        for (int32_t c = 0; c < std::min<int32_t>(pcm->channels, 2); ++c) {
-            YDecodedChannel& channel = context.channel[c];
-            channel.PadTo(start);
-            float* out = channel.Append(length);
-            const mad_fixed_t* samples = pcm->samples[c];
-            for (int32_t i = 0; i < length; ++i)
-                out[i] =
-                    std::clamp(static_cast<float>(static_cast<double>(samples[i]) * 0x1p-28), -1.0F, 1.0F);
-            channel.Commit(length);
-        }
-    } catch (const std::bad_alloc&) {
-        return MAD_FLOW_BREAK;
+float Clamped(float sample) { return std::clamp(sample, -1.0F, 1.0F); }
+
+// One decoded frame of interleaved floats, split into the channels. A stream that changes its channel
+// count continues at channel 0's length; channel 1 is filled with silence up to there.
+void AppendFrame(YMP3DecodeContext& context, const float* samples, int32_t frames) {
+    const int32_t start = context.channel[0].GetLength();
+    if (context.channels == 1) {
+        float* out = context.channel[0].Append(frames);
+        for (int32_t i = 0; i < frames; ++i) out[i] = Clamped(samples[i]);
+        context.channel[0].Commit(frames);
+        return;
     }
-    return MAD_FLOW_CONTINUE;
+    context.channel[1].PadTo(start);
+    float* left = context.channel[0].Append(frames);
+    float* right = context.channel[1].Append(frames);
+    for (int32_t i = 0; i < frames; ++i) {
+        left[i] = Clamped(samples[2 * i]);
+        right[i] = Clamped(samples[2 * i + 1]);
+    }
+    context.channel[0].Commit(frames);
+    context.channel[1].Commit(frames);
 }
 
-// Damaged frames are skipped: the decoding goes on with the next one.
-mad_flow MP3ErrorCallback(void*, mad_stream*, mad_frame*) { return MAD_FLOW_CONTINUE; }
+// Damaged frames are skipped inside the decoder, which goes on with the next intact one; only the end
+// of the input or a failure it cannot get past ends the decoding.
+void DecodeFrames(YMP3DecodeContext& context, mpg123_handle* handle) {
+    bool reserved = false;
+    for (;;) {
+        off_t frameNumber = 0;
+        unsigned char* audio = nullptr;
+        size_t bytes = 0;
+        const int result = mpg123_decode_frame(handle, &frameNumber, &audio, &bytes);
+        if (result == MPG123_NEW_FORMAT) {
+            long rate = 0;
+            int channels = 0, encoding = 0;
+            mpg123_getformat(handle, &rate, &channels, &encoding);
+            context.sampleRate = static_cast<int32_t>(rate);
+            context.channels = std::clamp(channels, 1, 2);
+            continue;
+        }
+        if (result != MPG123_OK) return;
+        if (bytes == 0 || context.channels == 0) continue;
+        const int32_t frames = static_cast<int32_t>(bytes / sizeof(float) / static_cast<size_t>(context.channels));
+        try {
+            if (!reserved) {
+                const int64_t estimate = EstimatedSamples(context, handle);
+                for (int32_t c = 0; c < context.channels; ++c) context.channel[c].Reserve(estimate);
+                reserved = true;
+            }
+            AppendFrame(context, reinterpret_cast<const float*>(audio), frames);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+    }
+}
 
 } // namespace
 
 void YSampleBuffer::LoadMP3(YStream& stream) {
     Free();
-    YMemoryStream whole;
-    CopyStream(stream, whole, std::numeric_limits<int64_t>::max());
-    // The decoder needs a few zero bytes after the last frame to decode that frame too.
-    const uint8_t guard[MAD_BUFFER_GUARD] = {};
-    whole.Write(guard, MAD_BUFFER_GUARD);
     YMP3DecodeContext context;
-    context.input = whole.GetData();
-    context.inputSize = static_cast<uint32_t>(std::min<int64_t>(whole.GetSize(), UINT32_MAX));
-    context.inputBytes = context.inputSize;
-    mad_decoder decoder;
-    mad_decoder_init(&decoder, &context, MP3InputCallback, nullptr, nullptr, MP3OutputCallback,
-                     MP3ErrorCallback, nullptr);
-    mad_decoder_run(&decoder, MAD_DECODER_MODE_SYNC);
-    mad_decoder_finish(&decoder);
-    whole.Clear();
+    context.stream = &stream;
+    context.start = stream.GetPosition();
+    context.inputSize = RemainingBytes(stream, context.start);
+    context.window = std::make_unique<uint8_t[]>(kWindowBytes);
+    if (MP3Handle handle = OpenDecoder(context)) DecodeFrames(context, handle.get());
     const int32_t length = context.channel[0].GetLength();
     const int32_t channels = std::clamp(context.channels, 0, 2);
     Free();
