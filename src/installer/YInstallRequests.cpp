@@ -76,9 +76,6 @@ void YKestrawinEngine::InstallOrChangeSelected(bool reinstall, bool redownload) 
         InitializePkgsProgress(false, redownload);
         m_operation.store(kOperationInstallOrChange);
         EnableControls(false);
-        // The worker takes the request at its next slice, not after the idle pause: a silent
-        // install made at start-up would otherwise begin half a second late.
-        m_jobInterval.store(1);
         return;
     }
     WriteLogLine("Install/change: Nothing new to install / change.");

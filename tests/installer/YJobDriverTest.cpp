@@ -372,7 +372,6 @@ TEST(JobDriver, AnAbandonedRequestLeavesNoRetryDelayOrFailureCountBehind) {
     YPackageItem& data = engine.AddPackage("Data_one", 1);
     engine.AddPlugin("Data", true);
     engine.InstallOrChangeSelected(false, false);
-    EXPECT_EQ(engine.GetJobInterval(), 1) << "a request is taken without the idle pause";
     engine.failDownloads = 100;
     engine.RunNextJob();
     engine.RunNextJob();
