@@ -13,11 +13,10 @@
 #include "gui/generator/YSignalWaveViewer.h"
 #include "gui/style/YTexturedStyle.h"
 #include "gui/values/controls/YValueControls.h"
-#include "core/values/YVariant.h"
 #include "support/HostFolderSandbox.h"
 #include "support/ScreenPictures.h"
+#include "support/ShippedStyles.h"
 #include "support/XvfbServer.h"
-#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 
@@ -141,14 +140,7 @@ protected:
         HeadlessWindows::SetUp();
         RegisterStandardControls();
         RegisterValueControls();
-        style = std::make_unique<YTexturedStyle>();
-        style->styleFolder = YString::FromCString((std::string(KW_SOURCE_DIR) + "/data/styles").c_str());
-        YXMLItem settings;
-        YVariant value;
-        value.SetText(YString("Charcoal"));
-        settings.SetAttribute(YHashedString("Style"), value);
-        style->ApplySettings(settings);
-        style->ReadDefinition(nullptr);
+        style = kwtest::MakeShippedStyle("Charcoal");
         window = MakeWindow("GeneratorEditorDemo", kWindowSize, false);
         window->SetStyle(style.get());
         window->SetControlType(YControl::kWindow);

@@ -46,6 +46,16 @@ YControlMessage MessageAt(YControl& control, int32_t type, YPoint point, uint8_t
     return message;
 }
 
+// The step sequencer's window shown and laid out, with its graph editor laid out too.
+YGraphEditor& ShowStepSequence(YStepSequence& window) {
+    window.CreateWindow(window.GetCaption(), {0, 0}, false);
+    window.ShowWindow();
+    window.LayoutWindow();
+    YGraphEditor& graph = *window.GetGraphEditor();
+    graph.UpdateLayout();
+    return graph;
+}
+
 } // namespace
 
 TEST_F(GeneratorEditors, AdvancedAndGeneratorWindowsAreKeptBetweenOpenings) {
@@ -201,11 +211,7 @@ TEST_F(GeneratorEditors, StepSequencerEditsStepsAndLengths) {
     g.StepItemCount = 8;
     g.StepQuantization = 3;
     YStepSequence window(e);
-    window.CreateWindow(window.GetCaption(), {0, 0}, false);
-    window.ShowWindow();
-    window.LayoutWindow();
-    YGraphEditor& graph = *window.GetGraphEditor();
-    graph.UpdateLayout();
+    YGraphEditor& graph = ShowStepSequence(window);
     int32_t changes = 0;
     window.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
 
@@ -341,11 +347,7 @@ TEST_F(GeneratorEditors, StepRightClicksResetOrAskAsTheSettingSaysAndPointersKee
     YSignalGenerator& g = e.GetGenerator();
     g.StepItemCount = 8;
     YStepSequence window(e);
-    window.CreateWindow(window.GetCaption(), {0, 0}, false);
-    window.ShowWindow();
-    window.LayoutWindow();
-    YGraphEditor& graph = *window.GetGraphEditor();
-    graph.UpdateLayout();
+    YGraphEditor& graph = ShowStepSequence(window);
     YStepBarGraph& bars = window.GetStepGraph();
     const YRect plot = graph.GetPlotRect();
     const int32_t y = (plot.top + plot.bottom) / 2;
