@@ -1,11 +1,14 @@
 #include "app/YApplicationSide.h"
 
 #include "app/YApplicationLog.h"
-#include "app/YKestrawin.h"
+#include "app/window/YMainWindow.h"
 #include "core/YException.h"
+#include "delivery/YDelivery.h"
 #include "system/files/YFile.h"
 
-YApplicationSide::YApplicationSide(YKestrawin& application) : m_application(application) { Attach(application); }
+YApplicationSide::YApplicationSide(YMainWindowHost& application) : m_application(application) {
+    Attach(application.GetEngine());
+}
 
 // The engine keeps no log file of its own here: its lines go to the program's log.
 void YApplicationSide::OnLogLine(const YString& text) { WriteLogLine(text); }
@@ -30,7 +33,7 @@ void YApplicationSide::ApplyOfflineMode() { m_application.ApplyOfflineMode(); }
 void YApplicationSide::CheckForPackageUpdates(bool newData) { m_application.CheckForPackageUpdates(newData); }
 
 bool YApplicationSide::CheckVST64Folder() {
-    const YString& folder = m_application.GetVSTFolder();
+    const YString& folder = m_application.GetEngine().GetVSTFolder();
     if (folder.IsEmpty()) {
         WriteLogLine("VST64 bit path is empty!");
         return false;

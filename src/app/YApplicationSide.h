@@ -2,7 +2,7 @@
 
 #include "installer/YHeadlessApplication.h"
 
-class YKestrawin;
+class YMainWindowHost;
 
 // The program's side of the engine's interface, in one place: where the engine reports a log line,
 // a row or a control state, or asks a question, the program answers here. Until the main window's
@@ -10,7 +10,7 @@ class YKestrawin;
 // (a silent run logs them and takes the safe answer).
 class YApplicationSide : public YHeadlessApplication {
 public:
-    explicit YApplicationSide(YKestrawin& application);
+    explicit YApplicationSide(YMainWindowHost& application);
 
     void OnLogLine(const YString& text) override;
     void UpdatePluginRow(YPluginEntry& entry) override;
@@ -21,5 +21,5 @@ public:
     bool CheckVST64Folder() override;
 
 private:
-    YKestrawin& m_application;
+    YMainWindowHost& m_application;
 };

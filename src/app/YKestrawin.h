@@ -42,25 +42,20 @@ public:
 
     // --- State ---
     double GetScale() const { return m_scale; }
-    const YString& GetInstalledVersion() const { return m_installedPluginVersion; }
+    const YString& GetInstalledVersion() const override { return m_installedPluginVersion; }
     bool IsPackageCacheAvailable() const { return m_packageCacheAvailable; }
     bool IsOfflinePackagesPresent() const { return m_offlinePackagesPresent; }
-    // Whether installation packages are at hand; clearing it (the cache was deleted) also forgets
-    // the packages that an offline start or a load of offline data found.
-    void SetPackageCacheAvailable(bool available);
-    // The Gullwick factory folder that the settings page edits ("Path" of "GullwickConfig.xml").
-    YString& GetGullwickFolder() { return m_gullwickFolder; }
-    // The addon items that the addons page creates; the engine's addon list points into them, so
-    // they live as long as the application.
-    std::vector<std::unique_ptr<YInstallItem>>& GetOwnedAddonItems() { return m_ownedAddonItems; }
-    YApplicationChecks& GetChecks() { return m_checks; }
+    void SetPackageCacheAvailable(bool available) override;
+    // "Path" of "GullwickConfig.xml".
+    YString& GetGullwickFolder() override { return m_gullwickFolder; }
+    std::vector<std::unique_ptr<YInstallItem>>& GetOwnedAddonItems() override { return m_ownedAddonItems; }
+    YApplicationChecks& GetChecks() override { return m_checks; }
     const YString& GetSettingsPath() const { return m_settingsPath; }
 
     // --- Operations of the start-up and the pages ---
 
-    // Asks every installed package for a newer version and queues the updates (at once when
-    // automatic, in silent runs and offline; else after asking). True when an update was queued.
-    bool CheckForPackageUpdates(bool fromOfflineData);
+    // Queues the updates at once when automatic, in silent runs and offline; else after asking.
+    bool CheckForPackageUpdates(bool fromOfflineData) override;
     // Deletes every file of a package's folder but its current package file and its ".md5".
     void DeleteOutdatedPackageFiles();
     // Drops every pending mark of the items and plug-ins and saves the three settings files.
@@ -68,20 +63,17 @@ public:
     // The headless form of the scale buttons: keeps the scale within 0.4 to 2.0 and stores it.
     void UpdateScale(double delta);
 
-    // In offline mode, the controls that need the server are off; installing needs the package
-    // cache.
-    void ApplyOfflineMode();
-    // Writes the plug-in's marks into its node of the plug-ins settings.
-    void WritePluginState(YPluginEntry& entry);
+    void ApplyOfflineMode() override;
+    void WritePluginState(YPluginEntry& entry) override;
 
     // --- The main window (null in silent runs and runs without a display) ---
-    YMainWindow* GetMainWindow() const { return m_mainWindow.get(); }
+    YMainWindow* GetMainWindow() const override { return m_mainWindow.get(); }
     YPluginCatalog& GetPluginCatalog() { return m_pluginCatalog; }
     // Shows the main window and runs it until it closes.
     void RunMainWindow();
 
     // What the main window asks of the application.
-    YKestrawinEngine& GetEngine() override { return *this; }
+    YDelivery& GetEngine() override { return *this; }
     bool IsOfflineMode() const override { return IsOffline(); }
     YString FetchServerFile(const YString& path, YStream& target) override;
     YString GetDataFolder() const override { return m_downloaderFolder; }

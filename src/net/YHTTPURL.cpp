@@ -170,15 +170,17 @@ YString PercentEncodePath(const YString& text) {
     return Escape(text, [](char16_t c) { return c > 32 && c < 128; });
 }
 
-YString PercentEncodeQuery(const YString& text) {
-    // A raw byte above 127 or a blank would leave the request line; "%" stays, so a query that is
-    // already escaped goes out unchanged.
+namespace {
+
+// Every byte of the text's UTF-8 form is escaped but the ASCII characters that keep allows.
+template <typename Keep>
+YString EscapeUtf8(const YString& text, Keep keep) {
     YString result;
     YStringAppender out(result);
     const int32_t length = text.GetLength();
     for (int32_t i = 0; i < length;) {
         const char16_t c = text.GetAt(i);
-        if (c > 32 && c < 127) {
+        if (c < 128 && keep(c)) {
             out.Add(c);
             ++i;
         } else if (c < 128) {
@@ -191,6 +193,21 @@ YString PercentEncodeQuery(const YString& text) {
     }
     out.Flush();
     return result;
+}
+
+} // namespace
+
+YString PercentEncodeQuery(const YString& text) {
+    // A raw byte above 127 or a blank would leave the request line; "%" stays, so a query that is
+    // already escaped goes out unchanged.
+    return EscapeUtf8(text, [](char16_t c) { return c > 32 && c < 127; });
+}
+
+YString PercentEncodePathSegment(const YString& text) {
+    return EscapeUtf8(text, [](char16_t c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' ||
+               c == u'.' || c == u'_' || c == u'~';
+    });
 }
 
 YString PercentEncodeFormValue(const YString& text) {

@@ -21,6 +21,10 @@ YString PercentEncodePath(const YString& text);
 // A query for the request line: every byte of its UTF-8 form that is not printable ASCII (blanks,
 // controls and everything above 127) becomes "%" and two upper-case hexadecimal digits.
 YString PercentEncodeQuery(const YString& text);
+// One segment of a path, such as a name joined to a web address: every byte of its UTF-8 form but
+// the unreserved A-Z, a-z, 0-9, "-", ".", "_" and "~" is escaped, so a blank, "/", "?" or "#" in
+// the name stays inside the segment.
+YString PercentEncodePathSegment(const YString& text);
 // A form value: every character but A-Z, a-z and 0-9 is escaped, a character up to 255 as its own
 // code (a blank gives "%20", "é" gives "%E9"), one above 255 as its UTF-8 bytes.
 YString PercentEncodeFormValue(const YString& text);

@@ -84,6 +84,18 @@ TEST(PercentEncode, QueriesLeaveNoByteAbove127OrBlankOnTheRequestLine) {
     for (const auto& c : cases) EXPECT_EQ(Utf8(PercentEncodeQuery(FromUtf8(c[0]))), c[1]) << c[0];
 }
 
+// The expected texts are those of Python's urllib.parse.quote with no safe characters.
+TEST(PercentEncode, PathSegmentsKeepOnlyTheUnreservedCharacters) {
+    const char* cases[][2] = {
+        {"Aurora Synth", "Aurora%20Synth"},
+        {"A/B?x#y%", "A%2FB%3Fx%23y%25"},
+        {"caf\xc3\xa9 \xe2\x82\xac", "caf%C3%A9%20%E2%82%AC"},
+        {"Pro-Q_2.1~", "Pro-Q_2.1~"},
+        {"\xf0\x9f\x98\x80", "%F0%9F%98%80"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8(PercentEncodePathSegment(FromUtf8(c[0]))), c[1]) << c[0];
+}
+
 TEST(PercentEncode, FormValuesKeepOnlyLettersAndDigits) {
     const char* cases[][2] = {
         {"a b&c", "a%20b%26c"},

@@ -26,4 +26,13 @@ inline void RunWindowSystemTick() {
         platform::window::DispatchMessage(message);
 }
 
+// The tick's work at the time the hand-moved clock shows, as the tick's timer runs it, for suites
+// whose other timers are timed to the millisecond (a tick that moved the clock would fire them).
+inline void RunWindowSystemTickNow() {
+    YWindows* windows = GetWindows();
+    ASSERT_NE(windows, nullptr) << "no window system";
+    ASSERT_TRUE(windows->IsTickRunning()) << "the window system's tick was never started";
+    windows->OnTimer();
+}
+
 } // namespace kwtest

@@ -1,6 +1,8 @@
 #include "app/window/YAddonsTab.h"
 
-#include "app/YKestrawin.h"
+#include "app/YSettingsFiles.h"
+#include "app/window/YMainWindow.h"
+#include "delivery/YDelivery.h"
 #include "app/window/YListSelectionWindow.h"
 #include "app/window/YPageControls.h"
 #include "core/YException.h"
@@ -64,8 +66,8 @@ YString MakeAddonInformation(const YString& name, const YString& price, bool ess
         .GetResult();
 }
 
-YAddonsTab::YAddonsTab(YControl* parent, YKestrawin& application)
-    : YPanel(parent, YString("FNRGullwickInstallation"), false), m_application(application) {
+YAddonsTab::YAddonsTab(YControl* parent, YMainWindowHost& host)
+    : YPanel(parent, YString("FNRGullwickInstallation"), false), m_host(host), m_engine(host.GetEngine()) {
     auto* label = AddStatic(this, "Filter addons by plugin: ", true);
     label->SetFontIndex(kFontLarge1);
     label->layoutRatioX = 0;
@@ -76,7 +78,7 @@ YAddonsTab::YAddonsTab(YControl* parent, YKestrawin& application)
     m_scroller->options |= YScrollerContainer::kWheelWithoutModifier;
     SetClientControl(m_scroller);
 
-    YXMLItem& list = application.GetAddonList();
+    YXMLItem& list = m_engine.GetAddonList();
     if (list.GetFirstSubItem()) {
         m_scroller->minClientSize.height = 200;
         new YGridLayout(m_scroller->GetInnerContainer(), 4);
@@ -86,11 +88,11 @@ YAddonsTab::YAddonsTab(YControl* parent, YKestrawin& application)
     }
 
     // One box per type, in the order of the filter map's buckets.
-    application.GetAddonFilter().ForEach([&](const YString& type, const uint8_t& shown) {
+    m_engine.GetAddonFilter().ForEach([&](const YString& type, const uint8_t& shown) {
         m_typeStates.push_back(std::make_unique<int8_t>(static_cast<int8_t>(shown != 0 ? 1 : 0)));
         int8_t& state = *m_typeStates.back();
         YCheckBox* box = AddCheckBox(this, type, type, state, YString(), [this, type, &state](YControl&) {
-            m_application.GetAddonFilter().Set(type, static_cast<uint8_t>(state != 0 ? 1 : 0));
+            m_engine.GetAddonFilter().Set(type, static_cast<uint8_t>(state != 0 ? 1 : 0));
             ApplyFilter();
         });
         box->SetFontIndex(kFontLarge1);
@@ -131,13 +133,13 @@ void YAddonsTab::BuildRow(YXMLItem& element, int32_t index) {
     const YString name = element.GetRequiredAttribute("name").ToText();
     YVariant key;
     key.SetText(name);
-    YXMLItem& state = m_application.GetSettings().GetOrAddSubItemWithAttribute("item", "name", key);
-    auto item = std::make_unique<YInstallItem>(&m_application, &element, &state);
+    YXMLItem& state = m_engine.GetSettings().GetOrAddSubItemWithAttribute("item", "name", key);
+    auto item = std::make_unique<YInstallItem>(&m_engine, &element, &state);
     YInstallItem* addon = item.get();
-    m_application.GetOwnedAddonItems().push_back(std::move(item));
+    m_host.GetOwnedAddonItems().push_back(std::move(item));
     {
-        YLockGuard guard(&m_application.GetItemListLock());
-        m_application.GetAddonItems().push_back(addon);
+        YLockGuard guard(&m_engine.GetItemListLock());
+        m_engine.GetAddonItems().push_back(addon);
     }
     const YAddonEntry entry(element);
 
@@ -166,7 +168,7 @@ void YAddonsTab::BuildRow(YXMLItem& element, int32_t index) {
     YString sizeText = entry.GetSizeText();
     if (sizeText.GetLength() > kMaxSizeTextLength) {
         // Shown on one line: a longer text would widen the window past the screen.
-        m_application.WriteLogLine(YFormatter("Size text of addon {0} refused: {1} characters, more than {2}.")
+        m_engine.WriteLogLine(YFormatter("Size text of addon {0} refused: {1} characters, more than {2}.")
                                        .AddText(name)
                                        .AddInteger(sizeText.GetLength())
                                        .AddInteger(kMaxSizeTextLength)
@@ -184,7 +186,7 @@ void YAddonsTab::BuildRow(YXMLItem& element, int32_t index) {
     if (description.GetLength() > kMaxDescriptionLength) {
         // Laid out whole, a text of that length makes the window taller than any bitmap it can
         // paint into.
-        m_application.WriteLogLine(YFormatter("Description of addon {0} refused: {1} characters, more than {2}.")
+        m_engine.WriteLogLine(YFormatter("Description of addon {0} refused: {1} characters, more than {2}.")
                                        .AddText(name)
                                        .AddInteger(description.GetLength())
                                        .AddInteger(kMaxDescriptionLength)
@@ -241,18 +243,18 @@ void YAddonsTab::LoadPicture(Row& row, const YString& url) {
     row.picture = std::make_unique<YBitmap>();
     // A picture name from the list names a file in the data folder and nothing else.
     if (!YDelivery::IsPlainFileName(name)) return;
-    const YString cache = CombinePaths(m_application.GetDownloaderFolder(), name);
+    const YString cache = CombinePaths(m_engine.GetDownloaderFolder(), name);
     if (!YFile::Exists(cache)) {
         try {
             YFileStream file(cache, YFileStream::kWrite | YFileStream::kCreate);
-            m_application.DownloadFile(url, file, true, nullptr, -1, -1);
+            m_engine.DownloadFile(url, file, true, nullptr, -1, -1);
         } catch (const YException&) {
         }
     }
     try {
         row.picture->LoadFromFile(cache);
     } catch (const YException&) {
-        m_application.WriteLogLine(YFormatter("Addon picture {0} refused: not a readable picture.").AddText(name).GetResult());
+        m_engine.WriteLogLine(YFormatter("Addon picture {0} refused: not a readable picture.").AddText(name).GetResult());
         // Downloaded again at the next start.
         try {
             YFile::Delete(cache);
@@ -262,10 +264,10 @@ void YAddonsTab::LoadPicture(Row& row, const YString& url) {
 }
 
 void YAddonsTab::ApplyFilter() {
-    auto& addons = m_application.GetAddonItems();
+    auto& addons = m_engine.GetAddonItems();
     for (size_t i = 0; i < m_rows.size() && i < addons.size(); ++i) {
         YXMLItem& element = *addons[i]->GetItemNode();
-        m_rows[i].panel->Enable(m_application.IsAddonOffered(element));
+        m_rows[i].panel->Enable(m_engine.IsAddonOffered(element));
         m_rows[i].panel->Show(!YAddonEntry(element).IsBeta());
     }
     Relayout();
@@ -276,7 +278,7 @@ void YAddonsTab::RefreshRows() {
 }
 
 void YAddonsTab::RefreshRow(size_t index) {
-    auto& addons = m_application.GetAddonItems();
+    auto& addons = m_engine.GetAddonItems();
     if (index >= m_rows.size() || index >= addons.size()) return;
     const YString& text = addons[index]->GetStatusText();
     const YString shown = text.IsEmpty() ? YString("Status") : text;
@@ -303,7 +305,7 @@ void YAddonsTab::Relayout() {
 
 void YAddonsTab::SaveAddonSettings() {
     try {
-        m_application.SaveSettingsFile();
+        m_engine.SaveSettingsFile();
     } catch (const YException&) {
     }
 }
@@ -311,11 +313,11 @@ void YAddonsTab::SaveAddonSettings() {
 // --- Handlers ---
 
 void YAddonsTab::OnStatusDoubleClick(int32_t index) {
-    auto& addons = m_application.GetAddonItems();
+    auto& addons = m_engine.GetAddonItems();
     if (index < 0 || index >= static_cast<int32_t>(addons.size())) return;
     YInstallItem& addon = *addons[static_cast<size_t>(index)];
-    if (!m_application.GetApplication().CheckContentPaths(index) || !addon.IsInstalled()) return;
-    if (!m_application.GetApplication().ShowQuestion(
+    if (!m_engine.GetApplication().CheckContentPaths(index) || !addon.IsInstalled()) return;
+    if (!m_engine.GetApplication().ShowQuestion(
             "Do you want to mark this addon \"not installed\", so the engine can redownload and reinstall it?", false,
             YString(), false))
         return;
@@ -325,12 +327,12 @@ void YAddonsTab::OnStatusDoubleClick(int32_t index) {
 }
 
 void YAddonsTab::OnDownloadInstall(int32_t index) {
-    auto& addons = m_application.GetAddonItems();
+    auto& addons = m_engine.GetAddonItems();
     if (index < 0 || index >= static_cast<int32_t>(addons.size())) return;
     YInstallItem& addon = *addons[static_cast<size_t>(index)];
     const YAddonEntry entry(*addon.GetItemNode());
-    if (!entry.IsVersionSufficient(m_application.GetKernelVersion())) {
-        m_application.GetApplication().ShowInformation(
+    if (!entry.IsVersionSufficient(m_engine.GetKernelVersion())) {
+        m_engine.GetApplication().ShowInformation(
             YFormatter("To download and install this addon, you need to install at least version {0} of Tovarine "
                        "plugins.")
                 .AddText(entry.GetMinimumVersionText())
@@ -338,7 +340,7 @@ void YAddonsTab::OnDownloadInstall(int32_t index) {
             YString());
         return;
     }
-    if (!m_application.GetApplication().CheckContentPaths(index)) return;
+    if (!m_engine.GetApplication().CheckContentPaths(index)) return;
     addon.SetQueued(!addon.IsQueued());
     addon.UpdateStateTexts();
     Relayout();
@@ -346,26 +348,26 @@ void YAddonsTab::OnDownloadInstall(int32_t index) {
 }
 
 void YAddonsTab::OnWebPage(int32_t index) {
-    auto& addons = m_application.GetAddonItems();
+    auto& addons = m_engine.GetAddonItems();
     if (index < 0 || index >= static_cast<int32_t>(addons.size())) return;
     try {
         const YString page = YAddonEntry(*addons[static_cast<size_t>(index)]->GetItemNode()).GetWebPage();
-        YFile::ExecuteWWW(Cat(m_application.GetWebSiteAddress(), page));
+        YFile::ExecuteWWW(Cat(m_engine.GetWebSiteAddress(), page));
     } catch (const YException& failure) {
-        m_application.GetApplication().ShowErrorMessage(failure.GetMessage(), YString());
+        m_engine.GetApplication().ShowErrorMessage(failure.GetMessage(), YString());
     }
 }
 
 void YAddonsTab::OnInstallAll() {
-    if (!m_application.GetApplication().ShowQuestion("Do you really want to download and install all available addons?",
+    if (!m_engine.GetApplication().ShowQuestion("Do you really want to download and install all available addons?",
                                                      false, YString(), false))
         return;
-    auto& addons = m_application.GetAddonItems();
+    auto& addons = m_engine.GetAddonItems();
     for (size_t i = 0; i < m_rows.size() && i < addons.size(); ++i) {
         YInstallItem& addon = *addons[i];
         YXMLItem& element = *addon.GetItemNode();
-        if (!m_application.IsAddonOffered(element) ||
-            !YAddonEntry(element).IsVersionSufficient(m_application.GetKernelVersion()))
+        if (!m_engine.IsAddonOffered(element) ||
+            !YAddonEntry(element).IsVersionSufficient(m_engine.GetKernelVersion()))
             continue;
         addon.SetQueued(true);
         addon.SetInstall(true);
@@ -377,8 +379,8 @@ void YAddonsTab::OnInstallAll() {
 
 void YAddonsTab::OnFilesDropped(const YStringArray& paths) {
     try {
-        YLockGuard guard(&m_application.GetAddonLock());
-        YStringArray& queue = m_application.GetManualAddonFiles();
+        YLockGuard guard(&m_engine.GetAddonLock());
+        YStringArray& queue = m_engine.GetManualAddonFiles();
         queue = paths;
         for (int32_t i = queue.GetCount() - 1; i >= 0; --i) {
             const YString extension = ExtractFileExtension(queue[i]);
@@ -389,7 +391,7 @@ void YAddonsTab::OnFilesDropped(const YStringArray& paths) {
 }
 
 void YAddonsTab::OnInstallAddonFiles() {
-    if (!m_application.GetApplication().CheckContentPaths(-1)) return;
+    if (!m_engine.GetApplication().CheckContentPaths(-1)) return;
     try {
         // Only the addon files are offered.
         YFileTypeList types;
@@ -399,26 +401,26 @@ void YAddonsTab::OnInstallAddonFiles() {
         YListBox* files = window.GetSelector()->GetList();
         files->flags = static_cast<uint8_t>((files->flags | YListBox::kMultiSelect) & ~YListBox::kKeepOneSelected);
         if (ExecuteDialog(window) != kModalOk) return;
-        YLockGuard guard(&m_application.GetAddonLock());
+        YLockGuard guard(&m_engine.GetAddonLock());
         try {
             for (const YString& path : window.GetSelector()->GetSelectedFiles())
-                m_application.GetManualAddonFiles().Add(path);
+                m_engine.GetManualAddonFiles().Add(path);
         } catch (const YException&) {
         }
     } catch (const YException& failure) {
-        m_application.GetApplication().ShowErrorMessage(failure.GetMessage(), YString());
+        m_engine.GetApplication().ShowErrorMessage(failure.GetMessage(), YString());
     }
 }
 
 void YAddonsTab::OnUninstallAddons() {
-    if (m_application.removeAddonsRequest.load() != 0) {
-        m_application.GetApplication().ShowInformation(
+    if (m_engine.removeAddonsRequest.load() != 0) {
+        m_engine.GetApplication().ShowInformation(
             "Addon(s) uninstallation already in progress, please wait until it's finished and try again.", YString());
         return;
     }
     try {
-        YStringArray& fileNames = m_application.GetInstalledAddonFileNames();
-        auto& descriptions = m_application.GetInstalledAddonRecords();
+        YStringArray& fileNames = m_engine.GetInstalledAddonFileNames();
+        auto& descriptions = m_engine.GetInstalledAddonRecords();
         fileNames = YStringArray();
         descriptions.clear();
         const YString folder = GetInstallLogPath();
@@ -454,7 +456,7 @@ void YAddonsTab::OnUninstallAddons() {
             ++i;
         }
         if (descriptions.empty()) {
-            m_application.GetApplication().ShowInformation(
+            m_engine.GetApplication().ShowInformation(
                 "<b>There are no addons, that could be uninstalled.</b><p><p>Note that addon installed prior to "
                 "version 14.09 could not be uninstalled. Please remove these manually or install them again to enable "
                 "this option.",
@@ -464,7 +466,7 @@ void YAddonsTab::OnUninstallAddons() {
         window.AllowSeveralWithChecks();
         if (ExecuteDialog(window) != kModalOk) return;
         const YStringArray chosen = window.GetChosen();
-        YLockGuard guard(&m_application.GetAddonLock());
+        YLockGuard guard(&m_engine.GetAddonLock());
         int32_t marked = 0;
         for (const YString& row : chosen) {
             for (const auto& description : descriptions) {
@@ -477,8 +479,8 @@ void YAddonsTab::OnUninstallAddons() {
                 ++marked;
             }
         }
-        if (marked > 0) m_application.removeAddonsRequest.store(1);
+        if (marked > 0) m_engine.removeAddonsRequest.store(1);
     } catch (const YException& failure) {
-        m_application.GetApplication().ShowErrorMessage(failure.GetMessage(), YString());
+        m_engine.GetApplication().ShowErrorMessage(failure.GetMessage(), YString());
     }
 }

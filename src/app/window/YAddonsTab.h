@@ -11,7 +11,8 @@
 class YBitmap;
 class YButton;
 class YCheckBox;
-class YKestrawin;
+class YDelivery;
+class YMainWindowHost;
 class YScrollerContainer;
 class YStatic;
 
@@ -27,7 +28,7 @@ YString MakeAddonInformation(const YString& name, const YString& price, bool ess
 // fill the manual addon queue or raise the removal request; the worker does the work.
 class YAddonsTab : public YPanel {
 public:
-    YAddonsTab(YControl* parent, YKestrawin& application);
+    YAddonsTab(YControl* parent, YMainWindowHost& host);
 
     // Enables the rows of offered addons and hides those of beta addons, then lays the window out.
     void ApplyFilter();
@@ -71,7 +72,8 @@ private:
     void SaveAddonSettings();
     void Relayout();
 
-    YKestrawin& m_application;
+    YMainWindowHost& m_host;
+    YDelivery& m_engine;
     YScrollerContainer* m_scroller = nullptr;
     std::vector<YCheckBox*> m_typeBoxes;
     std::vector<Row> m_rows;

@@ -22,7 +22,7 @@
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/dialogs/windows/docs/YDocumentationSections.h"
 #include "gui/window/YTimer.h"
-#include "installer/YKestrawinEngine.h"
+#include "delivery/YDelivery.h"
 
 #include <algorithm>
 

@@ -15,10 +15,12 @@
 
 class YAddonsTab;
 class YButton;
+class YDelivery;
+class YInstallItem;
+struct YApplicationChecks;
 class YCheckBox;
 class YEdit;
 class YHelpButtonPanel;
-class YKestrawinEngine;
 class YLayout;
 class YPluginActionBar;
 class YScrollerContainer;
@@ -33,12 +35,15 @@ class YWindowApplicationSide;
 // the free effects); names and postfixes from the server are escaped.
 YString TileCaptionMarkup(const YString& shownName, const YString& postfix, const YString& category);
 
-// What the main window needs of the application around it: the engine, the server, the folders
-// and the browser. The program's application object answers it; tests answer with doubles.
+class YMainWindow;
+
+// What the main window and its pages need of the application around it: the engine with its
+// download layer, the server, the folders, the browser and the application's own state. The
+// program's application object answers it; tests answer with doubles.
 class YMainWindowHost {
 public:
     virtual ~YMainWindowHost() = default;
-    virtual YKestrawinEngine& GetEngine() = 0;
+    virtual YDelivery& GetEngine() = 0;
     virtual bool IsOfflineMode() const = 0;
     // Fetches a server path ("/download/...") into the stream; the error text, empty on success.
     virtual YString FetchServerFile(const YString& path, YStream& target) = 0;
@@ -50,6 +55,29 @@ public:
     virtual void OpenWebPage(const YString& address) = 0;
     // Drops every pending request and saves the settings (the close query's "Yes").
     virtual void ClearPendingRequests() = 0;
+
+    // The main window, null until it is built (and in runs without one).
+    virtual YMainWindow* GetMainWindow() const = 0;
+    // The format and beta checks that the action bar and the settings page edit.
+    virtual YApplicationChecks& GetChecks() = 0;
+    // The Gullwick factory folder that the settings page edits.
+    virtual YString& GetGullwickFolder() = 0;
+    // The addon items that the addons page creates; the engine's addon list points into them, so
+    // they live as long as the application.
+    virtual std::vector<std::unique_ptr<YInstallItem>>& GetOwnedAddonItems() = 0;
+    // The installed plug-in version ("Plugin v...").
+    virtual const YString& GetInstalledVersion() const = 0;
+    // Whether installation packages are at hand; clearing it (the cache was deleted) also forgets
+    // the packages that an offline start or a load of offline data found.
+    virtual void SetPackageCacheAvailable(bool available) = 0;
+    // In offline mode, the controls that need the server are off; installing needs the package
+    // cache.
+    virtual void ApplyOfflineMode() = 0;
+    // Writes the plug-in's marks into its node of the plug-ins settings (no window to show them).
+    virtual void WritePluginState(YPluginEntry& entry) = 0;
+    // Asks every installed package for a newer version and queues the updates; true when one was
+    // queued.
+    virtual bool CheckForPackageUpdates(bool fromOfflineData) = 0;
 };
 
 // The controls that a running request switches off and on again. The action bar, the settings tab

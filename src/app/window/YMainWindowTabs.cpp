@@ -3,14 +3,14 @@
 #include "app/window/YAddonsTab.h"
 #include "app/window/YSettingsTab.h"
 
-YAddonsTab* CreateAddonsTab(YControl* page, YKestrawin& application) {
-    auto* tab = new YAddonsTab(page, application);
+YAddonsTab* CreateAddonsTab(YControl* page, YMainWindowHost& host) {
+    auto* tab = new YAddonsTab(page, host);
     page->SetClientControl(tab);
     return tab;
 }
 
-YSettingsTab* CreateSettingsTab(YControl* page, YKestrawin& application) {
-    auto* tab = new YSettingsTab(page, application);
+YSettingsTab* CreateSettingsTab(YControl* page, YMainWindowHost& host) {
+    auto* tab = new YSettingsTab(page, host);
     page->SetClientControl(tab);
     return tab;
 }

@@ -1,7 +1,9 @@
 #include "app/window/YPluginActionBar.h"
 
 #include "app/YApplicationLog.h"
-#include "app/YKestrawin.h"
+#include "app/YSettingsFiles.h"
+#include "app/window/YMainWindow.h"
+#include "delivery/YDelivery.h"
 #include "app/window/YPageControls.h"
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
@@ -44,9 +46,9 @@ int32_t ReadInt(YXMLItem& item, const char* key, int32_t fallback) {
 
 } // namespace
 
-YPluginActionBar::YPluginActionBar(YKestrawin& application, YControl* column, YControl* page, YControl* window,
+YPluginActionBar::YPluginActionBar(YMainWindowHost& host, YControl* column, YControl* page, YControl* window,
                                    Hooks hooks)
-    : m_application(application), m_hooks(std::move(hooks)) {
+    : m_host(host), m_engine(host.GetEngine()), m_hooks(std::move(hooks)) {
     Stack(column, AddButton(column, YString("SelectAll"), "Select all",
                             "<name>Select all</name> selects all plugins for install / change process.",
                             [this](YControl&) { if (m_hooks.selectAll) m_hooks.selectAll(); }));
@@ -54,7 +56,7 @@ YPluginActionBar::YPluginActionBar(YKestrawin& application, YControl* column, YC
                             "<name>Select none</name> de-selects all plugins.",
                             [this](YControl&) { if (m_hooks.selectNone) m_hooks.selectNone(); }));
     Stack(column, AddSpacer(column));
-    for (YXMLItem* node = application.GetInstallerDefinition().GetFirstSubItem(); node; node = node->GetNext()) {
+    for (YXMLItem* node = m_engine.GetInstallerDefinition().GetFirstSubItem(); node; node = node->GetNext()) {
         if (node->GetName().CompareNoCase(YString("bundle")) != 0) continue;
         YString name;
         node->GetAttributeText(name, "name", YString());
@@ -83,7 +85,7 @@ YPluginActionBar::YPluginActionBar(YKestrawin& application, YControl* column, YC
     std::stable_sort(m_bundles.begin(), m_bundles.end(), [](const Bundle& a, const Bundle& b) { return a.id < b.id; });
     Stack(column, AddSpacer(column));
 
-    YXMLItem& settings = application.GetPackageSettings();
+    YXMLItem& settings = m_engine.GetPackageSettings();
     YString installed;
     settings.GetAttributeText(installed, "InstalledVersion", YString());
     m_pluginVersion = VersionText(column, Cat("Plugin v", installed),
@@ -97,7 +99,7 @@ YPluginActionBar::YPluginActionBar(YKestrawin& application, YControl* column, YC
                               kFontNormal));
     Stack(column, AddSpacer(column));
     m_beta = static_cast<int8_t>(ReadInt(settings, "CheckBeta", 1) & 0xFF) != 0 ? 1 : 0;
-    m_application.GetChecks().beta = m_beta;
+    m_host.GetChecks().beta = m_beta;
     m_allowBetas = AddCheckBox(column, "AllowBeta", "Allow betas", m_beta,
                                "<name>Allow betas</name> lets you choose, whether to install also newest beta "
                                "installation packages, if they are available.\nIf this checkbox is unchecked, "
@@ -157,10 +159,10 @@ YPluginActionBar::YPluginActionBar(YKestrawin& application, YControl* column, YC
 }
 
 void YPluginActionBar::UpdateVersionCaption() {
-    const bool emptyDatabase = !m_application.GetPackageDatabase().GetFirstSubItem() &&
-                               m_application.GetPackageDatabase().GetAttributes().GetCount() == 0;
+    const bool emptyDatabase = !m_engine.GetPackageDatabase().GetFirstSubItem() &&
+                               m_engine.GetPackageDatabase().GetAttributes().GetCount() == 0;
     ShowVersionCaption(YDelivery::IsOffline() && emptyDatabase ? YString("Plugin v17")
-                                                                : Cat("Plugin v", m_application.GetInstalledVersion()));
+                                                                : Cat("Plugin v", m_host.GetInstalledVersion()));
 }
 
 void YPluginActionBar::ShowVersionCaption(const YString& caption) {
@@ -183,7 +185,7 @@ void YPluginActionBar::EnableControls(bool enable) {
 
 void YPluginActionBar::OnAllowBetaChanged() {
     const bool beta = m_beta != 0;
-    YEngineApplication& ui = m_application.GetApplication();
+    YEngineApplication& ui = m_engine.GetApplication();
     if (!ui.ShowQuestion(Cat("You are about to change the packages ",
                              beta ? "from the stable to the beta version" : "from the beta to the stable version",
                              ".\nThis will download any missing packages and re - install all installed packages. Are "
@@ -192,58 +194,58 @@ void YPluginActionBar::OnAllowBetaChanged() {
         m_allowBetas->SetChecked(YBinding<int8_t>::To(m_beta));
         m_beta = beta ? 0 : 1;
         m_allowBetas->Invalidate();
-        m_application.GetChecks().beta = m_beta;
+        m_host.GetChecks().beta = m_beta;
         return;
     }
-    m_application.GetChecks().beta = m_beta;
-    YApplicationChecks& checks = m_application.GetChecks();
+    m_host.GetChecks().beta = m_beta;
+    YApplicationChecks& checks = m_host.GetChecks();
     bool vst = checks.vst != 0;
     if (vst) {
         try {
             vst = ui.CheckVST64Folder();
         } catch (const YException& failure) {
             // A folder that cannot be created ends the switch before anything is queued.
-            m_application.WriteLogLine(failure.GetMessage());
+            m_engine.WriteLogLine(failure.GetMessage());
             return;
         }
-        m_application.WriteLogLine(
+        m_engine.WriteLogLine(
             YString::FromCString(vst ? "Update: VST64 folder OK" : "Update: VST64 folder not set, disabling VST."));
     }
-    YLockGuard guard(&m_application.GetItemListLock());
-    m_application.EndFailedRequest();
-    for (YPluginEntry* entry : m_application.GetPluginEntries())
+    YLockGuard guard(&m_engine.GetItemListLock());
+    m_engine.EndFailedRequest();
+    for (YPluginEntry* entry : m_engine.GetPluginEntries())
         if (!entry->IsInstalled() && entry->HasPicture()) {
             entry->SetSelected(false);
-            m_application.GetApplication().UpdatePluginRow(*entry);
+            m_engine.GetApplication().UpdatePluginRow(*entry);
         }
-    m_application.SetJobFormats(vst, checks.vst3 != 0, checks.aax != 0);
-    for (const auto& item : m_application.GetInstallItems()) {
+    m_engine.SetJobFormats(vst, checks.vst3 != 0, checks.aax != 0);
+    for (const auto& item : m_engine.GetInstallItems()) {
         if (!item->IsInstalled()) continue;
-        for (YPluginEntry* entry : m_application.GetPluginEntries()) entry->AddComponentsToItem(*item, true);
+        for (YPluginEntry* entry : m_engine.GetPluginEntries()) entry->AddComponentsToItem(*item, true);
     }
     bool queued = false;
-    for (const auto& item : m_application.GetInstallItems()) {
+    for (const auto& item : m_engine.GetInstallItems()) {
         item->SelectVersion(beta);
         queued = queued || item->IsQueued();
     }
     // With nothing installed no job follows to end an update state: the channel is only stored.
     if (!queued) return;
-    m_application.InitializePkgsProgress(false, false);
-    m_application.SetOperation(YKestrawinEngine::kOperationUpdate);
-    m_application.EnableControls(false);
-    m_application.InstallOrChangeSelected(true, false);
+    m_engine.InitializePkgsProgress(false, false);
+    m_engine.SetOperation(YKestrawinEngine::kOperationUpdate);
+    m_engine.EnableControls(false);
+    m_engine.InstallOrChangeSelected(true, false);
 }
 
 void YPluginActionBar::RepairInstallation() {
-    YEngineApplication& ui = m_application.GetApplication();
+    YEngineApplication& ui = m_engine.GetApplication();
     bool anyInstalled = false;
-    for (YPluginEntry* entry : m_application.GetPluginEntries()) anyInstalled = anyInstalled || entry->IsInstalled();
+    for (YPluginEntry* entry : m_engine.GetPluginEntries()) anyInstalled = anyInstalled || entry->IsInstalled();
     if (!anyInstalled) {
         ui.ShowErrorMessage("No plugins or instruments are installed; there is nothing to repair in this installation!",
                             YString());
         return;
     }
-    const bool cache = YFile::Exists(CombinePaths(m_application.GetDownloaderFolder(), "PKG"));
+    const bool cache = YFile::Exists(CombinePaths(m_engine.GetDownloaderFolder(), "PKG"));
     bool redownload = false;
     if (cache) {
         if (YDelivery::IsOffline()) return;
@@ -264,7 +266,7 @@ void YPluginActionBar::RepairInstallation() {
         redownload = true;
     }
     try {
-        m_application.InstallOrChangeSelected(true, redownload);
+        m_engine.InstallOrChangeSelected(true, redownload);
     } catch (const YException& failure) {
         ui.ShowErrorMessage(failure.GetMessage(), YString());
     }

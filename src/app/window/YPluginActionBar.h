@@ -9,7 +9,8 @@
 class YButton;
 class YCheckBox;
 class YControl;
-class YKestrawin;
+class YDelivery;
+class YMainWindowHost;
 class YProgressBar;
 class YStatic;
 
@@ -31,7 +32,7 @@ public:
 
     // column: the "Bundles" control; page: the "Plugin installation" page; window: the main window,
     // whose bottom gets the status panel.
-    YPluginActionBar(YKestrawin& application, YControl* column, YControl* page, YControl* window, Hooks hooks);
+    YPluginActionBar(YMainWindowHost& host, YControl* column, YControl* page, YControl* window, Hooks hooks);
 
     // "Plugin v" and the installed version ("17" offline without package data).
     void UpdateVersionCaption();
@@ -57,7 +58,8 @@ public:
     YProgressBar* GetProgressBar() const { return m_progress; }
 
 private:
-    YKestrawin& m_application;
+    YMainWindowHost& m_host;
+    YDelivery& m_engine;
     Hooks m_hooks;
     std::vector<Bundle> m_bundles;
     std::vector<YButton*> m_bundleButtons;

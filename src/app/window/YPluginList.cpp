@@ -22,6 +22,7 @@
 #include "gui/drawing/text/YFormattedText.h"
 #include "installer/YKestrawinEngine.h"
 #include "installer/YPluginEntry.h"
+#include "net/YHTTPURL.h"
 #include "system/files/YFile.h"
 #include "system/streams/YFileStream.h"
 #include "xml/YXMLItem.h"
@@ -132,7 +133,8 @@ void YMainWindow::BuildTile(YControl* container, YLayout* grid, YPluginRecord& r
     new YPlacementLayout(tile, 8, 8, 8, 8);
     tile->pressedLook = true;
     controls.tile = tile;
-    controls.webLink = Cat(m_host.GetMakerWebAddress(), record.name);
+    // The name is the server's and may hold blanks: the browser gets one escaped path segment.
+    controls.webLink = Cat(m_host.GetMakerWebAddress(), PercentEncodePathSegment(record.name));
 
     controls.picture = new YPluginPicture(tile, LoadPicture(record, controls), GetPictureFile(record.name),
                                           [this] { m_relayoutPending.store(true); });

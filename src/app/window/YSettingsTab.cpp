@@ -1,6 +1,8 @@
 #include "app/window/YSettingsTab.h"
 
-#include "app/YKestrawin.h"
+#include "app/YSettingsFiles.h"
+#include "app/window/YMainWindow.h"
+#include "delivery/YDelivery.h"
 #include "app/window/YFolderChooser.h"
 #include "app/window/YPageControls.h"
 #include "core/YException.h"
@@ -84,10 +86,10 @@ YString ReadSampleRoot() {
 
 } // namespace
 
-YSettingsTab::YSettingsTab(YControl* parent, YKestrawin& application)
-    : YPanel(parent, YString("Settings"), false), m_application(application) {
+YSettingsTab::YSettingsTab(YControl* parent, YMainWindowHost& host)
+    : YPanel(parent, YString("Settings"), false), m_host(host), m_engine(host.GetEngine()) {
     // Read before any box writes its state back into the same settings.
-    YXMLItem& settings = application.GetPackageSettings();
+    YXMLItem& settings = m_engine.GetPackageSettings();
     m_offlinePC = ReadBox(settings, "CheckOffInstallerPC", 1);
     m_offlineMac = ReadBox(settings, "CheckOffInstallerMac", 0);
     BuildPluginPanel();
@@ -136,16 +138,16 @@ YControl* YSettingsTab::AddFolderRow(YControl* panel, Field field, const char* l
 }
 
 void YSettingsTab::BuildPluginPanel() {
-    YXMLItem& settings = m_application.GetPackageSettings();
+    YXMLItem& settings = m_engine.GetPackageSettings();
     YControl* panel = AddFramedPanel(this, "PluginSettingsPanel", "Plugin settings");
     panel->layoutBorderY = 10;
-    AddFolderRow(panel, kVSTFolder, "VST plugins directory (64bit)", m_application.GetVSTFolder(),
+    AddFolderRow(panel, kVSTFolder, "VST plugins directory (64bit)", m_engine.GetVSTFolder(),
                  "<name>VST plugins directory (64bit)</name> specifies directory containing 64-bit VST plugins. If you "
                  "specify and invalid directory, the VST plugins will not be available.\nIf in doubt, set this folder "
                  "to C:/Program Files/VstPlugins/Tovarine");
     m_fields[kVSTFolder].changed = [this] { OnVST64PathChanged(); };
 
-    YXMLItem& definition = m_application.GetInstallerDefinition();
+    YXMLItem& definition = m_engine.GetInstallerDefinition();
     YString hostsVST, hostsVST3;
     if (definition.HasAttribute("hostsVST")) hostsVST = definition.GetCachedAttribute().ToText();
     if (definition.HasAttribute("hostsVST3")) hostsVST3 = definition.GetCachedAttribute().ToText();
@@ -219,7 +221,7 @@ void YSettingsTab::BuildPluginPanel() {
 void YSettingsTab::BuildAddonPanel() {
     YControl* panel = AddFramedPanel(this, "AddonSettingsPanel", "Addon settings");
     panel->layoutBorderY = 10;
-    AddFolderRow(panel, kDownloadFolder, "Download to", m_application.GetDownloadFolder(),
+    AddFolderRow(panel, kDownloadFolder, "Download to", m_engine.GetDownloadFolder(),
                  "<name>Download path</name> Specifies the folder to download the addons to. All downloaded addons are "
                  "stored in this folder, with a subfolder named Tovarine always created by YKestrawin for better "
                  "organization. For this reason, it is only possible to set this folder via the browse button. An "
@@ -230,8 +232,8 @@ void YSettingsTab::BuildAddonPanel() {
     m_fields[kDownloadFolder].edit->SetReadOnly(true);
     m_fields[kDownloadFolder].changed = [this] { OnDownloadPathChanged(); };
 
-    m_application.GetGullwickFolder() = GetGullwickFactoryPath();
-    AddFolderRow(panel, kGullwickFolder, "Gullwick factory path", m_application.GetGullwickFolder(),
+    m_host.GetGullwickFolder() = GetGullwickFactoryPath();
+    AddFolderRow(panel, kGullwickFolder, "Gullwick factory path", m_host.GetGullwickFolder(),
                  "<name>Gullwick factory path</name> controls the location of all the Gullwick data, from samples to "
                  "rhythms. However note that some of the Gullwick addons may require dozens of gigabytes of space. "
                  "Note for macOS: you need to spefify folder with sufficient permissions, i.e. "
@@ -255,7 +257,7 @@ void YSettingsTab::BuildOfflinePanel() {
     AddRow(this, YSideLayout::kTop, {panel});
     m_offlinePanel = panel;
 
-    AddFolderRow(panel, kOfflineFolder, "Download offline installation data to", m_application.GetOfflineFolder(),
+    AddFolderRow(panel, kOfflineFolder, "Download offline installation data to", m_engine.GetOfflineFolder(),
                  "<name>Download offline install data to</name> Specifies the folder where all downloaded offline data "
                  "are saved. By default, this folder is set to the same location as the 'Download to' folder. This "
                  "allows addons to share the same location when transferred to another machine, saving disk space. If "
@@ -272,7 +274,7 @@ void YSettingsTab::BuildOfflinePanel() {
         "of the offline installation. Once the preparation process is complete, copy the folder with the offline "
         "installation data  to an external drive, then select it on the target computer to load the offline "
         "installation data.",
-        [this](YControl&) { m_application.OnDownloadOfflineInstallData(); });
+        [this](YControl&) { m_engine.OnDownloadOfflineInstallData(); });
     m_prepareButton->layoutRatioX = 0;
     m_prepareButton->layoutBorderY = 8;
     m_loadButton = AddButton(panel, YString(), "Load offline installation data",
@@ -280,7 +282,7 @@ void YSettingsTab::BuildOfflinePanel() {
                              "containing all Kestrawin packages needed for effects, instruments, addons and the "
                              "installer. Note that you have to prepare the folder with offline installation data on a "
                              "computer with an active internet connection first.",
-                             [this](YControl&) { m_application.OnLoadOfflineFolder(); });
+                             [this](YControl&) { m_engine.OnLoadOfflineFolder(); });
     m_loadButton->Enable(false);
     m_loadButton->layoutRatioX = 0;
     m_loadButton->minClientSize.height = 24;
@@ -302,7 +304,7 @@ void YSettingsTab::BuildOfflinePanel() {
                                "Here you can select which addons will be included in the offline installation data.\n "
                                "Pay attention to Fennmoor and Gullwick instruments, as these require the essential "
                                "addons (Fennmoor essentials and Gullwick essentials).",
-                               [this](YControl&) { m_application.OnAddonsSelection(); });
+                               [this](YControl&) { m_engine.OnAddonsSelection(); });
     for (YControl* control : {static_cast<YControl*>(title), static_cast<YControl*>(m_offlineBoxes[0]),
                               static_cast<YControl*>(m_offlineBoxes[1]), static_cast<YControl*>(m_addonsButton)})
         ZeroRatio(*control);
@@ -319,7 +321,7 @@ void YSettingsTab::BuildOfflinePanel() {
 // --- State shared with the application ---
 
 void YSettingsTab::SyncChecks() {
-    YApplicationChecks& checks = m_application.GetChecks();
+    YApplicationChecks& checks = m_host.GetChecks();
     checks.vst = m_vst;
     checks.vst3 = m_vst3;
     checks.aax = m_aax;
@@ -329,11 +331,11 @@ void YSettingsTab::SyncChecks() {
     checks.offlinePC = m_offlinePC;
     checks.offlineMac = m_offlineMac;
     // A silent run keeps the formats its command line chose.
-    if (!m_application.IsSilent()) m_application.SetFormatChecks(m_vst != 0, m_vst3 != 0, m_aax != 0);
-    m_application.SetFennmoorInstruments(m_fnr != 0);
+    if (!m_engine.IsSilent()) m_engine.SetFormatChecks(m_vst != 0, m_vst3 != 0, m_aax != 0);
+    m_engine.SetFennmoorInstruments(m_fnr != 0);
     // The preparation of the offline data reads its setups' choice from the settings.
-    YLockGuard guard(&m_application.GetSettingsLock());
-    YXMLItem& settings = m_application.GetPackageSettings();
+    YLockGuard guard(&m_engine.GetSettingsLock());
+    YXMLItem& settings = m_engine.GetPackageSettings();
     YVariant flag;
     flag.SetInt32(m_offlinePC);
     settings.SetAttribute("CheckOffInstallerPC", flag);
@@ -343,17 +345,17 @@ void YSettingsTab::SyncChecks() {
 
 void YSettingsTab::StoreSetting(const char* key, const YString& value) {
     {
-        YLockGuard guard(&m_application.GetSettingsLock());
+        YLockGuard guard(&m_engine.GetSettingsLock());
         YVariant text;
         text.SetText(value);
-        m_application.GetPackageSettings().SetAttribute(YHashedString(key), text);
+        m_engine.GetPackageSettings().SetAttribute(YHashedString(key), text);
     }
     SavePackageSettings();
 }
 
 void YSettingsTab::SavePackageSettings() {
     try {
-        m_application.SavePackageSettings();
+        m_engine.SavePackageSettings();
     } catch (const YException&) {
         // Written again with the other settings after the next job and at exit.
     }
@@ -361,8 +363,8 @@ void YSettingsTab::SavePackageSettings() {
 
 bool YSettingsTab::AcceptContentFolder(Field field, const YString& previous) {
     FolderField& folder = m_fields[field];
-    if (IsAllowedContentFolder(folder.value, m_application.GetDownloaderFolder())) return true;
-    m_application.GetApplication().ShowErrorMessage(
+    if (IsAllowedContentFolder(folder.value, m_engine.GetDownloaderFolder())) return true;
+    m_engine.GetApplication().ShowErrorMessage(
         Cat("This folder belongs to the installer's own data (its package cache and settings) and cannot hold "
             "plugins or content. Please choose another folder.\n\n",
             folder.value),
@@ -406,14 +408,14 @@ void YSettingsTab::OnVST64PathChanged() {
     FolderField& folder = m_fields[kVSTFolder];
     if (!AcceptContentFolder(kVSTFolder, m_previous[kVSTFolder])) return;
     PutText(kVSTFolder, NormalizePath(folder.value));
-    m_application.SetVSTFolder(folder.value);
+    m_engine.SetVSTFolder(folder.value);
     StoreSetting("VST64PluginsPath", folder.value);
 }
 
 void YSettingsTab::OnOfflineFolderPathChanged() {
     FolderField& folder = m_fields[kOfflineFolder];
     PutText(kOfflineFolder, NormalizePath(folder.value));
-    m_application.SetOfflineFolder(folder.value);
+    m_engine.SetOfflineFolder(folder.value);
     StoreSetting("OfflineFolderPath", folder.value);
 }
 
@@ -421,7 +423,7 @@ void YSettingsTab::OnDownloadPathChanged() {
     FolderField& folder = m_fields[kDownloadFolder];
     if (!AcceptContentFolder(kDownloadFolder, m_previous[kDownloadFolder])) return;
     if (YDelivery::IsOffline())
-        m_application.GetApplication().ShowInformation(
+        m_engine.GetApplication().ShowInformation(
             "You have changed addon download folder in offline mode, which is used as source for all addons.\nIf you "
             "are going to install addons, you need to load offline installation data again.",
             YString());
@@ -430,17 +432,17 @@ void YSettingsTab::OnDownloadPathChanged() {
     const bool endsWithMaker = path.GetLength() >= maker.GetLength() &&
                                path.Find(maker, path.GetLength() - maker.GetLength()) == path.GetLength() - maker.GetLength();
     if (!endsWithMaker) PutText(kDownloadFolder, CombinePaths(path, maker));
-    m_application.SetDownloadFolder(folder.value);
+    m_engine.SetDownloadFolder(folder.value);
     StoreSetting("DownloadPath", folder.value);
 }
 
 void YSettingsTab::OnGullwickFactoryPathChanged() {
     if (!AcceptContentFolder(kGullwickFolder, m_previous[kGullwickFolder])) return;
-    m_application.GetGullwickFolder() = m_fields[kGullwickFolder].value;
+    m_host.GetGullwickFolder() = m_fields[kGullwickFolder].value;
     try {
         SetGullwickFactoryPath(NormalizePath(m_fields[kGullwickFolder].value));
     } catch (const YException& failure) {
-        m_application.GetApplication().ShowErrorMessage(failure.GetMessage(), YString());
+        m_engine.GetApplication().ShowErrorMessage(failure.GetMessage(), YString());
     }
 }
 
@@ -450,9 +452,9 @@ void YSettingsTab::OnFennmoorSamplePathChanged() {
     PutText(kSampleFolder, NormalizePath(folder.value));
     GetGlobalSettings().sampleRoot = folder.value;
     try {
-        m_application.SaveGPUSettings();
+        m_engine.SaveGPUSettings();
     } catch (const YException& failure) {
-        m_application.GetApplication().ShowErrorMessage(failure.GetMessage(), YString());
+        m_engine.GetApplication().ShowErrorMessage(failure.GetMessage(), YString());
     }
 }
 
@@ -461,7 +463,7 @@ void YSettingsTab::OnPluginFormatChanged(YCheckBox& sender) {
         SyncChecks();
         return;
     }
-    m_application.GetApplication().ShowInformation(
+    m_engine.GetApplication().ShowInformation(
         "Invalid plugin interface configuration detected. At least one interface must be selected.", YString());
     sender.SetChecked(YBinding<int8_t>(1));
     sender.Invalidate();
@@ -469,9 +471,9 @@ void YSettingsTab::OnPluginFormatChanged(YCheckBox& sender) {
 }
 
 void YSettingsTab::DeleteInstallationPackages() {
-    const YString cache = CombinePaths(m_application.GetDownloaderFolder(), "PKG");
+    const YString cache = CombinePaths(m_engine.GetDownloaderFolder(), "PKG");
     if (!YFile::Exists(cache)) {
-        m_application.GetApplication().ShowErrorMessage(
+        m_engine.GetApplication().ShowErrorMessage(
             "Nothing to delete, installation packages have already been cleared.", YString());
         return;
     }
@@ -482,20 +484,20 @@ void YSettingsTab::DeleteInstallationPackages() {
                   "need to load the offline installation data."
                 : "Are you sure you want to delete all installation packages?\nFuture plugin installations or updates "
                   "will require re-downloading these files.";
-    if (!m_application.GetApplication().ShowQuestion(YString::FromCString(question), true, YString(), false)) return;
+    if (!m_engine.GetApplication().ShowQuestion(YString::FromCString(question), true, YString(), false)) return;
     try {
         YFile::DeleteTree(cache);
-        m_application.GetApplication().ShowInformation("All packages have been successfully deleted.", YString());
-        for (const auto& item : m_application.GetInstallItems()) {
+        m_engine.GetApplication().ShowInformation("All packages have been successfully deleted.", YString());
+        for (const auto& item : m_engine.GetInstallItems()) {
             item->SetDownloaded(false);
             item->UpdateStateTexts();
         }
         if (offline) {
-            m_application.SetPackageCacheAvailable(false);
-            m_application.ApplyOfflineMode();
+            m_host.SetPackageCacheAvailable(false);
+            m_host.ApplyOfflineMode();
         }
     } catch (const YException& failure) {
-        m_application.GetApplication().ShowErrorMessage(
+        m_engine.GetApplication().ShowErrorMessage(
             Cat("Unable to delete installation packages, error: ", failure.GetMessage()), YString());
     }
 }
@@ -527,11 +529,11 @@ void YSettingsTab::ApplyOfflineMode() {
 
 void YSettingsTab::WriteBackFolders() {
     try {
-        SetGullwickFactoryPath(m_application.GetGullwickFolder());
+        SetGullwickFactoryPath(m_host.GetGullwickFolder());
     } catch (const YException&) {
     }
     try {
-        m_application.SaveGPUSettings();
+        m_engine.SaveGPUSettings();
     } catch (const YException&) {
     }
 }

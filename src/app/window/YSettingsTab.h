@@ -9,7 +9,8 @@
 class YButton;
 class YCheckBox;
 class YEdit;
-class YKestrawin;
+class YDelivery;
+class YMainWindowHost;
 class YPathEdit;
 
 // The settings page ("Settings"): the plug-in folder, formats, installation options and the
@@ -20,7 +21,7 @@ class YPathEdit;
 // field, goes to the field's handler, which stores it at once or puts the stored one back.
 class YSettingsTab : public YPanel {
 public:
-    YSettingsTab(YControl* parent, YKestrawin& application);
+    YSettingsTab(YControl* parent, YMainWindowHost& host);
 
     // A folder row: the label and the path edit with its edit and browse button; tests and the
     // main window reach them through here.
@@ -78,7 +79,8 @@ private:
     // Shows text in the field (its bound value becomes text).
     void PutText(Field field, const YString& text);
 
-    YKestrawin& m_application;
+    YMainWindowHost& m_host;
+    YDelivery& m_engine;
     FolderField m_fields[kFieldCount];
     // The folder each handler last stored (the start value before any change).
     YString m_previous[kFieldCount];

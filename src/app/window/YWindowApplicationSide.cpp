@@ -1,7 +1,9 @@
 #include "app/window/YWindowApplicationSide.h"
 
 #include "app/YApplicationLog.h"
-#include "app/YKestrawin.h"
+#include "app/YSettingsFiles.h"
+#include "app/window/YMainWindow.h"
+#include "delivery/YDelivery.h"
 #include "app/window/YAddonsTab.h"
 #include "app/window/YFolderChooser.h"
 #include "app/window/YPluginActionBar.h"
@@ -14,11 +16,11 @@
 #include "installer/YInstallItem.h"
 #include "system/files/YFile.h"
 
-YWindowApplicationSide::YWindowApplicationSide(YKestrawin& application, YControl* mainWindow)
-    : YApplicationSide(application), m_application(application), m_mainWindow(mainWindow) {}
+YWindowApplicationSide::YWindowApplicationSide(YMainWindowHost& host, YControl* mainWindow)
+    : YApplicationSide(host), m_host(host), m_engine(host.GetEngine()), m_mainWindow(mainWindow) {}
 
 void YWindowApplicationSide::ShowTextViewer(const YString& title, const YString& text) {
-    if (m_application.IsSilent()) {
+    if (m_engine.IsSilent()) {
         YApplicationSide::ShowTextViewer(title, text);
         return;
     }
@@ -26,12 +28,12 @@ void YWindowApplicationSide::ShowTextViewer(const YString& title, const YString&
 }
 
 bool YWindowApplicationSide::ChooseFolder(const YString& name, const YString& title, YString& folder) {
-    if (m_application.IsSilent()) return false;
+    if (m_engine.IsSilent()) return false;
     return RunFolderChooser(m_mainWindow, name, title, folder);
 }
 
 void YWindowApplicationSide::ChooseAddons(const YStringArray& names, YStringArray& chosen) {
-    if (m_application.IsSilent()) return;
+    if (m_engine.IsSilent()) return;
     YStringArray picked;
     // The choice of the offline data's addons keeps its ticks with the window's state.
     if (RunListSelection(m_mainWindow, "AddonsSelection", "Select which addons to download", names, true, picked))
@@ -39,11 +41,11 @@ void YWindowApplicationSide::ChooseAddons(const YStringArray& names, YStringArra
 }
 
 bool YWindowApplicationSide::CheckVST64Folder() {
-    const YString& folder = m_application.GetVSTFolder();
+    const YString& folder = m_engine.GetVSTFolder();
     if (folder.IsEmpty()) {
         WriteLogLine("VST64 bit path is empty!");
-        if (!m_application.IsSilent())
-            m_application.GetApplication().ShowErrorMessage(
+        if (!m_engine.IsSilent())
+            m_engine.GetApplication().ShowErrorMessage(
                 "Folder for the 64bit VST plugins cannot be empty. Please specify correct folder for the 64bit VST "
                 "plugins or disable VST plugins from installation settings. ",
                 YString());
@@ -54,7 +56,7 @@ bool YWindowApplicationSide::CheckVST64Folder() {
 }
 
 bool YWindowApplicationSide::CheckContentPaths(int32_t addonIndex) {
-    const YString& gullwick = m_application.GetGullwickFolder();
+    const YString& gullwick = m_host.GetGullwickFolder();
     const YString& samples = GetGlobalSettings().sampleRoot;
     const char* error = nullptr;
     if (gullwick.IsEmpty())
@@ -67,7 +69,7 @@ bool YWindowApplicationSide::CheckContentPaths(int32_t addonIndex) {
         error = "Please make sure the <cgreen>Fennmoor sample path</cgreen> and <cgreen>Gullwick factory "
                 "path</cgreen> are different. Keeping them identical could make things very messy and chaotic.";
     if (!error) return true;
-    auto& addons = m_application.GetAddonItems();
+    auto& addons = m_engine.GetAddonItems();
     if (addonIndex >= 0 && addonIndex < static_cast<int32_t>(addons.size())) {
         YInstallItem& addon = *addons[static_cast<size_t>(addonIndex)];
         addon.SetQueued(false);
@@ -75,7 +77,7 @@ bool YWindowApplicationSide::CheckContentPaths(int32_t addonIndex) {
         addon.UpdateStateTexts();
         if (m_mainWindow) m_mainWindow->Invalidate();
     }
-    m_application.GetApplication().ShowErrorMessage(YString::FromCString(error), YString());
+    m_engine.GetApplication().ShowErrorMessage(YString::FromCString(error), YString());
     return false;
 }
 
@@ -159,7 +161,7 @@ void YWindowApplicationSide::ApplyReports() {
     if (m_actions) {
         YString text;
         double progress = 0;
-        m_application.GetStatusInfo(text, progress);
+        m_engine.GetStatusInfo(text, progress);
         if (progress != m_statusProgress || !SameText(text, m_statusText)) {
             m_statusText = text;
             m_statusProgress = progress;

@@ -7,6 +7,8 @@
 
 class YAddonsTab;
 class YControl;
+class YDelivery;
+class YMainWindowHost;
 class YPluginActionBar;
 class YSettingsTab;
 
@@ -17,7 +19,7 @@ class YSettingsTab;
 class YWindowApplicationSide : public YApplicationSide {
 public:
     // The main window is the owner of every window opened here (null: none yet).
-    YWindowApplicationSide(YKestrawin& application, YControl* mainWindow);
+    YWindowApplicationSide(YMainWindowHost& host, YControl* mainWindow);
 
     void SetMainWindow(YControl* window) { m_mainWindow = window; }
     // The pages whose controls follow the engine's reports (any may be null).
@@ -44,7 +46,8 @@ public:
     bool CheckContentPaths(int32_t addonIndex) override;
 
 private:
-    YKestrawin& m_application;
+    YMainWindowHost& m_host;
+    YDelivery& m_engine;
     YControl* m_mainWindow;
     YPluginActionBar* m_actions = nullptr;
     YAddonsTab* m_addons = nullptr;

@@ -146,7 +146,7 @@ void YGraphEditor::BindView(YGraphViewRange& range) {
     m_yStart = YBinding<double>::To(range.MinY);
     m_yEnd = YBinding<double>::To(range.MaxY);
     m_zoomerY->SetLock(YBinding<bool>::To(range.LY), false);
-    UpdateStyle();
+    UpdateLayout();
 }
 
 void YGraphEditor::OnViewChanged() {
@@ -159,7 +159,7 @@ void YGraphEditor::OnViewChanged() {
     Invalidate();
 }
 
-void YGraphEditor::UpdateStyle() { UpdateLayout(); }
+void YGraphEditor::OnStyleChanged() { UpdateLayout(); }
 
 void YGraphEditor::ContentChanged() {
     Invalidate();

@@ -86,7 +86,8 @@ public:
     YZoomer* GetZoomerY() const { return m_zoomerY; }
     // The handler of the change event: the view follows the zoomers.
     void OnViewChanged();
-    void UpdateStyle();
+    // A new style may change the margins, the fonts and so the plot's rectangle.
+    void OnStyleChanged() override;
     void ContentChanged();
     // The pixel point as view fractions, and back.
     YPointF PixelToView(YPoint point) const;

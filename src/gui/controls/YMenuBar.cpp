@@ -147,7 +147,7 @@ void YMenuBar::GetContentSize(int32_t& width, int32_t& height) {
     height = tallest;
 }
 
-void YMenuBar::UpdateStyle() {
+void YMenuBar::OnStyleChanged() {
     const YRect content = GetContentRect();
     MeasureTitles(content.GetHeight());
 }

@@ -79,7 +79,7 @@ public:
     int32_t GetHitArea(YPoint point) override;
     virtual void PaintTitleCaption(YDrawer& drawer, int32_t index, const YRect& rect, uint8_t state);
     // Re-measures the titles for the current height after a style change.
-    void UpdateStyle();
+    void OnStyleChanged() override;
 
 private:
     void CloseHighlightedMenu();

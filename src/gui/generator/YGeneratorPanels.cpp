@@ -388,7 +388,6 @@ YGraphEditor* YSignalGeneratorEditor::AddHarmonicGraph(YControl* panel, const ch
                                           ~(YGraphEditor::kZoomY | YGraphEditor::kLabelsX));
     editor->UpdateLayout();
     editor->BindView(m_generator->Zoom);
-    editor->UpdateStyle();
     editor->SetControlType(kNoBackground);
     editor->SetHelpText(YString::FromCString(help));
     graph.values = table;

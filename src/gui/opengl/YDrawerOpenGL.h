@@ -160,6 +160,9 @@ private:
     int32_t m_physicalHeight = 0;
     int32_t m_logicalWidth = 0;
     int32_t m_logicalHeight = 0;
+    // The size of the last frame swapped to the window.
+    int32_t m_swappedWidth = 0;
+    int32_t m_swappedHeight = 0;
     double m_scaleX = 1.0;
     double m_scaleY = 1.0;
     bool m_scaled = false;

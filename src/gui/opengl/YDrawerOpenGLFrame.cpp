@@ -247,6 +247,15 @@ void YDrawerOpenGL::EndFrame() {
     gl.platform->SwapBuffers(m_deviceContext);
     gl.platform->MakeCurrent(0, 0);
     CheckDisplay();
+    // Software drivers read the window's size again only after a swap: the first frame of a new
+    // size (a window made small and then fitted to its content) went into buffers of the old size
+    // and shows only their part. That frame is drawn once more, into buffers of the new size.
+    if (m_physicalWidth != m_swappedWidth || m_physicalHeight != m_swappedHeight) {
+        m_swappedWidth = m_physicalWidth;
+        m_swappedHeight = m_physicalHeight;
+        YControlServices* services = GetControlServices();
+        if (services && m_ownerWindow) services->Invalidate(m_ownerWindow);
+    }
 }
 
 void YDrawerOpenGL::GetScreenShot(YBitmap& target) {

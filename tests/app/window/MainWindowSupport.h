@@ -5,6 +5,7 @@
 // window system with the shipped style and DejaVu fonts, and the main window built from an
 // installer definition and a plug-ins settings document given as XML text.
 
+#include "app/YSettingsFiles.h"
 #include "app/window/YMainWindow.h"
 #include "app/window/YPluginCatalog.h"
 #include "fixtures/InstallerFixtures.h"
@@ -13,7 +14,8 @@
 #include "gui/controls/YPanel.h"
 #include "gui/controls/YStatic.h"
 #include "gui/dialogs/YMessageBoxes.h"
-#include "installer/YKestrawinEngine.h"
+#include "delivery/YDelivery.h"
+#include "installer/YInstallItem.h"
 #include "installer/YPluginEntry.h"
 #include "support/TempFiles.h"
 #include "core/streams/YStream.h"
@@ -34,7 +36,7 @@ inline std::string Text(const YString& s) {
 
 class TestHost : public YMainWindowHost {
 public:
-    YKestrawinEngine& GetEngine() override { return engine; }
+    YDelivery& GetEngine() override { return engine; }
     bool IsOfflineMode() const override { return offline; }
     YString FetchServerFile(const YString& path, YStream& target) override {
         requests.push_back(Text(path));
@@ -47,8 +49,21 @@ public:
     YString GetMakerWebAddress() const override { return YString::FromCString(webAddress.c_str()); }
     void OpenWebPage(const YString& address) override { opened.push_back(Text(address)); }
     void ClearPendingRequests() override { ++cleared; }
+    YMainWindow* GetMainWindow() const override { return nullptr; }
+    YApplicationChecks& GetChecks() override { return checks; }
+    YString& GetGullwickFolder() override { return gullwickFolder; }
+    std::vector<std::unique_ptr<YInstallItem>>& GetOwnedAddonItems() override { return addonItems; }
+    const YString& GetInstalledVersion() const override { return installedVersion; }
+    void SetPackageCacheAvailable(bool available) override { packageCacheAvailable = available; }
+    void ApplyOfflineMode() override {}
+    void WritePluginState(YPluginEntry&) override {}
+    bool CheckForPackageUpdates(bool) override { return false; }
 
-    YKestrawinEngine engine;
+    YDelivery engine;
+    YApplicationChecks checks;
+    YString gullwickFolder, installedVersion;
+    std::vector<std::unique_ptr<YInstallItem>> addonItems;
+    bool packageCacheAvailable = false;
     bool offline = false;
     std::map<std::string, std::string> server;
     std::vector<std::string> requests;

@@ -54,7 +54,7 @@ TEST_F(PluginRows, EntriesComeFromTheDefinitionAndCaptionsEscapeServerText) {
     EXPECT_EQ(Text(aurora.entry->GetComponents()[0]), "Aurora VST");
     EXPECT_EQ(Text(aurora.entry->GetComponents()[1]), "Aurora Presets");
     EXPECT_EQ(Named("Basalt Bass").entry->GetComponents().GetCount(), 0);
-    EXPECT_EQ(Text(Tile(aurora.listIndex).webLink), "https://www.tovarine.com/Aurora Synth");
+    EXPECT_EQ(Text(Tile(aurora.listIndex).webLink), "https://www.tovarine.com/Aurora%20Synth");
 
     const struct {
         const char* name;
@@ -161,7 +161,7 @@ TEST_F(PluginRows, SelectAllNoneAndBundles) {
 TEST_F(PluginRows, HomeButtonOpensOnlyWebAddresses) {
     YPluginTileControls& aurora = Tile(Named("Aurora Synth").listIndex);
     window->OnPluginWebPage(*aurora.webButton);
-    EXPECT_EQ(host.opened, (std::vector<std::string>{"https://www.tovarine.com/Aurora Synth"}));
+    EXPECT_EQ(host.opened, (std::vector<std::string>{"https://www.tovarine.com/Aurora%20Synth"}));
 }
 
 class UnsafeAddress : public MainWindowTest {};

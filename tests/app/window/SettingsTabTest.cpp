@@ -9,6 +9,7 @@
 #include "gui/settings/YGlobalSettings.h"
 #include "gui/window/YWindows.h"
 #include "installer/YPackageItem.h"
+#include "support/WindowSystemTick.h"
 
 #include <thread>
 
@@ -76,8 +77,7 @@ protected:
     void Tick() {
         Pump();
         pw::AdvanceManualClock(1000);
-        GetWindows()->OnTimer();
-        YControl::ExecutePendingChanges();
+        kwtest::RunWindowSystemTick();
     }
     static bool Checked(YCheckBox* box) { return box->GetCheckState() != 0; }
     std::string FieldText(Field field) const { return N(tab->GetField(field).edit->GetText()); }

@@ -174,6 +174,9 @@ void WindowRun::SetUp() {
     ASSERT_NE(driver, nullptr);
     pw::InstallDriver(driver);
     windows = StartWindowSystem();
+    // The window system's tick runs from the start, as the GUI module starts it: it runs the queued
+    // change notifications and clicks.
+    windows->StartTick();
     RegisterStandardControls();
     style = controlstest::MakeShippedStyle("Charcoal", 1);
     SetDefaultStyle(style.get());
@@ -210,7 +213,6 @@ bool WindowRun::PumpUntil(const std::function<bool()>& done, int seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
         windows->GetBackEnd()->ProcessMessages();
-        YControl::ExecutePendingChanges();
         if (application && application->GetMainWindow()) application->GetMainWindow()->OnTick();
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

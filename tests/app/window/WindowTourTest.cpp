@@ -17,7 +17,10 @@
 #include "gui/controls/tabset/YTabSet.h"
 #include "gui/control/YWindowsModule.h"
 #include "gui/dialogs/windows/YMessageBox.h"
+#include "gui/opengl/YOpenGLState.h"
 #include "gui/style/YTexturedStyle.h"
+#include "platform/glx/GLXPlatform.h"
+#include "support/MesaLeakSuppressions.h"
 #include "platform/window/WindowCore.h"
 #include "platform/window/WindowMessages.h"
 #include "system/module/YModule.h"
@@ -356,3 +359,48 @@ TEST_F(Tour, TheStyleColourWindow) {
     colours->RequestClose();
     EXPECT_TRUE(PumpUntil([&] { return MappedWindows().count(id) == 0; }, 20));
 }
+
+namespace {
+
+// The tour's windows drawn by the OpenGL drawer on the X server's GLX (Mesa's software renderer),
+// as the program draws them when the GPU setting is on.
+class TourWithOpenGL : public Tour {
+protected:
+    void SetUp() override {
+        Tour::SetUp();
+        if (HasFatalFailure()) return;
+        m_glx = platform::glx::GLXPlatform::Open(xvfb.GetDisplayName().c_str());
+        ASSERT_NE(m_glx, nullptr) << "no GLX on the private X server";
+        SetOpenGLPlatform(m_glx);
+        InstallOpenGLDrawer(*windows);
+        windows->GetSettings().enable = 1;
+    }
+    void TearDown() override {
+        Tour::TearDown();
+        SetOpenGLPlatform(nullptr);
+        GetOpenGLGlobals().libraryLoaded = false;
+        m_glx.reset();
+    }
+    std::shared_ptr<platform::glx::GLXPlatform> m_glx;
+};
+
+// A window sized after it was made (the help window fits its text) is painted whole too: the frame
+// is drawn at the size the server gives the window.
+TEST_F(TourWithOpenGL, ThePathSelectorAndAFileWindowsHelpArePaintedWhole) {
+    YMainWindow& window = OpenMain();
+    ASSERT_TRUE(windows->GetBackEnd()->DrawsWithGPU(&window)) << "the main window paints in software";
+    ShowTab(window, kSettingsPage);
+    ExpectPaintedWhole(m_main, "the settings page");
+    ScriptNextDialog(Visit(CancelDialog(), false));
+    ClickControl(window.GetSettingsTab()->GetField(YSettingsTab::kDownloadFolder).browse);
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 60));
+    EXPECT_EQ(WindowsSeen().front(), "Select path");
+
+    ShowTab(window, kAddonsPage);
+    ExpectPaintedWhole(m_main, "the addons page");
+    ScriptNextDialog(Visit(CancelDialog()));
+    ClickControl(window.GetActionControls().addonsManual);
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 60));
+}
+
+} // namespace

@@ -187,6 +187,14 @@ TEST_F(Editor, GraphsJoinInOrderTakeTheRangeOnceAndLeaveWhenDeleted) {
     third.reset();
 }
 
+TEST_F(Editor, AStyleChangeLaysTheEditorAndItsGraphsOutAgain) {
+    auto graph = std::make_unique<ProbeGraph>();
+    editor->AddGraph(graph.get(), true);
+    const int32_t before = graph->transforms;
+    parent.ReapplyStyle();
+    EXPECT_EQ(graph->transforms, before + 1);
+}
+
 TEST(GraphColor, ExplicitColourOpacityAndTheLeastAlpha) {
     YControl parent(nullptr, YString("p"));
     YGraphEditor editor(&parent, YString("g"));

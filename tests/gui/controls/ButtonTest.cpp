@@ -46,7 +46,7 @@ TEST_F(Buttons, AClickQueuesTheChangeThenTheClickAndTheyRunFromTheQueue) {
     Click(window, {20, 20});
     Pump();
     EXPECT_TRUE(log.empty()); // nothing runs inside the click
-    EXPECT_EQ(RunPending(), 2);
+    RunPending();
     EXPECT_EQ(log, (std::vector<std::string>{"b change", "b click"}));
     EXPECT_EQ(button->GetClickPoint().x, 10);
     EXPECT_EQ(button->GetClickPoint().y, 10);

@@ -13,6 +13,7 @@
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/style/YTexturedStyle.h"
 #include "support/TempFiles.h"
+#include "support/WindowSystemTick.h"
 #include "system/streams/YFileStream.h"
 #include "xml/YXMLItem.h"
 
@@ -84,11 +85,13 @@ inline std::unique_ptr<YTexturedStyle> MakeShippedStyle(const char* name, int32_
     return style;
 }
 
-// The headless window system with the standard controls registered.
+// The headless window system with the standard controls registered and its tick running, as the
+// GUI module starts it.
 class ControlsTest : public HeadlessWindows {
 protected:
     void SetUp() override {
         HeadlessWindows::SetUp();
+        windows->StartTick();
         RegisterStandardControls();
     }
     void TearDown() override {
@@ -105,8 +108,8 @@ protected:
         message.inputState = inputState;
         return YControl::DispatchMessage(window, message);
     }
-    // Runs the queued change notifications and clicks, as the window system's tick does.
-    static int32_t RunPending() { return YControl::ExecutePendingChanges(); }
+    // One tick of the window system: it runs the queued change notifications and clicks.
+    static void RunPending() { kwtest::RunWindowSystemTick(); }
     // The centre of a control in its window's coordinates.
     static YPoint CentreOf(const YControl* control) {
         const YRect rect = control->GetRectInWindow();

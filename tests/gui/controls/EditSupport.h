@@ -6,6 +6,7 @@
 
 #include "gui/control/HeadlessWindows.h"
 #include "gui/controls/StandardControlMakers.h"
+#include "support/WindowSystemTick.h"
 #include "support/YTestStyle.h"
 
 #include "core/codecs/YUTF8.h"
@@ -99,6 +100,7 @@ protected:
     void SetUp() override {
         ClearStandardControlMakers();
         HeadlessWindows::SetUp();
+        windows->StartTick();
         style = &MakeStyle<EditStyle>();
         window = MakeWindow("EditWindow", {240, 120});
         window->SetStyle(style);
@@ -149,8 +151,8 @@ protected:
         message.inputState = modifiers;
         YControl::DispatchMessage(window, message);
     }
-    // Runs the queued notifications; how many ran.
-    int32_t RunPending() { return YControl::ExecutePendingChanges(); }
+    // One tick of the window system: it runs the queued notifications.
+    void RunPending() { kwtest::RunWindowSystemTick(); }
 
     EditStyle* style = nullptr;
     YControl* window = nullptr;

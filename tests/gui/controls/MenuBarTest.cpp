@@ -98,6 +98,19 @@ TEST_F(MenuBars, TitlesStandSideBySide) {
     EXPECT_EQ(bar->GetHitArea({10, 5}), YControl::kHitLink);
 }
 
+TEST_F(MenuBars, AStyleChangeMeasuresTheTitlesAgain) {
+    YBitmap wider(60, 10);
+    MakeSharedBitmapText(bar->GetTitle(0)->GetCaption(), &wider, 0);
+    int32_t left = 0, right = 0;
+    bar->GetTitleSpan(0, left, right);
+    ASSERT_EQ(right, 29) << "measured with the old caption";
+    main->ReapplyStyle();
+    bar->GetTitleSpan(0, left, right);
+    EXPECT_EQ(right, 59);
+    bar->GetTitleSpan(1, left, right);
+    EXPECT_EQ(left, 60);
+}
+
 TEST_F(MenuBars, MovesOnlyHighlightUntilAClickThenMenusFollowTheMouse) {
     Mouse(YControlMessage::kMove, 10);
     EXPECT_EQ(bar->GetHighlighted(), 0);

@@ -26,6 +26,9 @@ protected:
         button->SetRect({10, 10, 49, 29});
         button->GetClickEvent(YControl::kClick).Add([this](YControl&) { ++clicks; });
     }
+    // The window system's tick runs the queued clicks; here it runs at the time the clock shows,
+    // since the repeats are timed to the millisecond.
+    static void RunPending() { kwtest::RunWindowSystemTickNow(); }
     // Moves the clock, lets the timers tick and runs the queued clicks.
     void Advance(uint32_t milliseconds) {
         pw::AdvanceManualClock(milliseconds);
@@ -115,7 +118,9 @@ TEST_F(Repeater, DestroyingAHeldButtonStopsItsTimerAndTheLastTakesTheSharedWindo
     Press();
     const pw::Handle timerWindow = YTimer::GetTimerWindow();
     ASSERT_NE(timerWindow, 0u);
-    EXPECT_EQ(pw::CountTimers(timerWindow), 1u);
+    // The button's timer, beside the window system's tick.
+    const size_t withButton = pw::CountTimers(timerWindow);
+    EXPECT_GE(withButton, 1u);
     delete button;
     button = nullptr;
     Advance(3000); // no tick reaches the freed button
@@ -126,7 +131,7 @@ TEST_F(Repeater, DestroyingAHeldButtonStopsItsTimerAndTheLastTakesTheSharedWindo
         YTimer later;
         EXPECT_NE(YTimer::GetTimerWindow(), 0u);
     } else {
-        EXPECT_EQ(pw::CountTimers(timerWindow), 0u);
+        EXPECT_EQ(pw::CountTimers(timerWindow), withButton - 1);
     }
 }
 

@@ -94,6 +94,16 @@ TEST_F(TabSetTest, AnOverflowingStripScrollsToATabAndBackWhenRoomGrows) {
     EXPECT_EQ(tabSet->GetScrollOffset(), 0);
 }
 
+TEST_F(TabSetTest, AStyleChangeWithWiderTabEndsLetsTheStripScroll) {
+    // Three tabs of 60 pixels overlapping by 4 fit in 200 pixels; with ends of 30 they do not.
+    YTabSet* tabSet = Make(0, 200, 3);
+    ASSERT_FALSE(tabSet->GetRightButton()->IsEnabled());
+    style.SetMetric(YTabSet::kMetricLeftSize, 30);
+    style.SetMetric(YTabSet::kMetricRightSize, 30);
+    window->ReapplyStyle();
+    EXPECT_TRUE(tabSet->GetRightButton()->IsEnabled());
+}
+
 TEST_F(TabSetTest, ScrollButtonsStepThroughTheTabsAndRightWithNoTabAtTheCornerGoesHome) {
     YTabSet* tabSet = Make(0, 116, 6);
     tabSet->OnScrollRight();
@@ -130,8 +140,8 @@ TEST_F(TabSetTest, ClicksOnTheScrollButtonsThroughTheWindowScrollTheStrip) {
         message.position = {at.left + 2, at.top + 2};
         YControl::DispatchMessage(window.get(), message);
     }
-    // A button's click runs from the queue, as the window system's tick runs it.
-    YControl::ExecutePendingChanges();
+    // A button's click runs from the queue at the window system's tick.
+    kwtest::RunWindowSystemTick();
     EXPECT_GT(tabSet->GetScrollOffset(), 0);
     EXPECT_TRUE(tabSet->GetLeftButton()->IsEnabled());
 }

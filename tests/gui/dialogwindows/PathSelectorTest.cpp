@@ -10,6 +10,7 @@
 #include "gui/window/YWindows.h"
 #include "support/HostFolderSandbox.h"
 #include "xml/YXMLItem.h"
+#include "support/WindowSystemTick.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +48,7 @@ protected:
         return edit;
     }
     void Tick() {
-        GetWindows()->OnTimer();
-        YControl::ExecutePendingChanges();
+        kwtest::RunWindowSystemTick();
     }
     static Step Choose(fs::path folder) {
         return [folder](YControl& window) {

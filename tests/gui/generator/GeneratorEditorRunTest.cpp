@@ -20,8 +20,8 @@
 #include "system/module/YModule.h"
 #include "support/HostFolderSandbox.h"
 #include "support/ScreenPictures.h"
+#include "support/ShippedStyles.h"
 #include "support/XvfbServer.h"
-#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 
@@ -147,14 +147,7 @@ protected:
         // The example's preset bars are the presets' own controls.
         InstallPresetControls(false);
         RegisterValueControls();
-        style = std::make_unique<YTexturedStyle>();
-        style->styleFolder = YString::FromCString((std::string(KW_SOURCE_DIR) + "/data/styles").c_str());
-        YXMLItem settings;
-        YVariant value;
-        value.SetText(YString("Charcoal"));
-        settings.SetAttribute(YHashedString("Style"), value);
-        style->ApplySettings(settings);
-        style->ReadDefinition(nullptr);
+        style = kwtest::MakeShippedStyle("Charcoal");
         window = MakeWindow("GeneratorEditorDemo", kWindowSize, false);
         window->SetStyle(style.get());
         window->SetControlType(YControl::kWindow);

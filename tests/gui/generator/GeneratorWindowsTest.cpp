@@ -61,6 +61,16 @@ YCaptionButton* CaptionButton(YControl& window, const char* name) {
     return nullptr;
 }
 
+// The step sequencer's window shown and laid out, with its graph editor laid out too.
+YGraphEditor& ShowStepSequence(YStepSequence& window) {
+    window.CreateWindow(window.GetCaption(), {0, 0}, false);
+    window.ShowWindow();
+    window.LayoutWindow();
+    YGraphEditor& graph = *window.GetGraphEditor();
+    graph.UpdateLayout();
+    return graph;
+}
+
 } // namespace
 
 // Each window the editor opens carries the bar of its own presets: the bar's arrows load them in
@@ -401,11 +411,7 @@ TEST_F(GeneratorEditors, StepSequencerEditsStepsAndLengths) {
     g.StepItemCount = 8;
     g.StepQuantization = 3;
     YStepSequence window(e);
-    window.CreateWindow(window.GetCaption(), {0, 0}, false);
-    window.ShowWindow();
-    window.LayoutWindow();
-    YGraphEditor& graph = *window.GetGraphEditor();
-    graph.UpdateLayout();
+    YGraphEditor& graph = ShowStepSequence(window);
     int32_t changes = 0;
     window.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
 
@@ -544,11 +550,7 @@ TEST_F(GeneratorEditors, StepRightClicksResetOrAskAsTheSettingSaysAndPointersKee
     YSignalGenerator& g = e.GetGenerator();
     g.StepItemCount = 8;
     YStepSequence window(e);
-    window.CreateWindow(window.GetCaption(), {0, 0}, false);
-    window.ShowWindow();
-    window.LayoutWindow();
-    YGraphEditor& graph = *window.GetGraphEditor();
-    graph.UpdateLayout();
+    YGraphEditor& graph = ShowStepSequence(window);
     YStepBarGraph& bars = window.GetStepGraph();
     const YRect plot = graph.GetPlotRect();
     const int32_t y = (plot.top + plot.bottom) / 2;

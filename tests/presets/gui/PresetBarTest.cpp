@@ -18,6 +18,7 @@
 #include "presets/YPresetTarget.h"
 #include "presets/gui/YPresetBarButtons.h"
 #include "support/TempFiles.h"
+#include "support/WindowSystemTick.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,7 @@ class PresetBar : public ctlb::StandardControls {
 protected:
     void SetUp() override {
         ctlb::StandardControls::SetUp();
+        windows->StartTick();
         InstallPresetControls(false);
         SetPresetSecretFeatures(false);
         path = Wide((std::filesystem::path(folder.Path()) / "Bar.presets").string());
@@ -106,7 +108,7 @@ protected:
         Pump();
         // A menu script waits for the run that the queued click starts.
         if (probe->script) PostScriptKey(window);
-        YControl::ExecutePendingChanges();
+        kwtest::RunWindowSystemTick();
         pw::AdvanceManualClock(1000);
     }
     // The script runs inside the next menu that a clicked button opens.

@@ -138,7 +138,7 @@ void YTabSet::Actualise() {
     --m_actualiseDepth;
 }
 
-void YTabSet::UpdateStyle() {
+void YTabSet::OnStyleChanged() {
     Actualise();
     UpdateScrollButtons();
     for (const auto& tab : m_tabs)

@@ -92,7 +92,7 @@ public:
     // Docks every popped-out page back (when pop-out is on) and hides a system window.
     virtual void HidePoppedOutPages();
     // Re-reads the style: the selection shown, the scroll buttons updated, every page laid out.
-    void UpdateStyle();
+    void OnStyleChanged() override;
     // Hands a key to the selected page's key event; true when a handler took it.
     bool HandleKeyInput(YControlMessage& message);
 

@@ -11,6 +11,7 @@
 #include "presets/YPresetManager.h"
 #include "presets/gui/YPresetBarButtons.h"
 #include "xml/YXMLItem.h"
+#include "support/WindowSystemTick.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ void PressCaptionButton(YControl& owner, const char* name) {
         if (::Narrow(button->name) != name) continue;
         const YControlCallbacks event = button->events[0];
         event.Fire(owner);
-        YControl::ExecutePendingChanges();
+        kwtest::RunWindowSystemTick();
         return;
     }
     FAIL() << name;

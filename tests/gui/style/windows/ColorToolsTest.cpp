@@ -19,6 +19,7 @@
 #include "gui/window/YWindows.h"
 #include "support/GoldenPictures.h"
 #include "xml/YXMLItem.h"
+#include "support/WindowSystemTick.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +127,7 @@ TEST_F(ColorTools, TheAreaTakesPressesAndDragsAsTheModeSaysAndClampsOutsideIt) {
     }
     // The notifications wait for the window system's tick.
     EXPECT_EQ(changes, 0);
-    YControl::ExecutePendingChanges();
+    kwtest::RunWindowSystemTick();
     EXPECT_GT(changes, 0);
 
     // Moves without the button change nothing and are taken.
@@ -135,7 +136,7 @@ TEST_F(ColorTools, TheAreaTakesPressesAndDragsAsTheModeSaysAndClampsOutsideIt) {
     Pump();
     MoveTo(window, At(area, 120, 120));
     Pump();
-    YControl::ExecutePendingChanges();
+    kwtest::RunWindowSystemTick();
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(area->value, 0);
 }
@@ -207,8 +208,8 @@ TEST_F(ColorTools, TheUserPicksByAreaTypedHexPaletteRandomAndThePreviousBox) {
     int32_t changes = 0;
     CountChanges(*editor, changes);
     const auto settle = [&] {
-        YControl::ExecutePendingChanges();
-        YControl::ExecutePendingChanges();
+        kwtest::RunWindowSystemTick();
+        kwtest::RunWindowSystemTick();
     };
 
     // The area: a press in the field at saturation 255, value 255 of the area's hue, alpha kept.
@@ -296,16 +297,16 @@ TEST_F(ColorTools, TheColorPickButtonFollowsTheDialogAndKeepsOrRestores) {
                 EXPECT_EQ(Hex(editor->GetPreviousBox()->color), "336699FF");
                 editor->SetColor(YBinding<YColor>(Argb(0xFF00FF00)), true, false);
                 editor->PostChange();
-                YControl::ExecutePendingChanges();
+                kwtest::RunWindowSystemTick();
                 seenWhileOpen = Hex(outside);
             },
             ClickOn("Cancel")});
     ClickOn("pick")(*window);
     Pump();
-    GetWindows()->OnTimer();
+    kwtest::RunWindowSystemTick();
     EXPECT_EQ(seenWhileOpen, "00FF00FF");
     EXPECT_EQ(Hex(outside), "336699FF");
-    YControl::ExecutePendingChanges();
+    kwtest::RunWindowSystemTick();
     EXPECT_GT(changes, 0);
 
     // "Ok" keeps the editor's colour; without a change it leaves the colour as it was and still
@@ -314,14 +315,13 @@ TEST_F(ColorTools, TheColorPickButtonFollowsTheDialogAndKeepsOrRestores) {
             ClickOn("Ok")});
     ClickOn("pick")(*window);
     Pump();
-    GetWindows()->OnTimer();
+    kwtest::RunWindowSystemTick();
     EXPECT_EQ(Hex(outside), "FF000080");
     changes = 0;
     Script({ClickOn("Ok")});
     ClickOn("pick")(*window);
     Pump();
-    GetWindows()->OnTimer();
-    YControl::ExecutePendingChanges();
+    kwtest::RunWindowSystemTick();
     EXPECT_EQ(Hex(outside), "FF000080");
     EXPECT_GT(changes, 0);
 }
@@ -336,8 +336,7 @@ TEST_F(ColorTools, APlainColorButtonOnlyClicksAndItsStateKeepsTheColor) {
     Script({[&](YControl&) { dialogRan = true; }});
     ClickOn("plain")(*window);
     Pump();
-    GetWindows()->OnTimer();
-    YControl::ExecutePendingChanges();
+    kwtest::RunWindowSystemTick();
     EXPECT_FALSE(dialogRan);
     EXPECT_EQ(clicks, 1);
 
@@ -377,7 +376,7 @@ TEST_F(ColorTools, TheColorDialogLooksAsKeptAtBothScales) {
                 ClickOn("Cancel")});
         ClickOn("pick")(*window);
         Pump();
-        GetWindows()->OnTimer();
+        kwtest::RunWindowSystemTick();
         SetDefaultStyle(style.get());
     }
 }

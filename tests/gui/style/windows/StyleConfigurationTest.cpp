@@ -16,6 +16,7 @@
 #include "gui/window/YWindows.h"
 #include "support/GoldenPictures.h"
 #include "xml/YXMLItem.h"
+#include "support/WindowSystemTick.h"
 
 #include <gtest/gtest.h>
 
@@ -144,8 +145,8 @@ TEST_F(StyleSettings, ChoosingAStyleByMouseTakesItsSchemeAndCancelRestoresEveryt
                 platform::window::InjectMouseButton(0, true);
                 platform::window::InjectMouseButton(0, false);
                 Pump();
-                YControl::ExecutePendingChanges();
-                YControl::ExecutePendingChanges();
+                kwtest::RunWindowSystemTick();
+                kwtest::RunWindowSystemTick();
                 EXPECT_EQ(::Narrow(style->GetStyleName()), "Porcelain");
                 EXPECT_EQ(::Narrow(settings.GetPresets().GetTypeName()), "StyleSettings_Porcelain");
                 // The window shows the colours the new style took from its scheme.
@@ -174,7 +175,7 @@ TEST_F(StyleSettings, TheInvertSwitchInTheCaptionBarAppliesAtOnce) {
     // click runs.
     Press(&settings, At(invert, {invert->GetSize().width / 2, invert->GetSize().height / 2}));
     Release();
-    YControl::ExecutePendingChanges();
+    kwtest::RunWindowSystemTick();
     EXPECT_EQ(settings.invertColors, !before);
     EXPECT_EQ(style->invertColors, !before);
 }
@@ -197,7 +198,7 @@ TEST_F(StyleSettings, APresetLoadedTakesTheStylesValuesBack) {
     settings.GetNotifyEvent(YControl::kOnChange).Add([&changes](YControl&) { ++changes; });
     ASSERT_TRUE(settings.GetPresets().ApplyPreset(preset, &settings));
     EXPECT_EQ(changes, 0);
-    YControl::ExecutePendingChanges();
+    kwtest::RunWindowSystemTick();
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(Hex(style->mainColors[2]), "00FF00FF");
     EXPECT_EQ(Hex(settings.mainColors[2]), "00FF00FF");
