@@ -3,6 +3,7 @@
 #include "gui/control/YWindowPainter.h"
 
 #include "core/YException.h"
+#include "core/YLockGuard.h"
 #include "core/values/YColor.h"
 #include "gui/control/YControl.h"
 #include "gui/control/YStyleBase.h"
@@ -77,13 +78,32 @@ bool YDirectWindowPainter::InvalidateControlRect(YControl& control, const YRect&
     YRect carried = rect;
     const YPoint origin = control.GetPositionInWindow();
     carried.Offset(origin.x, origin.y);
-    Receive(*window, Intersect(carried, window->GetClientRect()));
+    carried = Intersect(carried, window->GetClientRect());
+    // Painted later in the pass under way, over what its ancestors paint in it: nothing new.
+    if (!m_dispatchArea.IsEmpty() && !carried.IsEmpty() && Inside(carried, m_dispatchArea) &&
+        m_painted.count(&control) == 0)
+        return false;
+    Receive(*window, carried);
     return true;
+}
+
+void YDirectWindowPainter::BeginDispatch(const YRect& area) {
+    m_dispatchArea = area;
+    m_painted.clear();
+}
+
+void YDirectWindowPainter::EndDispatch() {
+    m_dispatchArea = {};
+    m_painted.clear();
 }
 
 void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect) {
     // A top-level control other than a framed window has no background of its own: in software its
     // area starts black, painted or "empty", or what it shows would blend over its last frame.
+    if (!m_dispatchArea.IsEmpty()) {
+        YLockGuard lock(&GetGlobalPaintLock());
+        m_painted.insert(&control);
+    }
     const bool blackFirst =
         PaintsBlackBackground() && control.IsTopLevel() && control.GetControlType() != YControl::kWindow;
     if (!IsPainted(control) && !blackFirst) return;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 
 class YDrawer;
 class YDrawerStyle;
@@ -29,6 +30,10 @@ public:
     virtual std::unique_ptr<YDrawer> CreateDrawer(YControl& control) = 0;
     virtual void DropControlBuffer(YControl& /*control*/) {}
     virtual void ReleaseControl(YControl& /*control*/) {}
+    // The window's paint pass over `area` (window coordinates) begins and ends; both under the
+    // global paint lock.
+    virtual void BeginDispatch(const YRect& /*area*/) {}
+    virtual void EndDispatch() {}
 
     uint64_t GetData() const { return m_data; }
     bool CarriesToWindow() const { return m_carryToWindow != 0; }
@@ -58,4 +63,14 @@ public:
     bool InvalidateControlRect(YControl& control, const YRect& rect) override;
     void PaintControl(YControl& control, const YRect& rect) override;
     std::unique_ptr<YDrawer> CreateDrawer(YControl& control) override;
+    void BeginDispatch(const YRect& area) override;
+    void EndDispatch() override;
+
+private:
+    // The pass under way: its area and the controls it has painted. A control that a paint of the
+    // pass invalidates inside the area, and that the pass has still to paint, is painted by it over
+    // the fresh background: carrying its rectangle to the window would start the next pass, whose
+    // paint would invalidate it again, without end.
+    YRect m_dispatchArea;
+    std::unordered_set<const YControl*> m_painted;
 };

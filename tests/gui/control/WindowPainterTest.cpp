@@ -18,6 +18,17 @@
 namespace pw = platform::window;
 
 namespace {
+// A control whose paint invalidates another (as a list sets its scroll bar's range while it paints).
+class InvalidatingControl : public YControl {
+public:
+    InvalidatingControl(YControl* parent, const char* name) : YControl(parent, YString::FromCString(name)) {}
+    YControl* invalidated = nullptr;
+    void PaintContent(YDrawer& drawer) override {
+        YControl::PaintContent(drawer);
+        if (invalidated) invalidated->Invalidate();
+    }
+};
+
 class WindowPainters : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,6 +81,27 @@ TEST_F(WindowPainters, TheDirtyAreaIsRepaintedParentsFirstStraightIntoTheWindows
     EXPECT_EQ(Paint(), (std::vector<std::string>{}));
     EXPECT_EQ(WindowBuffer().GetPixels(), windowPixels);
     EXPECT_EQ(WindowBuffer().PixelAt(20, 20).ToArgb(), 0xFF6A8CAFu);
+}
+
+TEST_F(WindowPainters, AControlThatAPaintInvalidatesAheadOfItsTurnIsPaintedByThatPassAlone) {
+    auto* list = new InvalidatingControl(window.get(), "list");
+    list->SetRect({60, 20, 89, 49});
+    list->SetControlType(YControl::kPanel);
+    auto* bar = new YControl(list, YString("bar"));
+    bar->SetRect({20, 0, 29, 29});
+    bar->SetControlType(YControl::kButton);
+    list->invalidated = bar;
+    list->Invalidate();
+    // One pass paints the list and its bar; a pass more would paint both again, and every pass
+    // after it.
+    style.painted.clear();
+    for (int i = 0; i < 20 && windows->GetBackEnd()->ProcessMessages(); ++i) {
+    }
+    EXPECT_EQ(style.painted, (std::vector<std::string>{"w", "list", "bar"}));
+    // A control already painted in the pass is painted again in the next.
+    list->invalidated = a1;
+    list->Invalidate();
+    EXPECT_EQ(Paint(), (std::vector<std::string>{"w", "list", "bar", "w", "a", "a1"}));
 }
 
 TEST_F(WindowPainters, InvalidationsRecordDirtyRectanglesAndCarryThemToTheWindow) {
