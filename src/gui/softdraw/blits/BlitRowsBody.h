@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
+#include <type_traits>
 
 namespace softdraw {
 namespace {
@@ -177,6 +178,23 @@ int32_t AddSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t alph
 template <class V> int32_t AddSourceRowOf(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
     return (alpha & 255u) == 255u ? AddSourceRun<V, true>(out, in, count, alpha)
                                   : AddSourceRun<V, false>(out, in, count, alpha);
+}
+
+// Rows of the Add rule, the vectors of V and then of W (the same type, or a narrower one for the
+// row's tail): a rectangle blitted into a wider picture (a tile into a window) pays the choice of
+// routine once, not once per row.
+template <class V, class W>
+int32_t AddSourceRectOf(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+                        int32_t rows, uint32_t alpha) {
+    const bool full = (alpha & 255u) == 255u;
+    int32_t done = 0;
+    for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride) {
+        done = full ? AddSourceRun<V, true>(out, in, count, alpha) : AddSourceRun<V, false>(out, in, count, alpha);
+        if constexpr (!std::is_same_v<V, W>)
+            done += full ? AddSourceRun<W, true>(out + done, in + done, count - done, alpha)
+                         : AddSourceRun<W, false>(out + done, in + done, count - done, alpha);
+    }
+    return done;
 }
 
 template <class V>
