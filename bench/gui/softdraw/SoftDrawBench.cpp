@@ -1,5 +1,6 @@
 // The software drawer's blits in million pixels per second, per operation and drawing mode at 64 x 64
-// and 1920 x 1080, and beside pixman doing the same operation in the same run: OVER for AlphaBlend,
+// (a tile painted into a 1920 x 1080 window, as a control paints, so that rows lie a window's width
+// apart and no two rows join into one run) and 1920 x 1080 (the whole window), and beside pixman doing the same operation in the same run: OVER for AlphaBlend,
 // ADD for Add, SRC for Copy, a solid fill for a one-pixel pattern (OVER of the pattern's own
 // translucent colour where it blends), OVER of a solid colour through an a8 mask for the alpha-mask
 // blit, nearest and bilinear scaling, and a bilinear turn. pixman works on premultiplied pixels and
@@ -32,11 +33,14 @@ struct Size {
     int32_t width, height;
 };
 constexpr Size kSizes[] = {{64, 64}, {1920, 1080}};
+constexpr Size kWindow{1920, 1080};
 
-// Pictures of one size: a target, a half-size and a full-size source with varied alpha, a mask.
+// Pictures of one size: a window-sized target with the blits' area in its middle (the whole of it
+// at window size), a half-size and a full-size source with varied alpha, a mask.
 struct Scene {
     explicit Scene(Size size)
-        : size(size), target(size.width, size.height), source(size.width, size.height),
+        : size(size), at{(kWindow.width - size.width) / 2, (kWindow.height - size.height) / 2},
+          target(kWindow.width, kWindow.height), source(size.width, size.height),
           half(size.width / 2, size.height / 2) {
         std::mt19937 random(7);
         for (YBitmap* bitmap : {&target, &source, &half}) {
@@ -57,8 +61,8 @@ struct Scene {
                                                      static_cast<uint8_t>(c.red * c.alpha / 255), c.alpha};
             }
         }
-        pixTarget = pixman_image_create_bits(PIXMAN_a8r8g8b8, size.width, size.height,
-                                             reinterpret_cast<uint32_t*>(target.GetPixels()), size.width * 4);
+        pixTarget = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWindow.width, kWindow.height,
+                                             reinterpret_cast<uint32_t*>(target.GetPixels()), kWindow.width * 4);
         pixSource = pixman_image_create_bits(PIXMAN_a8r8g8b8, size.width, size.height,
                                              reinterpret_cast<uint32_t*>(premultiplied.data()), size.width * 4);
         pixHalf = pixman_image_create_bits(PIXMAN_a8r8g8b8, half.GetWidth(), half.GetHeight(),
@@ -81,11 +85,12 @@ struct Scene {
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    YRect Whole() const { return YRect{0, 0, size.width - 1, size.height - 1}; }
+    YRect Whole() const { return YRect{at.x, at.y, at.x + size.width - 1, at.y + size.height - 1}; }
     YRect HalfRect() const { return YRect{0, 0, half.GetWidth() - 1, half.GetHeight() - 1}; }
     int64_t Pixels() const { return int64_t{size.width} * size.height; }
 
     Size size;
+    YPoint at; // the blits' top left corner in the target
     YBitmap target, source, half;
     YAlphaMask mask;
     std::vector<YColor> premultiplied, premultipliedHalf;
@@ -111,7 +116,7 @@ void PixmanTransformed(Scene& s, pixman_op_t op, pixman_filter_t filter, double 
     pixman_transform_translate(&transform, nullptr, pixman_double_to_fixed(cx / 2), pixman_double_to_fixed(cy / 2));
     pixman_image_set_transform(s.pixHalf, &transform);
     pixman_image_set_filter(s.pixHalf, filter, nullptr, 0);
-    pixman_image_composite32(op, s.pixHalf, nullptr, s.pixTarget, 0, 0, 0, 0, 0, 0, s.size.width, s.size.height);
+    pixman_image_composite32(op, s.pixHalf, nullptr, s.pixTarget, 0, 0, 0, 0, s.at.x, s.at.y, s.size.width, s.size.height);
     pixman_image_set_transform(s.pixHalf, nullptr);
 }
 
@@ -127,25 +132,25 @@ const std::vector<Operation>& Operations() {
     static const std::vector<Operation> operations = {
         {"BitBlt", kModeAlphaBlend,
          [](Scene& s, YDrawerToYBitmap& d) { d.BitBlt(s.Whole(), s.source, YPoint{0, 0}, 255, kModeAlphaBlend); },
-         [](Scene& s) { pixman_image_composite32(PIXMAN_OP_OVER, s.pixSource, nullptr, s.pixTarget, 0, 0, 0, 0, 0, 0, s.size.width, s.size.height); }},
+         [](Scene& s) { pixman_image_composite32(PIXMAN_OP_OVER, s.pixSource, nullptr, s.pixTarget, 0, 0, 0, 0, s.at.x, s.at.y, s.size.width, s.size.height); }},
         {"BitBlt", kModeAdd,
          [](Scene& s, YDrawerToYBitmap& d) { d.BitBlt(s.Whole(), s.source, YPoint{0, 0}, 255, kModeAdd); },
-         [](Scene& s) { pixman_image_composite32(PIXMAN_OP_ADD, s.pixSource, nullptr, s.pixTarget, 0, 0, 0, 0, 0, 0, s.size.width, s.size.height); }},
+         [](Scene& s) { pixman_image_composite32(PIXMAN_OP_ADD, s.pixSource, nullptr, s.pixTarget, 0, 0, 0, 0, s.at.x, s.at.y, s.size.width, s.size.height); }},
         {"BitBlt", kModeCopy,
          [](Scene& s, YDrawerToYBitmap& d) { d.BitBlt(s.Whole(), s.source, YPoint{0, 0}, 255, kModeCopy); },
-         [](Scene& s) { pixman_image_composite32(PIXMAN_OP_SRC, s.pixSource, nullptr, s.pixTarget, 0, 0, 0, 0, 0, 0, s.size.width, s.size.height); }},
+         [](Scene& s) { pixman_image_composite32(PIXMAN_OP_SRC, s.pixSource, nullptr, s.pixTarget, 0, 0, 0, 0, s.at.x, s.at.y, s.size.width, s.size.height); }},
         {"PatBlt 1x1 (solid fill)", kModeCopy,
          [](Scene& s, YDrawerToYBitmap& d) { YRect r = s.Whole(), t{0, 0, 0, 0}; d.PatBlt(r, s.source, t, 255, kModeCopy); },
-         [](Scene& s) { pixman_image_composite32(PIXMAN_OP_SRC, s.pixSolid, nullptr, s.pixTarget, 0, 0, 0, 0, 0, 0, s.size.width, s.size.height); }},
+         [](Scene& s) { pixman_image_composite32(PIXMAN_OP_SRC, s.pixSolid, nullptr, s.pixTarget, 0, 0, 0, 0, s.at.x, s.at.y, s.size.width, s.size.height); }},
         {"PatBlt 1x1 (solid fill)", kModeAlphaBlend,
          [](Scene& s, YDrawerToYBitmap& d) { YRect r = s.Whole(), t{0, 0, 0, 0}; d.PatBlt(r, s.source, t, 255, kModeAlphaBlend); },
-         [](Scene& s) { pixman_image_composite32(PIXMAN_OP_OVER, s.pixPatternSolid, nullptr, s.pixTarget, 0, 0, 0, 0, 0, 0, s.size.width, s.size.height); }},
+         [](Scene& s) { pixman_image_composite32(PIXMAN_OP_OVER, s.pixPatternSolid, nullptr, s.pixTarget, 0, 0, 0, 0, s.at.x, s.at.y, s.size.width, s.size.height); }},
         {"AlphaMask (a8 mask)", kModeAlphaBlend,
          [](Scene& s, YDrawerToYBitmap& d) { d.AlphaMask(s.Whole(), s.mask, YPoint{0, 0}, YColor{0x20, 0x80, 0xE0, 255}, kModeAlphaBlend); },
-         [](Scene& s) { pixman_image_composite32(PIXMAN_OP_OVER, s.pixSolid, s.pixMask, s.pixTarget, 0, 0, 0, 0, 0, 0, s.size.width, s.size.height); }},
+         [](Scene& s) { pixman_image_composite32(PIXMAN_OP_OVER, s.pixSolid, s.pixMask, s.pixTarget, 0, 0, 0, 0, s.at.x, s.at.y, s.size.width, s.size.height); }},
         {"AlphaMask (a8 mask)", kModeAdd,
          [](Scene& s, YDrawerToYBitmap& d) { d.AlphaMask(s.Whole(), s.mask, YPoint{0, 0}, YColor{0x20, 0x80, 0xE0, 255}, kModeAdd); },
-         [](Scene& s) { pixman_image_composite32(PIXMAN_OP_ADD, s.pixSolid, s.pixMask, s.pixTarget, 0, 0, 0, 0, 0, 0, s.size.width, s.size.height); }},
+         [](Scene& s) { pixman_image_composite32(PIXMAN_OP_ADD, s.pixSolid, s.pixMask, s.pixTarget, 0, 0, 0, 0, s.at.x, s.at.y, s.size.width, s.size.height); }},
         {"Stretch x2 nearest", kModeCopy,
          [](Scene& s, YDrawerToYBitmap&) {
              YRect r = s.Whole();

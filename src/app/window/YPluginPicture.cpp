@@ -1,5 +1,6 @@
 #include "app/window/YPluginPicture.h"
 
+#include "core/YException.h"
 #include "core/YLockGuard.h"
 #include "system/files/YFile.h"
 
@@ -17,8 +18,18 @@ bool YPluginPictureBitmap::Realize() {
     if (m_data.IsEmpty()) return GetPixels() != nullptr;
     const bool decoded = m_data.Decode(*this);
     m_data.Clear();
-    if (!decoded) Clear();
-    return decoded;
+    if (!decoded) {
+        Clear();
+        return false;
+    }
+    // Premultiplied once, here: the picture never changes after it, so no paint prepares it again.
+    // Without the copy (no memory for it) the first paint tries again.
+    ClearModified();
+    try {
+        CreateAlphaSystemBitmap();
+    } catch (const YException&) {
+    }
+    return true;
 }
 
 YPluginPicture::YPluginPicture(YControl* parent, YPluginPictureBitmap& bitmap, const YString& file,

@@ -398,13 +398,9 @@ void YControl::CreateWindow(const YString& title, YSize size, bool taskbar) {
     backEnd->CreateNativeWindow(this, title, taskbar, {m_screenPosition.x, m_screenPosition.y},
                                 {m_size.width, m_size.height}, false);
     m_hasNativeWindow = true;
-    // A window whose GPU drawer has a context renders whole frames: its controls paint straight
-    // into that drawer. A buffered control's back buffer would reach the GPU as a texture that no
-    // software paint marks changed.
-    if (backEnd->DrawsWithGPU(this))
-        m_painter = std::make_unique<YDirectWindowPainter>();
-    else
-        m_painter = std::make_unique<YBufferedWindowPainter>();
+    // Controls paint straight into the window's drawer, the GPU's frame or the software back buffer,
+    // each clipped to its part; a buffer per control would cost a copy and a blend per paint.
+    m_painter = std::make_unique<YDirectWindowPainter>(!backEnd->DrawsWithGPU(this));
     GetWindows()->AddWindow(this);
     if (m_owner && m_owner->m_hasNativeWindow) backEnd->SetOwnerWindow(this, m_owner, false);
 }

@@ -64,6 +64,20 @@ private:
     YRect& m_painting;
     YRect m_saved;
 };
+// Ends the painter's pass when the dispatch ends, also by an exception.
+class DispatchScope {
+public:
+    explicit DispatchScope(YWindowPainter& painter) : m_painter(painter) {}
+    ~DispatchScope() {
+        YLockGuard lock(&GetGlobalPaintLock());
+        m_painter.EndDispatch();
+    }
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+
+private:
+    YWindowPainter& m_painter;
+};
 } // namespace
 
 void YControl::InvalidateRect(const YRect& rect) {
@@ -185,16 +199,21 @@ void YControl::DispatchToPainter(YWindowPainter& painter, const YRect& inherited
 void YControl::PerformPaintDispatch(YControl* window) {
     if (!window || !window->m_painter) return;
     YRect whole;
+    YWindowPainter& painter = *window->m_painter;
     {
         // Taken over before painting: what a control invalidates while it paints waits for the
-        // next cycle.
+        // next cycle, unless the pass paints it anyway.
         YLockGuard lock(&GetGlobalPaintLock());
         if (window->m_fullRepaint) whole = window->GetClientRect();
         window->m_dirty = {};
         window->m_fullRepaint = false;
+        YRect area = whole;
+        if (window->m_paintDirtyFlag) area = Union(area, Intersect(window->m_paintDirty, VisibleBounds(*window)));
+        painter.BeginDispatch(area);
     }
+    DispatchScope scope(painter);
     try {
-        window->DispatchToPainter(*window->m_painter, whole);
+        window->DispatchToPainter(painter, whole);
     } catch (const YException& e) {
         if (GetWindows())
             GetWindows()->ShowErrorMessageBox(

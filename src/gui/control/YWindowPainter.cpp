@@ -1,9 +1,9 @@
-// The window painters: buffered (a back buffer per painted control, copied into the window's back
-// buffer) and direct (through an offset drawer into the window's drawer).
+// The window painter: every painted control through an offset drawer into the window's drawer.
 
 #include "gui/control/YWindowPainter.h"
 
 #include "core/YException.h"
+#include "core/YLockGuard.h"
 #include "core/values/YColor.h"
 #include "gui/control/YControl.h"
 #include "gui/control/YStyleBase.h"
@@ -68,103 +68,6 @@ YDrawerStyle* YWindowPainter::DrawerStyleOf(YControl& control) {
     return dynamic_cast<YDrawerStyle*>(&control.GetStyle());
 }
 
-// ---- buffered ----
-
-bool YBufferedWindowPainter::InvalidateControlRect(YControl& control, const YRect& rect) {
-    if (!Unite(control, rect)) return false;
-    if (IsPainted(control)) return true;
-    // An "empty" control paints nothing: its nearest painted ancestor repaints the area instead.
-    YPoint offset = control.GetOffsetInParent();
-    for (YControl* ancestor = control.GetParent(); ancestor && !ancestor->IsRoot();
-         ancestor = ancestor->GetParent()) {
-        if (IsPainted(*ancestor)) {
-            YRect carried = rect;
-            carried.Offset(offset.x, offset.y);
-            Receive(*ancestor, Intersect(carried, ancestor->GetClientRect()));
-            break;
-        }
-        if (ancestor->IsTopLevel()) break;
-        const YPoint step = ancestor->GetOffsetInParent();
-        offset.x += step.x;
-        offset.y += step.y;
-    }
-    return true;
-}
-
-YBitmap* YBufferedWindowPainter::FindBackBuffer(YControl& control) {
-    auto* buffer =
-        static_cast<YControlBackBuffer*>(control.GetTaggedEntries().FindObject(YControlBackBuffer::kTag));
-    return buffer ? &buffer->bitmap : nullptr;
-}
-
-YBitmap& YBufferedWindowPainter::PrepareBackBuffer(YControl& control) {
-    const YSize size = control.GetSize();
-    if (YBitmap* existing = FindBackBuffer(control)) {
-        existing->SetSizeWithSystemBitmap(size);
-        return *existing;
-    }
-    auto owned = std::make_unique<YControlBackBuffer>();
-    YControlBackBuffer* buffer = owned.get();
-    buffer->bitmap.SetSizeWithSystemBitmap(size);
-    buffer->bitmap.Fill(YColor::FromArgb(0xFF000000));
-    if (!control.GetTaggedEntries().Set(YControlBackBuffer::kTag, owned.get(), true))
-        throw YException(YString("The control's tagged table is full."));
-    owned.release();
-    return buffer->bitmap;
-}
-
-void YBufferedWindowPainter::ReleaseControl(YControl& control) {
-    control.GetTaggedEntries().Remove(YControlBackBuffer::kTag);
-}
-
-void YBufferedWindowPainter::PaintControl(YControl& control, const YRect& rect) {
-    if (!IsPainted(control)) return;
-    YBitmap& buffer = PrepareBackBuffer(control);
-    if (buffer.GetWidth() < 1 || buffer.GetHeight() < 1) return;
-    buffer.SetClipRectangle(rect);
-
-    // The background: the nearest painted ancestor's last pixels (ancestors paint first).
-    if (!control.IsTopLevel() && control.GetParent() && !control.GetParent()->IsRoot()) {
-        YPoint offset = control.GetOffsetInParent();
-        YControl* ancestor = control.GetParent();
-        while (ancestor && !IsPainted(*ancestor) && !ancestor->IsTopLevel()) {
-            const YPoint step = ancestor->GetOffsetInParent();
-            offset.x += step.x;
-            offset.y += step.y;
-            ancestor = ancestor->GetParent();
-        }
-        const YBitmap* background = ancestor && IsPainted(*ancestor) ? FindBackBuffer(*ancestor) : nullptr;
-        YRect area = buffer.GetClip();
-        if (background)
-            buffer.CopyRectangle(area, *background, {area.left + offset.x, area.top + offset.y});
-        else
-            buffer.FillRectangle(area, YColor::FromArgb(0xFF000000));
-    } else if (control.GetControlType() != YControl::kWindow && PaintsBlackBackground()) {
-        YRect area = buffer.GetClip();
-        buffer.FillRectangle(area, YColor::FromArgb(0xFF000000));
-    }
-
-    const uint8_t state = control.GetPaintState();
-    {
-        YControlDrawerToYBitmap drawer(&buffer, &control, state, DrawerStyleOf(control), true, 0);
-        buffer.SetClipRectangle(rect);
-        control.PaintParts(drawer, state, rect);
-    }
-    buffer.ResetClipRectangle();
-
-    if (YDrawer* windowDrawer = WindowDrawerOf(control)) {
-        const YPoint origin = control.GetPositionInWindow();
-        YRect dest = rect;
-        dest.Offset(origin.x, origin.y);
-        windowDrawer->BitBlt(dest, buffer, {rect.left, rect.top}, 255, kModeCopy);
-    }
-}
-
-std::unique_ptr<YDrawer> YBufferedWindowPainter::CreateDrawer(YControl& control) {
-    return std::make_unique<YControlDrawerToYBitmap>(nullptr, &control, control.GetPaintState(),
-                                                     DrawerStyleOf(control), false, 0);
-}
-
 // ---- direct ----
 
 bool YDirectWindowPainter::InvalidateControlRect(YControl& control, const YRect& rect) {
@@ -175,12 +78,35 @@ bool YDirectWindowPainter::InvalidateControlRect(YControl& control, const YRect&
     YRect carried = rect;
     const YPoint origin = control.GetPositionInWindow();
     carried.Offset(origin.x, origin.y);
-    Receive(*window, Intersect(carried, window->GetClientRect()));
+    carried = Intersect(carried, window->GetClientRect());
+    // Painted later in the pass under way, over what its ancestors paint in it: nothing new.
+    if (!m_dispatchArea.IsEmpty() && !carried.IsEmpty() && Inside(carried, m_dispatchArea) &&
+        m_painted.count(&control) == 0)
+        return false;
+    Receive(*window, carried);
     return true;
 }
 
+void YDirectWindowPainter::BeginDispatch(const YRect& area) {
+    m_dispatchArea = area;
+    m_painted.clear();
+}
+
+void YDirectWindowPainter::EndDispatch() {
+    m_dispatchArea = {};
+    m_painted.clear();
+}
+
 void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect) {
-    if (!IsPainted(control)) return;
+    // A top-level control other than a framed window has no background of its own: in software its
+    // area starts black, painted or "empty", or what it shows would blend over its last frame.
+    if (!m_dispatchArea.IsEmpty()) {
+        YLockGuard lock(&GetGlobalPaintLock());
+        m_painted.insert(&control);
+    }
+    const bool blackFirst =
+        PaintsBlackBackground() && control.IsTopLevel() && control.GetControlType() != YControl::kWindow;
+    if (!IsPainted(control) && !blackFirst) return;
     YDrawer* windowDrawer = WindowDrawerOf(control);
     if (!windowDrawer) return;
     const YPoint origin = control.GetPositionInWindow();
@@ -189,10 +115,18 @@ void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect) {
     YRect clip = rect;
     clip.Offset(origin.x, origin.y);
     windowDrawer->SetClipRectangle(clip);
-    control.PaintParts(drawer, state, rect);
+    if (blackFirst) {
+        YRect area = rect;
+        drawer.FillRectangle(area, YColor::FromArgb(0xFF000000), kModeCopy);
+    }
+    if (IsPainted(control)) control.PaintParts(drawer, state, rect);
 }
 
 std::unique_ptr<YDrawer> YDirectWindowPainter::CreateDrawer(YControl& control) {
+    // A window drawn in software measures as its controls paint, through the software drawer.
+    if (PaintsBlackBackground())
+        return std::make_unique<YControlDrawerToYBitmap>(nullptr, &control, control.GetPaintState(),
+                                                         DrawerStyleOf(control), false, 0);
     return std::make_unique<YOffsetDrawer>(nullptr, YPoint{0, 0}, YSize{0, 0}, 0, &control,
                                            control.GetPaintState(), DrawerStyleOf(control));
 }

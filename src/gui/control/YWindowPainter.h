@@ -1,28 +1,20 @@
 #pragma once
 
-#include "core/containers/YTaggedEntryTable.h"
 #include "core/values/YRect.h"
 #include "gui/control/Forward.h"
-#include "gui/drawing/raster/YBitmap.h"
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 
 class YDrawer;
 class YDrawerStyle;
 
-// A control's back buffer, kept in its tagged table under "YBCP".
-class YControlBackBuffer final : public YSlotObject {
-public:
-    static constexpr int32_t kTag = MakeTag("YBCP");
-    YBitmap bitmap;
-};
-
 // The paint back end of one top-level window: how a control's invalidation is recorded and how one
-// control is painted. The buffered painter (software windows) paints each control that is not
-// "empty" into a back buffer of its own, over a copy of its nearest painted ancestor's pixels, and
-// copies the painted rectangle into the window's drawer; the direct painter (windows that render
-// the whole frame) paints straight into the window's drawer through an offset drawer.
+// control is painted. The direct painter paints every control that is not "empty" straight into the
+// window's drawer (the software back buffer or the GPU's frame) through an offset drawer, clipped to
+// its part; an invalidation is carried to the window, which paints the area first, its controls
+// after it, parents before children.
 class YWindowPainter {
 public:
     virtual ~YWindowPainter() = default;
@@ -38,6 +30,10 @@ public:
     virtual std::unique_ptr<YDrawer> CreateDrawer(YControl& control) = 0;
     virtual void DropControlBuffer(YControl& /*control*/) {}
     virtual void ReleaseControl(YControl& /*control*/) {}
+    // The window's paint pass over `area` (window coordinates) begins and ends; both under the
+    // global paint lock.
+    virtual void BeginDispatch(const YRect& /*area*/) {}
+    virtual void EndDispatch() {}
 
     uint64_t GetData() const { return m_data; }
     bool CarriesToWindow() const { return m_carryToWindow != 0; }
@@ -58,27 +54,23 @@ protected:
     uint8_t m_blackBackground;
 };
 
-class YBufferedWindowPainter final : public YWindowPainter {
-public:
-    YBufferedWindowPainter() : YWindowPainter(0, 1) {}
-
-    bool InvalidateControlRect(YControl& control, const YRect& rect) override;
-    void PaintControl(YControl& control, const YRect& rect) override;
-    std::unique_ptr<YDrawer> CreateDrawer(YControl& control) override;
-    void DropControlBuffer(YControl& control) override { ReleaseControl(control); }
-    void ReleaseControl(YControl& control) override;
-
-    // The control's back buffer, or null before its first paint.
-    static YBitmap* FindBackBuffer(YControl& control);
-    // Makes sure the control has its back buffer (new ones opaque black) at its current size.
-    static YBitmap& PrepareBackBuffer(YControl& control);
-};
-
 class YDirectWindowPainter final : public YWindowPainter {
 public:
-    YDirectWindowPainter() : YWindowPainter(1, 0) {}
+    // A window drawn in software starts a top-level control other than a framed window on black, as
+    // its pixels would otherwise be the last frame's; a frame the GPU renders is cleared already.
+    explicit YDirectWindowPainter(bool software = false) : YWindowPainter(1, software ? 1 : 0) {}
 
     bool InvalidateControlRect(YControl& control, const YRect& rect) override;
     void PaintControl(YControl& control, const YRect& rect) override;
     std::unique_ptr<YDrawer> CreateDrawer(YControl& control) override;
+    void BeginDispatch(const YRect& area) override;
+    void EndDispatch() override;
+
+private:
+    // The pass under way: its area and the controls it has painted. A control that a paint of the
+    // pass invalidates inside the area, and that the pass has still to paint, is painted by it over
+    // the fresh background: carrying its rectangle to the window would start the next pass, whose
+    // paint would invalidate it again, without end.
+    YRect m_dispatchArea;
+    std::unordered_set<const YControl*> m_painted;
 };

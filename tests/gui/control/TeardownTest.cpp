@@ -4,7 +4,6 @@
 #include "HeadlessWindows.h"
 #include "PaintStyle.h"
 
-#include "gui/control/YWindowPainter.h"
 #include "gui/window/YTimer.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
@@ -31,7 +30,6 @@ TEST(Teardown, AnOwnerDeletedInsideItsModalDialogsHandlerEndsTheRunAndLeavesNoth
     owner->ShowWindow();
     windows->GetBackEnd()->ProcessMessages();
     const pw::Handle ownerNative = windows->GetBackEnd()->GetNativeHandle(owner);
-    ASSERT_NE(YBufferedWindowPainter::FindBackBuffer(*panel), nullptr);
     windows->QueueInvalidation(panel);
 
     YControl dialog(YControl::WindowTag{}, owner, YString("dialog"));

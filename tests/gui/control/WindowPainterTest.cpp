@@ -1,5 +1,5 @@
-// The window painters on the headless window layer: dirty rectangles per control, back buffers per
-// painted control, parents painted before their children.
+// The window painter on the headless window layer: dirty rectangles per control carried to the
+// window, every painted control straight into the window's back buffer, parents before children.
 
 #include "HeadlessWindows.h"
 #include "PaintStyle.h"
@@ -18,6 +18,17 @@
 namespace pw = platform::window;
 
 namespace {
+// A control whose paint invalidates another (as a list sets its scroll bar's range while it paints).
+class InvalidatingControl : public YControl {
+public:
+    InvalidatingControl(YControl* parent, const char* name) : YControl(parent, YString::FromCString(name)) {}
+    YControl* invalidated = nullptr;
+    void PaintContent(YDrawer& drawer) override {
+        YControl::PaintContent(drawer);
+        if (invalidated) invalidated->Invalidate();
+    }
+};
+
 class WindowPainters : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -51,30 +62,49 @@ protected:
 };
 } // namespace
 
-TEST_F(WindowPainters, OnlyWhatChangedIsRepaintedParentsFirstIntoBuffersKeptAcrossFrames) {
+TEST_F(WindowPainters, TheDirtyAreaIsRepaintedParentsFirstStraightIntoTheWindowsBuffer) {
     ASSERT_EQ(WindowBuffer().GetSize(), (YSize{100, 80}));
     EXPECT_EQ(WindowBuffer().PixelAt(20, 20).ToArgb(), 0xFF6A8CAFu); // a1 over a over w
     EXPECT_EQ(WindowBuffer().PixelAt(12, 12).ToArgb(), 0xFF4A5D70u);
     EXPECT_EQ(WindowBuffer().PixelAt(2, 2).ToArgb(), 0xFF2B3A4Au);
-    YBitmap* a1Buffer = YBufferedWindowPainter::FindBackBuffer(*a1);
-    ASSERT_NE(a1Buffer, nullptr);
-    const YColor* a1Pixels = a1Buffer->GetPixels();
     const YColor* windowPixels = WindowBuffer().GetPixels();
-    EXPECT_EQ(YBufferedWindowPainter::FindBackBuffer(*spacer), nullptr);
 
+    // Every control under the dirty area paints again over what its parent just painted, and only
+    // those: b lies outside each of the areas.
     a1->Invalidate();
-    EXPECT_EQ(Paint(), (std::vector<std::string>{"a1"}));
-    a->InvalidateRect({0, 0, 9, 9});
-    EXPECT_EQ(Paint(), (std::vector<std::string>{"a", "a1"}));
-    // An "empty" control's invalidation repaints its painted ancestor over the same area only.
+    EXPECT_EQ(Paint(), (std::vector<std::string>{"w", "a", "a1"}));
+    a->InvalidateRect({0, 0, 3, 3});
+    EXPECT_EQ(Paint(), (std::vector<std::string>{"w", "a"}));
+    // An "empty" control's invalidation repaints what lies under it.
     spacer->Invalidate();
     EXPECT_EQ(Paint(), (std::vector<std::string>{"w"}));
     EXPECT_EQ(Paint(), (std::vector<std::string>{}));
-    EXPECT_EQ(YBufferedWindowPainter::FindBackBuffer(*a1)->GetPixels(), a1Pixels);
     EXPECT_EQ(WindowBuffer().GetPixels(), windowPixels);
+    EXPECT_EQ(WindowBuffer().PixelAt(20, 20).ToArgb(), 0xFF6A8CAFu);
 }
 
-TEST_F(WindowPainters, InvalidationsRecordDirtyRectanglesAndCarryEmptyControlsToTheirAncestor) {
+TEST_F(WindowPainters, AControlThatAPaintInvalidatesAheadOfItsTurnIsPaintedByThatPassAlone) {
+    auto* list = new InvalidatingControl(window.get(), "list");
+    list->SetRect({60, 20, 89, 49});
+    list->SetControlType(YControl::kPanel);
+    auto* bar = new YControl(list, YString("bar"));
+    bar->SetRect({20, 0, 29, 29});
+    bar->SetControlType(YControl::kButton);
+    list->invalidated = bar;
+    list->Invalidate();
+    // One pass paints the list and its bar; a pass more would paint both again, and every pass
+    // after it.
+    style.painted.clear();
+    for (int i = 0; i < 20 && windows->GetBackEnd()->ProcessMessages(); ++i) {
+    }
+    EXPECT_EQ(style.painted, (std::vector<std::string>{"w", "list", "bar"}));
+    // A control already painted in the pass is painted again in the next.
+    list->invalidated = a1;
+    list->Invalidate();
+    EXPECT_EQ(Paint(), (std::vector<std::string>{"w", "list", "bar", "w", "a", "a1"}));
+}
+
+TEST_F(WindowPainters, InvalidationsRecordDirtyRectanglesAndCarryThemToTheWindow) {
     YWindowPainter* painter = window->GetWindowPainter();
     ASSERT_NE(painter, nullptr);
     EXPECT_TRUE(painter->InvalidateControlRect(*a1, {0, 0, 3, 3}));
@@ -82,12 +112,14 @@ TEST_F(WindowPainters, InvalidationsRecordDirtyRectanglesAndCarryEmptyControlsTo
     EXPECT_TRUE(painter->InvalidateControlRect(*a1, {2, 2, 5, 5}));
     EXPECT_EQ(a1->PaintDirtyRect(), (YRect{0, 0, 5, 5}));
     EXPECT_FALSE(a->PaintDirtyFlag());
+    // a1 lies at 15, 15 in the window.
+    EXPECT_EQ(window->PaintDirtyRect(), (YRect{15, 15, 20, 20}));
 
     // The spacer's rectangle lands in the window's coordinates, cut to the window's client area.
     spacer->SetRect({95, 0, 104, 9});
     EXPECT_TRUE(painter->InvalidateControlRect(*spacer, {0, 0, 9, 9}));
     EXPECT_TRUE(spacer->PaintDirtyFlag());
-    EXPECT_EQ(window->PaintDirtyRect(), (YRect{95, 0, 99, 9}));
+    EXPECT_EQ(window->PaintDirtyRect(), (YRect{15, 0, 99, 20}));
 }
 
 TEST_F(WindowPainters, AChildReachingPastItsParentPaintsOnlyInsideIt) {
@@ -102,23 +134,26 @@ TEST_F(WindowPainters, AChildReachingPastItsParentPaintsOnlyInsideIt) {
     EXPECT_EQ(WindowBuffer().PixelAt(55, 45).ToArgb(), windowColour);
 }
 
-TEST_F(WindowPainters, ReleasedBuffersComeBackFreshAndTheDirectPainterKeepsNone) {
-    window->GetWindowPainter()->ReleaseControl(*a1);
-    EXPECT_EQ(YBufferedWindowPainter::FindBackBuffer(*a1), nullptr);
-    a1->Invalidate();
-    EXPECT_EQ(Paint(), (std::vector<std::string>{"a1"}));
-    ASSERT_NE(YBufferedWindowPainter::FindBackBuffer(*a1), nullptr);
-    EXPECT_EQ(YBufferedWindowPainter::FindBackBuffer(*a1)->GetSize(), (YSize{10, 10}));
-
-    for (YControl* c : {window.get(), a, a1, b}) window->GetWindowPainter()->ReleaseControl(*c);
-    window->UseDirectPainter();
+TEST_F(WindowPainters, ARepaintShowsTheNewLookAndATopLevelControlWithoutFrameStartsOnBlack) {
     style.backgrounds[YControl::kButton] = 0xFF00FF00;
     b->Invalidate();
-    // The direct painter carries every invalidation to the window, which paints first.
     EXPECT_EQ(Paint(), (std::vector<std::string>{"w", "b"}));
     EXPECT_EQ(WindowBuffer().PixelAt(70, 70).ToArgb(), 0xFF00FF00u);
-    for (YControl* c : {window.get(), a, a1, b})
-        EXPECT_EQ(YBufferedWindowPainter::FindBackBuffer(*c), nullptr);
+
+    // A pop-up (a top-level control that is no framed window) whose element paints nothing shows
+    // black, not its last frame.
+    YControl popup(YControl::WindowTag{}, window.get(), YString("popup"));
+    popup.SetStyle(&style);
+    popup.SetControlType(YControl::kButton);
+    popup.CreateWindow(YString("Popup"), {20, 20});
+    popup.ShowWindow();
+    Paint();
+    const YBitmap& shown = *FindWindowData(&popup)->backBuffer;
+    EXPECT_EQ(shown.PixelAt(5, 5).ToArgb(), 0xFF00FF00u);
+    style.backgrounds.erase(YControl::kButton);
+    popup.Invalidate();
+    Paint();
+    EXPECT_EQ(shown.PixelAt(5, 5).ToArgb() & 0xFFFFFF, 0u);
 }
 
 TEST(GPUWindowPainter, AWindowDrawnByTheGPUPaintsItsControlsStraightIntoTheFrame) {
@@ -143,7 +178,6 @@ TEST(GPUWindowPainter, AWindowDrawnByTheGPUPaintsItsControlsStraightIntoTheFrame
         EXPECT_GT(gpu->framesEnded, 0);
         EXPECT_EQ(gpu->picture.PixelAt(20, 20).ToArgb(), 0xFF6A8CAFu); // a1 over a over w
         EXPECT_EQ(gpu->picture.PixelAt(2, 2).ToArgb(), 0xFF2B3A4Au);
-        EXPECT_EQ(YBufferedWindowPainter::FindBackBuffer(*a1), nullptr);
     }
     windows.reset();
     pw::ResetForTesting();

@@ -111,7 +111,34 @@ TEST(FastRows, EveryRowSetMatchesTheOperators) {
             a = EffectiveAlpha(colour.alpha, alpha);
             return colour;
         };
+        // Runs of 12 opaque, 12 transparent and 12 mixed pixels: whole vectors of each kind.
+        std::vector<YColor> runs = source;
+        for (size_t i = 0; i < runs.size(); ++i)
+            if ((i / 12) % 3 < 2) runs[i].alpha = (i / 12) % 3 == 0 ? 255 : 0;
+        const auto fromRuns = [&](int32_t i, uint32_t alpha, uint32_t& a) {
+            const YColor s = runs[static_cast<size_t>(5 + i)];
+            a = EffectiveAlpha(s.alpha, alpha);
+            return s;
+        };
         const std::string prefix = std::string(name) + " ";
+        CheckRow<OpAlphaBlend>((prefix + "blendSource over opaque and transparent runs").c_str(),
+                               [&](YColor* out, int32_t n, uint32_t alpha) {
+                                   return set->blendSource(out, runs.data() + 5, n, alpha);
+                               },
+                               fromRuns);
+        // Three rows of the rectangle routine, each as the row routine does it alone.
+        CheckRow<OpAdd>((prefix + "addSourceRect").c_str(),
+                        [&](YColor* out, int32_t n, uint32_t alpha) {
+                            std::vector<YColor> rows(static_cast<size_t>(3 * 128));
+                            for (int32_t row = 0; row < 3; ++row)
+                                std::copy(out, out + n, rows.begin() + row * 128);
+                            const int32_t done = set->addSourceRect(rows.data(), 128, source.data() + 5, 0, n, 3, alpha);
+                            for (int32_t row = 1; row < 3; ++row)
+                                if (!std::equal(rows.begin(), rows.begin() + n, rows.begin() + row * 128)) return -1;
+                            std::copy(rows.begin(), rows.begin() + n, out);
+                            return done;
+                        },
+                        fromSource);
         CheckRow<OpAlphaBlend>((prefix + "blendSource").c_str(),
                                [&](YColor* out, int32_t n, uint32_t alpha) {
                                    return set->blendSource(out, source.data() + 5, n, alpha);

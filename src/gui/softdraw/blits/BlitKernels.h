@@ -115,6 +115,21 @@ void BitBltKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sou
         count = static_cast<int32_t>(whole);
         bottom = dest.top;
     }
+    // Rows of another bitmap in one call; a blit within one bitmap keeps each row's tail before the
+    // next row, which may read it.
+    if (std::is_same_v<Op, OpAdd> && &source != &target) {
+        const int32_t rows = bottom - dest.top + 1;
+        YColor* out = &target.PixelAt(dest.left, dest.top);
+        const YColor* in = &source.PixelAt(sourcePoint.x, sourcePoint.y);
+        const int32_t done =
+            BlitRows().addSourceRect(out, target.GetWidth(), in, source.GetWidth(), count, rows, alpha);
+        for (int32_t row = 0; row < rows && done < count; ++row)
+            for (int32_t x = done; x < count; ++x) {
+                const YColor& s = in[int64_t{row} * source.GetWidth() + x];
+                Op::Apply(out[int64_t{row} * target.GetWidth() + x], s, EffectiveAlpha(s.alpha, alpha));
+            }
+        return;
+    }
     for (int32_t y = dest.top; y <= bottom; ++y) {
         const YColor* in = &source.PixelAt(sourcePoint.x, sourcePoint.y + (y - dest.top));
         YColor* out = &target.PixelAt(dest.left, y);

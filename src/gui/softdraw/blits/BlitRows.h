@@ -17,6 +17,10 @@ struct YBlitRowSet {
     int32_t (*blendSource)(YColor* out, const YColor* in, int32_t count, uint32_t alpha);
     // Add of source pixels with the same weight.
     int32_t (*addSource)(YColor* out, const YColor* in, int32_t count, uint32_t alpha);
+    // The same over `rows` rows of `count` pixels, each row `outStride` and `inStride` pixels after
+    // the one before; answers the pixels done in each row.
+    int32_t (*addSourceRect)(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+                             int32_t rows, uint32_t alpha);
     // AlphaBlend and Add of one colour through coverage bytes: weight ((colour alpha + 1) x byte) >> 8.
     int32_t (*blendCoverage)(YColor* out, const uint8_t* coverage, int32_t count, const YColor& color);
     int32_t (*addCoverage)(YColor* out, const uint8_t* coverage, int32_t count, const YColor& color);

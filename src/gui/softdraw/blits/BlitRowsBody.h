@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
+#include <type_traits>
 
 namespace softdraw {
 namespace {
@@ -35,6 +36,8 @@ struct Vec128 {
     static T Mul16(T a, T b) { return _mm_mullo_epi16(a, b); }
     static T AddSaturated8(T a, T b) { return _mm_adds_epu8(a, b); }
     static T Equal32(T a, T b) { return _mm_cmpeq_epi32(a, b); }
+    // Whether every bit of the mask is set.
+    static bool AllSet(T mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
     template <int n> static T Right16(T v) { return _mm_srli_epi16(v, n); }
     template <int n> static T Right32(T v) { return _mm_srli_epi32(v, n); }
     template <int n> static T Left32(T v) { return _mm_slli_epi32(v, n); }
@@ -78,6 +81,7 @@ struct Vec256 {
     static T Mul16(T a, T b) { return _mm256_mullo_epi16(a, b); }
     static T AddSaturated8(T a, T b) { return _mm256_adds_epu8(a, b); }
     static T Equal32(T a, T b) { return _mm256_cmpeq_epi32(a, b); }
+    static bool AllSet(T mask) { return _mm256_movemask_epi8(mask) == -1; }
     template <int n> static T Right16(T v) { return _mm256_srli_epi16(v, n); }
     template <int n> static T Right32(T v) { return _mm256_srli_epi32(v, n); }
     template <int n> static T Left32(T v) { return _mm256_slli_epi32(v, n); }
@@ -146,13 +150,25 @@ template <class V> typename V::T AddScaledOwnAlpha(typename V::T d, typename V::
 
 template <class V> typename V::T Broadcast(const YColor& color) { return V::Set32(color.ToArgb()); }
 
+// Blends only where the source is translucent: a vector of transparent pixels leaves the target
+// as it is, and at full global alpha a vector of opaque ones takes the source's colours (the
+// target's alpha bytes kept), as the rule gives at weights 0 and 255.
 template <class V, bool kFull>
 int32_t BlendSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
-    const typename V::T global = V::Set32(alpha & 255u);
+    using T = typename V::T;
+    const T global = V::Set32(alpha & 255u);
+    const T alphaBytes = V::Set32(kAlphaByte);
     int32_t done = 0;
     for (; done + V::kPixels <= count; done += V::kPixels) {
-        const typename V::T s = V::Load(in + done);
-        V::Store(out + done, Blend<V>(V::Load(out + done), s, SourceWeights<kFull, V>(s, global)));
+        const T s = V::Load(in + done);
+        const T sourceAlpha = V::And(s, alphaBytes);
+        if (V::AllSet(V::Equal32(sourceAlpha, V::Zero()))) continue;
+        const T d = V::Load(out + done);
+        if (kFull && V::AllSet(V::Equal32(sourceAlpha, alphaBytes))) {
+            V::Store(out + done, V::Or(V::AndNot(alphaBytes, s), V::And(d, alphaBytes)));
+            continue;
+        }
+        V::Store(out + done, Blend<V>(d, s, SourceWeights<kFull, V>(s, global)));
     }
     return done;
 }
@@ -177,6 +193,23 @@ int32_t AddSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t alph
 template <class V> int32_t AddSourceRowOf(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
     return (alpha & 255u) == 255u ? AddSourceRun<V, true>(out, in, count, alpha)
                                   : AddSourceRun<V, false>(out, in, count, alpha);
+}
+
+// Rows of the Add rule, the vectors of V and then of W (the same type, or a narrower one for the
+// row's tail): a rectangle blitted into a wider picture (a tile into a window) pays the choice of
+// routine once, not once per row.
+template <class V, class W>
+int32_t AddSourceRectOf(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+                        int32_t rows, uint32_t alpha) {
+    const bool full = (alpha & 255u) == 255u;
+    int32_t done = 0;
+    for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride) {
+        done = full ? AddSourceRun<V, true>(out, in, count, alpha) : AddSourceRun<V, false>(out, in, count, alpha);
+        if constexpr (!std::is_same_v<V, W>)
+            done += full ? AddSourceRun<W, true>(out + done, in + done, count - done, alpha)
+                         : AddSourceRun<W, false>(out + done, in + done, count - done, alpha);
+    }
+    return done;
 }
 
 template <class V>
