@@ -21,6 +21,9 @@ void Unqueue(YInstallItem& item) {
 void YDelivery::OnDownloadOfflineInstallData() {
     // Held for the questions too: the worker waits until they are answered.
     YLockGuard guard(&m_itemListLock);
+    // A request the worker abandoned is ended first, as every request start does: the next poll
+    // would otherwise take this job for it and enable the controls while the job runs.
+    EndFailedRequest();
     if (offlineJobKind.load() != 0) {
         if (!GetApplication().ShowQuestion(
                 "Do you really want to cancel the download of the offline installation data?", false,

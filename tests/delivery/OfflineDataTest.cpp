@@ -185,6 +185,32 @@ TEST_F(OfflineDataTest, ThePreparationFetchesTheChosenAddonThenThePackagesThenWr
     online.app.GetAddonItems().clear();
 }
 
+// A package the server no longer has ends its request on the worker; the preparation started
+// next must not be ended by the GUI thread's poll as that failed request.
+TEST_F(OfflineDataTest, APreparationStartedAfterAnAbandonedRequestIsNotEndedByTheNextPoll) {
+    YPackageItem* missing = nullptr;
+    for (const auto& item : online.app.GetInstallItems())
+        if (!item->IsKernel()) missing = item.get();
+    ASSERT_NE(missing, nullptr);
+    YString url;
+    missing->GetURL(url);
+    fs::remove(nginx.Root() + Utf8(url));
+    missing->SetQueued(true);
+    missing->SetInstall(true);
+    for (int step = 0; step < 10 && missing->IsQueued(); ++step) online.app.RunNextJob();
+    ASSERT_FALSE(missing->IsQueued());
+    ASSERT_NE(online.app.Status().find("the request has been stopped"), std::string::npos) << online.app.Status();
+
+    online.app.answer = true;
+    online.app.SetOfflineFolder(FromUtf8(temp / "prepared"));
+    online.app.OnDownloadOfflineInstallData();
+    ASSERT_EQ(online.app.offlineJobKind.load(), 2);
+    online.app.OnTimer();
+    EXPECT_EQ(online.app.offlineJobKind.load(), 2);
+    EXPECT_FALSE(online.app.AreControlsEnabled());
+    for (const auto& item : online.app.GetInstallItems()) EXPECT_TRUE(item->IsQueued() && !item->IsInstall());
+}
+
 TEST_F(OfflineDataTest, TheStartRefusesAMissingOrOverlappingTargetAndACancelGivesEverythingBack) {
     online.app.answer = true;
     online.app.SetOfflineFolder(YString());

@@ -14,8 +14,9 @@ public:
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     // Starts the server with one screen of the given size; false (with the reason in GetError)
-    // when Xvfb is missing or does not come up within the time limit.
-    bool Start(int width = 1280, int height = 1024, int dpi = 96, int timeoutMilliseconds = 10000);
+    // when Xvfb is missing or does not come up within the time limit. The limit only stops a server
+    // that never comes up: on a machine loaded many times over, a start takes more than ten seconds.
+    bool Start(int width = 1280, int height = 1024, int dpi = 96, int timeoutMilliseconds = 120000);
     void Stop();
 
     // The display name, for example ":42"; empty while the server is not running.

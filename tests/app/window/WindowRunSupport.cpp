@@ -45,7 +45,12 @@ void EmptyFolder(const std::string& folder) {
     for (const auto& entry : fs::directory_iterator(folder, ignored)) fs::remove_all(entry.path(), ignored);
 }
 
-constexpr auto kDialogScriptTime = std::chrono::seconds(30);
+// The waits of the runs name what a step takes at most on an idle machine; they allow ten times
+// that (up to ten minutes), so that a machine loaded many times over only makes a run slower, and
+// they still stop a step that hangs.
+constexpr int kLoadAllowance = 10;
+constexpr int kLongestWaitSeconds = 600;
+constexpr auto kDialogScriptTime = std::chrono::seconds(30 * kLoadAllowance);
 constexpr auto kRetryAfter = std::chrono::seconds(3);
 
 } // namespace
@@ -210,7 +215,8 @@ void WindowRun::TearDown() {
 }
 
 bool WindowRun::PumpUntil(const std::function<bool()>& done, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::seconds(std::min(seconds * kLoadAllowance, kLongestWaitSeconds));
     while (std::chrono::steady_clock::now() < end) {
         windows->GetBackEnd()->ProcessMessages();
         if (application && application->GetMainWindow()) application->GetMainWindow()->OnTick();

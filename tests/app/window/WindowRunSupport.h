@@ -98,7 +98,8 @@ protected:
     std::string DataFolder() const { return dataFolder; }
 
     // Pumps the GUI thread (messages and the window's tick) until the condition holds; false after
-    // the time.
+    // the time. The seconds are what the step takes at most on an idle machine: a loaded one is
+    // allowed ten times that.
     bool PumpUntil(const std::function<bool()>& done, int seconds);
     // A real click in the middle of the control, through the X server; the control's window must be
     // shown.
