@@ -114,6 +114,36 @@ def main(folder):
     w("packconfig", "description", b'<Installation id="Kit"><Gullwick size="10" count="2"><dir path="Kits"/>'
       b'<file path="Kits/a.wav"/><file path="../escape"/></Gullwick></Installation>')
 
+    points = b"".join(b'<Point x="%g" y="%g" c="%g" Type="%s" FlagsB="%d" SmoothX1="0.05"/>' % p for p in (
+        (0, 0, 0, b"Mode 1", 0x8F), (0.25, 1, 0.5, b"Smooth 1", 0x8C), (0.5, 0.2, -0.7, b"Stairs", 0xCC),
+        (0.6, 0.9, 0.3, b"Sines", 0x84), (0.8, 0.5, 1, b"Double 2", 0x0C), (1, 0, 0, b"Mode 1", 0x8F)))
+    csv = b"0;0\r\n0,25;1\r\n0.5;0.5\n1;0\n"
+    w("envelope", "points", b'<Envelope Mode="Normal" SnapToGridX="1">' + points + b"</Envelope>" + CUT + csv + CUT + b"\x01")
+    w("envelope", "bells", b'<Envelope Mode="Bells" MinX="0" MaxX="2" MinY="-1" MaxY="1">' + points + b"</Envelope>"
+      + CUT + b"x\ty\n0\t0.5\n1\t2\n" + CUT + b"\x16")
+    w("envelope", "envpreset", b'<Envelope ENVPRESET="6" Assignable="0"/>' + CUT + b"0,0.5\n" + CUT + b"\x2a")
+    w("controls", "standard", b"""<c type="vertical" name="main">
+  <c type="menubar" name="menu"><item text="File"><item text="Open" id="1"/><item text="Quit" id="2"/></item></c>
+  <c type="splitter" name="split" columns="2" rows="2" background="1">
+    <c type="treecontrol" name="tree" itemchecks="1" showroot="1" itemheight="18" minvisiblerows="3">
+      <item text="Root" open="1"><item text="A" check="1" hascheckbox="1"/><item text="B" enabled="0" selected="1"/></item></c>
+    <c type="tabset" name="tabs" fitallbuttons="1" selected="1"><item text="One"/><item text="Two"/><item text="Three"/></c>
+    <c type="listbox" name="list" multiselect="1" checkboxes="1" selected="1"><item text="x"/><item text="y"/></c>
+    <c type="comboedit" name="combo" text="b"><items><item text="One"/><item text="b"/></items></c></c>
+  <c type="horizontal"><c type="button" name="ok" text="OK"/><c type="checkbox" name="check" text="On"/>
+    <c type="edit" name="edit" text="value"/><c type="scrollbar" name="bar" min="0" max="100" pos="40" pagesize="10"/>
+    <c type="progressbar" name="progress"/><c type="zoomer" name="zoom"/><c type="static" text="label"/></c>
+</c>""" + CUT + b"""<WindowState WindowPos="40,30" WindowSize="320,240"><split row0="0.3" row1="0.7" columns0="0.5"/>
+<tabs selected="2"/><tree/><check value="1"/><bar pos="90"/></WindowState>""" + CUT + b"\xff")
+    w("controls", "flat", b'<c type="splitter" columns="3" rows="1"><c type="multilineedit" text="a&#10;b"/>'
+      b'<c type="repeaterbutton" text="+"/><c type="panel" name="p" collapse="1"/></c>'
+      + CUT + b'<WindowState row0="2" columns0="-1" columns1="1e308" columns2="nan" selected="99"/>' + CUT + b"\x00")
+    w("helppages", "markup", b"<name>Kestrawin</name> installs the plug-ins." + CUT
+      + b"<name>Filter</name> Sets the <value>cut-off</value>.<br><h1>Head</h1><help>only</help>" + CUT
+      + b"<icon number=3> Applies <shortcut>F1</shortcut><color=ff0000>red</color><size=2>big</size>" + CUT
+      + b"<name>Cut-off \"Hz\"</name> <script>alert(1)</script><a href=\"javascript:x\" onclick=\"y\">l</a>"
+      + CUT + b"\x01")
+
     data = b"abc" + zlib.compress(b"hello hello hello")
     definition = (b'<library><resources><resource id="a" offset="0" size="3"/>'
                   b'<resource id="b" offset="3" size="%d" compressed="1"/></resources></library>' % (len(data) - 3))

@@ -176,6 +176,27 @@ TEST_F(GeneratorBlocks, SamplePathsAreStoredRelativeToTheHomeFolder) {
     EXPECT_EQ(Utf8(generator.SampleFilePath), "loop.wav");
 }
 
+// A stored sample path that is already absolute, or only a name, loads as itself; only "~/" is
+// joined to the home folder.
+TEST_F(GeneratorBlocks, StoredSamplePathsLoadAsThemselvesUnlessBelowHome) {
+    const std::string home = std::getenv("KW_HOME_DIR") ? std::getenv("KW_HOME_DIR") : "";
+    ASSERT_FALSE(home.empty());
+    const std::pair<const char*, std::string> cases[] = {{"~/Music/loop.wav", home + "/Music/loop.wav"},
+                                                         {"/mnt/samples/loop.wav", "/mnt/samples/loop.wav"},
+                                                         {"/", "/"},
+                                                         {"loop.wav", "loop.wav"},
+                                                         {"~loop.wav", "~loop.wav"}};
+    for (const auto& [stored, loaded] : cases) {
+        YXMLItem item(YString("Harmonics"));
+        YVariant value;
+        value.SetText(YString::FromCString(stored));
+        item.SetAttribute("SampleFilePath", value);
+        generator.SampleFilePath = YString("before");
+        generator.SerializeHarmonicsGenerator(Loading(item));
+        EXPECT_EQ(Utf8(generator.SampleFilePath), loaded) << stored;
+    }
+}
+
 TEST_F(GeneratorBlocks, RandomizingMovesWithinRangesOrDrawsAnew) {
     YHarmonicsGeneratorSettings& p = generator.editedHarmonics.settings;
     const int64_t seed = generator.Seed;

@@ -102,7 +102,9 @@ TEST(PresetMerge, NamesAndCategories) {
     const struct {
         const char* name;
         const char* category;
-    } cases[] = {{"Harp", "Arp"}, {"Monkey", "Keyboards"}, {"Bass Drum", "Drums"}, {"Misc", "Misc"}};
+    } cases[] = {{"Harp", "Arp"},         {"Monkey", "Keyboards"},        {"Bass Drum", "Drums"},
+                 {"Misc", "Misc"},         {"Drumkit", "Drums"},           {"Sequence 2", "Sequences"},
+                 {"Drone Wash", "Drones"}, {"Dark STRINGS", "Strings"}};
     for (const auto& c : cases) EXPECT_EQ(Narrow(GetPresetCategory(Wide(c.name))), c.category);
 }
 

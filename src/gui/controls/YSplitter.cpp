@@ -433,7 +433,8 @@ void YSplitter::LoadWindowState(const YXMLItem& item) {
         for (size_t i = 0; i < lines.size(); ++i) {
             double size = lines[i].size.Get();
             controlvalues::ReadDouble(item, LineKey(prefix, i), size);
-            lines[i].size.Set(size);
+            // A size that is no number comes only from a damaged file; the line keeps its own.
+            if (std::isfinite(size)) lines[i].size.Set(size);
         }
     };
     load(m_rows, "row");

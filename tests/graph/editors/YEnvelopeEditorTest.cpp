@@ -3,6 +3,8 @@
 
 #include "gui/controls/StandardControlsBSupport.h"
 
+#include "core/codecs/YUTF8.h"
+#include "core/values/YBuffer.h"
 #include "graph/editors/YEnvelopeEditor.h"
 #include "graph/editors/YGraphEditor.h"
 #include "gui/control/YGUITypeRegistry.h"
@@ -107,6 +109,49 @@ TEST_F(EnvelopeEditors, CancelRestoresTheEnvelopeAndOkKeepsTheEdits) {
         window.reset();
         e.MaxY = 1;
     }
+}
+
+// Cancel brings back every point and setting the window changed, the last point as well as the
+// first, not only their number.
+TEST_F(EnvelopeEditors, CancelRestoresEveryPointAndSetting) {
+    auto saved = [](YEnvelope& envelope) {
+        YXMLItem item(YString("Envelope"));
+        envelope.Serialize(1, item, false);
+        YString text;
+        item.SaveToText(text);
+        const YBuffer bytes = EncodeUTF8(text, false);
+        return std::string(reinterpret_cast<const char*>(bytes.GetData()), static_cast<size_t>(bytes.GetSize()));
+    };
+    YEnvelope e;
+    e.MinY = -1;
+    e.ResetToLine(-1, 1);
+    e.AppendPoint(new YEnvelopePoint(1, 0.5, 0.25));
+    e.GetPoint(1).x = 0.6;
+    e.GetPoint(1).type = 8;
+    e.GetPoint(2).c = -0.75;
+    e.OverrideUnitsX = 12;
+    e.SnapToGridY = true;
+    e.Validate();
+    const std::string before = saved(e);
+    auto window = std::make_unique<YEnvelopeEditorWindow>(nullptr, YString("EnvWindow"), YString("Envelope"), e);
+    for (int32_t i : {0, 2}) {
+        e.GetPoint(i).y = 0.1;
+        e.GetPoint(i).c = 0.9;
+        e.GetPoint(i).type = 3;
+        e.GetPoint(i).SmoothX1 = 0.5;
+    }
+    e.GetPoint(1).x = 0.3;
+    e.kind = 2;
+    e.OverrideUnitsX = 0;
+    e.SnapToGridY = false;
+    e.SnapToGridX = true;
+    e.MaxY = 4;
+    window->graph.NotifyEnvelopeChanged();
+    ASSERT_NE(saved(e), before);
+    window->OnCancel();
+    EXPECT_EQ(saved(e), before);
+    EXPECT_EQ(e.MinY, -1.0);
+    EXPECT_EQ(e.MaxY, 1.0);
 }
 
 TEST_F(EnvelopeEditors, PresetPreviewsShowTheStoredShapeOverTheWholePicture) {

@@ -253,6 +253,41 @@ TEST_F(EnvelopeGraphFixture, LockedAndFullyFixedPointsDoNotMove) {
     EXPECT_NEAR(e.GetPoint(1).y, 0.9, 0.01);
 }
 
+// A locked point holds both segments beside it: neither can be dragged, while a segment one point
+// further away still moves. Its own curvature handle is held too, the one of the segment that ends
+// at it is not.
+TEST_F(EnvelopeGraphFixture, ALockHoldsForTheSegmentsBesideALockedPoint) {
+    for (int32_t locked = 0; locked < 4; ++locked) {
+        for (int32_t segment = 0; segment < 3; ++segment) {
+            for (int32_t type : {6, 1}) { // "Smooth 1" has no curvature handle, "Mode 2" one on the curve
+                SetPoints({{0, 0.5}, {1.0 / 3, 0.5}, {2.0 / 3, 0.5}, {1, 0.5}});
+                for (int32_t i = 0; i < 4; ++i) e.GetPoint(i).type = type;
+                e.GetPoint(locked).flags |= kLocked;
+                graph.GetSegments().Update(e, true, true);
+                const double mid = (segment + 0.5) / 3;
+                Send(YControlMessage::kLeftDown, Pixel(mid, 0.5));
+                const int32_t kind = graph.GetInput(0).kind;
+                Send(YControlMessage::kMove, Pixel(mid, 0.8), YControlMessage::kLeftButton);
+                Send(YControlMessage::kLeftUp, Pixel(mid, 0.8));
+                const bool beside = locked == segment || locked == segment + 1;
+                const std::string label = "locked " + std::to_string(locked) + ", segment " + std::to_string(segment) +
+                                          ", type " + std::to_string(type);
+                if (type == 1) {
+                    EXPECT_EQ(kind, locked == segment ? YEnvelopeGraphInput::kRubberBand : YEnvelopeGraphInput::kCurvature)
+                        << label;
+                    EXPECT_EQ(e.GetPoint(locked).c, 0.0) << label;
+                    continue;
+                }
+                EXPECT_EQ(kind, beside ? YEnvelopeGraphInput::kRubberBand : YEnvelopeGraphInput::kSegment) << label;
+                for (int32_t i = 0; i < 4; ++i) {
+                    const bool moved = !beside && (i == segment || i == segment + 1);
+                    EXPECT_NEAR(e.GetPoint(i).y, moved ? 0.8 : 0.5, 0.01) << label << ", point " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(EnvelopeGraphFixture, ARubberBandSelectsAndTheSelectionMovesTogether) {
     SetPoints({{0, 0}, {0.3, 0.3}, {0.4, 0.4}, {1, 1}});
     // Band around the two middle points, from lower left to upper right.

@@ -183,6 +183,25 @@ TEST(SplitterCells, StateKeepsEveryLineAndRaisesTheSetFlags) {
     EXPECT_EQ(other.GetColumn(1).size.Get(), 60.5);
 }
 
+// A damaged state file may hold sizes that are no numbers at all: each such line keeps its size.
+TEST(SplitterCells, StateSizesThatAreNotFiniteKeepTheLine) {
+    YSplitter splitter(nullptr, YString("s"), false);
+    splitter.SetDimensions(3, 2);
+    for (int32_t i = 0; i < 3; ++i) splitter.GetColumn(i).size.Set(10 + i);
+    for (int32_t i = 0; i < 2; ++i) splitter.GetRow(i).size.Set(20 + i);
+    YXMLItem state(YString("state"));
+    for (const auto& [key, text] : {std::pair{"row0", "nan"}, {"row1", "8"}, {"columns0", "inf"},
+                                    {"columns1", "-inf"}, {"columns2", "1e999"}}) {
+        YVariant value;
+        value.SetText(YString::FromCString(text));
+        state.SetAttribute(YHashedString(YString::FromCString(key)), value);
+    }
+    splitter.LoadWindowState(state);
+    EXPECT_EQ(splitter.GetRow(0).size.Get(), 20);
+    EXPECT_EQ(splitter.GetRow(1).size.Get(), 8);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(splitter.GetColumn(i).size.Get(), 10 + i) << i;
+}
+
 // --- Laid out and dragged in a window ---
 
 class SplitterWindow : public StandardControls {

@@ -92,6 +92,29 @@ TEST_F(PathSelection, TheEditShowsTheChosenFolderRelativeToItsRootAndNotifiesOnl
     EXPECT_EQ(changes, 1);
 }
 
+// The selector opens at the edit's folder whether the edit holds it relative to the root or already
+// as an absolute path, which is never joined to the root; Cancel leaves the text as it was.
+TEST_F(PathSelection, AnAbsolutePathInTheEditStaysItselfBesideTheRoot) {
+    YPathEdit* edit = MakeEdit(Y(root));
+    const struct {
+        std::string text;
+        fs::path opened;
+    } cases[] = {{"Sub/Dir", root / "Sub" / "Dir"},
+                 {(root / "Sub" / "Dir").string(), root / "Sub" / "Dir"},
+                 {(root / "Other").string(), root / "Other"}};
+    for (const auto& c : cases) {
+        edit->GetEdit()->SetText(YString::FromCString(c.text.c_str()));
+        std::string openedAt;
+        Script({Inspect([&](YControl& window) {
+                    openedAt = ::Narrow(static_cast<YPathSelector&>(window).GetChosenPath());
+                }),
+                ClickOn("Cancel")});
+        edit->OnSelect();
+        EXPECT_EQ(openedAt, c.opened.string()) << c.text;
+        EXPECT_EQ(::Narrow(edit->GetEdit()->GetText()), c.text);
+    }
+}
+
 TEST_F(PathSelection, WithoutARootTheEditShowsFullPaths) {
     YPathEdit* edit = MakeEdit(YString());
     edit->GetEdit()->SetText(Y(root / "Sub"));

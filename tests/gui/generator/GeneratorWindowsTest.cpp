@@ -12,6 +12,7 @@
 #include "gui/generator/YOscillatorHarmonicGenerator.h"
 #include "gui/generator/YStepSequence.h"
 #include "gui/values/controls/YRotaryControl.h"
+#include "gui/values/controls/YValueControl.h"
 #include "gui/generator/YStepGraph.h"
 #include "gui/settings/YGlobalSettings.h"
 #include "xml/YXMLItem.h"
@@ -443,6 +444,51 @@ TEST_F(GeneratorEditors, StepSequencerEditsStepsAndLengths) {
     // "Cancel" brings back the count and values the window began with.
     window.OnCancel();
     EXPECT_EQ(g.StepItemCount, 8);
+}
+
+// Cancel restores every step value and step shape the window changed, the last of the 32 as well as
+// the first, not only the count.
+TEST_F(GeneratorEditors, StepSequencerCancelRestoresEveryValueAndShape) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YSignalGenerator& g = e.GetGenerator();
+    for (int32_t i = 0; i < 32; ++i) {
+        g.editedSettings.StepValues[i] = (i % 5) / 4.0 - 0.5;
+        g.Types[i] = i % 3;
+    }
+    g.StepItemCount = 6;
+    const std::vector<double> values(g.editedSettings.StepValues, g.editedSettings.StepValues + 32);
+    const std::vector<int32_t> types(g.Types, g.Types + 32);
+    YStepSequence window(e);
+    KnobIn(&window, "Count")->GetValue()->SetFromDisplayText(YString("32"));
+    window.RandomizeValues();
+    window.RandomizeShapes();
+    for (int32_t i : {0, 31}) {
+        g.editedSettings.StepValues[i] = 0.125;
+        g.Types[i] = 4;
+    }
+    ASSERT_NE(std::vector<double>(g.editedSettings.StepValues, g.editedSettings.StepValues + 32), values);
+    window.OnCancel();
+    EXPECT_EQ(g.StepItemCount, 6);
+    EXPECT_EQ(std::vector<double>(g.editedSettings.StepValues, g.editedSettings.StepValues + 32), values);
+    EXPECT_EQ(std::vector<int32_t>(g.Types, g.Types + 32), types);
+}
+
+// Every name of the detection mode switcher reads back as its mode, the last as well as the first.
+TEST_F(GeneratorEditors, EveryDetectionModeNameReadsAsItsMode) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    ClickOn(e.harmonicsButton);
+    e.OnGeneratorClick();
+    auto* switcher = dynamic_cast<YValueControl*>(e.GetHarmonicsWindow()->FindChild(YString("DetectionMode")));
+    ASSERT_NE(switcher, nullptr);
+    const char* const names[] = {"Quick", "Accurate by detection", "Accurate by pitch"};
+    for (int32_t mode : {2, 0, 1, 2}) {
+        e.GetGenerator().DetectionMode = -1;
+        ASSERT_TRUE(switcher->GetValue()->SetFromDisplayText(YString::FromCString(names[mode]))) << names[mode];
+        EXPECT_EQ(e.GetGenerator().DetectionMode, mode) << names[mode];
+        YString shown;
+        switcher->GetValue()->GetDisplayText(shown);
+        EXPECT_EQ(Narrow(shown), names[mode]);
+    }
 }
 
 TEST_F(GeneratorEditors, StepSequencePresetsHoldEveryValueAndClampDamagedOnes) {

@@ -131,6 +131,21 @@ TEST(CaptionRecords, OversampledElementsDivideAndFontNamesAreLookedUp) {
     EXPECT_EQ(style->window.captions[0].captionTextColorBW, 1);
 }
 
+// Every font name of a caption and a knob reads as its index, the last as well as the first, in
+// any letter case; an empty name is the first font and an unknown one falls back to it.
+TEST(CaptionRecords, EveryFontNameReadsAsItsIndex) {
+    const char* const names[] = {"normal", "Bold", "ITALIC", "small", "Large1", "large2", "large3", "Large4"};
+    for (int32_t index = 0; index < 8; ++index) {
+        const std::string name = names[index];
+        auto style = ReadStyle(MakeLibrary(Definition(
+            "", "<window><normalcaption captionfont=\"" + name + "\"/></window><knob fontunits=\"" + name +
+                    "\" fontlabel=\"" + name + "\"/>")));
+        EXPECT_EQ(style->window.captions[1].captionFont, index) << name;
+        EXPECT_EQ(style->knob.fontUnits, index) << name;
+        EXPECT_EQ(style->knob.fontLabel, index) << name;
+    }
+}
+
 TEST_F(CaptionBarTest, TheRowHoldsTheTextThenTheRecordsByOrderThenTheStandardButtons) {
     auto style = ReadStyle(MakeLibrary(CaptionDefinition()));
     auto window = MakeCaptionWindow(*style, {400, 100}, 0x0F);

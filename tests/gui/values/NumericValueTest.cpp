@@ -219,6 +219,22 @@ TEST(DoubleValues, IncrementsStepsAndScales) {
     shape->FormatPosition(at, 1.0);
     EXPECT_EQ(Narrow(at), "Mess");
 
+    // Every one of the 16 shape names typed reads as its position, the last as well as the first,
+    // and so does each morph text the value shows between two neighbours.
+    for (int32_t i = 0; i < 16; ++i) {
+        shape->Store(static_cast<double>(i));
+        const std::string name = DisplayText(*shape);
+        shape->Store(7.5);
+        ASSERT_TRUE(shape->SetFromDisplayText(YString::FromCString(name.c_str()))) << name;
+        EXPECT_DOUBLE_EQ(shape->Get(), i) << name;
+        if (i == 15) continue;
+        shape->Store(i + 0.25);
+        const std::string morph = DisplayText(*shape);
+        shape->Store(7.5);
+        ASSERT_TRUE(shape->SetFromDisplayText(YString::FromCString(morph.c_str()))) << morph;
+        EXPECT_NEAR(shape->Get(), i + 0.25, 1e-9) << morph;
+    }
+
     auto panorama = MakeValue<YPanoramaValue>(R"(<v type="panorama"/>)");
     EXPECT_EQ(DisplayText(*panorama), "center");
     EXPECT_DOUBLE_EQ(panorama->GetOriginPosition(), 0.5);

@@ -140,6 +140,17 @@ TEST(YText, ClearAndDescriptionReader) {
     EXPECT_EQ(YText::FindAlignment("middle"), -1);
 }
 
+// Every alignment and font name reads as its index, the last of each table as well as the first.
+TEST(YText, EveryAlignmentAndFontNameReadsAsItsIndex) {
+    const char* const alignments[] = {"center,center", "left,center", "right,center", "yyy",
+                                      "center,top",    "left,top",    "right,top",    "xxx",
+                                      "center,bottom", "left,bottom", "RIGHT,BOTTOM"};
+    for (int32_t i = 0; i < 11; ++i) EXPECT_EQ(YText::FindAlignment(YString::FromCString(alignments[i])), i) << alignments[i];
+    const char* const fonts[] = {"normal", "bold", "italic", "small", "large1", "large2", "large3", "Large4"};
+    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(YText::FindFont(YString::FromCString(fonts[i])), i) << fonts[i];
+    EXPECT_EQ(YText::FindFont("large5"), -1);
+}
+
 TEST(YText, SizesAndPaintPlaceTheContentBox) {
     FontDrawer d;
     d.colors[0] = YColor{0, 0, 0, 255};

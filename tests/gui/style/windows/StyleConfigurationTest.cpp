@@ -24,6 +24,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -128,6 +129,36 @@ TEST_F(StyleSettings, ChangesReachTheStyleAtOnceAndSurviveItsSavedSettings) {
     settings.ApplyChanges(false, false);
     EXPECT_TRUE(style->invertColors);
     EXPECT_DOUBLE_EQ(style->resize, 1.0);
+}
+
+// Cancel brings back every setting the window applied: each of the five main colours (the last as
+// well as the first), the size, the letter case and the inversion, and the saved settings as a whole.
+TEST_F(StyleSettings, CancelRestoresEverySettingTheWindowApplied) {
+    YColorSettingsWindow& settings = Make();
+    auto saved = [this] {
+        YXMLItem item(YString("Style"));
+        style->SaveSettings(item);
+        YString text;
+        item.SaveToText(text);
+        return ::Narrow(text);
+    };
+    const std::string before = saved();
+    std::vector<std::string> colours;
+    for (size_t i = 0; i < 5; ++i) colours.push_back(Hex(style->mainColors[i]));
+    const double resize = style->resize;
+    const bool upperCase = style->enableUpperCase, inverted = style->invertColors;
+    for (size_t i = 0; i < 5; ++i) settings.mainColors[i] = YColor::FromArgb(0xFF102030u + 0x111111u * i);
+    settings.sizeIndex = 9;
+    settings.enableUpperCase = !upperCase;
+    settings.invertColors = !inverted;
+    settings.ApplyChanges(false, false);
+    ASSERT_NE(saved(), before);
+    settings.Cancel();
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(Hex(style->mainColors[i]), colours[i]) << i;
+    EXPECT_DOUBLE_EQ(style->resize, resize);
+    EXPECT_EQ(style->enableUpperCase, upperCase);
+    EXPECT_EQ(style->invertColors, inverted);
+    EXPECT_EQ(saved(), before);
 }
 
 TEST_F(StyleSettings, ChoosingAStyleByMouseTakesItsSchemeAndCancelRestoresEverything) {
