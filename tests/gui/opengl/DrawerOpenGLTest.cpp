@@ -75,6 +75,27 @@ TEST_F(DrawerOpenGLTest, WindowSwitchesToOpenGLAndScreenshotMatchesItsSize) {
     EXPECT_EQ(shot.PixelAt(299, 199), (YColor{0, 0, 0, 255}));
 }
 
+TEST_F(DrawerOpenGLTest, TheFrameTintCoversTheWholeFrameWhenItHasAlpha) {
+    YControl* window = MakeWindow({20, 20}, {120, 80});
+    ASSERT_NE(GLDrawerOf(window), nullptr);
+    const auto paint = [](YDrawer& d) {
+        YRect all{0, 0, 119, 79};
+        d.FillRectangle(all, YColor{0, 0, 0, 255}, 12);
+        // A clip left small by the last control does not limit the tint.
+        d.SetClipRectangle({0, 0, 9, 9});
+    };
+    window->frameTint = YColor{0, 0, 200, 0};
+    EXPECT_EQ(PaintAndShoot(window, paint)->PixelAt(60, 40), (YColor{0, 0, 0, 255})) << "alpha 0: no tint";
+    window->frameTint = YColor{0, 0, 200, 128};
+    const std::unique_ptr<YBitmap> shot = PaintAndShoot(window, paint);
+    for (const YPoint at : {YPoint{0, 0}, YPoint{60, 40}, YPoint{119, 79}}) {
+        const YColor pixel = shot->PixelAt(at.x, at.y);
+        EXPECT_NEAR(pixel.red, 100, 2) << at.x << "," << at.y;
+        EXPECT_EQ(pixel.green, 0);
+        EXPECT_EQ(pixel.blue, 0);
+    }
+}
+
 TEST_F(DrawerOpenGLTest, EveryOperationMatchesTheSoftwareDrawer) {
     const YWindowPoint size{240, 160};
     YControl* window = MakeWindow({20, 20}, size);
