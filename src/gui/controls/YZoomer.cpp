@@ -7,6 +7,7 @@
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/ControlDescriptionValues.h"
+#include "gui/controls/YButton.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/drawing/text/YText.h"
 #include "xml/YXMLItem.h"
@@ -80,6 +81,7 @@ void YZoomer::ForgetLinksTo(const YZoomer& gone) {
     if (m_lock == &gone.m_ownLock) {
         m_ownLock = *m_lock;
         m_lock = &m_ownLock;
+        BindLockButton();
     }
 }
 
@@ -105,11 +107,15 @@ YControl* YZoomer::AddButton(bool horizontal, const char* name, int32_t icon, vo
     MakeSharedIconText(caption, icon, 0);
     YText& text = caption.Edit();
     text.SetBorders(horizontal ? 4 : 0, horizontal ? 0 : 4);
+    YControl* button = nullptr;
     if (lockButton) {
         text.colorIndex = 2;
         text.iconColorIndex = 2;
+        // A switch on the lock itself: a click toggles the bound value, the button shows it.
+        button = new YButton(this, YString::FromCString(name), caption, YBinding<bool>::To(*m_lock));
+    } else {
+        button = MakeButton(this, YString::FromCString(name), caption);
     }
-    YControl* button = MakeButton(this, YString::FromCString(name), caption);
     button->SetControlType(kNoBackground);
     button->tabStop = false;
     button->useParentHelp = true;
@@ -117,6 +123,14 @@ YControl* YZoomer::AddButton(bool horizontal, const char* name, int32_t icon, vo
     if (!m_buttonLayout) m_buttonLayout = new YSideLayout(this, horizontal ? YSideLayout::kRight : YSideLayout::kBottom);
     m_buttonLayout->AddChild(button);
     return button;
+}
+
+void YZoomer::BindLockButton() {
+    auto* button = dynamic_cast<YButton*>(m_lockButton);
+    if (!button) return;
+    const bool before = button->IsSwitched();
+    button->SetSwitchedBinding(YBinding<bool>::To(*m_lock));
+    if (button->IsSwitched() != before) button->Invalidate();
 }
 
 YControl* YZoomer::GetButton(int32_t flag) const {
@@ -182,7 +196,7 @@ void YZoomer::SetLock(const YBinding<bool>& lock, bool notify) {
     else
         m_lock = &m_ownLock;
     if (m_lock != place || *m_lock != value) UpdateScrollBar(notify);
-    if (m_lockButton) m_lockButton->Invalidate();
+    BindLockButton();
 }
 
 void YZoomer::RememberLink(YZoomer& other) {
@@ -202,6 +216,7 @@ void YZoomer::LinkTo(YZoomer& other) {
     m_position = other.m_position;
     m_pageSize = other.m_pageSize;
     m_lock = other.m_lock;
+    BindLockButton();
     RememberLink(other);
     other.RememberLink(*this);
     UpdateScrollBar(false);
@@ -278,11 +293,8 @@ void YZoomer::OnZoomDefault() {
     UpdateScrollBar(true);
 }
 
-// The plain button stands in for a switchable one: its click toggles the bound lock.
-void YZoomer::OnLockClick() {
-    *m_lock = !*m_lock;
-    UpdateScrollBar(false);
-}
+// The switch has already toggled the lock it is bound to.
+void YZoomer::OnLockClick() { UpdateScrollBar(false); }
 
 void YZoomer::OnScrollBarChange() {
     *m_position = m_minimum + (m_maximum - m_minimum) * m_scrollBar->GetPosition() / kBarLast;
