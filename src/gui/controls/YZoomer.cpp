@@ -107,14 +107,15 @@ YControl* YZoomer::AddButton(bool horizontal, const char* name, int32_t icon, vo
     MakeSharedIconText(caption, icon, 0);
     YText& text = caption.Edit();
     text.SetBorders(horizontal ? 4 : 0, horizontal ? 0 : 4);
-    YControl* button = nullptr;
     if (lockButton) {
         text.colorIndex = 2;
         text.iconColorIndex = 2;
+    }
+    YControl* button = MakeButton(this, YString::FromCString(name), caption);
+    if (auto* switchButton = lockButton ? dynamic_cast<YButton*>(button) : nullptr) {
         // A switch on the lock itself: a click toggles the bound value, the button shows it.
-        button = new YButton(this, YString::FromCString(name), caption, YBinding<bool>::To(*m_lock));
-    } else {
-        button = MakeButton(this, YString::FromCString(name), caption);
+        switchButton->SetSwitchable(true);
+        switchButton->SetSwitchedBinding(YBinding<bool>::To(*m_lock));
     }
     button->SetControlType(kNoBackground);
     button->tabStop = false;
@@ -293,8 +294,11 @@ void YZoomer::OnZoomDefault() {
     UpdateScrollBar(true);
 }
 
-// The switch has already toggled the lock it is bound to.
-void YZoomer::OnLockClick() { UpdateScrollBar(false); }
+// A switch has already toggled the lock it is bound to; a plain button stands in for one.
+void YZoomer::OnLockClick() {
+    if (!dynamic_cast<YButton*>(m_lockButton)) *m_lock = !*m_lock;
+    UpdateScrollBar(false);
+}
 
 void YZoomer::OnScrollBarChange() {
     *m_position = m_minimum + (m_maximum - m_minimum) * m_scrollBar->GetPosition() / kBarLast;

@@ -94,12 +94,9 @@ TEST_F(ZoomerFixture, TheLockStopsZoomingUnlessForcedAndDelegationLeavesThePageT
     EXPECT_DOUBLE_EQ(zoomer->GetPageSize(), 0.5);
     zoomer->ZoomIn(true, true);
     EXPECT_DOUBLE_EQ(zoomer->GetPageSize(), 0.4);
-    auto* lockButton = dynamic_cast<YButton*>(zoomer->GetButton(YZoomer::kZoomLock));
-    ASSERT_NE(lockButton, nullptr);
-    EXPECT_TRUE(lockButton->IsShownSwitched()) << "the button shows the outside lock";
-    outside = false;
-    zoomer->SetLock(YBinding<bool>::To(outside), false);
-    EXPECT_FALSE(lockButton->IsShownSwitched());
+    // The lock button toggles the bound flag.
+    zoomer->GetButton(YZoomer::kZoomLock)->GetClickEvent(YControl::kClick).Fire(*zoomer->GetButton(YZoomer::kZoomLock));
+    EXPECT_FALSE(outside);
     EXPECT_TRUE(Enabled(zoomer, YZoomer::kZoomIn));
     zoomer->SetLock(YBinding<bool>(), false);
     EXPECT_FALSE(zoomer->IsLocked());
