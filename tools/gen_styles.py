@@ -442,25 +442,27 @@ THEMES = {
         edit="1D1F22", border="17181A", light="5A5F66", accent="E08A2E", text="E6E6E6", face_top="5A5F66",
         face_bottom="43474D", face_hl="6A7078", face_clicked="2E3135", mark="F0F0F0", main=["3A3D42", "2A2C30",
                                                                                            "E6E6E6", "E08A2E",
-                                                                                           "00000080"]),
+                                                                                           "00000000"]),
     "Porcelain": dict(
         background="E9E6E1", window_top="F3F1ED", window_bottom="E2DED8", panel="F4F2EE", control="FFFFFF",
         edit="FFFFFF", border="A8A39B", light="FFFFFF", accent="2E7FD0", text="202020", face_top="FBFAF8",
         face_bottom="E4E0DA", face_hl="FFFFFF", face_clicked="D2CDC5", mark="202020", main=["E9E6E1", "C9C4BC",
                                                                                            "202020", "2E7FD0",
-                                                                                           "FFFFFF80"]),
+                                                                                           "FFFFFF00"]),
 }
 
-# The eight colour schemes of Charcoal: name, main colours 0 to 4, inverted.
+# The eight colour schemes of Charcoal: name, main colours 0 to 4, inverted. Main colour 4 is the
+# tint that GPU windows lay over their whole frame: transparent, so that they show the same picture
+# as the software drawer; a user who wants the tint picks its colour in the settings window.
 SCHEMES = [
-    ("Charcoal", ["3A3D42", "2A2C30", "E6E6E6", "E08A2E", "00000080"], 0),
-    ("Slate", ["3B4350", "29303A", "E2E8F0", "5FA8E8", "00000080"], 0),
-    ("Moss", ["3A4238", "2B312A", "E4EADF", "8CC152", "00000080"], 0),
-    ("Plum", ["433A45", "302A32", "EDE4EE", "C06BD0", "00000080"], 0),
-    ("Ember", ["443834", "322925", "F0E6E0", "E85A3C", "00000080"], 0),
-    ("Ocean", ["2F4046", "223035", "DDEEF2", "36B6C8", "00000080"], 0),
-    ("Paper", ["3A3D42", "2A2C30", "E6E6E6", "2E7FD0", "FFFFFF80"], 1),
-    ("Sand", ["4A4438", "383328", "F2EBDD", "D8B04A", "00000080"], 0),
+    ("Charcoal", ["3A3D42", "2A2C30", "E6E6E6", "E08A2E", "00000000"], 0),
+    ("Slate", ["3B4350", "29303A", "E2E8F0", "5FA8E8", "00000000"], 0),
+    ("Moss", ["3A4238", "2B312A", "E4EADF", "8CC152", "00000000"], 0),
+    ("Plum", ["433A45", "302A32", "EDE4EE", "C06BD0", "00000000"], 0),
+    ("Ember", ["443834", "322925", "F0E6E0", "E85A3C", "00000000"], 0),
+    ("Ocean", ["2F4046", "223035", "DDEEF2", "36B6C8", "00000000"], 0),
+    ("Paper", ["3A3D42", "2A2C30", "E6E6E6", "2E7FD0", "FFFFFF00"], 1),
+    ("Sand", ["4A4438", "383328", "F2EBDD", "D8B04A", "00000000"], 0),
 ]
 
 

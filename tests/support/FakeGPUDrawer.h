@@ -44,7 +44,10 @@ public:
         m_inner.SetTarget(&picture);
         m_inner.SetClipRectangle({0, 0, width - 1, height - 1});
     }
-    void EndFrame() override { ++framesEnded; }
+    void EndFrame(const YColor& tint) override {
+        ++framesEnded;
+        lastTint = tint;
+    }
     void GetScreenShot(YBitmap& target) override { target.Assign(picture); }
     void ReleaseContext() override { m_context = false; }
 
@@ -120,6 +123,7 @@ public:
     YControl* attached = nullptr;
     int32_t framesBegun = 0;
     int32_t framesEnded = 0;
+    YColor lastTint{};
 
 private:
     bool m_context = false;

@@ -145,7 +145,7 @@ struct Scene {
         const double scale[2] = {1.0, 1.0};
         gl->BeginFrame(kWidth, kHeight, scale);
         PaintGallery(cells, *gl);
-        gl->EndFrame();
+        gl->EndFrame(YColor{});
     }
     void SoftwareFrame() {
         PaintGallery(cells, *software);

@@ -7,7 +7,7 @@
 #include "graph/editors/YEnvelopePointsText.h"
 #include "graph/editors/YGraph.h"
 #include "graph/editors/YGraphGrid.h"
-#include "presets/gui/YPresetCaptionTarget.h"
+#include "presets/YPresetCaptionTarget.h"
 #include "gui/drawing/drawer/YPointArray.h"
 
 #include <cstdint>

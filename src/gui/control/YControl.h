@@ -196,6 +196,8 @@ public:
     YSize GetSize() const { return m_size; }
     void SetPosition(YPoint position) { m_position = position; }
     void SetSize(YSize size) { m_size = size; }
+    // Overrides the height the minimal-size pass computed (a collapsing window drops it).
+    void SetMinimalHeight(int32_t height) { m_minimalSize.height = height; }
     void SetRect(const YRect& rect);
     YRect GetClientRect() const { return {0, 0, m_size.width - 1, m_size.height - 1}; }
     // What the frame leaves of the control for its content (control coordinates): the style puts

@@ -116,6 +116,8 @@ public:
         window->SetFullRepaint();
     }
     void PerformPaintDispatch(YControl* window) override { YControl::PerformPaintDispatch(window); }
+    // Every window of the program takes keyboard input, so every one gets its style's tint.
+    void GetFrameTint(YControl* window, YColor& tint) override { window->GetStyle().GetOverlayColor(tint, window); }
     void Invalidate(YControl* control) override { control->Invalidate(); }
     void PaintNow(YControl* window) override { window->PaintNow(); }
     void ExecutePendingChanges() override { YControl::ExecutePendingChanges(); }

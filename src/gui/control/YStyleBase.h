@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/values/YColor.h"
 #include "core/values/YRect.h"
 #include "gui/control/Forward.h"
 #include "gui/window/YSharedStyle.h"
@@ -48,6 +49,8 @@ public:
     virtual int32_t PreviewMessage(YControl& /*control*/, YControlMessage& /*message*/) { return 0; }
     // Whether a point (control coordinates) of a top-level window lies in its drag area.
     virtual bool IsInCaption(YControl& /*window*/, YPoint /*point*/) { return false; }
+    // The tint a GPU window lays over its whole frame: none (alpha 0) by default.
+    virtual void GetOverlayColor(YColor& out, YControl* /*window*/) { out = YColor{}; }
     // The cursor kind's picture index, or -1 for the system's default picture.
     virtual int32_t GetCursor(YControl& /*control*/, int32_t /*kind*/) { return -1; }
 };

@@ -7,6 +7,7 @@
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/ControlDescriptionValues.h"
+#include "gui/controls/YButton.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/drawing/text/YText.h"
 #include "xml/YXMLItem.h"
@@ -80,6 +81,7 @@ void YZoomer::ForgetLinksTo(const YZoomer& gone) {
     if (m_lock == &gone.m_ownLock) {
         m_ownLock = *m_lock;
         m_lock = &m_ownLock;
+        BindLockButton();
     }
 }
 
@@ -110,6 +112,11 @@ YControl* YZoomer::AddButton(bool horizontal, const char* name, int32_t icon, vo
         text.iconColorIndex = 2;
     }
     YControl* button = MakeButton(this, YString::FromCString(name), caption);
+    if (auto* switchButton = lockButton ? dynamic_cast<YButton*>(button) : nullptr) {
+        // A switch on the lock itself: a click toggles the bound value, the button shows it.
+        switchButton->SetSwitchable(true);
+        switchButton->SetSwitchedBinding(YBinding<bool>::To(*m_lock));
+    }
     button->SetControlType(kNoBackground);
     button->tabStop = false;
     button->useParentHelp = true;
@@ -117,6 +124,14 @@ YControl* YZoomer::AddButton(bool horizontal, const char* name, int32_t icon, vo
     if (!m_buttonLayout) m_buttonLayout = new YSideLayout(this, horizontal ? YSideLayout::kRight : YSideLayout::kBottom);
     m_buttonLayout->AddChild(button);
     return button;
+}
+
+void YZoomer::BindLockButton() {
+    auto* button = dynamic_cast<YButton*>(m_lockButton);
+    if (!button) return;
+    const bool before = button->IsSwitched();
+    button->SetSwitchedBinding(YBinding<bool>::To(*m_lock));
+    if (button->IsSwitched() != before) button->Invalidate();
 }
 
 YControl* YZoomer::GetButton(int32_t flag) const {
@@ -182,7 +197,7 @@ void YZoomer::SetLock(const YBinding<bool>& lock, bool notify) {
     else
         m_lock = &m_ownLock;
     if (m_lock != place || *m_lock != value) UpdateScrollBar(notify);
-    if (m_lockButton) m_lockButton->Invalidate();
+    BindLockButton();
 }
 
 void YZoomer::RememberLink(YZoomer& other) {
@@ -202,6 +217,7 @@ void YZoomer::LinkTo(YZoomer& other) {
     m_position = other.m_position;
     m_pageSize = other.m_pageSize;
     m_lock = other.m_lock;
+    BindLockButton();
     RememberLink(other);
     other.RememberLink(*this);
     UpdateScrollBar(false);
@@ -278,9 +294,9 @@ void YZoomer::OnZoomDefault() {
     UpdateScrollBar(true);
 }
 
-// The plain button stands in for a switchable one: its click toggles the bound lock.
+// A switch has already toggled the lock it is bound to; a plain button stands in for one.
 void YZoomer::OnLockClick() {
-    *m_lock = !*m_lock;
+    if (!dynamic_cast<YButton*>(m_lockButton)) *m_lock = !*m_lock;
     UpdateScrollBar(false);
 }
 

@@ -80,6 +80,8 @@ private:
     void OnZoomInClick() { ZoomIn(true, false); }
     void OnZoomOutClick() { ZoomOut(true, false); }
     void OnLockClick();
+    // The lock button's switch follows the lock in use.
+    void BindLockButton();
     void OnScrollBarChange();
     bool Delegate(YControlCallbacks& event, bool notify);
     void ForgetLinksTo(const YZoomer& gone);

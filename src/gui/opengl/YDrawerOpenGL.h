@@ -62,7 +62,7 @@ public:
     // 0 no framebuffer object, 1 bound at the wanted size, 2 bound and (re)allocated.
     int32_t UpdateFramebuffer();
     void BeginFrame(int32_t width, int32_t height, const double scale[2]) override;
-    void EndFrame() override;
+    void EndFrame(const YColor& tint) override;
     void GetScreenShot(YBitmap& target) override;
     void ReleaseContext() override;
 

@@ -208,7 +208,7 @@ void YDrawerOpenGL::BeginFrame(int32_t width, int32_t height, const double scale
     m_scissorDirty = false;
 }
 
-void YDrawerOpenGL::EndFrame() {
+void YDrawerOpenGL::EndFrame(const YColor& tint) {
     if (!m_inFrame) return;
     m_inFrame = false;
     CloseStrip();
@@ -242,6 +242,13 @@ void YDrawerOpenGL::EndFrame() {
         glVertex2i(0, m_logicalHeight);
         glEnd();
         glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    if (tint.alpha != 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glEnable(GL_BLEND);
+        YRect whole{0, 0, m_physicalWidth - 1, m_physicalHeight - 1};
+        FillRectangle(whole, tint, kModeAlphaBlend);
+        CloseStrip();
     }
     glFlush();
     gl.platform->SwapBuffers(m_deviceContext);

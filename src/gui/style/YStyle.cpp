@@ -718,8 +718,21 @@ int32_t YStyle::RemoveBorders(YControl& control, bool vertical, int32_t size) {
     return size - 2 * (vertical ? by : bx);
 }
 
+YSize YStyle::GetFrameSize(YControl& control) {
+    const YSize size = control.GetSize();
+    if (!control.IsCollapsed()) return size;
+    // A collapsed control without a collapsed height of its own keeps the caption band it was given.
+    return {std::max(size.width, control.collapsedSize.width),
+            control.collapsedSize.height > 0 ? control.collapsedSize.height : size.height};
+}
+
+void YStyle::ApplyCollapsedSize(YControl& window) {
+    window.SetSize({window.GetSize().width, 0});
+    window.SetMinimalHeight(0);
+}
+
 void YStyle::GetWindowRects(YControl& window, YRect& frame, YRect& client) {
-    const YSize size = window.GetSize();
+    const YSize size = GetFrameSize(window);
     int32_t bx, by;
     GetElementBorders(bx, by, window.GetControlType(), 0);
     frame = {bx, by, size.width - 1 - bx, size.height - 1 - by};

@@ -96,7 +96,7 @@ public:
     virtual YFont& GetFont(int32_t index, YControl* control, uint8_t state);
     virtual YStyleCursor& GetCursorRecord(int32_t index, YControl* control, uint8_t state);
     virtual void GetColor(YColor& out, int32_t index, YControl* control, uint8_t state);
-    virtual void GetOverlayColor(YColor& out, YControl* window);
+    void GetOverlayColor(YColor& out, YControl* window) override;
     virtual void AdjustColor(YColor& out, YColor color, YControl* control, uint8_t state);
     virtual int32_t GetMetric(int32_t index) const { return m_metrics[index]; }
     virtual uint8_t GetTextShadowAlpha(YControl& control);
@@ -120,6 +120,11 @@ public:
     int32_t AddBorders(YControl& control, bool vertical, int32_t size);
     int32_t RemoveBorders(YControl& control, bool vertical, int32_t size);
     virtual void GetWindowRects(YControl& window, YRect& frame, YRect& client);
+    // The size the frame rules measure: a collapsed control's is at least its collapsed width wide
+    // and its collapsed height high.
+    static YSize GetFrameSize(YControl& control);
+    // A collapsing window keeps no height: neither its current one nor its minimal one.
+    virtual void ApplyCollapsedSize(YControl& window);
     // For a check box the client rectangle of GetWindowRects, which leaves its mark free.
     YRect GetContentRect(YControl& control) override;
     bool IsInCaption(YControl& window, YPoint point) override;

@@ -2,11 +2,13 @@
 
 #include "core/YException.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "gui/drawing/text/YText.h"
 #include "gui/style/YStyle.h"
 #include "presets/YPresetDocument.h"
 #include "xml/YXMLItem.h"
 
 #include <array>
+#include <memory>
 
 namespace {
 YString MainColorKey(int32_t i) {
@@ -56,6 +58,13 @@ void YStyleSettingsPresets::MakePreviewStrip(YXMLItem& preset, YBitmap& strip) c
         YRect field{i * previewWidth, 0, (i + 1) * previewWidth - 1, previewHeight - 1};
         strip.FillRectangle(field, colors[static_cast<size_t>(i)]);
     }
+}
+
+bool YStyleSettingsPresets::GetPresetCaption(YXMLItem& preset, YSharedText& caption, YControl*) {
+    auto strip = std::make_unique<YBitmap>();
+    MakePreviewStrip(preset, *strip);
+    caption.Edit().AttachBitmap(std::move(strip));
+    return true;
 }
 
 bool YStyleSettingsPresets::SavePreset(YXMLItem& preset, int32_t, YControl*, bool, const YString&) {

@@ -3,6 +3,7 @@
 // The colour schemes of a style: presets of its five main colours and its inversion and upper-case
 // switches, one presets file per style ("StyleSettings_" and the style's letters and digits).
 
+#include "presets/YPresetCaptionTarget.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
 
@@ -11,7 +12,7 @@
 class YBitmap;
 class YStyle;
 
-class YStyleSettingsPresets : public YPresetManager, public YPresetTarget {
+class YStyleSettingsPresets : public YPresetManager, public YPresetTarget, public YPresetCaptionTarget {
 public:
     YStyleSettingsPresets();
     ~YStyleSettingsPresets() override;
@@ -25,6 +26,9 @@ public:
     void MakePreviewStrip(YXMLItem& preset, YBitmap& strip) const;
 
     bool CaptionNeedsContent() override { return true; }
+    using YPresetTarget::GetPresetCaption;
+    // The preset is listed by its preview strip; its name stays the caption's text.
+    bool GetPresetCaption(YXMLItem& preset, YSharedText& caption, YControl* control) override;
     bool SavePreset(YXMLItem& preset, int32_t index, YControl* parentWindow, bool quiet,
                     const YString& name) override;
     bool LoadPreset(YXMLItem& preset, YControl* parentWindow) override;

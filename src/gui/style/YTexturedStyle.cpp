@@ -450,10 +450,33 @@ bool YTexturedStyle::IsInverted(YControl& target, uint8_t state) {
     return v;
 }
 
+YRect YTexturedStyle::GetValueButtonContent(YControl& target) {
+    const int32_t code = target.GetControlType();
+    if (code != 11 && code != 12) return YRect{0, 0, -1, -1};
+    const YStyleTracker& record = code == 11 ? tracker : vTracker;
+    if (!record.enableValueButton) return YRect{0, 0, -1, -1};
+    return GetTrackerValueButtonRect(target, code == 12);
+}
+
+YRect YTexturedStyle::GetContentRect(YControl& target) {
+    const YRect valueButton = GetValueButtonContent(target);
+    if (valueButton.right < valueButton.left || valueButton.bottom < valueButton.top)
+        return YStyle::GetContentRect(target);
+    YRect frame;
+    YRect client;
+    GetWindowRects(target, frame, client);
+    return client;
+}
+
 void YTexturedStyle::GetWindowRects(YControl& target, YRect& frame, YRect& client) {
     const int32_t code = target.GetControlType();
-    const YSize size = target.GetSize();
-    if (code == 13 || code == 14) {
+    const YSize size = GetFrameSize(target);
+    // A tracker showing its value button keeps its texts in the button; an empty button (a control
+    // too small for it) falls back to the frame rule.
+    const YRect valueButton = GetValueButtonContent(target);
+    if (valueButton.right >= valueButton.left && valueButton.bottom >= valueButton.top) {
+        frame = client = valueButton;
+    } else if (code == 13 || code == 14) {
         const YStyleKnob& record = code == 13 ? rotator : knob;
         const int32_t s = ScaleY(record.GetFrameSize());
         const int32_t top = (size.height - s) / 2;

@@ -55,6 +55,8 @@ public:
     void GetElementBorders(int32_t& x, int32_t& y, int32_t elementCode, int32_t variant) override;
     bool IsInverted(YControl& control, uint8_t state) override;
     void GetWindowRects(YControl& control, YRect& frame, YRect& client) override;
+    // A tracker that shows its value button paints its texts in it.
+    YRect GetContentRect(YControl& control) override;
     void GetMinimalSize(YSize& out, YControl& control, YSize content, int32_t variant) override;
     bool PaintElement(YControl& control, YDrawer& drawer, uint8_t state) override;
     // The caption bar: built or rebuilt, removed, and what it adds to the control's frame.
@@ -69,6 +71,8 @@ public:
     // and the value button of a tracker control (empty when it has none).
     double GetTrackerValueAt(YControl& control, int32_t position);
     YRect GetTrackerValueButtonRect(YControl& control, bool verticalTracker);
+    // The value button of a tracker whose record has one and whose control shows it; empty otherwise.
+    YRect GetValueButtonContent(YControl& control);
     // Parts of lists, trees, tab sets, menu bars and splitters. Row flags: 4 enabled, 8 selected.
     void PaintCheckIcon(YControl& control, YDrawer& drawer, int32_t checkState, const YRect& rect);
     void PaintRowBackground(YControl& control, YDrawer& drawer, const YRect& rect, uint8_t rowFlags, bool currentRow);

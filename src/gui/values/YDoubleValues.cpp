@@ -1,6 +1,7 @@
 #include "gui/values/YDoubleValues.h"
 
 #include "gui/values/controls/YNoteToFrequency.h"
+#include "gui/values/controls/YTempoSyncControl.h"
 
 #include "audio/shapes/YShapeNames.h"
 #include "core/format/YFormatScanner.h"
@@ -335,6 +336,10 @@ YControl* AddNoteRow(YControl& dialog, double minimum, double maximum) {
 YControl* YFrequencyValue::AddEntryControl(YControl& dialog) { return AddNoteRow(dialog, m_min, m_max); }
 
 YControl* YLinearFrequencyValue::AddEntryControl(YControl& dialog) { return AddNoteRow(dialog, m_min, m_max); }
+
+YControl* YTimeValue::AddEntryControl(YControl& dialog) { return YTempoSyncControl::Create(dialog); }
+
+YControl* YCurvedTimeValue::AddEntryControl(YControl& dialog) { return YTempoSyncControl::Create(dialog); }
 
 YControl* YLogFrequencyValue::AddEntryControl(YControl& dialog) {
     return AddNoteRow(dialog, std::pow(10.0, m_min), std::pow(10.0, m_max));

@@ -144,6 +144,8 @@ class YTimeValue : public YDoubleValue {
 public:
     YTimeValue();
     bool SetFromInterval(double seconds) override;
+    // Typed times get the note-length row.
+    YControl* AddEntryControl(YControl& dialog) override;
 
 protected:
     void FormatNumber(YString& out, double value) const override;
@@ -167,6 +169,7 @@ public:
 
     bool StepFine(int32_t count) override { return StepFineByPosition(count); }
     bool SetFromInterval(double seconds) override;
+    YControl* AddEntryControl(YControl& dialog) override;
     double FractionToPosition(double fraction) const override;
     double PositionToFraction(double position) const override;
     void PositionsToFractions(double* positions, int32_t count) const override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/text/YString.h"
+#include "core/values/YColor.h"
 #include "gui/window/Forward.h"
 #include "core/containers/YTaggedEntryTable.h"
 #include "gui/window/YWindowGeometry.h"
@@ -68,6 +69,8 @@ public:
     // system for a paint: a GPU frame whose previous picture is gone asks for it while it paints.
     virtual void RequestFullRepaint(YControl* /*window*/) {}
     virtual void PerformPaintDispatch(YControl* window) = 0;
+    // The tint a GPU window lays over its frame, from the window's style (alpha 0: none).
+    virtual void GetFrameTint(YControl* /*window*/, YColor& tint) { tint = YColor{}; }
     // The tick's work on controls: invalidating a whole control, and painting a window at once when
     // it has a pending repaint.
     virtual void Invalidate(YControl* control) = 0;

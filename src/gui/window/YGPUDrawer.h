@@ -18,7 +18,8 @@ public:
     virtual void AttachWindow(YControl* window) = 0;
     // Brackets the painting of the control tree; the scale pair is device pixels per logical pixel.
     virtual void BeginFrame(int32_t width, int32_t height, const double scale[2]) = 0;
-    virtual void EndFrame() = 0;
+    // Shows the frame with the tint laid over it (a tint of alpha 0 is not drawn).
+    virtual void EndFrame(const YColor& tint) = 0;
     // The window's current picture, top row first, every alpha 255.
     virtual void GetScreenShot(YBitmap& target) = 0;
     virtual void ReleaseContext() = 0;

@@ -105,7 +105,9 @@ void YWin32WindowSystem::PaintWindow(YControl* window, const YWindowRect& given,
         const double scale[2] = {1.0, 1.0};
         gpu->BeginFrame(size.x, size.y, scale);
         services->PerformPaintDispatch(window);
-        gpu->EndFrame();
+        YColor tint{};
+        services->GetFrameTint(window, tint);
+        gpu->EndFrame(tint);
         // A frame that lost the GPU on its way leaves the window to the software drawer, which
         // paints it in full.
         if (!gpu->HasContext()) services->InvalidateWholeWindow(window);

@@ -13,7 +13,7 @@
 #include "presets/YPresetManager.h"
 #include "presets/YPresetServices.h"
 #include "presets/YPresetTarget.h"
-#include "presets/gui/YPresetCaptionTarget.h"
+#include "presets/YPresetCaptionTarget.h"
 #include "xml/YXMLItem.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 #include "presets/gui/YPresetsWindow.h"
 
-#include "presets/gui/YPresetCaptionTarget.h"
+#include "presets/YPresetCaptionTarget.h"
 
 #include "core/YException.h"
 #include "core/text/YStringCompare.h"

@@ -5,6 +5,7 @@
 
 #include "../control/ControlTestSupport.h"
 #include "gui/control/YGUITypeRegistry.h"
+#include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YStandardControls.h"
 #include "gui/controls/selector/YItemSelector.h"
 #include "xml/YXMLItem.h"
@@ -139,3 +140,14 @@ TEST_F(ItemSelectorTest, DescriptionItemsBecomeCaptionsAndAnEmptySelectorMeasure
 }
 
 } // namespace
+
+TEST_F(ItemSelectorTest, AGridSelectorTakesTheRoomOfItsLayoutBothWays) {
+    auto* layout = new YStackLayout(window.get(), YStackLayout::kVertical);
+    YItemSelector* grid = Make(5, {10, 10}, YItemSelector::kGridMode, 2);
+    layout->AddChild(grid);
+    EXPECT_EQ(layout->GetStretchDirections(), 3);
+    window->LayoutWindow();
+    const YRect content = window->GetContentArea();
+    EXPECT_EQ(grid->GetSize().width, content.GetWidth() - 2 * grid->GetBorderX());
+    EXPECT_EQ(grid->GetSize().height, content.GetHeight() - 2 * grid->GetBorderY());
+}

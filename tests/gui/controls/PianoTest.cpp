@@ -3,6 +3,7 @@
 
 #include "TabSetSupport.h"
 
+#include "gui/controls/YZoomer.h"
 #include "gui/controls/piano/YPiano.h"
 #include "xml/YXMLItem.h"
 
@@ -54,9 +55,12 @@ TEST_F(PianoTest, AnOctaveIs112PixelsAtZoomOneWithTheKeysOfTheTable) {
         }
     // Note 127 is the G of the last octave.
     EXPECT_EQ(upper[127].right, 10 * 112 + 73);
-    // Black keys reach two thirds down; labels take the bottom 14 rows.
-    EXPECT_EQ(upper[1].bottom, (69 - 14) * 2 / 3);
-    EXPECT_EQ(lower[0].bottom, 69 - 14);
+    // Black keys reach two thirds down; labels take the bottom 14 rows above the zoomer.
+    YZoomer* zoomer = piano->GetZoomer();
+    ASSERT_NE(zoomer, nullptr);
+    const int32_t bottom = zoomer->YControl::GetPosition().y - zoomer->GetBorderY() - 1;
+    EXPECT_EQ(upper[1].bottom, (bottom - 14) * 2 / 3);
+    EXPECT_EQ(lower[0].bottom, bottom - 14);
 }
 
 TEST_F(PianoTest, ScriptedClicksHitTheirNotesAndQueueTheKeyEventAlways) {
@@ -163,10 +167,50 @@ TEST_F(PianoTest, TheWheelScrollsTwentyUnitsANotchAndCtrlZooms) {
     }
     wheel(120, YControlMessage::kControl);
     EXPECT_EQ(piano->GetZoom(), 2);
-    EXPECT_EQ(piano->GetScrollPosition(), 0);
+    EXPECT_EQ(piano->GetScrollPosition(), 100) << "the zoomer keeps the middle of the view: half a page on";
     // With Alt the wheel is not the piano's.
     EXPECT_EQ(wheel(120, YControlMessage::kAlt), 0);
-    EXPECT_EQ(piano->GetScrollPosition(), 0);
+    EXPECT_EQ(piano->GetScrollPosition(), 100);
+    // A locked zoomer keeps the zoom.
+    piano->GetZoomer()->SetLock(YBinding<bool>(true), false);
+    wheel(120, YControlMessage::kControl);
+    EXPECT_EQ(piano->GetZoom(), 2);
+}
+
+TEST_F(PianoTest, TheZoomModesMakeTheirZoomerThatAsksThePianoToZoom) {
+    EXPECT_EQ(Make(YPiano::kFit, 400)->GetZoomer(), nullptr);
+    EXPECT_EQ(Make(YPiano::kButtons, 400)->GetZoomer(), nullptr);
+    YPiano* plainPiano = Make(YPiano::kZoom, 400);
+    YZoomer* plain = plainPiano->GetZoomer();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plainPiano->FindChild(YString("Zoomer")), plain);
+    for (int32_t button : {YZoomer::kZoomIn, YZoomer::kZoomOut, YZoomer::kZoomDefault, YZoomer::kZoomLock})
+        EXPECT_EQ(plain->GetButton(button), nullptr) << button;
+
+    YPiano* piano = Make(YPiano::kZoomWithButtons, 400);
+    YZoomer* zoomer = piano->GetZoomer();
+    ASSERT_NE(zoomer, nullptr);
+    EXPECT_NE(zoomer->GetButton(YZoomer::kZoomIn), nullptr);
+    EXPECT_NE(zoomer->GetButton(YZoomer::kZoomOut), nullptr);
+    EXPECT_EQ(zoomer->GetButton(YZoomer::kZoomDefault), nullptr);
+    EXPECT_EQ(zoomer->GetButton(YZoomer::kZoomLock), nullptr);
+    EXPECT_TRUE(zoomer->options & YZoomer::kDelegateZooming);
+    const int32_t width = 400;
+    piano->SetScrollPosition(50);
+    EXPECT_DOUBLE_EQ(zoomer->GetMaximum(), 112 * 128 / 12);
+    EXPECT_DOUBLE_EQ(zoomer->GetPageSize(), width);
+    EXPECT_EQ(piano->GetScrollPosition(), 50);
+    zoomer->ZoomIn(false, false);
+    EXPECT_EQ(piano->GetZoom(), 2);
+    EXPECT_DOUBLE_EQ(zoomer->GetPageSize(), width / 2);
+    EXPECT_EQ(piano->GetScrollPosition(), 50 + width / 4);
+    zoomer->ZoomOut(false, false);
+    EXPECT_EQ(piano->GetZoom(), 1);
+    EXPECT_DOUBLE_EQ(zoomer->GetPageSize(), width);
+    // Moving the zoomer scrolls the keys.
+    zoomer->SetRange(0, zoomer->GetMaximum(), 300, width, false);
+    piano->LayoutKeys();
+    EXPECT_EQ(piano->GetUpperRects()[0].left, -300);
 }
 
 TEST_F(PianoTest, ZoomStaysBetweenOneAndSixteen) {

@@ -5,7 +5,10 @@
 #include "StandardControlsBSupport.h"
 
 #include "gui/control/YGUITypeRegistry.h"
+#include "gui/controls/YButton.h"
 #include "gui/controls/YScrollBar.h"
+#include "support/WindowSystemTick.h"
+#include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YZoomer.h"
 
 #include <gtest/gtest.h>
@@ -176,4 +179,43 @@ TEST(ZoomerDescription, ReadsTheRangeAndBuildsItsPartsAndKeepsItsState) {
     YXMLItem help(YString("help"));
     zoomer->SaveHelpText(help);
     EXPECT_EQ(help.CountSubItems(YString("controlitem")), 4);
+}
+
+namespace {
+class ZoomerWindow : public StandardControls {
+protected:
+    void SetUp() override {
+        StandardControls::SetUp();
+        windows->StartTick();
+    }
+};
+} // namespace
+
+TEST_F(ZoomerWindow, TheLockButtonIsASwitchOnTheLockThatShowsIt) {
+    YControl* window = MakeStyledWindow("z", {300, 40});
+    auto* zoomer = new YZoomer(window, YString("z"), YZoomer::kHorizontal, 0, 1, YZoomer::kAllButtons, 0.1);
+    (new YStackLayout(window, YStackLayout::kVertical))->AddChild(zoomer);
+    zoomer->layoutRatioX = 1;
+    Open(window);
+    auto* lockButton = dynamic_cast<YButton*>(zoomer->GetButton(YZoomer::kZoomLock));
+    ASSERT_NE(lockButton, nullptr);
+    EXPECT_FALSE(lockButton->IsShownSwitched());
+    const YRect r = lockButton->GetRectInWindow();
+    Press(window, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    Release();
+    EXPECT_TRUE(zoomer->IsLocked()) << "the click switches the lock itself";
+    EXPECT_TRUE(lockButton->IsShownSwitched());
+    kwtest::RunWindowSystemTick();
+    EXPECT_FALSE(zoomer->GetButton(YZoomer::kZoomIn)->IsEnabled()) << "locked: no zooming";
+
+    // A second zoomer linked to this one shows the same lock on its own button.
+    auto* second = new YZoomer(window, YString("z2"), YZoomer::kHorizontal, 0, 1, YZoomer::kAllButtons, 0.1);
+    second->LinkTo(*zoomer);
+    EXPECT_TRUE(dynamic_cast<YButton*>(second->GetButton(YZoomer::kZoomLock))->IsShownSwitched());
+    Press(window, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    Release();
+    kwtest::RunWindowSystemTick();
+    EXPECT_FALSE(second->IsLocked());
+    EXPECT_FALSE(dynamic_cast<YButton*>(second->GetButton(YZoomer::kZoomLock))->IsShownSwitched());
+    EXPECT_TRUE(zoomer->GetButton(YZoomer::kZoomIn)->IsEnabled());
 }

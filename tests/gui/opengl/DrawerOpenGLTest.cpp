@@ -75,6 +75,36 @@ TEST_F(DrawerOpenGLTest, WindowSwitchesToOpenGLAndScreenshotMatchesItsSize) {
     EXPECT_EQ(shot.PixelAt(299, 199), (YColor{0, 0, 0, 255}));
 }
 
+TEST_F(DrawerOpenGLTest, TheFrameTintLiesOverTheWindowWhenItHasAlpha) {
+    const YColor kBlack{0, 0, 0, 255};
+    const auto paint = [kBlack](YDrawer& d) {
+        YRect all{0, 0, 119, 79};
+        d.FillRectangle(all, kBlack, 12);
+    };
+    // With the off-screen buffer the picture taken is the frame itself, the tint lies on the window.
+    YControl* retained = MakeWindow({20, 20}, {120, 80});
+    ASSERT_NE(GLDrawerOf(retained), nullptr);
+    ASSERT_NE(GLDrawerOf(retained)->GetFramebuffer(), 0u);
+    retained->frameTint = YColor{0, 0, 200, 128};
+    EXPECT_EQ(PaintAndShoot(retained, paint)->PixelAt(60, 40), kBlack);
+
+    // Without it the frame is the window's own buffer, which shows the tint.
+    windows->GetSettings().enable = 2;
+    YControl* direct = MakeWindow({20, 20}, {120, 80});
+    ASSERT_TRUE(GLDrawerOf(direct) && GLDrawerOf(direct)->HasContext());
+    ASSERT_EQ(GLDrawerOf(direct)->GetFramebuffer(), 0u);
+    direct->frameTint = YColor{0, 0, 200, 0};
+    EXPECT_EQ(PaintAndShoot(direct, paint)->PixelAt(60, 40), kBlack) << "alpha 0: no tint";
+    direct->frameTint = YColor{0, 0, 200, 128};
+    const std::unique_ptr<YBitmap> shot = PaintAndShoot(direct, paint);
+    for (const YPoint at : {YPoint{0, 0}, YPoint{60, 40}, YPoint{119, 79}}) {
+        const YColor pixel = shot->PixelAt(at.x, at.y);
+        EXPECT_NEAR(pixel.red, 100, 2) << at.x << "," << at.y;
+        EXPECT_EQ(pixel.green, 0);
+        EXPECT_EQ(pixel.blue, 0);
+    }
+}
+
 TEST_F(DrawerOpenGLTest, EveryOperationMatchesTheSoftwareDrawer) {
     const YWindowPoint size{240, 160};
     YControl* window = MakeWindow({20, 20}, size);

@@ -1,8 +1,11 @@
 // Frame geometry and the element geometry queries of the textured style.
 
 #include "StyleTestSupport.h"
+#include "support/FakeGPUDrawer.h"
+#include "support/GalleryWindows.h"
 
 #include "gui/control/YControl.h"
+#include "gui/style/YStyledControls.h"
 #include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +33,26 @@ std::string Items() {
            "</image></knob>"
            "<vscrollbar scrollbarsize=\"12\"><image><normal width=\"10\" height=\"20\"/></image></vscrollbar>"
            "<edit><image borderx=\"-2\" bordery=\"1\"/></edit>";
+}
+
+// A tracker whose value-button flag the test sets.
+class TrackerControl final : public YControl, public YStyledValues {
+public:
+    TrackerControl(int32_t type, YSize size, bool button) : YControl(nullptr, YString("t")), m_button(button) {
+        SetControlType(type);
+        SetSize(size);
+    }
+    int32_t GetValueCount() const override { return 1; }
+    double GetNormalizedValue(int32_t) const override { return 0.5; }
+    bool ShowsValueButton() const override { return m_button; }
+    bool m_button;
+};
+
+std::string TrackerItems() {
+    return "<tracker enablevaluebutton=\"1\"><image borderx=\"2\" bordery=\"1\"/>"
+           "<valuebutton width=\"30\" height=\"16\"/></tracker>"
+           "<vtracker enablevaluebutton=\"1\"><image borderx=\"1\" bordery=\"2\"/>"
+           "<valuebutton width=\"20\" height=\"18\"/></vtracker>";
 }
 
 } // namespace
@@ -82,4 +105,85 @@ TEST(ElementGeometry, ButtonsMoveTheirContentWhileClickedAndKnobsFitTheirFrame) 
     StatedControl bar(YControl::kVScrollBar, {12, 100});
     style->GetMinimalSize(minimal, bar, {0, 0}, 0);
     EXPECT_EQ(minimal, (YSize{12, 20}));
+}
+
+TEST(FrameGeometry, ACollapsedWindowMeasuresItsCollapsedSizeAndACollapsingWindowDropsItsHeight) {
+    auto style = ReadStyle(MakeLibrary(Definition("", Items()), {{"strip", MakeTGA(40, 400, 0xFF808080u)}}));
+    StatedControl panel(YControl::kPanel, {100, 60});
+    panel.collapsable = true;
+    panel.SetCaptionType(2);
+    panel.collapsedSize = {140, 24};
+    panel.SetCollapsed({true, nullptr, true});
+    panel.SetSize({100, 60});
+    YRect frame, client;
+    style->GetWindowRects(panel, frame, client);
+    EXPECT_EQ(frame, (YRect{3, 20, 136, 19})) << "the wider collapsed width and the collapsed height";
+    EXPECT_EQ(client, (YRect{3, 20, 136, 19}));
+    panel.collapsedSize = {40, 24};
+    style->GetWindowRects(panel, frame, client);
+    EXPECT_EQ(frame.right, 96) << "a narrower collapsed width leaves the width alone";
+
+    ASSERT_GT(panel.GetMinimalSize().height, 0);
+    style->ApplyCollapsedSize(panel);
+    EXPECT_EQ(panel.GetSize(), (YSize{100, 0}));
+    EXPECT_EQ(panel.GetMinimalSize().height, 0);
+}
+
+TEST(ElementGeometry, TrackersShowingTheirValueButtonKeepTheirContentInIt) {
+    auto style = ReadStyle(MakeLibrary(Definition("", Items() + TrackerItems()), {{"strip", MakeTGA(40, 400, 0xFF808080u)}}));
+    struct Case {
+        int32_t type;
+        YSize size;
+        bool vertical;
+    };
+    for (const Case& c : {Case{YControl::kTracker, {200, 20}, false}, Case{YControl::kVTracker, {24, 200}, true}}) {
+        SCOPED_TRACE(c.type);
+        TrackerControl shown(c.type, c.size, true);
+        const YRect button = style->GetTrackerValueButtonRect(shown, c.vertical);
+        ASSERT_LE(button.left, button.right);
+        ASSERT_LE(button.top, button.bottom);
+        YRect frame, client;
+        style->GetWindowRects(shown, frame, client);
+        EXPECT_EQ(frame, button);
+        EXPECT_EQ(client, button);
+        EXPECT_EQ(style->GetContentRect(shown), button) << "the texts are painted in the button";
+
+        TrackerControl hidden(c.type, c.size, false);
+        style->GetWindowRects(hidden, frame, client);
+        int32_t bx = 0, by = 0;
+        style->GetElementBorders(bx, by, c.type, 1);
+        EXPECT_EQ(client, (YRect{bx, by, c.size.width - 1 - bx, c.size.height - 1 - by}))
+            << "the flag clear: the frame rule";
+    }
+    // Too small for its button: the frame rule again.
+    TrackerControl small(YControl::kTracker, {20, 20}, true);
+    YRect frame, client;
+    style->GetWindowRects(small, frame, client);
+    int32_t bx = 0, by = 0;
+    style->GetElementBorders(bx, by, YControl::kTracker, 1);
+    EXPECT_EQ(client, (YRect{bx, by, 19 - bx, 19 - by}));
+}
+
+TEST(FrameTint, AGPUWindowEndsItsFramesWithItsStylesOverlayColour) {
+    kwtest::GalleryWindows gallery;
+    gallery.StartHeadless();
+    GetWindows()->GetSettings().enable = 1;
+    kwtest::FakeGPUDrawer::Accepts() = true;
+    GetWindows()->SetOpenGLDrawerMaker(&kwtest::FakeGPUDrawer::Make);
+    auto style = ReadStyle(MakeLibrary(Definition("MainColor4=\"20406080\"", Items()),
+                                       {{"strip", MakeTGA(40, 400, 0xFF808080u)}}));
+    {
+        YControl window(YControl::WindowTag{}, nullptr, YString("w"));
+        window.SetStyle(style.get());
+        window.CreateWindow(YString("w"), {100, 60});
+        kwtest::FakeGPUDrawer* gpu = kwtest::FakeGPUDrawer::Last();
+        ASSERT_NE(gpu, nullptr);
+        window.ShowWindow();
+        gallery.Pump();
+        ASSERT_GT(gpu->framesEnded, 0);
+        // The colour as stored, its alpha about halved: (0x80 * 128 + 128) / 256.
+        EXPECT_EQ(gpu->lastTint.ToArgb(), 0x40204060u);
+        window.DestroySystemWindow();
+    }
+    kwtest::FakeGPUDrawer::Accepts() = false;
 }

@@ -6,6 +6,8 @@
 #include "gui/control/YControl.h"
 #include "gui/control/names/YNameTables.h"
 #include "gui/drawing/fonts/YFont.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/drawing/text/YText.h"
 #include "gui/style/YStyleAssets.h"
 #include "gui/style/YStyleInstallation.h"
 #include "gui/style/YStyleSettingsPresets.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -179,6 +182,42 @@ TEST(ColourSchemes, TheEightSchemesLoadAndAChosenSchemeGivesItsColours) {
     presets.MakePreviewStrip(preset, strip);
     EXPECT_EQ(strip.GetWidth(), 120);
     EXPECT_EQ(strip.GetHeight(), 24);
+
+    // The lists show a preset by its strip, under its name.
+    YPresetCaptionTarget& dressing = presets;
+    presets.GetPresetByIndex(1, preset);
+    YSharedText caption(YString("Slate"), 1);
+    ASSERT_TRUE(dressing.GetPresetCaption(preset, caption, nullptr));
+    YString text;
+    caption.GetText(text);
+    EXPECT_EQ(Utf8(text), "Slate");
+    const auto* shown = static_cast<const YBitmap*>(caption.Get()->icon);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetWidth(), 120);
+    EXPECT_EQ(shown->PixelAt(30, 12).ToArgb(), 0xFF29303Au) << "the second field: the scheme's colour 1";
+    EXPECT_EQ(shown->PixelAt(119, 23).alpha, 0) << "the fifth: the transparent frame tint";
+}
+
+TEST(ColourSchemes, NoShippedSchemeTintsTheFramesOfGPUWindows) {
+    const std::string common = Utf8(YModule::GetDataPath_Global(YString()));
+    std::filesystem::copy_file(ShippedStylesFolder() + "/StyleSettings_Charcoal.presets",
+                               common + "/StyleSettings_Charcoal.presets",
+                               std::filesystem::copy_options::overwrite_existing);
+    YStyleSettingsPresets presets;
+    presets.SetStyleName(YString("Charcoal"));
+    presets.LoadPresets();
+    for (int32_t i = 0; i < 8; ++i) {
+        YXMLItem preset;
+        presets.GetPresetByIndex(i, preset);
+        std::array<YColor, 5> colors;
+        YStyle::ReadMainColors(preset, colors);
+        EXPECT_EQ(colors[4].alpha, 0) << "scheme " << i;
+    }
+    for (const char* name : {"Charcoal", "Porcelain"}) {
+        YColor tint;
+        LoadShipped(name)->GetOverlayColor(tint, nullptr);
+        EXPECT_EQ(tint.alpha, 0) << name;
+    }
 }
 
 TEST(StyleInstallation, TheShippedFilesAreCopiedWhereMissingAndNeverOverwritten) {

@@ -4,9 +4,11 @@
 
 #include "ValueControlSupport.h"
 
+#include "gui/controls/YZoomer.h"
 #include "gui/controls/piano/YPiano.h"
 #include "gui/values/YDoubleValues.h"
 #include "gui/values/controls/YNoteToFrequency.h"
+#include "gui/values/controls/YTempoSyncControl.h"
 #include "gui/values/controls/YRotaryControl.h"
 #include "gui/values/controls/YTracker.h"
 
@@ -125,6 +127,11 @@ TEST_F(DirectEntry, TheNoteRowWritesKeysAndOctavesIntoTheEditor) {
     auto* row = dynamic_cast<YNoteToFrequency*>(dialog.container->FindChild(YString("NoteToFrequency")));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->GetPiano()->GetCurrentKey(), 83) << "round(12 log2(1000 / 440) + 69)";
+    // The keys scroll on a zoomer without buttons of its own: the wheel with Ctrl zooms.
+    YZoomer* zoomer = row->GetPiano()->GetZoomer();
+    ASSERT_NE(zoomer, nullptr);
+    EXPECT_EQ(zoomer->GetButton(YZoomer::kZoomIn), nullptr);
+    EXPECT_EQ(zoomer->GetButton(YZoomer::kZoomLock), nullptr);
     EXPECT_EQ(row->GetMinimum(), 20);
     dialog.SetEntryText(YString("1 kHz"));
     EXPECT_DOUBLE_EQ(row->GetFrequency(), 1000);
@@ -169,4 +176,31 @@ TEST_F(DirectEntry, NamesAndFormattedTextsAreNotReadAsFormulas) {
         EXPECT_EQ(Shown(*knob->GetValue()), c.shown) << c.xml << " " << c.typed;
         delete knob;
     }
+}
+
+TEST_F(DirectEntry, TypedTimesGetTheTempoSyncRowOfNoteLengths) {
+    for (YValue* value : {NewValue(R"(<v type="timems"/>)"), static_cast<YValue*>(new YCurvedTimeValue)}) {
+        auto* knob = Place(new YKnob(window.get(), YString("k"), value, true));
+        knob->EnterValueAsText(false);
+        FakeEntryDialog& dialog = dialogs.Last();
+        auto* row = dynamic_cast<YTempoSyncControl*>(dialog.container->FindChild(YString("NoteToFrequency")));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(&row->GetDialog(), &dialog);
+        EXPECT_NE(row->FindChild(YString("Sync")), nullptr);
+        YEnumValue& lengths = row->GetNoteLength();
+        ASSERT_EQ(lengths.GetStepCount(), 39);
+        const std::pair<int32_t, const char*> names[] = {{0, "1/128 T"}, {1, "1/128"}, {2, "1/128 D"},
+                                                         {16, "1/4"}, {38, "32 D"}};
+        for (const auto& [index, name] : names) {
+            lengths.SetStep(index);
+            EXPECT_EQ(Shown(lengths), name) << index;
+        }
+        delete knob;
+    }
+    // Other values get no such row.
+    YKnob* knob = KnobOver(R"(<v type="double"/>)");
+    knob->EnterValueAsText(false);
+    EXPECT_EQ(dynamic_cast<YTempoSyncControl*>(dialogs.Last().container->FindChild(YString("NoteToFrequency"))),
+              nullptr);
+    delete knob;
 }

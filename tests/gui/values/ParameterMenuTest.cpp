@@ -6,6 +6,7 @@
 #include "../control/ModalScript.h"
 
 #include "gui/controls/YPopupMenu.h"
+#include "gui/controls/selector/YItemSelector.h"
 #include "gui/values/YEnumValue.h"
 #include "gui/values/YNumericValue.h"
 #include "gui/values/YValueObjects.h"
@@ -195,4 +196,52 @@ TEST_F(ParameterMenus, AnExplicitGroupPutsItsLabelUnderItsHead) {
     EXPECT_EQ(heads, (std::vector<std::string>{"Filters", ""}));
     EXPECT_EQ(buttons, (std::vector<std::string>{"Low pass", "High pass", "Off"}));
     EXPECT_EQ(dynamic_cast<YEnumValueBase&>(*knob->GetValue()).GetIndex(), 0) << "nothing chosen";
+}
+
+TEST_F(ParameterMenus, TheItemSelectorsRightButtonIsTheValueControlsOne) {
+    auto* steps = new CaptionedSteps({"one", "two", "three"});
+    auto* selector = new YItemSelector(main, YString("selector"), new YSelectorValueAdapter(std::unique_ptr<YValue>(steps)),
+                                       true, true);
+    selector->SetRect({0, 0, 149, 19});
+    selector->SetSelected(YBinding<int32_t>(2), false);
+    ASSERT_EQ(steps->GetPosition(), 1.0);
+
+    // Ctrl with the right button: straight to the default.
+    M release;
+    release.type = M::kRightUp;
+    release.control = selector;
+    release.inputState = M::kControl;
+    EXPECT_EQ(selector->OnMessage(release), 1);
+    EXPECT_EQ(selector->GetSelected(), 0);
+
+    // The plain right button: the parameter menu, whose first row resets.
+    selector->SetSelected(YBinding<int32_t>(1), false);
+    std::vector<int64_t> offered;
+    Script([&](YControl* modal) {
+        auto* menu = dynamic_cast<YPopupList*>(modal);
+        ASSERT_NE(menu, nullptr);
+        for (int32_t i = 0; i < menu->GetCount(); ++i) offered.push_back(menu->GetMenuItem(i)->value);
+        menu->Select(0, false);
+        menu->ChooseSelected();
+    });
+    release.inputState = 0;
+    EXPECT_EQ(selector->OnMessage(release), 1);
+    EXPECT_EQ(offered, (std::vector<int64_t>{1}));
+    EXPECT_EQ(selector->GetSelected(), 0);
+    EXPECT_EQ(steps->GetPosition(), 0.0);
+}
+
+TEST_F(ParameterMenus, AnItemSelectorStateWithoutASelectedItemIsTheValuesOwn) {
+    auto* steps = new CaptionedSteps({"one", "two", "three"});
+    auto* selector = new YItemSelector(main, YString("selector"), new YSelectorValueAdapter(std::unique_ptr<YValue>(steps)),
+                                       true, true);
+    // A state as a value control writes it: the value under "Value".
+    steps->SetStep(1);
+    YXMLItem state;
+    steps->Serialize(YValueState{YValueState::kSave, &state.GetOrAddSubItem(YString("Value"))});
+    steps->SetStep(0);
+    selector->SetSelected(YBinding<int32_t>(0), false);
+    selector->LoadWindowState(state);
+    EXPECT_EQ(selector->GetSelected(), 1);
+    EXPECT_DOUBLE_EQ(steps->GetPosition(), 0.5);
 }

@@ -41,6 +41,7 @@ public:
     int paintNows = 0;          // immediate paints asked by the tick
     std::function<void()> onPaintNow;
     std::function<void(YDrawer&)> painter;
+    YColor frameTint{}; // what the window's style lays over a GPU frame
     std::vector<std::vector<YString>> drops;
     bool takesDrops = true;
     int activations = 0;
@@ -136,6 +137,7 @@ public:
         if (window->painter)
             if (YDrawer* drawer = backEnd->GetWindowDrawer(window)) window->painter(*drawer);
     }
+    void GetFrameTint(YControl* window, YColor& tint) override { tint = window->frameTint; }
 };
 
 class WindowTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YDescriptionAttributes.h"
 #include "gui/controls/YRepeaterButton.h"
+#include "gui/controls/YZoomer.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/style/YStyle.h"
@@ -74,6 +75,32 @@ YPiano::YPiano(YControl* parent, const YString& name, int32_t mode) : YControl(p
         m_leftButton = make("Left", kIconLeftTriangle, YSideLayout::kLeft, -1);
         m_rightButton = make("Right", kIconRightTriangle, YSideLayout::kRight, 1);
     }
+    if (flags & kZoomMode) {
+        const int32_t buttons = mode == kZoomWithButtons ? YZoomer::kZoomIn | YZoomer::kZoomOut : 0;
+        m_zoomer = new YZoomer(this, YString("Zoomer"), YZoomer::kHorizontal, 0, 1, buttons, 1e-8);
+        // The piano zooms by whole factors: the zoomer only asks, the piano sets the page.
+        m_zoomer->options |= YZoomer::kDelegateZooming;
+        (new YSideLayout(this, YSideLayout::kBottom))->AddChild(m_zoomer);
+        m_zoomer->GetNotifyEvent(kOnChange).Add([this](YControl&) { Invalidate(); });
+        m_zoomer->GetZoomInEvent().Add([this](YControl&) { OnZoomIn(); });
+        m_zoomer->GetZoomOutEvent().Add([this](YControl&) { OnZoomOut(); });
+    }
+}
+
+int32_t YPiano::KeysBottom() const {
+    return m_zoomer && m_zoomer->IsVisible() ? m_zoomer->YControl::GetPosition().y - m_zoomer->GetBorderY() - 1 : GetSize().height - 1;
+}
+
+int32_t YPiano::GetScrollPosition() const {
+    return m_zoomer ? static_cast<int32_t>(std::lround(m_zoomer->GetPosition())) : m_scrollPosition.Get();
+}
+
+void YPiano::FollowZoomer() {
+    if (m_zoomer) m_scrollPosition.Set(GetScrollPosition());
+}
+
+void YPiano::UpdateZoomerRange(double position) {
+    m_zoomer->SetRange(0, FullUnits(), position, ClientWidth() / std::max(m_zoom.Get(), 1), false);
 }
 
 YPiano::~YPiano() {
@@ -129,33 +156,32 @@ void YPiano::BindKeyValue(const YBinding<int32_t>& key, bool scroll) {
 
 void YPiano::OnZoomIn() {
     m_zoom.Set(std::min(m_zoom.Get() + 1, 16));
-    SetScrollPosition(GetScrollPosition());
+    if (m_zoomer) UpdateZoomerRange(m_zoomer->GetPosition());
 }
 
 void YPiano::OnZoomOut() {
     const int32_t z = m_zoom.Get();
     m_zoom.Set(z >= 3 ? z - 1 : 1);
-    SetScrollPosition(GetScrollPosition());
+    if (m_zoomer) UpdateZoomerRange(m_zoomer->GetPosition());
 }
 
 void YPiano::SetScrollPosition(int32_t units) {
     if (flags & kFitMode) return;
     const int32_t full = FullUnits();
     const int32_t width = ClientWidth();
-    int32_t position = units;
-    if (flags & kZoomMode) {
-        // Without a zoomer of its own the piano keeps the position: a page is the width at the zoom.
-        position = std::min(units, full - width / std::max(m_zoom.Get(), 1));
-    } else if (width - 1 >= full - units) {
-        position = full - width;
+    if (m_zoomer) {
+        UpdateZoomerRange(units);
+    } else {
+        const int32_t position = width - 1 >= full - units ? full - width : units;
+        m_scrollPosition.Set(std::max(position, 0));
     }
-    m_scrollPosition.Set(std::max(position, 0));
     Invalidate();
 }
 
 void YPiano::ScrollToKey(int32_t key) {
     const int32_t width = ClientWidth();
     if ((flags & kFitMode) || width < 1) return;
+    FollowZoomer();
     const int32_t z = m_zoom.Get();
     const auto x = static_cast<int32_t>(std::trunc(Scaled(z * kOctaveUnits) * (key * 0.08333333333333333)));
     const int32_t first = GetScrollPosition() * z;
@@ -169,8 +195,9 @@ void YPiano::LayoutKeys() {
         left = m_leftButton->GetPosition().x + m_leftButton->GetSize().width + m_leftButton->GetBorderX();
     if (m_rightButton && m_rightButton->IsVisible())
         right = m_rightButton->GetPosition().x - m_rightButton->GetBorderX() - 1;
+    // The zoomer's strip below is not the keys'.
     const int32_t top = 0;
-    const int32_t bottom = GetSize().height - 1;
+    const int32_t bottom = KeysBottom();
     const int32_t width = right - left + 1;
     m_keyTop = top;
     if (keyboardHeight > 0 && bottom - Scaled(keyboardHeight) > 0) m_keyTop = bottom - Scaled(keyboardHeight);
@@ -271,7 +298,10 @@ YColor YPiano::KeyColorOf(int32_t key, YDrawer& drawer, uint8_t alphaA) const {
 }
 
 void YPiano::PaintContent(YDrawer& drawer) {
+    // The zoomer's range follows the width the layout gave the keys.
+    if (m_zoomer) UpdateZoomerRange(m_zoomer->GetPosition());
     if ((flags & kKeepCurrentInView) && !m_marks) ScrollToKey(m_currentKey.Get());
+    FollowZoomer();
     LayoutKeys();
     YDrawerClipSaver saver(drawer, GetClientRect());
     YRect clip;
@@ -281,7 +311,7 @@ void YPiano::PaintContent(YDrawer& drawer) {
     drawer.GetColor(shape, 1);
     const uint8_t alphaA = shape.alpha;
     const auto count = static_cast<int32_t>(m_upper.size());
-    const int32_t bottom = GetSize().height - 1;
+    const int32_t bottom = KeysBottom();
     YFont* font = drawer.GetFont(GetFontIndex());
     for (int32_t i = 0; i < count; ++i) {
         YColor c = KeyColorOf(i, drawer, alphaA);
@@ -339,12 +369,14 @@ int32_t YPiano::OnMessage(YControlMessage& message) {
     }
     case YControlMessage::kWheel: {
         if (message.inputState & YControlMessage::kAlt) return YControl::OnMessage(message);
-        if ((message.inputState & YControlMessage::kControl) && (flags & kZoomMode)) {
-            if (message.wheelDelta > 0) OnZoomIn();
-            if (message.wheelDelta < 0) OnZoomOut();
+        if ((message.inputState & YControlMessage::kControl) && m_zoomer) {
+            // Through the zoomer, so that its lock holds.
+            if (message.wheelDelta > 0) m_zoomer->ZoomIn(false, false);
+            if (message.wheelDelta < 0) m_zoomer->ZoomOut(false, false);
             Invalidate();
             return 1;
         }
+        FollowZoomer();
         const int32_t position = (flags & kFitMode) ? 0 : GetScrollPosition();
         const int32_t turn = message.wheelDelta;
         const int32_t steps = std::abs(turn) > 119 ? turn / 120 : (turn > 0) - (turn < 0);

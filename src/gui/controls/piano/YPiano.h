@@ -14,6 +14,7 @@
 #include <vector>
 
 class YGUITypeRegistry;
+class YZoomer;
 
 class YPiano : public YControl {
 public:
@@ -48,7 +49,9 @@ public:
     int32_t GetCurrentKey() const { return m_currentKey.Get(); }
     void ScrollToKey(int32_t key);
     void SetScrollPosition(int32_t units);
-    int32_t GetScrollPosition() const { return m_scrollPosition.Get(); }
+    // The first visible unit: the zoomer's position when there is one.
+    int32_t GetScrollPosition() const;
+    YZoomer* GetZoomer() const { return m_zoomer; }
     void ClickKey(YPoint point);
     void OnZoomIn();
     void OnZoomOut();
@@ -88,11 +91,16 @@ private:
     int32_t Scaled(int32_t value) const;
     int32_t FullUnits() const;
     int32_t ClientWidth() const;
+    void FollowZoomer();
+    int32_t KeysBottom() const;
+    // The zoomer's range: the whole keyboard, a page of the width at the zoom factor.
+    void UpdateZoomerRange(double position);
     YColor KeyColorOf(int32_t key, YDrawer& drawer, uint8_t alphaA) const;
 
     int32_t m_hover = -1;
     YControl* m_leftButton = nullptr;
     YControl* m_rightButton = nullptr;
+    YZoomer* m_zoomer = nullptr;
     YBinding<int32_t> m_scrollPosition{0};
     YBinding<int32_t> m_currentKey{0};
     YBinding<int32_t> m_zoom{1};

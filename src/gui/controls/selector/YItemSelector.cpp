@@ -245,6 +245,10 @@ int32_t YItemSelector::OnMessage(YControlMessage& message) {
             Invalidate();
         }
         return 1;
+    case YControlMessage::kRightUp:
+        if (m_value && m_value->HandleRightClick(*this, message))
+            SetSelected(YBinding<int32_t>(StepIndexOf(*m_value)), true);
+        return 1;
     case YControlMessage::kKeyDown:
         if (message.key == kKeyRight || message.key == kKeyLeft) {
             const int32_t selected = m_selected.Get();
@@ -272,6 +276,17 @@ void YItemSelector::LoadWindowState(const YXMLItem& item) {
     int32_t value = 0;
     if (!controlattributes::ReadInt(item, "selected", value)) {
         YControl::LoadWindowState(item);
+        if (!m_value) return;
+        // A state of the value itself: the selection follows the value.
+        const std::weak_ptr<char> alive = GetAliveToken();
+        m_value->LoadState(*this, item);
+        if (alive.expired()) return;
+        const int32_t step = std::max(std::min(StepIndexOf(*m_value), GetItemCount() - 1), 0);
+        if (step != m_selected.Get()) {
+            m_selected.Set(step);
+            Relayout();
+            Invalidate();
+        }
         return;
     }
     YControl::LoadWindowState(item);

@@ -14,6 +14,7 @@
 #include <vector>
 
 class YGUITypeRegistry;
+class YItemSelector;
 
 // What the selector needs of a value with steps. The typed values implement it.
 class YSelectorValue {
@@ -24,6 +25,11 @@ public:
     // The value normalised to 0..1.
     virtual double GetPosition() const = 0;
     virtual void SetStep(int32_t step) = 0;
+    // The value control's right button on the selector: the default value, or the parameter menu.
+    // True when the value changed.
+    virtual bool HandleRightClick(YItemSelector& /*selector*/, const YControlMessage& /*message*/) { return false; }
+    // The value control's own state, for a state written without a selected item.
+    virtual void LoadState(YItemSelector& /*selector*/, const YXMLItem& /*item*/) {}
 };
 
 class YItemSelector : public YControl {

@@ -12,7 +12,11 @@
 #include "gui/style/YColorArea.h"
 #include "gui/style/windows/YColorSelectButton.h"
 #include "gui/values/controls/YTracker.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/drawing/text/YText.h"
 #include "xml/YXMLItem.h"
+
+#include <memory>
 
 namespace {
 
@@ -312,6 +316,18 @@ void YColorEditor::LoadWindowState(const YXMLItem& item) {
 }
 
 void YColorEditor::OnPresetLoaded(YNotifyEventArgs&) { PostChange(); }
+
+bool YColorEditor::GetPresetCaption(YXMLItem& preset, YSharedText& caption, YControl*) {
+    YString text;
+    preset.GetAttributeText(text, YHashedString("value"), YString());
+    auto* style = dynamic_cast<YStyle*>(&GetStyle());
+    auto swatch = std::make_unique<YBitmap>();
+    swatch->SetSize(style ? style->ScaleX(48) : 48, style ? style->ScaleY(24) : 24);
+    YRect whole{0, 0, swatch->GetWidth() - 1, swatch->GetHeight() - 1};
+    swatch->FillRectangle(whole, ColorOf(text));
+    caption.Edit().AttachBitmap(std::move(swatch));
+    return true;
+}
 
 bool YColorEditor::SavePreset(YXMLItem& preset, int32_t, YControl*, bool, const YString&) {
     YVariant value;

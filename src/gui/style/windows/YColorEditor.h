@@ -5,6 +5,7 @@
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YPanel.h"
 #include "gui/values/YNumericValue.h"
+#include "presets/YPresetCaptionTarget.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetTarget.h"
 
@@ -22,7 +23,7 @@ class YTracker;
 // the channels and for hue, saturation and value, a hexadecimal field, the current and the previous
 // colour, random colours and colour presets. Every route ends in SetColor, which brings the other
 // views into line; a user's change then queues the editor's change notification.
-class YColorEditor : public YPanel, public YPresetTarget {
+class YColorEditor : public YPanel, public YPresetTarget, public YPresetCaptionTarget {
 public:
     enum Channel : int32_t { kRed, kGreen, kBlue, kAlpha, kHue, kSaturation, kValue, kComponentCount };
 
@@ -53,6 +54,11 @@ public:
 
     // Presets of type "mcolor": the four channels as RRGGBBAA text in "value".
     bool CaptionNeedsContent() override { return true; }
+    bool GetPresetCaption(YXMLItem& preset, YString& caption, YControl* parentWindow) override {
+        return YPresetTarget::GetPresetCaption(preset, caption, parentWindow);
+    }
+    // A preset is listed by a swatch of its colour.
+    bool GetPresetCaption(YXMLItem& preset, YSharedText& caption, YControl* control) override;
     bool SavePreset(YXMLItem& preset, int32_t index, YControl* parentWindow, bool quiet,
                     const YString& name) override;
     bool LoadPreset(YXMLItem& preset, YControl* parentWindow) override;

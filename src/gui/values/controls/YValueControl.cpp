@@ -30,6 +30,10 @@ bool HasCtrlOnly(const YControlMessage& m) {
 }
 } // namespace
 
+bool RightClickSetsDefault(const YControlMessage& message) {
+    return HasCtrlOnly(message) != (GetGlobalSettings().rightClickDefault != 0);
+}
+
 int64_t& YValueControl::TapClock() {
     static int64_t clock = 0;
     return clock;
@@ -288,9 +292,7 @@ void YValueControl::CycleStep(int32_t delta) {
 bool YValueControl::HandleRightClick(const YControlMessage* message) {
     bool changed = false;
     if (message && m_value) {
-        const bool ctrl = HasCtrlOnly(*message);
-        const bool swapped = GetGlobalSettings().rightClickDefault != 0;
-        if (ctrl != swapped) {
+        if (RightClickSetsDefault(*message)) {
             changed = m_value->SetDefault();
         } else {
             ShowParameterMenu();

@@ -141,6 +141,14 @@ private:
     std::unique_ptr<YControl> m_entryDialog;
 };
 
+// Whether a right click sets the default value rather than open the parameter menu: Ctrl alone
+// held, unless the global setting swaps the two.
+bool RightClickSetsDefault(const YControlMessage& message);
+// The parameter menu of a control at the pointer, run modally: 1 "Default value", 2 "Help" (shown
+// here, offered when the control has a help text), 0 when nothing was chosen, -1 when the control
+// went away meanwhile.
+int64_t RunParameterMenu(YControl& control);
+
 // A copy of a description without its "value" and "maxvalue" items, which describe the values of
 // a control and not its children.
 void StripValueItems(const YXMLItem& item, YXMLItem& copy);

@@ -7,6 +7,7 @@
 #include "gui/values/YValueObjects.h"
 #include "gui/values/controls/YRotaryControl.h"
 #include "gui/values/controls/YTracker.h"
+#include "gui/values/controls/YValueControl.h"
 #include "xml/YXMLItem.h"
 
 namespace {
@@ -98,3 +99,13 @@ YSharedText YSelectorValueAdapter::GetStepCaption(int32_t step) const {
 double YSelectorValueAdapter::GetPosition() const { return m_value->GetPosition(); }
 
 void YSelectorValueAdapter::SetStep(int32_t step) { m_value->SetStep(step); }
+
+bool YSelectorValueAdapter::HandleRightClick(YItemSelector& selector, const YControlMessage& message) {
+    if (RightClickSetsDefault(message)) return m_value->SetDefault();
+    return RunParameterMenu(selector) == 1 && m_value->SetDefault();
+}
+
+void YSelectorValueAdapter::LoadState(YItemSelector&, const YXMLItem& item) {
+    const YXMLItem* sub = item.FindSubItem(YString("Value"));
+    m_value->Serialize(YValueState{0, const_cast<YXMLItem*>(sub ? sub : &item)});
+}

@@ -21,6 +21,9 @@ public:
     YSharedText GetStepCaption(int32_t step) const override;
     double GetPosition() const override;
     void SetStep(int32_t step) override;
+    bool HandleRightClick(YItemSelector& selector, const YControlMessage& message) override;
+    // The value under "Value", or the state item itself, as a value control reads it.
+    void LoadState(YItemSelector& selector, const YXMLItem& item) override;
     YValue& GetValue() const { return *m_value; }
 
 private:

@@ -66,26 +66,32 @@ void Highlight(YSharedText& caption) {
 int32_t FindSeparator(const YString& text) { return text.FindNoCase(YString(" # ")); }
 } // namespace
 
-bool YValueControl::ShowParameterMenu() {
-    auto menu = std::make_unique<YPopupMenu>(this, YString());
+int64_t RunParameterMenu(YControl& control) {
+    auto menu = std::make_unique<YPopupMenu>(&control, YString());
     menu->AddItem(new YMenuItem(YString("Default value"), YString("Resets the parameter to its default value."),
                                 kIconReset, 1));
-    if (!GetHelpText().IsEmpty())
+    if (!control.GetHelpText().IsEmpty())
         menu->AddItem(
             new YMenuItem(YString("Help"), YString("Displays information about the parameter."), kIconHelp, 2));
-    const std::weak_ptr<char> alive = GetAliveToken();
+    const std::weak_ptr<char> alive = control.GetAliveToken();
     const int32_t result = menu->ExecuteModal();
-    if (alive.expired()) return true;
-    const int64_t chosen = result == kModalOk && menu->GetChosenRow() ? menu->GetChosenRow()->value : 0;
+    if (alive.expired()) return -1;
+    const int64_t chosen =
+        result == YControl::kModalOk && menu->GetChosenRow() ? menu->GetChosenRow()->value : 0;
     menu.reset();
+    if (chosen == 2)
+        if (const YHelpPresenter& presenter = GetHelpPresenter()) presenter(control, control.GetContextHelpText());
+    return chosen;
+}
+
+bool YValueControl::ShowParameterMenu() {
+    const int64_t chosen = RunParameterMenu(*this);
     if (chosen == 1) {
         bool changed = false;
         if (m_value) changed = m_value->SetDefault();
         if (m_maxValue) changed = m_maxValue->SetDefault() || changed;
         NotifyChange();
         if (changed) Actualise();
-    } else if (chosen == 2) {
-        if (const YHelpPresenter& presenter = GetHelpPresenter()) presenter(*this, GetContextHelpText());
     }
     return true;
 }

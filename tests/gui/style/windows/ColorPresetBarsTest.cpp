@@ -8,7 +8,11 @@
 #include "gui/control/layouts/YLayout.h"
 #include "gui/style/windows/YColorEditor.h"
 #include "gui/style/windows/YStyleConfiguration.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/drawing/text/YText.h"
+#include "presets/YPresetCaptionTarget.h"
 #include "presets/YPresetManager.h"
+#include "support/WindowSystemTick.h"
 #include "presets/gui/YPresetBarButtons.h"
 #include "xml/YXMLItem.h"
 #include "support/WindowSystemTick.h"
@@ -97,6 +101,43 @@ TEST_F(ColorPresetBars, TheEditorsBarStepsThroughColourPresetsAndHasTheClipboard
     const std::string second = Hex(editor->GetColor());
     EXPECT_EQ((std::set<std::string>{first, second}), (std::set<std::string>{"FF0000FF", "00FF00FF"}));
     EXPECT_GE(changes, 2) << "a loaded preset is announced as the editor's change";
+}
+
+TEST_F(ColorPresetBars, TheEditorListsItsPresetsBySwatchesAndAnnouncesCollapsing) {
+    YControl* host = MakeWindow("host", {800, 700}, false);
+    host->SetStyle(style.get());
+    new YStackLayout(host, YStackLayout::kVertical);
+    auto* editor = new YColorEditor(host, YString("editor"), YBinding<YColor>());
+    host->GetCurrentLayout()->AddChild(editor);
+    Open(host);
+
+    // What the presets lists ask of the target for each row.
+    auto* dressing = dynamic_cast<YPresetCaptionTarget*>(editor->GetPresets().GetTarget());
+    ASSERT_NE(dressing, nullptr);
+    YXMLItem preset(YString("preset"));
+    SetText(preset, YString("value"), "10C02080");
+    YSharedText caption(YString("Mine"), 1);
+    ASSERT_TRUE(dressing->GetPresetCaption(preset, caption, host));
+    const auto* swatch = static_cast<const YBitmap*>(caption.Get()->icon);
+    ASSERT_NE(swatch, nullptr);
+    EXPECT_EQ(swatch->GetWidth(), 48);
+    EXPECT_EQ(swatch->GetHeight(), 24);
+    EXPECT_EQ(swatch->PixelAt(0, 0).ToArgb(), 0x8010C020u);
+    EXPECT_EQ(swatch->PixelAt(47, 23).ToArgb(), 0x8010C020u);
+    YString text;
+    caption.GetText(text);
+    EXPECT_EQ(::Narrow(text), "Mine");
+
+    int32_t changes = 0;
+    editor->GetNotifyEvent(YControl::kOnChange).Add([&changes](YControl&) { ++changes; });
+    editor->collapsable = true;
+    editor->SetCollapsed({true, nullptr, true});
+    EXPECT_EQ(changes, 0) << "queued";
+    kwtest::RunWindowSystemTick();
+    EXPECT_EQ(changes, 1);
+    editor->SetCollapsed({false, nullptr, true});
+    kwtest::RunWindowSystemTick();
+    EXPECT_EQ(changes, 2);
 }
 
 TEST_F(ColorPresetBars, TheSettingsWindowsBarLoadsAColourScheme) {
