@@ -35,9 +35,30 @@ function(kw_own_sources out)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
+# Compiles a target's sources eight at a time in source order (unity builds): a file's own code is
+# small beside the headers it includes (the framework's classes, GoogleTest's macros, the standard
+# library with sanitizers on), and each batch parses those headers and emits their inline code once.
+# alone names the files (relative to the current folder) whose file-local helpers share a name with a
+# neighbour's in the same batch; they keep a translation unit of their own. A new clash shows as a
+# redefinition in a unity_N_cxx.cxx file.
+function(kw_unity_batches name alone)
+  if(NOT KW_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  list(TRANSFORM alone PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  # A batch includes its sources as g++ includes headers, and it then reports each class with a
+  # member of a type from an anonymous namespace (-Wsubobject-linkage): a danger across translation
+  # units, none inside one.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # A subsystem library: every .cpp below its folder, headers reached as "subsystem/Header.h".
 function(kw_add_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS;ALONE" ${ARGN})
   kw_own_sources(sources)
   if(NOT sources)
     # A subsystem whose first sources have not arrived yet still has its place in the graph.
@@ -50,6 +71,7 @@ function(kw_add_subsystem name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_LIBS})
   kw_target_defaults(${name})
+  kw_unity_batches(${name} "${ARG_ALONE}")
 endfunction()
 
 # Writes the source that holds a test executable's paths (pairs of a name and a value) and names it in
@@ -96,23 +118,8 @@ function(kw_add_tests name)
   # The checkout's paths come in by name (support/TestPaths.h), never as compile definitions.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <algorithm> <functional> <memory> <string>
                             <vector> <support/TestPaths.h>)
-  # A test file's own code is small beside the headers it includes (GoogleTest's macros, the framework's
-  # classes, the standard library with sanitizers on), so the suites are compiled eight files at a time
-  # in source order: each batch parses those headers and emits their inline code once. ALONE names the
-  # files (relative to the suite's folder) whose file-local helpers share a name with a neighbour's in
-  # the same batch; they keep a translation unit of their own. A new clash shows as a redefinition in
-  # a unity_N_cxx.cxx file.
-  if(KW_UNITY_BUILD)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    list(TRANSFORM ARG_ALONE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
-    set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    # A batch includes the suite's sources as g++ includes headers, and it then reports each test
-    # whose fixture lies in an anonymous namespace (-Wsubobject-linkage): a danger across translation
-    # units, none inside one.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-    endif()
-  endif()
+  # Test files go in batches too (see kw_unity_batches); their PCH above is shared by each batch.
+  kw_unity_batches(${name} "${ARG_ALONE}")
   # g++ 12 at -O2 and above reports a false -Wrestrict overlap inside std::basic_string's inlined
   # concatenation (a literal plus a string), and at -O3 false -Wstringop-overflow and -Warray-bounds
   # reports of the memcpy inside char_traits.h where a short string is built or appended to; the tests
