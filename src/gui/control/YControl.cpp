@@ -58,7 +58,7 @@ void YControlCallbacks::Fire(YControl& sender) const {
     }
 }
 
-bool YKeyEvent::Fire(YControl& sender, int32_t key, uint8_t modifiers) const {
+bool YControlKeyEvent::Fire(YControl& sender, int32_t key, uint8_t modifiers) const {
     const std::vector<Handler> handlers = m_handlers;
     const std::weak_ptr<char> alive = sender.GetAliveToken();
     for (const Handler& handler : handlers) {

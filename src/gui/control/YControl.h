@@ -34,8 +34,10 @@ private:
 };
 
 // A key press offered to a control's key event: key code, modifier bits of the input state,
-// message data; a handler that takes the key answers true.
-class YKeyEvent {
+// message data; a handler that takes the key answers true. Named apart from the system's YKeyEvent:
+// two classes of one name in one program share their inline members, and the linker kept one
+// destructor for both.
+class YControlKeyEvent {
 public:
     using Handler = std::function<bool(YControl& sender, int32_t key, uint8_t modifiers)>;
     void Add(Handler handler) { m_handlers.push_back(std::move(handler)); }
@@ -246,7 +248,7 @@ public:
     // --- Events ---
     YControlCallbacks& GetClickEvent(int32_t index) { return m_clickEvents[index]; }
     YControlCallbacks& GetNotifyEvent(int32_t index) { return m_notifyEvents[index]; }
-    YKeyEvent& GetKeyEvent() { return m_keyEvent; }
+    YControlKeyEvent& GetKeyEvent() { return m_keyEvent; }
     void ExecuteOnChange();
 
     // --- Virtual operations ---
@@ -570,7 +572,7 @@ private:
     YString m_helpText;
     YControlCallbacks m_clickEvents[kClickEventCount];
     YControlCallbacks m_notifyEvents[4];
-    YKeyEvent m_keyEvent;
+    YControlKeyEvent m_keyEvent;
     std::unique_ptr<YTaggedEntryTable<16>> m_tagged;
 
     // State of a top-level window control.
