@@ -4,7 +4,7 @@
 // switches, one presets file per style ("StyleSettings_" and the style's letters and digits).
 
 #include "presets/YPresetManager.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 
 #include <cstdint>
 
