@@ -251,6 +251,8 @@ void YKestrawin::BuildMainWindow() {
     if (IsSilent() || !m_setup.withWindow) return;
     m_mainWindow = std::make_unique<YMainWindow>(*this, m_pluginCatalog, YString("YKestrawin"));
     YMainWindow& window = *m_mainWindow;
+    window.SetProgramCaption(CombinePaths(m_downloaderFolder, YString("ico.tga")), IsOffline());
+    window.AddScaleButtons([this](double change) { UpdateScale(change); });
     YPluginActionBar::Hooks hooks;
     hooks.selectAll = [&window] { window.SelectAllPlugins(); };
     hooks.selectNone = [&window] { window.SelectNoPlugins(); };

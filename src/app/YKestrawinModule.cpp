@@ -98,6 +98,9 @@ int32_t YKestrawinModule::Run() {
 }
 
 void YKestrawinModule::StartGUI() {
+    // The program always asks for GPU drawing, whatever "GPU.xml" says; a window whose OpenGL
+    // context cannot be made still draws in software.
+    if (YWindows* windows = GetWindows()) windows->GetSettings().enable = 1;
     InstallProgramGUI();
     InitializeGUISubsystem(nullptr);
 }

@@ -8,7 +8,7 @@
 #include "gui/dialogs/YMessageBoxes.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetServices.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 #include "presets/YRandomPresetName.h"
 
 using namespace presetkeys;
@@ -240,5 +240,9 @@ void YPresetManager::AddPreset(YControl* parentWindow, const YString& proposedNa
     if (!HasType()) return;
     LoadPresets();
     YXMLItem& preset = m_document.AppendSubItem(YString(kPreset));
-    if (m_target && m_target->SavePreset(preset, 0, parentWindow, false, proposedName)) SavePresets();
+    if (m_target && m_target->SavePreset(preset, 0, parentWindow, false, proposedName))
+        SavePresets();
+    else
+        // A declined prompt stores nothing, not even at the next save.
+        m_document.RemoveSubItem(&preset, false);
 }

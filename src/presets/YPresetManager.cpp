@@ -6,7 +6,7 @@
 #include "gui/dialogs/YMessageBoxes.h"
 #include "presets/YPresetFiles.h"
 #include "presets/YPresetServices.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 #include "system/module/YModule.h"
 #include "system/files/YFile.h"
 

@@ -5,7 +5,7 @@
 #include "core/YException.h"
 #include "core/values/YRandomState.h"
 #include "presets/YPresetManager.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 
 #include <algorithm>
 #include <cmath>

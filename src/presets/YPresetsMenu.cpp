@@ -4,7 +4,7 @@
 #include "core/YException.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetServices.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 
 using namespace presetkeys;
 

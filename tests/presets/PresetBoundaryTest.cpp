@@ -10,7 +10,7 @@
 #include "presets/YPresetFileMerge.h"
 #include "presets/YPresetMerge.h"
 #include "presets/YPresetManager.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 #include "system/files/YFile.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "core/text/YString.h"
 #include "presets/YPresetDocument.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 #include "support/TempFiles.h"
 #include "xml/YXMLItem.h"
 

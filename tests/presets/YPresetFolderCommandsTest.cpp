@@ -5,7 +5,7 @@
 #include "presets/YPresetFolderCommands.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetServices.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 
 #include <gtest/gtest.h>
 

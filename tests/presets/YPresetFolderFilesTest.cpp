@@ -3,7 +3,7 @@
 #include "gui/dialogs/YMessageBoxes.h"
 #include "presets/YPresetFolderFiles.h"
 #include "presets/YPresetManager.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "core/values/YRandomState.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "presets/YPresetManager.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 
 #include <gtest/gtest.h>
 

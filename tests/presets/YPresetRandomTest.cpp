@@ -2,7 +2,7 @@
 
 #include "core/values/YRandomState.h"
 #include "presets/YPresetManager.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 #include "presets/YRandomPresetName.h"
 #include "system/module/YModule.h"
 #include "system/files/YFile.h"

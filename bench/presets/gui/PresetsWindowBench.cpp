@@ -11,7 +11,7 @@
 #include "presets/YPresetDocument.h"
 #include "presets/YPresetFiles.h"
 #include "presets/YPresetManager.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 #include "presets/gui/YPresetListControl.h"
 #include "presets/gui/YPresetsWindow.h"
 #include "xml/YXMLItem.h"

@@ -10,6 +10,11 @@
 #include "app/window/YWindowApplicationSide.h"
 
 #include "core/containers/YTaggedEntryTable.h"
+#include "gui/control/YCaptionButton.h"
+#include "gui/drawing/text/YFormattedText.h"
+#include "gui/style/YStyle.h"
+#include "core/YException.h"
+#include "gui/drawing/raster/YBitmap.h"
 #include "gui/controls/ControlFactory.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
@@ -33,6 +38,18 @@ constexpr int32_t kFontLarge1 = 4;
 constexpr int32_t kFontLarge2 = 5;
 constexpr int32_t kTabCaptionFlags = 25;
 constexpr int32_t kCaptionFlags = 24;
+
+constexpr char kSystemTitle[] = "Download & Install plugins and addons for Tovarine plugins";
+constexpr char kWindowHelp[] =
+    "<name>Download & Install</name> feature on addons tab lets you easily download and install various addons from "
+    "our servers. Simply select which addons you want and let it run, and it will do all the magic ensuring data has "
+    "been downloaded and installed correctly.";
+constexpr char kScaleDownHelp[] = "<name>Scale down</name> zooms the GUI out (scale down) .";
+constexpr char kScaleUpHelp[] = "<name>Scale up</name> zooms the GUI in (scale up) .";
+constexpr int32_t kStdIconScaleDown = 83;
+constexpr int32_t kStdIconScaleUp = 82;
+constexpr int32_t kCaptionPictureSize = 44;
+constexpr uint8_t kCtrl = 0x10, kAlt = 0x20, kShift = 0x40;
 
 constexpr char kTabSetHelp[] = "<name>Tab selector</name> switches between subsections.";
 constexpr char kCloseHelp[] =
@@ -104,7 +121,11 @@ private:
 YMainWindow::YMainWindow(YMainWindowHost& host, YPluginCatalog& catalog, const YString& name)
     : YControl(WindowTag{}, nullptr, name), m_host(host), m_catalog(catalog), m_guiThread(std::this_thread::get_id()) {
     SetControlType(kWindow);
-    SetCaption(name);
+    // The system's title bar and task list name the program by what it does; the caption bar
+    // shows its name.
+    SetCaption(YString(kSystemTitle));
+    SetCaptionText(YSharedText(name, 0));
+    SetHelpText(YString(kWindowHelp));
     resizableX = true;
     resizableY = true;
     sizeGrip = true;
@@ -425,6 +446,54 @@ void YMainWindow::HideHiddenCategory() {
     }
     if (any && !m_categoryLabels.empty()) m_categoryLabels.back()->Show(false);
     Relayout();
+}
+
+void YMainWindow::SetProgramCaption(const YString& picturePath, bool offline) {
+    SetCaptionType(3);
+    m_captionPicture.reset();
+    try {
+        auto picture = std::make_unique<YBitmap>();
+        picture->LoadFromFile(picturePath);
+        // Drawn at half its pixels, so that it stays sharp at twice the scale.
+        picture->SetSizeDivisor(2);
+        picture->Resize({kCaptionPictureSize, kCaptionPictureSize}, 1);
+        m_captionPicture = std::move(picture);
+    } catch (const YException&) {
+        // The caption goes without the picture.
+    }
+    YString markup("<tr height=100%><td valign=center width=24><img number=0><td valign=fill>");
+    markup.Append(GetName());
+    if (offline) markup.Append(YString(" - OFFLINE MODE"));
+    auto formatted = std::make_unique<YFormattedText>();
+    formatted->SetText(markup);
+    formatted->SetPicture(0, m_captionPicture.get());
+    YSharedText caption;
+    MakeSharedFormattedText(caption, std::move(formatted));
+    SetCaptionText(caption);
+}
+
+void YMainWindow::AddScaleButtons(std::function<void(double change)> updateScale) {
+    const auto add = [this](const char* name, int32_t icon, const char* help) {
+        YSharedText caption;
+        MakeSharedTextWithIcon(caption, YString(), icon, 0);
+        auto* button = new YCaptionButton(YString::FromCString(name), caption, false);
+        button->helpText = YString::FromCString(help);
+        AddCaptionButton(button);
+        return button;
+    };
+    add("ScaleDown", kStdIconScaleDown, kScaleDownHelp)->events[0].Add([updateScale](YControl&) { updateScale(-0.1); });
+    add("ScaleUp", kStdIconScaleUp, kScaleUpHelp)->events[0].Add([this, updateScale](YControl&) {
+        const uint8_t keys = GetInputState();
+        if ((keys & (kCtrl | kShift | kAlt)) != (kCtrl | kShift | kAlt)) {
+            updateScale(0.1);
+            return;
+        }
+        auto* style = dynamic_cast<YStyle*>(&GetStyle());
+        if (!style) return;
+        m_styleColorWindow.reset();
+        m_styleColorWindow = style->CreateSettingsWindow(*this);
+        if (m_styleColorWindow) m_styleColorWindow->ShowWindow();
+    });
 }
 
 void YMainWindow::RunModal() {

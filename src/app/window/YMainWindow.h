@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -144,6 +145,13 @@ public:
     void HideHiddenCategory();
     // Sized to its content, shown and run until it closes, with the 100 ms tick running.
     void RunModal();
+    // The caption bar's text: the program's picture (left out when the file cannot be read) and
+    // name, with " - OFFLINE MODE" while the run is offline.
+    void SetProgramCaption(const YString& picturePath, bool offline);
+    // "ScaleDown" and "ScaleUp" in the caption bar, zooming by a tenth; "ScaleUp" with Ctrl, Shift
+    // and Alt held opens the style's colour window instead (one at a time).
+    void AddScaleButtons(std::function<void(double change)> updateScale);
+    YControl* GetStyleColorWindow() const { return m_styleColorWindow.get(); }
     YControl* GetTabContainer() const { return m_tabs; }
     YTabSet* GetTabSet() const { return m_tabSet; }
     YControl* GetPluginsPage() const { return m_pluginsPage; }
@@ -265,6 +273,8 @@ private:
     YSettingsTab* m_settingsTab = nullptr;
     YWindowApplicationSide* m_side = nullptr;
     std::unique_ptr<YTimer> m_timer;
+    std::unique_ptr<YControl> m_styleColorWindow;
+    std::unique_ptr<YBitmap> m_captionPicture;
     std::thread::id m_guiThread;
     std::atomic<bool> m_rowsChanged{false};
     std::atomic<int32_t> m_pendingEnable{-1};

@@ -11,7 +11,7 @@
 #include "graph/YEnvelope.h"
 #include "graph/YGraphViewRange.h"
 #include "presets/YPresetManager.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 #include "system/events/YEvent.h"
 #include "system/threads/YReadWriteLock.h"
 

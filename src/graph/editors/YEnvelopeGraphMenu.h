@@ -19,7 +19,7 @@ class YSampleBuffer;
 // The context menu of an envelope graph: a small modal window built for one showing. Switches and
 // tool buttons act at once; "Insert points" and "Clear points" close it and are carried out by
 // ExecuteMenu. The actions edit the target points (the caller's list) or the whole envelope.
-class YEnvelopeGraphMenu : public YControl, public YEventTarget {
+class YEnvelopeGraphMenu : public YControl {
 public:
     static constexpr int32_t kModalInsert = 10;
     static constexpr int32_t kModalClear = 12;

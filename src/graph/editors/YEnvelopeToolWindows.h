@@ -45,7 +45,7 @@ public:
     YEnvelopeGraph* envelopeGraph;
 };
 
-class YSampleLevelAnalyzer : public YControl, public YEventTarget {
+class YSampleLevelAnalyzer : public YControl {
 public:
     YSampleLevelAnalyzer(YControl* parent, YEnvelopeGraph& graph);
     ~YSampleLevelAnalyzer() override;

@@ -3,7 +3,7 @@
 #include "core/text/YString.h"
 #include "core/values/YColor.h"
 #include "core/values/YRect.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,6 +3,7 @@
 #include "core/text/YString.h"
 #include "core/values/YRect.h"
 #include "gui/control/Forward.h"
+#include "presets/target/YPresetTarget.h"
 #include "gui/drawing/text/YText.h"
 #include "gui/window/YControlMessage.h"
 
@@ -50,7 +51,7 @@ private:
 // The control base: a node of the control tree. A control owns its children and its layouts; a
 // control whose parent is the root (or that is made as a window) is a top-level window control
 // and may own a native window of the window system.
-class YControl {
+class YControl : public YPresetTarget {
 public:
     // Style element codes ("controltype").
     enum ControlType : int32_t {
@@ -179,6 +180,13 @@ public:
     bool collapsable = false;
     bool enableSaveState = false;
     bool saveSubControlState = false;
+    // Cleared while a control loads its children's state in an order of its own: the child is
+    // then passed over by the window's state loading.
+    bool loadsStateWithWindow = true;
+    // The documentation generator gives the control a section of its own (else only asks its
+    // documentation hook), and documents its caption buttons and children.
+    bool documented = true;
+    bool documentChildren = true;
     bool saveWindowSize = false;
     bool autoSaveState = false;
     bool moveToScreenCenter = false;
@@ -511,14 +519,11 @@ public:
     virtual void AddDocumentation(class YDocumentationContext& context);
     void DocumentAsSubWindow(class YDocumentationContext& context, const YString& title, int32_t placement);
 
-    // Preset slots: the control as the target of a preset manager; its state travels in the
-    // preset's sub-item "state".
-    virtual bool CaptionNeedsContent();
-    virtual bool GetPresetCaption(YXMLItem& preset, YString& caption, YControl* parentWindow);
-    virtual bool SavePreset(YXMLItem& preset, int32_t index, YControl* parentWindow, bool quiet,
-                            const YString& name);
-    virtual bool LoadPreset(YXMLItem& preset, YControl* parentWindow);
-    virtual void RandomizePreset();
+    // The control as the target of a preset manager: its state travels in the preset's sub-item
+    // "state", written after the name prompt (or quietly) and read back with a new layout.
+    bool SavePreset(YXMLItem& preset, int32_t index, YControl* parentWindow, bool quiet,
+                    const YString& name) override;
+    bool LoadPreset(YXMLItem& preset, YControl* parentWindow) override;
 
 private:
     CollapsedSetting m_collapsed;

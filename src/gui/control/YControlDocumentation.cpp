@@ -11,7 +11,19 @@ YSubWindowDocumenter& Documenter() {
     static YSubWindowDocumenter documenter;
     return documenter;
 }
+YDocumentationContext*& ClickingContext() {
+    static YDocumentationContext* context = nullptr;
+    return context;
+}
 } // namespace
+
+YDocumentationContext* GetClickingDocumentation() { return ClickingContext(); }
+
+YDocumentationClickScope::YDocumentationClickScope(YDocumentationContext& context) : m_previous(ClickingContext()) {
+    ClickingContext() = &context;
+}
+
+YDocumentationClickScope::~YDocumentationClickScope() { ClickingContext() = m_previous; }
 
 void SetSubWindowDocumenter(YSubWindowDocumenter documenter) { Documenter() = std::move(documenter); }
 const YSubWindowDocumenter& GetSubWindowDocumenter() { return Documenter(); }

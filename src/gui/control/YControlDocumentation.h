@@ -16,3 +16,19 @@ using YSubWindowDocumenter = std::function<void(YDocumentationContext& context, 
                                                 const YString& title, int32_t placement, bool includePlain)>;
 void SetSubWindowDocumenter(YSubWindowDocumenter documenter);
 const YSubWindowDocumenter& GetSubWindowDocumenter();
+
+// The documentation run that is clicking a caption button, for the button's handler: a handler
+// that opens a window documents it into this run (YControl::DocumentAsSubWindow). Null while the
+// user clicks.
+YDocumentationContext* GetClickingDocumentation();
+// Sets the run for the time of one documentation click.
+class YDocumentationClickScope {
+public:
+    explicit YDocumentationClickScope(YDocumentationContext& context);
+    ~YDocumentationClickScope();
+    YDocumentationClickScope(const YDocumentationClickScope&) = delete;
+    YDocumentationClickScope& operator=(const YDocumentationClickScope&) = delete;
+
+private:
+    YDocumentationContext* m_previous;
+};

@@ -7,35 +7,15 @@
 #include "xml/YXMLItem.h"
 
 namespace {
-const YHashedString& NameKey() {
-    static const YHashedString key(YString("name"));
-    return key;
-}
-
 YXMLItem& StateItem(YXMLItem& preset) {
     if (YXMLItem* state = preset.FindSubItem(YString("state"))) return *state;
     return preset.AppendSubItem(YString("state"));
 }
 } // namespace
 
-bool YControl::CaptionNeedsContent() { return false; }
-
-bool YControl::GetPresetCaption(YXMLItem& preset, YString& caption, YControl* /*parentWindow*/) {
-    const YXMLAttributeNode* name = preset.FindAttribute(NameKey());
-    if (!name) return false;
-    caption = name->GetValue().ToText();
-    if (caption.IsEmpty()) caption = YString("Unnamed preset");
-    return true;
-}
-
-bool YControl::SavePreset(YXMLItem& preset, int32_t /*index*/, YControl* /*parentWindow*/, bool /*quiet*/,
+bool YControl::SavePreset(YXMLItem& preset, int32_t index, YControl* parentWindow, bool quiet,
                           const YString& name) {
-    // Asking the user for a name is the preset manager's; a given name is stored.
-    if (!name.IsEmpty()) {
-        YVariant value;
-        value.SetText(name);
-        preset.SetAttribute(NameKey(), value);
-    }
+    if (!YPresetTarget::SavePreset(preset, index, parentWindow, quiet, name)) return false;
     YXMLItem& state = StateItem(preset);
     state.Clear();
     SaveWindowState(state);
@@ -47,5 +27,3 @@ bool YControl::LoadPreset(YXMLItem& preset, YControl* /*parentWindow*/) {
     Relayout();
     return true;
 }
-
-void YControl::RandomizePreset() {}

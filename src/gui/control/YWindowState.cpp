@@ -93,7 +93,7 @@ void YControl::LoadWindowState(const YXMLItem& item) {
             SetCollapsed({collapsed->GetValue().ToInt32() != 0, nullptr, true});
     if (!IsTopLevel() && !(m_window && m_window->saveSubControlState)) return;
     for (YControl* child : m_children) {
-        if (child->m_name.IsEmpty()) continue;
+        if (child->m_name.IsEmpty() || !child->loadsStateWithWindow) continue;
         if (!child->enableSaveState) {
             child->LoadWindowState(item);
             continue;

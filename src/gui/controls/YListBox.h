@@ -17,7 +17,7 @@ class YXMLItem;
 
 // The scrolling row container under every list: the vertical scroll range, the row metrics and
 // three notification events. A list stretches both ways in layouts and writes help lines.
-class YListBase : public YControl, public YEventTarget {
+class YListBase : public YControl {
 public:
     // Base flags.
     static constexpr uint8_t kItemChecks = 0x01;

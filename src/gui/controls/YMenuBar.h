@@ -43,7 +43,7 @@ private:
 // A horizontal row of titles. A title opens its menu below itself; once a click (or Enter) has put
 // the bar into menu mode, menus follow the highlight from title to title, and Left and Right move
 // it, also from inside an open menu.
-class YMenuBar : public YControl, public YEventTarget {
+class YMenuBar : public YControl {
 public:
     static constexpr int32_t kMetricLeftSize = 15;
     static constexpr int32_t kMetricRightSize = 16;

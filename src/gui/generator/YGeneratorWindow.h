@@ -2,7 +2,7 @@
 
 #include "gui/control/YControl.h"
 #include "presets/YPresetManager.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 
 #include <cstdint>
 
@@ -14,7 +14,7 @@ class YValue;
 // "SignalGenerator_..." over the editor's generator (not owned), with presets of its own type
 // that store one block of the generator. Its controls report edits through the window's change
 // event, which the editor relays to the generator.
-class YGeneratorWindow : public YControl, public YPresetTarget {
+class YGeneratorWindow : public YControl {
 public:
     YGeneratorWindow(YControl* editor, YSignalGenerator& generator, const char* name, const char* title,
                      const char* presetType);

@@ -56,7 +56,7 @@ public:
 // panel with the shape knobs, quick shape buttons and the wave viewer, and a Harmonics panel with
 // the number of harmonics and the magnitudes and phases bar graphs. Its saved state carries the
 // whole generator, so a GUI that contains it restores the last sound.
-class YSignalGeneratorEditor : public YControl, public YEventTarget {
+class YSignalGeneratorEditor : public YControl {
 public:
     static constexpr int32_t kShapePictures = 16;
     static constexpr int32_t kMaxHarmonics = 256;

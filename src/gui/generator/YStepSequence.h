@@ -4,7 +4,7 @@
 #include "gui/generator/YStepGraph.h"
 #include "gui/values/YNumericValue.h"
 #include "presets/YPresetManager.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 #include "gui/control/YControl.h"
 
 #include <array>
@@ -33,7 +33,7 @@ private:
 // for a signal generator, a step type of each. For a generator it edits the generator's own step
 // members and reports every edit through its change event; for an envelope it edits the caller's
 // count and values, which the caller takes only when the window ends with "Ok".
-class YStepSequence : public YControl, public YPresetTarget {
+class YStepSequence : public YControl {
 public:
     static constexpr int32_t kMaxSteps = 32;
     static constexpr int32_t kStepTypes = 37;

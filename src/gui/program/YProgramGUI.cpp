@@ -4,7 +4,9 @@
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/YStandardControls.h"
 #include "gui/dialogs/windows/YMessageBox.h"
+#include "gui/dialogs/windows/files/YDirectoryTree.h"
 #include "gui/dialogs/windows/files/YFileList.h"
+#include "gui/dialogs/windows/files/YFileSelector.h"
 #include "gui/generator/YSignalGeneratorEditor.h"
 #include "gui/settings/YGlobalSettings.h"
 #include "gui/style/YTexturedStyle.h"
@@ -21,6 +23,8 @@ void InstallProgramGUI() {
     RegisterValueControls();
     YGUITypeRegistry& registry = EnsureTypeRegistry();
     RegisterFileList(registry);
+    RegisterDirectoryTree(registry);
+    RegisterFileSelector(registry);
     RegisterEnvelopeControls();
     RegisterSignalGeneratorEditor(registry);
     RegisterStyleWindows(registry);

@@ -5,7 +5,7 @@
 
 #include "presets/YPresetCaptionTarget.h"
 #include "presets/YPresetManager.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 
 #include <cstdint>
 

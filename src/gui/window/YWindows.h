@@ -3,6 +3,7 @@
 #include "core/YLockGuard.h"
 #include "core/text/YString.h"
 #include "gui/window/Forward.h"
+#include "system/events/YEvent.h"
 
 #include <atomic>
 #include <cstdint>
@@ -56,6 +57,9 @@ public:
 
     // While set, only this window handles messages.
     YControl* exclusiveWindow = nullptr;
+    // Fired when the documentation generator has brought a window into its documented state,
+    // before its picture is taken; the sender is the control documented.
+    YNotifyEvent documentWindowEvent;
 
     // When set, closing a window ends the message loop once no window is visible.
     uint8_t quitWhenNoWindowVisible = 0;

@@ -12,7 +12,7 @@
 #include "presets/YPresetDocument.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetServices.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 #include "presets/YPresetCaptionTarget.h"
 #include "xml/YXMLItem.h"
 

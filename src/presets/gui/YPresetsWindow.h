@@ -21,7 +21,7 @@ class YTextFilter;
 class YTreeItem;
 class YXMLItem;
 
-class YPresetsWindow : public YControl, public YEventTarget {
+class YPresetsWindow : public YControl {
 public:
     YPresetsWindow(YPresetManager& manager, YControl* parent);
     ~YPresetsWindow() override;

@@ -11,7 +11,7 @@
 #include "presets/YPresetDocument.h"
 #include "presets/YPresetFolderCommands.h"
 #include "presets/YPresetManager.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 #include "presets/YRandomPresetName.h"
 #include "presets/gui/YPresetFolderTree.h"
 #include "presets/gui/YPresetListControl.h"

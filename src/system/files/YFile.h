@@ -10,6 +10,8 @@
 class YFileNameFilter {
 public:
     virtual bool Accepts(const YString& name) = 0;
+    // The number of file-name extensions it accepts by; -1 when it does not go by extensions.
+    virtual int32_t GetExtensionCount() const { return -1; }
 
 protected:
     ~YFileNameFilter() = default;

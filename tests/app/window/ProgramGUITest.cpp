@@ -23,6 +23,7 @@
 #include "gui/values/controls/YTracker.h"
 #include "gui/values/controls/YValueEntry.h"
 #include "gui/window/YControlServices.h"
+#include "gui/window/YWindows.h"
 #include "platform/window/WindowCore.h"
 #include "presets/YPresetDocument.h"
 #include "presets/YPresetServices.h"
@@ -81,7 +82,7 @@ TEST(ProgramGUI, TheWindowRunsStartUpFillsEverySeamAndPassesTheSecretFeatures) {
     platform::window::UseManualClock(true, 100000);
     const std::filesystem::path settings = ToHostPath(GetGPUSettingsPath());
     std::filesystem::create_directories(settings.parent_path());
-    std::ofstream(settings) << "<GPU SecretFeatures=\"1\"/>";
+    std::ofstream(settings) << "<GPU SecretFeatures=\"1\" Enable=\"0\"/>";
     ClearSeams();
     {
         YKestrawinModule module;
@@ -124,6 +125,7 @@ TEST(ProgramGUI, TheWindowRunsStartUpFillsEverySeamAndPassesTheSecretFeatures) {
             {"presets backup", presetsCommand(YPresetsWindowCommand::Backup)},
             {"presets restore", presetsCommand(YPresetsWindowCommand::Restore)},
             {"secret features from GPU.xml", GetPresetSecretFeatures()},
+            {"GPU drawing over GPU.xml's switch", GetWindows() && GetWindows()->GetSettings().enable == 1},
         };
         for (const Seam& seam : seams) EXPECT_TRUE(seam.filled) << seam.name;
 
@@ -133,8 +135,8 @@ TEST(ProgramGUI, TheWindowRunsStartUpFillsEverySeamAndPassesTheSecretFeatures) {
         EXPECT_NE(dynamic_cast<YButton*>(MakeButton(window, YString("Probe"), YSharedText())), nullptr);
         EXPECT_NE(dynamic_cast<YTexturedStyle*>(module.GetStyle()), nullptr);
         YGUITypeRegistry& registry = EnsureTypeRegistry();
-        for (const char* type : {"button", "edit", "knob", "filelistbox", "grapheditor", "signalgeneratoreditor",
-                                 "coloreditor", "colorselectbutton"})
+        for (const char* type : {"button", "edit", "knob", "filelistbox", "directorytree", "fileselector",
+                                 "grapheditor", "signalgeneratoreditor", "coloreditor", "colorselectbutton"})
             EXPECT_NE(registry.FindElement(YString::FromCString(type)), nullptr) << type;
     }
     ClearSeams();

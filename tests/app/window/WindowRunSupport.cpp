@@ -272,7 +272,7 @@ YMainWindow& WindowRun::Open() {
     application = std::make_unique<YKestrawin>(YRunOptions{}, setup);
     YMainWindow& window = *application->GetMainWindow();
     window.SetSize(window.GetMinimalSize());
-    window.CreateWindow(YString("YKestrawin"), window.GetSize());
+    window.CreateWindow(window.GetCaption(), window.GetSize());
     window.ShowWindow();
     driver->Sync();
     EXPECT_TRUE(PumpUntil([&] { return window.HasSystemWindow(); }, 10));

@@ -57,7 +57,7 @@ class Tour : public WindowTour {
 protected:
     YMainWindow& OpenMain() {
         YMainWindow& window = Open();
-        m_main = WaitForWindowNamed("YKestrawin");
+        m_main = WaitForWindowNamed("Download & Install plugins and addons for Tovarine plugins");
         EXPECT_NE(m_main, 0u) << "the main window is not among the server's windows";
         ExpectPaintedWhole(m_main, "the main window");
         return window;
@@ -343,11 +343,13 @@ TEST_F(Tour, TheSettingsPageOpensItsWindows) {
     });
 }
 
-// The style's colour settings window. No caption button of the main window opens it yet; the tour
-// opens it the way such a button would, through the style, so that its picture is checked too.
+// The style's colour settings window. The caption bar carries "ScaleDown" and "ScaleUp"; "ScaleUp"
+// with Ctrl, Shift and Alt held opens the window, but the window layer does not see an Alt held
+// through the X server yet, so the tour opens it the way that button does, through the style.
 TEST_F(Tour, TheStyleColourWindow) {
     YMainWindow& window = OpenMain();
-    for (const char* name : {"Help", "Minimize", "Maximize", "Close"}) EXPECT_NE(CaptionBarButton(window, name), nullptr);
+    for (const char* name : {"Help", "ScaleDown", "ScaleUp", "Minimize", "Maximize", "Close"})
+        EXPECT_NE(CaptionBarButton(window, name), nullptr) << name;
     auto* textured = dynamic_cast<YTexturedStyle*>(&window.GetStyle());
     ASSERT_NE(textured, nullptr);
     std::unique_ptr<YControl> colours = textured->CreateSettingsWindow(window);

@@ -96,9 +96,9 @@ TEST(Presets, TheStateTravelsInTheStateSubItem) {
     YString caption;
     EXPECT_FALSE(window->GetPresetCaption(preset, caption, nullptr));
     EXPECT_FALSE(window->CaptionNeedsContent());
+    // Quietly the control writes its state only; the name is the manager's to write.
     ASSERT_TRUE(window->SavePreset(preset, 0, nullptr, true, YString("Narrow")));
-    EXPECT_TRUE(window->GetPresetCaption(preset, caption, nullptr));
-    EXPECT_EQ(Narrow(caption), "Narrow");
+    EXPECT_FALSE(window->GetPresetCaption(preset, caption, nullptr));
     const YXMLItem* state = preset.FindSubItem(YString("state"));
     ASSERT_NE(state, nullptr);
     const YXMLItem* upperState = state->FindSubItem(YString("upper"));

@@ -8,6 +8,9 @@
 #include "gui/dialogs/windows/files/YFavouriteFolders.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "support/HostFolderSandbox.h"
+#include "support/WindowSystemTick.h"
+#include "gui/controls/YDescriptionAttributes.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 
@@ -211,4 +214,127 @@ TEST_F(DirectoryTree, FolderPicturesFitTheirRows) {
         EXPECT_LE(height, row) << i;
         EXPECT_GT(width, plainWidth + row / 2) << i;
     }
+}
+
+namespace {
+std::vector<std::string> ChildNames(YTreeItem* item) {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < item->GetChildCount(); ++i)
+        if (const YDirectoryTreeNode* node = YDirectoryTree::NodeOf(item->GetChild(i))) names.push_back(::Narrow(node->GetName()));
+    return names;
+}
+} // namespace
+
+TEST_F(DirectoryTree, AClosedFolderIsListedAfreshWhenOpenedAgain) {
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root));
+    YTreeItem* kits = tree.GetRoot()->GetChild(0);
+    tree.ToggleOpen(kits);
+    EXPECT_EQ(ChildNames(kits), (std::vector<std::string>{"bass", "drums"}));
+    tree.ToggleOpen(kits);
+    fs::create_directories(root / "kits" / "pads");
+    fs::remove_all(root / "kits" / "bass");
+    tree.ToggleOpen(kits);
+    EXPECT_EQ(ChildNames(kits), (std::vector<std::string>{"drums", "pads"}));
+}
+
+TEST_F(DirectoryTree, RelativePathsFindSelectAndRemoveNodes) {
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root));
+    int32_t changes = 0;
+    tree.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+    EXPECT_EQ(tree.FindNodeByPath(YString(), false), tree.GetRootNode());
+    YDirectoryTreeNode* drums = tree.FindNodeByPath(YString("kits/drums"), false);
+    ASSERT_NE(drums, nullptr);
+    EXPECT_EQ(::Narrow(drums->GetFullPath()), (root / "kits" / "drums").string());
+    EXPECT_EQ(tree.FindNodeByPath(YString("kits/gone/x"), false), nullptr);
+    EXPECT_EQ(tree.FindNodeByPath(YString("kits/gone/x"), true), drums->GetParent());
+
+    tree.SelectRelativePath(YString("kits/drums/acoustic"), true);
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits" / "drums" / "acoustic").string());
+    kwtest::RunWindowSystemTick();
+    EXPECT_EQ(changes, 1);
+    // Without a previous sibling the selection falls to the parent.
+    tree.RemoveNode(tree.FindNodeByPath(YString("kits/drums/acoustic"), false), false);
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits" / "drums").string());
+    EXPECT_EQ(tree.FindNodeByPath(YString("kits/drums/acoustic"), false), nullptr);
+    // With one, to the row shown just above: the sibling's last descendant.
+    fs::create_directories(root / "kits" / "drums" / "brushes");
+    // The folder's new sub-folder shows once it is listed afresh.
+    tree.ResetNode(tree.FindNodeByPath(YString("kits/drums"), false));
+    tree.SelectRelativePath(YString("loops"), false);
+    tree.RemoveNode(tree.FindNodeByPath(YString("loops"), false), true);
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits" / "drums" / "brushes").string());
+    kwtest::RunWindowSystemTick();
+    EXPECT_EQ(changes, 2);
+    // The root: no rows remain.
+    tree.RemoveNode(tree.GetRootNode(), false);
+    EXPECT_EQ(tree.GetRootNode(), nullptr);
+    EXPECT_TRUE(tree.GetRows().empty());
+}
+
+TEST_F(DirectoryTree, TheRootCaptionAndIconsFollowTheirFlags) {
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root));
+    EXPECT_EQ(::Narrow(tree.GetRoot()->GetText()), "Root");
+    EXPECT_EQ(tree.GetRoot()->caption.Get()->fontIndex, 2);
+    EXPECT_EQ(tree.itemHeight, 18);
+    int32_t changes = 0;
+    tree.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+    tree.SetRootPath(Y(root / "kits"), true, true);
+    EXPECT_EQ(::Narrow(tree.GetRoot()->GetText()), (root / "kits").string());
+    EXPECT_EQ(tree.GetRoot()->caption.Get()->fontIndex, 2);
+    tree.SetRootPath(Y(root), false, false);
+    EXPECT_EQ(::Narrow(tree.GetRoot()->GetText()), "Root");
+    kwtest::RunWindowSystemTick();
+    EXPECT_EQ(changes, 1);
+
+    YDirectoryTree plain(&YControl::GetRoot(), YString("plain"), Y(root), false);
+    EXPECT_EQ(plain.itemHeight, 0);
+    EXPECT_FALSE(plain.GetRoot()->GetChild(0)->caption.Get()->hasIcon);
+    EXPECT_TRUE(tree.GetRoot()->GetChild(0)->caption.Get()->hasIcon);
+}
+
+TEST_F(DirectoryTree, LoadedStateListsTheOpenFoldersAndSelectsByName) {
+    fs::create_directories(root / "Kits2" / "deep");
+    YXMLItem state(YString("state"));
+    {
+        YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root));
+        ASSERT_TRUE(tree.SelectPath(Y(root / "kits" / "drums" / "acoustic"), false));
+        tree.SaveWindowState(state);
+    }
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root));
+    int32_t changes = 0;
+    tree.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+    tree.LoadWindowState(state);
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits" / "drums" / "acoustic").string());
+    YTreeItem* kits = tree.GetRoot()->GetChild(0);
+    EXPECT_TRUE(kits->IsOpen());
+    EXPECT_EQ(ChildNames(kits), (std::vector<std::string>{"bass", "drums"}));
+    kwtest::RunWindowSystemTick();
+    EXPECT_EQ(changes, 1);
+
+    // Names match without regard to case; a folder gone since is passed over and the selection
+    // stops at the deepest folder that is left.
+    YXMLItem renamed(YString("state"));
+    YXMLItem& way = renamed.AppendSubItem(YString("selected"));
+    for (const char* id : {"KITS", "drums", "gone"})
+        controlattributes::SetText(way.AppendSubItem(YString("item")), "id", YString::FromCString(id));
+    YXMLItem& open = renamed.AppendSubItem(YString("item"));
+    controlattributes::SetText(open, "id", YString("KITS"));
+    controlattributes::SetInt8(open, "open", 1);
+    controlattributes::SetInt8(renamed, "open", 1);
+    tree.LoadWindowState(renamed);
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits" / "drums").string());
+    EXPECT_FALSE(tree.GetRoot()->GetChild(0)->GetChild(1)->IsOpen());
+}
+
+TEST_F(DirectoryTree, AStyleChangeMeasuresTheRowsAgain) {
+    YControl* window = MakeStyledWindow("trees", {400, 400});
+    auto* tree = new YDirectoryTree(window, YString("tree"), Y(root));
+    window->SetClientControl(tree);
+    Open(window);
+    const int32_t before = tree->GetRowHeight();
+    ASSERT_GT(before, 0);
+    style->userScale = 2.0;
+    style->ReadDefinition(style->owner);
+    windows->UpdateStyle(style.get());
+    EXPECT_GE(tree->GetRowHeight(), before * 2 - 1);
 }

@@ -6,12 +6,14 @@
 #include "DialogTestSupport.h"
 
 #include "gui/control/YCaptionButton.h"
+#include "gui/control/YControlDocumentation.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YPanel.h"
 #include "gui/dialogs/windows/docs/YDocumentationContext.h"
 #include "gui/dialogs/windows/docs/YDocumentationGenerator.h"
 #include "gui/dialogs/windows/docs/YDocumentationImages.h"
 #include "gui/dialogs/windows/docs/YHelpMarkupHTML.h"
+#include "core/streams/YMemoryStream.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "support/HostFolderSandbox.h"
 #include "support/TempFiles.h"
@@ -319,4 +321,68 @@ TEST_F(Documentation, CaptionButtonsWithHelpGetSectionsOfTheirOwn) {
                                      "class=\"value\">presets</span>.\n</p>");
     EXPECT_NE(section, std::string::npos) << html;
     EXPECT_EQ(html.find("Quiet"), std::string::npos);
+}
+
+namespace {
+struct DocumentedWindows : YEventTarget {
+    void On(YNotifyEventArgs& args) { senders.push_back(static_cast<YControl*>(args.sender)); }
+    std::vector<YControl*> senders;
+};
+} // namespace
+
+TEST_F(Documentation, ClickedCaptionButtonsDocumentTheWindowsTheyOpen) {
+    YControl* window = MakeTree();
+    window->SetCaption("Kestrawin", 2);
+    YControl* colours = MakeStyledWindow("Colours", {200, 120});
+    colours->SetControlType(YControl::kWindow);
+    colours->SetHelpText("<name>Colours</name> sets the colours of the style.");
+    auto* open = new YCaptionButton(YString("Colours"), YSharedText(YString("C"), 24), false);
+    open->helpText = YString("<name>Colour settings</name> opens the colour window.");
+    open->events[0].Add([&](YControl&) {
+        if (YDocumentationContext* context = GetClickingDocumentation()) {
+            Open(colours);
+            colours->DocumentAsSubWindow(*context, YString(), 1);
+        }
+    });
+    int32_t quietClicks = 0;
+    auto* quiet = new YCaptionButton(YString("Quiet"), YSharedText(YString("Q"), 24), false);
+    quiet->events[0].Add([&](YControl&) { ++quietClicks; });
+    window->AddCaptionButton(open);
+    window->AddCaptionButton(quiet);
+    window->Relayout();
+    Pump();
+    // A control left out of the documentation gets no section of its own.
+    window->FindChild(YString("Cutoff"))->documented = false;
+    DocumentedWindows documented;
+    windows->documentWindowEvent.Connect<&DocumentedWindows::On>(&documented);
+
+    WriteDocumentationIndex(*window);
+    const std::string html = Read(temp / "Documentation" / "HTML" / "Kestrawin" / "index.htm");
+    const size_t button = html.find("Colour settings</h6>");
+    const size_t sub = html.find("<div class=\"subwindow\">");
+    ASSERT_NE(button, std::string::npos) << html;
+    ASSERT_NE(sub, std::string::npos) << html;
+    EXPECT_LT(button, sub);
+    EXPECT_NE(html.find("sets the colours of the style.", sub), std::string::npos) << html;
+    EXPECT_EQ(html.find("Cut-off"), std::string::npos) << html;
+    EXPECT_EQ(quietClicks, 1);
+    EXPECT_EQ(documented.senders, (std::vector<YControl*>{window, colours}));
+    // Outside a documentation run a click has no run at hand.
+    EXPECT_EQ(GetClickingDocumentation(), nullptr);
+}
+
+TEST_F(Documentation, ACaptionButtonWithoutABarButtonIsPicturedByItsIcon) {
+    YControl* window = MakeTree();
+    YCaptionButton button(YString("Zoom"), YSharedText(YString("Zoom"), 24), false);
+    YBitmap picture({40, 40});
+    YMemoryStream page;
+    YDocumentationContext none(page, YString::FromCString(temp.c_str()), 1);
+    EXPECT_EQ(::Narrow(SaveCaptionButtonImage(*window, button, none, YString())), "");
+    none.windowPicture = &picture;
+    const std::string attributes = ::Narrow(SaveCaptionButtonImage(*window, button, none, YString()));
+    const std::string file = ::Narrow(window->GetIdentifierPath()) + "_Zoom.png";
+    EXPECT_EQ(attributes, " src=\"images/" + file + "\" ");
+    YBitmap shot;
+    shot.LoadFromFile(YString::FromCString((temp / file).c_str()));
+    EXPECT_GT(shot.GetWidth(), 0);
 }

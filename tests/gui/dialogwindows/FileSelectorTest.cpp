@@ -7,7 +7,13 @@
 #include "gui/dialogs/windows/files/YDirectoryTree.h"
 #include "gui/dialogs/windows/files/YFileList.h"
 #include "gui/dialogs/windows/files/YFileSelector.h"
+#include "gui/control/YGUITypeRegistry.h"
+#include "gui/controls/YDescriptionAttributes.h"
+#include "gui/dialogs/windows/docs/YDocumentationSections.h"
+#include "gui/program/YProgramGUI.h"
 #include "support/HostFolderSandbox.h"
+#include "support/WindowSystemTick.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +46,21 @@ protected:
 };
 
 std::string Selected(YFileList& list) { return ::Narrow(list.GetSelectedFilePath()); }
+
+// A filter of the named extensions.
+class ExtensionFilter final : public YFileNameFilter {
+public:
+    explicit ExtensionFilter(std::vector<std::string> extensions) : m_extensions(std::move(extensions)) {}
+    bool Accepts(const YString& name) override {
+        for (const std::string& e : m_extensions)
+            if (::Narrow(name).ends_with("." + e)) return true;
+        return false;
+    }
+    int32_t GetExtensionCount() const override { return static_cast<int32_t>(m_extensions.size()); }
+
+private:
+    std::vector<std::string> m_extensions;
+};
 
 } // namespace
 
@@ -97,4 +118,99 @@ TEST_F(FileSelector, AStyleChangeGivesTheTreeAndTheListTheSelectorsColour) {
     windows->UpdateStyle(&window->GetWindowStyle());
     EXPECT_EQ(selector->GetTree()->colorize, 0x80336699u);
     EXPECT_EQ(selector->GetList()->colorize, 0x80336699u);
+}
+
+TEST_F(FileSelector, OptionsGiveCaptionsButtonsAndIcons) {
+    ExtensionFilter wav({"wav"});
+    ExtensionFilter sounds({"wav", "aif"});
+    struct Case {
+        uint16_t options;
+        YFileNameFilter* filter;
+        bool captions, treeButtons, treeIcons, listIcons;
+    };
+    for (const Case& c : {Case{0x01, nullptr, true, false, false, false}, Case{0x3E, &wav, false, true, true, false},
+                          Case{0x3E, &sounds, false, true, true, true}, Case{0x1E, &wav, false, true, true, true},
+                          Case{0x30, nullptr, false, false, false, true}}) {
+        YFileSelector selector(&YControl::GetRoot(), YString("files"), Y(root), c.filter, c.options);
+        const int32_t option = c.options;
+        EXPECT_EQ(::Narrow(selector.GetTree()->GetCaption()), c.captions ? "Directory tree" : "") << option;
+        EXPECT_EQ(::Narrow(selector.GetList()->GetCaption()), c.captions ? "Available files" : "") << option;
+        EXPECT_EQ(selector.GetTree()->FindChild(YString("Favourites")) != nullptr, c.treeButtons) << option;
+        EXPECT_EQ(selector.GetTree()->HasIcons(), c.treeIcons) << option;
+        EXPECT_EQ(selector.GetList()->HasIcons(), c.listIcons) << option;
+    }
+}
+
+TEST_F(FileSelector, ClicksAndSelectionsAreForwarded) {
+    YControl* window = MakeStyledWindow("selector", {500, 300});
+    auto* selector = new YFileSelector(window, YString("files"), Y(root), nullptr, 0);
+    window->SetClientControl(selector);
+    Open(window);
+    int32_t clicked = 0, changed = 0, folders = 0;
+    selector->fileClicked.Add([&](YControl&) { ++clicked; });
+    selector->folderChanged.Add([&](YControl&) { ++folders; });
+    selector->GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changed; });
+    selector->GetTree()->SelectRelativePath(YString("kits/drums"), true);
+    // The tree's change is handled on one tick, the selector's own on the next.
+    kwtest::RunWindowSystemTick();
+    kwtest::RunWindowSystemTick();
+    EXPECT_EQ(folders, 1);
+    EXPECT_EQ(selector->GetList()->GetCount(), 3);
+    EXPECT_GE(changed, 1);
+    YFileList& files = *selector->GetList();
+    YRect row;
+    files.GetItemRect(row, 2);
+    const YRect list = files.GetRectInWindow();
+    const YPoint at{list.left, list.top};
+    Click(window, {at.x + (row.left + row.right) / 2, at.y + (row.top + row.bottom) / 2});
+    Pump();
+    kwtest::RunWindowSystemTick();
+    kwtest::RunWindowSystemTick();
+    EXPECT_EQ(clicked, 1);
+    EXPECT_EQ(Selected(files), (root / "kits" / "drums" / "snare.wav").string());
+    EXPECT_GE(changed, 2);
+}
+
+TEST_F(FileSelector, AWindowStateRestoresTheFolderBeforeTheFile) {
+    YXMLItem state(YString("WindowState"));
+    {
+        YControl* window = MakeStyledWindow("selector", {500, 300});
+        window->saveSubControlState = true;
+        auto* selector = new YFileSelector(window, YString("files"), Y(root), nullptr, 0);
+        window->SetClientControl(selector);
+        selector->ShowPath(Y(root / "kits" / "drums" / "kick 2.wav"));
+        window->SaveWindowState(state);
+    }
+    YControl* window = MakeStyledWindow("restored", {500, 300});
+    window->saveSubControlState = true;
+    auto* selector = new YFileSelector(window, YString("files"), Y(root), nullptr, 0);
+    window->SetClientControl(selector);
+    window->LoadWindowState(state);
+    kwtest::RunWindowSystemTick();
+    EXPECT_EQ(::Narrow(selector->GetTree()->GetCurrentFolder()), (root / "kits" / "drums").string());
+    EXPECT_EQ(Selected(*selector->GetList()), (root / "kits" / "drums" / "kick 2.wav").string());
+}
+
+TEST_F(FileSelector, TheProgramMakesSelectorsAndTreesFromDescriptionsWithTheirHelp) {
+    InstallProgramGUI();
+    YControl* window = MakeStyledWindow("described", {500, 300});
+    for (const char* type : {"fileselector", "directorytree"}) {
+        YXMLItem item(YString("control"));
+        controlattributes::SetText(item, "type", YString::FromCString(type));
+        YControl* control = YGUITypeRegistry::CreateFromDescription(EnsureTypeRegistry(), window, item, false);
+        ASSERT_NE(control, nullptr) << type;
+        auto* tree = dynamic_cast<YDirectoryTree*>(control);
+        if (auto* selector = dynamic_cast<YFileSelector*>(control)) {
+            tree = selector->GetTree();
+            EXPECT_TRUE(selector->GetList()->HasIcons());
+            YXMLItem help(YString("help"));
+            CollectControlHelp(*selector, help);
+            YString name;
+            help.GetAttributeText(name, YHashedString("controlname"), YString());
+            EXPECT_EQ(::Narrow(name), "File selector");
+        }
+        ASSERT_NE(tree, nullptr) << type;
+        EXPECT_TRUE(tree->HasIcons()) << type;
+        EXPECT_EQ(::Narrow(tree->GetRootNode()->GetFullPath()), "") << type;
+    }
 }

@@ -7,7 +7,7 @@
 #include "gui/drawing/raster/YBitmap.h"
 #include "presets/YPresetDocument.h"
 #include "presets/YPresetManager.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 #include "presets/gui/YPresetBarButtons.h"
 #include "support/GalleryWindows.h"
 #include "support/TempFiles.h"

@@ -15,7 +15,7 @@
 #include "presets/YPresetDocument.h"
 #include "presets/YPresetManager.h"
 #include "presets/YPresetServices.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 #include "presets/gui/YPresetBarButtons.h"
 #include "support/TempFiles.h"
 #include "support/WindowSystemTick.h"
@@ -333,13 +333,13 @@ TEST_F(PresetBar, TheMenuListsTheRootsPresetsAndCarriesOutItsRows) {
     EXPECT_EQ(Text(dialogs.GetRequests()[0].text), "Preset 1");
     EXPECT_EQ(Listing(*Stored()), before);
 
-    // Presets opens the presets window; a dismissed menu does nothing.
-    // (The cancelled preset stays in the document as an empty row until the next save.)
+    // Presets opens the presets window; a dismissed menu does nothing. The cancelled preset left
+    // no row behind.
     Script([](YControl* modal) {
         auto* menu = dynamic_cast<YPopupList*>(modal);
-        ASSERT_EQ(menu->GetCount(), 5);
-        EXPECT_EQ(menu->GetMenuItem(4)->value, 100001);
-        menu->Select(4, false);
+        ASSERT_EQ(menu->GetCount(), 4);
+        EXPECT_EQ(menu->GetMenuItem(3)->value, 100001);
+        menu->Select(3, false);
         menu->ChooseSelected();
     });
     ClickButton(window, "Presets");

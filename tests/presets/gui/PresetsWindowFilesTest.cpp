@@ -14,7 +14,7 @@
 #include "presets/YPresetFiles.h"
 #include "presets/YPresetFolderFiles.h"
 #include "presets/YPresetManager.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 #include "presets/gui/YPresetBarButtons.h"
 #include "presets/gui/YPresetFolderTree.h"
 #include "support/WindowSystemTick.h"

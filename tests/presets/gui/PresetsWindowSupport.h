@@ -15,7 +15,7 @@
 #include "gui/dialogs/YMessageBoxes.h"
 #include "presets/YPresetFiles.h"
 #include "presets/YPresetManager.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 #include "presets/gui/YPresetFolderTree.h"
 #include "presets/gui/YPresetListControl.h"
 #include "presets/gui/YPresetsWindow.h"

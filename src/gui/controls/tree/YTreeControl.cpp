@@ -218,6 +218,7 @@ void YTreeControl::ToggleOpen(YTreeItem* item) {
     if (item->IsOpen()) {
         item->SetOpen(false);
         if (m_current && m_current != item && IsInSubtree(m_current, item)) m_current = item;
+        OnItemClosed(item);
     } else {
         item->SetOpen(true);
         OnItemOpening(item);
@@ -398,10 +399,7 @@ void YTreeControl::LoadWindowState(const YXMLItem& item) {
     YControl::LoadWindowState(item);
     if (!m_root) return;
     m_current = nullptr;
-    m_root->flags = static_cast<uint8_t>(m_root->flags & ~(YTreeItem::kOpen | YTreeItem::kCheckMask));
-    ForEachDescendant(m_root, [](YTreeItem* i) {
-        i->flags = static_cast<uint8_t>(i->flags & ~(YTreeItem::kOpen | YTreeItem::kCheckMask));
-    });
+    ResetForStateLoad(m_root);
     LoadItemState(m_root, item);
     Actualise();
     // The path names items by their captions: a name that no longer exists ends it there.
@@ -411,11 +409,21 @@ void YTreeControl::LoadWindowState(const YXMLItem& item) {
             if (step->GetName().CompareNoCase(YString("item")) != 0) continue;
             YString id;
             step->GetAttributeText(id, YHashedString("id"), YString());
+            if (id.IsEmpty()) break;
+            ListChildren(reached);
             YTreeItem* child = FindChildByStateName(reached, id);
             if (!child) break;
             reached = child;
         }
     if (reached != m_current) SetCurrent(reached, true);
+}
+
+void YTreeControl::ResetForStateLoad(YTreeItem* root) {
+    const auto reset = [](YTreeItem* i) {
+        i->flags = static_cast<uint8_t>(i->flags & ~(YTreeItem::kOpen | YTreeItem::kCheckMask));
+    };
+    reset(root);
+    ForEachDescendant(root, reset);
 }
 
 void YTreeControl::LoadItemState(YTreeItem* item, const YXMLItem& state) {
@@ -426,11 +434,18 @@ void YTreeControl::LoadItemState(YTreeItem* item, const YXMLItem& state) {
     }
     int32_t open = 0;
     controlattributes::ReadInt(state, "open", open);
-    item->SetOpen(open != 0);
+    // Only the low byte counts: a stored 256 is a closed item.
+    item->SetOpen((open & 0xFF) != 0);
+    if (item->IsOpen())
+        ListChildren(item);
+    else
+        OnItemClosed(item);
     for (const YXMLItem* sub = state.GetFirstSubItem(); sub; sub = sub->GetNext()) {
         if (sub->GetName().CompareNoCase(YString("item")) != 0) continue;
         YString id;
         sub->GetAttributeText(id, YHashedString("id"), YString());
+        if (id.IsEmpty()) continue;
+        ListChildren(item);
         if (YTreeItem* child = FindChildByStateName(item, id)) LoadItemState(child, *sub);
     }
     if ((treeFlags & kClickOpens) && m_root)

@@ -19,7 +19,7 @@ class YGUITypeRegistry;
 class YScrollBar;
 class YTreeControl;
 
-class YTreeControl : public YControl, public YEventTarget {
+class YTreeControl : public YControl {
 public:
     // List flags.
     static constexpr uint8_t kItemChecks = 1;
@@ -83,6 +83,8 @@ public:
     int32_t GetHitArea(YPoint point) override;
     bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
+    // The row height follows the style's font and metrics: the rows are measured again.
+    void OnStyleChanged() override { RebuildRows(); }
     virtual void SaveHelpText(YXMLItem& item);
     virtual void PaintRow(YDrawer& drawer, const YRect& rowRect, const YRect& visible, int32_t row);
     virtual YSharedText GetItemCaption(YTreeItem* item);
@@ -110,7 +112,14 @@ public:
 protected:
     // Called while an item opens, before its rows are built: a tree that lists children lazily
     // fills the item here.
-    virtual void OnItemOpening(YTreeItem* /*item*/) {}
+    virtual void OnItemOpening(YTreeItem* item) { ListChildren(item); }
+    // A tree that lists children lazily fills the item here; state loading and the saved
+    // selection ask for it before they look for a child by name.
+    virtual void ListChildren(YTreeItem* /*item*/) {}
+    // Called after an item was closed by the user or by loaded state.
+    virtual void OnItemClosed(YTreeItem* /*item*/) {}
+    // The start of state loading: the root and everything below it closed and unchecked.
+    virtual void ResetForStateLoad(YTreeItem* root);
 
 private:
     struct RowGeometry;

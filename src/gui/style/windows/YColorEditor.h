@@ -7,7 +7,7 @@
 #include "gui/values/YNumericValue.h"
 #include "presets/YPresetCaptionTarget.h"
 #include "presets/YPresetManager.h"
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 
 #include <array>
 #include <cstdint>
@@ -23,7 +23,7 @@ class YTracker;
 // the channels and for hue, saturation and value, a hexadecimal field, the current and the previous
 // colour, random colours and colour presets. Every route ends in SetColor, which brings the other
 // views into line; a user's change then queues the editor's change notification.
-class YColorEditor : public YPanel, public YPresetTarget, public YPresetCaptionTarget {
+class YColorEditor : public YPanel, public YPresetCaptionTarget {
 public:
     enum Channel : int32_t { kRed, kGreen, kBlue, kAlpha, kHue, kSaturation, kValue, kComponentCount };
 

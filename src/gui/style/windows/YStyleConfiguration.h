@@ -18,7 +18,7 @@ class YTexturedStyle;
 // once: it keeps the settings of the opening moment for Cancel and the style's colour schemes, and
 // re-applies the whole settings item whenever one of its controls changes. The apply operation
 // belongs to the window that builds the controls.
-class YBaseStyleConfiguration : public YControl, public YEventTarget {
+class YBaseStyleConfiguration : public YControl {
 public:
     YBaseStyleConfiguration(YControl& owner, YStyle& style);
     ~YBaseStyleConfiguration() override;

@@ -1,7 +1,10 @@
 #include "gui/dialogs/windows/docs/YDocumentationImages.h"
 
 #include "core/text/YPathText.h"
+#include "gui/control/YCaptionButton.h"
 #include "gui/control/YControl.h"
+#include "gui/control/YStyleBase.h"
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/dialogs/windows/docs/YDocumentationContext.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "core/YException.h"
@@ -106,6 +109,50 @@ YString SaveControlImage(YControl& control, YDocumentationContext& context, cons
     attributes.Append(file);
     attributes.Append(YString("\" width=\""));
     attributes.Append(YString::FromInteger(ShownImageWidth(image.GetWidth())));
+    attributes.Append(YString("\" "));
+    return attributes;
+}
+
+namespace {
+
+// A file name from the identifier path: no folder separators, nothing that would break the page.
+YString ImageBaseName(const YString& prefix, const YControl& control) {
+    YString name = prefix;
+    name.Append(control.GetIdentifierPath());
+    for (const char* removed : {"/", "\\", "\"", "<", ">", "&"}) name.Replace(YString::FromCString(removed), YString(), true);
+    return name;
+}
+
+} // namespace
+
+YString SaveCaptionButtonImage(YControl& control, YCaptionButton& button, YDocumentationContext& context,
+                               const YString& prefix) {
+    const YBitmap* picture = context.windowPicture;
+    if (!picture || picture->GetWidth() <= 0 || picture->GetHeight() <= 0) return YString();
+    // The caption bar's own button for it shows in the window picture.
+    if (button.button) return SaveControlImage(*button.button, context, YString());
+    YSharedText icon = button.iconCaption;
+    if (!icon.Get()) return YString();
+    YBitmap measure(1, 1);
+    YControlDrawerToYBitmap measurer(&measure, &control, control.GetPaintState(),
+                                     dynamic_cast<YDrawerStyle*>(&control.GetStyle()), false, 0);
+    int32_t width = 0, height = 0;
+    icon.Edit().GetSize(&control, measurer, width, height);
+    if (width <= 0 || height <= 0) return YString();
+    YBitmap image(width, height);
+    YControlDrawerToYBitmap drawer(&image, &control, control.GetPaintState(),
+                                   dynamic_cast<YDrawerStyle*>(&control.GetStyle()), false, 0);
+    icon.Edit().Paint(&control, drawer, {0, 0, width - 1, height - 1}, -1, 255);
+    YString name = ImageBaseName(prefix, control);
+    name.Append(YString("_"));
+    name.Append(button.name);
+    name.Replace(YString("/"), YString(), true);
+    const YString file = UniqueImageName(context.imagesFolder, name);
+    const YString path = CombinePaths(context.imagesFolder, file);
+    YBitmap::SaveToPNGFile(image, path);
+    context.imageFiles.push_back(path);
+    YString attributes(" src=\"images/");
+    attributes.Append(file);
     attributes.Append(YString("\" "));
     return attributes;
 }

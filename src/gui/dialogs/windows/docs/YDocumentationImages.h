@@ -2,12 +2,18 @@
 
 #include "core/text/YString.h"
 
+class YCaptionButton;
 class YControl;
 class YDocumentationContext;
 
 // Cuts the control's part out of the window picture, writes it as a PNG into the images folder
 // and answers the img attributes « src="images/NAME.png" width="W" » (empty without a picture).
 YString SaveControlImage(YControl& control, YDocumentationContext& context, const YString& prefix);
+// The picture of a caption button of the control's caption: the caption bar's button for it cut
+// from the window picture, or else its icon painted alone; answers « src="images/NAME.png" »
+// (empty without a window picture).
+YString SaveCaptionButtonImage(YControl& control, YCaptionButton& button, YDocumentationContext& context,
+                               const YString& prefix);
 // The unique file name for NAME in the folder: NAME.png, then NAME0.png .. NAME999.png (the last
 // overwritten when all exist).
 YString UniqueImageName(const YString& folder, const YString& name);

@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "gui/control/YCaptionButton.h"
+#include "gui/control/YControlDocumentation.h"
 #include "gui/controls/YDescriptionAttributes.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YListBox.h"
@@ -11,6 +12,7 @@
 #include "gui/dialogs/windows/docs/YDocumentationContext.h"
 #include "gui/dialogs/windows/docs/YDocumentationImages.h"
 #include "gui/dialogs/windows/docs/YHelpMarkupHTML.h"
+#include "gui/dialogs/windows/files/YFileSelector.h"
 #include "gui/values/controls/YValueControl.h"
 #include "gui/window/YWindows.h"
 #include "xml/YXMLItem.h"
@@ -71,8 +73,8 @@ YString Title(const YControl& control, const YString& given, const YString& help
     return title;
 }
 
-// Icons in a title show the control's picture.
-bool ReplaceTitleIcons(YString& title, YControl& control, YDocumentationContext& context) {
+// Icon tags in a title give way to the picture the maker answers.
+template <class MakeImage> bool ReplaceIcons(YString& title, MakeImage makeImage) {
     bool had = false;
     for (;;) {
         const int32_t start = title.FindNoCase(YString("<img icon"));
@@ -81,13 +83,18 @@ bool ReplaceTitleIcons(YString& title, YControl& control, YDocumentationContext&
         const int32_t close = title.Find(YString(">"), start);
         const int32_t end = close < 0 ? title.GetLength() : close + 1;
         YString image("<img");
-        image.Append(SaveControlImage(control, context, YString()));
+        image.Append(makeImage());
         image.Append(YString("/>"));
         YString rest = title.Mid(end, title.GetLength() - end);
         title = title.Mid(0, start);
         title.Append(image);
         title.Append(rest);
     }
+}
+
+// Icons in a title show the control's picture.
+bool ReplaceTitleIcons(YString& title, YControl& control, YDocumentationContext& context) {
+    return ReplaceIcons(title, [&] { return SaveControlImage(control, context, YString()); });
 }
 
 void DocumentPlainControl(YControl& control, YDocumentationContext& context, const YString& title, bool& opened) {
@@ -141,23 +148,39 @@ void AddControlType(YControl& control, YDocumentationContext& context, const YXM
     context.usedControlTypes[key] = HelpMarkupToHTML(block);
 }
 
+// A caption button clicked as the user would, with the run at hand for a handler that opens a
+// window. A failure inside the handler leaves that window out, not the run.
+void ClickCaptionButton(YControl& control, YCaptionButton& record, YDocumentationContext& context) {
+    if (context.mode == 0) return;
+    YDocumentationClickScope scope(context);
+    try {
+        record.events[0].Fire(control);
+    } catch (const YException&) {
+    }
+}
+
 // The sections of the window's own caption buttons that carry a help text: heading with the
-// button's picture (the caption bar's button for it, when the bar shows one), then the help.
+// button's picture, then the help; in documentation mode every such button is clicked after its
+// section (one without help only clicked), so the windows it opens are documented too.
 void DocumentCaptionButtons(YControl& control, YDocumentationContext& context) {
-    if (control.GetCaptionType() == 0) return;
-    for (const std::shared_ptr<YCaptionButton>& record : control.GetCaptionButtonList()) {
-        if (!record || (record->flags1 & 0x81) != 0x81 || record->helpText.IsEmpty()) continue;
+    if (control.GetCaptionType() == 0 || !control.documentChildren) return;
+    for (const std::shared_ptr<YCaptionButton>& record :
+         std::vector<std::shared_ptr<YCaptionButton>>(control.GetCaptionButtonList())) {
+        if (!record || (record->flags1 & 0x81) != 0x81) continue;
+        if (record->helpText.IsEmpty()) {
+            ClickCaptionButton(control, *record, context);
+            continue;
+        }
         YString title = SanitizeHelpMarkup(ExtractHelpName(record->helpText));
         if (title.IsEmpty()) continue;
         YString html = HelpMarkupToHTML(SanitizeHelpMarkup(record->helpText));
-        const YString image = record->button ? SaveControlImage(*record->button, context, YString()) : YString();
         const bool titleIcon = title.FindNoCase(YString("<img icon")) >= 0;
-        if (titleIcon && record->button) ReplaceTitleIcons(title, *record->button, context);
+        if (titleIcon) ReplaceIcons(title, [&] { return SaveCaptionButtonImage(control, *record, context, YString()); });
         RemoveHelpIcons(html);
         YString s;
         if (!titleIcon) {
             s.Append(YString("\n\n<h6><img"));
-            s.Append(image);
+            s.Append(SaveCaptionButtonImage(control, *record, context, YString()));
             s.Append(YString("/>\n"));
             s.Append(title);
             s.Append(YString("</h6>"));
@@ -170,6 +193,7 @@ void DocumentCaptionButtons(YControl& control, YDocumentationContext& context) {
         s.Append(html);
         s.Append(YString("\n</p>"));
         context.Write(s);
+        ClickCaptionButton(control, *record, context);
     }
 }
 
@@ -186,6 +210,7 @@ void CollectControlHelp(YControl& control, YXMLItem& item) {
     if (auto* value = dynamic_cast<YValueControl*>(&control)) return value->SaveHelpText(item);
     if (auto* edit = dynamic_cast<YEdit*>(&control)) return edit->SaveHelpText(item);
     if (auto* tree = dynamic_cast<YTreeControl*>(&control)) return tree->SaveHelpText(item);
+    if (auto* selector = dynamic_cast<YFileSelector*>(&control)) return selector->SaveHelpText(item);
     if (auto* tabs = dynamic_cast<YTabSet*>(&control)) return tabs->SaveHelpText(item);
     if (auto* piano = dynamic_cast<YPiano*>(&control)) return piano->SaveHelpText(item);
     if (auto* list = dynamic_cast<YListBox*>(&control)) return list->SaveHelpText(item);
@@ -203,6 +228,8 @@ void DocumentSubWindow(YControl& control, YDocumentationContext& context, const 
     if (context.mode != 0) {
         control.OnParentStateChanged();
         window->LayoutWindow();
+        if (YWindows* windows = GetWindows()) windows->documentWindowEvent.ExecuteImmediately({nullptr, &control, 0});
+        control.OnParentStateChanged();
     }
     YBitmap picture;
     const YSize size = control.GetSize();
@@ -299,12 +326,16 @@ void DocumentControl(YControl& control, YDocumentationContext& context, const YS
     context.inWindowRoot = false;
     DocumentCaptionButtons(control, context);
     AddControlType(control, context, help);
-    for (YControl* child : std::vector<YControl*>(control.GetChildren())) {
-        if (child->captionPanelMark) continue;
-        const YSize childSize = child->GetSize();
-        if (childSize.width <= 0 || childSize.height <= 0 || !ShownWithAncestors(*child)) continue;
-        DocumentControl(*child, context, YString(), false);
-    }
+    if (control.documentChildren)
+        for (YControl* child : std::vector<YControl*>(control.GetChildren())) {
+            if (child->captionPanelMark) continue;
+            const YSize childSize = child->GetSize();
+            if (childSize.width <= 0 || childSize.height <= 0 || !ShownWithAncestors(*child)) continue;
+            if (child->documented)
+                DocumentControl(*child, context, YString(), false);
+            else if (context.mode != 0)
+                child->AddDocumentation(context);
+        }
     if (opened) context.Write(YString("</div>"));
     context.level = level0;
     --context.depth;

@@ -1,11 +1,15 @@
 #include "gui/dialogs/windows/files/YDirectoryTree.h"
 
+#include <algorithm>
+
 #include "core/text/YStringCompare.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/dialogs/windows/files/YFavouriteFolders.h"
 #include "gui/dialogs/windows/files/YFileIcons.h"
 #include "core/YException.h"
 #include "core/text/YStringArray.h"
+#include "gui/control/YGUITypeRegistry.h"
+#include "gui/controls/YDescriptionAttributes.h"
 #include "gui/controls/YMenuItem.h"
 #include "gui/controls/YPopupMenu.h"
 #include "system/files/YFileFinder.h"
@@ -19,6 +23,8 @@
 namespace {
 
 constexpr uint8_t kOneLineCentred = 24;
+// The standard font in italics: the root row is the tree's own, not a folder's name.
+constexpr int32_t kFontItalic = 2;
 
 struct YNodeLink : YTreeItemData {
     explicit YNodeLink(YDirectoryTreeNode* n) : node(n) {}
@@ -43,33 +49,75 @@ YString Quoted(const char* before, const YString& folder, const char* after) {
 
 } // namespace
 
-YDirectoryTree::YDirectoryTree(YControl* parent, const YString& name, const YString& rootPath)
-    : YTreeControl(parent, name) {
+YDirectoryTree::YDirectoryTree(YControl* parent, const YString& name, const YString& rootPath, bool icons)
+    : YTreeControl(parent, name), m_icons(icons) {
     treeFlags = kOwnsTree | kShowRoot;
-    SetRootPath(rootPath);
+    // Folder pictures need the room of a full icon.
+    if (icons && itemHeight <= 17) itemHeight = 18;
+    SetRootPath(rootPath, false, false);
 }
 
-void YDirectoryTree::OnItemOpening(YTreeItem* item) { Populate(item); }
+void YDirectoryTree::LoadDescription(const YXMLItem& item) {
+    // The folders come from the file system: a description gives the list settings only.
+    YControl::LoadDescription(item);
+    bool flag = false;
+    if (controlattributes::ReadBool(item, "itemchecks", flag))
+        listFlags = static_cast<uint8_t>(flag ? listFlags | kItemChecks : listFlags & ~kItemChecks);
+    controlattributes::ReadInt(item, "itemheight", itemHeight);
+    controlattributes::ReadInt(item, "minvisiblerows", minVisibleRows);
+    minVisibleRows = std::clamp(minVisibleRows, 0, 1000);
+    if (controlattributes::ReadBool(item, "showroot", flag))
+        treeFlags = static_cast<uint8_t>(flag ? treeFlags | kShowRoot : treeFlags & ~kShowRoot);
+    Actualise();
+}
+
+namespace {
+YControl* MakeDirectoryTree(YControl* parent, const YXMLItem& item, bool add) {
+    auto* tree = new YDirectoryTree(parent, YString(), YString(), true);
+    try {
+        tree->LoadDescription(item);
+    } catch (...) {
+        delete tree;
+        throw;
+    }
+    if (add && parent && parent->GetCurrentLayout()) parent->GetCurrentLayout()->AddChild(tree);
+    return tree;
+}
+} // namespace
+
+void RegisterDirectoryTree(YGUITypeRegistry& registry) {
+    registry.RegisterElement(YString("directorytree"), &MakeDirectoryTree);
+}
 
 YDirectoryTreeNode* YDirectoryTree::NodeOf(const YTreeItem* item) {
     const auto* link = item ? dynamic_cast<const YNodeLink*>(item->data.get()) : nullptr;
     return link ? link->node : nullptr;
 }
 
-void YDirectoryTree::SetRootPath(const YString& rootPath) {
+YString YDirectoryTree::GetItemStateName(const YTreeItem* item) const {
+    const YDirectoryTreeNode* node = NodeOf(item);
+    return node ? node->GetName() : YString();
+}
+
+void YDirectoryTree::SetRootPath(const YString& rootPath, bool notify, bool pathCaption) {
+    const uint8_t options = m_rootNode ? m_rootNode->GetOptions() : (m_icons ? YDirectoryTreeNode::kLoadSettings : 0);
     YTreeItem* root = CreateRoot();
-    m_rootNode = std::make_unique<YDirectoryTreeNode>(rootPath, YDirectoryTreeNode::kLoadSettings, 0);
-    root->caption = YSharedText(rootPath.IsEmpty() ? YString("Root") : rootPath, kOneLineCentred);
+    m_rootNode = std::make_unique<YDirectoryTreeNode>(rootPath, options, 0);
+    const bool showPath = pathCaption && !rootPath.IsEmpty();
+    root->caption = YSharedText(showPath ? rootPath : YString("Root"), kOneLineCentred);
+    root->caption.Edit().fontIndex = kFontItalic;
     root->data = std::make_unique<YNodeLink>(m_rootNode.get());
     Populate(root);
-    RebuildRows();
+    root->SetOpen(true);
     Actualise();
+    if (notify) PostChange();
 }
 
 YTreeItem* YDirectoryTree::AddNodeItem(YTreeItem* parent, YDirectoryTreeNode* node) {
     YSharedText caption(node->GetDisplayText(), kOneLineCentred);
     if (node->GetFontIndex() >= 0) caption.Edit().fontIndex = node->GetFontIndex();
-    if (const YBitmap* icon = GetFileIcon(node->GetFullPath())) caption.Edit().SetBitmap(icon);
+    if (m_icons)
+        if (const YBitmap* icon = GetFileIcon(node->GetFullPath())) caption.Edit().SetBitmap(icon);
     YTreeItem* item = parent->AddChild(caption);
     item->data = std::make_unique<YNodeLink>(node);
     item->SetOpen(false);
@@ -82,12 +130,124 @@ YTreeItem* YDirectoryTree::AddNodeItem(YTreeItem* parent, YDirectoryTreeNode* no
 void YDirectoryTree::Populate(YTreeItem* item) {
     YDirectoryTreeNode* node = NodeOf(item);
     if (!node) return;
-    if (node->IsListed() && item->HasChildren() && NodeOf(item->GetChild(0))) return;
+    if (node->IsListed() && (node->GetChildCount() == 0 || (item->HasChildren() && NodeOf(item->GetChild(0))))) {
+        if (node->GetChildCount() == 0 && item->HasChildren()) DeleteChildren(item);
+        return;
+    }
     DeleteChildren(item);
     node->EnsureChildren();
     for (int32_t i = 0; i < node->GetChildCount(); ++i) AddNodeItem(item, node->GetChild(i));
-    item->SetOpen(true);
     RebuildRows();
+}
+
+void YDirectoryTree::ForgetListing(YTreeItem* item) {
+    YDirectoryTreeNode* node = NodeOf(item);
+    if (!node) return;
+    DeleteChildren(item);
+    node->DeleteChildren();
+    if (!node->IsLeaf()) item->AddChild(YSharedText(YString(), kOneLineCentred));
+    RebuildRows();
+}
+
+void YDirectoryTree::OnItemClosed(YTreeItem* item) { ForgetListing(item); }
+
+void YDirectoryTree::ResetNode(YDirectoryTreeNode* node) {
+    YTreeItem* item = ItemOfNode(node);
+    if (!item) return;
+    item->SetOpen(false);
+    item->SetCheck(0);
+    DeleteChildren(item);
+    node->DeleteChildren();
+    Populate(item);
+}
+
+void YDirectoryTree::ResetForStateLoad(YTreeItem* root) { ResetNode(NodeOf(root)); }
+
+YTreeItem* YDirectoryTree::ItemOfNode(const YDirectoryTreeNode* node) {
+    if (!node || !GetRoot()) return nullptr;
+    std::vector<const YDirectoryTreeNode*> way;
+    for (const YDirectoryTreeNode* n = node; n; n = n->GetParent()) way.push_back(n);
+    if (way.back() != m_rootNode.get()) return nullptr;
+    YTreeItem* item = GetRoot();
+    for (auto it = way.rbegin() + 1; it != way.rend(); ++it) {
+        Populate(item);
+        YTreeItem* next = nullptr;
+        for (int32_t i = 0; i < item->GetChildCount() && !next; ++i)
+            if (NodeOf(item->GetChild(i)) == *it) next = item->GetChild(i);
+        if (!next) return nullptr;
+        item = next;
+    }
+    return item;
+}
+
+YDirectoryTreeNode* YDirectoryTree::FindNodeByPath(const YString& relativePath, bool deepest) {
+    YTreeItem* item = GetRoot();
+    YDirectoryTreeNode* node = m_rootNode.get();
+    if (!item || !node) return nullptr;
+    Populate(item);
+    if (relativePath.IsEmpty()) return node;
+    int32_t start = 0;
+    for (;;) {
+        int32_t end = start;
+        while (end < relativePath.GetLength() && relativePath.GetAt(end) != u'/') ++end;
+        const int32_t index = node->FindChild(relativePath.Mid(start, end - start));
+        if (index < 0) return deepest ? node : nullptr;
+        node = node->GetChild(index);
+        item = ItemOfNode(node);
+        Populate(item);
+        if (end >= relativePath.GetLength()) return node;
+        start = end + 1;
+    }
+}
+
+void YDirectoryTree::SelectRelativePath(const YString& relativePath, bool notify) {
+    YTreeItem* item = ItemOfNode(FindNodeByPath(relativePath, true));
+    if (!item) return;
+    bool opened = false;
+    for (YTreeItem* a = item->GetParent(); a; a = a->GetParent())
+        if (!a->IsOpen()) {
+            ListChildren(a);
+            a->SetOpen(true);
+            opened = true;
+        }
+    if (opened) Actualise();
+    MakeItemVisible(item);
+    if (item != GetCurrentItem()) SelectItem(item, notify);
+}
+
+void YDirectoryTree::RemoveNode(YDirectoryTreeNode* node, bool notify) {
+    YTreeItem* item = ItemOfNode(node);
+    if (!item) return;
+    if (node == m_rootNode.get()) {
+        const bool hadSelection = GetCurrentItem() != nullptr;
+        DeleteRoot();
+        m_rootNode.reset();
+        if (hadSelection && notify) PostChange();
+        return;
+    }
+    bool holdsSelection = false;
+    for (const YTreeItem* i = GetCurrentItem(); i; i = i->GetParent()) holdsSelection |= i == item;
+    if (holdsSelection) {
+        // The row above takes the selection: the previous sibling's last descendant, else the parent.
+        YDirectoryTreeNode* next = node->GetPrevious();
+        if (next) {
+            for (;;) {
+                next->EnsureChildren();
+                if (next->GetChildCount() == 0) break;
+                next = next->GetChild(next->GetChildCount() - 1);
+            }
+        } else {
+            next = node->GetParent();
+        }
+        YTreeItem* nextItem = ItemOfNode(next);
+        if (nextItem && nextItem != GetCurrentItem()) SelectItem(nextItem, notify);
+    }
+    YDirectoryTreeNode* parent = node->GetParent();
+    int32_t index = parent->GetChildCount() - 1;
+    while (index >= 0 && parent->GetChild(index) != node) --index;
+    RemoveItem(item);
+    if (index >= 0) parent->RemoveChildAt(index);
+    Actualise();
 }
 
 YString YDirectoryTree::GetCurrentFolder() const {
@@ -150,7 +310,7 @@ bool YDirectoryTree::RemoveCurrentFromFavourites(const YFavouriteFolders& favour
 
 bool YDirectoryTree::OpenFavourite(const YFavouriteFolders& favourites, const YString& path) {
     if (YFile::DirectoryExists(path)) {
-        SetRootPath(YString());
+        SetRootPath(YString(), true, true);
         return SelectPath(path, true);
     }
     if (ShowQuestion(this, Quoted("Directory '", path, "' doesn't exist. Do you want to remove it from the favourites?"),
@@ -195,8 +355,7 @@ void YDirectoryTree::CreateButtons(YLayout* layout) {
         const YString path = kind < 0 ? YString() : YModule::GetSpecialFolder(kind);
         YControl* button = MakeButton(this, YString::FromCString(caption), YSharedText(caption, kOneLineCentred));
         button->GetClickEvent(kClick).Add([this, path](YControl&) {
-            SetRootPath(path);
-            PostChange();
+            SetRootPath(path, true, true);
         });
         places->AddChild(button);
     }
@@ -338,8 +497,7 @@ void YDirectoryTree::OnFavouriteChosen(const YFavouriteFolders& favourites, int6
 
 void YDirectoryTree::OnDriveChosen(int64_t value) {
     if (value < 0 || value >= static_cast<int64_t>(m_menuPaths.size())) return;
-    SetRootPath(m_menuPaths[size_t(value)]);
-    PostChange();
+    SetRootPath(m_menuPaths[size_t(value)], true, true);
 }
 
 void YDirectoryTree::ShowMenu(std::unique_ptr<YPopupMenu> menu, std::function<void(int64_t)> chosen) {

@@ -33,6 +33,7 @@ public:
     const YString& GetName() const { return m_name; }
     const YString& GetDisplayText() const { return m_displayText; }
     bool IsFolder() const { return m_isFolder; }
+    uint8_t GetOptions() const { return m_options; }
     int8_t GetPriority() const { return m_priority; }
     int32_t GetFontIndex() const { return m_fontIndex; }
     int32_t GetDepth() const { return m_depth; }

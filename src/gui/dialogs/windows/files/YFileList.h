@@ -23,6 +23,7 @@ public:
     }
     const YString& GetFolder() const { return m_files.GetFolder(); }
     const YFileListModel& GetFiles() const { return m_files; }
+    bool HasIcons() const { return m_icons; }
     // The selected file's full path; empty without a selection.
     YString GetSelectedFilePath() const;
     // "Rename" and "Delete" into the layout (a new bottom row of the list when null).

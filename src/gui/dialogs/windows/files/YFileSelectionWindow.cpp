@@ -76,6 +76,7 @@ class YFileSelectionWindow::TypeFilter final : public YFileNameFilter {
 public:
     explicit TypeFilter(const YFileType& type) : m_type(type) {}
     bool Accepts(const YString& name) override { return m_type.Accepts(name); }
+    int32_t GetExtensionCount() const override { return m_type.GetExtensions().GetCount(); }
 
 private:
     const YFileType& m_type;

@@ -5,7 +5,9 @@
 #include "core/text/YStringArray.h"
 #include "core/values/YRandomState.h"
 #include "gui/control/YControlButtons.h"
+#include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/layouts/YLayout.h"
+#include "gui/controls/YDescriptionAttributes.h"
 #include "gui/controls/YListItem.h"
 #include "gui/controls/YSplitter.h"
 #include "gui/dialogs/windows/files/YDirectoryTree.h"
@@ -16,7 +18,25 @@
 
 namespace {
 constexpr uint8_t kOneLineCentred = 24;
+// Tree buttons, list buttons, icons in both and plain names for a single file type.
+constexpr uint16_t kDescribedOptions = 0x3E;
+
+YControl* MakeFileSelector(YControl* parent, const YXMLItem& item, bool add) {
+    auto* selector = new YFileSelector(parent, YString(), YString(), nullptr, kDescribedOptions);
+    try {
+        selector->LoadDescription(item);
+    } catch (...) {
+        delete selector;
+        throw;
+    }
+    if (add && parent && parent->GetCurrentLayout()) parent->GetCurrentLayout()->AddChild(selector);
+    return selector;
+}
 } // namespace
+
+void RegisterFileSelector(YGUITypeRegistry& registry) {
+    registry.RegisterElement(YString("fileselector"), &MakeFileSelector);
+}
 
 void YFileSelector::OnStyleChanged() {
     m_tree->colorize = colorize;
@@ -40,17 +60,31 @@ YFileSelector::YFileSelector(YControl* parent, const YString& name, const YStrin
     } catch (const YException&) {
         // A root that cannot be made shows as an empty tree.
     }
-    m_tree = new YDirectoryTree(holder, YString("DirectoryTree"), rootPath);
+    m_tree = new YDirectoryTree(holder, YString("DirectoryTree"), rootPath, (options & kTreeIcons) != 0);
+    if (options & kCaptions) m_tree->SetCaption(YString("Directory tree"), 1);
     m_tree->minVisibleRows = 4;
     m_tree->GetNotifyEvent(kOnChange).Add([this](YControl&) {
         UpdateFileList(YString());
         folderChanged.Fire(*this);
+        PostChange();
     });
-    m_list = new YFileList(holder, YString("FileList"), true);
+    if (options & kTreeButtons) m_tree->CreateButtons(nullptr);
+    // A list of one file type shows names without their extension; its pictures would all be
+    // the same.
+    const bool singleType = (options & kPlainSingleType) && filter && filter->GetExtensionCount() == 1;
+    m_list = new YFileList(holder, YString("FileList"), (options & kListIcons) && !singleType);
+    if (options & kCaptions) m_list->SetCaption(YString("Available files"), 1);
+    m_list->minVisibleRows = 4;
     m_list->GetClickEvent(kDoubleClick).Add([this](YControl&) {
         if (!m_list->GetSelectedFilePath().IsEmpty()) fileActivated.Fire(*this);
     });
+    m_list->GetClickEvent(kClick).Add([this](YControl&) { fileClicked.Fire(*this); });
+    m_list->GetSelectionEvent().Connect<&YFileSelector::OnListSelection>(this);
     if (options & kListButtons) m_list->CreateButtons(nullptr);
+    // F1 over the parts shows the selector's help.
+    if (splitter) splitter->useParentHelp = true;
+    m_tree->useParentHelp = true;
+    m_list->useParentHelp = true;
     if (options & kStepButtons) {
         auto* row = new YSideLayout(m_list, YSideLayout::kTop);
         for (const auto& [label, step] : {std::pair{"Previous", -1}, {"Random", 0}, {"Next", 1}}) {
@@ -73,6 +107,9 @@ YFileSelector::YFileSelector(YControl* parent, const YString& name, const YStrin
     }
     UpdateFileList(YString());
 }
+
+// Handlers of this selector go before the list whose event holds them.
+YFileSelector::~YFileSelector() { DisconnectAllEvents(); }
 
 void YFileSelector::UpdateFileList(const YString& fileName) {
     const YString folder = m_tree->GetCurrentFolder();
@@ -141,6 +178,27 @@ void YFileSelector::OnRandomButton() {
     m_list->Select(static_cast<int32_t>(r), true);
     PostChange();
     fileActivated.Fire(*this);
+}
+
+void YFileSelector::LoadWindowState(const YXMLItem& item) {
+    m_list->loadsStateWithWindow = false;
+    YControl::LoadWindowState(item);
+    m_list->loadsStateWithWindow = true;
+    UpdateFileList(YString());
+    m_tree->loadsStateWithWindow = false;
+    YControl::LoadWindowState(item);
+    m_tree->loadsStateWithWindow = true;
+}
+
+void YFileSelector::SaveHelpText(YXMLItem& item) const {
+    if (!GetHelpText().IsEmpty()) controlattributes::SetText(item, "info", GetHelpText());
+    controlattributes::SetText(item, "controlname", YString("File selector"));
+    controlattributes::SetText(
+        item, "control",
+        YString("File selector contains a directory tree that you use to move across the file system. In many cases the "
+                "range is limited to a sub-tree to maintain better organisation. Next to the tree you can see the list "
+                "of files present in the selected directory. There is a splitter between both of them that you can use "
+                "to change the width of both of the lists."));
 }
 
 bool YFileSelector::AcceptFiles(const YStringArray& paths) {

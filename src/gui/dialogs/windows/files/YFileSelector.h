@@ -2,6 +2,7 @@
 
 #include "core/text/YString.h"
 #include "gui/control/YControl.h"
+#include "system/events/YEvent.h"
 
 #include <vector>
 
@@ -14,12 +15,18 @@ class YFileNameFilter;
 // and "Next" buttons that step through the files.
 class YFileSelector : public YControl {
 public:
+    static constexpr uint16_t kCaptions = 0x01;
+    static constexpr uint16_t kTreeButtons = 0x02;
     static constexpr uint16_t kListButtons = 0x04;
+    static constexpr uint16_t kTreeIcons = 0x08;
+    static constexpr uint16_t kListIcons = 0x10;
+    static constexpr uint16_t kPlainSingleType = 0x20;
     static constexpr uint16_t kNoSplitter = 0x40;
     static constexpr uint16_t kStepButtons = 0x80;
 
     YFileSelector(YControl* parent, const YString& name, const YString& rootPath, YFileNameFilter* filter,
                   uint16_t options);
+    ~YFileSelector() override;
 
     YDirectoryTree* GetTree() const { return m_tree; }
     YFileList* GetList() const { return m_list; }
@@ -34,6 +41,11 @@ public:
     // "Random": a file drawn from the program's random generator.
     void OnRandomButton();
     bool AcceptFiles(const YStringArray& paths) override;
+    // The tree restores its folders first, the list is filled from the restored folder, then the
+    // list restores its selection into it.
+    void LoadWindowState(const YXMLItem& item) override;
+    bool HasBuiltInHelp() const override { return true; }
+    void SaveHelpText(YXMLItem& item) const;
     // The tree and the list take the selector's colour again.
     void OnStyleChanged() override;
 
@@ -41,10 +53,19 @@ public:
     YControlCallbacks fileActivated;
     // The tree's selection changed.
     YControlCallbacks folderChanged;
+    // A file row was clicked.
+    YControlCallbacks fileClicked;
 
 private:
+    void OnListSelection(YNotifyEventArgs&) { PostChange(); }
+
     YFileNameFilter* m_filter;
     uint16_t m_options;
     YDirectoryTree* m_tree = nullptr;
     YFileList* m_list = nullptr;
 };
+
+class YGUITypeRegistry;
+// "fileselector": a selector of the computer with both button rows and icons, read from its
+// description.
+void RegisterFileSelector(YGUITypeRegistry& registry);

@@ -1,15 +1,24 @@
-#include "presets/YPresetTarget.h"
+#include "presets/target/YPresetTarget.h"
 
 #include "gui/dialogs/YMessageBoxes.h"
-#include "presets/YPresetDocument.h"
+#include "xml/YXMLAttributeList.h"
 #include "xml/YXMLItem.h"
 
-using namespace presetkeys;
+namespace {
+YHashedString NameKey() { return YHashedString(YString("name")); }
+YHashedString InfoKey() { return YHashedString(YString("info")); }
+
+YVariant TextValue(const YString& text) {
+    YVariant value;
+    value.SetText(text);
+    return value;
+}
+} // namespace
 
 bool YPresetTarget::CaptionNeedsContent() { return false; }
 
 bool YPresetTarget::GetPresetCaption(YXMLItem& preset, YString& caption, YControl*) {
-    const YXMLAttributeNode* name = preset.FindAttribute(kName);
+    const YXMLAttributeNode* name = preset.FindAttribute(NameKey());
     if (!name) return false;
     caption = name->GetValue().ToText();
     if (caption.IsEmpty()) caption = YString("Unnamed preset");
@@ -25,14 +34,14 @@ bool YPresetTarget::SavePreset(YXMLItem& preset, int32_t index, YControl* parent
         proposal.Append(YString::FromInteger(static_cast<int64_t>(index) + 1));
     }
     YString info;
-    preset.GetAttributeText(info, kInfo, YString());
+    preset.GetAttributeText(info, InfoKey(), YString());
     do {
         if (!ShowEditDialogWithInfo(parentWindow, "Enter the name of the new preset", proposal, "Information",
                                     info, true))
             return false;
     } while (proposal.IsEmpty());
-    preset.SetAttribute(kName, TextValue(proposal));
-    preset.SetAttribute(kInfo, TextValue(info));
+    preset.SetAttribute(NameKey(), TextValue(proposal));
+    preset.SetAttribute(InfoKey(), TextValue(info));
     return true;
 }
 
