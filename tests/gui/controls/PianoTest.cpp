@@ -17,10 +17,21 @@ class PianoTest : public StyledWindowTest {
 protected:
     YPiano* Make(int32_t mode, int32_t width) {
         auto* piano = new YPiano(window.get(), YString("piano"), mode);
-        piano->SetRect({0, 0, width - 1, 69});
-        piano->LayoutChildren();
-        piano->LayoutKeys();
+        Place(piano, {0, 0, width - 1, 69});
         return piano;
+    }
+    // The keys get the rows of rect; a zoomer's strip is added below them, so that the points of
+    // the cases lie on the same keys in every mode.
+    static void Place(YPiano* piano, YRect rect) {
+        piano->SetRect(rect);
+        piano->LayoutChildren();
+        if (YZoomer* zoomer = piano->GetZoomer()) {
+            const int32_t keysBottom = zoomer->YControl::GetPosition().y - zoomer->GetBorderY() - 1;
+            rect.bottom += rect.bottom - rect.top - keysBottom;
+            piano->SetRect(rect);
+            piano->LayoutChildren();
+        }
+        piano->LayoutKeys();
     }
     static int32_t Press(YPiano* piano, YPoint point) {
         YControlMessage message;
@@ -97,8 +108,7 @@ TEST_F(PianoTest, ScriptedClicksHitTheirNotesAndQueueTheKeyEventAlways) {
 
 TEST_F(PianoTest, ClicksRoutedThroughTheWindowReachTheKeysAtTheControlsOffset) {
     auto* piano = new YPiano(window.get(), YString("piano"), YPiano::kZoom);
-    piano->SetRect({20, 30, 1219, 99});
-    piano->LayoutKeys();
+    Place(piano, {20, 30, 1219, 99});
     auto click = [this](int32_t x, int32_t y) {
         for (const int32_t type : {YControlMessage::kLeftDown, YControlMessage::kLeftUp}) {
             YControlMessage message;
