@@ -51,7 +51,6 @@ class PresetBar : public ctlb::StandardControls {
 protected:
     void SetUp() override {
         ctlb::StandardControls::SetUp();
-        windows->StartTick();
         InstallPresetControls(false);
         SetPresetSecretFeatures(false);
         path = Wide((std::filesystem::path(folder.Path()) / "Bar.presets").string());
@@ -108,7 +107,7 @@ protected:
         Pump();
         // A menu script waits for the run that the queued click starts.
         if (probe->script) PostScriptKey(window);
-        kwtest::RunWindowSystemTick();
+        YControl::ExecutePendingChanges();
         pw::AdvanceManualClock(1000);
     }
     // The script runs inside the next menu that a clicked button opens.
