@@ -18,7 +18,6 @@
 #include "presets/target/YPresetTarget.h"
 #include "presets/gui/YPresetBarButtons.h"
 #include "support/TempFiles.h"
-#include "support/WindowSystemTick.h"
 
 #include <gtest/gtest.h>
 
