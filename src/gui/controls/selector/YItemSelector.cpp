@@ -4,6 +4,7 @@
 
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/layouts/YLayout.h"
+#include "gui/controls/ControlFactory.h"
 #include "gui/controls/YDescriptionAttributes.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/style/YStyle.h"
@@ -17,15 +18,9 @@ constexpr uint32_t kKeyLeft = 37;
 constexpr uint32_t kKeyRight = 39;
 
 YControl* MakeItemSelector(YControl* parent, const YXMLItem& item, bool add) {
-    auto* selector = new YItemSelector(parent, YString(), nullptr, false, false);
-    try {
-        selector->LoadDescription(item);
-    } catch (...) {
-        delete selector;
-        throw;
-    }
-    if (add && parent && parent->GetCurrentLayout()) parent->GetCurrentLayout()->AddChild(selector);
-    return selector;
+    return CreateDescribed(parent, item, add, [](YControl* p) {
+        return new YItemSelector(p, YString(), nullptr, false, false);
+    });
 }
 
 bool Holds(const YRect& r, YPoint p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }

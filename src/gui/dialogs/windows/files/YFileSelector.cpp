@@ -7,6 +7,7 @@
 #include "gui/control/YControlButtons.h"
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/layouts/YLayout.h"
+#include "gui/controls/ControlFactory.h"
 #include "gui/controls/YDescriptionAttributes.h"
 #include "gui/controls/YListItem.h"
 #include "gui/controls/YSplitter.h"
@@ -22,15 +23,9 @@ constexpr uint8_t kOneLineCentred = 24;
 constexpr uint16_t kDescribedOptions = 0x3E;
 
 YControl* MakeFileSelector(YControl* parent, const YXMLItem& item, bool add) {
-    auto* selector = new YFileSelector(parent, YString(), YString(), nullptr, kDescribedOptions);
-    try {
-        selector->LoadDescription(item);
-    } catch (...) {
-        delete selector;
-        throw;
-    }
-    if (add && parent && parent->GetCurrentLayout()) parent->GetCurrentLayout()->AddChild(selector);
-    return selector;
+    return CreateDescribed(parent, item, add, [](YControl* p) {
+        return new YFileSelector(p, YString(), YString(), nullptr, kDescribedOptions);
+    });
 }
 } // namespace
 
