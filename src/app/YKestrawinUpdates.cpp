@@ -12,9 +12,70 @@
 #include "installer/InstallerText.h"
 #include "installer/YPackageItem.h"
 #include "installer/YPluginEntry.h"
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
+#include "system/files/HostPath.h"
 #include "system/files/YFile.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+// Which folders below a root exist, from one listing per parent folder: with thousands of
+// packages of which few were ever downloaded, one question to the file system per package would
+// cost more than the rest of the clean-up. Only an absence is answered from the listings; a folder
+// whose every step is listed is still asked for, so links and permissions count as before.
+class FolderPresence {
+public:
+    explicit FolderPresence(const YString& root) : m_root(ToHostPath(root)) {}
+
+    bool IsFolder(const YString& folder) {
+        if (IsSurelyMissing(ToHostPath(folder))) return false;
+        return YFile::DirectoryExists(folder);
+    }
+
+private:
+    bool IsSurelyMissing(const std::string& path) {
+        if (m_root.empty() || path.size() <= m_root.size() + 1 || path.compare(0, m_root.size(), m_root) != 0 ||
+            path[m_root.size()] != '/')
+            return false;
+        for (size_t start = m_root.size() + 1;;) {
+            const size_t end = path.find('/', start);
+            const std::string name = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (name.empty() || name == "." || name == "..") return false;
+            const std::unordered_set<std::string>* names = Listing(path.substr(0, start - 1));
+            if (!names) return false;
+            if (names->count(name) == 0) return true;
+            if (end == std::string::npos) return false;
+            start = end + 1;
+        }
+    }
+
+    // The entry names of the folder, or null when it could not be read whole.
+    const std::unordered_set<std::string>* Listing(const std::string& folder) {
+        auto [place, added] = m_listings.try_emplace(folder);
+        if (!added) return place->second ? &*place->second : nullptr;
+        platform::DirectoryReader reader;
+        if (!reader.Open(folder)) return nullptr;
+        std::unordered_set<std::string> names;
+        std::string name;
+        bool isFolder = false;
+        platform::SetLastError(0);
+        while (reader.Next(name, isFolder)) names.insert(name);
+        if (platform::LastError() != 0) return nullptr;
+        place->second = std::move(names);
+        return &*place->second;
+    }
+
+    std::string m_root;
+    std::unordered_map<std::string, std::optional<std::unordered_set<std::string>>> m_listings;
+};
+
+} // namespace
 
 bool YKestrawin::CheckForPackageUpdates(bool fromOfflineData) {
     WriteLogLine("\nCheck for updates");
@@ -91,6 +152,7 @@ bool IsPackageCacheFile(const YString& name) {
 
 void YKestrawin::DeleteOutdatedPackageFiles() {
     const YString stateFolder = Cat(m_packageStateFolder, "/");
+    FolderPresence folders(m_downloaderFolder);
     for (const auto& item : m_installItems) {
         YString url;
         item->GetURL(url);
@@ -104,7 +166,7 @@ void YKestrawin::DeleteOutdatedPackageFiles() {
         if (relative.IsEmpty() || !IsConfinedRelativePath(relative) || EqualsNoCase(folder, m_packageStateFolder) ||
             Cat(folder, "/").CompareNoCase(0, stateFolder, 0, stateFolder.GetLength()) == 0)
             continue;
-        if (!YFile::DirectoryExists(folder)) continue;
+        if (!folders.IsFolder(folder)) continue;
         YStringArray files;
         try {
             YFile::GetFileList(false, true, folder, folder, false, files, nullptr, nullptr);

@@ -1,6 +1,6 @@
 #include "core/YException.h"
 #include "core/YProcessor.h"
-#include "core/containers/YHashMap.h"
+#include "core/text/YString.h"
 #include "core/format/YFormatter.h"
 #include "core/values/YVariant.h"
 #include "installer/InstallerText.h"
@@ -9,7 +9,37 @@
 #include "installer/YPackageItem.h"
 #include "installer/YPathMacros.h"
 
+#include <cstdint>
+#include <unordered_map>
+
 namespace {
+
+// Items by their "name" attribute, one per name (the first added), matched as the framework's
+// text maps match: the case-folded hash, then the text ignoring case. Only the items are held, and
+// their names read again on a match: with thousands of packages, a text map's buckets (room for a
+// key text in each) take longer to make than the whole list.
+class ItemsByName {
+public:
+    explicit ItemsByName(size_t expected) { m_items.reserve(expected); }
+
+    YXMLItem* Find(const YString& name) const {
+        const auto [first, last] = m_items.equal_range(HashTextNoCase(name));
+        for (auto it = first; it != last; ++it)
+            if (NameOf(*it->second).CompareNoCase(name) == 0) return it->second;
+        return nullptr;
+    }
+    // Keeps the item unless one of its name is held already.
+    void Add(const YString& name, YXMLItem* item) {
+        if (!Find(name)) m_items.emplace(HashTextNoCase(name), item);
+    }
+
+private:
+    static YString NameOf(YXMLItem& item) {
+        return item.HasAttribute("name") ? item.GetCachedAttribute().ToText() : YString();
+    }
+
+    std::unordered_multimap<uint32_t, YXMLItem*> m_items;
+};
 
 YString TextAttribute(YXMLItem& item, const char* name) {
     YString out;
@@ -85,15 +115,19 @@ void YKestrawinEngine::BuildPackageItems() {
     if (m_packageSettings.GetName().IsEmpty()) m_packageSettings.SetName("KestrawinPackagesSettings");
     // The database's packages and the settings' items by name, the first of a name as a walk would
     // find it: with thousands of packages, a walk per package makes the start-up quadratic.
-    const auto indexByName = [](YXMLItem& parent, const char* element, YStringHashMap<YXMLItem*>& index) {
+    const auto indexByName = [](YXMLItem& parent, const char* element, ItemsByName& index) {
         for (YXMLItem* item = parent.GetFirstSubItem(); item; item = item->GetNext()) {
             if (!EqualsNoCase(item->GetName(), YString::FromCString(element)) || !item->HasAttribute("name")) continue;
-            const YString name = item->GetCachedAttribute().ToText();
-            if (!index.Contains(name)) index.Add(name, item);
+            index.Add(item->GetCachedAttribute().ToText(), item);
         }
     };
-    YStringHashMap<YXMLItem*> databaseIndex;
-    YStringHashMap<YXMLItem*> stateIndex;
+    const auto countOf = [](YXMLItem& parent) {
+        size_t count = 0;
+        for (YXMLItem* item = parent.GetFirstSubItem(); item; item = item->GetNext()) ++count;
+        return count;
+    };
+    ItemsByName databaseIndex(countOf(m_packageDatabase));
+    ItemsByName stateIndex(countOf(m_packageSettings) + countOf(m_installerDefinition));
     indexByName(m_packageDatabase, "packages", databaseIndex);
     indexByName(m_packageSettings, "item", stateIndex);
     int32_t matches = 0;
@@ -112,10 +146,8 @@ void YKestrawinEngine::BuildPackageItems() {
         const YString flags = TextAttribute(*files, "flags");
         YVariant key;
         key.SetText(name);
-        YXMLItem** found = databaseIndex.Lookup(name);
-        YXMLItem* database = found ? *found : nullptr;
-        YXMLItem** known = stateIndex.Lookup(name);
-        YXMLItem* stateNode = known ? *known : nullptr;
+        YXMLItem* database = databaseIndex.Find(name);
+        YXMLItem* stateNode = stateIndex.Find(name);
         if (!stateNode) {
             stateNode = &m_packageSettings.AppendSubItem("item");
             stateNode->SetAttribute("name", key);
