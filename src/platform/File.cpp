@@ -2,6 +2,7 @@
 
 #include "platform/LastError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
@@ -164,5 +165,47 @@ bool File::Truncate(int64_t length) {
 }
 
 bool IsMissingFileError(int code) { return code == ENOENT; }
+
+WholeFileRead ReadWholeRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    if (!IsUsablePath(path)) return WholeFileRead::Failed;
+    // Not blocking: opening a pipe would wait for a writer before its kind could be seen. Reads of
+    // a regular file are not affected.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        SetLastErrorFromErrno();
+        return WholeFileRead::Failed;
+    }
+    const auto finish = [&](WholeFileRead result) {
+        if (result == WholeFileRead::Failed) SetLastErrorFromErrno();
+        close(fd);
+        if (result != WholeFileRead::Read) bytes.clear();
+        return result;
+    };
+    struct stat status {};
+    if (fstat(fd, &status) != 0) return finish(WholeFileRead::Failed);
+    if (!S_ISREG(status.st_mode)) return finish(WholeFileRead::NotRegular);
+    const auto size = static_cast<size_t>(status.st_size);
+    if (size >= limit) return finish(WholeFileRead::TooLarge);
+    // One byte more than the recorded size, so that the read that meets the end is the second.
+    bytes.resize(size + 1);
+    size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            // The file grew since its size was taken.
+            if (bytes.size() >= limit) return finish(WholeFileRead::TooLarge);
+            bytes.resize(std::min(limit, bytes.size() * 2));
+        }
+        const ssize_t got = read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return finish(WholeFileRead::Failed);
+        }
+        if (got == 0) break;
+        filled += static_cast<size_t>(got);
+    }
+    bytes.resize(filled);
+    return finish(WholeFileRead::Read);
+}
 
 } // namespace platform

@@ -191,7 +191,11 @@ YPluginPictureBitmap& YMainWindow::LoadPicture(YPluginRecord& record, YPluginTil
         controls.bitmap = std::move(bitmap);
         return empty;
     }
-    if (!YFile::Exists(file)) {
+    // Only the file's structure is checked here; its pixels wait for the picture's first paint,
+    // which deletes the file in turn when they do not decode. Read before anything is asked about
+    // the file: at a start most pictures are there, and one question less per tile counts.
+    bool prepared = bitmap->Prepare(file);
+    if (!prepared && !YFile::Exists(file)) {
         // A picture that is there is never fetched again; a failed fetch leaves a file the check
         // below refuses and deletes, so the next start tries again. No message either way.
         try {
@@ -200,10 +204,9 @@ YPluginPictureBitmap& YMainWindow::LoadPicture(YPluginRecord& record, YPluginTil
             (void)m_host.FetchServerFile(Cat("/download/PluginPictures/", record.name, "00.png"), stream);
         } catch (const YException&) {
         }
+        prepared = bitmap->Prepare(file);
     }
-    // Only the file's structure is checked here; its pixels wait for the picture's first paint,
-    // which deletes the file in turn when they do not decode.
-    if (!bitmap->Prepare(file)) {
+    if (!prepared) {
         m_host.GetEngine().WriteLogLine(
             YFormatter("Picture of plug-in {0} refused: not a readable PNG picture.").AddText(record.name).GetResult());
         RunGuarded(YString("Delete image"), [&] { YFile::Delete(file); });

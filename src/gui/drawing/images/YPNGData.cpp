@@ -4,6 +4,8 @@
 #include "gui/drawing/images/ImageReaders.h"
 #include "gui/drawing/images/ImageSupport.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "platform/File.h"
+#include "system/files/HostPath.h"
 #include "system/streams/YFileStream.h"
 
 #include <zlib.h>
@@ -116,6 +118,12 @@ bool CheckStructure(const std::vector<uint8_t>& bytes, PNGHeader& header) {
 bool YPNGData::LoadFromFile(const YString& path) {
     Clear();
     std::vector<uint8_t> bytes;
+    switch (platform::ReadWholeRegularFile(ToHostPath(path), static_cast<size_t>(YBitmap::kMaxPixelBytes), bytes)) {
+    case platform::WholeFileRead::Read: return Assign(std::move(bytes));
+    case platform::WholeFileRead::TooLarge:
+    case platform::WholeFileRead::Failed: return false;
+    case platform::WholeFileRead::NotRegular: break;
+    }
     try {
         YFileStream stream(path, YFileStream::kRead);
         images::YPixelBlock block;

@@ -247,11 +247,18 @@ void YBitmap::CreateAlphaSystemBitmap() {
     m_alphaSystemBitmap.reset();
     auto surface = std::make_unique<YSystemBitmap>(GetWidth(), GetHeight());
     const int64_t count = int64_t{GetWidth()} * GetHeight();
+    // Each channel becomes channel * alpha >> 8. Blue and red are scaled together in one word (each
+    // product fits in its 16-bit half), green alone: whole words, which the compiler vectorises.
+    const YColor* in = m_pixels.get();
     YColor* out = surface->GetPixels();
     for (int64_t i = 0; i < count; ++i) {
-        const YColor& c = m_pixels[i];
-        out[i] = YColor{static_cast<uint8_t>(c.blue * c.alpha >> 8), static_cast<uint8_t>(c.green * c.alpha >> 8),
-                        static_cast<uint8_t>(c.red * c.alpha >> 8), c.alpha};
+        uint32_t pixel;
+        std::memcpy(&pixel, &in[i], sizeof pixel);
+        const uint32_t alpha = pixel >> 24;
+        const uint32_t blueRed = ((pixel & 0x00FF00FFu) * alpha >> 8) & 0x00FF00FFu;
+        const uint32_t green = ((pixel >> 8 & 0xFFu) * alpha) & 0xFF00u;
+        pixel = blueRed | green | (pixel & 0xFF000000u);
+        std::memcpy(static_cast<void*>(&out[i]), &pixel, sizeof pixel);
     }
     m_alphaSystemBitmap = std::move(surface);
 }

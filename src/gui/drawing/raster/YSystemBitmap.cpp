@@ -3,7 +3,7 @@
 #include "core/YException.h"
 #include "platform/gdi/Gdi.h"
 
-#include <new>
+#include <cstdlib>
 
 YSystemBitmap::YSystemBitmap(YColor* pixels, int32_t width, int32_t height)
     : m_width(width), m_height(height), m_clip{0, 0, width - 1, height - 1}, m_pixels(pixels) {
@@ -15,7 +15,8 @@ YSystemBitmap::YSystemBitmap(int32_t width, int32_t height)
     const int64_t count = int64_t{width} * height;
     if (width < 1 || height < 1)
         throw YException("Could not create system bitmap with alpha.", YErrorCode::Drawing);
-    m_own.reset(new (std::nothrow) YColor[static_cast<std::size_t>(count)]);
+    // Left as it comes: the maker writes every pixel, and clearing them first costs as much again.
+    m_own.reset(static_cast<YColor*>(std::malloc(static_cast<std::size_t>(count) * sizeof(YColor))));
     if (!m_own) throw YException("Could not create system bitmap with alpha.", YErrorCode::Drawing);
     m_pixels = m_own.get();
     AttachSection();

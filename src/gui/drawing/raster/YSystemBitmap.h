@@ -4,6 +4,7 @@
 #include "core/values/YRect.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 // The surface through which the window back end reads and writes a bitmap's pixels: 32-bit
@@ -32,6 +33,10 @@ public:
     void SetHandle(void* handle) { m_handle = handle; }
 
 private:
+    struct FreePixels {
+        void operator()(YColor* pixels) const noexcept { std::free(pixels); }
+    };
+
     void AttachSection();
 
     void* m_handle = nullptr;
@@ -39,5 +44,5 @@ private:
     int32_t m_height = 0;
     YRect m_clip;
     YColor* m_pixels = nullptr;
-    std::unique_ptr<YColor[]> m_own;
+    std::unique_ptr<YColor[], FreePixels> m_own;
 };

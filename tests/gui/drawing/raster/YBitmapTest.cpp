@@ -297,6 +297,22 @@ TEST(YBitmap, PremultipliedSurfaceScalesTheColoursByAlpha) {
     EXPECT_EQ(b.GetAlphaSystemBitmap()->GetPixels()[0], (YColor{100, 50, 127, 128}));
     EXPECT_EQ(b.GetAlphaSystemBitmap()->GetPixels()[1], (YColor{0, 0, 0, 0}));
     EXPECT_EQ(b.GetAlphaSystemBitmap()->GetClip(), (YRect{0, 0, 1, 0}));
+    // Every value against every alpha, a different value in each channel.
+    YBitmap all(256, 256);
+    for (int a = 0; a < 256; ++a)
+        for (int v = 0; v < 256; ++v)
+            all.PixelAt(v, a) = YColor{static_cast<uint8_t>(v), static_cast<uint8_t>(255 - v),
+                                       static_cast<uint8_t>(v ^ 0x5A), static_cast<uint8_t>(a)};
+    all.CreateAlphaSystemBitmap();
+    const YColor* scaled = all.GetAlphaSystemBitmap()->GetPixels();
+    for (int a = 0; a < 256; ++a)
+        for (int v = 0; v < 256; ++v) {
+            const YColor c = all.PixelAt(v, a);
+            ASSERT_EQ(scaled[a * 256 + v], (YColor{static_cast<uint8_t>(c.blue * a >> 8),
+                                                   static_cast<uint8_t>(c.green * a >> 8),
+                                                   static_cast<uint8_t>(c.red * a >> 8), c.alpha}))
+                << "value " << v << ", alpha " << a;
+        }
     YBitmap empty;
     EXPECT_THROW(empty.CreateAlphaSystemBitmap(), YException);
     EXPECT_EQ(empty.GetAlphaSystemBitmap(), nullptr);
