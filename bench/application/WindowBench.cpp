@@ -101,11 +101,16 @@ std::unique_ptr<YKestrawin> StartUp(const YString& server, bool window) {
     return std::make_unique<YKestrawin>(YRunOptions{}, setup);
 }
 
-// The first frame: laid out at its size, shown and painted.
+// The first frame: laid out at its size, shown and painted into the window's buffer.
 void PaintFirstFrame(HeadlessGUI& gui, YMainWindow& window) {
     window.SetSize(window.GetMinimalSize());
     window.CreateWindow(YString("YKestrawin"), window.GetSize());
     window.ShowWindow();
+    gui.windows->GetBackEnd()->TakeScreenshot(&window, nullptr);
+}
+
+// Copies the painted frame out, outside the timing: a program shows its frame, it never copies it.
+void CheckFirstFrame(HeadlessGUI& gui, YMainWindow& window) {
     YBitmap frame;
     if (!gui.windows->GetBackEnd()->TakeScreenshot(&window, &frame) || frame.GetWidth() == 0)
         throw std::runtime_error("the window painted no frame");
@@ -125,10 +130,12 @@ void BM_WindowStartupWith500Plugins(benchmark::State& state) {
         bench::RunPairs(
             state,
             bench::Side{[&] {
-                            return bench::TimeCall([&] {
+                            const double seconds = bench::TimeCall([&] {
                                 application = StartUp(server, true);
                                 PaintFirstFrame(gui, *application->GetMainWindow());
                             });
+                            CheckFirstFrame(gui, *application->GetMainWindow());
+                            return seconds;
                         },
                         [&] { application.reset(); }},
             bench::Side{[&] { return bench::TimeCall([&] { application = StartUp(server, false); }); },
@@ -149,6 +156,7 @@ void BM_SearchPerCharacter(benchmark::State& state) {
         std::unique_ptr<YKestrawin> application = StartUp(kwtest::FromUtf8(nginx.Url("")), true);
         YMainWindow& window = *application->GetMainWindow();
         PaintFirstFrame(gui, window);
+        CheckFirstFrame(gui, window);
         const std::string typed = "plugin 4";
         YStringArray names;
         for (int i = 0; i < kPlugins; ++i) names.Add(kwtest::FromUtf8(PluginName(i)));
