@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "core/streams/YStream.h"
+#include "platform/LargeBlocks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +15,22 @@ YColor* AllocatePixels(int64_t count) {
     auto* pixels = static_cast<YColor*>(std::malloc(static_cast<std::size_t>(std::max<int64_t>(count, 1)) * 4));
     if (!pixels) throw std::bad_alloc();
     return pixels;
+}
+
+// Zeroed pixels for a bitmap the window system draws on: a window's buffer is megabytes, all of
+// it touched by the first paint, and fresh memory costs a fault per 4 KiB page touched (far more in
+// a virtual machine than the paint itself). From 2 MiB on the block is aligned to 2 MiB and advised
+// for huge pages, so that the system can back it with a page per 2 MiB.
+YColor* AllocateZeroedBuffer(int64_t count) {
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    const auto bytes = static_cast<std::size_t>(count) * 4;
+    if (bytes < kHugePage) return static_cast<YColor*>(std::calloc(static_cast<std::size_t>(count), 4));
+    const std::size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    void* block = std::aligned_alloc(kHugePage, rounded);
+    if (!block) return nullptr;
+    platform::AdviseLargeBlock(block, rounded);
+    std::memset(block, 0, bytes);
+    return static_cast<YColor*>(block);
 }
 
 // The "Overlay" rule of a line pixel: a transparent pixel takes the colour, any other keeps its
@@ -80,7 +97,7 @@ void YBitmap::SetSizeWithSystemBitmap(const YSize& size) {
     Clear();
     if (size.width < 1 || size.height < 1) return;
     const int64_t count = int64_t{size.width} * size.height;
-    auto* pixels = static_cast<YColor*>(std::calloc(static_cast<std::size_t>(count), 4));
+    auto* pixels = AllocateZeroedBuffer(count);
     if (!pixels) throw YException("Could not create system bitmap with direct access.", YErrorCode::Drawing);
     m_pixels.reset(pixels);
     SetGeometry(size.width, size.height);
