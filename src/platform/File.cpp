@@ -187,22 +187,24 @@ WholeFileRead ReadWholeRegularFile(const std::string& path, size_t limit, std::v
     if (!S_ISREG(status.st_mode)) return finish(WholeFileRead::NotRegular);
     const auto size = static_cast<size_t>(status.st_size);
     if (size >= limit) return finish(WholeFileRead::TooLarge);
-    // One byte more than the recorded size, so that the read that meets the end is the second.
+    // One byte more than the recorded size: a read that stops at that size has met the end, with
+    // no second read to be told so; a file that grew since fills the byte and is read on.
     bytes.resize(size + 1);
     size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
-            // The file grew since its size was taken.
             if (bytes.size() >= limit) return finish(WholeFileRead::TooLarge);
             bytes.resize(std::min(limit, bytes.size() * 2));
         }
-        const ssize_t got = read(fd, bytes.data() + filled, bytes.size() - filled);
+        const size_t wanted = bytes.size() - filled;
+        const ssize_t got = read(fd, bytes.data() + filled, wanted);
         if (got < 0) {
             if (errno == EINTR) continue;
             return finish(WholeFileRead::Failed);
         }
         if (got == 0) break;
         filled += static_cast<size_t>(got);
+        if (static_cast<size_t>(got) < wanted && filled == size) break;
     }
     bytes.resize(filled);
     return finish(WholeFileRead::Read);

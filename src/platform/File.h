@@ -80,8 +80,8 @@ bool IsMissingFileError(int code);
 enum class WholeFileRead { Read, TooLarge, NotRegular, Failed };
 
 // The whole of a regular file shorter than `limit` bytes into `bytes`, with one open, one status
-// query and reads up to its end: for the many small files of a start-up, where a buffered stream
-// asks the system twice as often. TooLarge when the file reaches the limit; NotRegular (nothing
+// query and one read while the file keeps its size: for the many small files of a start-up, where
+// a buffered stream asks the system twice as often. TooLarge when the file reaches the limit; NotRegular (nothing
 // read) for anything but a regular file, which the caller reads as a stream; Failed with the last
 // error set.
 WholeFileRead ReadWholeRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes);
