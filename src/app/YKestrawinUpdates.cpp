@@ -27,8 +27,9 @@ namespace {
 
 // Which folders below a root exist, from one listing per parent folder: with thousands of
 // packages of which few were ever downloaded, one question to the file system per package would
-// cost more than the rest of the clean-up. Only an absence is answered from the listings; a folder
-// whose every step is listed is still asked for, so links and permissions count as before.
+// cost more than the rest of the clean-up. Only an absence is answered from the listings, and
+// names are compared ignoring ASCII case, so that a file system that ignores case is still asked;
+// a folder whose every step is listed is asked for, so links and permissions count as before.
 class FolderPresence {
 public:
     explicit FolderPresence(const YString& root) : m_root(ToHostPath(root)) {}
@@ -49,13 +50,19 @@ private:
             if (name.empty() || name == "." || name == "..") return false;
             const std::unordered_set<std::string>* names = Listing(path.substr(0, start - 1));
             if (!names) return false;
-            if (names->count(name) == 0) return true;
+            if (names->count(Folded(name)) == 0) return true;
             if (end == std::string::npos) return false;
             start = end + 1;
         }
     }
 
-    // The entry names of the folder, or null when it could not be read whole.
+    static std::string Folded(std::string name) {
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return name;
+    }
+
+    // The entry names of the folder (folded), or null when it could not be read whole.
     const std::unordered_set<std::string>* Listing(const std::string& folder) {
         auto [place, added] = m_listings.try_emplace(folder);
         if (!added) return place->second ? &*place->second : nullptr;
@@ -65,7 +72,7 @@ private:
         std::string name;
         bool isFolder = false;
         platform::SetLastError(0);
-        while (reader.Next(name, isFolder)) names.insert(name);
+        while (reader.Next(name, isFolder)) names.insert(Folded(name));
         if (platform::LastError() != 0) return nullptr;
         place->second = std::move(names);
         return &*place->second;
