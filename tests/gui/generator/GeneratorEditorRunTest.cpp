@@ -34,9 +34,10 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
-#include <sys/syscall.h>
 #include <set>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -261,8 +262,11 @@ protected:
     }
     void Xdotool(const std::string& arguments) { ASSERT_EQ(server.Run("xdotool " + arguments), 0) << arguments; }
     // A click of the button in the middle of the area (screen coordinates); then the pointer rests
-    // over a corner of the window, away from the controls looked at.
+    // over a corner of the window, away from the controls looked at. Hiding a window (a menu, a
+    // hint, a closed window) swallows every window's clicks for 100 ms, so that clicks meant for the
+    // window that went do not land on the one below it: like a user's, the clicks come farther apart.
     void ClickIn(Area screen, int button = 1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
         Xdotool("mousemove " + std::to_string(screen.x + screen.width / 2) + " " +
                 std::to_string(screen.y + screen.height / 2) + " click " + std::to_string(button));
     }
@@ -449,8 +453,7 @@ TEST_F(GeneratorEditorRun, TourOfTheWindowsTheButtonsOpenAndOfTheShapeMenu) {
         EXPECT_EQ(UnpaintedAfterWaiting(id), "") << "\"" << title << "\" is not painted whole";
         const Area where = GeometryOf(id);
         if (check) check(where);
-        Xdotool("mousemove " + std::to_string(where.x + where.width - closeFromRight) + " " +
-                std::to_string(where.y + closeFromTop) + " click 1");
+        ClickIn({where.x + where.width - closeFromRight, where.y + closeFromTop, 0, 0});
         RestPointer();
         EXPECT_TRUE(WaitForWindowGone(title)) << "\"" << title << "\" did not close";
     };
@@ -489,16 +492,25 @@ TEST_F(GeneratorEditorRun, TourOfTheWindowsTheButtonsOpenAndOfTheShapeMenu) {
     ASSERT_FALSE(menu.empty()) << "no menu came up";
     EXPECT_EQ(UnpaintedAfterWaiting(menu), "") << "the shape menu is not painted whole";
     const Area rows = GeometryOf(menu);
-    Xdotool("mousemove " + std::to_string(rows.x + rows.width * 7 / 8) + " " +
-            std::to_string(rows.y + rows.height * 7 / 8) + " click 1");
+    ClickIn({rows.x + rows.width * 7 / 8, rows.y + rows.height * 7 / 8, 0, 0});
     RestPointer();
     const Shot chosen = WaitFor(viewer, [&](const Shot& s) { return s.DifferenceFrom(beforeMenu) > 0.01; });
     EXPECT_GT(chosen.DifferenceFrom(beforeMenu), 0.01) << "the shape chosen with the mouse did not reach the viewer";
 
-    // The Harmonics panel's Generator button.
+    // The Harmonics panel's Generator button, clicked once the panel has taken the place of the
+    // Normal one (the mode button's click runs at the next tick) and painted.
+    const Area generatorOnScreen = OnScreen(generatorInWindow);
+    const Shot normalPanel = Take(generatorOnScreen);
     ClickIn(OnScreen(harmonicsModeInWindow));
     RestPointer();
-    visit(OnScreen(generatorInWindow), "Harmonics generator");
+    Shot harmonicsPanel = WaitFor(generatorOnScreen, [&](const Shot& s) { return s.DifferenceFrom(normalPanel) > 0.05; });
+    ASSERT_GT(harmonicsPanel.DifferenceFrom(normalPanel), 0.05) << "the Harmonics mode button did not show its panel";
+    harmonicsPanel = WaitFor(generatorOnScreen, [&](const Shot& s) {
+        const bool same = s.DifferenceFrom(harmonicsPanel) == 0;
+        harmonicsPanel = s;
+        return same;
+    });
+    visit(generatorOnScreen, "Harmonics generator");
 }
 
 } // namespace
