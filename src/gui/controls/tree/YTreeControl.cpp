@@ -309,7 +309,7 @@ void YTreeControl::GetContentSize(int32_t& width, int32_t& height) {
 
 // --- Description ---
 
-void YTreeControl::LoadDescription(const YXMLItem& item) {
+void YTreeControl::LoadListSettings(const YXMLItem& item) {
     YControl::LoadDescription(item);
     bool flag = false;
     if (controlattributes::ReadBool(item, "itemchecks", flag))
@@ -320,6 +320,10 @@ void YTreeControl::LoadDescription(const YXMLItem& item) {
     minVisibleRows = std::clamp(minVisibleRows, 0, 1000);
     if (controlattributes::ReadBool(item, "showroot", flag))
         treeFlags = static_cast<uint8_t>(flag ? treeFlags | kShowRoot : treeFlags & ~kShowRoot);
+}
+
+void YTreeControl::LoadDescription(const YXMLItem& item) {
+    LoadListSettings(item);
     YTreeItem* root = CreateRoot();
     YTreeItem* selected = nullptr;
     if (const YXMLItem* first = item.FindSubItem(YString("item")))
@@ -332,6 +336,7 @@ void YTreeControl::LoadDescription(const YXMLItem& item) {
         MakeItemVisible(selected);
         Invalidate();
     }
+    bool flag = false;
     if (controlattributes::ReadBool(item, "checkboxes", flag))
         listFlags = static_cast<uint8_t>(flag ? listFlags | kItemChecks : listFlags & ~kItemChecks);
     if (controlattributes::ReadBool(item, "showroot", flag))

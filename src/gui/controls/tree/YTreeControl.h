@@ -120,6 +120,9 @@ protected:
     virtual void OnItemClosed(YTreeItem* /*item*/) {}
     // The start of state loading: the root and everything below it closed and unchecked.
     virtual void ResetForStateLoad(YTreeItem* root);
+    // The list settings of a description (item checks, row height, rows shown, the root row),
+    // read over the control's own; the items are the caller's to read.
+    void LoadListSettings(const YXMLItem& item);
 
 private:
     struct RowGeometry;

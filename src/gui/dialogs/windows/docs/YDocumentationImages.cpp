@@ -58,6 +58,15 @@ Box PictureBox(YControl& control) {
     return box;
 }
 
+// A file name from the identifier path: no folder separators, nothing that would break the page.
+// Outside text (control names) never reaches the page or the path unchecked.
+YString ImageBaseName(const YString& prefix, const YControl& control) {
+    YString name = prefix;
+    name.Append(control.GetIdentifierPath());
+    for (const char* removed : {"/", "\\", "\"", "<", ">", "&"}) name.Replace(YString::FromCString(removed), YString(), true);
+    return name;
+}
+
 } // namespace
 
 int32_t ShownImageWidth(int32_t pixels) {
@@ -77,6 +86,23 @@ YString UniqueImageName(const YString& folder, const YString& name) {
     return candidate;
 }
 
+namespace {
+
+// Writes the picture into the pages' image folder under a name of its own; the image tag's source
+// attribute, followed by a blank.
+YString SavePageImage(const YBitmap& image, const YString& name, YDocumentationContext& context) {
+    const YString file = UniqueImageName(context.imagesFolder, name);
+    const YString path = CombinePaths(context.imagesFolder, file);
+    YBitmap::SaveToPNGFile(image, path);
+    context.imageFiles.push_back(path);
+    YString attributes(" src=\"images/");
+    attributes.Append(file);
+    attributes.Append(YString("\" "));
+    return attributes;
+}
+
+} // namespace
+
 YString SaveControlImage(YControl& control, YDocumentationContext& context, const YString& prefix) {
     const YBitmap* picture = context.windowPicture;
     if (!picture || picture->GetWidth() <= 0 || picture->GetHeight() <= 0) return YString();
@@ -90,40 +116,15 @@ YString SaveControlImage(YControl& control, YDocumentationContext& context, cons
         for (int32_t x = clipped.left; x < clipped.right; ++x)
             image.PixelAt(x - box.left, y - box.top) = picture->PixelAt(x, y);
 
-    YString name = prefix;
-    name.Append(control.GetIdentifierPath());
-    name.Replace(YString("/"), YString(), true);
-    // Outside text (control names) never reaches the page or the path unchecked.
-    name.Replace(YString("\\"), YString(), true);
-    name.Replace(YString("\""), YString(), true);
-    name.Replace(YString("<"), YString(), true);
-    name.Replace(YString(">"), YString(), true);
-    name.Replace(YString("&"), YString(), true);
+    YString name = ImageBaseName(prefix, control);
     const int32_t limit = std::max(250 - context.imagesFolder.GetLength(), 0);
     if (name.GetLength() > limit) name = name.Mid(0, limit);
-    const YString file = UniqueImageName(context.imagesFolder, name);
-    const YString path = CombinePaths(context.imagesFolder, file);
-    YBitmap::SaveToPNGFile(image, path);
-    context.imageFiles.push_back(path);
-    YString attributes(" src=\"images/");
-    attributes.Append(file);
-    attributes.Append(YString("\" width=\""));
+    YString attributes = SavePageImage(image, name, context);
+    attributes.Append(YString("width=\""));
     attributes.Append(YString::FromInteger(ShownImageWidth(image.GetWidth())));
     attributes.Append(YString("\" "));
     return attributes;
 }
-
-namespace {
-
-// A file name from the identifier path: no folder separators, nothing that would break the page.
-YString ImageBaseName(const YString& prefix, const YControl& control) {
-    YString name = prefix;
-    name.Append(control.GetIdentifierPath());
-    for (const char* removed : {"/", "\\", "\"", "<", ">", "&"}) name.Replace(YString::FromCString(removed), YString(), true);
-    return name;
-}
-
-} // namespace
 
 YString SaveCaptionButtonImage(YControl& control, YCaptionButton& button, YDocumentationContext& context,
                                const YString& prefix) {
@@ -147,14 +148,7 @@ YString SaveCaptionButtonImage(YControl& control, YCaptionButton& button, YDocum
     name.Append(YString("_"));
     name.Append(button.name);
     name.Replace(YString("/"), YString(), true);
-    const YString file = UniqueImageName(context.imagesFolder, name);
-    const YString path = CombinePaths(context.imagesFolder, file);
-    YBitmap::SaveToPNGFile(image, path);
-    context.imageFiles.push_back(path);
-    YString attributes(" src=\"images/");
-    attributes.Append(file);
-    attributes.Append(YString("\" "));
-    return attributes;
+    return SavePageImage(image, name, context);
 }
 
 namespace {

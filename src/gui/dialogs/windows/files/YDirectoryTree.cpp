@@ -9,7 +9,6 @@
 #include "core/YException.h"
 #include "core/text/YStringArray.h"
 #include "gui/control/YGUITypeRegistry.h"
-#include "gui/controls/YDescriptionAttributes.h"
 #include "gui/controls/YMenuItem.h"
 #include "gui/controls/YPopupMenu.h"
 #include "system/files/YFileFinder.h"
@@ -59,15 +58,7 @@ YDirectoryTree::YDirectoryTree(YControl* parent, const YString& name, const YStr
 
 void YDirectoryTree::LoadDescription(const YXMLItem& item) {
     // The folders come from the file system: a description gives the list settings only.
-    YControl::LoadDescription(item);
-    bool flag = false;
-    if (controlattributes::ReadBool(item, "itemchecks", flag))
-        listFlags = static_cast<uint8_t>(flag ? listFlags | kItemChecks : listFlags & ~kItemChecks);
-    controlattributes::ReadInt(item, "itemheight", itemHeight);
-    controlattributes::ReadInt(item, "minvisiblerows", minVisibleRows);
-    minVisibleRows = std::clamp(minVisibleRows, 0, 1000);
-    if (controlattributes::ReadBool(item, "showroot", flag))
-        treeFlags = static_cast<uint8_t>(flag ? treeFlags | kShowRoot : treeFlags & ~kShowRoot);
+    LoadListSettings(item);
     Actualise();
 }
 
