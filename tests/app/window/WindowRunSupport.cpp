@@ -1,5 +1,7 @@
 #include "WindowRunSupport.h"
 
+#include "app/window/YPluginActionBar.h"
+#include "gui/controls/YButton.h"
 #include "gui/dialogs/windows/YMessageBox.h"
 #include "gui/control/YCaptionControl.h"
 #include "gui/dialogs/windows/files/YDirectoryTree.h"
@@ -234,6 +236,14 @@ uint64_t WindowRun::NativeIdOf(YControl* control) {
 void WindowRun::ClickAt(YControl* control, YPoint point, int clicks, int button) {
     ASSERT_NE(control, nullptr);
     driver->Sync();
+    // A window that has just hidden (a message box answered, a menu or hint gone) makes the program
+    // swallow input for a moment, so that a click meant for it does not land below; a click sent
+    // inside that time would be lost, and the step after it would wait for nothing.
+    if (windows->inputBlockEnd != 0) {
+        const int64_t left = windows->inputBlockEnd - static_cast<int64_t>(pw::GetTickCount());
+        if (left > 0 && left <= windows->inputBlockEnd - windows->inputBlockStart)
+            std::this_thread::sleep_for(std::chrono::milliseconds(left + 1));
+    }
     YControl* window = control->GetWindow() ? control->GetWindow() : control;
     const YRect rect = control->GetRectInWindow();
     const pw::Point screen =
@@ -287,9 +297,12 @@ YMainWindow& WindowRun::Restart() {
 void WindowRun::WaitForJobs(int seconds) {
     ASSERT_TRUE(PumpUntil(
         [&] {
-            // The controls come back on the tick after the job's end; a click before that is lost.
+            // The engine's switch flips at the job's end, the window's controls follow on its next
+            // tick: a click on a control still disabled is lost, so the wait is for the controls.
+            YMainWindow* window = application->GetMainWindow();
+            YPluginActionBar* bar = window ? window->GetActionBar() : nullptr;
             return application->GetOperation() == YKestrawinEngine::kOperationNone && !application->IsJobRunning() &&
-                   application->AreControlsEnabled();
+                   application->AreControlsEnabled() && (!bar || bar->GetInstallButton()->IsEnabled());
         },
         seconds));
 }
