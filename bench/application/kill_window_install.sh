@@ -16,13 +16,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 runs=${1:-30}
-build="${KW_KILL_BUILD_DIR:-$root/build/run}"
-if [[ ! -x "$build/src/app/kestrawin" || ! -x "$build/tools/kw_demo_server" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKW_SANITIZE=OFF -DKW_TESTS=OFF \
-    -DKW_BENCH=OFF -DKW_WERROR=OFF >/dev/null
-  cmake --build "$build" -j "${KW_RUN_JOBS:-$(nproc)}" --target kestrawin kw_demo_server >/dev/null
-fi
-program="$build/src/app/kestrawin"
 RANDOM=${KW_KILL_SEED:-20261218}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrawin-killwindow.XXXXXX")
@@ -38,31 +31,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-url="http://127.0.0.1:$port"
-"$build/tools/kw_demo_server" "$work/server" "$url" "${KW_KILL_PAYLOAD:-25165824}" >/dev/null
-mkdir -p "$work/nginx"
-cat >"$work/nginx/nginx.conf" <<CONF
-daemon off;
-master_process off;
-worker_processes 1;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log warn;
-events { worker_connections 128; }
-http {
-  access_log off;
-  default_type application/octet-stream;
-  client_body_temp_path $work/nginx/body;
-  proxy_temp_path $work/nginx/proxy;
-  fastcgi_temp_path $work/nginx/fastcgi;
-  uwsgi_temp_path $work/nginx/uwsgi;
-  scgi_temp_path $work/nginx/scgi;
-  server { listen 127.0.0.1:$port; root $work/server; }
-}
-CONF
-/usr/sbin/nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" &
-nginx_pid=$!
-for _ in $(seq 1 500); do curl -s -o /dev/null "$url/download/ConnectionTest.pkgm" && break; sleep 0.02; done
+. "$root/bench/application/kill_common.sh"
+start_demo_server
 
 # A private X server on a display number it picks itself.
 exec 3>"$work/display"
@@ -79,21 +49,10 @@ display=":$(head -1 "$work/display")"
 run_in() {
   local sandbox=$1
   shift
+  sandbox_folders "$sandbox" /usr/share/fonts
   exec env -i PATH=/usr/bin:/bin DISPLAY="$display" KW_OPENER=/bin/true KW_SERVER="$url" TMPDIR="$sandbox/tmp" \
-    ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
-    KW_HOME_DIR="$sandbox/home" KW_USER_DATA_DIR="$sandbox/home/.local/share" KW_COMMON_DATA_DIR="$sandbox/var" \
-    KW_DOCUMENTS_DIR="$sandbox/home/Documents" KW_COMMON_DOCUMENTS_DIR="$sandbox/common/Documents" \
-    KW_PROGRAM_FILES_DIR="$sandbox/opt" KW_COMMON_PROGRAM_FILES_DIR="$sandbox/usr/local/lib" \
-    KW_COMMON_MENU_DIR="$sandbox/usr/share/applications" KW_USER_MENU_DIR="$sandbox/home/.local/share/applications" \
-    KW_DESKTOP_DIR="$sandbox/home/Desktop" KW_COMMON_DESKTOP_DIR="$sandbox/common/Desktop" KW_SYSTEM_DIR="$sandbox/usr" \
-    KW_FONTS_DIR=/usr/share/fonts KW_MUSIC_DIR="$sandbox/home/Music" KW_VIDEOS_DIR="$sandbox/home/Videos" \
-    KW_PICTURES_DIR="$sandbox/home/Pictures" "$program" "$@"
-}
-
-new_sandbox() {
-  local sandbox=$1
-  rm -rf "$sandbox"
-  mkdir -p "$sandbox"/{home/.local/share,home/Documents,var,opt,usr,tmp,common}
+    ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} "${folders[@]}" \
+    "$program" "$@"
 }
 
 data_of() { echo "$1/home/.local/share/Tovarine/Downloader"; }
@@ -109,6 +68,9 @@ wait_for_log() {
   done
   return 1
 }
+
+# The main window's caption, the name its X window carries.
+main_title='Download & Install plugins and addons for Tovarine plugins'
 
 # The id of the program's window with that exact name; waits up to $2 tenths of a second.
 find_window() {
@@ -132,10 +94,14 @@ start_window_install() {
   local sandbox=$1 window
   run_in "$sandbox" >/dev/null 2>&1 &
   program_pid=$!
-  window=$(find_window YKestrawin 1200) || return 1
+  window=$(find_window "$main_title" 1200) || return 1
   wait_for_log "$sandbox" 1200 "Kestrawin GUI created successfully." || return 1
   eval "$(DISPLAY="$display" xdotool getwindowgeometry --shell "$window")"
   for _ in 1 2 3; do
+    # The first click on the window just shown may only make it the active one: "Select all" is
+    # clicked again (it only selects), so that the install never starts with nothing selected.
+    click "$window" $((WIDTH - 58)) 141
+    sleep 0.5
     click "$window" $((WIDTH - 58)) 141
     click "$window" 256 $((HEIGHT - 119))
     wait_for_log "$sandbox" 100 "InitializePkgsProgress()" && return 0
@@ -157,7 +123,7 @@ close_window_run() {
     DISPLAY="$display" xdotool search --name '^Information$' >/dev/null 2>&1 || { closed=1; break; }
   done
   [[ $closed -eq 1 ]] || return 1
-  window=$(find_window YKestrawin 100) || return 1
+  window=$(find_window "$main_title" 100) || return 1
   eval "$(DISPLAY="$display" xdotool getwindowgeometry --shell "$window")"
   for attempt in $(seq 1 600); do
     if (( attempt % 50 == 1 )); then
@@ -239,18 +205,7 @@ for i in $(seq 1 "$runs"); do
   code=0
   (run_in "$sandbox" /silent) >/dev/null 2>&1 || code=$?
   record "$sandbox" "$work/run"
-  leftovers=$(cd "$sandbox" && find . -name '.*' -type f ! -path './home/.local/*' ! -path './home/.vst3/*' -o \
-    -name '*.tmp' -o -name '*~' | head -3)
-  if [[ $code -eq 0 ]] && cmp -s "$work/run.files" "$work/reference.files" &&
-    cmp -s "$work/run.documents" "$work/reference.documents" && [[ -z "$leftovers" ]]; then
-    exact=$((exact + 1))
-    echo "run $i: killed ${delay} ms after the click: exact"
-  else
-    echo "run $i: killed ${delay} ms after the click: DIFFERS (exit $code)"
-    diff "$work/reference.files" "$work/run.files" | head -${KW_KILL_DIFF_LINES:-5} || true
-    diff "$work/reference.documents" "$work/run.documents" | head -${KW_KILL_DIFF_LINES:-5} || true
-    [[ -n "$leftovers" ]] && echo "  left behind: $leftovers"
-  fi
+  judge_run "$code" "$sandbox" "$i" "${delay} ms after the click"
 done
 echo "$exact of $runs runs ended exact"
 [[ $exact -eq $runs ]]
