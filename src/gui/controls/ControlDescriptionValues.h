@@ -24,6 +24,12 @@ inline bool ReadInt(const YXMLItem& item, const char* key, int32_t& out) {
     return value != nullptr;
 }
 
+// The rows of a list or tree a description may ask for: a row's height in pixels and the rows kept
+// in view. A control's height is their product, which these bounds keep far inside 32 bits even
+// when the style scales it.
+constexpr int32_t kMaxRowHeight = 4096;
+constexpr int32_t kMaxVisibleRows = 1000;
+
 inline bool ReadDouble(const YXMLItem& item, const YString& key, double& out) {
     const YVariant* value = Find(item, key);
     if (value) out = value->ToDouble();

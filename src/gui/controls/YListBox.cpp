@@ -6,6 +6,7 @@
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/control/layouts/YLayout.h"
+#include "gui/controls/ControlDescriptionValues.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/style/YStyle.h"
@@ -85,6 +86,10 @@ void YListBase::LoadDescription(const YXMLItem& item) {
     ReadFlag(item, "itemchecks", baseFlags, kItemChecks);
     ReadInt(item, "itemheight", itemHeight);
     ReadInt(item, "minvisiblerows", minVisibleRows);
+    // A damaged description must not ask for negative or absurd rows; a height below 1 still
+    // measures the rows.
+    itemHeight = std::clamp(itemHeight, 0, controlvalues::kMaxRowHeight);
+    minVisibleRows = std::clamp(minVisibleRows, 0, controlvalues::kMaxVisibleRows);
 }
 
 void YListBase::PostNotify(YNotifyEvent& event) {

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
 namespace {
 // The list's own scroller and the base's context menu: no standard makers stand in for them. The
@@ -315,6 +317,32 @@ TEST_F(ListBox, TheListboxDescriptionBuildsRowsAndIgnoresAnIndexOutsideThem) {
         EXPECT_TRUE(list->flags & YListBox::kMultiSelect);
         delete list;
     }
+}
+
+TEST_F(ListBox, ADamagedDescriptionAsksForRowsOnlyWithinTheBounds) {
+    // A height below 1 measures the rows; the rows' height once overflowed.
+    RegisterStandardControls();
+    YControl window(YControl::WindowTag{}, nullptr, YString("w"));
+    auto height = [&window](const char* attributes) {
+        YXMLItem item;
+        ReadDescription(item, std::string("<c type=\"listbox\" ") + attributes + "><item text=\"one\"/></c>");
+        std::unique_ptr<YControl> list(YGUITypeRegistry::CreateFromDescription(EnsureTypeRegistry(), &window, item));
+        int32_t width = 0, rows = 0;
+        list->GetContentSize(width, rows);
+        return rows;
+    };
+    struct Case {
+        const char* damaged;
+        const char* bounded;
+    };
+    const Case cases[] = {
+        {R"(itemheight="1000000000" minvisiblerows="5")", R"(itemheight="4096" minvisiblerows="5")"},
+        {R"(itemheight="-2000000000")", R"(itemheight="0")"},
+        {R"(itemheight="20" minvisiblerows="2000000000")", R"(itemheight="20" minvisiblerows="1000")"},
+        {R"(itemheight="20" minvisiblerows="-7")", R"(itemheight="20" minvisiblerows="0")"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(height(c.damaged), height(c.bounded)) << c.damaged;
+    EXPECT_EQ(height(R"(itemheight="20" minvisiblerows="2000000000")"), 1000 * 20);
 }
 
 TEST_F(ListBox, RightClicksSelectTheRowAndOpenNoContextMenu) {

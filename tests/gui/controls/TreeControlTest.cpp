@@ -406,4 +406,26 @@ TEST_F(TreeControlTest, AnItemAskedForBeforeLayoutIsScrolledToOnceTheTreeHasItsS
     EXPECT_EQ(tree->GetScrollPosition(), 51 * 10 - 100);
 }
 
+TEST_F(TreeControlTest, ADamagedDescriptionAsksForRowsOnlyWithinTheBounds) {
+    // Each damaged description measures as its bounded equivalent; the height once overflowed.
+    struct Case {
+        const char* damaged;
+        const char* bounded;
+    };
+    const Case cases[] = {
+        {R"(itemheight="2000000000")", R"(itemheight="4096")"},
+        {R"(itemheight="-2000000000" minvisiblerows="3")", R"(itemheight="0" minvisiblerows="3")"},
+        {R"(itemheight="12" minvisiblerows="2000000000")", R"(itemheight="12" minvisiblerows="1000")"},
+        {R"(itemheight="12" minvisiblerows="-5")", R"(itemheight="12" minvisiblerows="0")"},
+    };
+    auto height = [this](const char* attributes) {
+        YTreeControl* tree = Make((std::string(R"(<t type="treecontrol" )") + attributes + "/>").c_str());
+        int32_t width = 0, rows = 0;
+        tree->GetContentSize(width, rows);
+        return rows;
+    };
+    for (const Case& c : cases) EXPECT_EQ(height(c.damaged), height(c.bounded)) << c.damaged;
+    EXPECT_EQ(height(R"(itemheight="2000000000" minvisiblerows="5")"), 5 * 4096);
+}
+
 } // namespace

@@ -316,8 +316,9 @@ void YTreeControl::LoadListSettings(const YXMLItem& item) {
         listFlags = static_cast<uint8_t>(flag ? listFlags | kItemChecks : listFlags & ~kItemChecks);
     controlattributes::ReadInt(item, "itemheight", itemHeight);
     controlattributes::ReadInt(item, "minvisiblerows", minVisibleRows);
-    // A damaged description must not ask for a negative or absurd number of rows.
-    minVisibleRows = std::clamp(minVisibleRows, 0, 1000);
+    // A damaged description must not ask for negative or absurd rows.
+    itemHeight = std::clamp(itemHeight, 0, controlvalues::kMaxRowHeight);
+    minVisibleRows = std::clamp(minVisibleRows, 0, controlvalues::kMaxVisibleRows);
     if (controlattributes::ReadBool(item, "showroot", flag))
         treeFlags = static_cast<uint8_t>(flag ? treeFlags | kShowRoot : treeFlags & ~kShowRoot);
 }
