@@ -542,6 +542,8 @@ private:
     static int32_t RouteMouse(YControl* window, YControlMessage& message);
     static void PaintTree(YControl* control, YDrawer& drawer, const YRect& dirty, bool full);
     void InvalidateMinimalSizes();
+    // Grows a window's system window to the size a later layout came to need.
+    void FitSystemWindowToSize();
     // The height the control takes when its height does not stretch, at the width it was given.
     int32_t UnstretchedHeight(int32_t minimalHeight, int32_t width);
     void NotifyClosed();

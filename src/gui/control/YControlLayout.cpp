@@ -5,6 +5,8 @@
 
 #include "gui/control/layouts/YLayout.h"
 #include "gui/control/YStyleBase.h"
+#include "gui/window/YWin32WindowSystem.h"
+#include "gui/window/YWindows.h"
 
 #include <algorithm>
 
@@ -142,6 +144,23 @@ void YControl::LayoutWindow() {
     Invalidate();
 }
 
+void YControl::FitSystemWindowToSize() {
+    // Content that came to need more room after the window was laid out (a long status text, a picture that arrived late) would
+    // otherwise be laid out past the system window's edge, where it can be neither seen nor
+    // reached. A maximised window keeps the screen's size.
+    YWindows* windows = GetWindows();
+    YWin32WindowSystem* backEnd = windows ? windows->GetBackEnd() : nullptr;
+    if (!backEnd || backEnd->IsWindowMaximized(this)) return;
+    YWindowRect rect;
+    backEnd->GetWindowRectangle(rect, this);
+    const int32_t width = rect.right - rect.left + 1;
+    const int32_t height = rect.bottom - rect.top + 1;
+    if (width >= m_size.width && height >= m_size.height) return;
+    rect.right = rect.left + std::max(width, m_size.width) - 1;
+    rect.bottom = rect.top + std::max(height, m_size.height) - 1;
+    backEnd->SetWindowRectangle(this, rect);
+}
+
 void YControl::Relayout() {
     YControl* window = m_window;
     if (!window) return;
@@ -151,7 +170,9 @@ void YControl::Relayout() {
     }
     window->InvalidateMinimalSizes();
     // Nothing is laid out before the window's first layout.
-    if (window->m_laidOut) window->LayoutWindow();
+    if (!window->m_laidOut) return;
+    window->LayoutWindow();
+    if (window->m_hasNativeWindow) window->FitSystemWindowToSize();
 }
 
 void YControl::HoldLayout() {

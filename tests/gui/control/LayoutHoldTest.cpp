@@ -1,7 +1,9 @@
 // A hold of the window's layout: controls shown or hidden meanwhile leave the layout as it is, and
-// one layout runs when the last hold is released.
+// one layout runs when the last hold is released. A window whose content comes to need more room
+// grows on the screen.
 
 #include "ControlTestSupport.h"
+#include "HeadlessWindows.h"
 
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/YStyleBase.h"
@@ -54,3 +56,46 @@ TEST(LayoutHold, ShowsAndHidesWaitForTheLastRelease) {
     window->ReleaseLayout();
     EXPECT_EQ(b->GetRectInWindow(), before);
 }
+
+namespace {
+
+class WindowGrowth : public HeadlessWindows {};
+
+YSize NativeSize(YWin32WindowSystem& backEnd, YControl* window) {
+    YWindowRect rect;
+    backEnd.GetWindowRectangle(rect, window);
+    return {rect.right - rect.left + 1, rect.bottom - rect.top + 1};
+}
+
+} // namespace
+
+// A status text grown long after the window was laid out: the window's layout takes the room, and
+// its system window grows with it, so that nothing is laid out past the window's edge. Room to
+// spare stays; the window never shrinks.
+TEST_F(WindowGrowth, ContentThatCameToNeedMoreRoomGrowsTheSystemWindow) {
+    YStyleBase& style = MakeStyle<YStyleBase>();
+    YControl* window = MakeWindow("grow", {120, 80});
+    window->SetStyle(&style);
+    auto* content = new YControl(window, YString("content"));
+    content->minClientSize = {40, 20};
+    window->SetClientControl(content);
+    window->ShowWindow();
+    Pump();
+    ASSERT_EQ(NativeSize(*BackEnd(), window), (YSize{120, 80}));
+
+    const struct {
+        YSize needed;
+        YSize expected;
+    } cases[] = {{{300, 20}, {300, 80}}, {{300, 200}, {300, 200}}, {{50, 50}, {300, 200}}};
+    for (const auto& c : cases) {
+        content->minClientSize = c.needed;
+        content->Relayout();
+        Pump();
+        const YSize size = window->GetSize();
+        EXPECT_GE(size.width, c.expected.width);
+        EXPECT_GE(size.height, c.expected.height);
+        EXPECT_EQ(NativeSize(*BackEnd(), window), size) << c.needed.width << " x " << c.needed.height;
+        EXPECT_GE(content->GetRectInWindow().right, c.needed.width - 1);
+    }
+}
+
