@@ -6,6 +6,7 @@
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/control/layouts/YLayout.h"
+#include "gui/controls/ControlFactory.h"
 #include "gui/controls/YDescriptionAttributes.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/style/YStyle.h"
@@ -15,15 +16,7 @@
 
 namespace {
 YControl* MakeTreeControl(YControl* parent, const YXMLItem& item, bool add) {
-    auto* tree = new YTreeControl(parent, YString());
-    try {
-        tree->LoadDescription(item);
-    } catch (...) {
-        delete tree;
-        throw;
-    }
-    if (add && parent && parent->GetCurrentLayout()) parent->GetCurrentLayout()->AddChild(tree);
-    return tree;
+    return CreateDescribed(parent, item, add, [](YControl* p) { return new YTreeControl(p, YString()); });
 }
 
 bool IsInSubtree(const YTreeItem* item, const YTreeItem* top) {

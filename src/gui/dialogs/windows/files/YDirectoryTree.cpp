@@ -9,6 +9,7 @@
 #include "core/YException.h"
 #include "core/text/YStringArray.h"
 #include "gui/control/YGUITypeRegistry.h"
+#include "gui/controls/ControlFactory.h"
 #include "gui/controls/YMenuItem.h"
 #include "gui/controls/YPopupMenu.h"
 #include "system/files/YFileFinder.h"
@@ -64,15 +65,8 @@ void YDirectoryTree::LoadDescription(const YXMLItem& item) {
 
 namespace {
 YControl* MakeDirectoryTree(YControl* parent, const YXMLItem& item, bool add) {
-    auto* tree = new YDirectoryTree(parent, YString(), YString(), true);
-    try {
-        tree->LoadDescription(item);
-    } catch (...) {
-        delete tree;
-        throw;
-    }
-    if (add && parent && parent->GetCurrentLayout()) parent->GetCurrentLayout()->AddChild(tree);
-    return tree;
+    return CreateDescribed(parent, item, add,
+                           [](YControl* p) { return new YDirectoryTree(p, YString(), YString(), true); });
 }
 } // namespace
 
