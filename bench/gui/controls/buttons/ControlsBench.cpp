@@ -94,6 +94,9 @@ public:
     std::unique_ptr<YTexturedStyle> style;
     YXMLItem standard;
     YXMLItem plain;
+    // The standard window and the base's, kept for the repaints and the moves; declared after the
+    // style, so that they go before it.
+    std::unique_ptr<YControl> kept[2];
 
 private:
     Display() {
@@ -144,9 +147,8 @@ BENCHMARK(BM_Window2000_BaseControls)->Unit(benchmark::kMillisecond)->UseRealTim
 
 // The standard window (or the base's), kept for the repaints and the moves.
 YControl* KeptWindow(bool plain = false) {
-    static std::unique_ptr<YControl> windows[2];
-    std::unique_ptr<YControl>& window = windows[plain ? 1 : 0];
     Display& d = Display::Get();
+    std::unique_ptr<YControl>& window = d.kept[plain ? 1 : 0];
     if (!window && d.Ready()) window = d.BuildAndPaint(plain ? d.plain : d.standard);
     return window.get();
 }
