@@ -108,23 +108,34 @@ void YInstallItem::UpdateStateTexts() {
         m_stateNode->SetAttribute("Version", value);
     }
     const bool beingInstalled = m_owner && m_owner->GetItemBeingInstalled() == this;
+    YString text;
     if (!m_install)
-        m_statusText = m_downloading ? YString("Downloading ...") : YString("Queued");
+        text = m_downloading ? YString("Downloading ...") : YString("Queued");
     else if (m_installed) {
         if (beingInstalled)
-            m_statusText = "Installing update...";
+            text = "Installing update...";
         else if (m_downloading)
-            m_statusText = "Downloading update...";
+            text = "Downloading update...";
         else if (!m_queued || m_installedVersion >= m_latestVersion)
-            m_statusText = YFormatter("Installed version {0}").AddInteger(m_installedVersion).GetResult();
+            text = YFormatter("Installed version {0}").AddInteger(m_installedVersion).GetResult();
         else
-            m_statusText = "Update queued";
+            text = "Update queued";
     } else if (beingInstalled)
-        m_statusText = "Installing...";
+        text = "Installing...";
     else if (m_downloading)
-        m_statusText = "Downloading...";
+        text = "Downloading...";
     else if (m_queued)
-        m_statusText = "Queued";
-    else
-        m_statusText = YString();
+        text = "Queued";
+    if (!m_owner) {
+        m_statusText = std::move(text);
+        return;
+    }
+    YLockGuard guard(&m_owner->GetSettingsLock());
+    m_statusText = std::move(text);
+}
+
+YString YInstallItem::GetStatusText() const {
+    if (!m_owner) return m_statusText;
+    YLockGuard guard(&m_owner->GetSettingsLock());
+    return m_statusText;
 }

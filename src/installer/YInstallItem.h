@@ -82,8 +82,9 @@ public:
     const YString& GetLocalSecurityInfoPath() const { return m_localSecurityInfoPath; }
     void SetLocalSecurityInfoPath(const YString& path) { m_localSecurityInfoPath = path; }
 
-    // The status text of the addon's row as last chosen (empty when none is shown).
-    const YString& GetStatusText() const { return m_statusText; }
+    // The status text of the addon's row as last chosen (empty when none is shown). The worker
+    // chooses it while the GUI thread shows it: a copy is handed out under the settings lock.
+    YString GetStatusText() const;
 
 protected:
     // The flags are read by the GUI thread and the worker at any time (rows, the job driver's

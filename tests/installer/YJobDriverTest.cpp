@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -275,6 +276,32 @@ TEST(JobDriver, GuiThreadAndWorkerShareItemsSettingsAndQueues) {
     }
     engine.StopWorker();
     EXPECT_EQ(engine.addonFiles.size(), 3u);
+}
+
+// The worker chooses an addon's status text while the GUI thread's rows show it: every text read
+// is one the item chose, whole (ThreadSanitizer reports the two threads' access without a lock).
+TEST(JobDriver, AnAddonsStatusTextIsShownWhileTheWorkerChoosesIt) {
+    JobEngine engine(TestWork());
+    YXMLItem addonNode;
+    addonNode.SetAttribute("name", JobEngine::Text("Pack"));
+    YInstallItem addon(&engine, &addonNode, nullptr);
+    addon.SetInstall(false);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 2000; ++i) {
+            addon.SetInstall(i % 2 == 0);
+            addon.SetQueued(i % 3 == 0);
+            addon.UpdateStateTexts();
+        }
+        done = true;
+    });
+    int reads = 0;
+    while (!done || reads == 0) {
+        const std::string text = ToUtf8(addon.GetStatusText());
+        EXPECT_TRUE(text.empty() || text == "Queued") << text;
+        ++reads;
+    }
+    worker.join();
 }
 
 TEST(JobDriver, WaitingUntilIdleEndsOnlyAfterTheWorkQueuedBeforeIt) {
