@@ -145,9 +145,9 @@ void YControl::LayoutWindow() {
 }
 
 void YControl::FitSystemWindowToSize() {
-    // Content that came to need more room after the window was laid out (a long status text, a picture that arrived late) would
-    // otherwise be laid out past the system window's edge, where it can be neither seen nor
-    // reached. A maximised window keeps the screen's size.
+    // Content that came to need more room after the window was laid out (a long status text, a
+    // picture that arrived late) would otherwise lie past the system window's edge, where it can
+    // be neither seen nor reached. A maximised window keeps the screen's size.
     YWindows* windows = GetWindows();
     YWin32WindowSystem* backEnd = windows ? windows->GetBackEnd() : nullptr;
     if (!backEnd || backEnd->IsWindowMaximized(this)) return;
