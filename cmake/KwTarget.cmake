@@ -89,6 +89,22 @@ function(kw_test_paths_source name out)
   set(${out} ${file} PARENT_SCOPE)
 endfunction()
 
+# GoogleTest and the standard headers most tests use, precompiled once for all test executables:
+# with sanitizers on, their parse is the larger part of a test file's compile time, and compiling them
+# once per executable cost as much as a large suite. Every test executable compiles with the same
+# flags, which a shared precompiled header needs (g++ refuses one built otherwise, and -Werror makes
+# that an error). The checkout's paths come in by name (support/TestPaths.h), never as definitions.
+function(kw_add_test_pch)
+  set(anchor ${CMAKE_CURRENT_BINARY_DIR}/kw_test_pch.cpp)
+  file(GENERATE OUTPUT ${anchor} CONTENT "// Written by the build: the anchor of the tests' precompiled headers.\n")
+  add_library(kw_test_pch OBJECT ${anchor})
+  target_link_libraries(kw_test_pch PRIVATE GTest::gtest)
+  target_include_directories(kw_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  kw_target_defaults(kw_test_pch)
+  target_precompile_headers(kw_test_pch PRIVATE <gtest/gtest.h> <algorithm> <functional> <memory> <string>
+                            <vector> <support/TestPaths.h>)
+endfunction()
+
 # A test executable per subsystem: every .cpp below the folder, each test registered with ctest.
 # PATHS takes further pairs of a name and a path (generator expressions allowed) for the suite's own
 # generated source: each becomes `const char kwtest::NAME[]`, which the suite declares where it uses it.
@@ -113,11 +129,8 @@ function(kw_add_tests name)
   if(NOT KW_TSAN)
     target_link_options(${name} PRIVATE -no-pie)
   endif()
-  # GoogleTest and the standard headers most tests use, parsed once per test executable instead of once
-  # per source file: with sanitizers on, that parse is the larger part of a test file's compile time.
-  # The checkout's paths come in by name (support/TestPaths.h), never as compile definitions.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <algorithm> <functional> <memory> <string>
-                            <vector> <support/TestPaths.h>)
+  # The precompiled headers shared by every test executable (kw_add_test_pch).
+  target_precompile_headers(${name} REUSE_FROM kw_test_pch)
   # Test files go in batches too (see kw_unity_batches); their PCH above is shared by each batch.
   kw_unity_batches(${name} "${ARG_ALONE}")
   # g++ 12 at -O2 and above reports a false -Wrestrict overlap inside std::basic_string's inlined
