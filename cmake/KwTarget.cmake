@@ -89,6 +89,13 @@ function(kw_test_paths_source name out)
   set(${out} ${file} PARENT_SCOPE)
 endfunction()
 
+# In the optimised builds the libraries and the program compile at the build type's level, and a test
+# executable's own code at -O1: it only calls the code under test and checks what comes back, and at
+# -O3 it took twice as long to compile as at -O1, most of an optimised tree with tests.
+function(kw_test_optimisation target)
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>")
+endfunction()
+
 # GoogleTest and the standard headers most tests use, precompiled once for all test executables:
 # with sanitizers on, their parse is the larger part of a test file's compile time, and compiling them
 # once per executable cost as much as a large suite. Every test executable compiles with the same
@@ -101,6 +108,7 @@ function(kw_add_test_pch)
   target_link_libraries(kw_test_pch PRIVATE GTest::gtest)
   target_include_directories(kw_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   kw_target_defaults(kw_test_pch)
+  kw_test_optimisation(kw_test_pch)
   target_precompile_headers(kw_test_pch PRIVATE <gtest/gtest.h> <algorithm> <functional> <memory> <string>
                             <vector> <support/TestPaths.h>)
 endfunction()
@@ -144,6 +152,7 @@ function(kw_add_tests name)
     target_compile_options(${name} PRIVATE -Wno-restrict
       "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-stringop-overflow;-Wno-array-bounds>")
   endif()
+  kw_test_optimisation(${name})
   # The limits leave room for a loaded machine (ten times the normal load and more): listing the
   # tests of a sanitized executable takes seconds alone, the longest test about ten. They only
   # stop a test that hangs.
