@@ -200,6 +200,32 @@ void YKestrawinEngine::UninstallItem(YInstallItem& item) {
     m_installFinished.exchange(1);
 }
 
+// The rows of the plug-ins the request installed or removed, under the item lock; the message that
+// follows is shown without it, since the worker needs that lock for its every step while the box is
+// open.
+void YKestrawinEngine::UpdateRowsOfFinishedRequest(uint8_t operation) {
+    YLockGuard guard(&m_itemListLock);
+    for (YPluginEntry* entry : m_pluginEntries) {
+        if (entry->HasPicture() && entry->IsInstallRequested()) {
+            entry->SetInstalled(true);
+            entry->SetInstallRequested(false);
+            GetApplication().UpdatePluginRow(*entry);
+        } else if ((entry->HasPicture() && entry->IsUninstallRequested()) || operation == kOperationUninstall) {
+            entry->SetInstalled(false);
+            entry->SetInstallRequested(false);
+            entry->SetUninstallRequested(false);
+            GetApplication().UpdatePluginRow(*entry);
+        }
+    }
+    if (operation == kOperationUninstall) {
+        for (YPluginEntry* entry : m_pluginEntries) {
+            if (!entry->HasPicture() || !entry->IsPictureEnabled() || !entry->IsKernelCompatible()) continue;
+            entry->SetSelected(false);
+            GetApplication().UpdatePluginRow(*entry);
+        }
+    }
+}
+
 void YKestrawinEngine::OnInstallChangeFinished() {
     m_installFinished.exchange(0);
     const uint8_t operation = m_operation.load();
@@ -228,27 +254,8 @@ void YKestrawinEngine::OnInstallChangeFinished() {
         return;
     }
 
-    YLockGuard guard(&m_itemListLock);
-    for (YPluginEntry* entry : m_pluginEntries) {
-        if (entry->HasPicture() && entry->IsInstallRequested()) {
-            entry->SetInstalled(true);
-            entry->SetInstallRequested(false);
-            GetApplication().UpdatePluginRow(*entry);
-        } else if ((entry->HasPicture() && entry->IsUninstallRequested()) || operation == kOperationUninstall) {
-            entry->SetInstalled(false);
-            entry->SetInstallRequested(false);
-            entry->SetUninstallRequested(false);
-            GetApplication().UpdatePluginRow(*entry);
-        }
-    }
-    if (operation == kOperationUninstall) {
-        for (YPluginEntry* entry : m_pluginEntries) {
-            if (!entry->HasPicture() || !entry->IsPictureEnabled() || !entry->IsKernelCompatible()) continue;
-            entry->SetSelected(false);
-            GetApplication().UpdatePluginRow(*entry);
-        }
-        GetApplication().RelayoutMainWindow();
-    }
+    UpdateRowsOfFinishedRequest(operation);
+    if (operation == kOperationUninstall) GetApplication().RelayoutMainWindow();
     m_installedFormats = m_formatChecks;
     EnableControls(true);
     if (operation == kOperationInstallOrChange) {

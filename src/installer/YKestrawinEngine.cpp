@@ -51,7 +51,7 @@ YKestrawinEngine::~YKestrawinEngine() {
 // --- The application ---
 
 void YKestrawinEngine::SetApplication(YEngineApplication* application) {
-    m_application = application ? application : m_headless.get();
+    m_application.store(application ? application : m_headless.get(), std::memory_order_release);
 }
 
 void YKestrawinEngine::WriteLogLine(const YString& text) {
@@ -66,7 +66,7 @@ void YKestrawinEngine::WriteLogLine(const YString& text) {
             // A log that cannot be written must never stop an installation.
         }
     }
-    m_application->OnLogLine(text);
+    GetApplication().OnLogLine(text);
 }
 
 void YKestrawinEngine::SetStatusInfo(const YString& text, bool setProgress, double progress) {
@@ -76,7 +76,7 @@ void YKestrawinEngine::SetStatusInfo(const YString& text, bool setProgress, doub
         m_statusText = text;
         if (setProgress) m_statusProgress = progress;
     }
-    m_application->OnStatusInfo(text, setProgress, progress);
+    GetApplication().OnStatusInfo(text, setProgress, progress);
 }
 
 void YKestrawinEngine::GetStatusInfo(YString& text, double& progress) {
@@ -87,7 +87,7 @@ void YKestrawinEngine::GetStatusInfo(YString& text, double& progress) {
 
 void YKestrawinEngine::EnableControls(bool enable) {
     m_controlsEnabled.store(enable);
-    m_application->OnControlsEnabled(enable);
+    GetApplication().OnControlsEnabled(enable);
 }
 
 // --- The log ---

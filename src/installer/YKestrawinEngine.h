@@ -42,7 +42,7 @@ public:
     // The application the engine reports to and asks (null: the built-in headless one). Set
     // before the worker starts; it outlives the worker.
     void SetApplication(YEngineApplication* application);
-    YEngineApplication& GetApplication() const { return *m_application; }
+    YEngineApplication& GetApplication() const { return *m_application.load(std::memory_order_acquire); }
     // The download layer that performs the worker's download, addon and offline steps (null:
     // none, and a download fails like a broken connection).
     void SetJobServices(YJobServices* services) { m_jobServices = services; }
@@ -369,9 +369,12 @@ private:
     // gone counts as not installed, and a plug-in counts as installed only while every package
     // its installation would queue is installed, so a later install repairs what is missing.
     void ReconcileInstalledState();
+    void UpdateRowsOfFinishedRequest(uint8_t operation);
     struct Log;
     std::unique_ptr<Log> m_log;
     std::unique_ptr<YHeadlessApplication> m_headless;
-    YEngineApplication* m_application = nullptr;
+    // Attached on one thread (a window's side at start-up, the headless side as it goes) and read by
+    // the worker for every report, which may be running already.
+    std::atomic<YEngineApplication*> m_application{nullptr};
     YJobServices* m_jobServices = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <thread>
 
 using namespace insttest;
 
@@ -205,6 +206,32 @@ TEST(JobCompletion, CompletionSavesTheThreeSettingsFiles) {
                       (std::vector<std::string>{"Install/change of selected plugins finished successfully."}));
         }
     }
+}
+
+// The message that ends an install stays open for as long as the user leaves it: the worker, which
+// takes the item lock for its every step, must not wait for it meanwhile.
+TEST(JobCompletion, TheFinishingMessageIsShownWithoutTheItemLock) {
+    struct LockProbingEngine : JobEngine {
+        using JobEngine::JobEngine;
+        void ShowInformation(const YString& message, const YString& title) override {
+            std::thread worker([this] {
+                YCriticalSection& lock = GetItemListLock();
+                workerTookTheLock = lock.Lock(false, 0, 0);
+                if (workerTookTheLock) lock.Unlock(0);
+            });
+            worker.join();
+            JobEngine::ShowInformation(message, title);
+        }
+        bool workerTookTheLock = false;
+    };
+    LockProbingEngine engine(TestWork());
+    YPluginEntry& plugin = engine.AddPlugin("Data", true);
+    plugin.SetInstallRequested(true);
+    engine.SetOperation(YKestrawinEngine::kOperationInstallOrChange);
+    engine.OnInstallChangeFinished();
+    ASSERT_EQ(engine.informations.size(), 1u);
+    EXPECT_TRUE(engine.workerTookTheLock);
+    EXPECT_TRUE(plugin.IsInstalled());
 }
 
 TEST(JobCompletion, AStoppedRemovalLeavesPluginsAsTheirPackagesAreAndTheNextInstallRepairs) {

@@ -118,7 +118,11 @@ protected:
         } catch (const YException& failure) {
             FAIL() << "start-up: " << N(failure.GetMessage());
         }
+        // The program attaches its window's side before the worker starts, and a side attaches itself
+        // while its base is being built: the worker must not report to it before it is whole.
+        app->StopWorker();
         side = std::make_unique<ScriptedSide>(*app, window);
+        app->StartWorker();
     }
 
     std::string PackageSettings() const { return ReadText(dataFolder + "/SettingsPackage.xml"); }
