@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "core/YLockGuard.h"
+#include "graph/YEnvelopeLockModes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,6 @@ using namespace yenvelopeflags;
 namespace {
 
 constexpr double kFarEnd = 1.7e308;
-constexpr int32_t kLockShared = 0;
 
 [[noreturn]] void ThrowInvalidType() { throw YException("Invalid control point type."); }
 

@@ -2,6 +2,7 @@
 
 #include "core/YLockGuard.h"
 #include "core/values/YVariant.h"
+#include "graph/YEnvelopeLockModes.h"
 #include "xml/YXMLAttributeList.h"
 #include "xml/YXMLItem.h"
 #include "xml/YXMLIterator.h"
@@ -16,8 +17,6 @@ namespace {
 constexpr uint8_t kSaving = 0x01;
 // The root mark that the preset code sets on the documents whose envelopes carry stored ranges.
 constexpr uint8_t kPresetDocumentMark = 1;
-constexpr int32_t kLockShared = 0;
-constexpr int32_t kLockExclusive = 1;
 
 const YVariant* FindValue(const YXMLItem& item, const YHashedString& key) {
     const YXMLAttributeNode* node = item.FindAttribute(key);

@@ -10,7 +10,7 @@ namespace {
 
 constexpr double kLargestStart = 0.9999999999;
 
-void WriteDouble(YXMLItem& item, const char* key, double value, double fallback) {
+void WriteUnlessDefault(YXMLItem& item, const char* key, double value, double fallback) {
     if (!(std::abs(value - fallback) >= 1e-10)) return;
     YVariant v;
     v.SetDouble(value);
@@ -19,7 +19,7 @@ void WriteDouble(YXMLItem& item, const char* key, double value, double fallback)
 
 // A stored number that is not finite would carry into every later view computation; it reads as
 // missing.
-double ReadDouble(YXMLItem& item, const char* key, double fallback, bool& found) {
+double ReadFiniteDouble(YXMLItem& item, const char* key, double fallback, bool& found) {
     found = item.HasAttribute(YHashedString(key));
     if (!found) return fallback;
     const double value = item.GetCachedAttribute().ToDouble();
@@ -36,15 +36,15 @@ void SerializeAxis(bool saving, YXMLItem& item, const char* minKey, const char* 
                    double& maximum) {
     bool found = false;
     if (saving)
-        WriteDouble(item, minKey, minimum, 0.0);
+        WriteUnlessDefault(item, minKey, minimum, 0.0);
     else
-        minimum = ReadDouble(item, minKey, 0.0, found);
+        minimum = ReadFiniteDouble(item, minKey, 0.0, found);
     minimum = std::min(minimum, kLargestStart);
     if (saving) {
-        WriteDouble(item, maxKey, maximum, 1.0);
+        WriteUnlessDefault(item, maxKey, maximum, 1.0);
         return;
     }
-    maximum = ReadDouble(item, maxKey, 1.0, found);
+    maximum = ReadFiniteDouble(item, maxKey, 1.0, found);
     if (found) maximum = std::max(std::min(maximum, 1.0), minimum + 1e-10);
 }
 

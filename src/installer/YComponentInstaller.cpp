@@ -13,6 +13,7 @@
 #include "installer/YInstallerPaths.h"
 #include "installer/YKestrawinEngine.h"
 #include "installer/YPathMacros.h"
+#include "installer/YXMLTreeWalk.h"
 #include "platform/VirtualMemory.h"
 #include "resources/YLargeResourceLibrary.h"
 #include "system/streams/YFileStream.h"
@@ -74,16 +75,6 @@ YString ByteText(int64_t bytes) {
     YString text;
     ByteSizeToText(text, bytes);
     return text;
-}
-
-// The next item of the tree below root in pre-order, without recursion.
-YXMLItem* NextInTree(YXMLItem* item, const YXMLItem* root) {
-    if (item->GetFirstSubItem()) return item->GetFirstSubItem();
-    while (item != root) {
-        if (item->GetNext()) return item->GetNext();
-        item = item->GetParent();
-    }
-    return nullptr;
 }
 
 bool ExtensionIs(const YString& path, const char* extension) { return EqualsNoCase(ExtractFileExtension(path), YString::FromCString(extension)); }

@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "installer/InstallerText.h"
 #include "installer/YEntryPrefetchTask.h"
+#include "installer/YXMLTreeWalk.h"
 #include "resources/YLargeResourceLibrary.h"
 #include "xml/YXMLItem.h"
 
@@ -13,15 +14,6 @@ namespace {
 constexpr int32_t kPrefetchPriority = 2;
 // A read of this size lets a cancelled task stop soon.
 constexpr int64_t kPiece = int64_t{1} << 20;
-
-YXMLItem* NextInTree(YXMLItem* item, const YXMLItem* root) {
-    if (item->GetFirstSubItem()) return item->GetFirstSubItem();
-    while (item != root) {
-        if (item->GetNext()) return item->GetNext();
-        item = item->GetParent();
-    }
-    return nullptr;
-}
 
 // The size of a file item that the writer may install, or -1. Only looks: attribute caches stay.
 int64_t WrittenSize(const YXMLItem& item) {

@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YStringCompare.h"
+#include "resources/YLargeResourceLibrary.h"
 #include "system/streams/YFileStream.h"
 #include "system/module/YSystem.h"
 #include "system/module/YFrameworkGlobals.h"
@@ -23,10 +24,6 @@ void WriteWord(YStream& stream, uint32_t value) {
     const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                               static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
     stream.Write(bytes, 4);
-}
-
-[[noreturn]] void ThrowCorrupt() {
-    throw YException("Resource library file is corrupt.", YErrorCode::General);
 }
 
 struct Header {
@@ -52,7 +49,7 @@ int64_t Remaining(YStream& stream) {
 void CheckSizes(YStream& stream, const Header& header) {
     const int64_t remaining = Remaining(stream);
     if (remaining >= 0 && static_cast<int64_t>(header.definitionSize) + header.dataSize > remaining)
-        ThrowCorrupt();
+        YLargeResourceLibrary::ThrowCorrupt();
 }
 
 } // namespace
@@ -100,12 +97,13 @@ void YResourceLibrary::Load(YStream& stream) {
     YBuffer definitionBytes;
     definitionBytes.Resize(header.definitionSize);
     if (ReadFully(stream, definitionBytes.GetData(), header.definitionSize) != header.definitionSize)
-        ThrowCorrupt();
+        YLargeResourceLibrary::ThrowCorrupt();
     YMemoryStream definition;
     definition.AttachBuffer(definitionBytes.GetData(), header.definitionSize);
     m_definition.LoadFromStream(definition);
     m_data.Resize(header.dataSize);
-    if (ReadFully(stream, m_data.GetData(), header.dataSize) != header.dataSize) ThrowCorrupt();
+    if (ReadFully(stream, m_data.GetData(), header.dataSize) != header.dataSize)
+        YLargeResourceLibrary::ThrowCorrupt();
     ReadDefinition();
 }
 
@@ -145,7 +143,7 @@ void YResourceLibrary::ReadDefinition() {
         const int64_t offset = item.GetRequiredAttribute("offset").ToInt32();
         const int64_t size = item.GetRequiredAttribute("size").ToInt32();
         const bool compressed = item.HasAttribute("compressed") && item.GetCachedAttribute().ToInt32() != 0;
-        if (offset < 0 || size < 0 || offset + size > m_data.GetSize()) ThrowCorrupt();
+        if (offset < 0 || size < 0 || offset + size > m_data.GetSize()) YLargeResourceLibrary::ThrowCorrupt();
         m_resources.push_back(
             std::make_unique<YResource>(name, m_data.GetData() + offset, size, compressed, &item));
     }

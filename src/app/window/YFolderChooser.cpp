@@ -2,14 +2,10 @@
 
 #include "core/text/YPathText.h"
 #include "gui/dialogs/windows/YMessageBox.h"
+#include "gui/dialogs/windows/YOwnerWindow.h"
 #include "gui/dialogs/windows/files/YDirectoryTree.h"
 
 namespace {
-
-YControl* OwnerWindowOf(YControl* owner) {
-    if (!owner || owner->IsRoot()) return nullptr;
-    return owner->GetWindow();
-}
 
 // The path with "/" separators and no trailing one, for comparing folders.
 YString Comparable(const YString& path) {

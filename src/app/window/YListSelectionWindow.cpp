@@ -5,13 +5,9 @@
 #include "gui/controls/YListItem.h"
 #include "gui/controls/YStatic.h"
 #include "gui/dialogs/windows/YMessageBox.h"
+#include "gui/dialogs/windows/YOwnerWindow.h"
 
 namespace {
-
-YControl* OwnerWindowOf(YControl* owner) {
-    if (!owner || owner->IsRoot()) return nullptr;
-    return owner->GetWindow();
-}
 
 constexpr int32_t kVisibleRows = 16;
 

@@ -5,6 +5,7 @@
 #include "app/window/YMainWindow.h"
 
 #include "app/window/YAddonsTab.h"
+#include "app/window/YPageControls.h"
 #include "app/window/YPluginActionBar.h"
 #include "app/window/YSettingsTab.h"
 #include "app/window/YWindowApplicationSide.h"
@@ -31,13 +32,9 @@
 
 #include <algorithm>
 
-namespace {
+using namespace pages;
 
-constexpr int32_t kFontNormal = 0;
-constexpr int32_t kFontLarge1 = 4;
-constexpr int32_t kFontLarge2 = 5;
-constexpr int32_t kTabCaptionFlags = 25;
-constexpr int32_t kCaptionFlags = 24;
+namespace {
 
 constexpr char kSystemTitle[] = "Download & Install plugins and addons for Tovarine plugins";
 constexpr char kWindowHelp[] =
@@ -68,7 +65,9 @@ constexpr char kOperationQuestion[] =
 constexpr char kOfflineQuestion[] =
     "Download of offline installation data is in progress. Do you really want to cancel this whole process? ";
 
-YSharedText Caption(const YString& text, int32_t flags = kCaptionFlags) { return MakeLaidOutCaption(text, flags); }
+YSharedText LaidOutCaption(const YString& text, int32_t flags = kCaptionFlags) {
+    return MakeLaidOutCaption(text, flags);
+}
 
 // A caption centred both ways.
 YSharedText CentredCaption(const YString& text) {
@@ -206,7 +205,7 @@ void YMainWindow::BuildFrame() {
 
     m_pluginsPage = AddPage(YString("Plugin installation"), YString("Plugins"));
 
-    auto* close = new YButton(this, YString(), Caption(YString("Close")));
+    auto* close = new YButton(this, YString(), LaidOutCaption(YString("Close")));
     (new YSideLayout(this, YSideLayout::kBottom))->AddChild(close);
     close->SetFontIndex(kFontNormal);
     close->minClientSize.height = 18;
@@ -219,7 +218,7 @@ void YMainWindow::BuildFrame() {
 YControl* YMainWindow::AddPage(const YString& name, const YString& caption) {
     auto* page = new YPanel(m_contentPanel, name, false);
     m_pageLayout->AddChild(page);
-    m_tabSet->AddTab(Caption(caption, kTabCaptionFlags), page);
+    m_tabSet->AddTab(LaidOutCaption(caption, kTabCaptionFlags), page);
     return page;
 }
 
@@ -235,7 +234,7 @@ void YMainWindow::BuildColumn() {
 
 void YMainWindow::BuildFilterRowStart() {
     m_filterRow = new YSideLayout(m_pluginsPage, YSideLayout::kTop);
-    auto* label = new YStatic(m_pluginsPage, YString(), Caption(YString("Filter plugins: ")), false);
+    auto* label = new YStatic(m_pluginsPage, YString(), LaidOutCaption(YString("Filter plugins: ")), false);
     label->SetFontIndex(kFontLarge1);
     label->layoutBorderX = 8;
     label->layoutBorderY = 8;
@@ -245,7 +244,7 @@ void YMainWindow::BuildFilterRowStart() {
 void YMainWindow::BuildFilterRowEnd() {
     // The check boxes follow the map's own order; each carries its first category's heading.
     m_catalog.GetCategoryFilter().ForEach([this](const YString& key, int8_t& shown) {
-        auto* box = new YCheckBox(m_pluginsPage, key, Caption(key), YBinding<int8_t>::To(shown));
+        auto* box = new YCheckBox(m_pluginsPage, key, LaidOutCaption(key), YBinding<int8_t>::To(shown));
         box->SetFontIndex(kFontLarge1);
         box->layoutRatioX = 0;
         const int32_t heading = m_catalog.FindFirstCategory(key);
@@ -257,7 +256,7 @@ void YMainWindow::BuildFilterRowEnd() {
 
     m_filterRow->AddChild(new YPanel(m_pluginsPage, YString("ToppSpacer"), false));
 
-    auto* searchLabel = new YStatic(m_pluginsPage, YString(), Caption(YString("Search : ")), false);
+    auto* searchLabel = new YStatic(m_pluginsPage, YString(), LaidOutCaption(YString("Search : ")), false);
     searchLabel->SetFontIndex(kFontLarge1);
     m_filterRow->AddChild(searchLabel);
 
@@ -268,7 +267,7 @@ void YMainWindow::BuildFilterRowEnd() {
     m_searchEdit->GetNotifyEvent(kOnChange).Add([this](YControl&) { OnSearchChanged(); });
     m_filterRow->AddChild(m_searchEdit);
 
-    auto* clear = new YButton(m_pluginsPage, YString("Clear"), Caption(YString("Clear")));
+    auto* clear = new YButton(m_pluginsPage, YString("Clear"), LaidOutCaption(YString("Clear")));
     clear->layoutRatioX = 0;
     clear->layoutBorderX = 8;
     clear->layoutBorderY = 8;

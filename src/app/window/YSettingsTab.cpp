@@ -5,6 +5,7 @@
 #include "delivery/YDelivery.h"
 #include "app/window/YFolderChooser.h"
 #include "app/window/YPageControls.h"
+#include "app/window/YSameText.h"
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
 #include "core/format/YTextJoin.h"
@@ -40,14 +41,6 @@ YSharedText BrowseCaption() {
     YSharedText caption = Caption(YString("Browse"));
     caption.Edit().SetIcon(kIconBrowse);
     return caption;
-}
-
-// Letter for letter: folder names differ by case on this system.
-bool SameText(const YString& a, const YString& b) {
-    if (a.GetLength() != b.GetLength()) return false;
-    for (int32_t i = 0; i < a.GetLength(); ++i)
-        if (a.GetAt(i) != b.GetAt(i)) return false;
-    return true;
 }
 
 void SetBrowseCaption(YPathEdit& field) {

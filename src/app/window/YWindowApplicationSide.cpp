@@ -10,6 +10,7 @@
 #include "app/window/YSettingsTab.h"
 #include "gui/controls/YButton.h"
 #include "app/window/YListSelectionWindow.h"
+#include "app/window/YSameText.h"
 #include "core/YException.h"
 #include "gui/dialogs/windows/YHelpWindows.h"
 #include "gui/settings/YGlobalSettings.h"
@@ -86,13 +87,6 @@ bool YWindowApplicationSide::CheckContentPaths(int32_t addonIndex) {
 namespace {
 
 constexpr char kPrepareCaption[] = "Download offline installation data";
-
-bool SameText(const YString& a, const YString& b) {
-    if (a.GetLength() != b.GetLength()) return false;
-    for (int32_t i = 0; i < a.GetLength(); ++i)
-        if (a.GetAt(i) != b.GetAt(i)) return false;
-    return true;
-}
 
 } // namespace
 

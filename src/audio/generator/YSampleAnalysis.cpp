@@ -2,6 +2,7 @@
 
 #include "audio/analysis/YPitchAnalyzer.h"
 #include "audio/dsp/YScratchBlocks.h"
+#include "audio/generator/YPeriodSamples.h"
 #include "audio/generator/YSignalGenerator.h"
 #include "core/format/YFormatter.h"
 #include "core/format/YValueText.h"
@@ -13,8 +14,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int32_t N = YSignalGenerator::kPeriod;
 
 float Interpolate(const float* buffer, double x) {
     const int32_t j = static_cast<int32_t>(x);

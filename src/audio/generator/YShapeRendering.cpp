@@ -1,5 +1,6 @@
 #include "audio/dsp/YScratchBlocks.h"
 #include "audio/generator/YScratchPool.h"
+#include "audio/generator/YPeriodSamples.h"
 #include "audio/generator/YSignalGenerator.h"
 #include "audio/shapes/YBuiltInShapes.h"
 #include "core/values/YCurveSegments.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t N = YSignalGenerator::kPeriod;
 constexpr double kLow = 0.00001;
 constexpr double kHigh = 0.99999;
 constexpr double kZero = 1e-10;

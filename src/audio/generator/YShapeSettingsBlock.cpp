@@ -1,3 +1,4 @@
+#include "audio/generator/YPeriodSamples.h"
 #include "audio/generator/YSignalGenerator.h"
 
 #include "core/streams/YMemoryStream.h"
@@ -6,8 +7,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int32_t N = YSignalGenerator::kPeriod;
 
 bool IsEmptyElement(const YXMLItem& item) {
     return item.GetAttributes().GetCount() == 0 && item.GetSubItemCount() == 0;

@@ -4,6 +4,7 @@
 #include "core/codecs/YCodePage.h"
 #include "core/codecs/YCodecLoops.h"
 #include "core/YException.h"
+#include "core/codecs/YSurrogates.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YStringCompare.h"
 #include "core/codecs/YUTF8.h"
@@ -19,8 +20,6 @@ namespace {
 // Characters are encoded in slices of this many units, so writing needs no block of the whole
 // text's size.
 constexpr int32_t kSliceUnits = 256;
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 // The slices of a text's characters as UTF-16, and 8-bit texts are widened as Latin-1. A slice
 // that does not reach the end of the text stops before its trailing run of high surrogates: a

@@ -1,5 +1,6 @@
 #include "core/codecs/YUTF8.h"
 
+#include "core/codecs/YSurrogates.h"
 #include "core/codecs/YUTF8Decoder.h"
 
 #include <cstring>
@@ -74,9 +75,6 @@ uint8_t* PutValue(uint32_t value, uint8_t* out) {
     *out++ = static_cast<uint8_t>(0x80 | (value & 0x3F));
     return out;
 }
-
-bool IsHighSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // The UTF-8 of Latin-1 bytes: at most two bytes each.
 int64_t EncodeLatin1(const unsigned char* chars, int32_t count, uint8_t* out) {

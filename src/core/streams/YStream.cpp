@@ -2,6 +2,7 @@
 
 #include "core/values/YBlockText.h"
 #include "core/YException.h"
+#include "core/codecs/YSurrogates.h"
 #include "core/codecs/YUTF8.h"
 
 #include <algorithm>
@@ -24,8 +25,6 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 [[noreturn]] void ThrowNotImplemented(const YString& message) {
     throw YException(message, YErrorCode::ServiceNotProvided);
 }
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 // Appends the bytes to the text, each as the character of the same code.
 void AppendLatin1(YString& text, const uint8_t* bytes, int64_t count) {

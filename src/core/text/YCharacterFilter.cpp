@@ -1,8 +1,8 @@
 #include "core/text/YCharacterFilter.h"
 
-namespace {
+#include "core/text/YDigitCharacters.h"
 
-constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+namespace {
 
 class YAnyCharacterFilter final : public YCharacterFilter {
 public:

@@ -2,6 +2,8 @@
 
 #include "core/text/YStringCompare.h"
 
+#include "core/text/YDigitCharacters.h"
+
 #include <algorithm>
 #include <type_traits>
 
@@ -61,7 +63,6 @@ int32_t CompareFolded(const A* first, const B* second, int32_t maxCount) {
     return 0;
 }
 
-constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 constexpr bool IsRunCharacter(char16_t c) { return IsDigit(c) || c == u'+' || c == u'-'; }
 constexpr bool IsBlank(char16_t c) { return c <= 32; }
 

@@ -8,7 +8,8 @@
 
 namespace {
 
-int32_t HexDigitValue(char16_t c) {
+// -1 for a character that is no hexadecimal digit: it ends the colour's text.
+int32_t HexDigitOrEnd(char16_t c) {
     if (c >= u'0' && c <= u'9') return c - u'0';
     if (c >= u'A' && c <= u'F') return c - u'A' + 10;
     if (c >= u'a' && c <= u'f') return c - u'a' + 10;
@@ -58,7 +59,7 @@ void ColorToHexText(const YColor& color, YString& text) {
 void HexTextToColor(YColor& color, const YString& text) {
     uint64_t value = 0;
     for (int32_t i = 0; i < text.GetLength(); ++i) {
-        const int32_t digit = HexDigitValue(text.GetAt(i));
+        const int32_t digit = HexDigitOrEnd(text.GetAt(i));
         if (digit < 0) break;
         value = value << 4 | static_cast<uint64_t>(digit);
     }

@@ -1,7 +1,10 @@
 // Mouse and key editing of the envelope graph, per pointer, and its cursor and help.
 
 #include "graph/editors/YEnvelopeGraph.h"
+
+#include "graph/editors/YEnvelopePointIndex.h"
 #include "graph/editors/YGraphEditor.h"
+#include "graph/editors/YPointInRect.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/control/YControl.h"
@@ -28,15 +31,7 @@ constexpr int32_t kArrowUpDown = 11;
 constexpr int32_t kArrowLeftRight = 12;
 constexpr int32_t kHollow = 13;
 
-int32_t IndexOf(const YEnvelope& e, const YEnvelopePoint* point) {
-    for (int32_t i = 0; i < e.GetCount(); ++i)
-        if (&e.GetPoint(i) == point) return i;
-    return -1;
-}
-
 bool IsLocked(const YEnvelopePoint& p) { return (p.flags & kLocked) != 0; }
-
-bool Inside(const YRect& r, YPoint p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
 
 } // namespace
 

@@ -1,6 +1,8 @@
 // The point operations of the envelope graph at a pixel position: insert, delete, draw and erase.
 
 #include "graph/editors/YEnvelopeGraph.h"
+
+#include "graph/editors/YEnvelopePointIndex.h"
 #include "graph/editors/YGraphEditor.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/drawing/drawer/YDrawer.h"
@@ -13,12 +15,6 @@ using namespace yenvelopeflags;
 namespace {
 
 constexpr uint8_t kProtected = kXFixed | kYFixed | kLocked;
-
-int32_t IndexOf(const YEnvelope& e, const YEnvelopePoint* point) {
-    for (int32_t i = 0; i < e.GetCount(); ++i)
-        if (&e.GetPoint(i) == point) return i;
-    return -1;
-}
 
 // Moves the last point of the list to index h.
 void MoveLastTo(YEnvelope& e, int32_t h) {

@@ -9,6 +9,7 @@
 #include "xml/YXMLItem.h"
 #include "xml/YXMLIterator.h"
 #include "core/format/YFormatter.h"
+#include "graph/editors/YPointInRect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,8 +25,6 @@ constexpr int32_t kCursorArrowUpDown = 11;
 constexpr int32_t kCursorArrowLeftRight = 12;
 constexpr uint32_t kKeyLeft = 37;
 constexpr uint32_t kKeyDown = 40;
-
-bool Inside(const YRect& r, YPoint p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
 
 void AddHelpLine(YXMLItem& help, const char* markup) {
     help.AppendSubItem(YString("controlitem")).GetValue().SetText(YString::FromCString(markup));

@@ -5,6 +5,7 @@
 #include "graph/editors/YGraph.h"
 #include "graph/editors/YGraphEditor.h"
 #include "graph/editors/YGraphGrid.h"
+#include "graph/editors/YPointInRect.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/fonts/YFont.h"
 
@@ -37,8 +38,6 @@ YColor Grey(YColor c) {
     const auto grey = static_cast<uint8_t>((c.red * 19595 + c.green * 38469 + c.blue * 7471) >> 16);
     return {grey, grey, grey, c.alpha};
 }
-
-bool Inside(const YRect& r, YPoint p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
 
 } // namespace
 

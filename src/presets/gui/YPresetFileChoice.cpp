@@ -10,9 +10,6 @@
 
 namespace {
 
-// Selector options 2, 4, 8, 16 and 32 of the file selection.
-constexpr uint16_t kSelectorOptions = 62;
-
 // The preset folder files, and folders to walk through.
 class PresetFileFilter : public YFileNameFilter {
 public:
@@ -29,7 +26,7 @@ bool ChoosePresetFolderFileToImport(YControl* window, const YString& rootPath, Y
                                     YString& infoPrefix) {
     PresetFileFilter filter;
     YFileSelectionWindow selection(window, YString("ExportPresets"), YString("Import a preset directory"),
-                                   &filter, rootPath, kSelectorOptions);
+                                   &filter, rootPath, YFileSelector::kFullBrowser);
     YControl* custom = selection.GetCustomContainer();
     auto* info = new YEdit(custom, YString("Info"), YString(), false);
     info->SetMultiLine(true);

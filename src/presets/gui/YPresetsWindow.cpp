@@ -11,6 +11,7 @@
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YSplitter.h"
 #include "gui/dialogs/YMessageBoxes.h"
+#include "gui/dialogs/windows/YOwnerWindow.h"
 #include "gui/window/YWindows.h"
 #include "presets/YPresetDocument.h"
 #include "presets/YPresetManager.h"
@@ -42,11 +43,6 @@ YSharedText IconTextCaption(const char* text, const char* icon) {
 }
 
 YSharedText TextCaption(const char* text) { return YSharedText(YString::FromCString(text), 24); }
-
-YControl* OwnerWindowOf(YControl* parent) {
-    if (!parent || parent->IsRoot()) return nullptr;
-    return parent->GetWindow();
-}
 
 YString WindowName(const YPresetManager& manager) {
     YString name("Presets_");

@@ -10,6 +10,7 @@
 #include "gui/dialogs/windows/YForcedCursor.h"
 #include "gui/dialogs/windows/YMessageBox.h"
 #include "gui/dialogs/windows/files/YFileSelectionWindow.h"
+#include "gui/dialogs/windows/files/YFileSelector.h"
 #include "gui/dialogs/windows/files/YPathSelector.h"
 #include "presets/YPresetBackup.h"
 #include "presets/YPresetFolderCommands.h"
@@ -20,9 +21,6 @@
 #include "xml/YXMLItem.h"
 
 namespace {
-
-// Selector options 2, 4, 8, 16 and 32 of the file selection.
-constexpr uint16_t kSelectorOptions = 62;
 
 struct FileTypes {
     FileTypes(const char* description, const char* extension) {
@@ -35,7 +33,7 @@ struct FileTypes {
 YString ChooseFile(YPresetsWindow& window, const char* name, bool saveMode, const char* title,
                    const FileTypes& types) {
     YFileSelectionWindow selection(&window, YString::FromCString(name), saveMode, YString::FromCString(title), &types.list, YString(),
-                                   kSelectorOptions);
+                                   YFileSelector::kFullBrowser);
     YForcedCursorGuard cursor(&selection);
     if (ExecuteDialog(selection) != YControl::kModalOk) return YString();
     return selection.GetFilePath();

@@ -8,6 +8,7 @@
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/dialogs/windows/YForcedCursor.h"
 #include "gui/dialogs/windows/YMessageBox.h"
+#include "gui/dialogs/windows/YOwnerWindow.h"
 #include "gui/window/YWindows.h"
 
 namespace {
@@ -15,11 +16,6 @@ namespace {
 constexpr int32_t kKeyEnter = 13;
 constexpr int32_t kKeyEscape = 27;
 constexpr char16_t kMaskCharacter = u'#';
-
-YControl* OwnerWindowOf(YControl* parent) {
-    if (!parent || parent->IsRoot()) return nullptr;
-    return parent->GetWindow();
-}
 
 bool WindowSystemRuns() { return GetWindows() && GetWindows()->GetBackEnd(); }
 

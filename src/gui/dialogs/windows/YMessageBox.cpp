@@ -6,9 +6,11 @@
 #include "gui/control/YWindowPainter.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YButton.h"
+#include "gui/dialogs/windows/YCaptionFlags.h"
 #include "gui/dialogs/windows/YEditDialog.h"
 #include "gui/dialogs/windows/YForcedCursor.h"
 #include "gui/dialogs/windows/YHelpWindows.h"
+#include "gui/dialogs/windows/YOwnerWindow.h"
 #include "gui/dialogs/windows/docs/YDocumentationGenerator.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/window/YWin32WindowSystem.h"
@@ -24,18 +26,10 @@ namespace {
 constexpr int32_t kKeyReturn = 13;
 constexpr int32_t kMaxMessageWidth = 800;
 constexpr int32_t kMinMessageWidth = 150;
-// Texts made as one vertically centred line; a box breaks them into lines instead.
-constexpr uint8_t kOneLineCentred = 24;
-constexpr uint8_t kBrokenCentred = 8;
 
 YDialogRunHook& RunHook() {
     static YDialogRunHook hook;
     return hook;
-}
-
-YControl* OwnerWindowOf(YControl* parent) {
-    if (!parent || parent->IsRoot()) return nullptr;
-    return parent->GetWindow();
 }
 
 std::unique_ptr<YDrawer> MeasuringDrawer(YControl& control) {

@@ -6,7 +6,9 @@
 #include "gui/control/YControlButtons.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YProgressBar.h"
+#include "gui/dialogs/windows/YCaptionFlags.h"
 #include "gui/dialogs/windows/YMessageBox.h"
+#include "gui/dialogs/windows/YOwnerWindow.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
 #include "platform/window/WindowCore.h"
@@ -20,15 +22,8 @@ namespace {
 
 constexpr double kEpsilon = 1e-10;
 constexpr uint32_t kRepaintInterval = 100;
-constexpr uint8_t kOneLineCentred = 24;
-constexpr uint8_t kBrokenCentred = 8;
 // The message that wakes the GUI thread when a worker reported; the window procedure ignores it.
 constexpr uint32_t kWorkerReportMessage = 0x8000 + 0x5057;
-
-YControl* OwnerWindowOf(YControl* parent) {
-    if (!parent || parent->IsRoot()) return nullptr;
-    return parent->GetWindow();
-}
 
 uint32_t Since(uint32_t now, uint32_t then) { return now - then; }
 

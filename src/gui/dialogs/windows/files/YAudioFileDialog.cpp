@@ -5,6 +5,7 @@
 #include "core/text/YPathText.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/dialogs/windows/files/YFileSelectionWindow.h"
+#include "gui/dialogs/windows/files/YNoCaseLess.h"
 #include "system/files/YFile.h"
 
 #include <map>
@@ -19,10 +20,6 @@ public:
             if (extension.CompareNoCase(YString::FromCString(known)) == 0) return true;
         return false;
     }
-};
-
-struct NoCaseLess {
-    bool operator()(const YString& a, const YString& b) const { return a.CompareNoCase(b) < 0; }
 };
 
 // The last file chosen under each window name during the run.

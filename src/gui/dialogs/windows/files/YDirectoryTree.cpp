@@ -16,13 +16,14 @@
 #include "core/text/YPathText.h"
 #include "gui/control/YControlButtons.h"
 #include "gui/control/layouts/YLayout.h"
+#include "gui/dialogs/windows/YCaptionFlags.h"
 #include "gui/dialogs/windows/files/YFileOperations.h"
+#include "gui/dialogs/windows/files/YQuotedFolder.h"
 #include "system/files/YFile.h"
 #include "system/module/YModule.h"
 
 namespace {
 
-constexpr uint8_t kOneLineCentred = 24;
 // The standard font in italics: the root row is the tree's own, not a folder's name.
 constexpr int32_t kFontItalic = 2;
 
@@ -37,14 +38,6 @@ bool StartsWithFolder(const YString& path, const YString& folder) {
     if (path.Mid(0, folder.GetLength()).CompareNoCase(folder) != 0) return false;
     return path.GetLength() == folder.GetLength() || folder.GetAt(folder.GetLength() - 1) == u'/' ||
            path.GetAt(folder.GetLength()) == u'/';
-}
-
-YString Quoted(const char* before, const YString& folder, const char* after) {
-    YString text = YString::FromCString(before);
-    // Folder names come from the file system: shown as they are, never read as markup.
-    text.Append(EscapeMarkup(folder));
-    text.Append(YString::FromCString(after));
-    return text;
 }
 
 } // namespace

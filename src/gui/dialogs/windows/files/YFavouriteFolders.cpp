@@ -4,6 +4,7 @@
 #include "core/text/YStringCompare.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "core/text/YPathText.h"
+#include "gui/dialogs/windows/files/YQuotedFolder.h"
 #include "system/files/YFile.h"
 #include "system/module/YModule.h"
 #include "system/streams/YFileStream.h"
@@ -18,14 +19,6 @@ namespace {
 
 const char* const kTopName = "FavouritePaths";
 const char* const kPathName = "Path";
-
-YString Quoted(const char* before, const YString& folder, const char* after) {
-    YString text = YString::FromCString(before);
-    // Folder names come from the file system: shown as they are, never read as markup.
-    text.Append(EscapeMarkup(folder));
-    text.Append(YString::FromCString(after));
-    return text;
-}
 
 std::u16string Units(const YString& text) {
     std::u16string units;

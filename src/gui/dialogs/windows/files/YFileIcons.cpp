@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "core/text/YPathText.h"
+#include "gui/dialogs/windows/files/YNoCaseLess.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "system/files/YFile.h"
 #include "system/module/YModule.h"
@@ -25,10 +26,6 @@ void MarkLarge(YBitmap& bitmap) {
 }
 
 // Case-insensitive keys: the paths of the ".directoryicon" files.
-struct NoCaseLess {
-    bool operator()(const YString& a, const YString& b) const { return a.CompareNoCase(b) < 0; }
-};
-
 std::map<YString, std::unique_ptr<YBitmap>, NoCaseLess>& FolderIcons() {
     static std::map<YString, std::unique_ptr<YBitmap>, NoCaseLess> icons;
     return icons;

@@ -6,6 +6,7 @@
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YListItem.h"
 #include "gui/dialogs/YMessageBoxes.h"
+#include "gui/dialogs/windows/YCaptionFlags.h"
 #include "gui/dialogs/windows/files/YFileIcons.h"
 #include "xml/YXMLItem.h"
 
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr uint8_t kOneLineCentred = 24;
 constexpr int32_t kCaptionAlignmentLeft = 4;
 
 class YFileListRow : public YListItem {

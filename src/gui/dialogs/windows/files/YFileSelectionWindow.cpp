@@ -13,8 +13,10 @@
 #include "gui/controls/YMenuItem.h"
 #include "gui/controls/YPopupMenu.h"
 #include "gui/dialogs/YMessageBoxes.h"
+#include "gui/dialogs/windows/YCaptionFlags.h"
 #include "gui/dialogs/windows/YForcedCursor.h"
 #include "gui/dialogs/windows/YMessageBox.h"
+#include "gui/dialogs/windows/YOwnerWindow.h"
 #include "gui/dialogs/windows/docs/YDocumentationGenerator.h"
 #include "gui/dialogs/windows/files/YDirectoryTree.h"
 #include "gui/dialogs/windows/files/YDirectoryTreeNode.h"
@@ -24,13 +26,6 @@
 #include "xml/YXMLItem.h"
 
 namespace {
-
-constexpr uint8_t kOneLineCentred = 24;
-
-YControl* OwnerWindowOf(YControl* parent) {
-    if (!parent || parent->IsRoot()) return nullptr;
-    return parent->GetWindow();
-}
 
 YString WindowName(const YString& name) {
     YString text("File_");

@@ -11,6 +11,7 @@
 #include "gui/controls/YDescriptionAttributes.h"
 #include "gui/controls/YListItem.h"
 #include "gui/controls/YSplitter.h"
+#include "gui/dialogs/windows/YCaptionFlags.h"
 #include "gui/dialogs/windows/files/YDirectoryTree.h"
 #include "gui/dialogs/windows/files/YFileList.h"
 #include "system/files/YFile.h"
@@ -18,13 +19,10 @@
 #include <algorithm>
 
 namespace {
-constexpr uint8_t kOneLineCentred = 24;
-// Tree buttons, list buttons, icons in both and plain names for a single file type.
-constexpr uint16_t kDescribedOptions = 0x3E;
 
 YControl* MakeFileSelector(YControl* parent, const YXMLItem& item, bool add) {
     return CreateDescribed(parent, item, add, [](YControl* p) {
-        return new YFileSelector(p, YString(), YString(), nullptr, kDescribedOptions);
+        return new YFileSelector(p, YString(), YString(), nullptr, YFileSelector::kFullBrowser);
     });
 }
 } // namespace

@@ -23,6 +23,10 @@ public:
     static constexpr uint16_t kPlainSingleType = 0x20;
     static constexpr uint16_t kNoSplitter = 0x40;
     static constexpr uint16_t kStepButtons = 0x80;
+    // Tree and list buttons, icons in both and plain names for a single file type: the browser that
+    // the file selection windows show.
+    static constexpr uint16_t kFullBrowser =
+        kTreeButtons | kListButtons | kTreeIcons | kListIcons | kPlainSingleType;
 
     YFileSelector(YControl* parent, const YString& name, const YString& rootPath, YFileNameFilter* filter,
                   uint16_t options);

@@ -7,6 +7,7 @@
 #include "gui/controls/YEdit.h"
 #include "gui/dialogs/windows/YForcedCursor.h"
 #include "gui/dialogs/windows/YMessageBox.h"
+#include "gui/dialogs/windows/YOwnerWindow.h"
 #include "gui/dialogs/windows/files/YDirectoryTree.h"
 #include "gui/dialogs/windows/files/YDirectoryTreeNode.h"
 #include "gui/drawing/drawer/YStandardImages.h"
@@ -14,11 +15,6 @@
 #include "xml/YXMLItem.h"
 
 namespace {
-
-YControl* OwnerWindowOf(YControl* parent) {
-    if (!parent || parent->IsRoot()) return nullptr;
-    return parent->GetWindow();
-}
 
 YString Prefixed(const char* prefix, const YString& name) {
     YString text = YString::FromCString(prefix);

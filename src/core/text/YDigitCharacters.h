@@ -1,0 +1,4 @@
+#pragma once
+
+// '0' to '9' only: digits of other scripts are no part of the numbers in names and filters.
+constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
