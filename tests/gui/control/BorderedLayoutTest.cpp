@@ -2,9 +2,8 @@
 // it is given, the larger of its own border and the style's default counts, the window's minimal
 // size holds the borders, and a style's frame moves the content inside it.
 
-#include "ControlTestSupport.h"
+#include "ControlFromDescription.h"
 
-#include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/YStyleBase.h"
 
 #include <gtest/gtest.h>
@@ -24,15 +23,13 @@ public:
 };
 
 std::unique_ptr<YControl> Load(const std::string& xml, YStyleBase& style) {
-    YXMLItem item;
-    ReadDescription(item, xml);
-    std::unique_ptr<YControl> window(YGUITypeRegistry::CreateFromDescription(EnsureTypeRegistry(), &YControl::GetRoot(), item));
+    std::unique_ptr<YControl> window = ControlFromDescription(xml);
     if (window) window->SetStyle(&style);
     return window;
 }
 
 // Two fixed 10 x 5 controls side by side, the first with borders 2 and 1, the second 6 and 3.
-const char kRow[] = R"(<w type="container" sizex="1" sizey="1" minclientsizex="0" minclientsizey="0">
+const char kBorderedRow[] = R"(<w type="container" sizex="1" sizey="1" minclientsizex="0" minclientsizey="0">
   <h type="horizontal"><c type="container" name="a" minclientsizex="10" minclientsizey="5" layoutborderx="2"
      layoutbordery="1" layoutratiox="0" layoutratioy="0"/>
   <c type="container" name="b" minclientsizex="10" minclientsizey="5" layoutborderx="6" layoutbordery="3"
@@ -59,7 +56,7 @@ TEST(BorderedLayout, EachControlKeepsItsBorderFreeInItsCell) {
         BorderedStyle style;
         style.border = c.styleBorder;
         style.frame = c.frame;
-        auto window = Load(kRow, style);
+        auto window = Load(kBorderedRow, style);
         ASSERT_TRUE(window);
         window->LayoutWindow();
         EXPECT_EQ(window->GetSize(), c.window);

@@ -1,4 +1,4 @@
-#include "ControlTestSupport.h"
+#include "ControlFromDescription.h"
 
 #include "gui/control/YControlDocumentation.h"
 #include "gui/control/YGUITypeRegistry.h"
@@ -12,15 +12,8 @@
 class YDocumentationContext {};
 
 namespace {
-std::unique_ptr<YControl> Load(const std::string& xml) {
-    YXMLItem item;
-    ReadDescription(item, xml);
-    return std::unique_ptr<YControl>(
-        YGUITypeRegistry::CreateFromDescription(EnsureTypeRegistry(), &YControl::GetRoot(), item));
-}
-
 // A window of two panels stacked: the upper one collapsable, with a collapsable child.
-const char* kWindow =
+const char* kStackedPanels =
     R"(<w type="container" name="win" sizex="100" sizey="100" minclientsizex="0" minclientsizey="0">
   <v type="vertical">
     <c type="container" name="upper" collapsable="1" enablesavestate="1" minclientsizex="10" minclientsizey="10">
@@ -36,7 +29,7 @@ int32_t Height(YControl* window, const char* name) {
 } // namespace
 
 TEST(Collapsing, ACollapsedPanelKeepsItsBarAndPassesTheStateOn) {
-    auto window = Load(kWindow);
+    auto window = ControlFromDescription(kStackedPanels);
     YControl* upper = window->FindChild(YString("upper"));
     YControl* inner = window->FindChild(YString("inner"));
     upper->collapsedSize = {0, 12};
@@ -87,7 +80,7 @@ TEST(Collapsing, ACollapsedPanelKeepsItsBarAndPassesTheStateOn) {
 }
 
 TEST(Presets, TheStateTravelsInTheStateSubItem) {
-    auto window = Load(kWindow);
+    auto window = ControlFromDescription(kStackedPanels);
     window->saveSubControlState = true;
     window->LayoutWindow();
     window->FindChild(YString("upper"))->SetCollapsed({true, nullptr, true});
@@ -110,7 +103,7 @@ TEST(Presets, TheStateTravelsInTheStateSubItem) {
     ASSERT_TRUE(window->SavePreset(preset, 0, nullptr, true, YString()));
     EXPECT_EQ(preset.CountSubItems(YString("state")), 1);
 
-    auto other = Load(kWindow);
+    auto other = ControlFromDescription(kStackedPanels);
     other->saveSubControlState = true;
     other->LayoutWindow();
     ASSERT_TRUE(other->LoadPreset(preset, nullptr));
@@ -125,7 +118,7 @@ TEST(Presets, TheStateTravelsInTheStateSubItem) {
 }
 
 TEST(Documentation, ASubWindowIsShownWhileTheGeneratorDocumentsIt) {
-    auto window = Load(kWindow);
+    auto window = ControlFromDescription(kStackedPanels);
     std::string seen;
     SetSubWindowDocumenter([&](YDocumentationContext&, YControl& documented, const YString& title,
                                int32_t placement, bool includePlain) {

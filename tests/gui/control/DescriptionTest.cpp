@@ -1,4 +1,4 @@
-#include "ControlTestSupport.h"
+#include "ControlFromDescription.h"
 
 #include "core/YException.h"
 #include "gui/control/YGUITypeRegistry.h"
@@ -9,13 +9,6 @@
 #include <memory>
 
 namespace {
-std::unique_ptr<YControl> Load(const std::string& xml) {
-    YXMLItem item;
-    ReadDescription(item, xml);
-    return std::unique_ptr<YControl>(
-        YGUITypeRegistry::CreateFromDescription(EnsureTypeRegistry(), &YControl::GetRoot(), item));
-}
-
 const char* kWindow = R"(<window type="container" name="main" controltype="panel" sizex="200" sizey="100"
         minclientsizex="0" minclientsizey="0" caption="Main" info="Main help">
   <k type="occupyborder" left="5" top="5" right="5" bottom="5"/>
@@ -42,7 +35,7 @@ const char* kWindow = R"(<window type="container" name="main" controltype="panel
 } // namespace
 
 TEST(Description, BuildsTheTreeAndLaysItOutByTheLayoutsInOrder) {
-    auto window = Load(kWindow);
+    auto window = ControlFromDescription(kWindow);
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->IsTopLevel());
     EXPECT_EQ(window->GetControlType(), YControl::kPanel);
@@ -71,7 +64,8 @@ TEST(Description, BuildsTheTreeAndLaysItOutByTheLayoutsInOrder) {
 }
 
 TEST(Description, TooSmallAWindowGrowsToItsMinimalSize) {
-    auto window = Load(R"(<w type="container" sizex="1" sizey="1" minclientsizex="0" minclientsizey="0">
+    auto window = ControlFromDescription(
+        R"(<w type="container" sizex="1" sizey="1" minclientsizex="0" minclientsizey="0">
         <v type="vertical" spacing="3"><c type="container"/><c type="container" layoutborderx="2"/></v></w>)");
     window->LayoutWindow();
     // Two 8 x 8 controls (the plain minimum), one with 2 pixels of border on each side.
@@ -81,7 +75,7 @@ TEST(Description, TooSmallAWindowGrowsToItsMinimalSize) {
 TEST(Description, DamagedDescriptionsAreRefusedWithAClearMessage) {
     auto message = [](const std::string& xml) {
         try {
-            Load(xml);
+            ControlFromDescription(xml);
         } catch (const YException& e) {
             return Narrow(e.GetMessage());
         }
@@ -96,7 +90,7 @@ TEST(Description, DamagedDescriptionsAreRefusedWithAClearMessage) {
     for (int i = 0; i < kMaxDescriptionDepth + 5; ++i) deep += "</c>";
     EXPECT_EQ(message(deep), "The GUI description is nested too deeply.");
     // The top element of an unknown type gives no control and no error.
-    EXPECT_EQ(Load(R"(<w type="nothing"/>)"), nullptr);
+    EXPECT_EQ(ControlFromDescription(R"(<w type="nothing"/>)"), nullptr);
     // Nothing half-built stays under the root.
     EXPECT_TRUE(YControl::GetRoot().GetChildren().empty());
 }

@@ -1,5 +1,6 @@
 #include "ControlsSupport.h"
 #include "EditSupport.h"
+#include "KeyCodes.h"
 
 #include "core/YException.h"
 #include "core/text/YStringArray.h"
@@ -18,8 +19,6 @@ namespace pw = platform::window;
 using namespace edittest;
 
 namespace {
-constexpr uint32_t kEnter = 13, kEscape = 27, kSpace = 32, kUp = 38, kDown = 40;
-
 class ComboEdits : public EditFixture {
 protected:
     void SetUp() override {

@@ -3,6 +3,7 @@
 // Its pictures are kept as goldens (written when missing, to be looked at); on an X server the
 // screenshot and the server's pixels must equal them as well. Texts are DejaVu Sans read by path.
 
+#include "KeptPictures.h"
 #include "StandardControlsBSupport.h"
 
 #include "gui/control/layouts/YLayout.h"
@@ -103,10 +104,6 @@ std::unique_ptr<YControl> BuildGallery(DejaVuStyle& style, int32_t scale) {
     return gallery;
 }
 
-std::string GoldenPath(int32_t scale) {
-    return std::string(KW_SOURCE_DIR) + "/tests/gui/controls/data/ControlsBGallery" + std::to_string(scale) + "x.png";
-}
-
 class ControlsGallery
     : public kwtest::GalleryTest<DejaVuStyle, WithoutStandardControls<::testing::TestWithParam<int32_t>>> {
 protected:
@@ -121,13 +118,13 @@ protected:
 TEST_P(ControlsGallery, HeadlessEveryControlAndStatePaintsAsKept) {
     gallery.StartHeadless();
     Show();
-    gallery.ExpectKeptPicture(window.get(), GoldenPath(GetParam()));
+    gallery.ExpectKeptPicture(window.get(), KeptPicturePath("ControlsBGallery", GetParam()));
 }
 
 TEST_P(ControlsGallery, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPicture) {
     ASSERT_TRUE(gallery.StartOnXvfb(1200, 1000));
     Show();
-    gallery.ExpectKeptPicture(window.get(), GoldenPath(GetParam()));
+    gallery.ExpectKeptPicture(window.get(), KeptPicturePath("ControlsBGallery", GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ControlsGallery, ::testing::Values(1, 2));

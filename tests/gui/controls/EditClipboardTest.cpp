@@ -2,6 +2,7 @@
 // filters of pasted text, clipboard errors, and the context menu's rows and commands.
 
 #include "EditSupport.h"
+#include "KeyCodes.h"
 
 #include "gui/control/YClipboard.h"
 #include "gui/dialogs/YMessageBoxes.h"
@@ -9,9 +10,6 @@
 using namespace edittest;
 
 namespace {
-constexpr uint8_t kCtrl = YControlMessage::kControl;
-constexpr uint8_t kShift = YControlMessage::kShift;
-
 class EditClipboard : public EditFixture {
 protected:
     void SetUp() override {

@@ -2,6 +2,7 @@
 // other program.
 
 #include "EditSupport.h"
+#include "KeyCodes.h"
 
 #include "gui/control/XvfbClipboardFixture.h"
 #include "gui/control/YClipboard.h"
@@ -16,8 +17,6 @@
 using namespace edittest;
 
 namespace {
-constexpr uint8_t kCtrl = YControlMessage::kControl;
-
 class EditX11Clipboard : public XvfbClipboardFixture {
 protected:
     void SetUp() override {

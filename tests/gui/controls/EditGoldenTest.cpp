@@ -4,6 +4,7 @@
 // the screenshot and the server's pixels must equal it as well.
 
 #include "EditSupport.h"
+#include "KeptPictures.h"
 #include "StandardControlMakers.h"
 
 #include "gui/control/layouts/YLayout.h"
@@ -14,8 +15,6 @@
 using namespace edittest;
 
 namespace {
-
-std::string GoldenPath() { return std::string(KW_SOURCE_DIR) + "/tests/gui/controls/data/EditWindow.png"; }
 
 class EditGolden : public kwtest::GalleryTest<EditStyle, WithoutStandardControls<>> {
 protected:
@@ -57,11 +56,11 @@ protected:
 TEST_F(EditGolden, HeadlessTheEditsPaintAsKept) {
     gallery.StartHeadless();
     Build();
-    gallery.ExpectKeptPicture(window.get(), GoldenPath());
+    gallery.ExpectKeptPicture(window.get(), KeptPicturePath("EditWindow"));
 }
 
 TEST_F(EditGolden, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPicture) {
     ASSERT_TRUE(gallery.StartOnXvfb(640, 480));
     Build();
-    gallery.ExpectKeptPicture(window.get(), GoldenPath());
+    gallery.ExpectKeptPicture(window.get(), KeptPicturePath("EditWindow"));
 }

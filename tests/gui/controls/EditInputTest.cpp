@@ -3,6 +3,7 @@
 // kept with the window.
 
 #include "EditSupport.h"
+#include "KeyCodes.h"
 
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/YStandardControls.h"
@@ -11,10 +12,6 @@
 using namespace edittest;
 
 namespace {
-constexpr uint8_t kShift = YControlMessage::kShift;
-constexpr uint8_t kCtrl = YControlMessage::kControl;
-constexpr uint32_t kLeft = 37, kRight = 39, kUp = 38, kDown = 40, kHome = 36, kEnd = 35;
-
 using EditInput = EditFixture;
 
 std::string Selection(const YEdit& edit) {

@@ -2,6 +2,7 @@
 // window closes, and the keyboard placed under an edit.
 
 #include "EditSupport.h"
+#include "OnScreenKeys.h"
 
 using namespace edittest;
 
@@ -80,14 +81,6 @@ TEST_F(EditKeyboard, AMultiLineCopyGrowsAndAKeyboardUnderAnEditTypesIntoIt) {
     EXPECT_EQ(keyboard->GetParent(), panel);
     EXPECT_EQ(Narrow(keyboard->GetName()), "Keyboard");
 }
-
-namespace {
-void Press(YControl& keyboard, const char* name) {
-    YControl* key = keyboard.FindChild(YString::FromCString(name));
-    ASSERT_NE(key, nullptr) << name;
-    key->GetClickEvent(YControl::kClick).Fire(*key);
-}
-} // namespace
 
 TEST_F(EditKeyboard, TheWindowsKeysTypeIntoTheCopyAndAutoCapsReadsItsText) {
     YEdit* edit = Make(false, Text("end. "), true);

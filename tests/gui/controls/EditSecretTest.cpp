@@ -2,6 +2,7 @@
 // held, and a secret that never reaches the clipboard, the window state or the caption.
 
 #include "EditSupport.h"
+#include "KeyCodes.h"
 
 #include "gui/control/YClipboard.h"
 #include "gui/controls/YEditWithShowButton.h"
@@ -14,8 +15,6 @@
 using namespace edittest;
 
 namespace {
-constexpr uint8_t kCtrl = YControlMessage::kControl;
-
 class EditSecret : public EditFixture {
 protected:
     YEditWithShowButton* MakeSecret(const char* text) {

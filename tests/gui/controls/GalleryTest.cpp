@@ -4,6 +4,7 @@
 // screenshot and the server's pixels must equal them as well.
 
 #include "ControlsSupport.h"
+#include "KeptPictures.h"
 
 #include "gui/controls/ControlFactory.h"
 #include "gui/controls/YButton.h"
@@ -99,10 +100,6 @@ std::unique_ptr<YControl> BuildGallery(YTexturedStyle& style, int32_t scale) {
     return window;
 }
 
-std::string GoldenPath(int32_t scale) {
-    return std::string(KW_SOURCE_DIR) + "/tests/gui/controls/data/Controls" + std::to_string(scale) + "x.png";
-}
-
 class ControlGallery
     : public kwtest::GalleryTest<YTexturedStyle, WithoutStandardControls<::testing::TestWithParam<int32_t>>> {
 protected:
@@ -117,13 +114,13 @@ protected:
 TEST_P(ControlGallery, HeadlessEveryControlAndStatePaintsAsKept) {
     gallery.StartHeadless();
     Show();
-    gallery.ExpectKeptPicture(window.get(), GoldenPath(GetParam()));
+    gallery.ExpectKeptPicture(window.get(), KeptPicturePath("Controls", GetParam()));
 }
 
 TEST_P(ControlGallery, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPicture) {
     ASSERT_TRUE(gallery.StartOnXvfb(1400, 900));
     Show();
-    gallery.ExpectKeptPicture(window.get(), GoldenPath(GetParam()));
+    gallery.ExpectKeptPicture(window.get(), KeptPicturePath("Controls", GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ControlGallery, ::testing::Values(1, 2));

@@ -1,3 +1,4 @@
+#include "KeyCodes.h"
 #include "ListSupport.h"
 #include "StandardControlMakers.h"
 
@@ -24,10 +25,6 @@ protected:
         windows->StartTick();
     }
 };
-
-constexpr uint32_t kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kPageDown = 34, kA = 65;
-constexpr uint8_t kCtrl = YControlMessage::kControl;
-constexpr uint8_t kShift = YControlMessage::kShift;
 
 std::vector<int32_t> SelectedRows(const YListBox& list) {
     std::vector<int32_t> rows;

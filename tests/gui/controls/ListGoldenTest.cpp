@@ -4,6 +4,7 @@
 // the window system headless, and on an X server, where the server's pixels must equal the kept
 // picture as well. A missing picture is written to be looked at, and the test fails.
 
+#include "KeptPictures.h"
 #include "ListSupport.h"
 #include "StandardControlMakers.h"
 
@@ -18,8 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string GoldenPath(const char* name) { return std::string(KW_TEST_DATA_DIR) + "/" + name + ".png"; }
 
 class ListGoldens : public kwtest::GalleryTest<YTexturedStyle, WithoutStandardControls<>> {
 protected:
@@ -108,13 +107,13 @@ TEST_F(ListGoldens, ACaptionedListsRowsStartBelowItsCaptionBand) {
 TEST_F(ListGoldens, HeadlessTheListTheBarAndTheMenuPaintAsKept) {
     gallery.StartHeadless();
     Build();
-    gallery.ExpectKeptPicture(window.get(), GoldenPath("ListBoxAndMenuBar"));
-    gallery.ExpectKeptPicture(menu.get(), GoldenPath("PopupMenu"));
+    gallery.ExpectKeptPicture(window.get(), KeptPicturePath("ListBoxAndMenuBar"));
+    gallery.ExpectKeptPicture(menu.get(), KeptPicturePath("PopupMenu"));
 }
 
 TEST_F(ListGoldens, OnAnXServerTheServersPixelsAreTheKeptPictures) {
     ASSERT_TRUE(gallery.StartOnXvfb(800, 600));
     Build();
-    gallery.ExpectKeptPicture(window.get(), GoldenPath("ListBoxAndMenuBar"));
-    gallery.ExpectKeptPicture(menu.get(), GoldenPath("PopupMenu"));
+    gallery.ExpectKeptPicture(window.get(), KeptPicturePath("ListBoxAndMenuBar"));
+    gallery.ExpectKeptPicture(menu.get(), KeptPicturePath("PopupMenu"));
 }

@@ -1,3 +1,4 @@
+#include "KeyCodes.h"
 #include "ListSupport.h"
 
 #include "../control/HeadlessWindows.h"
@@ -11,8 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr uint32_t kEnter = 13, kEscape = 27, kLeft = 37, kRight = 39, kDown = 40;
-
 struct ChosenRecorder : YEventTarget {
     std::vector<std::pair<intptr_t, intptr_t>> chosen; // menu, row or title
     int32_t clicked = 0;

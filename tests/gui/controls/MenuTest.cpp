@@ -1,3 +1,4 @@
+#include "KeyCodes.h"
 #include "ListSupport.h"
 #include "StandardControlMakers.h"
 
@@ -15,8 +16,6 @@
 namespace pw = platform::window;
 
 namespace {
-constexpr uint32_t kEnter = 13, kEscape = 27, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
-
 // A picture caption of a known size: rows measure exactly by it under the plain style.
 YSharedText PictureCaption(const YBitmap& picture) {
     YSharedText caption;

@@ -1,6 +1,7 @@
 // The on-screen keyboard: which blocks and keys its filter gives, the caps modes (the automatic one
 // reading the target's text), special keys, and that keys reach the target alone.
 
+#include "OnScreenKeys.h"
 #include "StandardControlsBSupport.h"
 
 #include "gui/control/layouts/YLayout.h"
@@ -50,12 +51,6 @@ private:
 };
 
 YControl* Key(YControl& keyboard, const char* name) { return keyboard.FindChild(YString::FromCString(name)); }
-
-void Press(YControl& keyboard, const char* name) {
-    YControl* key = Key(keyboard, name);
-    ASSERT_NE(key, nullptr) << name;
-    key->GetClickEvent(YControl::kClick).Fire(*key);
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // installs: these tests show the real control answering where a stand-in stood before.
 
 #include "ControlsSupport.h"
+#include "KeyCodes.h"
 
 #include "core/text/YStringArray.h"
 #include "gui/controls/YEdit.h"
@@ -23,8 +24,6 @@ namespace pw = platform::window;
 using controlstest::ControlsTest;
 
 namespace {
-constexpr uint32_t kEnter = 13, kEnd = 35, kDown = 40;
-
 // A window that answers the first pop-up menu that takes the activation from it with the keys,
 // and keeps the menu's row count.
 class MenuAnswerer : public YControl {

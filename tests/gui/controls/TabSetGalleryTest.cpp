@@ -3,6 +3,7 @@
 // picture is kept as a golden (written when missing, to be looked at); on an X server the
 // screenshot and the server's pixels must equal it as well.
 
+#include "KeptPictures.h"
 #include "StandardControlMakers.h"
 
 #include "gui/control/YControl.h"
@@ -24,9 +25,9 @@ namespace {
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // The shipped style with every text font replaced by DejaVu Sans, whatever the machine has installed.
-class DejaVuStyle : public YTexturedStyle {
+class SingleFontStyle : public YTexturedStyle {
 public:
-    DejaVuStyle() {
+    SingleFontStyle() {
         YFileStream file(YString::FromCString(kDejaVu), YFileStream::kRead);
         m_font.LoadFromStream(file, false, false, 12, 12);
     }
@@ -57,7 +58,7 @@ YTabSet* AddTabSet(YControl* window, YRect rect, uint8_t flags, int32_t tabs, in
     return tabSet;
 }
 
-std::unique_ptr<YControl> BuildGallery(DejaVuStyle& style) {
+std::unique_ptr<YControl> BuildGallery(SingleFontStyle& style) {
     auto gallery = std::make_unique<YControl>(&YControl::GetRoot(), YString("tabtree"));
     YControl* window = gallery.get();
     window->SetStyle(&style);
@@ -106,12 +107,10 @@ std::unique_ptr<YControl> BuildGallery(DejaVuStyle& style) {
     return gallery;
 }
 
-std::string GoldenPath() { return std::string(KW_TEST_DATA_DIR) + "/TabTreeGallery1x.png"; }
-
-class TabSetGallery : public kwtest::GalleryTest<DejaVuStyle, WithoutStandardControls<>> {
+class TabSetGallery : public kwtest::GalleryTest<SingleFontStyle, WithoutStandardControls<>> {
 protected:
     void Show() {
-        style = std::make_unique<DejaVuStyle>();
+        style = std::make_unique<SingleFontStyle>();
         kwtest::LoadShippedStyle(*style, "Charcoal");
         window = BuildGallery(*style);
     }
@@ -120,13 +119,13 @@ protected:
 TEST_F(TabSetGallery, HeadlessTheControlsPaintAsKept) {
     gallery.StartHeadless();
     Show();
-    gallery.ExpectKeptPicture(window.get(), GoldenPath());
+    gallery.ExpectKeptPicture(window.get(), KeptPicturePath("TabTreeGallery1x"));
 }
 
 TEST_F(TabSetGallery, OnAnXServerTheScreenshotAndTheServersPixelsAreTheKeptPicture) {
     ASSERT_TRUE(gallery.StartOnXvfb(1600, 400));
     Show();
-    gallery.ExpectKeptPicture(window.get(), GoldenPath());
+    gallery.ExpectKeptPicture(window.get(), KeptPicturePath("TabTreeGallery1x"));
 }
 
 } // namespace
