@@ -379,8 +379,15 @@ TEST_F(GeneratorEditorRun, TheEditorIdlesAnswersItsButtonsAndAppliesTheShapeChos
     const Shot chosen = WaitFor(viewer, [&](const Shot& s) { return s.DifferenceFrom(rectangle) < 0.005; });
     EXPECT_LT(chosen.DifferenceFrom(rectangle), 0.005) << "the viewer does not show the rectangle chosen in the menu";
 
-    // Escape closes the menu and leaves the shape as it was.
-    const Shot withoutMenu = Take(menuArea);
+    // Escape closes the menu and leaves the shape as it was. The viewer may show the chosen shape
+    // before the menu has left the screen: the picture without the menu is the area once the menu
+    // has gone from it and it holds still.
+    Shot withoutMenu = WaitFor(menuArea, [&](const Shot& s) { return s.DifferenceFrom(menu) > 0.2; });
+    withoutMenu = WaitFor(menuArea, [&](const Shot& s) {
+        const bool same = s.DifferenceFrom(withoutMenu) == 0;
+        withoutMenu = s;
+        return same;
+    });
     ClickIn(viewer, 3);
     const Shot again = WaitFor(menuArea, [&](const Shot& s) { return s.DifferenceFrom(withoutMenu) > 0.2; });
     EXPECT_GT(again.DifferenceFrom(withoutMenu), 0.2) << "the menu did not come up a second time";
