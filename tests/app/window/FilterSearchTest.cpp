@@ -11,7 +11,7 @@ namespace {
 
 // Categories listed in an order unlike any hash order, one name twice in two spellings, and a
 // hidden category last.
-constexpr char kDefinition[] = R"(<installer>
+constexpr char kShuffledCategories[] = R"(<installer>
   <category name="Zeta synths" columns="2">
     <item name="Aurora Synth"/><item name="Basalt Bass"/>
   </category>
@@ -30,7 +30,7 @@ class FilterSearch : public mainwindowtest::MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        Build(kDefinition);
+        Build(kShuffledCategories);
         window->HideHiddenCategory();
     }
     YCheckBox* Check(const std::string& name) {

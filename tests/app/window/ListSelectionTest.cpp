@@ -13,7 +13,7 @@ namespace {
 
 class ListSelection : public dlgtest::Dialogs {};
 
-YStringArray Names(std::initializer_list<const char*> names) {
+YStringArray NameArray(std::initializer_list<const char*> names) {
     YStringArray array;
     for (const char* name : names) array.Add(YString::FromCString(name));
     return array;
@@ -48,8 +48,8 @@ TEST_F(ListSelection, DoubleClickConfirmsLikeOk) {
                     pw::AdvanceManualClock(10);
                 }
             })});
-    EXPECT_TRUE(RunListSelection(nullptr, "Uninstall", "Uninstall addons", Names({"Strings", "Drums", "Bass"}), false,
-                                 chosen));
+    EXPECT_TRUE(RunListSelection(nullptr, "Uninstall", "Uninstall addons",
+                                 NameArray({"Strings", "Drums", "Bass"}), false, chosen));
     // The double click's first press selected its row; the check given before stays.
     EXPECT_EQ(Narrowed(chosen), (std::vector<std::string>{"Drums", "Bass"}));
     EXPECT_EQ(windowTitle, "Uninstall addons");
@@ -64,11 +64,13 @@ TEST_F(ListSelection, OkReturnsSelectedAndCheckedRowsCancelNothing) {
         list->SetItemCheck(2, 1, false);
     });
     Script({pick, ClickOn("Ok")});
-    EXPECT_TRUE(RunListSelection(nullptr, "AddonsSelection", "Select", Names({"A", "B", "C"}), true, chosen));
+    EXPECT_TRUE(
+        RunListSelection(nullptr, "AddonsSelection", "Select", NameArray({"A", "B", "C"}), true, chosen));
     EXPECT_EQ(Narrowed(chosen), (std::vector<std::string>{"A", "C"}));
-    YStringArray untouched = Names({"kept"});
+    YStringArray untouched = NameArray({"kept"});
     Script({pick, ClickOn("Cancel")});
-    EXPECT_FALSE(RunListSelection(nullptr, "AddonsSelection", "Select", Names({"A", "B", "C"}), true, untouched));
+    EXPECT_FALSE(
+        RunListSelection(nullptr, "AddonsSelection", "Select", NameArray({"A", "B", "C"}), true, untouched));
     EXPECT_EQ(Narrowed(untouched), std::vector<std::string>{"kept"});
 }
 

@@ -10,7 +10,7 @@ using namespace mainwindowtest;
 
 namespace {
 
-constexpr char kDefinition[] = R"xml(<installer>
+constexpr char kCaptionedPlugins[] = R"xml(<installer>
   <category name="Synths" columns="3">
     <item name="Aurora Synth" postfix="(new)"/><item name="Basalt Bass"/><item name="Cirrus Keys" postfix="(alpha)"/>
     <item name="Dune Pad"/>
@@ -35,7 +35,7 @@ TEST_P(MainWindowGolden, PluginsPagePaintsAsKept) {
             kwtest::DemoPicturePng(420, 240, colour);
         colour += 0x302010;
     }
-    Build(kDefinition, kSettings, scale, {820, 560});
+    Build(kCaptionedPlugins, kSettings, scale, {820, 560});
     window->AddPage("FNRGullwickInstallation", "Fennmoor & Gullwick Addons");
     window->AddPage("Settings", "Settings");
     window->OnPluginClick(*Tile(Named("Dune Pad").listIndex).caption);

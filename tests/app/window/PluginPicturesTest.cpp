@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kDefinition[] = R"xml(<installer>
+constexpr char kTwoSynths[] = R"xml(<installer>
   <category name="Synths" columns="2"><item name="Aurora Synth"/><item name="Basalt Bass"/></category>
 </installer>)xml";
 
@@ -22,7 +22,7 @@ class PluginPictures : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        kwtest::ParseXML(kDefinition, definitionDocument);
+        kwtest::ParseXML(kTwoSynths, definitionDocument);
         kwtest::ParseXML("<KestrawinPluginsSettings/>", settingsDocument);
         style = controlstest::MakeShippedStyle("Charcoal", 1);
     }

@@ -30,8 +30,6 @@ using namespace windowrun;
 
 namespace {
 
-constexpr int32_t kAddonsPage = 1;
-
 class WindowRunJobs : public WindowRun {
 protected:
     // A real click on a page's tab.
@@ -238,8 +236,6 @@ TEST_F(WindowRunJobs, ChannelSwitchedThenRepaired) {
 }
 
 namespace {
-
-constexpr int32_t kSettingsPage = 2;
 
 // The list window's step: a click on the row of that name, done once it is the one chosen.
 DialogStep ChooseListRow(WindowRun& run, const std::string& name,

@@ -26,8 +26,6 @@ using namespace windowrun;
 
 namespace {
 
-constexpr int32_t kSettingsPage = 2;
-
 class SettingsWindowRun : public WindowRun {
 protected:
     void TearDown() override {

@@ -60,6 +60,9 @@ private:
     std::optional<kwtest::ScopedEnvironment> m_environment;
 };
 
+// The main window's pages (the tabs' indices), in the order the window adds them.
+inline constexpr int32_t kPluginsPage = 0, kAddonsPage = 1, kSettingsPage = 2;
+
 // A control of that name anywhere below the root (the root itself included); null when none.
 YControl* FindNamed(YControl& root, const std::string& name);
 

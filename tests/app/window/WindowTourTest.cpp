@@ -39,8 +39,6 @@ using namespace windowrun;
 
 namespace {
 
-constexpr int32_t kPluginsPage = 0, kAddonsPage = 1, kSettingsPage = 2;
-
 // The PNG's width and height from its header; zero when the file is no PNG.
 std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
     const std::string bytes = ReadFile(path);

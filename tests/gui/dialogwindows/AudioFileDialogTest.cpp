@@ -2,6 +2,7 @@
 // reported, Cancel changes nothing, and the next opening starts at the last choice.
 
 #include "DialogTestSupport.h"
+#include "PathText.h"
 
 #include "audio/buffer/YSampleBuffer.h"
 #include "gui/dialogs/windows/files/YAudioFileDialog.h"
@@ -20,8 +21,6 @@ namespace fs = std::filesystem;
 using namespace dlgtest;
 
 namespace {
-
-YString Y(const fs::path& path) { return YString::FromCString(path.string().c_str()); }
 
 // A mono 16-bit PCM WAV file of the samples.
 void WriteWav(const fs::path& path, const std::vector<int16_t>& samples) {

@@ -1,6 +1,7 @@
 // One picture per dialog window, shown on a private Xvfb display with the shipped style and DejaVu
 // Sans read by path. The pictures are kept as goldens (written when missing, to be looked at).
 
+#include "KeyCodes.h"
 #include "gui/controls/StandardControlsBSupport.h"
 
 #include "gui/control/YCaptionControl.h"
@@ -27,8 +28,6 @@
 namespace pw = platform::window;
 
 namespace {
-
-constexpr uint32_t kEscape = 27;
 
 std::string GoldenPath(const char* name) {
     return std::string(KW_SOURCE_DIR) + "/tests/gui/dialogwindows/data/" + name + ".png";

@@ -2,6 +2,7 @@
 // folder.
 
 #include "DialogTestSupport.h"
+#include "PathText.h"
 
 #include "gui/dialogs/windows/files/YDirectoryTree.h"
 #include "gui/controls/YPopupMenu.h"
@@ -20,8 +21,6 @@ namespace fs = std::filesystem;
 using namespace dlgtest;
 
 namespace {
-
-YString Y(const fs::path& path) { return YString::FromCString(path.string().c_str()); }
 
 class DirectoryTree : public Dialogs {
 protected:

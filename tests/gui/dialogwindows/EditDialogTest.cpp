@@ -3,6 +3,7 @@
 // read-only dialog; the modeless dialog's accept event; and the values' direct entry through it.
 
 #include "DialogTestSupport.h"
+#include "KeyCodes.h"
 
 #include "core/text/YCharacterFilter.h"
 #include "gui/controls/YEdit.h"
@@ -20,8 +21,6 @@ using namespace dlgtest;
 namespace pw = platform::window;
 
 namespace {
-
-constexpr uint32_t kEnter = 13, kEscape = 27;
 
 class EditDialogs : public Dialogs {
 protected:

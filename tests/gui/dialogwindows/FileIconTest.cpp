@@ -1,6 +1,8 @@
 // The pictures beside files and folders: built-in ones by kind, and a folder's own ".directoryicon"
 // read only when small enough and decoded through the image readers.
 
+#include "PathText.h"
+
 #include "gui/dialogs/windows/files/YFileIcons.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "support/HostFolderSandbox.h"
@@ -16,8 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-YString Y(const fs::path& path) { return YString::FromCString(path.string().c_str()); }
 
 void WritePicture(const fs::path& path, int32_t width, int32_t height) {
     YBitmap bitmap;

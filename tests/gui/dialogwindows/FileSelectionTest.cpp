@@ -32,7 +32,7 @@ std::string Text(const YString& text) {
     for (int32_t i = 0; i < text.GetLength(); ++i) out.push_back(static_cast<char>(text.GetAt(i)));
     return out;
 }
-YString Y(const std::string& text) {
+YString FromUtf8(const std::string& text) {
     return DecodeUTF8(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()));
 }
 
@@ -91,7 +91,7 @@ TEST_F(FileSelection, TheFileListSortsByNameSizeAndDateAndFilters) {
     fs::create_directories(root / "folder.wav");
     YFileListModel model;
     ExtensionFilter filter({".txt", ".wav"});
-    model.SetFolder(Y(root.string()), &filter);
+    model.SetFolder(FromUtf8(root.string()), &filter);
     // Natural order: digit runs by value, letter case ignored; folders are never listed.
     EXPECT_EQ(Names(model), (std::vector<std::string>{"b 2.wav", "b 10.wav", "c.txt", "D.txt"}));
     model.Sort(YFileListModel::SortKey::Size);
@@ -101,12 +101,12 @@ TEST_F(FileSelection, TheFileListSortsByNameSizeAndDateAndFilters) {
     EXPECT_EQ(Names(model), (std::vector<std::string>{"D.txt", "b 10.wav", "c.txt", "b 2.wav"}));
     model.Sort(YFileListModel::SortKey::Date, true);
     EXPECT_EQ(Names(model), (std::vector<std::string>{"b 2.wav", "c.txt", "b 10.wav", "D.txt"}));
-    model.SetFolder(Y(root.string()), nullptr);
+    model.SetFolder(FromUtf8(root.string()), nullptr);
     EXPECT_EQ(model.GetRows().size(), 5u);
     // A single-extension list shows the names without it.
     ExtensionFilter wav({".wav"});
     model.Sort(YFileListModel::SortKey::Name);
-    model.SetFolder(Y(root.string()), &wav, true);
+    model.SetFolder(FromUtf8(root.string()), &wav, true);
     EXPECT_EQ(Names(model), (std::vector<std::string>{"b 2", "b 10"}));
 }
 
@@ -114,12 +114,12 @@ TEST_F(FileSelection, RenameAndDeleteChangeTheFilesAndTheRows) {
     Write(root / "a.txt", 1);
     Write(root / "b.txt", 1);
     YFileListModel model;
-    model.SetFolder(Y(root.string()), nullptr);
-    const int32_t index = model.RenameRow(0, Y("z.txt"));
+    model.SetFolder(FromUtf8(root.string()), nullptr);
+    const int32_t index = model.RenameRow(0, FromUtf8("z.txt"));
     EXPECT_EQ(index, 1);
     EXPECT_TRUE(fs::exists(root / "z.txt"));
     EXPECT_FALSE(fs::exists(root / "a.txt"));
-    model.DeleteRow(model.FindRow(Y("b.txt")));
+    model.DeleteRow(model.FindRow(FromUtf8("b.txt")));
     EXPECT_FALSE(fs::exists(root / "b.txt"));
     ASSERT_EQ(model.GetRows().size(), 1u);
     EXPECT_EQ(Text(model.GetRows()[0].name), "z.txt");
@@ -131,14 +131,16 @@ TEST_F(FileSelection, ANewNameThatLeavesItsFolderOrLooksLikeAnOptionIsRefused) {
     zero.Append(u'\0');
     zero.Append(u'b');
     std::vector<YString> cases = {zero};
-    for (const char* name : {"../a", "x/y", "x\\y", "..", ".", "-rf", "", "a..b"}) cases.push_back(Y(name));
+    for (const char* name : {"../a", "x/y", "x\\y", "..", ".", "-rf", "", "a..b"})
+        cases.push_back(FromUtf8(name));
     for (const YString& name : cases) {
         SCOPED_TRACE(Text(name));
         EXPECT_FALSE(CheckNewName(name).IsEmpty());
-        EXPECT_THROW(RenameEntry(Y((root / "a.txt").string()), name), YException);
+        EXPECT_THROW(RenameEntry(FromUtf8((root / "a.txt").string()), name), YException);
         EXPECT_TRUE(fs::exists(root / "a.txt"));
     }
-    for (const char* name : {"b.txt", ".hidden", "x-y", "a.b.c"}) EXPECT_TRUE(CheckNewName(Y(name)).IsEmpty()) << name;
+    for (const char* name : {"b.txt", ".hidden", "x-y", "a.b.c"})
+        EXPECT_TRUE(CheckNewName(FromUtf8(name)).IsEmpty()) << name;
 }
 
 TEST_F(FileSelection, DeletingRefusesProtectedFoldersAndNeverFollowsLinks) {
@@ -148,7 +150,7 @@ TEST_F(FileSelection, DeletingRefusesProtectedFoldersAndNeverFollowsLinks) {
     for (const std::string& path : {std::string("/"), std::string(home), std::string(getenv("KW_DOCUMENTS_DIR")),
                                     std::string("/proc")}) {
         SCOPED_TRACE(path);
-        EXPECT_THROW(DeleteEntry(Y(path)), YException);
+        EXPECT_THROW(DeleteEntry(FromUtf8(path)), YException);
         EXPECT_TRUE(fs::exists(path));
     }
     // A link to a folder goes alone; the folder and its files stay. A link inside a deleted folder too.
@@ -156,8 +158,8 @@ TEST_F(FileSelection, DeletingRefusesProtectedFoldersAndNeverFollowsLinks) {
     fs::create_directory_symlink(root / "kept", root / "link");
     fs::create_directories(root / "gone");
     fs::create_directory_symlink(root / "kept", root / "gone" / "inner");
-    DeleteEntry(Y((root / "link").string()));
-    DeleteEntry(Y((root / "gone").string()));
+    DeleteEntry(FromUtf8((root / "link").string()));
+    DeleteEntry(FromUtf8((root / "gone").string()));
     EXPECT_FALSE(fs::exists(fs::symlink_status(root / "link")));
     EXPECT_FALSE(fs::exists(root / "gone"));
     EXPECT_TRUE(fs::exists(root / "kept" / "file"));
@@ -177,20 +179,20 @@ TEST_F(FileSelection, TheTreeListsFoldersInOrderWithTheirFolderSettings) {
     std::ofstream(root / "bold" / ".dirsettings") << "<dir font=\"BOLD\"/>";
     std::ofstream(root / "x 2" / ".dirsettings") << "not a document <";
     fs::create_directories(root / "Alpha" / "inner" / "deep");
-    YDirectoryTreeNode tree(Y(root.string()), YDirectoryTreeNode::kLoadSettings, 0);
+    YDirectoryTreeNode tree(FromUtf8(root.string()), YDirectoryTreeNode::kLoadSettings, 0);
     tree.EnsureChildren();
     std::vector<std::string> names;
     for (YDirectoryTreeNode* n = tree.GetChild(0); n; n = n->GetNext()) names.push_back(Text(n->GetName()));
     EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "bold", "x 2", "x 10", "late"}));
-    EXPECT_EQ(tree.GetChild(tree.FindChild(Y("BOLD")))->GetFontIndex(), 1);
-    EXPECT_EQ(tree.GetChild(tree.FindChild(Y("x 2")))->GetFontIndex(), -1);
+    EXPECT_EQ(tree.GetChild(tree.FindChild(FromUtf8("BOLD")))->GetFontIndex(), 1);
+    EXPECT_EQ(tree.GetChild(tree.FindChild(FromUtf8("x 2")))->GetFontIndex(), -1);
     // Navigation: the way down is listed on demand; a missing step stops at the deepest folder.
-    YDirectoryTreeNode* deep = tree.Walk(Y("Alpha/inner/deep"));
+    YDirectoryTreeNode* deep = tree.Walk(FromUtf8("Alpha/inner/deep"));
     EXPECT_EQ(Text(deep->GetFullPath()), (root / "Alpha" / "inner" / "deep").string());
     EXPECT_EQ(Text(deep->GetRelativePath()), "Alpha/inner/deep");
     EXPECT_TRUE(deep->IsLeaf());
     EXPECT_FALSE(tree.GetChild(0)->IsLeaf());
-    EXPECT_EQ(Text(tree.Walk(Y("Alpha/missing"))->GetName()), "Alpha");
+    EXPECT_EQ(Text(tree.Walk(FromUtf8("Alpha/missing"))->GetName()), "Alpha");
     EXPECT_THROW(tree.RemoveChildAt(9), YException);
 }
 
@@ -203,7 +205,7 @@ TEST_F(FileSelection, AnUnreadableFolderSettingIsNeverAnErrorOnAnyVisit) {
     YScriptedDialogPresenter script;
     YDialogPresenterScope scope(script);
     for (int visit = 0; visit < 2; ++visit) {
-        YDirectoryTreeNode tree(Y(root.string()), YDirectoryTreeNode::kLoadSettings, 0);
+        YDirectoryTreeNode tree(FromUtf8(root.string()), YDirectoryTreeNode::kLoadSettings, 0);
         tree.EnsureChildren();
         ASSERT_EQ(tree.GetChildCount(), 2);
         EXPECT_EQ(tree.GetChild(0)->GetFontIndex(), -1);
@@ -215,20 +217,20 @@ TEST_F(FileSelection, AnUnreadableFolderSettingIsNeverAnErrorOnAnyVisit) {
 TEST_F(FileSelection, FavouritesAreAddedRenamedAndRemoved) {
     YScriptedDialogPresenter script;
     YDialogPresenterScope scope(script);
-    const YFavouriteFolders favourites(Y((root / "data" / "FavouritePaths.xml").string()));
+    const YFavouriteFolders favourites(FromUtf8((root / "data" / "FavouritePaths.xml").string()));
     EXPECT_TRUE(favourites.Load(nullptr).empty()); // missing: empty, no message
-    EXPECT_TRUE(favourites.Add(nullptr, Y("/music/B")));
-    EXPECT_TRUE(favourites.Add(nullptr, Y("/music/a")));
-    EXPECT_FALSE(favourites.Add(nullptr, Y("/MUSIC/b"))); // the same folder ignoring case
+    EXPECT_TRUE(favourites.Add(nullptr, FromUtf8("/music/B")));
+    EXPECT_TRUE(favourites.Add(nullptr, FromUtf8("/music/a")));
+    EXPECT_FALSE(favourites.Add(nullptr, FromUtf8("/MUSIC/b"))); // the same folder ignoring case
     ASSERT_EQ(script.GetRequests().size(), 1u);
     EXPECT_EQ(Text(script.GetRequests()[0].message), "Directory '/MUSIC/b' already is in the Favourites.");
     const auto sorted = favourites.LoadSorted(nullptr);
     ASSERT_EQ(sorted.size(), 2u);
     EXPECT_EQ(Text(sorted[0]), "/music/a");
-    EXPECT_TRUE(favourites.Rename(nullptr, Y("/music/a"), Y("/music/c")));
-    EXPECT_FALSE(favourites.Remove(nullptr, Y("/MUSIC/B"))); // removal keeps letter case
+    EXPECT_TRUE(favourites.Rename(nullptr, FromUtf8("/music/a"), FromUtf8("/music/c")));
+    EXPECT_FALSE(favourites.Remove(nullptr, FromUtf8("/MUSIC/B"))); // removal keeps letter case
     EXPECT_EQ(Text(script.GetRequests().back().message), "Directory '/MUSIC/B' is not present in the Favourites.");
-    EXPECT_TRUE(favourites.Remove(nullptr, Y("/music/B")));
+    EXPECT_TRUE(favourites.Remove(nullptr, FromUtf8("/music/B")));
     const auto left = favourites.Load(nullptr);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(Text(left[0]), "/music/c");
@@ -246,7 +248,7 @@ TEST_F(FileSelection, ADamagedFavouritesFileIsKeptAsideAndTheUserTold) {
     for (const std::string& damaged : {std::string("plain words, no markup"), std::string("\x01\x02garbage", 9)}) {
         SCOPED_TRACE(damaged);
         std::ofstream(path, std::ios::binary) << damaged;
-        const YFavouriteFolders favourites(Y(path.string()));
+        const YFavouriteFolders favourites(FromUtf8(path.string()));
         const YString aside = favourites.GetAsidePath();
         EXPECT_TRUE(favourites.Load(nullptr).empty());
         ASSERT_FALSE(script.GetRequests().empty());
@@ -257,7 +259,7 @@ TEST_F(FileSelection, ADamagedFavouritesFileIsKeptAsideAndTheUserTold) {
         EXPECT_EQ(content, damaged);
         EXPECT_FALSE(fs::exists(path));
         // A new list starts on the next addition.
-        EXPECT_TRUE(favourites.Add(nullptr, Y("/b")));
+        EXPECT_TRUE(favourites.Add(nullptr, FromUtf8("/b")));
         EXPECT_EQ(favourites.Load(nullptr).size(), 1u);
     }
     EXPECT_TRUE(fs::exists(root / "FavouritePaths.xml.damaged2"));

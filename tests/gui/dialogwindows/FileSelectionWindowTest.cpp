@@ -1,6 +1,8 @@
 // The file selection window: OK with a chosen file, OK without one, Cancel and Escape.
 
 #include "DialogTestSupport.h"
+#include "KeyCodes.h"
+#include "PathText.h"
 
 #include "core/containers/YFileTypeList.h"
 #include "gui/controls/YEdit.h"
@@ -18,9 +20,6 @@ namespace fs = std::filesystem;
 using namespace dlgtest;
 
 namespace {
-
-YString Y(const fs::path& path) { return YString::FromCString(path.string().c_str()); }
-constexpr uint32_t kEscape = 27;
 
 class FileSelectionWindow : public Dialogs {
 protected:

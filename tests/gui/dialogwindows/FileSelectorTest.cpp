@@ -2,6 +2,7 @@
 // random buttons stay inside the list.
 
 #include "DialogTestSupport.h"
+#include "PathText.h"
 
 #include "core/text/YStringArray.h"
 #include "gui/dialogs/windows/files/YDirectoryTree.h"
@@ -24,8 +25,6 @@ namespace fs = std::filesystem;
 using namespace dlgtest;
 
 namespace {
-
-YString Y(const fs::path& path) { return YString::FromCString(path.string().c_str()); }
 
 class FileSelector : public Dialogs {
 protected:

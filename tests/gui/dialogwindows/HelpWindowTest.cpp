@@ -1,6 +1,7 @@
 // The help and text windows: their buttons, Escape and the answers.
 
 #include "DialogTestSupport.h"
+#include "KeyCodes.h"
 
 #include "gui/control/layouts/YLayout.h"
 #include "gui/dialogs/windows/YHelpWindows.h"
@@ -11,7 +12,6 @@ using namespace dlgtest;
 
 namespace {
 class HelpWindows : public Dialogs {};
-constexpr uint32_t kEscape = 27;
 } // namespace
 
 TEST_F(HelpWindows, TheHelpWindowAnswersWhetherTheBrowserWasAskedFor) {

@@ -2,6 +2,7 @@
 // captions and the answers each function gives.
 
 #include "DialogTestSupport.h"
+#include "KeyCodes.h"
 
 #include "gui/control/YCaptionControl.h"
 #include "gui/dialogs/windows/YForcedCursor.h"
@@ -12,8 +13,6 @@
 using namespace dlgtest;
 
 namespace {
-
-constexpr uint32_t kEnter = 13, kEscape = 27;
 
 class MessageBoxes : public Dialogs {};
 

@@ -3,6 +3,8 @@
 // Cancel and Escape, a selector without buttons, and the selector's saved root and folder.
 
 #include "DialogTestSupport.h"
+#include "KeyCodes.h"
+#include "PathText.h"
 
 #include "gui/controls/YEdit.h"
 #include "gui/dialogs/windows/files/YDirectoryTree.h"
@@ -20,9 +22,6 @@ namespace fs = std::filesystem;
 using namespace dlgtest;
 
 namespace {
-
-YString Y(const fs::path& path) { return YString::FromCString(path.string().c_str()); }
-constexpr uint32_t kEscape = 27;
 
 class PathSelection : public Dialogs {
 protected:

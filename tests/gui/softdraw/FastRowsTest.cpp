@@ -9,12 +9,12 @@
 #include "gui/softdraw/blits/BlitRows.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "platform/InstructionLevel.h"
+#include "ArgbText.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,12 +22,6 @@
 namespace {
 
 using namespace softdraw;
-
-std::string Text(const YColor& c) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", c.ToArgb());
-    return text;
-}
 
 // Random pixels, a quarter of them transparent and a quarter opaque.
 YColor RandomPixel(std::mt19937& random) {
@@ -79,7 +73,7 @@ template <class Op, class Row, class Colour> void CheckRow(const char* what, Row
                     Op::Apply(actual[static_cast<size_t>(offset + i)], colour, a);
                 }
                 for (size_t i = 0; i < paper.size(); ++i)
-                    ASSERT_EQ(Text(actual[i]), Text(expected[i]))
+                    ASSERT_EQ(ArgbText(actual[i]), ArgbText(expected[i]))
                         << what << " width " << width << " offset " << offset << " alpha " << alpha
                         << " pixel " << i;
             }
@@ -205,7 +199,7 @@ TEST(FastRows, OnePixelPatternFillsAsTheOperatorPutsThePixel) {
                         PutPixel<Op>(pattern.PixelAt(1, 1), expected, x, y, 201);
             });
             for (int32_t i = 0; i < 120; ++i)
-                ASSERT_EQ(Text(actual.GetPixels()[i]), Text(expected.GetPixels()[i]))
+                ASSERT_EQ(ArgbText(actual.GetPixels()[i]), ArgbText(expected.GetPixels()[i]))
                     << "mode " << mode << " width " << width << " pixel " << i;
         }
     }
@@ -218,7 +212,8 @@ TEST(FastRows, OnePixelPatternFillsAsTheOperatorPutsThePixel) {
     YDrawerToYBitmap drawer(&self);
     YRect dest{0, 0, 3, 0}, tile{1, 0, 1, 0};
     drawer.PatBlt(dest, self, tile, 128, kModeCopy);
-    for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(Text(self.PixelAt(x, 0)), Text(expected.PixelAt(x, 0))) << x;
+    for (int32_t x = 0; x < 4; ++x)
+        EXPECT_EQ(ArgbText(self.PixelAt(x, 0)), ArgbText(expected.PixelAt(x, 0))) << x;
 }
 
 // The bilinear sample worked out pixel by pixel in floating point with the library's rounding.
@@ -319,7 +314,7 @@ TEST(FastRows, StretchesSampleEveryPixelAsThePerPixelMapping) {
                         }
                     }
                     for (int32_t i = 0; i < 1200; ++i)
-                        ASSERT_EQ(Text(actual.GetPixels()[i]), Text(expected.GetPixels()[i]))
+                        ASSERT_EQ(ArgbText(actual.GetPixels()[i]), ArgbText(expected.GetPixels()[i]))
                             << "source " << c.sourceWidth << "x" << c.sourceHeight << " sampling " << sampling
                             << " mode " << mode << " alpha " << alpha << " pixel " << i % 40 << "," << i / 40;
                 }
@@ -335,7 +330,7 @@ TEST(FastRows, StretchesSampleEveryPixelAsThePerPixelMapping) {
         copied.StretchFrom(a, source, x0, y0, x1, y1, YColor{0, 0, 0, 180}, YBitmap::kBilinear);
         StretchKernel<OpCopy>(drawn, b, source, x0, y0, x1, y1, 180, YBitmap::kBilinear);
         for (int32_t i = 0; i < 1200; ++i)
-            ASSERT_EQ(Text(copied.GetPixels()[i]), Text(drawn.GetPixels()[i])) << i;
+            ASSERT_EQ(ArgbText(copied.GetPixels()[i]), ArgbText(drawn.GetPixels()[i])) << i;
     }
 }
 
@@ -382,7 +377,7 @@ TEST(FastRows, TurnedBlitSamplesAsThePerPixelTurn) {
                     }
                 }
                 for (int32_t i = 0; i < 31 * 23; ++i)
-                    ASSERT_EQ(Text(actual.GetPixels()[i]), Text(expected.GetPixels()[i]))
+                    ASSERT_EQ(ArgbText(actual.GetPixels()[i]), ArgbText(expected.GetPixels()[i]))
                         << "rect left " << sourceRect.left << " angle " << angle << " mode " << mode
                         << " pixel " << i % 31 << "," << i / 31;
             }
@@ -439,7 +434,8 @@ TEST(FastRows, WholeRowBlitsEqualRowByRowIncludingBlitsWithinOneBitmap) {
                 OpAdd::Apply(expected.PixelAt(x, y), source.PixelAt(x, y), EffectiveAlpha(source.PixelAt(x, y).alpha, 255));
         BitBltKernel<OpAdd>(target, YRect{0, 0, width - 1, height - 1}, source, YPoint{0, 0}, 255);
         for (int32_t i = 0; i < width * height; ++i)
-            ASSERT_EQ(Text(target.GetPixels()[i]), Text(expected.GetPixels()[i])) << width << " at " << i;
+            ASSERT_EQ(ArgbText(target.GetPixels()[i]), ArgbText(expected.GetPixels()[i]))
+                << width << " at " << i;
         // Within one bitmap, one row down: each row reads the row above as the rows before left it.
         std::copy(target.GetPixels(), target.GetPixels() + width * height, expected.GetPixels());
         for (int32_t y = 1; y < height; ++y)
@@ -449,7 +445,8 @@ TEST(FastRows, WholeRowBlitsEqualRowByRowIncludingBlitsWithinOneBitmap) {
             }
         BitBltKernel<OpAdd>(target, YRect{0, 1, width - 1, height - 1}, target, YPoint{0, 0}, 255);
         for (int32_t i = 0; i < width * height; ++i)
-            ASSERT_EQ(Text(target.GetPixels()[i]), Text(expected.GetPixels()[i])) << width << " within, at " << i;
+            ASSERT_EQ(ArgbText(target.GetPixels()[i]), ArgbText(expected.GetPixels()[i]))
+                << width << " within, at " << i;
     }
 }
 

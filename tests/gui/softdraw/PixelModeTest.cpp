@@ -5,6 +5,7 @@
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/blits/PixelOperators.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
+#include "ArgbText.h"
 
 #include <gtest/gtest.h>
 
@@ -102,12 +103,6 @@ YColor Oracle(int mode, YColor d, YColor s, int alpha) {
                   static_cast<uint8_t>(outAlpha)};
 }
 
-std::string Text(const YColor& c) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", c.ToArgb());
-    return text;
-}
-
 struct Case {
     YColor d, s;
     int alpha;
@@ -135,8 +130,8 @@ TEST(PixelModes, EveryBlitOfEveryModeMatchesTheFormulas) {
     for (int mode = 0; mode <= 27; ++mode) {
         for (const Case& c : Cases()) {
             const YColor expected = Oracle(mode, c.d, c.s, c.alpha);
-            const std::string what = "mode " + std::to_string(mode) + " d " + Text(c.d) + " s " + Text(c.s) +
-                                     " alpha " + std::to_string(c.alpha);
+            const std::string what = "mode " + std::to_string(mode) + " d " + ArgbText(c.d) + " s " +
+                                     ArgbText(c.s) + " alpha " + std::to_string(c.alpha);
 
             // The mask paints the colour with the coverage as the operator's alpha.
             Single target(c.d);
@@ -145,7 +140,7 @@ TEST(PixelModes, EveryBlitOfEveryModeMatchesTheFormulas) {
             mask.SetSize(YSize{1, 1});
             mask.ByteAt(0, 0) = static_cast<uint8_t>(c.alpha);
             drawer.AlphaMask(one, mask, YPoint{0, 0}, c.s, mode);
-            EXPECT_EQ(Text(target.PixelAt(0, 0)), Text(expected)) << "AlphaMask " << what;
+            EXPECT_EQ(ArgbText(target.PixelAt(0, 0)), ArgbText(expected)) << "AlphaMask " << what;
 
             // The source blits take the source pixel as the colour and their alpha as the operator's.
             const Single source(c.s);
@@ -153,18 +148,19 @@ TEST(PixelModes, EveryBlitOfEveryModeMatchesTheFormulas) {
             YDrawerToYBitmap patDrawer(&pat);
             YRect dest = one, tile = one;
             patDrawer.PatBlt(dest, source, tile, static_cast<uint8_t>(c.alpha), mode);
-            EXPECT_EQ(Text(pat.PixelAt(0, 0)), Text(expected)) << "PatBlt " << what;
+            EXPECT_EQ(ArgbText(pat.PixelAt(0, 0)), ArgbText(expected)) << "PatBlt " << what;
 
             Single stretched(c.d);
             YDrawerToYBitmap stretchDrawer(&stretched);
             stretchDrawer.StretchBlt(dest, source, one, static_cast<uint8_t>(c.alpha), mode);
-            EXPECT_EQ(Text(stretched.PixelAt(0, 0)), Text(expected)) << "StretchBlt " << what;
+            EXPECT_EQ(ArgbText(stretched.PixelAt(0, 0)), ArgbText(expected)) << "StretchBlt " << what;
 
             // BitBlt copies whole source pixels in mode 12.
             Single blitted(c.d);
             YDrawerToYBitmap blitDrawer(&blitted);
             blitDrawer.BitBlt(one, source, YPoint{0, 0}, static_cast<uint8_t>(c.alpha), mode);
-            EXPECT_EQ(Text(blitted.PixelAt(0, 0)), Text(mode == 12 ? c.s : expected)) << "BitBlt " << what;
+            EXPECT_EQ(ArgbText(blitted.PixelAt(0, 0)), ArgbText(mode == 12 ? c.s : expected))
+                << "BitBlt " << what;
             if (HasFailure()) return;
         }
     }
@@ -208,11 +204,14 @@ TEST(PixelModes, WideRowsMatchTheFormulas) {
                 for (int32_t x = 0; x < 37; ++x) {
                     const YColor d = paper.PixelAt(x, y);
                     const YColor s = source.PixelAt(x, y);
-                    ASSERT_EQ(Text(blitted.PixelAt(x, y)), Text(mode == 12 ? s : Oracle(mode, d, s, alpha)))
+                    ASSERT_EQ(ArgbText(blitted.PixelAt(x, y)),
+                              ArgbText(mode == 12 ? s : Oracle(mode, d, s, alpha)))
                         << "BitBlt mode " << mode << " alpha " << alpha << " at " << x << "," << y;
-                    ASSERT_EQ(Text(tiled.PixelAt(x, y)), Text(Oracle(mode, d, source.PixelAt(3 + x % 10, y % 2), alpha)))
+                    ASSERT_EQ(ArgbText(tiled.PixelAt(x, y)),
+                              ArgbText(Oracle(mode, d, source.PixelAt(3 + x % 10, y % 2), alpha)))
                         << "PatBlt mode " << mode << " alpha " << alpha << " at " << x << "," << y;
-                    ASSERT_EQ(Text(masked.PixelAt(x, y)), Text(Oracle(mode, d, maskColour, mask.ByteAt(x, y))))
+                    ASSERT_EQ(ArgbText(masked.PixelAt(x, y)),
+                              ArgbText(Oracle(mode, d, maskColour, mask.ByteAt(x, y))))
                         << "AlphaMask mode " << mode << " alpha " << alpha << " at " << x << "," << y;
                 }
         }
@@ -241,10 +240,11 @@ TEST(PixelModes, KnownValues) {
         {26, {250, 0, 0, 255}, {0, 0, 0, 255}, 255, {0, 0, 0, 255}},
     };
     for (const Known& k : known) {
-        EXPECT_EQ(Text(Oracle(k.mode, k.d, k.s, k.alpha)), Text(k.expected)) << "oracle mode " << k.mode;
+        EXPECT_EQ(ArgbText(Oracle(k.mode, k.d, k.s, k.alpha)), ArgbText(k.expected))
+            << "oracle mode " << k.mode;
         Single target(k.d);
         softdraw::WithModeOperator(k.mode, [&]<class Op>() { softdraw::PutPixel<Op>(k.s, target, 0, 0, k.alpha); });
-        EXPECT_EQ(Text(target.PixelAt(0, 0)), Text(k.expected)) << "operator mode " << k.mode;
+        EXPECT_EQ(ArgbText(target.PixelAt(0, 0)), ArgbText(k.expected)) << "operator mode " << k.mode;
     }
 }
 
@@ -253,15 +253,15 @@ TEST(PixelModes, MixersLeaveTheMixedColourAndNamedOperatorsDoNot) {
     YColor colour{10, 200, 10, 255};
     YColor mixed = colour;
     softdraw::MixColorCopyS(pixel, mixed);
-    EXPECT_NE(Text(mixed), Text(colour));
+    EXPECT_NE(ArgbText(mixed), ArgbText(colour));
     EXPECT_EQ(mixed.alpha, 255);
-    EXPECT_EQ(Text(YColor{pixel.blue, pixel.green, pixel.red, 255}), Text(mixed));
+    EXPECT_EQ(ArgbText(YColor{pixel.blue, pixel.green, pixel.red, 255}), ArgbText(mixed));
 
     Single target({200, 10, 10, 255});
     const YColor before = colour;
     softdraw::PutPixelCopyS(colour, target, 0, 0, 255);
-    EXPECT_EQ(Text(colour), Text(before));
-    EXPECT_EQ(Text(target.PixelAt(0, 0)), Text(pixel));
+    EXPECT_EQ(ArgbText(colour), ArgbText(before));
+    EXPECT_EQ(ArgbText(target.PixelAt(0, 0)), ArgbText(pixel));
 
     // The sample form leaves a' in the sample and the pixel as the operator would.
     Single sampled({90, 100, 110, 255});
@@ -270,7 +270,7 @@ TEST(PixelModes, MixersLeaveTheMixedColourAndNamedOperatorsDoNot) {
     softdraw::PutSampleModulateScreen(YColor{255, 255, 255, 255}, sampled, 0, 0, sample);
     softdraw::PutPixelModulateScreen(YColor{30, 60, 250, 100}, direct, 0, 0, 255);
     EXPECT_EQ(sample.alpha, 100);
-    EXPECT_EQ(Text(sampled.PixelAt(0, 0)), Text(direct.PixelAt(0, 0)));
+    EXPECT_EQ(ArgbText(sampled.PixelAt(0, 0)), ArgbText(direct.PixelAt(0, 0)));
 }
 
 } // namespace

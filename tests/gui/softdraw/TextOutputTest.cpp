@@ -16,13 +16,13 @@
 namespace {
 
 const std::string kRoboto = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
-constexpr YColor kPaper{200, 200, 200, 255};
+constexpr YColor kGreyPaper{200, 200, 200, 255};
 
 class TextOutput : public testing::Test {
 protected:
     TextOutput() : m_face(YSystemFontDescriptor{"", 0, 0, YString::FromCString(kRoboto.c_str()), 0}, 16, 0) {
         font.SetFace(&m_face);
-        target.Fill(kPaper);
+        target.Fill(kGreyPaper);
     }
 
     // The expected picture: each glyph's coverage c blends the colour in with a' = ((alpha + 1) x c)
@@ -30,7 +30,7 @@ protected:
     std::unique_ptr<YBitmap> Expected(const char* text, const YRect& rect, uint8_t flags, const YColor& color, const YRect& clip) {
         auto picture = std::make_unique<YBitmap>(64, 32);
         YBitmap& expected = *picture;
-        expected.Fill(kPaper);
+        expected.Fill(kGreyPaper);
         YCharacterSource source(YString::FromCString(text), font);
         YTextLineIterator iterator(rect, source, flags);
         YGlyphRecord record;
@@ -56,7 +56,7 @@ protected:
         for (int32_t y = 0; y < 32; ++y)
             for (int32_t x = 0; x < 64; ++x) {
                 ASSERT_EQ(target.PixelAt(x, y), expected.PixelAt(x, y)) << x << "," << y;
-                painted += !(target.PixelAt(x, y) == kPaper);
+                painted += !(target.PixelAt(x, y) == kGreyPaper);
             }
         EXPECT_GT(painted, 10);
     }
@@ -70,7 +70,7 @@ protected:
 TEST_F(TextOutput, GlyphCoverageIsTheAlphaOfEachPixel) {
     const YRect whole{0, 0, 63, 31};
     for (const YColor& color : {YColor{10, 20, 240, 255}, YColor{10, 20, 240, 127}}) {
-        target.Fill(kPaper);
+        target.Fill(kGreyPaper);
         YRect rect{2, 1, 60, 30};
         drawer.PaintAlignedText(font, rect, YString::FromCString("Wg!"), 0x01, color, kModeAlphaBlend);
         EXPECT_EQ(rect, (YRect{2, 1, 60, 30}));
@@ -93,7 +93,7 @@ TEST_F(TextOutput, CopyReplacesWholeMaskRectanglesAndNothingDrawsForSpacesNoFace
     YFont faceless;
     drawer.PaintAlignedText(faceless, rect, YString::FromCString("A"), 0, YColor{0, 0, 0, 255}, kModeCopy);
     for (int32_t y = 0; y < 32; ++y)
-        for (int32_t x = 0; x < 64; ++x) ASSERT_EQ(target.PixelAt(x, y), kPaper);
+        for (int32_t x = 0; x < 64; ++x) ASSERT_EQ(target.PixelAt(x, y), kGreyPaper);
 
     drawer.PaintAlignedText(font, rect, YString::FromCString("o"), 0, YColor{9, 9, 9, 255}, kModeCopy);
     YCharacterSource source(YString::FromCString("o"), font);

@@ -72,7 +72,7 @@ std::unique_ptr<YControl> MakeCaptionWindow(YTexturedStyle& style, YSize size, u
 }
 
 // The names of the panel's shown controls from left to right.
-std::vector<std::string> Row(YControl& window) {
+std::vector<std::string> ShownPanelNames(YControl& window) {
     YCaptionBar* bar = YCaptionBar::Find(window);
     if (!bar || !bar->GetPanel()) return {};
     std::vector<YControl*> shown;
@@ -171,7 +171,7 @@ TEST_F(CaptionBarTest, TheRowHoldsTheTextThenTheRecordsByOrderThenTheStandardBut
     // B comes first and gets no spacer as the first button; A, second, gets one after it.
     const std::vector<std::string> expected = {"Dummy", "B", "A", "(spacer)", "C", "Help", "Minimize", "Maximize",
                                                "Close"};
-    EXPECT_EQ(Row(*window), expected);
+    EXPECT_EQ(ShownPanelNames(*window), expected);
     YControl* a = style->GetCaptionButtonControl(*window, *records[0]);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(FindCaptionButtonRecord(*a), records[0]);
@@ -185,7 +185,7 @@ TEST_F(CaptionBarTest, TheRowHoldsTheTextThenTheRecordsByOrderThenTheStandardBut
     window->SetCaptionType(2);
     window->LayoutWindow();
     EXPECT_TRUE(YCaptionBar::Find(*window)->GetPanel()->IsVisible());
-    EXPECT_EQ(Row(*window), expected);
+    EXPECT_EQ(ShownPanelNames(*window), expected);
 
     style->ReleaseControl(*window);
     EXPECT_EQ(YCaptionBar::Find(*window), nullptr);

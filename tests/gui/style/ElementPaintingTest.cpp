@@ -25,7 +25,7 @@ constexpr uint32_t kBlack = 0xFF000000u;
 uint32_t Pixel(const YBitmap& bitmap, int32_t x, int32_t y) { return bitmap.PixelAt(x, y).ToArgb() | 0xFF000000u; }
 
 // Stretching and blending may move a channel by a few steps.
-::testing::AssertionResult Near(uint32_t actual, uint32_t expected) {
+::testing::AssertionResult NearInColor(uint32_t actual, uint32_t expected) {
     for (int shift : {0, 8, 16}) {
         const int a = static_cast<int>(actual >> shift & 255), e = static_cast<int>(expected >> shift & 255);
         if (std::abs(a - e) > 8)
@@ -357,7 +357,7 @@ TEST(ListParts, RowBackgroundsSplittersAndTreeBoxes) {
         target.Fill(YColor::FromArgb(0xFF000000u));
         EnabledDrawer drawer(&target);
         style->PaintRowBackground(*c.control, drawer, YRect{0, 0, 7, 7}, c.rowFlags, c.current);
-        EXPECT_TRUE(Near(Pixel(target, 4, 4), c.color)) << int(c.rowFlags) << " " << c.current;
+        EXPECT_TRUE(NearInColor(Pixel(target, 4, 4), c.color)) << int(c.rowFlags) << " " << c.current;
     }
 
     for (const bool pressed : {false, true}) {
@@ -365,7 +365,7 @@ TEST(ListParts, RowBackgroundsSplittersAndTreeBoxes) {
         EnabledDrawer drawer(&target);
         style->PaintSplitter(list, drawer, YRect{0, 0, 7, 7}, 2, pressed);
         // The clicked image (recoloured as clicked images are) instead of the plain blue one.
-        EXPECT_EQ(static_cast<bool>(Near(Pixel(target, 4, 4), 0xFF0000FFu)), !pressed);
+        EXPECT_EQ(static_cast<bool>(NearInColor(Pixel(target, 4, 4), 0xFF0000FFu)), !pressed);
     }
 
     // An 11-pixel box: radius 11 / 2 - 2 = 3; the cross's arms run from 3 to 7.

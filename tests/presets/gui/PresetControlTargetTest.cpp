@@ -4,6 +4,7 @@
 #include "gui/dialogwindows/DialogTestSupport.h"
 
 #include "gui/controls/YEdit.h"
+#include "presets/PresetTestSupport.h"
 #include "presets/YPresetManager.h"
 #include "support/HostFolderSandbox.h"
 #include "support/TempFiles.h"
@@ -17,13 +18,9 @@ using namespace dlgtest;
 
 namespace {
 
-std::string Attribute(const YXMLItem& item, const char* key) {
-    YString text;
-    item.GetAttributeText(text, YHashedString(YString::FromCString(key)), YString());
-    return ::Narrow(text);
-}
+using presettest::Attribute;
 
-int32_t CountPresets(const YXMLItem& document) {
+int32_t CountSubItems(const YXMLItem& document) {
     int32_t count = 0;
     for (const YXMLItem* sub = document.GetFirstSubItem(); sub; sub = sub->GetNext()) ++count;
     return count;
@@ -52,7 +49,7 @@ TEST_F(PresetControlTarget, AControlsStateIsStoredAfterTheNamePromptOrQuietly) {
     manager.AddPreset(nullptr, YString());
     ASSERT_EQ(script.GetRequests().size(), 1u);
     EXPECT_EQ(::Narrow(script.GetRequests()[0].text), "Preset 1");
-    ASSERT_EQ(CountPresets(manager.GetDocument()), 1);
+    ASSERT_EQ(CountSubItems(manager.GetDocument()), 1);
     const YXMLItem& stored = *manager.GetDocument().GetFirstSubItem();
     EXPECT_EQ(Attribute(stored, "name"), "Bright");
     EXPECT_EQ(Attribute(stored, "info"), "an open filter");
@@ -60,7 +57,7 @@ TEST_F(PresetControlTarget, AControlsStateIsStoredAfterTheNamePromptOrQuietly) {
     // Declined: nothing is stored.
     script.Add(YDialogAnswer{0, YString(), YString()});
     manager.AddPreset(nullptr, YString());
-    EXPECT_EQ(CountPresets(manager.GetDocument()), 1);
+    EXPECT_EQ(CountSubItems(manager.GetDocument()), 1);
 
     // Quietly: no prompt, the state only.
     YXMLItem quiet(YString("preset"));

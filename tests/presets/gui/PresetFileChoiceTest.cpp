@@ -1,6 +1,7 @@
 // The Import's file choice in the real file selection window, scripted.
 
 #include "gui/dialogwindows/DialogTestSupport.h"
+#include "gui/dialogwindows/PathText.h"
 
 #include "gui/controls/YEdit.h"
 #include "presets/gui/YPresetFileChoice.h"
@@ -15,8 +16,6 @@ namespace fs = std::filesystem;
 using namespace dlgtest;
 
 namespace {
-
-YString Y(const fs::path& path) { return YString::FromCString(path.string().c_str()); }
 
 class PresetFileChoice : public Dialogs {
 protected:

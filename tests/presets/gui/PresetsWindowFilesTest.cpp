@@ -2,6 +2,7 @@
 // path selection windows, scripted; the results are read back from disk.
 
 #include "gui/dialogwindows/DialogTestSupport.h"
+#include "gui/dialogwindows/PathText.h"
 
 #include "gui/control/YCaptionButton.h"
 #include "gui/controls/YEdit.h"
@@ -10,6 +11,7 @@
 #include "gui/dialogs/windows/files/YPathSelector.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/tree/YTreeItem.h"
+#include "presets/PresetTestSupport.h"
 #include "presets/YPresetDocument.h"
 #include "presets/YPresetFiles.h"
 #include "presets/YPresetFolderFiles.h"
@@ -36,35 +38,16 @@ using namespace dlgtest;
 
 namespace {
 
-YString Y(const fs::path& path) { return YString::FromCString(path.string().c_str()); }
-YString Y(const char* text) { return YString::FromCString(text); }
+using presettest::AddFolder;
+using presettest::Attribute;
+using presettest::Listing;
+using presettest::Wide;
 
-std::string Attribute(const YXMLItem& item, const char* key) {
-    YString out;
-    item.GetAttributeText(out, YHashedString(Y(key)), YString("<none>"));
-    return ::Narrow(out);
-}
-
-YXMLItem& AddPreset(YXMLItem& folder, const char* name) {
+// A preset with its name and no settings: the files' tests need none.
+YXMLItem& AddEmptyPreset(YXMLItem& folder, const char* name) {
     YXMLItem& preset = folder.AppendSubItem("preset");
-    preset.SetAttribute("name", TextValue(Y(name)));
+    preset.SetAttribute("name", TextValue(Wide(name)));
     return preset;
-}
-
-YXMLItem& AddFolder(YXMLItem& parent, const char* name) {
-    YXMLItem& folder = parent.AppendSubItem("Directory");
-    folder.SetAttribute("Name", TextValue(Y(name)));
-    return folder;
-}
-
-// The direct presets and folders, "name" or "[Folder]", joined by ",".
-std::string Listing(const YXMLItem& folder) {
-    std::string out;
-    for (const YXMLItem* sub = folder.GetFirstSubItem(); sub; sub = sub->GetNext()) {
-        if (!out.empty()) out += ",";
-        out += IsFolderItem(*sub) ? "[" + Attribute(*sub, "Name") + "]" : Attribute(*sub, "name");
-    }
-    return out;
 }
 
 int32_t CountPresets(const YXMLItem& folder) {
@@ -100,10 +83,10 @@ protected:
         InstallPresetControls(false);
         path = Y(fs::path(work.Path()) / "test.presets");
         YXMLItem document("Presets");
-        AddPreset(document, "Top");
+        AddEmptyPreset(document, "Top");
         YXMLItem& pads = AddFolder(document, "Pads");
-        AddPreset(pads, "Soft");
-        AddPreset(AddFolder(pads, "Warm"), "Glow");
+        AddEmptyPreset(pads, "Soft");
+        AddEmptyPreset(AddFolder(pads, "Warm"), "Glow");
         document.SaveToFile(path, false);
         manager.SetTarget(&target, YString(), nullptr, path);
     }
@@ -130,7 +113,7 @@ protected:
     }
     // A button below the tree, clicked and its queued click run.
     void ClickTreeButton(const char* name) {
-        auto* button = dynamic_cast<YButton*>(window->GetTree()->FindChild(Y(name)));
+        auto* button = dynamic_cast<YButton*>(window->GetTree()->FindChild(Wide(name)));
         ASSERT_NE(button, nullptr) << name;
         button->Click({1, 1});
         // The click runs at one tick of the window system, the events it queues at the next.
@@ -153,7 +136,7 @@ protected:
             ASSERT_NE(selection, nullptr);
             if (selection->IsSaveMode()) {
                 selection->ShowPath(Y(folder));
-                selection->GetFileNameEdit()->SetText(Y(fileName));
+                selection->GetFileNameEdit()->SetText(Wide(fileName));
             } else {
                 selection->ShowPath(Y(folder / fileName));
             }
@@ -209,7 +192,7 @@ TEST_F(PresetsWindowFiles, ExportWritesTheSelectedFolderAndImportAllMergesEveryF
     fs::create_directories(incoming / "more");
     fs::copy_file(exported, incoming / "a.ypresets");
     YXMLItem second("Presets");
-    AddPreset(AddFolder(second, "Leads"), "Saw");
+    AddEmptyPreset(AddFolder(second, "Leads"), "Saw");
     ExportPresetFolder(second, Y(incoming / "more" / "b.ypresets"));
     SelectFolder("Warm");
     scripts.push_back({[&](YControl& dialog) {
@@ -224,7 +207,7 @@ TEST_F(PresetsWindowFiles, ExportWritesTheSelectedFolderAndImportAllMergesEveryF
     EXPECT_EQ(titles.back(), "Import all files from a directory");
     EXPECT_EQ(LastBoxMessage(), "3 new presets have been added.");
     std::unique_ptr<YXMLItem> disk = OnDisk();
-    const YXMLItem* warm = disk->FindSubItem(Y("Directory"))->FindSubItem(Y("Directory"));
+    const YXMLItem* warm = disk->FindSubItem(Wide("Directory"))->FindSubItem(Wide("Directory"));
     ASSERT_NE(warm, nullptr);
     EXPECT_EQ(Attribute(*warm, "Name"), "Warm");
     EXPECT_EQ(Listing(*warm).substr(0, 10), "Glow,Soft,");
@@ -236,7 +219,7 @@ TEST_F(PresetsWindowFiles, BackupThenRestoreBringsBackTheMakersPresetFiles) {
     const fs::path data = ::Narrow(YModule::GetSpecialFolder(YModule::kUserData));
     fs::create_directories(data / "Product");
     YXMLItem synth("Presets");
-    AddPreset(synth, "Bass");
+    AddEmptyPreset(synth, "Bass");
     synth.SaveToFile(Y(data / "Product" / "Synth.presets"), false);
     OpenWindow();
 

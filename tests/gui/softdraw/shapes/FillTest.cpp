@@ -25,7 +25,6 @@ using namespace shapetest;
 
 namespace {
 
-const YColor kOpaque{10, 20, 30, 255};
 using Spans = std::map<int, std::vector<std::pair<int, int>>>;
 
 // The runs of drawn pixels (alpha not 0 after a copy onto zero pixels), row by row.

@@ -19,7 +19,6 @@ using namespace shapetest;
 
 namespace {
 
-const YColor kOpaque{10, 20, 30, 255};
 using Coverage = std::map<std::pair<int, int>, int>;
 
 // Every pixel's alpha after drawing in mode 12 with an opaque colour onto zero pixels; only the

@@ -22,7 +22,7 @@ constexpr int32_t kSize = 32;
 
 enum Kind { kLine, kLineF, kOutline, kFill, kPolygon, kPolygonF, kTriangle, kPolyLine, kPolyLineF, kKinds };
 
-struct Shape {
+struct ShapeArguments {
     Kind kind;
     YPointArray points;
     YPointArrayF pointsF;
@@ -48,8 +48,8 @@ public:
         default: return static_cast<double>(m_random() % (3000 * kSize)) / 1000.0 - kSize + 0.25;
         }
     }
-    Shape Next(Kind kind) {
-        Shape s{kind, {}, {}, {}};
+    ShapeArguments Next(Kind kind) {
+        ShapeArguments s{kind, {}, {}, {}};
         const int32_t n = kind == kTriangle ? 3 : kind <= kFill ? 2 : 2 + static_cast<int32_t>(m_random() % 7);
         for (int32_t i = 0; i < n; ++i) {
             // Polygons keep x within the reach of a 16.16 crossing now and then, and not at other times.
@@ -79,7 +79,7 @@ YPoint Moved(const YPoint& p, const YPoint& offset) {
 }
 
 // What the shape's walk covers, in the order it hands the pixels over.
-Touches Coverage(const Shape& s, const YRect& clip) {
+Touches WalkCoverage(const ShapeArguments& s, const YRect& clip) {
     Recorder r;
     const YPoint& a = s.points[0];
     const YPoint& b = s.points[1];
@@ -129,7 +129,7 @@ Touches Coverage(const Shape& s, const YRect& clip) {
     return r.touches;
 }
 
-void Draw(YDrawerToYBitmap& drawer, const Shape& s, const YColor& color, int32_t mode) {
+void Draw(YDrawerToYBitmap& drawer, const ShapeArguments& s, const YColor& color, int32_t mode) {
     const YPen pen{color, 3, mode};
     YRect rect{s.points[0].x, s.points[0].y, s.points[1].x, s.points[1].y};
     switch (s.kind) {
@@ -150,9 +150,9 @@ TEST(ShapeModes, EveryShapeInEveryModeIsItsCoverageThroughTheOperators) {
     ShapeSource source(20261217);
     for (int kind = 0; kind < kKinds; ++kind)
         for (int round = 0; round < 4; ++round) {
-            const Shape shape = source.Next(static_cast<Kind>(kind));
+            const ShapeArguments shape = source.Next(static_cast<Kind>(kind));
             const YRect clip = source.Clip();
-            const Touches touches = Coverage(shape, clip);
+            const Touches touches = WalkCoverage(shape, clip);
             for (int32_t mode = 1; mode <= 26; ++mode)
                 for (const uint8_t alpha : {uint8_t{255}, uint8_t{131}, uint8_t{0}}) {
                     const YColor color = source.Color(alpha);
@@ -174,7 +174,7 @@ TEST(ShapeModes, EveryShapeInEveryModeIsItsCoverageThroughTheOperators) {
 TEST(ShapeModes, ModesOutsideTheRangeDrawNothing) {
     ShapeSource source(7);
     for (int kind = 0; kind < kKinds; ++kind) {
-        const Shape shape = source.Next(static_cast<Kind>(kind));
+        const ShapeArguments shape = source.Next(static_cast<Kind>(kind));
         for (const int32_t mode : {0, 27, -1, INT32_MIN}) {
             auto drawn = Noise(kSize, kSize, 1), untouched = Noise(kSize, kSize, 1);
             YDrawerToYBitmap drawer(drawn.get());
@@ -188,7 +188,7 @@ TEST(ShapeClipping, ClippedShapesAreTheWholeShapeCutToTheClip) {
     ShapeSource source(4242);
     for (int round = 0; round < 400; ++round) {
         const Kind kind = static_cast<Kind>(round % kKinds);
-        const Shape shape = source.Next(kind);
+        const ShapeArguments shape = source.Next(kind);
         const YRect clip = source.Clip();
         const int32_t mode = round % 3 == 0 ? kModeInvert : kModeAlphaBlend;
         const YColor color = source.Color(static_cast<uint8_t>(round % 2 ? 128 : 255));

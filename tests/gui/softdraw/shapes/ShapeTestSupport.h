@@ -40,6 +40,10 @@ struct SpanRecorder {
     }
 };
 
+// The colour the shape tests draw with: opaque, so a shape drawn in mode 12 onto zero pixels leaves
+// its coverage in the alpha bytes.
+inline constexpr YColor kOpaque{10, 20, 30, 255};
+
 using Bitmap = std::unique_ptr<YBitmap>;
 
 // A bitmap of w x h pixels, all of one colour.

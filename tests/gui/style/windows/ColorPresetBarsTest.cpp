@@ -1,6 +1,7 @@
 // The colour editor's and the colour settings window's preset bars: the buttons are there, and a
 // colour or a colour scheme chosen from the bar reaches the editor or the style.
 
+#include "ColorHex.h"
 #include "gui/dialogwindows/DialogTestSupport.h"
 
 #include "core/values/YColor.h"
@@ -24,12 +25,6 @@
 #include <string>
 
 namespace {
-
-std::string Hex(YColor color) {
-    YString text;
-    ColorToHexText(color, text);
-    return ::Narrow(text);
-}
 
 std::set<std::string> ButtonNames(YControl& owner) {
     std::set<std::string> names;

@@ -1,6 +1,7 @@
 // The colour area, the colour editor, the colour buttons and the "Select a color" dialog, driven
 // by scripted pointer and key input through the headless window system with the shipped style.
 
+#include "ColorHex.h"
 #include "gui/dialogwindows/DialogTestSupport.h"
 
 #include "core/values/YColor.h"
@@ -31,12 +32,6 @@ namespace {
 
 std::string GoldenPath(const char* name) {
     return std::string(KW_SOURCE_DIR) + "/tests/gui/style/windows/data/" + name + ".png";
-}
-
-std::string Hex(YColor color) {
-    YString text;
-    ColorToHexText(color, text);
-    return ::Narrow(text);
 }
 
 YColor Argb(uint32_t argb) { return YColor::FromArgb(argb); }

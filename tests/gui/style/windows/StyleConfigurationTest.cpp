@@ -2,6 +2,7 @@
 // schemes' choice of a style, Cancel back to the opening state, and the settings saved with the
 // style read back by a fresh one.
 
+#include "ColorHex.h"
 #include "gui/dialogwindows/DialogTestSupport.h"
 
 #include "core/values/YColor.h"
@@ -27,12 +28,6 @@
 #include <vector>
 
 namespace {
-
-std::string Hex(YColor color) {
-    YString text;
-    ColorToHexText(color, text);
-    return ::Narrow(text);
-}
 
 class StyleSettings : public dlgtest::Dialogs {
 protected:
