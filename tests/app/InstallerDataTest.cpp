@@ -27,7 +27,7 @@ constexpr char kDatabaseFailed[] =
 
 // One start-up against a server folder changed by the case; a silent "/uninstall" run, so that
 // nothing is installed and the run ends after its start-up.
-struct Case {
+struct StartUpCase {
     const char* name;
     std::function<void(const std::string& download, Sandbox& sandbox)> change;
     int code;
@@ -41,7 +41,7 @@ struct Case {
 TEST(InstallerData, OnlineSourcesFallbacksAndFailures) {
     const std::string addonsCorrupt = "Downloaded list of available addons - PRODUCTSX.xml is corrupt.\r\n";
     const std::string databaseCorrupt = "Downloaded list of available packages - INSTALLERDATABASE.xml is corrupt.\r\n";
-    const Case cases[] = {
+    const StartUpCase cases[] = {
         {"all present", [](const std::string&, Sandbox&) {}, 0, {"Kestrawin is in ONLINE mode\r\n"}, {kFallbackLine}},
         {"binary definition unreadable",
          [](const std::string& d, Sandbox&) { WriteFile(d + "/YInstallerDefinition.ybx", "garbage"); }, 0,
@@ -67,7 +67,7 @@ TEST(InstallerData, OnlineSourcesFallbacksAndFailures) {
          [](const std::string&, Sandbox& s) { fs::create_directories(s.DataFolder() + "/YINSTALLERDATABASE.ybx/x"); }, 0,
          {"Could not save INSTALLERDATABASE.ybx, error: "}, {}},
     };
-    for (const Case& c : cases) {
+    for (const StartUpCase& c : cases) {
         Sandbox sandbox;
         kwtest::NginxServer nginx;
         kwtest::DemoOptions options;

@@ -1,5 +1,4 @@
-#include "AudioTestSupport.h"
-#include "audio/generator/YSignalGenerator.h"
+#include "GeneratorTestSupport.h"
 #include "support/HostFolderSandbox.h"
 #include "xml/YXMLAttributeList.h"
 
@@ -12,17 +11,6 @@ using namespace audiotest;
 
 namespace {
 
-constexpr int32_t N = YSignalGenerator::kPeriod;
-
-YArchive Saving(YXMLItem& item) { return YArchive{1, &item}; }
-YArchive Loading(YXMLItem& item) { return YArchive{0, &item}; }
-
-std::string Text(const YXMLItem& item) {
-    YString text;
-    item.SaveToText(text);
-    return Utf8(text);
-}
-
 void SetText(YXMLItem& item, const char* key, const char* text) {
     YVariant v;
     v.SetText(YString::FromCString(text));
@@ -31,7 +19,9 @@ void SetText(YXMLItem& item, const char* key, const char* text) {
 
 class Document : public ::testing::Test {
 protected:
-    std::vector<float> Wave(const YSignalGenerator& g) const { return std::vector<float>(g.GetWave(), g.GetWave() + N); }
+    std::vector<float> Wave(const YSignalGenerator& g) const {
+        return std::vector<float>(g.GetWave(), g.GetWave() + kPeriod);
+    }
 
     kwtest::HostFolderSandbox sandbox{"generator-document"};
     YSignalGenerator generator;
@@ -42,10 +32,10 @@ protected:
 TEST_F(Document, DefaultsSaveAlmostNothingAndAnEmptyElementLoadsThem) {
     YXMLItem saved(YString("value"));
     generator.Serialize(Saving(saved));
-    EXPECT_EQ(saved.GetAttributes().GetCount(), 1) << Text(saved);
+    EXPECT_EQ(saved.GetAttributes().GetCount(), 1) << ItemText(saved);
     ASSERT_TRUE(saved.HasAttribute("STEPPRESET"));
     EXPECT_EQ(saved.GetCachedAttribute().ToInt32(), 0);
-    ASSERT_EQ(saved.GetSubItemCount(), 1) << Text(saved);
+    ASSERT_EQ(saved.GetSubItemCount(), 1) << ItemText(saved);
     ASSERT_TRUE(saved.HasSubItem(YString("Zoom")));
     EXPECT_EQ(saved.GetCachedSubItem().GetSubItemCount(), 0);
 
@@ -95,7 +85,7 @@ TEST_F(Document, AShapeModeGeneratorRoundTripsToTheSameWave) {
 
     YSignalGenerator loaded;
     loaded.Serialize(Loading(saved));
-    EXPECT_EQ(Wave(loaded), Wave(generator)) << Text(saved);
+    EXPECT_EQ(Wave(loaded), Wave(generator)) << ItemText(saved);
     EXPECT_EQ(loaded.Types[2], 15);
     EXPECT_EQ(loaded.StepItemCount, 5);
     // Smoothness is kept within its range.
@@ -207,7 +197,7 @@ TEST_F(Document, PresetReferencesAndSavingOverAnOldItemLeavesNoStaleKey) {
     YXMLItem item(YString("value"));
     old.Serialize(Saving(item));
     generator.Serialize(Saving(item));
-    EXPECT_FALSE(item.HasAttribute("Invert")) << Text(item);
+    EXPECT_FALSE(item.HasAttribute("Invert")) << ItemText(item);
     EXPECT_FALSE(item.HasAttribute("Mode"));
     EXPECT_FALSE(item.HasSubItem(YString("Harmonics")));
     ASSERT_TRUE(item.HasAttribute("CurrentPresetID"));
@@ -237,7 +227,7 @@ TEST_F(Document, PresetReferencesAndSavingOverAnOldItemLeavesNoStaleKey) {
 TEST_F(Document, TheShapeSettingsBlockAndItsCustomSample) {
     YXMLItem defaults(YString("value"));
     generator.SerializeShapeSettings(Saving(defaults));
-    EXPECT_EQ(defaults.GetSubItemCount(), 0) << Text(defaults);
+    EXPECT_EQ(defaults.GetSubItemCount(), 0) << ItemText(defaults);
     generator.TransformEnable = true;
     YXMLItem transform(YString("value"));
     generator.SerializeShapeSettings(Saving(transform));
@@ -247,7 +237,8 @@ TEST_F(Document, TheShapeSettingsBlockAndItsCustomSample) {
     EXPECT_TRUE(operations.HasSubItem(YString("Transform")));
 
     // A custom sample travels as FLAC, at the precision of 24-bit samples.
-    for (int32_t i = 0; i < N; ++i) generator.customSample[i] = static_cast<float>(0.9 * std::sin(2 * M_PI * i / N));
+    for (int32_t i = 0; i < kPeriod; ++i)
+        generator.customSample[i] = static_cast<float>(0.9 * std::sin(2 * M_PI * i / kPeriod));
     generator.customSamplePresent = true;
     generator.editedSettings.Depth = 0.5;
     YXMLItem saved(YString("value"));
@@ -258,13 +249,14 @@ TEST_F(Document, TheShapeSettingsBlockAndItsCustomSample) {
     loaded.SerializeShapeSettings(Loading(saved));
     EXPECT_TRUE(loaded.customSamplePresent);
     EXPECT_EQ(loaded.activeSettings.Depth, 0.5);
-    for (int32_t i = 0; i < N; i += 7) ASSERT_NEAR(loaded.customSample[i], generator.customSample[i], 1e-6) << i;
+    for (int32_t i = 0; i < kPeriod; i += 7)
+        ASSERT_NEAR(loaded.customSample[i], generator.customSample[i], 1e-6) << i;
 
     // The older raw form: 32768 bytes taken as they are; fewer are refused.
     YXMLItem raw(YString("value"));
     YXMLItem& element = raw.GetOrAddSubItem(YString("CustomSample"));
-    std::vector<float> floats(N, 0.25f);
-    element.SetValueData(floats.data(), N * 4, false);
+    std::vector<float> floats(kPeriod, 0.25f);
+    element.SetValueData(floats.data(), kPeriod * 4, false);
     loaded.SetDefaults(false);
     loaded.SerializeShapeSettings(Loading(raw));
     EXPECT_EQ(loaded.customSample[100], 0.25f);

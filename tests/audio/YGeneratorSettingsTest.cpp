@@ -1,4 +1,4 @@
-#include "AudioTestSupport.h"
+#include "GeneratorTestSupport.h"
 #include "audio/generator/YNumberedLists.h"
 #include "audio/generator/YSignalGenerator.h"
 #include "core/values/YRandomState.h"
@@ -15,16 +15,7 @@ using namespace audiotest;
 
 namespace {
 
-YArchive Saving(YXMLItem& item) { return YArchive{1, &item}; }
-YArchive Loading(YXMLItem& item) { return YArchive{0, &item}; }
-
 int32_t AttributeCount(const YXMLItem& item) { return item.GetAttributes().GetCount(); }
-
-std::string Text(const YXMLItem& item) {
-    YString text;
-    item.SaveToText(text);
-    return Utf8(text);
-}
 
 } // namespace
 
@@ -101,7 +92,7 @@ TEST_F(GeneratorBlocks, TheHarmonicsGeneratorBlockRoundTripsAndWritesItsDefaults
     generator.SerializeHarmonicsGenerator(Saving(defaults));
     const char* const always[] = {"Harmonicity", "Slope", "Fullness", "FundamentalMinimum", "SampleRatio", "Seed",
                                   "SamplePosition", "SampleFilePath"};
-    EXPECT_EQ(AttributeCount(defaults), 8) << Text(defaults);
+    EXPECT_EQ(AttributeCount(defaults), 8) << ItemText(defaults);
     for (const char* key : always) EXPECT_TRUE(defaults.HasAttribute(YHashedString(key))) << key;
     EXPECT_EQ(defaults.GetSubItemCount(), 0);
 

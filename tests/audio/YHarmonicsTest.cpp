@@ -1,4 +1,4 @@
-#include "AudioTestSupport.h"
+#include "GeneratorTestSupport.h"
 #include "audio/generator/YSampleAnalysis.h"
 #include "audio/generator/YSignalGenerator.h"
 #include "support/HostFolderSandbox.h"
@@ -15,7 +15,6 @@ using namespace audiotest;
 
 namespace {
 
-constexpr int32_t N = YSignalGenerator::kPeriod;
 constexpr double kPi = std::numbers::pi;
 
 class Harmonics : public ::testing::Test {
@@ -27,7 +26,7 @@ protected:
     std::vector<float> Render() {
         generator.ApplySettings();
         generator.Regenerate();
-        return std::vector<float>(generator.GetWave(), generator.GetWave() + N);
+        return std::vector<float>(generator.GetWave(), generator.GetWave() + kPeriod);
     }
     YHarmonicTable& edited() { return generator.editedHarmonics; }
 
@@ -45,7 +44,8 @@ float Peak(const std::vector<float>& wave) {
 
 TEST_F(Harmonics, SynthesisSquaresMagnitudesAndFollowsPhases) {
     std::vector<float> wave = Render();
-    for (int32_t t = 0; t < N; t += 37) ASSERT_NEAR(wave[t], std::sin(2 * kPi * t / N), 2e-6) << t;
+    for (int32_t t = 0; t < kPeriod; t += 37)
+        ASSERT_NEAR(wave[t], std::sin(2 * kPi * t / kPeriod), 2e-6) << t;
     edited().magnitudes[0] = 0.5f;
     wave = Render();
     EXPECT_NEAR(Peak(wave), 0.25f, 1e-6);
@@ -56,8 +56,9 @@ TEST_F(Harmonics, SynthesisSquaresMagnitudesAndFollowsPhases) {
     edited().magnitudes[4] = std::sqrt(0.3f);
     edited().phases[4] = 0.1f;
     wave = Render();
-    for (int32_t t = 0; t < N; t += 41) {
-        const double expected = 0.25 * std::cos(2 * kPi * t / N) + 0.3 * std::sin(2 * kPi * 5 * t / N + 2 * kPi * 0.1);
+    for (int32_t t = 0; t < kPeriod; t += 41) {
+        const double expected = 0.25 * std::cos(2 * kPi * t / kPeriod) +
+                                0.3 * std::sin(2 * kPi * 5 * t / kPeriod + 2 * kPi * 0.1);
         ASSERT_NEAR(wave[t], expected, 2e-6) << t;
     }
     // Two full harmonics exceed 1 and are scaled to a peak of 1; no harmonics are silence.
@@ -181,24 +182,24 @@ TEST(SampleAnalysis, FrameSizesAndPeriodResampling) {
     EXPECT_EQ(PitchFrameSize(48000.0), 4096);
     EXPECT_EQ(PitchFrameSize(44100.0), 4096);
     EXPECT_EQ(PitchFrameSize(96000.0), 8192);
-    std::vector<float> buffer(N, 0.0f);
+    std::vector<float> buffer(kPeriod, 0.0f);
     for (int32_t i = 0; i < 109; ++i) buffer[static_cast<size_t>(i)] = static_cast<float>(i);
     StretchPeriodLinear(buffer.data(), 109);
     EXPECT_EQ(buffer[0], 0.0f);
-    EXPECT_EQ(buffer[N - 1], 108.0f);
+    EXPECT_EQ(buffer[kPeriod - 1], 108.0f);
     EXPECT_NEAR(buffer[4096], 4096 * 108.0 / 8191.0, 1e-3);
     // Shrinking a longer period keeps its ends too.
     std::vector<float> longer(20000);
     for (size_t i = 0; i < longer.size(); ++i) longer[i] = static_cast<float>(i);
     StretchPeriodLinear(longer.data(), 20000);
-    EXPECT_EQ(longer[N - 1], 19999.0f);
+    EXPECT_EQ(longer[kPeriod - 1], 19999.0f);
     EXPECT_NEAR(longer[100], 100 * 19999.0 / 8191.0, 1e-2);
     // The cubic through a sampled sine reads the sine between its samples.
     std::vector<float> cycle(100);
     for (int32_t i = 0; i < 100; ++i) cycle[static_cast<size_t>(i)] = static_cast<float>(std::sin(2 * kPi * i / 100.0));
-    std::vector<float> out(N);
+    std::vector<float> out(kPeriod);
     ResamplePeriodCubic(cycle.data(), 100, out.data(), 100.0 / 8192.0);
-    for (int32_t i = 0; i < N; i += 53) ASSERT_NEAR(out[i], std::sin(2 * kPi * i / 8192.0), 2e-4) << i;
+    for (int32_t i = 0; i < kPeriod; i += 53) ASSERT_NEAR(out[i], std::sin(2 * kPi * i / 8192.0), 2e-4) << i;
 }
 
 namespace {
@@ -239,7 +240,7 @@ TEST_F(Harmonics, SampleAnalysisFindsThePitchAndTheSampleHarmonics) {
         EXPECT_NEAR(generator.SampleMagnitudes[2], std::sqrt(0.5f), 0.05f) << mode;
         EXPECT_LT(generator.SampleMagnitudes[1], 0.2f) << mode;
         EXPECT_EQ(generator.Mode, YSignalGenerator::kModeHarmonics);
-        EXPECT_EQ(generator.analysedPeriod.GetLength(), N);
+        EXPECT_EQ(generator.analysedPeriod.GetLength(), kPeriod);
     }
     // No period taken: the analysed period is silent and the harmonics 0.
     generator.SampleAveraging = 0.05;
@@ -275,7 +276,7 @@ TEST(SampleAnalysis, ACycleLengthIsNeverNegative) {
     // No rising crossing, so no cycle is taken; a period of under two samples (or none at all)
     // still reports no negative length.
     std::vector<float> region(1000, 0.5f);
-    std::vector<float> accumulator(N);
+    std::vector<float> accumulator(kPeriod);
     for (double period : {0.0, 1.5, 2.5, 100.0, -3.0}) {
         int32_t length = -7, cycles = -7;
         AverageCycles(region.data(), 1000, period, 2.0, 2, accumulator.data(), length, cycles);
@@ -295,7 +296,7 @@ TEST_F(Harmonics, TheCustomSampleComesFromChannelZeroResampledToOnePeriod) {
         stereo.GetChannel(1)[i] = 0.0f;
     }
     generator.SetCustomSample(stereo);
-    EXPECT_EQ(stereo.GetLength(), N);
+    EXPECT_EQ(stereo.GetLength(), kPeriod);
     EXPECT_TRUE(generator.customSamplePresent);
     EXPECT_TRUE(generator.applyPending);
     float peak = 0.0f;

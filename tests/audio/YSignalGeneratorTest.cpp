@@ -1,4 +1,4 @@
-#include "AudioTestSupport.h"
+#include "GeneratorTestSupport.h"
 #include "audio/generator/YGaussianFilter.h"
 #include "audio/generator/YScratchPool.h"
 #include "audio/generator/YSignalGenerator.h"
@@ -16,15 +16,13 @@ using namespace audiotest;
 
 namespace {
 
-constexpr int32_t N = YSignalGenerator::kPeriod;
-
 // A generator whose edited settings the test changes and then renders.
 class Generator : public ::testing::Test {
 protected:
     std::vector<float> Render() {
         generator.ApplySettings();
         generator.Regenerate();
-        return std::vector<float>(generator.GetWave(), generator.GetWave() + N);
+        return std::vector<float>(generator.GetWave(), generator.GetWave() + kPeriod);
     }
     YSignalShapeSettings& edited() { return generator.editedSettings; }
 
@@ -32,24 +30,26 @@ protected:
     YSignalGenerator generator;
 };
 
-std::vector<float> Shape(int32_t index) { return std::vector<float>(GetMainShape(index), GetMainShape(index) + N); }
+std::vector<float> Shape(int32_t index) {
+    return std::vector<float>(GetMainShape(index), GetMainShape(index) + kPeriod);
+}
 
 } // namespace
 
 TEST_F(Generator, AFreshGeneratorHoldsTheSineWithWrappingGuardSamples) {
     const float* w = generator.GetWave();
-    EXPECT_EQ(std::vector<float>(w, w + N), Shape(5));
+    EXPECT_EQ(std::vector<float>(w, w + kPeriod), Shape(5));
     EXPECT_EQ(w[2048], 1.0f);
     EXPECT_EQ(w[6144], -1.0f);
-    EXPECT_EQ(w[-1], w[N - 1]);
-    EXPECT_EQ(w[N], w[0]);
-    EXPECT_EQ(w[N + 1], w[1]);
+    EXPECT_EQ(w[-1], w[kPeriod - 1]);
+    EXPECT_EQ(w[kPeriod], w[0]);
+    EXPECT_EQ(w[kPeriod + 1], w[1]);
     EXPECT_EQ(generator.GetTableStep(), 8192.0);
     generator.Interpolate10 = false;
     generator.Regenerate();
     EXPECT_EQ(w[-1], w[0]);
-    EXPECT_EQ(w[N], w[N - 1]);
-    EXPECT_EQ(w[N + 1], w[N - 1]);
+    EXPECT_EQ(w[kPeriod], w[kPeriod - 1]);
+    EXPECT_EQ(w[kPeriod + 1], w[kPeriod - 1]);
     // The construction's render and this one each posted the regenerated event, with no handler
     // connected: nothing is queued.
     EXPECT_EQ(generator.GetRegeneratedEvent().GetPendingCount(), 0);
@@ -61,7 +61,7 @@ TEST_F(Generator, MorphsBetweenNeighbouringShapesAndNormalisesToAPeakOfOne) {
     std::vector<float> wave = Render();
     const std::vector<float> a = Shape(5), b = Shape(6);
     float peak = 0.0f;
-    for (int32_t i = 0; i < N; ++i) {
+    for (int32_t i = 0; i < kPeriod; ++i) {
         ASSERT_NEAR(wave[i], a[i] * 0.5f + b[i] * 0.5f, 1e-7) << i;
         peak = std::max(peak, std::abs(wave[i]));
     }
@@ -86,11 +86,11 @@ TEST_F(Generator, StepSequencesAloneAndBlendedWithTheMorph) {
     generator.StepItemCount = 4;
     edited().StepDepth = 1.0;
     std::vector<float> wave = Render();
-    for (int32_t i = 0; i < N; ++i) ASSERT_EQ(wave[i], (i / 2048) % 2 == 0 ? 1.0f : -1.0f) << i;
+    for (int32_t i = 0; i < kPeriod; ++i) ASSERT_EQ(wave[i], (i / 2048) % 2 == 0 ? 1.0f : -1.0f) << i;
     edited().StepDepth = 0.5;
     wave = Render();
     const std::vector<float> sine = Shape(5);
-    for (int32_t i = 0; i < N; ++i) {
+    for (int32_t i = 0; i < kPeriod; ++i) {
         const float step = (i / 2048) % 2 == 0 ? 1.0f : -1.0f;
         ASSERT_NEAR(wave[i], sine[i] * 0.5f + step * 0.25f, 1e-6) << i;
     }
@@ -99,7 +99,7 @@ TEST_F(Generator, StepSequencesAloneAndBlendedWithTheMorph) {
     edited().StepValues[1] = edited().StepValues[3] = 1.0;
     for (int32_t j = 0; j < 4; ++j) generator.Types[j] = 15;
     wave = Render();
-    for (int32_t i = 0; i < N; ++i) ASSERT_EQ(wave[i], i % 2048 < 1024 ? -1.0f : 1.0f) << i;
+    for (int32_t i = 0; i < kPeriod; ++i) ASSERT_EQ(wave[i], i % 2048 < 1024 ? -1.0f : 1.0f) << i;
     // A type from a damaged document is the nearest known one; no steps at all are silence.
     generator.Types[0] = 999;
     EXPECT_NO_THROW(Render());
@@ -117,11 +117,11 @@ TEST_F(Generator, HarmonicsRepeatTheShapeAndTheFundamentalOnlyActsWithThem) {
     edited().Harmonic[0] = 1.0;
     wave = Render();
     const std::vector<float> sine = Shape(5);
-    for (int32_t i = 0; i < N; ++i) ASSERT_EQ(wave[i], sine[(2 * i) % N]) << i;
+    for (int32_t i = 0; i < kPeriod; ++i) ASSERT_EQ(wave[i], sine[(2 * i) % kPeriod]) << i;
     // A phase of half the shape's period shifts the repeats by half of their own period.
     edited().HarmonicPhase[0] = 0.5;
     wave = Render();
-    for (int32_t i = 0; i < N; i += 97) ASSERT_NEAR(wave[i], sine[(4096 + 2 * i) % N], 1e-6) << i;
+    for (int32_t i = 0; i < kPeriod; i += 97) ASSERT_NEAR(wave[i], sine[(4096 + 2 * i) % kPeriod], 1e-6) << i;
 }
 
 TEST_F(Generator, PhaseRotatesAndHalveMovesTheMiddle) {
@@ -134,7 +134,8 @@ TEST_F(Generator, PhaseRotatesAndHalveMovesTheMiddle) {
     for (const Case& c : {Case{0.25, 2048}, Case{1.0, 0}, Case{-1.0, 0}, Case{-0.25, 6144}}) {
         edited().Phase = c.phase;
         const std::vector<float> wave = Render();
-        for (int32_t i = 0; i < N; ++i) ASSERT_EQ(wave[i], sine[(i - c.delay + N) % N]) << c.phase << " at " << i;
+        for (int32_t i = 0; i < kPeriod; ++i)
+            ASSERT_EQ(wave[i], sine[(i - c.delay + kPeriod) % kPeriod]) << c.phase << " at " << i;
     }
     edited().Phase = 0.0;
     struct Middle {
@@ -147,14 +148,14 @@ TEST_F(Generator, PhaseRotatesAndHalveMovesTheMiddle) {
         EXPECT_EQ(wave[0], sine[0]);
         EXPECT_EQ(wave[m.mid - 1], sine[4095]) << m.halve;
         EXPECT_EQ(wave[m.mid], sine[4096]) << m.halve;
-        EXPECT_EQ(wave[N - 1], sine[N - 1]);
+        EXPECT_EQ(wave[kPeriod - 1], sine[kPeriod - 1]);
     }
     // A halve far beyond its range keeps the middle inside the period: the second half shrinks to
     // its first sample.
     edited().Halve = 3.0;
     const std::vector<float> wave = Render();
-    EXPECT_EQ(wave[N - 2], sine[4095]);
-    EXPECT_EQ(wave[N - 1], sine[4096]);
+    EXPECT_EQ(wave[kPeriod - 2], sine[4095]);
+    EXPECT_EQ(wave[kPeriod - 1], sine[4096]);
 }
 
 TEST_F(Generator, SmoothingWidthsAndTheFFTPathEqualTheDirectSum) {
@@ -172,19 +173,21 @@ TEST_F(Generator, SmoothingWidthsAndTheFFTPathEqualTheDirectSum) {
     double tapSum = 0.0;
     for (int32_t k = 0; k < 513; ++k) tapSum += filter.GetTaps()[k];
     EXPECT_NEAR(tapSum, 1.0, 1e-5);
-    for (int32_t i = 0; i < N; i += 61) {
+    for (int32_t i = 0; i < kPeriod; i += 61) {
         double sum = 0.0;
-        for (int32_t k = -256; k <= 256; ++k) sum += filter.GetTaps()[256 + k] * square[(i + k + N) % N];
+        for (int32_t k = -256; k <= 256; ++k)
+            sum += filter.GetTaps()[256 + k] * square[(i + k + kPeriod) % kPeriod];
         ASSERT_NEAR(wave[i], sum, 2e-5) << i;
     }
     // The direct form for narrow kernels agrees with the same sum.
     YGaussianFilter narrow;
     narrow.SetWidth(12.0, 0.25);
-    std::vector<float> out(N);
-    narrow.Apply(square.data(), out.data(), N, true);
-    for (int32_t i = 0; i < N; i += 61) {
+    std::vector<float> out(kPeriod);
+    narrow.Apply(square.data(), out.data(), kPeriod, true);
+    for (int32_t i = 0; i < kPeriod; i += 61) {
         double sum = 0.0;
-        for (int32_t k = -12; k <= 12; ++k) sum += narrow.GetTaps()[12 + k] * square[(i + k + N) % N];
+        for (int32_t k = -12; k <= 12; ++k)
+            sum += narrow.GetTaps()[12 + k] * square[(i + k + kPeriod) % kPeriod];
         ASSERT_NEAR(out[i], sum, 1e-6) << i;
     }
 }
@@ -215,7 +218,7 @@ TEST_F(Generator, NormalisingSilenceAndThePostStage) {
 TEST_F(Generator, OnlyAppliedSettingsReachTheWaveAndDefaultsRenderAgainOnlyWhenAsked) {
     edited().value = 13.0;
     generator.Regenerate();
-    EXPECT_EQ(std::vector<float>(generator.GetWave(), generator.GetWave() + N), Shape(5));
+    EXPECT_EQ(std::vector<float>(generator.GetWave(), generator.GetWave() + kPeriod), Shape(5));
     generator.ApplySettings();
     generator.Regenerate();
     EXPECT_EQ(generator.GetWave()[0], 1.0f);
@@ -236,7 +239,7 @@ TEST_F(Generator, TheSpectrumCacheCountsSignificantHarmonicsOnlyForFinalRenders)
     EXPECT_EQ(generator.significantHarmonics, 2); // a sine: bin 1 alone
     edited().value = 11.0;
     generator.ApplySettings();
-    std::vector<float> preview(N);
+    std::vector<float> preview(kPeriod);
     generator.RenderShape(preview.data(), generator.activeSettings, false);
     EXPECT_EQ(generator.significantHarmonics, 2);
     Render();

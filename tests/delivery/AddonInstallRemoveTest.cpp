@@ -19,15 +19,6 @@ public:
     std::vector<std::string> viewed;
 };
 
-std::string Failure(const std::function<void()>& block) {
-    try {
-        block();
-    } catch (const YException& failure) {
-        return Utf8(failure.GetMessage());
-    }
-    return "<no failure>";
-}
-
 class AddonTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -86,7 +77,8 @@ TEST_F(AddonTest, AnAddonFileGoesToTheInstallerItsExtensionNames) {
 
     const std::string unknown = temp / "KitOne.zip";
     WriteFileBytes(unknown, "zip");
-    EXPECT_EQ(Failure([&] { app.YDelivery::InstallAddon(items[0].get(), FromUtf8(unknown)); }), "Unknown addon type " + unknown);
+    EXPECT_EQ(ThrownMessage([&] { app.YDelivery::InstallAddon(items[0].get(), FromUtf8(unknown)); }),
+              "Unknown addon type " + unknown);
     EXPECT_TRUE(app.HasLine("  Exception Unknown addon type " + unknown));
     EXPECT_FALSE(app.IsInstallRunning());
     EXPECT_EQ(app.GetItemBeingInstalled(), nullptr);

@@ -23,15 +23,6 @@ std::string Entries(YXMLItem& part) {
     return listed;
 }
 
-std::string Failure(const std::function<void()>& block) {
-    try {
-        block();
-    } catch (const YException& failure) {
-        return Utf8(failure.GetMessage());
-    }
-    return "<no failure>";
-}
-
 // Remembers what a bar was told.
 struct RecordingBar : YProgressBarView {
     double maximum = -1;
@@ -118,8 +109,9 @@ TEST_F(ContentPackTest, PathsOutsideTheDestinationAreRefusedBeforeAnythingIsWrit
             YLargeResourceLibrary library;
             library.OpenFile(FromUtf8(pack));
             YXMLItem description("Gullwick");
-            const std::string message = Failure(
-                [&] { ExtractPack(library, FromUtf8(out), YProgressReporter(), nullptr, &description, false); });
+            const std::string message = ThrownMessage([&] {
+                ExtractPack(library, FromUtf8(out), YProgressReporter(), nullptr, &description, false);
+            });
             EXPECT_NE(message.find("lies outside its folder and is refused"), std::string::npos) << path;
             EXPECT_FALSE(fs::exists(out)) << path;
             EXPECT_FALSE(fs::exists(temp / "evil.txt")) << path;
@@ -139,7 +131,7 @@ TEST_F(ContentPackTest, APackedFileShorterThanItsDeclaredSizeFailsInsteadOfBeing
     YLargeResourceLibrary library;
     library.OpenFile(FromUtf8(pack));
     YXMLItem description("Gullwick");
-    EXPECT_EQ(Failure([&] {
+    EXPECT_EQ(ThrownMessage([&] {
                   ExtractPack(library, FromUtf8(temp / "out"), YProgressReporter(), nullptr, &description, false);
               }),
               "Packed file \"a.txt\" ended after 10 of 11 bytes.");
@@ -184,7 +176,7 @@ TEST_F(ContentPackTest, ManyFilesReportInPackOrderAndTheFirstFailureInThatOrderW
     YLargeResourceLibrary library;
     library.OpenFile(FromUtf8(pack));
     YXMLItem description("Gullwick");
-    EXPECT_EQ(Failure([&] {
+    EXPECT_EQ(ThrownMessage([&] {
                   ExtractPack(library, FromUtf8(temp / "bad"), YProgressReporter(), nullptr, &description, false);
               }),
               "Packed file \"F2/f120.txt\" ended after " + std::to_string(1 + 120 * 37 % 500) + " of " +
@@ -219,7 +211,9 @@ TEST_F(ContentPackTest, PackedSizesOutOfRangeAreTheLibrarysCorruption) {
         RecordingBar bar;
         YProgressReporter reporter;
         reporter.bar = &bar;
-        EXPECT_EQ(Failure([&] { ExtractPack(library, FromUtf8(temp / "out"), reporter, nullptr, nullptr, false); }),
+        EXPECT_EQ(ThrownMessage([&] {
+                      ExtractPack(library, FromUtf8(temp / "out"), reporter, nullptr, nullptr, false);
+                  }),
                   "Resource library file is corrupt.")
             << c.first << " " << c.second;
         EXPECT_FALSE(fs::exists(temp / "out/a.txt"));
@@ -236,7 +230,8 @@ TEST_F(ContentPackTest, MergingKeepsTheUsersPresetsAndReplacesEverythingElse) {
     WriteFileBytes(out + "/Bass.xml", "old");
     YLargeResourceLibrary library;
     library.OpenFile(FromUtf8(pack));
-    EXPECT_EQ(Failure([&] { ExtractPack(library, FromUtf8(out), YProgressReporter(), nullptr, nullptr, true); }),
+    EXPECT_EQ(ThrownMessage(
+                  [&] { ExtractPack(library, FromUtf8(out), YProgressReporter(), nullptr, nullptr, true); }),
               "Error retrieving progress control.");
 
     RecordingBar bar;
@@ -277,14 +272,14 @@ protected:
         WritePack(pack, "<pack><file path=\"Kick/k1.wav\" content=\"boom\"/><dir path=\"Snare\"/></pack>");
     }
     std::string Install() {
-        return Failure([&] { InstallGullwickPack(YProgressReporter(), FromUtf8(pack), "Pack One"); });
+        return ThrownMessage([&] { InstallGullwickPack(YProgressReporter(), FromUtf8(pack), "Pack One"); });
     }
     std::string pack = temp / "Pack.ygullwickpack";
 };
 
 TEST_F(GullwickPackTest, ATestedPackIsExtractedAndLeavesItsInstallDescription) {
     WriteSecurityInfo(pack);
-    EXPECT_EQ(Install(), "<no failure>");
+    EXPECT_EQ(Install(), "no exception");
     EXPECT_EQ(ListFiles(temp / "Factory"), "Kick/k1.wav");
     YXMLItem description;
     description.LoadFromFile(FromUtf8(UserData("InstalledProducts/Pack.ygullwickpack.xml")));
@@ -306,8 +301,8 @@ TEST_F(GullwickPackTest, SecurityInfoDecidesWhetherThePackIsCorrupt) {
         std::string info;
         std::string failure;
     } cases[] = {
-        {digest + "\n" + size + "\n", "<no failure>"},
-        {upper + "\r\n" + size + "\r\n", "<no failure>"},
+        {digest + "\n" + size + "\n", "no exception"},
+        {upper + "\r\n" + size + "\r\n", "no exception"},
         {digest + "\n" + std::to_string(bytes.size() + 1) + "\n",
          prefix + "Gullwick pack is corrupt, size should be " + std::to_string(bytes.size() + 1) + " but is " +
              size + "."},
@@ -325,7 +320,7 @@ TEST_F(GullwickPackTest, SecurityInfoDecidesWhetherThePackIsCorrupt) {
         EXPECT_EQ(Install(), c.failure) << c.info;
     }
     fs::remove(pack + ".md5");
-    EXPECT_EQ(Install(), "<no failure>"); // no security info: installed untested
+    EXPECT_EQ(Install(), "no exception"); // no security info: installed untested
 }
 
 TEST_F(ContentPackTest, AProductNeedsASampleRootAndInstallsEachPartUnderItsProduct) {
@@ -335,17 +330,20 @@ TEST_F(ContentPackTest, AProductNeedsASampleRootAndInstallsEachPartUnderItsProdu
                        "<Devices><file path=\"Dev/a.dev\" content=\"dev\"/></Devices>"
                        "<Samples><file path=\"Vizo/s.wav\" content=\"wave\"/></Samples></product>");
     YProgressReporter reporter;
-    EXPECT_EQ(Failure([&] { InstallFennmoorProduct(app, nullptr, FromUtf8(product), reporter, "Vizo"); }),
-              "Sample root folder needs to be specified first.");
+    EXPECT_EQ(
+        ThrownMessage([&] { InstallFennmoorProduct(app, nullptr, FromUtf8(product), reporter, "Vizo"); }),
+        "Sample root folder needs to be specified first.");
     EXPECT_FALSE(fs::exists(UserData("VizoravDevices")));
 
     GetGlobalSettings().sampleRoot = FromUtf8(temp / "Samples");
     // The user's preset file must exist to be merged into.
-    EXPECT_NE(Failure([&] { InstallFennmoorProduct(app, nullptr, FromUtf8(product), reporter, "Vizo"); }),
-              "<no failure>");
+    EXPECT_NE(
+        ThrownMessage([&] { InstallFennmoorProduct(app, nullptr, FromUtf8(product), reporter, "Vizo"); }),
+        "no exception");
     WriteFileBytes(UserData("Vizoravpresets"), "<p><preset name=\"Mine\" value=\"2\"/></p>");
-    EXPECT_EQ(Failure([&] { InstallFennmoorProduct(app, nullptr, FromUtf8(product), reporter, "Vizo"); }),
-              "<no failure>");
+    EXPECT_EQ(
+        ThrownMessage([&] { InstallFennmoorProduct(app, nullptr, FromUtf8(product), reporter, "Vizo"); }),
+        "no exception");
     EXPECT_EQ(ReadFileBytes(UserData("VizoravDevices/Dev/a.dev")), "dev");
     EXPECT_EQ(ReadFileBytes(temp / "Samples/Vizo/s.wav"), "wave");
     YXMLItem presets;
@@ -403,7 +401,8 @@ public:
 
 TEST_F(ContentPackTest, AMissingSampleRootIsAskedForAndStoredInTheGlobalSettings) {
     ChoosingApp app;
-    EXPECT_EQ(Failure([&] { EnsureSampleRoot(app); }), "Sample root folder needs to be specified first.");
+    EXPECT_EQ(ThrownMessage([&] { EnsureSampleRoot(app); }),
+              "Sample root folder needs to be specified first.");
     EXPECT_EQ(app.asked, "SampleRoot|Select sample root path");
     app.chosen = temp / "Samples";
     EnsureSampleRoot(app);

@@ -60,6 +60,9 @@ public:
     int deleteAttempts = 0, createPathAttempts = 0;
 };
 
+// The time the test packages give their files, as LastWriteUtc writes it.
+constexpr char kPackageFileTime[] = "2024-03-01 12:34:56";
+
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 // The last-write time as "YYYY-MM-DD hh:mm:ss" in UTC.

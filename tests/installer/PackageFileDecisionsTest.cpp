@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kTime[] = "2024-03-01 12:34:56";
 constexpr char kOlder[] = "2023-01-02 03:04:05";
 
 class FileDecisions : public ::testing::Test {
@@ -67,8 +66,9 @@ protected:
 };
 
 std::string FileXml(const char* name, const char* content) {
-    return std::string("<file name=\"") + name + "\" op=\"update\" time=\"" + kTime + "\" content=\"" + content +
-           "\" filesize=\"" + std::to_string(std::string(content).size()) + "\"/>";
+    return std::string("<file name=\"") + name + "\" op=\"update\" time=\"" + kPackageFileTime +
+           "\" content=\"" + content + "\" filesize=\"" + std::to_string(std::string(content).size()) +
+           "\"/>";
 }
 
 } // namespace
@@ -94,9 +94,10 @@ TEST_F(FileDecisions, FilesThatDifferOnlyInTimeAreRewrittenWhereTheComponentAllo
         SetLastWriteUtc(Data(c.name), kOlder);
         m_engine->InstallPackage(&item, false, false, 0);
         EXPECT_EQ(ReadFile(Data(c.name)), "SAME");
-        EXPECT_EQ(LastWriteUtc(Data(c.name)), c.rewritten ? kTime : kOlder);
+        EXPECT_EQ(LastWriteUtc(Data(c.name)), c.rewritten ? kPackageFileTime : kOlder);
         EXPECT_EQ(Logged("    Rewriting file " + Data(c.name).string()), c.rewritten);
-        EXPECT_FALSE(Logged("    File " + Data(c.name).string() + " has identical timestamp (" + kTime + "). Ignoring."));
+        EXPECT_FALSE(Logged("    File " + Data(c.name).string() + " has identical timestamp (" +
+                            kPackageFileTime + "). Ignoring."));
     }
 }
 

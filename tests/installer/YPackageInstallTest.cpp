@@ -28,12 +28,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kTime[] = "2024-03-01 12:34:56";
-
 // The plug-in package: its binary for VST, a VST3 copy (dll becomes vst3) and an AAX copy (dll
 // becomes an aaxplugin bundle), a sub-folder and a file without a time.
 std::string PluginPackageXml(const std::string& extraFiles = "") {
-    const std::string time = std::string("time=\"") + kTime + "\"";
+    const std::string time = std::string("time=\"") + kPackageFileTime + "\"";
     return "<component name=\"Plugins\">\n"
            "  <copy name=\"Synth (VST3)\" destination=\"{userdata}/unused\"><extension src=\"dll\" dst=\"vst3\"/></copy>\n"
            "  <copy name=\"Synth (AAX)\" destination=\"{programfiles}/AAX\"><extension src=\"DLL\" dst=\"aaxplugin\"/></copy>\n"
@@ -110,7 +108,7 @@ TEST_F(PackageInstall, InstallsIntoEveryFormatKeepsTimesAndRemovesByItsState) {
     m_engine->InstallPackage(&item, false, false, 0.25f);
 
     EXPECT_EQ(ReadFile(Vst("Foo.dll")), "FOO-BINARY");
-    EXPECT_EQ(LastWriteUtc(Vst("Foo.dll")), kTime);
+    EXPECT_EQ(LastWriteUtc(Vst("Foo.dll")), kPackageFileTime);
     EXPECT_EQ(ReadFile(Vst("Sub/Bar.txt")), "BAR");
     EXPECT_EQ(LastWriteUtc(Vst("NoTime.txt")), "1980-01-01 00:00:00");
     EXPECT_EQ(ReadFile(TestRoot() / "home/.vst3/Foo.vst3"), "FOO-BINARY");
@@ -136,15 +134,15 @@ TEST_F(PackageInstall, InstallsIntoEveryFormatKeepsTimesAndRemovesByItsState) {
 
     // Unchanged files (same second and size) are skipped: a same-size edit survives.
     WriteFile(Vst("Foo.dll"), "EDITED-BIN");
-    SetLastWriteUtc(Vst("Foo.dll"), kTime);
+    SetLastWriteUtc(Vst("Foo.dll"), kPackageFileTime);
     m_engine->log.clear();
     m_engine->InstallPackage(&item, false, false, 0);
     EXPECT_EQ(ReadFile(Vst("Foo.dll")), "EDITED-BIN");
-    EXPECT_TRUE(m_engine->Logged("    File " + Vst("Foo.dll").string() + " has identical timestamp (" + kTime +
-                                 "). Ignoring."));
+    EXPECT_TRUE(m_engine->Logged("    File " + Vst("Foo.dll").string() + " has identical timestamp (" +
+                                 kPackageFileTime + "). Ignoring."));
     // A different size is rewritten after the note.
     WriteFile(Vst("Foo.dll"), "SHORT");
-    SetLastWriteUtc(Vst("Foo.dll"), kTime);
+    SetLastWriteUtc(Vst("Foo.dll"), kPackageFileTime);
     m_engine->InstallPackage(&item, false, false, 0);
     EXPECT_EQ(ReadFile(Vst("Foo.dll")), "FOO-BINARY");
     EXPECT_TRUE(m_engine->Logged("        Note: file size is not matching, installed 10, current 5. Proceeding with "

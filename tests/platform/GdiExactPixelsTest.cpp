@@ -6,6 +6,8 @@
 
 #include "platform/gdi/Gdi.h"
 
+#include "GdiCanvas.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,23 +20,6 @@
 namespace gdi = platform::gdi;
 
 namespace {
-
-struct Canvas {
-    Canvas(int32_t width, int32_t height, uint32_t fill) : pixels(size_t(width) * size_t(height), fill), w(width), h(height) {
-        dc = gdi::CreateCompatibleDC(0);
-        bitmap = gdi::CreateDIBSection(width, height, pixels.data(), nullptr);
-        previous = gdi::SelectObject(dc, bitmap);
-    }
-    ~Canvas() {
-        gdi::SelectObject(dc, previous);
-        gdi::DeleteObject(bitmap);
-        gdi::DeleteDC(dc);
-    }
-    uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(w) + size_t(x)]; }
-    std::vector<uint32_t> pixels;
-    int32_t w, h;
-    gdi::Handle dc = 0, bitmap = 0, previous = 0;
-};
 
 // Whether the centre of pixel (x, y) lies in the ellipse inscribed in [l, r) x [t, b): with
 // doubled coordinates, ((2x + 1 - l - r) / (r - l))^2 + ((2y + 1 - t - b) / (b - t))^2 <= 1.

@@ -1,5 +1,7 @@
 #include "platform/gdi/Gdi.h"
 
+#include "GdiCanvas.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,25 +11,6 @@
 namespace gdi = platform::gdi;
 
 namespace {
-// A 32-bit bitmap selected into a memory context, every pixel the fill value.
-struct Canvas {
-    Canvas(int32_t width, int32_t height, uint32_t fill)
-        : pixels(size_t(width) * size_t(height), fill), w(width) {
-        dc = gdi::CreateCompatibleDC(0);
-        bitmap = gdi::CreateDIBSection(width, height, pixels.data(), nullptr);
-        previous = gdi::SelectObject(dc, bitmap);
-    }
-    ~Canvas() {
-        gdi::SelectObject(dc, previous);
-        gdi::DeleteObject(bitmap);
-        gdi::DeleteDC(dc);
-    }
-    uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(w) + size_t(x)]; }
-    std::vector<uint32_t> pixels;
-    int32_t w;
-    gdi::Handle dc = 0, bitmap = 0, previous = 0;
-};
-
 // The row as characters: '#' pen, 'o' brush, '.' untouched.
 std::string Row(const Canvas& c, int32_t y, int32_t width) {
     std::string row;

@@ -16,8 +16,6 @@ using namespace presettest;
 
 namespace {
 
-using ValueTarget = presettest::RecordingTarget;
-
 class ListOperations : public ::testing::Test {
 protected:
     // The file's presets: A, B at the root, C in the folder Pads, and one in "Randomizer".
@@ -39,7 +37,7 @@ protected:
 
     TempFolder temp;
     YString path = temp.File("List.presets");
-    ValueTarget target;
+    RecordingTarget target;
     YPresetManager manager;
 };
 
@@ -65,7 +63,7 @@ TEST_F(ListOperations, StepsWrapAtBothEndsAndSkipTheRandomizerFolder) {
     AddPreset(one, "Only", "v1");
     const YString onePath = temp.File("One.presets");
     one.SaveToFile(onePath, false);
-    ValueTarget other;
+    RecordingTarget other;
     single.SetTarget(&other, YString(), nullptr, onePath);
     EXPECT_TRUE(single.LoadAdjacentPreset(nullptr, -1));
     EXPECT_TRUE(single.LoadAdjacentPreset(nullptr, 1));
@@ -105,7 +103,7 @@ TEST_F(ListOperations, RandomDrawsAnotherPresetThanTheCurrentUpToTenTimes) {
     AddPreset(one, "Only", "v1");
     const YString onePath = temp.File("One.presets");
     one.SaveToFile(onePath, false);
-    ValueTarget other;
+    RecordingTarget other;
     single.SetTarget(&other, YString(), nullptr, onePath);
     single.LoadAdjacentPreset(nullptr, 1);
     const uint64_t state = GetRandomState().GetState();

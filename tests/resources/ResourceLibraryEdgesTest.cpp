@@ -9,6 +9,8 @@
 #include "resources/YLargeResourceLibrary.h"
 #include "resources/YResourceLibrary.h"
 
+#include "ResourceTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,12 +19,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+using namespace resourcetest;
 
-std::string Utf8(const YString& text) {
-    const YBuffer bytes = EncodeUTF8(text, false);
-    return bytes.GetData() ? std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize()) : "";
-}
+namespace {
 
 void Word(std::string& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i)));

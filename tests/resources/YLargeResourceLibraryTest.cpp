@@ -8,6 +8,7 @@
 
 #include "support/CompressionTestSupport.h"
 #include "support/TempFiles.h"
+#include "ResourceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,40 +19,18 @@
 
 #include <vector>
 
+using namespace resourcetest;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Utf8(const YString& text) {
-    const YBuffer bytes = EncodeUTF8(text, false);
-    return bytes.GetData() ? std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize())
-                           : std::string();
-}
 
 YString Text(const std::string& utf8) {
     return DecodeUTF8(reinterpret_cast<const uint8_t*>(utf8.data()), static_cast<int64_t>(utf8.size()));
 }
 
-std::string ReadAll(YStream& stream) {
-    std::string out;
-    std::vector<char> piece(70000);
-    for (int64_t read; (read = stream.Read(piece.data(), static_cast<int64_t>(piece.size()))) > 0;)
-        out.append(piece.data(), static_cast<size_t>(read));
-    return out;
-}
-
 std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void ExpectMessage(const std::function<void()>& call, const std::string& message) {
-    try {
-        call();
-        ADD_FAILURE() << "no exception, expected: " << message;
-    } catch (const YException& e) {
-        EXPECT_EQ(Utf8(e.GetMessage()), message);
-    }
 }
 
 // A folder of mixed files: text, random bytes (more than one copy piece), an empty file, a file
@@ -122,7 +101,8 @@ TEST_F(PackFixture, EveryFlagCombinationRoundTripsEachFile) {
             EXPECT_EQ(Utf8(items[i]->GetRequiredAttribute("path").ToText()), m_files[i].first);
             auto entry = library.OpenEntry(*items[i]);
             EXPECT_EQ(entry->GetStream().GetSize(), static_cast<int64_t>(m_files[i].second.size()));
-            EXPECT_EQ(ReadAll(entry->GetStream()), m_files[i].second) << flags << " " << m_files[i].first;
+            EXPECT_EQ(ReadAll(entry->GetStream(), 70000), m_files[i].second)
+                << flags << " " << m_files[i].first;
             char extra;
             EXPECT_EQ(entry->GetStream().Read(&extra, 1), 0);
         }
@@ -144,7 +124,7 @@ TEST_F(PackFixture, RawFilesLieConsecutivelyFromTheStartAndCanBeSought) {
     }
     auto entry = library.OpenEntry(*FileItems(library.GetDefinition())[0]);
     entry->GetStream().Seek(5000, YStream::kFromStart);
-    EXPECT_EQ(ReadAll(entry->GetStream()), "end");
+    EXPECT_EQ(ReadAll(entry->GetStream(), 70000), "end");
 
     YLargeResourceLibrary packed;
     Pack(1, "packed.ylib");
@@ -188,7 +168,8 @@ TEST_F(PackFixture, ALargeFileIsPackedInBlocksAsOneZlibStream) {
         ASSERT_EQ(items.size(), m_files.size());
         for (size_t i = 0; i < items.size(); ++i) {
             auto entry = library.OpenEntry(*items[i]);
-            EXPECT_EQ(ReadAll(entry->GetStream()), m_files[i].second) << flags << " " << m_files[i].first;
+            EXPECT_EQ(ReadAll(entry->GetStream(), 70000), m_files[i].second)
+                << flags << " " << m_files[i].first;
         }
         if (flags & YLargeResourceLibrary::kScramble || !HasTool("python3")) continue;
         const int64_t start = items[0]->GetRequiredAttribute("filestart").ToInt64();

@@ -7,6 +7,7 @@
 #include "system/module/YSystem.h"
 
 #include "support/TempFiles.h"
+#include "ResourceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,30 +18,9 @@
 
 #include <string>
 
+using namespace resourcetest;
+
 namespace {
-
-std::string Utf8(const YString& text) {
-    const YBuffer bytes = EncodeUTF8(text, false);
-    return bytes.GetData() ? std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.GetSize())
-                           : std::string();
-}
-
-std::string ReadAll(YStream& stream) {
-    std::string out;
-    char piece[100];
-    for (int64_t read; (read = stream.Read(piece, sizeof piece)) > 0;)
-        out.append(piece, static_cast<size_t>(read));
-    return out;
-}
-
-void ExpectMessage(const std::function<void()>& call, const std::string& message) {
-    try {
-        call();
-        ADD_FAILURE() << "no exception, expected: " << message;
-    } catch (const YException& e) {
-        EXPECT_EQ(Utf8(e.GetMessage()), message);
-    }
-}
 
 const std::string kStyle(3000, 's');
 
@@ -60,10 +40,10 @@ TEST(YResourceLibrary, SavedResourcesLoadBackRawAndInflated) {
     YResourceLibrary library;
     library.Load(saved);
     ASSERT_EQ(library.GetResourceCount(), 2);
-    EXPECT_EQ(ReadAll(library.GetResource("TEXT").GetStream()), "plain bytes");
+    EXPECT_EQ(ReadAll(library.GetResource("TEXT").GetStream(), 100), "plain bytes");
     YResource& style = library.GetResource("YStyle");
-    EXPECT_EQ(ReadAll(style.GetStream()), kStyle);
-    EXPECT_EQ(ReadAll(style.GetStream()), kStyle); // each call starts over
+    EXPECT_EQ(ReadAll(style.GetStream(), 100), kStyle);
+    EXPECT_EQ(ReadAll(style.GetStream(), 100), kStyle); // each call starts over
     EXPECT_LT(style.GetItem()->GetRequiredAttribute("size").ToInt32(), 3000) << "stored deflated";
 }
 
@@ -118,7 +98,7 @@ TEST(YResourceLibrary, TheBuiltInLibraryComesFromTheProgramsBlock) {
     SaveTwoResources(saved);
     YSystem::SetBuiltInResourceBlock(saved.GetData(), static_cast<uint32_t>(saved.GetSize()));
     GetSystem().Start();
-    EXPECT_EQ(ReadAll(GetBuiltInResources().GetResource("text").GetStream()), "plain bytes");
+    EXPECT_EQ(ReadAll(GetBuiltInResources().GetResource("text").GetStream(), 100), "plain bytes");
     GetSystem().Shutdown();
     EXPECT_EQ(GetBuiltInResources().GetResourceCount(), 0);
     YSystem::SetBuiltInResourceBlock(nullptr, 0);

@@ -77,7 +77,7 @@ TEST(YFileExecute, DocumentsAndWebAddressesGoToTheOpenerAsOneArgument) {
     EXPECT_EQ(opener.Log(), opener.Temp() / "notes.txt\nhttps://example.test/a b?q=1;x\n");
 }
 
-std::vector<std::string> g_reports;
+std::vector<std::string> g_ignoredLineReports;
 
 TEST(YFileExecute, InstallationsAreFoundThroughTheUninstallEntriesOrTheProgramFolder) {
     YTempFolder temp;
@@ -95,13 +95,14 @@ TEST(YFileExecute, InstallationsAreFoundThroughTheUninstallEntriesOrTheProgramFo
                           "UninstallString = " +
                               temp / "installed/Foo/uninstall\n"
                                      "no equals sign here\n");
-    g_reports.clear();
-    SetSystemExceptionObserverForTesting([](const YString& report) { g_reports.push_back(Utf8(report)); });
+    g_ignoredLineReports.clear();
+    SetSystemExceptionObserverForTesting(
+        [](const YString& report) { g_ignoredLineReports.push_back(Utf8(report)); });
     YString found;
     YFile::GetSoftwareInstallationPath(found, "tovarine foo");
     SetSystemExceptionObserverForTesting(nullptr);
     EXPECT_EQ(Utf8(found), temp / "installed/Foo");
-    EXPECT_EQ(g_reports.size(), 2u);
+    EXPECT_EQ(g_ignoredLineReports.size(), 2u);
 
     // Without an entry: the maker's folder under the program files, first with the entry's name,
     // then with "Tovarine " taken out of it.

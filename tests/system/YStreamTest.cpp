@@ -1,5 +1,6 @@
 #include "core/streams/YStream.h"
 
+#include "SystemTestSupport.h"
 #include "support/StreamTestSupport.h"
 #include "core/YException.h"
 
@@ -16,12 +17,6 @@ std::u16string MessageOf(const YException& e) {
     std::u16string text;
     for (int32_t i = 0; i < e.GetMessage().GetLength(); ++i) text.push_back(e.GetMessage().GetAt(i));
     return text;
-}
-
-std::u16string TextOf(const YString& text) {
-    std::u16string out;
-    for (int32_t i = 0; i < text.GetLength(); ++i) out.push_back(text.GetAt(i));
-    return out;
 }
 
 std::vector<uint8_t> BytesOf(const std::string& text) {

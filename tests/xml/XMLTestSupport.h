@@ -7,13 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // A text as UTF-8, for messages and tree descriptions.
 template <int32_t InlineCapacity> std::string Utf8(const YTextStorage<InlineCapacity>& text) {
     const YBuffer bytes = EncodeUTF8(text, false);
     return std::string(reinterpret_cast<const char*>(bytes.GetData()),
                        static_cast<std::size_t>(bytes.GetSize()));
+}
+
+// The bytes of a narrow text, as a stream holds them.
+inline std::vector<uint8_t> AsBytes(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 // A UTF-8 text as a framework text.

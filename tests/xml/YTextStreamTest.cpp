@@ -6,6 +6,7 @@
 
 #include "support/TextTestSupport.h"
 #include "support/StreamTestSupport.h"
+#include "XMLTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 std::vector<std::u16string> Lines(YTextStreamReader& reader) {
     std::vector<std::u16string> lines;
@@ -38,7 +37,7 @@ public:
 };
 
 TEST(YTextStreamReader, ReadsLinesWhateverTheBufferAndTheSourcesPieces) {
-    const std::vector<uint8_t> bytes = Bytes("caf\xc3\xa9\r\n\nlast \xe4\xb8\xad");
+    const std::vector<uint8_t> bytes = AsBytes("caf\xc3\xa9\r\n\nlast \xe4\xb8\xad");
     const std::vector<std::u16string> expected = {u"caf\u00e9", u"", u"last \u4e2d"};
     for (int32_t capacity : {1, 2, 1024}) {
         YTrickleStream source(bytes, 3);
@@ -49,7 +48,7 @@ TEST(YTextStreamReader, ReadsLinesWhateverTheBufferAndTheSourcesPieces) {
 }
 
 TEST(YTextStreamReader, AnotherCodecDecodesTheBytesAfterTheCurrentLine) {
-    YTrickleStream source(Bytes("a\n\xe9\n"), 100);
+    YTrickleStream source(AsBytes("a\n\xe9\n"), 100);
     YTextStreamReader reader(&source, YCodec::FindByName("utf-8"), 1024);
     YString line;
     ASSERT_TRUE(reader.ReadLine(line));
@@ -88,7 +87,7 @@ TEST(YTextStreamReader, LinesInPlaceAreTheLinesOfReadLine) {
             const char* piece = kPieces[random() % std::size(kPieces)];
             text += piece[0] ? std::string(piece) : std::string(1, '\0');
         }
-        const std::vector<uint8_t> bytes = Bytes(text);
+        const std::vector<uint8_t> bytes = AsBytes(text);
         const int32_t switchAt = round % 4 == 0 ? 3 : -1; // some rounds change to a code page there
         for (int32_t capacity : {1, 2, 3, 5, 8, 13, 1024}) {
             SCOPED_TRACE(testing::Message() << "round " << round << ", capacity " << capacity);
@@ -128,7 +127,7 @@ TEST(YTextStreamWriter, SendsFullBuffersAndTheRestWhenFlushedOrEnded) {
         writer.WriteText("z");
     }
     EXPECT_EQ(target.writes, (std::vector<int64_t>{3, 3, 1}));
-    EXPECT_EQ(BytesOf(target), Bytes("abc\xc3\xa9\nz"));
+    EXPECT_EQ(BytesOf(target), AsBytes("abc\xc3\xa9\nz"));
 }
 
 TEST(YTextStreamWriter, AFailingStreamReachesFlushButNotTheDestructor) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,9 +27,12 @@ Bytes Saved(const YXMLItem& item, bool compress = false) {
     return BytesOf(stream);
 }
 
+// Written into a vector of its final size: appending the records to the four bytes of the magic makes
+// g++ 12 at -O3 report a false overread inside vector::insert.
 Bytes Magic(std::initializer_list<uint8_t> records) {
-    Bytes bytes = {0x00, 'Y', 'B', 'X'};
-    bytes.insert(bytes.end(), records);
+    constexpr uint8_t kMagic[] = {0x00, 'Y', 'B', 'X'};
+    Bytes bytes(std::size(kMagic) + records.size());
+    std::copy(records.begin(), records.end(), std::copy(std::begin(kMagic), std::end(kMagic), bytes.begin()));
     return bytes;
 }
 
@@ -35,8 +40,6 @@ Bytes Concat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-
-Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // "$" and the base 64 of the bytes.
 Bytes DollarLine(const Bytes& document) {

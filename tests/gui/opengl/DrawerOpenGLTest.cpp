@@ -17,7 +17,6 @@ namespace {
 
 constexpr YColor kRed{40, 30, 220, 255};
 constexpr YColor kGreenHalf{60, 200, 20, 128};
-constexpr YColor kWhite{255, 255, 255, 255};
 
 // A picture with detail in every direction and partly transparent pixels.
 std::unique_ptr<YBitmap> MakePicture(int32_t width, int32_t height) {

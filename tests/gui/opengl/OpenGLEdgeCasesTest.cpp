@@ -15,7 +15,6 @@
 namespace {
 
 constexpr YColor kBlack{0, 0, 0, 255};
-constexpr YColor kWhite{255, 255, 255, 255};
 
 class OpenGLEdgeCasesTest : public OpenGLTest {
 protected:

@@ -18,6 +18,9 @@
 #include <cstdlib>
 #include <string>
 
+// Opaque white, the colour that shows every channel of what a drawer covers.
+constexpr YColor kWhite{255, 255, 255, 255};
+
 class OpenGLTest : public WindowTest {
 protected:
     static void SetUpTestSuite() {
