@@ -3,14 +3,13 @@
 
 #include "gui/control/YCaptionButton.h"
 
+#include "gui/control/WindowBackEnd.h"
 #include "gui/window/YControlMessage.h"
 #include "gui/window/YControlServices.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
 
 namespace {
-YWin32WindowSystem* BackEnd() { return GetWindows() ? GetWindows()->GetBackEnd() : nullptr; }
-
 YSwitchedStateReader& SwitchedStateReader() {
     static YSwitchedStateReader reader;
     return reader;
@@ -126,7 +125,7 @@ void YControl::OnCaptionAction(int32_t action) {
         if (collapsable) SetCollapsed({!IsCollapsed(), this, true});
         break;
     case kCaptionMinimize:
-        if (YWin32WindowSystem* backEnd = BackEnd())
+        if (YWin32WindowSystem* backEnd = WindowBackEnd())
             for (YControl* w = window; w; w = w->m_owner)
                 if (w->m_hasNativeWindow) backEnd->MinimizeWindow(w);
         break;
@@ -152,13 +151,13 @@ bool YControl::CanMinimize() const {
 
 bool YControl::IsWindowMaximized() const {
     const YControl* window = m_window ? m_window : this;
-    YWin32WindowSystem* backEnd = BackEnd();
+    YWin32WindowSystem* backEnd = WindowBackEnd();
     return backEnd && window->m_hasNativeWindow && backEnd->IsWindowMaximized(const_cast<YControl*>(window));
 }
 
 void YControl::MaximizeWindow() {
     YControl* window = m_window ? m_window : this;
-    YWin32WindowSystem* backEnd = BackEnd();
+    YWin32WindowSystem* backEnd = WindowBackEnd();
     if (!backEnd || !window->m_hasNativeWindow || !(window->resizableX || window->resizableY)) return;
     if (window->m_capture) window->m_capture->SetCapture(false);
     backEnd->MaximizeWindow(window);
@@ -166,7 +165,7 @@ void YControl::MaximizeWindow() {
 
 void YControl::RestoreWindow() {
     YControl* window = m_window ? m_window : this;
-    YWin32WindowSystem* backEnd = BackEnd();
+    YWin32WindowSystem* backEnd = WindowBackEnd();
     if (!backEnd || !window->m_hasNativeWindow) return;
     if (window->m_capture) window->m_capture->SetCapture(false);
     backEnd->RestoreWindow(window);

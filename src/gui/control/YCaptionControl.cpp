@@ -2,6 +2,7 @@
 
 #include "gui/control/YCaptionControl.h"
 
+#include "gui/control/RectGeometry.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/control/YWindowPainter.h"
 #include "gui/drawing/drawer/YDrawer.h"
@@ -34,10 +35,7 @@ private:
     std::unique_ptr<YDrawer> m_drawer;
 };
 
-YRect Intersect(const YRect& a, const YRect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
+using rectgeometry::Intersect;
 } // namespace
 
 YCaptionControl::YCaptionControl(YControl* parent, const YString& name, const YSharedText& caption)

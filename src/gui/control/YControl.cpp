@@ -6,6 +6,7 @@
 
 #include "core/YException.h"
 #include "core/text/YStringArray.h"
+#include "gui/control/WindowBackEnd.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/control/YWindowPainter.h"
@@ -26,7 +27,6 @@ template <class T> void EraseValue(std::vector<T*>& list, T* value) {
     list.erase(std::remove(list.begin(), list.end(), value), list.end());
 }
 
-YWin32WindowSystem* BackEnd() { return GetWindows() ? GetWindows()->GetBackEnd() : nullptr; }
 } // namespace
 
 static YStyleBase*& InstalledDefaultStyle() {
@@ -113,7 +113,7 @@ YControl::~YControl() {
     m_notifyEvents[kOnDestroy].Fire(*this);
     if (GetWindows()) GetWindows()->RemoveFromInvalidationQueue(this);
     if (m_modalRunning)
-        if (YWin32WindowSystem* backEnd = BackEnd()) backEnd->WakeMessageLoop(this, kModalCancel);
+        if (YWin32WindowSystem* backEnd = WindowBackEnd()) backEnd->WakeMessageLoop(this, kModalCancel);
     if (m_owner) EraseValue(m_owner->m_ownedWindows, this);
     // The painter and the style let go of what they keep for the control.
     if (!m_isRoot) {
@@ -148,7 +148,7 @@ void YControl::ForgetInWindow(YControl* control) {
     if (m_capture == control) {
         m_capture = nullptr;
         if (m_hasNativeWindow)
-            if (YWin32WindowSystem* backEnd = BackEnd()) backEnd->SetMouseCapture(this, false);
+            if (YWin32WindowSystem* backEnd = WindowBackEnd()) backEnd->SetMouseCapture(this, false);
     }
     EraseValue(m_messageHooks, control);
 }
@@ -280,7 +280,7 @@ void YControl::SetCaption(const YString& caption, int32_t captionType) {
     m_captionText = YSharedText(caption, 0);
     if (captionType >= 0) m_captionType = captionType;
     if (IsTopLevel() && m_hasNativeWindow)
-        if (YWin32WindowSystem* backEnd = BackEnd()) backEnd->SetWindowTitle(this);
+        if (YWin32WindowSystem* backEnd = WindowBackEnd()) backEnd->SetWindowTitle(this);
     Relayout();
 }
 
@@ -387,7 +387,7 @@ bool YControl::OnDrop(YControl* source, const YString& text, YPoint point) {
 
 void YControl::CreateWindow(const YString& title, YSize size, bool taskbar) {
     if (!IsTopLevel()) throw YException(YString("Only a top-level control can have a window."));
-    YWin32WindowSystem* backEnd = BackEnd();
+    YWin32WindowSystem* backEnd = WindowBackEnd();
     if (!backEnd) throw YException(YString("The window system is not running."));
     if (m_hasNativeWindow) return;
     if (m_captionType == 0) m_captionType = 3;
@@ -409,7 +409,7 @@ void YControl::DestroySystemWindow() {
     if (!m_hasNativeWindow) return;
     m_hasNativeWindow = false;
     m_shown = false;
-    if (YWin32WindowSystem* backEnd = BackEnd()) backEnd->DestroyNativeWindow(this);
+    if (YWin32WindowSystem* backEnd = WindowBackEnd()) backEnd->DestroyNativeWindow(this);
     if (GetWindows()) GetWindows()->RemoveWindow(this);
 }
 
@@ -418,7 +418,7 @@ void YControl::ShowWindow() {
     m_shown = true;
     if (!m_laidOut) LayoutWindow();
     if (m_hasNativeWindow)
-        if (YWin32WindowSystem* backEnd = BackEnd()) backEnd->ShowNativeWindow(this);
+        if (YWin32WindowSystem* backEnd = WindowBackEnd()) backEnd->ShowNativeWindow(this);
     SetFullRepaint();
     Invalidate();
 }
@@ -427,7 +427,7 @@ void YControl::HideWindow() {
     for (YControl* owned : std::vector<YControl*>(m_ownedWindows))
         if (owned->m_shown) owned->HideWindow();
     if (m_hasNativeWindow)
-        if (YWin32WindowSystem* backEnd = BackEnd()) backEnd->HideNativeWindow(this);
+        if (YWin32WindowSystem* backEnd = WindowBackEnd()) backEnd->HideNativeWindow(this);
     m_shown = false;
     m_visible = false;
 }
@@ -443,7 +443,7 @@ YControl* CurrentModalWindow() { return ModalStack().empty() ? nullptr : ModalSt
 
 int32_t YControl::ExecuteModal() {
     if (!IsTopLevel()) return kModalCancel;
-    YWin32WindowSystem* backEnd = BackEnd();
+    YWin32WindowSystem* backEnd = WindowBackEnd();
     if (!backEnd) return kModalCancel;
     try {
         CreateWindow(m_caption, m_size);
@@ -476,7 +476,7 @@ int32_t YControl::ExecuteModal() {
 void YControl::ShowModeless() {
     m_modalResult = 0;
     m_open = true;
-    if (IsTopLevel() && BackEnd() && !m_hasNativeWindow) CreateWindow(m_caption, m_size);
+    if (IsTopLevel() && WindowBackEnd() && !m_hasNativeWindow) CreateWindow(m_caption, m_size);
     ShowWindow();
 }
 
@@ -484,7 +484,7 @@ void YControl::EndModal(int32_t result) {
     YControl* window = m_window ? m_window : this;
     if (window != this) return window->EndModal(result);
     if (m_modalRunning) {
-        if (YWin32WindowSystem* backEnd = BackEnd()) backEnd->WakeMessageLoop(this, result);
+        if (YWin32WindowSystem* backEnd = WindowBackEnd()) backEnd->WakeMessageLoop(this, result);
         return;
     }
     if (m_modalResult == 0) m_modalResult = result;
@@ -533,7 +533,7 @@ void YControl::ActivateWindow() {
     }
     m_active = true;
     if (m_hasNativeWindow)
-        if (YWin32WindowSystem* backEnd = BackEnd()) backEnd->ActivateNativeWindow(this);
+        if (YWin32WindowSystem* backEnd = WindowBackEnd()) backEnd->ActivateNativeWindow(this);
 }
 
 void YControl::OnWindowResized(int32_t width, int32_t height) {

@@ -4,11 +4,12 @@
 #include "gui/control/YControl.h"
 
 #include "core/text/YStringArray.h"
+#include "gui/control/KeyCodes.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
 
 namespace {
-constexpr int32_t kKeyEscape = 27;
+using keycodes::kKeyEscape;
 
 // The drag that runs: one at a time for the whole program.
 struct DragSession {

@@ -7,6 +7,8 @@
 
 #include "core/YException.h"
 #include "core/values/YColor.h"
+#include "gui/control/RectGeometry.h"
+#include "gui/control/WindowBackEnd.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/drawing/drawer/YOffsetDrawer.h"
 #include "gui/window/YControlServices.h"
@@ -19,10 +21,7 @@
 #include <vector>
 
 namespace {
-YRect Intersect(const YRect& a, const YRect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
+using rectgeometry::Intersect;
 
 YRect Union(const YRect& a, const YRect& b) {
     if (a.IsEmpty()) return b;
@@ -30,8 +29,6 @@ YRect Union(const YRect& a, const YRect& b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
             std::max(a.bottom, b.bottom)};
 }
-
-YWin32WindowSystem* BackEnd() { return GetWindows() ? GetWindows()->GetBackEnd() : nullptr; }
 
 // The part of the window a control shows in: its bounds cut by those of every ancestor up to its
 // window, so a child that reaches past its parent (the scroll bar of a collapsed edit) does not
@@ -95,7 +92,7 @@ void YControl::InvalidateRect(const YRect& rect) {
     clipped.Offset(origin.x, origin.y);
     window->m_dirty = Union(window->m_dirty, clipped);
     if (window->m_hasNativeWindow && window->m_shown)
-        if (YWin32WindowSystem* backEnd = BackEnd())
+        if (YWin32WindowSystem* backEnd = WindowBackEnd())
             backEnd->InvalidateWindowRect(window, {clipped.left, clipped.top, clipped.right, clipped.bottom});
 }
 
@@ -169,7 +166,7 @@ void YControl::InvalidateWholeWindow() {
         window->m_dirty = window->GetClientRect();
     }
     if (window->m_hasNativeWindow && window->m_shown)
-        if (YWin32WindowSystem* backEnd = BackEnd()) {
+        if (YWin32WindowSystem* backEnd = WindowBackEnd()) {
             const YRect& d = window->m_dirty;
             backEnd->InvalidateWindowRect(window, {d.left, d.top, d.right, d.bottom});
         }
@@ -224,7 +221,7 @@ void YControl::PerformPaintDispatch(YControl* window) {
 void YControl::PaintNow() {
     YControl* window = m_window ? m_window : this;
     if (window->m_dirty.IsEmpty() || !window->m_hasNativeWindow) return;
-    if (YWin32WindowSystem* backEnd = BackEnd()) {
+    if (YWin32WindowSystem* backEnd = WindowBackEnd()) {
         const YRect& d = window->m_dirty;
         backEnd->InvalidateWindowRect(window, {d.left, d.top, d.right, d.bottom});
         backEnd->UpdateNativeWindow(window);

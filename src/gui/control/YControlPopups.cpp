@@ -6,6 +6,7 @@
 #include "gui/control/YControl.h"
 #include "gui/control/YStyleBase.h"
 
+#include "gui/control/WindowBackEnd.h"
 #include "gui/window/YControlServices.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
@@ -14,8 +15,6 @@
 #include <cmath>
 
 namespace {
-YWin32WindowSystem* BackEnd() { return GetWindows() ? GetWindows()->GetBackEnd() : nullptr; }
-
 YContextMenuPresenter& MenuPresenter() {
     static YContextMenuPresenter presenter;
     return presenter;
@@ -46,7 +45,7 @@ YPoint YControl::ClientToScreen(YPoint point) const {
     const YControl* window = m_window ? m_window : this;
     const YPoint inWindow = GetPositionInWindow();
     YPoint origin = window->m_screenPosition;
-    if (YWin32WindowSystem* backEnd = BackEnd(); backEnd && window->m_hasNativeWindow) {
+    if (YWin32WindowSystem* backEnd = WindowBackEnd(); backEnd && window->m_hasNativeWindow) {
         YWindowRect rect;
         backEnd->GetWindowRectangle(rect, const_cast<YControl*>(window));
         origin = {rect.left, rect.top};
@@ -64,7 +63,7 @@ YPoint YControl::GetMousePosition() const {
 
 YPoint YControl::GetMouseScreenPosition() const {
     const YControl* window = m_window ? m_window : this;
-    YWin32WindowSystem* backEnd = BackEnd();
+    YWin32WindowSystem* backEnd = WindowBackEnd();
     if (!backEnd || !window->m_hasNativeWindow) return {0, 0};
     YWindowPoint point;
     backEnd->GetCursorScreenPosition(point);
@@ -73,7 +72,7 @@ YPoint YControl::GetMouseScreenPosition() const {
 
 YPoint YControl::SetMousePosition(YPoint point, YPoint fallback, bool noMove) {
     YControl* window = m_window ? m_window : this;
-    YWin32WindowSystem* backEnd = BackEnd();
+    YWin32WindowSystem* backEnd = WindowBackEnd();
     if (noMove || !backEnd || !window->m_hasNativeWindow || !backEnd->AreCursorMovesAllowed())
         return fallback;
     const YPoint origin = GetPositionInWindow();
@@ -83,7 +82,7 @@ YPoint YControl::SetMousePosition(YPoint point, YPoint fallback, bool noMove) {
 
 void YControl::GetWorkAreaSize(int32_t& width, int32_t& height) const {
     width = height = 0;
-    YWin32WindowSystem* backEnd = BackEnd();
+    YWin32WindowSystem* backEnd = WindowBackEnd();
     if (!backEnd) return;
     YControl* window = const_cast<YControl*>(m_window ? m_window : this);
     YWindowRect area;
@@ -96,7 +95,7 @@ void YControl::GetWorkAreaSize(int32_t& width, int32_t& height) const {
 
 void YControl::MoveWindowOnScreen(YPoint position) {
     YControl* window = m_window ? m_window : this;
-    if (YWin32WindowSystem* backEnd = BackEnd()) {
+    if (YWin32WindowSystem* backEnd = WindowBackEnd()) {
         YWindowRect area;
         const YWindowPoint at{position.x, position.y};
         backEnd->GetWorkArea(area, &at);
@@ -122,7 +121,7 @@ void YControl::PopupAtMouse(YControl* owner, int32_t option) {
     YPoint position;
     if (option == 1 && owner) {
         position = owner->ClientToScreen({0, owner->m_size.height});
-    } else if (YWin32WindowSystem* backEnd = BackEnd()) {
+    } else if (YWin32WindowSystem* backEnd = WindowBackEnd()) {
         YWindowPoint pointer;
         backEnd->GetCursorScreenPosition(pointer);
         position = {pointer.x, pointer.y};
@@ -137,7 +136,7 @@ void YControl::PopupAtMouse(YControl* owner, int32_t option) {
 int32_t YControl::PopupAtCursor() {
     YControl* window = m_window ? m_window : this;
     window->LayoutWindow();
-    if (YWin32WindowSystem* backEnd = BackEnd()) {
+    if (YWin32WindowSystem* backEnd = WindowBackEnd()) {
         YWindowPoint pointer;
         backEnd->GetCursorScreenPosition(pointer);
         window->MoveWindowOnScreen({pointer.x, pointer.y});
@@ -173,7 +172,7 @@ void YControl::ClosePopup() {
 // --- Cursor ---
 
 void YControl::UpdateCursor(YControl* window) {
-    YWin32WindowSystem* backEnd = BackEnd();
+    YWin32WindowSystem* backEnd = WindowBackEnd();
     if (!backEnd || !window) return;
     if (window->m_window) window = window->m_window;
     YControl* hovered = window->m_hovered ? window->m_hovered : window;

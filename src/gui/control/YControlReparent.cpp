@@ -2,6 +2,7 @@
 
 #include "gui/control/YControlReparent.h"
 
+#include "gui/control/WindowBackEnd.h"
 #include "gui/control/YControl.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/window/YWin32WindowSystem.h"
@@ -10,8 +11,6 @@
 #include <algorithm>
 
 namespace {
-YWin32WindowSystem* BackEnd() { return GetWindows() ? GetWindows()->GetBackEnd() : nullptr; }
-
 bool IsInSubtree(const YControl* control, const YControl* root) {
     for (const YControl* c = control; c; c = c->GetParent())
         if (c == root) return true;
@@ -100,7 +99,7 @@ void YControlReparent::PopOut(YControl* control, YControl* owner, const YString&
         window->SetScreenPosition({m_lastRect.left, m_lastRect.top});
         size = {m_lastRect.GetWidth(), m_lastRect.GetHeight()};
     }
-    if (BackEnd()) window->CreateWindow(caption, size);
+    if (WindowBackEnd()) window->CreateWindow(caption, size);
     window->ShowModeless();
     if (oldWindow && oldWindow != control) oldWindow->Relayout();
 }
@@ -109,7 +108,7 @@ void YControlReparent::Execute() {
     if (!m_popOutWindow) return;
     // The window leaves the record first: a close handler that runs again finds nothing to do.
     std::unique_ptr<YControl> window = std::move(m_popOutWindow);
-    YWin32WindowSystem* backEnd = BackEnd();
+    YWin32WindowSystem* backEnd = WindowBackEnd();
     if (backEnd && window->HasSystemWindow()) {
         YWindowRect rect;
         backEnd->GetWindowRectangle(rect, window.get());

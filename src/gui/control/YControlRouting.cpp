@@ -5,6 +5,8 @@
 #include "gui/control/YControl.h"
 #include "gui/control/YContextMenu.h"
 
+#include "gui/control/KeyCodes.h"
+#include "gui/control/WindowBackEnd.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/window/YControlServices.h"
 #include "core/containers/YTaggedEntryTable.h"
@@ -12,10 +14,8 @@
 #include "gui/window/YWindows.h"
 
 namespace {
-constexpr int32_t kKeyEscape = 27;
-constexpr int32_t kKeyF1 = 112;
-
-YWin32WindowSystem* BackEnd() { return GetWindows() ? GetWindows()->GetBackEnd() : nullptr; }
+using keycodes::kKeyEscape;
+using keycodes::kKeyF1;
 
 bool IsMouseType(int32_t type) {
     return type >= YControlMessage::kLeftDown && type <= YControlMessage::kMouseLeave;
@@ -205,7 +205,7 @@ void YControl::SetCapture(bool capture) {
         return;
     }
     if (window->m_hasNativeWindow)
-        if (YWin32WindowSystem* backEnd = BackEnd()) backEnd->SetMouseCapture(window, capture);
+        if (YWin32WindowSystem* backEnd = WindowBackEnd()) backEnd->SetMouseCapture(window, capture);
 }
 
 void YControl::OnCaptureLost(YControl* window) {
@@ -233,7 +233,7 @@ void YControl::OnCaptureLost(YControl* window) {
 void YControl::OnMouseLeave(YControl* window) {
     if (!window) return;
     if (window->m_hasNativeWindow)
-        if (YWin32WindowSystem* backEnd = BackEnd()) backEnd->TrackMouseLeave(window, false);
+        if (YWin32WindowSystem* backEnd = WindowBackEnd()) backEnd->TrackMouseLeave(window, false);
     YControl* hovered = window->m_hovered;
     window->m_hovered = nullptr;
     if (!hovered) return;

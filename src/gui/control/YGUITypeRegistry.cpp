@@ -4,6 +4,7 @@
 #include "gui/control/YGUITypeRegistry.h"
 
 #include "core/YException.h"
+#include "gui/control/DescriptionAttribute.h"
 #include "gui/control/YControl.h"
 #include "gui/control/ControlText.h"
 #include "gui/control/layouts/YLayout.h"
@@ -20,23 +21,20 @@ uint32_t BucketOf(const YString& name) { return HashTextNoCase(name); }
 
 // --- Attribute reading ---
 
-const YVariant* Attribute(const YXMLItem& item, const char* name) {
-    const YXMLAttributeNode* node = item.FindAttribute(YHashedString(YString::FromCString(name)));
-    return node ? &node->GetValue() : nullptr;
-}
+using controlvalues::Find;
 
 YString Text(const YXMLItem& item, const char* name) {
     YString text;
-    if (const YVariant* value = Attribute(item, name)) text = *value;
+    if (const YVariant* value = Find(item, name)) text = *value;
     return text;
 }
 
 void ReadInt(const YXMLItem& item, const char* name, int32_t& out) {
-    if (const YVariant* value = Attribute(item, name)) out = value->ToInt32();
+    if (const YVariant* value = Find(item, name)) out = value->ToInt32();
 }
 
 void ReadBool(const YXMLItem& item, const char* name, bool& out) {
-    if (const YVariant* value = Attribute(item, name)) {
+    if (const YVariant* value = Find(item, name)) {
         YString text;
         text = *value;
         if (text.CompareNoCase(YString("true")) == 0 || text.CompareNoCase(YString("yes")) == 0)
@@ -51,7 +49,7 @@ void ReadBool(const YXMLItem& item, const char* name, bool& out) {
 // A name of the list or a number.
 template <int32_t N>
 void ReadNamed(const YXMLItem& item, const char* name, const YNameTable<N>& names, int32_t& out) {
-    const YVariant* value = Attribute(item, name);
+    const YVariant* value = Find(item, name);
     if (!value) return;
     YString text;
     text = *value;
@@ -267,7 +265,7 @@ YGUITypeRegistry& EnsureTypeRegistry() {
 // --- The description reader of a control ---
 
 void YControl::LoadDescription(const YXMLItem& item) {
-    if (const YVariant* name = Attribute(item, "name")) m_name = *name;
+    if (const YVariant* name = Find(item, "name")) m_name = *name;
     ReadInt(item, "posx", m_position.x);
     ReadInt(item, "posy", m_position.y);
     ReadInt(item, "sizex", m_size.width);
@@ -276,7 +274,7 @@ void YControl::LoadDescription(const YXMLItem& item) {
     ReadNamed(item, "font", YStdFontNames(), m_fontIndex);
     ReadInt(item, "layoutratiox", layoutRatioX);
     ReadInt(item, "layoutratioy", layoutRatioY);
-    if (const YVariant* placement = Attribute(item, "layoutplacement")) {
+    if (const YVariant* placement = Find(item, "layoutplacement")) {
         YString text;
         text = *placement;
         layoutPlacement = Placement(text);
@@ -304,13 +302,13 @@ void YControl::LoadDescription(const YXMLItem& item) {
     ReadBool(item, "EnableUpperCase", enableUpperCase);
     ReadBool(item, "movetoscreencenter", moveToScreenCenter);
     ReadBool(item, "savewindowpos", saveWindowPos);
-    if (const YVariant* colorizeValue = Attribute(item, "colorize"))
+    if (const YVariant* colorizeValue = Find(item, "colorize"))
         colorize = static_cast<uint32_t>(colorizeValue->ToInt64());
     int32_t captionType = -1;
     ReadNamed(item, "captiontype", YCaptionTypeNames(), captionType);
-    if (const YVariant* caption = Attribute(item, "caption")) m_caption = *caption;
+    if (const YVariant* caption = Find(item, "caption")) m_caption = *caption;
     if (captionType >= 0) m_captionType = captionType;
-    if (const YVariant* info = Attribute(item, "info")) {
+    if (const YVariant* info = Find(item, "info")) {
         YString help;
         help = *info;
         SetHelpText(help);

@@ -2,6 +2,7 @@
 
 #include "gui/control/YValueTypes.h"
 
+#include "gui/control/DescriptionAttribute.h"
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/names/YNameTable.h"
 #include "gui/control/names/YNameTables.h"
@@ -11,10 +12,7 @@
 #include <type_traits>
 
 namespace {
-const YVariant* Attribute(const YXMLItem& item, const char* name) {
-    const YXMLAttributeNode* node = item.FindAttribute(YHashedString(YString::FromCString(name)));
-    return node ? &node->GetValue() : nullptr;
-}
+using controlvalues::Find;
 
 // The item index of a text: an empty or unknown name (a number too, read as its decimal text)
 // selects the fallback.
@@ -29,17 +27,16 @@ template <int32_t N> int32_t IndexOf(const YNameTable<N>& table, const YString& 
 template <int32_t N, const YNameTable<N>& (*Table)(), int32_t Fallback>
 YVariant MakeFixedList(const YXMLItem& item) {
     int32_t index = 0;
-    if (const YVariant* value = Attribute(item, "default"))
-        index = IndexOf(Table(), value->ToText(), Fallback);
-    if (const YVariant* value = Attribute(item, "value")) index = IndexOf(Table(), value->ToText(), Fallback);
+    if (const YVariant* value = Find(item, "default")) index = IndexOf(Table(), value->ToText(), Fallback);
+    if (const YVariant* value = Find(item, "value")) index = IndexOf(Table(), value->ToText(), Fallback);
     YVariant result;
     result.SetInt32(index);
     return result;
 }
 
 const YVariant* StartAttribute(const YXMLItem& item) {
-    if (const YVariant* value = Attribute(item, "value")) return value;
-    return Attribute(item, "default");
+    if (const YVariant* value = Find(item, "value")) return value;
+    return Find(item, "default");
 }
 
 template <class T> YVariant MakeNumber(const YXMLItem& item) {
@@ -106,7 +103,7 @@ void RegisterValueTypes(YGUITypeRegistry& registry) {
 }
 
 bool CreateValueFromDescription(const YXMLItem& item, YVariant& value) {
-    const YVariant* type = Attribute(item, "type");
+    const YVariant* type = Find(item, "type");
     if (!type) return false;
     const YGUITypeRegistry::ValueFactory factory = EnsureTypeRegistry().FindValue(type->ToText());
     if (!factory) return false;

@@ -5,6 +5,7 @@
 #include "core/YException.h"
 #include "core/YLockGuard.h"
 #include "core/values/YColor.h"
+#include "gui/control/RectGeometry.h"
 #include "gui/control/YControl.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/drawing/drawer/YOffsetDrawer.h"
@@ -21,10 +22,7 @@ bool Inside(const YRect& inner, const YRect& outer) {
            inner.bottom <= outer.bottom;
 }
 
-YRect Intersect(const YRect& a, const YRect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
+using rectgeometry::Intersect;
 
 // Unites the rectangle into a dirty rectangle: an empty one takes it, otherwise both are held.
 void UniteInto(YRect& dirty, const YRect& rect) {

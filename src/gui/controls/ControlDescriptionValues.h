@@ -5,18 +5,13 @@
 
 #include "core/text/YString.h"
 #include "core/values/YVariant.h"
+#include "gui/control/DescriptionAttribute.h"
 #include "xml/YXMLAttributeList.h"
 #include "xml/YXMLItem.h"
 
 #include <cstdint>
 
 namespace controlvalues {
-
-inline const YVariant* Find(const YXMLItem& item, const YString& key) {
-    const YXMLAttributeNode* node = item.FindAttribute(YHashedString(key));
-    return node ? &node->GetValue() : nullptr;
-}
-inline const YVariant* Find(const YXMLItem& item, const char* key) { return Find(item, YString::FromCString(key)); }
 
 inline bool ReadInt(const YXMLItem& item, const char* key, int32_t& out) {
     const YVariant* value = Find(item, key);

@@ -8,6 +8,7 @@
 #include "gui/control/YCaptionButton.h"
 #include "gui/control/YControlButtons.h"
 #include "gui/control/YGUITypeRegistry.h"
+#include "gui/controls/ControlDescriptionValues.h"
 #include "gui/controls/ControlFactory.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/drawer/YStandardImages.h"
@@ -18,10 +19,7 @@
 #include <algorithm>
 
 namespace {
-const YVariant* Attribute(const YXMLItem& item, const char* name) {
-    const YXMLAttributeNode* node = item.FindAttribute(YHashedString(YString::FromCString(name)));
-    return node ? &node->GetValue() : nullptr;
-}
+using controlvalues::Find;
 
 struct KindEntry {
     const char* text;
@@ -115,17 +113,17 @@ YSharedText YButton::PrepareCaption(const YSharedText& caption) {
 void YButton::LoadDescription(const YXMLItem& item) {
     YCaptionControl::LoadDescription(item);
     YCaptionControl::SetCaption(PrepareCaption(*GetCaptionHandle()));
-    if (const YVariant* v = Attribute(item, "switchable"))
+    if (const YVariant* v = Find(item, "switchable"))
         flagsA = v->ToInt32() ? (flagsA | kSwitchable) : (flagsA & ~kSwitchable);
-    if (const YVariant* v = Attribute(item, "unswitchable"))
+    if (const YVariant* v = Find(item, "unswitchable"))
         flagsA = v->ToInt32() ? (flagsA | kUnswitchable) : (flagsA & ~kUnswitchable);
-    if (const YVariant* v = Attribute(item, "buttoncolored"))
+    if (const YVariant* v = Find(item, "buttoncolored"))
         flagsB = v->ToInt32() ? (flagsB | kColoredBySwitch) : (flagsB & ~kColoredBySwitch);
-    if (const YVariant* v = Attribute(item, "switched")) SetSwitched(v->ToInt32() != 0);
-    if (const YVariant* v = Attribute(item, "switchedvalue")) SetSwitchedValue(v->ToInt32());
-    if (const YVariant* v = Attribute(item, "unswitchedvalue")) SetUnswitchedValue(v->ToInt32());
+    if (const YVariant* v = Find(item, "switched")) SetSwitched(v->ToInt32() != 0);
+    if (const YVariant* v = Find(item, "switchedvalue")) SetSwitchedValue(v->ToInt32());
+    if (const YVariant* v = Find(item, "unswitchedvalue")) SetUnswitchedValue(v->ToInt32());
     if (modalValue < kModalNone || modalValue > kModalNo) modalValue = kModalNone;
-    if (const YVariant* v = Attribute(item, "showbackground")) SetLookKind(v->ToInt32() != 0);
+    if (const YVariant* v = Find(item, "showbackground")) SetLookKind(v->ToInt32() != 0);
 }
 
 bool YButton::SaveWindowState(YXMLItem& item) {
@@ -145,7 +143,7 @@ bool YButton::SaveWindowState(YXMLItem& item) {
 
 void YButton::LoadWindowState(const YXMLItem& item) {
     YCaptionControl::LoadWindowState(item);
-    const YVariant* v = Attribute(item, "switched");
+    const YVariant* v = Find(item, "switched");
     if (!v) return;
     if (m_group) {
         if (v->ToInt32() != 0) SetSwitched(true);

@@ -6,16 +6,14 @@
 #include "core/text/YStringArray.h"
 #include "gui/control/YContextMenu.h"
 #include "gui/control/YGUITypeRegistry.h"
+#include "gui/controls/ControlDescriptionValues.h"
 #include "gui/controls/ControlFactory.h"
 #include "gui/settings/YGlobalSettings.h"
 #include "xml/YXMLAttributeList.h"
 #include "xml/YXMLItem.h"
 
 namespace {
-const YVariant* Attribute(const YXMLItem& item, const char* name) {
-    const YXMLAttributeNode* node = item.FindAttribute(YHashedString(YString::FromCString(name)));
-    return node ? &node->GetValue() : nullptr;
-}
+using controlvalues::Find;
 
 // Any value with the top bit set reads as checked, anything above 2 as the third state.
 int8_t Normalised(int8_t state) {
@@ -183,11 +181,11 @@ int32_t YCheckBox::GetHitArea(YPoint /*point*/) { return kHitLink; }
 
 void YCheckBox::LoadDescription(const YXMLItem& item) {
     YCaptionControl::LoadDescription(item);
-    if (const YVariant* v = Attribute(item, "threestate"))
+    if (const YVariant* v = Find(item, "threestate"))
         options = v->ToBool() ? (options | kThreeState) : (options & ~kThreeState);
-    if (const YVariant* v = Attribute(item, "default")) m_defaultState = v->ToBool() ? 1 : 0;
-    if (const YVariant* v = Attribute(item, "check")) SetChecked(YBinding<int8_t>(v->ToBool() ? 1 : 0));
-    if (const YVariant* v = Attribute(item, "radiobutton"))
+    if (const YVariant* v = Find(item, "default")) m_defaultState = v->ToBool() ? 1 : 0;
+    if (const YVariant* v = Find(item, "check")) SetChecked(YBinding<int8_t>(v->ToBool() ? 1 : 0));
+    if (const YVariant* v = Find(item, "radiobutton"))
         options = v->ToBool() ? (options | kRadioButton) : (options & ~kRadioButton);
 }
 
@@ -201,7 +199,7 @@ bool YCheckBox::SaveWindowState(YXMLItem& item) {
 
 void YCheckBox::LoadWindowState(const YXMLItem& item) {
     YCaptionControl::LoadWindowState(item);
-    const YVariant* v = Attribute(item, "check");
+    const YVariant* v = Find(item, "check");
     m_state.Set(v ? static_cast<int8_t>(v->ToInt32()) : static_cast<int8_t>(m_defaultState));
 }
 

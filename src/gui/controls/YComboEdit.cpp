@@ -4,17 +4,19 @@
 #include "gui/controls/YComboEdit.h"
 
 #include "core/text/YStringArray.h"
+#include "gui/control/KeyCodes.h"
 #include "gui/control/YControlButtons.h"
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/control/names/YNameTables.h"
+#include "gui/controls/ControlDescriptionValues.h"
 #include "gui/drawing/text/YText.h"
 #include "gui/window/YControlMessage.h"
 #include "xml/YXMLItem.h"
 
 namespace {
-constexpr uint32_t kKeyUp = 38;
-constexpr uint32_t kKeyDown = 40;
+using keycodes::kKeyDown;
+using keycodes::kKeyUp;
 // The list is never narrower than this, however short its texts.
 constexpr int32_t kMinimumListWidth = 100;
 
@@ -22,11 +24,7 @@ bool IsNamed(const YXMLItem& item, const char* name) {
     return item.GetName().CompareNoCase(YString::FromCString(name)) == 0;
 }
 
-void SetAttributeText(YXMLItem& item, const char* name, const YString& text) {
-    YVariant value;
-    value.SetText(text);
-    item.SetAttribute(YHashedString(YString::FromCString(name)), value);
-}
+using controlvalues::WriteText;
 } // namespace
 
 YComboEdit::YComboEdit(YControl* parent, const YString& name, const YString& text)
@@ -100,10 +98,10 @@ int32_t YComboEdit::OnMessage(YControlMessage& message) {
 
 void YComboEdit::SaveHelpText(YXMLItem& item) {
     YEdit::SaveHelpText(item);
-    SetAttributeText(item, "controlname", YString("Combo-edit"));
-    SetAttributeText(item, "control",
-                     YString("Combo-edit control is editable like a normal editor, however you can use button "
-                             "located on the right-hand side to show a menu containing the predefined values."));
+    WriteText(item, "controlname", YString("Combo-edit"));
+    WriteText(item, "control",
+              YString("Combo-edit control is editable like a normal editor, however you can use button "
+                      "located on the right-hand side to show a menu containing the predefined values."));
     item.AppendSubItem(YString("controlitem"))
         .GetValue()
         .SetText(YString("<control>Up, Down or Space key</control> or a click on the button shows the menu."));

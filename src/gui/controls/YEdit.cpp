@@ -9,6 +9,7 @@
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/control/YStyleBase.h"
+#include "gui/controls/ControlDescriptionValues.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/drawing/text/YText.h"
@@ -25,10 +26,7 @@ YEditScrollBarMaker& ScrollBarMaker() {
     return maker;
 }
 
-const YVariant* Attribute(const YXMLItem& item, const char* name) {
-    const YXMLAttributeNode* node = item.FindAttribute(YHashedString(YString::FromCString(name)));
-    return node ? &node->GetValue() : nullptr;
-}
+using controlvalues::Find;
 
 bool ReadBool(const YVariant& value) {
     YString text;
@@ -253,28 +251,28 @@ int32_t YEdit::GetHitArea(YPoint /*point*/) { return 3; }
 
 void YEdit::LoadDescription(const YXMLItem& item) {
     YControl::LoadDescription(item);
-    if (const YVariant* value = Attribute(item, "wraplines")) SetWrapLines(ReadBool(*value));
-    if (const YVariant* value = Attribute(item, "readonly")) SetReadOnly(ReadBool(*value));
-    if (const YVariant* value = Attribute(item, "multiline")) SetMultiLine(ReadBool(*value));
-    if (const YVariant* value = Attribute(item, "centertext")) SetCenterText(ReadBool(*value));
-    if (const YVariant* value = Attribute(item, "maxlength")) SetMaxLength(value->ToInt32());
-    if (const YVariant* value = Attribute(item, "text")) {
+    if (const YVariant* value = Find(item, "wraplines")) SetWrapLines(ReadBool(*value));
+    if (const YVariant* value = Find(item, "readonly")) SetReadOnly(ReadBool(*value));
+    if (const YVariant* value = Find(item, "multiline")) SetMultiLine(ReadBool(*value));
+    if (const YVariant* value = Find(item, "centertext")) SetCenterText(ReadBool(*value));
+    if (const YVariant* value = Find(item, "maxlength")) SetMaxLength(value->ToInt32());
+    if (const YVariant* value = Find(item, "text")) {
         YString text;
         text = *value;
         SetText(text);
     }
-    if (const YVariant* value = Attribute(item, "cursorpos")) SetCaret(value->ToInt32());
-    if (const YVariant* value = Attribute(item, "showchar")) {
+    if (const YVariant* value = Find(item, "cursorpos")) SetCaret(value->ToInt32());
+    if (const YVariant* value = Find(item, "showchar")) {
         YString text;
         text = *value;
         if (!text.IsEmpty()) SetMaskCharacter(text.GetAt(0));
     }
     int32_t anchor = m_selectionAnchor;
     int32_t end = m_selectionEnd;
-    if (const YVariant* value = Attribute(item, "selectionstart")) anchor = value->ToInt32();
-    if (const YVariant* value = Attribute(item, "selectionend")) end = value->ToInt32();
+    if (const YVariant* value = Find(item, "selectionstart")) anchor = value->ToInt32();
+    if (const YVariant* value = Find(item, "selectionend")) end = value->ToInt32();
     SetSelection(anchor, end);
-    if (const YVariant* value = Attribute(item, "filter")) {
+    if (const YVariant* value = Find(item, "filter")) {
         YString text;
         text = *value;
         if (text.CompareNoCase(YString("int")) == 0)

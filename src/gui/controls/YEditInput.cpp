@@ -6,7 +6,9 @@
 
 #include "core/YException.h"
 #include "core/text/YStringCompare.h"
+#include "gui/control/KeyCodes.h"
 #include "gui/control/YClipboard.h"
+#include "gui/controls/ControlDescriptionValues.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/window/YControlMessage.h"
@@ -17,20 +19,20 @@
 
 namespace {
 
-constexpr uint32_t kKeyBackspace = 8;
-constexpr uint32_t kKeyTab = 9;
-constexpr uint32_t kKeyEnter = 13;
-constexpr uint32_t kKeyEscape = 27;
-constexpr uint32_t kKeyPageUp = 33;
-constexpr uint32_t kKeyPageDown = 34;
-constexpr uint32_t kKeyEnd = 35;
-constexpr uint32_t kKeyHome = 36;
-constexpr uint32_t kKeyLeft = 37;
-constexpr uint32_t kKeyUp = 38;
-constexpr uint32_t kKeyRight = 39;
-constexpr uint32_t kKeyDown = 40;
-constexpr uint32_t kKeyDelete = 46;
-constexpr uint32_t kKeyF1 = 112;
+using keycodes::kKeyBackspace;
+using keycodes::kKeyDelete;
+using keycodes::kKeyDown;
+using keycodes::kKeyEnd;
+using keycodes::kKeyEnter;
+using keycodes::kKeyEscape;
+using keycodes::kKeyF1;
+using keycodes::kKeyHome;
+using keycodes::kKeyLeft;
+using keycodes::kKeyPageDown;
+using keycodes::kKeyPageUp;
+using keycodes::kKeyRight;
+using keycodes::kKeyTab;
+using keycodes::kKeyUp;
 constexpr uint8_t kModifiers = YControlMessage::kControl | YControlMessage::kAlt | YControlMessage::kShift;
 
 YEditMenuPresenter& MenuPresenter() {
@@ -50,11 +52,7 @@ struct TypeableCharacters {
 
 bool CtrlAlone(const YControlMessage& message) { return (message.inputState & kModifiers) == YControlMessage::kControl; }
 
-void SetAttributeText(YXMLItem& item, const char* name, const YString& text) {
-    YVariant value;
-    value.SetText(text);
-    item.SetAttribute(YHashedString(YString::FromCString(name)), value);
-}
+using controlvalues::WriteText;
 
 void ShowClipboardError(YControl& control, const YException& error) {
     ShowErrorMessage(&control, EscapeMarkup(error.GetMessage()), YString());
@@ -446,11 +444,12 @@ int32_t YEdit::OnMessage(YControlMessage& message) {
 // --- Help and state ---
 
 void YEdit::SaveHelpText(YXMLItem& item) {
-    if (!GetHelpText().IsEmpty()) SetAttributeText(item, "info", GetHelpText());
-    SetAttributeText(item, "controlname", YString("Edit"));
-    SetAttributeText(item, "control",
-            YString("Edit control provides a standard way to specify any kind of text or numeric string. It can "
-                    "have a limited length or a limited set of allowed characters."));
+    if (!GetHelpText().IsEmpty()) WriteText(item, "info", GetHelpText());
+    WriteText(item, "controlname", YString("Edit"));
+    WriteText(
+        item, "control",
+        YString("Edit control provides a standard way to specify any kind of text or numeric string. It can "
+                "have a limited length or a limited set of allowed characters."));
     static const char* const kLines[] = {
         "<control>Shift+arrows/Home/End</control> modifies selection.",
         "<control>Ctrl+C</control> copies the selected text to the system clipboard.",
@@ -469,7 +468,7 @@ bool YEdit::SaveWindowState(YXMLItem& item) {
     const bool saved = YControl::SaveWindowState(item);
     // A secret is not written to a file that outlives the window.
     if (IsSecret()) return saved;
-    SetAttributeText(item, "text", m_text.Get());
+    WriteText(item, "text", m_text.Get());
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "gui/controls/YEdit.h"
 
+#include "gui/control/RectGeometry.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/fonts/YFont.h"
 
@@ -15,10 +16,7 @@ constexpr uint8_t kVerticallyCentred = 0x08;
 constexpr int32_t kItalicFont = 2;
 const YColor kInvertColor = YColor::FromArgb(0xFFFFFFFFu);
 
-YRect Intersect(const YRect& a, const YRect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
+using rectgeometry::Intersect;
 
 int32_t Width(YFontFace& face, const YString& text, int32_t start, int32_t count) {
     return count > 0 ? face.GetTextWidth(text.Mid(start, count)) : 0;

@@ -17,17 +17,14 @@
 #include <climits>
 
 namespace {
-const YVariant* Attribute(const YXMLItem& item, const char* name) {
-    const YXMLAttributeNode* node = item.FindAttribute(YHashedString(YString::FromCString(name)));
-    return node ? &node->GetValue() : nullptr;
-}
+using controlvalues::Find;
 
 void ReadInt(const YXMLItem& item, const char* name, int32_t& out) {
-    if (const YVariant* value = Attribute(item, name)) out = value->ToInt32();
+    if (const YVariant* value = Find(item, name)) out = value->ToInt32();
 }
 
 void ReadFlag(const YXMLItem& item, const char* name, uint8_t& bits, uint8_t bit) {
-    if (const YVariant* value = Attribute(item, name)) {
+    if (const YVariant* value = Find(item, name)) {
         if (value->ToInt32() != 0)
             bits |= bit;
         else
@@ -436,7 +433,7 @@ void YListBox::LoadDescription(const YXMLItem& item) {
     SetColumnCount(columns);
     ReadInt(item, "columnwidth", m_columnWidth);
     ReadFlag(item, "computecolumncount", flags, kComputeColumnCount);
-    if (const YVariant* selected = Attribute(item, "selected")) {
+    if (const YVariant* selected = Find(item, "selected")) {
         const int32_t index = selected->ToInt32();
         // An index from outside: only a row that exists becomes current.
         if (index >= 0 && index < GetCount()) {
@@ -463,7 +460,7 @@ void YDescriptionListBox::LoadDescription(const YXMLItem& item) {
         row->LoadDescription(*sub);
         model->Add(row.release());
     }
-    if (const YVariant* selected = Attribute(item, "selected")) {
+    if (const YVariant* selected = Find(item, "selected")) {
         const int32_t index = selected->ToInt32();
         if (index >= 0 && index < GetCount()) {
             *m_selection = index;
@@ -532,7 +529,7 @@ void YListBox::LoadWindowState(const YXMLItem& item) {
         m_model->GetItem(i)->SetSelected(false);
     }
     if (count == 0 || !m_model->GetItem(0)->HasIdentityText()) return;
-    if (const YVariant* selected = Attribute(item, "selected")) {
+    if (const YVariant* selected = Find(item, "selected")) {
         YString text;
         text = *selected;
         const int32_t index = FindItemByText(text);
@@ -547,7 +544,7 @@ void YListBox::LoadWindowState(const YXMLItem& item) {
     for (const YXMLItem* sub = item.GetFirstSubItem(); sub; sub = sub->GetNext()) {
         if (sub->GetName().CompareNoCase(YString("item")) != 0) continue;
         YString id;
-        if (const YVariant* value = Attribute(*sub, "id")) id = *value;
+        if (const YVariant* value = Find(*sub, "id")) id = *value;
         const int32_t index = FindItemByText(id);
         if (index < 0) continue;
         int32_t check = 0;

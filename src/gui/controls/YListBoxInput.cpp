@@ -3,31 +3,30 @@
 
 #include "gui/controls/YListBox.h"
 
+#include "gui/control/KeyCodes.h"
+#include "gui/control/RectGeometry.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/style/YTexturedStyle.h"
 
 #include <algorithm>
 
 namespace {
-constexpr int32_t kKeyEnter = 13;
-constexpr int32_t kKeyEscape = 27;
-constexpr int32_t kKeyPageUp = 33;
-constexpr int32_t kKeyPageDown = 34;
-constexpr int32_t kKeyEnd = 35;
-constexpr int32_t kKeyHome = 36;
-constexpr int32_t kKeyLeft = 37;
-constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyRight = 39;
-constexpr int32_t kKeyDown = 40;
-constexpr int32_t kKeyDelete = 46;
-constexpr int32_t kKeyA = 65;
+using keycodes::kKeyA;
+using keycodes::kKeyDelete;
+using keycodes::kKeyDown;
+using keycodes::kKeyEnd;
+using keycodes::kKeyEnter;
+using keycodes::kKeyEscape;
+using keycodes::kKeyHome;
+using keycodes::kKeyLeft;
+using keycodes::kKeyPageDown;
+using keycodes::kKeyPageUp;
+using keycodes::kKeyRight;
+using keycodes::kKeyUp;
 constexpr int32_t kHitMove = 9;
 constexpr int32_t kHitNo = 5;
 
-YRect Intersect(const YRect& a, const YRect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
+using rectgeometry::Intersect;
 
 bool Inside(const YRect& rect, YPoint point) {
     return point.x >= rect.left && point.x <= rect.right && point.y >= rect.top && point.y <= rect.bottom;

@@ -3,6 +3,7 @@
 #include "gui/controls/YListItem.h"
 
 #include "gui/control/YControl.h"
+#include "gui/controls/ControlDescriptionValues.h"
 #include "gui/controls/YListBox.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/control/YWindowPainter.h"
@@ -17,10 +18,7 @@ namespace {
 // "left,center" among the caption alignments.
 constexpr int32_t kAlignLeftCenter = 1;
 
-const YVariant* Attribute(const YXMLItem& item, const char* name) {
-    const YXMLAttributeNode* node = item.FindAttribute(YHashedString(YString::FromCString(name)));
-    return node ? &node->GetValue() : nullptr;
-}
+using controlvalues::Find;
 } // namespace
 
 std::unique_ptr<YDrawer> CreateMeasuringDrawer(YControl& control) {
@@ -78,10 +76,10 @@ YTextListItem::YTextListItem(const YSharedText& caption) : m_caption(caption) {}
 
 void YTextListItem::LoadDescription(const YXMLItem& item) {
     m_caption.LoadDescription(const_cast<YXMLItem&>(item));
-    if (const YVariant* check = Attribute(item, "check")) SetCheck(static_cast<int8_t>(check->ToInt32()));
-    if (const YVariant* has = Attribute(item, "hascheckbox")) SetHasCheckBox(has->ToInt32() != 0);
-    if (const YVariant* enabled = Attribute(item, "enabled")) SetEnabled(enabled->ToInt32() != 0);
-    if (const YVariant* selected = Attribute(item, "selected")) SetSelected(selected->ToInt32() != 0);
+    if (const YVariant* check = Find(item, "check")) SetCheck(static_cast<int8_t>(check->ToInt32()));
+    if (const YVariant* has = Find(item, "hascheckbox")) SetHasCheckBox(has->ToInt32() != 0);
+    if (const YVariant* enabled = Find(item, "enabled")) SetEnabled(enabled->ToInt32() != 0);
+    if (const YVariant* selected = Find(item, "selected")) SetSelected(selected->ToInt32() != 0);
 }
 
 // --- Models ---

@@ -4,6 +4,8 @@
 
 #include "gui/controls/YMenuBar.h"
 
+#include "gui/control/KeyCodes.h"
+#include "gui/control/RectGeometry.h"
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/control/layouts/YLayout.h"
@@ -15,9 +17,9 @@
 #include <algorithm>
 
 namespace {
-constexpr int32_t kKeyEnter = 13;
-constexpr int32_t kKeyLeft = 37;
-constexpr int32_t kKeyRight = 39;
+using keycodes::kKeyEnter;
+using keycodes::kKeyLeft;
+using keycodes::kKeyRight;
 // "center,center".
 constexpr int32_t kAlignCentre = 0;
 
@@ -25,10 +27,7 @@ bool IsNamed(const YXMLItem& item, const char* name) {
     return item.GetName().CompareNoCase(YString::FromCString(name)) == 0;
 }
 
-YRect Intersect(const YRect& a, const YRect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
+using rectgeometry::Intersect;
 } // namespace
 
 // The object a menu keeps under "YbIC": when the menu goes first, its title forgets it.

@@ -6,12 +6,15 @@
 
 #include "core/YException.h"
 #include "core/text/YStringArray.h"
+#include "gui/control/KeyCodes.h"
+#include "gui/control/WindowBackEnd.h"
 #include "gui/control/YContextMenu.h"
 #include "gui/control/YControlButtons.h"
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/control/names/YNameTables.h"
+#include "gui/controls/ControlDescriptionValues.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/tabset/YTabSet.h"
 #include "gui/drawing/drawer/YDrawer.h"
@@ -26,22 +29,17 @@
 #include <climits>
 
 namespace {
-constexpr int32_t kKeyEnter = 13;
-constexpr int32_t kKeyEscape = 27;
-constexpr int32_t kKeySpace = 32;
-constexpr int32_t kKeyLeft = 37;
-constexpr int32_t kKeyRight = 39;
+using keycodes::kKeyEnter;
+using keycodes::kKeyEscape;
+using keycodes::kKeyLeft;
+using keycodes::kKeyRight;
+using keycodes::kKeySpace;
 constexpr int32_t kHitNo = 5;
 constexpr int32_t kStdIconHelp = 30;
 // Work areas are never larger than this; it stands in when the window system cannot tell.
 constexpr int32_t kUnknownArea = 1 << 20;
 
-YWin32WindowSystem* BackEnd() { return GetWindows() ? GetWindows()->GetBackEnd() : nullptr; }
-
-const YVariant* Attribute(const YXMLItem& item, const char* name) {
-    const YXMLAttributeNode* node = item.FindAttribute(YHashedString(YString::FromCString(name)));
-    return node ? &node->GetValue() : nullptr;
-}
+using controlvalues::Find;
 
 bool IsNamed(const YXMLItem& item, const char* name) {
     return item.GetName().CompareNoCase(YString::FromCString(name)) == 0;
@@ -81,7 +79,7 @@ YPopupList::YPopupList(YControl* owner, const YString& name)
     resizableX = resizableY = false;
     // Menus spread over columns instead of scrolling.
     if (YControl* bar = m_scroller->GetControl()) bar->Show(false);
-    if (BackEnd()) CreateWindow(YString(), {1, 1}, false);
+    if (WindowBackEnd()) CreateWindow(YString(), {1, 1}, false);
     // Not on screen until it is run or opened.
     HideWindow();
     SetCaptionType(0);
@@ -238,7 +236,7 @@ void YPopupList::PlaceAt(YPoint screen) {
     SetSize({0, 0});
     LayoutWindow();
     RefreshFromModel();
-    if (YWin32WindowSystem* backEnd = BackEnd(); backEnd && HasSystemWindow()) {
+    if (YWin32WindowSystem* backEnd = WindowBackEnd(); backEnd && HasSystemWindow()) {
         const YSize size = GetSize();
         backEnd->SetWindowRectangle(this, {screen.x, screen.y, screen.x + size.width - 1, screen.y + size.height - 1});
     }
@@ -465,15 +463,15 @@ void YPopupMenu::LoadDescription(const YXMLItem& item) {
     for (const YXMLItem* sub = item.GetFirstSubItem(); sub; sub = sub->GetNext()) {
         if (!IsNamed(*sub, "item")) continue;
         YString text;
-        if (const YVariant* value = Attribute(*sub, "text")) text = *value;
+        if (const YVariant* value = Find(*sub, "text")) text = *value;
         int32_t icon = -1;
-        if (const YVariant* value = Attribute(*sub, "icon")) {
+        if (const YVariant* value = Find(*sub, "icon")) {
             YString name;
             name = *value;
             icon = std::max(YStdIconNames::Find(name), 0);
         }
         int64_t id = 0;
-        if (const YVariant* value = Attribute(*sub, "id")) id = value->ToInt64();
+        if (const YVariant* value = Find(*sub, "id")) id = value->ToInt64();
         auto* row = new YMenuItem(text, icon, id, false);
         AddItem(row);
         if (!HasItems(*sub)) continue;

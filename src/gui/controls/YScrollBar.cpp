@@ -3,6 +3,7 @@
 
 #include "gui/controls/YScrollBar.h"
 
+#include "gui/control/KeyCodes.h"
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/ControlDescriptionValues.h"
@@ -13,14 +14,14 @@
 #include <cmath>
 
 namespace {
-constexpr int32_t kKeyPageUp = 33;
-constexpr int32_t kKeyPageDown = 34;
-constexpr int32_t kKeyEnd = 35;
-constexpr int32_t kKeyHome = 36;
-constexpr int32_t kKeyLeft = 37;
-constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyRight = 39;
-constexpr int32_t kKeyDown = 40;
+using keycodes::kKeyDown;
+using keycodes::kKeyEnd;
+using keycodes::kKeyHome;
+using keycodes::kKeyLeft;
+using keycodes::kKeyPageDown;
+using keycodes::kKeyPageUp;
+using keycodes::kKeyRight;
+using keycodes::kKeyUp;
 constexpr int32_t kCursorArrow = 0;
 constexpr int32_t kCursorLink = 4;
 constexpr int32_t kCursorMove = 9;

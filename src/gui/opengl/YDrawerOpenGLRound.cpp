@@ -2,6 +2,7 @@
 // filled shapes from coverage masks rasterised once per radius, large ones as GL geometry.
 
 #include "core/YLockGuard.h"
+#include "gui/opengl/RectOrder.h"
 #include "gui/opengl/YDrawerOpenGL.h"
 
 #include <GL/glew.h>
@@ -19,12 +20,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kMaxArcSteps = 16384;
 
 int32_t ArcSteps(int32_t radius) { return std::min(radius, kMaxArcSteps); }
-
-
-void Normalise(YRect& r) {
-    if (r.right < r.left) std::swap(r.left, r.right);
-    if (r.bottom < r.top) std::swap(r.top, r.bottom);
-}
 
 // The coverage byte of a pixel at distance from a corner centre of radius rho.
 uint8_t Coverage(int32_t rho, int32_t dx, int32_t dy, uint8_t alpha) {
@@ -107,7 +102,7 @@ void YDrawerOpenGL::RenderCircleMask(YAlphaMask& mask, YPoint centre, int32_t r,
 
 void YDrawerOpenGL::RoundRectangle(YRect& rect, int32_t radius, const YColor& color, int32_t mode) {
     RunGuarded("YDrawerOpenGL::RoundRectangle", [&] {
-        Normalise(rect);
+        OrderRectangle(rect);
         const int32_t r = std::min({radius, (rect.right - rect.left) / 2, (rect.bottom - rect.top) / 2});
         if (r < 1) {
             Rectangle(rect, color, mode);
@@ -142,7 +137,7 @@ void YDrawerOpenGL::RoundRectangle(YRect& rect, int32_t radius, const YColor& co
 
 void YDrawerOpenGL::FillRoundRectangle(YRect& rect, int32_t radius, const YColor& color, int32_t mode) {
     RunGuarded("YDrawerOpenGL::FillRoundRectangle", [&] {
-        Normalise(rect);
+        OrderRectangle(rect);
         const int32_t w = rect.right - rect.left + 1;
         const int32_t h = rect.bottom - rect.top + 1;
         const int32_t r = std::min(radius, (std::min(w, h) - 1) / 2);

@@ -2,6 +2,7 @@
 // the floating-point polylines, and ribbons with soft rims for thick ones.
 
 #include "core/YLockGuard.h"
+#include "gui/opengl/RectOrder.h"
 #include "gui/opengl/YDrawerOpenGL.h"
 
 #include <GL/glew.h>
@@ -10,12 +11,6 @@
 #include <cmath>
 
 namespace {
-
-
-void Normalise(YRect& r) {
-    if (r.right < r.left) std::swap(r.left, r.right);
-    if (r.bottom < r.top) std::swap(r.top, r.bottom);
-}
 
 YPointF Unit(const YPoint& from, const YPoint& to) {
     const double dx = static_cast<double>(to.x) - from.x;
@@ -84,7 +79,7 @@ void YDrawerOpenGL::LineF(const YPointF& from, const YPointF& to, const YLineSty
 void YDrawerOpenGL::Rectangle(YRect& rect, const YColor& color, int32_t mode) {
     RunGuarded("YDrawerOpenGL::Rectangle", [&] {
         Prelude(color, mode);
-        Normalise(rect);
+        OrderRectangle(rect);
         glLineWidth(1.0f);
         glBegin(GL_LINE_LOOP);
         glVertex2i(rect.left, rect.top);
@@ -98,7 +93,7 @@ void YDrawerOpenGL::Rectangle(YRect& rect, const YColor& color, int32_t mode) {
 void YDrawerOpenGL::FillRectangle(YRect& rect, const YColor& color, int32_t mode) {
     RunGuarded("YDrawerOpenGL::FillRectangle", [&] {
         Prelude(color, mode);
-        Normalise(rect);
+        OrderRectangle(rect);
         glBegin(GL_QUADS);
         glVertex2f(rect.left - 0.5f, rect.top - 0.5f);
         glVertex2f(rect.right + 0.5f, rect.top - 0.5f);

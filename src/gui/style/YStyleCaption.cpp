@@ -1,10 +1,12 @@
 #include "gui/style/YStyleCaption.h"
 
 #include "core/YLockGuard.h"
+#include "gui/control/RectGeometry.h"
 #include "gui/control/YControl.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/drawing/text/YText.h"
+#include "gui/style/StyleRecordReading.h"
 #include "gui/style/YCaptionBar.h"
 #include "gui/style/YStyle.h"
 #include "gui/style/YStyleKnob.h"
@@ -15,11 +17,8 @@
 
 namespace {
 
-int32_t Int(YXMLItem& item, const char* key, int32_t fallback) {
-    return item.HasAttribute(YHashedString(key)) ? item.GetCachedAttribute().ToInt32() : fallback;
-}
-
-YXMLItem& Sub(YXMLItem& item, const char* name) { return item.GetOrAddSubItem(YString::FromCString(name)); }
+using stylerecords::Int;
+using stylerecords::Sub;
 
 // The oversampling of the first variant of the normal image, 1 without one.
 int32_t FirstOversampling(const YStyleElementStates& states) {
@@ -29,10 +28,7 @@ int32_t FirstOversampling(const YStyleElementStates& states) {
 
 bool IsEmpty(const YRect& r) { return r.right < r.left || r.bottom < r.top; }
 
-YRect Intersect(const YRect& a, const YRect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
+using rectgeometry::Intersect;
 
 // A caption that is only a plain text is drawn as a line of the caption font; one with a picture,
 // markup or a text provider goes through its text object.

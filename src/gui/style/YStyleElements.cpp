@@ -1,16 +1,14 @@
 #include "gui/style/YStyleElements.h"
 
+#include "gui/style/StyleRecordReading.h"
 #include "gui/style/YStyle.h"
 #include "xml/YXMLItem.h"
 
 #include <algorithm>
 
 namespace {
-int32_t Int(YXMLItem& item, const char* key, int32_t fallback) {
-    return item.HasAttribute(YHashedString(key)) ? item.GetCachedAttribute().ToInt32() : fallback;
-}
-
-YXMLItem& Sub(YXMLItem& item, const char* name) { return item.GetOrAddSubItem(YString::FromCString(name)); }
+using stylerecords::Int;
+using stylerecords::Sub;
 
 // An oversampled value button is at least 60 design pixels wide.
 void WidenValueButton(YStyleElementStates& states, YStyle& style) {

@@ -5,6 +5,7 @@
 #include "gui/control/names/YNameTables.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
+#include "gui/style/StyleRecordReading.h"
 #include "gui/style/YStyle.h"
 #include "resources/YResourceLibrary.h"
 #include "xml/YXMLItem.h"
@@ -30,15 +31,8 @@ YString IndexedKey(const YString& prefix, const char* name, int32_t i) {
 
 bool Has(YXMLItem& item, const YString& key) { return item.HasAttribute(YHashedString(key)); }
 
-int32_t Int(YXMLItem& item, const YString& key, int32_t fallback) {
-    return Has(item, key) ? item.GetCachedAttribute().ToInt32() : fallback;
-}
-
-int32_t Int(YXMLItem& item, const char* key, int32_t fallback) { return Int(item, YString::FromCString(key), fallback); }
-
-double Double(YXMLItem& item, const char* key, double fallback) {
-    return Has(item, YString::FromCString(key)) ? item.GetCachedAttribute().ToDouble() : fallback;
-}
+using stylerecords::Double;
+using stylerecords::Int;
 
 YString TextOf(YXMLItem& item, const char* key) {
     YString text;

@@ -1,9 +1,11 @@
 #include "gui/style/YStyleKnob.h"
 
 #include "core/YLockGuard.h"
+#include "gui/control/RectGeometry.h"
 #include "gui/control/YControl.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/fonts/YFont.h"
+#include "gui/style/StyleRecordReading.h"
 #include "gui/style/YStyle.h"
 #include "gui/style/YStyledControls.h"
 #include "xml/YXMLItem.h"
@@ -14,19 +16,13 @@
 
 namespace {
 
-int32_t Int(YXMLItem& item, const char* key, int32_t fallback) {
-    return item.HasAttribute(YHashedString(key)) ? item.GetCachedAttribute().ToInt32() : fallback;
-}
+using stylerecords::Double;
+using stylerecords::Int;
+using stylerecords::Sub;
 
 uint8_t Flag(YXMLItem& item, const char* key, uint8_t fallback) {
     return static_cast<uint8_t>(Int(item, key, fallback));
 }
-
-double Double(YXMLItem& item, const char* key, double fallback) {
-    return item.HasAttribute(YHashedString(key)) ? item.GetCachedAttribute().ToDouble() : fallback;
-}
-
-YXMLItem& Sub(YXMLItem& item, const char* name) { return item.GetOrAddSubItem(YString::FromCString(name)); }
 
 void Drive(YStyleElementStates& states, const double* value, const double* origin, uint8_t arc, uint8_t rotation,
            double baseAngle) {
@@ -71,10 +67,7 @@ YColor ChangedTextColor(YColor color, const YColorChange& change, YControl& cont
 
 bool IsEmpty(const YRect& r) { return r.right < r.left || r.bottom < r.top; }
 
-YRect Intersect(const YRect& a, const YRect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
+using rectgeometry::Intersect;
 
 // The painted area: a collapsed control is painted at its expanded size.
 YSize AreaSize(const YControl& control) { return control.GetSize(); }

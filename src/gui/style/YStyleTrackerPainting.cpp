@@ -1,6 +1,7 @@
 // Trackers and progress bars: where track, selected range, pointers and value button go in the
 // control's rectangle, and their painting.
 
+#include "gui/control/RectGeometry.h"
 #include "gui/control/YControl.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/style/YStyle.h"
@@ -17,9 +18,7 @@ YSize NaturalSize(const YStyleElementStates& states) {
 
 bool IsEmptyRect(const YRect& r) { return r.right < r.left || r.bottom < r.top; }
 
-YRect Intersect(const YRect& a, const YRect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
+using rectgeometry::Intersect;
 
 // Paints the set over the whole track with the clip narrowed to the part; nothing when the part
 // lies outside the saved clip.

@@ -6,6 +6,7 @@
 #include "core/text/YStringArray.h"
 #include "gui/control/YCaptionButton.h"
 #include "gui/control/YControl.h"
+#include "gui/style/StyleRecordReading.h"
 #include "gui/style/YCaptionBar.h"
 #include "gui/control/YWindowsModule.h"
 #include "gui/style/YStyleFolder.h"
@@ -24,9 +25,7 @@ namespace {
 
 const YString kDefaultStyleName("Charcoal");
 
-int32_t Int(YXMLItem& item, const char* key, int32_t fallback) {
-    return item.HasAttribute(YHashedString(key)) ? item.GetCachedAttribute().ToInt32() : fallback;
-}
+using stylerecords::Int;
 
 YString MakeStyleFileName(const YString& name, const char* extension) {
     YString file = name;

@@ -1,5 +1,6 @@
 #include "gui/values/YDoubleValues.h"
 
+#include "gui/values/UnitInterval.h"
 #include "gui/values/controls/YNoteToFrequency.h"
 #include "gui/values/controls/YTempoSyncControl.h"
 
@@ -21,7 +22,6 @@ constexpr double kCyclesPerDegree = 0.002777777777777778;
 constexpr double kLowestFrequency = 1e-5;
 
 double LogFrequency(double hertz) { return std::log(hertz > kLowestFrequency ? hertz : kLowestFrequency); }
-double Limit01(double value) { return value > 0 ? (value < 1 ? value : 1.0) : 0.0; }
 
 // A number typed with a unit factor; infinities and not-a-number are refused.
 bool ReadScaled(const YString& text, double factor, double& value) {

@@ -4,6 +4,7 @@
 #include "core/format/YFormatter.h"
 #include "core/text/YCharacterFilter.h"
 #include "core/values/YVariant.h"
+#include "gui/values/UnitInterval.h"
 #include "kernels/arrays/ArrayKernels.h"
 #include "kernels/arrays/DoubleVectorKernels.h"
 #include "xml/YXMLItem.h"
@@ -79,7 +80,6 @@ template <class T> T ParseInteger(const YString& text) {
     return Narrow<T>(negative ? -value : value);
 }
 
-double Limit01(double value) { return value > 0 ? (value < 1 ? value : 1.0) : 0.0; }
 } // namespace
 
 template <class T> YNumericValue<T>::YNumericValue() : YValue(kInteger) {}

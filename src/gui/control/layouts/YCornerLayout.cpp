@@ -3,15 +3,11 @@
 #include "gui/control/layouts/YCornerLayout.h"
 
 #include "gui/control/YControl.h"
+#include "gui/control/layouts/LayoutCells.h"
 
 #include <algorithm>
 
 namespace {
-YSize CellMinimum(YControl* child) {
-    const YSize minimal = child->GetMinimalSize();
-    return {minimal.width + 2 * child->GetBorderX(), minimal.height + 2 * child->GetBorderY()};
-}
-
 // Places the controls one after another along the rectangle, sharing the free length by their
 // layout ratios along that direction.
 void PlaceRun(const std::vector<YControl*>& controls, const YRect& rect, bool vertical, int32_t spacing) {

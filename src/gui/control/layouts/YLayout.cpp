@@ -4,16 +4,11 @@
 
 #include "gui/control/YControl.h"
 #include "gui/control/YStyleBase.h"
+#include "gui/control/layouts/LayoutCells.h"
 
 #include <algorithm>
 
 namespace {
-// The room a child needs in its cell: its minimal size and its borders on both sides.
-YSize CellMinimum(YControl* child) {
-    const YSize minimal = child->GetMinimalSize();
-    return {minimal.width + 2 * child->GetBorderX(), minimal.height + 2 * child->GetBorderY()};
-}
-
 // Shares the free length among the weights (remainder to the last weighted one).
 std::vector<int32_t> Share(int32_t free, const std::vector<int32_t>& weights) {
     std::vector<int32_t> extra(weights.size(), 0);

@@ -2,6 +2,7 @@
 
 #include "gui/controls/piano/YPiano.h"
 
+#include "gui/control/RectGeometry.h"
 #include "gui/control/YControlButtons.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YDescriptionAttributes.h"
@@ -20,7 +21,7 @@ constexpr int32_t kIconLeftTriangle = 9;
 constexpr int32_t kIconRightTriangle = 8;
 constexpr int32_t kLabelHeight = 14;
 
-bool Holds(const YRect& r, YPoint p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
+using rectgeometry::Holds;
 
 YColor Rgb(int32_t r, int32_t g, int32_t b, uint8_t alpha) {
     YColor c;

@@ -2,6 +2,8 @@
 
 #include "gui/controls/selector/YItemSelector.h"
 
+#include "gui/control/KeyCodes.h"
+#include "gui/control/RectGeometry.h"
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/ControlFactory.h"
@@ -14,8 +16,8 @@
 #include <cmath>
 
 namespace {
-constexpr uint32_t kKeyLeft = 37;
-constexpr uint32_t kKeyRight = 39;
+using keycodes::kKeyLeft;
+using keycodes::kKeyRight;
 
 YControl* MakeItemSelector(YControl* parent, const YXMLItem& item, bool add) {
     return CreateDescribed(parent, item, add, [](YControl* p) {
@@ -23,7 +25,7 @@ YControl* MakeItemSelector(YControl* parent, const YXMLItem& item, bool add) {
     });
 }
 
-bool Holds(const YRect& r, YPoint p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
+using rectgeometry::Holds;
 } // namespace
 
 void RegisterItemSelector(YGUITypeRegistry& registry) {

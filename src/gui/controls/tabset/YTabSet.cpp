@@ -4,6 +4,7 @@
 
 #include "core/YException.h"
 #include "core/YLockGuard.h"
+#include "gui/control/KeyCodes.h"
 #include "gui/control/YControlButtons.h"
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/layouts/YLayout.h"
@@ -15,8 +16,8 @@
 #include <exception>
 
 namespace {
-constexpr uint32_t kKeyLeft = 0x25;
-constexpr uint32_t kKeyRight = 0x27;
+using keycodes::kKeyLeft;
+using keycodes::kKeyRight;
 constexpr int32_t kIconLeftTriangle = 9;
 constexpr int32_t kIconRightTriangle = 8;
 

@@ -3,6 +3,7 @@
 
 #include "gui/controls/tabset/YTabSet.h"
 
+#include "gui/control/RectGeometry.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/controls/YDescriptionAttributes.h"
 #include "gui/drawing/drawer/YDrawer.h"
@@ -11,12 +12,8 @@
 #include <algorithm>
 
 namespace {
-bool Holds(const YRect& r, YPoint p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
-
-YRect Intersect(const YRect& a, const YRect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
+using rectgeometry::Holds;
+using rectgeometry::Intersect;
 
 // The caption may wrap: plain text not held to one line, or markup.
 bool CanWrap(const YText& text) { return text.formatted || text.markup || !text.singleLine; }

@@ -3,6 +3,8 @@
 
 #include "gui/controls/tree/YTreeControl.h"
 
+#include "gui/control/KeyCodes.h"
+#include "gui/control/RectGeometry.h"
 #include "gui/controls/YDescriptionAttributes.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/drawing/drawer/YDrawer.h"
@@ -12,24 +14,21 @@
 #include <algorithm>
 
 namespace {
-constexpr uint32_t kKeyEnter = 0x0D;
-constexpr uint32_t kKeySpace = 0x20;
-constexpr uint32_t kKeyPageUp = 0x21;
-constexpr uint32_t kKeyPageDown = 0x22;
-constexpr uint32_t kKeyEnd = 0x23;
-constexpr uint32_t kKeyHome = 0x24;
-constexpr uint32_t kKeyUp = 0x26;
-constexpr uint32_t kKeyDown = 0x28;
+using keycodes::kKeyDown;
+using keycodes::kKeyEnd;
+using keycodes::kKeyEnter;
+using keycodes::kKeyHome;
+using keycodes::kKeyPageDown;
+using keycodes::kKeyPageUp;
+using keycodes::kKeySpace;
+using keycodes::kKeyUp;
 
 bool IsTreeKey(uint32_t key) {
     return key == kKeyEnter || key == kKeySpace || key == kKeyPageUp || key == kKeyPageDown || key == kKeyEnd ||
            key == kKeyHome || key == kKeyUp || key == kKeyDown;
 }
 
-YRect Intersect(const YRect& a, const YRect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
+using rectgeometry::Intersect;
 } // namespace
 
 void YTreeControl::PaintContent(YDrawer& drawer) {

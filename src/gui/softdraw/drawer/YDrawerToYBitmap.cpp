@@ -8,6 +8,7 @@
 #include "gui/drawing/text/YTextLineIterator.h"
 #include "core/text/YString.h"
 #include "gui/softdraw/blits/BlitKernels.h"
+#include "gui/softdraw/shapes/ShapeDispatch.h"
 
 using namespace softdraw;
 
@@ -15,8 +16,6 @@ namespace {
 
 // The blits take their global alpha as the modulation colour: white with that alpha.
 inline YColor Modulation(uint8_t alpha) { return YColor{255, 255, 255, alpha}; }
-
-inline bool HasPixels(const YBitmap* target) { return target && target->GetPixels(); }
 
 } // namespace
 
