@@ -6,13 +6,13 @@
 
 #include "support/TextTestSupport.h"
 
+#include "ByteTestSupport.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
-
-using Bytes = std::vector<uint8_t>;
 
 // An owned block of exactly the bytes' size, so that reading past its end shows up under the
 // address sanitizer.

@@ -2,6 +2,8 @@
 
 #include "support/TextTestSupport.h"
 
+#include "TextConversions.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,8 +20,6 @@ struct HeaderField {
 
 const YHashedString& NameOf(const HeaderField* field) { return field->name; }
 
-YString Ascii(const std::string& text) { return YString::FromCString(text.c_str()); }
-
 // Header lists of many names, whose hashes lie all over the 32-bit range: after the sort every
 // name is found again in any letter case, and a name that is not there is not.
 TEST(HeaderOrder, EveryFieldIsFoundAfterSorting) {
@@ -27,7 +27,7 @@ TEST(HeaderOrder, EveryFieldIsFoundAfterSorting) {
     for (int32_t count : {0, 1, 2, 17, 300}) {
         std::vector<HeaderField> fields;
         for (int32_t i = 0; i < count; ++i)
-            fields.push_back({YHashedString(Ascii("X-Field-" + std::to_string(random() % 100000))), i});
+            fields.push_back({YHashedString(FromAscii("X-Field-" + std::to_string(random() % 100000))), i});
         fields.push_back({YHashedString(YString("Location")), count});
         fields.push_back({YHashedString(YString("Content-Type")), count + 1});
         std::vector<HeaderField*> list;
@@ -57,7 +57,7 @@ TEST(HeaderOrder, EveryFieldIsFoundAfterSorting) {
 // which the wrapped difference of two hashes is not.
 TEST(HeaderOrder, IsAConsistentOrder) {
     std::vector<YHashedString> keys;
-    for (int32_t i = 0; i < 60; ++i) keys.emplace_back(Ascii("Header" + std::to_string(i * 7919)));
+    for (int32_t i = 0; i < 60; ++i) keys.emplace_back(FromAscii("Header" + std::to_string(i * 7919)));
     keys.emplace_back(YString("location"));
     keys.emplace_back(YString("LOCATION"));
     for (const YHashedString& a : keys) {
@@ -75,7 +75,7 @@ TEST(HeaderOrder, IsAConsistentOrder) {
     EXPECT_EQ(CompareHashedNames(keys[60], keys[61]), 0);
 }
 
-struct Point {
+struct TypedPoint {
     double x;
     double y;
     int32_t type;
@@ -83,15 +83,15 @@ struct Point {
 
 TEST(EnvelopePointOrder, EqualXPutsPointsWithBothTypeBitsFirst) {
     // y numbers the points in their original order.
-    const std::vector<Point> points = {{0.5, 0, 1}, {0.25, 1, 0}, {0.5 + 1e-11, 2, 3}, {0.5, 3, 7},
-                                       {0.5, 4, 2}, {0.0, 5, 3},  {0.25, 6, 11},       {1.0, 7, 0}};
+    const std::vector<TypedPoint> points = {{0.5, 0, 1}, {0.25, 1, 0}, {0.5 + 1e-11, 2, 3}, {0.5, 3, 7},
+                                            {0.5, 4, 2}, {0.0, 5, 3},  {0.25, 6, 11},       {1.0, 7, 0}};
     const std::vector<double> expectedOrder = {5, 6, 1, 2, 3, 0, 4, 7};
 
-    std::vector<Point> records = points;
+    std::vector<TypedPoint> records = points;
     SortEnvelopePoints(records.data(), static_cast<int32_t>(records.size()));
-    std::vector<Point> copies = points;
-    std::vector<Point*> pointers;
-    for (Point& p : copies) pointers.push_back(&p);
+    std::vector<TypedPoint> copies = points;
+    std::vector<TypedPoint*> pointers;
+    for (TypedPoint& p : copies) pointers.push_back(&p);
     SortPointsByX(pointers.data(), static_cast<int32_t>(pointers.size()));
     for (std::size_t i = 0; i < points.size(); ++i) {
         EXPECT_EQ(records[i].y, expectedOrder[i]) << i;
@@ -99,19 +99,19 @@ TEST(EnvelopePointOrder, EqualXPutsPointsWithBothTypeBitsFirst) {
     }
 }
 
-struct Item {
-    Item* previous = nullptr;
-    Item* next = nullptr;
+struct LinkedItem {
+    LinkedItem* previous = nullptr;
+    LinkedItem* next = nullptr;
     int32_t value = 0;
     int32_t serial = 0;
 };
 
 struct ItemList {
-    Item* first = nullptr;
-    Item* last = nullptr;
+    LinkedItem* first = nullptr;
+    LinkedItem* last = nullptr;
     int32_t count = 0;
 
-    void Append(Item* item) {
+    void Append(LinkedItem* item) {
         item->previous = last;
         if (last)
             last->next = item;
@@ -128,23 +128,23 @@ TEST(SortLinkedList, SortsStablyByRelinking) {
     std::mt19937 random(6);
     for (int32_t count : {0, 1, 2, 3, 10, 57}) {
         for (int32_t round = 0; round < 20; ++round) {
-            std::vector<Item> items(count);
+            std::vector<LinkedItem> items(count);
             ItemList list;
             for (int32_t i = 0; i < count; ++i) {
                 items[i].value = static_cast<int32_t>(random() % 6);
                 items[i].serial = i;
                 list.Append(&items[i]);
             }
-            std::vector<Item*> expected;
-            for (Item& item : items) expected.push_back(&item);
+            std::vector<LinkedItem*> expected;
+            for (LinkedItem& item : items) expected.push_back(&item);
             std::stable_sort(expected.begin(), expected.end(),
-                             [](Item* a, Item* b) { return a->value < b->value; });
+                             [](LinkedItem* a, LinkedItem* b) { return a->value < b->value; });
 
-            SortLinkedList<&Item::previous, &Item::next>(
+            SortLinkedList<&LinkedItem::previous, &LinkedItem::next>(
                 list.first, list.last, list.count,
-                [](const Item& a, const Item& b) { return a.value - b.value; });
-            Item* previous = nullptr;
-            Item* item = list.first;
+                [](const LinkedItem& a, const LinkedItem& b) { return a.value - b.value; });
+            LinkedItem* previous = nullptr;
+            LinkedItem* item = list.first;
             for (int32_t i = 0; i < count; ++i, previous = item, item = item->next) {
                 ASSERT_EQ(item, expected[i]) << count << " " << i;
                 ASSERT_EQ(item->previous, previous);

@@ -6,6 +6,8 @@
 #include "support/TextTestSupport.h"
 #include "support/StreamTestSupport.h"
 
+#include "ByteTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -32,7 +34,7 @@ std::u16string BlockText(const std::vector<uint8_t>& bytes) {
     return Text(text);
 }
 
-std::vector<uint8_t> Decode(const YString& text, bool dollar) {
+std::vector<uint8_t> DecodedBytes(const YString& text, bool dollar) {
     YMemoryStream target;
     const int64_t written =
         DecodeTextToStream(target, text, dollar ? YBlockTextMark::Dollar : YBlockTextMark::Plain);
@@ -40,14 +42,12 @@ std::vector<uint8_t> Decode(const YString& text, bool dollar) {
     return BytesOf(target);
 }
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
-
 TEST(YBlockText, EncodesWithTheFrameworkAlphabet) {
     const struct {
         std::vector<uint8_t> bytes;
         const char16_t* text;
     } cases[] = {
-        {Bytes("abc"), u"$YWJj"},
+        {BytesOfText("abc"), u"$YWJj"},
         {{0xFB, 0xFF}, u"$+-8="},
         {{0xFF, 0xFF, 0xFF}, u"$----"},
         {{0xFF}, u"$-w=="},
@@ -77,7 +77,7 @@ TEST(YBlockText, MatchesPythonBase64WithTheAlphabetTranslated) {
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const std::u16string text = BlockText(inputs[i]);
         EXPECT_EQ(std::string(text.begin(), text.end()), "$" + expected[i]) << inputs[i].size();
-        EXPECT_EQ(Decode(YString(text.c_str()), true), inputs[i]);
+        EXPECT_EQ(DecodedBytes(YString(text.c_str()), true), inputs[i]);
     }
 }
 
@@ -87,7 +87,7 @@ TEST(YBlockText, ShortReadsInTheMiddlePutNoPaddingInside) {
     YString text;
     StreamToBase64Text(trickle, text, YStreamFrom::Position, YBlockTextMark::Dollar);
     EXPECT_EQ(Text(text), BlockText(bytes));
-    EXPECT_EQ(Decode(text, true), bytes);
+    EXPECT_EQ(DecodedBytes(text, true), bytes);
 }
 
 TEST(YBlockText, DecodesBase64AndHexForms) {
@@ -96,25 +96,26 @@ TEST(YBlockText, DecodesBase64AndHexForms) {
         bool dollar;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"$YWJj", true, Bytes("abc")},
-        {"616263", true, Bytes("abc")},
-        {"61626", true, Bytes("ab")}, // the unpaired digit is ignored
-        {"YWJj", false, Bytes("abc")},
-        {"YW\nJj", false, Bytes("abc")},
+        {"$YWJj", true, BytesOfText("abc")},
+        {"616263", true, BytesOfText("abc")},
+        {"61626", true, BytesOfText("ab")}, // the unpaired digit is ignored
+        {"YWJj", false, BytesOfText("abc")},
+        {"YW\nJj", false, BytesOfText("abc")},
         {"YW*Jj", false, {}}, // a foreign character drops the unfinished group
-        {"YWI=", false, Bytes("ab")},
-        {"YWI=YWJj", false, Bytes("ab")}, // "=" ends the text
-        {"YWI", false, Bytes("ab")},      // the end finishes a pending group
+        {"YWI=", false, BytesOfText("ab")},
+        {"YWI=YWJj", false, BytesOfText("ab")}, // "=" ends the text
+        {"YWI", false, BytesOfText("ab")},      // the end finishes a pending group
         {"Y", false, {}},
         {"$", true, {}},
         {"", true, {}},
         {"$+-8=", true, {0xFB, 0xFF}},
         {"+/8=", false, {}}, // "/" is not in the alphabet
-        {YString(u"YWJj\u00e9YWJj"), false, Bytes("abc")},
+        {YString(u"YWJj\u00e9YWJj"), false, BytesOfText("abc")},
         {YString(u"YW\u0141Jj"), false, {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Decode(c.text, c.dollar), c.bytes) << std::string(Text(c.text).begin(), Text(c.text).end());
+        EXPECT_EQ(DecodedBytes(c.text, c.dollar), c.bytes)
+            << std::string(Text(c.text).begin(), Text(c.text).end());
 }
 
 TEST(YBlockText, HexDigitsOutsideTheAlphabetThrow) {
@@ -124,7 +125,7 @@ TEST(YBlockText, HexDigitsOutsideTheAlphabetThrow) {
     for (char16_t c : {u'g', u'G', u' ', u'\u0660'}) EXPECT_THROW(HexDigitValue(c), YException);
     YMemoryStream target;
     EXPECT_THROW(DecodeTextToStream(target, "61zz", YBlockTextMark::Dollar), YException);
-    EXPECT_EQ(BytesOf(target), Bytes("a")); // written byte by byte up to the bad pair
+    EXPECT_EQ(BytesOf(target), BytesOfText("a")); // written byte by byte up to the bad pair
 }
 
 TEST(YBlockText, CopyStreamStopsAtTheEndOfTheSource) {

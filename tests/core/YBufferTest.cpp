@@ -29,14 +29,14 @@ template <class Call> std::string ThrownMessage(Call call) {
     return "no exception";
 }
 
-YBuffer Bytes(const std::string& text) {
+YBuffer BufferOf(const std::string& text) {
     YBuffer buffer;
     buffer.AssignCopy(text.data(), static_cast<int64_t>(text.size()));
     return buffer;
 }
 
 TEST(YBuffer, CheckRangeRejectsRangesOutsideWithoutOverflow) {
-    const YBuffer buffer = Bytes("0123456789");
+    const YBuffer buffer = BufferOf("0123456789");
     const struct {
         int64_t offset, size;
         bool inside;
@@ -66,12 +66,12 @@ TEST(YBuffer, CheckRangeRejectsRangesOutsideWithoutOverflow) {
 }
 
 TEST(YBuffer, GetStringLengthStopsAtTheEndOfTheBytes) {
-    const YBuffer terminated = Bytes(std::string("ab\0", 3));
+    const YBuffer terminated = BufferOf(std::string("ab\0", 3));
     EXPECT_EQ(terminated.GetStringLength(0), 2);
     EXPECT_EQ(terminated.GetStringLength(2), 0);
     EXPECT_EQ(ThrownMessage([&] { terminated.GetStringLength(3); }), "Invalid buffer GetStringLength call.");
     EXPECT_EQ(ThrownMessage([&] { terminated.GetStringLength(-1); }), "Invalid buffer GetStringLength call.");
-    const YBuffer open = Bytes("ab");
+    const YBuffer open = BufferOf("ab");
     EXPECT_EQ(ThrownMessage([&] { open.GetStringLength(0); }),
               "Not a terminated string for GetStringLength.");
 }

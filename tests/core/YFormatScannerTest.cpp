@@ -3,6 +3,8 @@
 
 #include "support/TextTestSupport.h"
 
+#include "TextConversions.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,13 +17,6 @@
 #include <vector>
 
 namespace {
-
-// A text for failure messages; characters above 127 show as "?".
-std::string Narrow(const YString& text) {
-    std::string narrow;
-    for (char16_t c : Text(text)) narrow.push_back(c < 128 ? static_cast<char>(c) : '?');
-    return narrow;
-}
 
 // Every output starts at this value, so an output that a Read leaves alone shows it.
 constexpr long double kUnchanged = 77;

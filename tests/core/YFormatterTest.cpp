@@ -3,6 +3,8 @@
 
 #include "support/TextTestSupport.h"
 
+#include "TextConversions.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -11,13 +13,6 @@
 #include <vector>
 
 namespace {
-
-// A text for failure messages; characters above 127 show as "?".
-std::string Narrow(const YString& text) {
-    std::string narrow;
-    for (char16_t c : Text(text)) narrow.push_back(c < 128 ? static_cast<char>(c) : '?');
-    return narrow;
-}
 
 // One argument of a formatter case, added by the operation of its kind.
 struct Arg {
@@ -203,9 +198,6 @@ TEST(YFormatter, InsertingTheResultIntoItself) {
     EXPECT_EQ(Text(formatter.GetResult()), u"ababcdcd");
 }
 
-std::u16string Widen(const char* text) {
-    return std::u16string(text, text + std::char_traits<char>::length(text));
-}
 YString Owned(const std::u16string& text) { return YString(text.c_str(), static_cast<int32_t>(text.size())); }
 
 TEST(YFormatter, NumbersMatchPrintfInTheCLocale) {
@@ -214,7 +206,7 @@ TEST(YFormatter, NumbersMatchPrintfInTheCLocale) {
     for (int64_t value :
          {int64_t{0}, int64_t{7}, int64_t{42}, int64_t{65535}, int64_t{1234567890123}, INT64_MAX}) {
         for (int width : {0, 1, 3, 12, 25}) {
-            const std::u16string w = Widen(std::to_string(width).c_str());
+            const std::u16string w = Widen(std::to_string(width));
             std::snprintf(expected, sizeof(expected), "%0*lld", width, static_cast<long long>(value));
             EXPECT_EQ(Format(Owned(u"{0:0" + w + u"}"), {I(value)}), Widen(expected));
             std::snprintf(expected, sizeof(expected), "%*lld", width, static_cast<long long>(value));
@@ -230,7 +222,7 @@ TEST(YFormatter, NumbersMatchPrintfInTheCLocale) {
     }
     for (double value : {0.5, 1.25, -2.675, 3.14159265358979, 1e-5, -123456.789, 1e15, 6.02e23, 0.1}) {
         for (int precision = 1; precision <= 20; ++precision) {
-            const std::u16string p = Widen(std::to_string(precision).c_str());
+            const std::u16string p = Widen(std::to_string(precision));
             std::snprintf(expected, sizeof(expected), precision <= 9 ? "%.*f" : "%.*g", precision, value);
             EXPECT_EQ(Format(Owned(u"{0." + p + u"}"), {D(value)}), Widen(expected))
                 << value << " " << precision;

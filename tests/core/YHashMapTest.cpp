@@ -2,6 +2,9 @@
 
 #include "support/TextTestSupport.h"
 
+#include "CountedObject.h"
+#include "TextConversions.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,25 +16,11 @@
 
 namespace {
 
-// An owned object that counts its deletions, to show each is deleted exactly once.
-class Counted {
-public:
-    explicit Counted(int32_t* deletions, int32_t id = 0) : m_deletions(deletions), m_id(id) {}
-    virtual ~Counted() { ++*m_deletions; }
-    int32_t GetId() const { return m_id; }
-
-private:
-    int32_t* m_deletions;
-    int32_t m_id;
-};
-
-YString Name(const std::string& ascii) { return YString::FromCString(ascii.c_str()); }
-
 // Texts whose bucket in a 32-bucket map is the given one.
 std::vector<YString> KeysOfBucket(uint32_t bucket, int32_t count) {
     std::vector<YString> keys;
     for (int32_t i = 0; static_cast<int32_t>(keys.size()) < count; ++i) {
-        YString key = Name("key" + std::to_string(i));
+        YString key = FromAscii("key" + std::to_string(i));
         if ((HashTextNoCase(key) & 31u) == bucket) keys.push_back(key);
     }
     return keys;
@@ -115,13 +104,13 @@ TEST(YStringHashMap, ManyKeysAreFoundAndIteratedBucketByBucket) {
         if (random() % 2) key = lower;
         if (expected.count(lower)) continue;
         expected[lower] = i;
-        map.Add(Name(key), i);
+        map.Add(FromAscii(key), i);
     }
     EXPECT_EQ(map.GetCount(), static_cast<int32_t>(expected.size()));
     for (const auto& [key, value] : expected) {
         std::string upper = key;
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        const int32_t* slot = map.Lookup(Name(upper));
+        const int32_t* slot = map.Lookup(FromAscii(upper));
         ASSERT_NE(slot, nullptr) << key;
         EXPECT_EQ(*slot, value);
     }
@@ -156,7 +145,7 @@ TEST(YStringHashMap, GrowingKeepsTheOrderOfEqualKeys) {
         return values;
     };
     const std::vector<int32_t> before = sameValues();
-    for (int32_t i = 0; i < 1000; ++i) map.Add(Name("Other" + std::to_string(i)), i);
+    for (int32_t i = 0; i < 1000; ++i) map.Add(FromAscii("Other" + std::to_string(i)), i);
     EXPECT_GT(map.GetTable().GetStorageBucketCount(), 32);
     EXPECT_EQ(map.GetTable().GetBucketCount(), 32);
     EXPECT_EQ(sameValues(), before);
@@ -213,7 +202,7 @@ TEST(YStringObjectMap, ClearDeletesEachObjectOnceRemoveAllNone) {
     {
         YStringObjectMap<Counted> map;
         for (int32_t i = 0; i < 100; ++i)
-            map.Insert(Name("module" + std::to_string(i)), new Counted(&deletions, i));
+            map.Insert(FromAscii("module" + std::to_string(i)), new Counted(&deletions, i));
         ASSERT_NE(map.Find("MODULE42"), nullptr);
         EXPECT_EQ(map.Find("MODULE42")->GetId(), 42);
 
@@ -226,7 +215,7 @@ TEST(YStringObjectMap, ClearDeletesEachObjectOnceRemoveAllNone) {
         deletions = 0;
 
         for (int32_t i = 0; i < 10; ++i)
-            map.Insert(Name("icon" + std::to_string(i)), new Counted(&deletions));
+            map.Insert(FromAscii("icon" + std::to_string(i)), new Counted(&deletions));
         map.Clear();
         EXPECT_EQ(deletions, 10);
         map.Insert("left over", new Counted(&deletions));

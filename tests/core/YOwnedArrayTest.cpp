@@ -4,6 +4,8 @@
 
 #include "support/TextTestSupport.h"
 
+#include "CountedObject.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,15 +13,6 @@
 #include <vector>
 
 namespace {
-
-class Counted {
-public:
-    explicit Counted(int32_t* deletions) : m_deletions(deletions) {}
-    virtual ~Counted() { ++*m_deletions; }
-
-private:
-    int32_t* m_deletions;
-};
 
 template <class Array> void ExpectOutOfRange(Array& array, int32_t index) {
     try {

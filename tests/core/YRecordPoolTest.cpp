@@ -6,12 +6,12 @@
 
 namespace {
 
-struct Counted {
-    explicit Counted(int value, bool fail = false) : value(value) {
+struct LiveRecord {
+    explicit LiveRecord(int value, bool fail = false) : value(value) {
         if (fail) throw std::runtime_error("refused");
         ++live;
     }
-    ~Counted() { --live; }
+    ~LiveRecord() { --live; }
     int64_t value;
     static inline int live = 0;
 };
@@ -19,22 +19,22 @@ struct Counted {
 } // namespace
 
 TEST(YRecordPool, OwnedRecordsAreDestroyedAndReturnedLastInFirstOut) {
-    YRecordPool<Counted> pool(YRecordBlocks::kSmall);
-    Counted* firstAddress;
+    YRecordPool<LiveRecord> pool(YRecordBlocks::kSmall);
+    LiveRecord* firstAddress;
     {
         auto first = pool.Make(1);
         auto second = pool.Make(2);
         firstAddress = first.get();
         EXPECT_EQ(second->value, 2);
-        EXPECT_EQ(Counted::live, 2);
+        EXPECT_EQ(LiveRecord::live, 2);
         first.reset();
-        EXPECT_EQ(Counted::live, 1);
+        EXPECT_EQ(LiveRecord::live, 1);
     }
-    EXPECT_EQ(Counted::live, 0);
+    EXPECT_EQ(LiveRecord::live, 0);
     // The second record went back last, so it comes out first; the first one follows.
-    Counted* again = pool.New(3);
+    LiveRecord* again = pool.New(3);
     EXPECT_NE(again, firstAddress);
-    Counted* fourth = pool.New(4);
+    LiveRecord* fourth = pool.New(4);
     EXPECT_EQ(fourth, firstAddress);
     EXPECT_EQ(pool.GetBlockCount(), 1);
     pool.Delete(again);
@@ -42,12 +42,12 @@ TEST(YRecordPool, OwnedRecordsAreDestroyedAndReturnedLastInFirstOut) {
 }
 
 TEST(YRecordPool, AFailedConstructionGivesTheRecordBack) {
-    YRecordPool<Counted> pool(YRecordBlocks::kSmall);
+    YRecordPool<LiveRecord> pool(YRecordBlocks::kSmall);
     void* record = pool.Allocate();
     pool.Free(record);
     EXPECT_THROW(pool.New(1, true), std::runtime_error);
-    EXPECT_EQ(Counted::live, 0);
-    Counted* made = pool.New(2);
+    EXPECT_EQ(LiveRecord::live, 0);
+    LiveRecord* made = pool.New(2);
     EXPECT_EQ(made, record);
     pool.Delete(made);
 }

@@ -2,6 +2,8 @@
 
 #include "support/TextTestSupport.h"
 
+#include "TextConversions.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,12 +12,6 @@
 namespace {
 
 int Sign(int32_t value) { return (value > 0) - (value < 0); }
-
-std::u16string Widen(const std::string& latin1) {
-    std::u16string wide;
-    for (unsigned char c : latin1) wide.push_back(c);
-    return wide;
-}
 
 // Runs one comparison family in all four width pairings of the same two Latin-1 texts and
 // checks that they agree before returning the result.

@@ -3,6 +3,8 @@
 
 #include "support/TextTestSupport.h"
 
+#include "ByteTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -10,8 +12,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 // Through the block decoder, from an owned block of exactly the bytes' size so that the sanitizer
 // sees any read past the end.

@@ -8,12 +8,12 @@
 
 namespace {
 
-std::vector<uint8_t> Encode(const std::u16string& text) {
+std::vector<uint8_t> UTF8Bytes(const std::u16string& text) {
     const YBuffer bytes = EncodeUTF8(YString(text.data(), static_cast<int32_t>(text.size())), false);
     return std::vector<uint8_t>(bytes.GetData(), bytes.GetData() + bytes.GetSize());
 }
 
-std::u16string Decode(const std::vector<uint8_t>& bytes) {
+std::u16string UTF8Text(const std::vector<uint8_t>& bytes) {
     return Text(DecodeUTF8(bytes.data(), static_cast<int64_t>(bytes.size())));
 }
 
@@ -34,7 +34,7 @@ TEST(YUTF8, EncodesPairsAndDropsUnpairedSurrogates) {
         {u"\xDBFF\xDE41", {0x41}}, // a raw byte carried in a private-use character
         {u"", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Encode(c.text), c.bytes);
+    for (const auto& c : cases) EXPECT_EQ(UTF8Bytes(c.text), c.bytes);
 
     const YBuffer narrow = EncodeUTF8(YString("\xe9"), true); // an 8-bit constant reads as Latin-1
     EXPECT_EQ(std::vector<uint8_t>(narrow.GetData(), narrow.GetData() + narrow.GetSize()),
@@ -54,7 +54,7 @@ TEST(YUTF8, DecodesMarksBrokenSequencesAndStopsAtZero) {
         {{0x61, 0x00, 0x62}, u"a"},
         {{0x61, 0xE2, 0x82}, u"a"}, // unfinished at the end
     };
-    for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes), c.text);
+    for (const auto& c : cases) EXPECT_EQ(UTF8Text(c.bytes), c.text);
 }
 
 } // namespace

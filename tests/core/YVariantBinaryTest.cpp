@@ -7,6 +7,8 @@
 #include "support/TextTestSupport.h"
 #include "support/StreamTestSupport.h"
 
+#include "VariantTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,9 +19,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Encode(const YVariant& variant, int32_t capacity = 1024) {
+Bytes BinaryOf(const YVariant& variant, int32_t capacity = 1024) {
     YMemoryStream target;
     {
         YStreamWriteBuffer out(&target, capacity);
@@ -36,7 +36,7 @@ YBuffer Document(const Bytes& bytes) {
 }
 
 // Reads the value at position 0 of the bytes and checks that exactly those bytes were used.
-YVariant Decode(const Bytes& bytes) {
+YVariant VariantOf(const Bytes& bytes) {
     YVariant variant;
     const YBuffer document = Document(bytes);
     EXPECT_EQ(variant.ReadBinary(document, 0), static_cast<int64_t>(bytes.size()));
@@ -46,18 +46,6 @@ YVariant Decode(const Bytes& bytes) {
 template <class Set, class T> YVariant Make(Set set, T value) {
     YVariant variant;
     (variant.*set)(value);
-    return variant;
-}
-
-YVariant Textual(const YString& text) {
-    YVariant variant;
-    variant.SetText(text);
-    return variant;
-}
-
-YVariant Block(const Bytes& bytes, bool packed) {
-    YVariant variant;
-    variant.SetData(bytes.data(), static_cast<int64_t>(bytes.size()), packed);
     return variant;
 }
 
@@ -82,23 +70,23 @@ TEST(YVariantBinary, IntegersTakeTheSmallestWidth) {
         {Make(&YVariant::SetInt64, INT64_MIN), {0x38, 0, 0, 0, 0, 0, 0, 0, 0x80}, YVariant::kInt64},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Encode(c.variant), c.bytes) << c.variant.ToInt64();
-        const YVariant back = Decode(c.bytes);
+        EXPECT_EQ(BinaryOf(c.variant), c.bytes) << c.variant.ToInt64();
+        const YVariant back = VariantOf(c.bytes);
         EXPECT_EQ(back.GetKind(), c.kindBack);
         EXPECT_EQ(back.ToInt64(), c.variant.ToInt64());
     }
 }
 
 TEST(YVariantBinary, FloatsAndDoublesKeepTheirKinds) {
-    const Bytes floatBytes = Encode(Make(&YVariant::SetFloat, 1.5f));
+    const Bytes floatBytes = BinaryOf(Make(&YVariant::SetFloat, 1.5f));
     EXPECT_EQ(floatBytes, (Bytes{0x66, 0x00, 0x00, 0xC0, 0x3F}));
-    EXPECT_EQ(Decode(floatBytes).GetKind(), YVariant::kFloat);
-    EXPECT_EQ(Decode(floatBytes).ToFloat(), 1.5f);
-    const Bytes doubleBytes = Encode(Make(&YVariant::SetDouble, -2.0));
+    EXPECT_EQ(VariantOf(floatBytes).GetKind(), YVariant::kFloat);
+    EXPECT_EQ(VariantOf(floatBytes).ToFloat(), 1.5f);
+    const Bytes doubleBytes = BinaryOf(Make(&YVariant::SetDouble, -2.0));
     EXPECT_EQ(doubleBytes, (Bytes{0x64, 0, 0, 0, 0, 0, 0, 0x00, 0xC0}));
-    EXPECT_EQ(Decode(doubleBytes).GetKind(), YVariant::kDouble);
-    EXPECT_EQ(Decode(doubleBytes).ToDouble(), -2.0);
-    EXPECT_TRUE(std::isnan(Decode(Encode(Make(&YVariant::SetDouble, std::nan("")))).ToDouble()));
+    EXPECT_EQ(VariantOf(doubleBytes).GetKind(), YVariant::kDouble);
+    EXPECT_EQ(VariantOf(doubleBytes).ToDouble(), -2.0);
+    EXPECT_TRUE(std::isnan(VariantOf(BinaryOf(Make(&YVariant::SetDouble, std::nan("")))).ToDouble()));
 }
 
 TEST(YVariantBinary, TextsAsLatin1OrUTF8) {
@@ -115,35 +103,35 @@ TEST(YVariantBinary, TextsAsLatin1OrUTF8) {
         {YString(u""), {0x73, 0x00}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Encode(Textual(c.text)), c.bytes);
-        const YVariant back = Decode(c.bytes);
+        EXPECT_EQ(BinaryOf(Textual(c.text)), c.bytes);
+        const YVariant back = VariantOf(c.bytes);
         EXPECT_EQ(back.GetKind(), YVariant::kText);
         EXPECT_EQ(Text(back.ToText()), Text(c.text));
     }
     // Long texts go through the buffer in chunks and straight to the stream.
     const YString longText = Letters(5000);
-    const Bytes encoded = Encode(Textual(longText), 64);
+    const Bytes encoded = BinaryOf(Textual(longText), 64);
     ASSERT_EQ(encoded.size(), 5002u);
-    EXPECT_EQ(Text(Decode(encoded).ToText()), Text(longText));
+    EXPECT_EQ(Text(VariantOf(encoded).ToText()), Text(longText));
 }
 
 TEST(YVariantBinary, BlocksKeepTheirBytesAndPacking) {
     const Bytes bytes{1, 2, 3};
-    const Bytes plain = Encode(Block(bytes, false));
+    const Bytes plain = BinaryOf(Block(bytes, false));
     EXPECT_EQ(plain, (Bytes{0x62, 0x03, 0x00, 0x00, 0x00, 1, 2, 3}));
-    const YVariant plainBack = Decode(plain);
+    const YVariant plainBack = VariantOf(plain);
     EXPECT_EQ(plainBack.GetKind(), YVariant::kBlock);
     EXPECT_FALSE(plainBack.IsPacked());
 
     const YVariant packed = Block(NoisyBytes(3000), true);
     const int64_t packedSize = packed.GetBlock()->GetSize();
-    const Bytes packedBytes = Encode(packed, 100);
+    const Bytes packedBytes = BinaryOf(packed, 100);
     ASSERT_EQ(static_cast<int64_t>(packedBytes.size()), 5 + packedSize);
     EXPECT_EQ(packedBytes[0], 0x7A);
     int32_t count;
     std::memcpy(&count, packedBytes.data() + 1, 4);
     EXPECT_EQ(count, packedSize);
-    const YVariant packedBack = Decode(packedBytes);
+    const YVariant packedBack = VariantOf(packedBytes);
     EXPECT_TRUE(packedBack.IsPacked());
     EXPECT_EQ(packedBack.Compare(packed), 0); // deflated bytes stay deflated
     YMemoryStream inflated;
@@ -151,10 +139,10 @@ TEST(YVariantBinary, BlocksKeepTheirBytesAndPacking) {
     EXPECT_EQ(BytesOf(inflated), NoisyBytes(3000));
 
     // The 8-byte counts are read as well.
-    const YVariant large = Decode({0x5A, 0x02, 0, 0, 0, 0, 0, 0, 0, 0xAB, 0xCD});
+    const YVariant large = VariantOf({0x5A, 0x02, 0, 0, 0, 0, 0, 0, 0, 0xAB, 0xCD});
     EXPECT_TRUE(large.IsPacked());
     EXPECT_EQ(large.GetBlock()->GetSize(), 2);
-    const YVariant empty = Decode({0x42, 0, 0, 0, 0, 0, 0, 0, 0});
+    const YVariant empty = VariantOf({0x42, 0, 0, 0, 0, 0, 0, 0, 0});
     EXPECT_EQ(empty.GetKind(), YVariant::kBlock);
     EXPECT_TRUE(empty.IsEmpty());
 }

@@ -7,6 +7,8 @@
 #include "support/TextTestSupport.h"
 #include "support/StreamTestSupport.h"
 
+#include "VariantTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,20 +18,12 @@ namespace {
 
 constexpr int64_t kAll = INT64_MAX;
 
-YVariant BlockOf(const std::vector<uint8_t>& bytes, bool packed) {
-    YVariant variant;
-    variant.SetData(bytes.data(), static_cast<int64_t>(bytes.size()), packed);
-    return variant;
-}
-
 std::vector<uint8_t> ReadOut(const YVariant& variant, bool inflate, bool dollar, int64_t maxCount = kAll) {
     YMemoryStream target;
     const int64_t written = variant.ReadData(target, inflate, dollar, maxCount);
     EXPECT_EQ(written, target.GetSize());
     return BytesOf(target);
 }
-
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 std::vector<uint8_t> MixedBytes() {
     std::vector<uint8_t> bytes = NoisyBytes(100000);
@@ -38,18 +32,18 @@ std::vector<uint8_t> MixedBytes() {
 }
 
 TEST(YVariantData, PlainBlocksHoldACopyOfTheBytes) {
-    const YVariant variant = BlockOf(Bytes("abc"), false);
+    const YVariant variant = Block(BytesOfText("abc"), false);
     EXPECT_EQ(variant.GetKind(), YVariant::kBlock);
     EXPECT_FALSE(variant.IsPacked());
     ASSERT_NE(variant.GetBlock(), nullptr);
     EXPECT_EQ(variant.GetBlock()->GetSize(), 3);
     EXPECT_FALSE(variant.GetBlock()->IsBorrowed());
     EXPECT_EQ(Text(variant.ToText()), u"$YWJj");
-    EXPECT_EQ(ReadOut(variant, true, true), Bytes("abc"));
-    EXPECT_EQ(ReadOut(variant, false, false, 2), Bytes("ab"));
+    EXPECT_EQ(ReadOut(variant, true, true), BytesOfText("abc"));
+    EXPECT_EQ(ReadOut(variant, false, false, 2), BytesOfText("ab"));
     EXPECT_EQ(ReadOut(variant, false, false, -1), std::vector<uint8_t>());
 
-    YVariant empty = BlockOf(Bytes("abc"), false);
+    YVariant empty = Block(BytesOfText("abc"), false);
     empty.SetData("", 0, true);
     EXPECT_EQ(empty.GetKind(), YVariant::kText);
     EXPECT_TRUE(empty.IsEmpty());
@@ -57,7 +51,7 @@ TEST(YVariantData, PlainBlocksHoldACopyOfTheBytes) {
 
 TEST(YVariantData, PackedBlocksRoundTripThroughZlib) {
     const std::vector<uint8_t> bytes = MixedBytes();
-    const YVariant variant = BlockOf(bytes, true);
+    const YVariant variant = Block(bytes, true);
     EXPECT_TRUE(variant.IsPacked());
     ASSERT_NE(variant.GetBlock(), nullptr);
     EXPECT_LT(variant.GetBlock()->GetSize(), 110000);
@@ -86,18 +80,18 @@ TEST(YVariantData, PackedBlocksRoundTripThroughZlib) {
 TEST(YVariantData, TextsAreDecodedFromTheirBlockText) {
     YVariant text;
     text.SetText("$YWJj");
-    EXPECT_EQ(ReadOut(text, false, true), Bytes("abc"));
+    EXPECT_EQ(ReadOut(text, false, true), BytesOfText("abc"));
     text.SetText("616263");
-    EXPECT_EQ(ReadOut(text, false, true), Bytes("abc"));
-    EXPECT_EQ(ReadOut(text, false, true, 2), Bytes("ab"));
+    EXPECT_EQ(ReadOut(text, false, true), BytesOfText("abc"));
+    EXPECT_EQ(ReadOut(text, false, true, 2), BytesOfText("ab"));
 
     // A text that holds a packed block's text inflates; one that holds plain bytes gives them raw.
     const std::vector<uint8_t> bytes = MixedBytes();
     YVariant packedText;
-    packedText.SetText(BlockOf(bytes, true).ToText());
+    packedText.SetText(Block(bytes, true).ToText());
     EXPECT_EQ(ReadOut(packedText, true, true), bytes);
     text.SetText("$YWJj");
-    EXPECT_EQ(ReadOut(text, true, true), Bytes("abc"));
+    EXPECT_EQ(ReadOut(text, true, true), BytesOfText("abc"));
     text.SetText("");
     EXPECT_EQ(ReadOut(text, true, true), std::vector<uint8_t>());
 }

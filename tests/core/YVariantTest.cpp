@@ -3,6 +3,8 @@
 #include "support/TempFiles.h"
 #include "support/TextTestSupport.h"
 
+#include "VariantTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -44,16 +46,6 @@ YVariant Float(float v) {
 YVariant Double(double v) {
     YVariant variant;
     variant.SetDouble(v);
-    return variant;
-}
-YVariant Textual(const YString& text) {
-    YVariant variant;
-    variant.SetText(text);
-    return variant;
-}
-YVariant Block(const std::string& bytes) {
-    YVariant variant;
-    variant.SetData(bytes.data(), static_cast<int64_t>(bytes.size()), false);
     return variant;
 }
 

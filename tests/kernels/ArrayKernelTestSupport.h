@@ -23,50 +23,27 @@
 
 namespace kernel_test {
 
-enum class Build { Sse2, Avx2, Avx512 };
-
-inline int LevelOf(Build build) {
-    switch (build) {
-    case Build::Sse2: return 2;
-    case Build::Avx2: return 8;
-    case Build::Avx512: return 9;
-    }
-    return 0;
-}
-
-inline std::string BuildName(const testing::TestParamInfo<Build>& info) {
-    switch (info.param) {
-    case Build::Sse2: return "Sse2";
-    case Build::Avx2: return "Avx2";
-    case Build::Avx512: return "Avx512";
-    }
-    return "Unknown";
-}
-
-inline bool HostRuns(Build build) { return HostInstructionLevel() >= LevelOf(build); }
-
 template <typename Fn> Fn Pick(Build build, const YKernelVariants<Fn>& routines) {
     switch (build) {
-    case Build::Sse2: return routines.sse2;
-    case Build::Avx2: return routines.avx2;
-    case Build::Avx512: return routines.avx512;
+    case kSse2: return routines.sse2;
+    case kAvx2: return routines.avx2;
+    case kAvx512: return routines.avx512;
     }
     return nullptr;
 }
+
+// a * b + c, rounded once where the build fuses.
+inline float MulAdd(bool fused, float a, float b, float c) { return fused ? std::fma(a, b, c) : a * b + c; }
+
+// The scale and offset of the scale-and-offset cases, in the element type.
+template <typename T> constexpr T kScale = static_cast<T>(-1.3);
+template <typename T> constexpr T kOffset = static_cast<T>(0.75);
 
 // Counts around every lane width and step of the three builds, and none at all.
 inline const std::vector<int32_t>& Counts() {
     static const std::vector<int32_t> counts{-1, 0,  1,  3,  4,  5,  7,  8,  9,  15,  16,  17,
                                              19, 31, 32, 33, 35, 63, 64, 65, 67, 131, 1000};
     return counts;
-}
-
-template <typename T> using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
-
-template <typename T> Bits<T> BitsOf(T value) {
-    Bits<T> bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
 }
 
 // The same bits, or both NaN (which NaN an operation returns is no part of any kernel's contract).
@@ -145,7 +122,7 @@ private:
 // Runs the case on every count, separate and with each alias, with and without guard zones (without
 // them the sanitizer sees any read past the end). Reports the first difference per buffer.
 template <typename T> void ExpectAgreement(const KernelCase<T>& c, Build build) {
-    const bool fused = build != Build::Sse2;
+    const bool fused = build != kSse2;
     std::vector<std::pair<int, int>> aliasings{{-1, -1}};
     aliasings.insert(aliasings.end(), c.aliases.begin(), c.aliases.end());
     for (int32_t count : Counts()) {
@@ -192,15 +169,15 @@ void ExpectDispatch(const char* name, YKernelPointer<Fn>& pointer, const YKernel
                     Call call) {
     SCOPED_TRACE(name);
     const int host = HostInstructionLevel();
-    for (Build build : {Build::Sse2, Build::Avx2, Build::Avx512}) {
-        if (host < LevelOf(build)) continue;
-        ScopedInstructionLevelCap cap(LevelOf(build));
+    for (Build build : kBuilds) {
+        if (host < kBuildLevel[build]) continue;
+        ScopedInstructionLevelCap cap(kBuildLevel[build]);
         pointer.ResetForTesting();
         EXPECT_FALSE(pointer.IsResolved());
         const auto first = call(pointer);
-        EXPECT_EQ(pointer.Get(), Pick(build, routines)) << "at level " << LevelOf(build);
+        EXPECT_EQ(pointer.Get(), Pick(build, routines)) << "at level " << kBuildLevel[build];
         const auto later = call(pointer);
-        EXPECT_EQ(first, later) << "at level " << LevelOf(build);
+        EXPECT_EQ(first, later) << "at level " << kBuildLevel[build];
     }
 
     const auto wanted = call(pointer);

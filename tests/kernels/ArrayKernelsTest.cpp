@@ -41,12 +41,7 @@ float Clamped(float x, float low, float high) {
     return upper < low ? low : upper;
 }
 
-// a * b + c, rounded once where the build fuses.
-float MulAdd(bool fused, float a, float b, float c) { return fused ? std::fma(a, b, c) : a * b + c; }
-
 constexpr float kGain = 0.3f;
-constexpr float kOffset = 0.75f;
-constexpr float kScale = -1.3f;
 constexpr float kWeightX = 0.7f;
 constexpr float kWeightY = -1.9f;
 
@@ -109,19 +104,20 @@ std::vector<KernelCase<float>> ArrayCases() {
          .sizes = two,
          .aliases = {{0, 1}},
          .run = [](Build b, float* const* a,
-                   int32_t n) { Pick(b, kOffsetScaleF)(a[0], a[1], n, kOffset, kScale); },
+                   int32_t n) { Pick(b, kOffsetScaleF)(a[0], a[1], n, kOffset<float>, kScale<float>); },
          .reference =
              [](bool, float* const* a, int32_t n) {
-                 for (int32_t i = 0; i < n; ++i) a[0][i] = (a[1][i] + kOffset) * kScale;
+                 for (int32_t i = 0; i < n; ++i) a[0][i] = (kOffset<float> + a[1][i]) * kScale<float>;
              }},
         {.name = "ScaleOffsetF",
          .sizes = two,
          .aliases = {{0, 1}},
          .run = [](Build b, float* const* a,
-                   int32_t n) { Pick(b, kScaleOffsetF)(a[0], a[1], n, kScale, kOffset); },
+                   int32_t n) { Pick(b, kScaleOffsetF)(a[0], a[1], n, kScale<float>, kOffset<float>); },
          .reference =
              [](bool fused, float* const* a, int32_t n) {
-                 for (int32_t i = 0; i < n; ++i) a[0][i] = MulAdd(fused, a[1][i], kScale, kOffset);
+                 for (int32_t i = 0; i < n; ++i)
+                     a[0][i] = MulAdd(fused, a[1][i], kScale<float>, kOffset<float>);
              },
          .termScale = 8},
         {.name = "ScaledCopyToTwoF",
@@ -305,14 +301,13 @@ TEST_P(ArrayKernelBuild, ConjugateProductOfAnArrayWithItselfGivesThePower) {
         const float re = original[2 * j], im = original[2 * j + 1];
         EXPECT_NEAR(re * re + im * im, data[2 * j], 1e-5f * (re * re + im * im));
         EXPECT_LE(std::abs(data[2 * j + 1]), std::numeric_limits<float>::epsilon() * std::abs(re * im));
-        if (GetParam() == Build::Sse2) {
+        if (GetParam() == kSse2) {
             EXPECT_EQ(0.0f, data[2 * j + 1]);
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, ArrayKernelBuild, testing::Values(Build::Sse2, Build::Avx2, Build::Avx512),
-                         BuildName);
+INSTANTIATE_TEST_SUITE_P(Builds, ArrayKernelBuild, testing::ValuesIn(kBuilds), BuildParamName);
 
 // ------------------------------------------------------------------------------------------ dispatch
 
@@ -379,10 +374,10 @@ constexpr auto AddScaledF = [](auto& p, float* o, float*, const float* in, int32
     p(o, in, n, kGain);
 };
 constexpr auto OffsetScaleF = [](auto& p, float* o, float*, const float* in, int32_t n) {
-    p(o, in, n, kOffset, kScale);
+    p(o, in, n, kOffset<float>, kScale<float>);
 };
 constexpr auto ScaleOffsetF = [](auto& p, float* o, float*, const float* in, int32_t n) {
-    p(o, in, n, kScale, kOffset);
+    p(o, in, n, kScale<float>, kOffset<float>);
 };
 constexpr auto ScaledCopyToTwoF = [](auto& p, float* o, float* s, const float* in, int32_t n) {
     p(o, s, in, n, kGain);

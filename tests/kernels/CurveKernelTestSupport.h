@@ -17,19 +17,10 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace curve_test {
-
-// The builds in the order of the variant records.
-enum Build { kSse2, kAvx2, kAvx512 };
-constexpr Build kBuilds[] = {kSse2, kAvx2, kAvx512};
-constexpr int kBuildLevel[] = {2, 8, 9};
-inline const char* BuildName(Build b) {
-    static const char* const names[] = {"SSE2", "AVX2", "AVX-512"};
-    return names[b];
-}
-inline bool HostRuns(Build b) { return HostInstructionLevel() >= kBuildLevel[b]; }
 
 // Tests that run once per build, skipped where the processor lacks it.
 class CurveKernelBuild : public ::testing::TestWithParam<Build> {
@@ -38,11 +29,6 @@ protected:
         if (!HostRuns(GetParam())) GTEST_SKIP() << "the processor lacks " << BuildName(GetParam());
     }
 };
-
-inline std::string BuildParamName(const ::testing::TestParamInfo<Build>& info) {
-    static const char* const names[] = {"Sse2", "Avx2", "Avx512"};
-    return names[info.param];
-}
 
 // Reach every vector width of every build (16, 8, 4 floats; 8, 4, 2 doubles), its neighbours and the
 // element-by-element rest; -1 and 0 must write nothing.
@@ -74,9 +60,6 @@ template <class T> struct Expected {
     double tolerance;
 };
 template <class T> using Reference = Expected<T> (*)(const double* block, double x, T before);
-
-template <class T> using MapFn = void (*)(const double*, T*, const T*, int32_t);
-template <class T> using FillFn = void (*)(const double*, T*, double, double, int32_t);
 
 // How a fill forms its positions: ramp-first (start everywhere for |step| < 1e-10, the F kernels then
 // rounding to float), carried and rounded to float by the F kernels, or carried in double by both.
@@ -197,6 +180,46 @@ DispatchRow MakeDispatchRow(std::string name, YKernelPointer<Fn>& pointer, YKern
             [&pointer, expected](int level) { return pointer.Get() == ChooseKernelVariant(level, expected); },
             [&pointer, invoke] { return invoke([&pointer](auto... args) { pointer(args...); }); },
             [expected, invoke](int level) { return invoke(ChooseKernelVariant(level, expected)); }};
+}
+
+// The fixed fixture of a kernel's dispatch row: 37 positions from start by step, written over
+// outputs that hold before (what an adding kernel adds to).
+struct DispatchFixture {
+    double start, step, before;
+};
+
+template <class T, class Fn>
+std::vector<double> CallMap(Fn routine, const std::vector<double>& block, DispatchFixture at) {
+    std::vector<T> x(37), y(37);
+    for (size_t i = 0; i < x.size(); ++i) {
+        x[i] = static_cast<T>(at.start + at.step * i);
+        y[i] = static_cast<T>(at.before);
+    }
+    routine(block.data(), y.data(), x.data(), 37);
+    return {y.begin(), y.end()};
+}
+template <class T, class Fn>
+std::vector<double> CallFill(Fn routine, const std::vector<double>& block, DispatchFixture at) {
+    std::vector<T> y(37, static_cast<T>(at.before));
+    routine(block.data(), y.data(), at.start, at.step, 37);
+    return {y.begin(), y.end()};
+}
+
+// The dispatch row of a kernel of a list, its routines called on the block at the fixture. The
+// block must outlive the row.
+template <class Fn>
+DispatchRow ListedRow(const char* name, YKernelPointer<Fn>& pointer, const YKernelVariants<Fn>& variants,
+                      const std::vector<double>& block, DispatchFixture at) {
+    return MakeDispatchRow(name, pointer, variants, [&block, at](auto routine) {
+        if constexpr (std::is_same_v<Fn, FillFn<float>>)
+            return CallFill<float>(routine, block, at);
+        else if constexpr (std::is_same_v<Fn, FillFn<double>>)
+            return CallFill<double>(routine, block, at);
+        else if constexpr (std::is_same_v<Fn, MapFn<float>>)
+            return CallMap<float>(routine, block, at);
+        else
+            return CallMap<double>(routine, block, at);
+    });
 }
 
 inline bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {

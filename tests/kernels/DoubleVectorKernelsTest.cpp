@@ -16,9 +16,6 @@ namespace {
 #include "kernels/arrays/DoubleVectorKernelList.h"
 #undef KW_KERNEL
 
-constexpr double kScale = -1.3;
-constexpr double kOffset = 0.75;
-
 std::vector<KernelCase<double>> DoubleCases() {
     const auto two = [](int32_t n) { return SameSizes(2, n); };
     const auto twoVectors = [](int32_t n) { return SameSizes(2, 2 * n); };
@@ -27,11 +24,12 @@ std::vector<KernelCase<double>> DoubleCases() {
          .sizes = two,
          .aliases = {{0, 1}},
          .run = [](Build b, double* const* a,
-                   int32_t n) { Pick(b, kScaleOffsetD)(a[0], a[1], n, kScale, kOffset); },
+                   int32_t n) { Pick(b, kScaleOffsetD)(a[0], a[1], n, kScale<double>, kOffset<double>); },
          .reference =
              [](bool fused, double* const* a, int32_t n) {
                  for (int32_t i = 0; i < n; ++i) {
-                     a[0][i] = fused ? std::fma(a[1][i], kScale, kOffset) : a[1][i] * kScale + kOffset;
+                     a[0][i] = fused ? std::fma(a[1][i], kScale<double>, kOffset<double>)
+                                     : a[1][i] * kScale<double> + kOffset<double>;
                  }
              },
          .termScale = 8},
@@ -146,8 +144,7 @@ TEST_P(DoubleVectorKernelBuild, KnownValues) {
     EXPECT_EQ(16.0, power);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, DoubleVectorKernelBuild,
-                         testing::Values(Build::Sse2, Build::Avx2, Build::Avx512), BuildName);
+INSTANTIATE_TEST_SUITE_P(Builds, DoubleVectorKernelBuild, testing::ValuesIn(kBuilds), BuildParamName);
 
 template <typename Fn, typename Run> auto DoubleCall(Run run) {
     return [run](YKernelPointer<Fn>& pointer) {
@@ -164,7 +161,7 @@ constexpr auto LinearRampD = [](auto& p, double* o, const double*, int32_t n) {
     o[n] = p(o, n, 0.25, 1.0 / 3.0);
 };
 constexpr auto ScaleOffsetD = [](auto& p, double* o, const double* in, int32_t n) {
-    p(o, in, n, kScale, kOffset);
+    p(o, in, n, kScale<double>, kOffset<double>);
 };
 constexpr auto NormalizeVectors2D = [](auto& p, double* o, const double* in, int32_t n) { p(o, in, n); };
 constexpr auto PerpendicularVectors2D = [](auto& p, double* o, const double* in, int32_t n) { p(o, in, n); };

@@ -266,36 +266,10 @@ TEST_P(PeriodicSegmentKernels, BellsAddToWhatIsThere) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, PeriodicSegmentKernels, ::testing::ValuesIn(kBuilds), BuildParamName);
 
-template <class T, class Fn> std::vector<double> CallMap(Fn routine, const std::vector<double>& block) {
-    std::vector<T> x(37), y(37);
-    for (size_t i = 0; i < x.size(); ++i) {
-        x[i] = static_cast<T>(-0.3 + 0.09 * i);
-        y[i] = static_cast<T>(0.5); // what an adding kernel adds to
-    }
-    routine(block.data(), y.data(), x.data(), 37);
-    return {y.begin(), y.end()};
-}
-template <class T, class Fn> std::vector<double> CallFill(Fn routine, const std::vector<double>& block) {
-    std::vector<T> y(37, static_cast<T>(0.5));
-    routine(block.data(), y.data(), -0.3, 0.09, 37);
-    return {y.begin(), y.end()};
-}
-
-template <class T, class Fn>
-DispatchRow FillRow(const char* name, YKernelPointer<Fn>& pointer, YKernelVariants<Fn> variants,
-                    const std::vector<double>& block) {
-    return MakeDispatchRow(name, pointer, variants,
-                           [&block](auto routine) { return CallFill<T>(routine, block); });
-}
-template <class T, class Fn>
-DispatchRow MapRow(const char* name, YKernelPointer<Fn>& pointer, YKernelVariants<Fn> variants,
-                   const std::vector<double>& block) {
-    return MakeDispatchRow(name, pointer, variants,
-                           [&block](auto routine) { return CallMap<T>(routine, block); });
-}
+constexpr DispatchFixture kAcrossPeriodStart{-0.3, 0.09, 0.5};
 
 // The fixture block of a kernel, by the figure in its name.
-const std::vector<double>& BlockOf(std::string_view name) {
+const std::vector<double>& FigureBlock(std::string_view name) {
     if (name.find("Stairs") != std::string_view::npos) return kStairs;
     if (name.find("Pulses") != std::string_view::npos) return kPulses;
     if (name.find("Saw") != std::string_view::npos) return kSaw;
@@ -304,18 +278,10 @@ const std::vector<double>& BlockOf(std::string_view name) {
     return kBell;
 }
 
-template <class Fn>
-DispatchRow ListedRow(const char* name, YKernelPointer<Fn>& pointer, const YKernelVariants<Fn>& variants) {
-    const std::vector<double>& block = BlockOf(name);
-    if constexpr (std::is_same_v<Fn, FillFn<float>>) return FillRow<float>(name, pointer, variants, block);
-    if constexpr (std::is_same_v<Fn, FillFn<double>>) return FillRow<double>(name, pointer, variants, block);
-    if constexpr (std::is_same_v<Fn, MapFn<float>>) return MapRow<float>(name, pointer, variants, block);
-    if constexpr (std::is_same_v<Fn, MapFn<double>>) return MapRow<double>(name, pointer, variants, block);
-}
-
 std::vector<DispatchRow> PeriodicDispatchRows() {
     return {
-#define KW_KERNEL(name, Routine, builds) ListedRow(#name, ::name, k##name),
+#define KW_KERNEL(name, Routine, builds)                                                                     \
+    ListedRow(#name, ::name, k##name, FigureBlock(#name), kAcrossPeriodStart),
 #include "kernels/segments/PeriodicSegmentKernelList.h"
 #undef KW_KERNEL
     };

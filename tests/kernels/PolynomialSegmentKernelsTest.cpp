@@ -133,10 +133,10 @@ const double kCubic[] = {0.5, -0.75, 1.25, 0.1};
 const double kQuartic[] = {-0.3, 0.2, -0.4, 0.6, -0.8, 1.0};
 const double kTwoPieceQuartic[] = {-0.3, 0.2, -0.4, 0.6, -0.8, 1.0, 0.7, -0.1, 0.3, 0.9, 0.2, -0.5, 0.1};
 
-const int32_t kCounts[] = {0, 1, 3, 5, 7, 9, 11, 15, 17, 19, 31, 33, 35, 63, 65, 67, 131, 1000};
+const int32_t kSegmentCounts[] = {0, 1, 3, 5, 7, 9, 11, 15, 17, 19, 31, 33, 35, 63, 65, 67, 131, 1000};
 
 // Positions in [-2, 2] with the split x, zero and a NaN among them.
-template <typename T> std::vector<T> Positions(size_t n) {
+template <typename T> std::vector<T> MixedPositions(size_t n) {
     std::mt19937 random(42);
     std::uniform_real_distribution<double> value(-2.0, 2.0);
     std::vector<T> xs(n);
@@ -161,10 +161,7 @@ struct SegmentBuild {
 
 const SegmentBuild kSegmentBuilds[] = {{"SSE2", 2, 0, false}, {"AVX2", 8, 1, true}, {"AVX512", 9, 2, true}};
 
-template <typename T> using MapFn = void (*)(const double*, T*, const T*, int32_t);
-template <typename T> using FillFn = void (*)(const double*, T*, double, double, int32_t);
-
-template <typename T> struct MapCase {
+template <typename T> struct ListedMapCase {
     const char* name;
     YKernelPointer<MapFn<T>>* pointer;
     MapFn<T> variants[3];
@@ -174,7 +171,7 @@ template <typename T> struct MapCase {
     bool eitherForm;
 };
 
-template <typename T> struct FillCase {
+template <typename T> struct ListedFillCase {
     const char* name;
     YKernelPointer<FillFn<T>>* pointer;
     FillFn<T> variants[3];
@@ -224,20 +221,20 @@ template <> struct References<double> {
 
 // The cases of every listed kernel, in the order of the list.
 struct CaseTables {
-    std::vector<MapCase<float>> mapsF;
-    std::vector<MapCase<double>> mapsD;
-    std::vector<FillCase<float>> fillsF;
-    std::vector<FillCase<double>> fillsD;
+    std::vector<ListedMapCase<float>> mapsF;
+    std::vector<ListedMapCase<double>> mapsD;
+    std::vector<ListedFillCase<float>> fillsF;
+    std::vector<ListedFillCase<double>> fillsD;
 
     template <typename T>
     void Add(const char* name, YKernelPointer<MapFn<T>>& pointer, YKernelVariants<MapFn<T>> builds) {
         const auto figure = static_cast<size_t>(FigureOf(name));
-        MapCase<T> c{name,
-                     &pointer,
-                     {builds.sse2, builds.avx2, builds.avx512},
-                     kBlocks[figure],
-                     References<T>::kMaps[figure],
-                     figure == static_cast<size_t>(Figure::Straight)};
+        ListedMapCase<T> c{name,
+                           &pointer,
+                           {builds.sse2, builds.avx2, builds.avx512},
+                           kBlocks[figure],
+                           References<T>::kMaps[figure],
+                           figure == static_cast<size_t>(Figure::Straight)};
         if constexpr (std::is_same_v<T, float>)
             mapsF.push_back(c);
         else
@@ -246,11 +243,11 @@ struct CaseTables {
     template <typename T>
     void Add(const char* name, YKernelPointer<FillFn<T>>& pointer, YKernelVariants<FillFn<T>> builds) {
         const auto figure = static_cast<size_t>(FigureOf(name));
-        FillCase<T> c{name,
-                      &pointer,
-                      {builds.sse2, builds.avx2, builds.avx512},
-                      kBlocks[figure],
-                      References<T>::kFills[figure]};
+        ListedFillCase<T> c{name,
+                            &pointer,
+                            {builds.sse2, builds.avx2, builds.avx512},
+                            kBlocks[figure],
+                            References<T>::kFills[figure]};
         if constexpr (std::is_same_v<T, float>)
             fillsF.push_back(c);
         else
@@ -270,10 +267,10 @@ const CaseTables& ListedCases() {
     return tables;
 }
 
-const std::vector<MapCase<float>>& kMapCasesF = ListedCases().mapsF;
-const std::vector<MapCase<double>>& kMapCasesD = ListedCases().mapsD;
-const std::vector<FillCase<float>>& kFillCasesF = ListedCases().fillsF;
-const std::vector<FillCase<double>>& kFillCasesD = ListedCases().fillsD;
+const std::vector<ListedMapCase<float>>& kMapCasesF = ListedCases().mapsF;
+const std::vector<ListedMapCase<double>>& kMapCasesD = ListedCases().mapsD;
+const std::vector<ListedFillCase<float>>& kFillCasesF = ListedCases().fillsF;
+const std::vector<ListedFillCase<double>>& kFillCasesD = ListedCases().fillsD;
 
 class PolynomialSegmentTest : public ::testing::TestWithParam<SegmentBuild> {
 protected:
@@ -283,12 +280,12 @@ protected:
 
     // Every element of every count, into a separate array and in place, is the reference value at
     // its position, whether it falls into a vector group or into the one-by-one rest.
-    template <typename T> void CheckMaps(const MapCase<T>* cases, size_t caseCount) const {
+    template <typename T> void CheckMaps(const ListedMapCase<T>* cases, size_t caseCount) const {
         const SegmentBuild& build = GetParam();
-        const std::vector<T> xs = Positions<T>(1000);
+        const std::vector<T> xs = MixedPositions<T>(1000);
         for (size_t k = 0; k < caseCount; ++k) {
-            const MapCase<T>& c = cases[k];
-            for (const int32_t count : kCounts) {
+            const ListedMapCase<T>& c = cases[k];
+            for (const int32_t count : kSegmentCounts) {
                 SCOPED_TRACE(::testing::Message() << c.name << ", count " << count);
                 std::vector<T> separate(static_cast<size_t>(count) + 1, T(77));
                 c.variants[build.index](c.block, separate.data(), xs.data(), count);
@@ -306,15 +303,15 @@ protected:
         }
     }
 
-    template <typename T> void CheckFills(const FillCase<T>* cases, size_t caseCount) const {
+    template <typename T> void CheckFills(const ListedFillCase<T>* cases, size_t caseCount) const {
         const SegmentBuild& build = GetParam();
         struct Ramp {
             double start, step;
         };
         for (size_t k = 0; k < caseCount; ++k) {
-            const FillCase<T>& c = cases[k];
+            const ListedFillCase<T>& c = cases[k];
             for (const Ramp ramp : {Ramp{-1.3, 0.0031}, Ramp{0.7, 0.0}, Ramp{-3.0, 0.1}}) {
-                for (const int32_t count : kCounts) {
+                for (const int32_t count : kSegmentCounts) {
                     SCOPED_TRACE(::testing::Message() << c.name << ", start " << ramp.start << ", step "
                                                       << ramp.step << ", count " << count);
                     std::vector<T> output(static_cast<size_t>(count) + 1, T(77));
@@ -350,10 +347,14 @@ TEST_P(PolynomialSegmentTest, NoCountLeavesTheOutputUntouched) {
     for (const int32_t count : {0, -1}) {
         std::vector<float> f(4, 5.0f);
         std::vector<double> d(4, 5.0);
-        for (const MapCase<float>& c : kMapCasesF) c.variants[index](c.block, f.data(), f.data(), count);
-        for (const MapCase<double>& c : kMapCasesD) c.variants[index](c.block, d.data(), d.data(), count);
-        for (const FillCase<float>& c : kFillCasesF) c.variants[index](c.block, f.data(), 1.0, 1.0, count);
-        for (const FillCase<double>& c : kFillCasesD) c.variants[index](c.block, d.data(), 1.0, 1.0, count);
+        for (const ListedMapCase<float>& c : kMapCasesF)
+            c.variants[index](c.block, f.data(), f.data(), count);
+        for (const ListedMapCase<double>& c : kMapCasesD)
+            c.variants[index](c.block, d.data(), d.data(), count);
+        for (const ListedFillCase<float>& c : kFillCasesF)
+            c.variants[index](c.block, f.data(), 1.0, 1.0, count);
+        for (const ListedFillCase<double>& c : kFillCasesD)
+            c.variants[index](c.block, d.data(), 1.0, 1.0, count);
         EXPECT_EQ(f, std::vector<float>(4, 5.0f));
         EXPECT_EQ(d, std::vector<double>(4, 5.0));
     }
@@ -423,7 +424,7 @@ TEST(PolynomialSegmentReference, FusedAndPlainFormsAgree) {
     } forms[] = {{&StraightValue, kStraight}, {&QuadraticD, kQuadratic},
                  {&BezierValue, kBezier},     {&CubicValue, kCubic},
                  {&QuarticValue, kQuartic},   {&TwoPieceQuarticValue, kTwoPieceQuartic}};
-    for (const double x : Positions<double>(200)) {
+    for (const double x : MixedPositions<double>(200)) {
         if (std::isnan(x)) continue;
         for (const auto& form : forms) {
             const double plain = form.value(form.block, x, false);
@@ -433,11 +434,11 @@ TEST(PolynomialSegmentReference, FusedAndPlainFormsAgree) {
 }
 
 template <typename T>
-void AddDispatchCases(std::vector<DispatchCase>& cases, const MapCase<T>* maps, size_t mapCount,
-                      const FillCase<T>* fills, size_t fillCount) {
-    static const std::vector<T> xs = Positions<T>(23);
+void AddDispatchCases(std::vector<DispatchCase>& cases, const ListedMapCase<T>* maps, size_t mapCount,
+                      const ListedFillCase<T>* fills, size_t fillCount) {
+    static const std::vector<T> xs = MixedPositions<T>(23);
     for (size_t k = 0; k < mapCount; ++k) {
-        const MapCase<T>& c = maps[k];
+        const ListedMapCase<T>& c = maps[k];
         cases.push_back(MakeDispatchCase<MapFn<T>>(c.name, *c.pointer,
                                                    {c.variants[0], c.variants[1], c.variants[2]}, [&c] {
                                                        std::vector<T> out(xs.size());
@@ -446,7 +447,7 @@ void AddDispatchCases(std::vector<DispatchCase>& cases, const MapCase<T>* maps, 
                                                    }));
     }
     for (size_t k = 0; k < fillCount; ++k) {
-        const FillCase<T>& c = fills[k];
+        const ListedFillCase<T>& c = fills[k];
         cases.push_back(MakeDispatchCase<FillFn<T>>(c.name, *c.pointer,
                                                     {c.variants[0], c.variants[1], c.variants[2]}, [&c] {
                                                         std::vector<T> out(19);

@@ -289,48 +289,24 @@ TEST_P(PowerSegmentKernels, TwoPieceSplitBelongsToTheSecondHalf) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, PowerSegmentKernels, ::testing::ValuesIn(kBuilds), BuildParamName);
 
-// Calls a routine of one of the kernels on a fixed fixture and returns what it wrote.
-template <class T, class Fn> std::vector<double> CallMap(Fn routine, const std::vector<double>& block) {
-    std::vector<T> x(37), y(37);
-    for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<T>(0.25 + 0.06 * i);
-    routine(block.data(), y.data(), x.data(), 37);
-    return {y.begin(), y.end()};
-}
-template <class T, class Fn> std::vector<double> CallFill(Fn routine, const std::vector<double>& block) {
-    std::vector<T> y(37);
-    routine(block.data(), y.data(), 0.25, 0.06, 37);
-    return {y.begin(), y.end()};
-}
-
 // The routines each kernel's pointer must hold, by the rule of its row.
 #define KW_KERNEL KW_KERNEL_EXPECTED_BUILDS
 #include "kernels/segments/PowerSegmentKernelList.h"
 #undef KW_KERNEL
 
-template <class Fn>
-DispatchRow ListedRow(const char* name, YKernelPointer<Fn>& pointer, const YKernelVariants<Fn>& variants) {
+// The fixture block of a kernel: the two-piece segment for the two-piece kernels, else a steep one.
+const std::vector<double>& TwoPieceOrSteep(std::string_view name) {
     static const std::vector<double> block = PowerSegment(kSteep);
     static const std::vector<double> twoPiece = TwoPieceSegment();
-    const std::vector<double>& b =
-        std::string_view(name).find("TwoPiece") != std::string_view::npos ? twoPiece : block;
-    if constexpr (std::is_same_v<Fn, FillFn<float>>) {
-        return MakeDispatchRow(name, pointer, variants,
-                               [&b](auto routine) { return CallFill<float>(routine, b); });
-    } else if constexpr (std::is_same_v<Fn, FillFn<double>>) {
-        return MakeDispatchRow(name, pointer, variants,
-                               [&b](auto routine) { return CallFill<double>(routine, b); });
-    } else if constexpr (std::is_same_v<Fn, MapFn<float>>) {
-        return MakeDispatchRow(name, pointer, variants,
-                               [&b](auto routine) { return CallMap<float>(routine, b); });
-    } else {
-        return MakeDispatchRow(name, pointer, variants,
-                               [&b](auto routine) { return CallMap<double>(routine, b); });
-    }
+    return name.find("TwoPiece") != std::string_view::npos ? twoPiece : block;
 }
+
+constexpr DispatchFixture kInsideSegment{0.25, 0.06, 0.0};
 
 std::vector<DispatchRow> PowerDispatchRows() {
     return {
-#define KW_KERNEL(name, Routine, builds) ListedRow(#name, ::name, k##name),
+#define KW_KERNEL(name, Routine, builds)                                                                     \
+    ListedRow(#name, ::name, k##name, TwoPieceOrSteep(#name), kInsideSegment),
 #include "kernels/segments/PowerSegmentKernelList.h"
 #undef KW_KERNEL
     };

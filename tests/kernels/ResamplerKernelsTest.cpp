@@ -31,14 +31,14 @@ struct RampResult {
 // Positions past the written ones keep the sentinel.
 constexpr int64_t kSentinel = 0x5A5A5A5A5A5A5A5A;
 
-RampResult Ramp(int32_t count, int64_t start, int64_t step, int64_t limit) {
+RampResult RampToLimit(int32_t count, int64_t start, int64_t step, int64_t limit) {
     RampResult r{std::vector<int64_t>(8, kSentinel), -99, 0};
     r.next = FixedPointRampToLimit(r.positions.data(), count, start, step, limit, &r.used);
     return r;
 }
 
 TEST(FixedPointRampToLimit, CountsOnlyPositionsWhoseSuccessorStaysWithinTheLimit) {
-    const RampResult r = Ramp(5, 0, 10, 25);
+    const RampResult r = RampToLimit(5, 0, 10, 25);
     EXPECT_EQ(r.used, 2);
     EXPECT_EQ(r.next, 30);
     EXPECT_EQ(r.positions,
@@ -46,7 +46,7 @@ TEST(FixedPointRampToLimit, CountsOnlyPositionsWhoseSuccessorStaysWithinTheLimit
 }
 
 TEST(FixedPointRampToLimit, ALimitNeverPassedCountsEveryPosition) {
-    const RampResult r = Ramp(4, 7, 3, 1000);
+    const RampResult r = RampToLimit(4, 7, 3, 1000);
     EXPECT_EQ(r.used, 4);
     EXPECT_EQ(r.next, 7 + 4 * 3);
     EXPECT_EQ(r.positions[3], 16);
@@ -55,7 +55,7 @@ TEST(FixedPointRampToLimit, ALimitNeverPassedCountsEveryPosition) {
 
 TEST(FixedPointRampToLimit, NoCountWritesNothingAndReturnsStart) {
     for (const int32_t count : {0, -3}) {
-        const RampResult r = Ramp(count, 5, 1, 100);
+        const RampResult r = RampToLimit(count, 5, 1, 100);
         EXPECT_EQ(r.used, count);
         EXPECT_EQ(r.next, 5);
         EXPECT_EQ(r.positions[0], kSentinel);
@@ -67,13 +67,13 @@ TEST(FixedPointRampToLimit, NoCountWritesNothingAndReturnsStart) {
 TEST(FixedPointRampToLimit, ASumBeyondTheIntegerRangeComparesAsTheExactSum) {
     constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
     constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-    const RampResult up = Ramp(4, kMax - 5, 10, kMax);
+    const RampResult up = RampToLimit(4, kMax - 5, 10, kMax);
     EXPECT_EQ(up.used, 0);
     EXPECT_EQ(up.positions[1], kSentinel);
 
     // The sum below the range does not pass the limit, so the first position counts; the ramp then
     // goes on from the wrapped sum, which does.
-    const RampResult down = Ramp(3, kMin + 5, -10, kMin + 100);
+    const RampResult down = RampToLimit(3, kMin + 5, -10, kMin + 100);
     EXPECT_EQ(down.used, 1);
 }
 

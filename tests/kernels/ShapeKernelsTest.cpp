@@ -67,7 +67,7 @@ ShapeTable Wave() {
         return static_cast<float>(0.6 * std::sin(x) + 0.35 * std::cos(3 * x));
     });
 }
-ShapeTable Ramp() {
+ShapeTable RampTable() {
     return ShapeTable([](int32_t n) { return static_cast<float>(n) / kEntries; });
 }
 
@@ -289,8 +289,6 @@ constexpr float kWideTolerance = 1e-4f;
 bool SameFloat(float a, float b) {
     return std::isnan(a) ? std::isnan(b) : std::memcmp(&a, &b, sizeof a) == 0;
 }
-uint32_t Bits(float x) { return __builtin_bit_cast(uint32_t, x); }
-
 // The rest of a pass: the samples after the last whole group of four, per pass or per block of 256.
 bool Alone(int32_t i, int32_t count) { return i >= count - count % 4; }
 
@@ -474,7 +472,7 @@ const KnownBend kKnownBends[] = {
 };
 
 TEST_P(ShapeRenderers, KnownPositionsOfTheBends) {
-    const ShapeTable ramp = Ramp();
+    const ShapeTable ramp = RampTable();
     for (const KnownBend& b : kKnownBends) {
         const Renderer& k = kAllRenderers[b.position - kFirstRenderer];
         // One sample in the lanes (the first of eight) and one alone (a count of one).
@@ -523,7 +521,7 @@ TEST_P(ShapeRenderers, WindowsAndRingFactors) {
 // The knee 0.01 + 0.98 w at w = 0.2: one rounding in the wide builds (the float nearest to 0.206), two
 // in the SSE2 build; ShapeTwoCyclePhase shows it as p / knee.
 TEST_P(ShapeRenderers, KneeRoundsOnceWhereTheBuildFuses) {
-    const ShapeTable ramp = Ramp();
+    const ShapeTable ramp = RampTable();
     const float fused = __builtin_bit_cast(float, 0x3E52F1AAu);
     const float separate = __builtin_bit_cast(float, 0x3E52F1ABu);
     const float w = 0.2f, p = 0.1f;
@@ -532,22 +530,22 @@ TEST_P(ShapeRenderers, KneeRoundsOnceWhereTheBuildFuses) {
     std::vector<float> out(8);
     kAllRenderers[17 - kFirstRenderer].builds[GetParam()](ramp.Holder(), out.data(), phase.data(), &w, 30, 8,
                                                           0);
-    EXPECT_EQ(Bits(out[0]), Bits(p / knee));
-    EXPECT_NE(Bits(p / fused), Bits(p / separate));
+    EXPECT_EQ(BitsOf(out[0]), BitsOf(p / knee));
+    EXPECT_NE(BitsOf(p / fused), BitsOf(p / separate));
 }
 
 // ShapePowerMirroredPhase at p = 0.51, w = 0.5 (exponent 1): the wide lanes give exp(ln c), one unit
 // below c = |2p - 1|; the SSE2 build and the element-by-element rest give c itself.
 TEST_P(ShapeRenderers, PowerOneInTheLanesIsExpOfLog) {
-    const ShapeTable ramp = Ramp();
+    const ShapeTable ramp = RampTable();
     const float w = 0.5f;
     const std::vector<float> phase(17, 0.51f);
     std::vector<float> out(17);
     kAllRenderers[19 - kFirstRenderer].builds[GetParam()](ramp.Holder(), out.data(), phase.data(), &w, 30, 17,
                                                           0);
-    const uint32_t c = Bits(std::fabs(2.0f * 0.51f - 1.0f));
-    EXPECT_EQ(Bits(out[0]), GetParam() == kSse2 ? c : 0x3CA3D6FFu);
-    EXPECT_EQ(Bits(out[16]), c);
+    const uint32_t c = BitsOf(std::fabs(2.0f * 0.51f - 1.0f));
+    EXPECT_EQ(BitsOf(out[0]), GetParam() == kSse2 ? c : 0x3CA3D6FFu);
+    EXPECT_EQ(BitsOf(out[16]), c);
 }
 
 // The two-reading renderers at their ends: c = 0 gives the plain lookup (the shifted product its

@@ -22,8 +22,6 @@ struct Mix {
     bool gains;
 };
 
-float MulAdd(bool fused, float a, float b, float c) { return fused ? std::fma(a, b, c) : a * b + c; }
-
 // The mixer written out: width matrix, pan matrix with the gain, their product, then per sample.
 // The fusing builds fuse exactly the products named here.
 void ReferenceMix(bool fused, const Mix& m, float* const* a, int32_t count) {
@@ -153,8 +151,7 @@ TEST_P(StereoKernelBuild, AddingAndGainArrays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, StereoKernelBuild, testing::Values(Build::Sse2, Build::Avx2, Build::Avx512),
-                         BuildName);
+INSTANTIATE_TEST_SUITE_P(Builds, StereoKernelBuild, testing::ValuesIn(kBuilds), BuildParamName);
 
 // Ten arguments: the gain array reaches the routine on the stack, the three controls in registers.
 TEST(StereoKernelDispatch, PointerResolvesToTheRoutineOfItsLevel) {

@@ -68,9 +68,6 @@ template <class T, class Fn> std::vector<T> Apply(Fn fn, const std::vector<T>& x
     return y;
 }
 
-uint32_t Bits(float x) { return std::bit_cast<uint32_t>(x); }
-uint64_t Bits(double x) { return std::bit_cast<uint64_t>(x); }
-
 template <class T> double Ulp(T x) {
     x = std::fabs(x);
     return static_cast<double>(std::nextafter(x, std::numeric_limits<T>::infinity()) - x);
@@ -83,28 +80,28 @@ TEST_P(VectorMath, SingleKnownValues) {
     const MathBuild& b = GetParam();
     EXPECT_EQ(One(b.exp, 0.0f), 1.0f);
     EXPECT_EQ(One(b.log, 1.0f), 0.0f);
-    EXPECT_EQ(Bits(One(b.log, 2.0f)), 0x3F317218u); // the float nearest ln 2
-    EXPECT_EQ(Bits(One(b.exp, 1.0f)), 0x402DF854u); // the float nearest e
-    EXPECT_EQ(Bits(One(b.log, 20.0f)), 0x403FBA14u);
+    EXPECT_EQ(BitsOf(One(b.log, 2.0f)), 0x3F317218u); // the float nearest ln 2
+    EXPECT_EQ(BitsOf(One(b.exp, 1.0f)), 0x402DF854u); // the float nearest e
+    EXPECT_EQ(BitsOf(One(b.log, 20.0f)), 0x403FBA14u);
     // e^-ln 20 lands one unit below the float nearest 1/20.
-    EXPECT_EQ(Bits(One(b.exp, -std::bit_cast<float>(0x403FBA14u))), 0x3D4CCCCDu - 1);
+    EXPECT_EQ(BitsOf(One(b.exp, -std::bit_cast<float>(0x403FBA14u))), 0x3D4CCCCDu - 1);
 
     // The exponential's range ends at 87.3, though e^87.5 and e^-87.5 are finite and non-zero.
     EXPECT_EQ(One(b.exp, 87.5f), kInfF);
-    EXPECT_EQ(Bits(One(b.exp, -87.5f)), 0u);
-    EXPECT_EQ(Bits(One(b.exp, -kInfF)), 0u);
+    EXPECT_EQ(BitsOf(One(b.exp, -87.5f)), 0u);
+    EXPECT_EQ(BitsOf(One(b.exp, -kInfF)), 0u);
     EXPECT_EQ(One(b.exp, kInfF), kInfF);
     const float nan = std::bit_cast<float>(0x7FC12345u);
-    EXPECT_EQ(Bits(One(b.exp, nan)), 0x7FC12345u);
+    EXPECT_EQ(BitsOf(One(b.exp, nan)), 0x7FC12345u);
 
     EXPECT_EQ(One(b.log, 0.0f), -kInfF);
     EXPECT_EQ(One(b.log, -0.0f), -kInfF);
     EXPECT_EQ(One(b.log, std::numeric_limits<float>::denorm_min()), -kInfF);
     EXPECT_EQ(One(b.log, 1e-39f), -kInfF);
-    EXPECT_EQ(Bits(One(b.log, -1.0f)), 0x7FC00101u);
-    EXPECT_EQ(Bits(One(b.log, -kInfF)), 0x7FC00101u);
+    EXPECT_EQ(BitsOf(One(b.log, -1.0f)), 0x7FC00101u);
+    EXPECT_EQ(BitsOf(One(b.log, -kInfF)), 0x7FC00101u);
     EXPECT_EQ(One(b.log, kInfF), kInfF);
-    EXPECT_EQ(Bits(One(b.log, nan)), 0x7FC12345u);
+    EXPECT_EQ(BitsOf(One(b.log, nan)), 0x7FC12345u);
 
     EXPECT_EQ(One(b.sin, 0.0f), 0.0f);
     EXPECT_EQ(One(b.sin, -1.5707964f), -1.0f);
@@ -120,18 +117,18 @@ TEST_P(VectorMath, DoubleKnownValues) {
     EXPECT_NEAR(One(b.expD, 1.0), 2.718281828459045, Ulp(2.718281828459045));
 
     EXPECT_EQ(One(b.expD, 708.5), kInf);
-    EXPECT_EQ(Bits(One(b.expD, -708.5)), 0u);
-    EXPECT_EQ(Bits(One(b.expD, -kInf)), 0u);
+    EXPECT_EQ(BitsOf(One(b.expD, -708.5)), 0u);
+    EXPECT_EQ(BitsOf(One(b.expD, -kInf)), 0u);
     EXPECT_EQ(One(b.expD, kInf), kInf);
     const double nan = std::bit_cast<double>(0x7FF8000000012345ull);
-    EXPECT_EQ(Bits(One(b.expD, nan)), 0x7FF8000000012345ull);
+    EXPECT_EQ(BitsOf(One(b.expD, nan)), 0x7FF8000000012345ull);
 
     EXPECT_EQ(One(b.logD, 0.0), -kInf);
     EXPECT_EQ(One(b.logD, std::numeric_limits<double>::denorm_min()), -kInf);
-    EXPECT_EQ(Bits(One(b.logD, -1.0)), 0x7FF8000000000101ull);
-    EXPECT_EQ(Bits(One(b.logD, -kInf)), 0x7FF8000000000101ull);
+    EXPECT_EQ(BitsOf(One(b.logD, -1.0)), 0x7FF8000000000101ull);
+    EXPECT_EQ(BitsOf(One(b.logD, -kInf)), 0x7FF8000000000101ull);
     EXPECT_EQ(One(b.logD, kInf), kInf);
-    EXPECT_EQ(Bits(One(b.logD, nan)), 0x7FF8000000012345ull);
+    EXPECT_EQ(BitsOf(One(b.logD, nan)), 0x7FF8000000012345ull);
 
     EXPECT_EQ(One(b.sinD, 0.0), 0.0);
     EXPECT_EQ(One(b.sinD, -1.5707963267948966), -1.0);
@@ -164,7 +161,7 @@ TEST_P(VectorMath, EveryWidthGivesTheSameResults) {
     for (float& v : positive) v = std::fabs(v) + 0.01f;
     const auto same = [](auto fn, const auto& x) {
         const auto all = Apply(fn, x);
-        for (size_t i = 0; i < x.size(); ++i) EXPECT_EQ(Bits(all[i]), Bits(One(fn, x[i]))) << i;
+        for (size_t i = 0; i < x.size(); ++i) EXPECT_EQ(BitsOf(all[i]), BitsOf(One(fn, x[i]))) << i;
     };
     same(b.exp, xf);
     same(b.log, positive);

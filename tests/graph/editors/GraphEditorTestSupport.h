@@ -1,12 +1,15 @@
 #pragma once
 
-// Shared pieces of the graph editor suites: texts as std::string, a recording drawer whose fonts
-// are DejaVu Sans read by path (so that labels measure alike on every machine).
+// Shared pieces of the graph editor suites: texts as std::string, envelope points as pairs, a
+// recording drawer whose fonts are DejaVu Sans read by path (so that labels measure alike on every
+// machine), and where the golden pictures lie.
 
 #include "core/text/YString.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/drawing/support/YRecordingDrawer.h"
 #include "system/streams/YFileStream.h"
+
+#include "support/TestPaths.h"
 
 #include <memory>
 #include <string>
@@ -14,6 +17,15 @@
 namespace grapheditors {
 
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct PointXY {
+    double x, y;
+};
+
+// The kept picture of that name in the suite's data folder.
+inline std::string GoldenPath(const char* name) {
+    return std::string(KW_TEST_DATA_DIR) + "/" + name + ".png";
+}
 
 inline std::string Text(const YString& s) {
     std::string out;

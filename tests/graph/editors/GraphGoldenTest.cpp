@@ -6,6 +6,7 @@
 
 #include "gui/controls/StandardControlsBSupport.h"
 
+#include "GraphEditorTestSupport.h"
 #include "audio/buffer/YSampleBuffer.h"
 #include "graph/editors/YGraphEditor.h"
 #include "graph/editors/YGraphGrid.h"
@@ -20,8 +21,6 @@
 #include <cmath>
 
 namespace {
-
-std::string GoldenPath(const char* name) { return std::string(KW_TEST_DATA_DIR) + "/" + name + ".png"; }
 
 class GraphGoldens : public kwtest::GalleryTest<ctlb::DejaVuStyle> {
 protected:
@@ -75,11 +74,11 @@ protected:
 TEST_F(GraphGoldens, HeadlessTheEditorPaintsAsKept) {
     gallery.StartHeadless();
     Build();
-    kwtest::ExpectGoldenPicture(*gallery.Shot(window.get()), GoldenPath("GraphEditor"));
+    kwtest::ExpectGoldenPicture(*gallery.Shot(window.get()), grapheditors::GoldenPath("GraphEditor"));
 }
 
 TEST_F(GraphGoldens, OnAnXServerTheEditorPaintsAsKept) {
     ASSERT_TRUE(gallery.StartOnXvfb(800, 600));
     Build();
-    kwtest::ExpectGoldenPicture(*gallery.Shot(window.get()), GoldenPath("GraphEditor"));
+    kwtest::ExpectGoldenPicture(*gallery.Shot(window.get()), grapheditors::GoldenPath("GraphEditor"));
 }

@@ -4,6 +4,7 @@
 
 #include "gui/controls/StandardControlsBSupport.h"
 
+#include "GraphEditorTestSupport.h"
 #include "graph/editors/YEnvelopeEditor.h"
 #include "graph/editors/YEnvelopeGraphMenu.h"
 #include "graph/editors/YGraphEditor.h"
@@ -17,8 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string GoldenPath(const char* name) { return std::string(KW_TEST_DATA_DIR) + "/" + name + ".png"; }
 
 class EnvelopeGoldens : public ctlb::StandardControls {
 protected:
@@ -61,7 +60,7 @@ protected:
 
 TEST_F(EnvelopeGoldens, TheEditorWindowPaintsAsKept) {
     YEnvelopeEditorWindow window(nullptr, YString("EnvelopeWindow"), YString("Envelope"), envelope);
-    kwtest::ExpectGoldenPicture(*Show(window), GoldenPath("EnvelopeEditorWindow"));
+    kwtest::ExpectGoldenPicture(*Show(window), grapheditors::GoldenPath("EnvelopeEditorWindow"));
 }
 
 TEST_F(EnvelopeGoldens, TheMenuWithItsCurveIconsPaintsAsKept) {
@@ -72,7 +71,7 @@ TEST_F(EnvelopeGoldens, TheMenuWithItsCurveIconsPaintsAsKept) {
     editor->AddGraph(&graph, true);
     std::vector<YEnvelopePoint*> targets{&envelope.GetPoint(1), &envelope.GetPoint(2)};
     YEnvelopeGraphMenu menu(editor, graph, nullptr, targets, true);
-    kwtest::ExpectGoldenPicture(*Show(menu), GoldenPath("EnvelopeMenu"));
+    kwtest::ExpectGoldenPicture(*Show(menu), grapheditors::GoldenPath("EnvelopeMenu"));
     graph.SetEnvelope(nullptr, false);
     delete editor;
 }

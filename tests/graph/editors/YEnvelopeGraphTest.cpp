@@ -20,10 +20,6 @@ using namespace yenvelopeflags;
 
 namespace {
 
-struct Pt {
-    double x, y;
-};
-
 struct EnvelopeGraphFixture : ::testing::Test {
     YControl parent{nullptr, YString("p")};
     YGraphEditor* editor = nullptr;
@@ -38,9 +34,9 @@ struct EnvelopeGraphFixture : ::testing::Test {
     }
     void TearDown() override { delete editor; }
 
-    void SetPoints(std::initializer_list<Pt> points) {
+    void SetPoints(std::initializer_list<PointXY> points) {
         e.Clear();
-        for (const Pt& p : points) {
+        for (const PointXY& p : points) {
             auto* point = new YEnvelopePoint(p.x, p.y, 0.0);
             point->type = 1;
             e.AppendPoint(point);
@@ -65,16 +61,16 @@ struct EnvelopeGraphFixture : ::testing::Test {
         Send(YControlMessage::kMove, to, static_cast<uint8_t>(state | YControlMessage::kLeftButton));
         Send(YControlMessage::kLeftUp, to, state);
     }
-    std::vector<Pt> Points() const {
-        std::vector<Pt> out;
+    std::vector<PointXY> Points() const {
+        std::vector<PointXY> out;
         for (int32_t i = 0; i < e.GetCount(); ++i) out.push_back({e.GetPoint(i).x, e.GetPoint(i).y});
         return out;
     }
-    void ExpectPoints(std::initializer_list<Pt> expected, double tolerance) {
-        const std::vector<Pt> got = Points();
+    void ExpectPoints(std::initializer_list<PointXY> expected, double tolerance) {
+        const std::vector<PointXY> got = Points();
         ASSERT_EQ(got.size(), expected.size());
         size_t i = 0;
-        for (const Pt& p : expected) {
+        for (const PointXY& p : expected) {
             EXPECT_NEAR(got[i].x, p.x, tolerance) << "point " << i;
             EXPECT_NEAR(got[i].y, p.y, tolerance) << "point " << i;
             ++i;
@@ -355,8 +351,8 @@ TEST_F(EnvelopeGraphFixture, CurvatureBendsCoarselyOrFinelyWithShift) {
 TEST_F(EnvelopeGraphFixture, AFreeHandleWithoutWidthOrHeightKeepsItsValueAndANumber) {
     struct Case {
         const char* name;
-        Pt a, b;
-        Pt to;
+        PointXY a, b;
+        PointXY to;
         double cx, c; // what the drag leaves
     };
     // The handle goes to the pointer along the axis the segment spans; the other value stays.

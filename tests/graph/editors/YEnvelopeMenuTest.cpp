@@ -34,9 +34,7 @@ using namespace yenvelopeflags;
 
 namespace {
 
-struct Pt {
-    double x, y;
-};
+using grapheditors::PointXY;
 
 class EnvelopeMenu : public ctlb::StandardControls {
 protected:
@@ -45,9 +43,9 @@ protected:
     std::vector<YEnvelopePoint*> targets;
     std::unique_ptr<YEnvelopeGraphMenu> menu;
 
-    void SetPoints(std::initializer_list<Pt> points, std::initializer_list<uint8_t> flags = {}) {
+    void SetPoints(std::initializer_list<PointXY> points, std::initializer_list<uint8_t> flags = {}) {
         e.Clear();
-        for (const Pt& p : points) e.AppendPoint(new YEnvelopePoint(p.x, p.y, 0.0));
+        for (const PointXY& p : points) e.AppendPoint(new YEnvelopePoint(p.x, p.y, 0.0));
         int32_t i = 0;
         for (uint8_t f : flags) e.GetPoint(i++).flags = f;
         e.Validate();
@@ -60,10 +58,10 @@ protected:
             for (int32_t i : which) targets.push_back(&e.GetPoint(i));
         menu = std::make_unique<YEnvelopeGraphMenu>(nullptr, graph, nullptr, targets, true);
     }
-    void Expect(std::initializer_list<Pt> expected, double tolerance = 1e-12) {
+    void Expect(std::initializer_list<PointXY> expected, double tolerance = 1e-12) {
         ASSERT_EQ(e.GetCount(), static_cast<int32_t>(expected.size()));
         int32_t i = 0;
-        for (const Pt& p : expected) {
+        for (const PointXY& p : expected) {
             EXPECT_NEAR(e.GetPoint(i).x, p.x, tolerance) << "point " << i;
             EXPECT_NEAR(e.GetPoint(i).y, p.y, tolerance) << "point " << i;
             ++i;
@@ -385,7 +383,7 @@ std::vector<std::string> ButtonCaptions(YControl& menu) {
     return out;
 }
 
-YControl* Find(YControl& root, const char* name) {
+YControl* FindDescendant(YControl& root, const char* name) {
     std::function<YControl*(YControl&)> walk = [&](YControl& c) -> YControl* {
         for (YControl* child : c.GetChildren()) {
             if (grapheditors::Text(child->GetName()) == name) return child;
@@ -419,9 +417,9 @@ TEST_F(EnvelopeMenu, EntriesFollowTheNumberOfTargets) {
         for (int32_t i = 0; i < c.points; ++i) e.AppendPoint(new YEnvelopePoint(i / 3.0, 0.5, 0.0));
         Open();
         EXPECT_EQ(ButtonCaptions(*menu), c.unnamed) << c.points;
-        EXPECT_NE(Find(*menu, "Insert"), nullptr);
-        EXPECT_NE(Find(*menu, "StepSequencer"), nullptr);
-        EXPECT_EQ(Find(*menu, "Curvature") != nullptr, c.panels) << c.points;
+        EXPECT_NE(FindDescendant(*menu, "Insert"), nullptr);
+        EXPECT_NE(FindDescendant(*menu, "StepSequencer"), nullptr);
+        EXPECT_EQ(FindDescendant(*menu, "Curvature") != nullptr, c.panels) << c.points;
         EXPECT_EQ(menu->curveTypeSelector != nullptr, c.panels);
     }
 }
@@ -448,11 +446,11 @@ TEST_F(EnvelopeMenu, InsertAndClearAreEnabledByThePointLimits) {
     graph.maximumPointCount = 2;
     graph.minimumPointCount = 2;
     Open();
-    EXPECT_FALSE(Find(*menu, "Insert")->IsEnabled());
+    EXPECT_FALSE(FindDescendant(*menu, "Insert")->IsEnabled());
     graph.maximumPointCount = 3;
     graph.minimumPointCount = 1;
     Open();
-    EXPECT_TRUE(Find(*menu, "Insert")->IsEnabled());
+    EXPECT_TRUE(FindDescendant(*menu, "Insert")->IsEnabled());
     // Clearing all points keeps only the fixed ones.
     e.GetPoint(0).flags |= kXFixed;
     menu->FinishMenu(YEnvelopeGraphMenu::kModalClear);

@@ -19,7 +19,7 @@ std::string Label(const YGraphGridLine& line) {
     line.label.GetText(text);
     return Text(text);
 }
-const YGraphGridLine* Find(const YGraphGrid& grid, const char* label) {
+const YGraphGridLine* FindLine(const YGraphGrid& grid, const char* label) {
     for (const auto& line : grid.GetLines())
         if (Label(*line) == label) return line.get();
     return nullptr;
@@ -79,11 +79,11 @@ TEST(GraphGrid, BuildersLabelPlaceAndRankTheirLines) {
 
     YGraphGrid bars{YGraphGrid::BarsAndBeatsTag{}};
     ASSERT_EQ(bars.GetLines().size(), 17u);
-    const YGraphGridLine* beat = Find(bars, "3.3");
+    const YGraphGridLine* beat = FindLine(bars, "3.3");
     ASSERT_NE(beat, nullptr);
     EXPECT_DOUBLE_EQ(beat->position, 0.625);
     EXPECT_EQ(beat->level, 1);
-    EXPECT_DOUBLE_EQ(Find(bars, "4.4")->position, 0.9375);
+    EXPECT_DOUBLE_EQ(FindLine(bars, "4.4")->position, 0.9375);
     EXPECT_EQ(Label(Line(bars, 16)), "");
 }
 
@@ -101,8 +101,8 @@ TEST(GraphGrid, TimeLinesNameSecondsAndMilliseconds) {
     EXPECT_EQ(Label(Line(grid, 1500)), "1,5");
     // An end beyond the maximum stretches the positions over it.
     grid.SetTimeLines(0, 1, 0.5, 2);
-    ASSERT_NE(Find(grid, "1 s"), nullptr);
-    EXPECT_DOUBLE_EQ(Find(grid, "1 s")->position, 0.5);
+    ASSERT_NE(FindLine(grid, "1 s"), nullptr);
+    EXPECT_DOUBLE_EQ(FindLine(grid, "1 s")->position, 0.5);
     EXPECT_DOUBLE_EQ(grid.GetLines().back()->position, 1.0);
     // Fractional milliseconds: one level-0 line per step.
     grid.SetTimeLines(0, 0.001, 0.00025, YGraphGrid::kNoEnd);

@@ -4,6 +4,7 @@
 #include "GraphEditorTestSupport.h"
 
 #include "audio/buffer/YSampleBuffer.h"
+#include "audio/painting/WaveformPainting.h"
 #include "graph/editors/YGraphEditor.h"
 #include "graph/editors/YSampleGraph.h"
 
@@ -45,7 +46,9 @@ struct SampleGraph : ::testing::Test {
             drawn = {drawn.calls, first, last, lo, hi, even, odd};
         });
     }
-    void TearDown() override { SetSampleWaveformPainter(nullptr); }
+    // The audio code's painter again, as the program has it: without one the graph draws its plain
+    // waveform, and the golden pictures of the suites after this one would change.
+    void TearDown() override { SetSampleWaveformPainter(DrawSampleWaveform); }
 };
 
 } // namespace

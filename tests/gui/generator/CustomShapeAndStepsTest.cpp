@@ -20,10 +20,9 @@
 #include <string>
 
 using generatortest::GeneratorEditors;
+using generatortest::GoldenPath;
 
 namespace {
-
-std::string GoldenPath(const char* name) { return std::string(KW_TEST_DATA_DIR) + "/" + name + ".png"; }
 
 // A mouse message at a point of the graph editor's own coordinates.
 int32_t SendToGraph(YOscillatorCustomShape& window, int32_t type, double x, double y) {

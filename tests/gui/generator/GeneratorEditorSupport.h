@@ -2,7 +2,7 @@
 
 // The signal generator editor in a styled headless window, with helpers to click its named
 // controls through the window layer and to run the window system's tick (buttons queue their
-// clicks).
+// clicks); mouse messages at a control's points, and where the golden pictures lie.
 
 #include "gui/controls/StandardControlsBSupport.h"
 
@@ -10,9 +10,27 @@
 #include "gui/control/layouts/YLayout.h"
 #include "gui/generator/YSignalGeneratorEditor.h"
 #include "gui/window/YWindows.h"
+#include "support/TestPaths.h"
 #include "support/WindowSystemTick.h"
 
+#include <string>
+
 namespace generatortest {
+
+// A message of the type at a point of the control's own coordinates.
+inline YControlMessage MessageAt(YControl& control, int32_t type, YPoint point, uint8_t state = 0) {
+    YControlMessage message;
+    message.type = type;
+    message.inputState = state;
+    const YPoint origin = control.GetPositionInWindow();
+    message.position = {origin.x + point.x, origin.y + point.y};
+    return message;
+}
+
+// The kept picture of that name in the suite's data folder.
+inline std::string GoldenPath(const char* name) {
+    return std::string(KW_TEST_DATA_DIR) + "/" + name + ".png";
+}
 
 class GeneratorEditors : public ctlb::StandardControls {
 protected:

@@ -14,12 +14,7 @@
 #include <gtest/gtest.h>
 
 using generatortest::GeneratorEditors;
-
-namespace {
-
-std::string GoldenPath(const char* name) { return std::string(KW_TEST_DATA_DIR) + "/" + name + ".png"; }
-
-} // namespace
+using generatortest::GoldenPath;
 
 TEST_F(GeneratorEditors, TheNormalPanelPaintsAsKept) {
     YSignalGeneratorEditor& e = OpenEditor();

@@ -35,6 +35,7 @@
 #include <set>
 
 using generatortest::GeneratorEditors;
+using generatortest::MessageAt;
 
 namespace {
 
@@ -46,15 +47,6 @@ struct IndexedListener : YEventTarget {
     std::vector<intptr_t> indexes;
     void On(YEventArgs& args) { indexes.push_back(args.data[1]); }
 };
-
-YControlMessage MessageAt(YControl& control, int32_t type, YPoint point, uint8_t state = 0) {
-    YControlMessage message;
-    message.type = type;
-    message.inputState = state;
-    const YPoint origin = control.GetPositionInWindow();
-    message.position = {origin.x + point.x, origin.y + point.y};
-    return message;
-}
 
 YCaptionButton* CaptionButton(YControl& window, const char* name) {
     for (const auto& record : window.GetCaptionButtonList())

@@ -29,12 +29,6 @@ using generatortest::GeneratorEditors;
 
 namespace {
 
-std::string Text(const YString& s) {
-    std::string out;
-    for (int32_t i = 0; i < s.GetLength(); ++i) out.push_back(static_cast<char>(s.GetAt(i)));
-    return out;
-}
-
 // A key of the saved generator document, in the element when one is named; -999 when missing.
 double SavedValue(YSignalGeneratorEditor& editor, const char* key, const char* element = nullptr) {
     YXMLItem state(YString("state"));
@@ -87,7 +81,7 @@ TEST_F(GeneratorEditors, QuickShapeButtonsSetThePositionAndRenderIt) {
     ClickOn(Find(&e, "tri"));
     YString caption;
     e.shapeKnob->GetValue()->GetDisplayText(caption);
-    EXPECT_EQ(Text(caption), "Triangle");
+    EXPECT_EQ(Narrow(caption), "Triangle");
     // The rendered wave is the triangle: its peak a quarter of the way in.
     EXPECT_NEAR(e.GetGenerator().GetWave()[2048], 1.0f, 1e-2);
     EXPECT_NEAR(e.GetGenerator().GetWave()[1024], 0.5f, 2e-2);
@@ -162,7 +156,7 @@ TEST_F(GeneratorEditors, AModelChangeFromElsewhereIsShownWithoutEchoingBack) {
     e.GetGenerator().GetValueEvent(YSignalGenerator::kShapePositionChanged).ExecuteImmediately(args);
     YString caption;
     e.shapeKnob->GetValue()->GetDisplayText(caption);
-    EXPECT_EQ(Text(caption), "Saw");
+    EXPECT_EQ(Narrow(caption), "Saw");
     EXPECT_EQ(changes, 0);
 }
 
@@ -170,7 +164,7 @@ TEST_F(GeneratorEditors, SignalTypeChoiceSetsTheExactPositionAndRenders) {
     YSignalGeneratorEditor& e = OpenEditor();
     YPopupMenu* menu = e.BuildSignalTypeMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(Text(menu->GetName()), "SignalTypeMenu");
+    EXPECT_EQ(Narrow(menu->GetName()), "SignalTypeMenu");
     e.OnSignalTypeChosen(11);
     EXPECT_EQ(e.GetGenerator().editedSettings.value, 11.0);
     EXPECT_EQ(e.GetGenerator().activeSettings.value, 11.0);
@@ -386,7 +380,7 @@ TEST_F(GeneratorEditors, HelpAndDocumentationHooks) {
     YXMLItem help(YString("help"));
     e.SaveHelpText(help);
     ASSERT_TRUE(help.HasAttribute("info"));
-    EXPECT_EQ(Text(help.GetCachedAttribute().ToText()), "");
+    EXPECT_EQ(Narrow(help.GetCachedAttribute().ToText()), "");
 
     e.GetGenerator().editedSettings.value = 13;
     e.ResetForDocumentation();

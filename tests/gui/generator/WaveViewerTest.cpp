@@ -15,24 +15,7 @@
 #include <cmath>
 
 using generatortest::GeneratorEditors;
-
-namespace {
-
-std::string Text(const YString& s) {
-    std::string out;
-    for (int32_t i = 0; i < s.GetLength(); ++i) out.push_back(static_cast<char>(s.GetAt(i)));
-    return out;
-}
-
-YControlMessage MessageAt(YControl& control, int32_t type, YPoint point) {
-    YControlMessage message;
-    message.type = type;
-    const YPoint origin = control.GetPositionInWindow();
-    message.position = {origin.x + point.x, origin.y + point.y};
-    return message;
-}
-
-} // namespace
+using generatortest::MessageAt;
 
 TEST(SampleWaveTable, ReadsLinearlyBetweenSamplesAndWrapsThePhase) {
     std::vector<float> table(8194);
@@ -129,7 +112,7 @@ TEST(HarmonicBarGraph, OctaveBarsAreLabelled) {
     const std::pair<int32_t, const char*> cases[] = {{0, "Fundamental"}, {1, "+1 oct"}, {2, ""},
                                                      {3, "+2 oct"},     {7, "+3 oct"}, {15, "+4 oct"},
                                                      {31, "+5 oct"},    {30, ""}};
-    for (const auto& [bar, label] : cases) EXPECT_EQ(Text(YHarmonicBarGraph::GetLabel(bar)), label) << bar;
+    for (const auto& [bar, label] : cases) EXPECT_EQ(Narrow(YHarmonicBarGraph::GetLabel(bar)), label) << bar;
 }
 
 TEST_F(GeneratorEditors, DraggingABarStoresItsFloatAndRendersTheHarmonics) {

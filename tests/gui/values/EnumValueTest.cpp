@@ -49,7 +49,7 @@ TEST(FixedEnumValue, StateTextsAndSteps) {
     EXPECT_EQ(item.FindAttribute(YHashedString("Check")), nullptr);
     check->SetFromDisplayText(YString("GRAYED"));
     check->Serialize({YValueState::kSave, &item});
-    EXPECT_EQ(Narrow(item.FindAttribute(YHashedString("Check"))->GetValue().ToText()), "grayed");
+    EXPECT_EQ(UTF8Of(item.FindAttribute(YHashedString("Check"))->GetValue().ToText()), "grayed");
     auto restored = MakeEnum(R"(<v type="checkboxstate" id="Check"/>)");
     restored->Serialize({0, &item});
     EXPECT_EQ(restored->GetIndex(), 2);
@@ -95,7 +95,7 @@ TEST(FixedEnumValue, PositionsOfAThreeItemList) {
         EXPECT_EQ(value->GetIndex(), c.index) << c.position;
         YString name;
         value->FormatPosition(name, c.position);
-        EXPECT_EQ(Narrow(name), DisplayText(*value)) << c.position;
+        EXPECT_EQ(UTF8Of(name), DisplayText(*value)) << c.position;
     }
     for (int32_t i = 0; i < 3; ++i) {
         value->SetStep(i);
@@ -116,7 +116,7 @@ TEST(FixedEnumValue, OutOfRangeIndexesAreClamped) {
     value->GetStepCaption(caption, 1000);
     YString text;
     caption.GetText(text);
-    EXPECT_EQ(Narrow(text), "no");
+    EXPECT_EQ(UTF8Of(text), "no");
     int32_t outside = 1;
     value->BindIndex(outside);
     outside = 12345;
@@ -145,7 +145,7 @@ TEST(EnumValue, OwnerListEdgeCases) {
     EXPECT_EQ(DisplayText(one), "1/4");
     YString position;
     one.FormatPosition(position, 0.7);
-    EXPECT_EQ(Narrow(position), "");
+    EXPECT_EQ(UTF8Of(position), "");
     EXPECT_EQ(one.GetPosition(), 0);
 
     YEnumValue none(&kNameList, 0, 0);
@@ -175,7 +175,7 @@ TEST(ValueObjects, EveryTypeNameIsRegistered) {
     for (const char* name : names) {
         auto value = MakeValue(std::string("<v type=\"") + name + "\" id=\"Named\"/>");
         ASSERT_TRUE(value) << name;
-        EXPECT_EQ(Narrow(value->GetIdentifier()), "Named") << name;
+        EXPECT_EQ(UTF8Of(value->GetIdentifier()), "Named") << name;
         EXPECT_EQ(value->IsInteger(), kReals.count(name) == 0) << name;
         // Typing accepts digits and "-" for integers, a decimal point too for reals, anything for
         // the named items of an enumeration.

@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "core/values/YRandomState.h"
+#include "gui/control/ControlTestSupport.h"
 #include "support/TextTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,6 @@
 #include <vector>
 
 namespace {
-std::string Narrow(const YString& text) {
-    std::string out;
-    for (int32_t i = 0; i < text.GetLength(); ++i) out.push_back(static_cast<char>(text.GetAt(i)));
-    return out;
-}
-
 double Evaluate(const char* text, double x = 0.0) {
     YExpressionVariables variables;
     YBinding<double>* record = variables.Add(YString("x"), x);

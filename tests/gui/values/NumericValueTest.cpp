@@ -78,7 +78,7 @@ TEST(IntValue, StepsAndPositions) {
     empty->GetStepCaption(caption, 0);
     YString text;
     caption.GetText(text);
-    EXPECT_EQ(Narrow(text), "3");
+    EXPECT_EQ(UTF8Of(text), "3");
 }
 
 TEST(IntValue, TextsFormatsAndState) {
@@ -111,7 +111,7 @@ TEST(IntValue, TextsFormatsAndState) {
     state->SetFromDisplayText(YString("12"));
     state->Serialize({YValueState::kSave, &item});
     ASSERT_NE(item.FindAttribute(YHashedString("Gain")), nullptr);
-    EXPECT_EQ(Narrow(item.FindAttribute(YHashedString("Gain"))->GetValue().ToText()), "12");
+    EXPECT_EQ(UTF8Of(item.FindAttribute(YHashedString("Gain"))->GetValue().ToText()), "12");
     YVariant big;
     big.SetText(YString("42"));
     item.SetAttribute(YHashedString("Gain"), big);
@@ -217,7 +217,7 @@ TEST(DoubleValues, IncrementsStepsAndScales) {
     EXPECT_EQ(DisplayText(*shape), "70% Sine, 30% Harmonics");
     YString at;
     shape->FormatPosition(at, 1.0);
-    EXPECT_EQ(Narrow(at), "Mess");
+    EXPECT_EQ(UTF8Of(at), "Mess");
 
     // Every one of the 16 shape names typed reads as its position, the last as well as the first,
     // and so does each morph text the value shows between two neighbours.
@@ -285,7 +285,7 @@ TEST(DoubleValues, DisplayTextsRoundTrip) {
             if (c.text) {
                 YString expected;
                 c.text(expected, number);
-                EXPECT_EQ(shown, Narrow(expected)) << c.xml << " " << number;
+                EXPECT_EQ(shown, UTF8Of(expected)) << c.xml << " " << number;
             }
             back->SetFromDisplayText(YString::FromCString(shown.c_str()));
             EXPECT_EQ(DisplayText(*back), shown) << c.xml << " " << number;
@@ -325,7 +325,7 @@ TEST(DoubleValues, DisplayTextsRoundTrip) {
     EXPECT_DOUBLE_EQ(phase.Get(), 0.25);
     YString degrees;
     PhaseToText(degrees, 0.25);
-    EXPECT_EQ(DisplayText(phase), Narrow(degrees));
+    EXPECT_EQ(DisplayText(phase), UTF8Of(degrees));
     phase.SetFromDisplayText(degrees);
     EXPECT_DOUBLE_EQ(phase.Get(), 0.25);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // Helpers of the value suite: a value made from description text through the registry, and
-// texts as narrow strings for comparing and printing.
+// texts as UTF-8 strings for comparing and printing.
 
 #include "core/streams/YMemoryStream.h"
 #include "gui/values/YValueObjects.h"
@@ -17,7 +17,7 @@ inline void ReadValueDescription(YXMLItem& item, const std::string& xml) {
     item.LoadFromText(stream);
 }
 
-inline std::string Narrow(const YString& text) {
+inline std::string UTF8Of(const YString& text) {
     std::string out;
     for (int32_t i = 0; i < text.GetLength(); ++i) {
         const char16_t c = text.GetAt(i);
@@ -46,5 +46,5 @@ template <class V = YValue> std::unique_ptr<V> MakeValue(const std::string& xml)
 inline std::string DisplayText(const YValue& value) {
     YString text;
     value.GetDisplayText(text);
-    return Narrow(text);
+    return UTF8Of(text);
 }

@@ -31,7 +31,7 @@ protected:
     // The message of loading the file, or "" when it loads.
     static std::string LoadError(YBitmap& bitmap, const std::string& path) {
         try {
-            bitmap.LoadFromFile(Text(path));
+            bitmap.LoadFromFile(Utf8Text(path));
         } catch (const YException& e) {
             return Utf8(e.GetMessage());
         }
@@ -153,7 +153,7 @@ TEST_F(ImageReaders, StreamReadersAndSignaturesServeCallersWithoutFileNames) {
     stream.AttachBuffer(jpeg.data(), static_cast<int64_t>(jpeg.size()));
     YBitmap fromStream, fromFile;
     ReadJPEGImage(fromStream, stream);
-    fromFile.LoadFromFile(Text(PathOf("baseline.jpg")));
+    fromFile.LoadFromFile(Utf8Text(PathOf("baseline.jpg")));
     ASSERT_EQ(fromStream.GetSize(), fromFile.GetSize());
     EXPECT_EQ(std::memcmp(fromStream.GetPixels(), fromFile.GetPixels(), 37 * 23 * 4), 0);
     YMemoryStream notTga;
@@ -167,9 +167,9 @@ TEST_F(ImageReaders, StreamReadersAndSignaturesServeCallersWithoutFileNames) {
     EXPECT_THROW(YBitmap::LoadYIMGData(fromMemory, yimg.data(), 20), YException);
 
     YBitmap viaTGA;
-    YBitmap::LoadTGA(viaTGA, Text(PathOf("rgba_rle.tga")), true);
+    YBitmap::LoadTGA(viaTGA, Utf8Text(PathOf("rgba_rle.tga")), true);
     EXPECT_EQ(viaTGA.GetSize(), (YSize{37, 23}));
-    EXPECT_THROW(YBitmap::LoadTGA(viaTGA, Text(scratch / "none.tga"), false), YException);
+    EXPECT_THROW(YBitmap::LoadTGA(viaTGA, Utf8Text(scratch / "none.tga"), false), YException);
 }
 
 TEST_F(ImageReaders, SavedPNGReadsBackEqualInTheReferenceDecoder) {
@@ -179,7 +179,7 @@ TEST_F(ImageReaders, SavedPNGReadsBackEqualInTheReferenceDecoder) {
         bitmap.GetPixels()[i] = YColor{static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7), static_cast<uint8_t>(255 - i),
                                        static_cast<uint8_t>(i * 13)};
     const std::string path = scratch / "saved.png";
-    YBitmap::SaveToPNGFile(bitmap, Text(path));
+    YBitmap::SaveToPNGFile(bitmap, Utf8Text(path));
     ASSERT_EQ(RunTool("dump " + path + " " + (scratch / "saved.rgba") + " > /dev/null"), 0);
     const std::string rgba = ReadBytes(scratch / "saved.rgba");
     ASSERT_EQ(rgba.size(), size_t(29 * 17 * 4));
@@ -189,11 +189,11 @@ TEST_F(ImageReaders, SavedPNGReadsBackEqualInTheReferenceDecoder) {
         ASSERT_TRUE(p.red == r[0] && p.green == r[1] && p.blue == r[2] && p.alpha == r[3]) << i;
     }
     YBitmap back;
-    back.LoadFromFile(Text(path));
+    back.LoadFromFile(Utf8Text(path));
     EXPECT_EQ(std::memcmp(back.GetPixels(), bitmap.GetPixels(), 29 * 17 * 4), 0);
     YBitmap empty;
-    EXPECT_THROW(YBitmap::SaveToPNGFile(empty, Text(scratch / "empty.png")), YException);
-    EXPECT_THROW(YBitmap::SaveToPNGFile(bitmap, Text(scratch / "no/such/folder.png")), YException);
+    EXPECT_THROW(YBitmap::SaveToPNGFile(empty, Utf8Text(scratch / "empty.png")), YException);
+    EXPECT_THROW(YBitmap::SaveToPNGFile(bitmap, Utf8Text(scratch / "no/such/folder.png")), YException);
 }
 
 // The structure check never refuses what the file reader reads, refuses every cut file, and
@@ -211,11 +211,11 @@ TEST_F(ImageReaders, CheckedPNGDataAgreesWithTheFileReader) {
         SCOPED_TRACE(entry.file);
         const std::string bytes = ReadBytes(PathOf(entry.file));
         YPNGData data;
-        ASSERT_TRUE(data.LoadFromFile(Text(PathOf(entry.file))));
+        ASSERT_TRUE(data.LoadFromFile(Utf8Text(PathOf(entry.file))));
         EXPECT_EQ(data.GetWidth(), entry.width);
         EXPECT_EQ(data.GetHeight(), entry.height);
         YBitmap fromFile, fromData;
-        fromFile.LoadFromFile(Text(PathOf(entry.file)));
+        fromFile.LoadFromFile(Utf8Text(PathOf(entry.file)));
         ASSERT_TRUE(data.Decode(fromData));
         ASSERT_EQ(fromData.GetSize(), fromFile.GetSize());
         EXPECT_TRUE(pixelsOf(fromData) == pixelsOf(fromFile));
@@ -233,7 +233,7 @@ TEST_F(ImageReaders, CheckedPNGDataAgreesWithTheFileReader) {
             WriteBytes(path, damaged);
             YBitmap reader;
             const bool read = LoadError(reader, path).empty();
-            const bool passed = data.LoadFromFile(Text(path));
+            const bool passed = data.LoadFromFile(Utf8Text(path));
             if (read) {
                 EXPECT_TRUE(passed) << round;
             }
@@ -252,7 +252,7 @@ TEST_F(ImageReaders, CheckedPNGDataAgreesWithTheFileReader) {
     YBitmap reader;
     ASSERT_EQ(LoadError(reader, scratch / "text.png"), "");
     YPNGData data;
-    EXPECT_TRUE(data.LoadFromFile(Text(scratch / "text.png")));
+    EXPECT_TRUE(data.LoadFromFile(Utf8Text(scratch / "text.png")));
 }
 
 TEST(YBitmapSampling, BicubicSampleEqualsTheSinglePrecisionReference) {
