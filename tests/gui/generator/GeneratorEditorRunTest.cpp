@@ -264,11 +264,15 @@ protected:
     // A click of the button in the middle of the area (screen coordinates); then the pointer rests
     // over a corner of the window, away from the controls looked at. Hiding a window (a menu, a
     // hint, a closed window) swallows every window's clicks for 100 ms, so that clicks meant for the
-    // window that went do not land on the one below it: like a user's, the clicks come farther apart.
+    // window that went do not land on the one below it. Like a user's, the clicks come farther apart,
+    // and the pointer comes to rest before it clicks: the move itself may hide a hint that the
+    // resting pointer brought up.
     void ClickIn(Area screen, int button = 1) {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         Xdotool("mousemove " + std::to_string(screen.x + screen.width / 2) + " " +
-                std::to_string(screen.y + screen.height / 2) + " click " + std::to_string(button));
+                std::to_string(screen.y + screen.height / 2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        Xdotool("click " + std::to_string(button));
     }
     void RestPointer() { Xdotool("mousemove " + std::to_string(origin.x + 2) + " " + std::to_string(origin.y + kWindowSize.height - 3)); }
 
