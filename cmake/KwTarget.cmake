@@ -38,16 +38,15 @@ endfunction()
 # Compiles a target's sources eight at a time in source order (unity builds): a file's own code is
 # small beside the headers it includes (the framework's classes, GoogleTest's macros, the standard
 # library with sanitizers on), and each batch parses those headers and emits their inline code once.
-# alone names the files (relative to the current folder) whose file-local helpers share a name with a
-# neighbour's in the same batch; they keep a translation unit of their own. A new clash shows as a
-# redefinition in a unity_N_cxx.cxx file.
-function(kw_unity_batches name alone)
+# Every source joins a batch (a file compiled alone cost about four times as much), so file-local
+# helpers of one target carry distinct names, and a helper two files need lives in a header they
+# share. A clash shows as a redefinition in a unity_N_cxx.cxx file. Sources with compile options of
+# their own (the kernels' instruction sets) stay out of the batches by CMake's own rule.
+function(kw_unity_batches name)
   if(NOT KW_UNITY_BUILD)
     return()
   endif()
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  list(TRANSFORM alone PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
-  set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   # A batch includes its sources as g++ includes headers, and it then reports each class with a
   # member of a type from an anonymous namespace (-Wsubobject-linkage): a danger across translation
   # units, none inside one.
@@ -58,7 +57,7 @@ endfunction()
 
 # A subsystem library: every .cpp below its folder, headers reached as "subsystem/Header.h".
 function(kw_add_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
   kw_own_sources(sources)
   if(NOT sources)
     # A subsystem whose first sources have not arrived yet still has its place in the graph.
@@ -71,7 +70,7 @@ function(kw_add_subsystem name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_LIBS})
   kw_target_defaults(${name})
-  kw_unity_batches(${name} "${ARG_ALONE}")
+  kw_unity_batches(${name})
 endfunction()
 
 # Writes the source that holds a test executable's paths (pairs of a name and a value) and names it in
@@ -116,9 +115,8 @@ endfunction()
 # A test executable per subsystem: every .cpp below the folder, each test registered with ctest.
 # PATHS takes further pairs of a name and a path (generator expressions allowed) for the suite's own
 # generated source: each becomes `const char kwtest::NAME[]`, which the suite declares where it uses it.
-# ALONE: see the unity build below.
 function(kw_add_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PATHS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PATHS" ${ARGN})
   kw_own_sources(sources)
   if(NOT sources)
     return()
@@ -140,7 +138,7 @@ function(kw_add_tests name)
   # The precompiled headers shared by every test executable (kw_add_test_pch).
   target_precompile_headers(${name} REUSE_FROM kw_test_pch)
   # Test files go in batches too (see kw_unity_batches); their PCH above is shared by each batch.
-  kw_unity_batches(${name} "${ARG_ALONE}")
+  kw_unity_batches(${name})
   # g++ 12 at -O2 and above reports a false -Wrestrict overlap inside std::basic_string's inlined
   # concatenation (a literal plus a string), and at -O3 false -Wstringop-overflow and -Warray-bounds
   # reports of the memcpy inside char_traits.h where a short string is built or appended to; the tests
