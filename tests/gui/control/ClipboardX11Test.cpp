@@ -37,7 +37,7 @@ protected:
         ASSERT_NE(Owner(), before);
     }
     std::string WriteFile(const std::string& name, const std::string& text) const {
-        const std::string path = ::testing::TempDir() + "/" + name + "_" + server.GetDisplayName().substr(1);
+        const std::string path = files / name;
         FILE* file = std::fopen(path.c_str(), "wb");
         std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);

@@ -5,6 +5,7 @@
 
 #include "platform/window/WindowCore.h"
 #include "platform/x11/X11Driver.h"
+#include "support/TempFiles.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -31,4 +32,6 @@ protected:
 
     kwtest::XvfbServer server;
     std::shared_ptr<platform::x11::X11Driver> driver;
+    // The texts handed to xclip, gone with the test.
+    YTempFolder files{"kwclip"};
 };

@@ -49,7 +49,7 @@ protected:
     }
     // xclip takes the clipboard with the text; waits until this program reads it there.
     void Offer(const std::string& utf8) {
-        const std::string path = ::testing::TempDir() + "/edit_offer_" + server.GetDisplayName().substr(1);
+        const std::string path = files / "offer";
         FILE* file = std::fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr);
         std::fwrite(utf8.data(), 1, utf8.size(), file);

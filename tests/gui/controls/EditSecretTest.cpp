@@ -6,6 +6,7 @@
 
 #include "gui/control/YClipboard.h"
 #include "gui/controls/YEditWithShowButton.h"
+#include "support/TempFiles.h"
 #include "xml/YXMLDocument.h"
 #include "xml/YXMLItem.h"
 
@@ -86,7 +87,8 @@ TEST_F(EditSecret, TheSecretIsNotKeptInWindowStateNorInTheCaption) {
     edit->enableSaveState = true;
     YXMLItem state(YString("WindowState"));
     window->SaveWindowState(state);
-    const std::string path = ::testing::TempDir() + "/EditSecretState.xml";
+    const YTempFolder folder("kwsecret");
+    const std::string path = folder / "EditSecretState.xml";
     SaveXMLTextFile(state, YString::FromCString(path.c_str()), false);
     std::ifstream file(path);
     const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
