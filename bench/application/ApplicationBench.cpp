@@ -80,7 +80,9 @@ struct PairResult {
     double ratio = 0, low = 0, high = 0; // theirs / ours: median and spread
 };
 
-// Five interleaved pairs; prepare runs before each timed call, outside the time.
+// Five interleaved pairs; prepare runs before each timed call, outside the time. The side that goes
+// first changes from pair to pair: the second of a pair finds the page cache and the server warmed
+// by the first.
 PairResult TimePairs(const std::function<void()>& prepareOurs, const std::function<void()>& ours,
                      const std::function<void()>& prepareTheirs, const std::function<void()>& theirs) {
     std::vector<double> a, b, ratios;
@@ -89,11 +91,22 @@ PairResult TimePairs(const std::function<void()>& prepareOurs, const std::functi
         routine();
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
-    for (int round = 0; round < 5; ++round) {
+    const auto runOurs = [&] {
         prepareOurs();
         a.push_back(timed(ours));
+    };
+    const auto runTheirs = [&] {
         prepareTheirs();
         b.push_back(timed(theirs));
+    };
+    for (int round = 0; round < 5; ++round) {
+        if (round % 2 == 0) {
+            runOurs();
+            runTheirs();
+        } else {
+            runTheirs();
+            runOurs();
+        }
         ratios.push_back(b.back() / a.back());
     }
     const auto median = [](std::vector<double> values) {
