@@ -268,7 +268,10 @@ void YWin32WindowSystem::ActivateNativeWindow(YControl* window) {
     YMessageLoopGuard guard(this, YMessageLoopGuard::kOperation);
     YWin32WindowData* data = FindWindowData(window);
     if (!data || !data->nativeWindow) return;
-    pw::ReleaseCapture();
+    // Activation ends a drag in another window. A press in this very window keeps its capture: the
+    // activation may come between a click's press and its release (the press brings the window
+    // forward, or a late focus notification does), and the release must still count as the click.
+    if (pw::GetCapture() != data->nativeWindow) pw::ReleaseCapture();
     pw::SetForegroundWindow(data->parentHandle ? data->parentHandle : data->nativeWindow);
     const bool pluginKeys = m_windows && m_windows->GetSettings().enablePluginKeyboardInput;
     if (pluginKeys || !GetControlServices()->GetWindowState(window).embedded)

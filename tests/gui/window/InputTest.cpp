@@ -273,6 +273,23 @@ TEST_F(InputTest, CaptureAndInputState) {
     EXPECT_EQ(state, YControlMessage::kControl | YControlMessage::kAlt | YControlMessage::kMiddleButton);
 }
 
+// Activating a window ends a drag held by another window, but not a press in the window itself:
+// the click that brings a window forward, or a focus notification that arrives between a click's
+// press and its release, must not lose the click.
+TEST_F(InputTest, ActivationKeepsThePressOfTheWindowItselfAndEndsAnotherWindowsDrag) {
+    YControl* window = MakeWindow();
+    YControl* other = MakeWindow({400, 100});
+    backEnd->SetMouseCapture(window, true);
+    backEnd->ActivateNativeWindow(window);
+    EXPECT_EQ(pw::GetCapture(), Native(window));
+    Pump();
+    EXPECT_EQ(window->captureLosses, 0);
+    backEnd->ActivateNativeWindow(other);
+    EXPECT_EQ(pw::GetCapture(), 0u);
+    Pump();
+    EXPECT_EQ(window->captureLosses, 1);
+}
+
 TEST_F(InputTest, BatchedInputIsHandledWithTheModifiersOfItsOwnMoment) {
     // Ctrl+A and an Alt+Shift click typed faster than the loop runs: every press and release is
     // recorded before the first message is handled.
