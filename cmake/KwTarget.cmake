@@ -151,11 +151,8 @@ function(kw_add_tests name)
       "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Wno-stringop-overflow;-Wno-array-bounds>")
   endif()
   kw_test_optimisation(${name})
-  # The limits leave room for a loaded machine (ten times the normal load and more): listing the
-  # tests of a sanitized executable takes seconds alone, the longest test about ten. They only
-  # stop a test that hangs.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 600
-                       PROPERTIES TIMEOUT 1200)
+  # One ctest test per suite, found when ctest runs (KwSuiteTests.cmake).
+  kw_add_suite_tests(${name})
 endfunction()
 
 # A benchmark executable per subsystem, its entry point and summaries from kw_bench_support.
