@@ -17,8 +17,9 @@
 namespace {
 
 constexpr char kSetupFolder[] = "/download/ykestrawin/";
-constexpr char kListFailed[] = "Could not download Kestrawin version list - KESTRAWINDATABASE.xml.\nPlease "
-                               "check your internet connection.\n\n";
+constexpr char kVersionListFailed[] =
+    "Could not download Kestrawin version list - KESTRAWINDATABASE.xml.\nPlease "
+    "check your internet connection.\n\n";
 constexpr char kCorruptLog[] =
     "Downloaded list of available Kestrawin versions is corrupt, self update will not work. Error: ";
 constexpr char kCorruptBox[] = "Downloaded list of available Kestrawin versions is corrupt, self update will "
@@ -104,8 +105,8 @@ void YDelivery::CheckForSelfUpdate() {
         DownloadFile(YString("/download/YKESTRAWINDATABASE.xml"), memory, false, nullptr, -1, -1);
     YString setupName;
     if (!error.IsEmpty()) {
-        GetApplication().ShowErrorMessage(Cat(kListFailed, error), YString());
-        WriteLogLine(YString(kListFailed));
+        GetApplication().ShowErrorMessage(Cat(kVersionListFailed, error), YString());
+        WriteLogLine(YString(kVersionListFailed));
     } else {
         try {
             memory.Seek(0, YStream::kFromStart);

@@ -4,6 +4,7 @@
 #include "core/format/YFormatter.h"
 #include "core/streams/YMemoryStream.h"
 #include "core/streams/YStream.h"
+#include "xml/YXMLNameMatch.h"
 #include "xml/YXMLRecordPool.h"
 #include "xml/YXMLTreeWalk.h"
 
@@ -13,8 +14,6 @@
 #include <new>
 
 namespace {
-
-bool SameName(const YString& name, const YString& other) { return name.CompareNoCase(other) == 0; }
 
 // Whether the item lies in the subtree of top (top included when inclusive).
 bool IsInSubtree(const YXMLItem* item, const YXMLItem* top, bool inclusive) {

@@ -6,13 +6,12 @@
 #include "core/values/YRandomState.h"
 #include "core/text/YTextFilter.h"
 #include "xml/YXMLItem.h"
+#include "xml/YXMLNameMatch.h"
 #include "xml/YXMLTreeWalk.h"
 
 #include <vector>
 
 namespace {
-
-bool SameName(const YString& name, const YString& other) { return name.CompareNoCase(other) == 0; }
 
 bool Overlap(const YXMLItem& first, const YXMLItem& second) {
     for (const YXMLItem* item = &first; item; item = item->GetParent()) {

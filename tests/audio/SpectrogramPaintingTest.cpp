@@ -27,7 +27,7 @@ using audiotest::MessageOf;
 
 constexpr uint32_t kTransparent = 0x00000000;
 
-template <class Value> void Fill(YSampleBuffer& buffer, double rate, int32_t length, Value value) {
+template <class Value> void FillMono(YSampleBuffer& buffer, double rate, int32_t length, Value value) {
     buffer.SetSize(1, length);
     buffer.SetSampleRate(rate);
     for (int32_t i = 0; i < length; ++i) buffer.GetChannel(0)[i] = value(i);
@@ -135,7 +135,7 @@ TEST(SpectrogramPainting, LowRatesReadNoBinBeyondTheSpectrum) {
     EXPECT_NEAR(std::log(out[1023]), t * std::log(1e-15F), 0.01);
 
     YSampleBuffer buffer;
-    Fill(buffer, 2000.0, 4000, [](int32_t i) { return static_cast<float>(std::sin(i * 0.3)); });
+    FillMono(buffer, 2000.0, 4000, [](int32_t i) { return static_cast<float>(std::sin(i * 0.3)); });
     GraphParameters block;
     YBitmap bitmap(8, 64);
     DrawSampleSpectrogram(block, buffer, bitmap);
@@ -162,7 +162,7 @@ TEST(SpectrogramPainting, EmptySilentAndUnreadableBuffersPaintNothingButTranspar
     DrawSampleSpectrogram(block, noChannel, bitmap);
     EXPECT_TRUE(AllPixels(bitmap, kTransparent));
     YSampleBuffer slow;
-    Fill(slow, 10.0, 100, [](int32_t i) { return i % 2 ? 1.0F : -1.0F; });
+    FillMono(slow, 10.0, 100, [](int32_t i) { return i % 2 ? 1.0F : -1.0F; });
     bitmap.Fill(YColor::FromArgb(0xFF123456));
     DrawSampleSpectrogram(block, slow, bitmap);
     EXPECT_TRUE(AllPixels(bitmap, kTransparent));
@@ -170,7 +170,7 @@ TEST(SpectrogramPainting, EmptySilentAndUnreadableBuffersPaintNothingButTranspar
 
     // Every level of silence sits at the floor.
     YSampleBuffer silent;
-    Fill(silent, 48000.0, 10000, [](int32_t) { return 0.0F; });
+    FillMono(silent, 48000.0, 10000, [](int32_t) { return 0.0F; });
     bitmap.Fill(YColor::FromArgb(0xFF123456));
     DrawSampleSpectrogram(block, silent, bitmap);
     EXPECT_TRUE(AllPixels(bitmap, kTransparent));
@@ -180,7 +180,7 @@ TEST(SpectrogramPainting, EmptySilentAndUnreadableBuffersPaintNothingButTranspar
 
 TEST(SpectrogramPainting, TasksTakeContiguousBandsOfColumns) {
     YSampleBuffer buffer;
-    Fill(buffer, 48000.0, 2000, [](int32_t i) { return static_cast<float>(std::sin(i * 0.2)); });
+    FillMono(buffer, 48000.0, 2000, [](int32_t i) { return static_cast<float>(std::sin(i * 0.2)); });
     GraphParameters block;
     // Two columns: two tasks of one column each, the others not given any.
     YBitmap narrow(2, 8);
@@ -213,7 +213,7 @@ TEST(SpectrogramPainting, TasksTakeContiguousBandsOfColumns) {
 
 TEST(SpectrogramPainting, APaintAfterTheWorkerPoolStoppedStillEnds) {
     YSampleBuffer buffer;
-    Fill(buffer, 48000.0, 5000, [](int32_t i) { return static_cast<float>(std::sin(i * 0.2)); });
+    FillMono(buffer, 48000.0, 5000, [](int32_t i) { return static_cast<float>(std::sin(i * 0.2)); });
     GraphParameters block;
     YBitmap first(8, 16);
     DrawSampleSpectrogram(block, buffer, first);
@@ -230,7 +230,7 @@ TEST(SpectrogramPainting, APaintAfterTheWorkerPoolStoppedStillEnds) {
 TEST(SpectrogramPainting, LargeFramesWorkInTheTasksOwnArray) {
     // 384000 Hz gives N = 32768, beyond the stack frame: 33792 elements, capacity 65536.
     YSampleBuffer buffer;
-    Fill(buffer, 384000.0, 40000, [](int32_t i) { return static_cast<float>(std::sin(i * 0.01)); });
+    FillMono(buffer, 384000.0, 40000, [](int32_t i) { return static_cast<float>(std::sin(i * 0.01)); });
     GraphParameters block;
     YBitmap bitmap(1, 32);
     DrawSampleSpectrogram(block, buffer, bitmap);
@@ -243,7 +243,7 @@ TEST(SpectrogramPainting, LargeFramesWorkInTheTasksOwnArray) {
 
 TEST(SpectrogramPainting, RangesFarOutsideTheBufferAreSilenceWithoutOverflow) {
     YSampleBuffer buffer;
-    Fill(buffer, 48000.0, 100, [](int32_t i) { return static_cast<float>(std::sin(i * 0.5)); });
+    FillMono(buffer, 48000.0, 100, [](int32_t i) { return static_cast<float>(std::sin(i * 0.5)); });
     struct Case {
         int32_t first, last;
         double viewLow, viewHigh;
@@ -286,7 +286,7 @@ struct OracleCase {
 void TestSignal(YSampleBuffer& buffer, double rate, int32_t length) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> noise(-1e-4F, 1e-4F);
-    Fill(buffer, rate, length, [&](int32_t i) {
+    FillMono(buffer, rate, length, [&](int32_t i) {
         const double t = i / rate;
         double v = 0.5 * std::sin(2 * std::numbers::pi * 110.0 * t) + 0.05 * std::sin(2 * std::numbers::pi * 1234.5 * t) +
                    0.005 * std::sin(2 * std::numbers::pi * 7000.0 * t);
@@ -359,7 +359,7 @@ TEST(SpectrogramPainting, PicturesEqualNumpysComputationOfTheSameColumns) {
 TEST(SpectrogramPainting, GoldenSweep) {
     const int32_t length = 96000;
     YSampleBuffer buffer;
-    Fill(buffer, 48000.0, length, [&](int32_t i) {
+    FillMono(buffer, 48000.0, length, [&](int32_t i) {
         const double t = i / 48000.0, seconds = 2.0, k = std::log(18000.0 / 30.0) / seconds;
         const double phase = 2 * std::numbers::pi * 30.0 * (std::exp(k * t) - 1.0) / k;
         return static_cast<float>(0.5 * std::sin(phase) + 0.05 * std::sin(3 * phase));

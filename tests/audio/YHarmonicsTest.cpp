@@ -7,15 +7,12 @@
 
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <sstream>
 #include <vector>
 
 using namespace audiotest;
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 class Harmonics : public ::testing::Test {
 protected:

@@ -16,7 +16,7 @@ const std::string kData = KW_TEST_DATA_DIR;
 // sox decodes MP3 through another decoder (libmad), which keeps every frame as it is, as ours does:
 // no gapless trimming. It carries samples as 32-bit integers; two decoders of the same frames agree
 // within this bound. The comparison searches for an offset so that a shifted decoding shows as one.
-constexpr float kTolerance = 2e-6F;
+constexpr float kDecoderAgreement = 2e-6F;
 
 struct Comparison {
     int64_t offset = -1;
@@ -60,7 +60,7 @@ TEST(MP3Decoding, StereoAndMonoFilesDecodeAsSoxDecodesThem) {
         EXPECT_EQ(buffer.GetSampleRate(), c.rate);
         ASSERT_GT(buffer.GetLength(), 8000);
         const Comparison comparison = CompareWithSox(buffer, kData + "/" + c.name);
-        EXPECT_LE(comparison.worst, kTolerance) << "at offset " << comparison.offset;
+        EXPECT_LE(comparison.worst, kDecoderAgreement) << "at offset " << comparison.offset;
         EXPECT_EQ(comparison.offset, 0);
     }
 }
@@ -83,7 +83,7 @@ TEST(MP3Decoding, AnInfoFrameAndTheEncoderDelayStay) {
     // The info frame decodes to silence.
     for (int32_t i = 0; i < 1152; ++i) ASSERT_EQ(buffer.GetChannel(0)[i], 0.0F) << i;
     const Comparison comparison = CompareWithSox(buffer, mp3);
-    EXPECT_LE(comparison.worst, kTolerance);
+    EXPECT_LE(comparison.worst, kDecoderAgreement);
     EXPECT_EQ(comparison.offset, 0);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-void Fill(YSampleBuffer& buffer, int32_t channels, int32_t length, double (*value)(int32_t, int32_t)) {
+void FillAt48kHz(YSampleBuffer& buffer, int32_t channels, int32_t length, double (*value)(int32_t, int32_t)) {
     buffer.SetFormat(channels, 48000.0, length, false);
     for (int32_t c = 0; c < channels; ++c)
         for (int32_t i = 0; i < length; ++i) buffer.GetChannel(c)[i] = static_cast<float>(value(c, i));
@@ -38,7 +38,7 @@ TEST(SincKernel, TableHoldsTheFilterRowsAndItsTapsSumToOne) {
 
 TEST(Resample, AnImpulseDoubledInRateShowsTheFilterTaps) {
     YSampleBuffer buffer;
-    Fill(buffer, 1, 1000, [](int32_t, int32_t i) { return i == 500 ? 1.0 : 0.0; });
+    FillAt48kHz(buffer, 1, 1000, [](int32_t, int32_t i) { return i == 500 ? 1.0 : 0.0; });
     buffer.Resample(2000, true, false);
     ASSERT_EQ(buffer.GetLength(), 2000);
     const std::vector<std::pair<int, double>> taps = {
@@ -65,8 +65,8 @@ TEST(Resample, SinesKeepTheirShapeAtEveryRate) {
             SCOPED_TRACE(std::to_string(rate.from) + " to " + std::to_string(rate.to) +
                          (highQuality ? " sinc" : " cubic"));
             YSampleBuffer buffer;
-            Fill(buffer, 2, rate.from,
-                 [](int32_t c, int32_t i) { return std::sin(2 * std::numbers::pi * 0.05 * i + c); });
+            FillAt48kHz(buffer, 2, rate.from,
+                        [](int32_t c, int32_t i) { return std::sin(2 * std::numbers::pi * 0.05 * i + c); });
             buffer.Resample(rate.to, highQuality, false);
             ASSERT_EQ(buffer.GetLength(), rate.to);
             EXPECT_EQ(buffer.GetChannelCount(), 2);
@@ -87,7 +87,7 @@ TEST(Resample, SinesKeepTheirShapeAtEveryRate) {
 
 TEST(Resample, AConstantStaysConstantAwayFromTheEnds) {
     YSampleBuffer buffer;
-    Fill(buffer, 1, 3000, [](int32_t, int32_t) { return 1.0; });
+    FillAt48kHz(buffer, 1, 3000, [](int32_t, int32_t) { return 1.0; });
     buffer.Resample(4000, true, false);
     const float* out = buffer.GetChannel(0);
     EXPECT_NEAR(out[0], 0.916, 0.01);
@@ -103,19 +103,19 @@ TEST(Resample, AConstantStaysConstantAwayFromTheEnds) {
 TEST(Resample, ScaleGainMultipliesByTheStepInBothModes) {
     for (bool highQuality : {true, false}) {
         YSampleBuffer buffer;
-        Fill(buffer, 1, 4000, [](int32_t, int32_t) { return 0.25; });
+        FillAt48kHz(buffer, 1, 4000, [](int32_t, int32_t) { return 0.25; });
         buffer.Resample(1000, highQuality, true);
         EXPECT_NEAR(buffer.GetChannel(0)[500], 1.0F, 1e-4F) << highQuality;
     }
     YSampleBuffer same;
-    Fill(same, 1, 4000, [](int32_t, int32_t i) { return i * 1e-4; });
+    FillAt48kHz(same, 1, 4000, [](int32_t, int32_t i) { return i * 1e-4; });
     same.Resample(4000, true, true);
     EXPECT_EQ(same.GetChannel(0)[1234], static_cast<float>(1234 * 1e-4));
 }
 
 TEST(Resample, CubicModeInterpolatesOnlyWhileTheNextPositionStaysInside) {
     YSampleBuffer buffer;
-    Fill(buffer, 1, 4000, [](int32_t, int32_t i) { return 1.0 + i * 0.001; });
+    FillAt48kHz(buffer, 1, 4000, [](int32_t, int32_t i) { return 1.0 + i * 0.001; });
     buffer.Resample(1000, false, false);
     EXPECT_NEAR(buffer.GetChannel(0)[998], 1.0 + 3992 * 0.001, 1e-4);
     EXPECT_EQ(buffer.GetChannel(0)[999], 0.0F);
@@ -131,7 +131,7 @@ TEST(Resample, CubicModeInterpolatesOnlyWhileTheNextPositionStaysInside) {
 
 TEST(RenderResampled, LeadingSilenceAndChannelMapping) {
     YSampleBuffer source;
-    Fill(source, 2, 3000, [](int32_t c, int32_t i) { return c == 0 ? 0.5 + i * 1e-4 : -0.5; });
+    FillAt48kHz(source, 2, 3000, [](int32_t c, int32_t i) { return c == 0 ? 0.5 + i * 1e-4 : -0.5; });
     YSampleBuffer destination;
     destination.SetFormat(3, 48000.0, 2500, false);
     for (int32_t c = 0; c < 3; ++c)
@@ -150,7 +150,7 @@ TEST(RenderResampled, LeadingSilenceAndChannelMapping) {
 
 TEST(RenderResampled, MonoIntoStereoWithPanAndWidth) {
     YSampleBuffer source;
-    Fill(source, 1, 500, [](int32_t, int32_t) { return 0.5; });
+    FillAt48kHz(source, 1, 500, [](int32_t, int32_t) { return 0.5; });
     YSampleBuffer destination;
     destination.SetFormat(2, 48000.0, 100, true);
     destination.RenderResampled(0, 100, source, 0.0, 1.0, 2.0F, 0.0F, 1.0F, nullptr, false);
@@ -185,10 +185,11 @@ TEST(RenderResampled, AnEnvelopeGivesEverySampleItsGainInEveryChannelLayout) {
     for (const Layout& layout : layouts)
         for (bool add : {false, true}) {
             YSampleBuffer source;
-            Fill(source, layout.from, 3000, [](int32_t c, int32_t i) { return (c + 1) * 0.25 * std::sin(i * 0.01); });
+            FillAt48kHz(source, layout.from, 3000,
+                        [](int32_t c, int32_t i) { return (c + 1) * 0.25 * std::sin(i * 0.01); });
             YSampleBuffer plain, shaped;
             for (YSampleBuffer* b : {&plain, &shaped}) {
-                Fill(*b, layout.to, kCount, [](int32_t c, int32_t) { return 0.125 * (c + 1); });
+                FillAt48kHz(*b, layout.to, kCount, [](int32_t c, int32_t) { return 0.125 * (c + 1); });
                 b->RenderResampled(0, kCount, source, kStart, kStep, 1.5F, layout.pan, layout.width,
                                    b == &shaped ? &envelope : nullptr, add);
             }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -14,8 +13,6 @@
 using namespace audiotest;
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 std::vector<float> Sine(double frequency, double rate, int32_t count, double amplitude = 0.5) {
     std::vector<float> samples(static_cast<size_t>(count));

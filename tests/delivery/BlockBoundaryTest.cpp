@@ -13,11 +13,6 @@ namespace {
 
 const std::string kFourMiB = PatternBytes(static_cast<size_t>(4 * kMiB));
 
-int64_t RangeStart(const std::string& head) {
-    const auto at = head.find("Range: bytes=");
-    return at == std::string::npos ? -1 : std::stoll(head.substr(at + 13));
-}
-
 // Serves the bytes from the asked range and their security info; records the ranges asked.
 struct RangeServer {
     RangeServer(const std::string& bytes, const std::string& info)

@@ -33,6 +33,12 @@ inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The first byte a request head asks for in its Range header, or -1 for a request of the whole item.
+inline int64_t RangeStart(const std::string& head) {
+    const auto at = head.find("Range: bytes=");
+    return at == std::string::npos ? -1 : std::stoll(head.substr(at + 13));
+}
+
 // The security info of the bytes, made by Python's hashlib so the download's own MD5 is checked
 // against an independent one: whole digest, size, a comment line, one digest per MiB.
 inline std::string SecurityInfoFor(const std::string& bytes, const std::string& folder) {

@@ -15,11 +15,6 @@ namespace {
 
 const std::string kItemBytes = PatternBytes(static_cast<size_t>(10 * kMiB + kMiB / 2));
 
-int64_t RangeStart(const std::string& head) {
-    const auto at = head.find("Range: bytes=");
-    return at == std::string::npos ? -1 : std::stoll(head.substr(at + 13));
-}
-
 // Serves the item and its security info; the first data request is cut after cutAfter bytes
 // (closed, or left silent with stall), later ones honour the range.
 struct ItemServer {

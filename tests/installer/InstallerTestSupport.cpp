@@ -88,6 +88,8 @@ std::unique_ptr<YFileReplacement> FailingFileOps::CreateFile(const YString& path
     return YInstallerFileOps::CreateFile(path);
 }
 
+fs::path Special(YModule::SpecialFolder kind) { return ToUtf8(YModule::GetSpecialFolder(kind)); }
+
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -4,6 +4,7 @@
 #include "installer/YComponentInstaller.h"
 #include "installer/YHeadlessApplication.h"
 #include "installer/YKestrawinEngine.h"
+#include "system/module/YModule.h"
 #include "fixtures/InstallerFixtures.h"
 
 #include <deque>
@@ -23,6 +24,8 @@ using kwtest::ToUtf8;
 // resolved, so no test touches the real home).
 const std::filesystem::path& TestRoot();
 std::string HostFolder(const char* relative);
+// The special folder of the kind, as the module resolves it in this process.
+std::filesystem::path Special(YModule::SpecialFolder kind);
 
 // An engine that is its own application: it keeps its log lines and answers its questions from a
 // script. The application part comes first, so it outlives the engine's worker.

@@ -15,17 +15,6 @@
 using namespace insttest;
 namespace fs = std::filesystem;
 
-namespace {
-
-fs::path Special(YModule::SpecialFolder kind) { return ToUtf8(YModule::GetSpecialFolder(kind)); }
-
-void Touch(const fs::path& path) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << "x";
-}
-
-} // namespace
-
 TEST(PreviousInstallationConfinement, RegisteredFoldersThatClimbOutAreRefused) {
     const fs::path programs = Special(YModule::kProgramFiles);
     const fs::path shared = Special(YModule::kCommonData);
@@ -44,8 +33,9 @@ TEST(PreviousInstallationConfinement, RegisteredFoldersThatClimbOutAreRefused) {
         fs::remove_all(TestWork());
         fs::create_directories(TestWork());
         // Every folder on the way looks like an old program's.
-        for (const char* folder : {"", "Audio Plugins", "Audio Plugins/Old"}) Touch(programs / folder / "setup.state");
-        Touch(programs / c.marker);
+        for (const char* folder : {"", "Audio Plugins", "Audio Plugins/Old"})
+            WriteFile(programs / folder / "setup.state", "x");
+        WriteFile(programs / c.marker, "x");
         fs::create_directories(shared);
         std::ofstream(shared / "UninstallEntries.ini") << "[Tovarine Old]\nUninstallString=" << (programs / c.registered).string()
                                                        << "\n";

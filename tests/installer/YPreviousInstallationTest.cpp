@@ -12,18 +12,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Special(YModule::SpecialFolder kind) { return ToUtf8(YModule::GetSpecialFolder(kind)); }
-
-void Touch(const fs::path& path, const std::string& text = "x") {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
-
 // An old program: its folder with "setup.state" and a setup that records its arguments only
 // after a pause, so a caller that does not wait finds nothing.
 fs::path OldProgram(const fs::path& folder, const fs::path& record) {
-    Touch(folder / "setup.state");
-    Touch(folder / "setup.exe", "#!/bin/sh\nsleep 0.2\necho \"$@\" >> '" + record.string() + "'\n");
+    WriteFile(folder / "setup.state", "x");
+    WriteFile(folder / "setup.exe", "#!/bin/sh\nsleep 0.2\necho \"$@\" >> '" + record.string() + "'\n");
     fs::permissions(folder / "setup.exe", fs::perms::owner_all);
     return folder;
 }
@@ -37,7 +30,7 @@ protected:
         record = TestWork() / "record.txt";
         fs::create_directories(TestWork());
         for (const char* cache : {"SystemFonts11.cache", "SystemFonts11all.cache"})
-            Touch(Special(YModule::kUserData) / cache);
+            WriteFile(Special(YModule::kUserData) / cache, "x");
     }
     void AddEntry(const std::string& name) {
         engine.GetInstallerDefinition().AppendSubItem(FromUtf8("uninstall")).GetValue().SetText(FromUtf8(name));
@@ -113,7 +106,7 @@ TEST_F(PreviousInstallation, SilentRunDeletesSharedDataAndOnlyAudioPluginsFolder
     for (const char* file : {"old.presets", "x.DEVICES", "a.YKTemplate", "notes.txt", "LIB/YKestrawin.exe",
                              "LIB/ykestrawin.EXE", "LIB/other.dll", "LIB/Sub/deep.bin", "MIDI Devices/a",
                              "tmp/a", "Presets/a", "fonts/a", "MyDevicesX/a"})
-        Touch(shared / file);
+        WriteFile(shared / file, "x");
 
     bool reinstall = false;
     EXPECT_FALSE(engine.RemovePreviousInstallation(reinstall));

@@ -223,11 +223,11 @@ struct Renderer {
 
 #define KW_BUILDS(name)                                                                                      \
     { &kernels_sse2::name, &kernels_avx2::name, &kernels_avx512::name }
-template <class Fn> Fn Pick(Build b, Fn sse2, Fn avx2, Fn avx512) {
+template <class Fn> Fn ForBuild(Build b, Fn sse2, Fn avx2, Fn avx512) {
     const Fn all[] = {sse2, avx2, avx512};
     return all[b];
 }
-#define KW_BUILD(name, b) Pick(b, &kernels_sse2::name, &kernels_avx2::name, &kernels_avx512::name)
+#define KW_BUILD(name, b) ForBuild(b, &kernels_sse2::name, &kernels_avx2::name, &kernels_avx512::name)
 const Renderer kAllRenderers[kRenderers] = {
     {"ShapeSkewPhase", 5, KW_BUILDS(ShapeSkewPhase), true, false},
     {"ShapePowerPhase", 6, KW_BUILDS(ShapePowerPhase), true, false},

@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // A flag that one thread raises and others wait for, with a generous limit so that a fault shows
 // as a failed test, not a hung run.
@@ -44,6 +46,11 @@ template <class Condition>
         std::this_thread::yield();
     }
     return true;
+}
+
+// The bytes of a narrow text, for feeding and comparing streams.
+inline std::vector<uint8_t> BytesOf(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 // The characters of a text, for comparing in tests.

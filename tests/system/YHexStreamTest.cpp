@@ -1,5 +1,6 @@
 #include "system/streams/YHexStream.h"
 
+#include "SystemTestSupport.h"
 #include "support/StreamTestSupport.h"
 #include "core/YException.h"
 
@@ -8,10 +9,6 @@
 #include <string>
 
 namespace {
-
-std::vector<uint8_t> BytesOf(const std::string& text) {
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
 
 // An inner stream of the given characters, at its start.
 void Fill(YMemoryStream& inner, const std::string& text) {

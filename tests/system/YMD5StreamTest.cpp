@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "system/streams/YFileStream.h"
 #include "support/CompressionTestSupport.h"
+#include "SystemTestSupport.h"
 #include "support/StreamTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,10 +41,6 @@ std::string DigestInPieces(const std::vector<uint8_t>& bytes, const std::vector<
     return DigestOf(md5);
 }
 
-std::vector<uint8_t> BytesOfText(const std::string& text) {
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
 TEST(YMD5Stream, DigestsTheReferenceMessages) {
     static const struct {
         const char* message;
@@ -61,8 +58,8 @@ TEST(YMD5Stream, DigestsTheReferenceMessages) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.message);
-        EXPECT_EQ(DigestInPieces(BytesOfText(c.message), {1000}), c.digest);
-        EXPECT_EQ(DigestInPieces(BytesOfText(c.message), {1}), c.digest);
+        EXPECT_EQ(DigestInPieces(BytesOf(c.message), {1000}), c.digest);
+        EXPECT_EQ(DigestInPieces(BytesOf(c.message), {1}), c.digest);
     }
 }
 

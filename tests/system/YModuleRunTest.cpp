@@ -24,22 +24,23 @@ struct ModuleLog {
     bool runThrows = false;
     bool initializeThrows = false;
     YStringArray arguments;
-} g_log;
+} g_moduleLog;
 
 class TestModule final : public YModule {
 public:
-    TestModule() { ++g_log.constructed; }
-    ~TestModule() override { ++g_log.destroyed; }
+    TestModule() { ++g_moduleLog.constructed; }
+    ~TestModule() override { ++g_moduleLog.destroyed; }
     void Initialize() override {
         YModule::Initialize();
-        ++g_log.initialized;
+        ++g_moduleLog.initialized;
         // The entry function's second call comes with the arguments.
-        if (g_log.initialized == 2 && g_log.initializeThrows) throw YException("Start-up failed.", 0);
+        if (g_moduleLog.initialized == 2 && g_moduleLog.initializeThrows)
+            throw YException("Start-up failed.", 0);
     }
     int32_t Run() override {
-        g_log.arguments = GetArguments();
-        if (g_log.runThrows) throw YException("Run failed.", 0);
-        return g_log.runResult;
+        g_moduleLog.arguments = GetArguments();
+        if (g_moduleLog.runThrows) throw YException("Run failed.", 0);
+        return g_moduleLog.runResult;
     }
 };
 
@@ -48,7 +49,7 @@ YModule* MakeTestModule(const YString&) { return new TestModule(); }
 class EntryFunction : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_log = ModuleLog();
+        g_moduleLog = ModuleLog();
         SetApplicationModuleFactory(&MakeTestModule);
     }
     void TearDown() override {
@@ -58,40 +59,40 @@ protected:
 };
 
 TEST_F(EntryFunction, ExitCodeIsTheRunsResultAndEverythingIsReleasedOnce) {
-    g_log.runResult = 7;
+    g_moduleLog.runResult = 7;
     const char* argv[] = {"prog", "/silent", "a b", "\xc3\xa9"};
     EXPECT_EQ(RunProgram(4, argv), 7);
-    EXPECT_EQ(g_log.constructed, 1);
-    EXPECT_EQ(g_log.initialized, 2); // by the registry, then with the arguments
-    EXPECT_EQ(g_log.destroyed, 1);
-    ASSERT_EQ(g_log.arguments.GetCount(), 3);
-    EXPECT_EQ(TextOf(g_log.arguments[1]), u"a b");
-    EXPECT_EQ(TextOf(g_log.arguments[2]), u"\u00e9");
+    EXPECT_EQ(g_moduleLog.constructed, 1);
+    EXPECT_EQ(g_moduleLog.initialized, 2); // by the registry, then with the arguments
+    EXPECT_EQ(g_moduleLog.destroyed, 1);
+    ASSERT_EQ(g_moduleLog.arguments.GetCount(), 3);
+    EXPECT_EQ(TextOf(g_moduleLog.arguments[1]), u"a b");
+    EXPECT_EQ(TextOf(g_moduleLog.arguments[2]), u"\u00e9");
     EXPECT_FALSE(GetSystem().IsStarted());
     EXPECT_EQ(GetModuleRegistry().Find(""), nullptr);
 }
 
 TEST_F(EntryFunction, FailuresGiveMinusOne) {
-    g_log.runThrows = true;
+    g_moduleLog.runThrows = true;
     const char* argv[] = {"prog"};
     EXPECT_EQ(RunProgram(1, argv), -1);
     // Without arguments the program's own path is the only one.
-    ASSERT_EQ(g_log.arguments.GetCount(), 1);
-    EXPECT_EQ(Utf8(g_log.arguments[0]), platform::GetProgramFile());
+    ASSERT_EQ(g_moduleLog.arguments.GetCount(), 1);
+    EXPECT_EQ(Utf8(g_moduleLog.arguments[0]), platform::GetProgramFile());
 
-    g_log = ModuleLog();
-    g_log.initializeThrows = true;
+    g_moduleLog = ModuleLog();
+    g_moduleLog.initializeThrows = true;
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunProgram(1, argv), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Start-up failed.\n");
-    EXPECT_EQ(g_log.destroyed, 1);
+    EXPECT_EQ(g_moduleLog.destroyed, 1);
     EXPECT_FALSE(GetSystem().IsStarted());
 }
 
 TEST_F(EntryFunction, TheRegistryIgnoresLetterCaseAndModulesKnowTheirProgram) {
     YModule* first = YModule::GetModule("Main");
     EXPECT_EQ(YModule::GetModule("mAIN"), first);
-    EXPECT_EQ(g_log.constructed, 1);
+    EXPECT_EQ(g_moduleLog.constructed, 1);
     EXPECT_TRUE(GetSystem().IsStarted());
     const std::string program = platform::GetProgramFile();
     EXPECT_EQ(Utf8(first->GetExecutablePath()), program);

@@ -19,10 +19,6 @@ std::u16string MessageOf(const YException& e) {
     return text;
 }
 
-std::vector<uint8_t> BytesOf(const std::string& text) {
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
 void ExpectThrows(const std::function<void()>& call, const std::u16string& message, int32_t code) {
     try {
         call();

@@ -50,7 +50,7 @@ std::vector<uint8_t> Inflate(const std::vector<uint8_t>& packed, bool scrambled 
     return InflateAll(inflater);
 }
 
-std::vector<uint8_t> MixedBytes() {
+std::vector<uint8_t> NoiseThenRun() {
     std::vector<uint8_t> bytes = NoisyBytes(70000);
     bytes.insert(bytes.end(), 150000, 'x');
     return bytes;
@@ -66,7 +66,7 @@ int32_t InflateErrorCode(const std::vector<uint8_t>& packed, bool scrambled = fa
 }
 
 TEST(YZLIBStream, RoundTripsAndUsesTheLevelOfTheQuality) {
-    const std::vector<uint8_t> bytes = MixedBytes();
+    const std::vector<uint8_t> bytes = NoiseThenRun();
     const std::vector<uint8_t> best = Deflate(bytes, 100);
     ASSERT_GE(best.size(), 2u);
     EXPECT_EQ(best[0], 0x78);
@@ -97,7 +97,7 @@ TEST(YZLIBStream, ReadingAfterTheEndGivesNothing) {
 }
 
 TEST(YZLIBStream, CutOrDamagedSourcesThrow) {
-    std::vector<uint8_t> packed = Deflate(MixedBytes(), 100);
+    std::vector<uint8_t> packed = Deflate(NoiseThenRun(), 100);
     std::vector<uint8_t> cut(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packed.size() / 2));
     EXPECT_EQ(InflateErrorCode(cut), 0);
     packed[0] = 0x12; // no zlib header
@@ -146,7 +146,7 @@ TEST(YZLIBStream, QualityMapsToTheLevelInTheHeader) {
     } kCases[] = {{INT_MIN, 0, 0x01}, {-5, 0, 0x01},  {0, 0, 0x01},   {10, 0, 0x01},
                   {11, 1, 0x01},      {21, 2, 0x5E},  {60, 5, 0x5E},  {61, 6, 0x9C},
                   {71, 7, 0xDA},      {100, 9, 0xDA}, {101, 9, 0xDA}, {INT_MAX, 9, 0xDA}};
-    const std::vector<uint8_t> bytes = MixedBytes();
+    const std::vector<uint8_t> bytes = NoiseThenRun();
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.quality);
         EXPECT_EQ(CompressionLevelForQuality(c.quality), c.level);
@@ -173,7 +173,7 @@ TEST(YZLIBStream, CompressedDataEndingOnAPieceBoundaryIsComplete) {
 }
 
 TEST(YZLIBStream, ReadsSourcesThatDeliverFewBytesAtATime) {
-    const std::vector<uint8_t> bytes = MixedBytes();
+    const std::vector<uint8_t> bytes = NoiseThenRun();
     YTrickleStream source(Deflate(bytes, 100), 7);
     YZLIBStream inflater;
     inflater.Init(&source, false, 100);
@@ -183,7 +183,7 @@ TEST(YZLIBStream, ReadsSourcesThatDeliverFewBytesAtATime) {
 TEST(YZLIBStream, InteroperatesWithPythonsZlib) {
     if (!HasTool("python3") || !RunTool("python3 -c 'import zlib'"))
         GTEST_SKIP() << "python3 with zlib is absent";
-    const std::vector<uint8_t> bytes = MixedBytes();
+    const std::vector<uint8_t> bytes = NoiseThenRun();
     const auto ours =
         RunToolOn("python3 -c 'import sys, zlib; sys.stdout.buffer.write(zlib.decompress(open(sys.argv[1], "
                   "\"rb\").read()))' {}",
@@ -214,7 +214,7 @@ std::vector<uint8_t> KeySequence(std::size_t count) {
 }
 
 TEST(YZLIBStream, ScrambledDataRoundTripsAndReadsOnlyWithTheFlag) {
-    const std::vector<uint8_t> bytes = MixedBytes();
+    const std::vector<uint8_t> bytes = NoiseThenRun();
     const std::vector<uint8_t> plain = Deflate(bytes, 100);
     const std::vector<uint8_t> scrambled = Deflate(bytes, 100, true);
     ASSERT_EQ(scrambled.size(), plain.size());
@@ -239,7 +239,7 @@ TEST(YZLIBStream, ScrambledDataRoundTripsAndReadsOnlyWithTheFlag) {
 }
 
 TEST(YZLIBStream, InvalidSourcesThrowWithTheirCodes) {
-    const std::vector<uint8_t> packed = Deflate(MixedBytes(), 100);
+    const std::vector<uint8_t> packed = Deflate(NoiseThenRun(), 100);
     std::vector<uint8_t> damaged = packed;
     damaged[packed.size() / 2] ^= 0x55;
     ExpectYException([&] { Inflate(damaged); }, u"Source compressed stream has invalid content.", 256);
@@ -270,7 +270,7 @@ TEST(YZLIBStream, UninitialisedOrFinishedStreamsRefuseData) {
 }
 
 TEST(YZLIBStream, LibraryFailuresAreReported) {
-    const std::vector<uint8_t> bytes = MixedBytes();
+    const std::vector<uint8_t> bytes = NoiseThenRun();
     const std::vector<uint8_t> packed = Deflate(bytes, 100);
     YMemoryStream target;
     {

@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/codecs/YUTF8.h"
 #include "core/values/YVariant.h"
+#include "xml/YXMLDocument.h"
 #include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,11 @@ template <int32_t InlineCapacity> std::string Utf8(const YTextStorage<InlineCapa
 // The bytes of a narrow text, as a stream holds them.
 inline std::vector<uint8_t> AsBytes(const std::string& text) {
     return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// A UTF-16 text as a framework text.
+inline YString Wide(const std::u16string& text) {
+    return YString(text.c_str(), static_cast<int32_t>(text.size()));
 }
 
 // A UTF-8 text as a framework text.
@@ -96,3 +102,15 @@ template <class Call> std::pair<std::string, int32_t> ThrownBy(Call call) {
     }
     return {"", -1};
 }
+
+// Restores the program-wide limits at the end of a test.
+class ScopedLimits {
+public:
+    explicit ScopedLimits(int64_t maxInflatedBytes, int64_t maxElements) : m_saved(GetXMLDocumentLimits()) {
+        SetXMLDocumentLimitsForTesting({maxInflatedBytes, maxElements});
+    }
+    ~ScopedLimits() { SetXMLDocumentLimitsForTesting(m_saved); }
+
+private:
+    YXMLDocumentLimits m_saved;
+};

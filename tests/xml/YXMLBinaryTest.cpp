@@ -79,18 +79,6 @@ Bytes Deflated(const Bytes& bytes) {
     return BytesOf(target);
 }
 
-// Restores the program-wide limits at the end of a test.
-class ScopedLimits {
-public:
-    explicit ScopedLimits(int64_t maxInflatedBytes, int64_t maxElements) : m_saved(GetXMLDocumentLimits()) {
-        SetXMLDocumentLimitsForTesting({maxInflatedBytes, maxElements});
-    }
-    ~ScopedLimits() { SetXMLDocumentLimitsForTesting(m_saved); }
-
-private:
-    YXMLDocumentLimits m_saved;
-};
-
 TEST(YXMLBinary, BytesOfTheRecordsAndValues) {
     YXMLItem bare("r");
     EXPECT_EQ(Saved(bare), Magic({'X', 'r', 0, '~'}));

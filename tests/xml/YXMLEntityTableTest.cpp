@@ -1,12 +1,11 @@
 #include "xml/YXMLEntityTable.h"
 
+#include "XMLTestSupport.h"
 #include "support/TextTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-YString Wide(const std::u16string& text) { return YString(text.c_str(), static_cast<int32_t>(text.size())); }
 
 std::u16string Escaped(const YString& text, bool lookup) {
     YXMLEntityTable table;

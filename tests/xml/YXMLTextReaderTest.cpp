@@ -165,17 +165,6 @@ TEST(YXMLTextReader, CompressedOrPlainTextFromTheStreamsPosition) {
               std::make_pair(std::string("Error parsing a XML file."), 0));
 }
 
-class ScopedLimits {
-public:
-    ScopedLimits(int64_t maxInflatedBytes, int64_t maxElements) : m_saved(GetXMLDocumentLimits()) {
-        SetXMLDocumentLimitsForTesting({maxInflatedBytes, maxElements});
-    }
-    ~ScopedLimits() { SetXMLDocumentLimitsForTesting(m_saved); }
-
-private:
-    YXMLDocumentLimits m_saved;
-};
-
 TEST(YXMLTextReader, DocumentsBeyondTheLimitsFailWithoutTryingPlainText) {
     const ScopedLimits limits(1000, 10);
     const std::string tooMany = "Invalid file contents. The document has more than 10 elements.";

@@ -5,6 +5,7 @@
 #include "core/streams/YMemoryStream.h"
 #include "xml/YTextStreamReader.h"
 
+#include "XMLTestSupport.h"
 #include "support/TextTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@
 #include <functional>
 
 namespace {
-
-YString Wide(const std::u16string& text) { return YString(text.c_str(), static_cast<int32_t>(text.size())); }
 
 std::u16string Token(YXMLTokenizer& tokenizer) {
     YString out;

@@ -10,11 +10,6 @@ namespace {
 
 constexpr int64_t kLargestKeptChunk = 1048576;
 
-int32_t ReadInt32LE(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
 } // namespace
 
 void YCustomChunkList::Clear() noexcept {

@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
 bool IsId(const uint8_t* bytes, const char (&id)[5]) { return std::memcmp(bytes, id, 4) == 0; }
 
-} // namespace
+int32_t ReadInt32LE(const uint8_t* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
 
 YString JoinTexts(const char* first, const char* second) {
     YString text = YString::FromCString(first);

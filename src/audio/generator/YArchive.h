@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/values/YVariant.h"
+#include "xml/YXMLAttributeList.h"
 #include "xml/YXMLItem.h"
 
 #include <cmath>
@@ -30,6 +31,12 @@ inline void RemoveKey(YXMLItem& item, const YHashedString& key) { item.RemoveAtt
 // Removes the child element when the item has one.
 inline void RemoveElement(YXMLItem& item, const YString& name) {
     if (item.HasSubItem(name)) item.RemoveSubItem(&item.GetCachedSubItem(), false);
+}
+
+// Whether the element holds neither attributes nor children: a child saved at all its defaults,
+// which the savers drop rather than keep as an empty tag.
+inline bool IsEmptyElement(const YXMLItem& item) {
+    return item.GetAttributes().GetCount() == 0 && item.GetSubItemCount() == 0;
 }
 
 inline void WriteVariant(YXMLItem& item, const YHashedString& key, const YVariant& value) {

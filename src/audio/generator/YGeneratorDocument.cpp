@@ -51,10 +51,6 @@ void SerializePresetReference(const YArchive& archive, YPresetManager& manager) 
     manager.SetCurrentPreset(name, id);
 }
 
-bool IsEmptyElement(const YXMLItem& item) {
-    return item.GetAttributes().GetCount() == 0 && item.GetSubItemCount() == 0;
-}
-
 // Reads a stored table tolerantly: what the value does not supply is zero, nothing is thrown.
 void ReadTable(const YXMLItem& element, float* values, int32_t count) {
     try {
@@ -208,7 +204,7 @@ void YSignalGenerator::SerializeSteps(const YArchive& archive) {
         SerializeDoubleArray(step, s.StepValues, count, "Item", 0, 1.0);
     }
     SerializeIntArray(step, Types, count, "Types", 0, 0);
-    if (IsEmptyElement(*step.item)) step.item->Destroy();
+    if (yarchive::IsEmptyElement(*step.item)) step.item->Destroy();
 }
 
 bool YSignalGenerator::SavePreset(YXMLItem& preset, int32_t index, YControl* parentWindow, bool quiet,

@@ -1,4 +1,5 @@
 #include "audio/dsp/YScratchBlocks.h"
+#include "audio/generator/YPeriodSamples.h"
 #include "audio/generator/YScratchPool.h"
 #include "audio/generator/YSignalGenerator.h"
 #include "audio/shapes/YBuiltInShapes.h"
@@ -10,9 +11,7 @@
 
 namespace {
 
-constexpr int32_t N = YSignalGenerator::kPeriod;
 constexpr int32_t kHarmonics = YHarmonicTable::kCount;
-constexpr double kPi = std::numbers::pi;
 
 // How strongly each pitch class, in semitones above the fundamental, belongs to a harmonic sound.
 constexpr double kPitchClassWeights[12] = {1.0, 0.1, 0.6, 0.3, 0.3, 0.5, 0.15, 0.8, 0.15, 0.4, 0.45, 0.2};
@@ -255,7 +254,9 @@ void YSignalGenerator::AnalyzeHarmonics(const float* wave, float* magnitudes, fl
             phases[k] = 0.0f;
             continue;
         }
-        const double q = std::fmod(p[k] + kPi / 2.0 + 2.0 * kPi, 2.0 * kPi) / (2.0 * kPi);
+        const double q =
+            std::fmod(p[k] + std::numbers::pi / 2.0 + 2.0 * std::numbers::pi, 2.0 * std::numbers::pi) /
+            (2.0 * std::numbers::pi);
         phases[k] = q < 0.99999 ? static_cast<float>(q) : 0.0f;
     }
     Mode = kModeHarmonics;

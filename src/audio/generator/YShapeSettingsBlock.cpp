@@ -8,10 +8,6 @@
 
 namespace {
 
-bool IsEmptyElement(const YXMLItem& item) {
-    return item.GetAttributes().GetCount() == 0 && item.GetSubItemCount() == 0;
-}
-
 void SerializeEnvelope(const YArchive& archive, const char* name, YEnvelope& envelope) {
     const YArchive child = archive.Child(YString::FromCString(name));
     envelope.Serialize(child.flags, *child.item, true);
@@ -95,5 +91,5 @@ void YSignalGenerator::SerializeShapeSettings(const YArchive& archive) {
         s.Depth = 0.0;
     }
     activeSettings = editedSettings;
-    if (IsEmptyElement(*operations.item)) operations.item->Destroy();
+    if (yarchive::IsEmptyElement(*operations.item)) operations.item->Destroy();
 }

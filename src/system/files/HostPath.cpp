@@ -7,3 +7,7 @@ std::string ToHostPath(const YString& path) {
     const char* bytes = reinterpret_cast<const char*>(utf8.GetData());
     return bytes ? std::string(bytes, static_cast<size_t>(utf8.GetSize())) : std::string();
 }
+
+YString FromHostPath(const std::string& text) {
+    return DecodeUTF8(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()));
+}

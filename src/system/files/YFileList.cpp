@@ -3,7 +3,6 @@
 #include "core/YException.h"
 #include "core/YLockGuard.h"
 #include "core/YProcessor.h"
-#include "core/codecs/YUTF8.h"
 #include "core/containers/YMergeSort.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
@@ -16,10 +15,6 @@ namespace {
 
 constexpr int32_t kSpecialFolderKinds[] = {YModule::kDocumentsParent, YModule::kDesktop, YModule::kDocuments,
                                            YModule::kDownloads};
-
-YString FromHost(const std::string& text) {
-    return DecodeUTF8(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()));
-}
 
 bool IsRealFolder(const YString& path) {
     return platform::GetEntryStatus(ToHostPath(path)).kind == platform::EntryKind::Directory;
@@ -64,7 +59,7 @@ bool YFileFinder::FindNext(YFileEntry& entry) {
     std::string name;
     bool isDirectory = false;
     while (m_reader.Next(name, isDirectory)) {
-        const YString text = FromHost(name);
+        const YString text = FromHostPath(name);
         if (isDirectory ? !m_foldersWanted : !m_filesWanted) continue;
         if (!isDirectory && m_filter && !m_filter->Accepts(text)) continue;
         entry = YFileEntry();

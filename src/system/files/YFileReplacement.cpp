@@ -8,25 +8,21 @@
 #include "platform/FileSystem.h"
 #include "system/files/HostPath.h"
 #include "system/files/YFile.h"
+#include "system/streams/FileStreamMessages.h"
 #include "system/streams/YFileStream.h"
 
 #include <cstddef>
 
 namespace {
 
-// The file stream's messages, so that a failed save reads the same whichever way it was written.
-constexpr YString kCreateFailure(
-    "File \"{0}\" could not be created. Make sure there is no write-protected file already existing.\n"
-    "Error: \"{1}\".");
-constexpr YString kWriteFailure("Error writing to file \"{0}\", error \"{1}\".");
-
 void CheckReplaced(platform::ReplaceFailure failure, const YString& path) {
     if (failure == platform::ReplaceFailure::None) return;
     YString errorText;
     GetErrnoText(errorText);
     const bool writing = failure == platform::ReplaceFailure::Write;
-    throw YException(YFormatter(writing ? kWriteFailure : kCreateFailure).AddText(path).AddText(errorText),
-                     writing ? YErrorCode::ReadWrite : YErrorCode::Open);
+    throw YException(
+        YFormatter(writing ? kFileWriteFailure : kFileCreateFailure).AddText(path).AddText(errorText),
+        writing ? YErrorCode::ReadWrite : YErrorCode::Open);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "core/YException.h"
 #include "core/YLockGuard.h"
-#include "core/codecs/YUTF8.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
 #include "platform/HostFolders.h"
-#include "system/module/YModule.h"
+#include "system/files/HostPath.h"
 #include "system/files/YFile.h"
+#include "system/module/YModule.h"
 
 #include <cstring>
 #include <string>
@@ -46,10 +46,6 @@ constexpr KindRow kKinds[] = {
     {HostFolder::Pictures, Shape::Itself},
 };
 
-YString FromHost(const std::string& text) {
-    return DecodeUTF8(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int64_t>(text.size()));
-}
-
 // Everything below the special folders is resolved once per process.
 struct SpecialFolderCache {
     YCriticalSection lock;
@@ -60,7 +56,7 @@ struct SpecialFolderCache {
         for (int32_t kind = 0; kind < static_cast<int32_t>(std::size(kKinds)); ++kind) {
             const std::string host = platform::GetHostFolder(kKinds[kind].folder);
             if (host.empty()) continue;
-            const YString folder = NormalizePath(FromHost(host));
+            const YString folder = NormalizePath(FromHostPath(host));
             switch (kKinds[kind].shape) {
             case Shape::Itself: entries[kind] = folder; break;
             case Shape::WithMaker: entries[kind] = CombinePaths(folder, YModule::kMakerFolder); break;
@@ -77,7 +73,7 @@ struct SpecialFolderCache {
             entries[YModule::kCommonDocuments] = entries[YModule::kDocuments];
         const std::string temporary = platform::GetHostFolder(HostFolder::Temporary);
         entries[YModule::kTemporary] = !temporary.empty()
-                                           ? NormalizePath(FromHost(temporary))
+                                           ? NormalizePath(FromHostPath(temporary))
                                            : CombinePaths(entries[YModule::kSystemFolder], "temp");
         entries[YModule::kWorkFolder] = CombinePaths(entries[YModule::kUserData], "!temp");
         filled = true;

@@ -5,6 +5,7 @@
 #include "platform/LastError.h"
 #include "core/codecs/YUTF8.h"
 #include "system/files/HostPath.h"
+#include "system/streams/FileStreamMessages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,12 +14,8 @@
 
 namespace {
 
-constexpr YString kCreateFailure(
-    "File \"{0}\" could not be created. Make sure there is no write-protected file already existing.\n"
-    "Error: \"{1}\".");
 constexpr YString
     kOpenFailure("File \"{0}\" could not be opened. Make sure that it exists.\nError: \"{1}\".");
-constexpr YString kWriteFailure("Error writing to file \"{0}\", error \"{1}\".");
 constexpr YString kReadFailure("Error reading from file \"{0}\", error \"{1}\".");
 constexpr YString kSeekFailure("Error performing seek \"{0}\", error \"{1}\".");
 constexpr YString kTruncateFailure("Error truncating file \"{0}\", error \"{1}\".");
@@ -64,7 +61,7 @@ void YFileStream::Close() {
     m_write = nullptr;
     m_sizeAtOpen = 0;
     written = m_file.Close() && written;
-    if (!written) ThrowFileError(kWriteFailure, YErrorCode::ReadWrite);
+    if (!written) ThrowFileError(kFileWriteFailure, YErrorCode::ReadWrite);
 }
 
 void YFileStream::UseFiles(platform::File& input, platform::File& output) {
@@ -92,7 +89,7 @@ void YFileStream::Open(const YString& path, YOpenMode mode) {
 
 void YFileStream::OpenFile(platform::FileMode mode, bool creating) {
     if (!m_file.Open(ToHostPath(GetName()), mode))
-        ThrowFileError(creating ? kCreateFailure : kOpenFailure, YErrorCode::Open);
+        ThrowFileError(creating ? kFileCreateFailure : kOpenFailure, YErrorCode::Open);
     m_read = &m_file;
     m_write = &m_file;
     try {
@@ -129,7 +126,7 @@ void YFileStream::Write(const void* data, int64_t count) {
     // The C library takes fewer bytes than offered only when writing failed; the bytes it did
     // take may be lost with the buffer, so a short write is a failure, not a reason to go on.
     if (m_write->Write(data, static_cast<size_t>(count)) < static_cast<size_t>(count))
-        ThrowFileError(kWriteFailure, YErrorCode::ReadWrite);
+        ThrowFileError(kFileWriteFailure, YErrorCode::ReadWrite);
 }
 
 int64_t YFileStream::Read(void* buffer, int64_t count) {
@@ -154,7 +151,7 @@ int64_t YFileStream::GetPosition() {
 
 void YFileStream::Flush() {
     CheckOpen();
-    if (!m_write->Flush()) ThrowFileError(kWriteFailure, YErrorCode::ReadWrite);
+    if (!m_write->Flush()) ThrowFileError(kFileWriteFailure, YErrorCode::ReadWrite);
 }
 
 bool YFileStream::IsEnd() {
