@@ -7,6 +7,7 @@
 #include "app/YApplicationSide.h"
 #include "app/window/YMainWindowTabs.h"
 #include "app/window/YPluginActionBar.h"
+#include "app/window/YSameText.h"
 #include "app/window/YWindowApplicationSide.h"
 #include "gui/controls/tabset/YTabSet.h"
 #include "core/YException.h"
@@ -29,14 +30,6 @@ std::atomic<YKestrawin*> g_application{nullptr};
 
 constexpr char kOverrideFile[] = "!DownloaderOverride.xml";
 constexpr char kDefaultPathsFile[] = "DefaultPaths.xml";
-
-// Exact comparison, letter case included.
-bool SameText(const YString& a, const YString& b) {
-    if (a.GetLength() != b.GetLength()) return false;
-    for (int32_t i = 0; i < a.GetLength(); ++i)
-        if (a.GetAt(i) != b.GetAt(i)) return false;
-    return true;
-}
 
 bool EndsWithMakerFolder(const YString& path) {
     const YString maker = YString::FromCString(YModule::kMakerFolder);

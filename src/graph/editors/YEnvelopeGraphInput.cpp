@@ -2,8 +2,10 @@
 
 #include "graph/editors/YEnvelopeGraph.h"
 
+#include "graph/editors/YCursorCodes.h"
 #include "graph/editors/YEnvelopePointIndex.h"
 #include "graph/editors/YGraphEditor.h"
+#include "graph/editors/YModifierKeys.h"
 #include "graph/editors/YPointInRect.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/drawing/drawer/YDrawer.h"
@@ -17,19 +19,6 @@
 using namespace yenvelopeflags;
 
 namespace {
-
-constexpr uint8_t kCtrl = YControlMessage::kControl;
-constexpr uint8_t kAlt = YControlMessage::kAlt;
-constexpr uint8_t kShift = YControlMessage::kShift;
-
-// Cursor codes of the control base's table.
-constexpr int32_t kArrow = 0;
-constexpr int32_t kLink = 4;
-constexpr int32_t kPen = 6;
-constexpr int32_t kMoveCursor = 9;
-constexpr int32_t kArrowUpDown = 11;
-constexpr int32_t kArrowLeftRight = 12;
-constexpr int32_t kHollow = 13;
 
 bool IsLocked(const YEnvelopePoint& p) { return (p.flags & kLocked) != 0; }
 
@@ -485,26 +474,27 @@ int32_t YEnvelopeGraph::GetCursor(YGraphEditor& editor, YPoint point) {
     if (!m_envelope) return -1;
     const YEnvelopeGraphInput& s = m_inputs[0];
     if (s.index >= 0) {
-        if (s.fine) return kHollow;
-        static constexpr int32_t kByKind[] = {kArrow, kMoveCursor, kMoveCursor, kLink, kArrowUpDown,
-                                              kArrowLeftRight, kArrowLeftRight};
+        if (s.fine) return kCursorHollow;
+        static constexpr int32_t kByKind[] = {kCursorArrow,         kCursorMove,        kCursorMove,
+                                              kCursorLink,          kCursorArrowUpDown, kCursorArrowLeftRight,
+                                              kCursorArrowLeftRight};
         return kByKind[std::clamp(s.kind, 0, 6)];
     }
     const uint8_t state = editor.GetInputState();
     if (state & kAlt) return -1;
     YEnvelope& e = *m_envelope;
-    if (e.kind == 1) return kPen;
+    if (e.kind == 1) return kCursorPen;
     YLockGuard guard(e.lock, true, kEnvelopeShared);
     bool left = false;
     int32_t i = HitPoint(editor, false, point.x, point.y);
-    if (i >= 0 && IsDraggable(e.GetPoint(i))) return kMoveCursor;
-    if ((i = HitCurvatureHandle(editor, false, point.x, point.y)) >= 0 && !IsLocked(e.GetPoint(i))) return kLink;
+    if (i >= 0 && IsDraggable(e.GetPoint(i))) return kCursorMove;
+    if ((i = HitCurvatureHandle(editor, false, point.x, point.y)) >= 0 && !IsLocked(e.GetPoint(i))) return kCursorLink;
     if ((i = HitSmoothingController(editor, false, point.x, point.y, left)) >= 0 && !IsLocked(e.GetPoint(i)))
-        return kArrowLeftRight;
+        return kCursorArrowLeftRight;
     if ((i = HitCurve(editor, false, point.x, point.y)) >= 0 && !IsLocked(e.GetPoint(i)) &&
         !IsLocked(e.GetPoint(i + 1)))
-        return kArrowUpDown;
-    return (state & kCtrl) ? kPen : kArrow;
+        return kCursorArrowUpDown;
+    return (state & kCtrl) ? kCursorPen : kCursorArrow;
 }
 
 void YEnvelopeGraph::SaveHelpText(YXMLItem& help) {

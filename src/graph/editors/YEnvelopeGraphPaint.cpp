@@ -2,6 +2,7 @@
 
 #include "graph/editors/YEnvelopeGraph.h"
 #include "graph/editors/YGraphEditor.h"
+#include "graph/editors/YWithAlpha.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "core/format/YValueText.h"
@@ -22,11 +23,6 @@ YRect Intersect(const YRect& a, const YRect& b) {
 }
 
 int32_t Round(double v) { return static_cast<int32_t>(std::lround(v)); }
-
-YColor WithAlpha(YColor c, int32_t alpha) {
-    c.alpha = static_cast<uint8_t>(alpha);
-    return c;
-}
 
 void ReplaceAll(YString& text, const char* placeholder, const YString& value) {
     const YString key = YString::FromCString(placeholder);

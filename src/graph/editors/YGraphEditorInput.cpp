@@ -2,8 +2,10 @@
 // view with Ctrl), Alt double clicks and the arrow keys; everything else goes to the graphs. Also
 // the cursor it shows and the help it writes.
 
+#include "graph/editors/YCursorCodes.h"
 #include "graph/editors/YGraph.h"
 #include "graph/editors/YGraphEditor.h"
+#include "graph/editors/YModifierKeys.h"
 #include "gui/controls/YScrollBar.h"
 #include "gui/controls/YZoomer.h"
 #include "xml/YXMLItem.h"
@@ -16,13 +18,6 @@
 
 namespace {
 
-constexpr uint8_t kCtrl = YControlMessage::kControl;
-constexpr uint8_t kAlt = YControlMessage::kAlt;
-constexpr uint8_t kShift = YControlMessage::kShift;
-constexpr int32_t kCursorCross = 2;
-constexpr int32_t kCursorMove = 9;
-constexpr int32_t kCursorArrowUpDown = 11;
-constexpr int32_t kCursorArrowLeftRight = 12;
 constexpr uint32_t kKeyLeft = 37;
 constexpr uint32_t kKeyDown = 40;
 

@@ -6,6 +6,7 @@
 #include "graph/editors/YGraphEditor.h"
 #include "graph/editors/YGraphGrid.h"
 #include "graph/editors/YPointInRect.h"
+#include "graph/editors/YWithAlpha.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/fonts/YFont.h"
 
@@ -19,11 +20,6 @@ constexpr int32_t kMetricGridAlpha = 38;
 constexpr int32_t kMetricGridSmallAlpha = 39;
 constexpr int32_t kMetricUnitsAlpha = 40;
 constexpr int32_t kLabelFont = 3;
-
-YColor WithAlpha(YColor color, int32_t alpha) {
-    color.alpha = static_cast<uint8_t>(std::clamp(alpha, 0, 255));
-    return color;
-}
 
 // The colour that stands out against c: each channel scaled towards white for a dark colour and
 // towards black for a bright one; the alpha stays.

@@ -1,6 +1,8 @@
 #include "graph/editors/YScaleGraph.h"
 
+#include "graph/editors/YCursorCodes.h"
 #include "graph/editors/YGraphEditor.h"
+#include "graph/editors/YPointInRect.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/fonts/YFont.h"
@@ -10,15 +12,10 @@
 
 namespace {
 
-constexpr int32_t kCursorArrowLeftRight = 12;
-constexpr int32_t kCursorHollow = 13;
-
 int32_t ScaleFor(YGraphEditor& editor, int32_t n) {
     const double factor = editor.GetStyle().GetScaleFactor();
     return std::abs(factor - 1) < 0.01 ? n : static_cast<int32_t>(std::lround(n * factor));
 }
-
-bool InRect(const YRect& r, YPoint p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
 
 } // namespace
 
@@ -129,7 +126,7 @@ int32_t YPositionMarker::GrabDistance(YGraphEditor& editor, int32_t pointer) {
 }
 
 bool YPositionMarker::IsNearLine(YGraphEditor& editor, YPoint point, int32_t pointer) {
-    if (InRect(labelRect, point)) return true;
+    if (Inside(labelRect, point)) return true;
     const auto line = static_cast<int32_t>(XToPixel(ValueToX(*value)));
     return std::abs(line - point.x) < GrabDistance(editor, pointer);
 }

@@ -9,7 +9,7 @@ using namespace wintest;
 
 namespace {
 
-constexpr char kAddons[] =
+constexpr char kPaintedAddons[] =
     "<products server=\"http://127.0.0.1:9\">\n"
     "  <item name=\"Strings\" type=\"Fennmoor\" url=\"/download/addons/Strings.yproduct\" www=\"/s\" price=\"20 EUR\" "
     "size=\"1 GB\">Lush strings[p]for &lt;everything&gt;</item>\n"
@@ -79,7 +79,7 @@ void PagesGolden::ShootSettings() {
 }
 
 void PagesGolden::ShootAddons() {
-    WriteText(Download() + "/PRODUCTSX.xml", kAddons);
+    WriteText(Download() + "/PRODUCTSX.xml", kPaintedAddons);
     YControl* window = Window({900, 420});
     Start(window);
     auto* page = new YAddonsTab(window, *app);
