@@ -35,9 +35,11 @@ function(kw_own_sources out)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
-# Compiles a target's sources eight at a time in source order (unity builds): a file's own code is
+# Compiles a target's sources 32 at a time in source order (unity builds): a file's own code is
 # small beside the headers it includes (the framework's classes, GoogleTest's macros, the standard
 # library with sanitizers on), and each batch parses those headers and emits their inline code once.
+# Batches of 32 cost about a quarter less CPU time than batches of 8 and still give a two-core
+# machine more units than cores at every step of the build.
 # Every source joins a batch (a file compiled alone cost about four times as much), so file-local
 # helpers of one target carry distinct names, and a helper two files need lives in a header they
 # share. A clash shows as a redefinition in a unity_N_cxx.cxx file. Sources with compile options of
