@@ -46,7 +46,7 @@ function(kw_unity_batches name)
   if(NOT KW_UNITY_BUILD)
     return()
   endif()
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 32)
   # A batch includes its sources as g++ includes headers, and it then reports each class with a
   # member of a type from an anonymous namespace (-Wsubobject-linkage): a danger across translation
   # units, none inside one.
