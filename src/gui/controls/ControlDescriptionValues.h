@@ -13,6 +13,11 @@
 
 namespace controlvalues {
 
+// Element names of descriptions are matched in any case.
+inline bool IsNamed(const YXMLItem& item, const char* name) {
+    return item.GetName().CompareNoCase(YString::FromCString(name)) == 0;
+}
+
 inline bool ReadInt(const YXMLItem& item, const char* key, int32_t& out) {
     const YVariant* value = Find(item, key);
     if (value) out = value->ToInt32();

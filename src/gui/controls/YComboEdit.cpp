@@ -20,9 +20,7 @@ using keycodes::kKeyUp;
 // The list is never narrower than this, however short its texts.
 constexpr int32_t kMinimumListWidth = 100;
 
-bool IsNamed(const YXMLItem& item, const char* name) {
-    return item.GetName().CompareNoCase(YString::FromCString(name)) == 0;
-}
+using controlvalues::IsNamed;
 
 using controlvalues::WriteText;
 } // namespace

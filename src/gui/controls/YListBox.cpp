@@ -7,6 +7,7 @@
 #include "gui/control/YStyleBase.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/ControlDescriptionValues.h"
+#include "gui/controls/IntegerMath.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/style/YStyle.h"
@@ -18,10 +19,7 @@
 
 namespace {
 using controlvalues::Find;
-
-void ReadInt(const YXMLItem& item, const char* name, int32_t& out) {
-    if (const YVariant* value = Find(item, name)) out = value->ToInt32();
-}
+using controlvalues::ReadInt;
 
 void ReadFlag(const YXMLItem& item, const char* name, uint8_t& bits, uint8_t bit) {
     if (const YVariant* value = Find(item, name)) {
@@ -52,7 +50,7 @@ bool SameText(const YString& a, const YString& b) {
     return true;
 }
 
-int64_t CeilDiv(int64_t a, int64_t b) { return b <= 0 ? 0 : (a + b - 1) / b; }
+using integermath::CeilDiv;
 } // namespace
 
 // --- YListBase ---

@@ -5,12 +5,15 @@
 
 #include "gui/control/KeyCodes.h"
 #include "gui/control/RectGeometry.h"
+#include "gui/controls/ControlHitAreas.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/style/YTexturedStyle.h"
 
 #include <algorithm>
 
 namespace {
+using hitareas::kHitMove;
+using hitareas::kHitNo;
 using keycodes::kKeyA;
 using keycodes::kKeyDelete;
 using keycodes::kKeyDown;
@@ -23,14 +26,10 @@ using keycodes::kKeyPageDown;
 using keycodes::kKeyPageUp;
 using keycodes::kKeyRight;
 using keycodes::kKeyUp;
-constexpr int32_t kHitMove = 9;
-constexpr int32_t kHitNo = 5;
 
 using rectgeometry::Intersect;
 
-bool Inside(const YRect& rect, YPoint point) {
-    return point.x >= rect.left && point.x <= rect.right && point.y >= rect.top && point.y <= rect.bottom;
-}
+using rectgeometry::Holds;
 
 // The style's row background, or a plain tint of the shape colour under a style without row images.
 void PaintRowBackground(YListBox& list, YDrawer& drawer, YRect rect, uint8_t state, bool current) {
@@ -157,7 +156,7 @@ int32_t YListBox::OnMessage(YControlMessage& message) {
         m_grab = {-1, -1};
         m_buttonHeld = 0;
         FinishRowMove();
-        if (!Inside(GetRowArea(), point)) return YControl::OnMessage(message);
+        if (!Holds(GetRowArea(), point)) return YControl::OnMessage(message);
         const int32_t index = HitTestItem(point);
         if (index >= 0 && index == *m_selection) OnItemClicked(message, index);
         return 1;
@@ -208,7 +207,7 @@ void YListBox::HandleButtonDown(YControlMessage& message, YPoint point) {
         m_moveStart = m_moveTarget = -1;
         m_grab = {-1, -1};
     }
-    if (!Inside(GetRowArea(), point)) return;
+    if (!Holds(GetRowArea(), point)) return;
     if (press) m_buttonHeld = 1;
     const int32_t index = HitTestItem(point);
     if (index < 0) return;
@@ -216,7 +215,7 @@ void YListBox::HandleButtonDown(YControlMessage& message, YPoint point) {
     if (message.type == YControlMessage::kLeftDown && (baseFlags & kItemChecks) && item->HasCheckBox()) {
         YRect rect;
         GetItemRect(rect, index);
-        if (Inside(CheckBoxRect(rect), point)) {
+        if (Holds(CheckBoxRect(rect), point)) {
             ToggleCheck(index, true);
             return;
         }
@@ -424,7 +423,7 @@ int32_t YListBox::GetHitArea(YPoint point) {
         if (const YListItem* item = GetItem(index); item && item->HasCheckBox()) {
             YRect rect;
             GetItemRect(rect, index);
-            if (Inside(CheckBoxRect(rect), point)) return item->IsEnabled() ? kHitLink : kHitNo;
+            if (Holds(CheckBoxRect(rect), point)) return item->IsEnabled() ? kHitLink : kHitNo;
         }
     }
     return YControl::GetHitArea(point);

@@ -9,6 +9,7 @@
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/control/layouts/YLayout.h"
+#include "gui/controls/ControlDescriptionValues.h"
 #include "gui/controls/YPopupMenu.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/style/YTexturedStyle.h"
@@ -23,9 +24,7 @@ using keycodes::kKeyRight;
 // "center,center".
 constexpr int32_t kAlignCentre = 0;
 
-bool IsNamed(const YXMLItem& item, const char* name) {
-    return item.GetName().CompareNoCase(YString::FromCString(name)) == 0;
-}
+using controlvalues::IsNamed;
 
 using rectgeometry::Intersect;
 } // namespace

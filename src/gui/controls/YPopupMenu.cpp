@@ -15,6 +15,8 @@
 #include "gui/control/layouts/YLayout.h"
 #include "gui/control/names/YNameTables.h"
 #include "gui/controls/ControlDescriptionValues.h"
+#include "gui/controls/ControlHitAreas.h"
+#include "gui/controls/IntegerMath.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/tabset/YTabSet.h"
 #include "gui/drawing/drawer/YDrawer.h"
@@ -29,21 +31,18 @@
 #include <climits>
 
 namespace {
+using hitareas::kHitNo;
 using keycodes::kKeyEnter;
 using keycodes::kKeyEscape;
 using keycodes::kKeyLeft;
 using keycodes::kKeyRight;
 using keycodes::kKeySpace;
-constexpr int32_t kHitNo = 5;
 constexpr int32_t kStdIconHelp = 30;
 // Work areas are never larger than this; it stands in when the window system cannot tell.
 constexpr int32_t kUnknownArea = 1 << 20;
 
 using controlvalues::Find;
-
-bool IsNamed(const YXMLItem& item, const char* name) {
-    return item.GetName().CompareNoCase(YString::FromCString(name)) == 0;
-}
+using controlvalues::IsNamed;
 
 bool HasItems(const YXMLItem& item) {
     for (const YXMLItem* sub = item.GetFirstSubItem(); sub; sub = sub->GetNext())
@@ -51,7 +50,7 @@ bool HasItems(const YXMLItem& item) {
     return false;
 }
 
-int64_t CeilDiv(int64_t a, int64_t b) { return b <= 0 ? 0 : (a + b - 1) / b; }
+using integermath::CeilDiv;
 
 // Nesting of menus read from one description: a deep chain of submenus is refused as damaged input
 // before it can exhaust the stack.

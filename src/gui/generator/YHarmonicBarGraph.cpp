@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int32_t kMaxBars = 256;
-constexpr int32_t kAlphaBlend = 1;
 
 bool IsOctave(int32_t harmonic) { return (harmonic & (harmonic - 1)) == 0; }
 
@@ -91,13 +90,13 @@ void YHarmonicBarGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
         const bool octave = IsOctave(i + 1);
         if (octave) {
             YRect whole{x0, plot.top, x1 - 1, plot.bottom};
-            drawer.FillRectangle(whole, column, kAlphaBlend);
+            drawer.FillRectangle(whole, column, kModeAlphaBlend);
         }
         const YColor color = octave ? c3 : c1;
         const int32_t level = levelOf(values[i]);
         YRect bar{x0, std::min(base, level), x1 - 1, std::max(base, level)};
         if (bar.right - bar.left + 1 >= 2) ++bar.left, --bar.right;
-        drawer.FillRectangle(bar, color, kAlphaBlend);
+        drawer.FillRectangle(bar, color, kModeAlphaBlend);
         if (!octave || !font) continue;
         const uint32_t luminance = color.red * 19595u + color.green * 38469u + color.blue * 7471u;
         YColor text = luminance >= (1u << 23) ? YColor::FromArgb(0xFF000000u) : YColor::FromArgb(0xFFFFFFFFu);

@@ -55,10 +55,8 @@ void YSignalWaveViewer::PaintContent(YDrawer& drawer) {
     const YColor fill = WithAlpha(base, ((a + 1) * 100 / 256) & 127);
     const YColor outline = WithAlpha(base, a2);
     const YColor highlight = WithAlpha(base, ((a2 + 1) * 100 / 256) & 127);
-    constexpr int32_t kAlphaBlend = 1;
-
     const int32_t ym = (T + B) / 2;
-    drawer.Line({L + 5, ym}, {R - 5, ym}, YLineStyle{centre, 1, kAlphaBlend});
+    drawer.Line({L + 5, ym}, {R - 5, ym}, YLineStyle{centre, 1, kModeAlphaBlend});
 
     m_generator->RenderEditedWave(m_table);
     m_wave[0] = m_table[kTableLength - 1];
@@ -82,8 +80,8 @@ void YSignalWaveViewer::PaintContent(YDrawer& drawer) {
         const int32_t y0 = B - h - 5;
         for (int32_t i = 0; i < n; ++i) m_points[i] = YPointF{static_cast<double>(L + 5 + i), y0 - samples[i] * h};
         YColorPair colors(fill, fill);
-        drawer.PaintHorizontalGraph(m_points, ym, colors, kAlphaBlend, YPoint{0, 0});
-        drawer.PaintHorizontalPolyLine(m_points, YLineStyle{outline, std::max(1, drawer.ScaleX(1)), kAlphaBlend},
+        drawer.PaintHorizontalGraph(m_points, ym, colors, kModeAlphaBlend, YPoint{0, 0});
+        drawer.PaintHorizontalPolyLine(m_points, YLineStyle{outline, std::max(1, drawer.ScaleX(1)), kModeAlphaBlend},
                                        YPoint{0, 0});
     }
 
@@ -92,7 +90,7 @@ void YSignalWaveViewer::PaintContent(YDrawer& drawer) {
         if (p > 1.0) p -= std::floor(p);
         const int32_t x = L + 5 + static_cast<int32_t>(std::nearbyint(p * (R - L - 9)));
         YRect mark{x, std::min(T + 1, B - 1), x, std::max(T + 1, B - 1)};
-        drawer.FillRectangle(mark, highlight, kAlphaBlend);
+        drawer.FillRectangle(mark, highlight, kModeAlphaBlend);
     }
 
     const double depth = m_generator->editedSettings.Depth;
@@ -106,7 +104,7 @@ void YSignalWaveViewer::PaintContent(YDrawer& drawer) {
             drawer.GetColor(color, 2);
             YRect box{L + 1, T + 1, R - 1, B - 1};
             // Centred across, at the top, one line.
-            drawer.AlignedTextOut(*font, box, text, 0x01 | 0x10, color, kAlphaBlend);
+            drawer.AlignedTextOut(*font, box, text, 0x01 | 0x10, color, kModeAlphaBlend);
         }
     }
 }

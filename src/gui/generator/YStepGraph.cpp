@@ -18,9 +18,6 @@ namespace {
 // The parameter menu's row icons.
 constexpr int32_t kIconReset = 116;
 constexpr int32_t kIconHelp = 30;
-
-constexpr int32_t kAlphaBlend = 1;
-
 } // namespace
 
 YStepBarGraph::YStepBarGraph() {
@@ -200,7 +197,7 @@ void YStepBarGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
         const int32_t level = levelOf(values[i]);
         YRect bar{x0, std::min(base, level), x1 - 1, std::max(base, level)};
         if (bar.right - bar.left + 1 >= 2) ++bar.left, --bar.right;
-        drawer.FillRectangle(bar, color, kAlphaBlend);
+        drawer.FillRectangle(bar, color, kModeAlphaBlend);
     }
 }
 
@@ -231,8 +228,8 @@ void YStepGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
     YColor fill = color;
     fill.alpha = static_cast<uint8_t>(((color.alpha + 1) * 100) / 256);
     YColorPair colors(fill, fill);
-    drawer.PaintHorizontalGraph(m_points, y0, colors, kAlphaBlend, YPoint{0, 0});
+    drawer.PaintHorizontalGraph(m_points, y0, colors, kModeAlphaBlend, YPoint{0, 0});
     YColor line = color;
     line.alpha = 255;
-    drawer.PaintHorizontalPolyLine(m_points, YLineStyle{line, std::max(1, drawer.ScaleX(2)), kAlphaBlend}, YPoint{0, 0});
+    drawer.PaintHorizontalPolyLine(m_points, YLineStyle{line, std::max(1, drawer.ScaleX(2)), kModeAlphaBlend}, YPoint{0, 0});
 }

@@ -95,12 +95,6 @@ int32_t LeadingInteger(const YString& text) {
     return static_cast<int32_t>(std::min<int64_t>(number, INT32_MAX));
 }
 
-YString MainColorKey(int32_t i) {
-    YString key("MainColor");
-    key.Append(YString::FromInteger(i));
-    return key;
-}
-
 uint8_t Largest(const YColor& c) { return std::max({c.red, c.green, c.blue}); }
 
 // Value inversion: hue and saturation stay, the value becomes 255 - value.

@@ -26,8 +26,6 @@ int32_t FirstOversampling(const YStyleElementStates& states) {
     return variants.empty() ? 1 : std::max(1, variants.front()->placement.oversampling);
 }
 
-bool IsEmpty(const YRect& r) { return r.right < r.left || r.bottom < r.top; }
-
 using rectgeometry::Intersect;
 
 // A caption that is only a plain text is drawn as a line of the caption font; one with a picture,
@@ -113,7 +111,7 @@ void YStyleBackgroundElement::Paint(YControl& control, YDrawer& drawer, YTexture
         states.Paint(&control, drawer, rect, state, true);
         YDrawerClipSaver clip(drawer);
         const YRect band = Intersect(clip.GetSavedClip(), YRect{rect.left, rect.top, rect.right, h - 1});
-        if (!IsEmpty(band)) {
+        if (!band.IsEmpty()) {
             drawer.SetClipRectangle(band);
             // A tall caption image shows its top part rather than being squeezed into the band.
             const int32_t bottom = caption.paintHighCaption ? rect.top + 256 : h - 1;
@@ -143,10 +141,10 @@ void PaintCaption(YTexturedStyle& style, YControl& control, YDrawer& drawer) {
     YRect t{panelAt.x + areaAt.x, panelAt.y + areaAt.y + caption->captionTextOffset,
             panelAt.x + areaAt.x + areaSize.width - 1,
             panelAt.y + areaAt.y + caption->captionTextOffset + areaSize.height - 1};
-    if (IsEmpty(t)) return;
+    if (t.IsEmpty()) return;
     YDrawerClipSaver clip(drawer);
     const YRect narrowed = Intersect(clip.GetSavedClip(), t);
-    if (IsEmpty(narrowed)) return;
+    if (narrowed.IsEmpty()) return;
     drawer.SetClipRectangle(narrowed);
     const int32_t savedFont = control.GetFontIndex();
     RunGuarded(YString("PaintCaption"), [&] {

@@ -15,14 +15,6 @@ namespace {
 // The painted area: a collapsed control is painted at its expanded size.
 YRect AreaOf(const YControl& control) { return control.GetClientRect(); }
 
-bool IsEmptyRect(const YRect& r) { return r.right < r.left || r.bottom < r.top; }
-
-// The natural size of a state set: its normal image's drawing size, square when value-driven.
-YSize NaturalSize(const YStyleElementStates& states) {
-    const YStyleDrawing& d = states.Normal().drawing;
-    return {d.width, states.Normal().frameValue ? d.width : d.height};
-}
-
 bool ParentIsDark(YControl& control, YStyle& style) {
     YControl* parent = control.GetParent();
     if (!parent || parent->IsRoot()) return false;
@@ -73,7 +65,7 @@ void YTexturedStyle::PaintCheckBox(YControl& target, YDrawer& drawer, uint8_t st
         return;
     }
     const YStyleElementStates& mark = checkState == 1 ? record.on : checkState == 2 ? record.grayed : record.off;
-    const YSize size = NaturalSize(mark);
+    const YSize size = mark.NaturalSize();
     const int32_t left = (w0 - size.width + 2 * bx + 1) / 2;
     const int32_t top = (height - size.height) / 2;
     mark.Paint(&target, drawer, YRect{left, top, left + size.width - 1, top + size.height - 1}, state, false);
@@ -94,13 +86,13 @@ void YTexturedStyle::PaintScrollBar(YControl& target, YDrawer& drawer, uint8_t s
     else
         bar->UpdateThumbExtent(record.arrowSize.y, record.minLocatorSize.y, start, end);
     const YRect thumb = horizontal ? YRect{start, 0, end, area.bottom} : YRect{0, start, area.right, end};
-    if (IsEmptyRect(thumb)) return;
+    if (thumb.IsEmpty()) return;
     (dark ? record.locatorDark : record.locator).Paint(&target, drawer, thumb, state, true);
 }
 
 bool YTexturedStyle::PaintElement(YControl& target, YDrawer& drawer, uint8_t state) {
     YRect area = AreaOf(target);
-    if (IsEmptyRect(area)) return true;
+    if (area.IsEmpty()) return true;
     switch (target.GetControlType()) {
     case 2:
         window.Paint(target, drawer, *this, area, state);

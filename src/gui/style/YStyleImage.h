@@ -171,6 +171,11 @@ struct YStyleElementStates {
     uint8_t ChooseAlpha(uint8_t state) const;
     void Paint(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t state, bool valueDrive) const;
     const YStyleImage& Normal() const { return images[0]; }
+    // The normal image's drawing size, square when value-driven.
+    YSize NaturalSize() const {
+        const YStyleDrawing& d = Normal().drawing;
+        return {d.width, Normal().frameValue ? d.width : d.height};
+    }
 };
 
 // A row of the element table.

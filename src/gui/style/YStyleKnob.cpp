@@ -65,8 +65,6 @@ YColor ChangedTextColor(YColor color, const YColorChange& change, YControl& cont
     return out;
 }
 
-bool IsEmpty(const YRect& r) { return r.right < r.left || r.bottom < r.top; }
-
 using rectgeometry::Intersect;
 
 // The painted area: a collapsed control is painted at its expanded size.
@@ -185,7 +183,7 @@ YStyleKnob::Layout YStyleKnob::Place(YStyle& style, YSize size) const {
     layout.centre = {cx, cy};
     int32_t fittedW = fw;
     int32_t fittedH = fh;
-    if (fw != 0 && fh != 0 && !IsEmpty(q)) {
+    if (fw != 0 && fh != 0 && !q.IsEmpty()) {
         const double f = std::max(static_cast<double>(fw) / (q.right - q.left + 1), static_cast<double>(fh) / s);
         fittedH = static_cast<int32_t>(fh / f);
         fittedW = static_cast<int32_t>(fw / f);
@@ -244,7 +242,7 @@ void YStyleKnob::Paint(YStyle& style, YDrawer& drawer, YControl& control, uint8_
         YDrawerClipSaver clip(drawer, YRect{0, 0, size.width - 1, size.height - 1});
         YRect clipNow;
         drawer.GetClipRectangle(clipNow);
-        if (!IsEmpty(clipNow)) {
+        if (!clipNow.IsEmpty()) {
             control.enableUpperCase = savedUpperCase && upperCaseName;
             const YColor nameColor = ChangedTextColor(base, labelColourChange, control, style);
             YRect nameRect{t.left + b, t.top, t.right - b, (t.top + t.bottom) / 2};
@@ -267,7 +265,7 @@ void YStyleKnob::Paint(YStyle& style, YDrawer& drawer, YControl& control, uint8_
         bool paint = true;
         if (!values->SizesToValueText()) {
             YRect narrowed = Intersect(clip.GetSavedClip(), valueRect);
-            paint = !IsEmpty(narrowed);
+            paint = !narrowed.IsEmpty();
             if (paint) drawer.SetClipRectangle(narrowed);
         }
         if (paint)

@@ -11,11 +11,6 @@
 #include <memory>
 
 namespace {
-YString MainColorKey(int32_t i) {
-    YString key("MainColor");
-    key.Append(YString::FromInteger(i));
-    return key;
-}
 
 // The presets of the document in document order, those inside folders where they stand.
 void CollectInDocumentOrder(YXMLItem& item, std::vector<YXMLItem*>& list) {
@@ -27,6 +22,12 @@ void CollectInDocumentOrder(YXMLItem& item, std::vector<YXMLItem*>& list) {
     }
 }
 } // namespace
+
+YString MainColorKey(int32_t index) {
+    YString key("MainColor");
+    key.Append(YString::FromInteger(index));
+    return key;
+}
 
 YStyleSettingsPresets::YStyleSettingsPresets() {
     SetTarget(this, YString("StyleSettings"), nullptr, YString());

@@ -12,6 +12,10 @@
 class YBitmap;
 class YStyle;
 
+// The settings key of a style's index-th main colour (from 0): the style's own settings and its
+// presets store the colours under the same keys.
+YString MainColorKey(int32_t index);
+
 class YStyleSettingsPresets : public YPresetManager, public YPresetTarget, public YPresetCaptionTarget {
 public:
     YStyleSettingsPresets();

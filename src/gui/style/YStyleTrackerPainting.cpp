@@ -11,13 +11,6 @@
 
 namespace {
 
-YSize NaturalSize(const YStyleElementStates& states) {
-    const YStyleDrawing& d = states.Normal().drawing;
-    return {d.width, states.Normal().frameValue ? d.width : d.height};
-}
-
-bool IsEmptyRect(const YRect& r) { return r.right < r.left || r.bottom < r.top; }
-
 using rectgeometry::Intersect;
 
 // Paints the set over the whole track with the clip narrowed to the part; nothing when the part
@@ -25,7 +18,7 @@ using rectgeometry::Intersect;
 void PaintClipped(const YStyleElementStates& states, YControl& control, YDrawer& drawer, const YRect& track,
                   const YRect& part, const YRect& savedClip, uint8_t state) {
     const YRect clip = Intersect(savedClip, part);
-    if (IsEmptyRect(clip)) return;
+    if (clip.IsEmpty()) return;
     drawer.SetClipRectangle(clip);
     states.Paint(&control, drawer, track, state, true);
 }
@@ -36,7 +29,7 @@ YStyleTracker::Layout YStyleTracker::Place(YStyle& style, const YRect& rect, boo
     Layout out;
     YRect r = rect;
     if (showValueButton && enableValueButton) {
-        const YSize button = NaturalSize(valueButton);
+        const YSize button = valueButton.NaturalSize();
         if (!vertical) {
             if (button.width * 13 <= (r.right - r.left + 1) * 10) {
                 out.valueButton = {r.right - button.width, r.top, r.right, r.bottom};
@@ -61,7 +54,7 @@ YStyleTracker::Layout YStyleTracker::Place(YStyle& style, const YRect& rect, boo
     }
     const int32_t inward = vertical ? -1 : 1;
     if (enablePointer) {
-        YSize p = NaturalSize(pointer);
+        YSize p = pointer.NaturalSize();
         if (!vertical && resizePointerY && r.bottom - r.top >= p.height && p.height > 0) {
             const int32_t old = p.height;
             p.height = r.bottom - r.top + 1;
@@ -90,7 +83,7 @@ bool YStyleTracker::Paint(YStyle& style, YControl& control, YDrawer& drawer, dou
     YRect lane = layout.track;
     int32_t a = vertical ? lane.top : lane.left;
     int32_t b = vertical ? lane.bottom : lane.right;
-    if (!IsEmptyRect(layout.valueButton)) valueButton.Paint(&control, drawer, layout.valueButton, state, true);
+    if (!layout.valueButton.IsEmpty()) valueButton.Paint(&control, drawer, layout.valueButton, state, true);
     const int32_t span = layout.end - layout.start - 1;
     auto pos = [&](double v) {
         // A value that is not a number, or far outside 0..1, stays at an end of the lane.
@@ -107,7 +100,7 @@ bool YStyleTracker::Paint(YStyle& style, YControl& control, YDrawer& drawer, dou
         if (set2) a = pos(value2);
     }
     if (enablePointer && resizePointerY == 0) {
-        const YSize natural = NaturalSize(this->track);
+        const YSize natural = this->track.NaturalSize();
         if (!vertical) {
             lane.top = (lane.top + lane.bottom - natural.height + 1) / 2;
             lane.bottom = lane.top + natural.height - 1;
@@ -117,7 +110,7 @@ bool YStyleTracker::Paint(YStyle& style, YControl& control, YDrawer& drawer, dou
         }
     }
     const YRect range = vertical ? YRect{lane.left, a, lane.right, b} : YRect{a, lane.top, b, lane.bottom};
-    if (!IsEmptyRect(lane)) {
+    if (!lane.IsEmpty()) {
         if (selectorOverlay) {
             this->track.Paint(&control, drawer, lane, state, true);
             PaintClipped(selector, control, drawer, lane, range, savedClip, state);

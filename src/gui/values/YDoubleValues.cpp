@@ -1,5 +1,6 @@
 #include "gui/values/YDoubleValues.h"
 
+#include "gui/values/Decibels.h"
 #include "gui/values/UnitInterval.h"
 #include "gui/values/controls/YNoteToFrequency.h"
 #include "gui/values/controls/YTempoSyncControl.h"
@@ -15,7 +16,6 @@
 
 namespace {
 constexpr double kLn10 = 2.302585092994046;
-constexpr double kNepersPerDecibel = 0.11512925464970228;
 constexpr double kCyclesPerDegree = 0.002777777777777778;
 // Frequencies at or below this are taken as this on logarithmic scales, so that a range that
 // starts at 0 Hz still has finite positions.

@@ -230,7 +230,13 @@ protected:
         EXPECT_TRUE(windows->GetBackEnd()->TakeScreenshot(window.get(), shot.get()));
         return shot;
     }
-    static std::string GoldenPath() { return std::string(KW_TEST_DATA_DIR) + "/CaptionWindow.png"; }
+    // Appended in place: g++ 12 at -O1 reports a false overread of the moved temporary when the
+    // literal is added to a temporary string here.
+    static std::string GoldenPath() {
+        std::string path(KW_TEST_DATA_DIR);
+        path += "/CaptionWindow.png";
+        return path;
+    }
     static void ExpectSamePixels(const YBitmap& shot, const YBitmap& golden) {
         ASSERT_EQ(shot.GetSize(), golden.GetSize());
         int32_t different = 0;

@@ -6,10 +6,11 @@
 
 #include "XvfbClipboardFixture.h"
 
-#include "platform/x11/X11Selection.h"
+#include "support/X11ClipboardPeer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -22,7 +23,7 @@ using ClipboardPieces = XvfbClipboardFixture;
 } // namespace
 
 TEST_F(ClipboardPieces, TextsAtPieceBoundariesArriveWhole) {
-    const size_t piece = platform::x11::SelectionSender::kPieceSize;
+    const size_t piece = kwtest::ClipboardPieceSize();
     for (const size_t size : {piece - 1, piece, piece + 1, 2 * piece, 2 * piece + 1}) {
         std::string text(size, 'x');
         for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + (i * 7 + i / 1000) % 26);

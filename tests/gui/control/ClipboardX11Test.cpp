@@ -7,17 +7,17 @@
 #include "gui/control/YClipboard.h"
 #include "platform/window/WindowCore.h"
 #include "platform/x11/X11Driver.h"
+#include "support/X11ClipboardPeer.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
-
-#include <X11/Xlib.h>
 
 namespace pw = platform::window;
 
@@ -29,7 +29,7 @@ protected:
         const std::string command = "timeout 20 xclip -i -selection clipboard " +
                                     (loops ? "-loops " + std::to_string(loops) + " " : std::string()) + file +
                                     " >/dev/null 2>&1";
-        const Window before = Owner();
+        const uint64_t before = Owner();
         ASSERT_EQ(server.Run(command), 0);
         // xclip takes the clipboard from its background half: wait until it holds it.
         for (int i = 0; i < 200 && Owner() == before; ++i)
@@ -44,13 +44,7 @@ protected:
         return path;
     }
     // The clipboard's owner as another program sees it.
-    Window Owner() const {
-        Display* display = XOpenDisplay(server.GetDisplayName().c_str());
-        if (!display) return None;
-        const Window owner = XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
-        XCloseDisplay(display);
-        return owner;
-    }
+    uint64_t Owner() const { return kwtest::ClipboardOwnerWindow(server.GetDisplayName()); }
 };
 
 std::string ErrorOf(void (*read)()) {
@@ -101,9 +95,8 @@ TEST_F(X11Clipboard, NoOwnerMeansNoDataEvenAfterOurOwnText) {
     // Another program takes the clipboard, serves one request and leaves.
     Put(WriteFile("once", "theirs"), 1);
     EXPECT_EQ(pw::GetClipboardText(), "theirs");
-    for (int i = 0; i < 100 && Owner() != None; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(Owner(), static_cast<Window>(None));
+    for (int i = 0; i < 100 && Owner() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(Owner(), 0u);
     EXPECT_EQ(ErrorOf([] {
                   YString text;
                   YClipboard::GetUnicodeText(text);
@@ -144,11 +137,8 @@ TEST_F(X11Clipboard, XMLItemsTravelAsCompactOrIndentedText) {
 
 TEST_F(X11Clipboard, AnOwnerThatNeverAnswersIsAnAccessError) {
     // A program that takes the clipboard and then reads none of its requests.
-    Display* silent = XOpenDisplay(server.GetDisplayName().c_str());
-    ASSERT_NE(silent, nullptr);
-    const Window window = XCreateSimpleWindow(silent, DefaultRootWindow(silent), 0, 0, 1, 1, 0, 0, 0);
-    XSetSelectionOwner(silent, XInternAtom(silent, "CLIPBOARD", False), window, CurrentTime);
-    XSync(silent, False);
+    const kwtest::SilentClipboardOwner silent(server.GetDisplayName());
+    ASSERT_TRUE(silent.IsConnected());
     EXPECT_EQ(ErrorOf([] {
                   YString text;
                   YClipboard::GetUnicodeText(text);
@@ -158,5 +148,4 @@ TEST_F(X11Clipboard, AnOwnerThatNeverAnswersIsAnAccessError) {
     ReadDescription(item, "<a x=\"1\"><b/></a>");
     EXPECT_THROW(item.PasteFromClipboard(), YException);
     EXPECT_NE(item.GetFirstSubItem(), nullptr); // kept
-    XCloseDisplay(silent);
 }

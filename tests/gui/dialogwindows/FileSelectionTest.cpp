@@ -66,18 +66,19 @@ protected:
     fs::path root;
 };
 
-class ExtensionFilter : public YFileNameFilter {
+// Accepts the names that end in one of the endings (a name that is only the ending does not count).
+class NameEndingFilter : public YFileNameFilter {
 public:
-    explicit ExtensionFilter(std::vector<std::string> extensions) : m_extensions(std::move(extensions)) {}
+    explicit NameEndingFilter(std::vector<std::string> endings) : m_endings(std::move(endings)) {}
     bool Accepts(const YString& name) override {
         const std::string n = Text(name);
-        for (const auto& e : m_extensions)
+        for (const auto& e : m_endings)
             if (n.size() > e.size() && n.compare(n.size() - e.size(), e.size(), e) == 0) return true;
         return false;
     }
 
 private:
-    std::vector<std::string> m_extensions;
+    std::vector<std::string> m_endings;
 };
 
 } // namespace
@@ -90,7 +91,7 @@ TEST_F(FileSelection, TheFileListSortsByNameSizeAndDateAndFilters) {
     Write(root / "notes.doc", 1, 5000);
     fs::create_directories(root / "folder.wav");
     YFileListModel model;
-    ExtensionFilter filter({".txt", ".wav"});
+    NameEndingFilter filter({".txt", ".wav"});
     model.SetFolder(FromUtf8(root.string()), &filter);
     // Natural order: digit runs by value, letter case ignored; folders are never listed.
     EXPECT_EQ(Names(model), (std::vector<std::string>{"b 2.wav", "b 10.wav", "c.txt", "D.txt"}));
@@ -104,7 +105,7 @@ TEST_F(FileSelection, TheFileListSortsByNameSizeAndDateAndFilters) {
     model.SetFolder(FromUtf8(root.string()), nullptr);
     EXPECT_EQ(model.GetRows().size(), 5u);
     // A single-extension list shows the names without it.
-    ExtensionFilter wav({".wav"});
+    NameEndingFilter wav({".wav"});
     model.Sort(YFileListModel::SortKey::Name);
     model.SetFolder(FromUtf8(root.string()), &wav, true);
     EXPECT_EQ(Names(model), (std::vector<std::string>{"b 2", "b 10"}));

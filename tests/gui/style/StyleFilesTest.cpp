@@ -15,8 +15,6 @@ using namespace styletest;
 
 namespace {
 
-YString Text(const std::string& text) { return YString::FromCString(text.c_str()); }
-
 std::vector<std::string>& LogLines() {
     static std::vector<std::string> lines;
     return lines;

@@ -18,8 +18,6 @@ using namespace styletest;
 namespace pw = platform::window;
 
 namespace {
-YString Text(const std::string& text) { return YString::FromCString(text.c_str()); }
-
 // The default style folder of the process, with a Charcoal style in it.
 std::string DefaultStyleFolder() {
     YTexturedStyle probe;

@@ -19,8 +19,9 @@ public:
 [[maybe_unused]] ::testing::Environment* const g_environment =
     ::testing::AddGlobalTestEnvironment(new RootEnvironment);
 
-YString Text(const std::string& text) { return YString::FromCString(text.c_str()); }
 } // namespace
+
+YString Text(const std::string& text) { return YString::FromCString(text.c_str()); }
 
 const std::string& DataRoot() {
     static const YTempFolder folder("kw-styles");

@@ -42,6 +42,9 @@ void WriteStyleFile(const std::string& folder, const std::string& name, YResourc
 // A textured style on a library, its definition read at the global scale.
 std::unique_ptr<YTexturedStyle> ReadStyle(std::shared_ptr<YResourceLibrary> library);
 
+// A framework text of the characters, for names and paths given as literals.
+YString Text(const std::string& text);
+
 // The text as UTF-8, for comparisons that print.
 std::string Utf8(const YString& text);
 

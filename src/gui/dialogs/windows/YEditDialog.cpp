@@ -6,6 +6,7 @@
 #include "gui/controls/YButton.h"
 #include "gui/controls/YEdit.h"
 #include "gui/dialogs/YMessageBoxes.h"
+#include "gui/dialogs/windows/IconCaptions.h"
 #include "gui/dialogs/windows/YForcedCursor.h"
 #include "gui/dialogs/windows/YMessageBox.h"
 #include "gui/dialogs/windows/YOwnerWindow.h"
@@ -18,12 +19,6 @@ constexpr int32_t kKeyEscape = 27;
 constexpr char16_t kMaskCharacter = u'#';
 
 bool WindowSystemRuns() { return GetWindows() && GetWindows()->GetBackEnd(); }
-
-YSharedText CaptionWithIcon(const char* text, int32_t icon) {
-    YSharedText caption;
-    MakeSharedTextWithIcon(caption, YString::FromCString(text), icon, 0);
-    return caption;
-}
 
 // The dialog's own change notification follows its editor's.
 void ForwardChanges(YEdit& editor, YControl& dialog) {

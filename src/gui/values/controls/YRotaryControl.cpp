@@ -3,10 +3,12 @@
 
 #include "gui/values/controls/YRotaryControl.h"
 
+#include "gui/control/RectGeometry.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YDescriptionAttributes.h"
 #include "gui/style/YTexturedStyle.h"
 #include "gui/values/YValue.h"
+#include "gui/values/controls/MessageModifiers.h"
 #include "xml/YXMLItem.h"
 
 #include <cmath>
@@ -15,9 +17,8 @@
 namespace {
 using M = YControlMessage;
 
-bool Has(const M& message, uint8_t bit) { return (message.inputState & bit) != 0; }
-
-bool Inside(const YRect& r, YPoint p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
+using messagemodifiers::Has;
+using rectgeometry::Holds;
 
 void WriteHelp(YXMLItem& item, const char* title, const char* description) {
     controlattributes::SetText(item, "control", YString::FromCString(description));
@@ -233,7 +234,7 @@ void YKnob::SetLabel(const YSharedText& label) {
 
 bool YKnob::IsOnValueText(YPoint point) {
     const int32_t height = IsCollapsed() ? collapsedSize.height : GetSize().height;
-    return point.x > height && Inside(GetContentRect(), point);
+    return point.x > height && Holds(GetContentRect(), point);
 }
 
 void YKnob::SaveHelpText(YXMLItem& item) {
@@ -274,7 +275,7 @@ YVerticalSlider::YVerticalSlider(YControl* parent, const YString& name, YValue* 
 
 bool YVerticalSlider::IsOnValueText(YPoint point) {
     auto* style = dynamic_cast<YTexturedStyle*>(&GetStyle());
-    return style && Inside(style->GetTrackerValueButtonRect(*this, true), point);
+    return style && Holds(style->GetTrackerValueButtonRect(*this, true), point);
 }
 
 void YVerticalSlider::SaveHelpText(YXMLItem& item) {

@@ -2,11 +2,13 @@
 
 #include "gui/values/controls/YTracker.h"
 
+#include "gui/control/RectGeometry.h"
 #include "gui/control/YControlButtons.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YDescriptionAttributes.h"
 #include "gui/style/YTexturedStyle.h"
 #include "gui/values/YValue.h"
+#include "gui/values/controls/MessageModifiers.h"
 #include "xml/YXMLItem.h"
 
 #include <cmath>
@@ -17,9 +19,9 @@ using M = YControlMessage;
 constexpr int32_t kIconRightTriangle = 8;
 constexpr int32_t kIconLeftTriangle = 9;
 
-bool Has(const M& message, uint8_t bit) { return (message.inputState & bit) != 0; }
+using messagemodifiers::Has;
+using rectgeometry::Holds;
 bool AltAlone(const M& message) { return Has(message, M::kAlt) && !Has(message, M::kControl | M::kShift); }
-bool Inside(const YRect& r, YPoint p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
 
 void Line(YXMLItem& item, const char* text) {
     item.AppendSubItem(YString("controlitem")).GetValue().SetText(YString::FromCString(text));
@@ -55,7 +57,7 @@ double YTracker::PositionFromX(int32_t x) {
 
 bool YTracker::IsOnValueText(YPoint point) {
     auto* style = dynamic_cast<YTexturedStyle*>(&GetStyle());
-    return style && Inside(style->GetTrackerValueButtonRect(*this, false), point);
+    return style && Holds(style->GetTrackerValueButtonRect(*this, false), point);
 }
 
 bool YTracker::Which(const YControlMessage& message) const { return Has(message, M::kAlt) && GetMaxValue(); }
@@ -319,7 +321,7 @@ int32_t YSwitcher::OnMessage(YControlMessage& message) {
     YValue* value = GetValue();
     const bool rightShown = m_right && m_right->IsVisible();
     const bool mouse = message.type <= M::kWheel;
-    if (mouse && !Inside(GetContentRect(), point)) return YControl::OnMessage(message);
+    if (mouse && !Holds(GetContentRect(), point)) return YControl::OnMessage(message);
     switch (message.type) {
     case M::kLeftDown:
     case M::kLeftDoubleClick:

@@ -3,6 +3,7 @@
 #include "gui/values/expressions/YExpressionOperator.h"
 
 #include "core/values/YRandomState.h"
+#include "gui/values/Decibels.h"
 #include "gui/values/expressions/YExpression.h"
 
 #include <cmath>
@@ -16,7 +17,6 @@ constexpr double kLn20000 = 9.903487552536127;
 constexpr double kLn1000 = 6.907755278982137;
 constexpr double kInverseLn1000 = 0.14476482730108395;
 constexpr double kDecibelsPerNeper = 8.685889638065037;
-constexpr double kNepersPerDecibel = 0.11512925464970228;
 constexpr double kInverse2Pow32 = 2.3283064370807974e-10;
 
 bool IsFalse(double a) { return std::fabs(a) < kEpsilon; }

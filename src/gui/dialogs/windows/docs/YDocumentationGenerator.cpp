@@ -8,6 +8,7 @@
 #include "gui/control/YControl.h"
 #include "gui/control/YControlDocumentation.h"
 #include "gui/dialogs/YMessageBoxes.h"
+#include "gui/dialogs/windows/TrimmedText.h"
 #include "gui/dialogs/windows/YProgressWindow.h"
 #include "gui/dialogs/windows/docs/YDocumentationContext.h"
 #include "gui/dialogs/windows/docs/YDocumentationImages.h"
@@ -35,13 +36,6 @@ YString WithoutMaker(const YString& text) {
     YString out = text;
     out.Replace(YString("Tovarine "), YString(), true);
     return out;
-}
-
-YString Trimmed(const YString& text) {
-    int32_t first = 0, last = text.GetLength();
-    while (first < last && text.GetAt(first) <= u' ') ++first;
-    while (last > first && text.GetAt(last - 1) <= u' ') --last;
-    return text.Mid(first, last - first);
 }
 
 // A name from a window becomes one folder or file name: separators and the parent folder's

@@ -7,6 +7,7 @@
 #include "gui/controls/YListItem.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/dialogs/windows/YCaptionFlags.h"
+#include "gui/dialogs/windows/TrimmedText.h"
 #include "gui/dialogs/windows/files/YFileIcons.h"
 #include "xml/YXMLItem.h"
 
@@ -48,13 +49,6 @@ public:
     int32_t MoveItem(int32_t, int32_t to) override { return to; }
     std::vector<std::unique_ptr<YFileListRow>> rows;
 };
-
-YString Trimmed(const YString& text) {
-    int32_t start = 0, end = text.GetLength();
-    while (start < end && text.GetAt(start) <= u' ') ++start;
-    while (end > start && text.GetAt(end - 1) <= u' ') --end;
-    return text.Mid(start, end - start);
-}
 
 YControl* MakeFileList(YControl* parent, const YXMLItem& item, bool add) {
     auto* list = new YFileList(parent, YString(), true);

@@ -15,6 +15,7 @@
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/dialogs/windows/YCaptionFlags.h"
 #include "gui/dialogs/windows/YForcedCursor.h"
+#include "gui/dialogs/windows/IconCaptions.h"
 #include "gui/dialogs/windows/YMessageBox.h"
 #include "gui/dialogs/windows/YOwnerWindow.h"
 #include "gui/dialogs/windows/docs/YDocumentationGenerator.h"
@@ -58,12 +59,6 @@ bool ParseIndex(const YString& text, int32_t& out) {
     return true;
 }
 
-YSharedText CaptionWithIcon(const char* text, int32_t icon) {
-    YSharedText caption;
-    MakeSharedTextWithIcon(caption, YString::FromCString(text), icon, 0);
-    return caption;
-}
-
 } // namespace
 
 // The chosen entry of the file types as the selector's name filter.
@@ -76,7 +71,6 @@ public:
 private:
     const YFileType& m_type;
 };
-
 
 YFileSelectionWindow::YFileSelectionWindow(YControl* parent, const YString& name, const YString& title,
                                            YFileNameFilter* filter, const YString& rootPath, uint16_t selectorOptions)
