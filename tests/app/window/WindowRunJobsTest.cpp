@@ -30,6 +30,31 @@ using namespace windowrun;
 
 namespace {
 
+// The list window's step: a click on the row of that name, done once it is the one chosen. The
+// click flips the row's check.
+DialogStep ChooseListRow(const std::string& name, const std::function<void(YControl*, YPoint)>& click) {
+    const auto rowOf = [name](YListBox& list) {
+        for (int32_t i = 0; i < list.GetCount(); ++i)
+            if (Text(list.GetItem(i)->GetText()) == name) return i;
+        return -1;
+    };
+    return {[rowOf, click](YControl& dialog) {
+                auto* list = static_cast<YListBox*>(dialog.FindChild(YString("List")));
+                ASSERT_NE(list, nullptr);
+                const int32_t row = rowOf(*list);
+                ASSERT_GE(row, 0);
+                YRect rect;
+                list->GetItemRect(rect, row);
+                click(list, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+            },
+            [rowOf](YControl& dialog) {
+                auto* list = static_cast<YListBox*>(dialog.FindChild(YString("List")));
+                const int32_t row = rowOf(*list);
+                return row >= 0 && (list->GetItem(row)->IsSelected() || list->GetItem(row)->GetCheck() != 0);
+            },
+            true};
+}
+
 class WindowRunJobs : public WindowRun {
 protected:
     // A real click on a page's tab.
@@ -103,26 +128,16 @@ TEST_F(WindowRunJobs, AddonInstalledFromItsRowThenRemovedThroughTheList) {
 
     const kwtest::DemoAddon& removed = addons[1];
     const kwtest::DemoAddon& kept = addons[0];
-    ScriptNextDialog({{[&](YControl& dialog) {
-                           auto* list = static_cast<YListBox*>(dialog.FindChild(YString("List")));
-                           ASSERT_NE(list, nullptr);
-                           ASSERT_EQ(list->GetCount(), 2);
-                           int32_t row = -1;
-                           for (int32_t i = 0; i < list->GetCount(); ++i)
-                               if (Text(list->GetItem(i)->GetText()) == removed.name) row = i;
-                           ASSERT_GE(row, 0);
-                           YRect rect;
-                           list->GetItemRect(rect, row);
-                           ClickAt(list, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
-                       },
-                       [&](YControl& dialog) {
-                           auto* list = static_cast<YListBox*>(dialog.FindChild(YString("List")));
-                           for (int32_t i = 0; i < list->GetCount(); ++i)
-                               if (list->GetItem(i)->IsSelected() || list->GetItem(i)->GetCheck() != 0)
-                                   return Text(list->GetItem(i)->GetText()) == removed.name;
-                           return false;
-                       }},
-                      ClickOn("Ok")});
+    const std::function<void(YControl*, YPoint)> click = [this](YControl* control, YPoint point) { ClickAt(control, point); };
+    DialogStep choose = ChooseListRow(removed.name, click);
+    // The list holds both installed addons.
+    choose.action = [inner = choose.action](YControl& dialog) {
+        auto* list = static_cast<YListBox*>(dialog.FindChild(YString("List")));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetCount(), 2);
+        inner(dialog);
+    };
+    ScriptNextDialog({choose, ClickOn("Ok")});
     ClickControl(page->GetUninstallButton());
     ASSERT_TRUE(PumpUntil([&] { return application->removeAddonsRequest.load() != 0; }, 30));
     ASSERT_TRUE(PumpUntil([&] { return application->removeAddonsRequest.load() == 0; }, 120));
@@ -237,31 +252,6 @@ TEST_F(WindowRunJobs, ChannelSwitchedThenRepaired) {
 
 namespace {
 
-// The list window's step: a click on the row of that name, done once it is the one chosen.
-DialogStep ChooseListRow(WindowRun& run, const std::string& name,
-                         const std::function<void(YControl*, YPoint)>& click) {
-    (void)run;
-    const auto rowOf = [name](YListBox& list) {
-        for (int32_t i = 0; i < list.GetCount(); ++i)
-            if (Text(list.GetItem(i)->GetText()) == name) return i;
-        return -1;
-    };
-    return {[rowOf, click](YControl& dialog) {
-                auto* list = static_cast<YListBox*>(dialog.FindChild(YString("List")));
-                ASSERT_NE(list, nullptr);
-                const int32_t row = rowOf(*list);
-                ASSERT_GE(row, 0);
-                YRect rect;
-                list->GetItemRect(rect, row);
-                click(list, {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
-            },
-            [rowOf](YControl& dialog) {
-                auto* list = static_cast<YListBox*>(dialog.FindChild(YString("List")));
-                const int32_t row = rowOf(*list);
-                return row >= 0 && (list->GetItem(row)->IsSelected() || list->GetItem(row)->GetCheck() != 0);
-            }};
-}
-
 std::vector<std::string> FilesBelow(const std::string& folder) {
     std::vector<std::string> found;
     if (!fs::exists(folder)) return found;
@@ -299,7 +289,7 @@ TEST_F(WindowRunJobs, OfflineDataPreparedThenInstalledFromInASecondHome) {
         << ReadFile(DataFolder() + "/SettingsPackage.xml");
 
     const std::function<void(YControl*, YPoint)> click = [this](YControl* control, YPoint point) { ClickAt(control, point); };
-    ScriptNextDialog({ChooseListRow(*this, "Basalt Kit One", click), ClickOn("Ok")});
+    ScriptNextDialog({ChooseListRow("Basalt Kit One", click), ClickOn("Ok")});
     ClickControl(page->GetAddonsButton());
     ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 60));
 
