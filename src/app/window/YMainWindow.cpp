@@ -128,6 +128,7 @@ YMainWindow::YMainWindow(YMainWindowHost& host, YPluginCatalog& catalog, const Y
     resizableX = true;
     resizableY = true;
     sizeGrip = true;
+    StartPictureLoader();
     BuildFrame();
     BuildColumn();
     BuildFilterRowStart();
