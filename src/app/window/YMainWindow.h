@@ -143,6 +143,8 @@ public:
     }
     // The end of the start-up: the hidden category's tiles and the last heading go out of view.
     void HideHiddenCategory();
+    // The size the window opens at: at least 900 x 640, and never below its minimal size.
+    void SetStartSize();
     // Sized to its content, shown and run until it closes, with the 100 ms tick running.
     void RunModal();
     // The caption bar's text: the program's picture (left out when the file cannot be read) and
