@@ -101,9 +101,10 @@ std::unique_ptr<YKestrawin> StartUp(const YString& server, bool window) {
     return std::make_unique<YKestrawin>(YRunOptions{}, setup);
 }
 
-// The first frame: laid out at its size, shown and painted into the window's buffer.
+// The first frame: laid out at the size the program opens it at, shown and painted into the
+// window's buffer.
 void PaintFirstFrame(HeadlessGUI& gui, YMainWindow& window) {
-    window.SetSize(window.GetMinimalSize());
+    window.SetStartSize();
     window.CreateWindow(YString("YKestrawin"), window.GetSize());
     window.ShowWindow();
     gui.windows->GetBackEnd()->TakeScreenshot(&window, nullptr);

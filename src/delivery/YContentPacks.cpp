@@ -88,7 +88,8 @@ void SetGullwickFactoryPath(const YString& folder) {
     }
     config.SetName("GullwickConfig");
     SetTextAttribute(config, "Path", NormalizePath(folder));
-    SaveXMLTextFile(config, path, false);
+    // Every start writes the folder back; mostly the file holds it already.
+    SaveChangedXMLTextFile(config, path, false);
 }
 
 namespace {

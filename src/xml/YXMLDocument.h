@@ -46,3 +46,7 @@ public:
     using YException::YException;
     ~YXMLLimitException() override;
 };
+
+// SaveXMLTextFile for a document that is often saved unchanged: a file that holds the same text
+// already is left alone. True when the file was written.
+bool SaveChangedXMLTextFile(const YXMLItem& item, const YString& path, bool compress);

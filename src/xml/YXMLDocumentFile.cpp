@@ -36,3 +36,9 @@ void SaveXMLTextFile(const YXMLItem& item, const YString& path, bool compress) {
     item.WriteXML(document, compress, false);
     ReplaceFile(path, document);
 }
+
+bool SaveChangedXMLTextFile(const YXMLItem& item, const YString& path, bool compress) {
+    YMemoryStream document;
+    item.WriteXML(document, compress, false);
+    return YFile::ReplaceChangedContents(path, document.GetData(), document.GetSize());
+}

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +60,38 @@ TEST(YFileReplacement, TheTargetHoldsTheOldContentUntilTheNewOneIsCommitted) {
                       "\" could not be created. Make sure there is no write-protected file already existing.\n"
                       "Error: \"No such file or directory\".",
                   257);
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+TEST(YFileReplacement, AChangedContentReplacesTheFileAndTheSameContentLeavesIt) {
+    struct Case {
+        const char* held; // null: no file
+        std::string written;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {nullptr, "<GPU/>", true},     {"<GPU/>", "<GPU/>", false}, {"<GPU/>", "<GPX/>", true},
+        {"<GPU/>\n", "<GPU/>", true}, {"<GPU", "<GPU/>", true},     {"", "", false},
+        {nullptr, "", true},
+    };
+    for (const Case& test : cases) {
+        YTempFolder temp;
+        const std::string target = temp / "GPU.xml";
+        if (test.held) WriteFileBytes(target, test.held);
+        const ino_t before = InodeOf(target);
+        EXPECT_EQ(YFile::ReplaceChangedContents(PathText(target), test.written.data(),
+                                                static_cast<int64_t>(test.written.size())),
+                  test.replaced)
+            << (test.held ? test.held : "(none)") << " -> " << test.written;
+        EXPECT_EQ(ReadFileBytes(target), test.written);
+        // A replacement renames a new file into place; a file left alone keeps its own.
+        EXPECT_EQ(InodeOf(target) == before, !test.replaced) << test.written;
+        EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"GPU.xml"});
+    }
 }
 
 TEST(YFileReplacement, OnlyTheHiddenFilesOfEndedProcessesAreRemoved) {

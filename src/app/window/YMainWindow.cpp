@@ -128,6 +128,7 @@ YMainWindow::YMainWindow(YMainWindowHost& host, YPluginCatalog& catalog, const Y
     resizableX = true;
     resizableY = true;
     sizeGrip = true;
+    StartPictureLoader();
     BuildFrame();
     BuildColumn();
     BuildFilterRowStart();
@@ -495,11 +496,14 @@ void YMainWindow::AddScaleButtons(std::function<void(double change)> updateScale
     });
 }
 
+void YMainWindow::SetStartSize() {
+    // The layout that creates the window widens it to its minimal size: measured here as well,
+    // every tile would be measured twice before the first frame.
+    SetSize({900, 640});
+}
+
 void YMainWindow::RunModal() {
-    YSize size = GetMinimalSize();
-    size.width = std::max(size.width, 900);
-    size.height = std::max(size.height, 640);
-    SetSize(size);
+    SetStartSize();
     m_timer = std::make_unique<YMainWindowTimer>(*this);
     m_timer->Start(100);
     ExecuteModal();

@@ -143,6 +143,8 @@ public:
     }
     // The end of the start-up: the hidden category's tiles and the last heading go out of view.
     void HideHiddenCategory();
+    // The size the window opens at: at least 900 x 640, and never below its minimal size.
+    void SetStartSize();
     // Sized to its content, shown and run until it closes, with the 100 ms tick running.
     void RunModal();
     // The caption bar's text: the program's picture (left out when the file cannot be read) and
@@ -233,6 +235,8 @@ private:
     void BuildFilterRowEnd();
     void BuildSelectedCount();
     void BuildTile(YControl* container, YLayout* grid, YPluginRecord& record);
+    // Starts reading the tiles' pictures, before anything of the window is built.
+    void StartPictureLoader();
     // The plug-in's picture, fetched into the cache when missing and checked, its pixels still to
     // be decoded; empty when there is none.
     YPluginPictureBitmap& LoadPicture(YPluginRecord& record, YPluginTileControls& controls);
@@ -267,6 +271,9 @@ private:
     std::vector<YStatic*> m_categoryLabels;
     std::vector<YCheckBox*> m_categoryChecks;
     std::vector<YPluginTileControls> m_tiles;
+    // Reads the tiles' pictures while the window builds; gone once the tiles are built, though
+    // the bitmaps whose pixels it decodes ahead keep it until they first paint.
+    std::shared_ptr<YPluginPictureLoader> m_pictureLoader;
     YActionControls m_actions;
     std::unique_ptr<YPluginActionBar> m_actionBar;
     YAddonsTab* m_addonsTab = nullptr;

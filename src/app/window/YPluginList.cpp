@@ -36,6 +36,9 @@ constexpr uint8_t kUnselectedAlpha = 16;
 constexpr char kTileHelp[] =
     "By clicking plugin image, you select or de-select current plugin for installation. If you want to gather "
     "more information, you can visit plugin webpage by clicking the 'home' icon.";
+// The pictures decoded while the window builds: about the rows of tiles that a first frame shows
+// at the window's usual size; the others wait for their first paint.
+constexpr size_t kPicturesDecodedAhead = 16;
 constexpr char kIncompatibleTail[] = ".\nTo (un)install this plugin, update your packages or enable beta versions.";
 
 // A tile takes the left press itself: in switch mode it toggles, otherwise it hands its text on.
@@ -115,6 +118,17 @@ void YMainWindow::BuildList() {
         YLayout* grid = grids[static_cast<size_t>(record.categoryIndex)];
         BuildTile(grid->GetControl(), grid, record);
     }
+    m_pictureLoader.reset();
+}
+
+void YMainWindow::StartPictureLoader() {
+    // One file per tile, in the order the tiles are built; a name that would leave the picture
+    // folder is not read.
+    std::vector<YString> files(m_catalog.GetRecords().size());
+    for (const YPluginRecord& record : m_catalog.GetRecords())
+        if (record.categoryIndex >= 0 && YDelivery::IsPlainFileName(Cat(record.name, "00.png")))
+            files[static_cast<size_t>(record.listIndex)] = GetPictureFile(record.name);
+    m_pictureLoader = std::make_shared<YPluginPictureLoader>(std::move(files), kPicturesDecodedAhead);
 }
 
 void YMainWindow::BuildTile(YControl* container, YLayout* grid, YPluginRecord& record) {
@@ -193,8 +207,13 @@ YPluginPictureBitmap& YMainWindow::LoadPicture(YPluginRecord& record, YPluginTil
     }
     // Only the file's structure is checked here; its pixels wait for the picture's first paint,
     // which deletes the file in turn when they do not decode. Read before anything is asked about
-    // the file: at a start most pictures are there, and one question less per tile counts.
-    bool prepared = bitmap->Prepare(file);
+    // the file (while the window builds, by the loader's thread): at a start most pictures are
+    // there, and one question less per tile counts.
+    const size_t slot = static_cast<size_t>(record.listIndex);
+    bool decodedAhead = false;
+    bool prepared = m_pictureLoader ? bitmap->Prepare(m_pictureLoader->TakeData(slot, decodedAhead))
+                                    : bitmap->Prepare(file);
+    if (prepared && decodedAhead) bitmap->DecodeAheadIn(m_pictureLoader, slot);
     if (!prepared && !YFile::Exists(file)) {
         // A picture that is there is never fetched again; a failed fetch leaves a file the check
         // below refuses and deletes, so the next start tries again. No message either way.

@@ -4,6 +4,7 @@
 #include "core/YLockGuard.h"
 #include "system/files/YFile.h"
 
+#include <exception>
 #include <utility>
 
 bool YPluginPictureBitmap::Prepare(const YString& path) {
@@ -14,21 +15,44 @@ bool YPluginPictureBitmap::Prepare(const YString& path) {
     return true;
 }
 
+namespace {
+
+void PremultiplyPicture(YBitmap& bitmap) {
+    try {
+        bitmap.CreateAlphaSystemBitmap();
+    } catch (const YException&) {
+    }
+}
+
+} // namespace
+
+bool YPluginPictureBitmap::Prepare(YPNGData data) {
+    Clear();
+    m_data = std::move(data);
+    if (m_data.IsEmpty()) return false;
+    SetGeometry(m_data.GetWidth(), m_data.GetHeight());
+    return true;
+}
+
+void YPluginPictureBitmap::DecodeAheadIn(std::shared_ptr<YPluginPictureLoader> loader, size_t slot) {
+    m_loader = std::move(loader);
+    m_slot = slot;
+}
+
 bool YPluginPictureBitmap::Realize() {
     if (m_data.IsEmpty()) return GetPixels() != nullptr;
-    const bool decoded = m_data.Decode(*this);
+    const bool ahead = m_loader && m_loader->TakeDecoded(m_slot, *this);
+    m_loader.reset();
+    const bool decoded = ahead || m_data.Decode(*this);
     m_data.Clear();
     if (!decoded) {
         Clear();
         return false;
     }
-    // Premultiplied once, here: the picture never changes after it, so no paint prepares it again.
-    // Without the copy (no memory for it) the first paint tries again.
+    // Premultiplied once, when decoded: the picture never changes after it, so no paint prepares
+    // it again. Without the copy (no memory for it) the first paint tries again.
     ClearModified();
-    try {
-        CreateAlphaSystemBitmap();
-    } catch (const YException&) {
-    }
+    if (!GetAlphaSystemBitmap()) PremultiplyPicture(*this);
     return true;
 }
 
@@ -53,4 +77,104 @@ void YPluginPicture::Realize() {
 void YPluginPicture::PaintContent(YDrawer& drawer) {
     Realize();
     YStatic::PaintContent(drawer);
+}
+
+// --- Reading ahead ---
+
+YPluginPictureLoader::YPluginPictureLoader(std::vector<YString> files, size_t decodeAhead)
+    : m_slots(files.size()), m_decodeAhead(decodeAhead) {
+    for (size_t i = 0; i < files.size(); ++i) m_slots[i].file = std::move(files[i]);
+    m_thread = std::thread([this] { Run(); });
+}
+
+YPluginPictureLoader::~YPluginPictureLoader() {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_stop = true;
+    }
+    m_thread.join();
+}
+
+void YPluginPictureLoader::Run() {
+    ReadAll();
+    DecodeAhead();
+}
+
+void YPluginPictureLoader::SetState(Slot& slot, State state) {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        slot.state = state;
+    }
+    m_changed.notify_all();
+}
+
+void YPluginPictureLoader::ReadAll() {
+    size_t ahead = 0;
+    for (Slot& slot : m_slots) {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            // A window going down takes nothing more; its waits are over.
+            if (m_stop) return;
+        }
+        try {
+            if (!slot.file.IsEmpty() && slot.data.LoadFromFile(slot.file) && ahead < m_decodeAhead) {
+                slot.ahead = slot.data;
+                slot.decodedAhead = true;
+                ++ahead;
+            }
+        } catch (...) {
+            // Out of memory: the window's own read would have failed the same way.
+            slot.data.Clear();
+            slot.ahead.Clear();
+            slot.decodedAhead = false;
+            slot.failure = std::current_exception();
+        }
+        SetState(slot, State::kRead);
+    }
+}
+
+void YPluginPictureLoader::DecodeAhead() {
+    for (Slot& slot : m_slots) {
+        if (slot.ahead.IsEmpty()) continue;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (m_stop) return;
+            // A picture whose paint came first has been decoded there.
+            if (slot.state != State::kRead) continue;
+            slot.state = State::kDecoding;
+        }
+        bool decoded = false;
+        try {
+            decoded = slot.ahead.Decode(slot.pixels);
+            if (decoded) PremultiplyPicture(slot.pixels);
+        } catch (...) {
+            // No memory for it: the paint decodes the picture itself.
+            decoded = false;
+        }
+        slot.ahead.Clear();
+        if (!decoded) slot.pixels.Clear();
+        SetState(slot, decoded ? State::kDecoded : State::kDone);
+    }
+}
+
+YPNGData YPluginPictureLoader::TakeData(size_t slot, bool& decodedAhead) {
+    Slot& taken = m_slots.at(slot);
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_changed.wait(guard, [&] { return taken.state != State::kUnread; });
+    if (taken.failure) std::rethrow_exception(std::exchange(taken.failure, nullptr));
+    decodedAhead = taken.decodedAhead;
+    return std::move(taken.data);
+}
+
+bool YPluginPictureLoader::TakeDecoded(size_t slot, YBitmap& bitmap) {
+    Slot& taken = m_slots.at(slot);
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_changed.wait(guard, [&] { return taken.state != State::kDecoding; });
+    if (taken.state != State::kDecoded) {
+        taken.state = State::kDone;
+        return false;
+    }
+    taken.state = State::kDone;
+    bitmap.TakeOver(taken.pixels);
+    return true;
 }

@@ -4,8 +4,16 @@
 #include "gui/drawing/images/YPNGData.h"
 #include "gui/drawing/raster/YBitmap.h"
 
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class YPluginPictureLoader;
 
 // The bitmap of a plug-in's picture: the size of its cached file, with its pixels decoded only when
 // the picture is first painted. A start-up with hundreds of plug-ins then decodes only the pictures
@@ -16,6 +24,10 @@ public:
     // Reads and checks the cached file and takes the size it declares; false when it is not a
     // well-formed PNG (the bitmap stays empty then).
     bool Prepare(const YString& path);
+    // The same with the file's bytes already read and checked (empty data: not readable).
+    bool Prepare(YPNGData data);
+    // Lets the pixels come from the loader's slot when its thread has decoded them already.
+    void DecodeAheadIn(std::shared_ptr<YPluginPictureLoader> loader, size_t slot);
     // Whether the pixels are still to be decoded.
     bool IsPending() const { return !m_data.IsEmpty(); }
     // Decodes the pixels when they are still to come; false when they do not decode (the bitmap is
@@ -24,6 +36,55 @@ public:
 
 private:
     YPNGData m_data;
+    std::shared_ptr<YPluginPictureLoader> m_loader;
+    size_t m_slot = 0;
+};
+
+// Reads the tiles' cached pictures on a thread of its own while the window builds its tiles, in
+// the list's order, then decodes the first few of them, the ones at the top of the list that the
+// first frame shows. The window takes each file's bytes when it builds the tile (waiting for the
+// thread if it is behind) and decides as before what an unreadable file means; a picture's first
+// paint takes pixels the thread has decoded and decodes itself any the thread has not begun.
+// The thread never deletes, fetches or writes a file.
+class YPluginPictureLoader {
+public:
+    // files: the picture file of each slot (an empty path is not read); decodeAhead: how many of
+    // the first readable pictures are decoded after the reading.
+    YPluginPictureLoader(std::vector<YString> files, size_t decodeAhead);
+    ~YPluginPictureLoader();
+    YPluginPictureLoader(const YPluginPictureLoader&) = delete;
+    YPluginPictureLoader& operator=(const YPluginPictureLoader&) = delete;
+
+    // The slot's checked bytes (empty when the file was not a readable PNG), once read;
+    // decodedAhead tells whether the thread decodes them too.
+    YPNGData TakeData(size_t slot, bool& decodedAhead);
+    // Hands the slot's decoded pixels to the bitmap, waiting while the thread decodes them; false
+    // when the thread has none for it (never decoded, or they did not decode): it then leaves the
+    // slot alone for good.
+    bool TakeDecoded(size_t slot, YBitmap& bitmap);
+
+private:
+    enum class State : uint8_t { kUnread, kRead, kDecoding, kDecoded, kDone };
+    struct Slot {
+        YString file;
+        YPNGData data;  // until the window takes it
+        YPNGData ahead; // a copy of the bytes to decode ahead
+        YBitmap pixels;
+        std::exception_ptr failure;
+        bool decodedAhead = false;
+        State state = State::kUnread;
+    };
+    void Run();
+    void ReadAll();
+    void DecodeAhead();
+    void SetState(Slot& slot, State state);
+
+    std::vector<Slot> m_slots;
+    size_t m_decodeAhead;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_stop = false;
+    std::thread m_thread;
 };
 
 // A tile's picture control: a static text showing the plug-in's picture, whose pixels it decodes

@@ -180,7 +180,8 @@ void WriteGPUSettings() {
         item.SetName("GPU");
     }
     SerializeGlobalSettings({1, &item});
-    SaveXMLTextFile(item, GetGPUSettingsPath(), false);
+    // Written at every start of the main window, mostly with nothing changed.
+    SaveChangedXMLTextFile(item, GetGPUSettingsPath(), false);
 }
 
 void ResetGlobalSettingsForTesting() {

@@ -92,6 +92,9 @@ public:
     // new, never a torn one. Failures throw the file stream's creation (257) or write (256)
     // message and leave the old file.
     static void ReplaceContents(const YString& path, const void* data, int64_t size);
+    // The same, unless the file holds exactly these bytes already: then it is left as it is, and
+    // the write and its flush are saved. True when the file was replaced.
+    static bool ReplaceChangedContents(const YString& path, const void* data, int64_t size);
     // Deletes the hidden files that a killed process left while replacing files directly inside
     // the folder; those of running processes stay. Returns how many went.
     static int32_t RemoveStaleReplacements(const YString& folder);

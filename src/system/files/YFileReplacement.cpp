@@ -5,6 +5,7 @@
 
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
+#include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "system/files/HostPath.h"
 #include "system/files/YFile.h"
@@ -12,6 +13,9 @@
 #include "system/streams/YFileStream.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -51,6 +55,17 @@ void YFileReplacement::Commit() { CheckReplaced(m_file.Commit(), m_path); }
 void YFile::ReplaceContents(const YString& path, const void* data, int64_t size) {
     CheckReplaced(platform::ReplaceFileContents(ToHostPath(path), data, static_cast<std::size_t>(size < 0 ? 0 : size)),
                   path);
+}
+
+bool YFile::ReplaceChangedContents(const YString& path, const void* data, int64_t size) {
+    const std::size_t count = static_cast<std::size_t>(size < 0 ? 0 : size);
+    std::vector<uint8_t> held;
+    // Read up to one byte past the new content: a longer file stops there and is replaced.
+    if (platform::ReadWholeRegularFile(ToHostPath(path), count + 1, held) == platform::WholeFileRead::Read &&
+        held.size() == count && (count == 0 || std::memcmp(held.data(), data, count) == 0))
+        return false;
+    ReplaceContents(path, data, size);
+    return true;
 }
 
 int32_t YFile::RemoveStaleReplacements(const YString& folder) {

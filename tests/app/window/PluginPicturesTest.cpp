@@ -109,31 +109,49 @@ TEST_F(PluginPictures, AFolderThatCannotBeMadeIsNoFailureEither) {
 }
 
 TEST_F(PluginPictures, PixelsWaitForTheFirstPaintAndDataThatDoesNotDecodeIsDroppedThen) {
-    host.server["/download/PluginPictures/Aurora Synth00.png"] = kwtest::DemoPicturePng(40, 20, 0x3060A0);
-    host.server["/download/PluginPictures/Basalt Bass00.png"] = PictureWithBrokenData();
-    YPluginCatalog starts;
-    std::vector<std::unique_ptr<YPluginEntry>> entries;
-    starts.Read(host.engine, definitionDocument, settingsDocument, entries, false);
-    YMainWindow shown(host, starts, YString("YKestrawin"));
-    shown.SetStyle(style.get());
-    YPluginTileControls& aurora = shown.GetTileControls(0);
-    YPluginTileControls& basalt = shown.GetTileControls(1);
-    // Both are laid out at their files' sizes; neither is decoded yet.
-    for (YPluginTileControls* controls : {&aurora, &basalt}) {
-        EXPECT_EQ(controls->bitmap->GetSize(), (YSize{40, 20}));
-        EXPECT_EQ(controls->bitmap->GetPixels(), nullptr);
+    const std::string good = kwtest::DemoPicturePng(40, 20, 0x3060A0);
+    const std::string broken = PictureWithBrokenData();
+    // Fetched at this start, then read from the cache, where the window reads the pictures while
+    // it builds and decodes the first ones before their paint asks for them.
+    for (const bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached" : "fetched");
+        host.server.clear();
+        if (cached) {
+            std::ofstream(Cached("Aurora Synth"), std::ios::binary) << good;
+            std::ofstream(Cached("Basalt Bass"), std::ios::binary) << broken;
+        } else {
+            host.server["/download/PluginPictures/Aurora Synth00.png"] = good;
+            host.server["/download/PluginPictures/Basalt Bass00.png"] = broken;
+        }
+        YPluginCatalog starts;
+        std::vector<std::unique_ptr<YPluginEntry>> entries;
+        starts.Read(host.engine, definitionDocument, settingsDocument, entries, false);
+        YMainWindow shown(host, starts, YString("YKestrawin"));
+        shown.SetStyle(style.get());
+        YPluginTileControls& aurora = shown.GetTileControls(0);
+        YPluginTileControls& basalt = shown.GetTileControls(1);
+        // Both are laid out at their files' sizes; neither has pixels yet.
+        for (YPluginTileControls* controls : {&aurora, &basalt}) {
+            EXPECT_EQ(controls->bitmap->GetSize(), (YSize{40, 20}));
+            EXPECT_EQ(controls->bitmap->GetPixels(), nullptr);
+        }
+        aurora.picture->Realize();
+        basalt.picture->Realize();
+        ASSERT_NE(aurora.bitmap->GetPixels(), nullptr);
+        EXPECT_EQ(aurora.bitmap->PixelAt(0, 0), (YColor{0xA0, 0x60, 0x30, 0xFF}));
+        // Premultiplied once, when decoded.
+        EXPECT_NE(aurora.bitmap->GetAlphaSystemBitmap(), nullptr);
+        EXPECT_FALSE(aurora.bitmap->IsModified());
+        EXPECT_TRUE(fs::exists(Cached("Aurora Synth")));
+        // The broken one: no picture, no file (fetched again at the next start), no message.
+        EXPECT_EQ(basalt.bitmap->GetSize(), (YSize{0, 0}));
+        EXPECT_EQ(basalt.bitmap->GetSizeDivisor(), 2);
+        EXPECT_FALSE(fs::exists(Cached("Basalt Bass")));
+        YSharedText caption;
+        EXPECT_TRUE(basalt.picture->GetCaption(caption, nullptr, {0, 0}).IsEmpty());
+        EXPECT_TRUE(dialogs.GetRequests().empty());
+        EXPECT_EQ(host.requests.empty(), cached);
+        host.requests.clear();
+        host.engine.GetPluginEntries().clear();
     }
-    aurora.picture->Realize();
-    basalt.picture->Realize();
-    ASSERT_NE(aurora.bitmap->GetPixels(), nullptr);
-    EXPECT_EQ(aurora.bitmap->PixelAt(0, 0), (YColor{0xA0, 0x60, 0x30, 0xFF}));
-    EXPECT_TRUE(fs::exists(Cached("Aurora Synth")));
-    // The broken one: no picture, no file (fetched again at the next start), no message.
-    EXPECT_EQ(basalt.bitmap->GetSize(), (YSize{0, 0}));
-    EXPECT_EQ(basalt.bitmap->GetSizeDivisor(), 2);
-    EXPECT_FALSE(fs::exists(Cached("Basalt Bass")));
-    YSharedText caption;
-    EXPECT_TRUE(basalt.picture->GetCaption(caption, nullptr, {0, 0}).IsEmpty());
-    EXPECT_TRUE(dialogs.GetRequests().empty());
-    host.engine.GetPluginEntries().clear();
 }

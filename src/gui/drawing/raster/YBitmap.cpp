@@ -136,6 +136,18 @@ void YBitmap::AdoptPixels(YColor* pixels, int32_t width, int32_t height) {
     MarkModified();
 }
 
+void YBitmap::TakeOver(YBitmap& other) {
+    if (&other == this) return;
+    Clear();
+    m_mode = other.m_mode;
+    m_pixels = std::move(other.m_pixels);
+    m_systemBitmap = std::move(other.m_systemBitmap);
+    m_alphaSystemBitmap = std::move(other.m_alphaSystemBitmap);
+    if (m_pixels) SetGeometry(other.GetWidth(), other.GetHeight());
+    MarkModified();
+    other.Clear();
+}
+
 void YBitmap::SetClipRectangle(const YRect& rect) {
     SetClip(YRect{std::max(0, rect.left), std::max(0, rect.top), std::min(GetWidth() - 1, rect.right),
                   std::min(GetHeight() - 1, rect.bottom)});

@@ -72,6 +72,9 @@ public:
     void Assign(const YBitmap& other);
     // Takes over a block from malloc holding width x height pixels.
     void AdoptPixels(YColor* pixels, int32_t width, int32_t height);
+    // Takes the other bitmap's pixels and system bitmaps without a copy (a picture decoded and
+    // premultiplied on another thread); the other is left empty.
+    void TakeOver(YBitmap& other);
     // Checks a size an image file declares: a side above kMaxSide or more than kMaxPixelBytes of
     // pixels is refused.
     static bool IsAcceptableSize(int64_t width, int64_t height);

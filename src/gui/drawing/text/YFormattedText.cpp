@@ -68,6 +68,18 @@ struct Attribute {
     YString value;
 };
 
+// Tag and attribute names hold ASCII characters only (IsNameChar), as do the keys they are asked
+// for: compared letter by letter, ignoring ASCII case, without a text made from the key each time
+// (a caption's markup asks for a few dozen keys).
+bool IsNameNoCase(const YString& name, const char* key) {
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    const int32_t length = name.GetLength();
+    int32_t i = 0;
+    for (; key[i] != '\0'; ++i)
+        if (i >= length || lower(name.GetAt(i)) != lower(static_cast<char16_t>(key[i]))) return false;
+    return i == length;
+}
+
 struct Tag {
     YString name;
     bool closing = false;
@@ -76,10 +88,10 @@ struct Tag {
 
     const YString* Find(const char* key) const {
         for (const Attribute& a : attributes)
-            if (a.name.CompareNoCase(YString::FromCString(key)) == 0) return &a.value;
+            if (IsNameNoCase(a.name, key)) return &a.value;
         return nullptr;
     }
-    bool Is(const char* key) const { return name.CompareNoCase(YString::FromCString(key)) == 0; }
+    bool Is(const char* key) const { return IsNameNoCase(name, key); }
 };
 
 bool IsNameChar(char16_t c) {
