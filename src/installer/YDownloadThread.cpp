@@ -17,7 +17,11 @@ int32_t YDownloadThread::Run() {
     // Whoever waits for the worker to go idle learns that it never will.
     struct EndNote {
         YKestrawinEngine* owner;
-        ~EndNote() { owner->GetWorkerIdleSignal().NoteEnded(); }
+        ~EndNote() {
+            // A package being installed beside the downloads belongs to the worker's last step.
+            owner->WaitForExtraction();
+            owner->GetWorkerIdleSignal().NoteEnded();
+        }
     } endNote{m_owner};
     // The stop is tested before the first sleep and after every step; a step in progress is never
     // cut short here (long jobs test the stop themselves).
