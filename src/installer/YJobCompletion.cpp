@@ -112,20 +112,18 @@ void YKestrawinEngine::InstallDownloadedPackages(YInstallItem& item) {
     float position = kernel->GetProgressEnd();
     const float shares = m_progressShareCount.load();
     const float step = shares > 0 ? (1.0f - position) / shares : 0.0f;
+    // The packages installed beside the downloads have had their turn: the bar takes their shares
+    // at once and goes on from there to the end with the others.
+    for (YPackageItem* package : packages)
+        if (Contains(extracted, package)) position += step;
     m_jobRunning.exchange(1);
     try {
         for (YPackageItem* package : packages) {
-            if (!package->IsInstall() && !Contains(extracted, package)) continue;
-            if (package->IsDeferredKernel()) continue;
+            if (!package->IsInstall() || package->IsDeferredKernel() || Contains(extracted, package)) continue;
             // Only a file that this run fetched and checked block by block is installed; a stale
             // install mark or a file left by an earlier run is not enough.
             if (!Contains(verified, package)) {
                 WriteLogLine(Cat("  Package ", package->GetName(), " was not downloaded in this run, not installed."));
-                continue;
-            }
-            if (Contains(extracted, package)) {
-                // Installed beside the downloads already: only its share of the bar is left.
-                position += step;
                 continue;
             }
             InstallPackage(package, false, false, position);
