@@ -7,7 +7,8 @@
 YBlockReceiver::YBlockReceiver(YStream& connection, const YSecurityInfo& info, int64_t position)
     : m_connection(connection), m_info(info) {
     for (Slot& slot : m_slots) slot.data = std::make_unique<uint8_t[]>(size_t(YSecurityInfo::kBlockSize));
-    m_thread = std::thread([this, position] { Run(position); });
+    m_receiver = std::thread([this, position] { Receive(position); });
+    for (std::thread& checker : m_checkers) checker = std::thread([this] { Check(); });
 }
 
 YBlockReceiver::~YBlockReceiver() {
@@ -16,58 +17,59 @@ YBlockReceiver::~YBlockReceiver() {
         m_stop = true;
     }
     m_changed.notify_all();
-    m_thread.join();
+    m_receiver.join();
+    for (std::thread& checker : m_checkers) checker.join();
 }
 
 YBlockReceiver::Block YBlockReceiver::Next() {
     std::unique_lock<std::mutex> guard(m_lock);
     if (m_holding) {
+        m_slots[(m_handed - 1) % kSlots].state = SlotState::kFree;
         m_holding = false;
         m_changed.notify_all();
     }
-    m_changed.wait(guard, [this] { return m_filled > 0 || m_ended; });
-    if (m_filled == 0) {
+    Slot& slot = m_slots[m_handed % kSlots];
+    m_changed.wait(guard, [&] { return (m_handed < m_received && slot.state == SlotState::kChecked) || (m_ended && m_handed == m_received); });
+    if (m_handed == m_received) {
         if (m_failure) std::rethrow_exception(m_failure);
         return Block{};
     }
-    const Block block = m_slots[m_first].block;
-    m_first = (m_first + 1) % kSlots;
-    --m_filled;
+    ++m_handed;
     m_holding = true;
-    return block;
+    return slot.block;
 }
 
-void YBlockReceiver::Run(int64_t position) {
+void YBlockReceiver::Receive(int64_t position) {
     const int64_t end = m_info.GetSize();
-    int32_t next = 0; // the slot the next block goes into
     for (;;) {
+        Slot* slot = nullptr;
         {
             std::unique_lock<std::mutex> guard(m_lock);
-            m_changed.wait(guard, [this] { return m_stop || m_filled + (m_holding ? 1 : 0) < kSlots; });
+            m_changed.wait(guard, [this] { return m_stop || m_slots[m_received % kSlots].state == SlotState::kFree; });
             if (m_stop || position >= end) break;
-            next = (m_first + m_filled) % kSlots;
+            slot = &m_slots[m_received % kSlots];
         }
-        Slot& slot = m_slots[next];
         // The last block is asked for by its own length, so a server that sends more than the
         // file cannot spoil a good last block.
         const int64_t want = std::min<int64_t>(YSecurityInfo::kBlockSize, end - position);
         Block block;
-        block.data = slot.data.get();
+        block.data = slot->data.get();
         try {
-            block.size = ReadFully(m_connection, slot.data.get(), want);
+            block.size = ReadFully(m_connection, slot->data.get(), want);
         } catch (...) {
             std::lock_guard<std::mutex> guard(m_lock);
             m_failure = std::current_exception();
             break;
         }
-        block.verified = block.size > 0 && m_info.VerifyBlock(position / YSecurityInfo::kBlockSize, block.data, block.size);
         {
             std::lock_guard<std::mutex> guard(m_lock);
-            slot.block = block;
-            ++m_filled;
+            slot->block = block;
+            slot->index = position / YSecurityInfo::kBlockSize;
+            slot->state = block.size > 0 ? SlotState::kArrived : SlotState::kChecked;
+            ++m_received;
         }
         m_changed.notify_all();
-        if (!block.verified || block.size < want) break;
+        if (block.size < want) break;
         position += block.size;
     }
     {
@@ -75,4 +77,32 @@ void YBlockReceiver::Run(int64_t position) {
         m_ended = true;
     }
     m_changed.notify_all();
+}
+
+void YBlockReceiver::Check() {
+    std::unique_lock<std::mutex> guard(m_lock);
+    for (;;) {
+        Slot* slot = nullptr;
+        m_changed.wait(guard, [&] {
+            if (m_stop) return true;
+            // The oldest block that waits for its check first: the worker keeps them in order.
+            for (int64_t sequence = m_handed; sequence < m_received; ++sequence) {
+                Slot& candidate = m_slots[sequence % kSlots];
+                if (candidate.state != SlotState::kArrived) continue;
+                slot = &candidate;
+                return true;
+            }
+            return m_ended && m_handed == m_received;
+        });
+        if (!slot) return;
+        slot->state = SlotState::kChecking;
+        const Block block = slot->block;
+        const int64_t index = slot->index;
+        guard.unlock();
+        const bool verified = m_info.VerifyBlock(index, block.data, block.size);
+        guard.lock();
+        slot->block.verified = verified;
+        slot->state = SlotState::kChecked;
+        m_changed.notify_all();
+    }
 }

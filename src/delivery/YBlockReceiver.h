@@ -11,11 +11,11 @@
 
 class YStream;
 
-// Receives the blocks of one transfer and checks each against the security info on a thread of
-// its own, a few blocks ahead of the worker, which keeps them: the network, a block's MD5 and the
-// writing of the block before run side by side. Nothing is read past a block that failed its
-// check or came short, and the worker sees every block, and every failure of the connection, at
-// the position it came at.
+// Receives the blocks of one transfer on a thread of its own and checks each against the security
+// info on two more, a few blocks ahead of the worker, which keeps them: the network, the MD5 of two
+// blocks and the writing of the block before run side by side. The worker sees every block, and a
+// failure of the connection, in order and at the position it came at; nothing is read past a block
+// that came short.
 class YBlockReceiver {
 public:
     struct Block {
@@ -28,7 +28,7 @@ public:
     YBlockReceiver(YStream& connection, const YSecurityInfo& info, int64_t position);
     YBlockReceiver(const YBlockReceiver&) = delete;
     YBlockReceiver& operator=(const YBlockReceiver&) = delete;
-    // Lets a read in progress end (the connection is never cut here), then ends the thread.
+    // Lets a read in progress end (the connection is never cut here), then ends the threads.
     ~YBlockReceiver();
 
     // The next block, in order, once it has arrived and been checked; the block returned by the
@@ -36,23 +36,29 @@ public:
     Block Next();
 
 private:
-    static constexpr int32_t kSlots = 3;
+    static constexpr int32_t kSlots = 4;
+    static constexpr int32_t kCheckers = 2;
+    enum class SlotState : uint8_t { kFree, kArrived, kChecking, kChecked };
     struct Slot {
         std::unique_ptr<uint8_t[]> data;
         Block block;
+        int64_t index = 0; // the block's number in the file
+        SlotState state = SlotState::kFree;
     };
-    void Run(int64_t position);
+    void Receive(int64_t position);
+    void Check();
 
     YStream& m_connection;
     const YSecurityInfo& m_info;
     std::mutex m_lock;
     std::condition_variable m_changed;
     Slot m_slots[kSlots];
-    int32_t m_filled = 0;   // blocks received and not yet handed out
-    int32_t m_first = 0;    // the slot of the next block to hand out
-    bool m_holding = false; // the worker holds the slot before m_first
+    int64_t m_received = 0; // blocks put into slots, in order
+    int64_t m_handed = 0;   // blocks handed to the worker
+    bool m_holding = false; // the worker holds the slot of block m_handed - 1
     bool m_ended = false;   // nothing more will arrive
     bool m_stop = false;
-    std::exception_ptr m_failure; // thrown by the connection after the filled blocks
-    std::thread m_thread;
+    std::exception_ptr m_failure; // thrown by the connection after the received blocks
+    std::thread m_receiver;
+    std::thread m_checkers[kCheckers];
 };
