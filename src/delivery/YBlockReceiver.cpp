@@ -6,7 +6,8 @@
 
 YBlockReceiver::YBlockReceiver(YStream& connection, const YSecurityInfo& info, int64_t position)
     : m_connection(connection), m_info(info) {
-    for (Slot& slot : m_slots) slot.data = std::make_unique<uint8_t[]>(size_t(YSecurityInfo::kBlockSize));
+    // Not cleared: every byte handed out was received first.
+    for (Slot& slot : m_slots) slot.data = std::make_unique_for_overwrite<uint8_t[]>(size_t(YSecurityInfo::kBlockSize));
     m_receiver = std::thread([this, position] { Receive(position); });
     for (std::thread& checker : m_checkers) checker = std::thread([this] { Check(); });
 }
@@ -82,27 +83,41 @@ void YBlockReceiver::Receive(int64_t position) {
 void YBlockReceiver::Check() {
     std::unique_lock<std::mutex> guard(m_lock);
     for (;;) {
-        Slot* slot = nullptr;
+        int64_t first = 0;
+        int32_t count = 0;
         m_changed.wait(guard, [&] {
             if (m_stop) return true;
-            // The oldest block that waits for its check first: the worker keeps them in order.
+            // The oldest blocks that wait for their check first, as many in a row as there are:
+            // the worker keeps them in order.
             for (int64_t sequence = m_handed; sequence < m_received; ++sequence) {
-                Slot& candidate = m_slots[sequence % kSlots];
-                if (candidate.state != SlotState::kArrived) continue;
-                slot = &candidate;
-                return true;
+                if (m_slots[sequence % kSlots].state != SlotState::kArrived) {
+                    if (count > 0) break;
+                    continue;
+                }
+                if (count == 0) first = sequence;
+                if (++count == kBatch) break;
             }
-            return m_ended && m_handed == m_received;
+            return count > 0 || (m_ended && m_handed == m_received);
         });
-        if (!slot) return;
-        slot->state = SlotState::kChecking;
-        const Block block = slot->block;
-        const int64_t index = slot->index;
+        if (m_stop || count == 0) return;
+        const uint8_t* data[kBatch];
+        int64_t sizes[kBatch];
+        bool verified[kBatch];
+        for (int32_t i = 0; i < count; ++i) {
+            Slot& slot = m_slots[(first + i) % kSlots];
+            slot.state = SlotState::kChecking;
+            data[i] = slot.block.data;
+            sizes[i] = slot.block.size;
+        }
+        const int64_t index = m_slots[first % kSlots].index;
         guard.unlock();
-        const bool verified = m_info.VerifyBlock(index, block.data, block.size);
+        m_info.VerifyBlocks(index, data, sizes, count, verified);
         guard.lock();
-        slot->block.verified = verified;
-        slot->state = SlotState::kChecked;
+        for (int32_t i = 0; i < count; ++i) {
+            Slot& slot = m_slots[(first + i) % kSlots];
+            slot.block.verified = verified[i];
+            slot.state = SlotState::kChecked;
+        }
         m_changed.notify_all();
     }
 }

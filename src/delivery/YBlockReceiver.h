@@ -11,9 +11,10 @@
 
 class YStream;
 
-// Receives the blocks of one transfer on a thread of its own and checks each against the security
-// info on two more, a few blocks ahead of the worker, which keeps them: the network, the MD5 of two
-// blocks and the writing of the block before run side by side. The worker sees every block, and a
+// Receives the blocks of one transfer on a thread of its own and checks them against the security
+// info on two more, some blocks ahead of the worker, which keeps them: the network, the digests and
+// the writing of the block before run side by side, and a checker takes every block that has
+// arrived (up to eight) at once, since the digests of several blocks are computed side by side. The worker sees every block, and a
 // failure of the connection, in order and at the position it came at; nothing is read past a block
 // that came short.
 class YBlockReceiver {
@@ -36,8 +37,9 @@ public:
     Block Next();
 
 private:
-    static constexpr int32_t kSlots = 4;
+    static constexpr int32_t kBatch = 8;
     static constexpr int32_t kCheckers = 2;
+    static constexpr int32_t kSlots = kCheckers * kBatch + 4;
     enum class SlotState : uint8_t { kFree, kArrived, kChecking, kChecked };
     struct Slot {
         std::unique_ptr<uint8_t[]> data;
