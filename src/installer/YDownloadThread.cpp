@@ -2,7 +2,6 @@
 
 #include "core/YException.h"
 #include "installer/YKestrawinEngine.h"
-#include "platform/Thread.h"
 
 YDownloadThread::~YDownloadThread() {
     RequestStop();
@@ -34,7 +33,7 @@ int32_t YDownloadThread::Run() {
             const int32_t left = m_owner->GetJobInterval() - slept;
             if (left <= 0) break;
             const int32_t slice = left < kSlice ? left : kSlice;
-            platform::SleepMilliseconds(static_cast<uint32_t>(slice));
+            m_owner->PauseWorker(slice);
             slept += slice;
         }
         if (stopped()) break;

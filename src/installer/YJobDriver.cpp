@@ -7,6 +7,7 @@
 #include "installer/YPluginEntry.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -40,6 +41,21 @@ void YKestrawinEngine::StopWorker() {
     }
     // A package handed to the lane outside the worker (a direct call) is installed to its end too.
     m_extraction.Wait();
+}
+
+void YKestrawinEngine::SetJobInterval(int32_t milliseconds) {
+    {
+        std::lock_guard<std::mutex> guard(m_pauseLock);
+        m_jobInterval.store(milliseconds);
+        ++m_intervalsSet;
+    }
+    m_pauseEnd.notify_all();
+}
+
+void YKestrawinEngine::PauseWorker(int32_t milliseconds) {
+    std::unique_lock<std::mutex> guard(m_pauseLock);
+    const uint64_t seen = m_intervalsSet;
+    m_pauseEnd.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] { return m_intervalsSet != seen; });
 }
 
 bool YKestrawinEngine::IsWorkerRunning() const { return m_downloadThread.GetState() == YThread::kRunning; }

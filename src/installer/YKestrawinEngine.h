@@ -13,8 +13,10 @@
 #include "xml/YXMLItem.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class YLargeResourceLibrary;
@@ -81,7 +83,10 @@ public:
     // One job step of the worker: the first job that applies, or nothing.
     void RunNextJob();
     int32_t GetJobInterval() const { return m_jobInterval.load(); }
-    void SetJobInterval(int32_t milliseconds) { m_jobInterval.store(milliseconds); }
+    // A shorter interval also ends the worker's pause at once.
+    void SetJobInterval(int32_t milliseconds);
+    // One slice of the worker's pause; it ends early when the interval is set meanwhile.
+    void PauseWorker(int32_t milliseconds);
     // The GUI thread's 100 ms poll of the worker's flags.
     void OnTimer();
     // GUI thread: closes a request that the worker abandoned (rows refreshed, no operation,
@@ -306,6 +311,9 @@ protected:
     std::atomic<float> m_progressShareCount{0};
     std::atomic<float> m_removalPosition{0};
     std::atomic<int32_t> m_jobInterval{500};
+    std::mutex m_pauseLock;
+    std::condition_variable m_pauseEnd;
+    uint64_t m_intervalsSet = 0; // under m_pauseLock
     std::atomic<uint8_t> m_requestFailed{0};
     std::atomic<bool> m_controlsEnabled{true};
     YCriticalSection m_settingsLock;
