@@ -119,6 +119,10 @@ void YKestrawin::StartUp() {
             WriteLogLine(YFormatter("\nClosing Kestrawin, error code: {0}").AddInteger(m_silentExitCode).GetResult());
             return;
         }
+        // The request made from the command line is the whole run: the worker takes it now, not
+        // after its start pause (half a second of a silent install otherwise). Set only after the
+        // start-up's last log line, which the worker's first lines follow.
+        if (GetOperation() != kOperationNone) SetJobInterval(1);
     } else {
         WriteLogLine("\nKestrawin GUI created successfully.");
     }

@@ -1,5 +1,7 @@
 #include "delivery/YDelivery.h"
 
+#include "delivery/YBlockReceiver.h"
+
 #include "core/format/YTextJoin.h"
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
@@ -414,24 +416,23 @@ bool YDelivery::IsTransferCancelled(YDeliveryItem& item) {
 bool YDelivery::TransferBlocks(YDeliveryItem& item, ItemPlan& plan, YStream& connection, YFileStream& local) {
     const int64_t expected = plan.info.GetSize();
     TransferSpeed speed;
-    uint8_t* buffer = m_receiveBuffer.get();
+    // Blocks arrive and are checked ahead of this loop, which keeps them and reports.
+    YBlockReceiver receiver(connection, plan.info, plan.stored);
     for (int64_t position = plan.stored; position < expected;) {
         if (workerStopCounter.load() > 0)
             throw YException("Download manager is being closed.", YErrorCode::General);
         if (!item.GetCurrentVersionNode() && !item.GetPendingVersionNode() && !item.IsQueued()) {
             throw YException("Download has been stopped.", YErrorCode::General);
         }
-        // The last block is asked for by its own length, so a server that sends more than the
-        // file cannot spoil a good last block.
-        const int64_t want = std::min<int64_t>(kBlockSize, expected - position);
-        const int64_t read = ReadFully(connection, buffer, want);
+        const YBlockReceiver::Block block = receiver.Next();
+        const int64_t read = block.size;
         if (read <= 0) throw YException("Server has disconnected.", YErrorCode::General);
-        if (!plan.info.VerifyBlock(position / kBlockSize, buffer, read)) {
+        if (!block.verified) {
             WriteLogLine(YString(kInvalidData));
             StatusForItem(item, YString(kInvalidData));
             throw YException(kInvalidData, YErrorCode::General);
         }
-        local.Write(buffer, read);
+        local.Write(block.data, read);
         local.Flush();
         // A verified, kept block: the attempt made progress, whatever ends it.
         ++plan.newBlocks;

@@ -5,8 +5,10 @@
 #include "system/streams/YFileStream.h"
 #include "system/streams/YMD5Stream.h"
 #include "core/streams/YMemoryStream.h"
+#include "kernels/hash/DigestKernels.h"
 
 #include <memory>
+#include <vector>
 
 bool YSecurityInfo::ReadSizeLine(const YString& line, int64_t& size) {
     const int32_t length = line.GetLength();
@@ -75,6 +77,37 @@ YString YSecurityInfo::DigestText(const void* data, int64_t count) {
 bool YSecurityInfo::VerifyBlock(int64_t index, const void* data, int64_t count) const {
     if (index < 0 || index >= m_blockDigests.GetCount()) return false;
     return DigestText(data, count).CompareNoCase(m_blockDigests[static_cast<int32_t>(index)]) == 0;
+}
+
+void YSecurityInfo::VerifyBlocks(int64_t firstIndex, const uint8_t* const* blocks, const int64_t* sizes, int32_t count,
+                                 bool* verified) const {
+    // The whole blocks go to the kernel together; a last, shorter one is hashed alone.
+    std::vector<const uint8_t*> whole;
+    std::vector<int32_t> positions;
+    for (int32_t i = 0; i < count; ++i) {
+        if (sizes[i] == kBlockSize) {
+            whole.push_back(blocks[i]);
+            positions.push_back(i);
+        } else {
+            verified[i] = VerifyBlock(firstIndex + i, blocks[i], sizes[i]);
+        }
+    }
+    if (whole.empty()) return;
+    std::vector<uint8_t> digests(whole.size() * YMD5Stream::kDigestSize);
+    MD5OfMessages(whole.data(), static_cast<int32_t>(whole.size()), kBlockSize, digests.data());
+    for (size_t k = 0; k < whole.size(); ++k) {
+        const int32_t i = positions[k];
+        const int64_t index = firstIndex + i;
+        if (index < 0 || index >= m_blockDigests.GetCount()) {
+            verified[i] = false;
+            continue;
+        }
+        YMemoryStream digest;
+        digest.Write(digests.data() + k * YMD5Stream::kDigestSize, YMD5Stream::kDigestSize);
+        YString text;
+        digest.ReadAllAsHex(text, true);
+        verified[i] = text.CompareNoCase(m_blockDigests[static_cast<int32_t>(index)]) == 0;
+    }
 }
 
 bool YSecurityInfo::VerifyStream(YStream& stream, void* buffer) const {

@@ -28,6 +28,11 @@ public:
     int32_t GetBlockCount() const { return m_blockDigests.GetCount(); }
     // Whether the bytes are block number index of the file (they must be its whole length).
     bool VerifyBlock(int64_t index, const void* data, int64_t count) const;
+    // Verifies count blocks of the file at once, block number firstIndex + i at blocks[i] with
+    // sizes[i] bytes, each result in verified[i]: whole blocks are hashed side by side, several
+    // times faster than one after another.
+    void VerifyBlocks(int64_t firstIndex, const uint8_t* const* blocks, const int64_t* sizes, int32_t count,
+                      bool* verified) const;
     // Reads the stream from its position to its end and verifies every block and the size; the
     // stream must stand at the start of the file.
     bool VerifyStream(YStream& stream, void* buffer) const;

@@ -2,7 +2,6 @@
 
 #include "core/YException.h"
 #include "installer/YKestrawinEngine.h"
-#include "platform/Thread.h"
 
 YDownloadThread::~YDownloadThread() {
     RequestStop();
@@ -17,7 +16,11 @@ int32_t YDownloadThread::Run() {
     // Whoever waits for the worker to go idle learns that it never will.
     struct EndNote {
         YKestrawinEngine* owner;
-        ~EndNote() { owner->GetWorkerIdleSignal().NoteEnded(); }
+        ~EndNote() {
+            // A package being installed beside the downloads belongs to the worker's last step.
+            owner->WaitForExtraction();
+            owner->GetWorkerIdleSignal().NoteEnded();
+        }
     } endNote{m_owner};
     // The stop is tested before the first sleep and after every step; a step in progress is never
     // cut short here (long jobs test the stop themselves).
@@ -30,7 +33,7 @@ int32_t YDownloadThread::Run() {
             const int32_t left = m_owner->GetJobInterval() - slept;
             if (left <= 0) break;
             const int32_t slice = left < kSlice ? left : kSlice;
-            platform::SleepMilliseconds(static_cast<uint32_t>(slice));
+            m_owner->PauseWorker(slice);
             slept += slice;
         }
         if (stopped()) break;

@@ -8,6 +8,7 @@
 #include "xml/YXMLDocument.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -64,14 +65,41 @@ void YKestrawinEngine::InitializePkgsProgress(bool offline, bool redownload) {
     SetStatusInfo(YString::FromCString(offline ? "\nPreparing offline folder..." : "\nBeginning installation..."), 0);
 }
 
+void YKestrawinEngine::ExtractBesideDownloads(YPackageItem& package) {
+    m_extractedPackages.push_back(&package);
+    // The request has begun to change the disk: closing now asks first.
+    m_jobRunning.exchange(1);
+    m_extraction.Add([this, &package] {
+        // The bar belongs to the downloads meanwhile: the texts go out without a position.
+        InstallPackage(&package, false, false, package.GetProgressEnd(), InstallPlace::kBesideDownloads);
+        SetStatusInfo(YFormatter("Package {0} installed.").AddText(package.GetLocalFilePath()).GetResult(), -1.0f);
+    });
+}
+
+bool YKestrawinEngine::FinishExtraction() {
+    const YString failure = m_extraction.Finish();
+    if (failure.IsEmpty()) return false;
+    WriteLogLine(Cat("  Exception ", failure, " "));
+    AbandonRequest(failure);
+    return true;
+}
+
 void YKestrawinEngine::InstallDownloadedPackages(YInstallItem& item) {
     {
         YLockGuard guard(&m_itemListLock);
         if (!Contains(m_verifiedPackages, &item)) m_verifiedPackages.push_back(&item);
     }
-    if (!item.IsKernel() && !item.IsInstallAtOnce()) return;
+    if (!item.IsKernel() && !item.IsInstallAtOnce()) {
+        // Installed at once on the lane while the next package downloads; the kernel package's
+        // download still ends the request, after the lane has finished.
+        auto* package = dynamic_cast<YPackageItem*>(&item);
+        if (package && package->IsInstall() && !package->IsDeferredKernel() && !Contains(m_extractedPackages, package))
+            ExtractBesideDownloads(*package);
+        return;
+    }
     auto* kernel = dynamic_cast<YPackageItem*>(&item);
     if (!kernel) return;
+    if (FinishExtraction()) return;
 
     std::vector<YPackageItem*> packages;
     std::vector<YInstallItem*> verified;
@@ -80,13 +108,18 @@ void YKestrawinEngine::InstallDownloadedPackages(YInstallItem& item) {
         packages = GetInstallItemList();
         verified = m_verifiedPackages;
     }
+    const std::vector<YInstallItem*> extracted = std::exchange(m_extractedPackages, {});
     float position = kernel->GetProgressEnd();
     const float shares = m_progressShareCount.load();
     const float step = shares > 0 ? (1.0f - position) / shares : 0.0f;
+    // The packages installed beside the downloads have had their turn: the bar takes their shares
+    // at once and goes on from there to the end with the others.
+    for (YPackageItem* package : packages)
+        if (Contains(extracted, package)) position += step;
     m_jobRunning.exchange(1);
     try {
         for (YPackageItem* package : packages) {
-            if (!package->IsInstall() || package->IsDeferredKernel()) continue;
+            if (!package->IsInstall() || package->IsDeferredKernel() || Contains(extracted, package)) continue;
             // Only a file that this run fetched and checked block by block is installed; a stale
             // install mark or a file left by an earlier run is not enough.
             if (!Contains(verified, package)) {

@@ -7,6 +7,7 @@
 #include "installer/YPluginEntry.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -34,9 +35,27 @@ void YKestrawinEngine::RequestWorkerStop() {
 }
 
 void YKestrawinEngine::StopWorker() {
-    if (m_downloadThread.GetState() == YThread::kNotRunning) return;
-    RequestWorkerStop();
-    m_downloadThread.WaitForEnd(YThread::kWaitForever);
+    if (m_downloadThread.GetState() != YThread::kNotRunning) {
+        RequestWorkerStop();
+        m_downloadThread.WaitForEnd(YThread::kWaitForever);
+    }
+    // A package handed to the lane outside the worker (a direct call) is installed to its end too.
+    m_extraction.Wait();
+}
+
+void YKestrawinEngine::SetJobInterval(int32_t milliseconds) {
+    {
+        std::lock_guard<std::mutex> guard(m_pauseLock);
+        m_jobInterval.store(milliseconds);
+        ++m_intervalsSet;
+    }
+    m_pauseEnd.notify_all();
+}
+
+void YKestrawinEngine::PauseWorker(int32_t milliseconds) {
+    std::unique_lock<std::mutex> guard(m_pauseLock);
+    const uint64_t seen = m_intervalsSet;
+    m_pauseEnd.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] { return m_intervalsSet != seen; });
 }
 
 bool YKestrawinEngine::IsWorkerRunning() const { return m_downloadThread.GetState() == YThread::kRunning; }
@@ -49,17 +68,23 @@ bool YKestrawinEngine::WaitUntilWorkerIdle(uint32_t timeoutMilliseconds) {
 
 void YKestrawinEngine::RunNextJob() {
     const uint64_t step = m_idleSignal.BeginStep();
+    // Only a package download runs beside the extraction lane; every other step (addons, removals,
+    // the offline data, the idle pause) waits for it, and a package that failed there ends the
+    // request before anything else happens.
+    if ((m_extraction.HasFailed() || !NextStepIsPackageDownload()) && FinishExtraction()) return;
     if (RunAddonStep()) return;
 
     if (YInstallItem* item = PickInstallItem()) {
         // Asked again outside the lock: an item that is both queued and marked goes to removal.
         if (item->IsMarkedForUninstall()) {
+            if (FinishExtraction()) return;
             UninstallItem(*item);
         } else {
             RunDownloadJob(*item);
         }
         return;
     }
+    if (FinishExtraction()) return;
 
     if ((offlineCancel.load() & 1) || offlineJobKind.load() == 2) EndOfflineJob();
 
@@ -107,8 +132,25 @@ void YKestrawinEngine::RunDownloadJob(YInstallItem& item) {
     NoteDownloadAttempt(item, result.newBlocks);
 }
 
+bool YKestrawinEngine::NextStepIsPackageDownload() {
+    if (!m_extraction.IsBusy()) return false;
+    {
+        YLockGuard guard(&m_addonLock);
+        if (m_manualAddonFiles.GetCount() > 0) return false;
+        if ((removeAddonsRequest.load() & 1) && !m_installedAddonRecords.empty()) return false;
+    }
+    YInstallItem* item = PickInstallItem();
+    if (!item || !item->IsPackage()) return false;
+    YLockGuard guard(&m_itemListLock);
+    return !item->IsMarkedForUninstall();
+}
+
 bool YKestrawinEngine::RunAddonStep() {
     YLockGuard guard(&m_addonLock);
+    // Queued by the GUI thread after this step's first look: the lane ends before an addon job.
+    // A failure there stays for the next step to collect.
+    if (m_manualAddonFiles.GetCount() > 0 || ((removeAddonsRequest.load() & 1) && !m_installedAddonRecords.empty()))
+        m_extraction.Wait();
     if (m_manualAddonFiles.GetCount() > 0) {
         GetApplication().SetProgressBarEnabled(true);
         const YString path = m_manualAddonFiles[0];
@@ -241,6 +283,11 @@ void YKestrawinEngine::OnJobFailed(const YException& failure) {
 }
 
 void YKestrawinEngine::AbandonRequest(const YString& reason) {
+    // A package still being installed beside the downloads ends first: what the request leaves is
+    // then what the disk says.
+    const YString extractionFailure = m_extraction.Finish();
+    if (!extractionFailure.IsEmpty()) WriteLogLine(Cat("  Exception ", extractionFailure, " "));
+    m_extractedPackages.clear();
     WriteLogLine(Cat("  Request stopped: ", reason));
     // A failing download's back-off and count end with its request: the steps that follow (the
     // user's addon files, the next request) would otherwise wait up to the longest back-off each.

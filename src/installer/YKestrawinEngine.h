@@ -8,12 +8,15 @@
 #include "installer/Forward.h"
 #include "installer/YDownloadThread.h"
 #include "installer/YEngineApplication.h"
+#include "installer/YExtractionLane.h"
 #include "installer/YWorkerIdleSignal.h"
 #include "xml/YXMLItem.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class YLargeResourceLibrary;
@@ -73,12 +76,17 @@ public:
     // Waits until the worker has run a job step, begun after this call, that found no job (all
     // queued work done or abandoned), or until it ended; false when the time limit passed first.
     bool WaitUntilWorkerIdle(uint32_t timeoutMilliseconds);
+    // Waits until the packages handed to the extraction lane are installed (or one failed).
+    void WaitForExtraction() { m_extraction.Wait(); }
     YWorkerIdleSignal& GetWorkerIdleSignal() { return m_idleSignal; }
     bool IsWorkerStopRequested() const { return workerStopCounter.load() > 0; }
     // One job step of the worker: the first job that applies, or nothing.
     void RunNextJob();
     int32_t GetJobInterval() const { return m_jobInterval.load(); }
-    void SetJobInterval(int32_t milliseconds) { m_jobInterval.store(milliseconds); }
+    // A shorter interval also ends the worker's pause at once.
+    void SetJobInterval(int32_t milliseconds);
+    // One slice of the worker's pause; it ends early when the interval is set meanwhile.
+    void PauseWorker(int32_t milliseconds);
     // The GUI thread's 100 ms poll of the worker's flags.
     void OnTimer();
     // GUI thread: closes a request that the worker abandoned (rows refreshed, no operation,
@@ -186,7 +194,12 @@ public:
 
     // --- Package installation ---
 
-    void InstallPackage(YPackageItem* item, bool uninstall, bool keepInstalled, float progressBase);
+    // Where an installation runs: as the worker's job step, or on the extraction lane beside the
+    // worker's next download (the item then never counts as "install running", which would hold
+    // back the downloads).
+    enum class InstallPlace : uint8_t { kWorkerStep, kBesideDownloads };
+    void InstallPackage(YPackageItem* item, bool uninstall, bool keepInstalled, float progressBase,
+                        InstallPlace place = InstallPlace::kWorkerStep);
     void UpdateSelectedComponentsAndPaths(YXMLItem& root, bool uninstall);
 
     // --- State read by the engine ---
@@ -298,6 +311,9 @@ protected:
     std::atomic<float> m_progressShareCount{0};
     std::atomic<float> m_removalPosition{0};
     std::atomic<int32_t> m_jobInterval{500};
+    std::mutex m_pauseLock;
+    std::condition_variable m_pauseEnd;
+    uint64_t m_intervalsSet = 0; // under m_pauseLock
     std::atomic<uint8_t> m_requestFailed{0};
     std::atomic<bool> m_controlsEnabled{true};
     YCriticalSection m_settingsLock;
@@ -355,6 +371,11 @@ protected:
     YString m_supportAddress;
 
     std::unique_ptr<YComponentInstaller> m_componentInstaller;
+    // Packages of the running request that the lane was given, in the order it was given them
+    // (worker thread only).
+    std::vector<YInstallItem*> m_extractedPackages;
+    // Declared after everything its steps use, so that it ends first.
+    YExtractionLane m_extraction;
 
     YString m_statusText;
     double m_statusProgress = 0;
@@ -370,6 +391,13 @@ private:
     // its installation would queue is installed, so a later install repairs what is missing.
     void ReconcileInstalledState();
     void UpdateRowsOfFinishedRequest(uint8_t operation);
+    // Hands a verified package of the running request to the extraction lane.
+    void ExtractBesideDownloads(YPackageItem& package);
+    // Waits for the lane. A package that failed to install there ends the request as a failed
+    // installation does; returns whether one did.
+    bool FinishExtraction();
+    // Whether the worker's next step is a package download, which may run beside the lane.
+    bool NextStepIsPackageDownload();
     struct Log;
     std::unique_ptr<Log> m_log;
     std::unique_ptr<YHeadlessApplication> m_headless;

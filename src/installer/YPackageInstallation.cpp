@@ -76,12 +76,15 @@ void YKestrawinEngine::UpdateSelectedComponentsAndPaths(YXMLItem& root, bool) {
     }
 }
 
-void YKestrawinEngine::InstallPackage(YPackageItem* item, bool uninstall, bool keepInstalled, float progressBase) {
+void YKestrawinEngine::InstallPackage(YPackageItem* item, bool uninstall, bool keepInstalled, float progressBase,
+                                      InstallPlace place) {
     const YString& localFile = item->GetLocalFilePath();
     WriteLogLine(Cat(YString::FromCString(uninstall ? "\nUNINSTALLING package" : "\nINSTALLING package"), localFile));
+    // Beside the downloads the worker's step is another item's download: that one stays pending.
+    const uint8_t running = place == InstallPlace::kWorkerStep ? 1 : 0;
     m_runningJobItem = item;
     m_itemBeingInstalled = item;
-    m_installRunning.exchange(1);
+    m_installRunning.exchange(running);
     item->UpdateStateTexts();
 
     YLargeResourceLibrary library;
@@ -125,13 +128,15 @@ void YKestrawinEngine::InstallPackage(YPackageItem* item, bool uninstall, bool k
         m_itemBeingInstalled = nullptr;
         m_installRunning.exchange(0);
         WriteLogLine("  success");
-        if (uninstall) {
-            if (keepInstalled)
-                item->MarkInstalled();
-            else
+        {
+            // The worker reads the flags of every item under this lock while it picks its next job.
+            YLockGuard guard(&m_itemListLock);
+            if (uninstall && !keepInstalled)
                 item->MarkUninstalled();
-        } else {
-            item->MarkInstalled();
+            else
+                item->MarkInstalled();
+        }
+        if (!uninstall) {
             YString nodeName;
             item->GetItemNode()->GetAttributeText(nodeName, "name", YString());
             if (EqualsNoCase(nodeName, "Kernel")) {

@@ -3,6 +3,7 @@
 #include "core/streams/YMemoryStream.h"
 #include "core/values/YVariant.h"
 #include "installer/YInstallItem.h"
+#include "fixtures/InstallerFixtures.h"
 #include "support/BufferDigest.h"
 #include "support/NginxServer.h"
 #include "support/HTTPFaultServer.h"
@@ -99,6 +100,40 @@ TEST(YSecurityInfoTest, ReadsSizeAndDigestsAsTheFormatGivesThem) {
         EXPECT_EQ(info.Read(stream), c.state) << c.text;
         EXPECT_EQ(info.GetSize(), c.size) << c.text;
         EXPECT_EQ(info.GetBlockCount(), c.blocks) << c.text;
+    }
+}
+
+// The blocks a transfer checks together (whole ones hashed side by side) agree with the check of
+// each block alone: a spoiled block, the shorter last block and a block beyond the list included.
+TEST(YSecurityInfoTest, BlocksCheckedTogetherAgreeWithEachCheckedAlone) {
+    const std::string bytes = PatternBytes(static_cast<size_t>(10 * kMiB + 1000));
+    std::string text = "x\n" + std::to_string(bytes.size()) + "\nblocks\n";
+    for (size_t at = 0; at < bytes.size(); at += size_t(kMiB))
+        text += kwtest::ToUtf8(YSecurityInfo::DigestText(bytes.data() + at, std::min<int64_t>(kMiB, int64_t(bytes.size() - at)))) + "\n";
+    YMemoryStream stream;
+    stream.Write(text.data(), static_cast<int64_t>(text.size()));
+    stream.Seek(0, YStream::kFromStart);
+    YSecurityInfo info;
+    ASSERT_EQ(info.Read(stream), YSecurityInfo::kValid);
+    std::string spoiled = bytes;
+    spoiled[size_t(5 * kMiB + 77)] ^= 1;
+    for (const int64_t first : {int64_t(0), int64_t(1)}) {
+        std::vector<const uint8_t*> blocks;
+        std::vector<int64_t> sizes;
+        for (int64_t at = first * kMiB; at < int64_t(spoiled.size()); at += kMiB) {
+            blocks.push_back(reinterpret_cast<const uint8_t*>(spoiled.data()) + at);
+            sizes.push_back(std::min<int64_t>(kMiB, int64_t(spoiled.size()) - at));
+        }
+        // Taken one block too far on: the last block is then beyond the list.
+        const int64_t index = first == 0 ? 0 : 2;
+        bool together[16];
+        info.VerifyBlocks(index, blocks.data(), sizes.data(), static_cast<int32_t>(blocks.size()), together);
+        int32_t passed = 0;
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            EXPECT_EQ(together[i], info.VerifyBlock(index + int64_t(i), blocks[i], sizes[i])) << "block " << i;
+            passed += together[i] ? 1 : 0;
+        }
+        EXPECT_EQ(passed, first == 0 ? 10 : 0) << "from block " << first;
     }
 }
 

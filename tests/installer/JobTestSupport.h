@@ -52,6 +52,10 @@ public:
         }
         SetJobInterval(item.IsPackage() ? 1 : 500);
         item.BeginDownload();
+        if (onDownload && !onDownload(item)) {
+            item.SetDownloading(false);
+            return {};
+        }
         if (failDownloads > 0) {
             --failDownloads;
             item.SetDownloading(false);
@@ -151,6 +155,8 @@ public:
         return value;
     }
 
+    // Called on the worker thread as an attempt begins; false fails the attempt without progress.
+    std::function<bool(YInstallItem&)> onDownload;
     // Called on the reporting thread after a status is recorded: where a test holds that thread.
     std::function<void(const std::string&)> onStatus;
     std::vector<std::pair<std::string, float>> statuses;

@@ -98,7 +98,9 @@ TEST(JobCompletion, KernelDownloadInstallsOnlyPackagesVerifiedInThisRunThenRemov
     engine.log.clear();
 
     engine.InstallDownloadedPackages(verified);
-    EXPECT_EQ(Count(engine, "\nINSTALLING package"), 0) << "only the kernel package's download starts it";
+    engine.WaitForExtraction();
+    EXPECT_EQ(Count(engine, "\nINSTALLING package"), 1) << "installed at once, beside the next download";
+    EXPECT_FALSE(engine.IsInstallFinished()) << "only the kernel package's download ends the request";
 
     engine.InstallDownloadedPackages(kernel);
     EXPECT_TRUE(verified.IsInstalled());
