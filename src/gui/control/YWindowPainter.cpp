@@ -14,6 +14,7 @@
 #include "gui/window/YWindows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -79,20 +80,31 @@ bool YDirectWindowPainter::InvalidateControlRect(YControl& control, const YRect&
     carried = Intersect(carried, window->GetClientRect());
     // Painted later in the pass under way, over what its ancestors paint in it: nothing new.
     if (!m_dispatchArea.IsEmpty() && !carried.IsEmpty() && Inside(carried, m_dispatchArea) &&
-        m_painted.count(&control) == 0)
+        control.PaintedPass() != m_pass)
         return false;
     Receive(*window, carried);
     return true;
 }
 
+namespace {
+// Pass numbers are taken from one count for all windows, so that a control moved to another
+// window never carries a stamp of that window's pass; 0 stands for none.
+uint32_t NextPaintPass() {
+    static std::atomic<uint32_t> passes{0};
+    uint32_t pass = passes.fetch_add(1, std::memory_order_relaxed) + 1;
+    while (pass == 0) pass = passes.fetch_add(1, std::memory_order_relaxed) + 1;
+    return pass;
+}
+} // namespace
+
 void YDirectWindowPainter::BeginDispatch(const YRect& area) {
     m_dispatchArea = area;
-    m_painted.clear();
+    m_pass = NextPaintPass();
 }
 
 void YDirectWindowPainter::EndDispatch() {
     m_dispatchArea = {};
-    m_painted.clear();
+    m_pass = 0;
 }
 
 void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect) {
@@ -100,7 +112,7 @@ void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect) {
     // area starts black, painted or "empty", or what it shows would blend over its last frame.
     if (!m_dispatchArea.IsEmpty()) {
         YLockGuard lock(&GetGlobalPaintLock());
-        m_painted.insert(&control);
+        control.PaintedPass() = m_pass;
     }
     const bool blackFirst =
         PaintsBlackBackground() && control.IsTopLevel() && control.GetControlType() != YControl::kWindow;

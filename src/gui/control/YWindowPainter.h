@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 
 class YDrawer;
 class YDrawerStyle;
@@ -72,5 +71,6 @@ private:
     // the fresh background: carrying its rectangle to the window would start the next pass, whose
     // paint would invalidate it again, without end.
     YRect m_dispatchArea;
-    std::unordered_set<const YControl*> m_painted;
+    // The pass under way, as stamped into the controls it paints (YControl::PaintedPass).
+    uint32_t m_pass = 0;
 };
