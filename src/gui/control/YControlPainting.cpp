@@ -209,13 +209,19 @@ void YControl::DispatchToPainter(YWindowPainter& painter, const YRect& inherited
         m_paintDirty = {};
         m_paintDirtyFlag = false;
     }
+    if (!m_children.empty()) m_children.front()->PrefetchWalkFields();
     if (!paint.IsEmpty()) {
         YRect local = paint;
         local.Offset(-bounds.left, -bounds.top);
         painter.PaintControl(*this, local);
     }
     // What a parent painted over, its children paint again.
-    for (YControl* child : PaintedChildren(m_children)) {
+    const PaintedChildren children(m_children);
+    for (YControl* const* next = children.begin(); next != children.end(); ++next) {
+        YControl* child = *next;
+        // Controls are large and lie apart in memory: what the walk reads of the next one is
+        // fetched while this one's subtree paints, instead of waiting for it then.
+        if (next + 1 != children.end()) (*(next + 1))->PrefetchWalkFields();
         // GetPositionInWindow, from this control's place.
         YPoint at{0, 0};
         if (!child->IsTopLevel() && child->m_parent && !child->m_parent->m_isRoot) {
@@ -225,6 +231,12 @@ void YControl::DispatchToPainter(YWindowPainter& painter, const YRect& inherited
         }
         child->DispatchToPainter(painter, paint, at, visible);
     }
+}
+
+void YControl::PrefetchWalkFields() const {
+    __builtin_prefetch(&m_visible);
+    __builtin_prefetch(&m_children);
+    __builtin_prefetch(&m_paintDirtyFlag);
 }
 
 void YControl::PerformPaintDispatch(YControl* window) {

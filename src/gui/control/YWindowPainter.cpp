@@ -100,11 +100,27 @@ uint32_t NextPaintPass() {
 void YDirectWindowPainter::BeginDispatch(const YRect& area) {
     m_dispatchArea = area;
     m_pass = NextPaintPass();
+    m_castStyle = nullptr;
+    m_drawerStyle = nullptr;
 }
 
 void YDirectWindowPainter::EndDispatch() {
     m_dispatchArea = {};
     m_pass = 0;
+    m_castStyle = nullptr;
+    m_drawerStyle = nullptr;
+}
+
+YDrawerStyle* YDirectWindowPainter::PassDrawerStyleOf(YControl& control) {
+    // The controls of a window share its style: the cast across the style's bases, costly as it
+    // is, is made once a pass. Outside a pass a style may go and another take its address.
+    YStyleBase* style = &control.GetStyle();
+    if (m_pass == 0) return DrawerStyleOf(control);
+    if (style != m_castStyle) {
+        m_castStyle = style;
+        m_drawerStyle = dynamic_cast<YDrawerStyle*>(style);
+    }
+    return m_drawerStyle;
 }
 
 void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect) {
@@ -121,7 +137,7 @@ void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect) {
     if (!windowDrawer) return;
     const YPoint origin = control.GetPositionInWindow();
     const uint8_t state = control.GetPaintState();
-    YOffsetDrawer drawer(windowDrawer, origin, control.GetSize(), 0, &control, state, DrawerStyleOf(control));
+    YOffsetDrawer drawer(windowDrawer, origin, control.GetSize(), 0, &control, state, PassDrawerStyleOf(control));
     YRect clip = rect;
     clip.Offset(origin.x, origin.y);
     windowDrawer->SetClipRectangle(clip);
