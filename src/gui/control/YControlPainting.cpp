@@ -235,7 +235,9 @@ void YControl::DispatchToPainter(YWindowPainter& painter, const YRect& inherited
 
 void YControl::PrefetchWalkFields() const {
     __builtin_prefetch(&m_visible);
+    // The children's vector may straddle two lines.
     __builtin_prefetch(&m_children);
+    __builtin_prefetch(reinterpret_cast<const char*>(&m_children) + sizeof(m_children) - 1);
     __builtin_prefetch(&m_paintDirtyFlag);
 }
 
