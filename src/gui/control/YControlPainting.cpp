@@ -234,6 +234,7 @@ void YControl::DispatchToPainter(YWindowPainter& painter, const YRect& inherited
 }
 
 void YControl::PrefetchWalkFields() const {
+    __builtin_prefetch(&overlayControl);
     __builtin_prefetch(&m_visible);
     // The children's vector may straddle two lines.
     __builtin_prefetch(&m_children);
