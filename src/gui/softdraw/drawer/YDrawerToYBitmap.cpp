@@ -46,7 +46,9 @@ bool UniteGlyphs(const LaidGlyph* glyphs, int32_t count, YRect& box, YAlphaMask&
     const int64_t width = int64_t{box.right} - box.left + 1;
     const int64_t height = int64_t{box.bottom} - box.top + 1;
     if (width * height > kGlyphRunArea) return false;
-    united.SetSize(YSize{static_cast<int32_t>(width), static_cast<int32_t>(height)});
+    // The mask is kept from run to run: captions of one size follow each other.
+    if (united.GetWidth() != width || united.GetHeight() != height)
+        united.SetSize(YSize{static_cast<int32_t>(width), static_cast<int32_t>(height)});
     united.Fill(0);
     for (int32_t i = 0; i < count; ++i) {
         const YAlphaMask& mask = *glyphs[i].mask;
@@ -81,7 +83,7 @@ bool UniteGlyphs(const LaidGlyph* glyphs, int32_t count, YRect& box, YAlphaMask&
 template <class Op> void BlendGlyphRun(YBitmap& target, const LaidGlyph* glyphs, int32_t count, const YColor& color) {
     if constexpr (std::is_same_v<Op, OpAlphaBlend>) {
         YRect box;
-        YAlphaMask united;
+        thread_local YAlphaMask united;
         if (count >= 2 && UniteGlyphs(glyphs, count, box, united)) {
             AlphaMaskKernel<Op>(target, box, united, YPoint{0, 0}, color);
             return;
