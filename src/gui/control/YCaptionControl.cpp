@@ -169,7 +169,8 @@ void YCaptionControl::PaintContent(YDrawer& drawer) {
     if (clip.IsEmpty()) return;
     drawer.SetClipRectangle(clip);
     YLockGuard lock(&m_lock);
-    PrepareIcon();
+    // Held here already: a caption without an icon name does not take the lock once more for it.
+    if (!m_iconName.IsEmpty()) PrepareIcon();
     YSharedText caption;
     GetCaption(caption, &drawer, {content.GetWidth(), content.GetHeight()});
     if (auto* text = const_cast<YText*>(caption.Get())) text->Paint(this, drawer, content, -1, alpha);

@@ -609,6 +609,8 @@ public:
     // The dirty rectangle in the control's own coordinates and its flag, kept by the painter.
     YRect& PaintDirtyRect() { return m_paintDirty; }
     bool& PaintDirtyFlag() { return m_paintDirtyFlag; }
+    // The painter's pass that painted the control last (0: none), kept by the painter.
+    uint32_t& PaintedPass() { return m_paintedPass; }
     // Takes over the window's dirty rectangles and paints the dirty controls through the window's
     // painter into the window system's drawer, parents before children.
     static void PerformPaintDispatch(YControl* window);
@@ -616,10 +618,14 @@ public:
     void InvalidateWholeWindow();
 
 private:
-    void DispatchToPainter(YWindowPainter& painter, const YRect& inherited);
+    // `origin` is the control's place in the window, `parentVisible` the part of its parent in view.
+    void DispatchToPainter(YWindowPainter& painter, const YRect& inherited, YPoint origin,
+                           const YRect& parentVisible);
+    void PrefetchWalkFields() const;
     std::unique_ptr<YWindowPainter> m_painter;
     YRect m_paintDirty;
     bool m_paintDirtyFlag = false;
+    uint32_t m_paintedPass = 0;
     // The part being painted (control coordinates) while PaintParts runs, else empty.
     YRect m_paintingClip;
 };

@@ -49,6 +49,27 @@ bool Contains(const YRect& outer, const YRect& inner) {
            inner.bottom <= outer.bottom;
 }
 
+// The children of a control as they were before it painted: a paint that adds or removes a child
+// changes the list, not the walk. A handful of children (the most a control has) are held without
+// an allocation.
+class PaintedChildren {
+public:
+    explicit PaintedChildren(const std::vector<YControl*>& children) : m_count(children.size()) {
+        if (m_count > kHeld) m_more.assign(children.begin(), children.end());
+        else std::copy(children.begin(), children.end(), m_held);
+    }
+    PaintedChildren(const PaintedChildren&) = delete;
+    PaintedChildren& operator=(const PaintedChildren&) = delete;
+    YControl* const* begin() const { return m_count > kHeld ? m_more.data() : m_held; }
+    YControl* const* end() const { return begin() + m_count; }
+
+private:
+    static constexpr std::size_t kHeld = 24;
+    std::size_t m_count;
+    YControl* m_held[kHeld];
+    std::vector<YControl*> m_more;
+};
+
 // Restores the painting part of a control when its paint ends, also by an exception.
 class PaintingScope {
 public:
@@ -172,25 +193,53 @@ void YControl::InvalidateWholeWindow() {
         }
 }
 
-void YControl::DispatchToPainter(YWindowPainter& painter, const YRect& inherited) {
+void YControl::DispatchToPainter(YWindowPainter& painter, const YRect& inherited, YPoint origin,
+                                 const YRect& parentVisible) {
     if (!m_visible) return;
-    const YRect bounds = GetRectInWindow();
+    // The walk carries each control's place in the window and the part of it that its ancestors
+    // leave in view (VisibleBounds), instead of climbing to the window for every control.
+    YRect bounds = GetClientRect();
+    bounds.Offset(origin.x, origin.y);
+    const YRect visible = IsTopLevel() ? bounds : Intersect(bounds, parentVisible);
     YRect paint = Intersect(inherited, bounds);
     if (m_paintDirtyFlag) {
         YRect own = m_paintDirty;
-        const YPoint origin{bounds.left, bounds.top};
         own.Offset(origin.x, origin.y);
-        paint = Union(paint, Intersect(own, VisibleBounds(*this)));
+        paint = Union(paint, Intersect(own, visible));
         m_paintDirty = {};
         m_paintDirtyFlag = false;
     }
+    if (!m_children.empty()) m_children.front()->PrefetchWalkFields();
     if (!paint.IsEmpty()) {
         YRect local = paint;
         local.Offset(-bounds.left, -bounds.top);
         painter.PaintControl(*this, local);
     }
     // What a parent painted over, its children paint again.
-    for (YControl* child : std::vector<YControl*>(m_children)) child->DispatchToPainter(painter, paint);
+    const PaintedChildren children(m_children);
+    for (YControl* const* next = children.begin(); next != children.end(); ++next) {
+        YControl* child = *next;
+        // Controls are large and lie apart in memory: what the walk reads of the next one is
+        // fetched while this one's subtree paints, instead of waiting for it then.
+        if (next + 1 != children.end()) (*(next + 1))->PrefetchWalkFields();
+        // GetPositionInWindow, from this control's place.
+        YPoint at{0, 0};
+        if (!child->IsTopLevel() && child->m_parent && !child->m_parent->m_isRoot) {
+            const YPoint parent = child->m_parent == this ? origin : child->m_parent->GetPositionInWindow();
+            const YPoint offset = child->GetOffsetInParent();
+            at = {parent.x + offset.x, parent.y + offset.y};
+        }
+        child->DispatchToPainter(painter, paint, at, visible);
+    }
+}
+
+void YControl::PrefetchWalkFields() const {
+    __builtin_prefetch(&overlayControl);
+    __builtin_prefetch(&m_visible);
+    // The children's vector may straddle two lines.
+    __builtin_prefetch(&m_children);
+    __builtin_prefetch(reinterpret_cast<const char*>(&m_children) + sizeof(m_children) - 1);
+    __builtin_prefetch(&m_paintDirtyFlag);
 }
 
 void YControl::PerformPaintDispatch(YControl* window) {
@@ -210,7 +259,7 @@ void YControl::PerformPaintDispatch(YControl* window) {
     }
     DispatchScope scope(painter);
     try {
-        window->DispatchToPainter(painter, whole);
+        window->DispatchToPainter(painter, whole, window->GetPositionInWindow(), VisibleBounds(*window));
     } catch (const YException& e) {
         if (GetWindows())
             GetWindows()->ShowErrorMessageBox(

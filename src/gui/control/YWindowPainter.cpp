@@ -14,6 +14,7 @@
 #include "gui/window/YWindows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -79,20 +80,47 @@ bool YDirectWindowPainter::InvalidateControlRect(YControl& control, const YRect&
     carried = Intersect(carried, window->GetClientRect());
     // Painted later in the pass under way, over what its ancestors paint in it: nothing new.
     if (!m_dispatchArea.IsEmpty() && !carried.IsEmpty() && Inside(carried, m_dispatchArea) &&
-        m_painted.count(&control) == 0)
+        control.PaintedPass() != m_pass)
         return false;
     Receive(*window, carried);
     return true;
 }
 
+namespace {
+// Pass numbers are taken from one count for all windows, so that a control moved to another
+// window never carries a stamp of that window's pass; 0 stands for none.
+uint32_t NextPaintPass() {
+    static std::atomic<uint32_t> passes{0};
+    uint32_t pass = passes.fetch_add(1, std::memory_order_relaxed) + 1;
+    while (pass == 0) pass = passes.fetch_add(1, std::memory_order_relaxed) + 1;
+    return pass;
+}
+} // namespace
+
 void YDirectWindowPainter::BeginDispatch(const YRect& area) {
     m_dispatchArea = area;
-    m_painted.clear();
+    m_pass = NextPaintPass();
+    m_castStyle = nullptr;
+    m_drawerStyle = nullptr;
 }
 
 void YDirectWindowPainter::EndDispatch() {
     m_dispatchArea = {};
-    m_painted.clear();
+    m_pass = 0;
+    m_castStyle = nullptr;
+    m_drawerStyle = nullptr;
+}
+
+YDrawerStyle* YDirectWindowPainter::PassDrawerStyleOf(YControl& control) {
+    // The controls of a window share its style: the cast across the style's bases, costly as it
+    // is, is made once a pass. Outside a pass a style may go and another take its address.
+    YStyleBase* style = &control.GetStyle();
+    if (m_pass == 0) return DrawerStyleOf(control);
+    if (style != m_castStyle) {
+        m_castStyle = style;
+        m_drawerStyle = dynamic_cast<YDrawerStyle*>(style);
+    }
+    return m_drawerStyle;
 }
 
 void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect) {
@@ -100,7 +128,7 @@ void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect) {
     // area starts black, painted or "empty", or what it shows would blend over its last frame.
     if (!m_dispatchArea.IsEmpty()) {
         YLockGuard lock(&GetGlobalPaintLock());
-        m_painted.insert(&control);
+        control.PaintedPass() = m_pass;
     }
     const bool blackFirst =
         PaintsBlackBackground() && control.IsTopLevel() && control.GetControlType() != YControl::kWindow;
@@ -109,7 +137,7 @@ void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect) {
     if (!windowDrawer) return;
     const YPoint origin = control.GetPositionInWindow();
     const uint8_t state = control.GetPaintState();
-    YOffsetDrawer drawer(windowDrawer, origin, control.GetSize(), 0, &control, state, DrawerStyleOf(control));
+    YOffsetDrawer drawer(windowDrawer, origin, control.GetSize(), 0, &control, state, PassDrawerStyleOf(control));
     YRect clip = rect;
     clip.Offset(origin.x, origin.y);
     windowDrawer->SetClipRectangle(clip);

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 
 class YDrawer;
 class YDrawerStyle;
@@ -67,10 +66,16 @@ public:
     void EndDispatch() override;
 
 private:
+    // DrawerStyleOf, remembered for the pass under way.
+    YDrawerStyle* PassDrawerStyleOf(YControl& control);
+
     // The pass under way: its area and the controls it has painted. A control that a paint of the
     // pass invalidates inside the area, and that the pass has still to paint, is painted by it over
     // the fresh background: carrying its rectangle to the window would start the next pass, whose
     // paint would invalidate it again, without end.
     YRect m_dispatchArea;
-    std::unordered_set<const YControl*> m_painted;
+    // The pass under way, as stamped into the controls it paints (YControl::PaintedPass).
+    uint32_t m_pass = 0;
+    YStyleBase* m_castStyle = nullptr;
+    YDrawerStyle* m_drawerStyle = nullptr;
 };

@@ -86,6 +86,28 @@ TEST_F(TextOutput, GlyphsAreCutByTheClipNotByTheLayoutRectangle) {
     ExpectSame(Expected("MM", YRect{4, 2, 10, 6}, 0x10, YColor{0, 0, 0, 255}, clip));
 }
 
+// Glyphs that share no pixel are blended as one mask, glyphs that overlap one after the other,
+// and a long text in runs: each way must give the pixels of blending glyph after glyph.
+TEST_F(TextOutput, TouchingOverlappingAndLongTextsBlendAsGlyphAfterGlyph) {
+    const YRect whole{0, 0, 63, 31};
+    struct Case {
+        const char* text;
+        int32_t letterSpacing;
+        uint8_t flags;
+    };
+    for (const Case& c : {Case{"Hello", 0, 0x00}, Case{"AVAWAV", -3 * 64, 0x01},
+                          Case{"iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii", -2 * 64, 0x00},
+                          Case{"ab cd ef gh ij kl mn op qr st uv wx yz ab cd ef", 0, 0x00}}) {
+        SCOPED_TRACE(c.text);
+        font.letterSpacing = c.letterSpacing;
+        target.Fill(kGreyPaper);
+        YRect rect{1, 0, 62, 31};
+        drawer.PaintAlignedText(font, rect, YString::FromCString(c.text), c.flags, YColor{30, 60, 90, 200},
+                                kModeAlphaBlend);
+        ExpectSame(Expected(c.text, YRect{1, 0, 62, 31}, c.flags, YColor{30, 60, 90, 200}, whole));
+    }
+}
+
 TEST_F(TextOutput, CopyReplacesWholeMaskRectanglesAndNothingDrawsForSpacesNoFaceOrNoMode) {
     YRect rect{0, 0, 63, 31};
     drawer.PaintAlignedText(font, rect, YString::FromCString("   "), 0, YColor{0, 0, 0, 255}, kModeCopy);

@@ -100,10 +100,15 @@ std::unique_ptr<YGlyph> YFontFace::Render(uint32_t code) {
 }
 
 const YGlyph& YFontFace::GetGlyph(uint32_t code) {
+    if (code < 256)
+        if (const YGlyph* ready = m_ready[code].load(std::memory_order_acquire)) return *ready;
     std::lock_guard lock(m_lock);
     if (code < 256) {
         std::unique_ptr<YGlyph>& slot = m_direct[code];
-        if (!slot) slot = Render(code);
+        if (!slot) {
+            slot = Render(code);
+            m_ready[code].store(slot.get(), std::memory_order_release);
+        }
         return *slot;
     }
     YGlyphMapBucket& bucket = m_buckets[code & kBucketMask];

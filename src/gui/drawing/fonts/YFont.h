@@ -4,6 +4,7 @@
 #include "gui/drawing/raster/YAlphaMask.h"
 #include "system/module/YSystem.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -100,6 +101,10 @@ private:
     std::unique_ptr<yfreetype::YFreeTypeFace> m_face;
     std::mutex m_lock;
     std::unique_ptr<YGlyph> m_direct[256];
+    // The rendered glyphs of m_direct, published for reading without the lock: a caption paint
+    // asks for each of its glyphs several times (measured, placed, drawn), and a glyph stays until
+    // the face goes.
+    std::atomic<const YGlyph*> m_ready[256] = {};
     YGlyphMapBucket m_buckets[kBucketMask + 1];
     YString m_path;
     int32_t m_index = 0;

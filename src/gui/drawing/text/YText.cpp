@@ -209,6 +209,12 @@ void YText::AttachBitmap(std::unique_ptr<YBitmap> bitmap) {
 
 YString YText::GetShownText() const { return textProvider ? textProvider(textProviderUser) : text; }
 
+const YString& YText::ShownText(YString& provided) const {
+    if (!textProvider) return text;
+    provided = textProvider(textProviderUser);
+    return provided;
+}
+
 int32_t YText::GetHorizontalBorder(YDrawer& drawer) const {
     return hasBorderX ? borderX : drawer.GetMetric(kMetricHorizontalBorder);
 }
@@ -242,7 +248,8 @@ YSize YText::GetPictureSize(YDrawer& drawer) const {
 
 YSize YText::GetTextBlockSize(YDrawer& drawer, int32_t width) {
     if (formatted) return formatted->GetSize(drawer, width);
-    const YString shown = GetShownText();
+    YString provided;
+    const YString& shown = ShownText(provided);
     if (shown.IsEmpty()) return {};
     YFont* font = drawer.GetFont(fontIndex);
     if (!font || !font->GetFace()) return {};
@@ -377,7 +384,8 @@ void YText::Paint(YControl*, YDrawer& drawer, const YRect& rect, int32_t alignme
         formatted->Paint(drawer, textRect, static_cast<uint8_t>(((textAlpha + 1) * alpha) >> 8));
         return;
     }
-    const YString shown = GetShownText();
+    YString provided;
+    const YString& shown = ShownText(provided);
     YFont* font = drawer.GetFont(fontIndex);
     if (shown.IsEmpty() || !font) return;
     YColor textColor = color;

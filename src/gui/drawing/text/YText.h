@@ -111,6 +111,8 @@ public:
     std::unique_ptr<YBitmap> attachment;
 
 private:
+    // GetShownText without a copy of the own text: a provided text goes to `provided`.
+    const YString& ShownText(YString& provided) const;
     YSize GetPictureSize(YDrawer& drawer) const;
     YSize GetTextBlockSize(YDrawer& drawer, int32_t width);
     YSize GetContentSize(YDrawer& drawer, int32_t width);

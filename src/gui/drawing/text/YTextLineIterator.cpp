@@ -30,11 +30,12 @@ YTextLineIterator::YTextLineIterator(const YRect& rect, YCharacterSource& source
     : m_rect(rect), m_source(source), m_flags(flags), m_width(rect.right - rect.left + 1),
       m_height(rect.bottom - rect.top + 1) {
     const int32_t origin = source.GetPosition();
+    // The first line, measured here, is the one the iterator starts on: kept for it.
+    Line first;
     if (m_flags & kSingleLine) {
-        Line line;
-        MeasureLine(origin, line);
-        m_textWidth = line.width;
-        m_textHeight = line.height;
+        MeasureLine(origin, first);
+        m_textWidth = first.width;
+        m_textHeight = first.height;
         m_lineCount = 1;
     } else {
         int32_t position = origin;
@@ -44,6 +45,7 @@ YTextLineIterator::YTextLineIterator(const YRect& rect, YCharacterSource& source
         for (;;) {
             Line line;
             MeasureLine(position, line);
+            if (position == origin) first = line;
             if (line.next == position) break;
             ++m_lineCount;
             sum += lastAdvance;
@@ -60,7 +62,8 @@ YTextLineIterator::YTextLineIterator(const YRect& rect, YCharacterSource& source
     else if (m_flags & kBottom)
         offset = std::max(0, m_height - m_textHeight);
     m_lineTop = m_rect.top + offset;
-    SetUpLine(origin);
+    m_line = first;
+    PlaceLine(origin);
 }
 
 void YTextLineIterator::MeasureLine(int32_t start, Line& line) {
@@ -139,6 +142,10 @@ void YTextLineIterator::MeasureLine(int32_t start, Line& line) {
 
 void YTextLineIterator::SetUpLine(int32_t start) {
     MeasureLine(start, m_line);
+    PlaceLine(start);
+}
+
+void YTextLineIterator::PlaceLine(int32_t start) {
     if (m_line.next == start) {
         m_done = true;
         return;

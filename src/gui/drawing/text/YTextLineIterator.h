@@ -81,6 +81,8 @@ private:
     };
     void MeasureLine(int32_t start, Line& line);
     void SetUpLine(int32_t start);
+    // Starts drawing the line in m_line, measured from `start`.
+    void PlaceLine(int32_t start);
 
     YRect m_rect;
     YCharacterSource& m_source;

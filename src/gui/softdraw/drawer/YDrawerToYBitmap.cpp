@@ -10,12 +10,87 @@
 #include "gui/softdraw/blits/BlitKernels.h"
 #include "gui/softdraw/shapes/ShapeDispatch.h"
 
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
 using namespace softdraw;
 
 namespace {
 
 // The blits take their global alpha as the modulation colour: white with that alpha.
 inline YColor Modulation(uint8_t alpha) { return YColor{255, 255, 255, alpha}; }
+
+// A laid-out glyph of a text: its mask and where it goes.
+struct LaidGlyph {
+    const YAlphaMask* mask;
+    YRect rect;
+};
+
+// Glyphs gathered before they are blended; a longer text goes in runs of this many.
+constexpr int32_t kGlyphRun = 32;
+// The largest box whose glyphs are blended as one mask.
+constexpr int64_t kGlyphRunArea = 16384;
+
+// Puts the glyphs' coverage side by side into one mask over their bounding box; false where two
+// of them cover the same pixel (or the box is too large), which only blending one after the other
+// gives right.
+bool UniteGlyphs(const LaidGlyph* glyphs, int32_t count, YRect& box, YAlphaMask& united) {
+    box = glyphs[0].rect;
+    for (int32_t i = 1; i < count; ++i) {
+        box.left = std::min(box.left, glyphs[i].rect.left);
+        box.top = std::min(box.top, glyphs[i].rect.top);
+        box.right = std::max(box.right, glyphs[i].rect.right);
+        box.bottom = std::max(box.bottom, glyphs[i].rect.bottom);
+    }
+    const int64_t width = int64_t{box.right} - box.left + 1;
+    const int64_t height = int64_t{box.bottom} - box.top + 1;
+    if (width * height > kGlyphRunArea) return false;
+    // The mask is kept from run to run: captions of one size follow each other.
+    if (united.GetWidth() != width || united.GetHeight() != height)
+        united.SetSize(YSize{static_cast<int32_t>(width), static_cast<int32_t>(height)});
+    united.Fill(0);
+    for (int32_t i = 0; i < count; ++i) {
+        const YAlphaMask& mask = *glyphs[i].mask;
+        const YRect& rect = glyphs[i].rect;
+        // Only a glyph whose box meets an earlier one's is looked at pixel by pixel.
+        bool meets = false;
+        for (int32_t j = 0; j < i && !meets; ++j) {
+            const YRect& other = glyphs[j].rect;
+            meets = rect.left <= other.right && other.left <= rect.right && rect.top <= other.bottom &&
+                    other.top <= rect.bottom;
+        }
+        for (int32_t y = 0; y < mask.GetHeight(); ++y) {
+            const uint8_t* in = mask.GetBytes() + int64_t{y} * mask.GetWidth();
+            uint8_t* out = &united.ByteAt(rect.left - box.left, rect.top - box.top + y);
+            if (!meets) {
+                std::memcpy(out, in, static_cast<std::size_t>(mask.GetWidth()));
+                continue;
+            }
+            for (int32_t x = 0; x < mask.GetWidth(); ++x) {
+                if (in[x] == 0) continue;
+                if (out[x] != 0) return false;
+                out[x] = in[x];
+            }
+        }
+    }
+    return true;
+}
+
+// Blends a run of glyphs. The blend leaves a pixel of zero coverage as it is, so where no two
+// glyphs share a pixel, one pass over their united mask gives the pixels of one pass per glyph,
+// without the set-up per glyph and per row that costs small text more than its pixels.
+template <class Op> void BlendGlyphRun(YBitmap& target, const LaidGlyph* glyphs, int32_t count, const YColor& color) {
+    if constexpr (std::is_same_v<Op, OpAlphaBlend>) {
+        YRect box;
+        thread_local YAlphaMask united;
+        if (count >= 2 && UniteGlyphs(glyphs, count, box, united)) {
+            AlphaMaskKernel<Op>(target, box, united, YPoint{0, 0}, color);
+            return;
+        }
+    }
+    for (int32_t i = 0; i < count; ++i) AlphaMaskKernel<Op>(target, glyphs[i].rect, *glyphs[i].mask, YPoint{0, 0}, color);
+}
 
 } // namespace
 
@@ -163,13 +238,20 @@ void YDrawerToYBitmap::PaintAlignedText(const YFont& font, YRect& rect, const YS
             YCharacterSource source(text, const_cast<YFont&>(font));
             YTextLineIterator iterator(layout, source, flags);
             YGlyphRecord record;
+            LaidGlyph run[kGlyphRun];
+            int32_t count = 0;
             while (iterator.NextGlyph(record)) {
                 if (!record.mask) continue;
                 const YRect glyph{record.x, record.y,
                                   static_cast<int32_t>(int64_t{record.x} + record.mask->GetWidth() - 1),
                                   static_cast<int32_t>(int64_t{record.y} + record.mask->GetHeight() - 1)};
-                AlphaMaskKernel<Op>(target, glyph, *record.mask, YPoint{0, 0}, colour);
+                run[count++] = {record.mask, glyph};
+                if (count == kGlyphRun) {
+                    BlendGlyphRun<Op>(target, run, count, colour);
+                    count = 0;
+                }
             }
+            if (count > 0) BlendGlyphRun<Op>(target, run, count, colour);
         });
     });
 }
