@@ -125,8 +125,14 @@ void YKestrawin::LoadPackageDatabase() {
         throw YException("Downloaded list of available packages - INSTALLERDATABASE.xml is corrupt.",
                          YErrorCode::General);
     }
+    // The cache serves a later run without a connection; this one need not wait for the disk.
     try {
-        m_packageDatabase.SaveToFile(CombinePaths(m_downloaderFolder, kDatabaseCache), true);
+        YMemoryStream cache;
+        WriteDocumentFile(m_packageDatabase, cache, true);
+        GetDeferredSaves().Add(CombinePaths(m_downloaderFolder, kDatabaseCache), cache.GetData(), cache.GetSize(),
+                               [this](const YString&, const YString& message) {
+                                   WriteLogLine(Cat("Could not save INSTALLERDATABASE.ybx, error: ", message));
+                               });
     } catch (const YException& failure) {
         WriteLogLine(Cat("Could not save INSTALLERDATABASE.ybx, error: ", failure.GetMessage()));
     }

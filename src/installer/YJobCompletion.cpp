@@ -1,4 +1,5 @@
 #include "core/YException.h"
+#include "core/streams/YMemoryStream.h"
 #include "core/format/YFormatter.h"
 #include "core/values/YVariant.h"
 #include "installer/InstallerText.h"
@@ -270,6 +271,7 @@ void YKestrawinEngine::OnInstallChangeFinished() {
 }
 
 void YKestrawinEngine::SaveSettingsFiles() {
+    m_deferredSaves.Await();
     YLockGuard guard(&m_settingsLock);
     const std::pair<const YXMLItem*, const YString*> documents[] = {
         {&m_settings, &m_settingsPath}, {&m_packageSettings, &m_packageSettingsPath},
@@ -283,7 +285,24 @@ void YKestrawinEngine::SaveSettingsFiles() {
     }
 }
 
+void YKestrawinEngine::SaveSettingsFilesDeferred() {
+    YLockGuard guard(&m_settingsLock);
+    const std::pair<const YXMLItem*, const YString*> documents[] = {
+        {&m_settings, &m_settingsPath}, {&m_packageSettings, &m_packageSettingsPath},
+        {&m_pluginSettings, &m_pluginSettingsPath}};
+    for (const auto& [document, path] : documents) {
+        if (path->IsEmpty()) continue;
+        try {
+            YMemoryStream text;
+            document->WriteXML(text, false, false);
+            m_deferredSaves.Add(*path, text.GetData(), text.GetSize());
+        } catch (const YException&) {
+        }
+    }
+}
+
 void YKestrawinEngine::SaveSettingsFile() {
+    m_deferredSaves.Await();
     YLockGuard guard(&m_settingsLock);
     if (m_settingsPath.IsEmpty()) return;
     try {

@@ -14,8 +14,10 @@
 
 namespace {
 
+// Attributes are read as copies: asking a node for its variant would give up its compact form.
 bool StateFlag(YXMLItem* state, const char* name) {
-    return state && state->HasAttribute(YHashedString(name)) && state->GetCachedAttribute().ToInt32() != 0;
+    const YXMLAttributeNode* node = state ? state->FindAttribute(YHashedString(name)) : nullptr;
+    return node && node->CopyValue().ToInt32() != 0;
 }
 
 // -1, 0 or 1 for the first part of current that differs from the other version, 0 when all the
@@ -123,7 +125,7 @@ void YPackageItem::UpdateStateTexts() {
     YVariant value;
     const auto setFlag = [&](const char* name, uint8_t flag) {
         value.SetInt8(static_cast<int8_t>(flag));
-        m_stateNode->SetAttribute(YHashedString(name), value);
+        m_stateNode->StoreAttribute(YHashedString(name), value);
     };
     setFlag("Download", m_queued);
     setFlag("Downloaded", m_downloaded);
@@ -131,7 +133,7 @@ void YPackageItem::UpdateStateTexts() {
     setFlag("Installed", m_installed);
     setFlag("Uninstall", m_markedForUninstall);
     value.SetText(m_currentVersion);
-    m_stateNode->SetAttribute("Version", value);
+    m_stateNode->StoreAttribute("Version", value);
 }
 
 float YPackageItem::GetProgressPosition(float done, float total) const {
@@ -161,7 +163,7 @@ void YPackageItem::SelectVersion(bool beta) {
 
 void YPackageItem::PublishKernelVersion() {
     if (!m_itemNode) return;
-    if (m_itemNode->HasAttribute("mac") && m_itemNode->GetCachedAttribute().ToInt32() != 0) return;
+    if (StateFlag(m_itemNode, "mac")) return;
     YString name;
     m_itemNode->GetAttributeText(name, "name", YString());
     if (EqualsNoCase(name, "Kernel")) m_owner->GetKernelVersion() = m_currentVersion;
@@ -173,10 +175,13 @@ void YPackageItem::ReadUpdateVersion(bool betaAllowed) {
         for (YXMLItem* entry = m_databaseNode->GetFirstSubItem(); entry; entry = entry->GetNext()) {
             YString version;
             entry->GetAttributeText(version, "version", YString());
-            m_size = entry->HasAttribute("size") ? static_cast<float>(entry->GetCachedAttribute().ToInt32()) : 0.0f;
-            const bool isBeta = entry->HasAttribute("beta") && entry->GetCachedAttribute().ToInt32() != 0;
-            YString timeText = entry->GetRequiredAttribute("time").ToText();
-            const YDateTime time(timeText);
+            const YXMLAttributeNode* size = entry->FindAttribute("size");
+            m_size = size ? static_cast<float>(size->CopyValue().ToInt32()) : 0.0f;
+            const YXMLAttributeNode* beta = entry->FindAttribute("beta");
+            const bool isBeta = beta && beta->CopyValue().ToInt32() != 0;
+            const YXMLAttributeNode* timeNode = entry->FindAttribute("time");
+            // Throws as a required attribute does when there is none.
+            const YDateTime time(timeNode ? timeNode->GetValueText() : entry->GetRequiredAttribute("time").ToText());
             if (isBeta) {
                 betaTime = time;
                 m_betaVersion = version;

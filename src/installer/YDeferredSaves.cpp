@@ -1,0 +1,57 @@
+#include "installer/YDeferredSaves.h"
+
+#include "core/YException.h"
+#include "system/files/YFile.h"
+
+#include <system_error>
+
+YDeferredSaves::~YDeferredSaves() { Await(); }
+
+void YDeferredSaves::Add(const YString& path, const uint8_t* data, int64_t size, FailureReport onFailure) {
+    Save save{path, std::vector<uint8_t>(data, data + (size > 0 ? size : 0)), std::move(onFailure)};
+    std::unique_lock lock(m_lock);
+    m_waiting.push_back(std::move(save));
+    if (m_writing) return;
+    m_writing = true;
+    // The previous run has ended (it cleared the flag); its thread only has its return left.
+    std::thread finished = std::move(m_writer);
+    lock.unlock();
+    if (finished.joinable()) finished.join();
+    lock.lock();
+    try {
+        m_writer = std::thread([this] { WriteAll(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the saves are written here and now.
+        lock.unlock();
+        WriteAll();
+    }
+}
+
+void YDeferredSaves::Await() {
+    std::unique_lock lock(m_lock);
+    m_changed.wait(lock, [this] { return !m_writing; });
+    std::thread finished = std::move(m_writer);
+    lock.unlock();
+    if (finished.joinable()) finished.join();
+}
+
+void YDeferredSaves::WriteAll() {
+    for (;;) {
+        Save save;
+        {
+            std::lock_guard lock(m_lock);
+            if (m_waiting.empty()) {
+                m_writing = false;
+                m_changed.notify_all();
+                return;
+            }
+            save = std::move(m_waiting.front());
+            m_waiting.pop_front();
+        }
+        try {
+            YFile::ReplaceContents(save.path, save.bytes.data(), static_cast<int64_t>(save.bytes.size()));
+        } catch (const YException& failure) {
+            if (save.onFailure) save.onFailure(save.path, failure.GetMessage());
+        }
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/text/YString.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Documents made ready in memory whose files are replaced on a thread of their own, one after
+// another in the order given, each durably as any save. The start-up hands over its saves, so
+// that the program does not wait for the disk before it can be used. Every other writer of those
+// files calls Await first: the files still change in the order of the saves, and a kill at any
+// moment leaves each file old or new.
+class YDeferredSaves {
+public:
+    // Called on the writing thread with the file's path and the failure's message.
+    using FailureReport = std::function<void(const YString& path, const YString& message)>;
+
+    YDeferredSaves() = default;
+    YDeferredSaves(const YDeferredSaves&) = delete;
+    YDeferredSaves& operator=(const YDeferredSaves&) = delete;
+    // Writes what is still waiting before it goes.
+    ~YDeferredSaves();
+
+    // Replaces the file by the bytes once the saves before it are written. Without a report a
+    // failure is dropped, as the settings saves drop theirs.
+    void Add(const YString& path, const uint8_t* data, int64_t size, FailureReport onFailure = {});
+    // Waits until every save handed over so far has been written or has failed.
+    void Await();
+
+private:
+    struct Save {
+        YString path;
+        std::vector<uint8_t> bytes;
+        FailureReport onFailure;
+    };
+    void WriteAll();
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<Save> m_waiting;
+    bool m_writing = false;
+    // Started for a run of saves; it ends when none is left and is joined by the next run or Await.
+    std::thread m_writer;
+};
