@@ -369,9 +369,15 @@ void YKestrawin::SetPackageCacheAvailable(bool available) {
 
 void YKestrawin::WritePluginState(YPluginEntry& entry) {
     YLockGuard guard(&m_settingsLock);
-    YVariant key;
-    key.SetText(entry.GetName());
-    YXMLItem& state = m_pluginSettings.GetOrAddSubItemWithAttribute("item", "name", key);
+    // The catalog keeps each of its plug-ins' nodes: looked up by name, thousands of plug-ins
+    // would cost a walk over the document each.
+    YXMLItem* node = m_pluginCatalog.FindSettingsItem(entry);
+    if (!node) {
+        YVariant key;
+        key.SetText(entry.GetName());
+        node = &m_pluginSettings.GetOrAddSubItemWithAttribute("item", "name", key);
+    }
+    YXMLItem& state = *node;
     const auto write = [&state](const char* name, bool value) {
         YVariant flag;
         flag.SetInt8(value ? 1 : 0);

@@ -3,12 +3,20 @@
 #include "core/YException.h"
 #include "system/files/YFile.h"
 
+#include <exception>
 #include <system_error>
 
 YDeferredSaves::~YDeferredSaves() { Await(); }
 
+void YDeferredSaves::Add(const YString& path, Producer produce, FailureReport onFailure) {
+    Queue(Save{path, {}, std::move(produce), std::move(onFailure)});
+}
+
 void YDeferredSaves::Add(const YString& path, const uint8_t* data, int64_t size, FailureReport onFailure) {
-    Save save{path, std::vector<uint8_t>(data, data + (size > 0 ? size : 0)), std::move(onFailure)};
+    Queue(Save{path, std::vector<uint8_t>(data, data + (size > 0 ? size : 0)), {}, std::move(onFailure)});
+}
+
+void YDeferredSaves::Queue(Save save) {
     std::unique_lock lock(m_lock);
     m_waiting.push_back(std::move(save));
     if (m_writing) return;
@@ -49,9 +57,18 @@ void YDeferredSaves::WriteAll() {
             m_waiting.pop_front();
         }
         try {
-            YFile::ReplaceContents(save.path, save.bytes.data(), static_cast<int64_t>(save.bytes.size()));
+            if (save.produce) {
+                YMemoryStream bytes;
+                save.produce(bytes);
+                YFile::ReplaceContents(save.path, bytes.GetData(), bytes.GetSize());
+            } else {
+                YFile::ReplaceContents(save.path, save.bytes.data(), static_cast<int64_t>(save.bytes.size()));
+            }
         } catch (const YException& failure) {
             if (save.onFailure) save.onFailure(save.path, failure.GetMessage());
+        } catch (const std::exception& failure) {
+            // Nothing may leave the thread; the old file stays, as after any failed save.
+            if (save.onFailure) save.onFailure(save.path, YString::FromCString(failure.what()));
         }
     }
 }

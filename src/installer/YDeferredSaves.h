@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/streams/YMemoryStream.h"
 #include "core/text/YString.h"
 
 #include <condition_variable>
@@ -26,8 +27,12 @@ public:
     // Writes what is still waiting before it goes.
     ~YDeferredSaves();
 
-    // Replaces the file by the bytes once the saves before it are written. Without a report a
-    // failure is dropped, as the settings saves drop theirs.
+    // Writes the bytes that produce gives (called on the writing thread, which may throw) into the
+    // file once the saves before it are written. What produce reads must not change until Await
+    // has returned. Without a report a failure is dropped, as the settings saves drop theirs.
+    using Producer = std::function<void(YMemoryStream& bytes)>;
+    void Add(const YString& path, Producer produce, FailureReport onFailure = {});
+    // The same with bytes made ready.
     void Add(const YString& path, const uint8_t* data, int64_t size, FailureReport onFailure = {});
     // Waits until every save handed over so far has been written or has failed.
     void Await();
@@ -36,8 +41,10 @@ private:
     struct Save {
         YString path;
         std::vector<uint8_t> bytes;
+        Producer produce;
         FailureReport onFailure;
     };
+    void Queue(Save save);
     void WriteAll();
 
     std::mutex m_lock;
