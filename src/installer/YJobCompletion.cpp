@@ -9,6 +9,7 @@
 #include "xml/YXMLDocument.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -293,9 +294,11 @@ void YKestrawinEngine::SaveSettingsFilesDeferred() {
     for (const auto& [document, path] : documents) {
         if (path->IsEmpty()) continue;
         try {
-            YMemoryStream text;
-            document->WriteXML(text, false, false);
-            m_deferredSaves.Add(*path, text.GetData(), text.GetSize());
+            // A copy shares the names and takes the values as they are stored, which costs less
+            // than the text; the deferred saves' thread writes the text of the copy.
+            std::shared_ptr<YXMLItem> copy(new YXMLItem());
+            copy->Assign(*document);
+            m_deferredSaves.Add(*path, [copy](YMemoryStream& text) { copy->WriteXML(text, false, false); });
         } catch (const YException&) {
         }
     }

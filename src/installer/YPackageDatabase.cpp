@@ -30,8 +30,10 @@ public:
     }
     // Keeps the item unless one of its name is held already.
     void Add(const YString& name, YXMLItem* item) {
-        if (!Find(name)) m_items.emplace(HashTextNoCase(name), item);
+        if (!Find(name)) AddNew(name, item);
     }
+    // Keeps an item of a name that Find did not find.
+    void AddNew(const YString& name, YXMLItem* item) { m_items.emplace(HashTextNoCase(name), item); }
 
 private:
     static YString NameOf(const YXMLItem& item) {
@@ -137,6 +139,7 @@ void YKestrawinEngine::BuildPackageItems() {
     indexByName(m_packageDatabase, "packages", databaseIndex);
     indexByName(m_packageSettings, "item", stateIndex);
     int32_t matches = 0;
+    m_installItems.reserve(countOf(m_installerDefinition));
     for (YXMLItem* files = m_installerDefinition.GetFirstSubItem(); files; files = files->GetNext()) {
         if (!EqualsNoCase(files->GetName(), "files")) continue;
         const YXMLAttributeNode* pathNode = files->FindAttribute("path");
@@ -159,7 +162,7 @@ void YKestrawinEngine::BuildPackageItems() {
         if (!stateNode) {
             stateNode = &m_packageSettings.AppendSubItem("item");
             stateNode->StoreAttribute("name", key);
-            stateIndex.Add(name, stateNode);
+            stateIndex.AddNew(name, stateNode);
         }
         YXMLItem& state = *stateNode;
         m_installItems.push_back(

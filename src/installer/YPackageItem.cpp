@@ -120,20 +120,24 @@ void YPackageItem::SetMarkedForUninstall(bool flag) {
 
 void YPackageItem::UpdateStateTexts() {
     if (!m_stateNode) return;
+    // The names of the state, shared by the state nodes of every package (threads may share them).
+    static const YXMLSharedKey kDownload{YHashedString("Download")}, kDownloaded{YHashedString("Downloaded")},
+        kInstall{YHashedString("Install")}, kInstalled{YHashedString("Installed")},
+        kUninstall{YHashedString("Uninstall")}, kVersion{YHashedString("Version")};
     // The state node lives in the package settings, which the other thread may be saving.
     YLockGuard guard(&m_owner->GetSettingsLock());
     YVariant value;
-    const auto setFlag = [&](const char* name, uint8_t flag) {
+    const auto setFlag = [&](const YXMLSharedKey& key, uint8_t flag) {
         value.SetInt8(static_cast<int8_t>(flag));
-        m_stateNode->StoreAttribute(YHashedString(name), value);
+        m_stateNode->StoreAttribute(key, value);
     };
-    setFlag("Download", m_queued);
-    setFlag("Downloaded", m_downloaded);
-    setFlag("Install", m_install);
-    setFlag("Installed", m_installed);
-    setFlag("Uninstall", m_markedForUninstall);
+    setFlag(kDownload, m_queued);
+    setFlag(kDownloaded, m_downloaded);
+    setFlag(kInstall, m_install);
+    setFlag(kInstalled, m_installed);
+    setFlag(kUninstall, m_markedForUninstall);
     value.SetText(m_currentVersion);
-    m_stateNode->StoreAttribute("Version", value);
+    m_stateNode->StoreAttribute(kVersion, value);
 }
 
 float YPackageItem::GetProgressPosition(float done, float total) const {
@@ -198,8 +202,7 @@ void YPackageItem::ReadUpdateVersion(bool betaAllowed) {
         m_betaNewer = 0;
     else if (betaLater)
         m_betaNewer = 1;
-    m_owner->WriteLogLine(
-        YFormatter(" Package {0}, UpdateVersion: {1} ").AddText(m_name).AddText(m_updateVersion).GetResult());
+    m_owner->WriteLogLine(Cat(" Package ", m_name, ", UpdateVersion: ", m_updateVersion, " "));
 }
 
 bool YPackageItem::HasUpdate(bool betaAllowed) const {

@@ -207,6 +207,13 @@ void YXMLItem::StoreAttribute(const YHashedString& key, const YVariant& value) {
         m_attributes.Append(YXMLAttributeNode::Create(key, value));
 }
 
+void YXMLItem::StoreAttribute(const YXMLSharedKey& key, const YVariant& value) {
+    if (YXMLAttributeNode* node = m_attributes.Find(key.Get()))
+        node->SetValue(value);
+    else
+        m_attributes.Append(YXMLAttributeNode::CreateShared(key, value));
+}
+
 bool YXMLItem::HasAttribute(const YHashedString& key) {
     m_attributeCache = m_attributes.Find(key);
     return m_attributeCache != nullptr;

@@ -33,6 +33,22 @@ YString EscapedValue(const YXMLItem& item, const YXMLEntityTable& entities) {
     return escaped;
 }
 
+// A stored text appended as it is kept: UTF-16, or an 8-bit literal widened on the way.
+template <int32_t InlineCapacity> void AppendStored(YString& out, const YTextStorage<InlineCapacity>& text) {
+    text.VisitText([&out](const auto* chars, int32_t length) {
+        if constexpr (sizeof(*chars) == sizeof(char16_t)) {
+            out.Append(chars, length);
+        } else {
+            char16_t wide[64];
+            for (int32_t start = 0; start < length; start += 64) {
+                const int32_t count = length - start < 64 ? length - start : 64;
+                for (int32_t i = 0; i < count; ++i) wide[i] = chars[start + i];
+                out.Append(wide, count);
+            }
+        }
+    });
+}
+
 // The indent, '<', the name and every attribute in list order, gathered in tag (kept by the caller
 // for the next one, so that its room is reused) and written at once.
 void WriteStartTag(YTextStreamWriter& writer, const YXMLEntityTable& entities, const YXMLItem& item,
@@ -44,7 +60,7 @@ void WriteStartTag(YTextStreamWriter& writer, const YXMLEntityTable& entities, c
     tag.Append(item.GetName());
     for (const YXMLAttributeNode* node = item.GetAttributes().GetFirst(); node; node = node->GetNext()) {
         tag.Append(u' ');
-        tag.Append(YString(node->GetName()));
+        AppendStored(tag, node->GetName());
         tag.Append(u"=\"", 2);
         entities.AppendEscaped(tag, node->GetValueText());
         tag.Append(u'"');
