@@ -138,6 +138,10 @@ void YKestrawinEngine::BuildPackageItems() {
     ItemsByName stateIndex(countOf(m_packageSettings) + countOf(m_installerDefinition));
     indexByName(m_packageDatabase, "packages", databaseIndex);
     indexByName(m_packageSettings, "item", stateIndex);
+    // Every new state node has the same element and attribute name: shared, as a document reader
+    // shares the names it reads, instead of one made per node.
+    static const YXMLSharedName kItemName{YString("item")};
+    static const YXMLSharedKey kNameKey{YHashedString("name")};
     int32_t matches = 0;
     m_installItems.reserve(countOf(m_installerDefinition));
     for (YXMLItem* files = m_installerDefinition.GetFirstSubItem(); files; files = files->GetNext()) {
@@ -160,8 +164,8 @@ void YKestrawinEngine::BuildPackageItems() {
         YXMLItem* database = databaseIndex.Find(name);
         YXMLItem* stateNode = stateIndex.Find(name);
         if (!stateNode) {
-            stateNode = &m_packageSettings.AppendSubItem("item");
-            stateNode->StoreAttribute("name", key);
+            stateNode = &m_packageSettings.AppendSubItem(kItemName);
+            stateNode->StoreAttribute(kNameKey, key);
             stateIndex.AddNew(name, stateNode);
         }
         YXMLItem& state = *stateNode;
