@@ -1,10 +1,18 @@
 #include "installer/YDeferredSaves.h"
 
 #include "core/YException.h"
+#include "platform/SystemThread.h"
 #include "system/files/YFile.h"
 
 #include <exception>
-#include <system_error>
+
+namespace {
+
+// "Lowest": the saves take what the program's own threads leave, yet are not starved by the
+// system's other work while the program waits for them.
+constexpr int32_t kWriterNiceValue = 10;
+
+} // namespace
 
 YDeferredSaves::~YDeferredSaves() { Await(); }
 
@@ -22,26 +30,30 @@ void YDeferredSaves::Queue(Save save) {
     if (m_writing) return;
     m_writing = true;
     // The previous run has ended (it cleared the flag); its thread only has its return left.
-    std::thread finished = std::move(m_writer);
+    std::unique_ptr<platform::SystemThread> finished = std::move(m_writer);
     lock.unlock();
-    if (finished.joinable()) finished.join();
-    lock.lock();
-    try {
-        m_writer = std::thread([this] { WriteAll(); });
-    } catch (const std::system_error&) {
+    finished.reset();
+    std::unique_ptr<platform::SystemThread> writer = platform::SystemThread::CreateSuspended(&WriterEntry, this);
+    if (!writer) {
         // No thread to be had: the saves are written here and now.
-        lock.unlock();
         WriteAll();
+        return;
     }
+    writer->SetNiceValue(kWriterNiceValue);
+    writer->Resume();
+    lock.lock();
+    m_writer = std::move(writer);
 }
 
 void YDeferredSaves::Await() {
     std::unique_lock lock(m_lock);
     m_changed.wait(lock, [this] { return !m_writing; });
-    std::thread finished = std::move(m_writer);
+    std::unique_ptr<platform::SystemThread> finished = std::move(m_writer);
     lock.unlock();
-    if (finished.joinable()) finished.join();
+    finished.reset();
 }
+
+void YDeferredSaves::WriterEntry(void* self) { static_cast<YDeferredSaves*>(self)->WriteAll(); }
 
 void YDeferredSaves::WriteAll() {
     for (;;) {

@@ -7,12 +7,18 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+namespace platform {
+class SystemThread;
+}
+
 // Documents made ready in memory whose files are replaced on a thread of their own, one after
-// another in the order given, each durably as any save. The start-up hands over its saves, so
+// another in the order given, each durably as any save. The thread runs below the program's own
+// priority: where the system starts it on the processor of the thread that hands the work over,
+// that thread's start-up would otherwise wait for the compression of the package cache. The start-up hands over its saves, so
 // that the program does not wait for the disk before it can be used. Every other writer of those
 // files calls Await first: the files still change in the order of the saves, and a kill at any
 // moment leaves each file old or new.
@@ -46,11 +52,12 @@ private:
     };
     void Queue(Save save);
     void WriteAll();
+    static void WriterEntry(void* self);
 
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<Save> m_waiting;
     bool m_writing = false;
     // Started for a run of saves; it ends when none is left and is joined by the next run or Await.
-    std::thread m_writer;
+    std::unique_ptr<platform::SystemThread> m_writer;
 };
