@@ -14,6 +14,8 @@ constexpr int32_t kWriterNiceValue = 10;
 
 } // namespace
 
+YDeferredSaves::YDeferredSaves() = default;
+
 YDeferredSaves::~YDeferredSaves() { Await(); }
 
 void YDeferredSaves::Add(const YString& path, Producer produce, FailureReport onFailure) {

@@ -27,7 +27,7 @@ public:
     // Called on the writing thread with the file's path and the failure's message.
     using FailureReport = std::function<void(const YString& path, const YString& message)>;
 
-    YDeferredSaves() = default;
+    YDeferredSaves();
     YDeferredSaves(const YDeferredSaves&) = delete;
     YDeferredSaves& operator=(const YDeferredSaves&) = delete;
     // Writes what is still waiting before it goes.
