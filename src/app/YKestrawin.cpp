@@ -46,7 +46,9 @@ YKestrawin::YKestrawin(const YRunOptions& options, const Setup& setup) : m_optio
     try {
         StartUp();
     } catch (...) {
-        // The worker may already run; it must end before the parts it reports to are gone.
+        // The worker and the deferred saves may already run; they must end before the parts they
+        // report to are gone.
+        GetDeferredSaves().Await();
         StopWorker();
         ReleaseWindowSide();
         throw;
@@ -104,7 +106,8 @@ void YKestrawin::StartUp() {
     SetFormatChecks(m_checks.vst != 0, m_checks.vst3 != 0, m_checks.aax != 0);
     SetFennmoorInstruments(m_checks.fnrInstruments != 0);
     WriteLogLine(Cat("\nKestrawin up to date: ", YString::FromInteger(GetRunNormally() ? 1 : 0)));
-    ClearPendingRequests();
+    ClearPendingMarks();
+    SaveSettingsFilesDeferred();
     m_scale = ReadSettingDouble(m_packageSettings, "Scale", 1.0);
     if (!IsSilent() && m_scale != 1.0) UpdateScale(0);
 
@@ -131,6 +134,8 @@ void YKestrawin::StartUp() {
 }
 
 YKestrawin::~YKestrawin() {
+    // Written before anything they report to goes.
+    GetDeferredSaves().Await();
     if (GetRunNormally()) {
         StopWorker();
         m_mainWindow.reset();
@@ -291,16 +296,18 @@ YString YKestrawin::GetMakerWebAddress() const {
 void YKestrawin::OpenWebPage(const YString& address) { YFile::ExecuteWWW(address); }
 
 void YKestrawin::ClearPendingRequests() {
-    {
-        YLockGuard guard(&m_itemListLock);
-        for (const auto& item : m_installItems) item->ClearRequest();
-        for (YPluginEntry* entry : m_pluginEntries) {
-            entry->SetInstallRequested(false);
-            entry->SetUninstallRequested(false);
-            WritePluginState(*entry);
-        }
-    }
+    ClearPendingMarks();
     SaveSettingsFiles();
+}
+
+void YKestrawin::ClearPendingMarks() {
+    YLockGuard guard(&m_itemListLock);
+    for (const auto& item : m_installItems) item->ClearRequest();
+    for (YPluginEntry* entry : m_pluginEntries) {
+        entry->SetInstallRequested(false);
+        entry->SetUninstallRequested(false);
+        WritePluginState(*entry);
+    }
 }
 
 // --- Command line and worker ---
@@ -366,13 +373,19 @@ void YKestrawin::SetPackageCacheAvailable(bool available) {
 
 void YKestrawin::WritePluginState(YPluginEntry& entry) {
     YLockGuard guard(&m_settingsLock);
-    YVariant key;
-    key.SetText(entry.GetName());
-    YXMLItem& state = m_pluginSettings.GetOrAddSubItemWithAttribute("item", "name", key);
+    // The catalog keeps each of its plug-ins' nodes: looked up by name, thousands of plug-ins
+    // would cost a walk over the document each.
+    YXMLItem* node = m_pluginCatalog.FindSettingsItem(entry);
+    if (!node) {
+        YVariant key;
+        key.SetText(entry.GetName());
+        node = &m_pluginSettings.GetOrAddSubItemWithAttribute("item", "name", key);
+    }
+    YXMLItem& state = *node;
     const auto write = [&state](const char* name, bool value) {
         YVariant flag;
         flag.SetInt8(value ? 1 : 0);
-        state.SetAttribute(YHashedString(name), flag);
+        state.StoreAttribute(YHashedString(name), flag);
     };
     write("Install", entry.IsInstallRequested());
     write("Installed", entry.IsInstalled());

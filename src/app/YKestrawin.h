@@ -98,6 +98,8 @@ private:
     void BuildPluginEntries();
     void BuildMainWindow();
     void ReleaseWindowSide();
+    // The pending marks of ClearPendingRequests, dropped without the save.
+    void ClearPendingMarks();
     void RequestFromCommandLine();
     void StartWorkerThread();
     void WriteExitSettings();

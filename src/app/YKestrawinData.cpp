@@ -125,9 +125,13 @@ void YKestrawin::LoadPackageDatabase() {
         throw YException("Downloaded list of available packages - INSTALLERDATABASE.xml is corrupt.",
                          YErrorCode::General);
     }
-    try {
-        m_packageDatabase.SaveToFile(CombinePaths(m_downloaderFolder, kDatabaseCache), true);
-    } catch (const YException& failure) {
-        WriteLogLine(Cat("Could not save INSTALLERDATABASE.ybx, error: ", failure.GetMessage()));
-    }
+    // The cache serves a later run without a connection; this one need not wait for its
+    // compression or the disk. The database is only read from here on, until the offline data
+    // replace it (which awaits the deferred saves first).
+    GetDeferredSaves().Add(
+        CombinePaths(m_downloaderFolder, kDatabaseCache),
+        [this](YMemoryStream& cache) { WriteDocumentFile(m_packageDatabase, cache, true); },
+        [this](const YString&, const YString& message) {
+            WriteLogLine(Cat("Could not save INSTALLERDATABASE.ybx, error: ", message));
+        });
 }

@@ -161,19 +161,21 @@ void YKestrawin::DeleteOutdatedPackageFiles() {
     const YString stateFolder = Cat(m_packageStateFolder, "/");
     FolderPresence folders(m_downloaderFolder);
     for (const auto& item : m_installItems) {
+        YString relative;
+        item->GetLocalFolder(relative, false);
+        const YString folder = CombinePaths(m_downloaderFolder, relative);
+        // Most packages were never downloaded: only a folder that is there is looked at further
+        // (asking whether one is there reads, wherever the path leads).
+        if (relative.IsEmpty() || !folders.IsFolder(folder)) continue;
+        // The package cache lies below the "Downloader" folder, beside the settings, the log and
+        // the state documents, which a package path must never lead the clean-up to.
+        if (!IsConfinedRelativePath(relative) || EqualsNoCase(folder, m_packageStateFolder) ||
+            Cat(folder, "/").CompareNoCase(0, stateFolder, 0, stateFolder.GetLength()) == 0)
+            continue;
         YString url;
         item->GetURL(url);
         const YString name = ExtractFileName(url);
         const YString securityInfo = Cat(name, ".md5");
-        YString relative;
-        item->GetLocalFolder(relative, false);
-        const YString folder = CombinePaths(m_downloaderFolder, relative);
-        // The package cache lies below the "Downloader" folder, beside the settings, the log and
-        // the state documents, which a package path must never lead the clean-up to.
-        if (relative.IsEmpty() || !IsConfinedRelativePath(relative) || EqualsNoCase(folder, m_packageStateFolder) ||
-            Cat(folder, "/").CompareNoCase(0, stateFolder, 0, stateFolder.GetLength()) == 0)
-            continue;
-        if (!folders.IsFolder(folder)) continue;
         YStringArray files;
         try {
             YFile::GetFileList(false, true, folder, folder, false, files, nullptr, nullptr);

@@ -77,10 +77,7 @@ void YDelivery::InstallAddon(YInstallItem* entry, const YString& path) {
             // The state item takes the mark before the document is saved; otherwise the file keeps
             // "not installed" until some later save, and a run that ends first loses the install.
             entry->UpdateStateTexts();
-            try {
-                SaveXMLTextFile(m_settings, m_settingsPath, false);
-            } catch (const YException&) {
-            }
+            SaveSettingsFile();
         }
     } catch (const YException& failure) {
         WriteLogLine(Cat("  Exception ", failure.GetMessage()));

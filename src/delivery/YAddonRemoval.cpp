@@ -156,10 +156,7 @@ void YDelivery::UninstallAddons(std::vector<std::unique_ptr<YXMLItem>>& descript
                             : YString("Uninstallation of all items completed with errors."),
                       true, 0);
     }
-    try {
-        SaveXMLTextFile(m_settings, m_settingsPath, false);
-    } catch (const YException&) {
-    }
+    SaveSettingsFile();
     GetApplication().RelayoutMainWindow();
 }
 

@@ -342,6 +342,7 @@ void YDelivery::OnLoadOfflineInstallData(YString folder) {
         return;
     }
     WriteLogLine(Cat("\nCopying file : ", database, "to user data..."));
+    GetDeferredSaves().Await();
     try {
         YFile::CopyToFolder(database, m_downloaderFolder);
         WriteLogLine("\nSuccess.");

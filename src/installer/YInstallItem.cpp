@@ -14,9 +14,10 @@ int32_t VersionOf(const YXMLItem& node) {
     return item.HasAttribute("version") ? item.GetCachedAttribute().ToInt32() : 1;
 }
 
+// Read as a copy: asking the node for its variant would give up its compact form.
 int32_t StateInt(YXMLItem* state, const char* name, int32_t fallback) {
-    if (!state || !state->HasAttribute(YHashedString(name))) return fallback;
-    return state->GetCachedAttribute().ToInt32();
+    const YXMLAttributeNode* node = state ? state->FindAttribute(YHashedString(name)) : nullptr;
+    return node ? node->CopyValue().ToInt32() : fallback;
 }
 
 } // namespace

@@ -263,6 +263,7 @@ void YKestrawinEngine::UninstallAll() {
         WriteLogLine(text);
         return;
     }
+    m_deferredSaves.Await();
     {
         YLockGuard settings(&m_settingsLock);
         try {

@@ -1,4 +1,5 @@
 #include "core/YException.h"
+#include "core/streams/YMemoryStream.h"
 #include "core/format/YFormatter.h"
 #include "core/values/YVariant.h"
 #include "installer/InstallerText.h"
@@ -8,6 +9,7 @@
 #include "xml/YXMLDocument.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -303,6 +305,7 @@ void YKestrawinEngine::OnInstallChangeFinished() {
 }
 
 void YKestrawinEngine::SaveSettingsFiles() {
+    m_deferredSaves.Await();
     YLockGuard guard(&m_settingsLock);
     const std::pair<const YXMLItem*, const YString*> documents[] = {
         {&m_settings, &m_settingsPath}, {&m_packageSettings, &m_packageSettingsPath},
@@ -316,7 +319,26 @@ void YKestrawinEngine::SaveSettingsFiles() {
     }
 }
 
+void YKestrawinEngine::SaveSettingsFilesDeferred() {
+    YLockGuard guard(&m_settingsLock);
+    const std::pair<const YXMLItem*, const YString*> documents[] = {
+        {&m_settings, &m_settingsPath}, {&m_packageSettings, &m_packageSettingsPath},
+        {&m_pluginSettings, &m_pluginSettingsPath}};
+    for (const auto& [document, path] : documents) {
+        if (path->IsEmpty()) continue;
+        try {
+            // A copy shares the names and takes the values as they are stored, which costs less
+            // than the text; the deferred saves' thread writes the text of the copy.
+            std::shared_ptr<YXMLItem> copy(new YXMLItem());
+            copy->Assign(*document);
+            m_deferredSaves.Add(*path, [copy](YMemoryStream& text) { copy->WriteXML(text, false, false); });
+        } catch (const YException&) {
+        }
+    }
+}
+
 void YKestrawinEngine::SaveSettingsFile() {
+    m_deferredSaves.Await();
     YLockGuard guard(&m_settingsLock);
     if (m_settingsPath.IsEmpty()) return;
     try {

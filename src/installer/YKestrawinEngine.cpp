@@ -44,6 +44,7 @@ YKestrawinEngine::YKestrawinEngine()
 }
 
 YKestrawinEngine::~YKestrawinEngine() {
+    m_deferredSaves.Await();
     StopWorker();
     DeletePackageItems();
 }
@@ -121,6 +122,7 @@ void YKestrawinEngine::SetDownloaderFolder(const YString& folder) {
 
 void YKestrawinEngine::SavePackageSettings() {
     if (m_packageSettingsPath.IsEmpty()) return;
+    m_deferredSaves.Await();
     YLockGuard guard(&m_settingsLock);
     SaveXMLTextFile(m_packageSettings, m_packageSettingsPath, false);
 }

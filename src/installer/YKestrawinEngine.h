@@ -6,6 +6,7 @@
 #include "core/text/YStringArray.h"
 #include "core/values/YDateTime.h"
 #include "installer/Forward.h"
+#include "installer/YDeferredSaves.h"
 #include "installer/YDownloadThread.h"
 #include "installer/YEngineApplication.h"
 #include "installer/YExtractionLane.h"
@@ -138,6 +139,12 @@ public:
     // Saves the three settings documents, each failure swallowed.
     void SaveSettingsFiles();
     void SaveSettingsFile();
+    // The start-up's save of the three settings documents: made ready now, written by the
+    // deferred saves.
+    void SaveSettingsFilesDeferred();
+    // The saves that the start-up left to be written on their own thread. Whatever writes one of
+    // the settings documents or the package database's cache waits for them first (Await).
+    YDeferredSaves& GetDeferredSaves() { return m_deferredSaves; }
     // Guards the settings documents that the worker's state updates write into.
     YCriticalSection& GetSettingsLock() { return m_settingsLock; }
 
@@ -405,4 +412,6 @@ private:
     // the worker for every report, which may be running already.
     std::atomic<YEngineApplication*> m_application{nullptr};
     YJobServices* m_jobServices = nullptr;
+    // Last, so that it is gone before what its failure reports use.
+    YDeferredSaves m_deferredSaves;
 };

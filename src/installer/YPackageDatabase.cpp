@@ -30,12 +30,15 @@ public:
     }
     // Keeps the item unless one of its name is held already.
     void Add(const YString& name, YXMLItem* item) {
-        if (!Find(name)) m_items.emplace(HashTextNoCase(name), item);
+        if (!Find(name)) AddNew(name, item);
     }
+    // Keeps an item of a name that Find did not find.
+    void AddNew(const YString& name, YXMLItem* item) { m_items.emplace(HashTextNoCase(name), item); }
 
 private:
-    static YString NameOf(YXMLItem& item) {
-        return item.HasAttribute("name") ? item.GetCachedAttribute().ToText() : YString();
+    static YString NameOf(const YXMLItem& item) {
+        YString name;
+        return item.GetAttributeText(name, "name", YString());
     }
 
     std::unordered_multimap<uint32_t, YXMLItem*> m_items;
@@ -47,19 +50,23 @@ YString TextAttribute(YXMLItem& item, const char* name) {
     return out;
 }
 
-bool IsMac(YXMLItem& item) { return item.HasAttribute("mac") && item.GetCachedAttribute().ToInt32() != 0; }
+// Attributes are read as copies: asking a node for its variant would give up its compact form.
+bool IsMac(const YXMLItem& item) {
+    const YXMLAttributeNode* mac = item.FindAttribute("mac");
+    return mac && mac->CopyValue().ToInt32() != 0;
+}
 
 void SetArchEnabled(YXMLItem& item, bool enabled) {
     YVariant value;
     value.SetInt32(enabled ? 1 : 0);
-    item.SetAttribute("archenabled", value);
+    item.StoreAttribute("archenabled", value);
 }
 
 } // namespace
 
 void YKestrawinEngine::SelectArchitectureFiles(YXMLItem& files, int32_t& matches) {
-    const bool hasMin = files.HasAttribute("archmin");
-    const bool hasMax = files.HasAttribute("archmax");
+    const bool hasMin = files.FindAttribute("archmin") != nullptr;
+    const bool hasMax = files.FindAttribute("archmax") != nullptr;
     if (!hasMin && !hasMax) return;
     if (IsMac(files)) {
         SetArchEnabled(files, false);
@@ -116,9 +123,10 @@ void YKestrawinEngine::BuildPackageItems() {
     // The database's packages and the settings' items by name, the first of a name as a walk would
     // find it: with thousands of packages, a walk per package makes the start-up quadratic.
     const auto indexByName = [](YXMLItem& parent, const char* element, ItemsByName& index) {
+        const YString elementName = YString::FromCString(element);
         for (YXMLItem* item = parent.GetFirstSubItem(); item; item = item->GetNext()) {
-            if (!EqualsNoCase(item->GetName(), YString::FromCString(element)) || !item->HasAttribute("name")) continue;
-            index.Add(item->GetCachedAttribute().ToText(), item);
+            if (!EqualsNoCase(item->GetName(), elementName)) continue;
+            if (const YXMLAttributeNode* name = item->FindAttribute("name")) index.Add(name->GetValueText(), item);
         }
     };
     const auto countOf = [](YXMLItem& parent) {
@@ -130,10 +138,17 @@ void YKestrawinEngine::BuildPackageItems() {
     ItemsByName stateIndex(countOf(m_packageSettings) + countOf(m_installerDefinition));
     indexByName(m_packageDatabase, "packages", databaseIndex);
     indexByName(m_packageSettings, "item", stateIndex);
+    // Every new state node has the same element and attribute name: shared, as a document reader
+    // shares the names it reads, instead of one made per node.
+    static const YXMLSharedName kItemName{YString("item")};
+    static const YXMLSharedKey kNameKey{YHashedString("name")};
     int32_t matches = 0;
+    m_installItems.reserve(countOf(m_installerDefinition));
     for (YXMLItem* files = m_installerDefinition.GetFirstSubItem(); files; files = files->GetNext()) {
         if (!EqualsNoCase(files->GetName(), "files")) continue;
-        const YString path = files->GetRequiredAttribute("path").ToText();
+        const YXMLAttributeNode* pathNode = files->FindAttribute("path");
+        // Throws as a required attribute does when there is none.
+        const YString path = pathNode ? pathNode->GetValueText() : files->GetRequiredAttribute("path").ToText();
         // The path names the package's place on the server, in the download folder and (through
         // the package name) its state document: it must stay a relative path below them.
         CheckRelativePackagePath(path);
@@ -149,9 +164,9 @@ void YKestrawinEngine::BuildPackageItems() {
         YXMLItem* database = databaseIndex.Find(name);
         YXMLItem* stateNode = stateIndex.Find(name);
         if (!stateNode) {
-            stateNode = &m_packageSettings.AppendSubItem("item");
-            stateNode->SetAttribute("name", key);
-            stateIndex.Add(name, stateNode);
+            stateNode = &m_packageSettings.AppendSubItem(kItemName);
+            stateNode->StoreAttribute(kNameKey, key);
+            stateIndex.AddNew(name, stateNode);
         }
         YXMLItem& state = *stateNode;
         m_installItems.push_back(

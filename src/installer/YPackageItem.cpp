@@ -14,8 +14,10 @@
 
 namespace {
 
+// Attributes are read as copies: asking a node for its variant would give up its compact form.
 bool StateFlag(YXMLItem* state, const char* name) {
-    return state && state->HasAttribute(YHashedString(name)) && state->GetCachedAttribute().ToInt32() != 0;
+    const YXMLAttributeNode* node = state ? state->FindAttribute(YHashedString(name)) : nullptr;
+    return node && node->CopyValue().ToInt32() != 0;
 }
 
 // -1, 0 or 1 for the first part of current that differs from the other version, 0 when all the
@@ -118,20 +120,24 @@ void YPackageItem::SetMarkedForUninstall(bool flag) {
 
 void YPackageItem::UpdateStateTexts() {
     if (!m_stateNode) return;
+    // The names of the state, shared by the state nodes of every package (threads may share them).
+    static const YXMLSharedKey kDownload{YHashedString("Download")}, kDownloaded{YHashedString("Downloaded")},
+        kInstall{YHashedString("Install")}, kInstalled{YHashedString("Installed")},
+        kUninstall{YHashedString("Uninstall")}, kVersion{YHashedString("Version")};
     // The state node lives in the package settings, which the other thread may be saving.
     YLockGuard guard(&m_owner->GetSettingsLock());
     YVariant value;
-    const auto setFlag = [&](const char* name, uint8_t flag) {
+    const auto setFlag = [&](const YXMLSharedKey& key, uint8_t flag) {
         value.SetInt8(static_cast<int8_t>(flag));
-        m_stateNode->SetAttribute(YHashedString(name), value);
+        m_stateNode->StoreAttribute(key, value);
     };
-    setFlag("Download", m_queued);
-    setFlag("Downloaded", m_downloaded);
-    setFlag("Install", m_install);
-    setFlag("Installed", m_installed);
-    setFlag("Uninstall", m_markedForUninstall);
+    setFlag(kDownload, m_queued);
+    setFlag(kDownloaded, m_downloaded);
+    setFlag(kInstall, m_install);
+    setFlag(kInstalled, m_installed);
+    setFlag(kUninstall, m_markedForUninstall);
     value.SetText(m_currentVersion);
-    m_stateNode->SetAttribute("Version", value);
+    m_stateNode->StoreAttribute(kVersion, value);
 }
 
 float YPackageItem::GetProgressPosition(float done, float total) const {
@@ -161,7 +167,7 @@ void YPackageItem::SelectVersion(bool beta) {
 
 void YPackageItem::PublishKernelVersion() {
     if (!m_itemNode) return;
-    if (m_itemNode->HasAttribute("mac") && m_itemNode->GetCachedAttribute().ToInt32() != 0) return;
+    if (StateFlag(m_itemNode, "mac")) return;
     YString name;
     m_itemNode->GetAttributeText(name, "name", YString());
     if (EqualsNoCase(name, "Kernel")) m_owner->GetKernelVersion() = m_currentVersion;
@@ -173,10 +179,13 @@ void YPackageItem::ReadUpdateVersion(bool betaAllowed) {
         for (YXMLItem* entry = m_databaseNode->GetFirstSubItem(); entry; entry = entry->GetNext()) {
             YString version;
             entry->GetAttributeText(version, "version", YString());
-            m_size = entry->HasAttribute("size") ? static_cast<float>(entry->GetCachedAttribute().ToInt32()) : 0.0f;
-            const bool isBeta = entry->HasAttribute("beta") && entry->GetCachedAttribute().ToInt32() != 0;
-            YString timeText = entry->GetRequiredAttribute("time").ToText();
-            const YDateTime time(timeText);
+            const YXMLAttributeNode* size = entry->FindAttribute("size");
+            m_size = size ? static_cast<float>(size->CopyValue().ToInt32()) : 0.0f;
+            const YXMLAttributeNode* beta = entry->FindAttribute("beta");
+            const bool isBeta = beta && beta->CopyValue().ToInt32() != 0;
+            const YXMLAttributeNode* timeNode = entry->FindAttribute("time");
+            // Throws as a required attribute does when there is none.
+            const YDateTime time(timeNode ? timeNode->GetValueText() : entry->GetRequiredAttribute("time").ToText());
             if (isBeta) {
                 betaTime = time;
                 m_betaVersion = version;
@@ -193,8 +202,7 @@ void YPackageItem::ReadUpdateVersion(bool betaAllowed) {
         m_betaNewer = 0;
     else if (betaLater)
         m_betaNewer = 1;
-    m_owner->WriteLogLine(
-        YFormatter(" Package {0}, UpdateVersion: {1} ").AddText(m_name).AddText(m_updateVersion).GetResult());
+    m_owner->WriteLogLine(Cat(" Package ", m_name, ", UpdateVersion: ", m_updateVersion, " "));
 }
 
 bool YPackageItem::HasUpdate(bool betaAllowed) const {

@@ -24,6 +24,10 @@ struct SystemThread::State {
     pid_t threadId = 0;
     Gate gate = Gate::kClosed;
     bool ended = false;
+
+    void AwaitThreadId(std::unique_lock<std::mutex>& lock) {
+        changed.wait(lock, [this] { return threadId != 0; });
+    }
 };
 
 SystemThread::SystemThread(Entry entry, void* parameter)
@@ -50,9 +54,8 @@ std::unique_ptr<SystemThread> SystemThread::CreateSuspended(Entry entry, void* p
         SetLastError(error);
         return nullptr;
     }
-    // The thread's own identifier is what priorities are set on; it reports it before the gate.
-    std::unique_lock lock(thread->m_state->mutex);
-    thread->m_state->changed.wait(lock, [&] { return thread->m_state->threadId != 0; });
+    // The thread reports its own identifier (what priorities are set on) before the gate; only the
+    // calls that need it wait for it, so that a creation does not wait for the new thread's turn.
     return thread;
 }
 
@@ -119,7 +122,8 @@ bool SystemThread::HasEnded() const {
 }
 
 int32_t SystemThread::GetNiceValue() const {
-    std::lock_guard lock(m_state->mutex);
+    std::unique_lock lock(m_state->mutex);
+    m_state->AwaitThreadId(lock);
     return NiceValueOf(m_state->threadId);
 }
 
@@ -127,7 +131,8 @@ bool SystemThread::SetNiceValue(int32_t nice) {
     nice = std::clamp(nice, -20, 19);
     // The identifier is valid only while the thread lives; once it has ended the system may have
     // given it to another thread. It cannot end while the lock is held and m_state->ended is clear.
-    std::lock_guard lock(m_state->mutex);
+    std::unique_lock lock(m_state->mutex);
+    m_state->AwaitThreadId(lock);
     if (m_state->ended) return true;
     const int32_t before = NiceValueOf(m_state->threadId);
     if (setpriority(PRIO_PROCESS, static_cast<id_t>(m_state->threadId), nice) == 0) return true;

@@ -9,6 +9,10 @@ YXMLAttributeNode* YXMLAttributeNode::Create(const YHashedString& key, const YVa
     return GetAttributeNodePool().New(ownKey, value);
 }
 
+YXMLAttributeNode* YXMLAttributeNode::CreateShared(const YXMLSharedKey& key, const YVariant& value) {
+    return GetAttributeNodePool().New(key, value);
+}
+
 YXMLAttributeNode* YXMLAttributeNode::CreateCopy(const YXMLAttributeNode& source) {
     return GetAttributeNodePool().New(source.m_key, source.m_value);
 }
@@ -39,8 +43,11 @@ void YXMLAttributeList::AppendCopiesOf(const YXMLAttributeList& source) {
 }
 
 YXMLAttributeNode* YXMLAttributeList::Find(const YHashedString& key) const {
+    const uint32_t hash = key.GetHash();
     for (YXMLAttributeNode& node : m_nodes) {
-        if (node.GetKey().Compare(key) == 0) return &node;
+        // Keys of different hashes never compare equal; most nodes are passed over on it.
+        const YHashedString& own = node.GetKey();
+        if (own.GetHash() == hash && own.Compare(key) == 0) return &node;
     }
     return nullptr;
 }

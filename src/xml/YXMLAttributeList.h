@@ -23,6 +23,9 @@ public:
     static YXMLAttributeNode* Create(const YHashedString& key, const YVariant& value);
     // A pool node with the same key (hash copied) and a copy of the value.
     static YXMLAttributeNode* CreateCopy(const YXMLAttributeNode& source);
+    // A pool node sharing the key (which must carry the hash of its own text) and a copy of the
+    // value: for writers that set the same names on many items.
+    static YXMLAttributeNode* CreateShared(const YXMLSharedKey& key, const YVariant& value);
     // A pool node sharing the key, and the empty text for a value: for the document readers, whose
     // keys are made from their own texts and so carry the right hash. Not linked into any list.
     static YXMLAttributeNode* CreateEmpty(const YXMLSharedKey& key);

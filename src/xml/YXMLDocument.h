@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class YMemoryStream;
 class YXMLItem;
 
 // Decodes the YBX records in the data from the position (just after the magic) into the item,
@@ -20,6 +21,10 @@ int64_t ReadYBX(YXMLItem& item, const YBuffer& data, int64_t position);
 // Always XML text (compressed when asked) into the file, replacing it only once the whole
 // document has been written.
 void SaveXMLTextFile(const YXMLItem& item, const YString& path, bool compress);
+
+// The bytes that YXMLItem::SaveToFile writes into its file: YBX, or XML text while YBX output is
+// switched off.
+void WriteDocumentFile(const YXMLItem& item, YMemoryStream& target, bool compress);
 
 // The program-wide text-output switch (the "DisableYBX" key of the global GUI settings): while it
 // is on, the savers write XML text. The loaders accept every form either way.

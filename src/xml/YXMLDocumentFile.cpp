@@ -22,13 +22,16 @@ void YXMLItem::LoadFromFile(const YString& path) {
 }
 
 void YXMLItem::SaveToFile(const YString& path, bool compress) const {
-    if (IsYBXDisabled()) {
-        SaveXMLTextFile(*this, path, compress);
-        return;
-    }
     YMemoryStream document;
-    SaveToStream(document, compress);
+    WriteDocumentFile(*this, document, compress);
     ReplaceFile(path, document);
+}
+
+void WriteDocumentFile(const YXMLItem& item, YMemoryStream& target, bool compress) {
+    if (IsYBXDisabled())
+        item.WriteXML(target, compress, false);
+    else
+        item.SaveToStream(target, compress);
 }
 
 void SaveXMLTextFile(const YXMLItem& item, const YString& path, bool compress) {

@@ -94,10 +94,25 @@ void YXMLEntityTable::Escape(YString& out, const YString& text) const {
     out = std::move(result);
 }
 
+void YXMLEntityTable::AppendEscaped(YString& out, const YString& text) const {
+    if (!m_lookup) {
+        YString escaped;
+        Escape(escaped, text);
+        out.Append(escaped);
+        return;
+    }
+    AppendWithLookup(*m_lookup, out, text);
+}
+
 void YXMLEntityTable::EscapeWithLookup(const Lookup& lookup, YString& out, const YString& text) const {
     YString result;
+    AppendWithLookup(lookup, result, text);
+    out = std::move(result);
+}
+
+void YXMLEntityTable::AppendWithLookup(const Lookup& lookup, YString& out, const YString& text) const {
     text.VisitText([&](const auto* chars, int32_t length) {
-        YChunkedText chunks(result);
+        YChunkedText chunks(out);
         for (int32_t i = 0; i < length; ++i) {
             const char16_t c = chars[i];
             const uint8_t entity = c < 256 ? lookup.entity[c] : 0;
@@ -108,7 +123,6 @@ void YXMLEntityTable::EscapeWithLookup(const Lookup& lookup, YString& out, const
         }
         chunks.Flush();
     });
-    out = std::move(result);
 }
 
 void YXMLEntityTable::Unescape(YString& out, const YString& text) const {

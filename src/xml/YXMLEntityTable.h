@@ -35,6 +35,8 @@ public:
     // Replaces every entity character by its reference ("&amp;" for '&'); the result is the same
     // with and without the lookup.
     void Escape(YString& out, const YString& text) const;
+    // Appends the escaped text to out (which must not be the text itself).
+    void AppendEscaped(YString& out, const YString& text) const;
     // Replaces every reference of the six entities by its character, its name compared without
     // regard to ASCII case or accents. Any other '&' (other names, other numeric references, a
     // name without ';') stays as it is.
@@ -43,6 +45,7 @@ public:
 private:
     struct Lookup;
     void EscapeWithLookup(const Lookup& lookup, YString& out, const YString& text) const;
+    void AppendWithLookup(const Lookup& lookup, YString& out, const YString& text) const;
 
     const YXMLEntity* m_entries;
     int32_t m_count;

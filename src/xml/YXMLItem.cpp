@@ -200,6 +200,20 @@ YVariant& YXMLItem::SetAttribute(const YHashedString& key, const YVariant& value
     return node->GetValue();
 }
 
+void YXMLItem::StoreAttribute(const YHashedString& key, const YVariant& value) {
+    if (YXMLAttributeNode* node = m_attributes.Find(key))
+        node->SetValue(value);
+    else
+        m_attributes.Append(YXMLAttributeNode::Create(key, value));
+}
+
+void YXMLItem::StoreAttribute(const YXMLSharedKey& key, const YVariant& value) {
+    if (YXMLAttributeNode* node = m_attributes.Find(key.Get()))
+        node->SetValue(value);
+    else
+        m_attributes.Append(YXMLAttributeNode::CreateShared(key, value));
+}
+
 bool YXMLItem::HasAttribute(const YHashedString& key) {
     m_attributeCache = m_attributes.Find(key);
     return m_attributeCache != nullptr;

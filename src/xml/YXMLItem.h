@@ -153,6 +153,11 @@ public:
     // Assigns the value to the first attribute with the key, or appends a new one. Returns the
     // stored value.
     YVariant& SetAttribute(const YHashedString& key, const YVariant& value);
+    // The same without handing out the stored value, which may then stay compact: for writers of
+    // many attributes that never read them back as variants.
+    void StoreAttribute(const YHashedString& key, const YVariant& value);
+    // The same with a key that a new attribute shares (one whose hash is that of its own text).
+    void StoreAttribute(const YXMLSharedKey& key, const YVariant& value);
     // Sets the attribute cache to the first attribute with the key, or empties it.
     bool HasAttribute(const YHashedString& key);
     // The value that the last successful HasAttribute found; throws "There is no attribute in

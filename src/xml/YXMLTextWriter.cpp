@@ -33,23 +33,39 @@ YString EscapedValue(const YXMLItem& item, const YXMLEntityTable& entities) {
     return escaped;
 }
 
-// The indent, '<', the name and every attribute in list order.
+// A stored text appended as it is kept: UTF-16, or an 8-bit literal widened on the way.
+template <int32_t InlineCapacity> void AppendStored(YString& out, const YTextStorage<InlineCapacity>& text) {
+    text.VisitText([&out](const auto* chars, int32_t length) {
+        if constexpr (sizeof(*chars) == sizeof(char16_t)) {
+            out.Append(chars, length);
+        } else {
+            char16_t wide[64];
+            for (int32_t start = 0; start < length; start += 64) {
+                const int32_t count = length - start < 64 ? length - start : 64;
+                for (int32_t i = 0; i < count; ++i) wide[i] = chars[start + i];
+                out.Append(wide, count);
+            }
+        }
+    });
+}
+
+// The indent, '<', the name and every attribute in list order, gathered in tag (kept by the caller
+// for the next one, so that its room is reused) and written at once.
 void WriteStartTag(YTextStreamWriter& writer, const YXMLEntityTable& entities, const YXMLItem& item,
-                   const YString& indent) {
-    YString head(indent);
-    head.Append(u'<');
-    head.Append(item.GetName());
-    writer.WriteText(head);
+                   const YString& indent, YString& tag) {
+    tag.MakeWritable();
+    tag.SetLength(0);
+    tag.Append(indent);
+    tag.Append(u'<');
+    tag.Append(item.GetName());
     for (const YXMLAttributeNode* node = item.GetAttributes().GetFirst(); node; node = node->GetNext()) {
-        YString attribute(u" ");
-        attribute.Append(YString(node->GetName()));
-        attribute.Append(u"=\"");
-        YString value;
-        entities.Escape(value, node->GetValueText());
-        attribute.Append(value);
-        attribute.Append(u'"');
-        writer.WriteText(attribute);
+        tag.Append(u' ');
+        AppendStored(tag, node->GetName());
+        tag.Append(u"=\"", 2);
+        entities.AppendEscaped(tag, node->GetValueText());
+        tag.Append(u'"');
     }
+    writer.WriteText(tag);
 }
 
 // The value on lines of its own, each after the indent, broken at the first space at least
@@ -109,11 +125,12 @@ void YXMLItem::WriteXMLIndented(YTextStreamWriter& writer, const YXMLEntityTable
     const auto indentOf = [depth](int32_t level) {
         return level == 0 ? int64_t{depth} : std::min<int64_t>(int64_t{depth} + level, kMaxIndentDepth);
     };
+    YString tag;
     WalkTree(
         *this,
         [&](const YXMLItem& item, int32_t level) {
             const int64_t indent = indentOf(level);
-            WriteStartTag(writer, entities, item, Tabs(indent));
+            WriteStartTag(writer, entities, item, Tabs(indent), tag);
             if (!HasContent(item)) {
                 writer.WriteLine("/>");
                 return;
@@ -130,12 +147,13 @@ void YXMLItem::WriteXMLCompact(YTextStreamWriter& writer, const YXMLEntityTable&
                                int32_t depth) const {
     // The root and its children end their lines, so the text has a line per child of the root.
     const auto endsLine = [depth](int32_t level) { return int64_t{depth} + level <= 1; };
+    YString tag;
     WalkTree(
         *this,
         [&](const YXMLItem& item, int32_t) {
             if (item.GetName().IsEmpty())
                 throw YException("XML entity cannot have empty name.", YErrorCode::General);
-            WriteStartTag(writer, entities, item, YString());
+            WriteStartTag(writer, entities, item, YString(), tag);
             if (!HasContent(item)) {
                 writer.WriteText("/>");
                 return;

@@ -178,6 +178,10 @@ TEST(YDateTime, ReadFromTextKeepsDefaultsWhereTheTextStops) {
         {"2024-xx-09 13:05:09", Stamp(2024, 0, 1, 13, 5, 9)},
         // Out of range fields are kept as read.
         {"2024-13-40 25:61:99", Stamp(2024, 13, 40, 25, 61, 99)},
+        // The stored form's length with a field that is not all digits reads as any other text.
+        {"2024-05-09 13:05:0x", Stamp(2024, 5, 9, 13, 5, 0)},
+        {"2024-05-09 13:5:091", Stamp(2024, 5, 9, 13, 5, 91)},
+        {"0000-00-00 00:00:00", Stamp(0, 0, 0)},
     };
     for (const auto& c : cases) {
         const YDateTime stamp(c.text);

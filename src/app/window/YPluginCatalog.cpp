@@ -5,7 +5,11 @@
 #include "core/values/YVariant.h"
 #include "installer/YKestrawinEngine.h"
 #include "installer/YPluginEntry.h"
+#include "core/text/YStringCompare.h"
 #include "xml/YXMLItem.h"
+#include "xml/YXMLNameMatch.h"
+
+#include <unordered_map>
 
 namespace {
 
@@ -19,7 +23,51 @@ YString OptionalText(const YXMLItem& item, const char* key) {
     return text;
 }
 
+// A hash of the text as text values compare it: accents folded, letter case kept, up to a zero.
+uint64_t HashOfTextValue(const YString& text) {
+    return text.VisitText([](const auto* chars, int32_t length) {
+        uint64_t hash = 1469598103934665603ull;
+        for (int32_t i = 0; i < length && chars[i] != 0; ++i)
+            hash = (hash ^ FoldAccentedCharacter(static_cast<char16_t>(chars[i]))) * 1099511628211ull;
+        return hash;
+    });
+}
+
 } // namespace
+
+// The plug-ins settings' "item" nodes by their "name", found and appended as
+// YXMLItem::GetOrAddSubItemWithAttribute does, without a walk over the list per plug-in.
+class YPluginCatalog::SettingsItems {
+public:
+    explicit SettingsItems(YXMLItem& settings) : m_settings(settings) {
+        for (YXMLItem* item = settings.GetFirstSubItem(); item; item = item->GetNext()) Add(*item);
+    }
+
+    YXMLItem& GetOrAdd(const YVariant& name) {
+        if (auto found = m_items.find(HashOfTextValue(name.ToText())); found != m_items.end()) {
+            for (YXMLItem* item : found->second) {
+                const YXMLAttributeNode* node = item->FindAttribute("name");
+                if (node->CopyValue().Compare(name) == 0) return *item;
+            }
+        }
+        // No node of the name: the hash finds every node that compares equal to it.
+        YXMLItem& item = m_settings.AppendSubItem("item");
+        item.SetAttribute("name", name);
+        Add(item);
+        return item;
+    }
+
+private:
+    void Add(YXMLItem& item) {
+        if (!SameName(item.GetName(), "item")) return;
+        if (const YXMLAttributeNode* node = item.FindAttribute("name"))
+            m_items[HashOfTextValue(node->GetValueText())].push_back(&item);
+    }
+
+    YXMLItem& m_settings;
+    // Items of a hash in document order.
+    std::unordered_map<uint64_t, std::vector<YXMLItem*>> m_items;
+};
 
 void SplitComponents(const YString& value, YStringArray& out) {
     YStringArray pieces;
@@ -31,10 +79,11 @@ void SplitComponents(const YString& value, YStringArray& out) {
 void YPluginCatalog::Read(YKestrawinEngine& engine, YXMLItem& definition, YXMLItem& pluginSettings,
                           std::vector<std::unique_ptr<YPluginEntry>>& owner, bool appendSilentNames) {
     if (definition.GetAttributes().GetCount() == 0 && !definition.GetFirstSubItem()) return;
+    SettingsItems settings(pluginSettings);
     for (YXMLItem* node = definition.GetFirstSubItem(); node; node = node->GetNext()) {
         if (NameIs(*node, "plugin")) {
             // A definition without categories lists its plug-ins at the root.
-            if (node->HasAttribute("name")) ReadItem(engine, *node, pluginSettings, -1, owner, appendSilentNames);
+            if (node->HasAttribute("name")) ReadItem(engine, *node, settings, -1, owner, appendSilentNames);
             continue;
         }
         if (!NameIs(*node, "category")) continue;
@@ -46,11 +95,11 @@ void YPluginCatalog::Read(YKestrawinEngine& engine, YXMLItem& definition, YXMLIt
         m_categories.push_back(category);
         if (!category.hidden && !m_categoryFilter.Contains(category.name)) m_categoryFilter.Add(category.name, 1);
         for (YXMLItem* item = node->GetFirstSubItem(); item; item = item->GetNext())
-            if (NameIs(*item, "item")) ReadItem(engine, *item, pluginSettings, index, owner, appendSilentNames);
+            if (NameIs(*item, "item")) ReadItem(engine, *item, settings, index, owner, appendSilentNames);
     }
 }
 
-void YPluginCatalog::ReadItem(YKestrawinEngine& engine, YXMLItem& item, YXMLItem& pluginSettings,
+void YPluginCatalog::ReadItem(YKestrawinEngine& engine, YXMLItem& item, SettingsItems& settings,
                               int32_t categoryIndex, std::vector<std::unique_ptr<YPluginEntry>>& owner,
                               bool appendSilentNames) {
     YPluginRecord record;
@@ -67,7 +116,7 @@ void YPluginCatalog::ReadItem(YKestrawinEngine& engine, YXMLItem& item, YXMLItem
     }
     YVariant key;
     key.SetText(record.name);
-    record.settingsItem = &pluginSettings.GetOrAddSubItemWithAttribute("item", "name", key);
+    record.settingsItem = &settings.GetOrAdd(key);
     record.definitionItem = &item;
 
     auto entry = std::make_unique<YPluginEntry>(&engine, &item, record.name);
@@ -84,6 +133,12 @@ void YPluginCatalog::ReadItem(YKestrawinEngine& engine, YXMLItem& item, YXMLItem
     engine.GetPluginEntries().push_back(entry.get());
     owner.push_back(std::move(entry));
     m_records.push_back(record);
+}
+
+YXMLItem* YPluginCatalog::FindSettingsItem(const YPluginEntry& entry) const {
+    for (const YPluginRecord& record : m_records)
+        if (record.entry == &entry) return record.settingsItem;
+    return nullptr;
 }
 
 int32_t YPluginCatalog::FindFirstCategory(const YString& name) const {

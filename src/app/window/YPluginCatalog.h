@@ -57,9 +57,13 @@ public:
     YStringHashMap<int8_t>& GetCategoryFilter() { return m_categoryFilter; }
     // The index of the first category of the name (letter case ignored), or -1.
     int32_t FindFirstCategory(const YString& name) const;
+    // The plug-ins settings node of the entry's record, or null for an entry the catalog did not
+    // make.
+    YXMLItem* FindSettingsItem(const YPluginEntry& entry) const;
 
 private:
-    void ReadItem(YKestrawinEngine& engine, YXMLItem& item, YXMLItem& pluginSettings, int32_t categoryIndex,
+    class SettingsItems;
+    void ReadItem(YKestrawinEngine& engine, YXMLItem& item, SettingsItems& settings, int32_t categoryIndex,
                   std::vector<std::unique_ptr<YPluginEntry>>& owner, bool appendSilentNames);
 
     std::vector<YPluginCategory> m_categories;

@@ -156,8 +156,7 @@ bool YUTF8Codec::ReadText(YTextStreamBuffer& buffer, YString& text) const {
 void YUTF8Codec::WriteText(YTextStreamBuffer& buffer, const YString& text) const {
     ForEachSlice(text, [&](const char16_t* chars, int32_t count) {
         uint8_t bytes[3 * kSliceUnits];
-        const int64_t size = EncodeUTF8(chars, count, bytes);
-        for (int64_t i = 0; i < size; ++i) ycodec::PutByte(buffer, bytes[i]);
+        ycodec::PutBytes(buffer, bytes, EncodeUTF8(chars, count, bytes));
     });
 }
 

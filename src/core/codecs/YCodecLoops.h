@@ -10,6 +10,7 @@
 #include "core/text/YString.h"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace ycodec {
@@ -95,6 +96,25 @@ template <int32_t Width> void PutUnit(YTextStreamBuffer& buffer, const uint8_t* 
 }
 
 inline void PutByte(YTextStreamBuffer& buffer, uint8_t byte) { PutUnit<1>(buffer, &byte); }
+
+// The bytes one after another as PutByte stores them (the stream gets the same writes), copied
+// a run at a time.
+inline void PutBytes(YTextStreamBuffer& buffer, const uint8_t* bytes, int64_t size) {
+    if (buffer.capacity < 2) {
+        for (int64_t i = 0; i < size; ++i) PutByte(buffer, bytes[i]);
+        return;
+    }
+    while (size > 0) {
+        // PutByte passes the buffer on once it holds capacity - 1 bytes.
+        if (buffer.count >= buffer.capacity - 1) FlushBuffer(buffer);
+        const int64_t room = buffer.capacity - 1 - buffer.count;
+        const int64_t count = size < room ? size : room;
+        std::memcpy(buffer.data + buffer.count, bytes, static_cast<size_t>(count));
+        buffer.count += static_cast<int32_t>(count);
+        bytes += count;
+        size -= count;
+    }
+}
 
 inline void PutUnit16(YTextStreamBuffer& buffer, char16_t unit) {
     const uint8_t bytes[2] = {static_cast<uint8_t>(unit & 0xFF), static_cast<uint8_t>(unit >> 8)};

@@ -68,9 +68,43 @@ YDateTime FromSystemTime(const platform::SystemTime& now) {
     return stamp;
 }
 
+// The stored form "YYYY-MM-DD hh:mm:ss" read directly, as the scanners read it; false for any
+// other text. Package databases hold thousands of such times, and the scanners' generality costs
+// more than the rest of reading a package's entry.
+bool ReadPlainDateTime(const YString& text, YDate& date, YTime& time) {
+    static constexpr char kPattern[] = "dddd-dd-dd dd:dd:dd";
+    constexpr int32_t kLength = sizeof(kPattern) - 1;
+    if (text.GetLength() != kLength) return false;
+    int32_t digits[kLength] = {};
+    for (int32_t i = 0; i < kLength; ++i) {
+        const char16_t c = text.GetAt(i);
+        if (kPattern[i] != 'd') {
+            if (c != static_cast<char16_t>(kPattern[i])) return false;
+        } else if (c < u'0' || c > u'9') {
+            return false;
+        } else {
+            digits[i] = c - u'0';
+        }
+    }
+    const auto number = [&digits](int32_t first, int32_t count) {
+        int32_t value = 0;
+        for (int32_t i = first; i < first + count; ++i) value = value * 10 + digits[i];
+        return value;
+    };
+    date.year = static_cast<int16_t>(number(0, 4));
+    date.month = static_cast<uint8_t>(number(5, 2));
+    date.day = static_cast<uint8_t>(number(8, 2));
+    time.hour = static_cast<uint8_t>(number(11, 2));
+    time.minute = static_cast<uint8_t>(number(14, 2));
+    time.second = static_cast<uint8_t>(number(17, 2));
+    time.microseconds = 0;
+    return true;
+}
+
 } // namespace
 
 YDateTime::YDateTime(const YString& text) {
+    if (ReadPlainDateTime(text, date, time)) return;
     YString trimmed = text;
     trimmed.TrimLeft();
     trimmed.TrimRight();

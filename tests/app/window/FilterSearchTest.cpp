@@ -120,6 +120,43 @@ TEST(PluginCatalog, EmptyDefinitionGivesNoRowsYetTheFilterRowStands) {
     EXPECT_EQ(catalog.GetCategoryFilter().GetCount(), 0);
 }
 
+// Each plug-in finds the settings node that a walk over the document finds first: element names
+// ignoring case, "name" values as text values compare (accents folded, letter case kept); a
+// plug-in without one gets a single new node, however often it is listed.
+TEST(PluginCatalog, SettingsNodesAreFoundAsAWalkFindsThem) {
+    mainwindowtest::TestHost host;
+    YXMLItem definition, settings;
+    kwtest::ParseXML(R"(<installer><category name="A" columns="1">
+        <item name="Aurora Synth"/><item name="Basalt Bass"/><item name="Ember Pad"/><item name="Zed"/>
+        <item name="Zed"/></category></installer>)",
+                     definition);
+    kwtest::ParseXML("<KestrawinPluginsSettings><item name=\"aurora synth\" Installed=\"0\"/>"
+                     "<item name=\"Aur\xC3\xB3ra Synth\" Installed=\"1\"/><item name=\"Aurora Synth\" Installed=\"0\"/>"
+                     "<other name=\"Basalt Bass\" Installed=\"0\"/><ITEM name=\"Basalt Bass\" Installed=\"1\"/>"
+                     "<item name=\"Ember Pad\"/></KestrawinPluginsSettings>",
+                     settings);
+    std::vector<YXMLItem*> walked;
+    for (const char* name : {"Aurora Synth", "Basalt Bass", "Ember Pad", "Zed"}) {
+        YVariant key;
+        key.SetText(YString::FromCString(name));
+        walked.push_back(settings.FindSubItemWithAttribute("item", "name", key));
+    }
+    const int32_t before = settings.GetSubItemCount();
+    YPluginCatalog catalog;
+    std::vector<std::unique_ptr<YPluginEntry>> owners;
+    catalog.Read(host.engine, definition, settings, owners, false);
+    const std::vector<YPluginRecord>& records = catalog.GetRecords();
+    ASSERT_EQ(records.size(), 5u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(records[i].settingsItem, walked[i]) << i;
+    EXPECT_EQ(walked[3], nullptr);
+    EXPECT_EQ(settings.GetSubItemCount(), before + 1);
+    EXPECT_EQ(records[3].settingsItem, records[4].settingsItem);
+    EXPECT_EQ(catalog.FindSettingsItem(*records[3].entry), records[3].settingsItem);
+    EXPECT_TRUE(records[0].entry->IsInstalled());
+    EXPECT_TRUE(records[1].entry->IsInstalled());
+    EXPECT_FALSE(records[2].entry->IsInstalled());
+}
+
 class EmptyWindow : public mainwindowtest::MainWindowTest {};
 
 TEST_F(EmptyWindow, HasTheFilterLabelSearchFieldAndClearButton) {

@@ -1,0 +1,85 @@
+#include "installer/YDeferredSaves.h"
+
+#include "core/YException.h"
+
+#include "support/TempFiles.h"
+#include "support/TextTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void Add(YDeferredSaves& saves, const fs::path& path, const std::string& text,
+         YDeferredSaves::FailureReport onFailure = {}) {
+    saves.Add(YString::FromCString(path.c_str()), reinterpret_cast<const uint8_t*>(text.data()),
+              static_cast<int64_t>(text.size()), std::move(onFailure));
+}
+
+// Saves of one file land in the order given, whatever the writer is doing when the next arrives;
+// after Await every file holds its last bytes and no replacement file is left beside them.
+TEST(DeferredSaves, FilesChangeInTheOrderOfTheSaves) {
+    YTempFolder folder;
+    const fs::path first = fs::path(folder.Path()) / "first.xml", second = fs::path(folder.Path()) / "second.xml";
+    YDeferredSaves saves;
+    for (int round = 0; round < 50; ++round) {
+        Add(saves, first, "first " + std::to_string(round));
+        Add(saves, second, "second " + std::to_string(round));
+        if (round % 7 == 0) saves.Await();
+    }
+    saves.Await();
+    EXPECT_EQ(ReadWhole(first), "first 49");
+    EXPECT_EQ(ReadWhole(second), "second 49");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
+}
+
+// A save that fails, in the file or in making its bytes, is reported with its path and message
+// and leaves the old file; the saves after it are still written, also by an object that ends
+// without being awaited.
+TEST(DeferredSaves, AFailureIsReportedAndTheRestIsWritten) {
+    YTempFolder folder;
+    const fs::path blocked = fs::path(folder.Path()) / "blocked", kept = fs::path(folder.Path()) / "kept.xml",
+                   made = fs::path(folder.Path()) / "made.xml";
+    fs::create_directories(blocked / "inside");
+    std::ofstream(made) << "old";
+    std::mutex lock;
+    std::vector<std::u16string> reports;
+    const auto report = [&](const YString& path, const YString& message) {
+        std::lock_guard guard(lock);
+        reports.push_back(Text(path) + u"|" + Text(message));
+    };
+    {
+        YDeferredSaves saves;
+        Add(saves, blocked, "never", report);
+        saves.Add(YString::FromCString(made.c_str()),
+                  [](YMemoryStream&) { throw YException("No bytes today.", YErrorCode::General); }, report);
+        Add(saves, kept, "written");
+        saves.Add(YString::FromCString((fs::path(folder.Path()) / "produced.xml").c_str()),
+                  [](YMemoryStream& bytes) { bytes.Write("produced", 8); });
+    }
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].rfind(blocked.u16string() + u"|", 0), 0u);
+    EXPECT_GT(reports[0].size(), blocked.u16string().size() + 1);
+    EXPECT_EQ(reports[1], made.u16string() + u"|No bytes today.");
+    EXPECT_TRUE(fs::is_directory(blocked / "inside"));
+    EXPECT_EQ(ReadWhole(made), "old");
+    EXPECT_EQ(ReadWhole(kept), "written");
+    EXPECT_EQ(ReadWhole(fs::path(folder.Path()) / "produced.xml"), "produced");
+}
+
+} // namespace
