@@ -256,9 +256,16 @@ int32_t AddSourceRectOf(YColor* out, int64_t outStride, const YColor* in, int64_
 }
 
 #if defined(__AVX512BW__)
+// Asks for the cache line `pixels` after p, which may lie past the picture's end (a prefetch never
+// faults); the address is worked out as a number, not as a pointer past the block.
+inline void Prefetch(const YColor* p, int32_t pixels) {
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + uintptr_t(pixels) * 4), _MM_HINT_T0);
+}
+
 // The Add rule over a row in sixteen-pixel vectors. A long run (a whole picture, its rows joined)
 // starts with a masked vector up to the target's first 64-byte boundary, so that none of the stores
-// after it straddles two cache lines, and ends with a masked vector: all of it is done. A short row (a
+// after it straddles two cache lines, runs two vectors a step, and ends with a masked vector: all of
+// it is done. A short row (a
 // tile's, inside a window) runs whole vectors as they fall and leaves its last three pixels at most:
 // a masked load and store at both ends cost such a row more than the straddling.
 template <bool kFull> int32_t AddSourceWideRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
@@ -281,8 +288,13 @@ template <bool kFull> int32_t AddSourceWideRun(YColor* out, const YColor* in, in
         done = static_cast<int32_t>((kBytes - address % kBytes) / 4);
         addMasked(0, done);
     }
+    // A long run streams from memory: the loads ahead are asked for 8 KiB early, which kept ours
+    // as fast as pixman's narrower loop over a whole window.
+    constexpr int32_t kPrefetchPixels = 2048;
     if (aligning)
         for (; done + 2 * V::kPixels <= count; done += 2 * V::kPixels) {
+            Prefetch(in + done, kPrefetchPixels);
+            Prefetch(out + done, kPrefetchPixels);
             const V::T first = add(V::Load(out + done), V::Load(in + done));
             const V::T second = add(V::Load(out + done + V::kPixels), V::Load(in + done + V::kPixels));
             V::Store(out + done, first);
