@@ -1,13 +1,18 @@
 // Packing and unpacking a large resource library of a mixed tree (headers, documentation and
 // programs of the system, copied into /tmp before any timing) beside tar piped to pigz and gzip,
 // all at their best compression level, each side a whole process writing its file (this program's
-// tool modes "pack" and "unpack"), in interleaved pairs, with both sizes printed.
+// tool modes "pack" and "unpack"), in interleaved pairs, with both sizes printed. The parallel pair
+// runs with as many threads a side as the processors this run may use (taskset narrows them): our
+// pool's workers and pigz -p.
 // The tree holds KW_LIBRARY_BENCH_MIB MiB (default 256).
 
 #include "SystemBenchSupport.h"
 #include "support/PairedRuns.h"
 #include "core/YException.h"
 #include "system/files/HostPath.h"
+#include "system/module/YFrameworkGlobals.h"
+#include "system/module/YSystem.h"
+#include "system/threads/YThreadPool.h"
 #include "core/streams/YMemoryStream.h"
 #include "core/text/YStringArray.h"
 #include "core/codecs/YUTF8.h"
@@ -20,7 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -95,11 +100,12 @@ std::string LibraryPath() { return GetTree().root + ".ylib"; }
 std::string ListPath() { return GetTree().root + ".list"; }
 std::string Archive(const std::string& tool) { return GetTree().root + ".tar." + tool; }
 
-// The tool mode "pack ROOT LIST LIBRARY FLAGS": packs the files named one a line in LIST, below
-// ROOT, into the library.
+// The tool mode "pack ROOT LIST LIBRARY FLAGS THREADS": packs the files named one a line in LIST,
+// below ROOT, into the library, with THREADS workers compressing.
 const bool kPackTool = bench::AddToolMode("pack", [](const std::vector<std::string>& arguments) {
-    if (arguments.size() != 4) return 2;
+    if (arguments.size() != 5) return 2;
     try {
+        GetSystem().GetGeneralPool().Create(false, std::max(1, std::atoi(arguments[4].c_str())));
         YXMLItem definition("package");
         YStringArray paths;
         std::ifstream list(arguments[1]);
@@ -137,16 +143,23 @@ const bool kUnpackTool = bench::AddToolMode("unpack", [](const std::vector<std::
     }
 });
 
+// The processors this process may run on.
+int32_t Threads() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
 std::string PackCommand(int32_t flags) {
     const Tree& tree = GetTree();
     {
         std::ofstream list(ListPath());
         for (const std::string& file : tree.files) list << file << "\n";
     }
-    return bench::ToolCommand("pack", {tree.root, ListPath(), LibraryPath(), std::to_string(flags)});
+    return bench::ToolCommand("pack",
+                              {tree.root, ListPath(), LibraryPath(), std::to_string(flags), std::to_string(Threads())});
 }
-
-std::string Threads() { return std::to_string(std::max(1u, std::thread::hardware_concurrency())); }
 
 int64_t FileSize(const std::string& path) {
     std::error_code error;
@@ -194,7 +207,8 @@ void UnpackBeside(benchmark::State& state, const std::string& tool, const std::s
 }
 
 void BM_PackParallel_vs_TarPigz(benchmark::State& state) {
-    PackBeside(state, YLargeResourceLibrary::kCompressFiles, "pigz", "pigz -9 -p " + Threads());
+    PackBeside(state, YLargeResourceLibrary::kCompressFiles, "pigz", "pigz -9 -p " + std::to_string(Threads()));
+    state.counters["threads"] = Threads();
 }
 void BM_PackSerial_vs_TarGzip(benchmark::State& state) {
     PackBeside(state, YLargeResourceLibrary::kCompressFiles | YLargeResourceLibrary::kSerial, "gzip", "gzip -9");
@@ -213,7 +227,8 @@ const bool kSummary = AddSummary([](const Runs& runs) {
         const char* run;
         const char* goal;
     } rows[] = {
-        {"pack, parallel (zlib 9) vs tar | pigz -9", "BM_PackParallel_vs_TarPigz", " (goal: >= 1.0)"},
+        {"pack, parallel (zlib 9) vs tar | pigz -9, threads a side as processors", "BM_PackParallel_vs_TarPigz",
+         " (goal: >= 1.0)"},
         {"pack, serial (zlib 9) vs tar | gzip -9", "BM_PackSerial_vs_TarGzip", ""},
         {"unpack vs gzip -dc | tar -xO", "BM_Unpack_vs_GzipTar", ""},
         {"unpack vs pigz -dc | tar -xO", "BM_Unpack_vs_PigzTar", ""},
@@ -233,6 +248,7 @@ const bool kSummary = AddSummary([](const Runs& runs) {
             std::printf("    sizes: ours %.0f bytes (%.4f of the tree), anchor %.0f bytes (%.4f)\n",
                         CounterOf(run, "ours_bytes"), CounterOf(run, "ours_bytes") / double(GetTree().bytes),
                         CounterOf(run, "anchor_bytes"), CounterOf(run, "anchor_bytes") / double(GetTree().bytes));
+        if (CounterOf(run, "threads") > 0) std::printf("    threads a side: %.0f\n", CounterOf(run, "threads"));
     }
     // The tree exists only when one of the runs made it.
     if (!header) return;

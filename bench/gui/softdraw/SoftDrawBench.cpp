@@ -4,7 +4,8 @@
 // ADD for Add, SRC for Copy, a solid fill for a one-pixel pattern (OVER of the pattern's own
 // translucent colour where it blends), OVER of a solid colour through an a8 mask for the alpha-mask
 // blit, nearest and bilinear scaling, and a bilinear turn. pixman works on premultiplied pixels and
-// AlphaBlend on straight ones, so the pairs do the same work, not the same arithmetic. The ratios are
+// AlphaBlend on straight ones, so the pairs do the same work, not the same arithmetic; pixman's
+// premultiplied sources start as far from a cache line as ours. The ratios are
 // pixman's time over ours (above 1, ours is faster), the median of alternating batches so that both
 // meet the same load on a shared machine.
 
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -35,6 +37,22 @@ struct Size {
 constexpr Size kSizes[] = {{64, 64}, {1920, 1080}};
 constexpr Size kWindow{1920, 1080};
 
+// Pixels that start as far past a 64-byte boundary as another picture's do, so that pixman's copy of
+// a source is read with the alignment ours has: a vector that straddles two cache lines costs more.
+struct AlignedLike {
+    void Resize(size_t count, const void* like) {
+        storage = std::make_unique<uint8_t[]>(count * 4 + 64);
+        const auto base = reinterpret_cast<uintptr_t>(storage.get());
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(like) % 64;
+        pixels = reinterpret_cast<YColor*>(base + (offset + 64 - base % 64) % 64);
+    }
+    YColor& operator[](size_t i) { return pixels[i]; }
+    YColor* data() { return pixels; }
+
+    std::unique_ptr<uint8_t[]> storage;
+    YColor* pixels = nullptr;
+};
+
 // Pictures of one size: a window-sized target with the blits' area in its middle (the whole of it
 // at window size), a half-size and a full-size source with varied alpha, a mask.
 struct Scene {
@@ -49,11 +67,11 @@ struct Scene {
         }
         mask.SetSize(YSize{size.width, size.height});
         for (int64_t i = 0; i < int64_t{size.width} * size.height; ++i) mask.GetBytes()[i] = static_cast<uint8_t>(random());
-        // The premultiplied copies pixman reads are made once, outside the timing.
+        // The premultiplied copies pixman reads are made once, outside the timing, aligned as ours.
         for (YBitmap* bitmap : {&source, &half}) {
             const int64_t count = int64_t{bitmap->GetWidth()} * bitmap->GetHeight();
             auto& out = bitmap == &source ? premultiplied : premultipliedHalf;
-            out.resize(static_cast<size_t>(count));
+            out.Resize(static_cast<size_t>(count), bitmap->GetPixels());
             for (int64_t i = 0; i < count; ++i) {
                 const YColor& c = bitmap->GetPixels()[i];
                 out[static_cast<size_t>(i)] = YColor{static_cast<uint8_t>(c.blue * c.alpha / 255),
@@ -93,7 +111,7 @@ struct Scene {
     YPoint at; // the blits' top left corner in the target
     YBitmap target, source, half;
     YAlphaMask mask;
-    std::vector<YColor> premultiplied, premultipliedHalf;
+    AlignedLike premultiplied, premultipliedHalf;
     pixman_image_t *pixTarget, *pixSource, *pixHalf, *pixMask, *pixSolid, *pixPatternSolid;
 };
 

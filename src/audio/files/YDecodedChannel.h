@@ -14,7 +14,14 @@
 // growing unnecessary.
 class YDecodedChannel {
 public:
+    // Whether a large block is advised to huge pages. Plain pages suit a block that a slow decoder fills
+    // once from front to back: its faults are a small part of the decoding, and a huge page's first touch
+    // can cost more than the 512 small ones, where the system has handed its free huge pages back (a
+    // virtual machine that returns free memory to its host).
+    enum class Pages { kHuge, kPlain };
+
     YDecodedChannel() = default;
+    explicit YDecodedChannel(Pages pages) : m_pages(pages) {}
     YDecodedChannel(const YDecodedChannel&) = delete;
     YDecodedChannel& operator=(const YDecodedChannel&) = delete;
     ~YDecodedChannel() { std::free(m_block); }
@@ -28,7 +35,7 @@ public:
         const std::size_t bytes = static_cast<std::size_t>((capacity * 4 + 31) / 32 * 32);
         auto* block = static_cast<float*>(std::aligned_alloc(32, bytes));
         if (!block) throw std::bad_alloc();
-        platform::AdviseLargeBlock(block, bytes);
+        if (m_pages == Pages::kHuge) platform::AdviseLargeBlock(block, bytes);
         block[0] = 0.0F;
         if (m_block) std::memcpy(block + 1, m_block + 1, static_cast<std::size_t>(m_length) * sizeof(float));
         std::free(m_block);
@@ -64,4 +71,5 @@ private:
     float* m_block = nullptr;
     int64_t m_capacity = 0;
     int32_t m_length = 0;
+    Pages m_pages = Pages::kHuge;
 };

@@ -27,7 +27,8 @@ struct YMP3DecodeContext {
     int64_t windowBytes = 0;
     int32_t sampleRate = 0;
     int32_t channels = 0;
-    YDecodedChannel channel[2];
+    YDecodedChannel channel[2]{YDecodedChannel(YDecodedChannel::Pages::kPlain),
+                               YDecodedChannel(YDecodedChannel::Pages::kPlain)};
 };
 
 // The stream's failures end the decoding as the end of the data would: they cannot cross the

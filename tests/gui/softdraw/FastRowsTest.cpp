@@ -40,6 +40,7 @@ std::vector<YColor> RandomPixels(std::mt19937& random, size_t count) {
 std::vector<std::pair<const char*, const YBlitRowSet*>> RowSets() {
     std::vector<std::pair<const char*, const YBlitRowSet*>> sets = {{"SSE2", &sse2::kBlitRows}};
     if (GetCPUInstructionLevel() >= 8) sets.push_back({"AVX2", &avx2::kBlitRows});
+    if (GetCPUInstructionLevel() >= 9) sets.push_back({"AVX-512", &avx512::kBlitRows});
     return sets;
 }
 
@@ -388,8 +389,9 @@ TEST(FastRows, TurnedBlitSamplesAsThePerPixelTurn) {
 
 namespace {
 
-// Every colour byte against every alpha byte through the Add source row at full global alpha, on
-// every row set: the widest exact products meet at the ends of both ranges.
+// Every colour byte against every alpha byte through the Add source row and rectangle at full global
+// alpha, on every row set: the widest exact products meet at the ends of both ranges. The rectangle
+// takes them as one long run and as short rows, which the widest set does in different ways.
 TEST(FastRows, AddSourceRowAtFullAlphaIsExactForEveryByteAndAlpha) {
     std::vector<YColor> source, paper;
     std::mt19937 random(5);
@@ -402,16 +404,32 @@ TEST(FastRows, AddSourceRowAtFullAlphaIsExactForEveryByteAndAlpha) {
     }
     std::vector<YColor> expected = paper;
     for (size_t i = 0; i < expected.size(); ++i) OpAdd::Apply(expected[i], source[i], EffectiveAlpha(source[i].alpha, 255));
+    const int32_t count = static_cast<int32_t>(paper.size());
+    // The pixels from `from` on, `width` a row, of which each row's first `done` were done.
+    const auto finish = [&](std::vector<YColor>& actual, int32_t from, int32_t width, int32_t rowCount, int32_t done) {
+        for (int32_t row = 0; row < rowCount; ++row)
+            for (int32_t x = done; x < width; ++x) {
+                const auto i = static_cast<size_t>(from + row * width + x);
+                OpAdd::Apply(actual[i], source[i], EffectiveAlpha(source[i].alpha, 255));
+            }
+    };
+    // Rows of 61 pixels from the second pixel on, each starting elsewhere against a vector boundary.
+    constexpr int32_t kWidth = 61;
+    const int32_t shortRowCount = (count - 1) / kWidth;
     for (const auto& [name, rows] : RowSets()) {
-        std::vector<YColor> actual = paper;
-        const int32_t count = static_cast<int32_t>(actual.size());
-        const int32_t done = rows->addSource(actual.data(), source.data(), count, 255);
-        for (int32_t i = done; i < count; ++i)
-            OpAdd::Apply(actual[static_cast<size_t>(i)], source[static_cast<size_t>(i)],
-                         EffectiveAlpha(source[static_cast<size_t>(i)].alpha, 255));
-        size_t wrong = 0;
-        for (size_t i = 0; i < actual.size(); ++i) wrong += actual[i].ToArgb() != expected[i].ToArgb();
-        EXPECT_EQ(wrong, 0u) << name;
+        std::vector<YColor> row = paper, run = paper, shortRows = paper;
+        finish(row, 0, count, 1, rows->addSource(row.data(), source.data(), count, 255));
+        finish(run, 0, count, 1, rows->addSourceRect(run.data(), count, source.data(), count, count, 1, 255));
+        finish(shortRows, 1, kWidth, shortRowCount,
+               rows->addSourceRect(shortRows.data() + 1, kWidth, source.data() + 1, kWidth, kWidth, shortRowCount, 255));
+        for (const auto& [what, actual] : {std::pair{"row", &row}, {"long run", &run}, {"short rows", &shortRows}}) {
+            size_t wrong = 0;
+            for (size_t i = 0; i < actual->size(); ++i) {
+                const bool outside = actual == &shortRows && (i == 0 || i > static_cast<size_t>(shortRowCount * kWidth));
+                wrong += (*actual)[i].ToArgb() != (outside ? paper : expected)[i].ToArgb();
+            }
+            EXPECT_EQ(wrong, 0u) << name << " " << what;
+        }
     }
 }
 

@@ -11,9 +11,16 @@
 
 #include "core/values/YColor.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+// GCC 12's AVX-512 intrinsics start from a self-initialised "undefined" register and then warn, once
+// inlined, that it may be used uninitialised; the warning lies in the compiler's own header.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #include <type_traits>
 
 namespace softdraw {
@@ -92,6 +99,41 @@ struct Vec256 {
 };
 #endif
 
+#if defined(__AVX512BW__)
+// Sixteen pixels a vector, with masked loads and stores for the pixels at a row's ends.
+struct Vec512 {
+    using T = __m512i;
+    using Mask = __mmask16;
+    static constexpr int32_t kPixels = 16;
+    static constexpr bool kHasShuffle = true;
+    static T Shuffle8(T v, T indexes) { return _mm512_shuffle_epi8(v, indexes); }
+    static T MulHigh16(T a, T b) { return _mm512_mulhi_epu16(a, b); }
+    // The same four pixel-shuffle indexes in each 16-byte quarter.
+    static T SetHalves32(uint32_t i0, uint32_t i1, uint32_t i2, uint32_t i3) {
+        const auto a = static_cast<int32_t>(i0), b = static_cast<int32_t>(i1), c = static_cast<int32_t>(i2),
+                   d = static_cast<int32_t>(i3);
+        return _mm512_setr_epi32(a, b, c, d, a, b, c, d, a, b, c, d, a, b, c, d);
+    }
+    static T Load(const void* p) { return _mm512_loadu_si512(p); }
+    static void Store(void* p, T v) { _mm512_storeu_si512(p, v); }
+    // The pixels of the mask; the others read as 0 and are not touched, even past a block's end.
+    static T LoadMasked(Mask mask, const void* p) { return _mm512_maskz_loadu_epi32(mask, p); }
+    static void StoreMasked(void* p, Mask mask, T v) { _mm512_mask_storeu_epi32(p, mask, v); }
+    static T Set32(uint32_t x) { return _mm512_set1_epi32(static_cast<int32_t>(x)); }
+    static T Zero() { return _mm512_setzero_si512(); }
+    static T And(T a, T b) { return _mm512_and_si512(a, b); }
+    static T AndNot(T a, T b) { return _mm512_andnot_si512(a, b); }
+    static T Or(T a, T b) { return _mm512_or_si512(a, b); }
+    static T Add16(T a, T b) { return _mm512_add_epi16(a, b); }
+    static T Sub16(T a, T b) { return _mm512_sub_epi16(a, b); }
+    static T Mul16(T a, T b) { return _mm512_mullo_epi16(a, b); }
+    static T AddSaturated8(T a, T b) { return _mm512_adds_epu8(a, b); }
+    template <int n> static T Right16(T v) { return _mm512_srli_epi16(v, n); }
+    template <int n> static T Right32(T v) { return _mm512_srli_epi32(v, n); }
+    template <int n> static T Left32(T v) { return _mm512_slli_epi32(v, n); }
+};
+#endif
+
 constexpr uint32_t kEvenBytes = 0x00FF00FFu;
 constexpr uint32_t kAlphaByte = 0xFF000000u;
 
@@ -140,9 +182,10 @@ template <class V> typename V::T AddScaledOwnAlpha(typename V::T d, typename V::
     using T = typename V::T;
     const T even = V::Set32(kEvenBytes);
     const T one = V::Set32(0x00010001u);
-    // a x 256 in both 16-bit lanes of a pixel; a in the green lane, 0 in the alpha lane.
+    // a x 256 in both 16-bit lanes of a pixel; a in the green lane, 0 in the alpha lane (a shift,
+    // which leaves the shuffle unit to the other).
     const T alphaHigh = V::Shuffle8(s, V::SetHalves32(0x03800380u, 0x07800780u, 0x0B800B80u, 0x0F800F80u));
-    const T alphaGreen = V::Shuffle8(s, V::SetHalves32(0x80808003u, 0x80808007u, 0x8080800Bu, 0x8080800Fu));
+    const T alphaGreen = V::template Right32<24>(s);
     const T low = V::MulHigh16(V::Add16(V::And(s, even), one), alphaHigh);
     const T high = V::AndNot(even, V::Mul16(V::Add16(V::template Right16<8>(s), one), alphaGreen));
     return V::AddSaturated8(d, V::Or(low, high));
@@ -211,6 +254,72 @@ int32_t AddSourceRectOf(YColor* out, int64_t outStride, const YColor* in, int64_
     }
     return done;
 }
+
+#if defined(__AVX512BW__)
+// Asks for the cache line `pixels` after p, which may lie past the picture's end (a prefetch never
+// faults); the address is worked out as a number, not as a pointer past the block.
+inline void Prefetch(const YColor* p, int32_t pixels) {
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + uintptr_t(pixels) * 4), _MM_HINT_T0);
+}
+
+// The Add rule over a row in sixteen-pixel vectors. A long run (a whole picture, its rows joined)
+// starts with a masked vector up to the target's first 64-byte boundary, so that none of the stores
+// after it straddles two cache lines, runs two vectors a step, and ends with a masked vector: all of
+// it is done. A short row (a
+// tile's, inside a window) runs whole vectors as they fall and leaves its last three pixels at most:
+// a masked load and store at both ends cost such a row more than the straddling.
+template <bool kFull> int32_t AddSourceWideRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+    using V = Vec512;
+    const V::T global = V::Set32(alpha & 255u);
+    const auto add = [&](V::T d, V::T s) {
+        if constexpr (kFull) return AddScaledOwnAlpha<V>(d, s);
+        return AddScaled<V>(d, s, SourceWeights<kFull, V>(s, global));
+    };
+    const auto addMasked = [&](int32_t at, int32_t pixels) {
+        const V::Mask mask = static_cast<V::Mask>((1u << pixels) - 1u);
+        V::StoreMasked(out + at, mask, add(V::LoadMasked(mask, out + at), V::LoadMasked(mask, in + at)));
+    };
+    constexpr int32_t kLongRun = 1024;
+    constexpr uintptr_t kBytes = sizeof(V::T);
+    const auto address = reinterpret_cast<uintptr_t>(out);
+    const bool aligning = count >= kLongRun && address % 4 == 0;
+    int32_t done = 0;
+    if (aligning && address % kBytes != 0) {
+        done = static_cast<int32_t>((kBytes - address % kBytes) / 4);
+        addMasked(0, done);
+    }
+    // A long run streams from memory: the loads ahead are asked for 8 KiB early, which kept ours
+    // as fast as pixman's narrower loop over a whole window.
+    constexpr int32_t kPrefetchPixels = 2048;
+    if (aligning)
+        for (; done + 2 * V::kPixels <= count; done += 2 * V::kPixels) {
+            Prefetch(in + done, kPrefetchPixels);
+            Prefetch(out + done, kPrefetchPixels);
+            const V::T first = add(V::Load(out + done), V::Load(in + done));
+            const V::T second = add(V::Load(out + done + V::kPixels), V::Load(in + done + V::kPixels));
+            V::Store(out + done, first);
+            V::Store(out + done + V::kPixels, second);
+        }
+    for (; done + V::kPixels <= count; done += V::kPixels)
+        V::Store(out + done, add(V::Load(out + done), V::Load(in + done)));
+    if (aligning) {
+        if (done < count) addMasked(done, count - done);
+        return count;
+    }
+    done += AddSourceRun<Vec256, kFull>(out + done, in + done, count - done, alpha);
+    return done + AddSourceRun<Vec128, kFull>(out + done, in + done, count - done, alpha);
+}
+
+// Rows of the Add rule in sixteen-pixel vectors; answers the pixels done in each row.
+inline int32_t AddSourceWideRect(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+                                 int32_t rows, uint32_t alpha) {
+    const bool full = (alpha & 255u) == 255u;
+    int32_t done = 0;
+    for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride)
+        done = full ? AddSourceWideRun<true>(out, in, count, alpha) : AddSourceWideRun<false>(out, in, count, alpha);
+    return done;
+}
+#endif
 
 template <class V>
 int32_t BlendCoverageRowOf(YColor* out, const uint8_t* coverage, int32_t count, const YColor& color) {
