@@ -158,17 +158,30 @@ public:
 
     template <class Stage> void Walk(Stage& stage, const round::ClipBounds& clip, bool filled) const {
         const int64_t from = std::max(m_top, clip.top), to = std::min(m_bottom, clip.bottom);
+        // A box beside the clip rectangle has no pixel in it: every span lies within its columns.
+        if (from > to || m_xr + m_k < clip.left || m_xl - m_k > clip.right) return;
+        // Each row's extent is worked out once: the walk keeps the rows above and below at hand.
+        int64_t above = filled ? kNone : Extent(from - 1);
+        int64_t e = Extent(from);
         for (int64_t y = from; y <= to; ++y) {
-            const int64_t e = Extent(y);
-            const int64_t beside = std::min(Extent(y - 1), Extent(y + 1));
-            if (filled || beside == kNone) {
+            if (filled) {
                 round::ClippedSpan(stage, clip, m_xl - e, m_xr + e, y);
+                if (y < to) e = Extent(y + 1);
+                continue;
+            }
+            const int64_t below = Extent(y + 1);
+            const int64_t beside = std::min(above, below);
+            above = e;
+            const int64_t current = e;
+            e = below;
+            if (beside == kNone) {
+                round::ClippedSpan(stage, clip, m_xl - current, m_xr + current, y);
                 continue;
             }
             // The outline keeps the pixels of the row that its neighbour rows do not cover.
-            const int64_t inner = std::min(e, beside + 1);
-            round::ClippedSpan(stage, clip, m_xl - e, m_xl - inner, y);
-            round::ClippedSpan(stage, clip, m_xr + inner, m_xr + e, y);
+            const int64_t inner = std::min(current, beside + 1);
+            round::ClippedSpan(stage, clip, m_xl - current, m_xl - inner, y);
+            round::ClippedSpan(stage, clip, m_xr + inner, m_xr + current, y);
         }
     }
 
