@@ -390,7 +390,9 @@ namespace {
 
 // Every colour byte against every alpha byte through the Add source row at full global alpha, on
 // every row set: the widest exact products meet at the ends of both ranges.
-TEST(FastRows, AddSourceRowAtFullAlphaIsExactForEveryByteAndAlpha) {
+// Every source byte under every source alpha, through the Add and AlphaBlend rows at full alpha
+// (where both take the weights straight from the source's alpha bytes).
+template <class Op> size_t WrongPixelsAtFullAlpha(int32_t (*row)(YColor*, const YColor*, int32_t, uint32_t)) {
     std::vector<YColor> source, paper;
     std::mt19937 random(5);
     for (uint32_t a = 0; a < 256; ++a) {
@@ -401,17 +403,22 @@ TEST(FastRows, AddSourceRowAtFullAlphaIsExactForEveryByteAndAlpha) {
         }
     }
     std::vector<YColor> expected = paper;
-    for (size_t i = 0; i < expected.size(); ++i) OpAdd::Apply(expected[i], source[i], EffectiveAlpha(source[i].alpha, 255));
+    for (size_t i = 0; i < expected.size(); ++i) Op::Apply(expected[i], source[i], EffectiveAlpha(source[i].alpha, 255));
+    std::vector<YColor> actual = paper;
+    const int32_t count = static_cast<int32_t>(actual.size());
+    const int32_t done = row(actual.data(), source.data(), count, 255);
+    for (int32_t i = done; i < count; ++i)
+        Op::Apply(actual[static_cast<size_t>(i)], source[static_cast<size_t>(i)],
+                  EffectiveAlpha(source[static_cast<size_t>(i)].alpha, 255));
+    size_t wrong = 0;
+    for (size_t i = 0; i < actual.size(); ++i) wrong += actual[i].ToArgb() != expected[i].ToArgb();
+    return wrong;
+}
+
+TEST(FastRows, SourceRowsAtFullAlphaAreExactForEveryByteAndAlpha) {
     for (const auto& [name, rows] : RowSets()) {
-        std::vector<YColor> actual = paper;
-        const int32_t count = static_cast<int32_t>(actual.size());
-        const int32_t done = rows->addSource(actual.data(), source.data(), count, 255);
-        for (int32_t i = done; i < count; ++i)
-            OpAdd::Apply(actual[static_cast<size_t>(i)], source[static_cast<size_t>(i)],
-                         EffectiveAlpha(source[static_cast<size_t>(i)].alpha, 255));
-        size_t wrong = 0;
-        for (size_t i = 0; i < actual.size(); ++i) wrong += actual[i].ToArgb() != expected[i].ToArgb();
-        EXPECT_EQ(wrong, 0u) << name;
+        EXPECT_EQ(WrongPixelsAtFullAlpha<OpAdd>(rows->addSource), 0u) << name << " addSource";
+        EXPECT_EQ(WrongPixelsAtFullAlpha<OpAlphaBlend>(rows->blendSource), 0u) << name << " blendSource";
     }
 }
 

@@ -38,6 +38,9 @@ struct Vec128 {
     static T Equal32(T a, T b) { return _mm_cmpeq_epi32(a, b); }
     // Whether every bit of the mask is set.
     static bool AllSet(T mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+    // Whether v has none of the bits of mask, and whether it has all of them.
+    static bool NoneOf(T v, T mask) { return AllSet(Equal32(And(v, mask), Zero())); }
+    static bool AllOf(T v, T mask) { return AllSet(Equal32(And(v, mask), mask)); }
     template <int n> static T Right16(T v) { return _mm_srli_epi16(v, n); }
     template <int n> static T Right32(T v) { return _mm_srli_epi32(v, n); }
     template <int n> static T Left32(T v) { return _mm_slli_epi32(v, n); }
@@ -82,6 +85,9 @@ struct Vec256 {
     static T AddSaturated8(T a, T b) { return _mm256_adds_epu8(a, b); }
     static T Equal32(T a, T b) { return _mm256_cmpeq_epi32(a, b); }
     static bool AllSet(T mask) { return _mm256_movemask_epi8(mask) == -1; }
+    // One test instruction answers both.
+    static bool NoneOf(T v, T mask) { return _mm256_testz_si256(v, mask) != 0; }
+    static bool AllOf(T v, T mask) { return _mm256_testc_si256(v, mask) != 0; }
     template <int n> static T Right16(T v) { return _mm256_srli_epi16(v, n); }
     template <int n> static T Right32(T v) { return _mm256_srli_epi32(v, n); }
     template <int n> static T Left32(T v) { return _mm256_slli_epi32(v, n); }
@@ -103,20 +109,34 @@ template <bool kFull, class V> typename V::T SourceWeights(typename V::T s, type
 }
 
 // The AlphaBlend rule: each colour byte (d x (255 - a') + s x a') >> 8, the source's colour at
-// a' = 255, the pixel unchanged at a' = 0, the pixel's alpha byte kept.
-template <class V> typename V::T Blend(typename V::T d, typename V::T s, typename V::T weights) {
+// a' = 255, the pixel unchanged at a' = 0, the pixel's alpha byte kept. Here w holds each pixel's
+// a' in both of its 16-bit lanes.
+template <class V> typename V::T BlendPaired(typename V::T d, typename V::T s, typename V::T w) {
     using T = typename V::T;
     const T even = V::Set32(kEvenBytes);
-    const T w = V::Or(weights, V::template Left32<16>(weights));
     const T rest = V::Sub16(even, w);
     const T low =
         V::template Right16<8>(V::Add16(V::Mul16(V::And(d, even), rest), V::Mul16(V::And(s, even), w)));
     const T high = V::AndNot(
         even, V::Add16(V::Mul16(V::template Right16<8>(d), rest), V::Mul16(V::template Right16<8>(s), w)));
     T r = V::Or(low, high);
-    r = V::Select(V::Equal32(weights, V::Set32(255)), s, r);
-    r = V::Select(V::Equal32(weights, V::Zero()), d, r);
+    r = V::Select(V::Equal32(w, even), s, r);
+    r = V::Select(V::Equal32(w, V::Zero()), d, r);
     return V::Select(V::Set32(kAlphaByte), d, r);
+}
+
+// The rule with a' = weights, one per 32-bit lane (0..255).
+template <class V> typename V::T Blend(typename V::T d, typename V::T s, typename V::T weights) {
+    return BlendPaired<V>(d, s, V::Or(weights, V::template Left32<16>(weights)));
+}
+
+// The rule at full global alpha, a' the source's own alpha byte, shuffled into both 16-bit lanes
+// of its pixel where the instruction set has a byte shuffle.
+template <class V> typename V::T BlendOwnAlpha(typename V::T d, typename V::T s) {
+    if constexpr (V::kHasShuffle)
+        return BlendPaired<V>(d, s, V::Shuffle8(s, V::SetHalves32(0x80038003u, 0x80078007u, 0x800B800Bu, 0x800F800Fu)));
+    else
+        return Blend<V>(d, s, V::template Right32<24>(s));
 }
 
 // The Add rule: each colour byte min(255, d + ((a' x (s + 1)) >> 8)), the alpha byte kept. The odd
@@ -161,14 +181,17 @@ int32_t BlendSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t al
     int32_t done = 0;
     for (; done + V::kPixels <= count; done += V::kPixels) {
         const T s = V::Load(in + done);
-        const T sourceAlpha = V::And(s, alphaBytes);
-        if (V::AllSet(V::Equal32(sourceAlpha, V::Zero()))) continue;
+        if (V::NoneOf(s, alphaBytes)) continue;
         const T d = V::Load(out + done);
-        if (kFull && V::AllSet(V::Equal32(sourceAlpha, alphaBytes))) {
-            V::Store(out + done, V::Or(V::AndNot(alphaBytes, s), V::And(d, alphaBytes)));
-            continue;
+        if constexpr (kFull) {
+            if (V::AllOf(s, alphaBytes)) {
+                V::Store(out + done, V::Or(V::AndNot(alphaBytes, s), V::And(d, alphaBytes)));
+                continue;
+            }
+            V::Store(out + done, BlendOwnAlpha<V>(d, s));
+        } else {
+            V::Store(out + done, Blend<V>(d, s, SourceWeights<kFull, V>(s, global)));
         }
-        V::Store(out + done, Blend<V>(d, s, SourceWeights<kFull, V>(s, global)));
     }
     return done;
 }
