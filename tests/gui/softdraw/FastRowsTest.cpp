@@ -40,6 +40,7 @@ std::vector<YColor> RandomPixels(std::mt19937& random, size_t count) {
 std::vector<std::pair<const char*, const YBlitRowSet*>> RowSets() {
     std::vector<std::pair<const char*, const YBlitRowSet*>> sets = {{"SSE2", &sse2::kBlitRows}};
     if (GetCPUInstructionLevel() >= 8) sets.push_back({"AVX2", &avx2::kBlitRows});
+    if (GetCPUInstructionLevel() >= 9) sets.push_back({"AVX-512", &avx512::kBlitRows});
     return sets;
 }
 

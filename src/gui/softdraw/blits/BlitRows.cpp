@@ -38,7 +38,9 @@ const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow,  AddSourceRect, BlendC
 } // namespace sse2
 
 const YBlitRowSet& BlitRows() {
-    static const YBlitRowSet& chosen = GetCPUInstructionLevel() >= 8 ? avx2::kBlitRows : sse2::kBlitRows;
+    static const YBlitRowSet& chosen = GetCPUInstructionLevel() >= 9   ? avx512::kBlitRows
+                                       : GetCPUInstructionLevel() >= 8 ? avx2::kBlitRows
+                                                                       : sse2::kBlitRows;
     return chosen;
 }
 

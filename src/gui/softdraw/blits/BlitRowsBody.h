@@ -98,6 +98,45 @@ struct Vec256 {
 };
 #endif
 
+#if defined(__AVX512BW__)
+// Sixteen pixels a vector. Comparisons give masks, turned back into vectors of whole lanes so that
+// the bodies stay the same for every set; a selection takes its bytes by the mask's sign bits.
+struct Vec512 {
+    using T = __m512i;
+    static constexpr int32_t kPixels = 16;
+    static constexpr bool kHasShuffle = true;
+    static T Shuffle8(T v, T indexes) { return _mm512_shuffle_epi8(v, indexes); }
+    static T MulHigh16(T a, T b) { return _mm512_mulhi_epu16(a, b); }
+    // The same four pixel-shuffle indexes in every 16-byte quarter.
+    static T SetHalves32(uint32_t i0, uint32_t i1, uint32_t i2, uint32_t i3) {
+        return _mm512_broadcast_i32x4(_mm_setr_epi32(static_cast<int32_t>(i0), static_cast<int32_t>(i1),
+                                                     static_cast<int32_t>(i2), static_cast<int32_t>(i3)));
+    }
+    static T Load(const void* p) { return _mm512_loadu_si512(p); }
+    static void Store(void* p, T v) { _mm512_storeu_si512(p, v); }
+    static T Set32(uint32_t x) { return _mm512_set1_epi32(static_cast<int32_t>(x)); }
+    static T Zero() { return _mm512_setzero_si512(); }
+    static T And(T a, T b) { return _mm512_and_si512(a, b); }
+    static T AndNot(T a, T b) { return _mm512_andnot_si512(a, b); }
+    static T Or(T a, T b) { return _mm512_or_si512(a, b); }
+    static T Add16(T a, T b) { return _mm512_add_epi16(a, b); }
+    static T Sub16(T a, T b) { return _mm512_sub_epi16(a, b); }
+    static T Mul16(T a, T b) { return _mm512_mullo_epi16(a, b); }
+    static T AddSaturated8(T a, T b) { return _mm512_adds_epu8(a, b); }
+    static T Equal32(T a, T b) { return _mm512_movm_epi32(_mm512_cmpeq_epi32_mask(a, b)); }
+    static bool AllSet(T mask) { return _mm512_movepi8_mask(mask) == ~uint64_t{0}; }
+    static bool NoneOf(T v, T mask) { return _mm512_test_epi32_mask(v, mask) == 0; }
+    static bool AllOf(T v, T mask) { return _mm512_cmpeq_epi32_mask(_mm512_and_si512(v, mask), mask) == 0xFFFF; }
+    template <int n> static T Right16(T v) { return _mm512_srli_epi16(v, n); }
+    template <int n> static T Right32(T v) { return _mm512_srli_epi32(v, n); }
+    template <int n> static T Left32(T v) { return _mm512_slli_epi32(v, n); }
+    static T Select(T mask, T a, T b) { return _mm512_mask_blend_epi8(_mm512_movepi8_mask(mask), b, a); }
+    static T LoadBytes(const uint8_t* p) {
+        return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
+};
+#endif
+
 constexpr uint32_t kEvenBytes = 0x00FF00FFu;
 constexpr uint32_t kAlphaByte = 0xFF000000u;
 

@@ -1,0 +1,58 @@
+#include "gui/softdraw/blits/BlitRows.h"
+
+#include "gui/softdraw/blits/BlitRowsBody.h"
+
+// Sixteen pixels a step, then eight and four, so that only the last three are left to the caller.
+namespace softdraw {
+namespace avx512 {
+namespace {
+
+template <int32_t (*Wide)(YColor*, const YColor*, int32_t, uint32_t),
+          int32_t (*Middle)(YColor*, const YColor*, int32_t, uint32_t),
+          int32_t (*Narrow)(YColor*, const YColor*, int32_t, uint32_t)>
+int32_t SourceRow(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+    int32_t done = Wide(out, in, count, alpha);
+    done += Middle(out + done, in + done, count - done, alpha);
+    return done + Narrow(out + done, in + done, count - done, alpha);
+}
+
+int32_t BlendSourceRow(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+    return SourceRow<BlendSourceRowOf<Vec512>, BlendSourceRowOf<Vec256>, BlendSourceRowOf<Vec128>>(out, in, count,
+                                                                                                    alpha);
+}
+int32_t AddSourceRow(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+    return SourceRow<AddSourceRowOf<Vec512>, AddSourceRowOf<Vec256>, AddSourceRowOf<Vec128>>(out, in, count, alpha);
+}
+// Rows of sixteen and then of eight: at most seven pixels of each row are left to the caller.
+int32_t AddSourceRect(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count, int32_t rows,
+                      uint32_t alpha) {
+    return AddSourceRectOf<Vec512, Vec256>(out, outStride, in, inStride, count, rows, alpha);
+}
+int32_t BlendCoverageRow(YColor* out, const uint8_t* coverage, int32_t count, const YColor& color) {
+    int32_t done = BlendCoverageRowOf<Vec512>(out, coverage, count, color);
+    done += BlendCoverageRowOf<Vec256>(out + done, coverage + done, count - done, color);
+    return done + BlendCoverageRowOf<Vec128>(out + done, coverage + done, count - done, color);
+}
+int32_t AddCoverageRow(YColor* out, const uint8_t* coverage, int32_t count, const YColor& color) {
+    int32_t done = AddCoverageRowOf<Vec512>(out, coverage, count, color);
+    done += AddCoverageRowOf<Vec256>(out + done, coverage + done, count - done, color);
+    return done + AddCoverageRowOf<Vec128>(out + done, coverage + done, count - done, color);
+}
+int32_t BlendColorRow(YColor* out, int32_t count, const YColor& color, uint32_t weight) {
+    int32_t done = BlendColorRowOf<Vec512>(out, count, color, weight);
+    done += BlendColorRowOf<Vec256>(out + done, count - done, color, weight);
+    return done + BlendColorRowOf<Vec128>(out + done, count - done, color, weight);
+}
+int32_t FillColorRow(YColor* out, int32_t count, const YColor& color) {
+    int32_t done = FillColorRowOf<Vec512>(out, count, color);
+    done += FillColorRowOf<Vec256>(out + done, count - done, color);
+    return done + FillColorRowOf<Vec128>(out + done, count - done, color);
+}
+
+} // namespace
+
+const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow,  AddSourceRect, BlendCoverageRow,
+                            AddCoverageRow, BlendColorRow, FillColorRow};
+
+} // namespace avx512
+} // namespace softdraw
