@@ -1,3 +1,8 @@
+// GCC 12's AVX-512 intrinsics start from a self-initialised "undefined" register and then warn, once
+// inlined, that it may be used uninitialised; the warning lies in the compiler's own header.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
 #include "gui/softdraw/blits/BlitRows.h"
 
 #include "gui/softdraw/blits/BlitRowsBody.h"
