@@ -281,17 +281,22 @@ void YStyleImageVariant::PaintNineSlice(YDrawer& drawer, const YBitmap& source, 
     const YSize size{rect.right - rect.left + 1, rect.bottom - rect.top + 1};
     // Ready pixels stand for the sampled ones only where the two give the same result: blended
     // (a copy at part alpha is not a blend) and without a pattern anchored to the target.
-    const bool cacheable = mode == kModeAlphaBlend && p.fill != 3 && p.hFill != 3 && p.vFill != 3 &&
-                           int64_t{size.width} * size.height <= kSlicedPixelLimit;
+    bool cacheable = mode == kModeAlphaBlend && p.fill != 3 && p.hFill != 3 && p.vFill != 3 &&
+                     int64_t{size.width} * size.height <= kSlicedPixelLimit;
+    if (!recoloured) colorKey = 0;
+    const auto same = [&](const Sliced& entry) {
+        return entry.recoloured == recoloured && entry.colorKey == colorKey && entry.frame == frame &&
+               entry.size == size;
+    };
+    auto it = cacheable ? std::find_if(sliced.begin(), sliced.end(), same) : sliced.end();
+    if (cacheable && it == sliced.end() && int64_t{size.width} * size.height > kSlicedAtOnceLimit && !same(seenLarge)) {
+        seenLarge = {recoloured, colorKey, frame, size, nullptr};
+        cacheable = false;
+    }
     if (!cacheable) {
         drawer.StretchNineSlice(rect, source, frame, corners, p.fill, p.hFill, p.vFill, alpha, mode, 1.0);
         return;
     }
-    if (!recoloured) colorKey = 0;
-    auto it = std::find_if(sliced.begin(), sliced.end(), [&](const Sliced& entry) {
-        return entry.recoloured == recoloured && entry.colorKey == colorKey && entry.frame == frame &&
-               entry.size == size;
-    });
     if (it != sliced.end()) {
         sliced.splice(sliced.begin(), sliced, it);
     } else {

@@ -101,9 +101,18 @@ struct YStyleImageVariant {
     };
     static constexpr size_t kSlicedLimit = 32;
     // A copy larger than this is not kept; all copies of a variant together hold at most the budget.
-    static constexpr int64_t kSlicedPixelLimit = int64_t{1} << 20;
-    static constexpr int64_t kSlicedPixelBudget = int64_t{1} << 21;
+    // The limit takes in the background of a whole large window (4 Mpixels: 2560 x 1600, or a
+    // 4K-wide editor strip); the budget holds two of them, so two such elements never evict each
+    // other on every paint.
+    static constexpr int64_t kSlicedPixelLimit = int64_t{1} << 22;
+    static constexpr int64_t kSlicedPixelBudget = int64_t{1} << 23;
+    // Above this size a copy is laid out only when the variant is painted at the same size twice
+    // running: a window being resized paints each size once, and laying out a copy it never puts
+    // down again would cost it more than sampling.
+    static constexpr int64_t kSlicedAtOnceLimit = int64_t{1} << 20;
     std::list<Sliced> sliced;
+    // The last large size painted without a copy, with what the copy would be made of.
+    Sliced seenLarge{false, 0, {}, {}, nullptr};
 
     void Read(YXMLItem& item, YStyle& style, const struct YStyleImage& image);
     // The copy recoloured for the control colour, made and cached on a miss.

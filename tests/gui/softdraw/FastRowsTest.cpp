@@ -389,11 +389,8 @@ TEST(FastRows, TurnedBlitSamplesAsThePerPixelTurn) {
 
 namespace {
 
-// Every colour byte against every alpha byte through the Add source row and rectangle at full global
-// alpha, on every row set: the widest exact products meet at the ends of both ranges. The rectangle
-// takes them as one long run and as short rows, which the widest set does in different ways.
-TEST(FastRows, AddSourceRowAtFullAlphaIsExactForEveryByteAndAlpha) {
-    std::vector<YColor> source, paper;
+// Every colour byte under every alpha byte as sources, over random pixels.
+void EveryByteUnderEveryAlpha(std::vector<YColor>& source, std::vector<YColor>& paper) {
     std::mt19937 random(5);
     for (uint32_t a = 0; a < 256; ++a) {
         for (uint32_t c = 0; c < 256; ++c) {
@@ -402,6 +399,14 @@ TEST(FastRows, AddSourceRowAtFullAlphaIsExactForEveryByteAndAlpha) {
             paper.push_back(YColor::FromArgb(random()));
         }
     }
+}
+
+// Every colour byte against every alpha byte through the Add source row and rectangle at full global
+// alpha, on every row set: the widest exact products meet at the ends of both ranges. The rectangle
+// takes them as one long run and as short rows, which the widest set does in different ways.
+TEST(FastRows, AddSourceRowAtFullAlphaIsExactForEveryByteAndAlpha) {
+    std::vector<YColor> source, paper;
+    EveryByteUnderEveryAlpha(source, paper);
     std::vector<YColor> expected = paper;
     for (size_t i = 0; i < expected.size(); ++i) OpAdd::Apply(expected[i], source[i], EffectiveAlpha(source[i].alpha, 255));
     const int32_t count = static_cast<int32_t>(paper.size());
@@ -430,6 +435,31 @@ TEST(FastRows, AddSourceRowAtFullAlphaIsExactForEveryByteAndAlpha) {
             }
             EXPECT_EQ(wrong, 0u) << name << " " << what;
         }
+    }
+}
+
+// Every source byte under every source alpha, through the Add and AlphaBlend rows at full alpha
+// (where both take the weights straight from the source's alpha bytes).
+template <class Op> size_t WrongPixelsAtFullAlpha(int32_t (*row)(YColor*, const YColor*, int32_t, uint32_t)) {
+    std::vector<YColor> source, paper;
+    EveryByteUnderEveryAlpha(source, paper);
+    std::vector<YColor> expected = paper;
+    for (size_t i = 0; i < expected.size(); ++i) Op::Apply(expected[i], source[i], EffectiveAlpha(source[i].alpha, 255));
+    std::vector<YColor> actual = paper;
+    const int32_t count = static_cast<int32_t>(actual.size());
+    const int32_t done = row(actual.data(), source.data(), count, 255);
+    for (int32_t i = done; i < count; ++i)
+        Op::Apply(actual[static_cast<size_t>(i)], source[static_cast<size_t>(i)],
+                  EffectiveAlpha(source[static_cast<size_t>(i)].alpha, 255));
+    size_t wrong = 0;
+    for (size_t i = 0; i < actual.size(); ++i) wrong += actual[i].ToArgb() != expected[i].ToArgb();
+    return wrong;
+}
+
+TEST(FastRows, SourceRowsAtFullAlphaAreExactForEveryByteAndAlpha) {
+    for (const auto& [name, rows] : RowSets()) {
+        EXPECT_EQ(WrongPixelsAtFullAlpha<OpAdd>(rows->addSource), 0u) << name << " addSource";
+        EXPECT_EQ(WrongPixelsAtFullAlpha<OpAlphaBlend>(rows->blendSource), 0u) << name << " blendSource";
     }
 }
 

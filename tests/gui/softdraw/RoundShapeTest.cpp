@@ -358,6 +358,33 @@ TEST(RoundShapes, HugeRadiiAndRectanglesKeepTheirShape) {
     }
 }
 
+// The opaque disc covers exactly the pixels with dx^2 + dy^2 <= r^2 + r, replacing their colour and
+// keeping their alpha bytes, at every radius from a dot to the long rows and at every alignment of
+// its rows in memory; pixels outside it stay as they were.
+TEST(RoundShapes, OpaqueDiscsCoverTheirPixelsAtEveryRadiusAndAlignment) {
+    for (int32_t r = 0; r <= 10; ++r)
+        for (int32_t shift = 0; shift < 4; ++shift) {
+            YBitmap target(32, 24);
+            for (int32_t y = 0; y < 24; ++y)
+                for (int32_t x = 0; x < 32; ++x)
+                    target.PixelAt(x, y) = YColor{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 9,
+                                                  static_cast<uint8_t>(x * 7 + y)};
+            const YPoint centre{11 + shift, 11};
+            PaintOpaqueCircle(target, centre, r, YColor{200, 100, 50, 255}, true);
+            int32_t wrong = 0;
+            for (int32_t y = 0; y < 24; ++y)
+                for (int32_t x = 0; x < 32; ++x) {
+                    const int32_t dx = x - centre.x, dy = y - centre.y;
+                    const bool inside = dx * dx + dy * dy <= r * r + r;
+                    const YColor expected = inside ? YColor{200, 100, 50, static_cast<uint8_t>(x * 7 + y)}
+                                                   : YColor{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 9,
+                                                            static_cast<uint8_t>(x * 7 + y)};
+                    wrong += !(target.PixelAt(x, y) == expected);
+                }
+            EXPECT_EQ(wrong, 0) << "radius " << r << " shift " << shift;
+        }
+}
+
 TEST(RoundShapes, DrawerNormalisesBoundsAndChoosesThePath) {
     const YColor color{10, 20, 30, 200};
     YBitmap target(30, 20);

@@ -327,4 +327,18 @@ TEST(Variants, LaidOutCopiesGiveThePixelsOfAFreshPaintAlsoWhenClipped) {
     for (const auto& entry : image.variants.front()->sliced) held += int64_t{entry.size.width} * entry.size.height;
     EXPECT_LE(held, YStyleImageVariant::kSlicedPixelBudget);
     EXPECT_EQ(image.variants.front()->sliced.front().size, (YSize{1024, 1020}));
+    // A size above the lay-out-at-once limit is laid out when it is painted a second time running,
+    // and both paints give the sampled pixels.
+    YBitmap wide(1100, 1000);
+    YDrawerToYBitmap wideDrawer(&wide, false);
+    const YRect whole{0, 0, 1099, 999};
+    std::vector<uint32_t> paints[2];
+    for (std::vector<uint32_t>& argb : paints) {
+        wide.Fill(YColor::FromArgb(0xFF102030u));
+        image.Paint(nullptr, wideDrawer, whole, 200, true);
+        for (int32_t y = 0; y < 1000; y += 7)
+            for (int32_t x = 0; x < 1100; x += 3) argb.push_back(wide.PixelAt(x, y).ToArgb());
+        EXPECT_EQ(image.variants.front()->sliced.front().size == (YSize{1100, 1000}), &argb == &paints[1]);
+    }
+    EXPECT_EQ(paints[0], paints[1]);
 }

@@ -201,8 +201,13 @@ const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
         const double frame = bench::SecondsOf(bench::FindRun(round, "BM_Styled500DirtyRectangles"));
         return frame > 0 ? 1.0 / frame : 0.0;
     });
-    if (fps.rounds > 0)
+    if (fps.rounds > 0) {
         std::printf("500 dirty rectangles per frame: %s frames per second\n", bench::RoundFigureText(fps).c_str());
+        const bench::RoundFigure dirty =
+            bench::TimeRatioOverRounds("BM_Styled500DirtyRectangles", "BM_PlainXShmPutImage");
+        std::printf("500 dirty rectangles per frame: %s times the floor (goal: <= 2)%s\n",
+                    bench::RoundFigureText(dirty).c_str(), dirty.median <= 2 ? "" : "  (missed)");
+    }
 });
 
 } // namespace

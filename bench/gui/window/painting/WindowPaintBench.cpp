@@ -145,7 +145,11 @@ const bool kRounds = bench::UseRounds();
 const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
     const double frame = bench::SecondsOf(bench::FindRun(runs, "BM_Repaint500DirtyRectangles"));
     if (frame > 0)
-        std::printf("1920x1080, 500 dirty rectangles per frame: %.1f frames per second\n", 1.0 / frame);
+        std::printf("1920x1080, 500 dirty rectangles per frame: %.1f frames per second, %s times the floor\n",
+                    1.0 / frame,
+                    bench::RoundFigureText(
+                        bench::TimeRatioOverRounds("BM_Repaint500DirtyRectangles", "BM_PlainXShmPutImage"))
+                        .c_str());
     const double latency = bench::SecondsOf(bench::FindRun(runs, "BM_InvalidationToPixels"));
     if (latency > 0) std::printf("Invalidation to pixels on the server: %.3f ms\n", latency * 1e3);
     const double full = bench::SecondsOf(bench::FindRun(runs, "BM_FullWindowRepaint"));

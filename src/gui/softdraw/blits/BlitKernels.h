@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 namespace softdraw {
 
@@ -49,6 +50,39 @@ template <class Op> void FillKernel(YBitmap& target, const YRect& dest, const YC
     }
 }
 
+// The vector rules over a pattern several tiles wide and more rows high than the tile: each tile
+// row is laid out once as wide as the destination row (plus a tile, for the start column), so that
+// a destination row is one vector run instead of a run per tile width. Answers false, drawing
+// nothing, where that does not pay or the pattern is the target (whose rows change as they are
+// drawn).
+template <class Op>
+bool TiledRows(YBitmap& target, const YRect& dest, const YBitmap& pattern, const YRect& tile, uint32_t alpha,
+               int32_t u0, int32_t v) {
+    constexpr int64_t kBudget = int64_t{1} << 20; // pixels of laid-out rows
+    const int64_t w = int64_t{tile.right} - tile.left + 1;
+    const int64_t h = int64_t{tile.bottom} - tile.top + 1;
+    const int64_t count = int64_t{dest.right} - dest.left + 1;
+    const int64_t rows = int64_t{dest.bottom} - dest.top + 1;
+    const int64_t span = count + w;
+    if (&pattern == &target || w < 8 || count < 2 * w || rows <= h || h * span > kBudget) return false;
+    thread_local std::vector<YColor> laid;
+    thread_local std::vector<uint8_t> ready;
+    if (laid.size() < static_cast<size_t>(h * span)) laid.resize(static_cast<size_t>(h * span));
+    ready.assign(static_cast<size_t>(h), 0);
+    for (int32_t y = dest.top; y <= dest.bottom; ++y) {
+        const int64_t r = v - tile.top;
+        YColor* row = laid.data() + r * span;
+        if (!ready[static_cast<size_t>(r)]) {
+            const YColor* from = &pattern.PixelAt(tile.left, v);
+            for (int64_t x = 0; x < span; x += w) std::copy_n(from, std::min(w, span - x), row + x);
+            ready[static_cast<size_t>(r)] = 1;
+        }
+        ApplyRow<Op>(&target.PixelAt(dest.left, y), row + (u0 - tile.left), static_cast<int32_t>(count), alpha);
+        v = v == tile.bottom ? tile.top : v + 1;
+    }
+    return true;
+}
+
 // Fills the destination with the tile of the pattern repeated in both directions, anchored at the
 // tiling origin (the unclipped destination corner), so clipping never shifts the pattern. A tile
 // that is empty or does not lie inside the pattern draws nothing.
@@ -73,6 +107,8 @@ void PatBltKernel(YBitmap& target, YRect dest, const YBitmap& pattern, const YRe
     const auto wrap = [](int64_t value, int64_t size) { return ((value % size) + size) % size; };
     const int32_t u0 = tile.left + static_cast<int32_t>(wrap(int64_t{dest.left} - originX, w));
     int32_t v = tile.top + static_cast<int32_t>(wrap(int64_t{dest.top} - originY, h));
+    if constexpr (std::is_same_v<Op, OpAlphaBlend> || std::is_same_v<Op, OpAdd>)
+        if (TiledRows<Op>(target, dest, pattern, tile, alpha, u0, v)) return;
     for (int32_t y = dest.top; y <= dest.bottom; ++y) {
         const YColor* row = &pattern.PixelAt(0, v);
         YColor* out = &target.PixelAt(dest.left, y);

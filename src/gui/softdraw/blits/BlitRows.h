@@ -4,8 +4,7 @@
 // per-pixel operators of PixelOperators.h. Each row function does a leading part of the row (all
 // but fewer pixels than a vector holds) and returns how many pixels it did; the caller finishes the
 // rest with the operator itself. The set is chosen once per run by the processor's instruction level:
-// AVX-512 (for the Add rule over rectangles) or AVX2 where the processor has it, SSE2 (part of every
-// x86-64 processor) otherwise.
+// AVX-512 or AVX2 where the processor has it, SSE2 (part of every x86-64 processor) otherwise.
 
 #include "core/values/YColor.h"
 
@@ -39,7 +38,7 @@ namespace avx2 {
 extern const YBlitRowSet kBlitRows;
 } // namespace avx2
 namespace avx512 {
-// Only for a processor at instruction level 9 or above.
+// Only for a processor at instruction level 9 or above (AVX-512 F, DQ, BW and VL).
 extern const YBlitRowSet kBlitRows;
 } // namespace avx512
 

@@ -45,6 +45,9 @@ struct Vec128 {
     static T Equal32(T a, T b) { return _mm_cmpeq_epi32(a, b); }
     // Whether every bit of the mask is set.
     static bool AllSet(T mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+    // Whether v has none of the bits of mask, and whether it has all of them.
+    static bool NoneOf(T v, T mask) { return AllSet(Equal32(And(v, mask), Zero())); }
+    static bool AllOf(T v, T mask) { return AllSet(Equal32(And(v, mask), mask)); }
     template <int n> static T Right16(T v) { return _mm_srli_epi16(v, n); }
     template <int n> static T Right32(T v) { return _mm_srli_epi32(v, n); }
     template <int n> static T Left32(T v) { return _mm_slli_epi32(v, n); }
@@ -89,6 +92,9 @@ struct Vec256 {
     static T AddSaturated8(T a, T b) { return _mm256_adds_epu8(a, b); }
     static T Equal32(T a, T b) { return _mm256_cmpeq_epi32(a, b); }
     static bool AllSet(T mask) { return _mm256_movemask_epi8(mask) == -1; }
+    // One test instruction answers both.
+    static bool NoneOf(T v, T mask) { return _mm256_testz_si256(v, mask) != 0; }
+    static bool AllOf(T v, T mask) { return _mm256_testc_si256(v, mask) != 0; }
     template <int n> static T Right16(T v) { return _mm256_srli_epi16(v, n); }
     template <int n> static T Right32(T v) { return _mm256_srli_epi32(v, n); }
     template <int n> static T Left32(T v) { return _mm256_slli_epi32(v, n); }
@@ -100,7 +106,9 @@ struct Vec256 {
 #endif
 
 #if defined(__AVX512BW__)
-// Sixteen pixels a vector, with masked loads and stores for the pixels at a row's ends.
+// Sixteen pixels a vector, with masked loads and stores for the pixels at a row's ends. Comparisons
+// give masks, turned back into vectors of whole lanes so that the bodies stay the same for every
+// set; a selection takes its bytes by the mask's sign bits.
 struct Vec512 {
     using T = __m512i;
     using Mask = __mmask16;
@@ -108,11 +116,10 @@ struct Vec512 {
     static constexpr bool kHasShuffle = true;
     static T Shuffle8(T v, T indexes) { return _mm512_shuffle_epi8(v, indexes); }
     static T MulHigh16(T a, T b) { return _mm512_mulhi_epu16(a, b); }
-    // The same four pixel-shuffle indexes in each 16-byte quarter.
+    // The same four pixel-shuffle indexes in every 16-byte quarter.
     static T SetHalves32(uint32_t i0, uint32_t i1, uint32_t i2, uint32_t i3) {
-        const auto a = static_cast<int32_t>(i0), b = static_cast<int32_t>(i1), c = static_cast<int32_t>(i2),
-                   d = static_cast<int32_t>(i3);
-        return _mm512_setr_epi32(a, b, c, d, a, b, c, d, a, b, c, d, a, b, c, d);
+        return _mm512_broadcast_i32x4(_mm_setr_epi32(static_cast<int32_t>(i0), static_cast<int32_t>(i1),
+                                                     static_cast<int32_t>(i2), static_cast<int32_t>(i3)));
     }
     static T Load(const void* p) { return _mm512_loadu_si512(p); }
     static void Store(void* p, T v) { _mm512_storeu_si512(p, v); }
@@ -128,9 +135,17 @@ struct Vec512 {
     static T Sub16(T a, T b) { return _mm512_sub_epi16(a, b); }
     static T Mul16(T a, T b) { return _mm512_mullo_epi16(a, b); }
     static T AddSaturated8(T a, T b) { return _mm512_adds_epu8(a, b); }
+    static T Equal32(T a, T b) { return _mm512_movm_epi32(_mm512_cmpeq_epi32_mask(a, b)); }
+    static bool AllSet(T mask) { return _mm512_movepi8_mask(mask) == ~uint64_t{0}; }
+    static bool NoneOf(T v, T mask) { return _mm512_test_epi32_mask(v, mask) == 0; }
+    static bool AllOf(T v, T mask) { return _mm512_cmpeq_epi32_mask(_mm512_and_si512(v, mask), mask) == 0xFFFF; }
     template <int n> static T Right16(T v) { return _mm512_srli_epi16(v, n); }
     template <int n> static T Right32(T v) { return _mm512_srli_epi32(v, n); }
     template <int n> static T Left32(T v) { return _mm512_slli_epi32(v, n); }
+    static T Select(T mask, T a, T b) { return _mm512_mask_blend_epi8(_mm512_movepi8_mask(mask), b, a); }
+    static T LoadBytes(const uint8_t* p) {
+        return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
 };
 #endif
 
@@ -145,20 +160,34 @@ template <bool kFull, class V> typename V::T SourceWeights(typename V::T s, type
 }
 
 // The AlphaBlend rule: each colour byte (d x (255 - a') + s x a') >> 8, the source's colour at
-// a' = 255, the pixel unchanged at a' = 0, the pixel's alpha byte kept.
-template <class V> typename V::T Blend(typename V::T d, typename V::T s, typename V::T weights) {
+// a' = 255, the pixel unchanged at a' = 0, the pixel's alpha byte kept. Here w holds each pixel's
+// a' in both of its 16-bit lanes.
+template <class V> typename V::T BlendPaired(typename V::T d, typename V::T s, typename V::T w) {
     using T = typename V::T;
     const T even = V::Set32(kEvenBytes);
-    const T w = V::Or(weights, V::template Left32<16>(weights));
     const T rest = V::Sub16(even, w);
     const T low =
         V::template Right16<8>(V::Add16(V::Mul16(V::And(d, even), rest), V::Mul16(V::And(s, even), w)));
     const T high = V::AndNot(
         even, V::Add16(V::Mul16(V::template Right16<8>(d), rest), V::Mul16(V::template Right16<8>(s), w)));
     T r = V::Or(low, high);
-    r = V::Select(V::Equal32(weights, V::Set32(255)), s, r);
-    r = V::Select(V::Equal32(weights, V::Zero()), d, r);
+    r = V::Select(V::Equal32(w, even), s, r);
+    r = V::Select(V::Equal32(w, V::Zero()), d, r);
     return V::Select(V::Set32(kAlphaByte), d, r);
+}
+
+// The rule with a' = weights, one per 32-bit lane (0..255).
+template <class V> typename V::T Blend(typename V::T d, typename V::T s, typename V::T weights) {
+    return BlendPaired<V>(d, s, V::Or(weights, V::template Left32<16>(weights)));
+}
+
+// The rule at full global alpha, a' the source's own alpha byte, shuffled into both 16-bit lanes
+// of its pixel where the instruction set has a byte shuffle.
+template <class V> typename V::T BlendOwnAlpha(typename V::T d, typename V::T s) {
+    if constexpr (V::kHasShuffle)
+        return BlendPaired<V>(d, s, V::Shuffle8(s, V::SetHalves32(0x80038003u, 0x80078007u, 0x800B800Bu, 0x800F800Fu)));
+    else
+        return Blend<V>(d, s, V::template Right32<24>(s));
 }
 
 // The Add rule: each colour byte min(255, d + ((a' x (s + 1)) >> 8)), the alpha byte kept. The odd
@@ -204,14 +233,17 @@ int32_t BlendSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t al
     int32_t done = 0;
     for (; done + V::kPixels <= count; done += V::kPixels) {
         const T s = V::Load(in + done);
-        const T sourceAlpha = V::And(s, alphaBytes);
-        if (V::AllSet(V::Equal32(sourceAlpha, V::Zero()))) continue;
+        if (V::NoneOf(s, alphaBytes)) continue;
         const T d = V::Load(out + done);
-        if (kFull && V::AllSet(V::Equal32(sourceAlpha, alphaBytes))) {
-            V::Store(out + done, V::Or(V::AndNot(alphaBytes, s), V::And(d, alphaBytes)));
-            continue;
+        if constexpr (kFull) {
+            if (V::AllOf(s, alphaBytes)) {
+                V::Store(out + done, V::Or(V::AndNot(alphaBytes, s), V::And(d, alphaBytes)));
+                continue;
+            }
+            V::Store(out + done, BlendOwnAlpha<V>(d, s));
+        } else {
+            V::Store(out + done, Blend<V>(d, s, SourceWeights<kFull, V>(s, global)));
         }
-        V::Store(out + done, Blend<V>(d, s, SourceWeights<kFull, V>(s, global)));
     }
     return done;
 }

@@ -27,7 +27,9 @@ inline uint8_t BlendChannel(uint32_t d, uint32_t t, uint32_t a) {
 // The blend rule over blue, green and red with a per-channel target t = Rule::Target(d, s):
 // unchanged at a' = 0, t stored at a' = 255, blended otherwise. The alpha byte is kept.
 template <class Rule> struct BlendOperator {
-    static void Apply(YColor& pixel, const YColor& color, uint32_t a) {
+    // Inlined into every pixel loop: a call per pixel costs the shape walks (lines, discs) more
+    // than the rule itself.
+    [[gnu::always_inline]] static void Apply(YColor& pixel, const YColor& color, uint32_t a) {
         if (a == 0) return;
         const uint8_t tb = Rule::Target(pixel.blue, color.blue);
         const uint8_t tg = Rule::Target(pixel.green, color.green);

@@ -82,7 +82,23 @@ inline int64_t BlendRun4(YColor* pixels, int64_t count, uint32_t source, uint32_
     }
     return done;
 }
+// A run of four to eight pixels (the rows of small discs) as two vectors that may overlap, both
+// loaded before either is stored: no loop, whose varying count the processor would mispredict, and
+// the overlap is replaced twice with the same value.
+inline bool ReplaceColourShortRun(YColor* pixels, int64_t count, uint32_t rgb) {
+    if (count < 4 || count > 8) return false;
+    const __m128i colour = _mm_set1_epi32(static_cast<int32_t>(rgb & 0x00FFFFFFu));
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    auto* first = reinterpret_cast<__m128i*>(pixels);
+    auto* last = reinterpret_cast<__m128i*>(pixels + count - 4);
+    const __m128i a = _mm_loadu_si128(first);
+    const __m128i b = _mm_loadu_si128(last);
+    _mm_storeu_si128(first, _mm_or_si128(_mm_and_si128(a, alphaBytes), colour));
+    _mm_storeu_si128(last, _mm_or_si128(_mm_and_si128(b, alphaBytes), colour));
+    return true;
+}
 #else
+inline bool ReplaceColourShortRun(YColor*, int64_t, uint32_t) { return false; }
 inline int64_t StoreRun4(YColor*, int64_t, uint32_t) { return 0; }
 inline int64_t ReplaceColourRun4(YColor*, int64_t, uint32_t) { return 0; }
 inline int64_t BlendRun4(YColor*, int64_t, uint32_t, uint32_t) { return 0; }
@@ -99,6 +115,7 @@ template <class Op> inline void ApplyRun(YColor* pixels, int64_t count, const YC
         const uint32_t source = color.ToArgb();
         if (alpha == 255) {
             const uint32_t rgb = source & 0x00FFFFFFu;
+            if (ReplaceColourShortRun(pixels, count, rgb)) return;
             for (int64_t i = ReplaceColourRun4(pixels, count, rgb); i < count; ++i)
                 StoreWord(pixels + i, (LoadWord(pixels + i) & 0xFF000000u) | rgb);
             return;
@@ -158,17 +175,30 @@ public:
 
     template <class Stage> void Walk(Stage& stage, const round::ClipBounds& clip, bool filled) const {
         const int64_t from = std::max(m_top, clip.top), to = std::min(m_bottom, clip.bottom);
+        // A box beside the clip rectangle has no pixel in it: every span lies within its columns.
+        if (from > to || m_xr + m_k < clip.left || m_xl - m_k > clip.right) return;
+        // Each row's extent is worked out once: the walk keeps the rows above and below at hand.
+        int64_t above = filled ? kNone : Extent(from - 1);
+        int64_t e = Extent(from);
         for (int64_t y = from; y <= to; ++y) {
-            const int64_t e = Extent(y);
-            const int64_t beside = std::min(Extent(y - 1), Extent(y + 1));
-            if (filled || beside == kNone) {
+            if (filled) {
                 round::ClippedSpan(stage, clip, m_xl - e, m_xr + e, y);
+                if (y < to) e = Extent(y + 1);
+                continue;
+            }
+            const int64_t below = Extent(y + 1);
+            const int64_t beside = std::min(above, below);
+            above = e;
+            const int64_t current = e;
+            e = below;
+            if (beside == kNone) {
+                round::ClippedSpan(stage, clip, m_xl - current, m_xr + current, y);
                 continue;
             }
             // The outline keeps the pixels of the row that its neighbour rows do not cover.
-            const int64_t inner = std::min(e, beside + 1);
-            round::ClippedSpan(stage, clip, m_xl - e, m_xl - inner, y);
-            round::ClippedSpan(stage, clip, m_xr + inner, m_xr + e, y);
+            const int64_t inner = std::min(current, beside + 1);
+            round::ClippedSpan(stage, clip, m_xl - current, m_xl - inner, y);
+            round::ClippedSpan(stage, clip, m_xr + inner, m_xr + current, y);
         }
     }
 
