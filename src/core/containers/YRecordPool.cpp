@@ -28,6 +28,52 @@ void Unpoison([[maybe_unused]] const void* address, [[maybe_unused]] std::size_t
 
 } // namespace
 
+struct YRecordStore::Shelf {
+    FreeRecord* head = nullptr;
+    int32_t count = 0;
+};
+
+// The shelves of every thread: place p of a thread's shelves belongs to the pool stores[p].
+struct YRecordShelves {
+    using Shelf = YRecordStore::Shelf;
+    static constexpr int32_t kPlaces = 8;
+
+    // This thread's shelves go back to their pools when the thread ends.
+    static void WatchThread() {
+        if (watched) return;
+        static thread_local Farewell farewell;
+        watched = true;
+    }
+    static int8_t Place(YRecordStore& store) {
+        const int32_t place = taken.fetch_add(1, std::memory_order_relaxed);
+        if (place >= kPlaces) return YRecordStore::kNoShelf;
+        stores[place].store(&store, std::memory_order_release);
+        return static_cast<int8_t>(place);
+    }
+
+    struct Farewell {
+        Farewell() = default;
+        Farewell(const Farewell&) = delete;
+        Farewell& operator=(const Farewell&) = delete;
+        ~Farewell() {
+            for (int32_t place = 0; place < kPlaces; ++place) {
+                YRecordStore* store = stores[place].load(std::memory_order_acquire);
+                if (store && shelves[place].count > 0) store->GiveBack(shelves[place], shelves[place].count);
+            }
+        }
+    };
+
+    static std::atomic<YRecordStore*> stores[kPlaces];
+    static std::atomic<int32_t> taken;
+    static thread_local Shelf shelves[kPlaces];
+    static thread_local bool watched;
+};
+
+constinit std::atomic<YRecordStore*> YRecordShelves::stores[YRecordShelves::kPlaces] = {};
+constinit std::atomic<int32_t> YRecordShelves::taken{0};
+constinit thread_local YRecordStore::Shelf YRecordShelves::shelves[YRecordShelves::kPlaces] = {};
+constinit thread_local bool YRecordShelves::watched = false;
+
 YRecordStore::SpinGuard::SpinGuard(std::atomic<bool>& busy) : m_busy(busy) {
     for (int32_t spins = 0; m_busy.exchange(true, std::memory_order_acquire);) {
         // Wait on plain reads, which keep the line shared, until the holder lets go.
@@ -76,8 +122,23 @@ YRecordStore::~YRecordStore() {
     }
 }
 
-void* YRecordStore::Allocate() {
-    SpinGuard guard(m_busy);
+YRecordStore::Shelf* YRecordStore::FindShelf() {
+    // A batch's head holds two links.
+    if (m_caching != YRecordCaching::kPerThread || m_recordSize < static_cast<int32_t>(sizeof(BatchHead)))
+        return nullptr;
+    int8_t place = m_shelf.load(std::memory_order_acquire);
+    if (place == kUnplaced) {
+        SpinGuard guard(m_busy);
+        place = m_shelf.load(std::memory_order_relaxed);
+        if (place == kUnplaced) {
+            place = YRecordShelves::Place(*this);
+            m_shelf.store(place, std::memory_order_release);
+        }
+    }
+    return place >= 0 ? &YRecordShelves::shelves[place] : nullptr;
+}
+
+void* YRecordStore::TakeLocked() {
     unsigned char* record;
     if (m_free) {
         record = reinterpret_cast<unsigned char*>(m_free);
@@ -105,8 +166,70 @@ void* YRecordStore::Allocate() {
     return record;
 }
 
+void YRecordStore::Restock(Shelf& shelf) {
+    YRecordShelves::WatchThread();
+    SpinGuard guard(m_busy);
+    if (BatchHead* batch = m_batches) {
+        Unpoison(&batch->nextBatch, sizeof(batch->nextBatch));
+        m_batches = batch->nextBatch;
+        Poison(&batch->nextBatch, sizeof(batch->nextBatch));
+        shelf.head = &batch->record;
+        shelf.count = kShelfBatch;
+        return;
+    }
+    for (int32_t i = 0; i < kShelfBatch; ++i) {
+        // A new block is taken for a record that is asked for, never to fill the shelf.
+        if (i > 0 && !m_free && (!m_newest || m_carve >= m_carveLimit)) break;
+        void* record = TakeLocked();
+        shelf.head = new (record) FreeRecord{shelf.head};
+        Poison(static_cast<unsigned char*>(record) + sizeof(FreeRecord), m_recordSize - sizeof(FreeRecord));
+        ++shelf.count;
+    }
+}
+
+void YRecordStore::GiveBack(Shelf& shelf, int32_t count) noexcept {
+    FreeRecord* first = shelf.head;
+    FreeRecord* last = first;
+    for (int32_t i = 1; i < count; ++i) last = last->next;
+    shelf.head = last->next;
+    shelf.count -= count;
+    SpinGuard guard(m_busy);
+    if (count == kShelfBatch) {
+        last->next = nullptr;
+        auto* batch = reinterpret_cast<BatchHead*>(first);
+        Unpoison(&batch->nextBatch, sizeof(batch->nextBatch));
+        batch->nextBatch = m_batches;
+        m_batches = batch;
+        return;
+    }
+    last->next = m_free;
+    m_free = first;
+}
+
+void* YRecordStore::Allocate() {
+    if (Shelf* shelf = FindShelf()) {
+        if (!shelf->head) Restock(*shelf);
+        FreeRecord* record = shelf->head;
+        shelf->head = record->next;
+        --shelf->count;
+        // As on the pool's own list: the next record's first word is fetched ahead.
+        if (shelf->head) __builtin_prefetch(shelf->head, 1);
+        Unpoison(record, m_recordSize);
+        return record;
+    }
+    SpinGuard guard(m_busy);
+    return TakeLocked();
+}
+
 void YRecordStore::Free(void* record) noexcept {
     if (!record) return;
+    if (Shelf* shelf = FindShelf()) {
+        YRecordShelves::WatchThread();
+        shelf->head = new (record) FreeRecord{shelf->head};
+        Poison(static_cast<unsigned char*>(record) + sizeof(FreeRecord), m_recordSize - sizeof(FreeRecord));
+        if (++shelf->count >= 2 * kShelfBatch) GiveBack(*shelf, kShelfBatch);
+        return;
+    }
     SpinGuard guard(m_busy);
     m_free = new (record) FreeRecord{m_free};
     Poison(static_cast<unsigned char*>(record) + sizeof(FreeRecord), m_recordSize - sizeof(FreeRecord));

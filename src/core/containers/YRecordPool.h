@@ -12,11 +12,24 @@ enum class YRecordBlocks : uint8_t {
     kLarge, // 1 MiB blocks, two to a huge page backed at once, for pools filled by the thousand
 };
 
+// Whether a thread keeps freed records of the pool for itself.
+enum class YRecordCaching : uint8_t {
+    kShared,    // every record goes through the pool's lock
+    kPerThread, // for program-wide pools of the busiest records (below)
+};
+
 // The source of fixed-size raw records. Records are carved from blocks that are never given back
 // while the pool lives, and a freed record goes on a free list (linked through its first word) to
 // be reused last in, first out: one short locked list operation instead of a heap call per record.
 // The first record of a block lies eight record sizes into it, behind the word that links the
 // blocks, and a record is cut only while it fits wholly.
+//
+// With YRecordCaching::kPerThread each thread keeps a shelf of up to 2 * kShelfBatch free records
+// of the pool and takes or gives back kShelfBatch of them under one lock: the lock is an atomic
+// exchange, which waits for every store the thread has pending, and a document's load and
+// destruction took two million of them. A thread's shelf goes back to the pool when the thread
+// ends, so such a pool must outlive every thread that used it (program-wide pools are never
+// destroyed). A few pools get shelves; later ones work as shared pools.
 //
 // Under the address sanitizer a record that lies in the pool (all but its free-list word) and the
 // uncut rest of a block are poisoned, so a use of a destroyed record is reported as the heap would
@@ -24,8 +37,9 @@ enum class YRecordBlocks : uint8_t {
 class YRecordStore {
 public:
     // Records of the given size (a multiple of 8).
-    constexpr YRecordStore(int32_t recordSize, YRecordBlocks blocks)
-        : m_recordSize(recordSize), m_blocks(blocks) {}
+    constexpr YRecordStore(int32_t recordSize, YRecordBlocks blocks,
+                           YRecordCaching caching = YRecordCaching::kShared)
+        : m_recordSize(recordSize), m_blocks(blocks), m_caching(caching) {}
     YRecordStore(const YRecordStore&) = delete;
     YRecordStore& operator=(const YRecordStore&) = delete;
     // Gives the blocks back; a program-wide pool is never destroyed.
@@ -41,10 +55,22 @@ public:
     int32_t GetBlockSize() const;
     int32_t GetBlockCount() const;
 
+    // The records a shelf takes from or gives back to the pool at a time.
+    static constexpr int32_t kShelfBatch = 32;
+
 private:
     struct FreeRecord {
         FreeRecord* next;
     };
+    // The first record of a batch of kShelfBatch that a shelf gave back: the pool keeps such
+    // batches whole, so a shelf takes one again without walking the records' links, each of which
+    // may be a read from memory.
+    struct BatchHead {
+        FreeRecord record;
+        BatchHead* nextBatch;
+    };
+    struct Shelf;
+    friend struct YRecordShelves;
     struct Block {
         Block* previous;
     };
@@ -64,15 +90,31 @@ private:
 
     void* TakeBlockMemory();
     void GiveBlockMemory(void* memory) noexcept;
+    // The next record for the caller, who holds the lock.
+    void* TakeLocked();
+    // This thread's shelf of the pool, or null when the pool has none.
+    Shelf* FindShelf();
+    // Puts up to kShelfBatch records on an empty shelf (at least one, or throws std::bad_alloc).
+    void Restock(Shelf& shelf);
+    // Gives the count newest records of the shelf back to the pool: a whole batch as one, fewer one
+    // by one.
+    void GiveBack(Shelf& shelf, int32_t count) noexcept;
 
     int32_t m_recordSize;
     YRecordBlocks m_blocks;
+    YRecordCaching m_caching;
+    // The pool's place among the shelves of every thread, given on first use; kNoShelf when all
+    // are taken.
+    std::atomic<int8_t> m_shelf{kUnplaced};
+    static constexpr int8_t kUnplaced = -1;
+    static constexpr int8_t kNoShelf = -2;
     Block* m_newest = nullptr;
     void* m_spareBlock = nullptr; // the unused half of the last huge page taken
     unsigned char* m_carve = nullptr;
     // Block start + block size - record size + 1.
     unsigned char* m_carveLimit = nullptr;
     FreeRecord* m_free = nullptr;
+    BatchHead* m_batches = nullptr;
     mutable std::atomic<bool> m_busy{false};
 };
 
@@ -86,7 +128,8 @@ public:
     };
     using Owned = std::unique_ptr<T, Release>;
 
-    constexpr explicit YRecordPool(YRecordBlocks blocks) : YRecordStore((sizeof(T) + 7) / 8 * 8, blocks) {}
+    constexpr explicit YRecordPool(YRecordBlocks blocks, YRecordCaching caching = YRecordCaching::kShared)
+        : YRecordStore((sizeof(T) + 7) / 8 * 8, blocks, caching) {}
 
     // A failing constructor leaves the record back in the pool.
     template <class... Args> T* New(Args&&... args) {
