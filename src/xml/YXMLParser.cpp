@@ -163,24 +163,27 @@ void YXMLParser::ReadAttribute(YXMLAttributeList& attributes, const YXMLSharedKe
         ThrowXMLContentError("Invalid character found where attribute was expected. '{0}'", Shown(shown));
     }
     m_tokenizer.SkipCharacter();
-    YString value;
     const int32_t c = m_tokenizer.PeekNonBlank();
     if (c == u'"') {
         m_tokenizer.SkipCharacter();
         // A quoted value without references goes from the line into its node as it stands.
-        const std::u16string_view units = m_tokenizer.ReadRawUntilCharacter(u'"');
-        if (units.find(u'&') == std::u16string_view::npos) {
+        bool references = false;
+        const std::u16string_view units = m_tokenizer.ReadRawUntilCharacter(u'"', references);
+        if (!references) {
             AppendAttribute(attributes, key, [&](YXMLAttributeNode& node) {
                 node.SetValueUnits(units.data(), static_cast<int32_t>(units.size()));
             });
             return;
         }
-        value = YString(units.data(), static_cast<int32_t>(units.size()));
-    } else {
-        // An unquoted value is one token; a stray special character before it is dropped.
-        if (YXMLTokenizer::IsSpecial(c)) m_tokenizer.SkipCharacter();
-        m_tokenizer.ReadToken(value);
+        YString value(units.data(), static_cast<int32_t>(units.size()));
+        m_entities.Unescape(value, value);
+        AppendAttribute(attributes, key, [&](YXMLAttributeNode& node) { node.SetValueText(value); });
+        return;
     }
+    // An unquoted value is one token; a stray special character before it is dropped.
+    if (YXMLTokenizer::IsSpecial(c)) m_tokenizer.SkipCharacter();
+    YString value;
+    m_tokenizer.ReadToken(value);
     Unescape(value);
     AppendAttribute(attributes, key, [&](YXMLAttributeNode& node) { node.SetValueText(value); });
 }

@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
 #include "xml/YTextStreamReader.h"
+#include "xml/YXMLUnitScan.h"
 
 #include <algorithm>
 
@@ -44,17 +45,10 @@ bool YXMLTokenizer::LoadNextLine() {
     return true;
 }
 
-int32_t YXMLTokenizer::Peek() {
-    if (m_needLine && !m_end && !LoadNextLine()) m_end = true;
+int32_t YXMLTokenizer::PeekNewLine() {
+    if (!m_end && !LoadNextLine()) m_end = true;
     if (m_end) return kEndOfInput;
     return m_position < m_length ? m_chars[m_position] : 0;
-}
-
-void YXMLTokenizer::Consume() {
-    if (m_position < m_length)
-        ++m_position;
-    else
-        m_needLine = true;
 }
 
 int32_t YXMLTokenizer::SkipBlanks() {
@@ -93,7 +87,7 @@ void YXMLTokenizer::ReadTokenUnits(const char16_t*& chars, int32_t& length) {
         return;
     }
     int32_t end = start;
-    while (end < m_length && !IsBlank(m_chars[end]) && !IsSpecial(m_chars[end])) ++end;
+    while (end < m_length && IsWordCharacter(m_chars[end])) ++end;
     length = end - start;
     m_position = end;
     // A white-space end is part of the token, a special one starts the next. Neither step reads
@@ -140,7 +134,7 @@ void YXMLTokenizer::ReadCollapsed(YString& out, char16_t terminator, bool requir
         m_needLine = true; // the line end is consumed
     }
     if (blank) m_scratch.push_back(u' ');
-    out = YString(m_scratch.data(), static_cast<int32_t>(m_scratch.size()));
+    out.AssignUnits(m_scratch.data(), static_cast<int32_t>(m_scratch.size()));
     if (requireTerminator && !terminated) ThrowXMLContentError("No ending delimiter found.");
 }
 
@@ -162,6 +156,16 @@ void YXMLTokenizer::ReadUntilCharacter(YString& out, char16_t delimiter, bool co
 }
 
 std::u16string_view YXMLTokenizer::ReadRawUntilCharacter(char16_t delimiter) {
+    bool ampersand = false;
+    return ReadRaw<false>(delimiter, ampersand);
+}
+
+std::u16string_view YXMLTokenizer::ReadRawUntilCharacter(char16_t delimiter, bool& ampersand) {
+    ampersand = false;
+    return ReadRaw<true>(delimiter, ampersand);
+}
+
+template <bool kFindAmpersand> std::u16string_view YXMLTokenizer::ReadRaw(char16_t delimiter, bool& ampersand) {
     if (m_end) return {};
     // The line ends vanish, each line's part is taken in one piece. A value on one line, nearly
     // every one, is handed out where it stands.
@@ -170,7 +174,16 @@ std::u16string_view YXMLTokenizer::ReadRawUntilCharacter(char16_t delimiter) {
         if (Peek() == kEndOfInput) ThrowXMLContentError("No ending delimiter found.");
         const char16_t* start = m_chars + m_position;
         const char16_t* end = m_chars + m_length;
-        const char16_t* found = std::find(start, end, delimiter);
+        const char16_t* found;
+        if constexpr (kFindAmpersand) {
+            found = yxml::FindEitherUnit(start, end, delimiter, u'&');
+            if (found != end && *found != delimiter) {
+                ampersand = true;
+                found = yxml::FindUnit(found + 1, end, delimiter);
+            }
+        } else {
+            found = yxml::FindUnit(start, end, delimiter);
+        }
         if (found != end) {
             m_position = static_cast<int32_t>(found - m_chars) + 1;
             if (first) return {start, static_cast<std::size_t>(found - start)};

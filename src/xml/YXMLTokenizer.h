@@ -36,9 +36,9 @@ public:
     bool IsAtEnd() const { return m_end; }
 
     static bool IsBlank(int32_t c) { return c >= 0 && c <= 32; }
-    static bool IsSpecial(int32_t c) {
-        return c == '!' || c == '"' || c == '/' || c == '<' || c == '=' || c == '>';
-    }
+    static bool IsSpecial(int32_t c) { return c >= 0 && c < 64 && ((kSpecials >> c) & 1) != 0; }
+    // Neither white space nor special: a character of a word.
+    static bool IsWordCharacter(char16_t c) { return c >= 64 || ((kBlanksAndSpecials >> c) & 1) == 0; }
 
     // Skips white space; a special character is returned as a one-character text and left in the
     // input; otherwise the run of word characters, of which a white-space end is consumed and a
@@ -66,6 +66,8 @@ public:
     // The raw form of ReadUntilCharacter without a string of its own: the units stay valid until
     // the next read.
     std::u16string_view ReadRawUntilCharacter(char16_t delimiter);
+    // The same, and whether the units hold an '&' (a reference to decode), found in the same pass.
+    std::u16string_view ReadRawUntilCharacter(char16_t delimiter, bool& ampersand);
     // The white-space separated words up to the first that contains the delimiter (found without
     // regard to ASCII case), joined by single spaces; the part of that word before the delimiter
     // is the last word, the delimiter is consumed and the rest of the word stays. Empty when the
@@ -73,10 +75,26 @@ public:
     void ReadUntilSequence(YString& out, const YString& delimiter);
 
 private:
+    // The bits of the special characters and of white space, by code.
+    static constexpr uint64_t kSpecials = (uint64_t{1} << '!') | (uint64_t{1} << '"') | (uint64_t{1} << '/') |
+                                          (uint64_t{1} << '<') | (uint64_t{1} << '=') | (uint64_t{1} << '>');
+    static constexpr uint64_t kBlanksAndSpecials = kSpecials | ((uint64_t{1} << 33) - 1);
+
     // The current character, a new line read when the last one is used up; the end of a line
     // reads as 0 (white space). kEndOfInput once no line follows.
-    int32_t Peek();
-    void Consume();
+    int32_t Peek() {
+        // A line in hand means the input has not ended.
+        if (!m_needLine) return m_position < m_length ? m_chars[m_position] : 0;
+        return PeekNewLine();
+    }
+    int32_t PeekNewLine();
+    void Consume() {
+        if (m_position < m_length)
+            ++m_position;
+        else
+            m_needLine = true;
+    }
+    template <bool kFindAmpersand> std::u16string_view ReadRaw(char16_t delimiter, bool& ampersand);
     bool AtLineEnd() const { return !m_needLine && m_position >= m_length; }
     bool LoadNextLine();
     void TakeLine();
