@@ -7,6 +7,7 @@
 #include "xml/YTextStreamReader.h"
 #include "xml/YXMLDocument.h"
 #include "xml/YXMLItem.h"
+#include "xml/YXMLLastingNames.h"
 #include "xml/YXMLParser.h"
 #include "xml/YXMLTokenizer.h"
 
@@ -71,16 +72,26 @@ YString Trimmed(const YString& text) {
 
 } // namespace
 
+namespace {
+
+// The lasting form of the name where the program-wide table has room, else one of its own.
+YXMLShared<YString> NewSharedName(const YString& name) {
+    const YXMLLastingName* lasting = FindLastingName(name);
+    return lasting ? lasting->name : YXMLShared<YString>(name);
+}
+
+} // namespace
+
 YXMLShared<YString> YXMLDocumentBuilder::ShareName(const YString& name) {
     if (name.IsEmpty()) return {};
     for (KnownName& known : m_names) {
         if (known.place != &name) continue;
-        if (!SameText(known.name.Get(), name)) known.name = YXMLShared<YString>(name);
+        if (!SameText(known.name.Get(), name)) known.name = NewSharedName(name);
         return known.name;
     }
     // A document of many more names than this is not of the repetitive kind.
     static constexpr std::size_t kMostNames = 64;
-    YXMLShared<YString> shared(name);
+    YXMLShared<YString> shared = NewSharedName(name);
     if (m_names.size() < kMostNames) m_names.push_back({&name, shared});
     return shared;
 }

@@ -86,8 +86,7 @@ void YXMLTokenizer::ReadTokenUnits(const char16_t*& chars, int32_t& length) {
         length = 1;
         return;
     }
-    int32_t end = start;
-    while (end < m_length && IsWordCharacter(m_chars[end])) ++end;
+    const int32_t end = static_cast<int32_t>(yxml::FindWordEnd(m_chars + start, m_chars + m_length) - m_chars);
     length = end - start;
     m_position = end;
     // A white-space end is part of the token, a special one starts the next. Neither step reads
@@ -109,22 +108,24 @@ void YXMLTokenizer::ReadCollapsed(YString& out, char16_t terminator, bool requir
     bool blank = false;
     bool terminated = false;
     while (!terminated && Peek() != kEndOfInput) {
-        int32_t i = m_position;
-        while (i < m_length) {
-            const char16_t c = m_chars[i++];
-            if (c == terminator) {
-                terminated = true;
-                break;
-            }
-            if (IsBlank(c)) {
+        // The line's part up to the terminator is found first, then taken a word at a time.
+        const char16_t* chars = m_chars + m_position;
+        const char16_t* end = m_chars + m_length;
+        const char16_t* stop = yxml::FindUnit(chars, end, terminator);
+        while (chars < stop) {
+            if (IsBlank(*chars)) {
                 blank = true;
+                ++chars;
                 continue;
             }
+            const char16_t* word = chars;
+            while (chars < stop && !IsBlank(*chars)) ++chars;
             if (blank) m_scratch.push_back(u' ');
             blank = false;
-            m_scratch.push_back(c);
+            m_scratch.append(word, chars);
         }
-        m_position = i;
+        terminated = stop != end;
+        m_position = static_cast<int32_t>(stop - m_chars) + (terminated ? 1 : 0);
         if (terminated) break;
         if (terminator == 0) {
             terminated = true;

@@ -37,8 +37,6 @@ public:
 
     static bool IsBlank(int32_t c) { return c >= 0 && c <= 32; }
     static bool IsSpecial(int32_t c) { return c >= 0 && c < 64 && ((kSpecials >> c) & 1) != 0; }
-    // Neither white space nor special: a character of a word.
-    static bool IsWordCharacter(char16_t c) { return c >= 64 || ((kBlanksAndSpecials >> c) & 1) == 0; }
 
     // Skips white space; a special character is returned as a one-character text and left in the
     // input; otherwise the run of word characters, of which a white-space end is consumed and a
@@ -75,10 +73,9 @@ public:
     void ReadUntilSequence(YString& out, const YString& delimiter);
 
 private:
-    // The bits of the special characters and of white space, by code.
+    // The bits of the special characters, by code.
     static constexpr uint64_t kSpecials = (uint64_t{1} << '!') | (uint64_t{1} << '"') | (uint64_t{1} << '/') |
                                           (uint64_t{1} << '<') | (uint64_t{1} << '=') | (uint64_t{1} << '>');
-    static constexpr uint64_t kBlanksAndSpecials = kSpecials | ((uint64_t{1} << 33) - 1);
 
     // The current character, a new line read when the last one is used up; the end of a line
     // reads as 0 (white space). kEndOfInput once no line follows.

@@ -122,18 +122,24 @@ YRecordStore::~YRecordStore() {
     }
 }
 
-YRecordStore::Shelf* YRecordStore::FindShelf() {
+inline YRecordStore::Shelf* YRecordStore::FindShelf() {
+    if (m_caching != YRecordCaching::kPerThread) return nullptr;
+    const int8_t place = m_shelf.load(std::memory_order_acquire);
+    if (place >= 0) return &YRecordShelves::shelves[place];
+    return place == kUnplaced ? PlaceShelf() : nullptr;
+}
+
+YRecordStore::Shelf* YRecordStore::PlaceShelf() {
     // A batch's head holds two links.
-    if (m_caching != YRecordCaching::kPerThread || m_recordSize < static_cast<int32_t>(sizeof(BatchHead)))
+    if (m_recordSize < static_cast<int32_t>(sizeof(BatchHead))) {
+        m_shelf.store(kNoShelf, std::memory_order_release);
         return nullptr;
-    int8_t place = m_shelf.load(std::memory_order_acquire);
+    }
+    SpinGuard guard(m_busy);
+    int8_t place = m_shelf.load(std::memory_order_relaxed);
     if (place == kUnplaced) {
-        SpinGuard guard(m_busy);
-        place = m_shelf.load(std::memory_order_relaxed);
-        if (place == kUnplaced) {
-            place = YRecordShelves::Place(*this);
-            m_shelf.store(place, std::memory_order_release);
-        }
+        place = YRecordShelves::Place(*this);
+        m_shelf.store(place, std::memory_order_release);
     }
     return place >= 0 ? &YRecordShelves::shelves[place] : nullptr;
 }

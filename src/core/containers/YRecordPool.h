@@ -94,6 +94,8 @@ private:
     void* TakeLocked();
     // This thread's shelf of the pool, or null when the pool has none.
     Shelf* FindShelf();
+    // The same for a pool that has no place yet: gives it one.
+    Shelf* PlaceShelf();
     // Puts up to kShelfBatch records on an empty shelf (at least one, or throws std::bad_alloc).
     void Restock(Shelf& shelf);
     // Gives the count newest records of the shelf back to the pool: a whole batch as one, fewer one
