@@ -24,7 +24,16 @@ public:
         YXMLSharedKey key;
         // Shared by the items of this name.
         YXMLShared<YString> shared;
+        // The attribute name that followed this name in the last tag that had it (for an element
+        // name, the tag's first attribute): tags of one kind list their attributes alike, so a
+        // reader tries this one before looking the spelling up. Null, or an entry of a cache.
+        mutable const Entry* follower = nullptr;
     };
+
+    // Whether the entry is spelled exactly so.
+    static bool IsSpelled(const Entry& entry, const void* spelling, std::size_t size) {
+        return entry.spelling.size() == size && SameBytes(entry.spelling.data(), static_cast<const unsigned char*>(spelling), size);
+    }
 
     // The entry of exactly this spelling, or null.
     const Entry* Find(const void* spelling, std::size_t size) const {
@@ -33,7 +42,7 @@ public:
             const uint8_t index = m_slots[slot];
             if (index == 0) return nullptr;
             const Entry& entry = m_entries[index - 1u];
-            if (entry.spelling.size() == size && SameBytes(entry.spelling.data(), bytes, size)) return &entry;
+            if (IsSpelled(entry, bytes, size)) return &entry;
         }
     }
 

@@ -38,8 +38,10 @@ private:
     template <class SetValue>
     void AppendAttribute(YXMLAttributeList& attributes, const YXMLSharedKey& key, SetValue&& setValue);
     // The next token as a name: a text made once per spelling and kept in the cache (the spare
-    // entry holds one the cache does not keep, until the next read with the same spare).
-    const YXMLNameCache::Entry& ReadName(YXMLNameCache& cache, YXMLNameCache::Entry& spare);
+    // entry holds one the cache does not keep, until the next read with the same spare). The
+    // expected entry, when given, is tried first.
+    const YXMLNameCache::Entry& ReadName(YXMLNameCache& cache, YXMLNameCache::Entry& spare,
+                                         const YXMLNameCache::Entry* expected = nullptr);
     // Decodes the references of a text that holds any.
     void Unescape(YString& text) const;
     void ReadDeclaration();
@@ -80,13 +82,15 @@ bool YXMLParser::Run() {
     return completed > 0;
 }
 
-const YXMLNameCache::Entry& YXMLParser::ReadName(YXMLNameCache& cache, YXMLNameCache::Entry& spare) {
+const YXMLNameCache::Entry& YXMLParser::ReadName(YXMLNameCache& cache, YXMLNameCache::Entry& spare,
+                                                 const YXMLNameCache::Entry* expected) {
     const char16_t* chars;
     int32_t length;
     m_tokenizer.ReadTokenUnits(chars, length);
     static constexpr char16_t kNoCharacters[1] = {0};
     if (!chars) chars = kNoCharacters; // the end of the input: the empty name
     const std::size_t size = static_cast<std::size_t>(length) * sizeof(char16_t);
+    if (expected && YXMLNameCache::IsSpelled(*expected, chars, size)) return *expected;
     if (const YXMLNameCache::Entry* entry = cache.Find(chars, size)) return *entry;
     const YString name(chars, length);
     if (const YXMLNameCache::Entry* entry = cache.Add(chars, size, name)) return *entry;
@@ -111,8 +115,11 @@ bool YXMLParser::ReadClosingTag() {
 }
 
 bool YXMLParser::ReadStartTag() {
-    const YString& name = ReadName(m_elementNames, m_spareElementName).name;
+    const YXMLNameCache::Entry& element = ReadName(m_elementNames, m_spareElementName);
+    const YString& name = element.name;
     if (name.IsEmpty()) ThrowXMLContentError("No element name found. '{0}'", " ");
+    // The name read last in this tag, whose follower is the attribute name expected next.
+    const YXMLNameCache::Entry* previous = &element;
     YXMLAttributeList attributes;
     bool closing = false;
     for (;;) {
@@ -132,7 +139,11 @@ bool YXMLParser::ReadStartTag() {
         if (YXMLTokenizer::IsSpecial(c))
             ThrowXMLContentError("Special character found where attribute was expected. '{0}'",
                                  OneCharacter(static_cast<char16_t>(c)));
-        const YXMLNameCache::Entry& attributeName = ReadName(m_attributeNames, m_spareAttributeName);
+        const YXMLNameCache::Entry& attributeName =
+            ReadName(m_attributeNames, m_spareAttributeName, previous->follower);
+        // The spare entries carry no spelling, so they are never expected.
+        if (&attributeName != &m_spareAttributeName) previous->follower = &attributeName;
+        previous = &attributeName;
         if (attributeName.name.GetLength() == 1 && attributeName.name.GetAt(0) == u'?') {
             const char16_t next = m_tokenizer.ReadSpecial();
             if (next != u'>') ThrowXMLContentError("Invalid special element sequence. '{0}'", Shown(next));

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -61,4 +64,30 @@ TEST(YRecordPool, SmallBlocksHoldWholeRecordsBehindTheLinkArea) {
     EXPECT_EQ(pool.GetBlockCount(), 1);
     pool.Allocate();
     EXPECT_EQ(pool.GetBlockCount(), 2);
+}
+
+TEST(YRecordPool, RecordsOnAThreadsShelfGoBackToThePoolWhenTheThreadEnds) {
+    // A pool with shelves outlives every thread that used it, as program-wide pools do.
+    static YRecordStore pool(64, YRecordBlocks::kSmall, YRecordCaching::kPerThread);
+    constexpr int32_t kRecords = 5 * YRecordStore::kShelfBatch + 7;
+    std::vector<void*> first;
+    std::thread([&] {
+        for (int32_t i = 0; i < kRecords; ++i) first.push_back(pool.Allocate());
+        // Freed in an order of their own: most go back to the pool in whole batches, the rest wait
+        // on this thread's shelf until it ends.
+        for (int32_t i = 0; i < kRecords; ++i) pool.Free(first[(i * 7) % kRecords]);
+    }).join();
+    const int32_t blocks = pool.GetBlockCount();
+    std::vector<void*> again;
+    for (int32_t i = 0; i < kRecords; ++i) again.push_back(pool.Allocate());
+    EXPECT_EQ(pool.GetBlockCount(), blocks);
+    std::sort(first.begin(), first.end());
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, first);
+    // Records freed on this thread come back last in, first out, as from a shared pool.
+    pool.Free(again[3]);
+    pool.Free(again[9]);
+    EXPECT_EQ(pool.Allocate(), again[9]);
+    EXPECT_EQ(pool.Allocate(), again[3]);
+    for (void* record : again) pool.Free(record);
 }
