@@ -69,15 +69,20 @@ TEST(YRecordPool, SmallBlocksHoldWholeRecordsBehindTheLinkArea) {
 TEST(YRecordPool, RecordsOnAThreadsShelfGoBackToThePoolWhenTheThreadEnds) {
     // A pool with shelves outlives every thread that used it, as program-wide pools do.
     static YRecordStore pool(64, YRecordBlocks::kSmall, YRecordCaching::kPerThread);
-    constexpr int32_t kRecords = 5 * YRecordStore::kShelfBatch + 7;
+    // Three blocks' worth, so a record lost on the way would take a fourth block. Not a whole
+    // number of batches, so part of them waits on the thread's shelf.
+    const int32_t perBlock = (4096 - 8 * 64 - 64) / 64 + 1;
+    const int32_t kRecords = 3 * perBlock;
+    ASSERT_NE(kRecords % YRecordStore::kShelfBatch, 0);
     std::vector<void*> first;
     std::thread([&] {
         for (int32_t i = 0; i < kRecords; ++i) first.push_back(pool.Allocate());
         // Freed in an order of their own: most go back to the pool in whole batches, the rest wait
         // on this thread's shelf until it ends.
-        for (int32_t i = 0; i < kRecords; ++i) pool.Free(first[(i * 7) % kRecords]);
+        for (int32_t i = 0; i < kRecords; ++i) pool.Free(first[(i * 5) % kRecords]);
     }).join();
     const int32_t blocks = pool.GetBlockCount();
+    EXPECT_EQ(blocks, 3);
     std::vector<void*> again;
     for (int32_t i = 0; i < kRecords; ++i) again.push_back(pool.Allocate());
     EXPECT_EQ(pool.GetBlockCount(), blocks);
