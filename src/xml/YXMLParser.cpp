@@ -42,6 +42,17 @@ private:
     // expected entry, when given, is tried first.
     const YXMLNameCache::Entry& ReadName(YXMLNameCache& cache, YXMLNameCache::Entry& spare,
                                          const YXMLNameCache::Entry* expected = nullptr);
+    // The same for a name already read.
+    const YXMLNameCache::Entry& FindName(const char16_t* chars, int32_t length, YXMLNameCache& cache,
+                                         YXMLNameCache::Entry& spare, const YXMLNameCache::Entry* expected);
+    // The attribute name that follows the previous name (or the element's name) in a tag, which
+    // becomes the previous one's follower.
+    const YXMLNameCache::Entry& FollowName(const YXMLNameCache::Entry*& previous, const YXMLNameCache::Entry& name);
+    // Throws the YXMLLimitException of a tag that already holds as many attributes as it may.
+    void CheckAttributeRoom(const YXMLAttributeList& attributes) const;
+    // Appends a node for a quoted value's units.
+    void AppendQuotedValue(YXMLAttributeList& attributes, const YXMLSharedKey& key, std::u16string_view units,
+                           bool references);
     // Decodes the references of a text that holds any.
     void Unescape(YString& text) const;
     void ReadDeclaration();
@@ -89,6 +100,12 @@ const YXMLNameCache::Entry& YXMLParser::ReadName(YXMLNameCache& cache, YXMLNameC
     m_tokenizer.ReadTokenUnits(chars, length);
     static constexpr char16_t kNoCharacters[1] = {0};
     if (!chars) chars = kNoCharacters; // the end of the input: the empty name
+    return FindName(chars, length, cache, spare, expected);
+}
+
+const YXMLNameCache::Entry& YXMLParser::FindName(const char16_t* chars, int32_t length, YXMLNameCache& cache,
+                                                 YXMLNameCache::Entry& spare,
+                                                 const YXMLNameCache::Entry* expected) {
     const std::size_t size = static_cast<std::size_t>(length) * sizeof(char16_t);
     if (expected && YXMLNameCache::IsSpelled(*expected, chars, size)) return *expected;
     if (const YXMLNameCache::Entry* entry = cache.Find(chars, size)) return *entry;
@@ -123,6 +140,17 @@ bool YXMLParser::ReadStartTag() {
     YXMLAttributeList attributes;
     bool closing = false;
     for (;;) {
+        std::u16string_view nameUnits;
+        std::u16string_view valueUnits;
+        bool references = false;
+        if (m_tokenizer.ReadPlainAttribute(nameUnits, valueUnits, references)) {
+            const YXMLNameCache::Entry& attributeName = FollowName(
+                previous, FindName(nameUnits.data(), static_cast<int32_t>(nameUnits.size()), m_attributeNames,
+                                   m_spareAttributeName, previous->follower));
+            CheckAttributeRoom(attributes);
+            AppendQuotedValue(attributes, attributeName.key, valueUnits, references);
+            continue;
+        }
         const int32_t c = m_tokenizer.PeekNonBlank();
         if (c == u'>') {
             m_tokenizer.SkipCharacter();
@@ -140,23 +168,14 @@ bool YXMLParser::ReadStartTag() {
             ThrowXMLContentError("Special character found where attribute was expected. '{0}'",
                                  OneCharacter(static_cast<char16_t>(c)));
         const YXMLNameCache::Entry& attributeName =
-            ReadName(m_attributeNames, m_spareAttributeName, previous->follower);
-        // The spare entries carry no spelling, so they are never expected.
-        if (&attributeName != &m_spareAttributeName) previous->follower = &attributeName;
-        previous = &attributeName;
+            FollowName(previous, ReadName(m_attributeNames, m_spareAttributeName, previous->follower));
         if (attributeName.name.GetLength() == 1 && attributeName.name.GetAt(0) == u'?') {
             const char16_t next = m_tokenizer.ReadSpecial();
             if (next != u'>') ThrowXMLContentError("Invalid special element sequence. '{0}'", Shown(next));
             closing = true;
             break;
         }
-        // The nodes of one tag wait here until the callee takes them, so their number is
-        // bounded as a document's elements are.
-        if (attributes.GetCount() >= m_maxAttributes)
-            throw YXMLLimitException(
-                YFormatter("Invalid file contents. The document has more than {0} elements.")
-                    .AddInteger(m_maxAttributes),
-                256);
+        CheckAttributeRoom(attributes);
         ReadAttribute(attributes, attributeName.key);
     }
     if (name.GetAt(0) == u'?') {
@@ -165,6 +184,37 @@ bool YXMLParser::ReadStartTag() {
         return false;
     }
     return m_callbacks.OnElement(name, attributes, closing);
+}
+
+const YXMLNameCache::Entry& YXMLParser::FollowName(const YXMLNameCache::Entry*& previous,
+                                                   const YXMLNameCache::Entry& name) {
+    // The spare entries carry no spelling, so they are never expected.
+    if (&name != &m_spareAttributeName) previous->follower = &name;
+    previous = &name;
+    return name;
+}
+
+void YXMLParser::CheckAttributeRoom(const YXMLAttributeList& attributes) const {
+    // The nodes of one tag wait here until the callee takes them, so their number is bounded as
+    // a document's elements are.
+    if (attributes.GetCount() >= m_maxAttributes)
+        throw YXMLLimitException(YFormatter("Invalid file contents. The document has more than {0} elements.")
+                                     .AddInteger(m_maxAttributes),
+                                 256);
+}
+
+void YXMLParser::AppendQuotedValue(YXMLAttributeList& attributes, const YXMLSharedKey& key,
+                                   std::u16string_view units, bool references) {
+    // A quoted value without references goes from the line into its node as it stands.
+    if (!references) {
+        AppendAttribute(attributes, key, [&](YXMLAttributeNode& node) {
+            node.SetValueUnits(units.data(), static_cast<int32_t>(units.size()));
+        });
+        return;
+    }
+    YString value(units.data(), static_cast<int32_t>(units.size()));
+    m_entities.Unescape(value, value);
+    AppendAttribute(attributes, key, [&](YXMLAttributeNode& node) { node.SetValueText(value); });
 }
 
 void YXMLParser::ReadAttribute(YXMLAttributeList& attributes, const YXMLSharedKey& key) {
@@ -177,18 +227,9 @@ void YXMLParser::ReadAttribute(YXMLAttributeList& attributes, const YXMLSharedKe
     const int32_t c = m_tokenizer.PeekNonBlank();
     if (c == u'"') {
         m_tokenizer.SkipCharacter();
-        // A quoted value without references goes from the line into its node as it stands.
         bool references = false;
         const std::u16string_view units = m_tokenizer.ReadRawUntilCharacter(u'"', references);
-        if (!references) {
-            AppendAttribute(attributes, key, [&](YXMLAttributeNode& node) {
-                node.SetValueUnits(units.data(), static_cast<int32_t>(units.size()));
-            });
-            return;
-        }
-        YString value(units.data(), static_cast<int32_t>(units.size()));
-        m_entities.Unescape(value, value);
-        AppendAttribute(attributes, key, [&](YXMLAttributeNode& node) { node.SetValueText(value); });
+        AppendQuotedValue(attributes, key, units, references);
         return;
     }
     // An unquoted value is one token; a stray special character before it is dropped.

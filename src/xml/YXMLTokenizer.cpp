@@ -198,6 +198,26 @@ template <bool kFindAmpersand> std::u16string_view YXMLTokenizer::ReadRaw(char16
     return m_scratch;
 }
 
+bool YXMLTokenizer::ReadPlainAttribute(std::u16string_view& name, std::u16string_view& value, bool& ampersand) {
+    if (m_needLine) return false;
+    const char16_t* end = m_chars + m_length;
+    const char16_t* start = m_chars + m_position;
+    while (start < end && IsBlank(*start)) ++start;
+    const char16_t* nameEnd = yxml::FindWordEnd(start, end);
+    if (nameEnd == start || end - nameEnd < 2 || nameEnd[0] != u'=' || nameEnd[1] != u'"') return false;
+    if (nameEnd - start == 1 && *start == u'?') return false;
+    const char16_t* valueStart = nameEnd + 2;
+    const char16_t* quote = yxml::FindEitherUnit(valueStart, end, u'"', u'&');
+    const bool references = quote != end && *quote == u'&';
+    if (references) quote = yxml::FindUnit(quote + 1, end, u'"');
+    if (quote == end) return false;
+    name = {start, static_cast<std::size_t>(nameEnd - start)};
+    value = {valueStart, static_cast<std::size_t>(quote - valueStart)};
+    ampersand = references;
+    m_position = static_cast<int32_t>(quote - m_chars) + 1;
+    return true;
+}
+
 void YXMLTokenizer::ReadUntilSequence(YString& out, const YString& delimiter) {
     out = YString();
     if (m_end) return;

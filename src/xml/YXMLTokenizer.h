@@ -66,6 +66,11 @@ public:
     std::u16string_view ReadRawUntilCharacter(char16_t delimiter);
     // The same, and whether the units hold an '&' (a reference to decode), found in the same pass.
     std::u16string_view ReadRawUntilCharacter(char16_t delimiter, bool& ampersand);
+    // An attribute in its usual form, name="value", after white space, all in the line at hand,
+    // read in one step: the name's units and the value's as ReadToken and ReadRawUntilCharacter
+    // would give them (valid until the next read), and whether the value holds an '&'. False, with
+    // nothing consumed, for anything else (the name "?" included), which the single steps read.
+    bool ReadPlainAttribute(std::u16string_view& name, std::u16string_view& value, bool& ampersand);
     // The white-space separated words up to the first that contains the delimiter (found without
     // regard to ASCII case), joined by single spaces; the part of that word before the delimiter
     // is the last word, the delimiter is consumed and the rest of the word stays. Empty when the

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -28,9 +29,15 @@ void Unpoison([[maybe_unused]] const void* address, [[maybe_unused]] std::size_t
 
 } // namespace
 
+// Records freed on the thread gather in the incoming list and are taken again from there first
+// (last in, first out); kShelfBatch of them make a whole batch, which is kept aside as the full
+// one, the full one before it going back to the pool. The stock is a batch taken from the pool.
+// Every list ends with a null link, so none is ever walked.
 struct YRecordStore::Shelf {
-    FreeRecord* head = nullptr;
-    int32_t count = 0;
+    FreeRecord* incoming = nullptr;
+    int32_t incomingCount = 0;
+    FreeRecord* stock = nullptr;
+    FreeRecord* full = nullptr;
 };
 
 // The shelves of every thread: place p of a thread's shelves belongs to the pool stores[p].
@@ -58,7 +65,12 @@ struct YRecordShelves {
         ~Farewell() {
             for (int32_t place = 0; place < kPlaces; ++place) {
                 YRecordStore* store = stores[place].load(std::memory_order_acquire);
-                if (store && shelves[place].count > 0) store->GiveBack(shelves[place], shelves[place].count);
+                if (!store) continue;
+                Shelf& shelf = shelves[place];
+                store->GiveList(std::exchange(shelf.incoming, nullptr));
+                store->GiveList(std::exchange(shelf.stock, nullptr));
+                store->GiveList(std::exchange(shelf.full, nullptr));
+                shelf.incomingCount = 0;
             }
         }
     };
@@ -179,47 +191,53 @@ void YRecordStore::Restock(Shelf& shelf) {
         Unpoison(&batch->nextBatch, sizeof(batch->nextBatch));
         m_batches = batch->nextBatch;
         Poison(&batch->nextBatch, sizeof(batch->nextBatch));
-        shelf.head = &batch->record;
-        shelf.count = kShelfBatch;
+        shelf.stock = &batch->record;
         return;
     }
     for (int32_t i = 0; i < kShelfBatch; ++i) {
         // A new block is taken for a record that is asked for, never to fill the shelf.
         if (i > 0 && !m_free && (!m_newest || m_carve >= m_carveLimit)) break;
         void* record = TakeLocked();
-        shelf.head = new (record) FreeRecord{shelf.head};
+        shelf.stock = new (record) FreeRecord{shelf.stock};
         Poison(static_cast<unsigned char*>(record) + sizeof(FreeRecord), m_recordSize - sizeof(FreeRecord));
-        ++shelf.count;
     }
 }
 
-void YRecordStore::GiveBack(Shelf& shelf, int32_t count) noexcept {
-    FreeRecord* first = shelf.head;
-    FreeRecord* last = first;
-    for (int32_t i = 1; i < count; ++i) last = last->next;
-    shelf.head = last->next;
-    shelf.count -= count;
+void YRecordStore::GiveBatch(FreeRecord* first) noexcept {
     SpinGuard guard(m_busy);
-    if (count == kShelfBatch) {
-        last->next = nullptr;
-        auto* batch = reinterpret_cast<BatchHead*>(first);
-        Unpoison(&batch->nextBatch, sizeof(batch->nextBatch));
-        batch->nextBatch = m_batches;
-        m_batches = batch;
-        return;
-    }
+    auto* batch = reinterpret_cast<BatchHead*>(first);
+    Unpoison(&batch->nextBatch, sizeof(batch->nextBatch));
+    batch->nextBatch = m_batches;
+    m_batches = batch;
+}
+
+void YRecordStore::GiveList(FreeRecord* first) noexcept {
+    if (!first) return;
+    FreeRecord* last = first;
+    while (last->next) last = last->next;
+    SpinGuard guard(m_busy);
     last->next = m_free;
     m_free = first;
 }
 
 void* YRecordStore::Allocate() {
     if (Shelf* shelf = FindShelf()) {
-        if (!shelf->head) Restock(*shelf);
-        FreeRecord* record = shelf->head;
-        shelf->head = record->next;
-        --shelf->count;
-        // As on the pool's own list: the next record's first word is fetched ahead.
-        if (shelf->head) __builtin_prefetch(shelf->head, 1);
+        FreeRecord* record = shelf->incoming;
+        if (record) {
+            shelf->incoming = record->next;
+            --shelf->incomingCount;
+        } else {
+            if (!shelf->stock) {
+                if (shelf->full)
+                    shelf->stock = std::exchange(shelf->full, nullptr);
+                else
+                    Restock(*shelf);
+            }
+            record = shelf->stock;
+            shelf->stock = record->next;
+            // As on the pool's own list: the next record's first word is fetched ahead.
+            if (shelf->stock) __builtin_prefetch(shelf->stock, 1);
+        }
         Unpoison(record, m_recordSize);
         return record;
     }
@@ -231,9 +249,13 @@ void YRecordStore::Free(void* record) noexcept {
     if (!record) return;
     if (Shelf* shelf = FindShelf()) {
         YRecordShelves::WatchThread();
-        shelf->head = new (record) FreeRecord{shelf->head};
+        shelf->incoming = new (record) FreeRecord{shelf->incoming};
         Poison(static_cast<unsigned char*>(record) + sizeof(FreeRecord), m_recordSize - sizeof(FreeRecord));
-        if (++shelf->count >= 2 * kShelfBatch) GiveBack(*shelf, kShelfBatch);
+        if (++shelf->incomingCount == kShelfBatch) {
+            if (shelf->full) GiveBatch(shelf->full);
+            shelf->full = std::exchange(shelf->incoming, nullptr);
+            shelf->incomingCount = 0;
+        }
         return;
     }
     SpinGuard guard(m_busy);

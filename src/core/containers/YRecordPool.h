@@ -24,8 +24,8 @@ enum class YRecordCaching : uint8_t {
 // The first record of a block lies eight record sizes into it, behind the word that links the
 // blocks, and a record is cut only while it fits wholly.
 //
-// With YRecordCaching::kPerThread each thread keeps a shelf of up to 2 * kShelfBatch free records
-// of the pool and takes or gives back kShelfBatch of them under one lock: the lock is an atomic
+// With YRecordCaching::kPerThread each thread keeps a shelf of fewer than 3 * kShelfBatch free
+// records of the pool and takes or gives back kShelfBatch of them under one lock: the lock is an atomic
 // exchange, which waits for every store the thread has pending, and a document's load and
 // destruction took two million of them. A thread's shelf goes back to the pool when the thread
 // ends, so such a pool must outlive every thread that used it (program-wide pools are never
@@ -96,11 +96,13 @@ private:
     Shelf* FindShelf();
     // The same for a pool that has no place yet: gives it one.
     Shelf* PlaceShelf();
-    // Puts up to kShelfBatch records on an empty shelf (at least one, or throws std::bad_alloc).
+    // Puts up to kShelfBatch records in the shelf's empty stock (at least one, or throws
+    // std::bad_alloc).
     void Restock(Shelf& shelf);
-    // Gives the count newest records of the shelf back to the pool: a whole batch as one, fewer one
-    // by one.
-    void GiveBack(Shelf& shelf, int32_t count) noexcept;
+    // Gives a whole batch of kShelfBatch records back to the pool, kept as one.
+    void GiveBatch(FreeRecord* first) noexcept;
+    // Gives a list of any length back to the pool record by record. Null does nothing.
+    void GiveList(FreeRecord* first) noexcept;
 
     int32_t m_recordSize;
     YRecordBlocks m_blocks;
