@@ -119,7 +119,7 @@ void YXMLTokenizer::ReadCollapsed(YString& out, char16_t terminator, bool requir
                 continue;
             }
             const char16_t* word = chars;
-            while (chars < stop && !IsBlank(*chars)) ++chars;
+            chars = yxml::FindBlank(chars, stop);
             if (blank) m_scratch.push_back(u' ');
             blank = false;
             m_scratch.append(word, chars);

@@ -32,6 +32,23 @@ inline const char16_t* FindUnit(const char16_t* first, const char16_t* last, cha
     return FindEitherUnit(first, last, unit, unit);
 }
 
+// The first unit in [first, last) that is white space (0 to 32), or last.
+inline const char16_t* FindBlank(const char16_t* first, const char16_t* last) {
+#if defined(__SSE2__)
+    // Compared as signed 16-bit numbers, codes from 0x8000 up are told apart by their sign.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i aboveBlanks = _mm_set1_epi16(33);
+    for (; last - first >= 8; first += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+        const __m128i blank = _mm_andnot_si128(_mm_cmplt_epi16(units, zero), _mm_cmplt_epi16(units, aboveBlanks));
+        const int found = _mm_movemask_epi8(blank);
+        if (found != 0) return first + __builtin_ctz(static_cast<unsigned>(found)) / 2;
+    }
+#endif
+    while (first < last && *first > 32) ++first;
+    return first;
+}
+
 // The first unit in [first, last) that is white space (0 to 32) or one of the special characters
 // '!', '"', '/', '<', '=' and '>', or last: the end of a word.
 inline const char16_t* FindWordEnd(const char16_t* first, const char16_t* last) {
