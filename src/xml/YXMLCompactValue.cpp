@@ -162,7 +162,8 @@ void YXMLCompactValue::AssignUnits(const char16_t* units, int32_t count) {
         Load<YVariant*>(0)->SetText(YString(units, count));
         return;
     }
-    Release();
+    // A new node's empty text, the usual case, holds nothing to release.
+    if (GetForm() != kNarrow) Release();
     StoreUnits(units, count);
 }
 

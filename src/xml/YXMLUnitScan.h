@@ -12,7 +12,7 @@
 namespace yxml {
 
 // The first unit in [first, last) that equals a or b, or last.
-inline const char16_t* FindEitherUnit(const char16_t* first, const char16_t* last, char16_t a, char16_t b) {
+[[gnu::always_inline]] inline const char16_t* FindEitherUnit(const char16_t* first, const char16_t* last, char16_t a, char16_t b) {
 #if defined(__SSE2__)
     const __m128i wantedA = _mm_set1_epi16(static_cast<short>(a));
     const __m128i wantedB = _mm_set1_epi16(static_cast<short>(b));
