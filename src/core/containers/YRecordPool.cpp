@@ -2,6 +2,8 @@
 
 #include "platform/PopulatedMemory.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <thread>
 #include <utility>
@@ -36,6 +38,9 @@ void Unpoison([[maybe_unused]] const void* address, [[maybe_unused]] std::size_t
 struct YRecordStore::Shelf {
     FreeRecord* incoming = nullptr;
     int32_t incomingCount = 0;
+    // The lowest and highest record that went into the incoming list since it was last empty.
+    const unsigned char* incomingLow = nullptr;
+    const unsigned char* incomingHigh = nullptr;
     FreeRecord* stock = nullptr;
     FreeRecord* full = nullptr;
 };
@@ -188,9 +193,9 @@ void YRecordStore::Restock(Shelf& shelf) {
     YRecordShelves::WatchThread();
     SpinGuard guard(m_busy);
     if (BatchHead* batch = m_batches) {
-        Unpoison(&batch->nextBatch, sizeof(batch->nextBatch));
+        Unpoison(&batch->nextBatch, sizeof(BatchHead) - sizeof(FreeRecord));
         m_batches = batch->nextBatch;
-        Poison(&batch->nextBatch, sizeof(batch->nextBatch));
+        FetchBatch(batch);
         shelf.stock = &batch->record;
         return;
     }
@@ -203,11 +208,31 @@ void YRecordStore::Restock(Shelf& shelf) {
     }
 }
 
+void YRecordStore::MarkBatch(FreeRecord* first, const unsigned char* low, const unsigned char* high) noexcept {
+    auto* batch = reinterpret_cast<BatchHead*>(first);
+    Unpoison(&batch->nextBatch, sizeof(BatchHead) - sizeof(FreeRecord));
+    batch->nextBatch = nullptr;
+    batch->low = low;
+    batch->high = high;
+    Poison(&batch->nextBatch, sizeof(BatchHead) - sizeof(FreeRecord));
+}
+
+void YRecordStore::FetchBatch(BatchHead* batch) noexcept {
+    // Unpoisoned by the caller; poisoned again here, as the rest of a free record.
+    const unsigned char* low = batch->low;
+    const unsigned char* high = batch->high + m_recordSize;
+    Poison(&batch->nextBatch, sizeof(BatchHead) - sizeof(FreeRecord));
+    static constexpr std::ptrdiff_t kLongestStretch = 8192;
+    if (high - low > kLongestStretch) return;
+    for (const unsigned char* line = low; line < high; line += 64) __builtin_prefetch(line, 1);
+}
+
 void YRecordStore::GiveBatch(FreeRecord* first) noexcept {
     SpinGuard guard(m_busy);
     auto* batch = reinterpret_cast<BatchHead*>(first);
     Unpoison(&batch->nextBatch, sizeof(batch->nextBatch));
     batch->nextBatch = m_batches;
+    Poison(&batch->nextBatch, sizeof(batch->nextBatch));
     m_batches = batch;
 }
 
@@ -228,10 +253,14 @@ void* YRecordStore::Allocate() {
             --shelf->incomingCount;
         } else {
             if (!shelf->stock) {
-                if (shelf->full)
-                    shelf->stock = std::exchange(shelf->full, nullptr);
-                else
+                if (shelf->full) {
+                    auto* batch = reinterpret_cast<BatchHead*>(std::exchange(shelf->full, nullptr));
+                    Unpoison(&batch->nextBatch, sizeof(BatchHead) - sizeof(FreeRecord));
+                    FetchBatch(batch);
+                    shelf->stock = &batch->record;
+                } else {
                     Restock(*shelf);
+                }
             }
             record = shelf->stock;
             shelf->stock = record->next;
@@ -249,9 +278,18 @@ void YRecordStore::Free(void* record) noexcept {
     if (!record) return;
     if (Shelf* shelf = FindShelf()) {
         YRecordShelves::WatchThread();
+        const auto* place = static_cast<const unsigned char*>(record);
+        if (!shelf->incoming) {
+            shelf->incomingLow = place;
+            shelf->incomingHigh = place;
+        } else {
+            shelf->incomingLow = std::min(shelf->incomingLow, place);
+            shelf->incomingHigh = std::max(shelf->incomingHigh, place);
+        }
         shelf->incoming = new (record) FreeRecord{shelf->incoming};
         Poison(static_cast<unsigned char*>(record) + sizeof(FreeRecord), m_recordSize - sizeof(FreeRecord));
         if (++shelf->incomingCount == kShelfBatch) {
+            MarkBatch(shelf->incoming, shelf->incomingLow, shelf->incomingHigh);
             if (shelf->full) GiveBatch(shelf->full);
             shelf->full = std::exchange(shelf->incoming, nullptr);
             shelf->incomingCount = 0;

@@ -68,6 +68,11 @@ private:
     struct BatchHead {
         FreeRecord record;
         BatchHead* nextBatch;
+        // The lowest and the highest of the batch's records: they were freed one after the other,
+        // mostly records made one after the other too, so the stretch between is fetched at once
+        // when the batch is taken again instead of record by record.
+        const unsigned char* low;
+        const unsigned char* high;
     };
     struct Shelf;
     friend struct YRecordShelves;
@@ -101,6 +106,10 @@ private:
     void Restock(Shelf& shelf);
     // Gives a whole batch of kShelfBatch records back to the pool, kept as one.
     void GiveBatch(FreeRecord* first) noexcept;
+    // Notes the stretch of a list that has just become a whole batch in its first record.
+    void MarkBatch(FreeRecord* first, const unsigned char* low, const unsigned char* high) noexcept;
+    // Fetches the stretch of a batch about to be handed out, when it is short.
+    void FetchBatch(BatchHead* batch) noexcept;
     // Gives a list of any length back to the pool record by record. Null does nothing.
     void GiveList(FreeRecord* first) noexcept;
 
