@@ -135,7 +135,9 @@ void YXMLTokenizer::ReadCollapsed(YString& out, char16_t terminator, bool requir
         m_needLine = true; // the line end is consumed
     }
     if (blank) m_scratch.push_back(u' ');
-    out.AssignUnits(m_scratch.data(), static_cast<int32_t>(m_scratch.size()));
+    // The one blank between the tags of an indented document comes again and again.
+    const bool sameBlank = m_scratch.size() == 1 && out.GetLength() == 1 && out.GetAt(0) == m_scratch[0];
+    if (!sameBlank) out.AssignUnits(m_scratch.data(), static_cast<int32_t>(m_scratch.size()));
     if (requireTerminator && !terminated) ThrowXMLContentError("No ending delimiter found.");
 }
 
