@@ -34,7 +34,7 @@ void Unpoison([[maybe_unused]] const void* address, [[maybe_unused]] std::size_t
 // Records freed on the thread gather in the incoming list and are taken again from there first
 // (last in, first out); kShelfBatch of them make a whole batch, which is kept aside as the full
 // one, the full one before it going back to the pool. The stock is a batch taken from the pool.
-// Every list ends with a null link, so none is ever walked.
+// Every list ends with a null link, so none is walked but when the thread ends.
 struct YRecordStore::Shelf {
     FreeRecord* incoming = nullptr;
     int32_t incomingCount = 0;
@@ -147,7 +147,7 @@ inline YRecordStore::Shelf* YRecordStore::FindShelf() {
 }
 
 YRecordStore::Shelf* YRecordStore::PlaceShelf() {
-    // A batch's head holds two links.
+    // A batch's head holds its links and its stretch.
     if (m_recordSize < static_cast<int32_t>(sizeof(BatchHead))) {
         m_shelf.store(kNoShelf, std::memory_order_release);
         return nullptr;
