@@ -11,6 +11,8 @@
 #include "xml/YXMLParser.h"
 #include "xml/YXMLTokenizer.h"
 
+#include <cstring>
+
 namespace {
 
 // The inflated text of a compressed document, cut off with a YXMLLimitException once it grows
@@ -53,6 +55,11 @@ namespace {
 
 bool SameText(const YString& a, const YString& b) {
     if (a.GetLength() != b.GetLength()) return false;
+    // The names met while reading are UTF-16 texts, compared in one go.
+    const char16_t* wideA = a.GetWideText();
+    const char16_t* wideB = b.GetWideText();
+    if (wideA && wideB)
+        return std::memcmp(wideA, wideB, static_cast<std::size_t>(a.GetLength()) * sizeof(char16_t)) == 0;
     for (int32_t i = 0; i < a.GetLength(); ++i)
         if (a.GetAt(i) != b.GetAt(i)) return false;
     return true;
@@ -108,7 +115,9 @@ bool YXMLDocumentBuilder::OnElement(const YString& name, YXMLAttributeList& attr
         m_current->TakeAttributes(attributes);
         return false;
     }
-    if (!m_current || m_current->GetName().CompareNoCase(name) != 0)
+    // Nearly every closing name is spelled as its opening one, which spares the comparison that
+    // ignores case and accents.
+    if (!m_current || (!SameText(m_current->GetName(), name) && m_current->GetName().CompareNoCase(name) != 0))
         ThrowXMLContentError("Invalid closing element name.");
     // The document ends with its root; whatever follows is not read.
     if (m_current == &m_target) return true;
