@@ -31,30 +31,16 @@ void Unpoison([[maybe_unused]] const void* address, [[maybe_unused]] std::size_t
 
 } // namespace
 
-// Records freed on the thread gather in the incoming list and are taken again from there first
-// (last in, first out); kShelfBatch of them make a whole batch, which is kept aside as the full
-// one, the full one before it going back to the pool. The stock is a batch taken from the pool.
-// Every list ends with a null link, so none is walked but when the thread ends.
-struct YRecordStore::Shelf {
-    FreeRecord* incoming = nullptr;
-    int32_t incomingCount = 0;
-    // The lowest and highest record that went into the incoming list since it was last empty.
-    const unsigned char* incomingLow = nullptr;
-    const unsigned char* incomingHigh = nullptr;
-    FreeRecord* stock = nullptr;
-    FreeRecord* full = nullptr;
-};
-
-// The shelves of every thread: place p of a thread's shelves belongs to the pool stores[p].
+// The pools that have shelves: place p of a thread's shelves belongs to the pool stores[p].
 struct YRecordShelves {
     using Shelf = YRecordStore::Shelf;
-    static constexpr int32_t kPlaces = 8;
+    static constexpr int32_t kPlaces = YRecordStore::kShelfPlaces;
 
     // This thread's shelves go back to their pools when the thread ends.
     static void WatchThread() {
-        if (watched) return;
+        if (YRecordStore::s_watched) return;
         static thread_local Farewell farewell;
-        watched = true;
+        YRecordStore::s_watched = true;
     }
     static int8_t Place(YRecordStore& store) {
         const int32_t place = taken.fetch_add(1, std::memory_order_relaxed);
@@ -71,7 +57,7 @@ struct YRecordShelves {
             for (int32_t place = 0; place < kPlaces; ++place) {
                 YRecordStore* store = stores[place].load(std::memory_order_acquire);
                 if (!store) continue;
-                Shelf& shelf = shelves[place];
+                Shelf& shelf = YRecordStore::s_shelves[place];
                 store->GiveList(std::exchange(shelf.incoming, nullptr));
                 store->GiveList(std::exchange(shelf.stock, nullptr));
                 store->GiveList(std::exchange(shelf.full, nullptr));
@@ -82,14 +68,12 @@ struct YRecordShelves {
 
     static std::atomic<YRecordStore*> stores[kPlaces];
     static std::atomic<int32_t> taken;
-    static thread_local Shelf shelves[kPlaces];
-    static thread_local bool watched;
 };
 
 constinit std::atomic<YRecordStore*> YRecordShelves::stores[YRecordShelves::kPlaces] = {};
 constinit std::atomic<int32_t> YRecordShelves::taken{0};
-constinit thread_local YRecordStore::Shelf YRecordShelves::shelves[YRecordShelves::kPlaces] = {};
-constinit thread_local bool YRecordShelves::watched = false;
+constinit thread_local YRecordStore::Shelf YRecordStore::s_shelves[YRecordStore::kShelfPlaces] = {};
+constinit thread_local bool YRecordStore::s_watched = false;
 
 YRecordStore::SpinGuard::SpinGuard(std::atomic<bool>& busy) : m_busy(busy) {
     for (int32_t spins = 0; m_busy.exchange(true, std::memory_order_acquire);) {
@@ -139,13 +123,6 @@ YRecordStore::~YRecordStore() {
     }
 }
 
-inline YRecordStore::Shelf* YRecordStore::FindShelf() {
-    if (m_caching != YRecordCaching::kPerThread) return nullptr;
-    const int8_t place = m_shelf.load(std::memory_order_acquire);
-    if (place >= 0) return &YRecordShelves::shelves[place];
-    return place == kUnplaced ? PlaceShelf() : nullptr;
-}
-
 YRecordStore::Shelf* YRecordStore::PlaceShelf() {
     // A batch's head holds its links and its stretch.
     if (m_recordSize < static_cast<int32_t>(sizeof(BatchHead))) {
@@ -158,7 +135,7 @@ YRecordStore::Shelf* YRecordStore::PlaceShelf() {
         place = YRecordShelves::Place(*this);
         m_shelf.store(place, std::memory_order_release);
     }
-    return place >= 0 ? &YRecordShelves::shelves[place] : nullptr;
+    return place >= 0 ? &s_shelves[place] : nullptr;
 }
 
 void* YRecordStore::TakeLocked() {
@@ -245,50 +222,33 @@ void YRecordStore::GiveList(FreeRecord* first) noexcept {
     m_free = first;
 }
 
-void* YRecordStore::Allocate() {
+void* YRecordStore::AllocateMore() {
     if (Shelf* shelf = FindShelf()) {
-        FreeRecord* record = shelf->incoming;
-        if (record) {
-            shelf->incoming = record->next;
-            --shelf->incomingCount;
+        // Both lists are empty here.
+        if (shelf->full) {
+            auto* batch = reinterpret_cast<BatchHead*>(std::exchange(shelf->full, nullptr));
+            Unpoison(&batch->nextBatch, sizeof(BatchHead) - sizeof(FreeRecord));
+            FetchBatch(batch);
+            shelf->stock = &batch->record;
         } else {
-            if (!shelf->stock) {
-                if (shelf->full) {
-                    auto* batch = reinterpret_cast<BatchHead*>(std::exchange(shelf->full, nullptr));
-                    Unpoison(&batch->nextBatch, sizeof(BatchHead) - sizeof(FreeRecord));
-                    FetchBatch(batch);
-                    shelf->stock = &batch->record;
-                } else {
-                    Restock(*shelf);
-                }
-            }
-            record = shelf->stock;
-            shelf->stock = record->next;
-            // As on the pool's own list: the next record's first word is fetched ahead.
-            if (shelf->stock) __builtin_prefetch(shelf->stock, 1);
+            Restock(*shelf);
         }
-        Unpoison(record, m_recordSize);
+        FreeRecord* record = shelf->stock;
+        shelf->stock = record->next;
+        if (shelf->stock) __builtin_prefetch(shelf->stock, 1);
+        UnpoisonRecord(record);
         return record;
     }
     SpinGuard guard(m_busy);
     return TakeLocked();
 }
 
-void YRecordStore::Free(void* record) noexcept {
+void YRecordStore::FreeMore(void* record) noexcept {
     if (!record) return;
     if (Shelf* shelf = FindShelf()) {
         YRecordShelves::WatchThread();
-        const auto* place = static_cast<const unsigned char*>(record);
-        if (!shelf->incoming) {
-            shelf->incomingLow = place;
-            shelf->incomingHigh = place;
-        } else {
-            shelf->incomingLow = std::min(shelf->incomingLow, place);
-            shelf->incomingHigh = std::max(shelf->incomingHigh, place);
-        }
-        shelf->incoming = new (record) FreeRecord{shelf->incoming};
-        Poison(static_cast<unsigned char*>(record) + sizeof(FreeRecord), m_recordSize - sizeof(FreeRecord));
-        if (++shelf->incomingCount == kShelfBatch) {
+        Shelve(*shelf, record);
+        if (shelf->incomingCount == kShelfBatch) {
             MarkBatch(shelf->incoming, shelf->incomingLow, shelf->incomingHigh);
             if (shelf->full) GiveBatch(shelf->full);
             shelf->full = std::exchange(shelf->incoming, nullptr);

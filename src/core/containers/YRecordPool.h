@@ -6,6 +6,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 // Where a record pool's blocks come from.
 enum class YRecordBlocks : uint8_t {
     kSmall, // 4 KiB blocks from the heap, for pools that rarely hold many records
@@ -47,9 +51,35 @@ public:
 
     // A returned record if any, else the next one cut from the newest block (a new block when it
     // is full). A failed block allocation throws std::bad_alloc and leaves the pool unchanged.
-    void* Allocate();
-    // Puts the record on the free list. Null does nothing.
-    void Free(void* record) noexcept;
+    // A record on the thread's shelf is taken here, without a call.
+    void* Allocate() {
+        if (Shelf* shelf = FindShelf()) {
+            if (FreeRecord* record = shelf->incoming) {
+                shelf->incoming = record->next;
+                --shelf->incomingCount;
+                UnpoisonRecord(record);
+                return record;
+            }
+            if (FreeRecord* record = shelf->stock) {
+                shelf->stock = record->next;
+                // As on the pool's own list: the next record's first word is fetched ahead.
+                if (shelf->stock) __builtin_prefetch(shelf->stock, 1);
+                UnpoisonRecord(record);
+                return record;
+            }
+        }
+        return AllocateMore();
+    }
+    // Puts the record on the free list. Null does nothing. A record that does not complete a batch
+    // on the thread's shelf is put there without a call.
+    void Free(void* record) noexcept {
+        Shelf* shelf = record ? FindShelf() : nullptr;
+        if (!shelf || !s_watched || shelf->incomingCount + 1 >= kShelfBatch) {
+            FreeMore(record);
+            return;
+        }
+        Shelve(*shelf, record);
+    }
 
     int32_t GetRecordSize() const { return m_recordSize; }
     int32_t GetBlockSize() const;
@@ -74,7 +104,20 @@ private:
         const unsigned char* low;
         const unsigned char* high;
     };
-    struct Shelf;
+    // Records freed on the thread gather in the incoming list and are taken again from there
+    // first (last in, first out); kShelfBatch of them make a whole batch, which is kept aside as
+    // the full one, the full one before it going back to the pool. The stock is a batch taken from
+    // the pool. Every list ends with a null link, so none is walked but when the thread ends.
+    struct Shelf {
+        FreeRecord* incoming = nullptr;
+        int32_t incomingCount = 0;
+        // The lowest and highest record that went into the incoming list since it was last empty.
+        const unsigned char* incomingLow = nullptr;
+        const unsigned char* incomingHigh = nullptr;
+        FreeRecord* stock = nullptr;
+        FreeRecord* full = nullptr;
+    };
+    static constexpr int32_t kShelfPlaces = 8;
     friend struct YRecordShelves;
     struct Block {
         Block* previous;
@@ -98,9 +141,43 @@ private:
     // The next record for the caller, who holds the lock.
     void* TakeLocked();
     // This thread's shelf of the pool, or null when the pool has none.
-    Shelf* FindShelf();
+    Shelf* FindShelf() {
+        if (m_caching != YRecordCaching::kPerThread) return nullptr;
+        const int8_t place = m_shelf.load(std::memory_order_acquire);
+        if (place >= 0) return &s_shelves[place];
+        return place == kUnplaced ? PlaceShelf() : nullptr;
+    }
     // The same for a pool that has no place yet: gives it one.
     Shelf* PlaceShelf();
+    // Allocate and Free where the shelf cannot serve at once.
+    void* AllocateMore();
+    void FreeMore(void* record) noexcept;
+    // Puts a record in the shelf's incoming list.
+    void Shelve(Shelf& shelf, void* record) noexcept {
+        const auto* place = static_cast<const unsigned char*>(record);
+        if (!shelf.incoming) {
+            shelf.incomingLow = place;
+            shelf.incomingHigh = place;
+        } else {
+            shelf.incomingLow = place < shelf.incomingLow ? place : shelf.incomingLow;
+            shelf.incomingHigh = place > shelf.incomingHigh ? place : shelf.incomingHigh;
+        }
+        shelf.incoming = new (record) FreeRecord{shelf.incoming};
+        PoisonRecord(shelf.incoming);
+        ++shelf.incomingCount;
+    }
+    // A free record is poisoned under the address sanitizer but for its first word.
+    void PoisonRecord([[maybe_unused]] FreeRecord* record) const noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+        __asan_poison_memory_region(reinterpret_cast<unsigned char*>(record) + sizeof(FreeRecord),
+                                    static_cast<std::size_t>(m_recordSize) - sizeof(FreeRecord));
+#endif
+    }
+    void UnpoisonRecord([[maybe_unused]] FreeRecord* record) const noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+        __asan_unpoison_memory_region(record, static_cast<std::size_t>(m_recordSize));
+#endif
+    }
     // Puts up to kShelfBatch records in the shelf's empty stock (at least one, or throws
     // std::bad_alloc).
     void Restock(Shelf& shelf);
@@ -129,6 +206,11 @@ private:
     FreeRecord* m_free = nullptr;
     BatchHead* m_batches = nullptr;
     mutable std::atomic<bool> m_busy{false};
+
+    // This thread's shelves: place p belongs to the pool placed p-th.
+    static thread_local constinit Shelf s_shelves[kShelfPlaces];
+    // Whether this thread's shelves go back to their pools when it ends.
+    static thread_local constinit bool s_watched;
 };
 
 // A pool of records that hold objects of type T. New builds the object in a record and Delete
