@@ -143,6 +143,15 @@ bool YXMLParser::ReadStartTag() {
         std::u16string_view nameUnits;
         std::u16string_view valueUnits;
         bool references = false;
+        // Tags of one kind list their attributes alike: the expected name is tried in place first.
+        const YXMLNameCache::Entry* expected = previous->follower;
+        if (expected && m_tokenizer.ReadPlainAttributeNamed(expected->spelling.data(), expected->spelling.size(),
+                                                            valueUnits, references)) {
+            FollowName(previous, *expected);
+            CheckAttributeRoom(attributes);
+            AppendQuotedValue(attributes, expected->key, valueUnits, references);
+            continue;
+        }
         if (m_tokenizer.ReadPlainAttribute(nameUnits, valueUnits, references)) {
             const YXMLNameCache::Entry& attributeName = FollowName(
                 previous, FindName(nameUnits.data(), static_cast<int32_t>(nameUnits.size()), m_attributeNames,

@@ -6,6 +6,7 @@
 #include "xml/YXMLUnitScan.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -209,15 +210,45 @@ bool YXMLTokenizer::ReadPlainAttribute(std::u16string_view& name, std::u16string
     if (nameEnd == start || end - nameEnd < 2 || nameEnd[0] != u'=' || nameEnd[1] != u'"') return false;
     if (nameEnd - start == 1 && *start == u'?') return false;
     const char16_t* valueStart = nameEnd + 2;
-    const char16_t* quote = yxml::FindEitherUnit(valueStart, end, u'"', u'&');
-    const bool references = quote != end && *quote == u'&';
-    if (references) quote = yxml::FindUnit(quote + 1, end, u'"');
-    if (quote == end) return false;
+    bool references = false;
+    const char16_t* quote = FindValueEnd(valueStart, references);
+    if (!quote) return false;
     name = {start, static_cast<std::size_t>(nameEnd - start)};
     value = {valueStart, static_cast<std::size_t>(quote - valueStart)};
     ampersand = references;
     m_position = static_cast<int32_t>(quote - m_chars) + 1;
     return true;
+}
+
+bool YXMLTokenizer::ReadPlainAttributeNamed(const void* spelling, std::size_t size, std::u16string_view& value,
+                                            bool& ampersand) {
+    if (m_needLine) return false;
+    const std::size_t length = size / sizeof(char16_t);
+    // The name "?" ends a declaration, which the single steps read.
+    if (length == 0 || (length == 1 && std::memcmp(spelling, u"?", sizeof(char16_t)) == 0)) return false;
+    const char16_t* end = m_chars + m_length;
+    const char16_t* start = m_chars + m_position;
+    while (start < end && IsBlank(*start)) ++start;
+    // The name, then '=', which ends the name's word, and the quote.
+    if (static_cast<std::size_t>(end - start) < length + 2 || start[length] != u'=' || start[length + 1] != u'"' ||
+        std::memcmp(start, spelling, size) != 0)
+        return false;
+    const char16_t* valueStart = start + length + 2;
+    bool references = false;
+    const char16_t* quote = FindValueEnd(valueStart, references);
+    if (!quote) return false;
+    value = {valueStart, static_cast<std::size_t>(quote - valueStart)};
+    ampersand = references;
+    m_position = static_cast<int32_t>(quote - m_chars) + 1;
+    return true;
+}
+
+const char16_t* YXMLTokenizer::FindValueEnd(const char16_t* start, bool& ampersand) const {
+    const char16_t* end = m_chars + m_length;
+    const char16_t* quote = yxml::FindEitherUnit(start, end, u'"', u'&');
+    ampersand = quote != end && *quote == u'&';
+    if (ampersand) quote = yxml::FindUnit(quote + 1, end, u'"');
+    return quote != end ? quote : nullptr;
 }
 
 void YXMLTokenizer::ReadUntilSequence(YString& out, const YString& delimiter) {

@@ -71,6 +71,11 @@ public:
     // would give them (valid until the next read), and whether the value holds an '&'. False, with
     // nothing consumed, for anything else (the name "?" included), which the single steps read.
     bool ReadPlainAttribute(std::u16string_view& name, std::u16string_view& value, bool& ampersand);
+    // The same for an attribute of the name spelled by the given bytes (UTF-16 units as they lie
+    // in memory): false, with nothing consumed, when the attribute at hand is not in that form or
+    // has another name.
+    bool ReadPlainAttributeNamed(const void* spelling, std::size_t size, std::u16string_view& value,
+                                 bool& ampersand);
     // The white-space separated words up to the first that contains the delimiter (found without
     // regard to ASCII case), joined by single spaces; the part of that word before the delimiter
     // is the last word, the delimiter is consumed and the rest of the word stays. Empty when the
@@ -97,6 +102,9 @@ private:
             m_needLine = true;
     }
     template <bool kFindAmpersand> std::u16string_view ReadRaw(char16_t delimiter, bool& ampersand);
+    // The end of a quoted value that starts in the line at the given place, and whether it holds
+    // an '&'; null when the line holds no closing quote.
+    const char16_t* FindValueEnd(const char16_t* start, bool& ampersand) const;
     bool AtLineEnd() const { return !m_needLine && m_position >= m_length; }
     bool LoadNextLine();
     void TakeLine();
