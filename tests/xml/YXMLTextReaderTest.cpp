@@ -82,6 +82,13 @@ TEST(YXMLTextReader, LenientDocumentsLoadAsTheReaderReadsThem) {
         {"<r>a<\"<=<>b</r>", "r=6:a b"},
         {"<r\n  a\n  =\n  \"1\"\n  /\n  >", "r[a=6:1]"},
         {"<r a= =b/>", "r[a=6:b]"}, // a special character after "=" is dropped, the next token taken
+        // Tags of one kind whose attributes differ from the ones before only a little.
+        {"<r><a x=\"1\" y=\"2\"/><a x=\"1\" yy=\"2\"/><a x=\"1\" y =\"3\"/><a x=\"1\" Y=\"4\"/>"
+         "<a x=\"1\" y=\"a&amp;b\"/><a x=\"1\"\ny=\"5\"/></r>",
+         "r(a[x=6:1,y=6:2],a[x=6:1,yy=6:2],a[x=6:1,y=6:3],a[x=6:1,Y=6:4],a[x=6:1,y=6:a&b],a[x=6:1,y=6:5])"},
+        // A unit beyond Latin-1 in the last of a group of eight.
+        {"<r a=\"abcdefgh\xe4\xb8\xad\" b=\"abcdefg\xc3\xa9\" c=\"abcdefg\xe4\xb8\xad\"/>",
+         "r[a=6:abcdefgh\xe4\xb8\xad,b=6:abcdefg\xc3\xa9,c=6:abcdefg\xe4\xb8\xad]"},
         // Values around the lengths a node keeps in itself, in a record of its own and in a text block.
         {"<r a=\"" + std::string(23, 'm') + "\" b=\"" + std::string(64, 'n') + "\" c=\"" + std::string(65, 'o') +
              "\" d=\"\xc3\xa9" + std::string(40, 'p') + "\" e=\"\xe4\xb8\xad" + std::string(30, 'q') + "\"/>",
