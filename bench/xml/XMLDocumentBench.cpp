@@ -77,7 +77,8 @@ const std::vector<uint8_t>& YBXBytes() {
 }
 
 // Whether the two trees hold the same names, attributes and values (all compared as text), in the
-// same order.
+// same order. Attribute values are read as texts: asking a node for its variant would turn each of
+// them into a full variant, and the timed destruction of the checked tree would pay for that.
 bool SameTree(const YXMLItem& first, const YXMLItem& second) {
     if (Utf8(first.GetName()) != Utf8(second.GetName())) return false;
     if (Utf8(first.GetValue().ToText()) != Utf8(second.GetValue().ToText())) return false;
@@ -86,7 +87,7 @@ bool SameTree(const YXMLItem& first, const YXMLItem& second) {
                                  *b = second.GetAttributes().GetFirst();
          a; a = a->GetNext(), b = b->GetNext())
         if (Utf8(a->GetName()) != Utf8(b->GetName()) ||
-            Utf8(a->GetValue().ToText()) != Utf8(b->GetValue().ToText()))
+            Utf8(a->GetValueText()) != Utf8(b->GetValueText()))
             return false;
     if (first.GetSubItemCount() != second.GetSubItemCount()) return false;
     for (const YXMLItem *a = first.GetFirstSubItem(), *b = second.GetFirstSubItem(); a;
@@ -348,7 +349,16 @@ BENCHMARK(BM_LoadYBX_YXMLItem)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 BENCHMARK(BM_SaveXMLText_YXMLItem)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kIterations);
 BENCHMARK(BM_SaveYBX_YXMLItem)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kIterations);
 
-double Ratio(double numerator, double denominator) { return denominator > 0 ? numerator / denominator : 0; }
+// The table runs in rounds, so each ratio below is the median of rounds in which both sides ran
+// one after the other, in this process.
+const bool kRounds = UseRounds();
+
+// The speed of the second benchmark's form over the first's in each round: above 1, the second is
+// faster.
+void PrintSpeedRatio(const char* title, const char* first, const char* second) {
+    const RoundFigure figure = TimeRatioOverRounds(first, second);
+    if (figure.rounds > 0) std::printf("  %-32s %s\n", title, RoundFigureText(figure).c_str());
+}
 
 // Our XML-text load's peak memory over pugixml's, from five pairs of fresh processes taken in turn,
 // so a change in the machine's load touches both sides of a pair alike.
@@ -419,19 +429,18 @@ const bool kSummary = AddSummary([](const Runs& runs) {
 
     const double ours = SecondsOf(FindRun(runs, "BM_LoadXMLText_YXMLItem"));
     const double pugixml = SecondsOf(FindRun(runs, "BM_Parse_pugixml"));
-    const double expat = SecondsOf(FindRun(runs, "BM_Parse_expat"));
     const double ybx = SecondsOf(FindRun(runs, "BM_LoadYBX_YXMLItem"));
     std::printf("\nSpeed ratios on the same document (above 1: the first is faster)\n");
     if (ours > 0) {
-        std::printf("  XML-text load / pugixml parse     %6.2f\n", Ratio(pugixml, ours));
-        std::printf("  XML-text load / expat parse       %6.2f\n", Ratio(expat, ours));
-        std::printf("  YBX load / XML-text load          %6.2f\n", Ratio(ours, ybx));
+        PrintSpeedRatio("XML-text load / pugixml parse", "BM_Parse_pugixml", "BM_LoadXMLText_YXMLItem");
+        PrintSpeedRatio("XML-text load / expat parse", "BM_Parse_expat", "BM_LoadXMLText_YXMLItem");
+        PrintSpeedRatio("YBX load / XML-text load", "BM_LoadXMLText_YXMLItem", "BM_LoadYBX_YXMLItem");
     } else {
         std::printf("  (no XML-text load figure: the load failed or was filtered out)\n");
     }
     if (ybx > 0) {
-        std::printf("  YBX load / pugixml parse          %6.2f\n", Ratio(pugixml, ybx));
-        std::printf("  YBX load / expat parse            %6.2f\n", Ratio(expat, ybx));
+        PrintSpeedRatio("YBX load / pugixml parse", "BM_Parse_pugixml", "BM_LoadYBX_YXMLItem");
+        PrintSpeedRatio("YBX load / expat parse", "BM_Parse_expat", "BM_LoadYBX_YXMLItem");
     }
     if (ours > 0 && pugixml > 0) PrintPeakRatio(textInput);
 });

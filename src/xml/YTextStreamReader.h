@@ -33,11 +33,24 @@ public:
 
 private:
     bool ReadUTF8Line();
+    // Room for count units in the line (its units kept).
+    void ReserveUnits(std::size_t count) {
+        if (count > m_unitCapacity) GrowUnits(count);
+    }
+    void GrowUnits(std::size_t count);
+    void AppendUnit(char16_t unit) {
+        ReserveUnits(m_unitCount + 1);
+        m_units[m_unitCount++] = unit;
+    }
 
     std::unique_ptr<uint8_t[]> m_bytes;
     YTextStreamBuffer m_buffer;
     const YCodec* m_codec;
     bool m_utf8 = false;
-    std::u16string m_units; // the last line of ReadLineUnits
-    YString m_line;         // the same for the other codecs
+    // The last line of ReadLineUnits, in a buffer of its own: a string's resize would first zero
+    // the room that the line's bytes are widened into.
+    std::unique_ptr<char16_t[]> m_units;
+    std::size_t m_unitCapacity = 0;
+    std::size_t m_unitCount = 0;
+    YString m_line; // the same for the other codecs
 };

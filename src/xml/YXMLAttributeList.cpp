@@ -2,6 +2,9 @@
 
 #include "xml/YXMLRecordPool.h"
 
+#include <algorithm>
+#include <cstddef>
+
 YXMLAttributeNode* YXMLAttributeNode::Create(const YHashedString& key, const YVariant& value) {
     // The hash is worked out from the copied text, so a key whose hash was given in advance cannot
     // bring a wrong one into a document.
@@ -62,8 +65,20 @@ void YXMLAttributeList::Remove(YXMLAttributeNode* node, bool keep) noexcept {
 void YXMLAttributeList::TakeAll(YXMLAttributeList& other) noexcept { m_nodes.TakeAll(other.m_nodes); }
 
 void YXMLAttributeList::Clear(bool detach) noexcept {
-    if (detach)
+    if (detach) {
         m_nodes.DetachAll([](YXMLAttributeNode*) {});
-    else
-        m_nodes.DetachAll(YXMLAttributeNode::Destroy);
+        return;
+    }
+    // The nodes of one item were mostly made one after the other, so they lie together between
+    // the first and the last: fetching that stretch at once spares the walk a wait per node.
+    const auto* first = reinterpret_cast<const char*>(m_nodes.GetFirst());
+    const auto* last = reinterpret_cast<const char*>(m_nodes.GetLast());
+    if (first && last) {
+        const char* low = std::min(first, last);
+        const char* high = std::max(first, last) + sizeof(YXMLAttributeNode);
+        static constexpr std::ptrdiff_t kLongestStretch = 1024;
+        if (high - low <= kLongestStretch)
+            for (const char* line = low; line < high; line += 64) __builtin_prefetch(line);
+    }
+    m_nodes.DetachAll(YXMLAttributeNode::Destroy);
 }

@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 template <class T> T YXMLCompactValue::Load(int offset) const {
     T value;
     std::memcpy(&value, m_bytes + offset, sizeof(T));
@@ -49,23 +53,55 @@ void YXMLCompactValue::StoreText(const YString& text) {
     StoreUnits(chars, length);
 }
 
-void YXMLCompactValue::StoreUnits(const char16_t* units, int32_t count) {
-    char16_t widest = 0;
-    if (count <= kPooledCapacity)
-        for (int32_t i = 0; i < count; ++i) widest |= units[i];
-    if (count <= kInlineCapacity && widest <= 0xFF) {
-        for (int32_t i = 0; i < count; ++i) m_bytes[i] = static_cast<unsigned char>(units[i]);
-        m_bytes[kLengthAt] = static_cast<unsigned char>(count);
-        SetForm(kNarrow);
-        return;
+namespace {
+
+// Copies the units a byte each and returns them all OR-ed together: the copy holds the text when
+// that is at most 0xFF. Eight units at a time where there are eight, the last group overlapping
+// the one before it; nothing outside the units is read or written.
+char16_t NarrowUnits(const char16_t* units, int32_t count, unsigned char* out) {
+#if defined(__SSE2__)
+    if (count >= 8) {
+        __m128i widest = _mm_setzero_si128();
+        const auto narrowGroup = [&](int32_t at) {
+            const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+            widest = _mm_or_si128(widest, group);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(group, group));
+        };
+        for (int32_t at = 0; at + 8 <= count; at += 8) narrowGroup(at);
+        if (count % 8 != 0) narrowGroup(count - 8);
+        widest = _mm_or_si128(widest, _mm_srli_si128(widest, 8));
+        widest = _mm_or_si128(widest, _mm_srli_si128(widest, 4));
+        widest = _mm_or_si128(widest, _mm_srli_si128(widest, 2));
+        return static_cast<char16_t>(_mm_extract_epi16(widest, 0));
     }
-    if (count <= kPooledCapacity && widest <= 0xFF) {
+#endif
+    char16_t widest = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        widest |= units[i];
+        out[i] = static_cast<unsigned char>(units[i]);
+    }
+    return widest;
+}
+
+} // namespace
+
+void YXMLCompactValue::StoreUnits(const char16_t* units, int32_t count) {
+    // Latin-1 texts, nearly all, are copied narrow at once; a wider one is copied again below.
+    if (count <= kInlineCapacity) {
+        if (NarrowUnits(units, count, m_bytes) <= 0xFF) {
+            m_bytes[kLengthAt] = static_cast<unsigned char>(count);
+            SetForm(kNarrow);
+            return;
+        }
+    } else if (count <= kPooledCapacity) {
         auto* record = static_cast<YXMLTextRecord*>(GetXMLTextPool().Allocate());
-        for (int32_t i = 0; i < count; ++i) record->characters[i] = static_cast<char>(units[i]);
-        Store<YXMLTextRecord*>(0, record);
-        Store<int32_t>(8, count);
-        SetForm(kPooled);
-        return;
+        if (NarrowUnits(units, count, reinterpret_cast<unsigned char*>(record->characters)) <= 0xFF) {
+            Store<YXMLTextRecord*>(0, record);
+            Store<int32_t>(8, count);
+            SetForm(kPooled);
+            return;
+        }
+        GetXMLTextPool().Free(record);
     }
     char16_t* block = ytext::AllocateBlock(count);
     ytext::CopyUnits(block, units, count);
@@ -126,7 +162,8 @@ void YXMLCompactValue::AssignUnits(const char16_t* units, int32_t count) {
         Load<YVariant*>(0)->SetText(YString(units, count));
         return;
     }
-    Release();
+    // A new node's empty text, the usual case, holds nothing to release.
+    if (GetForm() != kNarrow) Release();
     StoreUnits(units, count);
 }
 

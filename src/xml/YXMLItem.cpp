@@ -49,6 +49,12 @@ void YXMLItemList::DeleteAll(bool detach) {
     doomed.TakeAll(m_items);
     while (YXMLItem* item = doomed.TakeFirst()) {
         doomed.TakeAllAtFront(item->m_subItems.m_items);
+        // The next item is fetched from memory while this one is taken apart: a large tree is
+        // far out of the caches, and the walk would otherwise wait for every item in turn.
+        if (const YXMLItem* next = doomed.GetFirst()) {
+            __builtin_prefetch(next);
+            __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+        }
         GetXMLItemPool().Delete(item);
     }
 }

@@ -38,8 +38,21 @@ private:
     template <class SetValue>
     void AppendAttribute(YXMLAttributeList& attributes, const YXMLSharedKey& key, SetValue&& setValue);
     // The next token as a name: a text made once per spelling and kept in the cache (the spare
-    // entry holds one the cache does not keep, until the next read with the same spare).
-    const YXMLNameCache::Entry& ReadName(YXMLNameCache& cache, YXMLNameCache::Entry& spare);
+    // entry holds one the cache does not keep, until the next read with the same spare). The
+    // expected entry, when given, is tried first.
+    const YXMLNameCache::Entry& ReadName(YXMLNameCache& cache, YXMLNameCache::Entry& spare,
+                                         const YXMLNameCache::Entry* expected = nullptr);
+    // The same for a name already read.
+    const YXMLNameCache::Entry& FindName(const char16_t* chars, int32_t length, YXMLNameCache& cache,
+                                         YXMLNameCache::Entry& spare, const YXMLNameCache::Entry* expected);
+    // The attribute name that follows the previous name (or the element's name) in a tag, which
+    // becomes the previous one's follower.
+    const YXMLNameCache::Entry& FollowName(const YXMLNameCache::Entry*& previous, const YXMLNameCache::Entry& name);
+    // Throws the YXMLLimitException of a tag that already holds as many attributes as it may.
+    void CheckAttributeRoom(const YXMLAttributeList& attributes) const;
+    // Appends a node for a quoted value's units.
+    void AppendQuotedValue(YXMLAttributeList& attributes, const YXMLSharedKey& key, std::u16string_view units,
+                           bool references);
     // Decodes the references of a text that holds any.
     void Unescape(YString& text) const;
     void ReadDeclaration();
@@ -80,13 +93,21 @@ bool YXMLParser::Run() {
     return completed > 0;
 }
 
-const YXMLNameCache::Entry& YXMLParser::ReadName(YXMLNameCache& cache, YXMLNameCache::Entry& spare) {
+const YXMLNameCache::Entry& YXMLParser::ReadName(YXMLNameCache& cache, YXMLNameCache::Entry& spare,
+                                                 const YXMLNameCache::Entry* expected) {
     const char16_t* chars;
     int32_t length;
     m_tokenizer.ReadTokenUnits(chars, length);
     static constexpr char16_t kNoCharacters[1] = {0};
     if (!chars) chars = kNoCharacters; // the end of the input: the empty name
+    return FindName(chars, length, cache, spare, expected);
+}
+
+const YXMLNameCache::Entry& YXMLParser::FindName(const char16_t* chars, int32_t length, YXMLNameCache& cache,
+                                                 YXMLNameCache::Entry& spare,
+                                                 const YXMLNameCache::Entry* expected) {
     const std::size_t size = static_cast<std::size_t>(length) * sizeof(char16_t);
+    if (expected && YXMLNameCache::IsSpelled(*expected, chars, size)) return *expected;
     if (const YXMLNameCache::Entry* entry = cache.Find(chars, size)) return *entry;
     const YString name(chars, length);
     if (const YXMLNameCache::Entry* entry = cache.Add(chars, size, name)) return *entry;
@@ -111,11 +132,34 @@ bool YXMLParser::ReadClosingTag() {
 }
 
 bool YXMLParser::ReadStartTag() {
-    const YString& name = ReadName(m_elementNames, m_spareElementName).name;
+    const YXMLNameCache::Entry& element = ReadName(m_elementNames, m_spareElementName);
+    const YString& name = element.name;
     if (name.IsEmpty()) ThrowXMLContentError("No element name found. '{0}'", " ");
+    // The name read last in this tag, whose follower is the attribute name expected next.
+    const YXMLNameCache::Entry* previous = &element;
     YXMLAttributeList attributes;
     bool closing = false;
     for (;;) {
+        std::u16string_view nameUnits;
+        std::u16string_view valueUnits;
+        bool references = false;
+        // Tags of one kind list their attributes alike: the expected name is tried in place first.
+        const YXMLNameCache::Entry* expected = previous->follower;
+        if (expected && m_tokenizer.ReadPlainAttributeNamed(expected->spelling.data(), expected->spelling.size(),
+                                                            valueUnits, references)) {
+            FollowName(previous, *expected);
+            CheckAttributeRoom(attributes);
+            AppendQuotedValue(attributes, expected->key, valueUnits, references);
+            continue;
+        }
+        if (m_tokenizer.ReadPlainAttribute(nameUnits, valueUnits, references)) {
+            const YXMLNameCache::Entry& attributeName = FollowName(
+                previous, FindName(nameUnits.data(), static_cast<int32_t>(nameUnits.size()), m_attributeNames,
+                                   m_spareAttributeName, previous->follower));
+            CheckAttributeRoom(attributes);
+            AppendQuotedValue(attributes, attributeName.key, valueUnits, references);
+            continue;
+        }
         const int32_t c = m_tokenizer.PeekNonBlank();
         if (c == u'>') {
             m_tokenizer.SkipCharacter();
@@ -132,20 +176,15 @@ bool YXMLParser::ReadStartTag() {
         if (YXMLTokenizer::IsSpecial(c))
             ThrowXMLContentError("Special character found where attribute was expected. '{0}'",
                                  OneCharacter(static_cast<char16_t>(c)));
-        const YXMLNameCache::Entry& attributeName = ReadName(m_attributeNames, m_spareAttributeName);
+        const YXMLNameCache::Entry& attributeName =
+            FollowName(previous, ReadName(m_attributeNames, m_spareAttributeName, previous->follower));
         if (attributeName.name.GetLength() == 1 && attributeName.name.GetAt(0) == u'?') {
             const char16_t next = m_tokenizer.ReadSpecial();
             if (next != u'>') ThrowXMLContentError("Invalid special element sequence. '{0}'", Shown(next));
             closing = true;
             break;
         }
-        // The nodes of one tag wait here until the callee takes them, so their number is
-        // bounded as a document's elements are.
-        if (attributes.GetCount() >= m_maxAttributes)
-            throw YXMLLimitException(
-                YFormatter("Invalid file contents. The document has more than {0} elements.")
-                    .AddInteger(m_maxAttributes),
-                256);
+        CheckAttributeRoom(attributes);
         ReadAttribute(attributes, attributeName.key);
     }
     if (name.GetAt(0) == u'?') {
@@ -156,6 +195,37 @@ bool YXMLParser::ReadStartTag() {
     return m_callbacks.OnElement(name, attributes, closing);
 }
 
+const YXMLNameCache::Entry& YXMLParser::FollowName(const YXMLNameCache::Entry*& previous,
+                                                   const YXMLNameCache::Entry& name) {
+    // The spare entries carry no spelling, so they are never expected.
+    if (&name != &m_spareAttributeName) previous->follower = &name;
+    previous = &name;
+    return name;
+}
+
+void YXMLParser::CheckAttributeRoom(const YXMLAttributeList& attributes) const {
+    // The nodes of one tag wait here until the callee takes them, so their number is bounded as
+    // a document's elements are.
+    if (attributes.GetCount() >= m_maxAttributes)
+        throw YXMLLimitException(YFormatter("Invalid file contents. The document has more than {0} elements.")
+                                     .AddInteger(m_maxAttributes),
+                                 256);
+}
+
+void YXMLParser::AppendQuotedValue(YXMLAttributeList& attributes, const YXMLSharedKey& key,
+                                   std::u16string_view units, bool references) {
+    // A quoted value without references goes from the line into its node as it stands.
+    if (!references) {
+        AppendAttribute(attributes, key, [&](YXMLAttributeNode& node) {
+            node.SetValueUnits(units.data(), static_cast<int32_t>(units.size()));
+        });
+        return;
+    }
+    YString value(units.data(), static_cast<int32_t>(units.size()));
+    m_entities.Unescape(value, value);
+    AppendAttribute(attributes, key, [&](YXMLAttributeNode& node) { node.SetValueText(value); });
+}
+
 void YXMLParser::ReadAttribute(YXMLAttributeList& attributes, const YXMLSharedKey& key) {
     const int32_t equals = m_tokenizer.PeekNonBlank();
     if (equals != u'=') {
@@ -163,24 +233,18 @@ void YXMLParser::ReadAttribute(YXMLAttributeList& attributes, const YXMLSharedKe
         ThrowXMLContentError("Invalid character found where attribute was expected. '{0}'", Shown(shown));
     }
     m_tokenizer.SkipCharacter();
-    YString value;
     const int32_t c = m_tokenizer.PeekNonBlank();
     if (c == u'"') {
         m_tokenizer.SkipCharacter();
-        // A quoted value without references goes from the line into its node as it stands.
-        const std::u16string_view units = m_tokenizer.ReadRawUntilCharacter(u'"');
-        if (units.find(u'&') == std::u16string_view::npos) {
-            AppendAttribute(attributes, key, [&](YXMLAttributeNode& node) {
-                node.SetValueUnits(units.data(), static_cast<int32_t>(units.size()));
-            });
-            return;
-        }
-        value = YString(units.data(), static_cast<int32_t>(units.size()));
-    } else {
-        // An unquoted value is one token; a stray special character before it is dropped.
-        if (YXMLTokenizer::IsSpecial(c)) m_tokenizer.SkipCharacter();
-        m_tokenizer.ReadToken(value);
+        bool references = false;
+        const std::u16string_view units = m_tokenizer.ReadRawUntilCharacter(u'"', references);
+        AppendQuotedValue(attributes, key, units, references);
+        return;
     }
+    // An unquoted value is one token; a stray special character before it is dropped.
+    if (YXMLTokenizer::IsSpecial(c)) m_tokenizer.SkipCharacter();
+    YString value;
+    m_tokenizer.ReadToken(value);
     Unescape(value);
     AppendAttribute(attributes, key, [&](YXMLAttributeNode& node) { node.SetValueText(value); });
 }

@@ -7,8 +7,11 @@
 #include "xml/YTextStreamReader.h"
 #include "xml/YXMLDocument.h"
 #include "xml/YXMLItem.h"
+#include "xml/YXMLLastingNames.h"
 #include "xml/YXMLParser.h"
 #include "xml/YXMLTokenizer.h"
+
+#include <cstring>
 
 namespace {
 
@@ -52,6 +55,11 @@ namespace {
 
 bool SameText(const YString& a, const YString& b) {
     if (a.GetLength() != b.GetLength()) return false;
+    // The names met while reading are UTF-16 texts, compared in one go.
+    const char16_t* wideA = a.GetWideText();
+    const char16_t* wideB = b.GetWideText();
+    if (wideA && wideB)
+        return std::memcmp(wideA, wideB, static_cast<std::size_t>(a.GetLength()) * sizeof(char16_t)) == 0;
     for (int32_t i = 0; i < a.GetLength(); ++i)
         if (a.GetAt(i) != b.GetAt(i)) return false;
     return true;
@@ -71,16 +79,26 @@ YString Trimmed(const YString& text) {
 
 } // namespace
 
+namespace {
+
+// The lasting form of the name where the program-wide table has room, else one of its own.
+YXMLShared<YString> NewSharedName(const YString& name) {
+    const YXMLLastingName* lasting = FindLastingName(name);
+    return lasting ? lasting->name : YXMLShared<YString>(name);
+}
+
+} // namespace
+
 YXMLShared<YString> YXMLDocumentBuilder::ShareName(const YString& name) {
     if (name.IsEmpty()) return {};
     for (KnownName& known : m_names) {
         if (known.place != &name) continue;
-        if (!SameText(known.name.Get(), name)) known.name = YXMLShared<YString>(name);
+        if (!SameText(known.name.Get(), name)) known.name = NewSharedName(name);
         return known.name;
     }
     // A document of many more names than this is not of the repetitive kind.
     static constexpr std::size_t kMostNames = 64;
-    YXMLShared<YString> shared(name);
+    YXMLShared<YString> shared = NewSharedName(name);
     if (m_names.size() < kMostNames) m_names.push_back({&name, shared});
     return shared;
 }
@@ -97,7 +115,9 @@ bool YXMLDocumentBuilder::OnElement(const YString& name, YXMLAttributeList& attr
         m_current->TakeAttributes(attributes);
         return false;
     }
-    if (!m_current || m_current->GetName().CompareNoCase(name) != 0)
+    // Nearly every closing name is spelled as its opening one, which spares the comparison that
+    // ignores case and accents.
+    if (!m_current || (!SameText(m_current->GetName(), name) && m_current->GetName().CompareNoCase(name) != 0))
         ThrowXMLContentError("Invalid closing element name.");
     // The document ends with its root; whatever follows is not read.
     if (m_current == &m_target) return true;

@@ -3,8 +3,10 @@
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
 #include "xml/YTextStreamReader.h"
+#include "xml/YXMLUnitScan.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -44,17 +46,10 @@ bool YXMLTokenizer::LoadNextLine() {
     return true;
 }
 
-int32_t YXMLTokenizer::Peek() {
-    if (m_needLine && !m_end && !LoadNextLine()) m_end = true;
+int32_t YXMLTokenizer::PeekNewLine() {
+    if (!m_end && !LoadNextLine()) m_end = true;
     if (m_end) return kEndOfInput;
     return m_position < m_length ? m_chars[m_position] : 0;
-}
-
-void YXMLTokenizer::Consume() {
-    if (m_position < m_length)
-        ++m_position;
-    else
-        m_needLine = true;
 }
 
 int32_t YXMLTokenizer::SkipBlanks() {
@@ -92,8 +87,7 @@ void YXMLTokenizer::ReadTokenUnits(const char16_t*& chars, int32_t& length) {
         length = 1;
         return;
     }
-    int32_t end = start;
-    while (end < m_length && !IsBlank(m_chars[end]) && !IsSpecial(m_chars[end])) ++end;
+    const int32_t end = static_cast<int32_t>(yxml::FindWordEnd(m_chars + start, m_chars + m_length) - m_chars);
     length = end - start;
     m_position = end;
     // A white-space end is part of the token, a special one starts the next. Neither step reads
@@ -115,22 +109,24 @@ void YXMLTokenizer::ReadCollapsed(YString& out, char16_t terminator, bool requir
     bool blank = false;
     bool terminated = false;
     while (!terminated && Peek() != kEndOfInput) {
-        int32_t i = m_position;
-        while (i < m_length) {
-            const char16_t c = m_chars[i++];
-            if (c == terminator) {
-                terminated = true;
-                break;
-            }
-            if (IsBlank(c)) {
+        // The line's part up to the terminator is found first, then taken a word at a time.
+        const char16_t* chars = m_chars + m_position;
+        const char16_t* end = m_chars + m_length;
+        const char16_t* stop = yxml::FindUnit(chars, end, terminator);
+        while (chars < stop) {
+            if (IsBlank(*chars)) {
                 blank = true;
+                ++chars;
                 continue;
             }
+            const char16_t* word = chars;
+            chars = yxml::FindBlank(chars, stop);
             if (blank) m_scratch.push_back(u' ');
             blank = false;
-            m_scratch.push_back(c);
+            m_scratch.append(word, chars);
         }
-        m_position = i;
+        terminated = stop != end;
+        m_position = static_cast<int32_t>(stop - m_chars) + (terminated ? 1 : 0);
         if (terminated) break;
         if (terminator == 0) {
             terminated = true;
@@ -140,7 +136,9 @@ void YXMLTokenizer::ReadCollapsed(YString& out, char16_t terminator, bool requir
         m_needLine = true; // the line end is consumed
     }
     if (blank) m_scratch.push_back(u' ');
-    out = YString(m_scratch.data(), static_cast<int32_t>(m_scratch.size()));
+    // The one blank between the tags of an indented document comes again and again.
+    const bool sameBlank = m_scratch.size() == 1 && out.GetLength() == 1 && out.GetAt(0) == m_scratch[0];
+    if (!sameBlank) out.AssignUnits(m_scratch.data(), static_cast<int32_t>(m_scratch.size()));
     if (requireTerminator && !terminated) ThrowXMLContentError("No ending delimiter found.");
 }
 
@@ -162,6 +160,16 @@ void YXMLTokenizer::ReadUntilCharacter(YString& out, char16_t delimiter, bool co
 }
 
 std::u16string_view YXMLTokenizer::ReadRawUntilCharacter(char16_t delimiter) {
+    bool ampersand = false;
+    return ReadRaw<false>(delimiter, ampersand);
+}
+
+std::u16string_view YXMLTokenizer::ReadRawUntilCharacter(char16_t delimiter, bool& ampersand) {
+    ampersand = false;
+    return ReadRaw<true>(delimiter, ampersand);
+}
+
+template <bool kFindAmpersand> std::u16string_view YXMLTokenizer::ReadRaw(char16_t delimiter, bool& ampersand) {
     if (m_end) return {};
     // The line ends vanish, each line's part is taken in one piece. A value on one line, nearly
     // every one, is handed out where it stands.
@@ -170,7 +178,16 @@ std::u16string_view YXMLTokenizer::ReadRawUntilCharacter(char16_t delimiter) {
         if (Peek() == kEndOfInput) ThrowXMLContentError("No ending delimiter found.");
         const char16_t* start = m_chars + m_position;
         const char16_t* end = m_chars + m_length;
-        const char16_t* found = std::find(start, end, delimiter);
+        const char16_t* found;
+        if constexpr (kFindAmpersand) {
+            found = yxml::FindEitherUnit(start, end, delimiter, u'&');
+            if (found != end && *found != delimiter) {
+                ampersand = true;
+                found = yxml::FindUnit(found + 1, end, delimiter);
+            }
+        } else {
+            found = yxml::FindUnit(start, end, delimiter);
+        }
         if (found != end) {
             m_position = static_cast<int32_t>(found - m_chars) + 1;
             if (first) return {start, static_cast<std::size_t>(found - start)};
@@ -182,6 +199,56 @@ std::u16string_view YXMLTokenizer::ReadRawUntilCharacter(char16_t delimiter) {
         m_needLine = true;
     }
     return m_scratch;
+}
+
+bool YXMLTokenizer::ReadPlainAttribute(std::u16string_view& name, std::u16string_view& value, bool& ampersand) {
+    if (m_needLine) return false;
+    const char16_t* end = m_chars + m_length;
+    const char16_t* start = m_chars + m_position;
+    while (start < end && IsBlank(*start)) ++start;
+    const char16_t* nameEnd = yxml::FindWordEnd(start, end);
+    if (nameEnd == start || end - nameEnd < 2 || nameEnd[0] != u'=' || nameEnd[1] != u'"') return false;
+    if (nameEnd - start == 1 && *start == u'?') return false;
+    const char16_t* valueStart = nameEnd + 2;
+    bool references = false;
+    const char16_t* quote = FindValueEnd(valueStart, references);
+    if (!quote) return false;
+    name = {start, static_cast<std::size_t>(nameEnd - start)};
+    value = {valueStart, static_cast<std::size_t>(quote - valueStart)};
+    ampersand = references;
+    m_position = static_cast<int32_t>(quote - m_chars) + 1;
+    return true;
+}
+
+bool YXMLTokenizer::ReadPlainAttributeNamed(const void* spelling, std::size_t size, std::u16string_view& value,
+                                            bool& ampersand) {
+    if (m_needLine) return false;
+    const std::size_t length = size / sizeof(char16_t);
+    // The name "?" ends a declaration, which the single steps read.
+    if (length == 0 || (length == 1 && std::memcmp(spelling, u"?", sizeof(char16_t)) == 0)) return false;
+    const char16_t* end = m_chars + m_length;
+    const char16_t* start = m_chars + m_position;
+    while (start < end && IsBlank(*start)) ++start;
+    // The name, then '=', which ends the name's word, and the quote.
+    if (static_cast<std::size_t>(end - start) < length + 2 || start[length] != u'=' || start[length + 1] != u'"' ||
+        std::memcmp(start, spelling, size) != 0)
+        return false;
+    const char16_t* valueStart = start + length + 2;
+    bool references = false;
+    const char16_t* quote = FindValueEnd(valueStart, references);
+    if (!quote) return false;
+    value = {valueStart, static_cast<std::size_t>(quote - valueStart)};
+    ampersand = references;
+    m_position = static_cast<int32_t>(quote - m_chars) + 1;
+    return true;
+}
+
+const char16_t* YXMLTokenizer::FindValueEnd(const char16_t* start, bool& ampersand) const {
+    const char16_t* end = m_chars + m_length;
+    const char16_t* quote = yxml::FindEitherUnit(start, end, u'"', u'&');
+    ampersand = quote != end && *quote == u'&';
+    if (ampersand) quote = yxml::FindUnit(quote + 1, end, u'"');
+    return quote != end ? quote : nullptr;
 }
 
 void YXMLTokenizer::ReadUntilSequence(YString& out, const YString& delimiter) {

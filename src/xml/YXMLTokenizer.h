@@ -36,9 +36,7 @@ public:
     bool IsAtEnd() const { return m_end; }
 
     static bool IsBlank(int32_t c) { return c >= 0 && c <= 32; }
-    static bool IsSpecial(int32_t c) {
-        return c == '!' || c == '"' || c == '/' || c == '<' || c == '=' || c == '>';
-    }
+    static bool IsSpecial(int32_t c) { return c >= 0 && c < 64 && ((kSpecials >> c) & 1) != 0; }
 
     // Skips white space; a special character is returned as a one-character text and left in the
     // input; otherwise the run of word characters, of which a white-space end is consumed and a
@@ -66,6 +64,18 @@ public:
     // The raw form of ReadUntilCharacter without a string of its own: the units stay valid until
     // the next read.
     std::u16string_view ReadRawUntilCharacter(char16_t delimiter);
+    // The same, and whether the units hold an '&' (a reference to decode), found in the same pass.
+    std::u16string_view ReadRawUntilCharacter(char16_t delimiter, bool& ampersand);
+    // An attribute in its usual form, name="value", after white space, all in the line at hand,
+    // read in one step: the name's units and the value's as ReadToken and ReadRawUntilCharacter
+    // would give them (valid until the next read), and whether the value holds an '&'. False, with
+    // nothing consumed, for anything else (the name "?" included), which the single steps read.
+    bool ReadPlainAttribute(std::u16string_view& name, std::u16string_view& value, bool& ampersand);
+    // The same for an attribute of the name spelled by the given bytes (UTF-16 units as they lie
+    // in memory): false, with nothing consumed, when the attribute at hand is not in that form or
+    // has another name.
+    bool ReadPlainAttributeNamed(const void* spelling, std::size_t size, std::u16string_view& value,
+                                 bool& ampersand);
     // The white-space separated words up to the first that contains the delimiter (found without
     // regard to ASCII case), joined by single spaces; the part of that word before the delimiter
     // is the last word, the delimiter is consumed and the rest of the word stays. Empty when the
@@ -73,10 +83,28 @@ public:
     void ReadUntilSequence(YString& out, const YString& delimiter);
 
 private:
+    // The bits of the special characters, by code.
+    static constexpr uint64_t kSpecials = (uint64_t{1} << '!') | (uint64_t{1} << '"') | (uint64_t{1} << '/') |
+                                          (uint64_t{1} << '<') | (uint64_t{1} << '=') | (uint64_t{1} << '>');
+
     // The current character, a new line read when the last one is used up; the end of a line
     // reads as 0 (white space). kEndOfInput once no line follows.
-    int32_t Peek();
-    void Consume();
+    int32_t Peek() {
+        // A line in hand means the input has not ended.
+        if (!m_needLine) return m_position < m_length ? m_chars[m_position] : 0;
+        return PeekNewLine();
+    }
+    int32_t PeekNewLine();
+    void Consume() {
+        if (m_position < m_length)
+            ++m_position;
+        else
+            m_needLine = true;
+    }
+    template <bool kFindAmpersand> std::u16string_view ReadRaw(char16_t delimiter, bool& ampersand);
+    // The end of a quoted value that starts in the line at the given place, and whether it holds
+    // an '&'; null when the line holds no closing quote.
+    const char16_t* FindValueEnd(const char16_t* start, bool& ampersand) const;
     bool AtLineEnd() const { return !m_needLine && m_position >= m_length; }
     bool LoadNextLine();
     void TakeLine();

@@ -1,4 +1,5 @@
 #include "xml/YXMLItem.h"
+#include "xml/YXMLLastingNames.h"
 #include "xml/YXMLParser.h"
 #include "xml/YXMLTokenizer.h"
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -80,6 +82,13 @@ TEST(YXMLTextReader, LenientDocumentsLoadAsTheReaderReadsThem) {
         {"<r>a<\"<=<>b</r>", "r=6:a b"},
         {"<r\n  a\n  =\n  \"1\"\n  /\n  >", "r[a=6:1]"},
         {"<r a= =b/>", "r[a=6:b]"}, // a special character after "=" is dropped, the next token taken
+        // Tags of one kind whose attributes differ from the ones before only a little.
+        {"<r><a x=\"1\" y=\"2\"/><a x=\"1\" yy=\"2\"/><a x=\"1\" y =\"3\"/><a x=\"1\" Y=\"4\"/>"
+         "<a x=\"1\" y=\"a&amp;b\"/><a x=\"1\"\ny=\"5\"/></r>",
+         "r(a[x=6:1,y=6:2],a[x=6:1,yy=6:2],a[x=6:1,y=6:3],a[x=6:1,Y=6:4],a[x=6:1,y=6:a&b],a[x=6:1,y=6:5])"},
+        // A unit beyond Latin-1 in the last of a group of eight.
+        {"<r a=\"abcdefgh\xe4\xb8\xad\" b=\"abcdefg\xc3\xa9\" c=\"abcdefg\xe4\xb8\xad\"/>",
+         "r[a=6:abcdefgh\xe4\xb8\xad,b=6:abcdefg\xc3\xa9,c=6:abcdefg\xe4\xb8\xad]"},
         // Values around the lengths a node keeps in itself, in a record of its own and in a text block.
         {"<r a=\"" + std::string(23, 'm') + "\" b=\"" + std::string(64, 'n') + "\" c=\"" + std::string(65, 'o') +
              "\" d=\"\xc3\xa9" + std::string(40, 'p') + "\" e=\"\xe4\xb8\xad" + std::string(30, 'q') + "\"/>",
@@ -230,6 +239,42 @@ TEST(YXMLTextReader, ItemsOfOneNameKeepTheirOwnNamesWhenOneChanges) {
     item.GetFirstSubItem()->SetName(YString());
     EXPECT_EQ(Describe(item), "a([k=6:1],c[m=6:5],B[K=6:3],b[k=6:4])");
     EXPECT_EQ(Describe(copy), "a(b[k=6:1],b[k=6:2],B[K=6:3],b[k=6:4])");
+}
+
+TEST(YXMLTextReader, TreesLoadedOnOneThreadAndDestroyedOnAnotherLeaveTheirNamesWhole) {
+    // Values of every stored form: inline, of checksum length (pooled) and long (a text block).
+    std::string text = "<Root>";
+    std::string expected = "Root(";
+    for (int32_t i = 0; i < 200; ++i) {
+        const std::string sum(32, static_cast<char>('a' + i % 26));
+        const std::string note(80, 'z');
+        text += "<Entry ID=\"" + std::to_string(i) + "\" MD5=\"" + sum + "\" Note=\"" + note + "\"/>";
+        expected += "Entry[ID=6:" + std::to_string(i) + ",MD5=6:" + sum + ",Note=6:" + note + "],";
+    }
+    expected.back() = ')';
+    text += "</Root>";
+    for (int32_t round = 0; round < 3; ++round) {
+        auto item = std::make_unique<YXMLItem>();
+        std::thread([&] { Load(*item, text); }).join();
+        EXPECT_EQ(Describe(*item), expected);
+        item.reset();
+    }
+    YXMLItem kept;
+    Load(kept, text);
+    std::thread([&] { Load(kept, "<Other Entry=\"1\"/>"); }).join();
+    EXPECT_EQ(Describe(kept), "Other[Entry=6:1]");
+}
+
+TEST(YXMLLastingNames, OneEntryPerSpelling) {
+    const YXMLLastingName* name = FindLastingName(FromUtf8("Vendor"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(FindLastingName(FromUtf8("Vendor")), name);
+    // Names keep their case; keys still compare ignoring it.
+    const YXMLLastingName* other = FindLastingName(FromUtf8("vendor"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, name);
+    EXPECT_EQ(other->key.Get().Compare(name->key.Get()), 0);
+    EXPECT_EQ(FindLastingName(YString()), nullptr);
 }
 
 } // namespace

@@ -37,6 +37,12 @@ int64_t YMemoryStream::Read(void* buffer, int64_t count) {
     const int64_t copied = std::min(count, available);
     if (copied > 0) std::memcpy(buffer, m_block.GetData() + m_position, static_cast<std::size_t>(copied));
     m_position += copied;
+    // Streams are mostly read from start to end in blocks of one size: the next block is fetched
+    // from memory while the caller works on this one (a few KiB at most, so reads of whole large
+    // blocks fetch nothing twice).
+    static constexpr int64_t kMostFetchedAhead = 4096;
+    const int64_t ahead = std::min({copied, kMostFetchedAhead, m_size - m_position});
+    for (int64_t offset = 0; offset < ahead; offset += 64) __builtin_prefetch(m_block.GetData() + m_position + offset);
     return copied;
 }
 
