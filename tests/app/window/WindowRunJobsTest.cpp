@@ -30,8 +30,7 @@ using namespace windowrun;
 
 namespace {
 
-// The list window's step: a click on the row of that name, done once it is the one chosen. The
-// click flips the row's check.
+// The list window's step: a click on the row of that name, done once it is the one chosen.
 DialogStep ChooseListRow(const std::string& name, const std::function<void(YControl*, YPoint)>& click) {
     const auto rowOf = [name](YListBox& list) {
         for (int32_t i = 0; i < list.GetCount(); ++i)
@@ -51,8 +50,7 @@ DialogStep ChooseListRow(const std::string& name, const std::function<void(YCont
                 auto* list = static_cast<YListBox*>(dialog.FindChild(YString("List")));
                 const int32_t row = rowOf(*list);
                 return row >= 0 && (list->GetItem(row)->IsSelected() || list->GetItem(row)->GetCheck() != 0);
-            },
-            true};
+            }};
 }
 
 class WindowRunJobs : public WindowRun {
@@ -139,7 +137,9 @@ TEST_F(WindowRunJobs, AddonInstalledFromItsRowThenRemovedThroughTheList) {
     };
     ScriptNextDialog({choose, ClickOn("Ok")});
     ClickControl(page->GetUninstallButton());
-    ASSERT_TRUE(PumpUntil([&] { return application->removeAddonsRequest.load() != 0; }, 30));
+    // The window asks for the removal as its list closes, before its script ends; the worker may
+    // have carried it out already by the time the pump looks, so the wait is for the list's end.
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 30));
     ASSERT_TRUE(PumpUntil([&] { return application->removeAddonsRequest.load() == 0; }, 120));
     EXPECT_EQ(DialogsRun(), std::vector<std::string>{"Uninstall"});
 

@@ -54,7 +54,6 @@ constexpr int kLoadAllowance = 10;
 constexpr int kLongestWaitSeconds = 600;
 constexpr auto kDialogScriptTime = std::chrono::seconds(30 * kLoadAllowance);
 constexpr auto kRetryAfter = std::chrono::seconds(3);
-constexpr auto kToggleRetryAfter = kRetryAfter * kLoadAllowance;
 
 } // namespace
 
@@ -97,7 +96,7 @@ public:
         if (step.done ? step.done(m_dialog) : !last) {
             ++m_index;
             m_acted = false;
-        } else if (std::chrono::steady_clock::now() - m_actedAt > (step.toggles ? kToggleRetryAfter : kRetryAfter)) {
+        } else if (std::chrono::steady_clock::now() - m_actedAt > kRetryAfter) {
             // A window's first click can be lost while the window is still being placed.
             m_acted = false;
         }

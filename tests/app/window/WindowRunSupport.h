@@ -74,10 +74,6 @@ std::string ReadFile(const std::string& path);
 struct DialogStep {
     std::function<void(YControl& dialog)> action;
     std::function<bool(YControl& dialog)> done;
-    // The action's click flips a state (a list row's check, a folder opened by a double click): it
-    // is repeated only long after, since a repeat sent while a late first click is still on its way
-    // flips the state back once both land.
-    bool toggles = false;
 };
 
 class DialogScriptTimer;
