@@ -1,41 +1,19 @@
 #pragma once
 
 #include "kernels/hash/DigestKernels.h"
+#include "kernels/hash/MD5Rounds.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
-// The additive constants: the integer part of 2^32 × |sin(i + 1)|.
-constexpr uint32_t kMD5Sines[64] = {
-    0xD76AA478, 0xE8C7B756, 0x242070DB, 0xC1BDCEEE, 0xF57C0FAF, 0x4787C62A, 0xA8304613, 0xFD469501,
-    0x698098D8, 0x8B44F7AF, 0xFFFF5BB1, 0x895CD7BE, 0x6B901122, 0xFD987193, 0xA679438E, 0x49B40821,
-    0xF61E2562, 0xC040B340, 0x265E5A51, 0xE9B6C7AA, 0xD62F105D, 0x02441453, 0xD8A1E681, 0xE7D3FBC8,
-    0x21E1CDE6, 0xC33707D6, 0xF4D50D87, 0x455A14ED, 0xA9E3E905, 0xFCEFA3F8, 0x676F02D9, 0x8D2A4C8A,
-    0xFFFA3942, 0x8771F681, 0x6D9D6122, 0xFDE5380C, 0xA4BEEA44, 0x4BDECFA9, 0xF6BB4B60, 0xBEBFBC70,
-    0x289B7EC6, 0xEAA127FA, 0xD4EF3085, 0x04881D05, 0xD9D4D039, 0xE6DB99E5, 0x1FA27CF8, 0xC4AC5665,
-    0xF4292244, 0x432AFF97, 0xAB9423A7, 0xFC93A039, 0x655B59C3, 0x8F0CCC92, 0xFFEFF47D, 0x85845DD1,
-    0x6FA87E4F, 0xFE2CE6E0, 0xA3014314, 0x4E0811A1, 0xF7537E82, 0xBD3AF235, 0x2AD7D2BB, 0xEB86D391,
-};
-
-constexpr int kMD5Rotations[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
-
-constexpr int MD5WordIndex(int step) {
-    switch (step / 16) {
-    case 0: return step;
-    case 1: return (5 * step + 1) % 16;
-    case 2: return (3 * step + 5) % 16;
-    default: return (7 * step) % 16;
-    }
-}
-
 // One step over all lanes; the roles of the four words turn by one place per step.
 template <class Lanes, int Step>
 inline void MD5LaneStep(typename Lanes::V (&v)[4], const typename Lanes::V (&x)[16]) {
     using V = typename Lanes::V;
     constexpr int a = (4 - Step % 4) % 4, b = (a + 1) % 4, c = (a + 2) % 4, d = (a + 3) % 4;
-    V sum = Lanes::Add(Lanes::Add(v[a], x[MD5WordIndex(Step)]), Lanes::Set(kMD5Sines[Step]));
+    V sum = Lanes::Add(Lanes::Add(v[a], x[md5rounds::WordIndex(Step)]), Lanes::Set(md5rounds::kSines[Step]));
     if constexpr (Step / 16 == 0) {
         sum = Lanes::Add(sum, Lanes::Xor(v[d], Lanes::And(v[b], Lanes::Xor(v[c], v[d]))));
     } else if constexpr (Step / 16 == 1) {
@@ -45,7 +23,7 @@ inline void MD5LaneStep(typename Lanes::V (&v)[4], const typename Lanes::V (&x)[
     } else {
         sum = Lanes::Add(sum, Lanes::Xor(v[c], Lanes::Or(v[b], Lanes::Not(v[d]))));
     }
-    v[a] = Lanes::Add(v[b], Lanes::template Rotl<kMD5Rotations[Step / 16][Step % 4]>(sum));
+    v[a] = Lanes::Add(v[b], Lanes::template Rotl<md5rounds::kRotations[Step / 16][Step % 4]>(sum));
 }
 
 template <class Lanes, int... Steps>
@@ -54,7 +32,8 @@ inline void MD5LaneSteps(typename Lanes::V (&v)[4], const typename Lanes::V (&x)
     (MD5LaneStep<Lanes, Steps>(v, x), ...);
 }
 
-template <class Lanes> inline void MD5LaneTransform(typename Lanes::V (&state)[4], const typename Lanes::V (&x)[16]) {
+template <class Lanes>
+inline void MD5LaneTransform(typename Lanes::V (&state)[4], const typename Lanes::V (&x)[16]) {
     typename Lanes::V v[4] = {state[0], state[1], state[2], state[3]};
     MD5LaneSteps<Lanes>(v, x, std::make_integer_sequence<int, 64>());
     for (int i = 0; i < 4; ++i) state[i] = Lanes::Add(state[i], v[i]);
@@ -73,7 +52,8 @@ void MD5OfMessagesBody(const uint8_t* const* messages, int32_t count, int64_t le
     for (int32_t first = 0; first < count; first += kCount) {
         const uint8_t* lane[kCount];
         for (int i = 0; i < kCount; ++i) lane[i] = messages[first + i < count ? first + i : first];
-        V state[4] = {Lanes::Set(0x67452301), Lanes::Set(0xEFCDAB89), Lanes::Set(0x98BADCFE), Lanes::Set(0x10325476)};
+        V state[4] = {Lanes::Set(0x67452301), Lanes::Set(0xEFCDAB89), Lanes::Set(0x98BADCFE),
+                      Lanes::Set(0x10325476)};
         V x[16];
         for (int64_t offset = 0; offset < length; offset += 64) {
             for (int w = 0; w < 16; ++w) {
