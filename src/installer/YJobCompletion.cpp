@@ -9,6 +9,7 @@
 #include "xml/YXMLDocument.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <utility>
 
@@ -304,13 +305,16 @@ void YKestrawinEngine::OnInstallChangeFinished() {
     GetApplication().RelayoutMainWindow();
 }
 
+std::array<std::pair<const YXMLItem*, const YString*>, 3> YKestrawinEngine::SettingsDocuments() const {
+    return {{{&m_settings, &m_settingsPath},
+             {&m_packageSettings, &m_packageSettingsPath},
+             {&m_pluginSettings, &m_pluginSettingsPath}}};
+}
+
 void YKestrawinEngine::SaveSettingsFiles() {
     m_deferredSaves.Await();
     YLockGuard guard(&m_settingsLock);
-    const std::pair<const YXMLItem*, const YString*> documents[] = {
-        {&m_settings, &m_settingsPath}, {&m_packageSettings, &m_packageSettingsPath},
-        {&m_pluginSettings, &m_pluginSettingsPath}};
-    for (const auto& [document, path] : documents) {
+    for (const auto& [document, path] : SettingsDocuments()) {
         if (path->IsEmpty()) continue;
         try {
             SaveXMLTextFile(*document, *path, false);
@@ -321,10 +325,7 @@ void YKestrawinEngine::SaveSettingsFiles() {
 
 void YKestrawinEngine::SaveSettingsFilesDeferred() {
     YLockGuard guard(&m_settingsLock);
-    const std::pair<const YXMLItem*, const YString*> documents[] = {
-        {&m_settings, &m_settingsPath}, {&m_packageSettings, &m_packageSettingsPath},
-        {&m_pluginSettings, &m_pluginSettingsPath}};
-    for (const auto& [document, path] : documents) {
+    for (const auto& [document, path] : SettingsDocuments()) {
         if (path->IsEmpty()) continue;
         try {
             // A copy shares the names and takes the values as they are stored, which costs less

@@ -13,7 +13,9 @@
 #include "installer/YWorkerIdleSignal.h"
 #include "xml/YXMLItem.h"
 
+#include <array>
 #include <atomic>
+#include <utility>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -142,6 +144,8 @@ public:
     // The start-up's save of the three settings documents: made ready now, written by the
     // deferred saves.
     void SaveSettingsFilesDeferred();
+    // The three settings documents, each with its file's path.
+    std::array<std::pair<const YXMLItem*, const YString*>, 3> SettingsDocuments() const;
     // The saves that the start-up left to be written on their own thread. Whatever writes one of
     // the settings documents or the package database's cache waits for them first (Await).
     YDeferredSaves& GetDeferredSaves() { return m_deferredSaves; }
