@@ -15,11 +15,11 @@
 
 #include <array>
 #include <atomic>
-#include <utility>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class YLargeResourceLibrary;
