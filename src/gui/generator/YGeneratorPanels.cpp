@@ -286,7 +286,7 @@ void YSignalGeneratorEditor::BuildNormalPanel() {
     m_generator->GetRepaintEvent(5).ConnectUnique<&YSignalGeneratorEditor::RefreshData>(this);
     normalPanel->SetClientControl(m_viewer);
     m_viewer->GetNotifyEvent(kOnChange).Add([this](YControl&) {
-        OnEdit();
+        OnPhaseEdit();
         YNotifyEventArgs args;
         args.sender = this;
         m_generator->GetValueEvent(YSignalGenerator::kPhaseChanged).ExecuteImmediately(args);

@@ -90,6 +90,14 @@ void YSignalGeneratorEditor::OnEdit() {
     ExecuteOnChange();
 }
 
+void YSignalGeneratorEditor::OnPhaseEdit() {
+    ApplyOrRequest();
+    // The phase shows in the wave alone: a drag step repaints the viewer, not the knobs and
+    // buttons around it.
+    m_viewer->Invalidate();
+    ExecuteOnChange();
+}
+
 namespace {
 
 // A window is laid out when it has a size (the collapsed size while collapsed).

@@ -73,6 +73,8 @@ public:
     void BuildPanels();
     // An edit of a knob, the viewer or a sub-window: applied and rendered, or left to the host.
     void OnEdit();
+    // An edit of the phase by the wave viewer: as OnEdit, repainting the viewer only.
+    void OnPhaseEdit();
     void OnModeButton(YControl& sender);
     void OnConvertClick();
     void OnShapeButton(YControl& sender);

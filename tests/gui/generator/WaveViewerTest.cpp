@@ -6,6 +6,7 @@
 #include "graph/editors/YGraphEditor.h"
 #include "graph/editors/GraphEditorTestSupport.h"
 #include "gui/controls/YButton.h"
+#include "gui/drawing/raster/YBitmap.h"
 #include "gui/generator/YSignalWaveViewer.h"
 #include "gui/generator/YSquareLawValue.h"
 #include "platform/window/WindowCore.h"
@@ -73,6 +74,45 @@ TEST_F(GeneratorEditors, ViewerPhaseGestures) {
     viewer.OnMessage(up);
     EXPECT_FALSE(viewer.IsDragging());
     EXPECT_EQ(viewer.GetHitArea({20, 20}), YControl::kHitLeftRight);
+}
+
+// A drag step changes the wave alone: the window repaints the viewer's part, and what it then
+// shows is what a repaint of the whole window shows.
+TEST_F(GeneratorEditors, ADragStepRepaintsTheViewerOnly) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YSignalWaveViewer& viewer = *e.GetViewer();
+    YBitmap before;
+    ASSERT_TRUE(BackEnd()->TakeScreenshot(window, &before));
+    ASSERT_TRUE(window->GetDirtyRect().IsEmpty());
+
+    YControlMessage down = MessageAt(viewer, YControlMessage::kLeftDown, {20, 20});
+    viewer.OnMessage(down);
+    YControlMessage move = MessageAt(viewer, YControlMessage::kMove, {20 + viewer.GetSize().width / 7, 20});
+    viewer.OnMessage(move);
+    ASSERT_NE(e.GetGenerator().editedSettings.Phase, 0.0);
+    const YRect dirty = window->GetDirtyRect();
+    const YRect inWindow = viewer.GetRectInWindow();
+    EXPECT_EQ(dirty.left, inWindow.left);
+    EXPECT_EQ(dirty.top, inWindow.top);
+    EXPECT_EQ(dirty.right, inWindow.right);
+    EXPECT_EQ(dirty.bottom, inWindow.bottom);
+
+    YBitmap stepped, whole;
+    ASSERT_TRUE(BackEnd()->TakeScreenshot(window, &stepped));
+    window->InvalidateWholeWindow();
+    ASSERT_TRUE(BackEnd()->TakeScreenshot(window, &whole));
+    ASSERT_EQ(stepped.GetWidth(), whole.GetWidth());
+    ASSERT_EQ(stepped.GetHeight(), whole.GetHeight());
+    int32_t differing = 0, moved = 0;
+    for (int32_t y = 0; y < whole.GetHeight(); ++y)
+        for (int32_t x = 0; x < whole.GetWidth(); ++x) {
+            differing += stepped.PixelAt(x, y).ToArgb() != whole.PixelAt(x, y).ToArgb();
+            moved += stepped.PixelAt(x, y).ToArgb() != before.PixelAt(x, y).ToArgb();
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(moved, 0) << "the wave did not move";
+    YControlMessage up = MessageAt(viewer, YControlMessage::kLeftUp, {20, 20});
+    viewer.OnMessage(up);
 }
 
 TEST_F(GeneratorEditors, ViewerDrawsOnePeriodAndTheDepthText) {
