@@ -1,7 +1,7 @@
 // The signal generator editor in a 4400 x 600 window on a private Xvfb, its wave viewer 4,096
 // points wide: each iteration moves the wave's phase as one step of a drag does (the generator
 // renders again) and repaints the window. Beside it a plain XShmPutImage of a ready buffer of the
-// same size (the floor; goal: at most 3 times it). The two run in alternating rounds; the ratio is
+// same size (the floor; goal: at most 2 times it). The two run in alternating rounds; the ratio is
 // the median over them with its spread.
 
 #include "gui/styles/ShippedStyle.h"
@@ -148,9 +148,9 @@ const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
         const bench::RoundFigure ratio =
             bench::TimeRatioOverRounds("BM_EditorRepaintWhileDragging", "BM_PlainXShmPutImage");
         std::printf("signal generator editor %dx%d, repaint per drag step %.2f ms beside a plain XShmPutImage "
-                    "%.2f ms: %s times the floor (goal: <= 3)%s\n",
+                    "%.2f ms: %s times the floor (goal: <= 2)%s\n",
                     kWidth, kHeight, drag * 1e3, floor * 1e3, bench::RoundFigureText(ratio).c_str(),
-                    ratio.median <= 3 ? "" : "  (missed)");
+                    ratio.median <= 2 ? "" : "  (missed)");
     }
 });
 

@@ -2,7 +2,7 @@
 // buttons, splitters with their cells, in 100 panels) on a private Xvfb, painted by the shipped
 // style: built from its description, laid out and painted, beside the same tree made of plain
 // containers of the same element kinds; 100,000 mouse moves over each; and a full repaint beside a
-// plain XShmPutImage of a ready buffer (the floor; goal: at most 3 times the floor).
+// plain XShmPutImage of a ready buffer (the floor; goal: at most 2 times the floor).
 
 #include "gui/styles/ShippedStyle.h"
 #include "support/BenchSupport.h"
@@ -225,7 +225,7 @@ const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
     const double full = bench::SecondsOf(bench::FindRun(runs, "BM_FullRepaint_StandardControls"));
     const double floor = bench::SecondsOf(bench::FindRun(runs, "BM_PlainXShmPutImage"));
     if (full > 0 && floor > 0)
-        std::printf("Full repaint %.2f ms beside a plain XShmPutImage %.2f ms: %s times the floor (goal: <= 3)\n",
+        std::printf("Full repaint %.2f ms beside a plain XShmPutImage %.2f ms: %s times the floor (goal: <= 2)\n",
                     full * 1e3, floor * 1e3,
                     bench::RoundFigureText(bench::TimeRatioOverRounds("BM_FullRepaint_StandardControls",
                                                                       "BM_PlainXShmPutImage"))
