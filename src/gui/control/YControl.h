@@ -16,6 +16,7 @@ class YDrawer;
 class YXMLItem;
 class YStringArray;
 class YWindowPainter;
+struct YKeptBackground;
 struct YWindowControlState;
 // The window layer's tagged table; held by pointer so that this header does not fix which
 // definition a file sees.
@@ -611,6 +612,10 @@ public:
     bool& PaintDirtyFlag() { return m_paintDirtyFlag; }
     // The painter's pass that painted the control last (0: none), kept by the painter.
     uint32_t& PaintedPass() { return m_paintedPass; }
+    // Where a control keeps a copy of what its window paints beneath it (null: it keeps none). A
+    // control that nothing else paints over keeps one, so that the software painter repaints it
+    // alone, over that copy, instead of painting its ancestors again each time it changes.
+    virtual YKeptBackground* GetKeptBackground() { return nullptr; }
     // Takes over the window's dirty rectangles and paints the dirty controls through the window's
     // painter into the window system's drawer, parents before children.
     static void PerformPaintDispatch(YControl* window);

@@ -9,12 +9,14 @@
 #include "gui/control/YControl.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/drawing/drawer/YOffsetDrawer.h"
+#include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -50,7 +52,17 @@ YDrawer* WindowDrawerOf(YControl& control) {
 
 bool IsPainted(const YControl& control) { return control.GetControlType() != YControl::kEmpty; }
 
+// Copies the rectangle's pixels, at `from` in the source and at `to` in the target; both hold it.
+void CopyPixels(const YBitmap& source, YPoint from, YBitmap& target, YPoint to, YSize size) {
+    const size_t rowBytes = static_cast<size_t>(size.width) * sizeof(YColor);
+    for (int32_t row = 0; row < size.height; ++row)
+        std::memcpy(&target.PixelAt(to.x, to.y + row), &source.PixelAt(from.x, from.y + row), rowBytes);
+}
+
 } // namespace
+
+YKeptBackground::YKeptBackground() = default;
+YKeptBackground::~YKeptBackground() = default;
 
 // ---- the base ----
 
@@ -78,6 +90,8 @@ bool YDirectWindowPainter::InvalidateControlRect(YControl& control, const YRect&
     const YPoint origin = control.GetPositionInWindow();
     carried.Offset(origin.x, origin.y);
     carried = Intersect(carried, window->GetClientRect());
+    // A control that keeps what lies beneath it repaints alone, over its copy of it.
+    if (m_dispatchArea.IsEmpty() && !carried.IsEmpty() && UsableKeptBackground(control, carried)) return true;
     // Painted later in the pass under way, over what its ancestors paint in it: nothing new.
     if (!m_dispatchArea.IsEmpty() && !carried.IsEmpty() && Inside(carried, m_dispatchArea) &&
         control.PaintedPass() != m_pass)
@@ -123,6 +137,48 @@ YDrawerStyle* YDirectWindowPainter::PassDrawerStyleOf(YControl& control) {
     return m_drawerStyle;
 }
 
+YKeptBackground* YDirectWindowPainter::UsableKeptBackground(YControl& control, const YRect& rect) {
+    // The GPU's frame is painted whole each time: there is nothing to keep.
+    YKeptBackground* kept = PaintsBlackBackground() ? control.GetKeptBackground() : nullptr;
+    if (!kept || !kept->valid || kept->origin != control.GetPositionInWindow() || kept->size != control.GetSize() ||
+        !Inside(rect, kept->area))
+        return nullptr;
+    return kept;
+}
+
+void YDirectWindowPainter::KeepOrRestoreBackground(YControl& control, YKeptBackground& kept, YBitmap& target,
+                                                   const YRect& clip) {
+    const YPoint origin = control.GetPositionInWindow();
+    const YSize size = control.GetSize();
+    if (!kept.pixels || kept.origin != origin || kept.size != size) {
+        if (!kept.pixels) kept.pixels = std::make_unique<YBitmap>();
+        kept.pixels->SetSize(size);
+        kept.origin = origin;
+        kept.size = size;
+        kept.valid = false;
+    }
+    const YRect inTarget = Intersect(clip, {0, 0, target.GetWidth() - 1, target.GetHeight() - 1});
+    if (inTarget.IsEmpty()) return;
+    // All that the pass paints beneath a control lies in its area: there the window holds what the
+    // ancestors painted just now.
+    const YRect fresh = Intersect(inTarget, m_dispatchArea);
+    if (!fresh.IsEmpty()) {
+        CopyPixels(target, {fresh.left, fresh.top}, *kept.pixels, {fresh.left - origin.x, fresh.top - origin.y},
+                   {fresh.GetWidth(), fresh.GetHeight()});
+        if (!kept.valid || Inside(kept.area, fresh)) {
+            kept.area = fresh;
+            kept.valid = true;
+        }
+    }
+    // The rest of the clip still shows the control's last paint: the copy goes beneath it again.
+    if (kept.valid && !Inside(inTarget, fresh)) {
+        const YRect restored = Intersect(inTarget, kept.area);
+        if (!restored.IsEmpty())
+            CopyPixels(*kept.pixels, {restored.left - origin.x, restored.top - origin.y}, target,
+                       {restored.left, restored.top}, {restored.GetWidth(), restored.GetHeight()});
+    }
+}
+
 void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect) {
     // A top-level control other than a framed window has no background of its own: in software its
     // area starts black, painted or "empty", or what it shows would blend over its last frame.
@@ -140,6 +196,9 @@ void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect) {
     YOffsetDrawer drawer(windowDrawer, origin, control.GetSize(), 0, &control, state, PassDrawerStyleOf(control));
     YRect clip = rect;
     clip.Offset(origin.x, origin.y);
+    if (YKeptBackground* kept = PaintsBlackBackground() ? control.GetKeptBackground() : nullptr)
+        if (auto* software = dynamic_cast<YDrawerToYBitmap*>(windowDrawer); software && software->GetTarget())
+            KeepOrRestoreBackground(control, *kept, *software->GetTarget(), clip);
     windowDrawer->SetClipRectangle(clip);
     if (blackFirst) {
         YRect area = rect;

@@ -6,8 +6,25 @@
 #include <cstdint>
 #include <memory>
 
+class YBitmap;
 class YDrawer;
 class YDrawerStyle;
+
+// A copy of what a control's window painted beneath the control, held by the control
+// (YControl::GetKeptBackground) and kept by the software painter: pixels holds the control's whole
+// rectangle, of which area (window coordinates) is up to date while valid is set.
+struct YKeptBackground {
+    YKeptBackground();
+    ~YKeptBackground();
+    YKeptBackground(const YKeptBackground&) = delete;
+    YKeptBackground& operator=(const YKeptBackground&) = delete;
+
+    std::unique_ptr<YBitmap> pixels;
+    YPoint origin;
+    YSize size;
+    YRect area;
+    bool valid = false;
+};
 
 // The paint back end of one top-level window: how a control's invalidation is recorded and how one
 // control is painted. The direct painter paints every control that is not "empty" straight into the
@@ -68,6 +85,13 @@ public:
 private:
     // DrawerStyleOf, remembered for the pass under way.
     YDrawerStyle* PassDrawerStyleOf(YControl& control);
+    // The control's kept background, when it has one that holds the rectangle (window coordinates)
+    // and the window is drawn in software; null otherwise.
+    YKeptBackground* UsableKeptBackground(YControl& control, const YRect& rect);
+    // Before a control with a kept background paints `clip` (window coordinates) of the bitmap:
+    // what the pass painted beneath it is copied into the background, and the rest of the clip is
+    // restored from it.
+    void KeepOrRestoreBackground(YControl& control, YKeptBackground& kept, YBitmap& target, const YRect& clip);
 
     // The pass under way: its area and the controls it has painted. A control that a paint of the
     // pass invalidates inside the area, and that the pass has still to paint, is painted by it over

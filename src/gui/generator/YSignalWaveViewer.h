@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/control/YControl.h"
+#include "gui/control/YWindowPainter.h"
 #include "gui/drawing/drawer/YPointArray.h"
 
 #include <cstdint>
@@ -25,6 +26,8 @@ public:
     void PaintContent(YDrawer& drawer) override;
     int32_t OnMessage(YControlMessage& message) override;
     int32_t GetHitArea(YPoint point) override;
+    // Nothing paints over the viewer: a drag step repaints the wave over the kept background.
+    YKeptBackground* GetKeptBackground() override { return &m_background; }
 
     void SetPhaseBinding(double* phase) { m_phase = phase; }
     bool IsDragging() const { return m_dragging; }
@@ -40,6 +43,7 @@ private:
     bool m_dragging = false;
     YPointArrayF m_points;
     double* m_phase = nullptr;
+    YKeptBackground m_background;
     // Index -1, the period, then indexes 8192 and 8193: guard copies for the interpolation.
     alignas(32) float m_wave[1 + kTableLength + 2] = {};
     float m_samples[4096] = {};

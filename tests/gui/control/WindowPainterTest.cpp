@@ -29,6 +29,20 @@ public:
     }
 };
 
+// A control that keeps what its window paints beneath it, as the wave viewer does: a half
+// transparent mark moves across it, so that a wrong background shows through.
+class KeepingControl : public YControl {
+public:
+    KeepingControl(YControl* parent, const char* name) : YControl(parent, YString::FromCString(name)) {}
+    int32_t markX = 0;
+    YKeptBackground* GetKeptBackground() override { return &kept; }
+    void PaintContent(YDrawer& drawer) override {
+        YRect mark{markX, 0, markX + 3, GetSize().height - 1};
+        drawer.FillRectangle(mark, YColor::FromArgb(0x80FF0000), kModeAlphaBlend);
+    }
+    YKeptBackground kept;
+};
+
 class WindowPainters : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,6 +68,18 @@ protected:
         return style.painted;
     }
     const YBitmap& WindowBuffer() { return *FindWindowData(window.get())->backBuffer; }
+    // The pixels that differ between the window as painted and the window painted whole.
+    int32_t DifferencesFromAWholeRepaint() {
+        YBitmap shown;
+        shown.Assign(WindowBuffer());
+        window->InvalidateWholeWindow();
+        Paint();
+        int32_t differing = 0;
+        for (int32_t y = 0; y < shown.GetHeight(); ++y)
+            for (int32_t x = 0; x < shown.GetWidth(); ++x)
+                differing += shown.PixelAt(x, y).ToArgb() != WindowBuffer().PixelAt(x, y).ToArgb();
+        return differing;
+    }
 
     PaintStyle style;
     std::unique_ptr<YWindows> windows;
@@ -154,6 +180,44 @@ TEST_F(WindowPainters, ARepaintShowsTheNewLookAndATopLevelControlWithoutFrameSta
     popup.Invalidate();
     Paint();
     EXPECT_EQ(shown.PixelAt(5, 5).ToArgb() & 0xFFFFFF, 0u);
+}
+
+TEST_F(WindowPainters, AControlThatKeepsItsBackgroundRepaintsAloneOverItsCopy) {
+    auto* keeping = new KeepingControl(a, "k");
+    keeping->SetRect({20, 20, 35, 35});
+    keeping->SetControlType(YControl::kNoBackground);
+    window->InvalidateWholeWindow();
+    Paint();
+    const uint32_t marked = WindowBuffer().PixelAt(31, 35).ToArgb();
+
+    // The mark moves: the control alone paints, over the copy of what a and w painted.
+    keeping->markX = 6;
+    keeping->Invalidate();
+    EXPECT_EQ(Paint(), (std::vector<std::string>{"k"}));
+    EXPECT_NE(WindowBuffer().PixelAt(31, 35).ToArgb(), marked);
+    EXPECT_EQ(DifferencesFromAWholeRepaint(), 0);
+
+    // What lies beneath changes: the pass that paints it there takes the new copy.
+    style.backgrounds[YControl::kPanel] = 0xFF808020;
+    a->Invalidate();
+    EXPECT_EQ(Paint(), (std::vector<std::string>{"w", "a", "a1", "k"}));
+    keeping->markX = 10;
+    keeping->Invalidate();
+    EXPECT_EQ(Paint(), (std::vector<std::string>{"k"}));
+    EXPECT_EQ(DifferencesFromAWholeRepaint(), 0);
+
+    // Moved over a1 (as a layout moves it, with its old place invalidated), the copy is of another
+    // place: what lies beneath is painted again, a1 included.
+    keeping->SetRect({2, 2, 17, 17});
+    a->InvalidateRect({20, 20, 35, 35});
+    keeping->markX = 2;
+    keeping->Invalidate();
+    EXPECT_EQ(Paint(), (std::vector<std::string>{"w", "a", "a1", "k"}));
+    EXPECT_EQ(DifferencesFromAWholeRepaint(), 0);
+    keeping->markX = 8;
+    keeping->Invalidate();
+    EXPECT_EQ(Paint(), (std::vector<std::string>{"k"}));
+    EXPECT_EQ(DifferencesFromAWholeRepaint(), 0);
 }
 
 TEST(GPUWindowPainter, AWindowDrawnByTheGPUPaintsItsControlsStraightIntoTheFrame) {
