@@ -99,6 +99,8 @@ public:
     // Empties the list. With detach the nodes only lose their links and belong to whoever took
     // them over; otherwise each is destroyed and returned to the pool. The slot stays.
     void Clear(bool detach) noexcept;
+    // Asks for the memory of the nodes ahead of a walk over them, where they lie close together.
+    void Fetch() const noexcept;
 
 private:
     void AppendCopiesOf(const YXMLAttributeList& source);

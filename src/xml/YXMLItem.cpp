@@ -75,7 +75,6 @@ void YXMLItem::ReleaseOwnParts() noexcept {
     m_attributes.Clear(false);
     m_attributes.ReleaseSlot();
     m_attributeCache = nullptr;
-    m_value.Clear();
     m_name = YXMLSharedName();
 }
 
@@ -140,7 +139,7 @@ YXMLItem& YXMLItem::Assign(const YXMLItem& source) {
     }
     Clear();
     m_name = source.m_name;
-    m_value = source.m_value;
+    m_value.AssignCopy(source.m_value);
     m_attributes = source.m_attributes;
     CopySubItems(source, m_parent);
     return *this;
@@ -169,7 +168,7 @@ void YXMLItem::CopySubItems(const YXMLItem& source, YXMLItem* parent) {
 
 YXMLItem& YXMLItem::AppendShallowCopy(const YXMLItem& source) {
     YXMLItem& copy = AppendSubItem(source.m_name);
-    copy.m_value = source.m_value;
+    copy.m_value.AssignCopy(source.m_value);
     copy.m_attributes = source.m_attributes;
     return copy;
 }
@@ -259,12 +258,19 @@ void YXMLItem::RemoveAttribute(const YHashedString& key) {
 // --- The value as bytes ---
 
 void YXMLItem::SetValueData(const void* data, int64_t size, bool deflate) {
-    m_value.SetData(data, size, deflate);
+    // Blocks live in full variants; no bytes give the empty text.
+    if (size <= 0)
+        m_value.Clear();
+    else
+        m_value.GetFull().SetData(data, size, deflate);
 }
 
 void YXMLItem::WriteValueToStream(YStream& stream, bool inflate) const {
     if (m_value.IsEmpty()) return;
-    m_value.ReadData(stream, inflate, true, INT64_MAX);
+    if (const YVariant* full = m_value.FindFull())
+        full->ReadData(stream, inflate, true, INT64_MAX);
+    else
+        m_value.ToVariant().ReadData(stream, inflate, true, INT64_MAX);
     try {
         stream.Seek(0, YStream::kFromStart);
     } catch (const YException&) {
@@ -284,7 +290,10 @@ int64_t YXMLItem::ReadValueData(void* buffer, int32_t size, bool inflate, int32_
     }
     YMemoryStream target;
     try {
-        m_value.ReadData(target, inflate, true, room);
+        if (const YVariant* full = m_value.FindFull())
+            full->ReadData(target, inflate, true, room);
+        else
+            m_value.ToVariant().ReadData(target, inflate, true, room);
     } catch (const YException&) {
         if (mode == 0) throw;
         zeroAll();
@@ -370,7 +379,7 @@ YXMLItem* YXMLItem::FindSubItemWithValue(const YString& name, const YString& tex
     YVariant wanted;
     wanted.SetText(text);
     for (YXMLItem* item = GetFirstSubItem(); item; item = item->GetNext()) {
-        if (SameName(item->GetName(), name) && item->m_value.Compare(wanted) == 0) return item;
+        if (SameName(item->GetName(), name) && item->m_value.ToVariant().Compare(wanted) == 0) return item;
     }
     return nullptr;
 }
