@@ -16,7 +16,10 @@
 class YXMLCompactValue {
 public:
     // The empty text.
-    YXMLCompactValue() noexcept { m_bytes[kFormAt] = kNarrow; }
+    YXMLCompactValue() noexcept {
+        m_bytes[kLengthAt] = 0;
+        m_bytes[kFormAt] = kNarrow;
+    }
     YXMLCompactValue(const YXMLCompactValue&) = delete;
     YXMLCompactValue& operator=(const YXMLCompactValue&) = delete;
     ~YXMLCompactValue() { Release(); }
