@@ -28,6 +28,16 @@ bool IsInSubtree(const YXMLItem* item, const YXMLItem* top, bool inclusive) {
 
 // --- YXMLItemList ---
 
+namespace {
+
+// Asks for the lines of an item that destroying it reads and writes.
+void FetchItem(const YXMLItem* item) {
+    const auto* bytes = reinterpret_cast<const char*>(item);
+    for (std::size_t line = 0; line < sizeof(YXMLItem) + 63; line += 64) yxml::FetchLine(bytes + line);
+}
+
+} // namespace
+
 bool YXMLItemList::Holds(const YXMLItem* item) const noexcept {
     // An item taken out of the list has no sibling links and is not the first.
     return item->m_link.previous || item->m_link.next || m_items.GetFirst() == item;
@@ -47,13 +57,17 @@ void YXMLItemList::DeleteAll(bool detach) {
     // subtree is freed in one flat walk, however deep it is.
     Items doomed;
     doomed.TakeAll(m_items);
+    // A large tree is far out of the caches, and the walk would otherwise wait for every item in
+    // turn: while one item is taken apart, the one after the next is fetched, and the attribute
+    // nodes of the next one, whose own lines were asked for a step before.
+    if (const YXMLItem* next = doomed.GetFirst()) FetchItem(next);
     while (YXMLItem* item = doomed.TakeFirst()) {
         doomed.TakeAllAtFront(item->m_subItems.m_items);
-        // The next item is fetched from memory while this one is taken apart: a large tree is
-        // far out of the caches, and the walk would otherwise wait for every item in turn.
         if (const YXMLItem* next = doomed.GetFirst()) {
-            __builtin_prefetch(next);
-            __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+            const YXMLItem* afterNext = next->m_subItems.GetFirst();
+            if (!afterNext) afterNext = next->m_link.next;
+            if (afterNext) FetchItem(afterNext);
+            next->m_attributes.Fetch();
         }
         GetXMLItemPool().Delete(item);
     }
