@@ -227,6 +227,8 @@ bool YXMLCompactValue::IsEmpty() const {
     return true;
 }
 
+const YVariant* YXMLCompactValue::FindFull() const { return GetForm() == kFull ? Load<YVariant*>(0) : nullptr; }
+
 YVariant& YXMLCompactValue::GetFull() {
     if (GetForm() != kFull) {
         YRecordPool<YVariant>::Owned full = GetXMLVariantPool().Make();

@@ -45,7 +45,7 @@ public:
     // True for the empty text and the empty block, as for a variant.
     bool IsEmpty() const;
     // The full variant when the value has one, else null.
-    const YVariant* FindFull() const { return GetForm() == kFull ? Load<YVariant*>(0) : nullptr; }
+    const YVariant* FindFull() const;
 
     // The value as a variant of its own, made on first use and kept.
     YVariant& GetFull();
