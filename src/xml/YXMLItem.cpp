@@ -36,6 +36,14 @@ void FetchItem(const YXMLItem* item) {
     for (std::size_t line = 0; line < sizeof(YXMLItem) + 63; line += 64) yxml::FetchLine(bytes + line);
 }
 
+// The item that the destroying walk takes after this one, as far as the item tells: its first
+// sub-item, else its next sibling. Only a hint for fetching: the walk links a list's last item to
+// the rest once it gets there.
+const YXMLItem* Following(const YXMLItem* item) {
+    const YXMLItem* first = item->GetFirstSubItem();
+    return first ? first : item->GetNext();
+}
+
 } // namespace
 
 bool YXMLItemList::Holds(const YXMLItem* item) const noexcept {
@@ -58,16 +66,20 @@ void YXMLItemList::DeleteAll(bool detach) {
     Items doomed;
     doomed.TakeAll(m_items);
     // A large tree is far out of the caches, and the walk would otherwise wait for every item in
-    // turn: while one item is taken apart, the one after the next is fetched, and the attribute
-    // nodes of the next one, whose own lines were asked for a step before.
-    if (const YXMLItem* next = doomed.GetFirst()) FetchItem(next);
+    // turn. Each step asks for the third item ahead, and for the attribute nodes of the second,
+    // whose own lines were asked for a step before.
+    if (const YXMLItem* next = doomed.GetFirst()) {
+        FetchItem(next);
+        next->m_attributes.Fetch();
+        if (const YXMLItem* after = Following(next)) FetchItem(after);
+    }
     while (YXMLItem* item = doomed.TakeFirst()) {
         doomed.TakeAllAtFront(item->m_subItems.m_items);
         if (const YXMLItem* next = doomed.GetFirst()) {
-            const YXMLItem* afterNext = next->m_subItems.GetFirst();
-            if (!afterNext) afterNext = next->m_link.next;
-            if (afterNext) FetchItem(afterNext);
-            next->m_attributes.Fetch();
+            if (const YXMLItem* after = Following(next)) {
+                after->m_attributes.Fetch();
+                if (const YXMLItem* third = Following(after)) FetchItem(third);
+            }
         }
         GetXMLItemPool().Delete(item);
     }
