@@ -7,12 +7,13 @@
 
 // An item's or an attribute's value in 24 bytes instead of a variant's 80: a document holds
 // hundreds of thousands of attributes and items, nearly all with short texts, numbers or nothing
-// as values, and the variants were most of its memory. Short Latin-1 texts sit in the record itself, longer texts share their string's block,
-// numbers keep their kind and bytes; blocks of bytes, and any value a caller has asked for as a
-// variant, live in a full variant of the program-wide pool. Latin-1 texts too long for the record
-// but of the length of a checksum or a path (up to 64 characters) are kept a byte per character
-// in a record of their own from a pool: half the room of a text block and no heap allocation. A full variant stays until the value
-// is destroyed, so a reference to it stays valid.
+// as values, and the variants were most of its memory. Short Latin-1 texts sit in the record
+// itself, longer texts share their string's block, numbers keep their kind and bytes; blocks of
+// bytes, and any value a caller has asked for as a variant, live in a full variant of the
+// program-wide pool. Latin-1 texts too long for the record but of the length of a checksum or a
+// path (up to 64 characters) are kept a byte per character in a record of their own from a pool:
+// half the room of a text block and no heap allocation. A full variant stays until the value is
+// destroyed, so a reference to it stays valid.
 class YXMLCompactValue {
 public:
     // The empty text.

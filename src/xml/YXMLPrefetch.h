@@ -5,8 +5,8 @@
 namespace yxml {
 
 // Asks for the cache line that holds the address. An instruction of its own, because the compiler
-// drops a loop whose only work is __builtin_prefetch (the walks' fetches of attribute nodes were
-// gone from the optimised code).
+// may drop a loop whose only work is __builtin_prefetch: the fetches of an item's attribute nodes
+// were gone from the optimised destruction.
 inline void FetchLine(const void* address) {
 #if defined(__x86_64__) || defined(__i386__)
     asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
