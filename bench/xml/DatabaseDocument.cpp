@@ -122,7 +122,7 @@ public:
             m_document.text += '\n';
             start = end + 1;
         }
-        m_item->GetValue().SetText(
+        m_item->SetValueText(
             DecodeUTF8(reinterpret_cast<const uint8_t*>(value.data()), static_cast<int64_t>(value.size())));
     }
 

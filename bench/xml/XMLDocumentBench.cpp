@@ -77,11 +77,11 @@ const std::vector<uint8_t>& YBXBytes() {
 }
 
 // Whether the two trees hold the same names, attributes and values (all compared as text), in the
-// same order. Attribute values are read as texts: asking a node for its variant would turn each of
-// them into a full variant, and the timed destruction of the checked tree would pay for that.
+// same order. Values are read as texts: asking an item or a node for its variant would turn each
+// of them into a full variant, and the timed destruction of the checked tree would pay for that.
 bool SameTree(const YXMLItem& first, const YXMLItem& second) {
     if (Utf8(first.GetName()) != Utf8(second.GetName())) return false;
-    if (Utf8(first.GetValue().ToText()) != Utf8(second.GetValue().ToText())) return false;
+    if (Utf8(first.GetValueText()) != Utf8(second.GetValueText())) return false;
     if (first.GetAttributes().GetCount() != second.GetAttributes().GetCount()) return false;
     for (const YXMLAttributeNode *a = first.GetAttributes().GetFirst(),
                                  *b = second.GetAttributes().GetFirst();

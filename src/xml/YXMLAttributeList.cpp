@@ -69,16 +69,6 @@ void YXMLAttributeList::Clear(bool detach) noexcept {
         m_nodes.DetachAll([](YXMLAttributeNode*) {});
         return;
     }
-    // The nodes of one item were mostly made one after the other, so they lie together between
-    // the first and the last: fetching that stretch at once spares the walk a wait per node.
-    const auto* first = reinterpret_cast<const char*>(m_nodes.GetFirst());
-    const auto* last = reinterpret_cast<const char*>(m_nodes.GetLast());
-    if (first && last) {
-        const char* low = std::min(first, last);
-        const char* high = std::max(first, last) + sizeof(YXMLAttributeNode);
-        static constexpr std::ptrdiff_t kLongestStretch = 1024;
-        if (high - low <= kLongestStretch)
-            for (const char* line = low; line < high; line += 64) __builtin_prefetch(line);
-    }
+    Fetch();
     m_nodes.DetachAll(YXMLAttributeNode::Destroy);
 }

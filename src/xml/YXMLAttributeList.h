@@ -6,8 +6,11 @@
 #include "xml/Forward.h"
 #include "xml/YTaggedSlot.h"
 #include "xml/YXMLCompactValue.h"
+#include "xml/YXMLPrefetch.h"
 #include "xml/YXMLShared.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 // An attribute name with its hash, shared by the nodes that carry it.
@@ -99,6 +102,19 @@ public:
     // Empties the list. With detach the nodes only lose their links and belong to whoever took
     // them over; otherwise each is destroyed and returned to the pool. The slot stays.
     void Clear(bool detach) noexcept;
+    // Asks for the memory of the nodes ahead of a walk over them, where they lie close together.
+    void Fetch() const noexcept {
+        // The nodes of one item were mostly made one after the other, so they lie together between
+        // the first and the last: fetching that stretch at once spares the walk a wait per node.
+        const auto* first = reinterpret_cast<const char*>(m_nodes.GetFirst());
+        const auto* last = reinterpret_cast<const char*>(m_nodes.GetLast());
+        if (!first || !last) return;
+        const char* low = std::min(first, last);
+        const char* high = std::max(first, last) + sizeof(YXMLAttributeNode);
+        static constexpr std::ptrdiff_t kLongestStretch = 1024;
+        if (high - low > kLongestStretch) return;
+        for (const char* line = low; line < high; line += 64) yxml::FetchLine(line);
+    }
 
 private:
     void AppendCopiesOf(const YXMLAttributeList& source);

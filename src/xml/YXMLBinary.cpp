@@ -179,9 +179,9 @@ void WriteItemStart(YStreamWriteBuffer& out, const YXMLItem& item) {
         WriteName(out, node->GetName());
         node->CopyValue().WriteBinary(out);
     }
-    if (!item.GetValue().IsEmpty()) {
+    if (!item.IsValueEmpty()) {
         out.AppendByte(kCommandValue);
-        item.GetValue().WriteBinary(out);
+        item.CopyValue().WriteBinary(out);
     }
 }
 
@@ -345,11 +345,17 @@ int64_t ReadYBX(YXMLItem& target, const YBuffer& data, int64_t position) {
             current->AppendAttributeNode(node.release());
             break;
         }
-        case kCommandValue:
+        case kCommandValue: {
             if (!current) ThrowContentError("Incorrect YBX command identifier.");
-            current->GetValue().Clear();
-            position = current->GetValue().ReadBinary(data, position);
+            // As for attributes: texts and numbers are kept compactly, a block's variant is taken.
+            YXMLVariantPool::Owned value = GetXMLVariantPool().Make();
+            position = value->ReadBinary(data, position);
+            if (value->GetKind() == YVariant::kBlock)
+                current->AdoptValue(value.release());
+            else
+                current->SetValue(*value);
             break;
+        }
         case kCommandEnd:
             if (!current || current == &target) ThrowContentError("Incorrect YBX ending.");
             current = current->GetParent();

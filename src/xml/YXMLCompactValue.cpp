@@ -185,6 +185,50 @@ void YXMLCompactValue::Adopt(YVariant* full) noexcept {
     SetForm(kFull);
 }
 
+void YXMLCompactValue::Take(YVariant* full) {
+    if (GetForm() != kFull) {
+        Adopt(full);
+        return;
+    }
+    YXMLVariantPool::Owned given(full, {&GetXMLVariantPool()});
+    *Load<YVariant*>(0) = *given;
+}
+
+void YXMLCompactValue::Clear() noexcept {
+    if (GetForm() == kFull)
+        Load<YVariant*>(0)->Clear();
+    else
+        Release();
+}
+
+void YXMLCompactValue::AppendText(const YString& text) {
+    switch (GetForm()) {
+    case kFull: Load<YVariant*>(0)->AppendText(text); return;
+    case kNumber: AssignText(text); return;
+    case kNarrow:
+    case kBorrowed:
+    case kWide:
+    case kPooled: break;
+    }
+    YString joined = ToText();
+    joined.Append(text);
+    AssignText(joined);
+}
+
+bool YXMLCompactValue::IsEmpty() const {
+    switch (GetForm()) {
+    case kNarrow: return m_bytes[kLengthAt] == 0;
+    case kBorrowed:
+    case kWide:
+    case kPooled: return Load<int32_t>(8) == 0;
+    case kNumber: return false;
+    case kFull: return Load<YVariant*>(0)->IsEmpty();
+    }
+    return true;
+}
+
+const YVariant* YXMLCompactValue::FindFull() const { return GetForm() == kFull ? Load<YVariant*>(0) : nullptr; }
+
 YVariant& YXMLCompactValue::GetFull() {
     if (GetForm() != kFull) {
         YRecordPool<YVariant>::Owned full = GetXMLVariantPool().Make();

@@ -5,18 +5,22 @@
 
 #include <cstdint>
 
-// An attribute's value in 24 bytes instead of a variant's 80: a document holds hundreds of
-// thousands of attributes, nearly all short texts or numbers, and the variants were most of its
-// memory. Short Latin-1 texts sit in the record itself, longer texts share their string's block,
-// numbers keep their kind and bytes; blocks of bytes, and any value a caller has asked for as a
-// variant, live in a full variant of the program-wide pool. Latin-1 texts too long for the record
-// but of the length of a checksum or a path (up to 64 characters) are kept a byte per character
-// in a record of their own from a pool: half the room of a text block and no heap allocation. A full variant stays until the value
-// is destroyed, so a reference to it stays valid.
+// An item's or an attribute's value in 24 bytes instead of a variant's 80: a document holds
+// hundreds of thousands of attributes and items, nearly all with short texts, numbers or nothing
+// as values, and the variants were most of its memory. Short Latin-1 texts sit in the record
+// itself, longer texts share their string's block, numbers keep their kind and bytes; blocks of
+// bytes, and any value a caller has asked for as a variant, live in a full variant of the
+// program-wide pool. Latin-1 texts too long for the record but of the length of a checksum or a
+// path (up to 64 characters) are kept a byte per character in a record of their own from a pool:
+// half the room of a text block and no heap allocation. A full variant stays until the value is
+// destroyed, so a reference to it stays valid.
 class YXMLCompactValue {
 public:
     // The empty text.
-    YXMLCompactValue() noexcept { m_bytes[kFormAt] = kNarrow; }
+    YXMLCompactValue() noexcept {
+        m_bytes[kLengthAt] = 0;
+        m_bytes[kFormAt] = kNarrow;
+    }
     YXMLCompactValue(const YXMLCompactValue&) = delete;
     YXMLCompactValue& operator=(const YXMLCompactValue&) = delete;
     ~YXMLCompactValue() { Release(); }
@@ -31,6 +35,18 @@ public:
     void AssignCopy(const YXMLCompactValue& other);
     // Owns a variant of the variant pool as its value; the former value is released.
     void Adopt(YVariant* full) noexcept;
+    // The same, except that a full value already held takes a copy of the variant in place (and the
+    // given one goes back to the pool), so references to it stay valid.
+    void Take(YVariant* full);
+    // Back to the empty text; a full value is cleared in place and stays.
+    void Clear() noexcept;
+    // Appends the text to a text value; a number becomes a text equal to it, as a variant does.
+    void AppendText(const YString& text);
+
+    // True for the empty text and the empty block, as for a variant.
+    bool IsEmpty() const;
+    // The full variant when the value has one, else null.
+    const YVariant* FindFull() const;
 
     // The value as a variant of its own, made on first use and kept.
     YVariant& GetFull();

@@ -28,6 +28,24 @@ bool IsInSubtree(const YXMLItem* item, const YXMLItem* top, bool inclusive) {
 
 // --- YXMLItemList ---
 
+namespace {
+
+// Asks for the lines of an item that destroying it reads and writes.
+void FetchItem(const YXMLItem* item) {
+    const auto* bytes = reinterpret_cast<const char*>(item);
+    for (std::size_t line = 0; line < sizeof(YXMLItem) + 63; line += 64) yxml::FetchLine(bytes + line);
+}
+
+// The item that the destroying walk takes after this one, as far as the item tells: its first
+// sub-item, else its next sibling. Only a hint for fetching: the walk links a list's last item to
+// the rest once it gets there.
+const YXMLItem* Following(const YXMLItem* item) {
+    const YXMLItem* first = item->GetFirstSubItem();
+    return first ? first : item->GetNext();
+}
+
+} // namespace
+
 bool YXMLItemList::Holds(const YXMLItem* item) const noexcept {
     // An item taken out of the list has no sibling links and is not the first.
     return item->m_link.previous || item->m_link.next || m_items.GetFirst() == item;
@@ -47,13 +65,21 @@ void YXMLItemList::DeleteAll(bool detach) {
     // subtree is freed in one flat walk, however deep it is.
     Items doomed;
     doomed.TakeAll(m_items);
+    // A large tree is far out of the caches, and the walk would otherwise wait for every item in
+    // turn. Each step asks for the third item ahead, and for the attribute nodes of the second,
+    // whose own lines were asked for a step before.
+    if (const YXMLItem* next = doomed.GetFirst()) {
+        FetchItem(next);
+        next->m_attributes.Fetch();
+        if (const YXMLItem* after = Following(next)) FetchItem(after);
+    }
     while (YXMLItem* item = doomed.TakeFirst()) {
         doomed.TakeAllAtFront(item->m_subItems.m_items);
-        // The next item is fetched from memory while this one is taken apart: a large tree is
-        // far out of the caches, and the walk would otherwise wait for every item in turn.
         if (const YXMLItem* next = doomed.GetFirst()) {
-            __builtin_prefetch(next);
-            __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+            if (const YXMLItem* after = Following(next)) {
+                after->m_attributes.Fetch();
+                if (const YXMLItem* third = Following(after)) FetchItem(third);
+            }
         }
         GetXMLItemPool().Delete(item);
     }
@@ -75,7 +101,6 @@ void YXMLItem::ReleaseOwnParts() noexcept {
     m_attributes.Clear(false);
     m_attributes.ReleaseSlot();
     m_attributeCache = nullptr;
-    m_value.Clear();
     m_name = YXMLSharedName();
 }
 
@@ -140,7 +165,7 @@ YXMLItem& YXMLItem::Assign(const YXMLItem& source) {
     }
     Clear();
     m_name = source.m_name;
-    m_value = source.m_value;
+    m_value.AssignCopy(source.m_value);
     m_attributes = source.m_attributes;
     CopySubItems(source, m_parent);
     return *this;
@@ -169,7 +194,7 @@ void YXMLItem::CopySubItems(const YXMLItem& source, YXMLItem* parent) {
 
 YXMLItem& YXMLItem::AppendShallowCopy(const YXMLItem& source) {
     YXMLItem& copy = AppendSubItem(source.m_name);
-    copy.m_value = source.m_value;
+    copy.m_value.AssignCopy(source.m_value);
     copy.m_attributes = source.m_attributes;
     return copy;
 }
@@ -259,12 +284,19 @@ void YXMLItem::RemoveAttribute(const YHashedString& key) {
 // --- The value as bytes ---
 
 void YXMLItem::SetValueData(const void* data, int64_t size, bool deflate) {
-    m_value.SetData(data, size, deflate);
+    // Blocks live in full variants; no bytes give the empty text.
+    if (size <= 0)
+        m_value.Clear();
+    else
+        m_value.GetFull().SetData(data, size, deflate);
 }
 
 void YXMLItem::WriteValueToStream(YStream& stream, bool inflate) const {
     if (m_value.IsEmpty()) return;
-    m_value.ReadData(stream, inflate, true, INT64_MAX);
+    if (const YVariant* full = m_value.FindFull())
+        full->ReadData(stream, inflate, true, INT64_MAX);
+    else
+        m_value.ToVariant().ReadData(stream, inflate, true, INT64_MAX);
     try {
         stream.Seek(0, YStream::kFromStart);
     } catch (const YException&) {
@@ -284,7 +316,10 @@ int64_t YXMLItem::ReadValueData(void* buffer, int32_t size, bool inflate, int32_
     }
     YMemoryStream target;
     try {
-        m_value.ReadData(target, inflate, true, room);
+        if (const YVariant* full = m_value.FindFull())
+            full->ReadData(target, inflate, true, room);
+        else
+            m_value.ToVariant().ReadData(target, inflate, true, room);
     } catch (const YException&) {
         if (mode == 0) throw;
         zeroAll();
@@ -370,7 +405,7 @@ YXMLItem* YXMLItem::FindSubItemWithValue(const YString& name, const YString& tex
     YVariant wanted;
     wanted.SetText(text);
     for (YXMLItem* item = GetFirstSubItem(); item; item = item->GetNext()) {
-        if (SameName(item->GetName(), name) && item->m_value.Compare(wanted) == 0) return item;
+        if (SameName(item->GetName(), name) && item->m_value.ToVariant().Compare(wanted) == 0) return item;
     }
     return nullptr;
 }

@@ -6,6 +6,7 @@
 #include "core/Forward.h"
 #include "xml/YTaggedSlot.h"
 #include "xml/YXMLAttributeList.h"
+#include "xml/YXMLCompactValue.h"
 
 #include <cstdint>
 
@@ -119,8 +120,20 @@ public:
     const YString& GetName() const { return m_name ? m_name.Get() : NoName(); }
     void SetName(const YString& name) { m_name = SharedName(name); }
     void SetName(const YXMLSharedName& name) { m_name = name; }
-    YVariant& GetValue() { return m_value; }
-    const YVariant& GetValue() const { return m_value; }
+    // The value as a variant. The item keeps it compactly until it is first asked for this way;
+    // from then on it holds a variant of its own, whose references stay valid while the item lives.
+    YVariant& GetValue() { return m_value.GetFull(); }
+    const YVariant& GetValue() const { return const_cast<YXMLCompactValue&>(m_value).GetFull(); }
+    // Reads and writes that leave a compact value compact.
+    YVariant CopyValue() const { return m_value.ToVariant(); }
+    YString GetValueText() const { return m_value.ToText(); }
+    bool IsValueEmpty() const { return m_value.IsEmpty(); }
+    void SetValue(const YVariant& value) { m_value.Assign(value); }
+    void SetValueText(const YString& text) { m_value.AssignText(text); }
+    // A text value gets the text appended; any other becomes a text equal to it.
+    void AppendValueText(const YString& text) { m_value.AppendText(text); }
+    // Takes a variant of the program-wide variant pool as the value.
+    void AdoptValue(YVariant* full) { m_value.Take(full); }
     // The attributes are read through the list; they change through the item, which keeps its
     // attribute cache in step. Each node's value may be changed in place.
     const YXMLAttributeList& GetAttributes() const { return m_attributes; }
@@ -317,7 +330,7 @@ private:
     }
 
     YXMLSharedName m_name;
-    YVariant m_value;
+    YXMLCompactValue m_value;
     YXMLAttributeList m_attributes;
     YXMLAttributeNode* m_attributeCache = nullptr;
     YXMLItem* m_subItemCache = nullptr;

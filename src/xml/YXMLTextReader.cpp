@@ -133,14 +133,13 @@ bool YXMLDocumentBuilder::OnText(const YString& text) {
     if (!m_current)
         throw YException(YFormatter("Text outside of any element. '{0}'").AddText(trimmed.Mid(0, 32)),
                          YErrorCode::General);
-    YVariant& value = m_current->GetValue();
-    if (value.IsEmpty()) {
-        value.SetText(trimmed);
+    if (m_current->IsValueEmpty()) {
+        m_current->SetValueText(trimmed);
     } else {
         // The pieces of an element's text are joined by one blank, wherever its sub-elements stand.
         YString piece(u" ");
         piece.Append(trimmed);
-        value.AppendText(piece);
+        m_current->AppendValueText(piece);
     }
     return false;
 }

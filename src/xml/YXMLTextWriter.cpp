@@ -25,11 +25,11 @@ YString Tabs(int64_t count) {
     return tabs;
 }
 
-bool HasContent(const YXMLItem& item) { return item.GetSubItemCount() > 0 || !item.GetValue().IsEmpty(); }
+bool HasContent(const YXMLItem& item) { return item.GetSubItemCount() > 0 || !item.IsValueEmpty(); }
 
 YString EscapedValue(const YXMLItem& item, const YXMLEntityTable& entities) {
     YString escaped;
-    entities.Escape(escaped, item.GetValue().ToText());
+    entities.Escape(escaped, item.GetValueText());
     return escaped;
 }
 

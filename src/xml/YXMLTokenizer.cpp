@@ -109,7 +109,8 @@ void YXMLTokenizer::ReadCollapsed(YString& out, char16_t terminator, bool requir
     bool blank = false;
     bool terminated = false;
     while (!terminated && Peek() != kEndOfInput) {
-        // The line's part up to the terminator is found first, then taken a word at a time.
+        // The line's part up to the terminator is found first, then taken a run of words joined by
+        // single spaces at a time.
         const char16_t* chars = m_chars + m_position;
         const char16_t* end = m_chars + m_length;
         const char16_t* stop = yxml::FindUnit(chars, end, terminator);
@@ -120,7 +121,7 @@ void YXMLTokenizer::ReadCollapsed(YString& out, char16_t terminator, bool requir
                 continue;
             }
             const char16_t* word = chars;
-            chars = yxml::FindBlank(chars, stop);
+            chars = yxml::FindCollapsedRunEnd(chars, stop);
             if (blank) m_scratch.push_back(u' ');
             blank = false;
             m_scratch.append(word, chars);

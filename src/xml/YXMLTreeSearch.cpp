@@ -96,7 +96,7 @@ void YXMLItem::RandomMerge(YXMLItem& source, bool recursive) {
     // draws come in the order of a merge that goes into each pair as it meets it.
     std::vector<MergeFrame> frames;
     auto beginPair = [&](YXMLItem& item, YXMLItem& from) {
-        if (IsOdd(random.Draw())) item.m_value = from.m_value;
+        if (IsOdd(random.Draw())) item.m_value.AssignCopy(from.m_value);
         frames.push_back(MergeFrame{&item, &from, item.GetFirstSubItem(), nullptr});
     };
     beginPair(*this, source);

@@ -32,20 +32,31 @@ inline const char16_t* FindUnit(const char16_t* first, const char16_t* last, cha
     return FindEitherUnit(first, last, unit, unit);
 }
 
-// The first unit in [first, last) that is white space (0 to 32), or last.
-inline const char16_t* FindBlank(const char16_t* first, const char16_t* last) {
+// The end of the run of words joined by single spaces that starts at first, a word's unit: the
+// first unit in [first, last) that is white space (0 to 32) other than a space followed by a word's
+// unit before last, or last. Such a run is its own collapsed form, so text is taken a run at a time.
+inline const char16_t* FindCollapsedRunEnd(const char16_t* first, const char16_t* last) {
 #if defined(__SSE2__)
-    // Compared as signed 16-bit numbers, codes from 0x8000 up are told apart by their sign.
     const __m128i zero = _mm_setzero_si128();
     const __m128i aboveBlanks = _mm_set1_epi16(33);
-    for (; last - first >= 8; first += 8) {
+    const __m128i space = _mm_set1_epi16(32);
+    const auto blanks = [&](__m128i units) {
+        return _mm_andnot_si128(_mm_cmplt_epi16(units, zero), _mm_cmplt_epi16(units, aboveBlanks));
+    };
+    // Each unit is judged with the one after it, which must lie before last.
+    for (; last - first >= 9; first += 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
-        const __m128i blank = _mm_andnot_si128(_mm_cmplt_epi16(units, zero), _mm_cmplt_epi16(units, aboveBlanks));
-        const int found = _mm_movemask_epi8(blank);
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 1));
+        const __m128i joining = _mm_andnot_si128(blanks(next), _mm_cmpeq_epi16(units, space));
+        const int found = _mm_movemask_epi8(_mm_andnot_si128(joining, blanks(units)));
         if (found != 0) return first + __builtin_ctz(static_cast<unsigned>(found)) / 2;
     }
 #endif
-    while (first < last && *first > 32) ++first;
+    for (; first < last; ++first) {
+        if (*first > 32) continue;
+        if (*first == u' ' && last - first >= 2 && first[1] > 32) continue;
+        break;
+    }
     return first;
 }
 

@@ -1,5 +1,6 @@
 #include "xml/YXMLItem.h"
 
+#include "core/streams/YMemoryStream.h"
 #include "xml/YXMLIterator.h"
 #include "xml/YXMLRecordPool.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -389,4 +391,56 @@ TEST(YXMLAttributeNode, CompactValuesReadBackAsTheVariantsTheyWere) {
         EXPECT_EQ(DescribeValue(full), "6:later");
         EXPECT_EQ(DescribeValue(copy->CopyValue()), expected);
     }
+}
+
+namespace {
+
+std::unique_ptr<YXMLItem> Reloaded(const YXMLItem& item) {
+    YMemoryStream stream;
+    item.SaveToStream(stream, false);
+    stream.Seek(0, YStream::kFromStart);
+    auto back = std::make_unique<YXMLItem>();
+    back->LoadFromStream(stream);
+    return back;
+}
+
+} // namespace
+
+TEST(YXMLItem, CompactValuesReadBackAndSurviveCopiesAndYBX) {
+    for (const YVariant& value : CompactFormValues()) {
+        const std::string expected = DescribeValue(value);
+        YXMLItem item("v");
+        item.SetValue(value);
+        EXPECT_EQ(DescribeValue(item.CopyValue()), expected);
+        EXPECT_EQ(Utf8(item.GetValueText()), Utf8(value.ToText())) << expected;
+        EXPECT_EQ(item.IsValueEmpty(), value.IsEmpty()) << expected;
+        YXMLItem copy;
+        copy.Assign(item);
+        EXPECT_EQ(DescribeValue(copy.CopyValue()), expected);
+        // YBX keeps integers in their narrowest kind: the compact value reads back as the full
+        // variant's does.
+        YXMLItem asFull("v");
+        asFull.GetValue() = value;
+        EXPECT_EQ(DescribeValue(Reloaded(item)->CopyValue()), DescribeValue(Reloaded(asFull)->GetValue()));
+        // Once asked for as a variant the value stays that variant, through writes and a clear.
+        YVariant& full = item.GetValue();
+        EXPECT_EQ(DescribeValue(full), expected);
+        item.SetValueText("later");
+        item.AppendValueText(" on");
+        item.Clear();
+        EXPECT_EQ(&item.GetValue(), &full);
+        EXPECT_EQ(DescribeValue(full), "6:");
+    }
+}
+
+TEST(YXMLItem, AppendedValueTextJoinsTextsAndReplacesNumbers) {
+    YXMLItem item("v");
+    item.AppendValueText("one");
+    item.AppendValueText(FromUtf8(" two \xC3\xBC" + std::string(60, 'x')));
+    EXPECT_EQ(Utf8(item.GetValueText()), "one two \xC3\xBC" + std::string(60, 'x'));
+    YVariant number;
+    number.SetInt32(5);
+    item.SetValue(number);
+    item.AppendValueText("six");
+    EXPECT_EQ(DescribeValue(item.CopyValue()), "6:six");
 }

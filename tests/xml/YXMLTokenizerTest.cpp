@@ -59,6 +59,39 @@ TEST(YXMLTokenizer, TextUntilCollapsesWhiteSpaceRuns) {
     EXPECT_TRUE(tokenizer.IsAtEnd());
 }
 
+// Text is collapsed a run of single-spaced words at a time, eight units at a time where it is long
+// enough: every kind of white-space run, at every place in a group, gives what joining the words
+// one by one gives.
+TEST(YXMLTokenizer, CollapsedRunsEndAtEveryOtherWhiteSpace) {
+    const std::u16string cases[] = {
+        u"a b c d e f g h i j k l m n o p",
+        u"seven c  two spaces at seven, then a b c d e f g h",
+        u"eight cc\ta tab at eight, ab  cd\u00a0ef\u8000 \u8000x",
+        u"word\u0001control and space at a group's end        ",
+        u" lead  and trail ",
+        u"abcdefgh ijklmnop qrstuvwx\r\nyz",
+        u"x \t y",
+    };
+    for (const std::u16string& text : cases) {
+        std::u16string expected;
+        bool blank = false;
+        for (const char16_t c : text) {
+            if (c <= 32) {
+                blank = true;
+                continue;
+            }
+            if (blank) expected += u' ';
+            blank = false;
+            expected += c;
+        }
+        if (blank) expected += u' ';
+        YXMLTokenizer tokenizer(Wide(text + u"<"));
+        YString out;
+        tokenizer.ReadTextUntil(out, u'<');
+        EXPECT_EQ(Text(out), expected);
+    }
+}
+
 TEST(YXMLTokenizer, UntilCharacterRawOrCollapsedAndItsMissingDelimiter) {
     YXMLTokenizer tokenizer(Wide(u"a  b\"rest  of >x"));
     YString out;
