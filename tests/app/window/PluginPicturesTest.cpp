@@ -155,3 +155,67 @@ TEST_F(PluginPictures, PixelsWaitForTheFirstPaintAndDataThatDoesNotDecodeIsDropp
         host.engine.GetPluginEntries().clear();
     }
 }
+
+namespace {
+
+struct TilePlace {
+    YRect rect;
+    bool built;
+    bool operator==(const TilePlace&) const = default;
+};
+
+// Every tile's place in the window, in list order, and whether it has its controls yet (read
+// from the tree: asking the window for a tile's controls builds them).
+std::vector<TilePlace> TilePlaces(YMainWindow& window) {
+    std::vector<TilePlace> places;
+    for (YControl* body : window.GetPluginList()->GetInnerContainer()->GetChildren())
+        for (YControl* child : body->GetChildren())
+            if (auto* tile = dynamic_cast<YPluginTile*>(child))
+                places.push_back({tile->GetRectInWindow(), !tile->GetChildren().empty()});
+    return places;
+}
+
+} // namespace
+
+TEST_F(PluginPictures, TilesOutOfViewWaitForTheirControlsYetLieWhereTheyWillWithThem) {
+    // Pictures of three sizes and none, short and long names (one wider than a tile), one
+    // escaped, one shorter category.
+    std::string definition = "<installer><category name=\"Synths\" columns=\"4\">";
+    const char* names[] = {"A", "Aurora Synth", "Basalt Bass &amp; Drums", "Cirrus",
+                           "A very long plug-in name that no tile of the smallest width can hold"};
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = std::string(names[i % 5]) + " " + std::to_string(i);
+        definition += "<item name=\"" + name + "\"" + (i % 3 ? " postfix=\"(new)\"" : "") + "/>";
+        const std::string stored = i % 5 == 2 ? "Basalt Bass & Drums " + std::to_string(i) : name;
+        if (i % 4 != 3)
+            host.server["/download/PluginPictures/" + stored + "00.png"] =
+                kwtest::DemoPicturePng(i % 4 == 0 ? 420 : 200 + 10 * (i % 4), 240 - 60 * (i % 4), 0x3060A0);
+    }
+    definition += "</category><category name=\"Effects\" columns=\"2\"><item name=\"Delta\"/></category></installer>";
+    Build(definition);
+
+    const std::vector<TilePlace> lazy = TilePlaces(*window);
+    ASSERT_EQ(lazy.size(), 31u);
+    const YRect view = window->GetPluginList()->GetRectInWindow();
+    size_t built = 0;
+    for (const TilePlace& place : lazy) {
+        const bool inView = place.rect.top <= view.bottom && place.rect.bottom >= view.top;
+        EXPECT_EQ(place.built, inView) << place.rect.top;
+        built += place.built;
+    }
+    EXPECT_GT(built, 0u);
+    EXPECT_LT(built, lazy.size());
+
+    // With every tile's controls built, nothing moves.
+    const YSize inner = window->GetPluginList()->GetInnerContainer()->GetSize();
+    const YSize minimal = window->GetMinimalSize();
+    window->BuildAllTileContents();
+    window->LayoutWindow();
+    std::vector<TilePlace> full = TilePlaces(*window);
+    for (size_t i = 0; i < full.size(); ++i) {
+        EXPECT_TRUE(full[i].built);
+        EXPECT_EQ(full[i].rect, lazy[i].rect) << i;
+    }
+    EXPECT_EQ(window->GetPluginList()->GetInnerContainer()->GetSize(), inner);
+    EXPECT_EQ(window->GetMinimalSize(), minimal);
+}
