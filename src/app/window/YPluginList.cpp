@@ -126,12 +126,13 @@ void YMainWindow::StartPictureLoader() {
 void YMainWindow::BuildMeasuringTile(YControl* container) {
     YPluginTile* tile = MakeTile(container, YString(), nullptr, {}, {});
     tile->pressedLook = true;
+    auto* margins = new YPlacementLayout(tile, 8, 8, 8, 8);
     m_measuringTile.tile = tile;
     m_measuringTile.bitmap = std::make_unique<YPluginPictureBitmap>();
     BuildTileContents(m_measuringTile, nullptr);
     tile->Show(false);
-    m_tileMeasure = std::make_unique<YPluginTile::Measure>(*tile, *m_measuringTile.picture, *m_measuringTile.caption,
-                                                           *m_measuringTile.stateText);
+    m_tileMeasure = std::make_unique<YPluginTile::Measure>(*tile, *margins, *m_measuringTile.picture,
+                                                           *m_measuringTile.caption, *m_measuringTile.stateText);
 }
 
 void YMainWindow::BuildTile(YControl* container, YLayout* grid, YPluginRecord& record) {
@@ -152,6 +153,8 @@ void YMainWindow::BuildTile(YControl* container, YLayout* grid, YPluginRecord& r
     tile->textCallback = [this](const YString& name) { ShowCompatibilityWarning(name); };
     tile->text = record.name;
     grid->AddChild(tile);
+    // Built with the tile: its margins follow the scale the window is built at.
+    new YPlacementLayout(tile, 8, 8, 8, 8);
     tile->pressedLook = true;
     controls.tile = tile;
     // The name is the server's and may hold blanks: the browser gets one escaped path segment.
@@ -165,7 +168,6 @@ void YMainWindow::BuildTile(YControl* container, YLayout* grid, YPluginRecord& r
 
 void YMainWindow::BuildTileContents(YPluginTileControls& controls, YPluginRecord* record) {
     YHelpButtonPanel* tile = controls.tile;
-    new YPlacementLayout(tile, 8, 8, 8, 8);
     auto& bitmap = static_cast<YPluginPictureBitmap&>(*controls.bitmap);
     controls.picture = new YPluginPicture(tile, bitmap, record ? GetPictureFile(record->name) : YString(),
                                           [this] { m_relayoutPending.store(true); });

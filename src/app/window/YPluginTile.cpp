@@ -74,8 +74,9 @@ void YPluginTile::PaintContent(YDrawer& drawer) {
 
 // --- The measuring tile ---
 
-YPluginTile::Measure::Measure(YPluginTile& tile, YPluginPicture& picture, YStatic& caption, YStatic& stateText)
-    : m_tile(tile), m_picture(picture), m_caption(caption), m_stateText(stateText) {}
+YPluginTile::Measure::Measure(YPluginTile& tile, YLayout& margins, YPluginPicture& picture, YStatic& caption,
+                              YStatic& stateText)
+    : m_tile(tile), m_margins(margins), m_picture(picture), m_caption(caption), m_stateText(stateText) {}
 
 YSize YPluginTile::Measure::ContentSize(const YPluginTileLook& look) {
     const void* style = &m_tile.GetStyle();
@@ -105,8 +106,10 @@ YSize YPluginTile::Measure::ContentSize(const YPluginTileLook& look) {
     int32_t frameWidth = 0;
     int32_t frameHeight = 0;
     m_tile.GetStyle().GetFrameExtra(m_tile, frameWidth, frameHeight);
-    size.width -= frameWidth;
-    size.height -= frameHeight;
+    YSize margins{0, 0};
+    m_margins.AddMinimalSize(margins);
+    size.width -= frameWidth + margins.width;
+    size.height -= frameHeight + margins.height;
     wanted.content = size;
     m_known.push_back(wanted);
     return size;

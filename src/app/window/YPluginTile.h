@@ -59,9 +59,10 @@ private:
 // same size (with the same picture size and state) has that size without a measure of its own.
 class YPluginTile::Measure {
 public:
-    // tile: a hidden tile of the list whose contents are built; the three controls are its own.
-    Measure(YPluginTile& tile, YPluginPicture& picture, YStatic& caption, YStatic& stateText);
-    // The content size (before the tile's frame) of a tile with the look.
+    // tile: a hidden tile of the list whose contents are built; margins: its first layout, which
+    // every tile has from the start; the three controls are its own.
+    Measure(YPluginTile& tile, YLayout& margins, YPluginPicture& picture, YStatic& caption, YStatic& stateText);
+    // The content size (inside the tile's margins) of a tile with the look.
     YSize ContentSize(const YPluginTileLook& look);
 
 private:
@@ -77,6 +78,7 @@ private:
     };
     const Known* FindKnown(const Known& wanted) const;
     YPluginTile& m_tile;
+    YLayout& m_margins;
     YPluginPicture& m_picture;
     YStatic& m_caption;
     YStatic& m_stateText;

@@ -175,9 +175,12 @@ std::vector<TilePlace> TilePlaces(YMainWindow& window) {
     return places;
 }
 
+// At both scales: a tile's margins are scaled when it is made, its controls when they come.
+class LazyTiles : public PluginPictures, public testing::WithParamInterface<int32_t> {};
+
 } // namespace
 
-TEST_F(PluginPictures, TilesOutOfViewWaitForTheirControlsYetLieWhereTheyWillWithThem) {
+TEST_P(LazyTiles, OutOfViewWaitForTheirControlsYetLieWhereTheyWillWithThem) {
     // Pictures of three sizes and none, short and long names (one wider than a tile), one
     // escaped, one shorter category.
     std::string definition = "<installer><category name=\"Synths\" columns=\"4\">";
@@ -192,7 +195,7 @@ TEST_F(PluginPictures, TilesOutOfViewWaitForTheirControlsYetLieWhereTheyWillWith
                 kwtest::DemoPicturePng(i % 4 == 0 ? 420 : 200 + 10 * (i % 4), 240 - 60 * (i % 4), 0x3060A0);
     }
     definition += "</category><category name=\"Effects\" columns=\"2\"><item name=\"Delta\"/></category></installer>";
-    Build(definition);
+    Build(definition, "<KestrawinPluginsSettings/>", GetParam());
 
     const std::vector<TilePlace> lazy = TilePlaces(*window);
     ASSERT_EQ(lazy.size(), 31u);
@@ -219,3 +222,5 @@ TEST_F(PluginPictures, TilesOutOfViewWaitForTheirControlsYetLieWhereTheyWillWith
     EXPECT_EQ(window->GetPluginList()->GetInnerContainer()->GetSize(), inner);
     EXPECT_EQ(window->GetMinimalSize(), minimal);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, LazyTiles, testing::Values(1, 2));
