@@ -84,8 +84,7 @@ void YPluginPicture::PaintContent(YDrawer& drawer) {
 YPluginPictureLoader::YPluginPictureLoader(std::vector<YString> files, size_t decodeAhead)
     : m_slots(files.size()), m_decodeAhead(decodeAhead) {
     for (size_t i = 0; i < files.size(); ++i) m_slots[i].file = std::move(files[i]);
-    m_thread = std::thread([this] { ReadAll(); });
-    m_decoder = std::thread([this] { DecodeAhead(); });
+    m_thread = std::thread([this] { Run(); });
 }
 
 YPluginPictureLoader::~YPluginPictureLoader() {
@@ -93,9 +92,12 @@ YPluginPictureLoader::~YPluginPictureLoader() {
         std::lock_guard<std::mutex> guard(m_lock);
         m_stop = true;
     }
-    m_changed.notify_all();
     m_thread.join();
-    m_decoder.join();
+}
+
+void YPluginPictureLoader::Run() {
+    ReadAll();
+    DecodeAhead();
 }
 
 void YPluginPictureLoader::SetState(Slot& slot, State state) {
@@ -132,15 +134,11 @@ void YPluginPictureLoader::ReadAll() {
 }
 
 void YPluginPictureLoader::DecodeAhead() {
-    size_t taken = 0;
     for (Slot& slot : m_slots) {
-        if (taken == m_decodeAhead) return;
+        if (slot.ahead.IsEmpty()) continue;
         {
-            std::unique_lock<std::mutex> guard(m_lock);
-            m_changed.wait(guard, [&] { return m_stop || slot.state != State::kUnread; });
+            std::lock_guard<std::mutex> guard(m_lock);
             if (m_stop) return;
-            if (!slot.decodedAhead) continue;
-            ++taken;
             // A picture whose paint came first has been decoded there.
             if (slot.state != State::kRead) continue;
             slot.state = State::kDecoding;

@@ -41,9 +41,8 @@ private:
 };
 
 // Reads the tiles' cached pictures on a thread of its own while the window builds its tiles, in
-// the list's order, and decodes the first few of them on another as soon as each is read: the
-// ones at the top of the list that the first frame shows, which would otherwise wait for every
-// file to be read. The window takes each file's bytes when it builds the tile (waiting for the
+// the list's order, then decodes the first few of them, the ones at the top of the list that the
+// first frame shows. The window takes each file's bytes when it builds the tile (waiting for the
 // thread if it is behind) and decides as before what an unreadable file means; a picture's first
 // paint takes pixels the thread has decoded and decodes itself any the thread has not begun.
 // The thread never deletes, fetches or writes a file.
@@ -75,6 +74,7 @@ private:
         bool decodedAhead = false;
         State state = State::kUnread;
     };
+    void Run();
     void ReadAll();
     void DecodeAhead();
     void SetState(Slot& slot, State state);
@@ -85,7 +85,6 @@ private:
     std::condition_variable m_changed;
     bool m_stop = false;
     std::thread m_thread;
-    std::thread m_decoder;
 };
 
 // A tile's picture control: a static text showing the plug-in's picture, whose pixels it decodes
