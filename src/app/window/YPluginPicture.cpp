@@ -39,6 +39,10 @@ void YPluginPictureBitmap::DecodeAheadIn(std::shared_ptr<YPluginPictureLoader> l
     m_slot = slot;
 }
 
+void YPluginPictureBitmap::MarkWanted() {
+    if (m_loader) m_loader->Want(m_slot);
+}
+
 bool YPluginPictureBitmap::Realize() {
     if (m_data.IsEmpty()) return GetPixels() != nullptr;
     const bool ahead = m_loader && m_loader->TakeDecoded(m_slot, *this);
@@ -59,6 +63,8 @@ bool YPluginPictureBitmap::Realize() {
 YPluginPicture::YPluginPicture(YControl* parent, YPluginPictureBitmap& bitmap, const YString& file,
                                std::function<void()> dropped)
     : YStatic(parent, YString(), YSharedText(), false), m_bitmap(bitmap), m_file(file), m_dropped(std::move(dropped)) {
+    // Pictures get their controls when they come into view.
+    bitmap.MarkWanted();
     if (bitmap.GetWidth() > 0) {
         YSharedText text;
         MakeSharedBitmapText(text, &bitmap, 0);
@@ -133,6 +139,20 @@ void YPluginPictureLoader::ReadAll() {
     }
 }
 
+YPluginPictureLoader::State YPluginPictureLoader::Decode(Slot& slot) {
+    bool decoded = false;
+    try {
+        decoded = slot.ahead.Decode(slot.pixels);
+        if (decoded) PremultiplyPicture(slot.pixels);
+    } catch (...) {
+        // No memory for it: the paint decodes the picture itself.
+        decoded = false;
+    }
+    slot.ahead.Clear();
+    if (!decoded) slot.pixels.Clear();
+    return decoded ? State::kDecoded : State::kDone;
+}
+
 void YPluginPictureLoader::DecodeAhead() {
     for (Slot& slot : m_slots) {
         if (slot.ahead.IsEmpty()) continue;
@@ -143,18 +163,19 @@ void YPluginPictureLoader::DecodeAhead() {
             if (slot.state != State::kRead) continue;
             slot.state = State::kDecoding;
         }
-        bool decoded = false;
-        try {
-            decoded = slot.ahead.Decode(slot.pixels);
-            if (decoded) PremultiplyPicture(slot.pixels);
-        } catch (...) {
-            // No memory for it: the paint decodes the picture itself.
-            decoded = false;
-        }
-        slot.ahead.Clear();
-        if (!decoded) slot.pixels.Clear();
-        SetState(slot, decoded ? State::kDecoded : State::kDone);
+        SetState(slot, Decode(slot));
     }
+}
+
+YPluginPictureLoader::Slot* YPluginPictureLoader::FindWantedUnbegun() {
+    for (auto it = m_slots.rbegin(); it != m_slots.rend(); ++it)
+        if (it->wanted && it->decodedAhead && it->state == State::kRead) return &*it;
+    return nullptr;
+}
+
+void YPluginPictureLoader::Want(size_t slot) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_slots.at(slot).wanted = true;
 }
 
 YPNGData YPluginPictureLoader::TakeData(size_t slot, bool& decodedAhead) {
@@ -169,7 +190,19 @@ YPNGData YPluginPictureLoader::TakeData(size_t slot, bool& decodedAhead) {
 bool YPluginPictureLoader::TakeDecoded(size_t slot, YBitmap& bitmap) {
     Slot& taken = m_slots.at(slot);
     std::unique_lock<std::mutex> guard(m_lock);
-    m_changed.wait(guard, [&] { return taken.state != State::kDecoding; });
+    while (taken.state == State::kDecoding) {
+        Slot* other = FindWantedUnbegun();
+        if (!other) {
+            m_changed.wait(guard);
+            continue;
+        }
+        other->state = State::kDecoding;
+        guard.unlock();
+        const State done = Decode(*other);
+        guard.lock();
+        other->state = done;
+        m_changed.notify_all();
+    }
     if (taken.state != State::kDecoded) {
         taken.state = State::kDone;
         return false;

@@ -28,6 +28,8 @@ public:
     bool Prepare(YPNGData data);
     // Lets the pixels come from the loader's slot when its thread has decoded them already.
     void DecodeAheadIn(std::shared_ptr<YPluginPictureLoader> loader, size_t slot);
+    // The picture is in view: a paint that waits for the loader may decode it meanwhile.
+    void MarkWanted();
     // Whether the pixels are still to be decoded.
     bool IsPending() const { return !m_data.IsEmpty(); }
     // Decodes the pixels when they are still to come; false when they do not decode (the bitmap is
@@ -60,8 +62,11 @@ public:
     YPNGData TakeData(size_t slot, bool& decodedAhead);
     // Hands the slot's decoded pixels to the bitmap, waiting while the thread decodes them; false
     // when the thread has none for it (never decoded, or they did not decode): it then leaves the
-    // slot alone for good.
+    // slot alone for good. While it waits, it decodes wanted slots the thread has not begun, the
+    // last first, so that the two meet among the pictures in view.
     bool TakeDecoded(size_t slot, YBitmap& bitmap);
+    // The slot's picture is in view.
+    void Want(size_t slot);
 
 private:
     enum class State : uint8_t { kUnread, kRead, kDecoding, kDecoded, kDone };
@@ -72,8 +77,13 @@ private:
         YBitmap pixels;
         std::exception_ptr failure;
         bool decodedAhead = false;
+        bool wanted = false;
         State state = State::kUnread;
     };
+    // Decodes a slot that was set to decoding, outside the lock; the state it ends in.
+    static State Decode(Slot& slot);
+    // The last wanted slot whose decoding ahead has not begun, or null (under the lock).
+    Slot* FindWantedUnbegun();
     void Run();
     void ReadAll();
     void DecodeAhead();
