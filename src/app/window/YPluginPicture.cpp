@@ -90,7 +90,13 @@ void YPluginPicture::PaintContent(YDrawer& drawer) {
 YPluginPictureLoader::YPluginPictureLoader(std::vector<YString> files, size_t decodeAhead)
     : m_slots(files.size()), m_decodeAhead(decodeAhead) {
     for (size_t i = 0; i < files.size(); ++i) m_slots[i].file = std::move(files[i]);
-    m_thread = std::thread([this] { Run(); });
+    constexpr size_t kHalvedFrom = 64;
+    const size_t half = m_slots.size() >= kHalvedFrom ? m_slots.size() / 2 : m_slots.size();
+    m_thread = std::thread([this, half] {
+        Read(0, half, true);
+        DecodeAhead(half);
+    });
+    if (half < m_slots.size()) m_secondReader = std::thread([this, half] { Read(half, m_slots.size(), false); });
 }
 
 YPluginPictureLoader::~YPluginPictureLoader() {
@@ -99,11 +105,7 @@ YPluginPictureLoader::~YPluginPictureLoader() {
         m_stop = true;
     }
     m_thread.join();
-}
-
-void YPluginPictureLoader::Run() {
-    ReadAll();
-    DecodeAhead();
+    if (m_secondReader.joinable()) m_secondReader.join();
 }
 
 void YPluginPictureLoader::SetState(Slot& slot, State state) {
@@ -114,19 +116,20 @@ void YPluginPictureLoader::SetState(Slot& slot, State state) {
     m_changed.notify_all();
 }
 
-void YPluginPictureLoader::ReadAll() {
-    size_t ahead = 0;
-    for (Slot& slot : m_slots) {
+void YPluginPictureLoader::Read(size_t begin, size_t end, bool ahead) {
+    size_t chosen = ahead ? 0 : m_decodeAhead;
+    for (size_t index = begin; index < end; ++index) {
+        Slot& slot = m_slots[index];
         {
             std::lock_guard<std::mutex> guard(m_lock);
             // A window going down takes nothing more; its waits are over.
             if (m_stop) return;
         }
         try {
-            if (!slot.file.IsEmpty() && slot.data.LoadFromFile(slot.file) && ahead < m_decodeAhead) {
+            if (!slot.file.IsEmpty() && slot.data.LoadFromFile(slot.file) && chosen < m_decodeAhead) {
                 slot.ahead = slot.data;
                 slot.decodedAhead = true;
-                ++ahead;
+                ++chosen;
             }
         } catch (...) {
             // Out of memory: the window's own read would have failed the same way.
@@ -153,8 +156,9 @@ YPluginPictureLoader::State YPluginPictureLoader::Decode(Slot& slot) {
     return decoded ? State::kDecoded : State::kDone;
 }
 
-void YPluginPictureLoader::DecodeAhead() {
-    for (Slot& slot : m_slots) {
+void YPluginPictureLoader::DecodeAhead(size_t end) {
+    for (size_t index = 0; index < end; ++index) {
+        Slot& slot = m_slots[index];
         if (slot.ahead.IsEmpty()) continue;
         {
             std::lock_guard<std::mutex> guard(m_lock);

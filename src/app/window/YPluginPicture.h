@@ -42,8 +42,8 @@ private:
     size_t m_slot = 0;
 };
 
-// Reads the tiles' cached pictures on a thread of its own while the window builds its tiles, in
-// the list's order, then decodes the first few of them, the ones at the top of the list that the
+// Reads the tiles' cached pictures on a thread of its own (two for a long list, a half each) while
+// the window builds its tiles, in the list's order, then decodes the first few of them, the ones at the top of the list that the
 // first frame shows. The window takes each file's bytes when it builds the tile (waiting for the
 // thread if it is behind) and decides as before what an unreadable file means; a picture's first
 // paint takes pixels the thread has decoded and decodes itself any the thread has not begun.
@@ -84,9 +84,10 @@ private:
     static State Decode(Slot& slot);
     // The last wanted slot whose decoding ahead has not begun, or null (under the lock).
     Slot* FindWantedUnbegun();
-    void Run();
-    void ReadAll();
-    void DecodeAhead();
+    // Reads the slots [begin, end); ahead: whether it picks the pictures to decode ahead.
+    void Read(size_t begin, size_t end, bool ahead);
+    // Decodes the chosen pictures among the slots [0, end), which its own thread has read.
+    void DecodeAhead(size_t end);
     void SetState(Slot& slot, State state);
 
     std::vector<Slot> m_slots;
@@ -95,6 +96,9 @@ private:
     std::condition_variable m_changed;
     bool m_stop = false;
     std::thread m_thread;
+    // Reads the second half of a long list: the files' opening and reading is mostly the
+    // system's time, which two threads halve while the window waits for them.
+    std::thread m_secondReader;
 };
 
 // A tile's picture control: a static text showing the plug-in's picture, whose pixels it decodes

@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -224,3 +225,48 @@ TEST_P(LazyTiles, OutOfViewWaitForTheirControlsYetLieWhereTheyWillWithThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, LazyTiles, testing::Values(1, 2));
+
+TEST_F(PluginPictures, ALongListReadInHalvesDecodesEveryPictureOnceWhicheverThreadDoesIt) {
+    // 100 pictures of their own colours, one without a file name, one unreadable in each half and
+    // one whose data does not decode among those decoded ahead.
+    YTempFolder folder("kw-picture-loader");
+    std::vector<YString> files;
+    for (uint32_t i = 0; i < 100; ++i) {
+        const std::string path = folder / ("p" + std::to_string(i) + ".png");
+        std::string bytes = kwtest::DemoPicturePng(40 + i % 5, 20, 0x102030u + 0x010203u * i);
+        if (i == 3) bytes = PictureWithBrokenData();
+        if (i == 20 || i == 70) bytes = "not a picture";
+        std::ofstream(path, std::ios::binary) << bytes;
+        files.push_back(i == 7 ? YString() : YString::FromCString(path.c_str()));
+    }
+    const std::vector<YString> paths = files;
+    auto loader = std::make_shared<YPluginPictureLoader>(std::move(files), 16);
+    std::vector<std::unique_ptr<YPluginPictureBitmap>> bitmaps;
+    size_t ahead = 0;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        bool decodedAhead = false;
+        auto bitmap = std::make_unique<YPluginPictureBitmap>();
+        const bool prepared = bitmap->Prepare(loader->TakeData(i, decodedAhead));
+        EXPECT_EQ(prepared, i != 7 && i != 20 && i != 70) << i;
+        if (prepared && decodedAhead) {
+            bitmap->DecodeAheadIn(loader, i);
+            ++ahead;
+        }
+        bitmap->MarkWanted();
+        bitmaps.push_back(std::move(bitmap));
+    }
+    EXPECT_EQ(ahead, 16u);
+    loader.reset();
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (i == 7 || i == 20 || i == 70) continue;
+        SCOPED_TRACE(i);
+        YPluginPictureBitmap& bitmap = *bitmaps[i];
+        EXPECT_EQ(bitmap.Realize(), i != 3);
+        if (i == 3) continue;
+        YBitmap reference;
+        reference.LoadFromFile(paths[i]);
+        ASSERT_EQ(bitmap.GetSize(), reference.GetSize());
+        EXPECT_EQ(std::memcmp(bitmap.GetPixels(), reference.GetPixels(), size_t(reference.GetWidth()) * 20 * 4), 0);
+        EXPECT_NE(bitmap.GetAlphaSystemBitmap(), nullptr);
+    }
+}
