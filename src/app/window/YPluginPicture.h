@@ -43,11 +43,11 @@ private:
 };
 
 // Reads the tiles' cached pictures on a thread of its own (two for a long list, a half each) while
-// the window builds its tiles, in the list's order, then decodes the first few of them, the ones at the top of the list that the
-// first frame shows. The window takes each file's bytes when it builds the tile (waiting for the
-// thread if it is behind) and decides as before what an unreadable file means; a picture's first
-// paint takes pixels the thread has decoded and decodes itself any the thread has not begun.
-// The thread never deletes, fetches or writes a file.
+// the window builds its tiles, in the list's order, then decodes the first few of them, the ones
+// at the top of the list that the first frame shows. The window takes each file's bytes when it
+// builds the tile (waiting for the thread if it is behind) and decides as before what an
+// unreadable file means; a picture's first paint takes pixels the thread has decoded and decodes
+// itself any the thread has not begun. The threads never delete, fetch or write a file.
 class YPluginPictureLoader {
 public:
     // files: the picture file of each slot (an empty path is not read); decodeAhead: how many of
