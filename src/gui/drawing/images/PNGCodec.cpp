@@ -114,7 +114,8 @@ bool DecodePNG(PNGReadJob* job) {
         png_read_update_info(png, info);
         if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 3) png_error(png, "layout");
         job->pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * height * 4));
-        job->line = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * 3 + kRowSlack));
+        // Zeroed: the last pixels read a few bytes past the row, whose values they drop.
+        job->line = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(width) * 3 + kRowSlack, 1));
         if (!job->pixels || !job->line) png_error(png, "memory");
         for (png_uint_32 y = 0; y < height; ++y) {
             png_read_row(png, job->line, nullptr);
