@@ -85,13 +85,15 @@ YControl* MakeSpacer(YControl* parent) {
     return spacer;
 }
 
-// The content panel of the tab container: the documentation generator gets every page in turn.
+// The content panel of the tab container: the documentation generator gets every page in turn,
+// with every plug-in tile's controls.
 class YTabContentPanel : public YPanel {
 public:
-    YTabContentPanel(YControl* parent, const YString& name, YTabSet*& tabSet)
-        : YPanel(parent, name, true), m_tabSet(tabSet) {}
+    YTabContentPanel(YControl* parent, const YString& name, YTabSet*& tabSet, YMainWindow& window)
+        : YPanel(parent, name, true), m_tabSet(tabSet), m_window(window) {}
     void AddDocumentation(YDocumentationContext& context) override {
         if (!m_tabSet) return;
+        m_window.BuildAllTileContents();
         for (int32_t index = 0; index < m_tabSet->GetTabCount(); ++index) {
             m_tabSet->SetSelected(YBinding<int32_t>(index), true);
             m_tabSet->Actualise();
@@ -104,6 +106,7 @@ public:
 
 private:
     YTabSet*& m_tabSet;
+    YMainWindow& m_window;
 };
 
 class YMainWindowTimer : public YTimer {
@@ -191,7 +194,7 @@ void YMainWindow::BuildFrame() {
 
     YString panelName = containerName;
     panelName.Append(YString("Panel"));
-    auto* content = new YTabContentPanel(m_tabs, panelName, m_tabSet);
+    auto* content = new YTabContentPanel(m_tabs, panelName, m_tabSet, *this);
     content->SetFramed(false);
     content->SetControlType(kEmpty);
     m_contentPanel = content;

@@ -2,6 +2,7 @@
 
 #include "app/window/YPluginCatalog.h"
 #include "app/window/YPluginPicture.h"
+#include "app/window/YPluginTile.h"
 #include "core/containers/YHashMap.h"
 #include "core/text/YString.h"
 #include "gui/control/YControl.h"
@@ -106,7 +107,8 @@ struct YActionControls {
     YControl* addonsManual = nullptr;      // "Install manually/3rd party addons"
 };
 
-// One plug-in's tile and the controls in it.
+// One plug-in's tile and the controls in it; the controls inside the tile are null until the tile
+// first comes into view.
 struct YPluginTileControls {
     YHelpButtonPanel* tile = nullptr;
     YPluginPicture* picture = nullptr;
@@ -115,6 +117,9 @@ struct YPluginTileControls {
     YButton* webButton = nullptr;
     std::unique_ptr<YBitmap> bitmap;
     YString webLink;
+    // What the caption and the state text show, kept for a tile without its controls.
+    YSharedText captionText;
+    bool installedShown = false;
 };
 
 // The main window: a tab set over the program's pages (plug-ins, addons, settings) and a "Close"
@@ -218,7 +223,10 @@ public:
     void CompleteConstruction();
 
     YPluginCatalog& GetCatalog() { return m_catalog; }
-    YPluginTileControls& GetTileControls(int32_t listIndex) { return m_tiles.at(static_cast<size_t>(listIndex)); }
+    // The tile of the plug-in with its controls, built now if it has not been in view yet.
+    YPluginTileControls& GetTileControls(int32_t listIndex);
+    // Every tile's controls (the documentation shows them all).
+    void BuildAllTileContents();
     YMainWindowHost& GetHost() { return m_host; }
     // The plug-in pictures' cache folder and the file of a plug-in.
     YString GetPictureFolder() const;
@@ -235,6 +243,10 @@ private:
     void BuildFilterRowEnd();
     void BuildSelectedCount();
     void BuildTile(YControl* container, YLayout* grid, YPluginRecord& record);
+    // The controls inside a tile; the measuring tile's have no record (no clicks, no file).
+    void BuildTileContents(YPluginTileControls& controls, YPluginRecord* record);
+    void BuildMeasuringTile(YControl* container);
+    void UpdateRecordRow(YPluginRecord& record);
     // Starts reading the tiles' pictures, before anything of the window is built.
     void StartPictureLoader();
     // The plug-in's picture, fetched into the cache when missing and checked, its pixels still to
@@ -271,6 +283,9 @@ private:
     std::vector<YStatic*> m_categoryLabels;
     std::vector<YCheckBox*> m_categoryChecks;
     std::vector<YPluginTileControls> m_tiles;
+    // The hidden tile that measures the tiles still without their controls.
+    YPluginTileControls m_measuringTile;
+    std::unique_ptr<YPluginTile::Measure> m_tileMeasure;
     // Reads the tiles' pictures while the window builds; gone once the tiles are built, though
     // the bitmaps whose pixels it decodes ahead keep it until they first paint.
     std::shared_ptr<YPluginPictureLoader> m_pictureLoader;

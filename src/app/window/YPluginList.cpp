@@ -41,21 +41,6 @@ constexpr char kTileHelp[] =
 constexpr size_t kPicturesDecodedAhead = 16;
 constexpr char kIncompatibleTail[] = ".\nTo (un)install this plugin, update your packages or enable beta versions.";
 
-// A tile takes the left press itself: in switch mode it toggles, otherwise it hands its text on.
-class YPluginTile : public YHelpButtonPanel {
-public:
-    YPluginTile(YControl* parent, const YString& name) : YHelpButtonPanel(parent, name, false) {
-        hitTestsToParent = false;
-    }
-    int32_t OnMessage(YControlMessage& message) override {
-        if (message.type == YControlMessage::kLeftDown) {
-            OnClick(false);
-            return 1;
-        }
-        return YHelpButtonPanel::OnMessage(message);
-    }
-};
-
 bool StartsWithNoCase(const YString& text, const char* prefix) {
     const YString start = YString::FromCString(prefix);
     return text.GetLength() >= start.GetLength() && text.CompareNoCase(0, start, 0, start.GetLength()) == 0;
@@ -79,10 +64,16 @@ YString PostfixMarkup(const YString& postfix, const YString& category) {
     return EscapeMarkup(postfix);
 }
 
-YSharedText StateCaption(bool installed) {
-    YSharedText caption = MakeLaidOutCaption(YString::FromCString(installed ? "         Installed" : "        "), 24);
-    caption.Edit().colorIndex = 4;
-    return caption;
+// What every tile shares, the measuring tile included.
+YPluginTile* MakeTile(YControl* container, const YString& name, YPluginTile::Measure* measure,
+                      std::function<YPluginTileLook()> look, std::function<void()> buildContents) {
+    auto* tile = new YPluginTile(container, name, measure, std::move(look), std::move(buildContents));
+    tile->fillAlpha = kUnselectedAlpha;
+    tile->fillColorIndex = 1;
+    tile->minClientSize.width = YMainWindow::kTileMinWidth;
+    // The grid gives its rows the free height; a tile keeps its own.
+    tile->layoutRatioY = 0;
+    return tile;
 }
 
 } // namespace
@@ -111,8 +102,9 @@ void YMainWindow::BuildList() {
         auto* body = new YControl(inner, YString());
         body->SetControlType(kEmpty);
         (new YSideLayout(inner, YSideLayout::kTop))->AddChild(body);
-        grids.push_back(new YGridLayout(body, category.columns < 1 ? 1 : category.columns));
+        grids.push_back(new YPluginTileGrid(body, category.columns < 1 ? 1 : category.columns, *m_list));
     }
+    BuildMeasuringTile(inner);
     for (YPluginRecord& record : m_catalog.GetRecords()) {
         if (record.categoryIndex < 0) continue;
         YLayout* grid = grids[static_cast<size_t>(record.categoryIndex)];
@@ -131,39 +123,62 @@ void YMainWindow::StartPictureLoader() {
     m_pictureLoader = std::make_shared<YPluginPictureLoader>(std::move(files), kPicturesDecodedAhead);
 }
 
+void YMainWindow::BuildMeasuringTile(YControl* container) {
+    YPluginTile* tile = MakeTile(container, YString(), nullptr, {}, {});
+    tile->pressedLook = true;
+    auto* margins = new YPlacementLayout(tile, 8, 8, 8, 8);
+    m_measuringTile.tile = tile;
+    m_measuringTile.bitmap = std::make_unique<YPluginPictureBitmap>();
+    BuildTileContents(m_measuringTile, nullptr);
+    tile->Show(false);
+    m_tileMeasure = std::make_unique<YPluginTile::Measure>(*tile, *margins, *m_measuringTile.picture,
+                                                           *m_measuringTile.caption, *m_measuringTile.stateText);
+}
+
 void YMainWindow::BuildTile(YControl* container, YLayout* grid, YPluginRecord& record) {
     YPluginTileControls& controls = m_tiles[static_cast<size_t>(record.listIndex)];
-    auto* tile = new YPluginTile(container, record.shownName);
-    tile->fillAlpha = kUnselectedAlpha;
-    tile->fillColorIndex = 1;
-    tile->minClientSize.width = kTileMinWidth;
-    // The grid gives its rows the free height; a tile keeps its own.
-    tile->layoutRatioY = 0;
+    const int32_t index = record.listIndex;
+    YPluginTile* tile = MakeTile(
+        container, record.shownName, m_tileMeasure.get(),
+        [&controls] {
+            return YPluginTileLook{controls.bitmap.get(), &controls.captionText, controls.installedShown,
+                                   controls.tile->toggled};
+        },
+        [this, index] {
+            YPluginRecord& owner = m_catalog.GetRecords()[static_cast<size_t>(index)];
+            BuildTileContents(m_tiles[static_cast<size_t>(index)], &owner);
+        });
     tile->SetHelpText(YString(kTileHelp));
     tile->toggleCallback = [this](YHelpButtonPanel& panel) { OnTileToggled(panel); };
     tile->textCallback = [this](const YString& name) { ShowCompatibilityWarning(name); };
     tile->text = record.name;
     grid->AddChild(tile);
+    // Built with the tile: its margins follow the scale the window is built at.
     new YPlacementLayout(tile, 8, 8, 8, 8);
     tile->pressedLook = true;
     controls.tile = tile;
     // The name is the server's and may hold blanks: the browser gets one escaped path segment.
     controls.webLink = Cat(m_host.GetMakerWebAddress(), PercentEncodePathSegment(record.name));
+    LoadPicture(record, controls);
+    auto markup = std::make_unique<YFormattedText>();
+    markup->SetText(TileCaptionMarkup(record.shownName, record.postfix, record.category));
+    MakeSharedFormattedText(controls.captionText, std::move(markup));
+    UpdateRecordRow(record);
+}
 
-    controls.picture = new YPluginPicture(tile, LoadPicture(record, controls), GetPictureFile(record.name),
+void YMainWindow::BuildTileContents(YPluginTileControls& controls, YPluginRecord* record) {
+    YHelpButtonPanel* tile = controls.tile;
+    auto& bitmap = static_cast<YPluginPictureBitmap&>(*controls.bitmap);
+    controls.picture = new YPluginPicture(tile, bitmap, record ? GetPictureFile(record->name) : YString(),
                                           [this] { m_relayoutPending.store(true); });
     controls.picture->layoutPlacement = 4; // centre, top
 
-    auto markup = std::make_unique<YFormattedText>();
-    markup->SetText(TileCaptionMarkup(record.shownName, record.postfix, record.category));
-    YSharedText captionText;
-    MakeSharedFormattedText(captionText, std::move(markup));
-    controls.caption = new YStatic(tile, YString(), captionText, false);
+    controls.caption = new YStatic(tile, YString(), controls.captionText, false);
     controls.caption->layoutPlacement = 0;
     (new YSideLayout(tile, YSideLayout::kTop))->AddChild(controls.picture);
     (new YSideLayout(tile, YSideLayout::kTop))->AddChild(controls.caption);
 
-    controls.stateText = new YStatic(tile, YString(), MakeLaidOutCaption(YString(), 24), false);
+    controls.stateText = new YStatic(tile, YString(), PluginStateCaption(controls.installedShown), false);
     controls.stateText->layoutRatioX = 100;
     YSharedText icon;
     MakeSharedIconText(icon, kHomeIcon, 0);
@@ -173,17 +188,28 @@ void YMainWindow::BuildTile(YControl* container, YLayout* grid, YPluginRecord& r
     auto* row = new YSideLayout(tile, YSideLayout::kTop);
     row->AddChild(controls.stateText);
     row->AddChild(controls.webButton);
+    if (!record) return;
 
     for (YControl* text : {static_cast<YControl*>(controls.picture), static_cast<YControl*>(controls.caption),
                            static_cast<YControl*>(controls.stateText)}) {
         // The texts take their own clicks, which toggle the tile.
         text->hitTestsToParent = false;
-        StoreIndex(text, record.listIndex);
+        StoreIndex(text, record->listIndex);
         text->GetClickEvent(kClick).Add([this](YControl& sender) { OnPluginClick(sender); });
     }
-    StoreIndex(controls.webButton, record.listIndex);
+    StoreIndex(controls.webButton, record->listIndex);
     controls.webButton->GetClickEvent(kClick).Add([this](YControl& sender) { OnPluginWebPage(sender); });
-    UpdateRow(*record.entry);
+}
+
+YPluginTileControls& YMainWindow::GetTileControls(int32_t listIndex) {
+    YPluginTileControls& controls = m_tiles.at(static_cast<size_t>(listIndex));
+    if (auto* tile = static_cast<YPluginTile*>(controls.tile)) tile->EnsureContents();
+    return controls;
+}
+
+void YMainWindow::BuildAllTileContents() {
+    for (YPluginTileControls& controls : m_tiles)
+        if (auto* tile = static_cast<YPluginTile*>(controls.tile)) tile->EnsureContents();
 }
 
 YString YMainWindow::GetPictureFolder() const { return CombinePaths(m_host.GetDataFolder(), "PluginPictures"); }
@@ -252,14 +278,17 @@ YPluginRecord* YMainWindow::RecordOf(YPluginEntry& entry) {
 }
 
 void YMainWindow::UpdateRow(YPluginEntry& entry) {
-    YPluginRecord* record = RecordOf(entry);
-    if (!record) return;
+    if (YPluginRecord* record = RecordOf(entry)) UpdateRecordRow(*record);
+}
+
+void YMainWindow::UpdateRecordRow(YPluginRecord& record) {
+    YPluginEntry& entry = *record.entry;
     {
         YLockGuard guard(&m_host.GetEngine().GetSettingsLock());
-        const auto write = [record](const char* name, bool value) {
+        const auto write = [&record](const char* name, bool value) {
             YVariant flag;
             flag.SetInt8(value ? 1 : 0);
-            record->settingsItem->SetAttribute(YHashedString(name), flag);
+            record.settingsItem->SetAttribute(YHashedString(name), flag);
         };
         write("Install", entry.IsInstallRequested());
         write("Installed", entry.IsInstalled());
@@ -269,7 +298,7 @@ void YMainWindow::UpdateRow(YPluginEntry& entry) {
     if (entry.IsInstalled() || entry.IsInstallRequested()) entry.SetSelected(true);
     if (entry.IsUninstallRequested()) entry.SetSelected(false);
     if (std::this_thread::get_id() == m_guiThread)
-        RefreshRowControls(*record);
+        RefreshRowControls(record);
     else
         m_rowsChanged.store(true);
 }
@@ -284,7 +313,9 @@ void YMainWindow::RefreshRowControls(YPluginRecord& record) {
     YPluginTileControls& controls = m_tiles[static_cast<size_t>(record.listIndex)];
     if (!controls.tile) return;
     SetTileSelected(controls, *record.entry, record.entry->IsSelected());
-    if (controls.stateText) controls.stateText->SetCaption(StateCaption(record.entry->IsInstalled()));
+    // A tile without its controls measures and later builds its state text from this.
+    controls.installedShown = record.entry->IsInstalled();
+    if (controls.stateText) controls.stateText->SetCaption(PluginStateCaption(controls.installedShown));
 }
 
 void YMainWindow::SetTileSelected(YPluginTileControls& controls, YPluginEntry& entry, bool selected) {

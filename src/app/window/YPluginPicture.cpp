@@ -39,6 +39,10 @@ void YPluginPictureBitmap::DecodeAheadIn(std::shared_ptr<YPluginPictureLoader> l
     m_slot = slot;
 }
 
+void YPluginPictureBitmap::MarkWanted() {
+    if (m_loader) m_loader->Want(m_slot);
+}
+
 bool YPluginPictureBitmap::Realize() {
     if (m_data.IsEmpty()) return GetPixels() != nullptr;
     const bool ahead = m_loader && m_loader->TakeDecoded(m_slot, *this);
@@ -59,6 +63,8 @@ bool YPluginPictureBitmap::Realize() {
 YPluginPicture::YPluginPicture(YControl* parent, YPluginPictureBitmap& bitmap, const YString& file,
                                std::function<void()> dropped)
     : YStatic(parent, YString(), YSharedText(), false), m_bitmap(bitmap), m_file(file), m_dropped(std::move(dropped)) {
+    // Pictures get their controls when they come into view.
+    bitmap.MarkWanted();
     if (bitmap.GetWidth() > 0) {
         YSharedText text;
         MakeSharedBitmapText(text, &bitmap, 0);
@@ -84,7 +90,13 @@ void YPluginPicture::PaintContent(YDrawer& drawer) {
 YPluginPictureLoader::YPluginPictureLoader(std::vector<YString> files, size_t decodeAhead)
     : m_slots(files.size()), m_decodeAhead(decodeAhead) {
     for (size_t i = 0; i < files.size(); ++i) m_slots[i].file = std::move(files[i]);
-    m_thread = std::thread([this] { Run(); });
+    constexpr size_t kHalvedFrom = 64;
+    const size_t half = m_slots.size() >= kHalvedFrom ? m_slots.size() / 2 : m_slots.size();
+    m_thread = std::thread([this, half] {
+        Read(0, half, true);
+        DecodeAhead(half);
+    });
+    if (half < m_slots.size()) m_secondReader = std::thread([this, half] { Read(half, m_slots.size(), false); });
 }
 
 YPluginPictureLoader::~YPluginPictureLoader() {
@@ -93,11 +105,7 @@ YPluginPictureLoader::~YPluginPictureLoader() {
         m_stop = true;
     }
     m_thread.join();
-}
-
-void YPluginPictureLoader::Run() {
-    ReadAll();
-    DecodeAhead();
+    if (m_secondReader.joinable()) m_secondReader.join();
 }
 
 void YPluginPictureLoader::SetState(Slot& slot, State state) {
@@ -108,19 +116,20 @@ void YPluginPictureLoader::SetState(Slot& slot, State state) {
     m_changed.notify_all();
 }
 
-void YPluginPictureLoader::ReadAll() {
-    size_t ahead = 0;
-    for (Slot& slot : m_slots) {
+void YPluginPictureLoader::Read(size_t begin, size_t end, bool ahead) {
+    size_t chosen = ahead ? 0 : m_decodeAhead;
+    for (size_t index = begin; index < end; ++index) {
+        Slot& slot = m_slots[index];
         {
             std::lock_guard<std::mutex> guard(m_lock);
             // A window going down takes nothing more; its waits are over.
             if (m_stop) return;
         }
         try {
-            if (!slot.file.IsEmpty() && slot.data.LoadFromFile(slot.file) && ahead < m_decodeAhead) {
+            if (!slot.file.IsEmpty() && slot.data.LoadFromFile(slot.file) && chosen < m_decodeAhead) {
                 slot.ahead = slot.data;
                 slot.decodedAhead = true;
-                ++ahead;
+                ++chosen;
             }
         } catch (...) {
             // Out of memory: the window's own read would have failed the same way.
@@ -133,8 +142,23 @@ void YPluginPictureLoader::ReadAll() {
     }
 }
 
-void YPluginPictureLoader::DecodeAhead() {
-    for (Slot& slot : m_slots) {
+YPluginPictureLoader::State YPluginPictureLoader::Decode(Slot& slot) {
+    bool decoded = false;
+    try {
+        decoded = slot.ahead.Decode(slot.pixels);
+        if (decoded) PremultiplyPicture(slot.pixels);
+    } catch (...) {
+        // No memory for it: the paint decodes the picture itself.
+        decoded = false;
+    }
+    slot.ahead.Clear();
+    if (!decoded) slot.pixels.Clear();
+    return decoded ? State::kDecoded : State::kDone;
+}
+
+void YPluginPictureLoader::DecodeAhead(size_t end) {
+    for (size_t index = 0; index < end; ++index) {
+        Slot& slot = m_slots[index];
         if (slot.ahead.IsEmpty()) continue;
         {
             std::lock_guard<std::mutex> guard(m_lock);
@@ -143,18 +167,19 @@ void YPluginPictureLoader::DecodeAhead() {
             if (slot.state != State::kRead) continue;
             slot.state = State::kDecoding;
         }
-        bool decoded = false;
-        try {
-            decoded = slot.ahead.Decode(slot.pixels);
-            if (decoded) PremultiplyPicture(slot.pixels);
-        } catch (...) {
-            // No memory for it: the paint decodes the picture itself.
-            decoded = false;
-        }
-        slot.ahead.Clear();
-        if (!decoded) slot.pixels.Clear();
-        SetState(slot, decoded ? State::kDecoded : State::kDone);
+        SetState(slot, Decode(slot));
     }
+}
+
+YPluginPictureLoader::Slot* YPluginPictureLoader::FindWantedUnbegun() {
+    for (auto it = m_slots.rbegin(); it != m_slots.rend(); ++it)
+        if (it->wanted && it->decodedAhead && it->state == State::kRead) return &*it;
+    return nullptr;
+}
+
+void YPluginPictureLoader::Want(size_t slot) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_slots.at(slot).wanted = true;
 }
 
 YPNGData YPluginPictureLoader::TakeData(size_t slot, bool& decodedAhead) {
@@ -169,7 +194,19 @@ YPNGData YPluginPictureLoader::TakeData(size_t slot, bool& decodedAhead) {
 bool YPluginPictureLoader::TakeDecoded(size_t slot, YBitmap& bitmap) {
     Slot& taken = m_slots.at(slot);
     std::unique_lock<std::mutex> guard(m_lock);
-    m_changed.wait(guard, [&] { return taken.state != State::kDecoding; });
+    while (taken.state == State::kDecoding) {
+        Slot* other = FindWantedUnbegun();
+        if (!other) {
+            m_changed.wait(guard);
+            continue;
+        }
+        other->state = State::kDecoding;
+        guard.unlock();
+        const State done = Decode(*other);
+        guard.lock();
+        other->state = done;
+        m_changed.notify_all();
+    }
     if (taken.state != State::kDecoded) {
         taken.state = State::kDone;
         return false;

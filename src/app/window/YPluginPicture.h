@@ -28,6 +28,8 @@ public:
     bool Prepare(YPNGData data);
     // Lets the pixels come from the loader's slot when its thread has decoded them already.
     void DecodeAheadIn(std::shared_ptr<YPluginPictureLoader> loader, size_t slot);
+    // The picture is in view: a paint that waits for the loader may decode it meanwhile.
+    void MarkWanted();
     // Whether the pixels are still to be decoded.
     bool IsPending() const { return !m_data.IsEmpty(); }
     // Decodes the pixels when they are still to come; false when they do not decode (the bitmap is
@@ -40,12 +42,12 @@ private:
     size_t m_slot = 0;
 };
 
-// Reads the tiles' cached pictures on a thread of its own while the window builds its tiles, in
-// the list's order, then decodes the first few of them, the ones at the top of the list that the
-// first frame shows. The window takes each file's bytes when it builds the tile (waiting for the
-// thread if it is behind) and decides as before what an unreadable file means; a picture's first
-// paint takes pixels the thread has decoded and decodes itself any the thread has not begun.
-// The thread never deletes, fetches or writes a file.
+// Reads the tiles' cached pictures on a thread of its own (two for a long list, a half each) while
+// the window builds its tiles, in the list's order, then decodes the first few of them, the ones
+// at the top of the list that the first frame shows. The window takes each file's bytes when it
+// builds the tile (waiting for the thread if it is behind) and decides as before what an
+// unreadable file means; a picture's first paint takes pixels the thread has decoded and decodes
+// itself any the thread has not begun. The threads never delete, fetch or write a file.
 class YPluginPictureLoader {
 public:
     // files: the picture file of each slot (an empty path is not read); decodeAhead: how many of
@@ -60,8 +62,11 @@ public:
     YPNGData TakeData(size_t slot, bool& decodedAhead);
     // Hands the slot's decoded pixels to the bitmap, waiting while the thread decodes them; false
     // when the thread has none for it (never decoded, or they did not decode): it then leaves the
-    // slot alone for good.
+    // slot alone for good. While it waits, it decodes wanted slots the thread has not begun, the
+    // last first, so that the two meet among the pictures in view.
     bool TakeDecoded(size_t slot, YBitmap& bitmap);
+    // The slot's picture is in view.
+    void Want(size_t slot);
 
 private:
     enum class State : uint8_t { kUnread, kRead, kDecoding, kDecoded, kDone };
@@ -72,11 +77,17 @@ private:
         YBitmap pixels;
         std::exception_ptr failure;
         bool decodedAhead = false;
+        bool wanted = false;
         State state = State::kUnread;
     };
-    void Run();
-    void ReadAll();
-    void DecodeAhead();
+    // Decodes a slot that was set to decoding, outside the lock; the state it ends in.
+    static State Decode(Slot& slot);
+    // The last wanted slot whose decoding ahead has not begun, or null (under the lock).
+    Slot* FindWantedUnbegun();
+    // Reads the slots [begin, end); ahead: whether it picks the pictures to decode ahead.
+    void Read(size_t begin, size_t end, bool ahead);
+    // Decodes the chosen pictures among the slots [0, end), which its own thread has read.
+    void DecodeAhead(size_t end);
     void SetState(Slot& slot, State state);
 
     std::vector<Slot> m_slots;
@@ -85,6 +96,9 @@ private:
     std::condition_variable m_changed;
     bool m_stop = false;
     std::thread m_thread;
+    // Reads the second half of a long list: the files' opening and reading is mostly the
+    // system's time, which two threads halve while the window waits for them.
+    std::thread m_secondReader;
 };
 
 // A tile's picture control: a static text showing the plug-in's picture, whose pixels it decodes

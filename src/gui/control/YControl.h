@@ -438,6 +438,8 @@ public:
     void DeleteLayouts();
     // The minimal size of the control (its layouts, content and settings), cached per pass.
     YSize GetMinimalSize();
+    // Forgets the cached minimal sizes of the control and its children, without a layout.
+    void InvalidateMinimalSizes();
     // Places the control inside a rectangle of its parent's content area, less the borders.
     void PlaceInRectangle(const YRect& rect);
     // Lays out the children in the control's client area (recursively).
@@ -542,7 +544,6 @@ private:
     void ForgetInWindow(YControl* control);
     static int32_t RouteMouse(YControl* window, YControlMessage& message);
     static void PaintTree(YControl* control, YDrawer& drawer, const YRect& dirty, bool full);
-    void InvalidateMinimalSizes();
     // Grows a window's system window to the size a later layout came to need.
     void FitSystemWindowToSize();
     // The height the control takes when its height does not stretch, at the width it was given.

@@ -128,6 +128,8 @@ TEST_F(ActionBar, StartStateAndVersionLabel) {
     actions.UpdateVersionCaption();
     EXPECT_EQ(label(), "Plugin v17.02");
     YDelivery::SetOffline(true);
+    // The start-up's saves may still be writing the database on their thread.
+    app->GetDeferredSaves().Await();
     app->GetPackageDatabase().Clear();
     actions.UpdateVersionCaption();
     EXPECT_EQ(label(), "Plugin v17");

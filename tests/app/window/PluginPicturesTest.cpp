@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -153,5 +154,119 @@ TEST_F(PluginPictures, PixelsWaitForTheFirstPaintAndDataThatDoesNotDecodeIsDropp
         EXPECT_EQ(host.requests.empty(), cached);
         host.requests.clear();
         host.engine.GetPluginEntries().clear();
+    }
+}
+
+namespace {
+
+struct TilePlace {
+    YRect rect;
+    bool built;
+    bool operator==(const TilePlace&) const = default;
+};
+
+// Every tile's place in the window, in list order, and whether it has its controls yet (read
+// from the tree: asking the window for a tile's controls builds them).
+std::vector<TilePlace> TilePlaces(YMainWindow& window) {
+    std::vector<TilePlace> places;
+    for (YControl* body : window.GetPluginList()->GetInnerContainer()->GetChildren())
+        for (YControl* child : body->GetChildren())
+            if (auto* tile = dynamic_cast<YPluginTile*>(child))
+                places.push_back({tile->GetRectInWindow(), !tile->GetChildren().empty()});
+    return places;
+}
+
+// At both scales: a tile's margins are scaled when it is made, its controls when they come.
+class LazyTiles : public PluginPictures, public testing::WithParamInterface<int32_t> {};
+
+} // namespace
+
+TEST_P(LazyTiles, OutOfViewWaitForTheirControlsYetLieWhereTheyWillWithThem) {
+    // Pictures of three sizes and none, short and long names (one wider than a tile), one
+    // escaped, one shorter category.
+    std::string definition = "<installer><category name=\"Synths\" columns=\"4\">";
+    const char* names[] = {"A", "Aurora Synth", "Basalt Bass &amp; Drums", "Cirrus",
+                           "A very long plug-in name that no tile of the smallest width can hold"};
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = std::string(names[i % 5]) + " " + std::to_string(i);
+        definition += "<item name=\"" + name + "\"" + (i % 3 ? " postfix=\"(new)\"" : "") + "/>";
+        const std::string stored = i % 5 == 2 ? "Basalt Bass & Drums " + std::to_string(i) : name;
+        if (i % 4 != 3)
+            host.server["/download/PluginPictures/" + stored + "00.png"] =
+                kwtest::DemoPicturePng(i % 4 == 0 ? 420 : 200 + 10 * (i % 4), 240 - 60 * (i % 4), 0x3060A0);
+    }
+    definition += "</category><category name=\"Effects\" columns=\"2\"><item name=\"Delta\"/></category></installer>";
+    Build(definition, "<KestrawinPluginsSettings/>", GetParam());
+
+    const std::vector<TilePlace> lazy = TilePlaces(*window);
+    ASSERT_EQ(lazy.size(), 31u);
+    const YRect view = window->GetPluginList()->GetRectInWindow();
+    size_t built = 0;
+    for (const TilePlace& place : lazy) {
+        const bool inView = place.rect.top <= view.bottom && place.rect.bottom >= view.top;
+        EXPECT_EQ(place.built, inView) << place.rect.top;
+        built += place.built;
+    }
+    EXPECT_GT(built, 0u);
+    EXPECT_LT(built, lazy.size());
+
+    // With every tile's controls built, nothing moves.
+    const YSize inner = window->GetPluginList()->GetInnerContainer()->GetSize();
+    const YSize minimal = window->GetMinimalSize();
+    window->BuildAllTileContents();
+    window->LayoutWindow();
+    std::vector<TilePlace> full = TilePlaces(*window);
+    for (size_t i = 0; i < full.size(); ++i) {
+        EXPECT_TRUE(full[i].built);
+        EXPECT_EQ(full[i].rect, lazy[i].rect) << i;
+    }
+    EXPECT_EQ(window->GetPluginList()->GetInnerContainer()->GetSize(), inner);
+    EXPECT_EQ(window->GetMinimalSize(), minimal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, LazyTiles, testing::Values(1, 2));
+
+TEST_F(PluginPictures, ALongListReadInHalvesDecodesEveryPictureOnceWhicheverThreadDoesIt) {
+    // 100 pictures of their own colours, one without a file name, one unreadable in each half and
+    // one whose data does not decode among those decoded ahead.
+    YTempFolder folder("kw-picture-loader");
+    std::vector<YString> files;
+    for (uint32_t i = 0; i < 100; ++i) {
+        const std::string path = folder / ("p" + std::to_string(i) + ".png");
+        std::string bytes = kwtest::DemoPicturePng(40 + i % 5, 20, 0x102030u + 0x010203u * i);
+        if (i == 3) bytes = PictureWithBrokenData();
+        if (i == 20 || i == 70) bytes = "not a picture";
+        std::ofstream(path, std::ios::binary) << bytes;
+        files.push_back(i == 7 ? YString() : YString::FromCString(path.c_str()));
+    }
+    const std::vector<YString> paths = files;
+    auto loader = std::make_shared<YPluginPictureLoader>(std::move(files), 16);
+    std::vector<std::unique_ptr<YPluginPictureBitmap>> bitmaps;
+    size_t ahead = 0;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        bool decodedAhead = false;
+        auto bitmap = std::make_unique<YPluginPictureBitmap>();
+        const bool prepared = bitmap->Prepare(loader->TakeData(i, decodedAhead));
+        EXPECT_EQ(prepared, i != 7 && i != 20 && i != 70) << i;
+        if (prepared && decodedAhead) {
+            bitmap->DecodeAheadIn(loader, i);
+            ++ahead;
+        }
+        bitmap->MarkWanted();
+        bitmaps.push_back(std::move(bitmap));
+    }
+    EXPECT_EQ(ahead, 16u);
+    loader.reset();
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (i == 7 || i == 20 || i == 70) continue;
+        SCOPED_TRACE(i);
+        YPluginPictureBitmap& bitmap = *bitmaps[i];
+        EXPECT_EQ(bitmap.Realize(), i != 3);
+        if (i == 3) continue;
+        YBitmap reference;
+        reference.LoadFromFile(paths[i]);
+        ASSERT_EQ(bitmap.GetSize(), reference.GetSize());
+        EXPECT_EQ(std::memcmp(bitmap.GetPixels(), reference.GetPixels(), size_t(reference.GetWidth()) * 20 * 4), 0);
+        EXPECT_NE(bitmap.GetAlphaSystemBitmap(), nullptr);
     }
 }

@@ -11,6 +11,8 @@
 
 #include <png.h>
 
+#include <tmmintrin.h>
+
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,7 @@ struct PNGReadJob {
     int64_t bytesRead;
     uint8_t* pixels;   // malloc, handed to the caller on success
     png_bytep* rows;   // malloc
+    uint8_t* line;     // malloc: one stored row of a plain RGB picture
     int32_t width;
     int32_t height;
 };
@@ -44,6 +47,41 @@ void ReadPNGData(png_structp png, png_bytep data, size_t length) {
         return;
     }
     if (images::ReadNoThrow(*job->stream, data, wanted) != wanted) png_error(png, "short read");
+}
+
+// A stored row may be read this far past its end (the row buffer has the room).
+constexpr size_t kRowSlack = 16;
+
+// Pixels of eight-bit RGB widened to blue, green, red and an opaque alpha. Each is read as one
+// word that takes the next pixel's first byte along: reversed, its bytes are that byte, blue,
+// green and red, and the shift drops the stray byte for the alpha.
+void WidenRGBPixels(const uint8_t* in, uint8_t* out, size_t count) {
+    for (size_t i = 0; i < count; ++i, in += 3, out += 4) {
+        uint32_t stored;
+        std::memcpy(&stored, in, 4);
+        const uint32_t pixel = (__builtin_bswap32(stored) >> 8) | 0xFF000000u;
+        std::memcpy(out, &pixel, 4);
+    }
+}
+
+// The same four pixels at a time by a byte shuffle, where the processor has one.
+__attribute__((target("ssse3"))) void WidenRGBPixelsShuffled(const uint8_t* in, uint8_t* out, size_t count) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4, in += 12, out += 16) {
+        const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_shuffle_epi8(stored, order), alpha));
+    }
+    WidenRGBPixels(in, out, count - i);
+}
+
+void WidenRGBRow(const uint8_t* in, uint8_t* out, png_uint_32 width) {
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles)
+        WidenRGBPixelsShuffled(in, out, width);
+    else
+        WidenRGBPixels(in, out, width);
 }
 
 // Plain frame: only C data lives here across setjmp.
@@ -68,19 +106,36 @@ bool DecodePNG(PNGReadJob* job) {
     const png_uint_32 height = png_get_image_height(png, info);
     if (!images::IsPlausibleSize(width, height, job->streamSize, kPNGBytesPerInputByte)) png_error(png, "size");
     const int colorType = png_get_color_type(png, info);
-    png_set_expand(png);
-    png_set_strip_16(png);
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-    png_set_bgr(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) png_error(png, "layout");
-    job->pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * height * 4));
-    job->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
-    if (!job->pixels || !job->rows) png_error(png, "memory");
-    for (png_uint_32 y = 0; y < height; ++y) job->rows[y] = job->pixels + static_cast<size_t>(y) * width * 4;
-    png_read_image(png, job->rows);
+    // Eight-bit RGB, not interlaced and without a transparent colour, is the common picture: its
+    // rows are taken as stored and widened here, a third of what libpng's general swap and
+    // filler steps cost. Every other kind goes through those steps.
+    if (colorType == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8 &&
+        png_get_interlace_type(png, info) == PNG_INTERLACE_NONE && !png_get_valid(png, info, PNG_INFO_tRNS)) {
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 3) png_error(png, "layout");
+        job->pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * height * 4));
+        // Zeroed: the last pixels read a few bytes past the row, whose values they drop.
+        job->line = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(width) * 3 + kRowSlack, 1));
+        if (!job->pixels || !job->line) png_error(png, "memory");
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, job->line, nullptr);
+            WidenRGBRow(job->line, job->pixels + static_cast<size_t>(y) * width * 4, width);
+        }
+    } else {
+        png_set_expand(png);
+        png_set_strip_16(png);
+        if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+        png_set_bgr(png);
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+        png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) png_error(png, "layout");
+        job->pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * height * 4));
+        job->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
+        if (!job->pixels || !job->rows) png_error(png, "memory");
+        for (png_uint_32 y = 0; y < height; ++y) job->rows[y] = job->pixels + static_cast<size_t>(y) * width * 4;
+        png_read_image(png, job->rows);
+    }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     job->width = static_cast<int32_t>(width);
@@ -148,6 +203,7 @@ bool RunPNGRead(YBitmap& bitmap, PNGReadJob& job) {
     const bool decoded = DecodePNG(&job);
     YPixelBlock pixels(job.pixels);
     std::free(job.rows);
+    std::free(job.line);
     if (!decoded) return false;
     bitmap.AdoptPixels(pixels.Release(), job.width, job.height);
     return true;
@@ -156,12 +212,12 @@ bool RunPNGRead(YBitmap& bitmap, PNGReadJob& job) {
 } // namespace
 
 void ReadPNGImage(YBitmap& bitmap, YStream& stream) {
-    PNGReadJob job{&stream, nullptr, StreamSizeOrUnknown(stream), 0, nullptr, nullptr, 0, 0};
+    PNGReadJob job{&stream, nullptr, StreamSizeOrUnknown(stream), 0, nullptr, nullptr, nullptr, 0, 0};
     if (!RunPNGRead(bitmap, job)) ThrowLoadError(stream);
 }
 
 bool DecodePNGMemory(YBitmap& bitmap, const void* data, int64_t size) {
-    PNGReadJob job{nullptr, static_cast<const uint8_t*>(data), size, 0, nullptr, nullptr, 0, 0};
+    PNGReadJob job{nullptr, static_cast<const uint8_t*>(data), size, 0, nullptr, nullptr, nullptr, 0, 0};
     return size > 0 && RunPNGRead(bitmap, job);
 }
 

@@ -4,6 +4,8 @@
 #include "core/streams/YStream.h"
 #include "platform/LargeBlocks.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -272,15 +274,28 @@ void YBitmap::ReadAlphaFrames(int32_t frameHeight, YStream& stream) {
     MarkModified();
 }
 
-void YBitmap::CreateAlphaSystemBitmap() {
-    m_alphaSystemBitmap.reset();
-    auto surface = std::make_unique<YSystemBitmap>(GetWidth(), GetHeight());
-    const int64_t count = int64_t{GetWidth()} * GetHeight();
-    // Each channel becomes channel * alpha >> 8. Blue and red are scaled together in one word (each
-    // product fits in its 16-bit half), green alone: whole words, which the compiler vectorises.
-    const YColor* in = m_pixels.get();
-    YColor* out = surface->GetPixels();
-    for (int64_t i = 0; i < count; ++i) {
+namespace {
+
+// Each colour channel becomes channel * alpha >> 8; the alpha stays. Blue and red are scaled
+// together in one word (each product fits in its 16-bit half), green alone.
+void PremultiplyPixels(const YColor* in, YColor* out, int64_t count) {
+    int64_t i = 0;
+    // Four pixels at a time in 16-bit lanes, each lane times its pixel's alpha: the same products.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        __m128i low = _mm_unpacklo_epi8(pixels, zero);
+        __m128i high = _mm_unpackhi_epi8(pixels, zero);
+        const __m128i lowAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(low, 0xFF), 0xFF);
+        const __m128i highAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(high, 0xFF), 0xFF);
+        low = _mm_srli_epi16(_mm_mullo_epi16(low, lowAlpha), 8);
+        high = _mm_srli_epi16(_mm_mullo_epi16(high, highAlpha), 8);
+        const __m128i scaled = _mm_packus_epi16(low, high);
+        const __m128i result = _mm_or_si128(_mm_andnot_si128(alphaBytes, scaled), _mm_and_si128(alphaBytes, pixels));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), result);
+    }
+    for (; i < count; ++i) {
         uint32_t pixel;
         std::memcpy(&pixel, &in[i], sizeof pixel);
         const uint32_t alpha = pixel >> 24;
@@ -289,6 +304,14 @@ void YBitmap::CreateAlphaSystemBitmap() {
         pixel = blueRed | green | (pixel & 0xFF000000u);
         std::memcpy(static_cast<void*>(&out[i]), &pixel, sizeof pixel);
     }
+}
+
+} // namespace
+
+void YBitmap::CreateAlphaSystemBitmap() {
+    m_alphaSystemBitmap.reset();
+    auto surface = std::make_unique<YSystemBitmap>(GetWidth(), GetHeight());
+    PremultiplyPixels(m_pixels.get(), surface->GetPixels(), int64_t{GetWidth()} * GetHeight());
     m_alphaSystemBitmap = std::move(surface);
 }
 

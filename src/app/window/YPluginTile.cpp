@@ -1,0 +1,147 @@
+#include "app/window/YPluginTile.h"
+
+#include "app/window/YPluginPicture.h"
+#include "gui/control/YStyleBase.h"
+#include "gui/controls/ControlFactory.h"
+#include "gui/controls/YStatic.h"
+#include "gui/drawing/raster/YBitmap.h"
+
+#include <utility>
+
+YSharedText PluginStateCaption(bool installed) {
+    YSharedText caption = MakeLaidOutCaption(YString::FromCString(installed ? "         Installed" : "        "), 24);
+    caption.Edit().colorIndex = 4;
+    return caption;
+}
+
+YPluginTile::YPluginTile(YControl* parent, const YString& name, Measure* measure, std::function<YPluginTileLook()> look,
+                         std::function<void()> buildContents)
+    : YHelpButtonPanel(parent, name, false), m_measure(measure), m_look(std::move(look)),
+      m_buildContents(std::move(buildContents)) {
+    hitTestsToParent = false;
+}
+
+int32_t YPluginTile::OnMessage(YControlMessage& message) {
+    if (message.type == YControlMessage::kLeftDown) {
+        OnClick(false);
+        return 1;
+    }
+    return YHelpButtonPanel::OnMessage(message);
+}
+
+void YPluginTile::GetContentSize(int32_t& width, int32_t& height) {
+    if (!m_buildContents || !m_measure) {
+        YHelpButtonPanel::GetContentSize(width, height);
+        return;
+    }
+    // A tile measures again only when its look or the style changed: the window measures every
+    // control at each layout, and an unbuilt tile's measure is a whole tile's.
+    const YPluginTileLook look = m_look();
+    const void* style = &GetStyle();
+    const int32_t pictureWidth = look.picture ? look.picture->GetWidth() : 0;
+    const int32_t pictureHeight = look.picture ? look.picture->GetHeight() : 0;
+    if (m_measuredStyle != style || m_measuredLook.picture != look.picture || m_measuredLook.caption != look.caption ||
+        m_measuredLook.installed != look.installed || m_measuredLook.toggled != look.toggled ||
+        m_measuredPictureWidth != pictureWidth || m_measuredPictureHeight != pictureHeight) {
+        m_measured = m_measure->ContentSize(look);
+        m_measuredStyle = style;
+        m_measuredLook = look;
+        m_measuredPictureWidth = pictureWidth;
+        m_measuredPictureHeight = pictureHeight;
+    }
+    width = m_measured.width;
+    height = m_measured.height;
+}
+
+void YPluginTile::EnsureContents(bool layOut) {
+    if (!m_buildContents) return;
+    const std::function<void()> build = std::move(m_buildContents);
+    m_buildContents = nullptr;
+    build();
+    InvalidateMinimalSizes();
+    // A tile with its place lays its new children out in it; one still to be placed gets them
+    // with the window's next layout.
+    if (layOut && GetSize().width > 0 && GetSize().height > 0) LayoutChildren();
+    Invalidate();
+}
+
+void YPluginTile::PaintContent(YDrawer& drawer) {
+    // The layout builds what lies in view; a tile painted without one (the view moved by other
+    // means) builds its contents here, and they paint after it in the same pass.
+    EnsureContents();
+    YHelpButtonPanel::PaintContent(drawer);
+}
+
+// --- The measuring tile ---
+
+YPluginTile::Measure::Measure(YPluginTile& tile, YLayout& margins, YPluginPicture& picture, YStatic& caption,
+                              YStatic& stateText)
+    : m_tile(tile), m_margins(margins), m_picture(picture), m_caption(caption), m_stateText(stateText) {}
+
+YSize YPluginTile::Measure::ContentSize(const YPluginTileLook& look) {
+    const void* style = &m_tile.GetStyle();
+    if (style != m_knownStyle) {
+        m_known.clear();
+        m_knownStyle = style;
+    }
+    m_caption.SetCaption(look.caption ? *look.caption : YSharedText());
+    m_caption.InvalidateMinimalSizes();
+    const YSize caption = m_caption.GetMinimalSize();
+    const bool hasPicture = look.picture && look.picture->GetWidth() > 0;
+    const YSize pictureSize = hasPicture ? YSize{look.picture->GetWidth(), look.picture->GetHeight()} : YSize{};
+    Known wanted{caption.width, caption.height, pictureSize, hasPicture, look.installed, look.toggled, {}};
+    if (const Known* known = FindKnown(wanted)) return known->content;
+
+    // The picture control's caption, as it makes it for a picture with a size.
+    YSharedText picture;
+    if (hasPicture) {
+        MakeSharedBitmapText(picture, look.picture, 0);
+        picture.Edit().alignment = 4;
+    }
+    m_picture.SetCaption(picture);
+    m_stateText.SetCaption(PluginStateCaption(look.installed));
+    m_tile.toggled = look.toggled;
+    m_tile.InvalidateMinimalSizes();
+    YSize size = m_tile.GetMinimalSize();
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
+    m_tile.GetStyle().GetFrameExtra(m_tile, frameWidth, frameHeight);
+    YSize margins{0, 0};
+    m_margins.AddMinimalSize(margins);
+    size.width -= frameWidth + margins.width;
+    size.height -= frameHeight + margins.height;
+    wanted.content = size;
+    m_known.push_back(wanted);
+    return size;
+}
+
+const YPluginTile::Measure::Known* YPluginTile::Measure::FindKnown(const Known& wanted) const {
+    const Known* narrower = nullptr;
+    const Known* wider = nullptr;
+    for (const Known& known : m_known) {
+        if (!known.SameKind(wanted)) continue;
+        if (known.captionWidth == wanted.captionWidth) return &known;
+        if (known.captionWidth < wanted.captionWidth && (!narrower || known.captionWidth > narrower->captionWidth))
+            narrower = &known;
+        if (known.captionWidth > wanted.captionWidth && (!wider || known.captionWidth < wider->captionWidth))
+            wider = &known;
+    }
+    return narrower && wider && narrower->content == wider->content ? narrower : nullptr;
+}
+
+// --- The grid ---
+
+void YPluginTileGrid::Arrange(YRect& area) {
+    YGridLayout::Arrange(area);
+    const YRect view = m_view.GetRectInWindow();
+    for (YControl* child : GetChildren()) {
+        auto* tile = dynamic_cast<YPluginTile*>(child);
+        if (!tile || tile->HasContents() || !tile->IsVisible()) continue;
+        const YRect rect = tile->GetRectInWindow();
+        if (rect.IsEmpty() || rect.right < view.left || rect.left > view.right || rect.bottom < view.top ||
+            rect.top > view.bottom)
+            continue;
+        // The body lays its tiles out next.
+        tile->EnsureContents(false);
+    }
+}

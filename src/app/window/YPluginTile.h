@@ -1,0 +1,102 @@
+#pragma once
+
+#include "gui/control/layouts/YLayout.h"
+#include "gui/controls/YPanel.h"
+#include "gui/drawing/text/YText.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class YBitmap;
+class YPluginPicture;
+class YStatic;
+
+// What a tile's size follows: its picture, its caption, its state text and its selection.
+struct YPluginTileLook {
+    const YBitmap* picture = nullptr; // null: no picture
+    const YSharedText* caption = nullptr;
+    bool installed = false;
+    bool toggled = false;
+};
+
+// A plug-in's tile: a selectable panel that takes the left press itself (in switch mode it toggles,
+// otherwise it hands its text on). Its picture, caption, state text and home button are built when
+// the tile first comes into view (or is asked for them): a list of hundreds of plug-ins builds
+// only what a frame shows. Until then the tile measures as it will with them, through the list's
+// measuring tile, so the list has its final size and scroll range from the start.
+class YPluginTile : public YHelpButtonPanel {
+public:
+    class Measure;
+    YPluginTile(YControl* parent, const YString& name, Measure* measure, std::function<YPluginTileLook()> look,
+                std::function<void()> buildContents);
+    int32_t OnMessage(YControlMessage& message) override;
+    void GetContentSize(int32_t& width, int32_t& height) override;
+    void PaintContent(YDrawer& drawer) override;
+    void OnStyleChanged() override { m_measuredStyle = nullptr; }
+    bool HasContents() const { return !m_buildContents; }
+    // Builds the contents when they are still to come, laid out in the tile's place unless the
+    // caller's layout pass is about to do it.
+    void EnsureContents(bool layOut = true);
+
+private:
+    Measure* m_measure;
+    std::function<YPluginTileLook()> m_look;
+    std::function<void()> m_buildContents; // empty once built
+    // The last measure and what it was taken with.
+    const void* m_measuredStyle = nullptr;
+    YPluginTileLook m_measuredLook;
+    int32_t m_measuredPictureWidth = 0;
+    int32_t m_measuredPictureHeight = 0;
+    YSize m_measured;
+};
+
+// The measuring tile of a list: a hidden tile with built contents, given each unbuilt tile's look
+// in turn. The sizes it gives are those the tile itself has once its contents are built, since the
+// same controls measure them. Tiles differ mostly in their caption's text, and the caption weighs
+// in with its own size only, its width through maxima and sums that never shrink as it grows: a
+// tile whose caption is as high as, and as wide as or between, captions of tiles measured to the
+// same size (with the same picture size and state) has that size without a measure of its own.
+class YPluginTile::Measure {
+public:
+    // tile: a hidden tile of the list whose contents are built; margins: its first layout, which
+    // every tile has from the start; the three controls are its own.
+    Measure(YPluginTile& tile, YLayout& margins, YPluginPicture& picture, YStatic& caption, YStatic& stateText);
+    // The content size (inside the tile's margins) of a tile with the look.
+    YSize ContentSize(const YPluginTileLook& look);
+
+private:
+    struct Known {
+        int32_t captionWidth, captionHeight;
+        YSize picture;
+        bool hasPicture, installed, toggled;
+        YSize content;
+        bool SameKind(const Known& other) const {
+            return captionHeight == other.captionHeight && picture == other.picture &&
+                   hasPicture == other.hasPicture && installed == other.installed && toggled == other.toggled;
+        }
+    };
+    const Known* FindKnown(const Known& wanted) const;
+    YPluginTile& m_tile;
+    YLayout& m_margins;
+    YPluginPicture& m_picture;
+    YStatic& m_caption;
+    YStatic& m_stateText;
+    // The sizes measured under the style they were measured with.
+    const void* m_knownStyle = nullptr;
+    std::vector<Known> m_known;
+};
+
+// A category's grid of tiles: once the tiles have their places, those that lie in the list's view
+// get their contents, before the tiles lay their own children out.
+class YPluginTileGrid : public YGridLayout {
+public:
+    YPluginTileGrid(YControl* body, int32_t columns, const YControl& view) : YGridLayout(body, columns), m_view(view) {}
+    void Arrange(YRect& area) override;
+
+private:
+    const YControl& m_view;
+};
+
+// The caption of a tile's state text: "Installed" or blank.
+YSharedText PluginStateCaption(bool installed);
