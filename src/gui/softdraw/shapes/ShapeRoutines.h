@@ -16,6 +16,10 @@
 #include <cwchar>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace softdraw {
 
 // The 32-bit value of a colour as it lies in the pixel array.
@@ -119,15 +123,78 @@ template <class Op> void DrawLine(YBitmap& target, YPoint start, YPoint end, con
     });
 }
 
-// Floating-point line, sampled along its length.
+#if defined(__SSE2__)
+// The 2 x 2 pixels of a line sample blended at once, each by its own effective alpha: exact with
+// OpAlphaBlend pixel by pixel. Each channel becomes (d x (255 - a) + s x a) >> 8 in a 16-bit lane
+// (the sum never exceeds 255 x 255); a = 255 stores the colour, a = 0 and the alpha bytes keep the
+// pixel.
+class YLineSampleBlender {
+public:
+    explicit YLineSampleBlender(const YColor& color)
+        : m_source(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(PixelValue(color) & 0x00FFFFFFu)),
+                                     _mm_setzero_si128())),
+          m_alpha(color.alpha + 1u) {
+        m_source = _mm_unpacklo_epi64(m_source, m_source);
+    }
+
+    // `pixel` is the sample's top left pixel, `stride` the row length; c in YLineSample's order.
+    void Blend(YColor* pixel, int64_t stride, const uint32_t (&c)[4]) const {
+        const auto a = [&](int i) { return static_cast<int16_t>((m_alpha * c[i]) >> 8); };
+        const int16_t a0 = a(0), a1 = a(1), a2 = a(2), a3 = a(3);
+        auto* top = reinterpret_cast<__m128i*>(pixel);
+        auto* bottom = reinterpret_cast<__m128i*>(pixel + stride);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i rowTop = _mm_unpacklo_epi8(_mm_loadl_epi64(top), zero);
+        const __m128i rowBottom = _mm_unpacklo_epi8(_mm_loadl_epi64(bottom), zero);
+        const __m128i mixedTop = Mix(rowTop, _mm_set_epi16(a1, a1, a1, a1, a3, a3, a3, a3));
+        const __m128i mixedBottom = Mix(rowBottom, _mm_set_epi16(a0, a0, a0, a0, a2, a2, a2, a2));
+        const __m128i packed = _mm_packus_epi16(mixedTop, mixedBottom);
+        _mm_storel_epi64(top, packed);
+        _mm_storel_epi64(bottom, _mm_srli_si128(packed, 8));
+    }
+
+private:
+    __m128i Mix(__m128i d, __m128i a) const {
+        const __m128i full = _mm_set1_epi16(255);
+        const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+        const __m128i mixed =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, a)), _mm_mullo_epi16(m_source, a)), 8);
+        const __m128i opaque = _mm_cmpeq_epi16(a, full);
+        const __m128i coloured = _mm_or_si128(_mm_and_si128(opaque, m_source), _mm_andnot_si128(opaque, mixed));
+        const __m128i keep = _mm_or_si128(_mm_cmpeq_epi16(a, _mm_setzero_si128()), alphaLanes);
+        return _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, coloured));
+    }
+
+    __m128i m_source;
+    uint32_t m_alpha;
+};
+#endif
+
+// Floating-point line, sampled along its length. AlphaBlend, the mode of curves, blends the four
+// pixels of a sample inside the clip at once.
 template <class Op> void DrawLineF(YBitmap& target, YPointF start, YPointF end, const YColor& color) {
     YColor* pixels = target.GetPixels();
     if (!pixels) return;
     const int64_t width = target.GetWidth();
     const uint32_t alpha = color.alpha;
-    WalkLineF(target.GetClip(), start, end, [&](int32_t x, int32_t y, int32_t c) {
+    const YRect& clip = target.GetClip();
+    const auto plot = [&](int32_t x, int32_t y, int32_t c) {
         Op::Apply(pixels[y * width + x], color, EffectiveAlpha(alpha, static_cast<uint32_t>(c)));
-    });
+    };
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<Op, OpAlphaBlend>) {
+        const YLineSampleBlender blender(color);
+        WalkLineSamples(clip, start, end, [&](double x, double y) {
+            const YLineSample sample(x, y);
+            if (sample.Inside(clip))
+                blender.Blend(pixels + sample.yi * width + sample.xi, width, sample.c);
+            else
+                sample.PlotEach(clip, plot);
+        });
+        return;
+    }
+#endif
+    WalkLineF(clip, start, end, plot);
 }
 
 // The floating-point line of the "Add" mode: the colour added to the pixels it covers.
