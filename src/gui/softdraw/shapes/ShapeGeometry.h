@@ -127,20 +127,20 @@ template <class Plot> void WalkLine(const YRect& clip, YPoint start, YPoint end,
     plot(x, y, 255);
 }
 
-// One sample of the floating-point line at (x, y): the pixel (xi, yi) it falls in and the
-// coverage of the 2 x 2 pixels from there, in the order (xi + 1, yi + 1), (xi + 1, yi),
-// (xi, yi + 1), (xi, yi).
+// One sample of the floating-point line at (x, y): the pixel (xi, yi) it falls in, its offsets u
+// and v inside it in 255ths, and the coverage of the 2 x 2 pixels from there, in the order
+// (xi + 1, yi + 1), (xi + 1, yi), (xi, yi + 1), (xi, yi).
 struct YLineSample {
     int32_t xi, yi;
-    uint32_t c[4];
+    uint32_t u, v;
 
-    YLineSample(double x, double y) : xi(static_cast<int32_t>(x)), yi(static_cast<int32_t>(y)) {
-        const auto u = static_cast<uint32_t>(static_cast<uint8_t>((x - xi) * 255.0));
-        const auto v = static_cast<uint32_t>(static_cast<uint8_t>((y - yi) * 255.0));
-        c[0] = ((u + 1) * v) >> 8;
-        c[1] = ((u + 1) * (255 - v)) >> 8;
-        c[2] = ((256 - u) * v) >> 8;
-        c[3] = ((256 - u) * (255 - v)) >> 8;
+    YLineSample(double x, double y)
+        : xi(static_cast<int32_t>(x)), yi(static_cast<int32_t>(y)),
+          u(static_cast<uint32_t>(static_cast<uint8_t>((x - xi) * 255.0))),
+          v(static_cast<uint32_t>(static_cast<uint8_t>((y - yi) * 255.0))) {}
+    uint32_t Coverage(int i) const {
+        const uint32_t across = i < 2 ? u + 1 : 256 - u, down = i % 2 == 0 ? v : 255 - v;
+        return (across * down) >> 8;
     }
     // The 2 x 2 pixels lie inside the clip.
     bool Inside(const YRect& clip) const {
@@ -153,8 +153,9 @@ struct YLineSample {
         const int32_t px[4] = {xi + 1, xi + 1, xi, xi};
         const int32_t py[4] = {yi + 1, yi, yi + 1, yi};
         for (int i = 0; i < 4; ++i) {
-            if (c[i] == 0 || px[i] < clip.left || px[i] > clip.right || py[i] < clip.top || py[i] > clip.bottom) continue;
-            plot(px[i], py[i], static_cast<int32_t>(c[i]));
+            const uint32_t c = Coverage(i);
+            if (c == 0 || px[i] < clip.left || px[i] > clip.right || py[i] < clip.top || py[i] > clip.bottom) continue;
+            plot(px[i], py[i], static_cast<int32_t>(c));
         }
     }
 };

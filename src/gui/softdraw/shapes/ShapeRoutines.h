@@ -137,17 +137,24 @@ public:
         m_source = _mm_unpacklo_epi64(m_source, m_source);
     }
 
-    // `pixel` is the sample's top left pixel, `stride` the row length; c in YLineSample's order.
-    void Blend(YColor* pixel, int64_t stride, const uint32_t (&c)[4]) const {
-        const auto a = [&](int i) { return static_cast<int16_t>((m_alpha * c[i]) >> 8); };
-        const int16_t a0 = a(0), a1 = a(1), a2 = a(2), a3 = a(3);
+    // `pixel` is the sample's top left pixel, `stride` the row length. The coverages and effective
+    // alphas are worked out in 16-bit lanes (no product exceeds 256 x 255), in the order top left,
+    // top right, bottom left, bottom right.
+    void Blend(YColor* pixel, int64_t stride, const YLineSample& sample) const {
+        const uint32_t u = sample.u, v = sample.v;
+        const __m128i across = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int32_t>((256 - u) | (u + 1) << 16)), 0);
+        const __m128i down = _mm_set_epi32(0, 0, static_cast<int32_t>(v | v << 16),
+                                           static_cast<int32_t>((255 - v) | (255 - v) << 16));
+        const __m128i coverage = _mm_srli_epi16(_mm_mullo_epi16(across, down), 8);
+        const __m128i alpha = _mm_srli_epi16(_mm_mullo_epi16(coverage, _mm_set1_epi16(static_cast<int16_t>(m_alpha))), 8);
+        const __m128i pairs = _mm_unpacklo_epi16(alpha, alpha);
         auto* top = reinterpret_cast<__m128i*>(pixel);
         auto* bottom = reinterpret_cast<__m128i*>(pixel + stride);
         const __m128i zero = _mm_setzero_si128();
         const __m128i rowTop = _mm_unpacklo_epi8(_mm_loadl_epi64(top), zero);
         const __m128i rowBottom = _mm_unpacklo_epi8(_mm_loadl_epi64(bottom), zero);
-        const __m128i mixedTop = Mix(rowTop, _mm_set_epi16(a1, a1, a1, a1, a3, a3, a3, a3));
-        const __m128i mixedBottom = Mix(rowBottom, _mm_set_epi16(a0, a0, a0, a0, a2, a2, a2, a2));
+        const __m128i mixedTop = Mix(rowTop, _mm_unpacklo_epi32(pairs, pairs));
+        const __m128i mixedBottom = Mix(rowBottom, _mm_unpackhi_epi32(pairs, pairs));
         const __m128i packed = _mm_packus_epi16(mixedTop, mixedBottom);
         _mm_storel_epi64(top, packed);
         _mm_storel_epi64(bottom, _mm_srli_si128(packed, 8));
@@ -187,7 +194,7 @@ template <class Op> void DrawLineF(YBitmap& target, YPointF start, YPointF end, 
         WalkLineSamples(clip, start, end, [&](double x, double y) {
             const YLineSample sample(x, y);
             if (sample.Inside(clip))
-                blender.Blend(pixels + sample.yi * width + sample.xi, width, sample.c);
+                blender.Blend(pixels + sample.yi * width + sample.xi, width, sample);
             else
                 sample.PlotEach(clip, plot);
         });
