@@ -385,6 +385,33 @@ TEST(RoundShapes, OpaqueDiscsCoverTheirPixelsAtEveryRadiusAndAlignment) {
         }
 }
 
+// Small opaque discs take their rows' half-widths from those kept for their radius: runs of
+// overlapping dots whose radii change (beyond the kept ones too), cut by clips and partly outside
+// the bitmap, paint what the boxes with the same quarter-circle corners paint.
+TEST(RoundShapes, OpaqueDotsPaintWhatTheirBoxesPaint) {
+    std::mt19937 random(3);
+    for (int32_t round = 0; round < 24; ++round) {
+        YBitmap dots(48, 40), boxes(48, 40);
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 48; ++x)
+                dots.PixelAt(x, y) = boxes.PixelAt(x, y) = YColor{static_cast<uint8_t>(random()), static_cast<uint8_t>(x),
+                                                                  static_cast<uint8_t>(y), static_cast<uint8_t>(random())};
+        const int32_t left = random() % 16, top = random() % 12;
+        const YRect clip = round % 3 == 0 ? YRect{0, 0, 47, 39} : YRect{left, top, left + 8 + int32_t(random() % 24), top + 6 + int32_t(random() % 22)};
+        dots.SetClipRectangle(clip);
+        boxes.SetClipRectangle(clip);
+        for (int32_t i = 0; i < 160; ++i) {
+            const int32_t r = i % 9 == 0 ? 60 + int32_t(random() % 10) : int32_t(random() % 7);
+            const YPoint centre{int32_t(random() % 60) - 6, int32_t(random() % 52) - 6};
+            const YColor color{static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(i),
+                               static_cast<uint8_t>(240 + i % 16)};
+            PaintOpaqueCircle(dots, centre, r, color, true);
+            PaintOpaqueRoundRect(boxes, YRect{centre.x - r, centre.y - r, centre.x + r, centre.y + r}, 2 * r + 1, color, true);
+        }
+        EXPECT_EQ(std::memcmp(dots.GetPixels(), boxes.GetPixels(), 48 * 40 * sizeof(YColor)), 0) << "round " << round;
+    }
+}
+
 TEST(RoundShapes, DrawerNormalisesBoundsAndChoosesThePath) {
     const YColor color{10, 20, 30, 200};
     YBitmap target(30, 20);

@@ -164,6 +164,16 @@ template <class Walk> void PaintInMode(YBitmap& target, const YColor& color, int
     });
 }
 
+// The widest x with x^2 + dy^2 <= k^2 + k, or 0 where there is none.
+int64_t DiscRowHalfWidth(int64_t k, int64_t dy) {
+    const int64_t limit = k * k + k - dy * dy;
+    if (limit <= 0) return 0;
+    int64_t x = static_cast<int64_t>(std::sqrt(static_cast<double>(limit)));
+    while (x * x > limit) --x;
+    while ((x + 1) * (x + 1) <= limit) ++x;
+    return x;
+}
+
 // The opaque stand-ins. The shape is a box whose corners are quarter circles of radius k about
 // the corner centres (xl or xr, yt or yb); a row dy rows beyond its corner centre row reaches
 // ext(dy) columns beyond the corner centre column, the widest x with x^2 + dy^2 <= k^2 + k (the
@@ -207,23 +217,58 @@ private:
 
     int64_t Extent(int64_t y) const {
         if (y < m_top || y > m_bottom) return kNone;
-        const int64_t dy = std::max({m_yt - y, y - m_yb, int64_t{0}});
-        const int64_t limit = m_k * m_k + m_k - dy * dy;
-        if (limit <= 0) return 0;
-        int64_t x = static_cast<int64_t>(std::sqrt(static_cast<double>(limit)));
-        while (x * x > limit) --x;
-        while ((x + 1) * (x + 1) <= limit) ++x;
-        return x;
+        return DiscRowHalfWidth(m_k, std::max({m_yt - y, y - m_yb, int64_t{0}}));
     }
 
     int64_t m_top, m_bottom, m_xl, m_xr, m_yt, m_yb, m_k;
 };
+
+// The half-widths of a filled opaque disc's rows by their distance from its centre row, the extents
+// of its box (OpaqueBox::Extent), kept for the last radius up to kKeptDiscRadius drawn on the
+// thread: a run of dots of one size works them out once.
+constexpr int64_t kKeptDiscRadius = 64;
+
+const int64_t* DiscHalfWidths(int64_t r) {
+    thread_local int64_t kept = -1;
+    thread_local int64_t widths[kKeptDiscRadius + 1];
+    if (kept != r) {
+        for (int64_t dy = 0; dy <= r; ++dy) widths[dy] = DiscRowHalfWidth(r, dy);
+        kept = r;
+    }
+    return widths;
+}
 
 void PaintOpaqueBox(YBitmap& target, const OpaqueBox& box, const YColor& color, bool filled) {
     if (!CanPaint(target)) return;
     const round::ClipBounds clip(target.GetClip());
     ModeStage<OpAlphaBlend> stage(target, YColor{color.blue, color.green, color.red, 255});
     box.Walk(stage, clip, filled);
+}
+
+// The filled opaque disc of a small radius: the box's rows, each from the kept half-widths.
+void PaintOpaqueDisc(YBitmap& target, YPoint centre, int64_t r, const YColor& color) {
+    if (!CanPaint(target)) return;
+    const round::ClipBounds clip(target.GetClip());
+    const int64_t cx = centre.x, cy = centre.y;
+    const int64_t from = std::max(cy - r, clip.top), to = std::min(cy + r, clip.bottom);
+    if (from > to || cx + r < clip.left || cx - r > clip.right) return;
+    const int64_t* widths = DiscHalfWidths(r);
+    ModeStage<OpAlphaBlend> stage(target, YColor{color.blue, color.green, color.red, 255});
+    // The rows of dots are a few pixels long: each word's colour is replaced in place, its alpha
+    // byte kept, as the opaque run does.
+    YColor* const pixels = target.GetPixels();
+    const int64_t stride = target.GetWidth();
+    const uint32_t rgb = YColor{color.blue, color.green, color.red, 255}.ToArgb() & 0x00FFFFFFu;
+    for (int64_t y = from; y <= to; ++y) {
+        const int64_t w = widths[y < cy ? cy - y : y - cy];
+        const int64_t x0 = std::max(cx - w, clip.left), x1 = std::min(cx + w, clip.right);
+        if (x1 - x0 >= 8) {
+            stage.Span(static_cast<int32_t>(x0), static_cast<int32_t>(x1), static_cast<int32_t>(y));
+            continue;
+        }
+        YColor* row = pixels + y * stride;
+        for (int64_t x = x0; x <= x1; ++x) StoreWord(row + x, (LoadWord(row + x) & 0xFF000000u) | rgb);
+    }
 }
 
 } // namespace
@@ -253,6 +298,10 @@ void PaintOpaqueRoundRect(YBitmap& target, const YRect& rect, int32_t cornerSize
 void PaintOpaqueCircle(YBitmap& target, YPoint centre, int32_t radius, const YColor& color, bool filled) {
     if (radius < 0) return;
     const int64_t r = radius;
+    if (filled && r <= kKeptDiscRadius) {
+        PaintOpaqueDisc(target, centre, r, color);
+        return;
+    }
     PaintOpaqueBox(target, OpaqueBox(centre.x - r, centre.y - r, centre.x + r, centre.y + r, r), color, filled);
 }
 

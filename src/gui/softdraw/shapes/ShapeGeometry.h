@@ -127,10 +127,43 @@ template <class Plot> void WalkLine(const YRect& clip, YPoint start, YPoint end,
     plot(x, y, 255);
 }
 
+// One sample of the floating-point line at (x, y): the pixel (xi, yi) it falls in, its offsets u
+// and v inside it in 255ths, and the coverage of the 2 x 2 pixels from there, in the order
+// (xi + 1, yi + 1), (xi + 1, yi), (xi, yi + 1), (xi, yi).
+struct YLineSample {
+    int32_t xi, yi;
+    uint32_t u, v;
+
+    YLineSample(double x, double y)
+        : xi(static_cast<int32_t>(x)), yi(static_cast<int32_t>(y)),
+          u(static_cast<uint32_t>(static_cast<uint8_t>((x - xi) * 255.0))),
+          v(static_cast<uint32_t>(static_cast<uint8_t>((y - yi) * 255.0))) {}
+    uint32_t Coverage(int i) const {
+        const uint32_t across = i < 2 ? u + 1 : 256 - u, down = i % 2 == 0 ? v : 255 - v;
+        return (across * down) >> 8;
+    }
+    // The 2 x 2 pixels lie inside the clip.
+    bool Inside(const YRect& clip) const {
+        return xi >= clip.left && xi < clip.right && yi >= clip.top && yi < clip.bottom;
+    }
+    // Each pixel with coverage inside the clip. The repeated additions of the walk can carry a
+    // sample a rounding step past the clipped ends (and a steep walk bounded in x one whole step
+    // beyond its last row): each candidate is tested against the whole clip.
+    template <class Plot> void PlotEach(const YRect& clip, Plot&& plot) const {
+        const int32_t px[4] = {xi + 1, xi + 1, xi, xi};
+        const int32_t py[4] = {yi + 1, yi, yi + 1, yi};
+        for (int i = 0; i < 4; ++i) {
+            const uint32_t c = Coverage(i);
+            if (c == 0 || px[i] < clip.left || px[i] > clip.right || py[i] < clip.top || py[i] > clip.bottom) continue;
+            plot(px[i], py[i], static_cast<int32_t>(c));
+        }
+    }
+};
+
 // The floating-point line walk: the segment is cut to the clip (as doubles, so coverage beyond its
-// right column or bottom row is dropped) and sampled at unit steps along its length; each sample
-// spreads about 255 of coverage over the 2 x 2 pixels around it. A pixel may get several samples.
-template <class Plot> void WalkLineF(const YRect& clip, YPointF p1, YPointF p2, Plot&& plot) {
+// right column or bottom row is dropped) and sampled at unit steps along its length; `sample` gets
+// each sample's point in order.
+template <class Sample> void WalkLineSamples(const YRect& clip, YPointF p1, YPointF p2, Sample&& sample) {
     const YRectD rect{static_cast<double>(clip.left), static_cast<double>(clip.top),
                       static_cast<double>(clip.right), static_cast<double>(clip.bottom)};
     if (!rect.ClipLine(p1, p2)) return;
@@ -143,22 +176,6 @@ template <class Plot> void WalkLineF(const YRect& clip, YPointF p1, YPointF p2, 
         sx = dx * r;
         sy = dy * r;
     }
-    const auto sample = [&](double x, double y) {
-        const auto xi = static_cast<int32_t>(x), yi = static_cast<int32_t>(y);
-        const auto u = static_cast<uint32_t>(static_cast<uint8_t>((x - xi) * 255.0));
-        const auto v = static_cast<uint32_t>(static_cast<uint8_t>((y - yi) * 255.0));
-        const uint32_t weights[4] = {(u + 1) * v, (u + 1) * (255 - v), (256 - u) * v, (256 - u) * (255 - v)};
-        const int32_t px[4] = {xi + 1, xi + 1, xi, xi};
-        const int32_t py[4] = {yi + 1, yi, yi + 1, yi};
-        for (int i = 0; i < 4; ++i) {
-            const uint32_t c = weights[i] >> 8;
-            // The repeated additions can carry a sample a rounding step past the clipped ends
-            // (and a steep walk bounded in x one whole step beyond its last row): each candidate
-            // is tested against the whole clip.
-            if (c == 0 || px[i] < clip.left || px[i] > clip.right || py[i] < clip.top || py[i] > clip.bottom) continue;
-            plot(px[i], py[i], static_cast<int32_t>(c));
-        }
-    };
     // The single-precision constant 1.2e-38 the walk's bound has always carried.
     const double slack = static_cast<double>(1.2e-38f);
     if (std::fabs(sx) < 0.001) {
@@ -180,6 +197,12 @@ template <class Plot> void WalkLineF(const YRect& clip, YPointF p1, YPointF p2, 
         x += sx;
         y += sy;
     } while (x <= p2.x + slack);
+}
+
+// The walk's samples, each spreading about 255 of coverage over the 2 x 2 pixels around it. A
+// pixel may get several samples.
+template <class Plot> void WalkLineF(const YRect& clip, YPointF p1, YPointF p2, Plot&& plot) {
+    WalkLineSamples(clip, p1, p2, [&](double x, double y) { YLineSample(x, y).PlotEach(clip, plot); });
 }
 
 // The four passes of a rectangle outline (top, bottom, left, right), each cut to the clip; the

@@ -16,6 +16,10 @@
 #include <cwchar>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace softdraw {
 
 // The 32-bit value of a colour as it lies in the pixel array.
@@ -119,15 +123,85 @@ template <class Op> void DrawLine(YBitmap& target, YPoint start, YPoint end, con
     });
 }
 
-// Floating-point line, sampled along its length.
+#if defined(__SSE2__)
+// The 2 x 2 pixels of a line sample blended at once, each by its own effective alpha: exact with
+// OpAlphaBlend pixel by pixel. Each channel becomes (d x (255 - a) + s x a) >> 8 in a 16-bit lane
+// (the sum never exceeds 255 x 255); a = 255 stores the colour, a = 0 and the alpha bytes keep the
+// pixel.
+class YLineSampleBlender {
+public:
+    explicit YLineSampleBlender(const YColor& color)
+        : m_source(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(PixelValue(color) & 0x00FFFFFFu)),
+                                     _mm_setzero_si128())),
+          m_alpha(color.alpha + 1u) {
+        m_source = _mm_unpacklo_epi64(m_source, m_source);
+    }
+
+    // `pixel` is the sample's top left pixel, `stride` the row length. The coverages and effective
+    // alphas are worked out in 16-bit lanes (no product exceeds 256 x 255), in the order top left,
+    // top right, bottom left, bottom right.
+    void Blend(YColor* pixel, int64_t stride, const YLineSample& sample) const {
+        const uint32_t u = sample.u, v = sample.v;
+        const __m128i across = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int32_t>((256 - u) | (u + 1) << 16)), 0);
+        const __m128i down = _mm_set_epi32(0, 0, static_cast<int32_t>(v | v << 16),
+                                           static_cast<int32_t>((255 - v) | (255 - v) << 16));
+        const __m128i coverage = _mm_srli_epi16(_mm_mullo_epi16(across, down), 8);
+        const __m128i alpha = _mm_srli_epi16(_mm_mullo_epi16(coverage, _mm_set1_epi16(static_cast<int16_t>(m_alpha))), 8);
+        const __m128i pairs = _mm_unpacklo_epi16(alpha, alpha);
+        auto* top = reinterpret_cast<__m128i*>(pixel);
+        auto* bottom = reinterpret_cast<__m128i*>(pixel + stride);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i rowTop = _mm_unpacklo_epi8(_mm_loadl_epi64(top), zero);
+        const __m128i rowBottom = _mm_unpacklo_epi8(_mm_loadl_epi64(bottom), zero);
+        const __m128i mixedTop = Mix(rowTop, _mm_unpacklo_epi32(pairs, pairs));
+        const __m128i mixedBottom = Mix(rowBottom, _mm_unpackhi_epi32(pairs, pairs));
+        const __m128i packed = _mm_packus_epi16(mixedTop, mixedBottom);
+        _mm_storel_epi64(top, packed);
+        _mm_storel_epi64(bottom, _mm_srli_si128(packed, 8));
+    }
+
+private:
+    __m128i Mix(__m128i d, __m128i a) const {
+        const __m128i full = _mm_set1_epi16(255);
+        const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+        const __m128i mixed =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, a)), _mm_mullo_epi16(m_source, a)), 8);
+        const __m128i opaque = _mm_cmpeq_epi16(a, full);
+        const __m128i coloured = _mm_or_si128(_mm_and_si128(opaque, m_source), _mm_andnot_si128(opaque, mixed));
+        const __m128i keep = _mm_or_si128(_mm_cmpeq_epi16(a, _mm_setzero_si128()), alphaLanes);
+        return _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, coloured));
+    }
+
+    __m128i m_source;
+    uint32_t m_alpha;
+};
+#endif
+
+// Floating-point line, sampled along its length. AlphaBlend, the mode of curves, blends the four
+// pixels of a sample inside the clip at once.
 template <class Op> void DrawLineF(YBitmap& target, YPointF start, YPointF end, const YColor& color) {
     YColor* pixels = target.GetPixels();
     if (!pixels) return;
     const int64_t width = target.GetWidth();
     const uint32_t alpha = color.alpha;
-    WalkLineF(target.GetClip(), start, end, [&](int32_t x, int32_t y, int32_t c) {
+    const YRect& clip = target.GetClip();
+    const auto plot = [&](int32_t x, int32_t y, int32_t c) {
         Op::Apply(pixels[y * width + x], color, EffectiveAlpha(alpha, static_cast<uint32_t>(c)));
-    });
+    };
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<Op, OpAlphaBlend>) {
+        const YLineSampleBlender blender(color);
+        WalkLineSamples(clip, start, end, [&](double x, double y) {
+            const YLineSample sample(x, y);
+            if (sample.Inside(clip))
+                blender.Blend(pixels + sample.yi * width + sample.xi, width, sample);
+            else
+                sample.PlotEach(clip, plot);
+        });
+        return;
+    }
+#endif
+    WalkLineF(clip, start, end, plot);
 }
 
 // The floating-point line of the "Add" mode: the colour added to the pixels it covers.

@@ -204,6 +204,49 @@ TEST(FloatLine, RunStateAndDirection) {
     EXPECT_EQ(FirstDifference(*forward, *backward), "");
 }
 
+// Blended lines take the four pixels of a sample inside the clip at once: a dense strip over noise
+// and steep lines, at each kind of colour alpha and under clips that cut through them, leave the
+// pixels that their walks replayed through the blend operator pixel by pixel leave.
+TEST(FloatLine, BlendedStripsMatchTheirWalkPixelByPixel) {
+    std::mt19937 random(11);
+    const uint8_t alphas[] = {255, 254, 200, 128, 1, 0};
+    for (int round = 0; round < 48; ++round) {
+        const YColor color{static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                           static_cast<uint8_t>(random()), alphas[round % 6]};
+        const int32_t left = random() % 20, top = random() % 15;
+        const YRect clip = round % 4 == 0 ? YRect{0, 0, 63, 47}
+                                          : YRect{left, top, left + 20 + int32_t(random() % 24), top + 16 + int32_t(random() % 17)};
+        auto drawn = Noise(64, 48, round), expected = Clone(*drawn);
+        drawn->SetClipRectangle(clip);
+        YDrawerToYBitmap drawer(drawn.get());
+        const YPen pen{color, 1, kModeAlphaBlend};
+        YPointF previous{};
+        for (int i = 0; i < 300; ++i) {
+            const YPointF point{-4.0 + 72.0 * i / 299 + (random() % 1000) / 2000.0,
+                                24.0 + 30.0 * std::sin(i * 0.21 + round) + (random() % 1000) / 250.0};
+            drawer.LineToF(point, pen);
+            if (i > 0)
+                softdraw::WalkLineF(clip, previous, point, [&](int32_t x, int32_t y, int32_t c) {
+                    softdraw::OpAlphaBlend::Apply(expected->PixelAt(x, y), color,
+                                                  softdraw::EffectiveAlpha(color.alpha, static_cast<uint32_t>(c)));
+                });
+            previous = point;
+        }
+        drawer.EndLineToF();
+        // Steep lines across the clip's top and bottom, whose walks can end a step beyond them.
+        for (int i = 0; i < 40; ++i) {
+            const YPointF from{(random() % 6400) / 100.0, clip.top - 3.0 + (random() % 600) / 100.0};
+            const YPointF to{from.x + ((random() % 2001) / 1000.0 - 1.0) * 0.05, clip.bottom - 3.0 + (random() % 600) / 100.0};
+            drawer.LineF(from, to, pen);
+            softdraw::WalkLineF(clip, from, to, [&](int32_t x, int32_t y, int32_t c) {
+                softdraw::OpAlphaBlend::Apply(expected->PixelAt(x, y), color,
+                                              softdraw::EffectiveAlpha(color.alpha, static_cast<uint32_t>(c)));
+            });
+        }
+        EXPECT_EQ(FirstDifference(*drawn, *expected), "") << "round " << round;
+    }
+}
+
 TEST(SmoothLine, AddsEachSampleAndKeepsAlpha) {
     auto b = Plain(20, 8, YColor{0, 0, 0, 77});
     YDrawerToYBitmap drawer(b.get());
