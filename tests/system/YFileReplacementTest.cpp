@@ -101,7 +101,9 @@ TEST(YFileReplacement, AFileWrittenWithoutFlushHasNoNameUntilItIsCommitted) {
         FileTimeToDateTime(1700000000, time);
         // Set before the commit, so that the target never shows the new bytes with another time.
         EXPECT_TRUE(replacement.SetLastWriteTime(time));
-        if (existed) EXPECT_EQ(ReadFileBytes(target), "OLD");
+        if (existed) {
+            EXPECT_EQ(ReadFileBytes(target), "OLD");
+        }
         replacement.Commit();
         EXPECT_EQ(ReadFileBytes(target), "NEW-CONTENT") << existed;
         EXPECT_EQ(ModifiedSeconds(target), 1700000000) << existed;
