@@ -99,6 +99,11 @@ void YKestrawin::LoadAddons() {
 }
 
 void YKestrawin::LoadPackageDatabase() {
+    // Fetched and read ahead since the connection test, as a rule (taken first in any case: the
+    // fetch writes into the database).
+    YString error;
+    bool readable = false;
+    const bool prefetched = TakePackageDatabase(error, readable);
     if (IsOffline()) {
         try {
             YFileStream file(CombinePaths(m_downloaderFolder, kDatabaseCache), YFileStream::kRead);
@@ -111,16 +116,23 @@ void YKestrawin::LoadPackageDatabase() {
         }
         return;
     }
-    YMemoryStream memory;
-    const YString error = Fetch("/download/YINSTALLERDATABASE.xml", memory);
+    if (!prefetched) {
+        YMemoryStream memory;
+        error = Fetch(kPackageDatabasePath, memory);
+        if (error.IsEmpty()) {
+            try {
+                m_packageDatabase.LoadFromText(memory);
+                readable = true;
+            } catch (const YException&) {
+            }
+        }
+    }
     if (!error.IsEmpty()) {
         ShowStartupMessage(Cat(kDatabaseFailed, error));
         WriteLogLine(kDatabaseFailed);
         return;
     }
-    try {
-        m_packageDatabase.LoadFromText(memory);
-    } catch (const YException&) {
+    if (!readable) {
         m_packageDatabase.Clear();
         throw YException("Downloaded list of available packages - INSTALLERDATABASE.xml is corrupt.",
                          YErrorCode::General);
