@@ -76,8 +76,6 @@ void YKestrawin::StartUp() {
 
     // The only place where the mode is decided; it holds for the whole run.
     TestServerConnection();
-    // Thousands of packages take long to read: the list comes in beside the requests before it.
-    if (!IsOffline()) PrefetchPackageDatabase();
     m_checks.Read(m_packageSettings);
     if (!IsSilent()) {
         SetCheckAutoSelfUpdate(m_checks.autoSelfUpdate);

@@ -99,11 +99,6 @@ void YKestrawin::LoadAddons() {
 }
 
 void YKestrawin::LoadPackageDatabase() {
-    // Fetched and read ahead since the connection test, as a rule (taken first in any case: the
-    // fetch writes into the database).
-    YString error;
-    bool readable = false;
-    const bool prefetched = TakePackageDatabase(error, readable);
     if (IsOffline()) {
         try {
             YFileStream file(CombinePaths(m_downloaderFolder, kDatabaseCache), YFileStream::kRead);
@@ -116,23 +111,16 @@ void YKestrawin::LoadPackageDatabase() {
         }
         return;
     }
-    if (!prefetched) {
-        YMemoryStream memory;
-        error = Fetch(kPackageDatabasePath, memory);
-        if (error.IsEmpty()) {
-            try {
-                m_packageDatabase.LoadFromText(memory);
-                readable = true;
-            } catch (const YException&) {
-            }
-        }
-    }
+    YMemoryStream memory;
+    const YString error = Fetch("/download/YINSTALLERDATABASE.xml", memory);
     if (!error.IsEmpty()) {
         ShowStartupMessage(Cat(kDatabaseFailed, error));
         WriteLogLine(kDatabaseFailed);
         return;
     }
-    if (!readable) {
+    try {
+        m_packageDatabase.LoadFromText(memory);
+    } catch (const YException&) {
         m_packageDatabase.Clear();
         throw YException("Downloaded list of available packages - INSTALLERDATABASE.xml is corrupt.",
                          YErrorCode::General);

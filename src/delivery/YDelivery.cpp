@@ -8,7 +8,6 @@
 #include "core/text/YPathText.h"
 #include "core/text/YStringArray.h"
 #include "core/values/YBlockText.h"
-#include "platform/SystemThread.h"
 #include "platform/SystemTime.h"
 #include "platform/Thread.h"
 #include "system/streams/YFileStream.h"
@@ -19,8 +18,6 @@
 #include "xml/YXMLIterator.h"
 
 #include <cmath>
-#include <exception>
-#include <functional>
 #include <cstdlib>
 #include <new>
 
@@ -47,34 +44,6 @@ private:
 };
 
 } // namespace
-
-// The start-up's package database fetched ahead: its thread, what it logged and how it ended.
-struct YDelivery::DatabasePrefetch {
-    YDelivery* owner = nullptr;
-    YString path;
-    std::vector<YString> log;
-    YString error;
-    bool readable = false;
-    // A failure other than the text's own (memory), thrown again where the database is taken.
-    std::exception_ptr failure;
-    std::unique_ptr<platform::SystemThread> thread;
-
-    static void Run(void* self) {
-        auto& prefetch = *static_cast<DatabasePrefetch*>(self);
-        YMemoryStream memory;
-        prefetch.error = prefetch.owner->DownloadFile(prefetch.path, memory, false, nullptr, -1, -1,
-                                                      [&prefetch](const YString& line) { prefetch.log.push_back(line); });
-        if (!prefetch.error.IsEmpty()) return;
-        memory.Seek(0, YStream::kFromStart);
-        try {
-            prefetch.owner->GetPackageDatabase().LoadFromText(memory);
-            prefetch.readable = true;
-        } catch (const YException&) {
-        } catch (...) {
-            prefetch.failure = std::current_exception();
-        }
-    }
-};
 
 void YDelivery::AlignedFree::operator()(uint8_t* block) const {
     ::operator delete[](block, std::align_val_t(32));
@@ -164,12 +133,6 @@ bool YDelivery::IsNewerVersion(const YString& candidate, const YString& current)
 
 YString YDelivery::DownloadFile(YString path, YStream& target, bool firstBase, YProgressSink* progress,
                                 int64_t rangeStart, int64_t rangeEnd) {
-    return DownloadFile(path, target, firstBase, progress, rangeStart, rangeEnd,
-                        [this](const YString& line) { WriteLogLine(line); });
-}
-
-YString YDelivery::DownloadFile(const YString& path, YStream& target, bool firstBase, YProgressSink* progress,
-                                int64_t rangeStart, int64_t rangeEnd, const LogSink& log) {
     if (!m_localSourceFolder.IsEmpty() && StartsWithDownload(path)) {
         const YString rest = path.Mid(kDownloadPrefixLength, INT32_MAX);
         try {
@@ -188,12 +151,12 @@ YString YDelivery::DownloadFile(const YString& path, YStream& target, bool first
     }
 
     const YString address = Cat(firstBase ? m_firstServerBase : m_secondServerBase, path);
-    log(Cat("\nDownloading file ", address));
+    WriteLogLine(Cat("\nDownloading file ", address));
     YHTTPStream http;
     try {
         http.Open(address);
         if (rangeStart >= 0) {
-            log(YFormatter("  range {0} to {1}")
+            WriteLogLine(YFormatter("  range {0} to {1}")
                              .AddInteger(rangeStart)
                              .AddInteger(rangeEnd < 0 ? -1 : rangeEnd)
                              .GetResult());
@@ -205,7 +168,7 @@ YString YDelivery::DownloadFile(const YString& path, YStream& target, bool first
         }
     } catch (const YException& failure) {
         const YString error = Cat("Cannot contact the server. ", failure.GetMessage());
-        log(Cat("  ", error));
+        WriteLogLine(Cat("  ", error));
         return error;
     }
     try {
@@ -214,7 +177,7 @@ YString YDelivery::DownloadFile(const YString& path, YStream& target, bool first
             status.TrimLeft();
             status.TrimRight();
             const YString error = Cat("Cannot download the file. ", status);
-            log(Cat("  ", error));
+            WriteLogLine(Cat("  ", error));
             return error;
         }
         if (progress) {
@@ -223,34 +186,12 @@ YString YDelivery::DownloadFile(const YString& path, YStream& target, bool first
         } else {
             CopyStream(http, target, INT64_MAX);
         }
-        log(YString("  success"));
+        WriteLogLine(YString("  success"));
         return YString();
     } catch (const YException& failure) {
-        log(Cat("  Exception ", failure.GetMessage()));
+        WriteLogLine(Cat("  Exception ", failure.GetMessage()));
         return failure.GetMessage();
     }
-}
-
-void YDelivery::PrefetchPackageDatabase() {
-    auto prefetch = std::make_unique<DatabasePrefetch>();
-    prefetch->owner = this;
-    prefetch->path = kPackageDatabasePath;
-    prefetch->thread = platform::SystemThread::CreateSuspended(&DatabasePrefetch::Run, prefetch.get());
-    // Without a thread the database is fetched where it always was.
-    if (!prefetch->thread) return;
-    prefetch->thread->Resume();
-    m_databasePrefetch = std::move(prefetch);
-}
-
-bool YDelivery::TakePackageDatabase(YString& error, bool& readable) {
-    if (!m_databasePrefetch) return false;
-    const std::unique_ptr<DatabasePrefetch> prefetch = std::move(m_databasePrefetch);
-    prefetch->thread->WaitForEnd(platform::SystemThread::kWaitForever);
-    for (const YString& line : prefetch->log) WriteLogLine(line);
-    if (prefetch->failure) std::rethrow_exception(prefetch->failure);
-    error = prefetch->error;
-    readable = prefetch->readable;
-    return true;
 }
 
 bool YDelivery::TestServerConnection() {

@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,21 +42,6 @@ public:
     // Returns the error text, empty on success; transfer failures never throw.
     YString DownloadFile(YString path, YStream& target, bool firstBase, YProgressSink* progress,
                          int64_t rangeStart, int64_t rangeEnd);
-    // The same with the log lines handed to the sink instead of the log.
-    using LogSink = std::function<void(const YString& line)>;
-    YString DownloadFile(const YString& path, YStream& target, bool firstBase, YProgressSink* progress,
-                         int64_t rangeStart, int64_t rangeEnd, const LogSink& log);
-    // The server's package database, read as XML text.
-    static constexpr char kPackageDatabasePath[] = "/download/YINSTALLERDATABASE.xml";
-    // The start-up's package database: fetched from the second base and read into the engine's
-    // database on a thread of its own from here on, while the start-up's requests and documents
-    // before it are done. Nothing else may touch the database until it is taken.
-    void PrefetchPackageDatabase();
-    // Waits for the fetch begun by PrefetchPackageDatabase and writes its log lines to the log,
-    // where the fetch would have written them; gives the download's error (empty on success) and
-    // whether the text was read (else the database holds what was read of it); a failure of
-    // another kind (memory) is thrown again. False, with nothing done, when no fetch was begun.
-    bool TakePackageDatabase(YString& error, bool& readable);
     // Decides between online and offline mode once during start-up; true = offline.
     bool TestServerConnection();
 
@@ -246,8 +230,4 @@ private:
     bool OfferNewerSetup(const YString& folder);
     bool IsOfflineSetupChosen(const YString& key);
     static std::atomic<bool> s_offlineDataLoaded;
-
-    // Last: a fetch still running ends before the rest of the object goes.
-    struct DatabasePrefetch;
-    std::unique_ptr<DatabasePrefetch> m_databasePrefetch;
 };

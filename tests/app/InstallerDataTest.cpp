@@ -81,12 +81,6 @@ TEST(InstallerData, OnlineSourcesFallbacksAndFailures) {
         const std::string log = sandbox.Log();
         for (const std::string& line : c.logged) EXPECT_TRUE(LogHas(log, line)) << c.name << ": " << line << "\n" << log;
         for (const std::string& line : c.notLogged) EXPECT_FALSE(LogHas(log, line)) << c.name << ": " << line;
-        // The database comes in beside the requests before it; its lines are logged in their place.
-        const size_t addons = log.find("PRODUCTSX.xml"), database = log.find("YINSTALLERDATABASE.xml");
-        EXPECT_LT(addons, database) << c.name << "\n" << log;
-        if (std::string(c.name) == "database missing") {
-            EXPECT_LT(database, log.find(kDatabaseFailed)) << log;
-        }
         const bool cached = fs::is_regular_file(sandbox.DataFolder() + "/YINSTALLERDATABASE.ybx");
         EXPECT_EQ(cached, c.code == 0 && std::string(c.name) != "database missing" &&
                               std::string(c.name) != "cache not writable")
