@@ -11,6 +11,7 @@
 #include "core/values/YDateTime.h"
 #include "presets/YPresetFileMerge.h"
 #include "resources/YLargeResourceLibrary.h"
+#include "platform/ProcessorTopology.h"
 #include "platform/VirtualMemory.h"
 #include "system/files/HostPath.h"
 #include "system/files/YFile.h"
@@ -82,90 +83,127 @@ template <class Sink> int64_t ReadWholeEntry(YStream& entry, uint8_t* buffer, co
     return total;
 }
 
-// One packed file inflated and written beside its target, then renamed into place, on a worker
-// of the pool: the files of a pack are independent. The rename alone keeps a killed run from
-// leaving a torn file; no flush per file, which would cost more than the extraction itself.
+// One packed file of a pack to extract, and what its extraction gave.
+struct YExtractFile {
+    std::unique_ptr<YLargeResourceEntry> entry;
+    YString target;
+    YString relative;
+    int64_t bytes = 0;
+    // The pieces as they were read, for the progress steps.
+    std::vector<int64_t> reads;
+    std::optional<YException> failure;
+};
+
+// Inflates the file and writes it beside its target, then puts it in place. The replacement alone
+// keeps a killed run from leaving a torn file; no flush per file, which would cost more than the
+// extraction itself.
+void ExtractOne(YExtractFile& file) {
+    try {
+        // Written beside the target and put over it whole: a kill leaves the old file.
+        YFileReplacement output(file.target, false);
+        if (const uint8_t* stored = file.entry->GetStoredBytes()) {
+            // A stored file goes out from the library's memory in one write; the progress still
+            // moves in the steps of a read.
+            file.bytes = file.entry->GetStream().GetSize();
+            platform::PrefaultForReading(stored, static_cast<std::size_t>(file.bytes));
+            output.Write(stored, file.bytes);
+            for (int64_t done = 0; done < file.bytes; done += kReadBufferSize)
+                file.reads.push_back(std::min<int64_t>(kReadBufferSize, file.bytes - done));
+        } else {
+            AlignedBlock buffer;
+            file.bytes = ReadWholeEntry(file.entry->GetStream(), buffer.data, file.relative, [&](int64_t read) {
+                output.Write(buffer.data, read);
+                file.reads.push_back(read);
+            });
+        }
+        output.Commit();
+    } catch (const YException& failure) {
+        file.failure = failure;
+    } catch (const std::bad_alloc&) {
+        file.failure =
+            YException(Format1("Packed file \"{0}\" could not be extracted.", file.relative), YErrorCode::General);
+    }
+    file.entry.reset();
+}
+
+// A run of consecutive packed files extracted one after another on a worker of the pool: the files
+// of a pack are independent, and a run costs one hand-over to the worker and one signal back where
+// a file each would cost a thread switch each. The run stops at its first failure, as one thread
+// writing file after file would.
 class YExtractTask final : public YTask {
 public:
-    YExtractTask(std::unique_ptr<YLargeResourceEntry> entry, const YString& target, const YString& relative,
-                 YSemaphore& done)
-        : m_entry(std::move(entry)), m_target(target), m_relative(relative), m_done(done) {}
+    // A run ends at this many files or bytes, whichever comes first.
+    static constexpr std::size_t kMostFiles = 16;
+    static constexpr int64_t kMostBytes = int64_t{2} << 20;
+
+    explicit YExtractTask(YSemaphore& done) : m_done(done) {}
+
+    void Add(std::unique_ptr<YLargeResourceEntry> entry, const YString& target, const YString& relative) {
+        m_bytes += entry->GetStream().GetSize();
+        YExtractFile& file = m_files.emplace_back();
+        file.entry = std::move(entry);
+        file.target = target;
+        file.relative = relative;
+    }
+    bool IsEmpty() const { return m_files.empty(); }
+    bool IsFull() const { return m_files.size() >= kMostFiles || m_bytes >= kMostBytes; }
 
     void Run(YThreadPool&, YWorkerThread&) override {
-        try {
-            // Written beside the target and renamed over it whole: a kill leaves the old file.
-            YFileReplacement output(m_target, false);
-            if (const uint8_t* stored = m_entry->GetStoredBytes()) {
-                // A stored file goes out from the library's memory in one write; the progress
-                // still moves in the steps of a read.
-                m_bytes = m_entry->GetStream().GetSize();
-                platform::PrefaultForReading(stored, static_cast<std::size_t>(m_bytes));
-                output.Write(stored, m_bytes);
-                for (int64_t done = 0; done < m_bytes; done += kReadBufferSize)
-                    m_reads.push_back(std::min<int64_t>(kReadBufferSize, m_bytes - done));
-            } else {
-                AlignedBlock buffer;
-                m_bytes = ReadWholeEntry(m_entry->GetStream(), buffer.data, m_relative, [&](int64_t read) {
-                    output.Write(buffer.data, read);
-                    m_reads.push_back(read);
-                });
-            }
-            output.Commit();
-        } catch (const YException& failure) {
-            m_failure = failure;
-        } catch (const std::bad_alloc&) {
-            m_failure = YException(Format1("Packed file \"{0}\" could not be extracted.", m_relative),
-                                   YErrorCode::General);
+        for (YExtractFile& file : m_files) {
+            ExtractOne(file);
+            if (file.failure) break;
         }
-        m_entry.reset();
         m_finished.store(true, std::memory_order_release);
         m_done.Release();
     }
 
     bool IsFinished() const { return m_finished.load(std::memory_order_acquire); }
-    int64_t GetBytes() const { return m_bytes; }
-    // The pieces as they were read, for the progress steps.
-    const std::vector<int64_t>& GetReads() const { return m_reads; }
-    const std::optional<YException>& GetFailure() const { return m_failure; }
+    // In pack order; after a failure the files behind it were not started.
+    const std::vector<YExtractFile>& GetFiles() const { return m_files; }
 
 private:
-    std::unique_ptr<YLargeResourceEntry> m_entry;
-    YString m_target;
-    YString m_relative;
     YSemaphore& m_done;
+    std::vector<YExtractFile> m_files;
     int64_t m_bytes = 0;
-    std::vector<int64_t> m_reads;
-    std::optional<YException> m_failure;
     std::atomic<bool> m_finished{false};
 };
 
-// The extraction tasks in the order of the pack, a few per worker at a time. Results are taken
-// in that order, so the progress and the totals come as one thread would give them, and the first
-// failure in pack order is the one reported. However the extraction is left, no task is deleted
-// while a worker may still run it.
+// The extraction runs in the order of the pack, two per usable processor at a time (more only
+// make the writers wait for each other on the folders). Results are taken in that order, so the
+// progress and the totals come as one thread would give them, and the first failure in pack order
+// is the one reported. However the extraction is left, no task is deleted while a worker may still
+// run it.
 class YExtractWindow {
 public:
     explicit YExtractWindow(YThreadPool& pool)
-        : m_pool(pool), m_limit(2 * std::max<int32_t>(pool.GetWorkerCount(), 1)) {}
+        : m_pool(pool),
+          m_limit(2 * std::max<int32_t>(std::min(pool.GetWorkerCount(), platform::UsableProcessorCount()), 1)) {}
     ~YExtractWindow() {
         for (auto& task : m_tasks) task->WaitUntilIdle(false);
     }
     YExtractWindow(const YExtractWindow&) = delete;
     YExtractWindow& operator=(const YExtractWindow&) = delete;
 
-    YSemaphore& GetDoneSignal() { return m_done; }
-
-    // Queues the task; `take` gets the results of the oldest tasks while the window is full.
-    template <class Take> void Add(std::unique_ptr<YExtractTask> task, Take&& take) {
-        m_pool.AddTask(task.get(), 2);
-        m_tasks.push_back(std::move(task));
-        while (static_cast<int32_t>(m_tasks.size()) >= m_limit) TakeOldest(take);
+    // Adds the file to the run being gathered; `take` gets the results of the oldest files while
+    // the window is full.
+    template <class Take>
+    void Add(std::unique_ptr<YLargeResourceEntry> entry, const YString& target, const YString& relative, Take&& take) {
+        if (!m_gathering) m_gathering = std::make_unique<YExtractTask>(m_done);
+        m_gathering->Add(std::move(entry), target, relative);
+        if (m_gathering->IsFull()) Queue(take);
     }
+    // Extracts everything added and takes every result.
     template <class Take> void Finish(Take&& take) {
+        if (m_gathering && !m_gathering->IsEmpty()) Queue(take);
         while (!m_tasks.empty()) TakeOldest(take);
     }
 
 private:
+    template <class Take> void Queue(Take&& take) {
+        m_pool.AddTask(m_gathering.get(), 2);
+        m_tasks.push_back(std::move(m_gathering));
+        while (static_cast<int32_t>(m_tasks.size()) >= m_limit) TakeOldest(take);
+    }
     template <class Take> void TakeOldest(Take&& take) {
         YExtractTask& oldest = *m_tasks.front();
         // Every task releases the signal once; a release of a younger task only sends the loop
@@ -174,12 +212,13 @@ private:
         oldest.WaitUntilIdle(false);
         std::unique_ptr<YExtractTask> task = std::move(m_tasks.front());
         m_tasks.pop_front();
-        take(*task);
+        for (const YExtractFile& file : task->GetFiles()) take(file);
     }
 
     YThreadPool& m_pool;
     int32_t m_limit;
     YSemaphore m_done;
+    std::unique_ptr<YExtractTask> m_gathering;
     std::deque<std::unique_ptr<YExtractTask>> m_tasks;
 };
 
@@ -254,17 +293,17 @@ void ExtractPack(YLargeResourceLibrary& library, const YString& destination, YPr
     if (pool.GetWorkerCount() == 0) pool.Create(false, -1);
     YExtractWindow window(pool);
     std::optional<YException> failure;
-    const auto take = [&](YExtractTask& task) {
+    const auto take = [&](const YExtractFile& done) {
         if (failure) return;
-        if (task.GetFailure()) {
-            failure = task.GetFailure();
+        if (done.failure) {
+            failure = done.failure;
             return;
         }
-        for (const int64_t read : task.GetReads()) {
+        for (const int64_t read : done.reads) {
             if (reporter.window) reporter.window->AddPosition(static_cast<double>(read), 0, false);
             if (reporter.bar) reporter.bar->AddPosition(static_cast<double>(read), false);
         }
-        bytes += task.GetBytes();
+        bytes += done.bytes;
         ++files;
     };
     ForEachEntry(item, "file", [&](YXMLItem& file) {
@@ -277,12 +316,14 @@ void ExtractPack(YLargeResourceLibrary& library, const YString& destination, YPr
         YString target;
         if (!YLargeResourceLibrary::ResolveInsideFolder(destination, relative, target)) ThrowPackEntryOutside(relative);
         const YString folder = ExtractFilePath(target);
-        if (description) {
-            AppendEntry(*description, "file", relative);
-            if (!YFile::DirectoryExists(folder)) AppendEntry(*description, "dir", ExtractFilePath(relative));
+        if (description) AppendEntry(*description, "file", relative);
+        // A folder is looked at once: after its first file it exists, made here if not before.
+        if (cleanedFolders.insert(ToHostPath(folder)).second) {
+            if (description && !YFile::DirectoryExists(folder))
+                AppendEntry(*description, "dir", ExtractFilePath(relative));
+            YFile::CreatePath(folder);
+            YFile::RemoveStaleReplacements(folder);
         }
-        YFile::CreatePath(folder);
-        if (cleanedFolders.insert(ToHostPath(folder)).second) YFile::RemoveStaleReplacements(folder);
         std::unique_ptr<YLargeResourceEntry> entry = library.OpenEntry(file);
         if (merge && YFile::Exists(target) && ExtractFileExtension(target).CompareNoCase(YString("presets")) == 0) {
             // The merge reads and rewrites the user's file: everything before it is in place first.
@@ -300,7 +341,7 @@ void ExtractPack(YLargeResourceLibrary& library, const YString& destination, YPr
             ++files;
             return;
         }
-        window.Add(std::make_unique<YExtractTask>(std::move(entry), target, relative, window.GetDoneSignal()), take);
+        window.Add(std::move(entry), target, relative, take);
     });
     window.Finish(take);
     if (failure) throw *failure;

@@ -15,8 +15,8 @@ int32_t VersionOf(const YXMLItem& node) {
 }
 
 // Read as a copy: asking the node for its variant would give up its compact form.
-int32_t StateInt(YXMLItem* state, const char* name, int32_t fallback) {
-    const YXMLAttributeNode* node = state ? state->FindAttribute(YHashedString(name)) : nullptr;
+int32_t StateInt(YXMLItem* state, const YHashedString& key, int32_t fallback) {
+    const YXMLAttributeNode* node = state ? state->FindAttribute(key) : nullptr;
     return node ? node->CopyValue().ToInt32() : fallback;
 }
 
@@ -24,9 +24,11 @@ int32_t StateInt(YXMLItem* state, const char* name, int32_t fallback) {
 
 YInstallItem::YInstallItem(YKestrawinEngine* owner, YXMLItem* itemNode, YXMLItem* stateNode)
     : m_owner(owner), m_itemNode(itemNode), m_stateNode(stateNode) {
-    m_queued = StateInt(stateNode, "Download", 0) != 0;
-    m_installed = StateInt(stateNode, "Installed", 0) != 0;
-    m_installedVersion = StateInt(stateNode, "Version", 1);
+    // Hashed once: thousands of items are made at a start-up.
+    static const YHashedString kDownload("Download"), kInstalled("Installed"), kVersion("Version");
+    m_queued = StateInt(stateNode, kDownload, 0) != 0;
+    m_installed = StateInt(stateNode, kInstalled, 0) != 0;
+    m_installedVersion = StateInt(stateNode, kVersion, 1);
     if (!itemNode) return;
     for (YXMLItem* sub = itemNode->GetFirstSubItem(); sub; sub = sub->GetNext()) {
         if (!EqualsNoCase(sub->GetName(), "update")) continue;

@@ -14,6 +14,16 @@
 
 namespace {
 
+// The names the package list reads from every package's entries, hashed once.
+struct PackageListKeys {
+    YHashedString name{"name"}, path{"path"}, flags{"flags"}, mac{"mac"}, archMin{"archmin"}, archMax{"archmax"};
+};
+
+const PackageListKeys& ListKeys() {
+    static const PackageListKeys keys;
+    return keys;
+}
+
 // Items by their "name" attribute, one per name (the first added), matched as the framework's
 // text maps match: the case-folded hash, then the text ignoring case. Only the items are held, and
 // their names read again on a match: with thousands of packages, a text map's buckets (room for a
@@ -38,22 +48,44 @@ public:
 private:
     static YString NameOf(const YXMLItem& item) {
         YString name;
-        return item.GetAttributeText(name, "name", YString());
+        return item.GetAttributeText(name, ListKeys().name, YString());
     }
 
     std::unordered_multimap<uint32_t, YXMLItem*> m_items;
 };
 
-YString TextAttribute(YXMLItem& item, const char* name) {
+YString TextAttribute(YXMLItem& item, const YHashedString& key) {
     YString out;
-    item.GetAttributeText(out, YHashedString(name), YString());
+    item.GetAttributeText(out, key, YString());
     return out;
 }
 
 // Attributes are read as copies: asking a node for its variant would give up its compact form.
 bool IsMac(const YXMLItem& item) {
-    const YXMLAttributeNode* mac = item.FindAttribute("mac");
+    const YXMLAttributeNode* mac = item.FindAttribute(ListKeys().mac);
     return mac && mac->CopyValue().ToInt32() != 0;
+}
+
+// The package's name from its full path: every "PKG/" taken out (matching case, the search going
+// on behind each), then every "/" made "_", in one pass over the characters.
+YString PackageNameOf(const YString& fullPath) {
+    const int32_t length = fullPath.GetLength();
+    YString name;
+    if (length == 0) return name;
+    name.Reserve(length);
+    char16_t* out = name.GetWritableText();
+    int32_t count = 0;
+    for (int32_t i = 0; i < length;) {
+        if (i + 4 <= length && fullPath.GetAt(i) == u'P' && fullPath.GetAt(i + 1) == u'K' &&
+            fullPath.GetAt(i + 2) == u'G' && fullPath.GetAt(i + 3) == u'/') {
+            i += 4;
+            continue;
+        }
+        const char16_t c = fullPath.GetAt(i++);
+        out[count++] = c == u'/' ? u'_' : c;
+    }
+    name.SetLength(count);
+    return name;
 }
 
 void SetArchEnabled(YXMLItem& item, bool enabled) {
@@ -65,16 +97,17 @@ void SetArchEnabled(YXMLItem& item, bool enabled) {
 } // namespace
 
 void YKestrawinEngine::SelectArchitectureFiles(YXMLItem& files, int32_t& matches) {
-    const bool hasMin = files.FindAttribute("archmin") != nullptr;
-    const bool hasMax = files.FindAttribute("archmax") != nullptr;
+    const PackageListKeys& keys = ListKeys();
+    const bool hasMin = files.FindAttribute(keys.archMin) != nullptr;
+    const bool hasMax = files.FindAttribute(keys.archMax) != nullptr;
     if (!hasMin && !hasMax) return;
     if (IsMac(files)) {
         SetArchEnabled(files, false);
         return;
     }
     const int32_t index = m_architectureIndex;
-    const YString min = TextAttribute(files, "archmin");
-    const YString max = TextAttribute(files, "archmax");
+    const YString min = TextAttribute(files, keys.archMin);
+    const YString max = TextAttribute(files, keys.archMax);
     int32_t lower = 0, upper = 0;
     bool bounded = true;
     const char* label = "archmax=avx2";
@@ -122,11 +155,12 @@ void YKestrawinEngine::BuildPackageItems() {
     if (m_packageSettings.GetName().IsEmpty()) m_packageSettings.SetName("KestrawinPackagesSettings");
     // The database's packages and the settings' items by name, the first of a name as a walk would
     // find it: with thousands of packages, a walk per package makes the start-up quadratic.
-    const auto indexByName = [](YXMLItem& parent, const char* element, ItemsByName& index) {
+    const PackageListKeys& keys = ListKeys();
+    const auto indexByName = [&keys](YXMLItem& parent, const char* element, ItemsByName& index) {
         const YString elementName = YString::FromCString(element);
         for (YXMLItem* item = parent.GetFirstSubItem(); item; item = item->GetNext()) {
             if (!EqualsNoCase(item->GetName(), elementName)) continue;
-            if (const YXMLAttributeNode* name = item->FindAttribute("name")) index.Add(name->GetValueText(), item);
+            if (const YXMLAttributeNode* name = item->FindAttribute(keys.name)) index.Add(name->GetValueText(), item);
         }
     };
     const auto countOf = [](YXMLItem& parent) {
@@ -146,19 +180,17 @@ void YKestrawinEngine::BuildPackageItems() {
     m_installItems.reserve(countOf(m_installerDefinition));
     for (YXMLItem* files = m_installerDefinition.GetFirstSubItem(); files; files = files->GetNext()) {
         if (!EqualsNoCase(files->GetName(), "files")) continue;
-        const YXMLAttributeNode* pathNode = files->FindAttribute("path");
+        const YXMLAttributeNode* pathNode = files->FindAttribute(keys.path);
         // Throws as a required attribute does when there is none.
-        const YString path = pathNode ? pathNode->GetValueText() : files->GetRequiredAttribute("path").ToText();
+        const YString path = pathNode ? pathNode->GetValueText() : files->GetRequiredAttribute(keys.path).ToText();
         // The path names the package's place on the server, in the download folder and (through
         // the package name) its state document: it must stay a relative path below them.
         CheckRelativePackagePath(path);
         YString fullPath = path;
         if (FindAsciiNoCase(path, "VIDErazave", 0) >= 0) fullPath = Cat("PKG/", path);
-        YString name = fullPath;
-        name.Replace("PKG/", YString(), true);
-        name.ReplaceCharacterWithText(u'/', "_");
+        const YString name = PackageNameOf(fullPath);
         SelectArchitectureFiles(*files, matches);
-        const YString flags = TextAttribute(*files, "flags");
+        const YString flags = TextAttribute(*files, keys.flags);
         YVariant key;
         key.SetText(name);
         YXMLItem* database = databaseIndex.Find(name);
@@ -176,10 +208,10 @@ void YKestrawinEngine::BuildPackageItems() {
     ReportArchitectureMismatch(matches);
     for (const auto& item : m_installItems) {
         YXMLItem& files = *item->GetItemNode();
-        if (IsMac(files) || !EqualsNoCase(TextAttribute(files, "name"), "Kernel")) continue;
-        if (EqualsNoCase(TextAttribute(files, "archmax"), "avx2"))
+        if (IsMac(files) || !EqualsNoCase(TextAttribute(files, keys.name), "Kernel")) continue;
+        if (EqualsNoCase(TextAttribute(files, keys.archMax), "avx2"))
             SetArchEnabled(files, true);
-        else if (EqualsNoCase(TextAttribute(files, "archmin"), "avx2"))
+        else if (EqualsNoCase(TextAttribute(files, keys.archMin), "avx2"))
             SetArchEnabled(files, false);
     }
 }

@@ -14,9 +14,25 @@
 
 namespace {
 
+// The names of a package's state, shared by the state nodes of every package (threads may share
+// them), and the names it reads from its definition and database entries: hashed once, not per
+// package and read.
+struct PackageKeys {
+    YXMLSharedKey download{YHashedString("Download")}, downloaded{YHashedString("Downloaded")},
+        install{YHashedString("Install")}, installed{YHashedString("Installed")},
+        uninstall{YHashedString("Uninstall")}, version{YHashedString("Version")};
+    YHashedString mac{"mac"}, name{"name"};
+    YHashedString entryVersion{"version"}, size{"size"}, beta{"beta"}, time{"time"};
+};
+
+const PackageKeys& PackageItemKeys() {
+    static const PackageKeys keys;
+    return keys;
+}
+
 // Attributes are read as copies: asking a node for its variant would give up its compact form.
-bool StateFlag(YXMLItem* state, const char* name) {
-    const YXMLAttributeNode* node = state ? state->FindAttribute(YHashedString(name)) : nullptr;
+bool StateFlag(YXMLItem* state, const YHashedString& key) {
+    const YXMLAttributeNode* node = state ? state->FindAttribute(key) : nullptr;
     return node && node->CopyValue().ToInt32() != 0;
 }
 
@@ -43,12 +59,13 @@ YPackageItem::YPackageItem(YKestrawinEngine* owner, YXMLItem* itemNode, YXMLItem
                            YXMLItem* databaseNode, const YString& name, const YString& path, const YString& flags)
     : YInstallItem(owner, itemNode, stateNode), m_databaseNode(databaseNode), m_name(name), m_path(path),
       m_flags(flags) {
-    m_queued = StateFlag(stateNode, "Download");
-    m_downloaded = StateFlag(stateNode, "Downloaded");
-    m_install = StateFlag(stateNode, "Install");
-    m_installed = StateFlag(stateNode, "Installed");
-    m_markedForUninstall = StateFlag(stateNode, "Uninstall");
-    if (stateNode) stateNode->GetAttributeText(m_currentVersion, "Version", YString());
+    const PackageKeys& keys = PackageItemKeys();
+    m_queued = StateFlag(stateNode, keys.download.Get());
+    m_downloaded = StateFlag(stateNode, keys.downloaded.Get());
+    m_install = StateFlag(stateNode, keys.install.Get());
+    m_installed = StateFlag(stateNode, keys.installed.Get());
+    m_markedForUninstall = StateFlag(stateNode, keys.uninstall.Get());
+    if (stateNode) stateNode->GetAttributeText(m_currentVersion, keys.version.Get(), YString());
 }
 
 YPackageItem::~YPackageItem() = default;
@@ -120,10 +137,7 @@ void YPackageItem::SetMarkedForUninstall(bool flag) {
 
 void YPackageItem::UpdateStateTexts() {
     if (!m_stateNode) return;
-    // The names of the state, shared by the state nodes of every package (threads may share them).
-    static const YXMLSharedKey kDownload{YHashedString("Download")}, kDownloaded{YHashedString("Downloaded")},
-        kInstall{YHashedString("Install")}, kInstalled{YHashedString("Installed")},
-        kUninstall{YHashedString("Uninstall")}, kVersion{YHashedString("Version")};
+    const PackageKeys& keys = PackageItemKeys();
     // The state node lives in the package settings, which the other thread may be saving.
     YLockGuard guard(&m_owner->GetSettingsLock());
     YVariant value;
@@ -131,13 +145,13 @@ void YPackageItem::UpdateStateTexts() {
         value.SetInt8(static_cast<int8_t>(flag));
         m_stateNode->StoreAttribute(key, value);
     };
-    setFlag(kDownload, m_queued);
-    setFlag(kDownloaded, m_downloaded);
-    setFlag(kInstall, m_install);
-    setFlag(kInstalled, m_installed);
-    setFlag(kUninstall, m_markedForUninstall);
+    setFlag(keys.download, m_queued);
+    setFlag(keys.downloaded, m_downloaded);
+    setFlag(keys.install, m_install);
+    setFlag(keys.installed, m_installed);
+    setFlag(keys.uninstall, m_markedForUninstall);
     value.SetText(m_currentVersion);
-    m_stateNode->StoreAttribute(kVersion, value);
+    m_stateNode->StoreAttribute(keys.version, value);
 }
 
 float YPackageItem::GetProgressPosition(float done, float total) const {
@@ -167,25 +181,27 @@ void YPackageItem::SelectVersion(bool beta) {
 
 void YPackageItem::PublishKernelVersion() {
     if (!m_itemNode) return;
-    if (StateFlag(m_itemNode, "mac")) return;
+    const PackageKeys& keys = PackageItemKeys();
+    if (StateFlag(m_itemNode, keys.mac)) return;
     YString name;
-    m_itemNode->GetAttributeText(name, "name", YString());
+    m_itemNode->GetAttributeText(name, keys.name, YString());
     if (EqualsNoCase(name, "Kernel")) m_owner->GetKernelVersion() = m_currentVersion;
 }
 
 void YPackageItem::ReadUpdateVersion(bool betaAllowed) {
     YDateTime stableTime, betaTime;
     if (m_databaseNode) {
+        const PackageKeys& keys = PackageItemKeys();
         for (YXMLItem* entry = m_databaseNode->GetFirstSubItem(); entry; entry = entry->GetNext()) {
             YString version;
-            entry->GetAttributeText(version, "version", YString());
-            const YXMLAttributeNode* size = entry->FindAttribute("size");
+            entry->GetAttributeText(version, keys.entryVersion, YString());
+            const YXMLAttributeNode* size = entry->FindAttribute(keys.size);
             m_size = size ? static_cast<float>(size->CopyValue().ToInt32()) : 0.0f;
-            const YXMLAttributeNode* beta = entry->FindAttribute("beta");
+            const YXMLAttributeNode* beta = entry->FindAttribute(keys.beta);
             const bool isBeta = beta && beta->CopyValue().ToInt32() != 0;
-            const YXMLAttributeNode* timeNode = entry->FindAttribute("time");
+            const YXMLAttributeNode* timeNode = entry->FindAttribute(keys.time);
             // Throws as a required attribute does when there is none.
-            const YDateTime time(timeNode ? timeNode->GetValueText() : entry->GetRequiredAttribute("time").ToText());
+            const YDateTime time(timeNode ? timeNode->GetValueText() : entry->GetRequiredAttribute(keys.time).ToText());
             if (isBeta) {
                 betaTime = time;
                 m_betaVersion = version;

@@ -10,6 +10,7 @@
 #include "xml/YTextStreamWriter.h"
 #include "xml/YXMLAttributeList.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -164,20 +165,30 @@ void YHTTPStream::SendRequestHead() {
 }
 
 bool YHTTPStream::ReadReplyLine(YString& line) {
-    // One byte per Read, so that not a byte of the body is taken from the socket before the
-    // caller asks for it.
+    // Taken from the socket up to the line's end and no further, so that not a byte of the body
+    // is taken before the caller asks for it.
     std::string bytes;
     bool any = false;
-    for (;;) {
-        uint8_t byte = 0;
-        if (Read(&byte, 1) < 1) {
+    uint8_t piece[512];
+    for (bool ended = false; !ended;) {
+        // No more than the header may still hold, so that a header too large fails where it did
+        // when it was read a byte at a time.
+        const int64_t room =
+            std::min<int64_t>(static_cast<int64_t>(sizeof(piece)), kMaxReplyHeaderBytes - m_replyHeaderBytes + 1);
+        const int64_t read = ReadThrough(piece, room, '\n', 0);
+        if (read < 1) {
             if (!any) return false;
             break;
         }
         any = true;
-        if (++m_replyHeaderBytes > kMaxReplyHeaderBytes) ThrowReplyError("HTTP reply header is too large.");
-        if (byte == '\n' || byte == 0) break;
-        if (byte != '\r') bytes.push_back(static_cast<char>(byte));
+        for (int64_t i = 0; i < read && !ended; ++i) {
+            if (++m_replyHeaderBytes > kMaxReplyHeaderBytes) ThrowReplyError("HTTP reply header is too large.");
+            const uint8_t byte = piece[i];
+            if (byte == '\n' || byte == 0)
+                ended = true;
+            else if (byte != '\r')
+                bytes.push_back(static_cast<char>(byte));
+        }
     }
     line = DecodeUTF8(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int64_t>(bytes.size()));
     return true;

@@ -107,6 +107,23 @@ int64_t YSocketStream::Read(void* buffer, int64_t count) {
     return count;
 }
 
+int64_t YSocketStream::ReadThrough(void* buffer, int64_t count, uint8_t delimiter, uint8_t otherDelimiter) {
+    CheckOpen();
+    if (count <= 0) return 0;
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    // A TLS session's records cannot be looked into without taking them.
+    if (m_tls) return Read(bytes, 1);
+    const int64_t seen = platform::PeekSome(m_socket, bytes, count);
+    if (seen <= 0) {
+        if (seen == platform::kSocketTimedOut) ThrowTimedOut();
+        return -1;
+    }
+    int64_t end = 0;
+    while (end < seen && bytes[end] != delimiter && bytes[end] != otherDelimiter) ++end;
+    // The bytes looked at are there: the receive takes exactly those up to the delimiter.
+    return Read(bytes, end < seen ? end + 1 : seen);
+}
+
 YTCPClientStream::~YTCPClientStream() = default;
 
 void YTCPClientStream::Connect(uint16_t port) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include <dirent.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace platform {
@@ -46,6 +47,13 @@ int32_t ThreadsOfCore(const std::string& folder, int32_t processor) {
 int32_t HardwareThreadCount() {
     const long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count < 1 ? 1 : static_cast<int32_t>(std::min<long>(count, INT32_MAX));
+}
+
+int32_t UsableProcessorCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) return HardwareThreadCount();
+    return std::max(1, CPU_COUNT(&set));
 }
 
 int32_t CountProcessorList(const std::string& list) {

@@ -11,6 +11,8 @@ inline constexpr const char* kProcessorInfoFolder = "/sys/devices/system/cpu";
 
 // The number of processors the system runs threads on now; at least 1.
 int32_t HardwareThreadCount();
+// The number of those this process may run on (its affinity); at least 1.
+int32_t UsableProcessorCount();
 
 // Finds the processors whose core runs two or more hardware threads, in ascending order, from the
 // folder that describes the processors (kProcessorInfoFolder, or a copy of its layout in tests:

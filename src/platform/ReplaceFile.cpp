@@ -49,16 +49,44 @@ bool WriteAll(int descriptor, const void* data, std::size_t size) {
     return true;
 }
 
+// A hidden name beside the target, named after it, that no other replacement uses at once.
+std::string HiddenNameBeside(const std::string& folder, const std::string& name) {
+    return folder + "/." + name + "." + std::to_string(::getpid()) + "." +
+           std::to_string(g_temporaryCounter.fetch_add(1, std::memory_order_relaxed)) + kSuffix;
+}
+
 // A new, empty file beside the target, hidden and named after it, created with the usual
 // permissions (0666 less the process's mask) as the file it replaces would have been.
 int CreateTemporaryBeside(const std::string& folder, const std::string& name, std::string& temporary) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder + "/." + name + "." + std::to_string(::getpid()) + "." +
-                    std::to_string(g_temporaryCounter.fetch_add(1, std::memory_order_relaxed)) + kSuffix;
+        temporary = HiddenNameBeside(folder, name);
         const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0 || errno != EEXIST) return descriptor;
     }
     return -1;
+}
+
+// The name of an open descriptor's file through /proc, by which an unnamed file can be linked into
+// a folder and its times set; empty when /proc is not there.
+std::string DescriptorPath(int descriptor) {
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available ? "/proc/self/fd/" + std::to_string(descriptor) : std::string();
+}
+
+// An unnamed new file in the folder (O_TMPFILE): nothing of it is ever seen under a name before it
+// is linked whole, and a killed process leaves nothing behind. -1 where the file system or /proc
+// cannot do it, for the named file beside the target instead.
+int CreateUnnamedIn(const std::string& folder, std::string& temporary) {
+#ifdef O_TMPFILE
+    if (DescriptorPath(0).empty()) return -1;
+    const int descriptor = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    if (descriptor >= 0) temporary = DescriptorPath(descriptor);
+    return descriptor;
+#else
+    (void)folder;
+    (void)temporary;
+    return -1;
+#endif
 }
 
 // Makes the rename itself durable; a folder that cannot be synced costs only that guarantee.
@@ -90,7 +118,11 @@ ReplaceFailure FileReplacement::Begin(const std::string& path, bool durable) {
     m_durable = durable;
     std::string name;
     SplitPath(path, m_folder, name);
-    m_descriptor = CreateTemporaryBeside(m_folder, name, m_temporary);
+    // Without the flush, thousands of files are written at a time: an unnamed file saves the
+    // hidden name's creation, its lookups in the rename and its removal from the folder.
+    if (!durable) m_descriptor = CreateUnnamedIn(m_folder, m_temporary);
+    m_unnamed = m_descriptor >= 0;
+    if (!m_unnamed) m_descriptor = CreateTemporaryBeside(m_folder, name, m_temporary);
     if (m_descriptor >= 0) return ReplaceFailure::None;
     SetLastErrorFromErrno();
     m_temporary.clear();
@@ -114,6 +146,7 @@ ReplaceFailure FileReplacement::Commit() {
         SetLastError(EBADF);
         return ReplaceFailure::Write;
     }
+    if (m_unnamed) return CommitUnnamed();
     const bool synced = !m_durable || ::fsync(m_descriptor) == 0;
     const int syncError = errno;
     const bool closed = ::close(m_descriptor) == 0;
@@ -135,11 +168,51 @@ ReplaceFailure FileReplacement::Commit() {
     return ReplaceFailure::None;
 }
 
+ReplaceFailure FileReplacement::CommitUnnamed() {
+    // Linked while it is open: the link is what keeps it once it is closed. A missing target
+    // takes the name in one step; an existing one is replaced through a hidden name, as the
+    // named file would be.
+    ReplaceFailure failure = ReplaceFailure::None;
+    if (::linkat(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, m_path.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        failure = errno == EEXIST ? LinkOver() : ReplaceFailure::Rename;
+    const int error = errno;
+    // A linked file is complete in the system whatever its close says; an unlinked one goes.
+    ::close(m_descriptor);
+    m_descriptor = -1;
+    m_temporary.clear();
+    m_unnamed = false;
+    if (failure != ReplaceFailure::None) SetLastError(error);
+    return failure;
+}
+
+ReplaceFailure FileReplacement::LinkOver() {
+    std::string folder;
+    std::string name;
+    SplitPath(m_path, folder, name);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string hidden = HiddenNameBeside(folder, name);
+        if (::linkat(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST) continue;
+            return ReplaceFailure::Rename;
+        }
+        // A kill between the two leaves the hidden name, which the stale clean-up removes.
+        if (::rename(hidden.c_str(), m_path.c_str()) == 0) return ReplaceFailure::None;
+        const int error = errno;
+        ::unlink(hidden.c_str());
+        errno = error;
+        return ReplaceFailure::Rename;
+    }
+    errno = EEXIST;
+    return ReplaceFailure::Rename;
+}
+
 void FileReplacement::Discard() {
     if (m_descriptor >= 0) ::close(m_descriptor);
     m_descriptor = -1;
-    if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
+    // An unnamed file goes with its descriptor.
+    if (!m_temporary.empty() && !m_unnamed) ::unlink(m_temporary.c_str());
     m_temporary.clear();
+    m_unnamed = false;
 }
 
 ReplaceFailure ReplaceFileContents(const std::string& path, const void* data, std::size_t size) {

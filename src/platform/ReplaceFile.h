@@ -24,18 +24,27 @@ public:
 
     // Without durable, Commit renames without flushing the new file first: a killed process still
     // leaves the old file or the new one (the system keeps what was written), only a power loss
-    // may not. For many files, where each flush would cost more than the copy.
+    // may not. For many files, where each flush would cost more than the copy. Such a new file
+    // has no name at all until Commit links it into place, where the file system allows it (a
+    // killed process then leaves not even a hidden file); elsewhere it is the hidden file.
     ReplaceFailure Begin(const std::string& path, bool durable = true);
     ReplaceFailure Write(const void* data, std::size_t size);
     ReplaceFailure Commit();
     // Removes the new file; the target stays as it was.
     void Discard();
     bool IsOpen() const { return m_descriptor >= 0; }
+    // The path by which the new file is reached until Commit (its descriptor's through /proc for
+    // a file without a name).
     const std::string& GetTemporaryPath() const { return m_temporary; }
 
 private:
+    ReplaceFailure CommitUnnamed();
+    // Puts the unnamed file over an existing target: linked under a hidden name, renamed over it.
+    ReplaceFailure LinkOver();
+
     int m_descriptor = -1;
     bool m_durable = true;
+    bool m_unnamed = false;
     std::string m_path;
     std::string m_folder;
     std::string m_temporary;

@@ -37,6 +37,16 @@ int64_t ResultOfFailure() {
     return kSocketFailed;
 }
 
+// One receive call with the flags (EINTR retried).
+int64_t SocketReceive(SocketHandle socket, void* buffer, int64_t count, int flags) {
+    for (;;) {
+        const ssize_t received = recv(socket, buffer, ClampCount(count), flags);
+        if (received > 0) return received;
+        if (received == 0) return kSocketClosed;
+        if (errno != EINTR) return ResultOfFailure();
+    }
+}
+
 } // namespace
 
 bool StartNetworking() { return !g_startFails.load(); }
@@ -145,13 +155,8 @@ int64_t SendSome(SocketHandle socket, const void* data, int64_t count) {
     }
 }
 
-int64_t ReceiveSome(SocketHandle socket, void* buffer, int64_t count) {
-    for (;;) {
-        const ssize_t received = recv(socket, buffer, ClampCount(count), 0);
-        if (received > 0) return received;
-        if (received == 0) return kSocketClosed;
-        if (errno != EINTR) return ResultOfFailure();
-    }
-}
+int64_t ReceiveSome(SocketHandle socket, void* buffer, int64_t count) { return SocketReceive(socket, buffer, count, 0); }
+
+int64_t PeekSome(SocketHandle socket, void* buffer, int64_t count) { return SocketReceive(socket, buffer, count, MSG_PEEK); }
 
 } // namespace platform

@@ -48,5 +48,7 @@ int ConnectSocket(SocketHandle socket, uint32_t address, uint16_t port, int32_t 
 // kSocketFailed or kSocketTimedOut.
 int64_t SendSome(SocketHandle socket, const void* data, int64_t count);
 int64_t ReceiveSome(SocketHandle socket, void* buffer, int64_t count);
+// The same, but the bytes stay in the socket for the next receive (MSG_PEEK).
+int64_t PeekSome(SocketHandle socket, void* buffer, int64_t count);
 
 } // namespace platform

@@ -358,11 +358,11 @@ void YLargeResourceEntry::Close() {
     m_window.Close();
     m_stored = nullptr;
     try {
-        m_zlib.End();
+        if (m_zlib) m_zlib->End();
     } catch (const YException&) {
     }
     try {
-        m_bzip2.End();
+        if (m_bzip2) m_bzip2->End();
     } catch (const YException&) {
     }
     m_memory.Clear();
@@ -439,12 +439,14 @@ std::unique_ptr<YLargeResourceEntry> YLargeResourceLibrary::OpenEntry(YXMLItem& 
         entry->m_window.Open(entry->m_memory, size, true);
         entry->m_stored = bytes + start;
     } else if (m_flags & kBZip2) {
-        entry->m_bzip2.Init(&entry->m_memory, false, 100);
-        entry->m_window.Open(entry->m_bzip2, size, false);
+        entry->m_bzip2 = std::make_unique<YBZIP2Stream>();
+        entry->m_bzip2->Init(&entry->m_memory, false, 100);
+        entry->m_window.Open(*entry->m_bzip2, size, false);
     } else {
-        entry->m_zlib.SetScrambled((m_flags & kScramble) != 0);
-        entry->m_zlib.Init(&entry->m_memory, false, 100);
-        entry->m_window.Open(entry->m_zlib, size, false);
+        entry->m_zlib = std::make_unique<YZLIBStream>();
+        entry->m_zlib->SetScrambled((m_flags & kScramble) != 0);
+        entry->m_zlib->Init(&entry->m_memory, false, 100);
+        entry->m_window.Open(*entry->m_zlib, size, false);
     }
     return entry;
 }

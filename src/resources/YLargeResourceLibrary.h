@@ -31,8 +31,10 @@ private:
     friend class YLargeResourceLibrary;
 
     YMemoryStream m_memory;
-    YBZIP2Stream m_bzip2;
-    YZLIBStream m_zlib;
+    // Made only for a compressed file: with their buffers they are tens of kilobytes, which a
+    // stored file of an extraction of thousands need not allocate and clear.
+    std::unique_ptr<YBZIP2Stream> m_bzip2;
+    std::unique_ptr<YZLIBStream> m_zlib;
     YSizeStream m_window;
     const uint8_t* m_stored = nullptr;
 };

@@ -48,8 +48,10 @@ void YXMLAttributeList::AppendCopiesOf(const YXMLAttributeList& source) {
 YXMLAttributeNode* YXMLAttributeList::Find(const YHashedString& key) const {
     const uint32_t hash = key.GetHash();
     for (YXMLAttributeNode& node : m_nodes) {
-        // Keys of different hashes never compare equal; most nodes are passed over on it.
+        // Keys of different hashes never compare equal; most nodes are passed over on it. A node
+        // that shares the very key asked with (a writer's shared name) needs no text compared.
         const YHashedString& own = node.GetKey();
+        if (&own == &key) return &node;
         if (own.GetHash() == hash && own.Compare(key) == 0) return &node;
     }
     return nullptr;

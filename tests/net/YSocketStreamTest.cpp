@@ -6,10 +6,12 @@
 #include "net/YSocketStream.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -84,6 +86,36 @@ TEST(YSocketStream, ReadWaitsForTheWholeCountAndReportsTheEndAfterAShortOne) {
     EXPECT_EQ(stream.Read(buffer, 100), 10);
     EXPECT_EQ(std::string(buffer, 10), "0123456789");
     EXPECT_EQ(stream.Read(buffer, 100), -1);
+}
+
+// A line is taken through its end and no further, whether it came in one piece with what follows
+// or in several; the rest stays for the next read.
+TEST(YSocketStream, ReadingThroughADelimiterLeavesWhatFollows) {
+    HTTPFaultServer server([](HTTPFaultServer::Connection& connection, int32_t) {
+        connection.Send("first\nsec");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        connection.Send(std::string("ond") + '\0' + "BODY");
+    });
+    TestClient stream;
+    stream.ConnectTo(server.Port());
+    stream.Write("GET\n\n", 5);
+    char buffer[64];
+    EXPECT_EQ(stream.ReadThrough(buffer, 0, '\n', 0), 0);
+    ASSERT_EQ(stream.ReadThrough(buffer, 64, '\n', 0), 6);
+    EXPECT_EQ(std::string(buffer, 6), "first\n");
+    // The count bounds a read that meets no delimiter; then the rest of the line as it comes.
+    ASSERT_EQ(stream.ReadThrough(buffer, 2, '\n', 0), 2);
+    EXPECT_EQ(std::string(buffer, 2), "se");
+    std::string line;
+    while (line.empty() || line.back() != '\0') {
+        const int64_t read = stream.ReadThrough(buffer, 64, '\n', 0);
+        ASSERT_GT(read, 0);
+        line.append(buffer, static_cast<size_t>(read));
+    }
+    EXPECT_EQ(line, std::string("cond") + '\0');
+    EXPECT_EQ(stream.Read(buffer, 64), 4);
+    EXPECT_EQ(std::string(buffer, 4), "BODY");
+    EXPECT_EQ(stream.ReadThrough(buffer, 64, '\n', 0), -1);
 }
 
 TEST(YSocketStream, ARefusedConnectionNamesHostPortAndCode) {

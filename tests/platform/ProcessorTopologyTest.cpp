@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
+#include <sched.h>
 
 namespace {
 
@@ -73,6 +76,23 @@ TEST(ProcessorTopology, TheSystemHasAtLeastOneProcessor) {
     EXPECT_GE(platform::HardwareThreadCount(), 1);
     std::vector<int32_t> processors;
     EXPECT_TRUE(platform::ReadMultiThreadCoreProcessors(platform::kProcessorInfoFolder, processors));
+}
+
+TEST(ProcessorTopology, AThreadBoundToOneProcessorMayUseOnlyThatOne) {
+    EXPECT_GE(platform::UsableProcessorCount(), 1);
+    EXPECT_LE(platform::UsableProcessorCount(), platform::HardwareThreadCount());
+    int32_t bound = 0;
+    std::thread([&] {
+        cpu_set_t set;
+        ASSERT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
+        int32_t first = 0;
+        while (!CPU_ISSET(first, &set)) ++first;
+        CPU_ZERO(&set);
+        CPU_SET(first, &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(set), &set), 0);
+        bound = platform::UsableProcessorCount();
+    }).join();
+    EXPECT_EQ(bound, 1);
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +63,93 @@ TEST(YFileReplacement, TheTargetHoldsTheOldContentUntilTheNewOneIsCommitted) {
                       "\" could not be created. Make sure there is no write-protected file already existing.\n"
                       "Error: \"No such file or directory\".",
                   257);
+}
+
+// Whether the folder's file system gives files without a name (where it does not, a replacement
+// without flush is the hidden file as with one).
+bool GivesUnnamedFiles(const std::string& folder) {
+    const int descriptor = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+    if (descriptor < 0) return false;
+    ::close(descriptor);
+    return true;
+}
+
+int64_t ModifiedSeconds(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? static_cast<int64_t>(status.st_mtime) : -1;
+}
+
+TEST(YFileReplacement, AFileWrittenWithoutFlushHasNoNameUntilItIsCommitted) {
+    for (const bool existed : {true, false}) {
+        YTempFolder temp;
+        const std::string target = temp / "Sample.wav";
+        if (existed) WriteFileBytes(target, "OLD");
+        const std::vector<std::string> before = Names(temp.Path());
+        const std::size_t hidden = GivesUnnamedFiles(temp.Path()) ? 0 : 1;
+        {
+            YFileReplacement replacement(PathText(target), false);
+            replacement.Write("NEW-", 4);
+            EXPECT_EQ(Names(temp.Path()).size(), before.size() + hidden) << existed;
+            // Ends uncommitted: nothing of it stays.
+        }
+        EXPECT_EQ(Names(temp.Path()), before) << existed;
+        EXPECT_EQ(ReadFileBytes(target), existed ? "OLD" : "") << existed;
+
+        YFileReplacement replacement(PathText(target), false);
+        replacement.Write("NEW-CONTENT", 11);
+        YDateTime time;
+        FileTimeToDateTime(1700000000, time);
+        // Set before the commit, so that the target never shows the new bytes with another time.
+        EXPECT_TRUE(replacement.SetLastWriteTime(time));
+        if (existed) {
+            EXPECT_EQ(ReadFileBytes(target), "OLD");
+        }
+        replacement.Commit();
+        EXPECT_EQ(ReadFileBytes(target), "NEW-CONTENT") << existed;
+        EXPECT_EQ(ModifiedSeconds(target), 1700000000) << existed;
+        EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"Sample.wav"}) << existed;
+    }
+    // A folder that went away meanwhile fails the commit with the creation message.
+    YTempFolder temp;
+    const std::string folder = temp / "Kit";
+    fs::create_directories(folder);
+    YFileReplacement replacement(PathText(folder + "/Sample.wav"), false);
+    replacement.Write("X", 1);
+    fs::remove_all(folder);
+    EXPECT_THROW(replacement.Commit(), YException);
+    EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{});
+}
+
+TEST(YFileReplacement, AWriterKilledBeforeTheCommitLeavesTheOldFile) {
+    for (const bool durable : {true, false}) {
+        YTempFolder temp;
+        const std::string target = temp / "Sample.wav";
+        WriteFileBytes(target, "OLD");
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            YFileReplacement replacement(PathText(target), durable);
+            const std::string bytes(1 << 20, 'n');
+            replacement.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+            const char done = 1;
+            if (::write(ready[1], &done, 1) != 1) ::_exit(1);
+            for (;;) ::pause();
+        }
+        char done = 0;
+        ::close(ready[1]);
+        EXPECT_EQ(::read(ready[0], &done, 1), 1);
+        ::close(ready[0]);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_EQ(ReadFileBytes(target), "OLD") << durable;
+        // A hidden file is what the stale clean-up removes; a file without a name left nothing.
+        const std::size_t left = Names(temp.Path()).size() - 1;
+        EXPECT_EQ(left, !durable && GivesUnnamedFiles(temp.Path()) ? 0u : 1u) << durable;
+        EXPECT_EQ(YFile::RemoveStaleReplacements(PathText(temp.Path())), static_cast<int32_t>(left));
+        EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"Sample.wav"}) << durable;
+    }
 }
 
 ino_t InodeOf(const std::string& path) {

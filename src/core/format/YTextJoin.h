@@ -5,7 +5,8 @@
 
 namespace text_join {
 inline const YString& AsText(const YString& text) { return text; }
-inline YString AsText(const char* text) { return YString::FromCString(text); }
+// Borrowed, not copied: the text outlives the temporary, which only the append reads.
+inline YString AsText(const char* text) { return YString::FromLiteral(text); }
 } // namespace text_join
 
 // Joins texts (strings or C strings) in order; log lines and messages are built this way.

@@ -2,10 +2,32 @@
 
 #include "core/codecs/YUTF8.h"
 
+#include <cstdint>
+
 std::string ToHostPath(const YString& path) {
-    const YBuffer utf8 = EncodeUTF8(path, false);
-    const char* bytes = reinterpret_cast<const char*>(utf8.GetData());
-    return bytes ? std::string(bytes, static_cast<size_t>(utf8.GetSize())) : std::string();
+    // Encoded straight into the result: a path is converted for every file operation.
+    std::string out(3 * static_cast<size_t>(path.GetLength()), '\0');
+    auto* bytes = reinterpret_cast<uint8_t*>(out.data());
+    const int64_t size = path.VisitText([bytes](const auto* chars, int32_t length) -> int64_t {
+        if constexpr (sizeof(*chars) == 1) {
+            // 8-bit texts are Latin-1: below 0x80 one byte, above it two.
+            uint8_t* at = bytes;
+            for (int32_t i = 0; i < length; ++i) {
+                const uint32_t c = chars[i];
+                if (c < 0x80) {
+                    *at++ = static_cast<uint8_t>(c);
+                } else {
+                    *at++ = static_cast<uint8_t>(0xC0 | (c >> 6));
+                    *at++ = static_cast<uint8_t>(0x80 | (c & 0x3F));
+                }
+            }
+            return at - bytes;
+        } else {
+            return EncodeUTF8(chars, length, bytes);
+        }
+    });
+    out.resize(static_cast<size_t>(size));
+    return out;
 }
 
 YString FromHostPath(const std::string& text) {
