@@ -124,8 +124,9 @@ void YBitmap::AttachSystemBitmap() {
 
 void YBitmap::Clear() {
     DropSystemBitmaps();
-    // A fresh pointer, so that the holder of pixels not the bitmap's own goes with them.
-    m_pixels = {};
+    // A fresh pointer and deleter (a plain reset keeps the deleter), so that the holder of pixels
+    // not the bitmap's own goes with them.
+    m_pixels = std::unique_ptr<YColor[], FreeDeleter>();
     DropAttachedObject();
     GetCache().Clear();
     ResetGeometry();
