@@ -11,6 +11,7 @@
 #include "gui/window/YWindows.h"
 #include "gui/window/gdi/YGDIWrappers.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/window/WindowCore.h"
 
 namespace pw = platform::window;
 
@@ -31,6 +32,18 @@ YDrawerToYBitmap& SoftwareDrawerOf(YWin32WindowData& data) {
 // The window's OpenGL drawer while it has a rendering context, else null.
 YGPUDrawer* GPUDrawerOf(YWin32WindowData& data) {
     return data.gpuDrawer && data.gpuDrawer->HasContext() ? data.gpuDrawer.get() : nullptr;
+}
+
+// Sizes the window's buffer in memory that the display reads in place where it offers such, so
+// that a frame reaches the screen without a copy; in memory of its own otherwise.
+void SizeBackBuffer(YBitmap& buffer, int32_t width, int32_t height) {
+    std::shared_ptr<pw::DisplayPixels> shown = pw::AllocateDisplayPixels(width, height);
+    if (!shown) {
+        buffer.SetSizeWithSystemBitmap({width, height});
+        return;
+    }
+    YColor* pixels = reinterpret_cast<YColor*>(shown->GetPixels());
+    buffer.SetSizeWithSystemBitmap({width, height}, pixels, std::move(shown));
 }
 
 // Clears the record's paint context when the copy ends, however it ends.
@@ -119,7 +132,7 @@ void YWin32WindowSystem::PaintWindow(YControl* window, const YWindowRect& given,
     YBitmap& buffer = *data->backBuffer;
     YDrawerToYBitmap& drawer = SoftwareDrawerOf(*data);
     if (buffer.GetWidth() != size.x || buffer.GetHeight() != size.y || !buffer.GetSystemBitmap()) {
-        buffer.SetSizeWithSystemBitmap({size.x, size.y});
+        SizeBackBuffer(buffer, size.x, size.y);
         drawer.SetTarget(&buffer);
         services->InvalidateWholeWindow(window);
         rect = {0, 0, size.x - 1, size.y - 1};

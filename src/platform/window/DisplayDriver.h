@@ -3,9 +3,22 @@
 #include "platform/window/WindowTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace platform::window {
+
+// Pixels that the display reads where they lie (memory shared with the display server): a block
+// put from them is shown without a copy. Zeroed when made, 32-bit BGRA rows of the block's width;
+// the memory goes with the object, which may outlive the driver that made it.
+class DisplayPixels {
+public:
+    virtual ~DisplayPixels() = default;
+    uint32_t* GetPixels() const { return m_pixels; }
+
+protected:
+    uint32_t* m_pixels = nullptr;
+};
 
 // A display that shows the windows of the layer. The headless core keeps every window's state
 // itself; a driver only mirrors it onto a screen and feeds the screen's input back into the core
@@ -38,6 +51,11 @@ public:
     virtual bool PutPixelsAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride,
                              int32_t x, int32_t y) {
         return x == 0 && y == 0 && PutPixels(id, bgra, width, height, stride);
+    }
+    // A width x height block that puts read in place; null when the display offers none (the
+    // caller keeps pixels of its own, which each put copies).
+    virtual std::unique_ptr<DisplayPixels> AllocateDisplayPixels(int32_t /*width*/, int32_t /*height*/) {
+        return nullptr;
     }
     // Offers the text to other programs as the clipboard's content while no other program takes it.
     virtual void OfferClipboardText(const std::string& text) = 0;

@@ -172,6 +172,9 @@ bool PutPixels(Handle window, const uint32_t* bgra, int32_t width, int32_t heigh
 // The same for a block placed at (x, y) of the window's client area.
 bool PutPixelsAt(Handle window, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride, int32_t x,
                  int32_t y);
+// Pixels the driver shows without a copy (DisplayDriver::AllocateDisplayPixels); null without a
+// driver or when it has none.
+std::unique_ptr<DisplayPixels> AllocateDisplayPixels(int32_t width, int32_t height);
 // Reports of the driver: the window's screen rectangle changed, part of it needs painting, the user
 // asked to close it (or destroyed it), it gained or lost the keyboard focus, or the display went away (every thread's
 // loop then receives the quit message and the layer goes on headless).

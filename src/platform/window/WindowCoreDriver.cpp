@@ -66,6 +66,16 @@ bool PutPixelsAt(Handle window, const uint32_t* bgra, int32_t width, int32_t hei
     return driver && id && driver->PutPixelsAt(id, bgra, width, height, stride, x, y);
 }
 
+std::unique_ptr<DisplayPixels> AllocateDisplayPixels(int32_t width, int32_t height) {
+    Core& core = TheCore();
+    std::shared_ptr<DisplayDriver> driver;
+    {
+        std::lock_guard lock(core.mutex);
+        driver = DriverLocked(core);
+    }
+    return driver ? driver->AllocateDisplayPixels(width, height) : nullptr;
+}
+
 Handle FindByNativeId(uint64_t nativeId) {
     Core& core = TheCore();
     std::lock_guard lock(core.mutex);

@@ -26,6 +26,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 namespace platform::x11 {
 
@@ -96,6 +97,83 @@ unsigned int FontShapeOf(uint32_t systemId) {
 
 } // namespace
 
+namespace {
+
+// A picture in a System V shared-memory segment that the server has attached: XShmPutImage reads
+// its pixels where they lie. Empty until made; the owner releases it, telling the server while the
+// connection lasts.
+struct SharedSegment {
+    XImage* image = nullptr;
+    XShmSegmentInfo info{};
+
+    SharedSegment() = default;
+    SharedSegment(SharedSegment&& other) noexcept
+        : image(std::exchange(other.image, nullptr)), info(other.info) {
+        // The picture names its segment's record by address.
+        if (image) image->obdata = reinterpret_cast<char*>(&info);
+    }
+    SharedSegment(const SharedSegment&) = delete;
+    SharedSegment& operator=(const SharedSegment&) = delete;
+    SharedSegment& operator=(SharedSegment&&) = delete;
+
+    int32_t Width() const { return image ? image->width : 0; }
+    int32_t Height() const { return image ? image->height : 0; }
+
+    // Makes a zeroed width x height segment and attaches it to the server; false (and empty) when
+    // either side refused it.
+    bool Make(Display* display, Visual* visual, int32_t width, int32_t height) {
+        XImage* made = XShmCreateImage(display, visual, 24, ZPixmap, nullptr, &info,
+                                       static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (!made) return false;
+        info.shmid =
+            shmget(IPC_PRIVATE, static_cast<size_t>(made->bytes_per_line) * made->height, IPC_CREAT | 0600);
+        if (info.shmid < 0) {
+            XDestroyImage(made);
+            return false;
+        }
+        info.shmaddr = made->data = static_cast<char*>(shmat(info.shmid, nullptr, 0));
+        info.readOnly = False;
+        const bool attached = info.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display, &info);
+        XSync(display, False);
+        // Marked for removal at once: the segment goes when both sides let go, even after a crash.
+        shmctl(info.shmid, IPC_RMID, nullptr);
+        if (!attached) {
+            if (info.shmaddr != reinterpret_cast<char*>(-1)) shmdt(info.shmaddr);
+            made->data = nullptr;
+            XDestroyImage(made);
+            return false;
+        }
+        image = made;
+        return true;
+    }
+    // Detaches the server first when `display` is given (a connection that still works), then this
+    // side; the picture's structure is plain client memory, freed without a word to the server.
+    void Release(Display* display) {
+        if (!image) return;
+        if (display) {
+            XShmDetach(display, &info);
+            XSync(display, False);
+        }
+        image->data = nullptr;
+        XDestroyImage(image);
+        shmdt(info.shmaddr);
+        image = nullptr;
+    }
+};
+
+class SharedBlock;
+
+} // namespace
+
+// The window buffers in shared memory of one driver, and the lock of every shared-memory put. A
+// block outlives its driver safely: the driver clears `state` (under the lock) before it closes
+// the connection, which frees the server's side of every segment.
+struct SharedBlocks {
+    std::mutex mutex;
+    X11Driver::State* state = nullptr;
+    std::vector<SharedBlock*> blocks;
+};
+
 struct X11Driver::State {
     Display* display = nullptr;
     int screen = 0;
@@ -143,12 +221,10 @@ struct X11Driver::State {
     std::mutex windowsMutex;
     Cursor cursor = 0;
     bool shmAvailable = false;
-    // The shared-memory picture, kept while the size stays.
-    XImage* shmImage = nullptr;
-    XShmSegmentInfo shmInfo{};
-    int32_t shmWidth = 0;
-    int32_t shmHeight = 0;
-    std::mutex shmMutex;
+    // The shared-memory picture that puts of other pixels are copied into, kept while it is large
+    // enough; and the blocks that windows paint into, put where they lie.
+    SharedSegment shmCopy;
+    std::shared_ptr<SharedBlocks> shmBlocks = std::make_shared<SharedBlocks>();
     int wakePipe[2] = {-1, -1};
     std::thread reader;
     std::atomic<bool> stop{false};
@@ -156,17 +232,6 @@ struct X11Driver::State {
     pw::Point lastPointer{-1, -1};
 
     bool Usable() const { return display && !lost.load(); }
-
-    void ReleaseShm() {
-        if (!shmImage) return;
-        XShmDetach(display, &shmInfo);
-        XSync(display, False);
-        shmImage->data = nullptr;
-        XDestroyImage(shmImage);
-        shmdt(shmInfo.shmaddr);
-        shmImage = nullptr;
-        shmWidth = shmHeight = 0;
-    }
 };
 
 namespace {
@@ -484,6 +549,56 @@ struct X11Driver::DisplayLock {
 
 namespace {
 
+// A window's buffer in a segment of its own, which puts read in place.
+class SharedBlock final : public pw::DisplayPixels {
+public:
+    SharedBlock(std::shared_ptr<SharedBlocks> owner, SharedSegment&& segment)
+        : m_owner(std::move(owner)), m_segment(std::move(segment)) {
+        m_pixels = reinterpret_cast<uint32_t*>(m_segment.image->data);
+        m_owner->blocks.push_back(this);
+    }
+    SharedBlock(const SharedBlock&) = delete;
+    SharedBlock& operator=(const SharedBlock&) = delete;
+    ~SharedBlock() override {
+        std::lock_guard lock(m_owner->mutex);
+        std::erase(m_owner->blocks, this);
+        X11Driver::State* state = m_owner->state;
+        if (!state || !state->Usable()) {
+            m_segment.Release(nullptr);
+            return;
+        }
+        X11Driver::DisplayLock display(*state);
+        m_segment.Release(state->Usable() ? state->display : nullptr);
+    }
+
+    const XImage* Image() const { return m_segment.image; }
+    // Whether the width x height block at `bgra` (rows of `stride` bytes) lies inside this one, and
+    // where.
+    bool Holds(const uint32_t* bgra, int32_t width, int32_t height, int32_t stride, int32_t& x,
+               int32_t& y) const {
+        const XImage& image = *m_segment.image;
+        if (stride != image.bytes_per_line) return false;
+        const auto first = reinterpret_cast<uintptr_t>(image.data);
+        const auto at = reinterpret_cast<uintptr_t>(bgra);
+        if (at < first || (at - first) % 4 != 0) return false;
+        const uintptr_t offset = at - first;
+        const auto row = static_cast<int64_t>(offset / static_cast<uintptr_t>(stride));
+        const auto column = static_cast<int64_t>(offset % static_cast<uintptr_t>(stride) / 4);
+        if (row + height > image.height || column + width > image.width) return false;
+        x = static_cast<int32_t>(column);
+        y = static_cast<int32_t>(row);
+        return true;
+    }
+
+private:
+    std::shared_ptr<SharedBlocks> m_owner;
+    SharedSegment m_segment;
+};
+
+} // namespace
+
+namespace {
+
 void ExitHandler(Display* display, void* user) {
     auto* state = static_cast<X11Driver::State*>(user);
     // Called instead of ending the program: the layer goes on headless and every loop ends.
@@ -508,6 +623,7 @@ std::shared_ptr<X11Driver> X11Driver::Open(const char* displayName) {
     std::shared_ptr<X11Driver> driver(new X11Driver);
     State& s = *driver->m_state;
     s.display = display;
+    s.shmBlocks->state = &s;
     s.screen = DefaultScreen(display);
     s.root = RootWindow(display, s.screen);
     s.visual = DefaultVisual(display, s.screen);
@@ -559,22 +675,19 @@ X11Driver::~X11Driver() {
     }
     // The reader wakes from its poll through the pipe, or sees the lost connection, and ends.
     if (s.reader.joinable()) s.reader.join();
+    std::lock_guard lock(s.shmBlocks->mutex);
+    // Window buffers still in shared memory stay usable as plain memory; closing the connection
+    // frees the server's side of them.
+    s.shmBlocks->state = nullptr;
     if (!s.lost.load()) {
-        std::lock_guard lock(s.shmMutex);
-        s.ReleaseShm();
+        s.shmCopy.Release(s.display);
         if (s.cursor) XFreeCursor(s.display, s.cursor);
         for (Window w : s.windows) XDestroyWindow(s.display, w);
         XCloseDisplay(s.display);
     }
     // A lost connection is left as it is: closing it would only run Xlib's error path again, with
-    // this state half gone. The few bytes Xlib holds for it are the price. The picture
-    // of the shared segment is plain client memory, freed without a word to the server.
-    if (s.lost.load() && s.shmImage) {
-        s.shmImage->data = nullptr;
-        XDestroyImage(s.shmImage);
-        shmdt(s.shmInfo.shmaddr);
-        s.shmImage = nullptr;
-    }
+    // this state half gone. The few bytes Xlib holds for it are the price.
+    if (s.lost.load()) s.shmCopy.Release(nullptr);
     if (s.wakePipe[0] >= 0) close(s.wakePipe[0]);
     if (s.wakePipe[1] >= 0) close(s.wakePipe[1]);
 }
@@ -751,56 +864,60 @@ bool X11Driver::PutPixelsPlain(uint64_t id, const uint32_t* bgra, int32_t width,
     return PutPixelsPlainAt(id, bgra, width, height, stride, 0, 0);
 }
 
+std::unique_ptr<pw::DisplayPixels> X11Driver::AllocateDisplayPixels(int32_t width, int32_t height) {
+    State& s = *m_state;
+    if (!s.Usable() || !s.shmAvailable || width <= 0 || height <= 0) return nullptr;
+    std::lock_guard lock(s.shmBlocks->mutex);
+    DisplayLock display(s);
+    if (!s.Usable()) return nullptr;
+    SharedSegment segment;
+    if (!segment.Make(s.display, s.visual, width, height)) return nullptr;
+    // Puts name the block's rows by the caller's stride, which is the width.
+    if (segment.image->bytes_per_line != width * 4 || segment.image->bits_per_pixel != 32) {
+        segment.Release(s.display);
+        return nullptr;
+    }
+    return std::make_unique<SharedBlock>(s.shmBlocks, std::move(segment));
+}
+
 bool X11Driver::PutPixelsSharedAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
                                   int32_t stride, int32_t x, int32_t y) {
     State& s = *m_state;
     if (!s.Usable() || !s.shmAvailable || width <= 0 || height <= 0) return false;
-    std::lock_guard lock(s.shmMutex);
+    std::lock_guard lock(s.shmBlocks->mutex);
     DisplayLock display(s);
     if (!s.Usable()) return false;
-    // The segment only grows, so that blocks of changing sizes reuse it.
-    if (s.shmWidth < width || s.shmHeight < height) {
-        const int32_t segmentWidth = std::max(width, s.shmWidth);
-        const int32_t segmentHeight = std::max(height, s.shmHeight);
-        s.ReleaseShm();
-        XImage* image = XShmCreateImage(s.display, s.visual, 24, ZPixmap, nullptr, &s.shmInfo,
-                                        static_cast<unsigned>(segmentWidth), static_cast<unsigned>(segmentHeight));
-        if (!image) return false;
-        s.shmInfo.shmid =
-            shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
-        if (s.shmInfo.shmid < 0) {
-            XDestroyImage(image);
-            return false;
+    int32_t sourceX = 0;
+    int32_t sourceY = 0;
+    const XImage* image = nullptr;
+    for (const SharedBlock* block : s.shmBlocks->blocks)
+        if (block->Holds(bgra, width, height, stride, sourceX, sourceY)) image = block->Image();
+    if (!image) {
+        // The segment only grows, so that blocks of changing sizes reuse it.
+        if (s.shmCopy.Width() < width || s.shmCopy.Height() < height) {
+            const int32_t segmentWidth = std::max(width, s.shmCopy.Width());
+            const int32_t segmentHeight = std::max(height, s.shmCopy.Height());
+            s.shmCopy.Release(s.display);
+            if (!s.shmCopy.Make(s.display, s.visual, segmentWidth, segmentHeight)) {
+                s.shmAvailable = false;
+                return false;
+            }
         }
-        s.shmInfo.shmaddr = image->data = static_cast<char*>(shmat(s.shmInfo.shmid, nullptr, 0));
-        s.shmInfo.readOnly = False;
-        const bool attached =
-            s.shmInfo.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(s.display, &s.shmInfo);
-        XSync(s.display, False);
-        // Marked for removal at once: the segment goes when both sides let go, even after a crash.
-        shmctl(s.shmInfo.shmid, IPC_RMID, nullptr);
-        if (!attached) {
-            if (s.shmInfo.shmaddr != reinterpret_cast<char*>(-1)) shmdt(s.shmInfo.shmaddr);
-            image->data = nullptr;
-            XDestroyImage(image);
-            s.shmAvailable = false;
-            return false;
-        }
-        s.shmImage = image;
-        s.shmWidth = segmentWidth;
-        s.shmHeight = segmentHeight;
+        // The back buffer's 32-bit BGRA rows are the server's own pixel layout: rows are copied as
+        // they are.
+        XImage& copy = *s.shmCopy.image;
+        const size_t rowBytes = static_cast<size_t>(width) * 4;
+        for (int32_t row = 0; row < height; ++row)
+            std::memcpy(copy.data + static_cast<size_t>(row) * static_cast<size_t>(copy.bytes_per_line),
+                        reinterpret_cast<const char*>(bgra) +
+                            static_cast<size_t>(row) * static_cast<size_t>(stride),
+                        rowBytes);
+        image = &copy;
     }
-    // The back buffer's 32-bit BGRA rows are the server's own pixel layout: rows are copied as they are.
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    for (int32_t row = 0; row < height; ++row)
-        std::memcpy(
-            s.shmImage->data + static_cast<size_t>(row) * static_cast<size_t>(s.shmImage->bytes_per_line),
-            reinterpret_cast<const char*>(bgra) + static_cast<size_t>(row) * static_cast<size_t>(stride),
-            rowBytes);
     GC gc = DefaultGC(s.display, s.screen);
-    XShmPutImage(s.display, id, gc, s.shmImage, 0, 0, x, y, static_cast<unsigned>(width),
-                 static_cast<unsigned>(height), False);
-    // The segment is reused for the next picture, so the server must be done with it.
+    XShmPutImage(s.display, id, gc, const_cast<XImage*>(image), sourceX, sourceY, x, y,
+                 static_cast<unsigned>(width), static_cast<unsigned>(height), False);
+    // The server reads the segment after the call returns: it must be done before the pixels change.
     XSync(s.display, False);
     return true;
 }

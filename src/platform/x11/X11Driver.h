@@ -33,6 +33,9 @@ public:
     bool PutPixels(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride) override;
     bool PutPixelsAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride, int32_t x,
                      int32_t y) override;
+    // A window buffer in a shared-memory segment of its own, which PutPixelsAt puts without a copy;
+    // null without shared memory.
+    std::unique_ptr<window::DisplayPixels> AllocateDisplayPixels(int32_t width, int32_t height) override;
     void OfferClipboardText(const std::string& text) override;
     bool ReadClipboardText(std::string& text) override;
     std::vector<window::Monitor> QueryMonitors() override;

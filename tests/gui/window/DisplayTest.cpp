@@ -2,10 +2,13 @@
 
 #include "WindowTestFixture.h"
 
+#include "gui/drawing/drawer/YDrawer.h"
+#include "gui/drawing/raster/YBitmap.h"
 #include "gui/window/YWindowCursors.h"
 #include "platform/x11/X11Driver.h"
 #include "support/XvfbServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -101,6 +104,109 @@ TEST_F(DisplayTest, FramelessWindowOpensAtTheAskedRectangleAndShowsItsPicture) {
         for (size_t i = 0; i < read.size(); ++i) same += read[i] == (shown[i] & 0xFFFFFF);
         EXPECT_EQ(same, read.size()) << shared;
     }
+}
+
+// A picture whose every pixel differs from its neighbours and from the other frames' pixels.
+uint32_t PatternPixel(int32_t x, int32_t y, uint32_t frame) {
+    return 0xFF000000u |
+           ((static_cast<uint32_t>(x) * 2654435761u + static_cast<uint32_t>(y) * 40503u + frame * 97u) >> 8);
+}
+
+// The window's picture on the server against the pixels expected there; the count of pixels that differ.
+size_t CountDifferences(const std::vector<uint32_t>& read, int32_t width, int32_t height,
+                        const std::function<uint32_t(int32_t, int32_t)>& expected) {
+    size_t differ = read.size() == size_t(width) * size_t(height) ? 0 : read.size() + 1;
+    for (int32_t y = 0; differ == 0 && y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            differ += read[size_t(y) * width + x] != (expected(x, y) & 0xFFFFFFu);
+    return differ;
+}
+
+TEST_F(DisplayTest, WindowsShowTheirBuffersWholeAndInPartsAfterAResize) {
+    struct Shown {
+        YControl* window;
+        uint32_t frame = 0;
+    };
+    // Two windows of different sizes, so that each finds its own buffer.
+    std::vector<Shown> shown{{MakeWindow({20, 20}, {120, 80})}, {MakeWindow({300, 40}, {64, 200})}};
+    for (Shown& s : shown)
+        s.window->painter = [&s](YDrawer& drawer) {
+            YBitmap picture(drawer.GetWidth(), drawer.GetHeight());
+            for (int32_t y = 0; y < picture.GetHeight(); ++y)
+                for (int32_t x = 0; x < picture.GetWidth(); ++x)
+                    picture.PixelAt(x, y) = YColor::FromArgb(PatternPixel(x, y, s.frame));
+            drawer.BitBlt({0, 0, picture.GetWidth() - 1, picture.GetHeight() - 1}, picture, {0, 0}, 255,
+                          kModeCopy);
+        };
+    const auto read = [&](const Shown& s, int32_t width, int32_t height) {
+        driver->Sync();
+        return driver->ReadPixels(pw::GetNativeId(Native(s.window)), width, height);
+    };
+    for (Shown& s : shown) {
+        s.frame = 1;
+        pw::InvalidateRect(Native(s.window), nullptr);
+        backEnd->UpdateNativeWindow(s.window);
+    }
+    for (const Shown& s : shown) {
+        const YWindowPoint size = s.window->clientSize;
+        EXPECT_EQ(CountDifferences(read(s, size.x, size.y), size.x, size.y,
+                                   [&](int32_t x, int32_t y) { return PatternPixel(x, y, 1); }),
+                  0u);
+    }
+
+    // Only the invalid part reaches the screen, from its place in the buffer (the copy reaches two
+    // columns and rows past the part's end, as the painting code counts it).
+    Shown& first = shown[0];
+    first.frame = 2;
+    const pw::Rect part{30, 20, 70, 50};
+    pw::InvalidateRect(Native(first.window), &part);
+    backEnd->UpdateNativeWindow(first.window);
+    EXPECT_EQ(CountDifferences(read(first, 120, 80), 120, 80,
+                               [&](int32_t x, int32_t y) {
+                                   const bool inside = x >= part.left && x <= part.right + 1 &&
+                                                       y >= part.top && y <= part.bottom + 1;
+                                   return PatternPixel(x, y, inside ? 2 : 1);
+                               }),
+              0u);
+
+    // A larger window gets a larger buffer, shown whole.
+    first.window->clientSize = {150, 90};
+    ASSERT_TRUE(pw::MoveNativeWindow(Native(first.window), 20, 20, 150, 90, false));
+    Pump();
+    first.frame = 3;
+    pw::InvalidateRect(Native(first.window), nullptr);
+    backEnd->UpdateNativeWindow(first.window);
+    EXPECT_EQ(CountDifferences(read(first, 150, 90), 150, 90,
+                               [&](int32_t x, int32_t y) { return PatternPixel(x, y, 3); }),
+              0u);
+}
+
+TEST_F(DisplayTest, PixelsInSharedMemoryArePutInPlaceAndOutliveTheirDriver) {
+    YControl* window = MakeWindow({20, 20}, {100, 60});
+    const uint64_t id = pw::GetNativeId(Native(window));
+    // A connection of its own, closed while its block is still held.
+    auto second = platform::x11::X11Driver::Open(server->GetDisplayName().c_str());
+    ASSERT_NE(second, nullptr);
+    std::unique_ptr<pw::DisplayPixels> block = second->AllocateDisplayPixels(80, 50);
+    ASSERT_NE(block, nullptr);
+    uint32_t* pixels = block->GetPixels();
+    EXPECT_EQ(std::count(pixels, pixels + 80 * 50, 0u), 80 * 50) << "a fresh block is zeroed";
+    for (int32_t y = 0; y < 50; ++y)
+        for (int32_t x = 0; x < 80; ++x) pixels[y * 80 + x] = PatternPixel(x, y, 5);
+    // Block (4, 8)-(24, 18) of the pixels, at (5, 5) of the window.
+    ASSERT_TRUE(second->PutPixelsAt(id, pixels + 8 * 80 + 4, 20, 10, 80 * 4, 5, 5));
+    second->Sync();
+    const std::vector<uint32_t> read = second->ReadPixels(id, 100, 60);
+    ASSERT_EQ(read.size(), 6000u);
+    size_t differ = 0;
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 20; ++x)
+            differ += read[(y + 5) * 100 + x + 5] != (PatternPixel(x + 4, y + 8, 5) & 0xFFFFFFu);
+    EXPECT_EQ(differ, 0u);
+    second.reset();
+    // Plain memory now, still the holder's to write and free.
+    pixels[80 * 50 - 1] = 1;
+    block.reset();
 }
 
 TEST_F(DisplayTest, ClickAndKeyArriveAsControlMessages) {

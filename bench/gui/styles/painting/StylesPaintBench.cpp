@@ -1,7 +1,7 @@
 // A 1920 x 1080 window of 500 elements painted by the textured style ("Charcoal") on a private
 // Xvfb: buttons with captions, knobs with their name and value, lists with rows, tab sets with
 // items. A full-window repaint beside a plain XShmPutImage of a ready buffer of the same size (the
-// floor; goal: at most 3 times it), and frames per second with all 500 elements invalidated each
+// floor; goal: at most 2 times it), and frames per second with all 500 elements invalidated each
 // frame. The table runs in alternating rounds; the ratio is the median over them with its spread.
 
 #include "gui/window/BenchDisplay.h"
@@ -193,9 +193,9 @@ const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
     if (full > 0 && floor > 0) {
         const bench::RoundFigure ratio = bench::TimeRatioOverRounds("BM_StyledFullRepaint", "BM_PlainXShmPutImage");
         std::printf("1920x1080 window of 500 styled elements, full repaint %.2f ms beside a plain XShmPutImage "
-                    "%.2f ms: %s times the floor (goal: <= 3)%s\n",
+                    "%.2f ms: %s times the floor (goal: <= 2)%s\n",
                     full * 1e3, floor * 1e3, bench::RoundFigureText(ratio).c_str(),
-                    ratio.median <= 3 ? "" : "  (missed)");
+                    ratio.median <= 2 ? "" : "  (missed)");
     }
     const bench::RoundFigure fps = bench::OverRounds([](const bench::Runs& round) {
         const double frame = bench::SecondsOf(bench::FindRun(round, "BM_Styled500DirtyRectangles"));

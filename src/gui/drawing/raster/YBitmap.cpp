@@ -103,6 +103,20 @@ void YBitmap::SetSizeWithSystemBitmap(const YSize& size) {
     if (!pixels) throw YException("Could not create system bitmap with direct access.", YErrorCode::Drawing);
     m_pixels.reset(pixels);
     SetGeometry(size.width, size.height);
+    AttachSystemBitmap();
+}
+
+void YBitmap::SetSizeWithSystemBitmap(const YSize& size, YColor* pixels, std::shared_ptr<void> holder) {
+    Clear();
+    if (size.width < 1 || size.height < 1 || !pixels) return;
+    m_pixels = std::unique_ptr<YColor[], FreeDeleter>(pixels, FreeDeleter{std::move(holder)});
+    SetGeometry(size.width, size.height);
+    AttachSystemBitmap();
+}
+
+void YBitmap::AttachSystemBitmap() {
+    YColor* pixels = m_pixels.get();
+    const YSize size{GetWidth(), GetHeight()};
     m_systemBitmap = std::make_unique<YSystemBitmap>(pixels, size.width, size.height);
     if (!m_systemBitmap->GetHandle()) {
         Clear();
@@ -112,7 +126,9 @@ void YBitmap::SetSizeWithSystemBitmap(const YSize& size) {
 
 void YBitmap::Clear() {
     DropSystemBitmaps();
-    m_pixels.reset();
+    // A fresh pointer and deleter (a plain reset keeps the deleter), so that the holder of pixels
+    // not the bitmap's own goes with them.
+    m_pixels = std::unique_ptr<YColor[], FreeDeleter>();
     DropAttachedObject();
     GetCache().Clear();
     ResetGeometry();

@@ -68,6 +68,9 @@ public:
     void SetSize(int32_t width, int32_t height) { SetSize(YSize{width, height}); }
     // Pixels shared with a system bitmap; a side below 1 leaves an empty bitmap.
     void SetSizeWithSystemBitmap(const YSize& size);
+    // The same over zeroed pixels that `holder` owns (memory the display reads in place); the
+    // holder is kept until the bitmap lets go of them.
+    void SetSizeWithSystemBitmap(const YSize& size, YColor* pixels, std::shared_ptr<void> holder);
     void Clear();
     void Assign(const YBitmap& other);
     // Takes over a block from malloc holding width x height pixels.
@@ -122,12 +125,19 @@ public:
     static void SaveToPNGFile(const YBitmap& bitmap, const YString& path);
 
 private:
+    // Frees a block from malloc, or keeps the owner of pixels that are not the bitmap's own while
+    // it holds them.
     struct FreeDeleter {
-        void operator()(YColor* pixels) const { std::free(pixels); }
+        std::shared_ptr<void> holder;
+        void operator()(YColor* pixels) const {
+            if (!holder) std::free(pixels);
+        }
     };
     // The bitmap reduced to half its size, each pixel the rounded mean of a 2 x 2 block.
     void HalveFrom(const YBitmap& source);
     void DropSystemBitmaps();
+    // The system bitmap over the pixels; throws when the platform refuses one.
+    void AttachSystemBitmap();
 
     std::unique_ptr<YColor[], FreeDeleter> m_pixels;
     int32_t m_mode = 0;

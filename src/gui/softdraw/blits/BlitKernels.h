@@ -137,6 +137,20 @@ void PatBltKernel(YBitmap& target, YRect dest, const YBitmap& pattern, const YRe
     }
 }
 
+// How far ahead a narrow blit asks for its target's rows, and up to which width: a wider row is
+// a run long enough for the processor to stream by itself. Eight rows ahead made the styled
+// window's frame 5-10 % faster; two were too few to cover the wait.
+constexpr int32_t kRowsAhead = 8;
+constexpr int32_t kRowsAheadMaxPixels = 512;
+
+// Asks for every cache line of a row of `count` pixels, to be written.
+inline void PrefetchRow(const YColor* row, int32_t count) {
+    const auto* first = reinterpret_cast<const char*>(row);
+    const auto* last = reinterpret_cast<const char*>(row + count) - 1;
+    for (const char* line = first; line <= last; line += 64) __builtin_prefetch(line, 1, 3);
+    __builtin_prefetch(last, 1, 3);
+}
+
 // Draws the source one to one; source pixel (u, v) lands on (left - x + u, top - y + v).
 template <class Op>
 void BitBltKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sourcePoint, uint32_t alpha) {
@@ -166,9 +180,17 @@ void BitBltKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sou
             }
         return;
     }
+    // The rows of a narrow blit lie a whole target row apart, a pattern the processor does not
+    // follow: the target's rows are asked for some rows ahead of the blend, which otherwise waits
+    // on every line it reads (an element's picture blended into a window).
+    const bool ahead = std::is_same_v<Op, OpAlphaBlend> && count <= kRowsAheadMaxPixels;
+    if (ahead)
+        for (int32_t y = dest.top; y <= bottom && y < dest.top + kRowsAhead; ++y)
+            PrefetchRow(&target.PixelAt(dest.left, y), count);
     for (int32_t y = dest.top; y <= bottom; ++y) {
         const YColor* in = &source.PixelAt(sourcePoint.x, sourcePoint.y + (y - dest.top));
         YColor* out = &target.PixelAt(dest.left, y);
+        if (ahead && y + kRowsAhead <= bottom) PrefetchRow(&target.PixelAt(dest.left, y + kRowsAhead), count);
         ApplyRow<Op>(out, in, count, alpha);
     }
 }

@@ -90,6 +90,26 @@ TEST(YBitmap, SetClipRectangleKeepsTheClipInsideAndPassesTheRectangleToTheSystem
     EXPECT_EQ(b.GetWidth(), 0);
 }
 
+TEST(YBitmap, PixelsOfAnotherOwnerAreKeptWhileHeldAndNeverFreedByTheBitmap) {
+    // Pixels on the stack: a free() of them would be caught at once.
+    YColor pixels[12] = {};
+    auto holder = std::make_shared<int>(0);
+    const std::weak_ptr<int> watched = holder;
+    YBitmap b;
+    b.SetSizeWithSystemBitmap(YSize{4, 3}, pixels, std::move(holder));
+    EXPECT_EQ(b.GetPixels(), pixels);
+    ASSERT_NE(b.GetSystemBitmap(), nullptr);
+    EXPECT_EQ(b.GetSystemBitmap()->GetPixels(), pixels);
+    // Taken over with the pixels, then let go when the new owner's pixels change.
+    YBitmap other;
+    other.TakeOver(b);
+    EXPECT_EQ(other.GetPixels(), pixels);
+    EXPECT_FALSE(watched.expired());
+    other.SetSize(YSize{2, 2});
+    EXPECT_TRUE(watched.expired());
+    EXPECT_NE(other.GetPixels(), pixels);
+}
+
 TEST(YBitmap, CopyRectangleCopiesAllFourBytesAndMarksModified) {
     const auto sourceOwner = Ramp(4, 4, 9);
     YBitmap& source = *sourceOwner;
