@@ -137,6 +137,19 @@ void PatBltKernel(YBitmap& target, YRect dest, const YBitmap& pattern, const YRe
     }
 }
 
+// A short row of a wide target (an element's picture in a window) ends before the hardware's
+// stream prefetch has caught up, so each of its rows would wait on the target's memory: the row
+// that many rows ahead is asked for while this one is drawn. Long rows stream on their own.
+constexpr int32_t kRowsAhead = 2;
+inline void PrefetchShortRow(const YColor* row, int32_t count) {
+    constexpr int32_t kShortRow = 256;
+    if (count > kShortRow) return;
+    const char* bytes = reinterpret_cast<const char*>(row);
+    const int32_t size = count * static_cast<int32_t>(sizeof(YColor));
+    for (int32_t at = 0; at < size; at += 64) __builtin_prefetch(bytes + at, 1);
+    __builtin_prefetch(bytes + size - 1, 1);
+}
+
 // Draws the source one to one; source pixel (u, v) lands on (left - x + u, top - y + v).
 template <class Op>
 void BitBltKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sourcePoint, uint32_t alpha) {
@@ -166,9 +179,11 @@ void BitBltKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sou
             }
         return;
     }
+    const int64_t stride = target.GetWidth();
     for (int32_t y = dest.top; y <= bottom; ++y) {
         const YColor* in = &source.PixelAt(sourcePoint.x, sourcePoint.y + (y - dest.top));
         YColor* out = &target.PixelAt(dest.left, y);
+        if (y + kRowsAhead <= bottom) PrefetchShortRow(out + kRowsAhead * stride, count);
         ApplyRow<Op>(out, in, count, alpha);
     }
 }
