@@ -627,7 +627,7 @@ private:
     // `origin` is the control's place in the window, `parentVisible` the part of its parent in view.
     void DispatchToPainter(YWindowPainter& painter, const YRect& inherited, YPoint origin,
                            const YRect& parentVisible);
-    void PrefetchWalkFields() const;
+    void PrefetchForPaint() const;
     std::unique_ptr<YWindowPainter> m_painter;
     YRect m_paintDirty;
     bool m_paintDirtyFlag = false;
