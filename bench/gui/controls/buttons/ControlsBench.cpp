@@ -1,8 +1,8 @@
 // The standard controls at 1080p on a private Xvfb: a window of 2,000 of them (static texts, labels,
 // buttons, repeater buttons and check boxes in framed panels) built from a description, laid out
 // and painted, beside the same window made of the control base's plain controls of the same
-// elements; a full repaint beside a plain XShmPutImage of a ready 1920 x 1080 buffer (the floor;
-// goal: no more than 3 times it); and 100,000 scripted mouse moves over the window.
+// elements; a full repaint beside a plain XShmPutImage of a ready buffer of the window's size (the
+// floor; goal: no more than 2 times it); and 100,000 scripted mouse moves over the window.
 
 #include "gui/styles/ShippedStyle.h"
 #include "support/BenchSupport.h"
@@ -35,7 +35,7 @@ constexpr int32_t kHeight = 1080;
 constexpr int32_t kMoves = 100000;
 
 // 100 framed panels in a 25-column grid, each with 19 controls in a two-column grid: 2,000
-// controls under the window, which fits 1920 x 1080. With plain set, the same tree of the control base's containers of
+// controls under the window, which lays out about 2,600 pixels wide at 1080 high. With plain set, the same tree of the control base's containers of
 // the same style elements.
 std::string Description(bool plain) {
     const char* kinds[] = {"static", "label", "button", "checkbox", "repeaterbutton"};
@@ -166,8 +166,13 @@ BENCHMARK(BM_FullRepaint2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_FullRepaint2000_BaseControls(benchmark::State& state) { RepaintBench(state, true); }
 BENCHMARK(BM_FullRepaint2000_BaseControls)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The floor puts a frame of the window's own size: its 2,000 controls lay it out wider than the
+// screen, and the server clips both puts alike.
 void BM_PlainXShmPutImage(benchmark::State& state) {
-    Display::Get().screen.PutReadyFrames(state, KeptWindow(), kWidth, kHeight);
+    YControl* window = KeptWindow();
+    const YSize size = window ? window->GetSize() : YSize{kWidth, kHeight};
+    state.counters["width"] = size.width;
+    Display::Get().screen.PutReadyFrames(state, window, size.width, size.height);
 }
 BENCHMARK(BM_PlainXShmPutImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -213,9 +218,9 @@ const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
     if (full > 0 && floor > 0) {
         const bench::RoundFigure ratio = bench::TimeRatioOverRounds("BM_FullRepaint2000", "BM_PlainXShmPutImage");
         std::printf("Full repaint of the 2,000 %.2f ms beside a plain XShmPutImage %.2f ms: %s times the floor "
-                    "(goal: <= 3)%s\n",
+                    "(goal: <= 2)%s\n",
                     full * 1e3, floor * 1e3, bench::RoundFigureText(ratio).c_str(),
-                    ratio.median <= 3 ? "" : "  (missed)");
+                    ratio.median <= 2 ? "" : "  (missed)");
     }
     const double baseFull = bench::SecondsOf(bench::FindRun(runs, "BM_FullRepaint2000_BaseControls"));
     if (baseFull > 0 && floor > 0)
