@@ -3,7 +3,6 @@
 #include "kernels/hash/DigestKernels.h"
 #include "kernels/hash/MD5Rounds.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -101,7 +100,9 @@ template <class Chunk> inline uint32_t Adler32Body(uint32_t adler, const uint8_t
     uint32_t a = (adler & 0xFFFF) % kAdlerBase, b = (adler >> 16) % kAdlerBase;
     constexpr int64_t kChunksBeforeReduce = kAdlerMostBeforeReduce / Chunk::kBytes;
     while (length >= Chunk::kBytes) {
-        const int64_t chunks = std::min(length / Chunk::kBytes, kChunksBeforeReduce);
+        // No std::min: a wide unit must not define the weak copy of a shared template.
+        const int64_t whole = length / Chunk::kBytes;
+        const int64_t chunks = whole < kChunksBeforeReduce ? whole : kChunksBeforeReduce;
         Chunk::Sum(data, chunks, a, b);
         data += chunks * Chunk::kBytes;
         length -= chunks * Chunk::kBytes;
