@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,11 +19,12 @@ struct DigestBuild {
     const char* name;
     int level;
     MD5OfMessagesFn md5;
+    Adler32Fn adler32;
 };
 
 const DigestBuild kDigestBuilds[] = {
-    {"SSE2", 2, &kernels_sse2::MD5OfMessages},
-    {"AVX2", 8, &kernels_avx2::MD5OfMessages},
+    {"SSE2", 2, &kernels_sse2::MD5OfMessages, &kernels_sse2::Adler32},
+    {"AVX2", 8, &kernels_avx2::MD5OfMessages, &kernels_avx2::Adler32},
 };
 
 class MD5OfMessagesTest : public ::testing::TestWithParam<DigestBuild> {
@@ -85,6 +87,61 @@ TEST_P(MD5OfMessagesTest, EachMessageGetsItsOwnDigestInWholeAndPartGroups) {
     }
 }
 
+using Adler32Test = MD5OfMessagesTest;
+
+// Byte j of the patterned run.
+std::vector<uint8_t> AdlerPattern(size_t length) {
+    std::vector<uint8_t> bytes(length);
+    for (size_t j = 0; j < length; ++j) bytes[j] = static_cast<uint8_t>(j * 131 + (j >> 7) * 17);
+    return bytes;
+}
+
+// Lengths on both sides of one vector, of the 5552 bytes between reductions and of its multiples,
+// and past 64 KiB; each of the pattern and of all 0xFF bytes (the largest sums), read at an
+// aligned and an odd address. The checksums are Python's zlib.adler32 of the same bytes.
+TEST_P(Adler32Test, EqualsZlibAcrossVectorAndReductionBoundaries) {
+    struct Case {
+        int64_t length;
+        uint32_t pattern;
+        uint32_t ones;
+    } const cases[] = {
+        {0, 0x00000001u, 0x00000001u},     {1, 0x00010001u, 0x01000100u},     {15, 0x229f04bcu, 0x77970ef2u},
+        {16, 0x28080569u, 0x87880ff1u},    {17, 0x2da10599u, 0x987810f0u},    {31, 0xb23f0cf4u, 0xee3e1ee2u},
+        {32, 0xc0100dd1u, 0x0e2e1fe1u},    {33, 0xce410e31u, 0x2f0e20e0u},    {63, 0x6aac1c64u, 0xd8c83ec2u},
+        {64, 0x874d1ca1u, 0x18983fc1u},    {100, 0x02d92f03u, 0xa7c7639du},   {5551, 0x3151cdb7u, 0x56039a8du},
+        {5552, 0xff70ce1fu, 0xf18f9b8cu},  {5553, 0xce89cf0au, 0x8e299c8bu},  {5567, 0x5cbcd59fu, 0x86e1aa7du},
+        {5568, 0x3302d637u, 0x326cab7cu},  {11103, 0xe08b9b99u, 0xc8493627u}, {11104, 0x7c869becu, 0xff6f3726u},
+        {11105, 0x19579cc2u, 0x37a33825u}, {16665, 0x4b7a6e37u, 0xbf15dba8u}, {65535, 0xb4528706u, 0x68a50df3u},
+        {65536, 0x3bd38772u, 0x77970ef2u}, {70001, 0x7ac13943u, 0x99a86f80u},
+    };
+    const Adler32Fn adler32 = GetParam().adler32;
+    const std::vector<uint8_t> pattern = AdlerPattern(70001);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "length " << c.length);
+        for (const size_t shift : {size_t(0), size_t(1)}) {
+            std::vector<uint8_t> run(shift + size_t(c.length), 0xFF);
+            EXPECT_EQ(adler32(1, run.data() + shift, c.length), c.ones) << "shift " << shift;
+            std::copy(pattern.begin(), pattern.begin() + c.length, run.begin() + std::ptrdiff_t(shift));
+            EXPECT_EQ(adler32(1, run.data() + shift, c.length), c.pattern) << "shift " << shift;
+        }
+    }
+}
+
+// A run checked in pieces gives the checksum of the whole, from any starting value.
+TEST_P(Adler32Test, PiecesContinueFromTheChecksumSoFar) {
+    const Adler32Fn adler32 = GetParam().adler32;
+    const std::vector<uint8_t> pattern = AdlerPattern(70001);
+    for (const int64_t split : {1, 31, 5552, 7777, 69999}) {
+        SCOPED_TRACE(split);
+        EXPECT_EQ(adler32(adler32(1, pattern.data(), split), pattern.data() + split, 70001 - split), 0x7ac13943u);
+    }
+    EXPECT_EQ(adler32(0x12345678u, pattern.data(), 100), 0xdd78857au);
+    EXPECT_EQ(adler32(0x12345678u, pattern.data(), 0), 0x12345678u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, Adler32Test, ::testing::ValuesIn(kDigestBuilds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Builds, MD5OfMessagesTest, ::testing::ValuesIn(kDigestBuilds),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -98,6 +155,11 @@ TEST(MD5OfMessagesDispatch, PointerHoldsTheRoutineOfEachLevel) {
     };
     const std::vector<DispatchCase> cases = {
         MakeDispatchCase<MD5OfMessagesFn>("MD5OfMessages", MD5OfMessages, kMD5OfMessages, call),
+        MakeDispatchCase<Adler32Fn>("Adler32", Adler32, kAdler32,
+                                    [] {
+                                        const std::vector<uint8_t> bytes = AdlerPattern(1000);
+                                        return std::vector<double>{double(Adler32(1, bytes.data(), 1000))};
+                                    }),
     };
     CheckDispatchAtEachLevel(cases);
     CheckConcurrentFirstCalls(cases);

@@ -28,6 +28,7 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -179,6 +180,58 @@ void BM_EncodePNG(benchmark::State& state) {
         "encode");
 }
 BENCHMARK(BM_EncodePNG)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// A plug-in's picture as the servers publish them: 420 x 240 eight-bit RGB in diagonal bands, one
+// zlib stream in one IDAT chunk. Timed alone, per decode from memory (the window's start-up decodes
+// each cached picture this way).
+std::string PluginPicturePng() {
+    const auto be32 = [](std::string& out, uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+    };
+    const auto chunk = [&be32](std::string& out, const char* type, const std::string& data) {
+        be32(out, static_cast<uint32_t>(data.size()));
+        const std::string typed = std::string(type, 4) + data;
+        out += typed;
+        be32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
+                                              static_cast<uInt>(typed.size()))));
+    };
+    constexpr uint32_t kWidth = 420, kHeight = 240, kColour = 0x3060A0;
+    std::string header;
+    be32(header, kWidth);
+    be32(header, kHeight);
+    header += std::string("\x08\x02\x00\x00\x00", 5);
+    std::string raw;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        raw += '\0';
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const uint32_t colour = ((x + y) / 16) % 2 == 0 ? kColour : (kColour ^ 0x202020u);
+            for (int shift = 16; shift >= 0; shift -= 8) raw += static_cast<char>((colour >> shift) & 0xFF);
+        }
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(packedSize, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+             static_cast<uLong>(raw.size()));
+    packed.resize(packedSize);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", std::string());
+    return png;
+}
+
+void BM_DecodePluginPicture(benchmark::State& state) {
+    const std::string png = PluginPicturePng();
+    for (auto _ : state) {
+        YBitmap bitmap;
+        if (!images::DecodePNGMemory(bitmap, png.data(), static_cast<int64_t>(png.size()))) {
+            state.SkipWithError("the plug-in picture did not decode");
+            return;
+        }
+        benchmark::DoNotOptimize(bitmap.GetPixels());
+    }
+}
+BENCHMARK(BM_DecodePluginPicture)->Unit(benchmark::kMicrosecond);
 
 // A 512 x 512 picture stretched to 1000 x 1000: one million samples a run.
 void Sample(benchmark::State& state, int32_t sampling) {

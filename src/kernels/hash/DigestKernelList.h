@@ -2,3 +2,4 @@
 // YKernelList.h). The AVX-512 level runs the AVX2 build. No include guard, includes nothing.
 
 KW_KERNEL(MD5OfMessages, MD5OfMessagesRoutine, Avx2AtLevelNine)
+KW_KERNEL(Adler32, Adler32Routine, Avx2AtLevelNine)

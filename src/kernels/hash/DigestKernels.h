@@ -11,6 +11,11 @@
 // is the case this serves. A count of 0 or less writes nothing.
 using MD5OfMessagesRoutine = void(const uint8_t* const* messages, int32_t count, int64_t length, uint8_t* digests);
 
-// The pointer and each build's routine: SSE2 hashes four messages at a time, AVX2 eight.
+// Adler32(adler, data, length): the Adler-32 checksum of the adler value so far (1 for no bytes)
+// followed by the length bytes at data, as zlib's adler32() computes it. The SSE2 build sums 16
+// bytes a step, the AVX2 build 32; a length of 0 or less returns adler unchanged.
+using Adler32Routine = uint32_t(uint32_t adler, const uint8_t* data, int64_t length);
+
+// The pointers and each build's routines: SSE2 hashes four messages at a time, AVX2 eight.
 #define KW_KERNEL_LIST "kernels/hash/DigestKernelList.h"
 #include "kernels/YKernelListDeclarations.h"

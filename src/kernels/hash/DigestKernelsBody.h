@@ -81,4 +81,40 @@ void MD5OfMessagesBody(const uint8_t* const* messages, int32_t count, int64_t le
     }
 }
 
+// Adler-32's modulus, and the most bytes that can be summed before the two 32-bit sums must be
+// reduced (255 n (n + 1) / 2 + (n + 1) (kAdlerBase - 1) stays below 2^32).
+constexpr uint32_t kAdlerBase = 65521;
+constexpr int64_t kAdlerMostBeforeReduce = 5552;
+
+// Bytes one at a time, for the tail of a run and runs shorter than a vector.
+inline void Adler32Bytes(uint32_t& a, uint32_t& b, const uint8_t* data, int64_t length) {
+    for (int64_t i = 0; i < length; ++i) {
+        a += data[i];
+        b += a;
+    }
+}
+
+// Adler-32 over whole vectors of Chunk::kBytes, as many between reductions as the sums allow, and
+// the last bytes one at a time. Chunk::Sum(data, chunks, a, b) adds that many vectors to the sums.
+template <class Chunk> inline uint32_t Adler32Body(uint32_t adler, const uint8_t* data, int64_t length) {
+    uint32_t a = (adler & 0xFFFF) % kAdlerBase, b = (adler >> 16) % kAdlerBase;
+    constexpr int64_t kChunksBeforeReduce = kAdlerMostBeforeReduce / Chunk::kBytes;
+    while (length >= Chunk::kBytes) {
+        // No std::min: a wide unit must not define the weak copy of a shared template.
+        const int64_t whole = length / Chunk::kBytes;
+        const int64_t chunks = whole < kChunksBeforeReduce ? whole : kChunksBeforeReduce;
+        Chunk::Sum(data, chunks, a, b);
+        data += chunks * Chunk::kBytes;
+        length -= chunks * Chunk::kBytes;
+        a %= kAdlerBase;
+        b %= kAdlerBase;
+    }
+    if (length > 0) {
+        Adler32Bytes(a, b, data, length);
+        a %= kAdlerBase;
+        b %= kAdlerBase;
+    }
+    return b << 16 | a;
+}
+
 } // namespace

@@ -8,14 +8,18 @@
 #include "gui/drawing/raster/YBitmap.h"
 #include "system/streams/YFileStream.h"
 #include "core/streams/YStream.h"
+#include "kernels/hash/DigestKernels.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <tmmintrin.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -83,6 +87,217 @@ void WidenRGBRow(const uint8_t* in, uint8_t* out, png_uint_32 width) {
     else
         WidenRGBPixels(in, out, width);
 }
+
+// Eight-bit RGB and RGBA files of nothing but IHDR, IDAT and IEND chunks, not interlaced, are
+// decoded here without libpng: zlib inflates the raw deflate data (its two-byte header is checked
+// here as zlib checks it) and the Adler-32 of what it made is checked by the vector kernel, which
+// costs a fraction of zlib's own. Whatever this path cannot vouch for (another chunk, a bad CRC,
+// a header of another window size, a stream that ends early, late or with a wrong checksum, an
+// unknown row filter) makes it give up, and libpng decodes the file from the start and decides,
+// so every verdict stays libpng's.
+namespace plainpng {
+
+uint32_t ReadUInt32BE(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+struct FreeDeleter {
+    void operator()(void* block) const { std::free(block); }
+};
+using Block = std::unique_ptr<uint8_t, FreeDeleter>;
+
+struct Chunk {
+    const uint8_t* type;
+    const uint8_t* data;
+    uint32_t length;
+};
+
+// The chunk at offset, its CRC checked; false past the end or on a mismatch.
+bool ReadChunk(const uint8_t* bytes, int64_t size, int64_t& offset, Chunk& chunk) {
+    if (size - offset < 12) return false;
+    chunk.length = ReadUInt32BE(bytes + offset);
+    if (chunk.length > 0x7FFFFFFFu || size - offset - 12 < int64_t{chunk.length}) return false;
+    chunk.type = bytes + offset + 4;
+    chunk.data = chunk.type + 4;
+    const uLong crc = crc32(crc32(0, nullptr, 0), chunk.type, chunk.length + 4);
+    if (crc != ReadUInt32BE(chunk.data + chunk.length)) return false;
+    offset += 12 + int64_t{chunk.length};
+    return true;
+}
+
+bool IsType(const Chunk& chunk, const char* type) { return std::memcmp(chunk.type, type, 4) == 0; }
+
+struct Header {
+    uint32_t width;
+    uint32_t height;
+    int channels;
+};
+
+bool ReadHeader(const Chunk& chunk, int64_t streamSize, Header& header) {
+    if (!IsType(chunk, "IHDR") || chunk.length != 13) return false;
+    const uint8_t* data = chunk.data;
+    header.width = ReadUInt32BE(data);
+    header.height = ReadUInt32BE(data + 4);
+    if (header.width == 0 || header.height == 0 || header.width > uint32_t{YBitmap::kMaxSide} ||
+        header.height > uint32_t{YBitmap::kMaxSide})
+        return false;
+    if (data[8] != 8 || (data[9] != PNG_COLOR_TYPE_RGB && data[9] != PNG_COLOR_TYPE_RGB_ALPHA) || data[10] != 0 ||
+        data[11] != 0 || data[12] != 0)
+        return false;
+    header.channels = data[9] == PNG_COLOR_TYPE_RGB ? 3 : 4;
+    return images::IsPlausibleSize(header.width, header.height, streamSize, kPNGBytesPerInputByte);
+}
+
+// zlib's own test of a stream's first two bytes, narrowed to the 32 KiB window that raw inflation
+// with 15 window bits matches exactly: deflate, no preset dictionary, a multiple of 31.
+bool IsPlainZlibHeader(uint8_t method, uint8_t flags) {
+    return (method & 0x0F) == Z_DEFLATED && (method >> 4) == 7 && (flags & 0x20) == 0 &&
+           ((unsigned{method} << 8) + flags) % 31 == 0;
+}
+
+struct Inflater {
+    z_stream stream{};
+    bool ready = false;
+    ~Inflater() {
+        if (ready) inflateEnd(&stream);
+    }
+};
+
+// Inflates the IDAT chunks from offset into out (exactly its size), checks the stream's trailer
+// against the Adler-32 of out and leaves offset after the last IDAT.
+bool InflateImageData(const uint8_t* bytes, int64_t size, int64_t& offset, Chunk chunk, uint8_t* out,
+                      size_t outSize) {
+    if (chunk.length < 2 || !IsPlainZlibHeader(chunk.data[0], chunk.data[1])) return false;
+    Inflater inflater;
+    if (inflateInit2(&inflater.stream, -MAX_WBITS) != Z_OK) return false;
+    inflater.ready = true;
+    z_stream& stream = inflater.stream;
+    stream.next_out = out;
+    stream.avail_out = static_cast<uInt>(outSize);
+    stream.next_in = const_cast<Bytef*>(chunk.data + 2);
+    stream.avail_in = chunk.length - 2;
+    uint8_t trailer[4];
+    size_t trailerHave = 0;
+    bool ended = false;
+    for (;;) {
+        if (!ended) {
+            const int status = inflate(&stream, Z_NO_FLUSH);
+            if (status == Z_STREAM_END) {
+                ended = true;
+            } else if (status != Z_OK && status != Z_BUF_ERROR) {
+                return false;
+            }
+        }
+        if (ended) {
+            const size_t take = std::min<size_t>(stream.avail_in, 4 - trailerHave);
+            std::memcpy(trailer + trailerHave, stream.next_in, take);
+            trailerHave += take;
+            stream.next_in += take;
+            stream.avail_in -= static_cast<uInt>(take);
+            if (stream.avail_in != 0) return false; // data after the stream
+        } else if (stream.avail_in != 0) {
+            return false; // the picture is full and the stream goes on
+        }
+        Chunk next;
+        const int64_t nextOffset = offset;
+        if (!ReadChunk(bytes, size, offset, next)) return false;
+        if (!IsType(next, "IDAT")) {
+            offset = nextOffset;
+            break;
+        }
+        if (next.length > outSize) return false;
+        stream.next_in = const_cast<Bytef*>(next.data);
+        stream.avail_in = next.length;
+    }
+    return ended && stream.avail_out == 0 && trailerHave == 4 &&
+           ::Adler32(1, out, static_cast<int64_t>(outSize)) == ReadUInt32BE(trailer);
+}
+
+uint8_t Paeth(uint8_t left, uint8_t up, uint8_t upLeft) {
+    const int estimate = int{left} + up - upLeft;
+    const int toLeft = std::abs(estimate - left), toUp = std::abs(estimate - up), toUpLeft = std::abs(estimate - upLeft);
+    if (toLeft <= toUp && toLeft <= toUpLeft) return left;
+    return toUp <= toUpLeft ? up : upLeft;
+}
+
+// Undoes one row's filter in place; prior is the row above, already undone (zeros for the first).
+bool Unfilter(uint8_t filter, uint8_t* row, const uint8_t* prior, size_t length, size_t step) {
+    switch (filter) {
+    case 0:
+        return true;
+    case 1:
+        for (size_t i = step; i < length; ++i) row[i] = uint8_t(row[i] + row[i - step]);
+        return true;
+    case 2:
+        for (size_t i = 0; i < length; ++i) row[i] = uint8_t(row[i] + prior[i]);
+        return true;
+    case 3:
+        for (size_t i = 0; i < length; ++i)
+            row[i] = uint8_t(row[i] + ((i >= step ? row[i - step] : 0) + prior[i]) / 2);
+        return true;
+    case 4:
+        for (size_t i = 0; i < length; ++i)
+            row[i] = uint8_t(row[i] + (i >= step ? Paeth(row[i - step], prior[i], prior[i - step]) : prior[i]));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SwapRedBlue(const uint8_t* in, uint8_t* out, size_t count) {
+    for (size_t i = 0; i < count; ++i, in += 4, out += 4) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        out[3] = in[3];
+    }
+}
+
+// Undoes the rows' filters and writes them as blue, green, red and alpha into pixels.
+bool WritePixels(const Header& header, uint8_t* rows, uint8_t* pixels, const uint8_t* zeros) {
+    const size_t rowBytes = size_t{header.width} * header.channels;
+    const uint8_t* prior = zeros;
+    for (uint32_t y = 0; y < header.height; ++y) {
+        uint8_t* row = rows + size_t{y} * (rowBytes + 1);
+        if (!Unfilter(row[0], row + 1, prior, rowBytes, size_t(header.channels))) return false;
+        uint8_t* out = pixels + size_t{y} * header.width * 4;
+        if (header.channels == 3)
+            WidenRGBRow(row + 1, out, header.width);
+        else
+            SwapRedBlue(row + 1, out, header.width);
+        prior = row + 1;
+    }
+    return true;
+}
+
+bool Decode(PNGReadJob* job) {
+    const uint8_t* bytes = job->bytes;
+    const int64_t size = job->streamSize;
+    if (size < 8 || std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) != 0) return false;
+    int64_t offset = 8;
+    Chunk chunk;
+    Header header;
+    if (!ReadChunk(bytes, size, offset, chunk) || !ReadHeader(chunk, size, header)) return false;
+    if (!ReadChunk(bytes, size, offset, chunk) || !IsType(chunk, "IDAT")) return false;
+    const size_t rowBytes = size_t{header.width} * header.channels;
+    const size_t inflatedSize = (rowBytes + 1) * header.height;
+    if (chunk.length > inflatedSize) return false;
+    // The rows keep room after the last one: widening reads a few bytes past a row.
+    Block rows(static_cast<uint8_t*>(std::malloc(inflatedSize + kRowSlack)));
+    Block zeros(static_cast<uint8_t*>(std::calloc(rowBytes + kRowSlack, 1)));
+    Block pixels(static_cast<uint8_t*>(std::malloc(size_t{header.width} * header.height * 4)));
+    if (!rows || !zeros || !pixels) return false;
+    std::memset(rows.get() + inflatedSize, 0, kRowSlack);
+    if (!InflateImageData(bytes, size, offset, chunk, rows.get(), inflatedSize)) return false;
+    if (!ReadChunk(bytes, size, offset, chunk) || !IsType(chunk, "IEND") || chunk.length != 0) return false;
+    if (!WritePixels(header, rows.get(), pixels.get(), zeros.get())) return false;
+    job->pixels = pixels.release();
+    job->width = static_cast<int32_t>(header.width);
+    job->height = static_cast<int32_t>(header.height);
+    return true;
+}
+
+} // namespace plainpng
 
 // Plain frame: only C data lives here across setjmp.
 bool DecodePNG(PNGReadJob* job) {
@@ -200,7 +415,7 @@ namespace images {
 namespace {
 
 bool RunPNGRead(YBitmap& bitmap, PNGReadJob& job) {
-    const bool decoded = DecodePNG(&job);
+    const bool decoded = (job.bytes && plainpng::Decode(&job)) || DecodePNG(&job);
     YPixelBlock pixels(job.pixels);
     std::free(job.rows);
     std::free(job.line);
