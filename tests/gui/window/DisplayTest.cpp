@@ -48,6 +48,29 @@ protected:
         }
         return false;
     }
+    // The windows' first exposures reach the GUI thread through the X reader thread, which may take
+    // a while under load: pumps until no window has painted for 300 ms (at most five seconds), so
+    // that a late exposure cannot repaint a window with a later frame than the one looked for.
+    void Settle(const std::vector<YControl*>& windows) {
+        using Clock = std::chrono::steady_clock;
+        const auto painted = [&] {
+            int total = 0;
+            for (const YControl* window : windows) total += window->dispatches;
+            return total;
+        };
+        const auto end = Clock::now() + std::chrono::seconds(5);
+        auto quietSince = Clock::now();
+        int last = painted();
+        while (Clock::now() < end && Clock::now() - quietSince < std::chrono::milliseconds(300)) {
+            driver->Sync();
+            backEnd->ProcessMessages();
+            if (painted() != last) {
+                last = painted();
+                quietSince = Clock::now();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
     static bool Has(const YControl* window, int32_t type) {
         for (const YControlMessage& m : window->received)
             if (m.type == type) return true;
@@ -138,6 +161,7 @@ TEST_F(DisplayTest, WindowsShowTheirBuffersWholeAndInPartsAfterAResize) {
             drawer.BitBlt({0, 0, picture.GetWidth() - 1, picture.GetHeight() - 1}, picture, {0, 0}, 255,
                           kModeCopy);
         };
+    Settle({shown[0].window, shown[1].window});
     const auto read = [&](const Shown& s, int32_t width, int32_t height) {
         driver->Sync();
         return driver->ReadPixels(pw::GetNativeId(Native(s.window)), width, height);
