@@ -12,6 +12,7 @@
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -232,6 +233,20 @@ struct X11Driver::State {
     pw::Point lastPointer{-1, -1};
 
     bool Usable() const { return display && !lost.load(); }
+
+    // A round trip on another thread (a sync, a picture read back) reads the events that came with
+    // its reply into Xlib's queue, where the reader, waiting on the connection, would see them only
+    // at its next time-out: such a call wakes it when events wait there.
+    void WakeReaderIfEventsQueued() {
+        if (wakePipe[1] < 0 || !Usable()) return;
+        XLockDisplay(display);
+        const bool queued = XQLength(display) > 0;
+        XUnlockDisplay(display);
+        if (queued) {
+            const char byte = 0;
+            (void)!write(wakePipe[1], &byte, 1);
+        }
+    }
 };
 
 namespace {
@@ -525,6 +540,11 @@ void ReadEvents(X11Driver::State* state) {
         pollfd fds[2] = {{fd, POLLIN, 0}, {state->wakePipe[0], POLLIN, 0}};
         if (poll(fds, 2, 100) < 0) continue;
         if (state->stop.load()) break;
+        if (fds[1].revents & POLLIN) {
+            char bytes[64];
+            while (read(state->wakePipe[0], bytes, sizeof bytes) > 0) {
+            }
+        }
         XLockDisplay(state->display);
         // XPending reads what arrived; a broken connection calls the exit handler from in here.
         while (!state->lost.load() && XPending(state->display) > 0) {
@@ -660,7 +680,8 @@ std::shared_ptr<X11Driver> X11Driver::Open(const char* displayName) {
     Bool pixmaps = False;
     // Shared memory only works on the same machine; a remote display falls back to plain pictures.
     s.shmAvailable = XShmQueryVersion(display, &major, &minor, &pixmaps) && s.depth == 24;
-    if (pipe(s.wakePipe) != 0) s.wakePipe[0] = s.wakePipe[1] = -1;
+    // Neither end blocks: a full pipe already holds a wake-up, and the reader empties it.
+    if (pipe2(s.wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) s.wakePipe[0] = s.wakePipe[1] = -1;
     g_runningReaders.fetch_add(1);
     s.reader = std::thread(&ReadEvents, &s);
     return driver;
@@ -919,6 +940,7 @@ bool X11Driver::PutPixelsSharedAt(uint64_t id, const uint32_t* bgra, int32_t wid
                  static_cast<unsigned>(width), static_cast<unsigned>(height), False);
     // The server reads the segment after the call returns: it must be done before the pixels change.
     XSync(s.display, False);
+    s.WakeReaderIfEventsQueued();
     return true;
 }
 
@@ -942,7 +964,9 @@ bool X11Driver::PutPixelsPlainAt(uint64_t id, const uint32_t* bgra, int32_t widt
 
 void X11Driver::Sync() {
     State& s = *m_state;
-    if (s.Usable()) XSync(s.display, False);
+    if (!s.Usable()) return;
+    XSync(s.display, False);
+    s.WakeReaderIfEventsQueued();
 }
 
 std::vector<uint32_t> X11Driver::ReadPixels(uint64_t id, int32_t width, int32_t height) {
@@ -951,6 +975,7 @@ std::vector<uint32_t> X11Driver::ReadPixels(uint64_t id, int32_t width, int32_t 
     if (!s.Usable()) return pixels;
     XImage* image = XGetImage(s.display, id, 0, 0, static_cast<unsigned>(width),
                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    s.WakeReaderIfEventsQueued();
     if (!image) return pixels;
     pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (int32_t y = 0; y < height; ++y)
