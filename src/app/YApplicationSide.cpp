@@ -12,6 +12,7 @@ YApplicationSide::YApplicationSide(YMainWindowHost& application) : m_application
 
 // The engine keeps no log file of its own here: its lines go to the program's log.
 void YApplicationSide::OnLogLine(const YString& text) { WriteLogLine(text); }
+bool YApplicationSide::TakesLogLines() const { return GetApplicationLog().IsOpen(); }
 
 void YApplicationSide::UpdatePluginRow(YPluginEntry& entry) {
     if (YMainWindow* window = m_application.GetMainWindow())

@@ -13,6 +13,7 @@ public:
     explicit YApplicationSide(YMainWindowHost& application);
 
     void OnLogLine(const YString& text) override;
+    bool TakesLogLines() const override;
     void UpdatePluginRow(YPluginEntry& entry) override;
     void OnControlsEnabled(bool enabled) override;
     void RelayoutMainWindow() override;

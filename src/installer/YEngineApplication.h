@@ -20,6 +20,9 @@ public:
 
     // One line of the log, after it has gone to the log file.
     virtual void OnLogLine(const YString& /*text*/) {}
+    // False while the lines passed to OnLogLine go nowhere, so that the engine may skip building
+    // lines that its own log would not take either.
+    virtual bool TakesLogLines() const { return true; }
     // The status text and, with hasProgress, the progress value (0 to 1).
     virtual void OnStatusInfo(const YString& /*text*/, bool /*hasProgress*/, double /*progress*/) {}
     // The file items' progress: the text and the package's share of the bar (0 to 1).

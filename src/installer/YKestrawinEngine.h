@@ -56,6 +56,9 @@ public:
     // One line of the application's log: written with CR LF and flushed when the log is open
     // (write failures are swallowed), then passed to the observer.
     void WriteLogLine(const YString& text);
+    // False when a line written now would go nowhere: neither log is open and the observer drops
+    // it. Lines built per package ask first.
+    bool WantsLogLines() const { return m_log != nullptr || GetApplication().TakesLogLines(); }
     // Logs "  info : " followed by the text, then replaces the status text and, with the flag,
     // the progress value (0 to 1).
     void SetStatusInfo(const YString& text, bool setProgress, double progress);

@@ -9,8 +9,10 @@
 #include "installer/YPackageItem.h"
 #include "installer/YPathMacros.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -86,6 +88,19 @@ YString PackageNameOf(const YString& fullPath) {
     }
     name.SetLength(count);
     return name;
+}
+
+// Packages whose names differ only in case share a state node; every other one is the only
+// writer of its node.
+void MarkSoleStateWriters(const std::vector<std::unique_ptr<YPackageItem>>& items) {
+    std::vector<YXMLItem*> nodes;
+    nodes.reserve(items.size());
+    for (const auto& item : items) nodes.push_back(item->GetStateNode());
+    std::sort(nodes.begin(), nodes.end());
+    for (const auto& item : items) {
+        const auto [first, last] = std::equal_range(nodes.begin(), nodes.end(), item->GetStateNode());
+        if (last - first == 1) item->SetSoleStateWriter();
+    }
 }
 
 void SetArchEnabled(YXMLItem& item, bool enabled) {
@@ -204,6 +219,7 @@ void YKestrawinEngine::BuildPackageItems() {
         m_installItems.push_back(
             std::make_unique<YPackageItem>(this, files, &state, database, name, fullPath, flags));
     }
+    MarkSoleStateWriters(m_installItems);
     if (matches == 1) return;
     ReportArchitectureMismatch(matches);
     for (const auto& item : m_installItems) {

@@ -53,6 +53,14 @@ int32_t CompareParts(const YStringArray& current, const YStringArray& other) {
     return 0;
 }
 
+// Unit by unit, case counting.
+bool IsSameStateText(const YString& first, const YString& second) {
+    if (first.GetLength() != second.GetLength()) return false;
+    for (int32_t i = 0; i < first.GetLength(); ++i)
+        if (first.GetAt(i) != second.GetAt(i)) return false;
+    return true;
+}
+
 } // namespace
 
 YPackageItem::YPackageItem(YKestrawinEngine* owner, YXMLItem* itemNode, YXMLItem* stateNode,
@@ -138,20 +146,26 @@ void YPackageItem::SetMarkedForUninstall(bool flag) {
 void YPackageItem::UpdateStateTexts() {
     if (!m_stateNode) return;
     const PackageKeys& keys = PackageItemKeys();
+    const YXMLSharedKey* const flagKeys[kStateFlagCount] = {&keys.download, &keys.downloaded, &keys.install,
+                                                            &keys.installed, &keys.uninstall};
     // The state node lives in the package settings, which the other thread may be saving.
     YLockGuard guard(&m_owner->GetSettingsLock());
+    const uint8_t flags[kStateFlagCount] = {m_queued, m_downloaded, m_install, m_installed, m_markedForUninstall};
+    // A node that only this item writes still holds what the item stored last.
+    const bool known = m_soleStateWriter && m_stateWritten;
     YVariant value;
-    const auto setFlag = [&](const YXMLSharedKey& key, uint8_t flag) {
-        value.SetInt8(static_cast<int8_t>(flag));
-        m_stateNode->StoreAttribute(key, value);
-    };
-    setFlag(keys.download, m_queued);
-    setFlag(keys.downloaded, m_downloaded);
-    setFlag(keys.install, m_install);
-    setFlag(keys.installed, m_installed);
-    setFlag(keys.uninstall, m_markedForUninstall);
-    value.SetText(m_currentVersion);
-    m_stateNode->StoreAttribute(keys.version, value);
+    for (int i = 0; i < kStateFlagCount; ++i) {
+        if (known && m_writtenFlags[i] == flags[i]) continue;
+        value.SetInt8(static_cast<int8_t>(flags[i]));
+        m_stateNode->StoreAttribute(*flagKeys[i], value);
+        m_writtenFlags[i] = flags[i];
+    }
+    if (!known || !IsSameStateText(m_writtenVersion, m_currentVersion)) {
+        value.SetText(m_currentVersion);
+        m_stateNode->StoreAttribute(keys.version, value);
+        m_writtenVersion = m_currentVersion;
+    }
+    m_stateWritten = true;
 }
 
 float YPackageItem::GetProgressPosition(float done, float total) const {
@@ -188,26 +202,67 @@ void YPackageItem::PublishKernelVersion() {
     if (EqualsNoCase(name, "Kernel")) m_owner->GetKernelVersion() = m_currentVersion;
 }
 
+namespace {
+
+// The attributes of one database entry that the version reading uses, found in one walk over its
+// attributes (the first of a name counts, as a search would find it).
+struct EntryAttributes {
+    const YXMLAttributeNode* version = nullptr;
+    const YXMLAttributeNode* size = nullptr;
+    const YXMLAttributeNode* beta = nullptr;
+    const YXMLAttributeNode* time = nullptr;
+};
+
+// The four names, and the key objects that matched them last: a document reader shares one key
+// object among all the attributes of a name, so the entries after the first match it by address.
+struct EntryKeyMatch {
+    const YHashedString* wanted[4];
+    const YHashedString* seen[4] = {};
+
+    bool Matches(const YXMLAttributeNode& node, int which) {
+        const YHashedString& own = node.GetKey();
+        const YHashedString& key = *wanted[which];
+        if (&own == &key || &own == seen[which]) return true;
+        if (own.GetHash() != key.GetHash() || own.Compare(key) != 0) return false;
+        seen[which] = &own;
+        return true;
+    }
+};
+
+EntryAttributes FindEntryAttributes(const YXMLItem& entry, EntryKeyMatch& match) {
+    EntryAttributes found;
+    const YXMLAttributeNode** slots[4] = {&found.version, &found.size, &found.beta, &found.time};
+    for (const YXMLAttributeNode* node = entry.GetAttributes().GetFirst(); node; node = node->GetNext())
+        for (int which = 0; which < 4; ++which)
+            if (!*slots[which] && match.Matches(*node, which)) {
+                *slots[which] = node;
+                break;
+            }
+    return found;
+}
+
+} // namespace
+
 void YPackageItem::ReadUpdateVersion(bool betaAllowed) {
     YDateTime stableTime, betaTime;
     if (m_databaseNode) {
         const PackageKeys& keys = PackageItemKeys();
+        // The entries' attributes are alive all along the walk, so a key seen stays the same object.
+        EntryKeyMatch match{{&keys.entryVersion, &keys.size, &keys.beta, &keys.time}};
         for (YXMLItem* entry = m_databaseNode->GetFirstSubItem(); entry; entry = entry->GetNext()) {
-            YString version;
-            entry->GetAttributeText(version, keys.entryVersion, YString());
-            const YXMLAttributeNode* size = entry->FindAttribute(keys.size);
-            m_size = size ? static_cast<float>(size->CopyValue().ToInt32()) : 0.0f;
-            const YXMLAttributeNode* beta = entry->FindAttribute(keys.beta);
-            const bool isBeta = beta && beta->CopyValue().ToInt32() != 0;
-            const YXMLAttributeNode* timeNode = entry->FindAttribute(keys.time);
+            const EntryAttributes found = FindEntryAttributes(*entry, match);
+            YString version = found.version ? found.version->GetValueText() : YString();
+            m_size = found.size ? static_cast<float>(found.size->CopyValue().ToInt32()) : 0.0f;
+            const bool isBeta = found.beta && found.beta->CopyValue().ToInt32() != 0;
             // Throws as a required attribute does when there is none.
-            const YDateTime time(timeNode ? timeNode->GetValueText() : entry->GetRequiredAttribute(keys.time).ToText());
+            const YDateTime time(found.time ? found.time->GetValueText()
+                                            : entry->GetRequiredAttribute(keys.time).ToText());
             if (isBeta) {
                 betaTime = time;
-                m_betaVersion = version;
+                m_betaVersion = std::move(version);
             } else {
                 stableTime = time;
-                m_stableVersion = version;
+                m_stableVersion = std::move(version);
             }
         }
     }
@@ -218,7 +273,7 @@ void YPackageItem::ReadUpdateVersion(bool betaAllowed) {
         m_betaNewer = 0;
     else if (betaLater)
         m_betaNewer = 1;
-    m_owner->WriteLogLine(Cat(" Package ", m_name, ", UpdateVersion: ", m_updateVersion, " "));
+    if (m_owner->WantsLogLines()) m_owner->WriteLogLine(Cat(" Package ", m_name, ", UpdateVersion: ", m_updateVersion, " "));
 }
 
 bool YPackageItem::HasUpdate(bool betaAllowed) const {
@@ -248,6 +303,7 @@ void YPackageItem::UpdateCurrentPackageVersion(bool apply) {
         m_currentVersion = m_updateVersion;
     }
     PublishKernelVersion();
-    m_owner->WriteLogLine(Cat("  Package ", m_name, " CurrentPackageVersion set to: ", m_currentVersion));
+    if (m_owner->WantsLogLines())
+        m_owner->WriteLogLine(Cat("  Package ", m_name, " CurrentPackageVersion set to: ", m_currentVersion));
     UpdateStateTexts();
 }

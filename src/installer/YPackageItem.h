@@ -29,6 +29,9 @@ public:
     void SetMarkedForUninstall(bool flag) override;
     bool IsMarkedForUninstall() const override { return m_markedForUninstall != 0; }
     void UpdateStateTexts() override;
+    // Told by the package list when no other item shares the state node: the state writes then
+    // leave out the values that this item stored last and that are unchanged.
+    void SetSoleStateWriter() { m_soleStateWriter = true; }
     float GetProgressPosition(float done, float total) const override;
     float GetProgressEnd() const override { return m_progressEnd; }
 
@@ -73,4 +76,10 @@ private:
     float m_size = 0;
     std::atomic<uint8_t> m_markedForUninstall{0};
     std::atomic<uint8_t> m_deferredKernel{0};
+    // What UpdateStateTexts last stored in the state node (under the settings lock).
+    static constexpr int kStateFlagCount = 5;
+    bool m_soleStateWriter = false;
+    bool m_stateWritten = false;
+    uint8_t m_writtenFlags[kStateFlagCount] = {};
+    YString m_writtenVersion;
 };

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace insttest;
 
 namespace {
@@ -255,6 +257,51 @@ TEST(PackageItems, ProgressStateAndDownloadCheck) {
     WriteFile(file.string() + ".md5", "x");
     EXPECT_TRUE(item.IsDownloaded());
     EXPECT_TRUE(engine.Logged("File: " + file.string() + " | downloaded: 1"));
+}
+
+// Packages whose names differ only in case share one state node: each write leaves it holding the
+// writer's whole state, however often the two take turns. A package of its own keeps its node equal
+// to its flags and version through a run of changes.
+TEST(PackageItems, StateNodesHoldTheirLastWritersWholeState) {
+    TestEngine engine;
+    kwtest::ParseXML(R"(<installer><files path="Synth/data" name="A" flags="A"/><files path="synth/data" name="B"
+                         flags="B"/><files path="Bass/data" name="C" flags="C"/></installer>)",
+                     engine.GetInstallerDefinition());
+    kwtest::ParseXML(R"(<database><packages name="Synth_data"><v version="1.0" time="2024-01-01 10:00:00"/>
+                         </packages></database>)",
+                     engine.GetPackageDatabase());
+    engine.BuildPackageItems();
+    const auto& items = engine.GetInstallItems();
+    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(items[0]->GetStateNode(), items[1]->GetStateNode());
+    const auto version = [](const char* text) {
+        return [text](YPackageItem& item) {
+            item.SetCurrentVersion(FromUtf8(text));
+            item.UpdateStateTexts();
+        };
+    };
+    const struct Step {
+        int item;
+        std::function<void(YPackageItem&)> change;
+    } steps[] = {
+        {0, [](YPackageItem& item) { item.MarkInstalled(); }},   {1, [](YPackageItem& item) { item.ClearRequest(); }},
+        {0, version("2.0")},                                      {1, version("2.0")},
+        {0, [](YPackageItem& item) { item.ClearRequest(); }},     {2, [](YPackageItem& item) { item.ClearRequest(); }},
+        {2, [](YPackageItem& item) { item.MarkInstalled(); }},    {2, version("3.0")},
+        {2, [](YPackageItem& item) { item.SetMarkedForUninstall(true); }},
+        {2, [](YPackageItem& item) { item.SetMarkedForUninstall(false); }}, {2, version("3.0")},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        YPackageItem& item = *items[steps[i].item];
+        steps[i].change(item);
+        YXMLItem& state = *item.GetStateNode();
+        EXPECT_EQ(Attr(state, "Download"), item.IsQueued() ? "1" : "0") << "step " << i;
+        EXPECT_EQ(Attr(state, "Downloaded"), item.HasDownloadedFlag() ? "1" : "0") << "step " << i;
+        EXPECT_EQ(Attr(state, "Install"), item.IsInstall() ? "1" : "0") << "step " << i;
+        EXPECT_EQ(Attr(state, "Installed"), item.IsInstalled() ? "1" : "0") << "step " << i;
+        EXPECT_EQ(Attr(state, "Uninstall"), item.IsMarkedForUninstall() ? "1" : "0") << "step " << i;
+        EXPECT_EQ(Attr(state, "Version"), ToUtf8(item.GetCurrentVersion())) << "step " << i;
+    }
 }
 
 TEST(InstallItems, AddonVersionsAndStatus) {
