@@ -173,5 +173,6 @@ void YCaptionControl::PaintContent(YDrawer& drawer) {
     if (!m_iconName.IsEmpty()) PrepareIcon();
     YSharedText caption;
     GetCaption(caption, &drawer, {content.GetWidth(), content.GetHeight()});
-    if (auto* text = const_cast<YText*>(caption.Get())) text->Paint(this, drawer, content, -1, alpha);
+    if (auto* text = const_cast<YText*>(caption.Get()))
+        text->Paint(this, drawer, content, -1, alpha, &m_paintedMeasure);
 }
