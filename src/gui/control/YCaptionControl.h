@@ -61,6 +61,8 @@ public:
     static YColor ContrastColor(YColor color);
 
 private:
+    void PrefetchCaption() const;
+
     YSharedText m_caption;
     YCriticalSection m_lock;
     // The painted caption's last measurement, under m_lock.
