@@ -148,7 +148,17 @@ YColor YCaptionControl::ContrastColor(YColor color) {
     return {lift(color.blue), lift(color.green), lift(color.red), color.alpha};
 }
 
+void YCaptionControl::PrefetchCaption() const {
+    // The caption's text sits in a block of its own, which a window of many controls has mostly
+    // pushed out of the caches by the time the content paints: asked for before the element, it
+    // arrives while the element's picture blends.
+    const char* text = reinterpret_cast<const char*>(m_caption.Get());
+    if (!text) return;
+    for (size_t at = 0; at < sizeof(YText); at += 64) __builtin_prefetch(text + at);
+}
+
 bool YCaptionControl::PaintElement(YDrawer& drawer, uint8_t state) {
+    PrefetchCaption();
     if (GetControlType() >= kWindow) return GetStyle().PaintElement(*this, drawer, state);
     if (!contrastFill) return true;
     YColor shape;
@@ -173,5 +183,6 @@ void YCaptionControl::PaintContent(YDrawer& drawer) {
     if (!m_iconName.IsEmpty()) PrepareIcon();
     YSharedText caption;
     GetCaption(caption, &drawer, {content.GetWidth(), content.GetHeight()});
-    if (auto* text = const_cast<YText*>(caption.Get())) text->Paint(this, drawer, content, -1, alpha);
+    if (auto* text = const_cast<YText*>(caption.Get()))
+        text->Paint(this, drawer, content, -1, alpha, &m_paintedMeasure);
 }

@@ -61,8 +61,12 @@ public:
     static YColor ContrastColor(YColor color);
 
 private:
+    void PrefetchCaption() const;
+
     YSharedText m_caption;
     YCriticalSection m_lock;
+    // The painted caption's last measurement, under m_lock.
+    YTextMeasure m_paintedMeasure;
     YString m_iconName;
     YAlphaMask m_iconMask;
     uint8_t m_iconTrim = 1;

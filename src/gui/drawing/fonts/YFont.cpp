@@ -65,6 +65,12 @@ YFontFace::YFontFace(std::vector<uint8_t> bytes, int32_t index, int32_t height, 
 }
 
 YFontFace::YFontFace() = default;
+
+uint64_t YFontFace::NextMetricsStamp() {
+    // Stamp 0 is never handed out: it stands for no measurement kept.
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 YFontFace::~YFontFace() = default;
 
 void YFontFace::Open(std::vector<uint8_t> bytes) {

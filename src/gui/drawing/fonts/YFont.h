@@ -65,6 +65,9 @@ public:
     int32_t GetHeight() const { return m_height; }
     int32_t GetWidth() const { return m_width; }
     bool IsSheared() const { return m_shear; }
+    // Names the face's metrics: unique among faces and renewed whenever they change, so that a
+    // text measured under one stamp measures the same while the face keeps it.
+    uint64_t GetMetricsStamp() const { return m_metricsStamp; }
     const YString& GetPath() const { return m_path; }
     int32_t GetIndex() const { return m_index; }
 
@@ -90,11 +93,13 @@ protected:
         m_ascent = ascent;
         m_descent = descent;
         m_lineHeight = lineHeight;
+        m_metricsStamp = NextMetricsStamp();
     }
 
 private:
     void Open(std::vector<uint8_t> bytes);
     std::unique_ptr<YGlyph> Render(uint32_t code);
+    static uint64_t NextMetricsStamp();
 
     static constexpr uint32_t kBucketMask = 63;
 
@@ -114,6 +119,7 @@ private:
     int32_t m_ascent = 0;
     int32_t m_descent = 0;
     int32_t m_lineHeight = 0;
+    uint64_t m_metricsStamp = NextMetricsStamp();
 };
 
 // What a font asks for: the face name, style and pixel size.

@@ -246,27 +246,53 @@ YSize YText::GetPictureSize(YDrawer& drawer) const {
     }
 }
 
-YSize YText::GetTextBlockSize(YDrawer& drawer, int32_t width) {
+namespace {
+bool MeasureHolds(const YTextMeasure& measure, const YString& shown, const YFont& font, int32_t width,
+                  uint8_t layout) {
+    return measure.faceStamp == font.GetFace()->GetMetricsStamp() && measure.width == width &&
+           measure.layout == layout && measure.letterSpacing == font.letterSpacing &&
+           measure.lineSpacing == font.lineSpacing && measure.upperCase == font.upperCase &&
+           SameUnits(measure.text, shown);
+}
+
+void KeepMeasure(YTextMeasure& measure, const YString& shown, const YFont& font, int32_t width, uint8_t layout,
+                 YSize size) {
+    measure.text = shown;
+    measure.faceStamp = font.GetFace()->GetMetricsStamp();
+    measure.width = width;
+    measure.layout = layout;
+    measure.letterSpacing = font.letterSpacing;
+    measure.lineSpacing = font.lineSpacing;
+    measure.upperCase = font.upperCase;
+    measure.size = size;
+}
+} // namespace
+
+YSize YText::GetTextBlockSize(YDrawer& drawer, int32_t width, YTextMeasure* measure) {
     if (formatted) return formatted->GetSize(drawer, width);
     YString provided;
     const YString& shown = ShownText(provided);
     if (shown.IsEmpty()) return {};
     YFont* font = drawer.GetFont(fontIndex);
     if (!font || !font->GetFace()) return {};
-    YCharacterSource source(shown, *font);
     const uint8_t layout = singleLine ? YTextLineIterator::kSingleLine : (alignmentFlags & YTextLineIterator::kSingleLine);
+    if (measure && MeasureHolds(*measure, shown, *font, width, layout)) return measure->size;
+    YCharacterSource source(shown, *font);
     YTextLineIterator iterator(YRect{0, 0, width - 1, kUnlimited}, source, layout);
-    return {iterator.GetTextWidth(), iterator.GetTextHeight()};
+    const YSize size{iterator.GetTextWidth(), iterator.GetTextHeight()};
+    if (measure) KeepMeasure(*measure, shown, *font, width, layout, size);
+    return size;
 }
 
-YSize YText::GetContentSize(YDrawer& drawer, int32_t width) {
+YSize YText::GetContentSize(YDrawer& drawer, int32_t width, YTextMeasure* measure) {
     const YSize picture = GetPictureSize(drawer);
     const bool stacked = iconAlignment >= 2;
-    const bool gap = picture.width > 0 && (formatted || !GetShownText().IsEmpty());
+    YString provided;
+    const bool gap = picture.width > 0 && (formatted || !ShownText(provided).IsEmpty());
     const int32_t textWidth = stacked || width >= kUnlimited
                                   ? width
                                   : width - picture.width - (gap ? spaceBetweenTextAndBitmap : 0);
-    const YSize block = GetTextBlockSize(drawer, std::max(1, textWidth));
+    const YSize block = GetTextBlockSize(drawer, std::max(1, textWidth), measure);
     const int32_t space = gap ? spaceBetweenTextAndBitmap : 0;
     if (stacked) return {std::max(block.width, picture.width), block.height + picture.height + space};
     return {block.width + picture.width + space, std::max(block.height, picture.height)};
@@ -329,12 +355,13 @@ int32_t YText::GetOneLineWidth(YControl*, YDrawer& drawer) {
            2 * GetHorizontalBorder(drawer);
 }
 
-void YText::Paint(YControl*, YDrawer& drawer, const YRect& rect, int32_t alignmentOverride, uint8_t alpha) {
+void YText::Paint(YControl*, YDrawer& drawer, const YRect& rect, int32_t alignmentOverride, uint8_t alpha,
+                  YTextMeasure* measure) {
     const int32_t bx = GetHorizontalBorder(drawer);
     const int32_t by = GetVerticalBorder(drawer);
     const YRect inner{rect.left + bx, rect.top + by, rect.right - bx, rect.bottom - by};
     if (inner.IsEmpty()) return;
-    const YSize content = GetContentSize(drawer, inner.GetWidth());
+    const YSize content = GetContentSize(drawer, inner.GetWidth(), measure);
     int32_t horizontal = 0;
     int32_t vertical = 0;
     SplitAlignment(alignmentOverride >= 0 ? alignmentOverride : alignment, horizontal, vertical);

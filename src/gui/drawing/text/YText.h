@@ -19,6 +19,19 @@ class YXMLItem;
 
 // What a control shows as its caption or item: a text (plain or markup) with an optional picture
 // beside it, its alignment, colours, font and borders.
+// A text block's size kept by its painter from one paint to the next. It holds for the same shown
+// text, width and layout, set in a font of the same face metrics, spacing and case.
+struct YTextMeasure {
+    YString text;
+    uint64_t faceStamp = 0; // 0: nothing kept
+    int32_t width = 0;
+    int32_t letterSpacing = 0;
+    int32_t lineSpacing = 0;
+    uint8_t upperCase = 0;
+    uint8_t layout = 0;
+    YSize size;
+};
+
 class YText {
 public:
     using TextProvider = YString (*)(void* user);
@@ -74,7 +87,10 @@ public:
     int32_t GetVerticalBorder(YDrawer& drawer) const;
 
     // Paints into the rectangle, placed by the alignment index (or the override, -1 = none).
-    void Paint(YControl* control, YDrawer& drawer, const YRect& rect, int32_t alignmentOverride, uint8_t alpha);
+    // With a measure, the text block's size is taken from it where it still holds and kept in it
+    // otherwise; the measure is the caller's, guarded as the caller guards its own paint.
+    void Paint(YControl* control, YDrawer& drawer, const YRect& rect, int32_t alignmentOverride, uint8_t alpha,
+               YTextMeasure* measure = nullptr);
 
     // Alignment names "center,center" 0 to "right,bottom" 10; -1 when unknown.
     static int32_t FindAlignment(const YString& name);
@@ -114,8 +130,8 @@ private:
     // GetShownText without a copy of the own text: a provided text goes to `provided`.
     const YString& ShownText(YString& provided) const;
     YSize GetPictureSize(YDrawer& drawer) const;
-    YSize GetTextBlockSize(YDrawer& drawer, int32_t width);
-    YSize GetContentSize(YDrawer& drawer, int32_t width);
+    YSize GetTextBlockSize(YDrawer& drawer, int32_t width, YTextMeasure* measure);
+    YSize GetContentSize(YDrawer& drawer, int32_t width, YTextMeasure* measure = nullptr);
 };
 
 // A reference-counted handle to a YText; copies share the text until one of them changes it.

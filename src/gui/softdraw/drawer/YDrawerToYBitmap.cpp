@@ -11,6 +11,7 @@
 #include "gui/softdraw/shapes/ShapeDispatch.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -31,6 +32,30 @@ struct LaidGlyph {
 constexpr int32_t kGlyphRun = 32;
 // The largest box whose glyphs are blended as one mask.
 constexpr int64_t kGlyphRunArea = 16384;
+
+// Copies a glyph's row of coverage. A small font's rows are a few bytes, which two overlapping
+// loads and stores copy without a library call.
+inline void CopyGlyphRow(uint8_t* out, const uint8_t* in, int32_t count) {
+    if (count > 16) {
+        std::memcpy(out, in, static_cast<std::size_t>(count));
+    } else if (count >= 8) {
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        std::memcpy(&head, in, 8);
+        std::memcpy(&tail, in + count - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + count - 8, &tail, 8);
+    } else if (count >= 4) {
+        uint32_t head = 0;
+        uint32_t tail = 0;
+        std::memcpy(&head, in, 4);
+        std::memcpy(&tail, in + count - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + count - 4, &tail, 4);
+    } else {
+        for (int32_t x = 0; x < count; ++x) out[x] = in[x];
+    }
+}
 
 // Puts the glyphs' coverage side by side into one mask over their bounding box; false where two
 // of them cover the same pixel (or the box is too large), which only blending one after the other
@@ -60,14 +85,15 @@ bool UniteGlyphs(const LaidGlyph* glyphs, int32_t count, YRect& box, YAlphaMask&
             meets = rect.left <= other.right && other.left <= rect.right && rect.top <= other.bottom &&
                     other.top <= rect.bottom;
         }
-        for (int32_t y = 0; y < mask.GetHeight(); ++y) {
-            const uint8_t* in = mask.GetBytes() + int64_t{y} * mask.GetWidth();
-            uint8_t* out = &united.ByteAt(rect.left - box.left, rect.top - box.top + y);
+        const int32_t columns = mask.GetWidth();
+        const uint8_t* in = mask.GetBytes();
+        uint8_t* out = &united.ByteAt(rect.left - box.left, rect.top - box.top);
+        for (int32_t y = 0; y < mask.GetHeight(); ++y, in += columns, out += width) {
             if (!meets) {
-                std::memcpy(out, in, static_cast<std::size_t>(mask.GetWidth()));
+                CopyGlyphRow(out, in, columns);
                 continue;
             }
-            for (int32_t x = 0; x < mask.GetWidth(); ++x) {
+            for (int32_t x = 0; x < columns; ++x) {
                 if (in[x] == 0) continue;
                 if (out[x] != 0) return false;
                 out[x] = in[x];

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <utility>
 
 using namespace fonttest;
 
@@ -190,6 +193,65 @@ TEST(YText, SizesAndPaintPlaceTheContentBox) {
     int32_t used = 0;
     EXPECT_EQ(text.GetHeightForWidth(nullptr, d, d.face.GetTextWidth("aaa") + 4 + 2, used), 2 * lh + 6);
     EXPECT_EQ(used, d.face.GetTextWidth("aaa") + 4);
+}
+
+namespace {
+
+// A face whose line metrics a test changes in place.
+class ReshapedFace : public YFontFace {
+public:
+    explicit ReshapedFace(const YString& path) : YFontFace(YSystemFontDescriptor{"", 0, 0, path, 0}, 16, 0) {}
+    void Reshape(int32_t lineHeight) { SetMetrics(GetAscent(), GetDescent(), lineHeight); }
+};
+
+} // namespace
+
+// A caption painted with a kept measure lands where a fresh measurement puts it, after each change
+// that moves it: the text, the width, the font's spacing and case, another face, a face's metrics.
+TEST(YText, AKeptMeasurePaintsAsAFreshOneAfterEveryChange) {
+    FontDrawer d;
+    d.colors[0] = YColor{0, 0, 0, 255};
+    ReshapedFace reshaped(fonttest::Text(kRoboto));
+    YFontFace larger(YSystemFontDescriptor{"", 0, 0, fonttest::Text(kRoboto), 0}, 24, 0);
+    YText text;
+    YTextMeasure measure;
+    YRect rect{0, 0, 199, 99};
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+        bool moves = true;
+    };
+    const Change changes[] = {
+        {"first paint", [] {}},
+        {"same again", [] {}, false},
+        {"text", [&] { text.SetText("Hello"); }},
+        {"wrapped at a narrower width", [&] { text.SetText("aaa aaa");
+             rect.right = 60; }},
+        {"letter spacing", [&] { d.font.letterSpacing = 3 * 64; }},
+        {"line spacing", [&] { d.font.lineSpacing = 5; }},
+        {"upper case", [&] { d.font.upperCase = 1; }},
+        {"another face", [&] { d.font.SetFace(&larger); }},
+        {"a reshaped face", [&] { d.font.SetFace(&reshaped); }},
+        {"the face's metrics in place", [&] { reshaped.Reshape(reshaped.GetLineHeight() + 7); }},
+    };
+    text.SetText("Hi");
+    std::string kept;
+    for (const auto& [name, apply, moves] : changes) {
+        apply();
+        d.calls.clear();
+        text.Paint(nullptr, d, rect, 10, 255);
+        ASSERT_FALSE(d.calls.empty()) << name;
+        const std::string fresh = d.calls.back();
+        d.calls.clear();
+        text.Paint(nullptr, d, rect, 10, 255, &measure);
+        ASSERT_FALSE(d.calls.empty()) << name;
+        EXPECT_EQ(d.calls.back(), fresh) << name;
+        // A change that moves nothing would show no fault of the measure.
+        if (moves) {
+            EXPECT_NE(fresh, kept) << name;
+        }
+        kept = fresh;
+    }
 }
 
 namespace {
