@@ -287,6 +287,27 @@ int32_t AddSourceRectOf(YColor* out, int64_t outStride, const YColor* in, int64_
     return done;
 }
 
+// Rows of the AlphaBlend rule, the vectors of V and then of W, each narrow row's target asked for
+// kRowsAhead rows before it is blended: the rows lie a whole target row apart, a pattern the
+// processor does not follow (an element's picture blended into a window).
+template <class V, class W>
+int32_t BlendSourceRectOf(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+                          int32_t rows, uint32_t alpha) {
+    const bool full = (alpha & 255u) == 255u;
+    const bool ahead = count <= kRowsAheadMaxPixels;
+    if (ahead)
+        for (int32_t row = 0; row < rows && row < kRowsAhead; ++row) PrefetchRow(out + row * outStride, count);
+    int32_t done = 0;
+    for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride) {
+        if (ahead && row + kRowsAhead < rows) PrefetchRow(out + kRowsAhead * outStride, count);
+        done = full ? BlendSourceRun<V, true>(out, in, count, alpha) : BlendSourceRun<V, false>(out, in, count, alpha);
+        if constexpr (!std::is_same_v<V, W>)
+            done += full ? BlendSourceRun<W, true>(out + done, in + done, count - done, alpha)
+                         : BlendSourceRun<W, false>(out + done, in + done, count - done, alpha);
+    }
+    return done;
+}
+
 #if defined(__AVX512BW__)
 // Asks for the cache line `pixels` after p, which may lie past the picture's end (a prefetch never
 // faults); the address is worked out as a number, not as a pointer past the block.
@@ -350,6 +371,40 @@ inline int32_t AddSourceWideRect(YColor* out, int64_t outStride, const YColor* i
     for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride)
         done = full ? AddSourceWideRun<true>(out, in, count, alpha) : AddSourceWideRun<false>(out, in, count, alpha);
     return done;
+}
+// The AlphaBlend rule over a row in sixteen-pixel vectors, the last few pixels in one masked
+// vector: the lanes outside the mask read as transparent, so a tail of transparent pixels is
+// skipped like a whole vector of them.
+template <bool kFull> void BlendSourceWideRow(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+    using V = Vec512;
+    const int32_t done = BlendSourceRun<V, kFull>(out, in, count, alpha);
+    if (done == count) return;
+    const V::Mask mask = static_cast<V::Mask>((1u << (count - done)) - 1u);
+    const V::T s = V::LoadMasked(mask, in + done);
+    if (V::NoneOf(s, V::Set32(kAlphaByte))) return;
+    const V::T d = V::LoadMasked(mask, out + done);
+    if constexpr (kFull)
+        V::StoreMasked(out + done, mask, BlendOwnAlpha<V>(d, s));
+    else
+        V::StoreMasked(out + done, mask, Blend<V>(d, s, SourceWeights<kFull, V>(s, V::Set32(alpha & 255u))));
+}
+
+// Rows of the AlphaBlend rule in sixteen-pixel vectors, every pixel done, the narrow rows' targets
+// asked for ahead as in BlendSourceRectOf.
+inline int32_t BlendSourceWideRect(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+                                   int32_t rows, uint32_t alpha) {
+    const bool full = (alpha & 255u) == 255u;
+    const bool ahead = count <= kRowsAheadMaxPixels;
+    if (ahead)
+        for (int32_t row = 0; row < rows && row < kRowsAhead; ++row) PrefetchRow(out + row * outStride, count);
+    for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride) {
+        if (ahead && row + kRowsAhead < rows) PrefetchRow(out + kRowsAhead * outStride, count);
+        if (full)
+            BlendSourceWideRow<true>(out, in, count, alpha);
+        else
+            BlendSourceWideRow<false>(out, in, count, alpha);
+    }
+    return count;
 }
 #endif
 
