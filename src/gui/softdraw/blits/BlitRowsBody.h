@@ -372,39 +372,27 @@ inline int32_t AddSourceWideRect(YColor* out, int64_t outStride, const YColor* i
         done = full ? AddSourceWideRun<true>(out, in, count, alpha) : AddSourceWideRun<false>(out, in, count, alpha);
     return done;
 }
-// The AlphaBlend rule over a row in sixteen-pixel vectors, the last few pixels in one masked
-// vector: the lanes outside the mask read as transparent, so a tail of transparent pixels is
-// skipped like a whole vector of them.
-template <bool kFull> void BlendSourceWideRow(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
-    using V = Vec512;
-    const int32_t done = BlendSourceRun<V, kFull>(out, in, count, alpha);
-    if (done == count) return;
-    const V::Mask mask = static_cast<V::Mask>((1u << (count - done)) - 1u);
-    const V::T s = V::LoadMasked(mask, in + done);
-    if (V::NoneOf(s, V::Set32(kAlphaByte))) return;
-    const V::T d = V::LoadMasked(mask, out + done);
-    if constexpr (kFull)
-        V::StoreMasked(out + done, mask, BlendOwnAlpha<V>(d, s));
-    else
-        V::StoreMasked(out + done, mask, Blend<V>(d, s, SourceWeights<kFull, V>(s, V::Set32(alpha & 255u))));
-}
-
-// Rows of the AlphaBlend rule in sixteen-pixel vectors, every pixel done, the narrow rows' targets
-// asked for ahead as in BlendSourceRectOf.
+// Rows of the AlphaBlend rule in sixteen-pixel vectors, then eight and four, the narrow rows'
+// targets asked for ahead as in BlendSourceRectOf; answers the pixels done in each row. (A masked
+// vector for each row's last pixels was slower in a window: its load of the target waited far
+// longer than the narrower unmasked ones.)
 inline int32_t BlendSourceWideRect(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
                                    int32_t rows, uint32_t alpha) {
     const bool full = (alpha & 255u) == 255u;
     const bool ahead = count <= kRowsAheadMaxPixels;
     if (ahead)
         for (int32_t row = 0; row < rows && row < kRowsAhead; ++row) PrefetchRow(out + row * outStride, count);
+    int32_t done = 0;
     for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride) {
         if (ahead && row + kRowsAhead < rows) PrefetchRow(out + kRowsAhead * outStride, count);
-        if (full)
-            BlendSourceWideRow<true>(out, in, count, alpha);
-        else
-            BlendSourceWideRow<false>(out, in, count, alpha);
+        done = full ? BlendSourceRun<Vec512, true>(out, in, count, alpha)
+                    : BlendSourceRun<Vec512, false>(out, in, count, alpha);
+        done += full ? BlendSourceRun<Vec256, true>(out + done, in + done, count - done, alpha)
+                     : BlendSourceRun<Vec256, false>(out + done, in + done, count - done, alpha);
+        done += full ? BlendSourceRun<Vec128, true>(out + done, in + done, count - done, alpha)
+                     : BlendSourceRun<Vec128, false>(out + done, in + done, count - done, alpha);
     }
-    return count;
+    return done;
 }
 #endif
 
