@@ -121,19 +121,25 @@ TEST(FastRows, EveryRowSetMatchesTheOperators) {
                                    return set->blendSource(out, runs.data() + 5, n, alpha);
                                },
                                fromRuns);
-        // Three rows of the rectangle routine, each as the row routine does it alone.
-        CheckRow<OpAdd>((prefix + "addSourceRect").c_str(),
-                        [&](YColor* out, int32_t n, uint32_t alpha) {
-                            std::vector<YColor> rows(static_cast<size_t>(3 * 128));
-                            for (int32_t row = 0; row < 3; ++row)
-                                std::copy(out, out + n, rows.begin() + row * 128);
-                            const int32_t done = set->addSourceRect(rows.data(), 128, source.data() + 5, 0, n, 3, alpha);
-                            for (int32_t row = 1; row < 3; ++row)
-                                if (!std::equal(rows.begin(), rows.begin() + n, rows.begin() + row * 128)) return -1;
-                            std::copy(rows.begin(), rows.begin() + n, out);
-                            return done;
-                        },
+        // Three rows of a rectangle routine, each as the row routine does it alone.
+        using RectRoutine = decltype(set->addSourceRect);
+        const auto threeRows = [](RectRoutine rect, const YColor* in) {
+            return [rect, in](YColor* out, int32_t n, uint32_t alpha) {
+                std::vector<YColor> rows(static_cast<size_t>(3 * 128));
+                for (int32_t row = 0; row < 3; ++row) std::copy(out, out + n, rows.begin() + row * 128);
+                const int32_t done = rect(rows.data(), 128, in, 0, n, 3, alpha);
+                for (int32_t row = 1; row < 3; ++row)
+                    if (!std::equal(rows.begin(), rows.begin() + n, rows.begin() + row * 128)) return -1;
+                std::copy(rows.begin(), rows.begin() + n, out);
+                return done;
+            };
+        };
+        CheckRow<OpAdd>((prefix + "addSourceRect").c_str(), threeRows(set->addSourceRect, source.data() + 5),
                         fromSource);
+        CheckRow<OpAlphaBlend>((prefix + "blendSourceRect").c_str(), threeRows(set->blendSourceRect, source.data() + 5),
+                               fromSource);
+        CheckRow<OpAlphaBlend>((prefix + "blendSourceRect over opaque and transparent runs").c_str(),
+                               threeRows(set->blendSourceRect, runs.data() + 5), fromRuns);
         CheckRow<OpAlphaBlend>((prefix + "blendSource").c_str(),
                                [&](YColor* out, int32_t n, uint32_t alpha) {
                                    return set->blendSource(out, source.data() + 5, n, alpha);
@@ -440,7 +446,7 @@ TEST(FastRows, AddSourceRowAtFullAlphaIsExactForEveryByteAndAlpha) {
 
 // Every source byte under every source alpha, through the Add and AlphaBlend rows at full alpha
 // (where both take the weights straight from the source's alpha bytes).
-template <class Op> size_t WrongPixelsAtFullAlpha(int32_t (*row)(YColor*, const YColor*, int32_t, uint32_t)) {
+template <class Op, class Row> size_t WrongPixelsAtFullAlpha(Row&& row) {
     std::vector<YColor> source, paper;
     EveryByteUnderEveryAlpha(source, paper);
     std::vector<YColor> expected = paper;
@@ -460,6 +466,27 @@ TEST(FastRows, SourceRowsAtFullAlphaAreExactForEveryByteAndAlpha) {
     for (const auto& [name, rows] : RowSets()) {
         EXPECT_EQ(WrongPixelsAtFullAlpha<OpAdd>(rows->addSource), 0u) << name << " addSource";
         EXPECT_EQ(WrongPixelsAtFullAlpha<OpAlphaBlend>(rows->blendSource), 0u) << name << " blendSource";
+        // The AlphaBlend rectangle as one long run and as rows of 61 pixels, each starting elsewhere
+        // against a vector boundary, the last row's pixels finished by the rule.
+        const auto rect = rows->blendSourceRect;
+        EXPECT_EQ(WrongPixelsAtFullAlpha<OpAlphaBlend>([rect](YColor* out, const YColor* in, int32_t count, uint32_t a) {
+                      return rect(out, count, in, count, count, 1, a);
+                  }),
+                  0u)
+            << name << " blendSourceRect";
+        EXPECT_EQ(WrongPixelsAtFullAlpha<OpAlphaBlend>([rect](YColor* out, const YColor* in, int32_t count, uint32_t a) {
+                      constexpr int32_t kWidth = 61;
+                      const int32_t rowCount = count / kWidth;
+                      const int32_t done = rect(out, kWidth, in, kWidth, kWidth, rowCount, a);
+                      for (int32_t row = 0; row < rowCount; ++row)
+                          for (int32_t x = done; x < kWidth; ++x) {
+                              const YColor& s = in[row * kWidth + x];
+                              OpAlphaBlend::Apply(out[row * kWidth + x], s, EffectiveAlpha(s.alpha, a));
+                          }
+                      return rowCount * kWidth;
+                  }),
+                  0u)
+            << name << " blendSourceRect in short rows";
     }
 }
 

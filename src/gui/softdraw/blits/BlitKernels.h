@@ -137,20 +137,6 @@ void PatBltKernel(YBitmap& target, YRect dest, const YBitmap& pattern, const YRe
     }
 }
 
-// How far ahead a narrow blit asks for its target's rows, and up to which width: a wider row is
-// a run long enough for the processor to stream by itself. Eight rows ahead made the styled
-// window's frame 5-10 % faster; two were too few to cover the wait.
-constexpr int32_t kRowsAhead = 8;
-constexpr int32_t kRowsAheadMaxPixels = 512;
-
-// Asks for every cache line of a row of `count` pixels, to be written.
-inline void PrefetchRow(const YColor* row, int32_t count) {
-    const auto* first = reinterpret_cast<const char*>(row);
-    const auto* last = reinterpret_cast<const char*>(row + count) - 1;
-    for (const char* line = first; line <= last; line += 64) __builtin_prefetch(line, 1, 3);
-    __builtin_prefetch(last, 1, 3);
-}
-
 // Draws the source one to one; source pixel (u, v) lands on (left - x + u, top - y + v).
 template <class Op>
 void BitBltKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sourcePoint, uint32_t alpha) {
@@ -167,12 +153,15 @@ void BitBltKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sou
     }
     // Rows of another bitmap in one call; a blit within one bitmap keeps each row's tail before the
     // next row, which may read it.
-    if (std::is_same_v<Op, OpAdd> && &source != &target) {
+    constexpr bool kRect = std::is_same_v<Op, OpAdd> || std::is_same_v<Op, OpAlphaBlend>;
+    if (kRect && &source != &target) {
         const int32_t rows = bottom - dest.top + 1;
         YColor* out = &target.PixelAt(dest.left, dest.top);
         const YColor* in = &source.PixelAt(sourcePoint.x, sourcePoint.y);
-        const int32_t done =
-            BlitRows().addSourceRect(out, target.GetWidth(), in, source.GetWidth(), count, rows, alpha);
+        const auto& set = BlitRows();
+        const int32_t done = std::is_same_v<Op, OpAdd>
+                                 ? set.addSourceRect(out, target.GetWidth(), in, source.GetWidth(), count, rows, alpha)
+                                 : set.blendSourceRect(out, target.GetWidth(), in, source.GetWidth(), count, rows, alpha);
         for (int32_t row = 0; row < rows && done < count; ++row)
             for (int32_t x = done; x < count; ++x) {
                 const YColor& s = in[int64_t{row} * source.GetWidth() + x];
@@ -180,18 +169,9 @@ void BitBltKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sou
             }
         return;
     }
-    // The rows of a narrow blit lie a whole target row apart, a pattern the processor does not
-    // follow: the target's rows are asked for some rows ahead of the blend, which otherwise waits
-    // on every line it reads (an element's picture blended into a window).
-    const bool ahead = std::is_same_v<Op, OpAlphaBlend> && count <= kRowsAheadMaxPixels;
-    if (ahead)
-        for (int32_t y = dest.top; y <= bottom && y < dest.top + kRowsAhead; ++y)
-            PrefetchRow(&target.PixelAt(dest.left, y), count);
     for (int32_t y = dest.top; y <= bottom; ++y) {
         const YColor* in = &source.PixelAt(sourcePoint.x, sourcePoint.y + (y - dest.top));
-        YColor* out = &target.PixelAt(dest.left, y);
-        if (ahead && y + kRowsAhead <= bottom) PrefetchRow(&target.PixelAt(dest.left, y + kRowsAhead), count);
-        ApplyRow<Op>(out, in, count, alpha);
+        ApplyRow<Op>(&target.PixelAt(dest.left, y), in, count, alpha);
     }
 }
 

@@ -17,6 +17,10 @@ int32_t AddSourceRect(YColor* out, int64_t outStride, const YColor* in, int64_t 
                       uint32_t alpha) {
     return AddSourceRectOf<Vec128, Vec128>(out, outStride, in, inStride, count, rows, alpha);
 }
+int32_t BlendSourceRect(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+                        int32_t rows, uint32_t alpha) {
+    return BlendSourceRectOf<Vec128, Vec128>(out, outStride, in, inStride, count, rows, alpha);
+}
 int32_t BlendCoverageRow(YColor* out, const uint8_t* coverage, int32_t count, const YColor& color) {
     return BlendCoverageRowOf<Vec128>(out, coverage, count, color);
 }
@@ -32,7 +36,7 @@ int32_t FillColorRow(YColor* out, int32_t count, const YColor& color) {
 
 } // namespace
 
-const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow,  AddSourceRect, BlendCoverageRow,
+const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow,  AddSourceRect, BlendSourceRect, BlendCoverageRow,
                             AddCoverageRow, BlendColorRow, FillColorRow};
 
 } // namespace sse2

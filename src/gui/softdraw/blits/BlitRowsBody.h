@@ -287,6 +287,27 @@ int32_t AddSourceRectOf(YColor* out, int64_t outStride, const YColor* in, int64_
     return done;
 }
 
+// Rows of the AlphaBlend rule, the vectors of V and then of W, each narrow row's target asked for
+// kRowsAhead rows before it is blended: the rows lie a whole target row apart, a pattern the
+// processor does not follow (an element's picture blended into a window).
+template <class V, class W>
+int32_t BlendSourceRectOf(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+                          int32_t rows, uint32_t alpha) {
+    const bool full = (alpha & 255u) == 255u;
+    const bool ahead = count <= kRowsAheadMaxPixels;
+    if (ahead)
+        for (int32_t row = 0; row < rows && row < kRowsAhead; ++row) PrefetchRow(out + row * outStride, count);
+    int32_t done = 0;
+    for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride) {
+        if (ahead && row + kRowsAhead < rows) PrefetchRow(out + kRowsAhead * outStride, count);
+        done = full ? BlendSourceRun<V, true>(out, in, count, alpha) : BlendSourceRun<V, false>(out, in, count, alpha);
+        if constexpr (!std::is_same_v<V, W>)
+            done += full ? BlendSourceRun<W, true>(out + done, in + done, count - done, alpha)
+                         : BlendSourceRun<W, false>(out + done, in + done, count - done, alpha);
+    }
+    return done;
+}
+
 #if defined(__AVX512BW__)
 // Asks for the cache line `pixels` after p, which may lie past the picture's end (a prefetch never
 // faults); the address is worked out as a number, not as a pointer past the block.
@@ -349,6 +370,28 @@ inline int32_t AddSourceWideRect(YColor* out, int64_t outStride, const YColor* i
     int32_t done = 0;
     for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride)
         done = full ? AddSourceWideRun<true>(out, in, count, alpha) : AddSourceWideRun<false>(out, in, count, alpha);
+    return done;
+}
+// Rows of the AlphaBlend rule in sixteen-pixel vectors, then eight and four, the narrow rows'
+// targets asked for ahead as in BlendSourceRectOf; answers the pixels done in each row. (A masked
+// vector for each row's last pixels was slower in a window: its load of the target waited far
+// longer than the narrower unmasked ones.)
+inline int32_t BlendSourceWideRect(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+                                   int32_t rows, uint32_t alpha) {
+    const bool full = (alpha & 255u) == 255u;
+    const bool ahead = count <= kRowsAheadMaxPixels;
+    if (ahead)
+        for (int32_t row = 0; row < rows && row < kRowsAhead; ++row) PrefetchRow(out + row * outStride, count);
+    int32_t done = 0;
+    for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride) {
+        if (ahead && row + kRowsAhead < rows) PrefetchRow(out + kRowsAhead * outStride, count);
+        done = full ? BlendSourceRun<Vec512, true>(out, in, count, alpha)
+                    : BlendSourceRun<Vec512, false>(out, in, count, alpha);
+        done += full ? BlendSourceRun<Vec256, true>(out + done, in + done, count - done, alpha)
+                     : BlendSourceRun<Vec256, false>(out + done, in + done, count - done, alpha);
+        done += full ? BlendSourceRun<Vec128, true>(out + done, in + done, count - done, alpha)
+                     : BlendSourceRun<Vec128, false>(out + done, in + done, count - done, alpha);
+    }
     return done;
 }
 #endif

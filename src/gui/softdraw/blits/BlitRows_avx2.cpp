@@ -19,6 +19,10 @@ int32_t AddSourceRect(YColor* out, int64_t outStride, const YColor* in, int64_t 
                       uint32_t alpha) {
     return AddSourceRectOf<Vec256, Vec128>(out, outStride, in, inStride, count, rows, alpha);
 }
+int32_t BlendSourceRect(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+                        int32_t rows, uint32_t alpha) {
+    return BlendSourceRectOf<Vec256, Vec128>(out, outStride, in, inStride, count, rows, alpha);
+}
 int32_t BlendCoverageRow(YColor* out, const uint8_t* coverage, int32_t count, const YColor& color) {
     const int32_t done = BlendCoverageRowOf<Vec256>(out, coverage, count, color);
     return done + BlendCoverageRowOf<Vec128>(out + done, coverage + done, count - done, color);
@@ -38,7 +42,7 @@ int32_t FillColorRow(YColor* out, int32_t count, const YColor& color) {
 
 } // namespace
 
-const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow,  AddSourceRect, BlendCoverageRow,
+const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow,  AddSourceRect, BlendSourceRect, BlendCoverageRow,
                             AddCoverageRow, BlendColorRow, FillColorRow};
 
 } // namespace avx2

@@ -36,6 +36,10 @@ int32_t AddSourceRect(YColor* out, int64_t outStride, const YColor* in, int64_t 
                       uint32_t alpha) {
     return AddSourceWideRect(out, outStride, in, inStride, count, rows, alpha);
 }
+int32_t BlendSourceRect(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+                        int32_t rows, uint32_t alpha) {
+    return BlendSourceWideRect(out, outStride, in, inStride, count, rows, alpha);
+}
 int32_t BlendCoverageRow(YColor* out, const uint8_t* coverage, int32_t count, const YColor& color) {
     int32_t done = BlendCoverageRowOf<Vec512>(out, coverage, count, color);
     done += BlendCoverageRowOf<Vec256>(out + done, coverage + done, count - done, color);
@@ -59,7 +63,7 @@ int32_t FillColorRow(YColor* out, int32_t count, const YColor& color) {
 
 } // namespace
 
-const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow,  AddSourceRect, BlendCoverageRow,
+const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow,  AddSourceRect, BlendSourceRect, BlendCoverageRow,
                             AddCoverageRow, BlendColorRow, FillColorRow};
 
 } // namespace avx512
