@@ -33,25 +33,25 @@ constexpr int32_t kGlyphRun = 32;
 // The largest box whose glyphs are blended as one mask.
 constexpr int64_t kGlyphRunArea = 16384;
 
+// Copies count bytes, from sizeof(Word) up to twice that, as two words that may overlap.
+template <class Word> void CopyHeadAndTail(uint8_t* out, const uint8_t* in, int32_t count) {
+    Word head = 0;
+    Word tail = 0;
+    std::memcpy(&head, in, sizeof(Word));
+    std::memcpy(&tail, in + count - sizeof(Word), sizeof(Word));
+    std::memcpy(out, &head, sizeof(Word));
+    std::memcpy(out + count - sizeof(Word), &tail, sizeof(Word));
+}
+
 // Copies a glyph's row of coverage. A small font's rows are a few bytes, which two overlapping
 // loads and stores copy without a library call.
 inline void CopyGlyphRow(uint8_t* out, const uint8_t* in, int32_t count) {
     if (count > 16) {
         std::memcpy(out, in, static_cast<std::size_t>(count));
     } else if (count >= 8) {
-        uint64_t head = 0;
-        uint64_t tail = 0;
-        std::memcpy(&head, in, 8);
-        std::memcpy(&tail, in + count - 8, 8);
-        std::memcpy(out, &head, 8);
-        std::memcpy(out + count - 8, &tail, 8);
+        CopyHeadAndTail<uint64_t>(out, in, count);
     } else if (count >= 4) {
-        uint32_t head = 0;
-        uint32_t tail = 0;
-        std::memcpy(&head, in, 4);
-        std::memcpy(&tail, in + count - 4, 4);
-        std::memcpy(out, &head, 4);
-        std::memcpy(out + count - 4, &tail, 4);
+        CopyHeadAndTail<uint32_t>(out, in, count);
     } else {
         for (int32_t x = 0; x < count; ++x) out[x] = in[x];
     }
