@@ -1,15 +1,14 @@
-// A 1920 x 1080 window holding one graph editor that shows a 10,000-point envelope (its curve as one
-// line strip through the points, and a dot per point), with percentage grids on both axes and the
-// zoomers, on a private Xvfb under the shipped style: a full repaint beside a plain XShmPutImage of
-// a ready frame (the floor). The envelope's own graph is drawn here by a stand-in of the same
-// drawing calls.
+// A 1920 x 1080 window holding one graph editor that shows a 10,000-point envelope through the
+// envelope graph users edit with (filled area, curve, smoothing controllers, points and curvature
+// handles), with percentage grids on both axes and the zoomers, on a private Xvfb under the shipped
+// style: a full repaint beside a plain XShmPutImage of a ready frame (the floor).
 
 #include "gui/window/BenchDisplay.h"
 #include "gui/styles/ShippedStyle.h"
 #include "support/BenchSupport.h"
 #include "core/values/YVariant.h"
 #include "graph/YEnvelope.h"
-#include "graph/editors/YGraph.h"
+#include "graph/editors/YEnvelopeGraph.h"
 #include "graph/editors/YGraphEditor.h"
 #include "graph/editors/YGraphGrid.h"
 #include "gui/control/YControl.h"
@@ -39,36 +38,6 @@ constexpr int32_t kPoints = 10000;
 
 using BenchStyle = benchstyle::DejaVuTexturedStyle;
 
-// The envelope's points mapped into the editor's view: a line strip and a dot per point.
-class PointsGraph : public YGraph {
-public:
-    explicit PointsGraph(const YEnvelope& envelope) : m_envelope(envelope) {}
-    void Paint(YGraphEditor& editor, YDrawer& drawer) override {
-        const YRect& plot = editor.GetPlotRect();
-        const double xs = editor.GetXStart();
-        const double ys = editor.GetYStart();
-        const double sx = (plot.right - plot.left) / (editor.GetXEnd() - xs);
-        const double sy = (plot.bottom - plot.top) / (editor.GetYEnd() - ys);
-        const YColor color = GetColor(editor, drawer);
-        YDrawerClipSaver clip(drawer, plot);
-        const YLineStyle pen{color, 1, 1};
-        for (int32_t i = 0; i < m_envelope.GetCount(); ++i) {
-            const YEnvelopePoint& p = m_envelope.GetPoint(i);
-            drawer.LineToF({plot.left + (p.x - xs) * sx, plot.bottom - (p.y - ys) * sy}, pen);
-        }
-        drawer.EndLineToF();
-        for (int32_t i = 0; i < m_envelope.GetCount(); ++i) {
-            const YEnvelopePoint& p = m_envelope.GetPoint(i);
-            drawer.FillCircle({static_cast<int32_t>(plot.left + (p.x - xs) * sx),
-                               static_cast<int32_t>(plot.bottom - (p.y - ys) * sy)},
-                              3, color, 1);
-        }
-    }
-
-private:
-    const YEnvelope& m_envelope;
-};
-
 class Display {
 public:
     static Display& Get() {
@@ -85,7 +54,7 @@ public:
         editor->SetRect({0, 0, kWidth - 1, kHeight - 1});
         editor->xGrid = &xGrid;
         editor->leftYGrid = &yGrid;
-        editor->AddGraph(graph.get(), false);
+        editor->AddGraph(&graph, false);
         window->CreateWindow(YString("Bench"), {kWidth, kHeight});
         window->ShowWindow();
         editor->UpdateLayout();
@@ -102,13 +71,13 @@ public:
     YEnvelope envelope;
     YGraphGrid xGrid;
     YGraphGrid yGrid;
-    std::unique_ptr<PointsGraph> graph;
+    YEnvelopeGraph graph;
 
 private:
     Display() {
         for (int32_t i = 0; i < kPoints; ++i)
             envelope.AppendPoint(new YEnvelopePoint(i / double(kPoints - 1), 0.5 + 0.45 * std::sin(i * 0.0123), 0));
-        graph = std::make_unique<PointsGraph>(envelope);
+        graph.SetEnvelope(&envelope, false);
         xGrid.SetNumberedLines(0, 100, 20);
         yGrid.SetNumberedLines(0, 100, 20);
         if (!screen.Ready()) return;
