@@ -304,6 +304,41 @@ TEST(RoundShapes, EveryModeMatchesTheOperatorsOverTheRecordedCoverages) {
     EXPECT_TRUE(SamePixels(bitmap, untouched));
 }
 
+// Circles and discs of every small radius (painted from a kept record of their walk) and a few
+// larger ones (walked) paint what their walks visit, pixel by pixel, wherever the clip rectangle cuts
+// them, over the same pixels painted many times.
+TEST(RoundShapes, SmallCirclesPaintWhatTheirWalksVisit) {
+    std::mt19937 random(41);
+    for (int32_t radius = -1; radius <= 70; ++radius) {
+        for (Shape shape : {Shape::kCircle, Shape::kDisc}) {
+            YBitmap start(72, 72);
+            FillRandom(start, random);
+            for (int32_t mode : {1, 12, 15, 24}) {
+                YBitmap drawn, replayed;
+                drawn.Assign(start);
+                replayed.Assign(start);
+                for (int32_t i = 0; i < 12; ++i) {
+                    std::uniform_int_distribution<int32_t> at(-radius - 4, 72 + radius + 4), edge(-4, 76);
+                    const ShapeCall call{shape, {}, {at(random), at(random)}, radius};
+                    int32_t x0 = edge(random), x1 = edge(random), y0 = edge(random), y1 = edge(random);
+                    if (x0 > x1) std::swap(x0, x1);
+                    if (y0 > y1) std::swap(y0, y1);
+                    const YRect clip = i % 4 == 0 ? YRect{0, 0, 71, 71} : YRect{x0, y0, x1, y1};
+                    YColor color = YColor::FromArgb(random());
+                    if (i % 5 == 2) color.alpha = 255;
+                    drawn.SetClipRectangle(clip);
+                    replayed.SetClipRectangle(clip);
+                    Paint(drawn, call, color, mode);
+                    WithModeOperator(mode, [&]<class Op>() {
+                        for (const Visit& v : Record(call, replayed.GetClip())) PutPixel<Op>(color, replayed, v.x, v.y, v.coverage);
+                    });
+                }
+                ASSERT_TRUE(SamePixels(drawn, replayed)) << Name(shape) << " radius " << radius << " mode " << mode;
+            }
+        }
+    }
+}
+
 // A clipped walk gives exactly the unclipped walk's visits inside the clip rectangle, for shapes
 // anywhere, many of them far outside it or far larger.
 TEST(RoundShapes, ClippedWalkIsTheWholeWalkInsideTheClip) {

@@ -3,12 +3,14 @@
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/blits/PixelOperators.h"
 #include "gui/softdraw/round/RoundShapeGeometry.h"
+#include "gui/softdraw/shapes/BlendWord.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -120,7 +122,7 @@ template <class Op> inline void ApplyRun(YColor* pixels, int64_t count, const YC
                 StoreWord(pixels + i, (LoadWord(pixels + i) & 0xFF000000u) | rgb);
             return;
         }
-        for (int64_t i = BlendRun4(pixels, count, source, alpha); i < count; ++i) Op::Apply(pixels[i], color, alpha);
+        for (int64_t i = BlendRun4(pixels, count, source, alpha); i < count; ++i) BlendPixelWord(pixels + i, source, alpha);
     } else {
         for (int64_t i = 0; i < count; ++i) Op::Apply(pixels[i], color, alpha);
     }
@@ -134,7 +136,10 @@ public:
           m_fullAlpha(EffectiveAlpha(color.alpha, 255)) {}
 
     void Pixel(int32_t x, int32_t y, uint32_t coverage) {
-        Op::Apply(m_pixels[y * m_stride + x], m_color, EffectiveAlpha(m_color.alpha, coverage));
+        if constexpr (std::is_same_v<Op, OpAlphaBlend>)
+            BlendPixelWord(m_pixels + y * m_stride + x, m_color.ToArgb(), EffectiveAlpha(m_color.alpha, coverage));
+        else
+            Op::Apply(m_pixels[y * m_stride + x], m_color, EffectiveAlpha(m_color.alpha, coverage));
     }
     void Span(int32_t x0, int32_t x1, int32_t y) {
         ApplyRun<Op>(m_pixels + y * m_stride + x0, int64_t{x1} - x0 + 1, m_color, m_fullAlpha);
@@ -271,6 +276,84 @@ void PaintOpaqueDisc(YBitmap& target, YPoint centre, int64_t r, const YColor& co
     }
 }
 
+// A small circle's walk (outline or disc) recorded once about the centre (0, 0) with nothing cut
+// away: its single pixels with their coverages and its full-coverage row runs, in the walk's order.
+// A clipped walk visits exactly the whole walk's pixels inside the clip rectangle, in the same order,
+// so replaying the record cut to the clip paints what the walk paints; the widths, roots and
+// coverages are worked out once per radius instead of once per circle.
+constexpr int64_t kStampRadius = 64;
+
+struct StampPiece {
+    int16_t dx, dy;
+    int16_t length; // 0: one pixel at `coverage`; otherwise a run of `length` pixels at coverage 255
+    uint8_t coverage;
+};
+
+class StampRecorder {
+public:
+    explicit StampRecorder(std::vector<StampPiece>& pieces) : m_pieces(pieces) {}
+    void Pixel(int32_t x, int32_t y, uint32_t coverage) {
+        m_pieces.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), 0, static_cast<uint8_t>(coverage)});
+    }
+    void Span(int32_t x0, int32_t x1, int32_t y) {
+        m_pieces.push_back({static_cast<int16_t>(x0), static_cast<int16_t>(y), static_cast<int16_t>(x1 - x0 + 1), 255});
+    }
+    void Column(int32_t x, int32_t y0, int32_t y1) {
+        for (int32_t y = y0; y <= y1; ++y) Pixel(x, y, 255);
+    }
+
+private:
+    std::vector<StampPiece>& m_pieces;
+};
+
+// The kept record of the outline (filled false) or disc of radius 0..kStampRadius, made on the
+// thread's first use of that shape.
+const std::vector<StampPiece>& CircleStamp(int64_t r, bool filled) {
+    thread_local std::vector<StampPiece> kept[2][kStampRadius + 1];
+    thread_local bool made[2][kStampRadius + 1] = {};
+    std::vector<StampPiece>& pieces = kept[filled][r];
+    if (!made[filled][r]) {
+        StampRecorder recorder(pieces);
+        const int32_t reach = static_cast<int32_t>(r) + 2;
+        const YRect whole{-reach, -reach, reach, reach};
+        if (filled) round::WalkFillCircle(recorder, whole, YPoint{0, 0}, static_cast<int32_t>(r));
+        else round::WalkCircleOutline(recorder, whole, YPoint{0, 0}, static_cast<int32_t>(r));
+        made[filled][r] = true;
+    }
+    return pieces;
+}
+
+// The record replayed about the centre and cut to the clip; a circle wholly inside the clip skips
+// the tests.
+template <class Stage>
+void ReplayStamp(Stage& stage, const round::ClipBounds& clip, int64_t cx, int64_t cy, int64_t r,
+                 const std::vector<StampPiece>& pieces) {
+    if (clip.IsEmpty() || cx - r > clip.right || cx + r < clip.left || cy - r > clip.bottom || cy + r < clip.top) return;
+    if (cx - r >= clip.left && cx + r <= clip.right && cy - r >= clip.top && cy + r <= clip.bottom) {
+        const auto x = static_cast<int32_t>(cx), y = static_cast<int32_t>(cy);
+        for (const StampPiece& p : pieces) {
+            if (p.length == 0) stage.Pixel(x + p.dx, y + p.dy, p.coverage);
+            else stage.Span(x + p.dx, x + p.dx + p.length - 1, y + p.dy);
+        }
+        return;
+    }
+    for (const StampPiece& p : pieces) {
+        const int64_t x = cx + p.dx, y = cy + p.dy;
+        if (p.length == 0) round::PixelIfInside(stage, clip, x, y, p.coverage);
+        else if (y >= clip.top && y <= clip.bottom) round::ClippedSpan(stage, clip, x, x + p.length - 1, y);
+    }
+}
+
+// Circles up to kStampRadius from their record, larger ones by their walk.
+template <class Stage> void WalkCircle(Stage& stage, const YRect& clipRect, YPoint centre, int32_t radius, bool filled) {
+    if (radius >= (filled ? 1 : 0) && radius <= kStampRadius) {
+        ReplayStamp(stage, round::ClipBounds(clipRect), centre.x, centre.y, radius, CircleStamp(radius, filled));
+        return;
+    }
+    if (filled) round::WalkFillCircle(stage, clipRect, centre, radius);
+    else round::WalkCircleOutline(stage, clipRect, centre, radius);
+}
+
 } // namespace
 
 void PaintRoundRectangle(YBitmap& target, const YRect& rect, int32_t radius, const YColor& color, int32_t mode) {
@@ -282,11 +365,11 @@ void PaintFillRoundRectangle(YBitmap& target, const YRect& rect, int32_t radius,
 }
 
 void PaintCircle(YBitmap& target, YPoint centre, int32_t radius, const YColor& color, int32_t mode) {
-    PaintInMode(target, color, mode, [&](auto& stage) { round::WalkCircleOutline(stage, target.GetClip(), centre, radius); });
+    PaintInMode(target, color, mode, [&](auto& stage) { WalkCircle(stage, target.GetClip(), centre, radius, false); });
 }
 
 void PaintFillCircle(YBitmap& target, YPoint centre, int32_t radius, const YColor& color, int32_t mode) {
-    PaintInMode(target, color, mode, [&](auto& stage) { round::WalkFillCircle(stage, target.GetClip(), centre, radius); });
+    PaintInMode(target, color, mode, [&](auto& stage) { WalkCircle(stage, target.GetClip(), centre, radius, true); });
 }
 
 void PaintOpaqueRoundRect(YBitmap& target, const YRect& rect, int32_t cornerSize, const YColor& color, bool filled) {

@@ -8,6 +8,7 @@
 #include "gui/drawing/drawer/YPointArray.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/blits/PixelOperators.h"
+#include "gui/softdraw/shapes/BlendWord.h"
 #include "gui/softdraw/shapes/ShapeGeometry.h"
 
 #include <algorithm>
@@ -70,12 +71,7 @@ inline void BlendPixels(YColor* pixels, int32_t n, const YColor& color, uint32_t
         four = __builtin_convertvector(lanes, YPixelBytes4);
         std::memcpy(bytes + 4 * static_cast<size_t>(i), &four, sizeof four);
     }
-    for (; i < n; ++i) {
-        YColor& p = pixels[i];
-        p.blue = static_cast<uint8_t>((p.blue * keep + sb) >> 8);
-        p.green = static_cast<uint8_t>((p.green * keep + sg) >> 8);
-        p.red = static_cast<uint8_t>((p.red * keep + sr) >> 8);
-    }
+    for (; i < n; ++i) BlendPixelWord(pixels + i, PixelValue(color), a);
 }
 
 // A run of n pixels of one row, all with the effective alpha a. Opaque copies are block stores.

@@ -7,6 +7,7 @@
 #include "core/values/YColorPair.h"
 #include "gui/drawing/drawer/YPointArray.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
+#include "gui/softdraw/shapes/BlendWord.h"
 #include "gui/softdraw/shapes/ShapeGeometry.h"
 #include "gui/softdraw/shapes/ShapeRoutines.h"
 #include "ShapeTestSupport.h"
@@ -291,6 +292,23 @@ TEST(FillRectangle, OpaqueCopiesAreBlockFillsOthersBlendInsideTheClip) {
         EXPECT_EQ(r, (YRect{0, 0, 3, 3}));
     }
     EXPECT_TRUE(SpansOf(*untouched).empty());
+}
+
+// The one-word blend is the channel rule for every alpha and pixel value (colour values in steps of
+// 5, 255 included), each channel beside other values in its neighbours, and keeps the alpha byte.
+TEST(FillRectangle, WordBlendIsTheChannelRuleForEveryAlphaAndValue) {
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t d = 0; d < 256; ++d)
+            for (uint32_t s = 0; s < 256; s += 5) {
+                const YColor pixel{static_cast<uint8_t>(d), static_cast<uint8_t>(255 - d), static_cast<uint8_t>(s ^ d),
+                                   static_cast<uint8_t>(s)};
+                const YColor color{static_cast<uint8_t>(s), static_cast<uint8_t>(255 - s), static_cast<uint8_t>(d),
+                                   static_cast<uint8_t>(a)};
+                YColor expected = pixel, word = pixel;
+                softdraw::OpAlphaBlend::Apply(expected, color, a);
+                softdraw::BlendPixelWord(&word, softdraw::PixelValue(color), a);
+                ASSERT_EQ(Bits(word), Bits(expected)) << "a " << a << " d " << d << " s " << s;
+            }
 }
 
 TEST(FillRectangle, GradientsTakeTheirWeightsFromTheWholeRectangle) {
