@@ -108,9 +108,22 @@ void YEnvelope::CopyPoints(const YEnvelope& other) {
     for (int32_t i = 0; i < count; ++i) points.Append(new YEnvelopePoint(other.GetPoint(i)));
 }
 
+void YEnvelope::CopyFromInPlace(const YEnvelope& other) {
+    if (&other == this) return;
+    const int32_t count = other.points.GetCount();
+    for (int32_t i = points.GetCount() - 1; i >= count; --i) delete points.Take(i);
+    for (int32_t i = 0; i < points.GetCount(); ++i) *points[i] = other.GetPoint(i);
+    for (int32_t i = points.GetCount(); i < count; ++i) points.Append(new YEnvelopePoint(other.GetPoint(i)));
+    CopySettings(other);
+}
+
 void YEnvelope::CopyFrom(const YEnvelope& other) {
     if (&other == this) return;
     CopyPoints(other);
+    CopySettings(other);
+}
+
+void YEnvelope::CopySettings(const YEnvelope& other) {
     kind = other.kind;
     MinX = other.MinX;
     MaxX = other.MaxX;

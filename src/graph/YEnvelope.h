@@ -73,6 +73,9 @@ public:
 
     void CopyFrom(const YEnvelope& other);
     void CopyPoints(const YEnvelope& other);
+    // CopyFrom for a copy kept between uses (the graph's paint): the points it already holds are
+    // overwritten in place, only missing ones are made and extra ones deleted.
+    void CopyFromInPlace(const YEnvelope& other);
     void Clear();
     void ResetToLine(double startY, double endY);
     // The signal generator's custom-shape default: (0, 0), (0.25, 1), (0.75, -1), (1, 0) on a y
@@ -120,6 +123,7 @@ public:
     bool Assignable = true;
 
 private:
+    void CopySettings(const YEnvelope& other);
     bool SaveCompactForm(YXMLItem& item) const;
     void LoadCompactForm(int32_t code);
     void MapPresetRanges(YXMLItem& item);

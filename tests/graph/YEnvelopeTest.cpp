@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -159,6 +160,46 @@ TEST(YEnvelope, CopyFromCopiesAllButAssignableAndStamp) {
     EXPECT_EQ(b.OverrideUnitsY, 4);
     EXPECT_EQ(b.MinY, -1.0);
     EXPECT_NE(&b.GetPoint(0), &a.GetPoint(0));
+}
+
+// A copy kept between uses and refreshed in place holds what a fresh copy holds, whether the source
+// has grown or shrunk since, and keeps the point objects it already had.
+TEST(YEnvelope, CopyFromInPlaceHoldsWhatAFreshCopyHolds) {
+    YEnvelope kept;
+    for (const int32_t count : {3, 40, 1, 0, 5}) {
+        YEnvelope source;
+        for (int32_t i = 0; i < count; ++i) {
+            auto* p = new YEnvelopePoint(i / 64.0, 0.5 + i / 128.0, 0.25 * i);
+            p->flags = static_cast<uint8_t>(i * 37);
+            p->cx = -0.5 * i;
+            p->SmoothX1 = 0.01 * i;
+            p->SmoothX2 = 0.02 * i;
+            p->type = i % kEnvelopePointTypeCount;
+            p->smoothingType = i % 2;
+            source.AppendPoint(p);
+        }
+        source.kind = count % 3;
+        source.MaxY = 2.0 + count;
+        source.baseValue = 0.125 * count;
+        source.Assignable = false;
+        const YEnvelopePoint* first = kept.GetCount() > 0 && count > 0 ? &kept.GetPoint(0) : nullptr;
+        YEnvelope fresh;
+        fresh.CopyFrom(source);
+        kept.CopyFromInPlace(source);
+        ASSERT_EQ(kept.GetCount(), count);
+        if (first) {
+            EXPECT_EQ(&kept.GetPoint(0), first);
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            const YEnvelopePoint &a = kept.GetPoint(i), &b = fresh.GetPoint(i);
+            EXPECT_NE(&a, &source.GetPoint(i));
+            EXPECT_EQ(std::tie(a.x, a.y, a.flags, a.cx, a.c, a.SmoothX1, a.SmoothX2, a.type, a.smoothingType),
+                      std::tie(b.x, b.y, b.flags, b.cx, b.c, b.SmoothX1, b.SmoothX2, b.type, b.smoothingType))
+                << "count " << count << " point " << i;
+        }
+        EXPECT_EQ(std::tie(kept.kind, kept.MaxY, kept.baseValue, kept.Assignable),
+                  std::tie(fresh.kind, fresh.MaxY, fresh.baseValue, fresh.Assignable));
+    }
 }
 
 TEST(YEnvelopePoint, CopyTypeFromTakesCurveSettingsOnly) {

@@ -182,6 +182,9 @@ private:
     YGraphGrid m_xOverride;
     YGraphGrid m_yOverride;
     YPointArrayF m_area;
+    // The envelope as the last paint copied it (made by the first paint); its points are reused by
+    // the next paint.
+    std::unique_ptr<YEnvelope> m_paintCopy;
 };
 
 // The graph type that draws one vertical position line, optionally with fading side lines.

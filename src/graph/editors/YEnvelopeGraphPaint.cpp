@@ -67,10 +67,11 @@ void YEnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
     const int32_t right = std::min(plot.right, clip.right), bottom = std::min(plot.bottom, clip.bottom);
     if (right < left) return;
     const int32_t n = right - left + 1;
-    YEnvelope copy;
+    if (!m_paintCopy) m_paintCopy = std::make_unique<YEnvelope>();
+    YEnvelope& copy = *m_paintCopy;
     {
         YLockGuard guard(m_envelope->lock, true, kEnvelopeShared);
-        copy.CopyFrom(*m_envelope);
+        copy.CopyFromInPlace(*m_envelope);
         m_segments.Update(*m_envelope, true, false);
     }
     std::vector<double> samples(static_cast<size_t>(n));
