@@ -67,6 +67,32 @@ void CheckLoadedEnvelope(const YEnvelope& envelope, int32_t limit = kCSVMaxPoint
 // Draws the envelope's curve across the whole drawer.
 void DrawEnvelopeCurve(const YEnvelope& envelope, YDrawer& drawer, int32_t mode);
 
+// One shape of the envelope graph's point and handle layers: the filled rectangle `box`, or a disc or
+// ring of `radius` about `centre` (`box` then holds its bounds).
+struct YEnvelopeLayerShape {
+    enum Kind : uint8_t { kRectangle, kDisc, kRing };
+    YRect box;
+    YPoint centre;
+    YColor color;
+    int32_t radius;
+    Kind kind;
+};
+
+// Paints the point layer under its clip, then the handle layer under its own. In strips, each strip of
+// columns paints the shapes of the point layer that reach into it, then those of the handle layer,
+// each cut to the strip: every pixel gets the same shapes in the same order as when the layers are
+// painted whole, since a rectangle or circle cut to a clip paints the whole shape's pixels inside it.
+void PaintEnvelopeLayers(YDrawer& drawer, const YRect& pointsClip, const std::vector<YEnvelopeLayerShape>& points,
+                         const YRect& handlesClip, const std::vector<YEnvelopeLayerShape>& handles, bool inStrips);
+
+// What the envelope graph's paint keeps between paints: the envelope as last copied (its points are
+// reused) and the shapes of the point and handle layers.
+struct YEnvelopePaintCache {
+    YEnvelope copy;
+    std::vector<YEnvelopeLayerShape> points;
+    std::vector<YEnvelopeLayerShape> handles;
+};
+
 // The graph that shows one envelope in a graph editor and lets the user edit it.
 class YEnvelopeGraph : public YGraph, public YEnvelopeSource, public YPresetCaptionTarget {
 public:
@@ -168,7 +194,8 @@ private:
     void DragCurvature(YGraphEditor& editor, YControlMessage& message, YEnvelopeGraphInput& state, YPoint p);
     void DragSegment(YGraphEditor& editor, YControlMessage& message, YEnvelopeGraphInput& state, YPoint p);
     void DragSmoothing(YGraphEditor& editor, YEnvelopeGraphInput& state, YPoint p);
-    void PaintPoints(YGraphEditor& editor, YDrawer& drawer, const YEnvelope& copy, YColor line, bool banded);
+    void CollectPoints(YGraphEditor& editor, const YEnvelope& copy, YColor line, bool banded,
+                       std::vector<YEnvelopeLayerShape>& out);
     void PaintHover(YGraphEditor& editor, const YEnvelope& copy);
 
     YEnvelope* m_envelope = nullptr;
@@ -182,9 +209,8 @@ private:
     YGraphGrid m_xOverride;
     YGraphGrid m_yOverride;
     YPointArrayF m_area;
-    // The envelope as the last paint copied it (made by the first paint); its points are reused by
-    // the next paint.
-    std::unique_ptr<YEnvelope> m_paintCopy;
+    // Made by the first paint.
+    std::unique_ptr<YEnvelopePaintCache> m_paintCache;
 };
 
 // The graph type that draws one vertical position line, optionally with fading side lines.

@@ -35,7 +35,98 @@ void ReplaceAll(YString& text, const char* placeholder, const YString& value) {
     }
 }
 
+// The layer shapes, their bounds normalised as the drawer orders a rectangle; a circle's bounds are
+// its centre and radius.
+YEnvelopeLayerShape RectangleShape(const YRect& r, YColor color) {
+    return {{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)},
+            {}, color, 0, YEnvelopeLayerShape::kRectangle};
+}
+
+YEnvelopeLayerShape CircleShape(YPoint centre, int32_t radius, YColor color, YEnvelopeLayerShape::Kind kind) {
+    const int32_t reach = std::abs(radius);
+    return {{centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach}, centre, color, radius, kind};
+}
+
+void DrawShape(YDrawer& drawer, const YEnvelopeLayerShape& s) {
+    switch (s.kind) {
+    case YEnvelopeLayerShape::kRectangle: {
+        YRect rect = s.box;
+        drawer.FillRectangle(rect, s.color, 1);
+        break;
+    }
+    case YEnvelopeLayerShape::kDisc:
+        drawer.FillCircle(s.centre, s.radius, s.color, 1);
+        break;
+    case YEnvelopeLayerShape::kRing: drawer.Circle(s.centre, s.radius, s.color, 1); break;
+    }
+}
+
+// From this many shapes the layers are painted in strips of kLayerStrip columns: the pixels a strip
+// blends again and again then stay in the cache instead of being fetched again for each layer.
+constexpr size_t kTiledShapes = 2048;
+constexpr int32_t kLayerStrip = 128;
+
+// The shapes of a layer whose bounds may reach columns x0..x1: the running maximum of the right
+// edges and the running minimum (from the end) of the left edges both grow with the index.
+class LayerColumns {
+public:
+    explicit LayerColumns(const std::vector<YEnvelopeLayerShape>& shapes) : m_shapes(shapes) {
+        const size_t n = shapes.size();
+        m_rightSoFar.resize(n);
+        m_leftFromHere.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            m_rightSoFar[i] = i == 0 ? shapes[i].box.right : std::max(m_rightSoFar[i - 1], shapes[i].box.right);
+        for (size_t i = n; i-- > 0;)
+            m_leftFromHere[i] = i + 1 == n ? shapes[i].box.left : std::min(m_leftFromHere[i + 1], shapes[i].box.left);
+    }
+    void Paint(YDrawer& drawer, int32_t x0, int32_t x1) const {
+        const size_t from = static_cast<size_t>(std::lower_bound(m_rightSoFar.begin(), m_rightSoFar.end(), x0) - m_rightSoFar.begin());
+        const size_t to = static_cast<size_t>(std::upper_bound(m_leftFromHere.begin(), m_leftFromHere.end(), x1) - m_leftFromHere.begin());
+        for (size_t i = from; i < to; ++i) {
+            const YEnvelopeLayerShape& s = m_shapes[i];
+            if (s.box.right >= x0 && s.box.left <= x1) DrawShape(drawer, s);
+        }
+    }
+
+private:
+    const std::vector<YEnvelopeLayerShape>& m_shapes;
+    std::vector<int32_t> m_rightSoFar, m_leftFromHere;
+};
+
 } // namespace
+
+void PaintEnvelopeLayers(YDrawer& drawer, const YRect& pointsClip, const std::vector<YEnvelopeLayerShape>& points,
+                         const YRect& handlesClip, const std::vector<YEnvelopeLayerShape>& handles, bool inStrips) {
+    if (!inStrips) {
+        drawer.SetClipRectangle(pointsClip);
+        for (const YEnvelopeLayerShape& s : points) DrawShape(drawer, s);
+        drawer.SetClipRectangle(handlesClip);
+        for (const YEnvelopeLayerShape& s : handles) DrawShape(drawer, s);
+        return;
+    }
+    const LayerColumns pointColumns(points), handleColumns(handles);
+    // The strips cover the columns of the clips that are not empty (a layer under an empty clip
+    // paints nothing).
+    const bool anyPoints = !pointsClip.IsEmpty(), anyHandles = !handlesClip.IsEmpty();
+    if (!anyPoints && !anyHandles) return;
+    const int32_t left = std::min(anyPoints ? pointsClip.left : handlesClip.left, anyHandles ? handlesClip.left : pointsClip.left);
+    const int32_t right = std::max(anyPoints ? pointsClip.right : handlesClip.right, anyHandles ? handlesClip.right : pointsClip.right);
+    for (int64_t x = left; x <= right; x += kLayerStrip) {
+        const auto x0 = static_cast<int32_t>(x);
+        const auto x1 = static_cast<int32_t>(std::min<int64_t>(x + kLayerStrip - 1, right));
+        const YRect p = Intersect(pointsClip, {x0, pointsClip.top, x1, pointsClip.bottom});
+        const YRect h = Intersect(handlesClip, {x0, handlesClip.top, x1, handlesClip.bottom});
+        if (!p.IsEmpty()) {
+            drawer.SetClipRectangle(p);
+            pointColumns.Paint(drawer, x0, x1);
+        }
+        if (!h.IsEmpty()) {
+            drawer.SetClipRectangle(h);
+            handleColumns.Paint(drawer, x0, x1);
+        }
+    }
+    drawer.SetClipRectangle(handlesClip);
+}
 
 void YEnvelopeGraph::PointLabel(YString& text, YGraphEditor& editor, const YEnvelopePoint& point) {
     if (pointLabel) {
@@ -67,8 +158,8 @@ void YEnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
     const int32_t right = std::min(plot.right, clip.right), bottom = std::min(plot.bottom, clip.bottom);
     if (right < left) return;
     const int32_t n = right - left + 1;
-    if (!m_paintCopy) m_paintCopy = std::make_unique<YEnvelope>();
-    YEnvelope& copy = *m_paintCopy;
+    if (!m_paintCache) m_paintCache = std::make_unique<YEnvelopePaintCache>();
+    YEnvelope& copy = m_paintCache->copy;
     {
         YLockGuard guard(m_envelope->lock, true, kEnvelopeShared);
         copy.CopyFromInPlace(*m_envelope);
@@ -113,10 +204,12 @@ void YEnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
                          Round(XToPixel(m_selection[2])), Round(YToPixel(m_selection[3]))};
         editor.DrawSelectionRectangle(drawer, band, 3);
     }
-    drawer.SetClipRectangle(Intersect(saver.GetSavedClip(), editor.GetCompanionArea()));
-    PaintPoints(editor, drawer, copy, line, banded);
+    std::vector<YEnvelopeLayerShape>& points = m_paintCache->points;
+    std::vector<YEnvelopeLayerShape>& handles = m_paintCache->handles;
+    points.clear();
+    handles.clear();
+    CollectPoints(editor, copy, line, banded, points);
     if (m_envelope->kind == 0) {
-        drawer.SetClipRectangle(clip);
         YColor fill = line;
         ContrastColor(fill);
         const int32_t radius = S(editor, 4, false);
@@ -126,15 +219,17 @@ void YEnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
             double hx = 0, hy = 0;
             CurvatureHandlePosition(copy, m_segments, j, hx, hy);
             const YPoint centre{static_cast<int32_t>(XToPixel(hx)), static_cast<int32_t>(YToPixel(hy))};
-            drawer.FillCircle(centre, radius, fill, 1);
-            drawer.Circle(centre, radius, line, 1);
+            handles.push_back(CircleShape(centre, radius, fill, YEnvelopeLayerShape::kDisc));
+            handles.push_back(CircleShape(centre, radius, line, YEnvelopeLayerShape::kRing));
         }
     }
+    PaintEnvelopeLayers(drawer, Intersect(saver.GetSavedClip(), editor.GetCompanionArea()), points, clip, handles,
+                        points.size() + handles.size() >= kTiledShapes);
     PaintHover(editor, copy);
 }
 
-void YEnvelopeGraph::PaintPoints(YGraphEditor& editor, YDrawer& drawer, const YEnvelope& copy, YColor line,
-                                 bool banded) {
+void YEnvelopeGraph::CollectPoints(YGraphEditor& editor, const YEnvelope& copy, YColor line, bool banded,
+                                   std::vector<YEnvelopeLayerShape>& out) {
     double xlo = 0, xhi = -1, ylo = 0, yhi = -1;
     if (banded) {
         xlo = std::min(m_selection[0], m_selection[2]);
@@ -153,10 +248,9 @@ void YEnvelopeGraph::PaintPoints(YGraphEditor& editor, YDrawer& drawer, const YE
             EnvelopeSmoothingEnds(copy, i, l, r);
             const int32_t L = std::min(px - minHalf, Round(XToPixel(l)));
             const int32_t R = std::max(px + minHalf, Round(XToPixel(r)));
-            YRect bar{L, py - t, R, py + t}, lt{L - t, py - u, L + t, py + u}, rt{R - t, py - u, R + t, py + u};
-            drawer.FillRectangle(bar, line, 1);
-            drawer.FillRectangle(lt, line, 1);
-            drawer.FillRectangle(rt, line, 1);
+            out.push_back(RectangleShape({L, py - t, R, py + t}, line));
+            out.push_back(RectangleShape({L - t, py - u, L + t, py + u}, line));
+            out.push_back(RectangleShape({R - t, py - u, R + t, py + u}, line));
         }
         const bool inside = banded && p.x + 1e-10 >= xlo && p.x <= xhi && p.y + 1e-10 >= ylo && p.y <= yhi;
         YColor color = line;
@@ -164,7 +258,7 @@ void YEnvelopeGraph::PaintPoints(YGraphEditor& editor, YDrawer& drawer, const YE
             color = YColor::FromArgb(0xFF00FF00u);
         else if ((p.flags & kLocked) || (p.flags & (kXFixed | kYFixed)) == (kXFixed | kYFixed))
             color = YColor::FromArgb(0xFFFF0000u);
-        drawer.FillCircle({px, py}, S(editor, 3, false), color, 1);
+        out.push_back(CircleShape({px, py}, S(editor, 3, false), color, YEnvelopeLayerShape::kDisc));
     }
 }
 

@@ -7,13 +7,18 @@
 
 #include "graph/editors/YEnvelopeGraph.h"
 #include "graph/editors/YGraphEditor.h"
+#include "gui/drawing/raster/YBitmap.h"
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/window/YControlMessage.h"
 #include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 using namespace grapheditors;
 using namespace yenvelopeflags;
@@ -592,6 +597,54 @@ TEST_F(EnvelopeGraphFixture, PaintingDrawsPointsInTheirColoursAndHandlesForNorma
     e.kind = 1;
     graph.Paint(*editor, drawer);
     for (const std::string& call : drawer.calls) EXPECT_EQ(call.find("Circle"), std::string::npos) << call;
+}
+
+// The point and handle layers painted in strips give the pixels of the layers painted whole: shapes
+// in x order reaching across strips (wide bars, large and degenerate circles), translucent and
+// opaque colours, clips that cut strips, miss the shapes or are empty.
+TEST(EnvelopeLayers, StripsPaintWhatWholeLayersPaint) {
+    std::mt19937 random(17);
+    const auto colour = [&] {
+        YColor c = YColor::FromArgb(random());
+        const uint32_t pick = random() % 3;
+        c.alpha = pick == 0 ? 200 : pick == 1 ? 255 : c.alpha;
+        return c;
+    };
+    const auto shapes = [&](int32_t count) {
+        std::vector<YEnvelopeLayerShape> out;
+        for (int32_t i = 0; i < count; ++i) {
+            const YPoint at{i * 700 / count + int32_t(random() % 9) - 4, int32_t(random() % 230) - 15};
+            const uint32_t kind = random() % 3;
+            if (kind == 0) {
+                const int32_t half = random() % 10 == 0 ? int32_t(random() % 300) : int32_t(random() % 12);
+                out.push_back({{at.x - half, at.y - 1, at.x + half, at.y + int32_t(random() % 6)}, {}, colour(), 0,
+                               YEnvelopeLayerShape::kRectangle});
+                continue;
+            }
+            const int32_t r = random() % 12 == 0 ? 70 : int32_t(random() % 8) - 1;
+            const int32_t reach = std::abs(r);
+            out.push_back({{at.x - reach, at.y - reach, at.x + reach, at.y + reach}, at, colour(), r,
+                           kind == 1 ? YEnvelopeLayerShape::kDisc : YEnvelopeLayerShape::kRing});
+        }
+        return out;
+    };
+    const auto clip = [&](int32_t trial) {
+        if (trial % 5 == 0) return YRect{0, 0, 699, 199};
+        if (trial % 7 == 3) return YRect{300, 10, 200, 50}; // empty
+        const int32_t x0 = int32_t(random() % 720) - 10, y0 = int32_t(random() % 200) - 10;
+        return YRect{x0, y0, x0 + int32_t(random() % 500), y0 + int32_t(random() % 200)};
+    };
+    for (int32_t trial = 0; trial < 16; ++trial) {
+        const std::vector<YEnvelopeLayerShape> points = shapes(900), handles = shapes(600);
+        const YRect pointsClip = clip(trial), handlesClip = clip(trial + 1);
+        YBitmap whole(700, 200), strips(700, 200);
+        for (int32_t y = 0; y < 200; ++y)
+            for (int32_t x = 0; x < 700; ++x) whole.PixelAt(x, y) = strips.PixelAt(x, y) = YColor::FromArgb(random());
+        YDrawerToYBitmap wholeDrawer(&whole, trial % 2 == 0), stripDrawer(&strips, trial % 2 == 0);
+        PaintEnvelopeLayers(wholeDrawer, pointsClip, points, handlesClip, handles, false);
+        PaintEnvelopeLayers(stripDrawer, pointsClip, points, handlesClip, handles, true);
+        ASSERT_EQ(std::memcmp(whole.GetPixels(), strips.GetPixels(), 700 * 200 * sizeof(YColor)), 0) << "trial " << trial;
+    }
 }
 
 TEST(PositionLine, DrawsInsideTheViewWithFadingSideLines) {
