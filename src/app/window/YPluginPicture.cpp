@@ -87,8 +87,8 @@ void YPluginPicture::PaintContent(YDrawer& drawer) {
 
 // --- Reading ahead ---
 
-YPluginPictureLoader::YPluginPictureLoader(std::vector<YString> files, size_t decodeAhead)
-    : m_slots(files.size()), m_decodeAhead(decodeAhead) {
+YPluginPictureLoader::YPluginPictureLoader(std::vector<YString> files, size_t decodeAhead, int32_t sizeDivisor)
+    : m_slots(files.size()), m_decodeAhead(decodeAhead), m_sizeDivisor(sizeDivisor < 1 ? 1 : sizeDivisor) {
     for (size_t i = 0; i < files.size(); ++i) m_slots[i].file = std::move(files[i]);
     constexpr size_t kHalvedFrom = 64;
     const size_t half = m_slots.size() >= kHalvedFrom ? m_slots.size() / 2 : m_slots.size();
@@ -142,7 +142,7 @@ void YPluginPictureLoader::Read(size_t begin, size_t end, bool ahead) {
     }
 }
 
-YPluginPictureLoader::State YPluginPictureLoader::Decode(Slot& slot) {
+YPluginPictureLoader::State YPluginPictureLoader::Decode(Slot& slot) const {
     bool decoded = false;
     try {
         decoded = slot.ahead.Decode(slot.pixels);
@@ -152,6 +152,15 @@ YPluginPictureLoader::State YPluginPictureLoader::Decode(Slot& slot) {
         decoded = false;
     }
     slot.ahead.Clear();
+    if (decoded) {
+        try {
+            const YSize shown{slot.pixels.GetWidth() / m_sizeDivisor, slot.pixels.GetHeight() / m_sizeDivisor};
+            slot.reduced = YReducedCopy::Make(slot.pixels, shown);
+        } catch (...) {
+            // Without the copy the paint stretches the picture itself.
+            slot.reduced.reset();
+        }
+    }
     if (!decoded) slot.pixels.Clear();
     return decoded ? State::kDecoded : State::kDone;
 }
@@ -213,5 +222,6 @@ bool YPluginPictureLoader::TakeDecoded(size_t slot, YBitmap& bitmap) {
     }
     taken.state = State::kDone;
     bitmap.TakeOver(taken.pixels);
+    YReducedCopy::Attach(bitmap, std::move(taken.reduced));
     return true;
 }
