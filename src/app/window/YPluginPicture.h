@@ -5,7 +5,9 @@
 #include "gui/drawing/images/YReducedCopy.h"
 #include "gui/drawing/raster/YBitmap.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -96,7 +98,15 @@ private:
     void DecodeAhead(size_t end);
     void SetState(Slot& slot, State state);
 
+    static constexpr size_t kNoSlot = SIZE_MAX;
+    // How many slots a window that waits for the reading waits for together.
+    static constexpr size_t kTakenTogether = 32;
+
     std::vector<Slot> m_slots;
+    // The first slot the second reader reads (the size when there is none).
+    size_t m_secondFrom = 0;
+    // The slot whose reading the window waits for (under the lock).
+    size_t m_awaitedRead = kNoSlot;
     size_t m_decodeAhead;
     int32_t m_sizeDivisor;
     std::mutex m_lock;

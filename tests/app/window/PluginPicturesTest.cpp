@@ -272,6 +272,6 @@ TEST_F(PluginPictures, ALongListReadInHalvesDecodesEveryPictureOnceWhicheverThre
         EXPECT_NE(bitmap.GetAlphaSystemBitmap(), nullptr);
         // Only a picture decoded by the loader comes with its copy at the size it is shown at; one
         // decoded at its paint is stretched there.
-        if (YReducedCopy::Find(bitmap, YSize{reference.GetWidth() / 2, 10})) EXPECT_TRUE(decodedAheadAt[i]);
+        EXPECT_TRUE(!YReducedCopy::Find(bitmap, YSize{reference.GetWidth() / 2, 10}) || decodedAheadAt[i]);
     }
 }
