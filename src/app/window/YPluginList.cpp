@@ -112,6 +112,10 @@ void YMainWindow::BuildList() {
         YLayout* grid = grids[static_cast<size_t>(record.categoryIndex)];
         BuildTile(grid->GetControl(), grid, record);
     }
+    // The pictures last, in the same order: the tiles are built meanwhile, while the loader's
+    // threads read the files, so that the window seldom has to wait for them.
+    for (YPluginRecord& record : m_catalog.GetRecords())
+        if (record.categoryIndex >= 0) LoadPicture(record, m_tiles[static_cast<size_t>(record.listIndex)]);
     m_pictureLoader.reset();
     m_pictureFiles = {};
 }
@@ -120,9 +124,13 @@ void YMainWindow::StartPictureLoader() {
     // One file per tile, in the order the tiles are built; a name that would leave the picture
     // folder is not read.
     std::vector<YString> files(m_catalog.GetRecords().size());
-    for (const YPluginRecord& record : m_catalog.GetRecords())
-        if (record.categoryIndex >= 0 && YDelivery::IsPlainFileName(Cat(record.name, "00.png")))
-            files[static_cast<size_t>(record.listIndex)] = GetPictureFile(record.name);
+    const YString folder = GetPictureFolder();
+    for (const YPluginRecord& record : m_catalog.GetRecords()) {
+        if (record.categoryIndex < 0) continue;
+        const YString name = Cat(record.name, "00.png");
+        // As GetPictureFile, with the folder made once.
+        if (YDelivery::IsPlainFileName(name)) files[static_cast<size_t>(record.listIndex)] = CombinePaths(folder, name);
+    }
     m_pictureFiles = files;
     m_pictureLoader = std::make_shared<YPluginPictureLoader>(std::move(files), kPicturesDecodedAhead, kPictureSizeDivisor);
 }
@@ -163,7 +171,6 @@ void YMainWindow::BuildTile(YControl* container, YLayout* grid, YPluginRecord& r
     controls.tile = tile;
     // The name is the server's and may hold blanks: the browser gets one escaped path segment.
     controls.webLink = Cat(m_host.GetMakerWebAddress(), PercentEncodePathSegment(record.name));
-    LoadPicture(record, controls);
     auto markup = std::make_unique<YFormattedText>();
     markup->SetText(TileCaptionMarkup(record.shownName, record.postfix, record.category));
     MakeSharedFormattedText(controls.captionText, std::move(markup));
