@@ -161,7 +161,7 @@ bool IsNameChar(char16_t c) {
 }
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
-YString TextOf(std::u16string_view text, size_t start, size_t end) {
+YString MarkupText(std::u16string_view text, size_t start, size_t end) {
     return YString(text.data() + start, static_cast<int32_t>(end - start));
 }
 
@@ -191,7 +191,7 @@ bool ReadTag(std::u16string_view text, size_t& position, Tag& tag) {
         const size_t attributeStart = i;
         while (i < n && IsNameChar(text[i])) ++i;
         if (i == attributeStart) return false;
-        Attribute attribute{TextOf(text, attributeStart, i), YString()};
+        Attribute attribute{MarkupText(text, attributeStart, i), YString()};
         while (i < n && IsBlank(text[i])) ++i;
         if (i < n && text[i] == u'=') {
             ++i;
@@ -201,13 +201,13 @@ bool ReadTag(std::u16string_view text, size_t& position, Tag& tag) {
                 const size_t valueStart = i;
                 while (i < n && text[i] != quote) ++i;
                 if (i >= n) return false;
-                attribute.value = TextOf(text, valueStart, i);
+                attribute.value = MarkupText(text, valueStart, i);
                 ++i;
             } else {
                 const size_t valueStart = i;
                 while (i < n && !IsBlank(text[i]) && text[i] != u'>' && !(text[i] == u'/' && i + 1 < n && text[i + 1] == u'>'))
                     ++i;
-                attribute.value = TextOf(text, valueStart, i);
+                attribute.value = MarkupText(text, valueStart, i);
             }
         }
         if (tag.attributes.size() < 32) tag.attributes.push_back(attribute);
