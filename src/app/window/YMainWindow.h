@@ -289,6 +289,9 @@ private:
     // Reads the tiles' pictures while the window builds; gone once the tiles are built, though
     // the bitmaps whose pixels it decodes ahead keep it until they first paint.
     std::shared_ptr<YPluginPictureLoader> m_pictureLoader;
+    // The loader's file of each tile while the tiles are built (empty: a name that is no plain
+    // file name).
+    std::vector<YString> m_pictureFiles;
     YActionControls m_actions;
     std::unique_ptr<YPluginActionBar> m_actionBar;
     YAddonsTab* m_addonsTab = nullptr;

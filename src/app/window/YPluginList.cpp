@@ -39,6 +39,8 @@ constexpr char kTileHelp[] =
 // The pictures decoded while the window builds: about the rows of tiles that a first frame shows
 // at the window's usual size; the others wait for their first paint.
 constexpr size_t kPicturesDecodedAhead = 16;
+// Pictures are made at twice the size they are shown at.
+constexpr int32_t kPictureSizeDivisor = 2;
 constexpr char kIncompatibleTail[] = ".\nTo (un)install this plugin, update your packages or enable beta versions.";
 
 bool StartsWithNoCase(const YString& text, const char* prefix) {
@@ -110,17 +112,27 @@ void YMainWindow::BuildList() {
         YLayout* grid = grids[static_cast<size_t>(record.categoryIndex)];
         BuildTile(grid->GetControl(), grid, record);
     }
+    // The pictures last, in the same order: the tiles are built meanwhile, while the loader's
+    // threads read the files, so that the window seldom has to wait for them.
+    for (YPluginRecord& record : m_catalog.GetRecords())
+        if (record.categoryIndex >= 0) LoadPicture(record, m_tiles[static_cast<size_t>(record.listIndex)]);
     m_pictureLoader.reset();
+    m_pictureFiles = {};
 }
 
 void YMainWindow::StartPictureLoader() {
     // One file per tile, in the order the tiles are built; a name that would leave the picture
     // folder is not read.
     std::vector<YString> files(m_catalog.GetRecords().size());
-    for (const YPluginRecord& record : m_catalog.GetRecords())
-        if (record.categoryIndex >= 0 && YDelivery::IsPlainFileName(Cat(record.name, "00.png")))
-            files[static_cast<size_t>(record.listIndex)] = GetPictureFile(record.name);
-    m_pictureLoader = std::make_shared<YPluginPictureLoader>(std::move(files), kPicturesDecodedAhead);
+    const YString folder = GetPictureFolder();
+    for (const YPluginRecord& record : m_catalog.GetRecords()) {
+        if (record.categoryIndex < 0) continue;
+        const YString name = Cat(record.name, "00.png");
+        // As GetPictureFile, with the folder made once.
+        if (YDelivery::IsPlainFileName(name)) files[static_cast<size_t>(record.listIndex)] = CombinePaths(folder, name);
+    }
+    m_pictureFiles = files;
+    m_pictureLoader = std::make_shared<YPluginPictureLoader>(std::move(files), kPicturesDecodedAhead, kPictureSizeDivisor);
 }
 
 void YMainWindow::BuildMeasuringTile(YControl* container) {
@@ -159,7 +171,6 @@ void YMainWindow::BuildTile(YControl* container, YLayout* grid, YPluginRecord& r
     controls.tile = tile;
     // The name is the server's and may hold blanks: the browser gets one escaped path segment.
     controls.webLink = Cat(m_host.GetMakerWebAddress(), PercentEncodePathSegment(record.name));
-    LoadPicture(record, controls);
     auto markup = std::make_unique<YFormattedText>();
     markup->SetText(TileCaptionMarkup(record.shownName, record.postfix, record.category));
     MakeSharedFormattedText(controls.captionText, std::move(markup));
@@ -219,12 +230,14 @@ YString YMainWindow::GetPictureFile(const YString& pluginName) const {
 }
 
 YPluginPictureBitmap& YMainWindow::LoadPicture(YPluginRecord& record, YPluginTileControls& controls) {
-    const YString folder = GetPictureFolder();
-    const YString file = GetPictureFile(record.name);
+    // The loader's list has the file of every tile with a plain file name.
+    const auto slot = static_cast<size_t>(record.listIndex);
+    const bool listed = slot < m_pictureFiles.size();
+    const YString file = listed && !m_pictureFiles[slot].IsEmpty() ? m_pictureFiles[slot] : GetPictureFile(record.name);
     auto bitmap = std::make_unique<YPluginPictureBitmap>();
     // The name comes from the server's list: a picture whose file name would leave the picture
     // folder (or name a folder) is neither fetched, read nor deleted.
-    if (!YDelivery::IsPlainFileName(Cat(record.name, "00.png"))) {
+    if (listed ? m_pictureFiles[slot].IsEmpty() : !YDelivery::IsPlainFileName(Cat(record.name, "00.png"))) {
         m_host.GetEngine().WriteLogLine(
             YFormatter("Picture of plug-in {0} refused: the name is not a plain file name.").AddText(record.name).GetResult());
         YPluginPictureBitmap& empty = *bitmap;
@@ -235,7 +248,6 @@ YPluginPictureBitmap& YMainWindow::LoadPicture(YPluginRecord& record, YPluginTil
     // which deletes the file in turn when they do not decode. Read before anything is asked about
     // the file (while the window builds, by the loader's thread): at a start most pictures are
     // there, and one question less per tile counts.
-    const size_t slot = static_cast<size_t>(record.listIndex);
     bool decodedAhead = false;
     bool prepared = m_pictureLoader ? bitmap->Prepare(m_pictureLoader->TakeData(slot, decodedAhead))
                                     : bitmap->Prepare(file);
@@ -244,6 +256,7 @@ YPluginPictureBitmap& YMainWindow::LoadPicture(YPluginRecord& record, YPluginTil
         // A picture that is there is never fetched again; a failed fetch leaves a file the check
         // below refuses and deletes, so the next start tries again. No message either way.
         try {
+            const YString folder = GetPictureFolder();
             if (!YFile::DirectoryExists(folder)) YFile::CreatePath(folder);
             YFileStream stream(file, YFileStream::kWrite | YFileStream::kCreate);
             (void)m_host.FetchServerFile(Cat("/download/PluginPictures/", record.name, "00.png"), stream);
@@ -256,7 +269,7 @@ YPluginPictureBitmap& YMainWindow::LoadPicture(YPluginRecord& record, YPluginTil
             YFormatter("Picture of plug-in {0} refused: not a readable PNG picture.").AddText(record.name).GetResult());
         RunGuarded(YString("Delete image"), [&] { YFile::Delete(file); });
     }
-    bitmap->SetSizeDivisor(2);
+    bitmap->SetSizeDivisor(kPictureSizeDivisor);
     YPluginPictureBitmap& shown = *bitmap;
     controls.bitmap = std::move(bitmap);
     return shown;

@@ -87,11 +87,12 @@ void YPluginPicture::PaintContent(YDrawer& drawer) {
 
 // --- Reading ahead ---
 
-YPluginPictureLoader::YPluginPictureLoader(std::vector<YString> files, size_t decodeAhead)
-    : m_slots(files.size()), m_decodeAhead(decodeAhead) {
+YPluginPictureLoader::YPluginPictureLoader(std::vector<YString> files, size_t decodeAhead, int32_t sizeDivisor)
+    : m_slots(files.size()), m_decodeAhead(decodeAhead), m_sizeDivisor(sizeDivisor < 1 ? 1 : sizeDivisor) {
     for (size_t i = 0; i < files.size(); ++i) m_slots[i].file = std::move(files[i]);
     constexpr size_t kHalvedFrom = 64;
     const size_t half = m_slots.size() >= kHalvedFrom ? m_slots.size() / 2 : m_slots.size();
+    m_secondFrom = half;
     m_thread = std::thread([this, half] {
         Read(0, half, true);
         DecodeAhead(half);
@@ -138,11 +139,18 @@ void YPluginPictureLoader::Read(size_t begin, size_t end, bool ahead) {
             slot.decodedAhead = false;
             slot.failure = std::current_exception();
         }
-        SetState(slot, State::kRead);
+        // The window is woken only by the slot it waits for, the last of the run it asked for.
+        bool awaited = false;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            slot.state = State::kRead;
+            awaited = m_awaitedRead == index;
+        }
+        if (awaited) m_changed.notify_all();
     }
 }
 
-YPluginPictureLoader::State YPluginPictureLoader::Decode(Slot& slot) {
+YPluginPictureLoader::State YPluginPictureLoader::Decode(Slot& slot) const {
     bool decoded = false;
     try {
         decoded = slot.ahead.Decode(slot.pixels);
@@ -152,6 +160,15 @@ YPluginPictureLoader::State YPluginPictureLoader::Decode(Slot& slot) {
         decoded = false;
     }
     slot.ahead.Clear();
+    if (decoded) {
+        try {
+            const YSize shown{slot.pixels.GetWidth() / m_sizeDivisor, slot.pixels.GetHeight() / m_sizeDivisor};
+            slot.reduced = YReducedCopy::Make(slot.pixels, shown);
+        } catch (...) {
+            // Without the copy the paint stretches the picture itself.
+            slot.reduced.reset();
+        }
+    }
     if (!decoded) slot.pixels.Clear();
     return decoded ? State::kDecoded : State::kDone;
 }
@@ -185,7 +202,16 @@ void YPluginPictureLoader::Want(size_t slot) {
 YPNGData YPluginPictureLoader::TakeData(size_t slot, bool& decodedAhead) {
     Slot& taken = m_slots.at(slot);
     std::unique_lock<std::mutex> guard(m_lock);
-    m_changed.wait(guard, [&] { return taken.state != State::kUnread; });
+    if (taken.state == State::kUnread) {
+        // Caught up with the reading: wait for a run of slots at once, since a wake-up per file
+        // cost the window more than building its tiles. Each thread reads its slots in order, so
+        // the run's last slot read means the whole run is.
+        const size_t end = std::min(slot + kTakenTogether, slot < m_secondFrom ? m_secondFrom : m_slots.size());
+        const Slot& last = m_slots[end - 1];
+        m_awaitedRead = end - 1;
+        m_changed.wait(guard, [&] { return last.state != State::kUnread; });
+        m_awaitedRead = kNoSlot;
+    }
     if (taken.failure) std::rethrow_exception(std::exchange(taken.failure, nullptr));
     decodedAhead = taken.decodedAhead;
     return std::move(taken.data);
@@ -213,5 +239,6 @@ bool YPluginPictureLoader::TakeDecoded(size_t slot, YBitmap& bitmap) {
     }
     taken.state = State::kDone;
     bitmap.TakeOver(taken.pixels);
+    YReducedCopy::Attach(bitmap, std::move(taken.reduced));
     return true;
 }

@@ -2,9 +2,12 @@
 
 #include "gui/controls/YStatic.h"
 #include "gui/drawing/images/YPNGData.h"
+#include "gui/drawing/images/YReducedCopy.h"
 #include "gui/drawing/raster/YBitmap.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -47,12 +50,16 @@ private:
 // at the top of the list that the first frame shows. The window takes each file's bytes when it
 // builds the tile (waiting for the thread if it is behind) and decides as before what an
 // unreadable file means; a picture's first paint takes pixels the thread has decoded and decodes
-// itself any the thread has not begun. The threads never delete, fetch or write a file.
+// itself any the thread has not begun. Each picture decoded ahead gets its copy reduced to the size
+// it is shown at (its size over the divisor, at the window's usual scale), so that its first paint
+// blends that copy instead of stretching the picture. The threads never delete, fetch or write a
+// file.
 class YPluginPictureLoader {
 public:
     // files: the picture file of each slot (an empty path is not read); decodeAhead: how many of
-    // the first readable pictures are decoded after the reading.
-    YPluginPictureLoader(std::vector<YString> files, size_t decodeAhead);
+    // the first readable pictures are decoded after the reading; sizeDivisor: the pictures' size
+    // divisor (YBitmap::SetSizeDivisor), which gives the size they are shown at.
+    YPluginPictureLoader(std::vector<YString> files, size_t decodeAhead, int32_t sizeDivisor);
     ~YPluginPictureLoader();
     YPluginPictureLoader(const YPluginPictureLoader&) = delete;
     YPluginPictureLoader& operator=(const YPluginPictureLoader&) = delete;
@@ -75,13 +82,14 @@ private:
         YPNGData data;  // until the window takes it
         YPNGData ahead; // a copy of the bytes to decode ahead
         YBitmap pixels;
+        std::unique_ptr<YReducedCopy> reduced; // of the pixels, at the size they are shown at
         std::exception_ptr failure;
         bool decodedAhead = false;
         bool wanted = false;
         State state = State::kUnread;
     };
     // Decodes a slot that was set to decoding, outside the lock; the state it ends in.
-    static State Decode(Slot& slot);
+    State Decode(Slot& slot) const;
     // The last wanted slot whose decoding ahead has not begun, or null (under the lock).
     Slot* FindWantedUnbegun();
     // Reads the slots [begin, end); ahead: whether it picks the pictures to decode ahead.
@@ -90,8 +98,17 @@ private:
     void DecodeAhead(size_t end);
     void SetState(Slot& slot, State state);
 
+    static constexpr size_t kNoSlot = SIZE_MAX;
+    // How many slots a window that waits for the reading waits for together.
+    static constexpr size_t kTakenTogether = 32;
+
     std::vector<Slot> m_slots;
+    // The first slot the second reader reads (the size when there is none).
+    size_t m_secondFrom = 0;
+    // The slot whose reading the window waits for (under the lock).
+    size_t m_awaitedRead = kNoSlot;
     size_t m_decodeAhead;
+    int32_t m_sizeDivisor;
     std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_stop = false;

@@ -240,8 +240,9 @@ TEST_F(PluginPictures, ALongListReadInHalvesDecodesEveryPictureOnceWhicheverThre
         files.push_back(i == 7 ? YString() : YString::FromCString(path.c_str()));
     }
     const std::vector<YString> paths = files;
-    auto loader = std::make_shared<YPluginPictureLoader>(std::move(files), 16);
+    auto loader = std::make_shared<YPluginPictureLoader>(std::move(files), 16, 2);
     std::vector<std::unique_ptr<YPluginPictureBitmap>> bitmaps;
+    std::vector<bool> decodedAheadAt(paths.size(), false);
     size_t ahead = 0;
     for (size_t i = 0; i < paths.size(); ++i) {
         bool decodedAhead = false;
@@ -250,6 +251,7 @@ TEST_F(PluginPictures, ALongListReadInHalvesDecodesEveryPictureOnceWhicheverThre
         EXPECT_EQ(prepared, i != 7 && i != 20 && i != 70) << i;
         if (prepared && decodedAhead) {
             bitmap->DecodeAheadIn(loader, i);
+            decodedAheadAt[i] = true;
             ++ahead;
         }
         bitmap->MarkWanted();
@@ -268,5 +270,8 @@ TEST_F(PluginPictures, ALongListReadInHalvesDecodesEveryPictureOnceWhicheverThre
         ASSERT_EQ(bitmap.GetSize(), reference.GetSize());
         EXPECT_EQ(std::memcmp(bitmap.GetPixels(), reference.GetPixels(), size_t(reference.GetWidth()) * 20 * 4), 0);
         EXPECT_NE(bitmap.GetAlphaSystemBitmap(), nullptr);
+        // Only a picture decoded by the loader comes with its copy at the size it is shown at; one
+        // decoded at its paint is stretched there.
+        EXPECT_TRUE(!YReducedCopy::Find(bitmap, YSize{reference.GetWidth() / 2, 10}) || decodedAheadAt[i]);
     }
 }

@@ -3,6 +3,7 @@
 
 #include "core/YLockGuard.h"
 #include "core/text/YString.h"
+#include "gui/drawing/images/YReducedCopy.h"
 #include "gui/drawing/raster/YAlphaMask.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
@@ -351,6 +352,84 @@ TEST(Preparation, ASourceChangedByItsOwnOperationsIsPreparedAgainInEveryMode) {
     drawer.BitBlt(dest, source, YPoint{0, 0}, 0, kModeCopy);
     EXPECT_TRUE(target.IsModified());
     EXPECT_EQ(target.PixelAt(1, 1), (YColor{50, 60, 70, 128}));
+}
+
+TEST(ReducedCopy, AStretchOfTheWholePictureBlendsTheSameWithItsCopyAsWithout) {
+    // Pixels of every alpha over a background of its own, reduced by uneven factors.
+    std::mt19937 random(7);
+    const auto fill = [&](YBitmap& bitmap) {
+        for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
+            for (int32_t x = 0; x < bitmap.GetWidth(); ++x) {
+                const uint32_t bits = random();
+                bitmap.PixelAt(x, y) = YColor{static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
+                                              static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)};
+            }
+    };
+    YBitmap plain(57, 33);
+    fill(plain);
+    YBitmap background(64, 40);
+    fill(background);
+    struct Case {
+        YSize size;
+        YPoint at;
+        YRect clip;
+        uint8_t alpha;
+    };
+    const YRect whole{0, 0, 63, 39};
+    const Case cases[] = {
+        {{20, 12}, {3, 5}, whole, 255},
+        {{28, 16}, {36, 24}, whole, 255},
+        {{28, 16}, {0, 0}, whole, 97},
+        // Cut by the clip on each side: the stretch samples the cut part itself.
+        {{20, 12}, {3, 5}, {4, 0, 63, 39}, 255},
+        {{20, 12}, {3, 5}, {0, 6, 63, 39}, 255},
+        {{20, 12}, {3, 5}, {0, 0, 21, 39}, 255},
+        {{20, 12}, {3, 5}, {0, 0, 63, 15}, 180},
+        // A size the copy was not made for.
+        {{21, 12}, {3, 5}, whole, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width << "x" << c.size.height << " at " << c.at.x << "," << c.at.y);
+        YBitmap reduced;
+        reduced.Assign(plain);
+        const YSize made = c.size.width == 28 ? c.size : YSize{20, 12};
+        YReducedCopy::Attach(reduced, YReducedCopy::Make(reduced, made));
+        ASSERT_NE(YReducedCopy::Find(reduced, made), nullptr);
+        const YRect dest{c.at.x, c.at.y, c.at.x + c.size.width - 1, c.at.y + c.size.height - 1};
+        const YRect sourceRect{0, 0, plain.GetWidth() - 1, plain.GetHeight() - 1};
+        YBitmap expected, painted;
+        expected.Assign(background);
+        painted.Assign(background);
+        for (auto [target, source] : {std::pair{&expected, &plain}, std::pair{&painted, &reduced}}) {
+            YDrawerToYBitmap drawer(target);
+            drawer.SetClipRectangle(c.clip);
+            YRect rect = dest;
+            drawer.StretchBlt(rect, *source, sourceRect, c.alpha, kModeAlphaBlend);
+        }
+        EXPECT_EQ(std::memcmp(expected.GetPixels(), painted.GetPixels(), 64 * 40 * 4), 0);
+    }
+}
+
+TEST(ReducedCopy, APictureChangedByItsOwnOperationsDropsItsCopy) {
+    Numbered source(40, 20);
+    YReducedCopy::Attach(source, YReducedCopy::Make(source, YSize{20, 10}));
+    ASSERT_NE(YReducedCopy::Find(source, YSize{20, 10}), nullptr);
+    source.Fill(YColor{50, 60, 70, 255});
+    Canvas target(20, 10);
+    YDrawerToYBitmap drawer(&target);
+    YRect dest{0, 0, 19, 9};
+    drawer.StretchBlt(dest, source, YRect{0, 0, 39, 19}, 255, kModeAlphaBlend);
+    EXPECT_EQ(YReducedCopy::Find(source, YSize{20, 10}), nullptr);
+    // As the stretch of a bitmap that never had a copy.
+    Canvas fresh(40, 20, YColor{50, 60, 70, 255});
+    Canvas expected(20, 10);
+    YDrawerToYBitmap reference(&expected);
+    reference.StretchBlt(dest, fresh, YRect{0, 0, 39, 19}, 255, kModeAlphaBlend);
+    EXPECT_EQ(std::memcmp(target.GetPixels(), expected.GetPixels(), 20 * 10 * 4), 0);
+    // Sizes a copy cannot have.
+    EXPECT_EQ(YReducedCopy::Make(source, YSize{40, 10}), nullptr);
+    EXPECT_EQ(YReducedCopy::Make(source, YSize{0, 10}), nullptr);
+    EXPECT_EQ(YReducedCopy::Make(Canvas(1, 9), YSize{1, 4}), nullptr);
 }
 
 } // namespace

@@ -322,10 +322,31 @@ void PremultiplyPixels(const YColor* in, YColor* out, int64_t count) {
     }
 }
 
+// Whether every pixel's alpha is 255.
+bool AllOpaque(const YColor* pixels, int64_t count) {
+    int64_t i = 0;
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i four = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i)), alphaBytes);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(four, alphaBytes)) != 0xFFFF) return false;
+    }
+    for (; i < count; ++i)
+        if (pixels[i].alpha != 255) return false;
+    return true;
+}
+
 } // namespace
 
 void YBitmap::CreateAlphaSystemBitmap() {
     m_alphaSystemBitmap.reset();
+    const int64_t count = int64_t{GetWidth()} * GetHeight();
+    // An opaque bitmap premultiplies to itself: the copy is a view of its pixels, which saves a
+    // bitmap's worth of fresh memory (a page fault per 4 KiB) for every opaque picture. Like a
+    // copy, the view is derived data that the next preparation after a change makes again.
+    if (m_pixels && count > 0 && AllOpaque(m_pixels.get(), count)) {
+        m_alphaSystemBitmap = std::make_unique<YSystemBitmap>(m_pixels.get(), GetWidth(), GetHeight());
+        return;
+    }
     auto surface = std::make_unique<YSystemBitmap>(GetWidth(), GetHeight());
     PremultiplyPixels(m_pixels.get(), surface->GetPixels(), int64_t{GetWidth()} * GetHeight());
     m_alphaSystemBitmap = std::move(surface);

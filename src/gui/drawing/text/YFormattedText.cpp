@@ -8,6 +8,8 @@
 #include "gui/drawing/text/YTextLineIterator.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 // --- Elements ---
 
@@ -69,8 +71,7 @@ struct Attribute {
 };
 
 // Tag and attribute names hold ASCII characters only (IsNameChar), as do the keys they are asked
-// for: compared letter by letter, ignoring ASCII case, without a text made from the key each time
-// (a caption's markup asks for a few dozen keys).
+// for: compared letter by letter, ignoring ASCII case, without a text made from the key each time.
 bool IsNameNoCase(const YString& name, const char* key) {
     const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
     const int32_t length = name.GetLength();
@@ -80,8 +81,69 @@ bool IsNameNoCase(const YString& name, const char* key) {
     return i == length;
 }
 
+// The tags the reader knows. A tag's name is looked up once, when it is read; every other name
+// (and one too long to be any of them) is kOther.
+enum class TagName : uint8_t {
+    kOther,
+    kP, kTr, kTd, kBr, kHline, kSpacer, kImg, kRectangle, kIndicator,
+    kBold, kItalic, kHeader1, kHeader2, kLarge, kRed, kGreen, kBlue, kAlpha, kCenter, kLeft,
+};
+
+// A tag name in lower case, as short names are: the longest known name fits, and a longer name is
+// kept as too long (it names no known tag and closes no open style).
+struct ShortName {
+    static constexpr int32_t kCapacity = 15;
+    char letters[kCapacity + 1] = {};
+    int8_t length = -1; // -1: too long to be kept
+
+    bool operator==(const ShortName& other) const {
+        return length >= 0 && length == other.length && std::equal(letters, letters + length, other.letters);
+    }
+};
+
+ShortName LowerName(std::u16string_view text) {
+    ShortName name;
+    if (text.size() > static_cast<size_t>(ShortName::kCapacity)) return name;
+    name.length = static_cast<int8_t>(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        // Name characters are ASCII (IsNameChar).
+        const auto c = static_cast<char>(text[i]);
+        name.letters[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    }
+    return name;
+}
+
+TagName LookUpTag(const ShortName& name) {
+    if (name.length < 0) return TagName::kOther;
+    static constexpr struct {
+        std::string_view name;
+        TagName tag;
+    } kKnown[] = {
+        {"p", TagName::kP},           {"tr", TagName::kTr},           {"td", TagName::kTd},
+        {"br", TagName::kBr},         {"hline", TagName::kHline},     {"spacer", TagName::kSpacer},
+        {"img", TagName::kImg},       {"rectangle", TagName::kRectangle}, {"indicator", TagName::kIndicator},
+        {"b", TagName::kBold},        {"name", TagName::kBold},       {"control", TagName::kBold},
+        {"shortcut", TagName::kBold}, {"shortcutnop", TagName::kBold}, {"value", TagName::kBold},
+        {"range", TagName::kBold},    {"reference", TagName::kBold},  {"symbol", TagName::kBold},
+        {"example", TagName::kBold},  {"module", TagName::kBold},     {"i", TagName::kItalic},
+        {"header1", TagName::kHeader1}, {"header2", TagName::kHeader2}, {"cred", TagName::kRed},
+        {"cgreen", TagName::kGreen},  {"cblue", TagName::kBlue},      {"alpha", TagName::kAlpha},
+        {"center", TagName::kCenter}, {"left", TagName::kLeft},
+    };
+    // Names are compared by length first: most tags are a few letters long.
+    const std::string_view wanted(name.letters, static_cast<size_t>(name.length));
+    for (const auto& known : kKnown)
+        if (known.name.size() == wanted.size() && known.name.front() == wanted.front() && wanted == known.name)
+            return known.tag;
+    // l1 to l4: the large fonts.
+    if (name.length == 2 && name.letters[0] == 'l' && name.letters[1] >= '1' && name.letters[1] <= '4')
+        return TagName::kLarge;
+    return TagName::kOther;
+}
+
 struct Tag {
-    YString name;
+    ShortName name;
+    TagName kind = TagName::kOther;
     bool closing = false;
     bool selfClosing = false;
     std::vector<Attribute> attributes;
@@ -91,7 +153,6 @@ struct Tag {
             if (IsNameNoCase(a.name, key)) return &a.value;
         return nullptr;
     }
-    bool Is(const char* key) const { return IsNameNoCase(name, key); }
 };
 
 bool IsNameChar(char16_t c) {
@@ -100,49 +161,53 @@ bool IsNameChar(char16_t c) {
 }
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
+YString MarkupText(std::u16string_view text, size_t start, size_t end) {
+    return YString(text.data() + start, static_cast<int32_t>(end - start));
+}
+
 // Reads a tag starting at '<'; false (nothing consumed) when it is not a well-formed tag.
-bool ReadTag(const YString& text, int32_t& position, Tag& tag) {
-    int32_t i = position + 1;
-    const int32_t n = text.GetLength();
-    if (i < n && text.GetAt(i) == u'/') {
+bool ReadTag(std::u16string_view text, size_t& position, Tag& tag) {
+    size_t i = position + 1;
+    const size_t n = text.size();
+    if (i < n && text[i] == u'/') {
         tag.closing = true;
         ++i;
     }
-    const int32_t nameStart = i;
-    while (i < n && IsNameChar(text.GetAt(i))) ++i;
+    const size_t nameStart = i;
+    while (i < n && IsNameChar(text[i])) ++i;
     if (i == nameStart) return false;
-    tag.name = text.Mid(nameStart, i - nameStart);
+    tag.name = LowerName(text.substr(nameStart, i - nameStart));
+    tag.kind = LookUpTag(tag.name);
     for (;;) {
-        while (i < n && IsBlank(text.GetAt(i))) ++i;
+        while (i < n && IsBlank(text[i])) ++i;
         if (i >= n) return false;
-        const char16_t c = text.GetAt(i);
+        const char16_t c = text[i];
         if (c == u'>') break;
-        if (c == u'/' && i + 1 < n && text.GetAt(i + 1) == u'>') {
+        if (c == u'/' && i + 1 < n && text[i + 1] == u'>') {
             tag.selfClosing = true;
             ++i;
             break;
         }
-        const int32_t attributeStart = i;
-        while (i < n && IsNameChar(text.GetAt(i))) ++i;
+        const size_t attributeStart = i;
+        while (i < n && IsNameChar(text[i])) ++i;
         if (i == attributeStart) return false;
-        Attribute attribute{text.Mid(attributeStart, i - attributeStart), YString()};
-        while (i < n && IsBlank(text.GetAt(i))) ++i;
-        if (i < n && text.GetAt(i) == u'=') {
+        Attribute attribute{MarkupText(text, attributeStart, i), YString()};
+        while (i < n && IsBlank(text[i])) ++i;
+        if (i < n && text[i] == u'=') {
             ++i;
-            while (i < n && IsBlank(text.GetAt(i))) ++i;
-            if (i < n && (text.GetAt(i) == u'"' || text.GetAt(i) == u'\'')) {
-                const char16_t quote = text.GetAt(i++);
-                const int32_t valueStart = i;
-                while (i < n && text.GetAt(i) != quote) ++i;
+            while (i < n && IsBlank(text[i])) ++i;
+            if (i < n && (text[i] == u'"' || text[i] == u'\'')) {
+                const char16_t quote = text[i++];
+                const size_t valueStart = i;
+                while (i < n && text[i] != quote) ++i;
                 if (i >= n) return false;
-                attribute.value = text.Mid(valueStart, i - valueStart);
+                attribute.value = MarkupText(text, valueStart, i);
                 ++i;
             } else {
-                const int32_t valueStart = i;
-                while (i < n && !IsBlank(text.GetAt(i)) && text.GetAt(i) != u'>' &&
-                       !(text.GetAt(i) == u'/' && i + 1 < n && text.GetAt(i + 1) == u'>'))
+                const size_t valueStart = i;
+                while (i < n && !IsBlank(text[i]) && text[i] != u'>' && !(text[i] == u'/' && i + 1 < n && text[i + 1] == u'>'))
                     ++i;
-                attribute.value = text.Mid(valueStart, i - valueStart);
+                attribute.value = MarkupText(text, valueStart, i);
             }
         }
         if (tag.attributes.size() < 32) tag.attributes.push_back(attribute);
@@ -189,17 +254,31 @@ int32_t ToNumber(const YString* value, int32_t fallback) {
 
 class MarkupReader {
 public:
-    explicit MarkupReader(YFormattedText& root) : m_root(root) { m_styles.push_back(Style{}); }
+    explicit MarkupReader(YFormattedText& root) : m_root(root) {
+        m_styles.reserve(8);
+        m_styleNames.reserve(8);
+        m_styles.push_back(Style{});
+    }
 
     void Read(const YString& markup) {
-        const int32_t n = std::min(markup.GetLength(), YFormattedText::kMaxLength);
-        int32_t i = 0;
+        // The markup as UTF-16 units (an 8-bit text is widened once).
+        std::u16string widened;
+        std::u16string_view text;
+        if (const char16_t* wide = markup.GetWideText()) {
+            text = std::u16string_view(wide, static_cast<size_t>(markup.GetLength()));
+        } else {
+            widened.resize(static_cast<size_t>(markup.GetLength()));
+            for (int32_t k = 0; k < markup.GetLength(); ++k) widened[static_cast<size_t>(k)] = markup.GetAt(k);
+            text = widened;
+        }
+        const size_t n = std::min(text.size(), static_cast<size_t>(YFormattedText::kMaxLength));
+        size_t i = 0;
         while (i < n) {
-            const char16_t c = markup.GetAt(i);
+            const char16_t c = text[i];
             if (c == u'<') {
                 Tag tag;
-                int32_t next = i;
-                if (ReadTag(markup, next, tag)) {
+                size_t next = i;
+                if (ReadTag(text, next, tag)) {
                     Flush();
                     Apply(tag);
                     i = next;
@@ -207,12 +286,14 @@ public:
                 }
             } else if (c == u'&') {
                 char16_t decoded = 0;
-                if (ReadEntity(markup, i, decoded)) {
-                    m_pending.Append(decoded);
+                auto position = static_cast<int32_t>(i);
+                if (ReadEntity(markup, position, decoded)) {
+                    m_pending.push_back(decoded);
+                    i = static_cast<size_t>(position);
                     continue;
                 }
             }
-            m_pending.Append(c == u'\r' || c == u'\n' || c == u'\t' ? u' ' : c);
+            m_pending.push_back(c == u'\r' || c == u'\n' || c == u'\t' ? u' ' : c);
             ++i;
         }
         Flush();
@@ -233,51 +314,40 @@ private:
     }
 
     void Flush() {
-        if (m_pending.IsEmpty()) return;
+        if (m_pending.empty()) return;
         auto run = std::make_unique<YFormattedTextRun>();
-        run->text = m_pending;
-        m_pending.Clear();
+        run->text.Append(m_pending.data(), static_cast<int32_t>(m_pending.size()));
+        m_pending.clear();
         Add(std::move(run));
     }
 
     void PushStyle(const Tag& tag) {
         if (m_styles.size() >= static_cast<size_t>(YFormattedText::kMaxDepth)) return;
         Style style = m_styles.back();
-        if (tag.Is("b") || tag.Is("name") || tag.Is("control") || tag.Is("shortcut") || tag.Is("shortcutnop") ||
-            tag.Is("value") || tag.Is("range") || tag.Is("reference") || tag.Is("symbol") || tag.Is("example") ||
-            tag.Is("module"))
-            style.font = 1;
-        else if (tag.Is("i"))
-            style.font = 2;
-        else if (tag.Is("header1"))
-            style.font = 4;
-        else if (tag.Is("header2"))
-            style.font = 5;
-        else if (tag.name.GetLength() == 2 && (tag.name.GetAt(0) == u'l' || tag.name.GetAt(0) == u'L') &&
-                 tag.name.GetAt(1) >= u'1' && tag.name.GetAt(1) <= u'4')
-            style.font = 3 + (tag.name.GetAt(1) - u'0');
-        else if (tag.Is("cred"))
-            style.color = 2;
-        else if (tag.Is("cgreen"))
-            style.color = 3;
-        else if (tag.Is("cblue"))
-            style.color = 4;
-        else if (tag.Is("alpha"))
+        switch (tag.kind) {
+        case TagName::kBold: style.font = 1; break;
+        case TagName::kItalic: style.font = 2; break;
+        case TagName::kHeader1: style.font = 4; break;
+        case TagName::kHeader2: style.font = 5; break;
+        case TagName::kLarge: style.font = 3 + (tag.name.letters[1] - '0'); break;
+        case TagName::kRed: style.color = 2; break;
+        case TagName::kGreen: style.color = 3; break;
+        case TagName::kBlue: style.color = 4; break;
+        case TagName::kAlpha:
             style.alpha = static_cast<uint8_t>(std::clamp(ToNumber(tag.Find("value"), 255), 0, 255) *
                                                (style.alpha + 1) >> 8);
-        else if (tag.Is("center"))
-            style.alignment = 1;
-        else if (tag.Is("left"))
-            style.alignment = 0;
-        else
-            return;
+            break;
+        case TagName::kCenter: style.alignment = 1; break;
+        case TagName::kLeft: style.alignment = 0; break;
+        default: return;
+        }
         m_styles.push_back(style);
         m_styleNames.push_back(tag.name);
     }
 
     void PopStyle(const Tag& tag) {
         for (size_t i = m_styleNames.size(); i-- > 0;)
-            if (m_styleNames[i].CompareNoCase(tag.name) == 0) {
+            if (m_styleNames[i] == tag.name) {
                 m_styleNames.resize(i);
                 m_styles.resize(i + 1);
                 return;
@@ -301,23 +371,26 @@ private:
 
     void Apply(const Tag& tag) {
         if (tag.closing) {
-            if (tag.Is("p"))
+            if (tag.kind == TagName::kP)
                 CloseUpTo(Kind::kParagraph);
-            else if (tag.Is("td"))
+            else if (tag.kind == TagName::kTd)
                 CloseUpTo(Kind::kCell);
-            else if (tag.Is("tr"))
+            else if (tag.kind == TagName::kTr)
                 CloseUpTo(Kind::kRow);
             else
                 PopStyle(tag);
             return;
         }
-        if (tag.Is("p")) {
+        switch (tag.kind) {
+        case TagName::kP: {
             CloseUpTo(Kind::kParagraph);
             auto paragraph = std::make_unique<YFormattedTextContainer>(Kind::kParagraph);
             if (ToNumber(tag.Find("singleline"), 0) != 0) paragraph->flags |= YFormattedTextElement::kSingleLine;
             Open(std::move(paragraph));
             if (tag.selfClosing) CloseUpTo(Kind::kParagraph);
-        } else if (tag.Is("tr")) {
+            break;
+        }
+        case TagName::kTr: {
             CloseUpTo(Kind::kRow);
             auto row = std::make_unique<YFormattedTextContainer>(Kind::kRow);
             row->padding = ToNumber(tag.Find("padding"), 0);
@@ -325,7 +398,9 @@ private:
             if (const YString* height = tag.Find("height"); height && height->Find(YString("%")) >= 0)
                 row->flags |= YFormattedTextElement::kFullHeight;
             Open(std::move(row));
-        } else if (tag.Is("td")) {
+            break;
+        }
+        case TagName::kTd: {
             CloseUpTo(Kind::kCell);
             if (!CurrentIsRow()) Open(std::make_unique<YFormattedTextContainer>(Kind::kRow));
             auto cell = std::make_unique<YFormattedTextContainer>(Kind::kCell);
@@ -343,15 +418,17 @@ private:
             cell->padding = ToNumber(tag.Find("padding"), 0);
             cell->fillAlpha = std::clamp(ToNumber(tag.Find("fillalpha"), 0), 0, 100);
             Open(std::move(cell));
-        } else if (tag.Is("br")) {
-            Add(std::make_unique<YFormattedTextObject>(Kind::kBreak));
-        } else if (tag.Is("hline")) {
-            Add(std::make_unique<YFormattedTextObject>(Kind::kLine));
-        } else if (tag.Is("spacer")) {
+            break;
+        }
+        case TagName::kBr: Add(std::make_unique<YFormattedTextObject>(Kind::kBreak)); break;
+        case TagName::kHline: Add(std::make_unique<YFormattedTextObject>(Kind::kLine)); break;
+        case TagName::kSpacer: {
             auto spacer = std::make_unique<YFormattedTextObject>(Kind::kSpacer);
             spacer->value = ToNumber(tag.Find("size"), ToNumber(tag.Find("width"), 8));
             Add(std::move(spacer));
-        } else if (tag.Is("img")) {
+            break;
+        }
+        case TagName::kImg: {
             std::unique_ptr<YFormattedTextObject> image;
             if (const YString* icon = tag.Find("icon")) {
                 image = std::make_unique<YFormattedTextObject>(Kind::kIcon);
@@ -363,13 +440,20 @@ private:
             YFormattedTextObject& added = Add(std::move(image));
             if (const YString* valign = tag.Find("valign"))
                 added.alignment = valign->CompareNoCase(YString("center")) == 0 ? 1 : 0;
-        } else if (tag.Is("rectangle") || tag.Is("indicator")) {
-            auto shape = std::make_unique<YFormattedTextObject>(tag.Is("rectangle") ? Kind::kRectangle : Kind::kIndicator);
+            break;
+        }
+        case TagName::kRectangle:
+        case TagName::kIndicator: {
+            auto shape = std::make_unique<YFormattedTextObject>(tag.kind == TagName::kRectangle ? Kind::kRectangle
+                                                                                                : Kind::kIndicator);
             shape->value = ToNumber(tag.Find("value"), 0);
             Add(std::move(shape));
-        } else {
+            break;
+        }
+        default:
             PushStyle(tag);
             if (tag.selfClosing) PopStyle(tag);
+            break;
         }
     }
 
@@ -378,8 +462,9 @@ private:
     YFormattedText& m_root;
     std::vector<YFormattedTextContainer*> m_containers;
     std::vector<Style> m_styles;
-    std::vector<YString> m_styleNames;
-    YString m_pending;
+    std::vector<ShortName> m_styleNames;
+    // The text of the run being read.
+    std::u16string m_pending;
 };
 
 } // namespace
@@ -401,7 +486,10 @@ struct Box {
 
 class FlowLayout {
 public:
-    FlowLayout(YDrawer& drawer, const YBitmap* const* pictures) : m_drawer(drawer), m_pictures(pictures) {}
+    FlowLayout(YDrawer& drawer, const YBitmap* const* pictures) : m_drawer(drawer), m_pictures(pictures) {
+        // A caption's line has a few words: one block for them.
+        m_line.reserve(16);
+    }
 
     // Lays the container out at (x, y) within the width; gives the size; paints when asked.
     YSize Run(const YFormattedTextContainer& container, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -464,19 +552,24 @@ private:
         YFont* font = FontOf(run);
         if (!font || !font->GetFace()) return;
         YFontFace& face = *font->GetFace();
+        const bool upperCase = font->upperCase != 0;
+        const YString& text = run.text;
         int32_t start = 0;
-        const int32_t n = run.text.GetLength();
+        const int32_t n = text.GetLength();
         while (start < n) {
+            // A word with the blanks after it: its full width places it; the width up to its last
+            // character above a blank decides whether it still fits on the line.
             int32_t end = start;
-            while (end < n && run.text.GetAt(end) != u' ') ++end;
-            while (end < n && run.text.GetAt(end) == u' ') ++end;
-            const YString word = run.text.Mid(start, end - start);
-            YString trimmed = word;
-            trimmed.TrimRight();
-            const int32_t full = face.GetTextWidth(word, font->upperCase != 0);
-            const int32_t visible = face.GetTextWidth(trimmed, font->upperCase != 0);
+            int32_t full = 0;
+            int32_t visible = 0;
+            for (char16_t c; end < n && (c = text.GetAt(end)) != u' '; ++end) {
+                full += face.GetAdvance(c, upperCase);
+                if (c > u' ') visible = full;
+            }
+            for (; end < n && text.GetAt(end) == u' '; ++end) full += face.GetAdvance(u' ', upperCase);
             if (!m_singleLine && !m_line.empty() && m_x + visible > m_width) EndLine();
-            Place(Box{&run, word, {}}, full, face.GetLineHeight());
+            // Only a paint draws the word's text.
+            Place(Box{&run, m_paint ? text.Mid(start, end - start) : YString(), {}}, full, face.GetLineHeight());
             start = end;
         }
     }

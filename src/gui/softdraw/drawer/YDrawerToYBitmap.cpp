@@ -5,6 +5,7 @@
 #include "gui/drawing/raster/YAlphaMask.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/drawing/fonts/YFont.h"
+#include "gui/drawing/images/YReducedCopy.h"
 #include "gui/drawing/text/YTextLineIterator.h"
 #include "core/text/YString.h"
 #include "gui/softdraw/blits/BlitKernels.h"
@@ -118,6 +119,16 @@ template <class Op> void BlendGlyphRun(YBitmap& target, const LaidGlyph* glyphs,
     for (int32_t i = 0; i < count; ++i) AlphaMaskKernel<Op>(target, glyphs[i].rect, *glyphs[i].mask, YPoint{0, 0}, color);
 }
 
+// The reduced copy that an AlphaBlend stretch of the whole source onto the rectangle may blend in
+// its place: one of the rectangle's size, which the clip leaves whole (a cut would shift the
+// stretch's sampling), else null.
+const YBitmap* ReducedCopyFor(const YBitmap& source, const YRect& sourceRect, const YRect& dest, const YRect& clip) {
+    if (sourceRect != YRect{0, 0, source.GetWidth() - 1, source.GetHeight() - 1} || dest.IsEmpty() ||
+        dest.left < clip.left || dest.top < clip.top || dest.right > clip.right || dest.bottom > clip.bottom)
+        return nullptr;
+    return YReducedCopy::Find(source, YSize{dest.GetWidth(), dest.GetHeight()});
+}
+
 } // namespace
 
 YDrawerToYBitmap::YDrawerToYBitmap(YBitmap* target, bool mayUseGDI)
@@ -132,6 +143,8 @@ bool YDrawerToYBitmap::PrepareBitmap(const YBitmap& source) {
     bool prepared = false;
     RunGuarded("YDrawerToYBitmap::PrepareBitmap", [&] {
         bitmap.ClearModified();
+        // A reduced copy made before the change no longer shows the pixels.
+        YReducedCopy::Drop(bitmap);
         bitmap.CreateAlphaSystemBitmap();
         prepared = true;
     });
@@ -194,6 +207,11 @@ void YDrawerToYBitmap::StretchBlt(YRect& dest, const YBitmap& source, const YRec
         const float x1 = static_cast<float>(sourceRect.right), y1 = static_cast<float>(sourceRect.bottom);
         if (mode == kModeCopy) {
             target.StretchFrom(rect, source, x0, y0, x1, y1, Modulation(alpha), YBitmap::kBilinear);
+            return;
+        }
+        if (const YBitmap* reduced = mode == kModeAlphaBlend ? ReducedCopyFor(source, sourceRect, rect, target.GetClip())
+                                                             : nullptr) {
+            BitBltKernel<OpAlphaBlend>(target, rect, *reduced, YPoint{0, 0}, alpha);
             return;
         }
         WithModeOperator(mode, [&]<class Op>() {

@@ -311,6 +311,10 @@ TEST(YFormattedText, MarkupBuildsTheElementTree) {
         {"<b unclosed", "T'<b unclosed'"},
         {"<unknown>x</unknown> 1 < 2", "T'x' T' 1 < 2'"},
         {"<rectangle><indicator value=3>", "Q X=3"},
+        // Names in any case; a closing tag closes the innermost style of its own name only.
+        {"<B>a</b>b<L1>c</l1>", "T'a'f1 T'b' T'c'f4"},
+        {"<b><name>a</b>b</name>c", "T'a'f1 T'b' T'c'"},
+        {"<averyveryverylongname>x</averyveryverylongname>y", "T'x' T'y'"},
     };
     for (const Case& c : cases) EXPECT_EQ(Parse(c.markup), c.tree) << c.markup;
 }
