@@ -108,9 +108,11 @@ void YWin32WindowSystem::GetWorkArea(YWindowRect& area, const YWindowPoint* poin
 void YWin32WindowSystem::RefreshWindowScale(YControl* window) { UpdateWindowScale(window, false); }
 
 double YWin32WindowSystem::GetWindowScale(YControl* window) {
+    // Asked for by every style lookup: the window's record is looked for only when windows can
+    // have scales of their own.
+    if (!m_windows || !m_windows->GetSettings().hdpi || m_dpiAwareness == 0) return m_globalScale;
     YWin32WindowData* data = FindWindowData(window);
-    if (!m_windows || !m_windows->GetSettings().hdpi || m_dpiAwareness == 0 || !data || !data->nativeWindow)
-        return m_globalScale;
+    if (!data || !data->nativeWindow) return m_globalScale;
     return data->scale;
 }
 

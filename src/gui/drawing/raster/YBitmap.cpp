@@ -19,21 +19,12 @@ YColor* AllocatePixels(int64_t count) {
     return pixels;
 }
 
-// Zeroed pixels for a bitmap the window system draws on: a window's buffer is megabytes, all of
-// it touched by the first paint, and fresh memory costs a fault per 4 KiB page touched (far more in
-// a virtual machine than the paint itself). From 2 MiB on the block is aligned to 2 MiB and advised
-// for huge pages, so that the system can back it with a page per 2 MiB.
-YColor* AllocateZeroedBuffer(int64_t count) {
-    constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    const auto bytes = static_cast<std::size_t>(count) * 4;
-    if (bytes < kHugePage) return static_cast<YColor*>(std::calloc(static_cast<std::size_t>(count), 4));
-    const std::size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-    void* block = std::aligned_alloc(kHugePage, rounded);
-    if (!block) return nullptr;
-    platform::AdviseLargeBlock(block, rounded);
-    std::memset(block, 0, bytes);
-    return static_cast<YColor*>(block);
-}
+// A window's buffer is megabytes, all of it touched by the first paint, and fresh memory costs a
+// fault per 4 KiB page touched (far more in a virtual machine than the paint itself). From 2 MiB on
+// the buffer is a block mapped for it alone, 2 MiB aligned and advised for huge pages, so that the
+// system can back it with a page per 2 MiB; the system fills it with zeros, so it is not cleared
+// again.
+constexpr std::size_t kMappedBufferBytes = std::size_t{2} << 20;
 
 // The "Overlay" rule of a line pixel: a transparent pixel takes the colour, any other keeps its
 // colour blended towards the colour's and gains the colour's alpha.
@@ -98,8 +89,15 @@ void YBitmap::SetSizeWithSystemBitmap(const YSize& size) {
     if (size.width == GetWidth() && size.height == GetHeight() && m_systemBitmap) return;
     Clear();
     if (size.width < 1 || size.height < 1) return;
-    const int64_t count = int64_t{size.width} * size.height;
-    auto* pixels = AllocateZeroedBuffer(count);
+    const auto count = static_cast<std::size_t>(int64_t{size.width} * size.height);
+    if (count * 4 >= kMappedBufferBytes) {
+        std::shared_ptr<void> block = platform::MapZeroedLargeBlock(count * 4);
+        if (!block) throw YException("Could not create system bitmap with direct access.", YErrorCode::Drawing);
+        auto* pixels = static_cast<YColor*>(block.get());
+        SetSizeWithSystemBitmap(size, pixels, std::move(block));
+        return;
+    }
+    auto* pixels = static_cast<YColor*>(std::calloc(count, 4));
     if (!pixels) throw YException("Could not create system bitmap with direct access.", YErrorCode::Drawing);
     m_pixels.reset(pixels);
     SetGeometry(size.width, size.height);

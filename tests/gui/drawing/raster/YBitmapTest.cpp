@@ -110,6 +110,37 @@ TEST(YBitmap, PixelsOfAnotherOwnerAreKeptWhileHeldAndNeverFreedByTheBitmap) {
     EXPECT_NE(other.GetPixels(), pixels);
 }
 
+TEST(YBitmap, WindowSizedSystemBitmapsStartTransparentBlackThroughResizesAndTakeOver) {
+    // Sizes of a window's buffer, from just over a megabyte to past several huge pages, most of
+    // them no whole number of 2 MiB; each comes after a buffer whose every pixel was written.
+    const auto allZero = [](const YBitmap& b) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(b.GetPixels());
+        const size_t count = static_cast<size_t>(b.GetWidth()) * static_cast<size_t>(b.GetHeight()) * 4;
+        for (size_t i = 0; i < count; ++i)
+            if (bytes[i] != 0) return false;
+        return true;
+    };
+    YBitmap b;
+    for (const YSize size : {YSize{700, 500}, YSize{1280, 800}, YSize{1283, 1601}, YSize{1024, 512}}) {
+        b.SetSizeWithSystemBitmap(size);
+        ASSERT_EQ(b.GetWidth(), size.width);
+        ASSERT_NE(b.GetSystemBitmap(), nullptr);
+        EXPECT_EQ(b.GetSystemBitmap()->GetPixels(), b.GetPixels());
+        EXPECT_TRUE(allZero(b)) << size.width << " x " << size.height;
+        // Every pixel is the bitmap's to write, the last row's end included.
+        b.Fill(YColor{1, 2, 3, 4});
+        EXPECT_EQ(b.PixelAt(size.width - 1, size.height - 1), (YColor{1, 2, 3, 4}));
+    }
+    // Taken over, the pixels stay with the new owner after the old one sizes anew.
+    YBitmap owner;
+    owner.TakeOver(b);
+    b.SetSizeWithSystemBitmap(YSize{1280, 800});
+    EXPECT_TRUE(allZero(b));
+    EXPECT_EQ(owner.PixelAt(1023, 511), (YColor{1, 2, 3, 4}));
+    owner.SetSizeWithSystemBitmap(YSize{8, 8});
+    EXPECT_TRUE(allZero(owner));
+}
+
 TEST(YBitmap, CopyRectangleCopiesAllFourBytesAndMarksModified) {
     const auto sourceOwner = Ramp(4, 4, 9);
     YBitmap& source = *sourceOwner;
