@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -27,33 +26,65 @@ const PackageListKeys& ListKeys() {
 }
 
 // Items by their "name" attribute, one per name (the first added), matched as the framework's
-// text maps match: the case-folded hash, then the text ignoring case. Only the items are held, and
-// their names read again on a match: with thousands of packages, a text map's buckets (room for a
-// key text in each) take longer to make than the whole list.
+// text maps match: the case-folded hash, then the text ignoring case. Only the items and their
+// name attributes are held, in one open-addressed table, and a name read again from its
+// attribute on a match: with thousands of packages, a text map's buckets (room for a key text in
+// each, or a node of their own) take longer to make and to search than the whole list.
 class ItemsByName {
 public:
-    explicit ItemsByName(size_t expected) { m_items.reserve(expected); }
-
-    YXMLItem* Find(const YString& name) const {
-        const auto [first, last] = m_items.equal_range(HashTextNoCase(name));
-        for (auto it = first; it != last; ++it)
-            if (NameOf(*it->second).CompareNoCase(name) == 0) return it->second;
-        return nullptr;
+    explicit ItemsByName(size_t expected) {
+        size_t capacity = 16;
+        while (capacity < expected * 2) capacity *= 2;
+        m_slots.resize(capacity);
     }
-    // Keeps the item unless one of its name is held already.
-    void Add(const YString& name, YXMLItem* item) {
-        if (!Find(name)) AddNew(name, item);
+
+    YXMLItem* Find(const YString& name) const { return FindHashed(name, HashTextNoCase(name)); }
+    // Keeps the item unless one of its name is held already; nameNode is its "name" attribute.
+    void Add(const YString& name, YXMLItem* item, const YXMLAttributeNode* nameNode) {
+        const uint32_t hash = HashTextNoCase(name);
+        if (!FindHashed(name, hash)) Insert(hash, item, nameNode);
     }
     // Keeps an item of a name that Find did not find.
-    void AddNew(const YString& name, YXMLItem* item) { m_items.emplace(HashTextNoCase(name), item); }
-
-private:
-    static YString NameOf(const YXMLItem& item) {
-        YString name;
-        return item.GetAttributeText(name, ListKeys().name, YString());
+    void AddNew(const YString& name, YXMLItem* item, const YXMLAttributeNode* nameNode) {
+        Insert(HashTextNoCase(name), item, nameNode);
     }
 
-    std::unordered_multimap<uint32_t, YXMLItem*> m_items;
+private:
+    struct Slot {
+        uint32_t hash = 0;
+        YXMLItem* item = nullptr;
+        const YXMLAttributeNode* name = nullptr;
+    };
+
+    YXMLItem* FindHashed(const YString& name, uint32_t hash) const {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot& slot = m_slots[at];
+            if (!slot.item) return nullptr;
+            if (slot.hash == hash && slot.name->GetValueText().CompareNoCase(name) == 0) return slot.item;
+        }
+    }
+    void Insert(uint32_t hash, YXMLItem* item, const YXMLAttributeNode* nameNode) {
+        // At most half full, so that a search meets an empty slot soon.
+        if ((m_count + 1) * 2 > m_slots.size()) Grow();
+        Place(Slot{hash, item, nameNode});
+        ++m_count;
+    }
+    void Place(const Slot& entry) {
+        const size_t mask = m_slots.size() - 1;
+        size_t at = entry.hash & mask;
+        while (m_slots[at].item) at = (at + 1) & mask;
+        m_slots[at] = entry;
+    }
+    void Grow() {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        for (const Slot& slot : old)
+            if (slot.item) Place(slot);
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
 };
 
 YString TextAttribute(YXMLItem& item, const YHashedString& key) {
@@ -62,10 +93,10 @@ YString TextAttribute(YXMLItem& item, const YHashedString& key) {
     return out;
 }
 
-// Attributes are read as copies: asking a node for its variant would give up its compact form.
+// Read without a variant: asking a node for its variant would give up its compact form.
 bool IsMac(const YXMLItem& item) {
     const YXMLAttributeNode* mac = item.FindAttribute(ListKeys().mac);
-    return mac && mac->CopyValue().ToInt32() != 0;
+    return mac && static_cast<int32_t>(mac->GetValueInteger()) != 0;
 }
 
 // The package's name from its full path: every "PKG/" taken out (matching case, the search going
@@ -175,7 +206,8 @@ void YKestrawinEngine::BuildPackageItems() {
         const YString elementName = YString::FromCString(element);
         for (YXMLItem* item = parent.GetFirstSubItem(); item; item = item->GetNext()) {
             if (!EqualsNoCase(item->GetName(), elementName)) continue;
-            if (const YXMLAttributeNode* name = item->FindAttribute(keys.name)) index.Add(name->GetValueText(), item);
+            if (const YXMLAttributeNode* name = item->FindAttribute(keys.name))
+                index.Add(name->GetValueText(), item, name);
         }
     };
     const auto countOf = [](YXMLItem& parent) {
@@ -206,14 +238,12 @@ void YKestrawinEngine::BuildPackageItems() {
         const YString name = PackageNameOf(fullPath);
         SelectArchitectureFiles(*files, matches);
         const YString flags = TextAttribute(*files, keys.flags);
-        YVariant key;
-        key.SetText(name);
         YXMLItem* database = databaseIndex.Find(name);
         YXMLItem* stateNode = stateIndex.Find(name);
         if (!stateNode) {
             stateNode = &m_packageSettings.AppendSubItem(kItemName);
-            stateNode->StoreAttribute(kNameKey, key);
-            stateIndex.AddNew(name, stateNode);
+            stateNode->StoreAttributeText(kNameKey, name);
+            stateIndex.AddNew(name, stateNode, stateNode->FindAttribute(kNameKey.Get()));
         }
         YXMLItem& state = *stateNode;
         m_installItems.push_back(

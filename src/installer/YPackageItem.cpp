@@ -30,10 +30,10 @@ const PackageKeys& PackageItemKeys() {
     return keys;
 }
 
-// Attributes are read as copies: asking a node for its variant would give up its compact form.
+// Read without a variant: asking a node for its variant would give up its compact form.
 bool StateFlag(YXMLItem* state, const YHashedString& key) {
     const YXMLAttributeNode* node = state ? state->FindAttribute(key) : nullptr;
-    return node && node->CopyValue().ToInt32() != 0;
+    return node && static_cast<int32_t>(node->GetValueInteger()) != 0;
 }
 
 // -1, 0 or 1 for the first part of current that differs from the other version, 0 when all the
@@ -153,16 +153,13 @@ void YPackageItem::UpdateStateTexts() {
     const uint8_t flags[kStateFlagCount] = {m_queued, m_downloaded, m_install, m_installed, m_markedForUninstall};
     // A node that only this item writes still holds what the item stored last.
     const bool known = m_soleStateWriter && m_stateWritten;
-    YVariant value;
     for (int i = 0; i < kStateFlagCount; ++i) {
         if (known && m_writtenFlags[i] == flags[i]) continue;
-        value.SetInt8(static_cast<int8_t>(flags[i]));
-        m_stateNode->StoreAttribute(*flagKeys[i], value);
+        m_stateNode->StoreAttributeInt8(*flagKeys[i], static_cast<int8_t>(flags[i]));
         m_writtenFlags[i] = flags[i];
     }
     if (!known || !IsSameStateText(m_writtenVersion, m_currentVersion)) {
-        value.SetText(m_currentVersion);
-        m_stateNode->StoreAttribute(keys.version, value);
+        m_stateNode->StoreAttributeText(keys.version, m_currentVersion);
         m_writtenVersion = m_currentVersion;
     }
     m_stateWritten = true;
@@ -252,8 +249,8 @@ void YPackageItem::ReadUpdateVersion(bool betaAllowed) {
         for (YXMLItem* entry = m_databaseNode->GetFirstSubItem(); entry; entry = entry->GetNext()) {
             const EntryAttributes found = FindEntryAttributes(*entry, match);
             YString version = found.version ? found.version->GetValueText() : YString();
-            m_size = found.size ? static_cast<float>(found.size->CopyValue().ToInt32()) : 0.0f;
-            const bool isBeta = found.beta && found.beta->CopyValue().ToInt32() != 0;
+            m_size = found.size ? static_cast<float>(static_cast<int32_t>(found.size->GetValueInteger())) : 0.0f;
+            const bool isBeta = found.beta && static_cast<int32_t>(found.beta->GetValueInteger()) != 0;
             // Throws as a required attribute does when there is none.
             const YDateTime time(found.time ? found.time->GetValueText()
                                             : entry->GetRequiredAttribute(keys.time).ToText());

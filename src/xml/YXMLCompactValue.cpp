@@ -2,6 +2,8 @@
 
 #include "xml/YXMLRecordPool.h"
 
+#include "core/text/YNumberText.h"
+
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -157,6 +159,19 @@ void YXMLCompactValue::AssignText(const YString& text) {
     StoreText(text);
 }
 
+void YXMLCompactValue::AssignInt8(int8_t value) {
+    if (GetForm() == kFull) {
+        YVariant number;
+        number.SetInt8(value);
+        *Load<YVariant*>(0) = number;
+        return;
+    }
+    Release();
+    Store<int64_t>(0, value);
+    Store<YVariantKind>(8, YVariant::kInt8);
+    SetForm(kNumber);
+}
+
 void YXMLCompactValue::AssignUnits(const char16_t* units, int32_t count) {
     if (GetForm() == kFull) {
         Load<YVariant*>(0)->SetText(YString(units, count));
@@ -169,14 +184,32 @@ void YXMLCompactValue::AssignUnits(const char16_t* units, int32_t count) {
 
 void YXMLCompactValue::AssignCopy(const YXMLCompactValue& other) {
     if (this == &other) return;
-    switch (other.GetForm()) {
-    case kFull: Assign(*other.Load<YVariant*>(0)); return;
-    case kNarrow:
-    case kBorrowed:
-    case kWide:
-    case kPooled: AssignText(other.ToText()); return;
-    case kNumber: Assign(other.ToVariant()); return;
+    const Form form = other.GetForm();
+    // A full value on either side goes through a variant; a full value of its own stays, so
+    // references to it stay valid.
+    if (form == kFull || GetForm() == kFull) {
+        switch (form) {
+        case kFull: Assign(*other.Load<YVariant*>(0)); return;
+        case kNarrow:
+        case kBorrowed:
+        case kWide:
+        case kPooled: AssignText(other.ToText()); return;
+        case kNumber: Assign(other.ToVariant()); return;
+        }
     }
+    // The other forms are copied as they are stored: the record's bytes, the long text's block
+    // shared (its count is atomic, and neither side ever writes into it), the pooled text's
+    // characters in a record of its own.
+    YXMLTextRecord* record = nullptr;
+    if (form == kPooled) {
+        record = static_cast<YXMLTextRecord*>(GetXMLTextPool().Allocate());
+        std::memcpy(record->characters, other.Load<YXMLTextRecord*>(0)->characters,
+                    static_cast<size_t>(other.Load<int32_t>(8)));
+    }
+    Release();
+    std::memcpy(m_bytes, other.m_bytes, sizeof(m_bytes));
+    if (form == kWide) ytext::AddReference(Load<char16_t*>(0));
+    if (record) Store<YXMLTextRecord*>(0, record);
 }
 
 void YXMLCompactValue::Adopt(YVariant* full) noexcept {
@@ -277,6 +310,30 @@ YString Widened(const char* characters, int32_t length) {
 }
 
 } // namespace
+
+int64_t YXMLCompactValue::ToInteger() const {
+    switch (GetForm()) {
+    case kNumber: break;
+    case kFull: return Load<YVariant*>(0)->ToInt64();
+    case kNarrow:
+    case kBorrowed:
+    case kWide:
+    case kPooled: return ToText().ToInteger(10);
+    }
+    // As the variant of the kind would give it.
+    const int64_t stored = Load<int64_t>(0);
+    switch (Load<YVariantKind>(8)) {
+    case YVariant::kInt64: return stored;
+    case YVariant::kInt32: return static_cast<int32_t>(stored);
+    case YVariant::kInt16: return static_cast<int16_t>(stored);
+    case YVariant::kInt8: return static_cast<int8_t>(stored);
+    case YVariant::kFloat: return RoundToInt32(Load<float>(0));
+    case YVariant::kDouble: return RoundToInt32(Load<double>(0));
+    case YVariant::kText:
+    case YVariant::kBlock: break;
+    }
+    return 0;
+}
 
 YString YXMLCompactValue::ToText() const {
     switch (GetForm()) {
