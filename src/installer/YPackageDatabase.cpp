@@ -8,6 +8,7 @@
 #include "installer/YKestrawinEngine.h"
 #include "installer/YPackageItem.h"
 #include "installer/YPathMacros.h"
+#include "xml/YXMLAttributeScan.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -87,17 +88,28 @@ private:
     size_t m_count = 0;
 };
 
-YString TextAttribute(YXMLItem& item, const YHashedString& key) {
-    YString out;
-    item.GetAttributeText(out, key, YString());
-    return out;
-}
+// The attribute's text, or the empty text when there is none.
+YString TextOf(const YXMLAttributeNode* node) { return node ? node->GetValueText() : YString(); }
 
 // Read without a variant: asking a node for its variant would give up its compact form.
-bool IsMac(const YXMLItem& item) {
-    const YXMLAttributeNode* mac = item.FindAttribute(ListKeys().mac);
-    return mac && static_cast<int32_t>(mac->GetValueInteger()) != 0;
-}
+bool IsMacFlag(const YXMLAttributeNode* mac) { return mac && static_cast<int32_t>(mac->GetValueInteger()) != 0; }
+
+// The attributes of a "files" entry that the package list reads, found in one walk.
+struct FilesAttributes {
+    const YXMLAttributeNode *path, *name, *flags, *mac, *archMin, *archMax;
+};
+
+class FilesScan {
+public:
+    FilesAttributes Scan(const YXMLItem& files) {
+        const auto found = m_scan.Scan(files);
+        return {found[0], found[1], found[2], found[3], found[4], found[5]};
+    }
+
+private:
+    YXMLAttributeScan<6> m_scan{{&ListKeys().path, &ListKeys().name, &ListKeys().flags, &ListKeys().mac,
+                                 &ListKeys().archMin, &ListKeys().archMax}};
+};
 
 // The package's name from its full path: every "PKG/" taken out (matching case, the search going
 // on behind each), then every "/" made "_", in one pass over the characters.
@@ -142,28 +154,27 @@ void SetArchEnabled(YXMLItem& item, bool enabled) {
 
 } // namespace
 
-void YKestrawinEngine::SelectArchitectureFiles(YXMLItem& files, int32_t& matches) {
-    const PackageListKeys& keys = ListKeys();
-    const bool hasMin = files.FindAttribute(keys.archMin) != nullptr;
-    const bool hasMax = files.FindAttribute(keys.archMax) != nullptr;
-    if (!hasMin && !hasMax) return;
-    if (IsMac(files)) {
+void YKestrawinEngine::SelectArchitectureFiles(YXMLItem& files, const YXMLAttributeNode* min,
+                                               const YXMLAttributeNode* max, const YXMLAttributeNode* mac,
+                                               int32_t& matches) {
+    if (!min && !max) return;
+    if (IsMacFlag(mac)) {
         SetArchEnabled(files, false);
         return;
     }
     const int32_t index = m_architectureIndex;
-    const YString min = TextAttribute(files, keys.archMin);
-    const YString max = TextAttribute(files, keys.archMax);
+    const YString minText = TextOf(min);
+    const YString maxText = TextOf(max);
     int32_t lower = 0, upper = 0;
     bool bounded = true;
     const char* label = "archmax=avx2";
-    if (min.IsEmpty()) {
-        upper = max.IsEmpty() ? 0 : ArchitectureIndexFromName(max);
-    } else if (!max.IsEmpty()) {
-        lower = ArchitectureIndexFromName(min);
-        upper = ArchitectureIndexFromName(max);
+    if (minText.IsEmpty()) {
+        upper = maxText.IsEmpty() ? 0 : ArchitectureIndexFromName(maxText);
+    } else if (!maxText.IsEmpty()) {
+        lower = ArchitectureIndexFromName(minText);
+        upper = ArchitectureIndexFromName(maxText);
     } else {
-        lower = ArchitectureIndexFromName(min);
+        lower = ArchitectureIndexFromName(minText);
         bounded = false;
         label = "archmin=avx2";
     }
@@ -204,10 +215,10 @@ void YKestrawinEngine::BuildPackageItems() {
     const PackageListKeys& keys = ListKeys();
     const auto indexByName = [&keys](YXMLItem& parent, const char* element, ItemsByName& index) {
         const YString elementName = YString::FromCString(element);
+        YXMLAttributeScan<1> scan{{&keys.name}};
         for (YXMLItem* item = parent.GetFirstSubItem(); item; item = item->GetNext()) {
             if (!EqualsNoCase(item->GetName(), elementName)) continue;
-            if (const YXMLAttributeNode* name = item->FindAttribute(keys.name))
-                index.Add(name->GetValueText(), item, name);
+            if (const YXMLAttributeNode* name = scan.Scan(*item)[0]) index.Add(name->GetValueText(), item, name);
         }
     };
     const auto countOf = [](YXMLItem& parent) {
@@ -224,20 +235,26 @@ void YKestrawinEngine::BuildPackageItems() {
     static const YXMLSharedName kItemName{YString("item")};
     static const YXMLSharedKey kNameKey{YHashedString("name")};
     int32_t matches = 0;
-    m_installItems.reserve(countOf(m_installerDefinition));
+    const size_t entryCount = countOf(m_installerDefinition);
+    m_installItems.reserve(entryCount);
+    // Each entry's attributes, kept for the architecture fallback below (the walk adds none but
+    // "archenabled", so the nodes stay).
+    std::vector<FilesAttributes> entries;
+    entries.reserve(entryCount);
+    FilesScan scan;
     for (YXMLItem* files = m_installerDefinition.GetFirstSubItem(); files; files = files->GetNext()) {
         if (!EqualsNoCase(files->GetName(), "files")) continue;
-        const YXMLAttributeNode* pathNode = files->FindAttribute(keys.path);
+        const FilesAttributes found = scan.Scan(*files);
         // Throws as a required attribute does when there is none.
-        const YString path = pathNode ? pathNode->GetValueText() : files->GetRequiredAttribute(keys.path).ToText();
+        const YString path = found.path ? found.path->GetValueText() : files->GetRequiredAttribute(keys.path).ToText();
         // The path names the package's place on the server, in the download folder and (through
         // the package name) its state document: it must stay a relative path below them.
         CheckRelativePackagePath(path);
         YString fullPath = path;
         if (FindAsciiNoCase(path, "VIDErazave", 0) >= 0) fullPath = Cat("PKG/", path);
         const YString name = PackageNameOf(fullPath);
-        SelectArchitectureFiles(*files, matches);
-        const YString flags = TextAttribute(*files, keys.flags);
+        SelectArchitectureFiles(*files, found.archMin, found.archMax, found.mac, matches);
+        const YString flags = TextOf(found.flags);
         YXMLItem* database = databaseIndex.Find(name);
         YXMLItem* stateNode = stateIndex.Find(name);
         if (!stateNode) {
@@ -247,17 +264,20 @@ void YKestrawinEngine::BuildPackageItems() {
         }
         YXMLItem& state = *stateNode;
         m_installItems.push_back(
-            std::make_unique<YPackageItem>(this, files, &state, database, name, fullPath, flags));
+            std::make_unique<YPackageItem>(this, files, &state, database, name, fullPath, flags,
+                                           !IsMacFlag(found.mac) && EqualsNoCase(TextOf(found.name), "Kernel")));
+        entries.push_back(found);
     }
     MarkSoleStateWriters(m_installItems);
     if (matches == 1) return;
     ReportArchitectureMismatch(matches);
-    for (const auto& item : m_installItems) {
-        YXMLItem& files = *item->GetItemNode();
-        if (IsMac(files) || !EqualsNoCase(TextAttribute(files, keys.name), "Kernel")) continue;
-        if (EqualsNoCase(TextAttribute(files, keys.archMax), "avx2"))
+    for (size_t i = 0; i < m_installItems.size(); ++i) {
+        YXMLItem& files = *m_installItems[i]->GetItemNode();
+        const FilesAttributes& found = entries[i];
+        if (IsMacFlag(found.mac) || !EqualsNoCase(TextOf(found.name), "Kernel")) continue;
+        if (EqualsNoCase(TextOf(found.archMax), "avx2"))
             SetArchEnabled(files, true);
-        else if (EqualsNoCase(TextAttribute(files, keys.archMin), "avx2"))
+        else if (EqualsNoCase(TextOf(found.archMin), "avx2"))
             SetArchEnabled(files, false);
     }
 }

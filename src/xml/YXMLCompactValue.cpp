@@ -311,14 +311,39 @@ YString Widened(const char* characters, int32_t length) {
 
 } // namespace
 
+namespace {
+
+// A text's value as YString::ToInteger reads it in base 10: an optional "-", then the digits up to
+// the first other character, accumulated in unsigned arithmetic (an overlong run wraps).
+template <class Unit> int64_t DecimalValue(const Unit* chars, int32_t length) {
+    int32_t read = 0;
+    const bool negative = length > 0 && chars[0] == '-';
+    if (negative) read = 1;
+    uint64_t value = 0;
+    for (; read < length; ++read) {
+        const uint32_t c = chars[read];
+        if (c < '0' || c > '9') break;
+        value = value * 10u + (c - '0');
+    }
+    return static_cast<int64_t>(negative ? 0 - value : value);
+}
+
+} // namespace
+
 int64_t YXMLCompactValue::ToInteger() const {
     switch (GetForm()) {
     case kNumber: break;
     case kFull: return Load<YVariant*>(0)->ToInt64();
-    case kNarrow:
-    case kBorrowed:
-    case kWide:
-    case kPooled: return ToText().ToInteger(10);
+    case kNarrow: return DecimalValue(m_bytes, m_bytes[kLengthAt]);
+    case kPooled:
+        return DecimalValue(reinterpret_cast<const unsigned char*>(Load<YXMLTextRecord*>(0)->characters),
+                            Load<int32_t>(8));
+    case kBorrowed: {
+        // Read as ToText reads a borrowed constant: up to its end.
+        const char* constant = Load<const char*>(0);
+        return DecimalValue(reinterpret_cast<const unsigned char*>(constant), ytext::LengthOf(constant));
+    }
+    case kWide: return DecimalValue(Load<char16_t*>(0), Load<int32_t>(8));
     }
     // As the variant of the kind would give it.
     const int64_t stored = Load<int64_t>(0);

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-std::string ToHostPath(const YString& path) {
+namespace {
+
+std::string EncodedHostPath(const YString& path) {
     // Encoded straight into the result: a path is converted for every file operation.
     std::string out(3 * static_cast<size_t>(path.GetLength()), '\0');
     auto* bytes = reinterpret_cast<uint8_t*>(out.data());
@@ -27,6 +29,23 @@ std::string ToHostPath(const YString& path) {
         }
     });
     out.resize(static_cast<size_t>(size));
+    return out;
+}
+
+} // namespace
+
+std::string ToHostPath(const YString& path) {
+    // Most paths are ASCII: one byte per unit, into a result of the right size at once.
+    const bool ascii = path.VisitText([](const auto* chars, int32_t length) {
+        for (int32_t i = 0; i < length; ++i)
+            if (static_cast<uint32_t>(chars[i]) >= 0x80) return false;
+        return true;
+    });
+    if (!ascii) return EncodedHostPath(path);
+    std::string out(static_cast<size_t>(path.GetLength()), '\0');
+    path.VisitText([&out](const auto* chars, int32_t length) {
+        for (int32_t i = 0; i < length; ++i) out[static_cast<size_t>(i)] = static_cast<char>(chars[i]);
+    });
     return out;
 }
 
