@@ -104,8 +104,10 @@ bool YKestrawin::CheckForPackageUpdates(bool fromOfflineData) {
     WriteLogLine(YFormatter("Check for updates, beta: {0}").AddInteger(beta ? 1 : 0).GetResult());
     bool anyInstalled = false;
     bool anyUpdate = false;
+    // The database stays as it is over the walk: one scan of its entries for all packages.
+    YPackageItem::EntryScan scan = YPackageItem::MakeEntryScan();
     for (const auto& item : m_installItems) {
-        item->ReadUpdateVersion(beta);
+        item->ReadUpdateVersion(beta, scan);
         if (!item->IsInstalled()) continue;
         anyInstalled = true;
         if (item->HasUpdate(beta)) {

@@ -39,16 +39,15 @@ public:
         m_slots.resize(capacity);
     }
 
-    YXMLItem* Find(const YString& name) const { return FindHashed(name, HashTextNoCase(name)); }
+    // hash is the name's HashTextNoCase, for a caller that asks several tables.
+    YXMLItem* Find(const YString& name, uint32_t hash) const { return FindHashed(name, hash); }
     // Keeps the item unless one of its name is held already; nameNode is its "name" attribute.
     void Add(const YString& name, YXMLItem* item, const YXMLAttributeNode* nameNode) {
         const uint32_t hash = HashTextNoCase(name);
         if (!FindHashed(name, hash)) Insert(hash, item, nameNode);
     }
-    // Keeps an item of a name that Find did not find.
-    void AddNew(const YString& name, YXMLItem* item, const YXMLAttributeNode* nameNode) {
-        Insert(HashTextNoCase(name), item, nameNode);
-    }
+    // Keeps an item of a name (of the hash) that Find did not find.
+    void AddNew(uint32_t hash, YXMLItem* item, const YXMLAttributeNode* nameNode) { Insert(hash, item, nameNode); }
 
 private:
     struct Slot {
@@ -255,12 +254,13 @@ void YKestrawinEngine::BuildPackageItems() {
         const YString name = PackageNameOf(fullPath);
         SelectArchitectureFiles(*files, found.archMin, found.archMax, found.mac, matches);
         const YString flags = TextOf(found.flags);
-        YXMLItem* database = databaseIndex.Find(name);
-        YXMLItem* stateNode = stateIndex.Find(name);
+        const uint32_t hash = HashTextNoCase(name);
+        YXMLItem* database = databaseIndex.Find(name, hash);
+        YXMLItem* stateNode = stateIndex.Find(name, hash);
         if (!stateNode) {
             stateNode = &m_packageSettings.AppendSubItem(kItemName);
             stateNode->StoreAttributeText(kNameKey, name);
-            stateIndex.AddNew(name, stateNode, stateNode->FindAttribute(kNameKey.Get()));
+            stateIndex.AddNew(hash, stateNode, stateNode->FindAttribute(kNameKey.Get()));
         }
         YXMLItem& state = *stateNode;
         m_installItems.push_back(

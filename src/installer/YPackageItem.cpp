@@ -10,7 +10,6 @@
 #include "installer/YVersionText.h"
 #include "system/module/YModule.h"
 #include "system/files/YFile.h"
-#include "xml/YXMLAttributeScan.h"
 
 #include <algorithm>
 
@@ -233,13 +232,22 @@ bool YPackageItem::IsKernelEntry(const YXMLItem* itemNode) {
     return EqualsNoCase(name, "Kernel");
 }
 
+YPackageItem::EntryScan YPackageItem::MakeEntryScan() {
+    const PackageKeys& keys = PackageItemKeys();
+    return EntryScan{{&keys.entryVersion, &keys.size, &keys.beta, &keys.time}};
+}
+
 void YPackageItem::ReadUpdateVersion(bool betaAllowed) {
+    // The entries' attributes are alive all along the walk, so a key seen stays the same object.
+    EntryScan scan = MakeEntryScan();
+    ReadUpdateVersion(betaAllowed, scan);
+}
+
+void YPackageItem::ReadUpdateVersion(bool betaAllowed, EntryScan& scan) {
     YDateTime stableTime, betaTime;
     if (m_databaseNode) {
         const PackageKeys& keys = PackageItemKeys();
-        // The attributes of each entry in one walk; the entries' attributes are alive all along
-        // it, so a key seen stays the same object.
-        YXMLAttributeScan<4> scan{{&keys.entryVersion, &keys.size, &keys.beta, &keys.time}};
+        // The attributes of each entry in one walk.
         for (YXMLItem* entry = m_databaseNode->GetFirstSubItem(); entry; entry = entry->GetNext()) {
             const auto [versionNode, sizeNode, betaNode, timeNode] = scan.Scan(*entry);
             YString version = versionNode ? versionNode->GetValueText() : YString();

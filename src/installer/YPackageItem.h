@@ -1,6 +1,7 @@
 #pragma once
 
 #include "installer/YInstallItem.h"
+#include "xml/YXMLAttributeScan.h"
 
 #include <cstddef>
 #include <optional>
@@ -54,6 +55,11 @@ public:
 
     // Versions offered by the package database.
     void ReadUpdateVersion(bool betaAllowed);
+    // The same with the scan of the database entries' attributes kept over the packages of one
+    // walk, which must not change the database meanwhile: the names then match by address.
+    using EntryScan = YXMLAttributeScan<4>;
+    static EntryScan MakeEntryScan();
+    void ReadUpdateVersion(bool betaAllowed, EntryScan& scan);
     bool HasUpdate(bool betaAllowed) const;
     void UpdateCurrentPackageVersion(bool apply);
 
