@@ -87,6 +87,26 @@ private:
     size_t m_count = 0;
 };
 
+// Whether items are named as wanted, ignoring case. A document shares one name text among all
+// its items of a name, so after the first match the others match by address: the items'
+// documents must keep their items while it is used.
+class ElementNameMatch {
+public:
+    explicit ElementNameMatch(const char* wanted) : m_wanted(YString::FromCString(wanted)) {}
+
+    bool Matches(const YXMLItem& item) {
+        const YString& name = item.GetName();
+        if (&name == m_seen) return true;
+        if (!EqualsNoCase(name, m_wanted)) return false;
+        m_seen = &name;
+        return true;
+    }
+
+private:
+    YString m_wanted;
+    const YString* m_seen = nullptr;
+};
+
 // The attribute's text, or the empty text when there is none.
 YString TextOf(const YXMLAttributeNode* node) { return node ? node->GetValueText() : YString(); }
 
@@ -213,10 +233,10 @@ void YKestrawinEngine::BuildPackageItems() {
     // find it: with thousands of packages, a walk per package makes the start-up quadratic.
     const PackageListKeys& keys = ListKeys();
     const auto indexByName = [&keys](YXMLItem& parent, const char* element, ItemsByName& index) {
-        const YString elementName = YString::FromCString(element);
+        ElementNameMatch named(element);
         YXMLAttributeScan<1> scan{{&keys.name}};
         for (YXMLItem* item = parent.GetFirstSubItem(); item; item = item->GetNext()) {
-            if (!EqualsNoCase(item->GetName(), elementName)) continue;
+            if (!named.Matches(*item)) continue;
             if (const YXMLAttributeNode* name = scan.Scan(*item)[0]) index.Add(name->GetValueText(), item, name);
         }
     };
@@ -241,8 +261,9 @@ void YKestrawinEngine::BuildPackageItems() {
     std::vector<FilesAttributes> entries;
     entries.reserve(entryCount);
     FilesScan scan;
+    ElementNameMatch filesNamed("files");
     for (YXMLItem* files = m_installerDefinition.GetFirstSubItem(); files; files = files->GetNext()) {
-        if (!EqualsNoCase(files->GetName(), "files")) continue;
+        if (!filesNamed.Matches(*files)) continue;
         const FilesAttributes found = scan.Scan(*files);
         // Throws as a required attribute does when there is none.
         const YString path = found.path ? found.path->GetValueText() : files->GetRequiredAttribute(keys.path).ToText();

@@ -300,11 +300,29 @@ void YXMLCompactValue::FillVariant(YVariant& out) const {
 
 namespace {
 
+// Latin-1 characters widened into UTF-16 units: eight at a time where there are eight, the last
+// group overlapping the one before it; nothing outside the characters is read or written.
+void WidenUnits(char16_t* out, const char* characters, int32_t count) {
+#if defined(__SSE2__)
+    if (count >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        const auto widenGroup = [&](int32_t at) {
+            const __m128i group = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(characters + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(group, zero));
+        };
+        for (int32_t at = 0; at + 8 <= count; at += 8) widenGroup(at);
+        if (count % 8 != 0) widenGroup(count - 8);
+        return;
+    }
+#endif
+    ytext::Widen(out, characters, count);
+}
+
 YString Widened(const char* characters, int32_t length) {
     YString text;
     if (length == 0) return text;
     text.Reserve(length);
-    ytext::Widen(text.GetWritableText(), characters, length);
+    WidenUnits(text.GetWritableText(), characters, length);
     text.SetLength(length);
     return text;
 }
