@@ -106,7 +106,10 @@ bool YKestrawin::CheckForPackageUpdates(bool fromOfflineData) {
     bool anyUpdate = false;
     // The database stays as it is over the walk: one scan of its entries for all packages.
     YPackageItem::EntryScan scan = YPackageItem::MakeEntryScan();
-    for (const auto& item : m_installItems) {
+    for (size_t i = 0; i < m_installItems.size(); ++i) {
+        const auto& item = m_installItems[i];
+        // The next package's entries come from memory while this one is read.
+        if (i + 1 < m_installItems.size()) m_installItems[i + 1]->FetchDatabaseEntries();
         item->ReadUpdateVersion(beta, scan);
         if (!item->IsInstalled()) continue;
         anyInstalled = true;

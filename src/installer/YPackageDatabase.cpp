@@ -236,6 +236,8 @@ void YKestrawinEngine::BuildPackageItems() {
         ElementNameMatch named(element);
         YXMLAttributeScan<1> scan{{&keys.name}};
         for (YXMLItem* item = parent.GetFirstSubItem(); item; item = item->GetNext()) {
+            // The next item's attributes come from memory while this one is read.
+            if (const YXMLItem* next = item->GetNext()) next->GetAttributes().Fetch();
             if (!named.Matches(*item)) continue;
             if (const YXMLAttributeNode* name = scan.Scan(*item)[0]) index.Add(name->GetValueText(), item, name);
         }
@@ -263,6 +265,7 @@ void YKestrawinEngine::BuildPackageItems() {
     FilesScan scan;
     ElementNameMatch filesNamed("files");
     for (YXMLItem* files = m_installerDefinition.GetFirstSubItem(); files; files = files->GetNext()) {
+        if (const YXMLItem* next = files->GetNext()) next->GetAttributes().Fetch();
         if (!filesNamed.Matches(*files)) continue;
         const FilesAttributes found = scan.Scan(*files);
         // Throws as a required attribute does when there is none.

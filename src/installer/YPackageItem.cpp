@@ -243,6 +243,12 @@ void YPackageItem::ReadUpdateVersion(bool betaAllowed) {
     ReadUpdateVersion(betaAllowed, scan);
 }
 
+void YPackageItem::FetchDatabaseEntries() const {
+    if (!m_databaseNode) return;
+    for (const YXMLItem* entry = m_databaseNode->GetFirstSubItem(); entry; entry = entry->GetNext())
+        entry->GetAttributes().Fetch();
+}
+
 void YPackageItem::ReadUpdateVersion(bool betaAllowed, EntryScan& scan) {
     YDateTime stableTime, betaTime;
     if (m_databaseNode) {

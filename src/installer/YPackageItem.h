@@ -60,6 +60,9 @@ public:
     using EntryScan = YXMLAttributeScan<4>;
     static EntryScan MakeEntryScan();
     void ReadUpdateVersion(bool betaAllowed, EntryScan& scan);
+    // Asks for the memory of the database entries and their attributes ahead of
+    // ReadUpdateVersion, for a walk over many packages that reads the next one meanwhile.
+    void FetchDatabaseEntries() const;
     bool HasUpdate(bool betaAllowed) const;
     void UpdateCurrentPackageVersion(bool apply);
 
