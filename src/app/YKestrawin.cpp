@@ -31,6 +31,20 @@ std::atomic<YKestrawin*> g_application{nullptr};
 constexpr char kOverrideFile[] = "!DownloaderOverride.xml";
 constexpr char kDefaultPathsFile[] = "DefaultPaths.xml";
 
+// Holds the saves that the start-up hands over until it lets them go, and lets them go however
+// the start-up ends.
+class HeldSaves {
+public:
+    explicit HeldSaves(YDeferredSaves& saves) : m_saves(saves) { m_saves.Hold(); }
+    HeldSaves(const HeldSaves&) = delete;
+    HeldSaves& operator=(const HeldSaves&) = delete;
+    ~HeldSaves() { m_saves.Release(); }
+    void Release() { m_saves.Release(); }
+
+private:
+    YDeferredSaves& m_saves;
+};
+
 bool EndsWithMakerFolder(const YString& path) {
     const YString maker = YString::FromCString(YModule::kMakerFolder);
     const int32_t length = path.GetLength(), count = maker.GetLength();
@@ -65,6 +79,10 @@ void YKestrawin::StartUp() {
     WriteLogLine(YString());
     WriteLogLine("YKestrawin::YKestrawin()");
     g_application.store(this);
+    // The package database's cache is handed over as soon as it is loaded, but held until the
+    // settings saves join it; all are then written on one thread, in their order. Written at
+    // once, its compression would compete with building the package list.
+    HeldSaves saves(GetDeferredSaves());
 
     LoadSettings();
     ReadServerOverride();
@@ -108,6 +126,7 @@ void YKestrawin::StartUp() {
     WriteLogLine(Cat("\nKestrawin up to date: ", YString::FromInteger(GetRunNormally() ? 1 : 0)));
     ClearPendingMarks();
     SaveSettingsFilesDeferred();
+    saves.Release();
     m_scale = ReadSettingDouble(m_packageSettings, "Scale", 1.0);
     if (!IsSilent() && m_scale != 1.0) UpdateScale(0);
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -44,42 +45,55 @@ private:
         if (m_root.empty() || path.size() <= m_root.size() + 1 || path.compare(0, m_root.size(), m_root) != 0 ||
             path[m_root.size()] != '/')
             return false;
+        const std::string_view whole(path);
         for (size_t start = m_root.size() + 1;;) {
-            const size_t end = path.find('/', start);
-            const std::string name = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            const size_t end = whole.find('/', start);
+            const std::string_view name = whole.substr(start, end == std::string_view::npos ? std::string_view::npos
+                                                                                            : end - start);
             if (name.empty() || name == "." || name == "..") return false;
-            const std::unordered_set<std::string>* names = Listing(path.substr(0, start - 1));
+            const std::unordered_set<std::string>* names = Listing(whole.substr(0, start - 1));
             if (!names) return false;
-            if (names->count(Folded(name)) == 0) return true;
-            if (end == std::string::npos) return false;
+            m_folded.assign(name);
+            Fold(m_folded);
+            if (names->count(m_folded) == 0) return true;
+            if (end == std::string_view::npos) return false;
             start = end + 1;
         }
     }
 
-    static std::string Folded(std::string name) {
+    static void Fold(std::string& name) {
         for (char& c : name)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return name;
     }
 
-    // The entry names of the folder (folded), or null when it could not be read whole.
-    const std::unordered_set<std::string>* Listing(const std::string& folder) {
-        auto [place, added] = m_listings.try_emplace(folder);
+    // The entry names of the folder (folded), or null when it could not be read whole. Nearly
+    // every package asks for the same folder as the one before it.
+    const std::unordered_set<std::string>* Listing(std::string_view folder) {
+        if (m_last && m_last->first == folder) return m_last->second ? &*m_last->second : nullptr;
+        auto [place, added] = m_listings.try_emplace(std::string(folder));
+        m_last = &*place;
         if (!added) return place->second ? &*place->second : nullptr;
         platform::DirectoryReader reader;
-        if (!reader.Open(folder)) return nullptr;
+        if (!reader.Open(place->first)) return nullptr;
         std::unordered_set<std::string> names;
         std::string name;
         bool isFolder = false;
         platform::SetLastError(0);
-        while (reader.Next(name, isFolder)) names.insert(Folded(name));
+        while (reader.Next(name, isFolder)) {
+            Fold(name);
+            names.insert(name);
+        }
         if (platform::LastError() != 0) return nullptr;
         place->second = std::move(names);
         return &*place->second;
     }
 
+    using Listings = std::unordered_map<std::string, std::optional<std::unordered_set<std::string>>>;
     std::string m_root;
-    std::unordered_map<std::string, std::optional<std::unordered_set<std::string>>> m_listings;
+    Listings m_listings;
+    // The entry asked for last (entries stay where they are while the map grows).
+    Listings::value_type* m_last = nullptr;
+    std::string m_folded;
 };
 
 } // namespace
@@ -90,8 +104,13 @@ bool YKestrawin::CheckForPackageUpdates(bool fromOfflineData) {
     WriteLogLine(YFormatter("Check for updates, beta: {0}").AddInteger(beta ? 1 : 0).GetResult());
     bool anyInstalled = false;
     bool anyUpdate = false;
-    for (const auto& item : m_installItems) {
-        item->ReadUpdateVersion(beta);
+    // The database stays as it is over the walk: one scan of its entries for all packages.
+    YPackageItem::EntryScan scan = YPackageItem::MakeEntryScan();
+    for (size_t i = 0; i < m_installItems.size(); ++i) {
+        const auto& item = m_installItems[i];
+        // The next package's entries come from memory while this one is read.
+        if (i + 1 < m_installItems.size()) m_installItems[i + 1]->FetchDatabaseEntries();
+        item->ReadUpdateVersion(beta, scan);
         if (!item->IsInstalled()) continue;
         anyInstalled = true;
         if (item->HasUpdate(beta)) {

@@ -29,7 +29,22 @@ void YDeferredSaves::Add(const YString& path, const uint8_t* data, int64_t size,
 void YDeferredSaves::Queue(Save save) {
     std::unique_lock lock(m_lock);
     m_waiting.push_back(std::move(save));
-    if (m_writing) return;
+    if (m_writing || m_held) return;
+    StartWriting(lock);
+}
+
+void YDeferredSaves::Hold() {
+    std::lock_guard lock(m_lock);
+    m_held = true;
+}
+
+void YDeferredSaves::Release() {
+    std::unique_lock lock(m_lock);
+    m_held = false;
+    if (!m_writing && !m_waiting.empty()) StartWriting(lock);
+}
+
+void YDeferredSaves::StartWriting(std::unique_lock<std::mutex>& lock) {
     m_writing = true;
     // The previous run has ended (it cleared the flag); its thread only has its return left.
     std::unique_ptr<platform::SystemThread> finished = std::move(m_writer);
@@ -48,6 +63,7 @@ void YDeferredSaves::Queue(Save save) {
 }
 
 void YDeferredSaves::Await() {
+    Release();
     std::unique_lock lock(m_lock);
     m_changed.wait(lock, [this] { return !m_writing; });
     std::unique_ptr<platform::SystemThread> finished = std::move(m_writer);

@@ -40,8 +40,13 @@ public:
     void Add(const YString& path, Producer produce, FailureReport onFailure = {});
     // The same with bytes made ready.
     void Add(const YString& path, const uint8_t* data, int64_t size, FailureReport onFailure = {});
-    // Waits until every save handed over so far has been written or has failed.
+    // Waits until every save handed over so far has been written or has failed; a hold ends here.
     void Await();
+    // While held, saves handed over wait in their order without a thread; Release starts one
+    // thread for all of them. A start-up holds the saves it hands over while it still reads its
+    // documents, so that their writing does not compete with it, and lets them go with the last.
+    void Hold();
+    void Release();
 
 private:
     struct Save {
@@ -51,6 +56,9 @@ private:
         FailureReport onFailure;
     };
     void Queue(Save save);
+    // Starts the thread for the waiting saves; called with the lock held (which it gives up) when
+    // some wait and none is being written.
+    void StartWriting(std::unique_lock<std::mutex>& lock);
     void WriteAll();
     static void WriterEntry(void* self);
 
@@ -58,6 +66,7 @@ private:
     std::condition_variable m_changed;
     std::deque<Save> m_waiting;
     bool m_writing = false;
+    bool m_held = false;
     // Started for a run of saves; it ends when none is left and is joined by the next run or Await.
     std::unique_ptr<platform::SystemThread> m_writer;
 };

@@ -23,7 +23,7 @@ int64_t WrittenSize(const YXMLItem& item) {
     if (!op || !size) return -1;
     const YString opText = op->GetValueText();
     if (!EqualsNoCase(opText, "create") && !EqualsNoCase(opText, "update")) return -1;
-    return size->CopyValue().ToInt64();
+    return size->GetValueInteger();
 }
 
 } // namespace

@@ -14,10 +14,10 @@ int32_t VersionOf(const YXMLItem& node) {
     return item.HasAttribute("version") ? item.GetCachedAttribute().ToInt32() : 1;
 }
 
-// Read as a copy: asking the node for its variant would give up its compact form.
+// Read without a variant: asking the node for its variant would give up its compact form.
 int32_t StateInt(YXMLItem* state, const YHashedString& key, int32_t fallback) {
     const YXMLAttributeNode* node = state ? state->FindAttribute(key) : nullptr;
-    return node ? node->CopyValue().ToInt32() : fallback;
+    return node ? static_cast<int32_t>(node->GetValueInteger()) : fallback;
 }
 
 } // namespace

@@ -20,15 +20,22 @@ bool IsPlainName(const YString& name, int32_t start, int32_t end) {
 } // namespace
 
 bool IsRelativePlainPath(const YString& path) {
-    const int32_t length = path.GetLength();
-    if (length == 0) return false;
-    int32_t start = 0;
-    for (int32_t i = 0; i <= length; ++i) {
-        if (i < length && path.GetAt(i) != u'/') continue;
-        if (!IsPlainName(path, start, i)) return false;
-        start = i + 1;
-    }
-    return true;
+    // One pass over the units: every step between the slashes a plain name.
+    return path.VisitText([](const auto* chars, int32_t length) {
+        if (length == 0) return false;
+        int32_t start = 0;
+        for (int32_t i = 0; i <= length; ++i) {
+            const char16_t c = i < length ? static_cast<char16_t>(chars[i]) : u'/';
+            if (c == u'\\' || c == u':' || c == 0) return false;
+            if (c != u'/') continue;
+            const int32_t step = i - start;
+            if (step == 0 || (step == 1 && chars[start] == '.') ||
+                (step == 2 && chars[start] == '.' && chars[start + 1] == '.'))
+                return false;
+            start = i + 1;
+        }
+        return true;
+    });
 }
 
 void CheckRelativePackagePath(const YString& path) {

@@ -200,8 +200,10 @@ public:
     // in the package database and its state entry in the package settings.
     void BuildPackageItems();
     void DeletePackageItems();
-    // Writes "archenabled" on a processor-specific variant and counts it when it is chosen.
-    void SelectArchitectureFiles(YXMLItem& files, int32_t& matches);
+    // Writes "archenabled" on a processor-specific variant and counts it when it is chosen; min,
+    // max and mac are the entry's "archmin", "archmax" and "mac" attributes (null when missing).
+    void SelectArchitectureFiles(YXMLItem& files, const YXMLAttributeNode* min, const YXMLAttributeNode* max,
+                                 const YXMLAttributeNode* mac, int32_t& matches);
     void ReportArchitectureMismatch(int32_t matches);
     // The maker's support address named in the architecture messages (a setting).
     void SetSupportAddress(const YString& address) { m_supportAddress = address; }

@@ -1,5 +1,6 @@
 #include "installer/YPackageItem.h"
 
+#include "core/containers/YRecordPool.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
 #include "core/values/YDateTime.h"
@@ -30,10 +31,10 @@ const PackageKeys& PackageItemKeys() {
     return keys;
 }
 
-// Attributes are read as copies: asking a node for its variant would give up its compact form.
+// Read without a variant: asking a node for its variant would give up its compact form.
 bool StateFlag(YXMLItem* state, const YHashedString& key) {
     const YXMLAttributeNode* node = state ? state->FindAttribute(key) : nullptr;
-    return node && node->CopyValue().ToInt32() != 0;
+    return node && static_cast<int32_t>(node->GetValueInteger()) != 0;
 }
 
 // -1, 0 or 1 for the first part of current that differs from the other version, 0 when all the
@@ -64,9 +65,10 @@ bool IsSameStateText(const YString& first, const YString& second) {
 } // namespace
 
 YPackageItem::YPackageItem(YKestrawinEngine* owner, YXMLItem* itemNode, YXMLItem* stateNode,
-                           YXMLItem* databaseNode, const YString& name, const YString& path, const YString& flags)
+                           YXMLItem* databaseNode, const YString& name, const YString& path, const YString& flags,
+                           std::optional<bool> kernelEntry)
     : YInstallItem(owner, itemNode, stateNode), m_databaseNode(databaseNode), m_name(name), m_path(path),
-      m_flags(flags) {
+      m_flags(flags), m_kernelEntry(kernelEntry ? *kernelEntry : IsKernelEntry(itemNode)) {
     const PackageKeys& keys = PackageItemKeys();
     m_queued = StateFlag(stateNode, keys.download.Get());
     m_downloaded = StateFlag(stateNode, keys.downloaded.Get());
@@ -77,6 +79,33 @@ YPackageItem::YPackageItem(YKestrawinEngine* owner, YXMLItem* itemNode, YXMLItem
 }
 
 YPackageItem::~YPackageItem() = default;
+
+namespace {
+
+// Constant-initialised and never destroyed: items may go after static destructors have run.
+union PackageItemStore {
+    constexpr PackageItemStore() : store((sizeof(YPackageItem) + 7) / 8 * 8, YRecordBlocks::kLarge) {}
+    ~PackageItemStore() {}
+    YRecordStore store;
+};
+
+constinit PackageItemStore g_packageItems;
+
+} // namespace
+
+void* YPackageItem::operator new(std::size_t size) {
+    // A class made from this one would not fit the records.
+    if (size != sizeof(YPackageItem)) return ::operator new(size);
+    return g_packageItems.store.Allocate();
+}
+
+void YPackageItem::operator delete(void* item, std::size_t size) noexcept {
+    if (size != sizeof(YPackageItem)) {
+        ::operator delete(item);
+        return;
+    }
+    g_packageItems.store.Free(item);
+}
 
 bool YPackageItem::IsKernel() const {
     return EqualsNoCase(m_name, kKernelName) || EqualsNoCase(m_name, kMacKernelName);
@@ -153,16 +182,13 @@ void YPackageItem::UpdateStateTexts() {
     const uint8_t flags[kStateFlagCount] = {m_queued, m_downloaded, m_install, m_installed, m_markedForUninstall};
     // A node that only this item writes still holds what the item stored last.
     const bool known = m_soleStateWriter && m_stateWritten;
-    YVariant value;
     for (int i = 0; i < kStateFlagCount; ++i) {
         if (known && m_writtenFlags[i] == flags[i]) continue;
-        value.SetInt8(static_cast<int8_t>(flags[i]));
-        m_stateNode->StoreAttribute(*flagKeys[i], value);
+        m_stateNode->StoreAttributeInt8(*flagKeys[i], static_cast<int8_t>(flags[i]));
         m_writtenFlags[i] = flags[i];
     }
     if (!known || !IsSameStateText(m_writtenVersion, m_currentVersion)) {
-        value.SetText(m_currentVersion);
-        m_stateNode->StoreAttribute(keys.version, value);
+        m_stateNode->StoreAttributeText(keys.version, m_currentVersion);
         m_writtenVersion = m_currentVersion;
     }
     m_stateWritten = true;
@@ -194,69 +220,47 @@ void YPackageItem::SelectVersion(bool beta) {
 }
 
 void YPackageItem::PublishKernelVersion() {
-    if (!m_itemNode) return;
+    if (m_kernelEntry) m_owner->GetKernelVersion() = m_currentVersion;
+}
+
+bool YPackageItem::IsKernelEntry(const YXMLItem* itemNode) {
+    if (!itemNode) return false;
     const PackageKeys& keys = PackageItemKeys();
-    if (StateFlag(m_itemNode, keys.mac)) return;
+    if (StateFlag(const_cast<YXMLItem*>(itemNode), keys.mac)) return false;
     YString name;
-    m_itemNode->GetAttributeText(name, keys.name, YString());
-    if (EqualsNoCase(name, "Kernel")) m_owner->GetKernelVersion() = m_currentVersion;
+    itemNode->GetAttributeText(name, keys.name, YString());
+    return EqualsNoCase(name, "Kernel");
 }
 
-namespace {
-
-// The attributes of one database entry that the version reading uses, found in one walk over its
-// attributes (the first of a name counts, as a search would find it).
-struct EntryAttributes {
-    const YXMLAttributeNode* version = nullptr;
-    const YXMLAttributeNode* size = nullptr;
-    const YXMLAttributeNode* beta = nullptr;
-    const YXMLAttributeNode* time = nullptr;
-};
-
-// The four names, and the key objects that matched them last: a document reader shares one key
-// object among all the attributes of a name, so the entries after the first match it by address.
-struct EntryKeyMatch {
-    const YHashedString* wanted[4];
-    const YHashedString* seen[4] = {};
-
-    bool Matches(const YXMLAttributeNode& node, int which) {
-        const YHashedString& own = node.GetKey();
-        const YHashedString& key = *wanted[which];
-        if (&own == &key || &own == seen[which]) return true;
-        if (own.GetHash() != key.GetHash() || own.Compare(key) != 0) return false;
-        seen[which] = &own;
-        return true;
-    }
-};
-
-EntryAttributes FindEntryAttributes(const YXMLItem& entry, EntryKeyMatch& match) {
-    EntryAttributes found;
-    const YXMLAttributeNode** slots[4] = {&found.version, &found.size, &found.beta, &found.time};
-    for (const YXMLAttributeNode* node = entry.GetAttributes().GetFirst(); node; node = node->GetNext())
-        for (int which = 0; which < 4; ++which)
-            if (!*slots[which] && match.Matches(*node, which)) {
-                *slots[which] = node;
-                break;
-            }
-    return found;
+YPackageItem::EntryScan YPackageItem::MakeEntryScan() {
+    const PackageKeys& keys = PackageItemKeys();
+    return EntryScan{{&keys.entryVersion, &keys.size, &keys.beta, &keys.time}};
 }
-
-} // namespace
 
 void YPackageItem::ReadUpdateVersion(bool betaAllowed) {
+    // The entries' attributes are alive all along the walk, so a key seen stays the same object.
+    EntryScan scan = MakeEntryScan();
+    ReadUpdateVersion(betaAllowed, scan);
+}
+
+void YPackageItem::FetchDatabaseEntries() const {
+    if (!m_databaseNode) return;
+    for (const YXMLItem* entry = m_databaseNode->GetFirstSubItem(); entry; entry = entry->GetNext())
+        entry->GetAttributes().Fetch();
+}
+
+void YPackageItem::ReadUpdateVersion(bool betaAllowed, EntryScan& scan) {
     YDateTime stableTime, betaTime;
     if (m_databaseNode) {
         const PackageKeys& keys = PackageItemKeys();
-        // The entries' attributes are alive all along the walk, so a key seen stays the same object.
-        EntryKeyMatch match{{&keys.entryVersion, &keys.size, &keys.beta, &keys.time}};
+        // The attributes of each entry in one walk.
         for (YXMLItem* entry = m_databaseNode->GetFirstSubItem(); entry; entry = entry->GetNext()) {
-            const EntryAttributes found = FindEntryAttributes(*entry, match);
-            YString version = found.version ? found.version->GetValueText() : YString();
-            m_size = found.size ? static_cast<float>(found.size->CopyValue().ToInt32()) : 0.0f;
-            const bool isBeta = found.beta && found.beta->CopyValue().ToInt32() != 0;
+            const auto [versionNode, sizeNode, betaNode, timeNode] = scan.Scan(*entry);
+            YString version = versionNode ? versionNode->GetValueText() : YString();
+            m_size = sizeNode ? static_cast<float>(static_cast<int32_t>(sizeNode->GetValueInteger())) : 0.0f;
+            const bool isBeta = betaNode && static_cast<int32_t>(betaNode->GetValueInteger()) != 0;
             // Throws as a required attribute does when there is none.
-            const YDateTime time(found.time ? found.time->GetValueText()
-                                            : entry->GetRequiredAttribute(keys.time).ToText());
+            const YDateTime time(timeNode ? timeNode->GetValueText() : entry->GetRequiredAttribute(keys.time).ToText());
             if (isBeta) {
                 betaTime = time;
                 m_betaVersion = std::move(version);

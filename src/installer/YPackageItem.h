@@ -1,6 +1,10 @@
 #pragma once
 
 #include "installer/YInstallItem.h"
+#include "xml/YXMLAttributeScan.h"
+
+#include <cstddef>
+#include <optional>
 
 // One package of the installer definition: a large resource library on the server carrying
 // plug-in binaries, shared data or presets, with its versions and its share of the progress bar.
@@ -9,9 +13,20 @@ public:
     static constexpr char kKernelName[] = "VIDErazave_binx64";
     static constexpr char kMacKernelName[] = "VIDErazaveMac_bin";
 
+    // kernelEntry tells whether the definition entry is the kernel's (named "Kernel", not for the
+    // Mac), for a caller that has read it already; otherwise it is read from the entry. Nothing
+    // changes an entry's name or "mac" afterwards.
     YPackageItem(YKestrawinEngine* owner, YXMLItem* itemNode, YXMLItem* stateNode, YXMLItem* databaseNode,
-                 const YString& name, const YString& path, const YString& flags);
+                 const YString& name, const YString& path, const YString& flags,
+                 std::optional<bool> kernelEntry = std::nullopt);
+    // Whether the entry is the kernel's, read from its attributes.
+    static bool IsKernelEntry(const YXMLItem* itemNode);
     ~YPackageItem() override;
+
+    // Package items come by the thousand: from a record pool of large blocks, backed a huge page
+    // at a time, instead of one heap call (and its page faults) per item.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* item, std::size_t size) noexcept;
 
     using YInstallItem::GetName;
     void GetName(YString& out) const override { out = m_name; }
@@ -40,6 +55,14 @@ public:
 
     // Versions offered by the package database.
     void ReadUpdateVersion(bool betaAllowed);
+    // The same with the scan of the database entries' attributes kept over the packages of one
+    // walk, which must not change the database meanwhile: the names then match by address.
+    using EntryScan = YXMLAttributeScan<4>;
+    static EntryScan MakeEntryScan();
+    void ReadUpdateVersion(bool betaAllowed, EntryScan& scan);
+    // Asks for the memory of the database entries and their attributes ahead of
+    // ReadUpdateVersion, for a walk over many packages that reads the next one meanwhile.
+    void FetchDatabaseEntries() const;
     bool HasUpdate(bool betaAllowed) const;
     void UpdateCurrentPackageVersion(bool apply);
 
@@ -76,6 +99,8 @@ private:
     float m_size = 0;
     std::atomic<uint8_t> m_markedForUninstall{0};
     std::atomic<uint8_t> m_deferredKernel{0};
+    // Whether the definition entry is the kernel's.
+    bool m_kernelEntry;
     // What UpdateStateTexts last stored in the state node (under the settings lock).
     static constexpr int kStateFlagCount = 5;
     bool m_soleStateWriter = false;

@@ -49,8 +49,11 @@ public:
     // Reads and writes that leave a compact value compact.
     YVariant CopyValue() const { return m_value.ToVariant(); }
     YString GetValueText() const { return m_value.ToText(); }
+    // The value as the variant's ToInt64 gives it.
+    int64_t GetValueInteger() const { return m_value.ToInteger(); }
     void SetValue(const YVariant& value) { m_value.Assign(value); }
     void SetValueText(const YString& text) { m_value.AssignText(text); }
+    void SetValueInt8(int8_t value) { m_value.AssignInt8(value); }
     void SetValueUnits(const char16_t* units, int32_t count) { m_value.AssignUnits(units, count); }
     // Takes a variant of the program-wide variant pool as the value.
     void AdoptValue(YVariant* full) noexcept { m_value.Adopt(full); }

@@ -2,6 +2,8 @@
 
 #include "xml/YXMLRecordPool.h"
 
+#include "core/text/YNumberText.h"
+
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -157,6 +159,19 @@ void YXMLCompactValue::AssignText(const YString& text) {
     StoreText(text);
 }
 
+void YXMLCompactValue::AssignInt8(int8_t value) {
+    if (GetForm() == kFull) {
+        YVariant number;
+        number.SetInt8(value);
+        *Load<YVariant*>(0) = number;
+        return;
+    }
+    Release();
+    Store<int64_t>(0, value);
+    Store<YVariantKind>(8, YVariant::kInt8);
+    SetForm(kNumber);
+}
+
 void YXMLCompactValue::AssignUnits(const char16_t* units, int32_t count) {
     if (GetForm() == kFull) {
         Load<YVariant*>(0)->SetText(YString(units, count));
@@ -169,14 +184,32 @@ void YXMLCompactValue::AssignUnits(const char16_t* units, int32_t count) {
 
 void YXMLCompactValue::AssignCopy(const YXMLCompactValue& other) {
     if (this == &other) return;
-    switch (other.GetForm()) {
-    case kFull: Assign(*other.Load<YVariant*>(0)); return;
-    case kNarrow:
-    case kBorrowed:
-    case kWide:
-    case kPooled: AssignText(other.ToText()); return;
-    case kNumber: Assign(other.ToVariant()); return;
+    const Form form = other.GetForm();
+    // A full value on either side goes through a variant; a full value of its own stays, so
+    // references to it stay valid.
+    if (form == kFull || GetForm() == kFull) {
+        switch (form) {
+        case kFull: Assign(*other.Load<YVariant*>(0)); return;
+        case kNarrow:
+        case kBorrowed:
+        case kWide:
+        case kPooled: AssignText(other.ToText()); return;
+        case kNumber: Assign(other.ToVariant()); return;
+        }
     }
+    // The other forms are copied as they are stored: the record's bytes, the long text's block
+    // shared (its count is atomic, and neither side ever writes into it), the pooled text's
+    // characters in a record of its own.
+    YXMLTextRecord* record = nullptr;
+    if (form == kPooled) {
+        record = static_cast<YXMLTextRecord*>(GetXMLTextPool().Allocate());
+        std::memcpy(record->characters, other.Load<YXMLTextRecord*>(0)->characters,
+                    static_cast<size_t>(other.Load<int32_t>(8)));
+    }
+    Release();
+    std::memcpy(m_bytes, other.m_bytes, sizeof(m_bytes));
+    if (form == kWide) ytext::AddReference(Load<char16_t*>(0));
+    if (record) Store<YXMLTextRecord*>(0, record);
 }
 
 void YXMLCompactValue::Adopt(YVariant* full) noexcept {
@@ -267,16 +300,83 @@ void YXMLCompactValue::FillVariant(YVariant& out) const {
 
 namespace {
 
+// Latin-1 characters widened into UTF-16 units: eight at a time where there are eight, the last
+// group overlapping the one before it; nothing outside the characters is read or written.
+void WidenUnits(char16_t* out, const char* characters, int32_t count) {
+#if defined(__SSE2__)
+    if (count >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        const auto widenGroup = [&](int32_t at) {
+            const __m128i group = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(characters + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(group, zero));
+        };
+        for (int32_t at = 0; at + 8 <= count; at += 8) widenGroup(at);
+        if (count % 8 != 0) widenGroup(count - 8);
+        return;
+    }
+#endif
+    ytext::Widen(out, characters, count);
+}
+
 YString Widened(const char* characters, int32_t length) {
     YString text;
     if (length == 0) return text;
     text.Reserve(length);
-    ytext::Widen(text.GetWritableText(), characters, length);
+    WidenUnits(text.GetWritableText(), characters, length);
     text.SetLength(length);
     return text;
 }
 
 } // namespace
+
+namespace {
+
+// A text's value as YString::ToInteger reads it in base 10: an optional "-", then the digits up to
+// the first other character, accumulated in unsigned arithmetic (an overlong run wraps).
+template <class Unit> int64_t DecimalValue(const Unit* chars, int32_t length) {
+    int32_t read = 0;
+    const bool negative = length > 0 && chars[0] == '-';
+    if (negative) read = 1;
+    uint64_t value = 0;
+    for (; read < length; ++read) {
+        const uint32_t c = chars[read];
+        if (c < '0' || c > '9') break;
+        value = value * 10u + (c - '0');
+    }
+    return static_cast<int64_t>(negative ? 0 - value : value);
+}
+
+} // namespace
+
+int64_t YXMLCompactValue::ToInteger() const {
+    switch (GetForm()) {
+    case kNumber: break;
+    case kFull: return Load<YVariant*>(0)->ToInt64();
+    case kNarrow: return DecimalValue(m_bytes, m_bytes[kLengthAt]);
+    case kPooled:
+        return DecimalValue(reinterpret_cast<const unsigned char*>(Load<YXMLTextRecord*>(0)->characters),
+                            Load<int32_t>(8));
+    case kBorrowed: {
+        // Read as ToText reads a borrowed constant: up to its end.
+        const char* constant = Load<const char*>(0);
+        return DecimalValue(reinterpret_cast<const unsigned char*>(constant), ytext::LengthOf(constant));
+    }
+    case kWide: return DecimalValue(Load<char16_t*>(0), Load<int32_t>(8));
+    }
+    // As the variant of the kind would give it.
+    const int64_t stored = Load<int64_t>(0);
+    switch (Load<YVariantKind>(8)) {
+    case YVariant::kInt64: return stored;
+    case YVariant::kInt32: return static_cast<int32_t>(stored);
+    case YVariant::kInt16: return static_cast<int16_t>(stored);
+    case YVariant::kInt8: return static_cast<int8_t>(stored);
+    case YVariant::kFloat: return RoundToInt32(Load<float>(0));
+    case YVariant::kDouble: return RoundToInt32(Load<double>(0));
+    case YVariant::kText:
+    case YVariant::kBlock: break;
+    }
+    return 0;
+}
 
 YString YXMLCompactValue::ToText() const {
     switch (GetForm()) {

@@ -29,6 +29,8 @@ public:
     void Assign(const YVariant& value);
     // Takes the text as a text value.
     void AssignText(const YString& text);
+    // Takes the value as the variant of an 8-bit integer would give it.
+    void AssignInt8(int8_t value);
     // Takes count UTF-16 units as a text value.
     void AssignUnits(const char16_t* units, int32_t count);
     // Takes the other's value (a full other is copied as a variant).
@@ -54,6 +56,8 @@ public:
     YVariant ToVariant() const;
     // The text form of the value, without making a full one.
     YString ToText() const;
+    // The value as the variant's ToInt64 gives it, without making a variant.
+    int64_t ToInteger() const;
 
 private:
     enum Form : uint8_t { kNarrow, kWide, kBorrowed, kNumber, kFull, kPooled };

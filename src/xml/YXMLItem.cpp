@@ -245,6 +245,31 @@ void YXMLItem::StoreAttribute(const YXMLSharedKey& key, const YVariant& value) {
         m_attributes.Append(YXMLAttributeNode::CreateShared(key, value));
 }
 
+void YXMLItem::StoreAttributeInt8(const YXMLSharedKey& key, int8_t value) {
+    YXMLAttributeNode* node = m_attributes.Find(key.Get());
+    if (!node) {
+        node = YXMLAttributeNode::CreateEmpty(key);
+        m_attributes.Append(node);
+    }
+    node->SetValueInt8(value);
+}
+
+void YXMLItem::StoreAttributeText(const YXMLSharedKey& key, const YString& text) {
+    if (YXMLAttributeNode* node = m_attributes.Find(key.Get())) {
+        node->SetValueText(text);
+        return;
+    }
+    // Filled before it is linked: a failed copy leaves the list as it was.
+    YXMLAttributeNode* node = YXMLAttributeNode::CreateEmpty(key);
+    try {
+        node->SetValueText(text);
+    } catch (...) {
+        YXMLAttributeNode::Destroy(node);
+        throw;
+    }
+    m_attributes.Append(node);
+}
+
 bool YXMLItem::HasAttribute(const YHashedString& key) {
     m_attributeCache = m_attributes.Find(key);
     return m_attributeCache != nullptr;

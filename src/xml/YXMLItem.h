@@ -171,6 +171,10 @@ public:
     void StoreAttribute(const YHashedString& key, const YVariant& value);
     // The same with a key that a new attribute shares (one whose hash is that of its own text).
     void StoreAttribute(const YXMLSharedKey& key, const YVariant& value);
+    // The same for an 8-bit integer and for a text, stored as the variants of them would be but
+    // without making one.
+    void StoreAttributeInt8(const YXMLSharedKey& key, int8_t value);
+    void StoreAttributeText(const YXMLSharedKey& key, const YString& text);
     // Sets the attribute cache to the first attribute with the key, or empties it.
     bool HasAttribute(const YHashedString& key);
     // The value that the last successful HasAttribute found; throws "There is no attribute in

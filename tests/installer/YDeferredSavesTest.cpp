@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -80,6 +84,44 @@ TEST(DeferredSaves, AFailureIsReportedAndTheRestIsWritten) {
     EXPECT_EQ(ReadWhole(made), "old");
     EXPECT_EQ(ReadWhole(kept), "written");
     EXPECT_EQ(ReadWhole(fs::path(folder.Path()) / "produced.xml"), "produced");
+}
+
+// Held saves wait without being made until the hold ends, by Release or Await, and are then
+// written in their order; an object that ends while holding still writes them.
+TEST(DeferredSaves, HeldSavesWaitForTheReleaseAndKeepTheirOrder) {
+    YTempFolder folder;
+    const fs::path file = fs::path(folder.Path()) / "held.xml", other = fs::path(folder.Path()) / "other.xml";
+    std::atomic<int> made{0};
+    const auto produce = [&made](const char* text) {
+        return [&made, text](YMemoryStream& bytes) {
+            ++made;
+            bytes.Write(text, static_cast<int64_t>(std::strlen(text)));
+        };
+    };
+    {
+        YDeferredSaves saves;
+        saves.Hold();
+        saves.Add(YString::FromCString(file.c_str()), produce("first"));
+        saves.Add(YString::FromCString(file.c_str()), produce("second"));
+        // Time enough for a writer that did not wait to make both.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(made.load(), 0);
+        EXPECT_FALSE(fs::exists(file));
+        saves.Release();
+        saves.Await();
+        EXPECT_EQ(made.load(), 2);
+        EXPECT_EQ(ReadWhole(file), "second");
+
+        saves.Hold();
+        saves.Add(YString::FromCString(file.c_str()), produce("third"));
+        saves.Await();
+        EXPECT_EQ(ReadWhole(file), "third");
+
+        saves.Hold();
+        saves.Add(YString::FromCString(other.c_str()), produce("at the end"));
+    }
+    EXPECT_EQ(ReadWhole(other), "at the end");
+    EXPECT_EQ(made.load(), 4);
 }
 
 } // namespace

@@ -17,6 +17,8 @@ TEST(HostPath, TextsOfEitherStorageBecomeUTF8) {
         {YString::FromLiteral("/home/user/Kit 1/Sample.wav"), "/home/user/Kit 1/Sample.wav"},
         {YString::FromLiteral("/caf\xE9/\xFF"), "/caf\xC3\xA9/\xC3\xBF"},
         {YString(u"/tmp/\u00E9\u03A9\u20AC"), "/tmp/\xC3\xA9\xCE\xA9\xE2\x82\xAC"},
+        {YString(u"/tmp/Kit 1/Sample.wav"), "/tmp/Kit 1/Sample.wav"},
+        {YString(u"/tmp/Kit 1/Sampl\u00E9"), "/tmp/Kit 1/Sampl\xC3\xA9"},
         {YString(u"/\U0001F600.txt"), "/\xF0\x9F\x98\x80.txt"},
         {YString(u"/a\xDC00" u"b"), "/ab"},
         {YString(std::u16string(300, u'\u20AC').c_str()), [] {

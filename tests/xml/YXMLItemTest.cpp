@@ -381,6 +381,7 @@ TEST(YXMLAttributeNode, CompactValuesReadBackAsTheVariantsTheyWere) {
                                        {&GetAttributeNodePool()});
         EXPECT_EQ(DescribeValue(node->CopyValue()), expected);
         EXPECT_EQ(Utf8(node->GetValueText()), Utf8(value.ToText())) << expected;
+        EXPECT_EQ(node->GetValueInteger(), value.ToInt64()) << expected;
         YAttributeNodePool::Owned copy(YXMLAttributeNode::CreateCopy(*node), {&GetAttributeNodePool()});
         EXPECT_EQ(DescribeValue(copy->GetValue()), expected);
         // Once asked for as a variant the value stays that variant, and later writes go into it.
@@ -390,6 +391,59 @@ TEST(YXMLAttributeNode, CompactValuesReadBackAsTheVariantsTheyWere) {
         EXPECT_EQ(&node->GetValue(), &full);
         EXPECT_EQ(DescribeValue(full), "6:later");
         EXPECT_EQ(DescribeValue(copy->CopyValue()), expected);
+    }
+}
+
+TEST(YXMLAttributeNode, IntegersOfTextsReadAsTheVariantsReadThem) {
+    // Inline, pooled (23 to 64 characters), wide, borrowed and block-sharing texts.
+    const char* const texts[] = {"", "17", "-42", "12ab", "+5", " 7", "-", "99999999999999999999", "00000000000000000000000000123",
+                                 "-0000000000000000000000000000000000000000000000000000000000000000000009"};
+    std::vector<YString> values;
+    for (const char* text : texts) values.push_back(FromUtf8(text));
+    values.push_back(FromUtf8("12\xC5\x81"));
+    values.push_back(YString::FromLiteral("-34x"));
+    for (const YString& text : values) {
+        YVariant value;
+        value.SetText(text);
+        YAttributeNodePool::Owned node(YXMLAttributeNode::Create(YHashedString("a"), value), {&GetAttributeNodePool()});
+        EXPECT_EQ(node->GetValueInteger(), value.ToInt64()) << Utf8(text);
+        YAttributeNodePool::Owned copy(YXMLAttributeNode::CreateCopy(*node), {&GetAttributeNodePool()});
+        EXPECT_EQ(copy->GetValueInteger(), value.ToInt64()) << Utf8(text);
+    }
+}
+
+TEST(YXMLItem, DirectStoresMatchTheVariantStores) {
+    static const YXMLSharedKey kFlag{YHashedString("flag")}, kText{YHashedString("text")};
+    for (const bool full : {false, true}) {
+        YXMLItem direct("d"), viaVariant("v");
+        for (YXMLItem* item : {&direct, &viaVariant}) {
+            item->StoreAttribute(YHashedString("first"), YVariant());
+            if (full) {
+                // An attribute asked for as a variant keeps it through the stores.
+                item->SetAttribute(kFlag.Get(), YVariant());
+                item->SetAttribute(kText.Get(), YVariant());
+            }
+        }
+        const YVariant* flagVariant = full ? &direct.FindAttribute(kFlag.Get())->GetValue() : nullptr;
+        for (const int8_t flag : {int8_t{1}, int8_t{0}, int8_t{-3}}) {
+            direct.StoreAttributeInt8(kFlag, flag);
+            YVariant number;
+            number.SetInt8(flag);
+            viaVariant.StoreAttribute(kFlag, number);
+            direct.StoreAttributeText(kText, FromUtf8("17.03." + std::to_string(flag)));
+            YVariant text;
+            text.SetText(FromUtf8("17.03." + std::to_string(flag)));
+            viaVariant.StoreAttribute(kText, text);
+            ASSERT_EQ(direct.GetAttributes().GetCount(), viaVariant.GetAttributes().GetCount());
+            for (const YXMLAttributeNode *a = direct.GetAttributes().GetFirst(), *b = viaVariant.GetAttributes().GetFirst();
+                 a && b; a = a->GetNext(), b = b->GetNext()) {
+                EXPECT_EQ(Utf8(YString(a->GetName())), Utf8(YString(b->GetName())));
+                EXPECT_EQ(DescribeValue(a->CopyValue()), DescribeValue(b->CopyValue()));
+            }
+        }
+        if (flagVariant) {
+            EXPECT_EQ(&direct.FindAttribute(kFlag.Get())->GetValue(), flagVariant);
+        }
     }
 }
 
