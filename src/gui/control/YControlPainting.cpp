@@ -217,7 +217,6 @@ void YControl::DispatchToPainter(YWindowPainter& painter, const YRect& inherited
     }
     // What a parent painted over, its children paint again.
     const PaintedChildren children(m_children);
-    YFinishedRows finished(painter, *this, children.begin(), children.end(), origin, visible);
     for (YControl* const* next = children.begin(); next != children.end(); ++next) {
         YControl* child = *next;
         // Controls are large and lie apart in memory: the next one is fetched while this one's
@@ -230,10 +229,7 @@ void YControl::DispatchToPainter(YWindowPainter& painter, const YRect& inherited
             const YPoint offset = child->GetOffsetInParent();
             at = {parent.x + offset.x, parent.y + offset.y};
         }
-        const auto index = static_cast<std::size_t>(next - children.begin());
-        finished.Enter(index);
         child->DispatchToPainter(painter, paint, at, visible);
-        finished.Leave(index);
     }
 }
 

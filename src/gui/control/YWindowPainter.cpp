@@ -73,140 +73,6 @@ bool YWindowPainter::Unite(YControl& control, const YRect& rect) {
     return true;
 }
 
-// ---- rows presented as they go final ----
-
-void YPendingRows::Start(int32_t top, int32_t end) {
-    m_top = top;
-    m_end = end;
-    m_newlyFinal = 0;
-    m_count.assign(end > top ? static_cast<std::size_t>(((end - top - 1) >> kShift) + 1) : 0, 0);
-}
-
-void YPendingRows::Stop() {
-    m_count.clear();
-    m_newlyFinal = 0;
-}
-
-bool YPendingRows::Span(int32_t top, int32_t bottom, std::size_t& first, std::size_t& last) const {
-    top = std::max(top, m_top);
-    bottom = std::min(bottom, m_end - 1);
-    if (m_count.empty() || bottom < top) return false;
-    first = static_cast<std::size_t>((top - m_top) >> kShift);
-    last = static_cast<std::size_t>((bottom - m_top) >> kShift);
-    return true;
-}
-
-void YPendingRows::Add(int32_t top, int32_t bottom) {
-    std::size_t first = 0;
-    std::size_t last = 0;
-    if (!Span(top, bottom, first, last)) return;
-    for (std::size_t band = first; band <= last; ++band) ++m_count[band];
-}
-
-void YPendingRows::Remove(int32_t top, int32_t bottom) {
-    std::size_t first = 0;
-    std::size_t last = 0;
-    if (!Span(top, bottom, first, last)) return;
-    for (std::size_t band = first; band <= last; ++band)
-        if (--m_count[band] == 0) ++m_newlyFinal;
-}
-
-void YPendingRows::PresentIfDue() {
-    if (m_newlyFinal < kDueBands) return;
-    m_newlyFinal = 0;
-    YWin32WindowSystem* backEnd = GetBackEnd();
-    if (!backEnd) return;
-    // Each run of final bands in one put; the window system leaves out rows it has put already.
-    const std::size_t bands = m_count.size();
-    for (std::size_t band = 0; band < bands;) {
-        if (m_count[band] != 0) {
-            ++band;
-            continue;
-        }
-        const std::size_t first = band;
-        while (band < bands && m_count[band] == 0) ++band;
-        backEnd->PresentRows(m_top + static_cast<int32_t>(first << kShift),
-                             std::min(m_end, m_top + static_cast<int32_t>(band << kShift)));
-    }
-}
-
-void YWindowPainter::StartPresentingRows() {
-    YWin32WindowSystem* backEnd = GetBackEnd();
-    int32_t top = 0;
-    int32_t end = 0;
-    if (backEnd && backEnd->PresentsFinishedRows(top, end))
-        m_rows.Start(top, end);
-    else
-        m_rows.Stop();
-    m_visitCounted = false;
-}
-
-YFinishedRows::YFinishedRows(YWindowPainter& painter, const YControl& parent, YControl* const* first,
-                             YControl* const* last, YPoint origin, const YRect& visible)
-    : m_painter(painter), m_parent(parent), m_origin(origin), m_visible(visible) {
-    if (!painter.m_rows.Active()) return;
-    m_first = first;
-    m_count = static_cast<std::size_t>(last - first);
-    if (m_count > kHeld) m_more.resize(m_count);
-    for (std::size_t i = 0; i < m_count; ++i) {
-        const Rows rows = RowsOf(*m_first[i]);
-        At(i) = rows;
-        painter.m_rows.Add(rows.top, rows.bottom);
-    }
-    // The parent has painted itself: what is left of it is its children.
-    if (painter.m_visitCounted) painter.m_rows.Remove(painter.m_visitTop, painter.m_visitBottom);
-    painter.m_visitCounted = false;
-}
-
-YFinishedRows::~YFinishedRows() {
-    if (m_first) m_painter.m_visitCounted = false;
-}
-
-YFinishedRows::Rows YFinishedRows::RowsOf(const YControl& child) const {
-    // A control out of view paints nothing, and a window of its own paints into its own buffer.
-    if (!child.IsVisible() || child.IsTopLevel()) return {};
-    // Where the walk puts the child (YControl::DispatchToPainter).
-    YPoint at{0, 0};
-    const YControl* parent = child.GetParent();
-    if (parent && !parent->IsRoot()) {
-        const YPoint base = parent == &m_parent ? m_origin : parent->GetPositionInWindow();
-        const YPoint offset = child.GetOffsetInParent();
-        at = {base.x + offset.x, base.y + offset.y};
-    }
-    YRect bounds = child.GetClientRect();
-    bounds.Offset(at.x, at.y);
-    const YRect shown = Intersect(bounds, m_visible);
-    if (shown.IsEmpty()) return {};
-    return {shown.top, shown.bottom};
-}
-
-void YFinishedRows::Enter(std::size_t index) {
-    if (!m_first) return;
-    Rows& counted = At(index);
-    // A child that an earlier paint of the pass showed or moved may reach rows already put: the
-    // window system puts them again once they are final.
-    const Rows now = RowsOf(*m_first[index]);
-    if (now.top != counted.top || now.bottom != counted.bottom) {
-        m_painter.m_rows.Add(now.top, now.bottom);
-        m_painter.m_rows.Remove(counted.top, counted.bottom);
-        if (now.bottom >= now.top)
-            if (YWin32WindowSystem* backEnd = GetBackEnd()) backEnd->ReopenRows(now.top, now.bottom + 1);
-        counted = now;
-    }
-    m_painter.m_visitCounted = true;
-    m_painter.m_visitTop = counted.top;
-    m_painter.m_visitBottom = counted.bottom;
-}
-
-void YFinishedRows::Leave(std::size_t index) {
-    if (!m_first) return;
-    // Unless the child's own list took its place, its rows are done now.
-    if (m_painter.m_visitCounted) m_painter.m_rows.Remove(m_painter.m_visitTop, m_painter.m_visitBottom);
-    m_painter.m_visitCounted = false;
-    (void)index;
-    m_painter.m_rows.PresentIfDue();
-}
-
 YDrawerStyle* YWindowPainter::DrawerStyleOf(YControl& control) {
     // A style that answers the drawers' queries (fonts, colours, metrics); without one the drawers
     // answer their defaults.
@@ -246,7 +112,6 @@ uint32_t NextPaintPass() {
 } // namespace
 
 void YDirectWindowPainter::BeginDispatch(const YRect& area) {
-    StartPresentingRows();
     m_dispatchArea = area;
     m_pass = NextPaintPass();
     m_castStyle = nullptr;
@@ -254,7 +119,6 @@ void YDirectWindowPainter::BeginDispatch(const YRect& area) {
 }
 
 void YDirectWindowPainter::EndDispatch() {
-    StopPresentingRows();
     m_dispatchArea = {};
     m_pass = 0;
     m_castStyle = nullptr;

@@ -3,10 +3,8 @@
 #include "core/values/YRect.h"
 #include "gui/control/Forward.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 class YBitmap;
 class YDrawer;
@@ -26,34 +24,6 @@ struct YKeptBackground {
     YSize size;
     YRect area;
     bool valid = false;
-};
-
-// The rows of a software window's paint that its pass may still paint, counted in bands of 16 rows:
-// a band that no control still to be painted reaches is final, and the window system puts it on the
-// window while the pass paints on (YWin32WindowSystem::PresentRows).
-class YPendingRows {
-public:
-    // The pass paints rows [top, end) and presents them; any rows before Start or after Stop do
-    // nothing.
-    void Start(int32_t top, int32_t end);
-    void Stop();
-    bool Active() const { return !m_count.empty(); }
-    // A control to be painted reaches rows [top, bottom] (window coordinates), or no longer does.
-    void Add(int32_t top, int32_t bottom);
-    void Remove(int32_t top, int32_t bottom);
-    // Puts the final bands once enough of them are new.
-    void PresentIfDue();
-
-private:
-    static constexpr int32_t kShift = 4;
-    // Bands that went final since the last put before another put is worth its cost.
-    static constexpr int32_t kDueBands = 4;
-    bool Span(int32_t top, int32_t bottom, std::size_t& first, std::size_t& last) const;
-
-    int32_t m_top = 0;
-    int32_t m_end = 0;
-    int32_t m_newlyFinal = 0;
-    std::vector<int32_t> m_count;
 };
 
 // The paint back end of one top-level window: how a control's invalidation is recorded and how one
@@ -95,60 +65,9 @@ protected:
     // The style's drawer queries for the control (null before the window has a drawing style).
     static YDrawerStyle* DrawerStyleOf(YControl& control);
 
-    // At the pass's start: whether the window system presents its rows as they go final.
-    void StartPresentingRows();
-    void StopPresentingRows() { m_rows.Stop(); }
-
     uint64_t m_data = 0;
     uint8_t m_carryToWindow;
     uint8_t m_blackBackground;
-
-private:
-    friend class YFinishedRows;
-    YPendingRows m_rows;
-    // The child that the walk visits, counted in m_rows with its rows [top, bottom], until its own
-    // list of children takes its place.
-    bool m_visitCounted = false;
-    int32_t m_visitTop = 0;
-    int32_t m_visitBottom = 0;
-};
-
-// One list of children in the paint walk, while the painter presents rows. A control's subtree
-// paints inside its bounds cut by its ancestors', so the rows the pass may still paint are those of
-// the controls it has still to visit: the list counts its children's rows in when it begins, in
-// place of its parent's, and each child's out once the walk has done it.
-class YFinishedRows {
-public:
-    // The children of `parent`, whose place in the window is `origin` and whose part in view is
-    // `visible`.
-    YFinishedRows(YWindowPainter& painter, const YControl& parent, YControl* const* first, YControl* const* last,
-                  YPoint origin, const YRect& visible);
-    ~YFinishedRows();
-    YFinishedRows(const YFinishedRows&) = delete;
-    YFinishedRows& operator=(const YFinishedRows&) = delete;
-
-    // Before and after the walk visits child `index`.
-    void Enter(std::size_t index);
-    void Leave(std::size_t index);
-
-private:
-    struct Rows {
-        int32_t top = 0;
-        int32_t bottom = -1; // none while bottom < top
-    };
-    // The rows of the window that the child's subtree may paint.
-    Rows RowsOf(const YControl& child) const;
-    Rows& At(std::size_t index) { return m_more.empty() ? m_held[index] : m_more[index]; }
-
-    static constexpr std::size_t kHeld = 24;
-    YWindowPainter& m_painter;
-    const YControl& m_parent;
-    YControl* const* m_first = nullptr;
-    std::size_t m_count = 0;
-    YPoint m_origin;
-    YRect m_visible;
-    Rows m_held[kHeld];
-    std::vector<Rows> m_more;
 };
 
 class YDirectWindowPainter final : public YWindowPainter {

@@ -8,8 +8,6 @@
 
 #include <cstdint>
 
-class YRowPresenter;
-
 // The record that GetDescription fills.
 struct YComponentDescription {
     int64_t value = 0;
@@ -90,13 +88,6 @@ public:
     void PaintWindow(YControl* window, const YWindowRect& rect, uint64_t dc);
     // Whether the window paints whole frames through its GPU drawer (it has a rendering context).
     bool DrawsWithGPU(YControl* window);
-    // While a software paint runs, it puts rows of its rectangle on the window as its pass finishes
-    // them, so that the display copies them while the rest paints. PresentsFinishedRows gives the
-    // rows [top, end) that the paint puts; PresentRows puts those of rows [first, end) that are not
-    // put yet; ReopenRows has rows [first, end) put again, as the pass paints there once more.
-    bool PresentsFinishedRows(int32_t& top, int32_t& end) const;
-    void PresentRows(int32_t first, int32_t end);
-    void ReopenRows(int32_t first, int32_t end);
 
     // State that the window procedure and the input handlers share.
     YWindows* GetWindowSystem() const { return m_windows; }
@@ -136,7 +127,6 @@ private:
     YCriticalSection m_paintLock;
     platform::window::DpiFunctions m_dpiFunctions;
     bool m_classRegistered = false;
-    YRowPresenter* m_rowPresenter = nullptr;
 };
 
 // The thread guard of the back end. In operation mode it counts a window operation in progress and

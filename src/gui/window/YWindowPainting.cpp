@@ -13,10 +13,6 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/window/WindowCore.h"
 
-#include <algorithm>
-#include <optional>
-#include <vector>
-
 namespace pw = platform::window;
 
 YWin32WindowData::~YWin32WindowData() = default;
@@ -56,95 +52,6 @@ struct PaintContextScope {
     ~PaintContextScope() { data.paintDC = nullptr; }
 };
 } // namespace
-
-// The rows [top, end) of a paint's rectangle, put on the window from the back buffer as the pass
-// finishes them. The puts do not wait for the display to read the buffer: the pass paints no row it
-// has put, unless it reopens the row, which waits for the reads first; and the presenter waits for
-// every read when it goes.
-class YRowPresenter {
-public:
-    YRowPresenter(YDeviceContext& windowDC, YDeviceContext& memoryDC, int32_t left, int32_t width, int32_t top,
-                  int32_t end)
-        : m_windowDC(windowDC), m_memoryDC(memoryDC), m_left(left), m_width(width), m_top(top), m_end(end),
-          m_put(static_cast<size_t>(std::max(end - top, 0)), 0) {
-        m_deferral.emplace();
-    }
-    YRowPresenter(const YRowPresenter&) = delete;
-    YRowPresenter& operator=(const YRowPresenter&) = delete;
-
-    int32_t Top() const { return m_top; }
-    int32_t End() const { return m_end; }
-    void Present(int32_t first, int32_t end) {
-        first = std::max(first, m_top);
-        end = std::min(end, m_end);
-        for (int32_t row = first; row < end;) {
-            if (m_put[Index(row)]) {
-                ++row;
-                continue;
-            }
-            const int32_t from = row;
-            while (row < end && !m_put[Index(row)]) m_put[Index(row++)] = 1;
-            m_windowDC.BitBlt(m_left, from, m_width, row - from, m_memoryDC, m_left, from, platform::gdi::kSrcCopy);
-        }
-    }
-    void Reopen(int32_t first, int32_t end) {
-        first = std::max(first, m_top);
-        end = std::min(end, m_end);
-        bool reopened = false;
-        for (int32_t row = first; row < end; ++row) {
-            reopened = reopened || m_put[Index(row)];
-            m_put[Index(row)] = 0;
-        }
-        if (!reopened) return;
-        // The display reads what it was given before those pixels change.
-        m_deferral.reset();
-        m_deferral.emplace();
-    }
-
-private:
-    size_t Index(int32_t row) const { return static_cast<size_t>(row - m_top); }
-
-    YDeviceContext& m_windowDC;
-    YDeviceContext& m_memoryDC;
-    int32_t m_left;
-    int32_t m_width;
-    int32_t m_top;
-    int32_t m_end;
-    std::vector<uint8_t> m_put;
-    std::optional<pw::DeferredPuts> m_deferral;
-};
-
-namespace {
-// The back end's presenter while a paint runs; the one before it comes back when the paint ends.
-class PresenterScope {
-public:
-    PresenterScope(YRowPresenter*& slot, YRowPresenter& presenter) : m_slot(slot), m_saved(slot) {
-        slot = &presenter;
-    }
-    ~PresenterScope() { m_slot = m_saved; }
-    PresenterScope(const PresenterScope&) = delete;
-    PresenterScope& operator=(const PresenterScope&) = delete;
-
-private:
-    YRowPresenter*& m_slot;
-    YRowPresenter* m_saved;
-};
-} // namespace
-
-bool YWin32WindowSystem::PresentsFinishedRows(int32_t& top, int32_t& end) const {
-    if (!m_rowPresenter) return false;
-    top = m_rowPresenter->Top();
-    end = m_rowPresenter->End();
-    return true;
-}
-
-void YWin32WindowSystem::PresentRows(int32_t first, int32_t end) {
-    if (m_rowPresenter) m_rowPresenter->Present(first, end);
-}
-
-void YWin32WindowSystem::ReopenRows(int32_t first, int32_t end) {
-    if (m_rowPresenter) m_rowPresenter->Reopen(first, end);
-}
 
 void YWin32WindowSystem::InvalidateWindowRect(YControl* control, const YWindowRect& rect) {
     YWin32WindowData* data = FindWindowData(TopLevelOf(control));
@@ -231,24 +138,21 @@ void YWin32WindowSystem::PaintWindow(YControl* window, const YWindowRect& given,
         rect = {0, 0, size.x - 1, size.y - 1};
     }
     drawer.SetTarget(&buffer);
+    services->PerformPaintDispatch(window);
 
     YDeviceContext memoryDC;
     memoryDC.CreateCompatible(windowDC);
     YGDIObject bitmap(reinterpret_cast<uintptr_t>(buffer.GetSystemBitmap()->GetHandle()), false);
     memoryDC.SelectObject(bitmap);
+    data->paintDC = &memoryDC;
+    PaintContextScope scope{*data};
     // Right and bottom count as inclusive: the copy takes one more column and row than the
     // system's rectangle, so every pixel of it is covered.
     const int32_t right = rect.right + 1;
     const int32_t bottom = rect.bottom + 1;
     try {
-        YRowPresenter presenter(windowDC, memoryDC, rect.left, right - rect.left + 1, rect.top, bottom + 1);
-        {
-            PresenterScope presenting(m_rowPresenter, presenter);
-            services->PerformPaintDispatch(window);
-        }
-        data->paintDC = &memoryDC;
-        PaintContextScope scope{*data};
-        presenter.Present(rect.top, bottom + 1);
+        windowDC.BitBlt(rect.left, rect.top, right - rect.left + 1, bottom - rect.top + 1, memoryDC,
+                        rect.left, rect.top, platform::gdi::kSrcCopy);
     } catch (...) {
         memoryDC.RestoreObject(bitmap);
         throw;

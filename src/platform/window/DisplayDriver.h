@@ -57,12 +57,6 @@ public:
     virtual std::unique_ptr<DisplayPixels> AllocateDisplayPixels(int32_t /*width*/, int32_t /*height*/) {
         return nullptr;
     }
-    // Between the two calls, made on one thread and nested in pairs, that thread's puts of display
-    // pixels are sent on without waiting for the server to read them, so that it copies one block
-    // while the caller paints the next; the caller changes no pixel it has put until the last End,
-    // which waits for every such read. A driver that always waits ignores them.
-    virtual void BeginDeferredPuts() {}
-    virtual void EndDeferredPuts() {}
     // Offers the text to other programs as the clipboard's content while no other program takes it.
     virtual void OfferClipboardText(const std::string& text) = 0;
     // Reads the clipboard's text from the program that owns it; false when no other program does.

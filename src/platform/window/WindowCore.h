@@ -175,19 +175,6 @@ bool PutPixelsAt(Handle window, const uint32_t* bgra, int32_t width, int32_t hei
 // Pixels the driver shows without a copy (DisplayDriver::AllocateDisplayPixels); null without a
 // driver or when it has none.
 std::unique_ptr<DisplayPixels> AllocateDisplayPixels(int32_t width, int32_t height);
-// While one lives, this thread's puts of display pixels do not wait for the display to read them
-// (DisplayDriver::BeginDeferredPuts); when it goes, every such read is done. The driver is the one
-// installed when it was made.
-class DeferredPuts {
-public:
-    DeferredPuts();
-    ~DeferredPuts();
-    DeferredPuts(const DeferredPuts&) = delete;
-    DeferredPuts& operator=(const DeferredPuts&) = delete;
-
-private:
-    std::shared_ptr<DisplayDriver> m_driver;
-};
 // Reports of the driver: the window's screen rectangle changed, part of it needs painting, the user
 // asked to close it (or destroyed it), it gained or lost the keyboard focus, or the display went away (every thread's
 // loop then receives the quit message and the layer goes on headless).

@@ -76,19 +76,6 @@ std::unique_ptr<DisplayPixels> AllocateDisplayPixels(int32_t width, int32_t heig
     return driver ? driver->AllocateDisplayPixels(width, height) : nullptr;
 }
 
-DeferredPuts::DeferredPuts() {
-    Core& core = TheCore();
-    {
-        std::lock_guard lock(core.mutex);
-        m_driver = DriverLocked(core);
-    }
-    if (m_driver) m_driver->BeginDeferredPuts();
-}
-
-DeferredPuts::~DeferredPuts() {
-    if (m_driver) m_driver->EndDeferredPuts();
-}
-
 Handle FindByNativeId(uint64_t nativeId) {
     Core& core = TheCore();
     std::lock_guard lock(core.mutex);

@@ -226,8 +226,6 @@ struct X11Driver::State {
     // enough; and the blocks that windows paint into, put where they lie.
     SharedSegment shmCopy;
     std::shared_ptr<SharedBlocks> shmBlocks = std::make_shared<SharedBlocks>();
-    // A block was put without waiting for the server to read it (under the blocks' lock).
-    bool unreadPuts = false;
     int wakePipe[2] = {-1, -1};
     std::thread reader;
     std::atomic<bool> stop{false};
@@ -570,10 +568,6 @@ struct X11Driver::DisplayLock {
 };
 
 namespace {
-
-// The driver whose block puts this thread defers, and how deep its deferrals nest.
-thread_local X11Driver::State* t_deferringPuts = nullptr;
-thread_local int t_deferredDepth = 0;
 
 // A window's buffer in a segment of its own, which puts read in place.
 class SharedBlock final : public pw::DisplayPixels {
@@ -944,46 +938,10 @@ bool X11Driver::PutPixelsSharedAt(uint64_t id, const uint32_t* bgra, int32_t wid
     GC gc = DefaultGC(s.display, s.screen);
     XShmPutImage(s.display, id, gc, const_cast<XImage*>(image), sourceX, sourceY, x, y,
                  static_cast<unsigned>(width), static_cast<unsigned>(height), False);
-    // The server reads the segment after the call returns: it must be done before the pixels
-    // change. A block's caller that defers promises to leave them until its deferral ends; the copy
-    // segment changes with the next put of any caller.
-    if (image != s.shmCopy.image && t_deferringPuts == &s) {
-        XFlush(s.display);
-        s.unreadPuts = true;
-        return true;
-    }
+    // The server reads the segment after the call returns: it must be done before the pixels change.
     XSync(s.display, False);
-    s.unreadPuts = false;
     s.WakeReaderIfEventsQueued();
     return true;
-}
-
-void X11Driver::BeginDeferredPuts() {
-    State& s = *m_state;
-    if (t_deferredDepth > 0 && t_deferringPuts != &s) return; // another driver's deferral goes on
-    t_deferringPuts = &s;
-    ++t_deferredDepth;
-}
-
-void X11Driver::EndDeferredPuts() {
-    State& s = *m_state;
-    if (t_deferringPuts != &s || --t_deferredDepth > 0) return;
-    t_deferringPuts = nullptr;
-    std::lock_guard lock(s.shmBlocks->mutex);
-    if (!s.unreadPuts) return;
-    s.unreadPuts = false;
-    if (!s.Usable()) return;
-    {
-        DisplayLock display(s);
-        if (!s.Usable()) return;
-        XSync(s.display, False);
-    }
-    s.WakeReaderIfEventsQueued();
-}
-
-bool X11Driver::HasUnreadPuts() const {
-    std::lock_guard lock(m_state->shmBlocks->mutex);
-    return m_state->unreadPuts;
 }
 
 bool X11Driver::PutPixelsPlainAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,

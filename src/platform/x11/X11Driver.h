@@ -36,10 +36,6 @@ public:
     // A window buffer in a shared-memory segment of its own, which PutPixelsAt puts without a copy;
     // null without shared memory.
     std::unique_ptr<window::DisplayPixels> AllocateDisplayPixels(int32_t width, int32_t height) override;
-    // A block put while this thread defers is flushed to the server, not waited for; the deferral's
-    // end waits for them all.
-    void BeginDeferredPuts() override;
-    void EndDeferredPuts() override;
     void OfferClipboardText(const std::string& text) override;
     bool ReadClipboardText(std::string& text) override;
     std::vector<window::Monitor> QueryMonitors() override;
@@ -54,9 +50,6 @@ public:
     bool HasSharedMemory() const;
     // Waits until the server has handled every request so far.
     void Sync();
-    // Whether a block was put without the server having read it yet as far as the driver knows
-    // (a deferred put since the last wait).
-    bool HasUnreadPuts() const;
     // Reads a window's pixels back (0x00RRGGBB), row by row; empty on failure.
     std::vector<uint32_t> ReadPixels(uint64_t id, int32_t width, int32_t height);
     // The pointer's picture as the server shows it (XFixes): width, height and ARGB pixels.

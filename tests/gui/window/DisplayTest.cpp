@@ -233,47 +233,6 @@ TEST_F(DisplayTest, PixelsInSharedMemoryArePutInPlaceAndOutliveTheirDriver) {
     block.reset();
 }
 
-TEST_F(DisplayTest, DeferredPutsOfABlockAreReadByTheServerWhenTheDeferralEnds) {
-    YControl* window = MakeWindow({20, 20}, {100, 60});
-    const uint64_t id = pw::GetNativeId(Native(window));
-    std::unique_ptr<pw::DisplayPixels> block = driver->AllocateDisplayPixels(100, 60);
-    ASSERT_NE(block, nullptr);
-    uint32_t* pixels = block->GetPixels();
-    const auto fill = [&](uint32_t frame) {
-        for (int32_t y = 0; y < 60; ++y)
-            for (int32_t x = 0; x < 100; ++x) pixels[y * 100 + x] = PatternPixel(x, y, frame);
-    };
-    fill(1);
-    std::vector<uint32_t> elsewhere(100 * 10, 0xFF102030u);
-    {
-        pw::DeferredPuts deferred;
-        // The top and bottom halves as bands, the second inside a nested deferral, which waits for
-        // nothing when it ends.
-        ASSERT_TRUE(driver->PutPixelsAt(id, pixels, 100, 30, 400, 0, 0));
-        EXPECT_TRUE(driver->HasUnreadPuts());
-        {
-            pw::DeferredPuts nested;
-            ASSERT_TRUE(driver->PutPixelsAt(id, pixels + 30 * 100, 100, 30, 400, 0, 30));
-        }
-        EXPECT_TRUE(driver->HasUnreadPuts());
-        // Pixels outside a block go through the driver's copy segment, which the next put changes:
-        // that put is waited for, and with it every put before it.
-        ASSERT_TRUE(driver->PutPixelsAt(id, elsewhere.data(), 100, 10, 400, 0, 60));
-        EXPECT_FALSE(driver->HasUnreadPuts());
-        ASSERT_TRUE(driver->PutPixelsAt(id, pixels, 100, 30, 400, 0, 0));
-        EXPECT_TRUE(driver->HasUnreadPuts());
-    }
-    EXPECT_FALSE(driver->HasUnreadPuts());
-    // Changed at once after the deferral: the server shows what was put, read before the change.
-    fill(2);
-    EXPECT_EQ(CountDifferences(driver->ReadPixels(id, 100, 60), 100, 60,
-                               [](int32_t x, int32_t y) { return PatternPixel(x, y, 1); }),
-              0u);
-    // Outside a deferral a put is read before it returns.
-    ASSERT_TRUE(driver->PutPixelsAt(id, pixels, 100, 60, 400, 0, 0));
-    EXPECT_FALSE(driver->HasUnreadPuts());
-}
-
 TEST_F(DisplayTest, ClickAndKeyArriveAsControlMessages) {
     YControl* window = MakeWindow({100, 100}, {200, 150});
     backEnd->ActivateNativeWindow(window);
