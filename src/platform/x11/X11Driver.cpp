@@ -230,6 +230,10 @@ struct X11Driver::State {
     std::thread reader;
     std::atomic<bool> stop{false};
     std::atomic<bool> lost{false};
+    // The reader waits on its pipe alone, as the connection holds a reply that another thread reads.
+    std::atomic<bool> readerAside{false};
+    // The reader's passes over the connection, for tests.
+    std::atomic<int64_t> readerPasses{0};
     pw::Point lastPointer{-1, -1};
 
     bool Usable() const { return display && !lost.load(); }
@@ -242,7 +246,8 @@ struct X11Driver::State {
         XLockDisplay(display);
         const bool queued = XQLength(display) > 0;
         XUnlockDisplay(display);
-        if (queued) {
+        // A reader set aside for this round trip goes back to the connection at once.
+        if (queued || readerAside.load()) {
             const char byte = 0;
             (void)!write(wakePipe[1], &byte, 1);
         }
@@ -534,12 +539,21 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
 
 std::atomic<int32_t> g_runningReaders{0};
 
+// While another thread waits for a reply, the reply lies on the connection until that thread reads
+// it, and a poll of the connection returns at once: a pass that finds it readable with no event for
+// the reader sets the reader aside to wait on its pipe alone for a while, instead of spinning
+// beside the round trip. The round trips of the driver's own calls wake it when they end.
+constexpr int kAsideMilliseconds = 2;
+
 void ReadEvents(X11Driver::State* state) {
     const int fd = ConnectionNumber(state->display);
     while (!state->stop.load() && !state->lost.load()) {
         pollfd fds[2] = {{fd, POLLIN, 0}, {state->wakePipe[0], POLLIN, 0}};
-        if (poll(fds, 2, 100) < 0) continue;
+        const bool aside = state->readerAside.load();
+        if ((aside ? poll(fds + 1, 1, kAsideMilliseconds) : poll(fds, 2, 100)) < 0) continue;
+        state->readerAside.store(false);
         if (state->stop.load()) break;
+        state->readerPasses.fetch_add(1, std::memory_order_relaxed);
         if (fds[1].revents & POLLIN) {
             char bytes[64];
             while (read(state->wakePipe[0], bytes, sizeof bytes) > 0) {
@@ -547,12 +561,15 @@ void ReadEvents(X11Driver::State* state) {
         }
         XLockDisplay(state->display);
         // XPending reads what arrived; a broken connection calls the exit handler from in here.
+        bool any = false;
         while (!state->lost.load() && XPending(state->display) > 0) {
             XEvent event;
             XNextEvent(state->display, &event);
             TranslateEvent(*state, event);
+            any = true;
         }
         XUnlockDisplay(state->display);
+        if (!aside && !any && (fds[0].revents & POLLIN)) state->readerAside.store(true);
     }
     g_runningReaders.fetch_sub(1);
 }
@@ -943,6 +960,8 @@ bool X11Driver::PutPixelsSharedAt(uint64_t id, const uint32_t* bgra, int32_t wid
     s.WakeReaderIfEventsQueued();
     return true;
 }
+
+int64_t X11Driver::CountReaderPasses() const { return m_state->readerPasses.load(); }
 
 bool X11Driver::PutPixelsPlainAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
                                  int32_t stride, int32_t x, int32_t y) {

@@ -50,6 +50,8 @@ public:
     bool HasSharedMemory() const;
     // Waits until the server has handled every request so far.
     void Sync();
+    // How many times the event reader has looked at the connection.
+    int64_t CountReaderPasses() const;
     // Reads a window's pixels back (0x00RRGGBB), row by row; empty on failure.
     std::vector<uint32_t> ReadPixels(uint64_t id, int32_t width, int32_t height);
     // The pointer's picture as the server shows it (XFixes): width, height and ARGB pixels.

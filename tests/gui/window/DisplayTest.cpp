@@ -233,6 +233,27 @@ TEST_F(DisplayTest, PixelsInSharedMemoryArePutInPlaceAndOutliveTheirDriver) {
     block.reset();
 }
 
+TEST_F(DisplayTest, TheReaderWaitsAsideWhileAnotherThreadsReplyLiesOnTheConnection) {
+    YControl* window = MakeWindow({20, 20}, {64, 64});
+    const uint64_t id = pw::GetNativeId(Native(window));
+    std::vector<uint32_t> pixels(64 * 64, 0xFF405060u);
+    driver->Sync();
+    const int64_t before = driver->CountReaderPasses();
+    constexpr int kRoundTrips = 500;
+    for (int i = 0; i < kRoundTrips; ++i) {
+        pixels[0] ^= 1;
+        ASSERT_TRUE(driver->PutPixelsAt(id, pixels.data(), 64, 64, 256, 0, 0));
+        driver->Sync();
+    }
+    // Each reply may wake the reader, and the end of each round trip sends it back to the
+    // connection; spinning on a reply that another thread reads takes dozens of passes each.
+    EXPECT_LT(driver->CountReaderPasses() - before, 4 * kRoundTrips);
+    // It still hears of events.
+    window->received.clear();
+    ASSERT_EQ(server->Run("xdotool mousemove 40 40 click 1"), 0);
+    EXPECT_TRUE(PumpUntil([&] { return Has(window, YControlMessage::kLeftUp); }));
+}
+
 TEST_F(DisplayTest, ClickAndKeyArriveAsControlMessages) {
     YControl* window = MakeWindow({100, 100}, {200, 150});
     backEnd->ActivateNativeWindow(window);
