@@ -5,6 +5,7 @@
 #include "gui/drawing/raster/YAlphaMask.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/drawing/fonts/YFont.h"
+#include "gui/drawing/text/YLaidText.h"
 #include "gui/drawing/text/YTextLineIterator.h"
 #include "core/text/YString.h"
 #include "gui/softdraw/blits/BlitKernels.h"
@@ -59,8 +60,9 @@ inline void CopyGlyphRow(uint8_t* out, const uint8_t* in, int32_t count) {
 
 // Puts the glyphs' coverage side by side into one mask over their bounding box; false where two
 // of them cover the same pixel (or the box is too large), which only blending one after the other
-// gives right.
-bool UniteGlyphs(const LaidGlyph* glyphs, int32_t count, YRect& box, YAlphaMask& united) {
+// gives right. The box may be widened to a multiple of `multiple` columns of empty coverage, which
+// the blend leaves as it is, so that its rows end on whole vectors.
+bool UniteGlyphs(const LaidGlyph* glyphs, int32_t count, YRect& box, YAlphaMask& united, int32_t multiple = 1) {
     box = glyphs[0].rect;
     for (int32_t i = 1; i < count; ++i) {
         box.left = std::min(box.left, glyphs[i].rect.left);
@@ -68,7 +70,9 @@ bool UniteGlyphs(const LaidGlyph* glyphs, int32_t count, YRect& box, YAlphaMask&
         box.right = std::max(box.right, glyphs[i].rect.right);
         box.bottom = std::max(box.bottom, glyphs[i].rect.bottom);
     }
-    const int64_t width = int64_t{box.right} - box.left + 1;
+    const int64_t tight = int64_t{box.right} - box.left + 1;
+    const int64_t width = (tight + multiple - 1) / multiple * multiple;
+    box.right = static_cast<int32_t>(box.left + width - 1);
     const int64_t height = int64_t{box.bottom} - box.top + 1;
     if (width * height > kGlyphRunArea) return false;
     // The mask is kept from run to run: captions of one size follow each other.
@@ -116,6 +120,63 @@ template <class Op> void BlendGlyphRun(YBitmap& target, const LaidGlyph* glyphs,
         }
     }
     for (int32_t i = 0; i < count; ++i) AlphaMaskKernel<Op>(target, glyphs[i].rect, *glyphs[i].mask, YPoint{0, 0}, color);
+}
+
+// Lays the text out in the rectangle and hands its glyphs that have pixels to `run`, in drawing
+// order and in runs of at most kGlyphRun.
+template <class Run>
+void ForEachGlyphRun(const YFont& font, const YRect& layout, const YString& text, uint8_t flags, Run&& run) {
+    // The character source only reads the font; it takes it by reference for the glyph records it
+    // hands out.
+    YCharacterSource source(text, const_cast<YFont&>(font));
+    YTextLineIterator iterator(layout, source, flags);
+    YGlyphRecord record;
+    LaidGlyph glyphs[kGlyphRun];
+    int32_t count = 0;
+    while (iterator.NextGlyph(record)) {
+        if (!record.mask) continue;
+        const YRect glyph{record.x, record.y,
+                          static_cast<int32_t>(int64_t{record.x} + record.mask->GetWidth() - 1),
+                          static_cast<int32_t>(int64_t{record.y} + record.mask->GetHeight() - 1)};
+        glyphs[count++] = {record.mask, glyph};
+        if (count == kGlyphRun) {
+            run(glyphs, count);
+            count = 0;
+        }
+    }
+    if (count > 0) run(glyphs, count);
+}
+
+// A kept layout of more coverage than this is not kept: a long text pays its layout each time
+// rather than holding its picture.
+constexpr int64_t kLaidTextBytes = 4 * kGlyphRunArea;
+// Kept pieces are placed by offsets from the layout rectangle; far from the origin, where glyph
+// boxes would leave the coordinate range, the text is laid out afresh.
+constexpr int32_t kLaidTextReach = 1 << 28;
+constexpr int32_t kLaidColumns = 4;
+
+// Keeps the masks that BlendGlyphRun blends for the text, in its order: a run's united mask where
+// it has one (widened to whole four-pixel vectors, which leaves a blended row no pixel-by-pixel
+// end), else its glyphs' own masks.
+void LayText(const YFont& font, const YRect& layout, const YString& text, uint8_t flags, YLaidText& laid) {
+    laid.Begin(font, text, flags, YSize{layout.GetWidth(), layout.GetHeight()});
+    const auto from = [&layout](const YRect& rect) { return YPoint{rect.left - layout.left, rect.top - layout.top}; };
+    ForEachGlyphRun(font, layout, text, flags, [&](const LaidGlyph* glyphs, int32_t count) {
+        if (count >= 2) {
+            YRect box;
+            if (UniteGlyphs(glyphs, count, box, laid.TakeOwnMask(), kLaidColumns)) {
+                laid.AddOwnMask(from(box));
+                return;
+            }
+            laid.ReturnOwnMask();
+        }
+        for (int32_t i = 0; i < count; ++i) laid.AddGlyph(from(glyphs[i].rect), *glyphs[i].mask);
+    });
+}
+
+bool NearTheOrigin(const YRect& rect) {
+    return rect.left > -kLaidTextReach && rect.left < kLaidTextReach && rect.top > -kLaidTextReach &&
+           rect.top < kLaidTextReach && rect.right < kLaidTextReach && rect.bottom < kLaidTextReach;
 }
 
 } // namespace
@@ -259,26 +320,33 @@ void YDrawerToYBitmap::PaintAlignedText(const YFont& font, YRect& rect, const YS
         const YRect layout = rect;
         const YColor colour = color;
         WithModeOperator(mode, [&]<class Op>() {
-            // The character source only reads the font; it takes it by reference for the glyph
-            // records it hands out.
-            YCharacterSource source(text, const_cast<YFont&>(font));
-            YTextLineIterator iterator(layout, source, flags);
-            YGlyphRecord record;
-            LaidGlyph run[kGlyphRun];
-            int32_t count = 0;
-            while (iterator.NextGlyph(record)) {
-                if (!record.mask) continue;
-                const YRect glyph{record.x, record.y,
-                                  static_cast<int32_t>(int64_t{record.x} + record.mask->GetWidth() - 1),
-                                  static_cast<int32_t>(int64_t{record.y} + record.mask->GetHeight() - 1)};
-                run[count++] = {record.mask, glyph};
-                if (count == kGlyphRun) {
-                    BlendGlyphRun<Op>(target, run, count, colour);
-                    count = 0;
-                }
-            }
-            if (count > 0) BlendGlyphRun<Op>(target, run, count, colour);
+            ForEachGlyphRun(font, layout, text, flags, [&](const LaidGlyph* glyphs, int32_t count) {
+                BlendGlyphRun<Op>(target, glyphs, count, colour);
+            });
         });
+    });
+}
+
+void YDrawerToYBitmap::PaintLaidText(const YFont& font, YRect& rect, const YString& text, uint8_t flags,
+                                     const YColor& color, int32_t mode, YLaidText& laid) {
+    if (mode != kModeAlphaBlend || !NearTheOrigin(rect)) {
+        PaintAlignedText(font, rect, text, flags, color, mode);
+        return;
+    }
+    RunGuarded("YDrawerToYBitmap::AlignedTextOut", [&] {
+        if (!font.GetFace() || !HasPixels(m_target) || text.GetLength() == 0) return;
+        const YRect layout = rect;
+        const bool fresh = !laid.Holds(font, text, flags, YSize{layout.GetWidth(), layout.GetHeight()});
+        if (fresh) LayText(font, layout, text, flags, laid);
+        YBitmap& target = *m_target;
+        const YColor colour = color;
+        for (const YLaidText::Piece& piece : laid.GetPieces()) {
+            const int32_t x = layout.left + piece.at.x;
+            const int32_t y = layout.top + piece.at.y;
+            const YRect box{x, y, x + piece.mask->GetWidth() - 1, y + piece.mask->GetHeight() - 1};
+            AlphaMaskKernel<OpAlphaBlend>(target, box, *piece.mask, YPoint{0, 0}, colour);
+        }
+        if (fresh && laid.End() > kLaidTextBytes) laid.Forget();
     });
 }
 
