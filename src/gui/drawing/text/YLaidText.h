@@ -3,6 +3,7 @@
 #include "core/text/YString.h"
 #include "core/values/YRect.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,13 +15,19 @@ class YFont;
 // from one paint to the next: the masks that its blend takes one after the other, each placed from
 // the rectangle's top-left corner. It holds for the same text and flags in a rectangle of the same
 // size, set in the same face (by its metrics stamp, which no other face shares) with the same
-// spacing, baseline shift and case; a glyph's own mask is referred to, since it lasts as long as
-// its face. Guarded as its painter guards its paint.
+// spacing, baseline shift and case. Guarded as its painter guards its paint.
+//
+// The key, the pieces and their coverage lie in one block, which a painter of many controls asks
+// for ahead (Prefetch) while the control's element paints: the kept coverage of 2,000 captions is
+// out of the caches by the time each one paints again.
 class YLaidText {
 public:
     struct Piece {
         YPoint at;
-        const YAlphaMask* mask = nullptr;
+        YSize size;
+        // A glyph's own mask, which lasts as long as its face; null for coverage of the block.
+        const YAlphaMask* glyph = nullptr;
+        std::size_t offset = 0; // of the coverage in the block's coverage bytes
     };
 
     YLaidText();
@@ -29,31 +36,26 @@ public:
     ~YLaidText();
 
     bool Holds(const YFont& font, const YString& text, uint8_t flags, YSize size) const;
-    // Takes the new key and starts the pieces again; the masks of its own are kept for reuse.
-    void Begin(const YFont& font, const YString& text, uint8_t flags, YSize size);
-    void AddGlyph(YPoint at, const YAlphaMask& mask);
-    // A mask of its own for the caller to fill, reused from an earlier layout where there is one.
-    YAlphaMask& TakeOwnMask();
-    // Gives the last mask taken back unused.
-    void ReturnOwnMask();
-    void AddOwnMask(YPoint at);
-    // Drops the masks of its own that the new layout left unused; their bytes as a total.
-    int64_t End();
-    // Holds for nothing and owns no mask.
+    // Keeps the pieces and coverage bytes under the new key, in the block it has where they fit.
+    void Keep(const YFont& font, const YString& text, uint8_t flags, YSize size, const std::vector<Piece>& pieces,
+              const std::vector<uint8_t>& coverage);
+    // Holds for nothing and owns no block.
     void Forget();
 
-    const std::vector<Piece>& GetPieces() const { return m_pieces; }
+    int32_t GetPieceCount() const;
+    const Piece* GetPieces() const;
+    const uint8_t* GetCoverage(const Piece& piece) const;
+
+    // Asks for the block's first lines ahead of a paint.
+    void Prefetch() const;
 
 private:
-    YString m_text;
-    uint64_t m_faceStamp = 0; // 0: nothing kept
-    int32_t m_letterSpacing = 0;
-    int32_t m_baselineShift = 0;
-    int32_t m_lineSpacing = 0;
-    uint8_t m_upperCase = 0;
-    uint8_t m_flags = 0;
-    YSize m_size;
-    std::vector<Piece> m_pieces;
-    std::vector<std::unique_ptr<YAlphaMask>> m_owned;
-    std::size_t m_ownedUsed = 0;
+    struct Header;
+    static const std::size_t kTextAt;
+    static std::size_t PiecesAt(int32_t textLength);
+    const Header* GetHeader() const;
+
+    std::unique_ptr<std::byte[]> m_block;
+    uint32_t m_capacity = 0;
+    uint32_t m_used = 0;
 };

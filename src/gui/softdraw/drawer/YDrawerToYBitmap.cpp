@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 using namespace softdraw;
 
@@ -155,23 +156,43 @@ constexpr int64_t kLaidTextBytes = 4 * kGlyphRunArea;
 constexpr int32_t kLaidTextReach = 1 << 28;
 constexpr int32_t kLaidColumns = 4;
 
-// Keeps the masks that BlendGlyphRun blends for the text, in its order: a run's united mask where
-// it has one (widened to whole four-pixel vectors, which leaves a blended row no pixel-by-pixel
-// end), else its glyphs' own masks.
-void LayText(const YFont& font, const YRect& layout, const YString& text, uint8_t flags, YLaidText& laid) {
-    laid.Begin(font, text, flags, YSize{layout.GetWidth(), layout.GetHeight()});
+// Lays the text out into the pieces and coverage bytes that BlendGlyphRun blends, in its order: a
+// run's united mask where it has one (a single glyph's too), widened to whole four-pixel vectors so
+// that a blended row has no pixel-by-pixel end, else its glyphs' own masks.
+void LayText(const YFont& font, const YRect& layout, const YString& text, uint8_t flags,
+             std::vector<YLaidText::Piece>& pieces, std::vector<uint8_t>& coverage) {
+    pieces.clear();
+    coverage.clear();
+    thread_local YAlphaMask united;
     const auto from = [&layout](const YRect& rect) { return YPoint{rect.left - layout.left, rect.top - layout.top}; };
     ForEachGlyphRun(font, layout, text, flags, [&](const LaidGlyph* glyphs, int32_t count) {
-        if (count >= 2) {
-            YRect box;
-            if (UniteGlyphs(glyphs, count, box, laid.TakeOwnMask(), kLaidColumns)) {
-                laid.AddOwnMask(from(box));
-                return;
-            }
-            laid.ReturnOwnMask();
+        YRect box;
+        if (UniteGlyphs(glyphs, count, box, united, kLaidColumns)) {
+            pieces.push_back({from(box), united.GetSize(), nullptr, coverage.size()});
+            const uint8_t* bytes = united.GetBytes();
+            coverage.insert(coverage.end(), bytes, bytes + int64_t{united.GetWidth()} * united.GetHeight());
+            return;
         }
-        for (int32_t i = 0; i < count; ++i) laid.AddGlyph(from(glyphs[i].rect), *glyphs[i].mask);
+        for (int32_t i = 0; i < count; ++i) {
+            const YAlphaMask& mask = *glyphs[i].mask;
+            pieces.push_back({from(glyphs[i].rect), mask.GetSize(), &mask, 0});
+        }
     });
+}
+
+// AlphaMaskKernel's blend of a coverage raster of the piece's size at the box.
+void BlendCoverage(YBitmap& target, const YRect& box, const uint8_t* coverage, int32_t width, const YColor& color) {
+    const YRect& clip = target.GetClip();
+    const YRect dest{std::max(box.left, clip.left), std::max(box.top, clip.top), std::min(box.right, clip.right),
+                     std::min(box.bottom, clip.bottom)};
+    if (dest.IsEmpty()) return;
+    const int32_t count = dest.right - dest.left + 1;
+    const uint8_t* in = coverage + int64_t{dest.top - box.top} * width + (dest.left - box.left);
+    for (int32_t y = dest.top; y <= dest.bottom; ++y, in += width) {
+        YColor* out = &target.PixelAt(dest.left, y);
+        const int32_t done = BlitRows().blendCoverage(out, in, count, color);
+        for (int32_t x = done; x < count; ++x) OpAlphaBlend::Apply(out[x], color, EffectiveAlpha(color.alpha, in[x]));
+    }
 }
 
 bool NearTheOrigin(const YRect& rect) {
@@ -336,17 +357,32 @@ void YDrawerToYBitmap::PaintLaidText(const YFont& font, YRect& rect, const YStri
     RunGuarded("YDrawerToYBitmap::AlignedTextOut", [&] {
         if (!font.GetFace() || !HasPixels(m_target) || text.GetLength() == 0) return;
         const YRect layout = rect;
-        const bool fresh = !laid.Holds(font, text, flags, YSize{layout.GetWidth(), layout.GetHeight()});
-        if (fresh) LayText(font, layout, text, flags, laid);
+        const YSize size{layout.GetWidth(), layout.GetHeight()};
         YBitmap& target = *m_target;
         const YColor colour = color;
-        for (const YLaidText::Piece& piece : laid.GetPieces()) {
+        const auto blendPiece = [&](const YLaidText::Piece& piece, const uint8_t* bytes) {
             const int32_t x = layout.left + piece.at.x;
             const int32_t y = layout.top + piece.at.y;
-            const YRect box{x, y, x + piece.mask->GetWidth() - 1, y + piece.mask->GetHeight() - 1};
-            AlphaMaskKernel<OpAlphaBlend>(target, box, *piece.mask, YPoint{0, 0}, colour);
+            const YRect box{x, y, x + piece.size.width - 1, y + piece.size.height - 1};
+            if (piece.glyph)
+                AlphaMaskKernel<OpAlphaBlend>(target, box, *piece.glyph, YPoint{0, 0}, colour);
+            else
+                BlendCoverage(target, box, bytes, piece.size.width, colour);
+        };
+        if (!laid.Holds(font, text, flags, size)) {
+            thread_local std::vector<YLaidText::Piece> pieces;
+            thread_local std::vector<uint8_t> coverage;
+            LayText(font, layout, text, flags, pieces, coverage);
+            if (static_cast<int64_t>(coverage.size()) > kLaidTextBytes) {
+                // Too much to keep: painted as laid out now.
+                laid.Forget();
+                for (const YLaidText::Piece& piece : pieces) blendPiece(piece, coverage.data() + piece.offset);
+                return;
+            }
+            laid.Keep(font, text, flags, size, pieces, coverage);
         }
-        if (fresh && laid.End() > kLaidTextBytes) laid.Forget();
+        const YLaidText::Piece* pieces = laid.GetPieces();
+        for (int32_t i = 0; i < laid.GetPieceCount(); ++i) blendPiece(pieces[i], laid.GetCoverage(pieces[i]));
     });
 }
 
