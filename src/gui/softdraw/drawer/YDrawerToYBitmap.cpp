@@ -188,9 +188,10 @@ void BlendCoverage(YBitmap& target, const YRect& box, const uint8_t* coverage, i
     if (dest.IsEmpty()) return;
     const int32_t count = dest.right - dest.left + 1;
     const uint8_t* in = coverage + int64_t{dest.top - box.top} * width + (dest.left - box.left);
+    const auto blendRow = BlitRows().blendCoverage;
     for (int32_t y = dest.top; y <= dest.bottom; ++y, in += width) {
         YColor* out = &target.PixelAt(dest.left, y);
-        const int32_t done = BlitRows().blendCoverage(out, in, count, color);
+        const int32_t done = blendRow(out, in, count, color);
         for (int32_t x = done; x < count; ++x) OpAlphaBlend::Apply(out[x], color, EffectiveAlpha(color.alpha, in[x]));
     }
 }
