@@ -147,8 +147,8 @@ std::string FirstTextPixelDifference(const YBitmap& a, const YBitmap& b) {
 }
 
 // A text painted through a kept layout gives the pixels of a fresh layout after every change, the
-// kept one reused or laid out again: each step changes what the key holds (or, marked, only the
-// place, the colour or the clip), and a step that changes nothing on the page would show no fault.
+// kept one reused (a move, another colour, a clip) or laid out again (a change of what its key
+// holds). Each step changes the page: a step that changed nothing would show no fault.
 TEST_F(TextOutput, AKeptLayoutPaintsAsAFreshOneAfterEveryChange) {
     ReshapedFace reshaped;
     YFontFace larger(YSystemFontDescriptor{"", 0, 0, YString::FromCString(kRoboto.c_str()), 0}, 22, 0);
