@@ -155,6 +155,8 @@ void YCaptionControl::PrefetchCaption() const {
     const char* text = reinterpret_cast<const char*>(m_caption.Get());
     if (!text) return;
     for (size_t at = 0; at < sizeof(YText); at += 64) __builtin_prefetch(text + at);
+    // So does the text's kept layout, which the content blends.
+    m_paintedMeasure.laid.Prefetch();
 }
 
 bool YCaptionControl::PaintElement(YDrawer& drawer, uint8_t state) {

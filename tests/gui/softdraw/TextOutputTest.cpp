@@ -5,11 +5,13 @@
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/drawing/raster/YAlphaMask.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "gui/drawing/text/YLaidText.h"
 #include "gui/drawing/text/YTextLineIterator.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -127,6 +129,85 @@ TEST_F(TextOutput, CopyReplacesWholeMaskRectanglesAndNothingDrawsForSpacesNoFace
     for (int32_t v = 0; v < record.mask->GetHeight(); ++v)
         for (int32_t u = 0; u < record.mask->GetWidth(); ++u)
             ASSERT_EQ(target.PixelAt(record.x + u, record.y + v), (YColor{9, 9, 9, record.mask->ByteAt(u, v)}));
+}
+
+// A face whose line metrics a test changes in place.
+class ReshapedFace : public YFontFace {
+public:
+    ReshapedFace() : YFontFace(YSystemFontDescriptor{"", 0, 0, YString::FromCString(kRoboto.c_str()), 0}, 16, 0) {}
+    void Reshape(int32_t lineHeight) { SetMetrics(GetAscent(), GetDescent(), lineHeight); }
+};
+
+// The first pixel where the two bitmaps of one size differ, as "x,y"; empty when none does.
+std::string FirstTextPixelDifference(const YBitmap& a, const YBitmap& b) {
+    for (int32_t y = 0; y < a.GetHeight(); ++y)
+        for (int32_t x = 0; x < a.GetWidth(); ++x)
+            if (!(a.PixelAt(x, y) == b.PixelAt(x, y))) return std::to_string(x) + "," + std::to_string(y);
+    return {};
+}
+
+// A text painted through a kept layout gives the pixels of a fresh layout after every change, the
+// kept one reused (a move, another colour, a clip) or laid out again (a change of what its key
+// holds). Each step changes the page: a step that changed nothing would show no fault.
+TEST_F(TextOutput, AKeptLayoutPaintsAsAFreshOneAfterEveryChange) {
+    ReshapedFace reshaped;
+    YFontFace larger(YSystemFontDescriptor{"", 0, 0, YString::FromCString(kRoboto.c_str()), 0}, 22, 0);
+    YBitmap fresh(96, 64);
+    YBitmap kept(96, 64);
+    YDrawerToYBitmap freshDrawer(&fresh);
+    YDrawerToYBitmap keptDrawer(&kept);
+    YLaidText laid;
+    std::string text = "Hi there";
+    YRect rect{3, 2, 80, 40};
+    uint8_t flags = 0x01 | 0x08;
+    YColor color{30, 60, 90, 200};
+    int32_t mode = kModeAlphaBlend;
+    YRect clip{0, 0, 95, 63};
+    struct Step {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Step steps[] = {
+        {"first paint", [] {}},
+        {"moved, same size", [&] { rect.Offset(5, 7); }},
+        {"another colour", [&] { color = YColor{200, 10, 10, 255}; }},
+        {"clipped", [&] { clip = YRect{10, 12, 40, 30}; }},
+        {"unclipped again", [&] { clip = YRect{0, 0, 95, 63}; }},
+        {"text", [&] { text = "Wg!"; }},
+        {"wider", [&] { rect.right += 9; }},
+        {"higher", [&] { rect.bottom += 6; }},
+        {"flags", [&] { flags = 0x02 | 0x04; }},
+        {"touching glyphs", [&] { text = "AVAWAV"; font.letterSpacing = -3 * 64; }},
+        {"no spacing", [&] { font.letterSpacing = 0; }},
+        {"wrapped lines", [&] { text = "ab cd ef gh ij kl mn"; }},
+        {"line spacing", [&] { font.lineSpacing = 4; }},
+        {"upper case", [&] { font.upperCase = 1; }},
+        {"baseline shift", [&] { font.baselineShift = 3; }},
+        {"one glyph", [&] { text = "M"; }},
+        {"a long text in runs", [&] { text = "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii"; flags = 0x10; }},
+        {"another face", [&] { text = "Hello"; flags = 0x01 | 0x08; font.SetFace(&larger); }},
+        {"a face of the same size", [&] { font.SetFace(&reshaped); }},
+        {"the face's metrics in place", [&] { reshaped.Reshape(reshaped.GetLineHeight() + 9); }},
+        {"copied, not blended", [&] { mode = kModeCopy; }},
+        {"blended again", [&] { mode = kModeAlphaBlend; }},
+    };
+    YBitmap before(96, 64);
+    before.Fill(kGreyPaper);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply();
+        for (YBitmap* bitmap : {&fresh, &kept}) bitmap->Fill(kGreyPaper);
+        freshDrawer.SetClipRectangle(clip);
+        keptDrawer.SetClipRectangle(clip);
+        YRect freshRect = rect;
+        YRect keptRect = rect;
+        const YString shown = YString::FromCString(text.c_str());
+        freshDrawer.PaintAlignedText(font, freshRect, shown, flags, color, mode);
+        keptDrawer.PaintLaidText(font, keptRect, shown, flags, color, mode, laid);
+        ASSERT_EQ(FirstTextPixelDifference(kept, fresh), "");
+        EXPECT_NE(FirstTextPixelDifference(fresh, before), "");
+        before.CopyRectangle(YRect{0, 0, 95, 63}, fresh, YPoint{0, 0});
+    }
 }
 
 } // namespace

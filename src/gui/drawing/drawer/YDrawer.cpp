@@ -121,20 +121,31 @@ void YDrawer::BitBltCopy(YRect dest, const YBitmap& source, const YPoint& source
     BitBlt(dest, source, sourcePoint, alpha, mode);
 }
 
+void YDrawer::PaintLaidText(const YFont& font, YRect& rect, const YString& text, uint8_t flags, const YColor& color,
+                            int32_t mode, YLaidText&) {
+    PaintAlignedText(font, rect, text, flags, color, mode);
+}
+
 void YDrawer::AlignedTextOut(const YFont& font, YRect& rect, const YString& text, uint8_t flags,
-                             const YColor& color, int32_t mode) {
+                             const YColor& color, int32_t mode, YLaidText* laid) {
     RunGuarded("YDrawer::AlignedTextOut", [&] {
         if (color.alpha == 0 || !font.GetFace()) return;
         rect.Offset(m_origin.x, m_origin.y);
+        const auto paint = [&](YRect& at, const YColor& colour) {
+            if (laid)
+                PaintLaidText(font, at, text, flags, colour, mode, *laid);
+            else
+                PaintAlignedText(font, at, text, flags, colour, mode);
+        };
         const int32_t shadow = (color.alpha + 1) * m_textShadowAlpha;
         if (font.GetFace()->GetLineHeight() > 10 && shadow >= 256) {
             YRect moved = rect;
             moved.Offset(1, 1);
             const YColor inverted{static_cast<uint8_t>(255 - color.blue), static_cast<uint8_t>(255 - color.green),
                                   static_cast<uint8_t>(255 - color.red), static_cast<uint8_t>(shadow >> 8)};
-            PaintAlignedText(font, moved, text, flags, inverted, mode);
+            paint(moved, inverted);
         }
-        PaintAlignedText(font, rect, text, flags, color, mode);
+        paint(rect, color);
     });
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class YString;
+class YLaidText;
 class YColorPair;
 
 // The pen of the line operations: colour, width in pixels and drawing mode 0..26.
@@ -137,6 +138,11 @@ public:
     // Alignment flags: 1 centre, 2 right, 4 bottom, 8 vertical centre, 0x10 one line.
     virtual void PaintAlignedText(const YFont& font, YRect& rect, const YString& text, uint8_t flags,
                                   const YColor& color, int32_t mode) = 0;
+    // The same output, with the text's layout kept in `laid` from one paint to the next: the software
+    // drawer blends the kept coverage where it holds and keeps its new layout otherwise. A drawer
+    // that keeps nothing paints as PaintAlignedText.
+    virtual void PaintLaidText(const YFont& font, YRect& rect, const YString& text, uint8_t flags,
+                               const YColor& color, int32_t mode, YLaidText& laid);
 
     // Lines and shapes.
     virtual void LineTo(const YPoint& point, const YLineStyle& pen) = 0;
@@ -171,9 +177,10 @@ public:
 
     // Draws the text through PaintAlignedText: nothing for a transparent colour or a font without a
     // face; moves the caller's rectangle by the origin; with a line height above 10 and enough
-    // text-shadow alpha, first a shadow one pixel right and down in the inverted colour.
+    // text-shadow alpha, first a shadow one pixel right and down in the inverted colour. With a kept
+    // layout, through PaintLaidText.
     void AlignedTextOut(const YFont& font, YRect& rect, const YString& text, uint8_t flags, const YColor& color,
-                        int32_t mode);
+                        int32_t mode, YLaidText* laid = nullptr);
     // By the layout byte: 0 StretchBlt, 1 StretchBltV, 2 StretchBltH, 3 PatBlt; nothing for an empty
     // bitmap or with bit 4 ("Disabled"); throws "Invalid bitmap layout flags specified for
     // processing." for other values.

@@ -118,6 +118,11 @@ void YOffsetDrawer::PaintAlignedText(const YFont& font, YRect& rect, const YStri
     if (m_inner) m_inner->PaintAlignedText(font, rect, text, flags, color, mode);
 }
 
+void YOffsetDrawer::PaintLaidText(const YFont& font, YRect& rect, const YString& text, uint8_t flags,
+                                  const YColor& color, int32_t mode, YLaidText& laid) {
+    if (m_inner) m_inner->PaintLaidText(font, rect, text, flags, color, mode, laid);
+}
+
 void YOffsetDrawer::LineTo(const YPoint& point, const YLineStyle& pen) {
     if (m_inner) m_inner->LineTo(Moved(point), pen);
 }

@@ -48,6 +48,8 @@ public:
     // AlignedTextOut has already moved the rectangle by this drawer's origin: passed on unchanged.
     void PaintAlignedText(const YFont& font, YRect& rect, const YString& text, uint8_t flags, const YColor& color,
                           int32_t mode) override;
+    void PaintLaidText(const YFont& font, YRect& rect, const YString& text, uint8_t flags, const YColor& color,
+                       int32_t mode, YLaidText& laid) override;
 
     void LineTo(const YPoint& point, const YLineStyle& pen) override;
     void Line(const YPoint& from, const YPoint& to, const YLineStyle& pen) override;

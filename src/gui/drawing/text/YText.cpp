@@ -420,5 +420,6 @@ void YText::Paint(YControl*, YDrawer& drawer, const YRect& rect, int32_t alignme
     textColor.alpha = static_cast<uint8_t>((((textColor.alpha + 1) * textAlpha) >> 8) * (alpha + 1) >> 8);
     uint8_t layout = alignmentFlags;
     if (singleLine) layout |= YTextLineIterator::kSingleLine;
-    drawer.AlignedTextOut(*font, textRect, shown, layout, textColor, kModeAlphaBlend);
+    drawer.AlignedTextOut(*font, textRect, shown, layout, textColor, kModeAlphaBlend,
+                          measure ? &measure->laid : nullptr);
 }

@@ -3,6 +3,7 @@
 #include "core/text/YString.h"
 #include "core/values/YColor.h"
 #include "core/values/YRect.h"
+#include "gui/drawing/text/YLaidText.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,6 +31,8 @@ struct YTextMeasure {
     uint8_t upperCase = 0;
     uint8_t layout = 0;
     YSize size;
+    // The painted text's layout, kept by the drawer that painted it.
+    YLaidText laid;
 };
 
 class YText {

@@ -6,6 +6,7 @@
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/drawing/images/YReducedCopy.h"
+#include "gui/drawing/text/YLaidText.h"
 #include "gui/drawing/text/YTextLineIterator.h"
 #include "core/text/YString.h"
 #include "gui/softdraw/blits/BlitKernels.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 using namespace softdraw;
 
@@ -60,8 +62,9 @@ inline void CopyGlyphRow(uint8_t* out, const uint8_t* in, int32_t count) {
 
 // Puts the glyphs' coverage side by side into one mask over their bounding box; false where two
 // of them cover the same pixel (or the box is too large), which only blending one after the other
-// gives right.
-bool UniteGlyphs(const LaidGlyph* glyphs, int32_t count, YRect& box, YAlphaMask& united) {
+// gives right. The box may be widened to a multiple of `multiple` columns of empty coverage, which
+// the blend leaves as it is, so that its rows end on whole vectors.
+bool UniteGlyphs(const LaidGlyph* glyphs, int32_t count, YRect& box, YAlphaMask& united, int32_t multiple = 1) {
     box = glyphs[0].rect;
     for (int32_t i = 1; i < count; ++i) {
         box.left = std::min(box.left, glyphs[i].rect.left);
@@ -69,7 +72,9 @@ bool UniteGlyphs(const LaidGlyph* glyphs, int32_t count, YRect& box, YAlphaMask&
         box.right = std::max(box.right, glyphs[i].rect.right);
         box.bottom = std::max(box.bottom, glyphs[i].rect.bottom);
     }
-    const int64_t width = int64_t{box.right} - box.left + 1;
+    const int64_t tight = int64_t{box.right} - box.left + 1;
+    const int64_t width = (tight + multiple - 1) / multiple * multiple;
+    box.right = static_cast<int32_t>(box.left + width - 1);
     const int64_t height = int64_t{box.bottom} - box.top + 1;
     if (width * height > kGlyphRunArea) return false;
     // The mask is kept from run to run: captions of one size follow each other.
@@ -127,6 +132,84 @@ const YBitmap* ReducedCopyFor(const YBitmap& source, const YRect& sourceRect, co
         dest.left < clip.left || dest.top < clip.top || dest.right > clip.right || dest.bottom > clip.bottom)
         return nullptr;
     return YReducedCopy::Find(source, YSize{dest.GetWidth(), dest.GetHeight()});
+}
+
+// Lays the text out in the rectangle and hands its glyphs that have pixels to `run`, in drawing
+// order and in runs of at most kGlyphRun.
+template <class Run>
+void ForEachGlyphRun(const YFont& font, const YRect& layout, const YString& text, uint8_t flags, Run&& run) {
+    // The character source only reads the font; it takes it by reference for the glyph records it
+    // hands out.
+    YCharacterSource source(text, const_cast<YFont&>(font));
+    YTextLineIterator iterator(layout, source, flags);
+    YGlyphRecord record;
+    LaidGlyph glyphs[kGlyphRun];
+    int32_t count = 0;
+    while (iterator.NextGlyph(record)) {
+        if (!record.mask) continue;
+        const YRect glyph{record.x, record.y,
+                          static_cast<int32_t>(int64_t{record.x} + record.mask->GetWidth() - 1),
+                          static_cast<int32_t>(int64_t{record.y} + record.mask->GetHeight() - 1)};
+        glyphs[count++] = {record.mask, glyph};
+        if (count == kGlyphRun) {
+            run(glyphs, count);
+            count = 0;
+        }
+    }
+    if (count > 0) run(glyphs, count);
+}
+
+// A kept layout of more coverage than this is not kept: a long text pays its layout each time
+// rather than holding its picture.
+constexpr int64_t kLaidTextBytes = 4 * kGlyphRunArea;
+// Kept pieces are placed by offsets from the layout rectangle; far from the origin, where glyph
+// boxes would leave the coordinate range, the text is laid out afresh.
+constexpr int32_t kLaidTextReach = 1 << 28;
+constexpr int32_t kLaidColumns = 4;
+
+// Lays the text out into the pieces and coverage bytes that BlendGlyphRun blends, in its order: a
+// run's united mask where it has one (a single glyph's too), widened to whole four-pixel vectors so
+// that a blended row has no pixel-by-pixel end, else its glyphs' own masks.
+void LayText(const YFont& font, const YRect& layout, const YString& text, uint8_t flags,
+             std::vector<YLaidText::Piece>& pieces, std::vector<uint8_t>& coverage) {
+    pieces.clear();
+    coverage.clear();
+    thread_local YAlphaMask united;
+    const auto from = [&layout](const YRect& rect) { return YPoint{rect.left - layout.left, rect.top - layout.top}; };
+    ForEachGlyphRun(font, layout, text, flags, [&](const LaidGlyph* glyphs, int32_t count) {
+        YRect box;
+        if (UniteGlyphs(glyphs, count, box, united, kLaidColumns)) {
+            pieces.push_back({from(box), united.GetSize(), nullptr, coverage.size()});
+            const uint8_t* bytes = united.GetBytes();
+            coverage.insert(coverage.end(), bytes, bytes + int64_t{united.GetWidth()} * united.GetHeight());
+            return;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            const YAlphaMask& mask = *glyphs[i].mask;
+            pieces.push_back({from(glyphs[i].rect), mask.GetSize(), &mask, 0});
+        }
+    });
+}
+
+// AlphaMaskKernel's blend of a coverage raster of the piece's size at the box.
+void BlendCoverage(YBitmap& target, const YRect& box, const uint8_t* coverage, int32_t width, const YColor& color) {
+    const YRect& clip = target.GetClip();
+    const YRect dest{std::max(box.left, clip.left), std::max(box.top, clip.top), std::min(box.right, clip.right),
+                     std::min(box.bottom, clip.bottom)};
+    if (dest.IsEmpty()) return;
+    const int32_t count = dest.right - dest.left + 1;
+    const uint8_t* in = coverage + int64_t{dest.top - box.top} * width + (dest.left - box.left);
+    const auto blendRow = BlitRows().blendCoverage;
+    for (int32_t y = dest.top; y <= dest.bottom; ++y, in += width) {
+        YColor* out = &target.PixelAt(dest.left, y);
+        const int32_t done = blendRow(out, in, count, color);
+        for (int32_t x = done; x < count; ++x) OpAlphaBlend::Apply(out[x], color, EffectiveAlpha(color.alpha, in[x]));
+    }
+}
+
+bool NearTheOrigin(const YRect& rect) {
+    return rect.left > -kLaidTextReach && rect.left < kLaidTextReach && rect.top > -kLaidTextReach &&
+           rect.top < kLaidTextReach && rect.right < kLaidTextReach && rect.bottom < kLaidTextReach;
 }
 
 } // namespace
@@ -277,26 +360,48 @@ void YDrawerToYBitmap::PaintAlignedText(const YFont& font, YRect& rect, const YS
         const YRect layout = rect;
         const YColor colour = color;
         WithModeOperator(mode, [&]<class Op>() {
-            // The character source only reads the font; it takes it by reference for the glyph
-            // records it hands out.
-            YCharacterSource source(text, const_cast<YFont&>(font));
-            YTextLineIterator iterator(layout, source, flags);
-            YGlyphRecord record;
-            LaidGlyph run[kGlyphRun];
-            int32_t count = 0;
-            while (iterator.NextGlyph(record)) {
-                if (!record.mask) continue;
-                const YRect glyph{record.x, record.y,
-                                  static_cast<int32_t>(int64_t{record.x} + record.mask->GetWidth() - 1),
-                                  static_cast<int32_t>(int64_t{record.y} + record.mask->GetHeight() - 1)};
-                run[count++] = {record.mask, glyph};
-                if (count == kGlyphRun) {
-                    BlendGlyphRun<Op>(target, run, count, colour);
-                    count = 0;
-                }
-            }
-            if (count > 0) BlendGlyphRun<Op>(target, run, count, colour);
+            ForEachGlyphRun(font, layout, text, flags, [&](const LaidGlyph* glyphs, int32_t count) {
+                BlendGlyphRun<Op>(target, glyphs, count, colour);
+            });
         });
+    });
+}
+
+void YDrawerToYBitmap::PaintLaidText(const YFont& font, YRect& rect, const YString& text, uint8_t flags,
+                                     const YColor& color, int32_t mode, YLaidText& laid) {
+    if (mode != kModeAlphaBlend || !NearTheOrigin(rect)) {
+        PaintAlignedText(font, rect, text, flags, color, mode);
+        return;
+    }
+    RunGuarded("YDrawerToYBitmap::AlignedTextOut", [&] {
+        if (!font.GetFace() || !HasPixels(m_target) || text.GetLength() == 0) return;
+        const YRect layout = rect;
+        const YSize size{layout.GetWidth(), layout.GetHeight()};
+        YBitmap& target = *m_target;
+        const YColor colour = color;
+        const auto blendPiece = [&](const YLaidText::Piece& piece, const uint8_t* bytes) {
+            const int32_t x = layout.left + piece.at.x;
+            const int32_t y = layout.top + piece.at.y;
+            const YRect box{x, y, x + piece.size.width - 1, y + piece.size.height - 1};
+            if (piece.glyph)
+                AlphaMaskKernel<OpAlphaBlend>(target, box, *piece.glyph, YPoint{0, 0}, colour);
+            else
+                BlendCoverage(target, box, bytes, piece.size.width, colour);
+        };
+        if (!laid.Holds(font, text, flags, size)) {
+            thread_local std::vector<YLaidText::Piece> pieces;
+            thread_local std::vector<uint8_t> coverage;
+            LayText(font, layout, text, flags, pieces, coverage);
+            if (static_cast<int64_t>(coverage.size()) > kLaidTextBytes) {
+                // Too much to keep: painted as laid out now.
+                laid.Forget();
+                for (const YLaidText::Piece& piece : pieces) blendPiece(piece, coverage.data() + piece.offset);
+                return;
+            }
+            laid.Keep(font, text, flags, size, pieces, coverage);
+        }
+        const YLaidText::Piece* pieces = laid.GetPieces();
+        for (int32_t i = 0; i < laid.GetPieceCount(); ++i) blendPiece(pieces[i], laid.GetCoverage(pieces[i]));
     });
 }
 

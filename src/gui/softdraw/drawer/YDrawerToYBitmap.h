@@ -40,6 +40,10 @@ public:
                        double endAngle, uint8_t alpha, int32_t mode) override;
     void PaintAlignedText(const YFont& font, YRect& rect, const YString& text, uint8_t flags, const YColor& color,
                           int32_t mode) override;
+    // Alpha-blended text blends the masks its kept layout holds, in the order and at the places a
+    // fresh layout blends them.
+    void PaintLaidText(const YFont& font, YRect& rect, const YString& text, uint8_t flags, const YColor& color,
+                       int32_t mode, YLaidText& laid) override;
 
     // Lines and shapes. Each operation orders a rectangle argument in the caller's storage, then
     // runs guarded, picks the routine of its drawing mode once (modes outside 1..26 draw nothing)
