@@ -11,8 +11,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -26,7 +29,7 @@ struct Picture {
 constexpr Picture kPictures[] = {{48, 24}, {52, 15}, {104, 262}};
 
 struct BlendScene {
-    BlendScene() : window(kWindowWidth, kWindowHeight) {
+    BlendScene() : window(kWindowWidth, kWindowHeight), tile(64, 64), screen(size_t{kWindowWidth} * kWindowHeight) {
         std::mt19937 random(11);
         const int64_t count = int64_t{kWindowWidth} * kWindowHeight;
         for (int64_t i = 0; i < count; ++i) window.GetPixels()[i] = YColor::FromArgb(random() | 0xFF000000u);
@@ -39,8 +42,19 @@ struct BlendScene {
             }
             pictures.push_back(std::move(picture));
         }
+        for (int32_t i = 0; i < 64 * 64; ++i) tile.GetPixels()[i] = YColor::FromArgb(random() | 0xFF000000u);
+    }
+    // The window as the display server takes it, on a thread of its own: afterwards the window's
+    // pixels are in the other processor's cache and the shared one, as after a frame's put.
+    void Put() {
+        std::thread server([this] {
+            std::memcpy(screen.data(), window.GetPixels(), screen.size() * sizeof(YColor));
+        });
+        server.join();
     }
     YBitmap window;
+    YBitmap tile;
+    std::vector<YColor> screen;
     std::vector<std::unique_ptr<YBitmap>> pictures;
 };
 
@@ -78,5 +92,42 @@ void BM_OnePlaceHot(benchmark::State& state) {
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
 }
 BENCHMARK(BM_OnePlaceHot)->DenseRange(0, 2)->MinTime(0.2);
+
+// The window's opaque background pattern over the whole window, after the window was put.
+void BM_BackgroundAfterPut(benchmark::State& state) {
+    BlendScene& s = Scene();
+    YDrawerToYBitmap drawer(&s.window);
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.Put();
+        state.ResumeTiming();
+        YRect whole{0, 0, kWindowWidth - 1, kWindowHeight - 1};
+        YRect tile{0, 0, 63, 63};
+        drawer.PatBlt(whole, s.tile, tile, 255, kModeAlphaBlend);
+    }
+    state.counters["Mpix/s"] = benchmark::Counter(double{kWindowWidth} * kWindowHeight * static_cast<double>(state.iterations()) / 1e6,
+                                                  benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BackgroundAfterPut)->MinTime(0.3)->Unit(benchmark::kMicrosecond);
+
+// The panels' pictures over the whole window after the background, after the window was put.
+void BM_BackgroundAndPanelsAfterPut(benchmark::State& state) {
+    BlendScene& s = Scene();
+    YDrawerToYBitmap drawer(&s.window);
+    const YBitmap& panel = *s.pictures[2];
+    const int32_t w = panel.GetWidth(), h = panel.GetHeight();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.Put();
+        state.ResumeTiming();
+        YRect whole{0, 0, kWindowWidth - 1, kWindowHeight - 1};
+        YRect tile{0, 0, 63, 63};
+        drawer.PatBlt(whole, s.tile, tile, 255, kModeAlphaBlend);
+        for (int32_t y = 0; y + h <= kWindowHeight; y += h + 4)
+            for (int32_t x = 0; x + w <= kWindowWidth; x += w + 4)
+                drawer.BitBlt(YRect{x, y, x + w - 1, y + h - 1}, panel, YPoint{0, 0}, 255, kModeAlphaBlend);
+    }
+}
+BENCHMARK(BM_BackgroundAndPanelsAfterPut)->MinTime(0.3)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -298,6 +298,13 @@ template <class V> typename V::T BlendColourBytes(typename V::T d, typename V::T
     return M::template Ternary<0xAE>(even, high, low);
 }
 
+// A run at least this long (a window-wide row of the window's background) asks for its target
+// 8 KiB ahead, to be written: the window's pixels were last read by the display server's put, and
+// the processor's own prefetch fetches them to be read, so that each store then waits for the line
+// a second time. The opaque background over a whole window took a third less time so.
+constexpr int32_t kLongBlendRun = 1024;
+constexpr uintptr_t kLongBlendAhead = 8192;
+
 // BlendSourceRun with lane masks: the lanes at a' = 255 take the source's colours and those at
 // a' = 0 keep the target's pixel, each by one masked move, and the alpha byte comes back in the
 // same instruction as the second.
@@ -309,7 +316,11 @@ int32_t BlendSourceMaskedRun(YColor* out, const YColor* in, int32_t count, uint3
     const T global = V::Set32(alpha & 255u);
     const T one = V::Set32(1);
     int32_t done = 0;
+    const bool longRun = count >= kLongBlendRun;
     for (; done + V::kPixels <= count; done += V::kPixels) {
+        // The address may lie past the target's end (a prefetch never faults), worked out as a number.
+        if (longRun)
+            __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(out + done) + kLongBlendAhead), 1, 3);
         const T s = V::Load(in + done);
         if constexpr (kFull) {
             const typename M::Mask seen = M::Test(s, alphaBytes);
