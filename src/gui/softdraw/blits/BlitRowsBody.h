@@ -175,6 +175,7 @@ template <> struct LaneMasks<Vec512> {
     // The lanes where a and b share a bit.
     static Mask Test(T a, T b) { return _mm512_test_epi32_mask(a, b); }
     // The lanes where a >= b, unsigned.
+    static Mask Equal(T a, T b) { return _mm512_cmpeq_epi32_mask(a, b); }
     static Mask AtLeast(T a, T b) { return _mm512_cmpge_epu32_mask(a, b); }
     // a in the lanes of the mask, src elsewhere.
     static T Move(T src, Mask mask, T a) { return _mm512_mask_mov_epi32(src, mask, a); }
@@ -190,6 +191,7 @@ template <> struct LaneMasks<Vec256> {
     using Mask = __mmask8;
     static constexpr Mask kAll = 0xFF;
     static Mask Test(T a, T b) { return _mm256_test_epi32_mask(a, b); }
+    static Mask Equal(T a, T b) { return _mm256_cmpeq_epi32_mask(a, b); }
     static Mask AtLeast(T a, T b) { return _mm256_cmpge_epu32_mask(a, b); }
     static T Move(T src, Mask mask, T a) { return _mm256_mask_mov_epi32(src, mask, a); }
     template <int kTable> static T Ternary(T a, T b, T c) { return _mm256_ternarylogic_epi32(a, b, c, kTable); }
@@ -203,6 +205,7 @@ template <> struct LaneMasks<Vec128> {
     using Mask = __mmask8;
     static constexpr Mask kAll = 0x0F;
     static Mask Test(T a, T b) { return _mm_test_epi32_mask(a, b); }
+    static Mask Equal(T a, T b) { return _mm_cmpeq_epi32_mask(a, b); }
     static Mask AtLeast(T a, T b) { return _mm_cmpge_epu32_mask(a, b); }
     static T Move(T src, Mask mask, T a) { return _mm_mask_mov_epi32(src, mask, a); }
     template <int kTable> static T Ternary(T a, T b, T c) { return _mm_ternarylogic_epi32(a, b, c, kTable); }
@@ -220,12 +223,33 @@ template <bool kFull, class V> typename V::T SourceWeights(typename V::T s, type
     return V::template Right32<8>(V::Mul16(V::Add16(V::template Right32<24>(s), V::Set32(1)), alpha));
 }
 
+// The blend's colour bytes with a' in both 16-bit lanes of each pixel (w), not yet fixed at a' = 0
+// and 255 nor given the target's alpha byte: the even bytes' lanes shifted down, the odd bytes'
+// taken from the high halves as they stand.
+template <class V> typename V::T BlendColourBytes(typename V::T d, typename V::T s, typename V::T w) {
+    using T = typename V::T;
+    using M = LaneMasks<V>;
+    const T even = V::Set32(kEvenBytes);
+    const T rest = V::Sub16(even, w);
+    const T low =
+        V::template Right16<8>(V::Add16(V::Mul16(V::And(d, even), rest), V::Mul16(V::And(s, even), w)));
+    const T high = V::Add16(V::Mul16(V::template Right16<8>(d), rest), V::Mul16(V::template Right16<8>(s), w));
+    // low | (high & ~even): low has nothing in the odd bytes.
+    return M::template Ternary<0xAE>(even, high, low);
+}
+
 // The AlphaBlend rule: each colour byte (d x (255 - a') + s x a') >> 8, the source's colour at
 // a' = 255, the pixel unchanged at a' = 0, the pixel's alpha byte kept. Here w holds each pixel's
 // a' in both of its 16-bit lanes.
 template <class V> typename V::T BlendPaired(typename V::T d, typename V::T s, typename V::T w) {
     using T = typename V::T;
     const T even = V::Set32(kEvenBytes);
+    if constexpr (LaneMasks<V>::kHas) {
+        using M = LaneMasks<V>;
+        const T r = M::Move(BlendColourBytes<V>(d, s, w), M::Equal(w, even), s);
+        // (d & alpha byte) | (r & ~alpha byte) where a' > 0, d elsewhere.
+        return M::template TernaryIn<0xE2>(d, M::Test(w, w), V::Set32(kAlphaByte), r);
+    }
     const T rest = V::Sub16(even, w);
     const T low =
         V::template Right16<8>(V::Add16(V::Mul16(V::And(d, even), rest), V::Mul16(V::And(s, even), w)));
@@ -282,21 +306,6 @@ template <class V> typename V::T AddScaledOwnAlpha(typename V::T d, typename V::
 }
 
 template <class V> typename V::T Broadcast(const YColor& color) { return V::Set32(color.ToArgb()); }
-
-// The blend's colour bytes with a' in both 16-bit lanes of each pixel (w), not yet fixed at a' = 0
-// and 255 nor given the target's alpha byte: the even bytes' lanes shifted down, the odd bytes'
-// taken from the high halves as they stand.
-template <class V> typename V::T BlendColourBytes(typename V::T d, typename V::T s, typename V::T w) {
-    using T = typename V::T;
-    using M = LaneMasks<V>;
-    const T even = V::Set32(kEvenBytes);
-    const T rest = V::Sub16(even, w);
-    const T low =
-        V::template Right16<8>(V::Add16(V::Mul16(V::And(d, even), rest), V::Mul16(V::And(s, even), w)));
-    const T high = V::Add16(V::Mul16(V::template Right16<8>(d), rest), V::Mul16(V::template Right16<8>(s), w));
-    // low | (high & ~even): low has nothing in the odd bytes.
-    return M::template Ternary<0xAE>(even, high, low);
-}
 
 // A run at least this long (a window-wide row of the window's background) asks for its target
 // 8 KiB ahead, to be written: the window's pixels were last read by the display server's put, and
