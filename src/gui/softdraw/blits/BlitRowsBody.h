@@ -317,18 +317,17 @@ constexpr uintptr_t kLongBlendAhead = 8192;
 // BlendSourceRun with lane masks: the lanes at a' = 255 take the source's colours and those at
 // a' = 0 keep the target's pixel, each by one masked move, and the alpha byte comes back in the
 // same instruction as the second.
-template <class V, bool kFull>
-int32_t BlendSourceMaskedRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+template <class V, bool kFull, bool kAhead>
+int32_t BlendSourceMaskedRunOf(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
     using T = typename V::T;
     using M = LaneMasks<V>;
     const T alphaBytes = V::Set32(kAlphaByte);
     const T global = V::Set32(alpha & 255u);
     const T one = V::Set32(1);
     int32_t done = 0;
-    const bool longRun = count >= kLongBlendRun;
     for (; done + V::kPixels <= count; done += V::kPixels) {
         // The address may lie past the target's end (a prefetch never faults), worked out as a number.
-        if (longRun)
+        if constexpr (kAhead)
             __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(out + done) + kLongBlendAhead), 1, 3);
         const T s = V::Load(in + done);
         if constexpr (kFull) {
@@ -358,6 +357,12 @@ int32_t BlendSourceMaskedRun(YColor* out, const YColor* in, int32_t count, uint3
         }
     }
     return done;
+}
+// Short rows (a control's picture) keep their loop free of the long runs' prefetch.
+template <class V, bool kFull>
+int32_t BlendSourceMaskedRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+    return count >= kLongBlendRun ? BlendSourceMaskedRunOf<V, kFull, true>(out, in, count, alpha)
+                                  : BlendSourceMaskedRunOf<V, kFull, false>(out, in, count, alpha);
 }
 
 // Blends only where the source is translucent: a vector of transparent pixels leaves the target
