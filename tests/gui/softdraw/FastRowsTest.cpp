@@ -516,7 +516,8 @@ TEST(FastRows, MixedSourceVectorsBlendExactlyAtEveryGlobalAlpha) {
             finish(row, count, 1, rows->blendSource(row.data(), source.data(), count, alpha));
             finish(shortRows, kWidth, rowCount,
                    rows->blendSourceRect(shortRows.data(), kWidth, source.data(), kWidth, kWidth, rowCount, alpha));
-            for (int32_t i = rowCount * kWidth; i < count; ++i) shortRows[static_cast<size_t>(i)] = expected[static_cast<size_t>(i)];
+            // The pixels past the last whole row are not the routine's.
+            std::copy(expected.begin() + rowCount * kWidth, expected.end(), shortRows.begin() + rowCount * kWidth);
             for (const auto& [what, actual] : {std::pair{"row", &row}, {"short rows", &shortRows}}) {
                 size_t wrong = 0;
                 for (size_t i = 0; i < actual->size(); ++i) wrong += (*actual)[i].ToArgb() != expected[i].ToArgb();

@@ -3,7 +3,9 @@
 // part-transparent) of a few control sizes, each blitted over a 2,608 x 1,080 window once per
 // place, in Mpixels per second. "Hot" blends the same picture into one place again and again, so the
 // window's pixels stay in the nearest cache: the gap between the two is what the window's memory
-// costs the blend.
+// costs the blend. "After put" paints the window's opaque background pattern over the whole window
+// (and then the panels' pictures) right after another thread has read the window, as the display
+// server's put of the frame before does.
 
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
@@ -29,7 +31,8 @@ struct Picture {
 constexpr Picture kPictures[] = {{48, 24}, {52, 15}, {104, 262}};
 
 struct BlendScene {
-    BlendScene() : window(kWindowWidth, kWindowHeight), tile(64, 64), screen(size_t{kWindowWidth} * kWindowHeight) {
+    BlendScene()
+        : window(kWindowWidth, kWindowHeight), tile(64, 64), screen(size_t{kWindowWidth} * kWindowHeight) {
         std::mt19937 random(11);
         const int64_t count = int64_t{kWindowWidth} * kWindowHeight;
         for (int64_t i = 0; i < count; ++i) window.GetPixels()[i] = YColor::FromArgb(random() | 0xFF000000u);
@@ -47,9 +50,8 @@ struct BlendScene {
     // The window as the display server takes it, on a thread of its own: afterwards the window's
     // pixels are in the other processor's cache and the shared one, as after a frame's put.
     void Put() {
-        std::thread server([this] {
-            std::memcpy(screen.data(), window.GetPixels(), screen.size() * sizeof(YColor));
-        });
+        std::thread server(
+            [this] { std::memcpy(screen.data(), window.GetPixels(), screen.size() * sizeof(YColor)); });
         server.join();
     }
     YBitmap window;
@@ -76,7 +78,8 @@ void BM_WindowOfPictures(benchmark::State& state) {
                 drawer.BitBlt(YRect{x, y, x + w - 1, y + h - 1}, picture, YPoint{0, 0}, 255, kModeAlphaBlend);
                 pixels += int64_t{w} * h;
             }
-    state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(pixels) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["Mpix/s"] =
+        benchmark::Counter(static_cast<double>(pixels) / 1e6, benchmark::Counter::kIsRate);
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
 }
 BENCHMARK(BM_WindowOfPictures)->DenseRange(0, 2)->MinTime(0.2);
@@ -86,9 +89,11 @@ void BM_OnePlaceHot(benchmark::State& state) {
     const YBitmap& picture = *s.pictures[static_cast<size_t>(state.range(0))];
     YDrawerToYBitmap drawer(&s.window);
     const int32_t w = picture.GetWidth(), h = picture.GetHeight();
-    for (auto _ : state) drawer.BitBlt(YRect{100, 100, 100 + w - 1, 100 + h - 1}, picture, YPoint{0, 0}, 255, kModeAlphaBlend);
-    state.counters["Mpix/s"] = benchmark::Counter(static_cast<double>(w) * h * static_cast<double>(state.iterations()) / 1e6,
-                                                  benchmark::Counter::kIsRate);
+    for (auto _ : state)
+        drawer.BitBlt(YRect{100, 100, 100 + w - 1, 100 + h - 1}, picture, YPoint{0, 0}, 255, kModeAlphaBlend);
+    state.counters["Mpix/s"] =
+        benchmark::Counter(static_cast<double>(w) * h * static_cast<double>(state.iterations()) / 1e6,
+                           benchmark::Counter::kIsRate);
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
 }
 BENCHMARK(BM_OnePlaceHot)->DenseRange(0, 2)->MinTime(0.2);
@@ -105,7 +110,8 @@ void BM_BackgroundAfterPut(benchmark::State& state) {
         YRect tile{0, 0, 63, 63};
         drawer.PatBlt(whole, s.tile, tile, 255, kModeAlphaBlend);
     }
-    state.counters["Mpix/s"] = benchmark::Counter(double{kWindowWidth} * kWindowHeight * static_cast<double>(state.iterations()) / 1e6,
+    state.counters["Mpix/s"] = benchmark::Counter(double{kWindowWidth} * kWindowHeight *
+                                                      static_cast<double>(state.iterations()) / 1e6,
                                                   benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BackgroundAfterPut)->MinTime(0.3)->Unit(benchmark::kMicrosecond);

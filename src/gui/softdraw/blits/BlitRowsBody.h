@@ -233,7 +233,8 @@ template <class V> typename V::T BlendColourBytes(typename V::T d, typename V::T
     const T rest = V::Sub16(even, w);
     const T low =
         V::template Right16<8>(V::Add16(V::Mul16(V::And(d, even), rest), V::Mul16(V::And(s, even), w)));
-    const T high = V::Add16(V::Mul16(V::template Right16<8>(d), rest), V::Mul16(V::template Right16<8>(s), w));
+    const T high =
+        V::Add16(V::Mul16(V::template Right16<8>(d), rest), V::Mul16(V::template Right16<8>(s), w));
     // low | (high & ~even): low has nothing in the odd bytes.
     return M::template Ternary<0xAE>(even, high, low);
 }
@@ -327,8 +328,10 @@ int32_t BlendSourceMaskedRunOf(YColor* out, const YColor* in, int32_t count, uin
     int32_t done = 0;
     for (; done + V::kPixels <= count; done += V::kPixels) {
         // The address may lie past the target's end (a prefetch never faults), worked out as a number.
-        if constexpr (kAhead)
-            __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(out + done) + kLongBlendAhead), 1, 3);
+        if constexpr (kAhead) {
+            const uintptr_t ahead = reinterpret_cast<uintptr_t>(out + done) + kLongBlendAhead;
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead), 1, 3);
+        }
         const T s = V::Load(in + done);
         if constexpr (kFull) {
             const typename M::Mask seen = M::Test(s, alphaBytes);
@@ -340,8 +343,7 @@ int32_t BlendSourceMaskedRunOf(YColor* out, const YColor* in, int32_t count, uin
                 V::Store(out + done, M::template Ternary<0xCA>(alphaBytes, d, s));
                 continue;
             }
-            const T w =
-                V::Shuffle8(s, V::SetHalves32(0x80038003u, 0x80078007u, 0x800B800Bu, 0x800F800Fu));
+            const T w = V::Shuffle8(s, V::SetHalves32(0x80038003u, 0x80078007u, 0x800B800Bu, 0x800F800Fu));
             const T r = M::Move(BlendColourBytes<V>(d, s, w), opaque, s);
             // (d & alpha byte) | (r & ~alpha byte) in the lanes seen, d elsewhere.
             V::Store(out + done, M::template TernaryIn<0xE2>(d, seen, alphaBytes, r));
