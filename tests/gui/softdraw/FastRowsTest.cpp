@@ -490,6 +490,43 @@ TEST(FastRows, SourceRowsAtFullAlphaAreExactForEveryByteAndAlpha) {
     }
 }
 
+// The same pixels shuffled, so that vectors mix opaque, transparent and part-transparent lanes
+// (which the widest set handles with per-lane masks), through the AlphaBlend row and rectangle at
+// global alphas where a' reaches 255, stops just short of it, and is mostly 0.
+TEST(FastRows, MixedSourceVectorsBlendExactlyAtEveryGlobalAlpha) {
+    std::vector<YColor> source, paper;
+    EveryByteUnderEveryAlpha(source, paper);
+    std::shuffle(source.begin(), source.end(), std::mt19937(17));
+    const int32_t count = static_cast<int32_t>(paper.size());
+    constexpr int32_t kWidth = 61;
+    const int32_t rowCount = count / kWidth;
+    for (const uint32_t alpha : {255u, 254u, 128u, 1u}) {
+        std::vector<YColor> expected = paper;
+        for (size_t i = 0; i < expected.size(); ++i)
+            OpAlphaBlend::Apply(expected[i], source[i], EffectiveAlpha(source[i].alpha, alpha));
+        const auto finish = [&](std::vector<YColor>& actual, int32_t width, int32_t rows, int32_t done) {
+            for (int32_t row = 0; row < rows; ++row)
+                for (int32_t x = done; x < width; ++x) {
+                    const auto i = static_cast<size_t>(row * width + x);
+                    OpAlphaBlend::Apply(actual[i], source[i], EffectiveAlpha(source[i].alpha, alpha));
+                }
+        };
+        for (const auto& [name, rows] : RowSets()) {
+            std::vector<YColor> row = paper, shortRows = paper;
+            finish(row, count, 1, rows->blendSource(row.data(), source.data(), count, alpha));
+            finish(shortRows, kWidth, rowCount,
+                   rows->blendSourceRect(shortRows.data(), kWidth, source.data(), kWidth, kWidth, rowCount, alpha));
+            // The pixels past the last whole row are not the routine's.
+            std::copy(expected.begin() + rowCount * kWidth, expected.end(), shortRows.begin() + rowCount * kWidth);
+            for (const auto& [what, actual] : {std::pair{"row", &row}, {"short rows", &shortRows}}) {
+                size_t wrong = 0;
+                for (size_t i = 0; i < actual->size(); ++i) wrong += (*actual)[i].ToArgb() != expected[i].ToArgb();
+                EXPECT_EQ(wrong, 0u) << name << " " << what << " at alpha " << alpha;
+            }
+        }
+    }
+}
+
 // A blit from another bitmap of the target's width runs as one joined run; within one bitmap the
 // rows stay apart. Both equal the per-pixel rule row by row.
 TEST(FastRows, WholeRowBlitsEqualRowByRowIncludingBlitsWithinOneBitmap) {

@@ -31,6 +31,14 @@ struct Vec128 {
     static constexpr int32_t kPixels = 4;
     // SSE2 has no byte shuffle.
     static constexpr bool kHasShuffle = false;
+#if defined(__AVX512VL__)
+    // The AVX-512 sets' 4-pixel vectors have it, for the masked rows.
+    static T Shuffle8(T v, T indexes) { return _mm_shuffle_epi8(v, indexes); }
+    static T SetHalves32(uint32_t i0, uint32_t i1, uint32_t i2, uint32_t i3) {
+        return _mm_setr_epi32(static_cast<int32_t>(i0), static_cast<int32_t>(i1), static_cast<int32_t>(i2),
+                              static_cast<int32_t>(i3));
+    }
+#endif
     static T Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
     static void Store(void* p, T v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
     static T Set32(uint32_t x) { return _mm_set1_epi32(static_cast<int32_t>(x)); }
@@ -152,11 +160,83 @@ struct Vec512 {
 constexpr uint32_t kEvenBytes = 0x00FF00FFu;
 constexpr uint32_t kAlphaByte = 0xFF000000u;
 
+// Per-pixel masks of the AVX-512 sets (with VL, for the 8- and 4-pixel vectors too): a comparison
+// gives a mask that picks lanes directly, where the plain sets turn it into a vector and select
+// bytes with it. LaneMasks<V>::kHas says whether V has them in this translation unit.
+template <class V> struct LaneMasks {
+    static constexpr bool kHas = false;
+};
+#if defined(__AVX512BW__) && defined(__AVX512VL__)
+template <> struct LaneMasks<Vec512> {
+    static constexpr bool kHas = true;
+    using T = __m512i;
+    using Mask = __mmask16;
+    static constexpr Mask kAll = 0xFFFF;
+    // The lanes where a and b share a bit.
+    static Mask Test(T a, T b) { return _mm512_test_epi32_mask(a, b); }
+    // The lanes where a >= b, unsigned.
+    static Mask Equal(T a, T b) { return _mm512_cmpeq_epi32_mask(a, b); }
+    static Mask AtLeast(T a, T b) { return _mm512_cmpge_epu32_mask(a, b); }
+    // a in the lanes of the mask, src elsewhere.
+    static T Move(T src, Mask mask, T a) { return _mm512_mask_mov_epi32(src, mask, a); }
+    template <int kTable> static T Ternary(T a, T b, T c) { return _mm512_ternarylogic_epi32(a, b, c, kTable); }
+    // The three-input function of (src, b, c) in the lanes of the mask, src elsewhere.
+    template <int kTable> static T TernaryIn(T src, Mask mask, T b, T c) {
+        return _mm512_mask_ternarylogic_epi32(src, mask, b, c, kTable);
+    }
+};
+template <> struct LaneMasks<Vec256> {
+    static constexpr bool kHas = true;
+    using T = __m256i;
+    using Mask = __mmask8;
+    static constexpr Mask kAll = 0xFF;
+    static Mask Test(T a, T b) { return _mm256_test_epi32_mask(a, b); }
+    static Mask Equal(T a, T b) { return _mm256_cmpeq_epi32_mask(a, b); }
+    static Mask AtLeast(T a, T b) { return _mm256_cmpge_epu32_mask(a, b); }
+    static T Move(T src, Mask mask, T a) { return _mm256_mask_mov_epi32(src, mask, a); }
+    template <int kTable> static T Ternary(T a, T b, T c) { return _mm256_ternarylogic_epi32(a, b, c, kTable); }
+    template <int kTable> static T TernaryIn(T src, Mask mask, T b, T c) {
+        return _mm256_mask_ternarylogic_epi32(src, mask, b, c, kTable);
+    }
+};
+template <> struct LaneMasks<Vec128> {
+    static constexpr bool kHas = true;
+    using T = __m128i;
+    using Mask = __mmask8;
+    static constexpr Mask kAll = 0x0F;
+    static Mask Test(T a, T b) { return _mm_test_epi32_mask(a, b); }
+    static Mask Equal(T a, T b) { return _mm_cmpeq_epi32_mask(a, b); }
+    static Mask AtLeast(T a, T b) { return _mm_cmpge_epu32_mask(a, b); }
+    static T Move(T src, Mask mask, T a) { return _mm_mask_mov_epi32(src, mask, a); }
+    template <int kTable> static T Ternary(T a, T b, T c) { return _mm_ternarylogic_epi32(a, b, c, kTable); }
+    template <int kTable> static T TernaryIn(T src, Mask mask, T b, T c) {
+        return _mm_mask_ternarylogic_epi32(src, mask, b, c, kTable);
+    }
+};
+#endif
+
+
 // Weights a' = ((source alpha + 1) x alpha) >> 8, one per 32-bit lane. At alpha 255 that is the
 // source alpha itself: (a + 1) x 255 = 256 a + (255 - a).
 template <bool kFull, class V> typename V::T SourceWeights(typename V::T s, typename V::T alpha) {
     if constexpr (kFull) return V::template Right32<24>(s);
     return V::template Right32<8>(V::Mul16(V::Add16(V::template Right32<24>(s), V::Set32(1)), alpha));
+}
+
+// The blend's colour bytes with a' in both 16-bit lanes of each pixel (w), not yet fixed at a' = 0
+// and 255 nor given the target's alpha byte: the even bytes' lanes shifted down, the odd bytes'
+// taken from the high halves as they stand.
+template <class V> typename V::T BlendColourBytes(typename V::T d, typename V::T s, typename V::T w) {
+    using T = typename V::T;
+    using M = LaneMasks<V>;
+    const T even = V::Set32(kEvenBytes);
+    const T rest = V::Sub16(even, w);
+    const T low =
+        V::template Right16<8>(V::Add16(V::Mul16(V::And(d, even), rest), V::Mul16(V::And(s, even), w)));
+    const T high =
+        V::Add16(V::Mul16(V::template Right16<8>(d), rest), V::Mul16(V::template Right16<8>(s), w));
+    // low | (high & ~even): low has nothing in the odd bytes.
+    return M::template Ternary<0xAE>(even, high, low);
 }
 
 // The AlphaBlend rule: each colour byte (d x (255 - a') + s x a') >> 8, the source's colour at
@@ -165,6 +245,12 @@ template <bool kFull, class V> typename V::T SourceWeights(typename V::T s, type
 template <class V> typename V::T BlendPaired(typename V::T d, typename V::T s, typename V::T w) {
     using T = typename V::T;
     const T even = V::Set32(kEvenBytes);
+    if constexpr (LaneMasks<V>::kHas) {
+        using M = LaneMasks<V>;
+        const T r = M::Move(BlendColourBytes<V>(d, s, w), M::Equal(w, even), s);
+        // (d & alpha byte) | (r & ~alpha byte) where a' > 0, d elsewhere.
+        return M::template TernaryIn<0xE2>(d, M::Test(w, w), V::Set32(kAlphaByte), r);
+    }
     const T rest = V::Sub16(even, w);
     const T low =
         V::template Right16<8>(V::Add16(V::Mul16(V::And(d, even), rest), V::Mul16(V::And(s, even), w)));
@@ -222,11 +308,71 @@ template <class V> typename V::T AddScaledOwnAlpha(typename V::T d, typename V::
 
 template <class V> typename V::T Broadcast(const YColor& color) { return V::Set32(color.ToArgb()); }
 
+// A run at least this long (a window-wide row of the window's background) asks for its target
+// 8 KiB ahead, to be written: the window's pixels were last read by the display server's put, and
+// the processor's own prefetch fetches them to be read, so that each store then waits for the line
+// a second time. The opaque background over a whole window took a third less time so.
+constexpr int32_t kLongBlendRun = 1024;
+constexpr uintptr_t kLongBlendAhead = 8192;
+
+// BlendSourceRun with lane masks: the lanes at a' = 255 take the source's colours and those at
+// a' = 0 keep the target's pixel, each by one masked move, and the alpha byte comes back in the
+// same instruction as the second.
+template <class V, bool kFull, bool kAhead>
+int32_t BlendSourceMaskedRunOf(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+    using T = typename V::T;
+    using M = LaneMasks<V>;
+    const T alphaBytes = V::Set32(kAlphaByte);
+    const T global = V::Set32(alpha & 255u);
+    const T one = V::Set32(1);
+    int32_t done = 0;
+    for (; done + V::kPixels <= count; done += V::kPixels) {
+        // The address may lie past the target's end (a prefetch never faults), worked out as a number.
+        if constexpr (kAhead) {
+            const uintptr_t ahead = reinterpret_cast<uintptr_t>(out + done) + kLongBlendAhead;
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead), 1, 3);
+        }
+        const T s = V::Load(in + done);
+        if constexpr (kFull) {
+            const typename M::Mask seen = M::Test(s, alphaBytes);
+            if (!seen) continue;
+            const T d = V::Load(out + done);
+            const typename M::Mask opaque = M::AtLeast(s, alphaBytes);
+            // (d & alpha byte) | (s & ~alpha byte)
+            if (opaque == M::kAll) {
+                V::Store(out + done, M::template Ternary<0xCA>(alphaBytes, d, s));
+                continue;
+            }
+            const T w = V::Shuffle8(s, V::SetHalves32(0x80038003u, 0x80078007u, 0x800B800Bu, 0x800F800Fu));
+            const T r = M::Move(BlendColourBytes<V>(d, s, w), opaque, s);
+            // (d & alpha byte) | (r & ~alpha byte) in the lanes seen, d elsewhere.
+            V::Store(out + done, M::template TernaryIn<0xE2>(d, seen, alphaBytes, r));
+        } else {
+            // a' <= 254 here: no lane takes the source as it is.
+            const T weights =
+                V::template Right32<8>(V::Mul16(V::Add16(V::template Right32<24>(s), one), global));
+            const typename M::Mask seen = M::Test(weights, weights);
+            if (!seen) continue;
+            const T d = V::Load(out + done);
+            const T r = BlendColourBytes<V>(d, s, V::Or(weights, V::template Left32<16>(weights)));
+            V::Store(out + done, M::template TernaryIn<0xE2>(d, seen, alphaBytes, r));
+        }
+    }
+    return done;
+}
+// Short rows (a control's picture) keep their loop free of the long runs' prefetch.
+template <class V, bool kFull>
+int32_t BlendSourceMaskedRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+    return count >= kLongBlendRun ? BlendSourceMaskedRunOf<V, kFull, true>(out, in, count, alpha)
+                                  : BlendSourceMaskedRunOf<V, kFull, false>(out, in, count, alpha);
+}
+
 // Blends only where the source is translucent: a vector of transparent pixels leaves the target
 // as it is, and at full global alpha a vector of opaque ones takes the source's colours (the
 // target's alpha bytes kept), as the rule gives at weights 0 and 255.
 template <class V, bool kFull>
 int32_t BlendSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
+    if constexpr (LaneMasks<V>::kHas) return BlendSourceMaskedRun<V, kFull>(out, in, count, alpha);
     using T = typename V::T;
     const T global = V::Set32(alpha & 255u);
     const T alphaBytes = V::Set32(kAlphaByte);
