@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -189,6 +191,59 @@ TEST(YDateTime, ReadFromTextKeepsDefaultsWhereTheTextStops) {
         EXPECT_EQ(stamp.ToMicroseconds(), c.expected.ToMicroseconds()) << c.text.GetNarrowText();
         EXPECT_EQ(stamp.time.hour, c.expected.time.hour) << c.text.GetNarrowText();
     }
+}
+
+// The stored form's quick reading must agree with the general one (date and time read apart) for
+// 8-bit (borrowed) and UTF-16 text alike, and must not take a UTF-16 unit for the byte it ends in.
+TEST(YDateTime, StoredFormLengthReadsAsTheGeneralReading) {
+    const std::u16string texts[] = {
+        u"2024-05-09 13:05:09",
+        u"0000-00-00 00:00:00",
+        u"9999-99-99 99:99:99",
+        u"0001-01-01 00:00:00",
+        u"2024-05-09 13:05:0x",
+        u"2024-05-09 13:5:091",
+        u"2024/05/09 13:05:09",
+        u"2024-05-09 13-05-09",
+        u"/024-05-09 13:05:09",
+        u"2024-05-09 13:05::9",
+        u"2024-05-09  3:05:09",
+        u"\u00e9\u00e9\u00e9\u00e9-05-09 13:05:09",
+        // Units whose low byte is a digit or a separator.
+        u"2024-05-09 13:05:0\u0139",
+        u"\u0132024-05-09 13:05:09",
+        u"2024\u012d05-09 13:05:09",
+        u"2024-05-09 13\u013a05:09",
+        u"2024-05-09 1\u0133:05:09",
+    };
+    const auto general = [](const YString& text) {
+        const int32_t blank = text.Find(" ");
+        YDateTime stamp;
+        stamp.date = DateFromText(text.Mid(0, blank));
+        stamp.time = TimeFromText(text.Mid(blank + 1, text.GetLength() - blank - 1));
+        return stamp;
+    };
+    const auto expectSame = [](const YDateTime& read, const YDateTime& expected) {
+        EXPECT_TRUE(SameDate(read.date, expected.date));
+        EXPECT_EQ(read.time.hour, expected.time.hour);
+        EXPECT_EQ(read.time.minute, expected.time.minute);
+        EXPECT_EQ(read.time.second, expected.time.second);
+        EXPECT_EQ(read.time.microseconds, expected.time.microseconds);
+    };
+    for (const std::u16string& text : texts) {
+        SCOPED_TRACE(static_cast<int>(&text - texts));
+        const YString wide(text.c_str());
+        ASSERT_NE(wide.GetWideText(), nullptr);
+        expectSame(YDateTime(wide), general(wide));
+        if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x100; })) {
+            const std::string bytes(text.begin(), text.end());
+            const YString narrow = YString::FromLiteral(bytes.c_str());
+            ASSERT_NE(narrow.GetNarrowText(), nullptr);
+            expectSame(YDateTime(narrow), general(wide));
+        }
+    }
+    // A unit ending in the blank's byte is no blank.
+    EXPECT_THROW(YDateTime(YString(u"2024-05-09\u012013:05:09")), YException);
 }
 
 TEST(YDateTime, TextWithoutBlankIsRejected) {

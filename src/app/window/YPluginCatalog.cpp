@@ -13,8 +13,9 @@
 
 namespace {
 
+// The name is borrowed, not copied: the definition's root holds thousands of items to test.
 bool NameIs(const YXMLItem& item, const char* name) {
-    return item.GetName().CompareNoCase(YString::FromCString(name)) == 0;
+    return item.GetName().CompareNoCase(YString::FromLiteral(name)) == 0;
 }
 
 YString OptionalText(const YXMLItem& item, const char* key) {

@@ -70,35 +70,38 @@ YDateTime FromSystemTime(const platform::SystemTime& now) {
 
 // The stored form "YYYY-MM-DD hh:mm:ss" read directly, as the scanners read it; false for any
 // other text. Package databases hold thousands of such times, and the scanners' generality costs
-// more than the rest of reading a package's entry.
-bool ReadPlainDateTime(const YString& text, YDate& date, YTime& time) {
-    static constexpr char kPattern[] = "dddd-dd-dd dd:dd:dd";
-    constexpr int32_t kLength = sizeof(kPattern) - 1;
-    if (text.GetLength() != kLength) return false;
-    int32_t digits[kLength] = {};
-    for (int32_t i = 0; i < kLength; ++i) {
-        const char16_t c = text.GetAt(i);
-        if (kPattern[i] != 'd') {
-            if (c != static_cast<char16_t>(kPattern[i])) return false;
-        } else if (c < u'0' || c > u'9') {
-            return false;
-        } else {
-            digits[i] = c - u'0';
+// more than the rest of reading a package's entry. Units are 8-bit (borrowed) or UTF-16 codes.
+template <class Unit>
+bool ReadPlainDateTimeUnits(const Unit* chars, int32_t length, YDate& date, YTime& time) {
+    if (length != 19) return false;
+    if (chars[4] != u'-' || chars[7] != u'-' || chars[10] != u' ' || chars[13] != u':' || chars[16] != u':')
+        return false;
+    uint32_t notDigit = 0;
+    const auto number = [&](int32_t first, int32_t count) {
+        uint32_t value = 0;
+        for (int32_t i = first; i < first + count; ++i) {
+            const uint32_t digit = static_cast<uint32_t>(chars[i]) - u'0'; // wraps below '0'
+            notDigit |= digit > 9 ? 1u : 0u;
+            value = value * 10 + digit;
         }
-    }
-    const auto number = [&digits](int32_t first, int32_t count) {
-        int32_t value = 0;
-        for (int32_t i = first; i < first + count; ++i) value = value * 10 + digits[i];
         return value;
     };
-    date.year = static_cast<int16_t>(number(0, 4));
-    date.month = static_cast<uint8_t>(number(5, 2));
-    date.day = static_cast<uint8_t>(number(8, 2));
-    time.hour = static_cast<uint8_t>(number(11, 2));
-    time.minute = static_cast<uint8_t>(number(14, 2));
-    time.second = static_cast<uint8_t>(number(17, 2));
+    const uint32_t year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    const uint32_t hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (notDigit != 0) return false;
+    date.year = static_cast<int16_t>(year);
+    date.month = static_cast<uint8_t>(month);
+    date.day = static_cast<uint8_t>(day);
+    time.hour = static_cast<uint8_t>(hour);
+    time.minute = static_cast<uint8_t>(minute);
+    time.second = static_cast<uint8_t>(second);
     time.microseconds = 0;
     return true;
+}
+
+bool ReadPlainDateTime(const YString& text, YDate& date, YTime& time) {
+    return text.VisitText(
+        [&](const auto* chars, int32_t length) { return ReadPlainDateTimeUnits(chars, length, date, time); });
 }
 
 } // namespace
