@@ -9,6 +9,7 @@
 #include "installer/YPackageItem.h"
 #include "installer/YPathMacros.h"
 #include "xml/YXMLAttributeScan.h"
+#include "xml/YXMLLastingNames.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -252,9 +253,10 @@ void YKestrawinEngine::BuildPackageItems() {
     indexByName(m_packageDatabase, "packages", databaseIndex);
     indexByName(m_packageSettings, "item", stateIndex);
     // Every new state node has the same element and attribute name: shared, as a document reader
-    // shares the names it reads, instead of one made per node.
-    static const YXMLSharedName kItemName{YString("item")};
-    static const YXMLSharedKey kNameKey{YHashedString("name")};
+    // shares the names it reads, instead of one made per node, and lasting, so that nodes and the
+    // copies of the deferred saves take them without an atomic counter.
+    static const YXMLSharedName kItemName{LastingItemNameOf(YString("item"))};
+    static const YXMLSharedKey kNameKey{LastingKeyOf(YString("name"))};
     int32_t matches = 0;
     const size_t entryCount = countOf(m_installerDefinition);
     m_installItems.reserve(entryCount);

@@ -10,18 +10,19 @@
 #include "installer/YVersionText.h"
 #include "system/module/YModule.h"
 #include "system/files/YFile.h"
+#include "xml/YXMLLastingNames.h"
 
 #include <algorithm>
 
 namespace {
 
 // The names of a package's state, shared by the state nodes of every package (threads may share
-// them), and the names it reads from its definition and database entries: hashed once, not per
-// package and read.
+// them; lasting, so nodes and their copies take them without an atomic counter), and the names it
+// reads from its definition and database entries: hashed once, not per package and read.
 struct PackageKeys {
-    YXMLSharedKey download{YHashedString("Download")}, downloaded{YHashedString("Downloaded")},
-        install{YHashedString("Install")}, installed{YHashedString("Installed")},
-        uninstall{YHashedString("Uninstall")}, version{YHashedString("Version")};
+    YXMLSharedKey download{LastingKeyOf(YString("Download"))}, downloaded{LastingKeyOf(YString("Downloaded"))},
+        install{LastingKeyOf(YString("Install"))}, installed{LastingKeyOf(YString("Installed"))},
+        uninstall{LastingKeyOf(YString("Uninstall"))}, version{LastingKeyOf(YString("Version"))};
     YHashedString mac{"mac"}, name{"name"};
     YHashedString entryVersion{"version"}, size{"size"}, beta{"beta"}, time{"time"};
 };
@@ -32,8 +33,7 @@ const PackageKeys& PackageItemKeys() {
 }
 
 // Read without a variant: asking a node for its variant would give up its compact form.
-bool StateFlag(YXMLItem* state, const YHashedString& key) {
-    const YXMLAttributeNode* node = state ? state->FindAttribute(key) : nullptr;
+bool StateFlag(const YXMLAttributeNode* node) {
     return node && static_cast<int32_t>(node->GetValueInteger()) != 0;
 }
 
@@ -69,13 +69,20 @@ YPackageItem::YPackageItem(YKestrawinEngine* owner, YXMLItem* itemNode, YXMLItem
                            std::optional<bool> kernelEntry)
     : YInstallItem(owner, itemNode, stateNode), m_databaseNode(databaseNode), m_name(name), m_path(path),
       m_flags(flags), m_kernelEntry(kernelEntry ? *kernelEntry : IsKernelEntry(itemNode)) {
+    if (!stateNode) return;
     const PackageKeys& keys = PackageItemKeys();
-    m_queued = StateFlag(stateNode, keys.download.Get());
-    m_downloaded = StateFlag(stateNode, keys.downloaded.Get());
-    m_install = StateFlag(stateNode, keys.install.Get());
-    m_installed = StateFlag(stateNode, keys.installed.Get());
-    m_markedForUninstall = StateFlag(stateNode, keys.uninstall.Get());
-    if (stateNode) stateNode->GetAttributeText(m_currentVersion, keys.version.Get(), YString());
+    const YXMLAttributeNode* const found[kStateTextCount] = {
+        stateNode->FindAttribute(keys.download.Get()), stateNode->FindAttribute(keys.downloaded.Get()),
+        stateNode->FindAttribute(keys.install.Get()),  stateNode->FindAttribute(keys.installed.Get()),
+        stateNode->FindAttribute(keys.uninstall.Get()), stateNode->FindAttribute(keys.version.Get())};
+    m_queued = StateFlag(found[0]);
+    m_downloaded = StateFlag(found[1]);
+    m_install = StateFlag(found[2]);
+    m_installed = StateFlag(found[3]);
+    m_markedForUninstall = StateFlag(found[4]);
+    if (found[kStateFlagCount]) m_currentVersion = found[kStateFlagCount]->GetValueText();
+    for (int i = 0; i < kStateTextCount; ++i)
+        if (!found[i]) m_missingStateTexts |= static_cast<uint8_t>(1u << i);
 }
 
 YPackageItem::~YPackageItem() = default;
@@ -180,15 +187,23 @@ void YPackageItem::UpdateStateTexts() {
     // The state node lives in the package settings, which the other thread may be saving.
     YLockGuard guard(&m_owner->GetSettingsLock());
     const uint8_t flags[kStateFlagCount] = {m_queued, m_downloaded, m_install, m_installed, m_markedForUninstall};
-    // A node that only this item writes still holds what the item stored last.
+    // A node that only this item writes still holds what the item stored last, and before the
+    // first write it still lacks the names that it lacked when the item was made.
     const bool known = m_soleStateWriter && m_stateWritten;
+    const uint8_t missing = m_soleStateWriter && !m_stateWritten ? m_missingStateTexts : 0;
     for (int i = 0; i < kStateFlagCount; ++i) {
         if (known && m_writtenFlags[i] == flags[i]) continue;
-        m_stateNode->StoreAttributeInt8(*flagKeys[i], static_cast<int8_t>(flags[i]));
+        if (missing & (1u << i))
+            m_stateNode->AppendAttributeInt8(*flagKeys[i], static_cast<int8_t>(flags[i]));
+        else
+            m_stateNode->StoreAttributeInt8(*flagKeys[i], static_cast<int8_t>(flags[i]));
         m_writtenFlags[i] = flags[i];
     }
     if (!known || !IsSameStateText(m_writtenVersion, m_currentVersion)) {
-        m_stateNode->StoreAttributeText(keys.version, m_currentVersion);
+        if (missing & (1u << kStateFlagCount))
+            m_stateNode->AppendAttributeText(keys.version, m_currentVersion);
+        else
+            m_stateNode->StoreAttributeText(keys.version, m_currentVersion);
         m_writtenVersion = m_currentVersion;
     }
     m_stateWritten = true;
@@ -226,7 +241,7 @@ void YPackageItem::PublishKernelVersion() {
 bool YPackageItem::IsKernelEntry(const YXMLItem* itemNode) {
     if (!itemNode) return false;
     const PackageKeys& keys = PackageItemKeys();
-    if (StateFlag(const_cast<YXMLItem*>(itemNode), keys.mac)) return false;
+    if (StateFlag(itemNode->FindAttribute(keys.mac))) return false;
     YString name;
     itemNode->GetAttributeText(name, keys.name, YString());
     return EqualsNoCase(name, "Kernel");

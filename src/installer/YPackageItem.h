@@ -103,7 +103,12 @@ private:
     bool m_kernelEntry;
     // What UpdateStateTexts last stored in the state node (under the settings lock).
     static constexpr int kStateFlagCount = 5;
+    // The flags and the version.
+    static constexpr int kStateTextCount = kStateFlagCount + 1;
     bool m_soleStateWriter = false;
+    // One bit per state text, in the order of UpdateStateTexts: the names the state node lacked
+    // when the item was made.
+    uint8_t m_missingStateTexts = 0;
     bool m_stateWritten = false;
     uint8_t m_writtenFlags[kStateFlagCount] = {};
     YString m_writtenVersion;

@@ -246,12 +246,11 @@ void YXMLItem::StoreAttribute(const YXMLSharedKey& key, const YVariant& value) {
 }
 
 void YXMLItem::StoreAttributeInt8(const YXMLSharedKey& key, int8_t value) {
-    YXMLAttributeNode* node = m_attributes.Find(key.Get());
-    if (!node) {
-        node = YXMLAttributeNode::CreateEmpty(key);
-        m_attributes.Append(node);
+    if (YXMLAttributeNode* node = m_attributes.Find(key.Get())) {
+        node->SetValueInt8(value);
+        return;
     }
-    node->SetValueInt8(value);
+    AppendAttributeInt8(key, value);
 }
 
 void YXMLItem::StoreAttributeText(const YXMLSharedKey& key, const YString& text) {
@@ -259,6 +258,16 @@ void YXMLItem::StoreAttributeText(const YXMLSharedKey& key, const YString& text)
         node->SetValueText(text);
         return;
     }
+    AppendAttributeText(key, text);
+}
+
+void YXMLItem::AppendAttributeInt8(const YXMLSharedKey& key, int8_t value) {
+    YXMLAttributeNode* node = YXMLAttributeNode::CreateEmpty(key);
+    node->SetValueInt8(value);
+    m_attributes.Append(node);
+}
+
+void YXMLItem::AppendAttributeText(const YXMLSharedKey& key, const YString& text) {
     // Filled before it is linked: a failed copy leaves the list as it was.
     YXMLAttributeNode* node = YXMLAttributeNode::CreateEmpty(key);
     try {

@@ -175,6 +175,10 @@ public:
     // without making one.
     void StoreAttributeInt8(const YXMLSharedKey& key, int8_t value);
     void StoreAttributeText(const YXMLSharedKey& key, const YString& text);
+    // The same for a writer that knows the item has no attribute with the key: appended without
+    // looking for one.
+    void AppendAttributeInt8(const YXMLSharedKey& key, int8_t value);
+    void AppendAttributeText(const YXMLSharedKey& key, const YString& text);
     // Sets the attribute cache to the first attribute with the key, or empties it.
     bool HasAttribute(const YHashedString& key);
     // The value that the last successful HasAttribute found; throws "There is no attribute in

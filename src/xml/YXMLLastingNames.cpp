@@ -39,3 +39,13 @@ const YXMLLastingName* FindLastingName(const YString& name) {
     YXMLLastingName lasting{YXMLSharedKey::MakeLasting(YHashedString(name)), YXMLShared<YString>::MakeLasting(name)};
     return &table.names.emplace(std::move(text), std::move(lasting)).first->second;
 }
+
+YXMLSharedKey LastingKeyOf(const YString& name) {
+    if (const YXMLLastingName* lasting = FindLastingName(name)) return lasting->key;
+    return YXMLSharedKey(YHashedString(name));
+}
+
+YXMLShared<YString> LastingItemNameOf(const YString& name) {
+    if (const YXMLLastingName* lasting = FindLastingName(name)) return lasting->name;
+    return YXMLShared<YString>(name);
+}

@@ -18,3 +18,9 @@ inline constexpr int32_t kMostLastingNames = 2048;
 // The lasting name of exactly this text (case kept), made on first use; null for the empty name
 // or once the table is full. Safe from any thread; the entry stays valid for the program's life.
 const YXMLLastingName* FindLastingName(const YString& name);
+
+// The lasting key and the lasting item name of the text, or values of their own once the table is
+// full: for writers that put the same few names on many items, whose copies then share the names
+// without an atomic counter as the documents read do.
+YXMLSharedKey LastingKeyOf(const YString& name);
+YXMLShared<YString> LastingItemNameOf(const YString& name);

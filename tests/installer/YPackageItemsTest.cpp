@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "core/YProcessor.h"
+#include "core/streams/YMemoryStream.h"
 #include "installer/YPackageItem.h"
 #include "installer/YPluginEntry.h"
 #include "installer/YVersionText.h"
@@ -301,6 +302,39 @@ TEST(PackageItems, StateNodesHoldTheirLastWritersWholeState) {
         EXPECT_EQ(Attr(state, "Installed"), item.IsInstalled() ? "1" : "0") << "step " << i;
         EXPECT_EQ(Attr(state, "Uninstall"), item.IsMarkedForUninstall() ? "1" : "0") << "step " << i;
         EXPECT_EQ(Attr(state, "Version"), ToUtf8(item.GetCurrentVersion())) << "step " << i;
+    }
+}
+
+// A package's first state write keeps the names its settings node already has where they stand,
+// with their values replaced, and adds each missing one once, after them, in the writer's order.
+TEST(PackageItems, FirstStateWriteKeepsStoredNamesAndAddsTheMissing) {
+    const struct Case {
+        const char* stored;
+        const char* written;
+    } cases[] = {
+        {R"(<item name="Bass_data"/>)",
+         R"(<item name="Bass_data" Download="0" Downloaded="0" Install="0" Installed="0" Uninstall="0" Version=""/>)"},
+        {R"(<item name="Bass_data" Version="1.0" Installed="1" Install="1"/>)",
+         R"(<item name="Bass_data" Version="1.0" Installed="1" Install="0" Download="0" Downloaded="0" Uninstall="0"/>)"},
+        {R"(<item Uninstall="1" name="Bass_data" Download="1" Downloaded="1" Install="1" Installed="0" Version="2"/>)",
+         R"(<item Uninstall="0" name="Bass_data" Download="0" Downloaded="1" Install="0" Installed="0" Version="2"/>)"},
+    };
+    for (const Case& c : cases) {
+        TestEngine engine;
+        kwtest::ParseXML(R"(<installer><files path="Bass/data" name="B" flags="B"/></installer>)",
+                         engine.GetInstallerDefinition());
+        kwtest::ParseXML(std::string("<settings>") + c.stored + "</settings>", engine.GetPackageSettings());
+        engine.BuildPackageItems();
+        ASSERT_EQ(engine.GetInstallItems().size(), 1u);
+        YPackageItem& item = *engine.GetInstallItems()[0];
+        item.ClearRequest();
+        YMemoryStream stream;
+        item.GetStateNode()->WriteXML(stream, false, true);
+        const std::string text(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetSize()));
+        // The element's line, after the declaration.
+        const size_t start = text.find("<item");
+        ASSERT_NE(start, std::string::npos) << text;
+        EXPECT_EQ(text.substr(start, text.find_last_not_of("\r\n") + 1 - start), c.written) << c.stored;
     }
 }
 
