@@ -69,12 +69,14 @@ YPackageItem::YPackageItem(YKestrawinEngine* owner, YXMLItem* itemNode, YXMLItem
                            std::optional<bool> kernelEntry)
     : YInstallItem(owner, itemNode, stateNode), m_databaseNode(databaseNode), m_name(name), m_path(path),
       m_flags(flags), m_kernelEntry(kernelEntry ? *kernelEntry : IsKernelEntry(itemNode)) {
-    if (!stateNode) return;
     const PackageKeys& keys = PackageItemKeys();
-    const YXMLAttributeNode* const found[kStateTextCount] = {
-        stateNode->FindAttribute(keys.download.Get()), stateNode->FindAttribute(keys.downloaded.Get()),
-        stateNode->FindAttribute(keys.install.Get()),  stateNode->FindAttribute(keys.installed.Get()),
-        stateNode->FindAttribute(keys.uninstall.Get()), stateNode->FindAttribute(keys.version.Get())};
+    // Without a state node every flag reads as unset.
+    const auto find = [stateNode](const YXMLSharedKey& key) {
+        return stateNode ? stateNode->FindAttribute(key.Get()) : nullptr;
+    };
+    const YXMLAttributeNode* const found[kStateTextCount] = {find(keys.download),  find(keys.downloaded),
+                                                             find(keys.install),   find(keys.installed),
+                                                             find(keys.uninstall), find(keys.version)};
     m_queued = StateFlag(found[0]);
     m_downloaded = StateFlag(found[1]);
     m_install = StateFlag(found[2]);

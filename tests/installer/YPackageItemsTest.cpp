@@ -234,6 +234,9 @@ TEST(PackageItems, ProgressStateAndDownloadCheck) {
     EXPECT_TRUE(item.IsQueued());
     EXPECT_TRUE(item.IsInstalled());
     EXPECT_EQ(ToUtf8(item.GetCurrentVersion()), "17.01.00");
+    // Without a state node nothing is asked for.
+    const YPackageItem bare(&engine, &files, nullptr, nullptr, "Bass", "Presets/Bass", YString());
+    EXPECT_FALSE(bare.IsInstall() || bare.IsQueued() || bare.IsInstalled() || bare.IsMarkedForUninstall());
 
     item.SetProgressRange(0.2f, 0.5f);
     EXPECT_FLOAT_EQ(item.GetProgressPosition(1, 2), 0.35f);
