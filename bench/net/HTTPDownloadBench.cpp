@@ -90,6 +90,17 @@ public:
         m_position += taken;
         return taken;
     }
+    // The reply header is read a line at a time: up to and with the first delimiter.
+    int64_t ReadThrough(void* buffer, int64_t count, uint8_t delimiter, uint8_t otherDelimiter) override {
+        int64_t taken = 0;
+        auto* out = static_cast<uint8_t*>(buffer);
+        while (taken < count && m_position < static_cast<int64_t>(m_reply.size())) {
+            const auto byte = static_cast<uint8_t>(m_reply[static_cast<std::size_t>(m_position++)]);
+            out[taken++] = byte;
+            if (byte == delimiter || byte == otherDelimiter) break;
+        }
+        return taken > 0 ? taken : -1;
+    }
 
 private:
     std::string m_reply;

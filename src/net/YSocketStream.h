@@ -36,8 +36,9 @@ public:
     // Reads what has come, up to count bytes but never past the first byte equal to one of the two
     // delimiters (which is read with them): what follows stays in the connection for the next
     // read. Waits for the first byte only; -1 when the connection had ended before it. A line
-    // costs a look and a receive, not a receive per byte (through TLS: a byte at a time).
-    int64_t ReadThrough(void* buffer, int64_t count, uint8_t delimiter, uint8_t otherDelimiter);
+    // costs a look and a receive, not a receive per byte (through TLS: a byte at a time). A stream
+    // that serves its bytes from elsewhere overrides it along with Read.
+    virtual int64_t ReadThrough(void* buffer, int64_t count, uint8_t delimiter, uint8_t otherDelimiter);
     bool IsOpen() override { return true; }
 
     const YNetAddress& GetLocalAddress() const { return m_localAddress; }
