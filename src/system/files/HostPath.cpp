@@ -1,11 +1,11 @@
 #include "system/files/HostPath.h"
 
 #include "core/codecs/YUTF8.h"
+#include "core/text/YUnitNarrowing.h"
 
 #include <cstdint>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 
 namespace {
@@ -37,29 +37,8 @@ std::string EncodedHostPath(const YString& path) {
 }
 
 // Copies the units a byte each into out and tells whether all were ASCII (out then holds them).
-// Eight units at a time where there are eight, the last group overlapping the one before it.
 bool NarrowASCII(const char16_t* units, int32_t count, char* out) {
-#if defined(__SSE2__)
-    if (count >= 8) {
-        __m128i widest = _mm_setzero_si128();
-        const auto narrowGroup = [&](int32_t at) {
-            const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
-            widest = _mm_or_si128(widest, group);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(group, group));
-        };
-        for (int32_t at = 0; at + 8 <= count; at += 8) narrowGroup(at);
-        if (count % 8 != 0) narrowGroup(count - 8);
-        // Any unit of 0x80 or more sets a bit outside the low seven of its lane.
-        return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(widest, _mm_set1_epi16(static_cast<short>(0xFF80))),
-                                                 _mm_setzero_si128())) == 0xFFFF;
-    }
-#endif
-    char16_t widest = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        widest |= units[i];
-        out[i] = static_cast<char>(units[i]);
-    }
-    return widest < 0x80;
+    return NarrowUnits(units, count, reinterpret_cast<unsigned char*>(out)) < 0x80;
 }
 
 } // namespace
