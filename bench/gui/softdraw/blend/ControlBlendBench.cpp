@@ -65,6 +65,20 @@ BlendScene& Scene() {
     return scene;
 }
 
+void ReportPixelRate(benchmark::State& state, double pixels) {
+    state.counters["Mpix/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
+}
+
+// Puts the window, untimed, then paints the opaque background pattern over all of it.
+void PutThenPaintBackground(benchmark::State& state, BlendScene& s, YDrawerToYBitmap& drawer) {
+    state.PauseTiming();
+    s.Put();
+    state.ResumeTiming();
+    YRect whole{0, 0, kWindowWidth - 1, kWindowHeight - 1};
+    YRect tile{0, 0, 63, 63};
+    drawer.PatBlt(whole, s.tile, tile, 255, kModeAlphaBlend);
+}
+
 // Every place of the window, a picture's size plus a 4-pixel gap apart.
 void BM_WindowOfPictures(benchmark::State& state) {
     BlendScene& s = Scene();
@@ -78,8 +92,7 @@ void BM_WindowOfPictures(benchmark::State& state) {
                 drawer.BitBlt(YRect{x, y, x + w - 1, y + h - 1}, picture, YPoint{0, 0}, 255, kModeAlphaBlend);
                 pixels += int64_t{w} * h;
             }
-    state.counters["Mpix/s"] =
-        benchmark::Counter(static_cast<double>(pixels) / 1e6, benchmark::Counter::kIsRate);
+    ReportPixelRate(state, static_cast<double>(pixels));
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
 }
 BENCHMARK(BM_WindowOfPictures)->DenseRange(0, 2)->MinTime(0.2);
@@ -91,9 +104,7 @@ void BM_OnePlaceHot(benchmark::State& state) {
     const int32_t w = picture.GetWidth(), h = picture.GetHeight();
     for (auto _ : state)
         drawer.BitBlt(YRect{100, 100, 100 + w - 1, 100 + h - 1}, picture, YPoint{0, 0}, 255, kModeAlphaBlend);
-    state.counters["Mpix/s"] =
-        benchmark::Counter(static_cast<double>(w) * h * static_cast<double>(state.iterations()) / 1e6,
-                           benchmark::Counter::kIsRate);
+    ReportPixelRate(state, static_cast<double>(w) * h * static_cast<double>(state.iterations()));
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
 }
 BENCHMARK(BM_OnePlaceHot)->DenseRange(0, 2)->MinTime(0.2);
@@ -102,17 +113,8 @@ BENCHMARK(BM_OnePlaceHot)->DenseRange(0, 2)->MinTime(0.2);
 void BM_BackgroundAfterPut(benchmark::State& state) {
     BlendScene& s = Scene();
     YDrawerToYBitmap drawer(&s.window);
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.Put();
-        state.ResumeTiming();
-        YRect whole{0, 0, kWindowWidth - 1, kWindowHeight - 1};
-        YRect tile{0, 0, 63, 63};
-        drawer.PatBlt(whole, s.tile, tile, 255, kModeAlphaBlend);
-    }
-    state.counters["Mpix/s"] = benchmark::Counter(double{kWindowWidth} * kWindowHeight *
-                                                      static_cast<double>(state.iterations()) / 1e6,
-                                                  benchmark::Counter::kIsRate);
+    for (auto _ : state) PutThenPaintBackground(state, s, drawer);
+    ReportPixelRate(state, double{kWindowWidth} * kWindowHeight * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_BackgroundAfterPut)->MinTime(0.3)->Unit(benchmark::kMicrosecond);
 
@@ -123,12 +125,7 @@ void BM_BackgroundAndPanelsAfterPut(benchmark::State& state) {
     const YBitmap& panel = *s.pictures[2];
     const int32_t w = panel.GetWidth(), h = panel.GetHeight();
     for (auto _ : state) {
-        state.PauseTiming();
-        s.Put();
-        state.ResumeTiming();
-        YRect whole{0, 0, kWindowWidth - 1, kWindowHeight - 1};
-        YRect tile{0, 0, 63, 63};
-        drawer.PatBlt(whole, s.tile, tile, 255, kModeAlphaBlend);
+        PutThenPaintBackground(state, s, drawer);
         for (int32_t y = 0; y + h <= kWindowHeight; y += h + 4)
             for (int32_t x = 0; x + w <= kWindowWidth; x += w + 4)
                 drawer.BitBlt(YRect{x, y, x + w - 1, y + h - 1}, panel, YPoint{0, 0}, 255, kModeAlphaBlend);
