@@ -9,6 +9,7 @@
 #include "gui/control/WindowBackEnd.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/control/YStyleBase.h"
+#include "gui/control/YStylePass.h"
 #include "gui/control/YWindowPainter.h"
 #include "gui/window/YControlServices.h"
 #include "core/containers/YTaggedEntryTable.h"
@@ -40,7 +41,13 @@ YStyleBase& GetDefaultStyle() {
     return installed ? *installed : plain;
 }
 
-void SetDefaultStyle(YStyleBase* style) { InstalledDefaultStyle() = style; }
+void SetDefaultStyle(YStyleBase* style) {
+    InstalledDefaultStyle() = style;
+    YStylePass::Invalidate();
+}
+
+// A pass may hold the style going, or one of its scaled copies.
+YStyleBase::~YStyleBase() { YStylePass::Invalidate(); }
 
 // The content starts where the layouts place it: below a caption band, inside the frame.
 YRect YStyleBase::GetContentRect(YControl& control) { return control.GetContentArea(); }
@@ -573,7 +580,15 @@ YStyleBase& YControl::GetWindowStyle() const {
 
 YStyleBase& YControl::GetStyle() const {
     YControl* window = const_cast<YControl*>(m_window ? m_window : this);
+    // During a pass, a control that takes the window's style gets the one the pass looked up.
+    if (window->m_stylePass && (window->m_style || !m_style))
+        if (YStyleBase* style = window->m_stylePass->GetStyle()) return *style;
     return *GetWindowStyle().GetScaledStyle(*window);
+}
+
+void YControl::SetStyle(YStyleBase* style) {
+    m_style = style;
+    YStylePass::Invalidate();
 }
 
 int32_t YControl::GetBorderX() const {

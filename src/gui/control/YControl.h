@@ -16,6 +16,7 @@ class YDrawer;
 class YXMLItem;
 class YStringArray;
 class YWindowPainter;
+class YStylePass;
 struct YKeptBackground;
 struct YWindowControlState;
 // The window layer's tagged table; held by pointer so that this header does not fix which
@@ -455,7 +456,7 @@ public:
     YStyleBase& GetStyle() const;
     // The window's style object itself (its own, or the default style).
     YStyleBase& GetWindowStyle() const;
-    void SetStyle(YStyleBase* style) { m_style = style; }
+    void SetStyle(YStyleBase* style);
     int32_t GetBorderX() const;
     int32_t GetBorderY() const;
 
@@ -540,6 +541,7 @@ protected:
 private:
     friend class YLayout;
     friend class YControlServicesImpl;
+    friend class YStylePass;
     void Attach(YControl* parent);
     void ForgetInWindow(YControl* control);
     static int32_t RouteMouse(YControl* window, YControlMessage& message);
@@ -561,6 +563,8 @@ private:
     YLayout* m_holdingLayout = nullptr;
     YControl* m_clientControl = nullptr;
     YStyleBase* m_style = nullptr;
+    // The pass running over this window's controls, if any (YStylePass).
+    YStylePass* m_stylePass = nullptr;
     bool m_isRoot = false;
     bool m_visible = true;
     bool m_enabled = true;

@@ -5,6 +5,7 @@
 
 #include "gui/control/layouts/YLayout.h"
 #include "gui/control/YStyleBase.h"
+#include "gui/control/YStylePass.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
 
@@ -134,6 +135,8 @@ void YControl::LayoutChildren() {
 }
 
 void YControl::LayoutWindow() {
+    // Every control of the window asks for its style many times while it is measured and placed.
+    const YStylePass pass(*this);
     InvalidateMinimalSizes();
     const YSize minimal = GetMinimalSize();
     m_size.width = std::max(m_size.width, minimal.width);

@@ -4,6 +4,7 @@
 #include "core/text/YStringArray.h"
 #include "gui/control/YControl.h"
 #include "gui/control/YStyleBase.h"
+#include "gui/control/YStylePass.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/window/YControlServices.h"
 #include "core/containers/YTaggedEntryTable.h"
@@ -76,7 +77,10 @@ public:
     bool DropFiles(YControl* window, const YStringArray& paths) override {
         return YControl::DropFiles(window, paths);
     }
-    void ApplyWindowScale(YControl* window, double, double) override { window->Relayout(); }
+    void ApplyWindowScale(YControl* window, double, double) override {
+        YStylePass::Invalidate();
+        window->Relayout();
+    }
     YString GetCaption(YControl* window) override { return window->GetCaption(); }
     YTaggedEntryTable<16>& GetTaggedEntries(YControl* control) override {
         return control->GetTaggedEntries();

@@ -13,7 +13,7 @@ class YDrawer;
 // frames, no borders, nothing painted; a real style overrides what it draws.
 class YStyleBase : public YSharedStyle {
 public:
-    ~YStyleBase() override = default;
+    ~YStyleBase() override;
 
     // The style that paints a window: this one, or a copy made for the window's DPI factor.
     virtual YStyleBase* GetScaledStyle(YControl& /*window*/) { return this; }

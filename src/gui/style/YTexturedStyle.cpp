@@ -6,6 +6,7 @@
 #include "core/text/YStringArray.h"
 #include "gui/control/YCaptionButton.h"
 #include "gui/control/YControl.h"
+#include "gui/control/YStylePass.h"
 #include "gui/style/StyleRecordReading.h"
 #include "gui/style/YCaptionBar.h"
 #include "gui/control/YWindowsModule.h"
@@ -67,6 +68,8 @@ void YTexturedStyle::ReadDefinition(YModule* newOwner) {
         m_dpiFactor = forcedDpiFactor;
     } else {
         m_scaledCopies.clear();
+        // A pass may hold one of the copies.
+        YStylePass::Invalidate();
         m_dpiFactor = GetGlobalStyleScale();
     }
     YStyle::ReadDefinition(newOwner);
