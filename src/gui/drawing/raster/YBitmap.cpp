@@ -324,6 +324,14 @@ void PremultiplyPixels(const YColor* in, YColor* out, int64_t count) {
 bool AllOpaque(const YColor* pixels, int64_t count) {
     int64_t i = 0;
     const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    // Sixteen pixels a step: every alpha is 255 exactly when their bitwise and is.
+    for (; i + 16 <= count; i += 16) {
+        const auto* at = reinterpret_cast<const __m128i*>(pixels + i);
+        const __m128i all = _mm_and_si128(_mm_and_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                                          _mm_and_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alphaBytes), alphaBytes)) != 0xFFFF)
+            return false;
+    }
     for (; i + 4 <= count; i += 4) {
         const __m128i four = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i)), alphaBytes);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(four, alphaBytes)) != 0xFFFF) return false;

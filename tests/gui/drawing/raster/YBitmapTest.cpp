@@ -369,6 +369,24 @@ TEST(YBitmap, PremultipliedSurfaceScalesTheColoursByAlpha) {
     EXPECT_EQ(empty.GetAlphaSystemBitmap(), nullptr);
 }
 
+TEST(YBitmap, OnlyAWhollyOpaqueBitmapPremultipliesToAViewOfItsPixels) {
+    // 111 pixels: whole steps of sixteen and four, and a rest.
+    YBitmap opaque(37, 3);
+    opaque.CreateAlphaSystemBitmap();
+    ASSERT_NE(opaque.GetAlphaSystemBitmap(), nullptr);
+    EXPECT_EQ(opaque.GetAlphaSystemBitmap()->GetPixels(), opaque.GetPixels());
+    // One pixel short of opaque anywhere, first or last of a step or in the rest, gets a copy.
+    for (const int32_t at : {0, 5, 15, 16, 63, 95, 96, 107, 108, 110}) {
+        SCOPED_TRACE(at);
+        YBitmap b(37, 3);
+        b.PixelAt(at % 37, at / 37) = YColor{200, 100, 50, 254};
+        b.CreateAlphaSystemBitmap();
+        ASSERT_NE(b.GetAlphaSystemBitmap(), nullptr);
+        EXPECT_NE(b.GetAlphaSystemBitmap()->GetPixels(), b.GetPixels());
+        EXPECT_EQ(b.GetAlphaSystemBitmap()->GetPixels()[at], (YColor{198, 99, 49, 254}));
+    }
+}
+
 TEST(YRaster, TaggedCacheProbesFromTheTagSlotAndDeletesOwnedObjects) {
     EXPECT_EQ(MakeTag("Scri"), 0x69726353);
     EXPECT_EQ(YTaggedEntryTable<8>::StartSlot(MakeTag("Scri")), 3);
