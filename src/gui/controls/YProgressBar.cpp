@@ -108,6 +108,13 @@ YString YProgressBar::GetPercentText() const {
     return text;
 }
 
+bool YProgressBar::PaintElement(YDrawer& drawer, uint8_t state) {
+    // The kept percentage lies in a block of its own, out of the caches after a window's other
+    // controls painted: asked for now, it arrives while the bar's pictures blend.
+    m_laidPercent.Prefetch();
+    return YControl::PaintElement(drawer, state);
+}
+
 void YProgressBar::PaintContent(YDrawer& drawer) {
     YColor color;
     drawer.GetColor(color, 1);
@@ -116,7 +123,7 @@ void YProgressBar::PaintContent(YDrawer& drawer) {
     YFont* font = drawer.GetFont(GetFontIndex());
     if (!font) return;
     YRect rect = GetClientRect();
-    drawer.AlignedTextOut(*font, rect, GetPercentText(), kCentredSingleLine, color, 1);
+    drawer.AlignedTextOut(*font, rect, GetPercentText(), kCentredSingleLine, color, 1, &m_laidPercent);
 }
 
 void YProgressBar::GetContentSize(int32_t& width, int32_t& height) {

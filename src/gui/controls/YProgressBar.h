@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/control/YControl.h"
+#include "gui/drawing/text/YLaidText.h"
 #include "gui/style/YStyledControls.h"
 
 #include <atomic>
@@ -32,6 +33,7 @@ public:
 
     void LoadDescription(const YXMLItem& item) override;
     void GetContentSize(int32_t& width, int32_t& height) override;
+    bool PaintElement(YDrawer& drawer, uint8_t state) override;
     void PaintContent(YDrawer& drawer) override;
     bool HasBuiltInHelp() const override { return true; }
     void SaveHelpText(YXMLItem& item) const;
@@ -49,6 +51,9 @@ private:
     uint64_t m_lastRepaint = 0;
     std::atomic<int32_t> m_repaintGuard{0};
     int32_t m_repaints = 0;
+    // The percentage as the last paint laid it out: a bar repainted at the same percentage (the
+    // window's full repaints, its neighbours' paints) blends the kept coverage again.
+    YLaidText m_laidPercent;
 };
 
 // "progressbar": a bar over 0..1.

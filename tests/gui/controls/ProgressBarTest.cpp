@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace ctlb;
 namespace pw = platform::window;
 
@@ -114,6 +116,37 @@ TEST_F(ProgressBarWindow, AHandlerOfThePumpMayDestroyTheBar) {
     platform::window::InjectMouseButton(0, false);
     bar->SetPosition(0.5, true);
     EXPECT_TRUE(destroyed);
+}
+
+// The bar keeps its percentage laid out from one paint to the next: after every change of the
+// text (another number, a narrower or a wider one) and after a repaint with none, it shows what a
+// bar made at that position shows on its first paint.
+TEST_F(ProgressBarWindow, ARepaintedBarShowsWhatAFreshBarShows) {
+    const auto shot = [this](YControl* window) {
+        auto picture = std::make_unique<YBitmap>();
+        EXPECT_TRUE(BackEnd()->TakeScreenshot(window, picture.get()));
+        return picture;
+    };
+    YProgressBar* kept = Build();
+    for (const double position : {0.1, 0.1, 0.15, 0.05, 1.0, 0.1}) {
+        SCOPED_TRACE(position);
+        kept->SetPosition(position, true);
+        kept->GetWindow()->InvalidateWholeWindow();
+        const std::unique_ptr<YBitmap> repainted = shot(kept->GetWindow());
+        // Placed at the position before its window opens: the window's first paint is its first.
+        YControl* window = MakeStyledWindow("w", {200, 40});
+        auto* fresh = new YProgressBar(window, YString("bar"), 0, 1);
+        fresh->SetRect({5, 5, 104, 24});
+        fresh->SetPosition(position, true);
+        Open(window);
+        const std::unique_ptr<YBitmap> first = shot(window);
+        ASSERT_EQ(repainted->GetSize(), first->GetSize());
+        int32_t different = 0;
+        for (int32_t y = 0; y < first->GetHeight(); ++y)
+            for (int32_t x = 0; x < first->GetWidth(); ++x)
+                different += !(repainted->PixelAt(x, y) == first->PixelAt(x, y));
+        EXPECT_EQ(different, 0) << Narrow(kept->GetPercentText());
+    }
 }
 
 TEST_F(ProgressBarWindow, ContentSizeIsThatOfOneHundredPercent) {

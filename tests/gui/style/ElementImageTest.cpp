@@ -342,3 +342,38 @@ TEST(Variants, LaidOutCopiesGiveThePixelsOfAFreshPaintAlsoWhenClipped) {
     }
     EXPECT_EQ(paints[0], paints[1]);
 }
+
+// A laid-out copy with nothing to show is not put down; one with a single visible pixel, at either
+// end of its pixels, is. Each second paint puts the copy down over a fresh target.
+TEST(Variants, OnlyLaidOutCopiesWithoutAVisiblePixelAreLeftOut) {
+    struct Case {
+        const char* name;
+        int32_t visible; // index of the one pixel with alpha, or -1
+    };
+    for (const Case& c : {Case{"none", -1}, Case{"the first", 0}, Case{"the last", 63}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> pixels(64, 0x00FFFFFFu);
+        if (c.visible >= 0) pixels[size_t(c.visible)] = 0xFFFF0000u;
+        auto style = ReadStyle(MakeLibrary(
+            Definition("", "<value><normal><image id=\"g\" hcorner=\"2\" vcorner=\"2\"/></normal></value>"),
+            {{"g", MakeTGA(8, 8, pixels)}}));
+        const YStyleImage& image = style->valueStates.Normal();
+        const YRect rect{3, 2, 26, 15};
+        for (int32_t paint = 0; paint < 2; ++paint) {
+            YBitmap target(32, 20);
+            target.Fill(YColor::FromArgb(0xFF102030u));
+            YDrawerToYBitmap drawer(&target, false);
+            image.Paint(nullptr, drawer, rect, 255, true);
+            int32_t changed = 0;
+            for (int32_t y = 0; y < 20; ++y)
+                for (int32_t x = 0; x < 32; ++x) changed += target.PixelAt(x, y).ToArgb() != 0xFF102030u;
+            EXPECT_EQ(changed, c.visible >= 0 ? 1 : 0) << "paint " << paint;
+            const YPoint corner = c.visible == 0 ? YPoint{rect.left, rect.top} : YPoint{rect.right, rect.bottom};
+            if (c.visible >= 0) {
+                EXPECT_EQ(target.PixelAt(corner.x, corner.y).ToArgb(), 0xFFFF0000u);
+            }
+        }
+        ASSERT_EQ(image.variants.front()->sliced.size(), 1u);
+        EXPECT_EQ(image.variants.front()->sliced.front().transparent, c.visible < 0);
+    }
+}
