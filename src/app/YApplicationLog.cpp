@@ -11,16 +11,13 @@ void YApplicationLog::Open(const YString& path) {
     auto file = std::make_unique<YFileStream>(path, YFileStream::kWrite | YFileStream::kCreate);
     YLockGuard guard(&m_lock);
     m_file = std::move(file);
+    m_open.store(true, std::memory_order_release);
 }
 
 void YApplicationLog::Close() {
     YLockGuard guard(&m_lock);
     m_file.reset();
-}
-
-bool YApplicationLog::IsOpen() {
-    YLockGuard guard(&m_lock);
-    return m_file != nullptr;
+    m_open.store(false, std::memory_order_release);
 }
 
 void YApplicationLog::WriteLine(const YString& text) {

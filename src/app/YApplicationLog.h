@@ -3,6 +3,7 @@
 #include "core/YLockGuard.h"
 #include "core/text/YString.h"
 
+#include <atomic>
 #include <memory>
 
 class YFileStream;
@@ -20,12 +21,16 @@ public:
     // Replaces any earlier log at the path; throws when the file cannot be created.
     void Open(const YString& path);
     void Close();
-    bool IsOpen();
+    // Without the lock: asked once per package by the start-up's walks, and an answer that may
+    // change the moment after it is given either way.
+    bool IsOpen() const { return m_open.load(std::memory_order_acquire); }
     void WriteLine(const YString& text);
 
 private:
     YCriticalSection m_lock;
     std::unique_ptr<YFileStream> m_file;
+    // Whether m_file is set; written under the lock.
+    std::atomic<bool> m_open{false};
 };
 
 // The one log of the process.

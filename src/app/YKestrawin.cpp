@@ -80,8 +80,9 @@ void YKestrawin::StartUp() {
     WriteLogLine("YKestrawin::YKestrawin()");
     g_application.store(this);
     // The package database's cache is handed over as soon as it is loaded, but held until the
-    // settings saves join it; all are then written on one thread, in their order. Written at
-    // once, its compression would compete with building the package list.
+    // settings saves have joined it and the worker has started; all are then written on one
+    // thread, in their order. Written at once, its compression would compete with the start-up's
+    // own work on the processors: the package list, the update check and the clean-up.
     HeldSaves saves(GetDeferredSaves());
 
     LoadSettings();
@@ -126,12 +127,12 @@ void YKestrawin::StartUp() {
     WriteLogLine(Cat("\nKestrawin up to date: ", YString::FromInteger(GetRunNormally() ? 1 : 0)));
     ClearPendingMarks();
     SaveSettingsFilesDeferred();
-    saves.Release();
     m_scale = ReadSettingDouble(m_packageSettings, "Scale", 1.0);
     if (!IsSilent() && m_scale != 1.0) UpdateScale(0);
 
     RequestFromCommandLine();
     if (!IsExitRequested() && m_silentExitCode == 0) StartWorkerThread();
+    saves.Release();
     // Through the side, so that a window's offline panel follows too: offline, its load button is
     // the only way to bring installation data, and it starts disabled.
     GetApplication().ApplyOfflineMode();
@@ -333,6 +334,8 @@ void YKestrawin::ClearPendingMarks() {
 
 void YKestrawin::RequestFromCommandLine() {
     if (IsUninstallRun()) {
+        // It may ask the user: the saves the start-up holds go first.
+        GetDeferredSaves().Release();
         UninstallAll();
         return;
     }

@@ -131,6 +131,8 @@ bool YKestrawin::CheckForPackageUpdates(bool fromOfflineData) {
         }
     }
 
+    // Saves the start-up still holds are let go before anything may wait for the user.
+    GetDeferredSaves().Release();
     if (!IsSilent()) {
         if (m_checks.autoPackageUpdate != 0 || IsOffline()) {
             GetApplication().ShowInformation(anyUpdate ? "A new version of the installed plugins is available. Updating now."

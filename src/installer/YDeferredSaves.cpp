@@ -56,7 +56,8 @@ void YDeferredSaves::StartWriting(std::unique_lock<std::mutex>& lock) {
         WriteAll();
         return;
     }
-    writer->SetNiceValue(kWriterNiceValue);
+    // Set by the thread itself: the hand-over must not wait for the new thread's first turn.
+    writer->SetStartNiceValue(kWriterNiceValue);
     writer->Resume();
     lock.lock();
     m_writer = std::move(writer);

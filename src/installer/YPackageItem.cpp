@@ -193,10 +193,18 @@ void YPackageItem::UpdateStateTexts() {
     // first write it still lacks the names that it lacked when the item was made.
     const bool known = m_soleStateWriter && m_stateWritten;
     const uint8_t missing = m_soleStateWriter && !m_stateWritten ? m_missingStateTexts : 0;
+    // Names this item appended itself are the node's only ones of their kind, and lie at its end:
+    // they are looked for from there.
+    const uint8_t appended = known ? m_missingStateTexts : 0;
+    const auto ownNode = [&](int text, const YXMLSharedKey& key) -> YXMLAttributeNode* {
+        return (appended & (1u << text)) ? m_stateNode->GetAttributes().FindLast(key.Get()) : nullptr;
+    };
     for (int i = 0; i < kStateFlagCount; ++i) {
         if (known && m_writtenFlags[i] == flags[i]) continue;
         if (missing & (1u << i))
             m_stateNode->AppendAttributeInt8(*flagKeys[i], static_cast<int8_t>(flags[i]));
+        else if (YXMLAttributeNode* node = ownNode(i, *flagKeys[i]))
+            node->SetValueInt8(static_cast<int8_t>(flags[i]));
         else
             m_stateNode->StoreAttributeInt8(*flagKeys[i], static_cast<int8_t>(flags[i]));
         m_writtenFlags[i] = flags[i];
@@ -204,6 +212,8 @@ void YPackageItem::UpdateStateTexts() {
     if (!known || !IsSameStateText(m_writtenVersion, m_currentVersion)) {
         if (missing & (1u << kStateFlagCount))
             m_stateNode->AppendAttributeText(keys.version, m_currentVersion);
+        else if (YXMLAttributeNode* node = ownNode(kStateFlagCount, keys.version))
+            node->SetValueText(m_currentVersion);
         else
             m_stateNode->StoreAttributeText(keys.version, m_currentVersion);
         m_writtenVersion = m_currentVersion;

@@ -24,6 +24,8 @@ struct SystemThread::State {
     pid_t threadId = 0;
     Gate gate = Gate::kClosed;
     bool ended = false;
+    bool hasStartNice = false;
+    int32_t startNice = 0;
 
     void AwaitThreadId(std::unique_lock<std::mutex>& lock) {
         changed.wait(lock, [this] { return threadId != 0; });
@@ -76,13 +78,19 @@ SystemThread::~SystemThread() {
 void* SystemThread::Main(void* self) {
     auto* thread = static_cast<SystemThread*>(self);
     bool run;
+    bool hasStartNice;
+    int32_t startNice;
     {
         std::unique_lock lock(thread->m_state->mutex);
         thread->m_state->threadId = gettid();
         thread->m_state->changed.notify_all();
         thread->m_state->changed.wait(lock, [&] { return thread->m_state->gate != State::Gate::kClosed; });
         run = thread->m_state->gate == State::Gate::kOpen;
+        hasStartNice = thread->m_state->hasStartNice;
+        startNice = thread->m_state->startNice;
     }
+    // A refusal leaves the thread at the value it has, as SetNiceValue does for a raise.
+    if (run && hasStartNice) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), startNice);
     if (run) thread->m_entry(thread->m_parameter);
     {
         std::lock_guard lock(thread->m_state->mutex);
@@ -125,6 +133,12 @@ int32_t SystemThread::GetNiceValue() const {
     std::unique_lock lock(m_state->mutex);
     m_state->AwaitThreadId(lock);
     return NiceValueOf(m_state->threadId);
+}
+
+void SystemThread::SetStartNiceValue(int32_t nice) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->hasStartNice = true;
+    m_state->startNice = std::clamp(nice, -20, 19);
 }
 
 bool SystemThread::SetNiceValue(int32_t nice) {

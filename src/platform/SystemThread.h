@@ -37,6 +37,10 @@ public:
     // Other refusals give false with the last error set.
     bool SetNiceValue(int32_t nice);
     int32_t GetNiceValue() const;
+    // The nice value the thread gives itself as it passes the start gate, before its entry runs,
+    // with the same leniency as SetNiceValue. Unlike SetNiceValue it never waits for the new
+    // thread's first turn, which a busy processor may delay by milliseconds. Called before Resume.
+    void SetStartNiceValue(int32_t nice);
 
     // Lets the thread run only on the given processors (numbers as the system counts them, any
     // number of them). An empty list leaves the thread free. False, with the last error set,

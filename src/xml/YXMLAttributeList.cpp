@@ -57,6 +57,15 @@ YXMLAttributeNode* YXMLAttributeList::Find(const YHashedString& key) const {
     return nullptr;
 }
 
+YXMLAttributeNode* YXMLAttributeList::FindLast(const YHashedString& key) const {
+    const uint32_t hash = key.GetHash();
+    for (YXMLAttributeNode* node = m_nodes.GetLast(); node; node = node->GetPrevious()) {
+        const YHashedString& own = node->GetKey();
+        if (&own == &key || (own.GetHash() == hash && own.Compare(key) == 0)) return node;
+    }
+    return nullptr;
+}
+
 void YXMLAttributeList::Append(YXMLAttributeNode* node) noexcept { m_nodes.Append(node); }
 
 void YXMLAttributeList::Remove(YXMLAttributeNode* node, bool keep) noexcept {

@@ -95,6 +95,10 @@ public:
     // The first node whose key equals the given one (hash first, then the text ignoring case and
     // accents), or null.
     YXMLAttributeNode* Find(const YHashedString& key) const;
+    // The same from the end: the last such node. Where a list holds one node of the name, as one
+    // whose names a single writer appended does, it is the one Find gives, found without passing
+    // the nodes before it.
+    YXMLAttributeNode* FindLast(const YHashedString& key) const;
     // Links an unlinked node at the end; the list owns it from then on.
     void Append(YXMLAttributeNode* node) noexcept;
     // Unlinks a node of this list and clears its links; unless kept it is destroyed, else the

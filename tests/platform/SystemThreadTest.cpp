@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -13,6 +16,7 @@ using platform::SystemThread;
 struct Probe {
     std::atomic<int> calls{0};
     std::atomic<int> processor{-1};
+    std::atomic<int> nice{-100};
     platform::Semaphore release; // the entry waits here until the test lets it go
     bool waits = false;
 };
@@ -20,6 +24,9 @@ struct Probe {
 void ProbeEntry(void* parameter) {
     auto* probe = static_cast<Probe*>(parameter);
     probe->processor = sched_getcpu();
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    if (errno == 0) probe->nice = nice;
     ++probe->calls;
     if (probe->waits) probe->release.Wait();
 }
@@ -62,6 +69,18 @@ TEST(SystemThread, LowersItsPriorityAndCarriesOnWhenARaiseIsRefused) {
     EXPECT_TRUE(thread->SetNiceValue(-20));
     EXPECT_TRUE(thread->GetNiceValue() == -20 || thread->GetNiceValue() == 10);
     thread->Resume();
+}
+
+TEST(SystemThread, GivesItselfTheStartNiceValueBeforeItsEntryRuns) {
+    Probe probe;
+    auto thread = SystemThread::CreateSuspended(&ProbeEntry, &probe);
+    thread->SetStartNiceValue(12);
+    thread->Resume();
+    ASSERT_TRUE(thread->WaitForEnd(60000));
+    EXPECT_EQ(probe.nice, 12);
+    // The value the others see is the thread's own, not the creator's.
+    errno = 0;
+    EXPECT_NE(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), 12);
 }
 
 TEST(SystemThread, BindsToTheGivenProcessorsWhateverTheirNumbers) {

@@ -101,6 +101,12 @@ TEST(YXMLAttributeList, CopiesAreDeepAndDetachedNodesMoveToAnotherItem) {
     EXPECT_EQ(moved.GetCount(), 0);
     EXPECT_EQ(Describe(other), "o[b=1:2,a=1:10,a=1:1,b=1:2]");
     EXPECT_EQ(other.GetAttributes().GetLast()->GetPrevious()->GetPrevious(), first);
+    // Of equal names, Find gives the first and FindLast the last, ignoring case either way.
+    const YXMLAttributeList& nodes = other.GetAttributes();
+    EXPECT_EQ(nodes.Find(YHashedString("A")), first);
+    EXPECT_EQ(nodes.FindLast(YHashedString("A")), nodes.GetLast()->GetPrevious());
+    EXPECT_EQ(nodes.FindLast(YHashedString("b")), nodes.GetLast());
+    EXPECT_EQ(nodes.FindLast(YHashedString("c")), nullptr);
 }
 
 TEST(YXMLItem, RequiredLookUpsNameWhatIsMissing) {
