@@ -40,21 +40,24 @@ YRect ShapeReach(const YBlendShape& s) {
     const auto bound = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     return {bound(s.centre.x - r), bound(s.centre.y - r), bound(s.centre.x + r), bound(s.centre.y + r)};
 }
-int32_t ReachLeft(const YBlendShape& s) { return ShapeReach(s).left; }
-int32_t ReachRight(const YBlendShape& s) { return ShapeReach(s).right; }
 
 // The shapes of a layer that may reach columns x0..x1: the running maximum of the right reaches
 // and the running minimum (from the end) of the left reaches both grow with the index.
 class ShapeColumnIndex {
 public:
     void Build(const YBlendShape* shapes, size_t n) {
+        m_reach.resize(n);
         m_rightSoFar.resize(n);
         m_leftFromHere.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            m_rightSoFar[i] = i == 0 ? ReachRight(shapes[i]) : std::max(m_rightSoFar[i - 1], ReachRight(shapes[i]));
+        for (size_t i = 0; i < n; ++i) {
+            m_reach[i] = {ShapeReach(shapes[i]).left, ShapeReach(shapes[i]).right};
+            m_rightSoFar[i] = i == 0 ? m_reach[i].right : std::max(m_rightSoFar[i - 1], m_reach[i].right);
+        }
         for (size_t i = n; i-- > 0;)
-            m_leftFromHere[i] = i + 1 == n ? ReachLeft(shapes[i]) : std::min(m_leftFromHere[i + 1], ReachLeft(shapes[i]));
+            m_leftFromHere[i] = i + 1 == n ? m_reach[i].left : std::min(m_leftFromHere[i + 1], m_reach[i].left);
     }
+    // Whether shape i may paint columns x0..x1.
+    bool Reaches(size_t i, int32_t x0, int32_t x1) const { return m_reach[i].right >= x0 && m_reach[i].left <= x1; }
     size_t From(int32_t x0) const {
         return static_cast<size_t>(std::lower_bound(m_rightSoFar.begin(), m_rightSoFar.end(), x0) - m_rightSoFar.begin());
     }
@@ -63,6 +66,10 @@ public:
     }
 
 private:
+    struct Columns {
+        int32_t left, right;
+    };
+    std::vector<Columns> m_reach;
     std::vector<int32_t> m_rightSoFar, m_leftFromHere;
 };
 
@@ -158,7 +165,7 @@ void YDrawerToYBitmap::BlendShapeLayers(const YBlendShapeLayer* layers, size_t c
                     for (int32_t j = 0; j < active;) {
                         StripCursor& c = strips[j];
                         const YBlendShape& s = layers[c.layer].shapes[c.k];
-                        if (ReachRight(s) >= c.x0 && ReachLeft(s) <= c.x1) BlendShapeInStrip(blends, s, c.clip);
+                        if (state.columns[c.layer].Reaches(c.k, c.x0, c.x1)) BlendShapeInStrip(blends, s, c.clip);
                         if (++c.k < c.to || NextLayer(c, state, layers, count, bounds, false)) {
                             ++j;
                             continue;

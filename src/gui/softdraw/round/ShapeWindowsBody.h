@@ -45,11 +45,12 @@ public:
           m_word(colour.ToArgb()), m_alpha(colour.alpha) {}
 
     // The window at column x (a multiple of 16, not negative) of row y: weights from the coverage
-    // bytes where `keep` has 255.
-    void Window(int64_t x, int64_t y, const uint8_t* coverage, const uint8_t* keep) const {
+    // bytes where `keep` has 255, which it has in lanes lo..hi at most (the vectors beside them are
+    // left out).
+    void Window(int64_t x, int64_t y, const uint8_t* coverage, const uint8_t* keep, int64_t lo, int64_t hi) const {
         uint32_t* row = m_pixels + y * m_width;
         if (x + 16 <= m_width) {
-            for (int32_t i = 0; i < 16; i += V::kPixels) {
+            for (int64_t i = lo & ~int64_t{V::kPixels - 1}; i <= hi; i += V::kPixels) {
                 const T c = V::And(V::LoadBytes(coverage + i), V::LoadBytes(keep + i));
                 const T weights = V::template Right32<8>(V::Mul16(c, m_weight));
                 V::Store(row + x + i, Blend<V>(V::Load(row + x + i), m_s, weights));
@@ -72,8 +73,8 @@ public:
         if (left > right || top > bottom || m_alpha == 0) return;
         const uint8_t* full = kLaneRanges.bytes[0][15];
         for (int64_t at = left & ~int64_t{15}; at <= right; at += 16) {
-            const uint8_t* keep = kLaneRanges.bytes[std::max<int64_t>(0, left - at)][std::min<int64_t>(15, right - at)];
-            for (int64_t y = top; y <= bottom; ++y) Window(at, y, full, keep);
+            const int64_t lo = std::max<int64_t>(0, left - at), hi = std::min<int64_t>(15, right - at);
+            for (int64_t y = top; y <= bottom; ++y) Window(at, y, full, kLaneRanges.bytes[lo][hi], lo, hi);
         }
     }
 
@@ -89,9 +90,12 @@ public:
             // Window lane j is coverage lane j - k: the padded bytes from 16 - k.
             const int64_t at = (x + lo) & ~int64_t{15};
             const int64_t k = x - at;
-            Window(at, y, w.padded + 16 - k, kLaneRanges.bytes[std::max<int64_t>(0, lo + k)][std::min<int64_t>(15, hi + k)]);
-            if (x + hi >= at + 16)
-                Window(at + 16, y, w.padded + 32 - k, kLaneRanges.bytes[std::max<int64_t>(0, lo + k - 16)][hi + k - 16]);
+            const int64_t first = std::max<int64_t>(0, lo + k), last = std::min<int64_t>(15, hi + k);
+            Window(at, y, w.padded + 16 - k, kLaneRanges.bytes[first][last], first, last);
+            if (x + hi >= at + 16) {
+                const int64_t from = std::max<int64_t>(0, lo + k - 16), to = hi + k - 16;
+                Window(at + 16, y, w.padded + 32 - k, kLaneRanges.bytes[from][to], from, to);
+            }
         }
     }
 
