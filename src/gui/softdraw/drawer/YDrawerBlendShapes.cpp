@@ -84,37 +84,10 @@ BatchState& ThreadBatchState() {
     return state;
 }
 
-// Columns of a strip, a multiple of 16 (the blend windows' columns), and strips painted together.
-// What a group of strips blends in both layers stays in the cache.
+// Columns of a strip, a multiple of 16 (the blend windows' columns). What a strip blends in both
+// layers stays in the cache. (Strips of 16 to 256 columns painted about as fast; painting two or
+// four strips with their shapes taken in turn was slower.)
 constexpr int32_t kShapeStrip = 64;
-constexpr int32_t kStripsAtOnce = 4;
-
-// Where a strip stands: its columns, the layer and the range of its candidate shapes, the layer's
-// clip cut to the strip.
-struct StripCursor {
-    int32_t x0, x1;
-    size_t layer, k, to;
-    YRect clip;
-};
-
-// Moves the strip to its first (or next) layer that has candidate shapes under a clip reaching the
-// strip; false when no layer is left.
-bool NextLayer(StripCursor& c, const BatchState& state, const YBlendShapeLayer* layers, size_t count,
-               const YRect& bounds, bool fromStart) {
-    for (size_t i = fromStart ? 0 : c.layer + 1; i < count; ++i) {
-        const YRect clip = IntersectRects(state.clips[i], {c.x0, bounds.top, c.x1, bounds.bottom});
-        if (EmptyRect(clip) || layers[i].count == 0) continue;
-        const ShapeColumnIndex& columns = state.columns[i];
-        const size_t from = columns.From(c.x0), to = columns.To(c.x1);
-        if (from >= to) continue;
-        c.layer = i;
-        c.k = from;
-        c.to = to;
-        c.clip = clip;
-        return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -143,35 +116,15 @@ void YDrawerToYBitmap::BlendShapeLayers(const YBlendShapeLayer* layers, size_t c
         }
         if (!EmptyRect(bounds)) {
             YWindowBlender blends(*m_target);
-            // Groups of kStripsAtOnce strips side by side, their shapes taken in turn: the blends
-            // of one strip wait on the pixels the shape before left, those of the strips beside it
-            // do not, so the processor overlaps them.
-            const int64_t first = bounds.left & ~int64_t{15};
-            for (int64_t g = first; g <= bounds.right; g += int64_t{kShapeStrip} * kStripsAtOnce) {
-                StripCursor strips[kStripsAtOnce];
-                int32_t active = 0;
-                for (int32_t j = 0; j < kStripsAtOnce; ++j) {
-                    const int64_t x0 = std::max<int64_t>(g + int64_t{j} * kShapeStrip, bounds.left);
-                    const int64_t x1 = std::min<int64_t>(g + int64_t{j + 1} * kShapeStrip - 1, bounds.right);
-                    if (x0 > x1) continue;
-                    StripCursor& c = strips[active];
-                    c.x0 = static_cast<int32_t>(x0);
-                    c.x1 = static_cast<int32_t>(x1);
-                    c.layer = 0;
-                    c.k = c.to = 0;
-                    if (NextLayer(c, state, layers, count, bounds, true)) ++active;
-                }
-                while (active > 0) {
-                    for (int32_t j = 0; j < active;) {
-                        StripCursor& c = strips[j];
-                        const YBlendShape& s = layers[c.layer].shapes[c.k];
-                        if (state.columns[c.layer].Reaches(c.k, c.x0, c.x1)) BlendShapeInStrip(blends, s, c.clip);
-                        if (++c.k < c.to || NextLayer(c, state, layers, count, bounds, false)) {
-                            ++j;
-                            continue;
-                        }
-                        strips[j] = strips[--active];
-                    }
+            for (int64_t x = bounds.left & ~int64_t{15}; x <= bounds.right; x += kShapeStrip) {
+                const auto x0 = static_cast<int32_t>(std::max<int64_t>(x, bounds.left));
+                const auto x1 = static_cast<int32_t>(std::min<int64_t>(x + kShapeStrip - 1, bounds.right));
+                for (size_t i = 0; i < count; ++i) {
+                    const YRect clip = IntersectRects(state.clips[i], {x0, bounds.top, x1, bounds.bottom});
+                    if (EmptyRect(clip) || layers[i].count == 0) continue;
+                    const ShapeColumnIndex& columns = state.columns[i];
+                    for (size_t k = columns.From(x0), to = columns.To(x1); k < to; ++k)
+                        if (columns.Reaches(k, x0, x1)) BlendShapeInStrip(blends, layers[i].shapes[k], clip);
                 }
             }
         }

@@ -44,17 +44,26 @@ public:
         : m_pixels(pixels), m_width(width), m_s(Broadcast<V>(colour)), m_weight(V::Set32(colour.alpha + 1u)),
           m_word(colour.ToArgb()), m_alpha(colour.alpha) {}
 
-    // The window at column x (a multiple of 16, not negative) of row y: weights from the coverage
-    // bytes where `keep` has 255, which it has in lanes lo..hi at most (the vectors beside them are
-    // left out).
-    void Window(int64_t x, int64_t y, const uint8_t* coverage, const uint8_t* keep, int64_t lo, int64_t hi) const {
+    static constexpr int32_t kVectors = 16 / V::kPixels;
+
+    // The weights of a window's vectors from its coverage bytes where `keep` has 255, which it has
+    // in lanes lo..hi at most.
+    void Weights(T* weights, const uint8_t* coverage, const uint8_t* keep, int64_t lo, int64_t hi) const {
+        for (int64_t i = lo & ~int64_t{V::kPixels - 1}; i <= hi; i += V::kPixels) {
+            const T c = V::And(V::LoadBytes(coverage + i), V::LoadBytes(keep + i));
+            weights[i / V::kPixels] = V::template Right32<8>(V::Mul16(c, m_weight));
+        }
+    }
+
+    // The window at column x (a multiple of 16, not negative) of row y with the weights of its
+    // vectors that hold lanes lo..hi (the vectors beside them are left out); `coverage` and `keep`
+    // are what the weights came from, for the lanes at the bitmap's right side.
+    void Window(int64_t x, int64_t y, const T* weights, const uint8_t* coverage, const uint8_t* keep, int64_t lo,
+                int64_t hi) const {
         uint32_t* row = m_pixels + y * m_width;
         if (x + 16 <= m_width) {
-            for (int64_t i = lo & ~int64_t{V::kPixels - 1}; i <= hi; i += V::kPixels) {
-                const T c = V::And(V::LoadBytes(coverage + i), V::LoadBytes(keep + i));
-                const T weights = V::template Right32<8>(V::Mul16(c, m_weight));
-                V::Store(row + x + i, Blend<V>(V::Load(row + x + i), m_s, weights));
-            }
+            for (int64_t i = lo & ~int64_t{V::kPixels - 1}; i <= hi; i += V::kPixels)
+                V::Store(row + x + i, Blend<V>(V::Load(row + x + i), m_s, weights[i / V::kPixels]));
             return;
         }
         // At the bitmap's right side the window would reach past the row: lane by lane, inside it.
@@ -67,6 +76,12 @@ public:
         }
     }
 
+    void Window(int64_t x, int64_t y, const uint8_t* coverage, const uint8_t* keep, int64_t lo, int64_t hi) const {
+        T weights[kVectors];
+        Weights(weights, coverage, keep, lo, hi);
+        Window(x, y, weights, coverage, keep, lo, hi);
+    }
+
     void Rectangle(const YRect& rect, const YRect& clip) const {
         const int64_t left = std::max(rect.left, clip.left), right = std::min(rect.right, clip.right);
         const int64_t top = std::max(rect.top, clip.top), bottom = std::min(rect.bottom, clip.bottom);
@@ -74,7 +89,11 @@ public:
         const uint8_t* full = kLaneRanges.bytes[0][15];
         for (int64_t at = left & ~int64_t{15}; at <= right; at += 16) {
             const int64_t lo = std::max<int64_t>(0, left - at), hi = std::min<int64_t>(15, right - at);
-            for (int64_t y = top; y <= bottom; ++y) Window(at, y, full, kLaneRanges.bytes[lo][hi], lo, hi);
+            const uint8_t* keep = kLaneRanges.bytes[lo][hi];
+            // One colour and one coverage for every row: the weights are worked out once.
+            T weights[kVectors];
+            Weights(weights, full, keep, lo, hi);
+            for (int64_t y = top; y <= bottom; ++y) Window(at, y, weights, full, keep, lo, hi);
         }
     }
 
