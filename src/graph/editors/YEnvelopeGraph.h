@@ -8,6 +8,7 @@
 #include "graph/editors/YGraph.h"
 #include "graph/editors/YGraphGrid.h"
 #include "presets/YPresetCaptionTarget.h"
+#include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/drawer/YPointArray.h"
 
 #include <cstdint>
@@ -67,23 +68,13 @@ void CheckLoadedEnvelope(const YEnvelope& envelope, int32_t limit = kCSVMaxPoint
 // Draws the envelope's curve across the whole drawer.
 void DrawEnvelopeCurve(const YEnvelope& envelope, YDrawer& drawer, int32_t mode);
 
-// One shape of the envelope graph's point and handle layers: the filled rectangle `box`, or a disc or
-// ring of `radius` about `centre` (`box` then holds its bounds).
-struct YEnvelopeLayerShape {
-    enum Kind : uint8_t { kRectangle, kDisc, kRing };
-    YRect box;
-    YPoint centre;
-    YColor color;
-    int32_t radius;
-    Kind kind;
-};
+// One shape of the envelope graph's point and handle layers.
+using YEnvelopeLayerShape = YBlendShape;
 
-// Paints the point layer under its clip, then the handle layer under its own. In strips, each strip of
-// columns paints the shapes of the point layer that reach into it, then those of the handle layer,
-// each cut to the strip: every pixel gets the same shapes in the same order as when the layers are
-// painted whole, since a rectangle or circle cut to a clip paints the whole shape's pixels inside it.
+// Paints the point layer under its clip, then the handle layer under its own: shape by shape, or
+// batched as two layers of one YDrawer::BlendShapeLayers call, which paints the same pixels.
 void PaintEnvelopeLayers(YDrawer& drawer, const YRect& pointsClip, const std::vector<YEnvelopeLayerShape>& points,
-                         const YRect& handlesClip, const std::vector<YEnvelopeLayerShape>& handles, bool inStrips);
+                         const YRect& handlesClip, const std::vector<YEnvelopeLayerShape>& handles, bool batched);
 
 // What the envelope graph's paint keeps between paints: the envelope as last copied (its points are
 // reused) and the shapes of the point and handle layers.

@@ -47,85 +47,24 @@ YEnvelopeLayerShape CircleShape(YPoint centre, int32_t radius, YColor color, YEn
     return {{centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach}, centre, color, radius, kind};
 }
 
-void DrawShape(YDrawer& drawer, const YEnvelopeLayerShape& s) {
-    switch (s.kind) {
-    case YEnvelopeLayerShape::kRectangle: {
-        YRect rect = s.box;
-        drawer.FillRectangle(rect, s.color, 1);
-        break;
-    }
-    case YEnvelopeLayerShape::kDisc:
-        drawer.FillCircle(s.centre, s.radius, s.color, 1);
-        break;
-    case YEnvelopeLayerShape::kRing: drawer.Circle(s.centre, s.radius, s.color, 1); break;
-    }
-}
-
-// From this many shapes the layers are painted in strips of kLayerStrip columns: the pixels a strip
-// blends again and again then stay in the cache instead of being fetched again for each layer.
+// From this many shapes the layers go to the drawer as one batch, which the software drawer paints
+// strip by strip of columns, sixteen pixels of a row at a time.
 constexpr size_t kTiledShapes = 2048;
-constexpr int32_t kLayerStrip = 128;
-
-// The shapes of a layer whose bounds may reach columns x0..x1: the running maximum of the right
-// edges and the running minimum (from the end) of the left edges both grow with the index.
-class LayerColumns {
-public:
-    explicit LayerColumns(const std::vector<YEnvelopeLayerShape>& shapes) : m_shapes(shapes) {
-        const size_t n = shapes.size();
-        m_rightSoFar.resize(n);
-        m_leftFromHere.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            m_rightSoFar[i] = i == 0 ? shapes[i].box.right : std::max(m_rightSoFar[i - 1], shapes[i].box.right);
-        for (size_t i = n; i-- > 0;)
-            m_leftFromHere[i] = i + 1 == n ? shapes[i].box.left : std::min(m_leftFromHere[i + 1], shapes[i].box.left);
-    }
-    void Paint(YDrawer& drawer, int32_t x0, int32_t x1) const {
-        const size_t from = static_cast<size_t>(std::lower_bound(m_rightSoFar.begin(), m_rightSoFar.end(), x0) - m_rightSoFar.begin());
-        const size_t to = static_cast<size_t>(std::upper_bound(m_leftFromHere.begin(), m_leftFromHere.end(), x1) - m_leftFromHere.begin());
-        for (size_t i = from; i < to; ++i) {
-            const YEnvelopeLayerShape& s = m_shapes[i];
-            if (s.box.right >= x0 && s.box.left <= x1) DrawShape(drawer, s);
-        }
-    }
-
-private:
-    const std::vector<YEnvelopeLayerShape>& m_shapes;
-    std::vector<int32_t> m_rightSoFar, m_leftFromHere;
-};
 
 } // namespace
 
 void PaintEnvelopeLayers(YDrawer& drawer, const YRect& pointsClip, const std::vector<YEnvelopeLayerShape>& points,
-                         const YRect& handlesClip, const std::vector<YEnvelopeLayerShape>& handles, bool inStrips) {
-    if (!inStrips) {
-        drawer.SetClipRectangle(pointsClip);
-        for (const YEnvelopeLayerShape& s : points) DrawShape(drawer, s);
-        drawer.SetClipRectangle(handlesClip);
-        for (const YEnvelopeLayerShape& s : handles) DrawShape(drawer, s);
+                         const YRect& handlesClip, const std::vector<YEnvelopeLayerShape>& handles, bool batched) {
+    if (batched) {
+        const YBlendShapeLayer layers[2] = {{pointsClip, points.data(), points.size()},
+                                            {handlesClip, handles.data(), handles.size()}};
+        drawer.BlendShapeLayers(layers, 2);
         return;
     }
-    const LayerColumns pointColumns(points), handleColumns(handles);
-    // The strips cover the columns of the clips that are not empty (a layer under an empty clip
-    // paints nothing).
-    const bool anyPoints = !pointsClip.IsEmpty(), anyHandles = !handlesClip.IsEmpty();
-    if (!anyPoints && !anyHandles) return;
-    const int32_t left = std::min(anyPoints ? pointsClip.left : handlesClip.left, anyHandles ? handlesClip.left : pointsClip.left);
-    const int32_t right = std::max(anyPoints ? pointsClip.right : handlesClip.right, anyHandles ? handlesClip.right : pointsClip.right);
-    for (int64_t x = left; x <= right; x += kLayerStrip) {
-        const auto x0 = static_cast<int32_t>(x);
-        const auto x1 = static_cast<int32_t>(std::min<int64_t>(x + kLayerStrip - 1, right));
-        const YRect p = Intersect(pointsClip, {x0, pointsClip.top, x1, pointsClip.bottom});
-        const YRect h = Intersect(handlesClip, {x0, handlesClip.top, x1, handlesClip.bottom});
-        if (!p.IsEmpty()) {
-            drawer.SetClipRectangle(p);
-            pointColumns.Paint(drawer, x0, x1);
-        }
-        if (!h.IsEmpty()) {
-            drawer.SetClipRectangle(h);
-            handleColumns.Paint(drawer, x0, x1);
-        }
-    }
+    drawer.SetClipRectangle(pointsClip);
+    for (const YEnvelopeLayerShape& s : points) PaintBlendShape(drawer, s);
     drawer.SetClipRectangle(handlesClip);
+    for (const YEnvelopeLayerShape& s : handles) PaintBlendShape(drawer, s);
 }
 
 void YEnvelopeGraph::PointLabel(YString& text, YGraphEditor& editor, const YEnvelopePoint& point) {

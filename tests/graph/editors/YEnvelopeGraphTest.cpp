@@ -7,6 +7,7 @@
 
 #include "graph/editors/YEnvelopeGraph.h"
 #include "graph/editors/YGraphEditor.h"
+#include "gui/drawing/drawer/YOffsetDrawer.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/window/YControlMessage.h"
@@ -599,9 +600,10 @@ TEST_F(EnvelopeGraphFixture, PaintingDrawsPointsInTheirColoursAndHandlesForNorma
     for (const std::string& call : drawer.calls) EXPECT_EQ(call.find("Circle"), std::string::npos) << call;
 }
 
-// The point and handle layers painted in strips give the pixels of the layers painted whole: shapes
-// in x order reaching across strips (wide bars, large and degenerate circles), translucent and
-// opaque colours, clips that cut strips, miss the shapes or are empty.
+// The point and handle layers painted as one batch give the pixels of the layers painted shape by
+// shape: shapes in x order reaching across strips (wide bars, large and degenerate circles) and
+// piled on the same pixels, translucent and opaque colours, clips that cut strips, miss the shapes
+// or are empty, straight into the bitmap's drawer and through an offset drawer over it.
 TEST(EnvelopeLayers, StripsPaintWhatWholeLayersPaint) {
     std::mt19937 random(17);
     const auto colour = [&] {
@@ -641,8 +643,23 @@ TEST(EnvelopeLayers, StripsPaintWhatWholeLayersPaint) {
         for (int32_t y = 0; y < 200; ++y)
             for (int32_t x = 0; x < 700; ++x) whole.PixelAt(x, y) = strips.PixelAt(x, y) = YColor::FromArgb(random());
         YDrawerToYBitmap wholeDrawer(&whole, trial % 2 == 0), stripDrawer(&strips, trial % 2 == 0);
-        PaintEnvelopeLayers(wholeDrawer, pointsClip, points, handlesClip, handles, false);
-        PaintEnvelopeLayers(stripDrawer, pointsClip, points, handlesClip, handles, true);
+        if (trial % 4 == 1) {
+            // Through offset drawers: the batch is moved as a whole, the single shapes one by one.
+            const YPoint origin{int32_t(random() % 40) - 20, int32_t(random() % 30) - 15};
+            YOffsetDrawer wholeOffset(&wholeDrawer, origin, {700, 200}, 0, nullptr, 0, nullptr);
+            YOffsetDrawer stripOffset(&stripDrawer, origin, {700, 200}, 0, nullptr, 0, nullptr);
+            PaintEnvelopeLayers(wholeOffset, pointsClip, points, handlesClip, handles, false);
+            PaintEnvelopeLayers(stripOffset, pointsClip, points, handlesClip, handles, true);
+            YRect wholeClip, stripClip;
+            wholeOffset.GetClipRectangle(wholeClip);
+            stripOffset.GetClipRectangle(stripClip);
+            EXPECT_TRUE(wholeClip.left == stripClip.left && wholeClip.top == stripClip.top &&
+                        wholeClip.right == stripClip.right && wholeClip.bottom == stripClip.bottom)
+                << "the last layer's clip stays";
+        } else {
+            PaintEnvelopeLayers(wholeDrawer, pointsClip, points, handlesClip, handles, false);
+            PaintEnvelopeLayers(stripDrawer, pointsClip, points, handlesClip, handles, true);
+        }
         ASSERT_EQ(std::memcmp(whole.GetPixels(), strips.GetPixels(), 700 * 200 * sizeof(YColor)), 0) << "trial " << trial;
     }
 }

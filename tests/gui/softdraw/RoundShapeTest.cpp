@@ -6,6 +6,8 @@
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/softdraw/round/RoundShapeGeometry.h"
 #include "gui/softdraw/round/RoundShapes.h"
+#include "gui/softdraw/round/ShapeWindows.h"
+#include "platform/InstructionLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -335,6 +337,54 @@ TEST(RoundShapes, SmallCirclesPaintWhatTheirWalksVisit) {
                 }
                 ASSERT_TRUE(SamePixels(drawn, replayed)) << Name(shape) << " radius " << radius << " mode " << mode;
             }
+        }
+    }
+}
+
+// The window routines of every instruction set this processor has paint what the shape routines
+// paint: translucent rectangles and every window-kept radius of circle and disc, piled on the same
+// pixels, under clips that cut them, on a bitmap whose width is no multiple of 16 (windows at its
+// right side go lane by lane).
+TEST(RoundShapes, WindowSetsPaintWhatTheShapeRoutinesPaint) {
+    std::vector<std::pair<const char*, const YShapeWindowSet*>> sets{{"SSE2", &sse2::kShapeWindows}};
+    if (GetCPUInstructionLevel() >= 8) sets.push_back({"AVX2", &avx2::kShapeWindows});
+    if (GetCPUInstructionLevel() >= 9) sets.push_back({"AVX-512", &avx512::kShapeWindows});
+    std::mt19937 random(73);
+    for (const auto& [name, set] : sets) {
+        for (int32_t trial = 0; trial < 40; ++trial) {
+            YBitmap drawn(77 + trial % 3, 61), windowed;
+            FillRandom(drawn, random);
+            windowed.Assign(drawn);
+            YDrawerToYBitmap drawer(&drawn, false);
+            std::uniform_int_distribution<int32_t> at(-8, 86), edge(-3, 80);
+            for (int32_t i = 0; i < 300; ++i) {
+                int32_t x0 = edge(random), x1 = edge(random), y0 = edge(random), y1 = edge(random);
+                if (x0 > x1) std::swap(x0, x1);
+                if (y0 > y1) std::swap(y0, y1);
+                drawer.SetClipRectangle(i % 3 == 0 ? YRect{0, 0, 100, 100} : YRect{x0, y0, x1, y1});
+                windowed.SetClipRectangle(i % 3 == 0 ? YRect{0, 0, 100, 100} : YRect{x0, y0, x1, y1});
+                const YRect clip = windowed.GetClip();
+                YColor color = YColor::FromArgb(random());
+                if (i % 7 == 0) color.alpha = 255;
+                if (i % 11 == 0) color.alpha = 0;
+                const YPoint centre{at(random), at(random)};
+                auto* pixels = reinterpret_cast<uint32_t*>(windowed.GetPixels());
+                const int64_t width = windowed.GetWidth();
+                if (i % 3 == 1 && color.alpha != 255) {
+                    YRect rect{centre.x, centre.y, centre.x + int32_t(random() % 40), centre.y + int32_t(random() % 12)};
+                    if (clip.right >= clip.left && clip.bottom >= clip.top) set->rectangle(pixels, width, color, rect, clip);
+                    drawer.FillRectangle(rect, color, kModeAlphaBlend);
+                    continue;
+                }
+                const bool filled = i % 2 == 0;
+                const int32_t radius = i % 13 == 0 ? int32_t(random() % 65) : int32_t(random() % 9) + (filled ? 1 : 0);
+                const std::vector<CoverageWindow>& windows = CircleWindows(radius, filled);
+                if (clip.right >= clip.left && clip.bottom >= clip.top)
+                    set->circle(pixels, width, color, clip, centre, windows.data(), windows.size());
+                if (filled) PaintFillCircle(drawn, centre, radius, color, kModeAlphaBlend);
+                else PaintCircle(drawn, centre, radius, color, kModeAlphaBlend);
+            }
+            ASSERT_TRUE(SamePixels(drawn, windowed)) << name << " trial " << trial;
         }
     }
 }

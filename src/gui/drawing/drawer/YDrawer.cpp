@@ -126,6 +126,25 @@ void YDrawer::PaintLaidText(const YFont& font, YRect& rect, const YString& text,
     PaintAlignedText(font, rect, text, flags, color, mode);
 }
 
+void PaintBlendShape(YDrawer& drawer, const YBlendShape& shape) {
+    switch (shape.kind) {
+    case YBlendShape::kRectangle: {
+        YRect rect = shape.box;
+        drawer.FillRectangle(rect, shape.color, kModeAlphaBlend);
+        break;
+    }
+    case YBlendShape::kDisc: drawer.FillCircle(shape.centre, shape.radius, shape.color, kModeAlphaBlend); break;
+    case YBlendShape::kRing: drawer.Circle(shape.centre, shape.radius, shape.color, kModeAlphaBlend); break;
+    }
+}
+
+void YDrawer::BlendShapeLayers(const YBlendShapeLayer* layers, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        SetClipRectangle(layers[i].clip);
+        for (size_t k = 0; k < layers[i].count; ++k) PaintBlendShape(*this, layers[i].shapes[k]);
+    }
+}
+
 void YDrawer::AlignedTextOut(const YFont& font, YRect& rect, const YString& text, uint8_t flags,
                              const YColor& color, int32_t mode, YLaidText* laid) {
     RunGuarded("YDrawer::AlignedTextOut", [&] {

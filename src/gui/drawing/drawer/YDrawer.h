@@ -5,6 +5,7 @@
 #include "gui/drawing/Forward.h"
 #include "gui/drawing/drawer/YPointArray.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class YString;
@@ -18,6 +19,24 @@ struct YLineStyle {
     int32_t mode = 1;
 };
 using YPen = YLineStyle;
+
+// One shape of a batch painted in mode 1 (alpha blend): the filled rectangle `box`, or a disc or ring
+// of `radius` about `centre` (`box` then holds its bounds, the centre and radius reach).
+struct YBlendShape {
+    enum Kind : uint8_t { kRectangle, kDisc, kRing };
+    YRect box;
+    YPoint centre;
+    YColor color;
+    int32_t radius;
+    Kind kind;
+};
+
+// Shapes painted in their order under one clip rectangle.
+struct YBlendShapeLayer {
+    YRect clip;
+    const YBlendShape* shapes;
+    size_t count;
+};
 
 // The drawing modes every operation takes; their names are the texts style files use.
 enum YDrawingMode : int32_t {
@@ -172,6 +191,10 @@ public:
     virtual void PaintHorizontalIntervalGraph(YPointArrayF& upper, const YPointArrayF& lower, const YColor& color,
                                               int32_t mode, const YPoint& offset) = 0;
     virtual void SetPixel(const YPoint& point, const YColor& color) = 0;
+    // The layers in order, each layer's shapes in order under the layer's clip, as FillRectangle,
+    // FillCircle and Circle in mode 1 paint them one by one; the clip is the last layer's afterwards.
+    // The software drawer paints them strip by strip, sixteen pixels of a row at a time.
+    virtual void BlendShapeLayers(const YBlendShapeLayer* layers, size_t count);
 
     // Base operations, the same for every drawer.
 
@@ -223,6 +246,10 @@ protected:
     YSize m_size;
     uint8_t m_textShadowAlpha = 0;
 };
+
+// One shape of a batch as its single operation: FillRectangle (on a copy of the box), FillCircle or
+// Circle, in mode 1.
+void PaintBlendShape(YDrawer& drawer, const YBlendShape& shape);
 
 // Keeps a drawer's clip rectangle for a block: optionally narrows it to the intersection with a
 // rectangle, and gives the drawer the saved clip back at the end while active.

@@ -1,5 +1,8 @@
 #include "gui/drawing/drawer/YOffsetDrawer.h"
 
+#include <memory>
+#include <vector>
+
 YOffsetDrawer::YOffsetDrawer(YDrawer* inner, const YPoint& origin, const YSize& size, uint8_t styleState,
                              YControl* control, uint8_t controlState, YDrawerStyle* style)
     : m_control(control), m_controlState(controlState), m_styleState(styleState), m_style(style) {
@@ -179,6 +182,40 @@ void YOffsetDrawer::Circle(YPoint centre, int32_t radius, const YColor& color, i
 
 void YOffsetDrawer::FillCircle(YPoint centre, int32_t radius, const YColor& color, int32_t mode) {
     if (m_inner) m_inner->FillCircle(Moved(centre), radius, color, mode);
+}
+
+void YOffsetDrawer::BlendShapeLayers(const YBlendShapeLayer* layers, size_t count) {
+    if (!m_inner) return;
+    // The moved copies are kept per thread and nesting depth (an offset drawer over another): a
+    // batch of many thousand shapes allocates nothing after the first.
+    struct Moves {
+        std::vector<YBlendShape> shapes;
+        std::vector<YBlendShapeLayer> layers;
+    };
+    thread_local std::vector<std::unique_ptr<Moves>> kept;
+    thread_local size_t depth = 0;
+    if (kept.size() <= depth) kept.push_back(std::make_unique<Moves>());
+    Moves& m = *kept[depth];
+    m.shapes.clear();
+    m.layers.clear();
+    for (size_t i = 0; i < count; ++i)
+        for (size_t k = 0; k < layers[i].count; ++k) {
+            YBlendShape s = layers[i].shapes[k];
+            s.box = Moved(s.box);
+            s.centre = Moved(s.centre);
+            m.shapes.push_back(s);
+        }
+    size_t at = 0;
+    for (size_t i = 0; i < count; ++i) {
+        m.layers.push_back({Moved(layers[i].clip), m.shapes.data() + at, layers[i].count});
+        at += layers[i].count;
+    }
+    struct Deeper {
+        size_t& d;
+        explicit Deeper(size_t& depth) : d(depth) { ++d; }
+        ~Deeper() { --d; }
+    } deeper(depth);
+    m_inner->BlendShapeLayers(m.layers.data(), m.layers.size());
 }
 
 void YOffsetDrawer::FillTriangle(YPoint a, YPoint b, YPoint c, const YColor* color, int32_t mode) {

@@ -75,6 +75,8 @@ public:
     void PaintHorizontalIntervalGraph(YPointArrayF& upper, const YPointArrayF& lower, const YColor& color,
                                       int32_t mode, const YPoint& offset) override;
     void SetPixel(const YPoint& point, const YColor& color) override;
+    // The layers moved by the origin, handed on whole.
+    void BlendShapeLayers(const YBlendShapeLayer* layers, size_t count) override;
 
 private:
     YPoint Moved(const YPoint& point) const { return {point.x + m_origin.x, point.y + m_origin.y}; }

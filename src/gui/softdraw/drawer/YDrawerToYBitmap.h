@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+namespace softdraw {
+class YWindowBlender;
+}
+
 // The software drawer: the drawing interface painted pixel by pixel into a target bitmap, normally
 // a window's back buffer. Every drawing operation runs guarded (a YException ends it silently,
 // anything else is reported with the operation's name), chooses the routine of its drawing mode
@@ -72,11 +76,17 @@ public:
     void PaintHorizontalIntervalGraph(YPointArrayF& upper, const YPointArrayF& lower, const YColor& color,
                                       int32_t mode, const YPoint& offset) override;
     void SetPixel(const YPoint& point, const YColor& color) override;
+    // Strip by strip of columns, sixteen pixels of a row at a time: the pixels of painting every
+    // shape by its own operation.
+    void BlendShapeLayers(const YBlendShapeLayer* layers, size_t count) override;
 
 protected:
     YBitmap* m_target;
     uint8_t m_mayUseGDI;
     int32_t m_lineStripCounter = 0;
+
+private:
+    void BlendShapeInStrip(softdraw::YWindowBlender& blends, const YBlendShape& shape, const YRect& clip);
 };
 
 // The drawer a control paints (or measures) through: the software drawer over the control's back

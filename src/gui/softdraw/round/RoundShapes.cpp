@@ -2,6 +2,7 @@
 
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/blits/PixelOperators.h"
+#include "gui/softdraw/round/ShapeWindows.h"
 #include "gui/softdraw/round/RoundShapeGeometry.h"
 #include "gui/softdraw/shapes/BlendWord.h"
 
@@ -354,7 +355,66 @@ template <class Stage> void WalkCircle(Stage& stage, const YRect& clipRect, YPoi
     else round::WalkCircleOutline(stage, clipRect, centre, radius);
 }
 
+// The windows of a stamp: each visit's pixel goes into the window of its row that starts at the
+// row's first column (16 columns a window), in the first layer after the one that took the pixel's
+// last visit; windows are listed layer by layer. Visits of coverage 0 blend nothing and are left
+// out.
+std::vector<CoverageWindow> WindowsOfStamp(const std::vector<StampPiece>& pieces, int64_t r) {
+    const int64_t size = 2 * r + 5, origin = r + 2;
+    std::vector<int64_t> rowStart(static_cast<size_t>(size), INT64_MAX);
+    const auto visit = [&](auto&& f) {
+        for (const StampPiece& p : pieces) {
+            if (p.length == 0) f(p.dx, p.dy, p.coverage);
+            else
+                for (int32_t i = 0; i < p.length; ++i) f(p.dx + i, p.dy, 255);
+        }
+    };
+    visit([&](int64_t dx, int64_t dy, uint32_t) {
+        int64_t& start = rowStart[static_cast<size_t>(dy + origin)];
+        start = std::min(start, dx);
+    });
+    std::vector<int32_t> lastLayer(static_cast<size_t>(size * size), -1);
+    std::vector<std::vector<CoverageWindow>> layers;
+    // The window of (layer, row, window index), made on first use.
+    std::vector<std::vector<int32_t>> slots;
+    visit([&](int64_t dx, int64_t dy, uint32_t coverage) {
+        if (coverage == 0) return;
+        const int64_t start = rowStart[static_cast<size_t>(dy + origin)];
+        const int64_t window = (dx - start) / 16, lane = (dx - start) % 16;
+        int32_t& last = lastLayer[static_cast<size_t>((dy + origin) * size + dx + origin)];
+        const auto layer = static_cast<size_t>(last + 1);
+        last = static_cast<int32_t>(layer);
+        if (layers.size() <= layer) {
+            layers.resize(layer + 1);
+            slots.resize(layer + 1, std::vector<int32_t>(static_cast<size_t>(size * size), -1));
+        }
+        int32_t& slot = slots[layer][static_cast<size_t>((dy + origin) * size + window)];
+        if (slot < 0) {
+            slot = static_cast<int32_t>(layers[layer].size());
+            CoverageWindow w{static_cast<int16_t>(start + 16 * window), static_cast<int16_t>(dy), 0, {}};
+            layers[layer].push_back(w);
+        }
+        CoverageWindow& w = layers[layer][static_cast<size_t>(slot)];
+        w.padded[16 + lane] = static_cast<uint8_t>(coverage);
+        w.last = std::max(w.last, static_cast<int32_t>(lane));
+    });
+    std::vector<CoverageWindow> out;
+    for (const std::vector<CoverageWindow>& layer : layers) out.insert(out.end(), layer.begin(), layer.end());
+    return out;
+}
+
 } // namespace
+
+const std::vector<CoverageWindow>& CircleWindows(int32_t radius, bool filled) {
+    thread_local std::vector<CoverageWindow> kept[2][kStampRadius + 1];
+    thread_local bool made[2][kStampRadius + 1] = {};
+    const auto r = static_cast<size_t>(std::clamp<int32_t>(radius, 0, static_cast<int32_t>(kStampRadius)));
+    if (!made[filled][r]) {
+        kept[filled][r] = WindowsOfStamp(CircleStamp(static_cast<int64_t>(r), filled), static_cast<int64_t>(r));
+        made[filled][r] = true;
+    }
+    return kept[filled][r];
+}
 
 void PaintRoundRectangle(YBitmap& target, const YRect& rect, int32_t radius, const YColor& color, int32_t mode) {
     PaintInMode(target, color, mode, [&](auto& stage) { round::WalkRoundRectOutline(stage, target.GetClip(), rect, radius); });

@@ -1,0 +1,77 @@
+#pragma once
+
+// Alpha-blended rectangles and small circles painted sixteen pixels of a row at a time, each pixel
+// with its own coverage byte, through the row kernels (blits/BlitRows.h): a circle's walk is kept
+// per radius as windows of coverage bytes, a rectangle's rows are windows of full coverage. A lane
+// of coverage 0 keeps its pixel, so a window that reaches past a shape or its clip rewrites those
+// pixels unchanged. A pixel that a walk visits more than once gets one window per visit, in the
+// walk's order, so every pixel receives the blends of PaintCircle, PaintFillCircle and the
+// rectangle fill in the same order and with the same weights.
+
+#include "core/values/YColor.h"
+#include "core/values/YRect.h"
+
+#include <cstdint>
+#include <vector>
+
+class YBitmap;
+
+namespace softdraw {
+
+struct YBlitRowSet;
+
+// Sixteen coverage bytes from column dx of row dy about a circle's centre, with sixteen zero bytes
+// on either side (padded[16 + i] is lane i) so that the window can be read shifted; `last` is its
+// last lane of non-zero coverage.
+struct CoverageWindow {
+    int16_t dx, dy;
+    int32_t last;
+    alignas(16) uint8_t padded[48];
+};
+
+// The windows of the outline (filled false) or disc of radius 0..64 on this thread: every visit of
+// its walk, the windows of later visits of a pixel after those of its earlier ones.
+const std::vector<CoverageWindow>& CircleWindows(int32_t radius, bool filled);
+constexpr int32_t kWindowCircleRadius = 64;
+
+// The window routines of one instruction set: a rectangle (normalised) and a circle's windows, each
+// cut to the clip (normalised, inside the bitmap), into the pixels of a bitmap `width` pixels wide.
+struct YShapeWindowSet {
+    void (*rectangle)(uint32_t* pixels, int64_t width, const YColor& colour, const YRect& rect, const YRect& clip);
+    void (*circle)(uint32_t* pixels, int64_t width, const YColor& colour, const YRect& clip, YPoint centre,
+                   const CoverageWindow* windows, size_t count);
+};
+namespace sse2 {
+extern const YShapeWindowSet kShapeWindows;
+}
+namespace avx2 {
+// Only for a processor at instruction level 8 or above.
+extern const YShapeWindowSet kShapeWindows;
+} // namespace avx2
+namespace avx512 {
+// Only for a processor at instruction level 9 or above.
+extern const YShapeWindowSet kShapeWindows;
+} // namespace avx512
+
+// The set for this processor.
+const YShapeWindowSet& ShapeWindows();
+
+class YWindowBlender {
+public:
+    explicit YWindowBlender(YBitmap& target);
+
+    void SetColour(const YColor& colour) { m_colour = colour; }
+    // The rectangle's pixels inside the clip (both normalised, the clip inside the bitmap), at the
+    // colour's alpha.
+    void Rectangle(const YRect& rect, const YRect& clip) { m_set.rectangle(m_pixels, m_width, m_colour, rect, clip); }
+    // The outline or disc of a radius 0..kWindowCircleRadius (a disc from 1) cut to the clip.
+    void Circle(const YRect& clip, YPoint centre, int32_t radius, bool filled);
+
+private:
+    uint32_t* m_pixels;
+    int64_t m_width;
+    const YShapeWindowSet& m_set;
+    YColor m_colour{};
+};
+
+} // namespace softdraw

@@ -1,0 +1,9 @@
+#include "gui/softdraw/round/ShapeWindowsBody.h"
+
+namespace softdraw {
+namespace avx2 {
+
+const YShapeWindowSet kShapeWindows{WindowRectangleOf<Vec256>, WindowCircleOf<Vec256>};
+
+} // namespace avx2
+} // namespace softdraw

@@ -1,0 +1,9 @@
+#include "gui/softdraw/round/ShapeWindowsBody.h"
+
+namespace softdraw {
+namespace avx512 {
+
+const YShapeWindowSet kShapeWindows{WindowRectangleOf<Vec512>, WindowCircleOf<Vec512>};
+
+} // namespace avx512
+} // namespace softdraw
