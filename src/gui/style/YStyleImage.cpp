@@ -290,7 +290,7 @@ void YStyleImageVariant::PaintNineSlice(YDrawer& drawer, const YBitmap& source, 
     };
     auto it = cacheable ? std::find_if(sliced.begin(), sliced.end(), same) : sliced.end();
     if (cacheable && it == sliced.end() && int64_t{size.width} * size.height > kSlicedAtOnceLimit && !same(seenLarge)) {
-        seenLarge = {recoloured, colorKey, frame, size, nullptr};
+        seenLarge = {recoloured, colorKey, frame, size, nullptr, {}};
         cacheable = false;
     }
     if (!cacheable) {
@@ -311,9 +311,11 @@ void YStyleImageVariant::PaintNineSlice(YDrawer& drawer, const YBitmap& source, 
         YDrawerToYBitmap laying(bitmap.get(), false);
         laying.StretchNineSlice(YRect{0, 0, size.width - 1, size.height - 1}, source, frame, corners, p.fill, p.hFill,
                                 p.vFill, 255, kModeCopy, 1.0);
-        sliced.push_front({recoloured, colorKey, frame, size, std::move(bitmap)});
+        sliced.push_front({recoloured, colorKey, frame, size, std::move(bitmap), {}});
     }
-    drawer.BitBlt(rect, *sliced.front().bitmap, YPoint{0, 0}, alpha, mode);
+    // Only AlphaBlend reaches here.
+    Sliced& ready = sliced.front();
+    drawer.BlendKeptPicture(rect, *ready.bitmap, ready.form, alpha);
 }
 
 // --- State images ---
