@@ -290,7 +290,7 @@ void YStyleImageVariant::PaintNineSlice(YDrawer& drawer, const YBitmap& source, 
     };
     auto it = cacheable ? std::find_if(sliced.begin(), sliced.end(), same) : sliced.end();
     if (cacheable && it == sliced.end() && int64_t{size.width} * size.height > kSlicedAtOnceLimit && !same(seenLarge)) {
-        seenLarge = {recoloured, colorKey, frame, size, nullptr, false};
+        seenLarge = {recoloured, colorKey, frame, size, nullptr, false, {}};
         cacheable = false;
     }
     if (!cacheable) {
@@ -314,11 +314,12 @@ void YStyleImageVariant::PaintNineSlice(YDrawer& drawer, const YBitmap& source, 
         const YColor* pixels = bitmap->GetPixels();
         const bool transparent = std::all_of(pixels, pixels + int64_t{size.width} * size.height,
                                              [](const YColor& pixel) { return pixel.alpha == 0; });
-        sliced.push_front({recoloured, colorKey, frame, size, std::move(bitmap), transparent});
+        sliced.push_front({recoloured, colorKey, frame, size, std::move(bitmap), transparent, {}});
     }
-    // The copy is only ever blended: one with nothing to show (a splitter's bar in most looks) is
-    // not put down at all.
-    if (!sliced.front().transparent) drawer.BitBlt(rect, *sliced.front().bitmap, YPoint{0, 0}, alpha, mode);
+    // Only AlphaBlend reaches here. The copy is only ever blended: one with nothing to show (a
+    // splitter's bar in most looks) is not put down at all.
+    Sliced& ready = sliced.front();
+    if (!ready.transparent) drawer.BlendKeptPicture(rect, *ready.bitmap, ready.form, alpha);
 }
 
 // --- State images ---

@@ -7,6 +7,7 @@
 #include "core/values/YColor.h"
 #include "core/values/YRect.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "gui/drawing/raster/YBlendForm.h"
 
 #include <array>
 #include <cstdint>
@@ -100,6 +101,8 @@ struct YStyleImageVariant {
         std::unique_ptr<YBitmap> bitmap;
         // Every pixel of the copy has alpha 0: blended, it leaves the target as it was.
         bool transparent = false;
+        // The copy laid out for blending, by the drawer that blends it.
+        YBlendForm form;
     };
     static constexpr size_t kSlicedLimit = 32;
     // A copy larger than this is not kept; all copies of a variant together hold at most the budget.
@@ -114,7 +117,7 @@ struct YStyleImageVariant {
     static constexpr int64_t kSlicedAtOnceLimit = int64_t{1} << 20;
     std::list<Sliced> sliced;
     // The last large size painted without a copy, with what the copy would be made of.
-    Sliced seenLarge{false, 0, {}, {}, nullptr, false};
+    Sliced seenLarge{false, 0, {}, {}, nullptr, false, {}};
 
     void Read(YXMLItem& item, YStyle& style, const struct YStyleImage& image);
     // The copy recoloured for the control colour, made and cached on a miss.

@@ -5,6 +5,7 @@
 #include "gui/drawing/raster/StretchMapping.h"
 #include "gui/drawing/raster/YAlphaMask.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "gui/drawing/raster/YBlendForm.h"
 #include "gui/softdraw/blits/BlitKernels.h"
 #include "gui/softdraw/blits/BlitRows.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
@@ -559,6 +560,82 @@ TEST(FastRows, WholeRowBlitsEqualRowByRowIncludingBlitsWithinOneBitmap) {
         for (int32_t i = 0; i < width * height; ++i)
             ASSERT_EQ(ArgbText(target.GetPixels()[i]), ArgbText(expected.GetPixels()[i]))
                 << width << " within, at " << i;
+    }
+}
+
+// A picture's blend form gives the AlphaBlend rule's pixels at full alpha for every colour byte
+// under every alpha byte, on every row set, in rows of 61 pixels that start at every vector
+// offset: the form's ends (weights 0 and 256) stand in for the rule's choices there.
+TEST(FastRows, BlendFormRowsAreTheRuleForEveryByteAndAlpha) {
+    std::vector<YColor> source, paper;
+    EveryByteUnderEveryAlpha(source, paper);
+    std::shuffle(source.begin(), source.end(), std::mt19937(23));
+    constexpr int32_t kWidth = 61;
+    const int32_t rowCount = static_cast<int32_t>(paper.size()) / kWidth;
+    YBitmap picture(kWidth, rowCount);
+    std::copy(source.begin(), source.begin() + kWidth * rowCount, picture.GetPixels());
+    YBlendForm form;
+    form.Build(picture);
+    std::vector<YColor> expected(paper.begin(), paper.begin() + kWidth * rowCount);
+    for (size_t i = 0; i < expected.size(); ++i)
+        OpAlphaBlend::Apply(expected[i], source[i], EffectiveAlpha(source[i].alpha, 255));
+    for (const auto& [name, rows] : RowSets()) {
+        std::vector<YColor> actual(paper.begin(), paper.begin() + kWidth * rowCount);
+        const int32_t done =
+            rows->blendFormRect(actual.data(), kWidth, form.ProductsAt(0, 0), form.RestAt(0, 0), kWidth, kWidth, rowCount);
+        ASSERT_TRUE(done >= 0 && done <= kWidth) << name;
+        for (int32_t row = 0; row < rowCount; ++row)
+            for (int32_t x = done; x < kWidth; ++x)
+                YBlendForm::Apply(actual[static_cast<size_t>(row * kWidth + x)], *form.ProductsAt(x, row),
+                                  *form.RestAt(x, row));
+        size_t wrong = 0;
+        for (size_t i = 0; i < actual.size(); ++i) wrong += actual[i].ToArgb() != expected[i].ToArgb();
+        EXPECT_EQ(wrong, 0u) << name;
+    }
+}
+
+// A kept picture blends as BitBlt blits it, wherever it lands against the clip and the target's
+// edges, at full alpha (through its form, kept from call to call) and at part alpha; a picture too
+// large for a form is blitted.
+TEST(FastRows, KeptPicturesBlendAsTheBlit) {
+    std::mt19937 random(29);
+    struct Case {
+        YSize picture;
+        YRect dest;
+        YRect clip;
+        uint8_t alpha;
+    };
+    const Case cases[] = {
+        {{37, 11}, {5, 4, 41, 14}, {0, 0, 79, 39}, 255},   // whole, inside
+        {{37, 11}, {-9, 30, 27, 40}, {0, 0, 79, 39}, 255}, // past the left and bottom edges
+        {{37, 11}, {60, -3, 96, 7}, {0, 0, 79, 39}, 255},  // past the right and top edges
+        {{37, 11}, {5, 4, 41, 14}, {12, 6, 30, 9}, 255},   // cut by the clip on every side
+        {{16, 3}, {3, 2, 18, 4}, {0, 0, 79, 39}, 255},     // one vector a row
+        {{3, 20}, {70, 1, 72, 20}, {0, 0, 79, 39}, 255},   // narrower than every vector
+        {{37, 11}, {5, 4, 41, 14}, {0, 0, 79, 39}, 200},   // part alpha
+        {{37, 11}, {5, 4, 41, 14}, {40, 0, 39, 39}, 255},  // empty clip
+        {{300, 300}, {-100, -100, 199, 199}, {0, 0, 79, 39}, 255}, // larger than a form
+    };
+    for (const Case& c : cases) {
+        YBitmap picture(c.picture.width, c.picture.height);
+        for (int32_t i = 0; i < c.picture.width * c.picture.height; ++i) picture.GetPixels()[i] = RandomPixel(random);
+        YBitmap blitted(80, 40), blended(80, 40);
+        for (int32_t i = 0; i < 80 * 40; ++i) blitted.GetPixels()[i] = blended.GetPixels()[i] = RandomPixel(random);
+        YDrawerToYBitmap blitter(&blitted, false), blender(&blended, false);
+        blitter.SetClipRectangle(c.clip);
+        blender.SetClipRectangle(c.clip);
+        YBlendForm form;
+        // Twice, the second time one pixel on, from the form the first call kept.
+        for (const int32_t shift : {0, 1}) {
+            YRect dest = c.dest;
+            dest.Offset(shift, shift);
+            blitter.BitBlt(dest, picture, YPoint{0, 0}, c.alpha, kModeAlphaBlend);
+            blender.BlendKeptPicture(dest, picture, form, c.alpha);
+            for (int32_t i = 0; i < 80 * 40; ++i)
+                ASSERT_EQ(ArgbText(blended.GetPixels()[i]), ArgbText(blitted.GetPixels()[i]))
+                    << c.picture.width << "x" << c.picture.height << " at " << dest.left << "," << dest.top
+                    << " alpha " << int{c.alpha} << " pixel " << i;
+        }
     }
 }
 

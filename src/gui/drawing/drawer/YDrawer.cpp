@@ -121,6 +121,10 @@ void YDrawer::BitBltCopy(YRect dest, const YBitmap& source, const YPoint& source
     BitBlt(dest, source, sourcePoint, alpha, mode);
 }
 
+void YDrawer::BlendKeptPicture(const YRect& dest, const YBitmap& picture, YBlendForm&, uint8_t alpha) {
+    BitBlt(dest, picture, YPoint{0, 0}, alpha, kModeAlphaBlend);
+}
+
 void YDrawer::PaintLaidText(const YFont& font, YRect& rect, const YString& text, uint8_t flags, const YColor& color,
                             int32_t mode, YLaidText&) {
     PaintAlignedText(font, rect, text, flags, color, mode);

@@ -10,6 +10,7 @@
 
 class YString;
 class YLaidText;
+class YBlendForm;
 class YColorPair;
 
 // The pen of the line operations: colour, width in pixels and drawing mode 0..26.
@@ -145,6 +146,11 @@ public:
                                int32_t mode);
     virtual void BitBltCopy(YRect dest, const YBitmap& source, const YPoint& sourcePoint, uint8_t alpha,
                             int32_t mode);
+    // BitBlt of the whole picture from its corner with AlphaBlend, for a picture that is blended
+    // again and again unchanged: `form` is kept beside it by the caller, and a drawer may lay the
+    // picture out into it once to blend it faster from then on. The picture must not change while
+    // its form is kept. A drawer that keeps nothing blits the picture.
+    virtual void BlendKeptPicture(const YRect& dest, const YBitmap& picture, YBlendForm& form, uint8_t alpha);
     virtual void StretchBltH(YRect& dest, const YBitmap& source, const YRect& sourceRect, uint8_t alpha,
                              int32_t mode) = 0;
     virtual void StretchBltV(YRect& dest, const YBitmap& source, const YRect& sourceRect, uint8_t alpha,

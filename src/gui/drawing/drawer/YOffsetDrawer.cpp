@@ -72,6 +72,10 @@ void YOffsetDrawer::BitBlt(const YRect& dest, const YBitmap& source, const YPoin
     if (m_inner) m_inner->BitBlt(Moved(dest), source, sourcePoint, alpha, mode);
 }
 
+void YOffsetDrawer::BlendKeptPicture(const YRect& dest, const YBitmap& picture, YBlendForm& form, uint8_t alpha) {
+    if (m_inner) m_inner->BlendKeptPicture(Moved(dest), picture, form, alpha);
+}
+
 void YOffsetDrawer::AlphaMask(const YRect& dest, const YAlphaMask& mask, const YPoint& maskPoint, const YColor& color,
                               int32_t mode) {
     if (m_inner) m_inner->AlphaMask(Moved(dest), mask, maskPoint, color, mode);

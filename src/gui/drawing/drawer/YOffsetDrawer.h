@@ -34,6 +34,7 @@ public:
     void PatBlt(YRect& dest, const YBitmap& pattern, YRect& source, uint8_t alpha, int32_t mode) override;
     void BitBlt(const YRect& dest, const YBitmap& source, const YPoint& sourcePoint, uint8_t alpha,
                 int32_t mode) override;
+    void BlendKeptPicture(const YRect& dest, const YBitmap& picture, YBlendForm& form, uint8_t alpha) override;
     void AlphaMask(const YRect& dest, const YAlphaMask& mask, const YPoint& maskPoint, const YColor& color,
                    int32_t mode) override;
     void StretchBlt(YRect& dest, const YBitmap& source, const YRect& sourceRect, uint8_t alpha, int32_t mode) override;

@@ -32,6 +32,11 @@ struct YBlitRowSet {
     int32_t (*blendColor)(YColor* out, int32_t count, const YColor& color, uint32_t weight);
     // The colour stored into every pixel.
     int32_t (*fillColor)(YColor* out, int32_t count, const YColor& color);
+    // AlphaBlend over rows from a picture's blend form (YBlendForm): `products` and `rest` are the
+    // form's two planes at the rows' first pixel, `inStride` words apart. Narrow rows ask for their
+    // target ahead as blendSourceRect does.
+    int32_t (*blendFormRect)(YColor* out, int64_t outStride, const uint32_t* products, const uint32_t* rest,
+                             int64_t inStride, int32_t count, int32_t rows);
 };
 
 // How far ahead a narrow blend asks for its target's rows, and up to which width: a wider row is

@@ -40,10 +40,15 @@ int32_t FillColorRow(YColor* out, int32_t count, const YColor& color) {
     return done + FillColorRowOf<Vec128>(out + done, count - done, color);
 }
 
+int32_t BlendFormRect(YColor* out, int64_t outStride, const uint32_t* products, const uint32_t* rest, int64_t inStride,
+                      int32_t count, int32_t rows) {
+    return BlendFormRectOf<Vec256, Vec128, Vec128>(out, outStride, products, rest, inStride, count, rows);
+}
+
 } // namespace
 
 const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow,  AddSourceRect, BlendSourceRect, BlendCoverageRow,
-                            AddCoverageRow, BlendColorRow, FillColorRow};
+                            AddCoverageRow, BlendColorRow, FillColorRow,  BlendFormRect};
 
 } // namespace avx2
 } // namespace softdraw

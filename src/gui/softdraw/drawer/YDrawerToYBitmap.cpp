@@ -4,6 +4,7 @@
 #include "core/YLockGuard.h"
 #include "gui/drawing/raster/YAlphaMask.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "gui/drawing/raster/YBlendForm.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/drawing/images/YReducedCopy.h"
 #include "gui/drawing/text/YLaidText.h"
@@ -207,6 +208,24 @@ void BlendCoverage(YBitmap& target, const YRect& box, const uint8_t* coverage, i
     }
 }
 
+// Blends the form's picture with its corner at the rectangle's, clipped to the target; the pixels
+// are BitBltKernel<OpAlphaBlend>'s at full alpha.
+void BlendFormKernel(YBitmap& target, YRect dest, const YBitmap& picture, const YBlendForm& form) {
+    YPoint from{0, 0};
+    if (target.ClipBlit(dest, picture, from)) return;
+    const int32_t count = dest.right - dest.left + 1;
+    const int32_t rows = dest.bottom - dest.top + 1;
+    const int64_t outStride = target.GetWidth();
+    const int64_t inStride = form.GetWidth();
+    YColor* out = &target.PixelAt(dest.left, dest.top);
+    const uint32_t* products = form.ProductsAt(from.x, from.y);
+    const uint32_t* rest = form.RestAt(from.x, from.y);
+    const int32_t done = BlitRows().blendFormRect(out, outStride, products, rest, inStride, count, rows);
+    for (int32_t row = 0; row < rows && done < count; ++row)
+        for (int32_t x = done; x < count; ++x)
+            YBlendForm::Apply(out[row * outStride + x], products[row * inStride + x], rest[row * inStride + x]);
+}
+
 bool NearTheOrigin(const YRect& rect) {
     return rect.left > -kLaidTextReach && rect.left < kLaidTextReach && rect.top > -kLaidTextReach &&
            rect.top < kLaidTextReach && rect.right < kLaidTextReach && rect.bottom < kLaidTextReach;
@@ -267,6 +286,18 @@ void YDrawerToYBitmap::BitBlt(const YRect& dest, const YBitmap& source, const YP
         }
         if (!PrepareBitmap(source)) return;
         WithModeOperator(mode, [&]<class Op>() { BitBltKernel<Op>(target, dest, source, sourcePoint, alpha); });
+    });
+}
+
+void YDrawerToYBitmap::BlendKeptPicture(const YRect& dest, const YBitmap& picture, YBlendForm& form, uint8_t alpha) {
+    const int64_t pixels = int64_t{picture.GetWidth()} * picture.GetHeight();
+    if (alpha != 255 || pixels <= 0 || pixels > kBlendFormPixels || !HasPixels(m_target) || &picture == m_target) {
+        BitBlt(dest, picture, YPoint{0, 0}, alpha, kModeAlphaBlend);
+        return;
+    }
+    RunGuarded("YDrawerToYBitmap::BlendKeptPicture", [&] {
+        if (!form.HasSize(picture.GetWidth(), picture.GetHeight())) form.Build(picture);
+        BlendFormKernel(*m_target, dest, picture, form);
     });
 }
 

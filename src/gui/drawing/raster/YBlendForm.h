@@ -1,0 +1,49 @@
+#pragma once
+
+// A picture laid out ahead for the AlphaBlend rule at full global alpha. Blending a pixel d under a
+// source pixel s of weight a' (its own alpha) gives each colour byte (d x (255 - a') + s x a') >> 8,
+// the source's colour at a' = 255 and d at a' = 0. The form holds, per pixel, the source's products
+// and the target's weight, with the two ends written in as products too (s x 256 over a weight of
+// 0, nothing over a weight of 256), so that one multiply and add per byte gives the rule's result
+// for every pixel, without the per-pixel weight, nor the choices at the ends.
+//
+// Its two planes, one 32-bit word per pixel in the picture's rows:
+// - products: blue's product in the low 16 bits, red's in the high 16 bits;
+// - rest: green's product in the low 16 bits, the target's weight in the high 16 bits.
+
+#include "core/values/YColor.h"
+
+#include <cstdint>
+#include <vector>
+
+class YBitmap;
+
+class YBlendForm {
+public:
+    // Lays the picture out; a picture of no pixels gives an empty form.
+    void Build(const YBitmap& picture);
+    void Clear();
+    bool IsEmpty() const { return m_width <= 0 || m_height <= 0; }
+    // Whether the form was laid out from a picture of this size.
+    bool HasSize(int32_t width, int32_t height) const { return m_width == width && m_height == height; }
+    int32_t GetWidth() const { return m_width; }
+    int32_t GetHeight() const { return m_height; }
+    const uint32_t* ProductsAt(int32_t x, int32_t y) const { return m_products.data() + Index(x, y); }
+    const uint32_t* RestAt(int32_t x, int32_t y) const { return m_rest.data() + Index(x, y); }
+
+    // The rule for one pixel from its two words; the target's alpha byte is kept.
+    static void Apply(YColor& pixel, uint32_t products, uint32_t rest) {
+        const uint32_t weight = rest >> 16;
+        pixel.blue = static_cast<uint8_t>((pixel.blue * weight + (products & 0xFFFFu)) >> 8);
+        pixel.red = static_cast<uint8_t>((pixel.red * weight + (products >> 16)) >> 8);
+        pixel.green = static_cast<uint8_t>((pixel.green * weight + (rest & 0xFFFFu)) >> 8);
+    }
+
+private:
+    int64_t Index(int32_t x, int32_t y) const { return int64_t{y} * m_width + x; }
+
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    std::vector<uint32_t> m_products;
+    std::vector<uint32_t> m_rest;
+};
