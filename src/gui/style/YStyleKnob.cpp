@@ -246,7 +246,8 @@ void YStyleKnob::Paint(YStyle& style, YDrawer& drawer, YControl& control, uint8_
             control.enableUpperCase = savedUpperCase && upperCaseName;
             const YColor nameColor = ChangedTextColor(base, labelColourChange, control, style);
             YRect nameRect{t.left + b, t.top, t.right - b, (t.top + t.bottom) / 2};
-            drawer.AlignedTextOut(style.GetFont(fontLabel, &control, state), nameRect, name, alignment, nameColor, 1);
+            drawer.AlignedTextOut(style.GetFont(fontLabel, &control, state), nameRect, name, alignment, nameColor, 1,
+                                  &values->KeptTextLayout(0));
         }
     }
     control.enableUpperCase = false;
@@ -270,7 +271,7 @@ void YStyleKnob::Paint(YStyle& style, YDrawer& drawer, YControl& control, uint8_
         }
         if (paint)
             drawer.AlignedTextOut(style.GetFont(fontUnits, &control, state), valueRect, valueText, alignment,
-                                  valueColor, 1);
+                                  valueColor, 1, &values->KeptTextLayout(1));
     }
     control.enableUpperCase = savedUpperCase;
 }

@@ -6,7 +6,9 @@
 
 #include "core/values/YRect.h"
 #include "gui/control/YBinding.h"
+#include "gui/drawing/text/YLaidText.h"
 
+#include <array>
 #include <cstdint>
 
 class YLock;
@@ -56,6 +58,13 @@ public:
     // The size of the value text alone, in the control's current font: a knob's own content size
     // asks the style, so the style cannot ask the knob's content size back.
     virtual void GetValueTextSize(int32_t& /*width*/, int32_t& /*height*/) {}
+
+    // The layouts of the name (0) and of the value text (1) as the knob's last paint laid them
+    // out, kept for the next one; used under the text lock.
+    YLaidText& KeptTextLayout(int32_t index) { return m_keptText[static_cast<std::size_t>(index & 1)]; }
+
+private:
+    std::array<YLaidText, 2> m_keptText;
 };
 
 // What the caption bar sets on its buttons beyond the control base and the caption control; the

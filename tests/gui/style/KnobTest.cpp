@@ -189,3 +189,70 @@ TEST(KnobReader, TheValueButtonIsAtLeastSixtyPixelsWide) {
         EXPECT_EQ(style->knob.valueButton.Normal().variants.front()->placement.minWidth, expected);
     }
 }
+
+namespace {
+
+// A knob whose name and value text the test sets.
+class TextKnob final : public YControl, public YStyledValues {
+public:
+    explicit TextKnob(YTexturedStyle& style) : YControl(&YControl::GetRoot(), YString("knob")) {
+        SetControlType(14);
+        SetStyle(&style);
+    }
+    ~TextKnob() override { SetStyle(nullptr); }
+    int32_t GetValueCount() const override { return 1; }
+    double GetNormalizedValue(int32_t) const override { return 0.5; }
+    void GetNameText(YString& out) const override { out = name; }
+    void GetValueText(YString& out) const override { out = value; }
+
+    YString name;
+    YString value;
+};
+
+std::vector<uint32_t> PaintedPixels(TextKnob& knob, YTexturedStyle& style) {
+    YBitmap target(knob.GetSize().width, knob.GetSize().height);
+    target.Fill(YColor::FromArgb(0xFF405060u));
+    YControlDrawerToYBitmap drawer(&target, &knob, 1, dynamic_cast<YDrawerStyle*>(&style), false, 0);
+    style.PaintElement(knob, drawer, 1);
+    std::vector<uint32_t> pixels;
+    for (int32_t y = 0; y < target.GetHeight(); ++y)
+        for (int32_t x = 0; x < target.GetWidth(); ++x) pixels.push_back(target.PixelAt(x, y).ToArgb());
+    return pixels;
+}
+
+} // namespace
+
+// A knob keeps the layouts of its name and value text from one paint to the next; after each change
+// (texts, size, the name's case) it paints what a knob painted for the first time paints.
+TEST(KnobTexts, KeptLayoutsPaintAsFreshOnesAfterEveryChange) {
+    auto style = StyleWithStrip();
+    struct Step {
+        const char* name;
+        const char* value;
+        YSize size;
+        bool upperCase;
+    } steps[] = {{"Gain", "-3.5 dB", {72, 48}, true},  {"Gain", "-3.5 dB", {72, 48}, true},
+                 {"Gain", "-4.0 dB", {72, 48}, true},  {"Pan", "-4.0 dB", {72, 48}, true},
+                 {"Pan", "-4.0 dB", {72, 48}, false},  {"Pan", "-4.0 dB", {90, 40}, false},
+                 {"Pan", "", {90, 40}, false},         {"", "12 %", {90, 40}, false},
+                 {"Frequency", "1.25 kHz", {90, 60}, true}};
+    TextKnob kept(*style);
+    bool textShown = false;
+    for (const Step& step : steps) {
+        const auto apply = [&](TextKnob& knob) {
+            knob.name = Text(step.name);
+            knob.value = Text(step.value);
+            knob.SetSize(step.size);
+            knob.enableUpperCase = step.upperCase;
+        };
+        apply(kept);
+        TextKnob fresh(*style);
+        apply(fresh);
+        const std::vector<uint32_t> expected = PaintedPixels(fresh, *style);
+        EXPECT_EQ(PaintedPixels(kept, *style), expected) << step.name << " " << step.value;
+        TextKnob blank(*style);
+        blank.SetSize(step.size);
+        textShown = textShown || PaintedPixels(blank, *style) != expected;
+    }
+    EXPECT_TRUE(textShown);
+}
