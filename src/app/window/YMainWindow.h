@@ -27,6 +27,7 @@ class YLayout;
 class YPluginActionBar;
 class YScrollerContainer;
 class YSettingsTab;
+class YFormattedText;
 class YStatic;
 class YStream;
 class YTabSet;
@@ -36,6 +37,9 @@ class YWindowApplicationSide;
 // The markup of a tile's caption: the shown name, then the postfix coloured by its kind ("FREE" in
 // the free effects); names and postfixes from the server are escaped.
 YString TileCaptionMarkup(const YString& shownName, const YString& postfix, const YString& category);
+// The caption itself: the tree that markup reads as.
+std::unique_ptr<YFormattedText> MakeTileCaption(const YString& shownName, const YString& postfix,
+                                                const YString& category);
 
 class YMainWindow;
 

@@ -27,6 +27,8 @@
 #include "system/streams/YFileStream.h"
 #include "xml/YXMLItem.h"
 
+#include <string>
+
 namespace {
 
 constexpr int32_t kFontLarge3 = 6;
@@ -83,6 +85,71 @@ YPluginTile* MakeTile(YControl* container, const YString& name, YPluginTile::Mea
 YString TileCaptionMarkup(const YString& shownName, const YString& postfix, const YString& category) {
     return Cat("<center><l1>", EscapeMarkup(shownName), "</l1><spacer><spacer><i>", PostfixMarkup(postfix, category),
                "</i>");
+}
+
+namespace {
+
+// The tree the caption markup reads as, made without writing and reading the markup: a run of
+// each text, in the markup's styles. Texts the reader would change (line breaks and tabs read as
+// blanks) or that need escaping go through the markup instead.
+bool IsPlainCaptionText(const YString& text) {
+    if (text.GetLength() > (1 << 16)) return false;
+    return text.VisitText([](const auto* chars, int32_t length) {
+        for (int32_t i = 0; i < length; ++i) {
+            const auto c = chars[i];
+            if (c == '&' || c == '<' || c == '>' || c == '\r' || c == '\n' || c == '\t') return false;
+        }
+        return true;
+    });
+}
+
+void AddCaptionRun(YFormattedText& caption, const YString& text, int32_t font, int32_t color) {
+    if (text.IsEmpty()) return;
+    auto run = std::make_unique<YFormattedTextRun>();
+    // Stored as the reader stores a run: its own UTF-16 copy.
+    text.VisitText([&run](const auto* chars, int32_t length) {
+        if constexpr (sizeof(*chars) == sizeof(char16_t)) {
+            run->text.Append(chars, length);
+        } else {
+            std::u16string wide(chars, chars + length);
+            run->text.Append(wide.data(), length);
+        }
+    });
+    run->fontIndex = font;
+    run->colorIndex = color;
+    run->alignment = 1;
+    caption.Children().push_back(std::move(run));
+}
+
+} // namespace
+
+std::unique_ptr<YFormattedText> MakeTileCaption(const YString& shownName, const YString& postfix,
+                                                const YString& category) {
+    auto caption = std::make_unique<YFormattedText>();
+    if (!IsPlainCaptionText(shownName) || !IsPlainCaptionText(postfix)) {
+        caption->SetText(TileCaptionMarkup(shownName, postfix, category));
+        return caption;
+    }
+    // <center>: every element centred; <l1>: the first large font; <i>: italic; the colours red 2,
+    // green 3, blue 4.
+    constexpr int32_t kLargeFont = 4, kItalicFont = 2;
+    caption->Children().reserve(4);
+    AddCaptionRun(*caption, shownName, kLargeFont, 0);
+    for (int k = 0; k < 2; ++k) {
+        auto spacer = std::make_unique<YFormattedTextObject>(YFormattedTextElement::kSpacer);
+        spacer->value = 8;
+        spacer->alignment = 1;
+        caption->Children().push_back(std::move(spacer));
+    }
+    if (postfix.CompareNoCase(YString("(new)")) == 0)
+        AddCaptionRun(*caption, postfix, kItalicFont, 3);
+    else if (postfix.CompareNoCase(YString("(alpha)")) == 0)
+        AddCaptionRun(*caption, postfix, kItalicFont, 4);
+    else if (category.CompareNoCase(YString("Free effects")) == 0)
+        AddCaptionRun(*caption, YString("FREE"), kItalicFont, 2);
+    else
+        AddCaptionRun(*caption, postfix, kItalicFont, 0);
+    return caption;
 }
 
 void YMainWindow::BuildList() {
@@ -171,9 +238,7 @@ void YMainWindow::BuildTile(YControl* container, YLayout* grid, YPluginRecord& r
     controls.tile = tile;
     // The name is the server's and may hold blanks: the browser gets one escaped path segment.
     controls.webLink = Cat(m_host.GetMakerWebAddress(), PercentEncodePathSegment(record.name));
-    auto markup = std::make_unique<YFormattedText>();
-    markup->SetText(TileCaptionMarkup(record.shownName, record.postfix, record.category));
-    MakeSharedFormattedText(controls.captionText, std::move(markup));
+    MakeSharedFormattedText(controls.captionText, MakeTileCaption(record.shownName, record.postfix, record.category));
     UpdateRecordRow(record);
 }
 

@@ -1,6 +1,7 @@
 #include "MainWindowSupport.h"
 
 #include "gui/controls/YButton.h"
+#include "gui/drawing/text/YFormattedText.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,59 @@ TEST_F(PluginRows, EntriesComeFromTheDefinitionAndCaptionsEscapeServerText) {
     for (const auto& c : cases) {
         YPluginRecord& record = Named(c.name);
         EXPECT_EQ(Text(TileCaptionMarkup(record.shownName, record.postfix, record.category)), c.markup) << c.name;
+    }
+}
+
+namespace {
+
+// Both trees alike: kinds, settings, texts (with the form they are stored in) and children.
+void ExpectSameTree(const YFormattedTextElement& made, const YFormattedTextElement& read, const std::string& where) {
+    ASSERT_EQ(made.GetKind(), read.GetKind()) << where;
+    EXPECT_EQ(made.fontIndex, read.fontIndex) << where;
+    EXPECT_EQ(made.colorIndex, read.colorIndex) << where;
+    EXPECT_EQ(made.alpha, read.alpha) << where;
+    EXPECT_EQ(made.alignment, read.alignment) << where;
+    EXPECT_EQ(made.value, read.value) << where;
+    EXPECT_EQ(made.padding, read.padding) << where;
+    EXPECT_EQ(made.spacing, read.spacing) << where;
+    EXPECT_EQ(made.flags, read.flags) << where;
+    EXPECT_EQ(made.fillAlpha, read.fillAlpha) << where;
+    if (made.GetKind() == YFormattedTextElement::kText) {
+        const YString& a = static_cast<const YFormattedTextRun&>(made).text;
+        const YString& b = static_cast<const YFormattedTextRun&>(read).text;
+        EXPECT_EQ(a, b) << where;
+        EXPECT_EQ(a.GetWideText() != nullptr, b.GetWideText() != nullptr) << where;
+    }
+    const auto* a = dynamic_cast<const YFormattedTextContainer*>(&made);
+    const auto* b = dynamic_cast<const YFormattedTextContainer*>(&read);
+    ASSERT_EQ(a != nullptr, b != nullptr) << where;
+    if (!a) return;
+    ASSERT_EQ(a->Children().size(), b->Children().size()) << where;
+    for (size_t i = 0; i < a->Children().size(); ++i)
+        ExpectSameTree(*a->Children()[i], *b->Children()[i], where + "/" + std::to_string(i));
+}
+
+} // namespace
+
+TEST(TileCaption, TheMadeTreeIsTheTreeItsMarkupReadsAs) {
+    const struct {
+        const char16_t* name;
+        const char* postfix;
+        const char* category;
+    } cases[] = {
+        {u"Basalt Bass", "(NEW)", "Synths"},      {u"Cirrus Keys", "(alpha)", "Synths"},
+        {u"Aurora Synth", "", "Synths"},          {u"Delta Delay", "(new)", "Free effects"},
+        {u"Echo <b>Box", "beta", "FREE EFFECTS"}, {u"Fjord", "beta", "Synths"},
+        {u"", "", ""},                            {u"Tab\tand\nbreak", "late\r\nline", "Synths"},
+        {u"Gr\u00fcn & \u03a9", "(ALPHA)", "Free effects"}, {u"Plain \u03a9mega", "v2", "Free effects"},
+    };
+    for (const auto& c : cases) {
+        const YString name(c.name), postfix = YString::FromCString(c.postfix),
+                      category = YString::FromCString(c.category);
+        YFormattedText read;
+        read.SetText(TileCaptionMarkup(name, postfix, category));
+        const auto made = MakeTileCaption(name, postfix, category);
+        ExpectSameTree(*made, read, Text(name));
     }
 }
 

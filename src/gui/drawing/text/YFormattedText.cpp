@@ -113,32 +113,52 @@ ShortName LowerName(std::u16string_view text) {
     return name;
 }
 
-TagName LookUpTag(const ShortName& name) {
-    if (name.length < 0) return TagName::kOther;
-    static constexpr struct {
-        std::string_view name;
-        TagName tag;
-    } kKnown[] = {
-        {"p", TagName::kP},           {"tr", TagName::kTr},           {"td", TagName::kTd},
-        {"br", TagName::kBr},         {"hline", TagName::kHline},     {"spacer", TagName::kSpacer},
-        {"img", TagName::kImg},       {"rectangle", TagName::kRectangle}, {"indicator", TagName::kIndicator},
-        {"b", TagName::kBold},        {"name", TagName::kBold},       {"control", TagName::kBold},
-        {"shortcut", TagName::kBold}, {"shortcutnop", TagName::kBold}, {"value", TagName::kBold},
-        {"range", TagName::kBold},    {"reference", TagName::kBold},  {"symbol", TagName::kBold},
-        {"example", TagName::kBold},  {"module", TagName::kBold},     {"i", TagName::kItalic},
-        {"header1", TagName::kHeader1}, {"header2", TagName::kHeader2}, {"cred", TagName::kRed},
-        {"cgreen", TagName::kGreen},  {"cblue", TagName::kBlue},      {"alpha", TagName::kAlpha},
-        {"center", TagName::kCenter}, {"left", TagName::kLeft},
-    };
-    // Names are compared by length first: most tags are a few letters long.
-    const std::string_view wanted(name.letters, static_cast<size_t>(name.length));
-    for (const auto& known : kKnown)
-        if (known.name.size() == wanted.size() && known.name.front() == wanted.front() && wanted == known.name)
-            return known.tag;
-    // l1 to l4: the large fonts.
-    if (name.length == 2 && name.letters[0] == 'l' && name.letters[1] >= '1' && name.letters[1] <= '4')
-        return TagName::kLarge;
+struct KnownTag {
+    std::string_view name;
+    TagName tag;
+};
+
+// The known names by length, so that a name is compared only with the few of its own length.
+constexpr KnownTag kKnownTags1[] = {{"p", TagName::kP}, {"b", TagName::kBold}, {"i", TagName::kItalic}};
+constexpr KnownTag kKnownTags2[] = {{"tr", TagName::kTr}, {"td", TagName::kTd}, {"br", TagName::kBr}};
+constexpr KnownTag kKnownTags3[] = {{"img", TagName::kImg}};
+constexpr KnownTag kKnownTags4[] = {{"name", TagName::kBold}, {"cred", TagName::kRed}, {"left", TagName::kLeft}};
+constexpr KnownTag kKnownTags5[] = {{"hline", TagName::kHline}, {"value", TagName::kBold}, {"range", TagName::kBold},
+                                    {"cblue", TagName::kBlue}, {"alpha", TagName::kAlpha}};
+constexpr KnownTag kKnownTags6[] = {{"spacer", TagName::kSpacer}, {"symbol", TagName::kBold},
+                                    {"module", TagName::kBold},   {"cgreen", TagName::kGreen},
+                                    {"center", TagName::kCenter}};
+constexpr KnownTag kKnownTags7[] = {{"control", TagName::kBold}, {"example", TagName::kBold},
+                                    {"header1", TagName::kHeader1}, {"header2", TagName::kHeader2}};
+constexpr KnownTag kKnownTags8[] = {{"shortcut", TagName::kBold}};
+constexpr KnownTag kKnownTags9[] = {{"rectangle", TagName::kRectangle}, {"indicator", TagName::kIndicator},
+                                    {"reference", TagName::kBold}};
+constexpr KnownTag kKnownTags11[] = {{"shortcutnop", TagName::kBold}};
+
+template <size_t N> TagName FindKnownTag(const KnownTag (&known)[N], std::string_view wanted) {
+    for (const KnownTag& tag : known)
+        if (tag.name == wanted) return tag.tag;
     return TagName::kOther;
+}
+
+TagName LookUpTag(const ShortName& name) {
+    const std::string_view wanted(name.letters, name.length < 0 ? 0 : static_cast<size_t>(name.length));
+    switch (name.length) {
+    case 1: return FindKnownTag(kKnownTags1, wanted);
+    case 2:
+        // l1 to l4: the large fonts.
+        if (name.letters[0] == 'l' && name.letters[1] >= '1' && name.letters[1] <= '4') return TagName::kLarge;
+        return FindKnownTag(kKnownTags2, wanted);
+    case 3: return FindKnownTag(kKnownTags3, wanted);
+    case 4: return FindKnownTag(kKnownTags4, wanted);
+    case 5: return FindKnownTag(kKnownTags5, wanted);
+    case 6: return FindKnownTag(kKnownTags6, wanted);
+    case 7: return FindKnownTag(kKnownTags7, wanted);
+    case 8: return FindKnownTag(kKnownTags8, wanted);
+    case 9: return FindKnownTag(kKnownTags9, wanted);
+    case 11: return FindKnownTag(kKnownTags11, wanted);
+    default: return TagName::kOther;
+    }
 }
 
 struct Tag {
@@ -252,11 +272,31 @@ int32_t ToNumber(const YString* value, int32_t fallback) {
     return static_cast<int32_t>(std::clamp<int64_t>(number, -100000, 100000));
 }
 
+// The reader's open styles and containers: never deeper than kMaxDepth, so they live in the reader
+// itself rather than in blocks of their own.
+template <class T> class MarkupStack {
+public:
+    static constexpr size_t kCapacity = static_cast<size_t>(YFormattedText::kMaxDepth);
+    bool empty() const { return m_size == 0; }
+    size_t size() const { return m_size; }
+    T& back() { return m_items[m_size - 1]; }
+    const T& back() const { return m_items[m_size - 1]; }
+    T& operator[](size_t i) { return m_items[i]; }
+    void push_back(const T& item) {
+        if (m_size < kCapacity) m_items[m_size++] = item;
+    }
+    // Shrinks only.
+    void resize(size_t size) { m_size = std::min(size, m_size); }
+
+private:
+    T m_items[kCapacity] = {};
+    size_t m_size = 0;
+};
+
 class MarkupReader {
 public:
-    explicit MarkupReader(YFormattedText& root) : m_root(root) {
-        m_styles.reserve(8);
-        m_styleNames.reserve(8);
+    explicit MarkupReader(YFormattedText& root) : m_root(root), m_pending(PendingBuffer()) {
+        m_pending.clear();
         m_styles.push_back(Style{});
     }
 
@@ -293,8 +333,20 @@ public:
                     continue;
                 }
             }
-            m_pending.push_back(c == u'\r' || c == u'\n' || c == u'\t' ? u' ' : c);
-            ++i;
+            if (c == u'<' || c == u'&') {
+                m_pending.push_back(c);
+                ++i;
+                continue;
+            }
+            // Plain text up to the next tag or entity, taken at once; line breaks and tabs read
+            // as blanks.
+            size_t end = i + 1;
+            while (end < n && text[end] != u'<' && text[end] != u'&') ++end;
+            const size_t from = m_pending.size();
+            m_pending.append(text.data() + i, end - i);
+            for (size_t k = from; k < m_pending.size(); ++k)
+                if (const char16_t p = m_pending[k]; p == u'\r' || p == u'\n' || p == u'\t') m_pending[k] = u' ';
+            i = end;
         }
         Flush();
     }
@@ -459,18 +511,27 @@ private:
 
     bool CurrentIsRow() const { return !m_containers.empty() && m_containers.back()->GetKind() == Kind::kRow; }
 
+    // One buffer per thread for the run being read, kept for the next text: captions are read by
+    // the hundred.
+    static std::u16string& PendingBuffer() {
+        static thread_local std::u16string buffer;
+        return buffer;
+    }
+
     YFormattedText& m_root;
-    std::vector<YFormattedTextContainer*> m_containers;
-    std::vector<Style> m_styles;
-    std::vector<ShortName> m_styleNames;
+    MarkupStack<YFormattedTextContainer*> m_containers;
+    MarkupStack<Style> m_styles;
+    MarkupStack<ShortName> m_styleNames;
     // The text of the run being read.
-    std::u16string m_pending;
+    std::u16string& m_pending;
 };
 
 } // namespace
 
 void YFormattedText::SetText(const YString& markup) {
     Children().clear();
+    // Most texts hold a few elements: one block for them.
+    Children().reserve(4);
     MarkupReader(*this).Read(markup);
 }
 

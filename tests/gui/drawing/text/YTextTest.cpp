@@ -315,8 +315,23 @@ TEST(YFormattedText, MarkupBuildsTheElementTree) {
         {"<B>a</b>b<L1>c</l1>", "T'a'f1 T'b' T'c'f4"},
         {"<b><name>a</b>b</name>c", "T'a'f1 T'b' T'c'"},
         {"<averyveryverylongname>x</averyveryverylongname>y", "T'x' T'y'"},
+        // Line breaks and tabs in a run read as blanks, up to the next tag or entity.
+        {"a\tb\r\nc<b>d\ne</b>&amp;\tf", "T'a b  c' T'd e'f1 T'& f'"},
+        // Every other style name; near misses of known names are unknown tags.
+        {"<control>a</control><shortcut>b</shortcut><shortcutnop>c</shortcutnop><value>d</value><range>e</range>"
+         "<reference>f</reference><symbol>g</symbol><example>h</example><module>i</module>",
+         "T'a'f1 T'b'f1 T'c'f1 T'd'f1 T'e'f1 T'f'f1 T'g'f1 T'h'f1 T'i'f1"},
+        {"<cgreen>a</cgreen><cblue>b</cblue><l4>c</l4><header2>d</header2><l5>e</l5><cre>f</cre><spacers>g",
+         "T'a'c3 T'b'c4 T'c'f7 T'd'f5 T'e' T'f' T'g'"},
+        {"<center><l1>Plugin 7 Synth</l1><spacer><spacer><i><cgreen>(new)</cgreen></i>",
+         "T'Plugin 7 Synth'f4v1 _v1=8 _v1=8 T'(new)'f2c3v1"},
     };
     for (const Case& c : cases) EXPECT_EQ(Parse(c.markup), c.tree) << c.markup;
+    // Wide text reads the same way.
+    YFormattedText wide;
+    wide.SetText(YString(u"\u03a9\tx<b>y</b>"));
+    ASSERT_EQ(wide.Children().size(), 2u);
+    EXPECT_EQ(static_cast<const YFormattedTextRun&>(*wide.Children()[0]).text, YString(u"\u03a9 x"));
 }
 
 TEST(YFormattedText, HostileMarkupStaysBounded) {
