@@ -26,6 +26,7 @@
 #include "system/files/YFile.h"
 #include "system/streams/YFileStream.h"
 #include "xml/YXMLItem.h"
+#include "xml/YXMLLastingNames.h"
 
 #include <string>
 
@@ -362,15 +363,14 @@ void YMainWindow::UpdateRow(YPluginEntry& entry) {
 void YMainWindow::UpdateRecordRow(YPluginRecord& record) {
     YPluginEntry& entry = *record.entry;
     {
+        // The names every row writes, made once; the flags are stored as their 8-bit variants.
+        static const YXMLSharedKey kInstall{LastingKeyOf(YString("Install"))},
+            kInstalled{LastingKeyOf(YString("Installed"))}, kUninstall{LastingKeyOf(YString("Uninstall"))};
         YLockGuard guard(&m_host.GetEngine().GetSettingsLock());
-        const auto write = [&record](const char* name, bool value) {
-            YVariant flag;
-            flag.SetInt8(value ? 1 : 0);
-            record.settingsItem->SetAttribute(YHashedString(name), flag);
-        };
-        write("Install", entry.IsInstallRequested());
-        write("Installed", entry.IsInstalled());
-        write("Uninstall", entry.IsUninstallRequested());
+        YXMLItem& item = *record.settingsItem;
+        item.StoreAttributeInt8(kInstall, entry.IsInstallRequested() ? 1 : 0);
+        item.StoreAttributeInt8(kInstalled, entry.IsInstalled() ? 1 : 0);
+        item.StoreAttributeInt8(kUninstall, entry.IsUninstallRequested() ? 1 : 0);
     }
     // An uninstall request wins over the installed mark; a row with neither keeps the user's choice.
     if (entry.IsInstalled() || entry.IsInstallRequested()) entry.SetSelected(true);

@@ -90,7 +90,7 @@ void ExpectSameTree(const YFormattedTextElement& made, const YFormattedTextEleme
     if (made.GetKind() == YFormattedTextElement::kText) {
         const YString& a = static_cast<const YFormattedTextRun&>(made).text;
         const YString& b = static_cast<const YFormattedTextRun&>(read).text;
-        EXPECT_EQ(a, b) << where;
+        EXPECT_EQ(Text(a), Text(b)) << where;
         EXPECT_EQ(a.GetWideText() != nullptr, b.GetWideText() != nullptr) << where;
     }
     const auto* a = dynamic_cast<const YFormattedTextContainer*>(&made);

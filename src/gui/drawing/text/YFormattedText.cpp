@@ -545,12 +545,33 @@ struct Box {
     YRect rect;
 };
 
+// The block of a line's boxes, kept per thread for the next layout: texts are measured and painted
+// by the hundred. A layout begun while another one holds it takes a block of its own.
+struct FlowLineBlock {
+    std::vector<Box> boxes;
+    bool taken = false;
+};
+
 class FlowLayout {
 public:
     FlowLayout(YDrawer& drawer, const YBitmap* const* pictures) : m_drawer(drawer), m_pictures(pictures) {
+        static thread_local FlowLineBlock kept;
+        if (!kept.taken) {
+            kept.taken = true;
+            m_kept = &kept;
+            m_line.swap(kept.boxes);
+        }
         // A caption's line has a few words: one block for them.
         m_line.reserve(16);
     }
+    ~FlowLayout() {
+        if (!m_kept) return;
+        m_line.clear();
+        m_line.swap(m_kept->boxes);
+        m_kept->taken = false;
+    }
+    FlowLayout(const FlowLayout&) = delete;
+    FlowLayout& operator=(const FlowLayout&) = delete;
 
     // Lays the container out at (x, y) within the width; gives the size; paints when asked.
     YSize Run(const YFormattedTextContainer& container, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -802,6 +823,7 @@ private:
     const YBitmap* const* m_pictures;
     std::vector<std::vector<Box>> m_lines;
     std::vector<Box> m_line;
+    FlowLineBlock* m_kept = nullptr;
     int32_t m_x = 0;
     int32_t m_y = 0;
     int32_t m_lineHeight = 0;

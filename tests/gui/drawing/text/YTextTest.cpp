@@ -331,7 +331,9 @@ TEST(YFormattedText, MarkupBuildsTheElementTree) {
     YFormattedText wide;
     wide.SetText(YString(u"\u03a9\tx<b>y</b>"));
     ASSERT_EQ(wide.Children().size(), 2u);
-    EXPECT_EQ(static_cast<const YFormattedTextRun&>(*wide.Children()[0]).text, YString(u"\u03a9 x"));
+    const YString& run = static_cast<const YFormattedTextRun&>(*wide.Children()[0]).text;
+    ASSERT_NE(run.GetWideText(), nullptr);
+    EXPECT_EQ(std::u16string(run.GetWideText(), static_cast<size_t>(run.GetLength())), u"\u03a9 x");
 }
 
 TEST(YFormattedText, HostileMarkupStaysBounded) {
