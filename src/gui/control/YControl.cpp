@@ -581,8 +581,8 @@ YStyleBase& YControl::GetWindowStyle() const {
 YStyleBase& YControl::GetStyle() const {
     YControl* window = const_cast<YControl*>(m_window ? m_window : this);
     // During a pass, a control that takes the window's style gets the one the pass looked up.
-    if (window->m_stylePass && (window->m_style || !m_style))
-        if (YStyleBase* style = window->m_stylePass->GetStyle()) return *style;
+    if (window->m_style || !m_style)
+        if (YStyleBase* style = YStylePass::HeldStyleOf(*window)) return *style;
     return *GetWindowStyle().GetScaledStyle(*window);
 }
 

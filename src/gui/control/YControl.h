@@ -16,7 +16,6 @@ class YDrawer;
 class YXMLItem;
 class YStringArray;
 class YWindowPainter;
-class YStylePass;
 struct YKeptBackground;
 struct YWindowControlState;
 // The window layer's tagged table; held by pointer so that this header does not fix which
@@ -541,7 +540,6 @@ protected:
 private:
     friend class YLayout;
     friend class YControlServicesImpl;
-    friend class YStylePass;
     void Attach(YControl* parent);
     void ForgetInWindow(YControl* control);
     static int32_t RouteMouse(YControl* window, YControlMessage& message);
@@ -563,8 +561,6 @@ private:
     YLayout* m_holdingLayout = nullptr;
     YControl* m_clientControl = nullptr;
     YStyleBase* m_style = nullptr;
-    // The pass running over this window's controls, if any (YStylePass).
-    YStylePass* m_stylePass = nullptr;
     bool m_isRoot = false;
     bool m_visible = true;
     bool m_enabled = true;

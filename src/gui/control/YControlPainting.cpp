@@ -10,6 +10,7 @@
 #include "gui/control/RectGeometry.h"
 #include "gui/control/WindowBackEnd.h"
 #include "gui/control/YStyleBase.h"
+#include "gui/control/YStylePass.h"
 #include "gui/drawing/drawer/YOffsetDrawer.h"
 #include "gui/window/YControlServices.h"
 #include "core/containers/YTaggedEntryTable.h"
@@ -159,6 +160,7 @@ void YControl::PerformPaintDispatch(YControl* window, YDrawer& drawer) {
     if (dirty.IsEmpty()) return;
     YRect saved;
     drawer.GetClipRectangle(saved);
+    const YStylePass styles(*window);
     try {
         PaintTree(window, drawer, dirty, full);
     } catch (const YException& e) {
@@ -213,7 +215,7 @@ void YControl::DispatchToPainter(YWindowPainter& painter, const YRect& inherited
     if (!paint.IsEmpty()) {
         YRect local = paint;
         local.Offset(-bounds.left, -bounds.top);
-        painter.PaintControl(*this, local);
+        painter.PaintControl(*this, local, origin);
     }
     // What a parent painted over, its children paint again.
     const PaintedChildren children(m_children);
@@ -238,8 +240,10 @@ void YControl::PrefetchForPaint() const {
     // a standard control takes 1.4 to 2.1 KB. A prefetch past the object's end never faults, and
     // asking for the whole of it ahead took 7-12 % off a repaint of 2,000 standard controls, where
     // the walk's own fields alone left the paint waiting on the rest.
+    // The 32 requests are written out: as a loop they cost four times the instructions.
     constexpr int32_t kBytes = 2048;
     const char* bytes = reinterpret_cast<const char*>(this);
+#pragma GCC unroll 32
     for (int32_t at = 0; at < kBytes; at += 64) __builtin_prefetch(bytes + at);
 }
 
@@ -259,6 +263,8 @@ void YControl::PerformPaintDispatch(YControl* window) {
         painter.BeginDispatch(area);
     }
     DispatchScope scope(painter);
+    // Every painted control asks for its style several times.
+    const YStylePass styles(*window);
     try {
         window->DispatchToPainter(painter, whole, window->GetPositionInWindow(), VisibleBounds(*window));
     } catch (const YException& e) {

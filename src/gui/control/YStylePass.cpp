@@ -3,9 +3,9 @@
 #include "gui/control/YControl.h"
 
 YStylePass::YStylePass(YControl& window)
-    : m_window(window), m_previous(window.m_stylePass), m_style(&window.GetStyle()),
+    : m_window(window), m_outer(t_innermost), m_style(&window.GetStyle()),
       m_generation(s_generation.load(std::memory_order_relaxed)) {
-    window.m_stylePass = this;
+    t_innermost = this;
 }
 
-YStylePass::~YStylePass() { m_window.m_stylePass = m_previous; }
+YStylePass::~YStylePass() { t_innermost = m_outer; }

@@ -116,6 +116,8 @@ void YDirectWindowPainter::BeginDispatch(const YRect& area) {
     m_pass = NextPaintPass();
     m_castStyle = nullptr;
     m_drawerStyle = nullptr;
+    m_drawnWindow = nullptr;
+    m_windowDrawer = nullptr;
 }
 
 void YDirectWindowPainter::EndDispatch() {
@@ -123,6 +125,8 @@ void YDirectWindowPainter::EndDispatch() {
     m_pass = 0;
     m_castStyle = nullptr;
     m_drawerStyle = nullptr;
+    m_drawnWindow = nullptr;
+    m_windowDrawer = nullptr;
 }
 
 YDrawerStyle* YDirectWindowPainter::PassDrawerStyleOf(YControl& control) {
@@ -137,6 +141,18 @@ YDrawerStyle* YDirectWindowPainter::PassDrawerStyleOf(YControl& control) {
     return m_drawerStyle;
 }
 
+YDrawer* YDirectWindowPainter::PassWindowDrawerOf(YControl& control) {
+    // Finding the window's drawer is a search of the back end's windows; its drawer stays for the
+    // pass, which the window's own paint runs.
+    if (m_pass == 0) return WindowDrawerOf(control);
+    YControl* window = control.GetWindow();
+    if (window != m_drawnWindow || !m_windowDrawer) {
+        m_drawnWindow = window;
+        m_windowDrawer = WindowDrawerOf(control);
+    }
+    return m_windowDrawer;
+}
+
 YKeptBackground* YDirectWindowPainter::UsableKeptBackground(YControl& control, const YRect& rect) {
     // The GPU's frame is painted whole each time: there is nothing to keep.
     YKeptBackground* kept = PaintsBlackBackground() ? control.GetKeptBackground() : nullptr;
@@ -146,9 +162,8 @@ YKeptBackground* YDirectWindowPainter::UsableKeptBackground(YControl& control, c
     return kept;
 }
 
-void YDirectWindowPainter::KeepOrRestoreBackground(YControl& control, YKeptBackground& kept, YBitmap& target,
-                                                   const YRect& clip) {
-    const YPoint origin = control.GetPositionInWindow();
+void YDirectWindowPainter::KeepOrRestoreBackground(YControl& control, YPoint origin, YKeptBackground& kept,
+                                                   YBitmap& target, const YRect& clip) {
     const YSize size = control.GetSize();
     if (!kept.pixels || kept.origin != origin || kept.size != size) {
         if (!kept.pixels) kept.pixels = std::make_unique<YBitmap>();
@@ -179,7 +194,7 @@ void YDirectWindowPainter::KeepOrRestoreBackground(YControl& control, YKeptBackg
     }
 }
 
-void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect) {
+void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect, YPoint origin) {
     // A top-level control other than a framed window has no background of its own: in software its
     // area starts black, painted or "empty", or what it shows would blend over its last frame.
     if (!m_dispatchArea.IsEmpty()) {
@@ -189,16 +204,15 @@ void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect) {
     const bool blackFirst =
         PaintsBlackBackground() && control.IsTopLevel() && control.GetControlType() != YControl::kWindow;
     if (!IsPainted(control) && !blackFirst) return;
-    YDrawer* windowDrawer = WindowDrawerOf(control);
+    YDrawer* windowDrawer = PassWindowDrawerOf(control);
     if (!windowDrawer) return;
-    const YPoint origin = control.GetPositionInWindow();
     const uint8_t state = control.GetPaintState();
     YOffsetDrawer drawer(windowDrawer, origin, control.GetSize(), 0, &control, state, PassDrawerStyleOf(control));
     YRect clip = rect;
     clip.Offset(origin.x, origin.y);
     if (YKeptBackground* kept = PaintsBlackBackground() ? control.GetKeptBackground() : nullptr)
         if (auto* software = dynamic_cast<YDrawerToYBitmap*>(windowDrawer); software && software->GetTarget())
-            KeepOrRestoreBackground(control, *kept, *software->GetTarget(), clip);
+            KeepOrRestoreBackground(control, origin, *kept, *software->GetTarget(), clip);
     windowDrawer->SetClipRectangle(clip);
     if (blackFirst) {
         YRect area = rect;

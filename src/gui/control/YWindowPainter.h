@@ -40,8 +40,9 @@ public:
     // Unites the rectangle (control coordinates, not empty) into the control's dirty rectangle and
     // carries it on; false when it lay inside the dirty rectangle already.
     virtual bool InvalidateControlRect(YControl& control, const YRect& rect) = 0;
-    // Paints the control's rectangle (control coordinates).
-    virtual void PaintControl(YControl& control, const YRect& rect) = 0;
+    // Paints the control's rectangle (control coordinates); origin is the control's place in its
+    // window (YControl::GetPositionInWindow), which the caller's walk knows.
+    virtual void PaintControl(YControl& control, const YRect& rect, YPoint origin) = 0;
     // A drawer for measuring outside painting, owned by the caller.
     virtual std::unique_ptr<YDrawer> CreateDrawer(YControl& control) = 0;
     virtual void DropControlBuffer(YControl& /*control*/) {}
@@ -77,7 +78,7 @@ public:
     explicit YDirectWindowPainter(bool software = false) : YWindowPainter(1, software ? 1 : 0) {}
 
     bool InvalidateControlRect(YControl& control, const YRect& rect) override;
-    void PaintControl(YControl& control, const YRect& rect) override;
+    void PaintControl(YControl& control, const YRect& rect, YPoint origin) override;
     std::unique_ptr<YDrawer> CreateDrawer(YControl& control) override;
     void BeginDispatch(const YRect& area) override;
     void EndDispatch() override;
@@ -85,13 +86,17 @@ public:
 private:
     // DrawerStyleOf, remembered for the pass under way.
     YDrawerStyle* PassDrawerStyleOf(YControl& control);
+    // The drawer of the control's window, remembered for the pass under way; its clip is for the
+    // caller to set.
+    YDrawer* PassWindowDrawerOf(YControl& control);
     // The control's kept background, when it has one that holds the rectangle (window coordinates)
     // and the window is drawn in software; null otherwise.
     YKeptBackground* UsableKeptBackground(YControl& control, const YRect& rect);
     // Before a control with a kept background paints `clip` (window coordinates) of the bitmap:
     // what the pass painted beneath it is copied into the background, and the rest of the clip is
     // restored from it.
-    void KeepOrRestoreBackground(YControl& control, YKeptBackground& kept, YBitmap& target, const YRect& clip);
+    void KeepOrRestoreBackground(YControl& control, YPoint origin, YKeptBackground& kept, YBitmap& target,
+                                 const YRect& clip);
 
     // The pass under way: its area and the controls it has painted. A control that a paint of the
     // pass invalidates inside the area, and that the pass has still to paint, is painted by it over
@@ -102,4 +107,6 @@ private:
     uint32_t m_pass = 0;
     YStyleBase* m_castStyle = nullptr;
     YDrawerStyle* m_drawerStyle = nullptr;
+    YControl* m_drawnWindow = nullptr;
+    YDrawer* m_windowDrawer = nullptr;
 };

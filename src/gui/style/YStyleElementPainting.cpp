@@ -2,6 +2,7 @@
 // (check boxes, scroll bars, plain state images and the size grip), and the inversion update that
 // tells a control's content whether it stands on a dark image.
 
+#include "core/YCachedCast.h"
 #include "gui/control/YControl.h"
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/text/YText.h"
@@ -48,7 +49,7 @@ void YTexturedStyle::PaintSizeGrip(YControl& target, YDrawer& drawer) {
 
 void YTexturedStyle::PaintCheckBox(YControl& target, YDrawer& drawer, uint8_t state) {
     const YRect area = AreaOf(target);
-    auto* check = dynamic_cast<YStyledCheck*>(&target);
+    auto* check = CachedCast<YStyledCheck>(&target);
     const YStyleCheck& record = check && check->IsRadioButton() ? radioButton : checkBox;
     record.states.Paint(&target, drawer, area, state, true);
     const int32_t w0 = checkBox.on.Normal().drawing.width;
@@ -77,7 +78,7 @@ void YTexturedStyle::PaintScrollBar(YControl& target, YDrawer& drawer, uint8_t s
     const bool dark = ParentIsDark(target, *this);
     const YRect area = AreaOf(target);
     (dark ? record.trackDark : record.track).Paint(&target, drawer, area, state, true);
-    auto* bar = dynamic_cast<YStyledScrollBar*>(&target);
+    auto* bar = CachedCast<YStyledScrollBar>(&target);
     if (!bar) return;
     int32_t start = 0;
     int32_t end = -1;
@@ -127,7 +128,7 @@ bool YTexturedStyle::PaintTracker(const YStyleTracker& record, YControl& target,
     double value1 = YStyleTracker::kUnset;
     double value2 = YStyleTracker::kUnset;
     bool showButton = false;
-    auto* values = dynamic_cast<YStyledValues*>(&target);
+    auto* values = CachedCast<YStyledValues>(&target);
     if (target.GetControlType() == 21) {
         value1 = 0;
         value2 = values && values->GetValueCount() > 0 ? values->GetNormalizedValue(0) : 0;

@@ -1,5 +1,6 @@
 #include "gui/style/YStyleKnob.h"
 
+#include "core/YCachedCast.h"
 #include "core/YLockGuard.h"
 #include "gui/control/RectGeometry.h"
 #include "gui/control/YControl.h"
@@ -195,7 +196,7 @@ YStyleKnob::Layout YStyleKnob::Place(YStyle& style, YSize size) const {
 }
 
 void YStyleKnob::Paint(YStyle& style, YDrawer& drawer, YControl& control, uint8_t state) {
-    auto* values = dynamic_cast<YStyledValues*>(&control);
+    auto* values = CachedCast<YStyledValues>(&control);
     const bool hasValue = values && values->GetValueCount() > 0;
     double v = hasValue ? values->GetNormalizedValue(0) : 0.0;
     // A value outside its range (or not a number) leaves the pointer at an end of its travel.

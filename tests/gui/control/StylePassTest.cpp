@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -96,4 +97,31 @@ TEST_F(StylePass, AControlWithAStyleOfItsOwnKeepsItInAWindowWithout) {
         SetDefaultStyle(&fallback);
     }
     SetDefaultStyle(nullptr);
+}
+
+TEST_F(StylePass, HoldsOnlyForItsOwnThreadAndNestsOverSeveralWindows) {
+    CountingStyle& first = MakeStyle<CountingStyle>();
+    CountingStyle& second = MakeStyle<CountingStyle>();
+    YControl* one = MakeWindow("one", {50, 50}, false);
+    YControl* two = MakeWindow("two", {50, 50}, false);
+    one->SetStyle(&first);
+    two->SetStyle(&second);
+    auto* inOne = new YControl(one, YString("in one"));
+    auto* inTwo = new YControl(two, YString("in two"));
+    const YStylePass outer(*one);
+    {
+        const YStylePass inner(*two);
+        first.lookups = second.lookups = 0;
+        EXPECT_EQ(&inOne->GetStyle(), &first.copies[0]);
+        EXPECT_EQ(&inTwo->GetStyle(), &second.copies[0]);
+        EXPECT_EQ(first.lookups + second.lookups, 0);
+        // Another thread is no part of the passes: it looks the style up itself.
+        std::thread([&] { EXPECT_EQ(&inOne->GetStyle(), &first.copies[0]); }).join();
+        EXPECT_EQ(first.lookups, 1);
+    }
+    second.lookups = 0;
+    EXPECT_EQ(&inTwo->GetStyle(), &second.copies[0]);
+    EXPECT_EQ(second.lookups, 1);
+    EXPECT_EQ(&inOne->GetStyle(), &first.copies[0]);
+    EXPECT_EQ(first.lookups, 1);
 }

@@ -43,6 +43,18 @@ public:
     YKeptBackground kept;
 };
 
+// A control that gives its window another style while it paints.
+class RestylingControl : public YControl {
+public:
+    RestylingControl(YControl* parent, const char* name) : YControl(parent, YString::FromCString(name)) {}
+    YStyleBase* restyle = nullptr;
+    void PaintContent(YDrawer& drawer) override {
+        YControl::PaintContent(drawer);
+        if (restyle) GetWindow()->SetStyle(restyle);
+        restyle = nullptr;
+    }
+};
+
 class WindowPainters : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -180,6 +192,36 @@ TEST_F(WindowPainters, ARepaintShowsTheNewLookAndATopLevelControlWithoutFrameSta
     popup.Invalidate();
     Paint();
     EXPECT_EQ(shown.PixelAt(5, 5).ToArgb() & 0xFFFFFF, 0u);
+}
+
+TEST_F(WindowPainters, EachControlPaintsInTheStyleItsWindowHasWhenItsTurnComes) {
+    PaintStyle other;
+    other.backgrounds[YControl::kWindow] = 0xFF102030;
+    other.backgrounds[YControl::kButton] = 0xFF00C000;
+    // Between paints.
+    window->SetStyle(&other);
+    window->InvalidateWholeWindow();
+    EXPECT_EQ(Paint(), (std::vector<std::string>{}));
+    EXPECT_EQ(other.painted, (std::vector<std::string>{"w", "a", "a1", "b"}));
+    EXPECT_EQ(WindowBuffer().PixelAt(2, 2).ToArgb(), 0xFF102030u);
+    EXPECT_EQ(WindowBuffer().PixelAt(70, 70).ToArgb(), 0xFF00C000u);
+
+    // While a paint is under way: what paints after the change takes the new style.
+    auto* restyling = new RestylingControl(window.get(), "r");
+    restyling->SetControlType(YControl::kPanel);
+    restyling->SetRect({20, 55, 49, 74});
+    AddChild(restyling, "r1", {2, 2, 11, 11}, YControl::kButton);
+    restyling->restyle = &style;
+    other.painted.clear();
+    window->InvalidateWholeWindow();
+    EXPECT_EQ(Paint(), (std::vector<std::string>{"r1"}));
+    EXPECT_EQ(other.painted, (std::vector<std::string>{"w", "a", "a1", "b", "r"}));
+    EXPECT_EQ(WindowBuffer().PixelAt(24, 59).ToArgb(), 0xFF6A8CAFu);
+    EXPECT_EQ(WindowBuffer().PixelAt(70, 70).ToArgb(), 0xFF00C000u);
+    // The next paint is all in the window's new style.
+    window->InvalidateWholeWindow();
+    EXPECT_EQ(Paint(), (std::vector<std::string>{"w", "a", "a1", "b", "r", "r1"}));
+    EXPECT_EQ(WindowBuffer().PixelAt(70, 70).ToArgb(), 0xFF6A8CAFu);
 }
 
 TEST_F(WindowPainters, AControlThatKeepsItsBackgroundRepaintsAloneOverItsCopy) {

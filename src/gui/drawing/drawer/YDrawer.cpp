@@ -1,6 +1,7 @@
 #include "gui/drawing/drawer/YDrawer.h"
 
 #include "core/YException.h"
+#include "core/YCachedCast.h"
 #include "core/YLockGuard.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/drawing/raster/YAlphaMask.h"
@@ -253,12 +254,12 @@ void YDrawer::DrawFittedBitmap(YRect& drawn, const YRect& target, const YBitmap&
 
 void YDrawer::DrawBitmapKeepAspect(YRect& drawn, const YRaster& raster, const YRect& target, const YRect& sourceRect,
                                    uint8_t flags, const YColor& color, uint8_t alpha, int32_t sourceSize) {
-    if (const auto* bitmap = dynamic_cast<const YBitmap*>(&raster)) {
+    if (const auto* bitmap = CachedCast<const YBitmap>(&raster)) {
         DrawFittedBitmap(drawn, target, *bitmap, sourceRect, flags, alpha, kModeAlphaBlend, sourceSize);
         return;
     }
     drawn = YRect{};
-    const auto* mask = dynamic_cast<const YAlphaMask*>(&raster);
+    const auto* mask = CachedCast<const YAlphaMask>(&raster);
     if (!mask || target.IsEmpty() || sourceRect.IsEmpty() || mask->GetWidth() <= 0 || mask->GetHeight() <= 0) return;
     const YSize size = NominalSize(sourceRect, sourceSize);
     drawn = FitRectangle(target, size.width, size.height, flags);
