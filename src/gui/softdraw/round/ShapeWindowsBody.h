@@ -136,5 +136,92 @@ void WindowCircleOf(uint32_t* pixels, int64_t width, const YColor& colour, const
     WindowPainter<V>(pixels, width, colour).Circle(clip, centre, windows, count);
 }
 
+// A blend that keeps every pixel: after the last blend of a window whose neighbours take more.
+alignas(16) constexpr uint8_t kNoCoverage[16] = {};
+constexpr WindowBlend kNoBlend{kNoCoverage, 0, 0, 0, 15};
+
+template <class V> typename V::T BlendWindowVector(typename V::T p, const WindowBlend& w, int64_t i) {
+    using T = typename V::T;
+    const T c = V::And(V::LoadBytes(w.coverage + i), V::LoadBytes(kLaneRanges.bytes[w.lo][w.hi] + i));
+    return Blend<V>(p, V::Set32(w.colour), V::template Right32<8>(V::Mul16(c, V::Set32((w.colour >> 24) + 1u))));
+}
+
+// A window's run of blends, its pixels inside the row.
+struct WindowRun {
+    const WindowBlend* blends;
+    size_t count;
+    uint32_t* pixels;
+};
+
+// One window's blends in turn on its pixels in registers.
+template <class V> void PaintWindowRun(const WindowRun& run) {
+    constexpr int64_t kVectors = 16 / V::kPixels;
+    typename V::T p[kVectors];
+    for (int64_t i = 0; i < kVectors; ++i) p[i] = V::Load(run.pixels + i * V::kPixels);
+    for (size_t j = 0; j < run.count; ++j) {
+        const WindowBlend& w = run.blends[j];
+        for (int64_t i = w.lo / V::kPixels; i <= w.hi / V::kPixels; ++i)
+            p[i] = BlendWindowVector<V>(p[i], w, i * V::kPixels);
+    }
+    for (int64_t i = 0; i < kVectors; ++i) V::Store(run.pixels + i * V::kPixels, p[i]);
+}
+
+// Four windows' blends side by side, so that each blend's wait on the one before overlaps the
+// others'; a window out of blends takes blends that keep its pixels.
+template <class V> void PaintWindowRuns4(const WindowRun* runs) {
+    constexpr int64_t kVectors = 16 / V::kPixels;
+    typename V::T p[4][kVectors];
+    for (int k = 0; k < 4; ++k)
+        for (int64_t i = 0; i < kVectors; ++i) p[k][i] = V::Load(runs[k].pixels + i * V::kPixels);
+    const size_t most = std::max(std::max(runs[0].count, runs[1].count), std::max(runs[2].count, runs[3].count));
+    for (size_t j = 0; j < most; ++j)
+        for (int k = 0; k < 4; ++k) {
+            const WindowBlend& w = j < runs[k].count ? runs[k].blends[j] : kNoBlend;
+            for (int64_t i = 0; i < kVectors; ++i) p[k][i] = BlendWindowVector<V>(p[k][i], w, i * V::kPixels);
+        }
+    for (int k = 0; k < 4; ++k)
+        for (int64_t i = 0; i < kVectors; ++i) V::Store(runs[k].pixels + i * V::kPixels, p[k][i]);
+}
+
+// How far below the window at hand its strip's pixels are fetched ahead.
+constexpr int64_t kPrefetchRows = 8;
+
+// Each window's pixels read once, blended with its blends in turn in registers, written once.
+template <class V>
+void WindowBlendsOf(uint32_t* pixels, int64_t width, int64_t x, int64_t top, int64_t windows, const WindowBlend* blends,
+                    const uint32_t* starts, size_t first, size_t last) {
+    WindowRun runs[4];
+    int waiting = 0;
+    for (size_t b = first; b < last; ++b) {
+        const WindowBlend* from = blends + starts[b];
+        const WindowBlend* to = blends + starts[b + 1];
+        if (from == to) continue;
+        const int64_t y = top + static_cast<int64_t>(b) / windows;
+        const int64_t at = x + 16 * (static_cast<int64_t>(b) % windows);
+        uint32_t* row = pixels + y * width + at;
+        // The windows are taken row after row down the strip: the pixels some rows below are asked
+        // for ahead.
+        __builtin_prefetch(row + kPrefetchRows * width, 1);
+        if (at + 16 <= width) {
+            runs[waiting++] = {from, static_cast<size_t>(to - from), row};
+            if (waiting == 4) {
+                PaintWindowRuns4<V>(runs);
+                waiting = 0;
+            }
+            continue;
+        }
+        // At the bitmap's right side: lane by lane, inside the row.
+        for (const WindowBlend* w = from; w != to; ++w)
+            for (int64_t i = w->lo; i <= w->hi && at + i < width; ++i) {
+                const uint32_t a = (((w->colour >> 24) + 1u) * w->coverage[i]) >> 8;
+                uint32_t d;
+                std::memcpy(&d, row + i, 4);
+                d = BlendOneWord(d, w->colour, a);
+                std::memcpy(row + i, &d, 4);
+            }
+    }
+    for (int k = 0; k < waiting; ++k) PaintWindowRun<V>(runs[k]);
+}
+
 } // namespace
 } // namespace softdraw
