@@ -344,7 +344,7 @@ TEST(RoundShapes, SmallCirclesPaintWhatTheirWalksVisit) {
 // The window routines of every instruction set this processor has paint what the shape routines
 // paint: translucent rectangles and every window-kept radius of circle and disc, piled on the same
 // pixels, under clips that cut them, on a bitmap whose width is no multiple of 16 (windows at its
-// right side go lane by lane). A batch of the same shapes, flushed now and then, paints the same.
+// right side go lane by lane).
 TEST(RoundShapes, WindowSetsPaintWhatTheShapeRoutinesPaint) {
     std::vector<std::pair<const char*, const YShapeWindowSet*>> sets{{"SSE2", &sse2::kShapeWindows}};
     if (GetCPUInstructionLevel() >= 8) sets.push_back({"AVX2", &avx2::kShapeWindows});
@@ -352,12 +352,9 @@ TEST(RoundShapes, WindowSetsPaintWhatTheShapeRoutinesPaint) {
     std::mt19937 random(73);
     for (const auto& [name, set] : sets) {
         for (int32_t trial = 0; trial < 40; ++trial) {
-            YBitmap drawn(77 + trial % 3, 61), windowed, batched;
+            YBitmap drawn(77 + trial % 3, 61), windowed;
             FillRandom(drawn, random);
             windowed.Assign(drawn);
-            batched.Assign(drawn);
-            YWindowBatch batch(*set);
-            batch.Begin(batched, 0, 5, 0, 60);
             YDrawerToYBitmap drawer(&drawn, false);
             std::uniform_int_distribution<int32_t> at(-8, 86), edge(-3, 80);
             for (int32_t i = 0; i < 300; ++i) {
@@ -373,27 +370,21 @@ TEST(RoundShapes, WindowSetsPaintWhatTheShapeRoutinesPaint) {
                 const YPoint centre{at(random), at(random)};
                 auto* pixels = reinterpret_cast<uint32_t*>(windowed.GetPixels());
                 const int64_t width = windowed.GetWidth();
-                const bool cut = clip.right >= clip.left && clip.bottom >= clip.top;
-                if (i % 37 == 0) batch.Flush();
-                batch.SetColour(color);
                 if (i % 3 == 1 && color.alpha != 255) {
                     YRect rect{centre.x, centre.y, centre.x + int32_t(random() % 40), centre.y + int32_t(random() % 12)};
-                    if (cut) set->rectangle(pixels, width, color, rect, clip);
-                    if (cut) batch.Rectangle(rect, clip);
+                    if (clip.right >= clip.left && clip.bottom >= clip.top) set->rectangle(pixels, width, color, rect, clip);
                     drawer.FillRectangle(rect, color, kModeAlphaBlend);
                     continue;
                 }
                 const bool filled = i % 2 == 0;
                 const int32_t radius = i % 13 == 0 ? int32_t(random() % 65) : int32_t(random() % 9) + (filled ? 1 : 0);
                 const std::vector<CoverageWindow>& windows = CircleWindows(radius, filled);
-                if (cut) set->circle(pixels, width, color, clip, centre, windows.data(), windows.size());
-                if (cut) batch.Circle(clip, centre, radius, filled);
+                if (clip.right >= clip.left && clip.bottom >= clip.top)
+                    set->circle(pixels, width, color, clip, centre, windows.data(), windows.size());
                 if (filled) PaintFillCircle(drawn, centre, radius, color, kModeAlphaBlend);
                 else PaintCircle(drawn, centre, radius, color, kModeAlphaBlend);
             }
-            batch.Flush();
             ASSERT_TRUE(SamePixels(drawn, windowed)) << name << " trial " << trial;
-            ASSERT_TRUE(SamePixels(drawn, batched)) << name << " batched, trial " << trial;
         }
     }
 }

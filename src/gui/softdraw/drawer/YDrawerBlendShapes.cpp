@@ -1,7 +1,6 @@
 // The software drawer's batches of alpha-blended shapes: strip by strip of columns, every shape
 // that reaches the strip is painted cut to it, sixteen pixels of a row at a time
-// (round/ShapeWindows.h): a strip's windows collected, then each window read once, blended with all
-// its blends in registers and written once, so that the pixels a strip blends again and again stay in the cache
+// (round/ShapeWindows.h), so that the pixels a strip blends again and again stay in the cache
 // between the layers. A pixel gets the same blends in the same order as when each shape is painted
 // whole by its own operation, since a rectangle or circle cut to a clip paints the whole shape's
 // pixels inside it. Opaque rectangles, circles that take the surface path and circles beyond the
@@ -78,7 +77,6 @@ private:
 struct BatchState {
     std::vector<ShapeColumnIndex> columns;
     std::vector<YRect> clips;
-    YWindowBatch windows;
 };
 
 BatchState& ThreadBatchState() {
@@ -117,11 +115,10 @@ void YDrawerToYBitmap::BlendShapeLayers(const YBlendShapeLayer* layers, size_t c
                                                std::max(bounds.right, clip.right), std::max(bounds.bottom, clip.bottom)};
         }
         if (!EmptyRect(bounds)) {
-            YWindowBatch& blends = state.windows;
+            YWindowBlender blends(*m_target);
             for (int64_t x = bounds.left & ~int64_t{15}; x <= bounds.right; x += kShapeStrip) {
                 const auto x0 = static_cast<int32_t>(std::max<int64_t>(x, bounds.left));
                 const auto x1 = static_cast<int32_t>(std::min<int64_t>(x + kShapeStrip - 1, bounds.right));
-                blends.Begin(*m_target, x, kShapeStrip / 16, bounds.top, bounds.bottom);
                 for (size_t i = 0; i < count; ++i) {
                     const YRect clip = IntersectRects(state.clips[i], {x0, bounds.top, x1, bounds.bottom});
                     if (EmptyRect(clip) || layers[i].count == 0) continue;
@@ -129,14 +126,13 @@ void YDrawerToYBitmap::BlendShapeLayers(const YBlendShapeLayer* layers, size_t c
                     for (size_t k = columns.From(x0), to = columns.To(x1); k < to; ++k)
                         if (columns.Reaches(k, x0, x1)) BlendShapeInStrip(blends, layers[i].shapes[k], clip);
                 }
-                blends.Flush();
             }
         }
         m_target->SetClipRectangle(layers[count - 1].clip);
     });
 }
 
-void YDrawerToYBitmap::BlendShapeInStrip(YWindowBatch& blends, const YBlendShape& s, const YRect& clip) {
+void YDrawerToYBitmap::BlendShapeInStrip(YWindowBlender& blends, const YBlendShape& s, const YRect& clip) {
     const YColor colour = s.color;
     if (s.kind == YBlendShape::kRectangle) {
         if (colour.alpha == 0) return;
@@ -156,8 +152,6 @@ void YDrawerToYBitmap::BlendShapeInStrip(YWindowBatch& blends, const YBlendShape
             return;
         }
     }
-    // Painted by its own operation after the blends collected before it.
-    blends.Flush();
     m_target->SetClipRectangle(clip);
     PaintBlendShape(*this, s);
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 namespace softdraw {
-class YWindowBatch;
+class YWindowBlender;
 }
 
 // The software drawer: the drawing interface painted pixel by pixel into a target bitmap, normally
@@ -90,7 +90,7 @@ protected:
     int32_t m_lineStripCounter = 0;
 
 private:
-    void BlendShapeInStrip(softdraw::YWindowBatch& blends, const YBlendShape& shape, const YRect& clip);
+    void BlendShapeInStrip(softdraw::YWindowBlender& blends, const YBlendShape& shape, const YRect& clip);
 };
 
 // The drawer a control paints (or measures) through: the software drawer over the control's back
