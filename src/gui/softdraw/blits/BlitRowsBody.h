@@ -174,7 +174,7 @@ template <> struct LaneMasks<Vec512> {
     static constexpr Mask kAll = 0xFFFF;
     // The lanes where a and b share a bit.
     static Mask Test(T a, T b) { return _mm512_test_epi32_mask(a, b); }
-    // The lanes where a >= b, unsigned.
+    // The lanes where a == b, and where a >= b, unsigned.
     static Mask Equal(T a, T b) { return _mm512_cmpeq_epi32_mask(a, b); }
     static Mask AtLeast(T a, T b) { return _mm512_cmpge_epu32_mask(a, b); }
     // a in the lanes of the mask, src elsewhere.
