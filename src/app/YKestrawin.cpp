@@ -348,10 +348,13 @@ void YKestrawin::RequestFromCommandLine() {
 void YKestrawin::StartWorkerThread() {
     WriteLogLine("\nStarting download thread ...");
     // A silent request that found nothing to do has already asked the worker to end; starting
-    // the thread resets that, so the request is made again once it runs.
+    // the thread resets that, so the request is made again once it runs. Only the engine's own
+    // counter is raised: a stop of the thread object that comes before its body has begun ends
+    // the thread without its exit code, and the silent run, which watches for that, would wait
+    // out its whole limit.
     const bool stopAsked = IsWorkerStopRequested();
     StartWorker();
-    if (stopAsked) RequestWorkerStop();
+    if (stopAsked) workerStopCounter.fetch_add(1);
     WriteLogLine("Download thread started.");
 }
 

@@ -151,3 +151,21 @@ TEST(SilentRun, InstallsTheKernelBuildOfThisProcessor) {
     EXPECT_EQ(installed("VIDErazave_binx64sse2"), index < 7) << log;
     EXPECT_TRUE(installed("VIDErazave_binx64")) << log;
 }
+
+// A silent run whose names match no plug-in has nothing to do: it ends at once with 0, also when
+// the worker it asked to stop has not even begun to run. "/silent /dorovuz" takes the switch as
+// its name list, which is the same case.
+TEST(SilentRun, NothingToDoEndsAtOnce) {
+    Sandbox sandbox;
+    DemoServer server(sandbox);
+    sandbox.environment["KW_SILENT_LIMIT_MS"] = "30000";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"/silent", "No Such Plugin"}, std::vector<std::string>{"/silent", "/dorovuz"},
+          std::vector<std::string>{"/SILENT", ";"}}) {
+        EXPECT_EQ(RunProgram(sandbox, arguments), 0) << arguments[1] << "\n" << sandbox.Log();
+        const std::string log = sandbox.Log();
+        EXPECT_TRUE(LogHas(log, "Install/change: Nothing new to install / change.\r\n")) << log;
+        EXPECT_FALSE(LogHas(log, "Silent run still busy")) << log;
+    }
+    EXPECT_FALSE(fs::exists(sandbox.BaseFolder("vst3")));
+}
