@@ -146,7 +146,9 @@ int32_t YKestrawinModule::WaitForSilentRun(YKestrawin& application) {
     const uint32_t limit = GetSilentLimitMs();
     for (uint32_t waited = 0;;) {
         const uint32_t step = limit - waited < kSilentPollMs ? limit - waited : kSilentPollMs;
-        if (application.WaitForWorkerEnd(step)) return 0;
+        // A request stopped by a failure ends the worker too, but the run has not done its work:
+        // it ends with 1, as a run that never finishes would.
+        if (application.WaitForWorkerEnd(step)) return application.HasSilentRequestFailed() ? 1 : 0;
         waited += step;
         if (waited >= limit) {
             WriteLogLine(YFormatter("\nSilent run still busy after {0} ms, ending it.").AddInteger(limit).GetResult());

@@ -15,8 +15,9 @@ struct YRunOptions;
 
 // The program's module: prepares the process, keeps a second instance out, reads the command line,
 // builds the application object and runs it, with a window or silently. Its result is the exit
-// code: 0 done, 1 another instance (or a silent run that outlived its time limit, or no display
-// for a window), 2 a silent install without a server, 3 "/help", 5 a failed start-up.
+// code: 0 done, 1 another instance (or a silent run whose request failed or outlived its time
+// limit, or no display for a window), 2 a silent install without a server, 3 "/help", 5 a failed
+// start-up.
 class YKestrawinModule : public YWindowsModule {
 public:
     // A silent run waits this long for its worker before it gives up with code 1.

@@ -327,6 +327,7 @@ void YKestrawinEngine::AbandonRequest(const YString& reason) {
             for (YPluginEntry* entry : m_pluginEntries) GetApplication().UpdatePluginRow(*entry);
         }
         SaveSettingsFiles();
+        m_silentRequestFailed.store(1);
         RequestWorkerStop();
     }
 }

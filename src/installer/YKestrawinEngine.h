@@ -284,6 +284,9 @@ public:
 
     // Process-wide run state of the command line.
     bool IsSilent() const { return m_silent; }
+    // A silent run's request was stopped by a failure; the run then ends without having done its
+    // work, and says so in its exit code.
+    bool HasSilentRequestFailed() const { return m_silentRequestFailed.load() != 0; }
     void SetSilent(bool silent) { m_silent = silent; }
     bool IsUninstallRun() const { return m_uninstallRun; }
     void SetUninstallRun(bool value) { m_uninstallRun = value; }
@@ -331,6 +334,7 @@ protected:
     std::condition_variable m_pauseEnd;
     uint64_t m_intervalsSet = 0; // under m_pauseLock
     std::atomic<uint8_t> m_requestFailed{0};
+    std::atomic<uint8_t> m_silentRequestFailed{0};
     std::atomic<bool> m_controlsEnabled{true};
     YCriticalSection m_settingsLock;
     YStringArray m_manualAddonFiles;

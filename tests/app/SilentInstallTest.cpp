@@ -169,3 +169,25 @@ TEST(SilentRun, NothingToDoEndsAtOnce) {
     }
     EXPECT_FALSE(fs::exists(sandbox.BaseFolder("vst3")));
 }
+
+// A silent request that fails is no success: a plug-in folder that cannot be made stops the
+// request, and the run ends at once with 1, not 0, and keeps no plug-in marked installed. A
+// second run in the mended sandbox then installs and ends with 0.
+TEST(SilentRun, FailedRequestEndsWithOne) {
+    Sandbox sandbox;
+    DemoServer server(sandbox);
+    sandbox.environment["KW_SILENT_LIMIT_MS"] = "60000";
+    const std::string blocker = sandbox / "opt/VstPlugins";
+    WriteFile(blocker, "a file where the plug-in folder belongs");
+    EXPECT_EQ(RunProgram(sandbox, {"/silent", "Aurora Synth"}), 1) << sandbox.Log();
+    const std::string log = sandbox.Log();
+    EXPECT_TRUE(LogHas(log, "  Request stopped: ")) << log;
+    EXPECT_FALSE(LogHas(log, "Silent run still busy")) << log;
+    EXPECT_FALSE(LogHas(log, "Install/change of selected plugins finished successfully.")) << log;
+    EXPECT_NE(ReadFile(sandbox.DataFolder() + "/SettingsPlugins.xml")
+                  .find("name=\"Aurora Synth\" Install=\"0\" Installed=\"0\""),
+              std::string::npos);
+
+    fs::remove(blocker);
+    EXPECT_EQ(RunProgram(sandbox, {"/silent", "Aurora Synth"}), 0) << sandbox.Log();
+}
