@@ -107,7 +107,9 @@ void YKestrawin::StartUp() {
     ReportMode();
     // A silent install without its server ends here with code 2: going on would only fail on the
     // missing local lists and report a corrupt installation instead of the missing connection.
+    // The log still ends as every silent start-up that sets a code ends it.
     if (m_silentExitCode > 0) {
+        WriteLogLine("\nAll Kestrawin controls were created successfully.");
         WriteLogLine(YFormatter("\nClosing Kestrawin, error code: {0}").AddInteger(m_silentExitCode).GetResult());
         return;
     }

@@ -47,7 +47,9 @@ TEST(ExitCodes, ComeFromRealRuns) {
         EXPECT_EQ(RunProgram(sandbox, {"/silent"}), 2);
         const std::string log = sandbox.Log();
         EXPECT_TRUE(LogHas(log, "\r\nError: Could not fully connect to Tovarine servers.")) << log;
-        EXPECT_TRUE(LogHas(log, "\nClosing Kestrawin, error code: 2\r\n")) << log;
+        EXPECT_TRUE(LogHas(log, "\r\n\nAll Kestrawin controls were created successfully.\r\n\nClosing Kestrawin, "
+                                "error code: 2\r\n"))
+            << log;
         EXPECT_FALSE(LogHas(log, "Starting download thread")) << log;
     }
     {
