@@ -118,6 +118,13 @@ ReplaceFailure FileReplacement::Begin(const std::string& path, bool durable) {
     m_durable = durable;
     std::string name;
     SplitPath(path, m_folder, name);
+    // A folder in the target's place can never be renamed over: refused now, as opening it for
+    // writing would be, and not only after the whole new file has been written beside it.
+    struct stat status;
+    if (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        SetLastError(EISDIR);
+        return ReplaceFailure::Create;
+    }
     // Without the flush, thousands of files are written at a time: an unnamed file saves the
     // hidden name's creation, its lookups in the rename and its removal from the folder.
     if (!durable) m_descriptor = CreateUnnamedIn(m_folder, m_temporary);

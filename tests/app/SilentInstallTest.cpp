@@ -191,3 +191,24 @@ TEST(SilentRun, FailedRequestEndsWithOne) {
     fs::remove(blocker);
     EXPECT_EQ(RunProgram(sandbox, {"/silent", "Aurora Synth"}), 0) << sandbox.Log();
 }
+
+// A folder where a plug-in file belongs cannot be rewritten: the retry question comes at once,
+// before any byte is written, and a silent run takes its "Cancel", which stops the request.
+TEST(SilentRun, AFolderInThePlaceOfAPluginFileIsAskedAbout) {
+    Sandbox sandbox;
+    DemoServer server(sandbox);
+    sandbox.environment["KW_SILENT_LIMIT_MS"] = "60000";
+    const std::string target = sandbox.BaseFolder("vst3") + "/Aurora Synth.vst3";
+    fs::create_directories(target + "/Contents");
+    EXPECT_EQ(RunProgram(sandbox, {"/silent", "Aurora Synth"}), 1) << sandbox.Log();
+    const std::string log = sandbox.Log();
+    EXPECT_TRUE(LogHas(log, "    Rewriting file " + target + "\r\nQuestion not answered, taking \"Cancel\": <b>Could not "
+                            "rewrite file</b><p><p singleline=1>" + target + "<p>"))
+        << log;
+    EXPECT_TRUE(LogHas(log, "<i>Error: File \"" + target + "\" could not be created. Make sure there is no "
+                            "write-protected file already existing.\nError: \"Is a directory\".\r\n    File could "
+                            "NOT been created. Terminating.\r\n"))
+        << log;
+    EXPECT_TRUE(LogHas(log, "  Request stopped: Installation has been cancelled\r\n")) << log;
+    EXPECT_TRUE(fs::is_directory(target + "/Contents"));
+}

@@ -63,6 +63,18 @@ TEST(YFileReplacement, TheTargetHoldsTheOldContentUntilTheNewOneIsCommitted) {
                       "\" could not be created. Make sure there is no write-protected file already existing.\n"
                       "Error: \"No such file or directory\".",
                   257);
+    // A folder in the target's place is refused at once, for both forms, before anything is
+    // written beside it; the folder stays.
+    const std::string folder = temp / "bundle.vst3";
+    fs::create_directories(folder + "/Contents");
+    const std::string refused = "File \"" + folder +
+                                "\" could not be created. Make sure there is no write-protected file already "
+                                "existing.\nError: \"Is a directory\".";
+    for (const bool durable : {true, false})
+        ExpectFailure([&] { YFileReplacement replacement(PathText(folder), durable); }, refused, 257);
+    ExpectFailure([&] { YFile::ReplaceContents(PathText(folder), "X", 1); }, refused, 257);
+    EXPECT_TRUE(fs::is_directory(folder + "/Contents"));
+    EXPECT_EQ(Names(temp.Path()), (std::vector<std::string>{"bundle.vst3", "plugin.dll"}));
 }
 
 // Whether the folder's file system gives files without a name (where it does not, a replacement
