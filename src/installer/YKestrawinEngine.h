@@ -388,7 +388,8 @@ protected:
     bool m_restricted = false;
     YStringArray m_silentPluginNames;
     YString m_retryQuestion;
-    YString m_supportAddress;
+    // The address the architecture messages ask the user to write to.
+    YString m_supportAddress = "support@tovarine.com";
 
     std::unique_ptr<YComponentInstaller> m_componentInstaller;
     // Packages of the running request that the lane was given, in the order it was given them

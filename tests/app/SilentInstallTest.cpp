@@ -68,6 +68,10 @@ TEST(SilentRun, InstallsTheDemoSetAndUninstallsIt) {
         EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;
     }
     EXPECT_TRUE(LogHas(log, "\nStarting download thread ...")) << log;
+    // The demo set has no build per processor: the log says so and names where to write.
+    EXPECT_TRUE(LogHas(log, "Please contact our support via support@tovarine.com and send us information about this "
+                            "computer with this screenshot.<p>System information:Instruction set support:"))
+        << log;
 
     ASSERT_EQ(RunProgram(sandbox, {"/silent", "/uninstall"}), 0) << sandbox.Log();
     // The plug-ins leave with the kernel package; their data packages stay.
