@@ -20,11 +20,12 @@ struct DigestBuild {
     int level;
     MD5OfMessagesFn md5;
     Adler32Fn adler32;
+    Crc32Fn crc32;
 };
 
 const DigestBuild kDigestBuilds[] = {
-    {"SSE2", 2, &kernels_sse2::MD5OfMessages, &kernels_sse2::Adler32},
-    {"AVX2", 8, &kernels_avx2::MD5OfMessages, &kernels_avx2::Adler32},
+    {"SSE2", 2, &kernels_sse2::MD5OfMessages, &kernels_sse2::Adler32, &kernels_sse2::Crc32},
+    {"AVX2", 8, &kernels_avx2::MD5OfMessages, &kernels_avx2::Adler32, &kernels_avx2::Crc32},
 };
 
 class MD5OfMessagesTest : public ::testing::TestWithParam<DigestBuild> {
@@ -139,6 +140,59 @@ TEST_P(Adler32Test, PiecesContinueFromTheChecksumSoFar) {
     EXPECT_EQ(adler32(0x12345678u, pattern.data(), 0), 0x12345678u);
 }
 
+using Crc32Test = MD5OfMessagesTest;
+
+// Lengths on both sides of the table step (8), the fold's block (16) and its four-block step (64),
+// and long runs; each of the pattern and of all 0xFF bytes, read at every address offset within a
+// block. The checksums are Python's zlib.crc32 of the same bytes.
+TEST_P(Crc32Test, EqualsZlibAcrossBlockBoundariesAndAddresses) {
+    struct Case {
+        int64_t length;
+        uint32_t pattern;
+        uint32_t ones;
+    } const cases[] = {
+        {0, 0x0u, 0x0u},                 {1, 0xd202ef8du, 0xff000000u},    {7, 0x5ce1b9b1u, 0xff41d9edu},
+        {8, 0xee5deae5u, 0x2144df1cu},   {15, 0x81263d35u, 0x09aab77fu},   {16, 0x2c57d2c6u, 0x3fb3c61au},
+        {17, 0x86f0ef76u, 0x025d4abcu},  {63, 0x4c6cc41cu, 0x6e14fe90u},   {64, 0x9e279317u, 0x0f6187bau},
+        {65, 0xca2b8f69u, 0xd4bb3b15u},  {79, 0x1f18da11u, 0xabca428bu},   {80, 0x8baeca40u, 0x85c190eau},
+        {127, 0x29d3c810u, 0x92e7fa81u}, {128, 0x0c90a280u, 0x652d544cu},  {129, 0xb8be5fddu, 0x800f20efu},
+        {191, 0x82bac003u, 0x044a1a57u}, {1000, 0xf91b6957u, 0xe0533230u}, {6553, 0x7e4db1f6u, 0xd7357b26u},
+        {70001, 0xe07a7223u, 0x1f551044u},
+    };
+    const Crc32Fn crc32 = GetParam().crc32;
+    const std::vector<uint8_t> pattern = AdlerPattern(70001);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "length " << c.length);
+        for (size_t shift = 0; shift < 16; ++shift) {
+            std::vector<uint8_t> run(shift + size_t(c.length), 0xFF);
+            EXPECT_EQ(crc32(0, run.data() + shift, c.length), c.ones) << "shift " << shift;
+            std::copy(pattern.begin(), pattern.begin() + c.length, run.begin() + std::ptrdiff_t(shift));
+            EXPECT_EQ(crc32(0, run.data() + shift, c.length), c.pattern) << "shift " << shift;
+        }
+    }
+    const uint8_t digits[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(crc32(0, digits, 9), 0xcbf43926u);
+}
+
+// A run checked in pieces gives the checksum of the whole, from any starting value; the builds
+// agree with each other at every length up to a few folds.
+TEST_P(Crc32Test, PiecesContinueFromTheChecksumSoFar) {
+    const Crc32Fn crc32 = GetParam().crc32;
+    const std::vector<uint8_t> pattern = AdlerPattern(70001);
+    for (const int64_t split : {1, 15, 64, 100, 7777, 69999}) {
+        SCOPED_TRACE(split);
+        EXPECT_EQ(crc32(crc32(0, pattern.data(), split), pattern.data() + split, 70001 - split), 0xe07a7223u);
+    }
+    EXPECT_EQ(crc32(0x12345678u, pattern.data(), 100), 0x02635ec3u);
+    EXPECT_EQ(crc32(0x12345678u, pattern.data(), 0), 0x12345678u);
+    for (int64_t length = 0; length <= 300; ++length)
+        ASSERT_EQ(crc32(0xA5A5A5A5u, pattern.data() + 3, length), kernels_sse2::Crc32(0xA5A5A5A5u, pattern.data() + 3, length))
+            << "length " << length;
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, Crc32Test, ::testing::ValuesIn(kDigestBuilds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Builds, Adler32Test, ::testing::ValuesIn(kDigestBuilds),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -160,6 +214,11 @@ TEST(MD5OfMessagesDispatch, PointerHoldsTheRoutineOfEachLevel) {
                                         const std::vector<uint8_t> bytes = AdlerPattern(1000);
                                         return std::vector<double>{double(Adler32(1, bytes.data(), 1000))};
                                     }),
+        MakeDispatchCase<Crc32Fn>("Crc32", Crc32, kCrc32,
+                                  [] {
+                                      const std::vector<uint8_t> bytes = AdlerPattern(1000);
+                                      return std::vector<double>{double(Crc32(0, bytes.data(), 1000))};
+                                  }),
     };
     CheckDispatchAtEachLevel(cases);
     CheckConcurrentFirstCalls(cases);

@@ -3,3 +3,4 @@
 
 KW_KERNEL(MD5OfMessages, MD5OfMessagesRoutine, Avx2AtLevelNine)
 KW_KERNEL(Adler32, Adler32Routine, Avx2AtLevelNine)
+KW_KERNEL(Crc32, Crc32Routine, Avx2AtLevelNine)

@@ -61,6 +61,10 @@ uint32_t Adler32(uint32_t adler, const uint8_t* data, int64_t length) {
 }
 
 
+uint32_t Crc32(uint32_t crc, const uint8_t* data, int64_t length) {
+    return length > 0 ? ~Crc32Table(~crc, data, length) : crc;
+}
+
 void MD5OfMessages(const uint8_t* const* messages, int32_t count, int64_t length, uint8_t* digests) {
     MD5OfMessagesBody<MD5Lanes4>(messages, count, length, digests);
 }

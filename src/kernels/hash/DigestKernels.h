@@ -16,6 +16,13 @@ using MD5OfMessagesRoutine = void(const uint8_t* const* messages, int32_t count,
 // bytes a step, the AVX2 build 32; a length of 0 or less returns adler unchanged.
 using Adler32Routine = uint32_t(uint32_t adler, const uint8_t* data, int64_t length);
 
+// Crc32(crc, data, length): the CRC-32 (the polynomial of zip and PNG) of the crc value so far (0 for
+// no bytes) followed by the length bytes at data, as zlib's crc32() computes it. The SSE2 build
+// looks up eight bytes a step in tables; the AVX2 build folds 64 bytes a step by carry-less
+// multiplication where the processor has it (else it runs the tables). A length of 0 or less
+// returns crc unchanged.
+using Crc32Routine = uint32_t(uint32_t crc, const uint8_t* data, int64_t length);
+
 // The pointers and each build's routines: SSE2 hashes four messages at a time, AVX2 eight.
 #define KW_KERNEL_LIST "kernels/hash/DigestKernelList.h"
 #include "kernels/YKernelListDeclarations.h"

@@ -117,4 +117,39 @@ template <class Chunk> inline uint32_t Adler32Body(uint32_t adler, const uint8_t
     return b << 16 | a;
 }
 
+// CRC-32 over the reflected polynomial 0xEDB88320. The routines below work on the register, the
+// checksum inverted, as zlib does between taking a value and giving one back.
+struct Crc32Tables {
+    uint32_t entries[8][256];
+};
+
+constexpr Crc32Tables MakeCrc32Tables() {
+    Crc32Tables tables{};
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        tables.entries[0][n] = c;
+    }
+    for (uint32_t n = 0; n < 256; ++n)
+        for (int t = 1; t < 8; ++t)
+            tables.entries[t][n] = tables.entries[0][tables.entries[t - 1][n] & 0xFF] ^ (tables.entries[t - 1][n] >> 8);
+    return tables;
+}
+
+constexpr Crc32Tables kCrc32Tables = MakeCrc32Tables();
+
+// The register over the bytes, eight a step (entry t of a byte is its value shifted over t
+// more bytes), then one at a time.
+inline uint32_t Crc32Table(uint32_t c, const uint8_t* data, int64_t length) {
+    const auto& e = kCrc32Tables.entries;
+    for (; length >= 8; length -= 8, data += 8) {
+        const uint32_t low = c ^ LoadLittle32(data);
+        const uint32_t high = LoadLittle32(data + 4);
+        c = e[7][low & 0xFF] ^ e[6][(low >> 8) & 0xFF] ^ e[5][(low >> 16) & 0xFF] ^ e[4][low >> 24] ^
+            e[3][high & 0xFF] ^ e[2][(high >> 8) & 0xFF] ^ e[1][(high >> 16) & 0xFF] ^ e[0][high >> 24];
+    }
+    for (int64_t i = 0; i < length; ++i) c = e[0][(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    return c;
+}
+
 } // namespace

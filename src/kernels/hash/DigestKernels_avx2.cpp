@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kernels/hash/DigestKernelsBody.h"
+#include "platform/Cpuid.h"
 
 namespace {
 
@@ -55,6 +56,46 @@ struct AdlerChunk32 {
     }
 };
 
+// One 128-bit lane carried on by the pair of constants and added to the next block.
+__attribute__((target("pclmul"))) __m128i Fold(__m128i x, __m128i k, __m128i next) {
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
+}
+
+// The register folded over whole 16-byte blocks, at least four: four lanes of 128 bits are carried
+// 512 bits on per step by carry-less multiplication with powers of x modulo the polynomial (all
+// bit-reflected), folded into one lane 128 bits at a time, and that lane is reduced to 32 bits by a
+// last fold and a Barrett reduction.
+__attribute__((target("pclmul"))) uint32_t Crc32Fold(uint32_t c, const uint8_t* data, int64_t blocks) {
+    const auto load = [](const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    const __m128i by512 = _mm_set_epi64x(0x1C6E41596, 0x154442BD4);
+    const __m128i by128 = _mm_set_epi64x(0x0CCAA009E, 0x1751997D0);
+    const __m128i by64 = _mm_set_epi64x(0, 0x163CD6124);
+    const __m128i barrett = _mm_set_epi64x(0x1F7011641, 0x1DB710641);
+    const __m128i low32 = _mm_set_epi32(0, 0, 0, -1);
+    __m128i x1 = _mm_xor_si128(load(data), _mm_cvtsi32_si128(static_cast<int>(c)));
+    __m128i x2 = load(data + 16), x3 = load(data + 32), x4 = load(data + 48);
+    data += 64;
+    blocks -= 4;
+    for (; blocks >= 4; blocks -= 4, data += 64) {
+        x1 = Fold(x1, by512, load(data));
+        x2 = Fold(x2, by512, load(data + 16));
+        x3 = Fold(x3, by512, load(data + 32));
+        x4 = Fold(x4, by512, load(data + 48));
+    }
+    x1 = Fold(Fold(Fold(x1, by128, x2), by128, x3), by128, x4);
+    for (; blocks > 0; --blocks, data += 16) x1 = Fold(x1, by128, load(data));
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(by128, x1, 0x01));
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 4), _mm_clmulepi64_si128(_mm_and_si128(x1, low32), by64, 0x00));
+    const __m128i quotient = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), barrett, 0x10);
+    x1 = _mm_xor_si128(x1, _mm_clmulepi64_si128(_mm_and_si128(quotient, low32), barrett, 0x00));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(x1, 4)));
+}
+
+bool HasCarrylessMultiply() {
+    static const bool has = (platform::ReadCpuidSnapshot().leaf1Ecx & (1u << 1)) != 0;
+    return has;
+}
+
 } // namespace
 
 namespace kernels_avx2 {
@@ -63,6 +104,18 @@ uint32_t Adler32(uint32_t adler, const uint8_t* data, int64_t length) {
     return Adler32Body<AdlerChunk32>(adler, data, length);
 }
 
+
+uint32_t Crc32(uint32_t crc, const uint8_t* data, int64_t length) {
+    if (length <= 0) return crc;
+    uint32_t c = ~crc;
+    if (length >= 64 && HasCarrylessMultiply()) {
+        const int64_t blocks = length / 16;
+        c = Crc32Fold(c, data, blocks);
+        data += blocks * 16;
+        length -= blocks * 16;
+    }
+    return ~Crc32Table(c, data, length);
+}
 
 void MD5OfMessages(const uint8_t* const* messages, int32_t count, int64_t length, uint8_t* digests) {
     MD5OfMessagesBody<MD5Lanes8>(messages, count, length, digests);

@@ -119,8 +119,7 @@ bool ReadChunk(const uint8_t* bytes, int64_t size, int64_t& offset, Chunk& chunk
     if (chunk.length > 0x7FFFFFFFu || size - offset - 12 < int64_t{chunk.length}) return false;
     chunk.type = bytes + offset + 4;
     chunk.data = chunk.type + 4;
-    const uLong crc = crc32(crc32(0, nullptr, 0), chunk.type, chunk.length + 4);
-    if (crc != ReadUInt32BE(chunk.data + chunk.length)) return false;
+    if (Crc32(0, chunk.type, int64_t{chunk.length} + 4) != ReadUInt32BE(chunk.data + chunk.length)) return false;
     offset += 12 + int64_t{chunk.length};
     return true;
 }

@@ -4,11 +4,11 @@
 #include "gui/drawing/images/ImageReaders.h"
 #include "gui/drawing/images/ImageSupport.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "kernels/hash/DigestKernels.h"
 #include "platform/File.h"
 #include "system/files/HostPath.h"
 #include "system/streams/YFileStream.h"
 
-#include <zlib.h>
 
 #include <cstring>
 #include <utility>
@@ -89,8 +89,8 @@ bool CheckStructure(const std::vector<uint8_t>& bytes, PNGHeader& header) {
             if (!IsLetter(type[i])) return false;
         if (IsCritical(type)) {
             const uint32_t stored = ReadBigEndian32(data + length);
-            const uLong computed = crc32(crc32(0, type, 4), data, length);
-            if (stored != static_cast<uint32_t>(computed)) return false;
+            // The type and the data lie one after the other.
+            if (stored != Crc32(0, type, int64_t{length} + 4)) return false;
         }
         position += 12 + int64_t{length};
         if (first != IsChunk(type, "IHDR")) return false;

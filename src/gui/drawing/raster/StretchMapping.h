@@ -7,6 +7,7 @@
 #include "core/values/YRect.h"
 #include "gui/drawing/raster/RasterMath.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "kernels/pixels/PixelMixKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,17 +182,8 @@ public:
         if (wy == 255) return m_last = lower;
         const YColor* upper = MixedRow(iy, iy + 1);
         m_last = samples;
-        const int32_t count = m_count;
-        int32_t i = 0;
-#if defined(__SSE2__)
-        const __m128i weights = _mm_set1_epi32(static_cast<int32_t>(wy));
-        for (; i + 4 <= count; i += 4) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + i), BlendPixels4(a, b, weights));
-        }
-#endif
-        for (; i < count; ++i) samples[i] = BlendPixels(upper[i], lower[i], wy);
+        MixRows(reinterpret_cast<const uint32_t*>(upper), reinterpret_cast<const uint32_t*>(lower), wy,
+                reinterpret_cast<uint32_t*>(samples), m_count);
         return samples;
     }
 
@@ -210,35 +202,8 @@ private:
         slot.row = row;
         const YColor* in = &m_source.PixelAt(0, row);
         YColor* out = slot.pixels.data();
-        const int32_t* cells = m_cells.data();
-        const uint32_t* weights = m_weights.data();
-        const int32_t count = m_count;
-        int32_t i = 0;
-#if defined(__SSE2__)
-        // Four columns a step: each column's pixel pair is one 64-bit load, the pairs are sorted
-        // into the four first and the four second pixels.
-        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
-        for (; i + 4 <= count; i += 4) {
-            const auto pair = [&](int32_t k) {
-                return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + cells[i + k]));
-            };
-            const __m128i p01 = _mm_unpacklo_epi32(pair(0), pair(1));
-            const __m128i p23 = _mm_unpacklo_epi32(pair(2), pair(3));
-            const __m128i first = _mm_unpacklo_epi64(p01, p23);
-            const __m128i second = _mm_unpackhi_epi64(p01, p23);
-            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i));
-            __m128i mixed = BlendPixels4(first, second, w);
-            const __m128i none = _mm_cmpeq_epi32(w, zero), all = _mm_cmpeq_epi32(w, full);
-            mixed = _mm_or_si128(_mm_and_si128(none, first), _mm_andnot_si128(none, mixed));
-            mixed = _mm_or_si128(_mm_and_si128(all, second), _mm_andnot_si128(all, mixed));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), mixed);
-        }
-#endif
-        for (; i < count; ++i) {
-            const int32_t x = cells[i];
-            const uint32_t w = weights[i];
-            out[i] = w == 0 ? in[x] : w == 255 ? in[x + 1] : BlendPixels(in[x], in[x + 1], w);
-        }
+        MixColumnPairs(reinterpret_cast<const uint32_t*>(in), m_source.GetWidth(), m_cells.data(), m_weights.data(),
+                       reinterpret_cast<uint32_t*>(out), m_count);
         return out;
     }
 
