@@ -184,6 +184,9 @@ template <> struct LaneMasks<Vec512> {
     template <int kTable> static T TernaryIn(T src, Mask mask, T b, T c) {
         return _mm512_mask_ternarylogic_epi32(src, mask, b, c, kTable);
     }
+    // Stores the blue, green and red bytes of every pixel and leaves the target's alpha bytes as
+    // they are, without reading the target: an opaque vector needs nothing of it but those bytes.
+    static void StoreColourBytes(void* p, T v) { _mm512_mask_storeu_epi8(p, 0x7777777777777777ull, v); }
 };
 template <> struct LaneMasks<Vec256> {
     static constexpr bool kHas = true;
@@ -198,6 +201,7 @@ template <> struct LaneMasks<Vec256> {
     template <int kTable> static T TernaryIn(T src, Mask mask, T b, T c) {
         return _mm256_mask_ternarylogic_epi32(src, mask, b, c, kTable);
     }
+    static void StoreColourBytes(void* p, T v) { _mm256_mask_storeu_epi8(p, 0x77777777u, v); }
 };
 template <> struct LaneMasks<Vec128> {
     static constexpr bool kHas = true;
@@ -212,6 +216,7 @@ template <> struct LaneMasks<Vec128> {
     template <int kTable> static T TernaryIn(T src, Mask mask, T b, T c) {
         return _mm_mask_ternarylogic_epi32(src, mask, b, c, kTable);
     }
+    static void StoreColourBytes(void* p, T v) { _mm_mask_storeu_epi8(p, 0x7777u, v); }
 };
 #endif
 
@@ -336,13 +341,13 @@ int32_t BlendSourceMaskedRunOf(YColor* out, const YColor* in, int32_t count, uin
         if constexpr (kFull) {
             const typename M::Mask seen = M::Test(s, alphaBytes);
             if (!seen) continue;
-            const T d = V::Load(out + done);
             const typename M::Mask opaque = M::AtLeast(s, alphaBytes);
-            // (d & alpha byte) | (s & ~alpha byte)
+            // (d & alpha byte) | (s & ~alpha byte): only the colour bytes are stored, and d is not read.
             if (opaque == M::kAll) {
-                V::Store(out + done, M::template Ternary<0xCA>(alphaBytes, d, s));
+                M::StoreColourBytes(out + done, s);
                 continue;
             }
+            const T d = V::Load(out + done);
             const T w = V::Shuffle8(s, V::SetHalves32(0x80038003u, 0x80078007u, 0x800B800Bu, 0x800F800Fu));
             const T r = M::Move(BlendColourBytes<V>(d, s, w), opaque, s);
             // (d & alpha byte) | (r & ~alpha byte) in the lanes seen, d elsewhere.
