@@ -157,6 +157,14 @@ struct Vec512 {
 };
 #endif
 
+// The vector as loaded, held in a register. GCC otherwise folds the load into every instruction
+// that uses the value, so that a blend, which uses its target three times, reads each 64 bytes of
+// it three times over; the load ports were what the kept pictures' blend rows waited on.
+template <class T> T InRegister(T v) {
+    asm("" : "+v"(v));
+    return v;
+}
+
 constexpr uint32_t kEvenBytes = 0x00FF00FFu;
 constexpr uint32_t kAlphaByte = 0xFF000000u;
 
@@ -347,7 +355,7 @@ int32_t BlendSourceMaskedRunOf(YColor* out, const YColor* in, int32_t count, uin
                 M::StoreColourBytes(out + done, s);
                 continue;
             }
-            const T d = V::Load(out + done);
+            const T d = InRegister(V::Load(out + done));
             const T w = V::Shuffle8(s, V::SetHalves32(0x80038003u, 0x80078007u, 0x800B800Bu, 0x800F800Fu));
             const T r = M::Move(BlendColourBytes<V>(d, s, w), opaque, s);
             // (d & alpha byte) | (r & ~alpha byte) in the lanes seen, d elsewhere.
@@ -358,7 +366,7 @@ int32_t BlendSourceMaskedRunOf(YColor* out, const YColor* in, int32_t count, uin
                 V::template Right32<8>(V::Mul16(V::Add16(V::template Right32<24>(s), one), global));
             const typename M::Mask seen = M::Test(weights, weights);
             if (!seen) continue;
-            const T d = V::Load(out + done);
+            const T d = InRegister(V::Load(out + done));
             const T r = BlendColourBytes<V>(d, s, V::Or(weights, V::template Left32<16>(weights)));
             V::Store(out + done, M::template TernaryIn<0xE2>(d, seen, alphaBytes, r));
         }
@@ -385,7 +393,7 @@ int32_t BlendSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t al
     for (; done + V::kPixels <= count; done += V::kPixels) {
         const T s = V::Load(in + done);
         if (V::NoneOf(s, alphaBytes)) continue;
-        const T d = V::Load(out + done);
+        const T d = InRegister(V::Load(out + done));
         if constexpr (kFull) {
             if (V::AllOf(s, alphaBytes)) {
                 V::Store(out + done, V::Or(V::AndNot(alphaBytes, s), V::And(d, alphaBytes)));
@@ -556,9 +564,9 @@ template <class V> int32_t BlendFormRun(YColor* out, const uint32_t* products, c
     const T alphaBytes = V::Set32(kAlphaByte);
     int32_t done = 0;
     for (; done + V::kPixels <= count; done += V::kPixels) {
-        const T d = V::Load(out + done);
+        const T d = InRegister(V::Load(out + done));
         const T p = V::Load(products + done);
-        const T r = V::Load(rest + done);
+        const T r = InRegister(V::Load(rest + done));
         T weight;
         if constexpr (V::kHasShuffle) {
             weight = V::Shuffle8(r, V::SetHalves32(0x03020302u, 0x07060706u, 0x0B0A0B0Au, 0x0F0E0F0Eu));
@@ -606,7 +614,7 @@ int32_t BlendCoverageRowOf(YColor* out, const uint8_t* coverage, int32_t count, 
     for (; done + V::kPixels <= count; done += V::kPixels) {
         const typename V::T weights =
             V::template Right32<8>(V::Mul16(V::LoadBytes(coverage + done), colorWeight));
-        V::Store(out + done, Blend<V>(V::Load(out + done), s, weights));
+        V::Store(out + done, Blend<V>(InRegister(V::Load(out + done)), s, weights));
     }
     return done;
 }
@@ -629,7 +637,7 @@ template <class V> int32_t BlendColorRowOf(YColor* out, int32_t count, const YCo
     const typename V::T weights = V::Set32(weight & 255u);
     int32_t done = 0;
     for (; done + V::kPixels <= count; done += V::kPixels)
-        V::Store(out + done, Blend<V>(V::Load(out + done), s, weights));
+        V::Store(out + done, Blend<V>(InRegister(V::Load(out + done)), s, weights));
     return done;
 }
 
