@@ -157,6 +157,14 @@ struct Vec512 {
 };
 #endif
 
+// The vector as loaded, held in a register. GCC otherwise folds the load into every instruction
+// that uses the value, so that a blend, which uses its target three times, reads each 64 bytes of
+// it three times over; the load ports were what the kept pictures' blend rows waited on.
+template <class T> T InRegister(T v) {
+    asm("" : "+v"(v));
+    return v;
+}
+
 constexpr uint32_t kEvenBytes = 0x00FF00FFu;
 constexpr uint32_t kAlphaByte = 0xFF000000u;
 
@@ -184,6 +192,9 @@ template <> struct LaneMasks<Vec512> {
     template <int kTable> static T TernaryIn(T src, Mask mask, T b, T c) {
         return _mm512_mask_ternarylogic_epi32(src, mask, b, c, kTable);
     }
+    // Stores the blue, green and red bytes of every pixel and leaves the target's alpha bytes as
+    // they are, without reading the target: an opaque vector needs nothing of it but those bytes.
+    static void StoreColourBytes(void* p, T v) { _mm512_mask_storeu_epi8(p, 0x7777777777777777ull, v); }
 };
 template <> struct LaneMasks<Vec256> {
     static constexpr bool kHas = true;
@@ -198,6 +209,7 @@ template <> struct LaneMasks<Vec256> {
     template <int kTable> static T TernaryIn(T src, Mask mask, T b, T c) {
         return _mm256_mask_ternarylogic_epi32(src, mask, b, c, kTable);
     }
+    static void StoreColourBytes(void* p, T v) { _mm256_mask_storeu_epi8(p, 0x77777777u, v); }
 };
 template <> struct LaneMasks<Vec128> {
     static constexpr bool kHas = true;
@@ -212,6 +224,7 @@ template <> struct LaneMasks<Vec128> {
     template <int kTable> static T TernaryIn(T src, Mask mask, T b, T c) {
         return _mm_mask_ternarylogic_epi32(src, mask, b, c, kTable);
     }
+    static void StoreColourBytes(void* p, T v) { _mm_mask_storeu_epi8(p, 0x7777u, v); }
 };
 #endif
 
@@ -336,13 +349,13 @@ int32_t BlendSourceMaskedRunOf(YColor* out, const YColor* in, int32_t count, uin
         if constexpr (kFull) {
             const typename M::Mask seen = M::Test(s, alphaBytes);
             if (!seen) continue;
-            const T d = V::Load(out + done);
             const typename M::Mask opaque = M::AtLeast(s, alphaBytes);
-            // (d & alpha byte) | (s & ~alpha byte)
+            // (d & alpha byte) | (s & ~alpha byte): only the colour bytes are stored, and d is not read.
             if (opaque == M::kAll) {
-                V::Store(out + done, M::template Ternary<0xCA>(alphaBytes, d, s));
+                M::StoreColourBytes(out + done, s);
                 continue;
             }
+            const T d = InRegister(V::Load(out + done));
             const T w = V::Shuffle8(s, V::SetHalves32(0x80038003u, 0x80078007u, 0x800B800Bu, 0x800F800Fu));
             const T r = M::Move(BlendColourBytes<V>(d, s, w), opaque, s);
             // (d & alpha byte) | (r & ~alpha byte) in the lanes seen, d elsewhere.
@@ -353,7 +366,7 @@ int32_t BlendSourceMaskedRunOf(YColor* out, const YColor* in, int32_t count, uin
                 V::template Right32<8>(V::Mul16(V::Add16(V::template Right32<24>(s), one), global));
             const typename M::Mask seen = M::Test(weights, weights);
             if (!seen) continue;
-            const T d = V::Load(out + done);
+            const T d = InRegister(V::Load(out + done));
             const T r = BlendColourBytes<V>(d, s, V::Or(weights, V::template Left32<16>(weights)));
             V::Store(out + done, M::template TernaryIn<0xE2>(d, seen, alphaBytes, r));
         }
@@ -380,7 +393,7 @@ int32_t BlendSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t al
     for (; done + V::kPixels <= count; done += V::kPixels) {
         const T s = V::Load(in + done);
         if (V::NoneOf(s, alphaBytes)) continue;
-        const T d = V::Load(out + done);
+        const T d = InRegister(V::Load(out + done));
         if constexpr (kFull) {
             if (V::AllOf(s, alphaBytes)) {
                 V::Store(out + done, V::Or(V::AndNot(alphaBytes, s), V::And(d, alphaBytes)));
@@ -551,9 +564,9 @@ template <class V> int32_t BlendFormRun(YColor* out, const uint32_t* products, c
     const T alphaBytes = V::Set32(kAlphaByte);
     int32_t done = 0;
     for (; done + V::kPixels <= count; done += V::kPixels) {
-        const T d = V::Load(out + done);
+        const T d = InRegister(V::Load(out + done));
         const T p = V::Load(products + done);
-        const T r = V::Load(rest + done);
+        const T r = InRegister(V::Load(rest + done));
         T weight;
         if constexpr (V::kHasShuffle) {
             weight = V::Shuffle8(r, V::SetHalves32(0x03020302u, 0x07060706u, 0x0B0A0B0Au, 0x0F0E0F0Eu));
@@ -601,7 +614,7 @@ int32_t BlendCoverageRowOf(YColor* out, const uint8_t* coverage, int32_t count, 
     for (; done + V::kPixels <= count; done += V::kPixels) {
         const typename V::T weights =
             V::template Right32<8>(V::Mul16(V::LoadBytes(coverage + done), colorWeight));
-        V::Store(out + done, Blend<V>(V::Load(out + done), s, weights));
+        V::Store(out + done, Blend<V>(InRegister(V::Load(out + done)), s, weights));
     }
     return done;
 }
@@ -624,7 +637,7 @@ template <class V> int32_t BlendColorRowOf(YColor* out, int32_t count, const YCo
     const typename V::T weights = V::Set32(weight & 255u);
     int32_t done = 0;
     for (; done + V::kPixels <= count; done += V::kPixels)
-        V::Store(out + done, Blend<V>(V::Load(out + done), s, weights));
+        V::Store(out + done, Blend<V>(InRegister(V::Load(out + done)), s, weights));
     return done;
 }
 
