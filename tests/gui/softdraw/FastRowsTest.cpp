@@ -596,7 +596,9 @@ TEST(FastRows, BlendFormRowsAreTheRuleForEveryByteAndAlpha) {
 
 // A kept picture blends as BitBlt blits it, wherever it lands against the clip and the target's
 // edges, at full alpha (through its form, kept from call to call) and at part alpha; a picture too
-// large for a form is blitted.
+// large for a form is blitted. A long enough run of equal rows (a panel's stretched middle) is held
+// by the form once: a row pattern names each row by a letter, rows of one lower-case letter being
+// equal, and an upper-case letter its lower-case row with the last pixel changed (and opaque).
 TEST(FastRows, KeptPicturesBlendAsTheBlit) {
     std::mt19937 random(29);
     struct Case {
@@ -604,6 +606,10 @@ TEST(FastRows, KeptPicturesBlendAsTheBlit) {
         YRect dest;
         YRect clip;
         uint8_t alpha;
+        std::string rows = {};
+    };
+    const auto rows = [](const char* head, char repeated, int32_t count, const char* tail) {
+        return head + std::string(static_cast<size_t>(count), repeated) + tail;
     };
     const Case cases[] = {
         {{37, 11}, {5, 4, 41, 14}, {0, 0, 79, 39}, 255},   // whole, inside
@@ -615,10 +621,35 @@ TEST(FastRows, KeptPicturesBlendAsTheBlit) {
         {{37, 11}, {5, 4, 41, 14}, {0, 0, 79, 39}, 200},   // part alpha
         {{37, 11}, {5, 4, 41, 14}, {40, 0, 39, 39}, 255},  // empty clip
         {{300, 300}, {-100, -100, 199, 199}, {0, 0, 79, 39}, 255}, // larger than a form
+        // A panel's rows: edges, a middle row repeated, edges; from the start of the run, cut by
+        // the clip inside it, from inside it, and over its end into the rows below.
+        {{66, 90}, {5, 2, 70, 91}, {0, 9, 79, 17}, 255, rows("abc", 'd', 80, "efghijk")},
+        {{66, 90}, {5, -30, 70, 59}, {0, 0, 79, 39}, 255, rows("abc", 'd', 80, "efghijk")},
+        {{66, 90}, {9, -70, 74, 19}, {0, 0, 79, 39}, 255, rows("abc", 'd', 80, "efghijk")},
+        // A near copy among the copies, and runs just long enough to share a row and just not.
+        {{66, 90}, {5, -50, 70, 39}, {0, 0, 79, 39}, 255, rows("a", 'd', 70, "D") + std::string(18, 'd')},
+        {{64, 130}, {0, -50, 63, 79}, {0, 0, 79, 39}, 255, rows("a", 'b', 65, "") + std::string(64, 'c')},
     };
     for (const Case& c : cases) {
         YBitmap picture(c.picture.width, c.picture.height);
         for (int32_t i = 0; i < c.picture.width * c.picture.height; ++i) picture.GetPixels()[i] = RandomPixel(random);
+        if (!c.rows.empty()) {
+            ASSERT_EQ(static_cast<int32_t>(c.rows.size()), c.picture.height);
+            std::vector<YColor> named(26 * static_cast<size_t>(c.picture.width));
+            for (YColor& pixel : named) pixel = RandomPixel(random);
+            for (int32_t y = 0; y < c.picture.height; ++y) {
+                const char name = c.rows[static_cast<size_t>(y)];
+                const bool near = name >= 'A' && name <= 'Z';
+                const YColor* row = &named[static_cast<size_t>((near ? name - 'A' : name - 'a') * c.picture.width)];
+                std::copy_n(row, c.picture.width, &picture.PixelAt(0, y));
+                // Opaque, so that the changed byte shows in the blend.
+                if (near) {
+                    YColor& last = picture.PixelAt(c.picture.width - 1, y);
+                    last.alpha = 255;
+                    last.red ^= 0x80;
+                }
+            }
+        }
         YBitmap blitted(80, 40), blended(80, 40);
         for (int32_t i = 0; i < 80 * 40; ++i) blitted.GetPixels()[i] = blended.GetPixels()[i] = RandomPixel(random);
         YDrawerToYBitmap blitter(&blitted, false), blender(&blended, false);
@@ -633,7 +664,7 @@ TEST(FastRows, KeptPicturesBlendAsTheBlit) {
             blender.BlendKeptPicture(dest, picture, form, c.alpha);
             for (int32_t i = 0; i < 80 * 40; ++i)
                 ASSERT_EQ(ArgbText(blended.GetPixels()[i]), ArgbText(blitted.GetPixels()[i]))
-                    << c.picture.width << "x" << c.picture.height << " at " << dest.left << "," << dest.top
+                    << c.picture.width << "x" << c.picture.height << " " << c.rows << " at " << dest.left << "," << dest.top
                     << " alpha " << int{c.alpha} << " pixel " << i;
         }
     }

@@ -2,16 +2,38 @@
 
 #include "gui/drawing/raster/YBitmap.h"
 
+#include <algorithm>
+#include <cstring>
+
 void YBlendForm::Build(const YBitmap& picture) {
     Clear();
     const int32_t width = picture.GetWidth();
     const int32_t height = picture.GetHeight();
     if (width <= 0 || height <= 0) return;
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const size_t rowBytes = static_cast<size_t>(width) * sizeof(YColor);
+    const auto sameAsAbove = [&](int32_t y) {
+        return std::memcmp(&picture.PixelAt(0, y), &picture.PixelAt(0, y - 1), rowBytes) == 0;
+    };
+    // Rows equal to each other share one held row where their copies would be more than the
+    // caches keep from one blend of the picture to the next (a panel's middle); a smaller repeat
+    // (a caption's stretched middle) keeps its copies, so that its rows stay one blend call.
+    constexpr int64_t kSharedPixels = 4096;
+    m_heldRow.resize(static_cast<size_t>(height));
+    int32_t held = 0;
+    for (int32_t y = 0; y < height;) {
+        int32_t alike = 1;
+        while (y + alike < height && sameAsAbove(y + alike)) ++alike;
+        const bool shared = int64_t{alike - 1} * width >= kSharedPixels;
+        for (int32_t k = 0; k < alike; ++k) m_heldRow[static_cast<size_t>(y + k)] = shared ? held : held + k;
+        held += shared ? 1 : alike;
+        y += alike;
+    }
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(held);
     m_products.resize(count);
     m_rest.resize(count);
-    size_t at = 0;
-    for (int32_t y = 0; y < height; ++y)
+    for (int32_t y = 0; y < height; ++y) {
+        if (y > 0 && m_heldRow[static_cast<size_t>(y)] == m_heldRow[static_cast<size_t>(y - 1)]) continue;
+        size_t at = static_cast<size_t>(m_heldRow[static_cast<size_t>(y)]) * static_cast<size_t>(width);
         for (int32_t x = 0; x < width; ++x, ++at) {
             const YColor& s = picture.PixelAt(x, y);
             // The source's factor and the target's weight: the ends as the rule takes them.
@@ -21,12 +43,34 @@ void YBlendForm::Build(const YBitmap& picture) {
             m_products[at] = s.blue * factor | (s.red * factor) << 16;
             m_rest[at] = s.green * factor | weight << 16;
         }
+    }
+    // Worked out from the bottom up: a row carries on the run of the row below it where the two
+    // are alike that way.
+    m_runs.resize(static_cast<size_t>(height));
+    for (int32_t y = height - 1; y >= 0; --y) {
+        const size_t at = static_cast<size_t>(y);
+        const bool last = y == height - 1;
+        m_runs[at].repeated = !last && m_heldRow[at + 1] == m_heldRow[at] ? m_runs[at + 1].repeated + 1 : 1;
+        m_runs[at].following = !last && m_heldRow[at + 1] == m_heldRow[at] + 1 ? m_runs[at + 1].following + 1 : 1;
+    }
     m_width = width;
     m_height = height;
+}
+
+int32_t YBlendForm::RowsAtOneStride(int32_t y, int32_t rows, int64_t& stride) const {
+    const Run& run = m_runs[static_cast<size_t>(y)];
+    if (run.repeated >= 2) {
+        stride = 0;
+        return std::min(rows, run.repeated);
+    }
+    stride = m_width;
+    return std::min(rows, run.following);
 }
 
 void YBlendForm::Clear() {
     m_width = m_height = 0;
     m_products.clear();
     m_rest.clear();
+    m_heldRow.clear();
+    m_runs.clear();
 }

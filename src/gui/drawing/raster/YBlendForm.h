@@ -10,6 +10,9 @@
 // Its two planes, one 32-bit word per pixel in the picture's rows:
 // - products: blue's product in the low 16 bits, red's in the high 16 bits;
 // - rest: green's product in the low 16 bits, the target's weight in the high 16 bits.
+// A long run of equal rows is held once: a nine-slice picture stretched from a middle row of one
+// pixel (a panel's) repeats that row all the way down, and blending its rows from one held row
+// reads a few kilobytes instead of the whole picture's eight bytes a pixel.
 
 #include "core/values/YColor.h"
 
@@ -28,8 +31,12 @@ public:
     bool HasSize(int32_t width, int32_t height) const { return m_width == width && m_height == height; }
     int32_t GetWidth() const { return m_width; }
     int32_t GetHeight() const { return m_height; }
+    // The planes at pixel (x, y); the rows below it are reached through RowsAtOneStride.
     const uint32_t* ProductsAt(int32_t x, int32_t y) const { return m_products.data() + Index(x, y); }
     const uint32_t* RestAt(int32_t x, int32_t y) const { return m_rest.data() + Index(x, y); }
+    // How many of the `rows` rows from row y (at least one) lie in the planes `stride` words apart
+    // from row y's: 0 for a row repeated, the width for rows held one after another.
+    int32_t RowsAtOneStride(int32_t y, int32_t rows, int64_t& stride) const;
 
     // The rule for one pixel from its two words; the target's alpha byte is kept.
     static void Apply(YColor& pixel, uint32_t products, uint32_t rest) {
@@ -40,10 +47,18 @@ public:
     }
 
 private:
-    int64_t Index(int32_t x, int32_t y) const { return int64_t{y} * m_width + x; }
+    int64_t Index(int32_t x, int32_t y) const { return int64_t{m_heldRow[static_cast<size_t>(y)]} * m_width + x; }
 
     int32_t m_width = 0;
     int32_t m_height = 0;
     std::vector<uint32_t> m_products;
     std::vector<uint32_t> m_rest;
+    // For each row of the picture, the row of the planes that holds it, and how many rows from it
+    // on repeat that row or are held one after another.
+    struct Run {
+        int32_t repeated;
+        int32_t following;
+    };
+    std::vector<int32_t> m_heldRow;
+    std::vector<Run> m_runs;
 };

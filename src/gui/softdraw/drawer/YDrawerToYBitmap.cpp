@@ -216,14 +216,21 @@ void BlendFormKernel(YBitmap& target, YRect dest, const YBitmap& picture, const 
     const int32_t count = dest.right - dest.left + 1;
     const int32_t rows = dest.bottom - dest.top + 1;
     const int64_t outStride = target.GetWidth();
-    const int64_t inStride = form.GetWidth();
-    YColor* out = &target.PixelAt(dest.left, dest.top);
-    const uint32_t* products = form.ProductsAt(from.x, from.y);
-    const uint32_t* rest = form.RestAt(from.x, from.y);
-    const int32_t done = BlitRows().blendFormRect(out, outStride, products, rest, inStride, count, rows);
-    for (int32_t row = 0; row < rows && done < count; ++row)
-        for (int32_t x = done; x < count; ++x)
-            YBlendForm::Apply(out[row * outStride + x], products[row * inStride + x], rest[row * inStride + x]);
+    const auto blendRect = BlitRows().blendFormRect;
+    // One call for each run of rows that the form holds at one stride: a repeated row is read
+    // from the same words each time.
+    for (int32_t row = 0; row < rows;) {
+        int64_t inStride = 0;
+        const int32_t run = form.RowsAtOneStride(from.y + row, rows - row, inStride);
+        YColor* out = &target.PixelAt(dest.left, dest.top + row);
+        const uint32_t* products = form.ProductsAt(from.x, from.y + row);
+        const uint32_t* rest = form.RestAt(from.x, from.y + row);
+        const int32_t done = blendRect(out, outStride, products, rest, inStride, count, run);
+        for (int32_t r = 0; r < run && done < count; ++r)
+            for (int32_t x = done; x < count; ++x)
+                YBlendForm::Apply(out[r * outStride + x], products[r * inStride + x], rest[r * inStride + x]);
+        row += run;
+    }
 }
 
 bool NearTheOrigin(const YRect& rect) {
