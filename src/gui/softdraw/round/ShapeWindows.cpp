@@ -26,7 +26,7 @@ void YWindowBlender::Circle(const YRect& clip, YPoint centre, int32_t radius, bo
     if (clip.right < clip.left || clip.bottom < clip.top) return;
     if (cx - r - 2 > clip.right || cx + r + 2 < clip.left || cy - r - 2 > clip.bottom || cy + r + 2 < clip.top) return;
     const std::vector<CoverageWindow>& windows = CircleWindows(radius, filled);
-    m_set.circle(m_pixels, m_width, m_colour, clip, centre, windows.data(), windows.size());
+    m_set.circle(m_pixels, m_width, m_colour, clip, centre, radius, windows.data(), windows.size());
 }
 
 } // namespace softdraw
