@@ -75,6 +75,13 @@ private:
     int64_t m_width;
     const YShapeWindowSet& m_set;
     YColor m_colour{};
+    // The windows of the last outline and the last disc painted (this thread's, which live as long
+    // as it).
+    struct Kept {
+        const std::vector<CoverageWindow>* windows = nullptr;
+        int32_t radius = 0;
+    };
+    Kept m_kept[2];
 };
 
 } // namespace softdraw
