@@ -45,6 +45,36 @@ template <class M> struct LaneMaskType<M, true> {
     using Type = typename M::Mask;
 };
 
+// BlendPaired of one source with its source-only terms and constants worked out once.
+template <class V> class SourceBlendOf {
+public:
+    using T = typename V::T;
+    using M = LaneMasks<V>;
+
+    explicit SourceBlendOf(T s)
+        : m_s(s), m_even(V::Set32(kEvenBytes)), m_alphaByte(V::Set32(kAlphaByte)), m_sourceLow(V::And(s, m_even)),
+          m_sourceHigh(V::template Right16<8>(s)) {}
+
+    // The blend of d with paired weights w.
+    T operator()(T d, T w) const {
+        const T rest = V::Sub16(m_even, w);
+        const T low = V::template Right16<8>(V::Add16(V::Mul16(V::And(d, m_even), rest), V::Mul16(m_sourceLow, w)));
+        const T high = V::Add16(V::Mul16(V::template Right16<8>(d), rest), V::Mul16(m_sourceHigh, w));
+        if constexpr (M::kHas) {
+            const T r = M::Move(M::template Ternary<0xAE>(m_even, high, low), M::Equal(w, m_even), m_s);
+            return M::template TernaryIn<0xE2>(d, M::Test(w, w), m_alphaByte, r);
+        } else {
+            T r = V::Or(low, V::AndNot(m_even, high));
+            r = V::Select(V::Equal32(w, m_even), m_s, r);
+            r = V::Select(V::Equal32(w, V::Zero()), d, r);
+            return V::Select(m_alphaByte, d, r);
+        }
+    }
+
+private:
+    T m_s, m_even, m_alphaByte, m_sourceLow, m_sourceHigh;
+};
+
 // BlendPaired with one set of paired weights for many targets: what depends only on the source and
 // the weights is worked out once.
 template <class V> class FixedWeightBlend {
@@ -92,6 +122,7 @@ private:
 template <class V> class WindowPainter {
 public:
     using T = typename V::T;
+    using SourceBlend = SourceBlendOf<V>;
 
     WindowPainter(uint32_t* pixels, int64_t width, const YColor& colour)
         : m_pixels(pixels), m_width(width), m_s(Broadcast<V>(colour)), m_weight(V::Set32(colour.alpha + 1u)),
@@ -135,16 +166,6 @@ public:
         Window(x, y, weights, coverage, keep, lo, hi);
     }
 
-    // The window at column x (a multiple of 16) of row y, wholly inside the bitmap, with the paired
-    // coverages of its lanes from `paired` (0 outside the shape), lanes lo..hi holding them all.
-    void PairedWindow(int64_t x, int64_t y, const uint32_t* paired, int64_t lo, int64_t hi) const {
-        uint32_t* at = m_pixels + y * m_width + x;
-        for (int64_t i = lo & ~int64_t{V::kPixels - 1}; i <= hi; i += V::kPixels) {
-            const T weights = V::template Right16<8>(V::Mul16(V::Load(paired + i), m_pairWeight));
-            V::Store(at + i, BlendPaired<V>(V::Load(at + i), m_s, weights));
-        }
-    }
-
     void Rectangle(const YRect& rect, const YRect& clip) const {
         const int64_t left = std::max(rect.left, clip.left), right = std::min(rect.right, clip.right);
         const int64_t top = std::max(rect.top, clip.top), bottom = std::min(rect.bottom, clip.bottom);
@@ -182,15 +203,28 @@ public:
     }
 
     // The circle's windows where WindowsFit holds: a window that meets the clip is painted whole.
+    // Everything the loop reads is held in locals: the stores (through vector types) could alias
+    // any member or the clip for all the compiler knows.
     void FittingCircle(const YRect& clip, int64_t cx, int64_t cy, const CoverageWindow* windows, size_t count) const {
+        const SourceBlend blend(m_s);
+        const T pairWeight = m_pairWeight;
+        uint32_t* const pixels = m_pixels;
+        const int64_t width = m_width, left = clip.left, right = clip.right, top = clip.top;
+        const auto rows = static_cast<uint64_t>(int64_t{clip.bottom} - top);
+        const auto paint = [&](uint32_t* at, const uint32_t* paired, int64_t lo, int64_t hi) {
+            for (int64_t i = lo & ~int64_t{V::kPixels - 1}; i <= hi; i += V::kPixels) {
+                const T weights = V::template Right16<8>(V::Mul16(V::Load(paired + i), pairWeight));
+                V::Store(at + i, blend(V::Load(at + i), weights));
+            }
+        };
         for (size_t n = 0; n < count; ++n) {
             const CoverageWindow& w = windows[n];
             const int64_t y = cy + w.dy;
-            if (y < clip.top || y > clip.bottom) continue;
+            if (static_cast<uint64_t>(y - top) > rows) continue;
             const int64_t x = cx + w.dx, at = x & ~int64_t{15}, k = x - at, last = k + w.last;
-            if (at + 15 >= clip.left && at <= clip.right) PairedWindow(at, y, w.paired + 16 - k, k, std::min<int64_t>(15, last));
-            if (last >= 16 && at + 16 <= clip.right && at + 31 >= clip.left)
-                PairedWindow(at + 16, y, w.paired + 32 - k, 0, last - 16);
+            uint32_t* const row = pixels + y * width + at;
+            if (at + 15 >= left && at <= right) paint(row, w.paired + 16 - k, k, std::min<int64_t>(15, last));
+            if (last >= 16 && at + 16 <= right && at + 31 >= left) paint(row + 16, w.paired + 32 - k, 0, last - 16);
         }
     }
 
