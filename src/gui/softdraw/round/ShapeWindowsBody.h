@@ -212,13 +212,12 @@ public:
         const int64_t width = m_width, left = clip.left, right = clip.right, top = clip.top;
         const auto rows = static_cast<uint64_t>(int64_t{clip.bottom} - top);
         const auto paint = [&](uint32_t* at, const uint32_t* paired, int64_t lo, int64_t hi) {
-            const auto one = [&](int64_t i) {
+            int64_t i = lo & ~int64_t{V::kPixels - 1};
+            do {
                 const T weights = V::template Right16<8>(V::Mul16(V::Load(paired + i), pairWeight));
                 V::Store(at + i, blend(V::Load(at + i), weights));
-            };
-            if constexpr (V::kPixels == 16) one(0);
-            else
-                for (int64_t i = lo & ~int64_t{V::kPixels - 1}; i <= hi; i += V::kPixels) one(i);
+                i += V::kPixels;
+            } while (V::kPixels < 16 && i <= hi);
         };
         for (size_t n = 0; n < count; ++n) {
             const CoverageWindow& w = windows[n];
