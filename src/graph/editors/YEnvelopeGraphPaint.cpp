@@ -22,7 +22,15 @@ YRect Intersect(const YRect& a, const YRect& b) {
             std::min(a.bottom, b.bottom)};
 }
 
-int32_t Round(double v) { return static_cast<int32_t>(std::lround(v)); }
+// std::lround's answer, cut to 32 bits, worked out inline below 2^52, where truncation to an integer
+// and the remainder are exact; larger values, infinities and NaN go to lround itself. A paint
+// rounds four coordinates of every point.
+int32_t Round(double v) {
+    if (!(std::fabs(v) < 0x1p52)) return static_cast<int32_t>(std::lround(v));
+    const auto whole = static_cast<int64_t>(v);
+    const double rest = v - static_cast<double>(whole);
+    return static_cast<int32_t>(rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole);
+}
 
 void ReplaceAll(YString& text, const char* placeholder, const YString& value) {
     const YString key = YString::FromCString(placeholder);

@@ -343,8 +343,8 @@ TEST(RoundShapes, SmallCirclesPaintWhatTheirWalksVisit) {
 
 // The window routines of every instruction set this processor has paint what the shape routines
 // paint: translucent rectangles and every window-kept radius of circle and disc, piled on the same
-// pixels, under clips that cut them, on a bitmap whose width is no multiple of 16 (windows at its
-// right side go lane by lane).
+// pixels, under clips that cut them (some on window edges), on a bitmap whose width is no multiple
+// of 16 (windows at its right side go lane by lane).
 TEST(RoundShapes, WindowSetsPaintWhatTheShapeRoutinesPaint) {
     std::vector<std::pair<const char*, const YShapeWindowSet*>> sets{{"SSE2", &sse2::kShapeWindows}};
     if (GetCPUInstructionLevel() >= 8) sets.push_back({"AVX2", &avx2::kShapeWindows});
@@ -361,6 +361,11 @@ TEST(RoundShapes, WindowSetsPaintWhatTheShapeRoutinesPaint) {
                 int32_t x0 = edge(random), x1 = edge(random), y0 = edge(random), y1 = edge(random);
                 if (x0 > x1) std::swap(x0, x1);
                 if (y0 > y1) std::swap(y0, y1);
+                // Some clips have their sides on window edges, as a shape batch's strips do.
+                if (i % 6 == 5) {
+                    x0 &= ~15;
+                    x1 |= 15;
+                }
                 drawer.SetClipRectangle(i % 3 == 0 ? YRect{0, 0, 100, 100} : YRect{x0, y0, x1, y1});
                 windowed.SetClipRectangle(i % 3 == 0 ? YRect{0, 0, 100, 100} : YRect{x0, y0, x1, y1});
                 const YRect clip = windowed.GetClip();
@@ -380,7 +385,7 @@ TEST(RoundShapes, WindowSetsPaintWhatTheShapeRoutinesPaint) {
                 const int32_t radius = i % 13 == 0 ? int32_t(random() % 65) : int32_t(random() % 9) + (filled ? 1 : 0);
                 const std::vector<CoverageWindow>& windows = CircleWindows(radius, filled);
                 if (clip.right >= clip.left && clip.bottom >= clip.top)
-                    set->circle(pixels, width, color, clip, centre, windows.data(), windows.size());
+                    set->circle(pixels, width, color, clip, centre, radius, windows.data(), windows.size());
                 if (filled) PaintFillCircle(drawn, centre, radius, color, kModeAlphaBlend);
                 else PaintCircle(drawn, centre, radius, color, kModeAlphaBlend);
             }

@@ -50,7 +50,8 @@ public:
         m_rightSoFar.resize(n);
         m_leftFromHere.resize(n);
         for (size_t i = 0; i < n; ++i) {
-            m_reach[i] = {ShapeReach(shapes[i]).left, ShapeReach(shapes[i]).right};
+            const YRect reach = ShapeReach(shapes[i]);
+            m_reach[i] = {reach.left, reach.right};
             m_rightSoFar[i] = i == 0 ? m_reach[i].right : std::max(m_rightSoFar[i - 1], m_reach[i].right);
         }
         for (size_t i = n; i-- > 0;)

@@ -25,8 +25,9 @@ void YWindowBlender::Circle(const YRect& clip, YPoint centre, int32_t radius, bo
     const int64_t cx = centre.x, cy = centre.y, r = radius;
     if (clip.right < clip.left || clip.bottom < clip.top) return;
     if (cx - r - 2 > clip.right || cx + r + 2 < clip.left || cy - r - 2 > clip.bottom || cy + r + 2 < clip.top) return;
-    const std::vector<CoverageWindow>& windows = CircleWindows(radius, filled);
-    m_set.circle(m_pixels, m_width, m_colour, clip, centre, windows.data(), windows.size());
+    Kept& kept = m_kept[filled];
+    if (!kept.windows || radius != kept.radius) kept = {&CircleWindows(radius, filled), radius};
+    m_set.circle(m_pixels, m_width, m_colour, clip, centre, radius, kept.windows->data(), kept.windows->size());
 }
 
 } // namespace softdraw

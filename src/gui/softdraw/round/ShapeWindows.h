@@ -22,11 +22,13 @@ struct YBlitRowSet;
 
 // Sixteen coverage bytes from column dx of row dy about a circle's centre, with sixteen zero bytes
 // on either side (padded[16 + i] is lane i) so that the window can be read shifted; `last` is its
-// last lane of non-zero coverage.
+// last lane of non-zero coverage. `paired` holds the same coverages as words of two 16-bit lanes
+// (c | c << 16), the form the blend takes its weights in, for windows no clip cuts.
 struct CoverageWindow {
     int16_t dx, dy;
     int32_t last;
     alignas(16) uint8_t padded[48];
+    alignas(64) uint32_t paired[48];
 };
 
 // The windows of the outline (filled false) or disc of radius 0..64 on this thread: every visit of
@@ -34,12 +36,13 @@ struct CoverageWindow {
 const std::vector<CoverageWindow>& CircleWindows(int32_t radius, bool filled);
 constexpr int32_t kWindowCircleRadius = 64;
 
-// The window routines of one instruction set: a rectangle (normalised) and a circle's windows, each
-// cut to the clip (normalised, inside the bitmap), into the pixels of a bitmap `width` pixels wide.
+// The window routines of one instruction set: a rectangle (normalised) and the windows of a circle
+// of the radius they were made for, each cut to the clip (normalised, inside the bitmap), into the
+// pixels of a bitmap `width` pixels wide.
 struct YShapeWindowSet {
     void (*rectangle)(uint32_t* pixels, int64_t width, const YColor& colour, const YRect& rect, const YRect& clip);
     void (*circle)(uint32_t* pixels, int64_t width, const YColor& colour, const YRect& clip, YPoint centre,
-                   const CoverageWindow* windows, size_t count);
+                   int32_t radius, const CoverageWindow* windows, size_t count);
 };
 namespace sse2 {
 extern const YShapeWindowSet kShapeWindows;
@@ -72,6 +75,13 @@ private:
     int64_t m_width;
     const YShapeWindowSet& m_set;
     YColor m_colour{};
+    // The windows of the last outline and the last disc painted (this thread's, which live as long
+    // as it).
+    struct Kept {
+        const std::vector<CoverageWindow>* windows = nullptr;
+        int32_t radius = 0;
+    };
+    Kept m_kept[2];
 };
 
 } // namespace softdraw

@@ -36,13 +36,97 @@ inline uint32_t BlendOneWord(uint32_t d, uint32_t s, uint32_t a) {
     return (d & 0xFF000000u) | rb | g;
 }
 
+// The lane-mask type of an instruction set that has lane masks, an empty one otherwise.
+struct NoLaneMask {};
+template <class M, bool = M::kHas> struct LaneMaskType {
+    using Type = NoLaneMask;
+};
+template <class M> struct LaneMaskType<M, true> {
+    using Type = typename M::Mask;
+};
+
+// BlendPaired of one source with its source-only terms and constants worked out once.
+template <class V> class SourceBlendOf {
+public:
+    using T = typename V::T;
+    using M = LaneMasks<V>;
+
+    explicit SourceBlendOf(T s)
+        : m_s(s), m_even(V::Set32(kEvenBytes)), m_alphaByte(V::Set32(kAlphaByte)), m_sourceLow(V::And(s, m_even)),
+          m_sourceHigh(V::template Right16<8>(s)) {}
+
+    // The blend of d with paired weights w.
+    T operator()(T d, T w) const {
+        const T rest = V::Sub16(m_even, w);
+        const T low = V::template Right16<8>(V::Add16(V::Mul16(V::And(d, m_even), rest), V::Mul16(m_sourceLow, w)));
+        const T high = V::Add16(V::Mul16(V::template Right16<8>(d), rest), V::Mul16(m_sourceHigh, w));
+        if constexpr (M::kHas) {
+            const T r = M::Move(M::template Ternary<0xAE>(m_even, high, low), M::Equal(w, m_even), m_s);
+            return M::template TernaryIn<0xE2>(d, M::Test(w, w), m_alphaByte, r);
+        } else {
+            T r = V::Or(low, V::AndNot(m_even, high));
+            r = V::Select(V::Equal32(w, m_even), m_s, r);
+            r = V::Select(V::Equal32(w, V::Zero()), d, r);
+            return V::Select(m_alphaByte, d, r);
+        }
+    }
+
+private:
+    T m_s, m_even, m_alphaByte, m_sourceLow, m_sourceHigh;
+};
+
+// BlendPaired with one set of paired weights for many targets: what depends only on the source and
+// the weights is worked out once.
+template <class V> class FixedWeightBlend {
+public:
+    using T = typename V::T;
+    using M = LaneMasks<V>;
+
+    FixedWeightBlend() = default;
+    FixedWeightBlend(T s, T w)
+        : m_s(s), m_rest(V::Sub16(V::Set32(kEvenBytes), w)), m_sourceLow(V::Mul16(V::And(s, V::Set32(kEvenBytes)), w)),
+          m_sourceHigh(V::Mul16(V::template Right16<8>(s), w)) {
+        if constexpr (M::kHas) {
+            m_full = M::Equal(w, V::Set32(kEvenBytes));
+            m_some = M::Test(w, w);
+        } else {
+            m_fullLanes = V::Equal32(w, V::Set32(kEvenBytes));
+            m_noLanes = V::Equal32(w, V::Zero());
+        }
+    }
+
+    T operator()(T d) const {
+        const T even = V::Set32(kEvenBytes);
+        const T low = V::template Right16<8>(V::Add16(V::Mul16(V::And(d, even), m_rest), m_sourceLow));
+        const T high = V::Add16(V::Mul16(V::template Right16<8>(d), m_rest), m_sourceHigh);
+        if constexpr (M::kHas) {
+            const T r = M::Move(M::template Ternary<0xAE>(even, high, low), m_full, m_s);
+            return M::template TernaryIn<0xE2>(d, m_some, V::Set32(kAlphaByte), r);
+        } else {
+            T r = V::Or(low, V::AndNot(even, high));
+            r = V::Select(m_fullLanes, m_s, r);
+            r = V::Select(m_noLanes, d, r);
+            return V::Select(V::Set32(kAlphaByte), d, r);
+        }
+    }
+
+private:
+    // Lane masks where the instruction set has them, compare vectors where it has not.
+    using Mask = typename LaneMaskType<M>::Type;
+
+    T m_s{}, m_rest{}, m_sourceLow{}, m_sourceHigh{};
+    T m_fullLanes{}, m_noLanes{};
+    Mask m_full{}, m_some{};
+};
+
 template <class V> class WindowPainter {
 public:
     using T = typename V::T;
+    using SourceBlend = SourceBlendOf<V>;
 
     WindowPainter(uint32_t* pixels, int64_t width, const YColor& colour)
         : m_pixels(pixels), m_width(width), m_s(Broadcast<V>(colour)), m_weight(V::Set32(colour.alpha + 1u)),
-          m_word(colour.ToArgb()), m_alpha(colour.alpha) {}
+          m_pairWeight(V::Set32((colour.alpha + 1u) * 0x10001u)), m_word(colour.ToArgb()), m_alpha(colour.alpha) {}
 
     static constexpr int32_t kVectors = 16 / V::kPixels;
 
@@ -93,12 +177,65 @@ public:
             // One colour and one coverage for every row: the weights are worked out once.
             T weights[kVectors];
             Weights(weights, full, keep, lo, hi);
-            for (int64_t y = top; y <= bottom; ++y) Window(at, y, weights, full, keep, lo, hi);
+            if (at + 16 > m_width) {
+                for (int64_t y = top; y <= bottom; ++y) Window(at, y, weights, full, keep, lo, hi);
+                continue;
+            }
+            const int64_t first = lo / V::kPixels, last = hi / V::kPixels;
+            FixedWeightBlend<V> blends[kVectors];
+            for (int64_t v = first; v <= last; ++v)
+                blends[v] = FixedWeightBlend<V>(m_s, V::Or(weights[v], V::template Left32<16>(weights[v])));
+            uint32_t* row = m_pixels + top * m_width + at;
+            for (int64_t y = top; y <= bottom; ++y, row += m_width)
+                for (int64_t v = first; v <= last; ++v)
+                    V::Store(row + v * V::kPixels, blends[v](V::Load(row + v * V::kPixels)));
         }
     }
 
-    void Circle(const YRect& clip, YPoint centre, const CoverageWindow* windows, size_t count) const {
+    // Whether no window of the circle of radius r about (cx, cy) that meets the clip has a lane of
+    // coverage outside it or past the bitmap's right side: each side of the clip lies beyond the
+    // circle's reach or on a window's edge (the strips of a shape batch are cut there).
+    bool WindowsFit(const YRect& clip, int64_t cx, int64_t r) const {
+        const int64_t left = cx - r - 2, right = cx + r + 2;
+        const bool leftFits = clip.left <= left || (clip.left & 15) == 0;
+        const bool rightFits = (clip.right >= right && (right | 15) < m_width) || ((int64_t{clip.right} + 1) & 15) == 0;
+        return leftFits && rightFits && int64_t{clip.right} < m_width;
+    }
+
+    // The circle's windows where WindowsFit holds: a window that meets the clip is painted whole.
+    // Everything the loop reads is held in locals: the stores (through vector types) could alias
+    // any member or the clip for all the compiler knows.
+    void FittingCircle(const YRect& clip, int64_t cx, int64_t cy, const CoverageWindow* windows, size_t count) const {
+        const SourceBlend blend(m_s);
+        const T pairWeight = m_pairWeight;
+        uint32_t* const pixels = m_pixels;
+        const int64_t width = m_width, left = clip.left, right = clip.right, top = clip.top;
+        const auto rows = static_cast<uint64_t>(int64_t{clip.bottom} - top);
+        const auto paint = [&](uint32_t* at, const uint32_t* paired, int64_t lo, int64_t hi) {
+            int64_t i = lo & ~int64_t{V::kPixels - 1};
+            do {
+                const T weights = V::template Right16<8>(V::Mul16(V::Load(paired + i), pairWeight));
+                V::Store(at + i, blend(V::Load(at + i), weights));
+                i += V::kPixels;
+            } while (V::kPixels < 16 && i <= hi);
+        };
+        for (size_t n = 0; n < count; ++n) {
+            const CoverageWindow& w = windows[n];
+            const int64_t y = cy + w.dy;
+            if (static_cast<uint64_t>(y - top) > rows) continue;
+            const int64_t x = cx + w.dx, at = x & ~int64_t{15}, k = x - at, last = k + w.last;
+            uint32_t* const row = pixels + y * width + at;
+            if (at + 15 >= left && at <= right) paint(row, w.paired + 16 - k, k, std::min<int64_t>(15, last));
+            if (last >= 16 && at + 16 <= right && at + 31 >= left) paint(row + 16, w.paired + 32 - k, 0, last - 16);
+        }
+    }
+
+    void Circle(const YRect& clip, YPoint centre, int32_t radius, const CoverageWindow* windows, size_t count) const {
         const int64_t cx = centre.x, cy = centre.y;
+        if (WindowsFit(clip, cx, radius)) {
+            FittingCircle(clip, cx, cy, windows, count);
+            return;
+        }
         for (size_t n = 0; n < count; ++n) {
             const CoverageWindow& w = windows[n];
             const int64_t y = cy + w.dy;
@@ -121,7 +258,7 @@ public:
 private:
     uint32_t* m_pixels;
     int64_t m_width;
-    T m_s, m_weight;
+    T m_s, m_weight, m_pairWeight;
     uint32_t m_word, m_alpha;
 };
 
@@ -132,8 +269,8 @@ void WindowRectangleOf(uint32_t* pixels, int64_t width, const YColor& colour, co
 
 template <class V>
 void WindowCircleOf(uint32_t* pixels, int64_t width, const YColor& colour, const YRect& clip, YPoint centre,
-                    const CoverageWindow* windows, size_t count) {
-    WindowPainter<V>(pixels, width, colour).Circle(clip, centre, windows, count);
+                    int32_t radius, const CoverageWindow* windows, size_t count) {
+    WindowPainter<V>(pixels, width, colour).Circle(clip, centre, radius, windows, count);
 }
 
 } // namespace
