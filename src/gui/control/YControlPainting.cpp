@@ -237,13 +237,15 @@ void YControl::DispatchToPainter(YWindowPainter& painter, const YRect& inherited
 
 void YControl::PrefetchForPaint() const {
     // The walk and the paint read fields all over the object, a subclass's as well as the base's:
-    // a standard control takes 1.4 to 2.1 KB. A prefetch past the object's end never faults, and
+    // a standard control takes 1.4 to 2.3 KB. A prefetch past the object's end never faults, and
     // asking for the whole of it ahead took 7-12 % off a repaint of 2,000 standard controls, where
-    // the walk's own fields alone left the paint waiting on the rest.
-    // The 32 requests are written out: as a loop they cost four times the instructions.
-    constexpr int32_t kBytes = 2048;
+    // the walk's own fields alone left the paint waiting on the rest. A button (2.26 KB) keeps its
+    // paint state in its last lines: with only 2 KB asked for, the paint waited about 2 % of a
+    // repaint of the scrolling family's window on reading it.
+    // The 36 requests are written out: as a loop they cost four times the instructions.
+    constexpr int32_t kBytes = 2304;
     const char* bytes = reinterpret_cast<const char*>(this);
-#pragma GCC unroll 32
+#pragma GCC unroll 36
     for (int32_t at = 0; at < kBytes; at += 64) __builtin_prefetch(bytes + at);
 }
 

@@ -564,33 +564,36 @@ TEST(FastRows, WholeRowBlitsEqualRowByRowIncludingBlitsWithinOneBitmap) {
 }
 
 // A picture's blend form gives the AlphaBlend rule's pixels at full alpha for every colour byte
-// under every alpha byte, on every row set, in rows of 61 pixels that start at every vector
-// offset: the form's ends (weights 0 and 256) stand in for the rule's choices there.
+// under every alpha byte, on every row set, in rows that start at every vector offset: the form's
+// ends (weights 0 and 256) stand in for the rule's choices there. The widths leave every count of
+// last pixels past the vectors (which the row's last vector takes along) and a row narrower than
+// any vector.
 TEST(FastRows, BlendFormRowsAreTheRuleForEveryByteAndAlpha) {
     std::vector<YColor> source, paper;
     EveryByteUnderEveryAlpha(source, paper);
     std::shuffle(source.begin(), source.end(), std::mt19937(23));
-    constexpr int32_t kWidth = 61;
-    const int32_t rowCount = static_cast<int32_t>(paper.size()) / kWidth;
-    YBitmap picture(kWidth, rowCount);
-    std::copy(source.begin(), source.begin() + kWidth * rowCount, picture.GetPixels());
-    YBlendForm form;
-    form.Build(picture);
-    std::vector<YColor> expected(paper.begin(), paper.begin() + kWidth * rowCount);
-    for (size_t i = 0; i < expected.size(); ++i)
-        OpAlphaBlend::Apply(expected[i], source[i], EffectiveAlpha(source[i].alpha, 255));
-    for (const auto& [name, rows] : RowSets()) {
-        std::vector<YColor> actual(paper.begin(), paper.begin() + kWidth * rowCount);
-        const int32_t done =
-            rows->blendFormRect(actual.data(), kWidth, form.ProductsAt(0, 0), form.RestAt(0, 0), kWidth, kWidth, rowCount);
-        ASSERT_TRUE(done >= 0 && done <= kWidth) << name;
-        for (int32_t row = 0; row < rowCount; ++row)
-            for (int32_t x = done; x < kWidth; ++x)
-                YBlendForm::Apply(actual[static_cast<size_t>(row * kWidth + x)], *form.ProductsAt(x, row),
-                                  *form.RestAt(x, row));
-        size_t wrong = 0;
-        for (size_t i = 0; i < actual.size(); ++i) wrong += actual[i].ToArgb() != expected[i].ToArgb();
-        EXPECT_EQ(wrong, 0u) << name;
+    for (const int32_t width : {61, 30, 7, 3}) {
+        const int32_t rowCount = static_cast<int32_t>(paper.size()) / width;
+        YBitmap picture(width, rowCount);
+        std::copy(source.begin(), source.begin() + width * rowCount, picture.GetPixels());
+        YBlendForm form;
+        form.Build(picture);
+        std::vector<YColor> expected(paper.begin(), paper.begin() + width * rowCount);
+        for (size_t i = 0; i < expected.size(); ++i)
+            OpAlphaBlend::Apply(expected[i], source[i], EffectiveAlpha(source[i].alpha, 255));
+        for (const auto& [name, rows] : RowSets()) {
+            std::vector<YColor> actual(paper.begin(), paper.begin() + width * rowCount);
+            const int32_t done = rows->blendFormRect(actual.data(), width, form.ProductsAt(0, 0), form.RestAt(0, 0),
+                                                     width, width, rowCount);
+            ASSERT_TRUE(done >= 0 && done <= width) << name;
+            for (int32_t row = 0; row < rowCount; ++row)
+                for (int32_t x = done; x < width; ++x)
+                    YBlendForm::Apply(actual[static_cast<size_t>(row * width + x)], *form.ProductsAt(x, row),
+                                      *form.RestAt(x, row));
+            size_t wrong = 0;
+            for (size_t i = 0; i < actual.size(); ++i) wrong += actual[i].ToArgb() != expected[i].ToArgb();
+            EXPECT_EQ(wrong, 0u) << name << " width " << width;
+        }
     }
 }
 

@@ -34,7 +34,7 @@ struct YBlitRowSet {
     int32_t (*fillColor)(YColor* out, int32_t count, const YColor& color);
     // AlphaBlend over rows from a picture's blend form (YBlendForm): `products` and `rest` are the
     // form's two planes at the rows' first pixel, `inStride` words apart. Narrow rows ask for their
-    // target ahead as blendSourceRect does.
+    // target ahead as blendSourceRect does. Rows of four pixels or more are done whole.
     int32_t (*blendFormRect)(YColor* out, int64_t outStride, const uint32_t* products, const uint32_t* rest,
                              int64_t inStride, int32_t count, int32_t rows);
 };

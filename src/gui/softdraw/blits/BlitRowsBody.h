@@ -558,50 +558,63 @@ inline int32_t BlendSourceWideRect(YColor* out, int64_t outStride, const YColor*
 // The AlphaBlend rule from a blend form (YBlendForm): per colour byte (d x weight + product) >> 8,
 // the weight copied into both 16-bit lanes of its pixel; the target's alpha byte kept. Every term
 // stays below 65536 but the alpha lane's, which is dropped.
-template <class V> int32_t BlendFormRun(YColor* out, const uint32_t* products, const uint32_t* rest, int32_t count) {
+template <class V>
+typename V::T BlendFormVector(typename V::T d, const uint32_t* products, const uint32_t* rest) {
     using T = typename V::T;
     const T even = V::Set32(kEvenBytes);
     const T alphaBytes = V::Set32(kAlphaByte);
-    int32_t done = 0;
-    for (; done + V::kPixels <= count; done += V::kPixels) {
-        const T d = InRegister(V::Load(out + done));
-        const T p = V::Load(products + done);
-        const T r = InRegister(V::Load(rest + done));
-        T weight;
-        if constexpr (V::kHasShuffle) {
-            weight = V::Shuffle8(r, V::SetHalves32(0x03020302u, 0x07060706u, 0x0B0A0B0Au, 0x0F0E0F0Eu));
-        } else {
-            const T high = V::template Right32<16>(r);
-            weight = V::Or(high, V::template Left32<16>(high));
-        }
-        const T low = V::template Right16<8>(V::Add16(V::Mul16(V::And(d, even), weight), p));
-        const T high = V::Add16(V::Mul16(V::template Right16<8>(d), weight), r);
-        if constexpr (LaneMasks<V>::kHas) {
-            using M = LaneMasks<V>;
-            // low | (high & ~even), then the target's alpha byte.
-            V::Store(out + done, M::template Ternary<0xE2>(d, alphaBytes, M::template Ternary<0xAE>(even, high, low)));
-        } else {
-            const T colour = V::Or(low, V::AndNot(even, high));
-            V::Store(out + done, V::Or(V::And(d, alphaBytes), V::AndNot(alphaBytes, colour)));
-        }
+    const T p = V::Load(products);
+    const T r = InRegister(V::Load(rest));
+    T weight;
+    if constexpr (V::kHasShuffle) {
+        weight = V::Shuffle8(r, V::SetHalves32(0x03020302u, 0x07060706u, 0x0B0A0B0Au, 0x0F0E0F0Eu));
+    } else {
+        const T high = V::template Right32<16>(r);
+        weight = V::Or(high, V::template Left32<16>(high));
     }
+    const T low = V::template Right16<8>(V::Add16(V::Mul16(V::And(d, even), weight), p));
+    const T high = V::Add16(V::Mul16(V::template Right16<8>(d), weight), r);
+    if constexpr (LaneMasks<V>::kHas) {
+        using M = LaneMasks<V>;
+        // low | (high & ~even), then the target's alpha byte.
+        return M::template Ternary<0xE2>(d, alphaBytes, M::template Ternary<0xAE>(even, high, low));
+    } else {
+        const T colour = V::Or(low, V::AndNot(even, high));
+        return V::Or(V::And(d, alphaBytes), V::AndNot(alphaBytes, colour));
+    }
+}
+template <class V> int32_t BlendFormRun(YColor* out, const uint32_t* products, const uint32_t* rest, int32_t count) {
+    int32_t done = 0;
+    for (; done + V::kPixels <= count; done += V::kPixels)
+        V::Store(out + done, BlendFormVector<V>(InRegister(V::Load(out + done)), products + done, rest + done));
     return done;
 }
 
-// Rows of BlendFormRun, in the vectors of V, then W, then X (each the same type or a narrower one),
-// narrow rows' targets asked for ahead as in BlendSourceRectOf.
+// Rows of BlendFormRun, in the vectors of V, then W, then X (each the same type or a narrower one,
+// X's pixels a power of two that divides W's and V's), narrow rows' targets asked for ahead as in
+// BlendSourceRectOf. A row's last pixels that no vector covers go with the row's last X vector,
+// worked out before the row's other vectors are stored: the pixels both cover come from the same
+// target pixels, so storing them twice stores the same value. Rows narrower than X are left.
 template <class V, class W, class X>
 int32_t BlendFormRectOf(YColor* out, int64_t outStride, const uint32_t* products, const uint32_t* rest,
                         int64_t inStride, int32_t count, int32_t rows) {
     const bool ahead = count <= kRowsAheadMaxPixels;
     if (ahead)
         for (int32_t row = 0; row < rows && row < kRowsAhead; ++row) PrefetchRow(out + row * outStride, count);
+    const int32_t last = count - X::kPixels;
+    const bool tail = count % X::kPixels != 0 && last >= 0;
     int32_t done = 0;
     for (int32_t row = 0; row < rows; ++row, out += outStride, products += inStride, rest += inStride) {
         if (ahead && row + kRowsAhead < rows) PrefetchRow(out + kRowsAhead * outStride, count);
+        typename X::T end{};
+        if (tail) end = BlendFormVector<X>(X::Load(out + last), products + last, rest + last);
         done = BlendFormRun<V>(out, products, rest, count);
         if constexpr (!std::is_same_v<V, W>) done += BlendFormRun<W>(out + done, products + done, rest + done, count - done);
         if constexpr (!std::is_same_v<W, X>) done += BlendFormRun<X>(out + done, products + done, rest + done, count - done);
+        if (tail) {
+            X::Store(out + last, end);
+            done = count;
+        }
     }
     return done;
 }
