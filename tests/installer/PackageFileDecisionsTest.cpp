@@ -135,3 +135,47 @@ TEST_F(FileDecisions, RemovalUnderAComponentThatMayNotBeRewrittenRemovesNothing)
     EXPECT_EQ(ReadFile(Data("Fixed.bin")), "F");
     EXPECT_EQ(ReadFile(Data("Folder/Inner.bin")), "I");
 }
+
+TEST_F(FileDecisions, BundlesGoInsideTheirFolderAndVariantsFindTheirBaseInstrument) {
+    // Only the files whose path names a chosen instrument are handled; a variant's files carry the
+    // base instrument's name.
+    YPackageItem& item = MakePackage(
+        "Data", std::string("<component name=\"Data\" destination=\"{userdata}/DecisionData/Program Files (x86)\" "
+                            "detectitems=\"1\" detectitemsnoMBpostfix=\"1\">") +
+                    FileXml("Sorrel.aaxplugin", "E") + FileXml("Tansy.bin", "T") + "</component>");
+    item.GetComponents().Add("SorrelWide");
+    m_engine->InstallPackage(&item, false, false, 0);
+    const fs::path bundle = Data("Program Files (x86)/Sorrel.aaxplugin");
+    EXPECT_EQ(ReadFile(bundle / "Contents/Win32/Sorrel.aaxplugin"), "E");
+    EXPECT_FALSE(fs::exists(Data("Program Files (x86)/Tansy.bin")));
+    EXPECT_TRUE(Logged("    Omitting file " + Data("Program Files (x86)/Tansy.bin").string() + " because disabled"));
+
+    fs::remove(ToUtf8(item.GetLocalFilePath()));
+    m_engine->InstallPackage(&item, true, false, 0);
+    EXPECT_FALSE(fs::exists(bundle)) << "a bundle is removed as a whole";
+}
+
+TEST_F(FileDecisions, PresetFilesAndStandardFoldersMoveIntoTheUserDataFolder) {
+    const fs::path userData = HostFolder("home/.local/share/Tovarine");
+    const fs::path parent = userData.parent_path();
+    WriteFile(parent / "yBarpresets.active", "A");
+    WriteFile(parent / "Barpresets.xml", "B");
+    WriteFile(parent / "stepsequencepresets.xml", "S");
+    WriteFile(parent / "YTexturedStyles/a.txt", "T");
+    // A file item without a name takes the file name of its component's path.
+    YPackageItem& item = MakePackage(
+        "Data", std::string("<component name=\"Data\" destination=\"{userdata}\" path=\"C:/x/Bar.dll\">") +
+                    FileXml("", "E") + "</component>");
+    m_engine->InstallPackage(&item, false, false, 0);
+    EXPECT_EQ(ReadFile(userData / "Bar.dll"), "E");
+    EXPECT_EQ(ReadFile(userData / "yBarpresets.active"), "A");
+    EXPECT_EQ(ReadFile(parent / "Barpresets.xml"), "B") << "no maker's prefix letter: it stays";
+    EXPECT_EQ(ReadFile(userData / "Ystepsequencepresets.xml"), "S");
+    EXPECT_EQ(ReadFile(userData / "YTexturedStyles/a.txt"), "T");
+    EXPECT_FALSE(fs::exists(parent / "YTexturedStyles"));
+    for (const char* name : {"Barpresets.xml", "Bar.dll", "yBarpresets.active", "Ystepsequencepresets.xml"}) {
+        fs::remove(parent / name);
+        fs::remove(userData / name);
+    }
+    fs::remove_all(userData / "YTexturedStyles");
+}
