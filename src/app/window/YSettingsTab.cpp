@@ -416,7 +416,7 @@ void YSettingsTab::OnDownloadPathChanged() {
     FolderField& folder = m_fields[kDownloadFolder];
     if (!AcceptContentFolder(kDownloadFolder, m_previous[kDownloadFolder])) return;
     if (YDelivery::IsOffline())
-        m_engine.GetApplication().ShowInformation(
+        m_engine.GetApplication().ShowInformationOk(
             "You have changed addon download folder in offline mode, which is used as source for all addons.\nIf you "
             "are going to install addons, you need to load offline installation data again.",
             YString());
@@ -456,7 +456,7 @@ void YSettingsTab::OnPluginFormatChanged(YCheckBox& sender) {
         SyncChecks();
         return;
     }
-    m_engine.GetApplication().ShowInformation(
+    m_engine.GetApplication().ShowInformationOk(
         "Invalid plugin interface configuration detected. At least one interface must be selected.", YString());
     sender.SetChecked(YBinding<int8_t>(1));
     sender.Invalidate();
@@ -480,7 +480,7 @@ void YSettingsTab::DeleteInstallationPackages() {
     if (!m_engine.GetApplication().ShowQuestion(YString::FromCString(question), true, YString(), false)) return;
     try {
         YFile::DeleteTree(cache);
-        m_engine.GetApplication().ShowInformation("All packages have been successfully deleted.", YString());
+        m_engine.GetApplication().ShowInformationOk("All packages have been successfully deleted.", YString());
         for (const auto& item : m_engine.GetInstallItems()) {
             item->SetDownloaded(false);
             item->UpdateStateTexts();

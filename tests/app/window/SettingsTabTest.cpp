@@ -245,6 +245,7 @@ TEST_F(SettingsTab, AtLeastOneFormatStaysOn) {
     vst3->Toggle();
     ASSERT_EQ(side->infos.size(), 1u);
     EXPECT_EQ(side->infos[0], "Invalid plugin interface configuration detected. At least one interface must be selected.");
+    EXPECT_EQ(side->okInfos, side->infos) << "the box has an \"Ok\" button";
     EXPECT_TRUE(Checked(vst3));
     EXPECT_EQ(app->GetChecks().vst3, 1);
     page.GetFormatBox(2)->Toggle();
@@ -274,6 +275,7 @@ TEST_F(SettingsTab, DeleteInstallationPackages) {
     page.DeleteInstallationPackages();
     EXPECT_FALSE(fs::exists(dataFolder + "/PKG"));
     EXPECT_EQ(side->infos.back(), "All packages have been successfully deleted.");
+    EXPECT_EQ(side->okInfos, side->infos) << "the box has an \"Ok\" button";
     EXPECT_NE(side->questions.back().find("Since you are in offline mode"), std::string::npos);
     for (const auto& item : app->GetInstallItems()) EXPECT_FALSE(item->HasDownloadedFlag());
     EXPECT_FALSE(app->IsPackageCacheAvailable());
