@@ -326,14 +326,9 @@ void YSettingsTab::SyncChecks() {
     // A silent run keeps the formats its command line chose.
     if (!m_engine.IsSilent()) m_engine.SetFormatChecks(m_vst != 0, m_vst3 != 0, m_aax != 0);
     m_engine.SetFennmoorInstruments(m_fnr != 0);
-    // The preparation of the offline data reads its setups' choice from the settings.
-    YLockGuard guard(&m_engine.GetSettingsLock());
-    YXMLItem& settings = m_engine.GetPackageSettings();
-    YVariant flag;
-    flag.SetInt32(m_offlinePC);
-    settings.SetAttribute("CheckOffInstallerPC", flag);
-    flag.SetInt32(m_offlineMac);
-    settings.SetAttribute("CheckOffInstallerMac", flag);
+    // The preparation of the offline data takes its setups from the boxes; the settings get the
+    // boxes' states at exit, in their place among the other keys.
+    m_engine.SetOfflineSetupChoice(m_offlinePC != 0, m_offlineMac != 0);
 }
 
 void YSettingsTab::StoreSetting(const char* key, const YString& value) {

@@ -308,6 +308,31 @@ TEST_F(SettingsTab, ChoicesSurviveARestart) {
     EXPECT_TRUE(Checked(again.GetOfflineBox(1)));
 }
 
+// On a first start the boxes' states stay out of the settings while the window runs, also when
+// they are changed; the exit writes every key, in its own order.
+TEST_F(SettingsTab, TheBoxesReachTheSettingsAtExitInTheirOrder) {
+    YSettingsTab& page = Build();
+    page.GetOfflineBox(1)->Toggle();
+    page.GetFormatBox(2)->Toggle();
+    EXPECT_EQ(app->GetPackageSettings().GetAttributes().GetCount(), 0);
+    app->StopWorker();
+    app->SetApplication(nullptr);
+    side.reset();
+    app.reset();
+    owned.clear();
+    const std::string settings = PackageSettings();
+    size_t previous = 0;
+    for (const char* key : {"<KestrawinPackagesSettings InstalledVersion=", " CheckBeta=\"1\"", " CheckFNRInstr=",
+                            " CheckVST=\"1\"", " CheckVST3=", " CheckAAX=\"0\"", " CheckAutoPkgUpdate=",
+                            " CheckAutoSelfUpdate=", " CheckOffInstallerPC=\"1\"", " CheckOffInstallerMac=\"1\"",
+                            " VST64PluginsPath="}) {
+        const size_t at = settings.find(key);
+        ASSERT_NE(at, std::string::npos) << key << "\n" << settings;
+        EXPECT_GE(at, previous) << key << "\n" << settings;
+        previous = at;
+    }
+}
+
 // The engine's reports from the worker change nothing until the window's tick shows them: the
 // job's lock on the page, and the preparation's caption and lock undone by the reset.
 TEST_F(SettingsTab, ReportsFromTheWorkerAreShownAtTheTick) {
