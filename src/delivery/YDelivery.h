@@ -49,6 +49,12 @@ public:
     static bool IsOffline() { return s_offline.load(); }
     static void SetOffline(bool offline) { s_offline.store(offline); }
 
+    // The setups that the offline panel's boxes include in offline installation data; until a
+    // panel tells, the stored settings decide. The settings take the boxes' states only at exit.
+    void SetOfflineSetupChoice(bool pc, bool mac) {
+        m_offlineSetupChoice.store(static_cast<int8_t>((pc ? 1 : 0) | (mac ? 2 : 0)));
+    }
+
     // Sets both server bases to the configured host (the second one keeps it for the run).
     void SetServerHost(const YString& host);
     void SetFirstServerBase(const YString& base) { m_firstServerBase = base; }
@@ -228,6 +234,7 @@ private:
     bool CopyOfflineAddons(const YString& target);
     void DeleteStaleSetups(const YString& target, const YString& version);
     bool OfferNewerSetup(const YString& folder);
-    bool IsOfflineSetupChosen(const YString& key);
+    bool IsOfflineSetupChosen(const YString& key, int8_t choiceBit);
+    std::atomic<int8_t> m_offlineSetupChoice{-1};
     static std::atomic<bool> s_offlineDataLoaded;
 };

@@ -118,7 +118,9 @@ bool YDelivery::OfflineFolderOverlapsPackages(const YString& folder) const {
     return Holds(packages, offlinePackages) || Holds(offlinePackages, packages) || offline.CompareNoCase(own) == 0;
 }
 
-bool YDelivery::IsOfflineSetupChosen(const YString& key) {
+bool YDelivery::IsOfflineSetupChosen(const YString& key, int8_t choiceBit) {
+    const int8_t choice = m_offlineSetupChoice.load();
+    if (choice >= 0) return (choice & choiceBit) != 0;
     YXMLItem& settings = GetPackageSettings();
     return settings.HasAttribute(key) && settings.GetCachedAttribute().ToInt32() != 0;
 }
@@ -190,8 +192,8 @@ bool YDelivery::CreateOfflineInstallData() {
         if (dot >= 0) version = Cat(version.Mid(0, dot), "_", version.Mid(dot + 1, INT32_MAX));
         DeleteStaleSetups(target, version);
 
-        const bool pc = IsOfflineSetupChosen("CheckOffInstallerPC");
-        const bool mac = IsOfflineSetupChosen("CheckOffInstallerMac");
+        const bool pc = IsOfflineSetupChosen("CheckOffInstallerPC", 1);
+        const bool mac = IsOfflineSetupChosen("CheckOffInstallerMac", 2);
         const double share = pc && mac ? 0.025 : 0.05;
         const auto fetch = [&](const YString& name, bool first) {
             YString text;

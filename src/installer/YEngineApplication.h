@@ -70,6 +70,10 @@ public:
                                             int32_t safeAnswer) = 0;
     virtual void ShowErrorMessage(const YString& message, const YString& caption) = 0;
     virtual void ShowInformation(const YString& message, const YString& caption) = 0;
+    // The same box with an "Ok" button in place of "Close".
+    virtual void ShowInformationOk(const YString& message, const YString& caption) {
+        ShowInformation(message, caption);
+    }
     // A modal read-only text window with one close button.
     virtual void ShowTextViewer(const YString& title, const YString& text) = 0;
     // The folder chooser: true with the chosen folder after OK.

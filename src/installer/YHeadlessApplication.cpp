@@ -57,6 +57,14 @@ void YHeadlessApplication::ShowInformation(const YString& message, const YString
     ::ShowInformation(nullptr, message, caption);
 }
 
+void YHeadlessApplication::ShowInformationOk(const YString& message, const YString& caption) {
+    if (IsSilentRun()) {
+        LogLine(Cat("Information: ", message));
+        return;
+    }
+    ::ShowInformationOk(nullptr, message, caption);
+}
+
 void YHeadlessApplication::ShowTextViewer(const YString& title, const YString& text) {
     LogLine(title);
     LogLine(text);

@@ -21,6 +21,7 @@ public:
                                     int32_t safeAnswer) override;
     void ShowErrorMessage(const YString& message, const YString& caption) override;
     void ShowInformation(const YString& message, const YString& caption) override;
+    void ShowInformationOk(const YString& message, const YString& caption) override;
     // Logged: the title, then the text.
     void ShowTextViewer(const YString& title, const YString& text) override;
     bool ChooseFolder(const YString& name, const YString& title, YString& folder) override;

@@ -21,6 +21,11 @@
 
 namespace {
 
+constexpr YString kCorruptQuestion(
+    "<b>Preset file seems to be corrupt<b><p><p>{0}<p><p>Do you want to rewrite it? That will destroy any "
+    "presets that you have created. <p>If you select <cred>No</cred>, the installation will abort. <p>If you "
+    "select <cred>Ignore</cred>, the installation will continue without creating the file.</b><p><p>Error: {1}");
+
 bool IsUnchanged(const YString& path, YStream& shipped, const YDateTime& shippedTime) {
     YDateTime fileTime;
     YFile::GetFileTimes(path, nullptr, &fileTime, nullptr);
@@ -45,7 +50,7 @@ void AppendMergeLogLine(YString& log, const YString& line) {
     log.Append(line);
 }
 
-int32_t MergePresetFile(YControl* /*parent*/, const YString& destinationPath, YStream& shipped,
+int32_t MergePresetFile(YControl* parent, const YString& destinationPath, YStream& shipped,
                         const YDateTime& shippedTime, YString& log) {
     try {
         if (IsUnchanged(destinationPath, shipped, shippedTime)) {
@@ -73,13 +78,25 @@ int32_t MergePresetFile(YControl* /*parent*/, const YString& destinationPath, YS
             WriteShipped(shipped, destinationPath);
             return kPresetFileWritten;
         }
-    } catch (const YException&) {
-        // A file that cannot be loaded would stay broken for every later merge: its bytes go aside
-        // (a failure to set them aside leaves it and throws) and the shipped content takes its place.
-        AppendMergeLogLine(log, "Couldn't load existing presets. Rewriting.");
-        if (YFile::Exists(destinationPath)) KeepFileAside(destinationPath);
-        WriteShipped(shipped, destinationPath);
-        return kPresetFileWritten;
+    } catch (const YException& e) {
+        // The user's presets are only ever given up on the user's word: a closed question (and every
+        // silent run, which cannot ask) leaves the file as it is.
+        const YString question =
+            YFormatter(kCorruptQuestion).AddText(destinationPath).AddText(e.GetMessage()).GetResult();
+        switch (ShowQuestionYesNoIgnore(parent, question, true, YString())) {
+        case 1:
+            AppendMergeLogLine(log, "Couldn't load existing presets. Rewriting.");
+            // The user agreed to lose the file's presets; its bytes are kept aside all the same.
+            if (YFile::Exists(destinationPath)) KeepFileAside(destinationPath);
+            WriteShipped(shipped, destinationPath);
+            return kPresetFileWritten;
+        case 0: {
+            YString message("Couldn't load existing presets. Terminating. ");
+            message.Append(e.GetMessage());
+            throw YException(message);
+        }
+        default: AppendMergeLogLine(log, "Couldn't load existing presets. Ignoring."); return 0;
+        }
     }
 
     shipped.Seek(0, YStream::kFromStart);

@@ -21,12 +21,12 @@ inline constexpr int32_t kPresetMergeFailed = -1;         // the merge failed; t
 // "<path>backup" and giving the saved file the shipped time stamp. A file whose time stamp or bytes
 // equal the shipped ones is left alone. Appends its lines to the log (see AppendMergeLogLine).
 //
-// An existing file that cannot be loaded is kept aside (KeepFileAside) and the shipped content
-// written in its place, so that no later merge meets it again; when it cannot be set aside, that
-// failure is thrown and the file stays. Shipped content that cannot be read throws. The parent
-// window is kept for callers; nothing is asked.
+// An existing file that cannot be read is asked about (ShowQuestionYesNoIgnore over the parent):
+// Yes writes the shipped content in its place after keeping the unreadable file aside; Ignore, or
+// closing the question (also every silent run), leaves it; No throws "Couldn't load existing
+// presets. Terminating. " and the load error. Shipped content that cannot be read throws.
 //
-// Returns 0 (unchanged or nothing added), kPresetFileWritten, kPresetMergeFailed or the
+// Returns 0 (unchanged, ignored or nothing added), kPresetFileWritten, kPresetMergeFailed or the
 // number of presets added or replaced. Style-settings files ("StyleSettings_" in the name) merge
 // the other way: the user's presets are added to the shipped ones, matched by content.
 int32_t MergePresetFile(YControl* parent, const YString& destinationPath, YStream& shipped,

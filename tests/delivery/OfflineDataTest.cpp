@@ -147,6 +147,21 @@ TEST_F(OfflineDataTest, AFolderMadeOnOneMachineLoadsIntoASecondHomeWithoutAServe
 
 // The whole preparation as the offline panel and the worker run it: the chosen addon is fetched,
 // then every package, then the folder is written and reported on the GUI thread's next poll.
+// The offline panel's boxes choose the setups, whatever the stored settings still say; the stored
+// settings decide only where no panel told.
+TEST_F(OfflineDataTest, TheSetupsAreThePanelsChoice) {
+    DownloadPackages();
+    const std::string offline = temp / "offline";
+    online.app.SetOfflineFolder(FromUtf8(offline));
+    online.app.SetOfflineSetupChoice(false, false);
+    ASSERT_TRUE(online.app.CreateOfflineInstallData()) << online.app.Status();
+    EXPECT_FALSE(fs::exists(offline + "/YKestrawin_01_20_setup.exe"));
+
+    online.app.SetOfflineSetupChoice(true, false);
+    ASSERT_TRUE(online.app.CreateOfflineInstallData()) << online.app.Status();
+    EXPECT_EQ(ReadFileBytes(offline + "/YKestrawin_01_20_setup.exe"), "setup 01.20");
+}
+
 TEST_F(OfflineDataTest, ThePreparationFetchesTheChosenAddonThenThePackagesThenWritesTheFolder) {
     const std::string kit = nginx.Root() + "/download/addons/Kit.ygullwickpack";
     WriteFileBytes(kit, "kit bytes");

@@ -92,26 +92,65 @@ TEST(PresetFileMerge, FirstInstallationAndOlderNamedFile) {
     EXPECT_TRUE(YFile::Exists(folder.File("Bellpresets.xml")));
 }
 
-TEST(PresetFileMerge, UnreadableUserFileIsSetAsideAndTheShippedFileInstalled) {
-    // Left in place, an unloadable file would be met and kept broken by every later merge.
-    for (const char* broken : {"\x01\x02garbage that is no document", ""}) {
+TEST(PresetFileMerge, UnreadableUserFileIsAskedAboutAndNeverLostSilently) {
+    const struct {
+        int32_t button; // 0: the question closed (also a silent run)
+        int32_t result;
+        const char* logLine;
+    } cases[] = {{0, 0, "Couldn't load existing presets. Ignoring."},
+                 {3, 0, "Couldn't load existing presets. Ignoring."},
+                 {1, kPresetFileWritten, "Couldn't load existing presets. Rewriting."}};
+    for (const auto& c : cases) {
         TempFolder folder;
         const YString path = folder.File("Synth.presets");
+        const std::string broken = "\x01\x02garbage that is no document";
         WriteBytes(path, broken);
         YScriptedDialogPresenter script;
         YDialogPresenterScope scope(script);
+        script.Add(c.button);
         YMemoryStream shipped;
         MakeShipped(shipped);
         const std::string shippedBytes(reinterpret_cast<const char*>(shipped.GetData()),
                                        static_cast<size_t>(shipped.GetSize()));
         YString log;
-        EXPECT_EQ(MergePresetFile(nullptr, path, shipped, Stamp("2024-01-01 00:00:00"), log), kPresetFileWritten);
-        EXPECT_NE(LogLines(log).find("Couldn't load existing presets. Rewriting."), std::string::npos)
-            << LogLines(log);
-        EXPECT_TRUE(script.GetRequests().empty());
-        EXPECT_EQ(ReadBytes(folder.File("Synth.presets.unreadable")), broken);
-        EXPECT_EQ(ReadBytes(path), shippedBytes);
+        EXPECT_EQ(MergePresetFile(nullptr, path, shipped, Stamp("2024-01-01 00:00:00"), log), c.result);
+        EXPECT_NE(LogLines(log).find(c.logLine), std::string::npos) << LogLines(log);
+        ASSERT_EQ(script.GetRequests().size(), 1u);
+        const YDialogRequest& asked = script.GetRequests()[0];
+        EXPECT_EQ(asked.kind, YDialogKind::QuestionYesNoIgnore);
+        EXPECT_EQ(Narrow(asked.caption), "Question");
+        EXPECT_EQ(Narrow(asked.message).rfind("<b>Preset file seems to be corrupt<b><p><p>" + Narrow(path) +
+                                                  "<p><p>Do you want to rewrite it? That will destroy any presets "
+                                                  "that you have created. <p>If you select <cred>No</cred>, the "
+                                                  "installation will abort. <p>If you select <cred>Ignore</cred>, "
+                                                  "the installation will continue without creating the "
+                                                  "file.</b><p><p>Error: ",
+                                              0),
+                  0u)
+            << Narrow(asked.message);
+        if (c.result == 0) {
+            EXPECT_EQ(ReadBytes(path), broken);
+        } else {
+            EXPECT_EQ(ReadBytes(folder.File("Synth.presets.unreadable")), broken);
+            EXPECT_EQ(ReadBytes(path), shippedBytes);
+        }
     }
+    // No stops the installation and leaves the file.
+    TempFolder folder;
+    WriteBytes(folder.File("S.presets"), "garbage");
+    YScriptedDialogPresenter script;
+    YDialogPresenterScope scope(script);
+    script.Add(2);
+    YMemoryStream shipped;
+    MakeShipped(shipped);
+    YString log;
+    try {
+        MergePresetFile(nullptr, folder.File("S.presets"), shipped, Stamp("2024-01-01 00:00:00"), log);
+        FAIL();
+    } catch (const YException& e) {
+        EXPECT_EQ(Narrow(e.GetMessage()).rfind("Couldn't load existing presets. Terminating. ", 0), 0u);
+    }
+    EXPECT_EQ(ReadBytes(folder.File("S.presets")), "garbage");
 }
 
 TEST(PresetFileMerge, StyleSettingsMergeInvertedAndFailuresLeaveTheFile) {

@@ -326,14 +326,9 @@ void YSettingsTab::SyncChecks() {
     // A silent run keeps the formats its command line chose.
     if (!m_engine.IsSilent()) m_engine.SetFormatChecks(m_vst != 0, m_vst3 != 0, m_aax != 0);
     m_engine.SetFennmoorInstruments(m_fnr != 0);
-    // The preparation of the offline data reads its setups' choice from the settings.
-    YLockGuard guard(&m_engine.GetSettingsLock());
-    YXMLItem& settings = m_engine.GetPackageSettings();
-    YVariant flag;
-    flag.SetInt32(m_offlinePC);
-    settings.SetAttribute("CheckOffInstallerPC", flag);
-    flag.SetInt32(m_offlineMac);
-    settings.SetAttribute("CheckOffInstallerMac", flag);
+    // The preparation of the offline data takes its setups from the boxes; the settings get the
+    // boxes' states at exit, in their place among the other keys.
+    m_engine.SetOfflineSetupChoice(m_offlinePC != 0, m_offlineMac != 0);
 }
 
 void YSettingsTab::StoreSetting(const char* key, const YString& value) {
@@ -416,7 +411,7 @@ void YSettingsTab::OnDownloadPathChanged() {
     FolderField& folder = m_fields[kDownloadFolder];
     if (!AcceptContentFolder(kDownloadFolder, m_previous[kDownloadFolder])) return;
     if (YDelivery::IsOffline())
-        m_engine.GetApplication().ShowInformation(
+        m_engine.GetApplication().ShowInformationOk(
             "You have changed addon download folder in offline mode, which is used as source for all addons.\nIf you "
             "are going to install addons, you need to load offline installation data again.",
             YString());
@@ -456,7 +451,7 @@ void YSettingsTab::OnPluginFormatChanged(YCheckBox& sender) {
         SyncChecks();
         return;
     }
-    m_engine.GetApplication().ShowInformation(
+    m_engine.GetApplication().ShowInformationOk(
         "Invalid plugin interface configuration detected. At least one interface must be selected.", YString());
     sender.SetChecked(YBinding<int8_t>(1));
     sender.Invalidate();
@@ -480,7 +475,7 @@ void YSettingsTab::DeleteInstallationPackages() {
     if (!m_engine.GetApplication().ShowQuestion(YString::FromCString(question), true, YString(), false)) return;
     try {
         YFile::DeleteTree(cache);
-        m_engine.GetApplication().ShowInformation("All packages have been successfully deleted.", YString());
+        m_engine.GetApplication().ShowInformationOk("All packages have been successfully deleted.", YString());
         for (const auto& item : m_engine.GetInstallItems()) {
             item->SetDownloaded(false);
             item->UpdateStateTexts();

@@ -245,6 +245,7 @@ TEST_F(SettingsTab, AtLeastOneFormatStaysOn) {
     vst3->Toggle();
     ASSERT_EQ(side->infos.size(), 1u);
     EXPECT_EQ(side->infos[0], "Invalid plugin interface configuration detected. At least one interface must be selected.");
+    EXPECT_EQ(side->okInfos, side->infos) << "the box has an \"Ok\" button";
     EXPECT_TRUE(Checked(vst3));
     EXPECT_EQ(app->GetChecks().vst3, 1);
     page.GetFormatBox(2)->Toggle();
@@ -274,6 +275,7 @@ TEST_F(SettingsTab, DeleteInstallationPackages) {
     page.DeleteInstallationPackages();
     EXPECT_FALSE(fs::exists(dataFolder + "/PKG"));
     EXPECT_EQ(side->infos.back(), "All packages have been successfully deleted.");
+    EXPECT_EQ(side->okInfos, side->infos) << "the box has an \"Ok\" button";
     EXPECT_NE(side->questions.back().find("Since you are in offline mode"), std::string::npos);
     for (const auto& item : app->GetInstallItems()) EXPECT_FALSE(item->HasDownloadedFlag());
     EXPECT_FALSE(app->IsPackageCacheAvailable());
@@ -304,6 +306,31 @@ TEST_F(SettingsTab, ChoicesSurviveARestart) {
     EXPECT_EQ(N(again.GetField(YSettingsTab::kVSTFolder).value), vst);
     EXPECT_FALSE(Checked(again.GetFormatBox(2)));
     EXPECT_TRUE(Checked(again.GetOfflineBox(1)));
+}
+
+// On a first start the boxes' states stay out of the settings while the window runs, also when
+// they are changed; the exit writes every key, in its own order.
+TEST_F(SettingsTab, TheBoxesReachTheSettingsAtExitInTheirOrder) {
+    YSettingsTab& page = Build();
+    page.GetOfflineBox(1)->Toggle();
+    page.GetFormatBox(2)->Toggle();
+    EXPECT_EQ(app->GetPackageSettings().GetAttributes().GetCount(), 0);
+    app->StopWorker();
+    app->SetApplication(nullptr);
+    side.reset();
+    app.reset();
+    owned.clear();
+    const std::string settings = PackageSettings();
+    size_t previous = 0;
+    for (const char* key : {"<KestrawinPackagesSettings InstalledVersion=", " CheckBeta=\"1\"", " CheckFNRInstr=",
+                            " CheckVST=\"1\"", " CheckVST3=", " CheckAAX=\"0\"", " CheckAutoPkgUpdate=",
+                            " CheckAutoSelfUpdate=", " CheckOffInstallerPC=\"1\"", " CheckOffInstallerMac=\"1\"",
+                            " VST64PluginsPath="}) {
+        const size_t at = settings.find(key);
+        ASSERT_NE(at, std::string::npos) << key << "\n" << settings;
+        EXPECT_GE(at, previous) << key << "\n" << settings;
+        previous = at;
+    }
 }
 
 // The engine's reports from the worker change nothing until the window's tick shows them: the

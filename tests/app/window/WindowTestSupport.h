@@ -63,6 +63,10 @@ public:
     }
     void ShowErrorMessage(const YString& message, const YString&) override { errors.push_back(N(message)); }
     void ShowInformation(const YString& message, const YString&) override { infos.push_back(N(message)); }
+    void ShowInformationOk(const YString& message, const YString&) override {
+        infos.push_back(N(message));
+        okInfos.push_back(N(message));
+    }
     bool ChooseFolder(const YString&, const YString&, YString& folder) override {
         if (folders.empty()) return false;
         folder = Y(folders.front());
@@ -71,6 +75,8 @@ public:
     }
 
     std::vector<std::string> questions, errors, infos;
+    // The information boxes shown with an "Ok" button.
+    std::vector<std::string> okInfos;
     std::deque<bool> answers;
     std::deque<int32_t> buttonAnswers;
     std::deque<std::string> folders;
