@@ -118,12 +118,9 @@ void YDelivery::CheckForSelfUpdate() {
             if (!IsPlainFileName(setupName)) {
                 throw YException(Cat("Invalid setup name ", setupName), YErrorCode::General);
             }
-            // Only a newer version replaces this one: a list that names an older release (by
-            // mistake or on purpose) cannot make the program install a downgrade of itself.
-            if (YString(kBuiltInVersion).CompareNoCase(m_newestVersion) != 0 &&
-                IsNewerVersion(m_newestVersion, YString(kBuiltInVersion))) {
-                m_runNormally = 0;
-            }
+            // Any other version than this one is installed: the list's last entry is the release
+            // the maker wants running, also when it is older (a withdrawn release).
+            if (YString(kBuiltInVersion).CompareNoCase(m_newestVersion) != 0) m_runNormally = 0;
         } catch (const YException& failure) {
             WriteLogLine(Cat(kCorruptLog, failure.GetMessage()));
             GetApplication().ShowErrorMessage(Cat(kCorruptBox, failure.GetMessage()), YString());
