@@ -40,6 +40,10 @@ void WriteFile(const YString& path, YMemoryStream& content) {
 bool YDelivery::FetchVerified(const YString& path, bool firstBase, YProgressSink* progress,
                               YMemoryStream& content, YMemoryStream& securityInfo, YString& error) {
     const YString name = ExtractFileName(path);
+    // The setup itself first: a setup the server does not have is reported by its own request.
+    content.Clear();
+    error = DownloadFile(path, content, firstBase, progress, -1, -1);
+    if (!error.IsEmpty()) return false;
     securityInfo.Clear();
     error = DownloadFile(Cat(path, ".md5"), securityInfo, firstBase, nullptr, -1, -1);
     if (!error.IsEmpty()) {
@@ -55,9 +59,6 @@ bool YDelivery::FetchVerified(const YString& path, bool firstBase, YProgressSink
         error = YFormatter("Corrupt security info for {0}.").AddText(name).GetResult();
         return false;
     }
-    content.Clear();
-    error = DownloadFile(path, content, firstBase, progress, -1, -1);
-    if (!error.IsEmpty()) return false;
     content.Seek(0, YStream::kFromStart);
     if (!info.VerifyStream(content, m_receiveBuffer.get())) {
         error =

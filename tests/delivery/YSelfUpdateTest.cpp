@@ -159,7 +159,7 @@ TEST_F(SelfUpdateTest, SetupForTheOfflineDataIsFetchedOnceAndVerified) {
     EXPECT_EQ(ReadFileBytes(temp / "Offline/Setup_0120.sh"), setup);
     EXPECT_TRUE(fs::exists(temp / "Offline/Setup_0120.sh.md5"));
 
-    nginx.WriteFile("download/ykestrawin/Missing.sh.md5", info);
+    // Neither the setup nor its security info on the server: the setup's own reply is reported.
     delivery.DownloadSetup("Missing.sh");
     EXPECT_TRUE(delivery.HasLine(
         "Download error: Cannot download the file. HTTP/1.1 404 Not Found \nsetup file: Missing.sh"));
