@@ -104,13 +104,15 @@ void YDelivery::UninstallAddons(std::vector<std::unique_ptr<YXMLItem>>& descript
             YXMLItem& description = *descriptions[i];
             if (!IsMarked(description)) continue;
             const YString name = description.GetRequiredAttribute("name").ToText();
-            // Devices lie in the folder of the product that installed them.
+            // A product's own installation lists its devices under "Fennmoor", relative to the
+            // devices folder of the product its "type" names; a "Devices" part lies in the
+            // folder of its "PluginID".
             YString product;
-            description.GetAttributeText(product, "PluginID", YString());
-            if (product.IsEmpty()) {
-                description.GetAttributeText(product, "type", YString());
-                if (product.IsEmpty() || product.CompareNoCase(YString("Gullwick")) == 0) product = "Fennmoor";
-            }
+            description.GetAttributeText(product, "type", YString());
+            if (product.IsEmpty() || product.CompareNoCase(YString("Gullwick")) == 0) product = "Fennmoor";
+            YString pluginId;
+            description.GetAttributeText(pluginId, "PluginID", YString());
+            if (pluginId.IsEmpty()) pluginId = "Fennmoor";
             YString errors;
             YAddonRemoval removal(counter, step, *this, name, errors);
             if (YXMLItem* part = description.FindSubItem("Samples")) removal.RemovePart(GetGlobalSettings().sampleRoot, *part);
@@ -118,7 +120,7 @@ void YDelivery::UninstallAddons(std::vector<std::unique_ptr<YXMLItem>>& descript
             if (YXMLItem* part = description.FindSubItem("Fennmoor"))
                 removal.RemovePart(GetFennmoorAddonFolder(product, true), *part);
             else if (YXMLItem* devices = description.FindSubItem("Devices"))
-                removal.RemovePart(GetFennmoorAddonFolder(product, true), *devices);
+                removal.RemovePart(GetFennmoorAddonFolder(pluginId, true), *devices);
             if (YXMLItem* part = description.FindSubItem("Quorrel"))
                 removal.RemovePart(YModule::GetDataPath_User("Tovarine Quorrel/ActivePresets", false), *part);
 

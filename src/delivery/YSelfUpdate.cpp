@@ -40,6 +40,10 @@ void WriteFile(const YString& path, YMemoryStream& content) {
 bool YDelivery::FetchVerified(const YString& path, bool firstBase, YProgressSink* progress,
                               YMemoryStream& content, YMemoryStream& securityInfo, YString& error) {
     const YString name = ExtractFileName(path);
+    // The setup itself first: a setup the server does not have is reported by its own request.
+    content.Clear();
+    error = DownloadFile(path, content, firstBase, progress, -1, -1);
+    if (!error.IsEmpty()) return false;
     securityInfo.Clear();
     error = DownloadFile(Cat(path, ".md5"), securityInfo, firstBase, nullptr, -1, -1);
     if (!error.IsEmpty()) {
@@ -55,9 +59,6 @@ bool YDelivery::FetchVerified(const YString& path, bool firstBase, YProgressSink
         error = YFormatter("Corrupt security info for {0}.").AddText(name).GetResult();
         return false;
     }
-    content.Clear();
-    error = DownloadFile(path, content, firstBase, progress, -1, -1);
-    if (!error.IsEmpty()) return false;
     content.Seek(0, YStream::kFromStart);
     if (!info.VerifyStream(content, m_receiveBuffer.get())) {
         error =
@@ -118,12 +119,9 @@ void YDelivery::CheckForSelfUpdate() {
             if (!IsPlainFileName(setupName)) {
                 throw YException(Cat("Invalid setup name ", setupName), YErrorCode::General);
             }
-            // Only a newer version replaces this one: a list that names an older release (by
-            // mistake or on purpose) cannot make the program install a downgrade of itself.
-            if (YString(kBuiltInVersion).CompareNoCase(m_newestVersion) != 0 &&
-                IsNewerVersion(m_newestVersion, YString(kBuiltInVersion))) {
-                m_runNormally = 0;
-            }
+            // Any other version than this one is installed: the list's last entry is the release
+            // the maker wants running, also when it is older (a withdrawn release).
+            if (YString(kBuiltInVersion).CompareNoCase(m_newestVersion) != 0) m_runNormally = 0;
         } catch (const YException& failure) {
             WriteLogLine(Cat(kCorruptLog, failure.GetMessage()));
             GetApplication().ShowErrorMessage(Cat(kCorruptBox, failure.GetMessage()), YString());

@@ -42,7 +42,7 @@ protected:
         descriptions.clear();
         fileNames = YStringArray();
         for (const auto& name : {std::string("KitOne.ygullwickpack.xml"), std::string("Vizo Pack.yproduct.xml"),
-                                 std::string("Hostile.xml")}) {
+                                 std::string("Hostile.xml"), std::string("Hand.xml")}) {
             if (!fs::exists(UserData("InstalledProducts/" + name))) continue;
             auto description = std::make_unique<YXMLItem>();
             description->LoadFromFile(FromUtf8(UserData("InstalledProducts/" + name)));
@@ -157,6 +157,23 @@ TEST_F(AddonTest, AProductsDevicesAreRemovedFromItsOwnFolder) {
     EXPECT_FALSE(fs::exists(UserData("VizoravDevices/Dev")));
     EXPECT_EQ(ReadFileBytes(UserData("FennmoorInstruments/Dev/a.dev")), "Fennmoor's own");
     EXPECT_EQ(app.Status(), "Uninstallation of Vizo completed successfully.");
+}
+
+// A description written elsewhere: its "Fennmoor" part lies in Fennmoor's own folder whatever
+// its "PluginID" says, and its "Devices" part is not read beside a "Fennmoor" part.
+TEST_F(AddonTest, AFennmoorPartIsFennmoorsAndADevicesPartBesideItIsIgnored) {
+    WriteFileBytes(UserData("InstalledProducts/Hand.xml"),
+                   "<Installation name=\"Hand\" PluginID=\"Other\"><Fennmoor><file>a.dev</file></Fennmoor>"
+                   "<Devices><file>b.dev</file></Devices></Installation>");
+    for (const char* file : {"FennmoorInstruments/a.dev", "FennmoorInstruments/b.dev", "OtherDevices/a.dev",
+                             "OtherDevices/b.dev"})
+        WriteFileBytes(UserData(file), "kept");
+    LoadDescriptions({"Hand.xml"});
+    app.UninstallAddons(descriptions, fileNames);
+    EXPECT_FALSE(fs::exists(UserData("FennmoorInstruments/a.dev")));
+    for (const char* file : {"FennmoorInstruments/b.dev", "OtherDevices/a.dev", "OtherDevices/b.dev"})
+        EXPECT_TRUE(fs::exists(UserData(file))) << file;
+    EXPECT_EQ(app.Status(), "Uninstallation of Hand completed successfully.");
 }
 
 } // namespace

@@ -191,6 +191,28 @@ TEST_F(DeliveryTest, ServerGoneAtThreeMiBResumesWithARangeFromTheLastBlock) {
     EXPECT_EQ(SizeAndDigest(ReadFileBytes(AddonFile())), SizeAndDigest(kItemBytes));
 }
 
+// A server that answers every request with the whole file from its start: the first block that
+// arrives is not the block the stored part ends before, so nothing of it is kept.
+TEST_F(DeliveryTest, ServerIgnoringTheRangeLeavesTheStoredPartUntouched) {
+    HTTPFaultServer server([&](HTTPFaultServer::Connection& connection, int32_t) {
+        const bool md5 = connection.GetHead().find(".md5 ") != std::string::npos;
+        const std::string& body = md5 ? info : kItemBytes;
+        connection.Send("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    });
+    delivery.SetServerHost(FromUtf8("http://127.0.0.1:" + std::to_string(server.Port())));
+    const std::string stored = kItemBytes.substr(0, static_cast<size_t>(3 * kMiB));
+    WriteFileBytes(AddonFile(), stored);
+    TestItem item("Item", "/download/Item.bin", false);
+    delivery.DownloadItem(item);
+    EXPECT_EQ(delivery.Status(), "Invalid data has been intercepted, download will resume.");
+    EXPECT_TRUE(delivery.HasLine("Invalid data has been intercepted, download will resume."));
+    EXPECT_TRUE(delivery.HasLine("  Exception Invalid data has been intercepted, download will resume. "));
+    EXPECT_EQ(SizeAndDigest(ReadFileBytes(AddonFile())), SizeAndDigest(stored));
+    EXPECT_TRUE(item.queued.load());
+    EXPECT_FALSE(item.downloaded.load());
+    EXPECT_TRUE(delivery.installed.empty());
+}
+
 TEST_F(DeliveryTest, StalledServerTimesOutKeepsTheVerifiedBlocksAndResumes) {
     // The time-out is the subject: it must fire only after the two whole blocks the server sent
     // before it fell silent have been read, however loaded the machine is. Sending 2 MiB over

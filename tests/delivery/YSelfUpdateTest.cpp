@@ -75,25 +75,29 @@ TEST_F(SelfUpdateTest, NewerVersionFetchesTheVerifiedSetupWhichStartsWithItsArgu
     EXPECT_FALSE(fs::exists(temp / "args.txt"));
 }
 
-TEST_F(SelfUpdateTest, OnlyTheLastEntryCountsAndAnOlderOneIsNoDowngrade) {
+TEST_F(SelfUpdateTest, OnlyTheLastEntryCountsAndAnyOtherVersionUpdates) {
     struct Case {
         std::string entry;
         bool runNormally;
     } cases[] = {
         {"<ykestrawin version=\"01.19\" setupname=\"Setup_0120.sh\"/>", true},
-        {"<ykestrawin version=\"01.18\" setupname=\"Setup_0120.sh\"/>", true}, // never downgraded
-        {"<ykestrawin version=\"1.19\" setupname=\"Setup_0120.sh\"/>", true},
+        {"<ykestrawin version=\"01.18\" setupname=\"Setup_0120.sh\"/>", false}, // older: still replaced
+        {"<ykestrawin version=\"1.19\" setupname=\"Setup_0120.sh\"/>", false},  // compared as text
         {"<ykestrawin version=\"01.20\" setupname=\"../../Setup_0120.sh\"/>", true}, // name confined
         {"<note/>", true},                                                           // corrupt list
     };
     for (const Case& c : cases) {
+        fs::remove(Downloaded());
         TestDelivery check;
         check.SetServerHost(FromUtf8(nginx.Url("")));
         check.SetDownloadsFolder(FromUtf8(temp / "Downloads"));
         ServeGood(VersionList(c.entry));
         check.CheckForSelfUpdate();
         EXPECT_EQ(check.GetRunNormally(), c.runNormally) << c.entry;
-        EXPECT_FALSE(fs::exists(Downloaded())) << c.entry;
+        EXPECT_EQ(fs::exists(Downloaded()), !c.runNormally) << c.entry;
+        EXPECT_TRUE(check.HasLine("\nKestrawin update check, is this version up to date? : " +
+                                  std::to_string(c.runNormally ? 1 : 0)))
+            << c.entry;
     }
     TestDelivery corrupt;
     corrupt.SetServerHost(FromUtf8(nginx.Url("")));
@@ -155,7 +159,7 @@ TEST_F(SelfUpdateTest, SetupForTheOfflineDataIsFetchedOnceAndVerified) {
     EXPECT_EQ(ReadFileBytes(temp / "Offline/Setup_0120.sh"), setup);
     EXPECT_TRUE(fs::exists(temp / "Offline/Setup_0120.sh.md5"));
 
-    nginx.WriteFile("download/ykestrawin/Missing.sh.md5", info);
+    // Neither the setup nor its security info on the server: the setup's own reply is reported.
     delivery.DownloadSetup("Missing.sh");
     EXPECT_TRUE(delivery.HasLine(
         "Download error: Cannot download the file. HTTP/1.1 404 Not Found \nsetup file: Missing.sh"));
