@@ -223,16 +223,11 @@ void YHTTPStream::ReadHeaderLines() {
 
 void YHTTPStream::FollowRedirect() {
     const YString location = GetReplyHeader("Location");
+    // The same request goes to the new place, whichever server it names: a resumed download's
+    // "Range" must reach the server that sends the data, or the whole file would be appended
+    // behind the part already stored.
     if (location.Find("://") >= 0) {
-        const YString previousHost = m_host;
         SplitURL(location, m_host, m_path, m_port, &m_secure);
-        if (CompareHeaderNames(previousHost, m_host) != 0) {
-            // Another server gets neither the form nor the extra headers (cookies, ranges or
-            // credentials meant for this one): the request there is a plain GET.
-            m_requestHeaders.Clear(false, false);
-            m_formBody.Clear();
-            m_method = kGet;
-        }
     } else {
         YString base = m_path;
         if (!m_query.IsEmpty()) {
