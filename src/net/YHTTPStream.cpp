@@ -221,13 +221,37 @@ void YHTTPStream::ReadHeaderLines() {
     m_replyHeaders.Sort();
 }
 
+namespace {
+// Headers that speak for the user to the server they were set for.
+bool IsCredential(const YString& name) {
+    return CompareHeaderNames(name, "Authorization") == 0 || CompareHeaderNames(name, "Proxy-Authorization") == 0 ||
+           CompareHeaderNames(name, "Cookie") == 0;
+}
+} // namespace
+
+void YHTTPStream::LeaveForAnotherHost() {
+    // Another server gets neither the form (what the user posted, an e-mail address among it) nor
+    // credentials meant for this one: the request there is a GET with the other headers. A resumed
+    // download's "Range" must reach the server that sends the data.
+    YHTTPHeaderList kept;
+    for (int32_t i = 0; i < m_requestHeaders.GetCount(); ++i) {
+        const YXMLAttributeNode& header = m_requestHeaders.GetAt(i);
+        const YString name(header.GetName());
+        if (!IsCredential(name)) kept.Add(name, header.GetValue().ToText());
+    }
+    m_requestHeaders.Clear(false, false);
+    for (int32_t i = 0; i < kept.GetCount(); ++i)
+        m_requestHeaders.Add(YString(kept.GetAt(i).GetName()), kept.GetAt(i).GetValue().ToText());
+    m_formBody.Clear();
+    m_method = kGet;
+}
+
 void YHTTPStream::FollowRedirect() {
     const YString location = GetReplyHeader("Location");
-    // The same request goes to the new place, whichever server it names: a resumed download's
-    // "Range" must reach the server that sends the data, or the whole file would be appended
-    // behind the part already stored.
     if (location.Find("://") >= 0) {
+        const YString previousHost = m_host;
         SplitURL(location, m_host, m_path, m_port, &m_secure);
+        if (CompareHeaderNames(previousHost, m_host) != 0) LeaveForAnotherHost();
     } else {
         YString base = m_path;
         if (!m_query.IsEmpty()) {

@@ -65,6 +65,7 @@ private:
     void ReadStatusLine();
     void ReadHeaderLines();
     void FollowRedirect();
+    void LeaveForAnotherHost();
 
     YHTTPHeaderList m_requestHeaders;
     YHTTPHeaderList m_replyHeaders;

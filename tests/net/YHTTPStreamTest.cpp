@@ -176,37 +176,31 @@ TEST_F(HTTPStreamTest, ARedirectToAnotherPortConnectsThereWithTheSameRequest) {
                                         "\nConnection: Close\nRange: bytes=5-\n\n");
 }
 
-TEST_F(HTTPStreamTest, ARedirectToAnotherHostSendsTheSameRequestThere) {
-    // A resumed download moved to another server must still ask for its range, and a moved
-    // form is posted again.
-    std::string body;
-    HTTPFaultServer target([&body](Connection& connection, int32_t) {
-        const std::string& head = connection.GetHead();
-        const std::size_t at = head.find("Content-Length: ");
-        if (at != std::string::npos) body = connection.ReadBytes(std::stoul(head.substr(at + 16)));
-        connection.Send("HTTP/1.0 206 Partial Content\n\n");
-    });
+TEST_F(HTTPStreamTest, ARedirectToAnotherHostKeepsTheRangeButNotTheFormOrCredentials) {
+    // A resumed download moved to another server must still ask for its range; what was posted
+    // and what speaks for the user stay with the server they were meant for.
+    HTTPFaultServer target(Reply("HTTP/1.0 206 Partial Content\n\n"));
     const std::string elsewhere = "http://localhost:" + std::to_string(target.Port());
     HTTPFaultServer first(Reply("HTTP/1.0 302 Found\nLocation: " + elsewhere + "/landing\n\n"));
+    const std::string landing = "GET /landing HTTP/1.0\nHost: localhost:" + std::to_string(target.Port()) +
+                                "\nConnection: Close\n";
 
     YHTTPStream get;
     get.Open(FromUtf8(first.Url("/file.bin")));
     get.SetRequestHeader("Range", "bytes=100-");
+    get.SetRequestHeader("Cookie", "session=1");
+    get.SetRequestHeader("Authorization", "Basic abc");
     EXPECT_TRUE(get.SendRequest(5));
     ASSERT_EQ(target.Requests().size(), 1u);
-    EXPECT_EQ(target.Requests()[0], "GET /landing HTTP/1.0\nHost: localhost:" + std::to_string(target.Port()) +
-                                        "\nConnection: Close\nRange: bytes=100-\n\n");
+    EXPECT_EQ(target.Requests()[0], landing + "Range: bytes=100-\n\n");
 
     YHTTPHeaderList fields;
-    fields.Add("name", "a b");
+    fields.Add("email", "a@b");
     YHTTPStream post;
     post.PostForm("127.0.0.1", "/send", &fields, first.Port());
     EXPECT_TRUE(post.SendRequest(1));
     ASSERT_EQ(target.Requests().size(), 2u);
-    EXPECT_EQ(target.Requests()[1], "POST /landing HTTP/1.0\nContent-Type: application/x-www-form-urlencoded\n"
-                                    "Content-Length: 10\nHost: localhost:" + std::to_string(target.Port()) +
-                                        "\nConnection: Close\n\n");
-    EXPECT_EQ(body, "name=a%20b");
+    EXPECT_EQ(target.Requests()[1], landing + "\n");
 }
 
 TEST_F(HTTPStreamTest, RedirectsStopAtTheCallersCount) {
