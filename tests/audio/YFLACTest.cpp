@@ -96,6 +96,12 @@ TEST(FLACWriter, EncoderRefusalsNameLibFLACsStatus) {
     YMemoryStream stream;
     EXPECT_EQ(MessageOf([&] { none.SaveFLAC(stream); }),
               "Error initializing FLAC encoder.FLAC__STREAM_ENCODER_INIT_STATUS_INVALID_NUMBER_OF_CHANNELS");
+    // A 24-bit code is not clamped: 1.5 x 8388605 is no 24-bit value, and the encoder stops on it.
+    YSampleBuffer loud;
+    loud.SetFormat(1, 48000.0, 8192, false);
+    loud.GetChannel(0)[5000] = 1.5F;
+    const std::string message = MessageOf([&] { loud.SaveFLAC(stream); });
+    EXPECT_EQ(message.rfind("Error encoding FLAC stream.FLAC__STREAM_ENCODER_", 0), 0u) << message;
 }
 
 class FLACDecoding : public testing::Test {

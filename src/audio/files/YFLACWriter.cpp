@@ -58,8 +58,9 @@ struct EncoderDelete {
 
 // A float sample as a code of the output width. Full scale is two below the largest code (32765 or
 // 8388605), so samples slightly above 1.0 still fit. A 16-bit code keeps the low 16 bits of the
-// truncated product (sign-extended), so it wraps beyond the range; a 24-bit code stays at the edge.
-// What a 32-bit integer cannot hold (and NaN) is pinned, where the conversion would be undefined.
+// truncated product (sign-extended), so it wraps beyond the range; a 24-bit code is the truncated
+// product itself, which the encoder refuses beyond 24 bits. Only what a 32-bit integer cannot hold
+// (and NaN) is pinned, where the conversion would be undefined.
 int32_t TruncateToInt32(double value) {
     if (std::isnan(value)) return 0;
     value = std::trunc(value);
@@ -68,7 +69,7 @@ int32_t TruncateToInt32(double value) {
 
 template <int kBits> int32_t ToCode(float sample) {
     if constexpr (kBits == 24) {
-        return std::clamp(TruncateToInt32(static_cast<double>(sample) * 8388605.0), -8388608, 8388607);
+        return TruncateToInt32(static_cast<double>(sample) * 8388605.0);
     } else {
         const uint32_t code = static_cast<uint32_t>(TruncateToInt32(sample * 32765.0F));
         return static_cast<int16_t>(static_cast<uint16_t>(code & 0xFFFFu));
