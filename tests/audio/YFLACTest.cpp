@@ -62,7 +62,7 @@ TEST(FLACWriter, FloatBuffersBecomeVerified24BitStreamsThatReadBack) {
     EXPECT_LT(worst, 5e-7F);
 }
 
-TEST(FLACWriter, SixteenBitOutputClampsWhereTheProductLeavesTheRange) {
+TEST(FLACWriter, SixteenBitOutputWrapsWhereTheProductLeavesTheRange) {
     YSampleBuffer buffer;
     buffer.SetFormat(2, 44100.4, 5000, false);
     buffer.SetBitsPerSample(16);
@@ -79,8 +79,9 @@ TEST(FLACWriter, SixteenBitOutputClampsWhereTheProductLeavesTheRange) {
     EXPECT_EQ(RunCommand("soxi -r '" + (folder / "b.flac") + "'"), "44100\n");
     const std::vector<int32_t> codes = SoxCodes(folder / "b.flac", 16);
     ASSERT_EQ(codes.size(), 10000u);
-    EXPECT_EQ(codes[200], 32767);
-    EXPECT_EQ(codes[201], -32768);
+    // 1.5 x 32765 = 49147 keeps its low 16 bits: 49147 - 65536.
+    EXPECT_EQ(codes[200], -16389);
+    EXPECT_EQ(codes[201], 16389);
     EXPECT_EQ(codes[202], 0);
     int mismatches = 0;
     for (int32_t i = 0; i < 5000; ++i)
@@ -95,6 +96,12 @@ TEST(FLACWriter, EncoderRefusalsNameLibFLACsStatus) {
     YMemoryStream stream;
     EXPECT_EQ(MessageOf([&] { none.SaveFLAC(stream); }),
               "Error initializing FLAC encoder.FLAC__STREAM_ENCODER_INIT_STATUS_INVALID_NUMBER_OF_CHANNELS");
+    // A 24-bit code is not clamped: 1.5 x 8388605 is no 24-bit value, and the encoder stops on it.
+    YSampleBuffer loud;
+    loud.SetFormat(1, 48000.0, 8192, false);
+    loud.GetChannel(0)[5000] = 1.5F;
+    const std::string message = MessageOf([&] { loud.SaveFLAC(stream); });
+    EXPECT_EQ(message.rfind("Error encoding FLAC stream.FLAC__STREAM_ENCODER_", 0), 0u) << message;
 }
 
 class FLACDecoding : public testing::Test {

@@ -5,7 +5,9 @@
 
 #include <FLAC/stream_encoder.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -54,18 +56,24 @@ struct EncoderDelete {
     throw YException(JoinTexts(message, state), YErrorCode::General);
 }
 
-// A float sample as a code of the output width: full scale two below the largest code (32765 or
-// 8388605), truncated toward zero and clamped to the width, so a sample beyond full scale stays at
-// the edge instead of wrapping to the other sign.
-template <int kBits> int32_t ToCode(float sample) {
-    constexpr double kFullScale = kBits == 24 ? 8388605.0 : 32765.0;
-    constexpr double kHighest = (1 << (kBits - 1)) - 1;
-    constexpr double kLowest = -(1 << (kBits - 1));
-    double value = kBits == 24 ? static_cast<double>(sample) * kFullScale
-                               : static_cast<double>(sample * static_cast<float>(kFullScale));
+// A float sample as a code of the output width. Full scale is two below the largest code (32765 or
+// 8388605), so samples slightly above 1.0 still fit. A 16-bit code keeps the low 16 bits of the
+// truncated product (sign-extended), so it wraps beyond the range; a 24-bit code is the truncated
+// product itself, which the encoder refuses beyond 24 bits. Only what a 32-bit integer cannot hold
+// (and NaN) is pinned, where the conversion would be undefined.
+int32_t TruncateToInt32(double value) {
     if (std::isnan(value)) return 0;
     value = std::trunc(value);
-    return static_cast<int32_t>(value < kLowest ? kLowest : value > kHighest ? kHighest : value);
+    return value <= -2147483648.0 ? INT32_MIN : value >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(value);
+}
+
+template <int kBits> int32_t ToCode(float sample) {
+    if constexpr (kBits == 24) {
+        return TruncateToInt32(static_cast<double>(sample) * 8388605.0);
+    } else {
+        const uint32_t code = static_cast<uint32_t>(TruncateToInt32(sample * 32765.0F));
+        return static_cast<int16_t>(static_cast<uint16_t>(code & 0xFFFFu));
+    }
 }
 
 template <int kBits> void EncodeFrames(FLAC__StreamEncoder* encoder, const YSampleBuffer& buffer) {
