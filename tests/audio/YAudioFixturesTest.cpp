@@ -46,12 +46,6 @@ std::vector<AudioFixtures::Entry> AudioFixtures::s_entries;
 // The value the loaders give a source code of the width: the system's full scale of each width.
 float ExpectedOfCode(int32_t oracle, const std::string& kind, int bits) {
     const int32_t code = oracle >> (32 - bits);
-    if (kind == "u8") return static_cast<float>((code & 0xFF) - 127) * (1.0F / 127.0F);
-    if (kind == "bits") {
-        float value;
-        std::memcpy(&value, &oracle, 4);
-        return value;
-    }
     if (kind == "flac") {
         const int64_t scale = bits == 8 ? 16777216 : bits == 16 ? 65536 : bits == 24 ? 256 : 1;
         return static_cast<float>(static_cast<double>(code * scale) * (1.0 / 2147483647.0));

@@ -34,9 +34,13 @@ struct AlignedFree {
     void operator()(uint8_t* block) const noexcept { std::free(block); }
 };
 
-// Swaps the samples of each width to little-endian order in place; 1 and 8 bytes stay as they are.
+// Swaps the samples of each width to little-endian order in place; 8 bytes stay as they are. AIFF
+// keeps 8-bit samples signed where the conversion reads offset bytes as WAV stores them, so their
+// top bit is flipped: silence stays silence instead of becoming full scale.
 void SwapToLittleEndian(uint8_t* data, int64_t length, int32_t bytesPerSample) {
-    if (bytesPerSample == 2) {
+    if (bytesPerSample == 1) {
+        for (int64_t i = 0; i < length; ++i) data[i] ^= 0x80;
+    } else if (bytesPerSample == 2) {
         for (int64_t i = 0; i + 1 < length; i += 2) std::swap(data[i], data[i + 1]);
     } else if (bytesPerSample == 4) {
         for (int64_t i = 0; i + 3 < length; i += 4) {
@@ -78,9 +82,7 @@ void YSampleBuffer::LoadAIFF(YStream& stream) {
         ThrowInvalidAudioFile("The stream is not an AIFF standard file.");
     bool swap = true;
     bool commonSeen = false;
-    // 8-, 16- and 24-bit samples convert as integers (8-bit bytes unsigned, as in WAV files), 32- and
-    // 64-bit samples as IEEE single and double.
-    constexpr bool isFloat = true;
+    bool isFloat = false;
     int32_t ssndLength = 0;
     for (;;) {
         uint8_t chunk[8];
@@ -99,6 +101,10 @@ void YSampleBuffer::LoadAIFF(YStream& stream) {
             m_bitsPerSample = ReadInt16BE(common + 6);
             m_sampleRate = ExtendedToSampleRate(common + 8);
             if (std::memcmp(common + 18, "sowt", 4) == 0) swap = false;
+            // Only the float compression types hold floats; 32-bit samples of any other file are
+            // integers and would read as noise through the float path.
+            isFloat = std::memcmp(common + 18, "fl32", 4) == 0 || std::memcmp(common + 18, "FL32", 4) == 0 ||
+                      std::memcmp(common + 18, "fl64", 4) == 0 || std::memcmp(common + 18, "FL64", 4) == 0;
             commonSeen = true;
             stream.Seek(static_cast<int64_t>(length) - 22, YStream::kFromCurrent);
         } else {
@@ -143,7 +149,7 @@ void YSampleBuffer::LoadAIFF(YStream& stream) {
         const int64_t bytes = count * frameBytes;
         if (ReadFully(stream, block.get(), bytes) < bytes)
             ThrowInvalidAudioFile("Could not load AIFF samples.");
-        if (swap) SwapToLittleEndian(block.get(), bytes, sampleBytes);
+        if (swap || sampleBytes == 1) SwapToLittleEndian(block.get(), bytes, sampleBytes);
         ConvertPCMFrames(targets.GetItems(), channels, block.get(), count, bits, isFloat, 0);
         for (float*& target : targets) target += count;
         done += count;

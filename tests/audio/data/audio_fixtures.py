@@ -1,7 +1,6 @@
 """Writes the audio fixtures of the reader tests into a folder and prints one line per file:
 name, the oracle's kind and its parameter. "int B": compare with sox's 32-bit integer output, whose
-top B bits are the source code; "u8 8": the same for stored bytes read as unsigned; "bits 32": the
-32-bit code is the bit pattern of the loaded float; "flac B": the same for a FLAC stream of B bits; "float T": compare
+top B bits are the source code; "flac B": the same for a FLAC stream of B bits; "float T": compare
 with sox's float output within T; "reject": the readers must refuse the file.
 WAV, RF64, AIFF and YAF come from Python's wave and aifc modules and the standard library, FLAC
 and the remaining layouts from Debian's sox and flac."""
@@ -101,21 +100,16 @@ with open(path("long.rf64"), "wb") as f:
     f.write(riff([fmt(1, 2, 44100, 16), chunk(b"data", wave_of(100, 2, 2, codes_for(100, 2, 16)))], b"RF64"))
 lines.append(("long.rf64", "reject", 0))
 
-# AIFF through the aifc module: big-endian 8-, 16- and 24-bit integers, and 32-bit samples that
-# hold IEEE singles. The reader takes 8-bit bytes as they are, unsigned with the offset of 127
-# ("u8"), and 32-bit samples as floats: the oracle's 32-bit code is the float's bit pattern ("bits").
+# AIFF through the aifc module: big-endian 8-, 16- and 24-bit.
 for channels, bits in ((1, 8), (2, 16), (2, 24), (1, 32)):
     name = "aiff%d_%dch.aiff" % (bits, channels)
     with aifc.open(path(name), "wb") as a:
         a.setnchannels(channels)
         a.setsampwidth(bits // 8)
         a.setframerate(44100)
-        if bits == 32:
-            a.writeframes(b"".join(struct.pack(">f", math.sin(0.017 * i) * 1.5) for i in range(1200)))
-        else:
-            codes = [c - 128 if bits == 8 else c for c in codes_for(1200, channels, bits)]
-            a.writeframes(b"".join((c & ((1 << bits) - 1)).to_bytes(bits // 8, "big") for c in codes))
-    lines.append((name, "u8" if bits == 8 else "bits" if bits == 32 else "int", bits))
+        codes = [c - 128 if bits == 8 else c for c in codes_for(1200, channels, bits)]
+        a.writeframes(b"".join((c & ((1 << bits) - 1)).to_bytes(bits // 8, "big") for c in codes))
+    lines.append((name, "int", bits))
 
 
 def extended(rate):
@@ -177,7 +171,7 @@ def oracle(name, kind, param):
 
 
 for name, kind, param in lines:
-    if kind in ("int", "u8", "bits", "flac", "float"):
+    if kind in ("int", "flac", "float"):
         with open(path(name + ".oracle"), "wb") as f:
             f.write(oracle(name, kind, param))
     print("%s\t%s\t%s" % (name, kind, param))
