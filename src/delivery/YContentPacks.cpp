@@ -295,9 +295,8 @@ void InstallFennmoorProduct(YDelivery& parent, YPresetManager* presetManager, co
     YXMLItem description("Installation");
     SetTextAttribute(description, "type", id);
     SetTextAttribute(description, "name", addonName);
-    // The devices are listed relative to this product's own devices folder; the id tells the
+    // The devices are listed relative to this product's own devices folder; "type" tells the
     // removal which folder that is.
-    SetTextAttribute(description, "PluginID", id);
     if (devices) {
         ReportPartText(reporter, "Installing devices");
         YXMLItem& part = description.AppendSubItem("Fennmoor");

@@ -352,9 +352,10 @@ TEST_F(ContentPackTest, AProductNeedsASampleRootAndInstallsEachPartUnderItsProdu
 
     YXMLItem description;
     description.LoadFromFile(FromUtf8(UserData("InstalledProducts/Vizo Pack.yproduct.xml")));
+    // The product is named by "type" alone: "PluginID" names the folder of a "Devices" part, which
+    // this installer does not write.
     EXPECT_EQ(Text(description, "type"), "Vizorav");
-    // The devices are recorded under their own product, so the removal finds them there.
-    EXPECT_EQ(Text(description, "PluginID"), "Vizorav");
+    EXPECT_FALSE(description.HasAttribute("PluginID"));
     EXPECT_EQ(Entries(*description.FindSubItem("Fennmoor")), "f:Dev/a.dev,d:Dev");
     EXPECT_EQ(Entries(*description.FindSubItem("Samples")), "f:Vizo/s.wav,d:Vizo");
     EXPECT_EQ(Text(description, "count"), "2");

@@ -350,11 +350,11 @@ void YAddonsTab::OnDownloadInstall(int32_t index) {
 void YAddonsTab::OnWebPage(int32_t index) {
     auto& addons = m_engine.GetAddonItems();
     if (index < 0 || index >= static_cast<int32_t>(addons.size())) return;
+    // An addon without a web page has a button that does nothing: no message for it.
     try {
         const YString page = YAddonEntry(*addons[static_cast<size_t>(index)]->GetItemNode()).GetWebPage();
         YFile::ExecuteWWW(Cat(m_engine.GetWebSiteAddress(), page));
-    } catch (const YException& failure) {
-        m_engine.GetApplication().ShowErrorMessage(failure.GetMessage(), YString());
+    } catch (const YException&) {
     }
 }
 

@@ -112,6 +112,17 @@ TEST_F(AddonsTab, TheFilterRowUsesTheLarge1Font) {
     for (YControl* control : controls) EXPECT_EQ(control->GetFontIndex(), 4) << N(control->GetName());
 }
 
+// The web button of an addon without a web page does nothing, and says nothing either.
+TEST_F(AddonsTab, WebButtonWithoutWebPageDoesNothing) {
+    YAddonsTab& page = Build("<products server=\"http://127.0.0.1:9\">"
+                             "<item name=\"Plain\" url=\"/download/addons/Plain.yproduct\" image=\"p.png\"/></products>");
+    app->StopWorker();
+    ASSERT_EQ(page.GetRowCount(), 1);
+    page.OnWebPage(0);
+    EXPECT_TRUE(side->errors.empty());
+    EXPECT_TRUE(side->infos.empty());
+}
+
 TEST_F(AddonsTab, EmptyListGivesNoRowsAndNoBoxes) {
     YAddonsTab& page = Build("<products server=\"http://127.0.0.1:9\"/>");
     EXPECT_EQ(page.GetRowCount(), 0);
