@@ -97,6 +97,7 @@ void YDelivery::UninstallAddons(std::vector<std::unique_ptr<YXMLItem>>& descript
         if (IsMarked(*description)) total += Weight(*description);
     const double step = total > 0 ? 1.0 / total : 0;
     double counter = 0;
+    bool clean = true;
     try {
         const YString logFolder = GetInstallLogPath();
         for (size_t i = 0; i < descriptions.size(); ++i) {
@@ -139,6 +140,7 @@ void YDelivery::UninstallAddons(std::vector<std::unique_ptr<YXMLItem>>& descript
             for (YInstallItem* item : m_addonItems)
                 if (item->GetName().CompareNoCase(name) == 0) item->MarkUninstalled();
             if (!errors.IsEmpty()) {
+                clean = false;
                 GetApplication().ShowTextViewer("Some errors occured", errors.Mid(0, kMaxShownErrors));
                 SetStatusInfo(YFormatter("Uninstallation of {0} completed.").AddText(name).GetResult(), true, 0);
             } else {
@@ -147,11 +149,15 @@ void YDelivery::UninstallAddons(std::vector<std::unique_ptr<YXMLItem>>& descript
             }
         }
     } catch (const YException& failure) {
+        clean = false;
         GetApplication().ShowErrorMessage(failure.GetMessage(), YString());
     }
-    // The closing line of a run over several descriptions is the same after errors: those were
-    // shown in their own window and in each addon's closing status.
-    if (descriptions.size() > 1) SetStatusInfo("Uninstallation of all items completed successfully.", true, 0);
+    // The closing line of a run over several addons never calls a failed run a success.
+    if (descriptions.size() > 1) {
+        SetStatusInfo(clean ? YString("Uninstallation of all items completed successfully.")
+                            : YString("Uninstallation of all items completed with errors."),
+                      true, 0);
+    }
     SaveSettingsFile();
     GetApplication().RelayoutMainWindow();
 }

@@ -123,9 +123,7 @@ TEST_F(AddonTest, RemovalDeletesWhatWasInstalledAndClimbsUpTheEmptiedFolders) {
     EXPECT_TRUE(app.viewed.empty());
 }
 
-// Refused entries are errors of their addon ("completed.", not "completed successfully."); the
-// closing line over all descriptions stays the same.
-TEST_F(AddonTest, ADescriptionCannotReachOutsideItsFoldersAndItsErrorsAreShown) {
+TEST_F(AddonTest, ADescriptionCannotReachOutsideItsFoldersAndErrorsAreNotCalledSuccess) {
     WriteFileBytes(temp / "outside.txt", "keep");
     GetGlobalSettings().sampleRoot = FromUtf8(temp / "Samples");
     WriteFileBytes(temp / "Samples/in.wav", "w");
@@ -141,7 +139,7 @@ TEST_F(AddonTest, ADescriptionCannotReachOutsideItsFoldersAndItsErrorsAreShown) 
     EXPECT_EQ(app.viewed[0], "Some errors occured:Refused to remove \"../outside.txt\": it lies outside its folder.\n"
                              "Refused to remove \"" + (temp / "outside.txt") + "\": it lies outside its folder.\n");
     EXPECT_TRUE(app.HasLine("  info : Uninstallation of Hostile completed."));
-    EXPECT_EQ(app.Status(), "Uninstallation of all items completed successfully.");
+    EXPECT_EQ(app.Status(), "Uninstallation of all items completed with errors.");
     EXPECT_TRUE(fs::exists(UserData("InstalledProducts/Vizo Pack.yproduct.xml"))); // not marked
 }
 
