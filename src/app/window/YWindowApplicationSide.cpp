@@ -129,8 +129,17 @@ void YWindowApplicationSide::RequestMainWindowClose() { m_closeRequested.store(t
 
 void YWindowApplicationSide::ApplyReports() {
     if (const int8_t enabled = m_controls.exchange(-1); enabled >= 0) {
-        if (m_actions) m_actions->EnableControls(enabled != 0);
-        if (m_settings) m_settings->EnableControls(enabled != 0);
+        const bool enable = enabled != 0;
+        if (m_actions) m_actions->EnableControls(enable);
+        if (m_engine.offlineJobKind.load() != 0) {
+            // An offline-data job switches its own group only: the button that started it is the
+            // one that stops it, and the install settings stay as they are.
+            if (m_settings) m_settings->EnableDeleteButton(enable);
+            if (m_settings) m_settings->EnableOfflineJobControls(enable);
+            if (m_addons) m_addons->EnableJobButtons(enable);
+        } else if (m_settings) {
+            m_settings->EnableControls(enable);
+        }
     }
     if (const int8_t enabled = m_offlineControls.exchange(-1); enabled >= 0) {
         if (m_settings) m_settings->EnableOfflineJobControls(enabled != 0);
