@@ -119,6 +119,8 @@ void YWindowApplicationSide::ApplyOfflineMode() {
     m_offlineMode.store(1);
 }
 
+void YWindowApplicationSide::EnableActionButtons(bool enable) { m_actionButtons.store(enable ? 1 : 0); }
+
 void YWindowApplicationSide::OnVersionLabelChanged(const YString& caption) {
     std::lock_guard<std::mutex> guard(m_captionLock);
     m_versionCaption = caption;
@@ -141,6 +143,9 @@ void YWindowApplicationSide::ApplyReports() {
             m_settings->EnableControls(enable);
         }
     }
+    // After the job's switch: a job queued since keeps the buttons off.
+    if (const int8_t enabled = m_actionButtons.exchange(-1); enabled >= 0 && m_actions)
+        m_actions->EnableActionButtons(enabled != 0 && m_engine.AreControlsEnabled());
     if (const int8_t enabled = m_offlineControls.exchange(-1); enabled >= 0) {
         if (m_settings) m_settings->EnableOfflineJobControls(enabled != 0);
         if (m_addons) m_addons->EnableJobButtons(enabled != 0);

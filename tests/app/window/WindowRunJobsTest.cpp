@@ -333,6 +333,15 @@ TEST_F(WindowRunJobs, OfflineDataPreparedThenInstalledFromInASecondHome) {
     ClickAt(FindNamed(*secondPanel, "CaptionPanel")->GetChildren().front(), {4, 4}, 2);
     ASSERT_TRUE(PumpUntil([&] { return !secondPanel->IsCollapsed(); }, 10));
     ASSERT_TRUE(secondPage->GetLoadButton()->IsEnabled());
+    // Without installation data only the plug-ins' actions wait for them: the install settings
+    // stay free to be chosen before the data are loaded.
+    YPluginActionBar* secondBar = second.GetActionBar();
+    ASSERT_TRUE(PumpUntil([&] { return !secondBar->GetInstallButton()->IsEnabled(); }, 10));
+    EXPECT_FALSE(secondBar->GetRepairButton()->IsEnabled());
+    EXPECT_FALSE(secondBar->GetUninstallButton()->IsEnabled());
+    EXPECT_TRUE(secondPage->GetField(YSettingsTab::kVSTFolder).edit->IsEnabled());
+    for (int32_t format = 0; format < 3; ++format) EXPECT_TRUE(secondPage->GetFormatBox(format)->IsEnabled()) << format;
+    EXPECT_TRUE(secondPage->GetInstrumentsBox()->IsEnabled());
     ScriptNextDialog(ChooseFolder(carried));
     ScriptNextDialog({AnswerBox(0, "Offline installation data has been successfully loaded.")});
     ClickControl(secondPage->GetLoadButton());
