@@ -388,7 +388,13 @@ void YKestrawin::SaveSettingsDocuments(bool all) {
 void YKestrawin::ApplyOfflineMode() {
     // The server's controls are the window's; offline, what remains is whether the package cache
     // allows an installation at all: found at start, or brought by loaded offline data.
-    if (IsOffline()) EnableControls(m_packageCacheAvailable || m_offlinePackagesPresent || IsOfflineDataLoaded());
+    // The install settings stay free: they are chosen before the data are loaded.
+    if (!IsOffline()) return;
+    const bool available = m_packageCacheAvailable || m_offlinePackagesPresent || IsOfflineDataLoaded();
+    if (m_windowSide)
+        m_windowSide->EnableActionButtons(available);
+    else
+        EnableControls(available);
 }
 
 void YKestrawin::SetPackageCacheAvailable(bool available) {

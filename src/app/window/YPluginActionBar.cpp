@@ -177,8 +177,12 @@ void YPluginActionBar::ShowStatus(const YString& text, double progress) {
 }
 
 void YPluginActionBar::EnableControls(bool enable) {
-    for (YButton* button : {m_install, m_repair, m_uninstall}) button->Enable(enable);
+    EnableActionButtons(enable);
     if (!YDelivery::IsOffline()) m_allowBetas->Enable(enable);
+}
+
+void YPluginActionBar::EnableActionButtons(bool enable) {
+    for (YButton* button : {m_install, m_repair, m_uninstall}) button->Enable(enable);
 }
 
 // --- Channel switch and repair ---

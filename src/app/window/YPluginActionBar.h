@@ -42,6 +42,8 @@ public:
     void ShowStatus(const YString& text, double progress);
     // A job's lock on the actions.
     void EnableControls(bool enable);
+    // "INSTALL / CHANGE", "Repair installation" and "Uninstall all" alone.
+    void EnableActionButtons(bool enable);
 
     // --- Handlers ---
     void OnAllowBetaChanged();

@@ -495,10 +495,12 @@ void YSettingsTab::EnableControls(bool enable) {
     m_fields[kVSTFolder].browse->Enable(enable);
     for (YCheckBox* box : m_formatBoxes) box->Enable(enable);
     m_fnrBox->Enable(enable);
-    m_deleteButton->Enable(enable);
+    EnableDeleteButton(enable);
     if (!YDelivery::IsOffline()) m_prepareButton->Enable(enable);
     if (YDelivery::IsOffline()) m_loadButton->Enable(enable);
 }
+
+void YSettingsTab::EnableDeleteButton(bool enable) { m_deleteButton->Enable(enable); }
 
 void YSettingsTab::EnableOfflineJobControls(bool enable) {
     m_fields[kOfflineFolder].edit->Enable(enable);

@@ -51,6 +51,7 @@ public:
     // The job's lock on the page's controls (the folder, the formats, the instruments and the
     // package cache button), and the offline job's (the offline folder, its boxes and "Addons").
     void EnableControls(bool enable);
+    void EnableDeleteButton(bool enable);
     void EnableOfflineJobControls(bool enable);
     // Offline the preparation and its choices are off and loading is on.
     void ApplyOfflineMode();

@@ -119,6 +119,8 @@ void YWindowApplicationSide::ApplyOfflineMode() {
     m_offlineMode.store(1);
 }
 
+void YWindowApplicationSide::EnableActionButtons(bool enable) { m_actionButtons.store(enable ? 1 : 0); }
+
 void YWindowApplicationSide::OnVersionLabelChanged(const YString& caption) {
     std::lock_guard<std::mutex> guard(m_captionLock);
     m_versionCaption = caption;
@@ -129,9 +131,21 @@ void YWindowApplicationSide::RequestMainWindowClose() { m_closeRequested.store(t
 
 void YWindowApplicationSide::ApplyReports() {
     if (const int8_t enabled = m_controls.exchange(-1); enabled >= 0) {
-        if (m_actions) m_actions->EnableControls(enabled != 0);
-        if (m_settings) m_settings->EnableControls(enabled != 0);
+        const bool enable = enabled != 0;
+        if (m_actions) m_actions->EnableControls(enable);
+        if (m_engine.offlineJobKind.load() != 0) {
+            // An offline-data job switches its own group only: the button that started it is the
+            // one that stops it, and the install settings stay as they are.
+            if (m_settings) m_settings->EnableDeleteButton(enable);
+            if (m_settings) m_settings->EnableOfflineJobControls(enable);
+            if (m_addons) m_addons->EnableJobButtons(enable);
+        } else if (m_settings) {
+            m_settings->EnableControls(enable);
+        }
     }
+    // After the job's switch: a job queued since keeps the buttons off.
+    if (const int8_t enabled = m_actionButtons.exchange(-1); enabled >= 0 && m_actions)
+        m_actions->EnableActionButtons(enabled != 0 && m_engine.AreControlsEnabled());
     if (const int8_t enabled = m_offlineControls.exchange(-1); enabled >= 0) {
         if (m_settings) m_settings->EnableOfflineJobControls(enabled != 0);
         if (m_addons) m_addons->EnableJobButtons(enabled != 0);

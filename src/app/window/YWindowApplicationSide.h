@@ -33,6 +33,8 @@ public:
     void SetOfflineButtonCaption(const YString& caption) override;
     void OnOfflineJobControlsReset() override;
     void ApplyOfflineMode() override;
+    // Offline, whether installation data allow the plug-ins' actions at all.
+    void EnableActionButtons(bool enable);
     void OnVersionLabelChanged(const YString& caption) override;
     void RequestMainWindowClose() override;
     // Shows what was kept since the last call, and the engine's status text and progress when they
@@ -53,7 +55,7 @@ private:
     YAddonsTab* m_addons = nullptr;
     YSettingsTab* m_settings = nullptr;
     // -1: nothing new to show.
-    std::atomic<int8_t> m_controls{-1}, m_offlineControls{-1}, m_rowButtons{-1}, m_offlineMode{-1};
+    std::atomic<int8_t> m_controls{-1}, m_offlineControls{-1}, m_rowButtons{-1}, m_offlineMode{-1}, m_actionButtons{-1};
     std::atomic<bool> m_closeRequested{false};
     std::mutex m_captionLock;
     YString m_offlineCaption, m_versionCaption;

@@ -17,6 +17,7 @@
 #include "gui/settings/YGlobalSettings.h"
 #include "delivery/YDelivery.h"
 #include "installer/YInstallItem.h"
+#include "core/YLockGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -332,6 +333,15 @@ TEST_F(WindowRunJobs, OfflineDataPreparedThenInstalledFromInASecondHome) {
     ClickAt(FindNamed(*secondPanel, "CaptionPanel")->GetChildren().front(), {4, 4}, 2);
     ASSERT_TRUE(PumpUntil([&] { return !secondPanel->IsCollapsed(); }, 10));
     ASSERT_TRUE(secondPage->GetLoadButton()->IsEnabled());
+    // Without installation data only the plug-ins' actions wait for them: the install settings
+    // stay free to be chosen before the data are loaded.
+    YPluginActionBar* secondBar = second.GetActionBar();
+    ASSERT_TRUE(PumpUntil([&] { return !secondBar->GetInstallButton()->IsEnabled(); }, 10));
+    EXPECT_FALSE(secondBar->GetRepairButton()->IsEnabled());
+    EXPECT_FALSE(secondBar->GetUninstallButton()->IsEnabled());
+    EXPECT_TRUE(secondPage->GetField(YSettingsTab::kVSTFolder).edit->IsEnabled());
+    for (int32_t format = 0; format < 3; ++format) EXPECT_TRUE(secondPage->GetFormatBox(format)->IsEnabled()) << format;
+    EXPECT_TRUE(secondPage->GetInstrumentsBox()->IsEnabled());
     ScriptNextDialog(ChooseFolder(carried));
     ScriptNextDialog({AnswerBox(0, "Offline installation data has been successfully loaded.")});
     ClickControl(secondPage->GetLoadButton());
@@ -360,4 +370,53 @@ TEST_F(WindowRunJobs, OfflineDataPreparedThenInstalledFromInASecondHome) {
     application.reset();
     const std::string plugins = ReadFile(dataFolder + "/SettingsPlugins.xml");
     EXPECT_NE(plugins.find("name=\"Cirrus Reverb\" Install=\"0\" Installed=\"1\""), std::string::npos) << plugins;
+}
+
+// While the offline data's packages are fetched, the button that started the job is the one that
+// stops it: the job's switching off of the controls spares it, the VST folder and the format
+// boxes, and takes the install actions and the offline settings.
+TEST_F(WindowRunJobs, TheOfflineDownloadStaysStoppableWhileItsPackagesAreFetched) {
+    ShowDialogsAsWindows();
+    YMainWindow& window = Open();
+    ShowPage(kSettingsPage);
+    YSettingsTab* page = window.GetSettingsTab();
+    ASSERT_NE(page, nullptr);
+    YControl* panel = page->GetOfflinePanel();
+    ClickAt(FindNamed(*panel, "CaptionPanel")->GetChildren().front(), {4, 4}, 2);
+    ASSERT_TRUE(PumpUntil([&] { return !panel->IsCollapsed(); }, 10));
+    fs::create_directories(Text(application->GetOfflineFolder()) + "/OfflineData");
+    ScriptNextDialog(ChooseChildFolder("OfflineData"));
+    ClickControl(page->GetField(YSettingsTab::kOfflineFolder).browse);
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 60));
+
+    YButton* prepare = page->GetPrepareButton();
+    const auto captionOf = [](YButton* button) {
+        YString caption;
+        button->GetCaptionHandle()->GetText(caption);
+        return Text(caption);
+    };
+    YButton* install = window.GetActionBar()->GetInstallButton();
+    {
+        // The worker's item step waits for this lock: the job stays at its start while the window
+        // is looked at.
+        YLockGuard hold(&application->GetItemListLock());
+        ScriptNextDialog({AnswerBox(0, "Do you really want to prepare the folder with offline installation data")});
+        ClickControl(prepare);
+        ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed() && !install->IsEnabled(); }, 30));
+        EXPECT_EQ(captionOf(prepare), "Stop download");
+        EXPECT_TRUE(prepare->IsEnabled());
+        EXPECT_TRUE(page->GetField(YSettingsTab::kVSTFolder).edit->IsEnabled());
+        EXPECT_TRUE(page->GetFormatBox(1)->IsEnabled());
+        EXPECT_FALSE(window.GetActionBar()->GetRepairButton()->IsEnabled());
+        EXPECT_FALSE(page->GetOfflineBox(0)->IsEnabled());
+        EXPECT_FALSE(page->GetField(YSettingsTab::kOfflineFolder).edit->IsEnabled());
+
+        ScriptNextDialog({AnswerBox(0, "Do you really want to cancel the download of the offline installation data?")});
+        ClickControl(prepare);
+        ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 30));
+    }
+    WaitForJobs();
+    EXPECT_EQ(captionOf(prepare), "Download offline installation data");
+    EXPECT_TRUE(prepare->IsEnabled());
+    EXPECT_TRUE(page->GetOfflineBox(0)->IsEnabled());
 }
