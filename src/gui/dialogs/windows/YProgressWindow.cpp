@@ -294,22 +294,3 @@ bool YProgressWorkerLink::Follow(YProgressWindow& window) {
     m_window.store(0);
     return !m_cancelled.load();
 }
-
-// --- The reporter ---
-
-void YProgressReporter::SetText(const YString& text, bool force) {
-    if (!textControl) return;
-    textControl->SetCaption(YSharedText(text, kOneLineCentred));
-    const uint32_t now = pw::GetTickCount();
-    if (!force && Since(now, lastTextRepaint) < kRepaintInterval) return;
-    lastTextRepaint = now;
-    textControl->Invalidate();
-    YWindows* windows = GetWindows();
-    if (YWin32WindowSystem* backEnd = windows ? windows->GetBackEnd() : nullptr) backEnd->ProcessMessages();
-}
-
-void YProgressReporter::SetStatus(const YString& text, double minimum, double maximum, double position, bool force) {
-    SetText(text, force);
-    if (window) window->SetStatus(YSharedText(text, kOneLineCentred), minimum, maximum, position, 0, force);
-    if (bar) bar->SetRange(minimum, maximum, position, force);
-}

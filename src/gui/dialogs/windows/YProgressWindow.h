@@ -115,13 +115,3 @@ private:
     std::atomic<uint64_t> m_window{0};
 };
 
-// A sink for code that may or may not have a progress window, a caption control or a bar.
-struct YProgressReporter {
-    YProgressWindow* window = nullptr;
-    YCaptionControl* textControl = nullptr;
-    YProgressBar* bar = nullptr;
-    uint32_t lastTextRepaint = 0;
-
-    void SetText(const YString& text, bool force);
-    void SetStatus(const YString& text, double minimum, double maximum, double position, bool force);
-};
