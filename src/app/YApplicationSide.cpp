@@ -1,9 +1,13 @@
 #include "app/YApplicationSide.h"
 
 #include "app/YApplicationLog.h"
+#include "app/window/YEngineProgressViews.h"
 #include "app/window/YMainWindow.h"
 #include "core/YException.h"
 #include "delivery/YDelivery.h"
+#include "gui/window/YWin32WindowSystem.h"
+#include "gui/window/YWindows.h"
+#include "platform/window/WindowCore.h"
 #include "system/files/YFile.h"
 
 YApplicationSide::YApplicationSide(YMainWindowHost& application) : m_application(application) {
@@ -46,4 +50,13 @@ bool YApplicationSide::CheckVST64Folder() {
     } catch (const YException&) {
         return false;
     }
+}
+
+std::unique_ptr<YProgressWindowView> YApplicationSide::CreateProgressWindow(const YString& title) {
+    if (!m_application.ShowsWindows()) return nullptr;
+    YWindows* windows = GetWindows();
+    YWin32WindowSystem* backEnd = windows ? windows->GetBackEnd() : nullptr;
+    // The worker reports through the status line; a window made there would never be served.
+    if (!backEnd || backEnd->GetGUIThread() != platform::window::CurrentThreadId()) return nullptr;
+    return std::make_unique<YEngineProgressWindow>(m_application.GetMainWindow(), title);
 }

@@ -20,6 +20,9 @@ public:
     void ApplyOfflineMode() override;
     void CheckForPackageUpdates(bool newData) override;
     bool CheckVST64Folder() override;
+    // A window over the main window (or on its own before there is one) in a run that shows
+    // windows, made on the GUI thread only; null otherwise.
+    std::unique_ptr<YProgressWindowView> CreateProgressWindow(const YString& title) override;
 
 private:
     YMainWindowHost& m_application;

@@ -68,6 +68,7 @@ public:
 
     // --- The main window (null in silent runs and runs without a display) ---
     YMainWindow* GetMainWindow() const override { return m_mainWindow.get(); }
+    bool ShowsWindows() const override { return !IsSilent() && m_setup.withWindow; }
     YPluginCatalog& GetPluginCatalog() { return m_pluginCatalog; }
     // Shows the main window and runs it until it closes.
     void RunMainWindow();

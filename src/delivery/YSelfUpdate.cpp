@@ -12,7 +12,10 @@
 #include "system/files/YFile.h"
 #include "system/module/YModule.h"
 #include "system/streams/YFileStream.h"
+#include "installer/YProgressReporter.h"
 #include "xml/YXMLIterator.h"
+
+#include <memory>
 
 namespace {
 
@@ -27,6 +30,29 @@ constexpr char kCorruptBox[] = "Downloaded list of available Kestrawin versions 
                                "reinstall this app and send this message to our support. Error: ";
 constexpr char kNoVersion[] =
     "No corresponding Kestrawin version found in KESTRAWINDATABASE! XML is corrupted.";
+
+// The setup download's window: its bar follows the download, and it goes full, then away, once
+// the setup is stored (or could not be had).
+class SetupProgress final : public YProgressSink {
+public:
+    explicit SetupProgress(std::unique_ptr<YProgressWindowView> window) : m_window(std::move(window)) {}
+    ~SetupProgress() {
+        if (!m_window) return;
+        try {
+            m_window->SetPosition(1, 0, false);
+        } catch (const YException&) {
+        }
+        m_window->Hide();
+    }
+    SetupProgress(const SetupProgress&) = delete;
+    SetupProgress& operator=(const SetupProgress&) = delete;
+
+    void SetProgressPosition(double position) override { m_window->SetPosition(position, 0, false); }
+    YProgressSink* GetSink() { return m_window ? this : nullptr; }
+
+private:
+    std::unique_ptr<YProgressWindowView> m_window;
+};
 
 void WriteFile(const YString& path, YMemoryStream& content) {
     YFileStream file(path, YFileStream::kWrite | YFileStream::kCreate);
@@ -176,8 +202,10 @@ void YDelivery::CheckForSelfUpdate() {
         }
     }
 
+    SetupProgress progress(GetApplication().CreateProgressWindow(
+        Cat("A new version ", m_newestVersion, " of YKestrawin is available. Updating now...")));
     YString fetchError;
-    if (!FetchVerified(setupPath, true, nullptr, content, securityInfo, fetchError)) {
+    if (!FetchVerified(setupPath, true, progress.GetSink(), content, securityInfo, fetchError)) {
         // Nothing verified to start: the program goes on as it is.
         WriteLogLine(Cat("Download error: ", fetchError));
         m_runNormally = 1;

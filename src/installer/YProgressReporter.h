@@ -13,8 +13,9 @@ public:
     virtual void SetStatus(const YString& text, double minimum, double maximum, double position, int32_t bar,
                            bool force) = 0;
     virtual void SetText(const YString& text, int32_t line, bool force) = 0;
-    // Throws "Processing has been cancelled." after the user pressed Cancel.
+    // Both throw "Processing has been cancelled." after the user pressed Cancel.
     virtual void AddPosition(double delta, int32_t bar, bool force) = 0;
+    virtual void SetPosition(double position, int32_t bar, bool force) = 0;
     virtual void Hide() {}
 };
 

@@ -1,10 +1,13 @@
 #include "DeliveryTestSupport.h"
 
+#include "installer/YProgressReporter.h"
 #include "support/NginxServer.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
 #include <thread>
 
 namespace {
@@ -164,4 +167,84 @@ TEST_F(SelfUpdateTest, SetupForTheOfflineDataIsFetchedOnceAndVerified) {
     EXPECT_TRUE(delivery.HasLine(
         "Download error: Cannot download the file. HTTP/1.1 404 Not Found \nsetup file: Missing.sh"));
     EXPECT_FALSE(fs::exists(temp / "Offline/Missing.sh"));
+}
+
+namespace {
+
+// The one window of the setup download, as the application was asked for it.
+struct RecordedWindow {
+    std::string title;
+    std::vector<double> positions;
+    bool hidden = false;
+};
+
+class WindowView : public YProgressWindowView {
+public:
+    explicit WindowView(RecordedWindow& record) : m_record(record) {}
+    void SetStatus(const YString&, double, double, double position, int32_t, bool) override {
+        m_record.positions.push_back(position);
+    }
+    void SetText(const YString&, int32_t, bool) override {}
+    void AddPosition(double, int32_t, bool) override {}
+    void SetPosition(double position, int32_t bar, bool) override {
+        if (bar == 0) m_record.positions.push_back(position);
+    }
+    void Hide() override { m_record.hidden = true; }
+
+private:
+    RecordedWindow& m_record;
+};
+
+class WindowDelivery : public TestDelivery {
+public:
+    std::unique_ptr<YProgressWindowView> CreateProgressWindow(const YString& title) override {
+        windows.push_back({Utf8(title), {}, false});
+        return std::make_unique<WindowView>(windows.back());
+    }
+    std::deque<RecordedWindow> windows;
+};
+
+} // namespace
+
+TEST_F(SelfUpdateTest, TheSetupDownloadShowsItsOwnProgressWindow) {
+    // Large enough for several pieces of the copy, so that the bar moves on its way to full.
+    const std::string big = setup + "# " + std::string(300000, 'p') + "\n";
+    Serve(VersionList("<ykestrawin version=\"01.20\" setupname=\"Setup_0120.sh\"/>"), big,
+          SecurityInfoFor(big, temp.Path()));
+    WindowDelivery shown;
+    shown.SetServerHost(FromUtf8(nginx.Url("")));
+    shown.SetDownloadsFolder(FromUtf8(temp / "Downloads"));
+    shown.CheckForSelfUpdate();
+    EXPECT_FALSE(shown.GetRunNormally());
+    ASSERT_EQ(shown.windows.size(), 1u);
+    const RecordedWindow& window = shown.windows[0];
+    EXPECT_EQ(window.title, "A new version 01.20 of YKestrawin is available. Updating now...");
+    ASSERT_GE(window.positions.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(window.positions.begin(), window.positions.end()));
+    EXPECT_GT(window.positions.front(), 0.0);
+    EXPECT_LT(window.positions.front(), 1.0);
+    EXPECT_EQ(window.positions.back(), 1.0);
+    EXPECT_TRUE(window.hidden);
+
+    // Up to date, or the setup already waiting in the Downloads folder: no window.
+    for (const char* entry : {"<ykestrawin version=\"01.19\" setupname=\"Setup_0120.sh\"/>",
+                              "<ykestrawin version=\"01.20\" setupname=\"Setup_0120.sh\"/>"}) {
+        nginx.WriteFile("download/YKESTRAWINDATABASE.xml", VersionList(entry));
+        WindowDelivery quiet;
+        quiet.SetServerHost(FromUtf8(nginx.Url("")));
+        quiet.SetDownloadsFolder(FromUtf8(temp / "Downloads"));
+        quiet.CheckForSelfUpdate();
+        EXPECT_TRUE(quiet.windows.empty()) << entry;
+    }
+
+    // A failed download still closes its window.
+    fs::remove(Downloaded());
+    fs::remove(nginx.Root() + "/download/ykestrawin/Setup_0120.sh");
+    WindowDelivery failed;
+    failed.SetServerHost(FromUtf8(nginx.Url("")));
+    failed.SetDownloadsFolder(FromUtf8(temp / "Downloads"));
+    failed.CheckForSelfUpdate();
+    EXPECT_TRUE(failed.GetRunNormally());
+    ASSERT_EQ(failed.windows.size(), 1u);
+    EXPECT_TRUE(failed.windows[0].hidden);
 }

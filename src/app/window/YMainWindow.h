@@ -64,6 +64,8 @@ public:
 
     // The main window, null until it is built (and in runs without one).
     virtual YMainWindow* GetMainWindow() const = 0;
+    // Whether this run shows windows at all (an interactive run on a display).
+    virtual bool ShowsWindows() const { return false; }
     // The format and beta checks that the action bar and the settings page edit.
     virtual YApplicationChecks& GetChecks() = 0;
     // The Gullwick factory folder that the settings page edits.

@@ -18,7 +18,18 @@
 #include "system/files/YFile.h"
 
 YWindowApplicationSide::YWindowApplicationSide(YMainWindowHost& host, YControl* mainWindow)
-    : YApplicationSide(host), m_host(host), m_engine(host.GetEngine()), m_mainWindow(mainWindow) {}
+    : YApplicationSide(host), m_host(host), m_engine(host.GetEngine()), m_mainWindow(mainWindow) {
+    // The content packs' texts and steps go to the main window's status line and progress bar.
+    YProgressReporter& reporter = m_engine.GetProgressReporter();
+    reporter.text = &m_reporterViews;
+    reporter.bar = &m_reporterViews;
+}
+
+YWindowApplicationSide::~YWindowApplicationSide() {
+    YProgressReporter& reporter = m_engine.GetProgressReporter();
+    if (reporter.text == &m_reporterViews) reporter.text = nullptr;
+    if (reporter.bar == &m_reporterViews) reporter.bar = nullptr;
+}
 
 void YWindowApplicationSide::ShowTextViewer(const YString& title, const YString& text) {
     if (m_engine.IsSilent()) {
@@ -127,6 +138,10 @@ void YWindowApplicationSide::OnVersionLabelChanged(const YString& caption) {
     m_versionChanged = true;
 }
 
+void YWindowApplicationSide::OnStatusInfo(const YString&, bool, double) {
+    m_engineStatusOrder.store(++m_reportOrder);
+}
+
 void YWindowApplicationSide::RequestMainWindowClose() { m_closeRequested.store(true); }
 
 void YWindowApplicationSide::ApplyReports() {
@@ -166,16 +181,27 @@ void YWindowApplicationSide::ApplyReports() {
     if (changed && m_settings && m_settings->GetPrepareButton())
         m_settings->GetPrepareButton()->SetCaption(YSharedText(caption, 24));
     if (versionChanged && m_actions) m_actions->ShowVersionCaption(version);
-    if (m_actions) {
-        YString text;
-        double progress = 0;
-        m_engine.GetStatusInfo(text, progress);
-        if (progress != m_statusProgress || !SameText(text, m_statusText)) {
-            m_statusText = text;
-            m_statusProgress = progress;
-            m_actions->ShowStatus(text, progress);
-        }
-    }
+    if (m_actions) ShowNewestStatus();
     if (m_addons) m_addons->RefreshRows();
     if (m_closeRequested.exchange(false) && m_mainWindow) m_mainWindow->RequestClose();
+}
+
+void YWindowApplicationSide::ShowNewestStatus() {
+    YString text;
+    double progress = 0;
+    m_engine.GetStatusInfo(text, progress);
+    const bool engineChanged = progress != m_statusProgress || !SameText(text, m_statusText);
+    if (engineChanged) {
+        m_statusText = text;
+        m_statusProgress = progress;
+    }
+    YHeldStatusReports::Report report;
+    if (m_reporterViews.Take(report) && (!engineChanged || report.order > m_engineStatusOrder.load())) {
+        if (report.hasProgress) m_shownProgress = report.progress;
+        m_actions->ShowStatus(report.text, m_shownProgress);
+        return;
+    }
+    if (!engineChanged) return;
+    m_shownProgress = progress;
+    m_actions->ShowStatus(text, progress);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/YApplicationSide.h"
+#include "app/window/YEngineProgressViews.h"
 
 #include <atomic>
 #include <mutex>
@@ -20,6 +21,10 @@ class YWindowApplicationSide : public YApplicationSide {
 public:
     // The main window is the owner of every window opened here (null: none yet).
     YWindowApplicationSide(YMainWindowHost& host, YControl* mainWindow);
+    // The engine's reporter loses the status line and the bar again.
+    ~YWindowApplicationSide() override;
+    YWindowApplicationSide(const YWindowApplicationSide&) = delete;
+    YWindowApplicationSide& operator=(const YWindowApplicationSide&) = delete;
 
     void SetMainWindow(YControl* window) { m_mainWindow = window; }
     // The pages whose controls follow the engine's reports (any may be null).
@@ -36,6 +41,7 @@ public:
     // Offline, whether installation data allow the plug-ins' actions at all.
     void EnableActionButtons(bool enable);
     void OnVersionLabelChanged(const YString& caption) override;
+    void OnStatusInfo(const YString& text, bool hasProgress, double progress) override;
     void RequestMainWindowClose() override;
     // Shows what was kept since the last call, and the engine's status text and progress when they
     // changed (GUI thread).
@@ -48,6 +54,8 @@ public:
     bool CheckContentPaths(int32_t addonIndex) override;
 
 private:
+    void ShowNewestStatus();
+
     YMainWindowHost& m_host;
     YDelivery& m_engine;
     YControl* m_mainWindow;
@@ -63,4 +71,10 @@ private:
     // The status last shown; until the engine reports one, the bar keeps its first text.
     YString m_statusText;
     double m_statusProgress = 0;
+    double m_shownProgress = 0;
+    // The engine's status reports and those of its reporter (a content pack's steps) share the
+    // status line: the newer of the two is shown.
+    std::atomic<uint64_t> m_reportOrder{0};
+    std::atomic<uint64_t> m_engineStatusOrder{0};
+    YHeldStatusReports m_reporterViews{m_reportOrder};
 };

@@ -7,6 +7,9 @@
 #include "WindowRunSupport.h"
 
 #include "app/window/YAddonsTab.h"
+#include "app/window/YEngineProgressViews.h"
+#include "gui/dialogs/windows/YProgressWindow.h"
+#include "installer/YEngineApplication.h"
 #include "app/window/YPluginActionBar.h"
 #include "app/window/YSettingsTab.h"
 #include "gui/controls/YCheckBox.h"
@@ -24,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace mainwindowtest;
@@ -419,4 +423,69 @@ TEST_F(WindowRunJobs, TheOfflineDownloadStaysStoppableWhileItsPackagesAreFetched
     EXPECT_EQ(captionOf(prepare), "Download offline installation data");
     EXPECT_TRUE(prepare->IsEnabled());
     EXPECT_TRUE(page->GetOfflineBox(0)->IsEnabled());
+}
+
+namespace {
+
+std::string StatusLine(YPluginActionBar& bar) {
+    YString text;
+    bar.GetStatusText()->GetCaptionHandle()->GetText(text);
+    return Text(text);
+}
+
+} // namespace
+
+// The content packs report their steps through the engine's reporter, from the worker: the window
+// run's start-up gives it the main window's status line and bar, and the tick shows the newest of
+// those reports and the engine's own status.
+TEST_F(WindowRunJobs, PackStepsReachTheStatusLineInTheOrderTheyCame) {
+    YMainWindow& window = Open();
+    YPluginActionBar& bar = *window.GetActionBar();
+    YProgressReporter& reporter = application->GetProgressReporter();
+    ASSERT_NE(reporter.text, nullptr);
+    ASSERT_NE(reporter.bar, nullptr);
+
+    std::thread worker([&] {
+        reporter.SetText("Extracting Kits/Snare.wav", false);
+        reporter.bar->SetRange(0, 4, 0, true);
+        reporter.bar->AddPosition(1, false);
+    });
+    worker.join();
+    EXPECT_TRUE(PumpUntil([&] { return StatusLine(bar) == "Extracting Kits/Snare.wav"; }, 10)) << StatusLine(bar);
+    EXPECT_DOUBLE_EQ(bar.GetProgressBar()->GetPosition(), 0.25);
+    // A text alone leaves the bar where it is.
+    reporter.SetText("Extracting Kits/Kick.wav", false);
+    EXPECT_TRUE(PumpUntil([&] { return StatusLine(bar) == "Extracting Kits/Kick.wav"; }, 10)) << StatusLine(bar);
+    EXPECT_DOUBLE_EQ(bar.GetProgressBar()->GetPosition(), 0.25);
+
+    // Both before one tick: the later one is shown, whichever it is.
+    application->SetStatusInfo(YString("Installing Kits..."), true, 0);
+    reporter.SetText("Testing pack Kits.ygullwickpack", true);
+    EXPECT_TRUE(PumpUntil([&] { return StatusLine(bar) == "Testing pack Kits.ygullwickpack"; }, 10)) << StatusLine(bar);
+    reporter.SetText("Extracting Kits/Hat.wav", false);
+    application->SetStatusInfo(YString("Installation of Kits addon finished successfully."), true, 0);
+    EXPECT_TRUE(PumpUntil([&] { return StatusLine(bar) == "Installation of Kits addon finished successfully."; }, 10))
+        << StatusLine(bar);
+}
+
+// A long operation of the window run opens its progress window over the main window, with the
+// title it asks for; from the worker, where no window is served, it gets none.
+TEST_F(WindowRunJobs, ProgressWindowsOpenOnTheWindowThreadOnly) {
+    Open();
+    YEngineApplication& side = application->GetApplication();
+    std::unique_ptr<YProgressWindowView> fromWorker;
+    std::thread worker([&] { fromWorker = side.CreateProgressWindow(YString("Installing presets")); });
+    worker.join();
+    EXPECT_EQ(fromWorker, nullptr);
+
+    std::unique_ptr<YProgressWindowView> view = side.CreateProgressWindow(YString("Loading offline installation data..."));
+    ASSERT_NE(view, nullptr);
+    YProgressWindow& shown = static_cast<YEngineProgressWindow&>(*view).GetWindow();
+    EXPECT_TRUE(PumpUntil([&] { return shown.IsVisible(); }, 10));
+    EXPECT_EQ(Text(shown.GetCaption()), "Loading offline installation data...");
+    EXPECT_FALSE(shown.GetCancelButton()->IsVisible());
+    view->SetPosition(0.5, 0, true);
+    EXPECT_DOUBLE_EQ(shown.GetLogicalPosition(0), 0.5);
+    view->Hide();
+    EXPECT_FALSE(shown.IsVisible());
 }
