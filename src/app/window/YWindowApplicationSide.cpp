@@ -142,6 +142,11 @@ void YWindowApplicationSide::OnStatusInfo(const YString&, bool, double) {
     m_engineStatusOrder.store(++m_reportOrder);
 }
 
+void YWindowApplicationSide::SetInstallProgress(const YString& text, float position) {
+    m_reporterViews.SetCaption(text, false);
+    m_reporterViews.SetRange(0, 1, position, false);
+}
+
 void YWindowApplicationSide::RequestMainWindowClose() { m_closeRequested.store(true); }
 
 void YWindowApplicationSide::ApplyReports() {

@@ -42,6 +42,8 @@ public:
     void EnableActionButtons(bool enable);
     void OnVersionLabelChanged(const YString& caption) override;
     void OnStatusInfo(const YString& text, bool hasProgress, double progress) override;
+    // A package's file items: the text on the status line, the package's share on the bar.
+    void SetInstallProgress(const YString& text, float position) override;
     void RequestMainWindowClose() override;
     // Shows what was kept since the last call, and the engine's status text and progress when they
     // changed (GUI thread).

@@ -458,6 +458,12 @@ TEST_F(WindowRunJobs, PackStepsReachTheStatusLineInTheOrderTheyCame) {
     EXPECT_TRUE(PumpUntil([&] { return StatusLine(bar) == "Extracting Kits/Kick.wav"; }, 10)) << StatusLine(bar);
     EXPECT_DOUBLE_EQ(bar.GetProgressBar()->GetPosition(), 0.25);
 
+    // A package's file items report through the same line, with the package's share on the bar.
+    std::thread installer([&] { application->GetApplication().SetInstallProgress(YString("Installing /vst/Aurora.so"), 0.75f); });
+    installer.join();
+    EXPECT_TRUE(PumpUntil([&] { return StatusLine(bar) == "Installing /vst/Aurora.so"; }, 10)) << StatusLine(bar);
+    EXPECT_DOUBLE_EQ(bar.GetProgressBar()->GetPosition(), 0.75);
+
     // Both before one tick: the later one is shown, whichever it is.
     application->SetStatusInfo(YString("Installing Kits..."), true, 0);
     reporter.SetText("Testing pack Kits.ygullwickpack", true);
