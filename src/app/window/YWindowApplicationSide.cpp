@@ -142,6 +142,8 @@ void YWindowApplicationSide::OnStatusInfo(const YString&, bool, double) {
     m_engineStatusOrder.store(++m_reportOrder);
 }
 
+void YWindowApplicationSide::SetProgressBarEnabled(bool enabled) { m_progressBar.store(enabled ? 1 : 0); }
+
 void YWindowApplicationSide::SetInstallProgress(const YString& text, float position) {
     m_reporterViews.SetCaption(text, false);
     m_reporterViews.SetRange(0, 1, position, false);
@@ -187,6 +189,8 @@ void YWindowApplicationSide::ApplyReports() {
         m_settings->GetPrepareButton()->SetCaption(YSharedText(caption, 24));
     if (versionChanged && m_actions) m_actions->ShowVersionCaption(version);
     if (m_actions) ShowNewestStatus();
+    if (const int8_t enabled = m_progressBar.exchange(-1); enabled >= 0 && m_actions)
+        m_actions->GetProgressBar()->Enable(enabled != 0);
     if (m_addons) m_addons->RefreshRows();
     if (m_closeRequested.exchange(false) && m_mainWindow) m_mainWindow->RequestClose();
 }

@@ -42,6 +42,8 @@ public:
     void EnableActionButtons(bool enable);
     void OnVersionLabelChanged(const YString& caption) override;
     void OnStatusInfo(const YString& text, bool hasProgress, double progress) override;
+    // The bar is enabled while a job step runs and disabled when the worker is idle.
+    void SetProgressBarEnabled(bool enabled) override;
     // A package's file items: the text on the status line, the package's share on the bar.
     void SetInstallProgress(const YString& text, float position) override;
     void RequestMainWindowClose() override;
@@ -65,7 +67,8 @@ private:
     YAddonsTab* m_addons = nullptr;
     YSettingsTab* m_settings = nullptr;
     // -1: nothing new to show.
-    std::atomic<int8_t> m_controls{-1}, m_offlineControls{-1}, m_rowButtons{-1}, m_offlineMode{-1}, m_actionButtons{-1};
+    std::atomic<int8_t> m_controls{-1}, m_offlineControls{-1}, m_rowButtons{-1}, m_offlineMode{-1}, m_actionButtons{-1},
+        m_progressBar{-1};
     std::atomic<bool> m_closeRequested{false};
     std::mutex m_captionLock;
     YString m_offlineCaption, m_versionCaption;

@@ -47,6 +47,26 @@ TEST_F(WindowRun, SelectTwoInstallThenRemoveOne) {
         << plugins;
 }
 
+// The status panel's bar is live while the request's jobs run and greyed again once the worker is
+// idle.
+TEST_F(WindowRun, TheProgressBarIsEnabledWhileJobsRun) {
+    YMainWindow& window = Open();
+    YControl* bar = window.GetActionBar()->GetProgressBar();
+    EXPECT_FALSE(bar->IsEnabled());
+    ClickPicture("Aurora Synth");
+    bool seenEnabled = false;
+    application->InstallOrChangeSelected(false, false);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            seenEnabled = seenEnabled || bar->IsEnabled();
+            return application->GetOperation() == YKestrawinEngine::kOperationNone && !application->IsJobRunning();
+        },
+        120));
+    EXPECT_TRUE(seenEnabled);
+    EXPECT_TRUE(PumpUntil([&] { return !bar->IsEnabled(); }, 10));
+    EXPECT_EQ(FilesOf(files, "Aurora"), Landed::All);
+}
+
 // Closing while the request runs asks first; "No" keeps the window, "Yes" drops what is pending and
 // the end of the run waits for the worker's step in progress.
 TEST_F(WindowRun, ClosingDuringAJobAsksThenWaitsForTheWorker) {
