@@ -161,6 +161,12 @@ def corpus(folder):
     save("grey.tif", picture("L", size, 20))
     save("rgb_lzw.tif", picture("RGB", size, 21), compression="tiff_lzw")
     save("rgba_deflate.tif", picture("RGBA", size, 22), compression="tiff_adobe_deflate")
+    # Kinds that libtiff converts itself: bilevel (also fax-coded), palette, 16-bit grey, CMYK.
+    save("bilevel.tif", picture("1", size, 27))
+    save("bilevel_g4.tif", picture("1", size, 28), compression="group4")
+    save("palette.tif", picture("P", size, 29))
+    save("grey16.tif", picture("L", size, 32).convert("I").point(lambda v: v * 257).convert("I;16"))
+    save("cmyk.tif", picture("RGB", size, 33).convert("CMYK"))
     write("rgb_planar.tif", planar_tiff(picture("RGB", size, 23)))
     write("rgba_planar.tif", planar_tiff(picture("RGBA", size, 24)))
     save("transparent.gif", picture("P", size, 25), transparency=5)
