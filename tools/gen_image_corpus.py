@@ -150,6 +150,7 @@ def corpus(folder):
     save("baseline.jpg", picture("RGB", size, 9), quality=90)
     save("progressive.jpg", picture("RGB", (64, 48), 10), quality=85, progressive=True)
     save("grey.jpg", picture("L", size, 11), quality=90)
+    save("cmyk.jpg", picture("RGB", size, 34).convert("CMYK"), quality=90)
     for mode, tag in (("P", "mapped"), ("RGB", "rgb"), ("RGBA", "rgba"), ("L", "grey")):
         for rle in (False, True):
             for top in (False, True):
