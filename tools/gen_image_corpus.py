@@ -62,7 +62,7 @@ def interlaced_png(img):
 
 
 def planar_tiff(img):
-    """An uncompressed little-endian RGB(A) TIFF with one strip per plane (planar configuration 2)."""
+    """An uncompressed little-endian LA or RGB(A) TIFF with one strip per plane (planar configuration 2)."""
     w, h = img.size
     bands = img.split()
     planes = [b.tobytes() for b in bands]
@@ -80,9 +80,10 @@ def planar_tiff(img):
         entries.append(struct.pack("<HHII", tag, kind, count, value))
     entry(256, 4, 1, w)
     entry(257, 4, 1, h)
-    entry(258, 3, n, bits_at)
+    # Two 16-bit values fit the entry itself, and must stand there.
+    entry(258, 3, n, 8 | 8 << 16) if n == 2 else entry(258, 3, n, bits_at)
     entry(259, 3, 1, 1)
-    entry(262, 3, 1, 2)
+    entry(262, 3, 1, 2 if n >= 3 else 1)
     entry(273, 4, n, offsets_at)
     entry(277, 3, 1, n)
     entry(278, 4, 1, h)
@@ -90,7 +91,7 @@ def planar_tiff(img):
     entry(282, 4, 1, 0)  # resolutions are left out below: keep the count of 13 with harmless tags
     entry(284, 3, 1, 2)
     entry(296, 3, 1, 1)
-    entry(338, 3, 1, 2) if n == 4 else entry(305, 2, 1, 0)
+    entry(338, 3, 1, 2) if n in (2, 4) else entry(305, 2, 1, 0)
     entries.sort(key=lambda e: struct.unpack("<H", e[:2])[0])
     entries = [e for e in entries if struct.unpack("<H", e[:2])[0] != 282]
     entries.append(struct.pack("<HHII", 65000, 3, 1, 0))
@@ -150,6 +151,7 @@ def corpus(folder):
     save("baseline.jpg", picture("RGB", size, 9), quality=90)
     save("progressive.jpg", picture("RGB", (64, 48), 10), quality=85, progressive=True)
     save("grey.jpg", picture("L", size, 11), quality=90)
+    save("cmyk.jpg", picture("RGB", size, 34).convert("CMYK"), quality=90)
     for mode, tag in (("P", "mapped"), ("RGB", "rgb"), ("RGBA", "rgba"), ("L", "grey")):
         for rle in (False, True):
             for top in (False, True):
@@ -161,8 +163,15 @@ def corpus(folder):
     save("grey.tif", picture("L", size, 20))
     save("rgb_lzw.tif", picture("RGB", size, 21), compression="tiff_lzw")
     save("rgba_deflate.tif", picture("RGBA", size, 22), compression="tiff_adobe_deflate")
+    # Kinds that libtiff converts itself: bilevel (also fax-coded), palette, 16-bit grey, CMYK.
+    save("bilevel.tif", picture("1", size, 27))
+    save("bilevel_g4.tif", picture("1", size, 28), compression="group4")
+    save("palette.tif", picture("P", size, 29))
+    save("grey16.tif", picture("L", size, 32).convert("I").point(lambda v: v * 257).convert("I;16"))
+    save("cmyk.tif", picture("RGB", size, 33).convert("CMYK"))
     write("rgb_planar.tif", planar_tiff(picture("RGB", size, 23)))
     write("rgba_planar.tif", planar_tiff(picture("RGBA", size, 24)))
+    save("greyalpha.tif", picture("LA", size, 35))
     save("transparent.gif", picture("P", size, 25), transparency=5)
     save("interlaced.gif", picture("P", (40, 30), 26), interlace=True)
     with open(os.path.join(folder, "manifest.txt"), "w") as manifest:
@@ -172,6 +181,14 @@ def corpus(folder):
             with open(os.path.join(folder, reference), "wb") as f:
                 f.write(img.tobytes())
             manifest.write("%s %d %d %s\n" % (name, img.size[0], img.size[1], reference))
+        # Grey and alpha in separate planes, which the library does not read: the picture it was
+        # made of is the reference.
+        img = picture("LA", size, 36)
+        with open(os.path.join(folder, "greyalpha_planar.tif"), "wb") as f:
+            f.write(planar_tiff(img))
+        with open(os.path.join(folder, "greyalpha_planar.tif.rgba"), "wb") as f:
+            f.write(img.convert("RGBA").tobytes())
+        manifest.write("greyalpha_planar.tif %d %d greyalpha_planar.tif.rgba\n" % img.size)
         # YIMG: the library does not know the format; its reference is the picture it was made of.
         for kind in (0, 1):
             img = picture("RGBA", size, 30 + kind)

@@ -1,6 +1,6 @@
-// JPEG decompression through libjpeg-turbo. Its errors leave by a long jump from the error exit,
-// so the decoding frame holds only plain data; the source manager reads the stream through a
-// callback that catches every exception.
+// JPEG decompression through libjpeg-turbo, grey, colour or CMYK. Its errors leave by a long jump
+// from the error exit, so the decoding frame holds only plain data; the source manager reads the
+// stream through a callback that catches every exception.
 
 #include "gui/drawing/images/ImageReaders.h"
 #include "gui/drawing/images/ImageSupport.h"
@@ -73,6 +73,25 @@ void SkipInput(j_decompress_ptr info, long count) {
     }
 }
 
+// x * y / 255, rounded.
+uint32_t MulDiv255(uint32_t x, uint32_t y) {
+    const uint32_t product = x * y + 128;
+    return (product + (product >> 8)) >> 8;
+}
+
+// One row of CMYK pixels into BGRA in place: each colour is (255 - K) less its ink's share of it.
+void CMYKToBGRA(uint8_t* row, uint32_t width, bool inverted) {
+    for (uint32_t x = 0; x < width; ++x, row += 4) {
+        const uint32_t flip = inverted ? 255 : 0;
+        const uint32_t cyan = row[0] ^ flip, magenta = row[1] ^ flip, yellow = row[2] ^ flip;
+        const uint32_t white = 255 - (row[3] ^ flip);
+        row[0] = static_cast<uint8_t>(white - MulDiv255(yellow, white));
+        row[1] = static_cast<uint8_t>(white - MulDiv255(magenta, white));
+        row[2] = static_cast<uint8_t>(white - MulDiv255(cyan, white));
+        row[3] = 255;
+    }
+}
+
 // Plain frame: only C data lives here across setjmp.
 bool DecodeJPEG(JPEGJob* job) {
     jpeg_decompress_struct info;
@@ -103,10 +122,13 @@ bool DecodeJPEG(JPEGJob* job) {
     jpeg_read_header(&info, TRUE);
     if (!images::IsPlausibleSize(info.image_width, info.image_height, job->streamSize, kJPEGBytesPerInputByte))
         std::longjmp(job->jump, 1);
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     if (info.jpeg_color_space != JCS_GRAYSCALE && info.jpeg_color_space != JCS_YCbCr &&
-        info.jpeg_color_space != JCS_RGB)
+        info.jpeg_color_space != JCS_RGB && !cmyk)
         std::longjmp(job->jump, 1);
-    info.out_color_space = JCS_EXT_BGRA;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    // Files with an Adobe marker store their CMYK inverted.
+    const bool inverted = cmyk && info.saw_Adobe_marker;
     jpeg_start_decompress(&info);
     if (info.output_components != 4) std::longjmp(job->jump, 1);
     const size_t stride = static_cast<size_t>(info.output_width) * 4;
@@ -115,6 +137,7 @@ bool DecodeJPEG(JPEGJob* job) {
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = job->pixels + stride * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
+        if (cmyk) CMYKToBGRA(row, info.output_width, inverted);
     }
     job->width = static_cast<int32_t>(info.output_width);
     job->height = static_cast<int32_t>(info.output_height);

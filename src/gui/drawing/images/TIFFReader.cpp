@@ -1,5 +1,8 @@
 // TIFF through libtiff's client interface over the file's bytes in memory, line by line: 8 bits a
-// sample, 1 (grey), 3 (RGB) or 4 (RGB and alpha) samples, interleaved or in separate planes.
+// sample, 1 (grey), 2 (grey and alpha), 3 (RGB) or 4 (RGB and alpha) samples, interleaved or in
+// separate planes.
+// Every other picture without alpha (bilevel, palette, 16-bit, CMYK, tiled ...) goes through
+// libtiff's own conversion to RGBA.
 // libtiff reports errors through return values; its messages go to a handler of this reader alone.
 
 #include "core/YException.h"
@@ -62,6 +65,32 @@ struct OptionsFree {
     void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
 
+// A picture without extra samples, converted by libtiff (which would premultiply any alpha, so
+// pictures with alpha are left to the line reader). Rows come from the top, colours as 8 bits.
+bool DecodeTIFFThroughRGBA(TIFF* tiff, int64_t fileSize, images::YPixelBlock& block, uint32_t width,
+                           uint32_t height) {
+    uint16_t extraCount = 0;
+    uint16_t* extraKinds = nullptr;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
+    char message[1024] = {};
+    if (extraCount != 0 || !TIFFRGBAImageOK(tiff, message) ||
+        !images::IsPlausibleSize(width, height, fileSize, kTIFFBytesPerInputByte * 8))
+        return false;
+    block.Reset(std::malloc(static_cast<size_t>(width) * height * 4));
+    if (!block.Get()) return false;
+    auto* pixels = static_cast<uint32_t*>(block.Get());
+    if (!TIFFReadRGBAImageOriented(tiff, width, height, pixels, ORIENTATION_TOPLEFT, 1)) return false;
+    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+        const uint32_t abgr = pixels[i];
+        auto* out = reinterpret_cast<uint8_t*>(pixels + i);
+        out[0] = static_cast<uint8_t>(TIFFGetB(abgr));
+        out[1] = static_cast<uint8_t>(TIFFGetG(abgr));
+        out[2] = static_cast<uint8_t>(TIFFGetR(abgr));
+        out[3] = 255;
+    }
+    return true;
+}
+
 bool DecodeTIFF(TIFF* tiff, int64_t fileSize, images::YPixelBlock& block, uint32_t& width, uint32_t& height) {
     uint16_t bits = 0, samples = 0, planar = PLANARCONFIG_CONTIG, photometric = 0;
     if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
@@ -71,10 +100,11 @@ bool DecodeTIFF(TIFF* tiff, int64_t fileSize, images::YPixelBlock& block, uint32
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
     if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
     const bool grey = samples == 1 && photometric == PHOTOMETRIC_MINISBLACK;
+    const bool greyAlpha = samples == 2 && photometric == PHOTOMETRIC_MINISBLACK;
     const bool colour = (samples == 3 || samples == 4) && photometric == PHOTOMETRIC_RGB;
-    if (bits != 8 || !(grey || colour) || TIFFIsTiled(tiff) ||
-        !images::IsPlausibleSize(width, height, fileSize, kTIFFBytesPerInputByte))
-        return false;
+    if (bits != 8 || !(grey || greyAlpha || colour) || TIFFIsTiled(tiff))
+        return DecodeTIFFThroughRGBA(tiff, fileSize, block, width, height);
+    if (!images::IsPlausibleSize(width, height, fileSize, kTIFFBytesPerInputByte)) return false;
     const tmsize_t lineSize = TIFFScanlineSize(tiff);
     const bool separate = planar == PLANARCONFIG_SEPARATE && samples > 1;
     const int64_t expected = separate ? int64_t{width} : int64_t{width} * samples;
@@ -83,8 +113,8 @@ bool DecodeTIFF(TIFF* tiff, int64_t fileSize, images::YPixelBlock& block, uint32
     if (!block.Get()) return false;
     auto* pixels = static_cast<uint8_t*>(block.Get());
     std::vector<uint8_t> line(static_cast<size_t>(lineSize));
-    // Alpha is opaque unless a fourth sample brings it.
-    if (samples != 4)
+    // Alpha is opaque unless a last sample brings it.
+    if (samples != 4 && samples != 2)
         for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) pixels[i * 4 + 3] = 255;
     // The line form is chosen once; each row loop is specialised for it.
     using RowCopy = void (*)(const uint8_t* in, uint8_t* out, uint32_t width, int32_t plane);
@@ -92,6 +122,21 @@ bool DecodeTIFF(TIFF* tiff, int64_t fileSize, images::YPixelBlock& block, uint32
     if (grey)
         copy = [](const uint8_t* in, uint8_t* out, uint32_t w, int32_t) {
             for (uint32_t x = 0; x < w; ++x) out[x * 4] = out[x * 4 + 1] = out[x * 4 + 2] = in[x];
+        };
+    else if (greyAlpha && separate)
+        copy = [](const uint8_t* in, uint8_t* out, uint32_t w, int32_t plane) {
+            for (uint32_t x = 0; x < w; ++x)
+                if (plane == 0)
+                    out[x * 4] = out[x * 4 + 1] = out[x * 4 + 2] = in[x];
+                else
+                    out[x * 4 + 3] = in[x];
+        };
+    else if (greyAlpha)
+        copy = [](const uint8_t* in, uint8_t* out, uint32_t w, int32_t) {
+            for (uint32_t x = 0; x < w; ++x, in += 2, out += 4) {
+                out[0] = out[1] = out[2] = in[0];
+                out[3] = in[1];
+            }
         };
     else if (separate)
         copy = [](const uint8_t* in, uint8_t* out, uint32_t w, int32_t plane) {
