@@ -52,6 +52,24 @@ TEST_F(DirectEntry, TypedTextsAndExpressionsSetTheValueWithOneNotification) {
     }
 }
 
+// The dialog opens with the shown text; confirming it unchanged must not move the value, also
+// where that text holds words the formula reader does not know ("right", "silence", shape names).
+TEST_F(DirectEntry, TheShownTextAcceptedUnchangedKeepsTheValue) {
+    for (const char* xml : {R"(<v type="panorama" value="0.5"/>)", R"(<v type="panorama" value="-0.25"/>)",
+                            R"(<v type="volume" value="0"/>)", R"(<v type="signalgeneratorshape" value="7"/>)",
+                            R"(<v type="signalgeneratorshape" value="5.3"/>)", R"(<v type="percents" value="0.5"/>)",
+                            R"(<v type="frequency" value="440"/>)", R"(<v type="timems" value="0.25"/>)",
+                            R"(<v type="int" max="10" value="7"/>)"}) {
+        YKnob* knob = KnobOver(xml);
+        const std::string before = Shown(*knob->GetValue());
+        knob->EnterValueAsText(false);
+        EXPECT_EQ(Text(dialogs.Last().request.text), before) << xml;
+        EXPECT_TRUE(dialogs.Last().Accept(before.c_str())) << xml;
+        EXPECT_EQ(Shown(*knob->GetValue()), before) << xml;
+        delete knob;
+    }
+}
+
 TEST_F(DirectEntry, EntriesThatAreNoFiniteNumberAreRefusedWithTheMessage) {
     for (const char* xml : {R"(<v type="double" min="-1e300" max="1e300" value="3"/>)", R"(<v type="int" value="1"/>)",
                             R"(<v type="frequency" value="440"/>)", R"(<v type="volume" value="1"/>)"}) {

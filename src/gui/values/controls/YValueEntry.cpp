@@ -20,18 +20,23 @@ const YValueEntryMaker& GetValueEntryMaker() { return Maker(); }
 
 bool ResolveEnteredText(const YString& typed, YString& resolved, YString& error) {
     resolved = typed;
+    // Not an expression (a unit, a name, a number form the evaluator does not read): the value's
+    // own reader takes the text, unless its number is no finite one.
+    const auto keepTyped = [&] {
+        if (std::isfinite(TextToDouble(typed))) return true;
+        error = YString("Invalid floating point number.");
+        return false;
+    };
+    const YExpressionVariables none;
+    // Words the formulas do not know would count as 0: "50% right" or "silence" are the value's
+    // own texts, not arithmetic.
+    if (YExpression::HasUnknownNames(typed, none)) return keepTyped();
     double number = 0;
     try {
-        const YExpressionVariables none;
         const std::unique_ptr<YExpression> expression = YExpression::Parse(typed, none);
         number = expression->Evaluate(none);
     } catch (const YException&) {
-        // Not an expression (a unit, a name, a number form the evaluator does not read): the
-        // value's own reader takes the text, unless its number is no finite one.
-        number = TextToDouble(typed);
-        if (std::isfinite(number)) return true;
-        error = YString("Invalid floating point number.");
-        return false;
+        return keepTyped();
     }
     if (!std::isfinite(number)) {
         // An infinity or not-a-number would reach the value's reader as a text it cannot hold
