@@ -1,5 +1,5 @@
 // Direct entry of a value as text through the entry dialog's interface (a stand-in dialog here):
-// captions, expressions, refused entries, one dialog at a time, and the note and frequency row of
+// captions, the value's own reader, unreadable texts, one dialog at a time, and the note and frequency row of
 // frequency values.
 
 #include "ValueControlSupport.h"
@@ -27,19 +27,20 @@ protected:
 };
 } // namespace
 
-TEST_F(DirectEntry, TypedTextsAndExpressionsSetTheValueWithOneNotification) {
+// The typed text goes to the value's own reader: numbers, units and item names, never arithmetic
+// (a formula reads as far as its number goes).
+TEST_F(DirectEntry, TypedTextsSetTheValueThroughItsReaderWithOneNotification) {
     struct Case {
         const char* xml;
         const char* typed;
         const char* shown;
     } cases[] = {
-        {R"(<v type="double" min="0" max="100"/>)", "2*(3+4)", "14.0000"},
-        {R"(<v type="double" min="0" max="100"/>)", "2^3^2/8", "8.0000"},
-        {R"(<v type="int" min="0" max="100"/>)", "10/4", "2"},
+        {R"(<v type="double" min="0" max="100"/>)", "12.5", "12.5000"},
+        {R"(<v type="double" min="0" max="100"/>)", "2*(3+4)", "2.0000"},
+        {R"(<v type="double" min="0" max="100"/>)", "1-2", "1.0000"},
+        {R"(<v type="int" min="0" max="100"/>)", "10 000", "10"},
         {R"(<v type="int" min="0" max="100"/>)", "1000", "100"}, // limited to the range
         {R"(<v type="frequency"/>)", "1 kHz", "1000 Hz"},         // a unit: the type's own reader
-        {R"(<v type="percents"/>)", "100/4", "25.0%"},
-        {R"(<v type="timems" min="0" max="10"/>)", "1000/4", "250 ms"},
     };
     for (const Case& c : cases) {
         YKnob* knob = KnobOver(c.xml);
@@ -70,20 +71,17 @@ TEST_F(DirectEntry, TheShownTextAcceptedUnchangedKeepsTheValue) {
     }
 }
 
-TEST_F(DirectEntry, EntriesThatAreNoFiniteNumberAreRefusedWithTheMessage) {
-    for (const char* xml : {R"(<v type="double" min="-1e300" max="1e300" value="3"/>)", R"(<v type="int" value="1"/>)",
-                            R"(<v type="frequency" value="440"/>)", R"(<v type="volume" value="1"/>)"}) {
+// A text the value cannot read leaves it as its reader leaves it; the change is still told.
+TEST_F(DirectEntry, TextsTheValueCannotReadLeaveItAndStillNotify) {
+    for (const char* xml : {R"(<v type="int" min="0" max="255" format="#{0}" value="17"/>)",
+                            R"(<v type="stdcolor" value="2"/>)"}) {
         YKnob* knob = KnobOver(xml);
         const std::string before = Shown(*knob->GetValue());
         knob->EnterValueAsText(false);
         ChangeCounter changes(*knob);
-        for (const char* typed : {"exp(1000)", "-exp(1000)", "exp(1000)*0", "exp(1000)-exp(1000)", "1e+999", "1e+999 kHz"}) {
-            std::string error;
-            EXPECT_FALSE(dialogs.Last().Accept(typed, &error)) << xml << " " << typed;
-            EXPECT_EQ(error, "Invalid floating point number.");
-        }
+        EXPECT_TRUE(dialogs.Last().Accept("no such thing")) << xml;
         EXPECT_EQ(Shown(*knob->GetValue()), before) << xml;
-        EXPECT_EQ(changes.count, 0) << xml;
+        EXPECT_EQ(changes.count, 1) << xml;
         delete knob;
     }
 }

@@ -145,22 +145,6 @@ TEST(Expression, NestingAndLengthAreBounded) {
     EXPECT_EQ(ErrorOf(std::string(YExpression::kMaxLength + 1, '1')), "Expression is too long.");
 }
 
-// Names that parsing would read as 0 without a word: anything but functions, constants and the
-// declared variables; exponent letters of numbers are no names.
-TEST(Expression, UnknownNamesAreTold) {
-    YExpressionVariables variables;
-    variables.Add(YString("x"), 0.0);
-    const struct {
-        const char* text;
-        bool unknown;
-    } cases[] = {
-        {"2*PI+sqrt(X)", false}, {"1e+3*2E-2", false}, {"ffrom01rangelimit(x,1,2)", false}, {"", false},
-        {"50% right", true},     {"max 1", true},      {"1 kHz", true},                     {"y", true},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(YExpression::HasUnknownNames(YString::FromCString(c.text), variables), c.unknown) << c.text;
-}
-
 TEST(Expression, VariablesAreReadAtEvaluation) {
     YExpressionVariables variables;
     variables.Add(YString("x"), 1);

@@ -40,22 +40,6 @@ YEdit* MakeMultiLineEditor(YControl& dialog, YLayout& stack, const YString& text
     return editor;
 }
 
-// What a typed value may hold: a number with its unit, or an arithmetic expression of numbers and
-// functions. The value's own number filter would refuse the operators and units that its reader
-// and the expression resolver accept.
-class YValueEntryFilter final : public YCharacterFilter {
-public:
-    bool IsAccepted(char16_t c) const override {
-        if ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return true;
-        for (char16_t allowed : u" +-*/^().,%#_")
-            if (allowed != 0 && c == allowed) return true;
-        return false;
-    }
-    uint8_t GetKeyboardPanels() const override { return 23; }
-};
-
-const YValueEntryFilter kValueEntryFilter;
-
 } // namespace
 
 YEditDialog::YEditDialog(YControl* parent, const YString& name, const YString& caption, const YString& text,
@@ -254,10 +238,8 @@ std::unique_ptr<YEditDialog> ShowEditDialogModeless(YControl* parent, const YStr
 
 void InstallValueEntryDialog() {
     SetValueEntryMaker([](const YValueEntryRequest& request) -> std::unique_ptr<YControl> {
-        const bool numeric = request.filter == &kDecimalFilter || request.filter == &kIntegerFilter;
-        const YCharacterFilter* filter = numeric ? &kValueEntryFilter : request.filter;
         auto dialog = std::make_unique<YEditDialog>(request.parent, request.name, request.caption, request.text, true,
-                                                    filter, false, YEditDialogForm::OneLine, false);
+                                                    request.filter, false, YEditDialogForm::OneLine, false);
         YControl* parent = request.parent;
         const std::weak_ptr<char> parentAlive = parent ? parent->GetAliveToken() : std::weak_ptr<char>();
         auto accept = request.accept;

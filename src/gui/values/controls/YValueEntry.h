@@ -41,9 +41,3 @@ struct YValueEntryRequest {
 using YValueEntryMaker = std::function<std::unique_ptr<YControl>(const YValueEntryRequest& request)>;
 void SetValueEntryMaker(YValueEntryMaker maker);
 const YValueEntryMaker& GetValueEntryMaker();
-
-// The text a user typed, resolved for a value's own reader: an arithmetic expression (no
-// variables) is replaced by its number; any other text, also one with words that no formula
-// knows, stays as it is. False, with the message, when the text names a number that is not
-// finite.
-bool ResolveEnteredText(const YString& typed, YString& resolved, YString& error);

@@ -23,17 +23,6 @@ constexpr int32_t kRunForGrouping = 5;
 
 YString Decimal(int64_t number) { return YString::FromInteger(number); }
 
-// Whether typed texts of the value are read as formulas: numbers without a format of their own.
-// Item names ("e", "pi") and formatted texts (a hexadecimal "e") mean what the value reads.
-template <class T> bool IsPlainNumber(const YValue& value) {
-    const auto* number = dynamic_cast<const YNumericValue<T>*>(&value);
-    return number && number->GetFormat().IsEmpty();
-}
-bool TakesFormulas(const YValue& value) {
-    return IsPlainNumber<double>(value) || IsPlainNumber<float>(value) || IsPlainNumber<int32_t>(value) ||
-           IsPlainNumber<int64_t>(value) || IsPlainNumber<int16_t>(value);
-}
-
 bool IsBlankOrControl(char16_t c) { return c <= u' '; }
 
 YString Trimmed(const YString& text) {
@@ -343,11 +332,11 @@ void YValueControl::EnterValueAsText(bool forMax) {
     raw->ShowModeless();
 }
 
-bool YValueControl::AcceptText(YValue* value, const YString& text, YString& error) {
+bool YValueControl::AcceptText(YValue* value, const YString& text, YString&) {
     if (!value) return true;
-    YString resolved = text;
-    if (TakesFormulas(*value) && !ResolveEnteredText(text, resolved, error)) return false;
-    value->SetFromDisplayText(resolved);
+    // The value's own reader takes the text; one it cannot read leaves the value as the reader
+    // leaves it, and the change is still told.
+    value->SetFromDisplayText(text);
     value->Clamp();
     NotifyChange();
     Actualise();

@@ -7,7 +7,6 @@
 #include "core/format/YFormatScanner.h"
 #include "core/format/YFormatter.h"
 
-#include <string>
 #include <vector>
 
 YExpression::~YExpression() = default;
@@ -67,18 +66,6 @@ constexpr NamedConstant kConstants[] = {
     {"ln2", 0.6931471805599453},
     {"sqrt2", 1.4142135623730951},
 };
-
-// A named constant or a function of the table.
-bool IsKnownName(const char16_t* token, int32_t length) {
-    for (const NamedConstant& constant : kConstants) {
-        if (MatchesName(token, length, constant.name)) return true;
-    }
-    const YExpressionOperator* records = GetExpressionOperators();
-    for (int32_t i = kFirstInfixRecord; i < kExpressionOperatorCount; ++i) {
-        if (records[i].function != 0 && MatchesName(token, length, records[i].name)) return true;
-    }
-    return false;
-}
 
 class YExpressionParser {
 public:
@@ -243,36 +230,6 @@ void YExpressionParser::Reduce(size_t operandBase, size_t operatorBase, int32_t 
     }
 }
 } // namespace
-
-bool YExpression::HasUnknownNames(const YString& text, const YExpressionVariables& variables) {
-    YString clean = text;
-    clean.RemoveWhitespace();
-    const int32_t length = clean.GetLength();
-    for (int32_t at = 0; at < length;) {
-        const char16_t c = clean.GetAt(at);
-        if (IsDigit(c) || c == u'.') {
-            // A number, whose exponent letter is no name.
-            while (at < length && (IsDigit(clean.GetAt(at)) || clean.GetAt(at) == u'.')) ++at;
-            if (at + 1 < length && (clean.GetAt(at) == u'e' || clean.GetAt(at) == u'E') &&
-                (clean.GetAt(at + 1) == u'+' || clean.GetAt(at + 1) == u'-')) {
-                at += 2;
-                while (at < length && IsDigit(clean.GetAt(at))) ++at;
-            }
-        } else if (IsLetter(c)) {
-            const int32_t start = at;
-            while (at < length && (IsLetter(clean.GetAt(at)) || IsDigit(clean.GetAt(at)))) ++at;
-            const YString name = clean.Mid(start, at - start);
-            const bool known = name.VisitText([](const auto* chars, int32_t count) {
-                const std::u16string units(chars, chars + count);
-                return IsKnownName(units.data(), count);
-            });
-            if (!known && variables.Find(name) < 0) return true;
-        } else {
-            ++at;
-        }
-    }
-    return false;
-}
 
 std::unique_ptr<YExpression> YExpression::Parse(const YString& text, const YExpressionVariables& variables) {
     YString clean = text;

@@ -30,10 +30,6 @@ public:
     // Parses the text (white space is ignored) against the declared variables, which must be the
     // same object later passed to Evaluate. Throws YException (code 0) on a malformed text.
     static std::unique_ptr<YExpression> Parse(const YString& text, const YExpressionVariables& variables);
-
-    // True when the text (white space ignored) holds a name that is neither a function, a named
-    // constant nor one of the variables; Parse reads such a name as the value 0.
-    static bool HasUnknownNames(const YString& text, const YExpressionVariables& variables);
 };
 
 class YExpressionConstant final : public YExpression {
