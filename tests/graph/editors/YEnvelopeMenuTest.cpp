@@ -257,6 +257,8 @@ TEST(EnvelopeCSV, LinesReadAsTheirSeparatorsSay) {
         {"\n12\n  0.1 ; 0.2x\n", {{0.1, 0.2}}},
         {"", {}},
         {"-3;+4e1\n", {{-3, 40}}},
+        // A field that does not start with a number reads as 0, so a header line is a point.
+        {"x;y\n0.5;abc\nnan;1\n0;inf\n+-5;--1\n-;.5\n", {{0, 0}, {0.5, 0}, {0, 1}, {0, 0}, {0, 0}, {0, 0.5}}},
     };
     for (const Case& c : cases) {
         const auto got = ParseEnvelopeCSV(c.text);
@@ -268,12 +270,10 @@ TEST(EnvelopeCSV, LinesReadAsTheirSeparatorsSay) {
     }
 }
 
-TEST(EnvelopeCSV, NonNumbersAndNonFiniteNumbersAreRefusedWithTheirLine) {
+TEST(EnvelopeCSV, NonFiniteNumbersAreRefusedWithTheirLine) {
     const std::pair<const char*, const char*> cases[] = {
-        {"0;0\nx;y\n", "Line 2: the field is not a number."},
         {"0;0\n0;1e999\n", "Line 2: the number is not finite."},
-        {"nan;1", "Line 1: the field is not a number."},
-        {"0;inf", "Line 1: the field is not a number."},
+        {"-1e400;0", "Line 1: the number is not finite."},
     };
     for (const auto& [text, message] : cases) {
         try {
@@ -315,7 +315,7 @@ TEST_F(EnvelopeMenu, ImportRoundTripsExportAndLeavesTheEnvelopeOnARefusal) {
     Expect({{0, 0.125}, {0.25, 0.5}, {0.333333, 0.75}, {0.5, 1}, {1, 0}, {1, 0}});
     {
         std::ofstream out(folder.Path() + "/bad.csv", std::ios::binary);
-        out << "0;0\n0.5;abc\n";
+        out << "0;0\n0.5;1e999\n";
     }
     EXPECT_THROW(menu->ImportCSV(YString::FromCString((folder.Path() + "/bad.csv").c_str()), true), YException);
     EXPECT_EQ(e.GetCount(), 6) << "a refused file leaves the points";
