@@ -15,7 +15,6 @@ class YStream;
 
 // Limits of what one CSV text may hold; a text beyond them is refused, not cut.
 inline constexpr int64_t kCSVMaxBytes = int64_t{256} << 20;
-inline constexpr int32_t kCSVMaxLineLength = 1024;
 inline constexpr int32_t kCSVMaxPoints = 4000000;
 
 struct YCSVPoint {

@@ -259,6 +259,8 @@ TEST(EnvelopeCSV, LinesReadAsTheirSeparatorsSay) {
         {"-3;+4e1\n", {{-3, 40}}},
         // A field that does not start with a number reads as 0, so a header line is a point.
         {"x;y\n0.5;abc\nnan;1\n0;inf\n+-5;--1\n-;.5\n", {{0, 0}, {0.5, 0}, {0, 1}, {0, 0}, {0, 0}, {0, 0.5}}},
+        // Carriage returns are dropped wherever they stand; leading white space of any kind is skipped.
+        {"0.2\r5;\v0.7\r\r\n\r\r\n\f1;\t2\r", {{0.25, 0.7}, {1, 2}}},
     };
     for (const Case& c : cases) {
         const auto got = ParseEnvelopeCSV(c.text);
@@ -270,7 +272,7 @@ TEST(EnvelopeCSV, LinesReadAsTheirSeparatorsSay) {
     }
 }
 
-TEST(EnvelopeCSV, NonFiniteNumbersAreRefusedWithTheirLine) {
+TEST(EnvelopeCSV, NonFiniteNumbersAreRefusedWithTheirLineWhileLongLinesAreRead) {
     const std::pair<const char*, const char*> cases[] = {
         {"0;0\n0;1e999\n", "Line 2: the number is not finite."},
         {"-1e400;0", "Line 1: the number is not finite."},
@@ -283,9 +285,14 @@ TEST(EnvelopeCSV, NonFiniteNumbersAreRefusedWithTheirLine) {
             EXPECT_EQ(grapheditors::Text(e.GetMessage()), message);
         }
     }
-    std::string longLine(2000, '1');
-    longLine += ";1";
-    EXPECT_THROW(ParseEnvelopeCSV(longLine), YException);
+    // A line is read whole however long it is: a spreadsheet's further columns follow y.
+    std::string wide = "0.5;0.25";
+    for (int32_t column = 0; column < 400; ++column) wide += ";" + std::to_string(column);
+    const auto got = ParseEnvelopeCSV(wide + "\n0.75;1\n");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_DOUBLE_EQ(got[0].x, 0.5);
+    EXPECT_DOUBLE_EQ(got[0].y, 0.25);
+    EXPECT_DOUBLE_EQ(got[1].x, 0.75);
 }
 
 TEST_F(EnvelopeMenu, ImportRoundTripsExportAndLeavesTheEnvelopeOnARefusal) {
