@@ -204,4 +204,21 @@ TEST(RenderResampled, AnEnvelopeGivesEverySampleItsGainInEveryChannelLayout) {
         }
 }
 
+TEST(RenderResampled, WideDestinationsTakeSourceChannelsInTurn) {
+    // Channel c of the destination comes from source channel c modulo the source's channel count.
+    struct Layout {
+        int32_t to, from;
+    };
+    for (const Layout layout : {Layout{3, 2}, Layout{5, 3}, Layout{6, 4}, Layout{4, 1}}) {
+        YSampleBuffer source;
+        FillAt48kHz(source, layout.from, 400, [](int32_t c, int32_t) { return c + 1.0; });
+        YSampleBuffer destination;
+        destination.SetFormat(layout.to, 48000.0, 100, true);
+        destination.RenderResampled(0, 100, source, 0.0, 1.0, 1.0F, 0.0F, 1.0F, nullptr, false);
+        for (int32_t c = 0; c < layout.to; ++c)
+            EXPECT_NEAR(destination.GetChannel(c)[50], c % layout.from + 1.0, 1e-6)
+                << layout.to << " from " << layout.from << " channel " << c;
+    }
+}
+
 } // namespace

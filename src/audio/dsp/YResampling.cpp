@@ -289,14 +289,19 @@ double YSampleBuffer::RenderResampled(int32_t start, int32_t count, const YSampl
             for (int32_t c = 0; c < destinationChannels; ++c)
                 WriteChannel(m_samples[c] + start, interpolated[c], gains, rendered, gain, add);
         } else {
-            // More channels than the interpolation arrays: each from its source channel in turn.
+            // More channels than the interpolation arrays: each from its source channel in turn. The
+            // second array is reused for every source channel past the first, so it is interpolated
+            // again whenever it holds another channel than the one wanted.
+            int32_t held[2] = {0, needed > 1 ? 1 : -1};
             for (int32_t c = 0; c < destinationChannels; ++c) {
                 const int32_t from = c % sourceChannels;
-                if (from >= needed)
-                    CubicResample(interpolated[1], rendered, source.m_samples[from], source.m_length - 2,
+                const int32_t slot = from == 0 ? 0 : 1;
+                if (held[slot] != from) {
+                    CubicResample(interpolated[slot], rendered, source.m_samples[from], source.m_length - 2,
                                   position, step);
-                WriteChannel(m_samples[c] + start, interpolated[from >= needed ? 1 : from], gains, rendered, gain,
-                             add);
+                    held[slot] = from;
+                }
+                WriteChannel(m_samples[c] + start, interpolated[slot], gains, rendered, gain, add);
             }
         }
     }

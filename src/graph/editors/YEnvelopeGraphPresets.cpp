@@ -69,6 +69,8 @@ bool YEnvelopeGraph::LoadPreset(YXMLItem& preset, YControl*) {
     {
         YLockGuard guard(GetEnvelopeLock(), true, kEnvelopeExclusive);
         GetEnvelope()->CopyFrom(incoming);
+        // A copy is always assignable; the loaded envelope keeps the switch its preset stored.
+        GetEnvelope()->Assignable = incoming.Assignable;
     }
     NotifyEnvelopeChanged();
     return true;

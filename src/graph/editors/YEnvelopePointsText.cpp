@@ -21,13 +21,16 @@ namespace {
 }
 
 // The number at the start of a field: leading blanks skipped, ',' read as the decimal point,
-// anything after the number ignored.
+// anything after the number ignored; a field that does not start with a number reads as 0.
 double ParseField(std::string_view field, int64_t line) {
     size_t i = 0;
-    while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
+    while (i < field.size() && (field[i] == ' ' || field[i] == '\t' || field[i] == '\v' || field[i] == '\f')) ++i;
     char buffer[80] = {};
     size_t n = 0;
-    if (i < field.size() && field[i] == '+') ++i;
+    if (i < field.size() && field[i] == '+') {
+        ++i;
+        if (i < field.size() && field[i] == '-') return 0.0;
+    }
     for (; i < field.size() && n < sizeof(buffer); ++i) {
         const char c = field[i];
         const bool numberChar = (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '-' || c == '+' || c == 'e' ||
@@ -37,7 +40,7 @@ double ParseField(std::string_view field, int64_t line) {
     }
     double value = 0;
     const auto result = std::from_chars(buffer, buffer + n, value);
-    if (result.ec == std::errc::invalid_argument || n == 0) Refuse(line, "the field is not a number.");
+    if (result.ec == std::errc::invalid_argument || n == 0) return 0.0;
     if (result.ec == std::errc::result_out_of_range || !std::isfinite(value))
         Refuse(line, "the number is not finite.");
     return value;
@@ -69,14 +72,20 @@ std::vector<YCSVPoint> ParseEnvelopeCSV(std::string_view text) {
     std::vector<YCSVPoint> points;
     int64_t line = 0;
     size_t at = 0;
+    std::string cleaned;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string_view::npos) end = text.size();
         std::string_view row = text.substr(at, end - at);
         at = end + 1;
         ++line;
+        // The line reader drops every carriage return, not only the one before the line feed.
         if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
-        if (row.size() > static_cast<size_t>(kCSVMaxLineLength)) Refuse(line, "the line is too long.");
+        if (row.find('\r') != std::string_view::npos) {
+            cleaned.assign(row);
+            std::erase(cleaned, '\r');
+            row = cleaned;
+        }
         size_t separator = row.find(';');
         if (separator == std::string_view::npos) separator = row.find(',');
         if (separator == std::string_view::npos) separator = row.find('\t');

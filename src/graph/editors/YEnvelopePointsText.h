@@ -15,7 +15,6 @@ class YStream;
 
 // Limits of what one CSV text may hold; a text beyond them is refused, not cut.
 inline constexpr int64_t kCSVMaxBytes = int64_t{256} << 20;
-inline constexpr int32_t kCSVMaxLineLength = 1024;
 inline constexpr int32_t kCSVMaxPoints = 4000000;
 
 struct YCSVPoint {
@@ -27,8 +26,8 @@ std::string FormatCSVLine(double x, double y);
 // Writes every point, each line ended by CR LF.
 void WriteEnvelopeCSV(const YEnvelope& envelope, YStream& stream);
 // Reads the points of a CSV text: the separator is the first ';', else ',', else TAB; lines without
-// one are skipped; a ',' inside a field is the decimal point. A field that holds no number, or a
-// number that is not finite, fails with "Line {n}: ..." and nothing is returned.
+// one are skipped; a ',' inside a field is the decimal point. A field that does not start with a
+// number reads as 0; a number that is not finite fails with "Line {n}: ..." and nothing is returned.
 std::vector<YCSVPoint> ParseEnvelopeCSV(std::string_view text);
 std::vector<YCSVPoint> ReadEnvelopeCSV(YStream& stream);
 // Puts parsed points into the envelope (clamped into its ranges), replacing or merging, then sorts

@@ -553,6 +553,7 @@ TEST_F(EnvelopeGraphFixture, PresetsAndWindowStateRoundTrip) {
     e.GetPoint(1).type = 9;
     e.GetPoint(1).cx = 0.3;
     e.kind = 2;
+    e.Assignable = false;
     YXMLItem preset(YString("preset"));
     ASSERT_TRUE(graph.SavePreset(preset, 0, nullptr, false, YString()));
     YString text;
@@ -566,12 +567,14 @@ TEST_F(EnvelopeGraphFixture, PresetsAndWindowStateRoundTrip) {
     EXPECT_EQ(o.GetPoint(1).type, 9);
     EXPECT_DOUBLE_EQ(o.GetPoint(1).cx, 0.3);
     EXPECT_DOUBLE_EQ(o.GetPoint(1).y, 0.9);
+    EXPECT_FALSE(o.Assignable) << "the stored switch is loaded with the points";
     YXMLItem state(YString("graph0"));
     ASSERT_TRUE(graph.SaveState(state));
     YEnvelopeGraph third;
     third.LoadState(state);
     ASSERT_EQ(third.GetEnvelope()->GetCount(), 3);
     EXPECT_DOUBLE_EQ(third.GetEnvelope()->GetPoint(2).y, 0.1);
+    EXPECT_FALSE(third.GetEnvelope()->Assignable);
 }
 
 TEST_F(EnvelopeGraphFixture, PaintingDrawsPointsInTheirColoursAndHandlesForNormalEnvelopes) {

@@ -257,6 +257,10 @@ TEST(EnvelopeCSV, LinesReadAsTheirSeparatorsSay) {
         {"\n12\n  0.1 ; 0.2x\n", {{0.1, 0.2}}},
         {"", {}},
         {"-3;+4e1\n", {{-3, 40}}},
+        // A field that does not start with a number reads as 0, so a header line is a point.
+        {"x;y\n0.5;abc\nnan;1\n0;inf\n+-5;--1\n-;.5\n", {{0, 0}, {0.5, 0}, {0, 1}, {0, 0}, {0, 0}, {0, 0.5}}},
+        // Carriage returns are dropped wherever they stand; leading white space of any kind is skipped.
+        {"0.2\r5;\v0.7\r\r\n\r\r\n\f1;\t2\r", {{0.25, 0.7}, {1, 2}}},
     };
     for (const Case& c : cases) {
         const auto got = ParseEnvelopeCSV(c.text);
@@ -268,12 +272,10 @@ TEST(EnvelopeCSV, LinesReadAsTheirSeparatorsSay) {
     }
 }
 
-TEST(EnvelopeCSV, NonNumbersAndNonFiniteNumbersAreRefusedWithTheirLine) {
+TEST(EnvelopeCSV, NonFiniteNumbersAreRefusedWithTheirLineWhileLongLinesAreRead) {
     const std::pair<const char*, const char*> cases[] = {
-        {"0;0\nx;y\n", "Line 2: the field is not a number."},
         {"0;0\n0;1e999\n", "Line 2: the number is not finite."},
-        {"nan;1", "Line 1: the field is not a number."},
-        {"0;inf", "Line 1: the field is not a number."},
+        {"-1e400;0", "Line 1: the number is not finite."},
     };
     for (const auto& [text, message] : cases) {
         try {
@@ -283,9 +285,14 @@ TEST(EnvelopeCSV, NonNumbersAndNonFiniteNumbersAreRefusedWithTheirLine) {
             EXPECT_EQ(grapheditors::Text(e.GetMessage()), message);
         }
     }
-    std::string longLine(2000, '1');
-    longLine += ";1";
-    EXPECT_THROW(ParseEnvelopeCSV(longLine), YException);
+    // A line is read whole however long it is: a spreadsheet's further columns follow y.
+    std::string wide = "0.5;0.25";
+    for (int32_t column = 0; column < 400; ++column) wide += ";" + std::to_string(column);
+    const auto got = ParseEnvelopeCSV(wide + "\n0.75;1\n");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_DOUBLE_EQ(got[0].x, 0.5);
+    EXPECT_DOUBLE_EQ(got[0].y, 0.25);
+    EXPECT_DOUBLE_EQ(got[1].x, 0.75);
 }
 
 TEST_F(EnvelopeMenu, ImportRoundTripsExportAndLeavesTheEnvelopeOnARefusal) {
@@ -315,7 +322,7 @@ TEST_F(EnvelopeMenu, ImportRoundTripsExportAndLeavesTheEnvelopeOnARefusal) {
     Expect({{0, 0.125}, {0.25, 0.5}, {0.333333, 0.75}, {0.5, 1}, {1, 0}, {1, 0}});
     {
         std::ofstream out(folder.Path() + "/bad.csv", std::ios::binary);
-        out << "0;0\n0.5;abc\n";
+        out << "0;0\n0.5;1e999\n";
     }
     EXPECT_THROW(menu->ImportCSV(YString::FromCString((folder.Path() + "/bad.csv").c_str()), true), YException);
     EXPECT_EQ(e.GetCount(), 6) << "a refused file leaves the points";
