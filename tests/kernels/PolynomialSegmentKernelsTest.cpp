@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -409,6 +410,36 @@ TEST_P(PolynomialSegmentTest, BezierOutsideTheCurvesReachEvaluatesAtTheTurningPa
     double ys[3];
     kMapCasesD[2].variants[GetParam().index](kBezier, ys, xs, 3);
     for (const double y : ys) EXPECT_NEAR(y, expected, 1e-15);
+}
+
+// A float array need only be 4-byte aligned: arrays one float into a 16-byte aligned buffer give the
+// same values as vectors' own arrays, with no wider access that assumes more alignment.
+TEST_P(PolynomialSegmentTest, SinglePrecisionKernelsTakeArraysAlignedToOneFloat) {
+    const int index = GetParam().index;
+    constexpr int32_t kCount = 21;
+    const std::vector<float> xs = MixedPositions<float>(kCount);
+    alignas(16) float inputBuffer[kCount + 1];
+    alignas(16) float outputBuffer[kCount + 1];
+    float* const input = inputBuffer + 1;
+    float* const output = outputBuffer + 1;
+    std::copy(xs.begin(), xs.end(), input);
+    const auto sameAsAligned = [output](const std::vector<float>& aligned) {
+        for (int32_t i = 0; i < kCount; ++i) EXPECT_TRUE(Same(output[i], aligned[i])) << "element " << i;
+    };
+    for (const ListedMapCase<float>& c : kMapCasesF) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> aligned(kCount);
+        c.variants[index](c.block, aligned.data(), xs.data(), kCount);
+        c.variants[index](c.block, output, input, kCount);
+        sameAsAligned(aligned);
+    }
+    for (const ListedFillCase<float>& c : kFillCasesF) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> aligned(kCount);
+        c.variants[index](c.block, aligned.data(), -1.3, 0.0031, kCount);
+        c.variants[index](c.block, output, -1.3, 0.0031, kCount);
+        sameAsAligned(aligned);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, PolynomialSegmentTest, ::testing::ValuesIn(kSegmentBuilds),

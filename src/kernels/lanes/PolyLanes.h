@@ -97,11 +97,14 @@ struct VecD2 {
     __m128d v;
 
     static VecD2 Load(const double* p) { return {_mm_loadu_pd(p)}; }
+    // Two floats move as one unaligned 64-bit word: a float array is only 4-byte aligned.
     static VecD2 Load(const float* p) {
-        return {_mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))))};
+        return {_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))))};
     }
     void Store(double* p) const { _mm_storeu_pd(p, v); }
-    void Store(float* p) const { _mm_store_sd(reinterpret_cast<double*>(p), _mm_castps_pd(_mm_cvtpd_ps(v))); }
+    void Store(float* p) const {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(_mm_cvtpd_ps(v)));
+    }
     static VecD2 Broadcast(double x) { return {_mm_set1_pd(x)}; }
     friend VecD2 operator+(VecD2 a, VecD2 b) { return {_mm_add_pd(a.v, b.v)}; }
     friend VecD2 operator-(VecD2 a, VecD2 b) { return {_mm_sub_pd(a.v, b.v)}; }
