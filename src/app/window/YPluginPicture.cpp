@@ -182,6 +182,14 @@ void YPluginPictureLoader::DecodeAhead(size_t end) {
             if (m_stop) return;
             // A picture whose paint came first has been decoded there.
             if (slot.state != State::kRead) continue;
+            // Once pictures are painted, the frame has shown which are in view: one that is not
+            // waits for its own first paint, and its bytes are let go here (no other thread
+            // touches a slot that is done).
+            if (m_painting && !slot.wanted) {
+                slot.state = State::kDone;
+                slot.ahead.Clear();
+                continue;
+            }
             slot.state = State::kDecoding;
         }
         SetState(slot, Decode(slot));
@@ -220,6 +228,7 @@ YPNGData YPluginPictureLoader::TakeData(size_t slot, bool& decodedAhead) {
 bool YPluginPictureLoader::TakeDecoded(size_t slot, YBitmap& bitmap) {
     Slot& taken = m_slots.at(slot);
     std::unique_lock<std::mutex> guard(m_lock);
+    m_painting = true;
     while (taken.state == State::kDecoding) {
         Slot* other = FindWantedUnbegun();
         if (!other) {

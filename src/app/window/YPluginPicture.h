@@ -70,7 +70,9 @@ public:
     // Hands the slot's decoded pixels to the bitmap, waiting while the thread decodes them; false
     // when the thread has none for it (never decoded, or they did not decode): it then leaves the
     // slot alone for good. While it waits, it decodes wanted slots the thread has not begun, the
-    // last first, so that the two meet among the pictures in view.
+    // last first, so that the two meet among the pictures in view. The first call also tells the
+    // thread that the frame is laid out, so every picture it shows is wanted: the thread decodes no
+    // other picture ahead from then on.
     bool TakeDecoded(size_t slot, YBitmap& bitmap);
     // The slot's picture is in view.
     void Want(size_t slot);
@@ -112,6 +114,8 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_stop = false;
+    // A picture decoded ahead has been taken by its paint (under the lock).
+    bool m_painting = false;
     std::thread m_thread;
     // Reads the second half of a long list: the files' opening and reading is mostly the
     // system's time, which two threads halve while the window waits for them.
