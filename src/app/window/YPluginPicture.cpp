@@ -176,12 +176,12 @@ YPluginPictureLoader::State YPluginPictureLoader::Decode(Slot& slot) const {
 void YPluginPictureLoader::DecodeAhead(size_t end) {
     for (size_t index = 0; index < end; ++index) {
         Slot& slot = m_slots[index];
-        if (slot.ahead.IsEmpty()) continue;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             if (m_stop) return;
-            // A picture whose paint came first has been decoded there.
-            if (slot.state != State::kRead) continue;
+            // A picture whose paint came first has been decoded there, and that paint let its
+            // bytes go: they are looked at only while the slot is still just read.
+            if (slot.state != State::kRead || slot.ahead.IsEmpty()) continue;
             // Once pictures are painted, the frame has shown which are in view: one that is not
             // waits for its own first paint, and its bytes are let go here (no other thread
             // touches a slot that is done).
