@@ -2,9 +2,12 @@
 
 #include "core/YException.h"
 #include "core/YLockGuard.h"
+#include "platform/File.h"
+#include "system/files/HostPath.h"
 #include "system/files/YFile.h"
 
 #include <exception>
+#include <string_view>
 #include <utility>
 
 bool YPluginPictureBitmap::Prepare(const YString& path) {
@@ -117,8 +120,22 @@ void YPluginPictureLoader::SetState(Slot& slot, State state) {
     m_changed.notify_all();
 }
 
+bool YPluginPictureLoader::LoadSlotFile(Slot& slot, FolderInUse& folder) {
+    // The files share a folder as a rule: opened once, it is not walked again for each of them.
+    const std::string host = ToHostPath(slot.file);
+    const size_t cut = host.rfind('/');
+    if (cut == std::string::npos || cut == 0) return slot.data.LoadFromFile(slot.file);
+    if (!folder.open || std::string_view(host).substr(0, cut) != folder.path) {
+        folder.path = host.substr(0, cut);
+        folder.open = std::make_unique<platform::OpenFolder>(folder.path);
+    }
+    if (!folder.open->IsOpen()) return slot.data.LoadFromFile(slot.file);
+    return slot.data.LoadFromFile(slot.file, *folder.open, host.substr(cut + 1));
+}
+
 void YPluginPictureLoader::Read(size_t begin, size_t end, bool ahead) {
     size_t chosen = ahead ? 0 : m_decodeAhead;
+    FolderInUse folder;
     for (size_t index = begin; index < end; ++index) {
         Slot& slot = m_slots[index];
         {
@@ -127,7 +144,7 @@ void YPluginPictureLoader::Read(size_t begin, size_t end, bool ahead) {
             if (m_stop) return;
         }
         try {
-            if (!slot.file.IsEmpty() && slot.data.LoadFromFile(slot.file) && chosen < m_decodeAhead) {
+            if (!slot.file.IsEmpty() && LoadSlotFile(slot, folder) && chosen < m_decodeAhead) {
                 slot.ahead = slot.data;
                 slot.decodedAhead = true;
                 ++chosen;

@@ -13,10 +13,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 class YPluginPictureLoader;
+namespace platform {
+class OpenFolder;
+}
 
 // The bitmap of a plug-in's picture: the size of its cached file, with its pixels decoded only when
 // the picture is first painted. A start-up with hundreds of plug-ins then decodes only the pictures
@@ -94,6 +98,14 @@ private:
     State Decode(Slot& slot) const;
     // The last wanted slot whose decoding ahead has not begun, or null (under the lock).
     Slot* FindWantedUnbegun();
+    // The folder a reading thread last opened, by its host path.
+    struct FolderInUse {
+        std::string path;
+        std::unique_ptr<platform::OpenFolder> open;
+    };
+    // Reads the slot's file into its data, through the folder when it is the file's (opening the
+    // file's own folder into it otherwise); whether the file is a readable PNG.
+    static bool LoadSlotFile(Slot& slot, FolderInUse& folder);
     // Reads the slots [begin, end); ahead: whether it picks the pictures to decode ahead.
     void Read(size_t begin, size_t end, bool ahead);
     // Decodes the chosen pictures among the slots [0, end), which its own thread has read.

@@ -230,11 +230,12 @@ INSTANTIATE_TEST_SUITE_P(Scales, LazyTiles, testing::Values(1, 2));
 
 TEST_F(PluginPictures, ALongListReadInHalvesDecodesEveryPictureOnceWhicheverThreadDoesIt) {
     // 100 pictures of their own colours, one without a file name, one unreadable in each half and
-    // one whose data does not decode among those decoded ahead.
+    // one whose data does not decode among those decoded ahead; every tenth in a folder of its own.
     YTempFolder folder("kw-picture-loader");
+    fs::create_directories(folder / "sub");
     std::vector<YString> files;
     for (uint32_t i = 0; i < 100; ++i) {
-        const std::string path = folder / ("p" + std::to_string(i) + ".png");
+        const std::string path = folder / ((i % 10 == 9 ? "sub/p" : "p") + std::to_string(i) + ".png");
         std::string bytes = kwtest::DemoPicturePng(40 + i % 5, 20, 0x102030u + 0x010203u * i);
         if (i == 3) bytes = PictureWithBrokenData();
         if (i == 20 || i == 70) bytes = "not a picture";
