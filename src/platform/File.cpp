@@ -166,12 +166,14 @@ bool File::Truncate(int64_t length) {
 
 bool IsMissingFileError(int code) { return code == ENOENT; }
 
-WholeFileRead ReadWholeRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes) {
-    bytes.clear();
-    if (!IsUsablePath(path)) return WholeFileRead::Failed;
-    // Not blocking: opening a pipe would wait for a writer before its kind could be seen. Reads of
-    // a regular file are not affected.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+namespace {
+
+// Not blocking: opening a pipe would wait for a writer before its kind could be seen. Reads of a
+// regular file are not affected.
+constexpr int kWholeFileFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+// The rest of a whole-file read once the file is open (-1: the open failed); closes it.
+WholeFileRead ReadOpenedWholeFile(int fd, size_t limit, std::vector<uint8_t>& bytes) {
     if (fd < 0) {
         SetLastErrorFromErrno();
         return WholeFileRead::Failed;
@@ -208,6 +210,33 @@ WholeFileRead ReadWholeRegularFile(const std::string& path, size_t limit, std::v
     }
     bytes.resize(filled);
     return finish(WholeFileRead::Read);
+}
+
+} // namespace
+
+WholeFileRead ReadWholeRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    if (!IsUsablePath(path)) return WholeFileRead::Failed;
+    return ReadOpenedWholeFile(open(path.c_str(), kWholeFileFlags), limit, bytes);
+}
+
+OpenFolder::OpenFolder(const std::string& path) {
+    if (IsUsablePath(path)) m_descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+OpenFolder::~OpenFolder() {
+    if (m_descriptor >= 0) close(m_descriptor);
+}
+
+WholeFileRead ReadWholeRegularFile(const OpenFolder& folder, const std::string& name, size_t limit,
+                                   std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    if (!IsUsablePath(name)) return WholeFileRead::Failed;
+    if (!folder.IsOpen()) {
+        SetLastError(EBADF);
+        return WholeFileRead::Failed;
+    }
+    return ReadOpenedWholeFile(openat(folder.m_descriptor, name.c_str(), kWholeFileFlags), limit, bytes);
 }
 
 } // namespace platform

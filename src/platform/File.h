@@ -86,4 +86,24 @@ enum class WholeFileRead { Read, TooLarge, NotRegular, Failed };
 // error set.
 WholeFileRead ReadWholeRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes);
 
+// A folder held open, so that the files in it are opened by name without walking its path again:
+// for the hundreds of files one folder gives a start-up. Not open when the path names no folder
+// that can be read.
+class OpenFolder {
+public:
+    explicit OpenFolder(const std::string& path);
+    ~OpenFolder();
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    bool IsOpen() const { return m_descriptor >= 0; }
+
+private:
+    friend WholeFileRead ReadWholeRegularFile(const OpenFolder&, const std::string&, size_t, std::vector<uint8_t>&);
+    int m_descriptor = -1;
+};
+
+// ReadWholeRegularFile for the file of that name (a path relative to the folder) in an open folder.
+WholeFileRead ReadWholeRegularFile(const OpenFolder& folder, const std::string& name, size_t limit,
+                                   std::vector<uint8_t>& bytes);
+
 } // namespace platform

@@ -32,15 +32,24 @@ TEST(WholeFile, ReadsRegularFilesBelowTheLimitAndSaysWhyOthersAreNot) {
         {"empty", 1, WholeFileRead::Read, 0},        {"", 100, WholeFileRead::NotRegular, 0},
         {"fifo", 100, WholeFileRead::NotRegular, 0}, {"missing", 100, WholeFileRead::Failed, 0},
     };
-    for (const Case& c : cases) {
-        std::vector<uint8_t> bytes{1, 2, 3};
-        EXPECT_EQ(platform::ReadWholeRegularFile(folder / c.name, c.limit, bytes), c.expected) << c.name;
-        ASSERT_EQ(bytes.size(), c.size) << c.name;
-        if (c.size) {
-            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content);
+    // By path, and by name in the open folder ("." for the folder itself).
+    const platform::OpenFolder open(folder.Path());
+    ASSERT_TRUE(open.IsOpen());
+    for (const bool byName : {false, true}) {
+        for (const Case& c : cases) {
+            std::vector<uint8_t> bytes{1, 2, 3};
+            const WholeFileRead read =
+                byName ? platform::ReadWholeRegularFile(open, c.name.empty() ? "." : c.name, c.limit, bytes)
+                       : platform::ReadWholeRegularFile(folder / c.name, c.limit, bytes);
+            EXPECT_EQ(read, c.expected) << c.name << " by name " << byName;
+            ASSERT_EQ(bytes.size(), c.size) << c.name;
+            if (c.size) {
+                EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content);
+            }
         }
+        EXPECT_EQ(platform::LastError(), ENOENT);
     }
-    EXPECT_EQ(platform::LastError(), ENOENT);
+    EXPECT_FALSE(platform::OpenFolder(folder / "file").IsOpen());
 }
 
 } // namespace

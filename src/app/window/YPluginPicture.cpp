@@ -2,9 +2,12 @@
 
 #include "core/YException.h"
 #include "core/YLockGuard.h"
+#include "platform/File.h"
+#include "system/files/HostPath.h"
 #include "system/files/YFile.h"
 
 #include <exception>
+#include <string_view>
 #include <utility>
 
 bool YPluginPictureBitmap::Prepare(const YString& path) {
@@ -117,8 +120,22 @@ void YPluginPictureLoader::SetState(Slot& slot, State state) {
     m_changed.notify_all();
 }
 
+bool YPluginPictureLoader::LoadSlotFile(Slot& slot, FolderInUse& folder) {
+    // The files share a folder as a rule: opened once, it is not walked again for each of them.
+    const std::string host = ToHostPath(slot.file);
+    const size_t cut = host.rfind('/');
+    if (cut == std::string::npos || cut == 0) return slot.data.LoadFromFile(slot.file);
+    if (!folder.open || std::string_view(host).substr(0, cut) != folder.path) {
+        folder.path = host.substr(0, cut);
+        folder.open = std::make_unique<platform::OpenFolder>(folder.path);
+    }
+    if (!folder.open->IsOpen()) return slot.data.LoadFromFile(slot.file);
+    return slot.data.LoadFromFile(slot.file, *folder.open, host.substr(cut + 1));
+}
+
 void YPluginPictureLoader::Read(size_t begin, size_t end, bool ahead) {
     size_t chosen = ahead ? 0 : m_decodeAhead;
+    FolderInUse folder;
     for (size_t index = begin; index < end; ++index) {
         Slot& slot = m_slots[index];
         {
@@ -127,7 +144,7 @@ void YPluginPictureLoader::Read(size_t begin, size_t end, bool ahead) {
             if (m_stop) return;
         }
         try {
-            if (!slot.file.IsEmpty() && slot.data.LoadFromFile(slot.file) && chosen < m_decodeAhead) {
+            if (!slot.file.IsEmpty() && LoadSlotFile(slot, folder) && chosen < m_decodeAhead) {
                 slot.ahead = slot.data;
                 slot.decodedAhead = true;
                 ++chosen;
@@ -176,12 +193,20 @@ YPluginPictureLoader::State YPluginPictureLoader::Decode(Slot& slot) const {
 void YPluginPictureLoader::DecodeAhead(size_t end) {
     for (size_t index = 0; index < end; ++index) {
         Slot& slot = m_slots[index];
-        if (slot.ahead.IsEmpty()) continue;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             if (m_stop) return;
-            // A picture whose paint came first has been decoded there.
-            if (slot.state != State::kRead) continue;
+            // A picture whose paint came first has been decoded there, and that paint let its
+            // bytes go: they are looked at only while the slot is still just read.
+            if (slot.state != State::kRead || slot.ahead.IsEmpty()) continue;
+            // Once pictures are painted, the frame has shown which are in view: one that is not
+            // waits for its own first paint, and its bytes are let go here (no other thread
+            // touches a slot that is done).
+            if (m_painting && !slot.wanted) {
+                slot.state = State::kDone;
+                slot.ahead.Clear();
+                continue;
+            }
             slot.state = State::kDecoding;
         }
         SetState(slot, Decode(slot));
@@ -220,6 +245,7 @@ YPNGData YPluginPictureLoader::TakeData(size_t slot, bool& decodedAhead) {
 bool YPluginPictureLoader::TakeDecoded(size_t slot, YBitmap& bitmap) {
     Slot& taken = m_slots.at(slot);
     std::unique_lock<std::mutex> guard(m_lock);
+    m_painting = true;
     while (taken.state == State::kDecoding) {
         Slot* other = FindWantedUnbegun();
         if (!other) {

@@ -13,10 +13,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 class YPluginPictureLoader;
+namespace platform {
+class OpenFolder;
+}
 
 // The bitmap of a plug-in's picture: the size of its cached file, with its pixels decoded only when
 // the picture is first painted. A start-up with hundreds of plug-ins then decodes only the pictures
@@ -70,7 +74,9 @@ public:
     // Hands the slot's decoded pixels to the bitmap, waiting while the thread decodes them; false
     // when the thread has none for it (never decoded, or they did not decode): it then leaves the
     // slot alone for good. While it waits, it decodes wanted slots the thread has not begun, the
-    // last first, so that the two meet among the pictures in view.
+    // last first, so that the two meet among the pictures in view. The first call also tells the
+    // thread that the frame is laid out, so every picture it shows is wanted: the thread decodes no
+    // other picture ahead from then on.
     bool TakeDecoded(size_t slot, YBitmap& bitmap);
     // The slot's picture is in view.
     void Want(size_t slot);
@@ -92,6 +98,14 @@ private:
     State Decode(Slot& slot) const;
     // The last wanted slot whose decoding ahead has not begun, or null (under the lock).
     Slot* FindWantedUnbegun();
+    // The folder a reading thread last opened, by its host path.
+    struct FolderInUse {
+        std::string path;
+        std::unique_ptr<platform::OpenFolder> open;
+    };
+    // Reads the slot's file into its data, through the folder when it is the file's (opening the
+    // file's own folder into it otherwise); whether the file is a readable PNG.
+    static bool LoadSlotFile(Slot& slot, FolderInUse& folder);
     // Reads the slots [begin, end); ahead: whether it picks the pictures to decode ahead.
     void Read(size_t begin, size_t end, bool ahead);
     // Decodes the chosen pictures among the slots [0, end), which its own thread has read.
@@ -112,6 +126,8 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_stop = false;
+    // A picture decoded ahead has been taken by its paint (under the lock).
+    bool m_painting = false;
     std::thread m_thread;
     // Reads the second half of a long list: the files' opening and reading is mostly the
     // system's time, which two threads halve while the window waits for them.

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <chrono>
 
 using namespace mainwindowtest;
 namespace fs = std::filesystem;
@@ -228,11 +230,12 @@ INSTANTIATE_TEST_SUITE_P(Scales, LazyTiles, testing::Values(1, 2));
 
 TEST_F(PluginPictures, ALongListReadInHalvesDecodesEveryPictureOnceWhicheverThreadDoesIt) {
     // 100 pictures of their own colours, one without a file name, one unreadable in each half and
-    // one whose data does not decode among those decoded ahead.
+    // one whose data does not decode among those decoded ahead; every tenth in a folder of its own.
     YTempFolder folder("kw-picture-loader");
+    fs::create_directories(folder / "sub");
     std::vector<YString> files;
     for (uint32_t i = 0; i < 100; ++i) {
-        const std::string path = folder / ("p" + std::to_string(i) + ".png");
+        const std::string path = folder / ((i % 10 == 9 ? "sub/p" : "p") + std::to_string(i) + ".png");
         std::string bytes = kwtest::DemoPicturePng(40 + i % 5, 20, 0x102030u + 0x010203u * i);
         if (i == 3) bytes = PictureWithBrokenData();
         if (i == 20 || i == 70) bytes = "not a picture";
@@ -273,5 +276,53 @@ TEST_F(PluginPictures, ALongListReadInHalvesDecodesEveryPictureOnceWhicheverThre
         // Only a picture decoded by the loader comes with its copy at the size it is shown at; one
         // decoded at its paint is stretched there.
         EXPECT_TRUE(!YReducedCopy::Find(bitmap, YSize{reference.GetWidth() / 2, 10}) || decodedAheadAt[i]);
+    }
+}
+
+// Once a picture decoded ahead is painted, the frame is laid out and has marked its pictures: the
+// loader's thread decodes ahead none of the others, which their own paints decode (to the same
+// pixels, without the reduced copy only the thread makes).
+TEST_F(PluginPictures, OnceAPaintHasTakenAPictureOnlyPicturesInViewAreDecodedAhead) {
+    YTempFolder folder("kw-picture-view");
+    // A long first half: the thread is still reading it when the first picture is painted.
+    constexpr size_t kCount = 2000;
+    const std::string other = kwtest::DemoPicturePng(40, 20, 0x808080);
+    std::vector<YString> files;
+    std::vector<std::string> paths;
+    for (uint32_t i = 0; i < kCount; ++i) {
+        paths.push_back(folder / ("p" + std::to_string(i) + ".png"));
+        std::ofstream(paths.back(), std::ios::binary)
+            << (i < 16 ? kwtest::DemoPicturePng(40 + i % 5, 20, 0x102030u + 0x010203u * i) : other);
+        files.push_back(YString::FromCString(paths.back().c_str()));
+    }
+    auto loader = std::make_shared<YPluginPictureLoader>(std::move(files), 16, 2);
+    std::vector<std::unique_ptr<YPluginPictureBitmap>> bitmaps;
+    const auto take = [&](size_t i) {
+        bool decodedAhead = false;
+        bitmaps.push_back(std::make_unique<YPluginPictureBitmap>());
+        EXPECT_TRUE(bitmaps.back()->Prepare(loader->TakeData(i, decodedAhead))) << i;
+        EXPECT_EQ(decodedAhead, i < 16) << i;
+        if (decodedAhead) bitmaps.back()->DecodeAheadIn(loader, i);
+    };
+    // The frame shows the pictures of slots 0 and 15 and paints slot 0 first.
+    for (size_t i = 0; i < 16; ++i) take(i);
+    bitmaps[0]->MarkWanted();
+    bitmaps[15]->MarkWanted();
+    ASSERT_TRUE(bitmaps[0]->Realize());
+    for (size_t i = 16; i < kCount; ++i) take(i);
+    // Time for the thread to decode whatever it would decode ahead.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    loader.reset();
+    for (size_t i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        YPluginPictureBitmap& bitmap = *bitmaps[i];
+        ASSERT_TRUE(bitmap.Realize());
+        YBitmap reference;
+        reference.LoadFromFile(YString::FromCString(paths[i].c_str()));
+        ASSERT_EQ(bitmap.GetSize(), reference.GetSize());
+        EXPECT_EQ(std::memcmp(bitmap.GetPixels(), reference.GetPixels(), size_t(reference.GetWidth()) * 20 * 4), 0);
+        if (i != 0 && i != 15) {
+            EXPECT_FALSE(YReducedCopy::Find(bitmap, YSize{reference.GetWidth() / 2, 10}));
+        }
     }
 }

@@ -598,8 +598,8 @@ TEST(FastRows, BlendFormRowsAreTheRuleForEveryByteAndAlpha) {
 }
 
 // A kept picture blends as BitBlt blits it, wherever it lands against the clip and the target's
-// edges, at full alpha (through its form, kept from call to call) and at part alpha; a picture too
-// large for a form is blitted. A long enough run of equal rows (a panel's stretched middle) is held
+// edges, at full alpha (through its form, kept from call to call) and at part alpha; a picture whose
+// form would be too large is blitted, and a large one of mostly equal rows has a form. A long enough run of equal rows (a panel's stretched middle) is held
 // by the form once: a row pattern names each row by a letter, rows of one lower-case letter being
 // equal, and an upper-case letter its lower-case row with the last pixel changed (and opaque).
 TEST(FastRows, KeptPicturesBlendAsTheBlit) {
@@ -632,6 +632,8 @@ TEST(FastRows, KeptPicturesBlendAsTheBlit) {
         // A near copy among the copies, and runs just long enough to share a row and just not.
         {{66, 90}, {5, -50, 70, 39}, {0, 0, 79, 39}, 255, rows("a", 'd', 70, "D") + std::string(18, 'd')},
         {{64, 130}, {0, -50, 63, 79}, {0, 0, 79, 39}, 255, rows("a", 'b', 65, "") + std::string(64, 'c')},
+        // More pixels than a form holds, but a panel's few rows.
+        {{400, 300}, {-150, -255, 249, 44}, {0, 0, 79, 39}, 255, rows("abc", 'd', 290, "efghijk")},
     };
     for (const Case& c : cases) {
         YBitmap picture(c.picture.width, c.picture.height);
@@ -669,6 +671,10 @@ TEST(FastRows, KeptPicturesBlendAsTheBlit) {
                 ASSERT_EQ(ArgbText(blended.GetPixels()[i]), ArgbText(blitted.GetPixels()[i]))
                     << c.picture.width << "x" << c.picture.height << " " << c.rows << " at " << dest.left << "," << dest.top
                     << " alpha " << int{c.alpha} << " pixel " << i;
+        }
+        if (c.alpha == 255) {
+            EXPECT_EQ(form.IsDeclined(), c.picture.width * c.picture.height > 65536 && c.rows.empty())
+                << c.picture.width << "x" << c.picture.height;
         }
     }
 }

@@ -113,13 +113,10 @@ bool CheckStructure(const std::vector<uint8_t>& bytes, PNGHeader& header) {
     }
 }
 
-} // namespace
-
-bool YPNGData::LoadFromFile(const YString& path) {
-    Clear();
-    std::vector<uint8_t> bytes;
-    switch (platform::ReadWholeRegularFile(ToHostPath(path), static_cast<size_t>(YBitmap::kMaxPixelBytes), bytes)) {
-    case platform::WholeFileRead::Read: return Assign(std::move(bytes));
+// The data of a whole-file read; anything but a regular file is read as a stream from the path.
+bool AssignWholeFile(YPNGData& data, platform::WholeFileRead read, std::vector<uint8_t> bytes, const YString& path) {
+    switch (read) {
+    case platform::WholeFileRead::Read: return data.Assign(std::move(bytes));
     case platform::WholeFileRead::TooLarge:
     case platform::WholeFileRead::Failed: return false;
     case platform::WholeFileRead::NotRegular: break;
@@ -134,7 +131,25 @@ bool YPNGData::LoadFromFile(const YString& path) {
     } catch (const YException&) {
         return false;
     }
-    return Assign(std::move(bytes));
+    return data.Assign(std::move(bytes));
+}
+
+} // namespace
+
+bool YPNGData::LoadFromFile(const YString& path) {
+    Clear();
+    std::vector<uint8_t> bytes;
+    const platform::WholeFileRead read =
+        platform::ReadWholeRegularFile(ToHostPath(path), static_cast<size_t>(YBitmap::kMaxPixelBytes), bytes);
+    return AssignWholeFile(*this, read, std::move(bytes), path);
+}
+
+bool YPNGData::LoadFromFile(const YString& path, const platform::OpenFolder& folder, const std::string& name) {
+    Clear();
+    std::vector<uint8_t> bytes;
+    const platform::WholeFileRead read =
+        platform::ReadWholeRegularFile(folder, name, static_cast<size_t>(YBitmap::kMaxPixelBytes), bytes);
+    return AssignWholeFile(*this, read, std::move(bytes), path);
 }
 
 bool YPNGData::Assign(std::vector<uint8_t> bytes) {

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class YBitmap;
 class YString;
+namespace platform {
+class OpenFolder;
+}
 
 // A PNG file's bytes held in memory after a check of their structure that decodes nothing: the
 // signature, a well-formed header chunk first, every chunk's checksum, a known kind for every
@@ -15,6 +19,9 @@ class YPNGData {
 public:
     // Reads and checks the file; false, with nothing kept, when it cannot be read or does not pass.
     bool LoadFromFile(const YString& path);
+    // The same for the file at the path that is opened by its name in an open folder (its host
+    // name, relative to the folder): a folder of many files is walked once.
+    bool LoadFromFile(const YString& path, const platform::OpenFolder& folder, const std::string& name);
     // Takes the bytes and checks them; false, with nothing kept, when they do not pass.
     bool Assign(std::vector<uint8_t> bytes);
     void Clear();

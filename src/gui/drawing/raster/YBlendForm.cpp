@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-void YBlendForm::Build(const YBitmap& picture) {
+void YBlendForm::Build(const YBitmap& picture, int64_t heldPixelLimit) {
     Clear();
     const int32_t width = picture.GetWidth();
     const int32_t height = picture.GetHeight();
@@ -27,6 +27,15 @@ void YBlendForm::Build(const YBitmap& picture) {
         for (int32_t k = 0; k < alike; ++k) m_heldRow[static_cast<size_t>(y + k)] = shared ? held : held + k;
         held += shared ? 1 : alike;
         y += alike;
+        // The rows held only grow: the form is given up as soon as they pass the limit, having
+        // read no more of the picture than that.
+        if (int64_t{held} * width > heldPixelLimit) {
+            Clear();
+            m_width = width;
+            m_height = height;
+            m_declined = true;
+            return;
+        }
     }
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(held);
     m_products.resize(count);
@@ -69,6 +78,7 @@ int32_t YBlendForm::RowsAtOneStride(int32_t y, int32_t rows, int64_t& stride) co
 
 void YBlendForm::Clear() {
     m_width = m_height = 0;
+    m_declined = false;
     m_products.clear();
     m_rest.clear();
     m_heldRow.clear();

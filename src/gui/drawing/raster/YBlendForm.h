@@ -23,11 +23,15 @@ class YBitmap;
 
 class YBlendForm {
 public:
-    // Lays the picture out; a picture of no pixels gives an empty form.
-    void Build(const YBitmap& picture);
+    // Lays the picture out when the rows it holds come to at most the limit's pixels; a picture of
+    // no pixels gives an empty form. A picture over the limit leaves a declined form of its size,
+    // so that the picture is not looked at again.
+    void Build(const YBitmap& picture, int64_t heldPixelLimit = INT64_MAX);
     void Clear();
     bool IsEmpty() const { return m_width <= 0 || m_height <= 0; }
-    // Whether the form was laid out from a picture of this size.
+    // Whether the picture was over the limit of the last Build.
+    bool IsDeclined() const { return m_declined; }
+    // Whether the form was built (laid out or declined) from a picture of this size.
     bool HasSize(int32_t width, int32_t height) const { return m_width == width && m_height == height; }
     int32_t GetWidth() const { return m_width; }
     int32_t GetHeight() const { return m_height; }
@@ -51,6 +55,7 @@ private:
 
     int32_t m_width = 0;
     int32_t m_height = 0;
+    bool m_declined = false;
     std::vector<uint32_t> m_products;
     std::vector<uint32_t> m_rest;
     // For each row of the picture, the row of the planes that holds it, and how many rows from it

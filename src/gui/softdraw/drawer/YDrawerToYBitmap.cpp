@@ -298,14 +298,17 @@ void YDrawerToYBitmap::BitBlt(const YRect& dest, const YBitmap& source, const YP
 
 void YDrawerToYBitmap::BlendKeptPicture(const YRect& dest, const YBitmap& picture, YBlendForm& form, uint8_t alpha) {
     const int64_t pixels = int64_t{picture.GetWidth()} * picture.GetHeight();
-    if (alpha != 255 || pixels <= 0 || pixels > kBlendFormPixels || !HasPixels(m_target) || &picture == m_target) {
+    if (alpha != 255 || pixels <= 0 || !HasPixels(m_target) || &picture == m_target) {
         BitBlt(dest, picture, YPoint{0, 0}, alpha, kModeAlphaBlend);
         return;
     }
+    bool declined = false;
     RunGuarded("YDrawerToYBitmap::BlendKeptPicture", [&] {
-        if (!form.HasSize(picture.GetWidth(), picture.GetHeight())) form.Build(picture);
-        BlendFormKernel(*m_target, dest, picture, form);
+        if (!form.HasSize(picture.GetWidth(), picture.GetHeight())) form.Build(picture, kBlendFormPixels);
+        declined = form.IsDeclined();
+        if (!declined) BlendFormKernel(*m_target, dest, picture, form);
     });
+    if (declined) BitBlt(dest, picture, YPoint{0, 0}, alpha, kModeAlphaBlend);
 }
 
 void YDrawerToYBitmap::AlphaMask(const YRect& dest, const YAlphaMask& mask, const YPoint& maskPoint,

@@ -33,8 +33,9 @@ public:
     void PatBlt(YRect& dest, const YBitmap& pattern, YRect& source, uint8_t alpha, int32_t mode) override;
     void BitBlt(const YRect& dest, const YBitmap& source, const YPoint& sourcePoint, uint8_t alpha,
                 int32_t mode) override;
-    // At full alpha, a picture of up to kBlendFormPixels pixels is laid out into its form on first
-    // use and blended from it, with the pixels BitBlt gives; otherwise it is blitted.
+    // At full alpha, a picture is laid out into its form on first use and blended from it, with the
+    // pixels BitBlt gives, when the form holds at most kBlendFormPixels pixels (rows that repeat
+    // held once: a large panel's stretched middle takes a row); otherwise it is blitted.
     static constexpr int64_t kBlendFormPixels = int64_t{1} << 16;
     void BlendKeptPicture(const YRect& dest, const YBitmap& picture, YBlendForm& form, uint8_t alpha) override;
     void AlphaMask(const YRect& dest, const YAlphaMask& mask, const YPoint& maskPoint, const YColor& color,
