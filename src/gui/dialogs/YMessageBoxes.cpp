@@ -105,6 +105,19 @@ int32_t ShowQuestionYesNoIgnore(YControl* parent, const YString& message, bool y
     }
 }
 
+int32_t ShowQuestionWithIgnore(YControl* parent, const YString& message, int32_t defaultButton,
+                               const YString& caption) {
+    YDialogRequest request =
+        MakeRequest(YDialogKind::QuestionYesNoIgnore, parent, message, caption, "Question");
+    request.buttons = {YString("Yes"), YString("No"), YString("Ignore")};
+    request.focusedButton = defaultButton == 0 || defaultButton == 1 ? defaultButton : 2;
+    switch (Present(request).button) {
+    case 1: return 1;
+    case 3: return -1;
+    default: return 0;
+    }
+}
+
 namespace {
 
 bool RunEdit(YDialogRequest& request, YString& text, YString* info) {
@@ -149,11 +162,15 @@ bool ShowMultiLineEditDialog(YControl* parent, const YString& title, YString& te
     return RunEdit(request, text, nullptr);
 }
 
-void ShowMultiLineEditDialog(YControl* parent, const YString& title, const YString& text) {
-    YDialogRequest request = MakeRequest(YDialogKind::MultiLineView, parent, title, title, YString());
+void ShowReadOnlyTextDialog(YControl* parent, const YString& caption, const YString& text) {
+    YDialogRequest request = MakeRequest(YDialogKind::MultiLineView, parent, caption, caption, YString());
     request.text = text;
     request.buttons = {YString("Close")};
     Present(request);
+}
+
+void ShowMultiLineEditDialog(YControl* parent, const YString& title, const YString& text) {
+    ShowReadOnlyTextDialog(parent, title, text);
 }
 
 YString GetPathWithoutExtension(const YString& path) {

@@ -127,6 +127,10 @@ int32_t ShowQuestionWithButtons(YControl* parent, const YString& message, const 
 // question must never count as consent to a destructive "Yes".
 int32_t ShowQuestionYesNoIgnore(YControl* parent, const YString& message, bool yesIsDefault,
                                 const YString& caption);
+// "Yes", "No" and "Ignore", focused by defaultButton (0 "Yes", 1 "No", any other "Ignore"): 1 for
+// "Yes", -1 for "Ignore", 0 for "No" and for a box closed without a button. Escape does not close it.
+int32_t ShowQuestionWithIgnore(YControl* parent, const YString& message, int32_t defaultButton,
+                               const YString& caption);
 // A one-line edit; true on OK, when text holds the edited text.
 bool ShowEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel,
                     const YCharacterFilter* filter = nullptr, bool masked = false);
@@ -139,6 +143,7 @@ bool ShowMultiLineEditDialog(YControl* parent, const YString& title, YString& te
                              const YCharacterFilter* filter = nullptr, bool masked = false);
 // The text shown read-only until the user closes the dialog.
 void ShowMultiLineEditDialog(YControl* parent, const YString& title, const YString& text);
+void ShowReadOnlyTextDialog(YControl* parent, const YString& caption, const YString& text);
 
 // The path without the last "." of its file name and what follows; the whole path when the file
 // name has none.

@@ -22,16 +22,18 @@ TEST(MessageBoxes, HeadlessPresenterLogsAndTakesTheSafeAnswer) {
     EXPECT_EQ(ShowQuestionWithButtons(nullptr, "Which?", "Add", "Replace", "Cancel", 2, YString()), 0);
     // Closing the three-way question is Ignore, never Yes.
     EXPECT_EQ(ShowQuestionYesNoIgnore(nullptr, "Corrupt", true, YString()), -1);
+    // The question with Ignore answers No when no box could be shown.
+    EXPECT_EQ(ShowQuestionWithIgnore(nullptr, "Corrupt", 2, YString()), 0);
     YString text("keep"), info("i");
     EXPECT_FALSE(ShowEditDialogWithInfo(nullptr, "Name", text, "Information", info, true));
     EXPECT_EQ(Narrow(text), "keep");
     ShowErrorMessage(nullptr, "Broken", YString());
     ShowInformation(nullptr, "Done", "Mine");
 
-    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "Question: Replace?");
-    EXPECT_EQ(lines[4], "Error: Broken");
-    EXPECT_EQ(lines[5], "Mine: Done");
+    EXPECT_EQ(lines[5], "Error: Broken");
+    EXPECT_EQ(lines[6], "Mine: Done");
 }
 
 TEST(MessageBoxes, ScriptedAnswersMapToEachFunctionsResult) {

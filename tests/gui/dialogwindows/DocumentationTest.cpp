@@ -305,6 +305,22 @@ TEST_F(Documentation, AWindowScreenshotTakesTheNextFreeNumberAndShowsTheWindow) 
     fs::remove_all(folder);
 }
 
+TEST_F(Documentation, AnUnframedPanelWithHelpGetsAContainerSection) {
+    YControl* window = MakeStyledWindow("Tovarine Kestrawin", {420, 260});
+    window->SetControlType(YControl::kWindow);
+    window->SetHelpText("<name>Kestrawin</name> installs the plug-ins.");
+    auto* group = new YPanel(window, YString("Group"), false);
+    group->SetHelpText("<name>Group</name> holds the tone controls.");
+    window->SetClientControl(group);
+    Open(window);
+    WriteDocumentationIndex(*window);
+    const std::string html = Read(temp / "Documentation" / "HTML" / "Kestrawin" / "index.htm");
+    EXPECT_NE(html.find("\n\n\n<div class=\"container2\">\n<h2>Group</h2>\n<div align=\"center\"><img "
+                        "class=\"mainscreenshot\" "),
+              std::string::npos)
+        << html;
+}
+
 TEST_F(Documentation, CaptionButtonsWithHelpGetSectionsOfTheirOwn) {
     YControl* window = MakeTree();
     window->SetCaption("Kestrawin", 2);

@@ -131,7 +131,7 @@ TEST_F(EditDialogs, TheReadOnlyDialogHasOnlyOkAndAnUnchangeableText) {
                 after = ::Narrow(static_cast<YEditDialog&>(window).GetEditor()->GetText());
             }),
             ClickOn("Ok")});
-    ShowMultiLineEditDialog(nullptr, "Backup", "Line 1\nLine 2");
+    ShowReadOnlyTextDialog(nullptr, "Backup", "Line 1\nLine 2");
     EXPECT_FALSE(hasCancel);
     EXPECT_TRUE(readOnly);
     EXPECT_EQ(after, "Line 1\nLine 2");

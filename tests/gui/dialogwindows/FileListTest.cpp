@@ -2,6 +2,7 @@
 // names, the Delete key.
 
 #include "DialogTestSupport.h"
+#include "PathText.h"
 
 #include "gui/dialogs/windows/files/YFileList.h"
 #include "support/HostFolderSandbox.h"
@@ -109,4 +110,18 @@ TEST_F(FileList, DeletingAsksWithNoAsTheDefault) {
     list->DeleteSelected();
     list->OnRename();
     EXPECT_EQ(script.GetRequests().size(), asked);
+}
+
+TEST_F(FileList, TheColumnCountFollowsTheWidestName) {
+    YControl* window = MakeStyledWindow("files", {600, 200});
+    auto* shown = new YFileList(window, YString("shown"), true);
+    window->SetClientControl(shown);
+    shown->SetFolder(Y(root), nullptr);
+    Open(window);
+    EXPECT_GE(shown->GetColumnCount(), 2);
+    // One name as wide as the list leaves room for one column only.
+    std::ofstream(root / (std::string(90, 'w') + ".wav")) << "x";
+    shown->SetFolder(Y(root), nullptr);
+    Pump();
+    EXPECT_EQ(shown->GetColumnCount(), 1);
 }

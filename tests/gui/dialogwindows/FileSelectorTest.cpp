@@ -8,7 +8,9 @@
 #include "gui/dialogs/windows/files/YDirectoryTree.h"
 #include "gui/dialogs/windows/files/YFileList.h"
 #include "gui/dialogs/windows/files/YFileSelector.h"
+#include "gui/control/YCaptionControl.h"
 #include "gui/control/YGUITypeRegistry.h"
+#include "gui/drawing/drawer/YStandardImages.h"
 #include "gui/controls/YDescriptionAttributes.h"
 #include "gui/dialogs/windows/docs/YDocumentationSections.h"
 #include "gui/program/YProgramGUI.h"
@@ -106,6 +108,21 @@ TEST_F(FileSelector, StepAndRandomButtonsStayInsideTheList) {
     selector.OnRandomButton();
     selector.OnStepButton(1);
     EXPECT_EQ(activated, before);
+}
+
+TEST_F(FileSelector, TheStepButtonsShowTheirIcons) {
+    YFileSelector selector(&YControl::GetRoot(), YString("files"), Y(root), nullptr, YFileSelector::kStepButtons);
+    for (const auto& [name, icon] : {std::pair{"Previous", "lefttriangle"}, {"Random", "randomize"}, {"Next", "righttriangle"}}) {
+        auto* button = dynamic_cast<YCaptionControl*>(selector.GetList()->FindChild(YString::FromCString(name)));
+        ASSERT_NE(button, nullptr) << name;
+        YSharedText caption;
+        button->GetCaption(caption, nullptr, {0, 0});
+        YString text;
+        caption.GetText(text);
+        EXPECT_EQ(::Narrow(text), "") << name;
+        EXPECT_TRUE(caption.Get()->hasIcon) << name;
+        EXPECT_EQ(caption.Get()->iconIndex, FindStdIcon(YString::FromCString(icon))) << name;
+    }
 }
 
 TEST_F(FileSelector, AStyleChangeGivesTheTreeAndTheListTheSelectorsColour) {

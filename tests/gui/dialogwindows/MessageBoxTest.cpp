@@ -16,7 +16,7 @@ namespace {
 
 class MessageBoxes : public Dialogs {};
 
-enum class Box { Error, Information, InformationOk, QuestionYes, QuestionNo, Ignore, Buttons, Cancel0, Cancel1, Cancel2 };
+enum class Box { Error, Information, InformationOk, QuestionYes, QuestionNo, Ignore, Buttons, Cancel0, Cancel1, Cancel2, WithIgnore0, WithIgnore1, WithIgnore7 };
 
 int32_t RunBox(Box box) {
     switch (box) {
@@ -30,6 +30,9 @@ int32_t RunBox(Box box) {
     case Box::Cancel0: return ShowQuestionWithCancel(nullptr, "Save?", 0, YString());
     case Box::Cancel1: return ShowQuestionWithCancel(nullptr, "Save?", 1, YString());
     case Box::Cancel2: return ShowQuestionWithCancel(nullptr, "Save?", 2, YString());
+    case Box::WithIgnore0: return ShowQuestionWithIgnore(nullptr, "Damaged", 0, YString());
+    case Box::WithIgnore1: return ShowQuestionWithIgnore(nullptr, "Damaged", 1, "Mine");
+    case Box::WithIgnore7: return ShowQuestionWithIgnore(nullptr, "Damaged", 7, YString());
     }
     return -99;
 }
@@ -68,6 +71,11 @@ TEST_F(MessageBoxes, EveryBoxAnswersItsButtonsAndKeys) {
         {"cancel: default Cancel", Box::Cancel2, "Button2", "Question", 10, YControl::kModalCancel},
         {"cancel: Escape", Box::Cancel1, "Button0", "Question", 11, YControl::kModalCancel},
         {"cancel: Yes clicked", Box::Cancel2, "Button2", "Question", 0, YControl::kModalYes},
+        {"with ignore: Yes", Box::WithIgnore0, "Button0", "Question", 0, 1},
+        {"with ignore: No", Box::WithIgnore0, "Button0", "Question", 1, 0},
+        {"with ignore: Ignore", Box::WithIgnore1, "Button1", "Mine", 2, -1},
+        {"with ignore: closed is No", Box::WithIgnore1, "Button1", "Mine", 12, 0},
+        {"with ignore: Enter on default Ignore", Box::WithIgnore7, "Button2", "Question", 10, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,6 +96,8 @@ TEST_F(MessageBoxes, EscapeDoesNotCloseAYesNoQuestion) {
     EXPECT_FALSE(ShowQuestion(nullptr, "Delete?", true, YString()));
     Script({Key(kEscape), ClickOn("Button0")});
     EXPECT_TRUE(ShowQuestion(nullptr, "Delete?", false, YString()));
+    Script({Key(kEscape), ClickOn("Button2")});
+    EXPECT_EQ(ShowQuestionWithIgnore(nullptr, "Damaged", 0, YString()), -1);
 }
 
 TEST_F(MessageBoxes, ABoxShowsItsButtonsImageAndNoCaptionButtons) {

@@ -6,6 +6,7 @@
 #include "gui/controls/YDescriptionAttributes.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YListBox.h"
+#include "gui/controls/YPanel.h"
 #include "gui/controls/piano/YPiano.h"
 #include "gui/controls/tabset/YTabSet.h"
 #include "gui/controls/tree/YTreeControl.h"
@@ -38,6 +39,11 @@ bool HasHelpInSubtree(const YControl& control) {
     for (const YControl* child : control.GetChildren())
         if (!child->GetHelpText().IsEmpty() || HasHelpInSubtree(*child)) return true;
     return false;
+}
+
+// An unframed panel draws nothing of its own: it is documented as the group it forms, like a framed one.
+bool IsTransparentPanel(const YControl& control) {
+    return dynamic_cast<const YPanel*>(&control) && control.GetControlType() != YControl::kPanel;
 }
 
 YString Level(int32_t n) { return YString::FromInteger(std::min(n, 5)); }
@@ -286,7 +292,7 @@ void DocumentControl(YControl& control, YDocumentationContext& context, const YS
         const bool titleIcon = ReplaceTitleIcons(shownTitle, control, context);
         RemoveHelpIcons(html);
         YString s;
-        if (container && std::max(size.width, size.height) >= 8) {
+        if ((container || IsTransparentPanel(control)) && std::max(size.width, size.height) >= 8) {
             const YString n = Level(context.level);
             ++context.level;
             if (!context.inWindowRoot) {

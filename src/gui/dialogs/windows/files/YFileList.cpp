@@ -66,6 +66,7 @@ YControl* MakeFileList(YControl* parent, const YXMLItem& item, bool add) {
 
 YFileList::YFileList(YControl* parent, const YString& name, bool icons) : YListBox(parent, name), m_icons(icons) {
     SetModel(new YFileRowModel, true);
+    flags |= kComputeColumnCount;
 }
 
 void YFileList::SetFolder(const YString& folder, YFileNameFilter* filter, const YString& extension) {

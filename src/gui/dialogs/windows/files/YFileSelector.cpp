@@ -17,8 +17,14 @@
 #include "system/files/YFile.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
+
+// The standard icons of the step buttons: "lefttriangle", "randomize" and "righttriangle".
+constexpr int32_t kStepIconPrevious = 9;
+constexpr int32_t kStepIconRandom = 112;
+constexpr int32_t kStepIconNext = 8;
 
 YControl* MakeFileSelector(YControl* parent, const YXMLItem& item, bool add) {
     return CreateDescribed(parent, item, add, [](YControl* p) {
@@ -80,8 +86,12 @@ YFileSelector::YFileSelector(YControl* parent, const YString& name, const YStrin
     m_list->useParentHelp = true;
     if (options & kStepButtons) {
         auto* row = new YSideLayout(m_list, YSideLayout::kTop);
-        for (const auto& [label, step] : {std::pair{"Previous", -1}, {"Random", 0}, {"Next", 1}}) {
-            YControl* button = MakeButton(m_list, YString::FromCString(label), YSharedText(label, kOneLineCentred));
+        for (const auto& [label, icon, step] : {std::tuple{"Previous", kStepIconPrevious, -1},
+                                                std::tuple{"Random", kStepIconRandom, 0},
+                                                std::tuple{"Next", kStepIconNext, 1}}) {
+            YSharedText caption;
+            MakeSharedIconText(caption, icon, 0);
+            YControl* button = MakeButton(m_list, YString::FromCString(label), caption);
             button->GetClickEvent(kClick).Add([this, step = step](YControl&) {
                 if (step == 0)
                     OnRandomButton();
