@@ -98,6 +98,24 @@ FLAC__bool FLACEofCallback(const FLAC__StreamDecoder*, void* data) {
     }
 }
 
+// A sample of a width without a scale factor: the 32-bit value divided by 2^31 - 1 in double
+// precision.
+void ConvertUnscaled(float* out, const FLAC__int32* samples, uint32_t count) {
+    constexpr double kScale = 1.0 / 2147483647.0;
+    for (uint32_t i = 0; i < count; ++i) out[i] = static_cast<float>(samples[i] * kScale);
+}
+
+// A sample scaled to the 32-bit range (clamped there) and divided by 2^31 - 1 in double precision,
+// computed in single precision: the scaled sample over 2^31 is a float with at most 24 significant
+// bits, and dividing by 2^31 - 1 instead moves it by a relative 4.7e-10, far less than half a step
+// of a float, so the double result rounds back to it. Past the 32-bit range the clamp gives +-1.0
+// either way. The single-precision loop converts whole vectors at a time.
+void ConvertScaled(float* out, const FLAC__int32* samples, uint32_t count, int32_t scaleFactor) {
+    const float scale = static_cast<float>(scaleFactor) * 0x1p-31F;
+    for (uint32_t i = 0; i < count; ++i)
+        out[i] = std::min(std::max(static_cast<float>(samples[i]) * scale, -1.0F), 1.0F);
+}
+
 FLAC__StreamDecoderWriteStatus FLACWriteCallback(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
                                                  const FLAC__int32* const buffer[], void* data) {
     YFLACDecodeContext& context = ContextOf(data);
@@ -115,20 +133,14 @@ FLAC__StreamDecoderWriteStatus FLACWriteCallback(const FLAC__StreamDecoder*, con
         context.malformed = true;
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
-    constexpr double kScale = 1.0 / 2147483647.0;
     try {
         for (int32_t c = 0; c < context.channels; ++c) {
-            const FLAC__int32* samples = buffer[c];
             YDecodedChannel& channel = *context.channelStreams[static_cast<size_t>(c)];
             float* out = channel.Append(static_cast<int32_t>(blockSize));
             if (context.scaleFactor == 1) {
-                for (uint32_t i = 0; i < blockSize; ++i) out[i] = static_cast<float>(samples[i] * kScale);
+                ConvertUnscaled(out, buffer[c], blockSize);
             } else {
-                const int64_t scale = context.scaleFactor;
-                for (uint32_t i = 0; i < blockSize; ++i) {
-                    const int64_t value = std::clamp<int64_t>(samples[i] * scale, INT32_MIN, INT32_MAX);
-                    out[i] = static_cast<float>(static_cast<double>(value) * kScale);
-                }
+                ConvertScaled(out, buffer[c], blockSize, context.scaleFactor);
             }
             channel.Commit(static_cast<int32_t>(blockSize));
         }
