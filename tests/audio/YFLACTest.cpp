@@ -91,6 +91,36 @@ TEST(FLACWriter, SixteenBitOutputWrapsWhereTheProductLeavesTheRange) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// Mono, stereo and more channels fill their blocks in loops of their own: each layout and width
+// must hand over every frame of every block with its channels in order.
+TEST(FLACWriter, EveryLayoutHandsOverEachChannelsCodesInOrder) {
+    for (const int32_t bits : {16, 24})
+        for (const int32_t channels : {1, 2, 3}) {
+            SCOPED_TRACE(std::to_string(channels) + " channels, " + std::to_string(bits) + " bits");
+            YSampleBuffer buffer;
+            buffer.SetFormat(channels, 48000.0, 5000, false);
+            buffer.SetBitsPerSample(bits);
+            for (int32_t c = 0; c < channels; ++c)
+                for (int32_t i = 0; i < 5000; ++i)
+                    buffer.GetChannel(c)[i] = static_cast<float>(std::sin(i * 0.002 * (c + 1) + c) * 0.99);
+            buffer.GetChannel(channels - 1)[4321] = bits == 16 ? -1.5F : -1.0F;
+            YTempFolder folder;
+            Save(buffer, folder / "c.flac");
+            const std::vector<int32_t> codes = SoxCodes(folder / "c.flac", bits);
+            ASSERT_EQ(codes.size(), 5000u * channels);
+            int mismatches = 0;
+            for (int32_t i = 0; i < 5000; ++i)
+                for (int32_t c = 0; c < channels; ++c) {
+                    const float x = buffer.GetChannel(c)[i];
+                    const int32_t expected =
+                        bits == 24 ? static_cast<int32_t>(static_cast<double>(x) * 8388605.0)
+                                   : static_cast<int16_t>(static_cast<int32_t>(x * 32765.0F) & 0xFFFF);
+                    mismatches += codes[static_cast<size_t>(i) * channels + c] != expected;
+                }
+            EXPECT_EQ(mismatches, 0);
+        }
+}
+
 TEST(FLACWriter, EncoderRefusalsNameLibFLACsStatus) {
     YSampleBuffer none;
     YMemoryStream stream;
