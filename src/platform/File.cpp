@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +15,9 @@
 namespace platform {
 
 namespace {
+
+// The read buffer of a regular file longer than itself.
+constexpr int64_t kLongFileBuffer = int64_t{64} << 10;
 
 // A path with a zero byte inside would name a shorter path than the caller asked for.
 bool IsUsablePath(const std::string& path) {
@@ -68,6 +73,18 @@ bool File::Open(const std::string& path, FileMode mode) {
         close(fd);
         return false;
     }
+    // A decoder that reads a long file a few kilobytes at a time (libFLAC asks for 8 KiB or less)
+    // costs a system call per 4 KiB with the C library's buffer of one file-system block; a larger
+    // buffer takes the file in a sixteenth of the calls, and reads of its size or more bypass it.
+    // The C library ignores a size given without a buffer, so the file keeps its own.
+    if (mode == FileMode::Read && S_ISREG(info.st_mode) && info.st_size > kLongFileBuffer) {
+        try {
+            m_buffer = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(kLongFileBuffer));
+            std::setvbuf(m_file, m_buffer.get(), _IOFBF, static_cast<size_t>(kLongFileBuffer));
+        } catch (const std::bad_alloc&) {
+            // The C library's own buffer does as well, only with more calls.
+        }
+    }
     m_owned = true;
     m_readFailed = false;
     m_direction = Direction::None;
@@ -80,7 +97,9 @@ bool File::Close() {
     m_file = nullptr;
     if (!m_owned) return true;
     m_owned = false;
-    if (std::fclose(file) == 0) return true;
+    const bool closed = std::fclose(file) == 0;
+    m_buffer.reset();
+    if (closed) return true;
     SetLastErrorFromErrno();
     return false;
 }

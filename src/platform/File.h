@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ private:
     void Turn(Direction next);
 
     std::FILE* m_file = nullptr;
+    // The read buffer of a long file, which must outlive the C library's stream over it.
+    std::unique_ptr<char[]> m_buffer;
     bool m_owned = false;
     bool m_readFailed = false;
     Direction m_direction = Direction::None;
