@@ -183,6 +183,27 @@ TEST_F(FLACDecoding, StreamsOutsideTheAcceptedShapesAreRefused) {
     for (const Case& c : cases) EXPECT_EQ(Load(c.bytes, c.maximum), "Could not load FLAC file.") << c.what;
 }
 
+// A stream of more than 2^20 samples per channel stores its floats past the caches, in a loop of
+// its own: it must give the same values as the short streams do.
+TEST_F(FLACDecoding, LongStreamsLoadTheSamplesOfAnIndependentDecoder) {
+    const std::string path = m_folder / "long.flac";
+    int status = 0;
+    RunCommand("sox -n -r 44100 -c 2 -b 16 '" + path + "' synth 25 sine 440 sine 1234 gain -0.5 2>&1",
+               &status);
+    ASSERT_EQ(status, 0);
+    m_buffer.LoadFLACFile(HostPath(path), 2147483647);
+    ASSERT_GT(m_buffer.GetLength(), 1 << 20);
+    const std::vector<int32_t> codes = SoxCodes(path, 16);
+    ASSERT_EQ(codes.size(), static_cast<size_t>(m_buffer.GetLength()) * 2);
+    int64_t mismatches = 0;
+    for (int32_t i = 0; i < m_buffer.GetLength(); ++i)
+        for (int32_t c = 0; c < 2; ++c) {
+            const int64_t scaled = int64_t{codes[static_cast<size_t>(i) * 2 + c]} * 65536;
+            mismatches += m_buffer.GetChannel(c)[i] != static_cast<float>(scaled * (1.0 / 2147483647.0));
+        }
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST_F(FLACDecoding, DecodingStopsAtTheExpansionLimit) {
     // Ten minutes of stereo silence in blocks of 65535 frames: a few kilobytes that would decode to
     // 230 MB of samples.
