@@ -16,9 +16,6 @@ namespace platform {
 
 namespace {
 
-// The read buffer of a regular file longer than itself.
-constexpr int64_t kLongFileBuffer = int64_t{64} << 10;
-
 // A path with a zero byte inside would name a shorter path than the caller asked for.
 bool IsUsablePath(const std::string& path) {
     if (!path.empty() && path.find('\0') == std::string::npos) return true;
@@ -73,18 +70,6 @@ bool File::Open(const std::string& path, FileMode mode) {
         close(fd);
         return false;
     }
-    // A decoder that reads a long file a few kilobytes at a time (libFLAC asks for 8 KiB or less)
-    // costs a system call per 4 KiB with the C library's buffer of one file-system block; a larger
-    // buffer takes the file in a sixteenth of the calls, and reads of its size or more bypass it.
-    // The C library ignores a size given without a buffer, so the file keeps its own.
-    if (mode == FileMode::Read && S_ISREG(info.st_mode) && info.st_size > kLongFileBuffer) {
-        try {
-            m_buffer = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(kLongFileBuffer));
-            std::setvbuf(m_file, m_buffer.get(), _IOFBF, static_cast<size_t>(kLongFileBuffer));
-        } catch (const std::bad_alloc&) {
-            // The C library's own buffer does as well, only with more calls.
-        }
-    }
     m_owned = true;
     m_readFailed = false;
     m_direction = Direction::None;
@@ -101,6 +86,23 @@ bool File::Close() {
     m_buffer.reset();
     if (closed) return true;
     SetLastErrorFromErrno();
+    return false;
+}
+
+bool File::UseReadBuffer(size_t bytes) {
+    if (!m_file || !m_owned || m_buffer || m_direction != Direction::None) return false;
+    struct stat info;
+    if (fstat(fileno(m_file), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size <= static_cast<off_t>(bytes))
+        return false;
+    // The C library ignores a size given without a buffer, so the file keeps its own.
+    try {
+        m_buffer = std::make_unique_for_overwrite<char[]>(bytes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (std::setvbuf(m_file, m_buffer.get(), _IOFBF, bytes) == 0) return true;
+    m_buffer.reset();
     return false;
 }
 

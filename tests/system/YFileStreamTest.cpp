@@ -95,8 +95,8 @@ TEST(YFileStream, ReadsStopAtTheEndAndIsEndUsesTheSizeAtOpen) {
     EXPECT_TRUE(stream.IsEnd()); // 120 >= the 100 bytes the file had when opened
 }
 
-// A file longer than 64 KiB is read through a larger buffer of its stream's own. Two such files
-// read in turn, in small and large pieces and across seeks, must each give their own bytes.
+// Files read through larger buffers of their streams' own: two of them read in turn, in small and
+// large pieces and across seeks, must each give their own bytes.
 TEST(YFileStream, LongFilesReadBackInPiecesAcrossSeeks) {
     YTempFolder folder;
     std::string bytes[2] = {std::string(300000, 0), std::string(200000, 0)};
@@ -107,6 +107,7 @@ TEST(YFileStream, LongFilesReadBackInPiecesAcrossSeeks) {
     }
     YFileStream streams[2] = {YFileStream(PathText(folder / "0"), YFileStream::kRead),
                               YFileStream(PathText(folder / "1"), YFileStream::kRead)};
+    for (YFileStream& stream : streams) stream.UseReadBuffer(int64_t{64} << 10);
     std::string piece(100000, 0);
     int64_t at[2] = {0, 0};
     for (const int64_t size : {1, 4095, 8192, 70000, 3, 65536, 30000})
