@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -80,8 +82,27 @@ bool File::Close() {
     m_file = nullptr;
     if (!m_owned) return true;
     m_owned = false;
-    if (std::fclose(file) == 0) return true;
+    const bool closed = std::fclose(file) == 0;
+    m_buffer.reset();
+    if (closed) return true;
     SetLastErrorFromErrno();
+    return false;
+}
+
+bool File::UseReadBuffer(size_t bytes) {
+    if (!m_file || !m_owned || m_buffer || m_direction != Direction::None) return false;
+    struct stat info;
+    if (fstat(fileno(m_file), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size <= static_cast<off_t>(bytes))
+        return false;
+    // The C library ignores a size given without a buffer, so the file keeps its own.
+    try {
+        m_buffer = std::make_unique_for_overwrite<char[]>(bytes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (std::setvbuf(m_file, m_buffer.get(), _IOFBF, bytes) == 0) return true;
+    m_buffer.reset();
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ public:
     // one is only forgotten.
     bool Close();
     bool IsOpen() const { return m_file != nullptr; }
+    // Reads a regular file longer than bytes through a buffer of that size instead of the C
+    // library's one of a file-system block, for readers that ask for a few kilobytes at a time;
+    // reads of the buffer's size or more still bypass it. Only right after Open, before any other
+    // operation on the file; false (nothing changed) otherwise or for a shorter file.
+    bool UseReadBuffer(size_t bytes);
 
     // Up to count bytes; fewer at the end of the file or on an error (ReadFailed tells which).
     size_t Read(void* buffer, size_t count);
@@ -69,6 +75,8 @@ private:
     void Turn(Direction next);
 
     std::FILE* m_file = nullptr;
+    // The buffer given to the C library's stream, which must outlive it.
+    std::unique_ptr<char[]> m_buffer;
     bool m_owned = false;
     bool m_readFailed = false;
     Direction m_direction = Direction::None;

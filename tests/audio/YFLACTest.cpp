@@ -91,6 +91,36 @@ TEST(FLACWriter, SixteenBitOutputWrapsWhereTheProductLeavesTheRange) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// Mono, stereo and more channels fill their blocks in loops of their own: each layout and width
+// must hand over every frame of every block with its channels in order.
+TEST(FLACWriter, EveryLayoutHandsOverEachChannelsCodesInOrder) {
+    for (const int32_t bits : {16, 24})
+        for (const int32_t channels : {1, 2, 3}) {
+            SCOPED_TRACE(std::to_string(channels) + " channels, " + std::to_string(bits) + " bits");
+            YSampleBuffer buffer;
+            buffer.SetFormat(channels, 48000.0, 5000, false);
+            buffer.SetBitsPerSample(bits);
+            for (int32_t c = 0; c < channels; ++c)
+                for (int32_t i = 0; i < 5000; ++i)
+                    buffer.GetChannel(c)[i] = static_cast<float>(std::sin(i * 0.002 * (c + 1) + c) * 0.99);
+            buffer.GetChannel(channels - 1)[4321] = bits == 16 ? -1.5F : -1.0F;
+            YTempFolder folder;
+            Save(buffer, folder / "c.flac");
+            const std::vector<int32_t> codes = SoxCodes(folder / "c.flac", bits);
+            ASSERT_EQ(codes.size(), 5000u * channels);
+            int mismatches = 0;
+            for (int32_t i = 0; i < 5000; ++i)
+                for (int32_t c = 0; c < channels; ++c) {
+                    const float x = buffer.GetChannel(c)[i];
+                    const int32_t expected =
+                        bits == 24 ? static_cast<int32_t>(static_cast<double>(x) * 8388605.0)
+                                   : static_cast<int16_t>(static_cast<int32_t>(x * 32765.0F) & 0xFFFF);
+                    mismatches += codes[static_cast<size_t>(i) * channels + c] != expected;
+                }
+            EXPECT_EQ(mismatches, 0);
+        }
+}
+
 TEST(FLACWriter, EncoderRefusalsNameLibFLACsStatus) {
     YSampleBuffer none;
     YMemoryStream stream;
@@ -151,6 +181,27 @@ TEST_F(FLACDecoding, StreamsOutsideTheAcceptedShapesAreRefused) {
         {"damaged frame", damaged, 2147483647},
     };
     for (const Case& c : cases) EXPECT_EQ(Load(c.bytes, c.maximum), "Could not load FLAC file.") << c.what;
+}
+
+// A stream of more than 2^20 samples per channel stores its floats past the caches, in a loop of
+// its own: it must give the same values as the short streams do.
+TEST_F(FLACDecoding, LongStreamsLoadTheSamplesOfAnIndependentDecoder) {
+    const std::string path = m_folder / "long.flac";
+    int status = 0;
+    RunCommand("sox -n -r 44100 -c 2 -b 16 '" + path + "' synth 25 sine 440 sine 1234 gain -0.5 2>&1",
+               &status);
+    ASSERT_EQ(status, 0);
+    m_buffer.LoadFLACFile(HostPath(path), 2147483647);
+    ASSERT_GT(m_buffer.GetLength(), 1 << 20);
+    const std::vector<int32_t> codes = SoxCodes(path, 16);
+    ASSERT_EQ(codes.size(), static_cast<size_t>(m_buffer.GetLength()) * 2);
+    int64_t mismatches = 0;
+    for (int32_t i = 0; i < m_buffer.GetLength(); ++i)
+        for (int32_t c = 0; c < 2; ++c) {
+            const int64_t scaled = int64_t{codes[static_cast<size_t>(i) * 2 + c]} * 65536;
+            mismatches += m_buffer.GetChannel(c)[i] != static_cast<float>(scaled * (1.0 / 2147483647.0));
+        }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST_F(FLACDecoding, DecodingStopsAtTheExpansionLimit) {

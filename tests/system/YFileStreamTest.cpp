@@ -95,6 +95,36 @@ TEST(YFileStream, ReadsStopAtTheEndAndIsEndUsesTheSizeAtOpen) {
     EXPECT_TRUE(stream.IsEnd()); // 120 >= the 100 bytes the file had when opened
 }
 
+// Files read through larger buffers of their streams' own: two of them read in turn, in small and
+// large pieces and across seeks, must each give their own bytes.
+TEST(YFileStream, LongFilesReadBackInPiecesAcrossSeeks) {
+    YTempFolder folder;
+    std::string bytes[2] = {std::string(300000, 0), std::string(200000, 0)};
+    for (int f = 0; f < 2; ++f) {
+        for (size_t i = 0; i < bytes[f].size(); ++i)
+            bytes[f][i] = static_cast<char>(i * (7 + 6 * f) + i / 251 + f);
+        WriteFileBytes(folder / std::to_string(f), bytes[f]);
+    }
+    YFileStream streams[2] = {YFileStream(PathText(folder / "0"), YFileStream::kRead),
+                              YFileStream(PathText(folder / "1"), YFileStream::kRead)};
+    for (YFileStream& stream : streams) stream.UseReadBuffer(int64_t{64} << 10);
+    std::string piece(100000, 0);
+    int64_t at[2] = {0, 0};
+    for (const int64_t size : {1, 4095, 8192, 70000, 3, 65536, 30000})
+        for (int f = 0; f < 2; ++f) {
+            ASSERT_EQ(streams[f].Read(piece.data(), size), size);
+            EXPECT_EQ(piece.substr(0, size), bytes[f].substr(at[f], size)) << "file " << f << " at " << at[f];
+            at[f] += size;
+        }
+    for (const int64_t target : {10, 199990, 65530})
+        for (int f = 0; f < 2; ++f) {
+            streams[f].Seek(target, YStream::kFromStart);
+            ASSERT_EQ(streams[f].Read(piece.data(), 10), 10);
+            EXPECT_EQ(piece.substr(0, 10), bytes[f].substr(target, 10))
+                << "file " << f << " after a seek to " << target;
+        }
+}
+
 TEST(YFileStream, TruncateCutsAtThePositionAfterBufferedWrites) {
     YTempFolder folder;
     const std::string path = folder / "file";

@@ -5,9 +5,11 @@
 #include "core/streams/YStream.h"
 
 #include <FLAC/stream_decoder.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -20,6 +22,11 @@ namespace {
 constexpr int64_t kExpansionLimit = 4096;
 constexpr int64_t kExpansionAllowance = int64_t{16} << 20;
 
+// The floats of a stream announcing at least this many samples per channel are stored past the
+// caches: channels of several megabytes would not stay there anyway, and such stores need not read
+// each line of the fresh memory before writing it.
+constexpr int64_t kStreamedSamples = int64_t{1} << 20;
+
 // The decoded channels are kept as floats right away, in blocks the buffer takes over: the same
 // values as 32-bit integers scaled to the full range and divided by 2^31 - 1 afterwards, without the
 // integer copy in between.
@@ -31,6 +38,7 @@ struct YFLACDecodeContext {
     int32_t channels = 0;
     int32_t bitsPerSample = 0;
     int32_t scaleFactor = 0;
+    bool streamStores = false;
     int32_t maximumSamples = 0;
     int64_t decodedBytes = 0;
     int64_t decodedByteLimit = 0;
@@ -98,6 +106,43 @@ FLAC__bool FLACEofCallback(const FLAC__StreamDecoder*, void* data) {
     }
 }
 
+// A sample of a width without a scale factor: the 32-bit value divided by 2^31 - 1 in double
+// precision.
+void ConvertUnscaled(float* out, const FLAC__int32* samples, uint32_t count) {
+    constexpr double kScale = 1.0 / 2147483647.0;
+    for (uint32_t i = 0; i < count; ++i) out[i] = static_cast<float>(samples[i] * kScale);
+}
+
+// A sample scaled to the 32-bit range (clamped there) and divided by 2^31 - 1 in double precision,
+// computed in single precision: the scaled sample over 2^31 is a float with at most 24 significant
+// bits, and dividing by 2^31 - 1 instead moves it by a relative 4.7e-10, far less than half a step
+// of a float, so the double result rounds back to it. Past the 32-bit range the clamp gives +-1.0
+// either way. The single-precision loop converts whole vectors at a time.
+inline float ScaledSample(FLAC__int32 sample, float scale) {
+    return std::min(std::max(static_cast<float>(sample) * scale, -1.0F), 1.0F);
+}
+
+void ConvertScaled(float* out, const FLAC__int32* samples, uint32_t count, int32_t scaleFactor,
+                   bool streamed) {
+    const float scale = static_cast<float>(scaleFactor) * 0x1p-31F;
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    if (streamed) {
+        for (; i < count && (reinterpret_cast<uintptr_t>(out + i) & 15) != 0; ++i)
+            out[i] = ScaledSample(samples[i], scale);
+        const __m128 factor = _mm_set1_ps(scale);
+        const __m128 low = _mm_set1_ps(-1.0F);
+        const __m128 high = _mm_set1_ps(1.0F);
+        for (; i + 4 <= count; i += 4) {
+            const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
+            const __m128 value = _mm_mul_ps(_mm_cvtepi32_ps(group), factor);
+            _mm_stream_ps(out + i, _mm_min_ps(_mm_max_ps(value, low), high));
+        }
+    }
+#endif
+    for (; i < count; ++i) out[i] = ScaledSample(samples[i], scale);
+}
+
 FLAC__StreamDecoderWriteStatus FLACWriteCallback(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
                                                  const FLAC__int32* const buffer[], void* data) {
     YFLACDecodeContext& context = ContextOf(data);
@@ -115,20 +160,14 @@ FLAC__StreamDecoderWriteStatus FLACWriteCallback(const FLAC__StreamDecoder*, con
         context.malformed = true;
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
-    constexpr double kScale = 1.0 / 2147483647.0;
     try {
         for (int32_t c = 0; c < context.channels; ++c) {
-            const FLAC__int32* samples = buffer[c];
             YDecodedChannel& channel = *context.channelStreams[static_cast<size_t>(c)];
             float* out = channel.Append(static_cast<int32_t>(blockSize));
             if (context.scaleFactor == 1) {
-                for (uint32_t i = 0; i < blockSize; ++i) out[i] = static_cast<float>(samples[i] * kScale);
+                ConvertUnscaled(out, buffer[c], blockSize);
             } else {
-                const int64_t scale = context.scaleFactor;
-                for (uint32_t i = 0; i < blockSize; ++i) {
-                    const int64_t value = std::clamp<int64_t>(samples[i] * scale, INT32_MIN, INT32_MAX);
-                    out[i] = static_cast<float>(static_cast<double>(value) * kScale);
-                }
+                ConvertScaled(out, buffer[c], blockSize, context.scaleFactor, context.streamStores);
             }
             channel.Commit(static_cast<int32_t>(blockSize));
         }
@@ -155,6 +194,7 @@ void FLACMetadataCallback(const FLAC__StreamDecoder*, const FLAC__StreamMetadata
     // header may claim far more than its frames hold.
     int64_t reserve = std::min<int64_t>(info.total_samples, context.maximumSamples);
     if (context.bytesPresent >= 0) reserve = std::min(reserve, context.bytesPresent * 2);
+    context.streamStores = reserve >= kStreamedSamples;
     for (auto& stream : context.channelStreams) {
         if (!stream) stream = std::make_unique<YDecodedChannel>();
         try {
@@ -191,6 +231,10 @@ void YSampleBuffer::LoadFLAC(YStream& stream, int32_t maximumSamples) {
                                          &context) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
         throw YException("Error initializing FLAC decoder.", YErrorCode::General);
     const bool processed = FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
+#if defined(__SSE2__)
+    // Stores past the caches are ordered with later ones only by a fence.
+    _mm_sfence();
+#endif
     // Finishing compares the decoded audio with the stream's MD5 signature (when it has one): a
     // damaged stream whose frames were replaced by silence fails here rather than loading.
     const bool signatureMatches = !processed || FLAC__stream_decoder_finish(decoder.get());

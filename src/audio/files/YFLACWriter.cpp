@@ -57,34 +57,60 @@ struct EncoderDelete {
 }
 
 // A float sample as a code of the output width. Full scale is two below the largest code (32765 or
-// 8388605), so samples slightly above 1.0 still fit. A 16-bit code keeps the low 16 bits of the
-// truncated product (sign-extended), so it wraps beyond the range; a 24-bit code is the truncated
-// product itself, which the encoder refuses beyond 24 bits. Only what a 32-bit integer cannot hold
-// (and NaN) is pinned, where the conversion would be undefined.
-int32_t TruncateToInt32(double value) {
-    if (std::isnan(value)) return 0;
-    value = std::trunc(value);
-    return value <= -2147483648.0 ? INT32_MIN : value >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(value);
-}
+// 8388605), so samples slightly above 1.0 still fit. A 24-bit code is the product truncated toward
+// zero, which the encoder refuses beyond 24 bits; a 16-bit code keeps the low 16 bits of the
+// truncated product (sign-extended), so it wraps beyond the range. Only what a 32-bit integer
+// cannot hold (and NaN) is pinned, where the conversion would be undefined: NaN to 0, the rest to
+// the nearest 32-bit value. Both are written without branches, as selects, so that the block loop
+// becomes vector code.
+struct Code24 {
+    static int32_t Of(float sample) {
+        const double product = static_cast<double>(sample) * 8388605.0;
+        const bool inRange = product > -2147483649.0 && product < 2147483648.0;
+        const int32_t truncated = static_cast<int32_t>(inRange ? product : 0.0);
+        const int32_t pinned = product > 0.0 ? INT32_MAX : product < 0.0 ? INT32_MIN : 0;
+        return inRange ? truncated : pinned;
+    }
+};
 
-template <int kBits> int32_t ToCode(float sample) {
-    if constexpr (kBits == 24) {
-        return TruncateToInt32(static_cast<double>(sample) * 8388605.0);
+struct Code16 {
+    static int32_t Of(float sample) {
+        const float product = sample * 32765.0F;
+        // Beyond the 32-bit range the pinned values' low 16 bits are 0xFFFF above and 0 below, and
+        // NaN gives 0 too.
+        const bool inRange = product > -2147483648.0F && product < 2147483648.0F;
+        const int32_t truncated = static_cast<int32_t>(inRange ? product : 0.0F);
+        const int32_t low = static_cast<int32_t>(static_cast<uint32_t>(truncated) << 16) >> 16;
+        return product >= 2147483648.0F ? -1 : low;
+    }
+};
+
+// One block of frames, interleaved; mono and stereo have loops of their own without the channel loop.
+template <class Code>
+void FillBlock(FLAC__int32* out, const YSampleBuffer& buffer, int32_t frame, int32_t frames) {
+    const int32_t channels = buffer.GetChannelCount();
+    if (channels == 1) {
+        const float* mono = buffer.GetChannel(0) + frame;
+        for (int32_t f = 0; f < frames; ++f) out[f] = Code::Of(mono[f]);
+    } else if (channels == 2) {
+        const float* left = buffer.GetChannel(0) + frame;
+        const float* right = buffer.GetChannel(1) + frame;
+        for (int32_t f = 0; f < frames; ++f) {
+            out[2 * f] = Code::Of(left[f]);
+            out[2 * f + 1] = Code::Of(right[f]);
+        }
     } else {
-        const uint32_t code = static_cast<uint32_t>(TruncateToInt32(sample * 32765.0F));
-        return static_cast<int16_t>(static_cast<uint16_t>(code & 0xFFFFu));
+        for (int32_t f = 0; f < frames; ++f)
+            for (int32_t c = 0; c < channels; ++c) *out++ = Code::Of(buffer.GetChannel(c)[frame + f]);
     }
 }
 
-template <int kBits> void EncodeFrames(FLAC__StreamEncoder* encoder, const YSampleBuffer& buffer) {
-    const int32_t channels = buffer.GetChannelCount();
-    const int32_t framesPerBlock = kBlockValues / channels;
+template <class Code> void EncodeFrames(FLAC__StreamEncoder* encoder, const YSampleBuffer& buffer) {
+    const int32_t framesPerBlock = kBlockValues / buffer.GetChannelCount();
     FLAC__int32 block[kBlockValues];
     for (int32_t frame = 0; frame < buffer.GetLength(); frame += framesPerBlock) {
         const int32_t frames = std::min(framesPerBlock, buffer.GetLength() - frame);
-        FLAC__int32* out = block;
-        for (int32_t f = 0; f < frames; ++f)
-            for (int32_t c = 0; c < channels; ++c) *out++ = ToCode<kBits>(buffer.GetChannel(c)[frame + f]);
+        FillBlock<Code>(block, buffer, frame, frames);
         if (!FLAC__stream_encoder_process_interleaved(encoder, block, static_cast<uint32_t>(frames)))
             ThrowEncoderState("Error encoding FLAC stream.", encoder);
     }
@@ -114,9 +140,9 @@ void YSampleBuffer::SaveFLAC(YStream& stream) const {
             JoinTexts("Error initializing FLAC encoder.", FLAC__StreamEncoderInitStatusString[status]),
             YErrorCode::General);
     if (bits == 24) {
-        EncodeFrames<24>(e, *this);
+        EncodeFrames<Code24>(e, *this);
     } else {
-        EncodeFrames<16>(e, *this);
+        EncodeFrames<Code16>(e, *this);
     }
     if (!FLAC__stream_encoder_finish(e)) ThrowEncoderState("Error finishing FLAC stream.", e);
 }

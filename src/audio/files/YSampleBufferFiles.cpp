@@ -75,7 +75,12 @@ void YSampleBuffer::LoadMP3File(const YString& path) {
 }
 
 void YSampleBuffer::LoadFLACFile(const YString& path, int32_t maximumSamples) {
-    WithFile(path, [&](YStream& stream) { LoadFLAC(stream, maximumSamples); });
+    YFileStream stream(path, YFileStream::kRead);
+    // libFLAC asks for 8 KiB or less at a time, which the C library's buffer of one file-system
+    // block turns into a system call per 4 KiB; a 64 KiB buffer takes a long file in a sixteenth
+    // of the calls.
+    stream.UseReadBuffer(int64_t{64} << 10);
+    LoadFLAC(stream, maximumSamples);
 }
 
 void YSampleBuffer::LoadWAV(YStream& stream) {

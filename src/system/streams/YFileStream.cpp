@@ -103,6 +103,10 @@ void YFileStream::OpenFile(platform::FileMode mode, bool creating) {
     }
 }
 
+void YFileStream::UseReadBuffer(int64_t bytes) {
+    if (m_read == &m_file && bytes > 0) m_file.UseReadBuffer(static_cast<size_t>(bytes));
+}
+
 void YFileStream::OpenForAppend(const YString& path) {
     try {
         Open(path, kWrite);

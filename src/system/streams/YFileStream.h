@@ -51,6 +51,9 @@ public:
     void Close();
     // Throws "File stream is not initialized." (258) when no file is open.
     void CheckOpen() const;
+    // Reads a long file through a buffer of this many bytes, for a reader that asks for a few
+    // kilobytes at a time (see platform::File::UseReadBuffer); right after opening, else nothing.
+    void UseReadBuffer(int64_t bytes);
 
 protected:
     // Reads from one open file and writes to another; the stream owns neither.
