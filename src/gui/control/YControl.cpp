@@ -5,6 +5,7 @@
 #include "gui/control/ControlText.h"
 
 #include "core/YException.h"
+#include "core/YLockGuard.h"
 #include "core/text/YStringArray.h"
 #include "gui/control/WindowBackEnd.h"
 #include "gui/control/layouts/YLayout.h"
@@ -392,6 +393,15 @@ bool YControl::OnDrop(YControl* source, const YString& text, YPoint point) {
 
 // --- Windows ---
 
+namespace {
+// The native window that was asked to repaint the dirty rectangle is gone or hidden, or a window
+// is shown that was not asked: the next rectangle marked goes on to it again.
+void ForgetForwardedDirt(bool& forwarded) {
+    YLockGuard lock(&GetGlobalPaintLock());
+    forwarded = false;
+}
+} // namespace
+
 void YControl::CreateWindow(const YString& title, YSize size, bool taskbar) {
     if (!IsTopLevel()) throw YException(YString("Only a top-level control can have a window."));
     YWin32WindowSystem* backEnd = WindowBackEnd();
@@ -405,6 +415,7 @@ void YControl::CreateWindow(const YString& title, YSize size, bool taskbar) {
     backEnd->CreateNativeWindow(this, title, taskbar, {m_screenPosition.x, m_screenPosition.y},
                                 {m_size.width, m_size.height}, false);
     m_hasNativeWindow = true;
+    ForgetForwardedDirt(m_dirtyForwarded);
     // Controls paint straight into the window's drawer, the GPU's frame or the software back buffer,
     // each clipped to its part; a buffer per control would cost a copy and a blend per paint.
     m_painter = std::make_unique<YDirectWindowPainter>(!backEnd->DrawsWithGPU(this));
@@ -416,6 +427,7 @@ void YControl::DestroySystemWindow() {
     if (!m_hasNativeWindow) return;
     m_hasNativeWindow = false;
     m_shown = false;
+    ForgetForwardedDirt(m_dirtyForwarded);
     if (YWin32WindowSystem* backEnd = WindowBackEnd()) backEnd->DestroyNativeWindow(this);
     if (GetWindows()) GetWindows()->RemoveWindow(this);
 }
@@ -423,6 +435,8 @@ void YControl::DestroySystemWindow() {
 void YControl::ShowWindow() {
     m_visible = true;
     m_shown = true;
+    // What was marked while hidden never reached the native window.
+    ForgetForwardedDirt(m_dirtyForwarded);
     if (!m_laidOut) LayoutWindow();
     if (m_hasNativeWindow)
         if (YWin32WindowSystem* backEnd = WindowBackEnd()) backEnd->ShowNativeWindow(this);
@@ -437,6 +451,7 @@ void YControl::HideWindow() {
         if (YWin32WindowSystem* backEnd = WindowBackEnd()) backEnd->HideNativeWindow(this);
     m_shown = false;
     m_visible = false;
+    ForgetForwardedDirt(m_dirtyForwarded);
 }
 
 namespace {

@@ -592,6 +592,10 @@ private:
     std::vector<YControl*> m_messageHooks;
     YRect m_dirty;
     bool m_fullRepaint = false;
+    // Whether the native window has been asked to repaint all of m_dirty: every rectangle united
+    // into it went on to the native window, shown at the time. A rectangle inside it then needs no
+    // request of its own.
+    bool m_dirtyForwarded = false;
     bool m_hasNativeWindow = false;
     bool m_shown = false;
     bool m_open = false;

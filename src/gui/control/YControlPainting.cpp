@@ -112,10 +112,20 @@ void YControl::InvalidateRect(const YRect& rect) {
     if (window->m_painter && !window->m_painter->InvalidateControlRect(*this, clipped)) return;
     const YPoint origin = GetPositionInWindow();
     clipped.Offset(origin.x, origin.y);
+    // The native window's request covers what it already repaints.
+    if (window->m_dirtyForwarded && Contains(window->m_dirty, clipped)) return;
+    // The native window repaints all of the union where it repaints all of the old rectangle, or
+    // where the new one covers the old (an empty one too).
+    const bool covered =
+        window->m_dirtyForwarded || window->m_dirty.IsEmpty() || Contains(clipped, window->m_dirty);
     window->m_dirty = Union(window->m_dirty, clipped);
+    bool forwarded = false;
     if (window->m_hasNativeWindow && window->m_shown)
-        if (YWin32WindowSystem* backEnd = WindowBackEnd())
+        if (YWin32WindowSystem* backEnd = WindowBackEnd()) {
             backEnd->InvalidateWindowRect(window, {clipped.left, clipped.top, clipped.right, clipped.bottom});
+            forwarded = true;
+        }
+    window->m_dirtyForwarded = forwarded && covered;
 }
 
 void YControl::PaintTree(YControl* control, YDrawer& drawer, const YRect& dirty, bool full) {
@@ -183,16 +193,17 @@ void YControl::UseDirectPainter() {
 
 void YControl::InvalidateWholeWindow() {
     YControl* window = m_window ? m_window : this;
+    YWin32WindowSystem* backEnd = window->m_hasNativeWindow && window->m_shown ? WindowBackEnd() : nullptr;
     {
         YLockGuard lock(&GetGlobalPaintLock());
         window->m_fullRepaint = true;
         window->m_dirty = window->GetClientRect();
+        window->m_dirtyForwarded = backEnd != nullptr;
     }
-    if (window->m_hasNativeWindow && window->m_shown)
-        if (YWin32WindowSystem* backEnd = WindowBackEnd()) {
-            const YRect& d = window->m_dirty;
-            backEnd->InvalidateWindowRect(window, {d.left, d.top, d.right, d.bottom});
-        }
+    if (backEnd) {
+        const YRect& d = window->m_dirty;
+        backEnd->InvalidateWindowRect(window, {d.left, d.top, d.right, d.bottom});
+    }
 }
 
 void YControl::DispatchToPainter(YWindowPainter& painter, const YRect& inherited, YPoint origin,

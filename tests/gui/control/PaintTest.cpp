@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "HeadlessWindows.h"
 
 #include "gui/control/YStyleBase.h"
 #include "gui/drawing/support/YRecordingDrawer.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -117,4 +119,69 @@ TEST_F(Painting, WhatAControlInvalidatesOfWhatItPaintsIsDroppedTheRestWaitsForTh
     Dispatch();
     restless->Invalidate();
     EXPECT_EQ(window->GetDirtyRect(), (YRect{0, 0, 4, 4}));
+}
+
+namespace {
+namespace pw = platform::window;
+
+class NativePainting : public HeadlessWindows {};
+
+class CountedControl : public YControl {
+public:
+    CountedControl(YControl* parent, const char* name, YRect rect) : YControl(parent, YString::FromCString(name)) {
+        SetRect(rect);
+        SetControlType(kButton);
+    }
+    int paints = 0;
+    void PaintContent(YDrawer&) override { ++paints; }
+};
+} // namespace
+
+// The native window is asked to repaint at least the window's dirty rectangle, whatever order the
+// controls are marked in; a control marked inside what is already asked adds no request of its
+// own, and is painted by the next paint all the same. So also after the window was hidden and shown
+// again, and after its native window was made anew.
+TEST_F(NativePainting, TheNativeRequestCoversEveryMarkedControl) {
+    YControl* window = MakeWindow("w", {120, 90});
+    window->SetStyle(&MakeStyle<YStyleBase>());
+    auto* a = new CountedControl(window, "a", {0, 0, 9, 9});
+    auto* c = new CountedControl(window, "c", {40, 30, 49, 39});
+    auto* d = new CountedControl(window, "d", {100, 70, 109, 79});
+    window->ShowWindow();
+    Pump();
+    const std::vector<std::vector<YControl*>> orders = {{a, d, c}, {a, c}, {c, a}, {d, c, a, c}};
+    const std::function<void()> steps[] = {
+        [] {},
+        [&] {
+            window->HideWindow();
+            c->Invalidate();
+            window->ShowWindow();
+            Pump();
+        },
+        [&] {
+            a->Invalidate();
+            window->DestroySystemWindow();
+            window->CreateWindow(window->GetName(), {120, 90});
+            window->ShowWindow();
+            Pump();
+        },
+    };
+    const auto inside = [](const pw::Rect& outer, const YRect& inner) {
+        return inner.left >= outer.left && inner.top >= outer.top && inner.right < outer.right &&
+               inner.bottom < outer.bottom;
+    };
+    for (size_t step = 0; step < std::size(steps); ++step)
+        for (const auto& order : orders) {
+            steps[step]();
+            c->paints = 0;
+            for (YControl* control : order) control->Invalidate();
+            pw::Rect asked;
+            ASSERT_TRUE(pw::GetUpdateRect(BackEnd()->GetNativeHandle(window), &asked)) << "step " << step;
+            EXPECT_TRUE(inside(asked, window->GetDirtyRect())) << "step " << step;
+            EXPECT_TRUE(inside(asked, c->GetRectInWindow())) << "step " << step;
+            Pump();
+            EXPECT_EQ(c->paints, 1) << "step " << step;
+            EXPECT_FALSE(pw::GetUpdateRect(BackEnd()->GetNativeHandle(window), nullptr)) << "step " << step;
+            EXPECT_TRUE(window->GetDirtyRect().IsEmpty()) << "step " << step;
+        }
 }

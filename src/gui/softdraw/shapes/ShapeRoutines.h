@@ -7,6 +7,7 @@
 
 #include "gui/drawing/drawer/YPointArray.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "gui/softdraw/blits/BlitRows.h"
 #include "gui/softdraw/blits/PixelOperators.h"
 #include "gui/softdraw/shapes/BlendWord.h"
 #include "gui/softdraw/shapes/ShapeGeometry.h"
@@ -92,7 +93,9 @@ template <class Op> inline void ApplyRun(YColor* pixels, int32_t n, const YColor
             }
             return;
         }
-        BlendPixels(pixels, n, color, a);
+        // Whole vectors of the processor's widest rows first, the rest four pixels at a time.
+        const int32_t done = n >= 8 ? BlitRows().blendColor(pixels, n, color, a) : 0;
+        BlendPixels(pixels + done, n - done, color, a);
     } else {
         for (int32_t i = 0; i < n; ++i) Op::Apply(pixels[i], color, a);
     }

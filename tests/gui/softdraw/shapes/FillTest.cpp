@@ -311,6 +311,33 @@ TEST(FillRectangle, WordBlendIsTheChannelRuleForEveryAlphaAndValue) {
             }
 }
 
+// Rows of a part-alpha fill, long enough for whole vectors or not, starting anywhere in a row and
+// clipped on the right, give every pixel the channel rule once; the pixels beside them stay.
+TEST(FillRectangle, PartAlphaRowsOfEveryLengthAreTheChannelRule) {
+    constexpr int32_t kWidth = 80;
+    for (const int32_t count : {1, 3, 4, 7, 8, 9, 15, 16, 17, 31, 33, 64, 67})
+        for (const int32_t left : {0, 1, 5}) {
+            auto b = Plain(kWidth, 3);
+            for (int32_t y = 0; y < 3; ++y)
+                for (int32_t x = 0; x < kWidth; ++x)
+                    b->PixelAt(x, y) = YColor{static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(255 - x * 3),
+                                              static_cast<uint8_t>(x * 11), static_cast<uint8_t>(x * 5 + 1)};
+            const auto before = Clone(*b);
+            b->SetClipRectangle(YRect{0, 0, kWidth - 2, 2});
+            const YColor color{40, 200, 120, 97};
+            YDrawerToYBitmap drawer(b.get());
+            YRect rect{left, 1, left + count - 1, 1};
+            drawer.FillRectangle(rect, color, kModeAlphaBlend);
+            for (int32_t y = 0; y < 3; ++y)
+                for (int32_t x = 0; x < kWidth; ++x) {
+                    YColor expected = before->PixelAt(x, y);
+                    if (y == 1 && x >= left && x < left + count && x <= kWidth - 2)
+                        softdraw::OpAlphaBlend::Apply(expected, color, color.alpha);
+                    ASSERT_EQ(Bits(b->PixelAt(x, y)), Bits(expected)) << count << " from " << left << " at " << x;
+                }
+        }
+}
+
 TEST(FillRectangle, GradientsTakeTheirWeightsFromTheWholeRectangle) {
     struct Case {
         YRect rect;
