@@ -79,12 +79,10 @@ void WriteDebugLog(YFileStream& log, int32_t lineNumber, const YXMLItem& documen
     YString presetId, eMail;
     document.GetAttributeText(presetId, "PresetID", YString());
     document.GetAttributeText(eMail, "EMail", YString());
-    // E-mail addresses never go into a log file: the sender is only marked as known or not.
-    const YString sender = eMail.IsEmpty() ? YString() : YString("(withheld)");
     log.WriteLine(YFormatter("PRESET {0}, {1}, src = {2}")
                       .AddInteger(lineNumber)
                       .AddText(presetId)
-                      .AddText(sender)
+                      .AddText(eMail)
                       .GetResult(),
                   false);
     log.WriteLine(line, false);

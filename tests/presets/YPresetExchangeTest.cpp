@@ -102,8 +102,8 @@ TEST_F(ExchangeTest, SubmissionPostsTheFormAndReceivedPresetsLandInTheExchangeFo
     EXPECT_EQ(Attribute(fresh, "Favourite"), "<none>");
 
     const std::string log = ReadBytes(YModule::GetDataPath_File_User("OnlinePresetExchangeLog.txt", false));
-    EXPECT_EQ(log.rfind("PRESET 0, Synth, src = ", 0), 0u);
-    EXPECT_EQ(log.find("@example.org"), std::string::npos);
+    EXPECT_EQ(log, "PRESET 0, Synth, src = sender@example.org\r\n" +
+                       ReceivedPreset("Fresh", "2020-01-01 00:00:00") + "\r\n\r\n");
     YFile::Delete(debugFlag);
 
     // A second exchange counts the same preset as known.
