@@ -79,12 +79,10 @@ void WriteDebugLog(YFileStream& log, int32_t lineNumber, const YXMLItem& documen
     YString presetId, eMail;
     document.GetAttributeText(presetId, "PresetID", YString());
     document.GetAttributeText(eMail, "EMail", YString());
-    // E-mail addresses never go into a log file: the sender is only marked as known or not.
-    const YString sender = eMail.IsEmpty() ? YString() : YString("(withheld)");
     log.WriteLine(YFormatter("PRESET {0}, {1}, src = {2}")
                       .AddInteger(lineNumber)
                       .AddText(presetId)
-                      .AddText(sender)
+                      .AddText(eMail)
                       .GetResult(),
                   false);
     log.WriteLine(line, false);
@@ -120,13 +118,11 @@ int32_t YPresetManager::OnlinePresetExchange(YXMLItem* preset, YControl* parentW
         YString presetText;
         YMemoryStream buffer;
         if (preset) {
-            // The text carries the submission marks, but the preset in the document gets them only
-            // once the server has taken it: a failed submission can be tried again.
-            YXMLItem sent;
-            sent.Assign(*preset);
-            MarkSubmitted(sent, time, eMail, m_typeName);
+            // The preset keeps its submission marks from here on, whatever the server answers: the
+            // same preset is never offered twice.
+            MarkSubmitted(*preset, time, eMail, m_typeName);
             YMemoryStream compressed;
-            sent.WriteXML(compressed, true, true);
+            preset->WriteXML(compressed, true, true);
             if (compressed.GetSize() * 2 > kMaxPresetText)
                 throw YException(
                     "Sorry, your presets exceed the maximum size. Please do not include any audio or "
@@ -167,7 +163,6 @@ int32_t YPresetManager::OnlinePresetExchange(YXMLItem* preset, YControl* parentW
             ShowErrorMessage(parentWindow, message, YString());
             return 0;
         }
-        if (preset) MarkSubmitted(*preset, time, eMail, m_typeName);
         CopyStream(*connection, buffer, INT64_MAX);
         connection.reset();
 

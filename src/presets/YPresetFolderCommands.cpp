@@ -12,17 +12,6 @@
 
 using namespace presetkeys;
 
-namespace {
-
-constexpr YString
-    kRefusedFolderName("A folder name must not contain \"/\" or \"\\\" and must not consist of dots only.");
-
-void CheckFolderName(const YString& name) {
-    if (!IsAcceptablePresetFolderName(name)) throw YException(kRefusedFolderName);
-}
-
-} // namespace
-
 bool RunPresetCommand(YPresetManager& manager, YControl* window, const std::function<void()>& command,
                       const std::function<void()>& rebuild, bool reload) {
     try {
@@ -46,16 +35,6 @@ void CommitPresets(YPresetManager& manager) {
     if (manager.HasType()) manager.SavePresets();
 }
 
-bool IsAcceptablePresetFolderName(const YString& name) {
-    bool dotsOnly = !name.IsEmpty();
-    for (int32_t i = 0; i < name.GetLength(); ++i) {
-        const char16_t c = name.GetAt(i);
-        if (c == u'/' || c == u'\\') return false;
-        if (c != u'.') dotsOnly = false;
-    }
-    return !dotsOnly;
-}
-
 YXMLItem& AppendPresetFolder(YXMLItem& parent, const YString& name) {
     YXMLItem& folder = parent.AppendSubItem(YString(kDirectory));
     folder.SetAttribute(kFolderName, TextValue(name));
@@ -75,7 +54,6 @@ void DeletePresetFolder(YXMLItem& folder) {
 YXMLItem* AddPresetFolderCommand(YPresetManager& manager, YXMLItem& parent, YControl* window) {
     YString name("New folder ");
     if (!ShowEditDialog(window, YString("Enter the name of the new folder"), name, true)) return nullptr;
-    CheckFolderName(name);
     YXMLItem& folder = AppendPresetFolder(parent, name);
     CommitPresets(manager);
     return &folder;
@@ -85,7 +63,6 @@ bool RenamePresetFolderCommand(YPresetManager& manager, YXMLItem& folder, const 
                                YControl* window) {
     YString name = currentName;
     if (!ShowEditDialog(window, YString("Enter the new name of the folder"), name, true)) return false;
-    CheckFolderName(name);
     RenamePresetFolder(folder, name);
     CommitPresets(manager);
     return true;

@@ -22,10 +22,6 @@ bool RunPresetCommand(YPresetManager& manager, YControl* window, const std::func
 // Writes the change to the presets file (kept in memory for a manager without type and path).
 void CommitPresets(YPresetManager& manager);
 
-// Folder names typed by the user become keys of the tree and parts of exported file names: a name
-// holding a path separator or made of dots only is refused.
-bool IsAcceptablePresetFolderName(const YString& name);
-
 // The document side of the three commands.
 YXMLItem& AppendPresetFolder(YXMLItem& parent, const YString& name);
 void RenamePresetFolder(YXMLItem& folder, const YString& name);

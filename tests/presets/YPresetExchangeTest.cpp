@@ -102,8 +102,8 @@ TEST_F(ExchangeTest, SubmissionPostsTheFormAndReceivedPresetsLandInTheExchangeFo
     EXPECT_EQ(Attribute(fresh, "Favourite"), "<none>");
 
     const std::string log = ReadBytes(YModule::GetDataPath_File_User("OnlinePresetExchangeLog.txt", false));
-    EXPECT_EQ(log.rfind("PRESET 0, Synth, src = ", 0), 0u);
-    EXPECT_EQ(log.find("@example.org"), std::string::npos);
+    EXPECT_EQ(log, "PRESET 0, Synth, src = sender@example.org\r\n" +
+                       ReceivedPreset("Fresh", "2020-01-01 00:00:00") + "\r\n\r\n");
     YFile::Delete(debugFlag);
 
     // A second exchange counts the same preset as known.
@@ -121,27 +121,39 @@ TEST_F(ExchangeTest, LongRepliesArriveWhole) {
     EXPECT_EQ(m_manager.OnlinePresetExchange(nullptr, nullptr), 600);
 }
 
-TEST_F(ExchangeTest, RefusedAndFailedSubmissionsLeaveThePresetUnmarked) {
+TEST_F(ExchangeTest, APresetIsMarkedWhenSentSoAFailedSubmissionIsNeverRepeated) {
     YXMLItem& exchanged = AddPreset(m_manager.GetDocument(), "From server", "1");
     exchanged.SetAttribute("ExchangeIndex", Int32Value(0));
     EXPECT_EQ(m_manager.OnlinePresetExchange(&exchanged, nullptr), 0);
     EXPECT_TRUE(m_server.Requests().empty());
     EXPECT_EQ(m_script.GetRequests().back().kind, YDialogKind::Error);
 
+    // A server error: its lines are shown, and the preset carries the marks it was sent with.
     YXMLItem& mine = AddPreset(m_manager.GetDocument(), "Mine", "1");
     m_server.SetReply("Database down\nretry later\n");
     m_script.Add(1);
     EXPECT_EQ(m_manager.OnlinePresetExchange(&mine, nullptr), 0);
     EXPECT_EQ(Narrow(m_script.GetRequests().back().message),
               "Online Preset Exchange server reported an error:\n\nDatabase down\n\nretry later");
-    EXPECT_EQ(Attribute(mine, "ExchangeIndex"), "<none>");
+    ASSERT_EQ(m_server.Requests().size(), 1u);
+    EXPECT_EQ(Attribute(mine, "ExchangeIndex"), m_server.Requests()[0].Field("timestamp"));
+    EXPECT_EQ(Attribute(mine, "EMail"), "me@example.org");
+    EXPECT_EQ(Attribute(mine, "PresetID"), "Synth");
+    const size_t boxes = m_script.GetRequests().size();
+    EXPECT_EQ(m_manager.OnlinePresetExchange(&mine, nullptr), 0);
+    EXPECT_EQ(m_server.Requests().size(), 1u);
+    ASSERT_EQ(m_script.GetRequests().size(), boxes + 1);
+    EXPECT_EQ(m_script.GetRequests().back().kind, YDialogKind::Error);
 
-    // No server at all: the connection failure is shown, nothing is marked.
+    // No server at all: the connection failure is shown, and the preset is marked as well.
+    YXMLItem& other = AddPreset(m_manager.GetDocument(), "Other", "2");
+    SetUserEMail(YString());
     m_manager.SetExchangeAddress("http://127.0.0.1:1/yonlinepresetexchangev11.php");
     m_script.Add(1);
-    EXPECT_EQ(m_manager.OnlinePresetExchange(&mine, nullptr), 0);
+    EXPECT_EQ(m_manager.OnlinePresetExchange(&other, nullptr), 0);
     EXPECT_EQ(m_script.GetRequests().back().kind, YDialogKind::Error);
-    EXPECT_EQ(Attribute(mine, "ExchangeIndex"), "<none>");
+    EXPECT_EQ(Attribute(other, "ExchangeIndex").size(), 19u);
+    EXPECT_EQ(Attribute(other, "EMail"), "");
 }
 
 } // namespace

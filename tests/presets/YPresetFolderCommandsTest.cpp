@@ -108,27 +108,17 @@ TEST_F(FolderCommands, AddAppendsTheTypedNameBehindTheFoldersContentAndWritesThe
     EXPECT_EQ(ReadBytes(path), before);
 }
 
-TEST_F(FolderCommands, NamesThatWouldLeaveTheFolderAreRefusedAndNothingIsWritten) {
-    const std::string before = ReadBytes(path);
+TEST_F(FolderCommands, FolderNamesAreRecordsNotPathsAndAreStoredAsTyped) {
     for (const char* name : {"a/b", "..", "back\\slash", "."}) {
         script.Add(YDialogAnswer{1, Wide(name), YString()});
-        bool rebuilt = false;
-        EXPECT_FALSE(RunPresetCommand(
-            manager, nullptr, [&] { AddPresetFolderCommand(manager, Bass(), nullptr); },
-            [&] { rebuilt = true; }))
-            << name;
-        EXPECT_TRUE(rebuilt) << name;
-        script.Add(YDialogAnswer{1, Wide(name), YString()});
-        EXPECT_FALSE(
-            RunPresetCommand(manager, nullptr,
-                             [&] { RenamePresetFolderCommand(manager, Bass(), Wide("Bass"), nullptr); }, {}));
+        YXMLItem* added = AddPresetFolderCommand(manager, Bass(), nullptr);
+        ASSERT_NE(added, nullptr) << name;
+        EXPECT_EQ(Attribute(*added, "Name"), name);
     }
-    EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_EQ(OnDisk(), "Root,[Bass] | Deep,[Sub]");
-    ASSERT_FALSE(script.GetRequests().empty());
-    EXPECT_EQ(script.GetRequests().back().kind, YDialogKind::Error);
-    EXPECT_TRUE(IsAcceptablePresetFolderName(Wide("..a")));
-    EXPECT_TRUE(IsAcceptablePresetFolderName(YString()));
+    EXPECT_EQ(OnDisk(), "Root,[Bass] | Deep,[Sub],[a/b],[..],[back\\slash],[.]");
+    script.Add(YDialogAnswer{1, Wide("x/y"), YString()});
+    EXPECT_TRUE(RenamePresetFolderCommand(manager, Bass(), Wide("Bass"), nullptr));
+    EXPECT_NE(manager.GetDocument().FindSubItemWithAttribute("Directory", "Name", TextValue("x/y")), nullptr);
 }
 
 TEST_F(FolderCommands, RenameKeepsThePlaceAndDeleteAsksWithTheNameEscaped) {

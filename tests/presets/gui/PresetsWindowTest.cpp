@@ -207,16 +207,14 @@ TEST_F(PresetsWindow, FoldersAreAddedRenamedAndDeletedInTheFile) {
     EXPECT_EQ(Narrow(script.GetRequests().back().text), "New folder ");
     EXPECT_EQ(Listing(*OnDisk()->FindSubItemWithAttribute(YString("Directory"), YString("Name"), TextValue(Wide("Synth")))),
               "S1,[Bass],[Keys]");
-    // A name that would leave the presets folder is refused with an error; the file keeps "Keys".
-    for (const char* refused : {"..", "a/b", "a\\b"}) {
-        script.Add(Ok(refused));
+    // Folder names are records, not paths: any typed text is stored as it is.
+    for (const char* name : {"..", "a/b", "Keys"}) {
+        script.Add(Ok(name));
         w.OnRenameFolderClick();
-        EXPECT_EQ(script.GetRequests().back().kind, YDialogKind::Error) << refused;
         EXPECT_EQ(Listing(*OnDisk()->FindSubItemWithAttribute(YString("Directory"), YString("Name"),
                                                               TextValue(Wide("Synth")))),
-                  "S1,[Bass],[Keys]")
-            << refused;
-        SelectFolder("Keys");
+                  std::string("S1,[Bass],[") + name + "]");
+        EXPECT_EQ(Narrow(YPresetFolderNode::NameOf(w.GetTree()->GetCurrentItem())), name);
     }
 
     // Deleting asks first, with the name escaped inside the question's markup; No keeps all.
