@@ -4,6 +4,7 @@
 #include "app/window/YMainWindow.h"
 #include "core/YException.h"
 #include "delivery/YDelivery.h"
+#include "gui/control/YWindowsModule.h"
 #include "system/files/YFile.h"
 
 YApplicationSide::YApplicationSide(YMainWindowHost& application) : m_application(application) {
@@ -28,6 +29,8 @@ void YApplicationSide::OnControlsEnabled(bool enabled) {
 void YApplicationSide::RelayoutMainWindow() {
     if (YMainWindow* window = m_application.GetMainWindow()) window->RequestRelayout();
 }
+
+void YApplicationSide::OnGPUSettingsSaved() { YWindowsModule::RestartTickAtSavedRate(); }
 
 void YApplicationSide::ApplyOfflineMode() { m_application.ApplyOfflineMode(); }
 

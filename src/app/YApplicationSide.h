@@ -20,6 +20,8 @@ public:
     void ApplyOfflineMode() override;
     void CheckForPackageUpdates(bool newData) override;
     bool CheckVST64Folder() override;
+    // "GPU.xml" was written: the window system's tick takes up its saved rate.
+    void OnGPUSettingsSaved() override;
 
 private:
     YMainWindowHost& m_application;
