@@ -5,6 +5,7 @@
 #include "app/window/YMainWindow.h"
 #include "core/YException.h"
 #include "delivery/YDelivery.h"
+#include "gui/control/YWindowsModule.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
 #include "platform/window/WindowCore.h"
@@ -33,6 +34,12 @@ void YApplicationSide::RelayoutMainWindow() {
     if (YMainWindow* window = m_application.GetMainWindow()) window->RequestRelayout();
 }
 
+void YApplicationSide::OnGPUSettingsSaved() {
+    // The content packs save from the worker, where the window system's timer may not be touched;
+    // their saves change only the sample root, not the rate.
+    if (OnWindowThread()) YWindowsModule::RestartTickAtSavedRate();
+}
+
 void YApplicationSide::ApplyOfflineMode() { m_application.ApplyOfflineMode(); }
 
 void YApplicationSide::CheckForPackageUpdates(bool newData) { m_application.CheckForPackageUpdates(newData); }
@@ -52,11 +59,15 @@ bool YApplicationSide::CheckVST64Folder() {
     }
 }
 
-std::unique_ptr<YProgressWindowView> YApplicationSide::CreateProgressWindow(const YString& title) {
-    if (!m_application.ShowsWindows()) return nullptr;
+bool YApplicationSide::OnWindowThread() {
     YWindows* windows = GetWindows();
     YWin32WindowSystem* backEnd = windows ? windows->GetBackEnd() : nullptr;
+    return backEnd && backEnd->GetGUIThread() == platform::window::CurrentThreadId();
+}
+
+std::unique_ptr<YProgressWindowView> YApplicationSide::CreateProgressWindow(const YString& title) {
+    if (!m_application.ShowsWindows()) return nullptr;
     // The worker reports through the status line; a window made there would never be served.
-    if (!backEnd || backEnd->GetGUIThread() != platform::window::CurrentThreadId()) return nullptr;
+    if (!OnWindowThread()) return nullptr;
     return std::make_unique<YEngineProgressWindow>(m_application.GetMainWindow(), title);
 }

@@ -23,7 +23,12 @@ public:
     // A window over the main window (or on its own before there is one) in a run that shows
     // windows, made on the GUI thread only; null otherwise.
     std::unique_ptr<YProgressWindowView> CreateProgressWindow(const YString& title) override;
+    // "GPU.xml" was written: the window system's tick takes up its saved rate.
+    void OnGPUSettingsSaved() override;
 
 private:
+    // Whether the caller runs on the window system's thread (false without a window system).
+    static bool OnWindowThread();
+
     YMainWindowHost& m_application;
 };

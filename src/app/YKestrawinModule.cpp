@@ -9,6 +9,7 @@
 #include "core/text/YPathText.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "gui/program/YProgramGUI.h"
+#include "gui/settings/YGlobalSettings.h"
 #include "gui/window/YWindows.h"
 #include "installer/InstallerText.h"
 #include "platform/Environment.h"
@@ -100,6 +101,7 @@ int32_t YKestrawinModule::Run() {
 void YKestrawinModule::StartGUI() {
     // The program always asks for GPU drawing, whatever "GPU.xml" says; a window whose OpenGL
     // context cannot be made still draws in software.
+    GetGlobalSettings().enable = 1;
     if (YWindows* windows = GetWindows()) windows->GetSettings().enable = 1;
     InstallProgramGUI();
     InitializeGUISubsystem(nullptr);

@@ -100,6 +100,13 @@ TEST(YDataFolders, AUserFileIsCopiedFromAllUsersOnFirstUse) {
     EXPECT_EQ(Utf8(YModule::GetModuleDataPath_File_User(module, "Settings.xml", true)),
               user + "/Downloader/Settings.xml");
     EXPECT_EQ(ReadFileBytes(user + "/Downloader/Settings.xml"), "s");
+
+    // A user's file that exists already needs nothing of the all-users folder, not even its making.
+    module.SetDataFolderName("UserOnly");
+    fs::create_directories(user + "/UserOnly");
+    WriteFileBytes(user + "/UserOnly/Prefs.xml", "mine");
+    EXPECT_EQ(Utf8(YModule::GetModuleDataPath_File_User(module, "Prefs.xml", true)), user + "/UserOnly/Prefs.xml");
+    EXPECT_FALSE(fs::exists(global + "/UserOnly"));
 }
 
 } // namespace

@@ -37,6 +37,13 @@ void YWindowsModule::ReadGlobalGUISettings(YGUISettings& settings) {
     settings.fps = global.fps;
 }
 
+void YWindowsModule::RestartTickAtSavedRate() {
+    YWindows* windows = GetWindows();
+    if (!windows) return;
+    windows->GetSettings().fps = GetGlobalSettings().fps;
+    windows->StartTick();
+}
+
 void YWindowsModule::SetSettingsReader(SettingsReader reader) { g_settingsReader = reader; }
 
 void YWindowsModule::SetOpenGLInstaller(OpenGLInstaller installer) { g_openGLInstaller = installer; }

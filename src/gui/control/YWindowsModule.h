@@ -77,6 +77,9 @@ public:
     static void SetSettingsReader(SettingsReader reader);
     // Reads "GPU.xml" into the global settings and hands the window system its part of them.
     static void ReadGlobalGUISettings(YGUISettings& settings);
+    // After "GPU.xml" was written: the window system's tick restarts at the rate of the global
+    // "FPS", so a changed rate takes effect at once. Nothing without a window system.
+    static void RestartTickAtSavedRate();
     // Gives the window system that the first module creates its OpenGL drawer maker; the program
     // installs it when it links the OpenGL drawer. Null: every window draws in software.
     using OpenGLInstaller = void (*)(YWindows& windows);

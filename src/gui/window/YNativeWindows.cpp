@@ -4,6 +4,7 @@
 
 #include "core/YException.h"
 #include "gui/window/YControlServices.h"
+#include "gui/settings/YGlobalSettings.h"
 #include "gui/window/YGPUDrawer.h"
 #include "gui/window/YWin32WindowData.h"
 #include "gui/drawing/raster/YBitmap.h"
@@ -96,7 +97,10 @@ void YWin32WindowSystem::CreateNativeWindow(YControl* window, const YString& tit
             throw YException(data->gpuDrawer->GetErrorText(), YErrorCode::General);
         data->gpuDrawer->AttachWindow(window);
     } catch (const YException& failure) {
+        // The whole program draws in software from now on, and a later save of "GPU.xml" tells
+        // the maker's other programs so.
         m_windows->GetSettings().enable = 0;
+        GetGlobalSettings().enable = 0;
         YString text(
             "Sorry, your system is out of GPU resources. The software will switch to CPU emulated mode. "
             "Please consider buying a modern graphics card. If this occurs commonly, use software "

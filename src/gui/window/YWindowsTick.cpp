@@ -1,6 +1,7 @@
 // The tick of the window system, its queue of controls to invalidate, and the forced cursor.
 
 #include "core/YException.h"
+#include "core/YLockGuard.h"
 #include "gui/window/YControlServices.h"
 #include "gui/window/YTimer.h"
 #include "gui/window/YWin32WindowSystem.h"
@@ -71,6 +72,7 @@ void YWindows::OnTimer() {
     } catch (const YException&) {
         return;
     } catch (...) {
+        ReportUnexpectedException("YWindows::OnTimer");
         return;
     }
     try {
@@ -80,8 +82,10 @@ void YWindows::OnTimer() {
         for (YControl* control : queued) services->Invalidate(control);
         // By index: a paint may add or remove windows.
         for (size_t i = 0; i < m_windows.size(); ++i) services->PaintNow(m_windows[i]);
-    } catch (...) {
+    } catch (const YException&) {
         // The next tick starts afresh.
+    } catch (...) {
+        ReportUnexpectedException("YWindows::OnTimer");
     }
 }
 

@@ -123,10 +123,12 @@ YString YModule::GetDataPath_Global(const YString& subfolder) {
 
 namespace {
 
-YString UserFile(const YString& userFolder, const YString& fileName, bool copy, const YString& globalFile) {
+// The all-users file is looked for (and its folder made) only when the user's file is missing.
+template <class GlobalFile>
+YString UserFile(const YString& userFolder, const YString& fileName, bool copy, const GlobalFile& globalFile) {
     const YString path = CombinePaths(userFolder, fileName);
     if (copy && !YFile::Exists(path))
-        RunGuarded("YModule::GetDataPath_File_User", [&] { YFile::CopyTree(globalFile, path); });
+        RunGuarded("YModule::GetDataPath_File_User", [&] { YFile::CopyTree(globalFile(), path); });
     return path;
 }
 
@@ -134,7 +136,7 @@ YString UserFile(const YString& userFolder, const YString& fileName, bool copy, 
 
 YString YModule::GetDataPath_File_User(const YString& fileName, bool copy) {
     const YString folder = GetDataPath_User("", false);
-    return UserFile(folder, fileName, copy, copy ? GetDataPath_File_Global(fileName) : YString());
+    return UserFile(folder, fileName, copy, [&] { return GetDataPath_File_Global(fileName); });
 }
 
 YString YModule::GetDataPath_File_Global(const YString& fileName) {
@@ -143,8 +145,7 @@ YString YModule::GetDataPath_File_Global(const YString& fileName) {
 
 YString YModule::GetModuleDataPath_File_User(const YModule& module, const YString& fileName, bool copy) {
     const YString folder = GetDataPath_User(module.GetDataFolderName(), false);
-    return UserFile(folder, fileName, copy,
-                    copy ? GetModuleDataPath_File_Global(module, fileName) : YString());
+    return UserFile(folder, fileName, copy, [&] { return GetModuleDataPath_File_Global(module, fileName); });
 }
 
 YString YModule::GetModuleDataPath_File_Global(const YModule& module, const YString& fileName) {

@@ -126,6 +126,7 @@ TEST(ProgramGUI, TheWindowRunsStartUpFillsEverySeamAndPassesTheSecretFeatures) {
             {"presets restore", presetsCommand(YPresetsWindowCommand::Restore)},
             {"secret features from GPU.xml", GetPresetSecretFeatures()},
             {"GPU drawing over GPU.xml's switch", GetWindows() && GetWindows()->GetSettings().enable == 1},
+            {"the global switch set for GPU drawing too", GetGlobalSettings().enable == 1},
         };
         for (const Seam& seam : seams) EXPECT_TRUE(seam.filled) << seam.name;
 

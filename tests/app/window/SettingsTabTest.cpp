@@ -1,6 +1,7 @@
 #include "WindowTestSupport.h"
 
 #include "app/window/YSettingsTab.h"
+#include "gui/control/YWindowsModule.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YEdit.h"
@@ -225,10 +226,16 @@ TEST_F(SettingsTab, ProductFoldersGoToTheirFiles) {
     Build();
     const std::string gullwick = temp / "Gullwick", samples = temp / "Samples";
     Browse(YSettingsTab::kGullwickFolder, gullwick);
+    // The save also restarts the window system's tick at the saved rate.
+    const int32_t rate = GetGlobalSettings().fps;
+    GetGlobalSettings().fps = 100;
     Browse(YSettingsTab::kSampleFolder, samples);
     EXPECT_NE(ReadText(userData + "/GullwickConfig.xml").find(gullwick), std::string::npos);
     EXPECT_NE(ReadText(userData + "/GPU.xml").find("SampleRoot=\"" + samples + "\""), std::string::npos);
     EXPECT_EQ(N(GetGlobalSettings().sampleRoot), samples);
+    EXPECT_EQ(GetWindows()->GetSettings().fps, 100);
+    GetGlobalSettings().fps = rate;
+    YWindowsModule::RestartTickAtSavedRate();
 
     // The window's completion writes both again, changed or not.
     std::filesystem::remove(userData + "/GullwickConfig.xml");

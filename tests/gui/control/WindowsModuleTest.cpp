@@ -164,6 +164,40 @@ TEST(WindowsModule, FromTheFirstModuleOnTheTickRunsTheProgramsPendingEvents) {
     pw::ResetForTesting();
 }
 
+// After a save of "GPU.xml" the tick runs at once at the saved rate: 100 per second, every 10 ms
+// instead of every 25.
+TEST(WindowsModule, ASavedFrameRateRestartsTheTick) {
+    pw::ResetForTesting();
+    pw::UseManualClock(true, 100000);
+    struct Listener : YEventTarget {
+        int32_t heard = 0;
+        void On(YNotifyEventArgs&) { ++heard; }
+        ~Listener() override { DisconnectAllEvents(); }
+    } listener;
+    YNotifyEvent event;
+    event.Connect<&Listener::On>(&listener);
+    const auto tickAfter = [](uint32_t milliseconds) {
+        pw::AdvanceManualClock(milliseconds);
+        pw::Message message;
+        while (pw::PeekMessage(message, pw::msg::kTimer, pw::msg::kTimer, true)) pw::DispatchMessage(message);
+    };
+    {
+        YWindowsModule module;
+        GetGlobalSettings().fps = 100;
+        YWindowsModule::RestartTickAtSavedRate();
+        EXPECT_EQ(GetWindows()->GetSettings().fps, 100);
+        event.AddPendingEvent(&GetGlobalPendingEventOwner(), YNotifyEventArgs{});
+        tickAfter(10);
+        EXPECT_EQ(listener.heard, 1);
+        event.AddPendingEvent(&GetGlobalPendingEventOwner(), YNotifyEventArgs{});
+        tickAfter(10);
+        EXPECT_EQ(listener.heard, 2);
+    }
+    event.RemovePendingCall();
+    ResetGlobalSettingsForTesting();
+    pw::ResetForTesting();
+}
+
 TEST(WindowsModule, TheFirstModuleReadsGPUxmlIntoTheWindowSystem) {
     const std::string path = Narrow(GetGPUSettingsPath());
     ASSERT_EQ(path.rfind(UserDataFolder().string(), 0), 0u) << path;

@@ -2,6 +2,7 @@
 #include "support/FakeGPUDrawer.h"
 
 #include "core/YException.h"
+#include "gui/settings/YGlobalSettings.h"
 #include "gui/window/YWindowText.h"
 
 #include <atomic>
@@ -298,16 +299,20 @@ TEST_F(NativeWindowTest, OwnerAndParentChangeTheStyle) {
 
 TEST_F(NativeWindowTest, FailedOpenGLContextSwitchesTheRunToSoftwareOnce) {
     windows->GetSettings().enable = 1;
+    GetGlobalSettings().enable = 1;
     kwtest::FakeGPUDrawer::Accepts() = false;
     windows->SetOpenGLDrawerMaker(&kwtest::FakeGPUDrawer::Make);
     MakeWindow();
     MakeWindow();
     ASSERT_EQ(ErrorMessages().size(), 1u);
     EXPECT_EQ(windows->GetSettings().enable, 0);
+    // The program's global switch follows, for its other drawers and the next save of the settings.
+    EXPECT_EQ(GetGlobalSettings().enable, 0);
     const YString& text = ErrorMessages()[0];
     EXPECT_EQ(text.Find(YString("Sorry, your system is out of GPU resources.")), 0);
     EXPECT_EQ(text.Find(YString("\n\nInformation: no pixel format")), text.GetLength() - 30);
     kwtest::FakeGPUDrawer::Accepts() = true;
+    ResetGlobalSettingsForTesting();
 }
 
 TEST_F(NativeWindowTest, FullTaggedTableLeavesTheWindowWithoutNativeWindow) {

@@ -1,4 +1,6 @@
 #include "WindowTestFixture.h"
+#include "core/YException.h"
+#include "core/YLockGuard.h"
 #include "support/FakeGPUDrawer.h"
 
 #include "gui/drawing/drawer/YDrawer.h"
@@ -7,6 +9,7 @@
 #include "gui/window/YTimer.h"
 #include "platform/gdi/Gdi.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -149,6 +152,35 @@ TEST_F(WindowPaintingTest, TheTickInvalidatesTheQueuedControlsOnceAndPaintsEvery
     EXPECT_EQ(second->paintNows, 0);
     windows->OnTimer();
     EXPECT_EQ(queued.invalidations, 1);
+}
+
+std::vector<std::string>& TickReports() {
+    static std::vector<std::string> reports;
+    return reports;
+}
+
+// A paint that fails with an exception of no kind of the framework's ends the tick with a report;
+// one of the framework's ends it quietly. The next tick paints again.
+TEST_F(WindowPaintingTest, AFailedPaintEndsTheTickAndOnlyAForeignFailureIsReported) {
+    YControl* window = MakeWindow({0, 0}, {20, 10});
+    TickReports().clear();
+    SetSystemExceptionObserverForTesting(
+        [](const YString& report) {
+            std::string text;
+            for (int32_t i = 0; i < report.GetLength(); ++i) text.push_back(static_cast<char>(report.GetAt(i)));
+            TickReports().push_back(text);
+        });
+    window->onPaintNow = [] { throw YException("Paint failed.", YErrorCode::General); };
+    windows->OnTimer();
+    EXPECT_TRUE(TickReports().empty());
+    window->onPaintNow = [] { throw std::runtime_error("paint"); };
+    windows->OnTimer();
+    EXPECT_EQ(TickReports(), std::vector<std::string>{"SYSTEM EXCEPTION! YWindows::OnTimer"});
+    window->onPaintNow = nullptr;
+    windows->OnTimer();
+    SetSystemExceptionObserverForTesting(nullptr);
+    EXPECT_EQ(window->paintNows, 3);
+    EXPECT_EQ(TickReports().size(), 1u);
 }
 
 TEST_F(WindowPaintingTest, TheTickRunsOnOneTimerThatGoesWithIt) {
