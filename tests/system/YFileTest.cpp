@@ -83,11 +83,6 @@ TEST(YFileTests, CreateRenameAndDelete) {
     YFile::Rename(PathText(temp / "E.txt"), PathText(temp / "e.txt"));
     EXPECT_TRUE(fs::exists(temp / "e.txt"));
     EXPECT_FALSE(fs::exists(temp / "E.txt"));
-    // Names that differ only in accents count as one name: the rename does nothing.
-    WriteFileBytes(temp / "\xc3\x89.txt", "2");
-    YFile::Rename(PathText(temp / "\xc3\x89.txt"), PathText(temp / "E.txt"));
-    EXPECT_TRUE(fs::exists(temp / "\xc3\x89.txt"));
-    EXPECT_FALSE(fs::exists(temp / "E.txt"));
     chmod((temp / "e.txt").c_str(), 0444);
     YFile::Delete(PathText(temp / "e.txt"));
     EXPECT_FALSE(fs::exists(temp / "e.txt"));

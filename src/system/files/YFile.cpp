@@ -5,7 +5,6 @@
 #include "core/YProcessor.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
-#include "core/text/YStringCompare.h"
 #include "core/text/YStringArray.h"
 #include "platform/FileSystem.h"
 #include "system/files/HostPath.h"
@@ -39,12 +38,10 @@ YString WithErrorText(const YFormatter& formatter) {
                      YErrorCode::General);
 }
 
-// Names equal once accents are folded, letter case kept: "É.txt" and "E.txt" name one entry for
-// a rename, "E.txt" and "e.txt" do not.
-bool SameNameForRename(const YString& first, const YString& second) {
+bool SameText(const YString& first, const YString& second) {
     if (first.GetLength() != second.GetLength()) return false;
     for (int32_t i = 0; i < first.GetLength(); ++i)
-        if (FoldAccentedCharacter(first.GetAt(i)) != FoldAccentedCharacter(second.GetAt(i))) return false;
+        if (first.GetAt(i) != second.GetAt(i)) return false;
     return true;
 }
 
@@ -177,7 +174,7 @@ void YFile::Delete(const YString& path) {
 }
 
 void YFile::Rename(const YString& oldPath, const YString& newPath) {
-    if (SameNameForRename(oldPath, newPath)) return;
+    if (SameText(oldPath, newPath)) return;
     if (!platform::RenameEntry(ToHostPath(oldPath), ToHostPath(newPath)))
         Fail("Could not rename file \"{0}\" to \"{1}\".", oldPath, newPath);
 }
