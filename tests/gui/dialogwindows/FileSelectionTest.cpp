@@ -144,6 +144,25 @@ TEST_F(FileSelection, ANewNameThatLeavesItsFolderOrLooksLikeAnOptionIsRefused) {
         EXPECT_TRUE(CheckNewName(FromUtf8(name)).IsEmpty()) << name;
 }
 
+// A new name that another entry has already is refused: the file or folder there stays as it was.
+TEST_F(FileSelection, ARenameNeverReplacesAnotherEntry) {
+    Write(root / "a.txt", 1);
+    Write(root / "b.txt", 2);
+    fs::create_directories(root / "empty");
+    fs::create_directories(root / "folder");
+    for (const auto& [from, to] : {std::pair{"a.txt", "b.txt"}, {"folder", "empty"}, {"a.txt", "empty"}}) {
+        SCOPED_TRACE(std::string(from) + " -> " + to);
+        EXPECT_THROW(RenameEntry(FromUtf8((root / from).string()), FromUtf8(to)), YException);
+        EXPECT_TRUE(fs::exists(root / from));
+        EXPECT_TRUE(fs::exists(root / to));
+    }
+    EXPECT_EQ(fs::file_size(root / "b.txt"), 2u);
+    // Its own name, and one that differs only in case, still go.
+    EXPECT_NO_THROW(RenameEntry(FromUtf8((root / "a.txt").string()), FromUtf8("a.txt")));
+    EXPECT_NO_THROW(RenameEntry(FromUtf8((root / "a.txt").string()), FromUtf8("A.txt")));
+    EXPECT_TRUE(fs::exists(root / "A.txt"));
+}
+
 TEST_F(FileSelection, DeletingRefusesProtectedFoldersAndNeverFollowsLinks) {
     // The sandbox's home and a redirected folder, the root and a mount point are refused.
     const char* home = getenv("KW_HOME_DIR");

@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "core/codecs/YUTF8.h"
+#include "core/format/YFormatter.h"
 #include "platform/FileSystem.h"
 #include "platform/HostFolders.h"
 #include "platform/MountPoints.h"
@@ -66,6 +67,10 @@ YString RenameEntry(const YString& path, const YString& name) {
     if (target != "/") target += "/";
     target += ToHostPath(name);
     const YString newPath = FromHost(target);
+    // The system's rename replaces what has that name already; a rename in the selector never
+    // takes another file's or folder's place.
+    if (target != host && platform::GetEntryStatus(target).kind != platform::EntryKind::Missing)
+        throw YException(YFormatter("Could not rename file \"{0}\" to \"{1}\".").AddText(path).AddText(newPath).GetResult());
     YFile::Rename(path, newPath);
     return newPath;
 }
