@@ -32,6 +32,9 @@ struct YBlitRowSet {
     int32_t (*blendColor)(YColor* out, int32_t count, const YColor& color, uint32_t weight);
     // The colour stored into every pixel.
     int32_t (*fillColor)(YColor* out, int32_t count, const YColor& color);
+    // The colour stored into every pixel of `rows` rows of `count` pixels, each row `outStride`
+    // pixels after the one before: all of them.
+    void (*fillColorRect)(YColor* out, int64_t outStride, int32_t count, int32_t rows, const YColor& color);
     // AlphaBlend over rows from a picture's blend form (YBlendForm): `products` and `rest` are the
     // form's two planes at the rows' first pixel, `inStride` words apart. Narrow rows ask for their
     // target ahead as blendSourceRect does. Rows of four pixels or more are done whole.

@@ -700,5 +700,56 @@ template <class V> int32_t FillColorRowOf(YColor* out, int32_t count, const YCol
     return done;
 }
 
+// Rows of FillColorRowOf in the vectors of V and then of W (the same type or a narrower one), each
+// row's last pixels stored one by one: the routine is chosen once for all rows.
+template <class V, class W>
+void FillColorRectOf(YColor* out, int64_t outStride, int32_t count, int32_t rows, const YColor& color) {
+    for (int32_t row = 0; row < rows; ++row, out += outStride) {
+        int32_t done = FillColorRowOf<V>(out, count, color);
+        if constexpr (!std::is_same_v<V, W>) done += FillColorRowOf<W>(out + done, count - done, color);
+        std::fill(out + done, out + count, color);
+    }
+}
+
+#if defined(__AVX512BW__)
+// Rows of the fill in sixteen-pixel vectors, each row ended by a masked vector. A narrow row (a
+// control's tile inside a window) stores whole vectors as they fall: turning each row's head onto a
+// cache line cost such a row more than the stores that straddle two lines. A wider row starts with
+// a vector up to its first 64-byte boundary (storing some pixels twice), and a long run (whole rows
+// of a window) goes as FillColorRowOf's, four vectors a step.
+inline void FillColorWideRect(YColor* out, int64_t outStride, int32_t count, int32_t rows, const YColor& color) {
+    using V = Vec512;
+    constexpr int32_t kNarrow = 128;
+    constexpr int32_t kLongRun = 1024;
+    constexpr uintptr_t kBytes = sizeof(V::T);
+    const V::T s = Broadcast<V>(color);
+    const auto masked = [&s](YColor* at, int32_t pixels) {
+        if (pixels > 0) V::StoreMasked(at, static_cast<V::Mask>((1u << pixels) - 1u), s);
+    };
+    if (count < kNarrow) {
+        const int32_t whole = count & ~(V::kPixels - 1);
+        for (int32_t row = 0; row < rows; ++row, out += outStride) {
+            for (int32_t done = 0; done < whole; done += V::kPixels) V::Store(out + done, s);
+            masked(out + whole, count - whole);
+        }
+        return;
+    }
+    for (int32_t row = 0; row < rows; ++row, out += outStride) {
+        int32_t done = 0;
+        const auto address = reinterpret_cast<uintptr_t>(out);
+        if (count >= kLongRun) {
+            done = FillColorRowOf<V>(out, count, color);
+        } else {
+            if (address % 4 == 0 && address % kBytes != 0) {
+                V::Store(out, s);
+                done = static_cast<int32_t>((kBytes - address % kBytes) / 4);
+            }
+            for (; done + V::kPixels <= count; done += V::kPixels) V::Store(out + done, s);
+        }
+        masked(out + done, count - done);
+    }
+}
+#endif
+
 } // namespace
 } // namespace softdraw
