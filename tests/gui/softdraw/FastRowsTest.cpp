@@ -181,25 +181,31 @@ TEST(FastRows, EveryRowSetMatchesTheOperators) {
     }
 }
 
-// The rectangle fill stores the colour into every pixel of every row and into nothing around
-// them: narrow, wide and long rows at several starts against a cache line, with rows a stride
-// apart that moves each row's start against the one before.
-TEST(FastRows, FillRectangleStoresTheColourInEveryRowAndNothingElse) {
+// The rectangle fill and copy store the colour, or the source's pixels, into every pixel of every
+// row and into nothing around them: narrow, wide and long rows at several starts against a cache
+// line, with rows a stride apart that moves each row's start against the one before.
+TEST(FastRows, FillAndCopyRectanglesStoreEveryRowAndNothingElse) {
     std::mt19937 random(9);
     const YColor colour{30, 140, 250, 180};
     for (const auto& [name, set] : RowSets()) {
         for (int32_t width : {1, 3, 15, 16, 17, 64, 127, 128, 129, 300, 1023, 1024, 1100}) {
             for (int32_t offset : {0, 1, 5, 12}) {
                 const int32_t stride = width + 3;
+                const int32_t inStride = width + 5;
                 const int32_t rows = 3;
                 const std::vector<YColor> paper = RandomPixels(random, static_cast<size_t>(offset + rows * stride + 8));
-                std::vector<YColor> actual = paper;
-                set->fillColorRect(actual.data() + offset, stride, width, rows, colour);
+                const std::vector<YColor> source = RandomPixels(random, static_cast<size_t>(7 + rows * inStride));
+                std::vector<YColor> filled = paper, copied = paper;
+                set->fillColorRect(filled.data() + offset, stride, width, rows, colour);
+                set->copyRect(copied.data() + offset, stride, source.data() + 7, inStride, width, rows);
                 for (size_t i = 0; i < paper.size(); ++i) {
                     const int64_t at = static_cast<int64_t>(i) - offset;
                     const bool inside = at >= 0 && at < rows * stride && at % stride < width;
-                    ASSERT_EQ(ArgbText(actual[i]), ArgbText(inside ? colour : paper[i]))
-                        << name << " width " << width << " offset " << offset << " pixel " << i;
+                    const YColor from = inside ? source[static_cast<size_t>(7 + at / stride * inStride + at % stride)] : paper[i];
+                    ASSERT_EQ(ArgbText(filled[i]), ArgbText(inside ? colour : paper[i]))
+                        << name << " fill width " << width << " offset " << offset << " pixel " << i;
+                    ASSERT_EQ(ArgbText(copied[i]), ArgbText(from))
+                        << name << " copy width " << width << " offset " << offset << " pixel " << i;
                 }
             }
         }

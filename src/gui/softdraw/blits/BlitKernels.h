@@ -180,6 +180,16 @@ void BitBltKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sou
     }
 }
 
+// Copies the source's pixels as they stand, alpha included, as YBitmap::CopyRectangle does, from a
+// bitmap whose pixels do not overlap the target's; marks the target modified where it copies.
+inline void CopyKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sourcePoint) {
+    if (target.ClipBlit(dest, source, sourcePoint)) return;
+    BlitRows().copyRect(&target.PixelAt(dest.left, dest.top), target.GetWidth(),
+                        &source.PixelAt(sourcePoint.x, sourcePoint.y), source.GetWidth(), dest.right - dest.left + 1,
+                        dest.bottom - dest.top + 1);
+    target.MarkModified();
+}
+
 // Paints the colour through the mask: every coverage byte takes the place of the operator's alpha.
 template <class Op>
 void AlphaMaskKernel(YBitmap& target, YRect dest, const YAlphaMask& mask, YPoint maskPoint, const YColor& color) {

@@ -711,7 +711,30 @@ void FillColorRectOf(YColor* out, int64_t outStride, int32_t count, int32_t rows
     }
 }
 
+// Rows of pixels copied as they stand, a library copy a row.
+inline void CopyRectOf(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+                       int32_t rows) {
+    for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride)
+        std::memcpy(static_cast<void*>(out), in, static_cast<size_t>(count) * sizeof(YColor));
+}
+
 #if defined(__AVX512BW__)
+// Rows copied in sixteen-pixel vectors with a masked vector at each row's end. A narrow row (a
+// tile's, inside a window) spent more in the call of the library copy than in its pixels; wider
+// rows take the library copy.
+inline void CopyWideRect(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+                         int32_t rows) {
+    using V = Vec512;
+    constexpr int32_t kNarrow = 128;
+    if (count >= kNarrow) return CopyRectOf(out, outStride, in, inStride, count, rows);
+    const int32_t whole = count & ~(V::kPixels - 1);
+    const auto tail = static_cast<V::Mask>((1u << (count - whole)) - 1u);
+    for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride) {
+        for (int32_t done = 0; done < whole; done += V::kPixels) V::Store(out + done, V::Load(in + done));
+        if (tail) V::StoreMasked(out + whole, tail, V::LoadMasked(tail, in + whole));
+    }
+}
+
 // Rows of the fill in sixteen-pixel vectors, each row ended by a masked vector. A narrow row (a
 // control's tile inside a window) stores whole vectors as they fall: turning each row's head onto a
 // cache line cost such a row more than the stores that straddle two lines. A wider row starts with

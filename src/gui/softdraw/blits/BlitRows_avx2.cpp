@@ -44,6 +44,9 @@ void FillColorRect(YColor* out, int64_t outStride, int32_t count, int32_t rows, 
     FillColorRectOf<Vec256, Vec128>(out, outStride, count, rows, color);
 }
 
+void CopyRect(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count, int32_t rows) {
+    CopyRectOf(out, outStride, in, inStride, count, rows);
+}
 int32_t BlendFormRect(YColor* out, int64_t outStride, const uint32_t* products, const uint32_t* rest, int64_t inStride,
                       int32_t count, int32_t rows) {
     return BlendFormRectOf<Vec256, Vec128, Vec128>(out, outStride, products, rest, inStride, count, rows);
@@ -52,7 +55,7 @@ int32_t BlendFormRect(YColor* out, int64_t outStride, const uint32_t* products, 
 } // namespace
 
 const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow,  AddSourceRect, BlendSourceRect, BlendCoverageRow,
-                            AddCoverageRow, BlendColorRow, FillColorRow,  FillColorRect,  BlendFormRect};
+                            AddCoverageRow, BlendColorRow, FillColorRow,  FillColorRect,  CopyRect,  BlendFormRect};
 
 } // namespace avx2
 } // namespace softdraw
