@@ -504,13 +504,13 @@ template <bool kFull> int32_t AddSourceWideRun(YColor* out, const YColor* in, in
         for (; done + 2 * V::kPixels <= count; done += 2 * V::kPixels) {
             Prefetch(in + done, kPrefetchPixels);
             Prefetch(out + done, kPrefetchPixels);
-            const V::T first = add(V::Load(out + done), InRegister(V::Load(in + done)));
-            const V::T second = add(V::Load(out + done + V::kPixels), InRegister(V::Load(in + done + V::kPixels)));
+            const V::T first = add(V::Load(out + done), V::Load(in + done));
+            const V::T second = add(V::Load(out + done + V::kPixels), V::Load(in + done + V::kPixels));
             V::Store(out + done, first);
             V::Store(out + done + V::kPixels, second);
         }
     for (; done + V::kPixels <= count; done += V::kPixels)
-        V::Store(out + done, add(V::Load(out + done), InRegister(V::Load(in + done))));
+        V::Store(out + done, add(V::Load(out + done), V::Load(in + done)));
     if (aligning) {
         if (done < count) addMasked(done, count - done);
         return count;
