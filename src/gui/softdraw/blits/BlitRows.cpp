@@ -34,6 +34,9 @@ int32_t FillColorRow(YColor* out, int32_t count, const YColor& color) {
     return FillColorRowOf<Vec128>(out, count, color);
 }
 
+int32_t ReplaceColourRow(YColor* out, int32_t count, uint32_t rgb) {
+    return ReplaceColourRowOf<Vec128>(out, count, rgb);
+}
 void FillColorRect(YColor* out, int64_t outStride, int32_t count, int32_t rows, const YColor& color) {
     FillColorRectOf<Vec128, Vec128>(out, outStride, count, rows, color);
 }
@@ -49,7 +52,7 @@ int32_t BlendFormRect(YColor* out, int64_t outStride, const uint32_t* products, 
 } // namespace
 
 const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow,  AddSourceRect, BlendSourceRect, BlendCoverageRow,
-                            AddCoverageRow, BlendColorRow, FillColorRow,  FillColorRect,  CopyRect,  BlendFormRect};
+                            AddCoverageRow, BlendColorRow, FillColorRow,  ReplaceColourRow,  FillColorRect,  CopyRect,  BlendFormRect};
 
 } // namespace sse2
 

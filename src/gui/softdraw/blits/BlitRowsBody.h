@@ -700,6 +700,27 @@ template <class V> int32_t FillColorRowOf(YColor* out, int32_t count, const YCol
     return done;
 }
 
+// Blue, green and red replaced, the alpha bytes kept. The AVX-512 sets store only the colour bytes,
+// through a masked store that does not read the target, and do the row's last pixels with a
+// masked vector of their own.
+template <class V> int32_t ReplaceColourRowOf(YColor* out, int32_t count, uint32_t rgb) {
+    using T = typename V::T;
+    const T colour = V::Set32(rgb & 0x00FFFFFFu);
+    int32_t done = 0;
+    if constexpr (LaneMasks<V>::kHas && V::kPixels == 16) {
+        for (; done + V::kPixels <= count; done += V::kPixels) LaneMasks<V>::StoreColourBytes(out + done, colour);
+        if (done < count) {
+            const uint64_t bytes = (uint64_t{1} << (4 * (count - done))) - 1u;
+            _mm512_mask_storeu_epi8(out + done, bytes & 0x7777777777777777ull, colour);
+        }
+        return count;
+    }
+    const T alphaBytes = V::Set32(kAlphaByte);
+    for (; done + V::kPixels <= count; done += V::kPixels)
+        V::Store(out + done, V::Or(V::And(V::Load(out + done), alphaBytes), colour));
+    return done;
+}
+
 // Rows of FillColorRowOf in the vectors of V and then of W (the same type or a narrower one), each
 // row's last pixels stored one by one: the routine is chosen once for all rows.
 template <class V, class W>

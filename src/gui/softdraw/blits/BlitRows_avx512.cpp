@@ -61,6 +61,9 @@ int32_t FillColorRow(YColor* out, int32_t count, const YColor& color) {
     return done + FillColorRowOf<Vec128>(out + done, count - done, color);
 }
 
+int32_t ReplaceColourRow(YColor* out, int32_t count, uint32_t rgb) {
+    return ReplaceColourRowOf<Vec512>(out, count, rgb);
+}
 void FillColorRect(YColor* out, int64_t outStride, int32_t count, int32_t rows, const YColor& color) {
     FillColorWideRect(out, outStride, count, rows, color);
 }
@@ -76,7 +79,7 @@ int32_t BlendFormRect(YColor* out, int64_t outStride, const uint32_t* products, 
 } // namespace
 
 const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow,  AddSourceRect, BlendSourceRect, BlendCoverageRow,
-                            AddCoverageRow, BlendColorRow, FillColorRow,  FillColorRect,  CopyRect,  BlendFormRect};
+                            AddCoverageRow, BlendColorRow, FillColorRow,  ReplaceColourRow,  FillColorRect,  CopyRect,  BlendFormRect};
 
 } // namespace avx512
 } // namespace softdraw

@@ -1,6 +1,7 @@
 #include "gui/softdraw/round/RoundShapes.h"
 
 #include "gui/drawing/raster/YBitmap.h"
+#include "gui/softdraw/blits/BlitRows.h"
 #include "gui/softdraw/blits/PixelOperators.h"
 #include "gui/softdraw/round/ShapeWindows.h"
 #include "gui/softdraw/round/RoundShapeGeometry.h"
@@ -119,7 +120,11 @@ template <class Op> inline void ApplyRun(YColor* pixels, int64_t count, const YC
         if (alpha == 255) {
             const uint32_t rgb = source & 0x00FFFFFFu;
             if (ReplaceColourShortRun(pixels, count, rgb)) return;
-            for (int64_t i = ReplaceColourRun4(pixels, count, rgb); i < count; ++i)
+            // A long run (a wide shape's row) goes through the processor's widest vectors.
+            int64_t i = 0;
+            if (count >= 16 && count <= INT32_MAX)
+                i = BlitRows().replaceColour(pixels, static_cast<int32_t>(count), rgb);
+            for (i += ReplaceColourRun4(pixels + i, count - i, rgb); i < count; ++i)
                 StoreWord(pixels + i, (LoadWord(pixels + i) & 0xFF000000u) | rgb);
             return;
         }
