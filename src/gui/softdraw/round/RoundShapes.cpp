@@ -120,9 +120,10 @@ template <class Op> inline void ApplyRun(YColor* pixels, int64_t count, const YC
         if (alpha == 255) {
             const uint32_t rgb = source & 0x00FFFFFFu;
             if (ReplaceColourShortRun(pixels, count, rgb)) return;
-            // A long run (a wide shape's row) goes through the processor's widest vectors.
+            // A long run (a wide shape's row) goes through the processor's widest vectors; a short one
+            // (a small disc's) stays here, where the call would cost it more than it saves.
             int64_t i = 0;
-            if (count >= 16 && count <= INT32_MAX)
+            if (count >= 64 && count <= INT32_MAX)
                 i = BlitRows().replaceColour(pixels, static_cast<int32_t>(count), rgb);
             for (i += ReplaceColourRun4(pixels + i, count - i, rgb); i < count; ++i)
                 StoreWord(pixels + i, (LoadWord(pixels + i) & 0xFF000000u) | rgb);
