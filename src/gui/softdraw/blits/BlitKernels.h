@@ -42,8 +42,8 @@ template <class Op> void FillKernel(YBitmap& target, const YRect& dest, const YC
     if constexpr (std::is_same_v<Op, OpCopy>) {
         YColor stored = color;
         Op::Apply(stored, color, a);
-        BlitRows().fillColorRect(&target.PixelAt(dest.left, dest.top), target.GetWidth(), count, bottom - dest.top + 1,
-                                 stored);
+        BlitRows().fillColorRect(&target.PixelAt(dest.left, dest.top), target.GetWidth(), count,
+                                 bottom - dest.top + 1, stored);
         return;
     }
     const auto& rows = BlitRows();
@@ -185,8 +185,8 @@ void BitBltKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sou
 inline void CopyKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sourcePoint) {
     if (target.ClipBlit(dest, source, sourcePoint)) return;
     BlitRows().copyRect(&target.PixelAt(dest.left, dest.top), target.GetWidth(),
-                        &source.PixelAt(sourcePoint.x, sourcePoint.y), source.GetWidth(), dest.right - dest.left + 1,
-                        dest.bottom - dest.top + 1);
+                        &source.PixelAt(sourcePoint.x, sourcePoint.y), source.GetWidth(),
+                        dest.right - dest.left + 1, dest.bottom - dest.top + 1);
     target.MarkModified();
 }
 

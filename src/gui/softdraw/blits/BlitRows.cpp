@@ -41,7 +41,8 @@ void FillColorRect(YColor* out, int64_t outStride, int32_t count, int32_t rows, 
     FillColorRectOf<Vec128, Vec128>(out, outStride, count, rows, color);
 }
 
-void CopyRect(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count, int32_t rows) {
+void CopyRect(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+              int32_t rows) {
     CopyRectOf(out, outStride, in, inStride, count, rows);
 }
 int32_t BlendFormRect(YColor* out, int64_t outStride, const uint32_t* products, const uint32_t* rest, int64_t inStride,
@@ -51,8 +52,9 @@ int32_t BlendFormRect(YColor* out, int64_t outStride, const uint32_t* products, 
 
 } // namespace
 
-const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow,  AddSourceRect, BlendSourceRect, BlendCoverageRow,
-                            AddCoverageRow, BlendColorRow, FillColorRow,  ReplaceColourRow,  FillColorRect,  CopyRect,  BlendFormRect};
+const YBlitRowSet kBlitRows{BlendSourceRow,   AddSourceRow,   AddSourceRect, BlendSourceRect,
+                            BlendCoverageRow, AddCoverageRow, BlendColorRow, FillColorRow,
+                            ReplaceColourRow, FillColorRect,  CopyRect,      BlendFormRect};
 
 } // namespace sse2
 

@@ -40,7 +40,8 @@ struct YBlitRowSet {
     void (*fillColorRect)(YColor* out, int64_t outStride, int32_t count, int32_t rows, const YColor& color);
     // The source's pixels as they stand, over `rows` rows of `count` pixels, each row `outStride`
     // and `inStride` pixels after the one before: all of them. The two blocks do not overlap.
-    void (*copyRect)(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count, int32_t rows);
+    void (*copyRect)(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+                     int32_t rows);
     // AlphaBlend over rows from a picture's blend form (YBlendForm): `products` and `rest` are the
     // form's two planes at the rows' first pixel, `inStride` words apart. Narrow rows ask for their
     // target ahead as blendSourceRect does. Rows of four pixels or more are done whole.

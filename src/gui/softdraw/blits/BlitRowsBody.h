@@ -537,7 +537,8 @@ int32_t AddSourceShortRows(YColor* out, int64_t outStride, const YColor* in, int
         for (int32_t done = 0; done < whole; done += V::kPixels)
             V::Store(out + done, add(V::Load(out + done), InRegister(V::Load(in + done))));
         if (tail)
-            V::StoreMasked(out + whole, tail, add(V::LoadMasked(tail, out + whole), V::LoadMasked(tail, in + whole)));
+            V::StoreMasked(out + whole, tail,
+                           add(V::LoadMasked(tail, out + whole), V::LoadMasked(tail, in + whole)));
     }
     return count;
 }
@@ -708,7 +709,8 @@ template <class V> int32_t ReplaceColourRowOf(YColor* out, int32_t count, uint32
     const T colour = V::Set32(rgb & 0x00FFFFFFu);
     int32_t done = 0;
     if constexpr (LaneMasks<V>::kHas && V::kPixels == 16) {
-        for (; done + V::kPixels <= count; done += V::kPixels) LaneMasks<V>::StoreColourBytes(out + done, colour);
+        for (; done + V::kPixels <= count; done += V::kPixels)
+            LaneMasks<V>::StoreColourBytes(out + done, colour);
         if (done < count) {
             const uint64_t bytes = (uint64_t{1} << (4 * (count - done))) - 1u;
             _mm512_mask_storeu_epi8(out + done, bytes & 0x7777777777777777ull, colour);
@@ -761,7 +763,8 @@ inline void CopyWideRect(YColor* out, int64_t outStride, const YColor* in, int64
 // cache line cost such a row more than the stores that straddle two lines. A wider row starts with
 // a vector up to its first 64-byte boundary (storing some pixels twice), and a long run (whole rows
 // of a window) goes as FillColorRowOf's, four vectors a step.
-inline void FillColorWideRect(YColor* out, int64_t outStride, int32_t count, int32_t rows, const YColor& color) {
+inline void FillColorWideRect(YColor* out, int64_t outStride, int32_t count, int32_t rows,
+                              const YColor& color) {
     using V = Vec512;
     constexpr int32_t kNarrow = 128;
     constexpr int32_t kLongRun = 1024;

@@ -68,7 +68,8 @@ void FillColorRect(YColor* out, int64_t outStride, int32_t count, int32_t rows, 
     FillColorWideRect(out, outStride, count, rows, color);
 }
 
-void CopyRect(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count, int32_t rows) {
+void CopyRect(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+              int32_t rows) {
     CopyWideRect(out, outStride, in, inStride, count, rows);
 }
 int32_t BlendFormRect(YColor* out, int64_t outStride, const uint32_t* products, const uint32_t* rest, int64_t inStride,
@@ -78,8 +79,9 @@ int32_t BlendFormRect(YColor* out, int64_t outStride, const uint32_t* products, 
 
 } // namespace
 
-const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow,  AddSourceRect, BlendSourceRect, BlendCoverageRow,
-                            AddCoverageRow, BlendColorRow, FillColorRow,  ReplaceColourRow,  FillColorRect,  CopyRect,  BlendFormRect};
+const YBlitRowSet kBlitRows{BlendSourceRow,   AddSourceRow,   AddSourceRect, BlendSourceRect,
+                            BlendCoverageRow, AddCoverageRow, BlendColorRow, FillColorRow,
+                            ReplaceColourRow, FillColorRect,  CopyRect,      BlendFormRect};
 
 } // namespace avx512
 } // namespace softdraw

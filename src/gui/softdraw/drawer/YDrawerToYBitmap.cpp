@@ -237,7 +237,8 @@ void BlendFormKernel(YBitmap& target, YRect dest, const YBitmap& picture, const 
 bool PixelsOverlap(const YBitmap& a, const YBitmap& b) {
     const auto start = [](const YBitmap& bitmap) { return reinterpret_cast<uintptr_t>(bitmap.GetPixels()); };
     const auto end = [&start](const YBitmap& bitmap) {
-        return start(bitmap) + static_cast<uintptr_t>(int64_t{bitmap.GetWidth()} * bitmap.GetHeight()) * sizeof(YColor);
+        return start(bitmap) +
+               static_cast<uintptr_t>(int64_t{bitmap.GetWidth()} * bitmap.GetHeight()) * sizeof(YColor);
     };
     return start(a) < end(b) && start(b) < end(a);
 }
