@@ -181,6 +181,52 @@ TEST(FastRows, EveryRowSetMatchesTheOperators) {
     }
 }
 
+// The rectangle fill and copy store the colour, or the source's pixels, into every pixel of every
+// row and into nothing around them: narrow, wide and long rows at several starts against a cache
+// line, with rows a stride apart that moves each row's start against the one before. The colour
+// replacement (finished pixel by pixel where the row routine stops) keeps every alpha byte.
+TEST(FastRows, FillCopyAndReplaceStoreEveryRowAndNothingElse) {
+    std::mt19937 random(9);
+    const YColor colour{30, 140, 250, 180};
+    for (const auto& [name, set] : RowSets()) {
+        for (int32_t width : {1, 3, 15, 16, 17, 64, 127, 128, 129, 300, 1023, 1024, 1100}) {
+            for (int32_t offset : {0, 1, 5, 12}) {
+                const int32_t stride = width + 3;
+                const int32_t inStride = width + 5;
+                const int32_t rows = 3;
+                const std::vector<YColor> paper =
+                    RandomPixels(random, static_cast<size_t>(offset + rows * stride + 8));
+                const std::vector<YColor> source =
+                    RandomPixels(random, static_cast<size_t>(7 + rows * inStride));
+                std::vector<YColor> filled = paper, copied = paper, replaced = paper;
+                set->fillColorRect(filled.data() + offset, stride, width, rows, colour);
+                set->copyRect(copied.data() + offset, stride, source.data() + 7, inStride, width, rows);
+                const uint32_t rgb = colour.ToArgb() & 0x00FFFFFFu;
+                const int32_t done = set->replaceColour(replaced.data() + offset, width, rgb);
+                ASSERT_TRUE(done >= 0 && done <= width) << name << " replaced " << done << " of " << width;
+                for (int32_t x = done; x < width; ++x)
+                    replaced[static_cast<size_t>(offset + x)] = YColor::FromArgb(
+                        (replaced[static_cast<size_t>(offset + x)].ToArgb() & 0xFF000000u) | rgb);
+                for (size_t i = 0; i < paper.size(); ++i) {
+                    const int64_t at = static_cast<int64_t>(i) - offset;
+                    const bool inRow = at >= 0 && at < width;
+                    const YColor kept{colour.blue, colour.green, colour.red, paper[i].alpha};
+                    ASSERT_EQ(ArgbText(replaced[i]), ArgbText(inRow ? kept : paper[i]))
+                        << name << " replace width " << width << " offset " << offset << " pixel " << i;
+                    const bool inside = at >= 0 && at < rows * stride && at % stride < width;
+                    const YColor from =
+                        inside ? source[static_cast<size_t>(7 + at / stride * inStride + at % stride)]
+                               : paper[i];
+                    ASSERT_EQ(ArgbText(filled[i]), ArgbText(inside ? colour : paper[i]))
+                        << name << " fill width " << width << " offset " << offset << " pixel " << i;
+                    ASSERT_EQ(ArgbText(copied[i]), ArgbText(from))
+                        << name << " copy width " << width << " offset " << offset << " pixel " << i;
+                }
+            }
+        }
+    }
+}
+
 // A one-pixel pattern fills in every mode exactly as the operator puts that pixel, clipped and at
 // odd places, and a pattern drawn onto itself still rereads its changed pixel.
 TEST(FastRows, OnePixelPatternFillsAsTheOperatorPutsThePixel) {

@@ -39,13 +39,18 @@ template <class Op> void FillKernel(YBitmap& target, const YRect& dest, const YC
         count = static_cast<int32_t>(whole);
         bottom = dest.top;
     }
-    YColor stored = color;
-    if constexpr (std::is_same_v<Op, OpCopy>) Op::Apply(stored, color, a);
+    if constexpr (std::is_same_v<Op, OpCopy>) {
+        YColor stored = color;
+        Op::Apply(stored, color, a);
+        BlitRows().fillColorRect(&target.PixelAt(dest.left, dest.top), target.GetWidth(), count,
+                                 bottom - dest.top + 1, stored);
+        return;
+    }
+    const auto& rows = BlitRows();
     for (int32_t y = dest.top; y <= bottom; ++y) {
         YColor* out = &target.PixelAt(dest.left, y);
         int32_t done = 0;
-        if constexpr (std::is_same_v<Op, OpCopy>) done = BlitRows().fillColor(out, count, stored);
-        if constexpr (std::is_same_v<Op, OpAlphaBlend>) done = BlitRows().blendColor(out, count, color, a);
+        if constexpr (std::is_same_v<Op, OpAlphaBlend>) done = rows.blendColor(out, count, color, a);
         for (int32_t x = done; x < count; ++x) Op::Apply(out[x], color, a);
     }
 }
@@ -173,6 +178,16 @@ void BitBltKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sou
         const YColor* in = &source.PixelAt(sourcePoint.x, sourcePoint.y + (y - dest.top));
         ApplyRow<Op>(&target.PixelAt(dest.left, y), in, count, alpha);
     }
+}
+
+// Copies the source's pixels as they stand, alpha included, as YBitmap::CopyRectangle does, from a
+// bitmap whose pixels do not overlap the target's; marks the target modified where it copies.
+inline void CopyKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sourcePoint) {
+    if (target.ClipBlit(dest, source, sourcePoint)) return;
+    BlitRows().copyRect(&target.PixelAt(dest.left, dest.top), target.GetWidth(),
+                        &source.PixelAt(sourcePoint.x, sourcePoint.y), source.GetWidth(),
+                        dest.right - dest.left + 1, dest.bottom - dest.top + 1);
+    target.MarkModified();
 }
 
 // Paints the colour through the mask: every coverage byte takes the place of the operator's alpha.

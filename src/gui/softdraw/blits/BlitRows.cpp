@@ -34,6 +34,17 @@ int32_t FillColorRow(YColor* out, int32_t count, const YColor& color) {
     return FillColorRowOf<Vec128>(out, count, color);
 }
 
+int32_t ReplaceColourRow(YColor* out, int32_t count, uint32_t rgb) {
+    return ReplaceColourRowOf<Vec128>(out, count, rgb);
+}
+void FillColorRect(YColor* out, int64_t outStride, int32_t count, int32_t rows, const YColor& color) {
+    FillColorRectOf<Vec128, Vec128>(out, outStride, count, rows, color);
+}
+
+void CopyRect(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+              int32_t rows) {
+    CopyRectOf(out, outStride, in, inStride, count, rows);
+}
 int32_t BlendFormRect(YColor* out, int64_t outStride, const uint32_t* products, const uint32_t* rest, int64_t inStride,
                       int32_t count, int32_t rows) {
     return BlendFormRectOf<Vec128, Vec128, Vec128>(out, outStride, products, rest, inStride, count, rows);
@@ -41,8 +52,9 @@ int32_t BlendFormRect(YColor* out, int64_t outStride, const uint32_t* products, 
 
 } // namespace
 
-const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow,  AddSourceRect, BlendSourceRect, BlendCoverageRow,
-                            AddCoverageRow, BlendColorRow, FillColorRow,  BlendFormRect};
+const YBlitRowSet kBlitRows{BlendSourceRow,   AddSourceRow,   AddSourceRect, BlendSourceRect,
+                            BlendCoverageRow, AddCoverageRow, BlendColorRow, FillColorRow,
+                            ReplaceColourRow, FillColorRect,  CopyRect,      BlendFormRect};
 
 } // namespace sse2
 

@@ -32,6 +32,16 @@ struct YBlitRowSet {
     int32_t (*blendColor)(YColor* out, int32_t count, const YColor& color, uint32_t weight);
     // The colour stored into every pixel.
     int32_t (*fillColor)(YColor* out, int32_t count, const YColor& color);
+    // Every pixel's blue, green and red bytes replaced by those of `rgb` (alpha byte 0), its alpha
+    // byte kept: the AlphaBlend rule at weight 255.
+    int32_t (*replaceColour)(YColor* out, int32_t count, uint32_t rgb);
+    // The colour stored into every pixel of `rows` rows of `count` pixels, each row `outStride`
+    // pixels after the one before: all of them.
+    void (*fillColorRect)(YColor* out, int64_t outStride, int32_t count, int32_t rows, const YColor& color);
+    // The source's pixels as they stand, over `rows` rows of `count` pixels, each row `outStride`
+    // and `inStride` pixels after the one before: all of them. The two blocks do not overlap.
+    void (*copyRect)(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+                     int32_t rows);
     // AlphaBlend over rows from a picture's blend form (YBlendForm): `products` and `rest` are the
     // form's two planes at the rows' first pixel, `inStride` words apart. Narrow rows ask for their
     // target ahead as blendSourceRect does. Rows of four pixels or more are done whole.

@@ -416,7 +416,7 @@ int32_t AddSourceRun(YColor* out, const YColor* in, int32_t count, uint32_t alph
     const typename V::T global = V::Set32(alpha & 255u);
     int32_t done = 0;
     for (; done + V::kPixels <= count; done += V::kPixels) {
-        const typename V::T s = V::Load(in + done);
+        const typename V::T s = InRegister(V::Load(in + done));
         if constexpr (kFull && V::kHasShuffle)
             V::Store(out + done, AddScaledOwnAlpha<V>(V::Load(out + done), s));
         else
@@ -474,12 +474,10 @@ inline void Prefetch(const YColor* p, int32_t pixels) {
     _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + uintptr_t(pixels) * 4), _MM_HINT_T0);
 }
 
-// The Add rule over a row in sixteen-pixel vectors. A long run (a whole picture, its rows joined)
-// starts with a masked vector up to the target's first 64-byte boundary, so that none of the stores
-// after it straddles two cache lines, runs two vectors a step, and ends with a masked vector: all of
-// it is done. A short row (a
-// tile's, inside a window) runs whole vectors as they fall and leaves its last three pixels at most:
-// a masked load and store at both ends cost such a row more than the straddling.
+// The Add rule over a long run (a whole picture, its rows joined) in sixteen-pixel vectors: a masked
+// vector up to the target's first 64-byte boundary, so that none of the stores after it straddles
+// two cache lines, two vectors a step, and a masked vector at the end: all of it is done. A target
+// not on a pixel boundary runs whole vectors as they fall and leaves its last three pixels at most.
 template <bool kFull> int32_t AddSourceWideRun(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
     using V = Vec512;
     const V::T global = V::Set32(alpha & 255u);
@@ -491,10 +489,9 @@ template <bool kFull> int32_t AddSourceWideRun(YColor* out, const YColor* in, in
         const V::Mask mask = static_cast<V::Mask>((1u << pixels) - 1u);
         V::StoreMasked(out + at, mask, add(V::LoadMasked(mask, out + at), V::LoadMasked(mask, in + at)));
     };
-    constexpr int32_t kLongRun = 1024;
     constexpr uintptr_t kBytes = sizeof(V::T);
     const auto address = reinterpret_cast<uintptr_t>(out);
-    const bool aligning = count >= kLongRun && address % 4 == 0;
+    const bool aligning = address % 4 == 0;
     int32_t done = 0;
     if (aligning && address % kBytes != 0) {
         done = static_cast<int32_t>((kBytes - address % kBytes) / 4);
@@ -522,10 +519,38 @@ template <bool kFull> int32_t AddSourceWideRun(YColor* out, const YColor* in, in
     return done + AddSourceRun<Vec128, kFull>(out + done, in + done, count - done, alpha);
 }
 
+// The Add rule over short rows (a tile's, inside a window): whole vectors as they fall, then one
+// masked vector for the row's last pixels, with the constants set once for all rows. The source is
+// another bitmap, so the masked end reads no pixel that this call writes. Answers count.
+template <bool kFull>
+int32_t AddSourceShortRows(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+                           int32_t rows, uint32_t alpha) {
+    using V = Vec512;
+    const V::T global = V::Set32(alpha & 255u);
+    const auto add = [&](V::T d, V::T s) {
+        if constexpr (kFull) return AddScaledOwnAlpha<V>(d, s);
+        return AddScaled<V>(d, s, SourceWeights<kFull, V>(s, global));
+    };
+    const int32_t whole = count & ~(V::kPixels - 1);
+    const auto tail = static_cast<V::Mask>((1u << (count - whole)) - 1u);
+    for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride) {
+        for (int32_t done = 0; done < whole; done += V::kPixels)
+            V::Store(out + done, add(V::Load(out + done), InRegister(V::Load(in + done))));
+        if (tail)
+            V::StoreMasked(out + whole, tail,
+                           add(V::LoadMasked(tail, out + whole), V::LoadMasked(tail, in + whole)));
+    }
+    return count;
+}
+
 // Rows of the Add rule in sixteen-pixel vectors; answers the pixels done in each row.
 inline int32_t AddSourceWideRect(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
                                  int32_t rows, uint32_t alpha) {
+    constexpr int32_t kLongRun = 1024;
     const bool full = (alpha & 255u) == 255u;
+    if (count < kLongRun)
+        return full ? AddSourceShortRows<true>(out, outStride, in, inStride, count, rows, alpha)
+                    : AddSourceShortRows<false>(out, outStride, in, inStride, count, rows, alpha);
     int32_t done = 0;
     for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride)
         done = full ? AddSourceWideRun<true>(out, in, count, alpha) : AddSourceWideRun<false>(out, in, count, alpha);
@@ -675,6 +700,103 @@ template <class V> int32_t FillColorRowOf(YColor* out, int32_t count, const YCol
     for (; done + V::kPixels <= count; done += V::kPixels) V::Store(out + done, s);
     return done;
 }
+
+// Blue, green and red replaced, the alpha bytes kept. The AVX-512 sets store only the colour bytes,
+// through a masked store that does not read the target, and do the row's last pixels with a
+// masked vector of their own.
+template <class V> int32_t ReplaceColourRowOf(YColor* out, int32_t count, uint32_t rgb) {
+    using T = typename V::T;
+    const T colour = V::Set32(rgb & 0x00FFFFFFu);
+    int32_t done = 0;
+    if constexpr (LaneMasks<V>::kHas && V::kPixels == 16) {
+        for (; done + V::kPixels <= count; done += V::kPixels)
+            LaneMasks<V>::StoreColourBytes(out + done, colour);
+        if (done < count) {
+            const uint64_t bytes = (uint64_t{1} << (4 * (count - done))) - 1u;
+            _mm512_mask_storeu_epi8(out + done, bytes & 0x7777777777777777ull, colour);
+        }
+        return count;
+    }
+    const T alphaBytes = V::Set32(kAlphaByte);
+    for (; done + V::kPixels <= count; done += V::kPixels)
+        V::Store(out + done, V::Or(V::And(V::Load(out + done), alphaBytes), colour));
+    return done;
+}
+
+// Rows of FillColorRowOf in the vectors of V and then of W (the same type or a narrower one), each
+// row's last pixels stored one by one: the routine is chosen once for all rows.
+template <class V, class W>
+void FillColorRectOf(YColor* out, int64_t outStride, int32_t count, int32_t rows, const YColor& color) {
+    for (int32_t row = 0; row < rows; ++row, out += outStride) {
+        int32_t done = FillColorRowOf<V>(out, count, color);
+        if constexpr (!std::is_same_v<V, W>) done += FillColorRowOf<W>(out + done, count - done, color);
+        std::fill(out + done, out + count, color);
+    }
+}
+
+// Rows of pixels copied as they stand, a library copy a row.
+inline void CopyRectOf(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+                       int32_t rows) {
+    for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride)
+        std::memcpy(static_cast<void*>(out), in, static_cast<size_t>(count) * sizeof(YColor));
+}
+
+#if defined(__AVX512BW__)
+// Rows copied in sixteen-pixel vectors with a masked vector at each row's end. A narrow row (a
+// tile's, inside a window) spent more in the call of the library copy than in its pixels; wider
+// rows take the library copy.
+inline void CopyWideRect(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+                         int32_t rows) {
+    using V = Vec512;
+    constexpr int32_t kNarrow = 128;
+    if (count >= kNarrow) return CopyRectOf(out, outStride, in, inStride, count, rows);
+    const int32_t whole = count & ~(V::kPixels - 1);
+    const auto tail = static_cast<V::Mask>((1u << (count - whole)) - 1u);
+    for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride) {
+        for (int32_t done = 0; done < whole; done += V::kPixels) V::Store(out + done, V::Load(in + done));
+        if (tail) V::StoreMasked(out + whole, tail, V::LoadMasked(tail, in + whole));
+    }
+}
+
+// Rows of the fill in sixteen-pixel vectors, each row ended by a masked vector. A narrow row (a
+// control's tile inside a window) stores whole vectors as they fall: turning each row's head onto a
+// cache line cost such a row more than the stores that straddle two lines. A wider row starts with
+// a vector up to its first 64-byte boundary (storing some pixels twice), and a long run (whole rows
+// of a window) goes as FillColorRowOf's, four vectors a step.
+inline void FillColorWideRect(YColor* out, int64_t outStride, int32_t count, int32_t rows,
+                              const YColor& color) {
+    using V = Vec512;
+    constexpr int32_t kNarrow = 128;
+    constexpr int32_t kLongRun = 1024;
+    constexpr uintptr_t kBytes = sizeof(V::T);
+    const V::T s = Broadcast<V>(color);
+    const auto masked = [&s](YColor* at, int32_t pixels) {
+        if (pixels > 0) V::StoreMasked(at, static_cast<V::Mask>((1u << pixels) - 1u), s);
+    };
+    if (count < kNarrow) {
+        const int32_t whole = count & ~(V::kPixels - 1);
+        for (int32_t row = 0; row < rows; ++row, out += outStride) {
+            for (int32_t done = 0; done < whole; done += V::kPixels) V::Store(out + done, s);
+            masked(out + whole, count - whole);
+        }
+        return;
+    }
+    for (int32_t row = 0; row < rows; ++row, out += outStride) {
+        int32_t done = 0;
+        const auto address = reinterpret_cast<uintptr_t>(out);
+        if (count >= kLongRun) {
+            done = FillColorRowOf<V>(out, count, color);
+        } else {
+            if (address % 4 == 0 && address % kBytes != 0) {
+                V::Store(out, s);
+                done = static_cast<int32_t>((kBytes - address % kBytes) / 4);
+            }
+            for (; done + V::kPixels <= count; done += V::kPixels) V::Store(out + done, s);
+        }
+        masked(out + done, count - done);
+    }
+}
+#endif
 
 } // namespace
 } // namespace softdraw

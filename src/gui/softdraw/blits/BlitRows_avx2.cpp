@@ -40,6 +40,18 @@ int32_t FillColorRow(YColor* out, int32_t count, const YColor& color) {
     return done + FillColorRowOf<Vec128>(out + done, count - done, color);
 }
 
+int32_t ReplaceColourRow(YColor* out, int32_t count, uint32_t rgb) {
+    const int32_t done = ReplaceColourRowOf<Vec256>(out, count, rgb);
+    return done + ReplaceColourRowOf<Vec128>(out + done, count - done, rgb);
+}
+void FillColorRect(YColor* out, int64_t outStride, int32_t count, int32_t rows, const YColor& color) {
+    FillColorRectOf<Vec256, Vec128>(out, outStride, count, rows, color);
+}
+
+void CopyRect(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
+              int32_t rows) {
+    CopyRectOf(out, outStride, in, inStride, count, rows);
+}
 int32_t BlendFormRect(YColor* out, int64_t outStride, const uint32_t* products, const uint32_t* rest, int64_t inStride,
                       int32_t count, int32_t rows) {
     return BlendFormRectOf<Vec256, Vec128, Vec128>(out, outStride, products, rest, inStride, count, rows);
@@ -47,8 +59,9 @@ int32_t BlendFormRect(YColor* out, int64_t outStride, const uint32_t* products, 
 
 } // namespace
 
-const YBlitRowSet kBlitRows{BlendSourceRow, AddSourceRow,  AddSourceRect, BlendSourceRect, BlendCoverageRow,
-                            AddCoverageRow, BlendColorRow, FillColorRow,  BlendFormRect};
+const YBlitRowSet kBlitRows{BlendSourceRow,   AddSourceRow,   AddSourceRect, BlendSourceRect,
+                            BlendCoverageRow, AddCoverageRow, BlendColorRow, FillColorRow,
+                            ReplaceColourRow, FillColorRect,  CopyRect,      BlendFormRect};
 
 } // namespace avx2
 } // namespace softdraw

@@ -233,6 +233,16 @@ void BlendFormKernel(YBitmap& target, YRect dest, const YBitmap& picture, const 
     }
 }
 
+// Whether the two bitmaps' pixel blocks share any address.
+bool PixelsOverlap(const YBitmap& a, const YBitmap& b) {
+    const auto start = [](const YBitmap& bitmap) { return reinterpret_cast<uintptr_t>(bitmap.GetPixels()); };
+    const auto end = [&start](const YBitmap& bitmap) {
+        return start(bitmap) +
+               static_cast<uintptr_t>(int64_t{bitmap.GetWidth()} * bitmap.GetHeight()) * sizeof(YColor);
+    };
+    return start(a) < end(b) && start(b) < end(a);
+}
+
 bool NearTheOrigin(const YRect& rect) {
     return rect.left > -kLaidTextReach && rect.left < kLaidTextReach && rect.top > -kLaidTextReach &&
            rect.top < kLaidTextReach && rect.right < kLaidTextReach && rect.bottom < kLaidTextReach;
@@ -287,8 +297,12 @@ void YDrawerToYBitmap::BitBlt(const YRect& dest, const YBitmap& source, const YP
         if (!HasPixels(m_target)) return;
         YBitmap& target = *m_target;
         if (mode == kModeCopy) {
-            // Whole source pixels, alpha included; the bitmap's own copy marks the target modified.
-            target.CopyRectangle(dest, source, sourcePoint);
+            // Whole source pixels, alpha included, and the target marked modified. Pixels that may
+            // overlap (a blit within one bitmap) go through the bitmap's own copy, row by row.
+            if (PixelsOverlap(target, source))
+                target.CopyRectangle(dest, source, sourcePoint);
+            else
+                CopyKernel(target, dest, source, sourcePoint);
             return;
         }
         if (!PrepareBitmap(source)) return;

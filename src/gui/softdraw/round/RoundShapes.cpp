@@ -1,6 +1,7 @@
 #include "gui/softdraw/round/RoundShapes.h"
 
 #include "gui/drawing/raster/YBitmap.h"
+#include "gui/softdraw/blits/BlitRows.h"
 #include "gui/softdraw/blits/PixelOperators.h"
 #include "gui/softdraw/round/ShapeWindows.h"
 #include "gui/softdraw/round/RoundShapeGeometry.h"
@@ -107,6 +108,12 @@ inline int64_t ReplaceColourRun4(YColor*, int64_t, uint32_t) { return 0; }
 inline int64_t BlendRun4(YColor*, int64_t, uint32_t, uint32_t) { return 0; }
 #endif
 
+// The leading pixels of a long opaque run done by the row set, out of line: the short runs' inlined
+// loops stay as small as they were.
+[[gnu::noinline]] int64_t ReplaceColourLongRun(YColor* pixels, int64_t count, uint32_t rgb) {
+    return BlitRows().replaceColour(pixels, static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX)), rgb);
+}
+
 // A run of pixels at one effective alpha: Copy and AlphaBlend (the common shapes of controls) by
 // whole words, every other mode by its operator pixel by pixel.
 template <class Op> inline void ApplyRun(YColor* pixels, int64_t count, const YColor& color, uint32_t alpha) {
@@ -119,7 +126,10 @@ template <class Op> inline void ApplyRun(YColor* pixels, int64_t count, const YC
         if (alpha == 255) {
             const uint32_t rgb = source & 0x00FFFFFFu;
             if (ReplaceColourShortRun(pixels, count, rgb)) return;
-            for (int64_t i = ReplaceColourRun4(pixels, count, rgb); i < count; ++i)
+            // A long run (a wide shape's row) goes through the processor's widest vectors; a short one
+            // (a small disc's) stays here, where the call would cost it more than it saves.
+            const int64_t i0 = count >= 64 ? ReplaceColourLongRun(pixels, count, rgb) : 0;
+            for (int64_t i = i0 + ReplaceColourRun4(pixels + i0, count - i0, rgb); i < count; ++i)
                 StoreWord(pixels + i, (LoadWord(pixels + i) & 0xFF000000u) | rgb);
             return;
         }
