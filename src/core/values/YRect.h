@@ -38,5 +38,9 @@ struct YRect {
         top += dy;
         bottom += dy;
     }
+    // Cuts the integer segment to the rectangle: true when a piece lies inside, the points then
+    // being that piece with start.x <= end.x. The cut points are found with wide intermediates, so
+    // segments from anywhere in the 32-bit plane are cut exactly.
+    bool ClipLine(YPoint& start, YPoint& end) const;
     friend constexpr bool operator==(const YRect&, const YRect&) = default;
 };

@@ -56,6 +56,10 @@ public:
     void SetSizeDivisor(int32_t divisor) { m_sizeDivisor = divisor; }
     uint8_t GetDrawingMark() const { return m_drawingMark; }
     void SetDrawingMark(uint8_t mark) { m_drawingMark = mark; }
+    // The floating-point line of the "Add" drawing mode: the colour added, saturating, to the pixels
+    // the line covers, cut to the clip. It is built with the software drawer's line routines and
+    // defined with them.
+    void DrawSmoothLine(YPointF start, YPointF end, const YColor& color);
     // The current points of the software drawer's line strips.
     YPoint& CurrentPoint() { return m_currentPoint; }
     YPointF& CurrentPointF() { return m_currentPointF; }

@@ -12,53 +12,7 @@ template <class T> int32_t Outcode(T x, T y, T left, T top, T right, T bottom) {
     return (x < left ? kLeft : 0) | (x > right ? kRight : 0) | (y < top ? kAbove : 0) | (y > bottom ? kBelow : 0);
 }
 
-// p + q * r / s with the product formed in 128 bits: coordinate differences of the 32-bit plane
-// reach 2^32, and their products do not fit 64 bits. The result lies between two coordinates of
-// the segment, so it fits 32 bits; the quotient alone need not.
-int32_t MulDivAdd(int32_t p, int64_t q, int64_t r, int64_t s) {
-    return static_cast<int32_t>(p + static_cast<__int128>(q) * r / s);
-}
-
 } // namespace
-
-bool ClipLine(const YRect& rect, YPoint& a, YPoint& z) {
-    const int32_t left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
-    if (right < left || bottom < top) return false;
-    if (a.x > z.x) std::swap(a, z);
-    int32_t ca = Outcode(a.x, a.y, left, top, right, bottom), cz = Outcode(z.x, z.y, left, top, right, bottom);
-    if (ca & cz) return false;
-    if ((ca | cz) & kLeft) {
-        a.y = MulDivAdd(a.y, int64_t{z.y} - a.y, int64_t{left} - a.x, int64_t{z.x} - a.x);
-        a.x = left;
-    }
-    if ((ca | cz) & kRight) {
-        z.y = MulDivAdd(z.y, -(int64_t{z.y} - a.y), int64_t{z.x} - right, int64_t{z.x} - a.x);
-        z.x = right;
-    }
-    ca = Outcode(a.x, a.y, left, top, right, bottom);
-    cz = Outcode(z.x, z.y, left, top, right, bottom);
-    if (ca & cz) return false;
-    if ((ca | cz) & kAbove) {
-        if (a.y < top) {
-            a.x = MulDivAdd(a.x, int64_t{top} - a.y, int64_t{z.x} - a.x, int64_t{z.y} - a.y);
-            a.y = top;
-        } else {
-            z.x = MulDivAdd(z.x, int64_t{z.x} - a.x, int64_t{top} - z.y, int64_t{z.y} - a.y);
-            z.y = top;
-        }
-    }
-    if ((ca | cz) & kBelow) {
-        if (a.y > bottom) {
-            a.x = MulDivAdd(a.x, -(int64_t{z.x} - a.x), int64_t{a.y} - bottom, int64_t{z.y} - a.y);
-            a.y = bottom;
-        } else {
-            z.x = MulDivAdd(z.x, -(int64_t{z.x} - a.x), int64_t{z.y} - bottom, int64_t{z.y} - a.y);
-            z.y = bottom;
-        }
-    }
-    // The walks index pixels by these points without further checks.
-    return Outcode(a.x, a.y, left, top, right, bottom) == 0 && Outcode(z.x, z.y, left, top, right, bottom) == 0;
-}
 
 bool YRectD::ClipLine(YPointF& p1, YPointF& p2) const {
     if (IsEmpty()) return false;

@@ -30,10 +30,8 @@ struct YRectD {
     bool ClipLine(YPointF& start, YPointF& end) const;
 };
 
-// Cuts the integer segment to the inclusive rectangle: true when a piece lies inside, the points
-// then being that piece with start.x <= end.x. The cut points are found with wide intermediates,
-// so segments from anywhere in the 32-bit plane are cut exactly.
-bool ClipLine(const YRect& rect, YPoint& start, YPoint& end);
+// The integer segment cut to the inclusive rectangle (YRect::ClipLine).
+inline bool ClipLine(const YRect& rect, YPoint& start, YPoint& end) { return rect.ClipLine(start, end); }
 
 // One non-horizontal edge of a polygon outline; x is the crossing of the current row in 16.16
 // fixed point, set to topX << 16 when the edge is built. direction is +1 where the outline runs

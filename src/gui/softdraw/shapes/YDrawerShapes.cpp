@@ -27,7 +27,7 @@ inline bool Near(const YPointF& a, const YPointF& b) {
 // The routine of the floating-point lines for an operator; "Add" is the smooth line.
 template <class Op> void DrawLineOfMode(YBitmap& target, const YPointF& start, const YPointF& end, const YColor& color) {
     if constexpr (std::is_same_v<Op, OpAdd>)
-        DrawSmoothLine(target, start, end, color);
+        target.DrawSmoothLine(start, end, color);
     else
         DrawLineF<Op>(target, start, end, color);
 }
@@ -101,6 +101,10 @@ template <class Moved> bool AddClosedEdges(YPolygonEdgeList& edges, int32_t coun
 }
 
 } // namespace
+
+void YBitmap::DrawSmoothLine(YPointF start, YPointF end, const YColor& color) {
+    softdraw::DrawSmoothLine(*this, start, end, color);
+}
 
 namespace softdraw {
 

@@ -77,14 +77,14 @@ TEST(IntegerLine, CutsSegmentsFromAnywhereInThePlaneExactly) {
     };
     for (const Case& c : cases) {
         YPoint a = c.a, z = c.z;
-        ASSERT_TRUE(softdraw::ClipLine(rect, a, z));
+        ASSERT_TRUE(rect.ClipLine(a, z));
         EXPECT_EQ(a, c.clippedA);
         EXPECT_EQ(z, c.clippedZ);
     }
     YPoint a{-10, -10}, z{-1, 100};
-    EXPECT_FALSE(softdraw::ClipLine(rect, a, z));
+    EXPECT_FALSE(rect.ClipLine(a, z));
     a = {1, 1}, z = {2, 2};
-    EXPECT_FALSE(softdraw::ClipLine(YRect{0, 0, -1, -1}, a, z));
+    EXPECT_FALSE((YRect{0, 0, -1, -1}.ClipLine(a, z)));
 }
 
 TEST(IntegerLine, RunsRecordTheirFirstPointAndSkipUndrawnCalls) {
