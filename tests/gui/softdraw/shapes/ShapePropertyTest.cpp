@@ -1,6 +1,8 @@
 // Properties over random shapes: every shape in every mode gives exactly what its walk's coverage
-// gives through the per-pixel operators, and clipping a shape cuts its pixels without moving them.
+// gives through the per-pixel operators, clipping a shape cuts its pixels without moving them, and
+// a batch of blended shapes paints the pixels of its shapes painted one by one.
 
+#include "gui/drawing/drawer/YOffsetDrawer.h"
 #include "gui/drawing/drawer/YPointArray.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/softdraw/shapes/ShapeGeometry.h"
@@ -13,6 +15,7 @@
 #include <climits>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace shapetest;
 
@@ -247,6 +250,66 @@ TEST(ShapeClipping, RowsAboveTheBitmapAreSkippedWithoutChangingTheFill) {
         for (int32_t y = 0; y < kSize; ++y)
             for (int32_t x = 0; x < kSize; ++x)
                 ASSERT_EQ(Bits(small->PixelAt(x, y)), Bits(tall->PixelAt(x, y + kDrop))) << "round " << round << " at " << x << "," << y;
+    }
+}
+
+TEST(ShapeBatches, LayersPaintAsEachShapeByItsOwnOperation) {
+    // Batches of rectangles, discs and rings under their layers' clips, painted strip by strip,
+    // against the same layers painted shape by shape; wide enough for several strips, with radii
+    // on both sides of the kept circle windows, and targets with a surface under either GDI flag.
+    std::mt19937 random(2718);
+    const auto between = [&](int32_t low, int32_t high) {
+        return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
+    };
+    const uint8_t alphas[] = {0, 1, 77, 128, 239, 240, 254, 255};
+    for (int round = 0; round < 120; ++round) {
+        const int32_t w = between(1, 220), h = between(1, 60);
+        const bool surface = round % 3 == 0, gdi = round % 2 == 0;
+        std::vector<std::vector<YBlendShape>> shapes(static_cast<size_t>(between(1, 3)));
+        std::vector<YBlendShapeLayer> layers;
+        for (auto& layer : shapes) {
+            for (int32_t n = between(0, 30); n > 0; --n) {
+                YBlendShape s{};
+                s.kind = static_cast<YBlendShape::Kind>(between(0, 2));
+                s.color = YColor{static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                                 static_cast<uint8_t>(random()), alphas[random() % 8]};
+                if (s.kind == YBlendShape::kRectangle) {
+                    s.box = YRect{between(-20, w + 20), between(-20, h + 20), between(-20, w + 20), between(-20, h + 20)};
+                } else {
+                    s.centre = YPoint{between(-10, w + 10), between(-10, h + 10)};
+                    s.radius = between(-2, 90);
+                    s.box = YRect{s.centre.x - s.radius, s.centre.y - s.radius, s.centre.x + s.radius, s.centre.y + s.radius};
+                }
+                layer.push_back(s);
+            }
+            layers.push_back({YRect{between(-10, w), between(-10, h), between(-5, w + 10), between(-5, h + 10)},
+                              layer.data(), layer.size()});
+        }
+        const YPoint origin{between(-8, 8), between(-8, 8)};
+        for (const bool offset : {false, true}) {
+            auto noise = Noise(w, h, static_cast<uint32_t>(round));
+            YBitmap batched, single;
+            for (YBitmap* b : {&batched, &single}) {
+                if (surface)
+                    b->SetSizeWithSystemBitmap(YSize{w, h});
+                else
+                    b->SetSize(w, h);
+                for (int32_t y = 0; y < h; ++y)
+                    for (int32_t x = 0; x < w; ++x) b->PixelAt(x, y) = noise->PixelAt(x, y);
+            }
+            YDrawerToYBitmap batchedDrawer(&batched, gdi), singleDrawer(&single, gdi);
+            YOffsetDrawer batchedOffset(&batchedDrawer, origin, YSize{w, h}, 0, nullptr, 0, nullptr);
+            YOffsetDrawer singleOffset(&singleDrawer, origin, YSize{w, h}, 0, nullptr, 0, nullptr);
+            YDrawer& batch = offset ? static_cast<YDrawer&>(batchedOffset) : batchedDrawer;
+            YDrawer& each = offset ? static_cast<YDrawer&>(singleOffset) : singleDrawer;
+            batch.BlendShapeLayers(layers.data(), layers.size());
+            each.YDrawer::BlendShapeLayers(layers.data(), layers.size());
+            ASSERT_EQ(FirstDifference(batched, single), "") << "round " << round << " offset " << offset;
+            YRect a, b;
+            batch.GetClipRectangle(a);
+            each.GetClipRectangle(b);
+            EXPECT_EQ(a, b) << "round " << round;
+        }
     }
 }
 
