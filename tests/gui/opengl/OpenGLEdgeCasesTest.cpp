@@ -298,3 +298,30 @@ TEST_F(OpenGLEdgeCasesTest, DrawingOutsideAFrameMakesNoTexture) {
     EXPECT_EQ(shot->PixelAt(10, 10), bitmap->PixelAt(10, 10));
 }
 } // namespace
+
+namespace {
+// A frame drawn at half the window's size is magnified onto it with linear filtering: the pixels
+// along each edge show only their own side of the picture, never the opposite one.
+TEST_F(OpenGLEdgeCasesTest, ScaledFrameKeepsEachEdgeToItself) {
+    YControl* window = Window();
+    YDrawerOpenGL* drawer = GLDrawerOf(window);
+    ASSERT_NE(drawer->GetFramebuffer(), 0u);
+    const YColor kBlue{255, 0, 0, 255};
+    const YColor kGreen{0, 255, 0, 255};
+    const double scale[2] = {2.0, 2.0};
+    drawer->BeginFrame(150, 100, scale);
+    YRect left{0, 0, 74, 99};
+    drawer->FillRectangle(left, kBlue, 12);
+    YRect right{75, 0, 149, 99};
+    drawer->FillRectangle(right, kGreen, 12);
+    drawer->EndFrame(YColor{0, 0, 0, 0});
+    YBitmap shot;
+    drawer->GetScreenShot(shot);
+    ASSERT_EQ(shot.GetWidth(), 300);
+    ASSERT_EQ(shot.GetHeight(), 200);
+    for (const int32_t y : {0, 100, 199}) {
+        EXPECT_EQ(shot.PixelAt(0, y), kBlue) << y;
+        EXPECT_EQ(shot.PixelAt(299, y), kGreen) << y;
+    }
+}
+} // namespace
