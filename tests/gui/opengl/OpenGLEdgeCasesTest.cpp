@@ -325,3 +325,22 @@ TEST_F(OpenGLEdgeCasesTest, ScaledFrameKeepsEachEdgeToItself) {
     }
 }
 } // namespace
+
+namespace {
+// A single pixel, also as the circle of radius 0, changes that pixel and no neighbour.
+TEST_F(OpenGLEdgeCasesTest, SetPixelChangesOnlyItsOwnPixel) {
+    YControl* window = Window();
+    const std::unique_ptr<YBitmap> shot = PaintAndShoot(window, [&](YDrawer& d) {
+        Black(d);
+        d.SetPixel({50, 50}, kWhite);
+        d.SetPixel({10, 10}, YColor{255, 255, 255, 128});
+        d.Circle({100, 60}, 0, kWhite, 12);
+        d.FillCircle({150, 60}, 0, kWhite, 12);
+    });
+    EXPECT_EQ(shot->PixelAt(50, 50), kWhite);
+    EXPECT_NEAR(shot->PixelAt(10, 10).red, 128, 1);
+    EXPECT_EQ(shot->PixelAt(100, 60), kWhite);
+    EXPECT_EQ(shot->PixelAt(150, 60), kWhite);
+    EXPECT_EQ(CountNotBlack(*shot), 4);
+}
+} // namespace
