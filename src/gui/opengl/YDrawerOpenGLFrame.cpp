@@ -246,6 +246,9 @@ void YDrawerOpenGL::EndFrame(const YColor& tint) {
         glVertex2i(0, m_logicalHeight);
         glEnd();
         glBindTexture(GL_TEXTURE_2D, 0);
+        // The tint below is a fill of whole pixels, which needs pixel centres at whole
+        // coordinates again; a fill half a pixel up and to the left misses the last column.
+        glTranslatef(0.5f, 0.5f, 0.0f);
     }
     if (tint.alpha != 0) {
         glEnable(GL_SCISSOR_TEST);

@@ -344,3 +344,30 @@ TEST_F(OpenGLEdgeCasesTest, SetPixelChangesOnlyItsOwnPixel) {
     EXPECT_EQ(CountNotBlack(*shot), 4);
 }
 } // namespace
+
+namespace {
+// With a framebuffer object the tint is laid over the copied frame on the whole window, whatever
+// clip the frame's painting left behind. A scale a hair above 1 makes the screenshot read the
+// window's own buffer, where the tint lies, instead of the off-screen frame.
+TEST_F(OpenGLEdgeCasesTest, FrameTintCoversTheWholeWindowOverTheCopiedFrame) {
+    YControl* window = Window({120, 80});
+    YDrawerOpenGL* drawer = GLDrawerOf(window);
+    ASSERT_NE(drawer->GetFramebuffer(), 0u);
+    const double scale[2] = {1.000001, 1.000001};
+    drawer->BeginFrame(120, 80, scale);
+    YRect all{0, 0, 119, 79};
+    drawer->FillRectangle(all, kBlack, 12);
+    drawer->SetClipRectangle({10, 10, 20, 20});
+    drawer->EndFrame(YColor{0, 0, 200, 128});
+    YBitmap shot;
+    drawer->GetScreenShot(shot);
+    ASSERT_EQ(shot.GetWidth(), 120);
+    ASSERT_EQ(shot.GetHeight(), 80);
+    int64_t untinted = 0;
+    for (int32_t y = 0; y < 80; ++y)
+        for (int32_t x = 0; x < 120; ++x)
+            if (std::abs(shot.PixelAt(x, y).red - 100) > 2) ++untinted;
+    EXPECT_EQ(untinted, 0);
+    EXPECT_NEAR(shot.PixelAt(119, 40).red, 100, 2);
+}
+} // namespace
