@@ -138,6 +138,10 @@ int32_t YDrawerOpenGL::UpdateFramebuffer() {
     m_framebufferTextureHeight = height;
     glBindTexture(GL_TEXTURE_2D, m_framebufferTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    // A scaled frame is copied to the window with linear filtering, which at the window's edges
+    // would otherwise reach round to the opposite edge of the picture.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_framebufferTexture, 0);
     const GLenum buffer = GL_COLOR_ATTACHMENT0;
@@ -242,6 +246,9 @@ void YDrawerOpenGL::EndFrame(const YColor& tint) {
         glVertex2i(0, m_logicalHeight);
         glEnd();
         glBindTexture(GL_TEXTURE_2D, 0);
+        // The tint below is a fill of whole pixels, which needs pixel centres at whole
+        // coordinates again; a fill half a pixel up and to the left misses the last column.
+        glTranslatef(0.5f, 0.5f, 0.0f);
     }
     if (tint.alpha != 0) {
         glEnable(GL_SCISSOR_TEST);

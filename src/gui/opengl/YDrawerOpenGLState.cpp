@@ -68,8 +68,12 @@ void YDrawerOpenGL::SetPixel(const YPoint& point, const YColor& color) {
         ApplyScissor();
         glColor4ub(color.red, color.green, color.blue, color.alpha);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        // A smoothed point of size 1 is rasterised over the neighbouring pixels as well (Mesa
+        // lights three at full strength); the plain point covers exactly the pixel it is centred on.
+        glDisable(GL_POINT_SMOOTH);
         glBegin(GL_POINTS);
         glVertex2i(point.x, point.y);
         glEnd();
+        glEnable(GL_POINT_SMOOTH);
     });
 }

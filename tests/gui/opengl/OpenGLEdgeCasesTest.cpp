@@ -298,3 +298,76 @@ TEST_F(OpenGLEdgeCasesTest, DrawingOutsideAFrameMakesNoTexture) {
     EXPECT_EQ(shot->PixelAt(10, 10), bitmap->PixelAt(10, 10));
 }
 } // namespace
+
+namespace {
+// A frame drawn at half the window's size is magnified onto it with linear filtering: the pixels
+// along each edge show only their own side of the picture, never the opposite one.
+TEST_F(OpenGLEdgeCasesTest, ScaledFrameKeepsEachEdgeToItself) {
+    YControl* window = Window();
+    YDrawerOpenGL* drawer = GLDrawerOf(window);
+    ASSERT_NE(drawer->GetFramebuffer(), 0u);
+    const YColor kBlue{255, 0, 0, 255};
+    const YColor kGreen{0, 255, 0, 255};
+    const double scale[2] = {2.0, 2.0};
+    drawer->BeginFrame(150, 100, scale);
+    YRect left{0, 0, 74, 99};
+    drawer->FillRectangle(left, kBlue, 12);
+    YRect right{75, 0, 149, 99};
+    drawer->FillRectangle(right, kGreen, 12);
+    drawer->EndFrame(YColor{0, 0, 0, 0});
+    YBitmap shot;
+    drawer->GetScreenShot(shot);
+    ASSERT_EQ(shot.GetWidth(), 300);
+    ASSERT_EQ(shot.GetHeight(), 200);
+    for (const int32_t y : {0, 100, 199}) {
+        EXPECT_EQ(shot.PixelAt(0, y), kBlue) << y;
+        EXPECT_EQ(shot.PixelAt(299, y), kGreen) << y;
+    }
+}
+} // namespace
+
+namespace {
+// A single pixel, also as the circle of radius 0, changes that pixel and no neighbour.
+TEST_F(OpenGLEdgeCasesTest, SetPixelChangesOnlyItsOwnPixel) {
+    YControl* window = Window();
+    const std::unique_ptr<YBitmap> shot = PaintAndShoot(window, [&](YDrawer& d) {
+        Black(d);
+        d.SetPixel({50, 50}, kWhite);
+        d.SetPixel({10, 10}, YColor{255, 255, 255, 128});
+        d.Circle({100, 60}, 0, kWhite, 12);
+        d.FillCircle({150, 60}, 0, kWhite, 12);
+    });
+    EXPECT_EQ(shot->PixelAt(50, 50), kWhite);
+    EXPECT_NEAR(shot->PixelAt(10, 10).red, 128, 1);
+    EXPECT_EQ(shot->PixelAt(100, 60), kWhite);
+    EXPECT_EQ(shot->PixelAt(150, 60), kWhite);
+    EXPECT_EQ(CountNotBlack(*shot), 4);
+}
+} // namespace
+
+namespace {
+// With a framebuffer object the tint is laid over the copied frame on the whole window, whatever
+// clip the frame's painting left behind. A scale a hair above 1 makes the screenshot read the
+// window's own buffer, where the tint lies, instead of the off-screen frame.
+TEST_F(OpenGLEdgeCasesTest, FrameTintCoversTheWholeWindowOverTheCopiedFrame) {
+    YControl* window = Window({120, 80});
+    YDrawerOpenGL* drawer = GLDrawerOf(window);
+    ASSERT_NE(drawer->GetFramebuffer(), 0u);
+    const double scale[2] = {1.000001, 1.000001};
+    drawer->BeginFrame(120, 80, scale);
+    YRect all{0, 0, 119, 79};
+    drawer->FillRectangle(all, kBlack, 12);
+    drawer->SetClipRectangle({10, 10, 20, 20});
+    drawer->EndFrame(YColor{0, 0, 200, 128});
+    YBitmap shot;
+    drawer->GetScreenShot(shot);
+    ASSERT_EQ(shot.GetWidth(), 120);
+    ASSERT_EQ(shot.GetHeight(), 80);
+    int64_t untinted = 0;
+    for (int32_t y = 0; y < 80; ++y)
+        for (int32_t x = 0; x < 120; ++x)
+            if (std::abs(shot.PixelAt(x, y).red - 100) > 2) ++untinted;
+    EXPECT_EQ(untinted, 0);
+    EXPECT_NEAR(shot.PixelAt(119, 40).red, 100, 2);
+}
+} // namespace
