@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -212,7 +213,23 @@ YString ExtractHelpName(const YString& help) {
     return help.Mid(open + 6, close - open - 6);
 }
 
+namespace {
+
+std::vector<YControlHelpWriter>& HelpWriters() {
+    static std::vector<YControlHelpWriter> writers;
+    return writers;
+}
+
+} // namespace
+
+void AddControlHelpWriter(YControlHelpWriter writer) {
+    std::vector<YControlHelpWriter>& writers = HelpWriters();
+    if (std::find(writers.begin(), writers.end(), writer) == writers.end()) writers.push_back(writer);
+}
+
 void CollectControlHelp(YControl& control, YXMLItem& item) {
+    for (YControlHelpWriter writer : HelpWriters())
+        if (writer(control, item)) return;
     if (auto* value = dynamic_cast<YValueControl*>(&control)) return value->SaveHelpText(item);
     if (auto* edit = dynamic_cast<YEdit*>(&control)) return edit->SaveHelpText(item);
     if (auto* tree = dynamic_cast<YTreeControl*>(&control)) return tree->SaveHelpText(item);
