@@ -7,9 +7,12 @@
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YListBox.h"
 #include "gui/controls/YPanel.h"
+#include "gui/controls/YProgressBar.h"
+#include "gui/controls/YZoomer.h"
 #include "gui/controls/piano/YPiano.h"
 #include "gui/controls/tabset/YTabSet.h"
 #include "gui/controls/tree/YTreeControl.h"
+#include "gui/controls/vector/YVectorEditor.h"
 #include "gui/dialogs/windows/docs/YDocumentationContext.h"
 #include "gui/dialogs/windows/docs/YDocumentationImages.h"
 #include "gui/dialogs/windows/docs/YHelpMarkupHTML.h"
@@ -237,6 +240,9 @@ void CollectControlHelp(YControl& control, YXMLItem& item) {
     if (auto* tabs = dynamic_cast<YTabSet*>(&control)) return tabs->SaveHelpText(item);
     if (auto* piano = dynamic_cast<YPiano*>(&control)) return piano->SaveHelpText(item);
     if (auto* list = dynamic_cast<YListBox*>(&control)) return list->SaveHelpText(item);
+    if (auto* zoomer = dynamic_cast<YZoomer*>(&control)) return zoomer->SaveHelpText(item);
+    if (auto* bar = dynamic_cast<YProgressBar*>(&control)) return bar->SaveHelpText(item);
+    if (auto* vector = dynamic_cast<YVectorEditor*>(&control)) return vector->SaveHelpText(item);
     if (!control.GetHelpText().IsEmpty()) controlattributes::SetText(item, "info", control.GetHelpText());
 }
 
