@@ -9,6 +9,7 @@
 #include "gui/control/layouts/YCornerLayout.h"
 #include "gui/controls/YZoomer.h"
 #include "gui/dialogs/windows/docs/YDocumentationContext.h"
+#include "gui/dialogs/windows/docs/YDocumentationSections.h"
 #include "gui/drawing/drawer/YOffsetDrawer.h"
 #include "gui/settings/YGlobalSettings.h"
 #include "xml/YXMLItem.h"
@@ -26,6 +27,14 @@ YString GraphStateName(size_t index) {
     return name;
 }
 
+// The documentation reads a graph editor's help (its kind, gestures and graphs) through this.
+bool WriteGraphEditorHelp(YControl& control, YXMLItem& item) {
+    auto* editor = dynamic_cast<YGraphEditor*>(&control);
+    if (!editor) return false;
+    editor->SaveHelpText(item);
+    return true;
+}
+
 } // namespace
 
 void FormatMillisecondsLabel(YString& text, YGraphEditor&, double value) { SecondsToMillisecondsText(text, value); }
@@ -33,6 +42,8 @@ void FormatMillisecondsLabel(YString& text, YGraphEditor&, double value) { Secon
 YGraphEditor::YGraphEditor(YControl* parent, const YString& name)
     : YControl(parent, name), xLabel(&PercentLabel), leftYLabel(&PercentLabel), rightYLabel(&PercentLabel) {
     SetControlType(kDisplay);
+    static const bool helpWriterAdded = (AddControlHelpWriter(&WriteGraphEditorHelp), true);
+    (void)helpWriterAdded;
     resizableX = true;
     resizableY = true;
     // The view follows the zoomers: their changes become the editor's change event.

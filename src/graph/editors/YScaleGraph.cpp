@@ -120,15 +120,12 @@ void YPositionMarker::PaintNameTag(YGraphEditor& editor, YDrawer& drawer, int32_
     drawer.AlignedTextOut(*font, textRect, name, 25, text, 1);
 }
 
-int32_t YPositionMarker::GrabDistance(YGraphEditor& editor, int32_t pointer) {
-    const int32_t distance = ScaleFor(editor, 8);
-    return pointer > 0 ? 2 * distance : distance;
-}
+int32_t YPositionMarker::GrabDistance(YGraphEditor& editor) { return ScaleFor(editor, 8); }
 
-bool YPositionMarker::IsNearLine(YGraphEditor& editor, YPoint point, int32_t pointer) {
+bool YPositionMarker::IsNearLine(YGraphEditor& editor, YPoint point) {
     if (Inside(labelRect, point)) return true;
     const auto line = static_cast<int32_t>(XToPixel(ValueToX(*value)));
-    return std::abs(line - point.x) < GrabDistance(editor, pointer);
+    return std::abs(line - point.x) < GrabDistance(editor);
 }
 
 int32_t YPositionMarker::OnMessage(YGraphEditor& editor, YControlMessage& message) {
@@ -137,7 +134,7 @@ int32_t YPositionMarker::OnMessage(YGraphEditor& editor, YControlMessage& messag
     const int32_t pointer = message.finger;
     switch (message.type) {
     case YControlMessage::kLeftDown:
-        if (!IsNearLine(editor, point, pointer)) return 0;
+        if (!IsNearLine(editor, point)) return 0;
         pressPoint = point;
         grabOffset = static_cast<int32_t>(std::lround(XToPixel(ValueToX(*value)))) - point.x;
         dragPointer = pointer;
@@ -170,5 +167,5 @@ int32_t YPositionMarker::OnMessage(YGraphEditor& editor, YControlMessage& messag
 int32_t YPositionMarker::GetCursor(YGraphEditor& editor, YPoint point) {
     if (!value) return -1;
     if (dragPointer >= 0) return (editor.GetInputState() & YControlMessage::kControl) ? kCursorHollow : kCursorArrowLeftRight;
-    return IsNearLine(editor, point, 0) ? kCursorArrowLeftRight : -1;
+    return IsNearLine(editor, point) ? kCursorArrowLeftRight : -1;
 }

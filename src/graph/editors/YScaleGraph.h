@@ -59,6 +59,6 @@ public:
 
 private:
     void PaintNameTag(YGraphEditor& editor, YDrawer& drawer, int32_t x, YColor color);
-    int32_t GrabDistance(YGraphEditor& editor, int32_t pointer);
-    bool IsNearLine(YGraphEditor& editor, YPoint point, int32_t pointer);
+    int32_t GrabDistance(YGraphEditor& editor);
+    bool IsNearLine(YGraphEditor& editor, YPoint point);
 };

@@ -18,6 +18,7 @@
 #include "graph/editors/YEnvelopeGraph.h"
 #include "gui/control/YControlDocumentation.h"
 #include "gui/dialogs/windows/docs/YDocumentationContext.h"
+#include "gui/dialogs/windows/docs/YDocumentationSections.h"
 
 #include <gtest/gtest.h>
 
@@ -400,6 +401,23 @@ TEST_F(Editor, HelpListsTheGesturesAndTheShownGraphs) {
     editor->SaveHelpText(fewer);
     EXPECT_EQ(fewer.CountSubItems(YString("controlitem")), 1);
     EXPECT_FALSE(fewer.HasAttribute(YHashedString("info")));
+}
+
+// The documentation generator collects a control's help through its own writer: the editor's kind,
+// its gestures and the sections of its graphs reach the pages.
+TEST_F(Editor, TheDocumentationCollectsTheEditorsOwnHelp) {
+    YEnvelopeGraph graph;
+    editor->SetHelpText(YString("<name>Shape</name> edits it."));
+    editor->AddGraph(&graph, true);
+    YXMLItem help(YString("help"));
+    CollectControlHelp(*editor, help);
+    YString text;
+    help.GetAttributeText(text, YHashedString("controlname"), YString());
+    EXPECT_EQ(Text(text), "Graph editor");
+    EXPECT_EQ(help.CountSubItems(YString("controlitem")), 4);
+    help.GetAttributeText(text, YHashedString("info"), YString());
+    EXPECT_EQ(Text(text).rfind("<name>Shape</name> edits it.<header1>Envelope graph</header1>Envelope graph provides", 0), 0u)
+        << Text(text);
 }
 
 TEST_F(Editor, AHoverTextSetByAGraphShowsOnceAndGraphsPaintInTheirPasses) {

@@ -100,6 +100,11 @@ TEST_F(Marker, ItIsGrabbedNearItsLineOrOnItsTagAndDraggedWithinItsRange) {
     EXPECT_EQ(Send(YControlMessage::kLeftUp, {0, 0}), 1);
     EXPECT_EQ(marker.dragPointer, -1);
     EXPECT_EQ(Send(YControlMessage::kMove, {line, Row()}), 0);
+    // A touch pointer grabs within the same distance as the mouse.
+    const int32_t end = LinePixel();
+    EXPECT_EQ(Send(YControlMessage::kLeftDown, {end - 8, Row()}, 0, 2), 0);
+    EXPECT_EQ(Send(YControlMessage::kLeftDown, {end - 7, Row()}, 0, 2), 1);
+    EXPECT_EQ(marker.dragPointer, 2);
 }
 
 TEST_F(Marker, CtrlMovesItFinelyAndNeverOutOfTheUnitRange) {

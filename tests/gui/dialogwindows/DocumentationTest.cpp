@@ -9,6 +9,11 @@
 #include "gui/control/YControlDocumentation.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YPanel.h"
+#include "gui/controls/YProgressBar.h"
+#include "gui/controls/YZoomer.h"
+#include "gui/controls/vector/YVectorEditor.h"
+#include "gui/dialogs/windows/docs/YDocumentationSections.h"
+#include "xml/YXMLItem.h"
 #include "gui/dialogs/windows/docs/YDocumentationContext.h"
 #include "gui/dialogs/windows/docs/YDocumentationGenerator.h"
 #include "gui/dialogs/windows/docs/YDocumentationImages.h"
@@ -401,4 +406,25 @@ TEST_F(Documentation, ACaptionButtonWithoutABarButtonIsPicturedByItsIcon) {
     YBitmap shot;
     shot.LoadFromFile(YString::FromCString((temp / file).c_str()));
     EXPECT_GT(shot.GetWidth(), 0);
+}
+
+// Controls that describe their kind give it to the pages through their own help writer.
+TEST(ControlHelp, ZoomersProgressBarsAndVectorEditorsNameTheirKind) {
+    YControl parent(nullptr, YString("p"));
+    YVector2 vector{};
+    const std::pair<YControl*, const char*> cases[] = {
+        {new YZoomer(&parent, YString("z"), YZoomer::kHorizontal, 0.0, 1.0, YZoomer::kAllButtons, 1e-8), "Zoomer"},
+        {new YProgressBar(&parent, YString("b"), 0.0, 100.0), "Progress-bar"},
+        {new YVectorEditor(&parent, YString("v"), YBinding<YVector2>::To(vector)), "Vector editor"},
+    };
+    for (const auto& [control, kind] : cases) {
+        control->SetHelpText("<name>Own</name> help.");
+        YXMLItem help(YString("help"));
+        CollectControlHelp(*control, help);
+        YString text;
+        help.GetAttributeText(text, YHashedString("controlname"), YString());
+        EXPECT_EQ(::Narrow(text), kind);
+        help.GetAttributeText(text, YHashedString("info"), YString());
+        EXPECT_EQ(::Narrow(text), "<name>Own</name> help.") << kind;
+    }
 }

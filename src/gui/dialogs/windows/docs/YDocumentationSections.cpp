@@ -7,9 +7,12 @@
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YListBox.h"
 #include "gui/controls/YPanel.h"
+#include "gui/controls/YProgressBar.h"
+#include "gui/controls/YZoomer.h"
 #include "gui/controls/piano/YPiano.h"
 #include "gui/controls/tabset/YTabSet.h"
 #include "gui/controls/tree/YTreeControl.h"
+#include "gui/controls/vector/YVectorEditor.h"
 #include "gui/dialogs/windows/docs/YDocumentationContext.h"
 #include "gui/dialogs/windows/docs/YDocumentationImages.h"
 #include "gui/dialogs/windows/docs/YHelpMarkupHTML.h"
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -212,7 +216,23 @@ YString ExtractHelpName(const YString& help) {
     return help.Mid(open + 6, close - open - 6);
 }
 
+namespace {
+
+std::vector<YControlHelpWriter>& HelpWriters() {
+    static std::vector<YControlHelpWriter> writers;
+    return writers;
+}
+
+} // namespace
+
+void AddControlHelpWriter(YControlHelpWriter writer) {
+    std::vector<YControlHelpWriter>& writers = HelpWriters();
+    if (std::find(writers.begin(), writers.end(), writer) == writers.end()) writers.push_back(writer);
+}
+
 void CollectControlHelp(YControl& control, YXMLItem& item) {
+    for (YControlHelpWriter writer : HelpWriters())
+        if (writer(control, item)) return;
     if (auto* value = dynamic_cast<YValueControl*>(&control)) return value->SaveHelpText(item);
     if (auto* edit = dynamic_cast<YEdit*>(&control)) return edit->SaveHelpText(item);
     if (auto* tree = dynamic_cast<YTreeControl*>(&control)) return tree->SaveHelpText(item);
@@ -220,6 +240,9 @@ void CollectControlHelp(YControl& control, YXMLItem& item) {
     if (auto* tabs = dynamic_cast<YTabSet*>(&control)) return tabs->SaveHelpText(item);
     if (auto* piano = dynamic_cast<YPiano*>(&control)) return piano->SaveHelpText(item);
     if (auto* list = dynamic_cast<YListBox*>(&control)) return list->SaveHelpText(item);
+    if (auto* zoomer = dynamic_cast<YZoomer*>(&control)) return zoomer->SaveHelpText(item);
+    if (auto* bar = dynamic_cast<YProgressBar*>(&control)) return bar->SaveHelpText(item);
+    if (auto* vector = dynamic_cast<YVectorEditor*>(&control)) return vector->SaveHelpText(item);
     if (!control.GetHelpText().IsEmpty()) controlattributes::SetText(item, "info", control.GetHelpText());
 }
 

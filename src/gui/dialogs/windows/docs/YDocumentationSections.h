@@ -20,5 +20,9 @@ void DocumentControl(YControl& control, YDocumentationContext& context, const YS
 // The control's help record: "info" (its help markup) and, for controls that describe their kind,
 // "controlname", "control" and "controlitem" sub-items.
 void CollectControlHelp(YControl& control, YXMLItem& item);
+// A help writer of control classes built above this library: true when it knew the control and
+// filled the item. CollectControlHelp asks the added writers in order.
+using YControlHelpWriter = bool (*)(YControl& control, YXMLItem& item);
+void AddControlHelpWriter(YControlHelpWriter writer);
 // The text between the first "<name>" and "</name>" of a help text; empty without one.
 YString ExtractHelpName(const YString& help);
