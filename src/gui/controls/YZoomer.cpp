@@ -121,8 +121,9 @@ YControl* YZoomer::AddButton(bool horizontal, const char* name, int32_t icon, vo
     button->tabStop = false;
     button->useParentHelp = true;
     button->GetClickEvent(kClick).Add([this, handler](YControl&) { (this->*handler)(); });
-    if (!m_buttonLayout) m_buttonLayout = new YSideLayout(this, horizontal ? YSideLayout::kRight : YSideLayout::kBottom);
-    m_buttonLayout->AddChild(button);
+    // Each button takes a side of its own, so that a horizontal zoomer's buttons stand in a row at
+    // its right end and a vertical zoomer's in a column at its bottom, the first added at the edge.
+    (new YSideLayout(this, horizontal ? YSideLayout::kRight : YSideLayout::kBottom))->AddChild(button);
     return button;
 }
 

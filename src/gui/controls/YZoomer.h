@@ -92,7 +92,6 @@ private:
     YControl* m_zoomOutButton = nullptr;
     YControl* m_zoomDefaultButton = nullptr;
     YControl* m_lockButton = nullptr;
-    YLayout* m_buttonLayout = nullptr;
     double m_minimum = 0;
     double m_maximum = 1;
     double m_minimumPageSize = 0.1;

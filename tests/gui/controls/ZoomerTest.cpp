@@ -219,3 +219,36 @@ TEST_F(ZoomerWindow, TheLockButtonIsASwitchOnTheLockThatShowsIt) {
     EXPECT_FALSE(dynamic_cast<YButton*>(second->GetButton(YZoomer::kZoomLock))->IsShownSwitched());
     EXPECT_TRUE(zoomer->GetButton(YZoomer::kZoomIn)->IsEnabled());
 }
+
+TEST_F(ZoomerWindow, AHorizontalZoomersButtonsStandInARowAndAVerticalOnesInAColumn) {
+    YControl* window = MakeStyledWindow("z", {300, 300});
+    auto* across = new YZoomer(window, YString("x"), YZoomer::kHorizontal, 0, 1, YZoomer::kAllButtons, 0.1);
+    auto* down = new YZoomer(window, YString("y"), 2, 0, 1, YZoomer::kAllButtons, 0.1);
+    auto* layout = new YStackLayout(window, YStackLayout::kHorizontal);
+    layout->AddChild(across);
+    layout->AddChild(down);
+    across->layoutRatioX = 1;
+    down->layoutRatioY = 1;
+    Open(window);
+    const int32_t order[] = {YZoomer::kZoomDefault, YZoomer::kZoomOut, YZoomer::kZoomIn, YZoomer::kZoomLock};
+    const YRect bar = across->GetScrollBar()->GetRectInWindow();
+    int32_t previousLeft = across->GetRectInWindow().right + 1;
+    for (int32_t button : order) {
+        const YRect r = across->GetButton(button)->GetRectInWindow();
+        EXPECT_LT(r.right, previousLeft) << "each button left of the one added before it";
+        EXPECT_GT(r.left, bar.right) << "the bar keeps the rest of the row";
+        EXPECT_LE(r.top, bar.bottom);
+        EXPECT_GE(r.bottom, bar.top);
+        previousLeft = r.left;
+    }
+    EXPECT_LT(across->GetSize().height, 2 * across->GetButton(YZoomer::kZoomIn)->GetSize().height);
+    const YRect column = down->GetScrollBar()->GetRectInWindow();
+    int32_t previousTop = down->GetRectInWindow().bottom + 1;
+    for (int32_t button : order) {
+        const YRect r = down->GetButton(button)->GetRectInWindow();
+        EXPECT_LT(r.bottom, previousTop) << "each button above the one added before it";
+        EXPECT_GT(r.top, column.bottom);
+        previousTop = r.top;
+    }
+    EXPECT_LT(down->GetSize().width, 2 * down->GetButton(YZoomer::kZoomIn)->GetSize().width);
+}
