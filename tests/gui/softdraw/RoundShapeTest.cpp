@@ -223,21 +223,90 @@ TEST(Disc, PixelsAndCoveragesByRadius) {
                 "radius 3");
 
     // Radius 8: the first row measures every pixel, the row below it only its ends, although
-    // (+-4, -7) lies beyond the radius. A clip rectangle cutting the disc changes no coverage.
+    // (+-4, -7) lies beyond the radius.
     const CoverageMap eight = ByPixel(Record({Shape::kDisc, {}, {50, 50}, 8}, kWide));
     CheckPixels(eight, 50, 50, {{-3, -8, {116}}, {-2, -8, {192}}, {-1, -8, {239}}, {0, -8, {255}}, {3, -8, {116}},
                                 {-5, -7, {101}}, {-4, -7, {255}}, {5, -7, {101}}},
                 "radius 8");
-    for (const YRect clip : {YRect{0, 43, 100, 100}, YRect{0, 0, 100, 43}, YRect{0, 57, 100, 100}, YRect{46, 0, 100, 100}}) {
-        CoverageMap inside = eight;
-        std::erase_if(inside, [&](const auto& e) {
-            return e.first.first < clip.left || e.first.second < clip.top || e.first.second > clip.bottom;
-        });
-        EXPECT_EQ(ByPixel(Record({Shape::kDisc, {}, {50, 50}, 8}, clip)), inside) << clip.left << "," << clip.top;
-    }
 
     // Radius 0 (whose middle row has a negative square) and negative radii paint nothing.
     for (int32_t r : {0, -1, -50}) EXPECT_TRUE(Record({Shape::kDisc, {}, {5, 5}, r}, kWide).empty());
+}
+
+// The clip rectangle decides which rows of a disc measure every pixel (the first one above the
+// centre row, and the last one) and where a row's measured ends lie (at the clip's sides).
+TEST(Disc, ClipDecidesTheMeasuredRowsAndEnds) {
+    const struct {
+        YRect clip; // about the centre (50, 50)
+        std::vector<Expect> expected;
+    } table[] = {
+        // Top at row -7: that row is the first and measures (+-4, -7) beyond the radius.
+        {{0, 43, 100, 100},
+         {{-4, -7, {239}}, {4, -7, {239}}, {-5, -7, {101}}, {0, -7, {255}}, {-4, -8, {}}, {-5, -6, {255}}}},
+        // Bottom at row -7 or row 7: that row is the last one, again measured.
+        {{0, 0, 100, 43}, {{-4, -7, {239}}, {4, -7, {239}}, {-1, -8, {239}}, {0, -6, {}}}},
+        {{0, 0, 100, 57}, {{-4, 7, {239}}, {4, 7, {239}}, {-4, -7, {255}}, {0, 8, {}}}},
+        // Top at or below the centre row: the first row has its ends measured only.
+        {{0, 57, 100, 100}, {{-4, 7, {255}}, {-5, 7, {101}}, {-3, 8, {116}}, {-1, 8, {239}}}},
+        {{0, 50, 100, 100}, {{-7, 0, {255}}, {-8, 0, {255}}, {-2, 8, {192}}}},
+        // Left at column -4: each row's first pixel lies on the clip's side and is measured.
+        {{46, 0, 100, 100},
+         {{-4, -7, {239}}, {-4, 0, {255}}, {-4, 7, {239}}, {-3, -7, {255}}, {-4, -8, {}}, {-3, -8, {116}}}},
+        // Right at column 4, top and bottom at rows -7 and 7: every side measured.
+        {{0, 43, 54, 57}, {{4, -7, {239}}, {-4, -7, {239}}, {4, 7, {239}}, {4, 0, {255}}, {3, 6, {255}}}},
+    };
+    for (const auto& row : table) {
+        const CoverageMap map = ByPixel(Record({Shape::kDisc, {}, {50, 50}, 8}, row.clip));
+        const std::string what = "clip " + std::to_string(row.clip.left) + "," +
+                                 std::to_string(row.clip.top) + "," + std::to_string(row.clip.right) + "," +
+                                 std::to_string(row.clip.bottom);
+        CheckPixels(map, 50, 50, row.expected, what);
+        for (const auto& [pixel, coverages] : map) EXPECT_EQ(coverages.size(), 1u) << what;
+    }
+    // Through the drawer: Copy stores each coverage as the alpha of an opaque colour.
+    YBitmap target(100, 100);
+    target.Fill(YColor{0, 0, 0, 0});
+    YDrawerToYBitmap drawer(&target, false);
+    drawer.SetClipRectangle(YRect{46, 43, 99, 99});
+    drawer.FillCircle({50, 50}, 8, YColor{1, 2, 3, 255}, kModeCopy);
+    EXPECT_EQ(target.PixelAt(46, 43).alpha, 239);
+    EXPECT_EQ(target.PixelAt(54, 43).alpha, 239);
+    EXPECT_EQ(target.PixelAt(46, 57).alpha, 239);
+    EXPECT_EQ(target.PixelAt(46, 50).alpha, 255);
+    EXPECT_EQ(target.PixelAt(45, 50).alpha, 0);
+}
+
+// A disc painted in pieces (cut to strips of columns inside its clip) gives the pixels the whole
+// clip gives it, and nothing outside the piece.
+TEST(Disc, PiecesPaintWhatTheWholeClipPaints) {
+    std::mt19937 random(9);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int32_t radius = int32_t(random() % 90) + 1;
+        const YPoint centre{int32_t(random() % 140) - 20, int32_t(random() % 140) - 20};
+        const int32_t x0 = int32_t(random() % 60), y0 = int32_t(random() % 60);
+        const YRect clip{x0, y0, x0 + int32_t(random() % 70), y0 + int32_t(random() % 70)};
+        const std::vector<Visit> whole = Record({Shape::kDisc, {}, centre, radius}, clip);
+        std::vector<Visit> pieces;
+        for (int32_t at = 0; at < 140; at += 16) {
+            RecordingStage stage;
+            const YRect strip{std::max(at, clip.left), clip.top, std::min(at + 15, clip.right), clip.bottom};
+            round::WalkFillCircle(stage, clip, centre, radius, strip);
+            pieces.insert(pieces.end(), stage.visits.begin(), stage.visits.end());
+        }
+        ASSERT_EQ(ByPixel(pieces), ByPixel(whole)) << "trial " << trial;
+
+        // Painted: the disc under the wide clip cut to the bitmap's clip, against the walk's visits.
+        YBitmap drawn(64, 64), replayed(64, 64);
+        FillRandom(drawn, random);
+        replayed.Assign(drawn);
+        drawn.SetClipRectangle(clip);
+        const YColor color = YColor::FromArgb(random());
+        PaintFillCircleWithin(drawn, centre, radius, color, kModeAlphaBlend, clip);
+        RecordingStage stage;
+        round::WalkFillCircle(stage, clip, centre, radius, drawn.GetClip());
+        for (const Visit& v : stage.visits) PutPixel<OpAlphaBlend>(color, replayed, v.x, v.y, v.coverage);
+        ASSERT_TRUE(SamePixels(drawn, replayed)) << "trial " << trial;
+    }
 }
 
 TEST(RoundRectFill, CornerCoveragesByRadius) {
@@ -386,8 +455,13 @@ TEST(RoundShapes, WindowSetsPaintWhatTheShapeRoutinesPaint) {
                 const std::vector<CoverageWindow>& windows = CircleWindows(radius, filled);
                 if (clip.right >= clip.left && clip.bottom >= clip.top)
                     set->circle(pixels, width, color, clip, centre, radius, windows.data(), windows.size());
-                if (filled) PaintFillCircle(drawn, centre, radius, color, kModeAlphaBlend);
-                else PaintCircle(drawn, centre, radius, color, kModeAlphaBlend);
+                // A disc's windows hold the whole disc: they paint its pieces under a clip that
+                // does not cut it (a batch's strips).
+                if (filled) {
+                    PaintFillCircleWithin(drawn, centre, radius, color, kModeAlphaBlend, kWide);
+                } else {
+                    PaintCircle(drawn, centre, radius, color, kModeAlphaBlend);
+                }
             }
             ASSERT_TRUE(SamePixels(drawn, windowed)) << name << " trial " << trial;
         }
@@ -395,11 +469,13 @@ TEST(RoundShapes, WindowSetsPaintWhatTheShapeRoutinesPaint) {
 }
 
 // A clipped walk gives exactly the unclipped walk's visits inside the clip rectangle, for shapes
-// anywhere, many of them far outside it or far larger.
+// anywhere, many of them far outside it or far larger. (A disc's clip decides its measured rows
+// and ends: Disc.ClipDecidesTheMeasuredRowsAndEnds.)
 TEST(RoundShapes, ClippedWalkIsTheWholeWalkInsideTheClip) {
     std::mt19937 random(5);
     for (int trial = 0; trial < 600; ++trial) {
         const ShapeCall call = RandomShape(random, 300, trial % 10 == 0 ? 200 : 40);
+        if (call.shape == Shape::kDisc) continue;
         std::uniform_int_distribution<int32_t> at(-20, 80);
         int32_t x0 = at(random), x1 = at(random), y0 = at(random), y1 = at(random);
         if (x0 > x1) std::swap(x0, x1);

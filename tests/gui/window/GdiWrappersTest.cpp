@@ -145,4 +145,14 @@ TEST(GDIWrappers, HoldersShareRecordsAndOnlyOwnedHandlesAreReleased) {
     EXPECT_EQ(gdi::CountLiveHandles(), live);
     gdi::FailNextCalls("CreateRectRgn", 1);
     EXPECT_THROW(YGDIObject::CreateRegion(0, 0, 1, 1, true), YException);
+    // A brush the system refuses: the text of its creation, code 0, and no handle left behind.
+    gdi::FailNextCalls("CreateSolidBrush", 1);
+    try {
+        YGDIObject::CreateSolidBrush(0x123456);
+        ADD_FAILURE() << "no exception";
+    } catch (const YException& e) {
+        EXPECT_EQ(e.GetMessage().CompareNoCase(YString("Could not create solid brush.")), 0);
+        EXPECT_EQ(e.GetCode(), 0);
+    }
+    EXPECT_EQ(gdi::CountLiveHandles(), live);
 }

@@ -2,9 +2,10 @@
 // that reaches the strip is painted cut to it, sixteen pixels of a row at a time
 // (round/ShapeWindows.h), so that the pixels a strip blends again and again stay in the cache
 // between the layers. A pixel gets the same blends in the same order as when each shape is painted
-// whole by its own operation, since a rectangle or circle cut to a clip paints the whole shape's
-// pixels inside it. Opaque rectangles, circles that take the surface path and circles beyond the
-// kept radii are painted by their own operation, cut to the strip.
+// whole by its own operation, since a rectangle, a circle, or a disc inside its layer's clip, cut
+// to a strip paints the whole shape's pixels inside it. Opaque rectangles, circles that take the
+// surface path and circles beyond the kept radii are painted by their own operation, cut to the
+// strip; a disc that its layer's clip cuts is painted as that clip cuts it, within the strip.
 
 #include "core/YLockGuard.h"
 #include "core/text/YString.h"
@@ -85,6 +86,12 @@ BatchState& ThreadBatchState() {
     return state;
 }
 
+// Whether a layer's clip holds the whole square of a disc's radius about its centre.
+bool DiscInsideLayer(const YRect& clip, YPoint centre, int64_t r) {
+    return centre.x - r >= clip.left && centre.x + r <= clip.right && centre.y - r >= clip.top &&
+           centre.y + r <= clip.bottom;
+}
+
 // Columns of a strip, a multiple of 16 (the blend windows' columns). What a strip blends in both
 // layers stays in the cache. (Strips of 16 to 256 columns painted about as fast; painting two or
 // four strips with their shapes taken in turn was slower.)
@@ -125,7 +132,8 @@ void YDrawerToYBitmap::BlendShapeLayers(const YBlendShapeLayer* layers, size_t c
                     if (EmptyRect(clip) || layers[i].count == 0) continue;
                     const ShapeColumnIndex& columns = state.columns[i];
                     for (size_t k = columns.From(x0), to = columns.To(x1); k < to; ++k)
-                        if (columns.Reaches(k, x0, x1)) BlendShapeInStrip(blends, layers[i].shapes[k], clip);
+                        if (columns.Reaches(k, x0, x1))
+                            BlendShapeInStrip(blends, layers[i].shapes[k], state.clips[i], clip);
                 }
             }
         }
@@ -133,7 +141,8 @@ void YDrawerToYBitmap::BlendShapeLayers(const YBlendShapeLayer* layers, size_t c
     });
 }
 
-void YDrawerToYBitmap::BlendShapeInStrip(YWindowBlender& blends, const YBlendShape& s, const YRect& clip) {
+void YDrawerToYBitmap::BlendShapeInStrip(YWindowBlender& blends, const YBlendShape& s, const YRect& layerClip,
+                                         const YRect& clip) {
     const YColor colour = s.color;
     if (s.kind == YBlendShape::kRectangle) {
         if (colour.alpha == 0) return;
@@ -146,10 +155,18 @@ void YDrawerToYBitmap::BlendShapeInStrip(YWindowBlender& blends, const YBlendSha
         }
     } else {
         const bool filled = s.kind == YBlendShape::kDisc;
-        if (s.radius >= (filled ? 1 : 0) && s.radius <= kWindowCircleRadius &&
-            !(MayUseGDI() && TakesSurfacePath(*m_target, kModeAlphaBlend, colour))) {
+        const bool opaque = MayUseGDI() && TakesSurfacePath(*m_target, kModeAlphaBlend, colour);
+        // A disc that the layer's clip cuts measures the pixels at the clip's edges, which its
+        // windows do not hold; it is painted as that clip cuts it, within the strip.
+        if (s.radius >= (filled ? 1 : 0) && s.radius <= kWindowCircleRadius && !opaque &&
+            (!filled || DiscInsideLayer(layerClip, s.centre, s.radius))) {
             blends.SetColour(colour);
             blends.Circle(clip, s.centre, s.radius, filled);
+            return;
+        }
+        if (filled && !opaque) {
+            m_target->SetClipRectangle(clip);
+            PaintFillCircleWithin(*m_target, s.centre, s.radius, colour, kModeAlphaBlend, layerClip);
             return;
         }
     }

@@ -91,7 +91,8 @@ protected:
     int32_t m_lineStripCounter = 0;
 
 private:
-    void BlendShapeInStrip(softdraw::YWindowBlender& blends, const YBlendShape& shape, const YRect& clip);
+    void BlendShapeInStrip(softdraw::YWindowBlender& blends, const YBlendShape& shape, const YRect& layerClip,
+                           const YRect& clip);
 };
 
 // The drawer a control paints (or measures) through: the software drawer over the control's back

@@ -266,32 +266,45 @@ inline int64_t DiscHalfWidth(int64_t r, int64_t dy) {
     return static_cast<int64_t>(std::sqrt(difference) + 0.5f);
 }
 
-// A filled disc, row by row. Its first and last rows (offsets -r and r from the centre row) measure
-// every pixel; the rows between measure only the two ends of their span and fill the pixels
-// between at full coverage. The clip rectangle only cuts rows and spans: which rows are measured
-// and which pixels are span ends is the whole disc's, so a disc painted in parts (a window
-// repainting a dirty region) gets exactly the pixels of the whole disc. Radius 0 or below paints
-// nothing.
-template <class Stage> void WalkFillCircle(Stage& stage, const YRect& clipRect, YPoint centre, int32_t radius) {
-    const ClipBounds clip(clipRect);
-    if (clip.IsEmpty() || radius <= 0) return;
+// A filled disc, row by row, as the clip rectangle cuts it. The first row when it lies above the
+// centre row, and the last row, measure every pixel; the rows between measure only the two ends of
+// their span, cut to the clip rectangle, and fill the pixels between at full coverage. So a row the
+// clip cuts measures the pixel at the clip's edge, and a clip top or bottom inside the disc makes
+// its row a measured one. `cut` (inside the clip rectangle) only narrows the pixels handed on, not
+// their coverage: a disc painted strip by strip gets the pixels of the disc under the whole clip.
+// Radius 0 or below paints nothing.
+template <class Stage>
+void WalkFillCircle(Stage& stage, const YRect& clipRect, YPoint centre, int32_t radius,
+                    const YRect& cutRect) {
+    const ClipBounds clip(clipRect), cut(cutRect);
+    if (clip.IsEmpty() || cut.IsEmpty() || radius <= 0) return;
     const int64_t cx = centre.x, cy = centre.y, r = radius;
     if (cx - r > clip.right || cx + r < clip.left || cy - r > clip.bottom || cy + r < clip.top) return;
     const int64_t y0 = std::max(-r, clip.top - cy), y1 = std::min(r, clip.bottom - cy);
     const int64_t from = clip.left - cx, to = clip.right - cx;
-    for (int64_t dy = y0; dy <= y1; ++dy) {
+    const int64_t cutFrom = cut.left - cx, cutTo = cut.right - cx;
+    for (int64_t dy = std::max(y0, cut.top - cy), last = std::min(y1, cut.bottom - cy); dy <= last; ++dy) {
         const int64_t h = DiscHalfWidth(r, dy);
         if (h < 0) continue;
+        const int64_t lo = std::max(-h, from), hi = std::min(h, to);
+        if (lo > hi) continue;
         const int32_t y = static_cast<int32_t>(cy + dy);
-        if (dy == -r || dy == r) {
-            for (int64_t dx = std::max(-h, from); dx <= std::min(h, to); ++dx)
+        if ((dy == y0 && y0 < 0) || dy == y1) {
+            for (int64_t dx = std::max(lo, cutFrom); dx <= std::min(hi, cutTo); ++dx)
                 stage.Pixel(static_cast<int32_t>(cx + dx), y, DistanceCoverage(r, dx, dy));
             continue;
         }
-        if (-h >= from && -h <= to) stage.Pixel(static_cast<int32_t>(cx - h), y, DistanceCoverage(r, -h, dy));
-        ClippedSpan(stage, clip, cx - h + 1, cx + h - 1, y);
-        if (h > 0 && h >= from && h <= to) stage.Pixel(static_cast<int32_t>(cx + h), y, DistanceCoverage(r, h, dy));
+        if (lo >= cutFrom && lo <= cutTo)
+            stage.Pixel(static_cast<int32_t>(cx + lo), y, DistanceCoverage(r, lo, dy));
+        ClippedSpan(stage, cut, cx + lo + 1, cx + hi - 1, y);
+        if (hi > lo && hi >= cutFrom && hi <= cutTo)
+            stage.Pixel(static_cast<int32_t>(cx + hi), y, DistanceCoverage(r, hi, dy));
     }
+}
+
+template <class Stage>
+void WalkFillCircle(Stage& stage, const YRect& clipRect, YPoint centre, int32_t radius) {
+    WalkFillCircle(stage, clipRect, centre, radius, clipRect);
 }
 
 } // namespace softdraw::round

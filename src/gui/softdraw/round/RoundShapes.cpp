@@ -289,9 +289,10 @@ void PaintOpaqueDisc(YBitmap& target, YPoint centre, int64_t r, const YColor& co
 
 // A small circle's walk (outline or disc) recorded once about the centre (0, 0) with nothing cut
 // away: its single pixels with their coverages and its full-coverage row runs, in the walk's order.
-// A clipped walk visits exactly the whole walk's pixels inside the clip rectangle, in the same order,
-// so replaying the record cut to the clip paints what the walk paints; the widths, roots and
-// coverages are worked out once per radius instead of once per circle.
+// A clipped outline walk visits exactly the whole walk's pixels inside the clip rectangle, in the
+// same order, and so does a disc's walk under a clip that holds the whole disc: replaying the record
+// cut to the clip paints what the walk paints; the widths, roots and coverages are worked out once
+// per radius instead of once per circle.
 constexpr int64_t kStampRadius = 64;
 
 struct StampPiece {
@@ -355,9 +356,17 @@ void ReplayStamp(Stage& stage, const round::ClipBounds& clip, int64_t cx, int64_
     }
 }
 
-// Circles up to kStampRadius from their record, larger ones by their walk.
+// Whether the clip rectangle holds the whole square of the radius about the centre.
+bool ClipHoldsSquare(const YRect& clip, YPoint centre, int64_t r) {
+    return centre.x - r >= clip.left && centre.x + r <= clip.right && centre.y - r >= clip.top &&
+           centre.y + r <= clip.bottom;
+}
+
+// Circles up to kStampRadius from their record, larger ones by their walk. A disc that the clip
+// cuts measures the pixels at the clip's edges, which its record does not hold: it is walked.
 template <class Stage> void WalkCircle(Stage& stage, const YRect& clipRect, YPoint centre, int32_t radius, bool filled) {
-    if (radius >= (filled ? 1 : 0) && radius <= kStampRadius) {
+    if (radius >= (filled ? 1 : 0) && radius <= kStampRadius &&
+        (!filled || ClipHoldsSquare(clipRect, centre, radius))) {
         ReplayStamp(stage, round::ClipBounds(clipRect), centre.x, centre.y, radius, CircleStamp(radius, filled));
         return;
     }
@@ -441,6 +450,17 @@ void PaintCircle(YBitmap& target, YPoint centre, int32_t radius, const YColor& c
 
 void PaintFillCircle(YBitmap& target, YPoint centre, int32_t radius, const YColor& color, int32_t mode) {
     PaintInMode(target, color, mode, [&](auto& stage) { WalkCircle(stage, target.GetClip(), centre, radius, true); });
+}
+
+void PaintFillCircleWithin(YBitmap& target, YPoint centre, int32_t radius, const YColor& color, int32_t mode,
+                           const YRect& shapeClip) {
+    PaintInMode(target, color, mode, [&](auto& stage) {
+        if (radius >= 1 && radius <= kStampRadius && ClipHoldsSquare(shapeClip, centre, radius))
+            ReplayStamp(stage, round::ClipBounds(target.GetClip()), centre.x, centre.y, radius,
+                        CircleStamp(radius, true));
+        else
+            round::WalkFillCircle(stage, shapeClip, centre, radius, target.GetClip());
+    });
 }
 
 void PaintOpaqueRoundRect(YBitmap& target, const YRect& rect, int32_t cornerSize, const YColor& color, bool filled) {

@@ -22,6 +22,10 @@ void PaintRoundRectangle(YBitmap& target, const YRect& rect, int32_t radius, con
 void PaintFillRoundRectangle(YBitmap& target, const YRect& rect, int32_t radius, const YColor& color, int32_t mode);
 void PaintCircle(YBitmap& target, YPoint centre, int32_t radius, const YColor& color, int32_t mode);
 void PaintFillCircle(YBitmap& target, YPoint centre, int32_t radius, const YColor& color, int32_t mode);
+// The disc as PaintFillCircle paints it under the clip rectangle shapeClip, of which only the
+// pixels inside the target's clip rectangle (within shapeClip) are painted: a piece of the disc.
+void PaintFillCircleWithin(YBitmap& target, YPoint centre, int32_t radius, const YColor& color, int32_t mode,
+                           const YRect& shapeClip);
 
 // Opaque, aliased: a rounded rectangle whose corners are quarters of a circle cornerSize pixels
 // across (limited to the rectangle), and the circle of the given radius about the centre.

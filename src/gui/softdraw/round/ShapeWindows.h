@@ -5,8 +5,8 @@
 // per radius as windows of coverage bytes, a rectangle's rows are windows of full coverage. A lane
 // of coverage 0 keeps its pixel, so a window that reaches past a shape or its clip rewrites those
 // pixels unchanged. A pixel that a walk visits more than once gets one window per visit, in the
-// walk's order, so every pixel receives the blends of PaintCircle, PaintFillCircle and the
-// rectangle fill in the same order and with the same weights.
+// walk's order, so every pixel receives the blends of PaintCircle, PaintFillCircle (under a clip
+// that holds the whole disc) and the rectangle fill in the same order and with the same weights.
 
 #include "core/values/YColor.h"
 #include "core/values/YRect.h"

@@ -79,7 +79,7 @@ YGDIObject YGDIObject::CreateRegion(int32_t left, int32_t top, int32_t right, in
 
 YGDIObject YGDIObject::CreateSolidBrush(uint32_t colorRef) {
     const uint64_t handle = gdi::CreateSolidBrush(colorRef);
-    if (!handle) ThrowCreation("Could not create GDI object.");
+    if (!handle) ThrowCreation("Could not create solid brush.");
     return YGDIObject(handle, true);
 }
 
