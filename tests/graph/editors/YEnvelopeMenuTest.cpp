@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <stdexcept>
 
 #include <cmath>
@@ -272,19 +273,19 @@ TEST(EnvelopeCSV, LinesReadAsTheirSeparatorsSay) {
     }
 }
 
-TEST(EnvelopeCSV, NonFiniteNumbersAreRefusedWithTheirLineWhileLongLinesAreRead) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"0;0\n0;1e999\n", "Line 2: the number is not finite."},
-        {"-1e400;0", "Line 1: the number is not finite."},
-    };
-    for (const auto& [text, message] : cases) {
-        try {
-            ParseEnvelopeCSV(text);
-            ADD_FAILURE() << text;
-        } catch (const YException& e) {
-            EXPECT_EQ(grapheditors::Text(e.GetMessage()), message);
-        }
-    }
+TEST(EnvelopeCSV, NumbersBeyondADoubleReadAsTypedNumbersDoWhileLongLinesAreRead) {
+    // As the typed numbers read them: too large is infinite, too small is 0; the import clamps.
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto huge = ParseEnvelopeCSV("0;1e999\n-1e400;1e-400\n");
+    ASSERT_EQ(huge.size(), 2u);
+    EXPECT_EQ(huge[0].y, inf);
+    EXPECT_EQ(huge[1].x, -inf);
+    EXPECT_EQ(huge[1].y, 0.0);
+    // A number is read whole however many digits it has.
+    const auto digits = ParseEnvelopeCSV("1" + std::string(100, '0') + ";0." + std::string(99, '0') + "1");
+    ASSERT_EQ(digits.size(), 1u);
+    EXPECT_DOUBLE_EQ(digits[0].x, 1e100);
+    EXPECT_DOUBLE_EQ(digits[0].y, 1e-100);
     // A line is read whole however long it is: a spreadsheet's further columns follow y.
     std::string wide = "0.5;0.25";
     for (int32_t column = 0; column < 400; ++column) wide += ";" + std::to_string(column);
@@ -295,7 +296,7 @@ TEST(EnvelopeCSV, NonFiniteNumbersAreRefusedWithTheirLineWhileLongLinesAreRead) 
     EXPECT_DOUBLE_EQ(got[1].x, 0.75);
 }
 
-TEST_F(EnvelopeMenu, ImportRoundTripsExportAndLeavesTheEnvelopeOnARefusal) {
+TEST_F(EnvelopeMenu, ImportRoundTripsExportAndLeavesTheEnvelopeWhenTheFileCannotBeRead) {
     YTempFolder folder{"kw-envelope-csv"};
     SetPoints({{0, 0.125}, {0.333333, 0.75}, {0.5, 1}, {1, 0}});
     Open();
@@ -316,16 +317,12 @@ TEST_F(EnvelopeMenu, ImportRoundTripsExportAndLeavesTheEnvelopeOnARefusal) {
     // Merging and clamping.
     {
         std::ofstream out(folder.Path() + "/more.csv", std::ios::binary);
-        out << "2;-1\n0.25;0.5\n";
+        out << "2;-1\n0.25;0.5\n1e999;-1e999\n";
     }
-    menu->ImportCSV(YString::FromCString((folder.Path() + "/more.csv").c_str()), false);
-    Expect({{0, 0.125}, {0.25, 0.5}, {0.333333, 0.75}, {0.5, 1}, {1, 0}, {1, 0}});
-    {
-        std::ofstream out(folder.Path() + "/bad.csv", std::ios::binary);
-        out << "0;0\n0.5;1e999\n";
-    }
-    EXPECT_THROW(menu->ImportCSV(YString::FromCString((folder.Path() + "/bad.csv").c_str()), true), YException);
-    EXPECT_EQ(e.GetCount(), 6) << "a refused file leaves the points";
+    EXPECT_EQ(menu->ImportCSV(YString::FromCString((folder.Path() + "/more.csv").c_str()), false), 3);
+    Expect({{0, 0.125}, {0.25, 0.5}, {0.333333, 0.75}, {0.5, 1}, {1, 0}, {1, 0}, {1, 0}});
+    EXPECT_THROW(menu->ImportCSV(YString::FromCString((folder.Path() + "/missing.csv").c_str()), true), YException);
+    EXPECT_EQ(e.GetCount(), 7) << "a file that cannot be read leaves the points";
     YEnvelopeGraphMenu::GetCSVFileChooser() = program;
 }
 
