@@ -113,7 +113,7 @@ public:
     YPresetManager presets;
 
 private:
-    template <class Edit> void LockedEdit(Edit edit, bool globalAfter = false);
+    template <class Edit> void LockedEdit(const YString& context, Edit edit, bool globalAfter = false);
     void Notify();
     void Build(bool insert);
     void BuildSwitches();

@@ -562,3 +562,53 @@ TEST_F(EnvelopeMenu, AnyFailureOfTheMenuRunIsReportedAndEndsItQuietly) {
     EXPECT_EQ(e.GetCount(), 2) << "the point was cleared before the repaint failed";
     EXPECT_EQ(reports, (std::vector<std::string>{"SYSTEM EXCEPTION! YEnvelopeGraphMenu::ExecuteMenu"}));
 }
+
+TEST_F(EnvelopeMenu, EveryHandlerReportsAFailureUnderItsOwnNameAndKeepsItsEdit) {
+    static std::vector<std::string> reports;
+    SetSystemExceptionObserverForTesting([](const YString& report) { reports.push_back(grapheditors::Text(report)); });
+    YControl* main = MakeStyledWindow("main", {400, 300});
+    auto* probe = new ScriptProbe(main, YString("probe"));
+    StandardControls::Open(main);
+    SetPoints({{0, 0.25}, {0.5, 1}, {1, 0}});
+    targets = {&e.GetPoint(1)};
+    YEnvelopeGraphMenu menu(probe, graph, nullptr, targets, true);
+    YEnvelopeGraphMenu::GetStepEditor() = [](YEnvelopeGraphMenu&, int32_t& count, double*) {
+        count = 2;
+        return true;
+    };
+    // The repaint that ends every handler fails with something other than the framework's exception.
+    probe->failRepaint = true;
+    const std::pair<void (YEnvelopeGraphMenu::*)(), std::vector<const char*>> cases[] = {
+        {&YEnvelopeGraphMenu::OnInvertY, {"OnInvertY"}},
+        {&YEnvelopeGraphMenu::OnGlobalChange, {"OnGlobalChange"}},
+        {&YEnvelopeGraphMenu::OnLockChange, {"OnLockChange"}},
+        {&YEnvelopeGraphMenu::OnDistribute, {"OnDistribute"}},
+        {&YEnvelopeGraphMenu::OnRandomize, {"OnRandomize"}},
+        {&YEnvelopeGraphMenu::OnCurvatureChange, {"OnCurvatureChange"}},
+        {&YEnvelopeGraphMenu::OnClearCurvature, {"OnClearCurvature"}},
+        {&YEnvelopeGraphMenu::OnIntegralCurvature, {"OnIntegralCurvature"}},
+        {&YEnvelopeGraphMenu::OnLockSidesChange, {"OnLockSidesChange"}},
+        {&YEnvelopeGraphMenu::OnProportionalChange, {"OnProportionalChange"}},
+        {&YEnvelopeGraphMenu::OnSmoothnessCheckChange, {"OnSmoothnessCheckChange"}},
+        {&YEnvelopeGraphMenu::OnClearSmoothing, {"OnClearSmoothing"}},
+        {&YEnvelopeGraphMenu::OnStepSequencer, {"OnStepSequencer"}},
+        // Mirror X refreshes the menu first, whose repaint fails under the refresh's own name.
+        {&YEnvelopeGraphMenu::OnInvertX, {"OnGlobalChange", "OnInvertX"}},
+    };
+    int32_t stamp = e.changeStamp;
+    for (const auto& [action, names] : cases) {
+        reports.clear();
+        EXPECT_NO_THROW((menu.*action)()) << names.back();
+        std::vector<std::string> expected;
+        for (const char* name : names) expected.push_back(std::string("SYSTEM EXCEPTION! YEnvelopeGraphMenu::") + name);
+        EXPECT_EQ(reports, expected);
+        EXPECT_NE(e.changeStamp, stamp) << names.back() << ": the change was announced before the repaint";
+        stamp = e.changeStamp;
+        if (action == &YEnvelopeGraphMenu::OnInvertY) {
+            EXPECT_EQ(e.GetPoint(1).y, 0.0) << "the mirror stays done";
+        }
+    }
+    SetSystemExceptionObserverForTesting(nullptr);
+    probe->failRepaint = false;
+    YEnvelopeGraphMenu::GetStepEditor() = nullptr;
+}
