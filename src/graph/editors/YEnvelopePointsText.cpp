@@ -88,6 +88,8 @@ std::vector<YCSVPoint> ParseEnvelopeCSV(std::string_view text) {
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string_view::npos) end = text.size();
+        // The line reader ends a line at a zero byte too.
+        if (const size_t zero = text.substr(at, end - at).find('\0'); zero != std::string_view::npos) end = at + zero;
         std::string_view row = text.substr(at, end - at);
         at = end + 1;
         ++line;

@@ -248,7 +248,7 @@ TEST(EnvelopeCSV, ExportWritesSixDecimalsAndCRLF) {
 
 TEST(EnvelopeCSV, LinesReadAsTheirSeparatorsSay) {
     struct Case {
-        const char* text;
+        std::string_view text;
         std::vector<std::pair<double, double>> points;
     };
     const Case cases[] = {
@@ -262,6 +262,8 @@ TEST(EnvelopeCSV, LinesReadAsTheirSeparatorsSay) {
         {"x;y\n0.5;abc\nnan;1\n0;inf\n+-5;--1\n-;.5\n", {{0, 0}, {0.5, 0}, {0, 1}, {0, 0}, {0, 0}, {0, 0.5}}},
         // Carriage returns are dropped wherever they stand; leading white space of any kind is skipped.
         {"0.2\r5;\v0.7\r\r\n\r\r\n\f1;\t2\r", {{0.25, 0.7}, {1, 2}}},
+        // A zero byte ends a line as a line feed does.
+        {std::string_view("0.1;0.2\0" "0.3;0.4\0\n", 17), {{0.1, 0.2}, {0.3, 0.4}}},
     };
     for (const Case& c : cases) {
         const auto got = ParseEnvelopeCSV(c.text);
