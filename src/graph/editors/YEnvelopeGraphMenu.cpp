@@ -342,26 +342,32 @@ void YEnvelopeGraphMenu::Notify() {
     if (ownerControl) ownerControl->Invalidate();
 }
 
-template <class Edit> void YEnvelopeGraphMenu::LockedEdit(Edit edit, bool globalAfter) {
-    try {
-        {
-            YLockGuard guard(envelope->lock, true, kEnvelopeExclusive);
-            edit();
-        }
+template <class Edit> void YEnvelopeGraphMenu::LockedEdit(const YString& context, Edit edit, bool globalAfter) {
+    // The edit and the notification are guarded apart: a failed edit (the lock could not be taken)
+    // skips the notification, and a failure of the notification leaves the edit done. Neither
+    // leaves the handler; what is not the framework's own exception is reported under its name.
+    bool edited = false;
+    RunGuarded(context, [&] {
+        YLockGuard guard(envelope->lock, true, kEnvelopeExclusive);
+        edit();
+        edited = true;
+    });
+    if (!edited) return;
+    RunGuarded(context, [&] {
         if (globalAfter) OnGlobalChange();
         Notify();
-    } catch (const YException&) {
-        // The lock could not be taken: nothing changed and nothing is shown.
-    }
+    });
 }
 
 void YEnvelopeGraphMenu::OnGlobalChange() {
-    envelope->SnapToGridX = snapX != 0;
-    envelope->SnapToGridY = snapY != 0;
-    envelope->AdvanceStamp();
-    envelopeGraph->CollectMenuPoints(*targetPoints);
-    EnablePointGroup();
-    if (ownerControl) ownerControl->Invalidate();
+    RunGuarded(YString("YEnvelopeGraphMenu::OnGlobalChange"), [&] {
+        envelope->SnapToGridX = snapX != 0;
+        envelope->SnapToGridY = snapY != 0;
+        envelope->AdvanceStamp();
+        envelopeGraph->CollectMenuPoints(*targetPoints);
+        EnablePointGroup();
+        if (ownerControl) ownerControl->Invalidate();
+    });
 }
 
 void YEnvelopeGraphMenu::OnSnapUnits(int32_t axis, int32_t chosen) {
@@ -374,13 +380,13 @@ void YEnvelopeGraphMenu::OnSnapUnits(int32_t axis, int32_t chosen) {
 }
 
 void YEnvelopeGraphMenu::OnLockChange() {
-    LockedEdit([&] {
+    LockedEdit(YString("YEnvelopeGraphMenu::OnLockChange"), [&] {
         for (YEnvelopePoint* p : *targetPoints) SetFlag(*p, kLocked, locked != 0);
     });
 }
 
 void YEnvelopeGraphMenu::OnDistribute() {
-    LockedEdit([&] {
+    LockedEdit(YString("YEnvelopeGraphMenu::OnDistribute"), [&] {
         const size_t n = targetPoints->size();
         if (n <= 2) return;
         const double first = (*targetPoints)[0]->x, last = (*targetPoints)[n - 1]->x;
@@ -391,7 +397,7 @@ void YEnvelopeGraphMenu::OnDistribute() {
 }
 
 void YEnvelopeGraphMenu::OnRandomize() {
-    LockedEdit([&] {
+    LockedEdit(YString("YEnvelopeGraphMenu::OnRandomize"), [&] {
         const double range = envelope->MaxY - envelope->MinY;
         for (int32_t i = 0; i < envelope->GetCount(); ++i) {
             YEnvelopePoint& p = envelope->GetPoint(i);
@@ -405,6 +411,7 @@ void YEnvelopeGraphMenu::OnRandomize() {
 
 void YEnvelopeGraphMenu::OnInvertX() {
     LockedEdit(
+        YString("YEnvelopeGraphMenu::OnInvertX"),
         [&] {
             std::vector<YEnvelopePoint*>& t = *targetPoints;
             for (YEnvelopePoint* p : t)
@@ -418,50 +425,50 @@ void YEnvelopeGraphMenu::OnInvertX() {
 }
 
 void YEnvelopeGraphMenu::OnInvertY() {
-    LockedEdit([&] {
+    LockedEdit(YString("YEnvelopeGraphMenu::OnInvertY"), [&] {
         for (YEnvelopePoint* p : *targetPoints)
             if (!(p->flags & kYFixed)) p->y = envelope->MaxY - (p->y - envelope->MinY);
     });
 }
 
 void YEnvelopeGraphMenu::OnCurvatureChange() {
-    LockedEdit([&] {
+    LockedEdit(YString("YEnvelopeGraphMenu::OnCurvatureChange"), [&] {
         for (YEnvelopePoint* p : *targetPoints) p->type = curveType;
     });
 }
 
 void YEnvelopeGraphMenu::OnClearCurvature() {
-    LockedEdit([&] {
+    LockedEdit(YString("YEnvelopeGraphMenu::OnClearCurvature"), [&] {
         for (YEnvelopePoint* p : *targetPoints) p->cx = p->c = 0;
     });
 }
 
 void YEnvelopeGraphMenu::OnIntegralCurvature() {
-    LockedEdit([&] {
+    LockedEdit(YString("YEnvelopeGraphMenu::OnIntegralCurvature"), [&] {
         for (YEnvelopePoint* p : *targetPoints) SetFlag(*p, kIntegralCurvature, integralCurvature);
     });
 }
 
 void YEnvelopeGraphMenu::OnLockSidesChange() {
-    LockedEdit([&] {
+    LockedEdit(YString("YEnvelopeGraphMenu::OnLockSidesChange"), [&] {
         for (YEnvelopePoint* p : *targetPoints) SetFlag(*p, kLockSides, lockSides);
     });
 }
 
 void YEnvelopeGraphMenu::OnProportionalChange() {
-    LockedEdit([&] {
+    LockedEdit(YString("YEnvelopeGraphMenu::OnProportionalChange"), [&] {
         for (YEnvelopePoint* p : *targetPoints) SetFlag(*p, kProportional, proportional);
     });
 }
 
 void YEnvelopeGraphMenu::OnSmoothnessCheckChange() {
-    LockedEdit([&] {
+    LockedEdit(YString("YEnvelopeGraphMenu::OnSmoothnessCheckChange"), [&] {
         for (YEnvelopePoint* p : *targetPoints) p->smoothingType = fasterSmoothing ? 1 : 0;
     });
 }
 
 void YEnvelopeGraphMenu::OnClearSmoothing() {
-    LockedEdit([&] {
+    LockedEdit(YString("YEnvelopeGraphMenu::OnClearSmoothing"), [&] {
         for (YEnvelopePoint* p : *targetPoints) p->SmoothX1 = p->SmoothX2 = 0;
     });
 }
@@ -472,16 +479,18 @@ void YEnvelopeGraphMenu::OnStepSequencer() {
         g.stepCount = 8;
         for (double& v : g.stepValues) v = static_cast<float>(envelope->baseValue);
     }
-    StepEditor& editor = GetStepEditor();
-    if (!editor || !editor(*this, g.stepCount, g.stepValues)) return;
-    ApplySteps();
-    if (IsRunningModal()) EndModal(1);
+    RunGuarded(YString("YEnvelopeGraphMenu::OnStepSequencer"), [&] {
+        StepEditor& editor = GetStepEditor();
+        if (!editor || !editor(*this, g.stepCount, g.stepValues)) return;
+        ApplySteps();
+        if (IsRunningModal()) EndModal(1);
+    });
 }
 
 void YEnvelopeGraphMenu::ApplySteps() {
     YEnvelopeGraph& g = *envelopeGraph;
     const int32_t n = std::clamp(g.stepCount, 2, 32);
-    LockedEdit([&] {
+    LockedEdit(YString("YEnvelopeGraphMenu::OnStepSequencer"), [&] {
         YEnvelope& e = *envelope;
         const int32_t count = e.GetCount();
         const uint8_t firstFixed = count > 0 ? e.GetPoint(0).flags & kXFixed : 0;

@@ -73,7 +73,7 @@ public:
     using CSVFileChooser = std::function<bool(YEnvelopeGraphMenu& menu, bool saving, YCSVChoice& choice)>;
     static CSVFileChooser& GetCSVFileChooser();
     // Reads the file into the envelope; the number of points read. Throws YException, the envelope
-    // unchanged, when the file cannot be read or holds a field that is not a number.
+    // unchanged, when the file cannot be read or holds more points than an envelope may.
     int32_t ImportCSV(const YString& path, bool replace);
     // The expression and audio level windows, run modally by the program's own windows.
     using ToolRunner = std::function<void(YEnvelopeGraphMenu& menu)>;
@@ -113,7 +113,7 @@ public:
     YPresetManager presets;
 
 private:
-    template <class Edit> void LockedEdit(Edit edit, bool globalAfter = false);
+    template <class Edit> void LockedEdit(const YString& context, Edit edit, bool globalAfter = false);
     void Notify();
     void Build(bool insert);
     void BuildSwitches();

@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "core/YLockGuard.h"
+#include "core/format/YFormatScanner.h"
 #include "graph/editors/YEnvelopeGraph.h"
 #include "gui/values/expressions/YExpression.h"
 #include "gui/values/expressions/YExpressionVariables.h"
@@ -21,28 +22,39 @@ namespace {
 }
 
 // The number at the start of a field: leading blanks skipped, ',' read as the decimal point,
-// anything after the number ignored; a field that does not start with a number reads as 0.
-double ParseField(std::string_view field, int64_t line) {
+// anything after the number ignored; a field that does not start with a number reads as 0. A
+// number beyond the range of a double reads as the typed numbers do, infinite or 0, and the
+// clamp into the envelope's ranges takes it from there.
+double ParseField(std::string_view field) {
     size_t i = 0;
     while (i < field.size() && (field[i] == ' ' || field[i] == '\t' || field[i] == '\v' || field[i] == '\f')) ++i;
-    char buffer[80] = {};
-    size_t n = 0;
     if (i < field.size() && field[i] == '+') {
         ++i;
         if (i < field.size() && field[i] == '-') return 0.0;
     }
-    for (; i < field.size() && n < sizeof(buffer); ++i) {
+    // The number's characters with ',' as '.'; a number longer than the buffer goes on in a string.
+    char buffer[64];
+    size_t n = 0;
+    std::string longer;
+    for (; i < field.size(); ++i) {
         const char c = field[i];
         const bool numberChar = (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '-' || c == '+' || c == 'e' ||
                                 c == 'E';
         if (!numberChar) break;
-        buffer[n++] = c == ',' ? '.' : c;
+        const char d = c == ',' ? '.' : c;
+        if (n < sizeof(buffer)) {
+            buffer[n++] = d;
+        } else {
+            if (longer.empty()) longer.assign(buffer, n);
+            longer.push_back(d);
+        }
     }
+    const std::string_view number = longer.empty() ? std::string_view(buffer, n) : std::string_view(longer);
     double value = 0;
-    const auto result = std::from_chars(buffer, buffer + n, value);
-    if (result.ec == std::errc::invalid_argument || n == 0) return 0.0;
-    if (result.ec == std::errc::result_out_of_range || !std::isfinite(value))
-        Refuse(line, "the number is not finite.");
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec == std::errc::result_out_of_range)
+        return TextToDouble(YString::FromCString(std::string(number).c_str()));
+    if (result.ec != std::errc()) return 0.0;
     return value;
 }
 
@@ -76,6 +88,8 @@ std::vector<YCSVPoint> ParseEnvelopeCSV(std::string_view text) {
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string_view::npos) end = text.size();
+        // The line reader ends a line at a zero byte too.
+        if (const size_t zero = text.substr(at, end - at).find('\0'); zero != std::string_view::npos) end = at + zero;
         std::string_view row = text.substr(at, end - at);
         at = end + 1;
         ++line;
@@ -91,8 +105,8 @@ std::vector<YCSVPoint> ParseEnvelopeCSV(std::string_view text) {
         if (separator == std::string_view::npos) separator = row.find('\t');
         if (separator == std::string_view::npos) continue;
         if (static_cast<int32_t>(points.size()) >= kCSVMaxPoints) Refuse(line, "too many points.");
-        const double x = ParseField(row.substr(0, separator), line);
-        const double y = ParseField(row.substr(separator + 1), line);
+        const double x = ParseField(row.substr(0, separator));
+        const double y = ParseField(row.substr(separator + 1));
         points.push_back({x, y});
     }
     return points;

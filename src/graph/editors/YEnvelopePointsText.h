@@ -27,7 +27,7 @@ std::string FormatCSVLine(double x, double y);
 void WriteEnvelopeCSV(const YEnvelope& envelope, YStream& stream);
 // Reads the points of a CSV text: the separator is the first ';', else ',', else TAB; lines without
 // one are skipped; a ',' inside a field is the decimal point. A field that does not start with a
-// number reads as 0; a number that is not finite fails with "Line {n}: ..." and nothing is returned.
+// number reads as 0; one beyond the range of a double reads as infinite or 0.
 std::vector<YCSVPoint> ParseEnvelopeCSV(std::string_view text);
 std::vector<YCSVPoint> ReadEnvelopeCSV(YStream& stream);
 // Puts parsed points into the envelope (clamped into its ranges), replacing or merging, then sorts

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <stdexcept>
 
 #include <cmath>
@@ -247,7 +248,7 @@ TEST(EnvelopeCSV, ExportWritesSixDecimalsAndCRLF) {
 
 TEST(EnvelopeCSV, LinesReadAsTheirSeparatorsSay) {
     struct Case {
-        const char* text;
+        std::string_view text;
         std::vector<std::pair<double, double>> points;
     };
     const Case cases[] = {
@@ -261,6 +262,8 @@ TEST(EnvelopeCSV, LinesReadAsTheirSeparatorsSay) {
         {"x;y\n0.5;abc\nnan;1\n0;inf\n+-5;--1\n-;.5\n", {{0, 0}, {0.5, 0}, {0, 1}, {0, 0}, {0, 0}, {0, 0.5}}},
         // Carriage returns are dropped wherever they stand; leading white space of any kind is skipped.
         {"0.2\r5;\v0.7\r\r\n\r\r\n\f1;\t2\r", {{0.25, 0.7}, {1, 2}}},
+        // A zero byte ends a line as a line feed does.
+        {std::string_view("0.1;0.2\0" "0.3;0.4\0\n", 17), {{0.1, 0.2}, {0.3, 0.4}}},
     };
     for (const Case& c : cases) {
         const auto got = ParseEnvelopeCSV(c.text);
@@ -272,19 +275,19 @@ TEST(EnvelopeCSV, LinesReadAsTheirSeparatorsSay) {
     }
 }
 
-TEST(EnvelopeCSV, NonFiniteNumbersAreRefusedWithTheirLineWhileLongLinesAreRead) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"0;0\n0;1e999\n", "Line 2: the number is not finite."},
-        {"-1e400;0", "Line 1: the number is not finite."},
-    };
-    for (const auto& [text, message] : cases) {
-        try {
-            ParseEnvelopeCSV(text);
-            ADD_FAILURE() << text;
-        } catch (const YException& e) {
-            EXPECT_EQ(grapheditors::Text(e.GetMessage()), message);
-        }
-    }
+TEST(EnvelopeCSV, NumbersBeyondADoubleReadAsTypedNumbersDoWhileLongLinesAreRead) {
+    // As the typed numbers read them: too large is infinite, too small is 0; the import clamps.
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto huge = ParseEnvelopeCSV("0;1e999\n-1e400;1e-400\n");
+    ASSERT_EQ(huge.size(), 2u);
+    EXPECT_EQ(huge[0].y, inf);
+    EXPECT_EQ(huge[1].x, -inf);
+    EXPECT_EQ(huge[1].y, 0.0);
+    // A number is read whole however many digits it has.
+    const auto digits = ParseEnvelopeCSV("1" + std::string(100, '0') + ";0." + std::string(99, '0') + "1");
+    ASSERT_EQ(digits.size(), 1u);
+    EXPECT_DOUBLE_EQ(digits[0].x, 1e100);
+    EXPECT_DOUBLE_EQ(digits[0].y, 1e-100);
     // A line is read whole however long it is: a spreadsheet's further columns follow y.
     std::string wide = "0.5;0.25";
     for (int32_t column = 0; column < 400; ++column) wide += ";" + std::to_string(column);
@@ -295,7 +298,7 @@ TEST(EnvelopeCSV, NonFiniteNumbersAreRefusedWithTheirLineWhileLongLinesAreRead) 
     EXPECT_DOUBLE_EQ(got[1].x, 0.75);
 }
 
-TEST_F(EnvelopeMenu, ImportRoundTripsExportAndLeavesTheEnvelopeOnARefusal) {
+TEST_F(EnvelopeMenu, ImportRoundTripsExportAndLeavesTheEnvelopeWhenTheFileCannotBeRead) {
     YTempFolder folder{"kw-envelope-csv"};
     SetPoints({{0, 0.125}, {0.333333, 0.75}, {0.5, 1}, {1, 0}});
     Open();
@@ -316,16 +319,12 @@ TEST_F(EnvelopeMenu, ImportRoundTripsExportAndLeavesTheEnvelopeOnARefusal) {
     // Merging and clamping.
     {
         std::ofstream out(folder.Path() + "/more.csv", std::ios::binary);
-        out << "2;-1\n0.25;0.5\n";
+        out << "2;-1\n0.25;0.5\n1e999;-1e999\n";
     }
-    menu->ImportCSV(YString::FromCString((folder.Path() + "/more.csv").c_str()), false);
-    Expect({{0, 0.125}, {0.25, 0.5}, {0.333333, 0.75}, {0.5, 1}, {1, 0}, {1, 0}});
-    {
-        std::ofstream out(folder.Path() + "/bad.csv", std::ios::binary);
-        out << "0;0\n0.5;1e999\n";
-    }
-    EXPECT_THROW(menu->ImportCSV(YString::FromCString((folder.Path() + "/bad.csv").c_str()), true), YException);
-    EXPECT_EQ(e.GetCount(), 6) << "a refused file leaves the points";
+    EXPECT_EQ(menu->ImportCSV(YString::FromCString((folder.Path() + "/more.csv").c_str()), false), 3);
+    Expect({{0, 0.125}, {0.25, 0.5}, {0.333333, 0.75}, {0.5, 1}, {1, 0}, {1, 0}, {1, 0}});
+    EXPECT_THROW(menu->ImportCSV(YString::FromCString((folder.Path() + "/missing.csv").c_str()), true), YException);
+    EXPECT_EQ(e.GetCount(), 7) << "a file that cannot be read leaves the points";
     YEnvelopeGraphMenu::GetCSVFileChooser() = program;
 }
 
@@ -564,4 +563,54 @@ TEST_F(EnvelopeMenu, AnyFailureOfTheMenuRunIsReportedAndEndsItQuietly) {
     probe->failRepaint = false;
     EXPECT_EQ(e.GetCount(), 2) << "the point was cleared before the repaint failed";
     EXPECT_EQ(reports, (std::vector<std::string>{"SYSTEM EXCEPTION! YEnvelopeGraphMenu::ExecuteMenu"}));
+}
+
+TEST_F(EnvelopeMenu, EveryHandlerReportsAFailureUnderItsOwnNameAndKeepsItsEdit) {
+    static std::vector<std::string> reports;
+    SetSystemExceptionObserverForTesting([](const YString& report) { reports.push_back(grapheditors::Text(report)); });
+    YControl* main = MakeStyledWindow("main", {400, 300});
+    auto* probe = new ScriptProbe(main, YString("probe"));
+    StandardControls::Open(main);
+    SetPoints({{0, 0.25}, {0.5, 1}, {1, 0}});
+    targets = {&e.GetPoint(1)};
+    YEnvelopeGraphMenu menu(probe, graph, nullptr, targets, true);
+    YEnvelopeGraphMenu::GetStepEditor() = [](YEnvelopeGraphMenu&, int32_t& count, double*) {
+        count = 2;
+        return true;
+    };
+    // The repaint that ends every handler fails with something other than the framework's exception.
+    probe->failRepaint = true;
+    const std::pair<void (YEnvelopeGraphMenu::*)(), std::vector<const char*>> cases[] = {
+        {&YEnvelopeGraphMenu::OnInvertY, {"OnInvertY"}},
+        {&YEnvelopeGraphMenu::OnGlobalChange, {"OnGlobalChange"}},
+        {&YEnvelopeGraphMenu::OnLockChange, {"OnLockChange"}},
+        {&YEnvelopeGraphMenu::OnDistribute, {"OnDistribute"}},
+        {&YEnvelopeGraphMenu::OnRandomize, {"OnRandomize"}},
+        {&YEnvelopeGraphMenu::OnCurvatureChange, {"OnCurvatureChange"}},
+        {&YEnvelopeGraphMenu::OnClearCurvature, {"OnClearCurvature"}},
+        {&YEnvelopeGraphMenu::OnIntegralCurvature, {"OnIntegralCurvature"}},
+        {&YEnvelopeGraphMenu::OnLockSidesChange, {"OnLockSidesChange"}},
+        {&YEnvelopeGraphMenu::OnProportionalChange, {"OnProportionalChange"}},
+        {&YEnvelopeGraphMenu::OnSmoothnessCheckChange, {"OnSmoothnessCheckChange"}},
+        {&YEnvelopeGraphMenu::OnClearSmoothing, {"OnClearSmoothing"}},
+        {&YEnvelopeGraphMenu::OnStepSequencer, {"OnStepSequencer"}},
+        // Mirror X refreshes the menu first, whose repaint fails under the refresh's own name.
+        {&YEnvelopeGraphMenu::OnInvertX, {"OnGlobalChange", "OnInvertX"}},
+    };
+    int32_t stamp = e.changeStamp;
+    for (const auto& [action, names] : cases) {
+        reports.clear();
+        EXPECT_NO_THROW((menu.*action)()) << names.back();
+        std::vector<std::string> expected;
+        for (const char* name : names) expected.push_back(std::string("SYSTEM EXCEPTION! YEnvelopeGraphMenu::") + name);
+        EXPECT_EQ(reports, expected);
+        EXPECT_NE(e.changeStamp, stamp) << names.back() << ": the change was announced before the repaint";
+        stamp = e.changeStamp;
+        if (action == &YEnvelopeGraphMenu::OnInvertY) {
+            EXPECT_EQ(e.GetPoint(1).y, 0.0) << "the mirror stays done";
+        }
+    }
+    SetSystemExceptionObserverForTesting(nullptr);
+    probe->failRepaint = false;
+    YEnvelopeGraphMenu::GetStepEditor() = nullptr;
 }
