@@ -37,6 +37,8 @@ YOscillatorHarmonicGenerator::YOscillatorHarmonicGenerator(YSignalGenerator& gen
     : YGeneratorWindow(editor, generator, "SignalGenerator_Harmonics_Generator", "Harmonics generator",
                        "YOscillator_HarmonicGenerator"),
       m_editor(editor) {
+    // A normal caption bar rather than the large one of the other generator windows.
+    SetCaptionType(2);
     SetHelpText(YString("<name>Harmonics generator</name> is a powerful tool, that can generate various "
                         "harmonics-based timbres and even analyze a sample file and extract harmonics from it."));
     AddCloseButton(YSharedText());

@@ -274,6 +274,27 @@ TEST_F(GeneratorEditors, AdvancedAndGeneratorWindowsAreKeptBetweenOpenings) {
     EXPECT_EQ(e.GetHarmonicsWindow(), harmonics);
 }
 
+// The window's own title and caption bar: the harmonics generator and the step sequencer carry a
+// normal caption (2), the advanced settings window the large one a window gets by default (3).
+TEST_F(GeneratorEditors, EachSubWindowHasItsTitleAndCaptionSize) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    e.OnAdvancedClick();
+    e.OnGeneratorClick();
+    e.OnStepEditClick();
+    struct Case {
+        YControl* window;
+        const char* title;
+        int32_t captionType;
+    };
+    for (const Case& c : {Case{e.GetAdvancedWindow(), "Advanced settings", 3},
+                          Case{e.GetHarmonicsWindow(), "Harmonics generator", 2},
+                          Case{e.GetStepWindow(), "Step sequencer", 2}}) {
+        ASSERT_NE(c.window, nullptr) << c.title;
+        EXPECT_EQ(Narrow(c.window->GetCaption()), c.title);
+        EXPECT_EQ(c.window->GetCaptionType(), c.captionType) << c.title;
+    }
+}
+
 TEST_F(GeneratorEditors, TheStepSequencerIsBuiltAnewAtEachOpening) {
     YSignalGeneratorEditor& e = OpenEditor();
     e.OnStepEditClick();
