@@ -6,6 +6,7 @@
 #include "graph/editors/YEnvelopeEditor.h"
 #include "graph/editors/YGraphEditor.h"
 #include "gui/control/layouts/YLayout.h"
+#include "gui/control/names/YNameTables.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YPanel.h"
@@ -122,7 +123,9 @@ YOscillatorAdvancedSettings::YOscillatorAdvancedSettings(YSignalGenerator& gener
     AddSettingKnob<YPercentsValue>(*post, "Scale", "Scale", s.PostScale, 0, 10, 1, 0, YSignalGenerator::kPostScaleChanged);
     auto* wrap = new YCaptionButton(YString("Wrap"), YSharedText(YString("Wrap"), 24), true, YBinding<bool>::To(s.PostWrap));
     post->AddCaptionButton(wrap);
-    YSharedText enableText(YString("Enable"), 24);
+    YSharedText enableText;
+    MakeSharedTextWithIcon(enableText, YString("Enable"), StdIconNameTable().Find(YString("enable")), 0);
+    enableText.Edit().alignmentFlags = 24;
     auto* enable = new YEnableButton(YBinding<bool>::To(s.PostEnable), post, true, enableText);
     post->AddCaptionButton(enable);
     for (YCaptionButton* button : {static_cast<YCaptionButton*>(wrap), static_cast<YCaptionButton*>(enable)})

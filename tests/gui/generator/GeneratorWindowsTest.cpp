@@ -20,6 +20,8 @@
 #include "audio/shapes/YBuiltInShapes.h"
 #include "core/streams/YMemoryStream.h"
 #include "gui/control/YCaptionButton.h"
+#include "gui/control/names/YNameTables.h"
+#include "gui/drawing/text/YText.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/generator/YDetectionModeValue.h"
 #include "gui/generator/YParaAttachment.h"
@@ -340,6 +342,26 @@ TEST_F(GeneratorEditors, AdvancedWindowClampsSettingsAndFollowsTheSample) {
     EXPECT_EQ(amplitude.indexes, std::vector<intptr_t>{4});
     EXPECT_EQ(phase.indexes, std::vector<intptr_t>{4});
     EXPECT_GT(e.GetGenerator().editedSettings.Harmonic[4], 0.0);
+}
+
+// The post-processing caption: "Wrap" as text, and the "Enable" that switches the panel's knobs,
+// shown with the style's "enable" icon beside its text.
+TEST_F(GeneratorEditors, ThePostProcessingEnableShowsItsIcon) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YOscillatorAdvancedSettings window(e.GetGenerator(), &e);
+    window.autoSaveState = false;
+    YControl* post = window.FindChild(YString("PostProcessing"));
+    ASSERT_NE(post, nullptr);
+    auto* enable = dynamic_cast<YEnableButton*>(CaptionButton(*post, "Enable"));
+    ASSERT_NE(enable, nullptr);
+    EXPECT_EQ(enable->GetTarget(), post);
+    const YText* caption = enable->iconCaption.Get();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(Narrow(caption->text), "Enable");
+    EXPECT_EQ(caption->iconIndex, StdIconNameTable().Find(YString("enable")));
+    YCaptionButton* wrap = CaptionButton(*post, "Wrap");
+    ASSERT_NE(wrap, nullptr);
+    EXPECT_EQ(wrap->iconCaption.Get()->iconIndex, -1);
 }
 
 TEST_F(GeneratorEditors, TheTransformationEditorsEditTheGeneratorsEnvelopesWhileEnabled) {
