@@ -94,8 +94,9 @@ YOscillatorAdvancedSettings::YOscillatorAdvancedSettings(YSignalGenerator& gener
 
     YPanel* harmonics = AddPanel(*right, "Harmonics", "Harmonics",
                                  "<name>Harmonics panel</name> lets you add separate harmonics of the original signal.");
+    // Rows of label, amplitude and phase; the fundamental's row has no phase.
     new YGridLayout(harmonics, 3);
-    AddSettingKnob<YPercentsValue>(*harmonics, "F", "F", generator.Fundamental, -1, 1, 1, 0.5, -1)
+    AddSettingRotator<YPercentsValue>(*harmonics, "F", "F", generator.Fundamental, -1, 1, 1, 0.5, -1)
         ->GetNotifyEvent(kOnChange)
         .Add([this](YControl&) { OnSettingChange(); });
     new YControl(harmonics, YString());
@@ -104,14 +105,14 @@ YOscillatorAdvancedSettings::YOscillatorAdvancedSettings(YSignalGenerator& gener
         char amplitudeName[8], phaseName[16];
         std::snprintf(amplitudeName, sizeof amplitudeName, "%d", i + 1);
         std::snprintf(phaseName, sizeof phaseName, "%dphase", i + 1);
-        YKnob* amplitude = AddSettingKnob<YPercentsValue>(*harmonics, amplitudeName, amplitudeName, s.Harmonic[i], -1,
-                                                          1, 0, 0.5, -1);
-        YKnob* phase =
-            AddSettingKnob<YPhaseValue>(*harmonics, "", phaseName, s.HarmonicPhase[i], 0, 1, 0, 0, -1);
+        YValueButton* amplitude = AddSettingRotator<YPercentsValue>(*harmonics, amplitudeName, amplitudeName,
+                                                                    s.Harmonic[i], -1, 1, 0, 0.5, -1);
+        YValueButton* phase =
+            AddSettingRotator<YPhaseValue>(*harmonics, "", phaseName, s.HarmonicPhase[i], 0, 1, 0, 0, -1);
         amplitude->userValue = 2 * i;
         phase->userValue = 2 * i + 1;
-        for (YKnob* knob : {amplitude, phase})
-            knob->GetNotifyEvent(kOnChange).Add(
+        for (YValueButton* rotator : {amplitude, phase})
+            rotator->GetNotifyEvent(kOnChange).Add(
                 [this](YControl& sender) { OnHarmonicChange(static_cast<int32_t>(sender.userValue)); });
     }
 

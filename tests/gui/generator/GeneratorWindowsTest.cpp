@@ -20,6 +20,7 @@
 #include "audio/shapes/YBuiltInShapes.h"
 #include "core/streams/YMemoryStream.h"
 #include "gui/control/YCaptionButton.h"
+#include "gui/control/YCaptionControl.h"
 #include "gui/control/names/YNameTables.h"
 #include "gui/drawing/text/YText.h"
 #include "gui/drawing/raster/YBitmap.h"
@@ -43,6 +44,10 @@ namespace {
 
 YKnob* KnobIn(YControl* window, const char* name) {
     return dynamic_cast<YKnob*>(window->FindChild(YString::FromCString(name)));
+}
+
+YValueButton* RotatorIn(YControl* window, const char* name) {
+    return dynamic_cast<YValueButton*>(window->FindChild(YString::FromCString(name)));
 }
 
 struct IndexedListener : YEventTarget {
@@ -337,11 +342,44 @@ TEST_F(GeneratorEditors, AdvancedWindowClampsSettingsAndFollowsTheSample) {
     IndexedListener amplitude, phase;
     e.GetGenerator().GetIndexedEvent(YSignalGenerator::kHarmonicChanged).Connect<&IndexedListener::On>(&amplitude);
     e.GetGenerator().GetIndexedEvent(YSignalGenerator::kHarmonicPhaseChanged).Connect<&IndexedListener::On>(&phase);
-    KnobIn(&window, "5")->StepByUnits(10, false);
-    KnobIn(&window, "5phase")->StepByUnits(10, false);
+    RotatorIn(&window, "5")->StepByUnits(10, false);
+    RotatorIn(&window, "5phase")->StepByUnits(10, false);
     EXPECT_EQ(amplitude.indexes, std::vector<intptr_t>{4});
     EXPECT_EQ(phase.indexes, std::vector<intptr_t>{4});
     EXPECT_GT(e.GetGenerator().editedSettings.Harmonic[4], 0.0);
+}
+
+// The added harmonics are compact step rotators in rows of three: a label, the amplitude and the
+// phase; the fundamental's row has its label, its rotator and an empty cell.
+TEST_F(GeneratorEditors, TheAddedHarmonicsAreRowsOfStepRotators) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YOscillatorAdvancedSettings window(e.GetGenerator(), &e);
+    window.autoSaveState = false;
+    YControl* harmonics = window.FindChild(YString("Harmonics"));
+    ASSERT_NE(harmonics, nullptr);
+    ASSERT_FALSE(harmonics->GetLayouts().empty());
+    std::vector<std::string> cells;
+    for (YControl* cell : harmonics->GetLayouts().back()->GetChildren()) cells.push_back(Narrow(cell->GetName()));
+    ASSERT_EQ(cells.size(), 3u + 7 * 3);
+    EXPECT_EQ((std::vector<std::string>(cells.begin(), cells.begin() + 6)),
+              (std::vector<std::string>{"FLabel", "F", "", "1Label", "1", "1phase"}));
+    EXPECT_EQ((std::vector<std::string>(cells.end() - 3, cells.end())),
+              (std::vector<std::string>{"7Label", "7", "7phase"}));
+    for (const char* name : {"F", "1", "7"}) {
+        YValueButton* rotator = RotatorIn(&window, name);
+        ASSERT_NE(rotator, nullptr) << name;
+        ASSERT_NE(rotator->GetLinkedLabel(), nullptr) << name;
+        auto* caption = dynamic_cast<YCaptionControl*>(rotator->GetLinkedLabel());
+        ASSERT_NE(caption, nullptr) << name;
+        YString label;
+        caption->GetCaptionHandle()->GetText(label);
+        EXPECT_EQ(Narrow(label), name);
+    }
+    ASSERT_NE(RotatorIn(&window, "3phase"), nullptr);
+    EXPECT_EQ(RotatorIn(&window, "3phase")->GetLinkedLabel(), nullptr);
+    // "F" stands for the fundamental's level, 100 % at first.
+    RotatorIn(&window, "F")->StepByUnits(-40, false);
+    EXPECT_LT(e.GetGenerator().Fundamental, 1.0);
 }
 
 // The post-processing caption: "Wrap" as text, and the "Enable" that switches the panel's knobs,
