@@ -122,6 +122,12 @@ YOscillatorHarmonicGenerator::YOscillatorHarmonicGenerator(YSignalGenerator& gen
     fileRow->AddChild(file);
     file->GetClickEvent(kClick).Add([this](YControl&) { OnLoadFileClick(); });
     m_log = new YEdit(analyzer, YString("Log"), generator.analysisMessage, false);
+    // The analysis reports on two lines, in a field with the look of a panel.
+    m_log->SetMultiLine(true);
+    m_log->SetRows(2);
+    m_log->SetControlType(kPanel);
+    // The report reads as the analysis wrote it, whatever the style does to captions.
+    m_log->enableUpperCase = false;
     m_log->SetReadOnly(true);
     m_log->layoutRatioY = 0;
     logRow->AddChild(m_log);

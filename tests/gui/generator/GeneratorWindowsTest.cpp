@@ -8,6 +8,7 @@
 #include "core/values/YRandomState.h"
 #include "gui/values/controls/YEnableButton.h"
 #include "gui/controls/YButton.h"
+#include "gui/controls/YEdit.h"
 #include "gui/generator/YOscillatorAdvancedSettings.h"
 #include "gui/generator/YOscillatorHarmonicGenerator.h"
 #include "gui/generator/YStepSequence.h"
@@ -472,6 +473,28 @@ TEST_F(GeneratorEditors, HarmonicsGeneratorKnobsRebuildTheEditedHarmonics) {
     EXPECT_EQ(changes, 1);
     // Without a sample the analyser shows only what needs none.
     EXPECT_FALSE(window->FindChild(YString("SampleAveraging"))->IsVisible());
+}
+
+// With a sample loaded, an analysis fills the log with its two-line report, and the log shows
+// both lines.
+TEST_F(GeneratorEditors, TheAnalysisLogShowsBothLinesOfItsReport) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YSignalGenerator& g = e.GetGenerator();
+    constexpr int32_t kLength = 44100;
+    g.loadedSample.SetFormat(1, 44100, kLength, true);
+    for (int32_t i = 0; i < kLength; ++i)
+        g.loadedSample.GetChannel(0)[i] = static_cast<float>(0.8 * std::sin(2 * M_PI * 220.0 * i / 44100));
+    ClickOn(e.harmonicsButton);
+    e.OnGeneratorClick();
+    YControl* window = e.GetHarmonicsWindow();
+    auto* log = dynamic_cast<YEdit*>(window->FindChild(YString("Log")));
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(log->IsVisible());
+    KnobIn(window, "SampleAveraging")->StepByUnits(1, false);
+    ASSERT_NE(g.analysisMessage.Find(YString("\n")), -1) << Narrow(g.analysisMessage);
+    window->LayoutWindow();
+    EXPECT_GE(log->GetLines().size(), 2u);
+    EXPECT_GE(log->GetVisibleLines(), 2);
 }
 
 TEST_F(GeneratorEditors, StepSequencerEditsStepsAndLengths) {
