@@ -98,7 +98,8 @@ YOscillatorHarmonicGenerator::YOscillatorHarmonicGenerator(YSignalGenerator& gen
     SetClientControl(analyzer);
     auto* fileRow = new YSideLayout(analyzer, YSideLayout::kTop);
     auto* logRow = new YSideLayout(analyzer, YSideLayout::kBottom);
-    new YGridLayout(analyzer, 6);
+    // The analysis settings take a row of their own below "Load file", above the graphs.
+    new YSideLayout(analyzer, YSideLayout::kTop);
     m_ratio = knob(*analyzer, "Sample ratio", "SampleRatio", p.SampleRatio, 0, 1, 1, YSignalGenerator::kSampleRatioChanged,
                    "<name>Sample ratio</name> controls the ratio between the harmonics generator and the sample "
                    "analyzer.");

@@ -476,8 +476,8 @@ TEST_F(GeneratorEditors, HarmonicsGeneratorKnobsRebuildTheEditedHarmonics) {
 }
 
 // With a sample loaded, an analysis fills the log with its two-line report, and the log shows
-// both lines.
-TEST_F(GeneratorEditors, TheAnalysisLogShowsBothLinesOfItsReport) {
+// both lines; the analysis settings are not covered by the graphs.
+TEST_F(GeneratorEditors, WithASampleTheAnalyzerShowsItsSettingsAndItsReport) {
     YSignalGeneratorEditor& e = OpenEditor();
     YSignalGenerator& g = e.GetGenerator();
     constexpr int32_t kLength = 44100;
@@ -495,6 +495,19 @@ TEST_F(GeneratorEditors, TheAnalysisLogShowsBothLinesOfItsReport) {
     window->LayoutWindow();
     EXPECT_GE(log->GetLines().size(), 2u);
     EXPECT_GE(log->GetVisibleLines(), 2);
+
+    // The analysis settings stand in a row of their own, between "Load file" and the graphs,
+    // where nothing covers them.
+    const YRect file = window->FindChild(YString("File"))->GetRectInWindow();
+    const YRect sample = window->FindChild(YString("Sample"))->GetRectInWindow();
+    const YRect period = window->FindChild(YString("SamplePeriod"))->GetRectInWindow();
+    for (const char* name : {"SampleRatio", "SampleAveraging", "DetectionMode"}) {
+        YControl* control = window->FindChild(YString::FromCString(name));
+        ASSERT_TRUE(control->IsShownInTree()) << name;
+        const YRect r = control->GetRectInWindow();
+        EXPECT_GT(r.top, file.bottom) << name;
+        EXPECT_LT(r.bottom, std::min(sample.top, period.top)) << name;
+    }
 }
 
 TEST_F(GeneratorEditors, StepSequencerEditsStepsAndLengths) {
