@@ -403,6 +403,28 @@ TEST_F(GeneratorEditors, ThePostProcessingEnableShowsItsIcon) {
     EXPECT_EQ(wrap->iconCaption.Get()->iconIndex, -1);
 }
 
+// While post-processing is off its panel's controls are dimmed, but not the Enable button that
+// turns it on: that one stays opaque, and usable even when the panel itself is disabled.
+TEST_F(GeneratorEditors, AnEnableButtonStaysClearWhileWhatItSwitchesIsOff) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    ASSERT_FALSE(e.GetGenerator().editedSettings.PostEnable);
+    e.OnAdvancedClick();
+    YControl* window = e.GetAdvancedWindow();
+    YControl* post = window->FindChild(YString("PostProcessing"));
+    ASSERT_NE(post, nullptr);
+    post->Enable(false);
+    window->LayoutWindow();
+    Pump();
+    Tick();
+    YCaptionButton* enable = CaptionButton(*post, "Enable");
+    YCaptionButton* wrap = CaptionButton(*post, "Wrap");
+    ASSERT_TRUE(enable && enable->button && wrap && wrap->button);
+    EXPECT_EQ(dynamic_cast<YCaptionControl&>(*enable->button).alpha, 255);
+    EXPECT_EQ(dynamic_cast<YCaptionControl&>(*wrap->button).alpha, 180);
+    EXPECT_TRUE(enable->button->IsEnabled());
+    EXPECT_FALSE(wrap->button->IsEnabled());
+}
+
 TEST_F(GeneratorEditors, TheTransformationEditorsEditTheGeneratorsEnvelopesWhileEnabled) {
     YSignalGeneratorEditor& e = OpenEditor();
     YSignalGenerator& g = e.GetGenerator();
