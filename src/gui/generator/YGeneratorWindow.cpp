@@ -86,8 +86,8 @@ YValueButton* YGeneratorWindow::AddSettingRotator(YControl& panel, const char* l
 }
 
 template <class Value>
-YValue* YGeneratorWindow::MakeSettingValue(double& setting, double minimum, double maximum, double defaultValue,
-                                           double zero) {
+YValue* YGeneratorWindow::MakeSettingValue(double& setting, double minimum, double maximum,
+                                           double defaultValue, double zero) {
     setting = std::clamp(setting, minimum, maximum);
     YGeneratorBoundValue<Value>* value;
     if constexpr (std::is_default_constructible_v<Value>) {
@@ -108,10 +108,11 @@ template YKnob* YGeneratorWindow::AddSettingKnob<YPercentsValue>(YControl&, cons
                                                                  double, double, double, int32_t, bool);
 template YKnob* YGeneratorWindow::AddSettingKnob<YPhaseValue>(YControl&, const char*, const char*, double&, double,
                                                               double, double, double, int32_t, bool);
-template YValueButton* YGeneratorWindow::AddSettingRotator<YPercentsValue>(YControl&, const char*, const char*,
-                                                                         double&, double, double, double, double,
-                                                                         int32_t);
-template YValueButton* YGeneratorWindow::AddSettingRotator<YPhaseValue>(YControl&, const char*, const char*, double&,
-                                                                      double, double, double, double, int32_t);
+template YValueButton* YGeneratorWindow::AddSettingRotator<YPercentsValue>(YControl&, const char*,
+                                                                           const char*, double&, double,
+                                                                           double, double, double, int32_t);
+template YValueButton* YGeneratorWindow::AddSettingRotator<YPhaseValue>(YControl&, const char*, const char*,
+                                                                        double&, double, double, double,
+                                                                        double, int32_t);
 template YKnob* YGeneratorWindow::AddSettingKnob<YDoubleValue>(YControl&, const char*, const char*, double&, double,
                                                                double, double, double, int32_t, bool);

@@ -59,6 +59,7 @@ protected:
 
 private:
     template <class Value>
-    YValue* MakeSettingValue(double& setting, double minimum, double maximum, double defaultValue, double zero);
+    YValue* MakeSettingValue(double& setting, double minimum, double maximum, double defaultValue,
+                             double zero);
     void ReportChanges(YControl& control, int32_t valueEvent, bool forward);
 };

@@ -360,7 +360,8 @@ TEST_F(GeneratorEditors, TheAddedHarmonicsAreRowsOfStepRotators) {
     ASSERT_NE(harmonics, nullptr);
     ASSERT_FALSE(harmonics->GetLayouts().empty());
     std::vector<std::string> cells;
-    for (YControl* cell : harmonics->GetLayouts().back()->GetChildren()) cells.push_back(Narrow(cell->GetName()));
+    for (YControl* cell : harmonics->GetLayouts().back()->GetChildren())
+        cells.push_back(Narrow(cell->GetName()));
     ASSERT_EQ(cells.size(), 3u + 7 * 3);
     EXPECT_EQ((std::vector<std::string>(cells.begin(), cells.begin() + 6)),
               (std::vector<std::string>{"FLabel", "F", "", "1Label", "1", "1phase"}));
