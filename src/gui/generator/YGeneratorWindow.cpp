@@ -2,6 +2,7 @@
 
 #include "audio/generator/YSignalGenerator.h"
 #include "gui/generator/YSignalGeneratorEditor.h"
+#include "gui/control/layouts/YLayout.h"
 #include "gui/values/controls/YRotaryControl.h"
 
 #include <algorithm>
@@ -42,18 +43,22 @@ void YGeneratorWindow::OnSettingChange() {
     m_generator.Regenerate();
 }
 
-YKnob* YGeneratorWindow::AddBoundKnob(YControl& panel, const char* label, const char* name, YValue* value,
-                                      int32_t valueEvent, bool forward) {
-    YKnob* knob = AddKnob(panel, YString::FromCString(label), YString::FromCString(name), value, true);
-    knob->minClientSize = {56, 56};
-    knob->enableUpperCase = false;
-    knob->GetNotifyEvent(kOnChange).Add([this, valueEvent, forward](YControl&) {
+void YGeneratorWindow::ReportChanges(YControl& control, int32_t valueEvent, bool forward) {
+    control.GetNotifyEvent(kOnChange).Add([this, valueEvent, forward](YControl&) {
         if (forward) ExecuteOnChange();
         if (valueEvent < 0) return;
         YNotifyEventArgs args;
         args.sender = this;
         m_generator.GetValueEvent(valueEvent).ExecuteImmediately(args);
     });
+}
+
+YKnob* YGeneratorWindow::AddBoundKnob(YControl& panel, const char* label, const char* name, YValue* value,
+                                      int32_t valueEvent, bool forward) {
+    YKnob* knob = AddKnob(panel, YString::FromCString(label), YString::FromCString(name), value, true);
+    knob->minClientSize = {56, 56};
+    knob->enableUpperCase = false;
+    ReportChanges(*knob, valueEvent, forward);
     return knob;
 }
 
@@ -61,6 +66,28 @@ template <class Value>
 YKnob* YGeneratorWindow::AddSettingKnob(YControl& panel, const char* label, const char* name, double& setting,
                                         double minimum, double maximum, double defaultValue, double zero,
                                         int32_t valueEvent, bool forward) {
+    YValue* value = MakeSettingValue<Value>(setting, minimum, maximum, defaultValue, zero);
+    return AddBoundKnob(panel, label, name, value, valueEvent, forward);
+}
+
+template <class Value>
+YValueButton* YGeneratorWindow::AddSettingRotator(YControl& panel, const char* label, const char* name,
+                                                  double& setting, double minimum, double maximum,
+                                                  double defaultValue, double zero, int32_t valueEvent) {
+    YValue* value = MakeSettingValue<Value>(setting, minimum, maximum, defaultValue, zero);
+    auto* rotator = new YValueButton(&panel, YString::FromCString(name), value, true);
+    rotator->enableUpperCase = false;
+    if (*label)
+        panel.AddLabelToLayout(YSharedText(YString::FromCString(label), 24), rotator);
+    else if (YLayout* layout = panel.GetCurrentLayout())
+        layout->AddChild(rotator);
+    ReportChanges(*rotator, valueEvent, true);
+    return rotator;
+}
+
+template <class Value>
+YValue* YGeneratorWindow::MakeSettingValue(double& setting, double minimum, double maximum,
+                                           double defaultValue, double zero) {
     setting = std::clamp(setting, minimum, maximum);
     YGeneratorBoundValue<Value>* value;
     if constexpr (std::is_default_constructible_v<Value>) {
@@ -74,12 +101,18 @@ YKnob* YGeneratorWindow::AddSettingKnob(YControl& panel, const char* label, cons
     const double fine = maximum - minimum > 0 ? (maximum - minimum) / 4000 : 1.0;
     value->SetIncrements(fine, fine * 10);
     value->SetOrigin(zero);
-    return AddBoundKnob(panel, label, name, value, valueEvent, forward);
+    return value;
 }
 
 template YKnob* YGeneratorWindow::AddSettingKnob<YPercentsValue>(YControl&, const char*, const char*, double&, double,
                                                                  double, double, double, int32_t, bool);
 template YKnob* YGeneratorWindow::AddSettingKnob<YPhaseValue>(YControl&, const char*, const char*, double&, double,
                                                               double, double, double, int32_t, bool);
+template YValueButton* YGeneratorWindow::AddSettingRotator<YPercentsValue>(YControl&, const char*,
+                                                                           const char*, double&, double,
+                                                                           double, double, double, int32_t);
+template YValueButton* YGeneratorWindow::AddSettingRotator<YPhaseValue>(YControl&, const char*, const char*,
+                                                                        double&, double, double, double,
+                                                                        double, int32_t);
 template YKnob* YGeneratorWindow::AddSettingKnob<YDoubleValue>(YControl&, const char*, const char*, double&, double,
                                                                double, double, double, int32_t, bool);

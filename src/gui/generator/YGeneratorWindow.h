@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class YKnob;
+class YValueButton;
 class YSignalGenerator;
 class YValue;
 
@@ -46,7 +47,19 @@ protected:
                           double maximum, double defaultValue, double zero, int32_t valueEvent, bool forward = true);
     YKnob* AddBoundKnob(YControl& panel, const char* label, const char* name, YValue* value, int32_t valueEvent,
                         bool forward = true);
+    // The same setting on a compact step rotator in the panel's current layout, after its label
+    // (none for an empty label).
+    template <class Value>
+    YValueButton* AddSettingRotator(YControl& panel, const char* label, const char* name, double& setting,
+                                    double minimum, double maximum, double defaultValue, double zero,
+                                    int32_t valueEvent);
 
     YSignalGenerator& m_generator;
     YPresetManager m_presetManager;
+
+private:
+    template <class Value>
+    YValue* MakeSettingValue(double& setting, double minimum, double maximum, double defaultValue,
+                             double zero);
+    void ReportChanges(YControl& control, int32_t valueEvent, bool forward);
 };

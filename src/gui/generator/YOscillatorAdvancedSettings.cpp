@@ -6,6 +6,7 @@
 #include "graph/editors/YEnvelopeEditor.h"
 #include "graph/editors/YGraphEditor.h"
 #include "gui/control/layouts/YLayout.h"
+#include "gui/control/names/YNameTables.h"
 #include "gui/controls/YButton.h"
 #include "gui/controls/YCheckBox.h"
 #include "gui/controls/YPanel.h"
@@ -93,8 +94,9 @@ YOscillatorAdvancedSettings::YOscillatorAdvancedSettings(YSignalGenerator& gener
 
     YPanel* harmonics = AddPanel(*right, "Harmonics", "Harmonics",
                                  "<name>Harmonics panel</name> lets you add separate harmonics of the original signal.");
+    // Rows of label, amplitude and phase; the fundamental's row has no phase.
     new YGridLayout(harmonics, 3);
-    AddSettingKnob<YPercentsValue>(*harmonics, "F", "F", generator.Fundamental, -1, 1, 1, 0.5, -1)
+    AddSettingRotator<YPercentsValue>(*harmonics, "F", "F", generator.Fundamental, -1, 1, 1, 0.5, -1)
         ->GetNotifyEvent(kOnChange)
         .Add([this](YControl&) { OnSettingChange(); });
     new YControl(harmonics, YString());
@@ -103,14 +105,14 @@ YOscillatorAdvancedSettings::YOscillatorAdvancedSettings(YSignalGenerator& gener
         char amplitudeName[8], phaseName[16];
         std::snprintf(amplitudeName, sizeof amplitudeName, "%d", i + 1);
         std::snprintf(phaseName, sizeof phaseName, "%dphase", i + 1);
-        YKnob* amplitude = AddSettingKnob<YPercentsValue>(*harmonics, amplitudeName, amplitudeName, s.Harmonic[i], -1,
-                                                          1, 0, 0.5, -1);
-        YKnob* phase =
-            AddSettingKnob<YPhaseValue>(*harmonics, "", phaseName, s.HarmonicPhase[i], 0, 1, 0, 0, -1);
+        YValueButton* amplitude = AddSettingRotator<YPercentsValue>(*harmonics, amplitudeName, amplitudeName,
+                                                                    s.Harmonic[i], -1, 1, 0, 0.5, -1);
+        YValueButton* phase =
+            AddSettingRotator<YPhaseValue>(*harmonics, "", phaseName, s.HarmonicPhase[i], 0, 1, 0, 0, -1);
         amplitude->userValue = 2 * i;
         phase->userValue = 2 * i + 1;
-        for (YKnob* knob : {amplitude, phase})
-            knob->GetNotifyEvent(kOnChange).Add(
+        for (YValueButton* rotator : {amplitude, phase})
+            rotator->GetNotifyEvent(kOnChange).Add(
                 [this](YControl& sender) { OnHarmonicChange(static_cast<int32_t>(sender.userValue)); });
     }
 
@@ -122,7 +124,9 @@ YOscillatorAdvancedSettings::YOscillatorAdvancedSettings(YSignalGenerator& gener
     AddSettingKnob<YPercentsValue>(*post, "Scale", "Scale", s.PostScale, 0, 10, 1, 0, YSignalGenerator::kPostScaleChanged);
     auto* wrap = new YCaptionButton(YString("Wrap"), YSharedText(YString("Wrap"), 24), true, YBinding<bool>::To(s.PostWrap));
     post->AddCaptionButton(wrap);
-    YSharedText enableText(YString("Enable"), 24);
+    YSharedText enableText;
+    MakeSharedTextWithIcon(enableText, YString("Enable"), StdIconNameTable().Find(YString("enable")), 0);
+    enableText.Edit().alignmentFlags = 24;
     auto* enable = new YEnableButton(YBinding<bool>::To(s.PostEnable), post, true, enableText);
     post->AddCaptionButton(enable);
     for (YCaptionButton* button : {static_cast<YCaptionButton*>(wrap), static_cast<YCaptionButton*>(enable)})

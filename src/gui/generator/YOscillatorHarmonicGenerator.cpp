@@ -37,6 +37,8 @@ YOscillatorHarmonicGenerator::YOscillatorHarmonicGenerator(YSignalGenerator& gen
     : YGeneratorWindow(editor, generator, "SignalGenerator_Harmonics_Generator", "Harmonics generator",
                        "YOscillator_HarmonicGenerator"),
       m_editor(editor) {
+    // A normal caption bar rather than the large one of the other generator windows.
+    SetCaptionType(2);
     SetHelpText(YString("<name>Harmonics generator</name> is a powerful tool, that can generate various "
                         "harmonics-based timbres and even analyze a sample file and extract harmonics from it."));
     AddCloseButton(YSharedText());
@@ -96,7 +98,8 @@ YOscillatorHarmonicGenerator::YOscillatorHarmonicGenerator(YSignalGenerator& gen
     SetClientControl(analyzer);
     auto* fileRow = new YSideLayout(analyzer, YSideLayout::kTop);
     auto* logRow = new YSideLayout(analyzer, YSideLayout::kBottom);
-    new YGridLayout(analyzer, 6);
+    // The analysis settings take a row of their own below "Load file", above the graphs.
+    new YSideLayout(analyzer, YSideLayout::kTop);
     m_ratio = knob(*analyzer, "Sample ratio", "SampleRatio", p.SampleRatio, 0, 1, 1, YSignalGenerator::kSampleRatioChanged,
                    "<name>Sample ratio</name> controls the ratio between the harmonics generator and the sample "
                    "analyzer.");
@@ -120,6 +123,12 @@ YOscillatorHarmonicGenerator::YOscillatorHarmonicGenerator(YSignalGenerator& gen
     fileRow->AddChild(file);
     file->GetClickEvent(kClick).Add([this](YControl&) { OnLoadFileClick(); });
     m_log = new YEdit(analyzer, YString("Log"), generator.analysisMessage, false);
+    // The analysis reports on two lines, in a field with the look of a panel.
+    m_log->SetMultiLine(true);
+    m_log->SetRows(2);
+    m_log->SetControlType(kPanel);
+    // The report reads as the analysis wrote it, whatever the style does to captions.
+    m_log->enableUpperCase = false;
     m_log->SetReadOnly(true);
     m_log->layoutRatioY = 0;
     logRow->AddChild(m_log);

@@ -8,6 +8,7 @@
 #include "core/values/YRandomState.h"
 #include "gui/values/controls/YEnableButton.h"
 #include "gui/controls/YButton.h"
+#include "gui/controls/YEdit.h"
 #include "gui/generator/YOscillatorAdvancedSettings.h"
 #include "gui/generator/YOscillatorHarmonicGenerator.h"
 #include "gui/generator/YStepSequence.h"
@@ -20,6 +21,9 @@
 #include "audio/shapes/YBuiltInShapes.h"
 #include "core/streams/YMemoryStream.h"
 #include "gui/control/YCaptionButton.h"
+#include "gui/control/YCaptionControl.h"
+#include "gui/control/names/YNameTables.h"
+#include "gui/drawing/text/YText.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/generator/YDetectionModeValue.h"
 #include "gui/generator/YParaAttachment.h"
@@ -41,6 +45,10 @@ namespace {
 
 YKnob* KnobIn(YControl* window, const char* name) {
     return dynamic_cast<YKnob*>(window->FindChild(YString::FromCString(name)));
+}
+
+YValueButton* RotatorIn(YControl* window, const char* name) {
+    return dynamic_cast<YValueButton*>(window->FindChild(YString::FromCString(name)));
 }
 
 struct IndexedListener : YEventTarget {
@@ -274,6 +282,27 @@ TEST_F(GeneratorEditors, AdvancedAndGeneratorWindowsAreKeptBetweenOpenings) {
     EXPECT_EQ(e.GetHarmonicsWindow(), harmonics);
 }
 
+// The window's own title and caption bar: the harmonics generator and the step sequencer carry a
+// normal caption (2), the advanced settings window the large one a window gets by default (3).
+TEST_F(GeneratorEditors, EachSubWindowHasItsTitleAndCaptionSize) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    e.OnAdvancedClick();
+    e.OnGeneratorClick();
+    e.OnStepEditClick();
+    struct Case {
+        YControl* window;
+        const char* title;
+        int32_t captionType;
+    };
+    for (const Case& c : {Case{e.GetAdvancedWindow(), "Advanced settings", 3},
+                          Case{e.GetHarmonicsWindow(), "Harmonics generator", 2},
+                          Case{e.GetStepWindow(), "Step sequencer", 2}}) {
+        ASSERT_NE(c.window, nullptr) << c.title;
+        EXPECT_EQ(Narrow(c.window->GetCaption()), c.title);
+        EXPECT_EQ(c.window->GetCaptionType(), c.captionType) << c.title;
+    }
+}
+
 TEST_F(GeneratorEditors, TheStepSequencerIsBuiltAnewAtEachOpening) {
     YSignalGeneratorEditor& e = OpenEditor();
     e.OnStepEditClick();
@@ -314,11 +343,87 @@ TEST_F(GeneratorEditors, AdvancedWindowClampsSettingsAndFollowsTheSample) {
     IndexedListener amplitude, phase;
     e.GetGenerator().GetIndexedEvent(YSignalGenerator::kHarmonicChanged).Connect<&IndexedListener::On>(&amplitude);
     e.GetGenerator().GetIndexedEvent(YSignalGenerator::kHarmonicPhaseChanged).Connect<&IndexedListener::On>(&phase);
-    KnobIn(&window, "5")->StepByUnits(10, false);
-    KnobIn(&window, "5phase")->StepByUnits(10, false);
+    RotatorIn(&window, "5")->StepByUnits(10, false);
+    RotatorIn(&window, "5phase")->StepByUnits(10, false);
     EXPECT_EQ(amplitude.indexes, std::vector<intptr_t>{4});
     EXPECT_EQ(phase.indexes, std::vector<intptr_t>{4});
     EXPECT_GT(e.GetGenerator().editedSettings.Harmonic[4], 0.0);
+}
+
+// The added harmonics are compact step rotators in rows of three: a label, the amplitude and the
+// phase; the fundamental's row has its label, its rotator and an empty cell.
+TEST_F(GeneratorEditors, TheAddedHarmonicsAreRowsOfStepRotators) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YOscillatorAdvancedSettings window(e.GetGenerator(), &e);
+    window.autoSaveState = false;
+    YControl* harmonics = window.FindChild(YString("Harmonics"));
+    ASSERT_NE(harmonics, nullptr);
+    ASSERT_FALSE(harmonics->GetLayouts().empty());
+    std::vector<std::string> cells;
+    for (YControl* cell : harmonics->GetLayouts().back()->GetChildren())
+        cells.push_back(Narrow(cell->GetName()));
+    ASSERT_EQ(cells.size(), 3u + 7 * 3);
+    EXPECT_EQ((std::vector<std::string>(cells.begin(), cells.begin() + 6)),
+              (std::vector<std::string>{"FLabel", "F", "", "1Label", "1", "1phase"}));
+    EXPECT_EQ((std::vector<std::string>(cells.end() - 3, cells.end())),
+              (std::vector<std::string>{"7Label", "7", "7phase"}));
+    for (const char* name : {"F", "1", "7"}) {
+        YValueButton* rotator = RotatorIn(&window, name);
+        ASSERT_NE(rotator, nullptr) << name;
+        ASSERT_NE(rotator->GetLinkedLabel(), nullptr) << name;
+        auto* caption = dynamic_cast<YCaptionControl*>(rotator->GetLinkedLabel());
+        ASSERT_NE(caption, nullptr) << name;
+        YString label;
+        caption->GetCaptionHandle()->GetText(label);
+        EXPECT_EQ(Narrow(label), name);
+    }
+    ASSERT_NE(RotatorIn(&window, "3phase"), nullptr);
+    EXPECT_EQ(RotatorIn(&window, "3phase")->GetLinkedLabel(), nullptr);
+    // "F" stands for the fundamental's level, 100 % at first.
+    RotatorIn(&window, "F")->StepByUnits(-40, false);
+    EXPECT_LT(e.GetGenerator().Fundamental, 1.0);
+}
+
+// The post-processing caption: "Wrap" as text, and the "Enable" that switches the panel's knobs,
+// shown with the style's "enable" icon beside its text.
+TEST_F(GeneratorEditors, ThePostProcessingEnableShowsItsIcon) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YOscillatorAdvancedSettings window(e.GetGenerator(), &e);
+    window.autoSaveState = false;
+    YControl* post = window.FindChild(YString("PostProcessing"));
+    ASSERT_NE(post, nullptr);
+    auto* enable = dynamic_cast<YEnableButton*>(CaptionButton(*post, "Enable"));
+    ASSERT_NE(enable, nullptr);
+    EXPECT_EQ(enable->GetTarget(), post);
+    const YText* caption = enable->iconCaption.Get();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(Narrow(caption->text), "Enable");
+    EXPECT_EQ(caption->iconIndex, StdIconNameTable().Find(YString("enable")));
+    YCaptionButton* wrap = CaptionButton(*post, "Wrap");
+    ASSERT_NE(wrap, nullptr);
+    EXPECT_EQ(wrap->iconCaption.Get()->iconIndex, -1);
+}
+
+// While post-processing is off its panel's controls are dimmed, but not the Enable button that
+// turns it on: that one stays opaque, and usable even when the panel itself is disabled.
+TEST_F(GeneratorEditors, AnEnableButtonStaysClearWhileWhatItSwitchesIsOff) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    ASSERT_FALSE(e.GetGenerator().editedSettings.PostEnable);
+    e.OnAdvancedClick();
+    YControl* window = e.GetAdvancedWindow();
+    YControl* post = window->FindChild(YString("PostProcessing"));
+    ASSERT_NE(post, nullptr);
+    post->Enable(false);
+    window->LayoutWindow();
+    Pump();
+    Tick();
+    YCaptionButton* enable = CaptionButton(*post, "Enable");
+    YCaptionButton* wrap = CaptionButton(*post, "Wrap");
+    ASSERT_TRUE(enable && enable->button && wrap && wrap->button);
+    EXPECT_EQ(dynamic_cast<YCaptionControl&>(*enable->button).alpha, 255);
+    EXPECT_EQ(dynamic_cast<YCaptionControl&>(*wrap->button).alpha, 180);
+    EXPECT_TRUE(enable->button->IsEnabled());
+    EXPECT_FALSE(wrap->button->IsEnabled());
 }
 
 TEST_F(GeneratorEditors, TheTransformationEditorsEditTheGeneratorsEnvelopesWhileEnabled) {
@@ -391,6 +496,41 @@ TEST_F(GeneratorEditors, HarmonicsGeneratorKnobsRebuildTheEditedHarmonics) {
     EXPECT_EQ(changes, 1);
     // Without a sample the analyser shows only what needs none.
     EXPECT_FALSE(window->FindChild(YString("SampleAveraging"))->IsVisible());
+}
+
+// With a sample loaded, an analysis fills the log with its two-line report, and the log shows
+// both lines; the analysis settings are not covered by the graphs.
+TEST_F(GeneratorEditors, WithASampleTheAnalyzerShowsItsSettingsAndItsReport) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YSignalGenerator& g = e.GetGenerator();
+    constexpr int32_t kLength = 44100;
+    g.loadedSample.SetFormat(1, 44100, kLength, true);
+    for (int32_t i = 0; i < kLength; ++i)
+        g.loadedSample.GetChannel(0)[i] = static_cast<float>(0.8 * std::sin(2 * M_PI * 220.0 * i / 44100));
+    ClickOn(e.harmonicsButton);
+    e.OnGeneratorClick();
+    YControl* window = e.GetHarmonicsWindow();
+    auto* log = dynamic_cast<YEdit*>(window->FindChild(YString("Log")));
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(log->IsVisible());
+    KnobIn(window, "SampleAveraging")->StepByUnits(1, false);
+    ASSERT_NE(g.analysisMessage.Find(YString("\n")), -1) << Narrow(g.analysisMessage);
+    window->LayoutWindow();
+    EXPECT_GE(log->GetLines().size(), 2u);
+    EXPECT_GE(log->GetVisibleLines(), 2);
+
+    // The analysis settings stand in a row of their own, between "Load file" and the graphs,
+    // where nothing covers them.
+    const YRect file = window->FindChild(YString("File"))->GetRectInWindow();
+    const YRect sample = window->FindChild(YString("Sample"))->GetRectInWindow();
+    const YRect period = window->FindChild(YString("SamplePeriod"))->GetRectInWindow();
+    for (const char* name : {"SampleRatio", "SampleAveraging", "DetectionMode"}) {
+        YControl* control = window->FindChild(YString::FromCString(name));
+        ASSERT_TRUE(control->IsShownInTree()) << name;
+        const YRect r = control->GetRectInWindow();
+        EXPECT_GT(r.top, file.bottom) << name;
+        EXPECT_LT(r.bottom, std::min(sample.top, period.top)) << name;
+    }
 }
 
 TEST_F(GeneratorEditors, StepSequencerEditsStepsAndLengths) {
