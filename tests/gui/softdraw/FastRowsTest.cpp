@@ -640,7 +640,8 @@ TEST(FastRows, BlitsWithinOneRowReadThePixelsDrawnBeforeThem) {
             if (mode != kModeCopy)
                 check(mode, "BitBlt", shift,
                       [&](YDrawerToYBitmap& drawer, YBitmap& self) {
-                          drawer.BitBlt(YRect{shift, 1, width - 1, height - 1}, self, YPoint{0, 1}, 200, mode);
+                          const YRect dest{shift, 1, width - 1, height - 1};
+                          drawer.BitBlt(dest, self, YPoint{0, 1}, 200, mode);
                       },
                       [&](const YBitmap& self, int32_t x, int32_t y) { return self.PixelAt(x - shift, y); });
             // A tile of the first 20 columns of rows 1 and 2, laid from column `shift` on.
