@@ -609,6 +609,54 @@ TEST(FastRows, WholeRowBlitsEqualRowByRowIncludingBlitsWithinOneBitmap) {
     }
 }
 
+// A blit within one bitmap whose source lies a few pixels left of the destination in the same
+// rows walks each row pixel by pixel: a pixel reads its source after the pixels before it in the
+// row have been drawn, whatever the vector width. Likewise a pattern tiled over the rows it is
+// taken from.
+TEST(FastRows, BlitsWithinOneRowReadThePixelsDrawnBeforeThem) {
+    std::mt19937 random(21);
+    const int32_t width = 70, height = 5;
+    YBitmap paper(width, height);
+    for (int32_t i = 0; i < width * height; ++i) paper.GetPixels()[i] = RandomPixel(random);
+    const auto check = [&](int32_t mode, const char* what, int32_t shift, auto&& draw, auto&& sourceOf) {
+        YBitmap expected, actual;
+        expected.Assign(paper);
+        actual.Assign(paper);
+        WithModeOperator(mode, [&]<class Op>() {
+            for (int32_t y = 1; y < height; ++y)
+                for (int32_t x = shift; x < width; ++x) {
+                    const YColor colour = sourceOf(expected, x, y);
+                    PutPixel<Op>(colour, expected, x, y, 200);
+                }
+        });
+        YDrawerToYBitmap drawer(&actual);
+        draw(drawer, actual);
+        for (int32_t i = 0; i < width * height; ++i)
+            ASSERT_EQ(ArgbText(actual.GetPixels()[i]), ArgbText(expected.GetPixels()[i]))
+                << what << " mode " << mode << " shift " << shift << " pixel " << i;
+    };
+    for (int32_t mode = 1; mode <= 26; ++mode) {
+        for (const int32_t shift : {1, 3, 17}) {
+            if (mode != kModeCopy)
+                check(mode, "BitBlt", shift,
+                      [&](YDrawerToYBitmap& drawer, YBitmap& self) {
+                          const YRect dest{shift, 1, width - 1, height - 1};
+                          drawer.BitBlt(dest, self, YPoint{0, 1}, 200, mode);
+                      },
+                      [&](const YBitmap& self, int32_t x, int32_t y) { return self.PixelAt(x - shift, y); });
+            // A tile of the first 20 columns of rows 1 and 2, laid from column `shift` on.
+            check(mode, "PatBlt", shift,
+                  [&](YDrawerToYBitmap& drawer, YBitmap& self) {
+                      YRect dest{shift, 1, width - 1, height - 1}, tile{0, 1, 19, 2};
+                      drawer.PatBlt(dest, self, tile, 200, mode);
+                  },
+                  [&](const YBitmap& self, int32_t x, int32_t y) {
+                      return self.PixelAt((x - shift) % 20, 1 + (y - 1) % 2);
+                  });
+        }
+    }
+}
+
 // A picture's blend form gives the AlphaBlend rule's pixels at full alpha for every colour byte
 // under every alpha byte, on every row set, in rows that start at every vector offset: the form's
 // ends (weights 0 and 256) stand in for the rule's choices there. The widths leave every count of

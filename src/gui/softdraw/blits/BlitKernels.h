@@ -18,12 +18,24 @@
 
 namespace softdraw {
 
+// Whether the run's source starts before its target and reaches into it: a pixel of the run then
+// reads a source pixel that an earlier pixel of the same run has drawn.
+inline bool ReadsWhatTheRunDraws(const YColor* out, const YColor* in, int32_t count) {
+    const auto target = reinterpret_cast<uintptr_t>(out);
+    const auto source = reinterpret_cast<uintptr_t>(in);
+    return source < target && target < source + static_cast<uintptr_t>(count) * sizeof(YColor);
+}
+
 // A run of source pixels through the operator, each with a' = ((its alpha + 1) x alpha) >> 8;
-// AlphaBlend and Add take whole vectors of pixels at a time.
+// AlphaBlend and Add take whole vectors of pixels at a time, except over a source that the run
+// itself draws into, which goes pixel by pixel.
 template <class Op> inline void ApplyRow(YColor* out, const YColor* in, int32_t count, uint32_t alpha) {
     int32_t done = 0;
-    if constexpr (std::is_same_v<Op, OpAlphaBlend>) done = BlitRows().blendSource(out, in, count, alpha);
-    if constexpr (std::is_same_v<Op, OpAdd>) done = BlitRows().addSource(out, in, count, alpha);
+    if constexpr (std::is_same_v<Op, OpAlphaBlend> || std::is_same_v<Op, OpAdd>) {
+        if (!ReadsWhatTheRunDraws(out, in, count))
+            done = std::is_same_v<Op, OpAdd> ? BlitRows().addSource(out, in, count, alpha)
+                                             : BlitRows().blendSource(out, in, count, alpha);
+    }
     for (int32_t i = done; i < count; ++i) Op::Apply(out[i], in[i], EffectiveAlpha(in[i].alpha, alpha));
 }
 
