@@ -145,14 +145,24 @@ TEST(GDIWrappers, HoldersShareRecordsAndOnlyOwnedHandlesAreReleased) {
     EXPECT_EQ(gdi::CountLiveHandles(), live);
     gdi::FailNextCalls("CreateRectRgn", 1);
     EXPECT_THROW(YGDIObject::CreateRegion(0, 0, 1, 1, true), YException);
-    // A brush the system refuses: the text of its creation, code 0, and no handle left behind.
-    gdi::FailNextCalls("CreateSolidBrush", 1);
-    try {
-        YGDIObject::CreateSolidBrush(0x123456);
-        ADD_FAILURE() << "no exception";
-    } catch (const YException& e) {
-        EXPECT_EQ(e.GetMessage().CompareNoCase(YString("Could not create solid brush.")), 0);
-        EXPECT_EQ(e.GetCode(), 0);
+    // A brush or pen the system refuses: the text of its creation, code 0, and no handle left behind.
+    const struct {
+        const char* call;
+        const char* text;
+        YGDIObject (*make)();
+    } refusals[] = {
+        {"CreateSolidBrush", "Could not create solid brush.", [] { return YGDIObject::CreateSolidBrush(0x123456); }},
+        {"CreatePen", "Could not create system pen.", [] { return YGDIObject::CreatePen(0, 1, 0x123456); }},
+    };
+    for (const auto& refusal : refusals) {
+        gdi::FailNextCalls(refusal.call, 1);
+        try {
+            refusal.make();
+            ADD_FAILURE() << refusal.call << ": no exception";
+        } catch (const YException& e) {
+            EXPECT_EQ(e.GetMessage().CompareNoCase(YString::FromCString(refusal.text)), 0) << refusal.call;
+            EXPECT_EQ(e.GetCode(), 0);
+        }
+        EXPECT_EQ(gdi::CountLiveHandles(), live);
     }
-    EXPECT_EQ(gdi::CountLiveHandles(), live);
 }

@@ -85,7 +85,7 @@ YGDIObject YGDIObject::CreateSolidBrush(uint32_t colorRef) {
 
 YGDIObject YGDIObject::CreatePen(int32_t style, int32_t width, uint32_t colorRef) {
     const uint64_t handle = gdi::CreatePen(style, width, colorRef);
-    if (!handle) ThrowCreation("Could not create GDI object.");
+    if (!handle) ThrowCreation("Could not create system pen.");
     return YGDIObject(handle, true);
 }
 
