@@ -14,3 +14,5 @@ YEnvelopeKindValue::YEnvelopeKindValue(int32_t& kind) {
     SetIdentifier(YString("value"));
     m_changed = true;
 }
+
+double YEnvelopeKindValue::PositionFromDisplayText(const YString& text) const { return FindItem(text); }

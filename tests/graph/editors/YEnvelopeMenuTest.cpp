@@ -485,6 +485,9 @@ TEST(EnvelopeKind, NamesCompareWithoutCaseAndClamp) {
         value.FormatPosition(text, position);
         EXPECT_EQ(grapheditors::Text(text), name);
     }
+    // A name read as a number is the kind's index itself.
+    for (const Case& c : {Case{"Drawing", 1}, Case{"bells", 2}, Case{"", 0}, Case{"Loud", 0}})
+        EXPECT_EQ(value.TextToNumber(YString::FromCString(c.text)), c.index) << c.text;
     YXMLItem item(YString("value"));
     YVariant v;
     v.SetText(YString("Bells"));
