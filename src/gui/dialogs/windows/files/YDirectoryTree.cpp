@@ -233,6 +233,11 @@ YString YDirectoryTree::GetCurrentFolder() const {
     return m_rootNode ? m_rootNode->GetFullPath() : YString();
 }
 
+YString YDirectoryTree::GetSelectedPath(const YDirectoryTreeNode* node) const {
+    if (!node) node = NodeOf(GetCurrentItem());
+    return node ? node->GetFullPath() : YString();
+}
+
 bool YDirectoryTree::SelectPath(const YString& path, bool notify) {
     YTreeItem* item = GetRoot();
     if (!item) return false;
