@@ -152,7 +152,7 @@ void YPresetsWindow::BuildTreePane() {
     m_rootNode = m_tree->SetDocument(m_manager->GetDocument());
     if (m_autoOpen)
         for (int32_t i = 0; i < m_rootNode->GetChildCount(); ++i) m_rootNode->GetChild(i)->SetOpen(false);
-    m_tree->RebuildRows();
+    m_tree->RebuildVisibleRows();
 
     AddCaption(m_tree, "AutoOpen", TextCaption("Auto-open"),
                "<name>Auto-open</name> switch makes the tree automatically open selected items, so that all "
@@ -342,7 +342,7 @@ void YPresetsWindow::SelectPreset(YXMLItem* preset) {
     YTreeItem* node = YPresetFolderNode::FindByItem(m_rootNode, FolderItemOf(preset));
     if (!node) node = m_rootNode;
     if (node != m_tree->GetCurrentItem()) m_tree->SelectItem(node, false);
-    m_tree->MakeItemVisible(node);
+    m_tree->ScrollToNode(node);
     Actualise();
     int32_t row = 0;
     while (row < m_list->GetCount() && m_list->GetPreset(row) != preset) ++row;
