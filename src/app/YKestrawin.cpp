@@ -317,7 +317,7 @@ YString YKestrawin::GetMakerWebAddress() const {
 
 void YKestrawin::OpenWebPage(const YString& address) { YFile::ExecuteWWW(address); }
 
-void YKestrawin::ClearPendingRequests() {
+void YKestrawin::CancelPendingRequests() {
     ClearPendingMarks();
     SaveSettingsFiles();
 }

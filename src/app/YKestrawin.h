@@ -59,7 +59,7 @@ public:
     // Deletes every file of a package's folder but its current package file and its ".md5".
     void DeleteOutdatedPackageFiles();
     // Drops every pending mark of the items and plug-ins and saves the three settings files.
-    void ClearPendingRequests() override;
+    void CancelPendingRequests() override;
     // The headless form of the scale buttons: keeps the scale within 0.4 to 2.0 and stores it.
     void UpdateScale(double delta);
 
@@ -99,7 +99,7 @@ private:
     void BuildPluginEntries();
     void BuildMainWindow();
     void ReleaseWindowSide();
-    // The pending marks of ClearPendingRequests, dropped without the save.
+    // The pending marks of CancelPendingRequests, dropped without the save.
     void ClearPendingMarks();
     void RequestFromCommandLine();
     void StartWorkerThread();

@@ -53,6 +53,11 @@ bool YKestrawinModule::AcquireInstanceLock() {
     return m_instanceLock.TryAcquire(ToHostPath(path)) == platform::InstanceLock::Result::Acquired;
 }
 
+int32_t YKestrawinModule::ReleaseInstanceMutex(int8_t code) {
+    m_instanceLock.Release();
+    return code;
+}
+
 int32_t YKestrawinModule::Run() {
     SetName(kProductName);
     const YString dataFolder = GetDataPath_User("Downloader", false);
@@ -75,8 +80,7 @@ int32_t YKestrawinModule::Run() {
         if (options.help) {
             ShowInformation(GetRootControl(), YString::FromCString(kUsageText), YString());
             if (m_silent) WriteLogLine(YString::FromCString(kUsageText));
-            m_instanceLock.Release();
-            return 3;
+            return ReleaseInstanceMutex(3);
         }
         if (!options.silent && !ConnectDisplay(g_displayOpener ? g_displayOpener() : nullptr)) {
             std::fputs("kestrawin: no X display to show the window on (is DISPLAY set?); run with /silent to "
@@ -93,8 +97,7 @@ int32_t YKestrawinModule::Run() {
             ShowErrorMessage(GetRootControl(), failure.GetMessage(), YString());
         WriteLogLine("\nClosing the Kestrawin, error code: 5");
         GetApplicationLog().Close();
-        m_instanceLock.Release();
-        return 5;
+        return ReleaseInstanceMutex(5);
     }
 }
 
@@ -126,18 +129,17 @@ int32_t YKestrawinModule::RunApplication(const YRunOptions& options) {
         if (!application->GetRunNormally()) {
             const YString setupPath = application->GetNewSetupPath();
             application->LaunchNewSetupForUpdate(setupPath);
-            m_instanceLock.Release();
+            const int32_t result = ReleaseInstanceMutex(0);
             application.reset();
-            return 0;
+            return result;
         }
         application->RunMainWindow();
         application.reset();
-        m_instanceLock.Release();
-        return 0;
+        return ReleaseInstanceMutex(0);
     }
     if (application->GetSilentExitCode() > 0) {
         const int32_t code = static_cast<int8_t>(application->GetSilentExitCode() & 0xFF);
-        m_instanceLock.Release();
+        ReleaseInstanceMutex(0);
         application.reset();
         return code;
     }

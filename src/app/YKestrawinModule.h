@@ -43,6 +43,8 @@ private:
     // Takes the single-instance lock in the all-users data folder; false when another instance
     // holds it or it cannot be taken.
     bool AcquireInstanceLock();
+    // Gives the single-instance lock back and answers the run's exit code, sign-extended.
+    int32_t ReleaseInstanceMutex(int8_t code);
     int32_t RunApplication(const YRunOptions& options);
     int32_t WaitForSilentRun(YKestrawin& application);
 

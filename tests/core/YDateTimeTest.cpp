@@ -268,4 +268,31 @@ TEST(YDateTime, TextRoundTrip) {
     }
 }
 
+// Expected seconds from Python's calendar.timegm.
+TEST(YDateTime, FileTimesLowerAMissingDayAndRefuseWhatNoFileCarries) {
+    struct Case {
+        YDateTime stamp;
+        bool converts;
+        int64_t fileTime;
+    };
+    const Case cases[] = {
+        {Stamp(1970, 1, 1, 0, 0, 0, 999999), true, 0},
+        {Stamp(2038, 1, 19, 3, 14, 8), true, 2147483648},
+        {Stamp(1601, 1, 1), true, -11644473600},
+        {Stamp(2024, 4, 31, 12, 34, 56), true, 1714480496}, // 30 April
+        {Stamp(2023, 2, 31), true, 1677542400},             // 28 February
+        {Stamp(2024, 2, 32, 23, 59, 59), true, 1709251199}, // 29 February, three days lower
+        {Stamp(2023, 2, 32), false, 0},                     // 29 February 2023 does not exist either
+        {Stamp(1600, 12, 31), false, 0},
+        {Stamp(2024, 13, 1), false, 0},
+        {Stamp(2024, 1, 0), false, 0},
+        {Stamp(2024, 1, 1, 24), false, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t fileTime = 77;
+        EXPECT_EQ(c.stamp.ToFileTime(fileTime), c.converts) << c.stamp.date.year << "-" << int(c.stamp.date.month);
+        EXPECT_EQ(fileTime, c.converts ? c.fileTime : 77) << c.stamp.date.year << "-" << int(c.stamp.date.month);
+    }
+}
+
 } // namespace

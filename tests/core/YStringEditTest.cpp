@@ -198,6 +198,10 @@ TEST(YStringEdit, CleaningFiltersInPlace) {
         {u"a-Z_9 \u00E9", [](YString& s) { s.KeepAlphanumeric(); }, u"aZ9"},
         {u"ABC xyz \u00C9", [](YString& s) { s.MakeLowerCase(); }, u"abc xyz \u00C9"},
         {u"1a2-3", [](YString& s) { s.KeepAccepted(DigitFilter()); }, u"123"},
+        // Base letters as Python's unicodedata decomposes them; letters without a decomposition stay.
+        {u"R\u00E9sum\u00E9 \u01FA\u00F1\u2260\u0439", [](YString& s) { s.FoldAccents(); }, u"Resume An=\u0438"},
+        {u"\u00C6\u00D8\u00DF\u00D7\u00F7\u20AC\u00BF", [](YString& s) { s.FoldAccents(); },
+         u"\u00C6\u00D8\u00DF\u00D7\u00F7\u20AC\u00BF"},
     };
     for (const auto& c : cases) {
         YString text(c.text);

@@ -72,7 +72,7 @@ protected:
     using Log = std::vector<std::string>;
 };
 
-TEST_F(EventTest, HandlersRunInConnectionOrderAndConnectUniqueKeepsOne) {
+TEST_F(EventTest, HandlersRunInConnectionOrderAndConnectIfAbsentKeepsOne) {
     YControlEvent event;
     Receiver a("a");
     OffsetReceiver b;
@@ -80,8 +80,8 @@ TEST_F(EventTest, HandlersRunInConnectionOrderAndConnectUniqueKeepsOne) {
     event.Connect<&Receiver::OnEvent>(&a);
     event.Connect<&Receiver::OnEvent>(&b);
     event.Connect<&Receiver::OnEvent>(&a);
-    event.ConnectUnique<&Receiver::OnOther>(&b);
-    event.ConnectUnique<&Receiver::OnOther>(&b);
+    event.ConnectIfAbsent<&Receiver::OnOther>(&b);
+    event.ConnectIfAbsent<&Receiver::OnOther>(&b);
     EXPECT_EQ(event.GetHandlerCount(), 4);
     EXPECT_EQ(a.GetEventReferences().GetCount(), 1); // listed once however often it is connected
     EXPECT_EQ(b.GetEventReferences().GetCount(), 1);

@@ -36,7 +36,7 @@ YFolderChooserWindow::YFolderChooserWindow(YControl* owner, const YString& name,
     if (!start.IsEmpty()) m_tree->SelectPath(start, false);
 }
 
-YString YFolderChooserWindow::GetFolder() const { return m_tree->GetCurrentFolder(); }
+YString YFolderChooserWindow::GetFolder() const { return m_tree->GetSelectedPath(); }
 
 bool RunFolderChooser(YControl* owner, const YString& name, const YString& title, YString& folder) {
     YFolderChooserWindow window(owner, name, title, folder);

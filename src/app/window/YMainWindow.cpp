@@ -303,7 +303,7 @@ bool YMainWindow::CanClose() {
     if (operation || engine.offlineJobKind.load() != 0) {
         if (!ShowQuestion(this, YString::FromCString(operation ? kOperationQuestion : kOfflineQuestion), true, YString()))
             return false;
-        m_host.ClearPendingRequests();
+        m_host.CancelPendingRequests();
     }
     return true;
 }

@@ -60,7 +60,7 @@ public:
     // Opens the address in the browser (only http and https addresses are opened).
     virtual void OpenWebPage(const YString& address) = 0;
     // Drops every pending request and saves the settings (the close query's "Yes").
-    virtual void ClearPendingRequests() = 0;
+    virtual void CancelPendingRequests() = 0;
 
     // The main window, null until it is built (and in runs without one).
     virtual YMainWindow* GetMainWindow() const = 0;

@@ -312,6 +312,9 @@ public:
     // character or a pointer to it.
     template <class Filter> void KeepAccepted(const Filter& filter);
     void MakeLowerCase();
+    // Accented letters become their base letters (every character from code 192 on that the accent
+    // fold table lists: 'Résumé' becomes 'Resume', 'Ǻ' 'A'); case and every other character kept.
+    void FoldAccents();
 
     // Number texts, independent of the process locale.
     static YString FromInteger(int64_t value, int32_t radix = 10, int32_t minDigits = 0,

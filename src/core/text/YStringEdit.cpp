@@ -1,6 +1,7 @@
 // Cutting, joining, searching and cleaning of texts.
 
 #include "core/text/YString.h"
+#include "core/text/YStringCompare.h"
 
 #include <algorithm>
 #include <new>
@@ -242,6 +243,12 @@ void YString::MakeLowerCase() {
     MakeWritable();
     char16_t* chars = GetWritableText();
     for (int32_t i = 0; i < GetLength(); ++i) chars[i] = FoldAsciiCase(chars[i]);
+}
+
+void YString::FoldAccents() {
+    MakeWritable();
+    char16_t* chars = GetWritableText();
+    for (int32_t i = 0; i < GetLength(); ++i) chars[i] = FoldAccentedCharacter(chars[i]);
 }
 
 void YStringAppender::Flush() {

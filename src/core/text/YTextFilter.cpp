@@ -18,12 +18,12 @@ template <bool CaseSensitive> char16_t FoldForSearch(char16_t c) {
 } // namespace
 
 YTextSearchTerm::YTextSearchTerm(const YString& word, bool caseSensitive) : m_caseSensitive(caseSensitive) {
-    const int32_t length = word.GetLength();
+    YString folded = word;
+    folded.FoldAccents();
+    if (!caseSensitive) folded.MakeLowerCase();
+    const int32_t length = folded.GetLength();
     m_pattern.resize(static_cast<std::size_t>(length));
-    for (int32_t i = 0; i < length; ++i) {
-        const char16_t c = word.GetAt(i);
-        m_pattern[i] = caseSensitive ? FoldForSearch<true>(c) : FoldForSearch<false>(c);
-    }
+    for (int32_t i = 0; i < length; ++i) m_pattern[i] = folded.GetAt(i);
     std::fill(std::begin(m_shift), std::end(m_shift), length + 1);
     for (int32_t i = 0; i < length; ++i) m_shift[m_pattern[i] & 0xFF] = length - i;
 }

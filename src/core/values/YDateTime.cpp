@@ -31,6 +31,18 @@ int64_t DayCount(const YDate& date) {
            kDaysBeforeMonth[IsLeapYear(y)][month - 1] + date.day - 366;
 }
 
+// The seconds from 0001-01-01 to 1970-01-01.
+constexpr int64_t kSecondsBeforeFileTimes = 62135596800;
+
+// The stamps a file time can hold: the system's file clock starts in 1601.
+bool IsFileDate(const YDateTime& stamp) {
+    static constexpr int32_t kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const YDate& date = stamp.date;
+    if (date.year < 1601 || date.month < 1 || date.month > 12 || date.day < 1) return false;
+    const int32_t days = kMonthDays[date.month - 1] + (date.month == 2 && IsLeapYear(date.year) ? 1 : 0);
+    return date.day <= days && stamp.time.hour < 24 && stamp.time.minute < 60 && stamp.time.second < 60;
+}
+
 int64_t SecondOfDay(const YTime& time) { return time.hour * 3600 + time.minute * 60 + time.second; }
 
 int64_t FloorDivide(int64_t value, int64_t divisor) {
@@ -135,6 +147,20 @@ int64_t YDateTime::ToMicroseconds() const {
 }
 
 int64_t YDateTime::ToSeconds() const { return DayCount(date) * kSecondsPerDay + SecondOfDay(time); }
+
+bool YDateTime::ToFileTime(int64_t& fileTime) const {
+    YDateTime tried = *this;
+    tried.time.microseconds = 0;
+    for (int32_t lowered = 0; lowered <= 3; ++lowered) {
+        if (IsFileDate(tried)) {
+            fileTime = tried.ToSeconds() - kSecondsBeforeFileTimes;
+            return true;
+        }
+        if (tried.date.day <= 1) return false;
+        --tried.date.day;
+    }
+    return false;
+}
 
 void YDateTime::SetFromSeconds(int64_t seconds) {
     // Floor division keeps the time of day in range even for a count before year 1.

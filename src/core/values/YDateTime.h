@@ -45,6 +45,10 @@ struct YDateTime {
     void SetFromSeconds(int64_t seconds);
     // -1 when this stamp is earlier than the other, 1 when later, 0 when equal (to the microsecond).
     int32_t Compare(const YDateTime& other) const;
+    // The file time of this stamp: UTC seconds since 1970-01-01, microseconds dropped. A day the
+    // month does not have is lowered by up to 3 (31 April becomes 30 April, 31 February 28 or 29
+    // February); false, leaving the result alone, when even that gives no date a file may carry.
+    bool ToFileTime(int64_t& fileTime) const;
 };
 
 // '2024-05-09'.

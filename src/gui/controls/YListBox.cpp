@@ -201,7 +201,7 @@ void YListBox::SetItemSelected(int32_t index, bool selected, bool notify) {
 
 uint8_t YListBox::GetItemState(int32_t index) const {
     const YListItem* item = GetItem(index);
-    return item ? item->GetState() : YListItem::kStateOutside;
+    return item ? item->GetStateFlags() : YListItem::kStateOutside;
 }
 
 void YListBox::SetItemCheck(int32_t index, int8_t check, bool notify) {
@@ -236,7 +236,7 @@ void YListBox::ToggleCheck(int32_t index, bool notify) {
 }
 
 int32_t YListBox::FindItemByText(const YString& text) const {
-    if (text.IsEmpty() || GetCount() == 0 || !m_model->GetItem(0)->HasIdentityText()) return -1;
+    if (text.IsEmpty() || GetCount() == 0 || !m_model->GetItem(0)->HasText()) return -1;
     for (int32_t i = 0; i < GetCount(); ++i)
         if (SameText(m_model->GetItem(i)->GetText(), text)) return i;
     return -1;
@@ -312,7 +312,7 @@ void YListBox::UpdateRowMetrics() {
             for (int32_t i = 0; i < count; ++i) {
                 YListItem* item = m_model->GetItem(i);
                 const int32_t checkSpace =
-                    (baseFlags & kItemChecks) && item->HasCheckBox() ? 2 * checkBoxMargin + checkBoxSize : 0;
+                    (baseFlags & kItemChecks) && item->GetHasCheckBox() ? 2 * checkBoxMargin + checkBoxSize : 0;
                 tallest = std::max(tallest, item->MeasureHeight(*this, *drawer, available - checkSpace,
                                                                 i == *m_selection));
             }
@@ -493,7 +493,7 @@ void RegisterListControls(YGUITypeRegistry& registry) {
 bool YListBox::SaveWindowState(YXMLItem& item) {
     bool saved = YControl::SaveWindowState(item);
     const int32_t count = GetCount();
-    if (count == 0 || !m_model->GetItem(0)->HasIdentityText()) return saved;
+    if (count == 0 || !m_model->GetItem(0)->HasText()) return saved;
     if (const YListItem* current = GetItem(*m_selection)) {
         const YString text = current->GetText();
         if (!text.IsEmpty()) {
@@ -526,7 +526,7 @@ void YListBox::LoadWindowState(const YXMLItem& item) {
         m_model->GetItem(i)->SetCheck(0);
         m_model->GetItem(i)->SetSelected(false);
     }
-    if (count == 0 || !m_model->GetItem(0)->HasIdentityText()) return;
+    if (count == 0 || !m_model->GetItem(0)->HasText()) return;
     if (const YVariant* selected = Find(item, "selected")) {
         YString text;
         text = *selected;
@@ -549,7 +549,7 @@ void YListBox::LoadWindowState(const YXMLItem& item) {
         int32_t selected = 0;
         ReadInt(*sub, "check", check);
         ReadInt(*sub, "selected", selected);
-        if (checks && m_model->GetItem(index)->HasCheckBox()) SetItemCheck(index, static_cast<int8_t>(check), true);
+        if (checks && m_model->GetItem(index)->GetHasCheckBox()) SetItemCheck(index, static_cast<int8_t>(check), true);
         if (multi) SetItemSelected(index, selected != 0, true);
     }
 }

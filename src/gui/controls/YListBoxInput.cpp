@@ -88,11 +88,11 @@ void YListBox::DrawItem(YDrawer& drawer, const YRect& rect, int32_t index) {
     YListItem* item = GetItem(index);
     if (!item) return;
     const bool current = index == *m_selection;
-    uint8_t state = item->GetState();
+    uint8_t state = item->GetStateFlags();
     if (current && !(flags & kMultiSelect)) state |= YListItem::kStateSelected;
     uint8_t controlState = GetPaintState();
     if (!item->IsEnabled()) controlState &= static_cast<uint8_t>(~kPaintEnabled);
-    if (item->CustomDraw(*this, drawer, rect, state, index)) return;
+    if (item->PaintRow(*this, drawer, rect, state, index)) return;
     const uint8_t savedState = drawer.GetPaintState();
     uint8_t rowState = controlState;
     if (flags2 & 1) rowState = current ? (rowState | kPaintFocused) : (rowState & static_cast<uint8_t>(~kPaintFocused));
@@ -100,14 +100,14 @@ void YListBox::DrawItem(YDrawer& drawer, const YRect& rect, int32_t index) {
     YColor fill;
     YColor frame;
     YRect row = rect;
-    if (item->GetColors(*this, state, rect, fill, frame)) {
+    if (item->GetRowColors(*this, state, rect, fill, frame)) {
         if (fill.alpha != 0) drawer.FillRectangle(row, fill, kModeAlphaBlend);
         if (frame.alpha != 0) drawer.Rectangle(row, frame, kModeAlphaBlend);
     } else {
         PaintRowBackground(*this, drawer, row, state, current);
     }
     int32_t captionLeft = rect.left;
-    if ((baseFlags & kItemChecks) && item->HasCheckBox()) {
+    if ((baseFlags & kItemChecks) && item->GetHasCheckBox()) {
         const YRect box = CheckBoxRect(rect);
         PaintCheck(*this, drawer, state & YListItem::kStateCheckMask, box);
         captionLeft = box.right + 1 + checkBoxMargin;
@@ -182,7 +182,7 @@ int32_t YListBox::OnMessage(YControlMessage& message) {
         switch (message.key) {
         case kKeyEnter: {
             const YListItem* current = GetItem(*m_selection);
-            if ((flags & kMultiSelect) || ((baseFlags & kItemChecks) && current && current->HasCheckBox()) ||
+            if ((flags & kMultiSelect) || ((baseFlags & kItemChecks) && current && current->GetHasCheckBox()) ||
                 m_activationEvent.GetHandlerCount() > 0)
                 return 1;
             return YControl::OnMessage(message);
@@ -212,7 +212,7 @@ void YListBox::HandleButtonDown(YControlMessage& message, YPoint point) {
     const int32_t index = HitTestItem(point);
     if (index < 0) return;
     YListItem* item = m_model->GetItem(index);
-    if (message.type == YControlMessage::kLeftDown && (baseFlags & kItemChecks) && item->HasCheckBox()) {
+    if (message.type == YControlMessage::kLeftDown && (baseFlags & kItemChecks) && item->GetHasCheckBox()) {
         YRect rect;
         GetItemRect(rect, index);
         if (Holds(CheckBoxRect(rect), point)) {
@@ -317,7 +317,7 @@ int32_t YListBox::HandleKey(YControlMessage& message) {
             return 1;
         }
         const YListItem* item = GetItem(current);
-        if ((baseFlags & kItemChecks) && item && item->HasCheckBox()) {
+        if ((baseFlags & kItemChecks) && item && item->GetHasCheckBox()) {
             ToggleCheck(current, true);
             return 1;
         }
@@ -368,9 +368,9 @@ void YListBox::OnItemClicked(YControlMessage& message, int32_t index) {
     if (message.type == YControlMessage::kLeftDoubleClick)
         handled = item->OnDoubleClick(*this) || OnItemDoubleClicked(index);
     else if (message.type == YControlMessage::kRightDown)
-        handled = item->OnRightClick(*this) || OnItemRightClicked(index);
+        handled = item->OnRightDown(*this) || OnItemRightClicked(index);
     else if (message.type == YControlMessage::kLeftDown)
-        handled = item->OnClick(*this) || OnItemPressed(index);
+        handled = item->OnLeftDown(*this) || OnItemPressed(index);
     if (handled) {
         m_buttonHeld = 0;
         m_grab = {-1, -1};
@@ -420,7 +420,7 @@ int32_t YListBox::GetHitArea(YPoint point) {
     if (IsRowMoving()) return kHitMove;
     if (baseFlags & kItemChecks) {
         const int32_t index = HitTestItem(point);
-        if (const YListItem* item = GetItem(index); item && item->HasCheckBox()) {
+        if (const YListItem* item = GetItem(index); item && item->GetHasCheckBox()) {
             YRect rect;
             GetItemRect(rect, index);
             if (Holds(CheckBoxRect(rect), point)) return item->IsEnabled() ? kHitLink : kHitNo;

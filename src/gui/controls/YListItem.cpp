@@ -29,7 +29,7 @@ std::unique_ptr<YDrawer> CreateMeasuringDrawer(YControl& control) {
 
 // --- YListItem ---
 
-uint8_t YListItem::GetState() const {
+uint8_t YListItem::GetStateFlags() const {
     uint8_t state = static_cast<uint8_t>(m_check) & kStateCheckMask;
     if (m_enabled) state |= kStateEnabled;
     if (m_selected) state |= kStateSelected;
@@ -48,9 +48,9 @@ int32_t YListItem::MeasureHeight(YListBox& list, YDrawer& drawer, int32_t width,
     return text->GetHeightForWidth(&control, drawer, width, used);
 }
 
-bool YListItem::GetColors(YListBox&, uint8_t, const YRect&, YColor&, YColor&) { return false; }
+bool YListItem::GetRowColors(YListBox&, uint8_t, const YRect&, YColor&, YColor&) { return false; }
 
-bool YListItem::CustomDraw(YListBox&, YDrawer&, const YRect&, uint8_t, int32_t) { return false; }
+bool YListItem::PaintRow(YListBox&, YDrawer&, const YRect&, uint8_t, int32_t) { return false; }
 
 YString YListItem::GetText() const {
     YString text;

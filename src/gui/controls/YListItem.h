@@ -33,8 +33,8 @@ public:
     YListItem& operator=(const YListItem&) = delete;
     virtual ~YListItem() = default;
 
-    uint8_t GetState() const;
-    bool HasCheckBox() const { return m_hasCheckBox != 0; }
+    uint8_t GetStateFlags() const;
+    bool GetHasCheckBox() const { return m_hasCheckBox != 0; }
     void SetHasCheckBox(bool has) { m_hasCheckBox = has ? 1 : 0; }
     int8_t GetCheck() const { return m_check; }
     void SetCheck(int8_t check) { m_check = check; }
@@ -50,15 +50,15 @@ public:
     // A new reference to the caption.
     virtual YSharedText GetCaption() const = 0;
     // Colours of the row's own background and frame; false leaves the row to the style.
-    virtual bool GetColors(YListBox& list, uint8_t state, const YRect& rect, YColor& fill, YColor& frame);
+    virtual bool GetRowColors(YListBox& list, uint8_t state, const YRect& rect, YColor& fill, YColor& frame);
     // Paints the whole row itself; false lets the list paint it.
-    virtual bool CustomDraw(YListBox& list, YDrawer& drawer, const YRect& rect, uint8_t state, int32_t row);
+    virtual bool PaintRow(YListBox& list, YDrawer& drawer, const YRect& rect, uint8_t state, int32_t row);
     // Whether the row's text identifies it in saved control state.
-    virtual bool HasIdentityText() const { return true; }
+    virtual bool HasText() const { return true; }
     virtual YString GetText() const;
-    virtual bool OnClick(YListBox& /*list*/) { return false; }
+    virtual bool OnLeftDown(YListBox& /*list*/) { return false; }
     virtual bool OnDoubleClick(YListBox& /*list*/) { return false; }
-    virtual bool OnRightClick(YListBox& /*list*/) { return false; }
+    virtual bool OnRightDown(YListBox& /*list*/) { return false; }
     // Order by text, case and accents ignored.
     virtual int32_t Compare(const YListItem& other) const;
     virtual int32_t CompareText(const YString& text) const;

@@ -30,7 +30,7 @@ public:
     int32_t MeasureHeight(YListBox& list, YDrawer& drawer, int32_t width, bool isCurrent) override;
     YSharedText GetCaption() const override { return m_caption; }
     // Menu rows are not kept in window state and are never ordered by text.
-    bool HasIdentityText() const override { return false; }
+    bool HasText() const override { return false; }
     YString GetText() const override { return {}; }
     int32_t Compare(const YListItem&) const override { return 0; }
     int32_t CompareText(const YString&) const override { return 0; }

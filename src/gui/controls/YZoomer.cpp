@@ -98,7 +98,7 @@ void YZoomer::CreateParts(int32_t orientation, int32_t buttonFlags) {
         m_zoomOutButton = AddButton(horizontal, "ZoomOut", kIconZoomOut, &YZoomer::OnZoomOutClick, false);
     if (buttonFlags & kZoomIn)
         m_zoomInButton = AddButton(horizontal, "ZoomIn", kIconZoomIn, &YZoomer::OnZoomInClick, false);
-    if (buttonFlags & kZoomLock) m_lockButton = AddButton(horizontal, "ZoomLock", kIconLock, &YZoomer::OnLockClick, true);
+    if (buttonFlags & kZoomLock) m_lockButton = AddButton(horizontal, "ZoomLock", kIconLock, &YZoomer::OnLockChanged, true);
 }
 
 YControl* YZoomer::AddButton(bool horizontal, const char* name, int32_t icon, void (YZoomer::*handler)(),
@@ -296,7 +296,7 @@ void YZoomer::OnZoomDefault() {
 }
 
 // A switch has already toggled the lock it is bound to; a plain button stands in for one.
-void YZoomer::OnLockClick() {
+void YZoomer::OnLockChanged() {
     if (!dynamic_cast<YButton*>(m_lockButton)) *m_lock = !*m_lock;
     UpdateScrollBar(false);
 }

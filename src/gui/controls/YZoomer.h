@@ -79,7 +79,7 @@ private:
     void OnZoomDefault();
     void OnZoomInClick() { ZoomIn(true, false); }
     void OnZoomOutClick() { ZoomOut(true, false); }
-    void OnLockClick();
+    void OnLockChanged();
     // The lock button's switch follows the lock in use.
     void BindLockButton();
     void OnScrollBarChange();

@@ -82,7 +82,7 @@ YTreeItem* YPresetFolderTree::SetDocument(YXMLItem& document) {
     YTreeItem* root = CreateRoot();
     root->data = std::make_unique<YPresetFolderNode>(YString(), &document);
     YPresetFolderNode::LoadSubFolders(root, document);
-    RebuildRows();
+    RebuildVisibleRows();
     return root;
 }
 

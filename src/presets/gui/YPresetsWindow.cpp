@@ -83,6 +83,13 @@ const std::function<void(YPresetsWindow&)>& GetPresetsWindowCommand(YPresetsWind
     return Commands()[static_cast<size_t>(command)];
 }
 
+void YPresetsWindow::OnExportClick() { RunHook(YPresetsWindowCommand::Export, *this); }
+void YPresetsWindow::OnImportClick() { RunHook(YPresetsWindowCommand::Import, *this); }
+void YPresetsWindow::OnImportAllClick() { RunHook(YPresetsWindowCommand::ImportAll, *this); }
+void YPresetsWindow::OnAuthorsClick() { RunHook(YPresetsWindowCommand::Authors, *this); }
+void YPresetsWindow::OnBackupPresets() { RunHook(YPresetsWindowCommand::Backup, *this); }
+void YPresetsWindow::OnRestorePresets() { RunHook(YPresetsWindowCommand::Restore, *this); }
+
 YPresetsWindow::YPresetsWindow(YPresetManager& manager, YControl* parent)
     : YControl(WindowTag{}, OwnerWindowOf(parent), WindowName(manager)), m_manager(&manager) {
     SetCaption(manager.GetDefaultCaption());
@@ -93,11 +100,11 @@ YPresetsWindow::YPresetsWindow(YPresetManager& manager, YControl* parent)
     AddCaption(this, "Backup", TextCaption("Backup"),
                "<name>Backup</name> button lets you backup presets for all Tovarine software into a single file, so "
                "you can transfer it to a different machine and restore the presets there for example.",
-               [this] { RunHook(YPresetsWindowCommand::Backup, *this); });
+               [this] { OnBackupPresets(); });
     AddCaption(this, "Restore", TextCaption("Restore from backup"),
                "<name>Restore from backup</name> button lets you restore presets for all Tovarine software from a "
                "single file created by the <reference>Backup</reference> button.",
-               [this] { RunHook(YPresetsWindowCommand::Restore, *this); });
+               [this] { OnRestorePresets(); });
 
     YXMLItem& document = m_manager->GetDocument();
     YXMLItem* firstPreset = document.FindSubItem(YString(presetkeys::kPreset));
@@ -145,7 +152,7 @@ void YPresetsWindow::BuildTreePane() {
     m_rootNode = m_tree->SetDocument(m_manager->GetDocument());
     if (m_autoOpen)
         for (int32_t i = 0; i < m_rootNode->GetChildCount(); ++i) m_rootNode->GetChild(i)->SetOpen(false);
-    m_tree->RebuildRows();
+    m_tree->RebuildVisibleRows();
 
     AddCaption(m_tree, "AutoOpen", TextCaption("Auto-open"),
                "<name>Auto-open</name> switch makes the tree automatically open selected items, so that all "
@@ -168,21 +175,21 @@ void YPresetsWindow::BuildTreePane() {
                  "<name><img icon=export> Export</name> button lets you export the selected folder including all "
                  "presets and sub-folders into a file, which you can then transfer to any computer. Or just use as a "
                  "back-up.",
-                 [this] { RunHook(YPresetsWindowCommand::Export, *this); });
+                 [this] { OnExportClick(); });
     m_importFolder = AddRowButton(
         m_tree, exportRow, "import", TextCaption("Import"),
         "<name><img icon=import> Import</name> button lets you import a file containing presets and sub-folders and "
         "add it to the selected folder. The importer will ask you whether to destroy the original contents, so that "
         "the new presets replace previous ones, or to keep both.",
-        [this] { RunHook(YPresetsWindowCommand::Import, *this); });
+        [this] { OnImportClick(); });
     if (m_secretFeatures) {
         AddRowButton(m_tree, exportRow, "importall", TextCaption("Import all"),
                      "<name><img icon=import> Import all</name> button lets you import all files from the specified "
                      "directory and add them to the selected folder.",
-                     [this] { RunHook(YPresetsWindowCommand::ImportAll, *this); });
+                     [this] { OnImportAllClick(); });
         AddRowButton(m_tree, exportRow, "authors", TextCaption("Authors"),
                      "<name><img icon=analyse> Authors</name> displays a report of the authors creating the presets.",
-                     [this] { RunHook(YPresetsWindowCommand::Authors, *this); });
+                     [this] { OnAuthorsClick(); });
     }
     m_addFolder = AddRowButton(m_tree, folderRow, "add", TextCaption("Add"),
                                "<name>Add</name> button creates a new folder in the tree", [this] { OnAddFolderClick(); });
@@ -335,7 +342,7 @@ void YPresetsWindow::SelectPreset(YXMLItem* preset) {
     YTreeItem* node = YPresetFolderNode::FindByItem(m_rootNode, FolderItemOf(preset));
     if (!node) node = m_rootNode;
     if (node != m_tree->GetCurrentItem()) m_tree->SelectItem(node, false);
-    m_tree->MakeItemVisible(node);
+    m_tree->ScrollToNode(node);
     Actualise();
     int32_t row = 0;
     while (row < m_list->GetCount() && m_list->GetPreset(row) != preset) ++row;

@@ -66,6 +66,14 @@ public:
     // The online exchange: submit the selected preset and receive, or only receive.
     void OnSubmitPresetClick();
     void OnDownloadPresetsClick();
+    // The buttons whose work is installed from outside (SetPresetsWindowCommand): export, import
+    // and import all below the tree, the authors report, backup and restore in the caption.
+    void OnExportClick();
+    void OnImportClick();
+    void OnImportAllClick();
+    void OnAuthorsClick();
+    void OnBackupPresets();
+    void OnRestorePresets();
 
     // Rebuilds every folder node from the document, then refreshes.
     void RebuildTree();

@@ -282,13 +282,16 @@ public:
         AddHandler(m_handlers, {target, method, &CallMemberFunction}, false);
     }
     // Like Connect, but nothing happens when the same target and member function are connected.
-    template <auto Method, class T> void ConnectUnique(T* object) {
+    template <auto Method, class T> void ConnectIfAbsent(T* object) {
         CheckHandler<Method, T>();
         AddHandler(m_handlers, {object, yevent::BindMethod<Method>(object), &CallMemberFunction}, true);
     }
-    void ConnectUnique(YEventTarget* target, YMemberFunction method) {
+    void ConnectIfAbsent(YEventTarget* target, YMemberFunction method) {
         AddHandler(m_handlers, {target, method, &CallMemberFunction}, true);
     }
+    // The older name, still used by the graph and generator editors.
+    template <auto Method, class T> void ConnectUnique(T* object) { ConnectIfAbsent<Method>(object); }
+    void ConnectUnique(YEventTarget* target, YMemberFunction method) { ConnectIfAbsent(target, method); }
     // Appends a ready-made handler entry.
     void AddConnection(const YEventHandler& handler) { AddHandler(m_handlers, handler, false); }
 

@@ -49,35 +49,7 @@ bool IsBareDrive(const YString& path) { return path.GetLength() == 2 && path.Get
 
 platform::EntryKind KindOf(const YString& path) { return platform::GetEntryStatus(ToHostPath(path)).kind; }
 
-bool IsLeapYear(int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int32_t DaysInMonth(int32_t year, int32_t month) {
-    static constexpr int32_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-bool IsValidDateTime(const YDateTime& date) {
-    const int32_t month = date.date.month;
-    return date.date.year >= 1601 && month >= 1 && month <= 12 && date.date.day >= 1 &&
-           date.date.day <= DaysInMonth(date.date.year, month) && date.time.hour < 24 &&
-           date.time.minute < 60 && date.time.second < 60;
-}
-
 } // namespace
-
-bool DateTimeToFileTime(const YDateTime& date, int64_t& seconds) {
-    YDateTime tried = date;
-    tried.time.microseconds = 0;
-    for (int32_t lowered = 0; lowered <= 3; ++lowered) {
-        if (IsValidDateTime(tried)) {
-            seconds = tried.ToSeconds() - kUnixEpoch;
-            return true;
-        }
-        if (tried.date.day <= 1) return false;
-        --tried.date.day;
-    }
-    return false;
-}
 
 void FileTimeToDateTime(int64_t seconds, YDateTime& date) { date.SetFromSeconds(seconds + kUnixEpoch); }
 
@@ -145,8 +117,8 @@ void YFile::SetFileTimes(const YString& path, const YDateTime*, const YDateTime*
     if (KindOf(path) == platform::EntryKind::Missing) Fail("Cannot change file time for \"{0}\".", path);
     int64_t write = 0;
     int64_t access = 0;
-    const bool hasWrite = lastWrite && DateTimeToFileTime(*lastWrite, write);
-    const bool hasAccess = lastAccess && DateTimeToFileTime(*lastAccess, access);
+    const bool hasWrite = lastWrite && lastWrite->ToFileTime(write);
+    const bool hasAccess = lastAccess && lastAccess->ToFileTime(access);
     if ((lastWrite && !hasWrite) || (lastAccess && !hasAccess) ||
         !platform::WriteFileTimes(ToHostPath(path), hasWrite ? &write : nullptr,
                                   hasAccess ? &access : nullptr))

@@ -132,8 +132,6 @@ public:
     static bool HasSetupState(const YString& folder);
 };
 
-// The UTC seconds since 1970-01-01 of a date and time, milliseconds dropped. A day the month does
-// not have is lowered by up to 3 (31 April becomes 30 April, 31 February 28 or 29 February); false
-// when even that gives no valid date.
-bool DateTimeToFileTime(const YDateTime& date, int64_t& seconds);
+// The date and time of a file time (UTC seconds since 1970-01-01); YDateTime::ToFileTime is its
+// inverse.
 void FileTimeToDateTime(int64_t seconds, YDateTime& date);

@@ -46,7 +46,7 @@ void YFileReplacement::Write(const void* data, int64_t count) {
 
 bool YFileReplacement::SetLastWriteTime(const YDateTime& time) {
     int64_t seconds = 0;
-    return m_file.IsOpen() && DateTimeToFileTime(time, seconds) &&
+    return m_file.IsOpen() && time.ToFileTime(seconds) &&
            platform::WriteFileTimes(m_file.GetTemporaryPath(), &seconds, nullptr);
 }
 

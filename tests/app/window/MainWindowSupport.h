@@ -48,7 +48,7 @@ public:
     YString GetDataFolder() const override { return YString::FromCString(data.Path().c_str()); }
     YString GetMakerWebAddress() const override { return YString::FromCString(webAddress.c_str()); }
     void OpenWebPage(const YString& address) override { opened.push_back(Text(address)); }
-    void ClearPendingRequests() override { ++cleared; }
+    void CancelPendingRequests() override { ++cleared; }
     YMainWindow* GetMainWindow() const override { return nullptr; }
     YApplicationChecks& GetChecks() override { return checks; }
     YString& GetGullwickFolder() override { return gullwickFolder; }

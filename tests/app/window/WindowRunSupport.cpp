@@ -349,7 +349,7 @@ std::vector<DialogStep> WindowRun::ChooseChildFolder(const std::string& childNam
              YDirectoryTree* tree = FolderTreeOf(dialog);
              ASSERT_NE(tree, nullptr);
              ASSERT_NE(tree->GetCurrentItem(), nullptr);
-             tree->MakeItemVisible(tree->GetCurrentItem());
+             tree->ScrollToNode(tree->GetCurrentItem());
              ClickAt(tree, RowPoint(*tree, tree->GetRowOf(tree->GetCurrentItem())), 2);
          },
          [childName](YControl& dialog) { return ChildRow(*FolderTreeOf(dialog), childName) >= 0; }},
@@ -385,7 +385,7 @@ std::vector<DialogStep> WindowRun::ChooseFolder(const std::string& folder) {
                  }
              }
              ASSERT_GE(best, 0) << folder;
-             tree->MakeItemVisible(rows[static_cast<size_t>(best)]);
+             tree->ScrollToNode(rows[static_cast<size_t>(best)]);
              ClickAt(tree, RowPoint(*tree, best), bestLength == folder.size() ? 1 : 2);
          },
          [folder](YControl& dialog) { return Text(FolderTreeOf(dialog)->GetCurrentFolder()) == folder; }},

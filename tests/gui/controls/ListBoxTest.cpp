@@ -36,13 +36,13 @@ std::vector<int32_t> SelectedRows(const YListBox& list) {
 
 TEST(ListRows, StateBytesPackAndTextRowsOrderWithoutCaseOrAccents) {
     YTextListItem row(YString("beta"));
-    EXPECT_EQ(row.GetState(), 0x24); // enabled, has a check box
+    EXPECT_EQ(row.GetStateFlags(), 0x24); // enabled, has a check box
     row.SetCheck(2);
     EXPECT_EQ(row.GetCheck(), 2);
     row.SetSelected(true);
-    EXPECT_EQ(row.GetState(), 0x24 | 0x08 | 2);
+    EXPECT_EQ(row.GetStateFlags(), 0x24 | 0x08 | 2);
     row.SetCheck(7); // only the two low bits are reported
-    EXPECT_EQ(row.GetState() & 3, 3);
+    EXPECT_EQ(row.GetStateFlags() & 3, 3);
 
     YPointerListModel model;
     model.Add(new YTextListItem(YString("beta")));
@@ -308,7 +308,7 @@ TEST_F(ListBox, TheListboxDescriptionBuildsRowsAndIgnoresAnIndexOutsideThem) {
         EXPECT_EQ(Narrow(list->GetItem(0)->GetText()), "one");
         EXPECT_EQ(list->GetItem(0)->GetCheck(), 1);
         EXPECT_FALSE(list->GetItem(1)->IsEnabled());
-        EXPECT_FALSE(list->GetItem(2)->HasCheckBox());
+        EXPECT_FALSE(list->GetItem(2)->GetHasCheckBox());
         EXPECT_TRUE(list->GetItem(2)->IsSelected());
         EXPECT_TRUE(list->baseFlags & YListBase::kItemChecks);
         EXPECT_TRUE(list->flags & YListBox::kMultiSelect);

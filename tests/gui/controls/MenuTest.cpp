@@ -70,9 +70,9 @@ TEST(MenuRows, RowMarkupHasAnIconCellAndTheEscapedText) {
               start + "<img icon=left align=center valign=center></center></td><td valign=center autosize=1>"
                       "<left><b>T&amp;</b><p><alpha value=128><i>d</i></td></tr>");
     YMenuItem row(YString("x"), -1, 7, false);
-    EXPECT_EQ(row.GetState(), 0x24);
+    EXPECT_EQ(row.GetStateFlags(), 0x24);
     EXPECT_EQ(row.value, 7);
-    EXPECT_FALSE(row.HasIdentityText());
+    EXPECT_FALSE(row.HasText());
     EXPECT_EQ(row.GetCaption().Get()->borderX, 0);
     // Taking a caption over leaves the source empty.
     YSharedText caption(YString("taken"), 0);

@@ -396,7 +396,7 @@ TEST_F(TreeControlTest, AnItemAskedForBeforeLayoutIsScrolledToOnceTheTreeHasItsS
     ReadDescription(item, xml);
     auto* tree = new YTreeControl(window.get(), YString("tree"));
     tree->LoadDescription(item);
-    tree->MakeItemVisible(tree->GetRoot()->GetChild(50));
+    tree->ScrollToNode(tree->GetRoot()->GetChild(50));
     EXPECT_EQ(tree->GetScrollPosition(), 0);
     tree->SetRect({0, 0, 199, 99});
     tree->LayoutChildren();

@@ -50,16 +50,23 @@ TEST_F(DirectoryTree, FoldersAreListedWhenOpenedAndPathsAreSelected) {
     EXPECT_FALSE(YDirectoryTree::NodeOf(kits)->IsListed());
     EXPECT_EQ(kits->GetChildCount(), 1);
     EXPECT_EQ(top->GetChild(1)->GetChildCount(), 0);
+    // The path of a given node, else of the selected one (the root to begin with).
+    EXPECT_EQ(::Narrow(tree.GetSelectedPath()), root.string());
+    EXPECT_EQ(::Narrow(tree.GetSelectedPath(YDirectoryTree::NodeOf(kits))), (root / "kits").string());
     tree.ToggleOpen(kits);
     ASSERT_EQ(kits->GetChildCount(), 2);
     EXPECT_EQ(::Narrow(YDirectoryTree::NodeOf(kits->GetChild(0))->GetName()), "bass");
 
     EXPECT_TRUE(tree.SelectPath(Y(root / "kits" / "drums" / "acoustic"), false));
     EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits" / "drums" / "acoustic").string());
+    EXPECT_EQ(::Narrow(tree.GetSelectedPath()), (root / "kits" / "drums" / "acoustic").string());
     // A path that leaves off below an existing folder selects the deepest one that exists.
     EXPECT_TRUE(tree.SelectPath(Y(root / "loops" / "gone"), false));
     EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "loops").string());
     EXPECT_FALSE(tree.SelectPath(YString("/elsewhere"), false));
+    // Without a root nothing is selected and there is no path to answer.
+    tree.RemoveNode(tree.GetRootNode(), false);
+    EXPECT_EQ(::Narrow(tree.GetSelectedPath()), "");
 }
 
 TEST_F(DirectoryTree, FavouritesOfTheCurrentFolderAreStoredAndOpened) {

@@ -84,6 +84,23 @@ TEST_F(FileSelector, TheListFollowsTheTreeAndShownPaths) {
     EXPECT_EQ(list.GetCount(), 0);
 }
 
+TEST_F(FileSelector, NavigateListsAnotherFolderButOnlySelectsInTheSameOne) {
+    YFileSelector selector(&YControl::GetRoot(), YString("files"), Y(root), nullptr, 0);
+    YFileList& list = *selector.GetList();
+    selector.Navigate(YString("kits/drums"), YString("snare.wav"));
+    EXPECT_EQ(::Narrow(selector.GetTree()->GetCurrentFolder()), (root / "kits" / "drums").string());
+    EXPECT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(Selected(list), (root / "kits" / "drums" / "snare.wav").string());
+    // The same folder, named in other case: the list is not read again, only the file is chosen.
+    std::ofstream(root / "kits" / "drums" / "tom.wav") << "x";
+    selector.Navigate(YString("KITS/drums"), YString("kick 1.wav"));
+    EXPECT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(Selected(list), (root / "kits" / "drums" / "kick 1.wav").string());
+    selector.Navigate(YString("kits"), YString());
+    EXPECT_EQ(::Narrow(selector.GetTree()->GetCurrentFolder()), (root / "kits").string());
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
 TEST_F(FileSelector, StepAndRandomButtonsStayInsideTheList) {
     YFileSelector selector(&YControl::GetRoot(), YString("files"), Y(root), nullptr, YFileSelector::kStepButtons);
     YFileList& list = *selector.GetList();

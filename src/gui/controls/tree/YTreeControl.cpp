@@ -57,7 +57,7 @@ YTreeItem* YTreeControl::CreateRoot() {
     m_root = new YTreeItem;
     m_root->caption = YSharedText(YString(), 1);
     treeFlags |= kOwnsTree;
-    RebuildRows();
+    RebuildVisibleRows();
     return m_root;
 }
 
@@ -67,7 +67,7 @@ void YTreeControl::DeleteRoot() {
     m_pending = nullptr;
     if (treeFlags & kOwnsTree) delete m_root;
     m_root = nullptr;
-    RebuildRows();
+    RebuildVisibleRows();
     Invalidate();
 }
 
@@ -110,11 +110,11 @@ void YTreeControl::SyncScrollBar() {
     if (m_pending && page > 0 && m_rowHeight > 0) {
         YTreeItem* pending = m_pending;
         m_pending = nullptr;
-        MakeItemVisible(pending);
+        ScrollToNode(pending);
     }
 }
 
-void YTreeControl::RebuildRows() {
+void YTreeControl::RebuildVisibleRows() {
     UpdateRowMetrics();
     m_rows.clear();
     bool currentMet = false;
@@ -141,23 +141,23 @@ void YTreeControl::RebuildRows() {
     if (m_pending && m_rowHeight > 0) {
         YTreeItem* pending = m_pending;
         m_pending = nullptr;
-        MakeItemVisible(pending);
+        ScrollToNode(pending);
     }
     // A changed selection is brought into view; the guard keeps the scroll change from starting
     // another rebuild of the same step.
     int32_t idle = 0;
     if (selectionChanged && m_rebuildGuard.compare_exchange_strong(idle, 1)) {
-        MakeItemVisible(m_current);
+        ScrollToNode(m_current);
         m_rebuildGuard.store(0);
     }
 }
 
 void YTreeControl::Actualise() {
-    RebuildRows();
+    RebuildVisibleRows();
     Invalidate();
 }
 
-void YTreeControl::MakeItemVisible(YTreeItem* item) {
+void YTreeControl::ScrollToNode(YTreeItem* item) {
     if (!item) return;
     if (GetRowOf(item) < 0) {
         bool opened = false;
@@ -194,7 +194,7 @@ void YTreeControl::ScrollToItem(int32_t row) {
 
 void YTreeControl::SetCurrent(YTreeItem* item, bool notify) {
     m_current = item;
-    MakeItemVisible(item);
+    ScrollToNode(item);
     Invalidate();
     if (notify) PostChange();
 }
@@ -215,10 +215,10 @@ void YTreeControl::ToggleOpen(YTreeItem* item) {
     } else {
         item->SetOpen(true);
         OnItemOpening(item);
-        RebuildRows();
+        RebuildVisibleRows();
         // As many children as fit show while the item itself stays in view.
-        MakeItemVisible(item->GetChild(item->GetChildCount() - 1));
-        MakeItemVisible(item);
+        ScrollToNode(item->GetChild(item->GetChildCount() - 1));
+        ScrollToNode(item);
     }
     Actualise();
     PostItemEvent(openEvent, item);
@@ -266,7 +266,7 @@ void YTreeControl::DeleteChildren(YTreeItem* item) {
     if (m_pending && m_pending != item && IsInSubtree(m_pending, item)) m_pending = nullptr;
     m_rows.clear();
     item->DeleteChildren();
-    RebuildRows();
+    RebuildVisibleRows();
 }
 
 void YTreeControl::RemoveItem(YTreeItem* item) {
@@ -276,14 +276,14 @@ void YTreeControl::RemoveItem(YTreeItem* item) {
     if (m_pending && IsInSubtree(m_pending, item)) m_pending = nullptr;
     m_rows.clear();
     parent->RemoveChild(item);
-    RebuildRows();
+    RebuildVisibleRows();
 }
 
 int32_t YTreeControl::Level(const YTreeItem* item) const {
     return item->GetDepth() + ((treeFlags & kShowRoot) ? 1 : 0);
 }
 
-YSharedText YTreeControl::GetItemCaption(YTreeItem* item) { return item->caption; }
+YSharedText YTreeControl::GetNodeCaption(YTreeItem* item) { return item->caption; }
 
 YString YTreeControl::GetItemStateName(const YTreeItem* item) const { return item->GetText(); }
 
@@ -327,7 +327,7 @@ void YTreeControl::LoadDescription(const YXMLItem& item) {
     Actualise();
     if (selected && selected != m_current) {
         m_current = selected;
-        MakeItemVisible(selected);
+        ScrollToNode(selected);
         Invalidate();
     }
     bool flag = false;
@@ -341,7 +341,7 @@ void YTreeControl::LoadDescription(const YXMLItem& item) {
         else
             for (int32_t i = 0; i < root->GetChildCount(); ++i) root->GetChild(i)->SetOpen(false);
         // Nothing else rebuilds the rows before the tree is first painted.
-        RebuildRows();
+        RebuildVisibleRows();
     }
 }
 
@@ -362,11 +362,11 @@ bool YTreeControl::SaveWindowState(YXMLItem& item) {
     }
     if (!m_root) return saved;
     if (!(treeFlags & kShowRoot)) m_root->SetOpen(true);
-    SaveItemState(m_root, item);
+    SaveNodeState(m_root, item);
     return true;
 }
 
-bool YTreeControl::SaveItemState(YTreeItem* item, YXMLItem& state) {
+bool YTreeControl::SaveNodeState(YTreeItem* item, YXMLItem& state) {
     bool wrote = false;
     const bool checks = (listFlags & kItemChecks) != 0;
     if (checks && item->GetCheck() != 0) {
@@ -384,7 +384,7 @@ bool YTreeControl::SaveItemState(YTreeItem* item, YXMLItem& state) {
         const YString text = GetItemStateName(child);
         if (text.IsEmpty()) continue;
         YXMLItem& sub = state.AppendSubItem(YString("item"));
-        if (SaveItemState(child, sub)) {
+        if (SaveNodeState(child, sub)) {
             controlattributes::SetText(sub, "id", text);
             wrote = true;
         } else {
@@ -399,7 +399,7 @@ void YTreeControl::LoadWindowState(const YXMLItem& item) {
     if (!m_root) return;
     m_current = nullptr;
     ResetForStateLoad(m_root);
-    LoadItemState(m_root, item);
+    LoadNodeState(m_root, item);
     Actualise();
     // The path names items by their captions: a name that no longer exists ends it there.
     YTreeItem* reached = m_root;
@@ -425,7 +425,7 @@ void YTreeControl::ResetForStateLoad(YTreeItem* root) {
     ForEachDescendant(root, reset);
 }
 
-void YTreeControl::LoadItemState(YTreeItem* item, const YXMLItem& state) {
+void YTreeControl::LoadNodeState(YTreeItem* item, const YXMLItem& state) {
     if (listFlags & kItemChecks) {
         int32_t check = 0;
         controlattributes::ReadInt(state, "check", check);
@@ -445,7 +445,7 @@ void YTreeControl::LoadItemState(YTreeItem* item, const YXMLItem& state) {
         sub->GetAttributeText(id, YHashedString("id"), YString());
         if (id.IsEmpty()) continue;
         ListChildren(item);
-        if (YTreeItem* child = FindChildByStateName(item, id)) LoadItemState(child, *sub);
+        if (YTreeItem* child = FindChildByStateName(item, id)) LoadNodeState(child, *sub);
     }
     if ((treeFlags & kClickOpens) && m_root)
         for (int32_t i = 0; i < m_root->GetChildCount(); ++i) m_root->GetChild(i)->SetOpen(false);

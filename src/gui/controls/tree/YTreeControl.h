@@ -52,8 +52,8 @@ public:
 
     // --- Rows and scrolling ---
     void UpdateRowMetrics();
-    void RebuildRows();
-    void MakeItemVisible(YTreeItem* item);
+    void RebuildVisibleRows();
+    void ScrollToNode(YTreeItem* item);
     void ScrollToItem(int32_t row);
     void SelectRow(int32_t row, bool notify);
     void ToggleOpen(YTreeItem* item);
@@ -84,12 +84,12 @@ public:
     bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
     // The row height follows the style's font and metrics: the rows are measured again.
-    void OnStyleChanged() override { RebuildRows(); }
+    void OnStyleChanged() override { RebuildVisibleRows(); }
     virtual void SaveHelpText(YXMLItem& item);
     virtual void PaintRow(YDrawer& drawer, const YRect& rowRect, const YRect& visible, int32_t row);
-    virtual YSharedText GetItemCaption(YTreeItem* item);
-    virtual bool SaveItemState(YTreeItem* item, YXMLItem& state);
-    virtual void LoadItemState(YTreeItem* item, const YXMLItem& state);
+    virtual YSharedText GetNodeCaption(YTreeItem* item);
+    virtual bool SaveNodeState(YTreeItem* item, YXMLItem& state);
+    virtual void LoadNodeState(YTreeItem* item, const YXMLItem& state);
     // The name under which an item's state is saved and found again: its caption's text, unless
     // the tree names its items otherwise (captions that carry counts or markup).
     virtual YString GetItemStateName(const YTreeItem* item) const;

@@ -94,7 +94,7 @@ void YTreeControl::PaintRow(YDrawer& drawer, const YRect& rect, const YRect& /*v
             if (a->GetNext()) style->PaintTreeLine(*this, drawer, lx, rect.top, lx, rect.bottom);
         }
     }
-    YSharedText caption = GetItemCaption(item);
+    YSharedText caption = GetNodeCaption(item);
     if (auto* text = const_cast<YText*>(caption.Get()))
         text->Paint(this, drawer, {captionLeft, rect.top, rect.right, rect.bottom}, 1, 255);
     if (checkBox && style) style->PaintCheckIcon(*this, drawer, item->GetCheck(), box);
@@ -137,7 +137,7 @@ int32_t YTreeControl::OnMessage(YControlMessage& message) {
         if (treeFlags & kClickOpens) {
             if (treeFlags & kClickClosesOthers) SetOpenAll(m_root, false, false);
             for (YTreeItem* a = item; a; a = a->GetParent()) a->SetOpen(true);
-            RebuildRows();
+            RebuildVisibleRows();
             SelectRow(GetRowOf(item), true);
             Actualise();
             ScrollToItem(GetRowOf(item));

@@ -104,7 +104,7 @@ int64_t FileTime(const YString& path) {
     YDateTime time;
     YFile::GetFileTimes(path, nullptr, &time, nullptr);
     int64_t seconds = 0;
-    DateTimeToFileTime(time, seconds);
+    time.ToFileTime(seconds);
     return seconds;
 }
 

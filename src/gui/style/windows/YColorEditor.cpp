@@ -74,7 +74,7 @@ YColorEditor::YColorEditor(YControl* parent, const YString& name, const YBinding
     // The bar shows the preset list and steps through it; the editor's own buttons make random colours.
     m_presets.CreatePresetBar(*this, 1, false, false, true);
     m_presets.CreateClipboardButtons(*this);
-    m_presets.OnPresetLoaded.ConnectUnique<&YColorEditor::OnPresetLoaded>(this);
+    m_presets.OnPresetLoaded.ConnectIfAbsent<&YColorEditor::OnPresetLoaded>(this);
 
     auto* greys = new YSideLayout(this, YSideLayout::kTop);
     for (int32_t i = 0; i <= 8; ++i) {

@@ -170,7 +170,7 @@ YColorSettingsWindow::YColorSettingsWindow(YControl& owner, YTexturedStyle& conf
     content->AddChild(colors);
     GetPresets().CreatePresetBar(*colors, 1, false, false, true);
     // Whoever watches the window hears of a colour scheme loaded, after it has been applied.
-    GetPresets().OnPresetLoaded.ConnectUnique<&YColorSettingsWindow::PostChangeOnPreset>(this);
+    GetPresets().OnPresetLoaded.ConnectIfAbsent<&YColorSettingsWindow::PostChangeOnPreset>(this);
 
     TakeStyleValues();
     new YGridLayout(colors, 4);

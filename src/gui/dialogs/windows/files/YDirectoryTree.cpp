@@ -115,7 +115,7 @@ void YDirectoryTree::Populate(YTreeItem* item) {
     DeleteChildren(item);
     node->EnsureChildren();
     for (int32_t i = 0; i < node->GetChildCount(); ++i) AddNodeItem(item, node->GetChild(i));
-    RebuildRows();
+    RebuildVisibleRows();
 }
 
 void YDirectoryTree::ForgetListing(YTreeItem* item) {
@@ -124,7 +124,7 @@ void YDirectoryTree::ForgetListing(YTreeItem* item) {
     DeleteChildren(item);
     node->DeleteChildren();
     if (!node->IsLeaf()) item->AddChild(YSharedText(YString(), kOneLineCentred));
-    RebuildRows();
+    RebuildVisibleRows();
 }
 
 void YDirectoryTree::OnItemClosed(YTreeItem* item) { ForgetListing(item); }
@@ -189,7 +189,7 @@ void YDirectoryTree::SelectRelativePath(const YString& relativePath, bool notify
             opened = true;
         }
     if (opened) Actualise();
-    MakeItemVisible(item);
+    ScrollToNode(item);
     if (item != GetCurrentItem()) SelectItem(item, notify);
 }
 
@@ -233,6 +233,11 @@ YString YDirectoryTree::GetCurrentFolder() const {
     return m_rootNode ? m_rootNode->GetFullPath() : YString();
 }
 
+YString YDirectoryTree::GetSelectedPath(const YDirectoryTreeNode* node) const {
+    if (!node) node = NodeOf(GetCurrentItem());
+    return node ? node->GetFullPath() : YString();
+}
+
 bool YDirectoryTree::SelectPath(const YString& path, bool notify) {
     YTreeItem* item = GetRoot();
     if (!item) return false;
@@ -271,9 +276,9 @@ bool YDirectoryTree::SelectPath(const YString& path, bool notify) {
         start = end + 1;
     }
     for (YTreeItem* a = item->GetParent(); a; a = a->GetParent()) a->SetOpen(true);
-    RebuildRows();
+    RebuildVisibleRows();
     SelectRow(GetRowOf(item), notify);
-    MakeItemVisible(item);
+    ScrollToNode(item);
     Actualise();
     return true;
 }

@@ -43,6 +43,9 @@ public:
     static YDirectoryTreeNode* NodeOf(const YTreeItem* item);
     // The selected folder's full path, or the root's when nothing is selected.
     YString GetCurrentFolder() const;
+    // The full path of the given node, or of the selected one when none is given; empty when there
+    // is neither (the folder a chooser answers with).
+    YString GetSelectedPath(const YDirectoryTreeNode* node = nullptr) const;
     // Opens the way to the folder and selects it, or the deepest folder of the way that exists;
     // false when not even the first step is in the tree.
     bool SelectPath(const YString& path, bool notify);

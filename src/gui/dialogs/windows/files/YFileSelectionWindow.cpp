@@ -310,8 +310,7 @@ bool YFileSelectionWindow::NavigateTo(const YString& relativePath, bool byProgra
     const YDirectoryTreeNode* root = m_selector->GetTree()->GetRootNode();
     const YString full = relativePath.IsEmpty() ? root->GetFullPath() : CombinePaths(root->GetFullPath(), relativePath);
     if (!YFile::IsVolumeReady(full) || !YFile::DirectoryExists(full)) return false;
-    m_selector->GetTree()->SelectPath(full, false);
-    m_selector->UpdateFileList(YString());
+    m_selector->Navigate(relativePath, YString());
     UpdatePathEdit();
     m_pathEdit->enableSaveState = !byProgram;
     return true;

@@ -135,6 +135,21 @@ void YFileSelector::UpdateFileList(const YString& fileName) {
     }
 }
 
+void YFileSelector::Navigate(const YString& relativeFolder, const YString& fileName) {
+    const YDirectoryTreeNode* selected = YDirectoryTree::NodeOf(m_tree->GetCurrentItem());
+    const YString current = selected ? selected->GetRelativePath() : YString();
+    if (relativeFolder.CompareNoCase(current) != 0) {
+        // Through the full path: under the computer's root the top folders are whole paths.
+        const YString rootPath = m_tree->GetRootNode() ? m_tree->GetRootNode()->GetFullPath() : YString();
+        m_tree->SelectPath(rootPath.IsEmpty() ? relativeFolder : CombinePaths(rootPath, relativeFolder), false);
+        UpdateFileList(fileName);
+        return;
+    }
+    if (fileName.IsEmpty()) return;
+    const int32_t index = m_list->GetFiles().FindRow(fileName);
+    if (index >= 0) m_list->Select(index, false);
+}
+
 void YFileSelector::ShowPath(const YString& path) {
     YString folder = path, file;
     if (!YFile::DirectoryExists(path)) {

@@ -36,6 +36,10 @@ public:
     YFileList* GetList() const { return m_list; }
     // Refills the list from the selected folder (the root when none) and selects the named file.
     void UpdateFileList(const YString& fileName);
+    // Moves to a folder given relative to the root and selects the named file in it: another
+    // folder is opened to, selected without notification and listed; in the folder already
+    // selected only the file is selected.
+    void Navigate(const YString& relativeFolder, const YString& fileName);
     // Selects the folder of the path (or the folder itself) and the file in it.
     void ShowPath(const YString& path);
     void SetFilter(YFileNameFilter* filter);
