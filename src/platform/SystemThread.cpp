@@ -46,6 +46,11 @@ int32_t NiceValueOf(pid_t threadId) {
 
 } // namespace
 
+void SetCallingThreadNiceValue(int32_t nice) {
+    // A refusal leaves the thread at the value it has.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), std::clamp(nice, -20, 19));
+}
+
 std::unique_ptr<SystemThread> SystemThread::CreateSuspended(Entry entry, void* parameter) {
     std::unique_ptr<SystemThread> thread(new SystemThread(entry, parameter));
     const int error = pthread_create(&thread->m_state->thread, nullptr, &SystemThread::Main, thread.get());

@@ -6,6 +6,10 @@
 
 namespace platform {
 
+// Gives the calling thread a nice value (-20 highest to 19 lowest); a raise the system refuses
+// leaves the value as it was, as SystemThread::SetNiceValue does. Only the calling thread changes.
+void SetCallingThreadNiceValue(int32_t nice);
+
 // One system thread that is created suspended: it waits at a start gate until Resume lets it call
 // its entry function. A thread that is never resumed leaves without calling it when the object goes.
 class SystemThread {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <sched.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -81,6 +82,24 @@ TEST(SystemThread, GivesItselfTheStartNiceValueBeforeItsEntryRuns) {
     // The value the others see is the thread's own, not the creator's.
     errno = 0;
     EXPECT_NE(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), 12);
+}
+
+TEST(SystemThread, AThreadOfAnyKindLowersOnlyItsOwnPriority) {
+    errno = 0;
+    const int before = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    ASSERT_EQ(errno, 0);
+    int nice = -100;
+    std::thread([&] {
+        platform::SetCallingThreadNiceValue(before < 13 ? 13 : 19);
+        errno = 0;
+        const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        if (errno == 0) nice = own;
+    }).join();
+    EXPECT_EQ(nice, before < 13 ? 13 : 19);
+    // The calling thread's creator keeps its own, and so does the process.
+    errno = 0;
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), before);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(getpid())), before);
 }
 
 TEST(SystemThread, BindsToTheGivenProcessorsWhateverTheirNumbers) {

@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/YLockGuard.h"
 #include "platform/File.h"
+#include "platform/SystemThread.h"
 #include "system/files/HostPath.h"
 #include "system/files/YFile.h"
 
@@ -90,6 +91,15 @@ void YPluginPicture::PaintContent(YDrawer& drawer) {
 
 // --- Reading ahead ---
 
+namespace {
+
+// The readers take what the window's thread leaves: it builds the tiles while they read, and
+// each processor it has to share with them delays its first frame. They still keep up: the window
+// waits for them only when it has nothing else to do.
+constexpr int32_t kReaderNiceValue = 10;
+
+} // namespace
+
 YPluginPictureLoader::YPluginPictureLoader(std::vector<YString> files, size_t decodeAhead, int32_t sizeDivisor)
     : m_slots(files.size()), m_decodeAhead(decodeAhead), m_sizeDivisor(sizeDivisor < 1 ? 1 : sizeDivisor) {
     for (size_t i = 0; i < files.size(); ++i) m_slots[i].file = std::move(files[i]);
@@ -97,10 +107,15 @@ YPluginPictureLoader::YPluginPictureLoader(std::vector<YString> files, size_t de
     const size_t half = m_slots.size() >= kHalvedFrom ? m_slots.size() / 2 : m_slots.size();
     m_secondFrom = half;
     m_thread = std::thread([this, half] {
+        platform::SetCallingThreadNiceValue(kReaderNiceValue);
         Read(0, half, true);
         DecodeAhead(half);
     });
-    if (half < m_slots.size()) m_secondReader = std::thread([this, half] { Read(half, m_slots.size(), false); });
+    if (half < m_slots.size())
+        m_secondReader = std::thread([this, half] {
+            platform::SetCallingThreadNiceValue(kReaderNiceValue);
+            Read(half, m_slots.size(), false);
+        });
 }
 
 YPluginPictureLoader::~YPluginPictureLoader() {

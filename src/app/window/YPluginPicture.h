@@ -49,15 +49,15 @@ private:
     size_t m_slot = 0;
 };
 
-// Reads the tiles' cached pictures on a thread of its own (two for a long list, a half each) while
-// the window builds its tiles, in the list's order, then decodes the first few of them, the ones
-// at the top of the list that the first frame shows. The window takes each file's bytes when it
-// builds the tile (waiting for the thread if it is behind) and decides as before what an
-// unreadable file means; a picture's first paint takes pixels the thread has decoded and decodes
-// itself any the thread has not begun. Each picture decoded ahead gets its copy reduced to the size
-// it is shown at (its size over the divisor, at the window's usual scale), so that its first paint
-// blends that copy instead of stretching the picture. The threads never delete, fetch or write a
-// file.
+// Reads the tiles' cached pictures on a thread of its own (two for a long list, a half each, both
+// below the window's priority) while the window builds its tiles, in the list's order, then
+// decodes the first few of them, the ones at the top of the list that the first frame shows. The
+// window takes each file's bytes when it builds the tile (waiting for the thread if it is behind)
+// and decides as before what an unreadable file means; a picture's first paint takes pixels the
+// thread has decoded and decodes itself any the thread has not begun. Each picture decoded ahead
+// gets its copy reduced to the size it is shown at (its size over the divisor, at the window's
+// usual scale), so that its first paint blends that copy instead of stretching the picture. The
+// threads never delete, fetch or write a file.
 class YPluginPictureLoader {
 public:
     // files: the picture file of each slot (an empty path is not read); decodeAhead: how many of
