@@ -106,6 +106,7 @@ TEST_F(DirectEntry, TheCaptionNamesTheParameterAndOneDialogIsOpenAtATime) {
     YTracker* tracker = Place(new YTracker(window.get(), YString("t"), low, true, high, true));
     Send(*tracker, M::kRightDoubleClick, {10, 10});
     EXPECT_EQ(Text(dialogs.Last().request.caption), "Enter new maximum value");
+    EXPECT_EQ(Text(dialogs.Last().request.name), "EditDialog");
     EXPECT_TRUE(dialogs.Last().Accept("0.7"));
     EXPECT_DOUBLE_EQ(high->Get(), 0.7);
     EXPECT_DOUBLE_EQ(low->Get(), 0.2);

@@ -25,7 +25,8 @@ public:
 
 struct YValueEntryRequest {
     YControl* parent = nullptr;
-    // "ValueByText" for a value, empty for the upper end of an interval.
+    // "ValueByText" for a value, "EditDialog" for the upper end of an interval, like every other
+    // one-line edit dialog; the name also names the dialog's saved window state.
     YString name;
     YString caption;
     YString text;

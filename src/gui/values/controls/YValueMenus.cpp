@@ -310,7 +310,7 @@ void YValueControl::EnterValueAsText(bool forMax) {
     }
     YValueEntryRequest request;
     request.parent = this;
-    request.name = forMax ? YString() : YString("ValueByText");
+    request.name = forMax ? YString("EditDialog") : YString("ValueByText");
     request.caption = caption;
     value->GetDisplayText(request.text);
     request.filter = &value->GetCharacterFilter();
