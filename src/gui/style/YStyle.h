@@ -94,7 +94,7 @@ public:
     virtual YAlphaMask& GetIcon(int32_t index, YControl* control, uint8_t state);
     virtual YBitmap& GetStdBitmap(int32_t index, YControl* control, uint8_t state);
     virtual YFont& GetFont(int32_t index, YControl* control, uint8_t state);
-    virtual YStyleCursor& GetCursorRecord(int32_t index, YControl* control, uint8_t state);
+    virtual YStyleCursor& GetCursor(int32_t index, YControl* control, uint8_t state);
     virtual void GetColor(YColor& out, int32_t index, YControl* control, uint8_t state);
     void GetOverlayColor(YColor& out, YControl* window) override;
     virtual void AdjustColor(YColor& out, YColor color, YControl* control, uint8_t state);
