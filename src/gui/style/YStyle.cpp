@@ -565,7 +565,7 @@ YFont& YStyle::GetFont(int32_t index, YControl* control, uint8_t) {
     return font;
 }
 
-YStyleCursor& YStyle::GetCursorRecord(int32_t index, YControl*, uint8_t) {
+YStyleCursor& YStyle::GetCursor(int32_t index, YControl*, uint8_t) {
     YStyleCursor& record = m_cursors[index];
     if (record.image) return record;
     const YBuiltInBlob& blob = kCursorImages[index];

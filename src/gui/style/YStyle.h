@@ -94,7 +94,7 @@ public:
     virtual YAlphaMask& GetIcon(int32_t index, YControl* control, uint8_t state);
     virtual YBitmap& GetStdBitmap(int32_t index, YControl* control, uint8_t state);
     virtual YFont& GetFont(int32_t index, YControl* control, uint8_t state);
-    virtual YStyleCursor& GetCursorRecord(int32_t index, YControl* control, uint8_t state);
+    virtual YStyleCursor& GetCursor(int32_t index, YControl* control, uint8_t state);
     virtual void GetColor(YColor& out, int32_t index, YControl* control, uint8_t state);
     void GetOverlayColor(YColor& out, YControl* window) override;
     virtual void AdjustColor(YColor& out, YColor color, YControl* control, uint8_t state);
@@ -132,8 +132,8 @@ public:
     void GetFrameExtra(YControl& control, int32_t& width, int32_t& height) override;
     virtual void GetMinimalSize(YSize& out, YControl& control, YSize content, int32_t variant);
     void GetMinimalWindowSize(YControl& window, int32_t& width, int32_t& height) override;
-    // The content size of a knob or rotator: a plain style draws no knob texts and needs no room.
-    virtual void GetRotaryContentSize(YControl& /*control*/, int32_t& width, int32_t& height) { width = height = 0; }
+    // The size a knob's or rotator's texts need: a plain style draws no knob texts and needs no room.
+    virtual void GetRotaryMetrics(YControl& /*control*/, int32_t& width, int32_t& height) { width = height = 0; }
     int32_t GetDefLayoutBorder() override { return 0; }
     void GetDefLayoutBorderOf(YControl& control, int32_t& x, int32_t& y) override;
     int32_t GetCursor(YControl& control, int32_t kind) override;

@@ -87,10 +87,7 @@ public:
     int32_t HandleScrollBarMouse(YControl& control, YControlMessage& message);
     int32_t HitTestScrollBar(YControl& control, YPoint point);
     // Raises a knob's or rotator's size to what its name and value texts need (the plain record).
-    void GetRotaryMetrics(YControl& control, int32_t& width, int32_t& height);
-    void GetRotaryContentSize(YControl& control, int32_t& width, int32_t& height) override {
-        GetRotaryMetrics(control, width, height);
-    }
+    void GetRotaryMetrics(YControl& control, int32_t& width, int32_t& height) override;
 
     // --- Element records ---
     YStyleBackgroundElement window, panel, control, menu, edit, display, editor;

@@ -134,7 +134,7 @@ TEST(SharedPictures, CursorsAre64PixelPicturesAtTwiceTheResolutionWithTheirHotSp
     const int16_t expected[16][2] = {{1, 1},   {14, 22}, {25, 22}, {13, 19}, {19, 1},  {25, 18}, {8, 0},  {14, 5},
                                      {10, 0},  {35, 33}, {30, 18}, {30, 23}, {36, 16}, {10, 0},  {1, 1},  {1, 1}};
     for (int32_t i = 0; i < YStyle::kCursorCount; ++i) {
-        YStyleCursor& cursor = style.GetCursorRecord(i, nullptr, 0);
+        YStyleCursor& cursor = style.GetCursor(i, nullptr, 0);
         ASSERT_NE(cursor.image, nullptr) << i;
         EXPECT_EQ(cursor.image->GetWidth(), 64);
         EXPECT_EQ(cursor.image->GetHeight(), 64);

@@ -145,3 +145,42 @@ TEST(StyleColors, TextShadowAlphaComesFromTheElementOfTheControl) {
     control.SetControlType(YControl::kPanel);
     EXPECT_EQ(style->GetTextShadowAlpha(control), 0);
 }
+
+// The tints of value buttons, item selectors and bar meters, worked out apart from the code with
+// the 8-bit HSV rules: the shape colour (here orange, from main colour 2) is tinted by the
+// highlight colour with the colourise amount (negative: the style's metric; only its low byte
+// counts), then by the control's own colour; the alpha setting scales the alpha (negative: the
+// metric; 0 keeps it for a value button and clears it for a selector).
+TEST(StyleColors, ValueButtonsSelectorsAndBarMetersTintTheShapeColour) {
+    auto style = ReadStyle(MakeLibrary(Definition(
+        "NoColor2ForTextAndShapes=\"0\" MainColor2=\"FF8000\" MainColor3=\"203040\" MainColor0=\"203040\" "
+        "ValueButtonColorize=\"77\" BarMeterColorize=\"90\" BarMeterMinLightness=\"100\"",
+        "")));
+    const struct {
+        uint32_t own;
+        int16_t colorize, alpha;
+        uint32_t valueButton, selector;
+    } cases[] = {
+        {0, 0, 0, 0xFFFF8000u, 0x00FF8000u},
+        {0, -1, -1, 0x32D7914Cu, 0x32D7914Cu},
+        {0, 300, 256, 0x00E8882Bu, 0x00E8882Bu},
+        {0xFF00FF00u, 128, 100, 0x647FBE7Fu, 0x647FBE7Fu},
+        {0x80102030u, 1, 1, 0x01A7927Eu, 0x01A7927Eu},
+    };
+    for (const auto& c : cases) {
+        YControl control(nullptr, YString("c"));
+        control.colorize = c.own;
+        YColor out;
+        style->GetValueButtonColor(out, control, 1, c.colorize, c.alpha);
+        EXPECT_EQ(Argb(out), c.valueButton) << c.colorize << " " << c.alpha;
+        style->GetItemSelectorColor(out, control, 1, c.colorize, c.alpha);
+        EXPECT_EQ(Argb(out), c.selector) << c.colorize << " " << c.alpha;
+    }
+    YControl control(nullptr, YString("c"));
+    YColor bar;
+    style->GetBarMeterColor(bar, control);
+    EXPECT_EQ(Argb(bar), 0xFFD19459u);
+    auto plain = ReadStyle(MakeLibrary(Definition("", "")));
+    plain->GetBarMeterColor(bar, control);
+    EXPECT_EQ(Argb(bar), 0xFFFFFFFFu) << "without colourising a bar meter takes the shape colour";
+}

@@ -223,7 +223,7 @@ void YKnob::GetContentSize(int32_t& width, int32_t& height) {
     // The style knows the fonts of the knob's name and value; sizing by the caption alone cut the
     // bold name at the knob's edge.
     width = height = 0;
-    if (YStyle* style = GetCommonStyle()) style->GetRotaryContentSize(*this, width, height);
+    if (YStyle* style = GetCommonStyle()) style->GetRotaryMetrics(*this, width, height);
 }
 
 void YKnob::SetLabel(const YSharedText& label) {
