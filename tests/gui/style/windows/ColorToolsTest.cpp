@@ -12,12 +12,14 @@
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YStatic.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "gui/program/YProgramGUI.h"
 #include "gui/style/YColorArea.h"
 #include "gui/style/windows/YColorEditor.h"
 #include "gui/style/windows/YColorSelectButton.h"
 #include "gui/style/windows/YStyleConfiguration.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
+#include "presets/gui/YPresetBarButtons.h"
 #include "support/GoldenPictures.h"
 #include "xml/YXMLItem.h"
 #include "support/WindowSystemTick.h"
@@ -38,6 +40,16 @@ YColor Argb(uint32_t argb) { return YColor::FromArgb(argb); }
 
 class ColorTools : public dlgtest::Dialogs {
 protected:
+    // The editor's preset bar and the colour dialog's makers come from the program's GUI start-up.
+    void SetUp() override {
+        dlgtest::Dialogs::SetUp();
+        InstallProgramGUI();
+    }
+    void TearDown() override {
+        SetStyleSettingsWindowMaker(nullptr);
+        RemovePresetControls();
+        dlgtest::Dialogs::TearDown();
+    }
     // A window holding the control at its natural size, centred, shown.
     YControl* HostWindow(YSize size) {
         YControl* window = MakeWindow("host", size, false);

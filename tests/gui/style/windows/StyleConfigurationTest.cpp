@@ -11,10 +11,12 @@
 #include "gui/control/layouts/YLayout.h"
 #include "gui/controls/selector/YItemSelector.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "gui/program/YProgramGUI.h"
 #include "gui/style/windows/YColorSelectButton.h"
 #include "gui/style/windows/YStyleConfiguration.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
+#include "presets/gui/YPresetBarButtons.h"
 #include "support/GoldenPictures.h"
 #include "xml/YXMLItem.h"
 #include "support/WindowSystemTick.h"
@@ -33,13 +35,16 @@ class StyleSettings : public dlgtest::Dialogs {
 protected:
     void SetUp() override {
         dlgtest::Dialogs::SetUp();
-        InstallStyleWindows();
+        // The settings window, its colour dialogs and the colour schemes' preset bar come from the
+        // program's GUI start-up.
+        InstallProgramGUI();
         owner = MakeWindow("owner", {200, 100}, false);
         owner->SetStyle(style.get());
     }
     void TearDown() override {
         window.reset();
         SetStyleSettingsWindowMaker(nullptr);
+        RemovePresetControls();
         dlgtest::Dialogs::TearDown();
     }
     YColorSettingsWindow& Make() {
