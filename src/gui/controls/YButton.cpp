@@ -4,6 +4,7 @@
 #include "gui/controls/YButton.h"
 
 #include "core/YException.h"
+#include "core/YLockGuard.h"
 #include "core/text/YStringArray.h"
 #include "gui/control/YCaptionButton.h"
 #include "gui/control/YControlButtons.h"
@@ -467,7 +468,8 @@ bool YFileDropButton::AcceptFiles(const YStringArray& paths) {
         return true;
     } catch (const YException&) {
         return false;
-    } catch (const std::exception&) {
+    } catch (...) {
+        ReportUnexpectedException(YString("YControlAcceptFilesT::AcceptFiles"));
         return false;
     }
 }

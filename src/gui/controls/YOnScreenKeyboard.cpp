@@ -6,6 +6,7 @@
 #include "core/containers/YTaggedEntryTable.h"
 #include "gui/control/YControlButtons.h"
 #include "gui/control/layouts/YLayout.h"
+#include "gui/controls/YPanel.h"
 #include "gui/drawing/text/YText.h"
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
@@ -149,38 +150,35 @@ void YOnScreenKeyboard::BuildLetters(YControl* parent, YLayout* layout, const YK
 void YOnScreenKeyboard::BuildRightPanel(YControl* parent, YLayout* layout, bool letters, bool punctuation,
                                         const YKeyboardFilter* filter) {
     AddSpacer(parent, layout);
-    // Stands in for the collapsible panel: a framed panel that starts collapsed.
-    YControl* panel = PlainControl(parent, "RightPanel");
-    panel->SetControlType(kPanel);
-    panel->hitTestsToParent = false;
-    panel->SetCaption(YString("Symbols"), 1);
-    panel->collapsable = true;
+    auto* panel = new YCollapsiblePanel(parent, YString("RightPanel"), YString("Symbols"), 0, 1, nullptr, nullptr,
+                                        false, false);
     panel->layoutRatioX = 0;
     layout->AddChild(panel);
-    auto* row = new YStackLayout(panel, YStackLayout::kHorizontal);
+    YControl* content = panel->GetContainer();
+    auto* row = new YStackLayout(content, YStackLayout::kHorizontal);
     if (letters) {
-        YControl* caps = AddBlock(panel, row, "SpecKeys1", 0);
+        YControl* caps = AddBlock(content, row, "SpecKeys1", 0);
         YLayout* stack = caps->GetCurrentLayout();
         stack->AddChild(PlainControl(caps, "Filler"));
         struct Mode {
             const char* name;
             const char* caption;
-            int32_t mode;
+            YBinding<int8_t> state;
         };
-        for (const Mode& mode : {Mode{"AutoCapsLock", " Auto Caps ", kAutoCaps}, Mode{"CapsLock", " Caps Lock ", kCapsLock},
-                                 Mode{"NoCapsLock", " Disabled ", kNoCaps}}) {
-            YControl* box = MakeButton(caps, YString::FromCString(mode.name), YSharedText(mode.caption, 0));
+        for (const Mode& mode : {Mode{"AutoCapsLock", " Auto Caps ", YBinding<int8_t>::To(autoCaps)},
+                                 Mode{"CapsLock", " Caps Lock ", YBinding<int8_t>::To(capsLock)},
+                                 Mode{"NoCapsLock", " Disabled ", YBinding<int8_t>(0)}}) {
+            auto* box = new YCheckBox(caps, YString::FromCString(mode.name), YSharedText(mode.caption, 0), mode.state);
             box->tabStop = false;
-            const int32_t chosen = mode.mode;
-            box->GetClickEvent(kClick).Add([this, chosen](YControl&) { SetCapsMode(chosen); });
+            m_capsGroup.Add(box);
             stack->AddChild(box);
         }
     }
     if (punctuation) {
-        YControl* symbols = AddBlock(panel, row, "SpecChar", 0);
+        YControl* symbols = AddBlock(content, row, "SpecChar", 0);
         for (const char* line : {"+-/*=%", ".,!?:;", "`\"@#$~", "<>()[]"}) AddButtonLine(*this, symbols, line, filter, 0, 0);
     }
-    panel->SetCollapsed({true, nullptr, true});
+    panel->SetPanelCollapsed(true);
 }
 
 YControl* YOnScreenKeyboard::AddButtonLine(YOnScreenKeyboard& keyboard, YControl* parentPanel, const char* characters,
@@ -231,11 +229,6 @@ void YOnScreenKeyboard::SetTarget(YControl* target) {
 }
 
 YControl* YOnScreenKeyboard::GetTarget() const { return m_targetAlive.expired() ? nullptr : m_target; }
-
-void YOnScreenKeyboard::SetCapsMode(int32_t mode) {
-    autoCaps = mode == kAutoCaps;
-    capsLock = mode == kCapsLock;
-}
 
 char16_t YOnScreenKeyboard::ChooseCase(int32_t code) const {
     const auto upper = static_cast<char16_t>(code);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/control/YControl.h"
+#include "gui/controls/YCheckBox.h"
 #include "gui/drawing/raster/YAlphaMask.h"
 
 #include <cstdint>
@@ -33,7 +34,6 @@ public:
 // handed straight to its message handler, never to whatever has the focus.
 class YOnScreenKeyboard : public YControl {
 public:
-    enum CapsMode : int32_t { kAutoCaps = 0, kCapsLock = 1, kNoCaps = 2 };
     static constexpr int32_t kDefaultPanels = 23;
 
     YOnScreenKeyboard(YControl* parent, const YString& name, const YKeyboardFilter* filter, bool multiLine);
@@ -47,10 +47,10 @@ public:
     YLayout* GetEditArea() const { return m_editArea; }
     YLayout* GetButtonArea() const { return m_buttonArea; }
 
-    bool autoCaps = true;
-    bool capsLock = false;
-    // The three caps modes exclude each other.
-    void SetCapsMode(int32_t mode);
+    // The caps modes, bound to the check boxes of the "Symbols" panel; their group keeps one of
+    // the three boxes (the third is " Disabled ") checked.
+    int8_t autoCaps = 1;
+    int8_t capsLock = 0;
 
     // One row of keys in the parent panel's current layout, the borders kept free on both sides.
     static YControl* AddButtonLine(YOnScreenKeyboard& keyboard, YControl* parentPanel, const char* characters,
@@ -76,6 +76,7 @@ private:
     char16_t ChooseCase(int32_t code) const;
     void Deliver(int32_t type, uint32_t key, char16_t character, uint8_t extraState);
 
+    YCheckBoxGroup m_capsGroup;
     YAlphaMask m_enterIcon;
     YAlphaMask m_backspaceIcon;
     YLayout* m_editArea = nullptr;

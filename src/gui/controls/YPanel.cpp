@@ -192,6 +192,11 @@ void YCollapsiblePanel::OnToggle() {
     PostChange();
 }
 
+void YCollapsiblePanel::SetPanelCollapsed(bool collapsed) {
+    m_collapsed = YBinding<bool>(collapsed);
+    Update();
+}
+
 void YCollapsiblePanel::Actualise() {
     if (m_shown != m_collapsed.Get()) Update();
     YControl::Actualise();

@@ -74,6 +74,9 @@ public:
     void OnToggle();
 
     bool IsPanelCollapsed() const { return m_collapsed.Get(); }
+    // Sets the own collapsed value and shows it, leaving the window's size alone (a panel that
+    // starts collapsed).
+    void SetPanelCollapsed(bool collapsed);
     YControl* GetContainer() const { return m_container; }
     YButton* GetCollapseButton() const { return m_collapseButton; }
     YButton* GetExpandButton() const { return m_expandButton; }

@@ -4,6 +4,7 @@
 #include "ControlsSupport.h"
 
 #include "core/YException.h"
+#include "core/YLockGuard.h"
 #include "core/text/YStringArray.h"
 #include "gui/control/YCaptionButton.h"
 #include "gui/control/YControlButtons.h"
@@ -14,6 +15,10 @@
 #include "xml/YXMLAttributeList.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace controlstest;
 
@@ -317,8 +322,21 @@ TEST_F(Buttons, DroppedFilesReachTheHandlersOnlyWhileTheButtonIsEnabled) {
     EXPECT_FALSE(drop->AcceptFiles(paths));
     EXPECT_EQ(heard, 1);
     drop->Enable(true);
-    drop->AddFilesHandler([](YControl&, const YStringArray&) { throw YException(YString("No.")); });
+    // A handler's failure answers false: a framework error quietly, any other one reported.
+    static std::vector<std::string> reports;
+    reports.clear();
+    SetSystemExceptionObserverForTesting([](const YString& report) { reports.push_back(Narrow(report)); });
+    bool failHard = false;
+    drop->AddFilesHandler([&](YControl&, const YStringArray&) {
+        if (failHard) throw std::runtime_error("broken");
+        throw YException(YString("No."));
+    });
     EXPECT_FALSE(drop->AcceptFiles(paths));
+    EXPECT_TRUE(reports.empty());
+    failHard = true;
+    EXPECT_FALSE(drop->AcceptFiles(paths));
+    SetSystemExceptionObserverForTesting(nullptr);
+    EXPECT_EQ(reports, std::vector<std::string>{"SYSTEM EXCEPTION! YControlAcceptFilesT::AcceptFiles"});
 }
 
 TEST_F(Buttons, CaptionsFollowTheActiveAndSwitchedStatesAndTheSecondOnlyWhenItFits) {

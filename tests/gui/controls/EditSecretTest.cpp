@@ -1,10 +1,11 @@
-// The masked edit with its Show button: masked display, the clear text only while the button is
-// held, and a secret that never reaches the clipboard, the window state or the caption.
+// The masked edit with its Show switch: masked display, the clear text while the switch is on,
+// and a secret that never reaches the clipboard, the window state or the caption.
 
 #include "EditSupport.h"
 #include "KeyCodes.h"
 
 #include "gui/control/YClipboard.h"
+#include "gui/controls/YButton.h"
 #include "gui/controls/YEditWithShowButton.h"
 #include "support/TempFiles.h"
 #include "xml/YXMLDocument.h"
@@ -34,23 +35,27 @@ protected:
 };
 } // namespace
 
-TEST_F(EditSecret, TheShowButtonRevealsTheTextOnlyWhileHeld) {
+TEST_F(EditSecret, TheShowSwitchRevealsTheTextWhileItIsOn) {
     YEditWithShowButton* edit = MakeSecret("s3cret");
     EXPECT_EQ(Shown(*edit), "######");
     ASSERT_NE(edit->GetShowButton(), nullptr);
     const YPoint button = ButtonCentre(*edit);
-    Mouse(YControlMessage::kLeftDown, button);
+    auto click = [&](YPoint at) {
+        Mouse(YControlMessage::kLeftDown, button);
+        Mouse(YControlMessage::kLeftUp, at);
+        RunPending();
+    };
+    // A click switches it on and the clear text stays shown; the next click masks it again.
+    click(button);
     EXPECT_TRUE(edit->IsShowing());
+    EXPECT_TRUE(edit->GetShowButton()->IsShownSwitched());
     EXPECT_EQ(Shown(*edit), "s3cret");
-    Mouse(YControlMessage::kLeftUp, button);
+    click(button);
     EXPECT_FALSE(edit->IsShowing());
     EXPECT_EQ(Shown(*edit), "######");
-    // Released away from the button, or with the capture lost, it masks again as well.
-    Mouse(YControlMessage::kLeftDown, button);
-    Mouse(YControlMessage::kLeftUp, {1, 1});
-    EXPECT_EQ(Shown(*edit), "######");
-    Mouse(YControlMessage::kLeftDown, button);
-    YControl::OnCaptureLost(window);
+    // Released away from the button it does not switch.
+    click({1, 1});
+    EXPECT_FALSE(edit->IsShowing());
     EXPECT_EQ(Shown(*edit), "######");
     // The stored text never changes.
     EXPECT_EQ(Utf8(edit->GetText()), "s3cret");

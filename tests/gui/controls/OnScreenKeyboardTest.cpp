@@ -5,7 +5,9 @@
 #include "StandardControlsBSupport.h"
 
 #include "gui/control/layouts/YLayout.h"
+#include "gui/controls/YCheckBox.h"
 #include "gui/controls/YOnScreenKeyboard.h"
+#include "gui/controls/YPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,23 @@ private:
 
 YControl* Key(YControl& keyboard, const char* name) { return keyboard.FindChild(YString::FromCString(name)); }
 
+// Clicks one of the caps-mode check boxes.
+void Check(YControl& keyboard, const char* name) {
+    auto* box = dynamic_cast<YCheckBox*>(Key(keyboard, name));
+    ASSERT_NE(box, nullptr) << name;
+    EXPECT_FALSE(box->tabStop) << name;
+    box->Toggle();
+}
+
+// The caps-mode boxes that show a check, in their order.
+std::string CheckedModes(YControl& keyboard) {
+    std::string checked;
+    for (const char* name : {"AutoCapsLock", "CapsLock", "NoCapsLock"})
+        if (auto* box = dynamic_cast<YCheckBox*>(Key(keyboard, name)); box && box->GetCheckState() == 1)
+            checked += std::string(checked.empty() ? "" : " ") + name;
+    return checked;
+}
+
 } // namespace
 
 TEST(OnScreenKeyboardBlocks, TheFilterChoosesTheBlocksAndDisablesRejectedKeys) {
@@ -81,7 +100,12 @@ TEST(OnScreenKeyboardBlocks, TheFilterChoosesTheBlocksAndDisablesRejectedKeys) {
             EXPECT_TRUE(Key(keyboard, "-")->IsEnabled()) << c.what;
             EXPECT_EQ(Key(keyboard, "Numbers")->minClientSize.width, 150) << c.what;
         } else {
-            EXPECT_TRUE(Key(keyboard, "RightPanel")->IsCollapsed()) << c.what;
+            // "Symbols" starts folded to its expand button.
+            auto* symbols = dynamic_cast<YCollapsiblePanel*>(Key(keyboard, "RightPanel"));
+            ASSERT_NE(symbols, nullptr) << c.what;
+            EXPECT_TRUE(symbols->IsPanelCollapsed()) << c.what;
+            EXPECT_FALSE(symbols->GetContainer()->IsVisible()) << c.what;
+            EXPECT_TRUE(symbols->GetExpandButton()->IsVisible()) << c.what;
             EXPECT_FALSE(Key(keyboard, "Q")->tabStop);
             EXPECT_EQ(Key(keyboard, "Q")->GetFontIndex(), 5);
         }
@@ -96,17 +120,25 @@ TEST(OnScreenKeyboardTyping, CapsModesChooseTheCase) {
     // Automatic: upper case at the start and after a sentence end, lower case inside a sentence.
     for (const char* key : {"H", "I", ".", "Spacebar", "W", "E", "Spacebar", "3", "Spacebar", "N"}) Press(keyboard, key);
     EXPECT_EQ(target->typed, "Hi. We 3 n");
-    Press(keyboard, "CapsLock");
+    EXPECT_EQ(CheckedModes(keyboard), "AutoCapsLock");
+    // One box of the three stays checked; checking one clears the flags of the others.
+    Check(keyboard, "CapsLock");
+    EXPECT_EQ(CheckedModes(keyboard), "CapsLock");
     EXPECT_TRUE(keyboard.capsLock);
     EXPECT_FALSE(keyboard.autoCaps);
     Press(keyboard, "A");
     Press(keyboard, "B");
-    Press(keyboard, "NoCapsLock");
+    EXPECT_EQ(target->typed, "Hi. We 3 nAB");
+    Check(keyboard, "CapsLock");
+    EXPECT_EQ(CheckedModes(keyboard), "CapsLock");
+    Check(keyboard, "NoCapsLock");
+    EXPECT_EQ(CheckedModes(keyboard), "NoCapsLock");
     EXPECT_FALSE(keyboard.capsLock);
+    EXPECT_FALSE(keyboard.autoCaps);
     target->typed = "Start. ";
     Press(keyboard, "C");
     EXPECT_EQ(target->typed, "Start. c");
-    Press(keyboard, "AutoCapsLock");
+    Check(keyboard, "AutoCapsLock");
     Press(keyboard, "D");
     EXPECT_EQ(target->typed, "Start. cd");
 }
@@ -161,4 +193,32 @@ TEST_F(OnScreenKeyboardWindow, KeysClickedInTheWindowReachOnlyTheTargetNotTheFoc
     EXPECT_EQ(target->typed, "Q ");
     EXPECT_EQ(target->keys, (std::vector<std::string>{"13:8:0", "14:8:0"}));
     EXPECT_EQ(focused->messages, before);
+}
+
+TEST_F(OnScreenKeyboardWindow, ClickingSymbolsUnfoldsThePunctuationAndTheCapsModesThatTheUserCanCheck) {
+    YControl* window = MakeStyledWindow("w", {0, 0});
+    auto* target = new RecordingTarget(window, "target");
+    auto* keyboard = new YOnScreenKeyboard(window, YString("Keyboard"), nullptr, false);
+    window->SetClientControl(keyboard);
+    keyboard->SetTarget(target);
+    Open(window);
+    auto clickOn = [&](const char* name) {
+        const YRect rect = Key(*keyboard, name)->GetRectInWindow();
+        ASSERT_GT(rect.GetWidth(), 2) << name;
+        Click(window, {rect.left + rect.GetWidth() / 2, rect.top + rect.GetHeight() / 2});
+        Pump();
+        windows->OnTimer();
+    };
+    auto* symbols = dynamic_cast<YCollapsiblePanel*>(Key(*keyboard, "RightPanel"));
+    ASSERT_NE(symbols, nullptr);
+    EXPECT_FALSE(symbols->GetContainer()->IsVisible());
+    const int32_t folded = window->GetSize().width;
+    clickOn("Expand");
+    EXPECT_TRUE(symbols->GetContainer()->IsVisible());
+    EXPECT_GT(window->GetSize().width, folded);
+    clickOn("CapsLock");
+    EXPECT_EQ(CheckedModes(*keyboard), "CapsLock");
+    clickOn("Q");
+    clickOn("?");
+    EXPECT_EQ(target->typed, "Q?");
 }
