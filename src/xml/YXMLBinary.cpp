@@ -42,7 +42,9 @@ std::atomic<bool> g_ybxDisabled{false};
 std::atomic<int64_t> g_maxInflatedBytes{YXMLDocumentLimits().maxInflatedBytes};
 std::atomic<int64_t> g_maxElements{YXMLDocumentLimits().maxElements};
 
-[[noreturn]] void ThrowContentError(const YString& message) { throw YException(message, 256); }
+// A fault of the document's records: its message with code 0, as the buffer's and the values' own
+// checks give theirs.
+[[noreturn]] void ThrowContentError(const YString& message) { throw YException(message, YErrorCode::General); }
 
 // --- Names ---
 // Names are written as UTF-8 and read as UTF-8 when their bytes are well-formed UTF-8, else one

@@ -167,7 +167,7 @@ std::string FailureOf(const Bytes& bytes, int64_t position = 0) {
         variant.ReadBinary(document, position);
     } catch (const YException& e) {
         EXPECT_EQ(Text(variant.ToText()), u"unchanged");
-        EXPECT_EQ(e.GetCode(), 256);
+        EXPECT_EQ(e.GetCode(), 0);
         const std::u16string message = Text(e.GetMessage());
         return std::string(message.begin(), message.end());
     }

@@ -190,7 +190,7 @@ TEST(YXMLBinary, RepeatedNamesReadAsTheirOwnBytes) {
     EXPECT_EQ(Describe(item), expected);
 }
 
-TEST(YXMLBinary, CorruptOrTruncatedDocumentsFailWithTheContentCode) {
+TEST(YXMLBinary, CorruptOrTruncatedDocumentsFailWithCodeZero) {
     YXMLItem rich("root");
     rich.SetAttribute("text", TextValue(u"\u0100bc"));
     rich.SetAttribute("num", Int32Value(100000));
@@ -202,8 +202,7 @@ TEST(YXMLBinary, CorruptOrTruncatedDocumentsFailWithTheContentCode) {
     for (std::size_t size = 0; size < records.size(); ++size) {
         SCOPED_TRACE(size);
         YXMLItem item;
-        EXPECT_EQ(ThrownBy([&] { Decode(item, Bytes(records.begin(), records.begin() + size)); }).second,
-                  256);
+        EXPECT_EQ(ThrownBy([&] { Decode(item, Bytes(records.begin(), records.begin() + size)); }).second, 0);
     }
 
     struct Case {
@@ -237,7 +236,7 @@ TEST(YXMLBinary, CorruptOrTruncatedDocumentsFailWithTheContentCode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         YXMLItem item;
-        EXPECT_EQ(ThrownBy([&] { Decode(item, c.records); }), std::make_pair(std::string(c.message), 256));
+        EXPECT_EQ(ThrownBy([&] { Decode(item, c.records); }), std::make_pair(std::string(c.message), 0));
     }
 }
 

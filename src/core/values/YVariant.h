@@ -80,11 +80,11 @@ public:
     // The compact binary form inside YBX documents: a kind letter, then the payload.
     void WriteBinary(YStreamWriteBuffer& out) const;
     // Decodes the value whose letter stands at the position; returns the position after it.
-    // Every read is checked against the bytes present; a short or corrupt document throws code 256.
+    // Every read is checked against the bytes present: a short document throws "Data range not
+    // available." and an unknown letter "Unknown variant type.", both with code 0.
     int64_t ReadBinary(const YBuffer& data, int64_t position);
 
 private:
-    int64_t ReadBinaryValue(const YBuffer& data, int64_t position);
     template <class T> T Get() const {
         T value;
         std::memcpy(&value, m_value, sizeof(T));

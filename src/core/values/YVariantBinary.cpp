@@ -143,17 +143,6 @@ void YVariant::WriteBinary(YStreamWriteBuffer& out) const {
 }
 
 int64_t YVariant::ReadBinary(const YBuffer& data, int64_t position) {
-    try {
-        return ReadBinaryValue(data, position);
-    } catch (const YException& e) {
-        // Whatever stops the reading of a stored value, the document's content is at fault: a short
-        // or corrupt document is a read error of its file, not a misuse of the buffer.
-        if (!e.HasCode(YErrorCode::General)) throw;
-        throw YException(e.GetFirstText(), e.GetMessage(), YErrorCode::ReadWrite);
-    }
-}
-
-int64_t YVariant::ReadBinaryValue(const YBuffer& data, int64_t position) {
     const uint8_t letter = ReadValue<uint8_t>(data, position);
     const int64_t payload = position + 1;
     // A number replaces the kind and the value; the text and block are left as they were.
