@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using namespace tabtreetest;
@@ -104,6 +106,17 @@ TEST_F(PianoTest, ScriptedClicksHitTheirNotesAndQueueTheKeyEventAlways) {
     EXPECT_EQ(piano->GetCurrentKey(), 69);
     EXPECT_EQ(changes.Run(), expectedChanges);
     EXPECT_EQ(keyEvents, 7);
+}
+
+TEST_F(PianoTest, TheKeyEventWaitsForTheTickAndFollowsTheChange) {
+    YPiano* piano = Make(YPiano::kZoom, 1200);
+    ChangeCounter changes(*piano);
+    std::vector<int32_t> seen;
+    piano->keyEvent.Add([&](YControl&) { seen.push_back(changes.count); });
+    Press(piano, {15, 10});
+    EXPECT_TRUE(seen.empty()) << "a press only queues the key event";
+    EXPECT_EQ(changes.Run(), 1);
+    EXPECT_EQ(seen, std::vector<int32_t>{1}) << "the key event runs after the change notification";
 }
 
 TEST_F(PianoTest, ClicksRoutedThroughTheWindowReachTheKeysAtTheControlsOffset) {

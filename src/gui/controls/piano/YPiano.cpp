@@ -258,7 +258,7 @@ void YPiano::ClickKey(YPoint point) {
         PostChange();
         Invalidate();
     }
-    keyEvent.Fire(*this);
+    PostEvent(keyEvent);
 }
 
 void YPiano::GetContentSize(int32_t& width, int32_t& height) {
