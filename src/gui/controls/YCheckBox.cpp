@@ -3,17 +3,21 @@
 #include "gui/controls/YCheckBox.h"
 
 #include "core/YException.h"
-#include "core/text/YStringArray.h"
-#include "gui/control/YContextMenu.h"
 #include "gui/control/YGUITypeRegistry.h"
+#include "gui/control/names/YNameTables.h"
 #include "gui/controls/ControlDescriptionValues.h"
 #include "gui/controls/ControlFactory.h"
+#include "gui/controls/YPopupMenu.h"
 #include "gui/settings/YGlobalSettings.h"
 #include "xml/YXMLAttributeList.h"
 #include "xml/YXMLItem.h"
 
 namespace {
 using controlvalues::Find;
+
+// The values of the parameter menu's rows.
+constexpr int64_t kMenuDefault = 1;
+constexpr int64_t kMenuHelp = 2;
 
 // Any value with the top bit set reads as checked, anything above 2 as the third state.
 int8_t Normalised(int8_t state) {
@@ -102,21 +106,23 @@ bool YCheckBox::ResetToDefault(const YControlMessage* message) {
 }
 
 bool YCheckBox::ShowParameterMenu() {
-    const YContextMenuPresenter& presenter = GetContextMenuPresenter();
-    if (!presenter) return false;
-    YStringArray rows;
-    rows.Add(YString("Default value"));
-    const bool withHelp = !GetHelpText().IsEmpty();
-    if (withHelp) rows.Add(YString("Help"));
+    auto menu = std::make_unique<YPopupMenu>(this, YString());
+    menu->AddItem(new YMenuItem(YString("Default value"), YString("Resets the parameter to its default value."),
+                                YStdIconNames::Find(YString("reset")), kMenuDefault));
+    if (!GetHelpText().IsEmpty())
+        menu->AddItem(new YMenuItem(YString("Help"), YString("Displays information about the parameter."),
+                                    YStdIconNames::Find(YString("help")), kMenuHelp));
     const std::weak_ptr<char> alive = GetAliveToken();
-    const int32_t chosen = presenter(*this, rows);
+    const int32_t result = menu->ExecuteModal();
     // The menu runs its own loop: the box may be gone when it returns.
     if (alive.expired()) return false;
-    if (chosen == 0) {
+    const int64_t chosen = result == kModalOk && menu->GetChosenRow() ? menu->GetChosenRow()->value : 0;
+    menu.reset();
+    if (chosen == kMenuDefault) {
         ResetToDefault(nullptr);
         return true;
     }
-    if (chosen == 1 && withHelp) {
+    if (chosen == kMenuHelp) {
         if (const YHelpPresenter& help = GetHelpPresenter()) help(*this, GetContextHelpText());
         return true;
     }

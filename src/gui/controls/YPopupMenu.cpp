@@ -515,9 +515,13 @@ void InstallPopupMenuPresenters() {
         }
         return RunForValue(*menu);
     });
-    SetTabSetMenuPresenter([](YTabSet& tabSet, const YStringArray& captions) -> int32_t {
-        auto menu = std::make_unique<YPopupMenu>(&tabSet, YString("TabMenu"));
-        for (int32_t i = 0; i < captions.GetCount(); ++i) menu->AddItem(new YMenuItem(captions[i], -1, i, false));
+    SetTabSetMenuPresenter([](YTabSet& tabSet, const std::vector<YSharedText>& captions) -> int32_t {
+        auto menu = std::make_unique<YPopupMenu>(&tabSet, YString("YTabSetContextMenu"));
+        // Each row shares its tab's caption, icon and markup included, with no icon cell of its own.
+        for (size_t i = 0; i < captions.size(); ++i) {
+            YSharedText caption = captions[i];
+            menu->AddItem(new YMenuItem(caption, static_cast<int64_t>(i)));
+        }
         return RunForValue(*menu);
     });
 }

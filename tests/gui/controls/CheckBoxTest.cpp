@@ -2,18 +2,39 @@
 // parameter menu, descriptions and window state.
 
 #include "ControlsSupport.h"
+#include "../control/ModalScript.h"
 
 #include "core/YException.h"
 #include "gui/control/YContextMenu.h"
 #include "gui/controls/YCheckBox.h"
+#include "gui/control/names/YNameTables.h"
+#include "gui/controls/YPopupMenu.h"
+#include "gui/drawing/text/YFormattedText.h"
+#include "platform/window/WindowMessages.h"
 #include "gui/settings/YGlobalSettings.h"
 #include "xml/YXMLAttributeList.h"
 
 #include <gtest/gtest.h>
 
 using namespace controlstest;
+namespace pw = platform::window;
 
 namespace {
+// The icons and text runs of a row's markup, in order.
+void CollectShown(const YFormattedTextElement& element, std::string& out) {
+    if (element.GetKind() == YFormattedTextElement::kText)
+        out += Narrow(static_cast<const YFormattedTextRun&>(element).text) + "|";
+    if (element.GetKind() == YFormattedTextElement::kIcon) out += "icon " + std::to_string(element.value) + "|";
+    if (const auto* container = dynamic_cast<const YFormattedTextContainer*>(&element))
+        for (const auto& child : container->Children()) CollectShown(*child, out);
+}
+
+std::string Shown(const YSharedText& caption) {
+    std::string out;
+    if (caption.Get() && caption.Get()->formatted) CollectShown(*caption.Get()->formatted, out);
+    return out;
+}
+
 class CheckBoxes : public ControlsTest {
 protected:
     void SetUp() override {
@@ -128,14 +149,32 @@ TEST_F(CheckBoxes, AGroupKeepsOneCheckedWhateverTheChange) {
 
 TEST_F(CheckBoxes, RightClickResetsOrOpensTheParameterMenu) {
     YCheckBox* box = AddBox("b", {10, 10, 109, 29});
-    std::vector<std::vector<std::string>> menus;
-    int32_t answer = -1;
-    SetContextMenuPresenter([&](YControl&, const YStringArray& items) {
-        std::vector<std::string> rows;
-        for (int32_t i = 0; i < items.GetCount(); ++i) rows.push_back(Narrow(items[i]));
-        menus.push_back(rows);
-        return answer;
-    });
+    auto* probe = new modalscript::ScriptProbe(window, YString("probe"));
+    probe->SetRect({150, 0, 159, 9});
+    window->ActivateWindow();
+    probe->SetFocus();
+    // Every menu shown: its rows' values and texts.
+    std::vector<std::vector<int64_t>> menus;
+    std::vector<std::string> texts;
+    // The next modal run is a menu: the row of the value is chosen, 0 chooses nothing.
+    auto answer = [&](int64_t value) {
+        probe->script = [&menus, &texts, value](YControl* modal) {
+            auto* menu = dynamic_cast<YPopupList*>(modal);
+            ASSERT_NE(menu, nullptr);
+            menus.emplace_back();
+            texts.clear();
+            for (int32_t i = 0; i < menu->GetCount(); ++i) {
+                menus.back().push_back(menu->GetMenuItem(i)->value);
+                texts.push_back(Shown(menu->GetMenuItem(i)->GetCaption()));
+                if (menu->GetMenuItem(i)->value == value) menu->Select(i, false);
+            }
+            if (value == 0)
+                menu->CancelChain();
+            else
+                menu->ChooseSelected();
+        };
+        pw::PostMessage(BackEnd()->GetNativeHandle(window), pw::msg::kKeyDown, modalscript::kScriptKey, 1);
+    };
     std::vector<std::string> helped;
     SetHelpPresenter([&](YControl& control, const YString&) { helped.push_back(Narrow(control.GetName())); });
     const uint8_t ctrl = YControlMessage::kControl;
@@ -149,23 +188,35 @@ TEST_F(CheckBoxes, RightClickResetsOrOpensTheParameterMenu) {
     EXPECT_TRUE(menus.empty());
     // Already at the default: nothing, no event.
     EXPECT_FALSE(box->ResetToDefault(nullptr));
-    // Plain and Ctrl+Shift right clicks open the menu; without help it has one row.
+    // Plain and Ctrl+Shift right clicks open the menu; without help it has one row, a title with
+    // its help line.
     box->SetChecked(YBinding<int8_t>(int8_t{1}));
+    answer(0);
     Send(window, YControlMessage::kRightUp, {20, 20});
+    answer(0);
     Send(window, YControlMessage::kRightUp, {20, 20}, 0, ctrlShift);
     ASSERT_EQ(menus.size(), 2u);
-    EXPECT_EQ(menus[0], (std::vector<std::string>{"Default value"}));
+    EXPECT_EQ(menus[0], (std::vector<int64_t>{1}));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "icon " + std::to_string(YStdIconNames::Find(YString("reset"))) +
+                            "|Default value|Resets the parameter to its default value.|");
     EXPECT_EQ(box->GetCheckState(), 1);
     // Choosing "Default value" resets; at the default it still answers true.
-    answer = 0;
+    answer(1);
     EXPECT_TRUE(box->ShowParameterMenu());
     EXPECT_EQ(box->GetCheckState(), 0);
+    answer(1);
     EXPECT_TRUE(box->ShowParameterMenu());
+    // A menu closed without a choice answers false.
+    answer(0);
+    EXPECT_FALSE(box->ShowParameterMenu());
     // With help the menu has "Help", which opens the box's help.
     box->SetHelpText(YString("<name>Box</name>"));
-    answer = 1;
+    answer(2);
     EXPECT_TRUE(box->ShowParameterMenu());
-    EXPECT_EQ(menus.back(), (std::vector<std::string>{"Default value", "Help"}));
+    EXPECT_EQ(menus.back(), (std::vector<int64_t>{1, 2}));
+    EXPECT_EQ(texts[1], "icon " + std::to_string(YStdIconNames::Find(YString("help"))) +
+                            "|Help|Displays information about the parameter.|");
     EXPECT_EQ(helped, (std::vector<std::string>{"b"}));
     // "RightClickDefault" swaps the two.
     GetGlobalSettings().rightClickDefault = 1;
@@ -174,6 +225,7 @@ TEST_F(CheckBoxes, RightClickResetsOrOpensTheParameterMenu) {
     Send(window, YControlMessage::kRightUp, {20, 20});
     EXPECT_EQ(box->GetCheckState(), 0);
     EXPECT_EQ(menus.size(), before);
+    answer(0);
     Send(window, YControlMessage::kRightUp, {20, 20}, 0, ctrl);
     EXPECT_EQ(menus.size(), before + 1);
 }

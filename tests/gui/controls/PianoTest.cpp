@@ -5,9 +5,12 @@
 
 #include "gui/controls/YZoomer.h"
 #include "gui/controls/piano/YPiano.h"
+#include "gui/drawing/support/YRecordingDrawer.h"
 #include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -104,6 +107,17 @@ TEST_F(PianoTest, ScriptedClicksHitTheirNotesAndQueueTheKeyEventAlways) {
     EXPECT_EQ(piano->GetCurrentKey(), 69);
     EXPECT_EQ(changes.Run(), expectedChanges);
     EXPECT_EQ(keyEvents, 7);
+}
+
+TEST_F(PianoTest, TheKeyEventWaitsForTheTickAndFollowsTheChange) {
+    YPiano* piano = Make(YPiano::kZoom, 1200);
+    ChangeCounter changes(*piano);
+    std::vector<int32_t> seen;
+    piano->keyEvent.Add([&](YControl&) { seen.push_back(changes.count); });
+    Press(piano, {15, 10});
+    EXPECT_TRUE(seen.empty()) << "a press only queues the key event";
+    EXPECT_EQ(changes.Run(), 1);
+    EXPECT_EQ(seen, std::vector<int32_t>{1}) << "the key event runs after the change notification";
 }
 
 TEST_F(PianoTest, ClicksRoutedThroughTheWindowReachTheKeysAtTheControlsOffset) {
@@ -221,6 +235,28 @@ TEST_F(PianoTest, TheZoomModesMakeTheirZoomerThatAsksThePianoToZoom) {
     zoomer->SetRange(0, zoomer->GetMaximum(), 300, width, false);
     piano->LayoutKeys();
     EXPECT_EQ(piano->GetUpperRects()[0].left, -300);
+}
+
+TEST_F(PianoTest, KeepingTheKeyInViewLetsTheWheelScrollAwayUntilTheNextLayout) {
+    YPiano* piano = Make(YPiano::kZoom, 400);
+    piano->flags |= YPiano::kKeepCurrentInView;
+    piano->BindKeyValue(YBinding<int32_t>(100), false);
+    YRecordingDrawer drawer;
+    piano->PaintContent(drawer);
+    const int32_t centred = piano->GetScrollPosition();
+    EXPECT_GT(centred, 0);
+    YControlMessage wheel;
+    wheel.type = YControlMessage::kWheel;
+    wheel.control = piano;
+    wheel.wheelDelta = -1200;
+    piano->OnMessage(wheel);
+    EXPECT_EQ(piano->GetScrollPosition(), centred - 200);
+    piano->PaintContent(drawer);
+    EXPECT_EQ(piano->GetScrollPosition(), centred - 200) << "painting keeps where the wheel scrolled to";
+    // A key chosen elsewhere is centred again: 112 x 40 / 12 = 373, less half the width.
+    piano->BindKeyValue(YBinding<int32_t>(40), false);
+    piano->PaintContent(drawer);
+    EXPECT_EQ(piano->GetScrollPosition(), 373 - 200);
 }
 
 TEST_F(PianoTest, ZoomStaysBetweenOneAndSixteen) {

@@ -32,11 +32,16 @@ public:
     std::vector<uint32_t> keys;
     int32_t menus = 0;
     int32_t rows = 0;
+    std::string name;
+    std::vector<const YText*> captions;
     int32_t OnMessage(YControlMessage& message) override {
         if (message.type == YControlMessage::kFocus && message.focus == 0)
             if (auto* menu = dynamic_cast<YPopupMenu*>(message.otherWindow)) {
                 ++menus;
                 rows = menu->GetCount();
+                name = Narrow(menu->GetName());
+                captions.clear();
+                for (int32_t i = 0; i < rows; ++i) captions.push_back(menu->GetMenuItem(i)->GetCaption().Get());
                 for (uint32_t key : keys)
                     pw::PostMessage(GetWindows()->GetBackEnd()->GetNativeHandle(menu), pw::msg::kKeyDown, key, 1);
                 keys.clear();
@@ -78,12 +83,19 @@ TEST_F(StandardWiring, TheEditsContextMenuIsAPopupMenu) {
 
 TEST_F(StandardWiring, TheTabListOfATabSetIsAPopupMenu) {
     auto* tabSet = new YTabSet(window, YString("Tabs"), 0);
+    std::vector<const YText*> tabCaptions;
     for (const char* caption : {"One", "Two", "Three"})
-        tabSet->AddTab(YSharedText(YString::FromCString(caption), 0), nullptr);
+        tabCaptions.push_back(tabSet->AddTab(YSharedText(YString::FromCString(caption), 0), nullptr)->caption.Get());
+    YSharedText icon;
+    MakeSharedIconText(icon, 1, 0);
+    tabCaptions.push_back(tabSet->AddTab(icon, nullptr)->caption.Get());
     window->keys = {kDown, kEnter};
     EXPECT_EQ(tabSet->ShowContextMenu(), 1);
     EXPECT_GE(window->menus, 1);
-    EXPECT_EQ(window->rows, 3);
+    EXPECT_EQ(window->rows, 4);
+    EXPECT_EQ(window->name, "YTabSetContextMenu");
+    // The rows show the tabs' own captions (an icon tab its icon), not rows rebuilt from their text.
+    EXPECT_EQ(window->captions, tabCaptions);
     EXPECT_EQ(tabSet->GetSelected(), 1);
 }
 

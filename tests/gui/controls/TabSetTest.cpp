@@ -285,8 +285,8 @@ TEST_F(TabSetTest, TheContextMenuListsEveryTabAndItsChoiceSelectsWithOneNotifica
     YTabSet* tabSet = Make(0, 116, 3);
     ChangeCounter changes(*tabSet);
     int32_t rows = 0;
-    SetTabSetMenuPresenter([&](YTabSet&, const YStringArray& captions) {
-        rows = captions.GetCount();
+    SetTabSetMenuPresenter([&](YTabSet&, const std::vector<YSharedText>& captions) {
+        rows = static_cast<int32_t>(captions.size());
         return 1;
     });
     YControlMessage release = Mouse(tabSet, YControlMessage::kRightUp, {50, 5});
@@ -295,9 +295,9 @@ TEST_F(TabSetTest, TheContextMenuListsEveryTabAndItsChoiceSelectsWithOneNotifica
     EXPECT_EQ(tabSet->GetSelected(), 1);
     EXPECT_EQ(changes.Run(), 1);
     // A menu answering a row it was not given (or none) changes nothing.
-    SetTabSetMenuPresenter([](YTabSet&, const YStringArray&) { return 9; });
+    SetTabSetMenuPresenter([](YTabSet&, const std::vector<YSharedText>&) { return 9; });
     tabSet->ShowContextMenu();
-    SetTabSetMenuPresenter([](YTabSet&, const YStringArray&) { return -1; });
+    SetTabSetMenuPresenter([](YTabSet&, const std::vector<YSharedText>&) { return -1; });
     tabSet->ShowContextMenu();
     EXPECT_EQ(tabSet->GetSelected(), 1);
     EXPECT_EQ(changes.Run(), 1);

@@ -258,7 +258,7 @@ void YPiano::ClickKey(YPoint point) {
         PostChange();
         Invalidate();
     }
-    keyEvent.Fire(*this);
+    PostEvent(keyEvent);
 }
 
 void YPiano::GetContentSize(int32_t& width, int32_t& height) {
@@ -301,7 +301,14 @@ YColor YPiano::KeyColorOf(int32_t key, YDrawer& drawer, uint8_t alphaA) const {
 void YPiano::PaintContent(YDrawer& drawer) {
     // The zoomer's range follows the width the layout gave the keys.
     if (m_zoomer) UpdateZoomerRange(m_zoomer->GetPosition());
-    if ((flags & kKeepCurrentInView) && !m_marks) ScrollToKey(m_currentKey.Get());
+    // The current key is brought into view when it or the width changed, as a layout pass would;
+    // between those the wheel and the zoomer may scroll it out of view.
+    if ((flags & kKeepCurrentInView) && !m_marks &&
+        (m_keptKey != m_currentKey.Get() || m_keptWidth != ClientWidth())) {
+        ScrollToKey(m_currentKey.Get());
+        m_keptKey = m_currentKey.Get();
+        m_keptWidth = ClientWidth();
+    }
     FollowZoomer();
     LayoutKeys();
     YDrawerClipSaver saver(drawer, GetClientRect());

@@ -111,4 +111,7 @@ private:
     int32_t m_keyTop = 0;
     int32_t m_keyBottom = 0;
     int32_t m_blackBottom = 0;
+    // The current key and client width the view was last kept for (keep-current-in-view).
+    int32_t m_keptKey = -1;
+    int32_t m_keptWidth = -1;
 };

@@ -195,17 +195,16 @@ void YTabSet::HidePoppedOutPages() {
 int32_t YTabSet::ShowContextMenu() {
     const YTabSetMenuPresenter& presenter = MenuPresenter();
     if (!presenter) return -1;
-    YStringArray captions;
-    for (const auto& tab : m_tabs) {
-        const YText* text = tab->caption.Get();
-        captions.Add(text ? text->GetShownText() : YString());
-    }
+    std::vector<YSharedText> captions;
+    captions.reserve(m_tabs.size());
+    for (const auto& tab : m_tabs) captions.push_back(tab->caption);
     const std::weak_ptr<char> alive = GetAliveToken();
     const int32_t chosen = presenter(*this, captions);
     // The menu runs its own loop: the tab set may be gone when it returns.
     if (alive.expired()) return chosen;
     // Only an index of a row the menu was given counts: the tabs may have changed meanwhile.
-    if (chosen >= 0 && chosen < captions.GetCount() && chosen < GetTabCount()) OnContextMenuClosed(chosen);
+    if (chosen >= 0 && chosen < static_cast<int32_t>(captions.size()) && chosen < GetTabCount())
+        OnContextMenuClosed(chosen);
     return chosen;
 }
 

@@ -29,9 +29,10 @@ struct YTabSetItem {
     YControlReparent popOut;
 };
 
-// The menu that lists every tab of a scrolling tab set: shows the captions and answers the index
-// chosen, or -1. The pop-up menus install theirs; until then a program (or a test) sets it.
-using YTabSetMenuPresenter = std::function<int32_t(YTabSet& tabSet, const YStringArray& captions)>;
+// The menu that lists every tab of a scrolling tab set: shows the tabs' own captions (text, icon or
+// markup) and answers the index chosen, or -1. The pop-up menus install theirs; until then a
+// program (or a test) sets it.
+using YTabSetMenuPresenter = std::function<int32_t(YTabSet& tabSet, const std::vector<YSharedText>& captions)>;
 void SetTabSetMenuPresenter(YTabSetMenuPresenter presenter);
 const YTabSetMenuPresenter& GetTabSetMenuPresenter();
 
