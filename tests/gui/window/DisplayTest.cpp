@@ -301,6 +301,44 @@ TEST_F(DisplayTest, AShortcutAndAShiftClickSentInOneGoKeepTheirModifiers) {
     EXPECT_EQ(click->inputState, YControlMessage::kShift | YControlMessage::kLeftButton);
 }
 
+TEST_F(DisplayTest, KeysArriveWithTheirOwnKeyCodesWhateverTheModifiersMake) {
+    YControl* window = MakeWindow({100, 100}, {200, 150});
+    backEnd->ActivateNativeWindow(window);
+    driver->Sync();
+    window->received.clear();
+    // {xdotool key, key code of its key down, character (0: none)}
+    struct Case {
+        const char* key;
+        uint32_t code;
+        char16_t character;
+    };
+    const Case cases[] = {
+        {"period", 0xBE, u'.'},     {"apostrophe", 0xDE, u'\''}, {"minus", 0xBD, u'-'},
+        {"slash", 0xBF, u'/'},      {"shift+1", '1', u'!'},       {"shift+Tab", 0x09, 0},
+        {"KP_Add", 0x6B, u'+'},     {"Print", 0x2C, 0},           {"Menu", 0x5D, 0},
+    };
+    std::string command = "xdotool";
+    for (const Case& c : cases) command += std::string(" key ") + c.key;
+    command += " key Escape";
+    ASSERT_EQ(server->Run(command), 0);
+    const auto escaped = [&] {
+        for (const YControlMessage& m : window->received)
+            if (m.type == YControlMessage::kKeyUp && m.key == 0x1B) return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil(escaped));
+    // The key downs other than Shift, in order, each with the character it typed.
+    std::vector<std::pair<uint32_t, char16_t>> seen;
+    for (const YControlMessage& m : window->received) {
+        if (m.type == YControlMessage::kKeyDown && m.key != pw::kKeyShift && m.key != 0x1B) seen.push_back({m.key, 0});
+        if (m.type == YControlMessage::kCharacter && !seen.empty() && m.character != 0x1B)
+            seen.back().second = m.character;
+    }
+    std::vector<std::pair<uint32_t, char16_t>> expected;
+    for (const Case& c : cases) expected.push_back({c.code, c.character});
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(DisplayTest, PictureCursorShows) {
     YControl* window = MakeWindow({100, 100}, {200, 150});
     backEnd->SetMousePosition(window, {20, 20});
