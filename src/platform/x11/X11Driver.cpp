@@ -3,6 +3,7 @@
 #include "platform/window/WindowCore.h"
 #include "platform/x11/X11Selection.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/Xlib.h>
@@ -711,6 +712,10 @@ std::shared_ptr<X11Driver> X11Driver::Open(const char* displayName) {
     std::shared_ptr<X11Driver> driver(new X11Driver);
     State& s = *driver->m_state;
     s.display = display;
+    // A held key repeats only its press, as key messages do: a release in between would let
+    // modifiers flicker and act on every repeat of a key that acts when released.
+    Bool repeatsDetectable = False;
+    XkbSetDetectableAutoRepeat(display, True, &repeatsDetectable);
     s.shmBlocks->state = &s;
     s.screen = DefaultScreen(display);
     s.root = RootWindow(display, s.screen);

@@ -339,6 +339,26 @@ TEST_F(DisplayTest, KeysArriveWithTheirOwnKeyCodesWhateverTheModifiersMake) {
     EXPECT_EQ(seen, expected);
 }
 
+TEST_F(DisplayTest, AHeldKeyRepeatsItsPressAndIsReleasedOnce) {
+    YControl* window = MakeWindow({100, 100}, {200, 150});
+    backEnd->ActivateNativeWindow(window);
+    driver->Sync();
+    window->received.clear();
+    ASSERT_EQ(server->Run("xdotool keydown a sleep 1.2 keyup a"), 0);
+    int downs = 0;
+    int ups = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        downs = ups = 0;
+        for (const YControlMessage& m : window->received) {
+            downs += m.type == YControlMessage::kKeyDown && m.key == 'A';
+            ups += m.type == YControlMessage::kKeyUp && m.key == 'A';
+        }
+        return ups > 0 && window->received.back().type == YControlMessage::kKeyUp;
+    }));
+    EXPECT_GT(downs, 1) << "the server repeats a held key";
+    EXPECT_EQ(ups, 1);
+}
+
 TEST_F(DisplayTest, PictureCursorShows) {
     YControl* window = MakeWindow({100, 100}, {200, 150});
     backEnd->SetMousePosition(window, {20, 20});
