@@ -542,10 +542,13 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
         char text[8] = {};
         KeySym keysym = 0;
         const int length = XLookupString(&event.xkey, text, sizeof(text), &keysym, nullptr);
-        const char16_t character = event.type == KeyPress && length > 0
-                                       ? static_cast<char16_t>(static_cast<unsigned char>(text[0]))
-                                       : 0;
-        pw::InjectKey(VirtualKeyOf(event.xkey, keysym), event.type == KeyPress, character);
+        const uint32_t key = VirtualKeyOf(event.xkey, keysym);
+        char16_t character = event.type == KeyPress && length > 0
+                                 ? static_cast<char16_t>(static_cast<unsigned char>(text[0]))
+                                 : 0;
+        // The Delete keys type nothing; what the server spells for them would land in the text.
+        if (key == 0x2E) character = 0;
+        pw::InjectKey(key, event.type == KeyPress, character);
         break;
     }
     case FocusIn:
