@@ -299,6 +299,14 @@ void InjectKey(uint32_t virtualKey, bool down, char16_t character) {
         PostInputLocked(core, target, record->thread, shortcut ? msg::kSysChar : msg::kChar, character, 1);
 }
 
+void SyncModifierKeys(bool shift, bool control, bool alt) {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    core.keys[kKeyShift] = shift;
+    core.keys[kKeyControl] = control;
+    core.keys[kKeyAlt] = alt;
+}
+
 void InjectPointer(uint32_t message, uint32_t pointerId, uint32_t flags, Point screen) {
     Core& core = TheCore();
     std::lock_guard lock(core.mutex);

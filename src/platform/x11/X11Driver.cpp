@@ -492,6 +492,11 @@ void OnClipboardPiece(X11Driver::State& state, const XPropertyEvent& event) {
         state, state.clipboardReceiver.OnPropertyNewValue(state.display, state.clipboardWindow, event.atom));
 }
 
+// The modifiers held when the event happened (before a key event's own key).
+void SyncModifiers(unsigned int held) {
+    pw::SyncModifierKeys((held & ShiftMask) != 0, (held & ControlMask) != 0, (held & Mod1Mask) != 0);
+}
+
 void TranslateEvent(X11Driver::State& state, XEvent& event) {
     const uint64_t id = event.xany.window;
     switch (event.type) {
@@ -511,6 +516,7 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
         break;
     }
     case MotionNotify:
+        SyncModifiers(event.xmotion.state);
         state.lastPointer = {event.xmotion.x_root, event.xmotion.y_root};
         pw::InjectMouseMove(state.lastPointer);
         break;
@@ -520,6 +526,7 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
         break;
     case ButtonPress:
     case ButtonRelease: {
+        SyncModifiers(event.xbutton.state);
         const pw::Point at{event.xbutton.x_root, event.xbutton.y_root};
         if (!(at == pw::GetCursorPos())) pw::InjectMouseMove(at);
         const bool down = event.type == ButtonPress;
@@ -542,6 +549,7 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
         char text[8] = {};
         KeySym keysym = 0;
         const int length = XLookupString(&event.xkey, text, sizeof(text), &keysym, nullptr);
+        SyncModifiers(event.xkey.state);
         const uint32_t key = VirtualKeyOf(event.xkey, keysym);
         char16_t character = event.type == KeyPress && length > 0
                                  ? static_cast<char16_t>(static_cast<unsigned char>(text[0]))

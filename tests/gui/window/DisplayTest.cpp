@@ -360,6 +360,29 @@ TEST_F(DisplayTest, AHeldKeyRepeatsItsPressAndIsReleasedOnce) {
     EXPECT_EQ(ups, 1);
 }
 
+TEST_F(DisplayTest, AModifierReleasedWhileAnotherWindowHadTheKeysIsUpAtTheNextKey) {
+    YControl* window = MakeWindow({100, 100}, {200, 150});
+    backEnd->ActivateNativeWindow(window);
+    driver->Sync();
+    ASSERT_EQ(server->Run("xdotool keydown alt"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Has(window, YControlMessage::kKeyDown); }));
+    // Alt goes up while the screen's root has the keys, as after a switch to another program.
+    ASSERT_EQ(server->Run("sh -c 'xdotool mousemove 5 5 && eval $(xdotool getmouselocation --shell) && "
+                          "xdotool windowfocus $WINDOW keyup alt'"),
+              0);
+    backEnd->ActivateNativeWindow(window);
+    driver->Sync();
+    window->received.clear();
+    ASSERT_EQ(server->Run("xdotool mousemove 130 140 key b"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Has(window, YControlMessage::kKeyUp); }));
+    const YControlMessage* key = nullptr;
+    for (const YControlMessage& m : window->received)
+        if (m.type == YControlMessage::kKeyDown && m.key == 'B') key = &m;
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->inputState & YControlMessage::kAlt, 0);
+    EXPECT_TRUE(Has(window, YControlMessage::kCharacter));
+}
+
 TEST_F(DisplayTest, PictureCursorShows) {
     YControl* window = MakeWindow({100, 100}, {200, 150});
     backEnd->SetMousePosition(window, {20, 20});
