@@ -49,6 +49,13 @@ int OnProtocolError(Display*, XErrorEvent*) {
     return 0;
 }
 
+// The character of a symbol that the Latin-1 lookup does not spell: the symbols that carry a
+// Unicode value of the first plane, and the euro sign; 0 for any other symbol.
+char16_t CharacterOfSymbol(KeySym keysym) {
+    if (keysym >= 0x01000020 && keysym <= 0x0100FFFF) return static_cast<char16_t>(keysym - 0x01000000);
+    return keysym == XK_EuroSign ? u'\u20AC' : 0;
+}
+
 // The keypad's keys by the symbol that Num Lock chose; 0 for any other symbol.
 uint32_t KeypadKeyOf(KeySym keysym) {
     if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return static_cast<uint32_t>(0x60 + (keysym - XK_KP_0));
@@ -551,9 +558,10 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
         const int length = XLookupString(&event.xkey, text, sizeof(text), &keysym, nullptr);
         SyncModifiers(event.xkey.state);
         const uint32_t key = VirtualKeyOf(event.xkey, keysym);
-        char16_t character = event.type == KeyPress && length > 0
-                                 ? static_cast<char16_t>(static_cast<unsigned char>(text[0]))
-                                 : 0;
+        char16_t character = 0;
+        if (event.type == KeyPress)
+            character = length > 0 ? static_cast<char16_t>(static_cast<unsigned char>(text[0]))
+                                   : CharacterOfSymbol(keysym);
         // The Delete keys type nothing; what the server spells for them would land in the text.
         if (key == 0x2E) character = 0;
         pw::InjectKey(key, event.type == KeyPress, character);
