@@ -384,6 +384,19 @@ TEST_F(DisplayTest, AModifierReleasedWhileAnotherWindowHadTheKeysIsUpAtTheNextKe
     EXPECT_TRUE(Has(window, YControlMessage::kCharacter));
 }
 
+TEST_F(DisplayTest, NoWindowIsInFrontOnceAnotherProgramHasTheKeys) {
+    YControl* window = MakeWindow({100, 100}, {200, 150});
+    backEnd->ActivateNativeWindow(window);
+    driver->Sync();
+    ASSERT_TRUE(PumpUntil([&] { return backEnd->GetForegroundWindowObject() == window; }));
+    window->received.clear();
+    ASSERT_EQ(server->Run("sh -c 'xdotool mousemove 5 5 && eval $(xdotool getmouselocation --shell) && "
+                          "xdotool windowfocus $WINDOW'"),
+              0);
+    ASSERT_TRUE(PumpUntil([&] { return Has(window, YControlMessage::kFocus); }));
+    EXPECT_EQ(backEnd->GetForegroundWindowObject(), nullptr);
+}
+
 TEST_F(DisplayTest, PictureCursorShows) {
     YControl* window = MakeWindow({100, 100}, {200, 150});
     backEnd->SetMousePosition(window, {20, 20});
