@@ -564,6 +564,11 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
                                    : CharacterOfSymbol(keysym);
         // The Delete keys type nothing; what the server spells for them would land in the text.
         if (key == 0x2E) character = 0;
+        // Ctrl makes control characters of the keys that have one and types nothing with the
+        // others (Ctrl+1 is a shortcut, not a digit); with Alt as well it is the layout's second level.
+        if ((event.xkey.state & ControlMask) && !(event.xkey.state & Mod1Mask) && character > 0x20 &&
+            character != 0x7F)
+            character = 0;
         pw::InjectKey(key, event.type == KeyPress, character);
         break;
     }

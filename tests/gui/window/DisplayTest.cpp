@@ -317,7 +317,7 @@ TEST_F(DisplayTest, KeysArriveWithTheirOwnKeyCodesWhateverTheModifiersMake) {
         {"slash", 0xBF, u'/'},      {"shift+1", '1', u'!'},       {"shift+Tab", 0x09, 0},
         {"KP_Add", 0x6B, u'+'},     {"Print", 0x2C, 0},           {"Menu", 0x5D, 0},
         {"Delete", 0x2E, 0},        {"KP_Delete", 0x2E, 0},       {"EuroSign", 0, u'\u20AC'},
-        {"U0107", 0, u'\u0107'},
+        {"U0107", 0, u'\u0107'},    {"ctrl+1", '1', 0},           {"ctrl+a", 'A', 1},
     };
     std::string command = "xdotool";
     for (const Case& c : cases) command += std::string(" key ") + c.key;
@@ -329,10 +329,12 @@ TEST_F(DisplayTest, KeysArriveWithTheirOwnKeyCodesWhateverTheModifiersMake) {
         return false;
     };
     ASSERT_TRUE(PumpUntil(escaped));
-    // The key downs other than Shift, in order, each with the character it typed.
+    // The key downs other than Shift and Ctrl, in order, each with the character it typed.
     std::vector<std::pair<uint32_t, char16_t>> seen;
     for (const YControlMessage& m : window->received) {
-        if (m.type == YControlMessage::kKeyDown && m.key != pw::kKeyShift && m.key != 0x1B) seen.push_back({m.key, 0});
+        if (m.type == YControlMessage::kKeyDown && m.key != pw::kKeyShift && m.key != pw::kKeyControl &&
+            m.key != 0x1B)
+            seen.push_back({m.key, 0});
         if (m.type == YControlMessage::kCharacter && !seen.empty() && m.character != 0x1B)
             seen.back().second = m.character;
     }
