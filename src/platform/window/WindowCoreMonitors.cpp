@@ -94,7 +94,8 @@ void AcceptDroppedFiles(Handle window, bool accept) {
     Core& core = TheCore();
     std::lock_guard lock(core.mutex);
     if (WindowRecord* record = Find(core, window))
-        record->exStyle = accept ? record->exStyle | kExStyleAcceptFiles : record->exStyle & ~kExStyleAcceptFiles;
+        record->exStyle =
+            accept ? record->exStyle | kExStyleAcceptFiles : record->exStyle & ~kExStyleAcceptFiles;
 }
 
 bool AcceptsDroppedFiles(Handle window) {

@@ -313,11 +313,11 @@ TEST_F(DisplayTest, KeysArriveWithTheirOwnKeyCodesWhateverTheModifiersMake) {
         char16_t character;
     };
     const Case cases[] = {
-        {"period", 0xBE, u'.'},     {"apostrophe", 0xDE, u'\''}, {"minus", 0xBD, u'-'},
-        {"slash", 0xBF, u'/'},      {"shift+1", '1', u'!'},       {"shift+Tab", 0x09, 0},
-        {"KP_Add", 0x6B, u'+'},     {"Print", 0x2C, 0},           {"Menu", 0x5D, 0},
-        {"Delete", 0x2E, 0},        {"KP_Delete", 0x2E, 0},       {"EuroSign", 0, u'\u20AC'},
-        {"U0107", 0, u'\u0107'},    {"ctrl+1", '1', 0},           {"ctrl+a", 'A', 1},
+        {"period", 0xBE, u'.'},  {"apostrophe", 0xDE, u'\''}, {"minus", 0xBD, u'-'},
+        {"slash", 0xBF, u'/'},   {"shift+1", '1', u'!'},      {"shift+Tab", 0x09, 0},
+        {"KP_Add", 0x6B, u'+'},  {"Print", 0x2C, 0},          {"Menu", 0x5D, 0},
+        {"Delete", 0x2E, 0},     {"KP_Delete", 0x2E, 0},      {"EuroSign", 0, u'\u20AC'},
+        {"U0107", 0, u'\u0107'}, {"ctrl+1", '1', 0},          {"ctrl+a", 'A', 1},
     };
     std::string command = "xdotool";
     for (const Case& c : cases) command += std::string(" key ") + c.key;
