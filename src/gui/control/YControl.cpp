@@ -577,6 +577,7 @@ YWindowControlState YControl::GetWindowControlState() const {
     state.open = m_open;
     state.horizontallySizeable = resizableX;
     state.verticallySizeable = resizableY;
+    state.acceptsFiles = acceptsDroppedFiles;
     state.minWidth = minWindowSize.width;
     state.minHeight = minWindowSize.height;
     state.maxWidth = maxWindowSize.width;

@@ -21,6 +21,7 @@ struct YWindowControlState {
     bool closeOnFocusLoss = false; // a pop-up that closes when it loses the focus
     bool horizontallySizeable = false;
     bool verticallySizeable = false;
+    bool acceptsFiles = false; // files dragged onto it are offered to its controls
     int32_t minWidth = 0;
     int32_t minHeight = 0;
     int32_t maxWidth = 2147483647; // 2147483647: no maximum

@@ -170,6 +170,8 @@ int64_t HandleMessage(YWindowContext& context) {
         if (pw::GetUpdateRect(context.native, nullptr)) {
             YLockGuard paint(&backEnd.GetPaintLock());
             PaintRequest(backEnd, window, context.native);
+            // Whether the window takes dropped files follows its flag, refreshed with every paint.
+            pw::AcceptDroppedFiles(context.native, services.GetWindowState(window).acceptsFiles);
         }
         return 0;
     case pw::msg::kClose:

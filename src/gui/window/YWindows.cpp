@@ -17,6 +17,8 @@ YControlServices* g_controlServices = nullptr;
 void SetWindowsInstance(YWindows* windows) { g_windows = windows; }
 
 void YWindows::SetBackEnd() {
+    // The active back end stays: its window class names the native windows that exist.
+    if (m_backEnd) return;
     auto backEnd = std::make_unique<YWin32WindowSystem>();
     backEnd->Initialize(this);
     m_backEnd = std::move(backEnd);

@@ -154,6 +154,9 @@ void InjectMouseButton(int32_t button, bool down);
 void InjectWheel(int32_t delta);
 // A key press or release; a press with a character is followed by its character message.
 void InjectKey(uint32_t virtualKey, bool down, char16_t character);
+// The modifier keys as the display reports them with an input event: one that went up or down
+// while another program had the keys is put right, without a message of its own.
+void SyncModifierKeys(bool shift, bool control, bool alt);
 void InjectPointer(uint32_t message, uint32_t pointerId, uint32_t flags, Point screen);
 void InjectDropFiles(Handle window, const std::vector<std::string>& paths);
 

@@ -135,6 +135,8 @@ void DriverFocusChanged(uint64_t nativeId, bool gained) {
         PostLocked(core, window, record->thread, msg::kSetFocus, old, 0);
     } else if (!gained && core.focus == window) {
         core.focus = 0;
+        // Until one of the program's windows gains the keys again, none is in front.
+        if (core.foreground == window) core.foreground = 0;
         PostLocked(core, window, record->thread, msg::kKillFocus, 0, 0);
     }
 }

@@ -293,7 +293,18 @@ void InjectKey(uint32_t virtualKey, bool down, char16_t character) {
     const uint32_t message =
         down ? (alt ? msg::kSysKeyDown : msg::kKeyDown) : (alt ? msg::kSysKeyUp : msg::kKeyUp);
     PostInputLocked(core, target, record->thread, message, virtualKey, 1);
-    if (down && character) PostInputLocked(core, target, record->thread, msg::kChar, character, 1);
+    // What Alt types is a menu shortcut, not text; Ctrl with Alt is the second level of the layout.
+    const bool shortcut = alt && !core.keys[kKeyControl];
+    if (down && character)
+        PostInputLocked(core, target, record->thread, shortcut ? msg::kSysChar : msg::kChar, character, 1);
+}
+
+void SyncModifierKeys(bool shift, bool control, bool alt) {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    core.keys[kKeyShift] = shift;
+    core.keys[kKeyControl] = control;
+    core.keys[kKeyAlt] = alt;
 }
 
 void InjectPointer(uint32_t message, uint32_t pointerId, uint32_t flags, Point screen) {

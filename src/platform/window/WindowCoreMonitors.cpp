@@ -89,15 +89,20 @@ void FinishDrop(uint64_t drop) {
     core.drops.erase(drop);
 }
 
+// The window's accept-files style bit is the one switch: set at creation, changed here.
 void AcceptDroppedFiles(Handle window, bool accept) {
-    WriteField(window, &WindowRecord::acceptsFiles, accept);
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    if (WindowRecord* record = Find(core, window))
+        record->exStyle =
+            accept ? record->exStyle | kExStyleAcceptFiles : record->exStyle & ~kExStyleAcceptFiles;
 }
 
 bool AcceptsDroppedFiles(Handle window) {
     Core& core = TheCore();
     std::lock_guard lock(core.mutex);
     const WindowRecord* record = Find(core, window);
-    return record && (record->acceptsFiles || (record->exStyle & kExStyleAcceptFiles));
+    return record && (record->exStyle & kExStyleAcceptFiles) != 0;
 }
 
 // ---- clipboard ----

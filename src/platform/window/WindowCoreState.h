@@ -79,7 +79,6 @@ struct WindowRecord {
     uint64_t thread = 0;
     bool invalid = false;
     Rect invalidRect;
-    bool acceptsFiles = false;
     bool trackLeave = false;
     uint64_t nativeId = 0;
 };

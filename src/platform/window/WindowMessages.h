@@ -29,6 +29,7 @@ inline constexpr uint32_t kKeyUp = 0x0101;
 inline constexpr uint32_t kChar = 0x0102;
 inline constexpr uint32_t kSysKeyDown = 0x0104;
 inline constexpr uint32_t kSysKeyUp = 0x0105;
+inline constexpr uint32_t kSysChar = 0x0106;
 inline constexpr uint32_t kSysCommand = 0x0112;
 inline constexpr uint32_t kTimer = 0x0113;
 inline constexpr uint32_t kMouseMove = 0x0200;

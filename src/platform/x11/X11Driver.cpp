@@ -3,6 +3,7 @@
 #include "platform/window/WindowCore.h"
 #include "platform/x11/X11Selection.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/Xlib.h>
@@ -48,22 +49,62 @@ int OnProtocolError(Display*, XErrorEvent*) {
     return 0;
 }
 
-uint32_t VirtualKeyOf(KeySym keysym) {
+// The character of a symbol that the Latin-1 lookup does not spell: the symbols that carry a
+// Unicode value of the first plane, and the euro sign; 0 for any other symbol.
+char16_t CharacterOfSymbol(KeySym keysym) {
+    if (keysym >= 0x01000020 && keysym <= 0x0100FFFF) return static_cast<char16_t>(keysym - 0x01000000);
+    return keysym == XK_EuroSign ? u'\u20AC' : 0;
+}
+
+// The keypad's keys by the symbol that Num Lock chose; 0 for any other symbol.
+uint32_t KeypadKeyOf(KeySym keysym) {
+    if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return static_cast<uint32_t>(0x60 + (keysym - XK_KP_0));
+    switch (keysym) {
+    case XK_KP_Multiply: return 0x6A;
+    case XK_KP_Add: return 0x6B;
+    case XK_KP_Separator: return 0x6C;
+    case XK_KP_Subtract: return 0x6D;
+    case XK_KP_Decimal: return 0x6E;
+    case XK_KP_Divide: return 0x6F;
+    case XK_KP_Enter: return 0x0D;
+    case XK_KP_Home: return 0x24;
+    case XK_KP_End: return 0x23;
+    case XK_KP_Left: return 0x25;
+    case XK_KP_Up: return 0x26;
+    case XK_KP_Right: return 0x27;
+    case XK_KP_Down: return 0x28;
+    case XK_KP_Prior: return 0x21;
+    case XK_KP_Next: return 0x22;
+    case XK_KP_Insert: return 0x2D;
+    case XK_KP_Delete: return 0x2E;
+    case XK_KP_Begin: return 0x0C;
+    default: return 0;
+    }
+}
+
+// The key code of a key: the keypad by what Num Lock made of it, every other key by its plain
+// symbol, so that Shift or a layout's second level never turns a key into another one (Shift+Tab
+// stays Tab, Shift+1 stays 1). Keys without a code of their own answer 0.
+uint32_t VirtualKeyOf(XKeyEvent& event, KeySym typed) {
+    if (const uint32_t keypad = KeypadKeyOf(typed)) return keypad;
+    const KeySym keysym = XLookupKeysym(&event, 0);
     if (keysym >= XK_a && keysym <= XK_z) return static_cast<uint32_t>('A' + (keysym - XK_a));
     if (keysym >= XK_A && keysym <= XK_Z) return static_cast<uint32_t>('A' + (keysym - XK_A));
     if (keysym >= XK_0 && keysym <= XK_9) return static_cast<uint32_t>('0' + (keysym - XK_0));
-    if (keysym >= XK_F1 && keysym <= XK_F12) return static_cast<uint32_t>(0x70 + (keysym - XK_F1));
+    if (keysym >= XK_F1 && keysym <= XK_F24) return static_cast<uint32_t>(0x70 + (keysym - XK_F1));
     switch (keysym) {
     case XK_BackSpace: return 0x08;
-    case XK_Tab: return 0x09;
-    case XK_Return:
-    case XK_KP_Enter: return 0x0D;
+    case XK_Tab:
+    case XK_ISO_Left_Tab: return 0x09;
+    case XK_Return: return 0x0D;
     case XK_Shift_L:
     case XK_Shift_R: return 0x10;
     case XK_Control_L:
     case XK_Control_R: return 0x11;
     case XK_Alt_L:
     case XK_Alt_R: return 0x12;
+    case XK_Pause: return 0x13;
+    case XK_Caps_Lock: return 0x14;
     case XK_Escape: return 0x1B;
     case XK_space: return 0x20;
     case XK_Prior: return 0x21;
@@ -74,9 +115,27 @@ uint32_t VirtualKeyOf(KeySym keysym) {
     case XK_Up: return 0x26;
     case XK_Right: return 0x27;
     case XK_Down: return 0x28;
+    case XK_Print: return 0x2C;
     case XK_Insert: return 0x2D;
     case XK_Delete: return 0x2E;
-    default: return static_cast<uint32_t>(keysym & 0xFF);
+    case XK_Super_L: return 0x5B;
+    case XK_Super_R: return 0x5C;
+    case XK_Menu: return 0x5D;
+    case XK_Num_Lock: return 0x90;
+    case XK_Scroll_Lock: return 0x91;
+    case XK_semicolon: return 0xBA;
+    case XK_equal: return 0xBB;
+    case XK_comma: return 0xBC;
+    case XK_minus: return 0xBD;
+    case XK_period: return 0xBE;
+    case XK_slash: return 0xBF;
+    case XK_grave: return 0xC0;
+    case XK_bracketleft: return 0xDB;
+    case XK_backslash: return 0xDC;
+    case XK_bracketright: return 0xDD;
+    case XK_apostrophe: return 0xDE;
+    case XK_less: return 0xE2;
+    default: return 0;
     }
 }
 
@@ -440,6 +499,11 @@ void OnClipboardPiece(X11Driver::State& state, const XPropertyEvent& event) {
         state, state.clipboardReceiver.OnPropertyNewValue(state.display, state.clipboardWindow, event.atom));
 }
 
+// The modifiers held when the event happened (before a key event's own key).
+void SyncModifiers(unsigned int held) {
+    pw::SyncModifierKeys((held & ShiftMask) != 0, (held & ControlMask) != 0, (held & Mod1Mask) != 0);
+}
+
 void TranslateEvent(X11Driver::State& state, XEvent& event) {
     const uint64_t id = event.xany.window;
     switch (event.type) {
@@ -459,6 +523,7 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
         break;
     }
     case MotionNotify:
+        SyncModifiers(event.xmotion.state);
         state.lastPointer = {event.xmotion.x_root, event.xmotion.y_root};
         pw::InjectMouseMove(state.lastPointer);
         break;
@@ -468,6 +533,7 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
         break;
     case ButtonPress:
     case ButtonRelease: {
+        SyncModifiers(event.xbutton.state);
         const pw::Point at{event.xbutton.x_root, event.xbutton.y_root};
         if (!(at == pw::GetCursorPos())) pw::InjectMouseMove(at);
         const bool down = event.type == ButtonPress;
@@ -490,10 +556,20 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
         char text[8] = {};
         KeySym keysym = 0;
         const int length = XLookupString(&event.xkey, text, sizeof(text), &keysym, nullptr);
-        const char16_t character = event.type == KeyPress && length > 0
-                                       ? static_cast<char16_t>(static_cast<unsigned char>(text[0]))
-                                       : 0;
-        pw::InjectKey(VirtualKeyOf(keysym), event.type == KeyPress, character);
+        SyncModifiers(event.xkey.state);
+        const uint32_t key = VirtualKeyOf(event.xkey, keysym);
+        char16_t character = 0;
+        if (event.type == KeyPress)
+            character = length > 0 ? static_cast<char16_t>(static_cast<unsigned char>(text[0]))
+                                   : CharacterOfSymbol(keysym);
+        // The Delete keys type nothing; what the server spells for them would land in the text.
+        if (key == 0x2E) character = 0;
+        // Ctrl makes control characters of the keys that have one and types nothing with the
+        // others (Ctrl+1 is a shortcut, not a digit); with Alt as well it is the layout's second level.
+        if ((event.xkey.state & ControlMask) && !(event.xkey.state & Mod1Mask) && character > 0x20 &&
+            character != 0x7F)
+            character = 0;
+        pw::InjectKey(key, event.type == KeyPress, character);
         break;
     }
     case FocusIn:
@@ -660,6 +736,10 @@ std::shared_ptr<X11Driver> X11Driver::Open(const char* displayName) {
     std::shared_ptr<X11Driver> driver(new X11Driver);
     State& s = *driver->m_state;
     s.display = display;
+    // A held key repeats only its press, as key messages do: a release in between would let
+    // modifiers flicker and act on every repeat of a key that acts when released.
+    Bool repeatsDetectable = False;
+    XkbSetDetectableAutoRepeat(display, True, &repeatsDetectable);
     s.shmBlocks->state = &s;
     s.screen = DefaultScreen(display);
     s.root = RootWindow(display, s.screen);

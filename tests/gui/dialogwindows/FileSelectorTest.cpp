@@ -101,6 +101,13 @@ TEST_F(FileSelector, NavigateListsAnotherFolderButOnlySelectsInTheSameOne) {
     EXPECT_EQ(list.GetCount(), 0);
 }
 
+TEST_F(FileSelector, ItsWindowTakesDroppedFiles) {
+    YControl window(&YControl::GetRoot(), YString("host"));
+    YControl* panel = new YControl(&window, YString("panel"));
+    new YFileSelector(panel, YString("files"), Y(root), nullptr, 0);
+    EXPECT_TRUE(window.acceptsDroppedFiles);
+}
+
 TEST_F(FileSelector, StepAndRandomButtonsStayInsideTheList) {
     YFileSelector selector(&YControl::GetRoot(), YString("files"), Y(root), nullptr, YFileSelector::kStepButtons);
     YFileList& list = *selector.GetList();

@@ -59,6 +59,14 @@ TEST_F(BackEndTest, DestructionUnregistersTheClass) {
     services.backEnd = backEnd;
 }
 
+TEST_F(BackEndTest, ASecondInstallationKeepsTheActiveBackEnd) {
+    YControl* window = MakeWindow();
+    windows->SetBackEnd();
+    EXPECT_EQ(windows->GetBackEnd(), backEnd);
+    EXPECT_TRUE(pw::IsWindowClassRegistered(ToUTF8(backEnd->GetWindowClassName())));
+    EXPECT_NE(backEnd->GetNativeHandle(window), 0u);
+}
+
 TEST_F(BackEndTest, GuardCountsNestedOperationsAndChecksOtherThreads) {
     std::vector<int32_t> counts;
     {

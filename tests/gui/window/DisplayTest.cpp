@@ -301,6 +301,104 @@ TEST_F(DisplayTest, AShortcutAndAShiftClickSentInOneGoKeepTheirModifiers) {
     EXPECT_EQ(click->inputState, YControlMessage::kShift | YControlMessage::kLeftButton);
 }
 
+TEST_F(DisplayTest, KeysArriveWithTheirOwnKeyCodesWhateverTheModifiersMake) {
+    YControl* window = MakeWindow({100, 100}, {200, 150});
+    backEnd->ActivateNativeWindow(window);
+    driver->Sync();
+    window->received.clear();
+    // {xdotool key, key code of its key down, character (0: none)}
+    struct Case {
+        const char* key;
+        uint32_t code;
+        char16_t character;
+    };
+    const Case cases[] = {
+        {"period", 0xBE, u'.'},  {"apostrophe", 0xDE, u'\''}, {"minus", 0xBD, u'-'},
+        {"slash", 0xBF, u'/'},   {"shift+1", '1', u'!'},      {"shift+Tab", 0x09, 0},
+        {"KP_Add", 0x6B, u'+'},  {"Print", 0x2C, 0},          {"Menu", 0x5D, 0},
+        {"Delete", 0x2E, 0},     {"KP_Delete", 0x2E, 0},      {"EuroSign", 0, u'\u20AC'},
+        {"U0107", 0, u'\u0107'}, {"ctrl+1", '1', 0},          {"ctrl+a", 'A', 1},
+    };
+    std::string command = "xdotool";
+    for (const Case& c : cases) command += std::string(" key ") + c.key;
+    command += " key Escape";
+    ASSERT_EQ(server->Run(command), 0);
+    const auto escaped = [&] {
+        for (const YControlMessage& m : window->received)
+            if (m.type == YControlMessage::kKeyUp && m.key == 0x1B) return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil(escaped));
+    // The key downs other than Shift and Ctrl, in order, each with the character it typed.
+    std::vector<std::pair<uint32_t, char16_t>> seen;
+    for (const YControlMessage& m : window->received) {
+        if (m.type == YControlMessage::kKeyDown && m.key != pw::kKeyShift && m.key != pw::kKeyControl &&
+            m.key != 0x1B)
+            seen.push_back({m.key, 0});
+        if (m.type == YControlMessage::kCharacter && !seen.empty() && m.character != 0x1B)
+            seen.back().second = m.character;
+    }
+    std::vector<std::pair<uint32_t, char16_t>> expected;
+    for (const Case& c : cases) expected.push_back({c.code, c.character});
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(DisplayTest, AHeldKeyRepeatsItsPressAndIsReleasedOnce) {
+    YControl* window = MakeWindow({100, 100}, {200, 150});
+    backEnd->ActivateNativeWindow(window);
+    driver->Sync();
+    window->received.clear();
+    ASSERT_EQ(server->Run("xdotool keydown a sleep 1.2 keyup a"), 0);
+    int downs = 0;
+    int ups = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        downs = ups = 0;
+        for (const YControlMessage& m : window->received) {
+            downs += m.type == YControlMessage::kKeyDown && m.key == 'A';
+            ups += m.type == YControlMessage::kKeyUp && m.key == 'A';
+        }
+        return ups > 0 && window->received.back().type == YControlMessage::kKeyUp;
+    }));
+    EXPECT_GT(downs, 1) << "the server repeats a held key";
+    EXPECT_EQ(ups, 1);
+}
+
+TEST_F(DisplayTest, AModifierReleasedWhileAnotherWindowHadTheKeysIsUpAtTheNextKey) {
+    YControl* window = MakeWindow({100, 100}, {200, 150});
+    backEnd->ActivateNativeWindow(window);
+    driver->Sync();
+    ASSERT_EQ(server->Run("xdotool keydown alt"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Has(window, YControlMessage::kKeyDown); }));
+    // Alt goes up while the screen's root has the keys, as after a switch to another program.
+    ASSERT_EQ(server->Run("sh -c 'xdotool mousemove 5 5 && eval $(xdotool getmouselocation --shell) && "
+                          "xdotool windowfocus $WINDOW keyup alt'"),
+              0);
+    backEnd->ActivateNativeWindow(window);
+    driver->Sync();
+    window->received.clear();
+    ASSERT_EQ(server->Run("xdotool mousemove 130 140 key b"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Has(window, YControlMessage::kKeyUp); }));
+    const YControlMessage* key = nullptr;
+    for (const YControlMessage& m : window->received)
+        if (m.type == YControlMessage::kKeyDown && m.key == 'B') key = &m;
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->inputState & YControlMessage::kAlt, 0);
+    EXPECT_TRUE(Has(window, YControlMessage::kCharacter));
+}
+
+TEST_F(DisplayTest, NoWindowIsInFrontOnceAnotherProgramHasTheKeys) {
+    YControl* window = MakeWindow({100, 100}, {200, 150});
+    backEnd->ActivateNativeWindow(window);
+    driver->Sync();
+    ASSERT_TRUE(PumpUntil([&] { return backEnd->GetForegroundWindowObject() == window; }));
+    window->received.clear();
+    ASSERT_EQ(server->Run("sh -c 'xdotool mousemove 5 5 && eval $(xdotool getmouselocation --shell) && "
+                          "xdotool windowfocus $WINDOW'"),
+              0);
+    ASSERT_TRUE(PumpUntil([&] { return Has(window, YControlMessage::kFocus); }));
+    EXPECT_EQ(backEnd->GetForegroundWindowObject(), nullptr);
+}
+
 TEST_F(DisplayTest, PictureCursorShows) {
     YControl* window = MakeWindow({100, 100}, {200, 150});
     backEnd->SetMousePosition(window, {20, 20});

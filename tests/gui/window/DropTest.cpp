@@ -114,6 +114,10 @@ protected:
 
 TEST_F(DropTest, DroppedFilesReachTheControlBaseAsFrameworkPaths) {
     YControl* window = MakeWindow({100, 100}, {200, 200});
+    // A window takes dropped files once a paint has seen its flag.
+    window->state.acceptsFiles = true;
+    pw::InvalidateRect(Native(window), nullptr);
+    Pump();
     driver->Sync();
     std::atomic<int> finished{-1};
     std::thread other([&] {

@@ -253,6 +253,25 @@ TEST_F(InputTest, KeysGoToTheWindowAndUnhandledOnesToTheDefaultProcedure) {
     }
 }
 
+TEST_F(InputTest, WhatAltTypesIsAShortcutAndNoCharacterButCtrlWithAltTypes) {
+    YControl* window = MakeWindow();
+    backEnd->ActivateNativeWindow(window);
+    pw::InjectKey(pw::kKeyAlt, true, 0);
+    Pump();
+    window->received.clear();
+    DefaultCalls calls;
+    pw::InjectKey('F', true, u'f');
+    Pump();
+    EXPECT_EQ(window->Types(), (std::vector<int32_t>{13}));
+    EXPECT_TRUE(calls.Saw(pw::msg::kSysChar));
+    pw::InjectKey(pw::kKeyControl, true, 0);
+    pw::InjectKey('Q', true, u'@');
+    Pump();
+    ASSERT_FALSE(window->received.empty());
+    EXPECT_EQ(window->received.back().type, YControlMessage::kCharacter);
+    EXPECT_EQ(window->received.back().character, u'@');
+}
+
 TEST_F(InputTest, CaptureAndInputState) {
     YControl* window = MakeWindow();
     backEnd->SetMouseCapture(window, true);

@@ -93,6 +93,19 @@ TEST_F(WindowPaintingTest, AnEmptyRectanglePaintsOnlyInDocumentationMode) {
     windows->GetSettings().doc = 0;
 }
 
+TEST_F(WindowPaintingTest, EveryPaintSetsWhetherTheWindowTakesDroppedFilesFromItsFlag) {
+    YControl* window = MakeWindow({0, 0}, {50, 40});
+    // Created with the accept-files style, but the flag is clear: the first paint withdraws it.
+    EXPECT_FALSE(pw::AcceptsDroppedFiles(Native(window)));
+    const pw::Rect part{0, 0, 10, 10};
+    window->state.acceptsFiles = true;
+    PaintFor(window, &part);
+    EXPECT_TRUE(pw::AcceptsDroppedFiles(Native(window)));
+    window->state.acceptsFiles = false;
+    PaintFor(window, &part);
+    EXPECT_FALSE(pw::AcceptsDroppedFiles(Native(window)));
+}
+
 TEST_F(WindowPaintingTest, TheScreenshotIsTheBackBufferMadeOpaqueAndTheDrawerClipIsReset) {
     YControl* window = MakeWindow({0, 0}, {20, 10});
     ForgetPaints(window);

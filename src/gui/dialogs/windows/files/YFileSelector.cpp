@@ -45,7 +45,9 @@ void YFileSelector::OnStyleChanged() {
 YFileSelector::YFileSelector(YControl* parent, const YString& name, const YString& rootPath, YFileNameFilter* filter,
                              uint16_t options)
     : YControl(parent, name), m_filter(filter), m_options(options) {
+    // Files dropped on the window reach the selector only when the window takes them.
     acceptsDroppedFiles = true;
+    if (YControl* window = GetWindow()) window->acceptsDroppedFiles = true;
     YControl* holder = this;
     YSplitter* splitter = nullptr;
     if (!(options & kNoSplitter)) {
