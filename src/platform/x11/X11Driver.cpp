@@ -15,6 +15,7 @@
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <csignal>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -37,6 +38,18 @@ namespace pw = platform::window;
 namespace {
 
 std::atomic<int32_t> g_errors{0};
+
+// Writes to the server's socket report EPIPE instead of raising SIGPIPE, unless the program has
+// chosen its own disposition.
+void IgnoreBrokenPipes() {
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, nullptr);
+    }
+}
 
 int OnConnectionBroken(Display*) {
     // Nothing to print and no reason to end the program: the exit handler takes it from here.
@@ -770,6 +783,10 @@ std::shared_ptr<X11Driver> X11Driver::Open(const char* displayName) {
     // Large clipboard texts arrive in pieces, each announced by a change of our property.
     XSelectInput(display, s.clipboardWindow, PropertyChangeMask);
     XSetErrorHandler(&OnProtocolError);
+    // A server that goes away while a request is being written must end in the broken-connection
+    // handler, not in SIGPIPE's default, which ends the process before the window can go on
+    // headless. A handler the program installed itself is left alone.
+    IgnoreBrokenPipes();
     XSetIOErrorHandler(&OnConnectionBroken);
     XSetIOErrorExitHandler(display, &ExitHandler, &s);
     int major = 0;
