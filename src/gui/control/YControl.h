@@ -188,6 +188,9 @@ public:
     // documentation hook), and documents its caption buttons and children.
     bool documented = true;
     bool documentChildren = true;
+    // The application's main window: its documentation is titled with the product's name and its
+    // page carries the embedding program's main-window header and footer.
+    bool mainWindow = false;
     bool saveWindowSize = false;
     bool autoSaveState = false;
     bool moveToScreenCenter = false;

@@ -22,7 +22,9 @@
 #include "gui/drawing/raster/YBitmap.h"
 #include "support/HostFolderSandbox.h"
 #include "support/TempFiles.h"
+#include "system/module/YFrameworkGlobals.h"
 #include "system/module/YModule.h"
+#include "system/module/YSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace dlgtest;
@@ -169,6 +174,76 @@ TEST_F(Documentation, APageHoldsTheSectionsInTreeOrderWithTextKeptAsText) {
     EXPECT_EQ(html.find("<script"), std::string::npos);
     EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
     EXPECT_EQ(html.substr(html.size() - 9), "</body>\r\n");
+}
+
+namespace {
+
+// The embedding program's texts for the page's marker places, taken away again afterwards.
+class MarkerTexts {
+public:
+    MarkerTexts() {
+        GetSystem().GetNamedTexts().ForEach([&](const YString& key, const YString& value) {
+            m_kept.emplace_back(key, value);
+        });
+        for (const char* name : {"DTAGS", "DBEGIN", "DBEGINMAIN", "DENDMAIN", "DEND"}) {
+            YString text("<!--M:");
+            text.Append(YString::FromCString(name));
+            text.Append(YString("-->"));
+            GetSystem().GetNamedTexts().Insert(YString::FromCString(name), text);
+        }
+    }
+    ~MarkerTexts() {
+        GetSystem().GetNamedTexts().RemoveAll();
+        for (const auto& [key, value] : m_kept) GetSystem().GetNamedTexts().Insert(key, value);
+    }
+
+private:
+    std::vector<std::pair<YString, YString>> m_kept;
+};
+
+std::vector<std::string> MarkersOf(const std::string& html) {
+    std::vector<std::string> found;
+    for (size_t at = html.find("<!--M:"); at != std::string::npos; at = html.find("<!--M:", at + 1))
+        found.push_back(html.substr(at + 6, html.find("-->", at) - at - 6));
+    return found;
+}
+
+} // namespace
+
+TEST_F(Documentation, TheFrameCarriesTheMarkersOfItsModeAndTheMainWindowIsTitledWithTheProduct) {
+    struct Case {
+        int32_t mode;
+        bool mainWindow;
+        std::vector<std::string> markers;
+    };
+    const Case cases[] = {
+        {0, false, {"DTAGS"}},
+        {1, false, {"DTAGS", "DBEGIN"}},
+        {2, false, {"DTAGS", "DBEGIN"}},
+        {0, true, {"DTAGS", "DBEGINMAIN", "DENDMAIN", "DEND"}},
+        {1, true, {"DTAGS", "DBEGIN", "DBEGINMAIN", "DENDMAIN", "DEND"}},
+        {2, true, {"DTAGS", "DBEGIN"}},
+    };
+    MarkerTexts markers;
+    YControl* window = MakeTree();
+    for (const Case& c : cases) {
+        YDocumentationSettings settings = GetDocumentationSettings();
+        settings.mode = c.mode;
+        settings.productName = YString("Product X");
+        SetDocumentationSettings(settings);
+        window->mainWindow = c.mainWindow;
+        const std::string html = Read(::Narrow(WriteDocumentationIndex(*window)));
+        const std::string context = "mode " + std::to_string(c.mode) + (c.mainWindow ? " main" : "");
+        EXPECT_EQ(MarkersOf(html), c.markers) << context;
+        EXPECT_NE(html.find("<body>\r\n" + std::string(c.mode != 0 ? "<!--M:DBEGIN-->" : "")), std::string::npos)
+            << context;
+        const std::string end = "<!--M:DENDMAIN-->\r\n<!--M:DEND-->\r\n</body>\r\n";
+        if (c.markers.back() == "DEND") {
+            EXPECT_EQ(html.substr(html.size() - end.size()), end) << context;
+        }
+        EXPECT_NE(html.find(c.mainWindow ? "<h1>Product X</h1>" : "<h1>Kestrawin</h1>"), std::string::npos)
+            << context;
+    }
 }
 
 TEST_F(Documentation, PicturesReadBackAsTheWindowsSoftwarePaint) {

@@ -14,6 +14,7 @@
 #include "gui/controls/tree/YTreeControl.h"
 #include "gui/controls/vector/YVectorEditor.h"
 #include "gui/dialogs/windows/docs/YDocumentationContext.h"
+#include "gui/dialogs/windows/docs/YDocumentationGenerator.h"
 #include "gui/dialogs/windows/docs/YDocumentationImages.h"
 #include "gui/dialogs/windows/docs/YHelpMarkupHTML.h"
 #include "gui/dialogs/windows/files/YFileSelector.h"
@@ -77,6 +78,7 @@ private:
 
 YString Title(const YControl& control, const YString& given, const YString& help) {
     if (!given.IsEmpty() && given.GetAt(0) >= u'A' && given.GetAt(0) <= u'Z') return given;
+    if (control.mainWindow) return GetDocumentationSettings().productName;
     YString title = ExtractHelpName(help);
     if (title.IsEmpty()) title = control.GetCaption();
     if (title.IsEmpty()) title = control.GetName();
