@@ -7,6 +7,7 @@
 
 #include "gui/control/YCaptionButton.h"
 #include "gui/control/YControlDocumentation.h"
+#include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YPanel.h"
 #include "gui/controls/YProgressBar.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -244,6 +246,35 @@ TEST_F(Documentation, TheFrameCarriesTheMarkersOfItsModeAndTheMainWindowIsTitled
         EXPECT_NE(html.find(c.mainWindow ? "<h1>Product X</h1>" : "<h1>Kestrawin</h1>"), std::string::npos)
             << context;
     }
+}
+
+// The list of used control types walks the type map's buckets in turn (names in order within
+// one), not the names in alphabetical order.
+TEST_F(Documentation, UsedControlTypesAreListedInTheTypeMapsOrder) {
+    YControl* window = MakeStyledWindow("Kinds", {420, 320});
+    window->SetControlType(YControl::kWindow);
+    window->SetHelpText("<name>Kinds</name> shows every kind.");
+    auto* stack = new YStackLayout(window, YStackLayout::kVertical);
+    YVector2 vector{};
+    YControl* controls[] = {
+        new YProgressBar(window, YString("bar"), 0.0, 100.0),
+        new YVectorEditor(window, YString("vector"), YBinding<YVector2>::To(vector)),
+        new YZoomer(window, YString("zoom"), YZoomer::kHorizontal, 0.0, 1.0, YZoomer::kAllButtons, 1e-8),
+        new YEdit(window, YString("edit"), YString("text"), false),
+    };
+    for (YControl* control : controls) {
+        control->SetHelpText("<name>One</name> does its part.");
+        control->minClientSize = {100, 40};
+        stack->AddChild(control);
+    }
+    Open(window);
+    const std::string html = Read(::Narrow(WriteDocumentationIndex(*window)));
+    std::vector<size_t> at;
+    for (const char* type : {"Edit", "Zoomer", "Vector editor", "Progress-bar"}) {
+        at.push_back(html.find("<h3>" + std::string(type) + "</h3>"));
+        ASSERT_NE(at.back(), std::string::npos) << type << "\n" << html;
+    }
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << html;
 }
 
 TEST_F(Documentation, PicturesReadBackAsTheWindowsSoftwarePaint) {

@@ -115,11 +115,11 @@ void WriteFrame(YControl& control, YDocumentationContext& context, const YString
             "should note, that you can always use any question mark button or F1 (or Ctrl+F1 or Ctrl+H) key with the "
             "mouse cursor over a specified control to get detailed information about what it does and how to use "
             "it.</p>"));
-        for (const auto& [name, block] : context.usedControlTypes) {
+        context.usedControlTypes.ForEach([&](const YString&, const YString& block) {
             context.WriteLine(block);
             context.WriteLine(YString());
             context.WriteLine(YString());
-        }
+        });
         context.WriteLine(YString("</div>"));
     }
     if (control.mainWindow && context.mode != 2) {

@@ -140,9 +140,7 @@ void AddControlType(YControl& control, YDocumentationContext& context, const YXM
     if (window && window->GetOwner()) return;
     const YString type = Attribute(help, "controlname");
     if (type.IsEmpty()) return;
-    std::u16string key;
-    for (int32_t i = 0; i < type.GetLength(); ++i) key.push_back(type.GetAt(i));
-    if (context.usedControlTypes.count(key)) return;
+    if (context.usedControlTypes.Find(type)) return;
     YString block("<h3>");
     block.Append(EscapeHTML(type));
     block.Append(YString("</h3>\n\n<div align=\"center\"><img"));
@@ -157,7 +155,7 @@ void AddControlType(YControl& control, YDocumentationContext& context, const YXM
         block.Append(YString("</li>\n"));
     }
     block.Append(YString("</ul>"));
-    context.usedControlTypes[key] = HelpMarkupToHTML(block);
+    context.usedControlTypes.Insert(type, HelpMarkupToHTML(block));
 }
 
 // A caption button clicked as the user would, with the run at hand for a handler that opens a
