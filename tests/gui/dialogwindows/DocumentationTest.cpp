@@ -514,6 +514,25 @@ TEST_F(Documentation, ACaptionButtonWithoutABarButtonIsPicturedByItsIcon) {
     EXPECT_GT(shot.GetWidth(), 0);
 }
 
+// A picture's file name joins the names of the control and its ancestors, each cut to 56
+// characters: a long name in the middle keeps the names after it.
+TEST_F(Documentation, PictureNamesCutEachLongNameOfThePathOnItsOwn) {
+    YControl* window = MakeStyledWindow("W", {200, 100});
+    const std::string longName(60, 'p');
+    auto* panel = new YPanel(window, YString::FromCString(longName.c_str()), true);
+    window->SetClientControl(panel);
+    auto* edit = new YEdit(panel, YString("Cutoff"), YString("1"), false);
+    panel->SetClientControl(edit);
+    Open(window);
+    YBitmap picture(window->GetSize().width, window->GetSize().height);
+    YMemoryStream page;
+    YDocumentationContext context(page, YString::FromCString(temp.c_str()), 1);
+    context.windowPicture = &picture;
+    const std::string attributes = ::Narrow(SaveControlImage(*edit, context, YString()));
+    EXPECT_EQ(attributes.substr(0, attributes.find(".png")), " src=\"images/W_" + longName.substr(0, 56) + "_Cutoff")
+        << attributes;
+}
+
 // Controls that describe their kind give it to the pages through their own help writer.
 TEST(ControlHelp, ZoomersProgressBarsAndVectorEditorsNameTheirKind) {
     YControl parent(nullptr, YString("p"));
