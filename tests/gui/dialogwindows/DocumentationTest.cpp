@@ -184,9 +184,8 @@ namespace {
 class MarkerTexts {
 public:
     MarkerTexts() {
-        GetSystem().GetNamedTexts().ForEach([&](const YString& key, const YString& value) {
-            m_kept.emplace_back(key, value);
-        });
+        GetSystem().GetNamedTexts().ForEach(
+            [&](const YString& key, const YString& value) { m_kept.emplace_back(key, value); });
         for (const char* name : {"DTAGS", "DBEGIN", "DBEGINMAIN", "DENDMAIN", "DEND"}) {
             YString text("<!--M:");
             text.Append(YString::FromCString(name));
@@ -237,7 +236,8 @@ TEST_F(Documentation, TheFrameCarriesTheMarkersOfItsModeAndTheMainWindowIsTitled
         const std::string html = Read(::Narrow(WriteDocumentationIndex(*window)));
         const std::string context = "mode " + std::to_string(c.mode) + (c.mainWindow ? " main" : "");
         EXPECT_EQ(MarkersOf(html), c.markers) << context;
-        EXPECT_NE(html.find("<body>\r\n" + std::string(c.mode != 0 ? "<!--M:DBEGIN-->" : "")), std::string::npos)
+        EXPECT_NE(html.find("<body>\r\n" + std::string(c.mode != 0 ? "<!--M:DBEGIN-->" : "")),
+                  std::string::npos)
             << context;
         const std::string end = "<!--M:DENDMAIN-->\r\n<!--M:DEND-->\r\n</body>\r\n";
         if (c.markers.back() == "DEND") {
@@ -529,7 +529,8 @@ TEST_F(Documentation, PictureNamesCutEachLongNameOfThePathOnItsOwn) {
     YDocumentationContext context(page, YString::FromCString(temp.c_str()), 1);
     context.windowPicture = &picture;
     const std::string attributes = ::Narrow(SaveControlImage(*edit, context, YString()));
-    EXPECT_EQ(attributes.substr(0, attributes.find(".png")), " src=\"images/W_" + longName.substr(0, 56) + "_Cutoff")
+    EXPECT_EQ(attributes.substr(0, attributes.find(".png")),
+              " src=\"images/W_" + longName.substr(0, 56) + "_Cutoff")
         << attributes;
 }
 
