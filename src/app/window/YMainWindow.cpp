@@ -123,6 +123,7 @@ private:
 YMainWindow::YMainWindow(YMainWindowHost& host, YPluginCatalog& catalog, const YString& name)
     : YControl(WindowTag{}, nullptr, name), m_host(host), m_catalog(catalog), m_guiThread(std::this_thread::get_id()) {
     SetControlType(kWindow);
+    mainWindow = true;
     // The system's title bar and task list name the program by what it does; the caption bar
     // shows its name.
     SetCaption(YString(kSystemTitle));

@@ -176,9 +176,10 @@ YString YControl::GetIdentifierPath(int32_t maxLength) const {
     YString path;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (!path.IsEmpty()) path.Append(YString("_"));
-        path.Append((*it)->m_name);
+        const YString& name = (*it)->m_name;
+        path.Append(name.GetLength() > maxLength ? name.Mid(0, maxLength) : name);
     }
-    return path.GetLength() > maxLength ? path.Mid(0, maxLength) : path;
+    return path;
 }
 
 // --- Flags ---

@@ -135,8 +135,8 @@ public:
     void SetName(const YString& name) { m_name = name; }
     // The first descendant (depth first) of the name, or null.
     YControl* FindChild(const YString& name) const;
-    // The names of the control and its named ancestors, each cut to fit, joined with "_", the
-    // top-level window's first; at most maxLength characters.
+    // The names of the control and its named ancestors, each cut to its first maxLength
+    // characters, joined with "_", the top-level window's first.
     YString GetIdentifierPath(int32_t maxLength = 56) const;
     // Liveness token: expires when the control is destroyed.
     std::weak_ptr<char> GetAliveToken() const { return m_alive; }
@@ -188,6 +188,9 @@ public:
     // documentation hook), and documents its caption buttons and children.
     bool documented = true;
     bool documentChildren = true;
+    // The application's main window: its documentation is titled with the product's name and its
+    // page carries the embedding program's main-window header and footer.
+    bool mainWindow = false;
     bool saveWindowSize = false;
     bool autoSaveState = false;
     bool moveToScreenCenter = false;

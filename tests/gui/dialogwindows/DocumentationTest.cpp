@@ -7,6 +7,7 @@
 
 #include "gui/control/YCaptionButton.h"
 #include "gui/control/YControlDocumentation.h"
+#include "gui/control/layouts/YLayout.h"
 #include "gui/controls/YEdit.h"
 #include "gui/controls/YPanel.h"
 #include "gui/controls/YProgressBar.h"
@@ -22,14 +23,20 @@
 #include "gui/drawing/raster/YBitmap.h"
 #include "support/HostFolderSandbox.h"
 #include "support/TempFiles.h"
+#include "system/module/YFrameworkGlobals.h"
 #include "system/module/YModule.h"
+#include "system/module/YSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace dlgtest;
@@ -169,6 +176,105 @@ TEST_F(Documentation, APageHoldsTheSectionsInTreeOrderWithTextKeptAsText) {
     EXPECT_EQ(html.find("<script"), std::string::npos);
     EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
     EXPECT_EQ(html.substr(html.size() - 9), "</body>\r\n");
+}
+
+namespace {
+
+// The embedding program's texts for the page's marker places, taken away again afterwards.
+class MarkerTexts {
+public:
+    MarkerTexts() {
+        GetSystem().GetNamedTexts().ForEach(
+            [&](const YString& key, const YString& value) { m_kept.emplace_back(key, value); });
+        for (const char* name : {"DTAGS", "DBEGIN", "DBEGINMAIN", "DENDMAIN", "DEND"}) {
+            YString text("<!--M:");
+            text.Append(YString::FromCString(name));
+            text.Append(YString("-->"));
+            GetSystem().GetNamedTexts().Insert(YString::FromCString(name), text);
+        }
+    }
+    ~MarkerTexts() {
+        GetSystem().GetNamedTexts().RemoveAll();
+        for (const auto& [key, value] : m_kept) GetSystem().GetNamedTexts().Insert(key, value);
+    }
+
+private:
+    std::vector<std::pair<YString, YString>> m_kept;
+};
+
+std::vector<std::string> MarkersOf(const std::string& html) {
+    std::vector<std::string> found;
+    for (size_t at = html.find("<!--M:"); at != std::string::npos; at = html.find("<!--M:", at + 1))
+        found.push_back(html.substr(at + 6, html.find("-->", at) - at - 6));
+    return found;
+}
+
+} // namespace
+
+TEST_F(Documentation, TheFrameCarriesTheMarkersOfItsModeAndTheMainWindowIsTitledWithTheProduct) {
+    struct Case {
+        int32_t mode;
+        bool mainWindow;
+        std::vector<std::string> markers;
+    };
+    const Case cases[] = {
+        {0, false, {"DTAGS"}},
+        {1, false, {"DTAGS", "DBEGIN"}},
+        {2, false, {"DTAGS", "DBEGIN"}},
+        {0, true, {"DTAGS", "DBEGINMAIN", "DENDMAIN", "DEND"}},
+        {1, true, {"DTAGS", "DBEGIN", "DBEGINMAIN", "DENDMAIN", "DEND"}},
+        {2, true, {"DTAGS", "DBEGIN"}},
+    };
+    MarkerTexts markers;
+    YControl* window = MakeTree();
+    for (const Case& c : cases) {
+        YDocumentationSettings settings = GetDocumentationSettings();
+        settings.mode = c.mode;
+        settings.productName = YString("Product X");
+        SetDocumentationSettings(settings);
+        window->mainWindow = c.mainWindow;
+        const std::string html = Read(::Narrow(WriteDocumentationIndex(*window)));
+        const std::string context = "mode " + std::to_string(c.mode) + (c.mainWindow ? " main" : "");
+        EXPECT_EQ(MarkersOf(html), c.markers) << context;
+        EXPECT_NE(html.find("<body>\r\n" + std::string(c.mode != 0 ? "<!--M:DBEGIN-->" : "")),
+                  std::string::npos)
+            << context;
+        const std::string end = "<!--M:DENDMAIN-->\r\n<!--M:DEND-->\r\n</body>\r\n";
+        if (c.markers.back() == "DEND") {
+            EXPECT_EQ(html.substr(html.size() - end.size()), end) << context;
+        }
+        EXPECT_NE(html.find(c.mainWindow ? "<h1>Product X</h1>" : "<h1>Kestrawin</h1>"), std::string::npos)
+            << context;
+    }
+}
+
+// The list of used control types walks the type map's buckets in turn (names in order within
+// one), not the names in alphabetical order.
+TEST_F(Documentation, UsedControlTypesAreListedInTheTypeMapsOrder) {
+    YControl* window = MakeStyledWindow("Kinds", {420, 320});
+    window->SetControlType(YControl::kWindow);
+    window->SetHelpText("<name>Kinds</name> shows every kind.");
+    auto* stack = new YStackLayout(window, YStackLayout::kVertical);
+    YVector2 vector{};
+    YControl* controls[] = {
+        new YProgressBar(window, YString("bar"), 0.0, 100.0),
+        new YVectorEditor(window, YString("vector"), YBinding<YVector2>::To(vector)),
+        new YZoomer(window, YString("zoom"), YZoomer::kHorizontal, 0.0, 1.0, YZoomer::kAllButtons, 1e-8),
+        new YEdit(window, YString("edit"), YString("text"), false),
+    };
+    for (YControl* control : controls) {
+        control->SetHelpText("<name>One</name> does its part.");
+        control->minClientSize = {100, 40};
+        stack->AddChild(control);
+    }
+    Open(window);
+    const std::string html = Read(::Narrow(WriteDocumentationIndex(*window)));
+    std::vector<size_t> at;
+    for (const char* type : {"Edit", "Zoomer", "Vector editor", "Progress-bar"}) {
+        at.push_back(html.find("<h3>" + std::string(type) + "</h3>"));
+        ASSERT_NE(at.back(), std::string::npos) << type << "\n" << html;
+    }
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << html;
 }
 
 TEST_F(Documentation, PicturesReadBackAsTheWindowsSoftwarePaint) {
@@ -406,6 +512,26 @@ TEST_F(Documentation, ACaptionButtonWithoutABarButtonIsPicturedByItsIcon) {
     YBitmap shot;
     shot.LoadFromFile(YString::FromCString((temp / file).c_str()));
     EXPECT_GT(shot.GetWidth(), 0);
+}
+
+// A picture's file name joins the names of the control and its ancestors, each cut to 56
+// characters: a long name in the middle keeps the names after it.
+TEST_F(Documentation, PictureNamesCutEachLongNameOfThePathOnItsOwn) {
+    YControl* window = MakeStyledWindow("W", {200, 100});
+    const std::string longName(60, 'p');
+    auto* panel = new YPanel(window, YString::FromCString(longName.c_str()), true);
+    window->SetClientControl(panel);
+    auto* edit = new YEdit(panel, YString("Cutoff"), YString("1"), false);
+    panel->SetClientControl(edit);
+    Open(window);
+    YBitmap picture(window->GetSize().width, window->GetSize().height);
+    YMemoryStream page;
+    YDocumentationContext context(page, YString::FromCString(temp.c_str()), 1);
+    context.windowPicture = &picture;
+    const std::string attributes = ::Narrow(SaveControlImage(*edit, context, YString()));
+    EXPECT_EQ(attributes.substr(0, attributes.find(".png")),
+              " src=\"images/W_" + longName.substr(0, 56) + "_Cutoff")
+        << attributes;
 }
 
 // Controls that describe their kind give it to the pages through their own help writer.

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/containers/YHashMap.h"
 #include "core/text/YString.h"
 #include "gui/drawing/raster/YBitmap.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -27,8 +27,9 @@ public:
     YStream& page;
     const YBitmap* windowPicture = nullptr;
     YString imagesFolder;
-    // Control type name -> its block for the "Used controls" list, in name order.
-    std::map<std::u16string, YString> usedControlTypes;
+    // Control type name (letter case and accents aside) -> its block for the "Used controls" list,
+    // listed in the map's order: buckets in turn, names in order within each.
+    YStringTextMap usedControlTypes;
     int32_t depth = 0;
     int32_t level = 1;
     bool inWindowRoot = false;

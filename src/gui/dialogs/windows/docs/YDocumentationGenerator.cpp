@@ -18,7 +18,9 @@
 #include "platform/Process.h"
 #include "system/files/HostPath.h"
 #include "system/files/YFile.h"
+#include "system/module/YFrameworkGlobals.h"
 #include "system/module/YModule.h"
+#include "system/module/YSystem.h"
 #include "system/streams/YFileStream.h"
 #include "gui/window/YWindows.h"
 
@@ -81,6 +83,12 @@ void ResetImagesFolder(const YString& folder) {
     }
 }
 
+// The embedding program's own HTML for a place of the page, from the named texts: an empty line
+// when it defines none.
+void WriteMarker(YDocumentationContext& context, const char* name) {
+    context.WriteLine(GetSystem().GetNamedText(YString::FromCString(name)));
+}
+
 void WriteFrame(YControl& control, YDocumentationContext& context, const YString& title) {
     context.WriteLine(YString("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"));
     // The page is UTF-8; the declaration says so, so that the converter reads names as they are.
@@ -91,10 +99,11 @@ void WriteFrame(YControl& control, YDocumentationContext& context, const YString
     titleLine.Append(EscapeHTML(title));
     titleLine.Append(YString("</title>"));
     context.WriteLine(titleLine);
-    context.WriteLine(YString()); // DTAGS
+    WriteMarker(context, "DTAGS");
     context.WriteLine(YString("</head>"));
     context.WriteLine(YString("<body>"));
-    if (context.mode != 0) context.WriteLine(YString()); // DBEGIN
+    if (context.mode != 0) WriteMarker(context, "DBEGIN");
+    if (context.mode == 1 && control.mainWindow) WriteMarker(context, "DBEGINMAIN");
     DocumentSubWindow(control, context, YString(), -1, false);
     YControl* window = control.GetWindow() ? control.GetWindow() : &control;
     if (context.mode != 2 && !window->GetOwner()) {
@@ -106,12 +115,17 @@ void WriteFrame(YControl& control, YDocumentationContext& context, const YString
             "should note, that you can always use any question mark button or F1 (or Ctrl+F1 or Ctrl+H) key with the "
             "mouse cursor over a specified control to get detailed information about what it does and how to use "
             "it.</p>"));
-        for (const auto& [name, block] : context.usedControlTypes) {
+        context.usedControlTypes.ForEach([&](const YString&, const YString& block) {
             context.WriteLine(block);
             context.WriteLine(YString());
             context.WriteLine(YString());
-        }
+        });
         context.WriteLine(YString("</div>"));
+    }
+    if (control.mainWindow && context.mode != 2) {
+        if (context.mode == 0) WriteMarker(context, "DBEGINMAIN");
+        WriteMarker(context, "DENDMAIN");
+        WriteMarker(context, "DEND");
     }
     context.WriteLine(YString("</body>"));
 }

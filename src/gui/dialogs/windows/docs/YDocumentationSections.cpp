@@ -14,6 +14,7 @@
 #include "gui/controls/tree/YTreeControl.h"
 #include "gui/controls/vector/YVectorEditor.h"
 #include "gui/dialogs/windows/docs/YDocumentationContext.h"
+#include "gui/dialogs/windows/docs/YDocumentationGenerator.h"
 #include "gui/dialogs/windows/docs/YDocumentationImages.h"
 #include "gui/dialogs/windows/docs/YHelpMarkupHTML.h"
 #include "gui/dialogs/windows/files/YFileSelector.h"
@@ -77,6 +78,7 @@ private:
 
 YString Title(const YControl& control, const YString& given, const YString& help) {
     if (!given.IsEmpty() && given.GetAt(0) >= u'A' && given.GetAt(0) <= u'Z') return given;
+    if (control.mainWindow) return GetDocumentationSettings().productName;
     YString title = ExtractHelpName(help);
     if (title.IsEmpty()) title = control.GetCaption();
     if (title.IsEmpty()) title = control.GetName();
@@ -138,9 +140,7 @@ void AddControlType(YControl& control, YDocumentationContext& context, const YXM
     if (window && window->GetOwner()) return;
     const YString type = Attribute(help, "controlname");
     if (type.IsEmpty()) return;
-    std::u16string key;
-    for (int32_t i = 0; i < type.GetLength(); ++i) key.push_back(type.GetAt(i));
-    if (context.usedControlTypes.count(key)) return;
+    if (context.usedControlTypes.Find(type)) return;
     YString block("<h3>");
     block.Append(EscapeHTML(type));
     block.Append(YString("</h3>\n\n<div align=\"center\"><img"));
@@ -155,7 +155,7 @@ void AddControlType(YControl& control, YDocumentationContext& context, const YXM
         block.Append(YString("</li>\n"));
     }
     block.Append(YString("</ul>"));
-    context.usedControlTypes[key] = HelpMarkupToHTML(block);
+    context.usedControlTypes.Insert(type, HelpMarkupToHTML(block));
 }
 
 // A caption button clicked as the user would, with the run at hand for a handler that opens a
