@@ -125,8 +125,19 @@ void YPresetsWindow::OnRenameFolderClick() {
         YTreeItem* node = SelectedFolder();
         if (!node) return;
         YPresetFolderNode* folder = YPresetFolderNode::Of(node);
+        YXMLItem& document = m_manager->GetDocument();
+        const YString directory(presetkeys::kDirectory);
+        const int32_t folders = document.CountSubItems(directory);
         if (!RenamePresetFolderCommand(*m_manager, *folder->folder, folder->name, this)) return;
         folder->name = Attribute(*folder->folder, kFolderNameKey);
+        if (document.CountSubItems(directory) != folders) {
+            // The new name made the folder the exchange folder, whose sub-folders the save
+            // dissolved: their nodes are gone with them, so the tree is built again.
+            YXMLItem* renamed = folder->folder;
+            RebuildTree();
+            if (YTreeItem* again = YPresetFolderNode::FindByItem(m_rootNode, renamed)) SelectFolderNode(again);
+            return;
+        }
         m_tree->Actualise();
         Actualise();
     });

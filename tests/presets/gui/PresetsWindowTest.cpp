@@ -244,6 +244,27 @@ TEST_F(PresetsWindow, FoldersAreAddedRenamedAndDeletedInTheFile) {
     EXPECT_EQ(script.GetRequests().size(), asked);
 }
 
+// A folder renamed into the exchange folder loses its sub-folders when saved (the exchange folder
+// holds presets only): the tree follows the file and keeps the renamed folder selected.
+TEST_F(PresetsWindow, RenamingAFolderIntoTheExchangeFolderShowsItsSubFoldersDissolved) {
+    YXMLItem document("presets");
+    AddPreset(document, "R1", "1");
+    YXMLItem& inbox = AddFolder(document, "Inbox");
+    AddPreset(AddFolder(inbox, "Old"), "p", "2");
+    UseDocument(document);
+    YPresetsWindow& w = Open();
+    SelectFolder("Inbox");
+    script.Add(Ok("ONLINE EXCHANGE"));
+    w.OnRenameFolderClick();
+    std::unique_ptr<YXMLItem> disk = OnDisk();
+    EXPECT_EQ(Listing(*disk), "R1,[ONLINE EXCHANGE]");
+    EXPECT_EQ(Listing(*disk->GetLastSubItem()), "p");
+    EXPECT_EQ(Folder("Old"), nullptr);
+    EXPECT_EQ(w.GetRootNode()->GetChildCount(), 1);
+    EXPECT_EQ(Narrow(YPresetFolderNode::NameOf(w.GetTree()->GetCurrentItem())), "ONLINE EXCHANGE");
+    EXPECT_EQ(Rows(), "p");
+}
+
 TEST_F(PresetsWindow, FolderCommandsWithoutAFileKeepTheirChangesInMemory) {
     manager.SetTarget(&target, YString(), nullptr, YString());
     BuildDocument(Document());
