@@ -172,6 +172,19 @@ void YPresetManager::LoadPresets() {
     m_document.SetName(rootName);
     SetPresetMark(m_document, true);
     ReadFile(true);
+    ShowReadDocumentInWindow();
+}
+
+void YPresetManager::ShowReadDocumentInWindow() {
+    // The open window's folders and rows point into the items that the reading replaced.
+    YControl* window = m_presetsWindow;
+    YPresetControlServices* services = GetPresetControlServices();
+    if (!window || !services) return;
+    try {
+        services->RebuildWindow(*window);
+    } catch (const YException&) {
+        ClosePresetsWindow();
+    }
 }
 
 void YPresetManager::ReloadPresets() {

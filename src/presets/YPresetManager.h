@@ -137,6 +137,7 @@ public:
 private:
     bool IsCacheCurrent();
     void ReadFile(bool withFallbacks);
+    void ShowReadDocumentInWindow();
     void RelayoutOwner();
     void FireLoaded();
 

@@ -65,6 +65,8 @@ public:
     virtual void UpdatePresetBar(YPresetManager& manager, const YString& caption, bool enabled) = 0;
     // Closes and deletes a presets window.
     virtual void DestroyWindow(YControl& window) = 0;
+    // Builds a presets window's tree and list again from its manager's document.
+    virtual void RebuildWindow(YControl& window) = 0;
     // The caption buttons of a preset bar on the window's caption bar; answers the Presets button.
     virtual YCaptionButton* CreatePresetBar(YPresetManager& manager, YControl& parentWindow, int32_t showName,
                                             bool alternativePresetsClick, bool withRandom,

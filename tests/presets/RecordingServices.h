@@ -23,6 +23,7 @@ public:
     uint8_t GetInputState(YControl&) override { return 0; }
     void UpdatePresetBar(YPresetManager&, const YString&, bool) override {}
     void DestroyWindow(YControl&) override {}
+    void RebuildWindow(YControl&) override {}
     YCaptionButton* CreatePresetBar(YPresetManager&, YControl&, int32_t, bool, bool, bool) override {
         return nullptr;
     }

@@ -149,6 +149,10 @@ public:
 
     void DestroyWindow(YControl& window) override { DeletePresetsWindow(window); }
 
+    void RebuildWindow(YControl& window) override {
+        if (auto* presets = dynamic_cast<YPresetsWindow*>(&window)) presets->RebuildTree();
+    }
+
     YCaptionButton* CreatePresetBar(YPresetManager& manager, YControl& parentWindow, int32_t showName,
                                     bool alternativePresetsClick, bool withRandom, bool withBrowse) override {
         manager.SetShowName(showName > 0);

@@ -120,6 +120,8 @@ private:
     void UpdateButtons(bool subFolders);
     void SelectFolderNode(YTreeItem* node);
     void EndWithResult();
+    int32_t CountFolders() const;
+    bool RebuildIfFoldersDissolved(int32_t expected, const YXMLItem* select);
     void LoadRowAt(int32_t row);
 
     YPresetManager* m_manager;

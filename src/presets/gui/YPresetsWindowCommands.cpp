@@ -107,6 +107,20 @@ void YPresetsWindow::SelectFolderNode(YTreeItem* node) {
 
 void YPresetsWindow::EndWithResult() { EndModal(kModalCancel); }
 
+int32_t YPresetsWindow::CountFolders() const {
+    return m_manager->GetDocument().CountSubItems(YString(presetkeys::kDirectory));
+}
+
+// The save flattens the exchange folder: a folder command that made another folder the exchange
+// folder finds fewer folders in the document than it left, and their tree nodes pointed at the
+// removed items. The tree is then built again, with the given folder selected.
+bool YPresetsWindow::RebuildIfFoldersDissolved(int32_t expected, const YXMLItem* select) {
+    if (CountFolders() == expected) return false;
+    RebuildTree();
+    if (YTreeItem* node = YPresetFolderNode::FindByItem(m_rootNode, select)) SelectFolderNode(node);
+    return true;
+}
+
 // --- Folders ---
 
 void YPresetsWindow::OnAddFolderClick() {
@@ -125,8 +139,10 @@ void YPresetsWindow::OnRenameFolderClick() {
         YTreeItem* node = SelectedFolder();
         if (!node) return;
         YPresetFolderNode* folder = YPresetFolderNode::Of(node);
+        const int32_t folders = CountFolders();
         if (!RenamePresetFolderCommand(*m_manager, *folder->folder, folder->name, this)) return;
         folder->name = Attribute(*folder->folder, kFolderNameKey);
+        if (RebuildIfFoldersDissolved(folders, folder->folder)) return;
         m_tree->Actualise();
         Actualise();
     });
@@ -138,7 +154,9 @@ void YPresetsWindow::OnDeleteFolderClick() {
         if (!node || !node->GetParent()) return;
         YPresetFolderNode* folder = YPresetFolderNode::Of(node);
         YTreeItem* parent = node->GetParent();
+        const int32_t folders = CountFolders() - 1 - folder->folder->CountSubItems(YString(presetkeys::kDirectory));
         if (!DeletePresetFolderCommand(*m_manager, *folder->folder, folder->name, this)) return;
+        if (RebuildIfFoldersDissolved(folders, YPresetFolderNode::FolderOf(parent))) return;
         m_tree->RemoveItem(node);
         SelectFolderNode(parent);
     });

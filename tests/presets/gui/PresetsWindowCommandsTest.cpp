@@ -302,6 +302,36 @@ TEST_F(PresetCommands, ClosingFromTheManagersSideKeepsTheWindowState) {
     RemovePresetControls();
 }
 
+// Another manager of the same type saved, so the next operation of this manager reads the file
+// again: the open window then shows the new document, never the items the reading replaced.
+TEST_F(PresetCommands, AnOpenWindowFollowsTheFileReadAgainUnderIt) {
+    window.reset();
+    InstallPresetControls(false);
+    YControl* parent = MakeStyledWindow("owner", {300, 200});
+    ShowPresetsWindow(manager, parent, false);
+    auto* shown = dynamic_cast<YPresetsWindow*>(manager.GetPresetsWindow());
+    ASSERT_NE(shown, nullptr);
+    shown->GetTree()->SelectItem(YPresetFolderNode::FindByItem(shown->GetRootNode(), &FolderNamed(Document(), "A")),
+                                 false);
+    shown->Actualise();
+
+    presetwin::ValueTarget otherTarget;
+    YPresetManager other;
+    other.SetTarget(&otherTarget, YString(), nullptr, path);
+    other.LoadPresets();
+    AddPreset(FolderNamed(other.GetDocument(), "A"), "A2", "b");
+    other.SavePresets();
+    manager.CreatePreset(nullptr, Wide("Made"), false, true);
+
+    YTreeItem* a = YPresetFolderNode::FindByItem(shown->GetRootNode(), &FolderNamed(Document(), "A"));
+    ASSERT_NE(a, nullptr);
+    shown->GetTree()->SelectItem(a, false);
+    shown->Actualise();
+    EXPECT_EQ(shown->GetList()->GetCount(), 2);
+    DestroyPresetsWindow(manager);
+    RemovePresetControls();
+}
+
 TEST_F(PresetCommands, WindowPicture) {
     SelectFolder("");
     SelectRow(1);

@@ -244,6 +244,42 @@ TEST_F(PresetsWindow, FoldersAreAddedRenamedAndDeletedInTheFile) {
     EXPECT_EQ(script.GetRequests().size(), asked);
 }
 
+// A folder that becomes the exchange folder, renamed into it or left as the first of that name by
+// a deletion, loses its sub-folders when saved (the exchange folder holds presets only): the tree
+// follows the file.
+TEST_F(PresetsWindow, AFolderBecomingTheExchangeFolderShowsItsSubFoldersDissolved) {
+    YXMLItem document("presets");
+    AddPreset(document, "R1", "1");
+    YXMLItem& inbox = AddFolder(document, "Inbox");
+    AddPreset(AddFolder(inbox, "Old"), "p", "2");
+    UseDocument(document);
+    YPresetsWindow& w = Open();
+    SelectFolder("Inbox");
+    script.Add(Ok("ONLINE EXCHANGE"));
+    w.OnRenameFolderClick();
+    std::unique_ptr<YXMLItem> disk = OnDisk();
+    EXPECT_EQ(Listing(*disk), "R1,[ONLINE EXCHANGE]");
+    EXPECT_EQ(Listing(*disk->GetLastSubItem()), "p");
+    EXPECT_EQ(Folder("Old"), nullptr);
+    EXPECT_EQ(w.GetRootNode()->GetChildCount(), 1);
+    EXPECT_EQ(Narrow(YPresetFolderNode::NameOf(w.GetTree()->GetCurrentItem())), "ONLINE EXCHANGE");
+    EXPECT_EQ(Rows(), "p");
+
+    // Deleting the exchange folder makes the next folder of that name the exchange folder.
+    YXMLItem& second = AddFolder(Document(), "ONLINE EXCHANGE");
+    AddPreset(AddFolder(second, "Later"), "q", "3");
+    w.RebuildTree();
+    SelectFolder("ONLINE EXCHANGE");
+    script.Add(1);
+    w.OnDeleteFolderClick();
+    disk = OnDisk();
+    EXPECT_EQ(Listing(*disk), "R1,[ONLINE EXCHANGE]");
+    EXPECT_EQ(Listing(*disk->GetLastSubItem()), "q");
+    EXPECT_EQ(Folder("Later"), nullptr);
+    EXPECT_EQ(w.GetRootNode()->GetChildCount(), 1);
+    EXPECT_EQ(w.GetTree()->GetCurrentItem(), w.GetRootNode());
+}
+
 TEST_F(PresetsWindow, FolderCommandsWithoutAFileKeepTheirChangesInMemory) {
     manager.SetTarget(&target, YString(), nullptr, YString());
     BuildDocument(Document());
