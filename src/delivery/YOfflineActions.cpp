@@ -94,7 +94,7 @@ void YDelivery::OnDownloadOfflineInstallData() {
 
 void YDelivery::OnLoadOfflineFolder() {
     if (IsJobRunning() || IsInstallRunning()) {
-        GetApplication().ShowInformation("Please wait until the current addon installation is finished.",
+        GetApplication().ShowInformationOk("Please wait until the current addon installation is finished.",
                                          YString());
         return;
     }
@@ -124,7 +124,7 @@ void YDelivery::OnOfflineFolderCreated() {
     offlineFolderCreated.exchange(0);
     SetStatusInfo(Format1("Folder '{0}' containing offline installation data is successfully created!", m_offlineFolder),
                   true, 0);
-    GetApplication().ShowInformation(
+    GetApplication().ShowInformationOk(
         Format1("Offline installation data successfully created at: <p><p singleline=1><b>{0}</b><p><p>Copy "
                 "this folder i.e. to an external drive, and on the target computer, click the "
                 "<cgreen>Load offline installatin data</cgreen> button ",

@@ -461,7 +461,7 @@ bool YDelivery::OfferNewerSetup(const YString& folder) {
                                                                                      : YString();
         if (!IsSetupNewer(version)) continue;
         if (m_checkAutoSelfUpdate != 0) {
-            GetApplication().ShowInformation(
+            GetApplication().ShowInformationOk(
                 Cat("A new version ", version, " of Kestrawin is available. Updating now."), YString());
         } else if (!GetApplication().ShowQuestion(
                        Format1("A new version {0} of Kestrawin is available. Would you like to update now?",

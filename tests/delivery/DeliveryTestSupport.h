@@ -132,6 +132,8 @@ public:
         GetStatusInfo(text, progress);
         return Utf8(text);
     }
+    // As while the downloaded packages are being installed.
+    void MarkPackagesInstalling(bool on) { m_jobRunning.store(on ? 1 : 0); }
     double Progress() {
         YString text;
         double progress = 0;
@@ -142,12 +144,17 @@ public:
     std::vector<std::string> lines;
     std::vector<std::string> installed;
     std::vector<std::string> errors;
+    // Information boxes by their button: "Close" (the default) or "Ok".
+    std::vector<std::string> informations;
+    std::vector<std::string> okInformations;
     bool answer = false;
     int questions = 0;
     int pauses = 0;
 
 protected:
     void ShowErrorMessage(const YString& text, const YString&) override { errors.push_back(Utf8(text)); }
+    void ShowInformation(const YString& text, const YString&) override { informations.push_back(Utf8(text)); }
+    void ShowInformationOk(const YString& text, const YString&) override { okInformations.push_back(Utf8(text)); }
     bool ShowQuestion(const YString&, bool, const YString&, bool) override {
         ++questions;
         return answer;

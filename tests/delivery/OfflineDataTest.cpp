@@ -8,6 +8,9 @@
 #include "support/NginxServer.h"
 #include "xml/YXMLItem.h"
 
+#include <chrono>
+#include <thread>
+
 using namespace packtest;
 
 namespace {
@@ -331,6 +334,55 @@ TEST_F(OfflineDataTest, LoadingChecksTheDatabaseFirstAndTheSetupVersion) {
     EXPECT_EQ(ReadFileBytes(second.root + "/Downloader/PKG/a.pkgm"), "p");
     EXPECT_TRUE(YDelivery::IsOfflineDataLoaded());
     EXPECT_EQ(second.app.Status(), "Offline installation data has been loaded, but some addon files could not be copied.");
+}
+
+// A newer setup in the folder is started instead of loading, and only once: the run it starts
+// loads the same folder without offering the setup again. The boxes that only inform have "Ok".
+TEST_F(OfflineDataTest, ANewerSetupIsStartedOnceAndTheNextLoadTakesTheData) {
+    const std::string folder = temp / "load";
+    WriteFileBytes(folder + "/PKG/a.pkgm", "p");
+    kwtest::ParseXML(kwtest::ExampleDatabaseXml(), online.app.GetPackageDatabase());
+    online.app.GetPackageDatabase().SaveToFile(FromUtf8(folder + "/YINSTALLERDATABASE.ybx"), true);
+    const std::string setup = folder + "/YKestrawin_01_20_setup.exe";
+    WriteFileBytes(setup, "#!/bin/sh\necho \"$@\" > " + (temp / "args.txt") + "\n");
+    WriteFullSecurityInfo(setup);
+    Home second(temp / "second");
+    second.app.SetCheckAutoSelfUpdate(1);
+
+    second.app.OnLoadOfflineInstallData(FromUtf8(folder));
+    EXPECT_EQ(second.app.okInformations,
+              std::vector<std::string>{"A new version 01_20 of Kestrawin is available. Updating now."});
+    EXPECT_EQ(second.app.questions, 0);
+    YString startup;
+    second.app.GetPackageSettings().GetAttributeText(startup, "OfflineDataStartupPath", YString());
+    EXPECT_EQ(Utf8(startup), folder);
+    EXPECT_FALSE(fs::exists(second.root + "/Downloader/YINSTALLERDATABASE.ybx"));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (ReadFileBytes(temp / "args.txt").find('\n') == std::string::npos && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ReadFileBytes(temp / "args.txt"), "/silent /run\n");
+
+    second.app.OnLoadOfflineInstallData(FromUtf8(folder));
+    EXPECT_EQ(second.app.okInformations.size(), 1u);
+    second.app.GetPackageSettings().GetAttributeText(startup, "OfflineDataStartupPath", YString());
+    EXPECT_EQ(Utf8(startup), "");
+    EXPECT_EQ(ReadFileBytes(second.root + "/Downloader/PKG/a.pkgm"), "p");
+    EXPECT_TRUE(YDelivery::IsOfflineDataLoaded());
+    EXPECT_EQ(second.app.informations,
+              std::vector<std::string>{"Offline installation data has been successfully loaded."});
+
+    // Loading waits for an installation; a written folder is reported.
+    second.app.MarkPackagesInstalling(true);
+    second.app.OnLoadOfflineFolder();
+    second.app.MarkPackagesInstalling(false);
+    second.app.SetOfflineFolder(FromUtf8(folder));
+    second.app.OnOfflineFolderCreated();
+    ASSERT_EQ(second.app.okInformations.size(), 3u);
+    EXPECT_EQ(second.app.okInformations[1], "Please wait until the current addon installation is finished.");
+    EXPECT_EQ(second.app.okInformations[2].rfind("Offline installation data successfully created at: <p><p "
+                                                 "singleline=1><b>" + folder + "</b>",
+                                                 0),
+              0u);
 }
 
 } // namespace

@@ -55,7 +55,8 @@ void ConfigureFilterButton(YControl& button) {
 } // namespace
 
 YString MakeAddonInformation(const YString& name, const YString& price, bool essential, const YString& description) {
-    YString paragraphs = EscapeMarkup(description);
+    // The description is written in markup by the list's authors; "[p]" is its paragraph mark.
+    YString paragraphs = description;
     paragraphs.Replace(YString("[p]"), YString("<p>"), true);
     const YString shownPrice = essential ? Cat("<cgreen>", EscapeMarkup(price), "</cgreen>")
                                          : Cat("<cred>", EscapeMarkup(price), "</cred>");

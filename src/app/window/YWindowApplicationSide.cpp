@@ -13,6 +13,7 @@
 #include "app/window/YSameText.h"
 #include "core/YException.h"
 #include "gui/dialogs/windows/YHelpWindows.h"
+#include "gui/dialogs/windows/YMessageBox.h"
 #include "gui/settings/YGlobalSettings.h"
 #include "installer/YInstallItem.h"
 #include "system/files/YFile.h"
@@ -46,10 +47,14 @@ bool YWindowApplicationSide::ChooseFolder(const YString& name, const YString& ti
 
 void YWindowApplicationSide::ChooseAddons(const YStringArray& names, YStringArray& chosen) {
     if (m_engine.IsSilent()) return;
-    YStringArray picked;
-    // The choice of the offline data's addons keeps its ticks with the window's state.
-    if (RunListSelection(m_mainWindow, "AddonsSelection", "Select which addons to download", names, true, picked))
-        chosen = picked;
+    // The choice of the offline data's addons keeps its ticks with the window's state. However the
+    // window is closed, "Cancel" included, what it shows chosen then is the choice.
+    YListSelectionWindow window(m_mainWindow, "AddonsSelection", "Select which addons to download", true);
+    window.AllowSeveralWithChecks();
+    window.saveSubControlState = true;
+    for (const YString& row : names) window.AddRow(row);
+    ExecuteDialog(window);
+    chosen = window.GetChosen();
 }
 
 bool YWindowApplicationSide::CheckVST64Folder() {

@@ -60,8 +60,9 @@ protected:
 
 } // namespace
 
-// The information markup escapes the server's texts; only "[p]" (not "[P]") becomes a paragraph.
-TEST(AddonInformation, EscapesServerTextsAndKeepsParagraphMarks) {
+// The information markup escapes the name and the price; the description is markup of its own,
+// in which only "[p]" (not "[P]") becomes a paragraph.
+TEST(AddonInformation, EscapesNameAndPriceAndKeepsTheDescriptionsMarkup) {
     const struct {
         const char *name, *price, *description;
         bool essential;
@@ -70,7 +71,7 @@ TEST(AddonInformation, EscapesServerTextsAndKeepsParagraphMarks) {
         {"Kit", "Essential!", "A[p]B[P]C", true,
          "<center><l1>Kit</l1><spacer><spacer><i><cgreen>Essential!</cgreen></i><p>A<p>B[P]C"},
         {"<b>Bold</b>", "5 & 6", "x<cred>y", false,
-         "<center><l1>&lt;b&gt;Bold&lt;/b&gt;</l1><spacer><spacer><i><cred>5 &amp; 6</cred></i><p>x&lt;cred&gt;y"},
+         "<center><l1>&lt;b&gt;Bold&lt;/b&gt;</l1><spacer><spacer><i><cred>5 &amp; 6</cred></i><p>x<cred>y"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(N(MakeAddonInformation(Y(c.name), Y(c.price), c.essential, Y(c.description))), c.markup) << c.name;

@@ -137,6 +137,16 @@ TEST_F(WindowSide, AddonChoiceAndTextViewerOpenTheirWindows) {
     app->OnAddonsSelection();
     EXPECT_EQ(listTitle, "Select which addons to download");
     EXPECT_EQ(Narrowed(app->GetSelectedAddonNames()), (std::vector<std::string>{"Strings", "Brass"}));
+    // However the window is closed, what it shows chosen then is the selection: "Cancel" too.
+    Script({Inspect([](YControl& listWindow) {
+                static_cast<YListBox*>(FindDialogControl(listWindow, "List"))->SetItemCheck(1, 1, false);
+            }),
+            ClickOn("Cancel")});
+    app->OnAddonsSelection();
+    EXPECT_EQ(Narrowed(app->GetSelectedAddonNames()), std::vector<std::string>{"Kit"});
+    Script({ClickOn("Cancel")});
+    app->OnAddonsSelection();
+    EXPECT_TRUE(app->GetSelectedAddonNames().IsEmpty());
 
     Script({CloseCommand()});
     side->ShowTextViewer("Removed files", "a\nb");

@@ -12,7 +12,7 @@ namespace {
 constexpr char kPaintedAddons[] =
     "<products server=\"http://127.0.0.1:9\">\n"
     "  <item name=\"Strings\" type=\"Fennmoor\" url=\"/download/addons/Strings.yproduct\" www=\"/s\" price=\"20 EUR\" "
-    "size=\"1 GB\">Lush strings[p]for &lt;everything&gt;</item>\n"
+    "size=\"1 GB\">Lush strings[p]for &lt;cgreen&gt;everything&lt;/cgreen&gt;</item>\n"
     "  <item name=\"Kit\" type=\"Gullwick\" essential=\"1\" url=\"/download/addons/Kit.ygullwickpack\" www=\"/k\" "
     "size=\"300 MB\">The drum kit</item>\n"
     "</products>\n";
