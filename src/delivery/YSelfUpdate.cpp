@@ -10,6 +10,7 @@
 #include "platform/FileSystem.h"
 #include "system/files/HostPath.h"
 #include "system/files/YFile.h"
+#include "system/module/YModule.h"
 #include "system/streams/YFileStream.h"
 #include "installer/YProgressReporter.h"
 #include "xml/YXMLIterator.h"
@@ -219,7 +220,8 @@ void YDelivery::CheckForSelfUpdate() {
     } catch (const YException& failure) {
         WriteLogLine(Cat("Cannot perform Kestrawin self update, error: ", failure.GetMessage(), manual));
         try {
-            const YString folder = CombinePaths(m_profileFolder, YString("AppData/Local/Temp/YKestrawin"));
+            const YString folder =
+                CombinePaths(YModule::GetSpecialFolder(YModule::kTemporary), YString("YKestrawin"));
             if (!YFile::Exists(folder)) YFile::CreatePath(folder);
             m_newSetupPath = CombinePaths(folder, setupName);
             WriteFile(m_newSetupPath, content);

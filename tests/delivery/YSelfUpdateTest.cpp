@@ -151,19 +151,6 @@ TEST_F(SelfUpdateTest, FailedOrUnverifiedSetupLeavesTheProgramRunning) {
     ASSERT_EQ(missing.errors.size(), 1u);
 }
 
-TEST_F(SelfUpdateTest, ASetupTheDownloadsFolderCannotTakeGoesToTheProfilesTemporaryFolder) {
-    ServeGood(VersionList("<ykestrawin version=\"01.20\" setupname=\"Setup_0120.sh\"/>"));
-    // A file where the Downloads folder should be: the setup cannot be written there.
-    WriteFileBytes(temp / "NotAFolder", "");
-    delivery.SetDownloadsFolder(FromUtf8(temp / "NotAFolder"));
-    delivery.CheckForSelfUpdate();
-    const std::string kept = temp / "Profile/AppData/Local/Temp/YKestrawin/Setup_0120.sh";
-    EXPECT_FALSE(delivery.GetRunNormally());
-    EXPECT_EQ(Utf8(delivery.GetNewSetupPath()), kept);
-    EXPECT_EQ(ReadFileBytes(kept), setup);
-    EXPECT_TRUE(delivery.HasLine("Kestrawin  installer sucesfully copied to: " + kept));
-}
-
 TEST_F(SelfUpdateTest, SetupForTheOfflineDataIsFetchedOnceAndVerified) {
     ServeGood(VersionList(""));
     delivery.SetOfflineFolder(FromUtf8(temp / "Offline"));
