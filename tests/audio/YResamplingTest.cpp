@@ -85,6 +85,38 @@ TEST(Resample, SinesKeepTheirShapeAtEveryRate) {
     }
 }
 
+// The windowed-sinc sum at one position, taken straight from the table over the whole input.
+double DirectSincSum(const std::vector<float>& input, double position) {
+    const double* table = GetSincTable();
+    auto at = [&](int64_t i) { return i < 0 || i >= std::ssize(input) ? 0.0 : static_cast<double>(input[i]); };
+    const int64_t n = static_cast<int64_t>(std::floor(position));
+    const double f = position - n;
+    double sum = 0;
+    for (int k = 0; k <= 18; ++k) sum += SincAt(table, 128 * f + 128 * k) * at(n - k);
+    for (int k = 1; k <= 18; ++k) sum += SincAt(table, (128 - 128 * f) + 128 * (k - 1)) * at(n + k);
+    return sum;
+}
+
+TEST(Resample, FractionalPositionsAcrossBlockEdgesEqualTheDirectSum) {
+    // Up and down, by ratios whose positions fall between the table's rows, over inputs that span
+    // several blocks of 1024 (so the history carried between blocks takes part) and a short one.
+    const std::vector<std::pair<int32_t, int32_t>> rates = {{3000, 2222}, {3000, 4100}, {2500, 700},
+                                                             {5000, 37},   {1100, 1500}, {300, 5000}};
+    for (const auto& [from, to] : rates) {
+        std::vector<float> input(static_cast<size_t>(from));
+        for (int32_t i = 0; i < from; ++i) input[i] = static_cast<float>(std::sin(i * 0.37) + (i % 7) * 0.1);
+        YSampleBuffer buffer;
+        FillAt48kHz(buffer, 1, from, [](int32_t, int32_t i) { return std::sin(i * 0.37) + (i % 7) * 0.1; });
+        buffer.Resample(to, true, false);
+        ASSERT_EQ(buffer.GetLength(), to);
+        const double step = static_cast<double>(from) / to;
+        double position = 0.0;
+        for (int32_t i = 0; i < to; ++i, position += step)
+            ASSERT_NEAR(buffer.GetChannel(0)[i], DirectSincSum(input, position), 2e-6)
+                << from << " to " << to << " at output " << i;
+    }
+}
+
 TEST(Resample, AConstantStaysConstantAwayFromTheEnds) {
     YSampleBuffer buffer;
     FillAt48kHz(buffer, 1, 3000, [](int32_t, int32_t) { return 1.0; });
