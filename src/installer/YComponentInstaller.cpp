@@ -685,8 +685,8 @@ void YComponentInstaller::MoveIntoUserData() {
                 m_fileOps->Move(CombinePaths(parent, name), CombinePaths(userData, Cat("Y", name)));
         } catch (const YException&) {
             // Tried again at the next item or the next run.
-        } catch (const std::exception& e) {
-            ReportSystemException(Cat("Move preset files: SYSTEM EXCEPTION! ", YString::FromCString(e.what())));
+        } catch (...) {
+            ReportUnexpectedException("Move preset files");
         }
     }
     for (const char* name : {"YTexturedStyles", "Tovarine IR"}) {
@@ -697,8 +697,8 @@ void YComponentInstaller::MoveIntoUserData() {
             m_fileOps->CopyTree(source, CombinePaths(userData, folder));
             m_fileOps->DeleteTree(source);
         } catch (const YException&) {
-        } catch (const std::exception& e) {
-            ReportSystemException(Cat("Move standard folder: SYSTEM EXCEPTION! ", YString::FromCString(e.what())));
+        } catch (...) {
+            ReportUnexpectedException("Move standard folder");
         }
     }
 }

@@ -296,8 +296,8 @@ void YKestrawinEngine::OnInstallChangeFinished() {
     EnableControls(true);
     if (operation == kOperationInstallOrChange) {
         SetStatusInfo("Install/change of selected plugins finished successfully. ", 0);
-        GetApplication().ShowInformation("Install/change of selected plugins finished successfully.",
-                                         YString());
+        GetApplication().ShowInformationOk("Install/change of selected plugins finished successfully.",
+                                           YString());
     }
     m_operation.store(kOperationNone);
     m_jobRunning.exchange(0);

@@ -27,6 +27,7 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         informations.push_back(Utf8(message));
     }
+    void ShowInformationOk(const YString& message, const YString& caption) override { ShowInformation(message, caption); }
     bool Logged(const std::string& prefix) {
         std::lock_guard<std::mutex> guard(m_lock);
         for (const auto& line : lines)

@@ -96,6 +96,7 @@ public:
     void SetProgressBarEnabled(bool enabled) override { progressBar = enabled; }
     void OnVersionLabelChanged(const YString& caption) override { versionLabel = ToUtf8(caption); }
     void ShowInformation(const YString& message, const YString&) override { informations.push_back(ToUtf8(message)); }
+    void ShowInformationOk(const YString& message, const YString&) override { okInformations.push_back(ToUtf8(message)); }
     void ShowErrorMessage(const YString& message, const YString&) override { errors.push_back(ToUtf8(message)); }
     bool ShowQuestion(const YString& message, bool, const YString&, bool) override {
         questions.push_back(ToUtf8(message));
@@ -163,6 +164,8 @@ public:
     std::vector<int32_t> addonFileIntervals; // the job interval while each addon file installed
     std::vector<int32_t> downloadIntervals;  // the job interval when each download attempt began
     std::vector<std::string> downloads, addonFiles, informations, errors, questions;
+    // The information boxes with an "Ok" button in place of "Close".
+    std::vector<std::string> okInformations;
     std::deque<bool> yesNo;
     std::atomic<int> failDownloads{0};
     std::atomic<int> progressingFailures{0}; // of the failed attempts, the first ones make progress

@@ -7,6 +7,7 @@
 #include "InstallerTestSupport.h"
 
 #include "core/YException.h"
+#include "core/YLockGuard.h"
 #include "installer/YPackageItem.h"
 #include "xml/YXMLItem.h"
 
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -178,4 +180,34 @@ TEST_F(FileDecisions, PresetFilesAndStandardFoldersMoveIntoTheUserDataFolder) {
         fs::remove(userData / name);
     }
     fs::remove_all(userData / "YTexturedStyles");
+}
+
+// A move that fails with anything but the program's own exception is reported under the context of
+// its kind, and the next move and the item itself still follow.
+TEST_F(FileDecisions, MovesThatFailUnexpectedlyAreReportedAndTheRestGoesOn) {
+    struct BrokenMoves : FailingFileOps {
+        void Move(const YString&, const YString&) override { throw std::runtime_error("disk gone"); }
+        void CopyTree(const YString&, const YString&) override { throw std::runtime_error("disk gone"); }
+    } ops;
+    m_engine->GetComponentInstaller().SetFileOps(&ops);
+    static std::vector<std::string> reports;
+    reports.clear();
+    SetSystemExceptionObserverForTesting([](const YString& report) { reports.push_back(ToUtf8(report)); });
+    const fs::path userData = HostFolder("home/.local/share/Tovarine");
+    const fs::path parent = userData.parent_path();
+    for (const char* name : {"yOnepresets.xml", "yTwopresets.active"}) WriteFile(parent / name, "P");
+    WriteFile(parent / "Tovarine IR/a.wav", "W");
+    YPackageItem& item = MakePackage(
+        "Data", std::string("<component name=\"Data\" destination=\"{userdata}\">") + FileXml("Bar.dll", "E") +
+                    "</component>");
+    m_engine->InstallPackage(&item, false, false, 0);
+    SetSystemExceptionObserverForTesting(nullptr);
+    EXPECT_EQ(reports, (std::vector<std::string>{"SYSTEM EXCEPTION! Move preset files",
+                                                 "SYSTEM EXCEPTION! Move preset files",
+                                                 "SYSTEM EXCEPTION! Move standard folder"}));
+    EXPECT_EQ(ReadFile(userData / "Bar.dll"), "E");
+    EXPECT_EQ(ReadFile(parent / "Tovarine IR/a.wav"), "W");
+    for (const char* name : {"yOnepresets.xml", "yTwopresets.active"}) fs::remove(parent / name);
+    fs::remove_all(parent / "Tovarine IR");
+    fs::remove(userData / "Bar.dll");
 }

@@ -204,8 +204,10 @@ TEST(JobCompletion, CompletionSavesTheThreeSettingsFiles) {
             EXPECT_EQ(engine.GetOperation(), YKestrawinEngine::kOperationNone);
         } else {
             EXPECT_FALSE(engine.IsWorkerStopRequested());
-            EXPECT_EQ(engine.informations,
+            // The closing message is the box with an "Ok" button.
+            EXPECT_EQ(engine.okInformations,
                       (std::vector<std::string>{"Install/change of selected plugins finished successfully."}));
+            EXPECT_TRUE(engine.informations.empty());
         }
     }
 }
@@ -215,14 +217,14 @@ TEST(JobCompletion, CompletionSavesTheThreeSettingsFiles) {
 TEST(JobCompletion, TheFinishingMessageIsShownWithoutTheItemLock) {
     struct LockProbingEngine : JobEngine {
         using JobEngine::JobEngine;
-        void ShowInformation(const YString& message, const YString& title) override {
+        void ShowInformationOk(const YString& message, const YString& title) override {
             std::thread worker([this] {
                 YCriticalSection& lock = GetItemListLock();
                 workerTookTheLock = lock.Lock(false, 0, 0);
                 if (workerTookTheLock) lock.Unlock(0);
             });
             worker.join();
-            JobEngine::ShowInformation(message, title);
+            JobEngine::ShowInformationOk(message, title);
         }
         bool workerTookTheLock = false;
     };
@@ -231,7 +233,7 @@ TEST(JobCompletion, TheFinishingMessageIsShownWithoutTheItemLock) {
     plugin.SetInstallRequested(true);
     engine.SetOperation(YKestrawinEngine::kOperationInstallOrChange);
     engine.OnInstallChangeFinished();
-    ASSERT_EQ(engine.informations.size(), 1u);
+    ASSERT_EQ(engine.okInformations.size(), 1u);
     EXPECT_TRUE(engine.workerTookTheLock);
     EXPECT_TRUE(plugin.IsInstalled());
 }
