@@ -79,10 +79,11 @@ std::string GetHostFolder(HostFolder folder) {
         if (row.folder != folder) continue;
         std::string value = Environment(row.variable);
         if (!value.empty()) return value;
-        // XDG_DATA_HOME names the user's data folder unless the whole home is redirected.
+        // XDG_DATA_HOME names the user's data folder unless the whole home is redirected; a
+        // relative one is no valid setting and is passed over, as it would follow the current folder.
         if (folder == HostFolder::AppData && Environment("KW_HOME_DIR").empty()) {
             value = Environment("XDG_DATA_HOME");
-            if (!value.empty()) return value;
+            if (!value.empty() && value.front() == '/') return value;
         }
         switch (row.base) {
         case Base::Fixed: return row.path;

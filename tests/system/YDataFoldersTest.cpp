@@ -3,11 +3,14 @@
 #include "FileTestSupport.h"
 #include "SystemTestSupport.h"
 #include "core/YException.h"
+#include "platform/HostFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -107,6 +110,48 @@ TEST(YDataFolders, AUserFileIsCopiedFromAllUsersOnFirstUse) {
     WriteFileBytes(user + "/UserOnly/Prefs.xml", "mine");
     EXPECT_EQ(Utf8(YModule::GetModuleDataPath_File_User(module, "Prefs.xml", true)), user + "/UserOnly/Prefs.xml");
     EXPECT_FALSE(fs::exists(global + "/UserOnly"));
+}
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(YDataFolders, OnlyAnAbsoluteDataHomeNamesTheUsersDataFolder) {
+    const std::string home = g_roots.root + "/plainhome";
+    const ScopedVariable noRedirect("KW_HOME_DIR", nullptr);
+    const ScopedVariable noUserData("KW_USER_DATA_DIR", nullptr);
+    const ScopedVariable noSudo("SUDO_USER", nullptr);
+    const ScopedVariable plainHome("HOME", home.c_str());
+    const struct {
+        const char* dataHome;
+        std::string expected;
+    } cases[] = {
+        {"/srv/data", "/srv/data"},
+        {"relative/data", home + "/.local/share"},
+        {"", home + "/.local/share"},
+    };
+    for (const auto& c : cases) {
+        const ScopedVariable dataHome("XDG_DATA_HOME", c.dataHome);
+        EXPECT_EQ(platform::GetHostFolder(platform::HostFolder::AppData), c.expected) << c.dataHome;
+    }
 }
 
 } // namespace

@@ -38,6 +38,8 @@ TEST(YFileExecute, ArgumentsReachTheProgramVerbatimAndItsExitCodeComesBack) {
     const YStringArray quiet = Arguments({"-c", "exit 3"});
     EXPECT_EQ(YFile::Execute("sh", &quiet, "", true), 3);
     EXPECT_EQ(YFile::Execute("sh", &quiet, "", false), 0);
+    // A working folder that is missing is passed over: the program runs all the same.
+    EXPECT_EQ(YFile::Execute("sh", &quiet, PathText(temp / "missing"), true), 3);
     ExpectFailure([] { YFile::Execute("/no/such/program", nullptr, "", true); },
                   "Could not execute file \"/no/such/program\". No such file or directory", 0);
 }

@@ -6,6 +6,7 @@
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
 #include "core/text/YStringArray.h"
+#include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/Process.h"
 #include "system/files/HostPath.h"
@@ -37,7 +38,9 @@ int32_t YFile::Execute(const YString& path, const YStringArray* arguments, const
     std::vector<std::string> hostArguments;
     if (arguments)
         for (const YString& argument : *arguments) hostArguments.push_back(ToHostPath(argument));
-    const std::string folder = workingFolder.IsEmpty() ? std::string() : ToHostPath(workingFolder);
+    // A working folder that cannot be entered is passed over: the program starts in the current one.
+    std::string folder = workingFolder.IsEmpty() ? std::string() : ToHostPath(workingFolder);
+    if (!folder.empty() && platform::GetTargetKind(folder) != platform::EntryKind::Directory) folder.clear();
     const std::string program = ToHostPath(path);
     int processId = platform::StartProcess(program, hostArguments, folder);
     if (processId < 0 && IsFile(path)) {
