@@ -129,12 +129,25 @@ void YInstallItem::UpdateStateTexts() {
         text = "Downloading...";
     else if (m_queued)
         text = "Queued";
+    RowLook look;
+    look.buttonShown = !m_installed && !beingInstalled;
+    look.stopCaption = m_install && !m_installed && !beingInstalled && (m_downloading || m_queued);
+    look.installedText = m_install && m_installed && !beingInstalled && !m_downloading &&
+                         (!m_queued || m_installedVersion >= m_latestVersion);
     if (!m_owner) {
         m_statusText = std::move(text);
+        m_rowLook = look;
         return;
     }
     YLockGuard guard(&m_owner->GetSettingsLock());
     m_statusText = std::move(text);
+    m_rowLook = look;
+}
+
+YInstallItem::RowLook YInstallItem::GetRowLook() const {
+    if (!m_owner) return m_rowLook;
+    YLockGuard guard(&m_owner->GetSettingsLock());
+    return m_rowLook;
 }
 
 YString YInstallItem::GetStatusText() const {

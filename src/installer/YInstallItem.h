@@ -85,6 +85,15 @@ public:
     // The status text of the addon's row as last chosen (empty when none is shown). The worker
     // chooses it while the GUI thread shows it: a copy is handed out under the settings lock.
     YString GetStatusText() const;
+    // What the row shows beside that text, chosen with it: whether the row's button stands (not
+    // while the addon is installed or being installed), whether it offers to stop the download,
+    // and whether the text is the installed version's, which takes the style's colour 4.
+    struct RowLook {
+        bool buttonShown = true;
+        bool stopCaption = false;
+        bool installedText = false;
+    };
+    RowLook GetRowLook() const;
 
 protected:
     // The flags are read by the GUI thread and the worker at any time (rows, the job driver's
@@ -108,4 +117,5 @@ protected:
     YXMLItem* m_fetchedVersion = nullptr;
     YXMLItem* m_offlineVersion = nullptr;
     YString m_statusText;
+    RowLook m_rowLook;
 };

@@ -275,18 +275,67 @@ void YAddonsTab::ApplyFilter() {
 }
 
 void YAddonsTab::RefreshRows() {
-    for (size_t i = 0; i < m_rows.size(); ++i) RefreshRow(i);
+    bool changed = false;
+    for (size_t i = 0; i < m_rows.size(); ++i) changed |= RefreshRow(i);
+    if (YControl* window = changed ? GetWindow() : nullptr) window->Relayout();
 }
 
-void YAddonsTab::RefreshRow(size_t index) {
-    auto& addons = m_engine.GetAddonItems();
-    if (index >= m_rows.size() || index >= addons.size()) return;
-    const YString& text = addons[index]->GetStatusText();
-    const YString shown = text.IsEmpty() ? YString("Status") : text;
+namespace {
+
+// Whether the control and all its parents are shown.
+bool ShownInWindow(const YControl& control) {
+    for (const YControl* c = &control; c; c = c->GetParent())
+        if (!c->IsVisible()) return false;
+    return true;
+}
+
+bool ShowIfChanged(YControl& control, bool show) {
+    if (control.IsVisible() == show) return false;
+    control.Show(show);
+    return true;
+}
+
+bool SetShareIfChanged(YControl& control, int32_t share) {
+    if (control.layoutRatioX == share) return false;
+    control.layoutRatioX = share;
+    return true;
+}
+
+void SetCaptionIfChanged(YCaptionControl& control, const YString& text, int32_t colorIndex) {
+    const YSharedText* caption = control.GetCaptionHandle();
+    const YText* shown = caption->Get();
     YString current;
-    m_rows[index].status->GetCaptionHandle()->GetText(current);
-    if (current.GetLength() != shown.GetLength() || current.CompareNoCase(shown) != 0)
-        m_rows[index].status->SetCaption(Caption(shown));
+    caption->GetText(current);
+    if (shown && shown->colorIndex == colorIndex && current.GetLength() == text.GetLength() &&
+        current.CompareNoCase(text) == 0)
+        return;
+    YSharedText next = Caption(text);
+    next.Edit().colorIndex = colorIndex;
+    control.SetCaption(next);
+}
+
+} // namespace
+
+bool YAddonsTab::RefreshRow(size_t index) {
+    auto& addons = m_engine.GetAddonItems();
+    if (index >= m_rows.size() || index >= addons.size()) return false;
+    Row& row = m_rows[index];
+    const YString text = addons[index]->GetStatusText();
+    const YInstallItem::RowLook look = addons[index]->GetRowLook();
+    // The status label stands only with a text; the installed version's text takes colour 4.
+    bool changed = ShowIfChanged(*row.status, !text.IsEmpty());
+    SetCaptionIfChanged(*row.status, text, look.installedText ? 4 : YText().colorIndex);
+    changed |= ShowIfChanged(*row.button, look.buttonShown);
+    if (look.stopCaption) SetCaptionIfChanged(*row.button, YString("Stop download"), YText().colorIndex);
+    // Button and label share the row while both are shown and laid out; otherwise each takes the
+    // row's full share and the button offers the download again.
+    const bool both = ShownInWindow(*row.button) && ShownInWindow(*row.status) && row.button->GetSize().width > 0 &&
+                      row.button->GetSize().height > 0 && row.status->GetSize().width > 0 &&
+                      row.status->GetSize().height > 0;
+    changed |= SetShareIfChanged(*row.button, both ? 50 : 80);
+    changed |= SetShareIfChanged(*row.status, both ? 30 : 80);
+    if (!both) SetCaptionIfChanged(*row.button, YString("Download & Install"), YText().colorIndex);
+    return changed;
 }
 
 void YAddonsTab::EnableJobButtons(bool enable) {

@@ -67,7 +67,8 @@ private:
         std::unique_ptr<YBitmap> picture;
     };
     void BuildRow(YXMLItem& element, int32_t index);
-    void RefreshRow(size_t index);
+    // True when a part of the row was shown, hidden or given another share of the row.
+    bool RefreshRow(size_t index);
     void LoadPicture(Row& row, const YString& url);
     void SaveAddonSettings();
     void Relayout();

@@ -53,6 +53,11 @@ protected:
         page.GetRowStatus(index)->GetCaptionHandle()->GetText(text);
         return N(text);
     }
+    static std::string ButtonOf(YAddonsTab& page, int32_t index) {
+        YString text;
+        page.GetRowButton(index)->GetCaptionHandle()->GetText(text);
+        return N(text);
+    }
 
     YControl* window = nullptr;
     YAddonsTab* tab = nullptr;
@@ -90,7 +95,9 @@ TEST_F(AddonsTab, RowsTypesAndPictures) {
     EXPECT_EQ(N(page.GetRowPanel(0)->GetName()), "Strings");
     EXPECT_TRUE(page.GetRowPanel(0)->IsVisible());
     EXPECT_FALSE(page.GetRowPanel(3)->IsVisible());
-    EXPECT_EQ(StatusOf(page, 0), "Status");
+    // An addon that is neither installed nor queued shows no status, only its button.
+    EXPECT_EQ(StatusOf(page, 0), "");
+    EXPECT_FALSE(page.GetRowStatus(0)->IsVisible());
     EXPECT_FALSE(fs::exists(dataFolder + "/kit.png"));
     EXPECT_FALSE(fs::exists(dataFolder + "/strings.png"));
     EXPECT_EQ(page.GetScroller()->minClientSize.height, 200);
@@ -152,8 +159,26 @@ TEST_F(AddonsTab, DownloadAndInstallQueuesAndChecks) {
     EXPECT_TRUE(Addon(0).IsQueued());
     EXPECT_EQ(StatusOf(page, 0), "Queued");
     EXPECT_NE(ReadText(dataFolder + "/Settings.xml").find("Download=\"1\""), std::string::npos);
+    // A queued addon's row shows its status beside a button that stops the download; once laid
+    // out, the two share the row 50 to 30.
+    EXPECT_TRUE(page.GetRowStatus(0)->IsVisible());
+    EXPECT_EQ(ButtonOf(page, 0), "Stop download");
+    Pump();
+    page.RefreshRows();
+    EXPECT_EQ(page.GetRowButton(0)->layoutRatioX, 50);
+    EXPECT_EQ(page.GetRowStatus(0)->layoutRatioX, 30);
     page.OnDownloadInstall(0);
     EXPECT_FALSE(Addon(0).IsQueued());
+    EXPECT_FALSE(page.GetRowStatus(0)->IsVisible());
+    EXPECT_EQ(ButtonOf(page, 0), "Download & Install");
+    EXPECT_EQ(page.GetRowButton(0)->layoutRatioX, 80);
+    // An installed addon shows its version in the style's colour 4 and no button.
+    Addon(0).SetInstalled(true);
+    Addon(0).UpdateStateTexts();
+    page.RefreshRows();
+    EXPECT_FALSE(page.GetRowButton(0)->IsVisible());
+    EXPECT_EQ(StatusOf(page, 0).rfind("Installed version ", 0), 0u);
+    EXPECT_EQ(page.GetRowStatus(0)->GetCaptionHandle()->Get()->colorIndex, 4);
 
     page.OnDownloadInstall(2);
     EXPECT_EQ(side->infos.back(),
@@ -186,6 +211,8 @@ TEST_F(AddonsTab, StatusDoubleClickMarksNotInstalled) {
     EXPECT_TRUE(side->questions.empty());
     Addon(0).SetInstalled(true);
     Addon(0).UpdateStateTexts();
+    page.RefreshRows();
+    Pump();
     side->answers = {true};
     doubleClick(0);
     ASSERT_EQ(side->questions.size(), 1u);
