@@ -86,10 +86,10 @@ void YKestrawin::ReportMode() {
         if (!IsUninstallRun()) m_silentExitCode = 2;
         return;
     }
-    GetApplication().ShowInformation(Cat("Could not fully connect to Tovarine servers. You either have no internet connection or are "
-                        "behind a firewall. YKestrawin is running in OFFLINE mode!\n\nPlease visit ",
-                        GetWebSiteAddress(), "/offline", ", where you can download the offline installation data."),
-                    YString());
+    GetApplication().ShowInformationOk(Cat("Could not fully connect to Tovarine servers. You either have no internet connection or are "
+                          "behind a firewall. YKestrawin is running in OFFLINE mode!\n\nPlease visit ",
+                          GetWebSiteAddress(), "/offline", ", where you can download the offline installation data."),
+                      YString());
 }
 
 void YKestrawin::LoadAddons() {

@@ -67,7 +67,9 @@ int32_t YKestrawinModule::Run() {
 
     // The lock comes before the log: a second instance must never replace the first one's log.
     if (!AcquireInstanceLock()) {
-        if (!m_silent) ShowInformation(GetRootControl(), "Another instance of YKestrawin is already running!", YString());
+        // The notice is a box on the display, which only the window system can show.
+        if (!m_silent && OpenWindowSystem())
+            ShowInformation(GetRootControl(), "Another instance of YKestrawin is already running!", YString());
         return 1;
     }
     GetApplicationLog().Open(CombinePaths(dataFolder, "log.txt"));
@@ -78,11 +80,12 @@ int32_t YKestrawinModule::Run() {
     try {
         const YRunOptions options = ParseCommandLine(arguments);
         if (options.help) {
+            if (!options.silent) OpenWindowSystem();
             ShowInformation(GetRootControl(), YString::FromCString(kUsageText), YString());
             if (m_silent) WriteLogLine(YString::FromCString(kUsageText));
             return ReleaseInstanceMutex(3);
         }
-        if (!options.silent && !ConnectDisplay(g_displayOpener ? g_displayOpener() : nullptr)) {
+        if (!options.silent && !OpenWindowSystem()) {
             std::fputs("kestrawin: no X display to show the window on (is DISPLAY set?); run with /silent to "
                        "install without one.\n",
                        stderr);
@@ -101,6 +104,16 @@ int32_t YKestrawinModule::Run() {
     }
 }
 
+// Questions and messages of a window run are real boxes on the display, in the module's style;
+// silent runs keep the headless presenter, which logs and takes the safe answer.
+bool YKestrawinModule::OpenWindowSystem() {
+    if (m_windowSystemOpen) return true;
+    if (!ConnectDisplay(g_displayOpener ? g_displayOpener() : nullptr)) return false;
+    StartGUI();
+    m_windowSystemOpen = true;
+    return true;
+}
+
 void YKestrawinModule::StartGUI() {
     // The program always asks for GPU drawing, whatever "GPU.xml" says; a window whose OpenGL
     // context cannot be made still draws in software.
@@ -117,9 +130,6 @@ int32_t YKestrawinModule::RunApplication(const YRunOptions& options) {
     const std::string host = ToHostPath(Cat("http://", YNetworkSettings::GetDefaultServerAddress()));
     setup.serverHost = FromUtf8Text(platform::GetEnvironmentValue("KW_SERVER", host));
     setup.withWindow = !options.silent;
-    // Questions and messages of a window run are real boxes on the display, in the module's style;
-    // silent runs keep the headless presenter, which logs and takes the safe answer.
-    if (!options.silent) StartGUI();
     // Tests shorten the network time-out with the run's limit, so a hung server ends a run soon.
     const std::string timeout = platform::GetEnvironmentValue("KW_NET_TIMEOUT_MS", std::string());
     if (!timeout.empty() && std::atoi(timeout.c_str()) > 0) YNetworkSettings::SetTimeoutMs(std::atoi(timeout.c_str()));

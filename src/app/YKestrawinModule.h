@@ -45,11 +45,15 @@ private:
     bool AcquireInstanceLock();
     // Gives the single-instance lock back and answers the run's exit code, sign-extended.
     int32_t ReleaseInstanceMutex(int8_t code);
+    // A window run's display and GUI, opened once: its message boxes and its main window need
+    // them. False when there is no display.
+    bool OpenWindowSystem();
     int32_t RunApplication(const YRunOptions& options);
     int32_t WaitForSilentRun(YKestrawin& application);
 
     platform::InstanceLock m_instanceLock;
     bool m_silent = false;
+    bool m_windowSystemOpen = false;
 };
 
 // The application's module factory, installed before the entry function runs.

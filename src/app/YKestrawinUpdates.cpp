@@ -135,9 +135,9 @@ bool YKestrawin::CheckForPackageUpdates(bool fromOfflineData) {
     GetDeferredSaves().Release();
     if (!IsSilent()) {
         if (m_checks.autoPackageUpdate != 0 || IsOffline()) {
-            GetApplication().ShowInformation(anyUpdate ? "A new version of the installed plugins is available. Updating now."
-                                      : "Updating the installed plugins with the new installation data now.",
-                            YString());
+            GetApplication().ShowInformationOk(anyUpdate ? "A new version of the installed plugins is available. Updating now."
+                                        : "Updating the installed plugins with the new installation data now.",
+                              YString());
         } else if (!GetApplication().ShowQuestion("A new version of the installed plugins is available. Would you like to update now?",
                                  true, YString(), false)) {
             keepInstalledVersions();

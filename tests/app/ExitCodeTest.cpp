@@ -2,12 +2,15 @@
 
 #include "support/HTTPFaultServer.h"
 #include "support/NginxServer.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <chrono>
 #include <filesystem>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace apptest;
@@ -106,4 +109,45 @@ TEST(ExitCodes, HungServerEndsAtTheSilentLimit) {
     sandbox.environment["KW_NET_TIMEOUT_MS"] = "1000";
     EXPECT_EQ(RunProgram(sandbox, {"/silent"}, 120000), 1) << sandbox.Log();
     EXPECT_TRUE(LogHas(sandbox.Log(), "\nSilent run still busy after 1500 ms, ending it.")) << sandbox.Log();
+}
+
+// A window run that ends at once says why on the display: "/help" shows the usage text and a
+// second instance its notice, each in a box that holds the run until it is closed; the codes stay
+// 3 and 1.
+TEST(ExitCodes, WindowRunsShowWhyTheyEndAtOnce) {
+    kwtest::XvfbServer xvfb;
+    if (!xvfb.Start()) GTEST_SKIP() << xvfb.GetError();
+    const auto boxOf = [&xvfb] {
+        std::string id;
+        for (int i = 0; i < 600 && id.empty(); ++i) {
+            id = xvfb.Capture("xdotool search --name '^Information$' 2>/dev/null | head -n 1");
+            while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
+            if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return id;
+    };
+    const auto closedWith = [&](ProgramRun& run) {
+        const std::string box = boxOf();
+        EXPECT_FALSE(box.empty()) << "no box on the display";
+        EXPECT_EQ(run.Wait(300), -3) << "the run did not wait for its box";
+        xvfb.Run("xdotool key --window " + box + " Return");
+        return run.Wait(60000);
+    };
+    {
+        Sandbox sandbox;
+        sandbox.environment["DISPLAY"] = xvfb.GetDisplayName();
+        ProgramRun run(sandbox, {"/help"});
+        EXPECT_EQ(closedWith(run), 3);
+    }
+    {
+        Sandbox sandbox;
+        sandbox.environment["DISPLAY"] = xvfb.GetDisplayName();
+        fs::create_directories(sandbox.CommonData());
+        const std::string lockPath = sandbox.CommonData() + "/YKestrawin.lock";
+        const int held = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+        ProgramRun run(sandbox, {});
+        EXPECT_EQ(closedWith(run), 1);
+        close(held);
+    }
 }

@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "app/YKestrawin.h"
+#include "core/YException.h"
 #include "fixtures/InstallerFixtures.h"
 #include "gui/dialogs/YMessageBoxes.h"
 #include "installer/YPackageItem.h"
@@ -149,5 +150,45 @@ TEST(Updates, SelfUpdateStartsOnlyAVerifiedSetup) {
         application.LaunchNewSetupForUpdate(application.GetNewSetupPath());
         for (int i = 0; i < 500 && ReadFile(marker).empty(); ++i) usleep(10000);
         EXPECT_EQ(ReadFile(marker), "/silent /run\n");
+    }
+}
+
+// The start-up's two notices of a window run are information boxes with an "Ok" button: the
+// automatic update of the installed packages, and the offline mode (whose missing lists then end
+// the start-up).
+TEST(Updates, StartupNoticesHaveAnOkButton) {
+    kwtest::NginxServer nginx;
+    kwtest::DemoOptions options;
+    options.root = nginx.Root();
+    options.serverUrl = nginx.Url("");
+    options.payloadBytes = 64;
+    options.version = "17.03.02";
+    kwtest::WriteDemoServerFolder(options);
+    const struct {
+        std::string server, message;
+    } cases[] = {{nginx.Url(""), "A new version of the installed plugins is available. Updating now."},
+                 {"http://127.0.0.1:9", "YKestrawin is running in OFFLINE mode!"}};
+    for (const auto& c : cases) {
+        YTempFolder data("kwdata");
+        WriteFile(data / "SettingsPackage.xml", "<KestrawinPackagesSettings><item name=\"Aurora_data\" Installed=\"1\" "
+                                                "Downloaded=\"1\" Version=\"17.03.01\"/></KestrawinPackagesSettings>");
+        YScriptedDialogPresenter presenter;
+        YDialogPresenterScope scope(presenter);
+        {
+            YKestrawin::Setup setup{kwtest::FromUtf8(data.Path()), kwtest::FromUtf8(c.server)};
+            try {
+                YKestrawin application(YRunOptions{}, setup);
+                application.RequestWorkerStop();
+                application.StopWorker();
+                application.SetOperation(0);
+            } catch (const YException&) {
+            }
+        }
+        ASSERT_FALSE(presenter.GetRequests().empty()) << c.message;
+        const YDialogRequest& notice = presenter.GetRequests()[0];
+        EXPECT_NE(kwtest::ToUtf8(notice.message).find(c.message), std::string::npos) << kwtest::ToUtf8(notice.message);
+        EXPECT_EQ(notice.kind, YDialogKind::InformationOk) << c.message;
+        ASSERT_EQ(notice.buttons.size(), 1u);
+        EXPECT_EQ(kwtest::ToUtf8(notice.buttons[0]), "Ok") << c.message;
     }
 }
