@@ -27,11 +27,21 @@ bool IsEssential(YInstallItem& item) {
     return node && node->HasAttribute("essential") && node->GetCachedAttribute().ToBool();
 }
 
+// A request that queues the kernel package needs its files installed: an update queued earlier
+// only to start the installation step does not hold it back any longer.
+void QueueKernel(YPackageItem& kernel) {
+    kernel.SetDeferredKernel(false);
+    kernel.SetQueued(true);
+    kernel.SetInstall(true);
+    kernel.UpdateStateTexts();
+}
+
 void Queue(YInstallItem& item, bool redownload) {
     if (redownload) {
         item.SetDownloaded(false);
         item.SetFreshDownloadMark(true);
     }
+    if (auto* package = dynamic_cast<YPackageItem*>(&item)) package->SetDeferredKernel(false);
     item.SetQueued(true);
     item.SetInstall(true);
     item.UpdateStateTexts();
@@ -156,9 +166,7 @@ bool YKestrawinEngine::RequestInstallChange(bool reinstall, bool redownload) {
             entry->SetUninstallRequested(true);
             GetApplication().UpdatePluginRow(*entry);
             if (kernel) {
-                kernel->SetQueued(true);
-                kernel->SetInstall(true);
-                kernel->UpdateStateTexts();
+                QueueKernel(*kernel);
             } else {
                 GetApplication().ShowInformation(
                     Cat("Install / change, Request uninstall for ", name, " failed.Database corrupt."),
@@ -172,11 +180,7 @@ bool YKestrawinEngine::RequestInstallChange(bool reinstall, bool redownload) {
     if (reinstall && result) DeleteSecurityInfoFiles();
     if (m_silent || result) return result;
     if (m_formatChecks == m_installedFormats) return false;
-    if (kernel) {
-        kernel->SetQueued(true);
-        kernel->SetInstall(true);
-        kernel->UpdateStateTexts();
-    }
+    if (kernel) QueueKernel(*kernel);
     return true;
 }
 

@@ -204,3 +204,20 @@ TEST(InstallRequests, TheButtonChoosesBetweenRequestRemovalAndNothing) {
         EXPECT_FALSE(stale.IsInstalled());
     }
 }
+
+// An update that left the installed kernel package queued only to start the installation step
+// must not hold back its files once a request needs them: a newly chosen plug-in's binaries are in
+// the kernel package.
+TEST(InstallRequests, ARequestThatNeedsTheKernelPackageInstallsItEvenAfterAnUpdateDeferredIt) {
+    JobEngine engine(TestWork());
+    InstalledSetup setup(engine);
+    setup.kernel.SetDeferredKernel(true);
+    setup.kernel.SetQueued(true);
+    setup.kernel.SetInstall(true);
+    YPluginEntry& added = engine.AddPlugin("Extra", true);
+    engine.AddPackage("Extra_one", 1);
+    EXPECT_TRUE(engine.RequestInstallChange(false, false));
+    EXPECT_TRUE(added.IsInstallRequested());
+    EXPECT_TRUE(setup.kernel.IsQueued());
+    EXPECT_FALSE(setup.kernel.IsDeferredKernel());
+}
