@@ -180,3 +180,12 @@ TEST_F(DialogGolden, SaveFileWindow) {
     }
     std::filesystem::remove_all(root);
 }
+
+TEST_F(DialogGolden, LongMessageWithParagraphs) {
+    ShootThenEscape("LongMessageWithParagraphs");
+    ShowInformationOk(nullptr,
+                      "Could not fully connect to Tovarine servers. You either have no internet connection or are "
+                      "behind a firewall. YKestrawin is running in OFFLINE mode!\n\nPlease visit "
+                      "https://www.example.com/offline, where you can download the offline installation data.",
+                      YString());
+}

@@ -99,6 +99,9 @@ YMessageBox::YMessageBox(YControl* parent, const YString& caption, const YShared
     m_message->layoutBorderY = 10;
     m_message->minClientSize.width = std::max(kMinMessageWidth, m_requestedWidth);
     m_message->plastic = true;
+    // The message wraps to the width it is given: its one-line width is no minimum, or a long
+    // message would widen the box past the screen.
+    m_message->sizeFlags = YCaptionControl::kAutoHeight;
     SetClientControl(m_message);
 
     auto* buttonRow = new YSideLayout(this, YSideLayout::kBottom);
@@ -172,9 +175,18 @@ int32_t RunMessageBox(YControl* parent, const YString& caption, const YString& m
     YSharedText imageText;
     MakeSharedStdBitmapText(imageText, image, 0);
     // Messages are markup: callers escape the names and texts they take from outside.
+    // A line feed in a message breaks the line, as its callers write paragraphs with "\n\n".
+    YString withBreaks;
+    for (int32_t i = 0; i < message.GetLength(); ++i) {
+        const char16_t c = message.GetAt(i);
+        if (c == u'\n')
+            withBreaks.Append(YString("<br>"));
+        else if (c != u'\r')
+            withBreaks.Append(c);
+    }
     YSharedText messageText;
     YText& shownMessage = messageText.Edit();
-    shownMessage.SetMarkup(message);
+    shownMessage.SetMarkup(withBreaks);
     shownMessage.alignmentFlags = kOneLineCentred;
     YMessageBox box(parent, caption, messageText, imageText, static_cast<int32_t>(buttons.size()), defaultIndex);
     YForcedCursorGuard cursor(&box);
