@@ -7,10 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <chrono>
 #include <filesystem>
 #include <sys/file.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace apptest;
@@ -117,13 +115,10 @@ TEST(ExitCodes, HungServerEndsAtTheSilentLimit) {
 TEST(ExitCodes, WindowRunsShowWhyTheyEndAtOnce) {
     kwtest::XvfbServer xvfb;
     if (!xvfb.Start()) GTEST_SKIP() << xvfb.GetError();
+    // The X server tells when the box appears: xdotool waits for it (at most a minute).
     const auto boxOf = [&xvfb] {
-        std::string id;
-        for (int i = 0; i < 600 && id.empty(); ++i) {
-            id = xvfb.Capture("xdotool search --name '^Information$' 2>/dev/null | head -n 1");
-            while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
-            if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        std::string id = xvfb.Capture("timeout 60 xdotool search --sync --name '^Information$' 2>/dev/null | head -n 1");
+        while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
         return id;
     };
     const auto closedWith = [&](ProgramRun& run) {
