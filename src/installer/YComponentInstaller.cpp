@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "core/YLockGuard.h"
+#include "core/text/YMarkupEscape.h"
 #include "core/format/YFormatter.h"
 #include "core/format/YValueText.h"
 #include "core/streams/YMemoryStream.h"
@@ -127,7 +128,11 @@ template <class Step> void YComponentInstaller::RetrySilently(Step step) {
 }
 
 int32_t YComponentInstaller::AskRetry(const YString& target, const YString& message) {
-    const YString question = YFormatter(m_owner->GetRetryQuestion()).AddText(target).AddText(message).GetResult();
+    // The path and the error come from outside the question's markup: they are shown as they are.
+    const YString question = YFormatter(m_owner->GetRetryQuestion())
+                                 .AddText(EscapeMarkup(target))
+                                 .AddText(EscapeMarkup(message))
+                                 .GetResult();
     const int32_t answer = m_owner->GetApplication().ShowQuestionWithButtons(question, "Try again", "Ignore",
                                                                              "Cancel", 0, YString(), 3);
     // A box closed without an answer cancels: it must never count as a retry or a skip.

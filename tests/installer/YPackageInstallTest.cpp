@@ -198,6 +198,21 @@ TEST_F(PackageInstall, PresetPackageFlattensDetectsItemsAndRecordsOnce) {
     for (const std::string& line : m_engine->log) EXPECT_EQ(line.find("INITIATING INSTALL TO"), std::string::npos);
 }
 
+// The retry question shows the file's path as it is: a name with markup's characters in it is no
+// tag of the question.
+TEST_F(PackageInstall, TheRetryQuestionShowsAPathWithMarkupCharactersAsItIs) {
+    YPackageItem& item =
+        MakePackage("Synth", PluginPackageXml(R"X(<file name="A&lt;b&gt;&amp;.txt" op="create" content="x"/>)X"));
+    m_ops.failCreate = {"A<b>&.txt"};
+    m_ops.createFailuresLeft = 1 << 30;
+    m_engine->answers = {2};
+    m_engine->SetJobFormats(true, false, false);
+    m_engine->InstallPackage(&item, false, false, 0);
+    ASSERT_EQ(m_engine->questions.size(), 1u);
+    EXPECT_NE(m_engine->questions[0].find("A&lt;b&gt;&amp;.txt"), std::string::npos) << m_engine->questions[0];
+    EXPECT_EQ(m_engine->questions[0].find("A<b>"), std::string::npos);
+}
+
 TEST_F(PackageInstall, RetryIgnoreAndCancel) {
     const std::string files = R"X(<file name="After.txt" op="create" content="after"/>)X";
     struct Case {

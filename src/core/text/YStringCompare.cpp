@@ -64,7 +64,6 @@ int32_t CompareFolded(const A* first, const B* second, int32_t maxCount) {
 }
 
 constexpr bool IsRunCharacter(char16_t c) { return IsDigit(c) || c == u'+' || c == u'-'; }
-constexpr bool IsBlank(char16_t c) { return c <= 32; }
 
 template <class Unit> int32_t RunLength(const Unit* text, int32_t limit) {
     int32_t length = 0;

@@ -1,6 +1,7 @@
 // Cutting, joining, searching and cleaning of texts.
 
 #include "core/text/YString.h"
+#include "core/text/YDigitCharacters.h"
 #include "core/text/YStringCompare.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@ namespace {
 
 constexpr char16_t FoldAsciiCase(char16_t c) { return (c >= u'A' && c <= u'Z') ? c + 32 : c; }
 
-constexpr bool IsBlank(char16_t c) { return c <= 32; }
 
 // Copies count characters from position from of a text of any storage kind.
 void CopyText(char16_t* out, const YString& text, int32_t from, int32_t count) {

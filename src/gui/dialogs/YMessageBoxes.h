@@ -6,6 +6,7 @@
 // answer (No, Cancel, Ignore, the box closed), so a silent run never waits for a user. Tests
 // install a scripted presenter that records every request and gives prepared answers.
 
+#include "core/text/YMarkupEscape.h"
 #include "core/text/YString.h"
 
 #include <cstdint>
@@ -149,6 +150,3 @@ void ShowReadOnlyTextDialog(YControl* parent, const YString& caption, const YStr
 // name has none.
 YString GetPathWithoutExtension(const YString& path);
 
-// The text with the markup's special characters written as entities ("&amp;", "&lt;", "&gt;"), so
-// that a name from a file or a server is shown as it is and never read as tags.
-YString EscapeMarkup(const YString& text);
