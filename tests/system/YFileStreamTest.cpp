@@ -36,6 +36,9 @@ TEST(YFileStream, OpenFailuresNameThePathAndTheError) {
         {folder / "", YFileStream::kRead, OpenFailure(folder / "", "Is a directory")},
         {inMissingFolder, YFileStream::kWrite | YFileStream::kCreate,
          CreateFailure(inMissingFolder, "No such file or directory")},
+        // Without the write flag nothing is created, but the create flag still names the failure.
+        {existing, YFileStream::kCreate, CreateFailure(existing, "Invalid argument")},
+        {missing, YFileStream::kRead | YFileStream::kCreate, CreateFailure(missing, "No such file or directory")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

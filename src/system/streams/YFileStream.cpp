@@ -75,15 +75,16 @@ void YFileStream::Open(const YString& path, YOpenMode mode) {
     if (!path.IsEmpty()) SetName(path);
     if (GetName().IsEmpty())
         throw YException("Empty filename cannot be created. This is an internal error.", YErrorCode::General);
+    // The create flag names the failure whichever way the file was to be opened.
+    const bool creating = HasMode(mode, kCreate);
     if (HasMode(mode, kWrite)) {
-        const bool creating = HasMode(mode, kCreate);
         OpenFile(creating ? platform::FileMode::Replace : platform::FileMode::Update, creating);
     } else if (HasMode(mode, kRead)) {
-        OpenFile(platform::FileMode::Read, false);
+        OpenFile(platform::FileMode::Read, creating);
     } else {
         // Neither reading nor writing is no way to open a file.
         platform::SetLastError(static_cast<int>(std::errc::invalid_argument));
-        ThrowFileError(kOpenFailure, YErrorCode::Open);
+        ThrowFileError(creating ? kFileCreateFailure : kOpenFailure, YErrorCode::Open);
     }
 }
 
