@@ -51,6 +51,19 @@ TEST(YStringEdit, AppendWidensSharesNothingAndDoublesItself) {
     EXPECT_EQ(Text(self), Text(Letters(50)) + Text(Letters(50)).substr(10));
 }
 
+TEST(YStringEdit, AppendLatin1TakesEveryByteAsItsOwnCode) {
+    YString text = "x"; // an 8-bit constant, which the append must copy, not change
+    const char bytes[] = {'a', '\0', '\xE9', '\xFF'};
+    text.AppendLatin1(bytes, 4);
+    EXPECT_EQ(Text(text), std::u16string(u"xa\0\u00E9\u00FF", 5));
+    text.AppendLatin1(bytes, 0);
+    EXPECT_EQ(text.GetLength(), 5);
+    YString shared = text;
+    shared.AppendLatin1("yz", 2);
+    EXPECT_EQ(text.GetLength(), 5);
+    EXPECT_EQ(Text(shared).substr(5), u"yz");
+}
+
 TEST(YStringEdit, RepeatedAppendsGrowTheBlockLogarithmically) {
     YString text;
     int32_t growths = 0;

@@ -26,19 +26,6 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
     throw YException(message, YErrorCode::ServiceNotProvided);
 }
 
-// Appends the bytes to the text, each as the character of the same code.
-void AppendLatin1(YString& text, const uint8_t* bytes, int64_t count) {
-    if (count <= 0) return;
-    char16_t wide[kTextChunk];
-    while (count > 0) {
-        const int32_t piece = static_cast<int32_t>(std::min(count, kTextChunk));
-        ytext::Widen(wide, reinterpret_cast<const char*>(bytes), piece);
-        text.Append(wide, piece);
-        bytes += piece;
-        count -= piece;
-    }
-}
-
 } // namespace
 
 YStream::~YStream() = default;
@@ -149,7 +136,7 @@ bool YStream::TryReadLine(YString& line) {
     int32_t status;
     do {
         status = ReadRawLine(piece, kLineChunk);
-        AppendLatin1(line, reinterpret_cast<const uint8_t*>(piece), static_cast<int64_t>(std::strlen(piece)));
+        line.AppendLatin1(piece, static_cast<uint32_t>(std::strlen(piece)));
     } while (status == kLineContinues);
     return status != kLineAtEnd || !line.IsEmpty();
 }
@@ -176,7 +163,7 @@ void YStream::ReadAllAsText(YString& text, bool rewind) {
         const int64_t read = Read(piece, kTextChunk);
         if (read <= 0) break;
         std::replace(piece, piece + read, uint8_t{0}, uint8_t{'\n'});
-        AppendLatin1(text, piece, read);
+        text.AppendLatin1(reinterpret_cast<const char*>(piece), static_cast<uint32_t>(read));
     }
 }
 

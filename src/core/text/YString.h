@@ -272,6 +272,8 @@ public:
     void Append(const char16_t* chars, int32_t count);
     void Append(char16_t character) { AppendRepeated(character, 1); }
     void AppendRepeated(char16_t character, int32_t count);
+    // Appends the bytes, each as the character of the same code (Latin-1); count 0 does nothing.
+    void AppendLatin1(const char* bytes, uint32_t count);
     void Insert(int32_t position, const YString& text);
     void Delete(int32_t start, int32_t count);
 

@@ -117,6 +117,16 @@ void YString::AppendRepeated(char16_t character, int32_t count) {
     SetLength(total);
 }
 
+void YString::AppendLatin1(const char* bytes, uint32_t count) {
+    if (count == 0) return;
+    if (count > static_cast<uint32_t>(INT32_MAX)) ThrowTooLong();
+    const int32_t length = GetLength();
+    const int32_t total = CheckedSum(length, static_cast<int32_t>(count));
+    Reserve(total);
+    ytext::Widen(GetWritableText() + length, bytes, static_cast<int32_t>(count));
+    SetLength(total);
+}
+
 void YString::Insert(int32_t position, const YString& text) {
     if (&text == this) {
         const YString copy(text);
