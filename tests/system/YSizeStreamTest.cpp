@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -104,15 +106,18 @@ TEST(YSizeStream, OtherWindowsOnlyStayWhereTheyAre) {
     YSizeStream window;
     window.Open(parent, 20, false);
     window.WriteZeros(5);
-    // Staying put is accepted from every origin; any other target throws.
-    window.Seek(5, YStream::kFromStart);
-    window.Seek(0, YStream::kFromCurrent);
-    window.Seek(-15, YStream::kFromEnd);
+    // An offset equal to the position is taken from every origin and moves nothing, and so is
+    // staying put named from the origin; any other offset throws.
+    for (const auto& [offset, origin] : std::vector<std::pair<int64_t, YSeekOrigin>>{
+             {5, YStream::kFromStart}, {5, YStream::kFromCurrent}, {5, YStream::kFromEnd},
+             {0, YStream::kFromCurrent}, {-15, YStream::kFromEnd}})
+        window.Seek(offset, origin);
     EXPECT_EQ(window.GetPosition(), 5);
     EXPECT_EQ(parent.GetPosition(), 5);
     EXPECT_TRUE(MessageIs([&] { window.Seek(0, YStream::kFromStart); },
                           "Seeking operation is forbidden for the size-stream."));
-    EXPECT_EQ(CodeOf([&] { window.Seek(5, YStream::kFromCurrent); }), 256);
+    EXPECT_EQ(CodeOf([&] { window.Seek(1, YStream::kFromCurrent); }), 256);
+    EXPECT_EQ(CodeOf([&] { window.Seek(-14, YStream::kFromEnd); }), 256);
     EXPECT_EQ(CodeOf([&] { window.Seek(INT64_MIN, YStream::kFromEnd); }), 256);
     EXPECT_EQ(CodeOf([&] { window.Seek(5, static_cast<YSeekOrigin>(9)); }), 2);
 }

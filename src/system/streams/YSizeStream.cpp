@@ -63,9 +63,10 @@ void YSizeStream::Seek(int64_t offset, YSeekOrigin origin) {
     }();
     // Offsets are compared and clamped before they are added, so that no offset overflows.
     if (!m_seekable) {
-        // The target is worked out from the origin, so that staying put is accepted from every
-        // origin and no other target is mistaken for it.
-        if (offset != m_position - base)
+        // An offset equal to the position is taken whatever the origin, and moves nothing; so is a
+        // seek that names the position from its origin (the audio readers skip empty chunk rests
+        // with Seek(0, kFromCurrent)). Any other throws.
+        if (offset != m_position && offset != m_position - base)
             throw YException("Seeking operation is forbidden for the size-stream.", YErrorCode::ReadWrite);
         return;
     }
