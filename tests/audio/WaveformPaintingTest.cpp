@@ -102,6 +102,9 @@ TEST(WaveformPainting, ScaleModesPlaceASampleOnItsRow) {
     };
     const double db80 = 1.0 + 20.0 * std::log10(0.5) * 0.0125; // 0.92474
     const double db120 = 1.0 + 20.0 * std::log10(0.5) / 120.0;
+    // Levels of the float samples 0.1 (a hair above -20 dB) and 0.001 (a hair above -60 dB).
+    const auto level80 = [](float v) { return 1.0 + 20.0 * std::log10(static_cast<double>(v)) * 0.0125; };
+    const auto level120 = [](float v) { return 1.0 + 20.0 * std::log10(static_cast<double>(v)) / 120.0; };
     const Case cases[] = {
         {0, 0.5F, 500},
         {7, 0.25F, 750}, // modes outside 1..4 are mode 0
@@ -109,6 +112,9 @@ TEST(WaveformPainting, ScaleModesPlaceASampleOnItsRow) {
         {2, -0.5F, 750},
         {3, 0.5F, static_cast<int32_t>((1.0 - db80) * 1000)},
         {3, 5e-5F, 1000}, // below 1e-4: level 0, the row below the bitmap
+        {3, 0.1F, static_cast<int32_t>((1.0 - level80(0.1F)) * 1000)},   // 249
+        {3, 0.001F, static_cast<int32_t>((1.0 - level80(0.001F)) * 1000)}, // 749
+        {4, 0.001F, static_cast<int32_t>((1.0 - level120(0.001F)) * 1000)}, // 499
         {4, -0.5F, static_cast<int32_t>((1.0 - db120) * 1000)},
         {4, 5e-7F, 1000},
     };

@@ -14,7 +14,9 @@ namespace {
 // 20 / ln 10: decibels from a natural logarithm.
 constexpr double kDecibelsPerNeper = 8.685889638065037;
 
-// The scale modes, each a value-to-height function, chosen once per call.
+// The scale modes, each a value-to-height function, chosen once per call. The levels take the
+// logarithm of the sample in double: a float logarithm puts round levels such as -20 dB (a sample
+// of 0.1) a row too low.
 struct LinearScale {
     static double Apply(float v) { return v; }
 };
@@ -27,13 +29,13 @@ struct SquareScale {
 struct Level80Scale {
     static double Apply(float v) {
         const float a = std::fabs(v);
-        return a < 1e-4F ? 0.0 : 1.0 + std::log(a) * kDecibelsPerNeper * 0.0125;
+        return a < 1e-4F ? 0.0 : 1.0 + std::log(static_cast<double>(a)) * kDecibelsPerNeper * 0.0125;
     }
 };
 struct Level120Scale {
     static double Apply(float v) {
         const float a = std::fabs(v);
-        return a < 1e-6F ? 0.0 : 1.0 + std::log(a) * kDecibelsPerNeper / 120.0;
+        return a < 1e-6F ? 0.0 : 1.0 + std::log(static_cast<double>(a)) * kDecibelsPerNeper / 120.0;
     }
 };
 
