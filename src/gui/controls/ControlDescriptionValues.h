@@ -29,6 +29,9 @@ inline bool ReadInt(const YXMLItem& item, const char* key, int32_t& out) {
 // when the style scales it.
 constexpr int32_t kMaxRowHeight = 4096;
 constexpr int32_t kMaxVisibleRows = 1000;
+// The columns of a list a description may ask for: the list's width and its page steps are
+// multiples of the column count.
+constexpr int32_t kMaxColumnCount = 1000;
 
 inline bool ReadDouble(const YXMLItem& item, const YString& key, double& out) {
     const YVariant* value = Find(item, key);

@@ -428,7 +428,7 @@ void YListBox::LoadDescription(const YXMLItem& item) {
     ReadFlag(item, "itemmovable", flags, kItemMovable);
     int32_t columns = m_columnCount;
     ReadInt(item, "columncount", columns);
-    SetColumnCount(columns);
+    SetColumnCount(std::min(columns, controlvalues::kMaxColumnCount));
     ReadInt(item, "columnwidth", m_columnWidth);
     ReadFlag(item, "computecolumncount", flags, kComputeColumnCount);
     if (const YVariant* selected = Find(item, "selected")) {

@@ -22,7 +22,15 @@ constexpr int32_t kBarBetweenRows = 1;
 // a cell table of that many entries per row before anything is shown.
 constexpr int32_t kMaxDescribedLines = 256;
 
-int32_t Trunc(double value) { return static_cast<int32_t>(std::clamp(std::trunc(value), -2e9, 2e9)); }
+// A line's extent and a line's start stay far inside 32 bits, so that a start plus an extent plus a
+// bar does too: sizes from a damaged state file or description that were never shared out (a
+// splitter with no room yet) would otherwise overflow where the cells, bars and zones are placed.
+constexpr double kMaxLineExtent = 1 << 26;
+constexpr int64_t kMaxLineStart = int64_t{1} << 28;
+
+int32_t Trunc(double value) {
+    return static_cast<int32_t>(std::clamp(std::trunc(value), -kMaxLineExtent, kMaxLineExtent));
+}
 
 int32_t StyleMetric(const YControl& control, int32_t index) {
     auto* style = dynamic_cast<YStyle*>(&control.GetStyle());
@@ -144,7 +152,7 @@ std::vector<int32_t> YSplitter::LineStarts(const std::vector<YSplitterLine>& lin
     std::vector<int32_t> starts(lines.size(), 0);
     int64_t at = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        starts[i] = static_cast<int32_t>(std::clamp<int64_t>(at, -2000000000, 2000000000));
+        starts[i] = static_cast<int32_t>(std::clamp<int64_t>(at, -kMaxLineStart, kMaxLineStart));
         at += Trunc(lines[i].size.Get()) + static_cast<int64_t>(step);
     }
     return starts;

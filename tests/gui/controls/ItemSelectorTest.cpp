@@ -120,6 +120,30 @@ TEST_F(ItemSelectorTest, ABoundValueGivesTheItemsAndFollowsTheSelection) {
     EXPECT_EQ(YItemSelector::StepIndexOf(single), 0);
 }
 
+TEST_F(ItemSelectorTest, ASelectionBoundToAVariableIsWrittenThroughUntilItIsLetGo) {
+    YItemSelector* selector = Make(4, {80, 20});
+    selector->SetSelected(YBinding<int32_t>(1), false);
+    int32_t owners = 3;
+    selector->SetSelected(YBinding<int32_t>::To(owners), false);
+    EXPECT_EQ(selector->GetSelected(), 3);
+    // A value given later goes into the owner's variable.
+    selector->SetSelected(YBinding<int32_t>(2), false);
+    EXPECT_EQ(owners, 2);
+    // Filling the items from a value keeps the binding: the value's step lands in the variable.
+    StepValue steps(5);
+    steps.position = 1.0;
+    selector->SetValue(&steps, false);
+    EXPECT_EQ(owners, 4);
+    selector->SetValue(nullptr, false);
+    owners = 0;
+    for (int32_t i = 0; i < 3; ++i) selector->AddItem(YSharedText(YString::FromInteger(i), 0));
+    // Let go, the selector's own value is in use again, as it stood before the binding.
+    selector->SetSelected(YBinding<int32_t>(), false);
+    EXPECT_EQ(selector->GetSelected(), 1);
+    selector->SetSelected(YBinding<int32_t>(2), false);
+    EXPECT_EQ(owners, 0);
+}
+
 TEST_F(ItemSelectorTest, DescriptionItemsBecomeCaptionsAndAnEmptySelectorMeasures16) {
     RegisterStandardControls();
     YXMLItem item;

@@ -342,6 +342,40 @@ TEST_F(ListBox, ADamagedDescriptionAsksForRowsOnlyWithinTheBounds) {
     EXPECT_EQ(height(R"(itemheight="20" minvisiblerows="2000000000")"), 1000 * 20);
 }
 
+TEST_F(ListBox, ADamagedColumnCountIsBoundedForTheWidthAndThePageKeys) {
+    // The list's width and its page steps are multiples of the column count; both once overflowed.
+    RegisterStandardControls();
+    YControl window(YControl::WindowTag{}, nullptr, YString("w"));
+    struct Measured {
+        int32_t width;
+        int32_t afterPageDown;
+    };
+    auto measure = [&window](const char* columns) {
+        YXMLItem item;
+        ReadDescription(item, std::string("<c type=\"listbox\" itemheight=\"20\" checkboxes=\"1\" columncount=\"") +
+                                  columns + "\"><item text=\"one\"/><item text=\"two\"/></c>");
+        std::unique_ptr<YControl> control(
+            YGUITypeRegistry::CreateFromDescription(EnsureTypeRegistry(), &window, item));
+        auto* list = static_cast<YListBox*>(control.get());
+        int32_t width = 0, height = 0;
+        list->GetContentSize(width, height);
+        list->SetRect({0, 0, 199, 99});
+        list->RefreshFromModel();
+        YControlMessage key;
+        key.type = YControlMessage::kKeyDown;
+        key.key = kPageDown;
+        key.control = list;
+        list->OnMessage(key);
+        return Measured{width, list->GetSelected()};
+    };
+    for (const char* damaged : {"1000000000", "2147483647"}) {
+        const Measured got = measure(damaged);
+        const Measured bounded = measure("1000");
+        EXPECT_EQ(got.width, bounded.width) << damaged;
+        EXPECT_EQ(got.afterPageDown, 1) << damaged;
+    }
+}
+
 TEST_F(ListBox, RightClicksSelectTheRowAndOpenNoContextMenu) {
     ListInWindow fixture(6);
     YListBox& list = *fixture.list;

@@ -147,6 +147,23 @@ TEST_F(PianoTest, MarksToggleWithANotificationEach) {
     EXPECT_EQ(piano->GetCurrentKey(), 0);
 }
 
+TEST_F(PianoTest, AKeyBoundToAVariableIsWrittenThroughUntilItIsLetGo) {
+    YPiano* piano = Make(YPiano::kZoom, 1200);
+    piano->BindKeyValue(YBinding<int32_t>(7), false);
+    int32_t note = 60;
+    piano->BindKeyValue(YBinding<int32_t>::To(note), false);
+    EXPECT_EQ(piano->GetCurrentKey(), 60);
+    Press(piano, {5, 50});
+    EXPECT_EQ(note, 0) << "a click chooses the key in the owner's variable";
+    piano->BindKeyValue(YBinding<int32_t>(12), false);
+    EXPECT_EQ(note, 12);
+    // Let go, the piano's own key is in use again, as it stood before the binding.
+    piano->BindKeyValue(YBinding<int32_t>(), false);
+    EXPECT_EQ(piano->GetCurrentKey(), 7);
+    Press(piano, {5, 50});
+    EXPECT_EQ(note, 12);
+}
+
 TEST_F(PianoTest, FitModeStretchesTheKeyboardOverTheWidth) {
     YPiano* piano = Make(YPiano::kFit, 597);
     // Half the natural width: the octave edges fall on the halves, rounded.

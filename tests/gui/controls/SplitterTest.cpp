@@ -202,6 +202,28 @@ TEST(SplitterCells, StateSizesThatAreNotFiniteKeepTheLine) {
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(splitter.GetColumn(i).size.Get(), 10 + i) << i;
 }
 
+// Sizes far beyond any screen, loaded before the splitter had room to share them out, place the
+// zones, cells and bars without leaving 32 bits (the sanitizer stops on such an overflow).
+TEST(SplitterCells, StateSizesBeyondAnyScreenKeepTheGeometryInRange) {
+    YSplitter splitter(nullptr, YString("s"), false);
+    splitter.SetDimensions(3, 3);
+    auto* cell = new YControl(&splitter, YString("cell"));
+    splitter.SetCellControl(2, 2, cell);
+    YXMLItem state(YString("state"));
+    for (const char* key : {"columns0", "columns1", "columns2", "row0", "row1", "row2"}) {
+        YVariant value;
+        value.SetText(YString("1e300"));
+        state.SetAttribute(YHashedString(YString::FromCString(key)), value);
+    }
+    splitter.LoadWindowState(state);
+    splitter.SetRect({0, 0, 99, 99});
+    EXPECT_EQ(splitter.GetHitArea({50, 50}), YControl::kHitNone) << "the dividers lie far outside";
+    splitter.SetRect({0, 0, -1, -1});
+    splitter.LayoutChildren();
+    EXPECT_GT(cell->GetOffsetInParent().x, 0);
+    EXPECT_GT(cell->GetOffsetInParent().y, 0);
+}
+
 // --- Laid out and dragged in a window ---
 
 class SplitterWindow : public StandardControls {

@@ -149,7 +149,8 @@ void YPiano::BindKeyValue(const YBinding<int32_t>& key, bool scroll) {
         m_currentKey.Set(key.Get());
     } else {
         if (!m_currentKey.IsOutside()) return;
-        m_currentKey = YBinding<int32_t>(0);
+        // The own key, as it stood before the binding, is in use again.
+        m_currentKey.UseOwn();
     }
     Invalidate();
     if (scroll) ScrollToKey(m_currentKey.Get());

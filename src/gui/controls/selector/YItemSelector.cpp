@@ -62,7 +62,8 @@ int32_t YItemSelector::StepIndexOf(const YSelectorValue& value) {
 
 void YItemSelector::FillFromValue(YSelectorValue* value) {
     ClearItems();
-    m_selected = YBinding<int32_t>(0);
+    // Written through: a selection bound to an owner's variable stays bound.
+    m_selected.Set(0);
     if (!value) return;
     for (int32_t i = 0; i < value->GetStepCount(); ++i) AddItem(value->GetStepCaption(i));
     m_selected.Set(StepIndexOf(*value));
@@ -92,7 +93,8 @@ void YItemSelector::SetSelected(const YBinding<int32_t>& binding, bool notify) {
         m_selected.Set(binding.Get());
     } else {
         if (!m_selected.IsOutside()) return;
-        m_selected = YBinding<int32_t>(0);
+        // The own value, as it stood before the binding, is in use again.
+        m_selected.UseOwn();
     }
     ClampSelected();
     if (m_value) m_value->SetStep(m_selected.Get());
