@@ -132,7 +132,9 @@ TEST_F(EventTest, HandlerFailuresAreContainedAndOnlyUnexpectedOnesReported) {
                                                       u"SYSTEM EXCEPTION! YEvent::ExecutePendingEvent"}));
 }
 
-TEST_F(EventTest, AHandlerThatDisconnectsItselfNeitherSkipsNorRepeatsOthers) {
+TEST_F(EventTest, AHandlerThatDisconnectsItselfPassesOverTheOneThatMovesIntoItsPlace) {
+    // The call goes on with the next place in the list: the handler that moved into the freed
+    // place waits for the next call, and the call ends at the list's current end.
     YControlEvent event;
     Receiver once("once");
     Receiver b("b");
@@ -143,25 +145,40 @@ TEST_F(EventTest, AHandlerThatDisconnectsItselfNeitherSkipsNorRepeatsOthers) {
     event.Connect<&Receiver::OnEvent>(&c);
     event.ExecuteImmediately(Args(1));
     event.ExecuteImmediately(Args(2));
-    EXPECT_EQ(g_log, (Log{"once:1", "b:1", "c:1", "b:2", "c:2"}));
+    EXPECT_EQ(g_log, (Log{"once:1", "c:1", "b:2", "c:2"}));
     EXPECT_EQ(once.GetEventReferences().GetCount(), 0);
+
+    // The same for a queued call.
+    g_log.clear();
+    YPendingEventOwner owner;
+    event.Connect<&Receiver::OnEvent>(&once); // b, c, once
+    b.action = [&](YEventArgs&) { event.DisconnectTarget(&b); };
+    ASSERT_TRUE(event.AddPendingEvent(&owner, Args(3)));
+    owner.ExecutePendingEvents();
+    EXPECT_EQ(g_log, (Log{"b:3 queued", "once:3 queued"}));
 }
 
 TEST_F(EventTest, HandlersConnectedDuringACallWaitAndDisconnectedOnesAreNotCalled) {
     YControlEvent event;
     Receiver first("first");
-    Receiver removed("removed");
     Receiver added("added");
     first.action = [&](YEventArgs& args) {
-        if (args.data[0] != 1) return;
-        event.DisconnectTarget(&removed);
-        event.Connect<&Receiver::OnEvent>(&added);
+        if (args.data[0] == 1) event.Connect<&Receiver::OnEvent>(&added);
     };
     event.Connect<&Receiver::OnEvent>(&first);
-    event.Connect<&Receiver::OnEvent>(&removed);
     event.ExecuteImmediately(Args(1));
     event.ExecuteImmediately(Args(2));
     EXPECT_EQ(g_log, (Log{"first:1", "first:2", "added:2"}));
+
+    g_log.clear();
+    YControlEvent other;
+    Receiver remover("remover");
+    Receiver removed("removed");
+    remover.action = [&](YEventArgs&) { other.DisconnectTarget(&removed); };
+    other.Connect<&Receiver::OnEvent>(&remover);
+    other.Connect<&Receiver::OnEvent>(&removed);
+    other.ExecuteImmediately(Args(3));
+    EXPECT_EQ(g_log, (Log{"remover:3"}));
 }
 
 TEST_F(EventTest, AQueuedCallWhoseHandlerShrinksTheListReadsOnlyLiveEntries) {
@@ -407,8 +424,11 @@ TEST_F(EventTest, AHandlerMayDestroyItsOwnTarget) {
     ASSERT_TRUE(event.AddPendingEvent(&owner, Args(1)));
     std::thread drainer([&] { owner.ExecutePendingEvents(); });
     drainer.join();
-    EXPECT_EQ(g_log, (Log{"doomed:1 queued", "after:1 queued"}));
+    // The handler that moved into the freed place waits for the next call.
+    EXPECT_EQ(g_log, (Log{"doomed:1 queued"}));
     EXPECT_EQ(event.GetHandlerCount(), 1);
+    event.ExecuteImmediately(Args(2));
+    EXPECT_EQ(g_log, (Log{"doomed:1 queued", "after:2"}));
 }
 
 TEST(YEventQueue, KeepsFirstInFirstOutOrderAcrossWrapsGrowthAndRemoval) {

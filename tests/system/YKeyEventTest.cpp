@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,10 @@ public:
     void OnKey(YKeyCall& call) {
         calls.push_back(std::to_string(call.keyCode) + "/" + std::to_string(call.modifiers) + "/" +
                         (call.data.object ? "data" : "none") + (call.data.owned ? "/owned" : ""));
+        if (action) action();
     }
     std::vector<std::string> calls;
+    std::function<void()> action;
 };
 
 YKeyCall Key(int32_t keyCode, uint8_t modifiers) {
@@ -120,6 +123,23 @@ TEST(YKeyEvent, AShortcutRemovedBeforeTheDrainIsNotCalledAndDropsItsData) {
     event.RemovePendingCall();
     EXPECT_EQ(alive, 0); // dropped calls give their data back
     EXPECT_EQ(owner.GetCount(), 0);
+}
+
+TEST(YKeyEvent, AShortcutThatRemovesItselfPassesOverTheOneThatMovesIntoItsPlace) {
+    Shortcuts once;
+    Shortcuts next;
+    YPendingEventOwner owner;
+    YKeyEvent event;
+    once.action = [&] { event.DisconnectTarget(&once); };
+    event.Connect<&Shortcuts::OnKey>(&once, 'S', 0, false, kPressed);
+    event.Connect<&Shortcuts::OnKey>(&next, 'S', 0, false, kPressed);
+    for (int press = 0; press < 2; ++press) {
+        YKeyCall call = Key('S', 0);
+        ASSERT_TRUE(event.QueuePending(&owner, call));
+        owner.ExecutePendingEvents();
+    }
+    EXPECT_EQ(once.calls.size(), 1u);
+    EXPECT_EQ(next.calls.size(), 1u); // only the second press reached it
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -80,6 +82,30 @@ TEST(YSystem, DestroyingAStartedSystemShutsItDown) {
         EXPECT_TRUE(AreThreadsActive());
     }
     EXPECT_FALSE(AreThreadsActive());
+}
+
+// A task that no worker may take, so it stays in its list until someone unlinks it.
+class NeverReadyTask final : public YTask {
+public:
+    void Run(YThreadPool&, YWorkerThread&) override { ++runs; }
+    bool IsReady() override { return false; }
+    std::atomic<int> runs{0};
+};
+
+TEST(YSystem, ShutdownStopsPoolsWithWorkersAndHandsTheirWaitingTasksBack) {
+    SystemStateRestorer restorer;
+    YSystem system;
+    system.Start();
+    system.GetGeneralPool().Create(false, 1);
+    // The task is its creator's: it may go as soon as the system has let go of it.
+    auto waiting = std::make_unique<NeverReadyTask>();
+    ASSERT_TRUE(system.GetGeneralPool().AddTask(waiting.get(), 3));
+    system.Shutdown();
+    EXPECT_EQ(system.GetGeneralPool().GetWorkerCount(), 0);
+    EXPECT_EQ(system.GetGeneralPool().GetQueuedCount(3), 0);
+    EXPECT_EQ(waiting->GetState(), YTask::kIdle);
+    EXPECT_EQ(waiting->runs, 0);
+    waiting.reset(); // the pool's destruction below must not touch it
 }
 
 } // namespace

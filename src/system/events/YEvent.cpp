@@ -117,7 +117,6 @@ void YEventBase::AddHandler(YEventHandlerArray& handlers, const YEventHandler& h
         if (std::any_of(handlers.begin(), handlers.end(), same)) return;
     }
     handlers.Add(handler);
-    HandlersChanged();
     if (handler.target) handler.target->AddEventReference(this);
 }
 

@@ -132,21 +132,14 @@ protected:
     YEventBase() = default;
     ~YEventBase() override = default;
 
-    static bool SameHandler(const YEventHandler& a, const YEventHandler& b) {
-        return a.target == b.target && a.method == b.method && a.caller == b.caller;
-    }
-    // The handlers as they are now, copied under the lock, with the list's change count.
-    template <class Array, class Entry, int32_t K>
-    uint32_t CopyHandlers(const Array& handlers, YInlineArray<Entry, K>& copy) const;
-    // Under the lock: whether an entry of a copy is still connected (found equal in the list, which
-    // is searched only when it has changed since the copy).
-    template <class Array, class Entry, class Same>
-    bool IsStillConnected(const Array& handlers, const Entry& entry, uint32_t changes, Same same) const;
-    // Whether an entry of a copy is still connected; when it is, its call is listed as under way in
-    // the same hold of the lock, so that no disconnection can come in between.
-    template <class Array, class Entry, class Same>
-    bool BeginCall(const Array& handlers, const Entry& entry, uint32_t changes, Same same,
-                   YEventTarget* target, YCallUnderWay& call) const;
+    // The number of handlers, read under the lock.
+    template <class Array> static int32_t CountOf(const Array& handlers);
+    // Reads the handler at index afresh (handlers may have changed the list) and, when wanted
+    // answers true for it, lists its call as under way in the same hold of the lock, so that no
+    // disconnection can come in between. False when the index lies beyond the list's current end.
+    template <class Array, class Entry, class TargetOf, class Wanted>
+    static bool ReadHandlerAt(const Array& handlers, int32_t index, Entry& entry, TargetOf targetOf,
+                              Wanted wanted, YCallUnderWay& call, bool& begun);
     // Returns when no handler of the target is being called on another thread. A thread that holds
     // the global event lock does not wait (the call under way may need the lock to end); the event
     // code calls it only after releasing the lock.
@@ -166,8 +159,6 @@ protected:
     void QueueOn(YPendingEventOwner* owner);
     // Under the lock: takes every queued call of the event off its owner.
     void DequeueAll();
-    // Counts a change of the handler list.
-    void HandlersChanged() { ++m_handlerChanges; }
 
 private:
     friend class YPendingEventOwner;
@@ -178,7 +169,6 @@ private:
     // the event may go away first.
     YPendingEventOwner* m_owner = nullptr;
     int32_t m_entries = 0;
-    uint32_t m_handlerChanges = 0;
 };
 
 // The list of events with queued calls, one entry per call, in the order they were queued.
@@ -405,7 +395,6 @@ void YEventBase::RemoveHandlersOf(Array& handlers, YEventTarget* target, TargetO
             handlers.RemoveAt(i, YRemovedElement::Destroy, YCapacityAfterRemoval::Shrink);
             ++removed;
         }
-        if (removed > 0) HandlersChanged();
         if (removed > 0 && target) target->RemoveEventReference(this);
     }
     WaitForCallsOf(target);
@@ -477,44 +466,40 @@ template <class Args, bool CopyPerHandler> int32_t YEvent<Args, CopyPerHandler>:
     return m_pending.GetCount();
 }
 
-template <class Array, class Entry, int32_t K>
-uint32_t YEventBase::CopyHandlers(const Array& handlers, YInlineArray<Entry, K>& copy) const {
+template <class Array> int32_t YEventBase::CountOf(const Array& handlers) {
     YEventLockScope lock;
-    copy.Reserve(handlers.GetCount());
-    for (const Entry& entry : handlers) copy.Add(entry);
-    return m_handlerChanges;
+    return handlers.GetCount();
 }
 
-template <class Array, class Entry, class Same>
-bool YEventBase::IsStillConnected(const Array& handlers, const Entry& entry, uint32_t changes,
-                                  Same same) const {
+template <class Array, class Entry, class TargetOf, class Wanted>
+bool YEventBase::ReadHandlerAt(const Array& handlers, int32_t index, Entry& entry, TargetOf targetOf,
+                               Wanted wanted, YCallUnderWay& call, bool& begun) {
     YEventLockScope lock;
-    if (changes == m_handlerChanges) return true;
-    for (const Entry& connected : handlers)
-        if (same(connected, entry)) return true;
-    return false;
-}
-
-template <class Array, class Entry, class Same>
-bool YEventBase::BeginCall(const Array& handlers, const Entry& entry, uint32_t changes, Same same,
-                           YEventTarget* target, YCallUnderWay& call) const {
-    YEventLockScope lock;
-    if (!IsStillConnected(handlers, entry, changes, same)) return false;
-    call.Begin(target);
+    begun = false;
+    if (index >= handlers.GetCount()) return false;
+    entry = handlers[index];
+    if (!wanted(entry)) return true;
+    call.Begin(targetOf(entry));
+    begun = true;
     return true;
 }
 
 template <class Args, bool CopyPerHandler>
 bool YEvent<Args, CopyPerHandler>::CallHandlers(Args& argument, const char* context) {
-    // The handlers are called from a copy of the list, so a handler may connect and disconnect
-    // freely: each handler connected when the call began is called once unless it has been
-    // disconnected meanwhile, and handlers connected meanwhile wait for the next call.
-    YInlineArray<YEventHandler, 8> handlers;
-    const uint32_t changes = CopyHandlers(m_handlers, handlers);
+    // The handlers are read by place, each afresh, so a handler may connect and disconnect freely.
+    // The call covers the places that were filled when it began, as far as the list still
+    // reaches: a handler appended meanwhile waits for the next call, and when a handler
+    // disconnects itself, the one that moves into its place is passed over this time.
+    const int32_t count = CountOf(m_handlers);
     bool returned = false;
-    for (const YEventHandler& handler : handlers) {
+    for (int32_t i = 0; i < count; ++i) {
+        YEventHandler handler;
         YCallUnderWay call;
-        if (!BeginCall(m_handlers, handler, changes, &SameHandler, handler.target, call)) continue;
+        bool begun = false;
+        if (!ReadHandlerAt(
+                m_handlers, i, handler, [](const YEventHandler& entry) { return entry.target; },
+                [](const YEventHandler&) { return true; }, call, begun))
+            break;
         if constexpr (CopyPerHandler) {
             Args own = argument;
             returned |= CallHandler(handler, &own, context);

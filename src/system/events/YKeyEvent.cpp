@@ -21,12 +21,6 @@ private:
     YEventDataSlot m_slot;
 };
 
-bool SameKeyHandler(const YKeyHandler& a, const YKeyHandler& b) {
-    return a.keyCode == b.keyCode && a.modifiers == b.modifiers && a.subset == b.subset && a.kind == b.kind &&
-           a.data.object == b.data.object && a.connection.target == b.connection.target &&
-           a.connection.method == b.connection.method && a.connection.caller == b.connection.caller;
-}
-
 } // namespace
 
 YKeyEvent::~YKeyEvent() {
@@ -39,7 +33,6 @@ YKeyEvent::~YKeyEvent() {
 void YKeyEvent::AddConnection(const YKeyHandler& handler) {
     YEventLockScope lock;
     m_handlers.Add(handler);
-    HandlersChanged();
     if (handler.connection.target) handler.connection.target->AddEventReference(this);
 }
 
@@ -78,13 +71,17 @@ void YKeyEvent::ExecutePendingEvent() {
         call = m_pending.TakeFirst();
     }
     const OwnedDataRelease release(call.data);
-    YInlineArray<YKeyHandler, 8> handlers;
-    const uint32_t changes = CopyHandlers(m_handlers, handlers);
-    for (const YKeyHandler& handler : handlers) {
+    // The shortcuts are read by place, each afresh, as an event's handlers are.
+    const int32_t count = CountOf(m_handlers);
+    for (int32_t i = 0; i < count; ++i) {
+        YKeyHandler handler;
         YCallUnderWay under;
-        if (!Matches(handler, call) ||
-            !BeginCall(m_handlers, handler, changes, &SameKeyHandler, handler.connection.target, under))
-            continue;
+        bool begun = false;
+        if (!ReadHandlerAt(
+                m_handlers, i, handler, [](const YKeyHandler& entry) { return entry.connection.target; },
+                [&](const YKeyHandler& entry) { return Matches(entry, call); }, under, begun))
+            break;
+        if (!begun) continue;
         // Each handler sees its own shortcut's data; the shortcut keeps it.
         call.data = handler.data;
         call.data.owned = false;

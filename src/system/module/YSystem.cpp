@@ -44,8 +44,13 @@ void YSystem::Shutdown() noexcept {
     m_started = false;
     SetThreadsActive(false);
     for (ShutdownStep step : m_shutdownSteps) step();
-    for (YThreadPool* pool : {&m_generalPool, &m_secondPool, &m_thirdPool})
-        if (pool->GetWorkerCount() > 0) pool->Stop();
+    // Tasks still waiting in a stopped pool go back to their creators, who may delete them at
+    // once: no list may keep pointing to them.
+    for (YThreadPool* pool : {&m_generalPool, &m_secondPool, &m_thirdPool}) {
+        if (pool->GetWorkerCount() == 0) continue;
+        pool->Stop();
+        pool->UnlinkAll();
+    }
     m_guiTypeRegistry.reset();
     {
         // Lock failures cannot happen on a critical section that waits; the list goes regardless.

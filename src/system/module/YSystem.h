@@ -49,7 +49,7 @@ public:
     // the global event lock comes into use.
     void Start();
     // Switches the system off: the event lock is no longer taken, pools with workers are
-    // stopped, the objects kept for other subsystems are deleted, the built-in views forgotten
+    // stopped and their waiting tasks unlinked (left idle for their creators), the objects kept for other subsystems are deleted, the built-in views forgotten
     // and the named texts emptied. The shutdown steps that other layers registered run first.
     void Shutdown() noexcept;
     bool IsStarted() const { return m_started; }

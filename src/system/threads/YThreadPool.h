@@ -97,9 +97,10 @@ public:
 
     int32_t GetQueuedCount(int32_t index) const;
 
-protected:
-    // Unlinks every waiting task, leaving it idle.
+    // Unlinks every waiting task, leaving it idle (the tasks belong to their creators).
     void UnlinkAll();
+
+protected:
 
     mutable YCriticalSection m_queueLock; // the lists, the waiting tasks' states, current tasks, follow-ups
     YLightSemaphore m_wakeUp;
