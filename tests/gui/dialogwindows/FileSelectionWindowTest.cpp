@@ -85,6 +85,11 @@ protected:
         for (const auto& row : window.GetSelector()->GetList()->GetFiles().GetRows()) rows.push_back(::Narrow(row.name));
         return rows;
     }
+    static std::vector<std::string> Captions(const YFileSelectionWindow& window) {
+        std::vector<std::string> rows;
+        for (const auto& row : window.GetSelector()->GetList()->GetFiles().GetRows()) rows.push_back(::Narrow(row.caption));
+        return rows;
+    }
     static Step SetName(const char* name) {
         return [name](YControl& window) { static_cast<YFileSelectionWindow&>(window).GetFileNameEdit()->SetText(YString::FromCString(name)); };
     }
@@ -128,6 +133,22 @@ TEST_F(SaveWindow, TheFilterButtonShowsTheChosenTypeAndRefiltersKeepingTheFile) 
     window.OnFilterChosen(-1);
     window.OnFilterChosen(5);
     EXPECT_EQ(window.GetFilterIndex(), 1);
+}
+
+TEST_F(SaveWindow, ATypeOfOneExtensionListsNamesWithoutItAndWithoutPictures) {
+    // One type of one extension: the list leaves the extension out and shows no pictures.
+    YFileSelectionWindow save(nullptr, "Save", true, "Save", &single, Y(root), 0x3E);
+    save.ShowPath(Y(root / "sub" / "take.wav"));
+    EXPECT_EQ(Captions(save), (std::vector<std::string>{"take", "take1"}));
+    EXPECT_FALSE(save.GetSelector()->GetList()->HasIcons());
+
+    // Several types: pictures, and the extension left out only while a type of one extension is chosen.
+    YFileSelectionWindow open(nullptr, "Open", false, "Open", &waves, Y(root), 0x3E);
+    open.ShowPath(Y(root / "sub" / "take.wav"));
+    EXPECT_TRUE(open.GetSelector()->GetList()->HasIcons());
+    EXPECT_EQ(Captions(open), (std::vector<std::string>{"take", "take1"}));
+    open.OnFilterChosen(1);
+    EXPECT_EQ(Captions(open), (std::vector<std::string>{"notes.txt", "take.wav", "take1.wav"}));
 }
 
 TEST_F(SaveWindow, SavingOverAnExistingFileAsksAndNoKeepsTheWindowOpen) {

@@ -121,7 +121,9 @@ void YFileSelector::UpdateFileList(const YString& fileName) {
     if (!folder.IsEmpty() && YFile::IsVolumeReady(folder) && YFile::DirectoryExists(folder)) {
         m_list->Enable(true);
         try {
-            m_list->SetFolder(folder, m_filter);
+            // A filter of one extension lists the names without it; a rename adds it back.
+            const bool single = m_filter && m_filter->GetExtensionCount() == 1;
+            m_list->SetFolder(folder, m_filter, single ? m_filter->GetFirstExtension() : YString());
         } catch (const YException&) {
             m_list->Enable(false);
             m_list->Clear();
