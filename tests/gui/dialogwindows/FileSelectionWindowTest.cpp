@@ -212,6 +212,39 @@ TEST_F(SaveWindow, ReopeningAfterOkShowsTheLastFolderFileAndFilterButNotAfterCan
     EXPECT_EQ(shownFile, "notes.txt");
 }
 
+TEST_F(SaveWindow, AWindowWithoutARootReopensAtTheRootItWasMovedToWithItsFiles) {
+    // A window of the whole computer re-rooted at a folder (as the place buttons and drives do),
+    // closed with a file of that folder chosen.
+    std::ofstream(root / "top.wav") << "x";
+    YString path;
+    Script({Inspect([&](YControl& window) {
+                auto& w = static_cast<YFileSelectionWindow&>(window);
+                w.GetSelector()->GetTree()->SetRootPath(Y(root), false, true);
+                w.ShowPath(Y(root / "top.wav"));
+            }),
+            ClickOn("ok")});
+    YFileSelectionWindow first(nullptr, "Rerooted", false, "Open", &single, YString(), 0x3E);
+    ASSERT_TRUE(RunFileSelectionWindow(first, path));
+    EXPECT_EQ(::Narrow(path), (root / "top.wav").string());
+
+    std::vector<std::string> rows;
+    std::string shownFile;
+    bool listEnabled = false;
+    Script({Inspect([&](YControl& window) {
+                auto& w = static_cast<YFileSelectionWindow&>(window);
+                rows = Rows(w);
+                shownFile = ::Narrow(w.GetFileName());
+                listEnabled = w.GetSelector()->GetList()->IsEnabled();
+            }),
+            ClickOn("cancel")});
+    YFileSelectionWindow second(nullptr, "Rerooted", false, "Open", &single, YString(), 0x3E);
+    YString none;
+    EXPECT_FALSE(RunFileSelectionWindow(second, none));
+    EXPECT_TRUE(listEnabled);
+    EXPECT_EQ(rows, (std::vector<std::string>{"top.wav"}));
+    EXPECT_EQ(shownFile, "top.wav");
+}
+
 TEST_F(SaveWindow, LocateOpensTheFolderInTheUsersFileManager) {
     // A recorder stands in for the user's opener: it writes the argument it was handed.
     const fs::path recorder = root / "opener.sh", record = root / "opened.txt";

@@ -425,7 +425,7 @@ void YFileSelectionWindow::LoadWindowState(const YXMLItem& item) {
     if (m_pathEdit->enableSaveState) {
         const YString root = ReadText(item, "RootPath", found);
         if (m_withoutRoot && found && !root.IsEmpty() && YFile::DirectoryExists(root))
-            m_selector->GetTree()->SetRootPath(root);
+            m_selector->SetRootPath(root, true);
         const YString path = ReadText(item, "Path", found);
         if (found) NavigateTo(path, false);
     }

@@ -139,6 +139,13 @@ void YFileSelector::UpdateFileList(const YString& fileName) {
     }
 }
 
+void YFileSelector::SetRootPath(const YString& rootPath, bool pathCaption) {
+    const YDirectoryTreeNode* root = m_tree->GetRootNode();
+    if (root && rootPath.CompareNoCase(root->GetFullPath()) == 0) return;
+    m_tree->SetRootPath(rootPath, false, pathCaption);
+    UpdateFileList(YString());
+}
+
 void YFileSelector::Navigate(const YString& relativeFolder, const YString& fileName) {
     const YDirectoryTreeNode* selected = YDirectoryTree::NodeOf(m_tree->GetCurrentItem());
     const YString current = selected ? selected->GetRelativePath() : YString();
