@@ -129,7 +129,42 @@ TEST_F(DirectoryTree, FoldersAreCreatedRenamedAndDeletedAfterAsking) {
     script.Add(1);
     tree.OnDeleteFolder();
     EXPECT_FALSE(fs::exists(root / "kits" / "pads"));
-    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits").string());
+    // The row above takes the selection: the last folder of the previous sibling.
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits" / "drums" / "acoustic").string());
+}
+
+TEST_F(DirectoryTree, ADeletedFolderLeavesTheSelectionOnTheRowAboveAndItsSiblingsAsTheyWere) {
+    YScriptedDialogPresenter script;
+    YDialogPresenterScope scope(script);
+    fs::create_directories(root / "kits" / "strings");
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root));
+    int32_t changes = 0;
+    tree.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+    tree.SelectRelativePath(YString("kits/drums/acoustic"), false);
+    tree.SelectRelativePath(YString("kits/strings"), false);
+    script.Add(1); // Yes
+    tree.OnDeleteFolder();
+    EXPECT_FALSE(fs::exists(root / "kits" / "strings"));
+    // The row above: the open sibling's last folder, still shown under it.
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits" / "drums" / "acoustic").string());
+    EXPECT_TRUE(tree.ItemOfNode(tree.FindNodeByPath(YString("kits/drums"), false))->IsOpen());
+    kwtest::RunWindowSystemTick();
+    EXPECT_EQ(changes, 1);
+
+    // The root row of a tree rooted at a folder deletes that folder and leaves no rows.
+    YDirectoryTree rooted(&YControl::GetRoot(), YString("rooted"), Y(root / "loops"));
+    ASSERT_EQ(rooted.GetCurrentItem(), rooted.GetRoot());
+    script.Add(1);
+    rooted.OnDeleteFolder();
+    EXPECT_FALSE(fs::exists(root / "loops"));
+    EXPECT_EQ(rooted.GetRootNode(), nullptr);
+    EXPECT_TRUE(rooted.GetRows().empty());
+    // The computer is no folder: nothing is asked.
+    YDirectoryTree computer(&YControl::GetRoot(), YString("computer"), YString());
+    const size_t asked = script.GetRequests().size();
+    computer.OnDeleteFolder();
+    EXPECT_EQ(script.GetRequests().size(), asked);
+    EXPECT_NE(computer.GetRootNode(), nullptr);
 }
 
 TEST_F(DirectoryTree, TheHomeFolderIsNeverDeletedFromTheTree) {

@@ -10,6 +10,7 @@
 #include "gui/dialogs/windows/files/YFileSelectionWindow.h"
 #include "gui/dialogs/windows/files/YFileSelector.h"
 #include "support/HostFolderSandbox.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,22 @@ TEST_F(SaveWindow, AWindowWithoutARootReopensAtTheRootItWasMovedToWithItsFiles) 
     EXPECT_TRUE(listEnabled);
     EXPECT_EQ(rows, (std::vector<std::string>{"top.wav"}));
     EXPECT_EQ(shownFile, "top.wav");
+}
+
+TEST_F(SaveWindow, AWindowWhoseRootFolderWasDeletedGoesNowhereAndStillSavesItsState) {
+    YScriptedDialogPresenter answers;
+    YDialogPresenterScope scope(answers);
+    YFileSelectionWindow window(nullptr, "Gone", true, "Save", &single, YString(), 0x3E);
+    window.GetSelector()->SetRootPath(Y(root / "sub"), true);
+    answers.Add(1); // Yes
+    window.GetSelector()->GetTree()->OnDeleteFolder();
+    ASSERT_FALSE(fs::exists(root / "sub"));
+    EXPECT_FALSE(window.NavigateTo(YString("sub"), false));
+    window.ShowPath(Y(root / "sub" / "take.wav"));
+    YXMLItem state;
+    EXPECT_TRUE(window.SaveWindowState(state));
+    YString text;
+    EXPECT_EQ(::Narrow(state.GetAttributeText(text, YHashedString(YString("Path")), YString())), "");
 }
 
 TEST_F(SaveWindow, LocateOpensTheFolderInTheUsersFileManager) {

@@ -411,24 +411,25 @@ void YDirectoryTree::OnRenameFolder() {
 }
 
 void YDirectoryTree::OnDeleteFolder() {
-    YTreeItem* item = GetCurrentItem();
-    YDirectoryTreeNode* node = NodeOf(item);
-    if (!node || item == GetRoot() || !node->GetParent()) return;
+    YDirectoryTreeNode* node = NodeOf(GetCurrentItem());
+    if (!node) return;
+    const YString path = node->GetFullPath();
+    // The root of the computer is no folder.
+    if (path.IsEmpty()) return;
     YString question("Are you sure you want to delete directory<p><p singleline=1><cred>");
     question.Append(EscapeMarkup(node->GetName()));
     question.Append(YString("</cred><p><p>and all subdirectories?"));
     if (!ShowQuestion(this, question, false, YString())) return;
-    const YString path = node->GetFullPath();
-    const YString parentPath = node->GetParent()->GetFullPath();
     try {
         DeleteEntry(path);
     } catch (const YException& e) {
         ShowErrorMessage(this, EscapeMarkup(e.GetMessage()), YString());
         return;
     }
-    YTreeItem* parent = item->GetParent();
-    Relist(parent);
-    SelectPath(parentPath, true);
+    // The selection moves to the row above; the other folders stay open as they were.
+    RemoveNode(node, false);
+    Actualise();
+    PostChange();
 }
 
 // --- The "Drives" and "Favourites" menus ---

@@ -326,6 +326,8 @@ void YFileSelectionWindow::ShowPath(const YString& path) {
 
 bool YFileSelectionWindow::NavigateTo(const YString& relativePath, bool byProgram) {
     const YDirectoryTreeNode* root = m_selector->GetTree()->GetRootNode();
+    // A tree whose root folder was deleted has nothing to go to.
+    if (!root) return false;
     const YString full = relativePath.IsEmpty() ? root->GetFullPath() : CombinePaths(root->GetFullPath(), relativePath);
     if (!YFile::IsVolumeReady(full) || !YFile::DirectoryExists(full)) return false;
     m_selector->Navigate(relativePath, YString());
@@ -399,7 +401,8 @@ bool YFileSelectionWindow::SaveWindowState(YXMLItem& item) {
     }
     if (m_types && m_types->GetCount() > 1) controlattributes::SetInt32(item, "filterindex", m_filterIndex);
     YDirectoryTree* tree = m_selector->GetTree();
-    if (m_withoutRoot) controlattributes::SetText(item, "RootPath", tree->GetRootNode()->GetFullPath());
+    if (m_withoutRoot && tree->GetRootNode())
+        controlattributes::SetText(item, "RootPath", tree->GetRootNode()->GetFullPath());
     const YDirectoryTreeNode* node = YDirectoryTree::NodeOf(tree->GetCurrentItem());
     controlattributes::SetText(item, "Path", node ? node->GetRelativePath() : YString());
     controlattributes::SetText(item, "FileName", GetFileName());

@@ -167,7 +167,8 @@ void YFileSelector::ShowPath(const YString& path) {
         folder = ExtractFilePath(path);
         file = ExtractFileName(path);
     }
-    if (!m_tree->SelectPath(folder, false)) m_tree->SelectPath(m_tree->GetRootNode()->GetFullPath(), false);
+    if (!m_tree->SelectPath(folder, false) && m_tree->GetRootNode())
+        m_tree->SelectPath(m_tree->GetRootNode()->GetFullPath(), false);
     UpdateFileList(file);
 }
 
