@@ -133,6 +133,35 @@ TEST_F(DirectoryTree, FoldersAreCreatedRenamedAndDeletedAfterAsking) {
     EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits" / "drums" / "acoustic").string());
 }
 
+TEST_F(DirectoryTree, NamesJoinedBySlashesCreateEveryLevelAndEachLevelIsChecked) {
+    YScriptedDialogPresenter script;
+    YDialogPresenterScope scope(script);
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root));
+    struct Case {
+        const char* entered;
+        const char* created; // empty: refused with an error box
+    } cases[] = {{"one/two/three", "kits/one/two/three"}, {"four/../five", ""}, {"six//seven", ""},
+                 {"/eight", ""},                          {"nine/", ""},        {"ten/-eleven", ""}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(tree.SelectPath(Y(root / "kits"), false));
+        const size_t asked = script.GetRequests().size();
+        script.Add(YDialogAnswer{1, YString::FromCString(c.entered), {}});
+        tree.OnCreateFolder();
+        if (*c.created) {
+            EXPECT_TRUE(fs::is_directory(root / c.created)) << c.entered;
+            EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / c.created).string()) << c.entered;
+            EXPECT_EQ(script.GetRequests().size(), asked + 1) << c.entered;
+        } else {
+            ASSERT_EQ(script.GetRequests().size(), asked + 2) << c.entered;
+            EXPECT_EQ(script.GetRequests().back().kind, YDialogKind::Error) << c.entered;
+        }
+    }
+    for (const char* name : {"four", "five", "six", "eight", "nine", "ten", "-eleven"}) {
+        EXPECT_FALSE(fs::exists(root / "kits" / name)) << name;
+        EXPECT_FALSE(fs::exists(root / name)) << name;
+    }
+}
+
 TEST_F(DirectoryTree, ADeletedFolderLeavesTheSelectionOnTheRowAboveAndItsSiblingsAsTheyWere) {
     YScriptedDialogPresenter script;
     YDialogPresenterScope scope(script);

@@ -376,7 +376,17 @@ void YDirectoryTree::OnCreateFolder() {
     YTreeItem* base = GetCurrentItem() ? GetCurrentItem() : GetRoot();
     YDirectoryTreeNode* node = NodeOf(base);
     if (!node) return;
-    const YString refusal = CheckNewName(text);
+    // Names joined by "/" make one folder below the other; each must be a plain name.
+    YString refusal = CheckNewName(text);
+    if (!text.IsEmpty() && text.GetAt(0) != u'/' && text.GetAt(text.GetLength() - 1) != u'/') {
+        refusal = YString();
+        for (int32_t start = 0; start <= text.GetLength() && refusal.IsEmpty();) {
+            int32_t end = start;
+            while (end < text.GetLength() && text.GetAt(end) != u'/') ++end;
+            refusal = CheckNewName(text.Mid(start, end - start));
+            start = end + 1;
+        }
+    }
     if (!refusal.IsEmpty()) {
         ShowErrorMessage(this, refusal, YString());
         return;
