@@ -162,6 +162,16 @@ TEST_F(DirectoryTree, NamesJoinedBySlashesCreateEveryLevelAndEachLevelIsChecked)
     }
 }
 
+TEST_F(DirectoryTree, APathOutsideTheRootSelectsTheRoot) {
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root / "kits"));
+    ASSERT_TRUE(tree.SelectPath(Y(root / "kits" / "drums"), false));
+    for (const fs::path& outside : {root / "loops", root, fs::path("/"), fs::path("elsewhere/kits")}) {
+        ASSERT_TRUE(tree.SelectPath(Y(root / "kits" / "bass"), false));
+        EXPECT_FALSE(tree.SelectPath(Y(outside), false)) << outside;
+        EXPECT_EQ(tree.GetCurrentItem(), tree.GetRoot()) << outside;
+    }
+}
+
 TEST_F(DirectoryTree, ADeletedFolderLeavesTheSelectionOnTheRowAboveAndItsSiblingsAsTheyWere) {
     YScriptedDialogPresenter script;
     YDialogPresenterScope scope(script);

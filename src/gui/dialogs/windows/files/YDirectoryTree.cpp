@@ -252,11 +252,11 @@ bool YDirectoryTree::SelectPath(const YString& path, bool notify) {
                 (!best || node->GetFullPath().GetLength() > NodeOf(best)->GetFullPath().GetLength()))
                 best = item->GetChild(i);
         }
-        if (!best) return false;
+        if (!best) return SelectRootOfOutsidePath(notify);
         item = best;
         rest = path.Mid(NodeOf(best)->GetFullPath().GetLength(), path.GetLength());
     } else {
-        if (!StartsWithFolder(path, rootPath)) return false;
+        if (!StartsWithFolder(path, rootPath)) return SelectRootOfOutsidePath(notify);
         rest = path.Mid(rootPath.GetLength(), path.GetLength());
     }
     int32_t start = 0;
@@ -281,6 +281,19 @@ bool YDirectoryTree::SelectPath(const YString& path, bool notify) {
     ScrollToNode(item);
     Actualise();
     return true;
+}
+
+bool YDirectoryTree::SelectRootOfOutsidePath(bool notify) {
+    // A path outside the tree has no way down: it stops at the root, as a missing folder stops
+    // at the deepest one that exists.
+    YTreeItem* root = GetRoot();
+    if (GetCurrentItem() != root) {
+        RebuildVisibleRows();
+        SelectRow(GetRowOf(root), notify);
+        ScrollToNode(root);
+        Actualise();
+    }
+    return false;
 }
 
 bool YDirectoryTree::AddCurrentToFavourites(const YFavouriteFolders& favourites) {
