@@ -162,6 +162,20 @@ TEST_F(DirectoryTree, NamesJoinedBySlashesCreateEveryLevelAndEachLevelIsChecked)
     }
 }
 
+TEST_F(DirectoryTree, TheRenameTitleShowsTheFolderNameAsItIs) {
+    // The title is the dialog's window caption, plain text: markup's characters stay themselves.
+    YScriptedDialogPresenter script;
+    YDialogPresenterScope scope(script);
+    fs::create_directories(root / "Bass & <Drums>");
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root));
+    ASSERT_TRUE(tree.SelectPath(Y(root / "Bass & <Drums>"), false));
+    script.Add(YDialogAnswer{0, YString(), {}}); // Cancel
+    tree.OnRenameFolder();
+    ASSERT_EQ(script.GetRequests().size(), 1u);
+    EXPECT_EQ(::Narrow(script.GetRequests()[0].message), "Rename directory \"Bass & <Drums>\" to");
+    EXPECT_EQ(::Narrow(script.GetRequests()[0].text), "Bass & <Drums>");
+}
+
 TEST_F(DirectoryTree, APathOutsideTheRootSelectsTheRoot) {
     YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root / "kits"));
     ASSERT_TRUE(tree.SelectPath(Y(root / "kits" / "drums"), false));

@@ -419,7 +419,11 @@ void YDirectoryTree::OnRenameFolder() {
     YDirectoryTreeNode* node = NodeOf(item);
     if (!node || item == GetRoot() || !node->GetParent()) return;
     YString text = node->GetName();
-    if (!ShowEditDialog(this, Quoted("Rename directory \"", node->GetName(), "\" to"), text, true)) return;
+    // The title is the dialog's caption, plain text: the name is shown as it is.
+    YString title("Rename directory \"");
+    title.Append(node->GetName());
+    title.Append(YString("\" to"));
+    if (!ShowEditDialog(this, title, text, true)) return;
     text = TrimmedText(text);
     try {
         RenameEntry(node->GetFullPath(), text);
