@@ -118,7 +118,8 @@ YFileSelector::~YFileSelector() { DisconnectAllEvents(); }
 
 void YFileSelector::UpdateFileList(const YString& fileName) {
     const YString folder = m_tree->GetCurrentFolder();
-    if (!folder.IsEmpty() && YFile::IsVolumeReady(folder) && YFile::DirectoryExists(folder)) {
+    // A folder that exists on a drive that answers; the computer's root (empty) always does.
+    if (YFile::IsVolumeReady(folder)) {
         m_list->Enable(true);
         try {
             // A filter of one extension lists the names without it; a rename adds it back.
