@@ -12,6 +12,8 @@ public:
     virtual bool Accepts(const YString& name) = 0;
     // The number of file-name extensions it accepts by; -1 when it does not go by extensions.
     virtual int32_t GetExtensionCount() const { return -1; }
+    // The first extension it accepts by (without the dot); empty when it names none.
+    virtual YString GetFirstExtension() const { return YString(); }
 
 protected:
     ~YFileNameFilter() = default;

@@ -129,7 +129,95 @@ TEST_F(DirectoryTree, FoldersAreCreatedRenamedAndDeletedAfterAsking) {
     script.Add(1);
     tree.OnDeleteFolder();
     EXPECT_FALSE(fs::exists(root / "kits" / "pads"));
-    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits").string());
+    // The row above takes the selection: the last folder of the previous sibling.
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits" / "drums" / "acoustic").string());
+}
+
+TEST_F(DirectoryTree, NamesJoinedBySlashesCreateEveryLevelAndEachLevelIsChecked) {
+    YScriptedDialogPresenter script;
+    YDialogPresenterScope scope(script);
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root));
+    struct Case {
+        const char* entered;
+        const char* created; // empty: refused with an error box
+    } cases[] = {{"one/two/three", "kits/one/two/three"}, {"four/../five", ""}, {"six//seven", ""},
+                 {"/eight", ""},                          {"nine/", ""},        {"ten/-eleven", ""}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(tree.SelectPath(Y(root / "kits"), false));
+        const size_t asked = script.GetRequests().size();
+        script.Add(YDialogAnswer{1, YString::FromCString(c.entered), {}});
+        tree.OnCreateFolder();
+        if (*c.created) {
+            EXPECT_TRUE(fs::is_directory(root / c.created)) << c.entered;
+            EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / c.created).string()) << c.entered;
+            EXPECT_EQ(script.GetRequests().size(), asked + 1) << c.entered;
+        } else {
+            ASSERT_EQ(script.GetRequests().size(), asked + 2) << c.entered;
+            EXPECT_EQ(script.GetRequests().back().kind, YDialogKind::Error) << c.entered;
+        }
+    }
+    for (const char* name : {"four", "five", "six", "eight", "nine", "ten", "-eleven"}) {
+        EXPECT_FALSE(fs::exists(root / "kits" / name)) << name;
+        EXPECT_FALSE(fs::exists(root / name)) << name;
+    }
+}
+
+TEST_F(DirectoryTree, TheRenameTitleShowsTheFolderNameAsItIs) {
+    // The title is the dialog's window caption, plain text: markup's characters stay themselves.
+    YScriptedDialogPresenter script;
+    YDialogPresenterScope scope(script);
+    fs::create_directories(root / "Bass & <Drums>");
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root));
+    ASSERT_TRUE(tree.SelectPath(Y(root / "Bass & <Drums>"), false));
+    script.Add(YDialogAnswer{0, YString(), {}}); // Cancel
+    tree.OnRenameFolder();
+    ASSERT_EQ(script.GetRequests().size(), 1u);
+    EXPECT_EQ(::Narrow(script.GetRequests()[0].message), "Rename directory \"Bass & <Drums>\" to");
+    EXPECT_EQ(::Narrow(script.GetRequests()[0].text), "Bass & <Drums>");
+}
+
+TEST_F(DirectoryTree, APathOutsideTheRootSelectsTheRoot) {
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root / "kits"));
+    ASSERT_TRUE(tree.SelectPath(Y(root / "kits" / "drums"), false));
+    for (const fs::path& outside : {root / "loops", root, fs::path("/"), fs::path("elsewhere/kits")}) {
+        ASSERT_TRUE(tree.SelectPath(Y(root / "kits" / "bass"), false));
+        EXPECT_FALSE(tree.SelectPath(Y(outside), false)) << outside;
+        EXPECT_EQ(tree.GetCurrentItem(), tree.GetRoot()) << outside;
+    }
+}
+
+TEST_F(DirectoryTree, ADeletedFolderLeavesTheSelectionOnTheRowAboveAndItsSiblingsAsTheyWere) {
+    YScriptedDialogPresenter script;
+    YDialogPresenterScope scope(script);
+    fs::create_directories(root / "kits" / "strings");
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root));
+    int32_t changes = 0;
+    tree.GetNotifyEvent(YControl::kOnChange).Add([&](YControl&) { ++changes; });
+    tree.SelectRelativePath(YString("kits/drums/acoustic"), false);
+    tree.SelectRelativePath(YString("kits/strings"), false);
+    script.Add(1); // Yes
+    tree.OnDeleteFolder();
+    EXPECT_FALSE(fs::exists(root / "kits" / "strings"));
+    // The row above: the open sibling's last folder, still shown under it.
+    EXPECT_EQ(::Narrow(tree.GetCurrentFolder()), (root / "kits" / "drums" / "acoustic").string());
+    EXPECT_TRUE(tree.ItemOfNode(tree.FindNodeByPath(YString("kits/drums"), false))->IsOpen());
+    kwtest::RunWindowSystemTick();
+    EXPECT_EQ(changes, 1);
+
+    // The root row of a tree rooted at a folder deletes that folder and leaves no rows.
+    YDirectoryTree rooted(&YControl::GetRoot(), YString("rooted"), Y(root / "loops"));
+    ASSERT_EQ(rooted.GetCurrentItem(), rooted.GetRoot());
+    script.Add(1);
+    rooted.OnDeleteFolder();
+    EXPECT_FALSE(fs::exists(root / "loops"));
+    EXPECT_EQ(rooted.GetRootNode(), nullptr);
+    EXPECT_TRUE(rooted.GetRows().empty());
+    // The computer is no folder: nothing is asked.
+    YDirectoryTree computer(&YControl::GetRoot(), YString("computer"), YString());
+    const size_t asked = script.GetRequests().size();
+    computer.OnDeleteFolder();
+    EXPECT_EQ(script.GetRequests().size(), asked);
+    EXPECT_NE(computer.GetRootNode(), nullptr);
 }
 
 TEST_F(DirectoryTree, TheHomeFolderIsNeverDeletedFromTheTree) {

@@ -10,6 +10,7 @@
 #include "gui/dialogs/windows/files/YFileSelectionWindow.h"
 #include "gui/dialogs/windows/files/YFileSelector.h"
 #include "support/HostFolderSandbox.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,11 @@ protected:
         for (const auto& row : window.GetSelector()->GetList()->GetFiles().GetRows()) rows.push_back(::Narrow(row.name));
         return rows;
     }
+    static std::vector<std::string> Captions(const YFileSelectionWindow& window) {
+        std::vector<std::string> rows;
+        for (const auto& row : window.GetSelector()->GetList()->GetFiles().GetRows()) rows.push_back(::Narrow(row.caption));
+        return rows;
+    }
     static Step SetName(const char* name) {
         return [name](YControl& window) { static_cast<YFileSelectionWindow&>(window).GetFileNameEdit()->SetText(YString::FromCString(name)); };
     }
@@ -128,6 +134,22 @@ TEST_F(SaveWindow, TheFilterButtonShowsTheChosenTypeAndRefiltersKeepingTheFile) 
     window.OnFilterChosen(-1);
     window.OnFilterChosen(5);
     EXPECT_EQ(window.GetFilterIndex(), 1);
+}
+
+TEST_F(SaveWindow, ATypeOfOneExtensionListsNamesWithoutItAndWithoutPictures) {
+    // One type of one extension: the list leaves the extension out and shows no pictures.
+    YFileSelectionWindow save(nullptr, "Save", true, "Save", &single, Y(root), 0x3E);
+    save.ShowPath(Y(root / "sub" / "take.wav"));
+    EXPECT_EQ(Captions(save), (std::vector<std::string>{"take", "take1"}));
+    EXPECT_FALSE(save.GetSelector()->GetList()->HasIcons());
+
+    // Several types: pictures, and the extension left out only while a type of one extension is chosen.
+    YFileSelectionWindow open(nullptr, "Open", false, "Open", &waves, Y(root), 0x3E);
+    open.ShowPath(Y(root / "sub" / "take.wav"));
+    EXPECT_TRUE(open.GetSelector()->GetList()->HasIcons());
+    EXPECT_EQ(Captions(open), (std::vector<std::string>{"take", "take1"}));
+    open.OnFilterChosen(1);
+    EXPECT_EQ(Captions(open), (std::vector<std::string>{"notes.txt", "take.wav", "take1.wav"}));
 }
 
 TEST_F(SaveWindow, SavingOverAnExistingFileAsksAndNoKeepsTheWindowOpen) {
@@ -189,6 +211,55 @@ TEST_F(SaveWindow, ReopeningAfterOkShowsTheLastFolderFileAndFilterButNotAfterCan
     EXPECT_EQ(filter, 1);
     EXPECT_EQ(shownPath, "sub");
     EXPECT_EQ(shownFile, "notes.txt");
+}
+
+TEST_F(SaveWindow, AWindowWithoutARootReopensAtTheRootItWasMovedToWithItsFiles) {
+    // A window of the whole computer re-rooted at a folder (as the place buttons and drives do),
+    // closed with a file of that folder chosen.
+    std::ofstream(root / "top.wav") << "x";
+    YString path;
+    Script({Inspect([&](YControl& window) {
+                auto& w = static_cast<YFileSelectionWindow&>(window);
+                w.GetSelector()->GetTree()->SetRootPath(Y(root), false, true);
+                w.ShowPath(Y(root / "top.wav"));
+            }),
+            ClickOn("ok")});
+    YFileSelectionWindow first(nullptr, "Rerooted", false, "Open", &single, YString(), 0x3E);
+    ASSERT_TRUE(RunFileSelectionWindow(first, path));
+    EXPECT_EQ(::Narrow(path), (root / "top.wav").string());
+
+    std::vector<std::string> rows;
+    std::string shownFile;
+    bool listEnabled = false;
+    Script({Inspect([&](YControl& window) {
+                auto& w = static_cast<YFileSelectionWindow&>(window);
+                rows = Rows(w);
+                shownFile = ::Narrow(w.GetFileName());
+                listEnabled = w.GetSelector()->GetList()->IsEnabled();
+            }),
+            ClickOn("cancel")});
+    YFileSelectionWindow second(nullptr, "Rerooted", false, "Open", &single, YString(), 0x3E);
+    YString none;
+    EXPECT_FALSE(RunFileSelectionWindow(second, none));
+    EXPECT_TRUE(listEnabled);
+    EXPECT_EQ(rows, (std::vector<std::string>{"top.wav"}));
+    EXPECT_EQ(shownFile, "top.wav");
+}
+
+TEST_F(SaveWindow, AWindowWhoseRootFolderWasDeletedGoesNowhereAndStillSavesItsState) {
+    YScriptedDialogPresenter answers;
+    YDialogPresenterScope scope(answers);
+    YFileSelectionWindow window(nullptr, "Gone", true, "Save", &single, YString(), 0x3E);
+    window.GetSelector()->SetRootPath(Y(root / "sub"), true);
+    answers.Add(1); // Yes
+    window.GetSelector()->GetTree()->OnDeleteFolder();
+    ASSERT_FALSE(fs::exists(root / "sub"));
+    EXPECT_FALSE(window.NavigateTo(YString("sub"), false));
+    window.ShowPath(Y(root / "sub" / "take.wav"));
+    YXMLItem state;
+    EXPECT_TRUE(window.SaveWindowState(state));
+    YString text;
+    EXPECT_EQ(::Narrow(state.GetAttributeText(text, YHashedString(YString("Path")), YString())), "");
 }
 
 TEST_F(SaveWindow, LocateOpensTheFolderInTheUsersFileManager) {

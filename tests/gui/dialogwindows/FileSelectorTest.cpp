@@ -101,6 +101,24 @@ TEST_F(FileSelector, NavigateListsAnotherFolderButOnlySelectsInTheSameOne) {
     EXPECT_EQ(list.GetCount(), 0);
 }
 
+TEST_F(FileSelector, OnlyAFolderThatIsGoneDisablesTheList) {
+    // The computer's root holds no files but is always there: an empty list that stays usable.
+    YFileSelector computer(&YControl::GetRoot(), YString("computer"), YString(), nullptr, 0);
+    EXPECT_TRUE(computer.GetList()->IsEnabled());
+    EXPECT_EQ(computer.GetList()->GetCount(), 0);
+
+    YFileSelector selector(&YControl::GetRoot(), YString("files"), Y(root), nullptr, 0);
+    selector.ShowPath(Y(root / "kits" / "drums"));
+    ASSERT_EQ(selector.GetList()->GetCount(), 3);
+    fs::remove_all(root / "kits" / "drums");
+    selector.UpdateFileList(YString());
+    EXPECT_FALSE(selector.GetList()->IsEnabled());
+    EXPECT_EQ(selector.GetList()->GetCount(), 0);
+    selector.ShowPath(Y(root));
+    EXPECT_TRUE(selector.GetList()->IsEnabled());
+    EXPECT_EQ(selector.GetList()->GetCount(), 1);
+}
+
 TEST_F(FileSelector, ItsWindowTakesDroppedFiles) {
     YControl window(&YControl::GetRoot(), YString("host"));
     YControl* panel = new YControl(&window, YString("panel"));

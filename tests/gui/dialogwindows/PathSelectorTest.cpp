@@ -146,6 +146,8 @@ TEST_F(PathSelection, TheSelectorKeepsItsRootAndFolderInItsState) {
     reopened.LoadWindowState(state);
     EXPECT_EQ(::Narrow(reopened.GetChosenPath()), (root / "Sub" / "Dir").string());
     EXPECT_FALSE(reopened.GetTree()->enableSaveState);
+    // The stored root comes back under the caption a new selector gives it.
+    EXPECT_EQ(::Narrow(reopened.GetTree()->GetRoot()->GetText()), "Root");
     // With the flag off (as the path edit sets it) the stored folder is not read back.
     YPathSelector fresh(nullptr, "Kept", "Folder", Y(root), true);
     fresh.GetTree()->enableSaveState = false;

@@ -252,11 +252,11 @@ bool YDirectoryTree::SelectPath(const YString& path, bool notify) {
                 (!best || node->GetFullPath().GetLength() > NodeOf(best)->GetFullPath().GetLength()))
                 best = item->GetChild(i);
         }
-        if (!best) return false;
+        if (!best) return SelectRootOfOutsidePath(notify);
         item = best;
         rest = path.Mid(NodeOf(best)->GetFullPath().GetLength(), path.GetLength());
     } else {
-        if (!StartsWithFolder(path, rootPath)) return false;
+        if (!StartsWithFolder(path, rootPath)) return SelectRootOfOutsidePath(notify);
         rest = path.Mid(rootPath.GetLength(), path.GetLength());
     }
     int32_t start = 0;
@@ -281,6 +281,19 @@ bool YDirectoryTree::SelectPath(const YString& path, bool notify) {
     ScrollToNode(item);
     Actualise();
     return true;
+}
+
+bool YDirectoryTree::SelectRootOfOutsidePath(bool notify) {
+    // A path outside the tree has no way down: it stops at the root, as a missing folder stops
+    // at the deepest one that exists.
+    YTreeItem* root = GetRoot();
+    if (GetCurrentItem() != root) {
+        RebuildVisibleRows();
+        SelectRow(GetRowOf(root), notify);
+        ScrollToNode(root);
+        Actualise();
+    }
+    return false;
 }
 
 bool YDirectoryTree::AddCurrentToFavourites(const YFavouriteFolders& favourites) {
@@ -376,7 +389,17 @@ void YDirectoryTree::OnCreateFolder() {
     YTreeItem* base = GetCurrentItem() ? GetCurrentItem() : GetRoot();
     YDirectoryTreeNode* node = NodeOf(base);
     if (!node) return;
-    const YString refusal = CheckNewName(text);
+    // Names joined by "/" make one folder below the other; each must be a plain name.
+    YString refusal = CheckNewName(text);
+    if (!text.IsEmpty() && text.GetAt(0) != u'/' && text.GetAt(text.GetLength() - 1) != u'/') {
+        refusal = YString();
+        for (int32_t start = 0; start <= text.GetLength() && refusal.IsEmpty();) {
+            int32_t end = start;
+            while (end < text.GetLength() && text.GetAt(end) != u'/') ++end;
+            refusal = CheckNewName(text.Mid(start, end - start));
+            start = end + 1;
+        }
+    }
     if (!refusal.IsEmpty()) {
         ShowErrorMessage(this, refusal, YString());
         return;
@@ -396,7 +419,11 @@ void YDirectoryTree::OnRenameFolder() {
     YDirectoryTreeNode* node = NodeOf(item);
     if (!node || item == GetRoot() || !node->GetParent()) return;
     YString text = node->GetName();
-    if (!ShowEditDialog(this, Quoted("Rename directory \"", node->GetName(), "\" to"), text, true)) return;
+    // The title is the dialog's caption, plain text: the name is shown as it is.
+    YString title("Rename directory \"");
+    title.Append(node->GetName());
+    title.Append(YString("\" to"));
+    if (!ShowEditDialog(this, title, text, true)) return;
     text = TrimmedText(text);
     try {
         RenameEntry(node->GetFullPath(), text);
@@ -411,24 +438,25 @@ void YDirectoryTree::OnRenameFolder() {
 }
 
 void YDirectoryTree::OnDeleteFolder() {
-    YTreeItem* item = GetCurrentItem();
-    YDirectoryTreeNode* node = NodeOf(item);
-    if (!node || item == GetRoot() || !node->GetParent()) return;
+    YDirectoryTreeNode* node = NodeOf(GetCurrentItem());
+    if (!node) return;
+    const YString path = node->GetFullPath();
+    // The root of the computer is no folder.
+    if (path.IsEmpty()) return;
     YString question("Are you sure you want to delete directory<p><p singleline=1><cred>");
     question.Append(EscapeMarkup(node->GetName()));
     question.Append(YString("</cred><p><p>and all subdirectories?"));
     if (!ShowQuestion(this, question, false, YString())) return;
-    const YString path = node->GetFullPath();
-    const YString parentPath = node->GetParent()->GetFullPath();
     try {
         DeleteEntry(path);
     } catch (const YException& e) {
         ShowErrorMessage(this, EscapeMarkup(e.GetMessage()), YString());
         return;
     }
-    YTreeItem* parent = item->GetParent();
-    Relist(parent);
-    SelectPath(parentPath, true);
+    // The selection moves to the row above; the other folders stay open as they were.
+    RemoveNode(node, false);
+    Actualise();
+    PostChange();
 }
 
 // --- The "Drives" and "Favourites" menus ---

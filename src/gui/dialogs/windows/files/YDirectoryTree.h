@@ -47,7 +47,7 @@ public:
     // is neither (the folder a chooser answers with).
     YString GetSelectedPath(const YDirectoryTreeNode* node = nullptr) const;
     // Opens the way to the folder and selects it, or the deepest folder of the way that exists;
-    // false when not even the first step is in the tree.
+    // false when not even the first step is in the tree (the root is then selected).
     bool SelectPath(const YString& path, bool notify);
 
     // The favourites of the current folder: added, removed; and a stored favourite opened (the
@@ -88,6 +88,7 @@ protected:
 
 private:
     void ShowMenu(std::unique_ptr<class YPopupMenu> menu, std::function<void(int64_t)> chosen);
+    bool SelectRootOfOutsidePath(bool notify);
     void Populate(YTreeItem* item);
     // Lists the item's folder again.
     void Relist(YTreeItem* item);

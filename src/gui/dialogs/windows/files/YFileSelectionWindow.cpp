@@ -61,15 +61,31 @@ bool ParseIndex(const YString& text, int32_t& out) {
 
 } // namespace
 
-// The chosen entry of the file types as the selector's name filter.
+// Entries of the file types as the selector's name filter: the whole list until a type is
+// chosen, then the chosen entry.
 class YFileSelectionWindow::TypeFilter final : public YFileNameFilter {
 public:
-    explicit TypeFilter(const YFileType& type) : m_type(type) {}
-    bool Accepts(const YString& name) override { return m_type.Accepts(name); }
-    int32_t GetExtensionCount() const override { return m_type.GetExtensions().GetCount(); }
+    TypeFilter(const YFileTypeList& types, int32_t first, int32_t count) : m_types(types), m_first(first), m_end(first + count) {}
+    bool Accepts(const YString& name) override {
+        for (int32_t i = m_first; i < m_end; ++i)
+            if (m_types[i].Accepts(name)) return true;
+        return false;
+    }
+    int32_t GetExtensionCount() const override {
+        int32_t count = 0;
+        for (int32_t i = m_first; i < m_end; ++i) count += m_types[i].GetExtensions().GetCount();
+        return count;
+    }
+    YString GetFirstExtension() const override {
+        for (int32_t i = m_first; i < m_end; ++i)
+            if (m_types[i].GetExtensions().GetCount() > 0) return m_types[i].GetExtensions()[0];
+        return YString();
+    }
 
 private:
-    const YFileType& m_type;
+    const YFileTypeList& m_types;
+    int32_t m_first;
+    int32_t m_end;
 };
 
 YFileSelectionWindow::YFileSelectionWindow(YControl* parent, const YString& name, const YString& title,
@@ -84,7 +100,9 @@ YFileSelectionWindow::YFileSelectionWindow(YControl* parent, const YString& name
                                            uint16_t selectorOptions)
     : YControl(WindowTag{}, OwnerWindowOf(parent), WindowName(name)), m_types(types), m_saveMode(saveMode) {
     SetCaption(title);
-    Build(rootPath, selectorOptions, nullptr);
+    // The selector starts with the whole list, which decides whether its list shows pictures.
+    if (types && types->GetCount() > 0) m_typesFilter = std::make_unique<TypeFilter>(*types, 0, types->GetCount());
+    Build(rootPath, selectorOptions, m_typesFilter.get());
 }
 
 YFileSelectionWindow::~YFileSelectionWindow() {
@@ -217,11 +235,11 @@ void YFileSelectionWindow::ApplyFilter() {
         return;
     }
     if (m_types->GetCount() == 1) {
-        m_currentFilter = std::make_unique<TypeFilter>((*m_types)[0]);
+        m_currentFilter = std::make_unique<TypeFilter>(*m_types, 0, 1);
         m_selector->SetFilter(m_currentFilter.get());
         return;
     }
-    m_currentFilter = std::make_unique<TypeFilter>((*m_types)[m_filterIndex]);
+    m_currentFilter = std::make_unique<TypeFilter>(*m_types, m_filterIndex, 1);
     m_selector->SetFilter(m_currentFilter.get());
     if (m_filterButton) {
         m_filterButton->Show(true);
@@ -308,6 +326,8 @@ void YFileSelectionWindow::ShowPath(const YString& path) {
 
 bool YFileSelectionWindow::NavigateTo(const YString& relativePath, bool byProgram) {
     const YDirectoryTreeNode* root = m_selector->GetTree()->GetRootNode();
+    // A tree whose root folder was deleted has nothing to go to.
+    if (!root) return false;
     const YString full = relativePath.IsEmpty() ? root->GetFullPath() : CombinePaths(root->GetFullPath(), relativePath);
     if (!YFile::IsVolumeReady(full) || !YFile::DirectoryExists(full)) return false;
     m_selector->Navigate(relativePath, YString());
@@ -381,7 +401,8 @@ bool YFileSelectionWindow::SaveWindowState(YXMLItem& item) {
     }
     if (m_types && m_types->GetCount() > 1) controlattributes::SetInt32(item, "filterindex", m_filterIndex);
     YDirectoryTree* tree = m_selector->GetTree();
-    if (m_withoutRoot) controlattributes::SetText(item, "RootPath", tree->GetRootNode()->GetFullPath());
+    if (m_withoutRoot && tree->GetRootNode())
+        controlattributes::SetText(item, "RootPath", tree->GetRootNode()->GetFullPath());
     const YDirectoryTreeNode* node = YDirectoryTree::NodeOf(tree->GetCurrentItem());
     controlattributes::SetText(item, "Path", node ? node->GetRelativePath() : YString());
     controlattributes::SetText(item, "FileName", GetFileName());
@@ -407,7 +428,7 @@ void YFileSelectionWindow::LoadWindowState(const YXMLItem& item) {
     if (m_pathEdit->enableSaveState) {
         const YString root = ReadText(item, "RootPath", found);
         if (m_withoutRoot && found && !root.IsEmpty() && YFile::DirectoryExists(root))
-            m_selector->GetTree()->SetRootPath(root);
+            m_selector->SetRootPath(root, true);
         const YString path = ReadText(item, "Path", found);
         if (found) NavigateTo(path, false);
     }

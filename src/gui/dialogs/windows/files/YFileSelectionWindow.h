@@ -86,6 +86,7 @@ private:
     std::unique_ptr<YPopupMenu> m_filterMenu;
     const YFileTypeList* m_types = nullptr;
     int32_t m_filterIndex = 0;
+    std::unique_ptr<TypeFilter> m_typesFilter;
     std::unique_ptr<TypeFilter> m_currentFilter;
     bool m_saveMode = false;
     bool m_withoutRoot = false;

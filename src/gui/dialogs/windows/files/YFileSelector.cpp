@@ -118,10 +118,13 @@ YFileSelector::~YFileSelector() { DisconnectAllEvents(); }
 
 void YFileSelector::UpdateFileList(const YString& fileName) {
     const YString folder = m_tree->GetCurrentFolder();
-    if (!folder.IsEmpty() && YFile::IsVolumeReady(folder) && YFile::DirectoryExists(folder)) {
+    // A folder that exists on a drive that answers; the computer's root (empty) always does.
+    if (YFile::IsVolumeReady(folder)) {
         m_list->Enable(true);
         try {
-            m_list->SetFolder(folder, m_filter);
+            // A filter of one extension lists the names without it; a rename adds it back.
+            const bool single = m_filter && m_filter->GetExtensionCount() == 1;
+            m_list->SetFolder(folder, m_filter, single ? m_filter->GetFirstExtension() : YString());
         } catch (const YException&) {
             m_list->Enable(false);
             m_list->Clear();
@@ -135,6 +138,13 @@ void YFileSelector::UpdateFileList(const YString& fileName) {
         m_list->Enable(false);
         m_list->Clear();
     }
+}
+
+void YFileSelector::SetRootPath(const YString& rootPath, bool pathCaption) {
+    const YDirectoryTreeNode* root = m_tree->GetRootNode();
+    if (root && rootPath.CompareNoCase(root->GetFullPath()) == 0) return;
+    m_tree->SetRootPath(rootPath, false, pathCaption);
+    UpdateFileList(YString());
 }
 
 void YFileSelector::Navigate(const YString& relativeFolder, const YString& fileName) {
@@ -158,7 +168,8 @@ void YFileSelector::ShowPath(const YString& path) {
         folder = ExtractFilePath(path);
         file = ExtractFileName(path);
     }
-    if (!m_tree->SelectPath(folder, false)) m_tree->SelectPath(m_tree->GetRootNode()->GetFullPath(), false);
+    if (!m_tree->SelectPath(folder, false) && m_tree->GetRootNode())
+        m_tree->SelectPath(m_tree->GetRootNode()->GetFullPath(), false);
     UpdateFileList(file);
 }
 

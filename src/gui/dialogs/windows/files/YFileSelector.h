@@ -36,6 +36,8 @@ public:
     YFileList* GetList() const { return m_list; }
     // Refills the list from the selected folder (the root when none) and selects the named file.
     void UpdateFileList(const YString& fileName);
+    // A new root for the tree (nothing happens for the root it has), the list refilled from it.
+    void SetRootPath(const YString& rootPath, bool pathCaption);
     // Moves to a folder given relative to the root and selects the named file in it: another
     // folder is opened to, selected without notification and listed; in the folder already
     // selected only the file is selected.

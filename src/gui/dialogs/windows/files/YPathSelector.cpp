@@ -74,7 +74,7 @@ void YPathSelector::LoadWindowState(const YXMLItem& item) {
     const YString root = ReadText(item, "Root");
     const YString path = ReadText(item, "Path");
     // A stored root that no longer exists would leave an empty tree: the caller's root stays.
-    if (!root.IsEmpty() && YFile::DirectoryExists(root)) m_tree->SetRootPath(root);
+    if (!root.IsEmpty() && YFile::DirectoryExists(root)) m_tree->SetRootPath(root, false, false);
     if (!path.IsEmpty()) m_tree->SelectPath(path, false);
     m_tree->enableSaveState = false;
 }
