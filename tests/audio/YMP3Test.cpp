@@ -105,6 +105,45 @@ TEST(MP3Decoding, ACorruptFrameIsSkipped) {
     EXPECT_EQ(buffer.GetLength() % 1152, 0);
 }
 
+// A damaged header makes the decoder search for the next one, and the frames after it hold
+// patterns that look like headers of other layers and rates (in this file one at offset 3556, an
+// MPEG-2 layer I mono "frame" of 172 bytes). Such a find counts only when a header follows it: the
+// damaged frame is missing, nothing takes its place, and the stream keeps its format.
+TEST(MP3Decoding, AFalseHeaderBehindADamagedOneIsPassedOver) {
+    const std::vector<uint8_t> bytes = ReadBytes(kData + "/stereo.mp3");
+    constexpr size_t kNinthFrame = 3343;
+    ASSERT_EQ(bytes[kNinthFrame], 0xFF);
+    YSampleBuffer whole;
+    YMemoryStream stream;
+    FillStream(stream, bytes);
+    whole.LoadMP3(stream);
+    struct Damage {
+        const char* what;
+        size_t offset;
+        uint8_t value;
+    };
+    for (const Damage& d :
+         {Damage{"bit-rate index 15", kNinthFrame + 2, static_cast<uint8_t>(bytes[kNinthFrame + 2] | 0xF0)},
+          Damage{"sync word cut", kNinthFrame + 1, 0}}) {
+        SCOPED_TRACE(d.what);
+        std::vector<uint8_t> damagedBytes = bytes;
+        damagedBytes[d.offset] = d.value;
+        YMemoryStream damaged;
+        FillStream(damaged, damagedBytes);
+        YSampleBuffer buffer;
+        buffer.LoadMP3(damaged);
+        EXPECT_EQ(buffer.GetChannelCount(), 2);
+        EXPECT_EQ(buffer.GetSampleRate(), 44100.0);
+        ASSERT_EQ(buffer.GetLength(), whole.GetLength() - 1152);
+        // Some frames on, the decoding is the undamaged one again, one frame earlier.
+        float worst = 0;
+        for (int32_t i = 12 * 1152; i < buffer.GetLength(); ++i)
+            for (int32_t c = 0; c < 2; ++c)
+                worst = std::max(worst, std::fabs(buffer.GetChannel(c)[i] - whole.GetChannel(c)[i + 1152]));
+        EXPECT_LT(worst, 1e-6F);
+    }
+}
+
 TEST(MP3Decoding, OnlyMPEGNamesReachTheDecoderByGuess) {
     const std::vector<uint8_t> bytes = ReadBytes(kData + "/mono.mp3");
     YTempFolder folder;

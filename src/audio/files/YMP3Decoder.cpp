@@ -25,8 +25,10 @@ struct YMP3DecodeContext {
     std::unique_ptr<uint8_t[]> window;
     int64_t windowAt = 0; // the position of the window's first byte
     int64_t windowBytes = 0;
-    int32_t sampleRate = 0;
+    int32_t sampleRate = 0; // of the frames taken
     int32_t channels = 0;
+    int32_t outputRate = 0; // of the decoder's output, which a frame taken for one may have set
+    int32_t outputChannels = 0;
     YDecodedChannel channel[2]{YDecodedChannel(YDecodedChannel::Pages::kPlain),
                                YDecodedChannel(YDecodedChannel::Pages::kPlain)};
 };
@@ -79,6 +81,29 @@ off_t MP3SeekCallback(void* data, off_t offset, int whence) {
     context.position = context.windowAt = target;
     context.windowBytes = 0;
     return static_cast<off_t>(target);
+}
+
+// Whether a frame header begins at the position (from where the MPEG data begins). The end of the
+// input counts as one, and so does a position that cannot be looked at.
+bool HeaderFollowsAt(YMP3DecodeContext& context, int64_t position) {
+    if (context.inputSize >= 0 && position + 2 > context.inputSize) return true;
+    uint8_t bytes[2] = {};
+    const int64_t offset = position - context.windowAt;
+    if (offset >= 0 && offset + 2 <= context.windowBytes) {
+        std::memcpy(bytes, context.window.get() + offset, 2);
+    } else {
+        if (context.inputSize < 0) return true;
+        // The stream stands at the end of the window; it goes back there after the look.
+        try {
+            context.stream->Seek(context.start + position, YStream::kFromStart);
+            const int64_t got = context.stream->Read(bytes, 2);
+            context.stream->Seek(context.start + context.windowAt + context.windowBytes, YStream::kFromStart);
+            if (got < 2) return true;
+        } catch (const YException&) {
+            return true;
+        }
+    }
+    return bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0;
 }
 
 // The size of the rest of the stream, or -1 for a stream that cannot tell or seek back.
@@ -155,6 +180,7 @@ void AppendFrame(YMP3DecodeContext& context, const float* samples, int32_t frame
 // of the input or a failure it cannot get past ends the decoding.
 void DecodeFrames(YMP3DecodeContext& context, mpg123_handle* handle) {
     bool reserved = false;
+    int64_t expected = -1; // where the next frame begins while the stream stays in step
     for (;;) {
         off_t frameNumber = 0;
         unsigned char* audio = nullptr;
@@ -164,13 +190,25 @@ void DecodeFrames(YMP3DecodeContext& context, mpg123_handle* handle) {
             long rate = 0;
             int channels = 0, encoding = 0;
             mpg123_getformat(handle, &rate, &channels, &encoding);
-            context.sampleRate = static_cast<int32_t>(rate);
-            context.channels = std::clamp(channels, 1, 2);
+            context.outputRate = static_cast<int32_t>(rate);
+            context.outputChannels = std::clamp(channels, 1, 2);
             continue;
         }
         if (result != MPG123_OK) return;
-        if (bytes == 0 || context.channels == 0) continue;
-        const int32_t frames = static_cast<int32_t>(bytes / sizeof(float) / static_cast<size_t>(context.channels));
+        if (bytes == 0 || context.outputChannels == 0) continue;
+        // A frame found by searching (the first one, or one after damage) counts only when the
+        // next frame's header follows it: damaged data often holds a header-like pattern, whose
+        // "frame" would be noise, often of another layer, rate or channel count.
+        const int64_t at = mpg123_framepos(handle);
+        mpg123_frameinfo info{};
+        const int64_t next =
+            mpg123_info(handle, &info) == MPG123_OK && info.framesize > 0 ? at + info.framesize : -1;
+        if (at != expected && next > at && !HeaderFollowsAt(context, next)) continue;
+        expected = next;
+        context.sampleRate = context.outputRate;
+        context.channels = context.outputChannels;
+        const int32_t frames =
+            static_cast<int32_t>(bytes / sizeof(float) / static_cast<size_t>(context.channels));
         try {
             if (!reserved) {
                 const int64_t estimate = EstimatedSamples(context, handle);
