@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 using namespace audiotest;
@@ -140,6 +141,41 @@ TEST(MP3Decoding, AFalseHeaderBehindADamagedOneIsPassedOver) {
         for (int32_t i = 12 * 1152; i < buffer.GetLength(); ++i)
             for (int32_t c = 0; c < 2; ++c)
                 worst = std::max(worst, std::fabs(buffer.GetChannel(c)[i] - whole.GetChannel(c)[i + 1152]));
+        EXPECT_LT(worst, 1e-6F);
+    }
+}
+
+// Noise over a frame may hold a header of its own: one exactly where the frame began (the stream
+// seems to go on in step, in another format), or one whose "frame" ends on a sync word by chance.
+// A frame that changes the format, like one found by searching, counts only when the header of a
+// frame of its version, layer and rate follows it. The generator's seeds give such noise.
+TEST(MP3Decoding, NoiseOverAFrameDecodesToNoFrameOfAnotherFormat) {
+    const std::vector<uint8_t> bytes = ReadBytes(kData + "/stereo.mp3");
+    constexpr size_t kNinthFrame = 3343;
+    YSampleBuffer whole;
+    YMemoryStream stream;
+    FillStream(stream, bytes);
+    whole.LoadMP3(stream);
+    for (const uint32_t seed : {1429u, 2765u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 noise(seed);
+        std::vector<uint8_t> damagedBytes = bytes;
+        for (size_t i = kNinthFrame; i < kNinthFrame + 418; ++i)
+            damagedBytes[i] = static_cast<uint8_t>(noise());
+        YMemoryStream damaged;
+        FillStream(damaged, damagedBytes);
+        YSampleBuffer buffer;
+        buffer.LoadMP3(damaged);
+        EXPECT_EQ(buffer.GetChannelCount(), 2);
+        EXPECT_EQ(buffer.GetSampleRate(), 44100.0);
+        const int32_t lost = whole.GetLength() - buffer.GetLength();
+        ASSERT_EQ(lost % 1152, 0) << lost;
+        ASSERT_GE(lost, 1152);
+        ASSERT_LE(lost, 2 * 1152);
+        float worst = 0;
+        for (int32_t i = 12 * 1152; i < buffer.GetLength(); ++i)
+            for (int32_t c = 0; c < 2; ++c)
+                worst = std::max(worst, std::fabs(buffer.GetChannel(c)[i] - whole.GetChannel(c)[i + lost]));
         EXPECT_LT(worst, 1e-6F);
     }
 }
