@@ -180,6 +180,29 @@ TEST(MP3Decoding, NoiseOverAFrameDecodesToNoFrameOfAnotherFormat) {
     }
 }
 
+// A frame found by searching needs a header after it, but a closing ID3 tag stands for the end: the
+// last frame, found again after a damaged one, is kept.
+TEST(MP3Decoding, TheLastFrameBeforeTheClosingTagIsKeptAfterDamage) {
+    std::vector<uint8_t> bytes = ReadBytes(kData + "/stereo.mp3");
+    constexpr size_t kNinthFrame = 3343;
+    constexpr size_t kEleventhFrame = 4179;
+    ASSERT_EQ(bytes[kEleventhFrame], 0xFF);
+    bytes.resize(kEleventhFrame);
+    const uint8_t tag[3] = {'T', 'A', 'G'};
+    bytes.insert(bytes.end(), tag, tag + 3);
+    bytes.resize(bytes.size() + 125, 0);
+    YSampleBuffer whole;
+    YMemoryStream stream;
+    FillStream(stream, bytes);
+    whole.LoadMP3(stream);
+    bytes[kNinthFrame + 1] = 0;
+    YMemoryStream damaged;
+    FillStream(damaged, bytes);
+    YSampleBuffer buffer;
+    buffer.LoadMP3(damaged);
+    EXPECT_EQ(buffer.GetLength(), whole.GetLength() - 1152);
+}
+
 TEST(MP3Decoding, OnlyMPEGNamesReachTheDecoderByGuess) {
     const std::vector<uint8_t> bytes = ReadBytes(kData + "/mono.mp3");
     YTempFolder folder;

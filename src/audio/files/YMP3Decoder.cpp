@@ -110,12 +110,14 @@ bool IsFrameHeader(const uint8_t (&b)[4]) {
 }
 
 // Whether the frame from at to next is followed by the header of a frame of its version, layer and
-// sample rate. The end of the input counts as such, and so does a place that cannot be looked at.
+// sample rate. The end of the input counts as such, and so do a closing ID3 tag ("TAG") and a place
+// that cannot be looked at.
 bool StreamGoesOnAfter(YMP3DecodeContext& context, int64_t at, int64_t next) {
     if (context.inputSize >= 0 && next + 4 > context.inputSize) return true;
     uint8_t own[4] = {};
     uint8_t following[4] = {};
     if (!PeekHeader(context, at, own) || !PeekHeader(context, next, following)) return true;
+    if (std::memcmp(following, "TAG", 3) == 0) return true;
     return IsFrameHeader(following) && (following[1] & 0x1E) == (own[1] & 0x1E) &&
            (following[2] & 0x0C) == (own[2] & 0x0C);
 }
