@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 using namespace audiotest;
@@ -103,6 +104,103 @@ TEST(MP3Decoding, ACorruptFrameIsSkipped) {
     EXPECT_LT(buffer.GetLength(), whole.GetLength());
     EXPECT_GE(buffer.GetLength(), whole.GetLength() - 4 * 1152);
     EXPECT_EQ(buffer.GetLength() % 1152, 0);
+}
+
+// A damaged header makes the decoder search for the next one, and the frames after it hold
+// patterns that look like headers of other layers and rates (in this file one at offset 3556, an
+// MPEG-2 layer I mono "frame" of 172 bytes). Such a find counts only when a header follows it: the
+// damaged frame is missing, nothing takes its place, and the stream keeps its format.
+TEST(MP3Decoding, AFalseHeaderBehindADamagedOneIsPassedOver) {
+    const std::vector<uint8_t> bytes = ReadBytes(kData + "/stereo.mp3");
+    constexpr size_t kNinthFrame = 3343;
+    ASSERT_EQ(bytes[kNinthFrame], 0xFF);
+    YSampleBuffer whole;
+    YMemoryStream stream;
+    FillStream(stream, bytes);
+    whole.LoadMP3(stream);
+    struct Damage {
+        const char* what;
+        size_t offset;
+        uint8_t value;
+    };
+    for (const Damage& d :
+         {Damage{"bit-rate index 15", kNinthFrame + 2, static_cast<uint8_t>(bytes[kNinthFrame + 2] | 0xF0)},
+          Damage{"sync word cut", kNinthFrame + 1, 0}}) {
+        SCOPED_TRACE(d.what);
+        std::vector<uint8_t> damagedBytes = bytes;
+        damagedBytes[d.offset] = d.value;
+        YMemoryStream damaged;
+        FillStream(damaged, damagedBytes);
+        YSampleBuffer buffer;
+        buffer.LoadMP3(damaged);
+        EXPECT_EQ(buffer.GetChannelCount(), 2);
+        EXPECT_EQ(buffer.GetSampleRate(), 44100.0);
+        ASSERT_EQ(buffer.GetLength(), whole.GetLength() - 1152);
+        // Some frames on, the decoding is the undamaged one again, one frame earlier.
+        float worst = 0;
+        for (int32_t i = 12 * 1152; i < buffer.GetLength(); ++i)
+            for (int32_t c = 0; c < 2; ++c)
+                worst = std::max(worst, std::fabs(buffer.GetChannel(c)[i] - whole.GetChannel(c)[i + 1152]));
+        EXPECT_LT(worst, 1e-6F);
+    }
+}
+
+// Noise over a frame may hold a header of its own: one exactly where the frame began (the stream
+// seems to go on in step, in another format), or one whose "frame" ends on a sync word by chance.
+// A frame that changes the format, like one found by searching, counts only when the header of a
+// frame of its version, layer and rate follows it. The generator's seeds give such noise.
+TEST(MP3Decoding, NoiseOverAFrameDecodesToNoFrameOfAnotherFormat) {
+    const std::vector<uint8_t> bytes = ReadBytes(kData + "/stereo.mp3");
+    constexpr size_t kNinthFrame = 3343;
+    YSampleBuffer whole;
+    YMemoryStream stream;
+    FillStream(stream, bytes);
+    whole.LoadMP3(stream);
+    for (const uint32_t seed : {1429u, 2765u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 noise(seed);
+        std::vector<uint8_t> damagedBytes = bytes;
+        for (size_t i = kNinthFrame; i < kNinthFrame + 418; ++i)
+            damagedBytes[i] = static_cast<uint8_t>(noise());
+        YMemoryStream damaged;
+        FillStream(damaged, damagedBytes);
+        YSampleBuffer buffer;
+        buffer.LoadMP3(damaged);
+        EXPECT_EQ(buffer.GetChannelCount(), 2);
+        EXPECT_EQ(buffer.GetSampleRate(), 44100.0);
+        const int32_t lost = whole.GetLength() - buffer.GetLength();
+        ASSERT_EQ(lost % 1152, 0) << lost;
+        ASSERT_GE(lost, 1152);
+        ASSERT_LE(lost, 2 * 1152);
+        float worst = 0;
+        for (int32_t i = 12 * 1152; i < buffer.GetLength(); ++i)
+            for (int32_t c = 0; c < 2; ++c)
+                worst = std::max(worst, std::fabs(buffer.GetChannel(c)[i] - whole.GetChannel(c)[i + lost]));
+        EXPECT_LT(worst, 1e-6F);
+    }
+}
+
+// A frame found by searching needs a header after it, but a closing ID3 tag stands for the end: the
+// last frame, found again after a damaged one, is kept.
+TEST(MP3Decoding, TheLastFrameBeforeTheClosingTagIsKeptAfterDamage) {
+    std::vector<uint8_t> bytes = ReadBytes(kData + "/stereo.mp3");
+    constexpr size_t kNinthFrame = 3343;
+    constexpr size_t kEleventhFrame = 4179;
+    ASSERT_EQ(bytes[kEleventhFrame], 0xFF);
+    bytes.resize(kEleventhFrame);
+    const uint8_t tag[3] = {'T', 'A', 'G'};
+    bytes.insert(bytes.end(), tag, tag + 3);
+    bytes.resize(bytes.size() + 125, 0);
+    YSampleBuffer whole;
+    YMemoryStream stream;
+    FillStream(stream, bytes);
+    whole.LoadMP3(stream);
+    bytes[kNinthFrame + 1] = 0;
+    YMemoryStream damaged;
+    FillStream(damaged, bytes);
+    YSampleBuffer buffer;
+    buffer.LoadMP3(damaged);
+    EXPECT_EQ(buffer.GetLength(), whole.GetLength() - 1152);
 }
 
 TEST(MP3Decoding, OnlyMPEGNamesReachTheDecoderByGuess) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -156,6 +157,60 @@ TEST_F(Generator, PhaseRotatesAndHalveMovesTheMiddle) {
     const std::vector<float> wave = Render();
     EXPECT_EQ(wave[kPeriod - 2], sine[4095]);
     EXPECT_EQ(wave[kPeriod - 1], sine[4096]);
+}
+
+// The warps and the phase transform read the shape at a source phase, linearly between samples:
+// the skew through the cubic with slope 3^Skew at both ends, the full skew through a power of the
+// phase from the start or from the end, the transform through its envelope (a line from 0 to 1 that
+// reaches sample 0 again at the end).
+TEST_F(Generator, WarpsAndThePhaseTransformReadTheShapeAtTheirSourcePhase) {
+    generator.Normalize = false;
+    const auto readAt = [](const std::vector<float>& shape, double q) {
+        const double whole = std::trunc(q);
+        const int32_t i0 = static_cast<int32_t>(whole) % kPeriod;
+        const int32_t i1 = (i0 + 1) % kPeriod;
+        return static_cast<float>(shape[i0] + (shape[i1] - shape[i0]) * (q - whole));
+    };
+    const auto skew = [](double amount) {
+        return [amount](double x) {
+            const double g = std::pow(3.0, amount);
+            const float y = static_cast<float>(((2.0 * (g - 1.0) * x - 3.0 * (g - 1.0)) * x + g) * x);
+            return static_cast<double>(y) * 8191.0;
+        };
+    };
+    const auto fullSkew = [](double amount) {
+        return [amount](double x) {
+            const double e = std::pow(10.0, std::abs(amount));
+            return (amount > 0.0 ? std::pow(x, e) : 1.0 - std::pow(1.0 - x, e)) * 8191.0;
+        };
+    };
+    struct Case {
+        const char* what;
+        double position, skew, fullSkew;
+        bool transform;
+        std::function<double(double)> source; // the source index of phase x = i / 8191
+    };
+    const std::vector<Case> cases = {
+        {"skew 0.5", 5.0, 0.5, 0.0, false, skew(0.5)},
+        {"skew -0.7", 5.0, -0.7, 0.0, false, skew(-0.7)},
+        {"full skew 0.3", 13.0, 0.0, 0.3, false, fullSkew(0.3)},
+        {"full skew -0.3", 13.0, 0.0, -0.3, false, fullSkew(-0.3)},
+        {"transform", 13.0, 0.0, 0.0, true,
+         [](double x) { return static_cast<double>(static_cast<float>(x)) * 8192.0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        edited().value = c.position;
+        edited().Skew = c.skew;
+        edited().FullSkew = c.fullSkew;
+        generator.TransformEnable = c.transform;
+        const std::vector<float> shape = Shape(static_cast<int32_t>(c.position));
+        const std::vector<float> wave = Render();
+        float worst = 0;
+        for (int32_t i = 0; i < kPeriod; ++i)
+            worst = std::max(worst, std::fabs(wave[i] - readAt(shape, c.source(i / 8191.0))));
+        EXPECT_LT(worst, 1e-6F);
+    }
 }
 
 TEST_F(Generator, SmoothingWidthsAndTheFFTPathEqualTheDirectSum) {

@@ -25,8 +25,10 @@ struct YMP3DecodeContext {
     std::unique_ptr<uint8_t[]> window;
     int64_t windowAt = 0; // the position of the window's first byte
     int64_t windowBytes = 0;
-    int32_t sampleRate = 0;
+    int32_t sampleRate = 0; // of the frames taken
     int32_t channels = 0;
+    int32_t outputRate = 0; // of the decoder's output, which a frame taken for one may have set
+    int32_t outputChannels = 0;
     YDecodedChannel channel[2]{YDecodedChannel(YDecodedChannel::Pages::kPlain),
                                YDecodedChannel(YDecodedChannel::Pages::kPlain)};
 };
@@ -79,6 +81,45 @@ off_t MP3SeekCallback(void* data, off_t offset, int whence) {
     context.position = context.windowAt = target;
     context.windowBytes = 0;
     return static_cast<off_t>(target);
+}
+
+// The four bytes at the position (from where the MPEG data begins); false when they cannot be
+// looked at.
+bool PeekHeader(YMP3DecodeContext& context, int64_t position, uint8_t (&bytes)[4]) {
+    const int64_t offset = position - context.windowAt;
+    if (offset >= 0 && offset + 4 <= context.windowBytes) {
+        std::memcpy(bytes, context.window.get() + offset, 4);
+        return true;
+    }
+    if (context.inputSize < 0) return false;
+    // The stream stands at the end of the window; it goes back there after the look.
+    try {
+        context.stream->Seek(context.start + position, YStream::kFromStart);
+        const int64_t got = context.stream->Read(bytes, 4);
+        context.stream->Seek(context.start + context.windowAt + context.windowBytes, YStream::kFromStart);
+        return got == 4;
+    } catch (const YException&) {
+        return false;
+    }
+}
+
+// A frame header: the sync word, and a version, layer, bit rate and sample rate that exist.
+bool IsFrameHeader(const uint8_t (&b)[4]) {
+    return b[0] == 0xFF && (b[1] & 0xE0) == 0xE0 && (b[1] & 0x18) != 0x08 && (b[1] & 0x06) != 0 &&
+           (b[2] & 0xF0) != 0xF0 && (b[2] & 0x0C) != 0x0C;
+}
+
+// Whether the frame from at to next is followed by the header of a frame of its version, layer and
+// sample rate. The end of the input counts as such, and so do a closing ID3 tag ("TAG") and a place
+// that cannot be looked at.
+bool StreamGoesOnAfter(YMP3DecodeContext& context, int64_t at, int64_t next) {
+    if (context.inputSize >= 0 && next + 4 > context.inputSize) return true;
+    uint8_t own[4] = {};
+    uint8_t following[4] = {};
+    if (!PeekHeader(context, at, own) || !PeekHeader(context, next, following)) return true;
+    if (std::memcmp(following, "TAG", 3) == 0) return true;
+    return IsFrameHeader(following) && (following[1] & 0x1E) == (own[1] & 0x1E) &&
+           (following[2] & 0x0C) == (own[2] & 0x0C);
 }
 
 // The size of the rest of the stream, or -1 for a stream that cannot tell or seek back.
@@ -151,10 +192,20 @@ void AppendFrame(YMP3DecodeContext& context, const float* samples, int32_t frame
     context.channel[1].Commit(frames);
 }
 
+// Where the frames taken so far leave the stream: where the next frame begins, and the version, layer
+// and rate of the last one.
+struct FrameStep {
+    int64_t next = -1;
+    int version = -1;
+    int layer = -1;
+    long rate = -1;
+};
+
 // Damaged frames are skipped inside the decoder, which goes on with the next intact one; only the end
 // of the input or a failure it cannot get past ends the decoding.
 void DecodeFrames(YMP3DecodeContext& context, mpg123_handle* handle) {
     bool reserved = false;
+    FrameStep step;
     for (;;) {
         off_t frameNumber = 0;
         unsigned char* audio = nullptr;
@@ -164,13 +215,27 @@ void DecodeFrames(YMP3DecodeContext& context, mpg123_handle* handle) {
             long rate = 0;
             int channels = 0, encoding = 0;
             mpg123_getformat(handle, &rate, &channels, &encoding);
-            context.sampleRate = static_cast<int32_t>(rate);
-            context.channels = std::clamp(channels, 1, 2);
+            context.outputRate = static_cast<int32_t>(rate);
+            context.outputChannels = std::clamp(channels, 1, 2);
             continue;
         }
         if (result != MPG123_OK) return;
-        if (bytes == 0 || context.channels == 0) continue;
-        const int32_t frames = static_cast<int32_t>(bytes / sizeof(float) / static_cast<size_t>(context.channels));
+        if (bytes == 0 || context.outputChannels == 0) continue;
+        // A frame found by searching (the first one, or one after damage), or one that changes the
+        // stream's version, layer or rate, counts only when a frame like it follows: damaged data
+        // often holds a header-like pattern, whose "frame" would be noise of another format.
+        const int64_t at = mpg123_framepos(handle);
+        mpg123_frameinfo info{};
+        const int64_t next =
+            mpg123_info(handle, &info) == MPG123_OK && info.framesize > 0 ? at + info.framesize : -1;
+        const bool inStep = at == step.next && info.version == step.version && info.layer == step.layer &&
+                            info.rate == step.rate;
+        if (!inStep && next > at && !StreamGoesOnAfter(context, at, next)) continue;
+        step = FrameStep{next, info.version, info.layer, info.rate};
+        context.sampleRate = context.outputRate;
+        context.channels = context.outputChannels;
+        const int32_t frames =
+            static_cast<int32_t>(bytes / sizeof(float) / static_cast<size_t>(context.channels));
         try {
             if (!reserved) {
                 const int64_t estimate = EstimatedSamples(context, handle);
