@@ -117,7 +117,8 @@ TEST(ExitCodes, WindowRunsShowWhyTheyEndAtOnce) {
     if (!xvfb.Start()) GTEST_SKIP() << xvfb.GetError();
     // The X server tells when the box appears: xdotool waits for it (at most a minute).
     const auto boxOf = [&xvfb] {
-        std::string id = xvfb.Capture("timeout 60 xdotool search --sync --name '^Information$' 2>/dev/null | head -n 1");
+        std::string id = xvfb.Capture(
+            "timeout 60 xdotool search --sync --onlyvisible --name '^Information$' 2>/dev/null | head -n 1");
         while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
         return id;
     };
@@ -125,8 +126,13 @@ TEST(ExitCodes, WindowRunsShowWhyTheyEndAtOnce) {
         const std::string box = boxOf();
         EXPECT_FALSE(box.empty()) << "no box on the display";
         EXPECT_EQ(run.Wait(300), -3) << "the run did not wait for its box";
-        xvfb.Run("xdotool key --window " + box + " Return");
-        return run.Wait(60000);
+        // A key that reaches the box before its run takes input is lost; Return is pressed again
+        // until the run ends (at most a minute).
+        for (int32_t attempt = 0; attempt < 30; ++attempt) {
+            xvfb.Run("xdotool key --window " + box + " Return");
+            if (const int code = run.Wait(2000); code != -3) return code;
+        }
+        return -3;
     };
     {
         Sandbox sandbox;
