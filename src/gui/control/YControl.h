@@ -261,6 +261,7 @@ public:
     YControlCallbacks& GetClickEvent(int32_t index) { return m_clickEvents[index]; }
     YControlCallbacks& GetNotifyEvent(int32_t index) { return m_notifyEvents[index]; }
     YControlKeyEvent& GetKeyEvent() { return m_keyEvent; }
+    // The change notification at once; a handler's exception never reaches the caller.
     void ExecuteOnChange();
 
     // --- Virtual operations ---
