@@ -65,6 +65,15 @@ void YControlCallbacks::Fire(YControl& sender) const {
     }
 }
 
+void YControlCallbacks::FireGuarded(YControl& sender, const YString& context) const {
+    const std::vector<Handler> handlers = m_handlers;
+    const std::weak_ptr<char> alive = sender.GetAliveToken();
+    for (const Handler& handler : handlers) {
+        if (alive.expired()) return;
+        RunGuarded(context, [&] { handler(sender); });
+    }
+}
+
 bool YControlKeyEvent::Fire(YControl& sender, int32_t key, uint8_t modifiers) const {
     const std::vector<Handler> handlers = m_handlers;
     const std::weak_ptr<char> alive = sender.GetAliveToken();

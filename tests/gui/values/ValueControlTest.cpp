@@ -211,3 +211,29 @@ TEST_F(ValueControls, AThrowingChangeHandlerStopsNeitherTheEditNorItsCaller) {
     EXPECT_EQ(changeReports, (std::vector<std::string>{"SYSTEM EXCEPTION! ExecuteOnChange",
                                                    "SYSTEM EXCEPTION! ExecuteOnChange"}));
 }
+
+// The state notification runs each handler on its own: one that throws neither stops the others
+// nor the loading of the window's state around it.
+TEST_F(ValueControls, AThrowingStateHandlerStopsNeitherTheOthersNorTheLoad) {
+    auto* value = NewValue(R"(<v type="int" min="0" max="100" default="10"/>)");
+    YKnob* knob = Place(new YKnob(window.get(), YString("k"), value, true));
+    int32_t reached = 0;
+    bool foreign = false;
+    knob->GetNotifyEvent(YControl::kOnStateChange).Add([&foreign](YControl&) {
+        if (foreign) throw std::runtime_error("handler fault");
+        throw YException(YString("refused"));
+    });
+    knob->GetNotifyEvent(YControl::kOnStateChange).Add([&reached](YControl&) { ++reached; });
+    changeReports.clear();
+    SetSystemExceptionObserverForTesting([](const YString& report) { changeReports.push_back(Text(report)); });
+    YXMLItem state(YString("k"));
+    LoadXml(state, R"(<k><Value value="25"/></k>)");
+    EXPECT_NO_THROW(knob->LoadWindowState(state));
+    EXPECT_EQ(Shown(*value), "25");
+    foreign = true;
+    EXPECT_NO_THROW(knob->ResetState());
+    EXPECT_EQ(Shown(*value), "10");
+    SetSystemExceptionObserverForTesting(nullptr);
+    EXPECT_EQ(reached, 2);
+    EXPECT_EQ(changeReports, (std::vector<std::string>{"SYSTEM EXCEPTION! YEvent::ExecuteImmediately"}));
+}

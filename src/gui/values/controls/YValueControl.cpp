@@ -341,7 +341,7 @@ void YValueControl::LoadWindowState(const YXMLItem& item) {
         }
     }
     Actualise();
-    GetNotifyEvent(kOnStateChange).Fire(*this);
+    NotifyStateChange();
 }
 
 void YValueControl::ResetState() {
@@ -349,7 +349,11 @@ void YValueControl::ResetState() {
     if (m_value) m_value->SetDefault();
     if (m_maxValue) m_maxValue->SetDefault();
     Actualise();
-    GetNotifyEvent(kOnStateChange).Fire(*this);
+    NotifyStateChange();
+}
+
+void YValueControl::NotifyStateChange() {
+    GetNotifyEvent(kOnStateChange).FireGuarded(*this, YString("YEvent::ExecuteImmediately"));
 }
 
 // --- Input helpers ---

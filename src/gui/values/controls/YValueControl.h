@@ -78,6 +78,9 @@ public:
     // The change notification at once ({null, this, 0}); the last handler's result, 0 after an
     // exception in a handler.
     int32_t NotifyChange();
+    // The state notification at once, after the state was loaded or reset; a handler that throws
+    // stops neither the others nor the caller.
+    void NotifyStateChange();
 
     // --- Parameter menu, menu of all values, direct entry ---
     bool ShowParameterMenu();
