@@ -3,7 +3,6 @@
 
 #include "gui/values/controls/YValueControl.h"
 
-#include "core/YException.h"
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/YDescriptionAttributes.h"
 #include "gui/controls/YPopupMenu.h"
@@ -234,11 +233,7 @@ double YValueControl::GetNormalizedValue(int32_t index) const {
 }
 
 int32_t YValueControl::NotifyChange() {
-    try {
-        ExecuteOnChange();
-    } catch (const YException&) {
-        return 0;
-    }
+    ExecuteOnChange();
     return 1;
 }
 
