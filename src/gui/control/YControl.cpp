@@ -2,7 +2,6 @@
 // window operations of top-level window controls (native window, show and hide, modal runs).
 
 #include "gui/control/YControl.h"
-#include "gui/control/ControlText.h"
 
 #include "core/YException.h"
 #include "core/YLockGuard.h"
@@ -63,6 +62,15 @@ void YControlCallbacks::Fire(YControl& sender) const {
     for (const Handler& handler : handlers) {
         if (alive.expired()) return;
         handler(sender);
+    }
+}
+
+void YControlCallbacks::FireGuarded(YControl& sender, const YString& context) const {
+    const std::vector<Handler> handlers = m_handlers;
+    const std::weak_ptr<char> alive = sender.GetAliveToken();
+    for (const Handler& handler : handlers) {
+        if (alive.expired()) return;
+        RunGuarded(context, [&] { handler(sender); });
     }
 }
 
@@ -320,16 +328,9 @@ YString YControl::GetContextHelpText() const {
 }
 
 void YControl::ExecuteOnChange() {
-    try {
-        m_notifyEvents[kOnChange].Fire(*this);
-    } catch (const YException&) {
-        throw;
-    } catch (const std::exception& e) {
-        // A fault of a handler outside the framework's own errors is reported, not passed on.
-        if (GetWindows())
-            GetWindows()->ShowErrorMessageBox(
-                JoinText({YString("ExecuteOnChange: "), YString::FromCString(e.what())}));
-    }
+    // The caller (an input handler, a menu, a dialog) goes on whatever a handler throws: the
+    // framework's own errors end the notification quietly, anything else is reported.
+    RunGuarded(YString("ExecuteOnChange"), [this] { m_notifyEvents[kOnChange].Fire(*this); });
 }
 
 // --- Virtual operations with plain behaviour ---

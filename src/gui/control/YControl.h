@@ -30,6 +30,9 @@ public:
     void Clear() { m_handlers.clear(); }
     bool IsEmpty() const { return m_handlers.empty(); }
     void Fire(YControl& sender) const;
+    // As Fire, each handler on its own: a YException ends that handler quietly, any other
+    // exception is reported with the context, and the next handler runs.
+    void FireGuarded(YControl& sender, const YString& context) const;
 
 private:
     std::vector<Handler> m_handlers;
@@ -261,6 +264,7 @@ public:
     YControlCallbacks& GetClickEvent(int32_t index) { return m_clickEvents[index]; }
     YControlCallbacks& GetNotifyEvent(int32_t index) { return m_notifyEvents[index]; }
     YControlKeyEvent& GetKeyEvent() { return m_keyEvent; }
+    // The change notification at once; a handler's exception never reaches the caller.
     void ExecuteOnChange();
 
     // --- Virtual operations ---

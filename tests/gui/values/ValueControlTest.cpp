@@ -4,6 +4,8 @@
 
 #include "ValueControlSupport.h"
 
+#include "core/YException.h"
+#include "core/YLockGuard.h"
 #include "gui/values/YDoubleValues.h"
 #include "gui/values/YNumericValue.h"
 #include "gui/values/YEnumValue.h"
@@ -13,6 +15,9 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace valuectl;
 using M = YControlMessage;
@@ -176,4 +181,59 @@ TEST_F(ValueControls, ADescriptionNeverTakesOverAValueItDidNotMake) {
     EXPECT_NE(other->GetValue(), &outside);
     EXPECT_EQ(Shown(*other->GetValue()), "2");
     delete other;
+}
+
+// A change handler that throws stops neither the edit nor its caller: the framework's own errors
+// are swallowed, anything else is reported as a system exception of the notification.
+namespace {
+std::vector<std::string> changeReports;
+} // namespace
+
+TEST_F(ValueControls, AThrowingChangeHandlerStopsNeitherTheEditNorItsCaller) {
+    auto* value = new YInt32Value(YBinding<int32_t>(5), 0, 10);
+    YKnob* knob = Place(new YKnob(window.get(), YString("k"), value, true));
+    bool foreign = false;
+    knob->GetNotifyEvent(YControl::kOnChange).Add([&foreign](YControl&) {
+        if (foreign) throw std::runtime_error("handler fault");
+        throw YException(YString("refused"));
+    });
+    changeReports.clear();
+    SetSystemExceptionObserverForTesting([](const YString& report) { changeReports.push_back(Text(report)); });
+    EXPECT_NO_THROW(knob->ExecuteOnChange());
+    Key(*knob, YValueControl::kKeyUp, M::kControl);
+    EXPECT_EQ(value->Get(), 6);
+    EXPECT_TRUE(changeReports.empty()) << "the framework's own errors are not reported";
+    foreign = true;
+    EXPECT_NO_THROW(knob->ExecuteOnChange());
+    Key(*knob, YValueControl::kKeyUp, M::kControl);
+    EXPECT_EQ(value->Get(), 7);
+    SetSystemExceptionObserverForTesting(nullptr);
+    EXPECT_EQ(changeReports, (std::vector<std::string>{"SYSTEM EXCEPTION! ExecuteOnChange",
+                                                   "SYSTEM EXCEPTION! ExecuteOnChange"}));
+}
+
+// The state notification runs each handler on its own: one that throws neither stops the others
+// nor the loading of the window's state around it.
+TEST_F(ValueControls, AThrowingStateHandlerStopsNeitherTheOthersNorTheLoad) {
+    auto* value = NewValue(R"(<v type="int" min="0" max="100" default="10"/>)");
+    YKnob* knob = Place(new YKnob(window.get(), YString("k"), value, true));
+    int32_t reached = 0;
+    bool foreign = false;
+    knob->GetNotifyEvent(YControl::kOnStateChange).Add([&foreign](YControl&) {
+        if (foreign) throw std::runtime_error("handler fault");
+        throw YException(YString("refused"));
+    });
+    knob->GetNotifyEvent(YControl::kOnStateChange).Add([&reached](YControl&) { ++reached; });
+    changeReports.clear();
+    SetSystemExceptionObserverForTesting([](const YString& report) { changeReports.push_back(Text(report)); });
+    YXMLItem state(YString("k"));
+    LoadXml(state, R"(<k><Value value="25"/></k>)");
+    EXPECT_NO_THROW(knob->LoadWindowState(state));
+    EXPECT_EQ(Shown(*value), "25");
+    foreign = true;
+    EXPECT_NO_THROW(knob->ResetState());
+    EXPECT_EQ(Shown(*value), "10");
+    SetSystemExceptionObserverForTesting(nullptr);
+    EXPECT_EQ(reached, 2);
+    EXPECT_EQ(changeReports, (std::vector<std::string>{"SYSTEM EXCEPTION! YEvent::ExecuteImmediately"}));
 }

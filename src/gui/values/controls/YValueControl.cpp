@@ -3,7 +3,6 @@
 
 #include "gui/values/controls/YValueControl.h"
 
-#include "core/YException.h"
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/YDescriptionAttributes.h"
 #include "gui/controls/YPopupMenu.h"
@@ -234,11 +233,7 @@ double YValueControl::GetNormalizedValue(int32_t index) const {
 }
 
 int32_t YValueControl::NotifyChange() {
-    try {
-        ExecuteOnChange();
-    } catch (const YException&) {
-        return 0;
-    }
+    ExecuteOnChange();
     return 1;
 }
 
@@ -341,7 +336,7 @@ void YValueControl::LoadWindowState(const YXMLItem& item) {
         }
     }
     Actualise();
-    GetNotifyEvent(kOnStateChange).Fire(*this);
+    NotifyStateChange();
 }
 
 void YValueControl::ResetState() {
@@ -349,7 +344,11 @@ void YValueControl::ResetState() {
     if (m_value) m_value->SetDefault();
     if (m_maxValue) m_maxValue->SetDefault();
     Actualise();
-    GetNotifyEvent(kOnStateChange).Fire(*this);
+    NotifyStateChange();
+}
+
+void YValueControl::NotifyStateChange() {
+    GetNotifyEvent(kOnStateChange).FireGuarded(*this, YString("YEvent::ExecuteImmediately"));
 }
 
 // --- Input helpers ---

@@ -75,9 +75,12 @@ public:
     void MeasureTap(bool pressed, bool which);
     void CycleStep(int32_t delta);
     bool HandleRightClick(const YControlMessage* message);
-    // The change notification at once ({null, this, 0}); the last handler's result, 0 after an
-    // exception in a handler.
+    // The change notification at once ({null, this, 0}); a handler's exception stays inside it
+    // (ExecuteOnChange), so the editing operation always goes on.
     int32_t NotifyChange();
+    // The state notification at once, after the state was loaded or reset; a handler that throws
+    // stops neither the others nor the caller.
+    void NotifyStateChange();
 
     // --- Parameter menu, menu of all values, direct entry ---
     bool ShowParameterMenu();
