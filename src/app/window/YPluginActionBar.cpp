@@ -71,7 +71,7 @@ YPluginActionBar::YPluginActionBar(YMainWindowHost& host, YControl* column, YCon
         // The bundle's name keeps its letter case under a style with upper-case captions.
         button->enableUpperCase = false;
         if (ReadInt(*node, "highlight", 0) != 0) {
-            YSharedText caption = Caption(name);
+            YSharedText caption = ButtonCaption(name);
             caption.Edit().colorIndex = kHighlightColor;
             caption.Edit().iconColorIndex = kHighlightColor;
             button->SetCaption(caption);
