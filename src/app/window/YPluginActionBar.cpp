@@ -107,6 +107,9 @@ YPluginActionBar::YPluginActionBar(YMainWindowHost& host, YControl* column, YCon
                                [this](YControl&) { OnAllowBetaChanged(); });
     m_allowBetas->SetFontIndex(kFontLarge1);
     m_allowBetas->layoutRatioX = 100;
+    YSharedText betasCaption = *m_allowBetas->GetCaptionHandle();
+    betasCaption.Edit().alignment = 0;
+    m_allowBetas->SetCaption(betasCaption);
     if (YDelivery::IsOffline()) m_allowBetas->Enable(false);
     Stack(column, m_allowBetas);
 

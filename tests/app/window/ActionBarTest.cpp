@@ -105,6 +105,17 @@ TEST_F(ActionBar, ControlsTakeTheirFontsByTheStylesNumbers) {
     for (const auto& c : cases) EXPECT_EQ(c.control->GetFontIndex(), c.font) << c.name;
 }
 
+// The column's texts stand centred both ways, whatever width the column takes.
+TEST_F(ActionBar, ColumnCaptionsAreCentred) {
+    YPluginActionBar& actions = Build();
+    actions.UpdateVersionCaption();
+    const struct {
+        const char* name;
+        YCaptionControl* control;
+    } cases[] = {{"allow betas", actions.GetAllowBetas()}, {"plug-in version", actions.GetVersionLabel()}};
+    for (const auto& c : cases) EXPECT_EQ(c.control->GetCaptionHandle()->Get()->alignment, 0) << c.name;
+}
+
 TEST_F(ActionBar, BundleWithoutIdEndsTheConstruction) {
     AddBundles({{nullptr, "Broken", 0}});
     window = MakeStyledWindow("Main", {900, 700});
