@@ -522,6 +522,8 @@ void YMainWindow::SelectPluginsByBundle(const YString& key, bool select) {
         if (!controls.tile || !controls.tile->IsEnabledInTree()) continue;
         if (record.bundles.FindNoCase(key) < 0 || !select) continue;
         const bool compatible = record.entry->IsKernelCompatible();
+        // As with a click on the texts: a kernel that has caught up exactly lets the tile toggle.
+        if (compatible) record.entry->SetSelectable(true);
         controls.tile->pressedLook = record.entry->IsSelectable();
         if (compatible && IsTileShown(controls.tile)) SetTileSelected(controls, *record.entry, true);
     }

@@ -212,6 +212,24 @@ TEST_F(PluginRows, SelectAllNoneAndBundles) {
     EXPECT_EQ(CountShown(), "3");
 }
 
+// A plug-in refused while the kernel was older is chosen by its bundle once the kernel equals its
+// minimum; its tile then toggles like any other instead of refusing again.
+TEST_F(PluginRows, ABundleChoosesAPluginWhoseKernelCaughtUpAndItsTileTogglesAgain) {
+    window->LayoutWindow();
+    YPluginTileControls& future = Tile(Named("Future Synth").listIndex);
+    window->OnPluginClick(*future.caption);
+    ASSERT_EQ(Messages().size(), 1u);
+
+    host.engine.GetKernelVersion() = "17.05.00";
+    YButton bundle(window->GetBundlesBody(), YString("bundle"), YSharedText());
+    bundle.GetTaggedEntries().StoreValue(0, reinterpret_cast<void*>(intptr_t{1}));
+    window->OnBundleClicked(bundle);
+    EXPECT_TRUE(Selected("Future Synth"));
+    future.tile->OnClick(false);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_FALSE(Selected("Future Synth"));
+}
+
 TEST_F(PluginRows, HomeButtonOpensOnlyWebAddresses) {
     YPluginTileControls& aurora = Tile(Named("Aurora Synth").listIndex);
     window->OnPluginWebPage(*aurora.webButton);
