@@ -230,6 +230,19 @@ TEST_F(PluginRows, ABundleChoosesAPluginWhoseKernelCaughtUpAndItsTileTogglesAgai
     EXPECT_FALSE(Selected("Future Synth"));
 }
 
+class ColumnCount : public MainWindowTest {};
+
+// A category asking for more columns than it has tiles lays its tiles out side by side in one row;
+// a count far beyond any screen costs no more than that.
+TEST_F(ColumnCount, ColumnsBeyondTheTilesAddNothing) {
+    Build(R"(<installer><category name="Synths" columns="2000000000">
+        <item name="Aurora Synth"/><item name="Basalt Bass"/></category></installer>)");
+    const YHelpButtonPanel* first = Tile(0).tile;
+    const YHelpButtonPanel* second = Tile(1).tile;
+    EXPECT_EQ(first->GetPosition().y, second->GetPosition().y);
+    EXPECT_LE(first->GetPosition().x + first->GetSize().width, second->GetPosition().x);
+}
+
 TEST_F(PluginRows, HomeButtonOpensOnlyWebAddresses) {
     YPluginTileControls& aurora = Tile(Named("Aurora Synth").listIndex);
     window->OnPluginWebPage(*aurora.webButton);
