@@ -110,7 +110,7 @@ YAddonsTab::YAddonsTab(YControl* parent, YMainWindowHost& host)
     m_installAll->SetFontIndex(kFontLarge1);
     ConfigureFilterButton(*m_installAll);
     auto* manual = new YFileDropButton(this, YString());
-    manual->SetCaption(Caption("Install manually/3rd party addons"));
+    manual->SetCaption(ButtonCaption("Install manually/3rd party addons"));
     manual->SetHelpText(
         "<name>Install manually downloaded addons</name> lets you install multiple Fennmoor or Gullwick addons you "
         "have already downloaded. This gets handy if you download some 3rd party addons, download Tovarine addons "
@@ -311,6 +311,8 @@ void SetCaptionIfChanged(YCaptionControl& control, const YString& text, int32_t 
         return;
     YSharedText next = Caption(text);
     next.Edit().colorIndex = colorIndex;
+    // Placed as the control's caption was: a button's stays centred.
+    if (shown) next.Edit().alignment = shown->alignment;
     control.SetCaption(next);
 }
 

@@ -441,7 +441,9 @@ void YMainWindow::EnableOfflineControls(bool enable) {
 }
 
 void YMainWindow::HideHiddenCategory() {
+    // The last heading stands for the hidden plug-ins, whether or not the category lists any.
     bool any = false;
+    for (const YPluginCategory& category : m_catalog.GetCategories()) any = any || category.hidden;
     for (YPluginRecord& record : m_catalog.GetRecords()) {
         YHelpButtonPanel* tile = m_tiles[static_cast<size_t>(record.listIndex)].tile;
         if (!tile || !record.inHiddenCategory) continue;

@@ -6,6 +6,12 @@ namespace pages {
 
 YSharedText Caption(const YString& text) { return YSharedText(text, kCaptionFlags); }
 
+YSharedText ButtonCaption(const YString& text) {
+    YSharedText caption = Caption(text);
+    caption.Edit().alignment = 0;
+    return caption;
+}
+
 YButton* AddButton(YControl* parent, const YString& name, const YString& caption, const YString& help,
                    std::function<void(YControl&)> click) {
     auto* button = new YButton(parent, name, Caption(caption));

@@ -25,6 +25,9 @@ constexpr int32_t kFontLarge1 = 4;
 constexpr int32_t kFontLarge2 = 5;
 
 YSharedText Caption(const YString& text);
+// A caption for a button made earlier: centred both ways, as a button shows the caption it is made
+// with.
+YSharedText ButtonCaption(const YString& text);
 // A button with its help text and click handler.
 YButton* AddButton(YControl* parent, const YString& name, const YString& caption, const YString& help,
                    std::function<void(YControl&)> click);

@@ -71,7 +71,7 @@ YPluginActionBar::YPluginActionBar(YMainWindowHost& host, YControl* column, YCon
         // The bundle's name keeps its letter case under a style with upper-case captions.
         button->enableUpperCase = false;
         if (ReadInt(*node, "highlight", 0) != 0) {
-            YSharedText caption = Caption(name);
+            YSharedText caption = ButtonCaption(name);
             caption.Edit().colorIndex = kHighlightColor;
             caption.Edit().iconColorIndex = kHighlightColor;
             button->SetCaption(caption);
@@ -107,6 +107,9 @@ YPluginActionBar::YPluginActionBar(YMainWindowHost& host, YControl* column, YCon
                                [this](YControl&) { OnAllowBetaChanged(); });
     m_allowBetas->SetFontIndex(kFontLarge1);
     m_allowBetas->layoutRatioX = 100;
+    YSharedText betasCaption = *m_allowBetas->GetCaptionHandle();
+    betasCaption.Edit().alignment = 0;
+    m_allowBetas->SetCaption(betasCaption);
     if (YDelivery::IsOffline()) m_allowBetas->Enable(false);
     Stack(column, m_allowBetas);
 

@@ -28,6 +28,7 @@
 #include "xml/YXMLItem.h"
 #include "xml/YXMLLastingNames.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -161,6 +162,11 @@ void YMainWindow::BuildList() {
     YControl* inner = m_list->GetInnerContainer();
 
     m_tiles.resize(m_catalog.GetRecords().size());
+    // A grid needs no more columns than it has tiles: the others would stand empty and take no
+    // width, yet a count from the server far beyond any screen would be measured at every layout.
+    std::vector<int32_t> tileCounts(m_catalog.GetCategories().size(), 0);
+    for (const YPluginRecord& record : m_catalog.GetRecords())
+        if (record.categoryIndex >= 0) ++tileCounts[static_cast<size_t>(record.categoryIndex)];
     std::vector<YLayout*> grids;
     for (const YPluginCategory& category : m_catalog.GetCategories()) {
         auto* heading = new YStatic(inner, YString(), MakeLaidOutCaption(category.name, 24), false);
@@ -172,7 +178,8 @@ void YMainWindow::BuildList() {
         auto* body = new YControl(inner, YString());
         body->SetControlType(kEmpty);
         (new YSideLayout(inner, YSideLayout::kTop))->AddChild(body);
-        grids.push_back(new YPluginTileGrid(body, category.columns < 1 ? 1 : category.columns, *m_list));
+        const int32_t tiles = tileCounts[grids.size()];
+        grids.push_back(new YPluginTileGrid(body, std::clamp(category.columns, 1, std::max(tiles, 1)), *m_list));
     }
     BuildMeasuringTile(inner);
     for (YPluginRecord& record : m_catalog.GetRecords()) {
@@ -522,6 +529,8 @@ void YMainWindow::SelectPluginsByBundle(const YString& key, bool select) {
         if (!controls.tile || !controls.tile->IsEnabledInTree()) continue;
         if (record.bundles.FindNoCase(key) < 0 || !select) continue;
         const bool compatible = record.entry->IsKernelCompatible();
+        // As with a click on the texts: a kernel that has caught up exactly lets the tile toggle.
+        if (compatible) record.entry->SetSelectable(true);
         controls.tile->pressedLook = record.entry->IsSelectable();
         if (compatible && IsTileShown(controls.tile)) SetTileSelected(controls, *record.entry, true);
     }

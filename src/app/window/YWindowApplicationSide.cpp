@@ -10,6 +10,7 @@
 #include "app/window/YSettingsTab.h"
 #include "gui/controls/YButton.h"
 #include "app/window/YListSelectionWindow.h"
+#include "app/window/YPageControls.h"
 #include "app/window/YSameText.h"
 #include "core/YException.h"
 #include "gui/dialogs/windows/YHelpWindows.h"
@@ -191,7 +192,7 @@ void YWindowApplicationSide::ApplyReports() {
         m_versionChanged = false;
     }
     if (changed && m_settings && m_settings->GetPrepareButton())
-        m_settings->GetPrepareButton()->SetCaption(YSharedText(caption, 24));
+        m_settings->GetPrepareButton()->SetCaption(pages::ButtonCaption(caption));
     if (versionChanged && m_actions) m_actions->ShowVersionCaption(version);
     if (m_actions) ShowNewestStatus();
     if (const int8_t enabled = m_progressBar.exchange(-1); enabled >= 0 && m_actions)

@@ -84,6 +84,14 @@ TEST_F(ActionBar, BundleButtonsAndList) {
     EXPECT_EQ(N(actions.GetBundleButtons()[1]->GetHelpText()), "Select plugins according to drums.");
 }
 
+// Highlighted or not, a bundle button shows its name centred both ways, as every button does.
+TEST_F(ActionBar, BundleCaptionsAreCentred) {
+    AddBundles({{"1", "Plain", 0}, {"2", "Marked", 1}});
+    YPluginActionBar& actions = Build();
+    for (YButton* button : actions.GetBundleButtons())
+        EXPECT_EQ(button->GetCaptionHandle()->Get()->alignment, 0) << N(button->GetName());
+}
+
 // The style's fonts by number: "large1" is 4, "large2" 5.
 TEST_F(ActionBar, ControlsTakeTheirFontsByTheStylesNumbers) {
     YPluginActionBar& actions = Build();
@@ -95,6 +103,17 @@ TEST_F(ActionBar, ControlsTakeTheirFontsByTheStylesNumbers) {
                  {"allow betas", actions.GetAllowBetas(), 4},
                  {"install / change", actions.GetInstallButton(), 5}};
     for (const auto& c : cases) EXPECT_EQ(c.control->GetFontIndex(), c.font) << c.name;
+}
+
+// The column's texts stand centred both ways, whatever width the column takes.
+TEST_F(ActionBar, ColumnCaptionsAreCentred) {
+    YPluginActionBar& actions = Build();
+    actions.UpdateVersionCaption();
+    const struct {
+        const char* name;
+        YCaptionControl* control;
+    } cases[] = {{"allow betas", actions.GetAllowBetas()}, {"plug-in version", actions.GetVersionLabel()}};
+    for (const auto& c : cases) EXPECT_EQ(c.control->GetCaptionHandle()->Get()->alignment, 0) << c.name;
 }
 
 TEST_F(ActionBar, BundleWithoutIdEndsTheConstruction) {

@@ -139,6 +139,22 @@ TEST_F(AddonsTab, EmptyListGivesNoRowsAndNoBoxes) {
     EXPECT_NE(page.GetInstallAllButton(), nullptr);
 }
 
+// A button shows its caption centred both ways, also a caption given after the button was made:
+// the manual install button's and a row button's while its download is queued and afterwards.
+TEST_F(AddonsTab, ButtonCaptionsStayCentredWhenTheyChange) {
+    YAddonsTab& page = Build();
+    app->StopWorker();
+    SetContentFolders(temp / "Gullwick", temp / "Samples");
+    const auto alignment = [](YButton* button) { return button->GetCaptionHandle()->Get()->alignment; };
+    EXPECT_EQ(alignment(page.GetManualButton()), 0);
+    page.OnDownloadInstall(0);
+    ASSERT_EQ(ButtonOf(page, 0), "Stop download");
+    EXPECT_EQ(alignment(page.GetRowButton(0)), 0);
+    page.OnDownloadInstall(0);
+    ASSERT_EQ(ButtonOf(page, 0), "Download & Install");
+    EXPECT_EQ(alignment(page.GetRowButton(0)), 0);
+}
+
 // "Download & Install": an empty Gullwick folder refuses even a Fennmoor addon; otherwise it
 // toggles the queue and saves the state; an addon for newer plug-ins is refused with the version.
 TEST_F(AddonsTab, DownloadAndInstallQueuesAndChecks) {

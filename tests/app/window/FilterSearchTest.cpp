@@ -110,6 +110,17 @@ TEST_F(FilterSearch, ClearEmptiesTheFieldAndShowsWhatTheCategoryFilterAllows) {
     EXPECT_EQ(ShownTiles(), (Names{"Aurora Synth", "Basalt Bass", "Cirrus Reverb", "Delta Delay", "Ember Pad"}));
 }
 
+class HiddenCategory : public mainwindowtest::MainWindowTest {};
+
+// The hidden category's heading goes at the start also when the category lists no plug-in.
+TEST_F(HiddenCategory, AHiddenCategoryWithoutPluginsShowsNoHeading) {
+    Build(R"(<installer><category name="Synths" columns="2"><item name="Aurora Synth"/></category>
+        <category name="Mystery" columns="1" hidden="1"/></installer>)");
+    window->HideHiddenCategory();
+    EXPECT_EQ(ShownHeadings(), (Names{"Synths"}));
+    EXPECT_EQ(ShownTiles(), (Names{"Aurora Synth"}));
+}
+
 TEST(PluginCatalog, EmptyDefinitionGivesNoRowsYetTheFilterRowStands) {
     mainwindowtest::TestHost host;
     YXMLItem definition, settings;

@@ -212,6 +212,37 @@ TEST_F(PluginRows, SelectAllNoneAndBundles) {
     EXPECT_EQ(CountShown(), "3");
 }
 
+// A plug-in refused while the kernel was older is chosen by its bundle once the kernel equals its
+// minimum; its tile then toggles like any other instead of refusing again.
+TEST_F(PluginRows, ABundleChoosesAPluginWhoseKernelCaughtUpAndItsTileTogglesAgain) {
+    window->LayoutWindow();
+    YPluginTileControls& future = Tile(Named("Future Synth").listIndex);
+    window->OnPluginClick(*future.caption);
+    ASSERT_EQ(Messages().size(), 1u);
+
+    host.engine.GetKernelVersion() = "17.05.00";
+    YButton bundle(window->GetBundlesBody(), YString("bundle"), YSharedText());
+    bundle.GetTaggedEntries().StoreValue(0, reinterpret_cast<void*>(intptr_t{1}));
+    window->OnBundleClicked(bundle);
+    EXPECT_TRUE(Selected("Future Synth"));
+    future.tile->OnClick(false);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_FALSE(Selected("Future Synth"));
+}
+
+class ColumnCount : public MainWindowTest {};
+
+// A category asking for more columns than it has tiles lays its tiles out side by side in one row;
+// a count far beyond any screen costs no more than that.
+TEST_F(ColumnCount, ColumnsBeyondTheTilesAddNothing) {
+    Build(R"(<installer><category name="Synths" columns="2000000000">
+        <item name="Aurora Synth"/><item name="Basalt Bass"/></category></installer>)");
+    const YHelpButtonPanel* first = Tile(0).tile;
+    const YHelpButtonPanel* second = Tile(1).tile;
+    EXPECT_EQ(first->GetPosition().y, second->GetPosition().y);
+    EXPECT_LE(first->GetPosition().x + first->GetSize().width, second->GetPosition().x);
+}
+
 TEST_F(PluginRows, HomeButtonOpensOnlyWebAddresses) {
     YPluginTileControls& aurora = Tile(Named("Aurora Synth").listIndex);
     window->OnPluginWebPage(*aurora.webButton);

@@ -359,6 +359,8 @@ TEST_F(SettingsTab, ReportsFromTheWorkerAreShownAtTheTick) {
     YString caption;
     page.GetPrepareButton()->GetCaptionHandle()->GetText(caption);
     EXPECT_EQ(N(caption), "Stop download");
+    // Centred both ways, as the button showed its first caption.
+    EXPECT_EQ(page.GetPrepareButton()->GetCaptionHandle()->Get()->alignment, 0);
 
     side->OnOfflineJobControlsReset();
     side->OnControlsEnabled(true);

@@ -5,6 +5,9 @@
 
 #include "gui/dialogs/windows/files/YFileIcons.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "core/text/YPathText.h"
+#include "system/files/YFile.h"
+#include "system/module/YModule.h"
 #include "support/HostFolderSandbox.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +58,27 @@ TEST_F(FileIcons, FilesGetTheirGroupsPictureAndFoldersTheFolderPicture) {
     }
     fs::create_directories(root / "plain");
     EXPECT_EQ(GetFileIcon(Y(root / "plain")), GetBuiltInFileIcon(YFileIconRole::Folder));
+}
+
+// The user's own folders get their pictures when the path is that folder; a folder inside one of
+// them is a plain folder.
+TEST_F(FileIcons, TheUsersFoldersGetTheirPictures) {
+    const struct {
+        int32_t kind;
+        YFileIconRole role;
+    } cases[] = {{2, YFileIconRole::Profile},
+                 {4, YFileIconRole::Documents},
+                 {16, YFileIconRole::Downloads},
+                 {12, YFileIconRole::Desktop}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const YString folder = YModule::GetSpecialFolder(c.kind);
+        ASSERT_FALSE(folder.IsEmpty());
+        const YString inner = CombinePaths(folder, YString("inner"));
+        YFile::CreatePath(inner);
+        EXPECT_EQ(GetFileIcon(folder), GetBuiltInFileIcon(c.role));
+        EXPECT_EQ(GetFileIcon(inner), GetBuiltInFileIcon(YFileIconRole::Folder));
+    }
 }
 
 TEST_F(FileIcons, AFolderIconServesTheFolderAndThoseBelowButNotFiles) {
