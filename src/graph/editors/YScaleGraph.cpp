@@ -148,8 +148,9 @@ int32_t YPositionMarker::OnMessage(YGraphEditor& editor, YControlMessage& messag
         if (message.inputState & YControlMessage::kControl) {
             const double x = std::clamp(ValueToX(*value) + (point.x - pressPoint.x) * 0.0002, 0.0, 1.0);
             *value = XToValue(x);
-            // The pointer goes back to where the drag holds it, so that each pixel counts once.
-            if (point != pressPoint) pressPoint = editor.SetMousePosition(pressPoint, point, false);
+            // The mouse goes back to where the drag holds it, so that each pixel counts once; a
+            // touch pointer cannot be moved and counts from its last position instead.
+            if (point != pressPoint) pressPoint = editor.SetMousePosition(pressPoint, point, pointer > 0);
         } else {
             const double lo = std::min(mappedRangeX[0], mappedRangeX[1]);
             const double hi = std::max(mappedRangeX[0], mappedRangeX[1]);

@@ -3,9 +3,12 @@
 
 #include "GraphEditorTestSupport.h"
 
+#include "gui/controls/StandardControlsBSupport.h"
+
 #include "graph/editors/YGraphEditor.h"
 #include "graph/editors/YScaleGraph.h"
 #include "gui/controls/YZoomer.h"
+#include "support/GalleryWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -141,4 +144,67 @@ TEST_F(Marker, TheTagSitsBesideTheLineAsItsSideSaysAndCanBeGrabbed) {
     marker.Paint(*editor, drawer);
     EXPECT_TRUE(marker.labelRect.IsEmpty());
     EXPECT_EQ(Send(YControlMessage::kLeftDown, onTag), 0);
+}
+
+namespace {
+
+// A marker in a shown window, where the pointer can be put back.
+class ShownMarker : public kwtest::GalleryTest<ctlb::DejaVuStyle> {
+protected:
+    void SetUp() override {
+        gallery.StartHeadless();
+        style = ctlb::MakeStyle(1);
+        window = std::make_unique<YControl>(&YControl::GetRoot(), YString("markers"));
+        window->SetStyle(style.get());
+        window->SetControlType(YControl::kWindow);
+        editor = new YGraphEditor(window.get(), YString("editor"));
+        editor->SetRect({0, 0, 399, 259});
+        marker.value = &position;
+        editor->AddGraph(&marker, false);
+        window->CreateWindow(YString("Markers"), {400, 260});
+        window->MoveWindowOnScreen({0, 0});
+        window->ShowWindow();
+        editor->UpdateLayout();
+    }
+    void Send(int32_t type, YPoint at, uint8_t state, int32_t finger) {
+        const YPoint origin = editor->GetPositionInWindow();
+        YControlMessage m;
+        m.type = type;
+        m.position = {origin.x + at.x, origin.y + at.y};
+        m.inputState = state;
+        m.finger = finger;
+        editor->OnMessage(m);
+    }
+
+    YGraphEditor* editor = nullptr;
+    YPositionMarker marker;
+    double position = 0.5;
+};
+
+} // namespace
+
+// The mouse is put back where the fine drag holds it; a finger cannot be, so each of its moves
+// counts from the last one instead of from where the drag began.
+TEST_F(ShownMarker, AFineDragPutsTheMouseBackButCountsATouchFromItsLastMove) {
+    const auto line = static_cast<int32_t>(std::lround(marker.XToPixel(position)));
+    const int32_t row = editor->GetPlotRect().bottom - 20;
+    struct Case {
+        int32_t finger;
+        double after; // the value after moves 10 and then 20 pixels right of the press
+        bool putBack;
+    };
+    for (const Case c : {Case{0, 0.5 + 0.002 + 0.004, true}, Case{1, 0.5 + 0.004, false}}) {
+        SCOPED_TRACE(c.finger);
+        position = 0.5;
+        const YPoint press{line, row};
+        const YPoint pressOnScreen = editor->ClientToScreen(press);
+        Send(YControlMessage::kLeftDown, press, 0, c.finger);
+        platform::window::InjectMouseMove({pressOnScreen.x + 10, pressOnScreen.y});
+        Send(YControlMessage::kMove, {line + 10, row}, YControlMessage::kControl, c.finger);
+        EXPECT_EQ(platform::window::GetCursorPos().x, c.putBack ? pressOnScreen.x : pressOnScreen.x + 10);
+        platform::window::InjectMouseMove({pressOnScreen.x + 20, pressOnScreen.y});
+        Send(YControlMessage::kMove, {line + 20, row}, YControlMessage::kControl, c.finger);
+        EXPECT_NEAR(position, c.after, 1e-12);
+        Send(YControlMessage::kLeftUp, {line + 20, row}, 0, c.finger);
+    }
 }
