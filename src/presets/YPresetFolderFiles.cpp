@@ -71,7 +71,8 @@ int32_t ImportPresetFolder(YXMLItem& folder, const YString& path, YPresetImportM
 }
 
 int32_t RunPresetImport(YPresetManager& manager, YXMLItem& folder, const YString& path,
-                        const YString& infoPrefix, YControl* parentWindow) {
+                        const YString& infoPrefix, YControl* parentWindow, bool* cancelled) {
+    if (cancelled) *cancelled = false;
     try {
         {
             // Read first, so that an unreadable file is reported before anything is asked.
@@ -83,7 +84,10 @@ int32_t RunPresetImport(YPresetManager& manager, YXMLItem& folder, const YString
                                                        "folder or add the imported presets next to existing "
                                                        "presets?",
                                                        "Add", "Replace", "Cancel", 2, YString());
-        if (answer != 1 && answer != 2) return 0;
+        if (answer != 1 && answer != 2) {
+            if (cancelled) *cancelled = true;
+            return 0;
+        }
         const auto mode = static_cast<YPresetImportMode>(answer);
         const int32_t count = ImportPresetFolder(folder, path, mode, infoPrefix);
         ShowInformation(parentWindow,

@@ -26,9 +26,10 @@ int32_t ImportPresetFolder(YXMLItem& folder, const YString& path, YPresetImportM
 
 // The Import command after the file was chosen: asks Add, Replace or Cancel, imports, reports,
 // and saves the manager's document. A failure shows its message and reads the document again,
-// so nothing of the import remains. Returns the number imported (0 when cancelled or failed).
+// so nothing of the import remains. Returns the number imported (0 when cancelled or failed);
+// cancelled, when given, tells whether the user declined the question, which changes nothing.
 int32_t RunPresetImport(YPresetManager& manager, YXMLItem& folder, const YString& path,
-                        const YString& infoPrefix, YControl* parentWindow);
+                        const YString& infoPrefix, YControl* parentWindow, bool* cancelled = nullptr);
 
 // The Import all command: every "ypresets" file below the directory merged into the folder with
 // the incoming folders renamed to categories; one bad file costs only itself. Saves the document.

@@ -294,6 +294,7 @@ void YPresetsWindow::BuildSearchRow() {
     m_searchField = new YEdit(this, YString("Search"), YString(), false);
     m_searchField->layoutBorderY = 8;
     m_searchField->colorize = 0xFF7F0000;
+    m_searchField->textColor = 2;
     m_searchField->SetHelpText(YString(
         "<name>Search</name> filters the list of available presets to those containing the keywords in name or "
         "information."));

@@ -62,8 +62,10 @@ void ImportIntoSelectedFolder(YPresetsWindow& window) {
     YString infoPrefix;
     // The selection starts where it was left last time.
     if (!ChoosePresetFolderFileToImport(&window, YString(), path, infoPrefix)) return;
-    RunPresetImport(window.GetManager(), *folder, path, infoPrefix, &window);
-    window.RebuildTree();
+    bool cancelled = false;
+    RunPresetImport(window.GetManager(), *folder, path, infoPrefix, &window, &cancelled);
+    // A declined question changed nothing: the tree keeps its selection.
+    if (!cancelled) window.RebuildTree();
 }
 
 // Writes the folder into a file; the document itself is not changed, so a failure reloads nothing.

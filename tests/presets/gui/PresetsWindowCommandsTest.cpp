@@ -429,3 +429,29 @@ TEST_F(PresetCommands, TheFoldedInformationFieldKeepsItsCaptionBandAndOpensAgain
     EXPECT_FALSE(info->IsCollapsed());
     EXPECT_GT(info->GetSize().height, folded + 40);
 }
+
+TEST_F(PresetCommands, SearchTextIsPaintedInTheStylesThirdColour) {
+    auto* search = dynamic_cast<YEdit*>(window->FindChild(YString("Search")));
+    ASSERT_NE(search, nullptr);
+    search->SetText(YString("PPP"));
+    window->CreateWindow(window->GetCaption(), {});
+    LayOut({820, 480});
+    window->ShowWindow();
+    window->ReapplyStyle();
+    Pump();
+    YBitmap shot;
+    ASSERT_TRUE(BackEnd()->TakeScreenshot(window.get(), &shot));
+    auto& style = dynamic_cast<YStyle&>(search->GetStyle());
+    auto inked = [&](int32_t index) {
+        YColor color;
+        style.GetColor(color, index, search, search->GetPaintState());
+        const YRect field = search->GetRectInWindow();
+        int32_t count = 0;
+        for (int32_t y = field.top; y <= field.bottom; ++y)
+            for (int32_t x = field.left; x <= field.right; ++x)
+                count += (shot.PixelAt(x, y).ToArgb() & 0xFFFFFF) == (color.ToArgb() & 0xFFFFFF);
+        return count;
+    };
+    EXPECT_GT(inked(2), 0);
+    EXPECT_EQ(inked(0), 0);
+}

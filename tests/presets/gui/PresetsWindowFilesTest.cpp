@@ -215,6 +215,45 @@ TEST_F(PresetsWindowFiles, ExportWritesTheSelectedFolderAndImportAllMergesEveryF
     EXPECT_EQ(CountPresets(*disk), 6);
 }
 
+TEST_F(PresetsWindowFiles, ImportAsksAddOrReplaceAndACancelledAnswerLeavesTheWindowAsItWas) {
+    YXMLItem shipped("Directory");
+    shipped.SetAttribute("Name", TextValue(Wide("Ignored")));
+    AddEmptyPreset(shipped, "Saw").SetAttribute("info", TextValue(Wide("old")));
+    const fs::path file = fs::path(work.Path()) / "in.ypresets";
+    ExportPresetFolder(shipped, Y(file));
+    OpenWindow();
+    SelectFolder("Warm");
+    auto typeInfo = [](const char* text) {
+        return [text](YControl& dialog) {
+            auto* info = dynamic_cast<YEdit*>(dialog.FindChild(Wide("Info")));
+            ASSERT_NE(info, nullptr);
+            info->SetText(Wide(text));
+        };
+    };
+
+    // Cancel on the question: nothing changes, and the folder stays selected.
+    scripts.push_back({ChooseIn(fs::path(work.Path()), "in.ypresets"), typeInfo("New "), ClickOn("ok")});
+    boxes.Add(3);
+    ClickTreeButton("import");
+    EXPECT_EQ(names.back(), "File_ExportPresets");
+    EXPECT_EQ(titles.back(), "Import a preset directory");
+    EXPECT_EQ(LastBoxMessage(), "Do you want to replace the contents of the selected folder or add the imported "
+                                "presets next to existing presets?");
+    EXPECT_EQ(::Narrow(YPresetFolderNode::NameOf(window->GetTree()->GetCurrentItem())), "Warm");
+    EXPECT_EQ(Listing(*OnDisk()->FindSubItem(Wide("Directory"))->FindSubItem(Wide("Directory"))), "Glow");
+
+    // Add: the typed text runs straight into the old information.
+    scripts.push_back({ChooseIn(fs::path(work.Path()), "in.ypresets"), typeInfo("New "), ClickOn("ok")});
+    boxes.Add(1);
+    ClickTreeButton("import");
+    EXPECT_EQ(LastBoxMessage(), "1 new presets have been added.");
+    std::unique_ptr<YXMLItem> disk = OnDisk();
+    const YXMLItem* warm = disk->FindSubItem(Wide("Directory"))->FindSubItem(Wide("Directory"));
+    EXPECT_EQ(Listing(*warm), "Glow,Saw");
+    EXPECT_EQ(Attribute(*warm->GetLastSubItem(), "info"), "New old");
+    EXPECT_EQ(Attribute(*warm, "Name"), "Warm");
+}
+
 TEST_F(PresetsWindowFiles, BackupThenRestoreBringsBackTheMakersPresetFiles) {
     const fs::path data = ::Narrow(YModule::GetSpecialFolder(YModule::kUserData));
     fs::create_directories(data / "Product");
