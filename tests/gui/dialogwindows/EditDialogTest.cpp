@@ -5,6 +5,7 @@
 #include "DialogTestSupport.h"
 #include "KeyCodes.h"
 
+#include "core/YLockGuard.h"
 #include "core/text/YCharacterFilter.h"
 #include "gui/controls/YEdit.h"
 #include "gui/dialogs/windows/YEditDialog.h"
@@ -16,6 +17,8 @@
 #include "core/streams/YMemoryStream.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace dlgtest;
 namespace pw = platform::window;
@@ -169,6 +172,33 @@ TEST_F(EditDialogs, AModelessDialogCallsItsHandlerOnceOnOkAndNeverOtherwise) {
             EXPECT_TRUE(accepted.empty());
         dialog->HideWindow();
     }
+}
+
+// A handler that fails does not keep the others from the text: a YException is dropped quietly,
+// any other exception is reported, and the dialog closes as usual.
+TEST_F(EditDialogs, AFailingAcceptHandlerLeavesTheOthersRunning) {
+    static std::vector<std::string> reports;
+    reports.clear();
+    SetSystemExceptionObserverForTesting([](const YString& report) { reports.push_back(::Narrow(report)); });
+    YScriptedDialogPresenter boxes;
+    YDialogPresenterScope scope(boxes);
+    std::vector<std::string> accepted;
+    auto dialog = ShowEditDialogModeless(
+        nullptr, "Rename", "old", [](const YEditAcceptArgs&) { throw YException(YString("Bad name.")); }, true,
+        nullptr, false);
+    dialog->AddAcceptHandler([](const YEditAcceptArgs&) { throw std::runtime_error("broken"); });
+    dialog->AddAcceptHandler([&](const YEditAcceptArgs& args) { accepted.push_back(::Narrow(args.text)); });
+    dialog->ActivateWindow();
+    Settle();
+    Type("new")(*dialog);
+    ClickOn("Ok")(*dialog);
+    Settle();
+    SetSystemExceptionObserverForTesting(nullptr);
+    EXPECT_FALSE(dialog->IsOpen());
+    EXPECT_EQ(accepted, std::vector<std::string>{"new"});
+    EXPECT_TRUE(boxes.GetRequests().empty());
+    EXPECT_EQ(reports, std::vector<std::string>{"SYSTEM EXCEPTION! YEvent::ExecuteImmediately"});
+    dialog->HideWindow();
 }
 
 // The dialog's editor takes the characters of the value's own filter: the "*" of "2*5" is not

@@ -51,6 +51,12 @@ TEST_F(ProgressWindow, BarCountsAreClampedAndShowTheirLines) {
     // An empty caption: no caption bar, the system title "Wait please...".
     auto window = Make(1);
     EXPECT_EQ(::Narrow(window->GetCaption()), "Wait please...");
+    EXPECT_EQ(window->GetCaptionType(), 0);
+    // A caption is shown in a normal caption bar.
+    YProgressWindow captioned(nullptr, YSharedText("Working", 24), 0.0, 1.0, 0.0, false, 1, "Installing");
+    captioned.Show();
+    EXPECT_EQ(::Narrow(captioned.GetCaption()), "Installing");
+    EXPECT_EQ(captioned.GetCaptionType(), 2);
 }
 
 TEST_F(ProgressWindow, PositionsClampAndALowerBarAddsToTheOneAbove) {

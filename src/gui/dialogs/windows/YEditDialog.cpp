@@ -1,5 +1,6 @@
 #include "gui/dialogs/windows/YEditDialog.h"
 
+#include "core/YLockGuard.h"
 #include "core/text/YCharacterFilter.h"
 #include "gui/control/YControlButtons.h"
 #include "gui/control/layouts/YLayout.h"
@@ -170,17 +171,11 @@ void YEditDialog::OnClosed() {
     YEditAcceptArgs args;
     args.sender = this;
     args.text = m_editor->GetText();
-    // A handler may delete the dialog: the handlers are taken before the first runs.
+    // A handler may delete the dialog: the handlers are taken before the first runs. A failing
+    // handler keeps neither the others from the text nor the dialog from closing.
     const std::vector<AcceptHandler> handlers = m_accept;
-    for (const AcceptHandler& handler : handlers) {
-        try {
-            handler(args);
-        } catch (const YException& e) {
-            YString message("SYSTEM EXCEPTION! ");
-            message.Append(EscapeMarkup(e.GetMessage()));
-            ShowErrorMessage(nullptr, message, YString());
-        }
-    }
+    for (const AcceptHandler& handler : handlers)
+        RunGuarded(YString("YEvent::ExecuteImmediately"), [&] { handler(args); });
 }
 
 namespace {

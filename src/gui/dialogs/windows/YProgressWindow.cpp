@@ -54,7 +54,8 @@ YProgressWindow::YProgressWindow(YControl* parent, const YSharedText& firstStatu
     enableSaveState = false;
     closeOnEscape = false;
     captionButtons = 4;
-    SetCaption(caption.IsEmpty() ? YString("Wait please...") : caption, caption.IsEmpty() ? 0 : 2);
+    m_withCaptionBar = !caption.IsEmpty();
+    SetCaption(m_withCaptionBar ? caption : YString("Wait please..."), m_withCaptionBar ? 2 : 0);
 
     new YPlacementLayout(this, 8, 8, 8, 8);
 
@@ -103,6 +104,10 @@ YProgressWindow::YProgressWindow(YControl* parent, const YSharedText& firstStatu
 YProgressWindow::~YProgressWindow() { m_timer.Stop(); }
 
 void YProgressWindow::Show() {
+    // The system window is made with a caption bar: a window without a caption takes it off again
+    // before it is first shown.
+    if (!HasSystemWindow() && GetWindows() && GetWindows()->GetBackEnd()) CreateWindow(GetCaption(), GetSize());
+    if (!m_withCaptionBar && GetCaptionType() != 0) SetCaptionType(0);
     ShowModeless();
     m_timer.Start(1000);
     UpdateBars(true);

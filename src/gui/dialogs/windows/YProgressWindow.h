@@ -79,6 +79,7 @@ private:
     std::array<double, kMaxBars> m_shares{1.0, 1.0, 1.0, 1.0};
     std::array<double, kMaxBars> m_positions{};
     bool m_cancelled = false;
+    bool m_withCaptionBar = true;
     YString m_customText;
     uint32_t m_lastBarRepaint = 0;
     uint32_t m_lastTextRepaint = 0;
