@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <cctype>
 
 using namespace presettest;
@@ -111,6 +113,14 @@ TEST(PresetManager, AFileTimeMovedByOneSecondIsReadAgain) {
     YFile::SetFileTimes(path, nullptr, &time, nullptr);
     manager.LoadPresets();
     EXPECT_EQ(manager.GetDocument().GetSubItemCount(), 1);
+
+    // The cache keeps whole seconds: a write within the same second and of the same size is not seen.
+    AddPreset(manager.GetDocument(), "Unsaved", "2");
+    const std::filesystem::path host(Narrow(path));
+    const auto whole = std::filesystem::last_write_time(host);
+    std::filesystem::last_write_time(host, whole + std::chrono::milliseconds(500));
+    manager.LoadPresets();
+    EXPECT_EQ(manager.GetDocument().GetSubItemCount(), 2);
 }
 
 TEST(PresetManager, FallsBackToLegacyThenFactoryFiles) {
