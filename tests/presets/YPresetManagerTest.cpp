@@ -175,6 +175,18 @@ TEST(PresetManager, UnreadableFileIsKeptAsideBeforeTheNextSave) {
     EXPECT_EQ(saved.GetSubItemCount(), 1);
 }
 
+TEST(PresetManager, WithoutTypeAndPathTheDocumentStaysInMemory) {
+    ValueTarget target;
+    YPresetManager manager;
+    manager.SetTarget(&target, YString(), nullptr, YString());
+    AddPreset(manager.GetDocument(), "Kept", "1");
+    EXPECT_NO_THROW(manager.SavePresets());
+    EXPECT_FALSE(manager.UpdateFileCache());
+    manager.LoadPresets();
+    EXPECT_EQ(Listing(manager.GetDocument()), "Kept");
+    EXPECT_FALSE(manager.ApplyPreset(*manager.GetDocument().GetFirstSubItem(), nullptr));
+}
+
 TEST(PresetManager, ApplyExpandsWithSharedAttributesAndFiresOnSuccessOnly) {
     const std::string type = UniqueType();
     ValueTarget target;
