@@ -142,10 +142,7 @@ int32_t YPresetManager::OnPasteClick(YControl* parentWindow) {
     return 0;
 }
 
-int32_t YPresetManager::OnRandomizerClick(YControl*) {
-    RunRandomizer();
-    return 0;
-}
+int32_t YPresetManager::OnRandomizerClick(YControl*) { return RunRandomizer(); }
 
 // --- List operations ---
 

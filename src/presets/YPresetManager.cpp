@@ -194,6 +194,8 @@ void YPresetManager::ReloadPresets() {
 }
 
 void YPresetManager::SavePresets() {
+    // Without type name and path there is no presets file: the document lives in memory only.
+    if (!HasType()) return;
     SetPresetMark(m_document, true);
     CompressPresets(m_document);
     if (!m_unreadablePath.IsEmpty() && m_unreadablePath.CompareNoCase(m_loadedPath) == 0 &&

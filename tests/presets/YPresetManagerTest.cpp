@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <cctype>
 
 using namespace presettest;
@@ -111,6 +113,14 @@ TEST(PresetManager, AFileTimeMovedByOneSecondIsReadAgain) {
     YFile::SetFileTimes(path, nullptr, &time, nullptr);
     manager.LoadPresets();
     EXPECT_EQ(manager.GetDocument().GetSubItemCount(), 1);
+
+    // The cache keeps whole seconds: a write within the same second and of the same size is not seen.
+    AddPreset(manager.GetDocument(), "Unsaved", "2");
+    const std::filesystem::path host(Narrow(path));
+    const auto whole = std::filesystem::last_write_time(host);
+    std::filesystem::last_write_time(host, whole + std::chrono::milliseconds(500));
+    manager.LoadPresets();
+    EXPECT_EQ(manager.GetDocument().GetSubItemCount(), 2);
 }
 
 TEST(PresetManager, FallsBackToLegacyThenFactoryFiles) {
@@ -163,6 +173,18 @@ TEST(PresetManager, UnreadableFileIsKeptAsideBeforeTheNextSave) {
     YXMLItem saved;
     saved.LoadFromFile(path);
     EXPECT_EQ(saved.GetSubItemCount(), 1);
+}
+
+TEST(PresetManager, WithoutTypeAndPathTheDocumentStaysInMemory) {
+    ValueTarget target;
+    YPresetManager manager;
+    manager.SetTarget(&target, YString(), nullptr, YString());
+    AddPreset(manager.GetDocument(), "Kept", "1");
+    EXPECT_NO_THROW(manager.SavePresets());
+    EXPECT_FALSE(manager.UpdateFileCache());
+    manager.LoadPresets();
+    EXPECT_EQ(Listing(manager.GetDocument()), "Kept");
+    EXPECT_FALSE(manager.ApplyPreset(*manager.GetDocument().GetFirstSubItem(), nullptr));
 }
 
 TEST(PresetManager, ApplyExpandsWithSharedAttributesAndFiresOnSuccessOnly) {

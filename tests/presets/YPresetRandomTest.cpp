@@ -95,6 +95,8 @@ TEST_F(RandomizerTest, MultiModeVariantsAndSmallPools) {
     YRandomState expected(state);
     const uint32_t baseDraw = expected.Draw();
     EXPECT_EQ(Attribute(m_target.loaded, "value"), std::to_string(baseDraw % 5));
+    // The Random button's handler answers what the run answered.
+    EXPECT_EQ(m_manager.OnRandomizerClick(nullptr), 25);
 }
 
 TEST(RandomPresetName, WordsFromTheListsOrTheDateAndTime) {
