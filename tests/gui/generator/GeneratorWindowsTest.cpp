@@ -21,6 +21,7 @@
 #include "audio/shapes/YBuiltInShapes.h"
 #include "core/streams/YMemoryStream.h"
 #include "gui/control/YCaptionButton.h"
+#include "gui/control/layouts/YLayout.h"
 #include "gui/control/YCaptionControl.h"
 #include "gui/control/names/YNameTables.h"
 #include "gui/drawing/text/YText.h"
@@ -576,6 +577,41 @@ TEST_F(GeneratorEditors, StepSequencerEditsStepsAndLengths) {
     // "Cancel" brings back the count and values the window began with.
     window.OnCancel();
     EXPECT_EQ(g.StepItemCount, 8);
+}
+
+// The knobs stand in a grid strip above the graph, the randomize buttons (generator only) in a row
+// of their own between them, 8 pixels below the knobs; nothing overlaps the graph.
+TEST_F(GeneratorEditors, StepSequencerKnobsStandInAGridAboveTheGraph) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    int32_t count = 5;
+    double values[32] = {};
+    YStepSequence envelopeWindow(&e, YString("EnvelopeStepSequencerEditor"), YString("Step sequencer"), &count,
+                                 values, nullptr);
+    YStepSequence generatorWindow(e);
+    for (YStepSequence* window : {&envelopeWindow, &generatorWindow}) {
+        const bool generator = window == &generatorWindow;
+        SCOPED_TRACE(generator ? "generator" : "envelope");
+        YGraphEditor& graph = ShowStepSequence(*window);
+        YKnob* countKnob = KnobIn(window, "Count");
+        ASSERT_NE(countKnob, nullptr);
+        EXPECT_NE(dynamic_cast<YGridLayout*>(countKnob->GetHoldingLayout()), nullptr);
+        const auto bottom = [](YControl* c) { return c->GetPosition().y + c->GetSize().height; };
+        int32_t above = bottom(countKnob);
+        EXPECT_EQ(KnobIn(window, "Quantization") != nullptr, generator);
+        EXPECT_EQ(window->FindChild(YString("RandomValues")) != nullptr, generator);
+        if (generator) {
+            YKnob* quantization = KnobIn(window, "Quantization");
+            EXPECT_EQ(quantization->GetHoldingLayout(), countKnob->GetHoldingLayout());
+            EXPECT_EQ(quantization->GetPosition().y, countKnob->GetPosition().y);
+            EXPECT_GE(quantization->GetPosition().x, countKnob->GetPosition().x + countKnob->GetSize().width);
+            for (const char* name : {"RandomValues", "RandomShapes"}) {
+                YControl* button = window->FindChild(YString::FromCString(name));
+                EXPECT_GE(button->GetPosition().y, above + 8) << name;
+            }
+            above = bottom(window->FindChild(YString("RandomValues")));
+        }
+        EXPECT_GE(graph.GetPosition().y, above);
+    }
 }
 
 // Cancel restores every step value and step shape the window changed, the last of the 32 as well as
