@@ -614,6 +614,57 @@ TEST_F(GeneratorEditors, StepSequencerKnobsStandInAGridAboveTheGraph) {
     }
 }
 
+// The value axis follows "Base on 0%" and the quantization: percent lines from -100 (0 when based
+// on 0%) to 100 while quantization is off, else one line per level; the labels start at 0 or -1.
+TEST_F(GeneratorEditors, StepSequencerValueGridFollowsBaseAndQuantization) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YSignalGenerator& g = e.GetGenerator();
+    g.StepItemCount = 4;
+    e.OnStepEditClick();
+    auto* window = dynamic_cast<YStepSequence*>(e.GetStepWindow());
+    ASSERT_NE(window, nullptr);
+    window->LayoutWindow();
+    YGraphEditor& graph = *window->GetGraphEditor();
+    struct Case {
+        bool base;
+        const char* quantization;
+        double low;
+        std::vector<std::pair<std::string, double>> lines;
+    };
+    const Case cases[] = {
+        {false, "1", -1.0, {{"-100%", 0.0}, {"-80%", 0.1}, {"-60%", 0.2}, {"-40%", 0.3}, {"-20%", 0.4},
+                            {"0%", 0.5}, {"20%", 0.6}, {"40%", 0.7}, {"60%", 0.8}, {"80%", 0.9}, {"100%", 1.0}}},
+        {true, "1", 0.0, {{"0%", 0.0}, {"20%", 0.2}, {"40%", 0.4}, {"60%", 0.6}, {"80%", 0.8}, {"100%", 1.0}}},
+        {false, "5", -1.0, {{"0", 0.0}, {"1", 0.25}, {"2", 0.5}, {"3", 0.75}, {"4", 1.0}}},
+        {true, "3", 0.0, {{"0", 0.0}, {"1", 0.5}, {"2", 1.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.base ? "based on 0%, " : "") + "quantization " + c.quantization);
+        if (g.StepBaseLowest != c.base) {
+            const YRect r = CaptionButton(*window, "StepBaseLowest")->button->GetRectInWindow();
+            Click(window, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+            Pump();
+            Tick();
+        }
+        ASSERT_EQ(g.StepBaseLowest, c.base);
+        YKnob* quantization = KnobIn(window, "Quantization");
+        quantization->GetValue()->SetFromDisplayText(YString::FromCString(c.quantization));
+        quantization->NotifyChange();
+        EXPECT_EQ(graph.leftYLow, c.low);
+        EXPECT_EQ(graph.leftYHigh, 1.0);
+        ASSERT_NE(graph.leftYGrid, nullptr);
+        std::vector<std::pair<std::string, double>> lines;
+        // The labelled lines; numbered lines carry finer unlabelled levels between them.
+        for (const auto& line : graph.leftYGrid->GetLines())
+            if (line->level == 0) lines.emplace_back(line->label.Get() ? Narrow(line->label.Get()->text) : "", line->position);
+        ASSERT_EQ(lines.size(), c.lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].first, c.lines[i].first) << i;
+            EXPECT_NEAR(lines[i].second, c.lines[i].second, 1e-12) << i;
+        }
+    }
+}
+
 // Cancel restores every step value and step shape the window changed, the last of the 32 as well as
 // the first, not only the count.
 TEST_F(GeneratorEditors, StepSequencerCancelRestoresEveryValueAndShape) {
