@@ -810,6 +810,58 @@ TEST_F(GeneratorEditors, TheButtonsThatOpenWindowsDocumentTemporaryOnes) {
     EXPECT_EQ(e.GetCustomShapeWindow(), nullptr);
 }
 
+// Ctrl-dragging fine-adjusts the step grabbed first by a thousandth of the range per pixel,
+// whatever the quantization and wherever the pointer goes; with a type selected, each set step
+// takes that type and tells the generator which step it was.
+TEST_F(GeneratorEditors, StepCtrlDragFineAdjustsTheGrabbedStepAndTypesFollowTheSelection) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YSignalGenerator& g = e.GetGenerator();
+    g.StepItemCount = 8;
+    g.StepQuantization = 3;
+    YStepSequence window(e);
+    YGraphEditor& graph = ShowStepSequence(window);
+    YStepBarGraph& bars = window.GetStepGraph();
+    const YRect plot = graph.GetPlotRect();
+    auto xOf = [&](int32_t step) { return plot.left + (plot.right - plot.left) * (2 * step + 1) / 16; };
+    auto send = [&](int32_t type, int32_t step, int32_t y, uint8_t state) {
+        YControlMessage m = MessageAt(graph, type, {xOf(step), y}, state);
+        return bars.OnMessage(graph, m);
+    };
+    constexpr uint8_t kCtrl = YControlMessage::kControl;
+    const int32_t y = plot.bottom - 10;
+    g.editedSettings.StepValues[2] = 0.1;
+    const double other = g.editedSettings.StepValues[5];
+    send(YControlMessage::kLeftDown, 2, y, kCtrl);
+    EXPECT_EQ(g.editedSettings.StepValues[2], 0.1) << "the press alone moves nothing";
+    // 100 pixels up over another step: the grabbed one rises by 0.2, not snapped to a level.
+    send(YControlMessage::kMove, 5, y - 100, kCtrl);
+    EXPECT_EQ(g.editedSettings.StepValues[2], static_cast<double>(static_cast<float>(0.1 + 0.2)));
+    EXPECT_EQ(g.editedSettings.StepValues[5], other);
+    send(YControlMessage::kLeftUp, 5, y - 100, kCtrl);
+
+    IndexedListener types;
+    g.GetIndexedEvent(YSignalGenerator::kStepTypeChanged).Connect<&IndexedListener::On>(&types);
+    YControl* type5 = window.FindChild(YString("Type5"));
+    ASSERT_NE(type5, nullptr);
+    Click(&window, CentreOf(type5));
+    Pump();
+    Tick();
+    ASSERT_EQ(bars.selectedType, 5);
+    g.Types[6] = 0;
+    send(YControlMessage::kLeftDown, 6, y, 0);
+    send(YControlMessage::kLeftUp, 6, y, 0);
+    EXPECT_EQ(g.Types[6], 5);
+    EXPECT_EQ(types.indexes, (std::vector<intptr_t>{6}));
+    // Pressing the selected type again leaves later edits without a type.
+    Click(&window, CentreOf(type5));
+    Pump();
+    Tick();
+    EXPECT_EQ(bars.selectedType, -1);
+    g.Types[7] = 2;
+    send(YControlMessage::kLeftDown, 7, y, 0);
+    EXPECT_EQ(g.Types[7], 2);
+}
+
 TEST_F(GeneratorEditors, StepRightClicksResetOrAskAsTheSettingSaysAndPointersKeepTheirOwnPresses) {
     YSignalGeneratorEditor& e = OpenEditor();
     YSignalGenerator& g = e.GetGenerator();
