@@ -316,6 +316,35 @@ TEST_F(GeneratorEditors, TheStepSequencerIsBuiltAnewAtEachOpening) {
     EXPECT_NE(e.GetStepWindow(), nullptr);
 }
 
+// Only the editor's own knobs keep their labels' letter case; the knobs of the windows it opens
+// follow the style's upper-case setting like any other control.
+TEST_F(GeneratorEditors, OnlyTheEditorsKnobsKeepTheirLettersCase) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    for (YKnob* knob : {e.shapeKnob, e.customKnob, e.stepKnob, e.smoothKnob}) {
+        ASSERT_NE(knob, nullptr);
+        EXPECT_FALSE(knob->enableUpperCase) << Narrow(knob->GetName());
+    }
+    e.OnAdvancedClick();
+    ClickOn(e.harmonicsButton);
+    e.OnGeneratorClick();
+    e.OnStepEditClick();
+    const std::pair<YControl*, std::vector<const char*>> windows[] = {
+        {e.GetAdvancedWindow(), {"Depth", "Phase", "Skew", "FullSkew", "Halve", "Offset", "Scale"}},
+        {e.GetHarmonicsWindow(),
+         {"Harmonicity", "Slope", "Fullness", "FundamentalMinimum", "Sharpen", "Noise", "Clean", "Compress",
+          "Harmonize", "SampleRatio", "SampleAveraging"}},
+        {e.GetStepWindow(), {"Count", "Quantization"}},
+    };
+    for (const auto& [window, knobs] : windows) {
+        ASSERT_NE(window, nullptr);
+        for (const char* name : knobs) {
+            YKnob* knob = KnobIn(window, name);
+            ASSERT_NE(knob, nullptr) << name;
+            EXPECT_TRUE(knob->enableUpperCase) << name;
+        }
+    }
+}
+
 TEST_F(GeneratorEditors, AnAdvancedKnobEditReachesTheModelWithOneNotification) {
     YSignalGeneratorEditor& e = OpenEditor();
     e.OnAdvancedClick();
