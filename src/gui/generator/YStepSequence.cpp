@@ -379,6 +379,8 @@ bool YStepSequence::LoadPreset(YXMLItem& preset, YControl* /*parentWindow*/) {
     ApplyToGenerator();
     UpdateGrids();
     if (m_countKnob) m_countKnob->Actualise();
+    // The preset sets the quantization as well: its knob must not go on showing the old one.
+    if (m_quantizationKnob) m_quantizationKnob->Actualise();
     return true;
 }
 

@@ -762,6 +762,22 @@ TEST_F(GeneratorEditors, StepSequencePresetsHoldEveryValueAndClampDamagedOnes) {
     EXPECT_EQ(g.StepItemCount, 32);
     EXPECT_EQ(window.GetQuantization(), 1);
     EXPECT_EQ(g.Types[0], 36);
+
+    // Both knobs show what a loaded preset set, not what they showed before it.
+    v.SetInt32(5);
+    preset.SetAttribute("Quantization", v);
+    v.SetInt32(6);
+    preset.SetAttribute("Count", v);
+    window.LoadPreset(preset, nullptr);
+    YString shown;
+    KnobIn(&window, "Quantization")->GetValueText(shown);
+    EXPECT_EQ(Narrow(shown), "5");
+    KnobIn(&window, "Count")->GetValueText(shown);
+    EXPECT_EQ(Narrow(shown), "6");
+    preset.RemoveAttribute("Quantization");
+    window.LoadPreset(preset, nullptr);
+    KnobIn(&window, "Quantization")->GetValueText(shown);
+    EXPECT_EQ(Narrow(shown), "Off");
 }
 
 TEST_F(GeneratorEditors, RandomValuesKeepToTheQuantizationLevels) {
