@@ -129,7 +129,8 @@ YStepSequence::YStepSequence(YControl* parent, const YString& name, const YStrin
         quantization->SetRange(1, 100);
         quantization->SetDefaultValue(1);
         quantization->Bind(m_generator->StepQuantization);
-        m_quantizationKnob = AddKnob(*this, YString("Quantization"), YString("Quantization"), quantization, true);
+        m_quantizationKnob =
+            AddKnob(*this, YString("Quantization"), YString("Quantization"), quantization, true);
         m_quantizationKnob->minClientSize = {56, 56};
         m_quantizationKnob->GetNotifyEvent(kOnChange).Add([this](YControl&) { OnQuantizationChanged(); });
         new YPlacementLayout(this, 0, 8, 0, 0);

@@ -614,8 +614,8 @@ TEST_F(GeneratorEditors, StepSequencerKnobsStandInAGridAboveTheGraph) {
     YSignalGeneratorEditor& e = OpenEditor();
     int32_t count = 5;
     double values[32] = {};
-    YStepSequence envelopeWindow(&e, YString("EnvelopeStepSequencerEditor"), YString("Step sequencer"), &count,
-                                 values, nullptr);
+    YStepSequence envelopeWindow(&e, YString("EnvelopeStepSequencerEditor"), YString("Step sequencer"),
+                                 &count, values, nullptr);
     YStepSequence generatorWindow(e);
     for (YStepSequence* window : {&envelopeWindow, &generatorWindow}) {
         const bool generator = window == &generatorWindow;
@@ -661,9 +661,11 @@ TEST_F(GeneratorEditors, StepSequencerValueGridFollowsBaseAndQuantization) {
         std::vector<std::pair<std::string, double>> lines;
     };
     const Case cases[] = {
-        {false, "1", -1.0, {{"-100%", 0.0}, {"-80%", 0.1}, {"-60%", 0.2}, {"-40%", 0.3}, {"-20%", 0.4},
-                            {"0%", 0.5}, {"20%", 0.6}, {"40%", 0.7}, {"60%", 0.8}, {"80%", 0.9}, {"100%", 1.0}}},
-        {true, "1", 0.0, {{"0%", 0.0}, {"20%", 0.2}, {"40%", 0.4}, {"60%", 0.6}, {"80%", 0.8}, {"100%", 1.0}}},
+        {false, "1", -1.0,
+         {{"-100%", 0.0}, {"-80%", 0.1}, {"-60%", 0.2}, {"-40%", 0.3}, {"-20%", 0.4}, {"0%", 0.5},
+          {"20%", 0.6}, {"40%", 0.7}, {"60%", 0.8}, {"80%", 0.9}, {"100%", 1.0}}},
+        {true, "1", 0.0,
+         {{"0%", 0.0}, {"20%", 0.2}, {"40%", 0.4}, {"60%", 0.6}, {"80%", 0.8}, {"100%", 1.0}}},
         {false, "5", -1.0, {{"0", 0.0}, {"1", 0.25}, {"2", 0.5}, {"3", 0.75}, {"4", 1.0}}},
         {true, "3", 0.0, {{"0", 0.0}, {"1", 0.5}, {"2", 1.0}}},
     };
@@ -685,7 +687,8 @@ TEST_F(GeneratorEditors, StepSequencerValueGridFollowsBaseAndQuantization) {
         std::vector<std::pair<std::string, double>> lines;
         // The labelled lines; numbered lines carry finer unlabelled levels between them.
         for (const auto& line : graph.leftYGrid->GetLines())
-            if (line->level == 0) lines.emplace_back(line->label.Get() ? Narrow(line->label.Get()->text) : "", line->position);
+            if (line->level == 0)
+                lines.emplace_back(line->label.Get() ? Narrow(line->label.Get()->text) : "", line->position);
         ASSERT_EQ(lines.size(), c.lines.size());
         for (size_t i = 0; i < lines.size(); ++i) {
             EXPECT_EQ(lines[i].first, c.lines[i].first) << i;
