@@ -57,7 +57,6 @@ YKnob* YGeneratorWindow::AddBoundKnob(YControl& panel, const char* label, const 
                                       int32_t valueEvent, bool forward) {
     YKnob* knob = AddKnob(panel, YString::FromCString(label), YString::FromCString(name), value, true);
     knob->minClientSize = {56, 56};
-    knob->enableUpperCase = false;
     ReportChanges(*knob, valueEvent, forward);
     return knob;
 }

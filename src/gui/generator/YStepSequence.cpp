@@ -31,6 +31,34 @@ double RandomUnit() {
     return output == 0xFFFFFFFFu ? 0.0 : output / 4294967295.0;
 }
 
+// A grid that takes a strip of its own height from the top of the area instead of all of it, so
+// that the layouts after it and the client control (the graph) keep the rest.
+class YKnobGridStrip final : public YGridLayout {
+public:
+    using YGridLayout::YGridLayout;
+
+    void AddMinimalSize(YSize& need) override {
+        const YSize own = OwnSize();
+        need.height += own.height;
+        need.width = std::max(need.width, own.width);
+    }
+
+    void Arrange(YRect& area) override {
+        const int32_t height = OwnSize().height;
+        YRect strip = area;
+        strip.bottom = area.top + height - 1;
+        YGridLayout::Arrange(strip);
+        area.top += height;
+    }
+
+private:
+    YSize OwnSize() {
+        YSize own{0, 0};
+        YGridLayout::AddMinimalSize(own);
+        return own;
+    }
+};
+
 } // namespace
 
 YSpecialIntValue::YSpecialIntValue(int32_t specialValue, const YString& specialText)
@@ -88,12 +116,11 @@ YStepSequence::YStepSequence(YControl* parent, const YString& name, const YStrin
     m_presetManager.CreateClipboardButtons(*this);
     if (m_generator) BuildTypesPanel();
 
-    // The knobs and the randomize buttons share one row above the graph.
-    auto* row = new YSideLayout(this, YSideLayout::kTop);
+    // The knob grid stands as a strip above the graph, the randomize buttons below it.
+    new YKnobGridStrip(this, m_generator ? 4 : 2);
     auto* countValue = new YInt32Value(YBinding<int32_t>::To(*m_count), 2, kMaxSteps);
     countValue->SetDefaultValue(*m_count);
-    m_countKnob = CreateKnob(this, YString("Number of steps"), YString("Count"), countValue, true);
-    row->AddChild(m_countKnob);
+    m_countKnob = AddKnob(*this, YString("Number of steps"), YString("Count"), countValue, true);
     m_countKnob->minClientSize = {56, 56};
     m_countKnob->GetNotifyEvent(kOnChange).Add([this](YControl&) { OnStepsChanged(); });
     if (m_generator) {
@@ -102,10 +129,12 @@ YStepSequence::YStepSequence(YControl* parent, const YString& name, const YStrin
         quantization->SetRange(1, 100);
         quantization->SetDefaultValue(1);
         quantization->Bind(m_generator->StepQuantization);
-        m_quantizationKnob = CreateKnob(this, YString("Quantization"), YString("Quantization"), quantization, true);
-        row->AddChild(m_quantizationKnob);
+        m_quantizationKnob =
+            AddKnob(*this, YString("Quantization"), YString("Quantization"), quantization, true);
         m_quantizationKnob->minClientSize = {56, 56};
         m_quantizationKnob->GetNotifyEvent(kOnChange).Add([this](YControl&) { OnQuantizationChanged(); });
+        new YPlacementLayout(this, 0, 8, 0, 0);
+        auto* row = new YSideLayout(this, YSideLayout::kTop);
         const auto withIcon = [](const char* text) {
             YSharedText caption;
             MakeSharedTextWithIcon(caption, YString::FromCString(text), StdIconNameTable().Find(YString("randomize")),
@@ -351,6 +380,8 @@ bool YStepSequence::LoadPreset(YXMLItem& preset, YControl* /*parentWindow*/) {
     ApplyToGenerator();
     UpdateGrids();
     if (m_countKnob) m_countKnob->Actualise();
+    // The preset sets the quantization as well: its knob must not go on showing the old one.
+    if (m_quantizationKnob) m_quantizationKnob->Actualise();
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "audio/shapes/YBuiltInShapes.h"
 #include "core/streams/YMemoryStream.h"
 #include "gui/control/YCaptionButton.h"
+#include "gui/control/layouts/YLayout.h"
 #include "gui/control/YCaptionControl.h"
 #include "gui/control/names/YNameTables.h"
 #include "gui/drawing/text/YText.h"
@@ -315,6 +316,35 @@ TEST_F(GeneratorEditors, TheStepSequencerIsBuiltAnewAtEachOpening) {
     EXPECT_NE(e.GetStepWindow(), nullptr);
 }
 
+// Only the editor's own knobs keep their labels' letter case; the knobs of the windows it opens
+// follow the style's upper-case setting like any other control.
+TEST_F(GeneratorEditors, OnlyTheEditorsKnobsKeepTheirLettersCase) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    for (YKnob* knob : {e.shapeKnob, e.customKnob, e.stepKnob, e.smoothKnob}) {
+        ASSERT_NE(knob, nullptr);
+        EXPECT_FALSE(knob->enableUpperCase) << Narrow(knob->GetName());
+    }
+    e.OnAdvancedClick();
+    ClickOn(e.harmonicsButton);
+    e.OnGeneratorClick();
+    e.OnStepEditClick();
+    const std::pair<YControl*, std::vector<const char*>> windows[] = {
+        {e.GetAdvancedWindow(), {"Depth", "Phase", "Skew", "FullSkew", "Halve", "Offset", "Scale"}},
+        {e.GetHarmonicsWindow(),
+         {"Harmonicity", "Slope", "Fullness", "FundamentalMinimum", "Sharpen", "Noise", "Clean", "Compress",
+          "Harmonize", "SampleRatio", "SampleAveraging"}},
+        {e.GetStepWindow(), {"Count", "Quantization"}},
+    };
+    for (const auto& [window, knobs] : windows) {
+        ASSERT_NE(window, nullptr);
+        for (const char* name : knobs) {
+            YKnob* knob = KnobIn(window, name);
+            ASSERT_NE(knob, nullptr) << name;
+            EXPECT_TRUE(knob->enableUpperCase) << name;
+        }
+    }
+}
+
 TEST_F(GeneratorEditors, AnAdvancedKnobEditReachesTheModelWithOneNotification) {
     YSignalGeneratorEditor& e = OpenEditor();
     e.OnAdvancedClick();
@@ -578,6 +608,95 @@ TEST_F(GeneratorEditors, StepSequencerEditsStepsAndLengths) {
     EXPECT_EQ(g.StepItemCount, 8);
 }
 
+// The knobs stand in a grid strip above the graph, the randomize buttons (generator only) in a row
+// of their own between them, 8 pixels below the knobs; nothing overlaps the graph.
+TEST_F(GeneratorEditors, StepSequencerKnobsStandInAGridAboveTheGraph) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    int32_t count = 5;
+    double values[32] = {};
+    YStepSequence envelopeWindow(&e, YString("EnvelopeStepSequencerEditor"), YString("Step sequencer"),
+                                 &count, values, nullptr);
+    YStepSequence generatorWindow(e);
+    for (YStepSequence* window : {&envelopeWindow, &generatorWindow}) {
+        const bool generator = window == &generatorWindow;
+        SCOPED_TRACE(generator ? "generator" : "envelope");
+        YGraphEditor& graph = ShowStepSequence(*window);
+        YKnob* countKnob = KnobIn(window, "Count");
+        ASSERT_NE(countKnob, nullptr);
+        EXPECT_NE(dynamic_cast<YGridLayout*>(countKnob->GetHoldingLayout()), nullptr);
+        const auto bottom = [](YControl* c) { return c->GetPosition().y + c->GetSize().height; };
+        int32_t above = bottom(countKnob);
+        EXPECT_EQ(KnobIn(window, "Quantization") != nullptr, generator);
+        EXPECT_EQ(window->FindChild(YString("RandomValues")) != nullptr, generator);
+        if (generator) {
+            YKnob* quantization = KnobIn(window, "Quantization");
+            EXPECT_EQ(quantization->GetHoldingLayout(), countKnob->GetHoldingLayout());
+            EXPECT_EQ(quantization->GetPosition().y, countKnob->GetPosition().y);
+            EXPECT_GE(quantization->GetPosition().x, countKnob->GetPosition().x + countKnob->GetSize().width);
+            for (const char* name : {"RandomValues", "RandomShapes"}) {
+                YControl* button = window->FindChild(YString::FromCString(name));
+                EXPECT_GE(button->GetPosition().y, above + 8) << name;
+            }
+            above = bottom(window->FindChild(YString("RandomValues")));
+        }
+        EXPECT_GE(graph.GetPosition().y, above);
+    }
+}
+
+// The value axis follows "Base on 0%" and the quantization: percent lines from -100 (0 when based
+// on 0%) to 100 while quantization is off, else one line per level; the labels start at 0 or -1.
+TEST_F(GeneratorEditors, StepSequencerValueGridFollowsBaseAndQuantization) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YSignalGenerator& g = e.GetGenerator();
+    g.StepItemCount = 4;
+    e.OnStepEditClick();
+    auto* window = dynamic_cast<YStepSequence*>(e.GetStepWindow());
+    ASSERT_NE(window, nullptr);
+    window->LayoutWindow();
+    YGraphEditor& graph = *window->GetGraphEditor();
+    struct Case {
+        bool base;
+        const char* quantization;
+        double low;
+        std::vector<std::pair<std::string, double>> lines;
+    };
+    const Case cases[] = {
+        {false, "1", -1.0,
+         {{"-100%", 0.0}, {"-80%", 0.1}, {"-60%", 0.2}, {"-40%", 0.3}, {"-20%", 0.4}, {"0%", 0.5},
+          {"20%", 0.6}, {"40%", 0.7}, {"60%", 0.8}, {"80%", 0.9}, {"100%", 1.0}}},
+        {true, "1", 0.0,
+         {{"0%", 0.0}, {"20%", 0.2}, {"40%", 0.4}, {"60%", 0.6}, {"80%", 0.8}, {"100%", 1.0}}},
+        {false, "5", -1.0, {{"0", 0.0}, {"1", 0.25}, {"2", 0.5}, {"3", 0.75}, {"4", 1.0}}},
+        {true, "3", 0.0, {{"0", 0.0}, {"1", 0.5}, {"2", 1.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.base ? "based on 0%, " : "") + "quantization " + c.quantization);
+        if (g.StepBaseLowest != c.base) {
+            const YRect r = CaptionButton(*window, "StepBaseLowest")->button->GetRectInWindow();
+            Click(window, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+            Pump();
+            Tick();
+        }
+        ASSERT_EQ(g.StepBaseLowest, c.base);
+        YKnob* quantization = KnobIn(window, "Quantization");
+        quantization->GetValue()->SetFromDisplayText(YString::FromCString(c.quantization));
+        quantization->NotifyChange();
+        EXPECT_EQ(graph.leftYLow, c.low);
+        EXPECT_EQ(graph.leftYHigh, 1.0);
+        ASSERT_NE(graph.leftYGrid, nullptr);
+        std::vector<std::pair<std::string, double>> lines;
+        // The labelled lines; numbered lines carry finer unlabelled levels between them.
+        for (const auto& line : graph.leftYGrid->GetLines())
+            if (line->level == 0)
+                lines.emplace_back(line->label.Get() ? Narrow(line->label.Get()->text) : "", line->position);
+        ASSERT_EQ(lines.size(), c.lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].first, c.lines[i].first) << i;
+            EXPECT_NEAR(lines[i].second, c.lines[i].second, 1e-12) << i;
+        }
+    }
+}
+
 // Cancel restores every step value and step shape the window changed, the last of the 32 as well as
 // the first, not only the count.
 TEST_F(GeneratorEditors, StepSequencerCancelRestoresEveryValueAndShape) {
@@ -646,6 +765,22 @@ TEST_F(GeneratorEditors, StepSequencePresetsHoldEveryValueAndClampDamagedOnes) {
     EXPECT_EQ(g.StepItemCount, 32);
     EXPECT_EQ(window.GetQuantization(), 1);
     EXPECT_EQ(g.Types[0], 36);
+
+    // Both knobs show what a loaded preset set, not what they showed before it.
+    v.SetInt32(5);
+    preset.SetAttribute("Quantization", v);
+    v.SetInt32(6);
+    preset.SetAttribute("Count", v);
+    window.LoadPreset(preset, nullptr);
+    YString shown;
+    KnobIn(&window, "Quantization")->GetValueText(shown);
+    EXPECT_EQ(Narrow(shown), "5");
+    KnobIn(&window, "Count")->GetValueText(shown);
+    EXPECT_EQ(Narrow(shown), "6");
+    preset.RemoveAttribute("Quantization");
+    window.LoadPreset(preset, nullptr);
+    KnobIn(&window, "Quantization")->GetValueText(shown);
+    EXPECT_EQ(Narrow(shown), "Off");
 }
 
 TEST_F(GeneratorEditors, RandomValuesKeepToTheQuantizationLevels) {
@@ -721,6 +856,58 @@ TEST_F(GeneratorEditors, TheButtonsThatOpenWindowsDocumentTemporaryOnes) {
     EXPECT_EQ(e.GetHarmonicsWindow(), nullptr);
     EXPECT_EQ(e.GetStepWindow(), nullptr);
     EXPECT_EQ(e.GetCustomShapeWindow(), nullptr);
+}
+
+// Ctrl-dragging fine-adjusts the step grabbed first by a thousandth of the range per pixel,
+// whatever the quantization and wherever the pointer goes; with a type selected, each set step
+// takes that type and tells the generator which step it was.
+TEST_F(GeneratorEditors, StepCtrlDragFineAdjustsTheGrabbedStepAndTypesFollowTheSelection) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YSignalGenerator& g = e.GetGenerator();
+    g.StepItemCount = 8;
+    g.StepQuantization = 3;
+    YStepSequence window(e);
+    YGraphEditor& graph = ShowStepSequence(window);
+    YStepBarGraph& bars = window.GetStepGraph();
+    const YRect plot = graph.GetPlotRect();
+    auto xOf = [&](int32_t step) { return plot.left + (plot.right - plot.left) * (2 * step + 1) / 16; };
+    auto send = [&](int32_t type, int32_t step, int32_t y, uint8_t state) {
+        YControlMessage m = MessageAt(graph, type, {xOf(step), y}, state);
+        return bars.OnMessage(graph, m);
+    };
+    constexpr uint8_t kCtrl = YControlMessage::kControl;
+    const int32_t y = plot.bottom - 10;
+    g.editedSettings.StepValues[2] = 0.1;
+    const double other = g.editedSettings.StepValues[5];
+    send(YControlMessage::kLeftDown, 2, y, kCtrl);
+    EXPECT_EQ(g.editedSettings.StepValues[2], 0.1) << "the press alone moves nothing";
+    // 100 pixels up over another step: the grabbed one rises by 0.2, not snapped to a level.
+    send(YControlMessage::kMove, 5, y - 100, kCtrl);
+    EXPECT_EQ(g.editedSettings.StepValues[2], static_cast<double>(static_cast<float>(0.1 + 0.2)));
+    EXPECT_EQ(g.editedSettings.StepValues[5], other);
+    send(YControlMessage::kLeftUp, 5, y - 100, kCtrl);
+
+    IndexedListener types;
+    g.GetIndexedEvent(YSignalGenerator::kStepTypeChanged).Connect<&IndexedListener::On>(&types);
+    YControl* type5 = window.FindChild(YString("Type5"));
+    ASSERT_NE(type5, nullptr);
+    Click(&window, CentreOf(type5));
+    Pump();
+    Tick();
+    ASSERT_EQ(bars.selectedType, 5);
+    g.Types[6] = 0;
+    send(YControlMessage::kLeftDown, 6, y, 0);
+    send(YControlMessage::kLeftUp, 6, y, 0);
+    EXPECT_EQ(g.Types[6], 5);
+    EXPECT_EQ(types.indexes, (std::vector<intptr_t>{6}));
+    // Pressing the selected type again leaves later edits without a type.
+    Click(&window, CentreOf(type5));
+    Pump();
+    Tick();
+    EXPECT_EQ(bars.selectedType, -1);
+    g.Types[7] = 2;
+    send(YControlMessage::kLeftDown, 7, y, 0);
+    EXPECT_EQ(g.Types[7], 2);
 }
 
 TEST_F(GeneratorEditors, StepRightClicksResetOrAskAsTheSettingSaysAndPointersKeepTheirOwnPresses) {
