@@ -7,6 +7,7 @@
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/YStandardControls.h"
 #include "gui/controls/tabset/YTabSet.h"
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "core/YException.h"
 #include "core/YLockGuard.h"
 #include "xml/YXMLItem.h"
@@ -338,6 +339,78 @@ TEST_F(TabSetTest, DescriptionsChooseTheModeAndReadTheTabs) {
         YString text;
         tabSet->GetTab(1).caption.GetText(text);
         EXPECT_EQ(Narrow(text), "Two");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Records where and in which state each tab caption is painted.
+class CaptionRecordingTabSet : public YTabSet {
+public:
+    using YTabSet::YTabSet;
+    struct Call {
+        int32_t index;
+        YRect rect;
+        uint8_t state;
+    };
+    std::vector<Call> calls;
+    void PaintTabCaption(YDrawer& drawer, int32_t index, const YRect& rect, uint8_t state) override {
+        calls.push_back({index, rect, state});
+        YTabSet::PaintTabCaption(drawer, index, rect, state);
+    }
+};
+
+// A style whose controls keep a frame around their content.
+class FramedStyle : public YMetricStyle {
+public:
+    void GetFrameExtra(YControl&, int32_t& width, int32_t& height) override {
+        width = 4;
+        height = 10;
+    }
+};
+
+class FramedTabSetTest : public TabSetTest {
+protected:
+    void SetUp() override {
+        TabSetTest::SetUp();
+        framed.SetMetric(YTabSet::kMetricLeftSize, 10);
+        framed.SetMetric(YTabSet::kMetricRightSize, 10);
+        framed.SetMetric(YTabSet::kMetricOverlapSize, 4);
+        window->SetStyle(&framed);
+        tabSet = new CaptionRecordingTabSet(window.get(), YString("tabs"), YTabSet::kFitAllButtons);
+        for (int32_t i = 0; i < 3; ++i)
+            tabSet->AddTab(YSharedText(YString::FromInteger(i), 0), nullptr)->measuredExtent = 40;
+        tabSet->SetRect({0, 0, 299, 29});
+        tabSet->LayoutChildren();
+    }
+    void TearDown() override {
+        window->SetStyle(&style);
+        TabSetTest::TearDown();
+    }
+    void Paint() {
+        tabSet->calls.clear();
+        YBitmap target({300, 30});
+        YControlDrawerToYBitmap drawer(&target, tabSet, 1, &framed, false, 0);
+        tabSet->PaintContent(drawer);
+    }
+    FramedStyle framed;
+    CaptionRecordingTabSet* tabSet = nullptr;
+};
+
+TEST_F(FramedTabSetTest, CaptionsKeepToTheRowsOfTheTabArea) {
+    const YRect area = tabSet->GetTabArea();
+    ASSERT_EQ(area.top, 5);
+    ASSERT_EQ(area.bottom, 24);
+    Paint();
+    ASSERT_EQ(tabSet->calls.size(), 3u);
+    for (const auto& call : tabSet->calls) {
+        const YRect tab = tabSet->GetTabRect(call.index);
+        EXPECT_EQ(call.rect.left, tab.left + 10) << call.index;
+        EXPECT_EQ(call.rect.right, tab.right - 10) << call.index;
+        EXPECT_EQ(call.rect.top, area.top) << call.index;
+        EXPECT_EQ(call.rect.bottom, area.bottom) << call.index;
     }
 }
 

@@ -217,7 +217,8 @@ void YTabSet::PaintContent(YDrawer& drawer) {
         drawer.SetClipRectangle(narrowed);
         uint8_t captionState = state;
         if (i == m_hover && !isSelected) captionState |= kPaintHighlighted;
-        const YRect captionRect{rect.left + leftSize, rect.top, rect.right - rightSize, rect.bottom};
+        // The caption keeps to the rows of the tab area; the tab's shape spans the whole height.
+        const YRect captionRect{rect.left + leftSize, columns.top, rect.right - rightSize, columns.bottom};
         if (element == kTabSet) {
             if (textured) textured->PaintTabSetItem(*this, drawer, rect, isSelected);
             PaintTabCaption(drawer, i, captionRect, captionState);
