@@ -414,4 +414,19 @@ TEST_F(FramedTabSetTest, CaptionsKeepToTheRowsOfTheTabArea) {
     }
 }
 
+TEST_F(FramedTabSetTest, OnlyTheCaptionUnderTheMouseIsHighlightedTheSelectedTabIncluded) {
+    for (const int32_t hover : {0, 2}) {
+        YControlMessage move = Mouse(tabSet, YControlMessage::kMove, {tabSet->GetTabRect(hover).left + 20, 10});
+        tabSet->OnMessage(move);
+        ASSERT_EQ(tabSet->GetHoverIndex(), hover);
+        Paint();
+        ASSERT_EQ(tabSet->calls.size(), 3u);
+        // The selected tab 0 comes last, on top of its neighbours.
+        EXPECT_EQ(tabSet->calls.back().index, 0);
+        for (const auto& call : tabSet->calls)
+            EXPECT_EQ((call.state & YControl::kPaintHighlighted) != 0, call.index == hover)
+                << "hover " << hover << " tab " << call.index;
+    }
+}
+
 } // namespace

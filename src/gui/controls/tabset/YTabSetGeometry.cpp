@@ -216,7 +216,7 @@ void YTabSet::PaintContent(YDrawer& drawer) {
         if (narrowed.IsEmpty()) return;
         drawer.SetClipRectangle(narrowed);
         uint8_t captionState = state;
-        if (i == m_hover && !isSelected) captionState |= kPaintHighlighted;
+        if (i == m_hover) captionState |= kPaintHighlighted;
         // The caption keeps to the rows of the tab area; the tab's shape spans the whole height.
         const YRect captionRect{rect.left + leftSize, columns.top, rect.right - rightSize, columns.bottom};
         if (element == kTabSet) {
