@@ -166,6 +166,28 @@ TEST_F(TabSetTest, SelectingWithoutNotifyShowsThePageAndSendsNothing) {
     EXPECT_EQ(changes.Run(), 1);
 }
 
+// A control that counts how often its window measures it: once per layout of the window.
+class MeasureCounter : public YControl {
+public:
+    using YControl::YControl;
+    int32_t measured = 0;
+    void GetContentSize(int32_t& width, int32_t& height) override {
+        ++measured;
+        YControl::GetContentSize(width, height);
+    }
+};
+
+TEST_F(TabSetTest, ASwitchOfPagesLaysTheWindowOutOnce) {
+    YTabSet* tabSet = Make(YTabSet::kFitAllButtons, 300, 3, 40, true);
+    auto* counter = new MeasureCounter(window.get(), YString("counter"));
+    window->LayoutWindow();
+    counter->measured = 0;
+    tabSet->SetSelected(YBinding<int32_t>(2), false);
+    ASSERT_TRUE(tabSet->GetTab(2).page->IsVisible());
+    ASSERT_FALSE(tabSet->GetTab(0).page->IsVisible());
+    EXPECT_EQ(counter->measured, 1);
+}
+
 // A page that fails while it is shown: the framework's own error passes quietly, any other is
 // reported as the system exception of the tab set's actualise; the other pages stay as they are.
 TEST_F(TabSetTest, APageFailingOutsideTheFrameworkIsReportedAsASystemException) {
