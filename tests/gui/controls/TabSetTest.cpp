@@ -7,6 +7,7 @@
 #include "gui/control/YGUITypeRegistry.h"
 #include "gui/controls/YStandardControls.h"
 #include "gui/controls/tabset/YTabSet.h"
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "core/YException.h"
 #include "core/YLockGuard.h"
 #include "xml/YXMLItem.h"
@@ -163,6 +164,28 @@ TEST_F(TabSetTest, SelectingWithoutNotifyShowsThePageAndSendsNothing) {
     // The same value again changes nothing and notifies nothing.
     tabSet->SetSelected(YBinding<int32_t>(1), true);
     EXPECT_EQ(changes.Run(), 1);
+}
+
+// A control that counts how often its window measures it: once per layout of the window.
+class MeasureCounter : public YControl {
+public:
+    using YControl::YControl;
+    int32_t measured = 0;
+    void GetContentSize(int32_t& width, int32_t& height) override {
+        ++measured;
+        YControl::GetContentSize(width, height);
+    }
+};
+
+TEST_F(TabSetTest, ASwitchOfPagesLaysTheWindowOutOnce) {
+    YTabSet* tabSet = Make(YTabSet::kFitAllButtons, 300, 3, 40, true);
+    auto* counter = new MeasureCounter(window.get(), YString("counter"));
+    window->LayoutWindow();
+    counter->measured = 0;
+    tabSet->SetSelected(YBinding<int32_t>(2), false);
+    ASSERT_TRUE(tabSet->GetTab(2).page->IsVisible());
+    ASSERT_FALSE(tabSet->GetTab(0).page->IsVisible());
+    EXPECT_EQ(counter->measured, 1);
 }
 
 // A page that fails while it is shown: the framework's own error passes quietly, any other is
@@ -338,6 +361,93 @@ TEST_F(TabSetTest, DescriptionsChooseTheModeAndReadTheTabs) {
         YString text;
         tabSet->GetTab(1).caption.GetText(text);
         EXPECT_EQ(Narrow(text), "Two");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Records where and in which state each tab caption is painted.
+class CaptionRecordingTabSet : public YTabSet {
+public:
+    using YTabSet::YTabSet;
+    struct Call {
+        int32_t index;
+        YRect rect;
+        uint8_t state;
+    };
+    std::vector<Call> calls;
+    void PaintTabCaption(YDrawer& drawer, int32_t index, const YRect& rect, uint8_t state) override {
+        calls.push_back({index, rect, state});
+        YTabSet::PaintTabCaption(drawer, index, rect, state);
+    }
+};
+
+// A style whose controls keep a frame around their content.
+class FramedStyle : public YMetricStyle {
+public:
+    void GetFrameExtra(YControl&, int32_t& width, int32_t& height) override {
+        width = 4;
+        height = 10;
+    }
+};
+
+class FramedTabSetTest : public TabSetTest {
+protected:
+    void SetUp() override {
+        TabSetTest::SetUp();
+        framed.SetMetric(YTabSet::kMetricLeftSize, 10);
+        framed.SetMetric(YTabSet::kMetricRightSize, 10);
+        framed.SetMetric(YTabSet::kMetricOverlapSize, 4);
+        window->SetStyle(&framed);
+        tabSet = new CaptionRecordingTabSet(window.get(), YString("tabs"), YTabSet::kFitAllButtons);
+        for (int32_t i = 0; i < 3; ++i)
+            tabSet->AddTab(YSharedText(YString::FromInteger(i), 0), nullptr)->measuredExtent = 40;
+        tabSet->SetRect({0, 0, 299, 29});
+        tabSet->LayoutChildren();
+    }
+    void TearDown() override {
+        window->SetStyle(&style);
+        TabSetTest::TearDown();
+    }
+    void Paint() {
+        tabSet->calls.clear();
+        YBitmap target({300, 30});
+        YControlDrawerToYBitmap drawer(&target, tabSet, 1, &framed, false, 0);
+        tabSet->PaintContent(drawer);
+    }
+    FramedStyle framed;
+    CaptionRecordingTabSet* tabSet = nullptr;
+};
+
+TEST_F(FramedTabSetTest, CaptionsKeepToTheRowsOfTheTabArea) {
+    const YRect area = tabSet->GetTabArea();
+    ASSERT_EQ(area.top, 5);
+    ASSERT_EQ(area.bottom, 24);
+    Paint();
+    ASSERT_EQ(tabSet->calls.size(), 3u);
+    for (const auto& call : tabSet->calls) {
+        const YRect tab = tabSet->GetTabRect(call.index);
+        EXPECT_EQ(call.rect.left, tab.left + 10) << call.index;
+        EXPECT_EQ(call.rect.right, tab.right - 10) << call.index;
+        EXPECT_EQ(call.rect.top, area.top) << call.index;
+        EXPECT_EQ(call.rect.bottom, area.bottom) << call.index;
+    }
+}
+
+TEST_F(FramedTabSetTest, OnlyTheCaptionUnderTheMouseIsHighlightedTheSelectedTabIncluded) {
+    for (const int32_t hover : {0, 2}) {
+        YControlMessage move = Mouse(tabSet, YControlMessage::kMove, {tabSet->GetTabRect(hover).left + 20, 10});
+        tabSet->OnMessage(move);
+        ASSERT_EQ(tabSet->GetHoverIndex(), hover);
+        Paint();
+        ASSERT_EQ(tabSet->calls.size(), 3u);
+        // The selected tab 0 comes last, on top of its neighbours.
+        EXPECT_EQ(tabSet->calls.back().index, 0);
+        for (const auto& call : tabSet->calls)
+            EXPECT_EQ((call.state & YControl::kPaintHighlighted) != 0, call.index == hover)
+                << "hover " << hover << " tab " << call.index;
     }
 }
 

@@ -127,6 +127,35 @@ TEST_F(TreeControlTest, RowsFollowOpenItemsAndTheHiddenRootLeavesItsChildrenOnTo
     EXPECT_EQ(Narrow(tree->GetCurrentItem()->GetText()), "Fruit");
 }
 
+TEST_F(TreeControlTest, MakingAnItemVisibleOpensItsClosedAncestorsAndScrollsToIt) {
+    YTreeControl* tree = Make(kTree);
+    ASSERT_EQ(RowTexts(*tree), (std::vector<std::string>{"Root", "Fruit", "Nuts", "Empty"}));
+    YTreeItem* fruit = tree->GetRows()[1];
+    YTreeItem* pear = fruit->GetChild(1);
+    pear->SetOpen(false);
+    tree->RebuildRows();
+    YTreeItem* late = pear->GetChild(1);
+    tree->MakeItemVisible(late);
+    EXPECT_TRUE(fruit->IsOpen());
+    EXPECT_TRUE(pear->IsOpen());
+    EXPECT_EQ(RowTexts(*tree),
+              (std::vector<std::string>{"Root", "Fruit", "Apple", "Pear", "Early", "Late", "Nuts", "Empty"}));
+    // Ten rows fit 100 pixels of 10-pixel rows: nothing to scroll yet; a lower tree scrolls.
+    EXPECT_EQ(tree->GetScrollPosition(), 0);
+    tree->SetRect({0, 0, 199, 29});
+    tree->LayoutChildren();
+    tree->RebuildRows();
+    tree->MakeItemVisible(late);
+    EXPECT_EQ(tree->GetScrollPosition(), 6 * 10 - 30);
+    // Captions and item state go through the tree's own names as well.
+    EXPECT_EQ(Narrow(tree->GetItemCaption(late).Get()->text), "Late");
+    YXMLItem state;
+    EXPECT_TRUE(tree->SaveItemState(pear, state));
+    pear->SetOpen(false);
+    tree->LoadItemState(pear, state);
+    EXPECT_TRUE(pear->IsOpen());
+}
+
 TEST_F(TreeControlTest, KeysMoveTheSelectionOpenAndCheck) {
     YTreeControl* tree =
         Make(R"(<t type="treecontrol" showroot="0" itemchecks="1"><item><item text="A" hascheckbox="0">)"

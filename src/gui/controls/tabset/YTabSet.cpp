@@ -109,8 +109,11 @@ void YTabSet::SetSelected(const YBinding<int32_t>& binding, bool notify) {
         value = m_ownSelected;
     }
     *m_selected = std::clamp(value, 0, count - 1);
+    // The pages shown and hidden lay the window out once, after all of them.
+    HoldLayout();
     Actualise();
     Relayout();
+    ReleaseLayout();
     if (notify) PostChange();
 }
 

@@ -216,8 +216,9 @@ void YTabSet::PaintContent(YDrawer& drawer) {
         if (narrowed.IsEmpty()) return;
         drawer.SetClipRectangle(narrowed);
         uint8_t captionState = state;
-        if (i == m_hover && !isSelected) captionState |= kPaintHighlighted;
-        const YRect captionRect{rect.left + leftSize, rect.top, rect.right - rightSize, rect.bottom};
+        if (i == m_hover) captionState |= kPaintHighlighted;
+        // The caption keeps to the rows of the tab area; the tab's shape spans the whole height.
+        const YRect captionRect{rect.left + leftSize, columns.top, rect.right - rightSize, columns.bottom};
         if (element == kTabSet) {
             if (textured) textured->PaintTabSetItem(*this, drawer, rect, isSelected);
             PaintTabCaption(drawer, i, captionRect, captionState);

@@ -53,7 +53,11 @@ public:
     // --- Rows and scrolling ---
     void UpdateRowMetrics();
     void RebuildVisibleRows();
+    void RebuildRows() { RebuildVisibleRows(); }
+    // Opens the item's closed ancestors and scrolls its row into view (later, while the control has
+    // no size yet).
     void ScrollToNode(YTreeItem* item);
+    void MakeItemVisible(YTreeItem* item) { ScrollToNode(item); }
     void ScrollToItem(int32_t row);
     void SelectRow(int32_t row, bool notify);
     void ToggleOpen(YTreeItem* item);
@@ -90,6 +94,9 @@ public:
     virtual YSharedText GetNodeCaption(YTreeItem* item);
     virtual bool SaveNodeState(YTreeItem* item, YXMLItem& state);
     virtual void LoadNodeState(YTreeItem* item, const YXMLItem& state);
+    YSharedText GetItemCaption(YTreeItem* item) { return GetNodeCaption(item); }
+    bool SaveItemState(YTreeItem* item, YXMLItem& state) { return SaveNodeState(item, state); }
+    void LoadItemState(YTreeItem* item, const YXMLItem& state) { LoadNodeState(item, state); }
     // The name under which an item's state is saved and found again: its caption's text, unless
     // the tree names its items otherwise (captions that carry counts or markup).
     virtual YString GetItemStateName(const YTreeItem* item) const;
