@@ -119,6 +119,13 @@ void YText::Clear() {
 int32_t YText::FindAlignment(const YString& name) { return FindName(kAlignmentNames, name); }
 int32_t YText::FindFont(const YString& name) { return FindName(kFontNames, name); }
 
+int32_t YText::AlignmentOfFlags(uint8_t alignmentFlags) {
+    const uint8_t across = alignmentFlags & 3;
+    const int32_t horizontal = across == 1 ? 0 : (across == 2 ? 2 : 1);
+    const int32_t vertical = (alignmentFlags & 8) ? 0 : ((alignmentFlags & 4) ? 8 : 4);
+    return horizontal + vertical;
+}
+
 void YText::LoadDescription(YXMLItem& item) {
     YString value;
     if (ReadAttribute(item, "text", value)) SetText(value);
@@ -364,7 +371,9 @@ void YText::Paint(YControl*, YDrawer& drawer, const YRect& rect, int32_t alignme
     const YSize content = GetContentSize(drawer, inner.GetWidth(), measure);
     int32_t horizontal = 0;
     int32_t vertical = 0;
-    SplitAlignment(alignmentOverride >= 0 ? alignmentOverride : alignment, horizontal, vertical);
+    const int32_t index =
+        alignmentOverride >= 0 ? alignmentOverride : (alignment >= 0 ? alignment : AlignmentOfFlags(alignmentFlags));
+    SplitAlignment(index, horizontal, vertical);
     const int32_t left = Place(inner.left, inner.GetWidth(), content.width, horizontal);
     const int32_t top = Place(inner.top, inner.GetHeight(), content.height, vertical);
     const YRect box{left, top, left + content.width - 1, top + content.height - 1};

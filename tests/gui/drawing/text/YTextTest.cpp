@@ -195,6 +195,56 @@ TEST(YText, SizesAndPaintPlaceTheContentBox) {
     EXPECT_EQ(used, d.face.GetTextWidth("aaa") + 4);
 }
 
+// A caption made with its text flags sits in a larger rectangle where the flags say: across by the
+// low bits (left, centred, right; justified lines start at the left), down by 8 (centred) or 4
+// (bottom); texts made without flags keep the default place, left and top.
+TEST(YSharedText, ACaptionMadeWithFlagsIsPlacedByThem) {
+    FontDrawer d;
+    d.colors[0] = YColor{0, 0, 0, 255};
+    const int32_t w = d.face.GetTextWidth("Hi");
+    const int32_t lh = d.face.GetLineHeight();
+    // The rectangle (0, 0, 99, 49) less the borders 2 and 3: 96 by 44 from (2, 3).
+    const int32_t left = 2, centred = 2 + (96 - w) / 2, right = 2 + 96 - w;
+    const int32_t top = 3, middle = 3 + (44 - lh) / 2, bottom = 3 + 44 - lh;
+    const struct {
+        int flags;
+        int32_t x, y;
+    } cases[] = {{24, left, middle}, {25, centred, middle}, {26, right, middle}, {27, left, middle},
+                 {8, left, middle},  {9, centred, middle},  {16, left, top},     {17, centred, top},
+                 {20, left, bottom}, {6, right, bottom},    {0, left, top}};
+    for (const auto& c : cases) {
+        YSharedText caption("Hi", c.flags);
+        d.calls.clear();
+        const_cast<YText*>(caption.Get())->Paint(nullptr, d, YRect{0, 0, 99, 49}, -1, 255);
+        ASSERT_FALSE(d.calls.empty()) << c.flags;
+        EXPECT_NE(d.calls.back().find(YRecordingDrawer::Text(YRect{c.x, c.y, c.x + w - 1, c.y + lh - 1})),
+                  std::string::npos)
+            << "flags " << c.flags << ": " << d.calls.back();
+    }
+    // Flags changed later move the caption; an alignment given to it or made without flags (with or
+    // without a picture) places it by itself: left and top here.
+    YSharedText changed("Hi", 24);
+    changed.Edit().alignmentFlags = 25;
+    YSharedText given("Hi", 25);
+    given.Edit().alignment = 5;
+    YSharedText plain;
+    plain.Edit().SetText("Hi");
+    YSharedText withIcon;
+    MakeSharedTextWithIcon(withIcon, YString("Hi"), -1, 0);
+    const struct {
+        YSharedText* caption;
+        int32_t x, y;
+    } later[] = {{&changed, centred, middle}, {&given, left, top}, {&plain, left, top}, {&withIcon, left, top}};
+    for (const auto& c : later) {
+        d.calls.clear();
+        const_cast<YText*>(c.caption->Get())->Paint(nullptr, d, YRect{0, 0, 99, 49}, -1, 255);
+        ASSERT_FALSE(d.calls.empty());
+        EXPECT_NE(d.calls.back().find(YRecordingDrawer::Text(YRect{c.x, c.y, c.x + w - 1, c.y + lh - 1})),
+                  std::string::npos)
+            << d.calls.back();
+    }
+}
+
 namespace {
 
 // A face whose line metrics a test changes in place.
