@@ -4,6 +4,7 @@
 #include "core/values/YColor.h"
 #include "core/values/YRect.h"
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -94,6 +95,10 @@ public:
     void SetText(const YString& markup);
     // The pictures "img number=" shows; not owned.
     void SetPicture(int32_t number, const YBitmap* bitmap);
+
+    // Widths from this on are unlimited: the text is measured at its natural width, where rules
+    // and cells that take the width given take what their content needs.
+    static constexpr int32_t kUnlimitedWidth = INT32_MAX / 4;
 
     // The size the text takes when laid out within the width (lines wrapped at blanks).
     YSize GetSize(YDrawer& drawer, int32_t width);

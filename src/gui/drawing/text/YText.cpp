@@ -23,7 +23,7 @@ constexpr const char* kFontNames[] = {"normal", "bold", "italic", "small", "larg
 // Style metrics of the text borders.
 constexpr int32_t kMetricHorizontalBorder = 2;
 constexpr int32_t kMetricVerticalBorder = 3;
-constexpr int32_t kUnlimited = INT32_MAX / 4;
+constexpr int32_t kUnlimited = YFormattedText::kUnlimitedWidth;
 
 template <size_t N> int32_t FindName(const char* const (&names)[N], const YString& name) {
     for (size_t i = 0; i < N; ++i)

@@ -438,6 +438,32 @@ TEST(YFormattedText, LayoutWrapsWordsAndPaintsThroughTheDrawer) {
     EXPECT_NE(all.find("FillRectangle (10," + std::to_string(20 + lh + 1) + ",109,"), std::string::npos) << all;
 }
 
+// The natural size of a markup text is what its content needs: a rule and a cell that takes the
+// rest of its row ask for no more than that, where at a given width they take all of it.
+TEST(YFormattedText, TheNaturalWidthIsTheContentsWidth) {
+    FontDrawer d;
+    const auto w = [&](const char* s) { return d.face.GetTextWidth(YString::FromCString(s)); };
+    const struct {
+        const char* markup;
+        int32_t natural;
+    } cases[] = {
+        {"aa<hline>", w("aa")},
+        {"<hline>", 0},
+        {"<tr><td width=30>x<td>yy", 30 + w("yy")},
+        {"<tr><td>ab<td>c", w("ab") + w("c")},
+        {"<tr cellspaces=4><td>ab<td width=10>c", w("ab") + 4 + 10},
+    };
+    for (const auto& c : cases) {
+        YText text;
+        text.SetMarkup(YString::FromCString(c.markup));
+        int32_t width = 0, height = 0;
+        text.GetSize(nullptr, d, width, height);
+        EXPECT_EQ(width, c.natural + 4) << c.markup;
+        // Within a width the rule and the row take all of it.
+        EXPECT_EQ(text.formatted->GetSize(d, 100).width, 100) << c.markup;
+    }
+}
+
 namespace {
 
 // Paints text and rectangles into a white bitmap, to look at a laid-out help text as a picture.
