@@ -417,7 +417,11 @@ void YText::Paint(YControl*, YDrawer& drawer, const YRect& rect, int32_t alignme
         }
     }
     if (formatted) {
-        formatted->Paint(drawer, textRect, static_cast<uint8_t>(((textAlpha + 1) * alpha) >> 8));
+        // Centred lines centre in the room the text has, not only against each other: a text
+        // placed at the left has the room up to the right edge, where no picture stands.
+        YRect room = textRect;
+        if (horizontal == 1 && !(picture.width > 0 && iconAlignment == 1)) room.right = std::max(room.right, inner.right);
+        formatted->Paint(drawer, room, static_cast<uint8_t>(((textAlpha + 1) * alpha) >> 8));
         return;
     }
     YString provided;

@@ -464,6 +464,38 @@ TEST(YFormattedText, TheNaturalWidthIsTheContentsWidth) {
     }
 }
 
+// Centred lines of a markup caption centre in the caption's rectangle wherever the caption is placed
+// across; the lines that are not centred stay at its left.
+TEST(YFormattedText, CentredLinesCentreInTheCaptionsRectangle) {
+    FontDrawer d;
+    d.colors[0] = YColor{0, 0, 0, 255};
+    d.colors[2] = YColor{0, 0, 255, 255};
+    const int32_t ab = d.face.GetTextWidth(YString("ab "));
+    // The rectangle (0, 0, 99, 49) less the borders: 96 pixels from x = 2.
+    const struct {
+        const char* markup;
+        int32_t alignment;
+        const char* word;
+        int32_t left;
+    } cases[] = {
+        {"<center>ab <cred>c</cred>", 5, "\"ab \"", 2 + (96 - ab - d.face.GetTextWidth(YString("c"))) / 2},
+        {"<center>ab <cred>c</cred>", 0, "\"ab \"", 2 + (96 - ab - d.face.GetTextWidth(YString("c"))) / 2},
+        {"ab <cred>c</cred>", 5, "\"ab \"", 2},
+    };
+    for (const auto& c : cases) {
+        YText text;
+        text.SetMarkup(YString::FromCString(c.markup));
+        text.alignment = c.alignment;
+        d.calls.clear();
+        text.Paint(nullptr, d, YRect{0, 0, 99, 49}, -1, 255);
+        std::string found;
+        for (const std::string& call : d.calls)
+            if (call.find(c.word) != std::string::npos) found = call;
+        EXPECT_EQ(found.rfind("PaintAlignedText (" + std::to_string(c.left) + ",", 0), 0u)
+            << c.markup << " " << c.alignment << ": " << found;
+    }
+}
+
 namespace {
 
 // Paints text and rectangles into a white bitmap, to look at a laid-out help text as a picture.
