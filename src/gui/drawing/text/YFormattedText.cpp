@@ -853,10 +853,11 @@ private:
 
 } // namespace
 
-YSize YFormattedText::GetSize(YDrawer& drawer, int32_t width) {
-    return FlowLayout(drawer, m_pictures).Run(*this, 0, 0, width, 0, false, 255, false);
+YSize YFormattedText::GetSize(YDrawer& drawer, int32_t width, bool singleLines) {
+    return FlowLayout(drawer, m_pictures).Run(*this, 0, 0, width, 0, false, 255, singleLines);
 }
 
-void YFormattedText::Paint(YDrawer& drawer, const YRect& rect, uint8_t alpha) {
-    FlowLayout(drawer, m_pictures).Run(*this, rect.left, rect.top, rect.GetWidth(), rect.GetHeight(), true, alpha, false);
+void YFormattedText::Paint(YDrawer& drawer, const YRect& rect, uint8_t alpha, bool singleLines) {
+    FlowLayout(drawer, m_pictures)
+        .Run(*this, rect.left, rect.top, rect.GetWidth(), rect.GetHeight(), true, alpha, singleLines);
 }

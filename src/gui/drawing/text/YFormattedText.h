@@ -100,9 +100,10 @@ public:
     // and cells that take the width given take what their content needs.
     static constexpr int32_t kUnlimitedWidth = INT32_MAX / 4;
 
-    // The size the text takes when laid out within the width (lines wrapped at blanks).
-    YSize GetSize(YDrawer& drawer, int32_t width);
-    void Paint(YDrawer& drawer, const YRect& rect, uint8_t alpha);
+    // The size the text takes when laid out within the width (lines wrapped at blanks, unless on
+    // single lines: then only its breaks and paragraphs end a line).
+    YSize GetSize(YDrawer& drawer, int32_t width, bool singleLines = false);
+    void Paint(YDrawer& drawer, const YRect& rect, uint8_t alpha, bool singleLines = false);
 
 private:
     const YBitmap* m_pictures[kMaxPictures] = {};

@@ -276,7 +276,8 @@ void KeepMeasure(YTextMeasure& measure, const YString& shown, const YFont& font,
 } // namespace
 
 YSize YText::GetTextBlockSize(YDrawer& drawer, int32_t width, YTextMeasure* measure) {
-    if (formatted) return formatted->GetSize(drawer, width);
+    const bool oneLine = singleLine || (alignmentFlags & YTextLineIterator::kSingleLine);
+    if (formatted) return formatted->GetSize(drawer, width, oneLine);
     YString provided;
     const YString& shown = ShownText(provided);
     if (shown.IsEmpty()) return {};
@@ -421,7 +422,8 @@ void YText::Paint(YControl*, YDrawer& drawer, const YRect& rect, int32_t alignme
         // placed at the left has the room up to the right edge, where no picture stands.
         YRect room = textRect;
         if (horizontal == 1 && !(picture.width > 0 && iconAlignment == 1)) room.right = std::max(room.right, inner.right);
-        formatted->Paint(drawer, room, static_cast<uint8_t>(((textAlpha + 1) * alpha) >> 8));
+        formatted->Paint(drawer, room, static_cast<uint8_t>(((textAlpha + 1) * alpha) >> 8),
+                         singleLine || (alignmentFlags & YTextLineIterator::kSingleLine));
         return;
     }
     YString provided;

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -493,6 +494,36 @@ TEST(YFormattedText, CentredLinesCentreInTheCaptionsRectangle) {
             if (call.find(c.word) != std::string::npos) found = call;
         EXPECT_EQ(found.rfind("PaintAlignedText (" + std::to_string(c.left) + ",", 0), 0u)
             << c.markup << " " << c.alignment << ": " << found;
+    }
+}
+
+// A markup caption on a single line (flag 16) is not wrapped at its width, when measured or painted;
+// without the flag it wraps.
+TEST(YFormattedText, ASingleLineCaptionIsNotWrapped) {
+    FontDrawer d;
+    d.colors[0] = YColor{0, 0, 0, 255};
+    const int32_t lh = d.face.GetLineHeight();
+    const int32_t narrow = d.face.GetTextWidth(YString("aaa")) + 4;
+    for (const int flags : {24, 8}) {
+        YSharedText caption;
+        YSharedText::CreateFromXMLValue(caption, YString("aaa bbb"), flags);
+        YText& text = caption.Edit();
+        int32_t used = 0;
+        const int32_t lines = flags == 24 ? 1 : 2;
+        EXPECT_EQ(text.GetHeightForWidth(nullptr, d, narrow, used), lines * lh + 6) << flags;
+        d.calls.clear();
+        text.Paint(nullptr, d, YRect{0, 0, narrow - 1, 99}, 5, 255);
+        // The tops of the two words painted: one row or two.
+        int32_t painted = 0;
+        std::set<std::string> rows;
+        for (const std::string& call : d.calls)
+            if (call.rfind("PaintAlignedText", 0) == 0) {
+                ++painted;
+                const size_t first = call.find(',');
+                rows.insert(call.substr(first + 1, call.find(',', first + 1) - first - 1));
+            }
+        EXPECT_EQ(painted, 2) << flags;
+        EXPECT_EQ(static_cast<int32_t>(rows.size()), lines) << flags;
     }
 }
 
