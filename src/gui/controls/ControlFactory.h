@@ -22,10 +22,4 @@ template <class Make> YControl* CreateDescribed(YControl* parent, const YXMLItem
 
 // A caption with its text-layout flags (bit 0 centred and bit 1 right-aligned across, bit 2 bottom
 // and bit 3 centred down, bit 4 one line), its block placed in the control by the same flags.
-inline YSharedText MakeLaidOutCaption(const YString& text, int flags) {
-    YSharedText caption(text, flags);
-    const int across = (flags & 1) ? 0 : ((flags & 2) ? 2 : 1);
-    const int down = (flags & 8) ? 0 : ((flags & 4) ? 8 : 4);
-    caption.Edit().alignment = across + down;
-    return caption;
-}
+inline YSharedText MakeLaidOutCaption(const YString& text, int flags) { return YSharedText(text, flags); }

@@ -671,7 +671,8 @@ private:
             break;
         case Kind::kLine:
             EndLine();
-            size = {std::max(1, m_width), 3};
+            // A rule spans the width given; measured without a limit it asks for none.
+            size = {Unlimited() ? 0 : std::max(1, m_width), 3};
             break;
         default:
             return;
@@ -776,7 +777,9 @@ private:
         const int32_t rest = std::max(0, m_width - fixed);
         for (int32_t i = 0, given = 0; i < count; ++i)
             if (cells[static_cast<size_t>(i)]->flags & YFormattedTextElement::kAutoSize) {
-                widths[static_cast<size_t>(i)] = --autos == 0 ? rest - given : rest / std::max(1, autos + 1);
+                widths[static_cast<size_t>(i)] =
+                    Unlimited() ? NaturalCellWidth(*cells[static_cast<size_t>(i)], row.padding)
+                                : (--autos == 0 ? rest - given : rest / std::max(1, autos + 1));
                 given += widths[static_cast<size_t>(i)];
             }
         // Cells are laid out by nested layouts; the row is as high as its highest cell.
@@ -819,6 +822,17 @@ private:
         m_y += rowHeight;
     }
 
+    bool Unlimited() const { return m_width >= YFormattedText::kUnlimitedWidth; }
+
+    // Without a width limit, a cell that takes the rest of the row takes what its content needs.
+    int32_t NaturalCellWidth(const YFormattedTextElement& element, int32_t rowPadding) {
+        const auto* cell = dynamic_cast<const YFormattedTextContainer*>(&element);
+        if (!cell) return 0;
+        const int32_t pad = cell->padding + rowPadding;
+        FlowLayout nested(m_drawer, m_pictures);
+        return nested.Run(*cell, 0, 0, m_width, 0, false, m_alpha, false).width + 2 * pad;
+    }
+
     YDrawer& m_drawer;
     const YBitmap* const* m_pictures;
     std::vector<std::vector<Box>> m_lines;
@@ -839,10 +853,11 @@ private:
 
 } // namespace
 
-YSize YFormattedText::GetSize(YDrawer& drawer, int32_t width) {
-    return FlowLayout(drawer, m_pictures).Run(*this, 0, 0, width, 0, false, 255, false);
+YSize YFormattedText::GetSize(YDrawer& drawer, int32_t width, bool singleLines) {
+    return FlowLayout(drawer, m_pictures).Run(*this, 0, 0, width, 0, false, 255, singleLines);
 }
 
-void YFormattedText::Paint(YDrawer& drawer, const YRect& rect, uint8_t alpha) {
-    FlowLayout(drawer, m_pictures).Run(*this, rect.left, rect.top, rect.GetWidth(), rect.GetHeight(), true, alpha, false);
+void YFormattedText::Paint(YDrawer& drawer, const YRect& rect, uint8_t alpha, bool singleLines) {
+    FlowLayout(drawer, m_pictures)
+        .Run(*this, rect.left, rect.top, rect.GetWidth(), rect.GetHeight(), true, alpha, singleLines);
 }

@@ -4,6 +4,7 @@
 #include "core/values/YColor.h"
 #include "core/values/YRect.h"
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -95,9 +96,14 @@ public:
     // The pictures "img number=" shows; not owned.
     void SetPicture(int32_t number, const YBitmap* bitmap);
 
-    // The size the text takes when laid out within the width (lines wrapped at blanks).
-    YSize GetSize(YDrawer& drawer, int32_t width);
-    void Paint(YDrawer& drawer, const YRect& rect, uint8_t alpha);
+    // Widths from this on are unlimited: the text is measured at its natural width, where rules
+    // and cells that take the width given take what their content needs.
+    static constexpr int32_t kUnlimitedWidth = INT32_MAX / 4;
+
+    // The size the text takes when laid out within the width (lines wrapped at blanks, unless on
+    // single lines: then only its breaks and paragraphs end a line).
+    YSize GetSize(YDrawer& drawer, int32_t width, bool singleLines = false);
+    void Paint(YDrawer& drawer, const YRect& rect, uint8_t alpha, bool singleLines = false);
 
 private:
     const YBitmap* m_pictures[kMaxPictures] = {};

@@ -6,6 +6,8 @@
 YSharedText::YSharedText(const YString& text, int flags) : m_block(new Block) {
     m_block->text.SetText(text);
     m_block->text.alignmentFlags = static_cast<uint8_t>(flags);
+    // A caption made with its flags is placed in its rectangle by them too, also when they change.
+    m_block->text.alignment = YText::kAlignByFlags;
 }
 
 YSharedText::YSharedText(const char* text, int flags) : YSharedText(YString::FromCString(text), flags) {}
@@ -68,8 +70,9 @@ void YSharedText::LoadDescription(YXMLItem& item) { Edit().LoadDescription(item)
 
 void YSharedText::CreateFromCString(YSharedText& out, const char* text, int32_t stdIconIndex,
                                     uint8_t iconAlignment) {
-    out = YSharedText(text, YText::kDefaultAlignmentFlags);
+    out = YSharedText();
     YText& edited = out.Edit();
+    edited.SetText(YString::FromCString(text));
     if (stdIconIndex >= 0) edited.SetIcon(stdIconIndex);
     edited.iconAlignment = iconAlignment;
 }
@@ -104,8 +107,9 @@ void MakeSharedIconText(YSharedText& out, int32_t stdIconIndex, uint8_t iconAlig
 }
 
 void MakeSharedTextWithIcon(YSharedText& out, const YString& text, int32_t stdIconIndex, uint8_t iconAlignment) {
-    out = YSharedText(text, YText::kDefaultAlignmentFlags);
+    out = YSharedText();
     YText& edited = out.Edit();
+    edited.SetText(text);
     if (stdIconIndex >= 0) edited.SetIcon(stdIconIndex);
     edited.iconAlignment = iconAlignment;
 }
@@ -124,8 +128,9 @@ void MakeSharedFormattedText(YSharedText& out, std::unique_ptr<YFormattedText> f
 
 void MakeSharedMaskText(YSharedText& out, const char* text, const YAlphaMask* mask, uint8_t iconKind,
                         uint8_t iconAlignment) {
-    out = YSharedText(text, YText::kDefaultAlignmentFlags);
+    out = YSharedText();
     YText& edited = out.Edit();
+    edited.SetText(YString::FromCString(text));
     edited.SetMask(mask, iconKind);
     edited.iconAlignment = iconAlignment;
 }

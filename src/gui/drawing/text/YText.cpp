@@ -23,7 +23,7 @@ constexpr const char* kFontNames[] = {"normal", "bold", "italic", "small", "larg
 // Style metrics of the text borders.
 constexpr int32_t kMetricHorizontalBorder = 2;
 constexpr int32_t kMetricVerticalBorder = 3;
-constexpr int32_t kUnlimited = INT32_MAX / 4;
+constexpr int32_t kUnlimited = YFormattedText::kUnlimitedWidth;
 
 template <size_t N> int32_t FindName(const char* const (&names)[N], const YString& name) {
     for (size_t i = 0; i < N; ++i)
@@ -118,6 +118,13 @@ void YText::Clear() {
 
 int32_t YText::FindAlignment(const YString& name) { return FindName(kAlignmentNames, name); }
 int32_t YText::FindFont(const YString& name) { return FindName(kFontNames, name); }
+
+int32_t YText::AlignmentOfFlags(uint8_t alignmentFlags) {
+    const uint8_t across = alignmentFlags & 3;
+    const int32_t horizontal = across == 1 ? 0 : (across == 2 ? 2 : 1);
+    const int32_t vertical = (alignmentFlags & 8) ? 0 : ((alignmentFlags & 4) ? 8 : 4);
+    return horizontal + vertical;
+}
 
 void YText::LoadDescription(YXMLItem& item) {
     YString value;
@@ -269,7 +276,8 @@ void KeepMeasure(YTextMeasure& measure, const YString& shown, const YFont& font,
 } // namespace
 
 YSize YText::GetTextBlockSize(YDrawer& drawer, int32_t width, YTextMeasure* measure) {
-    if (formatted) return formatted->GetSize(drawer, width);
+    const bool oneLine = singleLine || (alignmentFlags & YTextLineIterator::kSingleLine);
+    if (formatted) return formatted->GetSize(drawer, width, oneLine);
     YString provided;
     const YString& shown = ShownText(provided);
     if (shown.IsEmpty()) return {};
@@ -364,7 +372,9 @@ void YText::Paint(YControl*, YDrawer& drawer, const YRect& rect, int32_t alignme
     const YSize content = GetContentSize(drawer, inner.GetWidth(), measure);
     int32_t horizontal = 0;
     int32_t vertical = 0;
-    SplitAlignment(alignmentOverride >= 0 ? alignmentOverride : alignment, horizontal, vertical);
+    const int32_t index =
+        alignmentOverride >= 0 ? alignmentOverride : (alignment >= 0 ? alignment : AlignmentOfFlags(alignmentFlags));
+    SplitAlignment(index, horizontal, vertical);
     const int32_t left = Place(inner.left, inner.GetWidth(), content.width, horizontal);
     const int32_t top = Place(inner.top, inner.GetHeight(), content.height, vertical);
     const YRect box{left, top, left + content.width - 1, top + content.height - 1};
@@ -408,7 +418,12 @@ void YText::Paint(YControl*, YDrawer& drawer, const YRect& rect, int32_t alignme
         }
     }
     if (formatted) {
-        formatted->Paint(drawer, textRect, static_cast<uint8_t>(((textAlpha + 1) * alpha) >> 8));
+        // Centred lines centre in the room the text has, not only against each other: a text
+        // placed at the left has the room up to the right edge, where no picture stands.
+        YRect room = textRect;
+        if (horizontal == 1 && !(picture.width > 0 && iconAlignment == 1)) room.right = std::max(room.right, inner.right);
+        formatted->Paint(drawer, room, static_cast<uint8_t>(((textAlpha + 1) * alpha) >> 8),
+                         singleLine || (alignmentFlags & YTextLineIterator::kSingleLine));
         return;
     }
     YString provided;

@@ -47,6 +47,7 @@ public:
 
     // Alignment flags of the text lines.
     static constexpr uint8_t kDefaultAlignmentFlags = 8;
+    static constexpr int32_t kAlignByFlags = -1;
 
     YText();
     YText(const YText& other);
@@ -97,6 +98,9 @@ public:
 
     // Alignment names "center,center" 0 to "right,bottom" 10; -1 when unknown.
     static int32_t FindAlignment(const YString& name);
+    // The alignment index that places a text where its alignment flags say: across centred (1),
+    // right (2) or left (0, and 3 for justified lines), down centred (8), at the bottom (4) or top.
+    static int32_t AlignmentOfFlags(uint8_t alignmentFlags);
     // Standard font names "normal" 0 to "large4" 7; -1 when unknown.
     static int32_t FindFont(const YString& name);
 
@@ -107,6 +111,7 @@ public:
     bool changed = false;
     bool markup = false;
     uint8_t alignmentFlags = kDefaultAlignmentFlags;
+    // The caption alignment index; kAlignByFlags: placed where the alignment flags say.
     int32_t alignment = 5;
     int32_t colorIndex = 0;
     YColor color;

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -193,6 +194,56 @@ TEST(YText, SizesAndPaintPlaceTheContentBox) {
     int32_t used = 0;
     EXPECT_EQ(text.GetHeightForWidth(nullptr, d, d.face.GetTextWidth("aaa") + 4 + 2, used), 2 * lh + 6);
     EXPECT_EQ(used, d.face.GetTextWidth("aaa") + 4);
+}
+
+// A caption made with its text flags sits in a larger rectangle where the flags say: across by the
+// low bits (left, centred, right; justified lines start at the left), down by 8 (centred) or 4
+// (bottom); texts made without flags keep the default place, left and top.
+TEST(YSharedText, ACaptionMadeWithFlagsIsPlacedByThem) {
+    FontDrawer d;
+    d.colors[0] = YColor{0, 0, 0, 255};
+    const int32_t w = d.face.GetTextWidth("Hi");
+    const int32_t lh = d.face.GetLineHeight();
+    // The rectangle (0, 0, 99, 49) less the borders 2 and 3: 96 by 44 from (2, 3).
+    const int32_t left = 2, centred = 2 + (96 - w) / 2, right = 2 + 96 - w;
+    const int32_t top = 3, middle = 3 + (44 - lh) / 2, bottom = 3 + 44 - lh;
+    const struct {
+        int flags;
+        int32_t x, y;
+    } cases[] = {{24, left, middle}, {25, centred, middle}, {26, right, middle}, {27, left, middle},
+                 {8, left, middle},  {9, centred, middle},  {16, left, top},     {17, centred, top},
+                 {20, left, bottom}, {6, right, bottom},    {0, left, top}};
+    for (const auto& c : cases) {
+        YSharedText caption("Hi", c.flags);
+        d.calls.clear();
+        const_cast<YText*>(caption.Get())->Paint(nullptr, d, YRect{0, 0, 99, 49}, -1, 255);
+        ASSERT_FALSE(d.calls.empty()) << c.flags;
+        EXPECT_NE(d.calls.back().find(YRecordingDrawer::Text(YRect{c.x, c.y, c.x + w - 1, c.y + lh - 1})),
+                  std::string::npos)
+            << "flags " << c.flags << ": " << d.calls.back();
+    }
+    // Flags changed later move the caption; an alignment given to it or made without flags (with or
+    // without a picture) places it by itself: left and top here.
+    YSharedText changed("Hi", 24);
+    changed.Edit().alignmentFlags = 25;
+    YSharedText given("Hi", 25);
+    given.Edit().alignment = 5;
+    YSharedText plain;
+    plain.Edit().SetText("Hi");
+    YSharedText withIcon;
+    MakeSharedTextWithIcon(withIcon, YString("Hi"), -1, 0);
+    const struct {
+        YSharedText* caption;
+        int32_t x, y;
+    } later[] = {{&changed, centred, middle}, {&given, left, top}, {&plain, left, top}, {&withIcon, left, top}};
+    for (const auto& c : later) {
+        d.calls.clear();
+        const_cast<YText*>(c.caption->Get())->Paint(nullptr, d, YRect{0, 0, 99, 49}, -1, 255);
+        ASSERT_FALSE(d.calls.empty());
+        EXPECT_NE(d.calls.back().find(YRecordingDrawer::Text(YRect{c.x, c.y, c.x + w - 1, c.y + lh - 1})),
+                  std::string::npos)
+            << d.calls.back();
+    }
 }
 
 namespace {
@@ -386,6 +437,94 @@ TEST(YFormattedText, LayoutWrapsWordsAndPaintsThroughTheDrawer) {
     for (const std::string& call : d.calls) all += call + "\n";
     EXPECT_NE(all.find("PaintAlignedText (10,20,"), std::string::npos) << all;
     EXPECT_NE(all.find("FillRectangle (10," + std::to_string(20 + lh + 1) + ",109,"), std::string::npos) << all;
+}
+
+// The natural size of a markup text is what its content needs: a rule and a cell that takes the
+// rest of its row ask for no more than that, where at a given width they take all of it.
+TEST(YFormattedText, TheNaturalWidthIsTheContentsWidth) {
+    FontDrawer d;
+    const auto w = [&](const char* s) { return d.face.GetTextWidth(YString::FromCString(s)); };
+    const struct {
+        const char* markup;
+        int32_t natural;
+    } cases[] = {
+        {"aa<hline>", w("aa")},
+        {"<hline>", 0},
+        {"<tr><td width=30>x<td>yy", 30 + w("yy")},
+        {"<tr><td>ab<td>c", w("ab") + w("c")},
+        {"<tr cellspaces=4><td>ab<td width=10>c", w("ab") + 4 + 10},
+    };
+    for (const auto& c : cases) {
+        YText text;
+        text.SetMarkup(YString::FromCString(c.markup));
+        int32_t width = 0, height = 0;
+        text.GetSize(nullptr, d, width, height);
+        EXPECT_EQ(width, c.natural + 4) << c.markup;
+        // Within a width the rule and the row take all of it.
+        EXPECT_EQ(text.formatted->GetSize(d, 100).width, 100) << c.markup;
+    }
+}
+
+// Centred lines of a markup caption centre in the caption's rectangle wherever the caption is placed
+// across; the lines that are not centred stay at its left.
+TEST(YFormattedText, CentredLinesCentreInTheCaptionsRectangle) {
+    FontDrawer d;
+    d.colors[0] = YColor{0, 0, 0, 255};
+    d.colors[2] = YColor{0, 0, 255, 255};
+    const int32_t ab = d.face.GetTextWidth(YString("ab "));
+    // The rectangle (0, 0, 99, 49) less the borders: 96 pixels from x = 2.
+    const struct {
+        const char* markup;
+        int32_t alignment;
+        const char* word;
+        int32_t left;
+    } cases[] = {
+        {"<center>ab <cred>c</cred>", 5, "\"ab \"", 2 + (96 - ab - d.face.GetTextWidth(YString("c"))) / 2},
+        {"<center>ab <cred>c</cred>", 0, "\"ab \"", 2 + (96 - ab - d.face.GetTextWidth(YString("c"))) / 2},
+        {"ab <cred>c</cred>", 5, "\"ab \"", 2},
+    };
+    for (const auto& c : cases) {
+        YText text;
+        text.SetMarkup(YString::FromCString(c.markup));
+        text.alignment = c.alignment;
+        d.calls.clear();
+        text.Paint(nullptr, d, YRect{0, 0, 99, 49}, -1, 255);
+        std::string found;
+        for (const std::string& call : d.calls)
+            if (call.find(c.word) != std::string::npos) found = call;
+        EXPECT_EQ(found.rfind("PaintAlignedText (" + std::to_string(c.left) + ",", 0), 0u)
+            << c.markup << " " << c.alignment << ": " << found;
+    }
+}
+
+// A markup caption on a single line (flag 16) is not wrapped at its width, when measured or painted;
+// without the flag it wraps.
+TEST(YFormattedText, ASingleLineCaptionIsNotWrapped) {
+    FontDrawer d;
+    d.colors[0] = YColor{0, 0, 0, 255};
+    const int32_t lh = d.face.GetLineHeight();
+    const int32_t narrow = d.face.GetTextWidth(YString("aaa")) + 4;
+    for (const int flags : {24, 8}) {
+        YSharedText caption;
+        YSharedText::CreateFromXMLValue(caption, YString("aaa bbb"), flags);
+        YText& text = caption.Edit();
+        int32_t used = 0;
+        const int32_t lines = flags == 24 ? 1 : 2;
+        EXPECT_EQ(text.GetHeightForWidth(nullptr, d, narrow, used), lines * lh + 6) << flags;
+        d.calls.clear();
+        text.Paint(nullptr, d, YRect{0, 0, narrow - 1, 99}, 5, 255);
+        // The tops of the two words painted: one row or two.
+        int32_t painted = 0;
+        std::set<std::string> rows;
+        for (const std::string& call : d.calls)
+            if (call.rfind("PaintAlignedText", 0) == 0) {
+                ++painted;
+                const size_t first = call.find(',');
+                rows.insert(call.substr(first + 1, call.find(',', first + 1) - first - 1));
+            }
+        EXPECT_EQ(painted, 2) << flags;
+        EXPECT_EQ(static_cast<int32_t>(rows.size()), lines) << flags;
+    }
 }
 
 namespace {
