@@ -487,3 +487,27 @@ TEST(LostDisplay, EndsTheLoopsCleanly) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(DisplayTest, APointerMoveOfTheProgramsOwnCausesNoMouseMessage) {
+    YControl* window = MakeWindow({100, 100}, {200, 150});
+    backEnd->ActivateNativeWindow(window);
+    Settle({window});
+    ASSERT_EQ(server->Run("xdotool mousemove 120 120"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Has(window, YControlMessage::kMove); }));
+    window->received.clear();
+    EXPECT_TRUE(backEnd->SetMousePosition(window, {50, 60}));
+    EXPECT_EQ(server->Capture("xdotool getmouselocation --shell").substr(0, 12), "X=150\nY=160\n");
+    // The key comes after the server's report of the program's own move.
+    ASSERT_EQ(server->Run("xdotool key a"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Has(window, YControlMessage::kKeyUp); }));
+    EXPECT_FALSE(Has(window, YControlMessage::kMove));
+    // The user's moves still arrive.
+    ASSERT_EQ(server->Run("xdotool mousemove 160 170"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Has(window, YControlMessage::kMove); }));
+    std::vector<YWindowPoint> moves;
+    for (const YControlMessage& m : window->received)
+        if (m.type == YControlMessage::kMove) moves.push_back(m.position);
+    EXPECT_EQ(moves, (std::vector<YWindowPoint>{{60, 70}}));
+}
+} // namespace
