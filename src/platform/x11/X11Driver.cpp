@@ -584,7 +584,7 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
         if ((event.xkey.state & ControlMask) && !(event.xkey.state & Mod1Mask) && character > 0x20 &&
             character != 0x7F)
             character = 0;
-        pw::InjectKey(key, event.type == KeyPress, character);
+        pw::InjectKey(key, event.type == KeyPress, character, event.xkey.window);
         break;
     }
     case FocusIn:

@@ -511,3 +511,27 @@ TEST_F(DisplayTest, APointerMoveOfTheProgramsOwnCausesNoMouseMessage) {
     EXPECT_EQ(moves, (std::vector<YWindowPoint>{{60, 70}}));
 }
 } // namespace
+
+namespace {
+TEST_F(DisplayTest, KeysGoToTheMainWindowOnceTheDialogInFrontOfItIsHidden) {
+    YControl* main = MakeWindow({100, 100}, {200, 150});
+    YControl* dialog = MakeWindow({150, 150}, {100, 80});
+    backEnd->ActivateNativeWindow(main);
+    backEnd->ActivateNativeWindow(dialog);
+    Settle({main, dialog});
+    dialog->received.clear();
+    ASSERT_EQ(server->Run("xdotool keydown b"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Has(dialog, YControlMessage::kKeyDown); }));
+    backEnd->HideNativeWindow(dialog);
+    main->received.clear();
+    dialog->received.clear();
+    // The release of the key pressed in the dialog is not the main window's.
+    ASSERT_EQ(server->Run("xdotool mousemove 120 120 keyup b key a"), 0);
+    EXPECT_TRUE(PumpUntil([&] { return Has(main, YControlMessage::kKeyUp); }));
+    std::vector<uint32_t> keys;
+    for (const YControlMessage& m : main->received)
+        if (m.type == YControlMessage::kKeyDown || m.type == YControlMessage::kKeyUp) keys.push_back(m.key);
+    EXPECT_EQ(keys, (std::vector<uint32_t>{'A', 'A'}));
+    EXPECT_FALSE(Has(dialog, YControlMessage::kKeyDown) || Has(dialog, YControlMessage::kKeyUp));
+}
+} // namespace
