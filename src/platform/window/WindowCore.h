@@ -153,7 +153,9 @@ void InjectMouseMove(Point screen);
 void InjectMouseButton(int32_t button, bool down);
 void InjectWheel(int32_t delta);
 // A key press or release; a press with a character is followed by its character message.
-void InjectKey(uint32_t virtualKey, bool down, char16_t character);
+// `nativeId` is the display's window that reported the key: it takes the key when none of the
+// program's windows has the keys (the display then gives them to the window under the pointer).
+void InjectKey(uint32_t virtualKey, bool down, char16_t character, uint64_t nativeId = 0);
 // The modifier keys as the display reports them with an input event: one that went up or down
 // while another program had the keys is put right, without a message of its own.
 void SyncModifierKeys(bool shift, bool control, bool alt);

@@ -175,6 +175,7 @@ void ResetForTesting() {
     core.focus = core.foreground = core.capture = 0;
     core.cursor = {};
     core.keys.reset();
+    core.keysToDisplayWindow.reset();
     core.lastClick = {};
     core.currentCursor = cursor::kArrow;
     core.pictureCursors.clear();

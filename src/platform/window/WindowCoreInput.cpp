@@ -282,11 +282,20 @@ void InjectWheel(int32_t delta) {
                     PackPoint(core.cursor.x, core.cursor.y));
 }
 
-void InjectKey(uint32_t virtualKey, bool down, char16_t character) {
+void InjectKey(uint32_t virtualKey, bool down, char16_t character, uint64_t nativeId) {
     Core& core = TheCore();
     std::lock_guard lock(core.mutex);
     if (virtualKey < 256) core.keys[virtualKey] = down;
     Handle target = core.focus ? core.focus : core.foreground;
+    // The window that had the keys went from the screen (hidden, or closed at the end of its run):
+    // the display gave the key to one of the program's windows, which takes it. A release whose
+    // press went to the window that has gone is not handed on.
+    if (!target && nativeId && virtualKey < 256 && (down || core.keysToDisplayWindow[virtualKey])) {
+        for (const auto& [handle, shown] : core.windows)
+            if (shown.nativeId == nativeId && shown.visible) target = handle;
+        core.keysToDisplayWindow[virtualKey] = down && target;
+    }
+    if (!down && virtualKey < 256) core.keysToDisplayWindow[virtualKey] = false;
     WindowRecord* record = Find(core, target);
     if (!record) return;
     const bool alt = core.keys[kKeyAlt] && virtualKey != kKeyAlt;

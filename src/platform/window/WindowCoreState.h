@@ -112,6 +112,7 @@ struct Core {
     Handle capture = 0;
     Point cursor;
     KeyState keys; // as the input arrives
+    KeyState keysToDisplayWindow; // pressed while no window had the keys, given where the display put them
     LastClick lastClick;
     CursorHandle currentCursor = cursor::kArrow;
     std::map<CursorHandle, std::vector<uint32_t>> pictureCursors;

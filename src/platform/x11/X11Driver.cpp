@@ -538,7 +538,9 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
     case MotionNotify:
         SyncModifiers(event.xmotion.state);
         state.lastPointer = {event.xmotion.x_root, event.xmotion.y_root};
-        pw::InjectMouseMove(state.lastPointer);
+        // The server reports the program's own pointer moves too; the window layer has taken
+        // such a move already, and it must cause no mouse message.
+        if (!(state.lastPointer == pw::GetCursorPos())) pw::InjectMouseMove(state.lastPointer);
         break;
     case LeaveNotify:
         state.lastPointer = {event.xcrossing.x_root, event.xcrossing.y_root};
@@ -582,7 +584,7 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
         if ((event.xkey.state & ControlMask) && !(event.xkey.state & Mod1Mask) && character > 0x20 &&
             character != 0x7F)
             character = 0;
-        pw::InjectKey(key, event.type == KeyPress, character);
+        pw::InjectKey(key, event.type == KeyPress, character, event.xkey.window);
         break;
     }
     case FocusIn:

@@ -487,3 +487,51 @@ TEST(LostDisplay, EndsTheLoopsCleanly) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(DisplayTest, APointerMoveOfTheProgramsOwnCausesNoMouseMessage) {
+    YControl* window = MakeWindow({100, 100}, {200, 150});
+    backEnd->ActivateNativeWindow(window);
+    Settle({window});
+    ASSERT_EQ(server->Run("xdotool mousemove 120 120"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Has(window, YControlMessage::kMove); }));
+    window->received.clear();
+    EXPECT_TRUE(backEnd->SetMousePosition(window, {50, 60}));
+    EXPECT_EQ(server->Capture("xdotool getmouselocation --shell").substr(0, 12), "X=150\nY=160\n");
+    // The key comes after the server's report of the program's own move.
+    ASSERT_EQ(server->Run("xdotool key a"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Has(window, YControlMessage::kKeyUp); }));
+    EXPECT_FALSE(Has(window, YControlMessage::kMove));
+    // The user's moves still arrive.
+    ASSERT_EQ(server->Run("xdotool mousemove 160 170"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Has(window, YControlMessage::kMove); }));
+    std::vector<YWindowPoint> moves;
+    for (const YControlMessage& m : window->received)
+        if (m.type == YControlMessage::kMove) moves.push_back(m.position);
+    EXPECT_EQ(moves, (std::vector<YWindowPoint>{{60, 70}}));
+}
+} // namespace
+
+namespace {
+TEST_F(DisplayTest, KeysGoToTheMainWindowOnceTheDialogInFrontOfItIsHidden) {
+    YControl* main = MakeWindow({100, 100}, {200, 150});
+    YControl* dialog = MakeWindow({150, 150}, {100, 80});
+    backEnd->ActivateNativeWindow(main);
+    backEnd->ActivateNativeWindow(dialog);
+    Settle({main, dialog});
+    dialog->received.clear();
+    ASSERT_EQ(server->Run("xdotool keydown b"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Has(dialog, YControlMessage::kKeyDown); }));
+    backEnd->HideNativeWindow(dialog);
+    main->received.clear();
+    dialog->received.clear();
+    // The release of the key pressed in the dialog is not the main window's.
+    ASSERT_EQ(server->Run("xdotool mousemove 120 120 keyup b key a"), 0);
+    EXPECT_TRUE(PumpUntil([&] { return Has(main, YControlMessage::kKeyUp); }));
+    std::vector<uint32_t> keys;
+    for (const YControlMessage& m : main->received)
+        if (m.type == YControlMessage::kKeyDown || m.type == YControlMessage::kKeyUp) keys.push_back(m.key);
+    EXPECT_EQ(keys, (std::vector<uint32_t>{'A', 'A'}));
+    EXPECT_FALSE(Has(dialog, YControlMessage::kKeyDown) || Has(dialog, YControlMessage::kKeyUp));
+}
+} // namespace
