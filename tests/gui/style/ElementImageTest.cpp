@@ -230,6 +230,42 @@ TEST(ElementTable, RowsComeFromTheirElementsAndLooksFallBack) {
     EXPECT_TRUE(style->IsInverted(control, 1 | 8)) << "invertclicked";
 }
 
+TEST(ElementTable, PlacedKnobsNeedEnabledAnEmptyVerticalTrackerIsTheTurnedTrackerAndCheckMarksWidenTheBox) {
+    auto style = ReadStyle(MakeLibrary(Definition(
+        "", "<knob><image borderx=\"5\"/></knob><knobincontrol><image borderx=\"7\"/></knobincontrol>"
+            "<knobindisplay enabled=\"0\"/><knobineditor enabled=\"1\"><image borderx=\"9\"/></knobineditor>"
+            "<tracker><image borderx=\"4\" bordery=\"1\"/></tracker><vtracker/>"
+            "<checkbox contentspace=\"3\"><image borderx=\"2\"/><on><normal width=\"12\"/></on></checkbox>")));
+    EXPECT_EQ(style->knobInLook[0], &style->knob) << "present without enabled";
+    EXPECT_EQ(style->knobInLook[1], &style->knob) << "enabled 0";
+    EXPECT_EQ(style->knobInLook[2], &style->knobIn[2]);
+    EXPECT_EQ(style->knobIn[2].image.borderX, 9);
+    EXPECT_EQ(style->vTracker.track.borderX, 1);
+    EXPECT_EQ(style->vTracker.track.borderY, 4);
+    // The mark's width 12 and the space 3 give (12 + 3 + 1) / 2 = 8 more room at the side.
+    EXPECT_EQ(style->GetElementEntry(10).borderX, 2 + 8);
+    EXPECT_EQ(style->GetElementEntry(10).contentOffsetX, 8);
+}
+
+TEST(ElementTable, AMissingCheckIconStopsTheReadingBeforeTheTableIsBuilt) {
+    std::string fonts = BasicDefinitionItems();
+    fonts = fonts.substr(0, fonts.find("<controlcheckbox"));
+    YTexturedStyle style;
+    style.SetResources(MakeLibrary(Definition("", "<control><image borderx=\"6\"/></control>")));
+    style.ReadDefinition(nullptr);
+    style.SetResources(MakeLibrary("<style>" + fonts +
+                                   "<controlcheckbox iconon=\"a\" icongrayed=\"c\"/>"
+                                   "<control><image borderx=\"3\"/></control></style>"));
+    try {
+        style.ReadDefinition(nullptr);
+        FAIL() << "no exception";
+    } catch (const YException& e) {
+        EXPECT_EQ(Utf8(e.GetMessage()), "Could not find required attribute (iconoff).");
+    }
+    EXPECT_EQ(style.control.states.borderX, 3) << "elements read before keep their content";
+    EXPECT_EQ(style.GetElementEntry(4).borderX, 6) << "the table keeps its old rows";
+}
+
 TEST(Variants, ReadingAppliesCornersMinimumsAndPixelChanges) {
     // Two frames of 2 x 2: the second stored as differences to the first, biased by 128.
     std::vector<uint32_t> strip = {0x80102030u, 0x80102030u, 0x80102030u, 0x80102030u,
