@@ -29,7 +29,7 @@ YListSelectionWindow::YListSelectionWindow(YControl* owner, const YString& name,
     SetCaption(title);
     m_list = new YSelectionListBox(this, YString("List"));
     m_list->SetModel(new YPointerListModel(true), true);
-    m_list->minClientSize.height = kVisibleRows * 20;
+    m_list->minVisibleRows = kVisibleRows;
     SetClientControl(m_list);
     YControl* ok = nullptr;
     if (withCancel) {

@@ -85,6 +85,18 @@ TEST_F(ListSelection, OkOnlyWindowAndCaseBlindRows) {
     EXPECT_EQ(list->GetItem(0)->Compare(*list->GetItem(1)), 0);
 }
 
+// The list asks for sixteen of its own rows, whatever height the style gives a row.
+TEST_F(ListSelection, ListAsksForSixteenRows) {
+    YListSelectionWindow window(nullptr, "Uninstall", "Uninstall addons", true);
+    for (const char* name : {"Strings", "Drums", "Bass"}) window.AddRow(YString::FromCString(name));
+    YListBox* list = window.GetList();
+    const int32_t height = list->GetMinimalSize().height;
+    const int32_t row = list->GetRowHeight();
+    ASSERT_GT(row, 0);
+    EXPECT_GE(height, 16 * row);
+    EXPECT_LT(height, 17 * row) << "row height " << row;
+}
+
 // Folders for plug-ins and content never lie in the program's own data folder or its package cache.
 TEST(FolderChoice, RefusesTheDataFolderAndWhatLiesInIt) {
     const struct {
