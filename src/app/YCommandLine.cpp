@@ -5,13 +5,9 @@ const char kUsageText[] =
     "(un)installed ";
 
 bool IsSwitch(const YString& argument, const char* name) {
-    const YString bare = YString::FromCString(name);
-    for (const char* prefix : {"/", "--"}) {
-        YString candidate = YString::FromCString(prefix);
-        candidate.Append(bare);
-        if (argument.CompareNoCase(candidate) == 0) return true;
-    }
-    return false;
+    YString candidate = YString::FromCString("/");
+    candidate.Append(YString::FromCString(name));
+    return argument.CompareNoCase(candidate) == 0;
 }
 
 YRunOptions ParseCommandLine(const YStringArray& arguments) {

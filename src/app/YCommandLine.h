@@ -3,8 +3,8 @@
 #include "core/text/YString.h"
 #include "core/text/YStringArray.h"
 
-// What the command line asks of a run. Switches are compared without regard to case, and each may
-// be written "/name" or "--name": scripts and plug-ins call the first form.
+// What the command line asks of a run. Switches are written "/name" and compared without regard to
+// case over the whole argument; any other argument is ignored.
 struct YRunOptions {
     bool help = false;
     bool silent = false;

@@ -22,19 +22,20 @@ std::vector<std::string> Names(const YRunOptions& options) {
 
 } // namespace
 
-// The grammar of the switches: case ignored, "/" and "--" forms, the name list after "/silent"
+// The grammar of the switches: case ignored, only the "/" form, the name list after "/silent"
 // split at ";" with empty names kept, "/help" ending the reading.
 TEST(CommandLine, ReadsTheSwitchesInOrder) {
     const Case cases[] = {
         {{}, false, false, false, false, false, false, {}},
         {{"/silent"}, false, true, false, false, false, true, {}},
         {{"/SiLeNt", "a;;b"}, false, true, false, false, false, false, {"a", "", "b"}},
-        {{"--silent", "Aurora Synth"}, false, true, false, false, false, false, {"Aurora Synth"}},
+        {{"--silent", "Aurora Synth"}, false, false, false, false, false, false, {}},
         {{"/silent", "/uninstall"}, false, true, true, false, false, true, {}},
         {{"/silent", "/dorovuz"}, false, true, false, true, false, false, {"/dorovuz"}},
-        {{"/DOROVUZ", "--Uninstall"}, false, false, true, true, false, false, {}},
+        {{"/DOROVUZ", "/Uninstall"}, false, false, true, true, false, false, {}},
+        {{"--uninstall", "--dorovuz", "--launchfromplugin"}, false, false, false, false, false, false, {}},
         {{"/launchfromplugin", "/help", "/silent"}, true, false, false, false, true, false, {}},
-        {{"--help", "/silent"}, true, false, false, false, false, false, {}},
+        {{"--help", "/silent"}, false, true, false, false, false, true, {}},
         {{"/silentx", "-silent", "silent"}, false, false, false, false, false, false, {}},
         {{"/silent", "a;b;"}, false, true, false, false, false, false, {"a", "b"}},
     };
