@@ -70,6 +70,8 @@ void YEnvelopeGraphMenu::Build(bool insert) {
         "click on a point for example, the menu will be different and will cover only those features related to "
         "the selected set of points."));
     presets.SetTarget(envelopeGraph, YString("yenvelope"), this, YString());
+    // The randomizer stands before the bar, whose own "Random" loads a stored preset.
+    presets.CreateRandomButton(*this, true, true);
     CreateEnvelopePresetBar(presets, *this, 1, true);
     presets.OnPresetLoaded.ConnectUnique<&YEnvelopeGraphMenu::OnPresetLoaded>(this);
     for (YEnvelopePoint* p : *targetPoints)

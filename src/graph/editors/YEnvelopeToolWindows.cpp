@@ -66,7 +66,10 @@ YSampleLevelAnalyzer::YSampleLevelAnalyzer(YControl* parent, YEnvelopeGraph& gra
     }
     startMarker.value = &startPosition;
     endMarker.value = &endPosition;
+    // "Start" carries its tag right of its line at the top, "End" left of its line at the bottom.
+    startMarker.labelSide = 1;
     endMarker.labelSide = 255;
+    endMarker.labelPosition = 1;
     timeGrid.SetTimeLines(0, 0, 0.1, 1.7e308);
     levelGrid.SetNumberedLines(0, 100, 20);
     AddCloseButton(YSharedText());

@@ -7,6 +7,7 @@
 #include "GraphEditorTestSupport.h"
 #include "graph/editors/YEnvelopeEditor.h"
 #include "graph/editors/YEnvelopeGraphMenu.h"
+#include "graph/editors/YEnvelopeToolWindows.h"
 #include "graph/editors/YGraphEditor.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/controls/YCheckBox.h"
@@ -101,4 +102,26 @@ TEST_F(EnvelopeGoldens, TheSnapCaptionsStandBesideTheirKeyButtons) {
     }
     graph.SetEnvelope(nullptr, false);
     delete editor;
+}
+
+TEST_F(EnvelopeGoldens, TheAnalyserTagsStartAtTheTopRightAndEndAtTheBottomLeft) {
+    YEnvelopeGraph graph;
+    graph.SetEnvelope(&envelope, false);
+    {
+        YSampleLevelAnalyzer window(nullptr, graph);
+        window.sample.SetFormat(1, 1000, 2000, true);
+        window.UpdateView();
+        Show(window);
+        const YRect plot = window.editor->GetPlotRect();
+        const YRect start = window.startMarker.labelRect, end = window.endMarker.labelRect;
+        ASSERT_LT(start.left, start.right);
+        ASSERT_LT(end.left, end.right);
+        // "Start" marks 0 s, the plot's left edge, with its tag to the right at the top; "End"
+        // marks 1 s of 2 s, the middle, with its tag to the left at the bottom.
+        EXPECT_EQ(start.left, plot.left);
+        EXPECT_EQ(start.top, plot.top);
+        EXPECT_NEAR(end.right, (plot.left + plot.right) / 2.0, 1.0);
+        EXPECT_EQ(end.bottom, plot.bottom);
+    }
+    graph.SetEnvelope(nullptr, false);
 }

@@ -16,6 +16,7 @@
 #include "graph/editors/YEnvelopeToolWindows.h"
 #include "gui/controls/YEdit.h"
 #include "graph/editors/YGraphEditor.h"
+#include "presets/gui/YPresetBarButtons.h"
 #include "support/TempFiles.h"
 #include "system/streams/YFileStream.h"
 
@@ -540,6 +541,21 @@ TEST_F(EnvelopeMenu, TheModeSelectorListsTheThreeKinds) {
     menu->modeSelector->GetItem(1).caption.GetText(text);
     EXPECT_EQ(grapheditors::Text(text), "Drawing");
     EXPECT_EQ(menu->modeSelector->GetSelected(), 2);
+}
+
+TEST_F(EnvelopeMenu, TheCaptionBarStartsWithTheRandomizerBeforeThePresetBar) {
+    InstallPresetControls(false);
+    SetPoints({{0, 0}, {1, 1}});
+    Open();
+    std::vector<std::pair<std::string, int32_t>> buttons;
+    for (const auto& b : menu->GetCaptionButtonList()) buttons.emplace_back(grapheditors::Text(b->name), b->order);
+    menu.reset();
+    RemovePresetControls();
+    // The randomizer (166) comes first; the bar's own "Random" (159) loads a stored preset.
+    const std::vector<std::pair<std::string, int32_t>> expected = {
+        {"Random", 166}, {"Presets", 156}, {"Previous", 157}, {"Next", 158},
+        {"Random", 159}, {"Create", 161},  {"Copy", 165},     {"Paste", 165}};
+    EXPECT_EQ(buttons, expected);
 }
 
 TEST_F(EnvelopeMenu, AnyFailureOfTheMenuRunIsReportedAndEndsItQuietly) {
