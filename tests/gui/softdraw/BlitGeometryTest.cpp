@@ -188,6 +188,11 @@ TEST(Arc, DrawsTheSectorOfDirectionsClockwiseFromStraightDown) {
     EXPECT_EQ(draw(5.5, 7.0), "...../...../...../..#../..##./");
     // The centre pixel counts as 3 pi / 2.
     EXPECT_EQ(draw(3 * kPi / 2, 3 * kPi / 2), "...../...../..###/...../...../");
+    // Limits beyond the range act as its ends, infinite ones too.
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(draw(-inf, inf), "#####/#####/#####/#####/#####/");
+    EXPECT_EQ(draw(inf, kPi), draw(kPi, 2 * kPi));
+    EXPECT_EQ(draw(-inf, kPi), draw(0, kPi));
 }
 
 // Every operation against its clipped self: a clipped call leaves everything outside the clip and

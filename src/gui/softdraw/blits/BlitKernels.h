@@ -323,7 +323,9 @@ void RotatedKernel(YBitmap& target, YRect& dest, const YBitmap& source, float so
 template <class Op>
 void StretchArcKernel(YBitmap& target, YRect& dest, const YBitmap& source, float sourceLeft, float sourceTop,
                       float sourceRight, float sourceBottom, double firstAngle, double secondAngle, uint32_t alpha) {
-    if (!std::isfinite(firstAngle) || !std::isfinite(secondAngle)) return;
+    // An infinite limit acts as the end of the range it lies beyond; a limit that is not a number
+    // bounds no sector.
+    if (std::isnan(firstAngle) || std::isnan(secondAngle)) return;
     const double lo = std::min(firstAngle, secondAngle);
     const double hi = std::max(firstAngle, secondAngle);
     const double cx = (static_cast<double>(dest.left) + dest.right) * 0.5;
