@@ -3,15 +3,18 @@
 #include "gui/control/YCaptionButton.h"
 #include "gui/control/YCaptionControl.h"
 #include "gui/control/YControlButtons.h"
+#include "gui/control/YWindowPainter.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/drawing/fonts/YFont.h"
 #include "gui/drawing/text/YText.h"
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/style/YStyle.h"
 #include "gui/style/YStyleCaption.h"
 #include "gui/style/YStyledControls.h"
 #include "gui/window/YControlMessage.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -54,6 +57,25 @@ void YCaptionTextArea::GetContentSize(int32_t& width, int32_t& height) {
     auto* style = dynamic_cast<YStyle*>(&GetStyle());
     if (!window || !style) return;
     const int32_t f = std::clamp(caption ? caption->captionFont : 0, 0, 7);
+    YSharedText text;
+    window->GetCaptionText(text);
+    if (ShowsCaptionText(*window, text)) {
+        // Measured as the caption is painted: in the caption font, with the window's case.
+        YText& own = text.Edit();
+        own.fontIndex = f;
+        const bool savedUpperCase = enableUpperCase;
+        enableUpperCase = window->enableUpperCase;
+        std::unique_ptr<YDrawer> drawer;
+        if (YWindowPainter* painter = GetWindowPainter())
+            drawer = painter->CreateDrawer(*this);
+        else
+            drawer = std::make_unique<YControlDrawerToYBitmap>(nullptr, this, GetPaintState(), style, false, 0);
+        int32_t w = 0, h = 0;
+        own.GetSize(this, *drawer, w, h);
+        enableUpperCase = savedUpperCase;
+        width = w + 8;
+        return;
+    }
     YFont& font = style->GetFont(f, nullptr, 0);
     YSize measured{0, 0};
     if (YFontFace* face = font.GetFace()) face->MeasureText(measured, window->GetCaption(), font.upperCase != 0);

@@ -28,14 +28,6 @@ int32_t FirstOversampling(const YStyleElementStates& states) {
 
 using rectgeometry::Intersect;
 
-// A caption that is only a plain text is drawn as a line of the caption font; one with a picture,
-// markup or a text provider goes through its text object.
-bool IsPlainCaption(const YSharedText& caption) {
-    const YText* text = caption.Get();
-    return !text || (!text->hasIcon && !text->icon && !text->markup && !text->formatted && !text->textProvider &&
-                     !text->attachment);
-}
-
 } // namespace
 
 void YStyleCaption::Clear() {
@@ -127,6 +119,18 @@ void YStyleBackgroundElement::Paint(YControl& control, YDrawer& drawer, YTexture
     PaintCaption(style, control, drawer);
 }
 
+bool ShowsCaptionText(const YControl& control, const YSharedText& caption) {
+    const YText* text = caption.Get();
+    if (!text) return false;
+    if (text->hasIcon || text->icon || text->markup || text->formatted || text->textProvider || text->attachment)
+        return true;
+    const YString& plain = control.GetCaption();
+    if (text->text.GetLength() != plain.GetLength()) return true;
+    for (int32_t i = 0; i < plain.GetLength(); ++i)
+        if (text->text.GetAt(i) != plain.GetAt(i)) return true;
+    return false;
+}
+
 void PaintCaption(YTexturedStyle& style, YControl& control, YDrawer& drawer) {
     const YStyleCaption* caption = style.GetCaptionRecord(control.GetControlType(), control.GetCaptionType());
     YCaptionBar* bar = YCaptionBar::Find(control);
@@ -160,7 +164,7 @@ void PaintCaption(YTexturedStyle& style, YControl& control, YDrawer& drawer) {
         control.SetFontIndex(caption->captionFont);
         YSharedText text;
         control.GetCaptionText(text);
-        if (IsPlainCaption(text)) {
+        if (!ShowsCaptionText(control, text)) {
             const YString line = control.GetCaption();
             YFont& font = style.GetFont(caption->captionFont, nullptr, 0);
             if (caption->centerText)

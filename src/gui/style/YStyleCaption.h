@@ -11,6 +11,7 @@
 
 class YControl;
 class YDrawer;
+class YSharedText;
 class YStyle;
 class YTexturedStyle;
 class YXMLItem;
@@ -51,3 +52,7 @@ struct YStyleBackgroundElement {
 
 // Draws the caption text of a control that has a caption bar into the bar's text area.
 void PaintCaption(YTexturedStyle& style, YControl& control, YDrawer& drawer);
+
+// Whether the control shows its caption text object rather than its plain caption: the object is
+// more than a plain text (a picture, markup, a formatted text) or says something else.
+bool ShowsCaptionText(const YControl& control, const YSharedText& caption);

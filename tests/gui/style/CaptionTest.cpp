@@ -379,3 +379,37 @@ TEST_F(CaptionBarTest, CaptionTextIsBlackOnAnInvertedBandAndWhiteOnAPlainOne) {
         }
     }
 }
+
+// A window whose caption bar shows a caption text of its own (the system title being another) sizes
+// the text area for what it shows, and paints that text.
+TEST_F(CaptionBarTest, TheTextAreaIsAsWideAsTheCaptionTextTheBarShows) {
+    auto style = ReadStyle(MakeLibrary(CaptionDefinition()));
+    auto window = MakeCaptionWindow(*style, {400, 60}, 0);
+    const auto areaWidth = [&] {
+        window->LayoutWindow();
+        return YCaptionBar::Find(*window)->GetTextArea()->GetSize().width;
+    };
+    window->SetCaption(YString("Short"), 2);
+    const int32_t plain = areaWidth();
+    window->SetCaption(YString("A system title far wider than the caption the bar shows"), 2);
+    const int32_t wide = areaWidth();
+    ASSERT_GT(wide, plain);
+    window->SetCaptionText(YSharedText("Short", 0));
+    // The text object keeps its own small margins: about the plain width, far from the title's.
+    const int32_t shown = areaWidth();
+    EXPECT_GE(shown, plain);
+    EXPECT_LE(shown, plain + 8);
+
+    // What is painted is the caption text, not the title: the lit columns fit the short area.
+    YBitmap target(400, 60);
+    target.Fill(YColor::FromArgb(0xFF000000u));
+    YControlDrawerToYBitmap drawer(&target, window.get(), 1, style.get(), false, 0);
+    drawer.SetClipRectangle(YRect{0, 0, 399, 59});
+    style->PaintElement(*window, drawer, 1);
+    int32_t first = 400, last = -1;
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 400; ++x)
+            if (target.PixelAt(x, y).red > 0xC0) first = std::min(first, x), last = std::max(last, x);
+    ASSERT_GE(last, first);
+    EXPECT_LT(last - first + 1, plain);
+}

@@ -55,7 +55,7 @@ void YColorSelectButton::GetContentSize(int32_t& width, int32_t& height) {
 }
 
 void YColorSelectButton::PaintContent(YDrawer& drawer) {
-    const YRect r = GetClientRect();
+    const YRect r = GetContentArea();
     YColor shape;
     drawer.GetColor(shape, 1);
     YRect outline{r.left + 4, r.top + 4, r.right - 4, r.bottom - 4};

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace pw = platform::window;
 
@@ -363,6 +364,30 @@ TEST_F(ColorTools, APlainColorButtonOnlyClicksAndItsStateKeepsTheColor) {
     const YRect r = button->GetRectInWindow();
     const YColor centre = shot.PixelAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     EXPECT_EQ(centre.ToArgb() & 0xFFFFFF, 0xFF8000u);
+}
+
+// A button with a frame shows its swatch inside the frame: outline and fill stand 4 and 5 pixels
+// inside the content area, not inside the whole button.
+TEST_F(ColorTools, TheSwatchStandsInsideTheButtonsContentArea) {
+    YControl* window = HostWindow({200, 120});
+    auto* button = new YColorPickButton(window, YString("framed"), YBinding<YColor>(Argb(0xFF20C040)));
+    button->minClientSize = {80, 40};
+    Place(window, button);
+    const YRect content = button->GetContentArea();
+    ASSERT_GT(content.top, 0) << "the button look has no frame to stand inside";
+    YBitmap shot;
+    Shot(window, shot);
+    const YPoint origin = button->GetPositionInWindow();
+    const auto at = [&](int32_t x, int32_t y) { return shot.PixelAt(origin.x + x, origin.y + y).ToArgb() & 0xFFFFFF; };
+    const int32_t midX = (content.left + content.right) / 2;
+    const int32_t midY = (content.top + content.bottom) / 2;
+    const uint32_t fill = at(midX, midY);
+    EXPECT_EQ(fill, 0x20C040u);
+    for (const auto& [x, y, inside] : {std::tuple{midX, content.top + 5, true}, {midX, content.bottom - 5, true},
+                                       {content.left + 5, midY, true}, {content.right - 5, midY, true},
+                                       {midX, content.top + 4, false}, {midX, content.bottom - 4, false},
+                                       {content.left + 4, midY, false}, {content.right - 4, midY, false}})
+        EXPECT_EQ(at(x, y) == fill, inside) << x << "," << y;
 }
 
 TEST_F(ColorTools, TheColorDialogLooksAsKeptAtBothScales) {
