@@ -370,4 +370,24 @@ TEST_F(OpenGLEdgeCasesTest, FrameTintCoversTheWholeWindowOverTheCopiedFrame) {
     EXPECT_EQ(untinted, 0);
     EXPECT_NEAR(shot.PixelAt(119, 40).red, 100, 2);
 }
+
+TEST_F(OpenGLEdgeCasesTest, FrameTintCoversTheWholeWindowOfATwiceScaledFrame) {
+    YControl* window = Window({120, 80});
+    YDrawerOpenGL* drawer = GLDrawerOf(window);
+    ASSERT_NE(drawer->GetFramebuffer(), 0u);
+    const double scale[2] = {2.0, 2.0};
+    drawer->BeginFrame(60, 40, scale);
+    YRect all{0, 0, 59, 39};
+    drawer->FillRectangle(all, kBlack, 12);
+    drawer->EndFrame(YColor{0, 0, 200, 128});
+    YBitmap shot;
+    drawer->GetScreenShot(shot);
+    ASSERT_EQ(shot.GetWidth(), 120);
+    ASSERT_EQ(shot.GetHeight(), 80);
+    int64_t untinted = 0;
+    for (int32_t y = 0; y < 80; ++y)
+        for (int32_t x = 0; x < 120; ++x)
+            if (std::abs(shot.PixelAt(x, y).red - 100) > 2) ++untinted;
+    EXPECT_EQ(untinted, 0);
+}
 } // namespace
