@@ -221,8 +221,11 @@ void YDrawerOpenGL::EndFrame(const YColor& tint) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, m_physicalWidth, m_physicalHeight);
         m_clip = YRect{0, 0, m_physicalWidth - 1, m_physicalHeight - 1};
-        m_scissorDirty = true;
-        ApplyScissor();
+        // The clip now addresses the window's own surface, which is physical and counted from its
+        // own height: taken as a frame clip (logical height) a scaled window's tint would cover
+        // only the part of the window that the logical frame spans.
+        m_scissorDirty = false;
+        glScissor(0, 0, m_physicalWidth, m_physicalHeight);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glBlendFunc(GL_ONE, GL_ZERO);
@@ -253,6 +256,13 @@ void YDrawerOpenGL::EndFrame(const YColor& tint) {
     if (tint.alpha != 0) {
         glEnable(GL_SCISSOR_TEST);
         glEnable(GL_BLEND);
+        if (!m_framebuffer) {
+            // Drawn straight into the window, the frame ends under the clip of whatever was painted
+            // last; the tint lies over the whole window all the same.
+            m_clip = YRect{0, 0, m_physicalWidth - 1, m_physicalHeight - 1};
+            m_scissorDirty = false;
+            glScissor(0, 0, m_physicalWidth, m_physicalHeight);
+        }
         YRect whole{0, 0, m_physicalWidth - 1, m_physicalHeight - 1};
         FillRectangle(whole, tint, kModeAlphaBlend);
         CloseStrip();

@@ -135,6 +135,9 @@ YOpenGLTexture* YOpenGLTexture::Get(const YBitmap& bitmap, YRect& rect, YDrawerO
     RunGuarded("YOpenGLTexture::Get", [&] {
         YOpenGLTexture* own = nullptr;
         CreateDescriptor(bitmap, drawer, own);
+        // The own texture names its bitmap even when no sub-texture is made below: shutting GL
+        // down finds a texture's raster through its source and must detach it there.
+        if (own) own->sourceBitmap = &bitmap;
         if (!own || rect.IsEmpty() || !YBitmap::IsAcceptableSize(rect.GetWidth(), rect.GetHeight())) return;
         const int32_t count = static_cast<int32_t>(own->subTextures.size());
         const int32_t found = FindSubTexture(0, count - 1, own->subTextures, rect);

@@ -370,4 +370,48 @@ TEST_F(OpenGLEdgeCasesTest, FrameTintCoversTheWholeWindowOverTheCopiedFrame) {
     EXPECT_EQ(untinted, 0);
     EXPECT_NEAR(shot.PixelAt(119, 40).red, 100, 2);
 }
+
+TEST_F(OpenGLEdgeCasesTest, FrameTintDrawnStraightIntoTheWindowIgnoresTheLastClip) {
+    windows->GetSettings().enable = 2;
+    YControl* window = Window({120, 80});
+    YDrawerOpenGL* drawer = GLDrawerOf(window);
+    ASSERT_EQ(drawer->GetFramebuffer(), 0u);
+    for (const double factor : {1.0, 2.0}) {
+        const double scale[2] = {factor, factor};
+        drawer->BeginFrame(static_cast<int32_t>(120 / factor), static_cast<int32_t>(80 / factor), scale);
+        YRect all{0, 0, 119, 79};
+        drawer->FillRectangle(all, kBlack, 12);
+        drawer->SetClipRectangle({10, 10, 20, 20}); // the clip of the control painted last
+        drawer->EndFrame(YColor{0, 0, 200, 128});
+        YBitmap shot;
+        drawer->GetScreenShot(shot);
+        ASSERT_EQ(shot.GetWidth(), 120);
+        ASSERT_EQ(shot.GetHeight(), 80);
+        int64_t untinted = 0;
+        for (int32_t y = 0; y < 80; ++y)
+            for (int32_t x = 0; x < 120; ++x)
+                if (std::abs(shot.PixelAt(x, y).red - 100) > 2) ++untinted;
+        EXPECT_EQ(untinted, 0) << factor;
+    }
+}
+
+TEST_F(OpenGLEdgeCasesTest, FrameTintCoversTheWholeWindowOfATwiceScaledFrame) {
+    YControl* window = Window({120, 80});
+    YDrawerOpenGL* drawer = GLDrawerOf(window);
+    ASSERT_NE(drawer->GetFramebuffer(), 0u);
+    const double scale[2] = {2.0, 2.0};
+    drawer->BeginFrame(60, 40, scale);
+    YRect all{0, 0, 59, 39};
+    drawer->FillRectangle(all, kBlack, 12);
+    drawer->EndFrame(YColor{0, 0, 200, 128});
+    YBitmap shot;
+    drawer->GetScreenShot(shot);
+    ASSERT_EQ(shot.GetWidth(), 120);
+    ASSERT_EQ(shot.GetHeight(), 80);
+    int64_t untinted = 0;
+    for (int32_t y = 0; y < 80; ++y)
+        for (int32_t x = 0; x < 120; ++x)
+            if (std::abs(shot.PixelAt(x, y).red - 100) > 2) ++untinted;
+    EXPECT_EQ(untinted, 0);
+}
 } // namespace

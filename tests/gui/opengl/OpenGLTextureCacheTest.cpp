@@ -169,6 +169,22 @@ TEST_F(OpenGLCacheTest, ShutdownDeletesEveryTextureAndDestroyedTexturesQueueThei
     EXPECT_EQ(GetOpenGLGlobals().sharedContext, 0u);
 }
 
+TEST_F(OpenGLCacheTest, ShutdownDetachesATextureThatHoldsNoSubTextureYet) {
+    YControl* window = Window();
+    auto bitmap = Checker(8, 8);
+    // A repeated part that is empty makes the bitmap's own texture but no sub-texture for it.
+    PaintAndShoot(window, [&](YDrawer& d) {
+        YRect dest{0, 0, 20, 20};
+        YRect part{4, 4, 3, 3};
+        d.PatBlt(dest, *bitmap, part, 255, 12);
+    });
+    ASSERT_NE(TextureOf(*bitmap), nullptr);
+    ShutdownOpenGL();
+    EXPECT_TRUE(GetOpenGLGlobals().textureList.empty());
+    EXPECT_EQ(bitmap->GetAttachedObject(), nullptr);
+    bitmap.reset(); // the bitmap must not delete the texture a second time
+}
+
 TEST_F(OpenGLCacheTest, FailedUploadLeavesTheTextureUnmarkedAndDrawsNothing) {
     YControl* window = Window();
     // Wider than any texture GL takes, in either size form.
