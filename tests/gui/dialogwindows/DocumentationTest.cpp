@@ -554,3 +554,48 @@ TEST(ControlHelp, ZoomersProgressBarsAndVectorEditorsNameTheirKind) {
         EXPECT_EQ(::Narrow(text), "<name>Own</name> help.") << kind;
     }
 }
+
+namespace {
+
+// A control without its own section whose documentation hook changes what a later sibling shows.
+class YRetitlingPanel : public YPanel {
+public:
+    explicit YRetitlingPanel(YControl* parent) : YPanel(parent, YString("Retitler"), false) { documented = false; }
+    void AddDocumentation(YDocumentationContext&) override { later->SetText(YString("WWWWWWWWWWWWWWWW")); }
+
+    YEdit* later = nullptr;
+};
+
+} // namespace
+
+TEST_F(Documentation, ChildrenDocumentedLaterArePicturedAsTheWindowShowsThemThen) {
+    YControl* window = MakeStyledWindow("Retitle", {420, 200});
+    window->SetControlType(YControl::kWindow);
+    window->SetHelpText("<name>Retitle</name> changes a text while documented.");
+    auto* stack = new YStackLayout(window, YStackLayout::kVertical);
+    auto* retitler = new YRetitlingPanel(window);
+    auto* later = new YEdit(window, YString("Later"), YString("i"), false);
+    later->SetHelpText("<name>Later</name> shows the changed text.");
+    retitler->later = later;
+    retitler->minClientSize = {100, 40};
+    later->minClientSize = {200, 40};
+    stack->AddChild(retitler);
+    stack->AddChild(later);
+    Open(window);
+    WriteDocumentationIndex(*window);
+    YBitmap painted;
+    PaintWindowPicture(*window, painted);
+    const fs::path file = temp / "Documentation" / "HTML" / "Retitle" / "images" /
+                          (::Narrow(later->GetIdentifierPath()) + ".png");
+    ASSERT_TRUE(fs::exists(file)) << file;
+    YBitmap shot;
+    shot.LoadFromFile(YString::FromCString(file.c_str()));
+    const YRect r = later->GetRectInWindow();
+    ASSERT_EQ(shot.GetWidth(), r.right - r.left + 1);
+    int32_t different = 0;
+    for (int32_t y = 0; y < shot.GetHeight(); ++y)
+        for (int32_t x = 0; x < shot.GetWidth(); ++x)
+            different += (shot.PixelAt(x, y).ToArgb() & 0xFFFFFF) !=
+                         (painted.PixelAt(x + r.left, y + r.top).ToArgb() & 0xFFFFFF);
+    EXPECT_EQ(different, 0);
+}

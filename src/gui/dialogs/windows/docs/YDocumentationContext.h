@@ -25,7 +25,7 @@ public:
     void WriteLine(const YString& text);
 
     YStream& page;
-    const YBitmap* windowPicture = nullptr;
+    YBitmap* windowPicture = nullptr;
     YString imagesFolder;
     // Control type name (letter case and accents aside) -> its block for the "Used controls" list,
     // listed in the map's order: buckets in turn, names in order within each.

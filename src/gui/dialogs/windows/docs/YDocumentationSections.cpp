@@ -72,7 +72,7 @@ public:
 
 private:
     YDocumentationContext& m_context;
-    const YBitmap* m_picture;
+    YBitmap* m_picture;
     YControl* m_previous = nullptr;
 };
 
@@ -364,6 +364,9 @@ void DocumentControl(YControl& control, YDocumentationContext& context, const YS
                 DocumentControl(*child, context, YString(), false);
             else if (context.mode != 0)
                 child->AddDocumentation(context);
+            // Documenting a child may change what the window shows: the later pictures show it as it is now.
+            if (context.windowPicture && childSize != context.windowPicture->GetSize())
+                PaintWindowPicture(control.GetWindow() ? *control.GetWindow() : control, *context.windowPicture);
         }
     if (opened) context.Write(YString("</div>"));
     context.level = level0;
