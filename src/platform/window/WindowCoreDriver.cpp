@@ -176,6 +176,7 @@ void ResetForTesting() {
     core.cursor = {};
     core.keys.reset();
     core.keysToDisplayWindow.reset();
+    core.keyPressedIn = {};
     core.lastClick = {};
     core.currentCursor = cursor::kArrow;
     core.pictureCursors.clear();

@@ -1,5 +1,7 @@
 #include "platform/window/WindowCoreState.h"
 
+#include <utility>
+
 namespace platform::window {
 
 using namespace core_state;
@@ -282,6 +284,22 @@ void InjectWheel(int32_t delta) {
                     PackPoint(core.cursor.x, core.cursor.y));
 }
 
+// Whether a key's release belongs to a window that has gone from the screen since its press: the
+// window that has the keys now did not see the press and is not given the release. The press's
+// window is noted here as well.
+static bool ReleaseOfAWindowGoneLocked(Core& core, uint32_t virtualKey, bool down, Handle target) {
+    Handle& pressedIn = core.keyPressedIn[virtualKey];
+    const Handle top = TopLevelLocked(core, target);
+    if (down) {
+        pressedIn = top;
+        return false;
+    }
+    const Handle pressed = std::exchange(pressedIn, 0);
+    if (!pressed || pressed == top) return false;
+    const WindowRecord* record = Find(core, pressed);
+    return !record || !record->visible;
+}
+
 void InjectKey(uint32_t virtualKey, bool down, char16_t character, uint64_t nativeId) {
     Core& core = TheCore();
     std::lock_guard lock(core.mutex);
@@ -297,6 +315,7 @@ void InjectKey(uint32_t virtualKey, bool down, char16_t character, uint64_t nati
     }
     if (!down && virtualKey < 256) core.keysToDisplayWindow[virtualKey] = false;
     WindowRecord* record = Find(core, target);
+    if (virtualKey < 256 && ReleaseOfAWindowGoneLocked(core, virtualKey, down, target)) return;
     if (!record) return;
     const bool alt = core.keys[kKeyAlt] && virtualKey != kKeyAlt;
     const uint32_t message =

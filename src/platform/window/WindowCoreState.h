@@ -7,6 +7,7 @@
 #include "platform/window/WindowCore.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bitset>
 #include <chrono>
@@ -113,6 +114,7 @@ struct Core {
     Point cursor;
     KeyState keys; // as the input arrives
     KeyState keysToDisplayWindow; // pressed while no window had the keys, given where the display put them
+    std::array<Handle, 256> keyPressedIn{}; // the top-level window each key's press went to
     LastClick lastClick;
     CursorHandle currentCursor = cursor::kArrow;
     std::map<CursorHandle, std::vector<uint32_t>> pictureCursors;
@@ -198,6 +200,14 @@ inline Rect ScreenRectLocked(Core& core, Handle window) {
         rect.bottom += parent.top;
     }
     return rect;
+}
+
+// The window at the top of a child's chain of parents; a top-level window is its own.
+inline Handle TopLevelLocked(Core& core, Handle window) {
+    for (const WindowRecord* record = Find(core, window); record && record->parent;
+         record = Find(core, window))
+        window = record->parent;
+    return window;
 }
 
 inline void Raise(Core& core, Handle window) {

@@ -26,6 +26,7 @@ protected:
         server = nullptr;
     }
     DisplayTest() { settings.hdpi = true; }
+    void ExpectKeysGoToTheMainWindowOnceTheDialogIsHidden(bool activateMain);
     void BeforeBackEnd() override {
         pw::UseManualClock(false);
         ASSERT_TRUE(started) << server->GetError();
@@ -513,7 +514,9 @@ TEST_F(DisplayTest, APointerMoveOfTheProgramsOwnCausesNoMouseMessage) {
 } // namespace
 
 namespace {
-TEST_F(DisplayTest, KeysGoToTheMainWindowOnceTheDialogInFrontOfItIsHidden) {
+// With `activateMain` the main window takes the keys as the dialog goes, as when the display's
+// report of the focus comes before the release.
+void DisplayTest::ExpectKeysGoToTheMainWindowOnceTheDialogIsHidden(bool activateMain) {
     YControl* main = MakeWindow({100, 100}, {200, 150});
     YControl* dialog = MakeWindow({150, 150}, {100, 80});
     backEnd->ActivateNativeWindow(main);
@@ -523,6 +526,7 @@ TEST_F(DisplayTest, KeysGoToTheMainWindowOnceTheDialogInFrontOfItIsHidden) {
     ASSERT_EQ(server->Run("xdotool keydown b"), 0);
     ASSERT_TRUE(PumpUntil([&] { return Has(dialog, YControlMessage::kKeyDown); }));
     backEnd->HideNativeWindow(dialog);
+    if (activateMain) backEnd->ActivateNativeWindow(main);
     main->received.clear();
     dialog->received.clear();
     // The release of the key pressed in the dialog is not the main window's.
@@ -533,5 +537,13 @@ TEST_F(DisplayTest, KeysGoToTheMainWindowOnceTheDialogInFrontOfItIsHidden) {
         if (m.type == YControlMessage::kKeyDown || m.type == YControlMessage::kKeyUp) keys.push_back(m.key);
     EXPECT_EQ(keys, (std::vector<uint32_t>{'A', 'A'}));
     EXPECT_FALSE(Has(dialog, YControlMessage::kKeyDown) || Has(dialog, YControlMessage::kKeyUp));
+}
+
+TEST_F(DisplayTest, KeysGoToTheMainWindowOnceTheDialogInFrontOfItIsHidden) {
+    ExpectKeysGoToTheMainWindowOnceTheDialogIsHidden(false);
+}
+
+TEST_F(DisplayTest, AReleaseForTheHiddenDialogIsNotTheMainWindowsWhenItTakesTheKeysFirst) {
+    ExpectKeysGoToTheMainWindowOnceTheDialogIsHidden(true);
 }
 } // namespace
