@@ -34,11 +34,13 @@ struct AlignedFree {
     void operator()(uint8_t* block) const noexcept { std::free(block); }
 };
 
-// Swaps the samples of each width to little-endian order in place; 8 bytes stay as they are. AIFF
-// keeps 8-bit samples signed where the conversion reads offset bytes as WAV stores them, so their
-// top bit is flipped: silence stays silence instead of becoming full scale.
+// Swaps the samples of each width to little-endian order in place. AIFF keeps 8-bit samples signed
+// where the conversion reads offset bytes as WAV stores them, so their top bit is flipped: silence
+// stays silence instead of becoming full scale.
 void SwapToLittleEndian(uint8_t* data, int64_t length, int32_t bytesPerSample) {
-    if (bytesPerSample == 1) {
+    if (bytesPerSample == 8) {
+        for (int64_t i = 0; i + 7 < length; i += 8) std::reverse(data + i, data + i + 8);
+    } else if (bytesPerSample == 1) {
         for (int64_t i = 0; i < length; ++i) data[i] ^= 0x80;
     } else if (bytesPerSample == 2) {
         for (int64_t i = 0; i + 1 < length; i += 2) std::swap(data[i], data[i + 1]);

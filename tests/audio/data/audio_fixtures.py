@@ -151,6 +151,10 @@ subprocess.run(["sox", path("pcm16_2ch.wav"), "-C", "8", path("sox16.flac")], ch
 lines.append(("sox16.flac", "flac", 16))
 subprocess.run(["sox", "-D", path("pcm16_3ch.wav"), path("flac16_3ch.flac")], check=True)
 lines.append(("flac16_3ch.flac", "flac", 16))
+# AIFC with big-endian 64-bit float samples ("fl64").
+subprocess.run(["sox", "-n", "-r", "48000", "-c", "2", "-e", "floating-point", "-b", "64", path("fl64.aifc"),
+                "synth", "0.05", "sine", "440", "sine", "1234"], check=True)
+lines.append(("fl64.aifc", "float", 1e-6))
 
 
 
