@@ -198,7 +198,11 @@ public:
     bool autoSaveState = false;
     bool moveToScreenCenter = false;
     bool saveWindowPos = false;
+    // Style fonts asked for the control are upper-cased when the style's upper-case option is on.
     bool enableUpperCase = true;
+    // The same permission for the caption in the control's caption bar, which the style paints
+    // and measures under this flag in place of the one above.
+    bool upperCaseCaption = true;
     // The control's own colour (0xAARRGGBB); alpha 0 leaves the style's colours as they are.
     uint32_t colorize = 0;
     // Content drawn inverted: set from the element the style painted (or the parent's), and the

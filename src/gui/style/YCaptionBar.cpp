@@ -60,11 +60,11 @@ void YCaptionTextArea::GetContentSize(int32_t& width, int32_t& height) {
     YSharedText text;
     window->GetCaptionText(text);
     if (ShowsCaptionText(*window, text)) {
-        // Measured as the caption is painted: in the caption font, with the window's case.
+        // Measured as the caption is painted: in the caption font, with the window's caption case.
         YText& own = text.Edit();
         own.fontIndex = f;
         const bool savedUpperCase = enableUpperCase;
-        enableUpperCase = window->enableUpperCase;
+        enableUpperCase = window->upperCaseCaption;
         std::unique_ptr<YDrawer> drawer;
         if (YWindowPainter* painter = GetWindowPainter())
             drawer = painter->CreateDrawer(*this);

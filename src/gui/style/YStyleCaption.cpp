@@ -151,6 +151,9 @@ void PaintCaption(YTexturedStyle& style, YControl& control, YDrawer& drawer) {
     if (narrowed.IsEmpty()) return;
     drawer.SetClipRectangle(narrowed);
     const int32_t savedFont = control.GetFontIndex();
+    // The caption is written under the control's caption case, not the case of its other texts.
+    const bool savedUpperCase = control.enableUpperCase;
+    control.enableUpperCase = control.upperCaseCaption;
     RunGuarded(YString("PaintCaption"), [&] {
         const uint8_t s = control.GetPaintState();
         caption->states.ChooseImage(s).ApplyInversion(*panel, style);
@@ -200,5 +203,6 @@ void PaintCaption(YTexturedStyle& style, YControl& control, YDrawer& drawer) {
         }
         own.Paint(&control, drawer, t, -1, 255);
     });
+    control.enableUpperCase = savedUpperCase;
     control.SetFontIndex(savedFont);
 }

@@ -36,8 +36,9 @@ std::string Flat(const char* state, uint32_t argb) {
 }
 
 // A window with a flat body and caption band and caption buttons of one flat colour per state.
-std::string CaptionDefinition(const std::string& captionAttributes = "captionheight=\"20\"") {
-    return Definition("", "<window><image borderx=\"2\" bordery=\"2\">" + Flat("normal", 0xFF303030u) +
+std::string CaptionDefinition(const std::string& captionAttributes = "captionheight=\"20\"",
+                              const std::string& rootAttributes = "") {
+    return Definition(rootAttributes, "<window><image borderx=\"2\" bordery=\"2\">" + Flat("normal", 0xFF303030u) +
                               "</image><normalcaption " + captionAttributes + ">" + Flat("normal", 0xFF505050u) +
                               "</normalcaption></window><captionbutton><image borderx=\"2\" bordery=\"2\">" +
                               Flat("normal", kNormal) + Flat("hl", kHighlighted) + Flat("clicked", kClicked) +
@@ -412,4 +413,51 @@ TEST_F(CaptionBarTest, TheTextAreaIsAsWideAsTheCaptionTextTheBarShows) {
             if (target.PixelAt(x, y).red > 0xC0) first = std::min(first, x), last = std::max(last, x);
     ASSERT_GE(last, first);
     EXPECT_LT(last - first + 1, plain);
+}
+
+// The caption bar writes and measures its caption under the window's caption case, whatever the case
+// of the window's other texts; a plain caption follows only the style's option. The window's own
+// flag is back afterwards.
+TEST_F(CaptionBarTest, TheCaptionFollowsTheCaptionCaseFlagAndTheStylesOption) {
+    struct Case {
+        bool styleOption, textObject, textFlag, captionFlag, upper;
+    } cases[] = {
+        {true, true, true, true, true},     {true, true, false, true, true},   {true, true, true, false, false},
+        {false, true, true, true, false},   {true, false, false, false, true}, {false, false, true, true, false},
+    };
+    struct Look {
+        int32_t areaWidth;
+        std::vector<uint32_t> band;
+    };
+    const auto look = [](YTexturedStyle& style, const char* caption, bool textObject, bool textFlag,
+                         bool captionFlag) {
+        auto window = MakeCaptionWindow(style, {300, 40}, 0);
+        // A caption text object shows in the bar only where it differs from the system title.
+        window->SetCaption(YString::FromCString(textObject ? "Title" : caption), 2);
+        if (textObject) window->SetCaptionText(YSharedText(caption, 0));
+        window->enableUpperCase = textFlag;
+        window->upperCaseCaption = captionFlag;
+        window->LayoutWindow();
+        YBitmap target(300, 40);
+        target.Fill(YColor::FromArgb(0xFF000000u));
+        YControlDrawerToYBitmap drawer(&target, window.get(), 1, &style, false, 0);
+        drawer.SetClipRectangle(YRect{0, 0, 299, 39});
+        style.PaintElement(*window, drawer, 1);
+        EXPECT_EQ(window->enableUpperCase, textFlag) << caption;
+        Look result{YCaptionBar::Find(*window)->GetTextArea()->GetSize().width, {}};
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 300; ++x) result.band.push_back(target.PixelAt(x, y).ToArgb());
+        return result;
+    };
+    for (const Case& c : cases) {
+        auto style = ReadStyle(
+            MakeLibrary(CaptionDefinition("captionheight=\"20\"", c.styleOption ? "" : "EnableUpperCase=\"0\"")));
+        const std::string label = std::string("option ") + (c.styleOption ? "on" : "off") +
+                                  (c.textObject ? ", text object" : ", plain") + ", text flag " +
+                                  std::to_string(c.textFlag) + ", caption flag " + std::to_string(c.captionFlag);
+        const Look shown = look(*style, "caption", c.textObject, c.textFlag, c.captionFlag);
+        const Look capitals = look(*style, "CAPTION", c.textObject, c.textFlag, c.captionFlag);
+        EXPECT_EQ(shown.areaWidth == capitals.areaWidth, c.upper) << label;
+        EXPECT_EQ(shown.band == capitals.band, c.upper) << label;
+    }
 }
