@@ -170,7 +170,8 @@ bool YHTTPStream::ReadReplyLine(YString& line) {
     std::string bytes;
     bool any = false;
     uint8_t piece[512];
-    for (bool ended = false; !ended;) {
+    bool ended = false;
+    while (!ended) {
         // No more than the header may still hold, so that a header too large fails where it did
         // when it was read a byte at a time.
         const int64_t room =
@@ -191,7 +192,9 @@ bool YHTTPStream::ReadReplyLine(YString& line) {
         }
     }
     line = DecodeUTF8(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int64_t>(bytes.size()));
-    return true;
+    // A connection that ends after a last piece without characters (a carriage return, a
+    // byte-order mark) ends before the line: a header cut there is not complete.
+    return ended || !line.IsEmpty();
 }
 
 void YHTTPStream::ReadStatusLine() {

@@ -60,7 +60,7 @@ private:
     void NewConnection();
     void SendRequestHead();
     // One line of the reply header, decoded as UTF-8, carriage returns dropped. False when the
-    // connection ended before its first byte.
+    // connection ended before any character of it.
     bool ReadReplyLine(YString& line);
     void ReadStatusLine();
     void ReadHeaderLines();

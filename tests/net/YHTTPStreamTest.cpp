@@ -85,6 +85,9 @@ TEST_F(HTTPStreamTest, BrokenReplyHeadersThrowTheirMessages) {
     };
     const Case cases[] = {
         {"", "Invalid HTTP reply header."},
+        {"\r", "Invalid HTTP reply header."},
+        {"\xef\xbb\xbf", "Invalid HTTP reply header."},
+        {"HTTP/1.0 200 OK\nServer: x\n\r", "YHTTPStream reading HTTP reply header."},
         {"HTTP/1.0\n\n", "Invalid HTTP reply header line."},
         {"HTTP/1.0 200 OK\nServer: x\n", "YHTTPStream reading HTTP reply header."},
         {"HTTP/1.0 200 OK\nno colon here\n\n", "YHTTPStream invalid HTTP reply header line."},
