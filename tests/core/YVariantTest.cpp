@@ -217,6 +217,9 @@ TEST(YVariant, CompareWithinAKind) {
     EXPECT_EQ(Double(1.0).Compare(Double(1.0 + 1e-11)), 0);
     EXPECT_EQ(Double(1.0).Compare(Double(1.0 + 1e-9)), -1);
     EXPECT_EQ(Float(2.0f).Compare(Float(1.0f)), 1);
+    // The float nearest 1e-10 lies just above it, so it is beyond the tolerance.
+    EXPECT_EQ(Float(1e-10f).Compare(Float(0.0f)), 1);
+    EXPECT_EQ(Float(0.0f).Compare(Float(1e-10f)), -1);
 }
 
 // The difference of two 32-bit values can overflow 32 bits; the result must keep its sign.

@@ -41,10 +41,12 @@ int32_t CompareTexts(const YTextStorage<A>& first, const YTextStorage<B>& second
     });
 }
 
+// The difference is taken in the kind's precision; the tolerance stays a double, since the float
+// nearest 1e-10 lies above it.
 template <class T> int32_t CompareWithTolerance(T first, T second) {
-    const T difference = first - second;
-    if (difference < static_cast<T>(-1e-10)) return -1;
-    if (difference > static_cast<T>(1e-10)) return 1;
+    const double difference = static_cast<T>(first - second);
+    if (difference < -1e-10) return -1;
+    if (difference > 1e-10) return 1;
     return 0;
 }
 
