@@ -43,11 +43,13 @@ YSize YControl::GetMinimalSize() {
         need.width = std::max(need.width, child->m_position.x + size.width);
         need.height = std::max(need.height, child->m_position.y + size.height);
     }
+    const YSize content = need;
     int32_t frameWidth = 0;
     int32_t frameHeight = 0;
     GetStyle().GetFrameExtra(*this, frameWidth, frameHeight);
     need.width += frameWidth;
     need.height += frameHeight;
+    GetStyle().RaiseToElementImages(*this, content, need);
     if (IsTopLevel()) {
         GetStyle().GetMinimalWindowSize(*this, need.width, need.height);
         need.width = std::max(need.width, minWindowSize.width);

@@ -36,6 +36,9 @@ public:
     virtual YRect GetContentRect(YControl& control);
     // The smallest size of a top-level window (in and out).
     virtual void GetMinimalWindowSize(YControl& /*window*/, int32_t& /*width*/, int32_t& /*height*/) {}
+    // Raises a control's minimal size (in and out) to what its element's images need around the
+    // given content size; a plain style has no images.
+    virtual void RaiseToElementImages(YControl& /*control*/, YSize /*content*/, YSize& /*minimal*/) {}
     // Prepares a control for this style (fonts, borders) before it is measured.
     virtual void PrepareControl(YControl& /*control*/) {}
     // Releases what the style keeps for the control.

@@ -535,6 +535,15 @@ void YTexturedStyle::GetMinimalSize(YSize& out, YControl& target, YSize content,
     }
 }
 
+void YTexturedStyle::RaiseToElementImages(YControl& target, YSize content, YSize& minimal) {
+    const int32_t code = target.GetControlType();
+    if (code != 13 && code != 14 && code != 15 && code != 16 && code != 21) return;
+    YSize need;
+    GetMinimalSize(need, target, content, 0);
+    minimal.width = std::max(minimal.width, need.width);
+    minimal.height = std::max(minimal.height, need.height);
+}
+
 // --- Caption bar ---
 
 void YTexturedStyle::PrepareControl(YControl& target) {

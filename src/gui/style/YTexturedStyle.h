@@ -58,6 +58,8 @@ public:
     // A tracker that shows its value button paints its texts in it.
     YRect GetContentRect(YControl& control) override;
     void GetMinimalSize(YSize& out, YControl& control, YSize content, int32_t variant) override;
+    // Knobs, rotators, scroll bars and progress bars are never smaller than their images.
+    void RaiseToElementImages(YControl& control, YSize content, YSize& minimal) override;
     bool PaintElement(YControl& control, YDrawer& drawer, uint8_t state) override;
     // The caption bar: built or rebuilt, removed, and what it adds to the control's frame.
     void PrepareControl(YControl& control) override;
