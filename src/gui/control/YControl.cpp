@@ -447,6 +447,7 @@ void YControl::ShowWindow() {
 }
 
 void YControl::HideWindow() {
+    AutoSaveWindowState();
     for (YControl* owned : std::vector<YControl*>(m_ownedWindows))
         if (owned->m_shown) owned->HideWindow();
     if (m_hasNativeWindow)

@@ -195,7 +195,10 @@ public:
     // page carries the embedding program's main-window header and footer.
     bool mainWindow = false;
     bool saveWindowSize = false;
+    // A top-level window with it keeps its state file up to date whenever it is hidden; with
+    // autoSaveAcceptedOnly only after a run that ended with no result or with Ok.
     bool autoSaveState = false;
+    bool autoSaveAcceptedOnly = false;
     bool moveToScreenCenter = false;
     bool saveWindowPos = false;
     bool enableUpperCase = true;
@@ -303,6 +306,8 @@ public:
     // False (defaults kept) when the file is missing or damaged.
     bool LoadWindowStateFile();
     void SaveWindowStateFile();
+    // The state file written as the window is hidden, when the window asks for it.
+    void AutoSaveWindowState();
 
     // --- Routing (static: the window system's entry points) ---
     static int32_t DispatchMessage(YControl* window, YControlMessage& message);

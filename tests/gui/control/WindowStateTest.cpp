@@ -141,3 +141,51 @@ TEST(WindowState, SavingAnswersWhetherAnythingWasWritten) {
     YXMLItem groupState(YString("group"));
     EXPECT_TRUE(group->SaveWindowState(groupState)) << "a child that wrote makes its parent's answer";
 }
+
+// A window that saves as it is hidden leaves the state a new window reads back, after the runs it
+// keeps: every run, or with the accepted-only setting a run that ended with no result or with Ok.
+TEST(WindowState, AWindowSavingOnHidingKeepsTheRunsItIsMeantTo) {
+    DataFolder();
+    const struct {
+        bool autoSave;
+        bool acceptedOnly;
+        int32_t result;
+        bool saved;
+    } cases[] = {{false, false, YControl::kModalOk, false},   {true, false, YControl::kModalCancel, true},
+                 {true, true, YControl::kModalNone, true},    {true, true, YControl::kModalOk, true},
+                 {true, true, YControl::kModalCancel, false}, {true, true, YControl::kModalNo, false}};
+    for (const auto& c : cases) {
+        const std::string label = std::to_string(c.autoSave) + std::to_string(c.acceptedOnly) + " " +
+                                  std::to_string(c.result);
+        StateWindow window("Hiding");
+        const std::filesystem::path path = Narrow(window.window->GetWindowStatePath());
+        std::filesystem::remove(path);
+        window.window->autoSaveState = c.autoSave;
+        window.window->autoSaveAcceptedOnly = c.acceptedOnly;
+        window.window->ShowModeless();
+        window.window->SetScreenPosition({12, 34});
+        window.counter->value = 5;
+        window.window->EndModal(c.result);
+        EXPECT_FALSE(window.window->IsShownInTree()) << label;
+        ASSERT_EQ(std::filesystem::exists(path), c.saved) << label;
+        if (!c.saved) continue;
+        StateWindow loaded("Hiding");
+        ASSERT_TRUE(loaded.window->LoadWindowStateFile()) << label;
+        EXPECT_EQ(loaded.window->GetScreenPosition(), (YPoint{12, 34})) << label;
+        EXPECT_EQ(loaded.counter->value, 5) << label;
+    }
+}
+
+// Only the hiding of a shown window saves; a window that goes while shown saves nothing.
+TEST(WindowState, SavingOnHidingLeavesOutHiddenAndDestroyedWindows) {
+    DataFolder();
+    auto window = std::make_unique<YControl>(YControl::WindowTag{}, nullptr, YString("Goes"));
+    const std::filesystem::path path = Narrow(window->GetWindowStatePath());
+    std::filesystem::remove(path);
+    window->autoSaveState = true;
+    window->HideWindow();
+    EXPECT_FALSE(std::filesystem::exists(path)) << "a window never shown has nothing to keep";
+    window->ShowModeless();
+    window.reset();
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
