@@ -176,16 +176,29 @@ TEST(WindowState, AWindowSavingOnHidingKeepsTheRunsItIsMeantTo) {
     }
 }
 
-// Only the hiding of a shown window saves; a window that goes while shown saves nothing.
+// Only the hiding of a shown window saves; a window that goes while shown saves nothing, while the
+// windows it owns are closed, not destroyed, and keep their state.
 TEST(WindowState, SavingOnHidingLeavesOutHiddenAndDestroyedWindows) {
     DataFolder();
-    auto window = std::make_unique<YControl>(YControl::WindowTag{}, nullptr, YString("Goes"));
-    const std::filesystem::path path = Narrow(window->GetWindowStatePath());
-    std::filesystem::remove(path);
-    window->autoSaveState = true;
-    window->HideWindow();
-    EXPECT_FALSE(std::filesystem::exists(path)) << "a window never shown has nothing to keep";
-    window->ShowModeless();
-    window.reset();
-    EXPECT_FALSE(std::filesystem::exists(path));
+    auto owner = std::make_unique<YControl>(YControl::WindowTag{}, nullptr, YString("OwnerGoes"));
+    auto owned = std::make_unique<YControl>(YControl::WindowTag{}, owner.get(), YString("OwnedStays"));
+    const std::filesystem::path ownerPath = Narrow(owner->GetWindowStatePath());
+    const std::filesystem::path ownedPath = Narrow(owned->GetWindowStatePath());
+    std::filesystem::remove(ownerPath);
+    std::filesystem::remove(ownedPath);
+    for (YControl* window : {owner.get(), owned.get()}) window->autoSaveState = true;
+
+    owned->HideWindow();
+    EXPECT_FALSE(std::filesystem::exists(ownedPath)) << "a window never shown has nothing to keep";
+
+    owner->ShowModeless();
+    owned->ShowModeless();
+    owned->SetScreenPosition({21, 43});
+    owner.reset();
+    EXPECT_FALSE(std::filesystem::exists(ownerPath));
+    EXPECT_FALSE(owned->IsShownInTree());
+    ASSERT_TRUE(std::filesystem::exists(ownedPath));
+    YControl reread(YControl::WindowTag{}, nullptr, YString("OwnedStays"));
+    ASSERT_TRUE(reread.LoadWindowStateFile());
+    EXPECT_EQ(reread.GetScreenPosition(), (YPoint{21, 43}));
 }
