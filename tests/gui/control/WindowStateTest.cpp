@@ -155,8 +155,8 @@ TEST(WindowState, AWindowSavingOnHidingKeepsTheRunsItIsMeantTo) {
                  {true, true, YControl::kModalNone, true},    {true, true, YControl::kModalOk, true},
                  {true, true, YControl::kModalCancel, false}, {true, true, YControl::kModalNo, false}};
     for (const auto& c : cases) {
-        const std::string label = std::to_string(c.autoSave) + std::to_string(c.acceptedOnly) + " " +
-                                  std::to_string(c.result);
+        const std::string label =
+            std::to_string(c.autoSave) + std::to_string(c.acceptedOnly) + " " + std::to_string(c.result);
         StateWindow window("Hiding");
         const std::filesystem::path path = Narrow(window.window->GetWindowStatePath());
         std::filesystem::remove(path);
