@@ -1,4 +1,4 @@
-#include "ControlTestSupport.h"
+#include "ControlFromDescription.h"
 
 #include "core/YException.h"
 #include "gui/control/YStyleBase.h"
@@ -201,4 +201,34 @@ TEST(WindowState, SavingOnHidingLeavesOutHiddenAndDestroyedWindows) {
     YControl reread(YControl::WindowTag{}, nullptr, YString("OwnedStays"));
     ASSERT_TRUE(reread.LoadWindowStateFile());
     EXPECT_EQ(reread.GetScreenPosition(), (YPoint{21, 43}));
+}
+
+// The description's window settings decide what a window closed by the user leaves behind.
+TEST(WindowState, ADescribedWindowSavesOnClosingAsItsSettingsSay) {
+    DataFolder();
+    const struct {
+        const char* settings;
+        bool saved;
+        bool sized;
+    } cases[] = {{"", false, false},
+                 {R"(autosavestate="1")", true, false},
+                 {R"(autosavestate="1" savewindowsize="1")", true, true}};
+    for (const auto& c : cases) {
+        const std::string xml =
+            std::string(R"(<w type="container" name="Described" sizex="120" sizey="90" )") + c.settings +
+            "/>";
+        std::unique_ptr<YControl> window = ControlFromDescription(xml);
+        ASSERT_NE(window, nullptr) << c.settings;
+        const std::filesystem::path path = Narrow(window->GetWindowStatePath());
+        std::filesystem::remove(path);
+        window->ShowModeless();
+        window->SetScreenPosition({5, 6});
+        window->Close();
+        ASSERT_EQ(std::filesystem::exists(path), c.saved) << c.settings;
+        if (!c.saved) continue;
+        YXMLItem state;
+        state.LoadFromFile(window->GetWindowStatePath());
+        EXPECT_TRUE(state.HasAttribute(YHashedString(YString("WindowPos")))) << c.settings;
+        EXPECT_EQ(state.HasAttribute(YHashedString(YString("WindowSize"))), c.sized) << c.settings;
+    }
 }
