@@ -306,8 +306,6 @@ public:
     // False (defaults kept) when the file is missing or damaged.
     bool LoadWindowStateFile();
     void SaveWindowStateFile();
-    // The state file written as the window is hidden, when the window asks for it.
-    void AutoSaveWindowState();
 
     // --- Routing (static: the window system's entry points) ---
     static int32_t DispatchMessage(YControl* window, YControlMessage& message);
@@ -554,6 +552,8 @@ private:
     friend class YControlServicesImpl;
     void Attach(YControl* parent);
     void ForgetInWindow(YControl* control);
+    // The state file written as the window is hidden, when the window asks for it.
+    void AutoSaveWindowState();
     static int32_t RouteMouse(YControl* window, YControlMessage& message);
     static void PaintTree(YControl* control, YDrawer& drawer, const YRect& dirty, bool full);
     // Grows a window's system window to the size a later layout came to need.
