@@ -145,11 +145,11 @@ YControl::~YControl() {
         if (m_parent->m_clientControl == this) m_parent->m_clientControl = nullptr;
     }
     // The native window goes before the owned windows are asked to close: a window in a modal run
-    // ends it as cancelled, the others close.
+    // ends it as cancelled, the others close. They are not destroyed: they keep their state as any
+    // window closed does.
     if (m_hasNativeWindow) DestroySystemWindow();
     for (YControl* owned : std::vector<YControl*>(m_ownedWindows)) {
         owned->m_owner = nullptr;
-        owned->autoSaveState = false;
         owned->RequestClose();
     }
     m_ownedWindows.clear();
@@ -447,6 +447,7 @@ void YControl::ShowWindow() {
 }
 
 void YControl::HideWindow() {
+    AutoSaveWindowState();
     for (YControl* owned : std::vector<YControl*>(m_ownedWindows))
         if (owned->m_shown) owned->HideWindow();
     if (m_hasNativeWindow)

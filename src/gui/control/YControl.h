@@ -195,7 +195,10 @@ public:
     // page carries the embedding program's main-window header and footer.
     bool mainWindow = false;
     bool saveWindowSize = false;
+    // A top-level window with it keeps its state file up to date whenever it is hidden; with
+    // autoSaveAcceptedOnly only after a run that ended with no result or with Ok.
     bool autoSaveState = false;
+    bool autoSaveAcceptedOnly = false;
     bool moveToScreenCenter = false;
     bool saveWindowPos = false;
     // Style fonts asked for the control are upper-cased when the style's upper-case option is on.
@@ -553,6 +556,8 @@ private:
     friend class YControlServicesImpl;
     void Attach(YControl* parent);
     void ForgetInWindow(YControl* control);
+    // The state file written as the window is hidden, when the window asks for it.
+    void AutoSaveWindowState();
     static int32_t RouteMouse(YControl* window, YControlMessage& message);
     static void PaintTree(YControl* control, YDrawer& drawer, const YRect& dirty, bool full);
     // Grows a window's system window to the size a later layout came to need.

@@ -135,3 +135,13 @@ void YControl::SaveWindowStateFile() {
     // The file is replaced only once the whole document is written.
     item.SaveToFile(GetWindowStatePath(), false);
 }
+
+void YControl::AutoSaveWindowState() {
+    if (!autoSaveState || !m_shown || !IsTopLevel() || m_name.IsEmpty()) return;
+    if (autoSaveAcceptedOnly && m_modalResult != kModalNone && m_modalResult != kModalOk) return;
+    try {
+        SaveWindowStateFile();
+    } catch (const YException&) {
+        // A state that cannot be written leaves the old file; the window still goes.
+    }
+}

@@ -95,6 +95,8 @@ YPresetsWindow::YPresetsWindow(YPresetManager& manager, YControl* parent)
     SetCaption(manager.GetDefaultCaption());
     m_secretFeatures = GetPresetSecretFeatures();
     saveSubControlState = true;
+    // Closed by the user or by the manager, the window keeps its state as it hides.
+    autoSaveState = true;
     m_manager->LoadPresets();
     SetHelpText(YString("<name>Preset management window</name> provides management for your presets."));
     AddCaption(this, "Backup", TextCaption("Backup"),
@@ -435,9 +437,6 @@ void DestroyPresetsWindow(YPresetManager& manager) {
 }
 
 void DeletePresetsWindow(YControl& window) {
-    if (window.HasSystemWindow()) {
-        window.SaveWindowStateFile();
-        window.HideWindow();
-    }
+    if (window.HasSystemWindow()) window.HideWindow();
     delete &window;
 }

@@ -1,4 +1,4 @@
-#include "ControlTestSupport.h"
+#include "ControlFromDescription.h"
 
 #include "core/YException.h"
 #include "gui/control/YStyleBase.h"
@@ -140,4 +140,95 @@ TEST(WindowState, SavingAnswersWhetherAnythingWasWritten) {
     counter->enableSaveState = true;
     YXMLItem groupState(YString("group"));
     EXPECT_TRUE(group->SaveWindowState(groupState)) << "a child that wrote makes its parent's answer";
+}
+
+// A window that saves as it is hidden leaves the state a new window reads back, after the runs it
+// keeps: every run, or with the accepted-only setting a run that ended with no result or with Ok.
+TEST(WindowState, AWindowSavingOnHidingKeepsTheRunsItIsMeantTo) {
+    DataFolder();
+    const struct {
+        bool autoSave;
+        bool acceptedOnly;
+        int32_t result;
+        bool saved;
+    } cases[] = {{false, false, YControl::kModalOk, false},   {true, false, YControl::kModalCancel, true},
+                 {true, true, YControl::kModalNone, true},    {true, true, YControl::kModalOk, true},
+                 {true, true, YControl::kModalCancel, false}, {true, true, YControl::kModalNo, false}};
+    for (const auto& c : cases) {
+        const std::string label =
+            std::to_string(c.autoSave) + std::to_string(c.acceptedOnly) + " " + std::to_string(c.result);
+        StateWindow window("Hiding");
+        const std::filesystem::path path = Narrow(window.window->GetWindowStatePath());
+        std::filesystem::remove(path);
+        window.window->autoSaveState = c.autoSave;
+        window.window->autoSaveAcceptedOnly = c.acceptedOnly;
+        window.window->ShowModeless();
+        window.window->SetScreenPosition({12, 34});
+        window.counter->value = 5;
+        window.window->EndModal(c.result);
+        EXPECT_FALSE(window.window->IsShownInTree()) << label;
+        ASSERT_EQ(std::filesystem::exists(path), c.saved) << label;
+        if (!c.saved) continue;
+        StateWindow loaded("Hiding");
+        ASSERT_TRUE(loaded.window->LoadWindowStateFile()) << label;
+        EXPECT_EQ(loaded.window->GetScreenPosition(), (YPoint{12, 34})) << label;
+        EXPECT_EQ(loaded.counter->value, 5) << label;
+    }
+}
+
+// Only the hiding of a shown window saves; a window that goes while shown saves nothing, while the
+// windows it owns are closed, not destroyed, and keep their state.
+TEST(WindowState, SavingOnHidingLeavesOutHiddenAndDestroyedWindows) {
+    DataFolder();
+    auto owner = std::make_unique<YControl>(YControl::WindowTag{}, nullptr, YString("OwnerGoes"));
+    auto owned = std::make_unique<YControl>(YControl::WindowTag{}, owner.get(), YString("OwnedStays"));
+    const std::filesystem::path ownerPath = Narrow(owner->GetWindowStatePath());
+    const std::filesystem::path ownedPath = Narrow(owned->GetWindowStatePath());
+    std::filesystem::remove(ownerPath);
+    std::filesystem::remove(ownedPath);
+    for (YControl* window : {owner.get(), owned.get()}) window->autoSaveState = true;
+
+    owned->HideWindow();
+    EXPECT_FALSE(std::filesystem::exists(ownedPath)) << "a window never shown has nothing to keep";
+
+    owner->ShowModeless();
+    owned->ShowModeless();
+    owned->SetScreenPosition({21, 43});
+    owner.reset();
+    EXPECT_FALSE(std::filesystem::exists(ownerPath));
+    EXPECT_FALSE(owned->IsShownInTree());
+    ASSERT_TRUE(std::filesystem::exists(ownedPath));
+    YControl reread(YControl::WindowTag{}, nullptr, YString("OwnedStays"));
+    ASSERT_TRUE(reread.LoadWindowStateFile());
+    EXPECT_EQ(reread.GetScreenPosition(), (YPoint{21, 43}));
+}
+
+// The description's window settings decide what a window closed by the user leaves behind.
+TEST(WindowState, ADescribedWindowSavesOnClosingAsItsSettingsSay) {
+    DataFolder();
+    const struct {
+        const char* settings;
+        bool saved;
+        bool sized;
+    } cases[] = {{"", false, false},
+                 {R"(autosavestate="1")", true, false},
+                 {R"(autosavestate="1" savewindowsize="1")", true, true}};
+    for (const auto& c : cases) {
+        const std::string xml =
+            std::string(R"(<w type="container" name="Described" sizex="120" sizey="90" )") + c.settings +
+            "/>";
+        std::unique_ptr<YControl> window = ControlFromDescription(xml);
+        ASSERT_NE(window, nullptr) << c.settings;
+        const std::filesystem::path path = Narrow(window->GetWindowStatePath());
+        std::filesystem::remove(path);
+        window->ShowModeless();
+        window->SetScreenPosition({5, 6});
+        window->Close();
+        ASSERT_EQ(std::filesystem::exists(path), c.saved) << c.settings;
+        if (!c.saved) continue;
+        YXMLItem state;
+        state.LoadFromFile(window->GetWindowStatePath());
+        EXPECT_TRUE(state.HasAttribute(YHashedString(YString("WindowPos")))) << c.settings;
+        EXPECT_EQ(state.HasAttribute(YHashedString(YString("WindowSize"))), c.sized) << c.settings;
+    }
 }

@@ -69,6 +69,36 @@ TEST_F(FileSelectionWindow, OkWithoutAFileTellsTheUserAndStaysOpen) {
     EXPECT_EQ(::Narrow(window.GetFileName()), "take.wav");
 }
 
+// A caller that runs the window itself finds its state kept after Ok and left alone after Cancel.
+TEST_F(FileSelectionWindow, TheWindowKeepsItsStateAfterOkWhoeverRunsIt) {
+    const fs::path state =
+        ::Narrow(YFileSelectionWindow(nullptr, "Own", "Open", nullptr, Y(root), 0x3E).GetWindowStatePath());
+    fs::remove(state);
+    const struct {
+        const char* button;
+        bool kept;
+    } cases[] = {{"cancel", false}, {"ok", true}};
+    for (const auto& c : cases) {
+        Script({Inspect([&](YControl& window) {
+                    static_cast<YFileSelectionWindow&>(window).GetSelector()->ShowPath(
+                        Y(root / "sub" / "take.wav"));
+                }),
+                ClickOn(c.button)});
+        YFileSelectionWindow window(nullptr, "Own", "Open", nullptr, Y(root), 0x3E);
+        ExecuteDialog(window);
+        EXPECT_EQ(fs::exists(state), c.kept) << c.button;
+    }
+    std::string shownFile;
+    Script({Inspect([&](YControl& window) {
+                shownFile = ::Narrow(static_cast<YFileSelectionWindow&>(window).GetFileName());
+            }),
+            ClickOn("cancel")});
+    YFileSelectionWindow reopened(nullptr, "Own", "Open", nullptr, Y(root), 0x3E);
+    YString none;
+    EXPECT_FALSE(RunFileSelectionWindow(reopened, none));
+    EXPECT_EQ(shownFile, "take.wav");
+}
+
 namespace {
 
 class SaveWindow : public FileSelectionWindow {

@@ -17,6 +17,15 @@ using namespace dlgtest;
 
 namespace {
 
+// The host folders are resolved once per process: with every suite run in one process, the
+// sandbox comes before the first suite reads a folder, so no window keeps its state in the real
+// home.
+class PresetsSandbox : public ::testing::Environment {
+public:
+    void SetUp() override { kwtest::SandboxRoot("presetsgui"); }
+};
+const auto* const kPresetsSandbox = ::testing::AddGlobalTestEnvironment(new PresetsSandbox);
+
 class PresetFileChoice : public Dialogs {
 protected:
     void SetUp() override {

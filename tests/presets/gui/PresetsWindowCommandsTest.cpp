@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 using namespace presetwin;
 
 namespace {
@@ -299,6 +302,38 @@ TEST_F(PresetCommands, ClosingFromTheManagersSideKeepsTheWindowState) {
     manager.SetTarget(&target, YString("Other"), nullptr, YString());
     EXPECT_EQ(manager.GetPresetsWindow(), nullptr);
     EXPECT_TRUE(std::filesystem::exists(state)) << state;
+    RemovePresetControls();
+}
+
+// The window's own close keeps its state at once, and the next window opens on the folder chosen
+// in it; the manager's later deletion of the hidden window writes nothing over that state.
+TEST_F(PresetCommands, ClosingTheWindowKeepsItsStateAtOnce) {
+    window.reset();
+    InstallPresetControls(false);
+    YControl* parent = MakeStyledWindow("owner", {300, 200});
+    ShowPresetsWindow(manager, parent, false);
+    auto* shown = dynamic_cast<YPresetsWindow*>(manager.GetPresetsWindow());
+    ASSERT_NE(shown, nullptr);
+    const std::filesystem::path state = Narrow(shown->GetWindowStatePath());
+    std::filesystem::remove(state);
+    YTreeItem* a = YPresetFolderNode::FindByItem(shown->GetRootNode(), &FolderNamed(Document(), "A"));
+    ASSERT_NE(a, nullptr);
+    shown->GetTree()->SelectItem(a, false);
+    shown->Close();
+    EXPECT_FALSE(shown->IsShownInTree());
+    EXPECT_EQ(manager.GetPresetsWindow(), shown);
+    ASSERT_TRUE(std::filesystem::exists(state));
+
+    const auto written = std::filesystem::last_write_time(state);
+    std::filesystem::last_write_time(state, written - std::chrono::hours(1));
+    ShowPresetsWindow(manager, parent, false);
+    EXPECT_EQ(std::filesystem::last_write_time(state), written - std::chrono::hours(1));
+    auto* reopened = dynamic_cast<YPresetsWindow*>(manager.GetPresetsWindow());
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_NE(reopened->GetTree()->GetCurrentItem(), nullptr);
+    EXPECT_EQ(reopened->GetTree()->GetCurrentItem(),
+              YPresetFolderNode::FindByItem(reopened->GetRootNode(), &FolderNamed(Document(), "A")));
+    DestroyPresetsWindow(manager);
     RemovePresetControls();
 }
 

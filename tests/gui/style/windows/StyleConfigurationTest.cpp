@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -253,4 +254,21 @@ TEST_F(StyleSettings, TheWindowLooksAsKeptAtBothScales) {
                                               std::to_string(scale) + "x.png");
         made.reset();
     }
+}
+
+// As it hides, however it ends, the window keeps its place but neither its size nor the state of
+// its controls.
+TEST_F(StyleSettings, HidingKeepsThePlaceOfTheWindowOnly) {
+    YColorSettingsWindow& settings = Make();
+    settings.autoSaveState = true;
+    const YString path = settings.GetWindowStatePath();
+    std::filesystem::remove(::Narrow(path));
+    Show(settings);
+    settings.Cancel();
+    EXPECT_FALSE(settings.IsShownInTree());
+    YXMLItem state;
+    ASSERT_NO_THROW(state.LoadFromFile(path));
+    EXPECT_TRUE(state.HasAttribute(YHashedString(YString("WindowPos"))));
+    EXPECT_FALSE(state.HasAttribute(YHashedString(YString("WindowSize"))));
+    EXPECT_EQ(state.GetSubItemCount(), 0);
 }

@@ -112,6 +112,9 @@ YFileSelectionWindow::~YFileSelectionWindow() {
 
 void YFileSelectionWindow::Build(const YString& rootPath, uint16_t selectorOptions, YFileNameFilter* plainFilter) {
     saveSubControlState = false;
+    // A run that ended with a file chosen (or without a result) is remembered as the window hides.
+    autoSaveState = true;
+    autoSaveAcceptedOnly = true;
     minClientSize.width = 600;
     m_withoutRoot = rootPath.IsEmpty();
     SetHelpText(YString(
@@ -445,15 +448,8 @@ bool RunFileSelectionWindow(YFileSelectionWindow& window, YString& path) {
     window.LoadWindowStateFile();
     if (!path.IsEmpty()) window.ShowPath(path);
     YForcedCursorGuard cursor(&window);
-    const int32_t result = ExecuteDialog(window);
-    if (result == YControl::kModalOk || result == YControl::kModalNone) {
-        try {
-            window.SaveWindowStateFile();
-        } catch (const YException&) {
-            // A state that cannot be kept must not cost the user the chosen file.
-        }
-    }
-    if (result != YControl::kModalOk) return false;
+    // The window keeps its state itself as it hides at the end of the run.
+    if (ExecuteDialog(window) != YControl::kModalOk) return false;
     path = window.GetFilePath();
     return true;
 }
