@@ -85,7 +85,7 @@ void YStackLayout::AddMinimalSize(YSize& need) {
     need.height = std::max(need.height, size.height);
 }
 
-void YStackLayout::PlaceRow(const YRect& area) {
+void YStackLayout::PlaceRow(const YRect& area, bool loneTakesLength) {
     const auto placed = Placed();
     const bool horizontal = m_orientation == kHorizontal;
     const int32_t length = horizontal ? area.GetWidth() : area.GetHeight();
@@ -99,6 +99,8 @@ void YStackLayout::PlaceRow(const YRect& area) {
         used += cells.back();
     }
     if (placed.size() > 1) used += m_spacing * static_cast<int32_t>(placed.size() - 1);
+    // A lone child's cell is the whole length, in which it sits by its placement.
+    if (loneTakesLength && placed.size() == 1) weights.front() = 1;
     const std::vector<int32_t> extra = Share(length - used, weights);
     int32_t given = 0;
     for (int32_t e : extra) given += e;
@@ -162,7 +164,7 @@ void YSideLayout::Arrange(YRect& area) {
         area.bottom -= thickness;
         break;
     }
-    PlaceRow(strip);
+    PlaceRow(strip, true);
 }
 
 // --- YGridLayout ---

@@ -50,7 +50,8 @@ public:
 protected:
     // The row's own size (along, across).
     YSize RowSize();
-    void PlaceRow(const YRect& area);
+    // With loneTakesLength, an only child has the whole length as its cell.
+    void PlaceRow(const YRect& area, bool loneTakesLength = false);
 
     int32_t m_orientation;
     int32_t m_spacing;
