@@ -161,7 +161,7 @@ void YAddonsTab::BuildRow(YXMLItem& element, int32_t index) {
     LoadPicture(row, entry.GetImageName());
     YSharedText pictureCaption;
     MakeSharedBitmapText(pictureCaption, row.picture.get(), 0);
-    auto* picture = new YStatic(panel, YString(), pictureCaption, true);
+    auto* picture = new YStatic(panel, YString(), pictureCaption, false);
     picture->layoutPlacement = 0;
     picture->minClientSize.width = 280;
     AddRow(panel, YSideLayout::kTop, {picture});
