@@ -74,10 +74,14 @@ template <class T> T ParseInteger(const YString& text) {
     int32_t at = 0;
     const bool negative = at < text.GetLength() && text.GetAt(at) == u'-';
     if (negative) ++at;
+    // A negative number gathers its digits below zero, so that the lowest 64-bit number, which
+    // has no positive counterpart, reads back as itself.
     int64_t value = 0;
-    for (; at < text.GetLength() && text.GetAt(at) >= u'0' && text.GetAt(at) <= u'9'; ++at)
-        value = SaturatedAdd(SaturatedMultiply(value, 10), text.GetAt(at) - u'0');
-    return Narrow<T>(negative ? -value : value);
+    for (; at < text.GetLength() && text.GetAt(at) >= u'0' && text.GetAt(at) <= u'9'; ++at) {
+        const int64_t digit = text.GetAt(at) - u'0';
+        value = SaturatedAdd(SaturatedMultiply(value, 10), negative ? -digit : digit);
+    }
+    return Narrow<T>(value);
 }
 
 } // namespace

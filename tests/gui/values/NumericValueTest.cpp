@@ -133,6 +133,14 @@ TEST(IntValue, WideRangesSaturate) {
     EXPECT_EQ(wide.Get(), std::numeric_limits<int64_t>::max());
     wide.StepFine(std::numeric_limits<int32_t>::min());
     EXPECT_LT(wide.Get(), 0);
+    // The state text of each end reads back as that end.
+    for (const int64_t end : {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()}) {
+        YInt64Value saved(YBinding<int64_t>(end), std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+        YString text;
+        saved.GetText(text);
+        wide.SetText(text);
+        EXPECT_EQ(wide.Get(), end) << UTF8Of(text);
+    }
     YInt32Value full(YBinding<int32_t>(0), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
     EXPECT_EQ(full.GetStepCount(), std::numeric_limits<int32_t>::max());
     full.Step(-5000, 62);
