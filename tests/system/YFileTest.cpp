@@ -2,6 +2,7 @@
 
 #include "FileTestSupport.h"
 #include "SystemTestSupport.h"
+#include "core/text/YPathText.h"
 #include "core/text/YStringArray.h"
 #include "system/files/YFileFinder.h"
 
@@ -126,6 +127,22 @@ TEST(YFileTests, TreeOperationsTreatLinksAsLinks) {
     EXPECT_FALSE(fs::exists(temp / "src"));
     EXPECT_FALSE(fs::exists(temp / "moved"));
     EXPECT_EQ(ReadFileBytes(temp / "outside/keep.txt"), "keep");
+}
+
+// Names in another encoding than UTF-8 are listed, copied and deleted like any other.
+TEST(YFileTests, NamesThatAreNoUTF8AreListedCopiedAndDeleted) {
+    YTempFolder temp;
+    fs::create_directories(temp / "src/caf\xE9");
+    WriteFileBytes(temp / "src/caf\xE9/\xFF\xFE.txt", "z");
+    YStringArray list;
+    YFile::GetFileList(false, true, PathText(temp / "src"), PathText(temp / "src"), true, list, nullptr,
+                       nullptr);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(YFile::GetFileSize(CombinePaths(PathText(temp / "src"), list[0])), 1);
+    YFile::CopyTree(PathText(temp / "src"), PathText(temp / "copy"));
+    EXPECT_EQ(ReadFileBytes(temp / "copy/caf\xE9/\xFF\xFE.txt"), "z");
+    YFile::DeleteTree(PathText(temp / "src"));
+    EXPECT_FALSE(fs::exists(temp / "src"));
 }
 
 struct WalkLog {

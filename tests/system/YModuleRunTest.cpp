@@ -8,6 +8,7 @@
 #include "system/events/YEventLock.h"
 #include "system/module/YFrameworkGlobals.h"
 #include "system/module/YSystem.h"
+#include "system/files/YFile.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,16 @@ TEST_F(EntryFunction, ExitCodeIsTheRunsResultAndEverythingIsReleasedOnce) {
     EXPECT_EQ(TextOf(g_moduleLog.arguments[2]), u"\u00e9");
     EXPECT_FALSE(GetSystem().IsStarted());
     EXPECT_EQ(GetModuleRegistry().Find(""), nullptr);
+}
+
+TEST_F(EntryFunction, AnArgumentNamesItsFileWhateverTheNamesEncoding) {
+    YTempFolder temp;
+    const std::string latin1 = temp / "caf\xE9.txt";
+    WriteFileBytes(latin1, "x");
+    const char* argv[] = {"prog", latin1.c_str()};
+    EXPECT_EQ(RunProgram(2, argv), 0);
+    ASSERT_EQ(g_moduleLog.arguments.GetCount(), 1);
+    EXPECT_TRUE(YFile::IsFile(g_moduleLog.arguments[0]));
 }
 
 TEST_F(EntryFunction, FailuresGiveMinusOne) {

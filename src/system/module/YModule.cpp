@@ -13,6 +13,7 @@
 #include "platform/Thread.h"
 #include "system/module/YFrameworkGlobals.h"
 #include "system/module/YSystem.h"
+#include "system/files/HostPath.h"
 #include "system/files/YFile.h"
 
 #include <atomic>
@@ -39,9 +40,9 @@ void ReleaseScratchBuffers() noexcept {
     empty(GetLargeScratchBufferList());
 }
 
-YString FromHostText(const char* text) {
-    return DecodeUTF8(reinterpret_cast<const uint8_t*>(text), static_cast<int64_t>(std::strlen(text)));
-}
+// Arguments and the program's path are mostly paths: their bytes come back unchanged when they go
+// to the system again, also where they are no valid UTF-8.
+YString FromHostText(const char* text) { return FromHostPath(text); }
 
 } // namespace
 
