@@ -9,4 +9,3 @@ struct YScratchBufferNode;
 class YLogFrequencyMapper;
 class YSpectrogramParameters;
 class YSpectrogramTask;
-struct YMarkPen;

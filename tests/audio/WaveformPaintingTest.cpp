@@ -164,7 +164,7 @@ TEST(WaveformPainting, MarkLinesShareCoverageBetweenNeighboursAndDrawBothEnds) {
     // drawn at full weight. An empty pixel's alpha is the weight it got (the mark's share, 240 x
     // 127 / 256 and so on, lies below it).
     Blank bitmap(6, 4);
-    DrawMarkLine(bitmap, YPoint{0, 0}, YPoint{4, 2}, YMarkPen{YColor::FromArgb(0xFFFF0000), 240});
+    bitmap.DrawMarkLine(YPoint{0, 0}, YPoint{4, 2}, YMarkPen{YColor::FromArgb(0xFFFF0000), 240});
     const uint8_t expected[4][6] = {
         {255, 128, 0, 0, 0, 0},
         {0, 127, 255, 128, 0, 0},
@@ -181,7 +181,7 @@ TEST(WaveformPainting, MarkLinesShareCoverageBetweenNeighboursAndDrawBothEnds) {
         }
     // A pen of alpha 128 keeps the mark: the walked pixels reach 240 x share, the end point 240.
     Blank faint(6, 4);
-    DrawMarkLine(faint, YPoint{0, 1}, YPoint{5, 1}, YMarkPen{YColor::FromArgb(0x80FF0000), 240});
+    faint.DrawMarkLine(YPoint{0, 1}, YPoint{5, 1}, YMarkPen{YColor::FromArgb(0x80FF0000), 240});
     for (int32_t x = 0; x < 6; ++x) ASSERT_EQ(faint.PixelAt(x, 1).alpha, 240) << x;
 }
 

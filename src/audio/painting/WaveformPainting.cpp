@@ -3,7 +3,6 @@
 #include "audio/buffer/YSampleBuffer.h"
 #include "core/YException.h"
 #include "gui/drawing/raster/YBitmap.h"
-#include "gui/softdraw/shapes/ShapeGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,10 +61,6 @@ int32_t AlphaWeight(const YColor& color) { return (color.alpha * 255 + 255) / 25
 
 void RaiseAlpha(YColor& pixel, int32_t alpha) {
     if (alpha > pixel.alpha) pixel.alpha = static_cast<uint8_t>(alpha);
-}
-
-bool Inside(const YRect& clip, int32_t x, int32_t y) {
-    return x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
 }
 
 // Sample index of a channel, 0 outside the buffer.
@@ -153,7 +148,7 @@ void PaintLines(YBitmap& bitmap, const float* samples, int32_t length, int64_t f
         const YPoint point{static_cast<int32_t>(static_cast<double>(k) * xScale),
                            rows.RowOf(SampleAt(samples, length, first + k))};
         if (point == previous) continue;
-        DrawMarkLine(bitmap, previous, point, pen);
+        bitmap.DrawMarkLine(previous, point, pen);
         previous = point;
     }
 }
@@ -172,7 +167,7 @@ void PaintChannels(const YSampleBuffer& buffer, YBitmap& bitmap, int64_t first, 
             PaintColumns(bitmap, samples, length, first, n, rows, magnitudeSpans, color);
         } else if (n == 0) {
             const int32_t row = rows.RowOf(SampleAt(samples, length, first));
-            DrawMarkLine(bitmap, YPoint{0, row}, YPoint{width, row}, YMarkPen{color, 240});
+            bitmap.DrawMarkLine(YPoint{0, row}, YPoint{width, row}, YMarkPen{color, 240});
         } else if (n > 0) {
             PaintLines(bitmap, samples, length, first, n, rows, color);
         }
@@ -211,76 +206,6 @@ void Transpose(const YBitmap& source, YBitmap& target) {
 }
 
 } // namespace
-
-void MarkBlend(YColor& pixel, const YColor& color, int32_t weight) {
-    if (pixel.alpha == 0) {
-        pixel = YColor{color.blue, color.green, color.red, static_cast<uint8_t>(weight)};
-        return;
-    }
-    if (weight == 0) return;
-    const auto mix = [weight](uint8_t& p, uint8_t c) {
-        const int32_t mean = (p + c) / 2;
-        p = static_cast<uint8_t>(weight == 255 ? mean : (p * (255 - weight) + mean * weight) / 256);
-    };
-    mix(pixel.blue, color.blue);
-    mix(pixel.green, color.green);
-    mix(pixel.red, color.red);
-}
-
-void DrawMarkLine(YBitmap& bitmap, YPoint start, YPoint end, const YMarkPen& pen) {
-    const YRect clip = bitmap.GetClip();
-    if (!softdraw::ClipLine(clip, start, end)) return;
-    const int32_t dx = end.x - start.x;
-    const int32_t dy = end.y - start.y;
-    const bool alongX = std::abs(dy) < std::abs(dx);
-    const int32_t h = alongX ? std::abs(dx) : std::abs(dy);
-    const int32_t minor = alongX ? dy : dx;
-    const int32_t t = 2 * std::abs(minor);
-    const int32_t u = 2 * h;
-    const int32_t minorStep = minor > 0 ? 1 : (minor < 0 ? -1 : 0);
-    const int32_t majorStep = (alongX ? dx : dy) > 0 ? 1 : -1;
-    const int32_t alphaPlus = pen.color.alpha + 1;
-    const int32_t markPlus = pen.mark + 1;
-    int32_t e = -h;
-    int32_t x = start.x, y = start.y;
-    for (int32_t step = 0; step < h; ++step) {
-        const int32_t k = static_cast<int32_t>(int64_t{256} * (e + h) / u);
-        const int32_t share = std::abs(k);
-        if (share <= 254 && Inside(clip, x, y)) {
-            YColor& pixel = bitmap.PixelAt(x, y);
-            MarkBlend(pixel, pen.color, (255 - share) * alphaPlus / 256);
-            RaiseAlpha(pixel, markPlus * (255 - share) / 256);
-        }
-        if (k != 0) {
-            const int32_t side = k > 0 ? minorStep : -minorStep;
-            const int32_t nx = alongX ? x : x + side;
-            const int32_t ny = alongX ? y + side : y;
-            if (Inside(clip, nx, ny)) {
-                YColor& pixel = bitmap.PixelAt(nx, ny);
-                MarkBlend(pixel, pen.color, alphaPlus * share / 256);
-                RaiseAlpha(pixel, share * markPlus / 256);
-            }
-        }
-        if (alongX)
-            x += majorStep;
-        else
-            y += majorStep;
-        if (t + e >= 0) {
-            if (alongX)
-                y += minorStep;
-            else
-                x += minorStep;
-            e += t - u;
-        } else {
-            e += t;
-        }
-    }
-    if (Inside(clip, end.x, end.y)) {
-        YColor& pixel = bitmap.PixelAt(end.x, end.y);
-        MarkBlend(pixel, pen.color, AlphaWeight(pen.color));
-        RaiseAlpha(pixel, (pen.mark * 255 + 255) / 256);
-    }
-}
 
 void DrawSampleWaveform(const YSampleBuffer& buffer, YBitmap& bitmap, bool vertical, int32_t firstSample,
                         int32_t lastSample, double bottom, double top, const YColor& evenColor,

@@ -2,28 +2,10 @@
 
 #include "audio/Forward.h"
 #include "core/values/YColor.h"
-#include "core/values/YRect.h"
 
 #include <cstdint>
 
 class YBitmap;
-
-// The pen of a mark line: its colour and the mark, the least alpha every pixel it touches keeps,
-// so that a picture painted into a transparent bitmap tells painted pixels from empty ones.
-struct YMarkPen {
-    YColor color;
-    uint8_t mark = 240;
-};
-
-// Mixes a colour into a pixel at a weight of 0 to 255: an empty pixel (alpha 0) takes the colour
-// with the weight as its alpha; a painted one moves towards the mean of itself and the colour, so
-// that two channels painted over each other both stay visible. The alpha of a painted pixel is
-// left to the caller.
-void MarkBlend(YColor& pixel, const YColor& color, int32_t weight);
-
-// An antialiased line of one pixel from start to end, both drawn, clipped to the bitmap's clip
-// rectangle.
-void DrawMarkLine(YBitmap& bitmap, YPoint start, YPoint end, const YMarkPen& pen);
 
 // Paints the channels of the buffer from the first to the last sample into the bitmap: time from
 // left to right, values from top (row 0) down to bottom (the lower edge), through the scale mode

@@ -403,3 +403,72 @@ void YBitmap::DrawFrame(const YRect& rect, const YColor& color) {
         if (rect.right != rect.left) BlendVerticalLine(rect.right, rect.top + 1, rect.bottom - 1, color);
     }
 }
+
+void MarkBlend(YColor& pixel, const YColor& color, int32_t weight) {
+    if (pixel.alpha == 0) {
+        pixel = YColor{color.blue, color.green, color.red, static_cast<uint8_t>(weight)};
+        return;
+    }
+    if (weight == 0) return;
+    const auto mix = [weight](uint8_t& p, uint8_t c) {
+        const int32_t mean = (p + c) / 2;
+        p = static_cast<uint8_t>(weight == 255 ? mean : (p * (255 - weight) + mean * weight) / 256);
+    };
+    mix(pixel.blue, color.blue);
+    mix(pixel.green, color.green);
+    mix(pixel.red, color.red);
+}
+
+void YBitmap::DrawMarkLine(YPoint start, YPoint end, const YMarkPen& pen) {
+    const YRect clip = GetClip();
+    if (!clip.ClipLine(start, end)) return;
+    const auto inside = [&clip](int32_t x, int32_t y) {
+        return x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
+    };
+    // One pixel at a weight, keeping at least the alpha given.
+    const auto mark = [this](int32_t x, int32_t y, const YColor& color, int32_t weight, int32_t alpha) {
+        YColor& pixel = PixelAt(x, y);
+        MarkBlend(pixel, color, weight);
+        if (alpha > pixel.alpha) pixel.alpha = static_cast<uint8_t>(alpha);
+    };
+    const int32_t dx = end.x - start.x;
+    const int32_t dy = end.y - start.y;
+    const bool alongX = std::abs(dy) < std::abs(dx);
+    const int32_t h = alongX ? std::abs(dx) : std::abs(dy);
+    const int32_t minor = alongX ? dy : dx;
+    const int32_t t = 2 * std::abs(minor);
+    const int32_t u = 2 * h;
+    const int32_t minorStep = minor > 0 ? 1 : (minor < 0 ? -1 : 0);
+    const int32_t majorStep = (alongX ? dx : dy) > 0 ? 1 : -1;
+    const int32_t alphaPlus = pen.color.alpha + 1;
+    const int32_t markPlus = pen.mark + 1;
+    int32_t e = -h;
+    int32_t x = start.x, y = start.y;
+    for (int32_t step = 0; step < h; ++step) {
+        const int32_t k = static_cast<int32_t>(int64_t{256} * (e + h) / u);
+        const int32_t share = std::abs(k);
+        if (share <= 254 && inside(x, y))
+            mark(x, y, pen.color, (255 - share) * alphaPlus / 256, markPlus * (255 - share) / 256);
+        if (k != 0) {
+            const int32_t side = k > 0 ? minorStep : -minorStep;
+            const int32_t nx = alongX ? x : x + side;
+            const int32_t ny = alongX ? y + side : y;
+            if (inside(nx, ny)) mark(nx, ny, pen.color, alphaPlus * share / 256, share * markPlus / 256);
+        }
+        if (alongX)
+            x += majorStep;
+        else
+            y += majorStep;
+        if (t + e >= 0) {
+            if (alongX)
+                y += minorStep;
+            else
+                x += minorStep;
+            e += t - u;
+        } else {
+            e += t;
+        }
+    }
+    if (inside(end.x, end.y))
+        mark(end.x, end.y, pen.color, (pen.color.alpha * 255 + 255) / 256, (pen.mark * 255 + 255) / 256);
+}

@@ -25,6 +25,19 @@ struct YColorTransform {
     int32_t brightnessMode = 0;
 };
 
+// The pen of a mark line: its colour and the mark, the least alpha every pixel it touches keeps,
+// so that a picture painted into a transparent bitmap tells painted pixels from empty ones.
+struct YMarkPen {
+    YColor color;
+    uint8_t mark = 240;
+};
+
+// Mixes a colour into a pixel at a weight of 0 to 255: an empty pixel (alpha 0) takes the colour
+// with the weight as its alpha; a painted one moves towards the mean of itself and the colour, so
+// that two pictures painted over each other both stay visible. The alpha of a painted pixel is
+// left to the caller.
+void MarkBlend(YColor& pixel, const YColor& color, int32_t weight);
+
 // A 32-bit image: width x height BGRA pixels in top-down rows whose stride is the width, so that
 // pixel (x, y) is element y * width + x. A new bitmap of a size is opaque white. The bitmap's own
 // pixel-changing operations set the modified mark; the drawers writing into it do not.
@@ -60,6 +73,10 @@ public:
     // the line covers, cut to the clip. It is built with the software drawer's line routines and
     // defined with them.
     void DrawSmoothLine(YPointF start, YPointF end, const YColor& color);
+    // An antialiased line of one pixel from start to end, both drawn, clipped to the clip
+    // rectangle: each pixel is mark-blended at its share of the pen and keeps that share of the
+    // pen's mark as its least alpha.
+    void DrawMarkLine(YPoint start, YPoint end, const YMarkPen& pen);
     // The current points of the software drawer's line strips.
     YPoint& CurrentPoint() { return m_currentPoint; }
     YPointF& CurrentPointF() { return m_currentPointF; }
