@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 const char* kWindow = R"(<window type="container" name="main" controltype="panel" sizex="200" sizey="100"
@@ -61,6 +62,35 @@ TEST(Description, BuildsTheTreeAndLaysItOutByTheLayoutsInOrder) {
     EXPECT_EQ(window->FindChild(YString("side"))->GetControlType(), YControl::kDisplay);
     EXPECT_TRUE(window->FindChild(YString("h2"))->tabStop);
     EXPECT_EQ(Narrow(window->FindChild(YString("over"))->GetIdentifierPath()), "main_g3_over");
+}
+
+// A numeric placement is the number of the alignment name: 0 "center,center" to 10 "right,bottom",
+// with 3 and 7 unnamed.
+TEST(Description, NumericPlacementsSitWhereTheirNamesDo) {
+    const auto placed = [](const std::string& placement) {
+        auto window = ControlFromDescription(
+            R"(<w type="container" sizex="100" sizey="50" minclientsizex="0" minclientsizey="0"><o type="overlay">
+               <c name="a" type="container" minclientsizex="20" minclientsizey="10" layoutratiox="0"
+               layoutratioy="0" layoutplacement=")" +
+            placement + R"("/></o></w>)");
+        window->LayoutWindow();
+        return window->FindChild(YString("a"))->GetRectInWindow();
+    };
+    const struct {
+        const char* number;
+        const char* name;
+        YRect rect;
+    } cases[] = {
+        {"0", "center,center", {40, 20, 59, 29}}, {"1", "left,center", {0, 20, 19, 29}},
+        {"2", "right,center", {80, 20, 99, 29}},  {"4", "center,top", {40, 0, 59, 9}},
+        {"5", "left,top", {0, 0, 19, 9}},         {"6", "right,top", {80, 0, 99, 9}},
+        {"8", "center,bottom", {40, 40, 59, 49}}, {"9", "left,bottom", {0, 40, 19, 49}},
+        {"10", "right,bottom", {80, 40, 99, 49}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(placed(c.name), c.rect) << c.name;
+        EXPECT_EQ(placed(c.number), c.rect) << c.number;
+    }
 }
 
 TEST(Description, TooSmallAWindowGrowsToItsMinimalSize) {

@@ -147,6 +147,8 @@ TEST(IntValue, WideRangesSaturate) {
     EXPECT_EQ(full.Get(), std::numeric_limits<int32_t>::min());
     auto small = MakeValue<YInt16Value>(R"(<v type="int16" min="-100" max="100"/>)");
     EXPECT_EQ(small->PositionToValue(0.5), 0);
+    // A description's numbers are read in the value's own width: 40000 is -25536 in 16 bits.
+    EXPECT_EQ(MakeValue<YInt16Value>(R"(<v type="int16" max="40000"/>)")->GetMax(), -25536);
     YInt16Value shorts(YBinding<int16_t>(0), -32768, 32767);
     EXPECT_EQ(shorts.GetMaxInc(), 160);
     EXPECT_EQ(shorts.GetStepCount(), 65536);
