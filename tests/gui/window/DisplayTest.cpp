@@ -396,7 +396,12 @@ TEST_F(DisplayTest, NoWindowIsInFrontOnceAnotherProgramHasTheKeys) {
     ASSERT_EQ(server->Run("sh -c 'xdotool mousemove 5 5 && eval $(xdotool getmouselocation --shell) && "
                           "xdotool windowfocus $WINDOW'"),
               0);
-    ASSERT_TRUE(PumpUntil([&] { return Has(window, YControlMessage::kFocus); }));
+    // The server's report of the activation may still come in first: the loss is waited for.
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const YControlMessage& m : window->received)
+            if (m.type == YControlMessage::kFocus && m.focus == 0) return true;
+        return false;
+    }));
     EXPECT_EQ(backEnd->GetForegroundWindowObject(), nullptr);
 }
 
