@@ -127,7 +127,8 @@ void DriverFocusChanged(uint64_t nativeId, bool gained) {
     Core& core = TheCore();
     std::lock_guard lock(core.mutex);
     WindowRecord* record = Find(core, window);
-    if (!record) return;
+    // A report that comes while the program is moving the focus tells of the focus it is leaving.
+    if (!record || core.focusRequestsUnderway > 0) return;
     if (gained && core.focus != window) {
         const Handle old = core.focus;
         core.focus = window;

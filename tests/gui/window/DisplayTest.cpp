@@ -547,3 +547,44 @@ TEST_F(DisplayTest, AReleaseForTheHiddenDialogIsNotTheMainWindowsWhenItTakesTheK
     ExpectKeysGoToTheMainWindowOnceTheDialogIsHidden(true);
 }
 } // namespace
+
+namespace {
+// The server reports each focus change some time after the program made it: a report of a focus
+// the program has moved on from since must not take the focus back.
+TEST_F(DisplayTest, TheServersLateReportOfAnEarlierFocusLeavesTheFocusWhereTheProgramPutIt) {
+    ASSERT_EQ(server->Run("xdotool mousemove 5 5"), 0);
+    YControl* first = MakeWindow({100, 100}, {200, 150});
+    YControl* second = MakeWindow({150, 150}, {100, 80});
+    Settle({first, second});
+    first->received.clear();
+    second->received.clear();
+    constexpr int kRounds = 20;
+    for (int i = 0; i < kRounds; ++i) {
+        backEnd->ActivateNativeWindow(first);
+        backEnd->ActivateNativeWindow(second);
+    }
+    Settle({first, second});
+    driver->Sync();
+    Pump();
+    const auto focusFlags = [](const YControl* window) {
+        std::vector<int> flags;
+        for (const YControlMessage& m : window->received)
+            if (m.type == YControlMessage::kFocus) flags.push_back(m.focus);
+        return flags;
+    };
+    EXPECT_EQ(pw::GetFocus(), Native(second));
+    EXPECT_EQ(first->activations, kRounds);
+    EXPECT_EQ(second->activations, kRounds);
+    std::vector<int> firstFlags;
+    std::vector<int> secondFlags{1};
+    for (int i = 0; i < kRounds; ++i) {
+        firstFlags.insert(firstFlags.end(), {1, 0});
+        if (i > 0) secondFlags.insert(secondFlags.end(), {0, 1});
+    }
+    EXPECT_EQ(focusFlags(first), firstFlags);
+    EXPECT_EQ(focusFlags(second), secondFlags);
+    // A focus change of another program's making still counts.
+    ASSERT_EQ(server->Run("xdotool windowfocus " + std::to_string(pw::GetNativeId(Native(first)))), 0);
+    EXPECT_TRUE(PumpUntil([&] { return pw::GetFocus() == Native(first); }));
+}
+} // namespace
