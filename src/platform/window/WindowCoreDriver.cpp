@@ -129,7 +129,8 @@ void DriverFocusChanged(uint64_t nativeId, bool gained) {
     WindowRecord* record = Find(core, window);
     // A report that comes while the program is moving the focus tells of the focus it is leaving.
     if (!record || core.focusRequestsUnderway > 0) return;
-    if (gained && core.focus != window) {
+    // Nor does a window the program has hidden since take the keys from a report.
+    if (gained && core.focus != window && record->visible) {
         const Handle old = core.focus;
         core.focus = window;
         core.foreground = window;

@@ -588,3 +588,44 @@ TEST_F(DisplayTest, TheServersLateReportOfAnEarlierFocusLeavesTheFocusWhereThePr
     EXPECT_TRUE(PumpUntil([&] { return pw::GetFocus() == Native(first); }));
 }
 } // namespace
+
+namespace {
+// Hiding the window that has the keys hands them, and the front, to the topmost window left on the
+// screen, on the server too; with none left, no window of the program has them.
+TEST_F(DisplayTest, HidingTheWindowWithTheKeysHandsThemToTheWindowBelow) {
+    ASSERT_EQ(server->Run("xdotool mousemove 5 5"), 0);
+    YControl* main = MakeWindow({100, 100}, {200, 150});
+    YControl* dialog = MakeWindow({150, 150}, {100, 80});
+    backEnd->ActivateNativeWindow(main);
+    backEnd->ActivateNativeWindow(dialog);
+    Settle({main, dialog});
+    main->received.clear();
+    dialog->received.clear();
+    const int activations = main->activations;
+    backEnd->HideNativeWindow(dialog);
+    EXPECT_EQ(pw::GetFocus(), Native(main));
+    EXPECT_EQ(backEnd->GetForegroundWindowObject(), main);
+    EXPECT_EQ(main->activations, activations + 1);
+    ASSERT_FALSE(dialog->received.empty());
+    EXPECT_EQ(dialog->received.back().type, YControlMessage::kFocus);
+    EXPECT_EQ(dialog->received.back().focus, 0);
+    EXPECT_EQ(dialog->received.back().otherWindow, main);
+    Settle({main, dialog});
+    driver->Sync();
+    Pump();
+    EXPECT_EQ(pw::GetFocus(), Native(main));
+    EXPECT_EQ(main->activations, activations + 1);
+    EXPECT_EQ(server->Capture("xdotool getwindowfocus"), std::to_string(pw::GetNativeId(Native(main))) + "\n");
+    // A hidden window that had neither hands nothing on; the last window leaves none with the keys.
+    backEnd->HideNativeWindow(dialog);
+    EXPECT_EQ(pw::GetFocus(), Native(main));
+    main->received.clear();
+    backEnd->HideNativeWindow(main);
+    Pump();
+    EXPECT_EQ(pw::GetFocus(), 0u);
+    EXPECT_EQ(backEnd->GetForegroundWindowObject(), nullptr);
+    ASSERT_FALSE(main->received.empty());
+    EXPECT_EQ(main->received.back().type, YControlMessage::kFocus);
+    EXPECT_EQ(main->received.back().focus, 0);
+}
+} // namespace
