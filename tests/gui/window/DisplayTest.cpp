@@ -599,6 +599,8 @@ TEST_F(DisplayTest, HidingTheWindowWithTheKeysHandsThemToTheWindowBelow) {
     backEnd->ActivateNativeWindow(main);
     backEnd->ActivateNativeWindow(dialog);
     Settle({main, dialog});
+    driver->Sync();
+    ASSERT_TRUE(PumpUntil([&] { return pw::GetFocus() == Native(dialog); }));
     main->received.clear();
     dialog->received.clear();
     const int activations = main->activations;
