@@ -160,20 +160,22 @@ static Handle HeirLocked(Core& core, Handle leaving, uint64_t thread) {
     return 0;
 }
 
-// A window that had the keys or the front hands them on as it goes from the screen.
+// A window that had the keys or the front hands them on as it goes from the screen: the heir is in
+// front already (see ShowNativeWindow) and takes the keys. The display reports the keys leaving the
+// hidden window too, as the program's own doing: until the keys are handed on, its reports are
+// not taken (the hide counts as a focus change underway).
 static void HandOver(Core& core, Handle leaving, Handle heir) {
-    if (heir) {
-        SetForegroundWindow(heir);
-        SetFocus(heir);
-        return;
-    }
     bool hadKeys = false;
     {
         std::lock_guard lock(core.mutex);
-        if (core.foreground == leaving) core.foreground = 0;
         hadKeys = core.focus && TopLevelLocked(core, core.focus) == leaving;
     }
-    if (hadKeys) SetFocus(0);
+    if (heir)
+        SetFocus(heir);
+    else if (hadKeys)
+        SetFocus(0);
+    std::lock_guard lock(core.mutex);
+    --core.focusRequestsUnderway;
 }
 
 bool ShowNativeWindow(Handle window, int32_t command) {
@@ -199,7 +201,12 @@ bool ShowNativeWindow(Handle window, int32_t command) {
             record->visible = false;
             handOver = wasVisible && !record->parent &&
                        (core.foreground == window || (core.focus && TopLevelLocked(core, core.focus) == window));
-            if (handOver) heir = HeirLocked(core, window, record->thread);
+            if (handOver) {
+                ++core.focusRequestsUnderway;
+                heir = HeirLocked(core, window, record->thread);
+                core.foreground = heir;
+                if (heir) Raise(core, heir);
+            }
             break;
         case kShowMinimize:
             record->visible = true;
