@@ -148,8 +148,40 @@ void SetWindowTitle(Handle window, const std::string& title) {
     if (driver && id) driver->SetNativeTitle(id, title);
 }
 
+// The window in front that takes the keys and the front from a top-level window going from the
+// screen: the topmost other shown top-level window of the same thread.
+static Handle HeirLocked(Core& core, Handle leaving, uint64_t thread) {
+    for (auto it = core.zOrder.rbegin(); it != core.zOrder.rend(); ++it) {
+        const WindowRecord* record = Find(core, *it);
+        if (*it != leaving && record && record->visible && !record->minimized && !record->parent &&
+            record->thread == thread)
+            return *it;
+    }
+    return 0;
+}
+
+// A window that had the keys or the front hands them on as it goes from the screen: the heir is in
+// front already (see ShowNativeWindow) and takes the keys. The display reports the keys leaving the
+// hidden window too, as the program's own doing: until the keys are handed on, its reports are
+// not taken (the hide counts as a focus change underway).
+static void HandOver(Core& core, Handle leaving, Handle heir) {
+    bool hadKeys = false;
+    {
+        std::lock_guard lock(core.mutex);
+        hadKeys = core.focus && TopLevelLocked(core, core.focus) == leaving;
+    }
+    if (heir)
+        SetFocus(heir);
+    else if (hadKeys)
+        SetFocus(0);
+    std::lock_guard lock(core.mutex);
+    --core.focusRequestsUnderway;
+}
+
 bool ShowNativeWindow(Handle window, int32_t command) {
     Core& core = TheCore();
+    bool handOver = false;
+    Handle heir = 0;
     bool wasVisible = false;
     bool visibilityChanged = false;
     bool sizeMessage = false;
@@ -165,7 +197,17 @@ bool ShowNativeWindow(Handle window, int32_t command) {
         wasVisible = record->visible;
         procedure = record->procedure;
         switch (command) {
-        case kShowHide: record->visible = false; break;
+        case kShowHide:
+            record->visible = false;
+            handOver = wasVisible && !record->parent &&
+                       (core.foreground == window || (core.focus && TopLevelLocked(core, core.focus) == window));
+            if (handOver) {
+                ++core.focusRequestsUnderway;
+                heir = HeirLocked(core, window, record->thread);
+                core.foreground = heir;
+                if (heir) Raise(core, heir);
+            }
+            break;
         case kShowMinimize:
             record->visible = true;
             record->minimized = true;
@@ -197,6 +239,7 @@ bool ShowNativeWindow(Handle window, int32_t command) {
     if (visibilityChanged) procedure(window, msg::kShowWindow, command != kShowHide, 0);
     if (sizeMessage) procedure(window, msg::kSize, sizeKind, PackPoint(rect.Width(), rect.Height()));
     if (driver && id) driver->ShowNativeWindow(id, command != kShowHide && command != kShowMinimize);
+    if (handOver) HandOver(core, window, heir);
     if (command != kShowHide) {
         std::lock_guard lock(core.mutex);
         NotifyAll(core);

@@ -127,8 +127,10 @@ void DriverFocusChanged(uint64_t nativeId, bool gained) {
     Core& core = TheCore();
     std::lock_guard lock(core.mutex);
     WindowRecord* record = Find(core, window);
-    if (!record) return;
-    if (gained && core.focus != window) {
+    // A report that comes while the program is moving the focus tells of the focus it is leaving.
+    if (!record || core.focusRequestsUnderway > 0) return;
+    // Nor does a window the program has hidden since take the keys from a report.
+    if (gained && core.focus != window && record->visible) {
         const Handle old = core.focus;
         core.focus = window;
         core.foreground = window;

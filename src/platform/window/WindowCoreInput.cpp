@@ -8,6 +8,16 @@ using namespace core_state;
 
 // ---- focus, foreground, capture ----
 
+// The display's focus follows the program's through the driver. Until the driver has asked for it,
+// the display's reports tell of the focus the program is leaving: they are not taken (see
+// DriverFocusChanged).
+static void AskDisplayForFocus(Core& core, const std::shared_ptr<DisplayDriver>& driver, uint64_t id) {
+    if (!driver || !id) return;
+    driver->RaiseAndFocus(id);
+    std::lock_guard lock(core.mutex);
+    --core.focusRequestsUnderway;
+}
+
 Handle SetFocus(Handle window) {
     Core& core = TheCore();
     Handle old = 0;
@@ -23,10 +33,13 @@ Handle SetFocus(Handle window) {
         if (!Find(core, old)) old = 0;
         driver = DriverLocked(core);
         id = record ? record->nativeId : 0;
+        if (driver && id) ++core.focusRequestsUnderway;
     }
+    // The display is asked first: a window that moves the focus on again from its focus messages
+    // is asked for it after this one.
+    AskDisplayForFocus(core, driver, id);
     if (old) SendMessage(old, msg::kKillFocus, window, 0);
     if (window) SendMessage(window, msg::kSetFocus, old, 0);
-    if (driver && id) driver->RaiseAndFocus(id);
     return old;
 }
 
@@ -48,8 +61,9 @@ bool SetForegroundWindow(Handle window) {
         Raise(core, window);
         driver = DriverLocked(core);
         id = record->nativeId;
+        if (driver && id) ++core.focusRequestsUnderway;
     }
-    if (driver && id) driver->RaiseAndFocus(id);
+    AskDisplayForFocus(core, driver, id);
     return true;
 }
 

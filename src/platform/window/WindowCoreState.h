@@ -110,6 +110,7 @@ struct Core {
     Handle nextHandle = 0x10000;
     Handle focus = 0;
     Handle foreground = 0;
+    int32_t focusRequestsUnderway = 0; // focus changes decided here that the driver has not yet asked for
     Handle capture = 0;
     Point cursor;
     KeyState keys; // as the input arrives

@@ -307,6 +307,10 @@ struct X11Driver::State {
     // The reader's passes over the connection, for tests.
     std::atomic<int64_t> readerPasses{0};
     pw::Point lastPointer{-1, -1};
+    // The number of the program's last request for the keyboard focus. The server's focus reports
+    // carry the number of the last request it had done when it made them: a report from before
+    // that request tells of a focus the program has since moved on from.
+    std::atomic<unsigned long> focusRequest{0};
 
     bool Usable() const { return display && !lost.load(); }
 
@@ -589,7 +593,8 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
     }
     case FocusIn:
     case FocusOut:
-        if (event.xfocus.mode == NotifyNormal || event.xfocus.mode == NotifyWhileGrabbed)
+        if ((event.xfocus.mode == NotifyNormal || event.xfocus.mode == NotifyWhileGrabbed) &&
+            event.xfocus.serial >= state.focusRequest.load())
             pw::DriverFocusChanged(id, event.type == FocusIn);
         break;
     case ClientMessage:
@@ -923,11 +928,17 @@ void X11Driver::SetNativeParent(uint64_t id, uint64_t parentId, const window::Re
 void X11Driver::RaiseAndFocus(uint64_t id) {
     State& s = *m_state;
     if (!s.Usable()) return;
-    XRaiseWindow(s.display, id);
-    XWindowAttributes attributes{};
-    // The focus can only go to a window that is on the screen.
-    if (XGetWindowAttributes(s.display, id, &attributes) && attributes.map_state == IsViewable)
-        XSetInputFocus(s.display, id, RevertToParent, CurrentTime);
+    {
+        // The reader stays out until the request is made: what it reads later from before it is
+        // known for an older focus.
+        DisplayLock lock(s);
+        s.focusRequest.store(NextRequest(s.display));
+        XRaiseWindow(s.display, id);
+        XWindowAttributes attributes{};
+        // The focus can only go to a window that is on the screen.
+        if (XGetWindowAttributes(s.display, id, &attributes) && attributes.map_state == IsViewable)
+            XSetInputFocus(s.display, id, RevertToParent, CurrentTime);
+    }
     XFlush(s.display);
 }
 

@@ -105,3 +105,30 @@ TEST_F(ModalOnX11, AnOwnerFocusedDuringTheRunStaysBehindItsDialog) {
     EXPECT_NE(pointerWindow.find(dialogWindow), std::string::npos) << pointerWindow;
     timer.Stop();
 }
+
+// The run ends by hiding its dialog: the keys and the front go back to the owner, on the server too,
+// and stay there once the server's late reports of the dialog's focus have come in.
+TEST_F(ModalOnX11, TheOwnerHasTheKeysAgainOnceTheRunHasEnded) {
+    auto owner = std::make_unique<YControl>(YControl::WindowTag{}, nullptr, YString("owner"));
+    owner->SetSize({400, 300});
+    owner->CreateWindow(YString("Owner"), owner->GetSize());
+    owner->ShowWindow();
+    owner->ActivateWindow();
+    auto dialog = std::make_unique<YControl>(YControl::WindowTag{}, owner.get(), YString("dialog"));
+    dialog->SetSize({120, 80});
+    dialog->CreateWindow(YString("Dialog"), dialog->GetSize());
+    YWin32WindowSystem* backEnd = windows->GetBackEnd();
+    StepTimer timer(*dialog, {[] {}, [] {}, [&] { dialog->EndModal(YControl::kModalOk); }});
+    timer.Start(50);
+    EXPECT_EQ(dialog->ExecuteModal(), YControl::kModalOk);
+    timer.Stop();
+    const auto ownerHasTheKeys = [&] {
+        return pw::GetFocus() == backEnd->GetNativeHandle(owner.get()) &&
+               backEnd->GetForegroundWindowObject() == owner.get() && owner->IsActive();
+    };
+    EXPECT_TRUE(ownerHasTheKeys());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < end) backEnd->ProcessMessages();
+    EXPECT_TRUE(ownerHasTheKeys());
+    EXPECT_EQ(server.Capture("xdotool getwindowfocus"), std::to_string(NativeId(owner.get())) + "\n");
+}

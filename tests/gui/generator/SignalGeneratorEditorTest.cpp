@@ -192,8 +192,8 @@ public:
             }
         } else if (++m_idle > 50) {
             Stop();
-            if (YControl* window = GetWindows()->GetBackEnd()->GetForegroundWindowObject())
-                window->EndModal(YControl::kModalCancel);
+            // Only a run still going is ended: once the menu has gone, the window in front is the editor's.
+            if (YControl* window = CurrentModalWindow()) window->EndModal(YControl::kModalCancel);
         }
         platform::window::AdvanceManualClock(10);
     }

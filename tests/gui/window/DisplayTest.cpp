@@ -552,3 +552,87 @@ TEST_F(DisplayTest, AReleaseForTheHiddenDialogIsNotTheMainWindowsWhenItTakesTheK
     ExpectKeysGoToTheMainWindowOnceTheDialogIsHidden(true);
 }
 } // namespace
+
+namespace {
+// The server reports each focus change some time after the program made it: a report of a focus
+// the program has moved on from since must not take the focus back.
+TEST_F(DisplayTest, TheServersLateReportOfAnEarlierFocusLeavesTheFocusWhereTheProgramPutIt) {
+    ASSERT_EQ(server->Run("xdotool mousemove 5 5"), 0);
+    YControl* first = MakeWindow({100, 100}, {200, 150});
+    YControl* second = MakeWindow({150, 150}, {100, 80});
+    Settle({first, second});
+    first->received.clear();
+    second->received.clear();
+    constexpr int kRounds = 20;
+    for (int i = 0; i < kRounds; ++i) {
+        backEnd->ActivateNativeWindow(first);
+        backEnd->ActivateNativeWindow(second);
+    }
+    Settle({first, second});
+    driver->Sync();
+    Pump();
+    const auto focusFlags = [](const YControl* window) {
+        std::vector<int> flags;
+        for (const YControlMessage& m : window->received)
+            if (m.type == YControlMessage::kFocus) flags.push_back(m.focus);
+        return flags;
+    };
+    EXPECT_EQ(pw::GetFocus(), Native(second));
+    EXPECT_EQ(first->activations, kRounds);
+    EXPECT_EQ(second->activations, kRounds);
+    std::vector<int> firstFlags;
+    std::vector<int> secondFlags{1};
+    for (int i = 0; i < kRounds; ++i) {
+        firstFlags.insert(firstFlags.end(), {1, 0});
+        if (i > 0) secondFlags.insert(secondFlags.end(), {0, 1});
+    }
+    EXPECT_EQ(focusFlags(first), firstFlags);
+    EXPECT_EQ(focusFlags(second), secondFlags);
+    // A focus change of another program's making still counts.
+    ASSERT_EQ(server->Run("xdotool windowfocus " + std::to_string(pw::GetNativeId(Native(first)))), 0);
+    EXPECT_TRUE(PumpUntil([&] { return pw::GetFocus() == Native(first); }));
+}
+} // namespace
+
+namespace {
+// Hiding the window that has the keys hands them, and the front, to the topmost window left on the
+// screen, on the server too; with none left, no window of the program has them.
+TEST_F(DisplayTest, HidingTheWindowWithTheKeysHandsThemToTheWindowBelow) {
+    ASSERT_EQ(server->Run("xdotool mousemove 5 5"), 0);
+    YControl* main = MakeWindow({100, 100}, {200, 150});
+    YControl* dialog = MakeWindow({150, 150}, {100, 80});
+    backEnd->ActivateNativeWindow(main);
+    backEnd->ActivateNativeWindow(dialog);
+    Settle({main, dialog});
+    driver->Sync();
+    ASSERT_TRUE(PumpUntil([&] { return pw::GetFocus() == Native(dialog); }));
+    main->received.clear();
+    dialog->received.clear();
+    const int activations = main->activations;
+    backEnd->HideNativeWindow(dialog);
+    EXPECT_EQ(pw::GetFocus(), Native(main));
+    EXPECT_EQ(backEnd->GetForegroundWindowObject(), main);
+    EXPECT_EQ(main->activations, activations + 1);
+    ASSERT_FALSE(dialog->received.empty());
+    EXPECT_EQ(dialog->received.back().type, YControlMessage::kFocus);
+    EXPECT_EQ(dialog->received.back().focus, 0);
+    EXPECT_EQ(dialog->received.back().otherWindow, main);
+    Settle({main, dialog});
+    driver->Sync();
+    Pump();
+    EXPECT_EQ(pw::GetFocus(), Native(main));
+    EXPECT_EQ(main->activations, activations + 1);
+    EXPECT_EQ(server->Capture("xdotool getwindowfocus"), std::to_string(pw::GetNativeId(Native(main))) + "\n");
+    // A hidden window that had neither hands nothing on; the last window leaves none with the keys.
+    backEnd->HideNativeWindow(dialog);
+    EXPECT_EQ(pw::GetFocus(), Native(main));
+    main->received.clear();
+    backEnd->HideNativeWindow(main);
+    Pump();
+    EXPECT_EQ(pw::GetFocus(), 0u);
+    EXPECT_EQ(backEnd->GetForegroundWindowObject(), nullptr);
+    ASSERT_FALSE(main->received.empty());
+    EXPECT_EQ(main->received.back().type, YControlMessage::kFocus);
+    EXPECT_EQ(main->received.back().focus, 0);
+}
+} // namespace

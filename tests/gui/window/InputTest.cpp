@@ -83,6 +83,9 @@ TEST_F(InputTest, ClicksWithinAHundredMillisecondsOfAHideAreSwallowed) {
     YControl* window = MakeWindow();
     YControl* hidden = MakeWindow({600, 600});
     backEnd->HideNativeWindow(hidden);
+    // The hidden window was in front: the other one takes the keys from it.
+    EXPECT_EQ(window->Types(), (std::vector<int32_t>{YControlMessage::kFocus}));
+    window->received.clear();
     pw::AdvanceManualClock(99);
     EXPECT_EQ(Send(window, pw::msg::kLeftButtonDown, 0, 0), 1);
     EXPECT_EQ(Send(window, pw::msg::kMouseMove, 0, 0), 1);
