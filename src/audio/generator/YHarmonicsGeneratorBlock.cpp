@@ -94,8 +94,6 @@ void YSignalGenerator::SerializeHarmonicsGenerator(const YArchive& archive) {
             YVariant mode;
             mode.SetText(YString::FromCString(kDetectionModeNames[std::clamp(DetectionMode, 0, 2)]));
             item.SetAttribute("DetectionMode", mode);
-        } else {
-            yarchive::RemoveKey(item, "DetectionMode");
         }
         YVariant path;
         path.SetText(StoredSamplePath(SampleFilePath));
@@ -111,10 +109,6 @@ void YSignalGenerator::SerializeHarmonicsGenerator(const YArchive& archive) {
         if (item.HasAttribute("SampleFilePath")) SampleFilePath = LoadedSamplePath(item.GetCachedAttribute().ToText());
     }
     yarchive::Bool(archive, "SampleAvailable", SampleAvailable, false);
-    if (saving && !SampleAvailable) {
-        yarchive::RemoveElement(item, YString("SampleMagnitudes"));
-        yarchive::RemoveElement(item, YString("SamplePhases"));
-    }
     if (SampleAvailable) {
         // Only a damaged preset could carry a count beyond the analysed harmonics.
         const int32_t n = std::clamp(harmonicCount, 0, kAnalysisHarmonics);
