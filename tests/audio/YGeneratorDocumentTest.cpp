@@ -173,7 +173,7 @@ TEST_F(Document, HarmonicsDocumentsKeepTheirTablesAndOlderFormsReadAsZeros) {
     EXPECT_NO_THROW(loaded.Serialize(Loading(damaged)));
 }
 
-TEST_F(Document, PresetReferencesAndSavingOverAnOldItemLeavesNoStaleKey) {
+TEST_F(Document, PresetReferencesAndSavingOnlyAddsToAnItem) {
     struct Case {
         const char* id;
         const char* storedName;
@@ -189,39 +189,25 @@ TEST_F(Document, PresetReferencesAndSavingOverAnOldItemLeavesNoStaleKey) {
         EXPECT_EQ(Utf8(generator.GetPresetManager().GetCurrentPreset().second), c.id);
     }
     generator.GetPresetManager().SetCurrentPreset(YString("Lead"), YString("Bank~Lead"));
-    // A preset saved before with other settings: what is now at its default must not come back.
-    YSignalGenerator old;
-    old.Invert = true;
-    old.Mode = YSignalGenerator::kModeHarmonics;
-    old.editedHarmonics.settings.Clean = 0.5;
     YXMLItem item(YString("value"));
-    old.Serialize(Saving(item));
+    SetText(item, "Invert", "1");
     generator.Serialize(Saving(item));
-    EXPECT_FALSE(item.HasAttribute("Invert")) << ItemText(item);
-    EXPECT_FALSE(item.HasAttribute("Mode"));
-    EXPECT_FALSE(item.HasSubItem(YString("Harmonics")));
+    ASSERT_TRUE(item.HasAttribute("Invert"));
+    EXPECT_EQ(Utf8(item.GetCachedAttribute().ToText()), "1");
     ASSERT_TRUE(item.HasAttribute("CurrentPresetID"));
     EXPECT_FALSE(item.HasAttribute("CurrentPresetName"));
-    YSignalGenerator loaded;
-    loaded.Serialize(Loading(item));
-    EXPECT_FALSE(loaded.Invert);
-    EXPECT_EQ(loaded.Mode, 0);
-    // And the other way: a shape document saved over by a harmonics one keeps no shape keys.
-    generator.editedSettings.value = 9.0;
-    generator.StepItemCount = 3;
-    generator.editedSettings.StepValues[0] = 0.25;
-    generator.editedSettings.StepValues[2] = 0.5;
-    YXMLItem shape(YString("value"));
-    generator.Serialize(Saving(shape));
-    ASSERT_TRUE(shape.HasSubItem(YString("Step")));
-    EXPECT_TRUE(shape.GetCachedSubItem().HasAttribute("Item2"));
-    generator.StepItemCount = 2;
-    generator.Serialize(Saving(shape));
-    ASSERT_TRUE(shape.HasSubItem(YString("Step")));
-    EXPECT_FALSE(shape.GetCachedSubItem().HasAttribute("Item2"));
-    old.Serialize(Saving(shape));
-    EXPECT_FALSE(shape.HasAttribute("value"));
-    EXPECT_FALSE(shape.HasSubItem(YString("Step")));
+
+    // Over an older harmonics-mode save, a shape-mode save removes nothing.
+    YSignalGenerator older;
+    older.Mode = YSignalGenerator::kModeHarmonics;
+    older.Normalize = false;
+    YXMLItem over(YString("value"));
+    older.Serialize(Saving(over));
+    generator.Serialize(Saving(over));
+    EXPECT_TRUE(over.HasAttribute("Normalize")) << ItemText(over);
+    ASSERT_TRUE(over.HasAttribute("Mode"));
+    EXPECT_EQ(Utf8(over.GetCachedAttribute().ToText()), "Harmonics");
+    EXPECT_TRUE(over.HasSubItem(YString("Harmonics")));
 }
 
 TEST_F(Document, TheShapeSettingsBlockAndItsCustomSample) {

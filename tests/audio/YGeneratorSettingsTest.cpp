@@ -117,8 +117,7 @@ TEST_F(GeneratorBlocks, TheHarmonicsGeneratorBlockRoundTripsAndWritesItsDefaults
     EXPECT_EQ(other.Seed, 0x123456789ll);
     EXPECT_EQ(other.SampleAveraging, 2.5);
     EXPECT_EQ(other.DetectionMode, 1);
-    // A path outside the home folder keeps only its file name.
-    EXPECT_EQ(Utf8(other.SampleFilePath), "a.wav");
+    EXPECT_EQ(Utf8(other.SampleFilePath), "/music/a.wav");
     EXPECT_TRUE(other.SampleAvailable);
     // 32 harmonics were stored: the rest reads as 0.
     EXPECT_EQ(other.SampleMagnitudes[31], 31 / 256.0f);
@@ -149,22 +148,20 @@ TEST_F(GeneratorBlocks, TheHarmonicsGeneratorBlockRoundTripsAndWritesItsDefaults
     EXPECT_EQ(bare.GetSubItemCount(), 2);
 }
 
-TEST_F(GeneratorBlocks, SamplePathsAreStoredRelativeToTheHomeFolder) {
+TEST_F(GeneratorBlocks, SamplePathsAreStoredAsTheyAre) {
     const std::string home = std::getenv("KW_HOME_DIR") ? std::getenv("KW_HOME_DIR") : "";
     ASSERT_FALSE(home.empty());
-    generator.SampleFilePath = YString::FromCString((home + "/Music/loop.wav").c_str());
-    YXMLItem saved(YString("Harmonics"));
-    generator.SerializeHarmonicsGenerator(Saving(saved));
-    ASSERT_TRUE(saved.HasAttribute("SampleFilePath"));
-    EXPECT_EQ(Utf8(saved.GetCachedAttribute().ToText()), "~/Music/loop.wav");
-    generator.SampleFilePath = YString();
-    generator.SerializeHarmonicsGenerator(Loading(saved));
-    EXPECT_EQ(Utf8(generator.SampleFilePath), home + "/Music/loop.wav");
-    // Relative names stay as they are.
-    generator.SampleFilePath = YString("loop.wav");
-    generator.SerializeHarmonicsGenerator(Saving(saved));
-    generator.SerializeHarmonicsGenerator(Loading(saved));
-    EXPECT_EQ(Utf8(generator.SampleFilePath), "loop.wav");
+    for (const std::string& path : {home + "/Music/loop.wav", std::string("/mnt/samples/loop.wav"),
+                                    std::string("loop.wav")}) {
+        generator.SampleFilePath = YString::FromCString(path.c_str());
+        YXMLItem saved(YString("Harmonics"));
+        generator.SerializeHarmonicsGenerator(Saving(saved));
+        ASSERT_TRUE(saved.HasAttribute("SampleFilePath"));
+        EXPECT_EQ(Utf8(saved.GetCachedAttribute().ToText()), path);
+        generator.SampleFilePath = YString();
+        generator.SerializeHarmonicsGenerator(Loading(saved));
+        EXPECT_EQ(Utf8(generator.SampleFilePath), path);
+    }
 }
 
 // A stored sample path that is already absolute, or only a name, loads as itself; only "~/" is

@@ -22,16 +22,8 @@ struct YArchive {
 };
 
 // The keys of a compact document: written only when the value differs from its default, read as
-// the default when missing. Numbers stored in another kind are converted. A key at its default is
-// removed from an item saved over again, so that an old value never outlives the setting.
+// the default when missing. Numbers stored in another kind are converted.
 namespace yarchive {
-
-inline void RemoveKey(YXMLItem& item, const YHashedString& key) { item.RemoveAttribute(key); }
-
-// Removes the child element when the item has one.
-inline void RemoveElement(YXMLItem& item, const YString& name) {
-    if (item.HasSubItem(name)) item.RemoveSubItem(&item.GetCachedSubItem(), false);
-}
 
 // Whether the element holds neither attributes nor children: a child saved at all its defaults,
 // which the savers drop rather than keep as an empty tag.
@@ -49,8 +41,6 @@ inline void Double(const YArchive& archive, const YHashedString& key, double& va
             YVariant v;
             v.SetDouble(value);
             WriteVariant(*archive.item, key, v);
-        } else {
-            RemoveKey(*archive.item, key);
         }
         return;
     }
@@ -63,8 +53,6 @@ inline void Bool(const YArchive& archive, const YHashedString& key, bool& value,
             YVariant v;
             v.SetInt8(value ? 1 : 0);
             WriteVariant(*archive.item, key, v);
-        } else {
-            RemoveKey(*archive.item, key);
         }
         return;
     }
@@ -77,8 +65,6 @@ inline void Int32(const YArchive& archive, const YHashedString& key, int32_t& va
             YVariant v;
             v.SetInt32(value);
             WriteVariant(*archive.item, key, v);
-        } else {
-            RemoveKey(*archive.item, key);
         }
         return;
     }

@@ -28,10 +28,7 @@ void SerializePresetReference(const YArchive& archive, YPresetManager& manager) 
             YVariant v;
             v.SetText(id);
             item.SetAttribute("CurrentPresetID", v);
-        } else {
-            item.RemoveAttribute("CurrentPresetID");
         }
-        item.RemoveAttribute("CurrentPresetName");
         return;
     }
     const YString id = item.HasAttribute("CurrentPresetID") ? item.GetCachedAttribute().ToText() : YString();
@@ -101,10 +98,7 @@ void YSignalGenerator::Serialize(const YArchive& archive) {
             YVariant v;
             v.SetText(YString("Harmonics"));
             item.SetAttribute("Mode", v);
-        } else {
-            yarchive::RemoveKey(item, "Mode");
         }
-        RemoveOtherModesKeys(item);
     } else {
         static const YNameIndex2 names(kModeNames);
         Mode = kModeNormal;
@@ -119,9 +113,7 @@ void YSignalGenerator::Serialize(const YArchive& archive) {
     yarchive::Bool(archive, "ShowHighlightPosition", ShowHighlightPosition(), true);
     yarchive::Bool(archive, "Interpolate10", Interpolate10, true);
     yarchive::Bool(archive, "Assignable", Assignable, true);
-    YXMLItem& zoom = item.GetOrAddSubItem(YString("Zoom"));
-    if (saving) yarchive::RemoveElement(zoom, YString("Zoom"));
-    Zoom.Serialize(archive.flags, zoom, YString("Zoom"));
+    Zoom.Serialize(archive.flags, item.GetOrAddSubItem(YString("Zoom")), YString("Zoom"));
     if (Mode == kModeHarmonics) {
         const YArchive harmonics = archive.Child(YString("Harmonics"));
         SerializeHarmonicTables(harmonics);
@@ -139,16 +131,6 @@ void YSignalGenerator::Serialize(const YArchive& archive) {
     Regenerate();
 }
 
-void YSignalGenerator::RemoveOtherModesKeys(YXMLItem& item) const {
-    if (Mode == kModeHarmonics) {
-        for (const char* key : {"value", "Smoothness", "EnvelopeDepth", "STEPPRESET"}) yarchive::RemoveKey(item, key);
-        for (const char* name : {"Envelope", "Step", "Operations", "CustomSample"})
-            yarchive::RemoveElement(item, YString::FromCString(name));
-    } else {
-        yarchive::RemoveElement(item, YString("Harmonics"));
-    }
-}
-
 void YSignalGenerator::SerializeShapeDocument(const YArchive& archive) {
     YXMLItem& item = *archive.item;
     const bool saving = archive.IsSaving();
@@ -158,7 +140,6 @@ void YSignalGenerator::SerializeShapeDocument(const YArchive& archive) {
     if (!saving) s.Smoothness = std::max(0.0, std::min(1.0, s.Smoothness));
     yarchive::Double(archive, "EnvelopeDepth", s.EnvelopeDepth, 0.0);
     if (saving) {
-        yarchive::RemoveElement(item, YString("Envelope"));
         if (!Envelope.IsDefaultWave()) {
             const YArchive child = archive.Child(YString("Envelope"));
             Envelope.Serialize(child.flags, *child.item, true);
@@ -184,18 +165,11 @@ void YSignalGenerator::SerializeSteps(const YArchive& archive) {
     // The lists cover the steps in use, and never more than the 32 steps there are.
     const int32_t count = std::clamp(StepItemCount, 0, kMaxSteps);
     if (saving) {
-        // Keys beyond the steps in use, and the values under the pattern mark, are not kept.
-        double unused[kMaxSteps];
-        std::fill(std::begin(unused), std::end(unused), 1.0);
-        SerializeDoubleArray(step, unused, kMaxSteps, "Item", 0, 1.0);
-        int32_t noTypes[kMaxSteps] = {};
-        SerializeIntArray(step, noTypes, kMaxSteps, "Types", 0, 0);
         if (StepsArePattern(s)) {
             YVariant zero;
             zero.SetInt32(0);
             item.SetAttribute("STEPPRESET", zero);
         } else {
-            yarchive::RemoveKey(item, "STEPPRESET");
             SerializeDoubleArray(step, s.StepValues, count, "Item", 0, 1.0);
         }
     } else if (item.HasAttribute("STEPPRESET")) {

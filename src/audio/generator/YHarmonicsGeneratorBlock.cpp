@@ -28,35 +28,12 @@ void SerializeSampleBlock(const YArchive& archive, const char* name, float* valu
     }
 }
 
-bool StartsWith(const YString& text, const YString& prefix) {
-    if (text.GetLength() < prefix.GetLength()) return false;
-    for (int32_t i = 0; i < prefix.GetLength(); ++i)
-        if (text.GetAt(i) != prefix.GetAt(i)) return false;
-    return true;
-}
-
 YString HomeFolder() {
     const std::string home = platform::GetUserHome();
     return DecodeUTF8(reinterpret_cast<const uint8_t*>(home.data()), static_cast<int64_t>(home.size()));
 }
 
-// Presets travel (the online exchange, folder exports), so the sample's place on this machine is
-// not stored as it is: a file below the home folder is kept relative to it ("~/..."), any other
-// absolute path by its file name alone.
-YString StoredSamplePath(const YString& path) {
-    if (path.IsEmpty() || path.GetAt(0) != u'/') return path;
-    YString home = HomeFolder();
-    if (!home.IsEmpty() && home.GetAt(home.GetLength() - 1) != u'/') home.Append(u'/');
-    if (home.GetLength() > 1 && path.GetLength() > home.GetLength() && StartsWith(path, home)) {
-        YString relative("~/");
-        relative.Append(path.Mid(home.GetLength(), path.GetLength() - home.GetLength()));
-        return relative;
-    }
-    int32_t slash = path.GetLength() - 1;
-    while (slash >= 0 && path.GetAt(slash) != u'/') --slash;
-    return path.Mid(slash + 1, path.GetLength() - slash - 1);
-}
-
+// The path is stored as it is; a path kept relative to the home folder ("~/...") is still read.
 YString LoadedSamplePath(const YString& stored) {
     if (stored.GetLength() < 2 || stored.GetAt(0) != u'~' || stored.GetAt(1) != u'/') return stored;
     YString path = HomeFolder();
@@ -94,11 +71,9 @@ void YSignalGenerator::SerializeHarmonicsGenerator(const YArchive& archive) {
             YVariant mode;
             mode.SetText(YString::FromCString(kDetectionModeNames[std::clamp(DetectionMode, 0, 2)]));
             item.SetAttribute("DetectionMode", mode);
-        } else {
-            yarchive::RemoveKey(item, "DetectionMode");
         }
         YVariant path;
-        path.SetText(StoredSamplePath(SampleFilePath));
+        path.SetText(SampleFilePath);
         item.SetAttribute("SampleFilePath", path);
     } else {
         static const YNameIndex3 names(kDetectionModeNames);
@@ -111,10 +86,6 @@ void YSignalGenerator::SerializeHarmonicsGenerator(const YArchive& archive) {
         if (item.HasAttribute("SampleFilePath")) SampleFilePath = LoadedSamplePath(item.GetCachedAttribute().ToText());
     }
     yarchive::Bool(archive, "SampleAvailable", SampleAvailable, false);
-    if (saving && !SampleAvailable) {
-        yarchive::RemoveElement(item, YString("SampleMagnitudes"));
-        yarchive::RemoveElement(item, YString("SamplePhases"));
-    }
     if (SampleAvailable) {
         // Only a damaged preset could carry a count beyond the analysed harmonics.
         const int32_t n = std::clamp(harmonicCount, 0, kAnalysisHarmonics);

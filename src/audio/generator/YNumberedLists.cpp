@@ -59,10 +59,7 @@ void SerializeDoubleArray(const YArchive& archive, double* values, int32_t count
     for (int32_t i = 0; i < count; ++i) {
         const YString key = KeyOf(prefix, first + i);
         if (archive.IsSaving()) {
-            if (!(std::abs(values[i] - fallback) < 1e-10))
-                Write(item, key, values[i]);
-            else
-                item.RemoveAttribute(YHashedString(key));
+            if (!(std::abs(values[i] - fallback) < 1e-10)) Write(item, key, values[i]);
             continue;
         }
         YString text;
@@ -76,10 +73,7 @@ void SerializeIntArray(const YArchive& archive, int32_t* values, int32_t count, 
     for (int32_t i = 0; i < count; ++i) {
         const YString key = KeyOf(prefix, first + i);
         if (archive.IsSaving()) {
-            if (values[i] != fallback)
-                Write(item, key, values[i]);
-            else
-                item.RemoveAttribute(YHashedString(key));
+            if (values[i] != fallback) Write(item, key, values[i]);
             continue;
         }
         YString text;

@@ -38,17 +38,11 @@ void YSignalGenerator::SerializeShapeSettings(const YArchive& archive) {
         yarchive::Double(operations, YHashedString(phase), s.HarmonicPhase[n - 2], 0.0);
     }
     yarchive::Double(operations, "Fundamental", Fundamental, 1.0);
-    if (archive.IsSaving()) {
-        // A switched-off transform keeps its envelope in the generator, not in the document.
-        if (!TransformEnable) yarchive::RemoveElement(*operations.item, YString("Transform"));
-        if (!AmplitudeTransformEnable) yarchive::RemoveElement(*operations.item, YString("AmplitudeTransform"));
-    }
     if (TransformEnable) SerializeEnvelope(operations, "Transform", Transform);
     if (AmplitudeTransformEnable) SerializeEnvelope(operations, "AmplitudeTransform", AmplitudeTransform);
 
     YXMLItem& item = *archive.item;
     if (archive.IsSaving()) {
-        yarchive::RemoveElement(item, YString("CustomSample"));
         if (customSamplePresent) {
             YXMLItem& element = item.GetOrAddSubItem(YString("CustomSample"));
             YVariant depth;

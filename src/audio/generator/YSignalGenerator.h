@@ -194,7 +194,6 @@ private:
     void FillGuardSamples();
     void SerializeShapeDocument(const YArchive& archive);
     void SerializeSteps(const YArchive& archive);
-    void RemoveOtherModesKeys(YXMLItem& item) const;
     void UpdateSpectrumCache(const float* wave);
     void LevelHarmonicWave(float* wave);
     void PostProcessHarmonics(float* magnitudes, const YHarmonicsGeneratorSettings& settings, uint64_t& random);

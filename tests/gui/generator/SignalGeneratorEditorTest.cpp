@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -294,6 +295,38 @@ TEST_F(GeneratorEditors, SavedStateCarriesTheGeneratorBothWays) {
     YXMLItem empty(YString("state"));
     second->LoadWindowState(empty);
     EXPECT_EQ(second->GetGenerator().activeSettings.value, 5.0);
+}
+
+TEST_F(GeneratorEditors, AStateSavedAgainKeepsNothingOfTheOlderSave) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    window->saveSubControlState = true;
+    e.enableSaveState = true;
+    YXMLItem preset(YString("preset"));
+    struct Route {
+        const char* name;
+        std::function<void()> save;
+        std::function<void()> load;
+    };
+    const Route routes[] = {
+        {"window state file", [&] { window->SaveWindowStateFile(); },
+         [&] { ASSERT_TRUE(window->LoadWindowStateFile()); }},
+        {"window preset", [&] { ASSERT_TRUE(window->SavePreset(preset, 0, nullptr, true, YString())); },
+         [&] { window->LoadPreset(preset, nullptr); }},
+    };
+    for (const Route& route : routes) {
+        YSignalGenerator& g = e.GetGenerator();
+        g.Invert = true;
+        g.Mode = YSignalGenerator::kModeHarmonics;
+        route.save();
+        g.Invert = false;
+        g.Mode = YSignalGenerator::kModeNormal;
+        route.save();
+        g.Invert = true;
+        route.load();
+        EXPECT_FALSE(e.GetGenerator().Invert) << route.name;
+        EXPECT_EQ(e.GetGenerator().Mode, YSignalGenerator::kModeNormal) << route.name;
+    }
+    std::remove(Narrow(window->GetWindowStatePath()).c_str());
 }
 
 TEST_F(GeneratorEditors, HarmonicCountsFromADocumentAreKeptInsideTheTables) {
