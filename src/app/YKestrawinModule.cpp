@@ -120,6 +120,9 @@ void YKestrawinModule::StartGUI() {
     GetGlobalSettings().enable = 1;
     if (YWindows* windows = GetWindows()) windows->GetSettings().enable = 1;
     InstallProgramGUI();
+    // The module's own data folder (its style configuration) is the product's, whatever the
+    // program file is called.
+    SetDataFolderName(YString(kProductName));
     InitializeGUISubsystem(nullptr);
 }
 

@@ -208,6 +208,10 @@ public:
     bool upperCaseCaption = true;
     // The control's own colour (0xAARRGGBB); alpha 0 leaves the style's colours as they are.
     uint32_t colorize = 0;
+    // The colour the style tints the control with: its own colour, with alpha 0 while the user has
+    // switched colourising off for its kind ("Colorize" for the types after the editor,
+    // "ColorizePanels" for the others).
+    uint32_t GetColor() const;
     // Content drawn inverted: set from the element the style painted (or the parent's), and the
     // control's own inversion while an item is pressed or selected; the style answers their XOR.
     bool invertedContent = false;

@@ -12,6 +12,7 @@
 #include "gui/control/YStyleBase.h"
 #include "gui/control/YStylePass.h"
 #include "gui/drawing/drawer/YOffsetDrawer.h"
+#include "gui/settings/YGlobalSettings.h"
 #include "gui/window/YControlServices.h"
 #include "core/containers/YTaggedEntryTable.h"
 #include "gui/window/YWin32WindowSystem.h"
@@ -295,4 +296,10 @@ void YControl::PaintNow() {
         backEnd->InvalidateWindowRect(window, {d.left, d.top, d.right, d.bottom});
         backEnd->UpdateNativeWindow(window);
     }
+}
+
+uint32_t YControl::GetColor() const {
+    const YGlobalSettings& settings = GetGlobalSettings();
+    const bool on = m_controlType > kEditor ? settings.colorize != 0 : settings.colorizePanels != 0;
+    return on ? colorize : colorize & 0x00FFFFFFu;
 }

@@ -50,12 +50,15 @@ void YWindowsModule::SetOpenGLInstaller(OpenGLInstaller installer) { g_openGLIns
 
 YWindowsModule::YWindowsModule() {
     YLockGuard lock(&WindowSystemLock());
-    if (++g_usage == 1 && !GetWindows()) {
-        g_ownedWindows = std::make_unique<YWindows>();
-        if (g_settingsReader) g_settingsReader(g_ownedWindows->GetSettings());
-        if (g_openGLInstaller) g_openGLInstaller(*g_ownedWindows);
-        g_ownedWindows->StartTick();
+    if (g_usage == 0 && !GetWindows()) {
+        // Kept only once it is complete: a failure takes the half-made object with it.
+        auto windows = std::make_unique<YWindows>();
+        if (g_settingsReader) g_settingsReader(windows->GetSettings());
+        if (g_openGLInstaller) g_openGLInstaller(*windows);
+        windows->StartTick();
+        g_ownedWindows = std::move(windows);
     }
+    ++g_usage;
 }
 
 YWindowsModule::~YWindowsModule() {

@@ -130,7 +130,7 @@ YColor WithValue(YColor c, uint8_t value) {
     return c;
 }
 
-YColor ControlColor(const YControl& control) { return YColor::FromArgb(control.colorize); }
+YColor ControlColor(const YControl& control) { return YColor::FromArgb(control.GetColor()); }
 
 } // namespace
 

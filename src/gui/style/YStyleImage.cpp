@@ -389,7 +389,7 @@ void YStyleImage::GetColors(YControl* control, YColor& fill, YColor& outline) co
     fill = drawing.color;
     outline = drawing.rectangleColor;
     if (!control) return;
-    const YColor c = YColor::FromArgb(control->colorize);
+    const YColor c = YColor::FromArgb(control->GetColor());
     if (c.alpha == 0) return;
     const bool brightnessFlag = colorChange.brightness != 0;
     if (colorChange.controlAmount > 0)
@@ -402,7 +402,7 @@ void YStyleImage::GetColors(YControl* control, YColor& fill, YColor& outline) co
 
 void YStyleImage::Paint(YControl* control, YDrawer& drawer, const YRect& rect, uint8_t alpha, bool valueDrive) const {
     if (rect.right < rect.left || rect.bottom < rect.top) return;
-    const YColor c = control ? YColor::FromArgb(control->colorize) : YColor{};
+    const YColor c = control ? YColor::FromArgb(control->GetColor()) : YColor{};
     const uint8_t a = static_cast<uint8_t>((alpha * (drawing.alpha + 1)) >> 8);
     const int32_t width = rect.right - rect.left + 1;
     const int32_t height = rect.bottom - rect.top + 1;

@@ -55,7 +55,7 @@ void ScaleKnobImage(YStyleImage& normal, YStyle& style, bool multiImage) {
 }
 
 YColor ChangedTextColor(YColor color, const YColorChange& change, YControl& control, const YStyle& style) {
-    YColor own = YColor::FromArgb(control.colorize);
+    YColor own = YColor::FromArgb(control.GetColor());
     if (change.controlAmount > 0 && own.alpha != 0) {
         own.alpha = static_cast<uint8_t>(((own.alpha + 1) * change.controlAmount) / 256);
         color.Colorize(own, change.controlSaturation != 0, change.brightness != 0, change.algorithm);

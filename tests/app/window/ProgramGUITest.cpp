@@ -31,6 +31,8 @@
 #include "presets/gui/YPresetsWindow.h"
 #include "support/HostFolderSandbox.h"
 #include "system/files/HostPath.h"
+#include "system/module/YModule.h"
+#include "core/text/YPathText.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,30 @@ TEST(ProgramGUI, TheWindowRunsStartUpFillsEverySeamAndPassesTheSecretFeatures) {
                                  "grapheditor", "signalgeneratoreditor", "coloreditor", "colorselectbutton"})
             EXPECT_NE(registry.FindElement(YString::FromCString(type)), nullptr) << type;
     }
+    ClearSeams();
+    platform::window::ResetForTesting();
+}
+
+// The program's module keeps its style configuration in the product's own folder of the maker's
+// user data, whatever the program file is called.
+TEST(ProgramGUI, TheWindowRunReadsTheStyleConfigurationOfTheProductsFolder) {
+    kwtest::SandboxRoot("appstyle");
+    const std::filesystem::path fonts = std::getenv("KW_FONTS_DIR");
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts / "DejaVuSans.ttf",
+                               std::filesystem::copy_options::skip_existing);
+    YFontList::GetSystem().Rescan();
+    platform::window::ResetForTesting();
+    platform::window::UseManualClock(true, 100000);
+    const std::filesystem::path own =
+        ToHostPath(CombinePaths(YModule::GetDataPath_User(YString("YKestrawin"), false), "StyleSettingsV13.cfg"));
+    std::ofstream(own) << "<StyleConfiguration Style=\"Charcoal\"/>";
+    ClearSeams();
+    {
+        YKestrawinModule module;
+        module.StartGUI();
+        EXPECT_EQ(module.GetStyleConfigurationSource(), 1) << "the file in the product's folder was read";
+    }
+    std::filesystem::remove(own);
     ClearSeams();
     platform::window::ResetForTesting();
 }

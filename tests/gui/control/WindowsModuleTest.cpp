@@ -80,6 +80,12 @@ TEST(WindowsModule, TheWindowSystemLivesWhileModulesDoAndTheGUIStartsOnce) {
     EXPECT_EQ(GetWindows()->GetSettings().fps, 50);
     EXPECT_TRUE(GetWindows()->IsTickRunning());
     third.reset();
+    // A window system that fails while it is made leaves none behind and counts no module.
+    YWindowsModule::SetSettingsReader([](YGUISettings&) { throw YException(YString("unreadable")); });
+    EXPECT_THROW(YWindowsModule failing, YException);
+    EXPECT_EQ(GetWindows(), nullptr);
+    EXPECT_EQ(YWindowsModule::GetUsageCount(), 0);
+    EXPECT_EQ(YTimer::GetTimerWindowUsers(), 0);
     YWindowsModule::SetSettingsReader(&YWindowsModule::ReadGlobalGUISettings);
     pw::ResetForTesting();
 }

@@ -5,6 +5,8 @@
 
 #include "gui/control/YControl.h"
 
+#include "gui/settings/YGlobalSettings.h"
+
 #include <gtest/gtest.h>
 
 using namespace styletest;
@@ -183,4 +185,26 @@ TEST(StyleColors, ValueButtonsSelectorsAndBarMetersTintTheShapeColour) {
     auto plain = ReadStyle(MakeLibrary(Definition("", "")));
     plain->GetBarMeterColor(bar, control);
     EXPECT_EQ(Argb(bar), 0xFFFFFFFFu) << "without colourising a bar meter takes the shape colour";
+}
+
+// With "Colorize" off a button's own colour no longer tints what the style gives it; a panel keeps
+// its tint until "ColorizePanels" is off as well.
+TEST(StyleColors, TheColorizeSwitchesDropTheControlsOwnTint) {
+    auto style = ReadStyle(MakeLibrary(Definition("NoColor2ForTextAndShapes=\"0\" MainColor2=\"FF8000\"", "")));
+    const auto tinted = [&style](int32_t type, uint32_t own) {
+        YControl control(nullptr, YString("c"));
+        control.SetControlType(type);
+        control.colorize = own;
+        YColor out;
+        style->GetValueButtonColor(out, control, 1, 0, 0);
+        return Argb(out);
+    };
+    const uint32_t plain = tinted(YControl::kButton, 0);
+    ASSERT_NE(tinted(YControl::kButton, 0xFF00FF00u), plain);
+    GetGlobalSettings().colorize = 0;
+    EXPECT_EQ(tinted(YControl::kButton, 0xFF00FF00u), plain);
+    EXPECT_NE(tinted(YControl::kPanel, 0xFF00FF00u), plain);
+    GetGlobalSettings().colorizePanels = 0;
+    EXPECT_EQ(tinted(YControl::kPanel, 0xFF00FF00u), plain);
+    ResetGlobalSettingsForTesting();
 }
