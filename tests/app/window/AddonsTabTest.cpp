@@ -120,6 +120,17 @@ TEST_F(AddonsTab, TheFilterRowUsesTheLarge1Font) {
     for (YControl* control : controls) EXPECT_EQ(control->GetFontIndex(), 4) << N(control->GetName());
 }
 
+// F1 on any row's "Download & Install" button explains that button, not the whole window.
+TEST_F(AddonsTab, EveryRowButtonAnswersHelpWithItsOwnText) {
+    YAddonsTab& page = Build();
+    ASSERT_GE(page.GetRowCount(), 2);
+    for (int32_t row = 0; row < page.GetRowCount(); ++row) {
+        const std::string help = N(page.GetRowButton(row)->GetContextHelpText());
+        EXPECT_EQ(help.rfind("<name>Download & Install</name> button puts the addon", 0), 0u) << "row " << row;
+        EXPECT_NE(help.find("stop/pause"), std::string::npos) << "row " << row;
+    }
+}
+
 // The web button of an addon without a web page does nothing, and says nothing either.
 TEST_F(AddonsTab, WebButtonWithoutWebPageDoesNothing) {
     YAddonsTab& page = Build("<products server=\"http://127.0.0.1:9\">"
