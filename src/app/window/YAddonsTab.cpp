@@ -148,7 +148,7 @@ void YAddonsTab::BuildRow(YXMLItem& element, int32_t index) {
     auto* panel = new YHelpButtonPanel(m_scroller->GetInnerContainer(), name, false);
     panel->minClientSize.height = 260;
     if (entry.IsEssential()) {
-        panel->fillColor = YColor(127, 0, 0, 255);
+        panel->fillColor = YColor::FromArgb(0xFF7F0000);
         panel->fillAlpha = 20;
     } else {
         panel->fillColorIndex = 1;

@@ -11,6 +11,7 @@
 #include "gui/dialogs/windows/files/YFileSelectionWindow.h"
 #include "gui/dialogs/windows/files/YFileSelector.h"
 #include "gui/controls/YStatic.h"
+#include "gui/drawing/raster/YBitmap.h"
 #include "gui/settings/YGlobalSettings.h"
 #include "installer/YInstallItem.h"
 
@@ -129,6 +130,27 @@ TEST_F(AddonsTab, EveryRowButtonAnswersHelpWithItsOwnText) {
         EXPECT_EQ(help.rfind("<name>Download & Install</name> button puts the addon", 0), 0u) << "row " << row;
         EXPECT_NE(help.find("stop/pause"), std::string::npos) << "row " << row;
     }
+}
+
+// An essential addon's row is tinted red; the others take the style's panel colour.
+TEST_F(AddonsTab, AnEssentialRowIsTintedRed) {
+    YAddonsTab& page = Build();
+    window->InvalidateWholeWindow();
+    Pump();
+    YBitmap shot;
+    ASSERT_TRUE(BackEnd()->TakeScreenshot(window, &shot));
+    // A point of the row's own ground, clear of its texts and buttons.
+    const auto ground = [&](int32_t row) {
+        const YRect r = page.GetRowPanel(row)->GetRectInWindow();
+        return shot.PixelAt(r.left + 6, (r.top + r.bottom) / 2);
+    };
+    const YColor plain = ground(0), essential = ground(1);
+    // The tint leans the ground towards red: red stands above green and blue, by more than on a
+    // plain row.
+    const auto redLead = [](YColor c) { return int(c.red) - std::max(int(c.green), int(c.blue)); };
+    EXPECT_GT(redLead(essential), redLead(plain)) << int(essential.red) << "," << int(essential.green) << ","
+                                                  << int(essential.blue);
+    EXPECT_GT(redLead(essential), 0);
 }
 
 // The web button of an addon without a web page does nothing, and says nothing either.
