@@ -121,6 +121,21 @@ TEST_F(AddonsTab, TheFilterRowUsesTheLarge1Font) {
     for (YControl* control : controls) EXPECT_EQ(control->GetFontIndex(), 4) << N(control->GetName());
 }
 
+// The type boxes stand in the order of the type map's buckets (the case-insensitive text hash of
+// the type, modulo 32), not in the order of the list: Fennmoor 6, Orchestral 9, Drums and
+// Gullwick 13 (sorted within the bucket), Pads 25.
+TEST_F(AddonsTab, TypeBoxesFollowTheTypeMapsBuckets) {
+    std::string list = "<products server=\"http://127.0.0.1:9\">";
+    for (const char* type : {"Pads", "Gullwick", "Orchestral", "Drums", "Fennmoor"})
+        list += std::string("<item name=\"") + type + "Pack\" type=\"" + type + "\" url=\"/a/" + type +
+                ".yproduct\" image=\"x.png\"/>";
+    list += "</products>";
+    YAddonsTab& page = Build(list.c_str());
+    std::vector<std::string> types;
+    for (YCheckBox* box : page.GetTypeBoxes()) types.push_back(N(box->GetName()));
+    EXPECT_EQ(types, (std::vector<std::string>{"Fennmoor", "Orchestral", "Drums", "Gullwick", "Pads"}));
+}
+
 // F1 on any row's "Download & Install" button explains that button, not the whole window.
 TEST_F(AddonsTab, EveryRowButtonAnswersHelpWithItsOwnText) {
     YAddonsTab& page = Build();
