@@ -148,7 +148,7 @@ void YAddonsTab::BuildRow(YXMLItem& element, int32_t index) {
     auto* panel = new YHelpButtonPanel(m_scroller->GetInnerContainer(), name, false);
     panel->minClientSize.height = 260;
     if (entry.IsEssential()) {
-        panel->fillColor = YColor(127, 0, 0, 255);
+        panel->fillColor = YColor::FromArgb(0xFF7F0000);
         panel->fillAlpha = 20;
     } else {
         panel->fillColorIndex = 1;
@@ -211,9 +211,10 @@ void YAddonsTab::BuildRow(YXMLItem& element, int32_t index) {
     SetRowIndex(*row.status, index);
     row.status->GetClickEvent(kDoubleClick).Add([this](YControl& sender) { OnStatusDoubleClick(GetRowIndex(sender)); });
 
-    row.button = AddButton(panel, YString(), "Download & Install",
-                           index == 0 ? YString::FromCString(kDownloadInstallHelp) : YString(),
+    row.button = AddButton(panel, YString(), "Download & Install", kDownloadInstallHelp,
                            [this](YControl& sender) { OnDownloadInstall(GetRowIndex(sender)); });
+    // Every row's button answers F1 with its help; the documentation describes it once.
+    row.button->documented = index == 0;
     row.button->minClientSize.height = 20;
     row.button->layoutRatioX = 80;
     row.button->layoutBorderX = 4;

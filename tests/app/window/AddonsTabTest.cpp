@@ -11,6 +11,7 @@
 #include "gui/dialogs/windows/files/YFileSelectionWindow.h"
 #include "gui/dialogs/windows/files/YFileSelector.h"
 #include "gui/controls/YStatic.h"
+#include "gui/drawing/raster/YBitmap.h"
 #include "gui/settings/YGlobalSettings.h"
 #include "installer/YInstallItem.h"
 
@@ -118,6 +119,53 @@ TEST_F(AddonsTab, TheFilterRowUsesTheLarge1Font) {
     std::vector<YControl*> controls(page.GetTypeBoxes().begin(), page.GetTypeBoxes().end());
     controls.push_back(page.GetInstallAllButton());
     for (YControl* control : controls) EXPECT_EQ(control->GetFontIndex(), 4) << N(control->GetName());
+}
+
+// The type boxes stand in the order of the type map's buckets (the case-insensitive text hash of
+// the type, modulo 32), not in the order of the list: Fennmoor 6, Orchestral 9, Drums and
+// Gullwick 13 (sorted within the bucket), Pads 25.
+TEST_F(AddonsTab, TypeBoxesFollowTheTypeMapsBuckets) {
+    std::string list = "<products server=\"http://127.0.0.1:9\">";
+    for (const char* type : {"Pads", "Gullwick", "Orchestral", "Drums", "Fennmoor"})
+        list += std::string("<item name=\"") + type + "Pack\" type=\"" + type + "\" url=\"/a/" + type +
+                ".yproduct\" image=\"x.png\"/>";
+    list += "</products>";
+    YAddonsTab& page = Build(list.c_str());
+    std::vector<std::string> types;
+    for (YCheckBox* box : page.GetTypeBoxes()) types.push_back(N(box->GetName()));
+    EXPECT_EQ(types, (std::vector<std::string>{"Fennmoor", "Orchestral", "Drums", "Gullwick", "Pads"}));
+}
+
+// F1 on any row's "Download & Install" button explains that button, not the whole window.
+TEST_F(AddonsTab, EveryRowButtonAnswersHelpWithItsOwnText) {
+    YAddonsTab& page = Build();
+    ASSERT_GE(page.GetRowCount(), 2);
+    for (int32_t row = 0; row < page.GetRowCount(); ++row) {
+        const std::string help = N(page.GetRowButton(row)->GetContextHelpText());
+        EXPECT_EQ(help.rfind("<name>Download & Install</name> button puts the addon", 0), 0u) << "row " << row;
+        EXPECT_NE(help.find("stop/pause"), std::string::npos) << "row " << row;
+    }
+}
+
+// An essential addon's row is tinted red; the others take the style's panel colour.
+TEST_F(AddonsTab, AnEssentialRowIsTintedRed) {
+    YAddonsTab& page = Build();
+    window->InvalidateWholeWindow();
+    Pump();
+    YBitmap shot;
+    ASSERT_TRUE(BackEnd()->TakeScreenshot(window, &shot));
+    // A point of the row's own ground, clear of its texts and buttons.
+    const auto ground = [&](int32_t row) {
+        const YRect r = page.GetRowPanel(row)->GetRectInWindow();
+        return shot.PixelAt(r.left + 6, (r.top + r.bottom) / 2);
+    };
+    const YColor plain = ground(0), essential = ground(1);
+    // The tint leans the ground towards red: red stands above green and blue, by more than on a
+    // plain row.
+    const auto redLead = [](YColor c) { return int(c.red) - std::max(int(c.green), int(c.blue)); };
+    EXPECT_GT(redLead(essential), redLead(plain)) << int(essential.red) << "," << int(essential.green) << ","
+                                                  << int(essential.blue);
+    EXPECT_GT(redLead(essential), 0);
 }
 
 // The web button of an addon without a web page does nothing, and says nothing either.

@@ -202,6 +202,10 @@ TEST_F(Tour, TheDocumentationGeneratorDocumentsEveryPage) {
     const std::string html = ReadFile(page);
     for (const char* part : {"Select all", "Uninstall addons", "Download offline installation data"})
         EXPECT_NE(html.find(part), std::string::npos) << part;
+    // The addon rows' install buttons share one text: it is described once, with the first row.
+    size_t described = 0;
+    for (size_t at = html.find("stop/pause"); at != std::string::npos; at = html.find("stop/pause", at + 1)) ++described;
+    EXPECT_EQ(described, 1u);
     EXPECT_TRUE(MappedWindows().count(m_main) != 0);
     ExpectPaintedWhole(m_main, "the main window after its documentation");
     fs::remove(settings);
