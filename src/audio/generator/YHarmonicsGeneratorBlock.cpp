@@ -1,7 +1,7 @@
 #include "audio/generator/YSignalGenerator.h"
 
 #include "core/YException.h"
-#include "core/codecs/YUTF8.h"
+#include "core/codecs/HostPath.h"
 #include "core/text/YNameIndex.h"
 #include "platform/HostFolders.h"
 
@@ -36,8 +36,7 @@ bool StartsWith(const YString& text, const YString& prefix) {
 }
 
 YString HomeFolder() {
-    const std::string home = platform::GetUserHome();
-    return DecodeUTF8(reinterpret_cast<const uint8_t*>(home.data()), static_cast<int64_t>(home.size()));
+    return FromHostPath(platform::GetUserHome());
 }
 
 // Presets travel (the online exchange, folder exports), so the sample's place on this machine is
