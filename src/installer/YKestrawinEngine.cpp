@@ -1,7 +1,7 @@
 #include "installer/YKestrawinEngine.h"
 
 #include "core/YException.h"
-#include "core/codecs/YUTF8.h"
+#include "core/codecs/HostPath.h"
 #include "core/YProcessor.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
@@ -130,8 +130,7 @@ void YKestrawinEngine::SavePackageSettings() {
 namespace {
 
 YString HomeFolder() {
-    const std::string home = platform::GetUserHome();
-    return DecodeUTF8(reinterpret_cast<const uint8_t*>(home.data()), static_cast<int64_t>(home.size()));
+    return FromHostPath(platform::GetUserHome());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "GeneratorTestSupport.h"
 #include "audio/generator/YNumberedLists.h"
 #include "audio/generator/YSignalGenerator.h"
+#include "core/codecs/HostPath.h"
 #include "core/values/YRandomState.h"
 #include "support/HostFolderSandbox.h"
 #include "xml/YXMLAttributeList.h"
@@ -162,6 +163,23 @@ TEST_F(GeneratorBlocks, SamplePathsAreStoredAsTheyAre) {
         generator.SerializeHarmonicsGenerator(Loading(saved));
         EXPECT_EQ(Utf8(generator.SampleFilePath), path);
     }
+}
+
+// A home folder whose name is no valid UTF-8 (here Latin-1) still holds the samples below it.
+TEST_F(GeneratorBlocks, SamplePathsBelowAHomeThatIsNoUTF8ComeBackToTheSameFile) {
+    const std::string home = std::getenv("KW_HOME_DIR") ? std::getenv("KW_HOME_DIR") : "";
+    ASSERT_FALSE(home.empty());
+    const std::string latin = home + "/h\xF6me";
+    setenv("KW_HOME_DIR", latin.c_str(), 1);
+    generator.SampleFilePath = FromHostPath(latin + "/loop.wav");
+    YXMLItem saved(YString("Harmonics"));
+    generator.SerializeHarmonicsGenerator(Saving(saved));
+    ASSERT_TRUE(saved.HasAttribute("SampleFilePath"));
+    EXPECT_EQ(Utf8(saved.GetCachedAttribute().ToText()), "~/loop.wav");
+    generator.SampleFilePath = YString();
+    generator.SerializeHarmonicsGenerator(Loading(saved));
+    setenv("KW_HOME_DIR", home.c_str(), 1);
+    EXPECT_EQ(ToHostPath(generator.SampleFilePath), latin + "/loop.wav");
 }
 
 // A stored sample path that is already absolute, or only a name, loads as itself; only "~/" is

@@ -1,5 +1,7 @@
 #include "core/text/YPathText.h"
 
+#include "core/codecs/HostPath.h"
+
 #include "support/CurrentDirectory.h"
 #include "support/TextTestSupport.h"
 
@@ -104,7 +106,8 @@ TEST(YPathText, NormalizePathKeepsAbsolutePathsAndFixesSeparators) {
 
 TEST(YPathText, RelativePathsGoUnderTheCurrentDirectoryDecodedFromUtf8) {
     // é (two bytes), U+1D11E (four bytes, a surrogate pair), then bytes that are no UTF-8: a lone
-    // 0xFF, an overlong "/" (0xC0 0xAF) and a cut three-byte sequence.
+    // 0xFF, an overlong "/" (0xC0 0xAF) and a cut three-byte sequence. Those stay in the text as
+    // U+DC00 plus the byte, so that the path leads back to the same folder.
     const fs::path base = fs::temp_directory_path() / "kw-path-test";
     const fs::path dir = base / "w\xC3\xA9-\xF0\x9D\x84\x9E-\xFF\xC0\xAF-\xE2\x82-";
     fs::create_directories(dir);
@@ -112,7 +115,8 @@ TEST(YPathText, RelativePathsGoUnderTheCurrentDirectoryDecodedFromUtf8) {
     {
         ScopedCurrentDirectory inside(dir);
         EXPECT_EQ(Text(NormalizePath("sub\\x\\")),
-                  canonicalBase + u"/w\u00E9-\U0001D11E-\uFFFD\uFFFD\uFFFD-\uFFFD\uFFFD-/sub/x");
+                  canonicalBase + u"/w\u00E9-\U0001D11E-\xDCFF\xDCC0\xDCAF-\xDCE2\xDC82-/sub/x");
+        EXPECT_EQ(ToHostPath(NormalizePath(".")), (fs::canonical(dir) / ".").string());
     }
     {
         ScopedCurrentDirectory inside("/");

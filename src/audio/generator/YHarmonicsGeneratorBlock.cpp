@@ -1,7 +1,7 @@
 #include "audio/generator/YSignalGenerator.h"
 
 #include "core/YException.h"
-#include "core/codecs/YUTF8.h"
+#include "core/codecs/HostPath.h"
 #include "core/text/YNameIndex.h"
 #include "platform/HostFolders.h"
 
@@ -29,8 +29,7 @@ void SerializeSampleBlock(const YArchive& archive, const char* name, float* valu
 }
 
 YString HomeFolder() {
-    const std::string home = platform::GetUserHome();
-    return DecodeUTF8(reinterpret_cast<const uint8_t*>(home.data()), static_cast<int64_t>(home.size()));
+    return FromHostPath(platform::GetUserHome());
 }
 
 // The path is stored as it is; a path kept relative to the home folder ("~/...") is still read.

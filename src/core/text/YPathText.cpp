@@ -2,6 +2,7 @@
 
 #include "core/text/YPathText.h"
 
+#include "core/codecs/HostPath.h"
 #include "platform/CurrentDirectory.h"
 
 #include <algorithm>
@@ -58,55 +59,6 @@ bool IsAbsolute(const YString& path) {
     // Drive letters and network prefixes are kept as text forms; a leading "/" is the host's root.
     return (path.GetLength() >= 2 && path.GetAt(1) == u':') || StartsWith(path, u"\\\\", 2) ||
            StartsWith(path, u"/", 1);
-}
-
-void AppendCodePoint(YString& text, char32_t code) {
-    if (code < 0x10000) {
-        text.Append(static_cast<char16_t>(code));
-        return;
-    }
-    code -= 0x10000;
-    text.Append(static_cast<char16_t>(0xD800 + (code >> 10)));
-    text.Append(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-}
-
-// The system hands out directory names as UTF-8. Bytes that do not form a valid sequence
-// (overlong forms, surrogates, values beyond U+10FFFF, cut sequences) become U+FFFD one byte at a
-// time, so a damaged name still gives a text of plausible length.
-YString DecodeUtf8(const std::string& bytes) {
-    YString text;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t size = bytes.size();
-    for (std::size_t i = 0; i < size;) {
-        const unsigned char lead = data[i];
-        int32_t extra = 0;
-        char32_t code = lead;
-        char32_t minimum = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1, code = lead & 0x1F, minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2, code = lead & 0x0F, minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3, code = lead & 0x07, minimum = 0x10000;
-        } else if (lead >= 0x80) {
-            extra = -1;
-        }
-        bool valid = extra >= 0 && i + static_cast<std::size_t>(extra) < size;
-        for (int32_t k = 1; valid && k <= extra; ++k) {
-            const unsigned char next = data[i + k];
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        valid = valid && code >= minimum && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-        if (!valid) {
-            text.Append(u'\uFFFD');
-            ++i;
-            continue;
-        }
-        AppendCodePoint(text, code);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return text;
 }
 
 // "\" becomes "/" and one trailing "/" goes, unless the path is the root itself.
@@ -180,7 +132,7 @@ YString NormalizePath(const YString& path) {
     if (IsAbsolute(path)) return WithSlashes(path);
     // The system always reports an absolute directory; anything else (or a failure, which gives
     // the empty text) leaves the path relative rather than placing it under the root.
-    const YString directory = DecodeUtf8(platform::CurrentDirectory());
+    const YString directory = FromHostPath(platform::CurrentDirectory());
     if (!IsAbsolute(directory)) return WithSlashes(path);
     YString combined = WithSlashes(directory);
     if (combined.GetAt(combined.GetLength() - 1) != u'/') combined.Append(u'/');

@@ -2,6 +2,7 @@
 // control base and of the back end's own handlers, one message at a time under the global GUI lock.
 
 #include "core/YException.h"
+#include "core/codecs/HostPath.h"
 #include "core/containers/YPointerArray.h"
 #include "core/text/YPathText.h"
 #include "core/text/YStringArray.h"
@@ -84,7 +85,7 @@ bool OnDropFiles(YWindowContext& context) {
     for (uint32_t i = 0; i < count; ++i) {
         std::string name;
         if (!pw::GetDroppedFile(drop, i, name) || name.empty()) break;
-        YString path = NormalizePath(FromUTF8(name));
+        YString path = NormalizePath(FromHostPath(name));
         // Doubled backslashes inside the name become single ones; the two in front of a network
         // path are its prefix and stay.
         const bool network = path.GetLength() >= 2 && ((path.GetAt(0) == u'\\' && path.GetAt(1) == u'\\') ||

@@ -11,6 +11,7 @@
 
 #include "core/YException.h"
 #include "core/codecs/YUTF8.h"
+#include "system/streams/YFileStream.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,33 @@ TEST_F(FileSelection, DeletingRefusesProtectedFoldersAndNeverFollowsLinks) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(root / "link")));
     EXPECT_FALSE(fs::exists(root / "gone"));
     EXPECT_TRUE(fs::exists(root / "kept" / "file"));
+}
+
+// Names in another encoding than UTF-8 (here Latin-1), as the tree lists them, lead back to their
+// files: such a file is opened, renamed and deleted inside such a folder, and such a home is kept.
+TEST_F(FileSelection, NamesThatAreNoUTF8AreOpenedRenamedDeletedAndProtected) {
+    const fs::path folder = root / "caf\xE9";
+    Write(folder / "\xFF.txt", 3);
+    Write(folder / "b.txt", 1);
+    YDirectoryTreeNode tree(FromUtf8(root.string()), 0, 0);
+    tree.EnsureChildren();
+    ASSERT_EQ(tree.GetChildCount(), 1);
+    const YString listed = tree.GetChild(0)->GetFullPath();
+    YFileListModel model;
+    model.SetFolder(listed, nullptr);
+    ASSERT_EQ(model.GetRows().size(), 2u);
+    const int32_t latin = model.FindRow(FromUtf8("b.txt")) == 0 ? 1 : 0;
+    EXPECT_EQ(model.GetRows()[size_t(latin)].size, 3);
+    EXPECT_EQ(YFileStream(model.GetPath(latin), YFileStream::kRead).GetSize(), 3);
+    model.RenameRow(model.FindRow(FromUtf8("b.txt")), FromUtf8("c.txt"));
+    EXPECT_TRUE(fs::exists(folder / "c.txt"));
+    model.DeleteRow(model.FindRow(model.GetRows()[size_t(latin)].name));
+    EXPECT_FALSE(fs::exists(folder / "\xFF.txt"));
+    const std::string home = getenv("KW_HOME_DIR");
+    setenv("KW_HOME_DIR", folder.c_str(), 1);
+    EXPECT_THROW(DeleteEntry(listed), YException);
+    setenv("KW_HOME_DIR", home.c_str(), 1);
+    EXPECT_TRUE(fs::exists(folder / "c.txt"));
 }
 
 TEST_F(FileSelection, TheMountTableGivesEachMountPointDecoded) {

@@ -2,6 +2,7 @@
 // connection speaks the drop protocol to the window.
 
 #include "WindowTestFixture.h"
+#include "core/codecs/HostPath.h"
 
 #include "platform/x11/X11Driver.h"
 #include "support/XvfbServer.h"
@@ -123,7 +124,7 @@ TEST_F(DropTest, DroppedFilesReachTheControlBaseAsFrameworkPaths) {
     std::thread other([&] {
         DragSource source(server.GetDisplayName());
         finished = source.Drop(static_cast<Window>(pw::GetNativeId(Native(window))), 150, 150,
-                               "file:///tmp/a%20b.wav\r\nfile://nas/share/c.wav\r\n");
+                               "file:///tmp/a%20b.wav\r\nfile://nas/share/c.wav\r\nfile:///tmp/caf%E9.wav\r\n");
     });
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (window->drops.empty() && std::chrono::steady_clock::now() < end) {
@@ -133,9 +134,11 @@ TEST_F(DropTest, DroppedFilesReachTheControlBaseAsFrameworkPaths) {
     other.join();
     EXPECT_EQ(finished, 1);
     ASSERT_EQ(window->drops.size(), 1u);
-    ASSERT_EQ(window->drops[0].size(), 2u);
+    ASSERT_EQ(window->drops[0].size(), 3u);
     EXPECT_EQ(window->drops[0][0].CompareNoCase(YString("/tmp/a b.wav")), 0);
     EXPECT_EQ(window->drops[0][1].CompareNoCase(YString("//nas/share/c.wav")), 0);
+    // A name in another encoding than UTF-8 names the same file again.
+    EXPECT_EQ(ToHostPath(window->drops[0][2]), "/tmp/caf\xE9.wav");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/YException.h"
 #include "core/YLockGuard.h"
+#include "core/codecs/HostPath.h"
 #include "core/codecs/YUTF8.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
@@ -109,7 +110,7 @@ int64_t FileTime(const YString& path) {
 }
 
 void LogSkippedFont(const YString& path) {
-    std::fprintf(stderr, "Font file \"%s\" could not be read and is skipped.\n", ToUTF8(path).c_str());
+    std::fprintf(stderr, "Font file \"%s\" could not be read and is skipped.\n", ToHostPath(path).c_str());
 }
 
 } // namespace
@@ -234,7 +235,7 @@ std::vector<YFontList::ScannedFile> YFontList::ListFontFiles() const {
         files.push_back(file);
     }
     std::sort(files.begin(), files.end(), [](const ScannedFile& a, const ScannedFile& b) {
-        return ToUTF8(a.path) < ToUTF8(b.path);
+        return ToHostPath(a.path) < ToHostPath(b.path);
     });
     return files;
 }
@@ -279,7 +280,7 @@ bool YFontList::ReadCache() {
     for (size_t i = 1; i < allLines.size(); ++i) {
         const std::vector<std::string> fields = SplitFields(allLines[i]);
         if (fields.size() != 4) return false;
-        cached.push_back(ScannedFile{FromUTF8(fields[0]), std::stoll(fields[1]), std::stoll(fields[2]),
+        cached.push_back(ScannedFile{FromHostPath(fields[0]), std::stoll(fields[1]), std::stoll(fields[2]),
                                      static_cast<int32_t>(std::stol(fields[3]))});
     }
     const std::vector<ScannedFile> present = ListFontFiles();
@@ -292,7 +293,7 @@ bool YFontList::ReadCache() {
         const std::vector<std::string> fields = SplitFields(lines[i]);
         if (fields.size() != 5) return false;
         faces.push_back(YSystemFontDescriptor{FromUTF8(fields[0]), static_cast<uint8_t>(fields[1] == "1"),
-                                              static_cast<uint8_t>(fields[2] == "1"), FromUTF8(fields[3]),
+                                              static_cast<uint8_t>(fields[2] == "1"), FromHostPath(fields[3]),
                                               static_cast<int32_t>(std::stol(fields[4]))});
     }
     m_files = std::move(cached);
@@ -305,12 +306,12 @@ void YFontList::WriteCache() const {
         YFile::CreatePath(m_cacheFolder);
         std::string all = std::string(kCacheHeader) + "\n";
         for (const ScannedFile& file : m_files)
-            all += ToUTF8(file.path) + "\t" + std::to_string(file.size) + "\t" + std::to_string(file.time) + "\t" +
+            all += ToHostPath(file.path) + "\t" + std::to_string(file.size) + "\t" + std::to_string(file.time) + "\t" +
                    std::to_string(file.faces) + "\n";
         std::string usable = std::string(kCacheHeader) + "\n";
         for (const YSystemFontDescriptor& face : m_faces)
             usable += ToUTF8(face.family) + "\t" + (face.bold ? "1" : "0") + "\t" + (face.italic ? "1" : "0") + "\t" +
-                      ToUTF8(face.path) + "\t" + std::to_string(face.index) + "\n";
+                      ToHostPath(face.path) + "\t" + std::to_string(face.index) + "\n";
         WriteLines(CombinePaths(m_cacheFolder, YString(kAllCacheName)), all);
         WriteLines(CombinePaths(m_cacheFolder, YString(kCacheName)), usable);
     } catch (const YException&) {

@@ -214,6 +214,21 @@ TEST(YFontList, ScansSortsCachesAndRescansWhenAFileChanges) {
     }
 }
 
+// A font in a folder whose name is no UTF-8 (here Latin-1) is found, loaded and taken from the
+// cache again on the next start.
+TEST(YFontList, FindsAFontInAFolderWhoseNameIsNoUTF8) {
+    YTempFolder fonts("kw-fonts-latin"), cache("kw-fonts-latin-cache");
+    CopyFont(kRoboto, fonts, "caf\xE9/Roboto-Regular.ttf");
+    for (const bool cached : {false, true}) {
+        YFontList list(Text(fonts.Path()), Text(cache.Path()));
+        YSystemFontDescriptor found;
+        bool shear = true;
+        ASSERT_TRUE(list.Find("Roboto", false, false, found, shear));
+        EXPECT_EQ(list.WasReadFromCache(), cached);
+        EXPECT_NO_THROW(YFontFace(found, 12, 0));
+    }
+}
+
 TEST(YFont, SetDescriptionSharesSystemFacesAndThrowsForUnknownFaces) {
     YTempFolder fonts("kw-fonts-system"), data("kw-fonts-data");
     CopyFont(kRoboto, fonts, "Roboto-Regular.ttf");

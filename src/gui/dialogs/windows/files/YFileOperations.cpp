@@ -1,7 +1,6 @@
 #include "gui/dialogs/windows/files/YFileOperations.h"
 
 #include "core/YException.h"
-#include "core/codecs/YUTF8.h"
 #include "core/format/YFormatter.h"
 #include "platform/FileSystem.h"
 #include "platform/HostFolders.h"
@@ -22,10 +21,6 @@ std::string ParentOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return std::string();
     return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-YString FromHost(const std::string& path) {
-    return DecodeUTF8(reinterpret_cast<const uint8_t*>(path.data()), static_cast<int64_t>(path.size()));
 }
 
 bool IsBelowOrEqual(const std::string& folder, const std::string& path) {
@@ -66,7 +61,7 @@ YString RenameEntry(const YString& path, const YString& name) {
     std::string target = ParentOf(host);
     if (target != "/") target += "/";
     target += ToHostPath(name);
-    const YString newPath = FromHost(target);
+    const YString newPath = FromHostPath(target);
     // The system's rename replaces what has that name already; a rename in the selector never
     // takes another file's or folder's place.
     if (target != host && platform::GetEntryStatus(target).kind != platform::EntryKind::Missing)
@@ -88,7 +83,7 @@ std::vector<YString> GetProtectedFolders() {
     for (const std::string& point : platform::ReadMountPoints()) folders.push_back(point);
     std::vector<YString> out;
     for (const std::string& folder : folders)
-        if (!folder.empty()) out.push_back(FromHost(WithoutTrailingSlash(folder)));
+        if (!folder.empty()) out.push_back(FromHostPath(WithoutTrailingSlash(folder)));
     return out;
 }
 

@@ -1,4 +1,4 @@
-#include "system/files/HostPath.h"
+#include "core/codecs/HostPath.h"
 
 #include "core/codecs/YUTF8.h"
 #include "core/text/YUnitNarrowing.h"
