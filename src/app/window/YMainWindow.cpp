@@ -202,9 +202,11 @@ void YMainWindow::BuildFrame() {
     m_tabs->SetClientControl(m_contentPanel);
     m_pageLayout = new YOverlayLayout(m_contentPanel, true);
 
-    // The container passes the tab set's change on as its own.
+    // The container passes the tab set's change on as its own, with the same sender.
     YControl* tabs = m_tabs;
-    m_tabSet->GetNotifyEvent(kOnChange).Add([tabs](YControl&) { tabs->ExecuteOnChange(); });
+    m_tabSet->GetNotifyEvent(kOnChange).Add([tabs](YControl& sender) {
+        tabs->GetNotifyEvent(kOnChange).FireGuarded(sender, YString("ExecuteOnChange"));
+    });
     SetClientControl(m_tabs);
     m_tabSet->SetFontIndex(kFontLarge1);
 
