@@ -443,16 +443,13 @@ void YMainWindow::EnableOfflineControls(bool enable) {
 }
 
 void YMainWindow::HideHiddenCategory() {
-    // The last heading stands for the hidden plug-ins, whether or not the category lists any.
-    bool any = false;
-    for (const YPluginCategory& category : m_catalog.GetCategories()) any = any || category.hidden;
+    // The last heading stands for the hidden plug-ins (the definition lists their category last):
+    // it goes whether or not the category lists any, and also when no category is marked hidden.
     for (YPluginRecord& record : m_catalog.GetRecords()) {
         YHelpButtonPanel* tile = m_tiles[static_cast<size_t>(record.listIndex)].tile;
-        if (!tile || !record.inHiddenCategory) continue;
-        tile->Show(false);
-        any = true;
+        if (tile && record.inHiddenCategory) tile->Show(false);
     }
-    if (any && !m_categoryLabels.empty()) m_categoryLabels.back()->Show(false);
+    if (!m_categoryLabels.empty()) m_categoryLabels.back()->Show(false);
     Relayout();
 }
 

@@ -121,6 +121,15 @@ TEST_F(HiddenCategory, AHiddenCategoryWithoutPluginsShowsNoHeading) {
     EXPECT_EQ(ShownTiles(), (Names{"Aurora Synth"}));
 }
 
+// The last heading goes at the start even when no category is marked hidden; its tiles stay.
+TEST_F(HiddenCategory, TheLastHeadingGoesAlsoWithoutAHiddenCategory) {
+    Build(R"(<installer><category name="Synths" columns="2"><item name="Aurora Synth"/></category>
+        <category name="Effects" columns="1"><item name="Cirrus Reverb"/></category></installer>)");
+    window->HideHiddenCategory();
+    EXPECT_EQ(ShownHeadings(), (Names{"Synths"}));
+    EXPECT_EQ(ShownTiles(), (Names{"Aurora Synth", "Cirrus Reverb"}));
+}
+
 TEST(PluginCatalog, EmptyDefinitionGivesNoRowsYetTheFilterRowStands) {
     mainwindowtest::TestHost host;
     YXMLItem definition, settings;
