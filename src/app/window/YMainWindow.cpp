@@ -202,9 +202,11 @@ void YMainWindow::BuildFrame() {
     m_tabs->SetClientControl(m_contentPanel);
     m_pageLayout = new YOverlayLayout(m_contentPanel, true);
 
-    // The container passes the tab set's change on as its own.
+    // The container passes the tab set's change on as its own, with the same sender.
     YControl* tabs = m_tabs;
-    m_tabSet->GetNotifyEvent(kOnChange).Add([tabs](YControl&) { tabs->ExecuteOnChange(); });
+    m_tabSet->GetNotifyEvent(kOnChange).Add([tabs](YControl& sender) {
+        tabs->GetNotifyEvent(kOnChange).FireGuarded(sender, YString("ExecuteOnChange"));
+    });
     SetClientControl(m_tabs);
     m_tabSet->SetFontIndex(kFontLarge1);
 
@@ -441,16 +443,13 @@ void YMainWindow::EnableOfflineControls(bool enable) {
 }
 
 void YMainWindow::HideHiddenCategory() {
-    // The last heading stands for the hidden plug-ins, whether or not the category lists any.
-    bool any = false;
-    for (const YPluginCategory& category : m_catalog.GetCategories()) any = any || category.hidden;
+    // The last heading stands for the hidden plug-ins (the definition lists their category last):
+    // it goes whether or not the category lists any, and also when no category is marked hidden.
     for (YPluginRecord& record : m_catalog.GetRecords()) {
         YHelpButtonPanel* tile = m_tiles[static_cast<size_t>(record.listIndex)].tile;
-        if (!tile || !record.inHiddenCategory) continue;
-        tile->Show(false);
-        any = true;
+        if (tile && record.inHiddenCategory) tile->Show(false);
     }
-    if (any && !m_categoryLabels.empty()) m_categoryLabels.back()->Show(false);
+    if (!m_categoryLabels.empty()) m_categoryLabels.back()->Show(false);
     Relayout();
 }
 

@@ -34,6 +34,11 @@ uint64_t HashOfTextValue(const YString& text) {
     });
 }
 
+// A plug-in's state mark: the integer kept in its lowest byte, as the entry stores it.
+bool ReadEntryStateByte(YXMLItem& settingsItem, const char* key) {
+    return static_cast<uint8_t>(ReadSettingFlag(settingsItem, key, 0)) != 0;
+}
+
 } // namespace
 
 // The plug-ins settings' "item" nodes by their "name", found and appended as
@@ -121,9 +126,9 @@ void YPluginCatalog::ReadItem(YKestrawinEngine& engine, YXMLItem& item, Settings
     record.definitionItem = &item;
 
     auto entry = std::make_unique<YPluginEntry>(&engine, &item, record.name);
-    entry->SetInstalled(ReadSettingFlag(*record.settingsItem, "Installed", 0) != 0);
-    entry->SetInstallRequested(ReadSettingFlag(*record.settingsItem, "Install", 0) != 0);
-    entry->SetUninstallRequested(ReadSettingFlag(*record.settingsItem, "Uninstall", 0) != 0);
+    entry->SetInstalled(ReadEntryStateByte(*record.settingsItem, "Installed"));
+    entry->SetInstallRequested(ReadEntryStateByte(*record.settingsItem, "Install"));
+    entry->SetUninstallRequested(ReadEntryStateByte(*record.settingsItem, "Uninstall"));
     SplitComponents(item.GetValue().ToText(), entry->GetComponents());
     entry->SetHasPicture(true);
     entry->SetSelected(entry->IsInstalled());

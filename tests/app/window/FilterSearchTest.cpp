@@ -121,6 +121,15 @@ TEST_F(HiddenCategory, AHiddenCategoryWithoutPluginsShowsNoHeading) {
     EXPECT_EQ(ShownTiles(), (Names{"Aurora Synth"}));
 }
 
+// The last heading goes at the start even when no category is marked hidden; its tiles stay.
+TEST_F(HiddenCategory, TheLastHeadingGoesAlsoWithoutAHiddenCategory) {
+    Build(R"(<installer><category name="Synths" columns="2"><item name="Aurora Synth"/></category>
+        <category name="Effects" columns="1"><item name="Cirrus Reverb"/></category></installer>)");
+    window->HideHiddenCategory();
+    EXPECT_EQ(ShownHeadings(), (Names{"Synths"}));
+    EXPECT_EQ(ShownTiles(), (Names{"Aurora Synth", "Cirrus Reverb"}));
+}
+
 TEST(PluginCatalog, EmptyDefinitionGivesNoRowsYetTheFilterRowStands) {
     mainwindowtest::TestHost host;
     YXMLItem definition, settings;
@@ -166,6 +175,31 @@ TEST(PluginCatalog, SettingsNodesAreFoundAsAWalkFindsThem) {
     EXPECT_TRUE(records[0].entry->IsInstalled());
     EXPECT_TRUE(records[1].entry->IsInstalled());
     EXPECT_FALSE(records[2].entry->IsInstalled());
+}
+
+// The state marks keep the lowest byte of the stored integer; a missing one is 0.
+TEST(PluginCatalog, StateMarksAreTheLowestByteOfTheirIntegers) {
+    mainwindowtest::TestHost host;
+    YXMLItem definition, settings;
+    kwtest::ParseXML(R"(<installer><category name="A" columns="1"><item name="P"/><item name="Q"/><item name="R"/>
+        </category></installer>)",
+                     definition);
+    kwtest::ParseXML(R"(<KestrawinPluginsSettings><item name="P" Installed="256" Install="257" Uninstall="512"/>
+        <item name="Q" Installed="1"/><item name="R" Installed="-1" Install="0"/></KestrawinPluginsSettings>)",
+                     settings);
+    YPluginCatalog catalog;
+    std::vector<std::unique_ptr<YPluginEntry>> owners;
+    catalog.Read(host.engine, definition, settings, owners, false);
+    const struct {
+        bool installed, install, uninstall;
+    } expected[] = {{false, true, false}, {true, false, false}, {true, false, false}};
+    ASSERT_EQ(catalog.GetRecords().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const YPluginEntry& entry = *catalog.GetRecords()[i].entry;
+        EXPECT_EQ(entry.IsInstalled(), expected[i].installed) << i;
+        EXPECT_EQ(entry.IsInstallRequested(), expected[i].install) << i;
+        EXPECT_EQ(entry.IsUninstallRequested(), expected[i].uninstall) << i;
+    }
 }
 
 class EmptyWindow : public mainwindowtest::MainWindowTest {};

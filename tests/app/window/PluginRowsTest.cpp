@@ -258,6 +258,16 @@ TEST_F(UnsafeAddress, AHomeLinkThatIsNoWebAddressIsNotOpened) {
     EXPECT_TRUE(host.opened.empty());
 }
 
+// A handler of the tab container learns which control changed: the tab set, as its own handlers do.
+TEST_F(PluginRows, TheTabContainerPassesTheTabSetsChangeOnWithTheSameSender) {
+    std::vector<YControl*> senders;
+    window->GetTabContainer()->GetNotifyEvent(YControl::kOnChange).Add([&](YControl& sender) {
+        senders.push_back(&sender);
+    });
+    window->GetTabSet()->ExecuteOnChange();
+    EXPECT_EQ(senders, std::vector<YControl*>{window->GetTabSet()});
+}
+
 TEST_F(PluginRows, CloseAsksWhileWorkRunsAndDeclinedKeepsTheWindow) {
     EXPECT_TRUE(window->CanClose());
     EXPECT_TRUE(Messages().empty());
