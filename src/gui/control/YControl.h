@@ -196,7 +196,8 @@ public:
     // The application's main window: its documentation is titled with the product's name and its
     // page carries the embedding program's main-window header and footer.
     bool mainWindow = false;
-    bool saveWindowSize = false;
+    // A window's state keeps its size too unless it clears this.
+    bool saveWindowSize = true;
     // A top-level window with it keeps its state file up to date whenever it is hidden; with
     // autoSaveAcceptedOnly only after a run that ended with no result or with Ok. Windows that
     // keep nothing (message boxes, progress, help) clear it.

@@ -67,7 +67,6 @@ struct StateWindow {
     explicit StateWindow(const char* name) {
         window = std::make_unique<YControl>(&YControl::GetRoot(), YString::FromCString(name));
         window->SetStyle(&style);
-        window->saveWindowSize = true;
         counter = new Counter(window.get(), YString("counter"));
         counter->enableSaveState = true;
     }
@@ -209,9 +208,9 @@ TEST(WindowState, ADescribedWindowSavesOnClosingAsItsSettingsSay) {
         const char* settings;
         bool saved;
         bool sized;
-    } cases[] = {{"", true, false},
+    } cases[] = {{"", true, true},
                  {R"(autosavestate="0")", false, false},
-                 {R"(autosavestate="1")", true, false},
+                 {R"(autosavestate="1" savewindowsize="0")", true, false},
                  {R"(autosavestate="1" savewindowsize="1")", true, true}};
     for (const auto& c : cases) {
         const std::string xml =
