@@ -254,4 +254,3 @@ TEST(WindowState, AWindowKeepsItsChildrenUnlessItsSubControlFlagIsCleared) {
         EXPECT_EQ(loaded.counter->value, withChildren ? 4 : 2) << withChildren;
     }
 }
-
