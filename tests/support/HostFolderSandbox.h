@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -62,6 +64,36 @@ private:
 inline const std::filesystem::path& SandboxRoot(const char* name) {
     static const HostFolderSandbox sandbox(name);
     return sandbox.Root();
+}
+
+// The user's, the common and the home data folders of the process pointed into a temporary tree
+// ("kw-<name>-<pid>") before its first test, for executables whose windows write their state files
+// as they hide; the other host folders (the fonts among them) stay the machine's. A suite that sets
+// a folder of its own before anything resolves one still gets it. The tree goes after the last test.
+class DataFoldersFirst : public ::testing::Environment {
+public:
+    explicit DataFoldersFirst(const std::string& name)
+        : m_root(std::filesystem::temp_directory_path() / ("kw-" + name + "-" + std::to_string(getpid()))) {}
+    void SetUp() override {
+        const std::pair<const char*, const char*> folders[] = {
+            {"KW_USER_DATA_DIR", "user"}, {"KW_COMMON_DATA_DIR", "common"}, {"KW_HOME_DIR", "home"}};
+        for (const auto& [variable, folder] : folders) {
+            std::filesystem::create_directories(m_root / folder);
+            setenv(variable, (m_root / folder).c_str(), 1);
+        }
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+
+private:
+    std::filesystem::path m_root;
+};
+
+inline bool RedirectDataFoldersFirst(const char* name) {
+    ::testing::AddGlobalTestEnvironment(new DataFoldersFirst(name));
+    return true;
 }
 
 } // namespace kwtest

@@ -183,7 +183,9 @@ public:
     bool plastic = false;
     bool collapsable = false;
     bool enableSaveState = false;
-    bool saveSubControlState = false;
+    // The control's state includes its named children's states; a window that keeps only its own
+    // place and size, or saves its children itself, clears it.
+    bool saveSubControlState = true;
     // Cleared while a control loads its children's state in an order of its own: the child is
     // then passed over by the window's state loading.
     bool loadsStateWithWindow = true;
@@ -194,10 +196,12 @@ public:
     // The application's main window: its documentation is titled with the product's name and its
     // page carries the embedding program's main-window header and footer.
     bool mainWindow = false;
-    bool saveWindowSize = false;
+    // A window's state keeps its size too unless it clears this.
+    bool saveWindowSize = true;
     // A top-level window with it keeps its state file up to date whenever it is hidden; with
-    // autoSaveAcceptedOnly only after a run that ended with no result or with Ok.
-    bool autoSaveState = false;
+    // autoSaveAcceptedOnly only after a run that ended with no result or with Ok. Windows that
+    // keep nothing (message boxes, progress, help) clear it.
+    bool autoSaveState = true;
     bool autoSaveAcceptedOnly = false;
     bool moveToScreenCenter = false;
     bool saveWindowPos = false;
@@ -562,6 +566,8 @@ private:
     void ForgetInWindow(YControl* control);
     // The state file written as the window is hidden, when the window asks for it.
     void AutoSaveWindowState();
+    // Each named child that loads with its window: its own sub-item, or a reset without one.
+    void LoadChildrenState(const YXMLItem& item);
     static int32_t RouteMouse(YControl* window, YControlMessage& message);
     static void PaintTree(YControl* control, YDrawer& drawer, const YRect& dirty, bool full);
     // Grows a window's system window to the size a later layout came to need.

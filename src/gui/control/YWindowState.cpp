@@ -68,7 +68,7 @@ bool YControl::SaveWindowState(YXMLItem& item) {
         item.SetAttribute(YHashedString(YString("collapsed")), collapsed);
         saved = true;
     }
-    if (!IsTopLevel() && !saveSubControlState && !(m_window && m_window->saveSubControlState)) return saved;
+    if (!saveSubControlState) return saved;
     for (YControl* child : m_children) {
         if (child->m_name.IsEmpty()) continue;
         if (child->enableSaveState)
@@ -91,7 +91,11 @@ void YControl::LoadWindowState(const YXMLItem& item) {
     if (collapsable && (IsTopLevel() || enableSaveState))
         if (const YXMLAttributeNode* collapsed = item.FindAttribute(YHashedString(YString("collapsed"))))
             SetCollapsed({collapsed->GetValue().ToInt32() != 0, nullptr, true});
-    if (!IsTopLevel() && !(m_window && m_window->saveSubControlState)) return;
+    if (saveSubControlState) LoadChildrenState(item);
+    if (IsTopLevel()) m_notifyEvents[kOnStateChange].Fire(*this);
+}
+
+void YControl::LoadChildrenState(const YXMLItem& item) {
     for (YControl* child : m_children) {
         if (child->m_name.IsEmpty() || !child->loadsStateWithWindow) continue;
         if (!child->enableSaveState) {
@@ -103,7 +107,6 @@ void YControl::LoadWindowState(const YXMLItem& item) {
         else
             child->ResetState();
     }
-    if (IsTopLevel()) m_notifyEvents[kOnStateChange].Fire(*this);
 }
 
 void YControl::ResetState() {

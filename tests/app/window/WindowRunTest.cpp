@@ -8,6 +8,7 @@
 #include "gui/window/YWindows.h"
 #include "platform/window/WindowCore.h"
 #include "platform/window/WindowMessages.h"
+#include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,20 @@ TEST_F(WindowRun, AWindowDestroyedFromOutsideEndsTheRun) {
     ended.notify_all();
     watchdog.join();
     EXPECT_FALSE(rescued);
+}
+
+// The main window closed by the window manager keeps its place and size in its state file.
+TEST_F(WindowRun, TheClosedMainWindowKeepsItsPlaceAndSize) {
+    YMainWindow& window = Open();
+    const std::string path = Narrow(window.GetWindowStatePath());
+    std::filesystem::remove(path);
+    pw::PostMessage(windows->GetBackEnd()->GetNativeHandle(&window), pw::msg::kClose, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(path); }, 10)) << path;
+    EXPECT_EQ(std::filesystem::path(path).filename(), "Window_YKestrawin.winstate");
+    YXMLItem state;
+    state.LoadFromFile(window.GetWindowStatePath());
+    for (const char* key : {"WindowPos", "WindowSize"})
+        EXPECT_TRUE(state.HasAttribute(YHashedString(YString::FromCString(key)))) << key;
 }
 
 // The action bar's selection buttons, clicked through the X server, select in the plug-in list.

@@ -67,8 +67,6 @@ struct StateWindow {
     explicit StateWindow(const char* name) {
         window = std::make_unique<YControl>(&YControl::GetRoot(), YString::FromCString(name));
         window->SetStyle(&style);
-        window->saveWindowSize = true;
-        window->saveSubControlState = true;
         counter = new Counter(window.get(), YString("counter"));
         counter->enableSaveState = true;
     }
@@ -210,8 +208,9 @@ TEST(WindowState, ADescribedWindowSavesOnClosingAsItsSettingsSay) {
         const char* settings;
         bool saved;
         bool sized;
-    } cases[] = {{"", false, false},
-                 {R"(autosavestate="1")", true, false},
+    } cases[] = {{"", true, true},
+                 {R"(autosavestate="0")", false, false},
+                 {R"(autosavestate="1" savewindowsize="0")", true, false},
                  {R"(autosavestate="1" savewindowsize="1")", true, true}};
     for (const auto& c : cases) {
         const std::string xml =
@@ -230,5 +229,28 @@ TEST(WindowState, ADescribedWindowSavesOnClosingAsItsSettingsSay) {
         state.LoadFromFile(window->GetWindowStatePath());
         EXPECT_TRUE(state.HasAttribute(YHashedString(YString("WindowPos")))) << c.settings;
         EXPECT_EQ(state.HasAttribute(YHashedString(YString("WindowSize"))), c.sized) << c.settings;
+    }
+}
+
+// A window keeps its children's states unless it clears the flag for them: then its file holds its
+// own place alone, and loading it leaves the children as they are rather than resetting them.
+TEST(WindowState, AWindowKeepsItsChildrenUnlessItsSubControlFlagIsCleared) {
+    DataFolder();
+    for (const bool withChildren : {true, false}) {
+        StateWindow saved("Children");
+        if (!withChildren) saved.window->saveSubControlState = false;
+        saved.window->SetScreenPosition({8, 9});
+        saved.counter->value = 4;
+        saved.window->SaveWindowStateFile();
+        YXMLItem state;
+        state.LoadFromFile(saved.window->GetWindowStatePath());
+        EXPECT_EQ(state.FindSubItem(YString("counter")) != nullptr, withChildren) << withChildren;
+
+        StateWindow loaded("Children");
+        if (!withChildren) loaded.window->saveSubControlState = false;
+        loaded.counter->value = 2;
+        ASSERT_TRUE(loaded.window->LoadWindowStateFile());
+        EXPECT_EQ(loaded.window->GetScreenPosition(), (YPoint{8, 9})) << withChildren;
+        EXPECT_EQ(loaded.counter->value, withChildren ? 4 : 2) << withChildren;
     }
 }
