@@ -224,6 +224,28 @@ YControl* NextFocusable(YControl* window, YControl* after) {
     return nullptr;
 }
 
+} // namespace
+
+YControl* YControl::NextTabStop(YControl* window, YControl* from, bool backwards) {
+    std::vector<YControl*> order;
+    std::vector<YControl*> stack{window};
+    while (!stack.empty()) {
+        YControl* c = stack.back();
+        stack.pop_back();
+        if (c != window) order.push_back(c);
+        for (auto it = c->m_children.rbegin(); it != c->m_children.rend(); ++it) stack.push_back(*it);
+    }
+    if (backwards) std::reverse(order.begin(), order.end());
+    const auto at = std::find(order.begin(), order.end(), from);
+    const size_t start = at == order.end() ? 0 : static_cast<size_t>(at - order.begin()) + 1;
+    for (size_t i = 0; i < order.size(); ++i) {
+        YControl* c = order[(start + i) % order.size()];
+        if (c->tabStop && c->IsShownInTree() && c->IsEnabledInTree()) return c;
+    }
+    return nullptr;
+}
+
+namespace {
 void MoveFocusOn(YControl* control) {
     YControl* window = control->GetWindow();
     if (!window || window->GetFocusedControl() != control) return;

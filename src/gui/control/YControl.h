@@ -559,6 +559,9 @@ private:
     // The state file written as the window is hidden, when the window asks for it.
     void AutoSaveWindowState();
     static int32_t RouteMouse(YControl* window, YControlMessage& message);
+    // The tab stop after (or before) the control in the window's tree order, wrapping around; null
+    // when the window has none that can take the focus.
+    static YControl* NextTabStop(YControl* window, YControl* from, bool backwards);
     static void PaintTree(YControl* control, YDrawer& drawer, const YRect& dirty, bool full);
     // Grows a window's system window to the size a later layout came to need.
     void FitSystemWindowToSize();

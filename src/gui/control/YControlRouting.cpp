@@ -16,6 +16,7 @@
 namespace {
 using keycodes::kKeyEscape;
 using keycodes::kKeyF1;
+using keycodes::kKeyTab;
 
 bool IsMouseType(int32_t type) {
     return type >= YControlMessage::kLeftDown && type <= YControlMessage::kMouseLeave;
@@ -163,6 +164,15 @@ int32_t YControl::OnMessage(YControlMessage& message) {
             if (!presenter) return 0;
             presenter(*about, about->GetContextHelpText());
             return 1;
+        }
+        // Tab moves the keyboard focus to the next tab stop of the window, Shift+Tab to the one
+        // before; with Ctrl or Alt the key is the control's.
+        if (message.key == kKeyTab && !(message.inputState & (YControlMessage::kControl | YControlMessage::kAlt)) &&
+            m_window) {
+            YControl* from = message.control ? message.control : this;
+            YControl* next = NextTabStop(m_window, from, (message.inputState & YControlMessage::kShift) != 0);
+            if (next && next != from) next->SetFocus();
+            return next ? 1 : 0;
         }
         if (message.key == kKeyEscape && closeOnEscape && IsTopLevel() && m_modalRunning) {
             EndModal(kModalCancel);
