@@ -552,6 +552,9 @@ void YControl::Close() {
 
 void YControl::CloseWindow() {
     for (YControl* owned : std::vector<YControl*>(m_ownedWindows)) owned->CloseWindow();
+    // A window that is neither shown nor open is closed already (or never was): its owner is not
+    // activated and its close handlers do not run a second time.
+    if (!m_shown && !m_open) return;
     const std::weak_ptr<char> alive = m_alive;
     if (m_shown) HideWindow();
     m_open = false;
