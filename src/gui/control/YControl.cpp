@@ -246,9 +246,19 @@ YControl* YControl::NextTabStop(YControl* window, YControl* from, bool backwards
 }
 
 namespace {
+// Whether the focus is on the control or, for a control inside a window, on one of its descendants.
+bool HoldsFocus(YControl* window, YControl* control) {
+    YControl* focused = window->GetFocusedControl();
+    if (focused == control) return true;
+    if (control == window) return false;
+    for (YControl* c = focused; c; c = c->GetParent())
+        if (c == control) return true;
+    return false;
+}
+
 void MoveFocusOn(YControl* control) {
     YControl* window = control->GetWindow();
-    if (!window || window->GetFocusedControl() != control) return;
+    if (!window || !HoldsFocus(window, control)) return;
     if (YControl* next = NextFocusable(window, control))
         next->SetFocus();
     else

@@ -142,6 +142,30 @@ TEST_F(Routing, TabMovesTheFocusAlongTheTabStopsAndWraps) {
     EXPECT_EQ(window->GetFocusedControl(), c);
 }
 
+TEST_F(Routing, HidingOrDisablingAContainerTakesTheFocusFromTheControlInside) {
+    // b holds the focused c; d, the next tab stop, takes the focus when c can no longer have it.
+    auto* c = new ProbeControl(b, "c", log);
+    c->tabStop = true;
+    auto* d = new ProbeControl(window.get(), "d", log);
+    d->tabStop = true;
+    for (const bool hide : {true, false}) {
+        c->SetFocus();
+        if (hide)
+            b->Show(false);
+        else
+            b->Enable(false);
+        EXPECT_EQ(window->GetFocusedControl(), d) << (hide ? "hidden" : "disabled");
+        b->Show(true);
+        b->Enable(true);
+    }
+    // Keys no longer reach the hidden control.
+    c->SetFocus();
+    b->Show(false);
+    log.clear();
+    Send(YControlMessage::kKeyDown, 0, 0, 'X');
+    EXPECT_EQ(log.front(), "d 13");
+}
+
 TEST_F(Routing, AControlMayDestroyItselfFromItsOwnHandlers) {
     int after = 0;
     a->GetClickEvent(YControl::kClick).Add([](YControl& sender) { delete &sender; });
