@@ -166,13 +166,14 @@ int32_t YControl::OnMessage(YControlMessage& message) {
             return 1;
         }
         // Tab moves the keyboard focus to the next tab stop of the window, Shift+Tab to the one
-        // before; with Ctrl or Alt the key is the control's.
+        // before; with Ctrl or Alt, or with no other tab stop to go to, the key is not taken here.
         if (message.key == kKeyTab && !(message.inputState & (YControlMessage::kControl | YControlMessage::kAlt)) &&
             m_window) {
             YControl* from = message.control ? message.control : this;
             YControl* next = NextTabStop(m_window, from, (message.inputState & YControlMessage::kShift) != 0);
-            if (next && next != from) next->SetFocus();
-            return next ? 1 : 0;
+            if (!next || next == from) return 0;
+            next->SetFocus();
+            return 1;
         }
         if (message.key == kKeyEscape && closeOnEscape && IsTopLevel() && m_modalRunning) {
             EndModal(kModalCancel);
