@@ -224,9 +224,41 @@ YControl* NextFocusable(YControl* window, YControl* after) {
     return nullptr;
 }
 
+} // namespace
+
+YControl* YControl::NextTabStop(YControl* window, YControl* from, bool backwards) {
+    std::vector<YControl*> order;
+    std::vector<YControl*> stack{window};
+    while (!stack.empty()) {
+        YControl* c = stack.back();
+        stack.pop_back();
+        if (c != window) order.push_back(c);
+        for (auto it = c->m_children.rbegin(); it != c->m_children.rend(); ++it) stack.push_back(*it);
+    }
+    if (backwards) std::reverse(order.begin(), order.end());
+    const auto at = std::find(order.begin(), order.end(), from);
+    const size_t start = at == order.end() ? 0 : static_cast<size_t>(at - order.begin()) + 1;
+    for (size_t i = 0; i < order.size(); ++i) {
+        YControl* c = order[(start + i) % order.size()];
+        if (c->tabStop && c->IsShownInTree() && c->IsEnabledInTree()) return c;
+    }
+    return nullptr;
+}
+
+namespace {
+// Whether the focus is on the control or, for a control inside a window, on one of its descendants.
+bool HoldsFocus(YControl* window, YControl* control) {
+    YControl* focused = window->GetFocusedControl();
+    if (focused == control) return true;
+    if (control == window) return false;
+    for (YControl* c = focused; c; c = c->GetParent())
+        if (c == control) return true;
+    return false;
+}
+
 void MoveFocusOn(YControl* control) {
     YControl* window = control->GetWindow();
-    if (!window || window->GetFocusedControl() != control) return;
+    if (!window || !HoldsFocus(window, control)) return;
     if (YControl* next = NextFocusable(window, control))
         next->SetFocus();
     else
@@ -530,6 +562,9 @@ void YControl::Close() {
 
 void YControl::CloseWindow() {
     for (YControl* owned : std::vector<YControl*>(m_ownedWindows)) owned->CloseWindow();
+    // A window that is neither shown nor open is closed already (or never was): its owner is not
+    // activated and its close handlers do not run a second time.
+    if (!m_shown && !m_open) return;
     const std::weak_ptr<char> alive = m_alive;
     if (m_shown) HideWindow();
     m_open = false;

@@ -569,6 +569,9 @@ private:
     // Each named child that loads with its window: its own sub-item, or a reset without one.
     void LoadChildrenState(const YXMLItem& item);
     static int32_t RouteMouse(YControl* window, YControlMessage& message);
+    // The tab stop after (or before) the control in the window's tree order, wrapping around; null
+    // when the window has none that can take the focus.
+    static YControl* NextTabStop(YControl* window, YControl* from, bool backwards);
     static void PaintTree(YControl* control, YDrawer& drawer, const YRect& dirty, bool full);
     // Grows a window's system window to the size a later layout came to need.
     void FitSystemWindowToSize();

@@ -16,6 +16,7 @@
 namespace {
 using keycodes::kKeyEscape;
 using keycodes::kKeyF1;
+using keycodes::kKeyTab;
 
 bool IsMouseType(int32_t type) {
     return type >= YControlMessage::kLeftDown && type <= YControlMessage::kMouseLeave;
@@ -162,6 +163,16 @@ int32_t YControl::OnMessage(YControlMessage& message) {
             const YHelpPresenter& presenter = GetHelpPresenter();
             if (!presenter) return 0;
             presenter(*about, about->GetContextHelpText());
+            return 1;
+        }
+        // Tab moves the keyboard focus to the next tab stop of the window, Shift+Tab to the one
+        // before; with Ctrl or Alt, or with no other tab stop to go to, the key is not taken here.
+        if (message.key == kKeyTab && !(message.inputState & (YControlMessage::kControl | YControlMessage::kAlt)) &&
+            m_window) {
+            YControl* from = message.control ? message.control : this;
+            YControl* next = NextTabStop(m_window, from, (message.inputState & YControlMessage::kShift) != 0);
+            if (!next || next == from) return 0;
+            next->SetFocus();
             return 1;
         }
         if (message.key == kKeyEscape && closeOnEscape && IsTopLevel() && m_modalRunning) {

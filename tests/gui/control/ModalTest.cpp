@@ -89,3 +89,22 @@ TEST_F(Modal, AWindowDestroyedDuringItsRunEndsItCancelled) {
     EXPECT_EQ(raw->ExecuteModal(), YControl::kModalCancel);
     EXPECT_FALSE(window);
 }
+
+TEST_F(Modal, OnlyAnOpenWindowClosesAndSaysSoOnce) {
+    YControl tool(YControl::WindowTag{}, window.get(), YString("tool"));
+    YControl never(YControl::WindowTag{}, window.get(), YString("never"));
+    int toolClosed = 0;
+    int neverClosed = 0;
+    tool.GetNotifyEvent(YControl::kOnClose).Add([&](YControl&) { ++toolClosed; });
+    never.GetNotifyEvent(YControl::kOnClose).Add([&](YControl&) { ++neverClosed; });
+    window->ShowModeless();
+    tool.ShowModeless();
+    tool.RequestClose();
+    EXPECT_EQ(toolClosed, 1);
+    EXPECT_FALSE(tool.IsOpen());
+    // Closing the owner closes what it owns that is still open; the rest hear nothing again.
+    window->CloseWindow();
+    EXPECT_EQ(toolClosed, 1);
+    EXPECT_EQ(neverClosed, 0);
+    EXPECT_FALSE(window->IsOpen());
+}

@@ -109,6 +109,63 @@ TEST_F(Routing, F1ShowsTheHelpOfTheFocusedControlOrItsAncestor) {
     EXPECT_EQ(shown, (std::vector<std::string>{"a: Button help", "b: Window help"}));
 }
 
+TEST_F(Routing, TabMovesTheFocusAlongTheTabStopsAndWraps) {
+    // Tree order: a, b (no tab stop), c inside b, d hidden, e disabled.
+    auto* c = new ProbeControl(b, "c", log);
+    c->tabStop = true;
+    auto* d = new ProbeControl(window.get(), "d", log);
+    d->tabStop = true;
+    d->Show(false);
+    auto* e = new ProbeControl(window.get(), "e", log);
+    e->tabStop = true;
+    e->Enable(false);
+    const uint8_t shift = YControlMessage::kShift;
+    const struct {
+        uint8_t modifiers;
+        ProbeControl* focusAfter;
+    } steps[] = {{0, c}, {0, a}, {shift, c}, {shift, a}, {0, c}};
+    a->SetFocus();
+    for (const auto& step : steps) {
+        YControlMessage message;
+        message.type = YControlMessage::kKeyDown;
+        message.key = 9;
+        message.inputState = step.modifiers;
+        EXPECT_EQ(YControl::DispatchMessage(window.get(), message), 1);
+        EXPECT_EQ(window->GetFocusedControl(), step.focusAfter);
+    }
+    // With Ctrl the key stays the focused control's.
+    YControlMessage ctrlTab;
+    ctrlTab.type = YControlMessage::kKeyDown;
+    ctrlTab.key = 9;
+    ctrlTab.inputState = YControlMessage::kControl;
+    EXPECT_EQ(YControl::DispatchMessage(window.get(), ctrlTab), 0);
+    EXPECT_EQ(window->GetFocusedControl(), c);
+}
+
+TEST_F(Routing, HidingOrDisablingAContainerTakesTheFocusFromTheControlInside) {
+    // b holds the focused c; d, the next tab stop, takes the focus when c can no longer have it.
+    auto* c = new ProbeControl(b, "c", log);
+    c->tabStop = true;
+    auto* d = new ProbeControl(window.get(), "d", log);
+    d->tabStop = true;
+    for (const bool hide : {true, false}) {
+        c->SetFocus();
+        if (hide)
+            b->Show(false);
+        else
+            b->Enable(false);
+        EXPECT_EQ(window->GetFocusedControl(), d) << (hide ? "hidden" : "disabled");
+        b->Show(true);
+        b->Enable(true);
+    }
+    // Keys no longer reach the hidden control.
+    c->SetFocus();
+    b->Show(false);
+    log.clear();
+    Send(YControlMessage::kKeyDown, 0, 0, 'X');
+    EXPECT_EQ(log.front(), "d 13");
+}
+
 TEST_F(Routing, AControlMayDestroyItselfFromItsOwnHandlers) {
     int after = 0;
     a->GetClickEvent(YControl::kClick).Add([](YControl& sender) { delete &sender; });
