@@ -8,7 +8,7 @@ decodes each file, as an independent reference for the framework's readers.
     gen_image_corpus.py dump <file> <out>   the RGBA bytes of one picture, "<width> <height>" printed
     gen_image_corpus.py bicubic <out>       a Catmull-Rom reference for the bitmap sampler (numpy)
 
-Files the library cannot write (interlaced PNG, TIFF in separate planes, YIMG) are written here by
+Files the library cannot write (interlaced PNG, TIFF in separate planes or of 16-bit samples, YIMG) are written here by
 hand and still decoded by the library where it reads them.
 """
 import io
@@ -103,6 +103,36 @@ def planar_tiff(img):
     return out + b"".join(planes)
 
 
+def tiff16(samples, seed, size):
+    """An uncompressed little-endian RGB or RGBA TIFF of 16-bit samples in one strip, from random
+    levels (the library writes no such file but reads it, keeping each sample's high byte)."""
+    rng = random.Random(seed)
+    w, h = size
+    levels = [rng.randrange(65536) for _ in range(w * h * samples)]
+    data = struct.pack("<%dH" % len(levels), *levels)
+    entries = []
+
+    def entry(tag, kind, count, value):
+        entries.append(struct.pack("<HHII", tag, kind, count, value))
+    count = 10 + (samples == 4)
+    bits_at = 8 + 2 + 12 * count + 4
+    data_at = bits_at + 2 * samples
+    entry(256, 4, 1, w)
+    entry(257, 4, 1, h)
+    entry(258, 3, samples, bits_at)
+    entry(259, 3, 1, 1)
+    entry(262, 3, 1, 2)
+    entry(273, 4, 1, data_at)
+    entry(277, 3, 1, samples)
+    entry(278, 4, 1, h)
+    entry(279, 4, 1, len(data))
+    entry(284, 3, 1, 1)
+    if samples == 4:
+        entry(338, 3, 1, 2)
+    ifd = struct.pack("<H", len(entries)) + b"".join(entries) + struct.pack("<I", 0)
+    return b"II*\x00" + struct.pack("<I", 8) + ifd + struct.pack("<%dH" % samples, *([16] * samples)) + data
+
+
 def yimg(img, kind):
     """The framework's picture file: type 0 zlib BGRA, type 1 JPEG colours and zlib alpha."""
     w, h = img.size
@@ -172,6 +202,8 @@ def corpus(folder):
     write("rgb_planar.tif", planar_tiff(picture("RGB", size, 23)))
     write("rgba_planar.tif", planar_tiff(picture("RGBA", size, 24)))
     save("greyalpha.tif", picture("LA", size, 35))
+    write("rgb16.tif", tiff16(3, 37, size))
+    write("rgba16.tif", tiff16(4, 38, size))
     save("transparent.gif", picture("P", size, 25), transparency=5)
     save("interlaced.gif", picture("P", (40, 30), 26), interlace=True)
     with open(os.path.join(folder, "manifest.txt"), "w") as manifest:

@@ -102,17 +102,19 @@ bool DecodeTIFF(TIFF* tiff, int64_t fileSize, images::YPixelBlock& block, uint32
     const bool grey = samples == 1 && photometric == PHOTOMETRIC_MINISBLACK;
     const bool greyAlpha = samples == 2 && photometric == PHOTOMETRIC_MINISBLACK;
     const bool colour = (samples == 3 || samples == 4) && photometric == PHOTOMETRIC_RGB;
-    if (bits != 8 || !(grey || greyAlpha || colour) || TIFFIsTiled(tiff))
+    if ((bits != 8 && bits != 16) || !(grey || greyAlpha || colour) || TIFFIsTiled(tiff))
         return DecodeTIFFThroughRGBA(tiff, fileSize, block, width, height);
     if (!images::IsPlausibleSize(width, height, fileSize, kTIFFBytesPerInputByte)) return false;
     const tmsize_t lineSize = TIFFScanlineSize(tiff);
     const bool separate = planar == PLANARCONFIG_SEPARATE && samples > 1;
-    const int64_t expected = separate ? int64_t{width} : int64_t{width} * samples;
+    const int64_t expected = (separate ? int64_t{width} : int64_t{width} * samples) * (bits / 8);
     if (lineSize != expected) return false;
     block.Reset(std::malloc(static_cast<size_t>(width) * height * 4));
     if (!block.Get()) return false;
     auto* pixels = static_cast<uint8_t*>(block.Get());
     std::vector<uint8_t> line(static_cast<size_t>(lineSize));
+    // 16-bit samples (in host order once read) keep their high byte.
+    std::vector<uint8_t> narrow(bits == 16 ? static_cast<size_t>(lineSize / 2) : 0);
     // Alpha is opaque unless a last sample brings it.
     if (samples != 4 && samples != 2)
         for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) pixels[i * 4 + 3] = 255;
@@ -165,7 +167,16 @@ bool DecodeTIFF(TIFF* tiff, int64_t fileSize, images::YPixelBlock& block, uint32
     for (int32_t plane = 0; plane < planes; ++plane) {
         for (uint32_t y = 0; y < height; ++y) {
             if (TIFFReadScanline(tiff, line.data(), y, static_cast<uint16_t>(plane)) < 0) return false;
-            copy(line.data(), pixels + static_cast<size_t>(y) * width * 4, width, plane);
+            const uint8_t* in = line.data();
+            if (bits == 16) {
+                for (size_t i = 0; i < narrow.size(); ++i) {
+                    uint16_t sample = 0;
+                    std::memcpy(&sample, line.data() + 2 * i, 2);
+                    narrow[i] = static_cast<uint8_t>(sample >> 8);
+                }
+                in = narrow.data();
+            }
+            copy(in, pixels + static_cast<size_t>(y) * width * 4, width, plane);
         }
     }
     return true;
