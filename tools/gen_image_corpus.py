@@ -8,7 +8,7 @@ decodes each file, as an independent reference for the framework's readers.
     gen_image_corpus.py dump <file> <out>   the RGBA bytes of one picture, "<width> <height>" printed
     gen_image_corpus.py bicubic <out>       a Catmull-Rom reference for the bitmap sampler (numpy)
 
-Files the library cannot write (interlaced PNG, TIFF in separate planes or of 16-bit samples, YIMG) are written here by
+Files the library cannot write (interlaced PNG, TIFF in separate planes, in tiles or of 16-bit samples, YIMG) are written here by
 hand and still decoded by the library where it reads them.
 """
 import io
@@ -133,6 +133,48 @@ def tiff16(samples, seed, size):
     return b"II*\x00" + struct.pack("<I", 8) + ifd + struct.pack("<%dH" % samples, *([16] * samples)) + data
 
 
+def tiled_tiff(img, tile=16):
+    """An uncompressed little-endian RGB or RGBA TIFF in tiles of tile x tile pixels, the tiles at the
+    right and bottom edges reaching past the picture (the library writes no tiles but reads them)."""
+    w, h = img.size
+    n = len(img.getbands())
+    across, down = (w + tile - 1) // tile, (h + tile - 1) // tile
+    tiles = []
+    for ty in range(down):
+        for tx in range(across):
+            part = Image.new(img.mode, (tile, tile))
+            part.paste(img.crop((tx * tile, ty * tile, min(w, tx * tile + tile), min(h, ty * tile + tile))))
+            tiles.append(part.tobytes())
+    count = len(tiles)
+    entries = []
+
+    def entry(tag, kind, values, value):
+        entries.append(struct.pack("<HHII", tag, kind, values, value))
+    fields = 11 + (n == 4)
+    bits_at = 8 + 2 + 12 * fields + 4
+    offsets_at = bits_at + 2 * n
+    counts_at = offsets_at + 4 * count
+    data_at = counts_at + 4 * count
+    entry(256, 4, 1, w)
+    entry(257, 4, 1, h)
+    entry(258, 3, n, bits_at)
+    entry(259, 3, 1, 1)
+    entry(262, 3, 1, 2)
+    entry(277, 3, 1, n)
+    entry(284, 3, 1, 1)
+    entry(322, 3, 1, tile)
+    entry(323, 3, 1, tile)
+    entry(324, 4, count, offsets_at)
+    entry(325, 4, count, counts_at)
+    if n == 4:
+        entry(338, 3, 1, 2)
+    ifd = struct.pack("<H", len(entries)) + b"".join(entries) + struct.pack("<I", 0)
+    offsets = [data_at + i * len(tiles[0]) for i in range(count)]
+    return (b"II*\x00" + struct.pack("<I", 8) + ifd + struct.pack("<%dH" % n, *([8] * n))
+            + struct.pack("<%dI" % count, *offsets) + struct.pack("<%dI" % count, *[len(t) for t in tiles])
+            + b"".join(tiles))
+
+
 def yimg(img, kind):
     """The framework's picture file: type 0 zlib BGRA, type 1 JPEG colours and zlib alpha."""
     w, h = img.size
@@ -204,6 +246,8 @@ def corpus(folder):
     save("greyalpha.tif", picture("LA", size, 35))
     write("rgb16.tif", tiff16(3, 37, size))
     write("rgba16.tif", tiff16(4, 38, size))
+    write("rgb_tiled.tif", tiled_tiff(picture("RGB", size, 39)))
+    write("rgba_tiled.tif", tiled_tiff(picture("RGBA", size, 40)))
     save("transparent.gif", picture("P", size, 25), transparency=5)
     save("interlaced.gif", picture("P", (40, 30), 26), interlace=True)
     with open(os.path.join(folder, "manifest.txt"), "w") as manifest:

@@ -22,6 +22,8 @@ namespace {
 
 // Deflate at its best, one grey sample widened to four bytes.
 constexpr int64_t kTIFFBytesPerInputByte = 1100 * 4;
+// A tile larger than this is refused rather than read.
+constexpr int64_t kMaxTileBytes = int64_t{64} << 20;
 // Files above this are not read into memory.
 constexpr int64_t kMaxTIFFFileBytes = int64_t{1} << 30;
 
@@ -102,17 +104,24 @@ bool DecodeTIFF(TIFF* tiff, int64_t fileSize, images::YPixelBlock& block, uint32
     const bool grey = samples == 1 && photometric == PHOTOMETRIC_MINISBLACK;
     const bool greyAlpha = samples == 2 && photometric == PHOTOMETRIC_MINISBLACK;
     const bool colour = (samples == 3 || samples == 4) && photometric == PHOTOMETRIC_RGB;
-    if ((bits != 8 && bits != 16) || !(grey || greyAlpha || colour) || TIFFIsTiled(tiff))
+    if ((bits != 8 && bits != 16) || !(grey || greyAlpha || colour))
         return DecodeTIFFThroughRGBA(tiff, fileSize, block, width, height);
     if (!images::IsPlausibleSize(width, height, fileSize, kTIFFBytesPerInputByte)) return false;
-    const tmsize_t lineSize = TIFFScanlineSize(tiff);
+    // Rows come as scan lines, or as the rows of tiles (a tile's columns beyond the picture unused).
+    const bool tiled = TIFFIsTiled(tiff) != 0;
+    uint32_t tileWidth = width;
+    uint32_t tileHeight = 1;
+    if (tiled && (!TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth) ||
+                  !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight) || tileWidth == 0 || tileHeight == 0))
+        return false;
+    const tmsize_t lineSize = tiled ? TIFFTileRowSize(tiff) : TIFFScanlineSize(tiff);
     const bool separate = planar == PLANARCONFIG_SEPARATE && samples > 1;
-    const int64_t expected = (separate ? int64_t{width} : int64_t{width} * samples) * (bits / 8);
-    if (lineSize != expected) return false;
+    const int64_t expected = (separate ? int64_t{tileWidth} : int64_t{tileWidth} * samples) * (bits / 8);
+    if (lineSize != expected || expected * tileHeight > kMaxTileBytes) return false;
     block.Reset(std::malloc(static_cast<size_t>(width) * height * 4));
     if (!block.Get()) return false;
     auto* pixels = static_cast<uint8_t*>(block.Get());
-    std::vector<uint8_t> line(static_cast<size_t>(lineSize));
+    std::vector<uint8_t> line(static_cast<size_t>(lineSize * tileHeight));
     // 16-bit samples (in host order once read) keep their high byte.
     std::vector<uint8_t> narrow(bits == 16 ? static_cast<size_t>(lineSize / 2) : 0);
     // Alpha is opaque unless a last sample brings it.
@@ -165,19 +174,27 @@ bool DecodeTIFF(TIFF* tiff, int64_t fileSize, images::YPixelBlock& block, uint32
         };
     const int32_t planes = separate ? samples : 1;
     for (int32_t plane = 0; plane < planes; ++plane) {
-        for (uint32_t y = 0; y < height; ++y) {
-            if (TIFFReadScanline(tiff, line.data(), y, static_cast<uint16_t>(plane)) < 0) return false;
-            const uint8_t* in = line.data();
-            if (bits == 16) {
-                for (size_t i = 0; i < narrow.size(); ++i) {
-                    uint16_t sample = 0;
-                    std::memcpy(&sample, line.data() + 2 * i, 2);
-                    narrow[i] = static_cast<uint8_t>(sample >> 8);
+        for (uint32_t top = 0; top < height; top += tileHeight)
+            for (uint32_t left = 0; left < width; left += tileWidth) {
+                const auto at = static_cast<uint16_t>(plane);
+                if ((tiled ? TIFFReadTile(tiff, line.data(), left, top, 0, at)
+                           : TIFFReadScanline(tiff, line.data(), top, at)) < 0)
+                    return false;
+                const uint32_t rows = std::min(tileHeight, height - top);
+                const uint32_t columns = std::min(tileWidth, width - left);
+                for (uint32_t r = 0; r < rows; ++r) {
+                    const uint8_t* in = line.data() + static_cast<size_t>(r) * lineSize;
+                    if (bits == 16) {
+                        for (size_t i = 0; i < narrow.size(); ++i) {
+                            uint16_t sample = 0;
+                            std::memcpy(&sample, in + 2 * i, 2);
+                            narrow[i] = static_cast<uint8_t>(sample >> 8);
+                        }
+                        in = narrow.data();
+                    }
+                    copy(in, pixels + ((static_cast<size_t>(top) + r) * width + left) * 4, columns, plane);
                 }
-                in = narrow.data();
             }
-            copy(in, pixels + static_cast<size_t>(y) * width * 4, width, plane);
-        }
     }
     return true;
 }
