@@ -134,8 +134,8 @@ def tiff16(samples, seed, size):
 
 
 def tiled_tiff(img, tile=16):
-    """An uncompressed little-endian RGB or RGBA TIFF in tiles of tile x tile pixels, the tiles at the
-    right and bottom edges reaching past the picture (the library writes no tiles but reads them)."""
+    """An uncompressed little-endian RGB, RGBA or palette TIFF in tiles of tile x tile pixels, the tiles
+    at the right and bottom edges reaching past the picture (the library writes no tiles but reads them)."""
     w, h = img.size
     n = len(img.getbands())
     across, down = (w + tile - 1) // tile, (h + tile - 1) // tile
@@ -150,29 +150,40 @@ def tiled_tiff(img, tile=16):
 
     def entry(tag, kind, values, value):
         entries.append(struct.pack("<HHII", tag, kind, values, value))
-    fields = 11 + (n == 4)
+    mapped = img.mode == "P"
+    fields = 11 + (n == 4) + mapped
     bits_at = 8 + 2 + 12 * fields + 4
     offsets_at = bits_at + 2 * n
     counts_at = offsets_at + 4 * count
-    data_at = counts_at + 4 * count
+    map_at = counts_at + 4 * count
+    data_at = map_at + (2 * 768 if mapped else 0)
     entry(256, 4, 1, w)
     entry(257, 4, 1, h)
-    entry(258, 3, n, bits_at)
+    entry(258, 3, n, bits_at if n > 1 else 8)
     entry(259, 3, 1, 1)
-    entry(262, 3, 1, 2)
+    entry(262, 3, 1, 3 if mapped else 2)
     entry(277, 3, 1, n)
     entry(284, 3, 1, 1)
     entry(322, 3, 1, tile)
     entry(323, 3, 1, tile)
     entry(324, 4, count, offsets_at)
     entry(325, 4, count, counts_at)
+    if mapped:
+        entry(320, 3, 768, map_at)
     if n == 4:
         entry(338, 3, 1, 2)
+    entries.sort(key=lambda e: struct.unpack("<H", e[:2])[0])
     ifd = struct.pack("<H", len(entries)) + b"".join(entries) + struct.pack("<I", 0)
     offsets = [data_at + i * len(tiles[0]) for i in range(count)]
     return (b"II*\x00" + struct.pack("<I", 8) + ifd + struct.pack("<%dH" % n, *([8] * n))
             + struct.pack("<%dI" % count, *offsets) + struct.pack("<%dI" % count, *[len(t) for t in tiles])
-            + b"".join(tiles))
+            + (colour_map(img) if mapped else b"") + b"".join(tiles))
+
+
+def colour_map(img):
+    """A TIFF colour map: 256 red, then green, then blue levels of 16 bits."""
+    palette = (img.getpalette() + [0] * 768)[:768]
+    return struct.pack("<768H", *[palette[i * 3 + c] * 257 for c in range(3) for i in range(256)])
 
 
 def yimg(img, kind):
@@ -248,6 +259,7 @@ def corpus(folder):
     write("rgba16.tif", tiff16(4, 38, size))
     write("rgb_tiled.tif", tiled_tiff(picture("RGB", size, 39)))
     write("rgba_tiled.tif", tiled_tiff(picture("RGBA", size, 40)))
+    write("palette_tiled.tif", tiled_tiff(picture("P", size, 41)))
     save("transparent.gif", picture("P", size, 25), transparency=5)
     save("interlaced.gif", picture("P", (40, 30), 26), interlace=True)
     with open(os.path.join(folder, "manifest.txt"), "w") as manifest:

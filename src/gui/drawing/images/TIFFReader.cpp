@@ -56,7 +56,14 @@ toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
 
 int CloseProc(thandle_t) { return 0; }
 toff_t SizeProc(thandle_t handle) { return static_cast<toff_t>(static_cast<TIFFMemory*>(handle)->size); }
-int MapProc(thandle_t, void**, toff_t*) { return 0; }
+// The whole file is in memory: libtiff takes it as the file's mapping (its reading of
+// uncompressed tiles needs one).
+int MapProc(thandle_t handle, void** base, toff_t* size) {
+    auto* memory = static_cast<TIFFMemory*>(handle);
+    *base = const_cast<uint8_t*>(memory->data);
+    *size = static_cast<toff_t>(memory->size);
+    return 1;
+}
 void UnmapProc(thandle_t, void*, toff_t) {}
 int QuietHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
@@ -213,7 +220,7 @@ void ReadTIFFImage(YBitmap& bitmap, YStream& stream) {
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), QuietHandler, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), QuietHandler, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), 256 << 20);
-    std::unique_ptr<TIFF, TIFFCloser> tiff(TIFFClientOpenExt("image", "rm", &memory, ReadProc, WriteProc, SeekProc,
+    std::unique_ptr<TIFF, TIFFCloser> tiff(TIFFClientOpenExt("image", "r", &memory, ReadProc, WriteProc, SeekProc,
                                                              CloseProc, SizeProc, MapProc, UnmapProc, options.get()));
     if (!tiff) ThrowLoadError(stream);
     YPixelBlock pixels;
