@@ -61,8 +61,9 @@ def interlaced_png(img):
             + png_chunk(b"IEND", b""))
 
 
-def planar_tiff(img):
-    """An uncompressed little-endian LA or RGB(A) TIFF with one strip per plane (planar configuration 2)."""
+def planar_tiff(img, extra=2):
+    """An uncompressed little-endian LA or RGB(A) TIFF with one strip per plane (planar configuration 2),
+    its last sample of the extra-sample kind given (0 unspecified, 1 premultiplied alpha, 2 alpha)."""
     w, h = img.size
     bands = img.split()
     planes = [b.tobytes() for b in bands]
@@ -91,7 +92,7 @@ def planar_tiff(img):
     entry(282, 4, 1, 0)  # resolutions are left out below: keep the count of 13 with harmless tags
     entry(284, 3, 1, 2)
     entry(296, 3, 1, 1)
-    entry(338, 3, 1, 2) if n in (2, 4) else entry(305, 2, 1, 0)
+    entry(338, 3, 1, extra) if n in (2, 4) else entry(305, 2, 1, 0)
     entries.sort(key=lambda e: struct.unpack("<H", e[:2])[0])
     entries = [e for e in entries if struct.unpack("<H", e[:2])[0] != 282]
     entries.append(struct.pack("<HHII", 65000, 3, 1, 0))
@@ -133,9 +134,10 @@ def tiff16(samples, seed, size):
     return b"II*\x00" + struct.pack("<I", 8) + ifd + struct.pack("<%dH" % samples, *([16] * samples)) + data
 
 
-def tiled_tiff(img, tile=16):
+def tiled_tiff(img, tile=16, extra=2):
     """An uncompressed little-endian RGB, RGBA or palette TIFF in tiles of tile x tile pixels, the tiles
-    at the right and bottom edges reaching past the picture (the library writes no tiles but reads them)."""
+    at the right and bottom edges reaching past the picture (the library writes no tiles but reads them);
+    an RGBA picture's alpha of the extra-sample kind given, as planar_tiff takes it."""
     w, h = img.size
     n = len(img.getbands())
     across, down = (w + tile - 1) // tile, (h + tile - 1) // tile
@@ -171,7 +173,7 @@ def tiled_tiff(img, tile=16):
     if mapped:
         entry(320, 3, 768, map_at)
     if n == 4:
-        entry(338, 3, 1, 2)
+        entry(338, 3, 1, extra)
     entries.sort(key=lambda e: struct.unpack("<H", e[:2])[0])
     ifd = struct.pack("<H", len(entries)) + b"".join(entries) + struct.pack("<I", 0)
     offsets = [data_at + i * len(tiles[0]) for i in range(count)]
@@ -254,6 +256,8 @@ def corpus(folder):
     save("cmyk.tif", picture("RGB", size, 33).convert("CMYK"))
     write("rgb_planar.tif", planar_tiff(picture("RGB", size, 23)))
     write("rgba_planar.tif", planar_tiff(picture("RGBA", size, 24)))
+    write("rgbx_planar.tif", planar_tiff(picture("RGBA", size, 42), extra=0))
+    write("rgba_premultiplied.tif", tiled_tiff(picture("RGBA", size, 43).convert("RGBa"), extra=1))
     save("greyalpha.tif", picture("LA", size, 35))
     write("rgb16.tif", tiff16(3, 37, size))
     write("rgba16.tif", tiff16(4, 38, size))

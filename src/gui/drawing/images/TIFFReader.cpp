@@ -100,6 +100,24 @@ bool DecodeTIFFThroughRGBA(TIFF* tiff, int64_t fileSize, images::YPixelBlock& bl
     return true;
 }
 
+// The last sample as the line reader took it for alpha: premultiplied colours (associated alpha)
+// are divided back by their alpha, and a sample of unspecified meaning is no alpha at all.
+void KeepStraightAlpha(TIFF* tiff, uint8_t* pixels, size_t count) {
+    uint16_t extraCount = 0;
+    uint16_t* extraKinds = nullptr;
+    if (!TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) || extraCount == 0 || !extraKinds) return;
+    if (extraKinds[0] == EXTRASAMPLE_UNSPECIFIED) {
+        for (size_t i = 0; i < count; ++i) pixels[i * 4 + 3] = 255;
+    } else if (extraKinds[0] == EXTRASAMPLE_ASSOCALPHA) {
+        for (uint8_t* p = pixels; p < pixels + count * 4; p += 4) {
+            const uint32_t alpha = p[3];
+            if (alpha == 255) continue;
+            for (int c = 0; c < 3; ++c)
+                p[c] = alpha == 0 ? 0 : static_cast<uint8_t>(std::min<uint32_t>(255, p[c] * 255u / alpha));
+        }
+    }
+}
+
 bool DecodeTIFF(TIFF* tiff, int64_t fileSize, images::YPixelBlock& block, uint32_t& width, uint32_t& height) {
     uint16_t bits = 0, samples = 0, planar = PLANARCONFIG_CONTIG, photometric = 0;
     if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
@@ -203,6 +221,7 @@ bool DecodeTIFF(TIFF* tiff, int64_t fileSize, images::YPixelBlock& block, uint32
                 }
             }
     }
+    if (samples == 2 || samples == 4) KeepStraightAlpha(tiff, pixels, static_cast<size_t>(width) * height);
     return true;
 }
 
