@@ -8,7 +8,7 @@ decodes each file, as an independent reference for the framework's readers.
     gen_image_corpus.py dump <file> <out>   the RGBA bytes of one picture, "<width> <height>" printed
     gen_image_corpus.py bicubic <out>       a Catmull-Rom reference for the bitmap sampler (numpy)
 
-Files the library cannot write (interlaced PNG, TIFF in separate planes, YIMG) are written here by
+Files the library cannot write (interlaced PNG, TIFF in separate planes, in tiles or of 16-bit samples, YIMG) are written here by
 hand and still decoded by the library where it reads them.
 """
 import io
@@ -61,8 +61,9 @@ def interlaced_png(img):
             + png_chunk(b"IEND", b""))
 
 
-def planar_tiff(img):
-    """An uncompressed little-endian LA or RGB(A) TIFF with one strip per plane (planar configuration 2)."""
+def planar_tiff(img, extra=2):
+    """An uncompressed little-endian LA or RGB(A) TIFF with one strip per plane (planar configuration 2),
+    its last sample of the extra-sample kind given (0 unspecified, 1 premultiplied alpha, 2 alpha)."""
     w, h = img.size
     bands = img.split()
     planes = [b.tobytes() for b in bands]
@@ -91,7 +92,7 @@ def planar_tiff(img):
     entry(282, 4, 1, 0)  # resolutions are left out below: keep the count of 13 with harmless tags
     entry(284, 3, 1, 2)
     entry(296, 3, 1, 1)
-    entry(338, 3, 1, 2) if n in (2, 4) else entry(305, 2, 1, 0)
+    entry(338, 3, 1, extra) if n in (2, 4) else entry(305, 2, 1, 0)
     entries.sort(key=lambda e: struct.unpack("<H", e[:2])[0])
     entries = [e for e in entries if struct.unpack("<H", e[:2])[0] != 282]
     entries.append(struct.pack("<HHII", 65000, 3, 1, 0))
@@ -101,6 +102,90 @@ def planar_tiff(img):
     out += struct.pack("<%dI" % n, *strips)
     out += struct.pack("<%dI" % n, *([w * h] * n))
     return out + b"".join(planes)
+
+
+def tiff16(samples, seed, size):
+    """An uncompressed little-endian RGB or RGBA TIFF of 16-bit samples in one strip, from random
+    levels (the library writes no such file but reads it, keeping each sample's high byte)."""
+    rng = random.Random(seed)
+    w, h = size
+    levels = [rng.randrange(65536) for _ in range(w * h * samples)]
+    data = struct.pack("<%dH" % len(levels), *levels)
+    entries = []
+
+    def entry(tag, kind, count, value):
+        entries.append(struct.pack("<HHII", tag, kind, count, value))
+    count = 10 + (samples == 4)
+    bits_at = 8 + 2 + 12 * count + 4
+    data_at = bits_at + 2 * samples
+    entry(256, 4, 1, w)
+    entry(257, 4, 1, h)
+    entry(258, 3, samples, bits_at)
+    entry(259, 3, 1, 1)
+    entry(262, 3, 1, 2)
+    entry(273, 4, 1, data_at)
+    entry(277, 3, 1, samples)
+    entry(278, 4, 1, h)
+    entry(279, 4, 1, len(data))
+    entry(284, 3, 1, 1)
+    if samples == 4:
+        entry(338, 3, 1, 2)
+    ifd = struct.pack("<H", len(entries)) + b"".join(entries) + struct.pack("<I", 0)
+    return b"II*\x00" + struct.pack("<I", 8) + ifd + struct.pack("<%dH" % samples, *([16] * samples)) + data
+
+
+def tiled_tiff(img, tile=16, extra=2):
+    """An uncompressed little-endian RGB, RGBA or palette TIFF in tiles of tile x tile pixels, the tiles
+    at the right and bottom edges reaching past the picture (the library writes no tiles but reads them);
+    an RGBA picture's alpha of the extra-sample kind given, as planar_tiff takes it."""
+    w, h = img.size
+    n = len(img.getbands())
+    across, down = (w + tile - 1) // tile, (h + tile - 1) // tile
+    tiles = []
+    for ty in range(down):
+        for tx in range(across):
+            part = Image.new(img.mode, (tile, tile))
+            part.paste(img.crop((tx * tile, ty * tile, min(w, tx * tile + tile), min(h, ty * tile + tile))))
+            tiles.append(part.tobytes())
+    count = len(tiles)
+    entries = []
+
+    def entry(tag, kind, values, value):
+        entries.append(struct.pack("<HHII", tag, kind, values, value))
+    mapped = img.mode == "P"
+    fields = 11 + (n == 4) + mapped
+    bits_at = 8 + 2 + 12 * fields + 4
+    offsets_at = bits_at + 2 * n
+    counts_at = offsets_at + 4 * count
+    map_at = counts_at + 4 * count
+    data_at = map_at + (2 * 768 if mapped else 0)
+    entry(256, 4, 1, w)
+    entry(257, 4, 1, h)
+    entry(258, 3, n, bits_at if n > 1 else 8)
+    entry(259, 3, 1, 1)
+    entry(262, 3, 1, 3 if mapped else 2)
+    entry(277, 3, 1, n)
+    entry(284, 3, 1, 1)
+    entry(322, 3, 1, tile)
+    entry(323, 3, 1, tile)
+    entry(324, 4, count, offsets_at)
+    entry(325, 4, count, counts_at)
+    if mapped:
+        entry(320, 3, 768, map_at)
+    if n == 4:
+        entry(338, 3, 1, extra)
+    entries.sort(key=lambda e: struct.unpack("<H", e[:2])[0])
+    ifd = struct.pack("<H", len(entries)) + b"".join(entries) + struct.pack("<I", 0)
+    offsets = [data_at + i * len(tiles[0]) for i in range(count)]
+    return (b"II*\x00" + struct.pack("<I", 8) + ifd + struct.pack("<%dH" % n, *([8] * n))
+            + struct.pack("<%dI" % count, *offsets) + struct.pack("<%dI" % count, *[len(t) for t in tiles])
+            + (colour_map(img) if mapped else b"") + b"".join(tiles))
+
+
+def colour_map(img):
+    """A TIFF colour map: 256 red, then green, then blue levels of 16 bits."""
+    palette = (img.getpalette() + [0] * 768)[:768]
+    return struct.pack("<768H", *[palette[i * 3 + c] * 257 for c in range(3) for i in range(256)])
 
 
 def yimg(img, kind):
@@ -171,7 +256,14 @@ def corpus(folder):
     save("cmyk.tif", picture("RGB", size, 33).convert("CMYK"))
     write("rgb_planar.tif", planar_tiff(picture("RGB", size, 23)))
     write("rgba_planar.tif", planar_tiff(picture("RGBA", size, 24)))
+    write("rgbx_planar.tif", planar_tiff(picture("RGBA", size, 42), extra=0))
+    write("rgba_premultiplied.tif", tiled_tiff(picture("RGBA", size, 43).convert("RGBa"), extra=1))
     save("greyalpha.tif", picture("LA", size, 35))
+    write("rgb16.tif", tiff16(3, 37, size))
+    write("rgba16.tif", tiff16(4, 38, size))
+    write("rgb_tiled.tif", tiled_tiff(picture("RGB", size, 39)))
+    write("rgba_tiled.tif", tiled_tiff(picture("RGBA", size, 40)))
+    write("palette_tiled.tif", tiled_tiff(picture("P", size, 41)))
     save("transparent.gif", picture("P", size, 25), transparency=5)
     save("interlaced.gif", picture("P", (40, 30), 26), interlace=True)
     with open(os.path.join(folder, "manifest.txt"), "w") as manifest:

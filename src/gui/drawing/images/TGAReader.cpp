@@ -65,8 +65,8 @@ private:
 
 uint16_t Word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
 
-// 5-bit channels widened to 8 bits by repeating their top bits.
-uint8_t Widen5(uint32_t value) { return static_cast<uint8_t>((value << 3) | (value >> 2)); }
+// 5-bit channels widened to 8 bits by scaling: level * 255 / 31, truncated.
+uint8_t Widen5(uint32_t value) { return static_cast<uint8_t>(value * 255 / 31); }
 
 YColor ColorOf(const uint8_t* p, int32_t bytesPerPixel, bool grey) {
     switch (bytesPerPixel) {

@@ -22,6 +22,8 @@ namespace {
 
 // Deflate at its best, one grey sample widened to four bytes.
 constexpr int64_t kTIFFBytesPerInputByte = 1100 * 4;
+// A tile larger than this is refused rather than read.
+constexpr int64_t kMaxTileBytes = int64_t{64} << 20;
 // Files above this are not read into memory.
 constexpr int64_t kMaxTIFFFileBytes = int64_t{1} << 30;
 
@@ -54,7 +56,14 @@ toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
 
 int CloseProc(thandle_t) { return 0; }
 toff_t SizeProc(thandle_t handle) { return static_cast<toff_t>(static_cast<TIFFMemory*>(handle)->size); }
-int MapProc(thandle_t, void**, toff_t*) { return 0; }
+// The whole file is in memory: libtiff takes it as the file's mapping (its reading of
+// uncompressed tiles needs one).
+int MapProc(thandle_t handle, void** base, toff_t* size) {
+    auto* memory = static_cast<TIFFMemory*>(handle);
+    *base = const_cast<uint8_t*>(memory->data);
+    *size = static_cast<toff_t>(memory->size);
+    return 1;
+}
 void UnmapProc(thandle_t, void*, toff_t) {}
 int QuietHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
@@ -91,6 +100,24 @@ bool DecodeTIFFThroughRGBA(TIFF* tiff, int64_t fileSize, images::YPixelBlock& bl
     return true;
 }
 
+// The last sample as the line reader took it for alpha: premultiplied colours (associated alpha)
+// are divided back by their alpha, and a sample of unspecified meaning is no alpha at all.
+void KeepStraightAlpha(TIFF* tiff, uint8_t* pixels, size_t count) {
+    uint16_t extraCount = 0;
+    uint16_t* extraKinds = nullptr;
+    if (!TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) || extraCount == 0 || !extraKinds) return;
+    if (extraKinds[0] == EXTRASAMPLE_UNSPECIFIED) {
+        for (size_t i = 0; i < count; ++i) pixels[i * 4 + 3] = 255;
+    } else if (extraKinds[0] == EXTRASAMPLE_ASSOCALPHA) {
+        for (uint8_t* p = pixels; p < pixels + count * 4; p += 4) {
+            const uint32_t alpha = p[3];
+            if (alpha == 255) continue;
+            for (int c = 0; c < 3; ++c)
+                p[c] = alpha == 0 ? 0 : static_cast<uint8_t>(std::min<uint32_t>(255, p[c] * 255u / alpha));
+        }
+    }
+}
+
 bool DecodeTIFF(TIFF* tiff, int64_t fileSize, images::YPixelBlock& block, uint32_t& width, uint32_t& height) {
     uint16_t bits = 0, samples = 0, planar = PLANARCONFIG_CONTIG, photometric = 0;
     if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
@@ -102,17 +129,26 @@ bool DecodeTIFF(TIFF* tiff, int64_t fileSize, images::YPixelBlock& block, uint32
     const bool grey = samples == 1 && photometric == PHOTOMETRIC_MINISBLACK;
     const bool greyAlpha = samples == 2 && photometric == PHOTOMETRIC_MINISBLACK;
     const bool colour = (samples == 3 || samples == 4) && photometric == PHOTOMETRIC_RGB;
-    if (bits != 8 || !(grey || greyAlpha || colour) || TIFFIsTiled(tiff))
+    if ((bits != 8 && bits != 16) || !(grey || greyAlpha || colour))
         return DecodeTIFFThroughRGBA(tiff, fileSize, block, width, height);
     if (!images::IsPlausibleSize(width, height, fileSize, kTIFFBytesPerInputByte)) return false;
-    const tmsize_t lineSize = TIFFScanlineSize(tiff);
+    // Rows come as scan lines, or as the rows of tiles (a tile's columns beyond the picture unused).
+    const bool tiled = TIFFIsTiled(tiff) != 0;
+    uint32_t tileWidth = width;
+    uint32_t tileHeight = 1;
+    if (tiled && (!TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth) ||
+                  !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight) || tileWidth == 0 || tileHeight == 0))
+        return false;
+    const tmsize_t lineSize = tiled ? TIFFTileRowSize(tiff) : TIFFScanlineSize(tiff);
     const bool separate = planar == PLANARCONFIG_SEPARATE && samples > 1;
-    const int64_t expected = separate ? int64_t{width} : int64_t{width} * samples;
-    if (lineSize != expected) return false;
+    const int64_t expected = (separate ? int64_t{tileWidth} : int64_t{tileWidth} * samples) * (bits / 8);
+    if (lineSize != expected || expected * tileHeight > kMaxTileBytes) return false;
     block.Reset(std::malloc(static_cast<size_t>(width) * height * 4));
     if (!block.Get()) return false;
     auto* pixels = static_cast<uint8_t*>(block.Get());
-    std::vector<uint8_t> line(static_cast<size_t>(lineSize));
+    std::vector<uint8_t> line(static_cast<size_t>(lineSize * tileHeight));
+    // 16-bit samples (in host order once read) keep their high byte.
+    std::vector<uint8_t> narrow(bits == 16 ? static_cast<size_t>(lineSize / 2) : 0);
     // Alpha is opaque unless a last sample brings it.
     if (samples != 4 && samples != 2)
         for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) pixels[i * 4 + 3] = 255;
@@ -163,11 +199,29 @@ bool DecodeTIFF(TIFF* tiff, int64_t fileSize, images::YPixelBlock& block, uint32
         };
     const int32_t planes = separate ? samples : 1;
     for (int32_t plane = 0; plane < planes; ++plane) {
-        for (uint32_t y = 0; y < height; ++y) {
-            if (TIFFReadScanline(tiff, line.data(), y, static_cast<uint16_t>(plane)) < 0) return false;
-            copy(line.data(), pixels + static_cast<size_t>(y) * width * 4, width, plane);
-        }
+        for (uint32_t top = 0; top < height; top += tileHeight)
+            for (uint32_t left = 0; left < width; left += tileWidth) {
+                const auto at = static_cast<uint16_t>(plane);
+                if ((tiled ? TIFFReadTile(tiff, line.data(), left, top, 0, at)
+                           : TIFFReadScanline(tiff, line.data(), top, at)) < 0)
+                    return false;
+                const uint32_t rows = std::min(tileHeight, height - top);
+                const uint32_t columns = std::min(tileWidth, width - left);
+                for (uint32_t r = 0; r < rows; ++r) {
+                    const uint8_t* in = line.data() + static_cast<size_t>(r) * lineSize;
+                    if (bits == 16) {
+                        for (size_t i = 0; i < narrow.size(); ++i) {
+                            uint16_t sample = 0;
+                            std::memcpy(&sample, in + 2 * i, 2);
+                            narrow[i] = static_cast<uint8_t>(sample >> 8);
+                        }
+                        in = narrow.data();
+                    }
+                    copy(in, pixels + ((static_cast<size_t>(top) + r) * width + left) * 4, columns, plane);
+                }
+            }
     }
+    if (samples == 2 || samples == 4) KeepStraightAlpha(tiff, pixels, static_cast<size_t>(width) * height);
     return true;
 }
 
@@ -185,7 +239,7 @@ void ReadTIFFImage(YBitmap& bitmap, YStream& stream) {
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), QuietHandler, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), QuietHandler, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), 256 << 20);
-    std::unique_ptr<TIFF, TIFFCloser> tiff(TIFFClientOpenExt("image", "rm", &memory, ReadProc, WriteProc, SeekProc,
+    std::unique_ptr<TIFF, TIFFCloser> tiff(TIFFClientOpenExt("image", "r", &memory, ReadProc, WriteProc, SeekProc,
                                                              CloseProc, SizeProc, MapProc, UnmapProc, options.get()));
     if (!tiff) ThrowLoadError(stream);
     YPixelBlock pixels;

@@ -64,6 +64,20 @@ void ReadByFormat(YBitmap& bitmap, YStream& stream, ImageFormat format) {
     }
 }
 
+// After the reader the extension named has failed: true when the first bytes name another format
+// (one with a signature, not YIMG) and its reader succeeds.
+bool ReadBySignatureInstead(YBitmap& bitmap, YStream& stream, ImageFormat tried) {
+    try {
+        stream.Seek(0, YStream::kFromStart);
+        const ImageFormat format = FormatOfSignature(stream);
+        if (format == tried || format == ImageFormat::TGA || format == ImageFormat::YIMG) return false;
+        ReadByFormat(bitmap, stream, format);
+        return true;
+    } catch (const YException&) {
+        return false;
+    }
+}
+
 } // namespace
 
 void images::ReadAnyImage(YBitmap& bitmap, YStream& stream) {
@@ -90,6 +104,8 @@ void YBitmap::LoadFromFile(const YString& path) {
     } catch (const YException&) {
         // A YIMG file reports what is wrong with it; everything else is the one load error.
         if (format == ImageFormat::YIMG) throw;
+        // A picture saved under another format's extension is read by what its first bytes say.
+        if (ReadBySignatureInstead(*this, stream, format)) return;
         images::ThrowLoadError(path);
     }
 }

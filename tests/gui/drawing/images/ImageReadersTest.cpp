@@ -147,6 +147,26 @@ TEST_F(ImageReaders, StreamReadersAndSignaturesServeCallersWithoutFileNames) {
     EXPECT_EQ(png.GetSize(), (YSize{37, 23}));
     EXPECT_EQ(LoadError(tga, scratch / "plain.dat"), "");
     EXPECT_EQ(tga.GetSize(), (YSize{37, 23}));
+    // A picture under another format's extension is read by its first bytes and decodes the same.
+    struct Renamed {
+        const char* file;
+        const char* as;
+    };
+    for (const Renamed& r : {Renamed{"rgba.png", "rgba.jpg"}, Renamed{"baseline.jpg", "baseline.png"},
+                             Renamed{"interlaced.gif", "interlaced.tif"}, Renamed{"grey.tif", "grey.gif"}}) {
+        SCOPED_TRACE(r.as);
+        WriteBytes(scratch / r.as, ReadBytes(PathOf(r.file)));
+        YBitmap right, renamed;
+        ASSERT_EQ(LoadError(right, PathOf(r.file)), "");
+        ASSERT_EQ(LoadError(renamed, scratch / r.as), "");
+        ASSERT_EQ(renamed.GetSize(), right.GetSize());
+        EXPECT_EQ(std::memcmp(renamed.GetPixels(), right.GetPixels(),
+                              static_cast<size_t>(right.GetWidth()) * right.GetHeight() * 4), 0);
+    }
+    // Bytes without a signature stay an error of the reader the extension names.
+    WriteBytes(scratch / "tga.png", ReadBytes(PathOf("rgb.tga")));
+    YBitmap notPng;
+    EXPECT_EQ(LoadError(notPng, scratch / "tga.png"), ExpectedError(scratch / "tga.png"));
 
     const std::string jpeg = ReadBytes(PathOf("baseline.jpg"));
     YMemoryStream stream;

@@ -123,13 +123,10 @@ TEST(TGAHighColour, FiveBitChannelsMatchTheImagingLibrary) {
         for (int i = 0; i < 64 && mismatches < 5; ++i) {
             const YColor& got = bitmap.GetPixels()[i];
             const auto want = [&](int channel) { return static_cast<uint8_t>(reference[static_cast<size_t>(i * 4 + channel)]); };
-            // A 5-bit level widens to 8 bits by scaling or by repeating its top bits: the two ways
-            // differ by at most one, and agree at 0 and 31 (0 and 255).
+            // A 5-bit level widens to 8 bits by scaling (level * 255 / 31), as the library does.
             const int channels[][2] = {{got.red, want(0)}, {got.green, want(1)}, {got.blue, want(2)}};
-            for (const auto& [ours, theirs] : channels) {
-                const bool end = theirs == 0 || theirs == 255;
-                if (end ? ours != theirs : std::abs(ours - theirs) > 1) ++mismatches;
-            }
+            for (const auto& [ours, theirs] : channels)
+                if (ours != theirs) ++mismatches;
             if (got.alpha != 255 || want(3) != 255) ++mismatches;
             EXPECT_EQ(mismatches, 0) << "pixel " << i << ": ours " << int(got.red) << "," << int(got.green) << ","
                                      << int(got.blue) << "," << int(got.alpha) << " theirs " << int(want(0)) << ","
