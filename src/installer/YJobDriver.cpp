@@ -126,6 +126,8 @@ void YKestrawinEngine::RunDownloadJob(YInstallItem& item) {
         SetStatusInfo(
             YFormatter("Download of {0} finished succesfully").AddText(result.displayName).GetResult(), true,
             0);
+        // The version step may have made it an ordinary addon again: its row shows that.
+        item.UpdateStateTexts();
         break;
     case YDownloadResult::kIncomplete: break;
     }
