@@ -119,10 +119,9 @@ void YKestrawinEngine::ReconcileInstalledState() {
 
 bool YKestrawinEngine::HasRequestedWork() {
     YLockGuard guard(&m_itemListLock);
+    // Only packages: a queued addon is a job of its own, and its end does not end the request.
     for (const auto& item : m_installItems)
         if (item->IsQueued() || item->IsMarkedForUninstall()) return true;
-    for (YInstallItem* addon : m_addonItems)
-        if (addon->IsQueued()) return true;
     return false;
 }
 

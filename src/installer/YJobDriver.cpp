@@ -126,6 +126,8 @@ void YKestrawinEngine::RunDownloadJob(YInstallItem& item) {
         SetStatusInfo(
             YFormatter("Download of {0} finished succesfully").AddText(result.displayName).GetResult(), true,
             0);
+        // The version step may have made it an ordinary addon again: its row shows that.
+        item.UpdateStateTexts();
         break;
     case YDownloadResult::kIncomplete: break;
     }
@@ -217,11 +219,13 @@ void YKestrawinEngine::NoteDownloadAttempt(YInstallItem& item, int32_t newBlocks
     if (item.IsPackage()) {
         AbandonRequest(reason);
     } else {
-        // An addon is a request of its own: only it leaves the queue.
+        // An addon is a request of its own: only it leaves the queue. Its install mark stays: an
+        // addon without it is a fetch for the offline data, which counts as pending whatever else.
         {
             YLockGuard guard(&m_itemListLock);
             item.SetDownloading(false);
-            item.ClearRequest();
+            item.SetQueued(false);
+            item.UpdateStateTexts();
         }
         WriteLogLine(Cat("  ", reason));
         SetStatusInfo(reason, 0);

@@ -192,6 +192,10 @@ TEST_F(OfflineDataTest, ThePreparationFetchesTheChosenAddonThenThePackagesThenWr
     for (int step = 0; step < 40 && online.app.offlineJobKind.load() != 0; ++step) online.app.RunNextJob();
     EXPECT_EQ(online.app.offlineJobKind.load(), 0);
     EXPECT_TRUE(other.IsQueued()); // given back
+    // The fetched addon is an ordinary one again, and its row says so.
+    EXPECT_TRUE(kitItem.IsInstall());
+    EXPECT_FALSE(kitItem.IsQueued());
+    EXPECT_EQ(kwtest::ToUtf8(kitItem.GetStatusText()), "");
     online.app.OnTimer();
     EXPECT_EQ(online.app.Status(), "Folder '" + offline + "' containing offline installation data is successfully "
                                                           "created!");

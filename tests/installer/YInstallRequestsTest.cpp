@@ -205,6 +205,25 @@ TEST(InstallRequests, TheButtonChoosesBetweenRequestRemovalAndNothing) {
     }
 }
 
+// An addon queued in the addons tab is a job of its own, not work of the request: a request that
+// queued no package still counts as nothing to do, and the addon is fetched all the same.
+TEST(InstallRequests, AQueuedAddonIsNoWorkOfTheRequest) {
+    JobEngine engine(TestWork());
+    engine.AddPlugin("Data", false, true);
+    engine.AddPlugin("Other", true, true);
+    YXMLItem node, state;
+    kwtest::ParseXML(R"(<item name="Pack" url="/download/Pack.yproduct"/>)", node);
+    YInstallItem addon(&engine, &node, &state);
+    addon.SetQueued(true);
+    engine.AddAddon(addon);
+    engine.InstallOrChangeSelected(false, false);
+    EXPECT_TRUE(engine.Logged("Install/change: Nothing new to install / change."));
+    EXPECT_EQ(engine.GetOperation(), YKestrawinEngine::kOperationNone);
+    EXPECT_TRUE(engine.AreControlsEnabled());
+    engine.RunNextJob();
+    EXPECT_EQ(engine.downloads, (std::vector<std::string>{"Pack"}));
+}
+
 // An update that left the installed kernel package queued only to start the installation step
 // must not hold back its files once a request needs them: a newly chosen plug-in's binaries are in
 // the kernel package.

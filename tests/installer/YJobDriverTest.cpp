@@ -167,6 +167,27 @@ TEST(JobDriver, FailingDownloadBacksOffThenEndsTheRequestAndTheNextOneRuns) {
     EXPECT_TRUE(engine.AreControlsEnabled());
 }
 
+// An addon whose downloads keep failing leaves the queue alone, still an ordinary addon: it is
+// neither picked again nor shown as a fetch for the offline data.
+TEST(JobDriver, AnAddonThatKeepsFailingLeavesTheQueue) {
+    JobEngine engine(TestWork());
+    YXMLItem node, state;
+    kwtest::ParseXML(R"(<item name="Pack" url="/download/Pack.yproduct"/>)", node);
+    YInstallItem addon(&engine, &node, &state);
+    addon.SetQueued(true);
+    addon.UpdateStateTexts();
+    engine.AddAddon(addon);
+    engine.failDownloads = 100;
+    for (int i = 0; i < YKestrawinEngine::kMaxDownloadAttempts; ++i) engine.RunNextJob();
+    EXPECT_TRUE(HasStatus(engine, "Download of Pack failed 5 times, the request has been stopped."));
+    EXPECT_FALSE(addon.IsQueued());
+    EXPECT_TRUE(addon.IsInstall());
+    EXPECT_FALSE(addon.IsDownloadPending());
+    EXPECT_EQ(ToUtf8(addon.GetStatusText()), "");
+    engine.RunNextJob();
+    EXPECT_EQ(engine.downloadAttempts, YKestrawinEngine::kMaxDownloadAttempts);
+}
+
 TEST(JobDriver, AttemptsThatVerifyNewBlocksNeverEndTheRequest) {
     JobEngine engine(TestWork());
     engine.AddPackage(YPackageItem::kKernelName, 1, "global");
