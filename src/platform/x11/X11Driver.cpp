@@ -27,6 +27,7 @@
 #include <cstring>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -1183,6 +1184,54 @@ bool X11Driver::ReadClipboardText(std::string& text) {
     return true;
 }
 
+namespace {
+
+// The part of the desktop that the desktop's panels leave free, as the window manager publishes it
+// on the root window (one x, y, width, height per virtual desktop; the current one counts); none
+// when no window manager publishes it.
+std::optional<pw::Rect> ReadDesktopWorkArea(Display* display, Window root) {
+    const auto cardinals = [&](const char* name, long count, std::vector<long>& values) {
+        const Atom property = XInternAtom(display, name, True);
+        if (property == None) return false;
+        Atom actual = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const bool read = XGetWindowProperty(display, root, property, 0, count, False, XA_CARDINAL, &actual,
+                                             &format, &items, &after, &data) == Success &&
+                          data && actual == XA_CARDINAL && format == 32;
+        if (read) {
+            const auto* longs = reinterpret_cast<const long*>(data);
+            values.assign(longs, longs + items);
+        }
+        if (data) XFree(data);
+        return read;
+    };
+    std::vector<long> desktop;
+    const long current = cardinals("_NET_CURRENT_DESKTOP", 1, desktop) && !desktop.empty() ? desktop[0] : 0;
+    std::vector<long> areas;
+    if (current < 0 || !cardinals("_NET_WORKAREA", 4 * (current + 1), areas) ||
+        areas.size() < static_cast<size_t>(4 * (current + 1)))
+        return std::nullopt;
+    const long* area = &areas[static_cast<size_t>(4 * current)];
+    if (area[2] <= 0 || area[3] <= 0) return std::nullopt;
+    return pw::Rect{static_cast<int32_t>(area[0]), static_cast<int32_t>(area[1]),
+                    static_cast<int32_t>(area[0] + area[2]), static_cast<int32_t>(area[1] + area[3])};
+}
+
+// A monitor's work area: its part of the desktop's free area, or the whole monitor when the free
+// area leaves none of it.
+pw::Rect MonitorWorkArea(const pw::Rect& bounds, const std::optional<pw::Rect>& free) {
+    if (!free) return bounds;
+    const pw::Rect area{std::max(bounds.left, free->left), std::max(bounds.top, free->top),
+                        std::min(bounds.right, free->right), std::min(bounds.bottom, free->bottom)};
+    if (area.right <= area.left || area.bottom <= area.top) return bounds;
+    return area;
+}
+
+} // namespace
+
 std::vector<window::Monitor> X11Driver::QueryMonitors() {
     State& s = *m_state;
     std::vector<window::Monitor> monitors;
@@ -1216,6 +1265,8 @@ std::vector<window::Monitor> X11Driver::QueryMonitors() {
     bool primary = false;
     for (const window::Monitor& monitor : monitors) primary |= monitor.primary;
     if (!primary) monitors[0].primary = true;
+    const std::optional<pw::Rect> free = ReadDesktopWorkArea(s.display, s.root);
+    for (window::Monitor& monitor : monitors) monitor.workArea = MonitorWorkArea(monitor.bounds, free);
     return monitors;
 }
 

@@ -104,6 +104,32 @@ TEST_F(DisplayTest, MonitorsAndTheirDpiComeFromTheServer) {
     EXPECT_EQ(area, (YWindowRect{0, 0, 1279, 1023}));
 }
 
+TEST_F(DisplayTest, WorkAreasLeaveOutWhatTheDesktopsPanelsTake) {
+    // The window manager's free area of the current desktop (the second one), with a panel of 30
+    // pixels at the top and one of 24 at the bottom.
+    ASSERT_EQ(server->Run("xprop -root -f _NET_CURRENT_DESKTOP 32c -set _NET_CURRENT_DESKTOP 1"), 0);
+    ASSERT_EQ(server->Run("xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "
+                          "'0, 0, 1280, 1024, 0, 30, 1280, 970'"),
+              0);
+    pw::InstallDriver(driver);
+    YControl* window = MakeWindow({10, 40}, {100, 100});
+    YWindowRect primary;
+    backEnd->GetWorkArea(primary, nullptr);
+    YWindowRect near;
+    const YWindowPoint point{600, 5};
+    backEnd->GetWorkArea(near, &point);
+    YWindowRect ofWindow;
+    backEnd->GetWindowWorkArea(ofWindow, window);
+    server->Run("xprop -root -remove _NET_WORKAREA");
+    server->Run("xprop -root -remove _NET_CURRENT_DESKTOP");
+    pw::InstallDriver(driver);
+
+    for (const YWindowRect& area : {primary, near, ofWindow})
+        EXPECT_EQ(area, (YWindowRect{0, 30, 1279, 999}));
+    backEnd->GetWorkArea(primary, nullptr);
+    EXPECT_EQ(primary, (YWindowRect{0, 0, 1279, 1023}));
+}
+
 TEST_F(DisplayTest, FramelessWindowOpensAtTheAskedRectangleAndShowsItsPicture) {
     YControl* window = MakeWindow({50, 60}, {200, 100});
     driver->Sync();
