@@ -495,6 +495,7 @@ void ServeClipboard(X11Driver::State& state, const XSelectionRequestEvent& reque
 // Called with the clipboard lock held: the reader waits on it for the answer or the next piece.
 void FinishClipboardRead(X11Driver::State& state, SelectionReceiver::Step step) {
     if (step != SelectionReceiver::Step::kMore) {
+        // A refusal answers the read: the clipboard holds no text.
         state.clipboardReceived =
             step == SelectionReceiver::Step::kDone ? state.clipboardReceiver.GetText() : std::string();
         state.clipboardFailed = step == SelectionReceiver::Step::kFailed;
