@@ -190,6 +190,9 @@ void DriverCloseRequested(uint64_t nativeId);
 // close, as if the user had asked.
 void DriverWindowDestroyed(uint64_t nativeId);
 void DriverFocusChanged(uint64_t nativeId, bool gained);
+// The screen shows the window again (the desktop restored it after a minimise): a minimised window
+// is restored, as if the program had restored it.
+void DriverWindowMapped(uint64_t nativeId);
 void DriverDisplayLost();
 Handle FindByNativeId(uint64_t nativeId);
 

@@ -606,6 +606,7 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
         else
             OnDropMessage(state, event.xclient);
         break;
+    case MapNotify: pw::DriverWindowMapped(event.xmap.window); break;
     case DestroyNotify: {
         // A window that another client destroyed (a window manager, `xdotool windowclose`); the
         // program's own are out of the set before they go.
@@ -900,6 +901,15 @@ void X11Driver::ShowNativeWindow(uint64_t id, bool visible) {
         XMapRaised(s.display, id);
     else
         XUnmapWindow(s.display, id);
+    XFlush(s.display);
+}
+
+// The window manager keeps an iconified window where the user can restore it; a window that is
+// only unmapped would vanish from the desktop's task list.
+void X11Driver::MinimizeNativeWindow(uint64_t id) {
+    State& s = *m_state;
+    if (!s.Usable()) return;
+    XIconifyWindow(s.display, id, s.screen);
     XFlush(s.display);
 }
 

@@ -6,6 +6,7 @@
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/window/YWindowCursors.h"
 #include "platform/x11/X11Driver.h"
+#include "support/X11DesktopPeer.h"
 #include "support/XvfbServer.h"
 
 #include <algorithm>
@@ -128,6 +129,22 @@ TEST_F(DisplayTest, WorkAreasLeaveOutWhatTheDesktopsPanelsTake) {
         EXPECT_EQ(area, (YWindowRect{0, 30, 1279, 999}));
     backEnd->GetWorkArea(primary, nullptr);
     EXPECT_EQ(primary, (YWindowRect{0, 0, 1279, 1023}));
+}
+
+TEST_F(DisplayTest, AMinimisedWindowGoesToTheDesktopAndComesBackFromIt) {
+    kwtest::DesktopPeer desktop(server->GetDisplayName());
+    ASSERT_TRUE(desktop.IsConnected());
+    YControl* window = MakeWindow({50, 60}, {200, 100});
+    driver->Sync();
+    const uint64_t id = pw::GetNativeId(Native(window));
+    backEnd->MinimizeWindow(window);
+    // Asked of the desktop, which keeps the window where the user can restore it.
+    EXPECT_TRUE(desktop.WaitForIconifyRequest(id, 5000));
+    EXPECT_TRUE(backEnd->IsWindowMinimized(window));
+    // The user restores it from the desktop.
+    desktop.Unmap(id);
+    desktop.Map(id);
+    EXPECT_TRUE(PumpUntil([&] { return !backEnd->IsWindowMinimized(window); }));
 }
 
 TEST_F(DisplayTest, FramelessWindowOpensAtTheAskedRectangleAndShowsItsPicture) {
