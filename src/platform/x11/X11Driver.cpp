@@ -421,6 +421,10 @@ void OnDropMessage(X11Driver::State& state, const XClientMessageEvent& message) 
                 state.dragOffersFiles |= static_cast<Atom>(message.data.l[i]) == state.uriList;
         }
     } else if (type == state.xdndPosition && source == state.dragSource) {
+        // The source holds the pointer: its position messages are the only news of where it is.
+        const long at = message.data.l[2];
+        pw::InjectHeldPointerPosition(
+            {static_cast<int16_t>((at >> 16) & 0xFFFF), static_cast<int16_t>(at & 0xFFFF)});
         const pw::Handle window = pw::FindByNativeId(state.dragTarget);
         state.dragAccepted = state.dragOffersFiles && window && pw::AcceptsDroppedFiles(window);
         SendDropReply(state, source, state.xdndStatus, state.dragAccepted ? 1 : 0,
