@@ -259,6 +259,7 @@ struct X11Driver::State {
     Atom netWmName = 0;
     Atom utf8String = 0;
     Atom motifHints = 0;
+    Atom netWorkArea = 0;
     // The drop protocol: files dragged from other programs arrive as a list of file addresses.
     Atom xdndAware = 0;
     Atom xdndEnter = 0;
@@ -527,8 +528,18 @@ void SyncModifiers(unsigned int held) {
     pw::SyncModifierKeys((held & ShiftMask) != 0, (held & ControlMask) != 0, (held & Mod1Mask) != 0);
 }
 
+std::vector<pw::Monitor> ReadMonitors(X11Driver::State& s);
+
 void TranslateEvent(X11Driver::State& state, XEvent& event) {
     const uint64_t id = event.xany.window;
+    if (id == state.root) {
+        if (event.type == ConfigureNotify ||
+            (event.type == PropertyNotify && event.xproperty.atom == state.netWorkArea)) {
+            const std::vector<pw::Monitor> monitors = ReadMonitors(state);
+            if (!monitors.empty()) pw::SetMonitors(monitors);
+        }
+        return;
+    }
     switch (event.type) {
     case Expose:
         pw::DriverWindowExposed(id, {event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
@@ -777,6 +788,7 @@ std::shared_ptr<X11Driver> X11Driver::Open(const char* displayName) {
     s.netWmName = XInternAtom(display, "_NET_WM_NAME", False);
     s.utf8String = XInternAtom(display, "UTF8_STRING", False);
     s.motifHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    s.netWorkArea = XInternAtom(display, "_NET_WORKAREA", False);
     s.xdndAware = XInternAtom(display, "XdndAware", False);
     s.xdndEnter = XInternAtom(display, "XdndEnter", False);
     s.xdndPosition = XInternAtom(display, "XdndPosition", False);
@@ -796,6 +808,8 @@ std::shared_ptr<X11Driver> X11Driver::Open(const char* displayName) {
     s.clipboardWindow = XCreateSimpleWindow(display, s.root, -10, -10, 1, 1, 0, 0, 0);
     // Large clipboard texts arrive in pieces, each announced by a change of our property.
     XSelectInput(display, s.clipboardWindow, PropertyChangeMask);
+    // A new screen size or a new free area of the desktop changes the monitors' work areas.
+    XSelectInput(display, s.root, StructureNotifyMask | PropertyChangeMask);
     XSetErrorHandler(&OnProtocolError);
     // A server that goes away while a request is being written must end in the broken-connection
     // handler, not in SIGPIPE's default, which ends the process before the window can go on
@@ -1258,8 +1272,11 @@ pw::Rect MonitorWorkArea(const pw::Rect& bounds, const std::optional<pw::Rect>& 
 
 } // namespace
 
-std::vector<window::Monitor> X11Driver::QueryMonitors() {
-    State& s = *m_state;
+std::vector<window::Monitor> X11Driver::QueryMonitors() { return ReadMonitors(*m_state); }
+
+namespace {
+
+std::vector<pw::Monitor> ReadMonitors(X11Driver::State& s) {
     std::vector<window::Monitor> monitors;
     if (!s.Usable()) return monitors;
     int count = 0;
@@ -1295,6 +1312,8 @@ std::vector<window::Monitor> X11Driver::QueryMonitors() {
     for (window::Monitor& monitor : monitors) monitor.workArea = MonitorWorkArea(monitor.bounds, free);
     return monitors;
 }
+
+} // namespace
 
 int32_t X11Driver::CountErrors() const { return g_errors.load(); }
 

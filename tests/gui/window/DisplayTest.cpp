@@ -106,16 +106,20 @@ TEST_F(DisplayTest, MonitorsAndTheirDpiComeFromTheServer) {
 }
 
 TEST_F(DisplayTest, WorkAreasLeaveOutWhatTheDesktopsPanelsTake) {
-    // The window manager's free area of the current desktop (the second one), with a panel of 30
-    // pixels at the top and one of 24 at the bottom.
+    YControl* window = MakeWindow({10, 40}, {100, 100});
+    const auto primaryArea = [&] {
+        YWindowRect area;
+        backEnd->GetWorkArea(area, nullptr);
+        return area;
+    };
+    // The window manager publishes the free area of the current desktop (the second one), with a
+    // panel of 30 pixels at the top and one of 24 at the bottom, while the program runs.
     ASSERT_EQ(server->Run("xprop -root -f _NET_CURRENT_DESKTOP 32c -set _NET_CURRENT_DESKTOP 1"), 0);
     ASSERT_EQ(server->Run("xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "
                           "'0, 0, 1280, 1024, 0, 30, 1280, 970'"),
               0);
-    pw::InstallDriver(driver);
-    YControl* window = MakeWindow({10, 40}, {100, 100});
-    YWindowRect primary;
-    backEnd->GetWorkArea(primary, nullptr);
+    const YWindowRect free{0, 30, 1279, 999};
+    EXPECT_TRUE(PumpUntil([&] { return primaryArea() == free; }));
     YWindowRect near;
     const YWindowPoint point{600, 5};
     backEnd->GetWorkArea(near, &point);
@@ -123,12 +127,10 @@ TEST_F(DisplayTest, WorkAreasLeaveOutWhatTheDesktopsPanelsTake) {
     backEnd->GetWindowWorkArea(ofWindow, window);
     server->Run("xprop -root -remove _NET_WORKAREA");
     server->Run("xprop -root -remove _NET_CURRENT_DESKTOP");
-    pw::InstallDriver(driver);
 
-    for (const YWindowRect& area : {primary, near, ofWindow})
-        EXPECT_EQ(area, (YWindowRect{0, 30, 1279, 999}));
-    backEnd->GetWorkArea(primary, nullptr);
-    EXPECT_EQ(primary, (YWindowRect{0, 0, 1279, 1023}));
+    for (const YWindowRect& area : {near, ofWindow}) EXPECT_EQ(area, free);
+    // Without a published free area the work area is the whole monitor again.
+    EXPECT_TRUE(PumpUntil([&] { return primaryArea() == YWindowRect{0, 0, 1279, 1023}; }));
 }
 
 TEST_F(DisplayTest, AMinimisedWindowGoesToTheDesktopAndComesBackFromIt) {
