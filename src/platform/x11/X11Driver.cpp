@@ -927,14 +927,17 @@ void X11Driver::ShowNativeWindow(uint64_t id, bool visible) {
 void X11Driver::MinimizeNativeWindow(uint64_t id) {
     State& s = *m_state;
     if (!s.Usable()) return;
-    // A window inside another one has no place on the desktop of its own: it is only hidden.
+    // A window inside another one, or one that the window manager does not manage (a pop-up or
+    // tool window), has no place on the desktop of its own: it is only hidden.
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     const bool queried = XQueryTree(s.display, id, &root, &parent, &children, &count) != 0;
     if (children) XFree(children);
-    if (queried && parent != s.root) {
+    XWindowAttributes attributes{};
+    const bool unmanaged = XGetWindowAttributes(s.display, id, &attributes) && attributes.override_redirect;
+    if ((queried && parent != s.root) || unmanaged) {
         ShowNativeWindow(id, false);
         return;
     }

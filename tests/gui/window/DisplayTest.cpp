@@ -147,6 +147,22 @@ TEST_F(DisplayTest, AMinimisedWindowGoesToTheDesktopAndComesBackFromIt) {
     desktop.Unmap(id);
     desktop.Map(id);
     EXPECT_TRUE(PumpUntil([&] { return !backEnd->IsWindowMinimized(window); }));
+
+    // A tool window is not the desktop's to keep: it is hidden.
+    controls.push_back(std::make_unique<YControl>());
+    YControl* tool = controls.back().get();
+    tool->hit = tool;
+    tool->clientSize = {80, 40};
+    backEnd->CreateNativeWindow(tool, YString("Tool"), false, {300, 300}, {80, 40}, false);
+    windows->AddWindow(tool);
+    backEnd->ShowNativeWindow(tool);
+    Pump();
+    const std::string toolId = std::to_string(pw::GetNativeId(Native(tool)));
+    driver->Sync();
+    EXPECT_NE(server->Capture("xwininfo -id " + toolId).find("IsViewable"), std::string::npos);
+    backEnd->MinimizeWindow(tool);
+    driver->Sync();
+    EXPECT_NE(server->Capture("xwininfo -id " + toolId).find("IsUnMapped"), std::string::npos);
 }
 
 TEST_F(DisplayTest, FramelessWindowOpensAtTheAskedRectangleAndShowsItsPicture) {
