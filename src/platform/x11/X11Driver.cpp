@@ -293,6 +293,9 @@ struct X11Driver::State {
     bool dragOffersFiles = false;
     bool dragAccepted = false;
     std::set<Window> windows;
+    // The unmanaged windows that a minimise only hid (under the windows lock): they come back when
+    // a window of the program is shown again.
+    std::set<Window> hiddenByMinimize;
     std::mutex windowsMutex;
     Cursor cursor = 0;
     bool shmAvailable = false;
@@ -621,7 +624,17 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
         else
             OnDropMessage(state, event.xclient);
         break;
-    case MapNotify: pw::DriverWindowMapped(event.xmap.window); break;
+    case MapNotify: {
+        std::set<Window> hidden;
+        {
+            std::lock_guard lock(state.windowsMutex);
+            if (!state.hiddenByMinimize.count(event.xmap.window)) hidden.swap(state.hiddenByMinimize);
+        }
+        for (const Window window : hidden) XMapRaised(state.display, window);
+        if (!hidden.empty()) XFlush(state.display);
+        pw::DriverWindowMapped(event.xmap.window);
+        break;
+    }
     case DestroyNotify: {
         // A window that another client destroyed (a window manager, `xdotool windowclose`); the
         // program's own are out of the set before they go.
@@ -906,6 +919,7 @@ void X11Driver::DestroyNativeWindow(uint64_t id) {
     {
         std::lock_guard lock(s.windowsMutex);
         s.windows.erase(id);
+        s.hiddenByMinimize.erase(id);
     }
     if (!s.Usable()) return;
     XDestroyWindow(s.display, id);
@@ -914,6 +928,10 @@ void X11Driver::DestroyNativeWindow(uint64_t id) {
 
 void X11Driver::ShowNativeWindow(uint64_t id, bool visible) {
     State& s = *m_state;
+    {
+        std::lock_guard lock(s.windowsMutex);
+        s.hiddenByMinimize.erase(id);
+    }
     if (!s.Usable()) return;
     if (visible)
         XMapRaised(s.display, id);
@@ -939,6 +957,8 @@ void X11Driver::MinimizeNativeWindow(uint64_t id) {
     const bool unmanaged = XGetWindowAttributes(s.display, id, &attributes) && attributes.override_redirect;
     if ((queried && parent != s.root) || unmanaged) {
         ShowNativeWindow(id, false);
+        std::lock_guard lock(s.windowsMutex);
+        if (parent == s.root) s.hiddenByMinimize.insert(id);
         return;
     }
     XIconifyWindow(s.display, id, s.screen);

@@ -137,18 +137,7 @@ TEST_F(DisplayTest, AMinimisedWindowGoesToTheDesktopAndComesBackFromIt) {
     kwtest::DesktopPeer desktop(server->GetDisplayName());
     ASSERT_TRUE(desktop.IsConnected());
     YControl* window = MakeWindow({50, 60}, {200, 100});
-    driver->Sync();
-    const uint64_t id = pw::GetNativeId(Native(window));
-    backEnd->MinimizeWindow(window);
-    // Asked of the desktop, which keeps the window where the user can restore it.
-    EXPECT_TRUE(desktop.WaitForIconifyRequest(id, 5000));
-    EXPECT_TRUE(backEnd->IsWindowMinimized(window));
-    // The user restores it from the desktop.
-    desktop.Unmap(id);
-    desktop.Map(id);
-    EXPECT_TRUE(PumpUntil([&] { return !backEnd->IsWindowMinimized(window); }));
-
-    // A tool window is not the desktop's to keep: it is hidden.
+    // A tool window beside it, which the desktop does not manage.
     controls.push_back(std::make_unique<YControl>());
     YControl* tool = controls.back().get();
     tool->hit = tool;
@@ -157,12 +146,26 @@ TEST_F(DisplayTest, AMinimisedWindowGoesToTheDesktopAndComesBackFromIt) {
     windows->AddWindow(tool);
     backEnd->ShowNativeWindow(tool);
     Pump();
-    const std::string toolId = std::to_string(pw::GetNativeId(Native(tool)));
     driver->Sync();
-    EXPECT_NE(server->Capture("xwininfo -id " + toolId).find("IsViewable"), std::string::npos);
+    const uint64_t id = pw::GetNativeId(Native(window));
+    const std::string toolInfo = "xwininfo -id " + std::to_string(pw::GetNativeId(Native(tool)));
+    const auto toolShown = [&] { return server->Capture(toolInfo).find("IsViewable") != std::string::npos; };
+    ASSERT_TRUE(toolShown());
+
+    backEnd->MinimizeWindow(window);
     backEnd->MinimizeWindow(tool);
     driver->Sync();
-    EXPECT_NE(server->Capture("xwininfo -id " + toolId).find("IsUnMapped"), std::string::npos);
+    // Asked of the desktop, which keeps the window where the user can restore it; the tool window
+    // is hidden.
+    EXPECT_TRUE(desktop.WaitForIconifyRequest(id, 5000));
+    EXPECT_TRUE(backEnd->IsWindowMinimized(window));
+    EXPECT_FALSE(toolShown());
+    // The user restores the window from the desktop: the tool window comes back with it.
+    desktop.Unmap(id);
+    desktop.Map(id);
+    EXPECT_TRUE(
+        PumpUntil([&] { return !backEnd->IsWindowMinimized(window) && !backEnd->IsWindowMinimized(tool); }));
+    EXPECT_TRUE(toolShown());
 }
 
 TEST_F(DisplayTest, FramelessWindowOpensAtTheAskedRectangleAndShowsItsPicture) {
