@@ -4,6 +4,8 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
+
 namespace kwtest {
 
 size_t ClipboardPieceSize() { return platform::x11::SelectionSender::kPieceSize; }
@@ -26,6 +28,41 @@ SilentClipboardOwner::SilentClipboardOwner(const std::string& displayName) {
 }
 
 SilentClipboardOwner::~SilentClipboardOwner() {
+    if (m_display) XCloseDisplay(static_cast<Display*>(m_display));
+}
+
+RefusingClipboardOwner::RefusingClipboardOwner(const std::string& displayName) {
+    Display* display = XOpenDisplay(displayName.c_str());
+    m_display = display;
+    if (!display) return;
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False), window, CurrentTime);
+    XSync(display, False);
+    m_answers = std::thread([this, display] {
+        while (!m_stop.load()) {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type != SelectionRequest) continue;
+                const XSelectionRequestEvent& request = event.xselectionrequest;
+                XEvent notify{};
+                notify.xselection.type = SelectionNotify;
+                notify.xselection.requestor = request.requestor;
+                notify.xselection.selection = request.selection;
+                notify.xselection.target = request.target;
+                notify.xselection.time = request.time;
+                notify.xselection.property = None;
+                XSendEvent(display, request.requestor, False, NoEventMask, &notify);
+                XFlush(display);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+}
+
+RefusingClipboardOwner::~RefusingClipboardOwner() {
+    m_stop.store(true);
+    if (m_answers.joinable()) m_answers.join();
     if (m_display) XCloseDisplay(static_cast<Display*>(m_display));
 }
 

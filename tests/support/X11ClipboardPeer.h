@@ -4,9 +4,11 @@
 // of our X11 driver. Xlib stays inside the support library: its headers define words such as None
 // and Status as macros, which would reach every test file compiled after one that includes them.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 namespace kwtest {
 
@@ -32,6 +34,23 @@ public:
 private:
     // The client's connection (an Xlib Display), kept opaque here.
     void* m_display = nullptr;
+};
+
+// A client that takes the clipboard and refuses every request for its content, as a program does
+// whose clipboard holds no text; it owns the clipboard until it goes.
+class RefusingClipboardOwner {
+public:
+    explicit RefusingClipboardOwner(const std::string& displayName);
+    ~RefusingClipboardOwner();
+    RefusingClipboardOwner(const RefusingClipboardOwner&) = delete;
+    RefusingClipboardOwner& operator=(const RefusingClipboardOwner&) = delete;
+
+    bool IsConnected() const { return m_display != nullptr; }
+
+private:
+    void* m_display = nullptr;
+    std::atomic<bool> m_stop{false};
+    std::thread m_answers;
 };
 
 } // namespace kwtest

@@ -31,6 +31,9 @@ public:
     virtual uint64_t CreateNativeWindow(const WindowDescription& description) = 0;
     virtual void DestroyNativeWindow(uint64_t id) = 0;
     virtual void ShowNativeWindow(uint64_t id, bool visible) = 0;
+    // Minimises the window to where the desktop keeps minimised windows; a display without such
+    // a place only hides it.
+    virtual void MinimizeNativeWindow(uint64_t id) { ShowNativeWindow(id, false); }
     // The rectangle is in screen coordinates, or relative to the parent for a child window.
     virtual void PlaceNativeWindow(uint64_t id, const Rect& rect) = 0;
     virtual void SetNativeTitle(uint64_t id, const std::string& title) = 0;

@@ -238,7 +238,12 @@ bool ShowNativeWindow(Handle window, int32_t command) {
     }
     if (visibilityChanged) procedure(window, msg::kShowWindow, command != kShowHide, 0);
     if (sizeMessage) procedure(window, msg::kSize, sizeKind, PackPoint(rect.Width(), rect.Height()));
-    if (driver && id) driver->ShowNativeWindow(id, command != kShowHide && command != kShowMinimize);
+    if (driver && id) {
+        if (command == kShowMinimize)
+            driver->MinimizeNativeWindow(id);
+        else
+            driver->ShowNativeWindow(id, command != kShowHide);
+    }
     if (handOver) HandOver(core, window, heir);
     if (command != kShowHide) {
         std::lock_guard lock(core.mutex);

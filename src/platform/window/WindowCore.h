@@ -161,6 +161,9 @@ void InjectKey(uint32_t virtualKey, bool down, char16_t character, uint64_t nati
 void SyncModifierKeys(bool shift, bool control, bool alt);
 void InjectPointer(uint32_t message, uint32_t pointerId, uint32_t flags, Point screen);
 void InjectDropFiles(Handle window, const std::vector<std::string>& paths);
+// Where the pointer is while another program holds it (a drag from that program over a window):
+// the pointer's position follows, but no window gets a mouse message.
+void InjectHeldPointerPosition(Point screen);
 
 // The millisecond clock of messages, timers and input rules: the monotonic clock, or a clock that
 // tests move by hand.
@@ -190,6 +193,9 @@ void DriverCloseRequested(uint64_t nativeId);
 // close, as if the user had asked.
 void DriverWindowDestroyed(uint64_t nativeId);
 void DriverFocusChanged(uint64_t nativeId, bool gained);
+// The screen shows the window again (the desktop restored it after a minimise): a minimised window
+// is restored, as if the program had restored it.
+void DriverWindowMapped(uint64_t nativeId);
 void DriverDisplayLost();
 Handle FindByNativeId(uint64_t nativeId);
 

@@ -102,6 +102,19 @@ void DriverWindowPlaced(uint64_t nativeId, const Rect& screen) {
         PostLocked(core, window, record->thread, msg::kSize, 0, PackPoint(screen.Width(), screen.Height()));
 }
 
+void DriverWindowMapped(uint64_t nativeId) {
+    Handle window = FindByNativeId(nativeId);
+    if (!window) return;
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    WindowRecord* record = Find(core, window);
+    if (!record || !record->minimized) return;
+    record->minimized = false;
+    record->invalid = true;
+    record->invalidRect = {0, 0, record->rect.Width(), record->rect.Height()};
+    PostLocked(core, window, record->thread, msg::kSize, 0, PackPoint(record->rect.Width(), record->rect.Height()));
+}
+
 void DriverWindowExposed(uint64_t nativeId, const Rect& client) {
     if (Handle window = FindByNativeId(nativeId)) InvalidateRect(window, &client);
 }

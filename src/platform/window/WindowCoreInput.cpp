@@ -359,6 +359,12 @@ void InjectPointer(uint32_t message, uint32_t pointerId, uint32_t flags, Point s
     PostInputLocked(core, target, record->thread, message, wParam, PackPoint(screen.x, screen.y));
 }
 
+void InjectHeldPointerPosition(Point screen) {
+    Core& core = TheCore();
+    std::lock_guard lock(core.mutex);
+    core.cursor = screen;
+}
+
 void InjectDropFiles(Handle window, const std::vector<std::string>& paths) {
     Core& core = TheCore();
     std::lock_guard lock(core.mutex);

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -258,6 +259,7 @@ struct X11Driver::State {
     Atom netWmName = 0;
     Atom utf8String = 0;
     Atom motifHints = 0;
+    Atom netWorkArea = 0;
     // The drop protocol: files dragged from other programs arrive as a list of file addresses.
     Atom xdndAware = 0;
     Atom xdndEnter = 0;
@@ -291,6 +293,9 @@ struct X11Driver::State {
     bool dragOffersFiles = false;
     bool dragAccepted = false;
     std::set<Window> windows;
+    // The unmanaged windows that a minimise only hid (under the windows lock): they come back when
+    // a window of the program is shown again.
+    std::set<Window> hiddenByMinimize;
     std::mutex windowsMutex;
     Cursor cursor = 0;
     bool shmAvailable = false;
@@ -420,6 +425,10 @@ void OnDropMessage(X11Driver::State& state, const XClientMessageEvent& message) 
                 state.dragOffersFiles |= static_cast<Atom>(message.data.l[i]) == state.uriList;
         }
     } else if (type == state.xdndPosition && source == state.dragSource) {
+        // The source holds the pointer: its position messages are the only news of where it is.
+        const long at = message.data.l[2];
+        pw::InjectHeldPointerPosition(
+            {static_cast<int16_t>((at >> 16) & 0xFFFF), static_cast<int16_t>(at & 0xFFFF)});
         const pw::Handle window = pw::FindByNativeId(state.dragTarget);
         state.dragAccepted = state.dragOffersFiles && window && pw::AcceptsDroppedFiles(window);
         SendDropReply(state, source, state.xdndStatus, state.dragAccepted ? 1 : 0,
@@ -494,6 +503,7 @@ void ServeClipboard(X11Driver::State& state, const XSelectionRequestEvent& reque
 // Called with the clipboard lock held: the reader waits on it for the answer or the next piece.
 void FinishClipboardRead(X11Driver::State& state, SelectionReceiver::Step step) {
     if (step != SelectionReceiver::Step::kMore) {
+        // A refusal answers the read: the clipboard holds no text.
         state.clipboardReceived =
             step == SelectionReceiver::Step::kDone ? state.clipboardReceiver.GetText() : std::string();
         state.clipboardFailed = step == SelectionReceiver::Step::kFailed;
@@ -521,8 +531,18 @@ void SyncModifiers(unsigned int held) {
     pw::SyncModifierKeys((held & ShiftMask) != 0, (held & ControlMask) != 0, (held & Mod1Mask) != 0);
 }
 
+std::vector<pw::Monitor> ReadMonitors(X11Driver::State& s);
+
 void TranslateEvent(X11Driver::State& state, XEvent& event) {
     const uint64_t id = event.xany.window;
+    if (id == state.root) {
+        if (event.type == ConfigureNotify ||
+            (event.type == PropertyNotify && event.xproperty.atom == state.netWorkArea)) {
+            const std::vector<pw::Monitor> monitors = ReadMonitors(state);
+            if (!monitors.empty()) pw::SetMonitors(monitors);
+        }
+        return;
+    }
     switch (event.type) {
     case Expose:
         pw::DriverWindowExposed(id, {event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
@@ -604,6 +624,17 @@ void TranslateEvent(X11Driver::State& state, XEvent& event) {
         else
             OnDropMessage(state, event.xclient);
         break;
+    case MapNotify: {
+        std::set<Window> hidden;
+        {
+            std::lock_guard lock(state.windowsMutex);
+            if (!state.hiddenByMinimize.count(event.xmap.window)) hidden.swap(state.hiddenByMinimize);
+        }
+        for (const Window window : hidden) XMapRaised(state.display, window);
+        if (!hidden.empty()) XFlush(state.display);
+        pw::DriverWindowMapped(event.xmap.window);
+        break;
+    }
     case DestroyNotify: {
         // A window that another client destroyed (a window manager, `xdotool windowclose`); the
         // program's own are out of the set before they go.
@@ -770,6 +801,7 @@ std::shared_ptr<X11Driver> X11Driver::Open(const char* displayName) {
     s.netWmName = XInternAtom(display, "_NET_WM_NAME", False);
     s.utf8String = XInternAtom(display, "UTF8_STRING", False);
     s.motifHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    s.netWorkArea = XInternAtom(display, "_NET_WORKAREA", False);
     s.xdndAware = XInternAtom(display, "XdndAware", False);
     s.xdndEnter = XInternAtom(display, "XdndEnter", False);
     s.xdndPosition = XInternAtom(display, "XdndPosition", False);
@@ -789,6 +821,8 @@ std::shared_ptr<X11Driver> X11Driver::Open(const char* displayName) {
     s.clipboardWindow = XCreateSimpleWindow(display, s.root, -10, -10, 1, 1, 0, 0, 0);
     // Large clipboard texts arrive in pieces, each announced by a change of our property.
     XSelectInput(display, s.clipboardWindow, PropertyChangeMask);
+    // A new screen size or a new free area of the desktop changes the monitors' work areas.
+    XSelectInput(display, s.root, StructureNotifyMask | PropertyChangeMask);
     XSetErrorHandler(&OnProtocolError);
     // A server that goes away while a request is being written must end in the broken-connection
     // handler, not in SIGPIPE's default, which ends the process before the window can go on
@@ -885,6 +919,7 @@ void X11Driver::DestroyNativeWindow(uint64_t id) {
     {
         std::lock_guard lock(s.windowsMutex);
         s.windows.erase(id);
+        s.hiddenByMinimize.erase(id);
     }
     if (!s.Usable()) return;
     XDestroyWindow(s.display, id);
@@ -893,11 +928,40 @@ void X11Driver::DestroyNativeWindow(uint64_t id) {
 
 void X11Driver::ShowNativeWindow(uint64_t id, bool visible) {
     State& s = *m_state;
+    {
+        std::lock_guard lock(s.windowsMutex);
+        s.hiddenByMinimize.erase(id);
+    }
     if (!s.Usable()) return;
     if (visible)
         XMapRaised(s.display, id);
     else
         XUnmapWindow(s.display, id);
+    XFlush(s.display);
+}
+
+// The window manager keeps an iconified window where the user can restore it; a window that is
+// only unmapped would vanish from the desktop's task list.
+void X11Driver::MinimizeNativeWindow(uint64_t id) {
+    State& s = *m_state;
+    if (!s.Usable()) return;
+    // A window inside another one, or one that the window manager does not manage (a pop-up or
+    // tool window), has no place on the desktop of its own: it is only hidden.
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    const bool queried = XQueryTree(s.display, id, &root, &parent, &children, &count) != 0;
+    if (children) XFree(children);
+    XWindowAttributes attributes{};
+    const bool unmanaged = XGetWindowAttributes(s.display, id, &attributes) && attributes.override_redirect;
+    if ((queried && parent != s.root) || unmanaged) {
+        ShowNativeWindow(id, false);
+        std::lock_guard lock(s.windowsMutex);
+        if (parent == s.root) s.hiddenByMinimize.insert(id);
+        return;
+    }
+    XIconifyWindow(s.display, id, s.screen);
     XFlush(s.display);
 }
 
@@ -1183,8 +1247,59 @@ bool X11Driver::ReadClipboardText(std::string& text) {
     return true;
 }
 
-std::vector<window::Monitor> X11Driver::QueryMonitors() {
-    State& s = *m_state;
+namespace {
+
+// The part of the desktop that the desktop's panels leave free, as the window manager publishes it
+// on the root window (one x, y, width, height per virtual desktop; the current one counts); none
+// when no window manager publishes it.
+std::optional<pw::Rect> ReadDesktopWorkArea(Display* display, Window root) {
+    const auto cardinals = [&](const char* name, long count, std::vector<long>& values) {
+        const Atom property = XInternAtom(display, name, True);
+        if (property == None) return false;
+        Atom actual = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const bool read = XGetWindowProperty(display, root, property, 0, count, False, XA_CARDINAL, &actual,
+                                             &format, &items, &after, &data) == Success &&
+                          data && actual == XA_CARDINAL && format == 32;
+        if (read) {
+            const auto* longs = reinterpret_cast<const long*>(data);
+            values.assign(longs, longs + items);
+        }
+        if (data) XFree(data);
+        return read;
+    };
+    std::vector<long> desktop;
+    const long current = cardinals("_NET_CURRENT_DESKTOP", 1, desktop) && !desktop.empty() ? desktop[0] : 0;
+    std::vector<long> areas;
+    if (current < 0 || !cardinals("_NET_WORKAREA", 4 * (current + 1), areas) ||
+        areas.size() < static_cast<size_t>(4 * (current + 1)))
+        return std::nullopt;
+    const long* area = &areas[static_cast<size_t>(4 * current)];
+    if (area[2] <= 0 || area[3] <= 0) return std::nullopt;
+    return pw::Rect{static_cast<int32_t>(area[0]), static_cast<int32_t>(area[1]),
+                    static_cast<int32_t>(area[0] + area[2]), static_cast<int32_t>(area[1] + area[3])};
+}
+
+// A monitor's work area: its part of the desktop's free area, or the whole monitor when the free
+// area leaves none of it.
+pw::Rect MonitorWorkArea(const pw::Rect& bounds, const std::optional<pw::Rect>& free) {
+    if (!free) return bounds;
+    const pw::Rect area{std::max(bounds.left, free->left), std::max(bounds.top, free->top),
+                        std::min(bounds.right, free->right), std::min(bounds.bottom, free->bottom)};
+    if (area.right <= area.left || area.bottom <= area.top) return bounds;
+    return area;
+}
+
+} // namespace
+
+std::vector<window::Monitor> X11Driver::QueryMonitors() { return ReadMonitors(*m_state); }
+
+namespace {
+
+std::vector<pw::Monitor> ReadMonitors(X11Driver::State& s) {
     std::vector<window::Monitor> monitors;
     if (!s.Usable()) return monitors;
     int count = 0;
@@ -1216,8 +1331,12 @@ std::vector<window::Monitor> X11Driver::QueryMonitors() {
     bool primary = false;
     for (const window::Monitor& monitor : monitors) primary |= monitor.primary;
     if (!primary) monitors[0].primary = true;
+    const std::optional<pw::Rect> free = ReadDesktopWorkArea(s.display, s.root);
+    for (window::Monitor& monitor : monitors) monitor.workArea = MonitorWorkArea(monitor.bounds, free);
     return monitors;
 }
+
+} // namespace
 
 int32_t X11Driver::CountErrors() const { return g_errors.load(); }
 

@@ -22,6 +22,7 @@ public:
     uint64_t CreateNativeWindow(const window::WindowDescription& description) override;
     void DestroyNativeWindow(uint64_t id) override;
     void ShowNativeWindow(uint64_t id, bool visible) override;
+    void MinimizeNativeWindow(uint64_t id) override;
     void PlaceNativeWindow(uint64_t id, const window::Rect& rect) override;
     void SetNativeTitle(uint64_t id, const std::string& title) override;
     void SetNativeParent(uint64_t id, uint64_t parentId, const window::Rect& rect) override;

@@ -38,7 +38,7 @@ bool SelectionReceiver::Take(Display* display, Window window, Atom property, Ato
 }
 
 SelectionReceiver::Step SelectionReceiver::OnNotify(Display* display, Window window, Atom property) {
-    if (property == None) return Step::kFailed; // the owner refused
+    if (property == None) return Step::kRefused;
     Atom type = None;
     std::string bytes;
     if (!Take(display, window, property, type, bytes)) return Step::kFailed;

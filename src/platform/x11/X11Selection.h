@@ -14,7 +14,8 @@ namespace platform::x11 {
 // ends it.
 class SelectionReceiver {
 public:
-    enum class Step { kDone, kMore, kFailed };
+    // Refused: the owner has no text to give (the selection holds something else).
+    enum class Step { kDone, kMore, kFailed, kRefused };
 
     // Starts a new transfer.
     void Reset();

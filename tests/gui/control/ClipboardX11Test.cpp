@@ -104,6 +104,17 @@ TEST_F(X11Clipboard, NoOwnerMeansNoDataEvenAfterOurOwnText) {
               "No data present in clipboard. ");
 }
 
+TEST_F(X11Clipboard, AClipboardThatHoldsNoTextHasNoData) {
+    // Another program holds something that it cannot give as text.
+    const kwtest::RefusingClipboardOwner refusing(server.GetDisplayName());
+    ASSERT_TRUE(refusing.IsConnected());
+    EXPECT_EQ(ErrorOf([] {
+                  YString text;
+                  YClipboard::GetUnicodeText(text);
+              }),
+              "No data present in clipboard. ");
+}
+
 TEST_F(X11Clipboard, XMLItemsTravelAsCompactOrIndentedText) {
     YXMLItem item;
     ReadDescription(item, R"(<preset name="Warm" gain="-3.5"><band freq="440" q="0.7"/></preset>)");

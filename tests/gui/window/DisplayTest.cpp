@@ -6,6 +6,7 @@
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/window/YWindowCursors.h"
 #include "platform/x11/X11Driver.h"
+#include "support/X11DesktopPeer.h"
 #include "support/XvfbServer.h"
 
 #include <algorithm>
@@ -102,6 +103,69 @@ TEST_F(DisplayTest, MonitorsAndTheirDpiComeFromTheServer) {
     YWindowRect area;
     backEnd->GetWorkArea(area, nullptr);
     EXPECT_EQ(area, (YWindowRect{0, 0, 1279, 1023}));
+}
+
+TEST_F(DisplayTest, WorkAreasLeaveOutWhatTheDesktopsPanelsTake) {
+    YControl* window = MakeWindow({10, 40}, {100, 100});
+    const auto primaryArea = [&] {
+        YWindowRect area;
+        backEnd->GetWorkArea(area, nullptr);
+        return area;
+    };
+    // The window manager publishes the free area of the current desktop (the second one), with a
+    // panel of 30 pixels at the top and one of 24 at the bottom, while the program runs.
+    ASSERT_EQ(server->Run("xprop -root -f _NET_CURRENT_DESKTOP 32c -set _NET_CURRENT_DESKTOP 1"), 0);
+    ASSERT_EQ(server->Run("xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "
+                          "'0, 0, 1280, 1024, 0, 30, 1280, 970'"),
+              0);
+    const YWindowRect free{0, 30, 1279, 999};
+    EXPECT_TRUE(PumpUntil([&] { return primaryArea() == free; }));
+    YWindowRect near;
+    const YWindowPoint point{600, 5};
+    backEnd->GetWorkArea(near, &point);
+    YWindowRect ofWindow;
+    backEnd->GetWindowWorkArea(ofWindow, window);
+    server->Run("xprop -root -remove _NET_WORKAREA");
+    server->Run("xprop -root -remove _NET_CURRENT_DESKTOP");
+
+    for (const YWindowRect& area : {near, ofWindow}) EXPECT_EQ(area, free);
+    // Without a published free area the work area is the whole monitor again.
+    EXPECT_TRUE(PumpUntil([&] { return primaryArea() == YWindowRect{0, 0, 1279, 1023}; }));
+}
+
+TEST_F(DisplayTest, AMinimisedWindowGoesToTheDesktopAndComesBackFromIt) {
+    kwtest::DesktopPeer desktop(server->GetDisplayName());
+    ASSERT_TRUE(desktop.IsConnected());
+    YControl* window = MakeWindow({50, 60}, {200, 100});
+    // A tool window beside it, which the desktop does not manage.
+    controls.push_back(std::make_unique<YControl>());
+    YControl* tool = controls.back().get();
+    tool->hit = tool;
+    tool->clientSize = {80, 40};
+    backEnd->CreateNativeWindow(tool, YString("Tool"), false, {300, 300}, {80, 40}, false);
+    windows->AddWindow(tool);
+    backEnd->ShowNativeWindow(tool);
+    Pump();
+    driver->Sync();
+    const uint64_t id = pw::GetNativeId(Native(window));
+    const std::string toolInfo = "xwininfo -id " + std::to_string(pw::GetNativeId(Native(tool)));
+    const auto toolShown = [&] { return server->Capture(toolInfo).find("IsViewable") != std::string::npos; };
+    ASSERT_TRUE(toolShown());
+
+    backEnd->MinimizeWindow(window);
+    backEnd->MinimizeWindow(tool);
+    driver->Sync();
+    // Asked of the desktop, which keeps the window where the user can restore it; the tool window
+    // is hidden.
+    EXPECT_TRUE(desktop.WaitForIconifyRequest(id, 5000));
+    EXPECT_TRUE(backEnd->IsWindowMinimized(window));
+    EXPECT_FALSE(toolShown());
+    // The user restores the window from the desktop: the tool window comes back with it.
+    desktop.Unmap(id);
+    desktop.Map(id);
+    EXPECT_TRUE(
+        PumpUntil([&] { return !backEnd->IsWindowMinimized(window) && !backEnd->IsWindowMinimized(tool); }));
+    EXPECT_TRUE(toolShown());
 }
 
 TEST_F(DisplayTest, FramelessWindowOpensAtTheAskedRectangleAndShowsItsPicture) {

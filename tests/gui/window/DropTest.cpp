@@ -139,6 +139,12 @@ TEST_F(DropTest, DroppedFilesReachTheControlBaseAsFrameworkPaths) {
     EXPECT_EQ(window->drops[0][1].CompareNoCase(YString("//nas/share/c.wav")), 0);
     // A name in another encoding than UTF-8 names the same file again.
     EXPECT_EQ(ToHostPath(window->drops[0][2]), "/tmp/caf\xE9.wav");
+    // The other program held the pointer during the drag; the drop point is where it is now, so
+    // that the files go to the control under it.
+    YWindowPoint at;
+    backEnd->GetMousePosition(at, window);
+    EXPECT_EQ(at.x, 50);
+    EXPECT_EQ(at.y, 50);
 }
 
 } // namespace
