@@ -480,6 +480,8 @@ TEST_F(WindowRunJobs, PackStepsReachTheStatusLineInTheOrderTheyCame) {
 // "Installing ..." of that time waits, and the tick after the installation shows its outcome.
 TEST_F(WindowRunJobs, EngineStatusWaitsWhileAnAddonIsInstalled) {
     const kwtest::DemoAddon addon = kwtest::DemoAddons().front();
+    const std::string logFolder = Text(GetInstallLogPath());
+    fs::remove_all(logFolder);
     YMainWindow& window = Open();
     ShowPage(kAddonsPage);
     YAddonsTab* page = window.GetAddonsTab();
@@ -540,6 +542,7 @@ TEST_F(WindowRunJobs, EngineStatusWaitsWhileAnAddonIsInstalled) {
     EXPECT_TRUE(PumpUntil(
         [&] { return StatusLine(bar) == "Installation of " + addon.name + " addon finished successfully."; }, 10))
         << StatusLine(bar);
+    fs::remove_all(logFolder);
 }
 
 // A long operation of the window run opens its progress window over the main window, with the
