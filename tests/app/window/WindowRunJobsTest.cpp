@@ -534,7 +534,9 @@ TEST_F(WindowRunJobs, EngineStatusWaitsWhileAnAddonIsInstalled) {
         },
         120));
     ASSERT_TRUE(application->IsInstallRunning());
-    PumpUntil([] { return false; }, 1);
+    // Some ticks of the window inside the installation.
+    int ticks = 0;
+    PumpUntil([&] { return ++ticks >= 30; }, 1);
     EXPECT_NE(StatusLine(bar), "Installing " + addon.name + "...");
 
     held.Release();
