@@ -326,6 +326,8 @@ void YSettingsTab::SyncChecks() {
     // A silent run keeps the formats its command line chose.
     if (!m_engine.IsSilent()) m_engine.SetFormatChecks(m_vst != 0, m_vst3 != 0, m_aax != 0);
     m_engine.SetFennmoorInstruments(m_fnr != 0);
+    // A newer setup found in loaded offline data is taken without a question only while the box is on.
+    m_engine.SetCheckAutoSelfUpdate(m_autoSelf);
     // The preparation of the offline data takes its setups from the boxes; the settings get the
     // boxes' states at exit, in their place among the other keys.
     m_engine.SetOfflineSetupChoice(m_offlinePC != 0, m_offlineMac != 0);

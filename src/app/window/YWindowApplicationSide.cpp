@@ -204,8 +204,11 @@ void YWindowApplicationSide::ApplyReports() {
 void YWindowApplicationSide::ShowNewestStatus() {
     YString text;
     double progress = 0;
-    m_engine.GetStatusInfo(text, progress);
-    const bool engineChanged = progress != m_statusProgress || !SameText(text, m_statusText);
+    // While a package or an addon is being installed the status line is the installer's own: the
+    // engine's status waits and is shown at the first tick after the installation.
+    const bool engineShown = !m_engine.IsInstallRunning();
+    if (engineShown) m_engine.GetStatusInfo(text, progress);
+    const bool engineChanged = engineShown && (progress != m_statusProgress || !SameText(text, m_statusText));
     if (engineChanged) {
         m_statusText = text;
         m_statusProgress = progress;

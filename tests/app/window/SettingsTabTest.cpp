@@ -340,6 +340,26 @@ TEST_F(SettingsTab, TheBoxesReachTheSettingsAtExitInTheirOrder) {
     }
 }
 
+// "Auto installer updates" switched off while the window runs decides for a newer setup in loaded
+// offline data: it is offered with a question, and answered No the data are loaded instead.
+TEST_F(SettingsTab, TheAutoInstallerUpdatesBoxDecidesForANewerOfflineSetup) {
+    YSettingsTab& page = Build();
+    auto* box = dynamic_cast<YCheckBox*>(page.FindChild(YString("AutoSelfUpdate")));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(Checked(box));
+    box->Toggle();
+    ASSERT_FALSE(Checked(box));
+    const std::string folder = temp / "offline";
+    WriteText(folder + "/YKestrawin_01_20_setup.exe", "setup");
+    side->answers.push_back(false);
+    EXPECT_NO_THROW(app->OnLoadOfflineInstallData(Y(folder)));
+    EXPECT_EQ(side->questions,
+              std::vector<std::string>{"A new version 01_20 of Kestrawin is available. Would you like to update now?"});
+    EXPECT_TRUE(side->okInfos.empty());
+    ASSERT_EQ(side->errors.size(), 1u);
+    EXPECT_EQ(side->errors[0].rfind("The folder with offline installation data is incomplete", 0), 0u);
+}
+
 // The engine's reports from the worker change nothing until the window's tick shows them: the
 // job's lock on the page, and the preparation's caption and lock undone by the reset.
 TEST_F(SettingsTab, ReportsFromTheWorkerAreShownAtTheTick) {

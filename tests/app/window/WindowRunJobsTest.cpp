@@ -27,6 +27,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -472,6 +474,77 @@ TEST_F(WindowRunJobs, PackStepsReachTheStatusLineInTheOrderTheyCame) {
     application->SetStatusInfo(YString("Installation of Kits addon finished successfully."), true, 0);
     EXPECT_TRUE(PumpUntil([&] { return StatusLine(bar) == "Installation of Kits addon finished successfully."; }, 10))
         << StatusLine(bar);
+}
+
+// While an addon is being installed the status line shows the pack's own steps only: the engine's
+// "Installing ..." of that time waits, and the tick after the installation shows its outcome.
+TEST_F(WindowRunJobs, EngineStatusWaitsWhileAnAddonIsInstalled) {
+    const kwtest::DemoAddon addon = kwtest::DemoAddons().front();
+    const std::string logFolder = Text(GetInstallLogPath());
+    fs::remove_all(logFolder);
+    YMainWindow& window = Open();
+    ShowPage(kAddonsPage);
+    YAddonsTab* page = window.GetAddonsTab();
+    ASSERT_NE(page, nullptr);
+    YPluginActionBar& bar = *window.GetActionBar();
+
+    // The pack's first step holds the worker inside the installation until the test lets it go.
+    struct HeldStep final : YProgressTextView {
+        YProgressTextView* shown = nullptr;
+        std::mutex lock;
+        std::condition_variable changed;
+        bool reached = false, released = false;
+        void SetCaption(const YString& text, bool force) override {
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                if (!reached) {
+                    reached = true;
+                    changed.notify_all();
+                    changed.wait(guard, [this] { return released; });
+                }
+            }
+            shown->SetCaption(text, force);
+        }
+        void Release() {
+            std::lock_guard<std::mutex> guard(lock);
+            released = true;
+            changed.notify_all();
+        }
+    } held;
+    YProgressReporter& reporter = application->GetProgressReporter();
+    held.shown = reporter.text;
+    reporter.text = &held;
+    struct Restore {
+        HeldStep& step;
+        YProgressReporter& reporter;
+        ~Restore() {
+            step.Release();
+            reporter.text = step.shown;
+        }
+    } restore{held, reporter};
+
+    const int32_t index = AddonIndex(addon.name);
+    ASSERT_GE(index, 0);
+    YInstallItem& item = *application->GetAddonItems()[static_cast<size_t>(index)];
+    ClickControl(page->GetRowButton(index));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            std::lock_guard<std::mutex> guard(held.lock);
+            return held.reached;
+        },
+        120));
+    ASSERT_TRUE(application->IsInstallRunning());
+    // Some ticks of the window inside the installation.
+    int ticks = 0;
+    PumpUntil([&] { return ++ticks >= 30; }, 1);
+    EXPECT_NE(StatusLine(bar), "Installing " + addon.name + "...");
+
+    held.Release();
+    ASSERT_TRUE(PumpUntil([&] { return item.IsInstalled(); }, 120));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return StatusLine(bar) == "Installation of " + addon.name + " addon finished successfully."; }, 10))
+        << StatusLine(bar);
+    fs::remove_all(logFolder);
 }
 
 // A long operation of the window run opens its progress window over the main window, with the
