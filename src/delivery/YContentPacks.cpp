@@ -287,7 +287,9 @@ void InstallFennmoorProduct(YDelivery& parent, YPresetManager* presetManager, co
         }
         CleanPresetNames(document);
         CleanPresetNames(*presets);
-        MergePresetTrees(document, *presets, -1, PresetMergeMode::ReplaceExisting, false, false);
+        // The user's own presets of the same name stay as they are; shipped ones are stamped as
+        // exchanged so that they are never offered as the user's own.
+        MergePresetTrees(document, *presets, 0, PresetMergeMode::KeepExisting, false, false);
         document.SaveToFile(presetFile, true);
         if (presetManager) presetManager->LoadPresets();
     }

@@ -1,5 +1,6 @@
 #include "ContentPackTestSupport.h"
 
+#include "core/YException.h"
 #include "core/values/YVariant.h"
 #include "delivery/YContentPacks.h"
 #include "gui/settings/YGlobalSettings.h"
@@ -326,7 +327,8 @@ TEST_F(GullwickPackTest, SecurityInfoDecidesWhetherThePackIsCorrupt) {
 TEST_F(ContentPackTest, AProductNeedsASampleRootAndInstallsEachPartUnderItsProduct) {
     TestDelivery app;
     const std::string product = temp / "Vizo Pack.yproduct";
-    WritePack(product, "<product PluginID=\"Vizorav\"><Presets><preset name=\"Shipped\" value=\"1\"/></Presets>"
+    WritePack(product, "<product PluginID=\"Vizorav\"><Presets><preset name=\"Shipped\" value=\"1\"/>"
+                       "<preset name=\"Extra\" value=\"3\"/></Presets>"
                        "<Devices><file path=\"Dev/a.dev\" content=\"dev\"/></Devices>"
                        "<Samples><file path=\"Vizo/s.wav\" content=\"wave\"/></Samples></product>");
     YProgressReporter reporter;
@@ -340,7 +342,8 @@ TEST_F(ContentPackTest, AProductNeedsASampleRootAndInstallsEachPartUnderItsProdu
     EXPECT_NE(
         ThrownMessage([&] { InstallFennmoorProduct(app, nullptr, FromUtf8(product), reporter, "Vizo"); }),
         "no exception");
-    WriteFileBytes(UserData("Vizoravpresets"), "<p><preset name=\"Mine\" value=\"2\"/></p>");
+    WriteFileBytes(UserData("Vizoravpresets"),
+                   "<p><preset name=\"Mine\" value=\"2\"/><preset name=\" shipped \" value=\"user\"/></p>");
     EXPECT_EQ(
         ThrownMessage([&] { InstallFennmoorProduct(app, nullptr, FromUtf8(product), reporter, "Vizo"); }),
         "no exception");
@@ -348,7 +351,17 @@ TEST_F(ContentPackTest, AProductNeedsASampleRootAndInstallsEachPartUnderItsProdu
     EXPECT_EQ(ReadFileBytes(temp / "Samples/Vizo/s.wav"), "wave");
     YXMLItem presets;
     presets.LoadFromFile(FromUtf8(UserData("Vizoravpresets")));
-    EXPECT_EQ(presets.GetSubItemCount(), 2);
+    // The user's preset of the shipped name (once names are cleaned) is kept; the new one is added,
+    // stamped as exchanged.
+    EXPECT_EQ(presets.GetSubItemCount(), 3);
+    const auto named = [&](const char* name) -> YXMLItem& {
+        for (YXMLItem* sub = presets.GetFirstSubItem(); sub; sub = sub->GetNext())
+            if (FromUtf8(Text(*sub, "name")).CompareNoCase(FromUtf8(name)) == 0) return *sub;
+        throw YException(YString("no preset"));
+    };
+    EXPECT_EQ(Text(named("shipped"), "value"), "user");
+    EXPECT_EQ(Text(named("shipped"), "ExchangeIndex"), "<none>");
+    EXPECT_EQ(Text(named("Extra"), "ExchangeIndex"), "0");
 
     YXMLItem description;
     description.LoadFromFile(FromUtf8(UserData("InstalledProducts/Vizo Pack.yproduct.xml")));
