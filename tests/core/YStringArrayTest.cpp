@@ -270,6 +270,9 @@ TEST(FindInsertPosition, EndsAndBisection) {
         EXPECT_EQ(FindInsertPosition(c.start, c.end, array, text, c.atEnd), c.position)
             << c.start << ".." << c.end << " " << c.text << " " << c.atEnd;
     }
+    // A reversed range, as for an empty array, reads no element.
+    EXPECT_EQ(FindInsertPosition(0, -1, YStringArray(), YString::FromLiteral("a"), true), -1);
+    EXPECT_EQ(FindInsertPosition(3, 1, array, YString::FromLiteral("a"), false), -1);
 }
 
 TEST(YStringSplit, CutsAtEverySeparatorIgnoringCase) {

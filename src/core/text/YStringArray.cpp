@@ -155,6 +155,8 @@ int32_t YStringArray::InsertSorted(const YString& text) {
 
 int32_t FindInsertPosition(int32_t start, int32_t end, const YStringArray& array, const YString& text,
                            bool atEnd) {
+    // An empty range (as for an empty array) has no element to compare.
+    if (end < start) return -1;
     if (start == end) return 0;
     if (array[start].CompareNoCase(text) >= 0) return start;
     if (array[end].CompareNoCase(text) <= 0) return end;

@@ -65,7 +65,8 @@ private:
 };
 
 // The insertion position for text between the elements start and end of an array sorted by
-// YString::CompareNoCase (both indices inside the array): 0 when start equals end; start when
+// YString::CompareNoCase (both indices inside the array): -1 when end is below start, so an empty
+// array gives -1; 0 when start equals end; start when
 // that element is not less than the text; end when that element is not greater; otherwise by
 // bisection, an equal element giving its own index, and neighbours giving end with atEnd set,
 // else start.
