@@ -68,6 +68,10 @@ public:
                                             const YString& second, const YString& third,
                                             int32_t defaultButton, const YString& caption,
                                             int32_t safeAnswer) = 0;
+    // "Yes", "No" and "Cancel" answered 3, 4 or 2 (Escape is Cancel); defaultAnswer 0 focuses "No",
+    // 1 "Yes", 2 "Cancel".
+    virtual int32_t ShowQuestionYesNoCancel(const YString& message, int32_t defaultAnswer, const YString& caption,
+                                            int32_t safeAnswer) = 0;
     virtual void ShowErrorMessage(const YString& message, const YString& caption) = 0;
     virtual void ShowInformation(const YString& message, const YString& caption) = 0;
     // The same box with an "Ok" button in place of "Close".

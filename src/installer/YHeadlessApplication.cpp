@@ -41,6 +41,16 @@ int32_t YHeadlessApplication::ShowQuestionWithButtons(const YString& message, co
     return safeAnswer;
 }
 
+int32_t YHeadlessApplication::ShowQuestionYesNoCancel(const YString& message, int32_t defaultAnswer,
+                                                      const YString& caption, int32_t safeAnswer) {
+    if (!IsSilentRun()) {
+        const int32_t answer = ::ShowQuestionYesNoCancel(nullptr, message, defaultAnswer, caption);
+        if (answer != 0) return answer;
+    }
+    LogLine(Cat("Question not answered: ", message));
+    return safeAnswer;
+}
+
 void YHeadlessApplication::ShowErrorMessage(const YString& message, const YString& caption) {
     if (IsSilentRun()) {
         LogLine(Cat("Error: ", message));

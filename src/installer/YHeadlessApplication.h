@@ -19,6 +19,8 @@ public:
     int32_t ShowQuestionWithButtons(const YString& message, const YString& first, const YString& second,
                                     const YString& third, int32_t defaultButton, const YString& caption,
                                     int32_t safeAnswer) override;
+    int32_t ShowQuestionYesNoCancel(const YString& message, int32_t defaultAnswer, const YString& caption,
+                                    int32_t safeAnswer) override;
     void ShowErrorMessage(const YString& message, const YString& caption) override;
     void ShowInformation(const YString& message, const YString& caption) override;
     void ShowInformationOk(const YString& message, const YString& caption) override;

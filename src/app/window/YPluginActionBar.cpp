@@ -256,10 +256,11 @@ void YPluginActionBar::RepairInstallation() {
     bool redownload = false;
     if (cache) {
         if (YDelivery::IsOffline()) return;
-        const int32_t answer = ui.ShowQuestionWithButtons("Do you want to re-download all the installation packages?",
-                                                          "Yes", "No", "Cancel", 0, YString(), 3);
-        if (answer == 3) return;
-        redownload = answer == 1;
+        // Cancel, Escape and a closed box stop: only "Yes" and "No" repair.
+        const int32_t answer = ui.ShowQuestionYesNoCancel("Do you want to re-download all the installation packages?",
+                                                          0, YString(), YControl::kModalCancel);
+        if (answer != YControl::kModalYes && answer != YControl::kModalNo) return;
+        redownload = answer == YControl::kModalYes;
     } else {
         if (YDelivery::IsOffline()) {
             ui.ShowErrorMessage("No installation packages were found, please load the offline installation data again!",

@@ -118,6 +118,21 @@ int32_t ShowQuestionWithIgnore(YControl* parent, const YString& message, int32_t
     }
 }
 
+int32_t ShowQuestionYesNoCancel(YControl* parent, const YString& message, int32_t defaultAnswer,
+                                const YString& caption) {
+    YDialogRequest request =
+        MakeRequest(YDialogKind::QuestionYesNoCancel, parent, message, caption, "Question");
+    request.buttons = {YString("Yes"), YString("No"), YString("Cancel")};
+    static constexpr int32_t kAnswerToButton[] = {1, 0, 2};
+    request.focusedButton = defaultAnswer >= 0 && defaultAnswer <= 2 ? kAnswerToButton[defaultAnswer] : defaultAnswer;
+    switch (Present(request).button) {
+    case 1: return 3;
+    case 2: return 4;
+    case 3: return 2;
+    default: return 0;
+    }
+}
+
 namespace {
 
 bool RunEdit(YDialogRequest& request, YString& text, YString* info) {

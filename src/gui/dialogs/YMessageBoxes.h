@@ -25,6 +25,7 @@ enum class YDialogKind : int32_t {
     Question,            // "Yes", "No"
     QuestionButtons,     // three caller-named buttons
     QuestionYesNoIgnore, // "Yes", "No", "Ignore"
+    QuestionYesNoCancel, // "Yes", "No", "Cancel"; Escape is Cancel
     Edit,                // one-line edit
     EditWithInfo,        // one-line edit and an information field
     MultiLineEdit,       // multi-line edit
@@ -132,6 +133,10 @@ int32_t ShowQuestionYesNoIgnore(YControl* parent, const YString& message, bool y
 // "Yes", -1 for "Ignore", 0 for "No" and for a box closed without a button. Escape does not close it.
 int32_t ShowQuestionWithIgnore(YControl* parent, const YString& message, int32_t defaultButton,
                                const YString& caption);
+// "Yes", "No" and "Cancel" as their modal values 3, 4 and 2 (Escape is Cancel); 0 when the box was
+// closed without a button. defaultAnswer 0 focuses "No", 1 "Yes", 2 "Cancel".
+int32_t ShowQuestionYesNoCancel(YControl* parent, const YString& message, int32_t defaultAnswer,
+                                const YString& caption);
 // A one-line edit; true on OK, when text holds the edited text.
 bool ShowEditDialog(YControl* parent, const YString& title, YString& text, bool withCancel,
                     const YCharacterFilter* filter = nullptr, bool masked = false);

@@ -3,6 +3,7 @@
 #include "app/YApplicationLog.h"
 #include "app/YApplicationSide.h"
 #include "app/window/YPluginActionBar.h"
+#include "gui/dialogwindows/KeyCodes.h"
 #include "core/YException.h"
 #include "core/values/YVariant.h"
 #include "gui/controls/YButton.h"
@@ -282,4 +283,24 @@ TEST_F(ActionBar, RepairQuestions) {
     actions.RepairInstallation();
     EXPECT_EQ(side->errors.back(), "No installation packages were found, please load the offline installation data again!");
     EXPECT_EQ(app->GetOperation(), YKestrawinEngine::kOperationNone);
+}
+
+// Escape, "Cancel" and the close command on the question about the package cache leave the
+// installation as it is; the box opens with "No" focused.
+TEST_F(ActionBar, TheRepairQuestionStopsUnlessAnswered) {
+    YPluginActionBar& actions = Build();
+    app->StopWorker();
+    app->GetPluginEntries().front()->SetInstalled(true);
+    fs::create_directories(dataFolder + "/PKG");
+    side->realBoxes = true;
+    const std::pair<const char*, Step> endings[] = {
+        {"Escape", Key(kEscape)}, {"Cancel", ClickOn("Button2")}, {"close command", CloseCommand()}};
+    for (const auto& [what, ending] : endings) {
+        SCOPED_TRACE(what);
+        Script({ending});
+        actions.RepairInstallation();
+        EXPECT_EQ(side->questions.back(), "Do you want to re-download all the installation packages?");
+        EXPECT_EQ(focusedName, "Button1");
+        EXPECT_EQ(app->GetOperation(), YKestrawinEngine::kOperationNone);
+    }
 }

@@ -53,13 +53,27 @@ public:
         answers.pop_front();
         return answer;
     }
-    int32_t ShowQuestionWithButtons(const YString& message, const YString&, const YString&, const YString&, int32_t,
-                                    const YString&, int32_t safeAnswer) override {
+    int32_t ShowQuestionWithButtons(const YString& message, const YString& first, const YString& second,
+                                    const YString& third, int32_t defaultButton, const YString& caption,
+                                    int32_t safeAnswer) override {
         questions.push_back(N(message));
+        if (realBoxes)
+            return YWindowApplicationSide::ShowQuestionWithButtons(message, first, second, third, defaultButton, caption,
+                                                                   safeAnswer);
         if (buttonAnswers.empty()) return safeAnswer;
         const int32_t answer = buttonAnswers.front();
         buttonAnswers.pop_front();
         return answer;
+    }
+    // From buttonAnswers as 1 "Yes", 2 "No", 3 "Cancel"; with realBoxes the box itself is shown.
+    int32_t ShowQuestionYesNoCancel(const YString& message, int32_t defaultAnswer, const YString& caption,
+                                    int32_t safeAnswer) override {
+        questions.push_back(N(message));
+        if (realBoxes) return YWindowApplicationSide::ShowQuestionYesNoCancel(message, defaultAnswer, caption, safeAnswer);
+        if (buttonAnswers.empty()) return safeAnswer;
+        const int32_t answer = buttonAnswers.front();
+        buttonAnswers.pop_front();
+        return answer == 1 ? YControl::kModalYes : answer == 2 ? YControl::kModalNo : YControl::kModalCancel;
     }
     void ShowErrorMessage(const YString& message, const YString&) override { errors.push_back(N(message)); }
     void ShowInformation(const YString& message, const YString&) override { infos.push_back(N(message)); }
@@ -79,6 +93,8 @@ public:
     std::vector<std::string> okInfos;
     std::deque<bool> answers;
     std::deque<int32_t> buttonAnswers;
+    // The questions go to the program's own boxes, which the fixture's Script drives.
+    bool realBoxes = false;
     std::deque<std::string> folders;
 };
 

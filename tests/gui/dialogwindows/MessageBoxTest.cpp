@@ -16,7 +16,7 @@ namespace {
 
 class MessageBoxes : public Dialogs {};
 
-enum class Box { Error, Information, InformationOk, QuestionYes, QuestionNo, Ignore, Buttons, Cancel0, Cancel1, Cancel2, WithIgnore0, WithIgnore1, WithIgnore7 };
+enum class Box { Error, Information, InformationOk, QuestionYes, QuestionNo, Ignore, Buttons, Cancel0, Cancel1, Cancel2, WithIgnore0, WithIgnore1, WithIgnore7, YesNoCancel };
 
 int32_t RunBox(Box box) {
     switch (box) {
@@ -33,6 +33,7 @@ int32_t RunBox(Box box) {
     case Box::WithIgnore0: return ShowQuestionWithIgnore(nullptr, "Damaged", 0, YString());
     case Box::WithIgnore1: return ShowQuestionWithIgnore(nullptr, "Damaged", 1, "Mine");
     case Box::WithIgnore7: return ShowQuestionWithIgnore(nullptr, "Damaged", 7, YString());
+    case Box::YesNoCancel: return ShowQuestionYesNoCancel(nullptr, "Download again?", 0, YString());
     }
     return -99;
 }
@@ -76,6 +77,10 @@ TEST_F(MessageBoxes, EveryBoxAnswersItsButtonsAndKeys) {
         {"with ignore: Ignore", Box::WithIgnore1, "Button1", "Mine", 2, -1},
         {"with ignore: closed is No", Box::WithIgnore1, "Button1", "Mine", 12, 0},
         {"with ignore: Enter on default Ignore", Box::WithIgnore7, "Button2", "Question", 10, -1},
+        {"yes/no/cancel: Yes", Box::YesNoCancel, "Button1", "Question", 0, YControl::kModalYes},
+        {"yes/no/cancel: Enter on default No", Box::YesNoCancel, "Button1", "Question", 10, YControl::kModalNo},
+        {"yes/no/cancel: Escape is Cancel", Box::YesNoCancel, "Button1", "Question", 11, YControl::kModalCancel},
+        {"yes/no/cancel: closed", Box::YesNoCancel, "Button1", "Question", 12, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

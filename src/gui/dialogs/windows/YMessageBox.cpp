@@ -294,6 +294,11 @@ YDialogAnswer YWindowDialogPresenter::Present(const YDialogRequest& request) {
                    {YString("Ignore"), kStdIconHelp, YControl::kModalOk}};
         closeOnEscape = false;
         break;
+    case YDialogKind::QuestionYesNoCancel:
+        buttons = {{YString("Yes"), kStdIconOk, YControl::kModalYes},
+                   {YString("No"), kStdIconCancel, YControl::kModalNo},
+                   {YString("Cancel"), kStdIconCancel, YControl::kModalCancel}};
+        break;
     case YDialogKind::QuestionButtons:
         for (size_t i = 0; i < request.buttons.size() && i < 3; ++i)
             buttons.push_back({request.buttons[i], -1, static_cast<int32_t>(i) + 1});
