@@ -8,6 +8,20 @@
 
 namespace kwtest {
 
+namespace {
+
+// A connection of its own whose window owns the clipboard; null when the display cannot be opened.
+Display* TakeClipboard(const std::string& displayName) {
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display) return nullptr;
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False), window, CurrentTime);
+    XSync(display, False);
+    return display;
+}
+
+} // namespace
+
 size_t ClipboardPieceSize() { return platform::x11::SelectionSender::kPieceSize; }
 
 uint64_t ClipboardOwnerWindow(const std::string& displayName) {
@@ -18,26 +32,17 @@ uint64_t ClipboardOwnerWindow(const std::string& displayName) {
     return owner;
 }
 
-SilentClipboardOwner::SilentClipboardOwner(const std::string& displayName) {
-    Display* display = XOpenDisplay(displayName.c_str());
-    m_display = display;
-    if (!display) return;
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    XSetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False), window, CurrentTime);
-    XSync(display, False);
-}
+SilentClipboardOwner::SilentClipboardOwner(const std::string& displayName)
+    : m_display(TakeClipboard(displayName)) {}
 
 SilentClipboardOwner::~SilentClipboardOwner() {
     if (m_display) XCloseDisplay(static_cast<Display*>(m_display));
 }
 
-RefusingClipboardOwner::RefusingClipboardOwner(const std::string& displayName) {
-    Display* display = XOpenDisplay(displayName.c_str());
-    m_display = display;
+RefusingClipboardOwner::RefusingClipboardOwner(const std::string& displayName)
+    : m_display(TakeClipboard(displayName)) {
+    auto* display = static_cast<Display*>(m_display);
     if (!display) return;
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    XSetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False), window, CurrentTime);
-    XSync(display, False);
     m_answers = std::thread([this, display] {
         while (!m_stop.load()) {
             while (XPending(display)) {
