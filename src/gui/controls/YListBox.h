@@ -161,6 +161,7 @@ protected:
     void FinishRowMove();
     void MoveSelectedRows(int32_t current, int32_t target);
     int32_t HandleKey(YControlMessage& message);
+    void ToggleCheckOfSelected();
     void HandleButtonDown(YControlMessage& message, YPoint point);
     void HandleButtonHeldMove(YPoint point);
     void PostControlEvent(YControlEvent& event, intptr_t first, intptr_t second);

@@ -25,6 +25,7 @@ using keycodes::kKeyLeft;
 using keycodes::kKeyPageDown;
 using keycodes::kKeyPageUp;
 using keycodes::kKeyRight;
+using keycodes::kKeySpace;
 using keycodes::kKeyUp;
 
 using rectgeometry::Intersect;
@@ -188,6 +189,7 @@ int32_t YListBox::OnMessage(YControlMessage& message) {
             return YControl::OnMessage(message);
         }
         case kKeyEscape: return (flags & kMultiSelect) ? 1 : YControl::OnMessage(message);
+        case kKeySpace: return (baseFlags & kItemChecks) ? 1 : YControl::OnMessage(message);
         case kKeyPageUp: case kKeyPageDown: case kKeyEnd: case kKeyHome: case kKeyLeft: case kKeyUp:
         case kKeyRight: case kKeyDown: case kKeyDelete: return 1;
         default: return YControl::OnMessage(message);
@@ -333,6 +335,10 @@ int32_t YListBox::HandleKey(YControlMessage& message) {
         if (!multi) return YControl::OnMessage(message);
         SelectAll(false, false);
         return 1;
+    case kKeySpace:
+        if (!(baseFlags & kItemChecks)) return YControl::OnMessage(message);
+        ToggleCheckOfSelected();
+        return 1;
     case kKeyPageUp: target = current - pageRows * m_columnCount; break;
     case kKeyPageDown: target = current + pageRows * m_columnCount; break;
     case kKeyEnd: target = last; break;
@@ -358,6 +364,22 @@ int32_t YListBox::HandleKey(YControlMessage& message) {
     }
     OnItemClicked(message, std::clamp(target, 0, last));
     return 1;
+}
+
+// Space: the current row of a single selection; on a multiple selection the selected rows, which
+// all take the check that the current row (or the first selected one) does not have.
+void YListBox::ToggleCheckOfSelected() {
+    int32_t row = *m_selection;
+    if (flags & kMultiSelect) {
+        const YListItem* current = GetItem(row);
+        if (!current || !current->IsSelected()) {
+            row = -1;
+            for (int32_t i = 0; i < GetCount() && row < 0; ++i)
+                if (m_model->GetItem(i)->IsSelected()) row = i;
+        }
+    }
+    const YListItem* item = GetItem(row);
+    if (item && item->GetHasCheckBox()) ToggleCheck(row, true);
 }
 
 void YListBox::OnItemClicked(YControlMessage& message, int32_t index) {

@@ -259,6 +259,45 @@ TEST_F(ListBox, CheckBoxesToggleOnlyOnEnabledRowsAndKeepTheCurrentRow) {
     EXPECT_EQ(recorder.words[0].second, 1);
 }
 
+// Space checks the selected rows, as the list's help line tells; without check boxes it is not the
+// list's key.
+TEST_F(ListBox, SpaceChecksOrUnchecksTheSelectedRows) {
+    ListInWindow fixture(5);
+    YListBox& list = *fixture.list;
+    ListEventRecorder recorder;
+    list.GetCheckEvent().Connect<&ListEventRecorder::OnControl>(&recorder);
+    list.Select(1, false);
+    EXPECT_EQ(fixture.Key(kSpace), 0);
+    EXPECT_EQ(fixture.Send(YControlMessage::kKeyUp, {0, 0}, 0, kSpace), 0);
+    EXPECT_EQ(list.GetItem(1)->GetCheck(), 0);
+
+    list.baseFlags |= YListBase::kItemChecks;
+    EXPECT_EQ(fixture.Key(kSpace), 1);
+    EXPECT_EQ(fixture.Send(YControlMessage::kKeyUp, {0, 0}, 0, kSpace), 1);
+    EXPECT_EQ(list.GetItem(1)->GetCheck(), 1);
+    EXPECT_EQ(list.GetSelected(), 1);
+    fixture.Key(kSpace);
+    EXPECT_EQ(list.GetItem(1)->GetCheck(), 0);
+
+    // Several selected rows all take the check the current one lacks; a disabled one keeps its own.
+    list.flags |= YListBox::kMultiSelect;
+    list.GetItem(3)->SetEnabled(false);
+    list.Select(0, false);
+    for (const int32_t row : {2, 3}) list.SetItemSelected(row, true, false);
+    fixture.Key(kSpace);
+    EXPECT_EQ(list.GetItem(0)->GetCheck(), 1);
+    EXPECT_EQ(list.GetItem(2)->GetCheck(), 1);
+    EXPECT_EQ(list.GetItem(3)->GetCheck(), 0);
+    EXPECT_EQ(list.GetItem(4)->GetCheck(), 0);
+    // A current row outside the selection: the selected rows still answer.
+    list.SetItemSelected(0, false, false);
+    fixture.Key(kSpace);
+    EXPECT_EQ(list.GetItem(0)->GetCheck(), 1);
+    EXPECT_EQ(list.GetItem(2)->GetCheck(), 0);
+    RunTick();
+    EXPECT_EQ(recorder.words.size(), 5u);
+}
+
 TEST_F(ListBox, SelectionAndChecksRoundTripThroughWindowStateByText) {
     ListInWindow fixture(5);
     YListBox& list = *fixture.list;
