@@ -2,7 +2,6 @@
 
 #include "audio/buffer/YSampleBuffer.h"
 #include "audio/painting/WaveformPainting.h"
-#include "audio/painting/YSpectrogramParameters.h"
 #include "core/format/YFormatter.h"
 #include "graph/editors/YGraphEditor.h"
 #include "gui/drawing/drawer/YDrawer.h"
@@ -19,27 +18,13 @@ void PaintWaveformWithScales(const YSampleBuffer& sample, YBitmap& image, bool v
     DrawSampleWaveform(sample, image, vertical, first, last, levelLow, levelHigh, evenChannels, oddChannels, mode);
 }
 
-// The spectrogram of the sample over the level window as its frequency view. Graphs paint on the
-// GUI thread only, so one block of worker tasks serves them all.
-void PaintSpectrogram(const YSampleImageSettings& settings, const YSampleBuffer& sample, YBitmap& image) {
-    static YSpectrogramParameters parameters;
-    parameters.vertical = settings.vertical ? 1 : 0;
-    parameters.firstSample = settings.first;
-    parameters.lastSample = settings.last;
-    parameters.viewLow = settings.levelLow;
-    parameters.viewHigh = settings.levelHigh;
-    parameters.levelFloor = settings.dbFloor;
-    parameters.levelCeiling = settings.dbCeiling;
-    DrawSampleSpectrogram(parameters, sample, image);
-}
-
 YSampleWaveformPainter& WaveformPainter() {
     static YSampleWaveformPainter painter = PaintWaveformWithScales;
     return painter;
 }
 
 YSampleAnalysisPainter& AnalysisPainter() {
-    static YSampleAnalysisPainter painter = PaintSpectrogram;
+    static YSampleAnalysisPainter painter = DrawSampleSpectrogram;
     return painter;
 }
 
@@ -152,9 +137,14 @@ void YSampleGraph::UpdateImage(YGraphEditor& editor, YDrawer& drawer) {
         shown = &view;
     }
     if (sampleFlags & kAnalysis) {
-        const YSampleImageSettings settings{vertical,         first, last, static_cast<float>(levelLow),
-                                            static_cast<float>(levelHigh), levelRangeDb[0], levelRangeDb[1]};
-        if (AnalysisPainter()) AnalysisPainter()(settings, *shown, image);
+        spectrogram.vertical = vertical ? 1 : 0;
+        spectrogram.firstSample = first;
+        spectrogram.lastSample = last;
+        spectrogram.viewLow = static_cast<float>(levelLow);
+        spectrogram.viewHigh = static_cast<float>(levelHigh);
+        spectrogram.levelFloor = levelRangeDb[0];
+        spectrogram.levelCeiling = levelRangeDb[1];
+        if (AnalysisPainter()) AnalysisPainter()(spectrogram, *shown, image);
     } else {
         auto lo = static_cast<float>(levelLow);
         auto hi = static_cast<float>(levelHigh);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/painting/YSpectrogramParameters.h"
 #include "graph/editors/YGraph.h"
 #include "gui/drawing/raster/YBitmap.h"
 
@@ -8,24 +9,14 @@
 
 class YSampleBuffer;
 
-// What the analysis image of a sample graph is drawn from.
-struct YSampleImageSettings {
-    bool vertical = false;
-    int32_t first = 0;
-    int32_t last = 0;
-    float levelLow = 0;
-    float levelHigh = 1;
-    double dbFloor = -140.0;
-    double dbCeiling = 0.0;
-};
-
 // The painters of the sample pictures: the audio code's waveform and spectrogram painters unless a
 // program installs others; without a waveform painter the graph draws a plain min-max waveform.
 using YSampleWaveformPainter =
     std::function<void(const YSampleBuffer& sample, YBitmap& image, bool vertical, int32_t first, int32_t last,
                        float levelLow, float levelHigh, YColor evenChannels, YColor oddChannels, int32_t mode)>;
+// The analysis painter gets the graph's own parameter block, filled for this paint.
 using YSampleAnalysisPainter =
-    std::function<void(const YSampleImageSettings& settings, const YSampleBuffer& sample, YBitmap& image)>;
+    std::function<void(YSpectrogramParameters& parameters, const YSampleBuffer& sample, YBitmap& image)>;
 void SetSampleWaveformPainter(YSampleWaveformPainter painter);
 void SetSampleAnalysisPainter(YSampleAnalysisPainter painter);
 // The plain waveform: per pixel column (row when vertical) the span from the lowest to the highest
@@ -60,6 +51,8 @@ public:
     int32_t textFont = 4;
     int32_t waveformMode = 0;
     int32_t channel = -1;
+    // The graph's own spectrogram settings and worker tasks, filled before every analysis paint.
+    YSpectrogramParameters spectrogram;
 
 private:
     int32_t m_renders = 0;

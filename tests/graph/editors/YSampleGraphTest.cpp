@@ -132,6 +132,50 @@ TEST_F(SampleGraph, TheDurationIsWrittenInSecondsWithMilliseconds) {
     graph.sample = nullptr;
 }
 
+// Each graph fills and keeps its own spectrogram block: painting one never changes what the
+// other shows, its ramp or its worker tasks.
+TEST_F(SampleGraph, TwoAnalysisGraphsKeepTheirOwnSpectrogramSettings) {
+    YGraphEditor* other = new YGraphEditor(&parent, YString("other"));
+    other->SetSize({200, 100});
+    other->UpdateLayout();
+    YSampleGraph second;
+    other->AddGraph(&second, false);
+    graph.sample = second.sample = &sample;
+    graph.sampleFlags |= YSampleGraph::kAnalysis;
+    second.sampleFlags |= YSampleGraph::kAnalysis;
+    graph.levelRangeDb[0] = -90.0;
+    graph.levelRangeDb[1] = -10.0;
+    editor->SetView(0, 0.5, 0.25, 0.75);
+    editor->UpdateLayout();
+    // A ramp of blue alone: the picture has no red or green anywhere, and no pixel left empty.
+    for (YColor& color : graph.spectrogram.colors) color = YColor{255, 0, 0, 255};
+    const auto allBlue = [](const YBitmap& image) {
+        for (int32_t y = 0; y < image.GetHeight(); ++y)
+            for (int32_t x = 0; x < image.GetWidth(); ++x) {
+                const YColor pixel = image.PixelAt(x, y);
+                if (pixel.red != 0 || pixel.green != 0 || pixel.alpha == 0) return false;
+            }
+        return image.GetWidth() > 0;
+    };
+    for (const int32_t round : {0, 1}) {
+        graph.UpdateTransform(*editor);
+        graph.Paint(*editor, drawer);
+        second.Paint(*other, drawer);
+        EXPECT_TRUE(allBlue(graph.GetImage())) << round;
+        EXPECT_FALSE(allBlue(second.GetImage())) << round;
+        EXPECT_EQ(graph.spectrogram.lastSample, 500);
+        EXPECT_EQ(second.spectrogram.lastSample, 999);
+        EXPECT_DOUBLE_EQ(graph.spectrogram.viewLow, 0.25);
+        EXPECT_DOUBLE_EQ(second.spectrogram.viewLow, 0.0);
+        EXPECT_DOUBLE_EQ(graph.spectrogram.levelFloor, -90.0);
+        EXPECT_DOUBLE_EQ(second.spectrogram.levelFloor, -140.0);
+    }
+    ASSERT_GT(graph.spectrogram.tasks.GetCount(), 0);
+    ASSERT_GT(second.spectrogram.tasks.GetCount(), 0);
+    EXPECT_NE(graph.spectrogram.tasks[0], second.spectrogram.tasks[0]);
+    second.sample = nullptr;
+}
+
 TEST(PlainWaveform, DrawsEachColumnsSpanInTheChannelsColour) {
     YSampleBuffer sample;
     sample.SetFormat(1, 48000, 4, true);
