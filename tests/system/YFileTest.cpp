@@ -4,6 +4,7 @@
 #include "SystemTestSupport.h"
 #include "core/text/YPathText.h"
 #include "core/text/YStringArray.h"
+#include "support/BoundedCall.h"
 #include "system/files/YFileFinder.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,11 @@
 #include "core/text/YStringCompare.h"
 
 #include <algorithm>
+#include <filesystem>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +41,27 @@ TEST(YFileTests, AnswersForEdgePaths) {
     EXPECT_TRUE(YFile::IsHiddenEntry("/x", ""));
     EXPECT_FALSE(YFile::IsHiddenEntry("C", ".git"));
     EXPECT_FALSE(YFile::IsHiddenEntry("/x", "git"));
+}
+
+// Only plain files have a size; a named pipe answers at once instead of waiting for a writer.
+TEST(YFileTests, SizesOfWhatIsNoPlainFile) {
+    YTempFolder temp;
+    WriteFileBytes(temp / "f", "abcd");
+    ASSERT_EQ(mkfifo((temp / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(temp / "f", temp / "link");
+    std::filesystem::create_directory(temp / "folder");
+    const std::pair<const char*, int64_t> cases[] = {{"pipe", -1}, {"folder", -1}, {"link", 4}};
+    for (const auto& [name, expected] : cases) {
+        int64_t size = -2;
+        kwtest::EndsWithin(
+            std::chrono::seconds(10), [&, name = name] { size = YFile::GetFileSize(PathText(temp / name)); },
+            [&] {
+                const int writer = open((temp / "pipe").c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) close(writer);
+            },
+            std::string("the size of ") + name);
+        EXPECT_EQ(size, expected) << name;
+    }
 }
 
 TEST(YFileTests, RelativePaths) {

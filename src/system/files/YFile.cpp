@@ -82,6 +82,9 @@ bool YFile::IsHiddenEntry(const YString& folder, const YString& name) {
 }
 
 int64_t YFile::GetFileSize(const YString& path) {
+    // Only a plain file (also behind a link) has a size: opening a named pipe would wait for a
+    // writer, a device may answer anything, and a folder is no file.
+    if (platform::GetTargetKind(ToHostPath(path)) != platform::EntryKind::File) return -1;
     try {
         YFileStream file(path, YFileStream::kRead);
         return file.GetSize();
