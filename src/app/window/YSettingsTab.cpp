@@ -7,6 +7,7 @@
 #include "app/window/YPageControls.h"
 #include "app/window/YSameText.h"
 #include "core/YException.h"
+#include "core/YLockGuard.h"
 #include "core/format/YFormatter.h"
 #include "core/format/YTextJoin.h"
 #include "core/text/YPathText.h"
@@ -428,9 +429,12 @@ void YSettingsTab::OnDownloadPathChanged() {
 
 void YSettingsTab::OnGullwickFactoryPathChanged() {
     if (!AcceptContentFolder(kGullwickFolder, m_previous[kGullwickFolder])) return;
-    m_host.GetGullwickFolder() = m_fields[kGullwickFolder].value;
+    // The folder the application compares and installs into is the one the file gets.
+    FolderField& folder = m_fields[kGullwickFolder];
+    PutText(kGullwickFolder, NormalizePath(folder.value));
+    m_host.GetGullwickFolder() = folder.value;
     try {
-        SetGullwickFactoryPath(NormalizePath(m_fields[kGullwickFolder].value));
+        SetGullwickFactoryPath(folder.value);
     } catch (const YException& failure) {
         m_engine.GetApplication().ShowErrorMessage(failure.GetMessage(), YString());
     }
@@ -520,12 +524,6 @@ void YSettingsTab::ApplyOfflineMode() {
 }
 
 void YSettingsTab::WriteBackFolders() {
-    try {
-        SetGullwickFactoryPath(m_host.GetGullwickFolder());
-    } catch (const YException&) {
-    }
-    try {
-        m_engine.SaveGPUSettings();
-    } catch (const YException&) {
-    }
+    RunGuarded(YString("Save Gullwick factory path"), [this] { SetGullwickFactoryPath(m_host.GetGullwickFolder()); });
+    RunGuarded(YString("Save sample path"), [this] { m_engine.SaveGPUSettings(); });
 }

@@ -167,6 +167,7 @@ TEST_F(SettingsTab, TypedFoldersAreStored) {
         {YSettingsTab::kVSTFolder, temp / "plugins/vst/", temp / "plugins/vst", Ending::kEnter, false},
         {YSettingsTab::kVSTFolder, dataFolder + "2", dataFolder + "2", Ending::kClickAway, true},
         {YSettingsTab::kGullwickFolder, temp / "Gullwick", temp / "Gullwick", Ending::kClickAway, false},
+        {YSettingsTab::kGullwickFolder, temp / "Gullwick2/", temp / "Gullwick2", Ending::kEnter, false},
         {YSettingsTab::kSampleFolder, temp / "Samples", temp / "Samples", Ending::kEnter, false},
         {YSettingsTab::kOfflineFolder, temp / "offline", temp / "offline", Ending::kEnter, false},
     };
@@ -179,6 +180,7 @@ TEST_F(SettingsTab, TypedFoldersAreStored) {
     EXPECT_TRUE(side->errors.empty()) << side->errors.front();
     EXPECT_EQ(N(app->GetVSTFolder()), dataFolder + "2");
     EXPECT_EQ(N(app->GetOfflineFolder()), temp / "offline");
+    EXPECT_EQ(N(app->GetGullwickFolder()), temp / "Gullwick2");
     EXPECT_EQ(N(GetGlobalSettings().sampleRoot), temp / "Samples");
 }
 
