@@ -247,6 +247,36 @@ TEST_F(SettingsTab, ProductFoldersGoToTheirFiles) {
     EXPECT_NE(ReadText(userData + "/GPU.xml").find("SampleRoot=\"" + samples + "\""), std::string::npos);
 }
 
+// The sample root shown is the one "GPU.xml" holds; a file without it, a damaged one or none
+// gives the default.
+TEST_F(SettingsTab, TheSampleRootComesFromTheGUISettingsFile) {
+    const std::string gpu = userData + "/GPU.xml";
+    const std::string fallback = N(GetDefaultSampleRoot());
+    const struct {
+        const char* file;
+        std::string shown;
+    } cases[] = {
+        {"<GPU SampleRoot=\"/elsewhere/Samples\"/>", "/elsewhere/Samples"},
+        {"<GPU FPS=\"40\"/>", fallback},
+        {"<GPU SampleRoot=", fallback},
+        {nullptr, fallback},
+    };
+    for (const auto& c : cases) {
+        if (c.file)
+            WriteText(gpu, c.file);
+        else
+            fs::remove(gpu);
+        Build();
+        EXPECT_EQ(FieldText(YSettingsTab::kSampleFolder), c.shown) << (c.file ? c.file : "no file");
+        EXPECT_EQ(N(GetGlobalSettings().sampleRoot), c.shown);
+        app->StopWorker();
+        app->SetApplication(nullptr);
+        side.reset();
+        app.reset();
+        owned.clear();
+    }
+}
+
 // Switching off the last of the three formats tells the user and leaves that box on.
 TEST_F(SettingsTab, AtLeastOneFormatStaysOn) {
     YSettingsTab& page = Build("<KestrawinPackagesSettings CheckVST=\"0\" CheckAAX=\"0\"/>");
