@@ -524,6 +524,7 @@ void YSettingsTab::ApplyOfflineMode() {
 }
 
 void YSettingsTab::WriteBackFolders() {
-    RunGuarded(YString("Save Gullwick factory path"), [this] { SetGullwickFactoryPath(m_host.GetGullwickFolder()); });
+    RunGuarded(YString("Save Gullwick factory path"),
+               [this] { SetGullwickFactoryPath(m_host.GetGullwickFolder()); });
     RunGuarded(YString("Save sample path"), [this] { m_engine.SaveGPUSettings(); });
 }
