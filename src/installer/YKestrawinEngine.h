@@ -405,8 +405,11 @@ private:
     YInstallItem* PickInstallItem();
     bool RunAddonStep();
     void EndOfflineJob();
-    // Counts a failed attempt without progress towards the cap and sets its back-off.
-    void NoteDownloadAttempt(YInstallItem& item, int32_t newBlocks);
+    // Counts a failed attempt without progress towards the cap and sets its back-off; complete
+    // when the file was handed on.
+    void NoteDownloadAttempt(YInstallItem& item, int32_t newBlocks, bool complete);
+    // Takes an addon whose downloads keep failing out of every kind of pending download.
+    void GiveUpAddon(YInstallItem& item, const YString& reason);
     // After a request stopped halfway (item-list lock held): a package whose state document is
     // gone counts as not installed, and a plug-in counts as installed only while every package
     // its installation would queue is installed, so a later install repairs what is missing.
