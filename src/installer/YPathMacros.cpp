@@ -1,6 +1,7 @@
 #include "installer/YPathMacros.h"
 
 #include "core/YException.h"
+#include "core/YLockGuard.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
 #include "installer/InstallerText.h"
@@ -70,19 +71,21 @@ void YKestrawinEngine::DefinePathMacro(const YString& name, const YString& value
 }
 
 void YKestrawinEngine::CreatePathMacros() {
+    WriteLogLine("Creating path macros");
     m_macroNames = YStringArray();
     m_macroValues = YStringArray();
+    static const YString kContext("Creating path macros");
     for (int32_t kind = 0; kind <= 20; ++kind) {
         const YString base(YString::FromCString(kFolderMacroNames[kind]));
-        try {
+        // A folder this host cannot resolve leaves its macros out (texts keep the names); any
+        // other failure is reported, and the next kind follows either way.
+        RunGuarded(kContext, [&] {
             YString folder = YModule::GetSpecialFolder(kind);
             DefinePathMacro(Cat(base, "32"), folder);
             folder.Replace(" (x86)", YString(), true);
             DefinePathMacro(base, folder);
             DefinePathMacro(Cat(base, "64"), folder);
-        } catch (const YException&) {
-            // A folder this host cannot resolve leaves its macros out; texts keep the names.
-        }
+        });
     }
     DefinePathMacro(".exe", ".exe");
 

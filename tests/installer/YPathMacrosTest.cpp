@@ -34,6 +34,7 @@ TEST(PathMacros, SetOrderAndExpansion) {
         YDialogPresenterScope scope(presenter);
         engine.CreatePathMacros();
     }
+    EXPECT_TRUE(engine.Logged("Creating path macros"));
     // Each folder's three forms name the same folder; the entries that do not apply or are broken
     // define nothing.
     for (const char* base : {"data", "userdata", "temp", "programfiles"}) {
