@@ -252,8 +252,8 @@ public:
     const YString& GetOfflineFolder() const { return m_offlineFolder; }
     void SetOfflineFolder(const YString& folder) { m_offlineFolder = folder; }
 
-    const YStringArray& GetMacroNames() const { return m_macroNames; }
-    const YStringArray& GetMacroValues() const { return m_macroValues; }
+    const YStringArray& GetPathMacroNames() const { return m_pathMacroNames; }
+    const YStringArray& GetPathMacroValues() const { return m_pathMacroValues; }
 
     // Job formats, set by the request that starts a job.
     void SetJobFormats(bool vst, bool vst3, bool aax) {
@@ -370,8 +370,8 @@ protected:
     YString m_downloadFolder;
     YString m_offlineFolder;
 
-    YStringArray m_macroNames;
-    YStringArray m_macroValues;
+    YStringArray m_pathMacroNames;
+    YStringArray m_pathMacroValues;
 
     uint8_t m_jobVST = 0;
     uint8_t m_jobVST3 = 0;

@@ -66,14 +66,14 @@ bool ReplaceFirst(YString& text, const YString& search, const YString& replaceme
 }
 
 void YKestrawinEngine::DefinePathMacro(const YString& name, const YString& value) {
-    m_macroNames.Add(Cat("{", name, "}"));
-    m_macroValues.Add(value);
+    m_pathMacroNames.Add(Cat("{", name, "}"));
+    m_pathMacroValues.Add(value);
 }
 
 void YKestrawinEngine::CreatePathMacros() {
     WriteLogLine("Creating path macros");
-    m_macroNames = YStringArray();
-    m_macroValues = YStringArray();
+    m_pathMacroNames = YStringArray();
+    m_pathMacroValues = YStringArray();
     static const YString kContext("Creating path macros");
     for (int32_t kind = 0; kind <= 20; ++kind) {
         const YString base(YString::FromCString(kFolderMacroNames[kind]));
@@ -103,7 +103,7 @@ void YKestrawinEngine::CreatePathMacros() {
             YString value = item->GetRequiredAttribute("default").ToText();
             const YString prefix = item->GetRequiredAttribute("defaultprefix").ToText();
             YString expanded = prefix;
-            ReplaceMacros(expanded, m_macroNames, m_macroValues);
+            ReplaceMacros(expanded, m_pathMacroNames, m_pathMacroValues);
             ReplaceFirst(value, prefix, expanded, false);
             const YString id = item->GetRequiredAttribute("id").ToText();
             if (EqualsNoCase(id, "destination"))

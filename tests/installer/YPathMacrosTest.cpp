@@ -13,7 +13,7 @@ namespace {
 
 std::string Expand(const YKestrawinEngine& engine, const std::string& text, int* count = nullptr) {
     YString value = FromUtf8(text);
-    const int32_t replaced = ReplaceMacros(value, engine.GetMacroNames(), engine.GetMacroValues());
+    const int32_t replaced = ReplaceMacros(value, engine.GetPathMacroNames(), engine.GetPathMacroValues());
     if (count) *count = replaced;
     return ToUtf8(value);
 }
