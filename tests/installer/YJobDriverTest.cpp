@@ -215,7 +215,8 @@ TEST(JobDriver, AnUpdateOrOfflineFetchThatKeepsFailingIsNotFetchedAgain) {
         ASSERT_TRUE(addon.IsDownloadPending()) << offline;
         engine.failDownloads = YKestrawinEngine::kMaxDownloadAttempts;
         for (int i = 0; i < YKestrawinEngine::kMaxDownloadAttempts; ++i) engine.RunNextJob();
-        EXPECT_TRUE(HasStatus(engine, "Download of Pack failed 5 times, the request has been stopped.")) << offline;
+        EXPECT_TRUE(HasStatus(engine, "Download of Pack failed 5 times, the request has been stopped."))
+            << offline;
         EXPECT_FALSE(addon.IsDownloadPending()) << offline;
         EXPECT_FALSE(addon.IsQueued()) << offline;
         EXPECT_TRUE(addon.IsInstall()) << offline;
@@ -223,7 +224,8 @@ TEST(JobDriver, AnUpdateOrOfflineFetchThatKeepsFailingIsNotFetchedAgain) {
 
         engine.RunNextJob();
         engine.RunNextJob();
-        EXPECT_EQ(engine.downloadAttempts, YKestrawinEngine::kMaxDownloadAttempts + (offline ? 1 : 0)) << offline;
+        EXPECT_EQ(engine.downloadAttempts, YKestrawinEngine::kMaxDownloadAttempts + (offline ? 1 : 0))
+            << offline;
         if (offline) {
             EXPECT_TRUE(HasStatus(engine, "Download of offline installation data was cancelled."));
             EXPECT_EQ(engine.offlineCopies, 0);

@@ -29,9 +29,11 @@ std::string Latin1Of(const std::string& utf8) {
     std::string out;
     for (size_t at = 0; at < utf8.size();) {
         const auto lead = static_cast<uint8_t>(utf8[at]);
-        int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                                                       : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                                                                      : 0;
+        int length = lead < 0x80                    ? 1
+                     : lead >= 0xC2 && lead <= 0xDF ? 2
+                     : lead >= 0xE0 && lead <= 0xEF ? 3
+                     : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                    : 0;
         uint32_t value = length == 1 ? lead : lead & (0x7F >> length);
         for (int i = 1; i < length; ++i) {
             if (at + i >= utf8.size() || (static_cast<uint8_t>(utf8[at + i]) & 0xC0) != 0x80) {
@@ -80,8 +82,8 @@ void OnBoxConnectionLost(Display* display, void* user) {
     XUnlockDisplay(display);
 }
 
-unsigned long ColourOf(Display* display, int screen, unsigned short red, unsigned short green, unsigned short blue,
-                       unsigned long fallback) {
+unsigned long ColourOf(Display* display, int screen, unsigned short red, unsigned short green,
+                       unsigned short blue, unsigned long fallback) {
     XColor colour{};
     colour.red = static_cast<unsigned short>(red * 257);
     colour.green = static_cast<unsigned short>(green * 257);
@@ -187,7 +189,8 @@ private:
     }
 
     bool OnButton(int x, int y) const {
-        return x >= m_button.x && x < m_button.x + kButtonWidth && y >= m_button.y && y < m_button.y + kButtonHeight;
+        return x >= m_button.x && x < m_button.x + kButtonWidth && y >= m_button.y &&
+               y < m_button.y + kButtonHeight;
     }
 
     // True when the event closes the box.
@@ -216,8 +219,7 @@ private:
             Paint();
             return OnButton(event.xbutton.x, event.xbutton.y);
         }
-        case ClientMessage:
-            return static_cast<Atom>(event.xclient.data.l[0]) == m_deleteWindow;
+        case ClientMessage: return static_cast<Atom>(event.xclient.data.l[0]) == m_deleteWindow;
         default: return false;
         }
     }
@@ -230,13 +232,15 @@ private:
         XSetForeground(m_display, m_gc, m_ink);
         int baseline = kMargin + m_font->ascent;
         for (const std::string& line : m_lines) {
-            XDrawString(m_display, m_window, m_gc, m_textLeft, baseline, line.data(), static_cast<int>(line.size()));
+            XDrawString(m_display, m_window, m_gc, m_textLeft, baseline, line.data(),
+                        static_cast<int>(line.size()));
             baseline += m_lineHeight;
         }
         XSetForeground(m_display, m_gc, m_pressed ? m_pressedFace : m_face);
         XFillRectangle(m_display, m_window, m_gc, m_button.x, m_button.y, kButtonWidth, kButtonHeight);
         XSetForeground(m_display, m_gc, m_ink);
-        XDrawRectangle(m_display, m_window, m_gc, m_button.x, m_button.y, kButtonWidth - 1, kButtonHeight - 1);
+        XDrawRectangle(m_display, m_window, m_gc, m_button.x, m_button.y, kButtonWidth - 1,
+                       kButtonHeight - 1);
         static const char kOk[] = "OK";
         const int okWidth = XTextWidth(m_font, kOk, 2);
         XDrawString(m_display, m_window, m_gc, m_button.x + (kButtonWidth - okWidth) / 2,

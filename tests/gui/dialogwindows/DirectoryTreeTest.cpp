@@ -129,9 +129,11 @@ TEST_F(DirectoryTree, AFavouriteWithANonUtf8ByteNamesTheSameFolderAfterReading) 
     EXPECT_TRUE(tree.OpenFavourite(favourites, stored[0]));
     EXPECT_EQ(ToHostPath(tree.GetCurrentFolder()), (root / "loops" / name).string());
 
-    const std::string command = "python3 -c \"import sys, xml.etree.ElementTree as e; "
-                                "sys.stdout.buffer.write('|'.join(p.text.strip() for p in e.parse(sys.argv[1]).getroot()"
-                                ".iter('Path')).encode())\" '" + file.string() + "'";
+    const std::string command =
+        "python3 -c \"import sys, xml.etree.ElementTree as e; "
+        "sys.stdout.buffer.write('|'.join(p.text.strip() for p in e.parse(sys.argv[1]).getroot()"
+        ".iter('Path')).encode())\" '" +
+        file.string() + "'";
     std::string read;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[512];

@@ -711,7 +711,8 @@ TEST_F(DisplayTest, ThePlainMessageBoxShowsOnTheDisplayUntilItsButtonIsClicked) 
     kwtest::ScreenPicture picture;
     std::thread user([&] {
         for (int i = 0; i < 500 && id.empty(); ++i) {
-            std::istringstream found(server->Capture("xdotool search --onlyvisible --name '^Error$' 2>/dev/null"));
+            std::istringstream found(
+                server->Capture("xdotool search --onlyvisible --name '^Error$' 2>/dev/null"));
             found >> id;
             if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -730,7 +731,8 @@ TEST_F(DisplayTest, ThePlainMessageBoxShowsOnTheDisplayUntilItsButtonIsClicked) 
                     std::to_string(height - 29) + " click 1");
     });
     testing::internal::CaptureStderr();
-    windows->ShowErrorMessageBox(YString("Sorry, your system is out of resources.\n\nInformation: Could not create a window."));
+    windows->ShowErrorMessageBox(
+        YString("Sorry, your system is out of resources.\n\nInformation: Could not create a window."));
     const std::string printed = testing::internal::GetCapturedStderr();
     user.join();
     ASSERT_FALSE(id.empty()) << "no box on the display";

@@ -96,7 +96,8 @@ YString StoredPath(YXMLItem& item) {
     static const YHashedString kBytes(kBytesName);
     if (const YXMLAttributeNode* node = item.FindAttribute(kBytes)) {
         YString exact;
-        if (PathFromBytesText(node->GetValueText(), exact) && Units(ReadableForm(exact)) == Units(value)) return exact;
+        if (PathFromBytesText(node->GetValueText(), exact) && Units(ReadableForm(exact)) == Units(value))
+            return exact;
     }
     return value;
 }
@@ -144,7 +145,8 @@ std::vector<YString> YFavouriteFolders::Read(YControl* parent, bool& readable) c
         return paths;
     }
     for (YXMLItem* item = document.GetFirstSubItem(); item; item = item->GetNext())
-        if (item->GetName().CompareNoCase(YString::FromCString(kPathName)) == 0) paths.push_back(StoredPath(*item));
+        if (item->GetName().CompareNoCase(YString::FromCString(kPathName)) == 0)
+            paths.push_back(StoredPath(*item));
     return paths;
 }
 
