@@ -227,7 +227,8 @@ TEST_F(OfflineDataTest, AChosenAddonThatCannotBeFetchedEndsThePreparationAsCance
 
     for (int step = 0; step < 40 && online.app.offlineJobKind.load() != 0; ++step) online.app.RunNextJob();
     EXPECT_EQ(online.app.offlineJobKind.load(), 0);
-    EXPECT_TRUE(online.app.HasLine("  info : Download of Gone failed 5 times, the request has been stopped."));
+    EXPECT_TRUE(
+        online.app.HasLine("  info : Download of Gone failed 5 times, the request has been stopped."));
     EXPECT_TRUE(online.app.HasLine("  info : Download of offline installation data was cancelled."));
     EXPECT_TRUE(gone.IsInstall());
     EXPECT_FALSE(gone.IsDownloadPending());
