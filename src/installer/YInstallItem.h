@@ -60,7 +60,6 @@ public:
     }
     // After its downloads failed too often in a row, a due update is no longer fetched by itself in
     // this run; the next start, or queuing the item, tries it again.
-    bool IsUpdateGivenUp() const { return m_updateGivenUp != 0; }
     void GiveUpUpdate() { m_updateGivenUp = 1; }
     bool IsDownloading() const { return m_downloading != 0; }
     void SetDownloading(bool value) { m_downloading = value ? 1 : 0; }
