@@ -49,7 +49,7 @@ YXMLItem* YInstallItem::FindNextVersionNode() const {
 
 bool YInstallItem::IsDownloadPending() {
     if (!m_install) return true;
-    if (m_installed && m_installedVersion < m_latestVersion) return true;
+    if (m_installed && m_installedVersion < m_latestVersion && !m_updateGivenUp) return true;
     if (!m_queued) return false;
     return !m_installed && !m_owner->IsInstallRunning();
 }
@@ -97,6 +97,7 @@ void YInstallItem::MarkInstalled() {
     m_installedVersion = m_fetchedVersion ? VersionOf(*m_fetchedVersion) : 1;
     m_queued = 0;
     m_freshDownload = 0;
+    m_updateGivenUp = 0;
 }
 
 void YInstallItem::UpdateStateTexts() {

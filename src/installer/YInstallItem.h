@@ -53,7 +53,14 @@ public:
     YStringArray& GetComponents() { return m_components; }
 
     bool IsQueued() const { return m_queued != 0; }
-    void SetQueued(bool value) { m_queued = value ? 1 : 0; }
+    // Queuing the item again is a new request: an update that was given up is tried again.
+    void SetQueued(bool value) {
+        m_queued = value ? 1 : 0;
+        if (value) m_updateGivenUp = 0;
+    }
+    // After its downloads failed too often in a row, a due update is no longer fetched by itself in
+    // this run; the next start, or queuing the item, tries it again.
+    void GiveUpUpdate() { m_updateGivenUp = 1; }
     bool IsDownloading() const { return m_downloading != 0; }
     void SetDownloading(bool value) { m_downloading = value ? 1 : 0; }
     bool IsInstalled() const { return m_installed != 0; }
@@ -109,6 +116,7 @@ protected:
     std::atomic<uint8_t> m_downloaded{0};
     std::atomic<uint8_t> m_freshDownload{0};
     std::atomic<uint8_t> m_heldQueue{0};
+    std::atomic<uint8_t> m_updateGivenUp{0};
     int32_t m_installedVersion = 1;
     int32_t m_latestVersion = 1;
     YString m_localFilePath;

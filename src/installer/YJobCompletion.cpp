@@ -57,6 +57,11 @@ void YKestrawinEngine::InitializePkgsProgress(bool offline, bool redownload) {
         const float ratio = count > 0 ? static_cast<float>(downloaded) / count : 0.0f;
         span = 0.7f - std::clamp(ratio, 0.0f, 0.7f);
     }
+    // The shares follow the order the downloads take, the kernel package last, so the bar only
+    // moves forwards whatever place the definition gives the kernel package; its end is also where
+    // the installation goes on from.
+    std::stable_partition(taken.begin(), taken.end(),
+                          [](const YPackageItem* package) { return !package->IsKernel(); });
     // Packages that are all of size 0 share the bar equally.
     float position = 0;
     for (YPackageItem* package : taken) {

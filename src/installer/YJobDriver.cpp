@@ -114,7 +114,7 @@ void YKestrawinEngine::RunDownloadJob(YInstallItem& item) {
         // attempt count ends the request.
         WriteLogLine(Cat("\nSTARTING DOWNLOAD FOR ITEM ", item.GetName()));
         SetStatusInfo("No download service is available.", 0);
-        NoteDownloadAttempt(item, 0);
+        NoteDownloadAttempt(item, 0, false);
         return;
     }
     const YDownloadResult result = m_jobServices->DownloadItem(item);
@@ -131,7 +131,7 @@ void YKestrawinEngine::RunDownloadJob(YInstallItem& item) {
         break;
     case YDownloadResult::kIncomplete: break;
     }
-    NoteDownloadAttempt(item, result.newBlocks);
+    NoteDownloadAttempt(item, result.newBlocks, result.outcome != YDownloadResult::kIncomplete);
 }
 
 bool YKestrawinEngine::NextStepIsPackageDownload() {
@@ -184,9 +184,13 @@ YInstallItem* YKestrawinEngine::PickInstallItem() {
     return kernel;
 }
 
-void YKestrawinEngine::NoteDownloadAttempt(YInstallItem& item, int32_t newBlocks) {
+void YKestrawinEngine::NoteDownloadAttempt(YInstallItem& item, int32_t newBlocks, bool complete) {
     if (IsWorkerStopRequested() || (offlineCancel.load() & 1)) return;
-    const bool failed = item.IsQueued() && !item.HasDownloadedFlag();
+    // An addon can be wanted without its queued flag (a due update, a fetch for the offline data).
+    const bool wanted = item.IsPackage() ? item.IsQueued() : item.IsDownloadPending();
+    // The downloaded flag can stand from an earlier version of the same addon: an attempt that
+    // did not complete has failed whatever it says.
+    const bool failed = wanted && (!complete || !item.HasDownloadedFlag());
     // An attempt that verified new blocks is not failing, however it ended (a server that stalls
     // now and then still delivers the whole file): the next attempt follows at once and the
     // count of failed attempts starts again.
@@ -219,17 +223,41 @@ void YKestrawinEngine::NoteDownloadAttempt(YInstallItem& item, int32_t newBlocks
     if (item.IsPackage()) {
         AbandonRequest(reason);
     } else {
-        // An addon is a request of its own: only it leaves the queue. Its install mark stays: an
-        // addon without it is a fetch for the offline data, which counts as pending whatever else.
-        {
-            YLockGuard guard(&m_itemListLock);
-            item.SetDownloading(false);
-            item.SetQueued(false);
-            item.UpdateStateTexts();
-        }
-        WriteLogLine(Cat("  ", reason));
-        SetStatusInfo(reason, 0);
+        GiveUpAddon(item, reason);
     }
+}
+
+void YKestrawinEngine::GiveUpAddon(YInstallItem& item, const YString& reason) {
+    // An addon is a request of its own: only it leaves the queue, and it must stop counting as
+    // pending in every form, or the driver would pick it again at once. A fetch for the offline
+    // data cannot be completed without it: every such fetch ends and the preparation is cancelled,
+    // so no folder is written that lacks the addon. A due update waits for the next start.
+    bool offlineFetch = false;
+    {
+        YLockGuard guard(&m_itemListLock);
+        if (!item.IsInstall()) {
+            offlineFetch = true;
+            for (YInstallItem* addon : m_addonItems) {
+                if (addon->IsInstall()) continue;
+                addon->SetQueued(false);
+                addon->SetDownloading(false);
+                addon->SetInstall(true);
+                addon->SetOfflineVersionNode(nullptr);
+                addon->UpdateStateTexts();
+            }
+            item.SetInstall(true);
+            item.SetOfflineVersionNode(nullptr);
+        } else if (item.IsInstalled()) {
+            item.GiveUpUpdate();
+        }
+        item.SetDownloading(false);
+        item.SetQueued(false);
+        item.UpdateStateTexts();
+    }
+    WriteLogLine(Cat("  ", reason));
+    SetStatusInfo(reason, 0);
+    // The driver's next step ends the preparation as it ends a cancelled one.
+    if (offlineFetch && offlineJobKind.load() != 0) offlineCancel.exchange(1);
 }
 
 void YKestrawinEngine::EndOfflineJob() {

@@ -252,8 +252,8 @@ public:
     const YString& GetOfflineFolder() const { return m_offlineFolder; }
     void SetOfflineFolder(const YString& folder) { m_offlineFolder = folder; }
 
-    const YStringArray& GetMacroNames() const { return m_macroNames; }
-    const YStringArray& GetMacroValues() const { return m_macroValues; }
+    const YStringArray& GetPathMacroNames() const { return m_pathMacroNames; }
+    const YStringArray& GetPathMacroValues() const { return m_pathMacroValues; }
 
     // Job formats, set by the request that starts a job.
     void SetJobFormats(bool vst, bool vst3, bool aax) {
@@ -370,8 +370,8 @@ protected:
     YString m_downloadFolder;
     YString m_offlineFolder;
 
-    YStringArray m_macroNames;
-    YStringArray m_macroValues;
+    YStringArray m_pathMacroNames;
+    YStringArray m_pathMacroValues;
 
     uint8_t m_jobVST = 0;
     uint8_t m_jobVST3 = 0;
@@ -405,8 +405,11 @@ private:
     YInstallItem* PickInstallItem();
     bool RunAddonStep();
     void EndOfflineJob();
-    // Counts a failed attempt without progress towards the cap and sets its back-off.
-    void NoteDownloadAttempt(YInstallItem& item, int32_t newBlocks);
+    // Counts a failed attempt without progress towards the cap and sets its back-off; complete
+    // when the file was handed on.
+    void NoteDownloadAttempt(YInstallItem& item, int32_t newBlocks, bool complete);
+    // Takes an addon whose downloads keep failing out of every kind of pending download.
+    void GiveUpAddon(YInstallItem& item, const YString& reason);
     // After a request stopped halfway (item-list lock held): a package whose state document is
     // gone counts as not installed, and a plug-in counts as installed only while every package
     // its installation would queue is installed, so a later install repairs what is missing.

@@ -42,7 +42,7 @@ void YKestrawinEngine::UpdateSelectedComponentsAndPaths(YXMLItem& root, bool) {
     root.GetAttributeText(name, "name", YString());
     const auto expanded = [this](YXMLItem& item) {
         YString destination = item.GetRequiredAttribute("destination").ToText();
-        ReplaceMacros(destination, m_macroNames, m_macroValues);
+        ReplaceMacros(destination, m_pathMacroNames, m_pathMacroValues);
         return destination;
     };
     if (FindAsciiNoCase(name, "Plugins", 0) < 0) {

@@ -1,6 +1,7 @@
 #include "installer/YPathMacros.h"
 
 #include "core/YException.h"
+#include "core/YLockGuard.h"
 #include "core/format/YFormatter.h"
 #include "core/text/YPathText.h"
 #include "installer/InstallerText.h"
@@ -65,24 +66,26 @@ bool ReplaceFirst(YString& text, const YString& search, const YString& replaceme
 }
 
 void YKestrawinEngine::DefinePathMacro(const YString& name, const YString& value) {
-    m_macroNames.Add(Cat("{", name, "}"));
-    m_macroValues.Add(value);
+    m_pathMacroNames.Add(Cat("{", name, "}"));
+    m_pathMacroValues.Add(value);
 }
 
 void YKestrawinEngine::CreatePathMacros() {
-    m_macroNames = YStringArray();
-    m_macroValues = YStringArray();
+    WriteLogLine("Creating path macros");
+    m_pathMacroNames = YStringArray();
+    m_pathMacroValues = YStringArray();
+    static const YString kContext("Creating path macros");
     for (int32_t kind = 0; kind <= 20; ++kind) {
         const YString base(YString::FromCString(kFolderMacroNames[kind]));
-        try {
+        // A folder this host cannot resolve leaves its macros out (texts keep the names); any
+        // other failure is reported, and the next kind follows either way.
+        RunGuarded(kContext, [&] {
             YString folder = YModule::GetSpecialFolder(kind);
             DefinePathMacro(Cat(base, "32"), folder);
             folder.Replace(" (x86)", YString(), true);
             DefinePathMacro(base, folder);
             DefinePathMacro(Cat(base, "64"), folder);
-        } catch (const YException&) {
-            // A folder this host cannot resolve leaves its macros out; texts keep the names.
-        }
+        });
     }
     DefinePathMacro(".exe", ".exe");
 
@@ -100,7 +103,7 @@ void YKestrawinEngine::CreatePathMacros() {
             YString value = item->GetRequiredAttribute("default").ToText();
             const YString prefix = item->GetRequiredAttribute("defaultprefix").ToText();
             YString expanded = prefix;
-            ReplaceMacros(expanded, m_macroNames, m_macroValues);
+            ReplaceMacros(expanded, m_pathMacroNames, m_pathMacroValues);
             ReplaceFirst(value, prefix, expanded, false);
             const YString id = item->GetRequiredAttribute("id").ToText();
             if (EqualsNoCase(id, "destination"))

@@ -42,7 +42,8 @@ TEST(InstallerData, OnlineSourcesFallbacksAndFailures) {
     const std::string addonsCorrupt = "Downloaded list of available addons - PRODUCTSX.xml is corrupt.\r\n";
     const std::string databaseCorrupt = "Downloaded list of available packages - INSTALLERDATABASE.xml is corrupt.\r\n";
     const StartUpCase cases[] = {
-        {"all present", [](const std::string&, Sandbox&) {}, 0, {"Kestrawin is in ONLINE mode\r\n"}, {kFallbackLine}},
+        {"all present", [](const std::string&, Sandbox&) {}, 0,
+         {"Kestrawin is in ONLINE mode\r\n", "Creating path macros\r\n"}, {kFallbackLine}},
         {"binary definition unreadable",
          [](const std::string& d, Sandbox&) { WriteFile(d + "/YInstallerDefinition.ybx", "garbage"); }, 0,
          {kFallbackLine},

@@ -207,6 +207,37 @@ TEST_F(OfflineDataTest, ThePreparationFetchesTheChosenAddonThenThePackagesThenWr
     online.app.GetAddonItems().clear();
 }
 
+// A chosen addon that the server does not have ends the preparation once its fetches are used up:
+// cancelled, with no folder written, the addon an ordinary one again and the held one given back.
+TEST_F(OfflineDataTest, AChosenAddonThatCannotBeFetchedEndsThePreparationAsCancelled) {
+    YXMLItem list;
+    kwtest::ParseXML("<products><item name=\"Gone\" url=\"/download/addons/Gone.ygullwickpack\"/>"
+                     "<item name=\"Other\" url=\"/download/addons/Other.ygullwickpack\"/></products>",
+                     list);
+    YInstallItem gone(&online.app, list.GetFirstSubItem(), nullptr);
+    YInstallItem other(&online.app, list.GetLastSubItem(), nullptr);
+    online.app.GetAddonItems() = {&gone, &other};
+    other.SetQueued(true);
+    online.app.GetSelectedAddonNames().Add("Gone");
+    const std::string offline = temp / "prepared";
+    online.app.SetOfflineFolder(FromUtf8(offline));
+    online.app.answer = true;
+    online.app.OnDownloadOfflineInstallData();
+    ASSERT_EQ(online.app.offlineJobKind.load(), 1);
+
+    for (int step = 0; step < 40 && online.app.offlineJobKind.load() != 0; ++step) online.app.RunNextJob();
+    EXPECT_EQ(online.app.offlineJobKind.load(), 0);
+    EXPECT_TRUE(
+        online.app.HasLine("  info : Download of Gone failed 5 times, the request has been stopped."));
+    EXPECT_TRUE(online.app.HasLine("  info : Download of offline installation data was cancelled."));
+    EXPECT_TRUE(gone.IsInstall());
+    EXPECT_FALSE(gone.IsDownloadPending());
+    EXPECT_TRUE(other.IsQueued()); // given back
+    EXPECT_FALSE(fs::exists(offline + "/YINSTALLERDATABASE.ybx"));
+    for (const auto& item : online.app.GetInstallItems()) EXPECT_FALSE(item->IsQueued());
+    online.app.GetAddonItems().clear();
+}
+
 // A package the server no longer has ends its request on the worker; the preparation started
 // next must not be ended by the GUI thread's poll as that failed request.
 TEST_F(OfflineDataTest, APreparationStartedAfterAnAbandonedRequestIsNotEndedByTheNextPoll) {

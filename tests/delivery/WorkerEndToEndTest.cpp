@@ -7,6 +7,7 @@
 #include "support/EngineWait.h"
 #include "support/NginxServer.h"
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -22,6 +23,10 @@ public:
     void OnLogLine(const YString& line) override {
         std::lock_guard<std::mutex> guard(m_lock);
         lines.push_back(Utf8(line));
+    }
+    void OnStatusInfo(const YString&, bool hasProgress, double progress) override {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (hasProgress) progresses.push_back(progress);
     }
     void ShowInformation(const YString& message, const YString&) override {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -45,6 +50,7 @@ public:
     }
 
     std::vector<std::string> lines, informations;
+    std::vector<double> progresses;
     std::vector<std::unique_ptr<YPluginEntry>> m_plugins;
 
 private:
@@ -124,6 +130,14 @@ TEST(WorkerEndToEnd, RequestIsDownloadedVerifiedInstalledAndCompleted) {
         for (const auto& item : delivery.GetInstallItems())
             EXPECT_TRUE(item->IsInstalled()) << Utf8(item->GetName());
         EXPECT_TRUE(delivery.m_plugins[0]->IsInstalled());
+        // The kernel package comes first in the definition but is fetched last: the bar still
+        // only moves forwards between the request's start and its end (both reported as 0).
+        std::vector<double> moving;
+        for (double progress : delivery.progresses)
+            if (progress > 0) moving.push_back(progress);
+        ASSERT_GT(moving.size(), 3u);
+        EXPECT_TRUE(std::is_sorted(moving.begin(), moving.end())) << ::testing::PrintToString(moving);
+        EXPECT_NEAR(moving.back(), 1.0, 1e-6);
         EXPECT_TRUE(delivery.AreControlsEnabled());
         EXPECT_EQ(delivery.informations,
                   (std::vector<std::string>{"Install/change of selected plugins finished successfully."}));

@@ -188,6 +188,58 @@ TEST(JobDriver, AnAddonThatKeepsFailingLeavesTheQueue) {
     EXPECT_EQ(engine.downloadAttempts, YKestrawinEngine::kMaxDownloadAttempts);
 }
 
+// The two forms of an addon that count as pending without its queued flag end the same way: a due
+// update of an installed addon, and a fetch for the offline data, which takes the whole
+// preparation with it (ended as cancelled, the held addon given back) instead of writing a folder
+// without the addon.
+TEST(JobDriver, AnUpdateOrOfflineFetchThatKeepsFailingIsNotFetchedAgain) {
+    for (const bool offline : {false, true}) {
+        JobEngine engine(TestWork());
+        YXMLItem list, state, heldState;
+        kwtest::ParseXML(R"(<products><item name="Pack" url="/download/Pack.yproduct">)"
+                         R"(<update version="2" url="/download/Pack_2.yproduct"/></item>)"
+                         R"(<item name="Held" url="/download/Held.yproduct"/></products>)",
+                         list);
+        kwtest::ParseXML(offline ? R"(<item/>)" : R"(<item Installed="1" Version="1"/>)", state);
+        YInstallItem addon(&engine, list.GetFirstSubItem(), &state);
+        YInstallItem held(&engine, list.GetLastSubItem(), &heldState);
+        engine.AddAddon(addon);
+        engine.AddAddon(held);
+        if (offline) {
+            addon.SetQueued(true);
+            addon.SetInstall(false);
+            held.SetHeldQueue(true);
+            engine.GetQueuedAddonNames().Add(FromUtf8("Pack"));
+            engine.offlineJobKind.store(1);
+        }
+        ASSERT_TRUE(addon.IsDownloadPending()) << offline;
+        engine.failDownloads = YKestrawinEngine::kMaxDownloadAttempts;
+        for (int i = 0; i < YKestrawinEngine::kMaxDownloadAttempts; ++i) engine.RunNextJob();
+        EXPECT_TRUE(HasStatus(engine, "Download of Pack failed 5 times, the request has been stopped."))
+            << offline;
+        EXPECT_FALSE(addon.IsDownloadPending()) << offline;
+        EXPECT_FALSE(addon.IsQueued()) << offline;
+        EXPECT_TRUE(addon.IsInstall()) << offline;
+        EXPECT_EQ(ToUtf8(addon.GetStatusText()), offline ? "" : "Installed version 1") << offline;
+
+        engine.RunNextJob();
+        engine.RunNextJob();
+        EXPECT_EQ(engine.downloadAttempts, YKestrawinEngine::kMaxDownloadAttempts + (offline ? 1 : 0))
+            << offline;
+        if (offline) {
+            EXPECT_TRUE(HasStatus(engine, "Download of offline installation data was cancelled."));
+            EXPECT_EQ(engine.offlineCopies, 0);
+            EXPECT_EQ(engine.offlineJobKind.load(), 0);
+            EXPECT_EQ(engine.offlineCancel.load(), 0);
+            EXPECT_EQ(engine.downloads, (std::vector<std::string>{"Held"}));
+        } else {
+            // Queued again, the update is tried again.
+            addon.SetQueued(true);
+            EXPECT_TRUE(addon.IsDownloadPending());
+        }
+    }
+}
+
 TEST(JobDriver, AttemptsThatVerifyNewBlocksNeverEndTheRequest) {
     JobEngine engine(TestWork());
     engine.AddPackage(YPackageItem::kKernelName, 1, "global");

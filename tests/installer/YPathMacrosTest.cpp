@@ -13,7 +13,7 @@ namespace {
 
 std::string Expand(const YKestrawinEngine& engine, const std::string& text, int* count = nullptr) {
     YString value = FromUtf8(text);
-    const int32_t replaced = ReplaceMacros(value, engine.GetMacroNames(), engine.GetMacroValues());
+    const int32_t replaced = ReplaceMacros(value, engine.GetPathMacroNames(), engine.GetPathMacroValues());
     if (count) *count = replaced;
     return ToUtf8(value);
 }
@@ -34,6 +34,7 @@ TEST(PathMacros, SetOrderAndExpansion) {
         YDialogPresenterScope scope(presenter);
         engine.CreatePathMacros();
     }
+    EXPECT_TRUE(engine.Logged("Creating path macros"));
     // Each folder's three forms name the same folder; the entries that do not apply or are broken
     // define nothing.
     for (const char* base : {"data", "userdata", "temp", "programfiles"}) {

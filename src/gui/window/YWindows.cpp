@@ -49,9 +49,20 @@ void YWindows::ShowErrorMessageBox(const YString& text) {
         m_errorObserver(text);
         return;
     }
-    // No message box exists without a display; the text goes to the error output instead.
     YBuffer utf8 = EncodeUTF8(text, true);
-    std::fprintf(stderr, "%s\n", reinterpret_cast<const char*>(utf8.GetData()));
+    const char* bytes = reinterpret_cast<const char*>(utf8.GetData());
+    bool shown = false;
+    {
+        // Cleared however the box ends.
+        struct OpenFlag {
+            YWindows& windows;
+            explicit OpenFlag(YWindows& w) : windows(w) { windows.SetPlainMessageBoxOpen(true); }
+            ~OpenFlag() { windows.SetPlainMessageBoxOpen(false); }
+        } open(*this);
+        shown = platform::window::ShowMessageBox("Error", bytes);
+    }
+    // No message box exists without a display; the text goes to the error output instead.
+    if (!shown) std::fprintf(stderr, "%s\n", bytes);
 }
 
 YWindows* GetWindows() { return g_windows; }

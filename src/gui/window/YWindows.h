@@ -83,7 +83,9 @@ public:
     YSharedStyle* MakeStyleUnique(YSharedStyle* style);
     std::vector<YSharedStyle*> GetStyleList();
 
-    // Shows a text in the plain system message box. Tests replace the box by an observer.
+    // Shows a text in the plain system message box of the display, titled "Error", and returns when
+    // it is closed; the ticks stay idle meanwhile. Without a display that can show one, the text
+    // goes to the error output. Tests replace the box by an observer.
     void ShowErrorMessageBox(const YString& text);
     using ErrorMessageObserver = void (*)(const YString& text);
     void SetErrorMessageObserverForTesting(ErrorMessageObserver observer) { m_errorObserver = observer; }
@@ -111,7 +113,8 @@ public:
     void RemoveFromInvalidationQueue(YControl* control);
     size_t CountQueuedInvalidations();
     // While the plain system message box runs its own loop, ticks do nothing.
-    void SetPlainMessageBoxOpen(bool open) { m_plainMessageBoxOpen = open; }
+    void SetPlainMessageBoxOpen(bool open) { m_plainMessageBoxOpen.store(open); }
+    bool IsPlainMessageBoxOpen() const { return m_plainMessageBoxOpen.load(); }
 
     // The cursor every control shows instead of its own: -1 none, 1 busy. Calls do not nest.
     void BeginBusyCursor();
@@ -125,7 +128,7 @@ private:
     std::unique_ptr<TickTimer> m_tick;
     YCriticalSection m_invalidationLock;
     std::vector<YControl*> m_invalidationQueue;
-    bool m_plainMessageBoxOpen = false;
+    std::atomic<bool> m_plainMessageBoxOpen{false};
     int32_t m_forcedCursor = -1;
 
     std::unique_ptr<YWin32WindowSystem> m_backEnd;

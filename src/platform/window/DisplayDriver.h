@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform::window {
@@ -66,6 +67,9 @@ public:
     virtual bool ReadClipboardText(std::string& text) = 0;
     // The monitors of the display, the primary one marked.
     virtual std::vector<Monitor> QueryMonitors() = 0;
+    // Shows the text (UTF-8) in the display's plain message box and returns when it is closed;
+    // false when the display can show none.
+    virtual bool ShowMessageBox(const std::string& /*title*/, const std::string& /*text*/) { return false; }
 };
 
 } // namespace platform::window

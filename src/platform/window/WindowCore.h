@@ -175,6 +175,9 @@ void AdvanceManualClock(uint32_t milliseconds);
 void InstallDriver(std::shared_ptr<DisplayDriver> driver);
 void RemoveDriver();
 bool HasDriver();
+// The driver's plain message box (DisplayDriver::ShowMessageBox); false without a driver or when it
+// shows none.
+bool ShowMessageBox(const std::string& title, const std::string& text);
 uint64_t GetNativeId(Handle window);
 bool PutPixels(Handle window, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride);
 // The same for a block placed at (x, y) of the window's client area.

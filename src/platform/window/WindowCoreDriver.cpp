@@ -35,6 +35,17 @@ bool HasDriver() {
     return core.driver != nullptr;
 }
 
+bool ShowMessageBox(const std::string& title, const std::string& text) {
+    Core& core = TheCore();
+    std::shared_ptr<DisplayDriver> driver;
+    {
+        std::lock_guard lock(core.mutex);
+        driver = DriverLocked(core);
+    }
+    // Outside the lock: the box stays open until the user closes it.
+    return driver && driver->ShowMessageBox(title, text);
+}
+
 uint64_t GetNativeId(Handle window) { return ReadField(window, &WindowRecord::nativeId, 0); }
 
 bool PutPixels(Handle window, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride) {

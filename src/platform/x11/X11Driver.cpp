@@ -1,6 +1,7 @@
 #include "platform/x11/X11Driver.h"
 
 #include "platform/window/WindowCore.h"
+#include "platform/x11/X11MessageBox.h"
 #include "platform/x11/X11Selection.h"
 
 #include <X11/XKBlib.h>
@@ -1343,6 +1344,12 @@ int32_t X11Driver::CountErrors() const { return g_errors.load(); }
 bool X11Driver::IsLost() const { return m_state->lost.load(); }
 
 int32_t X11Driver::CountRunningReaders() { return g_runningReaders.load(); }
+
+bool X11Driver::ShowMessageBox(const std::string& title, const std::string& text) {
+    State& s = *m_state;
+    if (s.lost.load()) return false;
+    return platform::x11::ShowMessageBox(DisplayString(s.display), title, text);
+}
 
 bool ConnectDisplay() {
     std::shared_ptr<X11Driver> driver = X11Driver::Open(nullptr);

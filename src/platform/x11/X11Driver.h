@@ -40,6 +40,8 @@ public:
     void OfferClipboardText(const std::string& text) override;
     bool ReadClipboardText(std::string& text) override;
     std::vector<window::Monitor> QueryMonitors() override;
+    // On a connection of its own (X11MessageBox.h), beside the event reader of this one.
+    bool ShowMessageBox(const std::string& title, const std::string& text) override;
 
     // The two ways of putting a picture, for measuring them side by side.
     bool PutPixelsShared(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride);

@@ -4,6 +4,8 @@
 #include "DialogTestSupport.h"
 #include "PathText.h"
 
+#include "core/codecs/HostPath.h"
+
 #include "gui/dialogs/windows/files/YDirectoryTree.h"
 #include "gui/controls/YPopupMenu.h"
 #include "gui/dialogs/windows/files/YFavouriteFolders.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -95,6 +98,53 @@ TEST_F(DirectoryTree, FavouritesOfTheCurrentFolderAreStoredAndOpened) {
     EXPECT_TRUE(favourites.Load(nullptr).empty());
     EXPECT_EQ(::Narrow(script.GetRequests().back().message),
               "Directory '" + (root / "gone").string() + "' doesn't exist. Do you want to remove it from the favourites?");
+}
+
+// A folder whose name holds a byte that is no UTF-8 is kept as a favourite: it opens and removes
+// the same folder after a save and a load, and the file stays readable XML for another reader,
+// which sees the byte as U+FFFD.
+TEST_F(DirectoryTree, AFavouriteWithANonUtf8ByteNamesTheSameFolderAfterReading) {
+    const std::string name = "caf\xff";
+    fs::create_directories(root / "loops" / name);
+    YScriptedDialogPresenter script;
+    YDialogPresenterScope scope(script);
+    const fs::path file = root / "FavouritePaths.xml";
+    const YFavouriteFolders favourites(Y(file));
+    YDirectoryTree tree(&YControl::GetRoot(), YString("tree"), Y(root));
+    YTreeItem* loops = tree.GetRoot()->GetChild(1);
+    tree.ToggleOpen(loops);
+    ASSERT_EQ(loops->GetChildCount(), 1);
+    const YString folder = tree.GetSelectedPath(YDirectoryTree::NodeOf(loops->GetChild(0)));
+    ASSERT_EQ(ToHostPath(folder), (root / "loops" / name).string());
+    ASSERT_TRUE(tree.SelectPath(folder, false));
+    ASSERT_TRUE(tree.AddCurrentToFavourites(favourites));
+    ASSERT_TRUE(favourites.Add(nullptr, Y(root / "kits")));
+
+    const std::vector<YString> stored = favourites.Load(nullptr);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(ToHostPath(stored[0]), (root / "loops" / name).string());
+    EXPECT_EQ(ToHostPath(stored[1]), (root / "kits").string());
+    EXPECT_FALSE(tree.AddCurrentToFavourites(favourites)) << "found as stored already";
+    ASSERT_TRUE(tree.SelectPath(Y(root / "kits"), false));
+    EXPECT_TRUE(tree.OpenFavourite(favourites, stored[0]));
+    EXPECT_EQ(ToHostPath(tree.GetCurrentFolder()), (root / "loops" / name).string());
+
+    const std::string command =
+        "python3 -c \"import sys, xml.etree.ElementTree as e; "
+        "sys.stdout.buffer.write('|'.join(p.text.strip() for p in e.parse(sys.argv[1]).getroot()"
+        ".iter('Path')).encode())\" '" +
+        file.string() + "'";
+    std::string read;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) read.append(buffer, n);
+        pclose(pipe);
+    }
+    EXPECT_EQ(read, (root / "loops").string() + "/caf\xef\xbf\xbd|" + (root / "kits").string());
+
+    EXPECT_TRUE(tree.RemoveCurrentFromFavourites(favourites));
+    ASSERT_EQ(favourites.Load(nullptr).size(), 1u);
+    EXPECT_EQ(ToHostPath(favourites.Load(nullptr)[0]), (root / "kits").string());
 }
 
 TEST_F(DirectoryTree, FoldersAreCreatedRenamedAndDeletedAfterAsking) {

@@ -6,6 +6,7 @@
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/window/YWindowCursors.h"
 #include "platform/x11/X11Driver.h"
+#include "support/ScreenPictures.h"
 #include "support/X11DesktopPeer.h"
 #include "support/XvfbServer.h"
 
@@ -698,5 +699,60 @@ TEST_F(DisplayTest, HidingTheWindowWithTheKeysHandsThemToTheWindowBelow) {
     ASSERT_FALSE(main->received.empty());
     EXPECT_EQ(main->received.back().type, YControlMessage::kFocus);
     EXPECT_EQ(main->received.back().focus, 0);
+}
+
+// The plain message box opens on the display as a window of its own, titled "Error", with its
+// warning sign and text, keeps the ticks idle while it is open, and returns once its button is
+// clicked; the text then goes nowhere else. Without a display it goes to the error output.
+TEST_F(DisplayTest, ThePlainMessageBoxShowsOnTheDisplayUntilItsButtonIsClicked) {
+    windows->SetErrorMessageObserverForTesting(nullptr);
+    bool openWhileShown = false;
+    std::string id;
+    kwtest::ScreenPicture picture;
+    std::thread user([&] {
+        for (int i = 0; i < 500 && id.empty(); ++i) {
+            std::istringstream found(
+                server->Capture("xdotool search --onlyvisible --name '^Error$' 2>/dev/null"));
+            found >> id;
+            if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (id.empty()) return;
+        openWhileShown = windows->IsPlainMessageBoxOpen();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // its first paint
+        picture = kwtest::ParseXwd(server->Capture("xwd -silent -id " + id));
+        int width = 0, height = 0;
+        std::istringstream shell(server->Capture("xdotool getwindowgeometry --shell " + id));
+        for (std::string line; std::getline(shell, line);) {
+            if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
+            if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
+        }
+        // The button sits in the middle of the bottom row.
+        server->Run("xdotool mousemove --window " + id + " " + std::to_string(width / 2) + " " +
+                    std::to_string(height - 29) + " click 1");
+    });
+    testing::internal::CaptureStderr();
+    windows->ShowErrorMessageBox(
+        YString("Sorry, your system is out of resources.\n\nInformation: Could not create a window."));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    user.join();
+    ASSERT_FALSE(id.empty()) << "no box on the display";
+    EXPECT_TRUE(openWhileShown);
+    EXPECT_FALSE(windows->IsPlainMessageBoxOpen());
+    EXPECT_EQ(printed, "");
+    ASSERT_GT(picture.width, 200);
+    size_t face = 0, ink = 0, sign = 0;
+    for (uint32_t pixel : picture.pixels) {
+        face += pixel == 0xF0F0F0;
+        ink += pixel == 0x000000;
+        sign += pixel == 0xFFC800;
+    }
+    EXPECT_GT(face, picture.pixels.size() / 2);
+    EXPECT_GT(ink, 200u) << "the text and the button are drawn";
+    EXPECT_GT(sign, 100u) << "the warning sign is drawn";
+
+    pw::RemoveDriver();
+    testing::internal::CaptureStderr();
+    windows->ShowErrorMessageBox(YString("No display."));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "No display.\n");
 }
 } // namespace
