@@ -365,6 +365,12 @@ YString YControl::GetContextHelpText() const {
     return {};
 }
 
+YString YControl::GetNearestHelpText() const {
+    for (const YControl* c = this; c && !c->m_isRoot; c = c->m_parent)
+        if (!c->useParentHelp && !c->m_helpText.IsEmpty()) return c->m_helpText;
+    return {};
+}
+
 namespace {
 void AppendHelpLine(YString& text, const YString& line) {
     if (line.IsEmpty()) return;

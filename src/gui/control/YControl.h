@@ -287,6 +287,10 @@ public:
     // The text F1 shows: the help of the control, or of the nearest ancestor when it has none or
     // uses its parent's, followed by what that control gathers from its help-transparent children.
     YString GetContextHelpText() const;
+    // The help text of the control or of the nearest ancestor with one, nothing gathered: a control
+    // offers "Help" in its context menu only when this is not empty, so a right click inside a
+    // gathering container keeps its own meaning.
+    YString GetNearestHelpText() const;
     // The control's own help, then the help texts of its visible children that take part, and of
     // their children through the help-transparent ones: one line each.
     YString GatherHelpText() const;
