@@ -213,8 +213,10 @@ void YAddonsTab::BuildRow(YXMLItem& element, int32_t index) {
 
     row.button = AddButton(panel, YString(), "Download & Install", kDownloadInstallHelp,
                            [this](YControl& sender) { OnDownloadInstall(GetRowIndex(sender)); });
-    // Every row's button answers F1 with its help; the documentation describes it once.
+    // Every row's button answers F1 with its help; the documentation and the help gathered by the
+    // rows' containers describe it once.
     row.button->documented = index == 0;
+    row.button->includeInParentHelp = index == 0;
     row.button->minClientSize.height = 20;
     row.button->layoutRatioX = 80;
     row.button->layoutBorderX = 4;

@@ -94,7 +94,7 @@ void YEnvelopeGraphMenu::Build(bool insert) {
     auto kind = std::make_unique<YEnvelopeKindValue>(envelope->kind);
     modeSelector = new YItemSelector(this, YString("Mode"), new YSelectorValueAdapter(std::move(kind)), true, true);
     AddLabelToLayout(YSharedText("Mode", 0), modeSelector);
-    modeSelector->styleVariant = 4;
+    modeSelector->SetStyleVariant(4);
     modeSelector->GetNotifyEvent(kOnChange).Add([this](YControl&) { OnGlobalChange(); });
     BuildSwitches();
     BuildButtons(insert);
@@ -171,7 +171,7 @@ void YEnvelopeGraphMenu::BuildButtons(bool insert) {
     if (insert) {
         YButton* b = AddButton(this, "Insert", "Insert points",
                                "<name>Insert point</name> button creates a point at mouse position.", nullptr);
-        b->styleVariant = 4;
+        b->SetStyleVariant(4);
         b->modalValue = kModalInsert;
         b->Enable(envelope->GetCount() < envelopeGraph->maximumPointCount);
         row2->AddChild(b);
@@ -179,12 +179,12 @@ void YEnvelopeGraphMenu::BuildButtons(bool insert) {
     YButton* steps = AddButton(this, "StepSequencer", "Step sequencer",
                                "<name>Step sequencer</name> button generates the envelope from step sequencer.",
                                &YEnvelopeGraphMenu::OnStepSequencer);
-    steps->styleVariant = 4;
+    steps->SetStyleVariant(4);
     row2->AddChild(steps);
     if (n >= 1) {
         YButton* clear = AddButton(this, "", "Clear points", "<name>Clear points</name> button deletes all points.",
                                    nullptr);
-        clear->styleVariant = 4;
+        clear->SetStyleVariant(4);
         clear->modalValue = kModalClear;
         clear->Enable(envelope->GetCount() > envelopeGraph->minimumPointCount);
         row2->AddChild(clear);

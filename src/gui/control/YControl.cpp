@@ -354,9 +354,49 @@ void YControl::SetHelpText(const YString& text) {
 YString YControl::GetContextHelpText() const {
     for (const YControl* c = this; c && !c->m_isRoot; c = c->m_parent) {
         if (c->useParentHelp) continue;
-        if (!c->m_helpText.IsEmpty()) return c->m_helpText;
+        // A help-transparent container speaks for the controls inside it even without help of its own.
+        if (c->helpTransparent) {
+            YString gathered = c->GatherHelpText();
+            if (!gathered.IsEmpty()) return gathered;
+        } else if (!c->m_helpText.IsEmpty()) {
+            return c->m_helpText;
+        }
     }
     return {};
+}
+
+YString YControl::GetNearestHelpText() const {
+    for (const YControl* c = this; c && !c->m_isRoot; c = c->m_parent)
+        if (!c->useParentHelp && !c->m_helpText.IsEmpty()) return c->m_helpText;
+    return {};
+}
+
+namespace {
+void AppendHelpLine(YString& text, const YString& line) {
+    if (line.IsEmpty()) return;
+    if (!text.IsEmpty()) text.Append(u'\n');
+    text.Append(line);
+}
+
+void GatherChildrenHelp(const std::vector<YControl*>& children, YString& text) {
+    for (const YControl* child : children) {
+        if (!child->IsVisible() || !child->includeInParentHelp) continue;
+        AppendHelpLine(text, child->GetHelpText());
+        if (child->helpTransparent) GatherChildrenHelp(child->GetChildren(), text);
+    }
+}
+} // namespace
+
+YString YControl::GatherHelpText() const {
+    YString text = m_helpText;
+    GatherChildrenHelp(m_children, text);
+    return text;
+}
+
+void YControl::SetStyleVariant(int32_t variant) {
+    if (styleVariant == variant) return;
+    styleVariant = variant;
+    Invalidate();
 }
 
 void YControl::ExecuteOnChange() {
@@ -528,6 +568,24 @@ int32_t YControl::ExecuteModal() {
     HideWindow();
     m_open = false;
     return result;
+}
+
+void YControl::FlushMessagesOfThisWindow() {
+    YControl* window = m_window ? m_window : this;
+    YWin32WindowSystem* backEnd = WindowBackEnd();
+    if (!backEnd || !window->m_hasNativeWindow) return;
+    // The window stands as the innermost modal one only while the pump runs, whatever a handler
+    // throws.
+    struct ModalScope {
+        explicit ModalScope(YControl* w) : window(w) { ModalStack().push_back(w); }
+        ~ModalScope() {
+            auto& stack = ModalStack();
+            const auto at = std::find(stack.rbegin(), stack.rend(), window);
+            if (at != stack.rend()) stack.erase(std::next(at).base());
+        }
+        YControl* window;
+    } scope(window);
+    backEnd->ProcessMessages();
 }
 
 void YControl::ShowModeless() {

@@ -181,6 +181,17 @@ public:
     // The caption panel marks itself: the style leaves its inversion alone.
     bool captionPanelMark = false;
     bool plastic = false;
+    // A plastic control whose height follows its text at the width the layout gives it: its minimal
+    // height is measured at that width, so the window grows until the whole text fits.
+    bool plasticAdaptSize = false;
+    // The control's content (a caption, a picture) decides its minimal size; cleared, only the
+    // minimal client size does.
+    bool autoDetectMinimalSize = true;
+    // Help: a help-transparent container adds the help texts of its visible children to the help
+    // shown for it and for its parent; a child that clears includeInParentHelp is left out of what
+    // its parents gather (rows that repeat one button keep only the first).
+    bool helpTransparent = false;
+    bool includeInParentHelp = true;
     bool collapsable = false;
     bool enableSaveState = false;
     // The control's state includes its named children's states; a window that keeps only its own
@@ -220,7 +231,9 @@ public:
     // control's own inversion while an item is pressed or selected; the style answers their XOR.
     bool invertedContent = false;
     bool forcedInversion = false;
+    // The look the style paints the control's element in (the menus' large buttons take 4).
     int32_t styleVariant = 0;
+    void SetStyleVariant(int32_t variant);
     uint8_t captionButtons = 31;
 
     // --- Geometry (control coordinates: (0, 0) is the control's top-left) ---
@@ -271,9 +284,16 @@ public:
     void SetCaptionText(const YSharedText& text);
     const YString& GetHelpText() const { return m_helpText; }
     void SetHelpText(const YString& text);
-    // The text F1 shows: the control's own help, the parent's when it uses it, else the nearest
-    // ancestor's.
+    // The text F1 shows: the help of the control, or of the nearest ancestor when it has none or
+    // uses its parent's, followed by what that control gathers from its help-transparent children.
     YString GetContextHelpText() const;
+    // The help text of the control or of the nearest ancestor with one, nothing gathered: a control
+    // offers "Help" in its context menu only when this is not empty, so a right click inside a
+    // gathering container keeps its own meaning.
+    YString GetNearestHelpText() const;
+    // The control's own help, then the help texts of its visible children that take part, and of
+    // their children through the help-transparent ones: one line each.
+    YString GatherHelpText() const;
 
     // --- Events ---
     YControlCallbacks& GetClickEvent(int32_t index) { return m_clickEvents[index]; }
@@ -469,6 +489,17 @@ public:
     // A top-level window: recomputes minimal sizes and lays out at the window's size.
     void LayoutWindow();
     void Relayout();
+    // Whether the control's window has had its first layout.
+    bool IsLaidOut() const { return (m_window ? m_window : this)->m_laidOut; }
+    // Once the window has been laid out: the control and its visible descendants are prepared for
+    // the style again, their minimal sizes dropped, and the window laid out for them.
+    void MarkForLayout();
+    // Measures the window's minimal sizes again, with its laid-out flag held clear meanwhile; with
+    // grow the window is made at least as large as the new minimum.
+    void RecomputeMinimalSize(bool grow);
+    // Dispatches what waits for the window system while a long operation holds the GUI thread, with
+    // this window as the modal one: the other windows take no input meanwhile.
+    void FlushMessagesOfThisWindow();
     // Holds the window's layout while many of its controls are shown or hidden: the relayouts they
     // ask for wait, and one runs when the last hold is released.
     void HoldLayout();
@@ -577,6 +608,9 @@ private:
     void FitSystemWindowToSize();
     // The height the control takes when its height does not stretch, at the width it was given.
     int32_t UnstretchedHeight(int32_t minimalHeight, int32_t width);
+    int32_t AdaptedPlasticHeight(int32_t minimalWidth);
+    // Whether a visible adapting text of the subtree was given another width than it was measured at.
+    bool AdaptedWidthChanged() const;
     void NotifyClosed();
 
     std::shared_ptr<char> m_alive = std::make_shared<char>(0);
@@ -604,6 +638,7 @@ private:
     YPoint m_screenPosition;
     YSize m_minimalSize;
     bool m_minimalValid = false;
+    int32_t m_adaptedWidth = 0;
     YString m_caption;
     YSharedText m_captionText;
     int32_t m_captionType = 0;

@@ -3,6 +3,7 @@
 
 #include "gui/control/YControl.h"
 
+#include "gui/control/YCaptionButton.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/control/YStyleBase.h"
 #include "gui/control/YStylePass.h"
@@ -25,11 +26,14 @@ YSize YControl::GetMinimalSize() {
     if (m_minimalValid) return m_minimalSize;
     GetStyle().PrepareControl(*this);
     YSize need = minClientSize;
-    int32_t contentWidth = 0;
-    int32_t contentHeight = 0;
-    GetContentSize(contentWidth, contentHeight);
-    need.width = std::max(need.width, contentWidth);
-    need.height = std::max(need.height, contentHeight);
+    if (autoDetectMinimalSize) {
+        int32_t contentWidth = 0;
+        int32_t contentHeight = 0;
+        GetContentSize(contentWidth, contentHeight);
+        need.width = std::max(need.width, contentWidth);
+        need.height = std::max(need.height, contentHeight);
+    }
+    if (plastic && plasticAdaptSize) need.height = std::max(need.height, AdaptedPlasticHeight(need.width));
     if (m_clientControl && m_clientControl->m_visible) {
         const YSize client = m_clientControl->GetMinimalSize();
         need.width = std::max(need.width, client.width + 2 * m_clientControl->GetBorderX());
@@ -62,6 +66,30 @@ YSize YControl::GetMinimalSize() {
     m_minimalSize = need;
     m_minimalValid = true;
     return need;
+}
+
+// The height of the text at the width the last layout gave the control, or at its minimal width
+// before it has one. The width is kept: a layout that gives another one measures again.
+int32_t YControl::AdaptedPlasticHeight(int32_t minimalWidth) {
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
+    GetStyle().GetFrameExtra(*this, frameWidth, frameHeight);
+    const int32_t given = m_size.width - frameWidth;
+    m_adaptedWidth = std::max(given > 0 ? given : minimalWidth, 1);
+    return ComputePlasticSize(false, m_adaptedWidth);
+}
+
+bool YControl::AdaptedWidthChanged() const {
+    if (!m_visible) return false;
+    if (plastic && plasticAdaptSize) {
+        int32_t frameWidth = 0;
+        int32_t frameHeight = 0;
+        GetStyle().GetFrameExtra(const_cast<YControl&>(*this), frameWidth, frameHeight);
+        if (std::max(m_size.width - frameWidth, 1) != m_adaptedWidth) return true;
+    }
+    for (const YControl* child : m_children)
+        if (child->AdaptedWidthChanged()) return true;
+    return false;
 }
 
 // A plastic control's height follows its text at the width it was given; others keep their minimum.
@@ -139,11 +167,20 @@ void YControl::LayoutChildren() {
 void YControl::LayoutWindow() {
     // Every control of the window asks for its style many times while it is measured and placed.
     const YStylePass pass(*this);
-    InvalidateMinimalSizes();
-    const YSize minimal = GetMinimalSize();
-    m_size.width = std::max(m_size.width, minimal.width);
-    m_size.height = std::max(m_size.height, minimal.height);
-    LayoutChildren();
+    // A text that adapts its height to its width is measured at the width it gets; when the layout
+    // gave another one, the window is measured and laid out once more at that width.
+    // Each round starts from the size the window had: a text measured at a narrower width first
+    // does not leave the window taller than it needs.
+    constexpr int32_t kAdaptPasses = 3;
+    const YSize start = m_size;
+    for (int32_t round = 0; round < kAdaptPasses; ++round) {
+        InvalidateMinimalSizes();
+        const YSize minimal = GetMinimalSize();
+        m_size.width = std::max(start.width, minimal.width);
+        m_size.height = std::max(start.height, minimal.height);
+        LayoutChildren();
+        if (!AdaptedWidthChanged()) break;
+    }
     m_laidOut = true;
     SetFullRepaint();
     Invalidate();
@@ -177,6 +214,39 @@ void YControl::Relayout() {
     // Nothing is laid out before the window's first layout.
     if (!window->m_laidOut) return;
     window->LayoutWindow();
+    if (window->m_hasNativeWindow) window->FitSystemWindowToSize();
+}
+
+void YControl::MarkForLayout() {
+    YControl* window = m_window;
+    if (!window || !window->m_laidOut) return;
+    std::vector<YControl*> stack{this};
+    while (!stack.empty()) {
+        YControl* control = stack.back();
+        stack.pop_back();
+        if (control != this && !control->m_visible) continue;
+        control->GetStyle().PrepareControl(*control);
+        for (const auto& record : std::vector<std::shared_ptr<YCaptionButton>>(control->m_captionButtonList))
+            record->UpdateStyle(*control);
+        control->m_minimalValid = false;
+        stack.insert(stack.end(), control->m_children.begin(), control->m_children.end());
+    }
+    Relayout();
+}
+
+void YControl::RecomputeMinimalSize(bool grow) {
+    YControl* window = m_window ? m_window : this;
+    const YStylePass pass(*window);
+    // Nothing lays the window out while it is measured (a control that asks for a relayout as it is
+    // prepared waits for the caller's).
+    const bool laidOut = window->m_laidOut;
+    window->m_laidOut = false;
+    window->InvalidateMinimalSizes();
+    const YSize minimal = window->GetMinimalSize();
+    window->m_laidOut = laidOut;
+    if (!grow) return;
+    if (window->m_size.width >= minimal.width && window->m_size.height >= minimal.height) return;
+    window->m_size = {std::max(window->m_size.width, minimal.width), std::max(window->m_size.height, minimal.height)};
     if (window->m_hasNativeWindow) window->FitSystemWindowToSize();
 }
 

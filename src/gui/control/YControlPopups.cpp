@@ -27,8 +27,8 @@ const YContextMenuPresenter& GetContextMenuPresenter() { return MenuPresenter();
 bool OpenContextMenu(YControl& control) {
     const YContextMenuPresenter& presenter = MenuPresenter();
     if (!presenter) return false;
+    if (control.GetNearestHelpText().IsEmpty()) return false;
     const YString help = control.GetContextHelpText();
-    if (help.IsEmpty()) return false;
     YStringArray items;
     items.Add(YString("Help"));
     const std::weak_ptr<char> alive = control.GetAliveToken();

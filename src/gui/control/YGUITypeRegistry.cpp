@@ -288,6 +288,8 @@ void YControl::LoadDescription(const YXMLItem& item) {
     ReadInt(item, "vspan", vSpan);
     ReadNamed(item, "modalvalue", YModalValueNames(), modalValue);
     ReadBool(item, "plastic", plastic);
+    ReadBool(item, "plasticadaptsize", plasticAdaptSize);
+    ReadBool(item, "autodetectminimalsize", autoDetectMinimalSize);
     ReadBool(item, "overlaycontrol", overlayControl);
     ReadBool(item, "tabstop", tabStop);
     ReadBool(item, "useparenthelp", useParentHelp);

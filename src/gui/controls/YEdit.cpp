@@ -396,7 +396,7 @@ void YEdit::SetFilter(const YCharacterFilter* filter) {
         Relayout();
     } else if (IsVisible()) {
         Invalidate();
-        Relayout();
+        MarkForLayout();
     }
 }
 

@@ -121,6 +121,7 @@ void YOnScreenKeyboard::Build(const YKeyboardFilter* filter, bool multiLine) {
 
 YControl* YOnScreenKeyboard::AddBlock(YControl* parent, YLayout* layout, const char* name, int32_t ratioX) {
     YControl* block = PlainControl(parent, name);
+    block->helpTransparent = true;
     block->layoutRatioX = ratioX;
     new YStackLayout(block, YStackLayout::kVertical);
     layout->AddChild(block);

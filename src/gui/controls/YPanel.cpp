@@ -44,7 +44,10 @@ const char kCollapseHelp[] =
 YPanel::YPanel(YControl* parent, const YString& name, bool framed) : YControl(parent, name) {
     hitTestsToParent = true;
     SetFramed(framed);
-    if (!framed) useParentHelp = true;
+    if (!framed) {
+        useParentHelp = true;
+        helpTransparent = true;
+    }
 }
 
 void YPanel::SetFramed(bool framed) { SetControlType(framed ? kPanel : kEmpty); }
@@ -55,6 +58,7 @@ YHelpButtonPanel::YHelpButtonPanel(YControl* parent, const YString& name, bool w
     hitTestsToParent = true;
     SetControlType(kNoBackground);
     useParentHelp = !withHelp;
+    helpTransparent = !withHelp;
     layoutBorderX = 4;
     layoutBorderY = 4;
     if (!withHelp) return;
@@ -99,6 +103,7 @@ YCollapsiblePanel::YCollapsiblePanel(YControl* parent, const YString& name, cons
       m_expandHostedElsewhere(expandHost != nullptr), m_expandLayout(expandLayout) {
     hitTestsToParent = true;
     useParentHelp = true;
+    helpTransparent = true;
     const int32_t icon = FindStdIcon(YString::FromCString(m_horizontal ? "collapseh" : "collapse"));
     YSharedText iconCaption;
     MakeSharedIconText(iconCaption, icon, 0);
@@ -110,6 +115,7 @@ YCollapsiblePanel::YCollapsiblePanel(YControl* parent, const YString& name, cons
     containerName.Append(YString("Container"));
     m_container = new YControl(this, containerName);
     m_container->useParentHelp = true;
+    m_container->helpTransparent = true;
     SetClientControl(m_container);
 
     m_collapseButton = new YButton(this, YString("Collapse"), collapseCaption);

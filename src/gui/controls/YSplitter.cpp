@@ -103,6 +103,7 @@ YSplitter::YSplitter(YControl* parent, const YString& name, bool framed) : YCont
     hitTestsToParent = true;
     SetControlType(framed ? kPanel : kNoBackground);
     if (!framed) useParentHelp = true;
+    helpTransparent = true;
     m_layout = new CellLayout(this);
 }
 

@@ -171,7 +171,7 @@ void YSignalGeneratorEditor::BuildPanels() {
     convertButton->layoutRatioY = 0;
     for (auto [button, mode] : {std::pair{normalButton, 0}, std::pair{harmonicsButton, 1}}) {
         button->flagsA |= YButton::kSwitchable;
-        button->styleVariant = 1;
+        button->SetStyleVariant(1);
         button->userValue = mode;
         button->GetNotifyEvent(kOnChange).Add([this](YControl& sender) { OnModeButton(sender); });
     }

@@ -23,6 +23,8 @@
 
 YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& name) : YControl(parent, name) {
     SetControlType(kDisplay);
+    // F1 over the editor shows the help of its panels and buttons.
+    helpTransparent = true;
     resizableX = resizableY = true;
     try {
         m_generator = std::make_unique<YSignalGenerator>();

@@ -116,6 +116,7 @@ void YCaptionPanel::OnDoubleClickCaption() {
         return;
     }
     if (window->IsWindowMaximized()) window->RestoreWindow();
+    window->RecomputeMinimalSize(false);
     window->Relayout();
 }
 
@@ -322,10 +323,10 @@ bool YCaptionBar::UpdateButton(YControl*& member, bool show, const YString& name
             button->minClientSize.width = record->minClientWidth;
             button->maxClientWidth = record->maxClientWidth;
             button->enableUpperCase = (record->flags2 & YCaptionButton::kUpperCase) != 0;
-            if (auto* styled = dynamic_cast<YStyledCaptionButton*>(button)) {
-                if (!(record->flags2 & YCaptionButton::kAutoSize)) styled->SetAutoSize(false);
+            // A record that sizes its button itself gives it the widths above; its caption does not.
+            button->autoDetectMinimalSize = (record->flags2 & YCaptionButton::kAutoSize) != 0;
+            if (auto* styled = dynamic_cast<YStyledCaptionButton*>(button))
                 if (record->flags2 & YCaptionButton::kHasSecondCaption) styled->SetSecondText(record->secondCaption);
-            }
         }
         YControl* target = &control;
         button->GetClickEvent(YControl::kClick).Add(std::move(click));

@@ -80,8 +80,6 @@ public:
     virtual void SetSwitchedText(const YSharedText* /*text*/) {}
     virtual void SetActiveText(const YSharedText& /*text*/) {}
     virtual void SetSecondText(const YSharedText& /*text*/) {}
-    // Off: the button neither sizes itself nor computes its minimal size from its caption.
-    virtual void SetAutoSize(bool /*autoSize*/) {}
     // The button's switched and active states follow the bindings (outside variables are shared).
     virtual void BindSwitched(const YBinding<bool>& /*binding*/) {}
     virtual void BindActive(const YBinding<bool>& /*binding*/) {}

@@ -145,6 +145,18 @@ TEST_F(AddonsTab, EveryRowButtonAnswersHelpWithItsOwnText) {
         EXPECT_EQ(help.rfind("<name>Download & Install</name> button puts the addon", 0), 0u) << "row " << row;
         EXPECT_NE(help.find("stop/pause"), std::string::npos) << "row " << row;
     }
+    // What the rows' container gathers holds that text once and every row's web button.
+    const std::string gathered = N(page.GetScroller()->GetInnerContainer()->GatherHelpText());
+    const auto count = [&](const std::string& part) {
+        size_t n = 0;
+        for (size_t at = gathered.find(part); at != std::string::npos; at = gathered.find(part, at + 1)) ++n;
+        return n;
+    };
+    size_t shownRows = 0;
+    for (int32_t row = 0; row < page.GetRowCount(); ++row) shownRows += page.GetRowButton(row)->GetParent()->IsVisible();
+    ASSERT_GE(shownRows, 2u);
+    EXPECT_EQ(count("stop/pause"), 1u);
+    EXPECT_EQ(count("<name>Download & Install</name>"), shownRows + 1);
 }
 
 // An essential addon's row is tinted red; the others take the style's panel colour.

@@ -175,6 +175,42 @@ TEST_F(CaptionControls, APlasticControlTakesTheHeightOfAllItsLines) {
         EXPECT_EQ(Narrow(e.GetMessage()), "Service \"compute plastic control size\" is not implemented.");
     }
 }
+// The description flags: without "autodetectminimalsize" only the minimal client size counts, and a
+// plastic text with "plasticadaptsize" makes the window as tall as the text needs at the width it
+// gets, even where the text stretches and so takes no height of its own.
+TEST_F(CaptionControls, DescriptionFlagsDecideWhatTheMinimalSizeMeasures) {
+    auto* label = new YCaptionControl(window.get(), YString("label"), YSharedText("A caption much wider", 8));
+    YXMLItem item;
+    ReadDescription(item, R"(<c minclientsizex="12" minclientsizey="7" autodetectminimalsize="0"/>)");
+    label->LoadDescription(item);
+    EXPECT_FALSE(label->autoDetectMinimalSize);
+    EXPECT_EQ(label->GetMinimalSize(), (YSize{12, 7}));
+    label->autoDetectMinimalSize = true;
+    label->InvalidateMinimalSizes();
+    EXPECT_GT(label->GetMinimalSize().width, 60);
+    delete label;
+
+    YSharedText markup;
+    markup.Edit().SetMarkup(YString("<center>Strings<p>Lush strings<p>for every stage<p>and every hall"));
+    auto* info = new YCaptionControl(window.get(), YString("info"), markup);
+    window->SetClientControl(info);
+    ReadDescription(item, R"(<c plastic="1" plasticadaptsize="1" minclientsizex="8" layoutratioy="100"/>)");
+    info->LoadDescription(item);
+    ASSERT_TRUE(info->plastic && info->plasticAdaptSize);
+    window->SetSize({120, 10});
+    window->LayoutWindow();
+    const int32_t needed = info->ComputePlasticSize(false, info->GetSize().width);
+    EXPECT_EQ(window->GetSize().width, 120);
+    EXPECT_EQ(info->GetSize().height, needed);
+    // Measured at the width it got, not at its minimal width, where every word takes a line.
+    EXPECT_LT(window->GetSize().height, info->ComputePlasticSize(false, 8));
+
+    info->plasticAdaptSize = false;
+    window->SetSize({120, 10});
+    window->LayoutWindow();
+    EXPECT_LT(info->GetSize().height, needed);
+}
+
 namespace {
 // A window of caption controls on the window system, with or without an X server behind it.
 class CaptionWindow : public ::testing::Test {

@@ -108,3 +108,38 @@ TEST_F(Modal, OnlyAnOpenWindowClosesAndSaysSoOnce) {
     EXPECT_EQ(neverClosed, 0);
     EXPECT_FALSE(window->IsOpen());
 }
+
+// While a long operation flushes the messages of its window, that window stands as the modal one:
+// a click meant for another window is dropped, one on its own controls is handled.
+TEST_F(Modal, FlushingTheMessagesOfAWindowKeepsTheOtherWindowsOutOfReach) {
+    YControl other(&YControl::GetRoot(), YString("other"));
+    other.SetSize({100, 60});
+    auto* otherButton = new YControl(&other, YString("button"));
+    otherButton->SetRect({10, 10, 39, 29});
+    other.SetScreenPosition({400, 300});
+    other.CreateWindow(YString("Other"), other.GetSize());
+    int clicks = 0, otherClicks = 0;
+    button->GetClickEvent(YControl::kClick).Add([&](YControl&) { ++clicks; });
+    otherButton->GetClickEvent(YControl::kClick).Add([&](YControl&) { ++otherClicks; });
+    window->ShowModeless();
+    other.ShowModeless();
+    YWin32WindowSystem* backEnd = windows->GetBackEnd();
+    backEnd->ProcessMessages();
+    const auto clickAt = [&](YControl& target) {
+        pw::InjectMouseMove(pw::ClientToScreen(backEnd->GetNativeHandle(&target), {15, 15}));
+        pw::InjectMouseButton(0, true);
+        pw::InjectMouseButton(0, false);
+    };
+
+    clickAt(other);
+    window->FlushMessagesOfThisWindow();
+    clickAt(*window);
+    window->FlushMessagesOfThisWindow();
+    EXPECT_EQ(otherClicks, 0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(CurrentModalWindow(), nullptr);
+    // Outside the flush the other window is reached again.
+    clickAt(other);
+    backEnd->ProcessMessages();
+    EXPECT_EQ(otherClicks, 1);
+}

@@ -211,6 +211,10 @@ TEST_F(Popups, ARightClickOpensTheHelpMenuOfAControlWithHelp) {
     log.clear();
     click(60);
     EXPECT_TRUE(log.empty());
+    // Help gathered by a container gives the bare control no menu: its right click keeps its meaning.
+    window->helpTransparent = true;
+    click(60);
+    EXPECT_TRUE(log.empty());
     // A menu closed without a choice shows nothing more.
     SetContextMenuPresenter([&](YControl&, const YStringArray&) { return -1; });
     click(10);

@@ -109,6 +109,51 @@ TEST_F(Routing, F1ShowsTheHelpOfTheFocusedControlOrItsAncestor) {
     EXPECT_EQ(shown, (std::vector<std::string>{"a: Button help", "b: Window help"}));
 }
 
+// A help-transparent container answers F1 for the controls without help inside it: its own text,
+// then the texts of its visible children, reaching through the help-transparent ones, one a line;
+// hidden children and those left out of their parents' help give none.
+TEST_F(Routing, F1OnAHelpTransparentContainerGathersTheHelpOfItsChildren) {
+    std::vector<std::string> shown;
+    SetHelpPresenter([&](YControl& control, const YString& text) {
+        shown.push_back(Narrow(control.GetName()) + ": " + Narrow(text));
+    });
+    window->SetHelpText(YString("Window help"));
+    auto* box = new ProbeControl(window.get(), "box", log);
+    box->helpTransparent = true;
+    box->SetHelpText(YString("Box"));
+    const auto child = [&](YControl* parent, const char* name, const char* help) {
+        auto* control = new ProbeControl(parent, name, log);
+        if (help) control->SetHelpText(YString::FromCString(help));
+        return control;
+    };
+    auto* knob = child(box, "knob", nullptr);
+    child(box, "first", "First");
+    child(box, "hiddenOne", "Hidden")->Show(false);
+    child(box, "repeat", "Repeat")->includeInParentHelp = false;
+    auto* inner = child(box, "inner", nullptr);
+    inner->helpTransparent = true;
+    inner->useParentHelp = true;
+    child(inner, "deep", "Deep");
+    auto* closed = child(box, "closed", nullptr);
+    child(closed, "behind", "Behind");
+    auto* nameless = new ProbeControl(window.get(), "nameless", log);
+    nameless->helpTransparent = true;
+    child(nameless, "only", "Only");
+    auto* lone = child(nameless, "lone", nullptr);
+
+    for (ProbeControl* control : {knob, static_cast<ProbeControl*>(inner), static_cast<ProbeControl*>(closed), lone}) {
+        control->SetFocus();
+        Send(YControlMessage::kKeyDown, 0, 0, 112);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"knob: Box\nFirst\nDeep", "inner: Box\nFirst\nDeep",
+                                               "closed: Box\nFirst\nDeep", "lone: Only"}));
+    // Without help of its own or in its children, the container leaves F1 to its parent.
+    nameless->FindChild(YString("only"))->SetHelpText(YString());
+    shown.clear();
+    Send(YControlMessage::kKeyDown, 0, 0, 112);
+    EXPECT_EQ(shown, (std::vector<std::string>{"lone: Window help"}));
+}
+
 TEST_F(Routing, TabMovesTheFocusAlongTheTabStopsAndWraps) {
     // Tree order: a, b (no tab stop), c inside b, d hidden, e disabled.
     auto* c = new ProbeControl(b, "c", log);

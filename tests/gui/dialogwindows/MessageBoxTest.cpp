@@ -151,6 +151,23 @@ TEST_F(MessageBoxes, TheMessageWidthIsItsNaturalWidthUpTo800Units) {
     EXPECT_EQ(shown.Get()->alignmentFlags, 8);
 }
 
+// A message of many lines makes the box as tall as the lines need at the width the message gets.
+TEST_F(MessageBoxes, TheBoxIsTallEnoughForEveryLineOfTheMessage) {
+    YSharedText message, image;
+    YString markup;
+    for (int i = 0; i < 8; ++i) markup.Append(YString("A line of the message that goes on<p>"));
+    message.Edit().SetMarkup(markup);
+    message.Edit().alignmentFlags = 24;
+    MakeSharedStdBitmapText(image, kStdBitmapNotice, 0);
+    YMessageBox box(nullptr, "c", message, image, 1, 0);
+    box.LayoutWindow();
+    YCaptionControl* info = box.GetMessageStatic();
+    EXPECT_TRUE(info->plasticAdaptSize);
+    const int32_t needed = info->ComputePlasticSize(false, info->GetSize().width);
+    EXPECT_GE(needed, 8 * 12) << "eight lines";
+    EXPECT_GE(info->GetSize().height, needed);
+}
+
 TEST_F(MessageBoxes, ADefaultIndexOutsideTheButtonsLeavesNoDefault) {
     YSharedText text("Text", 24), image;
     YMessageBox box(nullptr, "c", text, image, 2, 2);

@@ -528,3 +528,24 @@ TEST(PhaseTransform, ReadsAndBendsPhasesAsAPlainLoopDoes) {
         for (float v : out) ASSERT_EQ(v, -7.0f) << operation;
     }
 }
+
+// F1 over the editor shows the help of what it shows: the shown mode panel's text with its
+// controls' texts, nothing of the hidden mode panel (the mode buttons share the panels' names).
+TEST_F(GeneratorEditors, F1OverTheEditorGathersTheHelpOfTheShownModePanel) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    // The mode panels' texts are the program's named texts, which the test suite does not carry.
+    const YString normal("<name>Normal mode</name>"), harmonics("<name>Harmonics mode</name>");
+    e.normalPanel->SetHelpText(normal);
+    e.harmonicsPanel->SetHelpText(harmonics);
+    const YString smooth = Find(&e, "Smooth")->GetHelpText();
+    ASSERT_FALSE(smooth.IsEmpty());
+    const YString editorHelp = e.GetContextHelpText();
+    EXPECT_GE(editorHelp.Find(normal), 0);
+    EXPECT_GE(editorHelp.Find(smooth), 0);
+    EXPECT_LT(editorHelp.Find(harmonics), 0);
+    // Over a part of the panel without help of its own, the panel speaks first.
+    const YString panelHelp = Find(&e, "Trackers")->GetContextHelpText();
+    EXPECT_EQ(panelHelp.Find(normal), 0);
+    EXPECT_GE(panelHelp.Find(smooth), 0);
+    EXPECT_EQ(Find(&e, "Smooth")->GetContextHelpText().Find(smooth), 0) << "a knob keeps its own help";
+}

@@ -194,6 +194,27 @@ TEST_F(CaptionBarTest, TheRowHoldsTheTextThenTheRecordsByOrderThenTheStandardBut
     EXPECT_EQ(style->GetCaptionButtonControl(*window, *records[0]), nullptr);
 }
 
+// A record whose button does not size itself gives the button its widths; its caption does not
+// widen it.
+TEST_F(CaptionBarTest, ARecordThatDoesNotSizeItsButtonKeepsItAtTheRecordsWidth) {
+    auto style = ReadStyle(MakeLibrary(CaptionDefinition()));
+    auto window = MakeCaptionWindow(*style, {400, 100}, 0);
+    auto* sized = new YCaptionButton(YString("Sized"), YSharedText("A rather long caption", 24), false);
+    auto* fixed = new YCaptionButton(YString("Fixed"), YSharedText("A rather long caption", 24), false);
+    sized->minClientWidth = fixed->minClientWidth = 30;
+    fixed->flags2 &= static_cast<uint8_t>(~YCaptionButton::kAutoSize);
+    window->AddCaptionButton(sized);
+    window->AddCaptionButton(fixed);
+    window->LayoutWindow();
+    YControl* sizedButton = style->GetCaptionButtonControl(*window, *sized);
+    YControl* fixedButton = style->GetCaptionButtonControl(*window, *fixed);
+    ASSERT_TRUE(sizedButton && fixedButton);
+    EXPECT_TRUE(sizedButton->autoDetectMinimalSize);
+    EXPECT_FALSE(fixedButton->autoDetectMinimalSize);
+    EXPECT_GT(sizedButton->GetMinimalSize().width, 60);
+    EXPECT_EQ(fixedButton->GetMinimalSize().width, 30);
+}
+
 TEST_F(CaptionBarTest, ADoubleClickOnTheCaptionCollapsesACollapsableWindowAndExpandsItAgain) {
     auto style = ReadStyle(MakeLibrary(CaptionDefinition()));
     auto window = MakeCaptionWindow(*style, {300, 120}, 0);

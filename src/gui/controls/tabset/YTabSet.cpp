@@ -112,7 +112,12 @@ void YTabSet::SetSelected(const YBinding<int32_t>& binding, bool notify) {
     // The pages shown and hidden lay the window out once, after all of them.
     HoldLayout();
     Actualise();
-    Relayout();
+    if (IsTopLevel()) {
+        Relayout();
+    } else if (IsVisible()) {
+        Invalidate();
+        MarkForLayout();
+    }
     ReleaseLayout();
     if (notify) PostChange();
 }
@@ -146,7 +151,7 @@ void YTabSet::OnStyleChanged() {
     Actualise();
     UpdateScrollButtons();
     for (const auto& tab : m_tabs)
-        if (tab->page) tab->page->Relayout();
+        if (tab->page) tab->page->MarkForLayout();
 }
 
 bool YTabSet::PopOutTab(int32_t index) {

@@ -99,6 +99,7 @@ YMessageBox::YMessageBox(YControl* parent, const YString& caption, const YShared
     m_message->layoutBorderY = 10;
     m_message->minClientSize.width = std::max(kMinMessageWidth, m_requestedWidth);
     m_message->plastic = true;
+    m_message->plasticAdaptSize = true;
     // The message wraps to the width it is given: its one-line width is no minimum, or a long
     // message would widen the box past the screen.
     m_message->sizeFlags = YCaptionControl::kAutoHeight;

@@ -233,7 +233,7 @@ void YProgressWindow::Pump() {
     YWin32WindowSystem* backEnd = windows ? windows->GetBackEnd() : nullptr;
     if (!backEnd || !HasSystemWindow()) return;
     PaintNow();
-    backEnd->ProcessMessages();
+    FlushMessagesOfThisWindow();
 }
 
 // --- The worker link ---

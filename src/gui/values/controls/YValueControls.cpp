@@ -30,7 +30,7 @@ YControl* MakeKnob(YControl* parent, const YXMLItem& item, bool add) {
 YControl* MakeRotator(YControl* parent, const YXMLItem& item, bool add) {
     auto* knob = new YKnob(parent, YString(), nullptr, false);
     knob->SetControlType(YControl::kRotator);
-    knob->styleVariant = 4;
+    knob->SetStyleVariant(4);
     return Finish(knob, parent, item, add);
 }
 

@@ -254,7 +254,7 @@ void YValueControl::ShowValueMenu() {
             if (!named) entry.key = YString();
             YControl* head = MakeLabel(window.get(), YString(), YSharedText(named ? entry.key : YString(), 24));
             head->SetControlType(kStatic);
-            head->styleVariant = 5;
+            head->SetStyleVariant(5);
             head->layoutBorderX = 10;
             head->layoutRatioX = head->layoutRatioY = 0;
             head->tabStop = false;

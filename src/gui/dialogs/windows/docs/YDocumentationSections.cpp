@@ -256,7 +256,15 @@ void DocumentSubWindow(YControl& control, YDocumentationContext& context, const 
     YSubWindowScope scope(context, window);
     if (context.mode != 0) {
         control.OnParentStateChanged();
-        window->LayoutWindow();
+        window->RecomputeMinimalSize(false);
+        if (window->IsLaidOut()) {
+            if (window->IsTopLevel()) {
+                window->LayoutWindow();
+            } else if (window->IsVisible()) {
+                window->Invalidate();
+                window->MarkForLayout();
+            }
+        }
         if (YWindows* windows = GetWindows()) windows->documentWindowEvent.ExecuteImmediately({nullptr, &control, 0});
         control.OnParentStateChanged();
     }
