@@ -195,3 +195,26 @@ TEST_F(WindowRun, UninstallAllRemovesEveryPackageThenFindsNothing) {
     EXPECT_NE(log.find("Nothing to uninstall, you have to install some plugin first!\r\n"),
               std::string::npos);
 }
+
+// A window run's start-up writes its steps in their order: the server test, the self-update check,
+// the mode, the start-up's up-to-date line, then what the pages fetch (the plug-ins' pictures), the
+// package update check and the worker's start, and last the line that the window is made.
+TEST_F(WindowRun, TheStartUpLogsItsStepsInOrder) {
+    GetApplicationLog().Open(kwtest::FromUtf8(DataFolder() + "/log.txt"));
+    Open();
+    application.reset();
+    const std::string log = ReadFile(DataFolder() + "/log.txt");
+    size_t at = 0;
+    for (const std::string& line :
+         {std::string("YKestrawin::YKestrawin()\r\n"),
+          "Downloading file " + serverUrl + "/download/ConnectionTest.pkgm\r\n",
+          std::string("\nKestrawin update check, is this version up to date? : 1\r\n"),
+          std::string("Kestrawin is in ONLINE mode\r\n"), std::string("\nKestrawin up to date: 1\r\n"),
+          "Downloading file " + serverUrl + "/download/PluginPictures/Aurora Synth00.png\r\n",
+          std::string("\nCheck for updates\r\n"), std::string("\nStarting download thread ...\r\n"),
+          std::string("Download thread started.\r\n"), std::string("\nKestrawin GUI created successfully.\r\n")}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log.substr(at);
+        at = found + line.size();
+    }
+}
