@@ -122,11 +122,12 @@ void YKestrawin::StartUp() {
     if (!GetRunNormally()) return;
 
     m_packageCacheAvailable = YFile::DirectoryExists(CombinePaths(m_downloaderFolder, "PKG"));
+    // Written before the list and the pages are built: what they fetch (the pictures) follows it.
+    WriteLogLine(Cat("\nKestrawin up to date: ", YString::FromInteger(GetRunNormally() ? 1 : 0)));
     BuildPluginEntries();
     BuildMainWindow();
     SetFormatChecks(m_checks.vst != 0, m_checks.vst3 != 0, m_checks.aax != 0);
     SetFennmoorInstruments(m_checks.fnrInstruments != 0);
-    WriteLogLine(Cat("\nKestrawin up to date: ", YString::FromInteger(GetRunNormally() ? 1 : 0)));
     ClearPendingMarks();
     SaveSettingsFilesDeferred();
     m_scale = ReadSettingDouble(m_packageSettings, "Scale", 1.0);

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include "support/HTTPFaultServer.h"
 #include "support/NginxServer.h"
 
 #include <gtest/gtest.h>
@@ -215,4 +216,66 @@ TEST(SilentRun, AFolderInThePlaceOfAPluginFileIsAskedAbout) {
         << log;
     EXPECT_TRUE(LogHas(log, "  Request stopped: Installation has been cancelled\r\n")) << log;
     EXPECT_TRUE(fs::is_directory(target + "/Contents"));
+}
+
+// A package's connection that breaks inside its second block: the short block is refused as data
+// that does not match its digest and never written; the next job step asks for the rest from the
+// stored block on, and the run ends with 0 and the package's files exact.
+TEST(SilentRun, ABrokenDownloadResumesAfterItsVerifiedBlocks) {
+    Sandbox sandbox;
+    kwtest::NginxServer nginx;
+    const std::string package = "/download/Cirrus/data/Cirrus_data_17.03.01.pkgm";
+    bool cut = false;
+    HTTPFaultServer packages([&](HTTPFaultServer::Connection& connection, int32_t) {
+        if (!connection.ReadHead()) return;
+        const std::string& head = connection.GetHead();
+        const size_t from = head.find(' ') + 1;
+        const std::string path = head.substr(from, head.find(' ', from) - from);
+        const std::string bytes = ReadFile(nginx.Root() + path);
+        size_t start = 0;
+        if (const size_t range = head.find("Range: bytes="); range != std::string::npos)
+            start = std::stoul(head.substr(range + 13));
+        if (bytes.empty() || start > bytes.size()) {
+            connection.Send("HTTP/1.0 404 Not Found\r\n\r\n");
+            return;
+        }
+        std::string body = bytes.substr(start);
+        connection.Send("HTTP/1.0 206 Partial Content\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n");
+        if (path == package && !cut) {
+            cut = true;
+            body.resize((1u << 20) + 100);
+        }
+        connection.Send(body);
+    });
+    kwtest::DemoOptions options;
+    options.root = nginx.Root();
+    options.serverUrl = packages.Url("");
+    const std::vector<kwtest::DemoFile> files = kwtest::WriteDemoServerFolder(options);
+    sandbox.environment["KW_SERVER"] = nginx.Url("");
+    sandbox.environment["KW_SILENT_LIMIT_MS"] = "120000";
+
+    ASSERT_EQ(RunProgram(sandbox, {"/silent", "Cirrus Reverb"}), 0) << sandbox.Log();
+    const std::string log = sandbox.Log();
+    const size_t refused = log.find("\r\nInvalid data has been intercepted, download will resume.\r\n");
+    const size_t resumed = log.find("  already exists, 1048576 bytes\r\n");
+    ASSERT_NE(refused, std::string::npos) << log;
+    EXPECT_NE(log.find("  Exception Invalid data has been intercepted, download will resume. \r\n"), std::string::npos)
+        << log;
+    ASSERT_NE(resumed, std::string::npos) << log;
+    EXPECT_LT(refused, resumed) << log;
+    std::vector<std::string> ranges;
+    for (const std::string& head : packages.Requests())
+        if (head.find(package + " ") != std::string::npos) {
+            const size_t at = head.find("Range: ");
+            const size_t end = head.find_first_of("\r\n", at);
+            ranges.push_back(at == std::string::npos ? std::string() : head.substr(at, end - at));
+        }
+    EXPECT_EQ(ranges, (std::vector<std::string>{"Range: bytes=0-", "Range: bytes=1048576-"}));
+    EXPECT_EQ(ReadFile(sandbox.DataFolder() + "/Cirrus/data/Cirrus_data_17.03.01.pkgm"),
+              ReadFile(nginx.Root() + package));
+    std::vector<kwtest::DemoFile> cirrus;
+    for (const kwtest::DemoFile& file : files)
+        if (file.path.find("Cirrus") != std::string::npos) cirrus.push_back(file);
+    ASSERT_FALSE(cirrus.empty());
+    ExpectLanded(sandbox, cirrus);
 }

@@ -4,6 +4,8 @@
 
 #include "WindowRunSupport.h"
 
+#include "app/YApplicationLog.h"
+
 #include "app/window/YPluginActionBar.h"
 #include "gui/window/YWindows.h"
 #include "platform/window/WindowCore.h"
@@ -145,4 +147,74 @@ TEST_F(WindowRun, TheActionBarSelectsInTheList) {
     EXPECT_TRUE(PumpUntil([&] { return window.CountSelected() == 3; }, 10)) << window.CountSelected();
     ClickControl(window.FindChild(YString("SelectNone")));
     EXPECT_TRUE(PumpUntil([&] { return window.CountSelected() == 0; }, 10)) << window.CountSelected();
+}
+
+// "Uninstall all" clicked with every plug-in installed, its question answered "Yes": every file of
+// every package goes (binaries and data), the packages and plug-ins are marked not installed, and
+// the state documents stay for a later removal; a second click finds nothing to remove.
+TEST_F(WindowRun, UninstallAllRemovesEveryPackageThenFindsNothing) {
+    ShowDialogsAsWindows();
+    // The log as the program's run opens it before the application starts.
+    GetApplicationLog().Open(kwtest::FromUtf8(DataFolder() + "/log.txt"));
+    YMainWindow& window = Open();
+    YPluginActionBar* bar = window.GetActionBar();
+    ASSERT_NE(bar, nullptr);
+    for (const std::string& name : kwtest::DemoPluginNames()) ClickPicture(name.c_str());
+    ScriptNextDialog({AnswerBox(0, "Install/change of selected plugins finished successfully.")});
+    ClickControl(bar->GetInstallButton());
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 120));
+    WaitForJobs();
+    for (const std::string& name : kwtest::DemoPluginNames())
+        ASSERT_EQ(FilesOf(files, name.substr(0, name.find(' '))), Landed::All) << name;
+
+    ScriptNextDialog({AnswerBox(0, "Do you want to uninstall all plugins ?")}); // "Yes"
+    ClickControl(bar->GetUninstallButton());
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 120));
+    WaitForJobs();
+    for (const kwtest::DemoFile& file : files)
+        EXPECT_FALSE(std::filesystem::exists(BaseFolder(file.base) + "/" + file.path)) << file.path;
+    EXPECT_EQ(window.CountSelected(), 0);
+
+    ScriptNextDialog({AnswerBox(0, "Nothing to uninstall, you have to install some plugin first!")});
+    ClickControl(bar->GetUninstallButton());
+    ASSERT_TRUE(PumpUntil([&] { return AllScriptsPlayed(); }, 60));
+
+    application.reset();
+    const std::string packages = ReadFile(DataFolder() + "/SettingsPackage.xml");
+    EXPECT_NE(packages.find("InstalledVersion=\"17\""), std::string::npos) << packages;
+    EXPECT_EQ(packages.find("Installed=\"1\""), std::string::npos) << packages;
+    const std::string plugins = ReadFile(DataFolder() + "/SettingsPlugins.xml");
+    EXPECT_EQ(plugins.find("Installed=\"1\""), std::string::npos) << plugins;
+    size_t states = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(DataFolder() + "/Uninstall"))
+        states += entry.path().extension() == ".state";
+    EXPECT_EQ(states, 4u);
+    const std::string log = ReadFile(DataFolder() + "/log.txt");
+    EXPECT_NE(log.find("Error: No pkg is installed and attempting to uninstall some plugin!\r\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("Nothing to uninstall, you have to install some plugin first!\r\n"),
+              std::string::npos);
+}
+
+// A window run's start-up writes its steps in their order: the server test, the self-update check,
+// the mode, the start-up's up-to-date line, then what the pages fetch (the plug-ins' pictures), the
+// package update check and the worker's start, and last the line that the window is made.
+TEST_F(WindowRun, TheStartUpLogsItsStepsInOrder) {
+    GetApplicationLog().Open(kwtest::FromUtf8(DataFolder() + "/log.txt"));
+    Open();
+    application.reset();
+    const std::string log = ReadFile(DataFolder() + "/log.txt");
+    size_t at = 0;
+    for (const std::string& line :
+         {std::string("YKestrawin::YKestrawin()\r\n"),
+          "Downloading file " + serverUrl + "/download/ConnectionTest.pkgm\r\n",
+          std::string("\nKestrawin update check, is this version up to date? : 1\r\n"),
+          std::string("Kestrawin is in ONLINE mode\r\n"), std::string("\nKestrawin up to date: 1\r\n"),
+          "Downloading file " + serverUrl + "/download/PluginPictures/Aurora Synth00.png\r\n",
+          std::string("\nCheck for updates\r\n"), std::string("\nStarting download thread ...\r\n"),
+          std::string("Download thread started.\r\n"), std::string("\nKestrawin GUI created successfully.\r\n")}) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log.substr(at);
+        at = found + line.size();
+    }
 }
