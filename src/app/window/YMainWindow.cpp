@@ -132,6 +132,9 @@ YMainWindow::YMainWindow(YMainWindowHost& host, YPluginCatalog& catalog, const Y
     resizableX = true;
     resizableY = true;
     sizeGrip = true;
+    // The window keeps its place and size; what its controls show (folders, formats, choices) the
+    // program keeps in its own settings files, which no stored control state may override.
+    saveSubControlState = false;
     StartPictureLoader();
     BuildFrame();
     BuildColumn();
