@@ -165,7 +165,9 @@ public:
     void SetControlType(int32_t type) { m_controlType = type; }
     int32_t GetFontIndex() const { return m_fontIndex; }
     void SetFontIndex(int32_t index) { m_fontIndex = index; }
-    bool tabStop = false;
+    // Tab and a click give the control the keyboard focus; passive controls (texts, panels,
+    // containers, bars) clear it in their constructors.
+    bool tabStop = true;
     bool overlayControl = false;
     bool useParentHelp = false;
     bool enabledSubControls = true;

@@ -23,6 +23,7 @@
 
 YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& name) : YControl(parent, name) {
     SetControlType(kDisplay);
+    tabStop = false;
     resizableX = resizableY = true;
     try {
         m_generator = std::make_unique<YSignalGenerator>();
