@@ -142,6 +142,9 @@ bool YControl::LoadWindowStateFile() {
     }
     if (item.GetName().CompareNoCase(YString("WindowState")) != 0) return false;
     LoadWindowState(item);
+    // The monitor the place was saved on may be gone: the window is kept on the work area of the
+    // nearest one, within reach.
+    if (IsTopLevel() && saveWindowPos) MoveWindowOnScreen(m_screenPosition);
     return true;
 }
 
@@ -175,7 +178,6 @@ void YControl::LoadStateOnFirstShow() {
         backEnd->SetWindowRectangle(this, {m_screenPosition.x, m_screenPosition.y,
                                            m_screenPosition.x + m_size.width - 1,
                                            m_screenPosition.y + m_size.height - 1});
-    // The monitor the place was saved on may be gone: the window is kept on the work area of the
-    // nearest one, within reach.
+    // Kept on the work area again at the size the layout gave it.
     if (saveWindowPos) MoveWindowOnScreen(m_screenPosition);
 }
