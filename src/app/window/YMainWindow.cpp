@@ -78,6 +78,7 @@ YSharedText CentredCaption(const YString& text) {
 
 YControl* MakeSpacer(YControl* parent) {
     auto* spacer = new YControl(parent, YString());
+    spacer->tabStop = false;
     spacer->SetControlType(YControl::kEmpty);
     spacer->minClientSize = {8, 8};
     spacer->layoutRatioX = 0;
@@ -132,6 +133,9 @@ YMainWindow::YMainWindow(YMainWindowHost& host, YPluginCatalog& catalog, const Y
     resizableX = true;
     resizableY = true;
     sizeGrip = true;
+    // The window keeps its place and size; what its controls show (folders, formats, choices) the
+    // program keeps in its own settings files, which no stored control state may override.
+    saveSubControlState = false;
     StartPictureLoader();
     BuildFrame();
     BuildColumn();
@@ -234,6 +238,7 @@ void YMainWindow::BuildColumn() {
     column->SetCaption(YString("Bundles"), 2);
     (new YSideLayout(m_pluginsPage, YSideLayout::kRight))->AddChild(column);
     m_bundlesBody = new YControl(column, YString("Bundles"));
+    m_bundlesBody->tabStop = false;
     m_bundlesBody->SetControlType(kDisplay);
     (new YSideLayout(column, YSideLayout::kTop))->AddChild(m_bundlesBody);
     m_bundlesBody->layoutPlacement = 0;

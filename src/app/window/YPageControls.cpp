@@ -34,6 +34,7 @@ YStatic* AddStatic(YControl* parent, const YString& caption, bool takesWidth) {
 
 YControl* AddSpacer(YControl* parent) {
     auto* spacer = new YControl(parent, YString());
+    spacer->tabStop = false;
     spacer->minClientSize = {8, 8};
     spacer->layoutRatioX = 0;
     spacer->layoutRatioY = 0;

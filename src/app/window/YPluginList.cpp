@@ -176,6 +176,7 @@ void YMainWindow::BuildList() {
         // The grid stands in a strip of its own under its heading, as high as its rows: a grid
         // laid straight into the list would take all the height left.
         auto* body = new YControl(inner, YString());
+        body->tabStop = false;
         body->SetControlType(kEmpty);
         (new YSideLayout(inner, YSideLayout::kTop))->AddChild(body);
         const int32_t tiles = tileCounts[grids.size()];

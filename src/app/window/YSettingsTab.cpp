@@ -103,6 +103,7 @@ YControl* YSettingsTab::AddFolderRow(YControl* panel, Field field, const char* l
         if (child->GetName().CompareNoCase(YString("FolderRows")) == 0) grid = child;
     if (!grid) {
         grid = new YControl(panel, YString("FolderRows"));
+        grid->tabStop = false;
         grid->layoutRatioY = 0;
         AddRow(panel, YSideLayout::kTop, {grid});
     }

@@ -290,6 +290,7 @@ void YGraphEditor::AddDocumentation(YDocumentationContext& context) {
 YGraphCompanion::YGraphCompanion(YGraphEditor* editor_, YGraph* graph_)
     : YControl(editor_, YString()), graph(graph_), editor(editor_) {
     SetControlType(kNoBackground);
+    tabStop = false;
     hitTestsToParent = true;
 }
 

@@ -507,13 +507,18 @@ void YControl::DestroySystemWindow() {
 }
 
 void YControl::ShowWindow() {
+    LoadStateOnFirstShow();
     m_visible = true;
     m_shown = true;
     // What was marked while hidden never reached the native window.
     ForgetForwardedDirt(m_dirtyForwarded);
     if (!m_laidOut) LayoutWindow();
     if (m_hasNativeWindow)
-        if (YWin32WindowSystem* backEnd = WindowBackEnd()) backEnd->ShowNativeWindow(this);
+        if (YWin32WindowSystem* backEnd = WindowBackEnd()) {
+            backEnd->ShowNativeWindow(this);
+            if (m_maximizeOnShow) backEnd->MaximizeWindow(this);
+            m_maximizeOnShow = false;
+        }
     SetFullRepaint();
     Invalidate();
 }
@@ -542,6 +547,8 @@ int32_t YControl::ExecuteModal() {
     if (!IsTopLevel()) return kModalCancel;
     YWin32WindowSystem* backEnd = WindowBackEnd();
     if (!backEnd) return kModalCancel;
+    // Read before the system window exists, so that it opens where and as large as it was kept.
+    LoadStateOnFirstShow();
     try {
         CreateWindow(m_caption, m_size);
     } catch (const YException&) {
@@ -591,6 +598,7 @@ void YControl::FlushMessagesOfThisWindow() {
 void YControl::ShowModeless() {
     m_modalResult = 0;
     m_open = true;
+    LoadStateOnFirstShow();
     if (IsTopLevel() && WindowBackEnd() && !m_hasNativeWindow) CreateWindow(m_caption, m_size);
     ShowWindow();
 }

@@ -165,7 +165,9 @@ public:
     void SetControlType(int32_t type) { m_controlType = type; }
     int32_t GetFontIndex() const { return m_fontIndex; }
     void SetFontIndex(int32_t index) { m_fontIndex = index; }
-    bool tabStop = false;
+    // Tab and a click give the control the keyboard focus; passive controls (texts, panels,
+    // containers, bars) clear it in their constructors.
+    bool tabStop = true;
     bool overlayControl = false;
     bool useParentHelp = false;
     bool enabledSubControls = true;
@@ -215,7 +217,9 @@ public:
     bool autoSaveState = true;
     bool autoSaveAcceptedOnly = false;
     bool moveToScreenCenter = false;
-    bool saveWindowPos = false;
+    // A window's state keeps its place on screen; a window placed by code each time it opens (a
+    // pop-up at the pointer, a menu) clears it, so that no stored place moves it.
+    bool saveWindowPos = true;
     // Style fonts asked for the control are upper-cased when the style's upper-case option is on.
     bool enableUpperCase = true;
     // The same permission for the caption in the control's caption bar, which the style paints
@@ -597,6 +601,9 @@ private:
     void ForgetInWindow(YControl* control);
     // The state file written as the window is hidden, when the window asks for it.
     void AutoSaveWindowState();
+    // The state file read back once, as the window is first shown, by a window that keeps one;
+    // a window that read its file already (or was shown before) is left as it is.
+    void LoadStateOnFirstShow();
     // Each named child that loads with its window: its own sub-item, or a reset without one.
     void LoadChildrenState(const YXMLItem& item);
     static int32_t RouteMouse(YControl* window, YControlMessage& message);
@@ -666,6 +673,9 @@ private:
     bool m_active = false;
     bool m_modalRunning = false;
     bool m_laidOut = false;
+    bool m_stateLoaded = false;
+    // Kept maximised: the window is maximised as it goes on screen.
+    bool m_maximizeOnShow = false;
     int32_t m_layoutHolds = 0;
     bool m_relayoutHeld = false;
     int32_t m_modalResult = 0;

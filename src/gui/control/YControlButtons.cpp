@@ -21,6 +21,7 @@ YLabelMaker& LabelMaker() {
 
 YControl* MakePlain(YControl* parent, const YString& name, const YSharedText& caption, int32_t type) {
     auto* control = new YControl(parent, name);
+    control->tabStop = false;
     control->SetControlType(type);
     YString text;
     caption.GetText(text);

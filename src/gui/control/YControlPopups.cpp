@@ -135,6 +135,7 @@ void YControl::PopupAtMouse(YControl* owner, int32_t option) {
 
 int32_t YControl::PopupAtCursor() {
     YControl* window = m_window ? m_window : this;
+    window->saveWindowPos = false;
     window->LayoutWindow();
     if (YWin32WindowSystem* backEnd = WindowBackEnd()) {
         YWindowPoint pointer;

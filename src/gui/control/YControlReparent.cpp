@@ -88,6 +88,8 @@ void YControlReparent::PopOut(YControl* control, YControl* owner, const YString&
     m_popOutWindow = std::make_unique<YControl>(YControl::WindowTag{}, ownerWindow, control->GetName());
     YControl* window = m_popOutWindow.get();
     window->resizableX = window->resizableY = true;
+    // The control's state is its own window's: the pop-out keeps only its place and size.
+    window->saveSubControlState = false;
     control->MoveToParent(window);
     window->SetClientControl(control);
     control->m_visible = true;

@@ -109,6 +109,8 @@ void CreateChildren(YControl* parent, const YXMLItem& item) {
 
 YControl* MakeContainer(YControl* parent, const YXMLItem& item, bool add) {
     auto* control = new YControl(parent, YString());
+    // A container is passive unless its description makes it a tab stop.
+    control->tabStop = false;
     try {
         control->LoadDescription(item);
     } catch (...) {

@@ -6,7 +6,9 @@
 
 #include "core/YException.h"
 #include "core/text/YStringArray.h"
+#include "gui/control/WindowBackEnd.h"
 #include "gui/control/YStyleBase.h"
+#include "gui/window/YWin32WindowSystem.h"
 #include "system/module/YModule.h"
 #include "system/files/YFile.h"
 #include "xml/YXMLAttributeList.h"
@@ -54,12 +56,17 @@ bool YControl::SaveWindowState(YXMLItem& item) {
     if (IsTopLevel()) {
         saved = true;
         const double scale = GetStyle().GetScaleFactor();
-        item.SetAttribute(YHashedString(YString("WindowPos")),
-                          TextValue(PairText(m_screenPosition.x, m_screenPosition.y)));
+        if (saveWindowPos)
+            item.SetAttribute(YHashedString(YString("WindowPos")),
+                              TextValue(PairText(m_screenPosition.x, m_screenPosition.y)));
         if (saveWindowSize)
             item.SetAttribute(
                 YHashedString(YString("WindowSize")),
                 TextValue(PairText(Scale(m_size.width, 1.0 / scale), Scale(m_size.height, 1.0 / scale))));
+        YWin32WindowSystem* backEnd = WindowBackEnd();
+        YVariant maximized;
+        maximized.SetInt32(backEnd && m_hasNativeWindow && backEnd->IsWindowMaximized(this) ? 1 : 0);
+        item.SetAttribute(YHashedString(YString("maximized")), maximized);
     }
     // A control with an item of its own keeps its collapsed state there.
     if (collapsable && (IsTopLevel() || enableSaveState)) {
@@ -83,10 +90,16 @@ void YControl::LoadWindowState(const YXMLItem& item) {
     if (IsTopLevel()) {
         int32_t x = 0;
         int32_t y = 0;
-        if (ReadPair(item, "WindowPos", x, y)) m_screenPosition = {x, y};
+        if (saveWindowPos && ReadPair(item, "WindowPos", x, y)) m_screenPosition = {x, y};
         const double scale = GetStyle().GetScaleFactor();
-        if (saveWindowSize && ReadPair(item, "WindowSize", x, y) && x > 0 && y > 0)
-            m_size = {Scale(x, scale), Scale(y, scale)};
+        // Only what the user can resize is taken back: a fixed window keeps the size its layout
+        // gives it, whatever its content was when it was saved.
+        if (saveWindowSize && ReadPair(item, "WindowSize", x, y) && x > 0 && y > 0) {
+            if (resizableX) m_size.width = Scale(x, scale);
+            if (resizableY) m_size.height = Scale(y, scale);
+        }
+        if (const YXMLAttributeNode* maximized = item.FindAttribute(YHashedString(YString("maximized"))))
+            m_maximizeOnShow = maximized->GetValue().ToInt32() != 0;
     }
     if (collapsable && (IsTopLevel() || enableSaveState))
         if (const YXMLAttributeNode* collapsed = item.FindAttribute(YHashedString(YString("collapsed"))))
@@ -119,6 +132,7 @@ YString YControl::GetWindowStatePath() const {
 }
 
 bool YControl::LoadWindowStateFile() {
+    m_stateLoaded = true;
     YXMLItem item;
     try {
         item.LoadFromFile(GetWindowStatePath());
@@ -128,6 +142,9 @@ bool YControl::LoadWindowStateFile() {
     }
     if (item.GetName().CompareNoCase(YString("WindowState")) != 0) return false;
     LoadWindowState(item);
+    // The monitor the place was saved on may be gone: the window is kept on the work area of the
+    // nearest one, within reach.
+    if (IsTopLevel() && saveWindowPos) MoveWindowOnScreen(m_screenPosition);
     return true;
 }
 
@@ -147,4 +164,20 @@ void YControl::AutoSaveWindowState() {
     } catch (const YException&) {
         // A state that cannot be written leaves the old file; the window still goes.
     }
+}
+
+void YControl::LoadStateOnFirstShow() {
+    if (m_stateLoaded) return;
+    m_stateLoaded = true;
+    if (!autoSaveState || !IsTopLevel() || m_name.IsEmpty()) return;
+    if (!LoadWindowStateFile()) return;
+    // The restored size is measured against the content before the window goes on screen.
+    if (m_laidOut || m_hasNativeWindow) LayoutWindow();
+    YWin32WindowSystem* backEnd = WindowBackEnd();
+    if (backEnd && m_hasNativeWindow)
+        backEnd->SetWindowRectangle(this, {m_screenPosition.x, m_screenPosition.y,
+                                           m_screenPosition.x + m_size.width - 1,
+                                           m_screenPosition.y + m_size.height - 1});
+    // Kept on the work area again at the size the layout gave it.
+    if (saveWindowPos) MoveWindowOnScreen(m_screenPosition);
 }

@@ -75,6 +75,7 @@ const YEditScrollBarMaker& GetEditScrollBarMaker() { return ScrollBarMaker(); }
 
 YEditStandInBar::YEditStandInBar(YControl* parent, const YString& name, bool horizontal)
     : YControl(parent, name) {
+    tabStop = false;
     SetControlType(horizontal ? kHScrollBar : kVScrollBar);
     layoutRatioX = horizontal ? 100 : 0;
     layoutRatioY = horizontal ? 0 : 100;

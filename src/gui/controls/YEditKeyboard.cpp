@@ -41,6 +41,8 @@ void YEdit::OpenKeyboardWindow() {
     const FilterKeys keys(*m_filter);
     auto& keyboard = *new YOnScreenKeyboard(WindowTag{}, GetWindow(), YString("Keyboard"), &keys, IsMultiLine());
     keyboard.SetControlType(kWindowElement);
+    // The keyboard opens at the pointer over a copy of the edit's text: nothing of it is kept.
+    keyboard.autoSaveState = false;
     m_keyboardWindow = &keyboard;
     m_keyboardWindowAlive = keyboard.GetAliveToken();
 

@@ -43,6 +43,7 @@ YTextViewer::YTextViewer(YControl* parent, const YString& name, const YSharedTex
     YSharedText shown = text;
     shown.Edit().alignmentFlags &= static_cast<uint8_t>(~kAlignmentFlagOneLine);
     m_text = new YCaptionControl(GetInnerContainer(), YString("static"), shown);
+    m_text->tabStop = false;
     GetInnerContainer()->SetClientControl(m_text);
     m_text->layoutRatioX = 100;
     m_text->layoutRatioY = 100;

@@ -79,6 +79,8 @@ YOnScreenKeyboard::YOnScreenKeyboard(WindowTag tag, YControl* owner, const YStri
 
 void YOnScreenKeyboard::Build(const YKeyboardFilter* filter, bool multiLine) {
     SetControlType(kEmpty);
+    // The keys type into the target, which keeps the focus.
+    tabStop = false;
     DrawEnterIcon(m_enterIcon);
     DrawBackspaceIcon(m_backspaceIcon);
     YLayout* keyArea = nullptr;

@@ -42,6 +42,7 @@ const char kCollapseHelp[] =
 // --- YPanel ---
 
 YPanel::YPanel(YControl* parent, const YString& name, bool framed) : YControl(parent, name) {
+    tabStop = false;
     hitTestsToParent = true;
     SetFramed(framed);
     if (!framed) {
@@ -55,6 +56,7 @@ void YPanel::SetFramed(bool framed) { SetControlType(framed ? kPanel : kEmpty); 
 // --- YHelpButtonPanel ---
 
 YHelpButtonPanel::YHelpButtonPanel(YControl* parent, const YString& name, bool withHelp) : YControl(parent, name) {
+    tabStop = false;
     hitTestsToParent = true;
     SetControlType(kNoBackground);
     useParentHelp = !withHelp;
@@ -101,6 +103,7 @@ YCollapsiblePanel::YCollapsiblePanel(YControl* parent, const YString& name, cons
                                      YLayout* expandLayout, bool textCollapseCaption, bool textOnExpand)
     : YControl(parent, name), m_caption(caption), m_horizontal(iconIndex == 0 || iconIndex == 1),
       m_expandHostedElsewhere(expandHost != nullptr), m_expandLayout(expandLayout) {
+    tabStop = false;
     hitTestsToParent = true;
     useParentHelp = true;
     helpTransparent = true;
@@ -114,6 +117,7 @@ YCollapsiblePanel::YCollapsiblePanel(YControl* parent, const YString& name, cons
     YString containerName = name;
     containerName.Append(YString("Container"));
     m_container = new YControl(this, containerName);
+    m_container->tabStop = false;
     m_container->useParentHelp = true;
     m_container->helpTransparent = true;
     SetClientControl(m_container);

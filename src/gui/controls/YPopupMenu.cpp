@@ -76,6 +76,8 @@ YPopupList::YPopupList(YControl* owner, const YString& name)
     flags |= kOwnsModel | kSkipDisabled | kSelectOnMove;
     minVisibleRows = 0;
     resizableX = resizableY = false;
+    // A menu opens where it is called up, as large as its rows: it keeps no state of its own.
+    autoSaveState = false;
     // Menus spread over columns instead of scrolling.
     if (YControl* bar = m_scroller->GetControl()) bar->Show(false);
     if (WindowBackEnd()) CreateWindow(YString(), {1, 1}, false);

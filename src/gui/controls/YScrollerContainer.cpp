@@ -39,11 +39,13 @@ private:
 
 YScrollerContainer::YScrollerContainer(YControl* parent, const YString& name, uint8_t scrollAxes, int32_t controlType)
     : YControl(parent, name), axes(scrollAxes) {
+    tabStop = false;
     SetControlType(controlType);
     auto* style = dynamic_cast<YStyle*>(&GetStyle());
     // The inner container is the first child, so that the bars are drawn over it and take the
     // pointer where they stand.
     m_inner = new YControl(this, YString("ScrollerContainer"));
+    m_inner->tabStop = false;
     m_corner = new YCornerLayout(this, style ? style->GetMetric(kMetricScrollerLayoutSpace) : 0);
     m_horizontalBar = new YScrollBar(this, YString("hscrollbar"), YScrollBar::kHorizontal, 0, 100, 0, 10);
     m_corner->AddChild(m_horizontalBar, YCornerLayout::kBottom);

@@ -323,6 +323,7 @@ void YSignalGeneratorEditor::BuildHarmonicsPanel() {
     harmonicsRotator->GetNotifyEvent(kOnChange).Add([this](YControl&) { OnHarmonicCountChange(); });
 
     auto* spacer = new YControl(harmonicsPanel, YString());
+    spacer->tabStop = false;
     spacer->minClientSize = {8, 8};
     spacer->layoutRatioX = spacer->layoutRatioY = 0;
     harmonicsPanel->GetCurrentLayout()->AddChild(spacer);

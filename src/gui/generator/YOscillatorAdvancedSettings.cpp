@@ -99,7 +99,7 @@ YOscillatorAdvancedSettings::YOscillatorAdvancedSettings(YSignalGenerator& gener
     AddSettingRotator<YPercentsValue>(*harmonics, "F", "F", generator.Fundamental, -1, 1, 1, 0.5, -1)
         ->GetNotifyEvent(kOnChange)
         .Add([this](YControl&) { OnSettingChange(); });
-    new YControl(harmonics, YString());
+    (new YControl(harmonics, YString()))->tabStop = false;
     harmonics->GetCurrentLayout()->AddChild(harmonics->GetChildren().back());
     for (int32_t i = 0; i < YSignalShapeSettings::kHarmonicCount; ++i) {
         char amplitudeName[8], phaseName[16];

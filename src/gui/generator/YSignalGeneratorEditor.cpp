@@ -25,6 +25,7 @@ YSignalGeneratorEditor::YSignalGeneratorEditor(YControl* parent, const YString& 
     SetControlType(kDisplay);
     // F1 over the editor shows the help of its panels and buttons.
     helpTransparent = true;
+    tabStop = false;
     resizableX = resizableY = true;
     try {
         m_generator = std::make_unique<YSignalGenerator>();

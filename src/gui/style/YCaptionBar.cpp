@@ -47,6 +47,7 @@ constexpr int32_t kStandardActions[] = {YControl::kCaptionHelp, YControl::kCapti
 
 YCaptionTextArea::YCaptionTextArea(YControl* panel, const YStyleCaption* caption_)
     : YControl(panel, YString("Dummy")), caption(caption_) {
+    tabStop = false;
     layoutRatioX = 0;
     minClientSize = {0, 0};
 }
@@ -92,6 +93,7 @@ int32_t YCaptionTextArea::OnMessage(YControlMessage& message) {
 
 YCaptionPanel::YCaptionPanel(YControl* control, const YStyleCaption* caption_)
     : YControl(control, YString("CaptionPanel")), caption(caption_) {
+    tabStop = false;
     overlayControl = true;
     captionPanelMark = true;
     enableSaveState = false;
@@ -346,6 +348,7 @@ bool YCaptionBar::UpdateButton(YControl*& member, bool show, const YString& name
     if (spacer) {
         if (!placed->spacer) {
             auto* gap = new YControl(panel, YString());
+            gap->tabStop = false;
             gap->SetControlType(YControl::kEmpty);
             gap->minClientSize = {8, 1};
             gap->layoutRatioX = 0;

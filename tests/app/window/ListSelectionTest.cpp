@@ -149,16 +149,21 @@ TEST_F(WindowSide, AddonChoiceAndTextViewerOpenTheirWindows) {
     app->OnAddonsSelection();
     EXPECT_EQ(listTitle, "Select which addons to download");
     EXPECT_EQ(Narrowed(app->GetSelectedAddonNames()), (std::vector<std::string>{"Strings", "Brass"}));
-    // However the window is closed, what it shows chosen then is the selection: "Cancel" too.
+    // The window keeps its ticks: opened again it shows the last choice, and however it is closed,
+    // "Cancel" too, what it shows chosen then is the selection.
     Script({Inspect([](YControl& listWindow) {
-                static_cast<YListBox*>(FindDialogControl(listWindow, "List"))->SetItemCheck(1, 1, false);
+                auto* list = static_cast<YListBox*>(FindDialogControl(listWindow, "List"));
+                EXPECT_EQ(list->GetItem(0)->GetCheck(), 1);
+                EXPECT_EQ(list->GetItem(1)->GetCheck(), 0);
+                list->SetItemCheck(0, 0, false);
+                list->SetItemCheck(1, 1, false);
             }),
             ClickOn("Cancel")});
     app->OnAddonsSelection();
-    EXPECT_EQ(Narrowed(app->GetSelectedAddonNames()), std::vector<std::string>{"Kit"});
+    EXPECT_EQ(Narrowed(app->GetSelectedAddonNames()), (std::vector<std::string>{"Kit", "Brass"}));
     Script({ClickOn("Cancel")});
     app->OnAddonsSelection();
-    EXPECT_TRUE(app->GetSelectedAddonNames().IsEmpty());
+    EXPECT_EQ(Narrowed(app->GetSelectedAddonNames()), (std::vector<std::string>{"Kit", "Brass"}));
 
     Script({CloseCommand()});
     side->ShowTextViewer("Removed files", "a\nb");

@@ -92,6 +92,8 @@ protected:
         catalog.Read(host.engine, definitionDocument, settingsDocument, owners, false);
         style = controlstest::MakeShippedStyle("Charcoal", scale);
         window = std::make_unique<YMainWindow>(host, catalog, YString("YKestrawin"));
+        // The page is painted as built: no place or size kept by another test's main window.
+        window->autoSaveState = false;
         window->SetStyle(style.get());
         YSize size = window->GetMinimalSize();
         size.width = std::max(size.width, least.width * scale);

@@ -124,11 +124,15 @@ TEST_F(WindowRun, AWindowDestroyedFromOutsideEndsTheRun) {
     EXPECT_FALSE(rescued);
 }
 
-// The main window closed by the window manager keeps its place and size in its state file.
+// The main window closed by the window manager keeps its place and size in its state file, and
+// opens there at the next start; what its controls show stays with the program's settings files.
 TEST_F(WindowRun, TheClosedMainWindowKeepsItsPlaceAndSize) {
     YMainWindow& window = Open();
     const std::string path = Narrow(window.GetWindowStatePath());
     std::filesystem::remove(path);
+    const YSize grown{window.GetSize().width + 100, window.GetSize().height + 60};
+    windows->GetBackEnd()->SetWindowRectangle(&window, {40, 50, 40 + grown.width - 1, 50 + grown.height - 1});
+    ASSERT_TRUE(PumpUntil([&] { return window.GetSize() == grown && window.GetScreenPosition() == YPoint{40, 50}; }, 10));
     pw::PostMessage(windows->GetBackEnd()->GetNativeHandle(&window), pw::msg::kClose, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(path); }, 10)) << path;
     EXPECT_EQ(std::filesystem::path(path).filename(), "Window_YKestrawin.winstate");
@@ -136,6 +140,11 @@ TEST_F(WindowRun, TheClosedMainWindowKeepsItsPlaceAndSize) {
     state.LoadFromFile(window.GetWindowStatePath());
     for (const char* key : {"WindowPos", "WindowSize"})
         EXPECT_TRUE(state.HasAttribute(YHashedString(YString::FromCString(key)))) << key;
+    EXPECT_EQ(state.GetSubItemCount(), 0) << "no control of the window keeps a state of its own";
+
+    YMainWindow& again = Restart();
+    EXPECT_EQ(again.GetScreenPosition(), (YPoint{40, 50}));
+    EXPECT_EQ(again.GetSize(), grown);
 }
 
 // The action bar's selection buttons, clicked through the X server, select in the plug-in list.

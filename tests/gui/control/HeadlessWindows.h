@@ -47,10 +47,12 @@ protected:
     void Pump() { BackEnd()->ProcessMessages(); }
 
     // A top-level window control of the size, owned by the fixture; with native set it has its
-    // native window (not shown).
+    // native window (not shown). It keeps no state file, so that no test's window takes its place
+    // from another test's window of the same name.
     YControl* MakeWindow(const char* name, YSize size, bool native = true, YControl* owner = nullptr) {
         owned.push_back(std::make_unique<YControl>(YControl::WindowTag{}, owner, YString::FromCString(name)));
         YControl* window = owned.back().get();
+        window->autoSaveState = false;
         window->SetSize(size);
         if (native) window->CreateWindow(window->GetName(), size);
         return window;

@@ -19,6 +19,7 @@ protected:
         a->tabStop = true;
         b = new ProbeControl(window.get(), "b", log);
         b->SetRect({50, 50, 69, 69});
+        b->tabStop = false;
     }
     void TearDown() override { SetHelpPresenter(nullptr); }
     int32_t Send(int32_t type, int32_t x, int32_t y, uint32_t key = 0) {

@@ -1,7 +1,10 @@
 #include "ControlFromDescription.h"
+#include "HeadlessWindows.h"
 
 #include "core/YException.h"
 #include "gui/control/YStyleBase.h"
+
+#include "platform/window/WindowCore.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +70,7 @@ struct StateWindow {
     explicit StateWindow(const char* name) {
         window = std::make_unique<YControl>(&YControl::GetRoot(), YString::FromCString(name));
         window->SetStyle(&style);
+        window->resizableX = window->resizableY = true;
         counter = new Counter(window.get(), YString("counter"));
         counter->enableSaveState = true;
     }
@@ -252,5 +256,134 @@ TEST(WindowState, AWindowKeepsItsChildrenUnlessItsSubControlFlagIsCleared) {
         ASSERT_TRUE(loaded.window->LoadWindowStateFile());
         EXPECT_EQ(loaded.window->GetScreenPosition(), (YPoint{8, 9})) << withChildren;
         EXPECT_EQ(loaded.counter->value, withChildren ? 4 : 2) << withChildren;
+    }
+}
+
+// A window reads its file back once, as it is first shown: a window that keeps no state takes
+// nothing from it, one whose place is given by code takes no place, and one that cannot be resized
+// keeps its layout's size in that direction. Sizes are kept in design units (half, in this style).
+TEST(WindowState, AWindowTakesItsStateBackOnItsFirstShowOnly) {
+    DataFolder();
+    const struct {
+        const char* label;
+        void (*set)(YControl&);
+        bool place;
+        bool child;
+        YSize size;
+    } cases[] = {
+        {"resizable", [](YControl&) {}, true, true, {480, 320}},
+        {"fixed height", [](YControl& w) { w.resizableY = false; }, true, true, {480, 50}},
+        {"keeps nothing", [](YControl& w) { w.autoSaveState = false; }, false, false, {50, 50}},
+        {"placed by code", [](YControl& w) { w.saveWindowPos = false; }, false, true, {480, 320}},
+        {"own place only", [](YControl& w) { w.saveSubControlState = false; }, true, false, {480, 320}},
+    };
+    for (const auto& c : cases) {
+        StateWindow saved("Reopened");
+        saved.window->ShowModeless();
+        saved.window->SetScreenPosition({70, 80});
+        saved.window->SetSize({480, 320});
+        saved.counter->value = 9;
+        saved.window->HideWindow();
+
+        StateWindow shown("Reopened");
+        c.set(*shown.window);
+        shown.window->SetSize({50, 50});
+        EXPECT_EQ(shown.counter->value, 0) << c.label << ": nothing is read before the window shows";
+        shown.window->ShowModeless();
+        EXPECT_EQ(shown.window->GetScreenPosition() == (YPoint{70, 80}), c.place) << c.label;
+        EXPECT_EQ(shown.counter->value, c.child ? 9 : 0) << c.label;
+        EXPECT_EQ(shown.window->GetSize(), c.size) << c.label;
+
+        // Hidden and shown again, the window stays as it was left.
+        shown.counter->value = 3;
+        shown.window->SetScreenPosition({1, 2});
+        const bool keeps = shown.window->autoSaveState;
+        shown.window->autoSaveState = false;
+        shown.window->HideWindow();
+        shown.window->autoSaveState = keeps;
+        shown.window->ShowModeless();
+        EXPECT_EQ(shown.counter->value, 3) << c.label;
+        EXPECT_EQ(shown.window->GetScreenPosition(), (YPoint{1, 2})) << c.label;
+        shown.window->autoSaveState = false;
+    }
+}
+
+namespace {
+using WindowStateOnScreen = HeadlessWindows;
+} // namespace
+
+// A place kept from a monitor that is gone puts the shown window on the work area that remains, at
+// the kept size; a pop-up opened at the pointer stands there whatever its file holds.
+TEST_F(WindowStateOnScreen, AKeptPlaceOffEveryScreenComesBackWithinReach) {
+    DataFolder();
+    namespace pw = platform::window;
+    const pw::Rect work = pw::GetPrimaryWorkArea();
+    const struct {
+        YPoint kept;
+        YPoint placed;
+    } cases[] = {{{300, 200}, {300, 200}},
+                 {{5000, -3000}, {work.right - 400, 0}},
+                 {{-900, 4000}, {0, work.bottom - 300}}};
+    for (const auto& c : cases) {
+        {
+            YControl kept(YControl::WindowTag{}, nullptr, YString("Faraway"));
+            kept.resizableX = kept.resizableY = true;
+            kept.SetScreenPosition(c.kept);
+            kept.SetSize({400, 300});
+            kept.SaveWindowStateFile();
+        }
+        YControl* window = MakeWindow("Faraway", {120, 90}, false);
+        window->autoSaveState = true;
+        window->resizableX = window->resizableY = true;
+        window->ShowModeless();
+        const pw::Rect rect = pw::GetWindowRect(BackEnd()->GetNativeHandle(window));
+        EXPECT_EQ((YPoint{rect.left, rect.top}), c.placed) << c.kept.x << "," << c.kept.y;
+        EXPECT_EQ(rect.right - rect.left, 400) << c.kept.x;
+        EXPECT_EQ(rect.bottom - rect.top, 300) << c.kept.x;
+        window->autoSaveState = false;
+        window->HideWindow();
+    }
+
+    YControl* owner = MakeWindow("Owner", {400, 300});
+    owner->MoveWindowOnScreen({100, 100});
+    auto* field = new YControl(owner, YString("field"));
+    field->SetRect({20, 30, 119, 49});
+    YControl* popup = MakeWindow("Faraway", {50, 40}, false, owner);
+    popup->autoSaveState = true;
+    popup->PopupAtMouse(field, 1);
+    popup->ShowModeless();
+    const pw::Rect rect = pw::GetWindowRect(BackEnd()->GetNativeHandle(popup));
+    EXPECT_EQ((YPoint{rect.left, rect.top}), field->ClientToScreen({0, 20}));
+    popup->autoSaveState = false;
+}
+
+// A window saved maximised opens maximised, over the work area; one saved as it was opens so.
+TEST_F(WindowStateOnScreen, AWindowKeptMaximisedOpensMaximised) {
+    DataFolder();
+    namespace pw = platform::window;
+    for (const bool maximised : {true, false}) {
+        YControl* saved = MakeWindow("Maximised", {300, 200});
+        std::filesystem::remove(Narrow(saved->GetWindowStatePath()));
+        saved->autoSaveState = true;
+        saved->resizableX = saved->resizableY = true;
+        saved->ShowWindow();
+        if (maximised) BackEnd()->MaximizeWindow(saved);
+        Pump();
+        saved->HideWindow();
+        YXMLItem state;
+        state.LoadFromFile(saved->GetWindowStatePath());
+        const YXMLAttributeNode* kept = state.FindAttribute(YHashedString(YString("maximized")));
+        ASSERT_NE(kept, nullptr) << maximised;
+        EXPECT_EQ(kept->GetValue().ToInt32(), maximised ? 1 : 0);
+
+        YControl* shown = MakeWindow("Maximised", {300, 200}, false);
+        shown->autoSaveState = true;
+        shown->resizableX = shown->resizableY = true;
+        shown->ShowModeless();
+        EXPECT_EQ(BackEnd()->IsWindowMaximized(shown), maximised);
+        const pw::Rect rect = pw::GetWindowRect(BackEnd()->GetNativeHandle(shown));
+        const pw::Rect work = pw::GetPrimaryWorkArea();
+        EXPECT_EQ(rect.right - rect.left == work.right - work.left, maximised) << rect.right - rect.left;
+        shown->autoSaveState = saved->autoSaveState = false;
     }
 }

@@ -218,3 +218,48 @@ TEST_F(Passive, ACollapsiblePanelFoldsItsWindowAndGrowsItBack) {
     EXPECT_FALSE(panel->IsPanelCollapsed());
     EXPECT_TRUE(panel->GetContainer()->IsVisible());
 }
+
+// Tab, typed on the keyboard, walks a dialog's input controls in tree order and wraps, Shift+Tab
+// walks back; texts, labels, panels, bars and plain containers are passed over.
+TEST_F(Passive, TabWalksTheInputControlsAndPassesOverThePassiveOnes) {
+    namespace pw = platform::window;
+    YControl* window = MakeWindow("TabWalk", {320, 360}, false);
+    Describe(window,
+             "<w><l type=\"vertical\">"
+             "<c type=\"label\" name=\"label\" text=\"Name\"/>"
+             "<c type=\"edit\" name=\"edit\"/>"
+             "<c type=\"listbox\" name=\"list\"/>"
+             "<c type=\"container\" name=\"box\"><l type=\"horizontal\">"
+             "<c type=\"static\" name=\"note\" text=\"Note\"/><c type=\"progressbar\" name=\"bar\"/>"
+             "</l></c>"
+             "<c type=\"checkbox\" name=\"check\" text=\"Check\"/>"
+             "<c type=\"panel\" name=\"buttons\"><l type=\"horizontal\">"
+             "<c type=\"button\" name=\"ok\" text=\"Ok\"/><c type=\"button\" name=\"cancel\" text=\"Cancel\"/>"
+             "</l></c>"
+             "</l></w>");
+    window->LayoutWindow();
+    window->CreateWindow(window->GetName(), window->GetSize());
+    window->ShowWindow();
+    window->ActivateWindow();
+    Pump();
+    const auto named = [&](const char* name) { return window->FindChild(YString::FromCString(name)); };
+    ASSERT_NE(named("edit"), nullptr);
+    ASSERT_NE(named("bar"), nullptr);
+    named("edit")->SetFocus();
+    const struct {
+        bool shift;
+        const char* focused;
+    } steps[] = {{false, "list"}, {false, "check"}, {false, "ok"},   {false, "cancel"},
+                 {false, "edit"}, {true, "cancel"}, {true, "ok"},   {true, "check"}};
+    for (const auto& step : steps) {
+        if (step.shift) pw::InjectKey(pw::kKeyShift, true, 0);
+        pw::InjectKey('\t', true, u'\t');
+        pw::InjectKey('\t', false, 0);
+        if (step.shift) pw::InjectKey(pw::kKeyShift, false, 0);
+        Pump();
+        RunPending();
+        const YControl* focused = window->GetFocusedControl();
+        EXPECT_EQ(focused, named(step.focused))
+            << step.focused << " expected, " << (focused ? Narrow(focused->GetName()) : "none") << " has it";
+    }
+}

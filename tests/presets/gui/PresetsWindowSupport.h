@@ -95,6 +95,10 @@ protected:
     YPresetsWindow& Open() {
         window.reset();
         window = std::make_unique<YPresetsWindow>(manager, &YControl::GetRoot());
+        // Each test's window starts from its own document: what an earlier test's window kept as
+        // it hid is not read back when this one shows.
+        const std::string state = Narrow(window->GetWindowStatePath());
+        if (state.rfind(std::filesystem::temp_directory_path().string(), 0) == 0) std::filesystem::remove(state);
         return *window;
     }
     // The window laid out at a size, so that the tree has rows of a height.

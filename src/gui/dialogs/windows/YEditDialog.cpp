@@ -64,6 +64,7 @@ YEditDialog::YEditDialog(YControl* parent, const YString& name, const YString& c
     new YPlacementLayout(this, 0, 0, 0, 8);
 
     m_extension = new YControl(this, YString("container"));
+    m_extension->tabStop = false;
     m_extension->layoutRatioY = 0;
     m_extension->minClientSize = {0, 0};
     if (form == YEditDialogForm::OneLine) {

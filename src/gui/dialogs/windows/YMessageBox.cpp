@@ -89,9 +89,11 @@ YMessageBox::YMessageBox(YControl* parent, const YString& caption, const YShared
     enableSaveState = false;
 
     m_image = new YCaptionControl(this, YString("Image"), image);
+    m_image->tabStop = false;
     m_image->SetControlType(kStatic);
 
     m_message = new YCaptionControl(this, YString("Info"), shown);
+    m_message->tabStop = false;
     m_message->SetControlType(kStatic);
     m_message->layoutRatioX = 100;
     m_message->layoutRatioY = 100;

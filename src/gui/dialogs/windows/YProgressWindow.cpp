@@ -29,6 +29,7 @@ uint32_t Since(uint32_t now, uint32_t then) { return now - then; }
 
 YCaptionControl* MakeStatic(YControl* parent, const char* name, const YSharedText& text) {
     auto* control = new YCaptionControl(parent, YString::FromCString(name), text);
+    control->tabStop = false;
     control->SetControlType(YControl::kStatic);
     return control;
 }
@@ -68,6 +69,7 @@ YProgressWindow::YProgressWindow(YControl* parent, const YSharedText& firstStatu
     (new YSideLayout(this, YSideLayout::kBottom))->AddChild(m_cancel);
 
     m_statisticsContainer = new YControl(this, YString("StatisticsContainer"));
+    m_statisticsContainer->tabStop = false;
     (new YSideLayout(this, YSideLayout::kBottom))->AddChild(m_statisticsContainer);
     YSharedText notice;
     MakeSharedStdBitmapText(notice, kStdBitmapNotice, 0);

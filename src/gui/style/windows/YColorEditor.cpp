@@ -98,6 +98,7 @@ YColorEditor::YColorEditor(YControl* parent, const YString& name, const YBinding
             }
             if (saturation == 255) {
                 auto* spacer = new YControl(palettePanel, YString());
+                spacer->tabStop = false;
                 spacer->minClientSize = {20, 1};
                 spacer->layoutRatioX = spacer->layoutRatioY = 0;
                 palette->AddChild(spacer);

@@ -245,6 +245,7 @@ void YValueControl::ShowValueMenu() {
             if (j > 0) {
                 auto* gapLayout = new YSideLayout(window.get(), YSideLayout::kLeft);
                 auto* gap = new YControl(window.get(), YString());
+                gap->tabStop = false;
                 gap->minClientSize = {8, 8};
                 gap->layoutRatioX = gap->layoutRatioY = 0;
                 gapLayout->AddChild(gap);
@@ -260,6 +261,7 @@ void YValueControl::ShowValueMenu() {
             head->tabStop = false;
             column->AddChild(head);
             auto* space = new YControl(window.get(), YString());
+            space->tabStop = false;
             space->minClientSize = {8, 8};
             space->layoutRatioX = space->layoutRatioY = 0;
             column->AddChild(space);

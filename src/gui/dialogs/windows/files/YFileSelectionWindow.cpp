@@ -191,6 +191,7 @@ void YFileSelectionWindow::Build(const YString& rootPath, uint16_t selectorOptio
     ApplyFilter();
 
     m_custom = new YControl(this, YString("custom"));
+    m_custom->tabStop = false;
     m_custom->minClientSize = {0, 0};
     m_custom->layoutRatioY = 0;
     YControl* ok = MakeButton(this, YString("ok"), CaptionWithIcon("Ok", kStdIconOk));

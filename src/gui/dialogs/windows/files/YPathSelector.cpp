@@ -42,6 +42,7 @@ YPathSelector::YPathSelector(YControl* parent, const YString& name, const YStrin
     m_tree->CreateButtons(nullptr);
     SetClientControl(m_tree);
     m_custom = new YControl(this, YString("custom"));
+    m_custom->tabStop = false;
     m_custom->minClientSize = {0, 0};
     m_custom->layoutRatioY = 0;
     if (withDialogButtons) {
