@@ -181,14 +181,13 @@ public:
                 for (int64_t y = top; y <= bottom; ++y) Window(at, y, weights, full, keep, lo, hi);
                 continue;
             }
-            const int64_t first = lo / V::kPixels, last = hi / V::kPixels;
-            FixedWeightBlend<V> blends[kVectors];
-            for (int64_t v = first; v <= last; ++v)
-                blends[v] = FixedWeightBlend<V>(m_s, V::Or(weights[v], V::template Left32<16>(weights[v])));
-            uint32_t* row = m_pixels + top * m_width + at;
-            for (int64_t y = top; y <= bottom; ++y, row += m_width)
-                for (int64_t v = first; v <= last; ++v)
-                    V::Store(row + v * V::kPixels, blends[v](V::Load(row + v * V::kPixels)));
+            // Vector by vector down the rows: an array of blends would be cleared first, which cost
+            // a small rectangle more than its pixels.
+            for (int64_t v = lo / V::kPixels; v <= hi / V::kPixels; ++v) {
+                const FixedWeightBlend<V> blend(m_s, V::Or(weights[v], V::template Left32<16>(weights[v])));
+                uint32_t* row = m_pixels + top * m_width + at + v * V::kPixels;
+                for (int64_t y = top; y <= bottom; ++y, row += m_width) V::Store(row, blend(V::Load(row)));
+            }
         }
     }
 
