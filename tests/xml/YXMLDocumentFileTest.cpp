@@ -139,9 +139,8 @@ TEST(YXMLDocumentFile, WithYBXSwitchedOffFilesHoldXMLText) {
         }
         YMemoryStream expected;
         item.WriteXML(expected, compress, false);
-        EXPECT_EQ(folder.Contents("doc.xml"),
-                  std::string(reinterpret_cast<const char*>(expected.GetData()),
-                              static_cast<std::size_t>(expected.GetSize())));
+        EXPECT_EQ(folder.Contents("doc.xml"), std::string(reinterpret_cast<const char*>(expected.GetData()),
+                                                          static_cast<std::size_t>(expected.GetSize())));
         if (!compress) {
             EXPECT_EQ(folder.Contents("doc.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                                                   "<r k=\"a&lt;b\">\n\t<s>\n\t\t7\n\t</s>\n</r>\n");
