@@ -230,4 +230,35 @@ TEST(YFileTests, SortIsStable) {
     for (int i = 0; i < 2000; ++i) EXPECT_EQ(list[i].GetAt(0), i % 2 ? u'S' : u's');
 }
 
+// A folder moved to another file system is copied there file by file, and the source files and
+// the folders they leave empty are removed.
+TEST(YFileTests, MoveToAnotherVolumeCopiesAndRemovesTheSource) {
+    YTempFolder temp;
+    struct stat tempStatus = {};
+    struct stat shmStatus = {};
+    if (stat("/dev/shm", &shmStatus) != 0 || stat(temp.Path().c_str(), &tempStatus) != 0 ||
+        shmStatus.st_dev == tempStatus.st_dev)
+        GTEST_SKIP() << "no second file system beside the temporary folder";
+    // The source lives on the other file system and goes with the test.
+    struct OtherVolumeFolder {
+        fs::path path;
+        explicit OtherVolumeFolder(fs::path where) : path(std::move(where)) {
+            fs::create_directories(path / "tree/sub");
+        }
+        ~OtherVolumeFolder() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } source(fs::path("/dev/shm") / fs::path(temp.Path()).filename());
+    WriteFileBytes((source.path / "tree/a.txt").string(), "a");
+    WriteFileBytes((source.path / "tree/sub/b.txt").string(), "bb");
+    fs::create_directories(source.path / "tree/empty");
+
+    YFile::Move(PathText((source.path / "tree").string()), PathText(temp / "moved"));
+    EXPECT_EQ(ReadFileBytes(temp / "moved/a.txt"), "a");
+    EXPECT_EQ(ReadFileBytes(temp / "moved/sub/b.txt"), "bb");
+    EXPECT_TRUE(fs::is_directory(temp / "moved/empty"));
+    EXPECT_FALSE(fs::exists(source.path / "tree"));
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 #include "xml/YXMLDocument.h"
 #include "xml/YXMLItem.h"
 
+#include "core/streams/YMemoryStream.h"
+
 #include "support/StreamTestSupport.h"
 #include "support/TempFiles.h"
 #include "XMLTestSupport.h"
@@ -115,6 +117,38 @@ TEST(YXMLDocumentFile, AFullDiskLeavesTheOldDocumentWhole) {
     YXMLItem loaded;
     loaded.LoadFromFile(path);
     EXPECT_EQ(Describe(loaded), "old");
+}
+
+// While the text-output switch is on, a saved file is the indented XML text (deflated whole when
+// asked) and loads back like any other form.
+TEST(YXMLDocumentFile, WithYBXSwitchedOffFilesHoldXMLText) {
+    struct SwitchOn {
+        SwitchOn() { SetYBXDisabled(true); }
+        ~SwitchOn() { SetYBXDisabled(false); }
+    };
+    ScratchFolder folder;
+    YXMLItem item("r");
+    item.SetAttribute("k", TextValue("a<b"));
+    item.AppendSubItem("s").GetValue().SetInt32(7);
+    for (bool compress : {false, true}) {
+        SCOPED_TRACE(compress);
+        const YString path = folder.PathOf("doc.xml");
+        {
+            const SwitchOn textOutput;
+            item.SaveToFile(path, compress);
+        }
+        YMemoryStream expected;
+        item.WriteXML(expected, compress, false);
+        EXPECT_EQ(folder.Contents("doc.xml"), std::string(reinterpret_cast<const char*>(expected.GetData()),
+                                                          static_cast<std::size_t>(expected.GetSize())));
+        if (!compress) {
+            EXPECT_EQ(folder.Contents("doc.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                                  "<r k=\"a&lt;b\">\n\t<s>\n\t\t7\n\t</s>\n</r>\n");
+        }
+        YXMLItem loaded;
+        loaded.LoadFromFile(path);
+        EXPECT_EQ(Describe(loaded), "r[k=6:a<b](s=6:7)");
+    }
 }
 
 } // namespace
