@@ -702,9 +702,17 @@ public:
     void InvalidateWholeWindow();
 
 private:
-    // `origin` is the control's place in the window, `parentVisible` the part of its parent in view.
+    // A large control's paint held back over one child's area until that part of the walk.
+    struct HeldPaint;
+    // `origin` is the control's place in the window, `parentVisible` the part of its parent in view;
+    // `held`, when given, is an ancestor's paint owed over this control's area, put down before it.
     void DispatchToPainter(YWindowPainter& painter, const YRect& inherited, YPoint origin,
-                           const YRect& parentVisible);
+                           const YRect& parentVisible, const HeldPaint* held = nullptr);
+    // The children's areas within `area` (window coordinates) over which a paint may be held
+    // back, one for each child (empty for those left out); false when there are none.
+    bool ChildAreasToHold(const std::vector<YControl*>& children, YPoint origin, const YRect& area,
+                          std::vector<YRect>& areas) const;
+    static void PaintHeld(YWindowPainter& painter, const HeldPaint& held, const std::vector<YRect>& parts);
     void PrefetchForPaint() const;
     std::unique_ptr<YWindowPainter> m_painter;
     YRect m_paintDirty;
@@ -712,6 +720,9 @@ private:
     uint32_t m_paintedPass = 0;
     // The part being painted (control coordinates) while PaintParts runs, else empty.
     YRect m_paintingClip;
+    // While a held-back paint is put down in parts: the whole of it (control coordinates), which
+    // stands for each part as the part being painted.
+    YRect m_paintingWhole;
 };
 
 // The presenter of context help (F1): the window system's help window arrives with the dialogs;

@@ -152,7 +152,7 @@ void YControl::PaintTree(YControl* control, YDrawer& drawer, const YRect& dirty,
 }
 
 void YControl::PaintParts(YDrawer& drawer, uint8_t state, const YRect& clip) {
-    PaintingScope painting(m_paintingClip, clip);
+    PaintingScope painting(m_paintingClip, m_paintingWhole.IsEmpty() ? clip : m_paintingWhole);
     // An "empty" control has no element of its own, only content.
     const bool goOn = m_controlType == kEmpty || PaintElement(drawer, state);
     GetStyle().UpdateControlInversion(*this, false);
@@ -207,9 +207,112 @@ void YControl::InvalidateWholeWindow() {
     }
 }
 
+// A large control's paint held back over one child's area: the control, its place in the window
+// and the area (window coordinates).
+struct YControl::HeldPaint {
+    YControl* control;
+    YPoint origin;
+    YRect area;
+};
+
+namespace {
+// A control that paints at least this many pixels in software holds its paint back over its large
+// children's areas and puts it down there just before each child, whose paint then blends into
+// pixels still in the cache instead of fetching them again from memory (a window's background
+// beneath its panels). A child's area takes the held paint only when it is at least so large: a
+// part of its own costs the held control a paint call.
+constexpr int64_t kHoldingPixels = int64_t{1} << 18;
+constexpr int64_t kHeldAreaPixels = int64_t{1} << 14;
+
+int64_t PixelsOf(const YRect& rect) {
+    return rect.IsEmpty() ? 0 : int64_t{rect.GetWidth()} * rect.GetHeight();
+}
+
+bool Overlap(const YRect& a, const YRect& b) { return !Intersect(a, b).IsEmpty(); }
+
+// The parts of the area outside every one of the rectangles, as rectangles that do not overlap.
+std::vector<YRect> Outside(const YRect& area, const std::vector<YRect>& cuts) {
+    std::vector<YRect> parts{area};
+    std::vector<YRect> next;
+    for (const YRect& cut : cuts) {
+        if (cut.IsEmpty()) continue;
+        next.clear();
+        for (const YRect& part : parts) {
+            const YRect in = Intersect(part, cut);
+            if (in.IsEmpty()) {
+                next.push_back(part);
+                continue;
+            }
+            if (part.top < in.top) next.push_back({part.left, part.top, part.right, in.top - 1});
+            if (in.bottom < part.bottom) next.push_back({part.left, in.bottom + 1, part.right, part.bottom});
+            if (part.left < in.left) next.push_back({part.left, in.top, in.left - 1, in.bottom});
+            if (in.right < part.right) next.push_back({in.right + 1, in.top, part.right, in.bottom});
+        }
+        parts.swap(next);
+    }
+    return parts;
+}
+
+// Puts the whole of a held paint in place of each part as the part being painted, and takes it
+// away again, also by an exception.
+class HeldScope {
+public:
+    HeldScope(YRect& whole, const YRect& area) : m_whole(whole) { whole = area; }
+    ~HeldScope() { m_whole = {}; }
+    HeldScope(const HeldScope&) = delete;
+    HeldScope& operator=(const HeldScope&) = delete;
+
+private:
+    YRect& m_whole;
+};
+} // namespace
+
+bool YControl::ChildAreasToHold(const std::vector<YControl*>& children, YPoint origin, const YRect& area,
+                                std::vector<YRect>& areas) const {
+    // Each child's pixels must come after the held paint's and before every later sibling's: a
+    // held area overlaps no other shown child, and a child in a window of its own, or under
+    // another parent, leaves the order as it is.
+    std::vector<YRect> bounds;
+    bounds.reserve(children.size());
+    bool any = false;
+    for (const YControl* child : children) {
+        if (child->IsTopLevel() || child->m_parent != this) return false;
+        YRect rect = child->GetClientRect();
+        const YPoint offset = child->GetOffsetInParent();
+        rect.Offset(origin.x + offset.x, origin.y + offset.y);
+        bounds.push_back(child->m_visible ? Intersect(rect, area) : YRect{});
+        any = any || PixelsOf(bounds.back()) >= kHeldAreaPixels;
+    }
+    if (!any) return false;
+    areas.assign(children.size(), YRect{});
+    for (size_t i = 0; i < bounds.size(); ++i) {
+        if (PixelsOf(bounds[i]) < kHeldAreaPixels) continue;
+        for (size_t j = 0; j < bounds.size(); ++j)
+            if (j != i && Overlap(bounds[i], bounds[j])) return false;
+        areas[i] = bounds[i];
+    }
+    return true;
+}
+
+void YControl::PaintHeld(YWindowPainter& painter, const HeldPaint& held, const std::vector<YRect>& parts) {
+    YControl& control = *held.control;
+    YRect whole = held.area;
+    whole.Offset(-held.origin.x, -held.origin.y);
+    for (const YRect& part : parts) {
+        if (part.IsEmpty()) continue;
+        YRect local = part;
+        local.Offset(-held.origin.x, -held.origin.y);
+        const HeldScope scope(control.m_paintingWhole, whole);
+        painter.PaintControl(control, local, held.origin);
+    }
+}
+
 void YControl::DispatchToPainter(YWindowPainter& painter, const YRect& inherited, YPoint origin,
-                                 const YRect& parentVisible) {
-    if (!m_visible) return;
+                                 const YRect& parentVisible, const HeldPaint* held) {
+    if (!m_visible) {
+        if (held) PaintHeld(painter, *held, {held->area});
+        return;
+    }
     // The walk carries each control's place in the window and the part of it that its ancestors
     // leave in view (VisibleBounds), instead of climbing to the window for every control.
     YRect bounds = GetClientRect();
@@ -224,14 +327,33 @@ void YControl::DispatchToPainter(YWindowPainter& painter, const YRect& inherited
         m_paintDirtyFlag = false;
     }
     if (!m_children.empty()) m_children.front()->PrefetchForPaint();
-    if (!paint.IsEmpty()) {
+    const PaintedChildren children(m_children);
+    // A held paint goes on down past a control that paints nothing of its own, to its large
+    // children; otherwise it goes down here, before the control paints.
+    const bool painted = m_controlType != kEmpty;
+    std::vector<YRect> areas;
+    HeldPaint own{this, origin, paint};
+    const HeldPaint* passed = nullptr;
+    if (held) {
+        if (!painted && ChildAreasToHold(m_children, origin, held->area, areas)) {
+            PaintHeld(painter, *held, Outside(held->area, areas));
+            passed = held;
+        } else {
+            PaintHeld(painter, *held, {held->area});
+        }
+    }
+    if (!passed && painted && painter.DrawsInSoftware() && PixelsOf(paint) >= kHoldingPixels &&
+        ChildAreasToHold(m_children, origin, paint, areas)) {
+        PaintHeld(painter, own, Outside(paint, areas));
+        passed = &own;
+    } else if (!paint.IsEmpty()) {
         YRect local = paint;
         local.Offset(-bounds.left, -bounds.top);
         painter.PaintControl(*this, local, origin);
     }
     // What a parent painted over, its children paint again.
-    const PaintedChildren children(m_children);
-    for (YControl* const* next = children.begin(); next != children.end(); ++next) {
+    size_t index = 0;
+    for (YControl* const* next = children.begin(); next != children.end(); ++next, ++index) {
         YControl* child = *next;
         // Controls are large and lie apart in memory: the next one is fetched while this one's
         // subtree paints, instead of waiting for it then.
@@ -243,7 +365,12 @@ void YControl::DispatchToPainter(YWindowPainter& painter, const YRect& inherited
             const YPoint offset = child->GetOffsetInParent();
             at = {parent.x + offset.x, parent.y + offset.y};
         }
-        child->DispatchToPainter(painter, paint, at, visible);
+        if (passed && !areas[index].IsEmpty()) {
+            const HeldPaint part{passed->control, passed->origin, areas[index]};
+            child->DispatchToPainter(painter, paint, at, visible, &part);
+        } else {
+            child->DispatchToPainter(painter, paint, at, visible);
+        }
     }
 }
 

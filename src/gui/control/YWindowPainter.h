@@ -55,6 +55,8 @@ public:
     uint64_t GetData() const { return m_data; }
     bool CarriesToWindow() const { return m_carryToWindow != 0; }
     bool PaintsBlackBackground() const { return m_blackBackground != 0; }
+    // Whether the window is drawn in software, into a buffer in memory (the GPU's frame otherwise).
+    bool DrawsInSoftware() const { return m_blackBackground != 0; }
 
 protected:
     YWindowPainter(uint8_t carryToWindow, uint8_t blackBackground)

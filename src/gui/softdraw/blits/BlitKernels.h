@@ -126,9 +126,18 @@ void PatBltKernel(YBitmap& target, YRect dest, const YBitmap& pattern, const YRe
     int32_t v = tile.top + static_cast<int32_t>(wrap(int64_t{dest.top} - originY, h));
     if constexpr (std::is_same_v<Op, OpAlphaBlend> || std::is_same_v<Op, OpAdd>)
         if (TiledRows<Op>(target, dest, pattern, tile, alpha, u0, v)) return;
+    // Narrow rows ask for their target ahead, as the row blends do: a pattern beneath a child's
+    // area is often the first to touch those pixels in a frame.
+    const int64_t width = int64_t{dest.right} - dest.left + 1;
+    const bool ahead = width <= kRowsAheadMaxPixels;
+    if (ahead)
+        for (int32_t y = dest.top; y <= dest.bottom && y < dest.top + kRowsAhead; ++y)
+            PrefetchRow(&target.PixelAt(dest.left, y), static_cast<int32_t>(width));
     for (int32_t y = dest.top; y <= dest.bottom; ++y) {
         const YColor* row = &pattern.PixelAt(0, v);
         YColor* out = &target.PixelAt(dest.left, y);
+        if (ahead && y + kRowsAhead <= dest.bottom)
+            PrefetchRow(&target.PixelAt(dest.left, y + kRowsAhead), static_cast<int32_t>(width));
         if (w < kMinimumRun) {
             // Narrow tiles: pixel by pixel, the column wrapping at the tile's right edge.
             int32_t u = u0;
