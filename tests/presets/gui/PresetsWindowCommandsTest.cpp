@@ -9,13 +9,16 @@
 #include "gui/style/YCaptionBar.h"
 #include "gui/style/YStyle.h"
 #include "gui/window/YWin32WindowSystem.h"
+#include "presets/YRandomPresetName.h"
 #include "presets/gui/YPresetBarButtons.h"
 #include "support/GoldenPictures.h"
+#include "system/module/YModule.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 using namespace presetwin;
 
@@ -100,6 +103,42 @@ TEST_F(PresetCommands, RenameReplaceFavouriteAndEditInformation) {
     EXPECT_EQ(Setting(stored, "ExchangeIndex"), "<none>");
     EXPECT_EQ(Setting(stored, "value"), "replaced");
     EXPECT_EQ(window->GetModalResult(), YControl::kModalCancel);
+}
+
+// Both random commands store the settings quietly under a name of two words from the word lists.
+TEST_F(PresetCommands, RandomAddAndRandomRenameUseAWordListName) {
+    const std::string list1 = Narrow(YModule::GetDataPath_File_User("WORDLIST1.txt", false));
+    const std::string list2 = Narrow(YModule::GetDataPath_File_User("WORDLIST2.txt", false));
+    std::ofstream(list1) << "x\nSilver\nend\n";
+    std::ofstream(list2) << "y\nLAKE\nend\n";
+    uint64_t seed = 0;
+    for (;; ++seed) {
+        GetRandomState().SetState(seed);
+        if (Narrow(RandomPresetName()) == "Silver lake") break;
+    }
+
+    SelectRow(1);
+    GetRandomState().SetState(seed);
+    window->OnAddRandomPresetClick();
+    EXPECT_EQ(target.saves, 1);
+    EXPECT_EQ(target.proposed, "");
+    EXPECT_EQ(target.lastIndex, 4);
+    std::unique_ptr<YXMLItem> disk = OnDisk();
+    EXPECT_EQ(Listing(*disk), "[A],[B],P0,P1,P2,P3,Silver lake");
+    EXPECT_EQ(Setting(*disk->GetLastSubItem(), "value"), "v");
+    EXPECT_EQ(Narrow(manager.GetCurrentPreset().first), "Silver lake");
+    EXPECT_EQ(window->GetModalResult(), YControl::kModalCancel);
+
+    Open();
+    SelectRow(0);
+    GetRandomState().SetState(seed);
+    window->OnRandomRenameClick();
+    // The later of the two equal names is repaired as the folder is listed again.
+    EXPECT_EQ(Listing(*OnDisk()), "[A],[B],Silver lake,P1,P2,P3,Silver lake A");
+    EXPECT_EQ(Rows(), "Silver lake,P1,P2,P3,Silver lake A");
+    EXPECT_EQ(window->GetModalResult(), 0);
+    std::filesystem::remove(list1);
+    std::filesystem::remove(list2);
 }
 
 TEST_F(PresetCommands, DeleteAsksAndRemovesThePresetFromListAndFile) {
