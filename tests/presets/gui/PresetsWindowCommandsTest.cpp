@@ -286,6 +286,48 @@ TEST_F(PresetCommands, ButtonsAndDragsWorkThroughTheWindowLayer) {
 
 }
 
+// The three ways of loading the selected row through the window layer: a double click on the row,
+// Enter in the list and the "Load" button. Each loads the row's preset and makes it current.
+TEST_F(PresetCommands, DoubleClickEnterAndLoadLoadTheSelectedRow) {
+    LayOut({820, 480});
+    ctlb::StandardControls::Open(window.get());
+    YPresetListControl* list = window->GetList();
+    auto rowCentre = [&](int32_t row) {
+        YRect rect;
+        list->GetItemRect(rect, row);
+        const YPoint at = list->GetPositionInWindow();
+        return YPoint{at.x + (rect.left + rect.right) / 2, at.y + (rect.top + rect.bottom) / 2};
+    };
+    platform::window::AdvanceManualClock(1000);
+    Click(window.get(), rowCentre(2));
+    Click(window.get(), rowCentre(2));
+    Pump();
+    Tick();
+    ASSERT_EQ(target.loaded.size(), 1u);
+    EXPECT_EQ(target.loaded[0], "P2");
+    EXPECT_EQ(Narrow(manager.GetCurrentPreset().first), "P2");
+
+    SelectRow(1);
+    list->SetFocus();
+    platform::window::InjectKey(13, true, u'\r');
+    platform::window::InjectKey(13, false, 0);
+    Pump();
+    Tick();
+    ASSERT_EQ(target.loaded.size(), 2u);
+    EXPECT_EQ(target.loaded[1], "P1");
+
+    SelectRow(3);
+    const YRect load = list->FindChild(YString("load"))->GetRectInWindow();
+    platform::window::AdvanceManualClock(1000);
+    Click(window.get(), {(load.left + load.right) / 2, (load.top + load.bottom) / 2});
+    Pump();
+    Tick();
+    ASSERT_EQ(target.loaded.size(), 3u);
+    EXPECT_EQ(target.loaded[2], "P3");
+    EXPECT_EQ(Narrow(manager.GetCurrentPreset().first), "P3");
+    EXPECT_EQ(window->GetModalResult(), 0); // loading leaves the window open
+}
+
 TEST_F(PresetCommands, PresetsButtonOpensAndAgainClosesTheWindow) {
     window.reset();
     YControl* parent = MakeStyledWindow("owner", {300, 200});
