@@ -287,8 +287,11 @@ TEST_F(PresetCommands, ButtonsAndDragsWorkThroughTheWindowLayer) {
 }
 
 // The three ways of loading the selected row through the window layer: a double click on the row,
-// Enter in the list and the "Load" button. Each loads the row's preset and makes it current.
+// Enter in the list and the "Load" button. Each loads the row's preset and makes it current; the
+// click that selects a row shows its information.
 TEST_F(PresetCommands, DoubleClickEnterAndLoadLoadTheSelectedRow) {
+    Document().GetLastSubItem()->GetPrevious()->SetAttribute("info", TextValue(Wide("warm and wide")));
+    window->Actualise();
     LayOut({820, 480});
     ctlb::StandardControls::Open(window.get());
     YPresetListControl* list = window->GetList();
@@ -306,6 +309,7 @@ TEST_F(PresetCommands, DoubleClickEnterAndLoadLoadTheSelectedRow) {
     ASSERT_EQ(target.loaded.size(), 1u);
     EXPECT_EQ(target.loaded[0], "P2");
     EXPECT_EQ(Narrow(manager.GetCurrentPreset().first), "P2");
+    EXPECT_EQ(Narrow(window->GetInformationField()->GetText()), "warm and wide");
 
     SelectRow(1);
     list->SetFocus();
