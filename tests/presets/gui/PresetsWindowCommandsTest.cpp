@@ -422,6 +422,40 @@ TEST_F(PresetCommands, ClosingTheWindowKeepsItsStateAtOnce) {
     RemovePresetControls();
 }
 
+// Each preset type keeps a window state of its own: two managers of different types, both reading
+// this suite's document, reopen their windows on the folder each of them chose.
+TEST_F(PresetCommands, EachPresetTypeKeepsItsOwnWindowState) {
+    window.reset();
+    InstallPresetControls(false);
+    YControl* parent = MakeStyledWindow("owner", {300, 200});
+    presetwin::ValueTarget otherTarget;
+    YPresetManager first, second;
+    first.SetTarget(&target, YString("StateTypeA"), nullptr, path);
+    second.SetTarget(&otherTarget, YString("StateTypeB"), nullptr, path);
+    const struct {
+        YPresetManager* manager;
+        const char* folder;
+    } choices[] = {{&first, "A"}, {&second, "B"}};
+    for (const auto& c : choices) {
+        ShowPresetsWindow(*c.manager, parent, false);
+        auto* shown = dynamic_cast<YPresetsWindow*>(c.manager->GetPresetsWindow());
+        ASSERT_NE(shown, nullptr);
+        std::filesystem::remove(Narrow(shown->GetWindowStatePath()));
+        shown->GetTree()->SelectItem(
+            YPresetFolderNode::FindByItem(shown->GetRootNode(), &FolderNamed(c.manager->GetDocument(), c.folder)),
+            false);
+        shown->Close();
+    }
+    for (const auto& c : choices) {
+        ShowPresetsWindow(*c.manager, parent, false);
+        auto* reopened = dynamic_cast<YPresetsWindow*>(c.manager->GetPresetsWindow());
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(Narrow(YPresetFolderNode::NameOf(reopened->GetTree()->GetCurrentItem())), c.folder);
+        DestroyPresetsWindow(*c.manager);
+    }
+    RemovePresetControls();
+}
+
 // Another manager of the same type saved, so the next operation of this manager reads the file
 // again: the open window then shows the new document, never the items the reading replaced.
 TEST_F(PresetCommands, AnOpenWindowFollowsTheFileReadAgainUnderIt) {
