@@ -121,6 +121,27 @@ TEST_F(ExchangeTest, LongRepliesArriveWhole) {
     EXPECT_EQ(m_manager.OnlinePresetExchange(nullptr, nullptr), 600);
 }
 
+// Settings that do not compress (random bytes) make a preset text far beyond the limit: refused
+// before any connection, with the preset marked like every submitted one.
+TEST_F(ExchangeTest, AnOversizedPresetIsRefusedWithoutBeingSent) {
+    YXMLItem& huge = AddPreset(m_manager.GetDocument(), "Huge", "1");
+    std::vector<uint8_t> noise(6u << 20);
+    uint32_t state = 12345;
+    for (uint8_t& byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<uint8_t>(state >> 24);
+    }
+    huge.AppendSubItem("sample").SetValueData(noise.data(), static_cast<int64_t>(noise.size()), false);
+    m_script.Add(1);
+    EXPECT_EQ(m_manager.OnlinePresetExchange(&huge, nullptr), 0);
+    EXPECT_TRUE(m_server.Requests().empty());
+    EXPECT_EQ(m_script.GetRequests().back().kind, YDialogKind::Error);
+    EXPECT_EQ(Narrow(m_script.GetRequests().back().message),
+              "Sorry, your presets exceed the maximum size. Please do not include any audio or other huge "
+              "data in your settings.");
+    EXPECT_EQ(Attribute(huge, "ExchangeIndex").size(), 19u);
+}
+
 TEST_F(ExchangeTest, APresetIsMarkedWhenSentSoAFailedSubmissionIsNeverRepeated) {
     YXMLItem& exchanged = AddPreset(m_manager.GetDocument(), "From server", "1");
     exchanged.SetAttribute("ExchangeIndex", Int32Value(0));

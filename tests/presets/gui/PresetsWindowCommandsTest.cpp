@@ -9,13 +9,16 @@
 #include "gui/style/YCaptionBar.h"
 #include "gui/style/YStyle.h"
 #include "gui/window/YWin32WindowSystem.h"
+#include "presets/YRandomPresetName.h"
 #include "presets/gui/YPresetBarButtons.h"
 #include "support/GoldenPictures.h"
+#include "system/module/YModule.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 using namespace presetwin;
 
@@ -100,6 +103,42 @@ TEST_F(PresetCommands, RenameReplaceFavouriteAndEditInformation) {
     EXPECT_EQ(Setting(stored, "ExchangeIndex"), "<none>");
     EXPECT_EQ(Setting(stored, "value"), "replaced");
     EXPECT_EQ(window->GetModalResult(), YControl::kModalCancel);
+}
+
+// Both random commands store the settings quietly under a name of two words from the word lists.
+TEST_F(PresetCommands, RandomAddAndRandomRenameUseAWordListName) {
+    const std::string list1 = Narrow(YModule::GetDataPath_File_User("WORDLIST1.txt", false));
+    const std::string list2 = Narrow(YModule::GetDataPath_File_User("WORDLIST2.txt", false));
+    std::ofstream(list1) << "x\nSilver\nend\n";
+    std::ofstream(list2) << "y\nLAKE\nend\n";
+    uint64_t seed = 0;
+    for (;; ++seed) {
+        GetRandomState().SetState(seed);
+        if (Narrow(RandomPresetName()) == "Silver lake") break;
+    }
+
+    SelectRow(1);
+    GetRandomState().SetState(seed);
+    window->OnAddRandomPresetClick();
+    EXPECT_EQ(target.saves, 1);
+    EXPECT_EQ(target.proposed, "");
+    EXPECT_EQ(target.lastIndex, 4);
+    std::unique_ptr<YXMLItem> disk = OnDisk();
+    EXPECT_EQ(Listing(*disk), "[A],[B],P0,P1,P2,P3,Silver lake");
+    EXPECT_EQ(Setting(*disk->GetLastSubItem(), "value"), "v");
+    EXPECT_EQ(Narrow(manager.GetCurrentPreset().first), "Silver lake");
+    EXPECT_EQ(window->GetModalResult(), YControl::kModalCancel);
+
+    Open();
+    SelectRow(0);
+    GetRandomState().SetState(seed);
+    window->OnRandomRenameClick();
+    // The later of the two equal names is repaired as the folder is listed again.
+    EXPECT_EQ(Listing(*OnDisk()), "[A],[B],Silver lake,P1,P2,P3,Silver lake A");
+    EXPECT_EQ(Rows(), "Silver lake,P1,P2,P3,Silver lake A");
+    EXPECT_EQ(window->GetModalResult(), 0);
+    std::filesystem::remove(list1);
+    std::filesystem::remove(list2);
 }
 
 TEST_F(PresetCommands, DeleteAsksAndRemovesThePresetFromListAndFile) {
@@ -247,6 +286,52 @@ TEST_F(PresetCommands, ButtonsAndDragsWorkThroughTheWindowLayer) {
 
 }
 
+// The three ways of loading the selected row through the window layer: a double click on the row,
+// Enter in the list and the "Load" button. Each loads the row's preset and makes it current; the
+// click that selects a row shows its information.
+TEST_F(PresetCommands, DoubleClickEnterAndLoadLoadTheSelectedRow) {
+    Document().GetLastSubItem()->GetPrevious()->SetAttribute("info", TextValue(Wide("warm and wide")));
+    window->Actualise();
+    LayOut({820, 480});
+    ctlb::StandardControls::Open(window.get());
+    YPresetListControl* list = window->GetList();
+    auto rowCentre = [&](int32_t row) {
+        YRect rect;
+        list->GetItemRect(rect, row);
+        const YPoint at = list->GetPositionInWindow();
+        return YPoint{at.x + (rect.left + rect.right) / 2, at.y + (rect.top + rect.bottom) / 2};
+    };
+    platform::window::AdvanceManualClock(1000);
+    Click(window.get(), rowCentre(2));
+    Click(window.get(), rowCentre(2));
+    Pump();
+    Tick();
+    ASSERT_EQ(target.loaded.size(), 1u);
+    EXPECT_EQ(target.loaded[0], "P2");
+    EXPECT_EQ(Narrow(manager.GetCurrentPreset().first), "P2");
+    EXPECT_EQ(Narrow(window->GetInformationField()->GetText()), "warm and wide");
+
+    SelectRow(1);
+    list->SetFocus();
+    platform::window::InjectKey(13, true, u'\r');
+    platform::window::InjectKey(13, false, 0);
+    Pump();
+    Tick();
+    ASSERT_EQ(target.loaded.size(), 2u);
+    EXPECT_EQ(target.loaded[1], "P1");
+
+    SelectRow(3);
+    const YRect load = list->FindChild(YString("load"))->GetRectInWindow();
+    platform::window::AdvanceManualClock(1000);
+    Click(window.get(), {(load.left + load.right) / 2, (load.top + load.bottom) / 2});
+    Pump();
+    Tick();
+    ASSERT_EQ(target.loaded.size(), 3u);
+    EXPECT_EQ(target.loaded[2], "P3");
+    EXPECT_EQ(Narrow(manager.GetCurrentPreset().first), "P3");
+    EXPECT_EQ(window->GetModalResult(), 0); // loading leaves the window open
+}
+
 TEST_F(PresetCommands, PresetsButtonOpensAndAgainClosesTheWindow) {
     window.reset();
     YControl* parent = MakeStyledWindow("owner", {300, 200});
@@ -334,6 +419,40 @@ TEST_F(PresetCommands, ClosingTheWindowKeepsItsStateAtOnce) {
     EXPECT_EQ(reopened->GetTree()->GetCurrentItem(),
               YPresetFolderNode::FindByItem(reopened->GetRootNode(), &FolderNamed(Document(), "A")));
     DestroyPresetsWindow(manager);
+    RemovePresetControls();
+}
+
+// Each preset type keeps a window state of its own: two managers of different types, both reading
+// this suite's document, reopen their windows on the folder each of them chose.
+TEST_F(PresetCommands, EachPresetTypeKeepsItsOwnWindowState) {
+    window.reset();
+    InstallPresetControls(false);
+    YControl* parent = MakeStyledWindow("owner", {300, 200});
+    presetwin::ValueTarget otherTarget;
+    YPresetManager first, second;
+    first.SetTarget(&target, YString("StateTypeA"), nullptr, path);
+    second.SetTarget(&otherTarget, YString("StateTypeB"), nullptr, path);
+    const struct {
+        YPresetManager* manager;
+        const char* folder;
+    } choices[] = {{&first, "A"}, {&second, "B"}};
+    for (const auto& c : choices) {
+        ShowPresetsWindow(*c.manager, parent, false);
+        auto* shown = dynamic_cast<YPresetsWindow*>(c.manager->GetPresetsWindow());
+        ASSERT_NE(shown, nullptr);
+        std::filesystem::remove(Narrow(shown->GetWindowStatePath()));
+        shown->GetTree()->SelectItem(
+            YPresetFolderNode::FindByItem(shown->GetRootNode(), &FolderNamed(c.manager->GetDocument(), c.folder)),
+            false);
+        shown->Close();
+    }
+    for (const auto& c : choices) {
+        ShowPresetsWindow(*c.manager, parent, false);
+        auto* reopened = dynamic_cast<YPresetsWindow*>(c.manager->GetPresetsWindow());
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(Narrow(YPresetFolderNode::NameOf(reopened->GetTree()->GetCurrentItem())), c.folder);
+        DestroyPresetsWindow(*c.manager);
+    }
     RemovePresetControls();
 }
 
