@@ -53,7 +53,9 @@ template <class Checks, class Visit> void ForEachCheck(Checks& checks, Visit vis
 } // namespace
 
 void YApplicationChecks::Read(YXMLItem& root) {
-    ForEachCheck(*this, [&](const char* key, int32_t& value) { value = ReadSettingFlag(root, key, value) != 0 ? 1 : 0; });
+    // As the check boxes read them: the lowest byte of the stored integer decides.
+    ForEachCheck(*this,
+                 [&](const char* key, int32_t& value) { value = (ReadSettingFlag(root, key, value) & 0xFF) != 0 ? 1 : 0; });
 }
 
 void YApplicationChecks::Write(YXMLItem& root) const {

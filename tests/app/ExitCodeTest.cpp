@@ -111,7 +111,7 @@ TEST(ExitCodes, HungServerEndsAtTheSilentLimit) {
 
 // A window run that ends at once says why on the display: "/help" shows the usage text and a
 // second instance its notice, each in a box that holds the run until it is closed; the codes stay
-// 3 and 1.
+// 3 and 1. A window run with nothing to uninstall ends with 0 and shows nothing.
 TEST(ExitCodes, WindowRunsShowWhyTheyEndAtOnce) {
     kwtest::XvfbServer xvfb;
     if (!xvfb.Start()) GTEST_SKIP() << xvfb.GetError();
@@ -150,5 +150,19 @@ TEST(ExitCodes, WindowRunsShowWhyTheyEndAtOnce) {
         ProgramRun run(sandbox, {});
         EXPECT_EQ(closedWith(run), 1);
         close(held);
+    }
+    {
+        Sandbox sandbox;
+        sandbox.environment["DISPLAY"] = xvfb.GetDisplayName();
+        kwtest::NginxServer nginx;
+        kwtest::DemoOptions options;
+        options.root = nginx.Root();
+        options.serverUrl = nginx.Url("");
+        options.payloadBytes = 64;
+        kwtest::WriteDemoServerFolder(options);
+        sandbox.environment["KW_SERVER"] = nginx.Url("");
+        ProgramRun run(sandbox, {"/uninstall"});
+        EXPECT_EQ(run.Wait(60000), 0) << sandbox.Log();
+        EXPECT_FALSE(LogHas(sandbox.Log(), "Starting download thread")) << sandbox.Log();
     }
 }

@@ -147,3 +147,32 @@ TEST(InstallerData, OfflineStartReadsTheLocalCopies) {
     EXPECT_TRUE(LogHas(log, "List of available addons is corrupt, please reinstall YKestrawin.\r\n")) << log;
     EXPECT_FALSE(LogHas(log, "File InstallerDefinition.ybx loaded")) << log;
 }
+
+// The override file's folder stands in for the server under "/download/": the run is online with
+// no server at all. An override file that cannot be read is reported once and the start goes on
+// without it.
+TEST(InstallerData, TheOverrideFolderStandsInForTheServer) {
+    Sandbox sandbox;
+    kwtest::DemoOptions options;
+    options.root = sandbox / "server";
+    options.serverUrl = "http://127.0.0.1:9";
+    options.payloadBytes = 64;
+    kwtest::WriteDemoServerFolder(options);
+    sandbox.environment["KW_SERVER"] = "http://127.0.0.1:9";
+    sandbox.WriteOverride(sandbox / "server/download");
+    ASSERT_EQ(RunProgram(sandbox, {"/silent", "/uninstall"}), 0) << sandbox.Log();
+    std::string log = sandbox.Log();
+    EXPECT_TRUE(LogHas(log, "Kestrawin is in ONLINE mode\r\n")) << log;
+    EXPECT_FALSE(LogHas(log, "Downloading file http://")) << log;
+    EXPECT_TRUE(fs::is_regular_file(sandbox.DataFolder() + "/YINSTALLERDATABASE.ybx"));
+
+    for (const char* file : {"YInstallerDefinition.ybx", "PRODUCTSX.xml"})
+        fs::copy_file(sandbox / ("server/download/" + std::string(file)), sandbox.DataFolder() + "/" + file);
+    WriteFile(sandbox.UserData() + "/!DownloaderOverride.xml", "");
+    ASSERT_EQ(RunProgram(sandbox, {"/silent", "/uninstall"}), 0) << sandbox.Log();
+    log = sandbox.Log();
+    const std::string message = "\r\nCould not read the required data from stream.\r\n";
+    ASSERT_TRUE(LogHas(log, message)) << log;
+    EXPECT_EQ(log.find(message, log.find(message) + 1), std::string::npos) << log;
+    EXPECT_TRUE(LogHas(log, "YKestrawin is in OFFLINE mode!\r\n")) << log;
+}

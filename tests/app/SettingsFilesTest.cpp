@@ -53,9 +53,9 @@ TEST(SettingsFiles, FirstStartWritesTheDefaults) {
         << plugins;
 }
 
-// Stored values win over defaults and survive the exit; a hand-written key is kept; the
-// suggestion file gives the VST folder only while none is stored; "/dorovuz" neither reads nor
-// overwrites it.
+// Stored values win over defaults and survive the exit; a hand-written key and the node of a
+// plug-in the definition no longer lists are kept; the suggestion file gives the VST folder only
+// while none is stored; "/dorovuz" neither reads nor overwrites it.
 TEST(SettingsFiles, StoredValuesAndSuggestionsAreKept) {
     Sandbox sandbox;
     Server server(sandbox);
@@ -67,12 +67,16 @@ TEST(SettingsFiles, StoredValuesAndSuggestionsAreKept) {
               std::string::npos);
 
     WriteFile(data + "/SettingsPackage.xml",
-              "<KestrawinPackagesSettings CheckOffInstallerMac=\"1\" CheckVST=\"0\" VST3CustomPath=\"/my/vst3\" "
-              "VST64PluginsPath=\"/stored/vst\" InstalledVersion=\"\"/>");
+              "<KestrawinPackagesSettings CheckOffInstallerMac=\"1\" CheckVST=\"0\" CheckVST3=\"2\" CheckAAX=\"256\" "
+              "VST3CustomPath=\"/my/vst3\" VST64PluginsPath=\"/stored/vst\" InstalledVersion=\"\"/>");
+    const std::string retired = "<item name=\"Retired Synth\" Installed=\"1\" Note=\"by hand\"/>";
+    WriteFile(data + "/SettingsPlugins.xml", "<KestrawinPluginsSettings>" + retired + "</KestrawinPluginsSettings>");
     ASSERT_EQ(QuietRun(sandbox, {"/dorovuz"}), 0);
+    EXPECT_NE(ReadFile(data + "/SettingsPlugins.xml").find(retired), std::string::npos);
     std::string package = ReadFile(data + "/SettingsPackage.xml");
-    for (const char* kept : {"CheckOffInstallerMac=\"1\"", "CheckVST=\"0\"", "VST3CustomPath=\"/my/vst3\"",
-                             "VST64PluginsPath=\"/stored/vst\"", "InstalledVersion=\"17\""})
+    // A check box key counts by the lowest byte of its integer, written back as 0 or 1.
+    for (const char* kept : {"CheckOffInstallerMac=\"1\"", "CheckVST=\"0\"", "CheckVST3=\"1\"", "CheckAAX=\"0\"",
+                             "VST3CustomPath=\"/my/vst3\"", "VST64PluginsPath=\"/stored/vst\"", "InstalledVersion=\"17\""})
         EXPECT_NE(package.find(kept), std::string::npos) << kept << "\n" << package;
     ASSERT_EQ(QuietRun(sandbox), 0);
     EXPECT_NE(ReadFile(data + "/SettingsPackage.xml").find("VST64PluginsPath=\"/stored/vst\""), std::string::npos);

@@ -279,3 +279,26 @@ TEST(SilentRun, ABrokenDownloadResumesAfterItsVerifiedBlocks) {
     ASSERT_FALSE(cirrus.empty());
     ExpectLanded(sandbox, cirrus);
 }
+
+// The package cache keeps only the current package and its security info: a later start removes
+// older package files of a downloaded package (letter case aside) and leaves other files and
+// folders beside them; the exit removes security info left directly in the "Downloader" folder.
+TEST(SilentRun, StartAndExitClearOutdatedPackageFiles) {
+    Sandbox sandbox;
+    DemoServer server(sandbox);
+    ASSERT_EQ(RunProgram(sandbox, {"/silent"}), 0) << sandbox.Log();
+    const std::string data = sandbox.DataFolder();
+    const std::string folder = data + "/Aurora/data/";
+    for (const char* old : {"Aurora_data_17.03.00.pkgm", "AURORA_DATA_17.02.00.PKGM.md5"}) WriteFile(folder + old, "old");
+    WriteFile(folder + "notes.txt", "mine");
+    fs::create_directories(folder + "kept");
+    WriteFile(data + "/left.pkgm.md5", "x");
+    WriteFile(data + "/Aurora/left.md5", "x");
+
+    ASSERT_EQ(RunProgram(sandbox, {"/silent", "No Such Plugin"}), 0) << sandbox.Log();
+    EXPECT_EQ(ListFiles(data + "/Aurora"),
+              (std::vector<std::string>{"data/Aurora_data_17.03.01.pkgm", "data/Aurora_data_17.03.01.pkgm.md5",
+                                        "data/notes.txt", "left.md5"}));
+    EXPECT_TRUE(fs::is_directory(folder + "kept"));
+    EXPECT_FALSE(fs::exists(data + "/left.pkgm.md5"));
+}

@@ -138,18 +138,25 @@ TEST(Updates, SelfUpdateStartsOnlyAVerifiedSetup) {
         if (!intact) WriteFile(setup, "#!/bin/sh\necho tampered > '" + marker + "'\n");
         fs::remove(fs::path(g_folders.root) / "home/Downloads/YKestrawinSetup_01.20.run");
 
-        YScriptedDialogPresenter presenter;
-        YDialogPresenterScope scope(presenter);
-        YKestrawin::Setup where{kwtest::FromUtf8(data.Path()), kwtest::FromUtf8(nginx.Url(""))};
-        YKestrawin application(YRunOptions{}, where);
-        EXPECT_EQ(application.GetRunNormally(), !intact);
-        if (!intact) {
-            EXPECT_FALSE(fs::exists(marker));
-            continue;
+        WriteFile(data / "left.md5", "x");
+        {
+            YScriptedDialogPresenter presenter;
+            YDialogPresenterScope scope(presenter);
+            YKestrawin::Setup where{kwtest::FromUtf8(data.Path()), kwtest::FromUtf8(nginx.Url(""))};
+            YKestrawin application(YRunOptions{}, where);
+            EXPECT_EQ(application.GetRunNormally(), !intact);
+            if (!intact) {
+                EXPECT_FALSE(fs::exists(marker));
+                continue;
+            }
+            application.LaunchNewSetupForUpdate(application.GetNewSetupPath());
+            for (int i = 0; i < 500 && ReadFile(marker).empty(); ++i) usleep(10000);
+            EXPECT_EQ(ReadFile(marker), "/silent /run\n");
         }
-        application.LaunchNewSetupForUpdate(application.GetNewSetupPath());
-        for (int i = 0; i < 500 && ReadFile(marker).empty(); ++i) usleep(10000);
-        EXPECT_EQ(ReadFile(marker), "/silent /run\n");
+        // The run that hands over to the new setup writes no settings and deletes nothing.
+        for (const char* file : {"Settings.xml", "SettingsPackage.xml", "SettingsPlugins.xml"})
+            EXPECT_FALSE(fs::exists(data / file)) << file;
+        EXPECT_TRUE(fs::exists(data / "left.md5"));
     }
 }
 

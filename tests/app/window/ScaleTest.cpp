@@ -52,3 +52,17 @@ TEST_F(Scale, EachStepZoomsTheWindowsStyleWithinItsBoundsAndIsKept) {
         EXPECT_NEAR(app->GetPackageSettings().GetRequiredAttribute("Scale").ToDouble(), step.scale, 1e-9) << step.delta;
     }
 }
+
+// A stored scale is applied to the window's style at the start.
+TEST_F(Scale, AStoredScaleZoomsTheWindowAtTheStart) {
+    WriteText(dataFolder + "/SettingsPackage.xml", "<KestrawinPackagesSettings Scale=\"1.2\"/>");
+    YKestrawin::Setup setup;
+    setup.dataFolder = Y(dataFolder);
+    setup.serverHost = Y(serverHost);
+    setup.withWindow = true;
+    app = std::make_unique<YKestrawin>(YRunOptions{}, setup);
+    auto* style = dynamic_cast<YStyle*>(&app->GetMainWindow()->GetWindowStyle());
+    ASSERT_NE(style, nullptr);
+    EXPECT_NEAR(style->userScale, 1.2, 1e-9);
+    EXPECT_NEAR(app->GetScale(), 1.2, 1e-9);
+}
