@@ -307,3 +307,47 @@ TEST(YEnvelopeSegments, ZeroWidthRangeStaysFinite) {
 }
 
 } // namespace
+
+namespace {
+// Interior values of the shapes the end-and-middle table cannot tell apart: fractional repetition
+// counts, falling and rising variants, both halves of the two-part curves and the bent Bezier. Every
+// block and mapped path must agree with the single value.
+TEST(YEnvelopeCurve, InteriorValuesAgreeOnEveryPath) {
+    const YEnvelopePoint s = Pt(0, 0), e = Pt(1, 1);
+    struct Case { const char* name; const YEnvelopeCurve& curve; double x, y; };
+    const YPulsesCurve pulsesFrac(s, e, 0.1, false);
+    const YStairsCurve stairsFrac(s, e, 0.1, false);
+    const YTrianglesCurve tri4(s, e, 0.25, true), triNeg(s, e, -0.25, true);
+    const YSinesCurve sinNeg(s, e, -0.125, true), sin4(s, e, 0.25, true);
+    const YSawCurve saw4(s, e, 0.25, true);
+    const YDoubleQuarticCurve dq(s, e, 0.5);
+    const YDoublePowerCurve dp(s, e, 0.5);
+    const YBezierCurve bz(s, e, 0.5, 0.0);
+    const Case cases[] = {
+        {"pulses frac 0.5", pulsesFrac, 0.5, 1}, {"pulses frac 0.8", pulsesFrac, 0.8, 0},
+        {"stairs frac", stairsFrac, 0.9, 0},
+        {"tri4 0.5", tri4, 0.5, 0.5}, {"tri4 1/7", tri4, 1.0 / 7, 1}, {"tri4 1", tri4, 1.0, 1},
+        {"triNeg 0", triNeg, 0, 1}, {"triNeg 1/7", triNeg, 1.0 / 7, 0},
+        {"sinNeg 0", sinNeg, 0, 1}, {"sinNeg 1", sinNeg, 1, 0}, {"sin4 1", sin4, 1, 1},
+        {"saw4 0.2", saw4, 0.2, 0.8}, {"saw4 0.3", saw4, 0.3, 0.2},
+        {"dq 0.25", dq, 0.25, 0.140625}, {"dq 0.75", dq, 0.75, 0.859375},
+        {"dp 0.375", dp, 0.375, 0.125}, {"dp 0.625", dp, 0.625, 0.875},
+        {"bz 0.625", bz, 0.625, 0.5},
+    };
+    for (const Case& k : cases) {
+        EXPECT_NEAR(k.curve.Value(k.x), k.y, 1e-9) << k.name;
+        double d[3] = {9, 9, 9};
+        k.curve.RenderDouble(d, k.x - 1e-3, 1e-3, 3);
+        EXPECT_NEAR(d[1], k.y, 1e-9) << k.name << " render";
+        float f[3] = {9, 9, 9};
+        k.curve.RenderFloat(f, k.x - 1e-3, 1e-3, 3);
+        EXPECT_NEAR(f[1], k.y, 1e-5) << k.name << " renderf";
+        double xs[1] = {k.x}, md[1] = {9};
+        k.curve.MapDouble(md, xs, 1);
+        EXPECT_NEAR(md[0], k.y, 1e-9) << k.name << " map";
+        float xf[1] = {float(k.x)}, mf[1] = {9};
+        k.curve.MapFloat(mf, xf, 1);
+        EXPECT_NEAR(mf[0], k.y, 1e-5) << k.name << " mapf";
+    }
+}
+} // namespace
