@@ -3,6 +3,7 @@
 
 #include "GeneratorEditorSupport.h"
 
+#include "audio/generator/YSignalGenerator.h"
 #include "graph/editors/YGraphEditor.h"
 #include "graph/editors/GraphEditorTestSupport.h"
 #include "gui/controls/YButton.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 using generatortest::GeneratorEditors;
 using generatortest::MessageAt;
@@ -146,6 +149,33 @@ TEST_F(GeneratorEditors, ViewerDrawsOnePeriodAndTheDepthText) {
     EXPECT_EQ(depthText(0.005), "Custom sample depth: 0.50%");
     EXPECT_EQ(depthText(0.25), "Custom sample depth: 25.0%");
     EXPECT_EQ(depthText(0.0), "");
+}
+
+// The highlight is one column, a whole period after the first wrapped back into the period.
+TEST_F(GeneratorEditors, ViewerMarksTheHighlightPositionWhileTheSwitchIsOn) {
+    YSignalGeneratorEditor& e = OpenEditor();
+    YSignalWaveViewer& viewer = *e.GetViewer();
+    const YRect r = viewer.GetClientRect();
+    const auto marks = [&](double position, bool show) {
+        e.GetGenerator().highlightPosition = position;
+        const bool kept = ShowHighlightPosition();
+        ShowHighlightPosition() = show;
+        grapheditors::FontDrawer drawer;
+        viewer.PaintContent(drawer);
+        ShowHighlightPosition() = kept;
+        std::vector<std::string> fills;
+        for (const std::string& call : drawer.calls)
+            if (call.rfind("FillRectangle ", 0) == 0) fills.push_back(call.substr(0, call.find(')') + 1));
+        return fills;
+    };
+    const int32_t span = r.right - r.left - 9;
+    const int32_t x = r.left + 5 + static_cast<int32_t>(std::nearbyint(0.25 * span));
+    const std::string quarter = "FillRectangle (" + std::to_string(x) + "," + std::to_string(r.top + 1) + "," +
+                                std::to_string(x) + "," + std::to_string(r.bottom - 1) + ")";
+    EXPECT_EQ(marks(1.25, true), std::vector<std::string>{quarter});
+    EXPECT_EQ(marks(0.25, true), std::vector<std::string>{quarter});
+    EXPECT_TRUE(marks(-0.5, true).empty());
+    EXPECT_TRUE(marks(0.25, false).empty());
 }
 
 TEST(HarmonicBarGraph, OctaveBarsAreLabelled) {

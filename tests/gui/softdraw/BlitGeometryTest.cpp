@@ -56,6 +56,64 @@ std::string Rows(const YBitmap& target, int32_t x) {
     return text;
 }
 
+// The one-to-one blits: a source point left of or above the source starts drawing where the source
+// begins, a pattern stays anchored at the unclipped corner, and a mask is cut at the clip edge.
+TEST(OneToOne, SourcePointsAndAnchorsPlaceEveryPixel) {
+    const auto picture = [](const YBitmap& target) {
+        std::string text;
+        for (int32_t y = 0; y < target.GetHeight(); ++y) {
+            for (int32_t x = 0; x < target.GetWidth(); ++x) {
+                const YColor& p = target.PixelAt(x, y);
+                text += p == kPaper ? std::string(".") : std::to_string(p.blue) + std::to_string(p.green);
+                text += ' ';
+            }
+            text += '/';
+        }
+        return text;
+    };
+    const Numbered source(3, 2);
+    for (int32_t mode : {int32_t{kModeCopy}, int32_t{kModeAlphaBlend}}) {
+        Canvas blitted(7, 3);
+        YDrawerToYBitmap blitDrawer(&blitted);
+        blitDrawer.BitBlt(YRect{1, 0, 6, 2}, source, YPoint{-2, 0}, 255, mode);
+        EXPECT_EQ(picture(blitted), ". . . 00 10 20 . /. . . 01 11 21 . /. . . . . . . /") << mode;
+
+        Canvas tiled(7, 3);
+        YDrawerToYBitmap tileDrawer(&tiled);
+        tileDrawer.SetClipRectangle(YRect{2, 1, 6, 2});
+        YRect dest{0, 0, 6, 2};
+        YRect tile{0, 0, 2, 1};
+        tileDrawer.PatBlt(dest, source, tile, 255, mode);
+        EXPECT_EQ(picture(tiled), ". . . . . . . /. . 21 01 11 21 01 /. . 20 00 10 20 00 /") << mode;
+    }
+
+    // Mask byte = 10 x column + row + 1, painted in Copy so that the alpha byte shows the coverage.
+    YAlphaMask mask;
+    mask.SetSize(YSize{10, 10});
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 10; ++x) mask.ByteAt(x, y) = static_cast<uint8_t>(x * 10 + y + 1);
+    const YColor clear{0, 0, 0, 0};
+    Canvas masked(30, 30, clear);
+    YDrawerToYBitmap maskDrawer(&masked);
+    YRect area{5, 5, 20, 20};
+    maskDrawer.AlphaMask(area, mask, YPoint{-2, -3}, YColor{200, 0, 0, 255}, kModeCopy);
+    EXPECT_EQ(area, (YRect{5, 5, 20, 20}));
+    for (int32_t y = 0; y < 30; ++y)
+        for (int32_t x = 0; x < 30; ++x) {
+            const bool inside = x >= 7 && x <= 16 && y >= 8 && y <= 17;
+            ASSERT_EQ(masked.PixelAt(x, y).alpha, inside ? mask.ByteAt(x - 7, y - 8) : 0) << x << "," << y;
+        }
+    Canvas cut(30, 1, clear);
+    YDrawerToYBitmap cutDrawer(&cut);
+    cutDrawer.SetClipRectangle(YRect{10, 0, 29, 0});
+    YRect row{6, 0, 20, 0};
+    cutDrawer.AlphaMask(row, mask, YPoint{1, 0}, YColor{200, 0, 0, 255}, kModeCopy);
+    EXPECT_EQ(cut.PixelAt(9, 0), clear);
+    EXPECT_EQ(cut.PixelAt(10, 0).alpha, mask.ByteAt(5, 0));
+    EXPECT_EQ(cut.PixelAt(14, 0).alpha, mask.ByteAt(9, 0));
+    EXPECT_EQ(cut.PixelAt(15, 0), clear);
+}
+
 TEST(Stretch, MapsCornerPixelOntoCornerPixelAndCutsAtTheSource) {
     const Numbered source(100, 3);
     struct Row {
