@@ -136,16 +136,18 @@ YCollapsiblePanel::YCollapsiblePanel(YControl* parent, const YString& name, cons
     m_expandButton->Show(false);
 }
 
-void YCollapsiblePanel::Refresh() {
-    if (!m_ratiosRemembered) {
-        m_ratiosRemembered = true;
-        m_expandedRatios = {layoutRatioX, layoutRatioY};
-        m_collapsedRatios = m_horizontal ? YSize{0, layoutRatioY} : YSize{layoutRatioX, 0};
-    }
-    Update();
+void YCollapsiblePanel::Refresh() { Update(); }
+
+void YCollapsiblePanel::RememberRatios() {
+    m_ratiosRemembered = true;
+    m_expandedRatios = {layoutRatioX, layoutRatioY};
+    m_collapsedRatios = m_horizontal ? YSize{0, layoutRatioY} : YSize{layoutRatioX, 0};
 }
 
 void YCollapsiblePanel::Update() {
+    // The owner's ratios are taken before the first change of look, whichever path brings it (a
+    // click, a loaded state, a reset), so that a collapsed panel never keeps its share of the room.
+    if (!m_ratiosRemembered) RememberRatios();
     const bool collapsed = m_collapsed.Get();
     auto showIfChanged = [](YControl* control, bool visible) {
         if (control->IsVisible() != visible) control->Show(visible);

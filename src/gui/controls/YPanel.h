@@ -66,7 +66,7 @@ public:
     bool SaveWindowState(YXMLItem& item) override;
     void LoadWindowState(const YXMLItem& item) override;
 
-    // Remembers the layout ratios on the first call, then brings the parts in line.
+    // Remembers the layout ratios on the first call, then brings the parts in line (as Update does).
     void Refresh();
     // Brings the visibility of the parts in line with the collapsed value.
     void Update();
@@ -83,6 +83,10 @@ public:
     uint8_t flags = kResizeWindow;
 
 private:
+    // Takes the current layout ratios as the expanded ones, with the growing one cleared as the
+    // collapsed ones.
+    void RememberRatios();
+
     YControl* m_container = nullptr;
     YButton* m_collapseButton = nullptr;
     YButton* m_expandButton = nullptr;

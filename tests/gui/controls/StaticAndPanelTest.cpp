@@ -263,3 +263,32 @@ TEST_F(Passive, TabWalksTheInputControlsAndPassesOverThePassiveOnes) {
             << step.focused << " expected, " << (focused ? Narrow(focused->GetName()) : "none") << " has it";
     }
 }
+
+// A side panel folded by its saved state gives up its share of the row as one folded by a click does.
+TEST_F(Passive, AHorizontalPanelFoldedByItsStateTakesNoShareOfTheRow) {
+    YControl* window = MakeWindow("w", {400, 100}, false);
+    auto* row = new YStackLayout(window, YStackLayout::kHorizontal);
+    auto* left = new YControl(window, YString("left"));
+    left->minClientSize = {20, 20};
+    auto* panel = new YCollapsiblePanel(window, YString("side"), YString("Side"), 1, 0, nullptr, nullptr,
+                                        false, false);
+    panel->flags = 0;
+    auto* content = new YControl(panel->GetContainer(), YString("content"));
+    content->minClientSize = {50, 20};
+    (new YStackLayout(panel->GetContainer(), YStackLayout::kVertical))->AddChild(content);
+    row->AddChild(left);
+    row->AddChild(panel);
+    window->LayoutWindow();
+    const int32_t share = panel->GetSize().width;
+    ASSERT_GT(share, 150);
+
+    panel->LoadWindowState(YXMLItem(YString("side"))); // no key: collapsed
+    panel->Actualise();
+    window->LayoutWindow();
+    EXPECT_EQ(panel->layoutRatioX, 0);
+    EXPECT_LT(panel->GetSize().width, 50);
+    panel->OnToggle();
+    window->LayoutWindow();
+    EXPECT_EQ(panel->layoutRatioX, 100);
+    EXPECT_EQ(panel->GetSize().width, share);
+}
