@@ -7,6 +7,7 @@
 #include "gui/drawing/text/YText.h"
 #include "gui/window/YControlMessage.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -689,8 +690,9 @@ public:
     // The dirty rectangle in the control's own coordinates and its flag, kept by the painter.
     YRect& PaintDirtyRect() { return m_paintDirty; }
     bool& PaintDirtyFlag() { return m_paintDirtyFlag; }
-    // The painter's pass that painted the control last (0: none), kept by the painter.
-    uint32_t& PaintedPass() { return m_paintedPass; }
+    // The painter's pass that painted the control last (0: none), kept by the painter: written by
+    // the walk without the window's paint lock, read under it by an invalidation.
+    std::atomic<uint32_t>& PaintedPass() { return m_paintedPass; }
     // Where a control keeps a copy of what its window paints beneath it (null: it keeps none). A
     // control that nothing else paints over keeps one, so that the software painter repaints it
     // alone, over that copy, instead of painting its ancestors again each time it changes.
@@ -717,7 +719,7 @@ private:
     std::unique_ptr<YWindowPainter> m_painter;
     YRect m_paintDirty;
     bool m_paintDirtyFlag = false;
-    uint32_t m_paintedPass = 0;
+    std::atomic<uint32_t> m_paintedPass{0};
     // The part being painted (control coordinates) while PaintParts runs, else empty.
     YRect m_paintingClip;
     // While a held-back paint is put down in parts: the whole of it (control coordinates), which

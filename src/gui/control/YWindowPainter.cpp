@@ -3,7 +3,6 @@
 #include "gui/control/YWindowPainter.h"
 
 #include "core/YException.h"
-#include "core/YLockGuard.h"
 #include "core/values/YColor.h"
 #include "gui/control/RectGeometry.h"
 #include "gui/control/YControl.h"
@@ -12,7 +11,6 @@
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/window/YWin32WindowSystem.h"
-#include "gui/window/YWindows.h"
 
 #include <algorithm>
 #include <atomic>
@@ -94,7 +92,7 @@ bool YDirectWindowPainter::InvalidateControlRect(YControl& control, const YRect&
     if (m_dispatchArea.IsEmpty() && !carried.IsEmpty() && UsableKeptBackground(control, carried)) return true;
     // Painted later in the pass under way, over what its ancestors paint in it: nothing new.
     if (!m_dispatchArea.IsEmpty() && !carried.IsEmpty() && Inside(carried, m_dispatchArea) &&
-        control.PaintedPass() != m_pass)
+        control.PaintedPass().load() != m_pass)
         return false;
     Receive(*window, carried);
     return true;
@@ -197,10 +195,7 @@ void YDirectWindowPainter::KeepOrRestoreBackground(YControl& control, YPoint ori
 void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect, YPoint origin) {
     // A top-level control other than a framed window has no background of its own: in software its
     // area starts black, painted or "empty", or what it shows would blend over its last frame.
-    if (!m_dispatchArea.IsEmpty()) {
-        YLockGuard lock(&GetGlobalPaintLock());
-        control.PaintedPass() = m_pass;
-    }
+    if (!m_dispatchArea.IsEmpty()) control.PaintedPass().store(m_pass);
     const bool blackFirst =
         PaintsBlackBackground() && control.IsTopLevel() && control.GetControlType() != YControl::kWindow;
     if (!IsPainted(control) && !blackFirst) return;
