@@ -216,12 +216,6 @@ void YText::AttachBitmap(std::unique_ptr<YBitmap> bitmap) {
 
 YString YText::GetShownText() const { return textProvider ? textProvider(textProviderUser) : text; }
 
-const YString& YText::ShownText(YString& provided) const {
-    if (!textProvider) return text;
-    provided = textProvider(textProviderUser);
-    return provided;
-}
-
 int32_t YText::GetHorizontalBorder(YDrawer& drawer) const {
     return hasBorderX ? borderX : drawer.GetMetric(kMetricHorizontalBorder);
 }
@@ -278,8 +272,10 @@ void KeepMeasure(YTextMeasure& measure, const YString& shown, const YFont& font,
 YSize YText::GetTextBlockSize(YDrawer& drawer, int32_t width, YTextMeasure* measure) {
     const bool oneLine = singleLine || (alignmentFlags & YTextLineIterator::kSingleLine);
     if (formatted) return formatted->GetSize(drawer, width, oneLine);
-    YString provided;
-    const YString& shown = ShownText(provided);
+    return UseShownText([&](const YString& shown) { return MeasureTextBlock(drawer, shown, width, measure); });
+}
+
+YSize YText::MeasureTextBlock(YDrawer& drawer, const YString& shown, int32_t width, YTextMeasure* measure) {
     if (shown.IsEmpty()) return {};
     YFont* font = drawer.GetFont(fontIndex);
     if (!font || !font->GetFace()) return {};
@@ -295,8 +291,7 @@ YSize YText::GetTextBlockSize(YDrawer& drawer, int32_t width, YTextMeasure* meas
 YSize YText::GetContentSize(YDrawer& drawer, int32_t width, YTextMeasure* measure) {
     const YSize picture = GetPictureSize(drawer);
     const bool stacked = iconAlignment >= 2;
-    YString provided;
-    const bool gap = picture.width > 0 && (formatted || !ShownText(provided).IsEmpty());
+    const bool gap = picture.width > 0 && (formatted || HasShownText());
     const int32_t textWidth = stacked || width >= kUnlimited
                                   ? width
                                   : width - picture.width - (gap ? spaceBetweenTextAndBitmap : 0);
@@ -426,8 +421,10 @@ void YText::Paint(YControl*, YDrawer& drawer, const YRect& rect, int32_t alignme
                          singleLine || (alignmentFlags & YTextLineIterator::kSingleLine));
         return;
     }
-    YString provided;
-    const YString& shown = ShownText(provided);
+    UseShownText([&](const YString& shown) { PaintText(drawer, shown, textRect, alpha, measure); });
+}
+
+void YText::PaintText(YDrawer& drawer, const YString& shown, YRect rect, uint8_t alpha, YTextMeasure* measure) {
     YFont* font = drawer.GetFont(fontIndex);
     if (shown.IsEmpty() || !font) return;
     YColor textColor = color;
@@ -435,6 +432,6 @@ void YText::Paint(YControl*, YDrawer& drawer, const YRect& rect, int32_t alignme
     textColor.alpha = static_cast<uint8_t>((((textColor.alpha + 1) * textAlpha) >> 8) * (alpha + 1) >> 8);
     uint8_t layout = alignmentFlags;
     if (singleLine) layout |= YTextLineIterator::kSingleLine;
-    drawer.AlignedTextOut(*font, textRect, shown, layout, textColor, kModeAlphaBlend,
+    drawer.AlignedTextOut(*font, rect, shown, layout, textColor, kModeAlphaBlend,
                           measure ? &measure->laid : nullptr);
 }

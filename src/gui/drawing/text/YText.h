@@ -135,11 +135,18 @@ public:
     std::unique_ptr<YBitmap> attachment;
 
 private:
-    // GetShownText without a copy of the own text: a provided text goes to `provided`.
-    const YString& ShownText(YString& provided) const;
+    // Calls use(shown) with the shown text, without a copy of the own text. A string is only made
+    // for a provided text: a default-made one costs its whole inline storage cleared.
+    template <class Use> decltype(auto) UseShownText(Use&& use) const {
+        if (!textProvider) return use(text);
+        return use(YString(textProvider(textProviderUser)));
+    }
+    bool HasShownText() const { return textProvider ? !textProvider(textProviderUser).IsEmpty() : !text.IsEmpty(); }
     YSize GetPictureSize(YDrawer& drawer) const;
     YSize GetTextBlockSize(YDrawer& drawer, int32_t width, YTextMeasure* measure);
     YSize GetContentSize(YDrawer& drawer, int32_t width, YTextMeasure* measure = nullptr);
+    YSize MeasureTextBlock(YDrawer& drawer, const YString& shown, int32_t width, YTextMeasure* measure);
+    void PaintText(YDrawer& drawer, const YString& shown, YRect rect, uint8_t alpha, YTextMeasure* measure);
 };
 
 // A reference-counted handle to a YText; copies share the text until one of them changes it.
