@@ -5,6 +5,24 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// One row of the planes. The source's factor is its alpha but 256 at 255, the target's weight
+// 255 - alpha but 256 at 0: the ends as the rule takes them, worked out without a branch.
+void LayRow(const YColor* __restrict source, uint32_t* __restrict products, uint32_t* __restrict rest,
+            int32_t width) {
+    for (int32_t x = 0; x < width; ++x) {
+        const YColor s = source[x];
+        const uint32_t a = s.alpha;
+        const uint32_t factor = a + uint32_t{a == 255};
+        const uint32_t weight = 255u - a + uint32_t{a == 0};
+        products[x] = s.blue * factor | (s.red * factor) << 16;
+        rest[x] = s.green * factor | weight << 16;
+    }
+}
+
+} // namespace
+
 void YBlendForm::Build(const YBitmap& picture, int64_t heldPixelLimit) {
     Clear();
     const int32_t width = picture.GetWidth();
@@ -42,16 +60,8 @@ void YBlendForm::Build(const YBitmap& picture, int64_t heldPixelLimit) {
     m_rest.resize(count);
     for (int32_t y = 0; y < height; ++y) {
         if (y > 0 && m_heldRow[static_cast<size_t>(y)] == m_heldRow[static_cast<size_t>(y - 1)]) continue;
-        size_t at = static_cast<size_t>(m_heldRow[static_cast<size_t>(y)]) * static_cast<size_t>(width);
-        for (int32_t x = 0; x < width; ++x, ++at) {
-            const YColor& s = picture.PixelAt(x, y);
-            // The source's factor and the target's weight: the ends as the rule takes them.
-            const uint32_t a = s.alpha;
-            const uint32_t factor = a == 255 ? 256u : a;
-            const uint32_t weight = a == 0 ? 256u : a == 255 ? 0u : 255u - a;
-            m_products[at] = s.blue * factor | (s.red * factor) << 16;
-            m_rest[at] = s.green * factor | weight << 16;
-        }
+        const size_t at = static_cast<size_t>(m_heldRow[static_cast<size_t>(y)]) * static_cast<size_t>(width);
+        LayRow(&picture.PixelAt(0, y), m_products.data() + at, m_rest.data() + at, width);
     }
     // Worked out from the bottom up: a row carries on the run of the row below it where the two
     // are alike that way.
