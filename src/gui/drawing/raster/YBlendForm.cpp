@@ -56,12 +56,12 @@ void YBlendForm::Build(const YBitmap& picture, int64_t heldPixelLimit) {
         }
     }
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(held);
-    m_products.resize(count);
-    m_rest.resize(count);
+    m_products = std::make_unique_for_overwrite<uint32_t[]>(count);
+    m_rest = std::make_unique_for_overwrite<uint32_t[]>(count);
     for (int32_t y = 0; y < height; ++y) {
         if (y > 0 && m_heldRow[static_cast<size_t>(y)] == m_heldRow[static_cast<size_t>(y - 1)]) continue;
         const size_t at = static_cast<size_t>(m_heldRow[static_cast<size_t>(y)]) * static_cast<size_t>(width);
-        LayRow(&picture.PixelAt(0, y), m_products.data() + at, m_rest.data() + at, width);
+        LayRow(&picture.PixelAt(0, y), m_products.get() + at, m_rest.get() + at, width);
     }
     // Worked out from the bottom up: a row carries on the run of the row below it where the two
     // are alike that way.
@@ -89,8 +89,8 @@ int32_t YBlendForm::RowsAtOneStride(int32_t y, int32_t rows, int64_t& stride) co
 void YBlendForm::Clear() {
     m_width = m_height = 0;
     m_declined = false;
-    m_products.clear();
-    m_rest.clear();
+    m_products.reset();
+    m_rest.reset();
     m_heldRow.clear();
     m_runs.clear();
 }
