@@ -306,8 +306,8 @@ void YStyleImageVariant::PaintNineSlice(YDrawer& drawer, const YBitmap& source, 
             held -= int64_t{sliced.back().size.width} * sliced.back().size.height;
             sliced.pop_back();
         }
-        auto bitmap = std::make_unique<YBitmap>(size.width, size.height);
-        bitmap->Fill(YColor{});
+        auto bitmap = std::make_unique<YBitmap>();
+        bitmap->SetSizeZeroed(size);
         YDrawerToYBitmap laying(bitmap.get(), false);
         laying.StretchNineSlice(YRect{0, 0, size.width - 1, size.height - 1}, source, frame, corners, p.fill, p.hFill,
                                 p.vFill, 255, kModeCopy, 1.0);

@@ -79,6 +79,23 @@ inline uint32_t BilinearWeight(float fraction) {
     return static_cast<uint32_t>(RoundEvenSaturated(255.0f * fraction)) & 255u;
 }
 
+#if defined(__SSE2__)
+// BilinearCell and BilinearWeight at four finite positions at once, for a size of 2 to 2^24 (where
+// every cell is a float exactly). The weight is rounded to even in the processor's rounding mode
+// as RoundEvenSaturated does; fractions beyond an int32 saturate to weight 255 or 0, as there.
+inline void BilinearCellAndWeight4(__m128 position, int32_t size, __m128i& cell, __m128i& weight) {
+    const __m128 held =
+        _mm_min_ps(_mm_max_ps(position, _mm_setzero_ps()), _mm_set1_ps(static_cast<float>(size - 2)));
+    cell = _mm_cvttps_epi32(held);
+    const __m128 scaled = _mm_mul_ps(_mm_set1_ps(255.0f), _mm_sub_ps(position, _mm_cvtepi32_ps(cell)));
+    const __m128i big = _mm_castps_si128(_mm_cmpge_ps(scaled, _mm_set1_ps(2147483520.0f)));
+    const __m128i low = _mm_castps_si128(_mm_cmple_ps(scaled, _mm_set1_ps(-2147483520.0f)));
+    const __m128i byte = _mm_set1_epi32(255);
+    weight = _mm_or_si128(_mm_andnot_si128(low, _mm_and_si128(_mm_cvtps_epi32(scaled), byte)),
+                          _mm_and_si128(big, byte));
+}
+#endif
+
 // The bilinear sample at (x, y): the two pixels of each row mixed by the horizontal weight, the two
 // rows by the vertical one; a weight of 0 or 255 takes one side unmixed.
 inline YColor SampleBilinear(const YBitmap& source, float x, float y) {
@@ -143,18 +160,14 @@ public:
         : m_source(source), m_count(rect.right - rect.left + 1), m_top(rect.top), m_mapping(m),
           m_bilinear(bilinear), m_cells(static_cast<size_t>(m_count)),
           m_weights(static_cast<size_t>(m_count)), m_samples(static_cast<size_t>(m_count)) {
-        for (int32_t i = 0; i < m_count; ++i) {
-            const float u = static_cast<float>(i) * m.sx + m.x0;
-            const size_t at = static_cast<size_t>(i);
-            if (bilinear) {
-                m_cells[at] = BilinearCell(u, source.GetWidth());
-                m_weights[at] = BilinearWeight(u - static_cast<float>(m_cells[at]));
-            } else {
-                m_cells[at] = std::clamp(RoundEvenSaturated(u), 0, source.GetWidth() - 1);
-            }
+        if (!bilinear) {
+            for (int32_t i = 0; i < m_count; ++i)
+                m_cells[static_cast<size_t>(i)] =
+                    std::clamp(RoundEvenSaturated(static_cast<float>(i) * m.sx + m.x0), 0, source.GetWidth() - 1);
+            return;
         }
-        if (bilinear)
-            for (Mixed& mixed : m_mixed) mixed.pixels.resize(static_cast<size_t>(m_count));
+        LayBilinearColumns(source.GetWidth());
+        for (Mixed& mixed : m_mixed) mixed.pixels.resize(static_cast<size_t>(m_count));
     }
 
     // The samples of destination row r; a row that samples the same source rows with the same
@@ -188,6 +201,29 @@ public:
     }
 
 private:
+    // Each column's cell and weight; four at a time where the processor allows, with the same
+    // positions and results as one at a time.
+    void LayBilinearColumns(int32_t width) {
+        const YStretchMapping& m = m_mapping;
+        int32_t i = 0;
+#if defined(__SSE2__)
+        for (; i + 4 <= m_count; i += 4) {
+            const __m128 index = _mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3));
+            const __m128 u = _mm_add_ps(_mm_mul_ps(index, _mm_set1_ps(m.sx)), _mm_set1_ps(m.x0));
+            __m128i cells, weights;
+            BilinearCellAndWeight4(u, width, cells, weights);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_cells.data() + i), cells);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_weights.data() + i), weights);
+        }
+#endif
+        for (; i < m_count; ++i) {
+            const float u = static_cast<float>(i) * m.sx + m.x0;
+            const size_t at = static_cast<size_t>(i);
+            m_cells[at] = BilinearCell(u, width);
+            m_weights[at] = BilinearWeight(u - static_cast<float>(m_cells[at]));
+        }
+    }
+
     struct Mixed {
         int32_t row = -1;
         std::vector<YColor> pixels;
@@ -284,15 +320,7 @@ public:
 
 private:
     static void CellAndWeight(__m128 position, int32_t size, __m128i& cell, __m128i& weight) {
-        const __m128 held =
-            _mm_min_ps(_mm_max_ps(position, _mm_setzero_ps()), _mm_set1_ps(static_cast<float>(size - 2)));
-        cell = _mm_cvttps_epi32(held);
-        const __m128 scaled = _mm_mul_ps(_mm_set1_ps(255.0f), _mm_sub_ps(position, _mm_cvtepi32_ps(cell)));
-        const __m128i big = _mm_castps_si128(_mm_cmpge_ps(scaled, _mm_set1_ps(2147483520.0f)));
-        const __m128i low = _mm_castps_si128(_mm_cmple_ps(scaled, _mm_set1_ps(-2147483520.0f)));
-        const __m128i byte = _mm_set1_epi32(255);
-        weight = _mm_or_si128(_mm_andnot_si128(low, _mm_and_si128(_mm_cvtps_epi32(scaled), byte)),
-                              _mm_and_si128(big, byte));
+        BilinearCellAndWeight4(position, size, cell, weight);
     }
     // first and second mixed by the weights; weight 0 takes first and 255 second unmixed.
     static __m128i Mix(__m128i first, __m128i second, __m128i weights) {

@@ -85,6 +85,16 @@ void YBitmap::SetSize(const YSize& size) {
     SetGeometry(size.width, size.height);
 }
 
+void YBitmap::SetSizeZeroed(const YSize& size) {
+    Clear();
+    if (size.width <= 0 || size.height <= 0) return;
+    auto* pixels = static_cast<YColor*>(std::calloc(static_cast<std::size_t>(int64_t{size.width} * size.height), 4));
+    if (!pixels) throw std::bad_alloc();
+    m_pixels.reset(pixels);
+    SetGeometry(size.width, size.height);
+    MarkModified();
+}
+
 void YBitmap::SetSizeWithSystemBitmap(const YSize& size) {
     if (size.width == GetWidth() && size.height == GetHeight() && m_systemBitmap) return;
     Clear();

@@ -87,6 +87,9 @@ public:
     // Storage.
     void SetSize(const YSize& size);
     void SetSize(int32_t width, int32_t height) { SetSize(YSize{width, height}); }
+    // Fresh pixels of the size, all transparent black (zero), written once; marks the bitmap
+    // modified as a fill does.
+    void SetSizeZeroed(const YSize& size);
     // Pixels shared with a system bitmap; a side below 1 leaves an empty bitmap.
     void SetSizeWithSystemBitmap(const YSize& size);
     // The same over zeroed pixels that `holder` owns (memory the display reads in place); the

@@ -17,6 +17,7 @@
 #include "core/values/YColor.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class YBitmap;
@@ -36,8 +37,8 @@ public:
     int32_t GetWidth() const { return m_width; }
     int32_t GetHeight() const { return m_height; }
     // The planes at pixel (x, y); the rows below it are reached through RowsAtOneStride.
-    const uint32_t* ProductsAt(int32_t x, int32_t y) const { return m_products.data() + Index(x, y); }
-    const uint32_t* RestAt(int32_t x, int32_t y) const { return m_rest.data() + Index(x, y); }
+    const uint32_t* ProductsAt(int32_t x, int32_t y) const { return m_products.get() + Index(x, y); }
+    const uint32_t* RestAt(int32_t x, int32_t y) const { return m_rest.get() + Index(x, y); }
     // How many of the `rows` rows from row y (at least one) lie in the planes `stride` words apart
     // from row y's: 0 for a row repeated, the width for rows held one after another.
     int32_t RowsAtOneStride(int32_t y, int32_t rows, int64_t& stride) const;
@@ -56,8 +57,9 @@ private:
     int32_t m_width = 0;
     int32_t m_height = 0;
     bool m_declined = false;
-    std::vector<uint32_t> m_products;
-    std::vector<uint32_t> m_rest;
+    // Build writes every word of the planes, so they are not zeroed first.
+    std::unique_ptr<uint32_t[]> m_products;
+    std::unique_ptr<uint32_t[]> m_rest;
     // For each row of the picture, the row of the planes that holds it, and how many rows from it
     // on repeat that row or are held one after another.
     struct Run {

@@ -46,6 +46,19 @@ TEST(YBitmap, SizedBitmapIsOpaqueWhiteWithWholeClipAndUnchangedSizeKeepsPixels) 
     EXPECT_EQ(b.GetPixels(), nullptr);
 }
 
+TEST(YBitmap, ZeroedSizeClearsEvenAtTheSameSizeAndMarksModified) {
+    YBitmap b(3, 2);
+    b.Fill(Grey(7));
+    b.ClearModified();
+    b.SetSizeZeroed(YSize{3, 2});
+    EXPECT_EQ(b.GetClip(), (YRect{0, 0, 2, 1}));
+    EXPECT_TRUE(b.IsModified());
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(b.GetPixels()[i], YColor{});
+    b.SetSizeZeroed(YSize{4, 0});
+    EXPECT_EQ(b.GetWidth(), 0);
+    EXPECT_EQ(b.GetPixels(), nullptr);
+}
+
 TEST(YBitmap, ClipBlitFollowsItsSixSteps) {
     YBitmap target(10, 10);
     target.SetClipRectangle(YRect{2, 2, 7, 7});
