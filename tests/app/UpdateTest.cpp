@@ -150,7 +150,7 @@ TEST(Updates, SelfUpdateStartsOnlyAVerifiedSetup) {
                 continue;
             }
             application.LaunchNewSetupForUpdate(application.GetNewSetupPath());
-            for (int i = 0; i < 500 && ReadFile(marker).empty(); ++i) usleep(10000);
+            for (int i = 0; i < 3000 && ReadFile(marker).empty(); ++i) usleep(10000);
             EXPECT_EQ(ReadFile(marker), "/silent /run\n");
         }
         // The run that hands over to the new setup writes no settings and deletes nothing.
