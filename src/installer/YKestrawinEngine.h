@@ -372,6 +372,9 @@ protected:
 
     YStringArray m_pathMacroNames;
     YStringArray m_pathMacroValues;
+    // The plain folder macros name the 64-bit program folders; cleared, they name the folders as
+    // the host gives them (the 32-bit ones where the two differ).
+    uint8_t m_is64BitSystem = 1;
 
     uint8_t m_jobVST = 0;
     uint8_t m_jobVST3 = 0;

@@ -78,13 +78,15 @@ void YKestrawinEngine::CreatePathMacros() {
     for (int32_t kind = 0; kind <= 20; ++kind) {
         const YString base(YString::FromCString(kFolderMacroNames[kind]));
         // A folder this host cannot resolve leaves its macros out (texts keep the names); any
-        // other failure is reported, and the next kind follows either way.
+        // other failure is reported, and the next kind follows either way. The "32" form keeps the
+        // folder as resolved, the "64" form drops its " (x86)", and the plain form follows the system.
         RunGuarded(kContext, [&] {
-            YString folder = YModule::GetSpecialFolder(kind);
-            DefinePathMacro(Cat(base, "32"), folder);
-            folder.Replace(" (x86)", YString(), true);
-            DefinePathMacro(base, folder);
-            DefinePathMacro(Cat(base, "64"), folder);
+            const YString folder32 = YModule::GetSpecialFolder(kind);
+            DefinePathMacro(Cat(base, "32"), folder32);
+            YString folder64 = folder32;
+            folder64.Replace(" (x86)", YString(), true);
+            DefinePathMacro(base, m_is64BitSystem ? folder64 : folder32);
+            DefinePathMacro(Cat(base, "64"), folder64);
         });
     }
     DefinePathMacro(".exe", ".exe");

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace insttest;
 
 namespace {
@@ -67,6 +69,26 @@ TEST(PathMacros, SetOrderAndExpansion) {
     EXPECT_EQ(Expand(engine, "{late}", &count), documents + "/Tovarine/Presets/Late");
     EXPECT_EQ(count, 2);
     EXPECT_EQ(Expand(engine, "{destination}"), HostFolder("opt") + "/Tovarine");
+}
+
+// A host whose program folder carries the 32-bit ending: only the "32" form keeps it, the plain
+// form names the 64-bit folder as the "64" form does.
+TEST(PathMacros, PlainFolderMacrosNameThe64BitFolders) {
+    const std::string x86 = HostFolder("Program Files (x86)");
+    const char* const before = std::getenv("KW_PROGRAM_FILES_DIR");
+    const std::string saved = before ? before : "";
+    setenv("KW_PROGRAM_FILES_DIR", x86.c_str(), 1);
+    YModule::ResetSpecialFoldersForTesting();
+    TestEngine engine;
+    engine.CreatePathMacros();
+    setenv("KW_PROGRAM_FILES_DIR", saved.c_str(), 1);
+    YModule::ResetSpecialFoldersForTesting();
+
+    const std::string x64 = HostFolder("Program Files");
+    EXPECT_EQ(Expand(engine, "{programfiles32}/AAX"), x86 + "/AAX");
+    EXPECT_EQ(Expand(engine, "{programfiles}/AAX"), x64 + "/AAX");
+    EXPECT_EQ(Expand(engine, "{programfiles64}/AAX"), x64 + "/AAX");
+    EXPECT_EQ(Expand(engine, "{userdata}"), ToUtf8(YModule::GetSpecialFolder(YModule::kUserData)));
 }
 
 TEST(PathMacros, SelfReferringMacrosStop) {
