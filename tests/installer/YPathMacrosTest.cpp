@@ -2,12 +2,11 @@
 
 #include "gui/dialogs/YMessageBoxes.h"
 #include "installer/YPathMacros.h"
+#include "support/ScopedEnvironment.h"
 #include "system/module/YModule.h"
 #include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 using namespace insttest;
 
@@ -75,13 +74,13 @@ TEST(PathMacros, SetOrderAndExpansion) {
 // form names the 64-bit folder as the "64" form does.
 TEST(PathMacros, PlainFolderMacrosNameThe64BitFolders) {
     const std::string x86 = HostFolder("Program Files (x86)");
-    const char* const before = std::getenv("KW_PROGRAM_FILES_DIR");
-    const std::string saved = before ? before : "";
-    setenv("KW_PROGRAM_FILES_DIR", x86.c_str(), 1);
-    YModule::ResetSpecialFoldersForTesting();
     TestEngine engine;
-    engine.CreatePathMacros();
-    setenv("KW_PROGRAM_FILES_DIR", saved.c_str(), 1);
+    {
+        kwtest::ScopedEnvironment environment;
+        environment.Set("KW_PROGRAM_FILES_DIR", x86);
+        YModule::ResetSpecialFoldersForTesting();
+        engine.CreatePathMacros();
+    }
     YModule::ResetSpecialFoldersForTesting();
 
     const std::string x64 = HostFolder("Program Files");
