@@ -9,6 +9,7 @@
 #include "system/module/YFrameworkGlobals.h"
 #include "system/module/YSystem.h"
 #include "system/files/YFile.h"
+#include "support/MessageBoxDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,30 @@ TEST_F(EntryFunction, FailuresGiveMinusOne) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Start-up failed.\n");
     EXPECT_EQ(g_moduleLog.destroyed, 1);
     EXPECT_FALSE(GetSystem().IsStarted());
+}
+
+// With a display connected the start-up failure is a box there, titled "Error", shown while the
+// start-up message flag is up; a display that shows no box leaves the text to the error output.
+TEST_F(EntryFunction, AStartUpFailureShowsInTheDisplaysBox) {
+    for (const bool shows : {true, false}) {
+        SCOPED_TRACE(shows ? "box shown" : "no box");
+        g_moduleLog = ModuleLog();
+        g_moduleLog.initializeThrows = true;
+        std::vector<std::string> boxes;
+        bool flagWhileShown = false;
+        kwtest::ConnectedMessageBoxDisplay display([&](const std::string& title, const std::string& text) {
+            boxes.push_back(title + ": " + text);
+            flagWhileShown = IsStartupMessageShowing();
+            return shows;
+        });
+        const char* argv[] = {"prog"};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunProgram(1, argv), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), shows ? "" : "Start-up failed.\n");
+        EXPECT_EQ(boxes, std::vector<std::string>{"Error: Start-up failed."});
+        EXPECT_TRUE(flagWhileShown);
+        EXPECT_FALSE(IsStartupMessageShowing());
+    }
 }
 
 TEST_F(EntryFunction, TheRegistryIgnoresLetterCaseAndModulesKnowTheirProgram) {

@@ -7,6 +7,7 @@
 #include "gui/window/YWin32WindowSystem.h"
 #include "gui/window/YWindows.h"
 #include "system/events/YEvent.h"
+#include "system/module/YModule.h"
 
 #include <algorithm>
 #include <xmmintrin.h>
@@ -58,7 +59,8 @@ size_t YWindows::CountQueuedInvalidations() {
 }
 
 void YWindows::OnTimer() {
-    if (m_plainMessageBoxOpen) return;
+    // Nothing queued runs behind a message box that is open.
+    if (m_plainMessageBoxOpen || IsStartupMessageShowing()) return;
     YLockGuard gui(&GetGlobalGUILock());
     std::vector<YControl*> queued;
     try {

@@ -11,6 +11,7 @@
 #include "platform/Process.h"
 #include "platform/HostFolders.h"
 #include "platform/Thread.h"
+#include "platform/window/WindowCore.h"
 #include "system/module/YFrameworkGlobals.h"
 #include "system/module/YSystem.h"
 #include "system/files/HostPath.h"
@@ -98,11 +99,16 @@ YModule* CreateApplicationModule(const YString& name) {
 }
 
 void ShowStartupError(const YString& text) {
-    g_startupMessageShowing.store(true);
     const YBuffer bytes = EncodeUTF8(text, false);
-    std::string line(reinterpret_cast<const char*>(bytes.GetData()), static_cast<size_t>(bytes.GetSize()));
-    platform::WriteToStandardError(line + "\n");
-    g_startupMessageShowing.store(false);
+    const std::string line(reinterpret_cast<const char*>(bytes.GetData()), static_cast<size_t>(bytes.GetSize()));
+    // Set while the message is up, however it ends.
+    struct ShowingFlag {
+        ShowingFlag() { g_startupMessageShowing.store(true); }
+        ~ShowingFlag() { g_startupMessageShowing.store(false); }
+    } showing;
+    // The box is the display's, connected by the window system when it started; without a display
+    // the text goes to the error output.
+    if (!platform::window::ShowMessageBox("Error", line)) platform::WriteToStandardError(line + "\n");
 }
 
 bool IsStartupMessageShowing() { return g_startupMessageShowing.load(); }

@@ -115,7 +115,9 @@ YModule* CreateApplicationModule(const YString& name);
 // YException escapes the run (no message) or the start-up steps (shown with ShowStartupError).
 int32_t RunProgram(int argc, const char* const* argv);
 
-// Shows a start-up failure. There is no window system below the GUI module, so the text goes to
-// the standard error stream; while it is shown the start-up message flag is set.
+// Shows a start-up failure in the display's plain message box (no owner window, the caption
+// "Error", the warning sign) and returns when it is closed; without a display connected (the
+// window system connects it) the text goes to the standard error stream. The start-up message
+// flag is set meanwhile: the window system's tick does nothing while it is.
 void ShowStartupError(const YString& text);
 bool IsStartupMessageShowing();

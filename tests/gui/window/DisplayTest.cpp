@@ -9,6 +9,7 @@
 #include "support/ScreenPictures.h"
 #include "support/X11DesktopPeer.h"
 #include "support/XvfbServer.h"
+#include "system/module/YModule.h"
 
 #include <algorithm>
 #include <chrono>
@@ -754,5 +755,39 @@ TEST_F(DisplayTest, ThePlainMessageBoxShowsOnTheDisplayUntilItsButtonIsClicked) 
     testing::internal::CaptureStderr();
     windows->ShowErrorMessageBox(YString("No display."));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "No display.\n");
+}
+
+// A start-up failure shows in the same box on the display the window system connected, with the
+// start-up message flag up until its button is clicked; the error output stays empty.
+TEST_F(DisplayTest, TheStartUpFailureShowsInTheDisplaysBoxUntilItsButtonIsClicked) {
+    bool flagWhileShown = false;
+    std::string id;
+    std::thread user([&] {
+        for (int i = 0; i < 500 && id.empty(); ++i) {
+            std::istringstream found(
+                server->Capture("xdotool search --onlyvisible --name '^Error$' 2>/dev/null"));
+            found >> id;
+            if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (id.empty()) return;
+        flagWhileShown = IsStartupMessageShowing();
+        int width = 0, height = 0;
+        std::istringstream shell(server->Capture("xdotool getwindowgeometry --shell " + id));
+        for (std::string line; std::getline(shell, line);) {
+            if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
+            if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // its first paint
+        server->Run("xdotool mousemove --window " + id + " " + std::to_string(width / 2) + " " +
+                    std::to_string(height - 29) + " click 1");
+    });
+    testing::internal::CaptureStderr();
+    ShowStartupError(YString("The program could not start."));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    user.join();
+    ASSERT_FALSE(id.empty()) << "no box on the display";
+    EXPECT_TRUE(flagWhileShown);
+    EXPECT_FALSE(IsStartupMessageShowing());
+    EXPECT_EQ(printed, "");
 }
 } // namespace

@@ -2,6 +2,8 @@
 #include "core/YException.h"
 #include "core/YLockGuard.h"
 #include "support/FakeGPUDrawer.h"
+#include "support/MessageBoxDisplay.h"
+#include "system/module/YModule.h"
 
 #include "gui/drawing/drawer/YDrawer.h"
 #include "gui/drawing/raster/YBitmap.h"
@@ -165,6 +167,29 @@ TEST_F(WindowPaintingTest, TheTickInvalidatesTheQueuedControlsOnceAndPaintsEvery
     EXPECT_EQ(second->paintNows, 0);
     windows->OnTimer();
     EXPECT_EQ(queued.invalidations, 1);
+}
+
+// A tick that comes while the start-up box is open (its own message loop runs the timers) does
+// nothing; the first one after it does the work.
+TEST_F(WindowPaintingTest, TheTickStaysIdleWhileTheStartUpBoxIsOpen) {
+    YControl* window = MakeWindow({0, 0}, {20, 10});
+    YControl queued;
+    windows->QueueInvalidation(&queued);
+    int ticksBehindTheBox = 0;
+    {
+        kwtest::ConnectedMessageBoxDisplay display([&](const std::string&, const std::string&) {
+            windows->OnTimer();
+            ++ticksBehindTheBox;
+            return true;
+        });
+        ShowStartupError(YString("The program could not start."));
+    }
+    EXPECT_EQ(ticksBehindTheBox, 1);
+    EXPECT_EQ(queued.invalidations, 0);
+    EXPECT_EQ(window->paintNows, 0);
+    windows->OnTimer();
+    EXPECT_EQ(queued.invalidations, 1);
+    EXPECT_EQ(window->paintNows, 1);
 }
 
 std::vector<std::string>& TickReports() {
