@@ -55,7 +55,13 @@ YSize YControl::GetMinimalSize() {
     need.height += frameHeight;
     GetStyle().RaiseToElementImages(*this, content, need);
     if (IsTopLevel()) {
-        GetStyle().GetMinimalWindowSize(*this, need.width, need.height);
+        // The style measures the window around its content, so its caption and borders count once;
+        // where its window frame is the smaller one, the frame the layouts keep free stays whole.
+        int32_t windowWidth = content.width;
+        int32_t windowHeight = content.height;
+        GetStyle().GetMinimalWindowSize(*this, windowWidth, windowHeight);
+        need.width = std::max(need.width, windowWidth);
+        need.height = std::max(need.height, windowHeight);
         need.width = std::max(need.width, minWindowSize.width);
         need.height = std::max(need.height, minWindowSize.height);
     }

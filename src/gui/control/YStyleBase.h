@@ -34,7 +34,8 @@ public:
     // The rectangle a control's content is painted in (control coordinates): the content area the
     // layouts use; a style whose elements keep borders or move their content answers its own.
     virtual YRect GetContentRect(YControl& control);
-    // The smallest size of a top-level window (in and out).
+    // The smallest size of a top-level window around the given content size (in and out): the
+    // content comes in, the window with its caption and borders goes out.
     virtual void GetMinimalWindowSize(YControl& /*window*/, int32_t& /*width*/, int32_t& /*height*/) {}
     // Raises a control's minimal size (in and out) to what its element's images need around the
     // given content size; a plain style has no images.

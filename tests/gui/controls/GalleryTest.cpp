@@ -88,7 +88,9 @@ std::unique_ptr<YControl> BuildGallery(YTexturedStyle& style, int32_t scale) {
     const YSize size{kColumns * (cellW + gap) + gap, kRowCount * (cellH + gap) + gap};
     auto window = std::make_unique<YControl>(YControl::WindowTag{}, nullptr, YString("gallery"));
     window->SetStyle(&style);
-    window->minClientSize = {0, 0};
+    // The cells stand outside any layout, where a window keeps room for their minimal sizes only:
+    // the window keeps their whole rows below its caption.
+    window->minClientSize = {0, size.height};
     for (int32_t row = 0; row < kRowCount; ++row)
         for (int32_t column = 0; column < kColumns; ++column) {
             YControl* cell = kRows[row](window.get(), kStates[column]);

@@ -70,12 +70,13 @@ std::string RectsOf(YControl& window) {
 
 TEST_F(Passive, TheDescribedFamilyLaysOutAsKeptAtBothScales) {
     // Texts keep their natural width (a static centred, a label at the left), the multi-line text,
-    // buttons and check boxes take the row, the framed panel holds its button inside its frame.
+    // buttons and check boxes take the row, the framed panel holds its button inside its frame. The
+    // window starts at its minimal height, so each control has its own minimal height.
     const std::string kept[] = {
-        "static 118,4,181,19\nlabel 0,20,35,34\nmulti 0,35,299,50\nbutton 2,53,297,76\n"
-        "repeater 2,81,297,104\ncheck 0,107,299,123\npanel 0,124,299,162\ninner 2,130,297,156\n",
-        "static 233,8,366,39\nlabel 0,40,72,68\nmulti 0,69,599,100\nbutton 4,105,595,152\n"
-        "repeater 4,161,595,208\ncheck 0,213,599,245\npanel 0,246,599,318\ninner 4,258,595,306\n",
+        "static 118,4,181,18\nlabel 0,19,35,33\nmulti 0,34,299,48\nbutton 2,51,297,73\n"
+        "repeater 2,78,297,100\ncheck 0,103,299,119\npanel 0,120,299,154\ninner 2,126,297,148\n",
+        "static 233,8,366,36\nlabel 0,37,72,65\nmulti 0,66,599,94\nbutton 4,99,595,143\n"
+        "repeater 4,152,595,196\ncheck 0,201,599,233\npanel 0,234,599,302\ninner 4,246,595,290\n",
     };
     for (int32_t scale : {1, 2}) {
         DescribedWindow d = BuildDescribed(scale);

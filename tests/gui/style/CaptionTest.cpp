@@ -248,6 +248,39 @@ TEST_F(CaptionBarTest, TheFrameAddsTheCaptionAndTheContentStartsBelowIt) {
     EXPECT_EQ(h, 2 * 2) << "without a caption record the element's borders";
 }
 
+// A window is its content plus its caption and borders, each counted once: a fixed dialog is no
+// taller than its controls need. What the window keeps beyond its frame (a caption's top border,
+// the border of a body drawn under the caption) is all the layouts get to spread.
+TEST_F(CaptionBarTest, AWindowsMinimalSizeCountsItsCaptionAndBordersOnce) {
+    struct Case {
+        const char* what;
+        std::string caption;
+        uint8_t captionType;
+        int32_t height;
+        int32_t childHeight;
+    };
+    const Case cases[] = {
+        {"caption band above a border", "captionheight=\"20\"", 2, 50 + 20 + 2, 50},
+        {"caption with a top border", "captionheight=\"16\" topborder=\"4\"", 2, 50 + 20 + 2, 50 + 4},
+        {"body drawn under the caption", "captionheight=\"20\" backgroundundercaption=\"1\"", 2, 50 + 20 + 2,
+         50 + 2},
+        {"no caption", "captionheight=\"20\"", 0, 50 + 2 * 2, 50},
+    };
+    for (const Case& c : cases) {
+        auto style = ReadStyle(MakeLibrary(CaptionDefinition(c.caption)));
+        auto window = MakeCaptionWindow(*style, {0, 0}, 0);
+        window->SetCaptionType(c.captionType);
+        auto* child = new YControl(window.get(), YString("child"));
+        child->minClientSize = {200, 50};
+        (new YStackLayout(window.get(), YStackLayout::kVertical))->AddChild(child);
+        window->LayoutWindow();
+        EXPECT_EQ(window->GetMinimalSize(), (YSize{200 + 2 * 2, c.height})) << c.what;
+        EXPECT_EQ(window->GetSize(), window->GetMinimalSize())
+            << c.what << ": a window starts at its minimal size";
+        EXPECT_EQ(child->GetSize().height, c.childHeight) << c.what;
+    }
+}
+
 TEST_F(CaptionBarTest, CaptionTextWiderThanItsAreaIsCutAtTheAreasEdge) {
     auto style = ReadStyle(MakeLibrary(CaptionDefinition()));
     auto window = MakeCaptionWindow(*style, {60, 60}, 0);

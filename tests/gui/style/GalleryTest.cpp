@@ -102,6 +102,9 @@ std::unique_ptr<YControl> BuildGallery(YTexturedStyle& style, int32_t scale) {
     auto window = std::make_unique<YControl>(&YControl::GetRoot(), YString("gallery"));
     window->SetStyle(&style);
     window->SetControlType(YControl::kWindow);
+    // The cells stand outside any layout, where a window keeps room for their minimal sizes only:
+    // the window keeps their whole rows below its caption.
+    window->minClientSize = {0, size.height};
     for (int32_t row = 0; row < kCount; ++row)
         for (int32_t column = 0; column < 5; ++column) {
             auto* cell = new GalleryCell(window.get(), kRows[row], kStates[column], scale);

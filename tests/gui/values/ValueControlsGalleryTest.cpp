@@ -50,6 +50,9 @@ std::unique_ptr<YControl> BuildGallery(ctlb::DejaVuStyle& style, int32_t scale) 
     auto* switcher = new YSwitcher(window, YString("switcher"), new YInt32Value(YBinding<int32_t>(3), 0, 9), true, true);
     place(switcher, 260, 200, 160, 24);
 
+    // The controls stand outside any layout, where a window keeps room for their minimal sizes
+    // only: the window keeps the rows down to the lowest one's bottom, with the margin above them.
+    window->minClientSize = {0, s(264)};
     window->CreateWindow(YString("Values"), {s(510), s(270)});
     window->ShowWindow();
     return gallery;
