@@ -145,11 +145,20 @@ BENCHMARK(BM_Window2000_StandardControls)->Unit(benchmark::kMillisecond)->UseRea
 void BM_Window2000_BaseControls(benchmark::State& state) { BuildBench(state, true); }
 BENCHMARK(BM_Window2000_BaseControls)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The standard window (or the base's), kept for the repaints and the moves.
+// The standard window (or the base's), kept for the repaints and the moves. Both lie at the
+// screen's corner, and the server puts nothing of a window that another covers: the one asked for
+// is the only one shown, or whichever came second would hide the first from every later round.
 YControl* KeptWindow(bool plain = false) {
     Display& d = Display::Get();
     std::unique_ptr<YControl>& window = d.kept[plain ? 1 : 0];
     if (!window && d.Ready()) window = d.BuildAndPaint(plain ? d.plain : d.standard);
+    if (!window) return nullptr;
+    std::unique_ptr<YControl>& other = d.kept[plain ? 0 : 1];
+    if (other && other->IsShownInTree()) other->HideWindow();
+    if (!window->IsShownInTree()) {
+        window->ShowWindow();
+        d.PaintAll(*window);
+    }
     return window.get();
 }
 
