@@ -122,7 +122,7 @@ struct YPluginTileControls {
     YStatic* stateText = nullptr;
     YButton* webButton = nullptr;
     std::unique_ptr<YBitmap> bitmap;
-    YString webLink;
+    YString webLink; // with the home button
     // What the caption and the state text show, kept for a tile without its controls.
     YSharedText captionText;
     bool installedShown = false;

@@ -245,8 +245,6 @@ void YMainWindow::BuildTile(YControl* container, YLayout* grid, YPluginRecord& r
     new YPlacementLayout(tile, 8, 8, 8, 8);
     tile->pressedLook = true;
     controls.tile = tile;
-    // The name is the server's and may hold blanks: the browser gets one escaped path segment.
-    controls.webLink = Cat(m_host.GetMakerWebAddress(), PercentEncodePathSegment(record.name));
     MakeSharedFormattedText(controls.captionText, MakeTileCaption(record.shownName, record.postfix, record.category));
     UpdateRecordRow(record);
 }
@@ -275,6 +273,9 @@ void YMainWindow::BuildTileContents(YPluginTileControls& controls, YPluginRecord
     row->AddChild(controls.webButton);
     if (!record) return;
 
+    // The link of the home button, made with it. The name is the server's and may hold blanks:
+    // the browser gets one escaped path segment.
+    controls.webLink = Cat(m_host.GetMakerWebAddress(), PercentEncodePathSegment(record->name));
     for (YControl* text : {static_cast<YControl*>(controls.picture), static_cast<YControl*>(controls.caption),
                            static_cast<YControl*>(controls.stateText)}) {
         // The texts take their own clicks, which toggle the tile.
