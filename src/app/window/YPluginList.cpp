@@ -200,12 +200,14 @@ void YMainWindow::StartPictureLoader() {
     // One file per tile, in the order the tiles are built; a name that would leave the picture
     // folder is not read.
     std::vector<YString> files(m_catalog.GetRecords().size());
-    const YString folder = GetPictureFolder();
+    // As GetPictureFile, with the folder made once: the folder ends in its own name, and a plain
+    // file name joins it after one "/".
+    YString prefix = GetPictureFolder();
+    if (prefix.GetAt(prefix.GetLength() - 1) != u'/') prefix.Append(u'/');
     for (const YPluginRecord& record : m_catalog.GetRecords()) {
         if (record.categoryIndex < 0) continue;
         const YString name = Cat(record.name, "00.png");
-        // As GetPictureFile, with the folder made once.
-        if (YDelivery::IsPlainFileName(name)) files[static_cast<size_t>(record.listIndex)] = CombinePaths(folder, name);
+        if (YDelivery::IsPlainFileName(name)) files[static_cast<size_t>(record.listIndex)] = Cat(prefix, name);
     }
     m_pictureFiles = files;
     m_pictureLoader = std::make_shared<YPluginPictureLoader>(std::move(files), kPicturesDecodedAhead, kPictureSizeDivisor);
