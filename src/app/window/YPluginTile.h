@@ -77,6 +77,8 @@ private:
         }
     };
     const Known* FindKnown(const Known& wanted) const;
+    // The measuring caption's minimal size with the caption (none: null).
+    YSize CaptionSize(const YSharedText* caption);
     YPluginTile& m_tile;
     YLayout& m_margins;
     YPluginPicture& m_picture;
@@ -85,6 +87,13 @@ private:
     // The sizes measured under the style they were measured with.
     const void* m_knownStyle = nullptr;
     std::vector<Known> m_known;
+    // Captions of text runs and spacers side by side measure by the extent they lay out to:
+    // each extent's caption size, measured once.
+    struct CaptionByExtent {
+        YSize extent;
+        YSize size;
+    };
+    std::vector<CaptionByExtent> m_captions;
 };
 
 // A category's grid of tiles: once the tiles have their places, those that lie in the list's view

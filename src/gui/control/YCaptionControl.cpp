@@ -15,7 +15,6 @@
 #include <memory>
 #include <typeinfo>
 
-namespace {
 // The style's drawing side. The cast crosses the style's bases and costs more than measuring a
 // short caption; a style of the same type at the same address gives the same answer, so the
 // last answer is kept.
@@ -32,6 +31,8 @@ YDrawerStyle* DrawerStyleFor(YControl& control) {
     }
     return lastAnswer;
 }
+
+namespace {
 
 // The drawer a caption is measured with: the window painter's, or a software drawer without target
 // bound to the control; gone when the block ends, also when it ends by an exception.
