@@ -120,17 +120,23 @@ bool FlatCaptionExtent(const YSharedText& caption, YDrawer& drawer, YSize& exten
 
 } // namespace
 
-YSize YPluginTile::Measure::CaptionSize(const YSharedText* caption) {
+YSize YPluginTile::Measure::CaptionSize(const YPluginTileLook& look, YSharedText& shown) {
+    const bool made = look.caption && look.caption->Get();
+    const bool runs = !made && look.captionRuns && look.captionRuns->plain;
+    if (made) shown = *look.caption;
     YSize extent;
     bool flat = false;
-    if (caption) {
+    if (made || runs) {
         const std::unique_ptr<YDrawer> drawer = MeasuringDrawerFor(m_caption);
-        flat = FlatCaptionExtent(*caption, *drawer, extent);
+        flat = runs || FlatCaptionExtent(shown, *drawer, extent);
+        if (runs) extent = TileCaptionExtent(*look.captionRuns, *drawer);
     }
     if (flat)
         for (const CaptionByExtent& known : m_captions)
             if (known.extent == extent) return known.size;
-    m_caption.SetCaption(caption ? *caption : YSharedText());
+    // A caption still to be made is made for its measure only.
+    if (runs) MakeSharedFormattedText(shown, MakeTileCaption(*look.captionRuns));
+    m_caption.SetCaption(shown);
     m_caption.InvalidateMinimalSizes();
     const YSize size = m_caption.GetMinimalSize();
     if (flat) m_captions.push_back({extent, size});
@@ -145,14 +151,17 @@ YSize YPluginTile::Measure::ContentSize(const YPluginTileLook& look) {
         m_knownStyle = style;
     }
     // Tiles differ mostly in their captions' texts, of which many lay out alike.
-    const YSize caption = CaptionSize(look.caption);
+    YSharedText shownCaption;
+    const YSize caption = CaptionSize(look, shownCaption);
     const bool hasPicture = look.picture && look.picture->GetWidth() > 0;
     const YSize pictureSize = hasPicture ? YSize{look.picture->GetWidth(), look.picture->GetHeight()} : YSize{};
     Known wanted{caption.width, caption.height, pictureSize, hasPicture, look.installed, look.toggled, {}};
     if (const Known* known = FindKnown(wanted)) return known->content;
 
     // The whole tile measured with this look, its caption included.
-    m_caption.SetCaption(look.caption ? *look.caption : YSharedText());
+    if (!shownCaption.Get() && look.captionRuns && look.captionRuns->plain)
+        MakeSharedFormattedText(shownCaption, MakeTileCaption(*look.captionRuns));
+    m_caption.SetCaption(shownCaption);
     m_caption.InvalidateMinimalSizes();
     // The picture control's caption, as it makes it for a picture with a size.
     YSharedText picture;
