@@ -37,7 +37,7 @@ class YWindowApplicationSide;
 // The markup of a tile's caption: the shown name, then the postfix coloured by its kind ("FREE" in
 // the free effects); names and postfixes from the server are escaped.
 YString TileCaptionMarkup(const YString& shownName, const YString& postfix, const YString& category);
-// The caption itself: the tree that markup reads as.
+// The caption itself: the tree that markup reads as (see also the plain runs, YPluginTile.h).
 std::unique_ptr<YFormattedText> MakeTileCaption(const YString& shownName, const YString& postfix,
                                                 const YString& category);
 
@@ -122,9 +122,11 @@ struct YPluginTileControls {
     YStatic* stateText = nullptr;
     YButton* webButton = nullptr;
     std::unique_ptr<YBitmap> bitmap;
-    YString webLink;
-    // What the caption and the state text show, kept for a tile without its controls.
+    YString webLink; // with the home button
+    // What the caption and the state text show, kept for a tile without its controls; a plain
+    // caption is made with them, from its runs.
     YSharedText captionText;
+    YTileCaptionRuns captionRuns;
     bool installedShown = false;
 };
 

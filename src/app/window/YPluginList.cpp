@@ -19,6 +19,8 @@
 #include "gui/controls/YStatic.h"
 #include "gui/control/layouts/YLayout.h"
 #include "gui/dialogs/YMessageBoxes.h"
+#include "gui/drawing/drawer/YDrawer.h"
+#include "gui/drawing/fonts/YFont.h"
 #include "gui/drawing/text/YFormattedText.h"
 #include "installer/YKestrawinEngine.h"
 #include "installer/YPluginEntry.h"
@@ -125,32 +127,66 @@ void AddCaptionRun(YFormattedText& caption, const YString& text, int32_t font, i
 
 } // namespace
 
-std::unique_ptr<YFormattedText> MakeTileCaption(const YString& shownName, const YString& postfix,
-                                                const YString& category) {
-    auto caption = std::make_unique<YFormattedText>();
-    if (!IsPlainCaptionText(shownName) || !IsPlainCaptionText(postfix)) {
-        caption->SetText(TileCaptionMarkup(shownName, postfix, category));
-        return caption;
+namespace {
+
+// <center>: every element centred; <l1>: the first large font; <i>: italic; the colours red 2,
+// green 3, blue 4; <spacer>: 8 pixels across.
+constexpr int32_t kLargeFont = 4, kItalicFont = 2, kCaptionSpacer = 8;
+
+} // namespace
+
+YTileCaptionRuns TileCaptionRuns(const YString& shownName, const YString& postfix, const YString& category) {
+    YTileCaptionRuns runs;
+    if (!IsPlainCaptionText(shownName) || !IsPlainCaptionText(postfix)) return runs;
+    runs.plain = true;
+    runs.name = shownName;
+    runs.second = postfix;
+    if (postfix.CompareNoCase(YString("(new)")) == 0)
+        runs.secondColor = 3;
+    else if (postfix.CompareNoCase(YString("(alpha)")) == 0)
+        runs.secondColor = 4;
+    else if (category.CompareNoCase(YString("Free effects")) == 0) {
+        runs.second = YString("FREE");
+        runs.secondColor = 2;
     }
-    // <center>: every element centred; <l1>: the first large font; <i>: italic; the colours red 2,
-    // green 3, blue 4.
-    constexpr int32_t kLargeFont = 4, kItalicFont = 2;
+    return runs;
+}
+
+std::unique_ptr<YFormattedText> MakeTileCaption(const YTileCaptionRuns& runs) {
+    auto caption = std::make_unique<YFormattedText>();
     caption->Children().reserve(4);
-    AddCaptionRun(*caption, shownName, kLargeFont, 0);
+    AddCaptionRun(*caption, runs.name, kLargeFont, 0);
     for (int k = 0; k < 2; ++k) {
         auto spacer = std::make_unique<YFormattedTextObject>(YFormattedTextElement::kSpacer);
-        spacer->value = 8;
+        spacer->value = kCaptionSpacer;
         spacer->alignment = 1;
         caption->Children().push_back(std::move(spacer));
     }
-    if (postfix.CompareNoCase(YString("(new)")) == 0)
-        AddCaptionRun(*caption, postfix, kItalicFont, 3);
-    else if (postfix.CompareNoCase(YString("(alpha)")) == 0)
-        AddCaptionRun(*caption, postfix, kItalicFont, 4);
-    else if (category.CompareNoCase(YString("Free effects")) == 0)
-        AddCaptionRun(*caption, YString("FREE"), kItalicFont, 2);
-    else
-        AddCaptionRun(*caption, postfix, kItalicFont, 0);
+    AddCaptionRun(*caption, runs.second, kItalicFont, runs.secondColor);
+    return caption;
+}
+
+YSize TileCaptionExtent(const YTileCaptionRuns& runs, YDrawer& drawer) {
+    // As the caption's runs lay out: the spacers one pixel high, each run as high as its font's
+    // line; a run without text or font adds nothing.
+    YSize extent{2 * kCaptionSpacer, 1};
+    const auto add = [&](const YString& text, int32_t fontIndex) {
+        YFont* font = drawer.GetFont(fontIndex);
+        if (text.IsEmpty() || !font || !font->GetFace()) return;
+        extent.width += font->GetFace()->GetTextWidth(text, font->upperCase != 0);
+        extent.height = std::max(extent.height, font->GetFace()->GetLineHeight());
+    };
+    add(runs.name, kLargeFont);
+    add(runs.second, kItalicFont);
+    return extent;
+}
+
+std::unique_ptr<YFormattedText> MakeTileCaption(const YString& shownName, const YString& postfix,
+                                                const YString& category) {
+    const YTileCaptionRuns runs = TileCaptionRuns(shownName, postfix, category);
+    if (runs.plain) return MakeTileCaption(runs);
+    auto caption = std::make_unique<YFormattedText>();
+    caption->SetText(TileCaptionMarkup(shownName, postfix, category));
     return caption;
 }
 
@@ -200,12 +236,14 @@ void YMainWindow::StartPictureLoader() {
     // One file per tile, in the order the tiles are built; a name that would leave the picture
     // folder is not read.
     std::vector<YString> files(m_catalog.GetRecords().size());
-    const YString folder = GetPictureFolder();
+    // As GetPictureFile, with the folder made once: the folder ends in its own name, and a plain
+    // file name joins it after one "/".
+    YString prefix = GetPictureFolder();
+    if (prefix.GetAt(prefix.GetLength() - 1) != u'/') prefix.Append(u'/');
     for (const YPluginRecord& record : m_catalog.GetRecords()) {
         if (record.categoryIndex < 0) continue;
         const YString name = Cat(record.name, "00.png");
-        // As GetPictureFile, with the folder made once.
-        if (YDelivery::IsPlainFileName(name)) files[static_cast<size_t>(record.listIndex)] = CombinePaths(folder, name);
+        if (YDelivery::IsPlainFileName(name)) files[static_cast<size_t>(record.listIndex)] = Cat(prefix, name);
     }
     m_pictureFiles = files;
     m_pictureLoader = std::make_shared<YPluginPictureLoader>(std::move(files), kPicturesDecodedAhead, kPictureSizeDivisor);
@@ -229,8 +267,8 @@ void YMainWindow::BuildTile(YControl* container, YLayout* grid, YPluginRecord& r
     YPluginTile* tile = MakeTile(
         container, record.shownName, m_tileMeasure.get(),
         [&controls] {
-            return YPluginTileLook{controls.bitmap.get(), &controls.captionText, controls.installedShown,
-                                   controls.tile->toggled};
+            return YPluginTileLook{controls.bitmap.get(), &controls.captionText, &controls.captionRuns,
+                                   controls.installedShown, controls.tile->toggled};
         },
         [this, index] {
             YPluginRecord& owner = m_catalog.GetRecords()[static_cast<size_t>(index)];
@@ -245,9 +283,11 @@ void YMainWindow::BuildTile(YControl* container, YLayout* grid, YPluginRecord& r
     new YPlacementLayout(tile, 8, 8, 8, 8);
     tile->pressedLook = true;
     controls.tile = tile;
-    // The name is the server's and may hold blanks: the browser gets one escaped path segment.
-    controls.webLink = Cat(m_host.GetMakerWebAddress(), PercentEncodePathSegment(record.name));
-    MakeSharedFormattedText(controls.captionText, MakeTileCaption(record.shownName, record.postfix, record.category));
+    // The caption is made with the tile's controls; until then the tile measures by its runs. One
+    // that needs its markup is made now.
+    controls.captionRuns = TileCaptionRuns(record.shownName, record.postfix, record.category);
+    if (!controls.captionRuns.plain)
+        MakeSharedFormattedText(controls.captionText, MakeTileCaption(record.shownName, record.postfix, record.category));
     UpdateRecordRow(record);
 }
 
@@ -258,6 +298,8 @@ void YMainWindow::BuildTileContents(YPluginTileControls& controls, YPluginRecord
                                           [this] { m_relayoutPending.store(true); });
     controls.picture->layoutPlacement = 4; // centre, top
 
+    if (!controls.captionText.Get() && controls.captionRuns.plain)
+        MakeSharedFormattedText(controls.captionText, MakeTileCaption(controls.captionRuns));
     controls.caption = new YStatic(tile, YString(), controls.captionText, false);
     controls.caption->layoutPlacement = 0;
     (new YSideLayout(tile, YSideLayout::kTop))->AddChild(controls.picture);
@@ -275,6 +317,9 @@ void YMainWindow::BuildTileContents(YPluginTileControls& controls, YPluginRecord
     row->AddChild(controls.webButton);
     if (!record) return;
 
+    // The link of the home button, made with it. The name is the server's and may hold blanks:
+    // the browser gets one escaped path segment.
+    controls.webLink = Cat(m_host.GetMakerWebAddress(), PercentEncodePathSegment(record->name));
     for (YControl* text : {static_cast<YControl*>(controls.picture), static_cast<YControl*>(controls.caption),
                            static_cast<YControl*>(controls.stateText)}) {
         // The texts take their own clicks, which toggle the tile.

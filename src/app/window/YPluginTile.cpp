@@ -4,8 +4,15 @@
 #include "gui/control/YStyleBase.h"
 #include "gui/controls/ControlFactory.h"
 #include "gui/controls/YStatic.h"
+#include "gui/control/YWindowPainter.h"
+#include "gui/drawing/drawer/YDrawer.h"
+#include "gui/drawing/fonts/YFont.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "gui/drawing/text/YFormattedText.h"
+#include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 YSharedText PluginStateCaption(bool installed) {
@@ -78,20 +85,84 @@ YPluginTile::Measure::Measure(YPluginTile& tile, YLayout& margins, YPluginPictur
                               YStatic& stateText)
     : m_tile(tile), m_margins(margins), m_picture(picture), m_caption(caption), m_stateText(stateText) {}
 
+namespace {
+
+// The drawer a caption control measures with (as YCaptionControl does): its window painter's,
+// or a software drawer without target.
+std::unique_ptr<YDrawer> MeasuringDrawerFor(YControl& control) {
+    if (YWindowPainter* painter = control.GetWindowPainter()) return painter->CreateDrawer(control);
+    return std::make_unique<YControlDrawerToYBitmap>(nullptr, &control, control.GetPaintState(),
+                                                     DrawerStyleFor(control), false, 0);
+}
+
+// The extent a formatted caption of text runs and spacers lays out to without a width limit:
+// one line, every character's advance and every spacer side by side, as high as the highest
+// run's line or spacer. False for a caption with any other element (nested, broken, pictured).
+bool FlatCaptionExtent(const YSharedText& caption, YDrawer& drawer, YSize& extent) {
+    const YText* text = caption.Get();
+    if (!text || !text->formatted) return false;
+    extent = {0, 0};
+    for (const auto& child : text->formatted->Children()) {
+        if (child->GetKind() == YFormattedTextElement::kSpacer) {
+            extent.width += child->value;
+            extent.height = std::max(extent.height, 1);
+            continue;
+        }
+        if (child->GetKind() != YFormattedTextElement::kText) return false;
+        const YString& run = static_cast<const YFormattedTextRun&>(*child).text;
+        YFont* font = drawer.GetFont(child->fontIndex);
+        if (run.IsEmpty() || !font || !font->GetFace()) continue;
+        extent.width += font->GetFace()->GetTextWidth(run, font->upperCase != 0);
+        extent.height = std::max(extent.height, font->GetFace()->GetLineHeight());
+    }
+    return true;
+}
+
+} // namespace
+
+YSize YPluginTile::Measure::CaptionSize(const YPluginTileLook& look, YSharedText& shown) {
+    const bool made = look.caption && look.caption->Get();
+    const bool runs = !made && look.captionRuns && look.captionRuns->plain;
+    if (made) shown = *look.caption;
+    YSize extent;
+    bool flat = false;
+    if (made || runs) {
+        const std::unique_ptr<YDrawer> drawer = MeasuringDrawerFor(m_caption);
+        flat = runs || FlatCaptionExtent(shown, *drawer, extent);
+        if (runs) extent = TileCaptionExtent(*look.captionRuns, *drawer);
+    }
+    if (flat)
+        for (const CaptionByExtent& known : m_captions)
+            if (known.extent == extent) return known.size;
+    // A caption still to be made is made for its measure only.
+    if (runs) MakeSharedFormattedText(shown, MakeTileCaption(*look.captionRuns));
+    m_caption.SetCaption(shown);
+    m_caption.InvalidateMinimalSizes();
+    const YSize size = m_caption.GetMinimalSize();
+    if (flat) m_captions.push_back({extent, size});
+    return size;
+}
+
 YSize YPluginTile::Measure::ContentSize(const YPluginTileLook& look) {
     const void* style = &m_tile.GetStyle();
     if (style != m_knownStyle) {
         m_known.clear();
+        m_captions.clear();
         m_knownStyle = style;
     }
-    m_caption.SetCaption(look.caption ? *look.caption : YSharedText());
-    m_caption.InvalidateMinimalSizes();
-    const YSize caption = m_caption.GetMinimalSize();
+    // Tiles differ mostly in their captions' texts, of which many lay out alike.
+    YSharedText shownCaption;
+    const YSize caption = CaptionSize(look, shownCaption);
     const bool hasPicture = look.picture && look.picture->GetWidth() > 0;
     const YSize pictureSize = hasPicture ? YSize{look.picture->GetWidth(), look.picture->GetHeight()} : YSize{};
     Known wanted{caption.width, caption.height, pictureSize, hasPicture, look.installed, look.toggled, {}};
     if (const Known* known = FindKnown(wanted)) return known->content;
 
+    // The whole tile measured with this look, its caption included.
+    if (!shownCaption.Get() && look.captionRuns && look.captionRuns->plain)
+        MakeSharedFormattedText(shownCaption, MakeTileCaption(*look.captionRuns));
+    m_caption.SetCaption(shownCaption);
+    m_caption.InvalidateMinimalSizes();
     // The picture control's caption, as it makes it for a picture with a size.
     YSharedText picture;
     if (hasPicture) {

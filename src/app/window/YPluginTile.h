@@ -6,16 +6,37 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class YBitmap;
+class YDrawer;
+class YFormattedText;
 class YPluginPicture;
 class YStatic;
+
+// A tile's caption when its texts need no markup: the shown name in the first large font, two
+// spacers, then the second line's text (the postfix, or "FREE" in the free effects) in italic in
+// its colour. A caption of other texts (to be escaped, or read as blanks) is made from its markup.
+struct YTileCaptionRuns {
+    bool plain = false;
+    YString name;
+    YString second;
+    int32_t secondColor = 0;
+};
+YTileCaptionRuns TileCaptionRuns(const YString& shownName, const YString& postfix, const YString& category);
+// The caption of plain runs, as its markup reads.
+std::unique_ptr<YFormattedText> MakeTileCaption(const YTileCaptionRuns& runs);
+// The extent the caption of plain runs lays out to without a width limit, with the drawer's fonts:
+// one line, the runs' advances and the spacers side by side, as high as the highest of them.
+YSize TileCaptionExtent(const YTileCaptionRuns& runs, YDrawer& drawer);
 
 // What a tile's size follows: its picture, its caption, its state text and its selection.
 struct YPluginTileLook {
     const YBitmap* picture = nullptr; // null: no picture
+    // The caption once made; until then the runs it will be made of (plain runs only).
     const YSharedText* caption = nullptr;
+    const YTileCaptionRuns* captionRuns = nullptr;
     bool installed = false;
     bool toggled = false;
 };
@@ -77,6 +98,9 @@ private:
         }
     };
     const Known* FindKnown(const Known& wanted) const;
+    // The measuring caption's minimal size with the look's caption; shown: the caption that the
+    // measuring caption is to show for the look (made from the runs when there is none yet).
+    YSize CaptionSize(const YPluginTileLook& look, YSharedText& shown);
     YPluginTile& m_tile;
     YLayout& m_margins;
     YPluginPicture& m_picture;
@@ -85,6 +109,13 @@ private:
     // The sizes measured under the style they were measured with.
     const void* m_knownStyle = nullptr;
     std::vector<Known> m_known;
+    // Captions of text runs and spacers side by side measure by the extent they lay out to:
+    // each extent's caption size, measured once.
+    struct CaptionByExtent {
+        YSize extent;
+        YSize size;
+    };
+    std::vector<CaptionByExtent> m_captions;
 };
 
 // A category's grid of tiles: once the tiles have their places, those that lie in the list's view

@@ -13,9 +13,26 @@
 
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
+
+// The style's drawing side. The cast crosses the style's bases and costs more than measuring a
+// short caption; a style of the same type at the same address gives the same answer, so the
+// last answer is kept.
+YDrawerStyle* DrawerStyleFor(YControl& control) {
+    YStyleBase& style = control.GetStyle();
+    thread_local const YStyleBase* lastStyle = nullptr;
+    thread_local const std::type_info* lastType = nullptr;
+    thread_local YDrawerStyle* lastAnswer = nullptr;
+    const std::type_info& type = typeid(style);
+    if (&style != lastStyle || !lastType || type != *lastType) {
+        lastAnswer = dynamic_cast<YDrawerStyle*>(&style);
+        lastStyle = &style;
+        lastType = &type;
+    }
+    return lastAnswer;
+}
 
 namespace {
-YDrawerStyle* DrawerStyleFor(YControl& control) { return dynamic_cast<YDrawerStyle*>(&control.GetStyle()); }
 
 // The drawer a caption is measured with: the window painter's, or a software drawer without target
 // bound to the control; gone when the block ends, also when it ends by an exception.

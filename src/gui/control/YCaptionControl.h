@@ -71,3 +71,9 @@ private:
     YAlphaMask m_iconMask;
     uint8_t m_iconTrim = 1;
 };
+
+class YDrawerStyle;
+
+// The drawing side of the control's style, as a drawer made for the control is given it (null for
+// a style without one).
+YDrawerStyle* DrawerStyleFor(YControl& control);

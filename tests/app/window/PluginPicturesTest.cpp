@@ -185,7 +185,8 @@ class LazyTiles : public PluginPictures, public testing::WithParamInterface<int3
 
 TEST_P(LazyTiles, OutOfViewWaitForTheirControlsYetLieWhereTheyWillWithThem) {
     // Pictures of three sizes and none, short and long names (one wider than a tile), one
-    // escaped, one shorter category.
+    // escaped, one shorter category, and two wide names in the free effects whose second lines
+    // differ.
     std::string definition = "<installer><category name=\"Synths\" columns=\"4\">";
     const char* names[] = {"A", "Aurora Synth", "Basalt Bass &amp; Drums", "Cirrus",
                            "A very long plug-in name that no tile of the smallest width can hold"};
@@ -197,11 +198,13 @@ TEST_P(LazyTiles, OutOfViewWaitForTheirControlsYetLieWhereTheyWillWithThem) {
             host.server["/download/PluginPictures/" + stored + "00.png"] =
                 kwtest::DemoPicturePng(i % 4 == 0 ? 420 : 200 + 10 * (i % 4), 240 - 60 * (i % 4), 0x3060A0);
     }
-    definition += "</category><category name=\"Effects\" columns=\"2\"><item name=\"Delta\"/></category></installer>";
+    definition += "</category><category name=\"Effects\" columns=\"2\"><item name=\"Delta\"/></category>"
+                  "<category name=\"Free effects\" columns=\"2\"><item name=\"" + std::string(names[4]) +
+                  " 1\" postfix=\"(alpha)\"/><item name=\"" + names[4] + " 2\" postfix=\"beta\"/></category></installer>";
     Build(definition, "<KestrawinPluginsSettings/>", GetParam());
 
     const std::vector<TilePlace> lazy = TilePlaces(*window);
-    ASSERT_EQ(lazy.size(), 31u);
+    ASSERT_EQ(lazy.size(), 33u);
     const YRect view = window->GetPluginList()->GetRectInWindow();
     size_t built = 0;
     for (const TilePlace& place : lazy) {
