@@ -86,7 +86,16 @@ bool TiledRows(YBitmap& target, const YRect& dest, const YBitmap& pattern, const
     thread_local std::vector<uint8_t> ready;
     if (laid.size() < static_cast<size_t>(h * span)) laid.resize(static_cast<size_t>(h * span));
     ready.assign(static_cast<size_t>(h), 0);
+    // Narrow rows ask for their target ahead, as the row blends do: a window's tiled background
+    // beneath a child is most often the first to touch those pixels in a frame, and rows a page
+    // apart give the hardware nothing to follow.
+    const bool ahead = count <= kRowsAheadMaxPixels;
+    if (ahead)
+        for (int32_t y = dest.top; y <= dest.bottom && y < dest.top + kRowsAhead; ++y)
+            PrefetchRow(&target.PixelAt(dest.left, y), static_cast<int32_t>(count));
     for (int32_t y = dest.top; y <= dest.bottom; ++y) {
+        if (ahead && y + kRowsAhead <= dest.bottom)
+            PrefetchRow(&target.PixelAt(dest.left, y + kRowsAhead), static_cast<int32_t>(count));
         const int64_t r = v - tile.top;
         YColor* row = laid.data() + r * span;
         if (!ready[static_cast<size_t>(r)]) {
