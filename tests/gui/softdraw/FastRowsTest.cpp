@@ -184,8 +184,7 @@ TEST(FastRows, EveryRowSetMatchesTheOperators) {
 // The rectangle fill and copy store the colour, or the source's pixels, into every pixel of every
 // row and into nothing around them: narrow, wide and long rows at several starts against a cache
 // line, with rows a stride apart that moves each row's start against the one before. The colour
-// replacement (finished pixel by pixel where the row routine stops) keeps every alpha byte, as does
-// the replacement by the source's colours.
+// replacement (finished pixel by pixel where the row routine stops) keeps every alpha byte.
 TEST(FastRows, FillCopyAndReplaceStoreEveryRowAndNothingElse) {
     std::mt19937 random(9);
     const YColor colour{30, 140, 250, 180};
@@ -199,18 +198,9 @@ TEST(FastRows, FillCopyAndReplaceStoreEveryRowAndNothingElse) {
                     RandomPixels(random, static_cast<size_t>(offset + rows * stride + 8));
                 const std::vector<YColor> source =
                     RandomPixels(random, static_cast<size_t>(7 + rows * inStride));
-                std::vector<YColor> filled = paper, copied = paper, replaced = paper, coloured = paper;
+                std::vector<YColor> filled = paper, copied = paper, replaced = paper;
                 set->fillColorRect(filled.data() + offset, stride, width, rows, colour);
                 set->copyRect(copied.data() + offset, stride, source.data() + 7, inStride, width, rows);
-                const int32_t colouredDone =
-                    set->replaceColoursRect(coloured.data() + offset, stride, source.data() + 7, inStride, width, rows);
-                ASSERT_TRUE(colouredDone >= 0 && colouredDone <= width) << name << " coloured " << colouredDone;
-                for (int32_t row = 0; row < rows; ++row)
-                    for (int32_t x = colouredDone; x < width; ++x) {
-                        YColor& pixel = coloured[static_cast<size_t>(offset + row * stride + x)];
-                        const YColor& in = source[static_cast<size_t>(7 + row * inStride + x)];
-                        pixel = {in.blue, in.green, in.red, pixel.alpha};
-                    }
                 const uint32_t rgb = colour.ToArgb() & 0x00FFFFFFu;
                 const int32_t done = set->replaceColour(replaced.data() + offset, width, rgb);
                 ASSERT_TRUE(done >= 0 && done <= width) << name << " replaced " << done << " of " << width;
@@ -231,9 +221,6 @@ TEST(FastRows, FillCopyAndReplaceStoreEveryRowAndNothingElse) {
                         << name << " fill width " << width << " offset " << offset << " pixel " << i;
                     ASSERT_EQ(ArgbText(copied[i]), ArgbText(from))
                         << name << " copy width " << width << " offset " << offset << " pixel " << i;
-                    const YColor colours{from.blue, from.green, from.red, paper[i].alpha};
-                    ASSERT_EQ(ArgbText(coloured[i]), ArgbText(inside ? colours : paper[i]))
-                        << name << " colours width " << width << " offset " << offset << " pixel " << i;
                 }
             }
         }
@@ -709,9 +696,6 @@ TEST(FastRows, BlendFormRowsAreTheRuleForEveryByteAndAlpha) {
 // form would be too large is blitted, and a large one of mostly equal rows has a form. A long enough run of equal rows (a panel's stretched middle) is held
 // by the form once: a row pattern names each row by a letter, rows of one lower-case letter being
 // equal, and an upper-case letter its lower-case row with the last pixel changed (and opaque).
-// Pictures with an opaque middle (an inset from every edge, or one whose left side steps in part
-// of the way down) put large opaque blocks down by their colours: whole, cut by the clip across
-// the block and to less than a block, in repeated rows and in rows held one after another.
 TEST(FastRows, KeptPicturesBlendAsTheBlit) {
     std::mt19937 random(29);
     struct Case {
@@ -720,8 +704,6 @@ TEST(FastRows, KeptPicturesBlendAsTheBlit) {
         YRect clip;
         uint8_t alpha;
         std::string rows = {};
-        int32_t opaqueInset = 0;
-        bool stepped = false;
     };
     const auto rows = [](const char* head, char repeated, int32_t count, const char* tail) {
         return head + std::string(static_cast<size_t>(count), repeated) + tail;
@@ -746,14 +728,6 @@ TEST(FastRows, KeptPicturesBlendAsTheBlit) {
         {{64, 130}, {0, -50, 63, 79}, {0, 0, 79, 39}, 255, rows("a", 'b', 65, "") + std::string(64, 'c')},
         // More pixels than a form holds, but a panel's few rows.
         {{400, 300}, {-150, -255, 249, 44}, {0, 0, 79, 39}, 255, rows("abc", 'd', 290, "efghijk")},
-        // Opaque middles.
-        {{66, 90}, {5, -30, 70, 59}, {0, 0, 79, 39}, 255, rows("abc", 'd', 80, "efghijk"), 3},
-        {{66, 90}, {-10, -30, 55, 59}, {0, 0, 79, 39}, 255, rows("abc", 'd', 80, "efghijk"), 3},
-        {{66, 90}, {5, -30, 70, 59}, {50, 0, 79, 39}, 255, rows("abc", 'd', 80, "efghijk"), 3},
-        {{66, 90}, {5, -30, 70, 59}, {0, 9, 79, 17}, 255, rows("abc", 'd', 80, "efghijk"), 3},
-        {{76, 60}, {2, -10, 77, 49}, {0, 0, 79, 39}, 255, {}, 4},
-        {{76, 60}, {2, 0, 77, 59}, {0, 0, 79, 39}, 255, {}, 1, true},
-        {{76, 60}, {2, -10, 77, 49}, {0, 0, 79, 39}, 200, {}, 4},
     };
     for (const Case& c : cases) {
         YBitmap picture(c.picture.width, c.picture.height);
@@ -774,14 +748,6 @@ TEST(FastRows, KeptPicturesBlendAsTheBlit) {
                     last.red ^= 0x80;
                 }
             }
-        }
-        // The opaque middle's rows end in a translucent pixel each side, so that they have one span.
-        const int32_t inset = c.opaqueInset;
-        for (int32_t y = inset; inset > 0 && y < c.picture.height - inset; ++y) {
-            const int32_t left = inset + (c.stepped && y >= 34 ? 6 : 0);
-            for (int32_t x = left; x < c.picture.width - inset; ++x) picture.PixelAt(x, y).alpha = 255;
-            picture.PixelAt(left - 1, y).alpha = 128;
-            picture.PixelAt(c.picture.width - inset, y).alpha = 128;
         }
         YBitmap blitted(80, 40), blended(80, 40);
         for (int32_t i = 0; i < 80 * 40; ++i) blitted.GetPixels()[i] = blended.GetPixels()[i] = RandomPixel(random);

@@ -44,22 +44,6 @@ void LayRow(const YColor* __restrict source, uint32_t* __restrict products, uint
     }
 }
 
-// The longest run of alpha 255 in the row, if it is long enough to pay for a call of its own.
-YBlendForm::Span LongestOpaqueRun(const YColor* row, int32_t width) {
-    YBlendForm::Span longest{0, 0};
-    for (int32_t x = 0; x < width;) {
-        if (row[x].alpha != 255) {
-            ++x;
-            continue;
-        }
-        const int32_t first = x;
-        while (x < width && row[x].alpha == 255) ++x;
-        if (x - first > longest.end - longest.first) longest = {first, x};
-    }
-    if (longest.end - longest.first < YBlendForm::kOpaqueSpanPixels) longest = {0, 0};
-    return longest;
-}
-
 } // namespace
 
 void YBlendForm::Build(const YBitmap& picture, int64_t heldPixelLimit) {
@@ -97,13 +81,10 @@ void YBlendForm::Build(const YBitmap& picture, int64_t heldPixelLimit) {
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(held);
     m_products = std::make_unique_for_overwrite<uint32_t[]>(count);
     m_rest = std::make_unique_for_overwrite<uint32_t[]>(count);
-    m_opaque.resize(static_cast<size_t>(held));
     for (int32_t y = 0; y < height; ++y) {
         if (y > 0 && m_heldRow[static_cast<size_t>(y)] == m_heldRow[static_cast<size_t>(y - 1)]) continue;
-        const size_t row = static_cast<size_t>(m_heldRow[static_cast<size_t>(y)]);
-        const size_t at = row * static_cast<size_t>(width);
+        const size_t at = static_cast<size_t>(m_heldRow[static_cast<size_t>(y)]) * static_cast<size_t>(width);
         LayRow(&picture.PixelAt(0, y), m_products.get() + at, m_rest.get() + at, width);
-        m_opaque[row] = LongestOpaqueRun(&picture.PixelAt(0, y), width);
     }
     // Worked out from the bottom up: a row carries on the run of the row below it where the two
     // are alike that way.
@@ -113,10 +94,6 @@ void YBlendForm::Build(const YBitmap& picture, int64_t heldPixelLimit) {
         const bool last = y == height - 1;
         m_runs[at].repeated = !last && m_heldRow[at + 1] == m_heldRow[at] ? m_runs[at + 1].repeated + 1 : 1;
         m_runs[at].following = !last && m_heldRow[at + 1] == m_heldRow[at] + 1 ? m_runs[at + 1].following + 1 : 1;
-        const Span& span = m_opaque[static_cast<size_t>(m_heldRow[at])];
-        const auto alike = [&span](const Span& other) { return other.first == span.first && other.end == span.end; };
-        m_runs[at].opaqueAlike =
-            !last && alike(m_opaque[static_cast<size_t>(m_heldRow[at + 1])]) ? m_runs[at + 1].opaqueAlike + 1 : 1;
     }
     m_width = width;
     m_height = height;
@@ -139,5 +116,4 @@ void YBlendForm::Clear() {
     m_rest.reset();
     m_heldRow.clear();
     m_runs.clear();
-    m_opaque.clear();
 }

@@ -42,17 +42,6 @@ public:
     // How many of the `rows` rows from row y (at least one) lie in the planes `stride` words apart
     // from row y's: 0 for a row repeated, the width for rows held one after another.
     int32_t RowsAtOneStride(int32_t y, int32_t rows, int64_t& stride) const;
-    // The longest run of opaque pixels in row y, [first, end), where it is long enough to be put
-    // down as the picture's colours (the rule's result at weight 0) instead of through the planes;
-    // first == end where the row has none.
-    struct Span {
-        int32_t first;
-        int32_t end;
-    };
-    Span OpaqueSpanAt(int32_t y) const { return m_opaque[static_cast<size_t>(m_heldRow[static_cast<size_t>(y)])]; }
-    // How many rows from row y on (at least one) have row y's opaque span.
-    int32_t RowsOfOneOpaqueSpan(int32_t y) const { return m_runs[static_cast<size_t>(y)].opaqueAlike; }
-    static constexpr int32_t kOpaqueSpanPixels = 16;
 
     // The rule for one pixel from its two words; the target's alpha byte is kept.
     static void Apply(YColor& pixel, uint32_t products, uint32_t rest) {
@@ -76,10 +65,7 @@ private:
     struct Run {
         int32_t repeated;
         int32_t following;
-        int32_t opaqueAlike;
     };
     std::vector<int32_t> m_heldRow;
     std::vector<Run> m_runs;
-    // For each held row.
-    std::vector<Span> m_opaque;
 };

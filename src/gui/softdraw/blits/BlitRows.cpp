@@ -50,17 +50,11 @@ int32_t BlendFormRect(YColor* out, int64_t outStride, const uint32_t* products, 
     return BlendFormRectOf<Vec128, Vec128, Vec128>(out, outStride, products, rest, inStride, count, rows);
 }
 
-int32_t ReplaceColoursRect(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
-                           int32_t rows) {
-    return ReplaceColoursRectOf<Vec128, Vec128>(out, outStride, in, inStride, count, rows);
-}
-
 } // namespace
 
 const YBlitRowSet kBlitRows{BlendSourceRow,   AddSourceRow,   AddSourceRect, BlendSourceRect,
                             BlendCoverageRow, AddCoverageRow, BlendColorRow, FillColorRow,
-                            ReplaceColourRow, FillColorRect,  CopyRect,      BlendFormRect,
-                            ReplaceColoursRect};
+                            ReplaceColourRow, FillColorRect,  CopyRect,      BlendFormRect};
 
 } // namespace sse2
 

@@ -47,10 +47,6 @@ struct YBlitRowSet {
     // target ahead as blendSourceRect does. Rows of four pixels or more are done whole.
     int32_t (*blendFormRect)(YColor* out, int64_t outStride, const uint32_t* products, const uint32_t* rest,
                              int64_t inStride, int32_t count, int32_t rows);
-    // AlphaBlend over rows of opaque source pixels at full alpha: every pixel's blue, green and red
-    // bytes replaced by the source pixel's, its alpha byte kept; rows as blendSourceRect takes them.
-    int32_t (*replaceColoursRect)(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
-                                  int32_t rows);
 };
 
 // How far ahead a narrow blend asks for its target's rows, and up to which width: a wider row is

@@ -723,39 +723,6 @@ template <class V> int32_t ReplaceColourRowOf(YColor* out, int32_t count, uint32
     return done;
 }
 
-// The AlphaBlend rule over a run of opaque source pixels at full alpha: each pixel's blue, green
-// and red bytes the source's, its alpha byte kept. With lane masks only the colour bytes are
-// stored, and the target is not read.
-template <class V> int32_t ReplaceColoursRun(YColor* out, const YColor* in, int32_t count) {
-    int32_t done = 0;
-    if constexpr (LaneMasks<V>::kHas) {
-        for (; done + V::kPixels <= count; done += V::kPixels)
-            LaneMasks<V>::StoreColourBytes(out + done, V::Load(in + done));
-        return done;
-    }
-    const typename V::T alphaBytes = V::Set32(kAlphaByte);
-    for (; done + V::kPixels <= count; done += V::kPixels)
-        V::Store(out + done, V::Or(V::And(V::Load(out + done), alphaBytes), V::AndNot(alphaBytes, V::Load(in + done))));
-    return done;
-}
-
-// Rows of ReplaceColoursRun in the vectors of V and then of W (the same type or a narrower one),
-// each narrow row's target asked for ahead as in BlendSourceRectOf.
-template <class V, class W>
-int32_t ReplaceColoursRectOf(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t count,
-                             int32_t rows) {
-    const bool ahead = count <= kRowsAheadMaxPixels;
-    if (ahead)
-        for (int32_t row = 0; row < rows && row < kRowsAhead; ++row) PrefetchRow(out + row * outStride, count);
-    int32_t done = 0;
-    for (int32_t row = 0; row < rows; ++row, out += outStride, in += inStride) {
-        if (ahead && row + kRowsAhead < rows) PrefetchRow(out + kRowsAhead * outStride, count);
-        done = ReplaceColoursRun<V>(out, in, count);
-        if constexpr (!std::is_same_v<V, W>) done += ReplaceColoursRun<W>(out + done, in + done, count - done);
-    }
-    return done;
-}
-
 // Rows of FillColorRowOf in the vectors of V and then of W (the same type or a narrower one), each
 // row's last pixels stored one by one: the routine is chosen once for all rows.
 template <class V, class W>

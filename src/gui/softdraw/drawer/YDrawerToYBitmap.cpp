@@ -208,38 +208,6 @@ void BlendCoverage(YBitmap& target, const YRect& box, const uint8_t* coverage, i
     }
 }
 
-// Columns [first, end) of `rows` rows through the form's planes, from the form's pixel (x, y).
-void BlendFormColumns(YColor* out, int64_t outStride, const YBlendForm& form, int32_t x, int32_t y, int64_t inStride,
-                      int32_t first, int32_t end, int32_t rows) {
-    const int32_t count = end - first;
-    if (count <= 0) return;
-    out += first;
-    const uint32_t* products = form.ProductsAt(x + first, y);
-    const uint32_t* rest = form.RestAt(x + first, y);
-    const int32_t done = BlitRows().blendFormRect(out, outStride, products, rest, inStride, count, rows);
-    for (int32_t r = 0; r < rows && done < count; ++r)
-        for (int32_t i = done; i < count; ++i)
-            YBlendForm::Apply(out[r * outStride + i], products[r * inStride + i], rest[r * inStride + i]);
-}
-
-// Columns [first, end) of `rows` rows whose picture pixels are all opaque: their colours, the
-// target's alpha bytes kept, as the rule gives at weight 0.
-void PutOpaqueColumns(YColor* out, int64_t outStride, const YColor* in, int64_t inStride, int32_t first, int32_t end,
-                      int32_t rows) {
-    const int32_t count = end - first;
-    if (count <= 0) return;
-    out += first;
-    in += first;
-    const int32_t done = BlitRows().replaceColoursRect(out, outStride, in, inStride, count, rows);
-    for (int32_t r = 0; r < rows && done < count; ++r)
-        for (int32_t i = done; i < count; ++i)
-            OpAlphaBlend::Apply(out[r * outStride + i], in[r * inStride + i], 255);
-}
-
-// Below this many pixels an opaque block is left in its rows' blend: the two more calls would
-// cost more than its colours save.
-constexpr int64_t kOpaqueBlockPixels = 2048;
-
 // Blends the form's picture with its corner at the rectangle's, clipped to the target; the pixels
 // are BitBltKernel<OpAlphaBlend>'s at full alpha.
 void BlendFormKernel(YBitmap& target, YRect dest, const YBitmap& picture, const YBlendForm& form) {
@@ -248,40 +216,19 @@ void BlendFormKernel(YBitmap& target, YRect dest, const YBitmap& picture, const 
     const int32_t count = dest.right - dest.left + 1;
     const int32_t rows = dest.bottom - dest.top + 1;
     const int64_t outStride = target.GetWidth();
-    // A row's opaque run as columns of the clipped rows, or none where too little of it is left.
-    const auto opaqueColumns = [&](int32_t y) {
-        const YBlendForm::Span span = form.OpaqueSpanAt(y);
-        const int32_t first = std::max(span.first - from.x, 0);
-        const int32_t end = std::min(span.end - from.x, count);
-        return end - first >= YBlendForm::kOpaqueSpanPixels ? YBlendForm::Span{first, end} : YBlendForm::Span{0, 0};
-    };
-    // One call for each run of rows that the form holds at one stride: a repeated row is read from
-    // the same words each time. A run whose first rows share a large enough opaque block puts
-    // those rows down in three parts.
+    const auto blendRect = BlitRows().blendFormRect;
+    // One call for each run of rows that the form holds at one stride: a repeated row is read
+    // from the same words each time.
     for (int32_t row = 0; row < rows;) {
-        const int32_t y = from.y + row;
         int64_t inStride = 0;
-        int32_t run = form.RowsAtOneStride(y, rows - row, inStride);
-        // The rows of the run from y whose opaque columns are those of row y, where they make a
-        // block; a run too small for one (a small element's picture) is not looked at. Where the
-        // rows below row y's span may still hold a block, the run stops there.
-        YBlendForm::Span opaque{0, 0};
-        bool block = false;
-        if (int64_t{count} * run >= kOpaqueBlockPixels) {
-            opaque = opaqueColumns(y);
-            const int32_t alike = std::min(run, form.RowsOfOneOpaqueSpan(y));
-            block = int64_t{opaque.end - opaque.first} * alike >= kOpaqueBlockPixels;
-            if (block || int64_t{run - alike} * count >= kOpaqueBlockPixels) run = alike;
-        }
+        const int32_t run = form.RowsAtOneStride(from.y + row, rows - row, inStride);
         YColor* out = &target.PixelAt(dest.left, dest.top + row);
-        if (!block) {
-            BlendFormColumns(out, outStride, form, from.x, y, inStride, 0, count, run);
-        } else {
-            BlendFormColumns(out, outStride, form, from.x, y, inStride, 0, opaque.first, run);
-            PutOpaqueColumns(out, outStride, &picture.PixelAt(from.x, y), inStride == 0 ? 0 : picture.GetWidth(),
-                             opaque.first, opaque.end, run);
-            BlendFormColumns(out, outStride, form, from.x, y, inStride, opaque.end, count, run);
-        }
+        const uint32_t* products = form.ProductsAt(from.x, from.y + row);
+        const uint32_t* rest = form.RestAt(from.x, from.y + row);
+        const int32_t done = blendRect(out, outStride, products, rest, inStride, count, run);
+        for (int32_t r = 0; r < run && done < count; ++r)
+            for (int32_t x = done; x < count; ++x)
+                YBlendForm::Apply(out[r * outStride + x], products[r * inStride + x], rest[r * inStride + x]);
         row += run;
     }
 }
