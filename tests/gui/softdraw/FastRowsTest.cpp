@@ -270,6 +270,53 @@ TEST(FastRows, OnePixelPatternFillsAsTheOperatorPutsThePixel) {
         EXPECT_EQ(ArgbText(self.PixelAt(x, 0)), ArgbText(expected.PixelAt(x, 0))) << x;
 }
 
+// A tile wide and high enough for rows laid out side by side, painted again and again as a
+// window's background is beneath its children: every paint gives the per-pixel rule's pixels,
+// when the pattern was changed in place since the last paint, after a wider and before a narrower
+// destination, from another tile of the same pattern, and anchored at another corner.
+TEST(FastRows, TiledPatternsFollowTheirPatternFromPaintToPaint) {
+    std::mt19937 random(31);
+    YBitmap pattern(40, 30);
+    for (int32_t i = 0; i < 40 * 30; ++i) pattern.GetPixels()[i] = RandomPixel(random);
+    struct Paint {
+        YRect dest;
+        YRect tile;
+        bool changePattern;
+    };
+    const Paint paints[] = {
+        {{3, 2, 70, 40}, {2, 1, 17, 12}, false},
+        {{3, 2, 70, 40}, {2, 1, 17, 12}, true},
+        {{0, 0, 99, 44}, {2, 1, 17, 12}, false},
+        {{9, 5, 50, 30}, {2, 1, 17, 12}, false},
+        {{9, 5, 50, 30}, {2, 1, 17, 12}, true},
+        {{9, 5, 50, 30}, {20, 10, 35, 21}, false},
+        {{-7, -4, 60, 38}, {20, 10, 35, 21}, false},
+    };
+    for (const Paint& paint : paints) {
+        if (paint.changePattern)
+            for (int32_t i = 0; i < 5; ++i)
+                pattern.PixelAt(static_cast<int32_t>(random() % 40), static_cast<int32_t>(random() % 30)) =
+                    RandomPixel(random);
+        YBitmap paper(100, 45);
+        for (int32_t i = 0; i < 100 * 45; ++i) paper.GetPixels()[i] = RandomPixel(random);
+        YBitmap expected, actual;
+        expected.Assign(paper);
+        actual.Assign(paper);
+        YDrawerToYBitmap drawer(&actual);
+        YRect dest = paint.dest, tile = paint.tile;
+        drawer.PatBlt(dest, pattern, tile, 255, kModeAlphaBlend);
+        const int32_t w = tile.GetWidth(), h = tile.GetHeight();
+        const auto wrap = [](int32_t value, int32_t size) { return ((value % size) + size) % size; };
+        for (int32_t y = std::max(dest.top, 0); y <= std::min(dest.bottom, 44); ++y)
+            for (int32_t x = std::max(dest.left, 0); x <= std::min(dest.right, 99); ++x)
+                PutPixel<OpAlphaBlend>(pattern.PixelAt(tile.left + wrap(x - dest.left, w), tile.top + wrap(y - dest.top, h)),
+                                       expected, x, y, 255);
+        for (int32_t i = 0; i < 100 * 45; ++i)
+            ASSERT_EQ(ArgbText(actual.GetPixels()[i]), ArgbText(expected.GetPixels()[i]))
+                << "destination " << dest.left << "," << dest.top << " tile " << tile.left << " pixel " << i;
+    }
+}
+
 // The bilinear sample worked out pixel by pixel in floating point with the library's rounding.
 YColor BilinearOracle(const YBitmap& s, float x, float y) {
     const auto cell = [](float p, int32_t size) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -67,6 +68,38 @@ template <class Op> void FillKernel(YBitmap& target, const YRect& dest, const YC
     }
 }
 
+// A tile's rows laid out side by side, kept from one call to the next on a thread: a window's
+// background is painted beneath each of its large children in turn, from the same tile each time.
+// The tile's pixels are compared with a copy of them, which costs a fraction of laying the rows
+// out again, so that a pattern changed in place is laid out anew.
+struct LaidTileRows {
+    std::vector<YColor> tile;
+    std::vector<YColor> rows;
+    std::vector<uint8_t> ready;
+    int64_t width = 0;
+    int64_t height = 0;
+    int64_t stride = 0;
+
+    // Ready for rows of at least `span` pixels of the pattern's tile. Rows kept much wider than
+    // asked for are laid out again: read a long stride apart, they cost more than they save.
+    void Prepare(const YBitmap& pattern, const YRect& from, int64_t w, int64_t h, int64_t span) {
+        bool same = w == width && h == height && span <= stride && stride <= 2 * span;
+        const size_t rowBytes = static_cast<size_t>(w) * sizeof(YColor);
+        for (int64_t r = 0; same && r < h; ++r)
+            same = std::memcmp(&pattern.PixelAt(from.left, from.top + static_cast<int32_t>(r)), tile.data() + r * w,
+                               rowBytes) == 0;
+        if (same) return;
+        width = w;
+        height = h;
+        stride = span;
+        tile.resize(static_cast<size_t>(w * h));
+        for (int64_t r = 0; r < h; ++r)
+            std::copy_n(&pattern.PixelAt(from.left, from.top + static_cast<int32_t>(r)), w, tile.data() + r * w);
+        if (rows.size() < static_cast<size_t>(h * span)) rows.resize(static_cast<size_t>(h * span));
+        ready.assign(static_cast<size_t>(h), 0);
+    }
+};
+
 // The vector rules over a pattern several tiles wide and more rows high than the tile: each tile
 // row is laid out once as wide as the destination row (plus a tile, for the start column), so that
 // a destination row is one vector run instead of a run per tile width. Answers false, drawing
@@ -82,17 +115,24 @@ bool TiledRows(YBitmap& target, const YRect& dest, const YBitmap& pattern, const
     const int64_t rows = int64_t{dest.bottom} - dest.top + 1;
     const int64_t span = count + w;
     if (&pattern == &target || w < 8 || count < 2 * w || rows <= h || h * span > kBudget) return false;
-    thread_local std::vector<YColor> laid;
-    thread_local std::vector<uint8_t> ready;
-    if (laid.size() < static_cast<size_t>(h * span)) laid.resize(static_cast<size_t>(h * span));
-    ready.assign(static_cast<size_t>(h), 0);
+    thread_local LaidTileRows laid;
+    laid.Prepare(pattern, tile, w, h, span);
+    // Narrow rows ask for their target ahead, as the row blends do: a window's tiled background
+    // beneath a child is most often the first to touch those pixels in a frame, and rows a page
+    // apart give the hardware nothing to follow.
+    const bool ahead = count <= kRowsAheadMaxPixels;
+    if (ahead)
+        for (int32_t y = dest.top; y <= dest.bottom && y < dest.top + kRowsAhead; ++y)
+            PrefetchRow(&target.PixelAt(dest.left, y), static_cast<int32_t>(count));
     for (int32_t y = dest.top; y <= dest.bottom; ++y) {
+        if (ahead && y + kRowsAhead <= dest.bottom)
+            PrefetchRow(&target.PixelAt(dest.left, y + kRowsAhead), static_cast<int32_t>(count));
         const int64_t r = v - tile.top;
-        YColor* row = laid.data() + r * span;
-        if (!ready[static_cast<size_t>(r)]) {
+        YColor* row = laid.rows.data() + r * laid.stride;
+        if (!laid.ready[static_cast<size_t>(r)]) {
             const YColor* from = &pattern.PixelAt(tile.left, v);
-            for (int64_t x = 0; x < span; x += w) std::copy_n(from, std::min(w, span - x), row + x);
-            ready[static_cast<size_t>(r)] = 1;
+            for (int64_t x = 0; x < laid.stride; x += w) std::copy_n(from, std::min(w, laid.stride - x), row + x);
+            laid.ready[static_cast<size_t>(r)] = 1;
         }
         ApplyRow<Op>(&target.PixelAt(dest.left, y), row + (u0 - tile.left), static_cast<int32_t>(count), alpha);
         v = v == tile.bottom ? tile.top : v + 1;
