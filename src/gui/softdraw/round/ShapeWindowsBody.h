@@ -122,7 +122,7 @@ public:
                 const T sourceHigh = V::AndNot(outside, fullSourceHigh);
                 uint32_t* row = m_pixels + top * m_width + at + v * V::kPixels;
                 for (int64_t y = top; y <= bottom; ++y, row += m_width)
-                    V::Store(row, BlendThroughTerms<V>(V::Load(row), restLow, restHigh, sourceLow, sourceHigh));
+                    V::Store(row, BlendThroughTerms<V>(InRegister(V::Load(row)), restLow, restHigh, sourceLow, sourceHigh));
             }
         }
     }
