@@ -97,6 +97,22 @@ bool DiscInsideLayer(const YRect& clip, YPoint centre, int64_t r) {
 // four strips with their shapes taken in turn was slower.)
 constexpr int32_t kShapeStrip = 64;
 
+// A strip's shapes mostly meet rows that no shape before them touched, which then come from memory
+// one after another: the rows of the shape this many places ahead are asked for while the ones
+// before it are painted.
+constexpr size_t kPrefetchAhead = 16;
+
+// Asks for the first and last cache line of each row of the shape's reach inside the clip.
+void PrefetchShape(const uint32_t* pixels, int64_t width, const YBlendShape& s, const YRect& clip) {
+    const YRect reach = IntersectRects(ShapeReach(s), clip);
+    if (EmptyRect(reach)) return;
+    for (int64_t y = reach.top; y <= reach.bottom; ++y) {
+        const uint32_t* row = pixels + y * width;
+        __builtin_prefetch(row + reach.left, 1);
+        __builtin_prefetch(row + reach.right, 1);
+    }
+}
+
 } // namespace
 
 void YDrawerToYBitmap::BlendShapeLayers(const YBlendShapeLayer* layers, size_t count) {
@@ -124,6 +140,8 @@ void YDrawerToYBitmap::BlendShapeLayers(const YBlendShapeLayer* layers, size_t c
         }
         if (!EmptyRect(bounds)) {
             YWindowBlender blends(*m_target);
+            const auto* pixels = reinterpret_cast<const uint32_t*>(m_target->GetPixels());
+            const int64_t width = m_target->GetWidth();
             for (int64_t x = bounds.left & ~int64_t{15}; x <= bounds.right; x += kShapeStrip) {
                 const auto x0 = static_cast<int32_t>(std::max<int64_t>(x, bounds.left));
                 const auto x1 = static_cast<int32_t>(std::min<int64_t>(x + kShapeStrip - 1, bounds.right));
@@ -131,9 +149,13 @@ void YDrawerToYBitmap::BlendShapeLayers(const YBlendShapeLayer* layers, size_t c
                     const YRect clip = IntersectRects(state.clips[i], {x0, bounds.top, x1, bounds.bottom});
                     if (EmptyRect(clip) || layers[i].count == 0) continue;
                     const ShapeColumnIndex& columns = state.columns[i];
-                    for (size_t k = columns.From(x0), to = columns.To(x1); k < to; ++k)
+                    const size_t to = columns.To(x1);
+                    for (size_t k = columns.From(x0); k < to; ++k) {
+                        if (k + kPrefetchAhead < to)
+                            PrefetchShape(pixels, width, layers[i].shapes[k + kPrefetchAhead], clip);
                         if (columns.Reaches(k, x0, x1))
                             BlendShapeInStrip(blends, layers[i].shapes[k], state.clips[i], clip);
+                    }
                 }
             }
         }

@@ -410,12 +410,11 @@ std::vector<CoverageWindow> WindowsOfStamp(const std::vector<StampPiece>& pieces
         int32_t& slot = slots[layer][static_cast<size_t>((dy + origin) * size + window)];
         if (slot < 0) {
             slot = static_cast<int32_t>(layers[layer].size());
-            CoverageWindow w{static_cast<int16_t>(start + 16 * window), static_cast<int16_t>(dy), 0, {}, {}};
+            CoverageWindow w{static_cast<int16_t>(start + 16 * window), static_cast<int16_t>(dy), 0, {}};
             layers[layer].push_back(w);
         }
         CoverageWindow& w = layers[layer][static_cast<size_t>(slot)];
         w.padded[16 + lane] = static_cast<uint8_t>(coverage);
-        w.paired[16 + lane] = coverage | coverage << 16;
         w.last = std::max(w.last, static_cast<int32_t>(lane));
     });
     std::vector<CoverageWindow> out;

@@ -22,14 +22,41 @@ struct YBlitRowSet;
 
 // Sixteen coverage bytes from column dx of row dy about a circle's centre, with sixteen zero bytes
 // on either side (padded[16 + i] is lane i) so that the window can be read shifted; `last` is its
-// last lane of non-zero coverage. `paired` holds the same coverages as words of two 16-bit lanes
-// (c | c << 16), the form the blend takes its weights in, for windows no clip cuts.
+// last lane of non-zero coverage.
 struct CoverageWindow {
     int16_t dx, dy;
     int32_t last;
     alignas(16) uint8_t padded[48];
-    alignas(64) uint32_t paired[48];
 };
+
+// A window's blend at one colour, lane for lane as CoverageWindow::padded lays them out: each pixel
+// word is two 16-bit lanes, the blue and red bytes in `restLow` and `sourceLow`, the green and alpha
+// bytes in `restHigh` and `sourceHigh`, and each byte becomes (byte x rest + source) >> 8. The
+// weight a' = ((alpha + 1) x coverage) >> 8 gives rest 255 - a' and source colour x a', except that
+// a' = 0 gives rest 256 and source 0 (the pixel as it is), a' = 255 rest 0 and source colour x 256
+// (the colour itself), and the alpha byte always rest 256 and source 0 (the pixel's own): the sums
+// stay within 16 bits and the blend needs no selection afterwards.
+struct WordBlendTerms {
+    uint32_t restLow, restHigh, sourceLow, sourceHigh;
+};
+inline WordBlendTerms TermsOfWeight(uint32_t colour, uint32_t weight) {
+    const uint32_t blue = colour & 0xFF, green = colour >> 8 & 0xFF, red = colour >> 16 & 0xFF;
+    constexpr uint32_t kKeep = 256;
+    if (weight == 0) return {kKeep | kKeep << 16, kKeep | kKeep << 16, 0, 0};
+    const uint32_t rest = weight >= 255 ? 0 : 255 - weight, scale = weight >= 255 ? 256 : weight;
+    return {rest | rest << 16, rest | kKeep << 16, blue * scale | red * scale << 16, green * scale};
+}
+
+struct CircleBlendTerms {
+    alignas(64) uint32_t restLow[48];
+    alignas(64) uint32_t restHigh[48];
+    alignas(64) uint32_t sourceLow[48];
+    alignas(64) uint32_t sourceHigh[48];
+};
+
+// The terms of a circle's windows at a colour, window for window.
+void MakeCircleBlendTerms(const std::vector<CoverageWindow>& windows, const YColor& colour,
+                          std::vector<CircleBlendTerms>& terms);
 
 // The windows of the outline (filled false) or disc of radius 0..64 on this thread: every visit of
 // its walk, the windows of later visits of a pixel after those of its earlier ones.
@@ -42,7 +69,7 @@ constexpr int32_t kWindowCircleRadius = 64;
 struct YShapeWindowSet {
     void (*rectangle)(uint32_t* pixels, int64_t width, const YColor& colour, const YRect& rect, const YRect& clip);
     void (*circle)(uint32_t* pixels, int64_t width, const YColor& colour, const YRect& clip, YPoint centre,
-                   int32_t radius, const CoverageWindow* windows, size_t count);
+                   int32_t radius, const CoverageWindow* windows, const CircleBlendTerms* terms, size_t count);
 };
 namespace sse2 {
 extern const YShapeWindowSet kShapeWindows;
@@ -75,13 +102,20 @@ private:
     int64_t m_width;
     const YShapeWindowSet& m_set;
     YColor m_colour{};
-    // The windows of the last outline and the last disc painted (this thread's, which live as long
-    // as it).
+    // The windows of the circles painted last (this thread's, which live as long as it) with their
+    // blend terms at the colours they were painted in; a batch's handles take turns between two.
     struct Kept {
         const std::vector<CoverageWindow>* windows = nullptr;
         int32_t radius = 0;
+        bool filled = false;
+        uint32_t colour = 0;
+        std::vector<CircleBlendTerms> terms;
     };
-    Kept m_kept[2];
+    static constexpr size_t kKeptCircles = 4;
+    Kept m_kept[kKeptCircles];
+    size_t m_nextKept = 0;
+
+    const Kept& KeptCircle(int32_t radius, bool filled);
 };
 
 } // namespace softdraw

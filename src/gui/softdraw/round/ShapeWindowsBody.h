@@ -36,97 +36,25 @@ inline uint32_t BlendOneWord(uint32_t d, uint32_t s, uint32_t a) {
     return (d & 0xFF000000u) | rb | g;
 }
 
-// The lane-mask type of an instruction set that has lane masks, an empty one otherwise.
-struct NoLaneMask {};
-template <class M, bool = M::kHas> struct LaneMaskType {
-    using Type = NoLaneMask;
-};
-template <class M> struct LaneMaskType<M, true> {
-    using Type = typename M::Mask;
-};
-
-// BlendPaired of one source with its source-only terms and constants worked out once.
-template <class V> class SourceBlendOf {
-public:
+// The blend of d through a window's terms (CircleBlendTerms), each byte (byte x rest + source) >> 8.
+template <class V>
+typename V::T BlendThroughTerms(typename V::T d, typename V::T restLow, typename V::T restHigh, typename V::T sourceLow,
+                                typename V::T sourceHigh) {
     using T = typename V::T;
-    using M = LaneMasks<V>;
-
-    explicit SourceBlendOf(T s)
-        : m_s(s), m_even(V::Set32(kEvenBytes)), m_alphaByte(V::Set32(kAlphaByte)), m_sourceLow(V::And(s, m_even)),
-          m_sourceHigh(V::template Right16<8>(s)) {}
-
-    // The blend of d with paired weights w.
-    T operator()(T d, T w) const {
-        const T rest = V::Sub16(m_even, w);
-        const T low = V::template Right16<8>(V::Add16(V::Mul16(V::And(d, m_even), rest), V::Mul16(m_sourceLow, w)));
-        const T high = V::Add16(V::Mul16(V::template Right16<8>(d), rest), V::Mul16(m_sourceHigh, w));
-        if constexpr (M::kHas) {
-            const T r = M::Move(M::template Ternary<0xAE>(m_even, high, low), M::Equal(w, m_even), m_s);
-            return M::template TernaryIn<0xE2>(d, M::Test(w, w), m_alphaByte, r);
-        } else {
-            T r = V::Or(low, V::AndNot(m_even, high));
-            r = V::Select(V::Equal32(w, m_even), m_s, r);
-            r = V::Select(V::Equal32(w, V::Zero()), d, r);
-            return V::Select(m_alphaByte, d, r);
-        }
-    }
-
-private:
-    T m_s, m_even, m_alphaByte, m_sourceLow, m_sourceHigh;
-};
-
-// BlendPaired with one set of paired weights for many targets: what depends only on the source and
-// the weights is worked out once.
-template <class V> class FixedWeightBlend {
-public:
-    using T = typename V::T;
-    using M = LaneMasks<V>;
-
-    FixedWeightBlend() = default;
-    FixedWeightBlend(T s, T w)
-        : m_s(s), m_rest(V::Sub16(V::Set32(kEvenBytes), w)), m_sourceLow(V::Mul16(V::And(s, V::Set32(kEvenBytes)), w)),
-          m_sourceHigh(V::Mul16(V::template Right16<8>(s), w)) {
-        if constexpr (M::kHas) {
-            m_full = M::Equal(w, V::Set32(kEvenBytes));
-            m_some = M::Test(w, w);
-        } else {
-            m_fullLanes = V::Equal32(w, V::Set32(kEvenBytes));
-            m_noLanes = V::Equal32(w, V::Zero());
-        }
-    }
-
-    T operator()(T d) const {
-        const T even = V::Set32(kEvenBytes);
-        const T low = V::template Right16<8>(V::Add16(V::Mul16(V::And(d, even), m_rest), m_sourceLow));
-        const T high = V::Add16(V::Mul16(V::template Right16<8>(d), m_rest), m_sourceHigh);
-        if constexpr (M::kHas) {
-            const T r = M::Move(M::template Ternary<0xAE>(even, high, low), m_full, m_s);
-            return M::template TernaryIn<0xE2>(d, m_some, V::Set32(kAlphaByte), r);
-        } else {
-            T r = V::Or(low, V::AndNot(even, high));
-            r = V::Select(m_fullLanes, m_s, r);
-            r = V::Select(m_noLanes, d, r);
-            return V::Select(V::Set32(kAlphaByte), d, r);
-        }
-    }
-
-private:
-    // Lane masks where the instruction set has them, compare vectors where it has not.
-    using Mask = typename LaneMaskType<M>::Type;
-
-    T m_s{}, m_rest{}, m_sourceLow{}, m_sourceHigh{};
-    T m_fullLanes{}, m_noLanes{};
-    Mask m_full{}, m_some{};
-};
+    const T even = V::Set32(kEvenBytes);
+    const T low = V::template Right16<8>(V::Add16(V::Mul16(V::And(d, even), restLow), sourceLow));
+    const T high = V::Add16(V::Mul16(V::template Right16<8>(d), restHigh), sourceHigh);
+    if constexpr (LaneMasks<V>::kHas) return LaneMasks<V>::template Ternary<0xAE>(even, high, low);
+    else return V::Or(low, V::AndNot(even, high));
+}
 
 template <class V> class WindowPainter {
 public:
     using T = typename V::T;
-    using SourceBlend = SourceBlendOf<V>;
 
     WindowPainter(uint32_t* pixels, int64_t width, const YColor& colour)
         : m_pixels(pixels), m_width(width), m_s(Broadcast<V>(colour)), m_weight(V::Set32(colour.alpha + 1u)),
-          m_pairWeight(V::Set32((colour.alpha + 1u) * 0x10001u)), m_word(colour.ToArgb()), m_alpha(colour.alpha) {}
+          m_word(colour.ToArgb()), m_alpha(colour.alpha) {}
 
     static constexpr int32_t kVectors = 16 / V::kPixels;
 
@@ -170,23 +98,31 @@ public:
         const int64_t left = std::max(rect.left, clip.left), right = std::min(rect.right, clip.right);
         const int64_t top = std::max(rect.top, clip.top), bottom = std::min(rect.bottom, clip.bottom);
         if (left > right || top > bottom || m_alpha == 0) return;
+        const WordBlendTerms terms = TermsOfWeight(m_word, ((m_alpha + 1u) * 255u) >> 8);
+        const T keepRest = V::Set32(TermsOfWeight(m_word, 0).restLow);
+        const T fullRestLow = V::Set32(terms.restLow), fullRestHigh = V::Set32(terms.restHigh);
+        const T fullSourceLow = V::Set32(terms.sourceLow), fullSourceHigh = V::Set32(terms.sourceHigh);
         const uint8_t* full = kLaneRanges.bytes[0][15];
         for (int64_t at = left & ~int64_t{15}; at <= right; at += 16) {
             const int64_t lo = std::max<int64_t>(0, left - at), hi = std::min<int64_t>(15, right - at);
             const uint8_t* keep = kLaneRanges.bytes[lo][hi];
-            // One colour and one coverage for every row: the weights are worked out once.
-            T weights[kVectors];
-            Weights(weights, full, keep, lo, hi);
             if (at + 16 > m_width) {
+                T weights[kVectors];
+                Weights(weights, full, keep, lo, hi);
                 for (int64_t y = top; y <= bottom; ++y) Window(at, y, weights, full, keep, lo, hi);
                 continue;
             }
-            // Vector by vector down the rows: an array of blends would be cleared first, which cost
-            // a small rectangle more than its pixels.
+            // Vector by vector down the rows, through the terms of full coverage in the rectangle's
+            // lanes and of none beside it.
             for (int64_t v = lo / V::kPixels; v <= hi / V::kPixels; ++v) {
-                const FixedWeightBlend<V> blend(m_s, V::Or(weights[v], V::template Left32<16>(weights[v])));
+                const T outside = V::Equal32(V::LoadBytes(keep + v * V::kPixels), V::Zero());
+                const T restLow = V::Select(outside, keepRest, fullRestLow);
+                const T restHigh = V::Select(outside, keepRest, fullRestHigh);
+                const T sourceLow = V::AndNot(outside, fullSourceLow);
+                const T sourceHigh = V::AndNot(outside, fullSourceHigh);
                 uint32_t* row = m_pixels + top * m_width + at + v * V::kPixels;
-                for (int64_t y = top; y <= bottom; ++y, row += m_width) V::Store(row, blend(V::Load(row)));
+                for (int64_t y = top; y <= bottom; ++y, row += m_width)
+                    V::Store(row, BlendThroughTerms<V>(InRegister(V::Load(row)), restLow, restHigh, sourceLow, sourceHigh));
             }
         }
     }
@@ -201,20 +137,21 @@ public:
         return leftFits && rightFits && int64_t{clip.right} < m_width;
     }
 
-    // The circle's windows where WindowsFit holds: a window that meets the clip is painted whole.
+    // The circle's windows where WindowsFit holds, blended through their terms: a window that meets
+    // the clip is painted whole.
     // Everything the loop reads is held in locals: the stores (through vector types) could alias
     // any member or the clip for all the compiler knows.
-    void FittingCircle(const YRect& clip, int64_t cx, int64_t cy, const CoverageWindow* windows, size_t count) const {
-        const SourceBlend blend(m_s);
-        const T pairWeight = m_pairWeight;
+    void FittingCircle(const YRect& clip, int64_t cx, int64_t cy, const CoverageWindow* windows,
+                       const CircleBlendTerms* terms, size_t count) const {
         uint32_t* const pixels = m_pixels;
         const int64_t width = m_width, left = clip.left, right = clip.right, top = clip.top;
         const auto rows = static_cast<uint64_t>(int64_t{clip.bottom} - top);
-        const auto paint = [&](uint32_t* at, const uint32_t* paired, int64_t lo, int64_t hi) {
+        const auto paint = [&](uint32_t* at, const CircleBlendTerms& t, int64_t from, int64_t lo, int64_t hi) {
             int64_t i = lo & ~int64_t{V::kPixels - 1};
             do {
-                const T weights = V::template Right16<8>(V::Mul16(V::Load(paired + i), pairWeight));
-                V::Store(at + i, blend(V::Load(at + i), weights));
+                const int64_t j = from + i;
+                V::Store(at + i, BlendThroughTerms<V>(V::Load(at + i), V::Load(t.restLow + j), V::Load(t.restHigh + j),
+                                                      V::Load(t.sourceLow + j), V::Load(t.sourceHigh + j)));
                 i += V::kPixels;
             } while (V::kPixels < 16 && i <= hi);
         };
@@ -224,15 +161,16 @@ public:
             if (static_cast<uint64_t>(y - top) > rows) continue;
             const int64_t x = cx + w.dx, at = x & ~int64_t{15}, k = x - at, last = k + w.last;
             uint32_t* const row = pixels + y * width + at;
-            if (at + 15 >= left && at <= right) paint(row, w.paired + 16 - k, k, std::min<int64_t>(15, last));
-            if (last >= 16 && at + 16 <= right && at + 31 >= left) paint(row + 16, w.paired + 32 - k, 0, last - 16);
+            if (at + 15 >= left && at <= right) paint(row, terms[n], 16 - k, k, std::min<int64_t>(15, last));
+            if (last >= 16 && at + 16 <= right && at + 31 >= left) paint(row + 16, terms[n], 32 - k, 0, last - 16);
         }
     }
 
-    void Circle(const YRect& clip, YPoint centre, int32_t radius, const CoverageWindow* windows, size_t count) const {
+    void Circle(const YRect& clip, YPoint centre, int32_t radius, const CoverageWindow* windows,
+                const CircleBlendTerms* terms, size_t count) const {
         const int64_t cx = centre.x, cy = centre.y;
         if (WindowsFit(clip, cx, radius)) {
-            FittingCircle(clip, cx, cy, windows, count);
+            FittingCircle(clip, cx, cy, windows, terms, count);
             return;
         }
         for (size_t n = 0; n < count; ++n) {
@@ -257,7 +195,7 @@ public:
 private:
     uint32_t* m_pixels;
     int64_t m_width;
-    T m_s, m_weight, m_pairWeight;
+    T m_s, m_weight;
     uint32_t m_word, m_alpha;
 };
 
@@ -268,8 +206,8 @@ void WindowRectangleOf(uint32_t* pixels, int64_t width, const YColor& colour, co
 
 template <class V>
 void WindowCircleOf(uint32_t* pixels, int64_t width, const YColor& colour, const YRect& clip, YPoint centre,
-                    int32_t radius, const CoverageWindow* windows, size_t count) {
-    WindowPainter<V>(pixels, width, colour).Circle(clip, centre, radius, windows, count);
+                    int32_t radius, const CoverageWindow* windows, const CircleBlendTerms* terms, size_t count) {
+    WindowPainter<V>(pixels, width, colour).Circle(clip, centre, radius, windows, terms, count);
 }
 
 } // namespace

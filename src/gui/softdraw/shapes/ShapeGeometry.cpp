@@ -21,6 +21,8 @@ bool YRectD::ClipLine(YPointF& p1, YPointF& p2) const {
     if (p1.x > p2.x) std::swap(p1, p2);
     int32_t c1 = Outcode(p1.x, p1.y, left, top, right, bottom), c2 = Outcode(p2.x, p2.y, left, top, right, bottom);
     if (c1 & c2) return false;
+    // Both ends inside: nothing to cut (a curve's short segments mostly are).
+    if ((c1 | c2) == 0) return true;
     if ((c1 | c2) & kLeft) {
         p1.y += (p2.y - p1.y) * (left - p1.x) / (p2.x - p1.x);
         p1.x = left;
