@@ -202,20 +202,26 @@ void YDirectWindowPainter::KeepOrRestoreBackground(YControl& control, YPoint ori
 }
 
 namespace {
-// Draws only the band's rows into the bitmap while it lasts, also by an exception.
+// Draws only the band's rows into the bitmap, and holds them as the painter's band, while it
+// lasts, also by an exception.
 class BandRowsScope {
 public:
-    BandRowsScope(YBitmap* bitmap, int32_t top, int32_t bottom) : m_bitmap(bitmap) {
-        if (m_bitmap) m_bitmap->SetBandRows(top, bottom);
+    BandRowsScope(YBitmap& bitmap, int32_t (&band)[2], int32_t top, int32_t bottom) : m_bitmap(bitmap), m_band(band) {
+        m_bitmap.SetBandRows(top, bottom);
+        m_band[0] = top;
+        m_band[1] = bottom;
     }
     ~BandRowsScope() {
-        if (m_bitmap) m_bitmap->ClearBandRows();
+        m_bitmap.ClearBandRows();
+        m_band[0] = 0;
+        m_band[1] = -1;
     }
     BandRowsScope(const BandRowsScope&) = delete;
     BandRowsScope& operator=(const BandRowsScope&) = delete;
 
 private:
-    YBitmap* m_bitmap;
+    YBitmap& m_bitmap;
+    int32_t (&m_band)[2];
 };
 } // namespace
 
@@ -232,12 +238,8 @@ void YDirectWindowPainter::PaintControlRows(YControl& control, const YRect& rect
         YWindowPainter::PaintControlRows(control, rect, origin, top, bottom);
         return;
     }
-    const BandRowsScope band(software->GetTarget(), top, bottom);
-    m_bandTop = top;
-    m_bandBottom = bottom;
+    const BandRowsScope band(*software->GetTarget(), m_band, top, bottom);
     PaintControl(control, rect, origin);
-    m_bandTop = 0;
-    m_bandBottom = -1;
 }
 
 void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect, YPoint origin) {
@@ -258,8 +260,8 @@ void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect, YP
     if (YKeptBackground* kept = PaintsBlackBackground() ? control.GetKeptBackground() : nullptr)
         if (auto* software = dynamic_cast<YDrawerToYBitmap*>(windowDrawer); software && software->GetTarget())
             KeepOrRestoreBackground(control, origin, *kept, *software->GetTarget(),
-                                    m_bandTop <= m_bandBottom ? Intersect(clip, {clip.left, m_bandTop, clip.right, m_bandBottom})
-                                                              : clip);
+                                    m_band[0] <= m_band[1] ? Intersect(clip, {clip.left, m_band[0], clip.right, m_band[1]})
+                                                           : clip);
     windowDrawer->SetClipRectangle(clip);
     if (blackFirst) {
         YRect area = rect;

@@ -120,7 +120,7 @@ private:
     YControl* m_drawnWindow = nullptr;
     YDrawer* m_windowDrawer = nullptr;
     YDrawerToYBitmap* m_windowSoftware = nullptr;
-    // The band of rows painted by PaintControlRows (window coordinates), empty outside it.
-    int32_t m_bandTop = 0;
-    int32_t m_bandBottom = -1;
+    // The top and bottom of the band of rows PaintControlRows paints (window coordinates); empty
+    // outside it.
+    int32_t m_band[2] = {0, -1};
 };
