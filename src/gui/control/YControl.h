@@ -19,6 +19,7 @@ class YStringArray;
 class YWindowPainter;
 struct YKeptBackground;
 struct YWindowControlState;
+struct YPaintBands;
 // The window layer's tagged table; held by pointer so that this header does not fix which
 // definition a file sees.
 template <int32_t Count> class YTaggedEntryTable;
@@ -700,21 +701,38 @@ public:
     // Takes over the window's dirty rectangles and paints the dirty controls through the window's
     // painter into the window system's drawer, parents before children.
     static void PerformPaintDispatch(YControl* window);
+    // The same, in the bands when given and the window is drawn in software: each band paints its
+    // rows of what the whole dispatch paints, pixel for pixel. True when it painted in bands.
+    static bool PerformPaintDispatch(YControl* window, const YPaintBands* bands);
     // Adds the whole client area to the window's dirty region.
     void InvalidateWholeWindow();
 
 private:
     // A large control's paint held back over one child's area until that part of the walk.
     struct HeldPaint;
+    // The rows of the band that a banded dispatch paints.
+    struct PaintBand;
     // `origin` is the control's place in the window, `parentVisible` the part of its parent in view;
-    // `held`, when given, is an ancestor's paint owed over this control's area, put down before it.
+    // `band`, when given, the rows the walk paints; `held`, when given, is an ancestor's paint owed
+    // over this control's area, put down before it.
     void DispatchToPainter(YWindowPainter& painter, const YRect& inherited, YPoint origin,
-                           const YRect& parentVisible, const HeldPaint* held = nullptr);
+                           const YRect& parentVisible, PaintBand* band, const HeldPaint* held = nullptr);
+    // The walk of a window's dispatch once for each band, top to bottom.
+    void DispatchInBands(YWindowPainter& painter, const YRect& whole, const YPaintBands& bands);
+    // Paints the control's rectangle (control coordinates), the band's rows of it when given;
+    // `firstWalk` when the band is the first to walk the control.
+    void PaintInBand(YWindowPainter& painter, const YRect& rect, YPoint origin, const PaintBand* band,
+                     bool firstWalk);
+    // ChildAreasToHold for the control's own paint or for one handed down to it, found once for all
+    // bands.
+    bool HoldsChildAreas(PaintBand* band, bool own, YPoint origin, const YRect& area,
+                         std::vector<YRect>& areas) const;
     // The children's areas within `area` (window coordinates) over which a paint may be held
     // back, one for each child (empty for those left out); false when there are none.
     bool ChildAreasToHold(const std::vector<YControl*>& children, YPoint origin, const YRect& area,
                           std::vector<YRect>& areas) const;
-    static void PaintHeld(YWindowPainter& painter, const HeldPaint& held, const std::vector<YRect>& parts);
+    static void PaintHeld(YWindowPainter& painter, const HeldPaint& held, const std::vector<YRect>& parts,
+                          const PaintBand* band);
     void PrefetchForPaint() const;
     std::unique_ptr<YWindowPainter> m_painter;
     YRect m_paintDirty;

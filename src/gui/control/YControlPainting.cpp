@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -294,7 +296,105 @@ bool YControl::ChildAreasToHold(const std::vector<YControl*>& children, YPoint o
     return true;
 }
 
-void YControl::PaintHeld(YWindowPainter& painter, const HeldPaint& held, const std::vector<YRect>& parts) {
+namespace {
+// The rows of a control's child that the child and its subtree may paint (empty for none).
+struct ChildRows {
+    const YControl* child;
+    int32_t top;
+    int32_t bottom;
+};
+
+// Controls with this many children keep their children's rows from the first walk, so that a later
+// band passes by those outside it without fetching them.
+constexpr size_t kRowsKeptChildren = 8;
+
+// The rows of the child (placed at `at` in the window) that it and its subtree may paint: none for
+// a control of another window, which paints in one go where first met; else none outside its
+// bounds, nor, unless it is a window, outside its parent's part in view.
+ChildRows RowsOf(const YControl& child, YPoint at, const YRect& visible, const YControl* window) {
+    const YControl* own = child.GetWindow() ? child.GetWindow() : &child;
+    if (own != window) return {&child, 1, 0};
+    ChildRows rows{&child, at.y, at.y + child.GetSize().height - 1};
+    if (!child.IsTopLevel()) {
+        rows.top = std::max(rows.top, visible.top);
+        rows.bottom = std::min(rows.bottom, visible.bottom);
+    }
+    return rows;
+}
+} // namespace
+
+// A band of a banded dispatch: its rows (window coordinates, every column), whether it is the
+// first, and the window it paints. A band walks only the controls whose part in view reaches into
+// its rows. The first band to walk a control takes the control's own dirty rectangle over as the
+// whole dispatch would, and keeps it (window coordinates, cut to the part in view) for the later
+// bands, while what the control is given meanwhile waits for the next dispatch; it also keeps the
+// rows of a large family's children and where the control holds its paint back, which do not
+// change during the pass.
+struct YControl::PaintBand {
+    YRect rows;
+    bool first = true;
+    const YControl* window = nullptr;
+    std::unordered_map<const YControl*, YRect> owned;
+    std::unordered_map<const YControl*, std::vector<ChildRows>> children;
+    // Whether, and over which of its children's areas, a control holds back its own paint or one
+    // handed down to it.
+    struct Holding {
+        bool holds;
+        std::vector<YRect> areas;
+    };
+    std::unordered_map<const YControl*, Holding> holdsOwn;
+    std::unordered_map<const YControl*, Holding> holdsHanded;
+    // The controls of other windows met on the way, each painted in one go where first met.
+    std::unordered_set<const YControl*> otherWindows;
+
+    // Whether a later walk passes the child by, by its rows that the first walk kept.
+    bool Passes(const std::vector<ChildRows>* kept, size_t index, const YControl* child) const {
+        if (!kept || index >= kept->size()) return false;
+        const ChildRows& at = (*kept)[index];
+        return at.child == child && (at.top > at.bottom || at.bottom < rows.top || at.top > rows.bottom);
+    }
+};
+
+namespace {
+// Far enough for the first band to take every row above it and the last every row below, near
+// enough that offsetting it by a control's place stays in range.
+constexpr int32_t kFarRow = int32_t{1} << 30;
+
+} // namespace
+
+void YControl::PaintInBand(YWindowPainter& painter, const YRect& rect, YPoint origin, const PaintBand* band,
+                           bool firstWalk) {
+    if (!band) {
+        painter.PaintControl(*this, rect, origin);
+        return;
+    }
+    const YRect part =
+        Intersect(rect, {rect.left, band->rows.top - origin.y, rect.right, band->rows.bottom - origin.y});
+    if (!part.IsEmpty()) {
+        // The control paints as in one go, and the band keeps its rows of that.
+        painter.PaintControlRows(*this, rect, origin, band->rows.top, band->rows.bottom);
+    } else if (firstWalk) {
+        // Nothing to paint, but the painter counts the control as painted by the pass from where
+        // the walk reaches it, as the dispatch in one go does.
+        painter.PaintControl(*this, part, origin);
+    }
+}
+
+bool YControl::HoldsChildAreas(PaintBand* band, bool own, YPoint origin, const YRect& area,
+                               std::vector<YRect>& areas) const {
+    if (!band) return ChildAreasToHold(m_children, origin, area, areas);
+    auto& known = own ? band->holdsOwn : band->holdsHanded;
+    if (auto it = known.find(this); it != known.end()) {
+        areas = it->second.areas;
+        return it->second.holds;
+    }
+    const bool holds = ChildAreasToHold(m_children, origin, area, areas);
+    known.emplace(this, PaintBand::Holding{holds, holds ? areas : std::vector<YRect>{}});
+    return holds;
+}
+
+void YControl::PaintHeld(YWindowPainter& painter, const HeldPaint& held, const std::vector<YRect>& parts,
+                         const PaintBand* band) {
     YControl& control = *held.control;
     YRect whole = held.area;
     whole.Offset(-held.origin.x, -held.origin.y);
@@ -303,14 +403,20 @@ void YControl::PaintHeld(YWindowPainter& painter, const HeldPaint& held, const s
         YRect local = part;
         local.Offset(-held.origin.x, -held.origin.y);
         const HeldScope scope(control.m_paintingWhole, whole);
-        painter.PaintControl(control, local, held.origin);
+        control.PaintInBand(painter, local, held.origin, band, false);
     }
 }
 
 void YControl::DispatchToPainter(YWindowPainter& painter, const YRect& inherited, YPoint origin,
-                                 const YRect& parentVisible, const HeldPaint* held) {
+                                 const YRect& parentVisible, PaintBand* band, const HeldPaint* held) {
     if (!m_visible) {
-        if (held) PaintHeld(painter, *held, {held->area});
+        if (held) PaintHeld(painter, *held, {held->area}, band);
+        return;
+    }
+    // A control of another window paints into that window's drawer: all of it, where first met.
+    if (band && (m_window ? m_window : this) != band->window) {
+        if (band->otherWindows.insert(this).second)
+            DispatchToPainter(painter, inherited, origin, parentVisible, nullptr, held);
         return;
     }
     // The walk carries each control's place in the window and the part of it that its ancestors
@@ -318,16 +424,36 @@ void YControl::DispatchToPainter(YWindowPainter& painter, const YRect& inherited
     YRect bounds = GetClientRect();
     bounds.Offset(origin.x, origin.y);
     const YRect visible = IsTopLevel() ? bounds : Intersect(bounds, parentVisible);
+    // All that the control and its subtree paint, held paints owed to them too, lies in view: a
+    // band walks a control first where its part in view begins. One out of view walks with the
+    // first band, which takes its dirty rectangle over and finds its subtree's other windows.
+    const bool firstWalk = !band || band->first || visible.IsEmpty() || visible.top >= band->rows.top;
+    if (band && !visible.IsEmpty() && !Overlap(visible, band->rows)) return;
+    const bool later = !firstWalk;
     YRect paint = Intersect(inherited, bounds);
-    if (m_paintDirtyFlag) {
+    if (later) {
+        if (!band->owned.empty())
+            if (auto it = band->owned.find(this); it != band->owned.end()) paint = Union(paint, it->second);
+    } else if (m_paintDirtyFlag) {
         YRect own = m_paintDirty;
         own.Offset(origin.x, origin.y);
-        paint = Union(paint, Intersect(own, visible));
+        own = Intersect(own, visible);
+        paint = Union(paint, own);
         m_paintDirty = {};
         m_paintDirtyFlag = false;
+        if (band && !own.IsEmpty()) band->owned[this] = own;
     }
-    if (!m_children.empty()) m_children.front()->PrefetchForPaint();
     const PaintedChildren children(m_children);
+    // The first walk keeps the rows of a large family's children, which the later ones read.
+    const size_t count = static_cast<size_t>(children.end() - children.begin());
+    const bool keepRows = band && firstWalk && count >= kRowsKeptChildren;
+    std::vector<ChildRows> rows;
+    if (keepRows) rows.reserve(count);
+    const std::vector<ChildRows>* kept = nullptr;
+    if (later && count >= kRowsKeptChildren)
+        if (auto it = band->children.find(this); it != band->children.end()) kept = &it->second;
+    if (!m_children.empty() && !(later && band->Passes(kept, 0, children.begin()[0])))
+        m_children.front()->PrefetchForPaint();
     // A held paint goes on down past a control that paints nothing of its own, to its large
     // children; otherwise it goes down here, before the control paints.
     const bool painted = m_controlType != kEmpty;
@@ -335,29 +461,31 @@ void YControl::DispatchToPainter(YWindowPainter& painter, const YRect& inherited
     HeldPaint own{this, origin, paint};
     const HeldPaint* passed = nullptr;
     if (held) {
-        if (!painted && ChildAreasToHold(m_children, origin, held->area, areas)) {
-            PaintHeld(painter, *held, Outside(held->area, areas));
+        if (!painted && HoldsChildAreas(band, false, origin, held->area, areas)) {
+            PaintHeld(painter, *held, Outside(held->area, areas), band);
             passed = held;
         } else {
-            PaintHeld(painter, *held, {held->area});
+            PaintHeld(painter, *held, {held->area}, band);
         }
     }
     if (!passed && painted && painter.DrawsInSoftware() && PixelsOf(paint) >= kHoldingPixels &&
-        ChildAreasToHold(m_children, origin, paint, areas)) {
-        PaintHeld(painter, own, Outside(paint, areas));
+        HoldsChildAreas(band, true, origin, paint, areas)) {
+        PaintHeld(painter, own, Outside(paint, areas), band);
         passed = &own;
     } else if (!paint.IsEmpty()) {
         YRect local = paint;
         local.Offset(-bounds.left, -bounds.top);
-        painter.PaintControl(*this, local, origin);
+        PaintInBand(painter, local, origin, band, firstWalk);
     }
     // What a parent painted over, its children paint again.
     size_t index = 0;
     for (YControl* const* next = children.begin(); next != children.end(); ++next, ++index) {
         YControl* child = *next;
+        if (later && band->Passes(kept, index, child)) continue;
         // Controls are large and lie apart in memory: the next one is fetched while this one's
         // subtree paints, instead of waiting for it then.
-        if (next + 1 != children.end()) (*(next + 1))->PrefetchForPaint();
+        if (next + 1 != children.end() && !(later && band->Passes(kept, index + 1, *(next + 1))))
+            (*(next + 1))->PrefetchForPaint();
         // GetPositionInWindow, from this control's place.
         YPoint at{0, 0};
         if (!child->IsTopLevel() && child->m_parent && !child->m_parent->m_isRoot) {
@@ -365,13 +493,15 @@ void YControl::DispatchToPainter(YWindowPainter& painter, const YRect& inherited
             const YPoint offset = child->GetOffsetInParent();
             at = {parent.x + offset.x, parent.y + offset.y};
         }
+        if (keepRows) rows.push_back(RowsOf(*child, at, visible, band->window));
         if (passed && !areas[index].IsEmpty()) {
             const HeldPaint part{passed->control, passed->origin, areas[index]};
-            child->DispatchToPainter(painter, paint, at, visible, &part);
+            child->DispatchToPainter(painter, paint, at, visible, band, &part);
         } else {
-            child->DispatchToPainter(painter, paint, at, visible);
+            child->DispatchToPainter(painter, paint, at, visible, band);
         }
     }
+    if (keepRows) band->children[this] = std::move(rows);
 }
 
 void YControl::PrefetchForPaint() const {
@@ -388,8 +518,24 @@ void YControl::PrefetchForPaint() const {
     for (int32_t at = 0; at < kBytes; at += 64) __builtin_prefetch(bytes + at);
 }
 
-void YControl::PerformPaintDispatch(YControl* window) {
-    if (!window || !window->m_painter) return;
+void YControl::PerformPaintDispatch(YControl* window) { PerformPaintDispatch(window, nullptr); }
+
+void YControl::DispatchInBands(YWindowPainter& painter, const YRect& whole, const YPaintBands& bands) {
+    PaintBand band;
+    band.window = m_window ? m_window : this;
+    const YPoint origin = GetPositionInWindow();
+    const YRect visible = VisibleBounds(*this);
+    for (int32_t top = bands.top; top <= bands.bottom; top += bands.rows) {
+        const int32_t bottom = std::min(top + bands.rows - 1, bands.bottom);
+        band.rows = {-kFarRow, top == bands.top ? -kFarRow : top, kFarRow, bottom == bands.bottom ? kFarRow : bottom};
+        DispatchToPainter(painter, whole, origin, visible, &band);
+        band.first = false;
+        if (bands.painted) bands.painted(top, bottom);
+    }
+}
+
+bool YControl::PerformPaintDispatch(YControl* window, const YPaintBands* bands) {
+    if (!window || !window->m_painter) return false;
     YRect whole;
     YWindowPainter& painter = *window->m_painter;
     {
@@ -406,13 +552,20 @@ void YControl::PerformPaintDispatch(YControl* window) {
     DispatchScope scope(painter);
     // Every painted control asks for its style several times.
     const YStylePass styles(*window);
+    // Bands only where there are two of them: a band costs a walk of the tree.
+    const bool banded =
+        bands && painter.DrawsInSoftware() && bands->rows > 0 && bands->bottom - bands->top >= bands->rows;
     try {
-        window->DispatchToPainter(painter, whole, window->GetPositionInWindow(), VisibleBounds(*window));
+        if (banded)
+            window->DispatchInBands(painter, whole, *bands);
+        else
+            window->DispatchToPainter(painter, whole, window->GetPositionInWindow(), VisibleBounds(*window), nullptr);
     } catch (const YException& e) {
         if (GetWindows())
             GetWindows()->ShowErrorMessageBox(
                 JoinText({YString("YControl::PerformPaintDispatch: "), e.GetMessage()}));
     }
+    return banded;
 }
 
 void YControl::PaintNow() {

@@ -120,6 +120,9 @@ public:
         window->SetFullRepaint();
     }
     void PerformPaintDispatch(YControl* window) override { YControl::PerformPaintDispatch(window); }
+    bool PerformBandedPaintDispatch(YControl* window, const YPaintBands& bands) override {
+        return YControl::PerformPaintDispatch(window, &bands);
+    }
     // Every window of the program takes keyboard input, so every one gets its style's tint.
     void GetFrameTint(YControl* window, YColor& tint) override { window->GetStyle().GetOverlayColor(tint, window); }
     void Invalidate(YControl* control) override { control->Invalidate(); }

@@ -116,6 +116,7 @@ void YDirectWindowPainter::BeginDispatch(const YRect& area) {
     m_drawerStyle = nullptr;
     m_drawnWindow = nullptr;
     m_windowDrawer = nullptr;
+    m_windowSoftware = nullptr;
 }
 
 void YDirectWindowPainter::EndDispatch() {
@@ -125,6 +126,7 @@ void YDirectWindowPainter::EndDispatch() {
     m_drawerStyle = nullptr;
     m_drawnWindow = nullptr;
     m_windowDrawer = nullptr;
+    m_windowSoftware = nullptr;
 }
 
 YDrawerStyle* YDirectWindowPainter::PassDrawerStyleOf(YControl& control) {
@@ -147,6 +149,7 @@ YDrawer* YDirectWindowPainter::PassWindowDrawerOf(YControl& control) {
     if (window != m_drawnWindow || !m_windowDrawer) {
         m_drawnWindow = window;
         m_windowDrawer = WindowDrawerOf(control);
+        m_windowSoftware = dynamic_cast<YDrawerToYBitmap*>(m_windowDrawer);
     }
     return m_windowDrawer;
 }
@@ -181,6 +184,12 @@ void YDirectWindowPainter::KeepOrRestoreBackground(YControl& control, YPoint ori
         if (!kept.valid || Inside(kept.area, fresh)) {
             kept.area = fresh;
             kept.valid = true;
+            kept.pass = m_pass;
+        } else if (m_pass != 0 && kept.pass == m_pass && fresh.top == kept.area.bottom + 1 &&
+                   fresh.left == kept.area.left && fresh.right == kept.area.right) {
+            // The next rows of the same pass's paint, which the window paints in bands: the copy
+            // holds both.
+            kept.area.bottom = fresh.bottom;
         }
     }
     // The rest of the clip still shows the control's last paint: the copy goes beneath it again.
@@ -192,10 +201,52 @@ void YDirectWindowPainter::KeepOrRestoreBackground(YControl& control, YPoint ori
     }
 }
 
+namespace {
+// Draws only the band's rows into the bitmap, and holds them as the painter's band, while it
+// lasts, also by an exception.
+class BandRowsScope {
+public:
+    BandRowsScope(YBitmap& bitmap, int32_t (&band)[2], int32_t top, int32_t bottom) : m_bitmap(bitmap), m_band(band) {
+        m_bitmap.SetBandRows(top, bottom);
+        m_band[0] = top;
+        m_band[1] = bottom;
+    }
+    ~BandRowsScope() {
+        m_bitmap.ClearBandRows();
+        m_band[0] = 0;
+        m_band[1] = -1;
+    }
+    BandRowsScope(const BandRowsScope&) = delete;
+    BandRowsScope& operator=(const BandRowsScope&) = delete;
+
+private:
+    YBitmap& m_bitmap;
+    int32_t (&m_band)[2];
+};
+} // namespace
+
+void YWindowPainter::PaintControlRows(YControl& control, const YRect& rect, YPoint origin, int32_t top,
+                                      int32_t bottom) {
+    PaintControl(control, Intersect(rect, {rect.left, top - origin.y, rect.right, bottom - origin.y}), origin);
+}
+
+void YDirectWindowPainter::PaintControlRows(YControl& control, const YRect& rect, YPoint origin, int32_t top,
+                                            int32_t bottom) {
+    YDrawer* windowDrawer = PassWindowDrawerOf(control);
+    auto* software = windowDrawer == m_windowDrawer ? m_windowSoftware : dynamic_cast<YDrawerToYBitmap*>(windowDrawer);
+    if (!software || !software->GetTarget()) {
+        YWindowPainter::PaintControlRows(control, rect, origin, top, bottom);
+        return;
+    }
+    const BandRowsScope band(*software->GetTarget(), m_band, top, bottom);
+    PaintControl(control, rect, origin);
+}
+
 void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect, YPoint origin) {
     // A top-level control other than a framed window has no background of its own: in software its
     // area starts black, painted or "empty", or what it shows would blend over its last frame.
     if (!m_dispatchArea.IsEmpty()) control.PaintedPass().store(m_pass);
+    if (rect.IsEmpty()) return;
     const bool blackFirst =
         PaintsBlackBackground() && control.IsTopLevel() && control.GetControlType() != YControl::kWindow;
     if (!IsPainted(control) && !blackFirst) return;
@@ -205,9 +256,12 @@ void YDirectWindowPainter::PaintControl(YControl& control, const YRect& rect, YP
     YOffsetDrawer drawer(windowDrawer, origin, control.GetSize(), 0, &control, state, PassDrawerStyleOf(control));
     YRect clip = rect;
     clip.Offset(origin.x, origin.y);
+    // In a band of rows, what lies beneath the control is painted as far as the band.
     if (YKeptBackground* kept = PaintsBlackBackground() ? control.GetKeptBackground() : nullptr)
         if (auto* software = dynamic_cast<YDrawerToYBitmap*>(windowDrawer); software && software->GetTarget())
-            KeepOrRestoreBackground(control, origin, *kept, *software->GetTarget(), clip);
+            KeepOrRestoreBackground(control, origin, *kept, *software->GetTarget(),
+                                    m_band[0] <= m_band[1] ? Intersect(clip, {clip.left, m_band[0], clip.right, m_band[1]})
+                                                           : clip);
     windowDrawer->SetClipRectangle(clip);
     if (blackFirst) {
         YRect area = rect;

@@ -9,6 +9,7 @@
 class YBitmap;
 class YDrawer;
 class YDrawerStyle;
+class YDrawerToYBitmap;
 
 // A copy of what a control's window painted beneath the control, held by the control
 // (YControl::GetKeptBackground) and kept by the software painter: pixels holds the control's whole
@@ -24,6 +25,8 @@ struct YKeptBackground {
     YSize size;
     YRect area;
     bool valid = false;
+    // The painter's pass that copied area (0: none).
+    uint32_t pass = 0;
 };
 
 // The paint back end of one top-level window: how a control's invalidation is recorded and how one
@@ -43,6 +46,9 @@ public:
     // Paints the control's rectangle (control coordinates); origin is the control's place in its
     // window (YControl::GetPositionInWindow), which the caller's walk knows.
     virtual void PaintControl(YControl& control, const YRect& rect, YPoint origin) = 0;
+    // PaintControl in one band of a window painted in bands: only the rows from top to bottom
+    // (window coordinates) of what the control paints of the rectangle.
+    virtual void PaintControlRows(YControl& control, const YRect& rect, YPoint origin, int32_t top, int32_t bottom);
     // A drawer for measuring outside painting, owned by the caller.
     virtual std::unique_ptr<YDrawer> CreateDrawer(YControl& control) = 0;
     virtual void DropControlBuffer(YControl& /*control*/) {}
@@ -81,6 +87,8 @@ public:
 
     bool InvalidateControlRect(YControl& control, const YRect& rect) override;
     void PaintControl(YControl& control, const YRect& rect, YPoint origin) override;
+    // In software the control paints as in one go, into a bitmap that takes only the band's rows.
+    void PaintControlRows(YControl& control, const YRect& rect, YPoint origin, int32_t top, int32_t bottom) override;
     std::unique_ptr<YDrawer> CreateDrawer(YControl& control) override;
     void BeginDispatch(const YRect& area) override;
     void EndDispatch() override;
@@ -111,4 +119,8 @@ private:
     YDrawerStyle* m_drawerStyle = nullptr;
     YControl* m_drawnWindow = nullptr;
     YDrawer* m_windowDrawer = nullptr;
+    YDrawerToYBitmap* m_windowSoftware = nullptr;
+    // The top and bottom of the band of rows PaintControlRows paints (window coordinates); empty
+    // outside it.
+    int32_t m_band[2] = {0, -1};
 };

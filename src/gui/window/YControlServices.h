@@ -7,10 +7,21 @@
 #include "gui/window/YWindowGeometry.h"
 
 #include <cstdint>
+#include <functional>
 
 class YStringArray;
 class YStyleBase;
 class YSharedStyle;
+
+// A window painted in horizontal bands: the rows top to bottom (window coordinates, inclusive) in
+// bands of `rows` rows, the first band also taking every row above them and the last every row
+// below. `painted` is told each band's part of top to bottom once the band is painted.
+struct YPaintBands {
+    int32_t top = 0;
+    int32_t bottom = -1;
+    int32_t rows = 0;
+    std::function<void(int32_t top, int32_t bottom)> painted;
+};
 
 // The window flags of a top-level window control that the back end reads.
 struct YWindowControlState {
@@ -70,6 +81,13 @@ public:
     // system for a paint: a GPU frame whose previous picture is gone asks for it while it paints.
     virtual void RequestFullRepaint(YControl* /*window*/) {}
     virtual void PerformPaintDispatch(YControl* window) = 0;
+    // The same dispatch painted in horizontal bands of the window, from the top, each band telling
+    // `bands.painted` its rows as soon as they are done; false when it painted in one go without
+    // telling.
+    virtual bool PerformBandedPaintDispatch(YControl* window, const YPaintBands& /*bands*/) {
+        PerformPaintDispatch(window);
+        return false;
+    }
     // The tint a GPU window lays over its frame, from the window's style (alpha 0: none).
     virtual void GetFrameTint(YControl* /*window*/, YColor& tint) { tint = YColor{}; }
     // The tick's work on controls: invalidating a whole control, and painting a window at once when

@@ -51,6 +51,22 @@ struct PaintContextScope {
     YWin32WindowData& data;
     ~PaintContextScope() { data.paintDC = nullptr; }
 };
+
+// Takes the back buffer's bitmap out of the memory context again, however the paint ends.
+struct SelectionScope {
+    YDeviceContext& context;
+    YGDIObject& bitmap;
+    ~SelectionScope() { context.RestoreObject(bitmap); }
+};
+
+// Waits for the display to have read every put of the frame, however the paint ends.
+struct PutsScope {
+    ~PutsScope() { pw::WaitForPuts(); }
+};
+
+// The rows of a band of a software paint: the display copies a band while the next one paints,
+// and reads it while it is still in the cache.
+constexpr int32_t kBandRows = 192;
 } // namespace
 
 void YWin32WindowSystem::InvalidateWindowRect(YControl* control, const YWindowRect& rect) {
@@ -138,24 +154,34 @@ void YWin32WindowSystem::PaintWindow(YControl* window, const YWindowRect& given,
         rect = {0, 0, size.x - 1, size.y - 1};
     }
     drawer.SetTarget(&buffer);
-    services->PerformPaintDispatch(window);
 
     YDeviceContext memoryDC;
     memoryDC.CreateCompatible(windowDC);
     YGDIObject bitmap(reinterpret_cast<uintptr_t>(buffer.GetSystemBitmap()->GetHandle()), false);
     memoryDC.SelectObject(bitmap);
-    data->paintDC = &memoryDC;
-    PaintContextScope scope{*data};
+    const SelectionScope selection{memoryDC, bitmap};
+    // The display reads the rows put so far while the next band paints; the frame is done, and
+    // the buffer free to change, once it has read them all.
+    const PutsScope puts;
     // Right and bottom count as inclusive: the copy takes one more column and row than the
     // system's rectangle, so every pixel of it is covered.
     const int32_t right = rect.right + 1;
     const int32_t bottom = rect.bottom + 1;
-    try {
-        windowDC.BitBlt(rect.left, rect.top, right - rect.left + 1, bottom - rect.top + 1, memoryDC,
-                        rect.left, rect.top, platform::gdi::kSrcCopy);
-    } catch (...) {
-        memoryDC.RestoreObject(bitmap);
-        throw;
-    }
-    memoryDC.RestoreObject(bitmap);
+    const int32_t width = right - rect.left + 1;
+    int32_t putFrom = rect.top;
+    YPaintBands bands{rect.top, bottom, kBandRows, [&](int32_t top, int32_t last) {
+                          if (top == putFrom &&
+                              platform::gdi::BitBltQueued(windowDC.GetHandle(), rect.left, top, width, last - top + 1,
+                                                          memoryDC.GetHandle(), rect.left, top,
+                                                          platform::gdi::kSrcCopy))
+                              putFrom = last + 1;
+                      }};
+    services->PerformBandedPaintDispatch(window, bands);
+
+    data->paintDC = &memoryDC;
+    PaintContextScope scope{*data};
+    // The rows that no band put: all of them when the dispatch painted in one go.
+    if (putFrom <= bottom)
+        windowDC.BitBltQueued(rect.left, putFrom, width, bottom - putFrom + 1, memoryDC, rect.left, putFrom,
+                              platform::gdi::kSrcCopy);
 }

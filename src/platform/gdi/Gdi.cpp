@@ -473,8 +473,9 @@ bool DrawFocusRect(Handle dcHandle, int32_t left, int32_t top, int32_t right, in
     });
 }
 
-bool BitBlt(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height, Handle source, int32_t sourceX,
-            int32_t sourceY, uint32_t rop) {
+namespace {
+bool Blit(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height, Handle source, int32_t sourceX,
+          int32_t sourceY, uint32_t rop, bool queued) {
     Table& t = TheTable();
     std::lock_guard lock(t.mutex);
     if (Enter(t, "BitBlt",
@@ -508,9 +509,9 @@ bool BitBlt(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height, Ha
         // A window's context shows the pixels on the window's screen picture (nothing without a
         // screen, and nothing for the whole screen's context).
         const uint32_t* first = src->pixels + static_cast<int64_t>(part.top) * src->width + part.left;
+        const auto put = queued ? platform::window::PutPixelsQueuedAt : platform::window::PutPixelsAt;
         if (dc->nativeWindow)
-            platform::window::PutPixelsAt(
-                dc->nativeWindow, first, part.right - part.left, part.bottom - part.top, src->width * 4,
+            put(dc->nativeWindow, first, part.right - part.left, part.bottom - part.top, src->width * 4,
                 static_cast<int32_t>(part.left + dx), static_cast<int32_t>(part.top + dy));
         return true;
     }
@@ -520,6 +521,17 @@ bool BitBlt(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height, Ha
         [&](uint32_t& pixel, int32_t px, int32_t py) {
             pixel = src->pixels[static_cast<int64_t>(py - dy) * src->width + (px - dx)];
         });
+}
+} // namespace
+
+bool BitBlt(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height, Handle source, int32_t sourceX,
+            int32_t sourceY, uint32_t rop) {
+    return Blit(dest, x, y, width, height, source, sourceX, sourceY, rop, false);
+}
+
+bool BitBltQueued(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height, Handle source,
+                  int32_t sourceX, int32_t sourceY, uint32_t rop) {
+    return Blit(dest, x, y, width, height, source, sourceX, sourceY, rop, true);
 }
 
 bool StretchBlt(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height, Handle source,

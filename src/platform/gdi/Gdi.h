@@ -104,6 +104,10 @@ bool DrawFocusRect(Handle dc, int32_t left, int32_t top, int32_t right, int32_t 
 // the nearest source pixel; AlphaBlend fails when the source area leaves the source bitmap.
 bool BitBlt(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height, Handle source, int32_t sourceX,
             int32_t sourceY, uint32_t rop);
+// BitBlt whose copy to a window's context may return before the display has read the source's
+// pixels: nothing may change them until platform::window::WaitForPuts returns.
+bool BitBltQueued(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height, Handle source,
+                  int32_t sourceX, int32_t sourceY, uint32_t rop);
 bool StretchBlt(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height, Handle source,
                 int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, uint32_t rop);
 bool AlphaBlend(Handle dest, int32_t x, int32_t y, int32_t width, int32_t height, Handle source,

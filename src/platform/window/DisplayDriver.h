@@ -56,6 +56,14 @@ public:
                              int32_t x, int32_t y) {
         return x == 0 && y == 0 && PutPixels(id, bgra, width, height, stride);
     }
+    // PutPixelsAt that may return before the display has read the pixels, so that the caller goes
+    // on while it copies them: nothing may write them until WaitForPuts returns.
+    virtual bool PutPixelsQueuedAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
+                                   int32_t stride, int32_t x, int32_t y) {
+        return PutPixelsAt(id, bgra, width, height, stride, x, y);
+    }
+    // Returns when the display has read the pixels of every put so far.
+    virtual void WaitForPuts() {}
     // A width x height block that puts read in place; null when the display offers none (the
     // caller keeps pixels of its own, which each put copies).
     virtual std::unique_ptr<DisplayPixels> AllocateDisplayPixels(int32_t /*width*/, int32_t /*height*/) {

@@ -183,6 +183,11 @@ bool PutPixels(Handle window, const uint32_t* bgra, int32_t width, int32_t heigh
 // The same for a block placed at (x, y) of the window's client area.
 bool PutPixelsAt(Handle window, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride, int32_t x,
                  int32_t y);
+// PutPixelsAt that may return before the display has read the pixels (DisplayDriver::
+// PutPixelsQueuedAt): nothing may write them until WaitForPuts returns.
+bool PutPixelsQueuedAt(Handle window, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride,
+                       int32_t x, int32_t y);
+void WaitForPuts();
 // Pixels the driver shows without a copy (DisplayDriver::AllocateDisplayPixels); null without a
 // driver or when it has none.
 std::unique_ptr<DisplayPixels> AllocateDisplayPixels(int32_t width, int32_t height);

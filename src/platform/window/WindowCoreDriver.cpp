@@ -77,6 +77,31 @@ bool PutPixelsAt(Handle window, const uint32_t* bgra, int32_t width, int32_t hei
     return driver && id && driver->PutPixelsAt(id, bgra, width, height, stride, x, y);
 }
 
+bool PutPixelsQueuedAt(Handle window, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride,
+                       int32_t x, int32_t y) {
+    Core& core = TheCore();
+    std::shared_ptr<DisplayDriver> driver;
+    uint64_t id = 0;
+    {
+        std::lock_guard lock(core.mutex);
+        const WindowRecord* record = Find(core, window);
+        if (!record) return false;
+        driver = DriverLocked(core);
+        id = record->nativeId;
+    }
+    return driver && id && driver->PutPixelsQueuedAt(id, bgra, width, height, stride, x, y);
+}
+
+void WaitForPuts() {
+    Core& core = TheCore();
+    std::shared_ptr<DisplayDriver> driver;
+    {
+        std::lock_guard lock(core.mutex);
+        driver = DriverLocked(core);
+    }
+    if (driver) driver->WaitForPuts();
+}
+
 std::unique_ptr<DisplayPixels> AllocateDisplayPixels(int32_t width, int32_t height) {
     Core& core = TheCore();
     std::shared_ptr<DisplayDriver> driver;

@@ -1065,6 +1065,19 @@ bool X11Driver::PutPixelsAt(uint64_t id, const uint32_t* bgra, int32_t width, in
     return PutPixelsPlainAt(id, bgra, width, height, stride, x, y);
 }
 
+bool X11Driver::PutPixelsQueuedAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
+                                  int32_t stride, int32_t x, int32_t y) {
+    if (m_state->shmAvailable && PutPixelsSharedAt(id, bgra, width, height, stride, x, y, true)) return true;
+    return PutPixelsPlainAt(id, bgra, width, height, stride, x, y);
+}
+
+void X11Driver::WaitForPuts() {
+    State& s = *m_state;
+    if (!s.Usable()) return;
+    XSync(s.display, False);
+    s.WakeReaderIfEventsQueued();
+}
+
 bool X11Driver::HasSharedMemory() const { return m_state->shmAvailable; }
 
 bool X11Driver::PutPixelsShared(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
@@ -1094,7 +1107,7 @@ std::unique_ptr<pw::DisplayPixels> X11Driver::AllocateDisplayPixels(int32_t widt
 }
 
 bool X11Driver::PutPixelsSharedAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height,
-                                  int32_t stride, int32_t x, int32_t y) {
+                                  int32_t stride, int32_t x, int32_t y, bool queued) {
     State& s = *m_state;
     if (!s.Usable() || !s.shmAvailable || width <= 0 || height <= 0) return false;
     std::lock_guard lock(s.shmBlocks->mutex);
@@ -1126,11 +1139,17 @@ bool X11Driver::PutPixelsSharedAt(uint64_t id, const uint32_t* bgra, int32_t wid
                             static_cast<size_t>(row) * static_cast<size_t>(stride),
                         rowBytes);
         image = &copy;
+        queued = false;
     }
     GC gc = DefaultGC(s.display, s.screen);
     XShmPutImage(s.display, id, gc, const_cast<XImage*>(image), sourceX, sourceY, x, y,
                  static_cast<unsigned>(width), static_cast<unsigned>(height), False);
-    // The server reads the segment after the call returns: it must be done before the pixels change.
+    // The server reads the segment after the call returns: it must be done before the pixels change,
+    // here or, for a queued put, in the caller's WaitForPuts.
+    if (queued) {
+        XFlush(s.display);
+        return true;
+    }
     XSync(s.display, False);
     s.WakeReaderIfEventsQueued();
     return true;

@@ -34,6 +34,11 @@ public:
     bool PutPixels(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride) override;
     bool PutPixelsAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride, int32_t x,
                      int32_t y) override;
+    // A put from a window buffer of its own segment is only sent; one from other pixels is copied
+    // into the common segment and waited for, as the next put's copy would overwrite it.
+    bool PutPixelsQueuedAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride,
+                           int32_t x, int32_t y) override;
+    void WaitForPuts() override;
     // A window buffer in a shared-memory segment of its own, which PutPixelsAt puts without a copy;
     // null without shared memory.
     std::unique_ptr<window::DisplayPixels> AllocateDisplayPixels(int32_t width, int32_t height) override;
@@ -46,8 +51,10 @@ public:
     // The two ways of putting a picture, for measuring them side by side.
     bool PutPixelsShared(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride);
     bool PutPixelsPlain(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride);
+    // Waits for the server to read the pixels unless `queued` and they lie in a window buffer's
+    // own segment.
     bool PutPixelsSharedAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride,
-                           int32_t x, int32_t y);
+                           int32_t x, int32_t y, bool queued = false);
     bool PutPixelsPlainAt(uint64_t id, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride,
                           int32_t x, int32_t y);
     bool HasSharedMemory() const;

@@ -175,15 +175,41 @@ void YBitmap::TakeOver(YBitmap& other) {
 }
 
 void YBitmap::SetClipRectangle(const YRect& rect) {
-    SetClip(YRect{std::max(0, rect.left), std::max(0, rect.top), std::min(GetWidth() - 1, rect.right),
-                  std::min(GetHeight() - 1, rect.bottom)});
+    const YRect clip{std::max(0, rect.left), std::max(0, rect.top), std::min(GetWidth() - 1, rect.right),
+                     std::min(GetHeight() - 1, rect.bottom)};
+    if (m_banded) {
+        m_wholeClip = clip;
+        const YRect band{clip.left, std::max(clip.top, m_bandTop), clip.right, std::min(clip.bottom, m_bandBottom)};
+        SetClip(band);
+        if (m_systemBitmap) m_systemBitmap->SetClip(band);
+        return;
+    }
+    SetClip(clip);
     if (m_systemBitmap) m_systemBitmap->SetClip(rect);
 }
 
 void YBitmap::ResetClipRectangle() {
     const YRect whole{0, 0, GetWidth() - 1, GetHeight() - 1};
+    if (m_banded) {
+        SetClipRectangle(whole);
+        return;
+    }
     SetClip(whole);
     if (m_systemBitmap) m_systemBitmap->SetClip(whole);
+}
+
+void YBitmap::SetBandRows(int32_t top, int32_t bottom) {
+    const YRect clip = GetWholeClip();
+    m_banded = true;
+    m_bandTop = top;
+    m_bandBottom = bottom;
+    SetClipRectangle(clip);
+}
+
+void YBitmap::ClearBandRows() {
+    if (!m_banded) return;
+    m_banded = false;
+    SetClipRectangle(m_wholeClip);
 }
 
 void YBitmap::Fill(const YColor& color) {

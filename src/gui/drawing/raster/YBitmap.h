@@ -109,6 +109,13 @@ public:
     // Clipping.
     void SetClipRectangle(const YRect& rect);
     void ResetClipRectangle();
+    // Drawing one band of rows of a paint: nothing is drawn outside the rows, while lines walk the
+    // clip rectangle as it was set (GetWholeClip), so that the band gets the whole paint's pixels.
+    void SetBandRows(int32_t top, int32_t bottom);
+    void ClearBandRows();
+    const YRect& GetWholeClip() const { return m_banded ? m_wholeClip : GetClip(); }
+    // Whether a pixel of the row is drawn: it lies in the band, or no band is set.
+    bool DrawsRow(int32_t y) const { return !m_banded || (y >= m_bandTop && y <= m_bandBottom); }
 
     // Whole-bitmap operations.
     void Fill(const YColor& color);
@@ -171,4 +178,9 @@ private:
     YPointF m_currentPointF;
     std::unique_ptr<YSystemBitmap> m_systemBitmap;
     std::unique_ptr<YSystemBitmap> m_alphaSystemBitmap;
+    // The band of rows drawn in, while m_banded, and the clip rectangle as set.
+    bool m_banded = false;
+    int32_t m_bandTop = 0;
+    int32_t m_bandBottom = -1;
+    YRect m_wholeClip;
 };

@@ -273,7 +273,7 @@ bool YDrawerToYBitmap::PrepareBitmap(const YBitmap& source) {
 int32_t YDrawerToYBitmap::GetWidth() { return m_target ? m_target->GetWidth() : 0; }
 int32_t YDrawerToYBitmap::GetHeight() { return m_target ? m_target->GetHeight() : 0; }
 
-void YDrawerToYBitmap::GetClipRectangle(YRect& rect) { rect = m_target ? m_target->GetClip() : YRect{}; }
+void YDrawerToYBitmap::GetClipRectangle(YRect& rect) { rect = m_target ? m_target->GetWholeClip() : YRect{}; }
 
 void YDrawerToYBitmap::SetClipRectangle(const YRect& rect) {
     if (m_target) m_target->SetClipRectangle(rect);

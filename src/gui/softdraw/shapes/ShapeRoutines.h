@@ -111,14 +111,16 @@ inline void FillBlock(YBitmap& target, YRect rect, const YColor& color) {
     target.MarkModified();
 }
 
-// Integer line, one pixel wide and antialiased, cut to the target's clip rectangle.
+// Integer line, one pixel wide and antialiased, cut to the target's clip rectangle; in a band of
+// rows, the whole paint's line, of which the band's rows are drawn.
 template <class Op> void DrawLine(YBitmap& target, YPoint start, YPoint end, const YColor& color) {
     YColor* pixels = target.GetPixels();
     if (!pixels) return;
     const int64_t width = target.GetWidth();
     const uint32_t alpha = color.alpha;
-    WalkLine(target.GetClip(), start, end, [&](int32_t x, int32_t y, int32_t c) {
-        Op::Apply(pixels[y * width + x], color, EffectiveAlpha(alpha, static_cast<uint32_t>(c)));
+    WalkLine(target.GetWholeClip(), start, end, [&](int32_t x, int32_t y, int32_t c) {
+        if (target.DrawsRow(y))
+            Op::Apply(pixels[y * width + x], color, EffectiveAlpha(alpha, static_cast<uint32_t>(c)));
     });
 }
 
@@ -177,20 +179,22 @@ private:
 #endif
 
 // Floating-point line, sampled along its length. AlphaBlend, the mode of curves, blends the four
-// pixels of a sample inside the clip at once.
+// pixels of a sample inside the clip at once. In a band of rows the samples are the whole paint's,
+// of which those in the band are drawn.
 template <class Op> void DrawLineF(YBitmap& target, YPointF start, YPointF end, const YColor& color) {
     YColor* pixels = target.GetPixels();
     if (!pixels) return;
     const int64_t width = target.GetWidth();
     const uint32_t alpha = color.alpha;
     const YRect& clip = target.GetClip();
+    const YRect& walked = target.GetWholeClip();
     const auto plot = [&](int32_t x, int32_t y, int32_t c) {
         Op::Apply(pixels[y * width + x], color, EffectiveAlpha(alpha, static_cast<uint32_t>(c)));
     };
 #if defined(__SSE2__)
     if constexpr (std::is_same_v<Op, OpAlphaBlend>) {
         const YLineSampleBlender blender(color);
-        WalkLineSamples(clip, start, end, [&](double x, double y) {
+        WalkLineSamples(walked, start, end, [&](double x, double y) {
             const YLineSample sample(x, y);
             if (sample.Inside(clip))
                 blender.Blend(pixels + sample.yi * width + sample.xi, width, sample);
@@ -200,7 +204,7 @@ template <class Op> void DrawLineF(YBitmap& target, YPointF start, YPointF end, 
         return;
     }
 #endif
-    WalkLineF(clip, start, end, plot);
+    WalkLineSamples(walked, start, end, [&](double x, double y) { YLineSample(x, y).PlotEach(clip, plot); });
 }
 
 // The floating-point line of the "Add" mode: the colour added to the pixels it covers.

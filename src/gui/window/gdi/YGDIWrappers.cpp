@@ -190,6 +190,11 @@ void YDeviceContext::BitBlt(int32_t x, int32_t y, int32_t width, int32_t height,
     Check(gdi::BitBlt(GetHandle(), x, y, width, height, source.GetHandle(), sourceX, sourceY, rop));
 }
 
+void YDeviceContext::BitBltQueued(int32_t x, int32_t y, int32_t width, int32_t height, const YDeviceContext& source,
+                                  int32_t sourceX, int32_t sourceY, uint32_t rop) {
+    Check(gdi::BitBltQueued(GetHandle(), x, y, width, height, source.GetHandle(), sourceX, sourceY, rop));
+}
+
 void YDeviceContext::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height,
                                 const YDeviceContext& source, int32_t sourceX, int32_t sourceY,
                                 int32_t sourceWidth, int32_t sourceHeight, uint32_t rop) {

@@ -93,6 +93,10 @@ public:
     void Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom);
     void BitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const YDeviceContext& source,
                 int32_t sourceX, int32_t sourceY, uint32_t rop);
+    // A copy to a window whose pixels the display may read after the call returns
+    // (gdi::BitBltQueued).
+    void BitBltQueued(int32_t x, int32_t y, int32_t width, int32_t height, const YDeviceContext& source,
+                      int32_t sourceX, int32_t sourceY, uint32_t rop);
     void StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height, const YDeviceContext& source,
                     int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
                     uint32_t rop);
