@@ -292,6 +292,9 @@ private:
 };
 
 void YGraphEditor::PaintContent(YDrawer& drawer) {
+    // Thousands of points are walked and their shapes made on every call, and the paint fires the
+    // before-paint event: once per pass, not once per band.
+    PaintWindowInOneBand();
     LayOutIfResized();
     if (m_plot.IsEmpty()) return;
     m_beforePaint.Fire(*this);

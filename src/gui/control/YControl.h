@@ -665,6 +665,8 @@ private:
     std::vector<YControl*> m_messageHooks;
     YRect m_dirty;
     bool m_fullRepaint = false;
+    // Set by a control that asks to paint once per pass: the window paints in one band.
+    bool m_paintsInOneBand = false;
     // Whether the native window has been asked to repaint all of m_dirty: every rectangle united
     // into it went on to the native window, shown at the time. A rectangle inside it then needs no
     // request of its own.
@@ -706,6 +708,9 @@ public:
     static bool PerformPaintDispatch(YControl* window, const YPaintBands* bands);
     // Adds the whole client area to the window's dirty region.
     void InvalidateWholeWindow();
+    // For a control whose paint walks much data on every call: its window paints in one band from
+    // here on, so that the control paints once per pass instead of once per band.
+    void PaintWindowInOneBand() { (m_window ? m_window : this)->m_paintsInOneBand = true; }
 
 private:
     // A large control's paint held back over one child's area until that part of the walk.

@@ -525,12 +525,15 @@ void YControl::DispatchInBands(YWindowPainter& painter, const YRect& whole, cons
     band.window = m_window ? m_window : this;
     const YPoint origin = GetPositionInWindow();
     const YRect visible = VisibleBounds(*this);
-    for (int32_t top = bands.top; top <= bands.bottom; top += bands.rows) {
-        const int32_t bottom = std::min(top + bands.rows - 1, bands.bottom);
+    for (int32_t top = bands.top; top <= bands.bottom;) {
+        // What is left goes in one band once a control has asked for it, also during this pass.
+        const bool rest = band.window->m_paintsInOneBand;
+        const int32_t bottom = rest ? bands.bottom : std::min(top + bands.rows - 1, bands.bottom);
         band.rows = {-kFarRow, top == bands.top ? -kFarRow : top, kFarRow, bottom == bands.bottom ? kFarRow : bottom};
         DispatchToPainter(painter, whole, origin, visible, &band);
         band.first = false;
         if (bands.painted) bands.painted(top, bottom);
+        top = bottom + 1;
     }
 }
 

@@ -121,5 +121,39 @@ TEST_P(BandedPaintTest, BandsPaintTheWindowPixelForPixelAsOneGoAndReportTheirRow
     }
 }
 
+// A control whose paint walks much data on every call asks its window for one band.
+class PaintedOncePerPass : public YControl {
+public:
+    explicit PaintedOncePerPass(YControl* parent) : YControl(parent, YString("once")) { SetControlType(kNoBackground); }
+    void PaintContent(YDrawer& drawer) override {
+        PaintWindowInOneBand();
+        ++paints;
+        YRect all = GetClientRect();
+        drawer.FillRectangle(all, YColor::FromArgb(0x80E03070), 1);
+    }
+    int32_t paints = 0;
+};
+
+TEST_P(BandedPaintTest, AControlAskingForOneBandIsPaintedOncePerPassFromThenOn) {
+    auto* once = new PaintedOncePerPass(window.get());
+    once->SetRect({600, 60, 700, 640});
+    std::vector<std::pair<int32_t, int32_t>> reported;
+    YPaintBands bands{3, 698, GetParam(), [&](int32_t top, int32_t bottom) { reported.emplace_back(top, bottom); }};
+    // The pass that first meets it goes on in one band from the band after.
+    Paint(true, &bands);
+    EXPECT_LE(once->paints, 2);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back().second, 698);
+    EXPECT_LE(reported.back().first, once->GetPositionInWindow().y + GetParam());
+    // Later passes paint in one band, pixel for pixel as in one go.
+    once->paints = 0;
+    reported.clear();
+    const std::vector<uint32_t> banded = Paint(true, &bands);
+    EXPECT_EQ(once->paints, 1);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported.front(), std::make_pair(3, 698));
+    EXPECT_TRUE(banded == Paint(true, nullptr));
+}
+
 INSTANTIATE_TEST_SUITE_P(BandRows, BandedPaintTest, ::testing::Values(1, 37, 100, 250));
 } // namespace
