@@ -48,7 +48,11 @@ bool ShowMessageBox(const std::string& title, const std::string& text) {
 
 uint64_t GetNativeId(Handle window) { return ReadField(window, &WindowRecord::nativeId, 0); }
 
-bool PutPixels(Handle window, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride) {
+namespace {
+// Calls `put` with the driver and the window's native id, taken under the lock and used outside
+// it; false when the window is unknown or not on a display.
+template <typename Put>
+bool PutThroughDriver(Handle window, Put put) {
     Core& core = TheCore();
     std::shared_ptr<DisplayDriver> driver;
     uint64_t id = 0;
@@ -59,37 +63,28 @@ bool PutPixels(Handle window, const uint32_t* bgra, int32_t width, int32_t heigh
         driver = DriverLocked(core);
         id = record->nativeId;
     }
-    return driver && id && driver->PutPixels(id, bgra, width, height, stride);
+    return driver && id && put(*driver, id);
+}
+} // namespace
+
+bool PutPixels(Handle window, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride) {
+    return PutThroughDriver(window, [&](DisplayDriver& driver, uint64_t id) {
+        return driver.PutPixels(id, bgra, width, height, stride);
+    });
 }
 
 bool PutPixelsAt(Handle window, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride, int32_t x,
                  int32_t y) {
-    Core& core = TheCore();
-    std::shared_ptr<DisplayDriver> driver;
-    uint64_t id = 0;
-    {
-        std::lock_guard lock(core.mutex);
-        const WindowRecord* record = Find(core, window);
-        if (!record) return false;
-        driver = DriverLocked(core);
-        id = record->nativeId;
-    }
-    return driver && id && driver->PutPixelsAt(id, bgra, width, height, stride, x, y);
+    return PutThroughDriver(window, [&](DisplayDriver& driver, uint64_t id) {
+        return driver.PutPixelsAt(id, bgra, width, height, stride, x, y);
+    });
 }
 
 bool PutPixelsQueuedAt(Handle window, const uint32_t* bgra, int32_t width, int32_t height, int32_t stride,
                        int32_t x, int32_t y) {
-    Core& core = TheCore();
-    std::shared_ptr<DisplayDriver> driver;
-    uint64_t id = 0;
-    {
-        std::lock_guard lock(core.mutex);
-        const WindowRecord* record = Find(core, window);
-        if (!record) return false;
-        driver = DriverLocked(core);
-        id = record->nativeId;
-    }
-    return driver && id && driver->PutPixelsQueuedAt(id, bgra, width, height, stride, x, y);
+    return PutThroughDriver(window, [&](DisplayDriver& driver, uint64_t id) {
+        return driver.PutPixelsQueuedAt(id, bgra, width, height, stride, x, y);
+    });
 }
 
 void WaitForPuts() {
