@@ -150,7 +150,9 @@ void YWin32WindowSystem::PaintWindow(YControl* window, const YWindowRect& given,
     if (buffer.GetWidth() != size.x || buffer.GetHeight() != size.y || !buffer.GetSystemBitmap()) {
         SizeBackBuffer(buffer, size.x, size.y);
         drawer.SetTarget(&buffer);
-        services->InvalidateWholeWindow(window);
+        // A new buffer holds nothing yet: this paint covers all of it. The system is not asked
+        // for another paint, which would walk the whole window again right after this one.
+        services->RequestFullRepaint(window);
         rect = {0, 0, size.x - 1, size.y - 1};
     }
     drawer.SetTarget(&buffer);

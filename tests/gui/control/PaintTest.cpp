@@ -3,6 +3,7 @@
 
 #include "gui/control/YStyleBase.h"
 #include "gui/drawing/support/YRecordingDrawer.h"
+#include "platform/gdi/Gdi.h"
 
 #include <gtest/gtest.h>
 
@@ -184,4 +185,20 @@ TEST_F(NativePainting, TheNativeRequestCoversEveryMarkedControl) {
             EXPECT_FALSE(pw::GetUpdateRect(BackEnd()->GetNativeHandle(window), nullptr)) << "step " << step;
             EXPECT_TRUE(window->GetDirtyRect().IsEmpty()) << "step " << step;
         }
+}
+
+// The first paint of a shown window makes its buffer and paints every control into it: the window
+// is put on the screen once, and no second paint of it follows.
+TEST_F(NativePainting, AShownWindowsFirstFrameIsPaintedAndPutOnce) {
+    YControl* window = MakeWindow("w", {120, 90});
+    window->SetStyle(&MakeStyle<YStyleBase>());
+    auto* c = new CountedControl(window, "c", {40, 30, 49, 39});
+    platform::gdi::StartRecording();
+    window->ShowWindow();
+    Pump();
+    int puts = 0;
+    for (const platform::gdi::Call& call : platform::gdi::StopRecording()) puts += call.name == "BitBlt";
+    EXPECT_EQ(puts, 1);
+    EXPECT_EQ(c->paints, 1);
+    EXPECT_FALSE(pw::GetUpdateRect(BackEnd()->GetNativeHandle(window), nullptr));
 }

@@ -473,6 +473,56 @@ TEST(ReducedCopy, AStretchOfTheWholePictureBlendsTheSameWithItsCopyAsWithout) {
     }
 }
 
+TEST(ReducedCopy, APicturePaintedInBandsBlendsTheSameWithItsCopyAsWithout) {
+    // A window paints in bands of rows, each clipped to its rows: a picture across a band's edge is
+    // painted in two parts, cut at any row; a clip may cut its columns too.
+    std::mt19937 random(11);
+    struct Case {
+        YSize picture;
+        YSize shown;
+        bool rows;
+    };
+    const Case cases[] = {{{420, 240}, {210, 120}, true}, {{57, 33}, {20, 12}, true}, {{57, 33}, {20, 12}, false},
+                          {{301, 167}, {149, 83}, true}, {{301, 167}, {149, 83}, false}};
+    for (const Case& c : cases) {
+        YBitmap plain(c.picture.width, c.picture.height);
+        for (int32_t y = 0; y < plain.GetHeight(); ++y)
+            for (int32_t x = 0; x < plain.GetWidth(); ++x) {
+                const uint32_t bits = random();
+                plain.PixelAt(x, y) = YColor{static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
+                                             static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)};
+            }
+        YBitmap reduced;
+        reduced.Assign(plain);
+        YReducedCopy::Attach(reduced, YReducedCopy::Make(reduced, c.shown));
+        ASSERT_NE(YReducedCopy::Find(reduced, c.shown), nullptr);
+        const YSize canvas{c.shown.width + 6, c.shown.height + 6};
+        const YRect dest{3, 3, 2 + c.shown.width, 2 + c.shown.height};
+        const YRect sourceRect{0, 0, c.picture.width - 1, c.picture.height - 1};
+        const int32_t edges = c.rows ? c.shown.height : c.shown.width;
+        for (int32_t edge = 1; edge < edges; ++edge) {
+            SCOPED_TRACE(testing::Message() << c.shown.width << "x" << c.shown.height << (c.rows ? " row " : " column ")
+                                            << edge);
+            const YRect first = c.rows ? YRect{0, 0, canvas.width - 1, dest.top + edge - 1}
+                                       : YRect{0, 0, dest.left + edge - 1, canvas.height - 1};
+            const YRect second = c.rows ? YRect{0, first.bottom + 1, canvas.width - 1, canvas.height - 1}
+                                        : YRect{first.right + 1, 0, canvas.width - 1, canvas.height - 1};
+            Canvas expected(canvas.width, canvas.height), painted(canvas.width, canvas.height);
+            for (auto [target, source] : {std::pair{&expected, &plain}, std::pair{&painted, &reduced}}) {
+                YDrawerToYBitmap drawer(target);
+                for (const YRect& band : {first, second}) {
+                    drawer.SetClipRectangle(band);
+                    YRect rect = dest;
+                    drawer.StretchBlt(rect, *source, sourceRect, 255, kModeAlphaBlend);
+                }
+            }
+            ASSERT_EQ(std::memcmp(expected.GetPixels(), painted.GetPixels(),
+                                  static_cast<size_t>(canvas.width) * canvas.height * 4),
+                      0);
+        }
+    }
+}
+
 TEST(ReducedCopy, APictureChangedByItsOwnOperationsDropsItsCopy) {
     Numbered source(40, 20);
     YReducedCopy::Attach(source, YReducedCopy::Make(source, YSize{20, 10}));

@@ -58,12 +58,16 @@ TEST_F(WindowPaintingTest, TheFirstPaintSizesTheBackBufferAndLaterPaintsCopyOnly
     ASSERT_NE(BackBuffer(window), nullptr);
     EXPECT_EQ(BackBuffer(window)->GetSize(), (YSize{300, 200}));
     EXPECT_EQ(BackBuffer(window)->PixelAt(299, 199).ToArgb() & 0xFFFFFF, 0x336699u);
-    EXPECT_EQ(window->wholeInvalidations, 1);
+    // The new buffer's paint covers all of it, and leaves the system no second paint to ask for.
+    EXPECT_EQ(window->fullRepaints, 1);
+    EXPECT_EQ(window->wholeInvalidations, 0);
+    EXPECT_FALSE(pw::GetUpdateRect(Native(window), nullptr));
+    EXPECT_EQ(window->dispatches, 1);
     const YColor* pixels = BackBuffer(window)->GetPixels();
 
     const pw::Rect part{10, 10, 20, 20};
     EXPECT_EQ(PaintFor(window, &part), (std::vector<std::vector<int64_t>>{{10, 10, 12, 12, 10, 10}}));
-    EXPECT_EQ(window->wholeInvalidations, 1);
+    EXPECT_EQ(window->fullRepaints, 1);
     EXPECT_EQ(BackBuffer(window)->GetPixels(), pixels); // the same buffer, frame after frame
     EXPECT_EQ(window->dispatches, 2);
 
@@ -71,7 +75,9 @@ TEST_F(WindowPaintingTest, TheFirstPaintSizesTheBackBufferAndLaterPaintsCopyOnly
     window->clientSize = {400, 200};
     EXPECT_EQ(PaintFor(window, &part), (std::vector<std::vector<int64_t>>{{0, 0, 401, 201, 0, 0}}));
     EXPECT_EQ(BackBuffer(window)->GetSize(), (YSize{400, 200}));
-    EXPECT_EQ(window->wholeInvalidations, 2);
+    EXPECT_EQ(window->fullRepaints, 2);
+    EXPECT_EQ(window->wholeInvalidations, 0);
+    EXPECT_FALSE(pw::GetUpdateRect(Native(window), nullptr));
 }
 
 TEST_F(WindowPaintingTest, AnEmptyRectanglePaintsOnlyInDocumentationMode) {

@@ -37,6 +37,7 @@ public:
     YWindowPoint clientSize{200, 150};
     int dispatches = 0;         // paint dispatches into the window's drawer
     int wholeInvalidations = 0; // the whole window marked dirty by a paint
+    int fullRepaints = 0;       // the next dispatch made to paint everything, without a system paint
     int invalidations = 0;      // whole-control invalidations by the tick
     int paintNows = 0;          // immediate paints asked by the tick
     std::function<void()> onPaintNow;
@@ -127,6 +128,7 @@ public:
     YControl* GetTopLevelWindow(YControl* control) override { return control->window; }
     YWindowPoint GetClientSize(YControl* window) override { return window->clientSize; }
     void InvalidateWholeWindow(YControl* window) override { ++window->wholeInvalidations; }
+    void RequestFullRepaint(YControl* window) override { ++window->fullRepaints; }
     void Invalidate(YControl* control) override { ++control->invalidations; }
     void PaintNow(YControl* window) override {
         ++window->paintNows;
@@ -183,6 +185,7 @@ protected:
         window->bubbled.clear();
         window->dispatches = 0;
         window->wholeInvalidations = 0;
+        window->fullRepaints = 0;
         window->resizes.clear();
         return window;
     }

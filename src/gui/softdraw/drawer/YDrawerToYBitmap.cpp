@@ -125,14 +125,58 @@ template <class Op> void BlendGlyphRun(YBitmap& target, const LaidGlyph* glyphs,
     for (int32_t i = 0; i < count; ++i) AlphaMaskKernel<Op>(target, glyphs[i].rect, *glyphs[i].mask, YPoint{0, 0}, color);
 }
 
+// Whether a stretch cut at `cut` pixels from its start samples each of its `count` pixels in the
+// source cell and with the weight the whole stretch gives that pixel. The cut stretch starts at
+// the whole one's position moved by the cut in floating point, so that its positions may round
+// to other cells or weights than the whole stretch's.
+bool SamplesAsWhole(float start, float cutStart, float step, int32_t cut, int32_t count, int32_t size) {
+    if (cut == 0 && cutStart == start) return true;
+    for (int32_t i = 0; i < count; ++i) {
+        const float whole = static_cast<float>(i + cut) * step + start;
+        const float part = static_cast<float>(i) * step + cutStart;
+        const int32_t wholeCell = raster::BilinearCell(whole, size);
+        const int32_t partCell = raster::BilinearCell(part, size);
+        if (wholeCell != partCell || raster::BilinearWeight(whole - static_cast<float>(wholeCell)) !=
+                                         raster::BilinearWeight(part - static_cast<float>(partCell)))
+            return false;
+    }
+    return true;
+}
+
+// A reduced copy to blend in place of a stretch: the part of the copy that the clip keeps, and
+// where it goes.
+struct ReducedPart {
+    const YBitmap* copy = nullptr;
+    YRect rect;
+    YPoint from;
+};
+
 // The reduced copy that an AlphaBlend stretch of the whole source onto the rectangle may blend in
-// its place: one of the rectangle's size, which the clip leaves whole (a cut would shift the
-// stretch's sampling), else null.
-const YBitmap* ReducedCopyFor(const YBitmap& source, const YRect& sourceRect, const YRect& dest, const YRect& clip) {
-    if (sourceRect != YRect{0, 0, source.GetWidth() - 1, source.GetHeight() - 1} || dest.IsEmpty() ||
-        dest.left < clip.left || dest.top < clip.top || dest.right > clip.right || dest.bottom > clip.bottom)
-        return nullptr;
-    return YReducedCopy::Find(source, YSize{dest.GetWidth(), dest.GetHeight()});
+// its place: one of the rectangle's size, where the clip leaves the rectangle whole or cuts it
+// without moving any kept pixel's sample (a band of a window's paint cuts a picture's rows), else
+// none.
+ReducedPart ReducedCopyFor(const YBitmap& source, const YRect& sourceRect, const YRect& dest, const YRect& clip) {
+    if (sourceRect != YRect{0, 0, source.GetWidth() - 1, source.GetHeight() - 1} || dest.IsEmpty()) return {};
+    const YBitmap* copy = YReducedCopy::Find(source, YSize{dest.GetWidth(), dest.GetHeight()});
+    if (!copy) return {};
+    if (dest.left >= clip.left && dest.top >= clip.top && dest.right <= clip.right && dest.bottom <= clip.bottom)
+        return {copy, dest, YPoint{0, 0}};
+    const float x1 = static_cast<float>(sourceRect.right), y1 = static_cast<float>(sourceRect.bottom);
+    YRect whole = dest;
+    raster::YStretchMapping all;
+    YRect part = dest;
+    raster::YStretchMapping cut;
+    if (!raster::ClipStretch(whole, dest, source.GetWidth(), source.GetHeight(), 0.0f, 0.0f, x1, y1, all) ||
+        whole != dest ||
+        !raster::ClipStretch(part, clip, source.GetWidth(), source.GetHeight(), 0.0f, 0.0f, x1, y1, cut) ||
+        part != YRect{std::max(dest.left, clip.left), std::max(dest.top, clip.top), std::min(dest.right, clip.right),
+                      std::min(dest.bottom, clip.bottom)})
+        return {};
+    const YPoint from{part.left - dest.left, part.top - dest.top};
+    if (!SamplesAsWhole(all.x0, cut.x0, all.sx, from.x, part.GetWidth(), source.GetWidth()) ||
+        !SamplesAsWhole(all.y0, cut.y0, all.sy, from.y, part.GetHeight(), source.GetHeight()))
+        return {};
+    return {copy, part, from};
 }
 
 // Lays the text out in the rectangle and hands its glyphs that have pixels to `run`, in drawing
@@ -347,11 +391,11 @@ void YDrawerToYBitmap::StretchBlt(YRect& dest, const YBitmap& source, const YRec
             target.StretchFrom(rect, source, x0, y0, x1, y1, Modulation(alpha), YBitmap::kBilinear);
             return;
         }
-        if (const YBitmap* reduced = mode == kModeAlphaBlend ? ReducedCopyFor(source, sourceRect, rect, target.GetClip())
-                                                             : nullptr) {
-            BitBltKernel<OpAlphaBlend>(target, rect, *reduced, YPoint{0, 0}, alpha);
-            return;
-        }
+        if (mode == kModeAlphaBlend)
+            if (const ReducedPart reduced = ReducedCopyFor(source, sourceRect, rect, target.GetClip()); reduced.copy) {
+                BitBltKernel<OpAlphaBlend>(target, reduced.rect, *reduced.copy, reduced.from, alpha);
+                return;
+            }
         WithModeOperator(mode, [&]<class Op>() {
             StretchKernel<Op>(target, rect, source, x0, y0, x1, y1, alpha, YBitmap::kBilinear);
         });
