@@ -51,6 +51,18 @@ void SetCallingThreadNiceValue(int32_t nice) {
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), std::clamp(nice, -20, 19));
 }
 
+int32_t CurrentProcessor() { return sched_getcpu(); }
+
+void KeepCallingThreadOffProcessor(int32_t processor) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (processor < 0 || processor >= CPU_SETSIZE || pthread_getaffinity_np(pthread_self(), sizeof(allowed), &allowed) != 0)
+        return;
+    if (!CPU_ISSET(processor, &allowed) || CPU_COUNT(&allowed) < 2) return;
+    CPU_CLR(processor, &allowed);
+    pthread_setaffinity_np(pthread_self(), sizeof(allowed), &allowed);
+}
+
 std::unique_ptr<SystemThread> SystemThread::CreateSuspended(Entry entry, void* parameter) {
     std::unique_ptr<SystemThread> thread(new SystemThread(entry, parameter));
     const int error = pthread_create(&thread->m_state->thread, nullptr, &SystemThread::Main, thread.get());

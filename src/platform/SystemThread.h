@@ -10,6 +10,12 @@ namespace platform {
 // leaves the value as it was, as SystemThread::SetNiceValue does. Only the calling thread changes.
 void SetCallingThreadNiceValue(int32_t nice);
 
+// The processor the calling thread runs on at this moment (-1 when the system does not tell).
+int32_t CurrentProcessor();
+// Keeps the calling thread off the processor, when the threads of the process may run on others;
+// otherwise, or when the system refuses, the thread runs where it did.
+void KeepCallingThreadOffProcessor(int32_t processor);
+
 // One system thread that is created suspended: it waits at a start gate until Resume lets it call
 // its entry function. A thread that is never resumed leaves without calling it when the object goes.
 class SystemThread {
