@@ -26,6 +26,7 @@ struct SystemThread::State {
     bool ended = false;
     bool hasStartNice = false;
     int32_t startNice = 0;
+    int32_t startProcessorToLeave = -1;
 
     void AwaitThreadId(std::unique_lock<std::mutex>& lock) {
         changed.wait(lock, [this] { return threadId != 0; });
@@ -97,6 +98,7 @@ void* SystemThread::Main(void* self) {
     bool run;
     bool hasStartNice;
     int32_t startNice;
+    int32_t processorToLeave;
     {
         std::unique_lock lock(thread->m_state->mutex);
         thread->m_state->threadId = gettid();
@@ -105,9 +107,11 @@ void* SystemThread::Main(void* self) {
         run = thread->m_state->gate == State::Gate::kOpen;
         hasStartNice = thread->m_state->hasStartNice;
         startNice = thread->m_state->startNice;
+        processorToLeave = thread->m_state->startProcessorToLeave;
     }
     // A refusal leaves the thread at the value it has, as SetNiceValue does for a raise.
     if (run && hasStartNice) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), startNice);
+    if (run && processorToLeave >= 0) KeepCallingThreadOffProcessor(processorToLeave);
     if (run) thread->m_entry(thread->m_parameter);
     {
         std::lock_guard lock(thread->m_state->mutex);
@@ -156,6 +160,11 @@ void SystemThread::SetStartNiceValue(int32_t nice) {
     std::lock_guard lock(m_state->mutex);
     m_state->hasStartNice = true;
     m_state->startNice = std::clamp(nice, -20, 19);
+}
+
+void SystemThread::SetStartProcessorToLeave(int32_t processor) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->startProcessorToLeave = processor;
 }
 
 bool SystemThread::SetNiceValue(int32_t nice) {

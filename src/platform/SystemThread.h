@@ -51,6 +51,10 @@ public:
     // with the same leniency as SetNiceValue. Unlike SetNiceValue it never waits for the new
     // thread's first turn, which a busy processor may delay by milliseconds. Called before Resume.
     void SetStartNiceValue(int32_t nice);
+    // The processor the thread leaves as it passes the start gate (KeepCallingThreadOffProcessor),
+    // before its entry runs; a thread made by a busy one is queued on that one's processor and may
+    // take its turn there. Called before Resume.
+    void SetStartProcessorToLeave(int32_t processor);
 
     // Lets the thread run only on the given processors (numbers as the system counts them, any
     // number of them). An empty list leaves the thread free. False, with the last error set,

@@ -103,6 +103,20 @@ TEST(SystemThread, AThreadOfAnyKindLowersOnlyItsOwnPriority) {
     EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(getpid())), before);
 }
 
+TEST(SystemThread, LeavesTheStartProcessorToLeaveBeforeItsEntryRuns) {
+    cpu_set_t process;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(process), &process), 0);
+    if (CPU_COUNT(&process) < 2) GTEST_SKIP() << "one processor only";
+    const int own = sched_getcpu();
+    Probe probe;
+    auto thread = SystemThread::CreateSuspended(&ProbeEntry, &probe);
+    thread->SetStartProcessorToLeave(own);
+    thread->Resume();
+    ASSERT_TRUE(thread->WaitForEnd(60000));
+    EXPECT_GE(probe.processor, 0);
+    EXPECT_NE(probe.processor, own);
+}
+
 // A thread keeps off a processor only where the process has others; the thread that asks for it
 // is the only one bound.
 TEST(SystemThread, AThreadKeepsOffAProcessorOnlyWhereThereAreOthers) {
