@@ -126,12 +126,10 @@ template <class Op> void BlendGlyphRun(YBitmap& target, const LaidGlyph* glyphs,
 }
 
 // The reduced copy that an AlphaBlend stretch of the whole source onto the rectangle may blend in
-// its place: one of the rectangle's size, which the clip leaves whole (a cut would shift the
-// stretch's sampling), else null.
-const YBitmap* ReducedCopyFor(const YBitmap& source, const YRect& sourceRect, const YRect& dest, const YRect& clip) {
-    if (sourceRect != YRect{0, 0, source.GetWidth() - 1, source.GetHeight() - 1} || dest.IsEmpty() ||
-        dest.left < clip.left || dest.top < clip.top || dest.right > clip.right || dest.bottom > clip.bottom)
-        return nullptr;
+// its place: one of the rectangle's size, else null. A rectangle the clip cuts (a band of the
+// window's paint) blends the copy's part inside the clip.
+const YBitmap* ReducedCopyFor(const YBitmap& source, const YRect& sourceRect, const YRect& dest) {
+    if (sourceRect != YRect{0, 0, source.GetWidth() - 1, source.GetHeight() - 1} || dest.IsEmpty()) return nullptr;
     return YReducedCopy::Find(source, YSize{dest.GetWidth(), dest.GetHeight()});
 }
 
@@ -347,7 +345,7 @@ void YDrawerToYBitmap::StretchBlt(YRect& dest, const YBitmap& source, const YRec
             target.StretchFrom(rect, source, x0, y0, x1, y1, Modulation(alpha), YBitmap::kBilinear);
             return;
         }
-        if (const YBitmap* reduced = mode == kModeAlphaBlend ? ReducedCopyFor(source, sourceRect, rect, target.GetClip())
+        if (const YBitmap* reduced = mode == kModeAlphaBlend ? ReducedCopyFor(source, sourceRect, rect)
                                                              : nullptr) {
             BitBltKernel<OpAlphaBlend>(target, rect, *reduced, YPoint{0, 0}, alpha);
             return;
