@@ -58,6 +58,8 @@ void YDeferredSaves::StartWriting(std::unique_lock<std::mutex>& lock) {
     }
     // Set by the thread itself: the hand-over must not wait for the new thread's first turn.
     writer->SetStartNiceValue(kWriterNiceValue);
+    // Off the processor of the thread that queued the saves, which goes on with its own work.
+    writer->SetStartProcessorToLeave(platform::CurrentProcessor());
     writer->Resume();
     lock.lock();
     m_writer = std::move(writer);

@@ -26,6 +26,7 @@ struct SystemThread::State {
     bool ended = false;
     bool hasStartNice = false;
     int32_t startNice = 0;
+    int32_t startProcessorToLeave = -1;
 
     void AwaitThreadId(std::unique_lock<std::mutex>& lock) {
         changed.wait(lock, [this] { return threadId != 0; });
@@ -49,6 +50,18 @@ int32_t NiceValueOf(pid_t threadId) {
 void SetCallingThreadNiceValue(int32_t nice) {
     // A refusal leaves the thread at the value it has.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), std::clamp(nice, -20, 19));
+}
+
+int32_t CurrentProcessor() { return sched_getcpu(); }
+
+void KeepCallingThreadOffProcessor(int32_t processor) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (processor < 0 || processor >= CPU_SETSIZE || pthread_getaffinity_np(pthread_self(), sizeof(allowed), &allowed) != 0)
+        return;
+    if (!CPU_ISSET(processor, &allowed) || CPU_COUNT(&allowed) < 2) return;
+    CPU_CLR(processor, &allowed);
+    pthread_setaffinity_np(pthread_self(), sizeof(allowed), &allowed);
 }
 
 std::unique_ptr<SystemThread> SystemThread::CreateSuspended(Entry entry, void* parameter) {
@@ -85,6 +98,7 @@ void* SystemThread::Main(void* self) {
     bool run;
     bool hasStartNice;
     int32_t startNice;
+    int32_t processorToLeave;
     {
         std::unique_lock lock(thread->m_state->mutex);
         thread->m_state->threadId = gettid();
@@ -93,9 +107,11 @@ void* SystemThread::Main(void* self) {
         run = thread->m_state->gate == State::Gate::kOpen;
         hasStartNice = thread->m_state->hasStartNice;
         startNice = thread->m_state->startNice;
+        processorToLeave = thread->m_state->startProcessorToLeave;
     }
     // A refusal leaves the thread at the value it has, as SetNiceValue does for a raise.
     if (run && hasStartNice) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), startNice);
+    if (run && processorToLeave >= 0) KeepCallingThreadOffProcessor(processorToLeave);
     if (run) thread->m_entry(thread->m_parameter);
     {
         std::lock_guard lock(thread->m_state->mutex);
@@ -144,6 +160,11 @@ void SystemThread::SetStartNiceValue(int32_t nice) {
     std::lock_guard lock(m_state->mutex);
     m_state->hasStartNice = true;
     m_state->startNice = std::clamp(nice, -20, 19);
+}
+
+void SystemThread::SetStartProcessorToLeave(int32_t processor) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->startProcessorToLeave = processor;
 }
 
 bool SystemThread::SetNiceValue(int32_t nice) {

@@ -10,6 +10,12 @@ namespace platform {
 // leaves the value as it was, as SystemThread::SetNiceValue does. Only the calling thread changes.
 void SetCallingThreadNiceValue(int32_t nice);
 
+// The processor the calling thread runs on at this moment (-1 when the system does not tell).
+int32_t CurrentProcessor();
+// Keeps the calling thread off the processor, when the threads of the process may run on others;
+// otherwise, or when the system refuses, the thread runs where it did.
+void KeepCallingThreadOffProcessor(int32_t processor);
+
 // One system thread that is created suspended: it waits at a start gate until Resume lets it call
 // its entry function. A thread that is never resumed leaves without calling it when the object goes.
 class SystemThread {
@@ -45,6 +51,10 @@ public:
     // with the same leniency as SetNiceValue. Unlike SetNiceValue it never waits for the new
     // thread's first turn, which a busy processor may delay by milliseconds. Called before Resume.
     void SetStartNiceValue(int32_t nice);
+    // The processor the thread leaves as it passes the start gate (KeepCallingThreadOffProcessor),
+    // before its entry runs; a thread made by a busy one is queued on that one's processor and may
+    // take its turn there. Called before Resume.
+    void SetStartProcessorToLeave(int32_t processor);
 
     // Lets the thread run only on the given processors (numbers as the system counts them, any
     // number of them). An empty list leaves the thread free. False, with the last error set,

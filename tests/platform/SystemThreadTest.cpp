@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <sched.h>
 #include <sys/resource.h>
 #include <thread>
@@ -100,6 +101,59 @@ TEST(SystemThread, AThreadOfAnyKindLowersOnlyItsOwnPriority) {
     errno = 0;
     EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), before);
     EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(getpid())), before);
+}
+
+TEST(SystemThread, LeavesTheStartProcessorToLeaveBeforeItsEntryRuns) {
+    cpu_set_t process;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(process), &process), 0);
+    if (CPU_COUNT(&process) < 2) GTEST_SKIP() << "one processor only";
+    const int own = sched_getcpu();
+    Probe probe;
+    auto thread = SystemThread::CreateSuspended(&ProbeEntry, &probe);
+    thread->SetStartProcessorToLeave(own);
+    thread->Resume();
+    ASSERT_TRUE(thread->WaitForEnd(60000));
+    EXPECT_GE(probe.processor, 0);
+    EXPECT_NE(probe.processor, own);
+}
+
+// A thread keeps off a processor only where the process has others; the thread that asks for it
+// is the only one bound.
+TEST(SystemThread, AThreadKeepsOffAProcessorOnlyWhereThereAreOthers) {
+    cpu_set_t process;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(process), &process), 0);
+    const int processor = sched_getcpu();
+    ASSERT_GE(processor, 0);
+    const auto allowedAfter = [](const std::function<void()>& keepOff) {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        std::thread([&] {
+            keepOff();
+            sched_getaffinity(0, sizeof(allowed), &allowed);
+        }).join();
+        return allowed;
+    };
+    const cpu_set_t kept = allowedAfter([&] { platform::KeepCallingThreadOffProcessor(processor); });
+    if (CPU_COUNT(&process) > 1) {
+        EXPECT_FALSE(CPU_ISSET(processor, &kept));
+        EXPECT_EQ(CPU_COUNT(&kept), CPU_COUNT(&process) - 1);
+    } else {
+        EXPECT_TRUE(CPU_EQUAL(&kept, &process));
+    }
+    // With one processor left, and for a processor the process may not use, nothing changes.
+    cpu_set_t single;
+    CPU_ZERO(&single);
+    CPU_SET(processor, &single);
+    const cpu_set_t alone = allowedAfter([&] {
+        sched_setaffinity(0, sizeof(single), &single);
+        platform::KeepCallingThreadOffProcessor(processor);
+    });
+    EXPECT_TRUE(CPU_EQUAL(&alone, &single));
+    const cpu_set_t unknown = allowedAfter([] { platform::KeepCallingThreadOffProcessor(-1); });
+    EXPECT_TRUE(CPU_EQUAL(&unknown, &process));
+    cpu_set_t own;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(own), &own), 0);
+    EXPECT_TRUE(CPU_EQUAL(&own, &process));
 }
 
 TEST(SystemThread, BindsToTheGivenProcessorsWhateverTheirNumbers) {

@@ -93,29 +93,40 @@ void YPluginPicture::PaintContent(YDrawer& drawer) {
 
 namespace {
 
-// The readers take what the window's thread leaves: it builds the tiles while they read, and
-// each processor it has to share with them delays its first frame. They still keep up: the window
-// waits for them only when it has nothing else to do.
+// The reader takes what the window's thread leaves: it builds the tiles while the thread reads,
+// and a processor it has to share with the thread delays its first frame. The window waits for
+// the thread only when it has nothing else to do, and then reads files itself.
 constexpr int32_t kReaderNiceValue = 10;
 
 } // namespace
 
 YPluginPictureLoader::YPluginPictureLoader(std::vector<YString> files, size_t decodeAhead, int32_t sizeDivisor)
-    : m_slots(files.size()), m_decodeAhead(decodeAhead), m_sizeDivisor(sizeDivisor < 1 ? 1 : sizeDivisor) {
+    : m_slots(files.size()), m_unclaimedEnd(files.size()), m_decodeAhead(decodeAhead),
+      m_sizeDivisor(sizeDivisor < 1 ? 1 : sizeDivisor) {
     for (size_t i = 0; i < files.size(); ++i) m_slots[i].file = std::move(files[i]);
-    constexpr size_t kHalvedFrom = 64;
-    const size_t half = m_slots.size() >= kHalvedFrom ? m_slots.size() / 2 : m_slots.size();
-    m_secondFrom = half;
-    m_thread = std::thread([this, half] {
-        platform::SetCallingThreadNiceValue(kReaderNiceValue);
-        Read(0, half, true);
-        DecodeAhead(half);
+    // A new thread is queued on the processor of the thread that made it, where it may take the
+    // window's turn for a whole time slice, and the system seldom moves it to an idle one while
+    // the window keeps its own processor busy: the thread leaves the window's processor before it
+    // reads anything, while the window waits for it.
+    const int32_t windowProcessor = platform::CurrentProcessor();
+    m_thread = std::thread([this, windowProcessor] {
+        if (AwaitStart(windowProcessor)) DecodeAhead(Read());
     });
-    if (half < m_slots.size())
-        m_secondReader = std::thread([this, half] {
-            platform::SetCallingThreadNiceValue(kReaderNiceValue);
-            Read(half, m_slots.size(), false);
-        });
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_changed.wait(guard, [this] { return m_readerWaiting; });
+    m_readerStarted = true;
+    guard.unlock();
+    m_changed.notify_all();
+}
+
+bool YPluginPictureLoader::AwaitStart(int32_t windowProcessor) {
+    platform::SetCallingThreadNiceValue(kReaderNiceValue);
+    platform::KeepCallingThreadOffProcessor(windowProcessor);
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_readerWaiting = true;
+    m_changed.notify_all();
+    m_changed.wait(guard, [this] { return m_readerStarted; });
+    return !m_stop;
 }
 
 YPluginPictureLoader::~YPluginPictureLoader() {
@@ -124,7 +135,6 @@ YPluginPictureLoader::~YPluginPictureLoader() {
         m_stop = true;
     }
     m_thread.join();
-    if (m_secondReader.joinable()) m_secondReader.join();
 }
 
 void YPluginPictureLoader::SetState(Slot& slot, State state) {
@@ -148,38 +158,54 @@ bool YPluginPictureLoader::LoadSlotFile(Slot& slot, FolderInUse& folder) {
     return slot.data.LoadFromFile(slot.file, *folder.open, host.substr(cut + 1));
 }
 
-void YPluginPictureLoader::Read(size_t begin, size_t end, bool ahead) {
-    size_t chosen = ahead ? 0 : m_decodeAhead;
+bool YPluginPictureLoader::ReadSlot(Slot& slot, FolderInUse& folder, bool choose) {
+    try {
+        if (!slot.file.IsEmpty() && LoadSlotFile(slot, folder) && choose) {
+            slot.ahead = slot.data;
+            slot.decodedAhead = true;
+        }
+    } catch (...) {
+        // Out of memory: the window's own read would have failed the same way.
+        slot.data.Clear();
+        slot.ahead.Clear();
+        slot.decodedAhead = false;
+        slot.failure = std::current_exception();
+    }
+    return slot.decodedAhead;
+}
+
+size_t YPluginPictureLoader::Read() {
+    size_t chosen = 0;
     FolderInUse folder;
-    for (size_t index = begin; index < end; ++index) {
-        Slot& slot = m_slots[index];
+    size_t index = 0;
+    for (;; ++index) {
         {
             std::lock_guard<std::mutex> guard(m_lock);
             // A window going down takes nothing more; its waits are over.
-            if (m_stop) return;
+            if (m_stop) return index;
+            if (index >= m_unclaimedEnd) break;
+            m_unclaimedBegin = index + 1;
         }
-        try {
-            if (!slot.file.IsEmpty() && LoadSlotFile(slot, folder) && chosen < m_decodeAhead) {
-                slot.ahead = slot.data;
-                slot.decodedAhead = true;
-                ++chosen;
-            }
-        } catch (...) {
-            // Out of memory: the window's own read would have failed the same way.
-            slot.data.Clear();
-            slot.ahead.Clear();
-            slot.decodedAhead = false;
-            slot.failure = std::current_exception();
-        }
-        // The window is woken only by the slot it waits for, the last of the run it asked for.
-        bool awaited = false;
+        Slot& slot = m_slots[index];
+        if (ReadSlot(slot, folder, chosen < m_decodeAhead)) ++chosen;
+        // The window is woken by the slot it waits for, and by the choice of the pictures to decode
+        // ahead being made: from then on it reads what it waits for itself.
+        bool wake = false;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             slot.state = State::kRead;
-            awaited = m_awaitedRead == index;
+            wake = m_awaitedRead == index || (!m_windowReads && chosen == m_decodeAhead);
+            if (chosen == m_decodeAhead) m_windowReads = true;
         }
-        if (awaited) m_changed.notify_all();
+        if (wake) m_changed.notify_all();
     }
+    // Nothing is left for it to read.
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_windowReads = true;
+    }
+    m_changed.notify_all();
+    return index;
 }
 
 YPluginPictureLoader::State YPluginPictureLoader::Decode(Slot& slot) const {
@@ -242,14 +268,24 @@ void YPluginPictureLoader::Want(size_t slot) {
 YPNGData YPluginPictureLoader::TakeData(size_t slot, bool& decodedAhead) {
     Slot& taken = m_slots.at(slot);
     std::unique_lock<std::mutex> guard(m_lock);
-    if (taken.state == State::kUnread) {
-        // Caught up with the reading: wait for a run of slots at once, since a wake-up per file
-        // cost the window more than building its tiles. Each thread reads its slots in order, so
-        // the run's last slot read means the whole run is.
-        const size_t end = std::min(slot + kTakenTogether, slot < m_secondFrom ? m_secondFrom : m_slots.size());
+    while (taken.state == State::kUnread) {
+        if (m_windowReads && m_unclaimedBegin < m_unclaimedEnd) {
+            // Caught up with the thread: the window reads from the list's end meanwhile, so that
+            // the two meet. The thread has chosen what it decodes ahead, among the slots before.
+            Slot& read = m_slots[--m_unclaimedEnd];
+            guard.unlock();
+            ReadSlot(read, m_windowFolder, false);
+            guard.lock();
+            read.state = State::kRead;
+            continue;
+        }
+        // Until the thread has chosen, a run of slots at once, since a wake-up per file cost the
+        // window more than building its tiles; afterwards only the slot the thread is reading.
+        const size_t end = m_windowReads ? slot + 1 : std::min(slot + kTakenTogether, m_slots.size());
         const Slot& last = m_slots[end - 1];
         m_awaitedRead = end - 1;
-        m_changed.wait(guard, [&] { return last.state != State::kUnread; });
+        const bool windowReads = m_windowReads;
+        m_changed.wait(guard, [&] { return last.state != State::kUnread || (!windowReads && m_windowReads); });
         m_awaitedRead = kNoSlot;
     }
     if (taken.failure) std::rethrow_exception(std::exchange(taken.failure, nullptr));

@@ -49,12 +49,13 @@ private:
     size_t m_slot = 0;
 };
 
-// Reads the tiles' cached pictures on a thread of its own (two for a long list, a half each, both
-// below the window's priority) while the window builds its tiles, in the list's order, then
-// decodes the first few of them, the ones at the top of the list that the first frame shows. The
-// window takes each file's bytes when it builds the tile (waiting for the thread if it is behind)
-// and decides as before what an unreadable file means; a picture's first paint takes pixels the
-// thread has decoded and decodes itself any the thread has not begun. Each picture decoded ahead
+// Reads the tiles' cached pictures on a thread of its own (below the window's priority) while the
+// window builds its tiles, in the list's order, then decodes the first few of them, the ones at the
+// top of the list that the first frame shows. The window takes each file's bytes when it builds the
+// tile and decides as before what an unreadable file means; when the thread is behind, the window
+// reads the files still to come itself, from the list's end, until the two meet (it only waits
+// while the thread reads its first pictures, those it decodes ahead, or the file it is reading).
+// A picture's first paint takes pixels the thread has decoded and decodes itself any the thread has not begun. Each picture decoded ahead
 // gets its copy reduced to the size it is shown at (its size over the divisor, at the window's
 // usual scale), so that its first paint blends that copy instead of stretching the picture. The
 // threads never delete, fetch or write a file.
@@ -106,8 +107,14 @@ private:
     // Reads the slot's file into its data, through the folder when it is the file's (opening the
     // file's own folder into it otherwise); whether the file is a readable PNG.
     static bool LoadSlotFile(Slot& slot, FolderInUse& folder);
-    // Reads the slots [begin, end); ahead: whether it picks the pictures to decode ahead.
-    void Read(size_t begin, size_t end, bool ahead);
+    // Reads the slot's file; choose: whether a readable picture is decoded ahead. Whether it is.
+    static bool ReadSlot(Slot& slot, FolderInUse& folder, bool choose);
+    // The thread's start: below the window's priority and off the window's processor (when the
+    // process has others), it waits for the window's word; false when the window is going down.
+    bool AwaitStart(int32_t windowProcessor);
+    // The thread's reading: the slots from the first on, until it meets those the window reads;
+    // the end of the slots it read.
+    size_t Read();
     // Decodes the chosen pictures among the slots [0, end), which its own thread has read.
     void DecodeAhead(size_t end);
     void SetState(Slot& slot, State state);
@@ -117,8 +124,15 @@ private:
     static constexpr size_t kTakenTogether = 32;
 
     std::vector<Slot> m_slots;
-    // The first slot the second reader reads (the size when there is none).
-    size_t m_secondFrom = 0;
+    // The slots nobody has begun to read: the thread reads from the front, a window that would
+    // wait for it from the end (under the lock).
+    size_t m_unclaimedBegin = 0;
+    size_t m_unclaimedEnd;
+    // The thread has chosen the pictures it decodes ahead: a window that catches up with it reads
+    // files itself from then on (under the lock).
+    bool m_windowReads = false;
+    // The folder the window's own reads last opened.
+    FolderInUse m_windowFolder;
     // The slot whose reading the window waits for (under the lock).
     size_t m_awaitedRead = kNoSlot;
     size_t m_decodeAhead;
@@ -126,12 +140,12 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_stop = false;
+    // The thread waits for its start, and has been let go (under the lock).
+    bool m_readerWaiting = false;
+    bool m_readerStarted = false;
     // A picture decoded ahead has been taken by its paint (under the lock).
     bool m_painting = false;
     std::thread m_thread;
-    // Reads the second half of a long list: the files' opening and reading is mostly the
-    // system's time, which two threads halve while the window waits for them.
-    std::thread m_secondReader;
 };
 
 // A tile's picture control: a static text showing the plug-in's picture, whose pixels it decodes

@@ -231,9 +231,10 @@ TEST_P(LazyTiles, OutOfViewWaitForTheirControlsYetLieWhereTheyWillWithThem) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, LazyTiles, testing::Values(1, 2));
 
-TEST_F(PluginPictures, ALongListReadInHalvesDecodesEveryPictureOnceWhicheverThreadDoesIt) {
-    // 100 pictures of their own colours, one without a file name, one unreadable in each half and
-    // one whose data does not decode among those decoded ahead; every tenth in a folder of its own.
+TEST_F(PluginPictures, ALongListDecodesEveryPictureOnceWhicheverThreadReadsOrDecodesIt) {
+    // 100 pictures of their own colours, one without a file name, two unreadable (one for each end
+    // the list is read from) and one whose data does not decode among those decoded ahead; every
+    // tenth in a folder of its own.
     YTempFolder folder("kw-picture-loader");
     fs::create_directories(folder / "sub");
     std::vector<YString> files;
