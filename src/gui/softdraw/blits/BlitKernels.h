@@ -20,29 +20,6 @@
 
 namespace softdraw {
 
-// From this many pixels a blit's rows are shared: the painting thread and the paint helper thread
-// take the two halves.
-constexpr int64_t kSharedRowsPixels = int64_t{1} << 18;
-
-// Runs `rows` over the rectangle's rows, or over its top and bottom halves on two threads at once
-// when it is large: for blits whose pixels each depend only on themselves and another bitmap.
-template <class Rows> void ShareRows(const YRect& dest, const Rows& rows) {
-    const int64_t pixels = (int64_t{dest.right} - dest.left + 1) * (int64_t{dest.bottom} - dest.top + 1);
-    YPaintHelperThread* helper =
-        pixels >= kSharedRowsPixels && dest.bottom > dest.top ? YPaintHelperThread::Get() : nullptr;
-    if (!helper) {
-        rows(dest);
-        return;
-    }
-    const int32_t middle = dest.top + (dest.bottom - dest.top) / 2;
-    YWorkShare share(2);
-    helper->Run([&] {
-        for (int64_t part = 0; share.Next(part);)
-            rows(part == 0 ? YRect{dest.left, dest.top, dest.right, middle}
-                           : YRect{dest.left, middle + 1, dest.right, dest.bottom});
-    });
-}
-
 // Whether the run's source starts before its target and reaches into it: a pixel of the run then
 // reads a source pixel that an earlier pixel of the same run has drawn.
 inline bool ReadsWhatTheRunDraws(const YColor* out, const YColor* in, int32_t count) {

@@ -3,6 +3,8 @@
 // A second thread for the software drawer's large batches: a batch shares its independent pieces
 // of work (strips of columns) between the painting thread and this one.
 
+#include "core/values/YRect.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -56,5 +58,29 @@ private:
     std::exception_ptr m_error;
     std::thread m_thread;
 };
+
+// From this many pixels the rows of a blit or fill are shared: the painting thread and the paint
+// helper thread take the two halves.
+constexpr int64_t kSharedRowsPixels = int64_t{1} << 18;
+
+// Runs `rows` over the rectangle's rows, or over its top and bottom halves on two threads at once
+// when it is large: for painting whose pixels each depend only on themselves and what is drawn,
+// not on the pixels of other rows.
+template <class Rows> void ShareRows(const YRect& dest, const Rows& rows) {
+    const int64_t pixels = (int64_t{dest.right} - dest.left + 1) * (int64_t{dest.bottom} - dest.top + 1);
+    YPaintHelperThread* helper =
+        pixels >= kSharedRowsPixels && dest.bottom > dest.top ? YPaintHelperThread::Get() : nullptr;
+    if (!helper) {
+        rows(dest);
+        return;
+    }
+    const int32_t middle = dest.top + (dest.bottom - dest.top) / 2;
+    YWorkShare share(2);
+    helper->Run([&] {
+        for (int64_t part = 0; share.Next(part);)
+            rows(part == 0 ? YRect{dest.left, dest.top, dest.right, middle}
+                           : YRect{dest.left, middle + 1, dest.right, dest.bottom});
+    });
+}
 
 } // namespace softdraw
