@@ -14,15 +14,19 @@ YPaintHelperThread* YPaintHelperThread::Get() {
 YPaintHelperThread::YPaintHelperThread() : m_thread([this] { Loop(); }) {}
 
 void YPaintHelperThread::Run(const std::function<void()>& part) {
+    bool posted = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_state != State::kIdle) {
-            part();
-            return;
+        if (m_state == State::kIdle) {
+            m_part = &part;
+            m_error = nullptr;
+            m_state = State::kPosted;
+            posted = true;
         }
-        m_part = &part;
-        m_error = nullptr;
-        m_state = State::kPosted;
+    }
+    if (!posted) {
+        part();
+        return;
     }
     m_wake.notify_one();
     std::exception_ptr mine;
