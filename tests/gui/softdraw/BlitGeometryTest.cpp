@@ -349,6 +349,44 @@ TEST(Clipping, EveryOperationDrawsInsideTheClipWhatTheWholeCallDraws) {
     for (const auto& [name, draw] : operations) EXPECT_GT(perOp[name], 40) << name;
 }
 
+TEST(Clipping, ALargeBlitDrawsWhatItsBandsDrawUnderTheirClips) {
+    // Blits large enough for their rows to be shared between two threads, against the same calls
+    // cut into bands of rows by the clip, each band too small to be shared.
+    std::mt19937 random(20261220);
+    const auto noise = [&](YBitmap& bitmap) {
+        for (int32_t y = 0; y < bitmap.GetHeight(); ++y)
+            for (int32_t x = 0; x < bitmap.GetWidth(); ++x) bitmap.PixelAt(x, y) = YColor::FromArgb(random());
+    };
+    YBitmap picture(700, 420), pattern(37, 23), paper(700, 420);
+    noise(picture);
+    noise(pattern);
+    noise(paper);
+    const YRect dest{-3, 5, 703, 431};
+    for (int32_t mode : {kModeAlphaBlend, kModeAdd}) {
+        for (const bool tiled : {false, true}) {
+            YBitmap whole, banded;
+            whole.Assign(paper);
+            banded.Assign(paper);
+            YDrawerToYBitmap wholeDrawer(&whole), bandedDrawer(&banded);
+            const auto draw = [&](YDrawerToYBitmap& d) {
+                YRect r = dest, tile{2, 1, 30, 20};
+                if (tiled)
+                    d.PatBlt(r, pattern, tile, 230, mode);
+                else
+                    d.BitBlt(r, picture, YPoint{4, 0}, 230, mode);
+            };
+            draw(wholeDrawer);
+            for (int32_t top = 0; top < 420; top += 61) {
+                bandedDrawer.SetClipRectangle(YRect{0, top, 699, top + 60});
+                draw(bandedDrawer);
+            }
+            ASSERT_EQ(std::memcmp(whole.GetPixels(), banded.GetPixels(), 700 * 420 * 4), 0)
+                << "mode " << mode << (tiled ? " tiled" : "");
+            EXPECT_NE(std::memcmp(whole.GetPixels(), paper.GetPixels(), 700 * 420 * 4), 0);
+        }
+    }
+}
+
 TEST(HostileInput, EmptyNonFiniteAndUnknownDrawNothing) {
     const Numbered source(4, 4);
     const YBitmap empty;

@@ -9,6 +9,7 @@
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/blits/BlitRows.h"
 #include "gui/softdraw/blits/PixelOperators.h"
+#include "gui/softdraw/drawer/PaintHelperThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,12 +145,28 @@ bool TiledRows(YBitmap& target, const YRect& dest, const YBitmap& pattern, const
 // tiling origin (the unclipped destination corner), so clipping never shifts the pattern. A tile
 // that is empty or does not lie inside the pattern draws nothing.
 template <class Op>
+void PatBltClipped(YBitmap& target, const YRect& dest, const YBitmap& pattern, const YRect& tile, uint32_t alpha,
+                   int32_t originX, int32_t originY);
+
+template <class Op>
 void PatBltKernel(YBitmap& target, YRect dest, const YBitmap& pattern, const YRect& tile, uint32_t alpha,
                   int32_t originX, int32_t originY) {
     if (tile.IsEmpty() || tile.left < 0 || tile.top < 0 || tile.right >= pattern.GetWidth() ||
         tile.bottom >= pattern.GetHeight())
         return;
     if (target.ClipRectangle(dest)) return;
+    constexpr bool kShared = std::is_same_v<Op, OpAlphaBlend> || std::is_same_v<Op, OpAdd>;
+    if (kShared && &pattern != &target) {
+        ShareRows(dest, [&](const YRect& part) { PatBltClipped<Op>(target, part, pattern, tile, alpha, originX, originY); });
+        return;
+    }
+    PatBltClipped<Op>(target, dest, pattern, tile, alpha, originX, originY);
+}
+
+// PatBltKernel inside the target's clip.
+template <class Op>
+void PatBltClipped(YBitmap& target, const YRect& dest, const YBitmap& pattern, const YRect& tile, uint32_t alpha,
+                   int32_t originX, int32_t originY) {
     // A pattern drawn onto itself keeps the pixel-by-pixel walk, which rereads the changed pixel.
     if (tile.left == tile.right && tile.top == tile.bottom && &pattern != &target) {
         FillKernel<Op>(target, dest, pattern.PixelAt(tile.left, tile.top), alpha);
@@ -205,8 +222,24 @@ void PatBltKernel(YBitmap& target, YRect dest, const YBitmap& pattern, const YRe
 
 // Draws the source one to one; source pixel (u, v) lands on (left - x + u, top - y + v).
 template <class Op>
+void BitBltClipped(YBitmap& target, const YRect& dest, const YBitmap& source, YPoint sourcePoint, uint32_t alpha);
+
+template <class Op>
 void BitBltKernel(YBitmap& target, YRect dest, const YBitmap& source, YPoint sourcePoint, uint32_t alpha) {
     if (target.ClipBlit(dest, source, sourcePoint)) return;
+    constexpr bool kShared = std::is_same_v<Op, OpAlphaBlend> || std::is_same_v<Op, OpAdd>;
+    if (kShared && &source != &target) {
+        ShareRows(dest, [&](const YRect& part) {
+            BitBltClipped<Op>(target, part, source, {sourcePoint.x, sourcePoint.y + (part.top - dest.top)}, alpha);
+        });
+        return;
+    }
+    BitBltClipped<Op>(target, dest, source, sourcePoint, alpha);
+}
+
+// BitBltKernel inside the target's clip.
+template <class Op>
+void BitBltClipped(YBitmap& target, const YRect& dest, const YBitmap& source, YPoint sourcePoint, uint32_t alpha) {
     int32_t count = dest.right - dest.left + 1;
     int32_t bottom = dest.bottom;
     // Whole rows of another bitmap as wide as the target lie one after another in both: one run

@@ -10,11 +10,13 @@
 #include "core/YLockGuard.h"
 #include "core/text/YString.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
+#include "gui/softdraw/drawer/PaintHelperThread.h"
 #include "gui/softdraw/round/ShapeWindows.h"
 #include "gui/softdraw/round/RoundShapes.h"
 #include "gui/softdraw/shapes/ShapeDispatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -41,6 +43,10 @@ YRect ShapeReach(const YBlendShape& s) {
     const auto bound = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     return {bound(s.centre.x - r), bound(s.centre.y - r), bound(s.centre.x + r), bound(s.centre.y + r)};
 }
+
+} // namespace
+
+namespace softdraw {
 
 // The shapes of a layer that may reach columns x0..x1: the running maximum of the right reaches
 // and the running minimum (from the end) of the left reaches both grow with the index.
@@ -75,10 +81,16 @@ private:
     std::vector<int32_t> m_rightSoFar, m_leftFromHere;
 };
 
+} // namespace softdraw
+
+namespace {
+
 // What a batch keeps per thread between batches: the column indexes of the layers and their clips.
 struct BatchState {
     std::vector<ShapeColumnIndex> columns;
     std::vector<YRect> clips;
+    // The strips that a disc cut by its layer's clip reaches.
+    std::vector<uint8_t> cutStrips;
 };
 
 BatchState& ThreadBatchState() {
@@ -138,60 +150,116 @@ void YDrawerToYBitmap::BlendShapeLayers(const YBlendShapeLayer* layers, size_t c
                                        : YRect{std::min(bounds.left, clip.left), std::min(bounds.top, clip.top),
                                                std::max(bounds.right, clip.right), std::max(bounds.bottom, clip.bottom)};
         }
-        if (!EmptyRect(bounds)) {
-            YWindowBlender blends(*m_target);
-            const auto* pixels = reinterpret_cast<const uint32_t*>(m_target->GetPixels());
-            const int64_t width = m_target->GetWidth();
-            for (int64_t x = bounds.left & ~int64_t{15}; x <= bounds.right; x += kShapeStrip) {
-                const auto x0 = static_cast<int32_t>(std::max<int64_t>(x, bounds.left));
-                const auto x1 = static_cast<int32_t>(std::min<int64_t>(x + kShapeStrip - 1, bounds.right));
-                for (size_t i = 0; i < count; ++i) {
-                    const YRect clip = IntersectRects(state.clips[i], {x0, bounds.top, x1, bounds.bottom});
-                    if (EmptyRect(clip) || layers[i].count == 0) continue;
-                    const ShapeColumnIndex& columns = state.columns[i];
-                    const size_t to = columns.To(x1);
-                    for (size_t k = columns.From(x0); k < to; ++k) {
-                        if (k + kPrefetchAhead < to)
-                            PrefetchShape(pixels, width, layers[i].shapes[k + kPrefetchAhead], clip);
-                        if (columns.Reaches(k, x0, x1))
-                            BlendShapeInStrip(blends, layers[i].shapes[k], state.clips[i], clip);
-                    }
-                }
-            }
-        }
+        if (!EmptyRect(bounds)) PaintStrips(layers, count, state.clips.data(), state.columns.data(), bounds);
         m_target->SetClipRectangle(layers[count - 1].clip);
     });
 }
 
-void YDrawerToYBitmap::BlendShapeInStrip(YWindowBlender& blends, const YBlendShape& s, const YRect& layerClip,
-                                         const YRect& clip) {
-    const YColor colour = s.color;
-    if (s.kind == YBlendShape::kRectangle) {
-        if (colour.alpha == 0) return;
-        if (colour.alpha != 255) {
-            YRect box = s.box;
-            OrderRectangle(box);
-            blends.SetColour(colour);
-            blends.Rectangle(box, clip);
-            return;
+void YDrawerToYBitmap::PaintStrips(const YBlendShapeLayer* layers, size_t count, const YRect* clips,
+                                   const ShapeColumnIndex* columns, const YRect& bounds) {
+    const auto* pixels = reinterpret_cast<const uint32_t*>(m_target->GetPixels());
+    const int64_t width = m_target->GetWidth();
+    const int64_t first = bounds.left & ~int64_t{15};
+    const int64_t strips = (bounds.right - first) / kShapeStrip + 1;
+    // One strip's shapes, each cut to the strip's columns.
+    const auto paint = [&](YWindowBlender& blends, int64_t strip) {
+        const int64_t x = first + strip * kShapeStrip;
+        const auto x0 = static_cast<int32_t>(std::max<int64_t>(x, bounds.left));
+        const auto x1 = static_cast<int32_t>(std::min<int64_t>(x + kShapeStrip - 1, bounds.right));
+        for (size_t i = 0; i < count; ++i) {
+            const YRect clip = IntersectRects(clips[i], {x0, bounds.top, x1, bounds.bottom});
+            if (EmptyRect(clip) || layers[i].count == 0) continue;
+            const size_t to = columns[i].To(x1);
+            for (size_t k = columns[i].From(x0); k < to; ++k) {
+                if (k + kPrefetchAhead < to) PrefetchShape(pixels, width, layers[i].shapes[k + kPrefetchAhead], clip);
+                if (columns[i].Reaches(k, x0, x1)) BlendShapeInStrip(blends, layers[i].shapes[k], clips[i], clip);
+            }
         }
-    } else {
-        const bool filled = s.kind == YBlendShape::kDisc;
-        const bool opaque = MayUseGDI() && TakesSurfacePath(*m_target, kModeAlphaBlend, colour);
-        // A disc that the layer's clip cuts measures the pixels at the clip's edges, which its
-        // windows do not hold; it is painted as that clip cuts it, within the strip.
-        if (s.radius >= (filled ? 1 : 0) && s.radius <= kWindowCircleRadius && !opaque &&
-            (!filled || DiscInsideLayer(layerClip, s.centre, s.radius))) {
-            blends.SetColour(colour);
-            blends.Circle(clip, s.centre, s.radius, filled);
-            return;
-        }
-        if (filled && !opaque) {
-            m_target->SetClipRectangle(clip);
-            PaintFillCircleWithin(*m_target, s.centre, s.radius, colour, kModeAlphaBlend, layerClip);
-            return;
+    };
+    YPaintHelperThread* helper = strips >= 2 ? YPaintHelperThread::Get() : nullptr;
+    std::vector<uint8_t>& cut = ThreadBatchState().cutStrips;
+    if (!helper || !MarkCutStrips(layers, count, clips, first, strips, cut)) {
+        YWindowBlender blends(*m_target);
+        for (int64_t strip = 0; strip < strips; ++strip) paint(blends, strip);
+        return;
+    }
+    // The strips write apart: each its own columns, in blocks of 16 that no other strip's reach.
+    // Through the windows a strip reads nothing of the drawer or the target but its pixels; a strip
+    // with a cut disc sets the target's clip, so those strips are painted by one thread, the first
+    // to come, before it shares the others.
+    YWindowBlender blenders[2] = {YWindowBlender(*m_target), YWindowBlender(*m_target)};
+    std::atomic<int32_t> comers{0};
+    YWorkShare share(strips);
+    helper->Run([&] {
+        const int32_t me = comers.fetch_add(1);
+        YWindowBlender& blends = blenders[me];
+        if (me == 0)
+            for (int64_t strip = 0; strip < strips; ++strip)
+                if (cut[static_cast<size_t>(strip)]) paint(blends, strip);
+        for (int64_t strip = 0; share.Next(strip);)
+            if (!cut[static_cast<size_t>(strip)]) paint(blends, strip);
+    });
+}
+
+bool YDrawerToYBitmap::MarkCutStrips(const YBlendShapeLayer* layers, size_t count, const YRect* clips, int64_t first,
+                                     int64_t strips, std::vector<uint8_t>& cut) const {
+    cut.assign(static_cast<size_t>(strips), 0);
+    for (size_t i = 0; i < count; ++i) {
+        if (EmptyRect(clips[i])) continue;
+        for (size_t k = 0; k < layers[i].count; ++k) {
+            const YBlendShape& s = layers[i].shapes[k];
+            const YStripPath path = PathInStrip(s, clips[i]);
+            if (path == YStripPath::kOwnOperation) return false;
+            if (path != YStripPath::kCutDisc) continue;
+            const YRect reach = IntersectRects(ShapeReach(s), clips[i]);
+            if (EmptyRect(reach)) continue;
+            const int64_t from = std::max<int64_t>(0, (reach.left - first) / kShapeStrip);
+            const int64_t to = std::min<int64_t>(strips - 1, (reach.right - first) / kShapeStrip);
+            for (int64_t strip = from; strip <= to; ++strip) cut[static_cast<size_t>(strip)] = 1;
         }
     }
-    m_target->SetClipRectangle(clip);
-    PaintBlendShape(*this, s);
+    return true;
+}
+
+YStripPath YDrawerToYBitmap::PathInStrip(const YBlendShape& s, const YRect& layerClip) const {
+    const YColor colour = s.color;
+    if (s.kind == YBlendShape::kRectangle) {
+        if (colour.alpha == 0) return YStripPath::kNothing;
+        return colour.alpha != 255 ? YStripPath::kWindowRectangle : YStripPath::kOwnOperation;
+    }
+    const bool filled = s.kind == YBlendShape::kDisc;
+    const bool opaque = MayUseGDI() && TakesSurfacePath(*m_target, kModeAlphaBlend, colour);
+    // A disc that the layer's clip cuts measures the pixels at the clip's edges, which its windows
+    // do not hold; it is painted as that clip cuts it, within the strip.
+    if (s.radius >= (filled ? 1 : 0) && s.radius <= kWindowCircleRadius && !opaque &&
+        (!filled || DiscInsideLayer(layerClip, s.centre, s.radius)))
+        return YStripPath::kWindowCircle;
+    return filled && !opaque ? YStripPath::kCutDisc : YStripPath::kOwnOperation;
+}
+
+void YDrawerToYBitmap::BlendShapeInStrip(YWindowBlender& blends, const YBlendShape& s, const YRect& layerClip,
+                                         const YRect& clip) {
+    switch (PathInStrip(s, layerClip)) {
+    case YStripPath::kNothing:
+        return;
+    case YStripPath::kWindowRectangle: {
+        YRect box = s.box;
+        OrderRectangle(box);
+        blends.SetColour(s.color);
+        blends.Rectangle(box, clip);
+        return;
+    }
+    case YStripPath::kWindowCircle:
+        blends.SetColour(s.color);
+        blends.Circle(clip, s.centre, s.radius, s.kind == YBlendShape::kDisc);
+        return;
+    case YStripPath::kCutDisc:
+        m_target->SetClipRectangle(clip);
+        PaintFillCircleWithin(*m_target, s.centre, s.radius, s.color, kModeAlphaBlend, layerClip);
+        return;
+    case YStripPath::kOwnOperation:
+        m_target->SetClipRectangle(clip);
+        PaintBlendShape(*this, s);
+        return;
+    }
 }

@@ -3,10 +3,16 @@
 #include "gui/drawing/drawer/YDrawer.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace softdraw {
 class YWindowBlender;
-}
+class ShapeColumnIndex;
+// How a strip of a shape batch paints a shape: not at all (a rectangle without alpha), through the
+// blend windows (a translucent rectangle; a circle within the kept radii, a disc inside its
+// layer's clip), as a disc cut by its layer's clip, or by the shape's own operation.
+enum class YStripPath : uint8_t { kNothing, kWindowRectangle, kWindowCircle, kCutDisc, kOwnOperation };
+} // namespace softdraw
 
 // The software drawer: the drawing interface painted pixel by pixel into a target bitmap, normally
 // a window's back buffer. Every drawing operation runs guarded (a YException ends it silently,
@@ -91,6 +97,16 @@ protected:
     int32_t m_lineStripCounter = 0;
 
 private:
+    // A batch's shapes strip by strip of columns over the bounds of the layers' clips (as the
+    // target takes them), shared with the paint helper thread unless a shape is painted by its own
+    // operation.
+    void PaintStrips(const YBlendShapeLayer* layers, size_t count, const YRect* clips,
+                     const softdraw::ShapeColumnIndex* columns, const YRect& bounds);
+    // Marks the strips that a disc cut by its layer's clip reaches; false when some shape is
+    // painted by its own operation, and the strips cannot be shared.
+    bool MarkCutStrips(const YBlendShapeLayer* layers, size_t count, const YRect* clips, int64_t first, int64_t strips,
+                       std::vector<uint8_t>& cut) const;
+    softdraw::YStripPath PathInStrip(const YBlendShape& shape, const YRect& layerClip) const;
     void BlendShapeInStrip(softdraw::YWindowBlender& blends, const YBlendShape& shape, const YRect& layerClip,
                            const YRect& clip);
 };

@@ -61,6 +61,9 @@ void SortActiveEdges(YPolygonEdge* edges, int32_t count);
 class YEdgeWalker {
 public:
     template <class Spans> static void Fill(const YRect& clip, YPolygonEdgeList& edges, Spans&& spans);
+    // Fill over a list sorted by SortEdgeList, which it only reads.
+    template <class Spans>
+    static void FillSorted(const YRect& clip, const YPolygonEdge* list, int32_t count, Spans&& spans);
 
 private:
     struct Active {
@@ -223,9 +226,13 @@ template <class Plot> void WalkRectangleOutline(const YRect& clip, const YRect& 
 template <class Spans> void YEdgeWalker::Fill(const YRect& clip, YPolygonEdgeList& edges, Spans&& spans) {
     const int32_t count = edges.GetCount();
     if (count <= 0) return;
-    YPolygonEdge* list = edges.GetItems();
-    SortEdgeList(list, count);
-    if (clip.IsEmpty()) return;
+    SortEdgeList(edges.GetItems(), count);
+    FillSorted(clip, edges.GetItems(), count, spans);
+}
+
+template <class Spans>
+void YEdgeWalker::FillSorted(const YRect& clip, const YPolygonEdge* list, int32_t count, Spans&& spans) {
+    if (count <= 0 || clip.IsEmpty()) return;
     int32_t y = list[0].topY;
     if (y > clip.bottom) return;
     // Every row from the outline's top to its bottom has an active edge, so the active edges of a

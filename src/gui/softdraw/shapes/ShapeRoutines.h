@@ -9,6 +9,7 @@
 #include "gui/drawing/raster/YBitmap.h"
 #include "gui/softdraw/blits/BlitRows.h"
 #include "gui/softdraw/blits/PixelOperators.h"
+#include "gui/softdraw/drawer/PaintHelperThread.h"
 #include "gui/softdraw/shapes/BlendWord.h"
 #include "gui/softdraw/shapes/ShapeGeometry.h"
 
@@ -262,9 +263,25 @@ template <class Op> void FillEdgeList(YBitmap& target, YPolygonEdgeList& edges, 
     YColor* pixels = target.GetPixels();
     if (!pixels) return;
     const int64_t width = target.GetWidth();
-    YEdgeWalker::Fill(target.GetClip(), edges, [&](int32_t y, int32_t x0, int32_t x1) {
+    const auto spans = [&](int32_t y, int32_t x0, int32_t x1) {
         ApplyRun<Op>(pixels + y * width + x0, x1 - x0 + 1, color, color.alpha);
-    });
+    };
+    const int32_t count = edges.GetCount();
+    if (count <= 0) return;
+    SortEdgeList(edges.GetItems(), count);
+    const YPolygonEdge* list = edges.GetItems();
+    const YRect& clip = target.GetClip();
+    if constexpr (std::is_same_v<Op, OpAlphaBlend> || std::is_same_v<Op, OpAdd>) {
+        // A large outline's rows inside the clip, from its top row to its lowest, in two halves
+        // at once; the walk of the lower half starts at its first row.
+        int32_t bottom = list[0].bottomY;
+        for (int32_t i = 1; i < count; ++i) bottom = std::max(bottom, list[i].bottomY);
+        const YRect rows{clip.left, std::max(clip.top, list[0].topY), clip.right, std::min(clip.bottom, bottom)};
+        if (rows.IsEmpty()) return;
+        ShareRows(rows, [&](const YRect& part) { YEdgeWalker::FillSorted(part, list, count, spans); });
+        return;
+    }
+    YEdgeWalker::FillSorted(clip, list, count, spans);
 }
 
 // The edges of a closed outline through the vertices, each moved by the offset. False (draw

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <stdexcept>
@@ -182,6 +183,27 @@ TEST(PolygonFill, OutlinesFarAboveTheClipStartAtItsTopRow) {
     const Spans wedge = Filled({{5, INT32_MIN}, {20, 20}, {-10, 20}});
     EXPECT_EQ(wedge.size(), 21u);
     EXPECT_EQ(wedge.at(20), one(0, 20));
+}
+
+TEST(PolygonFill, ALargeGraphFillsWhatItsBandsFillUnderTheirClips) {
+    // A graph outline large enough for its rows to be shared between two threads, with crossings
+    // that meet and edges that start in every band, against the same fill cut into small bands.
+    YPointArrayF outline;
+    for (int32_t x = 0; x <= 800; ++x)
+        outline.Add(YPointF{x + 0.25, 240 + 200 * std::sin(x * 0.05) * std::cos(x * 0.013) + (x % 7) * 0.5});
+    outline.Add(YPointF{800.25, 470});
+    outline.Add(YPointF{0.25, 470});
+    const YColor colour{30, 160, 90, 100};
+    for (int32_t mode : {kModeAlphaBlend, kModeAdd}) {
+        auto whole = Plain(801, 480, YColor{70, 20, 200, 255}), banded = Plain(801, 480, YColor{70, 20, 200, 255});
+        YDrawerToYBitmap wholeDrawer(whole.get()), bandedDrawer(banded.get());
+        wholeDrawer.FillPolygonF(outline, colour, mode, YPoint{});
+        for (int32_t top = 0; top < 480; top += 53) {
+            bandedDrawer.SetClipRectangle(YRect{0, top, 800, top + 52});
+            bandedDrawer.FillPolygonF(outline, colour, mode, YPoint{});
+        }
+        ASSERT_EQ(FirstDifference(*whole, *banded), "") << "mode " << mode;
+    }
 }
 
 TEST(TriangleFill, FillsAsThePolygonOfItsVertices) {

@@ -314,3 +314,46 @@ TEST(ShapeBatches, LayersPaintAsEachShapeByItsOwnOperation) {
 }
 
 } // namespace
+
+TEST(ShapeBatches, SharedStripsPaintAsEachShapeByItsOwnOperation) {
+    // Translucent rectangles, discs and rings within the kept circle radii, the shapes a batch
+    // shares out strip by strip between two threads, over many strips; some discs are cut by their
+    // layer's clip, and some rounds hold an opaque rectangle, which keeps the batch on one thread.
+    std::mt19937 random(31415);
+    const auto between = [&](int32_t low, int32_t high) {
+        return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
+    };
+    for (int round = 0; round < 24; ++round) {
+        const int32_t w = between(130, 900), h = between(50, 90);
+        std::vector<std::vector<YBlendShape>> shapes(2);
+        std::vector<YBlendShapeLayer> layers;
+        for (auto& layer : shapes) {
+            for (int32_t n = between(200, 3000); n > 0; --n) {
+                YBlendShape s{};
+                s.kind = static_cast<YBlendShape::Kind>(between(0, 2));
+                s.color = YColor{static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                                 static_cast<uint8_t>(random()), static_cast<uint8_t>(between(1, 239))};
+                // Circles reach past the layer's clip at its left and right sides only.
+                s.centre = YPoint{between(-10, w + 10), between(18, h - 18)};
+                s.radius = between(s.kind == YBlendShape::kDisc ? 1 : 0, 12);
+                s.box = YRect{s.centre.x - between(0, 30), between(-10, h + 10), s.centre.x + between(0, 30),
+                              between(-10, h + 10)};
+                layer.push_back(s);
+            }
+            layers.push_back({YRect{between(-10, 20), between(-10, 5), between(w - 20, w + 10), between(h - 5, h + 10)},
+                              layer.data(), layer.size()});
+        }
+        if (round % 4 == 3) shapes[0][shapes[0].size() / 2].color.alpha = 255;
+        auto noise = Noise(w, h, static_cast<uint32_t>(round));
+        YBitmap batched, single;
+        for (YBitmap* b : {&batched, &single}) {
+            b->SetSize(w, h);
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x) b->PixelAt(x, y) = noise->PixelAt(x, y);
+        }
+        YDrawerToYBitmap batch(&batched), each(&single);
+        batch.BlendShapeLayers(layers.data(), layers.size());
+        each.YDrawer::BlendShapeLayers(layers.data(), layers.size());
+        ASSERT_EQ(FirstDifference(batched, single), "") << "round " << round;
+    }
+}
