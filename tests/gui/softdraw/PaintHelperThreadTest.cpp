@@ -1,0 +1,67 @@
+// The drawer's second thread: every piece of a shared batch runs exactly once, a failure on either
+// thread reaches the caller, and callers that meet at the helper both finish their work.
+
+#include "gui/softdraw/drawer/PaintHelperThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using softdraw::YPaintHelperThread;
+using softdraw::YWorkShare;
+
+// Runs a share of `count` pieces through the helper (or alone without one); the runs per piece.
+std::vector<int> RunShared(int64_t count) {
+    std::vector<std::atomic<int>> runs(static_cast<size_t>(count));
+    YWorkShare share(count);
+    const auto part = [&] {
+        for (int64_t index = 0; share.Next(index);) runs[static_cast<size_t>(index)].fetch_add(1);
+    };
+    if (YPaintHelperThread* helper = YPaintHelperThread::Get())
+        helper->Run(part);
+    else
+        part();
+    std::vector<int> result;
+    for (const auto& run : runs) result.push_back(run.load());
+    return result;
+}
+
+TEST(PaintHelperThread, EveryPieceOfABatchRunsExactlyOnce) {
+    for (int64_t count : {0, 1, 2, 7, 1000})
+        for (int round = 0; round < 20; ++round) EXPECT_EQ(RunShared(count), std::vector<int>(count, 1)) << count;
+}
+
+TEST(PaintHelperThread, AFailureOnEitherThreadReachesTheCallerAndTheHelperStaysUsable) {
+    YPaintHelperThread* helper = YPaintHelperThread::Get();
+    if (!helper) GTEST_SKIP() << "one processor: the drawer paints alone";
+    for (int round = 0; round < 20; ++round) {
+        YWorkShare share(64);
+        EXPECT_THROW(helper->Run([&] {
+            for (int64_t index = 0; share.Next(index);)
+                if (index == 40) throw std::runtime_error("piece failed");
+        }),
+                     std::runtime_error);
+    }
+    EXPECT_EQ(RunShared(100), std::vector<int>(100, 1));
+}
+
+TEST(PaintHelperThread, CallersMeetingAtTheHelperBothFinishTheirWork) {
+    std::vector<std::vector<int>> results(4);
+    std::vector<std::thread> callers;
+    for (auto& result : results)
+        callers.emplace_back([&result] {
+            for (int round = 0; round < 50; ++round) {
+                result = RunShared(257);
+                if (result != std::vector<int>(257, 1)) return;
+            }
+        });
+    for (auto& caller : callers) caller.join();
+    for (const auto& result : results) EXPECT_EQ(result, std::vector<int>(257, 1));
+}
+
+} // namespace
