@@ -647,6 +647,9 @@ private:
     YPoint m_screenPosition;
     YSize m_minimalSize;
     bool m_minimalValid = false;
+    // On a window: no control of it has measured itself since the window dropped every minimal
+    // size, so dropping them again has nothing to do.
+    bool m_minimalsDropped = false;
     int32_t m_adaptedWidth = 0;
     YString m_caption;
     YSharedText m_captionText;

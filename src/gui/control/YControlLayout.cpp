@@ -18,8 +18,13 @@ void YControl::DeleteLayouts() {
 }
 
 void YControl::InvalidateMinimalSizes() {
+    // A window being built asks for this with every caption and every control shown, each time
+    // over all the controls it has so far.
+    const bool window = m_window == this;
+    if (window && m_minimalsDropped) return;
     m_minimalValid = false;
     for (YControl* child : m_children) child->InvalidateMinimalSizes();
+    if (window) m_minimalsDropped = true;
 }
 
 YSize YControl::GetMinimalSize() {
@@ -71,6 +76,7 @@ YSize YControl::GetMinimalSize() {
                 collapsedSize.height > 0 ? collapsedSize.height : frameHeight};
     m_minimalSize = need;
     m_minimalValid = true;
+    if (m_window) m_window->m_minimalsDropped = false;
     return need;
 }
 
