@@ -617,6 +617,8 @@ private:
     void FitSystemWindowToSize();
     // The height the control takes when its height does not stretch, at the width it was given.
     int32_t UnstretchedHeight(int32_t minimalHeight, int32_t width);
+    // Has the style prepare the control before its minimal size is measured.
+    void PrepareToMeasure();
     int32_t AdaptedPlasticHeight(int32_t minimalWidth);
     // Whether a visible adapting text of the subtree was given another width than it was measured at.
     bool AdaptedWidthChanged() const;
@@ -685,6 +687,9 @@ private:
     bool m_maximizeOnShow = false;
     int32_t m_layoutHolds = 0;
     bool m_relayoutHeld = false;
+    // On a window: how many of its controls are being prepared for the measure of their minimal
+    // size.
+    int32_t m_preparingToMeasure = 0;
     int32_t m_modalResult = 0;
 
     // --- Window painters: the window's paint back end and each control's own dirty rectangle ---
