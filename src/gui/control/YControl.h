@@ -617,6 +617,8 @@ private:
     void FitSystemWindowToSize();
     // The height the control takes when its height does not stretch, at the width it was given.
     int32_t UnstretchedHeight(int32_t minimalHeight, int32_t width);
+    // Has the style prepare the control before its minimal size is measured.
+    void PrepareToMeasure();
     int32_t AdaptedPlasticHeight(int32_t minimalWidth);
     // Whether a visible adapting text of the subtree was given another width than it was measured at.
     bool AdaptedWidthChanged() const;
@@ -647,6 +649,9 @@ private:
     YPoint m_screenPosition;
     YSize m_minimalSize;
     bool m_minimalValid = false;
+    // On a window: no control of it has measured itself since the window dropped every minimal
+    // size, so dropping them again has nothing to do.
+    bool m_minimalsDropped = false;
     int32_t m_adaptedWidth = 0;
     YString m_caption;
     YSharedText m_captionText;
@@ -682,6 +687,9 @@ private:
     bool m_maximizeOnShow = false;
     int32_t m_layoutHolds = 0;
     bool m_relayoutHeld = false;
+    // On a window: how many of its controls are being prepared for the measure of their minimal
+    // size.
+    int32_t m_preparingToMeasure = 0;
     int32_t m_modalResult = 0;
 
     // --- Window painters: the window's paint back end and each control's own dirty rectangle ---

@@ -18,13 +18,18 @@ void YControl::DeleteLayouts() {
 }
 
 void YControl::InvalidateMinimalSizes() {
+    // A window being built asks for this with every caption and every control shown, each time
+    // over all the controls it has so far.
+    const bool window = m_window == this;
+    if (window && m_minimalsDropped) return;
     m_minimalValid = false;
     for (YControl* child : m_children) child->InvalidateMinimalSizes();
+    if (window) m_minimalsDropped = true;
 }
 
 YSize YControl::GetMinimalSize() {
     if (m_minimalValid) return m_minimalSize;
-    GetStyle().PrepareControl(*this);
+    PrepareToMeasure();
     YSize need = minClientSize;
     if (autoDetectMinimalSize) {
         int32_t contentWidth = 0;
@@ -71,7 +76,23 @@ YSize YControl::GetMinimalSize() {
                 collapsedSize.height > 0 ? collapsedSize.height : frameHeight};
     m_minimalSize = need;
     m_minimalValid = true;
+    if (m_window) m_window->m_minimalsDropped = false;
     return need;
+}
+
+void YControl::PrepareToMeasure() {
+    // What the style makes for the control now (its caption bar's buttons) is measured with it
+    // right after; the controls measured before do not depend on it.
+    struct Preparing {
+        YControl* window;
+        explicit Preparing(YControl* w) : window(w) {
+            if (window) ++window->m_preparingToMeasure;
+        }
+        ~Preparing() {
+            if (window) --window->m_preparingToMeasure;
+        }
+    } preparing{m_window};
+    GetStyle().PrepareControl(*this);
 }
 
 // The height of the text at the width the last layout gave the control, or at its minimal width
@@ -212,6 +233,10 @@ void YControl::FitSystemWindowToSize() {
 void YControl::Relayout() {
     YControl* window = m_window;
     if (!window) return;
+    // A window that is not laid out (before its first layout, or while it is measured again) is
+    // measured whole; a request from a control being prepared for its measure is met by that
+    // measure.
+    if (!window->m_laidOut && window->m_preparingToMeasure > 0) return;
     if (window->m_layoutHolds > 0) {
         window->m_relayoutHeld = true;
         return;

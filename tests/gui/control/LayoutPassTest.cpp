@@ -100,6 +100,17 @@ TEST_F(LayoutPass, RecomputingTheMinimalSizeGrowsTheWindowOnlyWhenAsked) {
     EXPECT_EQ(window->GetSize(), (YSize{50, 40})) << "a window never shrinks to its minimum";
 }
 
+TEST_F(LayoutPass, DroppingTheMinimalSizesAgainReachesEveryControlMeasuredSince) {
+    // Dropped twice over with nothing measured between, the sizes are dropped once; a control
+    // measured on its own since then is dropped again.
+    window->InvalidateMinimalSizes();
+    window->InvalidateMinimalSizes();
+    EXPECT_EQ(panel->GetMinimalSize(), (YSize{20, 10}));
+    panel->minClientSize = {35, 25};
+    window->InvalidateMinimalSizes();
+    EXPECT_EQ(panel->GetMinimalSize(), (YSize{35, 25}));
+}
+
 TEST(StyleVariant, ANewVariantRepaintsTheControl) {
     RepaintCounter control(nullptr, YString("c"));
     control.SetStyleVariant(4);

@@ -173,6 +173,25 @@ YGridLayout::YGridLayout(YControl* control, int32_t columns, int32_t spacing)
     : YLayout(control), m_columns(std::max(columns, 1)), m_spacing(spacing) {}
 
 std::vector<YGridLayout::Cell> YGridLayout::Cells(int32_t& rowCount) const {
+    const bool spans = std::any_of(m_children.begin(), m_children.end(),
+                                   [](const YControl* child) { return child && (child->hSpan > 1 || child->vSpan > 1); });
+    return spans ? SpannedCells(rowCount) : SingleCells(rowCount);
+}
+
+std::vector<YGridLayout::Cell> YGridLayout::SingleCells(int32_t& rowCount) const {
+    // Without spans every child (an empty cell too) takes the next cell in reading order.
+    std::vector<Cell> cells;
+    cells.reserve(m_children.size());
+    const auto count = static_cast<int32_t>(m_children.size());
+    rowCount = (count + m_columns - 1) / m_columns;
+    for (int32_t i = 0; i < count; ++i) {
+        YControl* child = m_children[static_cast<size_t>(i)];
+        if (child && child->IsVisible()) cells.push_back({child, i % m_columns, i / m_columns, 1, 1});
+    }
+    return cells;
+}
+
+std::vector<YGridLayout::Cell> YGridLayout::SpannedCells(int32_t& rowCount) const {
     std::vector<Cell> cells;
     std::vector<std::vector<bool>> taken;
     auto isTaken = [&](int32_t row, int32_t column) {
@@ -212,8 +231,13 @@ void YGridLayout::Measure(std::vector<int32_t>& widths, std::vector<int32_t>& he
     heights.assign(rowCount, 0);
     weightX.assign(m_columns, 0);
     weightY.assign(rowCount, 0);
+    std::vector<YSize> needs;
+    needs.reserve(cells.size());
+    bool spans = false;
     for (const Cell& cell : cells) {
         const YSize need = CellMinimum(cell.control);
+        needs.push_back(need);
+        spans = spans || cell.columns > 1 || cell.rows > 1;
         if (cell.columns == 1) {
             widths[cell.column] = std::max(widths[cell.column], need.width);
             weightX[cell.column] = std::max(weightX[cell.column], cell.control->layoutRatioX);
@@ -223,9 +247,12 @@ void YGridLayout::Measure(std::vector<int32_t>& widths, std::vector<int32_t>& he
             weightY[cell.row] = std::max(weightY[cell.row], cell.control->GetStretchRatioY());
         }
     }
-    // A spanning cell that needs more than its columns (rows) give widens the last of them.
-    for (const Cell& cell : cells) {
-        const YSize need = CellMinimum(cell.control);
+    // A spanning cell that needs more than its columns (rows) give widens the last of them; a
+    // cell of one column and row has its room already.
+    if (!spans) return;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const Cell& cell = cells[i];
+        const YSize need = needs[i];
         int32_t width = m_spacing * (cell.columns - 1);
         for (int32_t c = cell.column; c < cell.column + cell.columns; ++c) width += widths[c];
         if (width < need.width) widths[cell.column + cell.columns - 1] += need.width - width;

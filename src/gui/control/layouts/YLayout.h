@@ -90,6 +90,8 @@ private:
         int32_t column, row, columns, rows;
     };
     std::vector<Cell> Cells(int32_t& rowCount) const;
+    std::vector<Cell> SingleCells(int32_t& rowCount) const;
+    std::vector<Cell> SpannedCells(int32_t& rowCount) const;
     void Measure(std::vector<int32_t>& widths, std::vector<int32_t>& heights, std::vector<int32_t>& weightX,
                  std::vector<int32_t>& weightY) const;
 
