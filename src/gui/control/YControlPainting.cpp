@@ -19,6 +19,7 @@
 #include "gui/window/YWindows.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -520,15 +521,113 @@ void YControl::PrefetchForPaint() const {
 
 void YControl::PerformPaintDispatch(YControl* window) { PerformPaintDispatch(window, nullptr); }
 
+namespace {
+// The first and last rows (window coordinates) of the controls that make up a window's layout, in
+// view, each list sorted. A band border that crosses one of them costs a second paint of it and of
+// everything of it on both sides.
+struct LayoutRows {
+    std::vector<int32_t> tops;
+    std::vector<int32_t> bottoms;
+
+    // How many of the controls a border below the row crosses: those begun by it, less those ended
+    // by it.
+    int32_t Crossings(int32_t row) const {
+        const auto begun = std::upper_bound(tops.begin(), tops.end(), row) - tops.begin();
+        const auto ended = std::upper_bound(bottoms.begin(), bottoms.end(), row) - bottoms.begin();
+        return static_cast<int32_t>(begun - ended);
+    }
+};
+
+// The window's shown children, or, while the window or that one child holds a single shown child,
+// the children of that child.
+LayoutRows LayoutRowsOf(const YControl& window, YPoint origin, const YRect& visible) {
+    const YControl* parent = &window;
+    YPoint at = origin;
+    YRect inView = visible;
+    LayoutRows layout;
+    for (int32_t depth = 0; depth < 4; ++depth) {
+        layout.tops.clear();
+        layout.bottoms.clear();
+        const YControl* single = nullptr;
+        YPoint singleAt;
+        YRect singleInView;
+        for (const YControl* child : parent->GetChildren()) {
+            if (!child->IsVisible() || child->IsTopLevel()) continue;
+            const YPoint offset = child->GetOffsetInParent();
+            const YPoint childAt{at.x + offset.x, at.y + offset.y};
+            YRect rect = child->GetClientRect();
+            rect.Offset(childAt.x, childAt.y);
+            rect = Intersect(rect, inView);
+            if (rect.IsEmpty()) continue;
+            layout.tops.push_back(rect.top);
+            layout.bottoms.push_back(rect.bottom);
+            single = child;
+            singleAt = childAt;
+            singleInView = rect;
+        }
+        if (layout.tops.size() != 1) break;
+        parent = single;
+        at = singleAt;
+        inView = singleInView;
+    }
+    std::sort(layout.tops.begin(), layout.tops.end());
+    std::sort(layout.bottoms.begin(), layout.bottoms.end());
+    return layout;
+}
+
+// Of the rows from low to high, the one below which a band border crosses the fewest of the
+// layout's controls, the nearest to `meant` among those.
+int32_t BandBottomWithin(const LayoutRows& layout, int32_t meant, int32_t low, int32_t high) {
+    int32_t best = meant;
+    int32_t bestCrossings = layout.Crossings(meant);
+    const auto consider = [&](int32_t row) {
+        const int32_t crossings = layout.Crossings(row);
+        const int64_t distance = std::abs(int64_t{row} - meant);
+        if (crossings < bestCrossings ||
+            (crossings == bestCrossings && distance < std::abs(int64_t{best} - meant))) {
+            best = row;
+            bestCrossings = crossings;
+        }
+    };
+    // Borders just above a control's first row and just below its last, within reach.
+    for (auto it = std::lower_bound(layout.tops.begin(), layout.tops.end(), low + 1);
+         it != layout.tops.end() && *it <= high + 1; ++it)
+        consider(*it - 1);
+    for (auto it = std::lower_bound(layout.bottoms.begin(), layout.bottoms.end(), low);
+         it != layout.bottoms.end() && *it <= high; ++it)
+        consider(*it);
+    return best;
+}
+
+// The last row of a band that starts at `top` and is meant to take `rows` rows: of the rows from
+// half a band to one and a half bands below the top, the one whose border crosses the fewest of the
+// layout's controls. The display copies the last band while nothing else paints, so that less than
+// two bands before the end the rest goes in two bands of about half of it each.
+int32_t BandBottom(const LayoutRows& layout, int32_t top, int32_t rows, int32_t last) {
+    const int32_t meant = std::min(top + rows - 1, last);
+    if (meant >= last || layout.tops.empty()) return meant;
+    const int64_t rest = int64_t{last} - top + 1;
+    if (rest < 2 * int64_t{rows}) {
+        const auto at = [top, rest](int64_t part, int64_t of) {
+            return top + static_cast<int32_t>(std::max<int64_t>(rest * part / of, 1)) - 1;
+        };
+        return BandBottomWithin(layout, at(1, 2), at(1, 4), at(3, 4));
+    }
+    return BandBottomWithin(layout, meant, top + std::max(rows / 2, 1) - 1,
+                            std::min(top + rows + rows / 2 - 1, last - 1));
+}
+} // namespace
+
 void YControl::DispatchInBands(YWindowPainter& painter, const YRect& whole, const YPaintBands& bands) {
     PaintBand band;
     band.window = m_window ? m_window : this;
     const YPoint origin = GetPositionInWindow();
     const YRect visible = VisibleBounds(*this);
+    const LayoutRows layout = LayoutRowsOf(*this, origin, visible);
     for (int32_t top = bands.top; top <= bands.bottom;) {
         // What is left goes in one band once a control has asked for it, also during this pass.
         const bool rest = band.window->m_paintsInOneBand;
-        const int32_t bottom = rest ? bands.bottom : std::min(top + bands.rows - 1, bands.bottom);
+        const int32_t bottom = rest ? bands.bottom : BandBottom(layout, top, bands.rows, bands.bottom);
         band.rows = {-kFarRow, top == bands.top ? -kFarRow : top, kFarRow, bottom == bands.bottom ? kFarRow : bottom};
         DispatchToPainter(painter, whole, origin, visible, &band);
         band.first = false;

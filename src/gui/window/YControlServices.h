@@ -14,8 +14,10 @@ class YStyleBase;
 class YSharedStyle;
 
 // A window painted in horizontal bands: the rows top to bottom (window coordinates, inclusive) in
-// bands of `rows` rows, the first band also taking every row above them and the last every row
-// below. `painted` is told each band's part of top to bottom once the band is painted.
+// bands of about `rows` rows (half to one and a half times as many, where a border there crosses
+// fewer of the controls that make up the window's layout), the first band also taking every row
+// above them and the last every row below. `painted` is told each band's part of top to bottom
+// once the band is painted.
 struct YPaintBands {
     int32_t top = 0;
     int32_t bottom = -1;

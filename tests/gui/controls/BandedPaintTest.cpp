@@ -121,6 +121,27 @@ TEST_P(BandedPaintTest, BandsPaintTheWindowPixelForPixelAsOneGoAndReportTheirRow
     }
 }
 
+TEST_P(BandedPaintTest, BandBordersFallBetweenTheWindowsChildrenWhereABandsReachAllowsIt) {
+    // The side buttons are 45 rows high, 57 rows apart: from 100 rows on, every band's reach (half a
+    // band to one and a half, or a quarter to three quarters of the rest near the end) holds rows
+    // between two of them.
+    if (GetParam() < 100) GTEST_SKIP();
+    std::vector<std::pair<int32_t, int32_t>> reported;
+    YPaintBands bands{3, 698, GetParam(), [&](int32_t top, int32_t bottom) { reported.emplace_back(top, bottom); }};
+    Paint(true, &bands);
+    ASSERT_GT(reported.size(), 1u);
+    for (size_t i = 0; i + 1 < reported.size(); ++i) {
+        const int32_t border = reported[i].second;
+        EXPECT_GE(border - reported[i].first + 1, GetParam() / 4);
+        EXPECT_LE(border - reported[i].first + 1, GetParam() + GetParam() / 2);
+        for (const YControl* child : window->GetChildren()) {
+            if (!dynamic_cast<const YButton*>(child)) continue;
+            const int32_t top = child->GetPositionInWindow().y;
+            EXPECT_FALSE(top <= border && border < top + child->GetSize().height - 1) << "border below " << border;
+        }
+    }
+}
+
 // A control whose paint walks much data on every call asks its window for one band.
 class PaintedOncePerPass : public YControl {
 public:
@@ -144,7 +165,11 @@ TEST_P(BandedPaintTest, AControlAskingForOneBandIsPaintedOncePerPassFromThenOn) 
     EXPECT_LE(once->paints, 2);
     ASSERT_FALSE(reported.empty());
     EXPECT_EQ(reported.back().second, 698);
-    EXPECT_LE(reported.back().first, once->GetPositionInWindow().y + GetParam());
+    const int32_t top = once->GetPositionInWindow().y;
+    const auto meets = std::find_if(reported.begin(), reported.end(),
+                                    [top](const auto& band) { return band.first <= top && top <= band.second; });
+    ASSERT_NE(meets, reported.end());
+    EXPECT_LE(reported.end() - meets, 2);
     // Later passes paint in one band, pixel for pixel as in one go.
     once->paints = 0;
     reported.clear();
