@@ -188,7 +188,7 @@ void WindowRun::SetUp() {
     style = controlstest::MakeShippedStyle("Charcoal", 1);
     SetDefaultStyle(style.get());
 
-    nginx = std::make_unique<kwtest::NginxServer>();
+    nginx = std::make_unique<kwtest::NginxServer>(serverOptions);
     serverUrl = nginx->Url("");
     kwtest::DemoOptions options;
     options.root = nginx->Root();

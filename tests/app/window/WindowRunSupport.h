@@ -149,6 +149,8 @@ protected:
     const std::vector<std::string>& MessagesAnswered() const { return m_messages; }
 
     kwtest::XvfbServer xvfb;
+    // What SetUp starts nginx with; a fixture of its own sets it in its constructor.
+    kwtest::NginxServer::Options serverOptions;
     std::unique_ptr<kwtest::NginxServer> nginx;
     std::shared_ptr<platform::x11::X11Driver> driver;
     std::unique_ptr<YWindows> windows;

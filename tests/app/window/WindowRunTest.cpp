@@ -50,9 +50,16 @@ TEST_F(WindowRun, SelectTwoInstallThenRemoveOne) {
         << plugins;
 }
 
+// The data packages come slowly, so that the request's jobs outlast many of the window's ticks:
+// the bar shows the state at the latest tick, and a job done between two ticks leaves it greyed.
+class WindowRunSlowData : public WindowRun {
+protected:
+    WindowRunSlowData() { serverOptions.serverConfig = "    location ~ /data/ { limit_rate 8k; }\n"; }
+};
+
 // The status panel's bar is live while the request's jobs run and greyed again once the worker is
 // idle.
-TEST_F(WindowRun, TheProgressBarIsEnabledWhileJobsRun) {
+TEST_F(WindowRunSlowData, TheProgressBarIsEnabledWhileJobsRun) {
     YMainWindow& window = Open();
     YControl* bar = window.GetActionBar()->GetProgressBar();
     EXPECT_FALSE(bar->IsEnabled());
