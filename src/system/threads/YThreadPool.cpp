@@ -66,7 +66,19 @@ int32_t YTask::Execute(YThreadPool& pool, YWorkerThread& worker) {
 }
 
 int32_t YTask::Finish(YThreadPool& pool, YWorkerThread& worker) {
-    YLockGuard guard(&pool.m_queueLock);
+    int32_t wakeUps = 0;
+    int32_t state;
+    {
+        YLockGuard guard(&pool.m_queueLock);
+        state = FinishLocked(pool, worker, wakeUps);
+    }
+    // Released after the lock, so that a woken worker does not come to a lock still held; the
+    // task may belong to its creator again by now and is not touched.
+    for (; wakeUps > 0; --wakeUps) pool.m_wakeUp.Release();
+    return state;
+}
+
+int32_t YTask::FinishLocked(YThreadPool& pool, YWorkerThread& worker, int32_t& wakeUps) {
     IdleOnExit idle(m_state);
     worker.m_current.store(nullptr, std::memory_order_release);
     YTask* next = m_followUp.exchange(nullptr, std::memory_order_acq_rel);
@@ -83,8 +95,9 @@ int32_t YTask::Finish(YThreadPool& pool, YWorkerThread& worker) {
     bool takeNext = false;
     if (next) {
         try {
-            const bool mine = !worker.IsStopRequested();
-            takeNext = pool.Place(next, kFollowUpList, true, !mine) == YTaskQueue::Placement::kAppended && mine;
+            const bool appended = pool.Place(next, kFollowUpList, true) == YTaskQueue::Placement::kAppended;
+            takeNext = appended && !worker.IsStopRequested();
+            if (appended && !takeNext) ++wakeUps;
         } catch (const YException& e) {
             AppendError(e.GetMessage());
         }
@@ -95,6 +108,7 @@ int32_t YTask::Finish(YThreadPool& pool, YWorkerThread& worker) {
         // it idle in between.
         m_skip = 0;
         pool.Append(this, requeueList);
+        ++wakeUps;
         idle.Keep();
     } else {
         state = idle.Leave();
@@ -123,10 +137,13 @@ void YTask::WaitUntilIdle(bool spin) const {
 YTaskQueue::~YTaskQueue() { UnlinkAll(); }
 
 bool YTaskQueue::AddTask(YTask* task, int32_t index, bool requeue) {
-    return Place(task, index, requeue, true) != Placement::kLeft;
+    const Placement placement = Place(task, index, requeue);
+    // The wake-up goes after the lock, as the end of a task releases its own.
+    if (placement == Placement::kAppended) m_wakeUp.Release();
+    return placement != Placement::kLeft;
 }
 
-YTaskQueue::Placement YTaskQueue::Place(YTask* task, int32_t index, bool requeue, bool wake) {
+YTaskQueue::Placement YTaskQueue::Place(YTask* task, int32_t index, bool requeue) {
     if (index < 0 || index >= kListCount) throw YException("Index out of range.", 0);
     YLockGuard guard(&m_queueLock);
     const int32_t state = task->GetState();
@@ -139,16 +156,13 @@ YTaskQueue::Placement YTaskQueue::Place(YTask* task, int32_t index, bool requeue
     }
     task->m_skip = 0;
     task->m_state = YTask::kQueued;
-    Append(task, index, wake);
+    Append(task, index);
     return Placement::kAppended;
 }
 
-void YTaskQueue::Append(YTask* task, int32_t index, bool wake) {
+void YTaskQueue::Append(YTask* task, int32_t index) {
     task->m_state = YTask::kQueued;
     m_lists[index].Append(task);
-    // One wake-up per queued task, unless the caller takes it itself; releasing under the lock
-    // does no harm and keeps the count exact.
-    if (wake) m_wakeUp.Release();
 }
 
 YTask* YTaskQueue::TakeTask(YWorkerThread& worker) {

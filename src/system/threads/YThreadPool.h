@@ -58,8 +58,10 @@ public:
 private:
     friend class YTaskQueue;
 
-    // The end of Execute, under the queue lock.
+    // The end of Execute: its work under the queue lock, then the wake-ups that it owes.
     int32_t Finish(YThreadPool& pool, YWorkerThread& worker);
+    // Counts in wakeUps the tasks it queued that no worker takes by itself.
+    int32_t FinishLocked(YThreadPool& pool, YWorkerThread& worker, int32_t& wakeUps);
     void AppendError(const YString& message);
 
     YIntrusiveListNode<YTask> m_link;
@@ -112,12 +114,12 @@ private:
     using List = YIntrusiveList<YTask, &YTask::m_link>;
 
     enum class Placement { kLeft, kAppended, kRequeued };
-    // AddTask's work; without wake, an appended task releases no wake-up and the caller owes
-    // itself one take.
-    Placement Place(YTask* task, int32_t index, bool requeue, bool wake);
+    // AddTask's work under the queue lock; an appended task is owed one wake-up (or one take by
+    // the caller), which the caller gives once the lock is released.
+    Placement Place(YTask* task, int32_t index, bool requeue);
     // TakeTask's work, under the queue lock.
     YTask* TakeLocked(YWorkerThread& worker);
-    void Append(YTask* task, int32_t index, bool wake = true);
+    void Append(YTask* task, int32_t index);
 
     List m_lists[kListCount];
 };
