@@ -62,18 +62,38 @@ namespace {
 
 // The same for eight and sixteen lanes: one load per lane and a few shuffles, where a hardware gather
 // fetches each entry on its own and is the slower way on many processors.
-inline void PairsOf8(const float* base, const int32_t* k, __m256& first, __m256& second) {
-    const __m256 low =
-        _mm256_set_m128(LoadPair2(base + k[4], base + k[5]), LoadPair2(base + k[0], base + k[1]));
+//
+// The indexes leave the vector as four 64-bit words of two indexes each (never negative: they are
+// masked into the table), where eight 32-bit extractions would queue on the few transfers from
+// vector to general registers.
+struct IndexWords8 {
+    uint64_t w[4];
+    explicit IndexWords8(__m256i index) {
+        const __m128i low = _mm256_castsi256_si128(index);
+        const __m128i high = _mm256_extracti128_si256(index, 1);
+        w[0] = static_cast<uint64_t>(_mm_cvtsi128_si64(low));
+        w[1] = static_cast<uint64_t>(_mm_extract_epi64(low, 1));
+        w[2] = static_cast<uint64_t>(_mm_cvtsi128_si64(high));
+        w[3] = static_cast<uint64_t>(_mm_extract_epi64(high, 1));
+    }
+    // The address of the entry of lane j.
+    const float* At(const float* base, int j) const {
+        const uint64_t word = w[j >> 1];
+        return base + ((j & 1) != 0 ? word >> 32 : word & 0xFFFFFFFFu);
+    }
+};
+
+inline void PairsOf8(const float* base, const IndexWords8& k, __m256& first, __m256& second) {
+    const __m256 low = _mm256_set_m128(LoadPair2(k.At(base, 4), k.At(base, 5)), LoadPair2(k.At(base, 0), k.At(base, 1)));
     const __m256 high =
-        _mm256_set_m128(LoadPair2(base + k[6], base + k[7]), LoadPair2(base + k[2], base + k[3]));
+        _mm256_set_m128(LoadPair2(k.At(base, 6), k.At(base, 7)), LoadPair2(k.At(base, 2), k.At(base, 3)));
     first = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
     second = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
 }
-inline void QuadsOf8(const float* base, const int32_t* k, __m256* y) {
+inline void QuadsOf8(const float* base, const IndexWords8& k, __m256* y) {
     __m256 r[4];
     for (int j = 0; j < 4; ++j) {
-        r[j] = _mm256_set_m128(_mm_loadu_ps(base + k[4 + j]), _mm_loadu_ps(base + k[j]));
+        r[j] = _mm256_set_m128(_mm_loadu_ps(k.At(base, 4 + j)), _mm_loadu_ps(k.At(base, j)));
     }
     const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]);
     const __m256 t1 = _mm256_unpackhi_ps(r[0], r[1]);
@@ -86,15 +106,11 @@ inline void QuadsOf8(const float* base, const int32_t* k, __m256* y) {
 }
 
 inline void GatherPairs(const float* base, I32x8 index, F32x8& first, F32x8& second) {
-    alignas(32) int32_t k[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(k), index.v);
-    PairsOf8(base, k, first.v, second.v);
+    PairsOf8(base, IndexWords8(index.v), first.v, second.v);
 }
 inline void GatherQuads(const float* base, I32x8 index, F32x8& y0, F32x8& y1, F32x8& y2, F32x8& y3) {
-    alignas(32) int32_t k[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(k), index.v);
     __m256 y[4];
-    QuadsOf8(base, k, y);
+    QuadsOf8(base, IndexWords8(index.v), y);
     y0.v = y[0];
     y1.v = y[1];
     y2.v = y[2];
@@ -105,21 +121,19 @@ inline void GatherQuads(const float* base, I32x8 index, F32x8& y0, F32x8& y1, F3
 inline __m512 Join(__m256 low, __m256 high) {
     return _mm512_insertf32x8(_mm512_castps256_ps512(low), high, 1);
 }
+inline IndexWords8 LowIndexes(__m512i index) { return IndexWords8(_mm512_castsi512_si256(index)); }
+inline IndexWords8 HighIndexes(__m512i index) { return IndexWords8(_mm512_extracti64x4_epi64(index, 1)); }
 inline void GatherPairs(const float* base, I32x16 index, F32x16& first, F32x16& second) {
-    alignas(64) int32_t k[16];
-    _mm512_store_si512(k, index.v);
     __m256 a0, b0, a1, b1;
-    PairsOf8(base, k, a0, b0);
-    PairsOf8(base, k + 8, a1, b1);
+    PairsOf8(base, LowIndexes(index.v), a0, b0);
+    PairsOf8(base, HighIndexes(index.v), a1, b1);
     first.v = Join(a0, a1);
     second.v = Join(b0, b1);
 }
 inline void GatherQuads(const float* base, I32x16 index, F32x16& y0, F32x16& y1, F32x16& y2, F32x16& y3) {
-    alignas(64) int32_t k[16];
-    _mm512_store_si512(k, index.v);
     __m256 low[4], high[4];
-    QuadsOf8(base, k, low);
-    QuadsOf8(base, k + 8, high);
+    QuadsOf8(base, LowIndexes(index.v), low);
+    QuadsOf8(base, HighIndexes(index.v), high);
     y0.v = Join(low[0], high[0]);
     y1.v = Join(low[1], high[1]);
     y2.v = Join(low[2], high[2]);
