@@ -1,7 +1,9 @@
 #include "platform/LargeBlocks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <sys/mman.h>
+#include <system_error>
 
 namespace platform {
 
@@ -33,6 +35,60 @@ std::shared_ptr<void> MapZeroedLargeBlock(size_t bytes) noexcept {
         munmap(block, rounded);
         return nullptr;
     }
+}
+
+void LargeBlockPopulator::Start(std::span<const LargeBlockRange> blocks) noexcept {
+    Finish();
+#ifdef MADV_POPULATE_WRITE
+    m_count = std::min(blocks.size(), std::size(m_blocks));
+    std::copy_n(blocks.begin(), m_count, m_blocks);
+    m_stop.store(false, std::memory_order_relaxed);
+    try {
+        m_thread = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        // The pages are backed on first touch instead.
+    }
+#else
+    (void)blocks;
+#endif
+}
+
+void LargeBlockPopulator::Finish() noexcept {
+    if (!m_thread.joinable()) return;
+    m_stop.store(true, std::memory_order_relaxed);
+    m_thread.join();
+}
+
+namespace {
+
+// Backs the whole pages of one step of a block; false when the system will not (not supported here,
+// or out of memory), and the owner's touches back the rest.
+bool BackStep(const LargeBlockRange& range, size_t offset, size_t step) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    constexpr uintptr_t kPage = 4096;
+    // The partial pages at the ends are backed by the owner's writes.
+    const uintptr_t first = reinterpret_cast<uintptr_t>(range.block) + offset;
+    const uintptr_t last = reinterpret_cast<uintptr_t>(range.block) + std::min(range.bytes, offset + step);
+    const uintptr_t start = (first + kPage - 1) & ~(kPage - 1);
+    const uintptr_t end = last & ~(kPage - 1);
+    return end <= start || madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE) == 0;
+#else
+    (void)range, (void)offset, (void)step;
+    return false;
+#endif
+}
+
+} // namespace
+
+void LargeBlockPopulator::Run() noexcept {
+    constexpr size_t kStep = size_t{2} << 20;
+    size_t largest = 0;
+    for (size_t i = 0; i < m_count; ++i) largest = std::max(largest, m_blocks[i].bytes);
+    for (size_t offset = 0; offset < largest; offset += kStep)
+        for (size_t i = 0; i < m_count; ++i) {
+            if (m_stop.load(std::memory_order_relaxed)) return;
+            if (offset < m_blocks[i].bytes && !BackStep(m_blocks[i], offset, kStep)) return;
+        }
 }
 
 } // namespace platform

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
+#include <span>
+#include <thread>
 
 namespace platform {
 
@@ -14,5 +17,39 @@ void AdviseLargeBlock(void* block, size_t bytes) noexcept;
 // system: the system hands it out zero-filled, so no one has to clear it again. The block is
 // unmapped when the last owner lets it go; null when the system refuses it.
 std::shared_ptr<void> MapZeroedLargeBlock(size_t bytes) noexcept;
+
+// A block whose pages a LargeBlockPopulator backs.
+struct LargeBlockRange {
+    void* block;
+    size_t bytes;
+};
+
+// Backs the pages of large blocks on a thread of its own while their owner fills them from the
+// front. The system clears every fresh page when it first backs it; done here, that clearing runs
+// beside the filling instead of inside it. The pages are backed without being written, so the owner
+// may write the blocks all the while. Only advice: a system that cannot back pages ahead of time, or
+// refuses the thread, leaves the pages to be backed on first touch. The blocks must stay allocated
+// until Finish has returned.
+class LargeBlockPopulator {
+public:
+    LargeBlockPopulator() = default;
+    LargeBlockPopulator(const LargeBlockPopulator&) = delete;
+    LargeBlockPopulator& operator=(const LargeBlockPopulator&) = delete;
+    ~LargeBlockPopulator() { Finish(); }
+
+    // Starts backing the blocks (at most eight), taken in step: the first 2 MiB of each, then the
+    // next 2 MiB of each, as a decoder fills its channels. Finishes an earlier run first.
+    void Start(std::span<const LargeBlockRange> blocks) noexcept;
+    // Stops backing pages and waits for the thread; nothing when none runs.
+    void Finish() noexcept;
+
+private:
+    void Run() noexcept;
+
+    LargeBlockRange m_blocks[8] = {};
+    size_t m_count = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 } // namespace platform

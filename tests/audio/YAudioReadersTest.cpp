@@ -117,6 +117,47 @@ TEST(WAVReader, DataClaimsBeyondTheFileLoadTheFramesPresentWithoutAllocatingForT
     EXPECT_EQ(buffer.GetLength(), 10);
 }
 
+// Channels of 2^20 samples and more have their pages backed on another thread while they are read:
+// each way of reading the data still gives every sample, also where the data ends before its claim.
+TEST(WAVReader, LongDataLoadsEverySampleInEachLayout) {
+    constexpr int32_t kFrames = (1 << 20) + 1000;
+    struct Case {
+        const char* what;
+        uint16_t tag, channels, bits;
+        int32_t present;
+    };
+    const Case cases[] = {
+        {"16-bit stereo", 1, 2, 16, kFrames},
+        {"float stereo", 3, 2, 32, kFrames},
+        {"float mono", 3, 1, 32, kFrames},
+        {"16-bit stereo cut short", 1, 2, 16, kFrames - 777},
+    };
+    auto code = [](int32_t frame, int32_t channel) {
+        return static_cast<int16_t>(static_cast<uint16_t>(frame * 7919 + channel * 3001));
+    };
+    for (const Case& c : cases) {
+        Chunk data{"data", {}, kFrames * c.channels * (c.bits / 8)};
+        data.body.reserve(static_cast<size_t>(data.lengthOverride));
+        for (int32_t f = 0; f < c.present; ++f)
+            for (int32_t ch = 0; ch < c.channels; ++ch) {
+                const float value = code(f, ch) * (1.0F / 32767.0F);
+                uint32_t bits = 0;
+                std::memcpy(&bits, &value, 4);
+                PutLE(data.body, c.bits == 16 ? static_cast<uint16_t>(code(f, ch)) : bits, c.bits / 8);
+            }
+        YSampleBuffer buffer;
+        ASSERT_EQ(LoadWAVMessage(Riff({Format(c.tag, c.channels, 44100, c.bits), data}), buffer), "")
+            << c.what;
+        ASSERT_EQ(buffer.GetLength(), c.present) << c.what;
+        ASSERT_EQ(buffer.GetChannelCount(), c.channels) << c.what;
+        int64_t wrong = 0;
+        for (int32_t ch = 0; ch < c.channels; ++ch)
+            for (int32_t f = 0; f < c.present; ++f)
+                wrong += buffer.GetChannel(ch)[f] != code(f, ch) * (1.0F / 32767.0F);
+        EXPECT_EQ(wrong, 0) << c.what;
+    }
+}
+
 TEST(WAVReader, CustomChunksAreKeptAroundTheData) {
     std::vector<uint8_t> smpl(60, 0);
     smpl[28] = 1;     // one loop

@@ -184,24 +184,38 @@ TEST_F(FLACDecoding, StreamsOutsideTheAcceptedShapesAreRefused) {
 }
 
 // A stream of more than 2^20 samples per channel stores its floats past the caches, in a loop of
-// its own: it must give the same values as the short streams do.
+// its own, while its blocks are backed on another thread: it must give the same values as the
+// short streams do, also where it holds more than it announced and its blocks move.
 TEST_F(FLACDecoding, LongStreamsLoadTheSamplesOfAnIndependentDecoder) {
     const std::string path = m_folder / "long.flac";
     int status = 0;
     RunCommand("sox -n -r 44100 -c 2 -b 16 '" + path + "' synth 25 sine 440 sine 1234 gain -0.5 2>&1",
                &status);
     ASSERT_EQ(status, 0);
-    m_buffer.LoadFLACFile(HostPath(path), 2147483647);
-    ASSERT_GT(m_buffer.GetLength(), 1 << 20);
     const std::vector<int32_t> codes = SoxCodes(path, 16);
-    ASSERT_EQ(codes.size(), static_cast<size_t>(m_buffer.GetLength()) * 2);
-    int64_t mismatches = 0;
-    for (int32_t i = 0; i < m_buffer.GetLength(); ++i)
-        for (int32_t c = 0; c < 2; ++c) {
-            const int64_t scaled = int64_t{codes[static_cast<size_t>(i) * 2 + c]} * 65536;
-            mismatches += m_buffer.GetChannel(c)[i] != static_cast<float>(scaled * (1.0 / 2147483647.0));
+    // The same stream announcing only 2^20 samples per channel: its blocks grow while it decodes.
+    std::vector<uint8_t> understated = ReadBytes(path);
+    understated[21] &= 0xF0;
+    understated[22] = 0;
+    understated[23] = 0x10;
+    understated[24] = 0;
+    understated[25] = 0;
+    for (const bool announced : {true, false}) {
+        if (announced) {
+            m_buffer.LoadFLACFile(HostPath(path), 2147483647);
+        } else {
+            ASSERT_EQ(Load(understated), "");
         }
-    EXPECT_EQ(mismatches, 0);
+        ASSERT_EQ(codes.size(), static_cast<size_t>(m_buffer.GetLength()) * 2) << announced;
+        ASSERT_GT(m_buffer.GetLength(), 1 << 20);
+        int64_t mismatches = 0;
+        for (int32_t i = 0; i < m_buffer.GetLength(); ++i)
+            for (int32_t c = 0; c < 2; ++c) {
+                const int64_t scaled = int64_t{codes[static_cast<size_t>(i) * 2 + c]} * 65536;
+                mismatches += m_buffer.GetChannel(c)[i] != static_cast<float>(scaled * (1.0 / 2147483647.0));
+            }
+        EXPECT_EQ(mismatches, 0) << announced;
+    }
 }
 
 TEST_F(FLACDecoding, DecodingStopsAtTheExpansionLimit) {

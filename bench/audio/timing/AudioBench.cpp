@@ -7,13 +7,16 @@
 // processes through audio_tool; resampling ten
 // minutes of stereo from 44.1 to 48 kHz with the windowed-sinc interpolator beside libsoxr at its high
 // quality, with the stop-band rejection each reaches. Ratios are the anchor's time over ours (at
-// least 1: ours is as fast or faster), the median of the pairs with their spread. The test files are
-// made once in $TMPDIR/kw-audio-bench (KW_AUDIO_BENCH_DIR) with sox, flac and lame.
+// least 1: ours is as fast or faster), the median of the pairs with their spread. Beside the FLAC
+// rows, the checks that ours makes and the anchors do not: libFLAC alone decoding the file with and
+// without its MD5 check, and flac -8 -V verifying what it writes. The test files are made once in
+// $TMPDIR/kw-audio-bench (KW_AUDIO_BENCH_DIR) with sox, flac and lame.
 
 #include "support/BenchSupport.h"
 
 #include "audio/buffer/YSampleBuffer.h"
 
+#include <FLAC/stream_decoder.h>
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <soxr.h>
@@ -168,6 +171,13 @@ double Seconds(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double MedianSeconds(const std::function<void()>& work, int runs) {
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) times.push_back(Seconds(work));
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 struct PairResult {
     double ours = 0, anchor = 0, ratio = 0, low = 0, high = 0;
 };
@@ -229,7 +239,32 @@ void ReaderPair(benchmark::State& state, const std::string& path) {
 
 void BM_ReadWAV(benchmark::State& state) { ReaderPair(state, WavFile()); }
 void BM_ReadAIFF(benchmark::State& state) { ReaderPair(state, AiffFile()); }
-void BM_ReadFLAC(benchmark::State& state) { ReaderPair(state, FlacFile()); }
+
+FLAC__StreamDecoderWriteStatus DropFrame(const FLAC__StreamDecoder*, const FLAC__Frame*,
+                                         const FLAC__int32* const[], void*) {
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+void IgnoreMetadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata*, void*) {}
+void IgnoreError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {}
+
+// libFLAC alone decoding the file and dropping the frames: the least that any reader through it can
+// take, with the stream's MD5 check (ours checks it, libsndfile does not) or without.
+void DecodeWithLibFLAC(const std::string& path, bool md5) {
+    FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+    FLAC__stream_decoder_set_md5_checking(decoder, md5);
+    if (FLAC__stream_decoder_init_file(decoder, path.c_str(), DropFrame, IgnoreMetadata, IgnoreError,
+                                       nullptr) == FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        FLAC__stream_decoder_process_until_end_of_stream(decoder);
+    FLAC__stream_decoder_finish(decoder);
+    FLAC__stream_decoder_delete(decoder);
+}
+
+void BM_ReadFLAC(benchmark::State& state) {
+    const std::string path = FlacFile();
+    ReaderPair(state, path);
+    state.counters["libflac_md5_s"] = MedianSeconds([&] { DecodeWithLibFLAC(path, true); }, 3);
+    state.counters["libflac_s"] = MedianSeconds([&] { DecodeWithLibFLAC(path, false); }, 3);
+}
 
 void BM_DecodeMP3(benchmark::State& state) { ReaderPair(state, Mp3File()); }
 
@@ -256,6 +291,9 @@ void BM_WriteFLAC(benchmark::State& state) {
     for (auto _ : state)
         Report(state, TimePairs([&] { Run("'" + tool + "' flac '" + input + "' '" + ours + "'"); },
                                 [&] { Run("flac -s -f -8 -o '" + theirs + "' '" + input + "'"); }));
+    // flac verifying its output as ours does.
+    state.counters["flac_verify_s"] =
+        MedianSeconds([&] { Run("flac -s -f -8 -V -o '" + theirs + "' '" + input + "'"); }, 3);
     state.counters["ours_MiB"] = static_cast<double>(std::filesystem::file_size(ours)) / (1 << 20);
     state.counters["flac_MiB"] = static_cast<double>(std::filesystem::file_size(theirs)) / (1 << 20);
 }
@@ -379,6 +417,15 @@ const bool kSummary = bench::AddSummary([](const bench::Runs& runs) {
         if (goal.goal > 0) std::printf("  goal %.1f: %s", goal.goal, ratio >= goal.goal ? "met" : "MISSED");
         std::printf("\n");
     }
+    if (const auto* run = bench::FindRun(runs, "BM_ReadFLAC"))
+        std::printf(
+            "  FLAC through libFLAC alone, frames dropped: %.3f s with the MD5 check ours keeps, %.3f s "
+            "without it (libsndfile's way)\n",
+            bench::CounterOf(run, "libflac_md5_s"), bench::CounterOf(run, "libflac_s"));
+    if (const auto* run = bench::FindRun(runs, "BM_WriteFLAC"))
+        std::printf("  FLAC writer process / flac -8 -V (verifying as ours does): %.3f, flac -8 -V %.3f s\n",
+                    bench::CounterOf(run, "flac_verify_s") / bench::CounterOf(run, "ours_s"),
+                    bench::CounterOf(run, "flac_verify_s"));
     if (const auto* run = bench::FindRun(runs, "BM_ResampleTenMinutes"))
         std::printf(
             "  stop-band rejection (weakest image of 5-18 kHz tones): ours %.1f dB, soxr HQ %.1f dB\n",

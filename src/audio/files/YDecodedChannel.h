@@ -27,12 +27,16 @@ public:
     ~YDecodedChannel() { std::free(m_block); }
 
     int32_t GetLength() const { return m_length; }
+    // Whether count more samples fit without moving the block.
+    bool HasRoomFor(int32_t count) const { return int64_t{m_length} + count + 4 <= m_capacity; }
+    // The reserved block, whose pages may be backed ahead of the filling while it stays in place.
+    platform::LargeBlockRange GetReservedRange() const { return {m_block, BytesFor(m_capacity)}; }
     // Room for count samples and the three guards after them.
     void Reserve(int64_t count) {
         const int64_t needed = count + 4;
         if (needed <= m_capacity) return;
         const int64_t capacity = std::max(needed, m_capacity * 2);
-        const std::size_t bytes = static_cast<std::size_t>((capacity * 4 + 31) / 32 * 32);
+        const std::size_t bytes = BytesFor(capacity);
         auto* block = static_cast<float*>(std::aligned_alloc(32, bytes));
         if (!block) throw std::bad_alloc();
         if (m_pages == Pages::kHuge) platform::AdviseLargeBlock(block, bytes);
@@ -68,6 +72,10 @@ public:
     }
 
 private:
+    static std::size_t BytesFor(int64_t capacity) {
+        return static_cast<std::size_t>((capacity * 4 + 31) / 32 * 32);
+    }
+
     float* m_block = nullptr;
     int64_t m_capacity = 0;
     int32_t m_length = 0;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -44,6 +45,9 @@ struct YFLACDecodeContext {
     int64_t decodedByteLimit = 0;
     int64_t bytesPresent = -1;
     bool malformed = false;
+    // Backs the pages of long channels ahead of the decoding; declared last, so that it stops
+    // before the channels' blocks go.
+    platform::LargeBlockPopulator populator;
 };
 
 YFLACDecodeContext& ContextOf(void* data) { return *static_cast<YFLACDecodeContext*>(data); }
@@ -163,6 +167,8 @@ FLAC__StreamDecoderWriteStatus FLACWriteCallback(const FLAC__StreamDecoder*, con
     try {
         for (int32_t c = 0; c < context.channels; ++c) {
             YDecodedChannel& channel = *context.channelStreams[static_cast<size_t>(c)];
+            // A stream longer than it announced moves the block that is being backed.
+            if (!channel.HasRoomFor(static_cast<int32_t>(blockSize))) context.populator.Finish();
             float* out = channel.Append(static_cast<int32_t>(blockSize));
             if (context.scaleFactor == 1) {
                 ConvertUnscaled(out, buffer[c], blockSize);
@@ -180,6 +186,15 @@ FLAC__StreamDecoderWriteStatus FLACWriteCallback(const FLAC__StreamDecoder*, con
                : FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
 
+// The system clears each fresh page of a long channel as it is first touched, a tenth of the time of
+// the decoding; backing the reserved blocks on another thread takes that off the decoding.
+void StartBacking(YFLACDecodeContext& context) {
+    platform::LargeBlockRange ranges[8] = {};
+    size_t count = 0;
+    for (const auto& stream : context.channelStreams) ranges[count++] = stream->GetReservedRange();
+    context.populator.Start(std::span<const platform::LargeBlockRange>(ranges, count));
+}
+
 void FLACMetadataCallback(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* data) {
     if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO) return;
     YFLACDecodeContext& context = ContextOf(data);
@@ -195,6 +210,7 @@ void FLACMetadataCallback(const FLAC__StreamDecoder*, const FLAC__StreamMetadata
     int64_t reserve = std::min<int64_t>(info.total_samples, context.maximumSamples);
     if (context.bytesPresent >= 0) reserve = std::min(reserve, context.bytesPresent * 2);
     context.streamStores = reserve >= kStreamedSamples;
+    context.populator.Finish();
     for (auto& stream : context.channelStreams) {
         if (!stream) stream = std::make_unique<YDecodedChannel>();
         try {
@@ -204,6 +220,7 @@ void FLACMetadataCallback(const FLAC__StreamDecoder*, const FLAC__StreamMetadata
         }
     }
     context.scaleFactor = ScaleFactorOf(context.bitsPerSample);
+    if (context.streamStores) StartBacking(context);
 }
 
 void FLACErrorCallback(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {}
@@ -231,6 +248,7 @@ void YSampleBuffer::LoadFLAC(YStream& stream, int32_t maximumSamples) {
                                          &context) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
         throw YException("Error initializing FLAC decoder.", YErrorCode::General);
     const bool processed = FLAC__stream_decoder_process_until_end_of_stream(decoder.get());
+    context.populator.Finish();
 #if defined(__SSE2__)
     // Stores past the caches are ordered with later ones only by a fence.
     _mm_sfence();

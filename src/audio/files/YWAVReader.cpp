@@ -5,9 +5,11 @@
 #include "audio/files/PCMFrames.h"
 #include "core/streams/YStream.h"
 #include "kernels/arrays/ArrayKernels.h"
+#include "platform/LargeBlocks.h"
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -20,6 +22,19 @@ int64_t EvenLength(int32_t length) { return (static_cast<int64_t>(length) + 1) &
 
 // Reads of the sample data go through a block of this many bytes at most, converted piece by piece.
 constexpr int64_t kConversionPiece = 1 << 20;
+
+// Channels of at least this many samples have their pages backed on another thread while they are
+// read: the system clears each fresh page as it backs it, a large part of reading such a file.
+constexpr int32_t kBackedSamples = int32_t{1} << 20;
+
+void StartBacking(platform::LargeBlockPopulator& populator, const YSampleBuffer& buffer) {
+    if (buffer.GetLength() < kBackedSamples) return;
+    platform::LargeBlockRange ranges[8] = {};
+    const size_t count = static_cast<size_t>(std::min(buffer.GetChannelCount(), 8));
+    for (size_t c = 0; c < count; ++c)
+        ranges[c] = {buffer.GetChannel(static_cast<int32_t>(c)), static_cast<size_t>(buffer.GetLength()) * 4};
+    populator.Start(std::span<const platform::LargeBlockRange>(ranges, count));
+}
 
 } // namespace
 
@@ -131,6 +146,8 @@ void YWAVReader::ReadSamples(YSampleBuffer& buffer) {
         std::min<int64_t>(static_cast<int64_t>(frameSize) * buffer.GetLength(), m_bytesRemaining);
     // No whole frame to read: a buffer of that shape may hold no channel pointers at all.
     if (bytes < frameSize) return;
+    platform::LargeBlockPopulator populator;
+    StartBacking(populator, buffer);
     if (m_isFloat && m_bitsPerSample == 32 && buffer.GetChannelCount() == 2 && m_channels == 2) {
         ReadFloatStereo(buffer, bytes);
         return;
