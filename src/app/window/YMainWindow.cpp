@@ -121,7 +121,8 @@ private:
 
 } // namespace
 
-YMainWindow::YMainWindow(YMainWindowHost& host, YPluginCatalog& catalog, const YString& name)
+YMainWindow::YMainWindow(YMainWindowHost& host, YPluginCatalog& catalog, const YString& name,
+                         std::shared_ptr<YPluginPictureLoader> pictures)
     : YControl(WindowTag{}, nullptr, name), m_host(host), m_catalog(catalog), m_guiThread(std::this_thread::get_id()) {
     SetControlType(kWindow);
     mainWindow = true;
@@ -136,7 +137,7 @@ YMainWindow::YMainWindow(YMainWindowHost& host, YPluginCatalog& catalog, const Y
     // The window keeps its place and size; what its controls show (folders, formats, choices) the
     // program keeps in its own settings files, which no stored control state may override.
     saveSubControlState = false;
-    StartPictureLoader();
+    StartPictureLoader(std::move(pictures));
     BuildFrame();
     BuildColumn();
     BuildFilterRowStart();
