@@ -29,6 +29,7 @@
 #include "gui/dialogs/windows/docs/YDocumentationSections.h"
 #include "gui/window/YTimer.h"
 #include "delivery/YDelivery.h"
+#include "system/files/YFile.h"
 
 #include <algorithm>
 
@@ -462,15 +463,19 @@ void YMainWindow::HideHiddenCategory() {
 void YMainWindow::SetProgramCaption(const YString& picturePath, bool offline) {
     SetCaptionType(3);
     m_captionPicture.reset();
-    try {
-        auto picture = std::make_unique<YBitmap>();
-        picture->LoadFromFile(picturePath);
-        // Drawn at half its pixels, so that it stays sharp at twice the scale.
-        picture->SetSizeDivisor(2);
-        picture->Resize({kCaptionPictureSize, kCaptionPictureSize}, 1);
-        m_captionPicture = std::move(picture);
-    } catch (const YException&) {
-        // The caption goes without the picture.
+    // A data folder without the picture is the rule: the caption goes without it, and without
+    // the error a load of the missing file would raise.
+    if (YFile::IsFile(picturePath)) {
+        try {
+            auto picture = std::make_unique<YBitmap>();
+            picture->LoadFromFile(picturePath);
+            // Drawn at half its pixels, so that it stays sharp at twice the scale.
+            picture->SetSizeDivisor(2);
+            picture->Resize({kCaptionPictureSize, kCaptionPictureSize}, 1);
+            m_captionPicture = std::move(picture);
+        } catch (const YException&) {
+            // The caption goes without the picture.
+        }
     }
     YString markup("<tr height=100%><td valign=center width=24><img number=0><td valign=fill>");
     markup.Append(GetName());
