@@ -71,6 +71,11 @@ bool ProcessorsBesides(int32_t processor, cpu_set_t& allowed) {
 
 } // namespace
 
+bool MayRunBesides(int32_t processor) {
+    cpu_set_t allowed;
+    return ProcessorsBesides(processor, allowed);
+}
+
 void KeepCallingThreadOffProcessor(int32_t processor) {
     cpu_set_t allowed;
     if (ProcessorsBesides(processor, allowed)) pthread_setaffinity_np(pthread_self(), sizeof(allowed), &allowed);

@@ -13,6 +13,9 @@ void SetCallingThreadNiceValue(int32_t nice);
 
 // The processor the calling thread runs on at this moment (-1 when the system does not tell).
 int32_t CurrentProcessor();
+// Whether the calling thread may run on processors other than this one (false when the system
+// does not tell).
+bool MayRunBesides(int32_t processor);
 // Keeps the calling thread off the processor, when the threads of the process may run on others;
 // otherwise, or when the system refuses, the thread runs where it did.
 void KeepCallingThreadOffProcessor(int32_t processor);

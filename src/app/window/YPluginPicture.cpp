@@ -93,9 +93,11 @@ void YPluginPicture::PaintContent(YDrawer& drawer) {
 
 namespace {
 
-// The reader takes what the window's thread leaves: it builds the tiles while the thread reads,
-// and a processor it has to share with the thread delays its first frame. The window waits for
-// the thread only when it has nothing else to do, and then reads files itself.
+// A reader that has to share the window's processor takes what the window's thread leaves: the
+// window builds the tiles while the thread reads, and a processor shared with the thread delays
+// its first frame. The window waits for the thread only when it has nothing else to do, and then
+// reads files itself. On a processor of its own the reader keeps the usual priority: what it reads
+// and decodes is what the first frame waits for, ahead of the start-up's deferred saves there.
 constexpr int32_t kReaderNiceValue = 10;
 
 } // namespace
@@ -106,12 +108,14 @@ YPluginPictureLoader::YPluginPictureLoader(std::vector<YString> names, FileOfNam
       m_decodeAhead(decodeAhead), m_sizeDivisor(sizeDivisor < 1 ? 1 : sizeDivisor) {
     // Made off the window's processor: there it would take the window's turn for a whole time
     // slice, and the system seldom moves it to an idle one while the window keeps its own busy.
+    const int32_t windowProcessor = platform::CurrentProcessor();
+    const bool sharesWindowProcessor = !platform::MayRunBesides(windowProcessor);
     m_thread = std::make_unique<platform::OffProcessorThread>(
-        [this] {
-            platform::SetCallingThreadNiceValue(kReaderNiceValue);
+        [this, sharesWindowProcessor] {
+            if (sharesWindowProcessor) platform::SetCallingThreadNiceValue(kReaderNiceValue);
             DecodeAhead(Read());
         },
-        platform::CurrentProcessor());
+        windowProcessor);
 }
 
 YPluginPictureLoader::YPluginPictureLoader(std::vector<YString> files, size_t decodeAhead, int32_t sizeDivisor)

@@ -49,17 +49,17 @@ private:
     size_t m_slot = 0;
 };
 
-// Reads the tiles' cached pictures on a thread of its own (below the window's priority, off the
-// window's processor) while the start-up loads its lists and the window builds its tiles, in the
-// list's order, then decodes the first few of them, the ones at the
-// top of the list that the first frame shows. The window takes each file's bytes when it builds the
+// Reads the tiles' cached pictures on a thread of its own (off the window's processor, or below
+// the window's priority when it has to share it) while the start-up loads its lists and the window
+// builds its tiles, in the list's order, then decodes the first few of them, the ones at the top
+// of the list that the first frame shows. The window takes each file's bytes when it builds the
 // tile and decides as before what an unreadable file means; when the thread is behind, the window
 // reads the files still to come itself, from the list's end, until the two meet (it only waits
 // while the thread reads its first pictures, those it decodes ahead, or the file it is reading).
-// A picture's first paint takes pixels the thread has decoded and decodes itself any the thread has not begun. Each picture decoded ahead
-// gets its copy reduced to the size it is shown at (its size over the divisor, at the window's
-// usual scale), so that its first paint blends that copy instead of stretching the picture. The
-// threads never delete, fetch or write a file.
+// A picture's first paint takes pixels the thread has decoded and decodes itself any the thread
+// has not begun. Each picture decoded ahead gets its copy reduced to the size it is shown at (its
+// size over the divisor, at the window's usual scale), so that its first paint blends that copy
+// instead of stretching the picture. The threads never delete, fetch or write a file.
 class YPluginPictureLoader {
 public:
     // The file of a slot's name (an empty path is not read); called by the thread that reads the
