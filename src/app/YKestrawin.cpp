@@ -113,6 +113,10 @@ void YKestrawin::StartUp() {
         WriteLogLine(YFormatter("\nClosing Kestrawin, error code: {0}").AddInteger(m_silentExitCode).GetResult());
         return;
     }
+    // The pictures of a window's tiles are read from here on, while the lists are loaded.
+    std::shared_ptr<YPluginPictureLoader> pictures;
+    if (!IsSilent() && m_setup.withWindow)
+        pictures = YMainWindow::StartPictureReading(m_downloaderFolder, m_installerDefinition);
     LoadAddons();
     CreatePathMacros();
     PreparePackageStateFolder();
@@ -125,7 +129,7 @@ void YKestrawin::StartUp() {
     // Written before the list and the pages are built: what they fetch (the pictures) follows it.
     WriteLogLine(Cat("\nKestrawin up to date: ", YString::FromInteger(GetRunNormally() ? 1 : 0)));
     BuildPluginEntries();
-    BuildMainWindow();
+    BuildMainWindow(std::move(pictures));
     SetFormatChecks(m_checks.vst != 0, m_checks.vst3 != 0, m_checks.aax != 0);
     SetFennmoorInstruments(m_checks.fnrInstruments != 0);
     ClearPendingMarks();
@@ -272,9 +276,9 @@ void YKestrawin::BuildPluginEntries() {
     for (YPluginEntry* entry : m_pluginEntries) WritePluginState(*entry);
 }
 
-void YKestrawin::BuildMainWindow() {
+void YKestrawin::BuildMainWindow(std::shared_ptr<YPluginPictureLoader> pictures) {
     if (IsSilent() || !m_setup.withWindow) return;
-    m_mainWindow = std::make_unique<YMainWindow>(*this, m_pluginCatalog, YString("YKestrawin"));
+    m_mainWindow = std::make_unique<YMainWindow>(*this, m_pluginCatalog, YString("YKestrawin"), std::move(pictures));
     YMainWindow& window = *m_mainWindow;
     window.SetProgramCaption(CombinePaths(m_downloaderFolder, YString("ico.tga")), IsOffline());
     window.AddScaleButtons([this](double change) { UpdateScale(change); });

@@ -97,7 +97,7 @@ private:
     void DeleteLeftovers();
     void LoadPackageDatabase();
     void BuildPluginEntries();
-    void BuildMainWindow();
+    void BuildMainWindow(std::shared_ptr<YPluginPictureLoader> pictures);
     void ReleaseWindowSide();
     // The pending marks of CancelPendingRequests, dropped without the save.
     void ClearPendingMarks();

@@ -85,13 +85,15 @@ void YDelivery::StartProgram(const YString& path, const YStringArray& arguments)
 // --- Names ---
 
 bool YDelivery::IsPlainFileName(const YString& name) {
-    if (name.IsEmpty() || name.CompareNoCase(YString("..")) == 0 || name.CompareNoCase(YString(".")) == 0)
-        return false;
-    for (int32_t i = 0; i < name.GetLength(); ++i) {
-        const char16_t c = name.GetAt(i);
-        if (c == u'/' || c == u'\\' || c == u':' || c < 32) return false;
-    }
-    return true;
+    // Checked for every picture of a list at each start: read in place, without texts to compare.
+    return name.VisitText([](const auto* chars, int32_t length) {
+        if (length == 0 || (chars[0] == u'.' && (length == 1 || (length == 2 && chars[1] == u'.')))) return false;
+        for (int32_t i = 0; i < length; ++i) {
+            const char16_t c = static_cast<char16_t>(chars[i]);
+            if (c == u'/' || c == u'\\' || c == u':' || c < 32) return false;
+        }
+        return true;
+    });
 }
 
 bool YDelivery::IsConfinedRelativePath(const YString& path) {

@@ -11,7 +11,9 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/types.h>
+#include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -54,14 +56,76 @@ void SetCallingThreadNiceValue(int32_t nice) {
 
 int32_t CurrentProcessor() { return sched_getcpu(); }
 
-void KeepCallingThreadOffProcessor(int32_t processor) {
-    cpu_set_t allowed;
+namespace {
+
+// The processors the calling thread may run on, less the one to avoid; false when that leaves
+// none or the system does not tell.
+bool ProcessorsBesides(int32_t processor, cpu_set_t& allowed) {
     CPU_ZERO(&allowed);
     if (processor < 0 || processor >= CPU_SETSIZE || pthread_getaffinity_np(pthread_self(), sizeof(allowed), &allowed) != 0)
-        return;
-    if (!CPU_ISSET(processor, &allowed) || CPU_COUNT(&allowed) < 2) return;
+        return false;
+    if (!CPU_ISSET(processor, &allowed) || CPU_COUNT(&allowed) < 2) return false;
     CPU_CLR(processor, &allowed);
-    pthread_setaffinity_np(pthread_self(), sizeof(allowed), &allowed);
+    return true;
+}
+
+} // namespace
+
+bool MayRunBesides(int32_t processor) {
+    cpu_set_t allowed;
+    return ProcessorsBesides(processor, allowed);
+}
+
+void KeepCallingThreadOffProcessor(int32_t processor) {
+    cpu_set_t allowed;
+    if (ProcessorsBesides(processor, allowed)) pthread_setaffinity_np(pthread_self(), sizeof(allowed), &allowed);
+}
+
+// --- A thread made off a processor ---
+
+struct OffProcessorThread::Handle {
+    pthread_t thread{};
+};
+
+namespace {
+
+// Attributes that hold a processor set; released with the object.
+class ThreadAttributes {
+public:
+    ThreadAttributes() { m_valid = pthread_attr_init(&m_attributes) == 0; }
+    ~ThreadAttributes() {
+        if (m_valid) pthread_attr_destroy(&m_attributes);
+    }
+    ThreadAttributes(const ThreadAttributes&) = delete;
+    ThreadAttributes& operator=(const ThreadAttributes&) = delete;
+    const pthread_attr_t* WithProcessors(const cpu_set_t& processors) {
+        if (!m_valid || pthread_attr_setaffinity_np(&m_attributes, sizeof(processors), &processors) != 0) return nullptr;
+        return &m_attributes;
+    }
+
+private:
+    pthread_attr_t m_attributes{};
+    bool m_valid = false;
+};
+
+} // namespace
+
+OffProcessorThread::OffProcessorThread(std::function<void()> body, int32_t processorToAvoid)
+    : m_body(std::move(body)), m_handle(std::make_unique<Handle>()) {
+    cpu_set_t others;
+    ThreadAttributes attributes;
+    const pthread_attr_t* placed = ProcessorsBesides(processorToAvoid, others) ? attributes.WithProcessors(others) : nullptr;
+    int error = pthread_create(&m_handle->thread, placed, &OffProcessorThread::Main, this);
+    // A set the system refuses leaves the thread where the system puts it.
+    if (error != 0 && placed) error = pthread_create(&m_handle->thread, nullptr, &OffProcessorThread::Main, this);
+    if (error != 0) throw std::system_error(error, std::generic_category(), "pthread_create");
+}
+
+OffProcessorThread::~OffProcessorThread() { pthread_join(m_handle->thread, nullptr); }
+
+void* OffProcessorThread::Main(void* self) {
+    static_cast<OffProcessorThread*>(self)->m_body();
+    return nullptr;
 }
 
 std::unique_ptr<SystemThread> SystemThread::CreateSuspended(Entry entry, void* parameter) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,9 +13,31 @@ void SetCallingThreadNiceValue(int32_t nice);
 
 // The processor the calling thread runs on at this moment (-1 when the system does not tell).
 int32_t CurrentProcessor();
+// Whether the calling thread may run on processors other than this one (false when the system
+// does not tell).
+bool MayRunBesides(int32_t processor);
 // Keeps the calling thread off the processor, when the threads of the process may run on others;
 // otherwise, or when the system refuses, the thread runs where it did.
 void KeepCallingThreadOffProcessor(int32_t processor);
+
+// A thread that runs its function from its creation on and is joined when the object goes. It is
+// made off the given processor (when the process may run on others): a new thread is queued on
+// the processor of the thread that made it, where it would take that thread's turn, and a change
+// it makes itself comes only after that turn. Throws std::system_error when the system refuses
+// to create it.
+class OffProcessorThread {
+public:
+    OffProcessorThread(std::function<void()> body, int32_t processorToAvoid);
+    ~OffProcessorThread();
+    OffProcessorThread(const OffProcessorThread&) = delete;
+    OffProcessorThread& operator=(const OffProcessorThread&) = delete;
+
+private:
+    static void* Main(void* self);
+    std::function<void()> m_body;
+    struct Handle;
+    const std::unique_ptr<Handle> m_handle;
+};
 
 // One system thread that is created suspended: it waits at a start gate until Resume lets it call
 // its entry function. A thread that is never resumed leaves without calling it when the object goes.

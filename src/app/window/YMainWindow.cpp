@@ -29,6 +29,7 @@
 #include "gui/dialogs/windows/docs/YDocumentationSections.h"
 #include "gui/window/YTimer.h"
 #include "delivery/YDelivery.h"
+#include "system/files/YFile.h"
 
 #include <algorithm>
 
@@ -121,7 +122,8 @@ private:
 
 } // namespace
 
-YMainWindow::YMainWindow(YMainWindowHost& host, YPluginCatalog& catalog, const YString& name)
+YMainWindow::YMainWindow(YMainWindowHost& host, YPluginCatalog& catalog, const YString& name,
+                         std::shared_ptr<YPluginPictureLoader> pictures)
     : YControl(WindowTag{}, nullptr, name), m_host(host), m_catalog(catalog), m_guiThread(std::this_thread::get_id()) {
     SetControlType(kWindow);
     mainWindow = true;
@@ -136,7 +138,7 @@ YMainWindow::YMainWindow(YMainWindowHost& host, YPluginCatalog& catalog, const Y
     // The window keeps its place and size; what its controls show (folders, formats, choices) the
     // program keeps in its own settings files, which no stored control state may override.
     saveSubControlState = false;
-    StartPictureLoader();
+    StartPictureLoader(std::move(pictures));
     BuildFrame();
     BuildColumn();
     BuildFilterRowStart();
@@ -461,15 +463,19 @@ void YMainWindow::HideHiddenCategory() {
 void YMainWindow::SetProgramCaption(const YString& picturePath, bool offline) {
     SetCaptionType(3);
     m_captionPicture.reset();
-    try {
-        auto picture = std::make_unique<YBitmap>();
-        picture->LoadFromFile(picturePath);
-        // Drawn at half its pixels, so that it stays sharp at twice the scale.
-        picture->SetSizeDivisor(2);
-        picture->Resize({kCaptionPictureSize, kCaptionPictureSize}, 1);
-        m_captionPicture = std::move(picture);
-    } catch (const YException&) {
-        // The caption goes without the picture.
+    // A data folder without the picture is the rule: the caption goes without it, and without
+    // the error a load of the missing file would raise.
+    if (YFile::IsFile(picturePath)) {
+        try {
+            auto picture = std::make_unique<YBitmap>();
+            picture->LoadFromFile(picturePath);
+            // Drawn at half its pixels, so that it stays sharp at twice the scale.
+            picture->SetSizeDivisor(2);
+            picture->Resize({kCaptionPictureSize, kCaptionPictureSize}, 1);
+            m_captionPicture = std::move(picture);
+        } catch (const YException&) {
+            // The caption goes without the picture.
+        }
     }
     YString markup("<tr height=100%><td valign=center width=24><img number=0><td valign=fill>");
     markup.Append(GetName());

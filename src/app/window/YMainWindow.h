@@ -139,8 +139,14 @@ public:
     static constexpr int32_t kTileMinWidth = 210;
 
     // Builds the whole window from the catalog; the other pages come through CreateAddonsTab and
-    // CreateSettingsTab. Silent runs build no window.
-    YMainWindow(YMainWindowHost& host, YPluginCatalog& catalog, const YString& name);
+    // CreateSettingsTab. Silent runs build no window. pictures: the reading of the tiles' pictures
+    // when the start-up began it (StartPictureReading); one for other names is not used.
+    YMainWindow(YMainWindowHost& host, YPluginCatalog& catalog, const YString& name,
+                std::shared_ptr<YPluginPictureLoader> pictures = nullptr);
+    // Begins to read the pictures of the tiles of a definition, for a window that the start-up
+    // builds later: the files are read while the rest of the start-up runs.
+    static std::shared_ptr<YPluginPictureLoader> StartPictureReading(const YString& dataFolder,
+                                                                     const YXMLItem& definition);
     ~YMainWindow() override;
 
     // The close query: asks while a job or a request runs.
@@ -255,8 +261,9 @@ private:
     void BuildTileContents(YPluginTileControls& controls, YPluginRecord* record);
     void BuildMeasuringTile(YControl* container);
     void UpdateRecordRow(YPluginRecord& record);
-    // Starts reading the tiles' pictures, before anything of the window is built.
-    void StartPictureLoader();
+    // Starts reading the tiles' pictures, before anything of the window is built, unless the
+    // start-up's reading is of the catalog's names.
+    void StartPictureLoader(std::shared_ptr<YPluginPictureLoader> started);
     // The plug-in's picture, fetched into the cache when missing and checked, its pixels still to
     // be decoded; empty when there is none.
     YPluginPictureBitmap& LoadPicture(YPluginRecord& record, YPluginTileControls& controls);
@@ -297,9 +304,6 @@ private:
     // Reads the tiles' pictures while the window builds; gone once the tiles are built, though
     // the bitmaps whose pixels it decodes ahead keep it until they first paint.
     std::shared_ptr<YPluginPictureLoader> m_pictureLoader;
-    // The loader's file of each tile while the tiles are built (empty: a name that is no plain
-    // file name).
-    std::vector<YString> m_pictureFiles;
     YActionControls m_actions;
     std::unique_ptr<YPluginActionBar> m_actionBar;
     YAddonsTab* m_addonsTab = nullptr;

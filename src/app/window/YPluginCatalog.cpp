@@ -105,6 +105,21 @@ void YPluginCatalog::Read(YKestrawinEngine& engine, YXMLItem& definition, YXMLIt
     }
 }
 
+std::vector<YString> YPluginCatalog::PictureNames(const YXMLItem& definition) {
+    std::vector<YString> names;
+    const YHashedString key("name");
+    for (const YXMLItem* node = definition.GetFirstSubItem(); node; node = node->GetNext()) {
+        if (NameIs(*node, "plugin")) {
+            if (node->FindAttribute(key)) names.emplace_back();
+            continue;
+        }
+        if (!NameIs(*node, "category")) continue;
+        for (const YXMLItem* item = node->GetFirstSubItem(); item; item = item->GetNext())
+            if (NameIs(*item, "item")) item->GetAttributeText(names.emplace_back(), key, YString());
+    }
+    return names;
+}
+
 void YPluginCatalog::ReadItem(YKestrawinEngine& engine, YXMLItem& item, SettingsItems& settings,
                               int32_t categoryIndex, std::vector<std::unique_ptr<YPluginEntry>>& owner,
                               bool appendSilentNames) {

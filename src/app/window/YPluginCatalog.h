@@ -49,6 +49,11 @@ public:
     void Read(YKestrawinEngine& engine, YXMLItem& definition, YXMLItem& pluginSettings,
               std::vector<std::unique_ptr<YPluginEntry>>& owner, bool appendSilentNames);
 
+    // The names Read gives the records of a definition, in list order, without reading anything
+    // else: empty for a plug-in outside any category (it has no picture) and for an item without
+    // a name (Read refuses the definition then). Never throws.
+    static std::vector<YString> PictureNames(const YXMLItem& definition);
+
     const std::vector<YPluginCategory>& GetCategories() const { return m_categories; }
     std::vector<YPluginRecord>& GetRecords() { return m_records; }
     const std::vector<YPluginRecord>& GetRecords() const { return m_records; }

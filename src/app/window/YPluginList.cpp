@@ -3,6 +3,7 @@
 // pictures' cache, the rows' refresh and every way of selecting.
 
 #include "app/window/YMainWindow.h"
+#include "app/window/YSameText.h"
 
 #include "core/YException.h"
 #include "core/YLockGuard.h"
@@ -229,24 +230,54 @@ void YMainWindow::BuildList() {
     for (YPluginRecord& record : m_catalog.GetRecords())
         if (record.categoryIndex >= 0) LoadPicture(record, m_tiles[static_cast<size_t>(record.listIndex)]);
     m_pictureLoader.reset();
-    m_pictureFiles = {};
 }
 
-void YMainWindow::StartPictureLoader() {
-    // One file per tile, in the order the tiles are built; a name that would leave the picture
-    // folder is not read.
-    std::vector<YString> files(m_catalog.GetRecords().size());
-    // As GetPictureFile, with the folder made once: the folder ends in its own name, and a plain
-    // file name joins it after one "/".
-    YString prefix = GetPictureFolder();
-    if (prefix.GetAt(prefix.GetLength() - 1) != u'/') prefix.Append(u'/');
-    for (const YPluginRecord& record : m_catalog.GetRecords()) {
-        if (record.categoryIndex < 0) continue;
-        const YString name = Cat(record.name, "00.png");
-        if (YDelivery::IsPlainFileName(name)) files[static_cast<size_t>(record.listIndex)] = Cat(prefix, name);
+namespace {
+
+// The loader's files: as GetPictureFile, with the folder made once (it ends in its own name, and a
+// plain file name joins it after one "/"); a name that would leave the folder is not read.
+YPluginPictureLoader::FileOfName PictureFileOfName(YString folder) {
+    if (folder.GetAt(folder.GetLength() - 1) != u'/') folder.Append(u'/');
+    return [folder](const YString& pluginName) {
+        const YString name = Cat(pluginName, "00.png");
+        return YDelivery::IsPlainFileName(name) ? Cat(folder, name) : YString();
+    };
+}
+
+std::shared_ptr<YPluginPictureLoader> MakePictureLoader(const YString& folder, std::vector<YString> names) {
+    return std::make_shared<YPluginPictureLoader>(std::move(names), PictureFileOfName(folder), kPicturesDecodedAhead,
+                                                  kPictureSizeDivisor);
+}
+
+// Whether the loader's slots are the catalog's tiles, by their names (empty for a plug-in without
+// a tile picture).
+bool ReadsPicturesOf(const YPluginPictureLoader& loader, const YPluginCatalog& catalog) {
+    const auto& records = catalog.GetRecords();
+    if (loader.GetSlotCount() != records.size()) return false;
+    for (const YPluginRecord& record : records) {
+        const YString& name = loader.GetName(static_cast<size_t>(record.listIndex));
+        if (record.categoryIndex < 0 ? !name.IsEmpty() : !SameText(name, record.name)) return false;
     }
-    m_pictureFiles = files;
-    m_pictureLoader = std::make_shared<YPluginPictureLoader>(std::move(files), kPicturesDecodedAhead, kPictureSizeDivisor);
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<YPluginPictureLoader> YMainWindow::StartPictureReading(const YString& dataFolder,
+                                                                       const YXMLItem& definition) {
+    return MakePictureLoader(CombinePaths(dataFolder, "PluginPictures"), YPluginCatalog::PictureNames(definition));
+}
+
+void YMainWindow::StartPictureLoader(std::shared_ptr<YPluginPictureLoader> started) {
+    if (started && ReadsPicturesOf(*started, m_catalog)) {
+        m_pictureLoader = std::move(started);
+        return;
+    }
+    // Read in the order the tiles are built.
+    std::vector<YString> names(m_catalog.GetRecords().size());
+    for (const YPluginRecord& record : m_catalog.GetRecords())
+        if (record.categoryIndex >= 0) names[static_cast<size_t>(record.listIndex)] = record.name;
+    m_pictureLoader = MakePictureLoader(GetPictureFolder(), std::move(names));
 }
 
 void YMainWindow::BuildMeasuringTile(YControl* container) {
@@ -349,14 +380,11 @@ YString YMainWindow::GetPictureFile(const YString& pluginName) const {
 }
 
 YPluginPictureBitmap& YMainWindow::LoadPicture(YPluginRecord& record, YPluginTileControls& controls) {
-    // The loader's list has the file of every tile with a plain file name.
     const auto slot = static_cast<size_t>(record.listIndex);
-    const bool listed = slot < m_pictureFiles.size();
-    const YString file = listed && !m_pictureFiles[slot].IsEmpty() ? m_pictureFiles[slot] : GetPictureFile(record.name);
     auto bitmap = std::make_unique<YPluginPictureBitmap>();
     // The name comes from the server's list: a picture whose file name would leave the picture
     // folder (or name a folder) is neither fetched, read nor deleted.
-    if (listed ? m_pictureFiles[slot].IsEmpty() : !YDelivery::IsPlainFileName(Cat(record.name, "00.png"))) {
+    if (!YDelivery::IsPlainFileName(Cat(record.name, "00.png"))) {
         m_host.GetEngine().WriteLogLine(
             YFormatter("Picture of plug-in {0} refused: the name is not a plain file name.").AddText(record.name).GetResult());
         YPluginPictureBitmap& empty = *bitmap;
@@ -369,24 +397,27 @@ YPluginPictureBitmap& YMainWindow::LoadPicture(YPluginRecord& record, YPluginTil
     // there, and one question less per tile counts.
     bool decodedAhead = false;
     bool prepared = m_pictureLoader ? bitmap->Prepare(m_pictureLoader->TakeData(slot, decodedAhead))
-                                    : bitmap->Prepare(file);
+                                    : bitmap->Prepare(GetPictureFile(record.name));
     if (prepared && decodedAhead) bitmap->DecodeAheadIn(m_pictureLoader, slot);
-    if (!prepared && !YFile::Exists(file)) {
-        // A picture that is there is never fetched again; a failed fetch leaves a file the check
-        // below refuses and deletes, so the next start tries again. No message either way.
-        try {
-            const YString folder = GetPictureFolder();
-            if (!YFile::DirectoryExists(folder)) YFile::CreatePath(folder);
-            YFileStream stream(file, YFileStream::kWrite | YFileStream::kCreate);
-            (void)m_host.FetchServerFile(Cat("/download/PluginPictures/", record.name, "00.png"), stream);
-        } catch (const YException&) {
-        }
-        prepared = bitmap->Prepare(file);
-    }
     if (!prepared) {
-        m_host.GetEngine().WriteLogLine(
-            YFormatter("Picture of plug-in {0} refused: not a readable PNG picture.").AddText(record.name).GetResult());
-        RunGuarded(YString("Delete image"), [&] { YFile::Delete(file); });
+        const YString file = GetPictureFile(record.name);
+        if (!YFile::Exists(file)) {
+            // A picture that is there is never fetched again; a failed fetch leaves a file the
+            // check below refuses and deletes, so the next start tries again. No message either way.
+            try {
+                const YString folder = GetPictureFolder();
+                if (!YFile::DirectoryExists(folder)) YFile::CreatePath(folder);
+                YFileStream stream(file, YFileStream::kWrite | YFileStream::kCreate);
+                (void)m_host.FetchServerFile(Cat("/download/PluginPictures/", record.name, "00.png"), stream);
+            } catch (const YException&) {
+            }
+            prepared = bitmap->Prepare(file);
+        }
+        if (!prepared) {
+            m_host.GetEngine().WriteLogLine(
+                YFormatter("Picture of plug-in {0} refused: not a readable PNG picture.").AddText(record.name).GetResult());
+            RunGuarded(YString("Delete image"), [&] { YFile::Delete(file); });
+        }
     }
     bitmap->SetSizeDivisor(kPictureSizeDivisor);
     YPluginPictureBitmap& shown = *bitmap;

@@ -93,48 +93,40 @@ void YPluginPicture::PaintContent(YDrawer& drawer) {
 
 namespace {
 
-// The reader takes what the window's thread leaves: it builds the tiles while the thread reads,
-// and a processor it has to share with the thread delays its first frame. The window waits for
-// the thread only when it has nothing else to do, and then reads files itself.
+// A reader that has to share the window's processor takes what the window's thread leaves: the
+// window builds the tiles while the thread reads, and a processor shared with the thread delays
+// its first frame. The window waits for the thread only when it has nothing else to do, and then
+// reads files itself. On a processor of its own the reader keeps the usual priority: what it reads
+// and decodes is what the first frame waits for, ahead of the start-up's deferred saves there.
 constexpr int32_t kReaderNiceValue = 10;
 
 } // namespace
 
-YPluginPictureLoader::YPluginPictureLoader(std::vector<YString> files, size_t decodeAhead, int32_t sizeDivisor)
-    : m_slots(files.size()), m_unclaimedEnd(files.size()), m_decodeAhead(decodeAhead),
-      m_sizeDivisor(sizeDivisor < 1 ? 1 : sizeDivisor) {
-    for (size_t i = 0; i < files.size(); ++i) m_slots[i].file = std::move(files[i]);
-    // A new thread is queued on the processor of the thread that made it, where it may take the
-    // window's turn for a whole time slice, and the system seldom moves it to an idle one while
-    // the window keeps its own processor busy: the thread leaves the window's processor before it
-    // reads anything, while the window waits for it.
+YPluginPictureLoader::YPluginPictureLoader(std::vector<YString> names, FileOfName fileOf, size_t decodeAhead,
+                                           int32_t sizeDivisor)
+    : m_slots(names.size()), m_names(std::move(names)), m_fileOf(std::move(fileOf)), m_unclaimedEnd(m_slots.size()),
+      m_decodeAhead(decodeAhead), m_sizeDivisor(sizeDivisor < 1 ? 1 : sizeDivisor) {
+    // Made off the window's processor: there it would take the window's turn for a whole time
+    // slice, and the system seldom moves it to an idle one while the window keeps its own busy.
     const int32_t windowProcessor = platform::CurrentProcessor();
-    m_thread = std::thread([this, windowProcessor] {
-        if (AwaitStart(windowProcessor)) DecodeAhead(Read());
-    });
-    std::unique_lock<std::mutex> guard(m_lock);
-    m_changed.wait(guard, [this] { return m_readerWaiting; });
-    m_readerStarted = true;
-    guard.unlock();
-    m_changed.notify_all();
+    const bool sharesWindowProcessor = !platform::MayRunBesides(windowProcessor);
+    m_thread = std::make_unique<platform::OffProcessorThread>(
+        [this, sharesWindowProcessor] {
+            if (sharesWindowProcessor) platform::SetCallingThreadNiceValue(kReaderNiceValue);
+            DecodeAhead(Read());
+        },
+        windowProcessor);
 }
 
-bool YPluginPictureLoader::AwaitStart(int32_t windowProcessor) {
-    platform::SetCallingThreadNiceValue(kReaderNiceValue);
-    platform::KeepCallingThreadOffProcessor(windowProcessor);
-    std::unique_lock<std::mutex> guard(m_lock);
-    m_readerWaiting = true;
-    m_changed.notify_all();
-    m_changed.wait(guard, [this] { return m_readerStarted; });
-    return !m_stop;
-}
+YPluginPictureLoader::YPluginPictureLoader(std::vector<YString> files, size_t decodeAhead, int32_t sizeDivisor)
+    : YPluginPictureLoader(std::move(files), [](const YString& file) { return file; }, decodeAhead, sizeDivisor) {}
 
 YPluginPictureLoader::~YPluginPictureLoader() {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_stop = true;
     }
-    m_thread.join();
+    m_thread.reset();
 }
 
 void YPluginPictureLoader::SetState(Slot& slot, State state) {
@@ -145,22 +137,25 @@ void YPluginPictureLoader::SetState(Slot& slot, State state) {
     m_changed.notify_all();
 }
 
-bool YPluginPictureLoader::LoadSlotFile(Slot& slot, FolderInUse& folder) {
+bool YPluginPictureLoader::LoadSlotFile(Slot& slot, const YString& file, FolderInUse& folder) {
     // The files share a folder as a rule: opened once, it is not walked again for each of them.
-    const std::string host = ToHostPath(slot.file);
+    const std::string host = ToHostPath(file);
     const size_t cut = host.rfind('/');
-    if (cut == std::string::npos || cut == 0) return slot.data.LoadFromFile(slot.file);
+    if (cut == std::string::npos || cut == 0) return slot.data.LoadFromFile(file);
     if (!folder.open || std::string_view(host).substr(0, cut) != folder.path) {
         folder.path = host.substr(0, cut);
         folder.open = std::make_unique<platform::OpenFolder>(folder.path);
     }
-    if (!folder.open->IsOpen()) return slot.data.LoadFromFile(slot.file);
-    return slot.data.LoadFromFile(slot.file, *folder.open, host.substr(cut + 1));
+    if (!folder.open->IsOpen()) return slot.data.LoadFromFile(file);
+    return slot.data.LoadFromFile(file, *folder.open, host.substr(cut + 1));
 }
 
-bool YPluginPictureLoader::ReadSlot(Slot& slot, FolderInUse& folder, bool choose) {
+bool YPluginPictureLoader::ReadSlot(size_t index, FolderInUse& folder, bool choose) {
+    Slot& slot = m_slots[index];
     try {
-        if (!slot.file.IsEmpty() && LoadSlotFile(slot, folder) && choose) {
+        const YString& name = m_names[index];
+        const YString file = name.IsEmpty() ? YString() : m_fileOf(name);
+        if (!file.IsEmpty() && LoadSlotFile(slot, file, folder) && choose) {
             slot.ahead = slot.data;
             slot.decodedAhead = true;
         }
@@ -187,7 +182,7 @@ size_t YPluginPictureLoader::Read() {
             m_unclaimedBegin = index + 1;
         }
         Slot& slot = m_slots[index];
-        if (ReadSlot(slot, folder, chosen < m_decodeAhead)) ++chosen;
+        if (ReadSlot(index, folder, chosen < m_decodeAhead)) ++chosen;
         // The window is woken by the slot it waits for, and by the choice of the pictures to decode
         // ahead being made: from then on it reads what it waits for itself.
         bool wake = false;
@@ -211,24 +206,27 @@ size_t YPluginPictureLoader::Read() {
 YPluginPictureLoader::State YPluginPictureLoader::Decode(Slot& slot) const {
     bool decoded = false;
     try {
-        decoded = slot.ahead.Decode(slot.pixels);
-        if (decoded) PremultiplyPicture(slot.pixels);
+        slot.decoded = std::make_unique<Decoded>();
+        decoded = slot.ahead.Decode(slot.decoded->pixels);
+        if (decoded) PremultiplyPicture(slot.decoded->pixels);
     } catch (...) {
         // No memory for it: the paint decodes the picture itself.
         decoded = false;
     }
     slot.ahead.Clear();
-    if (decoded) {
-        try {
-            const YSize shown{slot.pixels.GetWidth() / m_sizeDivisor, slot.pixels.GetHeight() / m_sizeDivisor};
-            slot.reduced = YReducedCopy::Make(slot.pixels, shown);
-        } catch (...) {
-            // Without the copy the paint stretches the picture itself.
-            slot.reduced.reset();
-        }
+    if (!decoded) {
+        slot.decoded.reset();
+        return State::kDone;
     }
-    if (!decoded) slot.pixels.Clear();
-    return decoded ? State::kDecoded : State::kDone;
+    try {
+        const YBitmap& pixels = slot.decoded->pixels;
+        const YSize shown{pixels.GetWidth() / m_sizeDivisor, pixels.GetHeight() / m_sizeDivisor};
+        slot.decoded->reduced = YReducedCopy::Make(pixels, shown);
+    } catch (...) {
+        // Without the copy the paint stretches the picture itself.
+        slot.decoded->reduced.reset();
+    }
+    return State::kDecoded;
 }
 
 void YPluginPictureLoader::DecodeAhead(size_t end) {
@@ -272,9 +270,10 @@ YPNGData YPluginPictureLoader::TakeData(size_t slot, bool& decodedAhead) {
         if (m_windowReads && m_unclaimedBegin < m_unclaimedEnd) {
             // Caught up with the thread: the window reads from the list's end meanwhile, so that
             // the two meet. The thread has chosen what it decodes ahead, among the slots before.
-            Slot& read = m_slots[--m_unclaimedEnd];
+            const size_t index = --m_unclaimedEnd;
+            Slot& read = m_slots[index];
             guard.unlock();
-            ReadSlot(read, m_windowFolder, false);
+            ReadSlot(index, m_windowFolder, false);
             guard.lock();
             read.state = State::kRead;
             continue;
@@ -315,7 +314,8 @@ bool YPluginPictureLoader::TakeDecoded(size_t slot, YBitmap& bitmap) {
         return false;
     }
     taken.state = State::kDone;
-    bitmap.TakeOver(taken.pixels);
-    YReducedCopy::Attach(bitmap, std::move(taken.reduced));
+    const std::unique_ptr<Decoded> decoded = std::move(taken.decoded);
+    bitmap.TakeOver(decoded->pixels);
+    YReducedCopy::Attach(bitmap, std::move(decoded->reduced));
     return true;
 }

@@ -14,11 +14,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 class YPluginPictureLoader;
 namespace platform {
+class OffProcessorThread;
 class OpenFolder;
 }
 
@@ -49,26 +49,34 @@ private:
     size_t m_slot = 0;
 };
 
-// Reads the tiles' cached pictures on a thread of its own (below the window's priority) while the
-// window builds its tiles, in the list's order, then decodes the first few of them, the ones at the
-// top of the list that the first frame shows. The window takes each file's bytes when it builds the
+// Reads the tiles' cached pictures on a thread of its own (off the window's processor, or below
+// the window's priority when it has to share it) while the start-up loads its lists and the window
+// builds its tiles, in the list's order, then decodes the first few of them, the ones at the top
+// of the list that the first frame shows. The window takes each file's bytes when it builds the
 // tile and decides as before what an unreadable file means; when the thread is behind, the window
 // reads the files still to come itself, from the list's end, until the two meet (it only waits
 // while the thread reads its first pictures, those it decodes ahead, or the file it is reading).
-// A picture's first paint takes pixels the thread has decoded and decodes itself any the thread has not begun. Each picture decoded ahead
-// gets its copy reduced to the size it is shown at (its size over the divisor, at the window's
-// usual scale), so that its first paint blends that copy instead of stretching the picture. The
-// threads never delete, fetch or write a file.
+// A picture's first paint takes pixels the thread has decoded and decodes itself any the thread
+// has not begun. Each picture decoded ahead gets its copy reduced to the size it is shown at (its
+// size over the divisor, at the window's usual scale), so that its first paint blends that copy
+// instead of stretching the picture. The threads never delete, fetch or write a file.
 class YPluginPictureLoader {
 public:
-    // files: the picture file of each slot (an empty path is not read); decodeAhead: how many of
-    // the first readable pictures are decoded after the reading; sizeDivisor: the pictures' size
-    // divisor (YBitmap::SetSizeDivisor), which gives the size they are shown at.
+    // The file of a slot's name (an empty path is not read); called by the thread that reads the
+    // slot, so it must be safe on any thread.
+    using FileOfName = std::function<YString(const YString& name)>;
+    // names: each slot's name, whose file is made by fileOf when the slot is read; decodeAhead: how
+    // many of the first readable pictures are decoded after the reading; sizeDivisor: the
+    // pictures' size divisor (YBitmap::SetSizeDivisor), which gives the size they are shown at.
+    YPluginPictureLoader(std::vector<YString> names, FileOfName fileOf, size_t decodeAhead, int32_t sizeDivisor);
+    // The same with each slot's file as its name.
     YPluginPictureLoader(std::vector<YString> files, size_t decodeAhead, int32_t sizeDivisor);
     ~YPluginPictureLoader();
     YPluginPictureLoader(const YPluginPictureLoader&) = delete;
     YPluginPictureLoader& operator=(const YPluginPictureLoader&) = delete;
 
+    size_t GetSlotCount() const { return m_slots.size(); }
+    const YString& GetName(size_t slot) const { return m_names.at(slot); }
     // The slot's checked bytes (empty when the file was not a readable PNG), once read;
     // decodedAhead tells whether the thread decodes them too.
     YPNGData TakeData(size_t slot, bool& decodedAhead);
@@ -84,12 +92,16 @@ public:
 
 private:
     enum class State : uint8_t { kUnread, kRead, kDecoding, kDecoded, kDone };
+    // A picture decoded ahead: its pixels and their copy at the size they are shown at.
+    struct Decoded {
+        YBitmap pixels;
+        std::unique_ptr<YReducedCopy> reduced;
+    };
+    // Kept small: a list of hundreds is made while the window waits.
     struct Slot {
-        YString file;
         YPNGData data;  // until the window takes it
         YPNGData ahead; // a copy of the bytes to decode ahead
-        YBitmap pixels;
-        std::unique_ptr<YReducedCopy> reduced; // of the pixels, at the size they are shown at
+        std::unique_ptr<Decoded> decoded;
         std::exception_ptr failure;
         bool decodedAhead = false;
         bool wanted = false;
@@ -104,14 +116,12 @@ private:
         std::string path;
         std::unique_ptr<platform::OpenFolder> open;
     };
-    // Reads the slot's file into its data, through the folder when it is the file's (opening the
+    // Reads the file into the slot's data, through the folder when it is the file's (opening the
     // file's own folder into it otherwise); whether the file is a readable PNG.
-    static bool LoadSlotFile(Slot& slot, FolderInUse& folder);
-    // Reads the slot's file; choose: whether a readable picture is decoded ahead. Whether it is.
-    static bool ReadSlot(Slot& slot, FolderInUse& folder, bool choose);
-    // The thread's start: below the window's priority and off the window's processor (when the
-    // process has others), it waits for the window's word; false when the window is going down.
-    bool AwaitStart(int32_t windowProcessor);
+    static bool LoadSlotFile(Slot& slot, const YString& file, FolderInUse& folder);
+    // Reads the file of the slot's name; choose: whether a readable picture is decoded ahead.
+    // Whether it is.
+    bool ReadSlot(size_t index, FolderInUse& folder, bool choose);
     // The thread's reading: the slots from the first on, until it meets those the window reads;
     // the end of the slots it read.
     size_t Read();
@@ -124,6 +134,8 @@ private:
     static constexpr size_t kTakenTogether = 32;
 
     std::vector<Slot> m_slots;
+    std::vector<YString> m_names;
+    FileOfName m_fileOf;
     // The slots nobody has begun to read: the thread reads from the front, a window that would
     // wait for it from the end (under the lock).
     size_t m_unclaimedBegin = 0;
@@ -140,12 +152,10 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_stop = false;
-    // The thread waits for its start, and has been let go (under the lock).
-    bool m_readerWaiting = false;
-    bool m_readerStarted = false;
     // A picture decoded ahead has been taken by its paint (under the lock).
     bool m_painting = false;
-    std::thread m_thread;
+    // Last: it starts reading as soon as it is made.
+    std::unique_ptr<platform::OffProcessorThread> m_thread;
 };
 
 // A tile's picture control: a static text showing the plug-in's picture, whose pixels it decodes

@@ -91,20 +91,23 @@ YControl& YControl::GetRoot() {
     return root;
 }
 
-YControl::YControl(RootTag) : m_isRoot(true) { m_tagged = std::make_unique<YTaggedEntryTable<16>>(); }
+YControl::YControl(RootTag) : m_isRoot(true) {}
 
-YControl::YControl(YControl* parent, const YString& name)
-    : m_name(name), m_tagged(std::make_unique<YTaggedEntryTable<16>>()) {
+YControl::YControl(YControl* parent, const YString& name) : m_name(name) {
     InstallControlServices();
     Attach(parent);
 }
 
-YControl::YControl(WindowTag, YControl* owner, const YString& name)
-    : m_name(name), m_tagged(std::make_unique<YTaggedEntryTable<16>>()) {
+YControl::YControl(WindowTag, YControl* owner, const YString& name) : m_name(name) {
     InstallControlServices();
     Attach(&GetRoot());
     m_owner = owner;
     if (owner) owner->m_ownedWindows.push_back(this);
+}
+
+YTaggedEntryTable<16>& YControl::GetTaggedEntries() {
+    if (!m_tagged) m_tagged = std::make_unique<YTaggedEntryTable<16>>();
+    return *m_tagged;
 }
 
 void YControl::Attach(YControl* parent) {

@@ -519,7 +519,10 @@ public:
     int32_t GetBorderY() const;
 
     // --- Tagged attachments and the user value ---
-    YTaggedEntryTable<16>& GetTaggedEntries() { return *m_tagged; }
+    // Made on its first use: most controls never hold an entry.
+    YTaggedEntryTable<16>& GetTaggedEntries();
+    // The table once made, else null: a look-up that finds nothing need not make one.
+    YTaggedEntryTable<16>* FindTaggedEntries() const { return m_tagged.get(); }
     int64_t userValue = 0;
 
     // --- Back-end state ---

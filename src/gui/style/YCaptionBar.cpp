@@ -145,7 +145,8 @@ void SortCaptionButtonsByOrder(std::vector<std::shared_ptr<YCaptionButton>>& lis
 YCaptionBar::~YCaptionBar() = default;
 
 YCaptionBar* YCaptionBar::Find(YControl& control) {
-    return dynamic_cast<YCaptionBar*>(control.GetTaggedEntries().FindObject(kCaptionBarTag));
+    YTaggedEntryTable<16>* entries = control.FindTaggedEntries();
+    return entries ? dynamic_cast<YCaptionBar*>(entries->FindObject(kCaptionBarTag)) : nullptr;
 }
 
 YCaptionTextArea* YCaptionBar::GetTextArea() const {

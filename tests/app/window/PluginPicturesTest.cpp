@@ -159,6 +159,43 @@ TEST_F(PluginPictures, PixelsWaitForTheFirstPaintAndDataThatDoesNotDecodeIsDropp
     }
 }
 
+// The start-up begins to read the pictures before the catalog is read: the window takes that
+// reading only when it was begun for the catalog's tiles, and either way each tile has its own
+// picture. A plug-in outside any category has no tile, and its file is not read for another.
+TEST_F(PluginPictures, AReadingBegunByTheStartUpServesOnlyTheTilesItWasBegunFor) {
+    kwtest::ParseXML(R"xml(<installer>
+  <plugin name="Loose One"/>
+  <category name="Synths" columns="2"><item name="Aurora Synth"/><item name="Basalt Bass"/></category>
+  <category name="Effects" columns="2"><item name="Cobalt Echo"/></category>
+</installer>)xml",
+                     definitionDocument);
+    YXMLItem reordered;
+    kwtest::ParseXML(R"xml(<installer>
+  <category name="Synths" columns="2"><item name="Basalt Bass"/><item name="Aurora Synth"/></category>
+  <category name="Effects" columns="2"><item name="Cobalt Echo"/></category>
+</installer>)xml",
+                     reordered);
+    fs::create_directories(host.data / "PluginPictures");
+    const std::pair<const char*, int32_t> pictures[] = {
+        {"Loose One", 100}, {"Aurora Synth", 40}, {"Basalt Bass", 60}, {"Cobalt Echo", 80}};
+    for (const auto& [name, width] : pictures)
+        std::ofstream(Cached(name), std::ios::binary) << kwtest::DemoPicturePng(width, width / 2, 0x3060A0);
+    for (const YXMLItem* begun : {&definitionDocument, &reordered}) {
+        SCOPED_TRACE(begun == &reordered ? "begun for other tiles" : "begun for these tiles");
+        YPluginCatalog starts;
+        std::vector<std::unique_ptr<YPluginEntry>> entries;
+        starts.Read(host.engine, definitionDocument, settingsDocument, entries, false);
+        YMainWindow shown(host, starts, YString("YKestrawin"),
+                          YMainWindow::StartPictureReading(host.GetDataFolder(), *begun));
+        Sizes sizes;
+        for (const YPluginRecord& record : starts.GetRecords())
+            if (record.categoryIndex >= 0) sizes.push_back(shown.GetTileControls(record.listIndex).bitmap->GetSize());
+        EXPECT_EQ(sizes, (Sizes{{40, 20}, {60, 30}, {80, 40}}));
+        EXPECT_TRUE(host.requests.empty());
+        host.engine.GetPluginEntries().clear();
+    }
+}
+
 namespace {
 
 struct TilePlace {
