@@ -39,6 +39,8 @@ private:
     const uint8_t* m_stored = nullptr;
 };
 
+class YThreadPool;
+
 // Where the writer reads each packed file from.
 class YPackFileOpener {
 public:
@@ -54,8 +56,9 @@ public:
 // Reading checks the trailer, every offset and size against the file and the digest before
 // anything is handed out, and decompresses a definition only up to a bound. Writing refuses what
 // reading would refuse, fails when any packing task failed, and packs in parallel with the same
-// bytes as on one thread, except that a zlib file larger than one block is compressed in blocks
-// side by side: still one zlib stream with the same contents, read the same way.
+// bytes as on one thread, except that a zlib file, or a saved definition, larger than one block
+// is compressed in blocks side by side: still one zlib stream with the same contents, read the
+// same way.
 class YLargeResourceLibrary {
 public:
     // Flags.
@@ -109,6 +112,10 @@ public:
     static bool ResolveInsideFolder(const YString& folder, const YString& path, YString& out);
 
 private:
+    // With a pool, a large definition is compressed on its workers.
+    static void WriteDefinition(const YXMLItem& definition, YStream& target, int32_t flags,
+                                YThreadPool* pool);
+
     YXMLItem m_definition;
     YMappedFileStream m_file;
     YStream* m_stream = nullptr;
