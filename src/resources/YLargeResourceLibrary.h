@@ -72,8 +72,10 @@ public:
     static constexpr int64_t kMaxDefinitionSize = 0x200000;
     // A definition that inflates beyond this is taken for a damaged or hostile file.
     static constexpr int64_t kMaxInflatedDefinition = 256 << 20;
-    // The most packing tasks queued or running at once.
-    static constexpr int32_t kTaskWindow = 65;
+    // The most packing tasks queued or running at once (each holds its source open). Small files
+    // take the workers tens of microseconds each: half a window of them still keeps the workers
+    // busy while the writing thread waits for a processor.
+    static constexpr int32_t kTaskWindow = 257;
     // Parallel packing splits a zlib file larger than this into blocks of this size.
     static constexpr int64_t kPackBlockSize = int64_t{1} << 20;
 
