@@ -168,6 +168,11 @@ int64_t File::GetRegularFileSize() {
     return static_cast<int64_t>(status.st_size);
 }
 
+int64_t File::GetSettledSize() {
+    if (!m_owned || m_direction == Direction::Writing) return -1;
+    return GetRegularFileSize();
+}
+
 bool File::Flush() {
     if (std::fflush(m_file) != 0) {
         SetLastErrorFromErrno();

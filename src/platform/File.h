@@ -62,6 +62,9 @@ public:
     // The size of a regular file as the system records it (buffered writes not yet counted), or -1
     // for anything else.
     int64_t GetRegularFileSize();
+    // The size of an owned regular file with no written bytes waiting in the buffer, where the
+    // system's record is the size; -1 for anything else.
+    int64_t GetSettledSize();
     bool Flush();
     // Writes what is buffered, then sets the file's length. The position does not move.
     bool Truncate(int64_t length);

@@ -13,6 +13,7 @@
 #include "system/module/YSystem.h"
 #include "system/threads/YThreadPool.h"
 #include "system/files/YFile.h"
+#include "xml/YXMLDocument.h"
 #include "xml/YXMLIterator.h"
 #include "kernels/signal/ScramblerKernel.h"
 
@@ -340,6 +341,88 @@ void AddBlockTasks(YXMLItem& item, YStream& source, int32_t flags, YPackWindow& 
     }
 }
 
+// Compresses one block of a saved definition on a worker, primed with the bytes before it.
+class YDeflateBlockTask final : public YTask {
+public:
+    YDeflateBlockTask(const uint8_t* begin, const uint8_t* block, int64_t size, bool last, YSemaphore& done)
+        : m_begin(begin), m_block(block), m_size(size), m_last(last), m_done(done) {}
+
+    void Run(YThreadPool&, YWorkerThread&) override {
+        try {
+            const int64_t dictionary = std::min<int64_t>(zlibblocks::kDictionarySize, m_block - m_begin);
+            zlibblocks::DeflateBlock(m_block - dictionary, dictionary, m_block, m_size, m_last, 100, m_packed);
+        } catch (...) {
+            m_failed = true;
+        }
+        m_done.Release();
+    }
+
+    const std::vector<uint8_t>& GetPacked() const { return m_packed; }
+    bool HasFailed() const { return m_failed; }
+
+private:
+    const uint8_t* m_begin;
+    const uint8_t* m_block;
+    int64_t m_size;
+    bool m_last;
+    YSemaphore& m_done;
+    std::vector<uint8_t> m_packed;
+    bool m_failed = false;
+};
+
+// Blocks of a definition are smaller than those of a file: the definition is packed after
+// every file, so the workers have nothing else to do.
+constexpr int64_t kDefinitionBlockSize = int64_t{256} << 10;
+
+// The saved definition's bytes compressed in blocks on the pool: one zlib stream with the
+// contents SaveToStream compresses.
+void DeflateInBlocks(YMemoryStream& raw, YMemoryStream& saved, YThreadPool& pool) {
+    const uint8_t* bytes = raw.GetData();
+    const int64_t size = raw.GetSize();
+    YSemaphore done;
+    std::vector<std::unique_ptr<YDeflateBlockTask>> tasks;
+    // No task outlives this call, however it is left.
+    struct WaitForTasks {
+        std::vector<std::unique_ptr<YDeflateBlockTask>>& tasks;
+        ~WaitForTasks() {
+            for (auto& task : tasks) task->WaitUntilIdle(false);
+        }
+    } waitForTasks{tasks};
+    for (int64_t start = 0; start < size; start += kDefinitionBlockSize) {
+        const int64_t length = std::min(kDefinitionBlockSize, size - start);
+        const bool last = start + length == size;
+        tasks.push_back(std::make_unique<YDeflateBlockTask>(bytes, bytes + start, length, last, done));
+        pool.AddTask(tasks.back().get(), kPackPriority);
+    }
+    const uint32_t adler = zlibblocks::Adler32(bytes, size);
+    for (size_t i = 0; i < tasks.size(); ++i) done.Wait(true);
+    uint8_t header[2];
+    zlibblocks::Header(100, header);
+    saved.Write(header, 2);
+    for (auto& task : tasks) {
+        task->WaitUntilIdle(false);
+        if (task->HasFailed()) throw YException("Data could not be compressed.", YErrorCode::ReadWrite);
+        saved.Write(task->GetPacked().data(), static_cast<int64_t>(task->GetPacked().size()));
+    }
+    uint8_t trailer[4];
+    zlibblocks::Trailer(adler, trailer);
+    saved.Write(trailer, 4);
+}
+
+// Saves the definition compressed, as SaveToStream does. With a pool, a definition larger than
+// one block is compressed in blocks side by side.
+void SaveDefinition(const YXMLItem& definition, YMemoryStream& saved, YThreadPool* pool) {
+    if (pool && !IsYBXDisabled()) {
+        YMemoryStream raw;
+        definition.SaveToStream(raw, false);
+        if (raw.GetSize() > kDefinitionBlockSize) {
+            DeflateInBlocks(raw, saved, *pool);
+            return;
+        }
+    }
+    definition.SaveToStream(saved, true);
+}
+
 void WriteInteger(YStream& target, uint64_t value, int32_t bytes) {
     uint8_t out[8];
     for (int32_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -490,12 +573,17 @@ void YLargeResourceLibrary::Write(const YString& baseFolder, YXMLItem& definitio
         SetPosition(item, position - start, size);
     }
     window.FinishAll();
-    WriteDefinition(definition, target, flags);
+    WriteDefinition(definition, target, flags, parallel ? &pool : nullptr);
 }
 
 void YLargeResourceLibrary::WriteDefinition(const YXMLItem& definition, YStream& target, int32_t flags) {
+    WriteDefinition(definition, target, flags, nullptr);
+}
+
+void YLargeResourceLibrary::WriteDefinition(const YXMLItem& definition, YStream& target, int32_t flags,
+                                            YThreadPool* pool) {
     YMemoryStream saved;
-    definition.SaveToStream(saved, true);
+    SaveDefinition(definition, saved, pool);
     saved.Seek(0, YStream::kFromStart);
     YMemoryStream packed;
     YMemoryStream* stored = &saved;

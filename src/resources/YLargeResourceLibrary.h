@@ -39,6 +39,8 @@ private:
     const uint8_t* m_stored = nullptr;
 };
 
+class YThreadPool;
+
 // Where the writer reads each packed file from.
 class YPackFileOpener {
 public:
@@ -54,8 +56,9 @@ public:
 // Reading checks the trailer, every offset and size against the file and the digest before
 // anything is handed out, and decompresses a definition only up to a bound. Writing refuses what
 // reading would refuse, fails when any packing task failed, and packs in parallel with the same
-// bytes as on one thread, except that a zlib file larger than one block is compressed in blocks
-// side by side: still one zlib stream with the same contents, read the same way.
+// bytes as on one thread, except that a zlib file, or a saved definition, larger than one block
+// is compressed in blocks side by side: still one zlib stream with the same contents, read the
+// same way.
 class YLargeResourceLibrary {
 public:
     // Flags.
@@ -69,8 +72,10 @@ public:
     static constexpr int64_t kMaxDefinitionSize = 0x200000;
     // A definition that inflates beyond this is taken for a damaged or hostile file.
     static constexpr int64_t kMaxInflatedDefinition = 256 << 20;
-    // The most packing tasks queued or running at once.
-    static constexpr int32_t kTaskWindow = 65;
+    // The most packing tasks queued or running at once (each holds its source open). Small files
+    // take the workers tens of microseconds each: half a window of them still keeps the workers
+    // busy while the writing thread waits for a processor.
+    static constexpr int32_t kTaskWindow = 257;
     // Parallel packing splits a zlib file larger than this into blocks of this size.
     static constexpr int64_t kPackBlockSize = int64_t{1} << 20;
 
@@ -109,6 +114,10 @@ public:
     static bool ResolveInsideFolder(const YString& folder, const YString& path, YString& out);
 
 private:
+    // With a pool, a large definition is compressed on its workers.
+    static void WriteDefinition(const YXMLItem& definition, YStream& target, int32_t flags,
+                                YThreadPool* pool);
+
     YXMLItem m_definition;
     YMappedFileStream m_file;
     YStream* m_stream = nullptr;

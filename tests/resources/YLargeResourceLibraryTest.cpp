@@ -52,7 +52,12 @@ protected:
 
     void BuildDefinition(YXMLItem& definition) {
         definition.SetName("package");
-        definition.AppendSubItem("InstallerComponents");
+        YXMLItem& components = definition.AppendSubItem("InstallerComponents");
+        if (!m_notes.empty()) {
+            YVariant value;
+            value.SetText(Text(m_notes));
+            components.SetAttribute("notes", value);
+        }
         YStringArray paths;
         for (const auto& [name, bytes] : m_files) paths.Add(Text(name));
         YLargeResourceLibrary::AddPathItems(paths, definition);
@@ -80,6 +85,7 @@ protected:
     YTempFolder m_folder{"kw-lib"};
     fs::path m_root{m_folder.Path()};
     std::vector<std::pair<std::string, std::string>> m_files;
+    std::string m_notes; // an attribute of the instructions item, when not empty
 };
 
 std::vector<YXMLItem*> FileItems(YXMLItem& definition) {
@@ -182,6 +188,32 @@ TEST_F(PackFixture, ALargeFileIsPackedInBlocksAsOneZlibStream) {
             stream);
         ASSERT_TRUE(inflated.has_value());
         EXPECT_TRUE(std::string(inflated->begin(), inflated->end()) == large);
+    }
+}
+
+// A definition larger than a block is compressed block by block on the pool as well: the reader
+// takes it (its digest, its inflation), finds every item, and the blocks cost next to nothing.
+TEST_F(PackFixture, ALargeDefinitionIsPackedInBlocks) {
+    std::mt19937 random(5);
+    while (m_notes.size() < (1u << 20)) m_notes += "component " + std::to_string(random() % 5000) + "; ";
+    for (int32_t flags : {1, 3, 17}) {
+        const std::string parallel = Pack(flags, "parallel");
+        std::string serial = Pack(flags | 8, "serial");
+        serial[serial.size() - 4] = static_cast<char>(flags);
+        EXPECT_FALSE(parallel == serial) << "not packed in blocks";
+        EXPECT_LT(parallel.size(), serial.size() + 1000) << flags;
+        YLargeResourceLibrary library;
+        library.OpenFile(Text(Path("parallel")));
+        YXMLItem* components = library.GetDefinition().FindSubItem("InstallerComponents");
+        ASSERT_NE(components, nullptr);
+        EXPECT_EQ(Utf8(components->GetRequiredAttribute("notes").ToText()), m_notes) << flags;
+        std::vector<YXMLItem*> items = FileItems(library.GetDefinition());
+        ASSERT_EQ(items.size(), m_files.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            auto entry = library.OpenEntry(*items[i]);
+            EXPECT_EQ(ReadAll(entry->GetStream(), 70000), m_files[i].second)
+                << flags << " " << m_files[i].first;
+        }
     }
 }
 

@@ -98,6 +98,25 @@ TEST(YFileStream, ReadsStopAtTheEndAndIsEndUsesTheSizeAtOpen) {
     EXPECT_TRUE(stream.IsEnd()); // 120 >= the 100 bytes the file had when opened
 }
 
+// A reading stream's size is the file's as it is now, and asking for it leaves the position and
+// the bytes still to be read alone.
+TEST(YFileStream, SizeOfAReadStreamFollowsTheFileAndKeepsThePosition) {
+    YTempFolder folder;
+    const std::string path = folder / "file";
+    std::string bytes;
+    for (int i = 0; i < 100; ++i) bytes.push_back(static_cast<char>('0' + i % 43));
+    WriteFileBytes(path, bytes);
+    YFileStream stream(PathText(path), YFileStream::kRead);
+    char buffer[10];
+    ASSERT_EQ(stream.Read(buffer, 10), 10);
+    EXPECT_EQ(stream.GetSize(), 100);
+    std::ofstream(path, std::ios::binary | std::ios::app) << "tail";
+    EXPECT_EQ(stream.GetSize(), 104);
+    EXPECT_EQ(stream.GetPosition(), 10);
+    ASSERT_EQ(stream.Read(buffer, 10), 10);
+    EXPECT_EQ(std::string(buffer, 10), bytes.substr(10, 10));
+}
+
 // Files read through larger buffers of their streams' own: two of them read in turn, in small and
 // large pieces and across seeks, must each give their own bytes.
 TEST(YFileStream, LongFilesReadBackInPiecesAcrossSeeks) {

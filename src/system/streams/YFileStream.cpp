@@ -171,6 +171,9 @@ void YFileStream::Truncate() {
 
 int64_t YFileStream::GetSize() {
     CheckOpen();
+    // Without the seeks to the end and back, each of which refills the read buffer.
+    const int64_t settled = m_read->GetSettledSize();
+    if (settled >= 0) return settled;
     const int64_t position = GetPosition();
     Seek(0, kFromEnd);
     const int64_t size = GetPosition();
