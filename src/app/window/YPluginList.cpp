@@ -98,11 +98,14 @@ namespace {
 // each text, in the markup's styles. Texts the reader would change (line breaks and tabs read as
 // blanks) or that need escaping go through the markup instead.
 bool IsPlainCaptionText(const YString& text) {
+    // The characters below 64 that the markup would read otherwise, one bit each.
+    constexpr uint64_t kMarkupCharacters = (uint64_t{1} << '&') | (uint64_t{1} << '<') | (uint64_t{1} << '>') |
+                                           (uint64_t{1} << '\r') | (uint64_t{1} << '\n') | (uint64_t{1} << '\t');
     if (text.GetLength() > (1 << 16)) return false;
     return text.VisitText([](const auto* chars, int32_t length) {
         for (int32_t i = 0; i < length; ++i) {
-            const auto c = chars[i];
-            if (c == '&' || c == '<' || c == '>' || c == '\r' || c == '\n' || c == '\t') return false;
+            const uint32_t c = chars[i];
+            if (c < 64 && ((kMarkupCharacters >> c) & 1) != 0) return false;
         }
         return true;
     });

@@ -56,15 +56,22 @@ bool AddsNothing(char16_t code) { return code < 32 && code != u'\t'; }
 
 YFontFace::YFontFace(const YSystemFontDescriptor& descriptor, int32_t height, int32_t width, bool shear)
     : m_path(descriptor.path), m_index(descriptor.index), m_height(height), m_width(width), m_shear(shear) {
+    ForgetAdvances();
     Open(ReadWholeFile(descriptor.path));
 }
 
 YFontFace::YFontFace(std::vector<uint8_t> bytes, int32_t index, int32_t height, int32_t width, bool shear)
     : m_index(index), m_height(height), m_width(width), m_shear(shear) {
+    ForgetAdvances();
     Open(std::move(bytes));
 }
 
-YFontFace::YFontFace() = default;
+YFontFace::YFontFace() { ForgetAdvances(); }
+
+void YFontFace::ForgetAdvances() {
+    for (char16_t code = 0; code < 256; ++code)
+        m_pixelAdvances[code].store(AddsNothing(code) ? 0 : kUnknownAdvance, std::memory_order_relaxed);
+}
 
 uint64_t YFontFace::NextMetricsStamp() {
     // Stamp 0 is never handed out: it stands for no measurement kept.
@@ -125,15 +132,34 @@ const YGlyph& YFontFace::GetGlyph(uint32_t code) {
     return result;
 }
 
-int32_t YFontFace::GetAdvance(char16_t code, bool upperCase) {
-    if (AddsNothing(code)) return 0;
-    return GetGlyph(UpperCased(code, upperCase)).advance / 64;
+// A glyph's advance never changes once rendered, so the first answer for a code stays valid;
+// two threads asking at once store the same value.
+int32_t YFontFace::PixelAdvance(char16_t code) {
+    if (code < 256) {
+        const int32_t known = m_pixelAdvances[code].load(std::memory_order_relaxed);
+        if (known != kUnknownAdvance) return known;
+    }
+    return MeasureAdvance(code);
 }
 
+int32_t YFontFace::MeasureAdvance(char16_t code) {
+    if (AddsNothing(code)) return 0;
+    const int32_t advance = GetGlyph(code).advance / 64;
+    if (code < 256) m_pixelAdvances[code].store(advance, std::memory_order_relaxed);
+    return advance;
+}
+
+int32_t YFontFace::GetAdvance(char16_t code, bool upperCase) { return PixelAdvance(UpperCased(code, upperCase)); }
+
 int32_t YFontFace::GetTextWidth(const YString& text, bool upperCase) {
-    int32_t width = 0;
-    for (int32_t i = 0; i < text.GetLength(); ++i) width += GetAdvance(text.GetAt(i), upperCase);
-    return width;
+    return text.VisitText([&](const auto* chars, int32_t length) {
+        int32_t width = 0;
+        if (upperCase)
+            for (int32_t i = 0; i < length; ++i) width += PixelAdvance(UpperCased(chars[i], true));
+        else
+            for (int32_t i = 0; i < length; ++i) width += PixelAdvance(chars[i]);
+        return width;
+    });
 }
 
 void YFontFace::MeasureText(YSize& size, const YString& text, bool upperCase) {

@@ -100,6 +100,9 @@ private:
     void Open(std::vector<uint8_t> bytes);
     std::unique_ptr<YGlyph> Render(uint32_t code);
     static uint64_t NextMetricsStamp();
+    int32_t PixelAdvance(char16_t code);
+    int32_t MeasureAdvance(char16_t code);
+    void ForgetAdvances();
 
     static constexpr uint32_t kBucketMask = 63;
 
@@ -110,6 +113,11 @@ private:
     // asks for each of its glyphs several times (measured, placed, drawn), and a glyph stays until
     // the face goes.
     std::atomic<const YGlyph*> m_ready[256] = {};
+    // The whole-pixel advances of the codes below 256 as GetAdvance gives them (control
+    // characters other than tab none), kUnknownAdvance until first asked for: measuring a caption
+    // reads one entry per character.
+    static constexpr int32_t kUnknownAdvance = -1;
+    std::atomic<int32_t> m_pixelAdvances[256];
     YGlyphMapBucket m_buckets[kBucketMask + 1];
     YString m_path;
     int32_t m_index = 0;

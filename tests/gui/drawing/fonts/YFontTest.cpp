@@ -130,6 +130,24 @@ TEST(YFontFace, MeasuresFitsAndWrapsTextLines) {
     EXPECT_EQ(size, (YSize{abcd, 2 * face.GetLineHeight()}));
 }
 
+TEST(YFontFace, TextWidthIsTheSumOfItsGlyphsWholePixelAdvances) {
+    YFontFace face(Descriptor(kRoboto), 16, 0);
+    const std::u16string wide = u"Tab\tW\u00e9\u0142\u2014q\x01";
+    int32_t expected = 0;
+    for (const char16_t code : wide)
+        if (code >= 32 || code == u'\t') expected += face.GetGlyph(code).advance / 64;
+    YString text;
+    text.AssignUnits(wide.data(), static_cast<int32_t>(wide.size()));
+    // Asked twice: the first answer fills what the second reads.
+    EXPECT_EQ(face.GetTextWidth(text), expected);
+    EXPECT_EQ(face.GetTextWidth(text), expected);
+    // A borrowed 8-bit text reads its bytes as Latin-1, and the flag upper-cases a-z only.
+    EXPECT_EQ(face.GetTextWidth("Tab\tW\xe9"), face.GetTextWidth(text.Mid(0, 6)));
+    EXPECT_EQ(face.GetTextWidth("ab\xe9", true), face.GetTextWidth("AB\xe9"));
+    EXPECT_EQ(face.GetAdvance(u'q', true), face.GetGlyph(u'Q').advance / 64);
+    EXPECT_EQ(face.GetAdvance(u'\x02'), 0);
+}
+
 TEST(YFontFace, UnreadableFontDataThrows) {
     std::vector<uint8_t> junk(1000, 0x42);
     EXPECT_THROW(YFontFace(std::move(junk), 0, 12, 0), YException);
