@@ -400,6 +400,17 @@ void YDrawer::PaintFramedElement(const YFramedElement& element) {
         const int32_t middle = static_cast<int32_t>((int64_t{first} + last) / 2);
         YRect clip;
         GetClipRectangle(clip);
+        // Neighbouring stripes of one colour and one inset (all of the middle of a plain fill) go
+        // in one rectangle.
+        YColor runColor;
+        int32_t runInset = -1, runFirst = 0, runLast = -1;
+        const auto flush = [&] {
+            if (runLast < runFirst) return;
+            const YRect block = across ? YRect{runFirst, rect.top + runInset, runLast, rect.bottom - runInset}
+                                       : YRect{rect.left + runInset, runFirst, rect.right - runInset, runLast};
+            if (!block.IsEmpty()) FillRectangle(block, runColor, element.fillMode);
+            runLast = runFirst - 1;
+        };
         for (int32_t p = std::max(first, across ? clip.left : clip.top), end = std::min(last, across ? clip.right : clip.bottom);
              p <= end; ++p) {
             YColor color = element.fillColor;
@@ -415,13 +426,22 @@ void YDrawer::PaintFramedElement(const YFramedElement& element) {
                 if (kind == 1 || kind == 3) weight = 255 - weight;
                 color = GradientColor(element.fillColor, element.gradientColor, static_cast<int32_t>(weight));
             }
-            if (color.alpha == 0) continue;
+            if (color.alpha == 0) {
+                flush();
+                continue;
+            }
             const int32_t distance = static_cast<int32_t>(std::min<int64_t>(int64_t{p} - first, int64_t{last} - p));
             const int32_t inset = CornerInset(type, r, distance);
-            YRect stripe = across ? YRect{p, rect.top + inset, p, rect.bottom - inset}
-                                  : YRect{rect.left + inset, p, rect.right - inset, p};
-            if (!stripe.IsEmpty()) FillRectangle(stripe, color, element.fillMode);
+            if (runLast >= runFirst && inset == runInset && color == runColor) {
+                runLast = p;
+                continue;
+            }
+            flush();
+            runColor = color;
+            runInset = inset;
+            runFirst = runLast = p;
         }
+        flush();
     }
     if (element.outlineColor.alpha == 0 || element.outlineWidth <= 0) return;
     const YLineStyle pen{element.outlineColor, element.outlineWidth, element.outlineMode};
