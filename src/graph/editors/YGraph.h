@@ -53,6 +53,12 @@ public:
     virtual YColor GetColor(YGraphEditor& editor, YDrawer& drawer);
     virtual void GetRange(double& minX, double& maxX, double& minY, double& maxY);
     virtual void Paint(YGraphEditor& editor, YDrawer& drawer);
+    // Paint in two steps, for a graph that offers them (true from PreparePaint): PreparePaint works
+    // out and keeps all that the paint computes, on the painting thread; PaintPrepared then only
+    // draws what was kept, and may run on two threads at once, each through a drawer of its own
+    // for other rows of the same pixels. Paint is the two in turn. The others paint through Paint.
+    virtual bool PreparePaint(YGraphEditor& /*editor*/, YDrawer& /*drawer*/) { return false; }
+    virtual void PaintPrepared(YGraphEditor& /*editor*/, YDrawer& /*drawer*/) const {}
     virtual void GetContentSize(YSize& size, YGraphEditor& editor);
     // Non-zero: handled.
     virtual int32_t OnMessage(YGraphEditor& editor, YControlMessage& message);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class YString;
 class YLaidText;
@@ -201,6 +202,13 @@ public:
     // FillCircle and Circle in mode 1 paint them one by one; the clip is the last layer's afterwards.
     // The software drawer paints them strip by strip, sixteen pixels of a row at a time.
     virtual void BlendShapeLayers(const YBlendShapeLayer* layers, size_t count);
+    // Runs `paint` so that it paints what it would paint through this drawer in one go, the
+    // drawer's clip as it was afterwards. The software drawer runs it twice at once where the clip
+    // is large, on the painting thread and on its helper, each time through a drawer of its own
+    // that draws only the rows above or below the middle of the clip: `paint` must change nothing
+    // but pixels and that drawer's state, and read only what does not change meanwhile. The others
+    // run it once through themselves.
+    virtual void PaintInRowBands(const std::function<void(YDrawer&)>& paint);
 
     // Base operations, the same for every drawer.
 

@@ -222,6 +222,22 @@ void YOffsetDrawer::BlendShapeLayers(const YBlendShapeLayer* layers, size_t coun
     m_inner->BlendShapeLayers(m.layers.data(), m.layers.size());
 }
 
+void YOffsetDrawer::PaintInRowBands(const std::function<void(YDrawer&)>& paint) {
+    if (!m_inner) {
+        paint(*this);
+        return;
+    }
+    m_inner->PaintInRowBands([&](YDrawer& band) {
+        if (&band == m_inner) {
+            paint(*this);
+            return;
+        }
+        YOffsetDrawer moved(&band, m_origin, m_size, m_styleState, m_control, m_controlState, m_style);
+        moved.SetTextShadowAlpha(GetTextShadowAlpha());
+        paint(moved);
+    });
+}
+
 void YOffsetDrawer::FillTriangle(YPoint a, YPoint b, YPoint c, const YColor* color, int32_t mode) {
     if (!m_inner) return;
     const YColor copy = color ? *color : YColor{};
