@@ -78,11 +78,10 @@ void PaintEnvelopeLayers(YDrawer& drawer, const YRect& pointsClip, const std::ve
 
 // What the envelope graph's paint keeps between paints: the envelope as last copied (its points are
 // reused), and what the last preparation worked out for drawing: the clip, the plot's columns and
-// rows in it, the colours, the curve's samples, the area's outline and the shapes of the point and
-// handle layers.
+// rows in it, the colours, the curve's samples, the area's outline, the sizes of the points'
+// shapes and the shapes of the handle layer.
 struct YEnvelopePaintCache {
     YEnvelope copy;
-    std::vector<YEnvelopeLayerShape> points;
     std::vector<YEnvelopeLayerShape> handles;
     std::vector<double> samples;
     YPointArrayF area;
@@ -97,6 +96,13 @@ struct YEnvelopePaintCache {
     YRect clip;
     YRect pointsClip;
     YRect band;
+    // The rubber band's corners in envelope units, low to high.
+    double selection[4] = {};
+    // The half heights of a point's bar and of its bar ends, the least half width of a bar, the
+    // point's radius, and how far above and below the point its shapes reach.
+    int32_t barHalf = 0, endHalf = 0, minHalf = 0, radius = 0, reach = 0;
+    size_t pointShapes = 0;
+    YColor line;
     int32_t left = 0, top = 0, right = -1, bottom = -1;
     int32_t plotRight = 0;
     int32_t baseline = 0;
@@ -161,7 +167,7 @@ public:
     // --- Painting, input, help ---
     void Paint(YGraphEditor& editor, YDrawer& drawer) override;
     bool PreparePaint(YGraphEditor& editor, YDrawer& drawer) override;
-    void PaintPrepared(YGraphEditor& editor, YDrawer& drawer) const override;
+    void PaintPrepared(YGraphEditor& editor, YDrawer& drawer, YRowSpan rows) const override;
     int32_t OnMessage(YGraphEditor& editor, YControlMessage& message) override;
     int32_t GetCursor(YGraphEditor& editor, YPoint point) override;
     void SaveHelpText(YXMLItem& help) override;
@@ -207,8 +213,8 @@ private:
     void DragCurvature(YGraphEditor& editor, YControlMessage& message, YEnvelopeGraphInput& state, YPoint p);
     void DragSegment(YGraphEditor& editor, YControlMessage& message, YEnvelopeGraphInput& state, YPoint p);
     void DragSmoothing(YGraphEditor& editor, YEnvelopeGraphInput& state, YPoint p);
-    void CollectPoints(YGraphEditor& editor, const YEnvelope& copy, YColor line, bool banded,
-                       std::vector<YEnvelopeLayerShape>& out);
+    // The shapes of the points whose shapes may reach the rows, in the points' order.
+    void CollectPoints(const YEnvelopePaintCache& cache, YRowSpan rows, std::vector<YEnvelopeLayerShape>& out) const;
     void PaintHover(YGraphEditor& editor, const YEnvelope& copy);
     // The parts of PaintPrepared.
     void PaintArea(YDrawer& drawer, const YEnvelopePaintCache& cache) const;

@@ -55,6 +55,11 @@ YEnvelopeLayerShape CircleShape(YPoint centre, int32_t radius, YColor color, YEn
     return {{centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach}, centre, color, radius, kind};
 }
 
+// Whether what lies within `reach` rows of row y meets the rows.
+bool Meets(YRowSpan rows, int32_t y, int32_t reach) {
+    return int64_t{y} + reach >= rows.top && int64_t{y} - reach <= rows.bottom;
+}
+
 // From this many shapes the layers go to the drawer as one batch, which the software drawer paints
 // strip by strip of columns, sixteen pixels of a row at a time.
 constexpr size_t kTiledShapes = 2048;
@@ -92,7 +97,7 @@ void YEnvelopeGraph::PointLabel(YString& text, YGraphEditor& editor, const YEnve
 }
 
 void YEnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
-    if (PreparePaint(editor, drawer)) PaintPrepared(editor, drawer);
+    if (PreparePaint(editor, drawer)) PaintPrepared(editor, drawer, YRowSpan::All());
 }
 
 bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
@@ -143,14 +148,24 @@ bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
     if (!cache.layers) return true;
     for (const YEnvelopeGraphInput& s : m_inputs)
         if (s.index >= 0 && s.kind == YEnvelopeGraphInput::kRubberBand) cache.rubberBand = true;
-    if (cache.rubberBand)
+    if (cache.rubberBand) {
         cache.band = {Round(XToPixel(m_selection[0])), Round(YToPixel(m_selection[1])), Round(XToPixel(m_selection[2])),
                       Round(YToPixel(m_selection[3]))};
-    std::vector<YEnvelopeLayerShape>& points = cache.points;
+        cache.selection[0] = std::min(m_selection[0], m_selection[2]);
+        cache.selection[1] = std::min(m_selection[1], m_selection[3]);
+        cache.selection[2] = std::max(m_selection[0], m_selection[2]) + 1e-10;
+        cache.selection[3] = std::max(m_selection[1], m_selection[3]) + 1e-10;
+    }
+    cache.line = line;
+    cache.barHalf = S(editor, 3, false) / 2;
+    cache.endHalf = S(editor, 10, false) / 2;
+    cache.minHalf = S(editor, 8, false);
+    cache.radius = S(editor, 3, false);
+    // With the margin of a circle's outermost pixels.
+    cache.reach = std::max({std::abs(cache.barHalf), std::abs(cache.endHalf), std::abs(cache.radius) + 2});
+    cache.pointShapes = static_cast<size_t>(copy.GetCount()) * (copy.GetCount() >= 2 ? 4 : 1);
     std::vector<YEnvelopeLayerShape>& handles = cache.handles;
-    points.clear();
     handles.clear();
-    CollectPoints(editor, copy, line, cache.rubberBand, points);
     if (m_envelope->kind == 0) {
         YColor fill = line;
         ContrastColor(fill);
@@ -166,12 +181,12 @@ bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
         }
     }
     cache.pointsClip = Intersect(saved, editor.GetCompanionArea());
-    cache.batched = points.size() + handles.size() >= kTiledShapes;
+    cache.batched = cache.pointShapes + handles.size() >= kTiledShapes;
     PaintHover(editor, copy);
     return true;
 }
 
-void YEnvelopeGraph::PaintPrepared(YGraphEditor& editor, YDrawer& drawer) const {
+void YEnvelopeGraph::PaintPrepared(YGraphEditor& editor, YDrawer& drawer, YRowSpan rows) const {
     if (!m_paintCache || !m_paintCache->drawn) return;
     const YEnvelopePaintCache& cache = *m_paintCache;
     YDrawerClipSaver saver(drawer);
@@ -180,7 +195,14 @@ void YEnvelopeGraph::PaintPrepared(YGraphEditor& editor, YDrawer& drawer) const 
     PaintCurve(drawer, cache);
     if (!cache.layers) return;
     if (cache.rubberBand) editor.DrawSelectionRectangle(drawer, cache.band, 3);
-    PaintEnvelopeLayers(drawer, cache.pointsClip, cache.points, cache.clip, cache.handles, cache.batched);
+    // The layers' shapes that may reach the rows drawn, kept per thread between paints: a band
+    // makes only its own.
+    thread_local std::vector<YEnvelopeLayerShape> points, handles;
+    CollectPoints(cache, rows, points);
+    handles.clear();
+    for (const YEnvelopeLayerShape& s : cache.handles)
+        if (Meets(rows, s.centre.y, std::abs(s.radius) + 2)) handles.push_back(s);
+    PaintEnvelopeLayers(drawer, cache.pointsClip, points, cache.clip, handles, cache.batched);
 }
 
 void YEnvelopeGraph::PaintArea(YDrawer& drawer, const YEnvelopePaintCache& cache) const {
@@ -217,21 +239,19 @@ void YEnvelopeGraph::PaintCurve(YDrawer& drawer, const YEnvelopePaintCache& cach
     }
 }
 
-void YEnvelopeGraph::CollectPoints(YGraphEditor& editor, const YEnvelope& copy, YColor line, bool banded,
-                                   std::vector<YEnvelopeLayerShape>& out) {
-    double xlo = 0, xhi = -1, ylo = 0, yhi = -1;
-    if (banded) {
-        xlo = std::min(m_selection[0], m_selection[2]);
-        xhi = std::max(m_selection[0], m_selection[2]) + 1e-10;
-        ylo = std::min(m_selection[1], m_selection[3]);
-        yhi = std::max(m_selection[1], m_selection[3]) + 1e-10;
-    }
-    const int32_t t = S(editor, 3, false) / 2;
-    const int32_t u = S(editor, 10, false) / 2;
-    const int32_t minHalf = S(editor, 8, false);
+void YEnvelopeGraph::CollectPoints(const YEnvelopePaintCache& cache, YRowSpan rows,
+                                   std::vector<YEnvelopeLayerShape>& out) const {
+    out.clear();
+    const YEnvelope& copy = cache.copy;
+    const bool banded = cache.rubberBand;
+    const double xlo = cache.selection[0], ylo = cache.selection[1], xhi = cache.selection[2], yhi = cache.selection[3];
+    const int32_t t = cache.barHalf, u = cache.endHalf, minHalf = cache.minHalf;
+    const YColor line = cache.line;
     for (int32_t i = 0; i < copy.GetCount(); ++i) {
         const YEnvelopePoint& p = copy.GetPoint(i);
-        const int32_t px = Round(XToPixel(p.x)), py = Round(YToPixel(p.y));
+        const int32_t py = Round(YToPixel(p.y));
+        if (!Meets(rows, py, cache.reach)) continue;
+        const int32_t px = Round(XToPixel(p.x));
         if (copy.GetCount() >= 2) {
             double l = 0, r = 0;
             EnvelopeSmoothingEnds(copy, i, l, r);
@@ -247,7 +267,7 @@ void YEnvelopeGraph::CollectPoints(YGraphEditor& editor, const YEnvelope& copy, 
             color = YColor::FromArgb(0xFF00FF00u);
         else if ((p.flags & kLocked) || (p.flags & (kXFixed | kYFixed)) == (kXFixed | kYFixed))
             color = YColor::FromArgb(0xFFFF0000u);
-        out.push_back(CircleShape({px, py}, S(editor, 3, false), color, YEnvelopeLayerShape::kDisc));
+        out.push_back(CircleShape({px, py}, cache.radius, color, YEnvelopeLayerShape::kDisc));
     }
 }
 

@@ -362,8 +362,8 @@ void YGraphEditor::PaintGraphs(YDrawer& drawer) {
     std::vector<const YGraph*> prepared;
     const auto drawPrepared = [&] {
         if (prepared.empty()) return;
-        drawer.PaintInRowBands([&](YDrawer& band) {
-            for (const YGraph* graph : prepared) graph->PaintPrepared(*this, band);
+        drawer.PaintInRowBands([&](YDrawer& band, YRowSpan rows) {
+            for (const YGraph* graph : prepared) graph->PaintPrepared(*this, band, rows);
         });
         prepared.clear();
     };

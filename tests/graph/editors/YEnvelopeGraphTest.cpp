@@ -757,17 +757,17 @@ namespace {
 class OneGoDrawer final : public YDrawerToYBitmap {
 public:
     using YDrawerToYBitmap::YDrawerToYBitmap;
-    void PaintInRowBands(const std::function<void(YDrawer&)>& paint) override { paint(*this); }
+    void PaintInRowBands(const YBandPaint& paint) override { paint(*this, YRowSpan::All()); }
 };
 
 // The software drawer as the window has it, counting the bands it paints in.
 class BandCountingDrawer final : public YDrawerToYBitmap {
 public:
     using YDrawerToYBitmap::YDrawerToYBitmap;
-    void PaintInRowBands(const std::function<void(YDrawer&)>& paint) override {
-        YDrawerToYBitmap::PaintInRowBands([&](YDrawer& band) {
+    void PaintInRowBands(const YBandPaint& paint) override {
+        YDrawerToYBitmap::PaintInRowBands([&](YDrawer& band, YRowSpan rows) {
             ++bands;
-            paint(band);
+            paint(band, rows);
         });
     }
     std::atomic<int32_t> bands{0};

@@ -14,6 +14,21 @@ class YLaidText;
 class YBlendForm;
 class YColorPair;
 
+class YDrawer;
+
+// A span of rows, top and bottom included.
+struct YRowSpan {
+    // Far enough to hold every row of a drawer, near enough to be moved by a control's place.
+    static constexpr int32_t kFar = int32_t{1} << 30;
+    static constexpr YRowSpan All() { return {-kFar, kFar}; }
+
+    int32_t top = -kFar;
+    int32_t bottom = kFar;
+};
+
+// A paint run by YDrawer::PaintInRowBands: through the drawer it is given, which draws the rows given.
+using YBandPaint = std::function<void(YDrawer& drawer, YRowSpan rows)>;
+
 // The pen of the line operations: colour, width in pixels and drawing mode 0..26.
 struct YLineStyle {
     YColor color;
@@ -207,8 +222,9 @@ public:
     // is large, on the painting thread and on its helper, each time through a drawer of its own
     // that draws only the rows above or below the middle of the clip: `paint` must change nothing
     // but pixels and that drawer's state, and read only what does not change meanwhile. The others
-    // run it once through themselves.
-    virtual void PaintInRowBands(const std::function<void(YDrawer&)>& paint);
+    // run it once through themselves. `paint` is told the rows its drawer draws (in the drawer's
+    // coordinates; YRowSpan::All in one go), and may leave out what lies wholly outside them.
+    virtual void PaintInRowBands(const YBandPaint& paint);
 
     // Base operations, the same for every drawer.
 

@@ -222,19 +222,20 @@ void YOffsetDrawer::BlendShapeLayers(const YBlendShapeLayer* layers, size_t coun
     m_inner->BlendShapeLayers(m.layers.data(), m.layers.size());
 }
 
-void YOffsetDrawer::PaintInRowBands(const std::function<void(YDrawer&)>& paint) {
+void YOffsetDrawer::PaintInRowBands(const YBandPaint& paint) {
     if (!m_inner) {
-        paint(*this);
+        paint(*this, YRowSpan::All());
         return;
     }
-    m_inner->PaintInRowBands([&](YDrawer& band) {
+    m_inner->PaintInRowBands([&](YDrawer& band, YRowSpan rows) {
+        const YRowSpan moved{rows.top - m_origin.y, rows.bottom - m_origin.y};
         if (&band == m_inner) {
-            paint(*this);
+            paint(*this, moved);
             return;
         }
-        YOffsetDrawer moved(&band, m_origin, m_size, m_styleState, m_control, m_controlState, m_style);
-        moved.SetTextShadowAlpha(GetTextShadowAlpha());
-        paint(moved);
+        YOffsetDrawer offset(&band, m_origin, m_size, m_styleState, m_control, m_controlState, m_style);
+        offset.SetTextShadowAlpha(GetTextShadowAlpha());
+        paint(offset, moved);
     });
 }
 

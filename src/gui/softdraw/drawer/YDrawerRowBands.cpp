@@ -9,10 +9,6 @@
 
 namespace {
 
-// Far enough for the top band to take every row above the middle and the bottom one every row
-// below it, whatever clip the paint sets.
-constexpr int32_t kFarRow = int32_t{1} << 30;
-
 // A drawer over a view of another drawer's target that draws only a band of its rows; the lines'
 // geometry is the whole clip's, so that the band gets the pixels of the paint in one go. Style
 // queries are the other drawer's.
@@ -45,9 +41,9 @@ private:
 
 } // namespace
 
-void YDrawerToYBitmap::PaintInRowBands(const std::function<void(YDrawer&)>& paint) {
+void YDrawerToYBitmap::PaintInRowBands(const YBandPaint& paint) {
     if (!m_target || !m_target->GetPixels()) {
-        paint(*this);
+        paint(*this, YRowSpan::All());
         return;
     }
     // The rows drawn: the clip as the target cuts it to its own band.
@@ -58,14 +54,18 @@ void YDrawerToYBitmap::PaintInRowBands(const std::function<void(YDrawer&)>& pain
             ? softdraw::YPaintHelperThread::Get()
             : nullptr;
     if (!helper) {
-        paint(*this);
+        paint(*this, YRowSpan::All());
         return;
     }
+    // The top band takes every row above the middle and the bottom one every row below it,
+    // whatever clip the paint sets.
     const int32_t middle = rows.top + (rows.bottom - rows.top) / 2;
-    YRowBandDrawer top(*this, -kFarRow, middle);
-    YRowBandDrawer bottom(*this, middle + 1, kFarRow);
+    const YRowSpan spans[2] = {{-YRowSpan::kFar, middle}, {middle + 1, YRowSpan::kFar}};
+    YRowBandDrawer top(*this, spans[0].top, spans[0].bottom);
+    YRowBandDrawer bottom(*this, spans[1].top, spans[1].bottom);
     softdraw::YWorkShare share(2);
     helper->Run([&] {
-        for (int64_t part = 0; share.Next(part);) paint(part == 0 ? static_cast<YDrawer&>(top) : bottom);
+        for (int64_t part = 0; share.Next(part);)
+            paint(part == 0 ? static_cast<YDrawer&>(top) : bottom, spans[part]);
     });
 }

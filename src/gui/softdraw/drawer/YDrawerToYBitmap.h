@@ -93,7 +93,7 @@ public:
     // From kSharedRowsPixels pixels of clip on, the top and bottom halves of its rows on the
     // painting thread and the paint helper thread at once, each through a drawer over a view of
     // the target (clip, band and line points of its own) whose style queries are this drawer's.
-    void PaintInRowBands(const std::function<void(YDrawer&)>& paint) override;
+    void PaintInRowBands(const YBandPaint& paint) override;
 
 protected:
     YBitmap* m_target;
