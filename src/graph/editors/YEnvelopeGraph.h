@@ -77,11 +77,37 @@ void PaintEnvelopeLayers(YDrawer& drawer, const YRect& pointsClip, const std::ve
                          const YRect& handlesClip, const std::vector<YEnvelopeLayerShape>& handles, bool batched);
 
 // What the envelope graph's paint keeps between paints: the envelope as last copied (its points are
-// reused) and the shapes of the point and handle layers.
+// reused), and what the last preparation worked out for drawing: the clip, the plot's columns and
+// rows in it, the colours, the curve's samples, the area's outline, the sizes of the points'
+// shapes and the shapes of the handle layer.
 struct YEnvelopePaintCache {
     YEnvelope copy;
-    std::vector<YEnvelopeLayerShape> points;
     std::vector<YEnvelopeLayerShape> handles;
+    std::vector<double> samples;
+    YPointArrayF area;
+    // Nothing is drawn unless set.
+    bool drawn = false;
+    bool fillArea = false;
+    bool input = false;
+    // The layers, the rubber band and the hover go with an editable envelope only.
+    bool layers = false;
+    bool rubberBand = false;
+    bool batched = false;
+    YRect clip;
+    YRect pointsClip;
+    YRect band;
+    // The rubber band's corners in envelope units, low to high.
+    double selection[4] = {};
+    // The half heights of a point's bar and of its bar ends, the least half width of a bar, the
+    // point's radius, and how far above and below the point its shapes reach.
+    int32_t barHalf = 0, endHalf = 0, minHalf = 0, radius = 0, reach = 0;
+    size_t pointShapes = 0;
+    YColor line;
+    int32_t left = 0, top = 0, right = -1, bottom = -1;
+    int32_t plotRight = 0;
+    int32_t baseline = 0;
+    YColor areaColor;
+    YLineStyle pen;
 };
 
 // The graph that shows one envelope in a graph editor and lets the user edit it.
@@ -140,6 +166,8 @@ public:
 
     // --- Painting, input, help ---
     void Paint(YGraphEditor& editor, YDrawer& drawer) override;
+    bool PreparePaint(YGraphEditor& editor, YDrawer& drawer) override;
+    void PaintPrepared(YGraphEditor& editor, YDrawer& drawer, YRowSpan rows) const override;
     int32_t OnMessage(YGraphEditor& editor, YControlMessage& message) override;
     int32_t GetCursor(YGraphEditor& editor, YPoint point) override;
     void SaveHelpText(YXMLItem& help) override;
@@ -185,9 +213,12 @@ private:
     void DragCurvature(YGraphEditor& editor, YControlMessage& message, YEnvelopeGraphInput& state, YPoint p);
     void DragSegment(YGraphEditor& editor, YControlMessage& message, YEnvelopeGraphInput& state, YPoint p);
     void DragSmoothing(YGraphEditor& editor, YEnvelopeGraphInput& state, YPoint p);
-    void CollectPoints(YGraphEditor& editor, const YEnvelope& copy, YColor line, bool banded,
-                       std::vector<YEnvelopeLayerShape>& out);
+    // The shapes of the points whose shapes may reach the rows, in the points' order.
+    void CollectPoints(const YEnvelopePaintCache& cache, YRowSpan rows, std::vector<YEnvelopeLayerShape>& out) const;
     void PaintHover(YGraphEditor& editor, const YEnvelope& copy);
+    // The parts of PaintPrepared.
+    void PaintArea(YDrawer& drawer, const YEnvelopePaintCache& cache) const;
+    void PaintCurve(YDrawer& drawer, const YEnvelopePaintCache& cache) const;
 
     YEnvelope* m_envelope = nullptr;
     double m_xOffset = 0, m_xScale = 1, m_xInverse = 1, m_xOrigin = 0;
@@ -199,7 +230,6 @@ private:
     YCriticalSection m_gridLock;
     YGraphGrid m_xOverride;
     YGraphGrid m_yOverride;
-    YPointArrayF m_area;
     // Made by the first paint.
     std::unique_ptr<YEnvelopePaintCache> m_paintCache;
 };

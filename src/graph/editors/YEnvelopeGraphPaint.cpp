@@ -55,6 +55,11 @@ YEnvelopeLayerShape CircleShape(YPoint centre, int32_t radius, YColor color, YEn
     return {{centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach}, centre, color, radius, kind};
 }
 
+// Whether what lies within `reach` rows of row y meets the rows.
+bool Meets(YRowSpan rows, int32_t y, int32_t reach) {
+    return int64_t{y} + reach >= rows.top && int64_t{y} - reach <= rows.bottom;
+}
+
 // From this many shapes the layers go to the drawer as one batch, which the software drawer paints
 // strip by strip of columns, sixteen pixels of a row at a time.
 constexpr size_t kTiledShapes = 2048;
@@ -92,70 +97,75 @@ void YEnvelopeGraph::PointLabel(YString& text, YGraphEditor& editor, const YEnve
 }
 
 void YEnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
-    if (!m_envelope || m_envelope->GetCount() == 0) return;
-    YDrawerClipSaver saver(drawer);
-    const YRect clip = Intersect(saver.GetSavedClip(), editor.GetFrameRect());
-    if (clip.IsEmpty()) return;
-    drawer.SetClipRectangle(clip);
+    if (PreparePaint(editor, drawer)) PaintPrepared(editor, drawer, YRowSpan::All());
+}
+
+bool YEnvelopeGraph::PreparePaint(YGraphEditor& editor, YDrawer& drawer) {
+    if (!m_paintCache) m_paintCache = std::make_unique<YEnvelopePaintCache>();
+    YEnvelopePaintCache& cache = *m_paintCache;
+    cache.drawn = false;
+    if (!m_envelope || m_envelope->GetCount() == 0) return true;
+    YRect saved;
+    drawer.GetClipRectangle(saved);
+    const YRect clip = Intersect(saved, editor.GetFrameRect());
+    if (clip.IsEmpty()) return true;
     const YColor c = GetColor(editor, drawer);
     const YColor line = WithAlpha(c, ((c.alpha + 1) * 200) >> 8);
-    const YColor area = WithAlpha(c, ((c.alpha + 1) * 100) >> 8);
     const YRect& plot = editor.GetPlotRect();
     const int32_t left = std::max(plot.left, clip.left), top = std::max(plot.top, clip.top);
     const int32_t right = std::min(plot.right, clip.right), bottom = std::min(plot.bottom, clip.bottom);
-    if (right < left) return;
+    if (right < left) return true;
     const int32_t n = right - left + 1;
-    if (!m_paintCache) m_paintCache = std::make_unique<YEnvelopePaintCache>();
-    YEnvelope& copy = m_paintCache->copy;
+    YEnvelope& copy = cache.copy;
     {
         YLockGuard guard(m_envelope->lock, true, kEnvelopeShared);
         copy.CopyFromInPlace(*m_envelope);
         m_segments.Update(*m_envelope, true, false);
     }
-    std::vector<double> samples(static_cast<size_t>(n));
+    std::vector<double>& samples = cache.samples;
+    samples.resize(static_cast<size_t>(n));
     const double x0 = PixelToX(editor, left, false), x1 = PixelToX(editor, right, false);
     m_segments.Render(samples.data(), x0, (x1 - x0) / n, n);
-    if ((options & kFillArea) && bottom >= top) {
-        drawer.SetClipRectangle(Intersect(clip, {left, top, right, bottom}));
-        m_area.Truncate(0);
+    cache.drawn = true;
+    cache.clip = clip;
+    cache.left = left;
+    cache.top = top;
+    cache.right = right;
+    cache.bottom = bottom;
+    cache.plotRight = plot.right;
+    cache.fillArea = (options & kFillArea) && bottom >= top;
+    if (cache.fillArea) {
+        cache.area.Truncate(0);
         for (int32_t k = 0; k < n; ++k)
-            m_area.Add({static_cast<double>(left + k), YToPixel(std::clamp(samples[k], copy.MinY, copy.MaxY))});
-        YColorPair fill(area, area);
-        drawer.PaintHorizontalGraph(m_area, Round(YToPixel(copy.baseValue)), fill, 1, {0, 0});
-        drawer.SetClipRectangle(clip);
+            cache.area.Add({static_cast<double>(left + k), YToPixel(std::clamp(samples[k], copy.MinY, copy.MaxY))});
+        cache.areaColor = WithAlpha(c, ((c.alpha + 1) * 100) >> 8);
+        cache.baseline = Round(YToPixel(copy.baseValue));
     }
-    const bool input = (flags & kEnabled) != 0;
-    const YLineStyle pen{line, drawer.ScaleX(2), 1};
-    for (int32_t i = 0; i + 1 < copy.GetCount(); ++i) {
-        const YEnvelopePoint& p = copy.GetPoint(i);
-        const YEnvelopePoint& q = copy.GetPoint(i + 1);
-        const auto a = static_cast<int32_t>(std::floor(XToPixel(p.x) + 0.5));
-        const auto b = static_cast<int32_t>(std::floor(XToPixel(q.x) + 0.5));
-        if (b < 0 || a >= plot.right) continue;
-        const int32_t s = std::clamp(a, left, right), e = std::clamp(b, left, right);
-        if (input && s == a)
-            drawer.LineToF({XToPixel(p.x), YToPixel(p.y)}, pen);
-        else
-            drawer.LineToF({static_cast<double>(s), YToPixel(samples[s - left])}, pen);
-        for (int32_t col = s + 1; col <= e; ++col)
-            drawer.LineToF({static_cast<double>(col), YToPixel(samples[col - left])}, pen);
-        if (input) drawer.LineToF({XToPixel(q.x), YToPixel(q.y)}, pen);
-        drawer.EndLineToF();
-    }
-    if (copy.kind == 1 || !input) return;
-    bool banded = false;
+    cache.input = (flags & kEnabled) != 0;
+    cache.pen = YLineStyle{line, drawer.ScaleX(2), 1};
+    cache.layers = copy.kind != 1 && cache.input;
+    cache.rubberBand = false;
+    if (!cache.layers) return true;
     for (const YEnvelopeGraphInput& s : m_inputs)
-        if (s.index >= 0 && s.kind == YEnvelopeGraphInput::kRubberBand) banded = true;
-    if (banded) {
-        const YRect band{Round(XToPixel(m_selection[0])), Round(YToPixel(m_selection[1])),
-                         Round(XToPixel(m_selection[2])), Round(YToPixel(m_selection[3]))};
-        editor.DrawSelectionRectangle(drawer, band, 3);
+        if (s.index >= 0 && s.kind == YEnvelopeGraphInput::kRubberBand) cache.rubberBand = true;
+    if (cache.rubberBand) {
+        cache.band = {Round(XToPixel(m_selection[0])), Round(YToPixel(m_selection[1])), Round(XToPixel(m_selection[2])),
+                      Round(YToPixel(m_selection[3]))};
+        cache.selection[0] = std::min(m_selection[0], m_selection[2]);
+        cache.selection[1] = std::min(m_selection[1], m_selection[3]);
+        cache.selection[2] = std::max(m_selection[0], m_selection[2]) + 1e-10;
+        cache.selection[3] = std::max(m_selection[1], m_selection[3]) + 1e-10;
     }
-    std::vector<YEnvelopeLayerShape>& points = m_paintCache->points;
-    std::vector<YEnvelopeLayerShape>& handles = m_paintCache->handles;
-    points.clear();
+    cache.line = line;
+    cache.barHalf = S(editor, 3, false) / 2;
+    cache.endHalf = S(editor, 10, false) / 2;
+    cache.minHalf = S(editor, 8, false);
+    cache.radius = S(editor, 3, false);
+    // With the margin of a circle's outermost pixels.
+    cache.reach = std::max({std::abs(cache.barHalf), std::abs(cache.endHalf), std::abs(cache.radius) + 2});
+    cache.pointShapes = static_cast<size_t>(copy.GetCount()) * (copy.GetCount() >= 2 ? 4 : 1);
+    std::vector<YEnvelopeLayerShape>& handles = cache.handles;
     handles.clear();
-    CollectPoints(editor, copy, line, banded, points);
     if (m_envelope->kind == 0) {
         YColor fill = line;
         ContrastColor(fill);
@@ -170,26 +180,78 @@ void YEnvelopeGraph::Paint(YGraphEditor& editor, YDrawer& drawer) {
             handles.push_back(CircleShape(centre, radius, line, YEnvelopeLayerShape::kRing));
         }
     }
-    PaintEnvelopeLayers(drawer, Intersect(saver.GetSavedClip(), editor.GetCompanionArea()), points, clip, handles,
-                        points.size() + handles.size() >= kTiledShapes);
+    cache.pointsClip = Intersect(saved, editor.GetCompanionArea());
+    cache.batched = cache.pointShapes + handles.size() >= kTiledShapes;
     PaintHover(editor, copy);
+    return true;
 }
 
-void YEnvelopeGraph::CollectPoints(YGraphEditor& editor, const YEnvelope& copy, YColor line, bool banded,
-                                   std::vector<YEnvelopeLayerShape>& out) {
-    double xlo = 0, xhi = -1, ylo = 0, yhi = -1;
-    if (banded) {
-        xlo = std::min(m_selection[0], m_selection[2]);
-        xhi = std::max(m_selection[0], m_selection[2]) + 1e-10;
-        ylo = std::min(m_selection[1], m_selection[3]);
-        yhi = std::max(m_selection[1], m_selection[3]) + 1e-10;
+void YEnvelopeGraph::PaintPrepared(YGraphEditor& editor, YDrawer& drawer, YRowSpan rows) const {
+    if (!m_paintCache || !m_paintCache->drawn) return;
+    const YEnvelopePaintCache& cache = *m_paintCache;
+    YDrawerClipSaver saver(drawer);
+    drawer.SetClipRectangle(cache.clip);
+    if (cache.fillArea) PaintArea(drawer, cache);
+    PaintCurve(drawer, cache);
+    if (!cache.layers) return;
+    if (cache.rubberBand) editor.DrawSelectionRectangle(drawer, cache.band, 3);
+    // The layers' shapes that may reach the rows drawn, kept per thread between paints: a band
+    // makes only its own.
+    thread_local std::vector<YEnvelopeLayerShape> points, handles;
+    CollectPoints(cache, rows, points);
+    handles.clear();
+    for (const YEnvelopeLayerShape& s : cache.handles)
+        if (Meets(rows, s.centre.y, std::abs(s.radius) + 2)) handles.push_back(s);
+    PaintEnvelopeLayers(drawer, cache.pointsClip, points, cache.clip, handles, cache.batched);
+}
+
+void YEnvelopeGraph::PaintArea(YDrawer& drawer, const YEnvelopePaintCache& cache) const {
+    drawer.SetClipRectangle(Intersect(cache.clip, {cache.left, cache.top, cache.right, cache.bottom}));
+    // The drawer adds the outline's closing points to the list for the fill: a list of this
+    // drawing's own.
+    YPointArrayF outline = cache.area;
+    YColorPair fill(cache.areaColor, cache.areaColor);
+    drawer.PaintHorizontalGraph(outline, cache.baseline, fill, 1, {0, 0});
+    drawer.SetClipRectangle(cache.clip);
+}
+
+void YEnvelopeGraph::PaintCurve(YDrawer& drawer, const YEnvelopePaintCache& cache) const {
+    const YEnvelope& copy = cache.copy;
+    const std::vector<double>& samples = cache.samples;
+    const int32_t plotRight = cache.plotRight;
+    const int32_t left = cache.left, right = cache.right;
+    const YLineStyle& pen = cache.pen;
+    for (int32_t i = 0; i + 1 < copy.GetCount(); ++i) {
+        const YEnvelopePoint& p = copy.GetPoint(i);
+        const YEnvelopePoint& q = copy.GetPoint(i + 1);
+        const auto a = static_cast<int32_t>(std::floor(XToPixel(p.x) + 0.5));
+        const auto b = static_cast<int32_t>(std::floor(XToPixel(q.x) + 0.5));
+        if (b < 0 || a >= plotRight) continue;
+        const int32_t s = std::clamp(a, left, right), e = std::clamp(b, left, right);
+        if (cache.input && s == a)
+            drawer.LineToF({XToPixel(p.x), YToPixel(p.y)}, pen);
+        else
+            drawer.LineToF({static_cast<double>(s), YToPixel(samples[s - left])}, pen);
+        for (int32_t col = s + 1; col <= e; ++col)
+            drawer.LineToF({static_cast<double>(col), YToPixel(samples[col - left])}, pen);
+        if (cache.input) drawer.LineToF({XToPixel(q.x), YToPixel(q.y)}, pen);
+        drawer.EndLineToF();
     }
-    const int32_t t = S(editor, 3, false) / 2;
-    const int32_t u = S(editor, 10, false) / 2;
-    const int32_t minHalf = S(editor, 8, false);
+}
+
+void YEnvelopeGraph::CollectPoints(const YEnvelopePaintCache& cache, YRowSpan rows,
+                                   std::vector<YEnvelopeLayerShape>& out) const {
+    out.clear();
+    const YEnvelope& copy = cache.copy;
+    const bool banded = cache.rubberBand;
+    const double xlo = cache.selection[0], ylo = cache.selection[1], xhi = cache.selection[2], yhi = cache.selection[3];
+    const int32_t t = cache.barHalf, u = cache.endHalf, minHalf = cache.minHalf;
+    const YColor line = cache.line;
     for (int32_t i = 0; i < copy.GetCount(); ++i) {
         const YEnvelopePoint& p = copy.GetPoint(i);
-        const int32_t px = Round(XToPixel(p.x)), py = Round(YToPixel(p.y));
+        const int32_t py = Round(YToPixel(p.y));
+        if (!Meets(rows, py, cache.reach)) continue;
+        const int32_t px = Round(XToPixel(p.x));
         if (copy.GetCount() >= 2) {
             double l = 0, r = 0;
             EnvelopeSmoothingEnds(copy, i, l, r);
@@ -205,7 +267,7 @@ void YEnvelopeGraph::CollectPoints(YGraphEditor& editor, const YEnvelope& copy, 
             color = YColor::FromArgb(0xFF00FF00u);
         else if ((p.flags & kLocked) || (p.flags & (kXFixed | kYFixed)) == (kXFixed | kYFixed))
             color = YColor::FromArgb(0xFFFF0000u);
-        out.push_back(CircleShape({px, py}, S(editor, 3, false), color, YEnvelopeLayerShape::kDisc));
+        out.push_back(CircleShape({px, py}, cache.radius, color, YEnvelopeLayerShape::kDisc));
     }
 }
 

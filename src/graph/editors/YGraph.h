@@ -11,6 +11,7 @@
 class YControl;
 class YDocumentationContext;
 class YDrawer;
+struct YRowSpan;
 class YGraphEditor;
 class YXMLItem;
 struct YControlMessage;
@@ -53,6 +54,13 @@ public:
     virtual YColor GetColor(YGraphEditor& editor, YDrawer& drawer);
     virtual void GetRange(double& minX, double& maxX, double& minY, double& maxY);
     virtual void Paint(YGraphEditor& editor, YDrawer& drawer);
+    // Paint in two steps, for a graph that offers them (true from PreparePaint): PreparePaint works
+    // out and keeps what the paint computes, on the painting thread; PaintPrepared then draws from
+    // what was kept, changing nothing else, and may run on two threads at once, each through a
+    // drawer of its own for other rows of the same pixels (`rows`, which it may use to leave out
+    // what lies outside them). Paint is the two in turn. The others paint through Paint.
+    virtual bool PreparePaint(YGraphEditor& editor, YDrawer& drawer);
+    virtual void PaintPrepared(YGraphEditor& editor, YDrawer& drawer, YRowSpan rows) const;
     virtual void GetContentSize(YSize& size, YGraphEditor& editor);
     // Non-zero: handled.
     virtual int32_t OnMessage(YGraphEditor& editor, YControlMessage& message);

@@ -162,6 +162,8 @@ public:
     YPointF dragEnd;
 
 private:
+    // The shown graphs in their passes' order.
+    void PaintGraphs(YDrawer& drawer);
     friend class YGraphEditorPainter;
     // Lays out again when the size changed since the last layout (layouts run in the control base
     // without telling the control).

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -306,19 +307,7 @@ void YGraphEditor::PaintContent(YDrawer& drawer) {
     }
     m_hoverText = YString();
     mousePosition = GetMousePosition();
-    bool secondPass = false;
-    for (auto it = m_graphs.rbegin(); it != m_graphs.rend(); ++it) {
-        YGraph* graph = *it;
-        if (!graph->IsShown() || graph->companion) continue;
-        if (graph->flags & YGraph::kSecondPass) {
-            secondPass = true;
-            continue;
-        }
-        graph->Paint(*this, drawer);
-    }
-    if (secondPass)
-        for (auto it = m_graphs.rbegin(); it != m_graphs.rend(); ++it)
-            if ((*it)->IsShown() && ((*it)->flags & YGraph::kSecondPass) && !(*it)->companion) (*it)->Paint(*this, drawer);
+    PaintGraphs(drawer);
 
     const bool mouseInside = Inside(m_plot, mousePosition);
     if ((flags3 & (kCursorLineX | kCursorLineY)) && mouseInside) {
@@ -357,6 +346,36 @@ void YGraphEditor::PaintContent(YDrawer& drawer) {
             DrawSelectionRectangle(drawer, {px(dragStart.x), py(dragStart.y), px(dragEnd.x), py(dragEnd.y)}, 4);
         }
     }
+}
+
+void YGraphEditor::PaintGraphs(YDrawer& drawer) {
+    // The shown graphs from the last added to the first, those of the second pass after the others.
+    std::vector<YGraph*> order;
+    for (int32_t pass = 0; pass < 2; ++pass)
+        for (auto it = m_graphs.rbegin(); it != m_graphs.rend(); ++it) {
+            YGraph* graph = *it;
+            const bool second = (graph->flags & YGraph::kSecondPass) != 0;
+            if (graph->IsShown() && !graph->companion && second == (pass == 1)) order.push_back(graph);
+        }
+    // A run of graphs that paint in two steps is prepared graph by graph, then drawn in bands of
+    // rows at once, graph by graph in each; a graph that paints in one step paints in its turn.
+    std::vector<const YGraph*> prepared;
+    const auto drawPrepared = [&] {
+        if (prepared.empty()) return;
+        drawer.PaintInRowBands([&](YDrawer& band, YRowSpan rows) {
+            for (const YGraph* graph : prepared) graph->PaintPrepared(*this, band, rows);
+        });
+        prepared.clear();
+    };
+    for (YGraph* graph : order) {
+        if (graph->PreparePaint(*this, drawer)) {
+            prepared.push_back(graph);
+            continue;
+        }
+        drawPrepared();
+        graph->Paint(*this, drawer);
+    }
+    drawPrepared();
 }
 
 void YGraphEditor::DrawHoverLabel(YDrawer& drawer, const YString& text, YColor color, YPoint position) {

@@ -9,14 +9,17 @@
 #include "graph/editors/YGraphEditor.h"
 #include "gui/drawing/drawer/YOffsetDrawer.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "gui/softdraw/drawer/PaintHelperThread.h"
 #include "gui/softdraw/drawer/YDrawerToYBitmap.h"
 #include "gui/window/YControlMessage.h"
 #include "xml/YXMLItem.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -747,4 +750,88 @@ TEST_F(EnvelopeGraphFixture, TheHoverLabelNamesWhatIsDragged) {
     ASSERT_EQ(graph.GetInput(0).kind, YEnvelopeGraphInput::kSmoothLeft);
     graph.Paint(*editor, drawer);
     EXPECT_NE(Text(editor->GetHoverText()).find("25"), std::string::npos) << Text(editor->GetHoverText());
+}
+
+namespace {
+// The software drawer that paints in one go where the window's would paint in two bands of rows.
+class OneGoDrawer final : public YDrawerToYBitmap {
+public:
+    using YDrawerToYBitmap::YDrawerToYBitmap;
+    void PaintInRowBands(const YBandPaint& paint) override { paint(*this, YRowSpan::All()); }
+};
+
+// The software drawer as the window has it, counting the bands it paints in.
+class BandCountingDrawer final : public YDrawerToYBitmap {
+public:
+    using YDrawerToYBitmap::YDrawerToYBitmap;
+    void PaintInRowBands(const YBandPaint& paint) override {
+        YDrawerToYBitmap::PaintInRowBands([&](YDrawer& band, YRowSpan rows) {
+            ++bands;
+            paint(band, rows);
+        });
+    }
+    std::atomic<int32_t> bands{0};
+};
+} // namespace
+
+// The editor's graphs painted in two bands of rows at once, on two threads, give the pixels of the
+// paint in one go: an envelope with translucent, selected and locked points, smoothing controllers
+// and curvature handles, a second one without its area, an envelope of another kind, and a
+// position line between them painted in one step; through an offset drawer, over the whole editor
+// and under a clip that cuts it.
+TEST_F(EnvelopeGraphFixture, TwoBandsOfRowsPaintWhatOneGoPaints) {
+    constexpr int32_t kWidth = 760, kHeight = 560;
+    editor->SetSize({700, 500});
+    e.Clear();
+    for (int32_t i = 0; i < 600; ++i) {
+        auto* point = new YEnvelopePoint(i / 599.0, 0.5 + 0.45 * std::sin(i * 0.05), 0.0);
+        point->type = 1 + i % 9;
+        point->c = 0.3;
+        point->SmoothX1 = i % 5 == 0 ? 0.4 : 0;
+        if (i % 7 == 0) point->flags |= kSelected;
+        if (i % 11 == 0) point->flags |= kLocked;
+        e.AppendPoint(point);
+    }
+    e.Validate();
+    YEnvelopeGraph second;
+    YEnvelope& other = *second.GetEnvelope();
+    other.Clear();
+    for (int32_t i = 0; i < 40; ++i) other.AppendPoint(new YEnvelopePoint(i / 39.0, (i % 3) / 2.0, 0.0));
+    other.Validate();
+    second.options &= static_cast<uint8_t>(~YEnvelopeGraph::kFillArea);
+    second.explicitColor = YColor::FromArgb(0xC080C0FFu);
+    YPositionLineGraph line;
+    line.value = 0.4;
+    line.leftGlow = 6;
+    YEnvelopeGraph third;
+    YEnvelope& stepped = *third.GetEnvelope();
+    stepped.Clear();
+    for (int32_t i = 0; i < 30; ++i) stepped.AppendPoint(new YEnvelopePoint(i / 29.0, 0.2 + (i % 4) * 0.2, 0.0));
+    stepped.kind = 1;
+    stepped.Validate();
+    editor->AddGraph(&second, false);
+    editor->AddGraph(&line, false);
+    editor->AddGraph(&third, false);
+    editor->UpdateLayout();
+    std::mt19937 random(5);
+    const YRect clips[] = {{0, 0, 699, 499}, {20, 30, 680, 480}};
+    // Without a second processor the drawer paints in one go.
+    const int32_t bandsPerRun = softdraw::YPaintHelperThread::Get() ? 2 : 1;
+    for (const YRect& clip : clips) {
+        YBitmap whole(kWidth, kHeight), banded(kWidth, kHeight);
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x) whole.PixelAt(x, y) = banded.PixelAt(x, y) = YColor::FromArgb(random());
+        OneGoDrawer wholeDrawer(&whole);
+        BandCountingDrawer bandedDrawer(&banded);
+        const YPoint origin{31, 17};
+        YOffsetDrawer wholeOffset(&wholeDrawer, origin, {700, 500}, 0, editor, 0, nullptr);
+        YOffsetDrawer bandedOffset(&bandedDrawer, origin, {700, 500}, 0, editor, 0, nullptr);
+        wholeOffset.SetClipRectangle(clip);
+        bandedOffset.SetClipRectangle(clip);
+        editor->PaintContent(wholeOffset);
+        editor->PaintContent(bandedOffset);
+        EXPECT_EQ(bandedDrawer.bands.load(), 2 * bandsPerRun) << "two runs of graphs, each in two bands";
+        EXPECT_EQ(std::memcmp(whole.GetPixels(), banded.GetPixels(), size_t{kWidth} * kHeight * sizeof(YColor)), 0)
+            << "clip " << clip.left << "," << clip.top;
+    }
 }

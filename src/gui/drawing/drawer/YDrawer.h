@@ -7,11 +7,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class YString;
 class YLaidText;
 class YBlendForm;
 class YColorPair;
+
+class YDrawer;
+
+// A span of rows, top and bottom included.
+struct YRowSpan {
+    // Far enough to hold every row of a drawer, near enough to be moved by a control's place.
+    static constexpr int32_t kFar = int32_t{1} << 30;
+    static constexpr YRowSpan All() { return {-kFar, kFar}; }
+
+    int32_t top = -kFar;
+    int32_t bottom = kFar;
+};
+
+// A paint run by YDrawer::PaintInRowBands: through the drawer it is given, which draws the rows given.
+using YBandPaint = std::function<void(YDrawer& drawer, YRowSpan rows)>;
 
 // The pen of the line operations: colour, width in pixels and drawing mode 0..26.
 struct YLineStyle {
@@ -201,6 +217,14 @@ public:
     // FillCircle and Circle in mode 1 paint them one by one; the clip is the last layer's afterwards.
     // The software drawer paints them strip by strip, sixteen pixels of a row at a time.
     virtual void BlendShapeLayers(const YBlendShapeLayer* layers, size_t count);
+    // Runs `paint` so that it paints what it would paint through this drawer in one go, the
+    // drawer's clip as it was afterwards. The software drawer runs it twice at once where the clip
+    // is large, on the painting thread and on its helper, each time through a drawer of its own
+    // that draws only the rows above or below the middle of the clip: `paint` must change nothing
+    // but pixels and that drawer's state, and read only what does not change meanwhile. The others
+    // run it once through themselves. `paint` is told the rows its drawer draws (in the drawer's
+    // coordinates; YRowSpan::All in one go), and may leave out what lies wholly outside them.
+    virtual void PaintInRowBands(const YBandPaint& paint);
 
     // Base operations, the same for every drawer.
 

@@ -222,6 +222,23 @@ void YOffsetDrawer::BlendShapeLayers(const YBlendShapeLayer* layers, size_t coun
     m_inner->BlendShapeLayers(m.layers.data(), m.layers.size());
 }
 
+void YOffsetDrawer::PaintInRowBands(const YBandPaint& paint) {
+    if (!m_inner) {
+        paint(*this, YRowSpan::All());
+        return;
+    }
+    m_inner->PaintInRowBands([&](YDrawer& band, YRowSpan rows) {
+        const YRowSpan moved{rows.top - m_origin.y, rows.bottom - m_origin.y};
+        if (&band == m_inner) {
+            paint(*this, moved);
+            return;
+        }
+        YOffsetDrawer offset(&band, m_origin, m_size, m_styleState, m_control, m_controlState, m_style);
+        offset.SetTextShadowAlpha(GetTextShadowAlpha());
+        paint(offset, moved);
+    });
+}
+
 void YOffsetDrawer::FillTriangle(YPoint a, YPoint b, YPoint c, const YColor* color, int32_t mode) {
     if (!m_inner) return;
     const YColor copy = color ? *color : YColor{};

@@ -155,6 +155,20 @@ void YBitmap::Assign(const YBitmap& other) {
     MarkModified();
 }
 
+void YBitmap::ViewPixelsOf(YBitmap& other) {
+    Clear();
+    m_mode = other.m_mode;
+    m_drawingMark = other.m_drawingMark;
+    YColor* pixels = other.m_pixels.get();
+    if (!pixels) return;
+    // The holder keeps the pixels from being freed with this bitmap: they stay the other's.
+    m_pixels = std::unique_ptr<YColor[], FreeDeleter>(pixels, FreeDeleter{std::shared_ptr<void>(pixels, [](void*) {})});
+    SetGeometry(other.GetWidth(), other.GetHeight());
+    if (other.m_systemBitmap) AttachSystemBitmap();
+    SetClipRectangle(other.GetWholeClip());
+    if (other.m_banded) SetBandRows(other.m_bandTop, other.m_bandBottom);
+}
+
 void YBitmap::AdoptPixels(YColor* pixels, int32_t width, int32_t height) {
     Clear();
     m_pixels.reset(pixels);
@@ -204,6 +218,14 @@ void YBitmap::SetBandRows(int32_t top, int32_t bottom) {
     m_bandTop = top;
     m_bandBottom = bottom;
     SetClipRectangle(clip);
+}
+
+void YBitmap::NarrowBandRows(int32_t top, int32_t bottom) {
+    if (m_banded) {
+        SetBandRows(std::max(top, m_bandTop), std::min(bottom, m_bandBottom));
+        return;
+    }
+    SetBandRows(top, bottom);
 }
 
 void YBitmap::ClearBandRows() {

@@ -97,6 +97,10 @@ public:
     void SetSizeWithSystemBitmap(const YSize& size, YColor* pixels, std::shared_ptr<void> holder);
     void Clear();
     void Assign(const YBitmap& other);
+    // Draws into the other bitmap's pixels, with a clip rectangle, band of rows, line points and
+    // system bitmap of its own (at first the other's clip and band): for painting rows of one
+    // buffer on two threads at once. The other bitmap keeps its pixels while this one lasts.
+    void ViewPixelsOf(YBitmap& other);
     // Takes over a block from malloc holding width x height pixels.
     void AdoptPixels(YColor* pixels, int32_t width, int32_t height);
     // Takes the other bitmap's pixels and system bitmaps without a copy (a picture decoded and
@@ -113,6 +117,8 @@ public:
     // clip rectangle as it was set (GetWholeClip), so that the band gets the whole paint's pixels.
     void SetBandRows(int32_t top, int32_t bottom);
     void ClearBandRows();
+    // SetBandRows with the rows that lie in both the band set (if any) and the one given.
+    void NarrowBandRows(int32_t top, int32_t bottom);
     const YRect& GetWholeClip() const { return m_banded ? m_wholeClip : GetClip(); }
     // Whether a pixel of the row is drawn: it lies in the band, or no band is set.
     bool DrawsRow(int32_t y) const { return !m_banded || (y >= m_bandTop && y <= m_bandBottom); }

@@ -58,14 +58,17 @@ public:
         m_leftFromHere.resize(n);
         for (size_t i = 0; i < n; ++i) {
             const YRect reach = ShapeReach(shapes[i]);
-            m_reach[i] = {reach.left, reach.right};
+            m_reach[i] = {reach.left, reach.right, reach.top, reach.bottom};
             m_rightSoFar[i] = i == 0 ? m_reach[i].right : std::max(m_rightSoFar[i - 1], m_reach[i].right);
         }
         for (size_t i = n; i-- > 0;)
             m_leftFromHere[i] = i + 1 == n ? m_reach[i].left : std::min(m_leftFromHere[i + 1], m_reach[i].left);
     }
-    // Whether shape i may paint columns x0..x1.
-    bool Reaches(size_t i, int32_t x0, int32_t x1) const { return m_reach[i].right >= x0 && m_reach[i].left <= x1; }
+    // Whether shape i may paint columns x0..x1 of the rows from y0 to y1.
+    bool Reaches(size_t i, int32_t x0, int32_t x1, int32_t y0, int32_t y1) const {
+        const Reach& r = m_reach[i];
+        return r.right >= x0 && r.left <= x1 && r.bottom >= y0 && r.top <= y1;
+    }
     size_t From(int32_t x0) const {
         return static_cast<size_t>(std::lower_bound(m_rightSoFar.begin(), m_rightSoFar.end(), x0) - m_rightSoFar.begin());
     }
@@ -74,10 +77,10 @@ public:
     }
 
 private:
-    struct Columns {
-        int32_t left, right;
+    struct Reach {
+        int32_t left, right, top, bottom;
     };
-    std::vector<Columns> m_reach;
+    std::vector<Reach> m_reach;
     std::vector<int32_t> m_rightSoFar, m_leftFromHere;
 };
 
@@ -170,9 +173,11 @@ void YDrawerToYBitmap::PaintStrips(const YBlendShapeLayer* layers, size_t count,
             const YRect clip = IntersectRects(clips[i], {x0, bounds.top, x1, bounds.bottom});
             if (EmptyRect(clip) || layers[i].count == 0) continue;
             const size_t to = columns[i].To(x1);
+            // A shape above or below the clip's rows (a band's, most often) paints nothing in it.
             for (size_t k = columns[i].From(x0); k < to; ++k) {
                 if (k + kPrefetchAhead < to) PrefetchShape(pixels, width, layers[i].shapes[k + kPrefetchAhead], clip);
-                if (columns[i].Reaches(k, x0, x1)) BlendShapeInStrip(blends, layers[i].shapes[k], clips[i], clip);
+                if (columns[i].Reaches(k, x0, x1, clip.top, clip.bottom))
+                    BlendShapeInStrip(blends, layers[i].shapes[k], clips[i], clip);
             }
         }
     };

@@ -90,6 +90,10 @@ public:
     // Strip by strip of columns, sixteen pixels of a row at a time: the pixels of painting every
     // shape by its own operation.
     void BlendShapeLayers(const YBlendShapeLayer* layers, size_t count) override;
+    // From kSharedRowsPixels pixels of clip on, the top and bottom halves of its rows on the
+    // painting thread and the paint helper thread at once, each through a drawer over a view of
+    // the target (clip, band and line points of its own) whose style queries are this drawer's.
+    void PaintInRowBands(const YBandPaint& paint) override;
 
 protected:
     YBitmap* m_target;

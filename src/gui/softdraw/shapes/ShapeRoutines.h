@@ -189,6 +189,10 @@ template <class Op> void DrawLineF(YBitmap& target, YPointF start, YPointF end, 
     const uint32_t alpha = color.alpha;
     const YRect& clip = target.GetClip();
     const YRect& walked = target.GetWholeClip();
+    // A line wholly above or below the rows drawn (a band's, most often) has no pixel in them: a
+    // sample covers its row and the next, and the walk may carry one a step past an end.
+    if ((start.y + 3 < clip.top && end.y + 3 < clip.top) || (start.y - 3 > clip.bottom && end.y - 3 > clip.bottom))
+        return;
     const auto plot = [&](int32_t x, int32_t y, int32_t c) {
         Op::Apply(pixels[y * width + x], color, EffectiveAlpha(alpha, static_cast<uint32_t>(c)));
     };
