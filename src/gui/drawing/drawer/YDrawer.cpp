@@ -408,7 +408,7 @@ void YDrawer::PaintFramedElement(const YFramedElement& element) {
         int32_t runInset = -1, runFirst = 0, runLast = -1;
         const auto flush = [&] {
             if (runLast < runFirst) return;
-            const YRect block = across ? YRect{runFirst, rect.top + runInset, runLast, rect.bottom - runInset}
+            YRect block = across ? YRect{runFirst, rect.top + runInset, runLast, rect.bottom - runInset}
                                        : YRect{rect.left + runInset, runFirst, rect.right - runInset, runLast};
             if (!block.IsEmpty()) FillRectangle(block, runColor, element.fillMode);
             runLast = runFirst - 1;

@@ -289,8 +289,9 @@ TEST(YDrawer, FramedElementFillsItsShapeAndClosesItsOutline) {
     element.gradientColor = element.fillColor;
     element.outlineColor.alpha = 0;
     d.PaintFramedElement(element);
-    EXPECT_EQ(d.calls, (Calls{"FillRectangle (2,0,7,0) FF000000 m1", "FillRectangle (1,1,8,1) FF000000 m1",
-                              "FillRectangle (1,2,8,2) FF000000 m1", "FillRectangle (2,3,7,3) FF000000 m1"}));
+    // Rows of one colour and one inset are filled as one rectangle.
+    EXPECT_EQ(d.calls, (Calls{"FillRectangle (2,0,7,0) FF000000 m1", "FillRectangle (1,1,8,2) FF000000 m1",
+                              "FillRectangle (2,3,7,3) FF000000 m1"}));
     d.calls.clear();
     element.cornerType = YFramedElement::kRound;
     element.fillColor.alpha = element.gradientColor.alpha = 0;
