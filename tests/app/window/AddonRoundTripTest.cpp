@@ -51,7 +51,8 @@ TEST_F(AddonRoundTrip, InstallThenRemove) {
     YInstallItem& addon = *app->GetAddonItems().front();
 
     page->OnDownloadInstall(0);
-    ASSERT_TRUE(addon.IsQueued());
+    // The worker may take the queued addon at once: the click counts once it is queued or under way.
+    ASSERT_TRUE(addon.IsQueued() || addon.IsDownloading() || addon.IsDownloaded() || addon.IsInstalled());
     ASSERT_TRUE(TickUntil([&] { return addon.IsInstalled() || !side->errors.empty(); }))
         << (side->errors.empty() ? std::string() : side->errors.front());
     EXPECT_EQ(ReadText(factory + "/Kits/One/kick.wav"), "boom");
