@@ -33,6 +33,12 @@ std::string FileBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::vector<YXMLItem*> FileItems(YXMLItem& definition) {
+    std::vector<YXMLItem*> items;
+    for (YXMLSubItemIterator it(definition, "file"); it.Next();) items.push_back(it.GetCurrent());
+    return items;
+}
+
 // A folder of mixed files: text, random bytes (more than one copy piece), an empty file, a file
 // in a subfolder, and a definition listing them with a folder item and an instruction item.
 class PackFixture : public ::testing::Test {
@@ -78,6 +84,19 @@ protected:
 
     std::string Path(const std::string& name) const { return (m_root / name).string(); }
 
+    // Opens the library of that name and reads every file back through it; returns its items.
+    std::vector<YXMLItem*> ExpectEveryFileReads(YLargeResourceLibrary& library, const std::string& name,
+                                                int32_t flags) {
+        library.OpenFile(Text(Path(name)));
+        std::vector<YXMLItem*> items = FileItems(library.GetDefinition());
+        EXPECT_EQ(items.size(), m_files.size()) << flags;
+        for (size_t i = 0; i < std::min(items.size(), m_files.size()); ++i) {
+            auto entry = library.OpenEntry(*items[i]);
+            EXPECT_EQ(ReadAll(entry->GetStream(), 70000), m_files[i].second) << flags << " " << m_files[i].first;
+        }
+        return items;
+    }
+
     void WriteBytes(const std::string& name, const std::string& bytes) {
         std::ofstream(m_root / name, std::ios::binary) << bytes;
     }
@@ -87,12 +106,6 @@ protected:
     std::vector<std::pair<std::string, std::string>> m_files;
     std::string m_notes; // an attribute of the instructions item, when not empty
 };
-
-std::vector<YXMLItem*> FileItems(YXMLItem& definition) {
-    std::vector<YXMLItem*> items;
-    for (YXMLSubItemIterator it(definition, "file"); it.Next();) items.push_back(it.GetCurrent());
-    return items;
-}
 
 TEST_F(PackFixture, EveryFlagCombinationRoundTripsEachFile) {
     for (int32_t flags : {0, 1, 3, 5, 7, 19, 9}) {
@@ -169,14 +182,8 @@ TEST_F(PackFixture, ALargeFileIsPackedInBlocksAsOneZlibStream) {
         EXPECT_NE(parallel.substr(0, 1 << 20), serial.substr(0, 1 << 20)) << "not packed in blocks";
         EXPECT_LT(parallel.size(), serial.size() + serial.size() / 100) << flags;
         YLargeResourceLibrary library;
-        library.OpenFile(Text(Path("parallel")));
-        std::vector<YXMLItem*> items = FileItems(library.GetDefinition());
+        const std::vector<YXMLItem*> items = ExpectEveryFileReads(library, "parallel", flags);
         ASSERT_EQ(items.size(), m_files.size());
-        for (size_t i = 0; i < items.size(); ++i) {
-            auto entry = library.OpenEntry(*items[i]);
-            EXPECT_EQ(ReadAll(entry->GetStream(), 70000), m_files[i].second)
-                << flags << " " << m_files[i].first;
-        }
         if (flags & YLargeResourceLibrary::kScramble || !HasTool("python3")) continue;
         const int64_t start = items[0]->GetRequiredAttribute("filestart").ToInt64();
         const int64_t end = items[1]->GetRequiredAttribute("filestart").ToInt64();
@@ -199,21 +206,16 @@ TEST_F(PackFixture, ALargeDefinitionIsPackedInBlocks) {
     for (int32_t flags : {1, 3, 17}) {
         const std::string parallel = Pack(flags, "parallel");
         std::string serial = Pack(flags | 8, "serial");
+        // The trailer's last word holds the flags: with the serial flag taken out of it, only the
+        // compressed definition can tell the two apart.
         serial[serial.size() - 4] = static_cast<char>(flags);
         EXPECT_FALSE(parallel == serial) << "not packed in blocks";
         EXPECT_LT(parallel.size(), serial.size() + 1000) << flags;
         YLargeResourceLibrary library;
-        library.OpenFile(Text(Path("parallel")));
+        ExpectEveryFileReads(library, "parallel", flags);
         YXMLItem* components = library.GetDefinition().FindSubItem("InstallerComponents");
         ASSERT_NE(components, nullptr);
         EXPECT_EQ(Utf8(components->GetRequiredAttribute("notes").ToText()), m_notes) << flags;
-        std::vector<YXMLItem*> items = FileItems(library.GetDefinition());
-        ASSERT_EQ(items.size(), m_files.size());
-        for (size_t i = 0; i < items.size(); ++i) {
-            auto entry = library.OpenEntry(*items[i]);
-            EXPECT_EQ(ReadAll(entry->GetStream(), 70000), m_files[i].second)
-                << flags << " " << m_files[i].first;
-        }
     }
 }
 
