@@ -5,9 +5,12 @@
 
 #include "gui/drawing/images/ImageReaders.h"
 #include "gui/drawing/images/ImageSupport.h"
+#include "gui/drawing/images/PNGRowFilters.h"
 #include "gui/drawing/raster/YBitmap.h"
 #include "system/streams/YFileStream.h"
 #include "core/streams/YStream.h"
+#include "core/streams/YZLIBBlocks.h"
+#include "core/YException.h"
 #include "kernels/hash/DigestKernels.h"
 
 #include <png.h>
@@ -20,6 +23,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -358,9 +363,10 @@ bool DecodePNG(PNGReadJob* job) {
 }
 
 struct PNGWriteJob {
-    const uint8_t* pixels;
     int32_t width;
     int32_t height;
+    const uint8_t* data; // the zlib stream of the filtered rows
+    size_t dataSize;
     uint8_t* out; // malloc, grown by the write callback
     size_t size;
     size_t capacity;
@@ -382,7 +388,11 @@ void WritePNGData(png_structp png, png_bytep data, size_t length) {
 
 void FlushPNGData(png_structp) {}
 
-// Plain frame, as DecodePNG.
+// The image data goes out in IDAT chunks of at most this many bytes.
+constexpr size_t kIDATBytes = 256 << 10;
+
+// Plain frame, as DecodePNG. libpng writes the signature, the header and the chunks around the
+// image data, which is filtered and compressed before.
 bool EncodePNG(PNGWriteJob* job) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, job, OnPNGError, OnPNGWarning);
     if (!png) return false;
@@ -399,12 +409,26 @@ bool EncodePNG(PNGWriteJob* job) {
     png_set_IHDR(png, info, static_cast<png_uint_32>(job->width), static_cast<png_uint_32>(job->height), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    png_set_bgr(png);
-    for (int32_t y = 0; y < job->height; ++y)
-        png_write_row(png, job->pixels + static_cast<size_t>(y) * static_cast<size_t>(job->width) * 4);
-    png_write_end(png, info);
+    for (size_t done = 0; done < job->dataSize; done += kIDATBytes)
+        png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), job->data + done,
+                        std::min(kIDATBytes, job->dataSize - done));
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
     png_destroy_write_struct(&png, &info);
     return true;
+}
+
+// zlib's default compression level, 6, as the quality that maps to it.
+constexpr int32_t kPNGQuality = 61;
+
+// The filtered rows as one zlib stream.
+std::vector<uint8_t> CompressRows(const std::vector<uint8_t>& rows) {
+    std::vector<uint8_t> stream(2);
+    zlibblocks::Header(kPNGQuality, stream.data());
+    zlibblocks::DeflateBlock(nullptr, 0, rows.data(), static_cast<int64_t>(rows.size()), true, kPNGQuality, stream);
+    uint8_t trailer[4];
+    zlibblocks::Trailer(zlibblocks::Adler32(rows.data(), static_cast<int64_t>(rows.size())), trailer);
+    stream.insert(stream.end(), trailer, trailer + 4);
+    return stream;
 }
 
 } // namespace
@@ -436,9 +460,20 @@ bool DecodePNGMemory(YBitmap& bitmap, const void* data, int64_t size) {
 }
 
 bool EncodePNGImage(const YBitmap& bitmap, YPixelBlock& out, int64_t& size) {
-    PNGWriteJob job{reinterpret_cast<const uint8_t*>(bitmap.GetPixels()), bitmap.GetWidth(), bitmap.GetHeight(),
-                    nullptr, 0, 0};
-    const bool encoded = bitmap.GetWidth() > 0 && bitmap.GetHeight() > 0 && EncodePNG(&job);
+    out.Reset(nullptr);
+    size = 0;
+    const int32_t width = bitmap.GetWidth(), height = bitmap.GetHeight();
+    if (width <= 0 || height <= 0) return false;
+    std::vector<uint8_t> data;
+    try {
+        data = CompressRows(pngfilters::FilterImage(reinterpret_cast<const uint8_t*>(bitmap.GetPixels()), width, height));
+    } catch (const YException&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    PNGWriteJob job{width, height, data.data(), data.size(), nullptr, 0, 0};
+    const bool encoded = EncodePNG(&job);
     out.Reset(job.out);
     size = static_cast<int64_t>(job.size);
     return encoded;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <utility>
 
 using namespace imagetest;
 
@@ -192,25 +194,48 @@ TEST_F(ImageReaders, StreamReadersAndSignaturesServeCallersWithoutFileNames) {
     EXPECT_THROW(YBitmap::LoadTGA(viaTGA, Utf8Text(scratch / "none.tga"), false), YException);
 }
 
+// The pictures have rows that suit each row filter (gradients, noise, flat runs, translucent
+// stripes), in sizes with a single row or column, rows of a pixel count that is not a multiple of
+// four, and one large enough to be compressed in several pieces side by side.
 TEST_F(ImageReaders, SavedPNGReadsBackEqualInTheReferenceDecoder) {
     YTempFolder scratch("kw-drawing-save");
-    YBitmap bitmap(29, 17);
-    for (int i = 0; i < 29 * 17; ++i)
-        bitmap.GetPixels()[i] = YColor{static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7), static_cast<uint8_t>(255 - i),
-                                       static_cast<uint8_t>(i * 13)};
-    const std::string path = scratch / "saved.png";
-    YBitmap::SaveToPNGFile(bitmap, Utf8Text(path));
-    ASSERT_EQ(RunTool("dump " + path + " " + (scratch / "saved.rgba") + " > /dev/null"), 0);
-    const std::string rgba = ReadBytes(scratch / "saved.rgba");
-    ASSERT_EQ(rgba.size(), size_t(29 * 17 * 4));
-    for (int i = 0; i < 29 * 17; ++i) {
-        const YColor& p = bitmap.GetPixels()[i];
-        const auto* r = reinterpret_cast<const uint8_t*>(rgba.data()) + i * 4;
-        ASSERT_TRUE(p.red == r[0] && p.green == r[1] && p.blue == r[2] && p.alpha == r[3]) << i;
+    std::mt19937 random(5);
+    const std::pair<int32_t, int32_t> sizes[] = {{29, 17}, {1, 1}, {1, 9}, {13, 1}, {5, 6}, {700, 400}};
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        YBitmap bitmap(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int i = y * width + x;
+                YColor& pixel = bitmap.GetPixels()[i];
+                if (y % 4 == 3) {
+                    pixel = YColor{static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                                   static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
+                } else if (y % 4 == 2) {
+                    pixel = YColor{40, 90, 200, static_cast<uint8_t>(x / 8 % 2 ? 255 : 96)};
+                } else {
+                    pixel = YColor{static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7), static_cast<uint8_t>(255 - i),
+                                   static_cast<uint8_t>(i * 13)};
+                }
+            }
+        }
+        const std::string path = scratch / "saved.png";
+        YBitmap::SaveToPNGFile(bitmap, Utf8Text(path));
+        ASSERT_EQ(RunTool("dump " + path + " " + (scratch / "saved.rgba") + " > /dev/null"), 0);
+        const std::string rgba = ReadBytes(scratch / "saved.rgba");
+        const int pixels = width * height;
+        ASSERT_EQ(rgba.size(), size_t(pixels) * 4);
+        for (int i = 0; i < pixels; ++i) {
+            const YColor& p = bitmap.GetPixels()[i];
+            const auto* r = reinterpret_cast<const uint8_t*>(rgba.data()) + i * 4;
+            ASSERT_TRUE(p.red == r[0] && p.green == r[1] && p.blue == r[2] && p.alpha == r[3]) << i;
+        }
+        YBitmap back;
+        back.LoadFromFile(Utf8Text(path));
+        ASSERT_EQ(back.GetSize(), bitmap.GetSize());
+        EXPECT_EQ(std::memcmp(back.GetPixels(), bitmap.GetPixels(), size_t(pixels) * 4), 0);
     }
-    YBitmap back;
-    back.LoadFromFile(Utf8Text(path));
-    EXPECT_EQ(std::memcmp(back.GetPixels(), bitmap.GetPixels(), 29 * 17 * 4), 0);
+    YBitmap bitmap(29, 17);
     YBitmap empty;
     EXPECT_THROW(YBitmap::SaveToPNGFile(empty, Utf8Text(scratch / "empty.png")), YException);
     EXPECT_THROW(YBitmap::SaveToPNGFile(bitmap, Utf8Text(scratch / "no/such/folder.png")), YException);
