@@ -12,6 +12,7 @@
 #include "core/streams/YZLIBBlocks.h"
 #include "core/YException.h"
 #include "kernels/hash/DigestKernels.h"
+#include "platform/ProcessorTopology.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -24,6 +25,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -420,13 +423,67 @@ bool EncodePNG(PNGWriteJob* job) {
 // zlib's default compression level, 6, as the quality that maps to it.
 constexpr int32_t kPNGQuality = 61;
 
-// The filtered rows as one zlib stream.
+// Large images are compressed in bands side by side, one per processor this process may use,
+// each at least this long. A band is primed with the 32 KiB before it, so the stream comes out
+// nearly as small as one made in a single pass.
+constexpr int64_t kSmallestBand = 256 << 10;
+
+struct RowBand {
+    int64_t start;
+    int64_t size;
+    bool last;
+    std::vector<uint8_t> packed;
+    bool failed = false;
+};
+
+void PackBand(const std::vector<uint8_t>& rows, RowBand& band) {
+    try {
+        zlibblocks::DeflateBlock(rows.data(), band.start, rows.data() + band.start, band.size, band.last, kPNGQuality,
+                                 band.packed);
+    } catch (const YException&) {
+        band.failed = true;
+    } catch (const std::bad_alloc&) {
+        band.failed = true;
+    }
+}
+
+std::vector<RowBand> SplitIntoBands(int64_t size) {
+    const int64_t count = std::clamp<int64_t>(size / kSmallestBand, 1, platform::UsableProcessorCount());
+    std::vector<RowBand> bands(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t start = size * i / count;
+        bands[static_cast<size_t>(i)] = RowBand{start, size * (i + 1) / count - start, i == count - 1, {}};
+    }
+    return bands;
+}
+
+// Compresses every band, the first on this thread; a band whose thread cannot be started is
+// compressed here too.
+void PackBands(const std::vector<uint8_t>& rows, std::vector<RowBand>& bands) {
+    std::vector<std::jthread> workers;
+    for (size_t i = 1; i < bands.size(); ++i) {
+        try {
+            workers.emplace_back([&rows, &band = bands[i]] { PackBand(rows, band); });
+        } catch (const std::system_error&) {
+            PackBand(rows, bands[i]);
+        }
+    }
+    PackBand(rows, bands[0]);
+}
+
+// The filtered rows as one zlib stream; empty when it could not be made.
 std::vector<uint8_t> CompressRows(const std::vector<uint8_t>& rows) {
+    const auto size = static_cast<int64_t>(rows.size());
+    std::vector<RowBand> bands = SplitIntoBands(size);
+    PackBands(rows, bands);
     std::vector<uint8_t> stream(2);
     zlibblocks::Header(kPNGQuality, stream.data());
-    zlibblocks::DeflateBlock(nullptr, 0, rows.data(), static_cast<int64_t>(rows.size()), true, kPNGQuality, stream);
+    for (const RowBand& band : bands) {
+        if (band.failed) return {};
+        stream.insert(stream.end(), band.packed.begin(), band.packed.end());
+    }
     uint8_t trailer[4];
-    zlibblocks::Trailer(zlibblocks::Adler32(rows.data(), static_cast<int64_t>(rows.size())), trailer);
+    zlibblocks::Trailer(::Adler32(1, rows.data(), size), trailer);
     stream.insert(stream.end(), trailer, trailer + 4);
     return stream;
 }
@@ -472,6 +529,7 @@ bool EncodePNGImage(const YBitmap& bitmap, YPixelBlock& out, int64_t& size) {
     } catch (const std::bad_alloc&) {
         return false;
     }
+    if (data.empty()) return false;
     PNGWriteJob job{width, height, data.data(), data.size(), nullptr, 0, 0};
     const bool encoded = EncodePNG(&job);
     out.Reset(job.out);
