@@ -438,8 +438,8 @@ struct RowBand {
 
 void PackBand(const std::vector<uint8_t>& rows, RowBand& band) {
     try {
-        zlibblocks::DeflateBlock(rows.data(), band.start, rows.data() + band.start, band.size, band.last, kPNGQuality,
-                                 band.packed);
+        zlibblocks::DeflateBlock(rows.data(), band.start, rows.data() + band.start, band.size, band.last,
+                                 kPNGQuality, band.packed);
     } catch (const YException&) {
         band.failed = true;
     } catch (const std::bad_alloc&) {
