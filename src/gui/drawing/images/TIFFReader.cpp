@@ -262,9 +262,10 @@ namespace images {
 
 void ReadTIFFImage(YBitmap& bitmap, YStream& stream) {
     YPixelBlock file;
+    const uint8_t* bytes = nullptr;
     int64_t size = 0;
-    if (!ReadWholeStream(stream, file, size, kMaxTIFFFileBytes)) ThrowLoadError(stream);
-    TIFFMemory memory{static_cast<const uint8_t*>(file.Get()), size, 0};
+    if (!ReadWholeStreamInPlace(stream, file, bytes, size, kMaxTIFFFileBytes)) ThrowLoadError(stream);
+    TIFFMemory memory{bytes, size, 0};
     std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
     if (!options) ThrowLoadError(stream);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), QuietHandler, nullptr);

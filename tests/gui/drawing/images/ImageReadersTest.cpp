@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace imagetest;
 
@@ -298,4 +301,27 @@ TEST(YBitmapSampling, BicubicSampleEqualsTheSinglePrecisionReference) {
         ++samples;
     }
     EXPECT_EQ(samples, 7);
+}
+
+// A memory stream's bytes are read where they lie, from the stream's position on: the picture is
+// the one the file gives, the stream ends at its end, and a cut stream is the load error.
+TEST_F(ImageReaders, TIFFFromAMemoryStreamDecodesAsFromTheFile) {
+    for (const char* name : {"rgba_deflate.tif", "rgb_lzw.tif", "rgba_tiled.tif", "palette.tif"}) {
+        SCOPED_TRACE(name);
+        const std::string bytes = "prefix" + ReadBytes(PathOf(name));
+        YBitmap fromFile, fromMemory;
+        fromFile.LoadFromFile(Utf8Text(PathOf(name)));
+        YMemoryStream stream;
+        stream.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+        stream.Seek(6, YSeekOrigin::FromStart);
+        images::ReadTIFFImage(fromMemory, stream);
+        EXPECT_EQ(stream.GetPosition(), static_cast<int64_t>(bytes.size()));
+        ASSERT_EQ(fromMemory.GetSize(), fromFile.GetSize());
+        EXPECT_EQ(std::memcmp(fromMemory.GetPixels(), fromFile.GetPixels(),
+                              static_cast<size_t>(fromFile.GetWidth()) * fromFile.GetHeight() * 4), 0);
+        YMemoryStream cut;
+        cut.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size() / 2));
+        cut.Seek(6, YSeekOrigin::FromStart);
+        EXPECT_THROW(images::ReadTIFFImage(fromMemory, cut), YException);
+    }
 }
