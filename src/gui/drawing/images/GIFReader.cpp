@@ -65,7 +65,11 @@ bool DecodeGIF(GifFileType* gif, int64_t fileSize, images::YPixelBlock& block, i
     }
     if (transparent >= 0 && transparent < 256) palette[transparent].alpha = 0;
 
-    block.Reset(std::calloc(static_cast<size_t>(width) * height, 4));
+    // Only a screen that the picture leaves partly uncovered needs its pixels cleared first.
+    const bool covered = desc.Left <= 0 && desc.Top <= 0 && int64_t{desc.Left} + desc.Width >= width &&
+                         int64_t{desc.Top} + desc.Height >= height;
+    const size_t count = static_cast<size_t>(width) * height;
+    block.Reset(covered ? std::malloc(count * 4) : std::calloc(count, 4));
     if (!block.Get()) return false;
     auto* pixels = static_cast<YColor*>(block.Get());
     std::vector<GifPixelType> line(static_cast<size_t>(desc.Width));

@@ -3,6 +3,7 @@
 #include "core/YException.h"
 #include "core/format/YFormatter.h"
 #include "gui/drawing/raster/YBitmap.h"
+#include "core/streams/YMemoryStream.h"
 #include "core/streams/YStream.h"
 
 #include <algorithm>
@@ -57,6 +58,21 @@ bool ReadWholeStream(YStream& stream, YPixelBlock& block, int64_t& size, int64_t
         size += got;
         if (size < capacity) return true;
     }
+}
+
+bool ReadWholeStreamInPlace(YStream& stream, YPixelBlock& block, const uint8_t*& data, int64_t& size,
+                            int64_t limit) noexcept {
+    if (auto* memory = dynamic_cast<YMemoryStream*>(&stream)) {
+        const int64_t position = memory->GetPosition();
+        size = std::max<int64_t>(0, memory->GetSize() - position);
+        if (size >= limit) return false;
+        data = memory->GetData() + position;
+        memory->Seek(0, YSeekOrigin::FromEnd);
+        return true;
+    }
+    if (!ReadWholeStream(stream, block, size, limit)) return false;
+    data = static_cast<const uint8_t*>(block.Get());
+    return true;
 }
 
 } // namespace images

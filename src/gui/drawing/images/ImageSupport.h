@@ -55,4 +55,10 @@ private:
 // only claims); false when the stream fails or holds more than the limit.
 bool ReadWholeStream(YStream& stream, YPixelBlock& block, int64_t& size, int64_t limit) noexcept;
 
+// The rest of a stream's bytes in one piece, as ReadWholeStream takes them, but a memory stream's
+// bytes are used where they lie (the stream is left at its end, as after reading them); any other
+// stream's are read into the block. `data` points at the bytes while the block and stream live.
+bool ReadWholeStreamInPlace(YStream& stream, YPixelBlock& block, const uint8_t*& data, int64_t& size,
+                            int64_t limit) noexcept;
+
 } // namespace images

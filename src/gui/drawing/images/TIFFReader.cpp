@@ -14,6 +14,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -118,6 +119,31 @@ void KeepStraightAlpha(TIFF* tiff, uint8_t* pixels, size_t count) {
     }
 }
 
+// Red and blue (the first and third bytes) change places in a row of four-byte pixels, a whole
+// pixel at a time: byte by byte the compiler keeps every byte apart, at four times the cost.
+void SwapRedAndBlue(uint8_t* row, uint32_t width) {
+    constexpr bool little = std::endian::native == std::endian::little;
+    constexpr uint32_t kept = little ? 0xFF00FF00u : 0x00FF00FFu;
+    constexpr uint32_t low = little ? 0x000000FFu : 0x0000FF00u;
+    for (uint8_t* const end = row + size_t{width} * 4; row < end; row += 4) {
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, row, 4);
+        pixel = (pixel & kept) | ((pixel >> 16) & low) | ((pixel & low) << 16);
+        std::memcpy(row, &pixel, 4);
+    }
+}
+
+// Scan lines of interleaved 8-bit RGBA have the bitmap's row layout but for the order of red and
+// blue: each line is read straight into its row and put in order there.
+bool ReadRGBALinesInPlace(TIFF* tiff, uint8_t* pixels, uint32_t width, uint32_t height) {
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* row = pixels + static_cast<size_t>(y) * width * 4;
+        if (TIFFReadScanline(tiff, row, y, 0) < 0) return false;
+        SwapRedAndBlue(row, width);
+    }
+    return true;
+}
+
 bool DecodeTIFF(TIFF* tiff, int64_t fileSize, images::YPixelBlock& block, uint32_t& width, uint32_t& height) {
     uint16_t bits = 0, samples = 0, planar = PLANARCONFIG_CONTIG, photometric = 0;
     if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
@@ -146,6 +172,11 @@ bool DecodeTIFF(TIFF* tiff, int64_t fileSize, images::YPixelBlock& block, uint32
     block.Reset(std::malloc(static_cast<size_t>(width) * height * 4));
     if (!block.Get()) return false;
     auto* pixels = static_cast<uint8_t*>(block.Get());
+    if (!tiled && !separate && bits == 8 && samples == 4) {
+        if (!ReadRGBALinesInPlace(tiff, pixels, width, height)) return false;
+        KeepStraightAlpha(tiff, pixels, static_cast<size_t>(width) * height);
+        return true;
+    }
     std::vector<uint8_t> line(static_cast<size_t>(lineSize * tileHeight));
     // 16-bit samples (in host order once read) keep their high byte.
     std::vector<uint8_t> narrow(bits == 16 ? static_cast<size_t>(lineSize / 2) : 0);
@@ -231,9 +262,10 @@ namespace images {
 
 void ReadTIFFImage(YBitmap& bitmap, YStream& stream) {
     YPixelBlock file;
+    const uint8_t* bytes = nullptr;
     int64_t size = 0;
-    if (!ReadWholeStream(stream, file, size, kMaxTIFFFileBytes)) ThrowLoadError(stream);
-    TIFFMemory memory{static_cast<const uint8_t*>(file.Get()), size, 0};
+    if (!ReadWholeStreamInPlace(stream, file, bytes, size, kMaxTIFFFileBytes)) ThrowLoadError(stream);
+    TIFFMemory memory{bytes, size, 0};
     std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
     if (!options) ThrowLoadError(stream);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), QuietHandler, nullptr);

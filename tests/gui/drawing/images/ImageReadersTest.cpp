@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <utility>
+#include <vector>
 
 using namespace imagetest;
 
@@ -323,4 +326,77 @@ TEST(YBitmapSampling, BicubicSampleEqualsTheSinglePrecisionReference) {
         ++samples;
     }
     EXPECT_EQ(samples, 7);
+}
+
+// A memory stream's bytes are read where they lie, from the stream's position on: the picture is
+// the one the file gives, the stream ends at its end, and a cut stream is the load error.
+TEST_F(ImageReaders, TIFFFromAMemoryStreamDecodesAsFromTheFile) {
+    for (const char* name : {"rgba_deflate.tif", "rgb_lzw.tif", "rgba_tiled.tif", "palette.tif"}) {
+        SCOPED_TRACE(name);
+        const std::string bytes = "prefix" + ReadBytes(PathOf(name));
+        YBitmap fromFile, fromMemory;
+        fromFile.LoadFromFile(Utf8Text(PathOf(name)));
+        YMemoryStream stream;
+        stream.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+        stream.Seek(6, YSeekOrigin::FromStart);
+        images::ReadTIFFImage(fromMemory, stream);
+        EXPECT_EQ(stream.GetPosition(), static_cast<int64_t>(bytes.size()));
+        ASSERT_EQ(fromMemory.GetSize(), fromFile.GetSize());
+        EXPECT_EQ(std::memcmp(fromMemory.GetPixels(), fromFile.GetPixels(),
+                              static_cast<size_t>(fromFile.GetWidth()) * fromFile.GetHeight() * 4), 0);
+        YMemoryStream cut;
+        cut.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size() / 2));
+        cut.Seek(6, YSeekOrigin::FromStart);
+        EXPECT_THROW(images::ReadTIFFImage(fromMemory, cut), YException);
+    }
+}
+
+namespace {
+
+// A GIF of one picture in colour 1 of a two-colour table, placed on a larger or smaller screen. Its
+// codes are three bits wide throughout: a clear code before every two pixels keeps the table small.
+std::string PlacedGIF(int screenWidth, int screenHeight, int left, int top, int width, int height) {
+    const auto word = [](int value) { return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)}; };
+    std::string gif = "GIF89a" + word(screenWidth) + word(screenHeight) + std::string("\x81\0\0", 3);
+    gif += std::string("\0\0\0\x1E\xC8\x0A", 6) + std::string(6, '\0');
+    gif += "," + word(left) + word(top) + word(width) + word(height) + std::string("\0\x02", 2);
+    std::vector<int> codes;
+    for (int i = 0; i < width * height; ++i) {
+        if (i % 2 == 0) codes.push_back(4);
+        codes.push_back(1);
+    }
+    codes.push_back(5);
+    std::string data((codes.size() * 3 + 7) / 8, '\0');
+    for (size_t i = 0; i < codes.size() * 3; ++i)
+        if ((codes[i / 3] >> (i % 3)) & 1) data[i / 8] = static_cast<char>(data[i / 8] | (1 << (i % 8)));
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const std::string block = data.substr(at, 255);
+        gif += static_cast<char>(block.size()) + block;
+    }
+    return gif + std::string("\0;", 2);
+}
+
+} // namespace
+
+// The screen's pixels that the picture covers take its colour, all others stay transparent; a
+// picture reaching beyond the screen is cut at its edges.
+TEST(GIFReader, PicturePlacedOnItsScreen) {
+    struct Placement {
+        int screenWidth, screenHeight, left, top, width, height;
+    };
+    for (const Placement& p : {Placement{5, 4, 0, 0, 5, 4}, Placement{5, 4, 1, 2, 3, 1}, Placement{5, 4, 3, 1, 4, 5},
+                               Placement{3, 2, 0, 0, 6, 4}}) {
+        SCOPED_TRACE(testing::Message() << p.left << "," << p.top << " " << p.width << "x" << p.height);
+        const std::string bytes = PlacedGIF(p.screenWidth, p.screenHeight, p.left, p.top, p.width, p.height);
+        YMemoryStream stream;
+        stream.AttachBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+        YBitmap bitmap;
+        images::ReadGIFImage(bitmap, stream);
+        ASSERT_EQ(bitmap.GetSize(), (YSize{p.screenWidth, p.screenHeight}));
+        for (int y = 0; y < p.screenHeight; ++y)
+            for (int x = 0; x < p.screenWidth; ++x) {
+                const bool inside = x >= p.left && x < p.left + p.width && y >= p.top && y < p.top + p.height;
+                EXPECT_EQ(bitmap.PixelAt(x, y), inside ? (YColor{10, 200, 30, 255}) : (YColor{0, 0, 0, 0})) << x << "," << y;
+            }
+    }
 }
