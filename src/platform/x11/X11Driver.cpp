@@ -776,6 +776,47 @@ void ExitHandler(Display* display, void* user) {
     pw::DriverDisplayLost();
 }
 
+// The atoms the driver uses, each with the member that holds it.
+struct NamedAtom {
+    const char* name;
+    Atom X11Driver::State::*member;
+};
+
+const NamedAtom kNamedAtoms[] = {
+    {"WM_DELETE_WINDOW", &X11Driver::State::deleteWindow},
+    {"WM_PROTOCOLS", &X11Driver::State::protocols},
+    {"_NET_WM_NAME", &X11Driver::State::netWmName},
+    {"UTF8_STRING", &X11Driver::State::utf8String},
+    {"_MOTIF_WM_HINTS", &X11Driver::State::motifHints},
+    {"_NET_WORKAREA", &X11Driver::State::netWorkArea},
+    {"XdndAware", &X11Driver::State::xdndAware},
+    {"XdndEnter", &X11Driver::State::xdndEnter},
+    {"XdndPosition", &X11Driver::State::xdndPosition},
+    {"XdndStatus", &X11Driver::State::xdndStatus},
+    {"XdndLeave", &X11Driver::State::xdndLeave},
+    {"XdndDrop", &X11Driver::State::xdndDrop},
+    {"XdndFinished", &X11Driver::State::xdndFinished},
+    {"XdndSelection", &X11Driver::State::xdndSelection},
+    {"XdndTypeList", &X11Driver::State::xdndTypeList},
+    {"XdndActionCopy", &X11Driver::State::xdndActionCopy},
+    {"text/uri-list", &X11Driver::State::uriList},
+    {"KW_DROPPED_FILES", &X11Driver::State::dropProperty},
+    {"CLIPBOARD", &X11Driver::State::clipboard},
+    {"TARGETS", &X11Driver::State::targets},
+    {"TEXT", &X11Driver::State::textAtom},
+    {"KW_CLIPBOARD", &X11Driver::State::clipboardProperty},
+};
+
+// All of them in one request: interned one by one, each would wait for its own reply.
+void InternAtoms(X11Driver::State& s) {
+    constexpr size_t kCount = std::size(kNamedAtoms);
+    char* names[kCount];
+    Atom atoms[kCount] = {};
+    for (size_t i = 0; i < kCount; ++i) names[i] = const_cast<char*>(kNamedAtoms[i].name);
+    XInternAtoms(s.display, names, static_cast<int>(kCount), False, atoms);
+    for (size_t i = 0; i < kCount; ++i) s.*kNamedAtoms[i].member = atoms[i];
+}
+
 } // namespace
 
 X11Driver::X11Driver() : m_state(std::make_unique<State>()) {}
@@ -797,28 +838,7 @@ std::shared_ptr<X11Driver> X11Driver::Open(const char* displayName) {
     s.root = RootWindow(display, s.screen);
     s.visual = DefaultVisual(display, s.screen);
     s.depth = DefaultDepth(display, s.screen);
-    s.deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    s.protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    s.netWmName = XInternAtom(display, "_NET_WM_NAME", False);
-    s.utf8String = XInternAtom(display, "UTF8_STRING", False);
-    s.motifHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-    s.netWorkArea = XInternAtom(display, "_NET_WORKAREA", False);
-    s.xdndAware = XInternAtom(display, "XdndAware", False);
-    s.xdndEnter = XInternAtom(display, "XdndEnter", False);
-    s.xdndPosition = XInternAtom(display, "XdndPosition", False);
-    s.xdndStatus = XInternAtom(display, "XdndStatus", False);
-    s.xdndLeave = XInternAtom(display, "XdndLeave", False);
-    s.xdndDrop = XInternAtom(display, "XdndDrop", False);
-    s.xdndFinished = XInternAtom(display, "XdndFinished", False);
-    s.xdndSelection = XInternAtom(display, "XdndSelection", False);
-    s.xdndTypeList = XInternAtom(display, "XdndTypeList", False);
-    s.xdndActionCopy = XInternAtom(display, "XdndActionCopy", False);
-    s.uriList = XInternAtom(display, "text/uri-list", False);
-    s.dropProperty = XInternAtom(display, "KW_DROPPED_FILES", False);
-    s.clipboard = XInternAtom(display, "CLIPBOARD", False);
-    s.targets = XInternAtom(display, "TARGETS", False);
-    s.textAtom = XInternAtom(display, "TEXT", False);
-    s.clipboardProperty = XInternAtom(display, "KW_CLIPBOARD", False);
+    InternAtoms(s);
     s.clipboardWindow = XCreateSimpleWindow(display, s.root, -10, -10, 1, 1, 0, 0, 0);
     // Large clipboard texts arrive in pieces, each announced by a change of our property.
     XSelectInput(display, s.clipboardWindow, PropertyChangeMask);
