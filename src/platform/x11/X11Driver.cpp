@@ -261,6 +261,7 @@ struct X11Driver::State {
     Atom utf8String = 0;
     Atom motifHints = 0;
     Atom netWorkArea = 0;
+    Atom netCurrentDesktop = 0;
     // The drop protocol: files dragged from other programs arrive as a list of file addresses.
     Atom xdndAware = 0;
     Atom xdndEnter = 0;
@@ -789,6 +790,7 @@ const NamedAtom kNamedAtoms[] = {
     {"UTF8_STRING", &X11Driver::State::utf8String},
     {"_MOTIF_WM_HINTS", &X11Driver::State::motifHints},
     {"_NET_WORKAREA", &X11Driver::State::netWorkArea},
+    {"_NET_CURRENT_DESKTOP", &X11Driver::State::netCurrentDesktop},
     {"XdndAware", &X11Driver::State::xdndAware},
     {"XdndEnter", &X11Driver::State::xdndEnter},
     {"XdndPosition", &X11Driver::State::xdndPosition},
@@ -1292,16 +1294,15 @@ namespace {
 // The part of the desktop that the desktop's panels leave free, as the window manager publishes it
 // on the root window (one x, y, width, height per virtual desktop; the current one counts); none
 // when no window manager publishes it.
-std::optional<pw::Rect> ReadDesktopWorkArea(Display* display, Window root) {
-    const auto cardinals = [&](const char* name, long count, std::vector<long>& values) {
-        const Atom property = XInternAtom(display, name, True);
-        if (property == None) return false;
+std::optional<pw::Rect> ReadDesktopWorkArea(const X11Driver::State& s) {
+    Display* display = s.display;
+    const auto cardinals = [&](Atom property, long count, std::vector<long>& values) {
         Atom actual = None;
         int format = 0;
         unsigned long items = 0;
         unsigned long after = 0;
         unsigned char* data = nullptr;
-        const bool read = XGetWindowProperty(display, root, property, 0, count, False, XA_CARDINAL, &actual,
+        const bool read = XGetWindowProperty(display, s.root, property, 0, count, False, XA_CARDINAL, &actual,
                                              &format, &items, &after, &data) == Success &&
                           data && actual == XA_CARDINAL && format == 32;
         if (read) {
@@ -1312,9 +1313,9 @@ std::optional<pw::Rect> ReadDesktopWorkArea(Display* display, Window root) {
         return read;
     };
     std::vector<long> desktop;
-    const long current = cardinals("_NET_CURRENT_DESKTOP", 1, desktop) && !desktop.empty() ? desktop[0] : 0;
+    const long current = cardinals(s.netCurrentDesktop, 1, desktop) && !desktop.empty() ? desktop[0] : 0;
     std::vector<long> areas;
-    if (current < 0 || !cardinals("_NET_WORKAREA", 4 * (current + 1), areas) ||
+    if (current < 0 || !cardinals(s.netWorkArea, 4 * (current + 1), areas) ||
         areas.size() < static_cast<size_t>(4 * (current + 1)))
         return std::nullopt;
     const long* area = &areas[static_cast<size_t>(4 * current)];
@@ -1371,7 +1372,7 @@ std::vector<pw::Monitor> ReadMonitors(X11Driver::State& s) {
     bool primary = false;
     for (const window::Monitor& monitor : monitors) primary |= monitor.primary;
     if (!primary) monitors[0].primary = true;
-    const std::optional<pw::Rect> free = ReadDesktopWorkArea(s.display, s.root);
+    const std::optional<pw::Rect> free = ReadDesktopWorkArea(s);
     for (window::Monitor& monitor : monitors) monitor.workArea = MonitorWorkArea(monitor.bounds, free);
     return monitors;
 }
